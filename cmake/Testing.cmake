@@ -1,0 +1,48 @@
+# Test helpers: GoogleTest executables registered with CTest, and fuzz targets.
+include(GoogleTest)
+
+# pkg_add_test(NAME name SOURCES src... LIBS lib... [LABELS l...])
+# One GoogleTest executable, run by CTest from its own source folder so that
+# fixtures can be found by relative path; PKG_SOURCE_DIR and PKG_BINARY_DIR
+# are defined for tests that need absolute paths.
+function(pkg_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    PKG_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    PKG_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    PKG_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# pkg_add_fuzz(NAME name SOURCES src... LIBS lib... CORPUS dir [SECONDS n])
+# The sources define LLVMFuzzerTestOneInput. With PKG_FUZZ the target is a
+# libFuzzer binary that CTest runs for a bounded time on a scratch copy of the
+# corpus; otherwise a small driver replays every corpus file once.
+set(PKG_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
+function(pkg_add_fuzz)
+  cmake_parse_arguments(F "" "NAME;CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS ${PKG_FUZZ_SECONDS})
+  endif()
+  if(PKG_FUZZ)
+    add_executable(${F_NAME} ${F_SOURCES})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}.corpus)
+    add_test(NAME ${F_NAME}
+             COMMAND ${CMAKE_COMMAND} -E env
+                     bash ${CMAKE_SOURCE_DIR}/cmake/run_fuzz.sh
+                     $<TARGET_FILE:${F_NAME}> ${F_CORPUS} ${work} ${F_SECONDS})
+  else()
+    add_executable(${F_NAME} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+  endif()
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
+endfunction()
