@@ -122,6 +122,7 @@ void SMPgetError(SMPmatrix *matrix, int *row, int *col) { spWhereSingular(matrix
 
 int SMPcProdDiag(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent)
 {
+    mantissa->imag = 0.0;
     spDeterminant(matrix, exponent, &mantissa->real, &mantissa->imag);
     return matrix->errorCode;
 }
@@ -130,7 +131,7 @@ int SMPcProdDiag(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent)
 // of two, so that the pole-zero search can compare magnitudes without overflow.
 int SMPcDProd(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent)
 {
-    double re, im;
+    double re, im = 0.0;
     int p10;
     spDeterminant(matrix, &p10, &re, &im);
     double y = p10 * 2.302585092994046 / 0.6931471805599453;
