@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../simulator/lib/dev/res/resdefs.h"
+#include "noisedef.h"
 #include "testfe.h"
 
 using namespace testfe;
@@ -80,6 +81,42 @@ TEST_F(ResTest, LoadStampsAFourElementConductance)
     EXPECT_EQ(*r->RESnegNegptr, 0.25);
     EXPECT_EQ(*r->RESposNegptr, -0.25);
     EXPECT_EQ(*r->RESnegPosptr, -0.25);
+}
+
+TEST_F(ResTest, NoiseNamesAndTheResetAtTheFirstPoint)
+{
+    auto *r = res(c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}}));
+    ASSERT_EQ(c.run(), 0);
+    NOISEAN job{};
+    job.NStpsSm = 1;
+    job.NstartFreq = 10;
+    c.ckt->CKTcurJob = &job.head;
+    Ndata data{};
+    double total = 0;
+    GENmodel *models = c.ckt->CKThead[17];
+    ASSERT_EQ(RESnoise(NOISE_MODE_DENSITY, NOISE_OP_OPEN, models, c.ckt, &data, &total), 0);
+    ASSERT_EQ(RESnoise(NOISE_MODE_INTEGRATED, NOISE_OP_OPEN, models, c.ckt, &data, &total), 0);
+    ASSERT_EQ(data.numPlots, 3);
+    EXPECT_STREQ(data.namelist[0], "onoise_r1");
+    EXPECT_STREQ(data.namelist[1], "onoise_total_r1");
+    EXPECT_STREQ(data.namelist[2], "inoise_total_r1");
+
+    // A new run's first point clears what an earlier run integrated.
+    r->RESnoiseState[1] = 5;
+    r->RESnoiseState[2] = 6;
+    data.freq = 10;
+    data.delFreq = 0;
+    ASSERT_EQ(RESnoise(NOISE_MODE_DENSITY, NOISE_OP_CALC, models, c.ckt, &data, &total), 0);
+    EXPECT_EQ(r->RESnoiseState[1], 0);
+    EXPECT_EQ(r->RESnoiseState[2], 0);
+    double out[2] = {-1, -1};
+    data.outpVector = out;
+    data.outNumber = 0;
+    ASSERT_EQ(RESnoise(NOISE_MODE_INTEGRATED, NOISE_OP_CALC, models, c.ckt, &data, &total), 0);
+    EXPECT_EQ(data.outNumber, 2);
+    EXPECT_EQ(out[0], 0);
+    txfree(data.namelist);
+    c.ckt->CKTcurJob = nullptr;
 }
 
 } // namespace
