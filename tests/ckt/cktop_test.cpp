@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "testfe.h"
 
@@ -156,6 +157,43 @@ TEST_F(OpTest, GroundOnlyCircuitIsNoError)
     ASSERT_EQ(rec.plots.size(), 1u);
     EXPECT_TRUE(rec.plots[0].columns.empty());
     EXPECT_TRUE(rec.plots[0].ended);
+}
+
+// Equation numbers past 16 bits: a chain of 40,000 nodes, 1 mA into the far
+// end, 1 ohm between neighbours and 1 ohm from the first node to ground.
+TEST_F(OpTest, CircuitBeyondSixteenBitEquationNumbers)
+{
+    const int n = 40000;
+    TestCircuit c;
+    for (int k = 1; k < n; k++)
+        c.add("Resistor", "r" + std::to_string(k), {std::to_string(k), std::to_string(k + 1)},
+              {{"resistance", real(1)}});
+    c.add("Resistor", "rg", {"1", "0"}, {{"resistance", real(1)}});
+    c.add("Isource", "i1", {"0", std::to_string(n)}, {{"dc", real(1e-3)}});
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    ASSERT_EQ(p.columns.size(), static_cast<std::size_t>(n));
+    EXPECT_NEAR(p.at(0, std::to_string(n)), n * 1e-3, 1e-6);
+    EXPECT_NEAR(p.at(0, "1"), 1e-3, 1e-9);
+    IFvalue v{};
+    ASSERT_EQ(CKTacct(c.ckt, &c.task->taskOptions, 40, &v), 0);
+    EXPECT_EQ(v.iValue, n + 1);
+}
+
+// A node that no element touches still has its entry in every vector and
+// its column in the output.
+TEST_F(OpTest, NodeWithoutElementsHasItsColumn)
+{
+    TestCircuit c;
+    c.add("Isource", "i1", {"0", "1"}, {{"dc", real(1e-3)}});
+    c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
+    c.node("lonely");
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_GE(c.ckt->CKTvecSize, 2);
+    EXPECT_EQ(rec.plots.at(0).at(0, "lonely"), 0.0);
+    EXPECT_NEAR(rec.plots.at(0).at(0, "1"), 1.0, 1e-12);
 }
 
 TEST_F(OpTest, IterationLimitSetsMessageAndCountsLoads)

@@ -188,6 +188,18 @@ TEST_F(SweepTest, VoltageSourceSweepOfADivider)
     EXPECT_EQ(dcOf(inst("v1")), std::make_pair(10.0, 1));
 }
 
+// More points than a 16-bit count holds.
+TEST_F(SweepTest, LongSweep)
+{
+    build();
+    sweep(0, 39999, 1);   // whole numbers add up exactly
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    ASSERT_EQ(p.refs.size(), 40000u);
+    EXPECT_EQ(p.refs.back(), 39999);
+    EXPECT_NEAR(p.rows.back()[0], 39999e3, 1e-3);
+}
+
 TEST_F(SweepTest, ParameterIdsAndLevels)
 {
     JOB *job = sweep(0, 1, 1);
