@@ -1,13 +1,13 @@
 // Command layer streams, settings and memory.
-// The streams default to the standard ones until the program binds its files.
+// Listing and message streams default to the standard ones until bound.
 #include "cpdefs.h"
 
 #include <cstdlib>
 #include <cstring>
 
 FILE *cp_in = nullptr;
-FILE *cp_out = nullptr;
-FILE *cp_err = nullptr;
+FILE *cp_out = stdout;
+FILE *cp_err = stderr;
 FILE *cp_curin = nullptr;
 FILE *cp_curout = nullptr;
 FILE *cp_curerr = nullptr;
