@@ -1,0 +1,368 @@
+// Circuit database: the circuit record with its nodes, modes and solver state,
+// the heads of every model and instance record, tasks, jobs and statistics.
+#pragma once
+
+#include "simif.h"
+
+// ---------------------------------------------------------------------------
+// Mode word CKTmode: low byte the analysis, bits 8-13 the Newton start state
+// (exactly one set during an iteration), bit 16 the use of initial conditions
+// ---------------------------------------------------------------------------
+
+enum : int {
+    MODE_TRANSIENT = 0x1,
+    MODE_AC = 0x2,
+    MODE_DC_OP = 0x10,
+    MODE_TRANSIENT_OP = 0x20,
+    MODE_DC_SWEEP = 0x40,
+    MODE_DC_ANY = 0x70,
+    INIT_MASK = 0x3f00,
+    INIT_FLOAT = 0x100,
+    INIT_JUNCTION = 0x200,
+    INIT_FIX = 0x400,
+    INIT_SMALL_SIGNAL = 0x800,
+    INIT_TRANSIENT = 0x1000,
+    INIT_PREDICT = 0x2000,
+    MODE_USE_IC = 0x10000,
+};
+
+// Values of CKTcurrentAnalysis.
+enum : int {
+    RUNNING_DC = 0x3,
+    RUNNING_AC = 0x4,
+    RUNNING_TRANSIENT = 8,
+};
+
+// Solver state bits CKTniState.
+enum : int {
+    NI_SHOULD_REORDER = 0x1,
+    NI_UNINITIALIZED = 0x4,
+    NI_AC_SHOULD_REORDER = 0x10,
+    NI_DID_PREORDER = 0x100,
+    NI_PZ_SHOULD_REORDER = 0x200,
+};
+
+// Integration methods.
+enum : int {
+    METHOD_TRAPEZOIDAL = 1,
+    METHOD_GEAR = 2,
+};
+
+// Node types.
+enum : int {
+    NODE_VOLTAGE = 3,
+    NODE_CURRENT = 4,
+};
+
+// The circuit record has room for this many state vectors (highest order 6).
+constexpr int CKT_MAX_STATES = 8;
+constexpr int CKT_MAX_ORDER = CKT_MAX_STATES - 2;
+// Entries of CKThead; the device table uses the first DEVmaxnum of them.
+constexpr int CKT_MAX_TYPES = 32;
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+// One node or branch equation. The list runs from ground (number 0) in
+// equation order.
+struct CKTnode {
+    IFuid name;        // NULL for an unnamed ground
+    int type;          // NODE_VOLTAGE or NODE_CURRENT
+    int number;        // equation number
+    double ic;
+    double nodeset;
+    double *ptr;       // diagonal element, made by CKTic for nodesets and ics
+    CKTnode *next;
+    unsigned icGiven : 1;
+    unsigned nsGiven : 1;
+};
+
+// Head of every model record: a device type's model record begins with
+// these fields (declare them with GENmodelHead) and has DEVmodSize bytes.
+struct GENmodel {
+    int GENmodType;
+    GENmodel *GENnextModel;
+    GENinstance *GENinstances;
+    IFuid GENmodName;
+};
+
+// Head of every instance record: GENmodPtr .. GENstate, then the terminal
+// equation numbers (terminal n in the n-th int after GENstate), which a
+// device's record names itself. Declare the head with GENinstanceHead.
+struct GENinstance {
+    GENmodel *GENmodPtr;
+    GENinstance *GENnextInstance;
+    IFuid GENname;
+    int GENstate;
+    int GENnode1;
+    int GENnode2;
+    int GENnode3;
+    int GENnode4;
+    int GENnode5;
+};
+
+// Run statistics of a circuit; they add up over all its runs. Counts are
+// 64-bit so that runs of millions of points never overflow.
+struct STATistics {
+    long STATnumIter;
+    long STATtranIter;
+    long STAToldIter;
+    long STATtimePts;
+    long STATaccepted;
+    long STATrejected;
+    double STATtotAnalTime;
+    double STATtranTime;
+    double STATloadTime;
+    double STATdecompTime;
+    double STATsolveTime;
+    double STATreorderTime;
+    double STATtranDecompTime;
+    double STATtranSolveTime;
+};
+
+// Head of every job record (an analysis' record begins with it and has the
+// size its descriptor gives).
+struct JOB {
+    int JOBtype;
+    JOB *JOBnextJob;
+    IFuid JOBname;
+};
+
+// A task: the options (the task is itself the job of type 0) and the jobs.
+struct TSKtask {
+    JOB taskOptions;
+    JOB *jobs;             // newest first
+    IFuid TSKname;
+    double TSKtemp;
+    double TSKnomTemp;
+    int TSKmaxOrder;
+    int TSKintegrateMethod;
+    int TSKcurrentAnalysis;
+    int TSKbypass;
+    int TSKdcMaxIter;
+    int TSKdcTrcvMaxIter;
+    int TSKtranMaxIter;
+    int TSKnumSrcSteps;
+    int TSKnumGminSteps;
+    double TSKminBreak;
+    double TSKabstol;
+    double TSKpivotAbsTol;
+    double TSKpivotRelTol;
+    double TSKreltol;
+    double TSKchgtol;
+    double TSKvoltTol;
+    double TSKgmin;
+    double TSKdelmin;
+    double TSKtrtol;
+    double TSKdefaultMosL;
+    double TSKdefaultMosW;
+    double TSKdefaultMosAD;
+    double TSKdefaultMosAS;
+    unsigned TSKfixLimit : 1;
+    unsigned TSKnoOpIter : 1;
+    unsigned TSKtryToCompact : 1;
+    unsigned TSKbadMos3 : 1;
+    unsigned TSKkeepOpInfo : 1;
+};
+
+// The circuit being simulated. Device routines read and write it directly.
+// Equation numbers, counts and sizes are int (16-bit in the original record).
+struct CKTcircuit {
+    GENmodel *CKThead[CKT_MAX_TYPES];  // first model of each device type
+    STATistics *CKTstat;
+    double *CKTstates[CKT_MAX_STATES]; // [0] point being solved, [1] last accepted, ...
+    double CKTtime;
+    double CKTdelta;
+    double CKTdeltaOld[7];
+    double CKTtemp;                    // kelvin
+    double CKTnomTemp;                 // kelvin
+    double CKTvt;
+    double CKTag[7];
+    int CKTorder;
+    int CKTmaxOrder;
+    int CKTintegrateMethod;
+    SMPmatrix *CKTmatrix;
+    int CKTniState;
+    double *CKTrhs;                    // rhs being assembled; after a solve the new solution
+    double *CKTrhsOld;                 // previous solution, read by the devices
+    double *CKTrhsSpare;
+    double *CKTirhs;
+    double *CKTirhsOld;
+    double *CKTirhsSpare;
+    double *CKTrhsOp;                  // kept NULL
+    double *CKTsenRhs;                 // kept NULL
+    double *CKTseniRhs;                // kept NULL
+    int CKTmaxEqNum;                   // next free equation number
+    int CKTcurrentAnalysis;
+    CKTnode *CKTnodes;
+    CKTnode *CKTlastNode;
+    int CKTnumStates;
+    int CKTmode;
+    int CKTbypass;
+    int CKTdcMaxIter;
+    int CKTdcTrcvMaxIter;
+    int CKTtranMaxIter;
+    int CKTbreakSize;
+    int CKTbreak;
+    double CKTsaveDelta;
+    double CKTminBreak;
+    double *CKTbreaks;
+    double CKTabstol;
+    double CKTpivotAbsTol;
+    double CKTpivotRelTol;
+    double CKTreltol;
+    double CKTchgtol;
+    double CKTvoltTol;
+    double CKTgmin;
+    double CKTdelmin;
+    double CKTtrtol;
+    double CKTfinalTime;
+    double CKTstep;
+    double CKTmaxStep;
+    double CKTinitTime;
+    double CKTomega;
+    double CKTsrcFact;
+    double CKTdiagGmin;
+    int CKTnumSrcSteps;
+    int CKTnumGminSteps;
+    int CKTnoncon;
+    double CKTdefaultMosL;
+    double CKTdefaultMosW;
+    double CKTdefaultMosAD;
+    double CKTdefaultMosAS;
+    unsigned CKThadNodeset : 1;
+    unsigned CKTfixLimit : 1;
+    unsigned CKTnoOpIter : 1;
+    unsigned CKTisSetup : 1;
+    JOB *CKTcurJob;
+    void *CKTsenInfo;                  // kept NULL
+    double *CKTtimePoints;
+    double *CKTdeltaList;              // kept NULL
+    int CKTtimeListSize;
+    int CKTtimeIndex;
+    int CKTsizeIncr;
+    unsigned CKTtryToCompact : 1;
+    unsigned CKTbadMos3 : 1;
+    unsigned CKTkeepOpInfo : 1;
+    int CKTtroubleNode;
+    GENinstance *CKTtroubleElt;
+    // Highest index of the six solver vectors (they have CKTvecSize + 1
+    // entries): the larger of the matrix size and the last equation number,
+    // so every equation in use has an entry. Set by NIreinit.
+    int CKTvecSize;
+};
+
+// ---------------------------------------------------------------------------
+// Circuit and nodes (ckt/cktinit, ckt/cktnode)
+// ---------------------------------------------------------------------------
+
+int CKTinit(CKTcircuit **ckt);
+int CKTdestroy(CKTcircuit *ckt);
+int CKTnewNode(CKTcircuit *ckt, CKTnode **node, IFuid name);
+int CKTground(CKTcircuit *ckt, CKTnode **node, IFuid name);
+int CKTbindNode(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode *node);
+int CKTfndNode(CKTcircuit *ckt, CKTnode **node, IFuid name);
+int CKTinst2Node(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode **node, IFuid *name);
+int CKTsetNodPm(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector);
+int CKTaskNodQst(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector);
+int CKTdltNod(CKTcircuit *ckt, CKTnode *node);
+int CKTdltNNum(CKTcircuit *ckt, int number);
+int CKTmkNode(CKTcircuit *ckt, CKTnode **node);
+int CKTlinkEq(CKTcircuit *ckt, CKTnode *node);
+// Internal node / branch equation named "<base>#<suffix>" (devices' set-up).
+int CKTmkVolt(CKTcircuit *ckt, CKTnode **node, IFuid base, const char *suffix);
+int CKTmkCur(CKTcircuit *ckt, CKTnode **node, IFuid base, const char *suffix);
+CKTnode *CKTnum2nod(CKTcircuit *ckt, int number);
+const char *CKTnodName(CKTcircuit *ckt, int number);
+// Output column names: the nodes after ground in list order.
+int CKTnames(CKTcircuit *ckt, int *count, IFuid **names);
+int CKTdnames(CKTcircuit *ckt);
+
+// ---------------------------------------------------------------------------
+// Models, instances and parameters (ckt/cktdev)
+// ---------------------------------------------------------------------------
+
+int CKTmodCrt(CKTcircuit *ckt, int type, GENmodel **model, IFuid name);
+int CKTcrtElt(CKTcircuit *ckt, GENmodel *model, GENinstance **inst, IFuid name);
+int CKTfndMod(CKTcircuit *ckt, int *type, GENmodel **model, IFuid name);
+int CKTfndDev(CKTcircuit *ckt, int *type, GENinstance **inst, IFuid name, GENmodel *model,
+              IFuid modelName);
+int CKTtypelook(const char *typeName);
+int CKTfndBranch(CKTcircuit *ckt, IFuid name);
+int CKTparam(CKTcircuit *ckt, GENinstance *inst, int parm, IFvalue *value, IFvalue *selector);
+int CKTask(CKTcircuit *ckt, GENinstance *inst, int parm, IFvalue *value, IFvalue *selector);
+int CKTmodParam(CKTcircuit *ckt, GENmodel *model, int parm, IFvalue *value, IFvalue *selector);
+int CKTmodAsk(CKTcircuit *ckt, GENmodel *model, int parm, IFvalue *value, IFvalue *selector);
+int CKTpName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, IFuid name,
+             GENinstance **inst);
+int CKTpModName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, IFuid name,
+                GENmodel **model);
+int CKTdltInst(CKTcircuit *ckt, GENinstance *inst);
+int CKTdltMod(CKTcircuit *ckt, GENmodel *model);
+
+// ---------------------------------------------------------------------------
+// Tasks, jobs, options and the run (ckt/ckttask)
+// ---------------------------------------------------------------------------
+
+int CKTnewTask(CKTcircuit *ckt, TSKtask **task, IFuid name);
+int CKTnewAnal(CKTcircuit *ckt, int type, IFuid name, JOB **job, TSKtask *task);
+int CKTsetAnalPm(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value, IFvalue *selector);
+int CKTaskAnalQ(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value, IFvalue *selector);
+int CKTfndAnal(CKTcircuit *ckt, int *index, JOB **job, const char *name, TSKtask *task,
+               IFuid taskName);
+int CKTfndTask(CKTcircuit *ckt, TSKtask **task, IFuid name);
+int CKTdelTask(TSKtask *task);
+int CKTsetOpt(CKTcircuit *ckt, JOB *task, int opt, IFvalue *value);
+int CKTacct(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
+int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task);
+
+// ---------------------------------------------------------------------------
+// Set-up, temperature, load, initial conditions, output (ckt/cktsetup, ni/niinit)
+// ---------------------------------------------------------------------------
+
+int NIinit(CKTcircuit *ckt);
+int NIreinit(CKTcircuit *ckt);
+void NIdestroy(CKTcircuit *ckt);
+// Grows the solution vectors (keeping their contents) when equations were
+// added after NIreinit; call before a solve. 0 or ERR_NO_MEMORY.
+int NIgrow(CKTcircuit *ckt);
+int CKTsetup(CKTcircuit *ckt);
+int CKTunsetup(CKTcircuit *ckt);
+int CKTtemp(CKTcircuit *ckt);
+int CKTload(CKTcircuit *ckt);
+int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row);
+int CKTic(CKTcircuit *ckt);
+void CKTdump(CKTcircuit *ckt, double ref, IFplot plot);
+// Rotate the state vectors by pointer: the one at CKTmaxOrder + 1 becomes
+// vector 0, every other moves up one (transient steps and sweep points).
+void CKTrotateStates(CKTcircuit *ckt);
+// Copy state vector `from` into state vector `to` (CKTnumStates doubles).
+void CKTcopyState(CKTcircuit *ckt, int from, int to);
+
+// ---------------------------------------------------------------------------
+// Newton iteration and the operating point (ni/niiter, ckt/cktop)
+// ---------------------------------------------------------------------------
+
+int NIiter(CKTcircuit *ckt, int maxIter);
+int NIconvTest(CKTcircuit *ckt);
+int CKTconvTest(CKTcircuit *ckt);
+int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter);
+int DCop(CKTcircuit *ckt, int restart);
+int DCOsetParm(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
+int DCOaskQuest(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
+// A new text describing a convergence failure, or NULL.
+char *CKTtrouble(CKTcircuit *ckt, const char *message);
+
+// ---------------------------------------------------------------------------
+// Integration, truncation error, breakpoints and accepting a time point
+// (ni/nicomcof, ni/niinteg, ckt/cktterr, ckt/ckttrunc, ckt/cktbreak, ckt/cktaccept)
+// ---------------------------------------------------------------------------
+
+int NIcomCof(CKTcircuit *ckt);
+int NIintegrate(CKTcircuit *ckt, double *geq, double *ceq, double cap, int qcap);
+void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep);
+int CKTtrunc(CKTcircuit *ckt, double *timeStep);
+int CKTsetBreak(CKTcircuit *ckt, double time);
+int CKTclrBreak(CKTcircuit *ckt);
+int CKTaccept(CKTcircuit *ckt);

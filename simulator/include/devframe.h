@@ -1,0 +1,153 @@
+// Device and analysis descriptors: the slot tables through which the engine
+// reaches every device model and analysis, and the record heads devices use.
+#pragma once
+
+#include <cstddef>
+
+#include "ckt.h"
+
+// Noise modes and operations of the DEVnoise slot.
+enum : int {
+    NOISE_MODE_DENSITY = 1,
+    NOISE_MODE_INTEGRATED = 2,
+    NOISE_OP_OPEN = 1,
+    NOISE_OP_CALC = 2,
+    NOISE_OP_CLOSE = 3,
+};
+
+// ---------------------------------------------------------------------------
+// Device descriptor. An empty (NULL) slot means the type does not support the
+// operation: the engine skips the type in that pass, or answers
+// ERR_BAD_PARAMETER where a result was asked for. Every routine returns a
+// result code unless said otherwise. A device routine must have exactly the
+// slot's type (the engine never calls through a converted pointer).
+// ---------------------------------------------------------------------------
+
+struct ZIROVdev {
+    IFdevice DEVpublic;
+
+    // set an instance parameter: (id, value, instance, selector)
+    int (*DEVparam)(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
+    // set a model parameter: (id, value, model)
+    int (*DEVmodParam)(int id, IFvalue *value, GENmodel *model);
+    // stamp every instance into the matrix and CKTrhs
+    int (*DEVload)(GENmodel *models, CKTcircuit *ckt);
+    // defaults, internal nodes, state slots (GENstate = *states; *states += n),
+    // matrix element pointers
+    int (*DEVsetup)(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
+    int (*DEVunsetup)(GENmodel *models, CKTcircuit *ckt);
+    // the same routine as DEVsetup for every type that fills it
+    int (*DEVpzSetup)(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
+    int (*DEVtemperature)(GENmodel *models, CKTcircuit *ckt);
+    // lower *timeStep from the truncation error of every charge
+    int (*DEVtrunc)(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+    // branch equation of the named instance (made on demand), 0 when not of this type
+    int (*DEVfindBranch)(CKTcircuit *ckt, GENmodel *models, IFuid name);
+    int (*DEVacLoad)(GENmodel *models, CKTcircuit *ckt);
+    int (*DEVaccept)(CKTcircuit *ckt, GENmodel *models);
+    // free every model and instance of the type; sets *head to NULL
+    void (*DEVdestroy)(GENmodel **head);
+    int (*DEVmodDelete)();                 // empty for every type
+    int (*DEVdelete)();                    // empty for every type
+    int (*DEVsetic)(GENmodel *models, CKTcircuit *ckt);
+    int (*DEVask)(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value,
+                  IFvalue *selector);
+    int (*DEVmodAsk)(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
+    int (*DEVpzLoad)(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
+    int (*DEVconvTest)(GENmodel *models, CKTcircuit *ckt);
+    int (*DEVsenSetup)();                  // empty for every type
+    int (*DEVsenLoad)();                   // empty for every type
+    int (*DEVsenUpdate)();                 // empty for every type
+    int (*DEVsenAcLoad)();                 // empty for every type
+    int (*DEVsenPrint)();                  // empty for every type
+    int (*DEVsenTrunc)();                  // empty for every type
+    int (*DEVdisto)();                     // empty for every type
+    // (mode, operation, models, circuit, noise data, output density sum)
+    int (*DEVnoise)(int mode, int operation, GENmodel *models, CKTcircuit *ckt,
+                    Ndata *data, double *outNoise);
+
+    int *DEVinstSize;                      // bytes of the instance record
+    int *DEVmodSize;                       // bytes of the model record
+};
+
+// The device table, indexed by device type number (GENmodType). Its order is
+// fixed and every per-type pass walks it in that order (devtable.cpp).
+constexpr int DEVMAXNUM = 23;
+extern ZIROVdev *DEVices[DEVMAXNUM];
+extern int DEVmaxnum;
+
+// ---------------------------------------------------------------------------
+// Analysis descriptor
+// ---------------------------------------------------------------------------
+
+struct ZIROVanalysis {
+    IFanalysis public_;                    // the public part
+    int size;                              // bytes of the job record (begins with JOB)
+    int domain;                            // DOMAIN_*
+    int do_ic;                             // apply initial conditions before the run
+    int (*setParm)(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
+    int (*askQuest)(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
+    int (*an_init)(CKTcircuit *ckt, JOB *job);
+    // restart 1 starts afresh, 0 resumes a paused run
+    int (*an_func)(CKTcircuit *ckt, int restart);
+};
+
+// The analysis table, indexed by job type; runs go in this order (cktanal.cpp).
+constexpr int ANALMAXNUM = 8;
+extern ZIROVanalysis *analInfo[ANALMAXNUM];
+extern int ANALmaxnum;
+
+// ---------------------------------------------------------------------------
+// Record heads. A device declares its records with the same leading fields as
+// GENmodel and GENinstance under its own prefix, e.g.
+//   struct RESmodel    { GENmodelHead(RES, RESmodel, RESinstance); double RESnomTemp; ... };
+//   struct RESinstance { GENinstanceHead(RES, RESmodel, RESinstance);
+//                        int RESposNode; int RESnegNode; ... };
+// and checks the layout with GENcheckHeads, naming its first terminal field
+// (terminal n is the n-th int after the state word, where CKTbindNode writes).
+// ---------------------------------------------------------------------------
+
+#define GENmodelHead(P, Model, Inst) \
+    int P##modType;                  \
+    Model *P##nextModel;             \
+    Inst *P##instances;              \
+    IFuid P##modName
+
+#define GENinstanceHead(P, Model, Inst) \
+    Model *P##modPtr;                   \
+    Inst *P##nextInstance;              \
+    IFuid P##name;                      \
+    int P##state
+
+#define GENcheckHeads(P, Model, Inst, firstTerminal)                                   \
+    static_assert(offsetof(Model, P##modType) == offsetof(GENmodel, GENmodType));      \
+    static_assert(offsetof(Model, P##nextModel) == offsetof(GENmodel, GENnextModel));  \
+    static_assert(offsetof(Model, P##instances) == offsetof(GENmodel, GENinstances));  \
+    static_assert(offsetof(Model, P##modName) == offsetof(GENmodel, GENmodName));      \
+    static_assert(offsetof(Inst, P##modPtr) == offsetof(GENinstance, GENmodPtr));      \
+    static_assert(offsetof(Inst, P##nextInstance) ==                                   \
+                  offsetof(GENinstance, GENnextInstance));                             \
+    static_assert(offsetof(Inst, P##name) == offsetof(GENinstance, GENname));          \
+    static_assert(offsetof(Inst, P##state) == offsetof(GENinstance, GENstate));        \
+    static_assert(offsetof(Inst, firstTerminal) == offsetof(GENinstance, GENnode1))
+
+// ---------------------------------------------------------------------------
+// Independent sources as the analyses see them. The DC sweep, the transfer
+// function and the noise analysis read and change a source's DC value and
+// find its terminals through these hooks, so that the engine needs no device
+// record. A source type fills its entry (indexed by type number) beside the
+// device table; every other entry stays NULL.
+// ---------------------------------------------------------------------------
+
+struct DEVsrcHooks {
+    // DC value and its given flag (DC value supplied)
+    void (*getDc)(GENinstance *src, double *value, int *given);
+    void (*setDc)(GENinstance *src, double value, int given);
+    // equation numbers of the positive and negative terminals
+    void (*nodes)(GENinstance *src, int *pos, int *neg);
+};
+extern DEVsrcHooks *DEVsrcAccess[DEVMAXNUM];
+
+// Frees every model and instance of a type's list (the shared destroy body of
+// the devices) and clears the list head.
+void DEVdestroyList(GENmodel **head);

@@ -1,0 +1,98 @@
+// Tracked allocator and utilities: the simulator's zero-filling heap with its
+// table of live blocks, and the small math, string and time routines it shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Tracked allocator
+// ---------------------------------------------------------------------------
+
+// Live-block table: MEMTABLESIZE entries, a NULL pointer marks a free entry.
+// Blocks allocated while every entry is live are handed out unrecorded.
+constexpr int MEMTABLESIZE = 2048;
+extern void *MemUsed[MEMTABLESIZE];
+extern std::size_t MemSize[MEMTABLESIZE];
+extern int LastMem;
+
+// A zeroed block of n bytes (NULL for 0); a failed allocation ends the
+// program through the front end's fatal exit and never returns NULL.
+void *tmalloc(std::size_t n);
+// Resize p to n bytes (added bytes are not cleared); n = 0 frees p.
+void *trealloc(void *p, std::size_t n);
+// Drop p from the table and free it; NULL does nothing.
+void txfree(void *p);
+void addMemUsed(void *p, std::size_t n);
+// Drop p from the table without freeing it (the caller then frees it).
+void clearMemUsed(void *p);
+// Free every block still recorded (the front end's last sweep).
+void freeMemUsed(void *unusedStream);
+
+// Allocate a zeroed array of n records of type T through tmalloc.
+template <typename T>
+inline T *TMALLOC(std::size_t n)
+{
+    return static_cast<T *>(tmalloc(sizeof(T) * n));
+}
+
+// Free a block and clear the owner's pointer.
+template <typename T>
+inline void FREE(T *&p)
+{
+    txfree(p);
+    p = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Math and byte routines. They carry names of the C library but differ from
+// it (logb of an exact power of two above 1 is one less, for one), so they
+// live in their own namespace.
+// ---------------------------------------------------------------------------
+
+namespace sim {
+// Binary exponent with the mantissa in [1, 2]; 0 gives 0.
+double logb(double x);
+// x * 2^n by binary exponentiation; 0 gives 0.
+double scalb(double x, int n);
+// Complementary error function (rational approximation, meant for x >= 0).
+double erfc(double x);
+void bcopy(const void *from, void *to, std::size_t n);
+int bzero(void *p, std::size_t n);
+} // namespace sim
+
+// ---------------------------------------------------------------------------
+// Strings (results 1 and 0 are truth values)
+// ---------------------------------------------------------------------------
+
+int prefix(const char *p, const char *s);
+char *copy(const char *s);
+int substring(const char *sub, const char *s);
+void appendc(char *s, char c);
+int scannum(const char *s);
+int cieq(const char *p, const char *s);
+int ciprefix(const char *p, const char *s);
+void strtolower(char *s);
+// Next token of *s as a new copy (NULL at the end); *s advanced past it.
+char *gettok(char **s);
+void zirov_swap(void **a, int i, int j);
+void zirov_qsort(void **a, int lo, int hi, int (*cmp)(void *, void *));
+// Temporary file name "%s0.tmp" ("sp" for NULL) in a new block.
+char *smktemp(const char *id);
+
+// ---------------------------------------------------------------------------
+// Time
+// ---------------------------------------------------------------------------
+
+// A time stamp: whole seconds and milliseconds.
+struct TIMEstamp {
+    std::int64_t time;
+    int millitm;
+};
+
+TIMEstamp TIMEnow();
+// Current local date, e.g. "Sun Sep 16 01:03:52  1973"; valid until the next call.
+char *datestring();
+void timediff(const TIMEstamp *now, const TIMEstamp *begin, long *secs, int *msecs);
+// Seconds since the front end's timebegin (frontend.h); the IFseconds callback.
+double seconds();

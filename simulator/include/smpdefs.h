@@ -1,0 +1,53 @@
+// Sparse matrix adapter: the one door through which the engine, the analyses
+// and the device models reach the sparse matrix package, in external numbers.
+#ifndef SMPDEFS_H
+#define SMPDEFS_H
+
+// The matrix handle. Behind it lies the package's record (spmatrix.h); no
+// caller outside the sparse package reads its fields.
+struct SpMatrix;
+typedef struct SpMatrix SMPmatrix;
+
+// A complex value: the pole-zero trial point and the determinant mantissa.
+// A value pair handed out by SMPmakeElt has this layout (real, then imaginary).
+struct SPcomplex {
+    double real;
+    double imag;
+};
+
+// Status values of every routine below: 0, ERR_NO_MEMORY (8), ERR_BAD_MATRIX
+// (101) or ERR_SINGULAR (102); the numbers are the engine's result codes.
+// Equation numbers are external numbers, 0 being ground.
+
+// ---- creation and elements ----
+int SMPnewMatrix(SMPmatrix **matrix);
+void SMPdestroy(SMPmatrix *matrix);
+double *SMPmakeElt(SMPmatrix *matrix, int row, int col);
+int SMPaddElt(SMPmatrix *matrix, int row, int col, double value);
+double *SMPfindElt(SMPmatrix *matrix, int row, int col, int create);
+void SMPclear(SMPmatrix *matrix);
+void SMPcClear(SMPmatrix *matrix);
+
+// ---- ordering, factorisation and solving ----
+int SMPpreOrder(SMPmatrix *matrix);
+int SMPreorder(SMPmatrix *matrix, double pivTol, double pivRel, double gmin);
+int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin);
+int SMPcReorder(SMPmatrix *matrix, double pivTol, double pivRel, int *numSwaps);
+int SMPcLUfac(SMPmatrix *matrix, double pivTol);
+void SMPsolve(SMPmatrix *matrix, double *rhs, double *spare);
+void SMPcSolve(SMPmatrix *matrix, double *rhs, double *irhs, double *spare, double *ispare);
+void SMPcaSolve(SMPmatrix *matrix, double *rhs, double *irhs, double *spare, double *ispare);
+
+// ---- queries ----
+int SMPmatSize(SMPmatrix *matrix);
+void SMPgetError(SMPmatrix *matrix, int *row, int *col);
+void SMPprint(SMPmatrix *matrix);
+int SMPcProdDiag(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent);
+int SMPcDProd(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent);
+
+// ---- column and row surgery of the pole-zero load ----
+int SMPcZeroCol(SMPmatrix *matrix, int col);
+int SMPcAddCol(SMPmatrix *matrix, int accumCol, int addendCol);
+int SMPzeroRow(SMPmatrix *matrix, int row);
+
+#endif

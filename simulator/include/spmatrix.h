@@ -1,0 +1,156 @@
+// Sparse matrix package: doubly linked sparse matrices with Markowitz ordering,
+// threshold pivoting, LU factorisation in place and real and complex solves.
+#ifndef SPMATRIX_H
+#define SPMATRIX_H
+
+#include <cstdint>
+#include <cstdio>
+
+// Status codes of the package (the engine's result codes of the same meaning).
+enum {
+    SP_OK = 0,
+    SP_NO_MEMORY = 8,     // an allocation failed
+    SP_BAD_MATRIX = 101,  // invalid request
+    SP_SINGULAR = 102     // zero pivot: the matrix is singular
+};
+
+// Partition modes of spPartition.
+enum {
+    SP_PARTITION_DEFAULT = 0,
+    SP_PARTITION_DIRECT = 1,
+    SP_PARTITION_INDIRECT = 2,
+    SP_PARTITION_AUTO = 3
+};
+
+constexpr std::uint32_t SP_IDENTITY = 0x772773;
+
+// One stored entry. The first two fields are the value pair handed to devices;
+// a cell never moves once made, only its links and indices change.
+struct SpCell {
+    double real;
+    double imag;
+    int row;        // internal row, exact at all times
+    int col;        // internal column, exact once the row lists are built
+    SpCell *right;  // next cell of the same row (larger column)
+    SpCell *down;   // next cell of the same column (larger row)
+};
+
+// One record of the allocation ledger; records come in blocks of 32, the
+// first of each block recording the block itself.
+struct SpAllocRecord {
+    void *block;
+    SpAllocRecord *next;
+};
+
+// One slot of the scratch vector: a real value, a complex pair, or a cell
+// reference (indirect refactorisation).
+struct SpSlot {
+    double re;
+    double im;
+    SpCell *cell;
+};
+
+// The matrix record. Indices, sizes and counts are 32-bit so that circuits of
+// hundreds of thousands of equations fit; Markowitz products are 64-bit.
+struct SpMatrix {
+    double absThreshold;      // absolute pivot threshold
+    int allocSize;            // capacity of the internal arrays (0..allocSize)
+    int allocExtSize;         // capacity of the external maps (0..allocExtSize)
+    int isComplex;            // 1 in complex mode
+    int lastInternal;         // highest internal number handed out
+    SpCell **diagCells;       // diagonal cell of each internal index, or null
+    int *cplxDirect;          // per column: complex refactor uses direct addressing
+    int *realDirect;          // per column: real refactor uses direct addressing
+    int cellCount;            // cells created, fill-ins included
+    int errorCode;            // status of the last operation
+    int extSize;              // highest external number seen
+    int *extToIntCol;         // internal column of each external number, -1 unassigned
+    int *extToIntRow;         // internal row of each external number, -1 unassigned
+    int isFactored;           // 1 while the stored values are LU factors
+    int fillinCount;          // fill-in cells created by eliminations
+    SpCell **colHead;         // first cell of each internal column
+    SpCell **rowHead;         // first cell of each internal row (once built)
+    std::uint32_t identity;   // SP_IDENTITY in every live matrix
+    SpSlot *workVector;       // scratch vector, size+1 slots
+    int workReady;            // the working vectors exist for the current size
+    int *intToExtCol;         // external number of each internal column
+    int *intToExtRow;         // external number of each internal row
+    int *rowCount;            // Markowitz row counts; partition scratch
+    int *colCount;            // Markowitz column counts; partition scratch
+    std::int64_t *cost;       // Markowitz products, size+2 slots
+    int orderNeeded;          // the next factorisation must choose pivots afresh
+    int oddExchanges;         // odd number of row and column exchanges so far
+    int partitionChosen;      // direct/indirect flags have been set
+    int wasComplex;           // the mode at the previous clear
+    double relThreshold;      // relative pivot threshold
+    int wasOrdered;           // pivots have been chosen once
+    int rowListsBuilt;        // the row lists exist
+    int singularCol;          // external column of the failed step, else 0
+    int singularRow;          // external row of the failed step, else 0
+    int singletonCount;       // active diagonal positions with product 0
+    int size;                 // number of internal rows and columns
+    SpCell groundSink;        // the cell handed out for row or column 0
+    SpAllocRecord *ledgerTop; // top record of the allocation ledger
+    int ledgerFree;           // records still free in the ledger's block
+    SpCell *nextCell;         // next free cell of the current cell block
+    int cellsLeft;            // free cells left in the current cell block
+    SpCell *nextFillin;       // next free cell of the fill-in block
+    int fillinsLeft;          // free cells left in the fill-in block
+};
+
+// Width in characters of the printed matrix table.
+extern int Printer_Width;
+
+// ---- structure, elements and building ----
+SpMatrix *spCreate(int size, int complex, int *status);
+void spDestroy(SpMatrix *matrix);
+double *spGetElement(SpMatrix *matrix, int row, int col);
+SpCell *spcFindElementInCol(SpMatrix *matrix, SpCell **link, int row, int col, int create);
+SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpCell **link, int fillin);
+void spcLinkRows(SpMatrix *matrix);
+SpCell *spcGetElement(SpMatrix *matrix);
+SpCell *spcGetFillin(SpMatrix *matrix);
+void spClear(SpMatrix *matrix);
+void spSetReal(SpMatrix *matrix);
+void spSetComplex(SpMatrix *matrix);
+int spGetSize(SpMatrix *matrix, int external);
+int spElementCount(SpMatrix *matrix);
+int spFillinCount(SpMatrix *matrix);
+int SP_Error(SpMatrix *matrix);
+void spWhereSingular(SpMatrix *matrix, int *row, int *col);
+
+// ---- ordering and factorisation ----
+int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold,
+                     double absThreshold, int diagPivoting);
+void spcCreateInternalVectors(SpMatrix *matrix);
+void spcRowExchange(SpMatrix *matrix, int row1, int row2);
+void spcColExchange(SpMatrix *matrix, int col1, int col2);
+
+// ---- refactorisation and addressing partition ----
+int spFactor(SpMatrix *matrix);
+void spPartition(SpMatrix *matrix, int mode);
+
+// ---- solving and utilities ----
+void spSolve(SpMatrix *matrix, double *rhs, double *solution, double *irhs, double *isolution);
+void spSolveTransposed(SpMatrix *matrix, double *rhs, double *solution, double *irhs,
+                       double *isolution);
+void spMNA_Preorder(SpMatrix *matrix);
+void spMultiply(SpMatrix *matrix, double *rhs, double *solution, double *irhs,
+                double *isolution);
+void spMultTransposed(SpMatrix *matrix, double *rhs, double *solution, double *irhs,
+                      double *isolution);
+void spDeterminant(SpMatrix *matrix, int *exponent, double *mantissa, double *imagMantissa);
+void spErrorMessage(SpMatrix *matrix, FILE *stream, const char *originator);
+
+// ---- printing and file output ----
+void spPrint(SpMatrix *matrix, int printReordered, int data, int header);
+int spFileMatrix(SpMatrix *matrix, const char *file, const char *label, int reordered,
+                 int data, int header);
+int spFileVector(SpMatrix *matrix, const char *file, double *rhs, double *irhs);
+int spFileStats(SpMatrix *matrix, const char *file, const char *label);
+
+// ---- allocation accounting (diagnostics and tests) ----
+// Number of blocks the package has allocated or resized since the process began.
+long spAllocationCount(void);
+
+#endif

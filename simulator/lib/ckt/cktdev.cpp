@@ -1,0 +1,328 @@
+// Models and instances: creating, finding and deleting them, the lookups by
+// name the devices use, and routing every parameter set and query.
+#include <cstring>
+
+#include "ckt.h"
+#include "devframe.h"
+#include "frontend.h"
+#include "simutil.h"
+
+static ZIROVdev *deviceOf(int type)
+{
+    return type >= 0 && type < DEVmaxnum ? DEVices[type] : nullptr;
+}
+
+static ZIROVdev *deviceOf(GENmodel *model)
+{
+    return deviceOf(model->GENmodType);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+// ---------------------------------------------------------------------------
+
+int CKTmodCrt(CKTcircuit *ckt, int type, GENmodel **modelp, IFuid name)
+{
+    GENmodel *found = nullptr;
+    int error = CKTfndMod(ckt, &type, &found, name);
+    if (error == 0) {
+        if (modelp)
+            *modelp = found;
+        return ERR_EXISTS;
+    }
+    if (error != ERR_NO_MODEL)
+        return error;
+    ZIROVdev *dev = deviceOf(type);
+    if (dev == nullptr || dev->DEVmodSize == nullptr)
+        return ERR_BAD_PARAMETER;
+    auto *model = static_cast<GENmodel *>(tmalloc(static_cast<std::size_t>(*dev->DEVmodSize)));
+    if (model == nullptr)
+        return ERR_NO_MEMORY;
+    model->GENmodType = type;
+    model->GENmodName = name;
+    model->GENnextModel = ckt->CKThead[type];
+    ckt->CKThead[type] = model;
+    if (modelp)
+        *modelp = model;
+    return 0;
+}
+
+int CKTcrtElt(CKTcircuit *ckt, GENmodel *model, GENinstance **instp, IFuid name)
+{
+    if (model == nullptr)
+        return ERR_NO_MODEL;
+    GENinstance *found = nullptr;
+    int type = model->GENmodType;
+    int error = CKTfndDev(ckt, &type, &found, name, model, nullptr);
+    if (error == 0) {
+        if (instp)
+            *instp = found;
+        return ERR_EXISTS;
+    }
+    if (error != ERR_NO_DEVICE)
+        return error;
+    ZIROVdev *dev = deviceOf(model);
+    if (dev == nullptr || dev->DEVinstSize == nullptr)
+        return ERR_BAD_PARAMETER;
+    auto *inst =
+        static_cast<GENinstance *>(tmalloc(static_cast<std::size_t>(*dev->DEVinstSize)));
+    if (inst == nullptr)
+        return ERR_NO_MEMORY;
+    inst->GENname = name;
+    inst->GENmodPtr = model;
+    inst->GENnextInstance = model->GENinstances;
+    model->GENinstances = inst;
+    if (instp)
+        *instp = inst;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Lookup
+// ---------------------------------------------------------------------------
+
+static GENmodel *modelNamed(CKTcircuit *ckt, int type, IFuid name)
+{
+    for (GENmodel *m = ckt->CKThead[type]; m; m = m->GENnextModel)
+        if (m->GENmodName == name)
+            return m;
+    return nullptr;
+}
+
+static GENinstance *instanceNamed(GENmodel *model, IFuid name)
+{
+    for (GENinstance *i = model->GENinstances; i; i = i->GENnextInstance)
+        if (i->GENname == name)
+            return i;
+    return nullptr;
+}
+
+int CKTfndMod(CKTcircuit *ckt, int *type, GENmodel **modelp, IFuid name)
+{
+    if (modelp && *modelp) {
+        if (type)
+            *type = (*modelp)->GENmodType;
+        return 0;
+    }
+    int t = type ? *type : -1;
+    if (t >= 0 && t < DEVmaxnum) {
+        GENmodel *m = modelNamed(ckt, t, name);
+        if (m == nullptr)
+            return ERR_NO_MODEL;
+        if (modelp)
+            *modelp = m;
+        return 0;
+    }
+    if (t != -1)
+        return ERR_BAD_PARAMETER;
+    for (t = 0; t < DEVmaxnum; t++) {
+        GENmodel *m = modelNamed(ckt, t, name);
+        if (m) {
+            if (type)
+                *type = t;
+            if (modelp)
+                *modelp = m;
+            return 0;
+        }
+    }
+    if (type)
+        *type = -1;
+    return ERR_NO_MODEL;
+}
+
+// Searches the instances of one type; *modelSearched tells whether a model of
+// the given name (when one is named) was looked into.
+static GENinstance *findInType(CKTcircuit *ckt, int t, IFuid name, IFuid modelName,
+                               bool *modelSearched)
+{
+    for (GENmodel *m = ckt->CKThead[t]; m; m = m->GENnextModel) {
+        if (modelName != nullptr && m->GENmodName != modelName)
+            continue;
+        if (modelName != nullptr)
+            *modelSearched = true;
+        GENinstance *inst = instanceNamed(m, name);
+        if (inst)
+            return inst;
+    }
+    return nullptr;
+}
+
+int CKTfndDev(CKTcircuit *ckt, int *type, GENinstance **instp, IFuid name, GENmodel *model,
+              IFuid modelName)
+{
+    if (instp && *instp) {
+        if (type)
+            *type = (*instp)->GENmodPtr->GENmodType;
+        return 0;
+    }
+    if (model) {
+        GENinstance *inst = instanceNamed(model, name);
+        if (inst == nullptr)
+            return ERR_NO_DEVICE;
+        if (instp)
+            *instp = inst;
+        if (type)
+            *type = model->GENmodType;
+        return 0;
+    }
+    int t = type ? *type : -1;
+    if (t >= 0 && t < DEVmaxnum) {
+        bool searched = false;
+        GENinstance *inst = findInType(ckt, t, name, modelName, &searched);
+        if (inst) {
+            if (instp)
+                *instp = inst;
+            return 0;
+        }
+        return searched ? ERR_NO_DEVICE : ERR_NO_MODEL;
+    }
+    if (t != -1)
+        return ERR_BAD_PARAMETER;
+    for (t = 0; t < DEVmaxnum; t++) {
+        bool searched = false;
+        GENinstance *inst = findInType(ckt, t, name, modelName, &searched);
+        if (inst) {
+            if (type)
+                *type = t;
+            if (instp)
+                *instp = inst;
+            return 0;
+        }
+        if (searched) {
+            if (type)
+                *type = t;
+            return ERR_NO_DEVICE;
+        }
+    }
+    if (type)
+        *type = -1;
+    return ERR_NO_DEVICE;
+}
+
+int CKTtypelook(const char *typeName)
+{
+    for (int i = 0; i < DEVmaxnum; i++)
+        if (DEVices[i] && std::strcmp(DEVices[i]->DEVpublic.name, typeName) == 0)
+            return i;
+    return -1;
+}
+
+int CKTfndBranch(CKTcircuit *ckt, IFuid name)
+{
+    for (int i = 0; i < DEVmaxnum; i++) {
+        if (DEVices[i] && DEVices[i]->DEVfindBranch && ckt->CKThead[i]) {
+            int branch = DEVices[i]->DEVfindBranch(ckt, ckt->CKThead[i], name);
+            if (branch)
+                return branch;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+// ---------------------------------------------------------------------------
+
+int CKTparam(CKTcircuit *ckt, GENinstance *inst, int parm, IFvalue *value, IFvalue *selector)
+{
+    ZIROVdev *dev = deviceOf(inst->GENmodPtr);
+    if (dev == nullptr || dev->DEVparam == nullptr)
+        return ERR_BAD_PARAMETER;
+    return dev->DEVparam(parm, value, inst, selector);
+}
+
+int CKTask(CKTcircuit *ckt, GENinstance *inst, int parm, IFvalue *value, IFvalue *selector)
+{
+    ZIROVdev *dev = deviceOf(inst->GENmodPtr);
+    if (dev == nullptr || dev->DEVask == nullptr)
+        return ERR_BAD_PARAMETER;
+    return dev->DEVask(ckt, inst, parm, value, selector);
+}
+
+int CKTmodParam(CKTcircuit *ckt, GENmodel *model, int parm, IFvalue *value, IFvalue *selector)
+{
+    ZIROVdev *dev = deviceOf(model);
+    if (dev == nullptr || dev->DEVmodParam == nullptr)
+        return ERR_BAD_PARAMETER;
+    return dev->DEVmodParam(parm, value, model);
+}
+
+int CKTmodAsk(CKTcircuit *ckt, GENmodel *model, int parm, IFvalue *value, IFvalue *selector)
+{
+    ZIROVdev *dev = deviceOf(model);
+    if (dev == nullptr || dev->DEVmodAsk == nullptr)
+        return ERR_BAD_PARAMETER;
+    return dev->DEVmodAsk(ckt, model, parm, value);
+}
+
+// The id of the first row of a table with this keyword, or -1.
+static int rowId(const IFparm *table, const int *count, const char *keyword, bool *found)
+{
+    *found = false;
+    if (table == nullptr || count == nullptr)
+        return -1;
+    for (int i = 0; i < *count; i++) {
+        if (std::strcmp(table[i].keyword, keyword) == 0) {
+            *found = true;
+            return table[i].id;
+        }
+    }
+    return -1;
+}
+
+int CKTpName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, IFuid name,
+             GENinstance **inst)
+{
+    ZIROVdev *dev = deviceOf(type);
+    if (dev == nullptr)
+        return ERR_BAD_PARAMETER;
+    bool found;
+    int id = rowId(dev->DEVpublic.instanceParms, dev->DEVpublic.numInstanceParms, keyword, &found);
+    if (!found)
+        return ERR_BAD_PARAMETER;
+    return CKTparam(ckt, *inst, id, value, nullptr);
+}
+
+int CKTpModName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, IFuid name,
+                GENmodel **model)
+{
+    ZIROVdev *dev = deviceOf(type);
+    if (dev == nullptr)
+        return ERR_BAD_PARAMETER;
+    bool found;
+    int id = rowId(dev->DEVpublic.modelParms, dev->DEVpublic.numModelParms, keyword, &found);
+    if (!found)
+        return ERR_BAD_PARAMETER;
+    return CKTmodParam(ckt, *model, id, value, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+// ---------------------------------------------------------------------------
+
+int CKTdltInst(CKTcircuit *ckt, GENinstance *inst)
+{
+    return ERR_UNSUPPORTED;
+}
+
+int CKTdltMod(CKTcircuit *ckt, GENmodel *model)
+{
+    int type = model->GENmodType;
+    if (type < 0 || type >= DEVmaxnum)
+        return 0;
+    GENmodel **link = &ckt->CKThead[type];
+    while (*link && *link != model)
+        link = &(*link)->GENnextModel;
+    if (*link == nullptr)
+        return 0;
+    *link = model->GENnextModel;
+    for (GENinstance *inst = model->GENinstances; inst;) {
+        GENinstance *next = inst->GENnextInstance;
+        SPfrontEnd->IFdelUid(ckt, inst->GENname, UIDKIND_INSTANCE);
+        txfree(inst);
+        inst = next;
+    }
+    SPfrontEnd->IFdelUid(ckt, model->GENmodName, UIDKIND_MODEL);
+    txfree(model);
+    return 0;
+}

@@ -1,0 +1,229 @@
+// The DC operating point: the device convergence test, the operating point
+// with its gmin and source stepping fall-backs, the "OP" analysis, and the
+// text that describes a convergence failure.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "ckt.h"
+#include "devframe.h"
+#include "frontend.h"
+#include "simutil.h"
+#include "trcvdefs.h"
+
+int CKTconvTest(CKTcircuit *ckt)
+{
+    for (int i = 0; i < DEVmaxnum; i++) {
+        ZIROVdev *dev = DEVices[i];
+        if (dev && dev->DEVconvTest && ckt->CKThead[i]) {
+            int error = dev->DEVconvTest(ckt->CKThead[i], ckt);
+            if (error)
+                return error;
+            if (ckt->CKTnoncon)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+static void note(int severity, const char *text)
+{
+    SPfrontEnd->IFerror(severity, text, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The operating point
+// ---------------------------------------------------------------------------
+
+static int gminStepping(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
+{
+    ckt->CKTmode = firstMode;
+    note(SEVERITY_NOTE, "starting Gmin stepping");
+    ckt->CKTdiagGmin = ckt->CKTgmin;
+    for (int i = 0; i < ckt->CKTnumGminSteps; i++)
+        ckt->CKTdiagGmin *= 10;
+    for (int i = 0; i <= ckt->CKTnumGminSteps; i++) {
+        if (NIiter(ckt, maxIter)) {
+            ckt->CKTdiagGmin = 0;
+            note(SEVERITY_WARNING, "Gmin step failed");
+            break;
+        }
+        ckt->CKTdiagGmin /= 10;
+        ckt->CKTmode = continueMode;
+        note(SEVERITY_NOTE, "One successful Gmin step");
+    }
+    ckt->CKTdiagGmin = 0;
+    int error = NIiter(ckt, maxIter);
+    if (error == 0) {
+        note(SEVERITY_NOTE, "Gmin stepping completed");
+        return 0;
+    }
+    note(SEVERITY_WARNING, "Gmin stepping failed");
+    return error;
+}
+
+static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
+{
+    ckt->CKTmode = firstMode;
+    note(SEVERITY_NOTE, "starting source stepping");
+    for (int i = 0; i <= ckt->CKTnumSrcSteps; i++) {
+        ckt->CKTsrcFact = static_cast<double>(i) / ckt->CKTnumSrcSteps;
+        int error = NIiter(ckt, maxIter);
+        ckt->CKTmode = continueMode;
+        if (error) {
+            ckt->CKTsrcFact = 1;
+            ckt->CKTcurrentAnalysis = RUNNING_TRANSIENT;
+            note(SEVERITY_WARNING, "source stepping failed");
+            return error;
+        }
+        note(SEVERITY_NOTE, "One successful source step");
+    }
+    note(SEVERITY_NOTE, "Source stepping completed");
+    ckt->CKTsrcFact = 1;
+    return 0;
+}
+
+int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
+{
+    ckt->CKTmode = firstMode;
+    int error = 1;   // a skipped direct attempt counts as failed
+    if (!ckt->CKTnoOpIter) {
+        error = NIiter(ckt, maxIter);
+        if (error == 0)
+            return 0;
+    }
+    if (ckt->CKTnumGminSteps > 1) {
+        error = gminStepping(ckt, firstMode, continueMode, maxIter);
+        if (error == 0)
+            return 0;
+    }
+    if (ckt->CKTnumSrcSteps > 1)
+        return sourceStepping(ckt, firstMode, continueMode, maxIter);
+    return error;
+}
+
+// ---------------------------------------------------------------------------
+// The "OP" analysis
+// ---------------------------------------------------------------------------
+
+int DCop(CKTcircuit *ckt, int restart)
+{
+    int numNames;
+    IFuid *nameList;
+    int error = CKTnames(ckt, &numNames, &nameList);
+    if (error)
+        return error;
+    IFplot plot = nullptr;
+    error = SPfrontEnd->OUTpBeginPlot(ckt, ckt->CKTcurJob, ckt->CKTcurJob->JOBname, nullptr,
+                                      PARM_REAL, numNames, nameList, PARM_REAL, &plot);
+    txfree(nameList);
+    if (error)
+        return error;
+
+    int useIc = ckt->CKTmode & MODE_USE_IC;
+    error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
+                  ckt->CKTdcMaxIter);
+    if (error) {
+        // The run was begun, so it is ended, empty.
+        SPfrontEnd->OUTendPlot(plot);
+        return error;
+    }
+    ckt->CKTmode = useIc | MODE_DC_OP | INIT_SMALL_SIGNAL;
+    error = CKTload(ckt);
+    CKTdump(ckt, 0.0, plot);
+    SPfrontEnd->OUTendPlot(plot);
+    return error;
+}
+
+int DCOsetParm(CKTcircuit *ckt, JOB *job, int which, IFvalue *value)
+{
+    return ERR_BAD_PARAMETER;
+}
+
+int DCOaskQuest(CKTcircuit *ckt, JOB *job, int which, IFvalue *value)
+{
+    return ERR_BAD_PARAMETER;
+}
+
+// ---------------------------------------------------------------------------
+// Non-convergence text
+// ---------------------------------------------------------------------------
+
+// Appends to a fixed buffer, cutting what does not fit.
+struct TextBuf {
+    char text[513];
+    std::size_t used = 0;
+
+    void add(const char *format, ...)
+    {
+        if (used >= sizeof text - 1)
+            return;
+        va_list ap;
+        va_start(ap, format);
+        int n = std::vsnprintf(text + used, sizeof text - used, format, ap);
+        va_end(ap);
+        if (n > 0)
+            used = std::min(sizeof text - 1, used + static_cast<std::size_t>(n));
+    }
+};
+
+static const char *nameOr(IFuid uid)
+{
+    return uid ? uid : "(null)";
+}
+
+char *CKTtrouble(CKTcircuit *ckt, const char *message)
+{
+    if (ckt == nullptr || ckt->CKTcurJob == nullptr)
+        return nullptr;
+    int type = ckt->CKTcurJob->JOBtype;
+    if (type < 0 || type >= ANALmaxnum || analInfo[type] == nullptr)
+        return nullptr;
+    const ZIROVanalysis *an = analInfo[type];
+
+    TextBuf buf;
+    buf.text[0] = '\0';
+    if (message && *message)
+        buf.add("%s:  %s; ", an->public_.name, message);
+    else
+        buf.add("%s:  ", an->public_.name);
+
+    switch (an->domain) {
+    case DOMAIN_TIME:
+        if (ckt->CKTtime == 0.0)
+            buf.add("initial timepoint: ");
+        else
+            buf.add("time = %g, timestep = %g: ", ckt->CKTtime, ckt->CKTdelta);
+        break;
+    case DOMAIN_FREQUENCY:
+        buf.add("frequency = %g: ", ckt->CKTomega / 6.283185307179586);
+        break;
+    case DOMAIN_SWEEP: {
+        const TRCV *job = reinterpret_cast<const TRCV *>(ckt->CKTcurJob);
+        for (int i = 0; i <= job->TRCVnestLevel && i < 2; i++) {
+            GENinstance *src = job->TRCVvElt[i];
+            double value = 0;
+            int given = 0;
+            if (src) {
+                int t = src->GENmodPtr->GENmodType;
+                if (t >= 0 && t < DEVmaxnum && DEVsrcAccess[t])
+                    DEVsrcAccess[t]->getDc(src, &value, &given);
+            }
+            buf.add(" %s = %g: ", nameOr(job->TRCVvName[i]), value);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (ckt->CKTtroubleNode)
+        buf.add("trouble with node \"%s\"\n", CKTnodName(ckt, ckt->CKTtroubleNode));
+    else if (ckt->CKTtroubleElt)
+        buf.add("trouble with %s-instance %s\n",
+                nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
+                nameOr(ckt->CKTtroubleElt->GENname));
+    else
+        buf.add("cause unrecorded.\n");
+    return copy(buf.text);
+}

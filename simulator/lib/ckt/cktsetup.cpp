@@ -1,0 +1,245 @@
+// The passes over all device types between building and solving a circuit:
+// set-up and its undoing, temperature, load with nodeset and ic forcing,
+// initial conditions, and the state vectors and output of one solution.
+#include <algorithm>
+
+#include "ckt.h"
+#include "devframe.h"
+#include "frontend.h"
+#include "simutil.h"
+
+// Calls fn(device, first model) for every type in table order that has
+// models and whose slot `has` is filled; stops at the first non-zero code.
+template <typename Has, typename Fn>
+static int eachType(CKTcircuit *ckt, Has has, Fn fn)
+{
+    for (int i = 0; i < DEVmaxnum; i++) {
+        ZIROVdev *dev = DEVices[i];
+        if (dev && has(dev) && ckt->CKThead[i]) {
+            int error = fn(dev, ckt->CKThead[i]);
+            if (error)
+                return error;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up and its undoing
+// ---------------------------------------------------------------------------
+
+static int numStateVectors(const CKTcircuit *ckt)
+{
+    return std::clamp(ckt->CKTmaxOrder + 2, 0, CKT_MAX_STATES);
+}
+
+int CKTsetup(CKTcircuit *ckt)
+{
+    if (ckt->CKTisSetup)
+        return ERR_NO_CHANGE;
+    ckt->CKTnumStates = 0;
+    int error = NIinit(ckt);
+    if (error)
+        return error;
+    ckt->CKTisSetup = 1;
+
+    SMPmatrix *matrix = ckt->CKTmatrix;
+    error = eachType(
+        ckt, [](ZIROVdev *d) { return d->DEVsetup != nullptr; },
+        [&](ZIROVdev *d, GENmodel *m) { return d->DEVsetup(matrix, m, ckt, &ckt->CKTnumStates); });
+    if (error)
+        return error;
+
+    if (ckt->CKTnumStates != 0) {
+        for (int i = 0; i < numStateVectors(ckt); i++) {
+            ckt->CKTstates[i] = TMALLOC<double>(static_cast<std::size_t>(ckt->CKTnumStates));
+            if (ckt->CKTstates[i] == nullptr)
+                return ERR_NO_MEMORY;
+        }
+    }
+    if (ckt->CKTniState & NI_UNINITIALIZED)
+        return NIreinit(ckt);
+    return 0;
+}
+
+int CKTunsetup(CKTcircuit *ckt)
+{
+    if (!ckt->CKTisSetup)
+        return 0;
+    // Every vector that exists: the highest order may have changed since set-up.
+    for (int i = 0; i < CKT_MAX_STATES; i++)
+        FREE(ckt->CKTstates[i]);
+    int first = 0;
+    for (int i = 0; i < DEVmaxnum; i++) {
+        ZIROVdev *dev = DEVices[i];
+        if (dev && dev->DEVunsetup && ckt->CKThead[i]) {
+            int error = dev->DEVunsetup(ckt->CKThead[i], ckt);
+            if (error && first == 0)
+                first = error;
+        }
+    }
+    ckt->CKTisSetup = 0;
+    if (first)
+        return first;
+    NIdestroy(ckt);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Temperature and load
+// ---------------------------------------------------------------------------
+
+int CKTtemp(CKTcircuit *ckt)
+{
+    ckt->CKTvt = CONSTKoverQ * ckt->CKTtemp;
+    return eachType(
+        ckt, [](ZIROVdev *d) { return d->DEVtemperature != nullptr; },
+        [&](ZIROVdev *d, GENmodel *m) { return d->DEVtemperature(m, ckt); });
+}
+
+int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row)
+{
+    int currents = 0;
+    for (CKTnode *node = nodes; node; node = node->next) {
+        if (node->number == 0)
+            continue;
+        double *elt = SMPfindElt(matrix, row, node->number, 0);
+        if (elt == nullptr)
+            continue;
+        if (node->type == NODE_CURRENT)
+            currents = 1;
+        else
+            *elt = 0.0;
+    }
+    return currents;
+}
+
+// The node's diagonal element, made now when the initial-condition pass has
+// not made it (an analysis without that pass can still meet a nodeset).
+static double *forcingDiagonal(CKTcircuit *ckt, CKTnode *node)
+{
+    if (node->ptr == nullptr)
+        node->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
+    return node->ptr;
+}
+
+// Forces the voltage of node to v: an identity row, or a large conductance to
+// a source of v when the row also holds a branch current.
+static int forceNode(CKTcircuit *ckt, CKTnode *node, double v)
+{
+    double *diag = forcingDiagonal(ckt, node);
+    if (diag == nullptr)
+        return ERR_NO_MEMORY;
+    int e = node->number;
+    if (ZeroNoncurRow(ckt->CKTmatrix, ckt->CKTnodes, e)) {
+        ckt->CKTrhs[e] = 1e10 * v;
+        *diag = 1e10;
+    } else {
+        ckt->CKTrhs[e] = v;
+        *diag = 1.0;
+    }
+    return 0;
+}
+
+static void clearRhs(CKTcircuit *ckt)
+{
+    std::fill(ckt->CKTrhs, ckt->CKTrhs + ckt->CKTvecSize + 1, 0.0);
+}
+
+int CKTload(CKTcircuit *ckt)
+{
+    double start = SPfrontEnd->IFseconds();
+    clearRhs(ckt);
+    SMPclear(ckt->CKTmatrix);
+
+    int error = eachType(
+        ckt, [](ZIROVdev *d) { return d->DEVload != nullptr; },
+        [&](ZIROVdev *d, GENmodel *m) {
+            int code = d->DEVload(m, ckt);
+            if (ckt->CKTnoncon)
+                ckt->CKTtroubleNode = 0;
+            return code;
+        });
+    if (error)
+        return error;
+
+    int mode = ckt->CKTmode;
+    if (mode & MODE_DC_ANY) {
+        bool nodesets = (mode & INIT_JUNCTION) || (mode & INIT_FIX);
+        bool ics = (mode & MODE_TRANSIENT_OP) && !(mode & MODE_USE_IC);
+        for (CKTnode *node = ckt->CKTnodes; node && (nodesets || ics); node = node->next) {
+            if (node->number == 0)
+                continue;
+            if (nodesets && node->nsGiven && (error = forceNode(ckt, node, node->nodeset)))
+                return error;
+            if (ics && node->icGiven && (error = forceNode(ckt, node, node->ic)))
+                return error;
+        }
+    }
+    ckt->CKTstat->STATloadTime += SPfrontEnd->IFseconds() - start;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Initial conditions
+// ---------------------------------------------------------------------------
+
+int CKTic(CKTcircuit *ckt)
+{
+    clearRhs(ckt);
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
+        if (node->number == 0)
+            continue;
+        if (node->nsGiven) {
+            node->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
+            if (node->ptr == nullptr)
+                return ERR_NO_MEMORY;
+            ckt->CKThadNodeset = 1;
+            ckt->CKTrhs[node->number] = node->nodeset;
+        }
+        if (node->icGiven) {
+            if (forcingDiagonal(ckt, node) == nullptr)
+                return ERR_NO_MEMORY;
+            ckt->CKTrhs[node->number] = node->ic;
+        }
+    }
+    if (ckt->CKTmode & MODE_USE_IC) {
+        return eachType(
+            ckt, [](ZIROVdev *d) { return d->DEVsetic != nullptr; },
+            [&](ZIROVdev *d, GENmodel *m) { return d->DEVsetic(m, ckt); });
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// State vectors and output
+// ---------------------------------------------------------------------------
+
+void CKTrotateStates(CKTcircuit *ckt)
+{
+    int last = numStateVectors(ckt) - 1;
+    if (last < 1)
+        return;
+    double *temp = ckt->CKTstates[last];
+    for (int i = last; i > 0; i--)
+        ckt->CKTstates[i] = ckt->CKTstates[i - 1];
+    ckt->CKTstates[0] = temp;
+}
+
+void CKTcopyState(CKTcircuit *ckt, int from, int to)
+{
+    if (ckt->CKTnumStates == 0 || !ckt->CKTstates[from] || !ckt->CKTstates[to])
+        return;
+    std::copy(ckt->CKTstates[from], ckt->CKTstates[from] + ckt->CKTnumStates,
+              ckt->CKTstates[to]);
+}
+
+void CKTdump(CKTcircuit *ckt, double ref, IFplot plot)
+{
+    IFvalue refValue;
+    refValue.rValue = ref;
+    IFvalue values;
+    values.v.numValue = ckt->CKTmaxEqNum - 1;
+    values.v.vec.rVec = ckt->CKTrhsOld + 1;
+    SPfrontEnd->OUTpData(plot, &refValue, &values);
+}

@@ -1,0 +1,252 @@
+// DC transfer curve: steps the DC value of one source, or of two nested ones,
+// and solves the operating point at every value, one output point each.
+#include <cmath>
+
+#include "ckt.h"
+#include "devframe.h"
+#include "frontend.h"
+#include "simutil.h"
+#include "trcvdefs.h"
+
+static IFparm DCTparms[] = {
+    {"start1", 1, PARM_REAL | PARM_SET, "starting voltage/current"},
+    {"stop1", 2, PARM_REAL | PARM_SET, "ending voltage/current"},
+    {"step1", 3, PARM_REAL | PARM_SET, "voltage/current step"},
+    {"start2", 6, PARM_REAL | PARM_SET, "starting voltage/current"},
+    {"stop2", 7, PARM_REAL | PARM_SET, "ending voltage/current"},
+    {"step2", 8, PARM_REAL | PARM_SET, "voltage/current step"},
+    {"name1", 4, PARM_INSTANCE | PARM_SET, "name of source to step"},
+    {"name2", 9, PARM_INSTANCE | PARM_SET, "name of source to step"},
+    {"type1", 5, PARM_INTEGER | PARM_SET, "type of source to step"},
+    {"type2", 10, PARM_INTEGER | PARM_SET, "type of source to step"},
+};
+
+ZIROVanalysis DCTinfo = {
+    {"DC", "D.C. Transfer curve analysis", static_cast<int>(sizeof DCTparms / sizeof DCTparms[0]),
+     DCTparms},
+    static_cast<int>(sizeof(TRCV)),
+    DOMAIN_SWEEP,
+    1,
+    DCTsetParm,
+    DCTaskQuest,
+    nullptr,
+    DCtrCurv,
+};
+
+int DCTsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)
+{
+    TRCV *job = reinterpret_cast<TRCV *>(anal);
+    int level = which <= 5 ? 0 : 1;
+    switch (which) {
+    case 1: case 6: job->TRCVvStart[level] = value->rValue; break;
+    case 2: case 7: job->TRCVvStop[level] = value->rValue; break;
+    case 3: case 8: job->TRCVvStep[level] = value->rValue; break;
+    case 4: case 9: job->TRCVvName[level] = value->uValue; break;
+    case 5: case 10: job->TRCVvType[level] = value->iValue; break;
+    default: return ERR_BAD_PARAMETER;
+    }
+    if (job->TRCVnestLevel < level)
+        job->TRCVnestLevel = level;
+    job->TRCVset[level] = 1;
+    return 0;
+}
+
+int DCTaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)
+{
+    return ERR_BAD_PARAMETER;
+}
+
+// ---------------------------------------------------------------------------
+// Swept sources
+// ---------------------------------------------------------------------------
+
+// The output run; one for all DC jobs, kept across a pause.
+static IFplot dcPlot;
+
+static DEVsrcHooks *hooksOf(GENinstance *src)
+{
+    int t = src->GENmodPtr->GENmodType;
+    return t >= 0 && t < DEVmaxnum ? DEVsrcAccess[t] : nullptr;
+}
+
+static double sourceValue(GENinstance *src)
+{
+    double value = 0;
+    int given = 0;
+    hooksOf(src)->getDc(src, &value, &given);
+    return value;
+}
+
+static void setSourceValue(GENinstance *src, double value)
+{
+    hooksOf(src)->setDc(src, value, 1);
+}
+
+// The instance of a source type with this name (the same uid), or NULL.
+static GENinstance *findSource(CKTcircuit *ckt, int type, IFuid name)
+{
+    if (type < 0 || DEVsrcAccess[type] == nullptr)
+        return nullptr;
+    for (GENmodel *m = ckt->CKThead[type]; m; m = m->GENnextModel)
+        for (GENinstance *i = m->GENinstances; i; i = i->GENnextInstance)
+            if (i->GENname == name)
+                return i;
+    return nullptr;
+}
+
+// Gives every source found so far its own DC value and flag back.
+static void restoreSources(TRCV *job)
+{
+    for (int i = 0; i <= job->TRCVnestLevel && i < 2; i++) {
+        GENinstance *src = job->TRCVvElt[i];
+        if (src)
+            hooksOf(src)->setDc(src, job->TRCVvSave[i], job->TRCVgSave[i]);
+    }
+}
+
+// A sweep that ends early leaves the circuit as the netlist made it and
+// closes its output run.
+static int abandon(TRCV *job, int error)
+{
+    restoreSources(job);
+    if (dcPlot) {
+        SPfrontEnd->OUTendPlot(dcPlot);
+        dcPlot = nullptr;
+    }
+    return error;
+}
+
+// A step that cannot move the value (zero, lost in rounding, or not a
+// number) would never reach the stop value.
+static bool stepMoves(double start, double stop, double step)
+{
+    return std::isfinite(step) && std::isfinite(start) && std::isfinite(stop) && step != 0.0 &&
+           start + step != start && stop + step != stop;
+}
+
+static int startSweep(CKTcircuit *ckt, TRCV *job, int vcode, int icode)
+{
+    for (int i = 0; i <= job->TRCVnestLevel; i++) {
+        if (!stepMoves(job->TRCVvStart[i], job->TRCVvStop[i], job->TRCVvStep[i])) {
+            IFuid names[1] = {job->TRCVvName[i]};
+            SPfrontEnd->IFerror(SEVERITY_FATAL,
+                                "DCtrCurv: step of source %s cannot reach its stop value", names);
+            errMsg = "DC sweep step is zero or not a number";
+            return ERR_PARAMETER_VALUE;
+        }
+    }
+    ckt->CKTtime = 0;
+    ckt->CKTdelta = job->TRCVvStep[0];
+    ckt->CKTmode = (ckt->CKTmode & MODE_USE_IC) | MODE_DC_SWEEP | INIT_JUNCTION;
+    ckt->CKTorder = 1;
+    for (double &d : ckt->CKTdeltaOld)
+        d = ckt->CKTdelta;
+
+    job->TRCVvElt[0] = job->TRCVvElt[1] = nullptr;
+    for (int i = 0; i <= job->TRCVnestLevel; i++) {
+        int type = vcode;
+        GENinstance *src = findSource(ckt, vcode, job->TRCVvName[i]);
+        if (src == nullptr) {
+            type = icode;
+            src = findSource(ckt, icode, job->TRCVvName[i]);
+        }
+        if (src == nullptr) {
+            IFuid names[1] = {job->TRCVvName[i]};
+            SPfrontEnd->IFerror(SEVERITY_FATAL, "DCtrCurv: source %s not in circuit", names);
+            return abandon(job, ERR_NO_DEVICE);
+        }
+        job->TRCVvElt[i] = src;
+        hooksOf(src)->getDc(src, &job->TRCVvSave[i], &job->TRCVgSave[i]);
+        job->TRCVvType[i] = type;
+        setSourceValue(src, job->TRCVvStart[i]);
+    }
+
+    int numNames;
+    IFuid *nameList;
+    int error = CKTnames(ckt, &numNames, &nameList);
+    if (error)
+        return abandon(job, error);
+    IFuid varUid = nullptr;
+    SPfrontEnd->IFnewUid(ckt, &varUid, nullptr, "sweep", UIDKIND_OTHER, nullptr);
+    dcPlot = nullptr;
+    error = SPfrontEnd->OUTpBeginPlot(ckt, ckt->CKTcurJob, ckt->CKTcurJob->JOBname, varUid,
+                                      PARM_REAL, numNames, nameList, PARM_REAL, &dcPlot);
+    txfree(nameList);
+    if (error) {
+        dcPlot = nullptr;
+        return abandon(job, error);
+    }
+    return 0;
+}
+
+int DCtrCurv(CKTcircuit *ckt, int restart)
+{
+    TRCV *job = reinterpret_cast<TRCV *>(ckt->CKTcurJob);
+    int vcode = CKTtypelook("Vsource");
+    int icode = CKTtypelook("Isource");
+    int useIc = ckt->CKTmode & MODE_USE_IC;
+    int i;
+    bool firstPoint;
+
+    if (restart || job->TRCVnestState < 0 || job->TRCVvElt[0] == nullptr || !dcPlot) {
+        int error = startSweep(ckt, job, vcode, icode);
+        if (error)
+            return error;
+        i = 0;
+        firstPoint = true;
+    } else {
+        i = job->TRCVnestState;
+        firstPoint = false;
+    }
+
+    for (;;) {
+        GENinstance *src = job->TRCVvElt[i];
+        double s = job->TRCVvStep[i] >= 0 ? 1.0 : -1.0;
+        bool exhausted = s * sourceValue(src) > s * job->TRCVvStop[i];
+        if (exhausted) {
+            i++;
+            firstPoint = true;
+            ckt->CKTmode = useIc | MODE_DC_SWEEP | INIT_JUNCTION;
+            if (i > job->TRCVnestLevel)
+                break;
+        } else {
+            while (i > 0) {
+                i--;
+                setSourceValue(job->TRCVvElt[i], job->TRCVvStart[i]);
+            }
+            CKTrotateStates(ckt);
+            int error = NIiter(ckt, ckt->CKTdcTrcvMaxIter);
+            if (error) {
+                error = CKTop(ckt, useIc | MODE_DC_SWEEP | INIT_JUNCTION,
+                              useIc | MODE_DC_SWEEP | INIT_FLOAT, ckt->CKTdcMaxIter);
+                if (error)
+                    return abandon(job, error);
+            }
+            ckt->CKTmode = useIc | MODE_DC_SWEEP | INIT_PREDICT;
+            ckt->CKTtime = sourceValue(job->TRCVvElt[0]);
+            CKTdump(ckt, ckt->CKTtime, dcPlot);
+            if (firstPoint) {
+                firstPoint = false;
+                CKTcopyState(ckt, 0, 1);
+            }
+        }
+
+        // Advance level i; values accumulate by repeated addition.
+        src = job->TRCVvElt[i];
+        double before = sourceValue(src);
+        double after = before + job->TRCVvStep[i];
+        if (after == before)
+            return abandon(job, ERR_PARAMETER_VALUE);
+        setSourceValue(src, after);
+
+        if (SPfrontEnd->IFpauseTest()) {
+            job->TRCVnestState = i;
+            return ERR_PAUSE;
+        }
+    }
+
+    restoreSources(job);
+    SPfrontEnd->OUTendPlot(dcPlot);
+    dcPlot = nullptr;
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The device table: one descriptor per device type in the fixed order every
+// per-type pass of the engine follows, and the shared destroy of the devices.
+#include "devframe.h"
+#include "simutil.h"
+
+extern ZIROVdev RESinfo;
+
+// A NULL entry is a type that is not built in: every pass skips it and every
+// set or query through it answers ERR_BAD_PARAMETER. Each entry keeps its
+// index, which is the type number stored in every model.
+ZIROVdev *DEVices[DEVMAXNUM] = {
+    nullptr,  //  0 URC: uniform RC line (URCinfo)
+    nullptr,  //  1 ASRC: arbitrary source (ASRCinfo)
+    nullptr,  //  2 BJT: bipolar junction transistor (BJTinfo)
+    nullptr,  //  3 Capacitor (CAPinfo)
+    nullptr,  //  4 CCCS: current controlled current source (CCCSinfo)
+    nullptr,  //  5 CCVS: current controlled voltage source (CCVSinfo)
+    nullptr,  //  6 CSwitch: current controlled switch (CSWinfo)
+    nullptr,  //  7 Diode (DIOinfo)
+    nullptr,  //  8 Inductor (INDinfo)
+    nullptr,  //  9 mutual: mutual inductors (MUTinfo)
+    nullptr,  // 10 Isource: independent current source (ISRCinfo)
+    nullptr,  // 11 JFET (JFETinfo)
+    nullptr,  // 12 LTRA: lossy transmission line (LTRAinfo)
+    nullptr,  // 13 MES: GaAs MESFET (MESinfo)
+    nullptr,  // 14 Mos1: MOSFET level 1 (MOS1info)
+    nullptr,  // 15 Mos2: MOSFET level 2 (MOS2info)
+    nullptr,  // 16 Mos3: MOSFET level 3 (MOS3info)
+    &RESinfo, // 17 Resistor
+    nullptr,  // 18 Switch: voltage controlled switch (SWinfo)
+    nullptr,  // 19 Tranline: lossless transmission line (TRAinfo)
+    nullptr,  // 20 VCCS: voltage controlled current source (VCCSinfo)
+    nullptr,  // 21 VCVS: voltage controlled voltage source (VCVSinfo)
+    nullptr,  // 22 Vsource: independent voltage source (VSRCinfo)
+};
+
+int DEVmaxnum = DEVMAXNUM;
+
+// Access of the analyses to the DC value and terminals of the independent
+// sources; only the source types fill their entry.
+DEVsrcHooks *DEVsrcAccess[DEVMAXNUM] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,  // 10 Isource (ISRCsrcHooks)
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,  // 22 Vsource (VSRCsrcHooks)
+};
+
+void DEVdestroyList(GENmodel **head)
+{
+    for (GENmodel *model = *head; model;) {
+        GENmodel *nextModel = model->GENnextModel;
+        for (GENinstance *inst = model->GENinstances; inst;) {
+            GENinstance *next = inst->GENnextInstance;
+            txfree(inst);
+            inst = next;
+        }
+        txfree(model);
+        model = nextModel;
+    }
+    *head = nullptr;
+}

@@ -1,0 +1,68 @@
+// Linear resistor: model and instance records and the routines of its
+// device descriptor.
+#pragma once
+
+#include "devframe.h"
+
+struct RESinstance;
+
+struct RESmodel {
+    GENmodelHead(RES, RESmodel, RESinstance);
+    double RESnomTemp;    // kelvin
+    double REStc1;
+    double REStc2;
+    double RESsheetRes;
+    double RESdefWidth;
+    double RESnarrow;
+    int RESmodGiven;      // RES_TNOM_GIVEN ...
+};
+
+struct RESinstance {
+    GENinstanceHead(RES, RESmodel, RESinstance);
+    int RESposNode;
+    int RESnegNode;
+    double REStemperature; // kelvin
+    double RESconductance;
+    double RESresistance;
+    double RESwidth;
+    double RESlength;
+    double *RESposPosptr;
+    double *RESnegNegptr;
+    double *RESposNegptr;
+    double *RESnegPosptr;
+    int RESgiven;          // RES_RESIST_GIVEN ...
+    int RESsensParm;
+    double RESnoiseState[3];
+};
+
+GENcheckHeads(RES, RESmodel, RESinstance, RESposNode);
+
+// Given bits of the model.
+enum : int {
+    RES_TNOM_GIVEN = 0x1,
+    RES_TC1_GIVEN = 0x2,
+    RES_TC2_GIVEN = 0x4,
+    RES_SHEETRES_GIVEN = 0x8,
+    RES_DEFWIDTH_GIVEN = 0x10,
+    RES_NARROW_GIVEN = 0x20,
+};
+
+// Given bits of the instance.
+enum : int {
+    RES_RESIST_GIVEN = 0x1,
+    RES_WIDTH_GIVEN = 0x2,
+    RES_LENGTH_GIVEN = 0x4,
+    RES_TEMP_GIVEN = 0x8,
+};
+
+extern ZIROVdev RESinfo;
+
+int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
+int RESmParam(int id, IFvalue *value, GENmodel *model);
+int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
+int RESmodAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
+int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
+int REStemp(GENmodel *models, CKTcircuit *ckt);
+int RESload(GENmodel *models, CKTcircuit *ckt);
+int RESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
+void RESdestroy(GENmodel **head);

@@ -1,0 +1,111 @@
+// Tracked allocator: zero-filled blocks recorded in a table of live blocks so
+// that whatever is left at the end of a run can be released in one sweep.
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "frontend.h"
+#include "simutil.h"
+
+void *MemUsed[MEMTABLESIZE];
+std::size_t MemSize[MEMTABLESIZE];
+int LastMem;
+
+// The table keeps its documented shape (entries in order, NULL = free); these
+// two indexes only make the searches fast for circuits of many blocks.
+static std::map<void *, std::set<int>> slotsOf;  // recorded pointer -> its entries
+static std::set<int> freeSlots;                  // entries below LastMem that are NULL
+
+// ---------------------------------------------------------------------------
+// The live-block table
+// ---------------------------------------------------------------------------
+
+static void recordAt(int i, void *p, std::size_t n)
+{
+    MemUsed[i] = p;
+    MemSize[i] = n;
+    slotsOf[p].insert(i);
+}
+
+void addMemUsed(void *p, std::size_t n)
+{
+    if (LastMem < MEMTABLESIZE) {
+        recordAt(LastMem++, p, n);
+    } else if (!freeSlots.empty()) {
+        int i = *freeSlots.begin();
+        freeSlots.erase(freeSlots.begin());
+        recordAt(i, p, n);
+    }
+    // else: the table is full; the block is handed out unrecorded
+}
+
+void clearMemUsed(void *p)
+{
+    auto it = slotsOf.find(p);
+    if (it == slotsOf.end())
+        return;
+    int i = *it->second.begin();
+    it->second.erase(it->second.begin());
+    if (it->second.empty())
+        slotsOf.erase(it);
+    MemUsed[i] = nullptr;
+    MemSize[i] = 0;
+    freeSlots.insert(i);
+}
+
+void freeMemUsed(void *)
+{
+    // Each recorded block is freed once; the entries are emptied as they go so
+    // that a second sweep cannot free a block twice.
+    for (int i = 0; i < LastMem; i++) {
+        void *p = MemUsed[i];
+        if (p == nullptr)
+            continue;
+        for (int j : slotsOf[p]) {
+            MemUsed[j] = nullptr;
+            MemSize[j] = 0;
+            freeSlots.insert(j);
+        }
+        slotsOf.erase(p);
+        std::free(p);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Allocation
+// ---------------------------------------------------------------------------
+
+void *tmalloc(std::size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    void *p = std::calloc(1, n);
+    if (p == nullptr)
+        wnd_exit("malloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
+    addMemUsed(p, n);
+    return p;
+}
+
+void *trealloc(void *p, std::size_t n)
+{
+    if (n == 0) {
+        txfree(p);
+        return nullptr;
+    }
+    if (p == nullptr)
+        return tmalloc(n);
+    clearMemUsed(p);
+    void *q = std::realloc(p, n);
+    if (q == nullptr)
+        wnd_exit("realloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
+    addMemUsed(q, n);
+    return q;
+}
+
+void txfree(void *p)
+{
+    if (p == nullptr)
+        return;
+    clearMemUsed(p);
+    std::free(p);
+}

@@ -1,0 +1,376 @@
+// Sparse matrix allocation: creating, growing and destroying matrices, the
+// cell pools, the allocation ledger, the working vectors and the small queries.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "spdefs.h"
+
+#define SP_MODULE "spalloc"
+
+namespace {
+
+constexpr int MIN_SIZE = 6;             // smallest internal and external capacity
+constexpr double GROWTH = 1.5;          // capacity growth factor
+constexpr int CELLS_PER_BLOCK = 31;     // cells of an ordinary cell block
+constexpr int CELL_RESERVE = 6;         // initial cells per unit of capacity
+constexpr int FILLIN_RESERVE = 4;       // initial fill-ins per unit of capacity
+constexpr int LEDGER_BLOCK = 32;        // ledger records per block
+
+long allocations = 0;
+std::vector<SpMatrix *> liveMatrices;   // every matrix created and not destroyed
+
+} // namespace
+
+long spcFailAfter = 0;
+
+// ---------------------------------------------------------------------------
+// Allocation and the panic stop
+// ---------------------------------------------------------------------------
+
+static bool failNow()
+{
+    if (spcFailAfter <= 0) return false;
+    return --spcFailAfter == 0;
+}
+
+void *spcAlloc(std::size_t count, std::size_t size)
+{
+    ++allocations;
+    if (failNow()) return nullptr;
+    return std::calloc(count ? count : 1, size ? size : 1);
+}
+
+void *spcResize(void *block, std::size_t bytes)
+{
+    ++allocations;
+    if (failNow()) return nullptr;
+    return std::realloc(block, bytes ? bytes : 1);
+}
+
+void spcFree(void *block) { std::free(block); }
+
+long spAllocationCount(void) { return allocations; }
+
+void spcPanic(const char *module, int line)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "sparse: panic in file `%s' at line %d.\n", module, line);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// A handle is checked against the registry before its identity is read, so a
+// stale handle to a destroyed matrix stops the process instead of reading
+// freed memory.
+bool spcIsLive(const SpMatrix *matrix)
+{
+    if (!matrix) return false;
+    if (std::find(liveMatrices.begin(), liveMatrices.end(), matrix) == liveMatrices.end())
+        return false;
+    return matrix->identity == SP_IDENTITY;
+}
+
+void spcRegister(SpMatrix *matrix) { liveMatrices.push_back(matrix); }
+
+void spcUnregister(SpMatrix *matrix)
+{
+    auto it = std::find(liveMatrices.begin(), liveMatrices.end(), matrix);
+    if (it != liveMatrices.end()) liveMatrices.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Allocation ledger
+// ---------------------------------------------------------------------------
+
+static void ledgerGrow(SpMatrix *m)
+{
+    auto *records = static_cast<SpAllocRecord *>(spcAlloc(LEDGER_BLOCK, sizeof(SpAllocRecord)));
+    if (!records) {
+        m->errorCode = SP_NO_MEMORY;
+        return;
+    }
+    records[0].next = m->ledgerTop;
+    records[0].block = records;
+    for (int i = 1; i < LEDGER_BLOCK; i++) records[i].next = &records[i - 1];
+    m->ledgerTop = &records[0];
+    m->ledgerFree = LEDGER_BLOCK - 1;
+}
+
+// Records block in the ledger so that spDestroy releases it; a block that
+// cannot be recorded is released at once. Returns false on failure.
+static bool ledgerAdd(SpMatrix *m, void *block)
+{
+    if (!block) {
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    if (m->ledgerFree == 0) {
+        ledgerGrow(m);
+        if (m->ledgerFree == 0) {
+            if (block != m) spcFree(block);
+            return false;
+        }
+    }
+    m->ledgerTop++;
+    m->ledgerTop->block = block;
+    m->ledgerFree--;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Cell pools
+// ---------------------------------------------------------------------------
+
+static bool newCellBlock(SpMatrix *m, int count, SpCell **next, int *left)
+{
+    auto *cells = static_cast<SpCell *>(spcAlloc(count, sizeof(SpCell)));
+    if (!ledgerAdd(m, cells)) return false;
+    *next = cells;
+    *left = count;
+    return true;
+}
+
+SpCell *spcGetElement(SpMatrix *matrix)
+{
+    if (matrix->cellsLeft == 0 &&
+        !newCellBlock(matrix, CELLS_PER_BLOCK, &matrix->nextCell, &matrix->cellsLeft))
+        return nullptr;
+    matrix->cellsLeft--;
+    return matrix->nextCell++;
+}
+
+SpCell *spcGetFillin(SpMatrix *matrix)
+{
+    if (matrix->fillinsLeft == 0) return spcGetElement(matrix);
+    matrix->fillinsLeft--;
+    return matrix->nextFillin++;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
+// ---------------------------------------------------------------------------
+
+// Releases the arrays of a matrix, then every block of its ledger; the record
+// itself goes with the ledger when it was recorded there.
+static void releaseAll(SpMatrix *m)
+{
+    spcFree(m->intToExtCol);
+    spcFree(m->intToExtRow);
+    spcFree(m->extToIntCol);
+    spcFree(m->extToIntRow);
+    spcFree(m->diagCells);
+    spcFree(m->rowHead);
+    spcFree(m->colHead);
+    spcFreeInternalVectors(m);
+    m->identity = 0;
+    spcUnregister(m);
+    SpAllocRecord *record = m->ledgerTop;
+    while (record) {
+        SpAllocRecord *next = record->next;
+        if (record->block != record && record->block != m) spcFree(record->block);
+        if (record->block == record) spcFree(record);
+        record = next;
+    }
+    // The matrix record is released last, whether or not it was recorded.
+    spcFree(m);
+}
+
+template <typename T> static bool allocArray(T *&array, int count)
+{
+    array = static_cast<T *>(spcAlloc(count, sizeof(T)));
+    return array != nullptr;
+}
+
+SpMatrix *spCreate(int size, int complex, int *status)
+{
+    *status = SP_OK;
+    if (size < 0) {
+        *status = SP_BAD_MATRIX;
+        return nullptr;
+    }
+    int allocSize = std::max(size, MIN_SIZE);
+    auto *m = static_cast<SpMatrix *>(spcAlloc(1, sizeof(SpMatrix)));
+    if (!m) {
+        *status = SP_NO_MEMORY;
+        return nullptr;
+    }
+    m->identity = SP_IDENTITY;
+    m->isComplex = m->wasComplex = complex ? 1 : 0;
+    m->orderNeeded = 1;
+    m->size = m->extSize = size;
+    m->allocSize = m->allocExtSize = allocSize;
+    m->relThreshold = 0.001;
+    m->absThreshold = 0.0;
+    spcRegister(m);
+
+    bool selfRecorded = ledgerAdd(m, m);
+    bool ok = selfRecorded && allocArray(m->diagCells, allocSize + 1) &&
+              allocArray(m->colHead, allocSize + 1) && allocArray(m->rowHead, allocSize + 1) &&
+              allocArray(m->intToExtCol, allocSize + 1) &&
+              allocArray(m->intToExtRow, allocSize + 1) &&
+              allocArray(m->extToIntCol, allocSize + 1) && allocArray(m->extToIntRow, allocSize + 1);
+    if (ok) {
+        for (int i = 1; i <= allocSize; i++) {
+            m->intToExtCol[i] = m->intToExtRow[i] = i;
+            m->extToIntCol[i] = m->extToIntRow[i] = -1;
+        }
+        ok = newCellBlock(m, CELL_RESERVE * allocSize, &m->nextCell, &m->cellsLeft) &&
+             newCellBlock(m, FILLIN_RESERVE * allocSize, &m->nextFillin, &m->fillinsLeft);
+    }
+    if (!ok) {
+        *status = SP_NO_MEMORY;
+        releaseAll(m);
+        return nullptr;
+    }
+    return m;
+}
+
+void spDestroy(SpMatrix *matrix)
+{
+    SP_CHECK(matrix);
+    releaseAll(matrix);
+}
+
+// ---------------------------------------------------------------------------
+// Growth
+// ---------------------------------------------------------------------------
+
+template <typename T> static bool resizeArray(T *&array, int count)
+{
+    auto *grown = static_cast<T *>(spcResize(array, sizeof(T) * count));
+    if (!grown) return false;
+    array = grown;
+    return true;
+}
+
+// Makes room for internal numbers up to newSize. On failure the matrix keeps
+// its old size and capacity, and errorCode is SP_NO_MEMORY. The working
+// vectors are sized for the old size, so any growth releases them.
+bool spcGrowInternal(SpMatrix *m, int newSize)
+{
+    if (newSize > m->size) spcFreeInternalVectors(m);
+    if (newSize <= m->allocSize) {
+        m->size = newSize;
+        return true;
+    }
+    int old = m->allocSize;
+    int capacity = std::max(newSize, static_cast<int>(GROWTH * old));
+    if (!resizeArray(m->intToExtCol, capacity + 1) || !resizeArray(m->intToExtRow, capacity + 1) ||
+        !resizeArray(m->diagCells, capacity + 1) || !resizeArray(m->colHead, capacity + 1) ||
+        !resizeArray(m->rowHead, capacity + 1)) {
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    for (int i = old + 1; i <= capacity; i++) {
+        m->intToExtCol[i] = m->intToExtRow[i] = i;
+        m->diagCells[i] = m->colHead[i] = m->rowHead[i] = nullptr;
+    }
+    m->allocSize = capacity;
+    m->size = newSize;
+    return true;
+}
+
+// Makes room in the external maps for numbers up to newSize.
+bool spcGrowExternal(SpMatrix *m, int newSize)
+{
+    if (newSize <= m->allocExtSize) {
+        m->extSize = std::max(m->extSize, newSize);
+        return true;
+    }
+    int old = m->allocExtSize;
+    int capacity = std::max(newSize, static_cast<int>(GROWTH * old));
+    if (!resizeArray(m->extToIntRow, capacity + 1) || !resizeArray(m->extToIntCol, capacity + 1)) {
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    for (int i = old + 1; i <= capacity; i++) m->extToIntRow[i] = m->extToIntCol[i] = -1;
+    m->allocExtSize = capacity;
+    m->extSize = std::max(m->extSize, newSize);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Working vectors
+// ---------------------------------------------------------------------------
+
+void spcCreateInternalVectors(SpMatrix *matrix)
+{
+    SpMatrix *m = matrix;
+    int n = m->size;
+    bool ok = true;
+    if (!m->rowCount) ok = allocArray(m->rowCount, n + 1) && ok;
+    if (!m->colCount) ok = allocArray(m->colCount, n + 1) && ok;
+    if (!m->cost) ok = allocArray(m->cost, n + 2) && ok;
+    if (!m->realDirect) ok = allocArray(m->realDirect, n + 1) && ok;
+    if (!m->cplxDirect) ok = allocArray(m->cplxDirect, n + 1) && ok;
+    if (!m->workVector) ok = allocArray(m->workVector, n + 1) && ok;
+    if (ok)
+        m->workReady = 1;
+    else
+        m->errorCode = SP_NO_MEMORY;
+}
+
+void spcFreeInternalVectors(SpMatrix *matrix)
+{
+    spcFree(matrix->rowCount);
+    spcFree(matrix->colCount);
+    spcFree(matrix->cost);
+    spcFree(matrix->realDirect);
+    spcFree(matrix->cplxDirect);
+    spcFree(matrix->workVector);
+    matrix->rowCount = matrix->colCount = nullptr;
+    matrix->cost = nullptr;
+    matrix->realDirect = matrix->cplxDirect = nullptr;
+    matrix->workVector = nullptr;
+    matrix->workReady = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+int spGetSize(SpMatrix *matrix, int external)
+{
+    SP_CHECK(matrix);
+    return external ? matrix->extSize : matrix->size;
+}
+
+int spElementCount(SpMatrix *matrix)
+{
+    SP_CHECK(matrix);
+    return matrix->cellCount;
+}
+
+int spFillinCount(SpMatrix *matrix)
+{
+    SP_CHECK(matrix);
+    return matrix->fillinCount;
+}
+
+int SP_Error(SpMatrix *matrix)
+{
+    if (!matrix) return SP_NO_MEMORY;
+    SP_CHECK(matrix);
+    return matrix->errorCode;
+}
+
+void spWhereSingular(SpMatrix *matrix, int *row, int *col)
+{
+    SP_CHECK(matrix);
+    if (matrix->errorCode == SP_SINGULAR) {
+        *row = matrix->singularRow;
+        *col = matrix->singularCol;
+    } else {
+        *row = *col = 0;
+    }
+}
+
+int spcMarkSingular(SpMatrix *matrix, int step)
+{
+    matrix->singularRow = matrix->intToExtRow[step];
+    matrix->singularCol = matrix->intToExtCol[step];
+    matrix->errorCode = SP_SINGULAR;
+    return SP_SINGULAR;
+}

@@ -1,0 +1,76 @@
+// Sparse matrix package internals: allocation, the panic stop, the live-matrix
+// check and the small arithmetic helpers the package modules share.
+#ifndef SPDEFS_H
+#define SPDEFS_H
+
+#include <cmath>
+#include <cstddef>
+
+#include "spmatrix.h"
+
+// ---- allocation ----
+// Zero-filled allocation, resizing and release of package blocks. Every call
+// that allocates is counted (spAllocationCount).
+void *spcAlloc(std::size_t count, std::size_t size);
+void *spcResize(void *block, std::size_t bytes);
+void spcFree(void *block);
+// Test hook: when positive, the allocation that brings it to zero fails.
+extern long spcFailAfter;
+
+// ---- the panic stop ----
+// Writes "sparse: panic in file `MODULE' at line N." to standard error and
+// ends the process: a violated precondition is a programming error.
+[[noreturn]] void spcPanic(const char *module, int line);
+// True when matrix is a live matrix of this package (not null, not destroyed,
+// identity intact).
+bool spcIsLive(const SpMatrix *matrix);
+void spcRegister(SpMatrix *matrix);
+void spcUnregister(SpMatrix *matrix);
+
+#define SP_ASSERT(cond)                                                        \
+    do {                                                                       \
+        if (!(cond)) spcPanic(SP_MODULE, __LINE__);                            \
+    } while (0)
+#define SP_CHECK(matrix) SP_ASSERT(spcIsLive(matrix))
+
+// ---- shared internals ----
+// Records the external row and column of a failed step; returns SP_SINGULAR.
+int spcMarkSingular(SpMatrix *matrix, int step);
+// Grow the internal arrays to newSize, or the external maps to newSize; false
+// (errorCode SP_NO_MEMORY) when memory runs out.
+bool spcGrowInternal(SpMatrix *matrix, int newSize);
+bool spcGrowExternal(SpMatrix *matrix, int newSize);
+// Translates external (row, col) into internal numbers in place, giving new
+// numbers their internal ones; false (errorCode SP_NO_MEMORY) on failure.
+bool spcMapToInternal(SpMatrix *matrix, int *row, int *col);
+// Releases the Markowitz, partition and scratch vectors (workReady = 0).
+void spcFreeInternalVectors(SpMatrix *matrix);
+
+// ---- complex arithmetic on (real, imag) pairs ----
+struct SpComplexValue {
+    double re;
+    double im;
+};
+
+inline double spcMag(const SpCell *cell) { return std::fabs(cell->real) + std::fabs(cell->imag); }
+
+inline SpComplexValue spcMul(SpComplexValue a, SpComplexValue b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+// Reciprocal by Smith's method, dividing by the larger part.
+inline SpComplexValue spcRecip(SpComplexValue v)
+{
+    double re = v.re, im = v.im;
+    if ((re >= im && re > -im) || (re < im && re <= -im)) {
+        double r = im / re;
+        double real = 1.0 / (re + r * im);
+        return {real, -r * real};
+    }
+    double r = re / im;
+    double imag = -1.0 / (im + r * re);
+    return {-r * imag, imag};
+}
+
+#endif

@@ -1,0 +1,208 @@
+// Sparse matrix adapter: the engine's view of the sparse package, in external
+// equation numbers, bundling the package's operations as the engine uses them.
+#include <cmath>
+
+#include "smpdefs.h"
+#include "spdefs.h"
+
+#define SP_MODULE "spsmp"
+
+// ---------------------------------------------------------------------------
+// Creation and elements
+// ---------------------------------------------------------------------------
+
+int SMPnewMatrix(SMPmatrix **matrix)
+{
+    int status;
+    *matrix = spCreate(0, 1, &status);
+    return status;
+}
+
+void SMPdestroy(SMPmatrix *matrix) { spDestroy(matrix); }
+
+double *SMPmakeElt(SMPmatrix *matrix, int row, int col) { return spGetElement(matrix, row, col); }
+
+int SMPaddElt(SMPmatrix *matrix, int row, int col, double value)
+{
+    double *pair = spGetElement(matrix, row, col);
+    if (pair) *pair = value;
+    return matrix->errorCode;
+}
+
+// Internal number of external number ext in map, or 0 when ext has none.
+static int internalOf(const SpMatrix *m, int ext, const int *map)
+{
+    if (ext <= 0 || ext > m->allocExtSize) return 0;
+    return map[ext] > 0 ? map[ext] : 0;
+}
+
+double *SMPfindElt(SMPmatrix *matrix, int row, int col, int create)
+{
+    SP_CHECK(matrix);
+    if (row <= 0 || col <= 0) return nullptr;
+    if (create) return spGetElement(matrix, row, col);
+    int r = internalOf(matrix, row, matrix->extToIntRow);
+    int c = internalOf(matrix, col, matrix->extToIntCol);
+    if (!r || !c) return nullptr;
+    SpCell *cell = spcFindElementInCol(matrix, &matrix->colHead[c], r, c, 0);
+    return cell ? &cell->real : nullptr;
+}
+
+void SMPclear(SMPmatrix *matrix) { spClear(matrix); }
+
+void SMPcClear(SMPmatrix *matrix) { spClear(matrix); }
+
+// ---------------------------------------------------------------------------
+// Ordering, factorisation and solving
+// ---------------------------------------------------------------------------
+
+// Adds gmin to every diagonal cell that exists; none is created.
+static void addDiagGmin(SpMatrix *m, double gmin)
+{
+    if (gmin == 0.0) return;
+    for (int i = m->size; i >= 1; i--)
+        if (m->diagCells[i]) m->diagCells[i]->real += gmin;
+}
+
+int SMPpreOrder(SMPmatrix *matrix)
+{
+    spMNA_Preorder(matrix);
+    return matrix->errorCode;
+}
+
+int SMPreorder(SMPmatrix *matrix, double pivTol, double pivRel, double gmin)
+{
+    spSetReal(matrix);
+    addDiagGmin(matrix, gmin);
+    return spOrderAndFactor(matrix, nullptr, pivRel, pivTol, 1);
+}
+
+int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin)
+{
+    spSetReal(matrix);
+    addDiagGmin(matrix, gmin);
+    return spFactor(matrix);
+}
+
+int SMPcReorder(SMPmatrix *matrix, double pivTol, double pivRel, int *numSwaps)
+{
+    *numSwaps = 1;
+    spSetComplex(matrix);
+    return spOrderAndFactor(matrix, nullptr, pivRel, pivTol, 1);
+}
+
+int SMPcLUfac(SMPmatrix *matrix, double pivTol)
+{
+    spSetComplex(matrix);
+    return spFactor(matrix);
+}
+
+void SMPsolve(SMPmatrix *matrix, double *rhs, double *spare)
+{
+    spSolve(matrix, rhs, rhs, nullptr, nullptr);
+}
+
+void SMPcSolve(SMPmatrix *matrix, double *rhs, double *irhs, double *spare, double *ispare)
+{
+    spSolve(matrix, rhs, rhs, irhs, irhs);
+}
+
+void SMPcaSolve(SMPmatrix *matrix, double *rhs, double *irhs, double *spare, double *ispare)
+{
+    spSolveTransposed(matrix, rhs, rhs, irhs, irhs);
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+int SMPmatSize(SMPmatrix *matrix) { return spGetSize(matrix, 1); }
+
+void SMPgetError(SMPmatrix *matrix, int *row, int *col) { spWhereSingular(matrix, row, col); }
+
+int SMPcProdDiag(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent)
+{
+    mantissa->imag = 0.0;
+    spDeterminant(matrix, exponent, &mantissa->real, &mantissa->imag);
+    return matrix->errorCode;
+}
+
+// The determinant as a mantissa whose larger part lies in [1, 2) and a power
+// of two, so that the pole-zero search can compare magnitudes without overflow.
+int SMPcDProd(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent)
+{
+    double re, im = 0.0;
+    int p10;
+    spDeterminant(matrix, &p10, &re, &im);
+    double y = p10 * 2.302585092994046 / 0.6931471805599453;
+    double x = std::trunc(y);
+    y -= x;
+    double z = std::pow(2.0, y);
+    re *= z;
+    im *= z;
+    if (re != 0.0) {
+        y = std::logb(re);
+        z = im != 0.0 ? std::logb(im) : 0.0;
+    } else if (im != 0.0) {
+        z = std::logb(im);
+        y = 0.0;
+    } else {
+        y = z = 0.0;
+    }
+    if (y < z) y = z;
+    *exponent = static_cast<int>(x + y);
+    mantissa->real = std::scalbn(re, static_cast<int>(-y));
+    mantissa->imag = std::scalbn(im, static_cast<int>(-y));
+    return matrix->errorCode;
+}
+
+// ---------------------------------------------------------------------------
+// Column and row surgery
+// ---------------------------------------------------------------------------
+
+int SMPcZeroCol(SMPmatrix *matrix, int col)
+{
+    SP_CHECK(matrix);
+    int c = internalOf(matrix, col, matrix->extToIntCol);
+    if (c)
+        for (SpCell *cell = matrix->colHead[c]; cell; cell = cell->down)
+            cell->real = cell->imag = 0.0;
+    return matrix->errorCode;
+}
+
+int SMPcAddCol(SMPmatrix *matrix, int accumCol, int addendCol)
+{
+    SP_CHECK(matrix);
+    SpMatrix *m = matrix;
+    int add = internalOf(m, addendCol, m->extToIntCol);
+    if (!add || accumCol <= 0) return m->errorCode;
+    int accRow = accumCol, acc = accumCol;
+    if (!spcMapToInternal(m, &accRow, &acc)) return m->errorCode;
+    SpCell **link = &m->colHead[acc];
+    for (SpCell *a = m->colHead[add]; a; a = a->down) {
+        while (*link && (*link)->row < a->row) link = &(*link)->down;
+        SpCell *target = *link;
+        if (!target || target->row != a->row) {
+            target = spcCreateElement(m, a->row, acc, link, 0);
+            if (!target) return m->errorCode;
+        }
+        target->real += a->real;
+        target->imag += a->imag;
+    }
+    return m->errorCode;
+}
+
+int SMPzeroRow(SMPmatrix *matrix, int row)
+{
+    SP_CHECK(matrix);
+    SpMatrix *m = matrix;
+    int r = internalOf(m, row, m->extToIntRow);
+    if (!r) return m->errorCode;
+    if (!m->rowListsBuilt) spcLinkRows(m);
+    bool complex = m->isComplex || m->wasComplex;
+    for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) {
+        cell->real = 0.0;
+        if (complex) cell->imag = 0.0;
+    }
+    return m->errorCode;
+}
