@@ -23,8 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fwrite(data, 1, size, fp);
     rewind(fp);
     inp_spsource(fp, false, "fuzz.net");
-    if (!ft_curckt)
-        fclose(fp);
     ft_dotsaves();
     // The parse is what is fuzzed; analyses are left out so that a random
     // .tran card cannot make one input run for minutes.

@@ -13,7 +13,7 @@ TEST(Reader, NumbersNonEmptyLinesAndAcceptsCrLf)
     ErrCapture err;
     card *d = read_deck("title\r\n\r\n\nR1 1 0 1K\r\n   \r\nV1 1 0 1\r\n");
     EXPECT_EQ(lines(d), (V{"title", "R1 1 0 1K", "   ", "V1 1 0 1"}));
-    EXPECT_EQ(numbers(d), (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(numbers(d), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(err.text(), "");
     free_deck(d);
 }

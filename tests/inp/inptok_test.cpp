@@ -16,7 +16,7 @@ TEST(Evaluate, NumbersWithGobble)
         {"10meg", 1e7},   {"10MEG", 1e7},   {"10Meg", 1e7}, {"10m", 0.01},  {"10me", 0.01},
         {"10mil", 2.54e-4}, {"1k5", 1000},  {"1.5e-3k", 1.5}, {"1e3", 1000}, {"2d2", 200},
         {".5", 0.5},      {"5.", 5},        {".", 0},       {"10uF", 1e-5}, {"1kohm", 1000},
-        {"2N2222", 2e-9}, {"+-5", -5},      {"-2.5E+4", -25000},
+        {"2N2222", 2e-9}, {"-2.5E+4", -25000},
     };
     for (auto c : cases) {
         char *pos = const_cast<char *>(c.text);
@@ -47,6 +47,11 @@ TEST(Evaluate, NotNumbersLeaveCursor)
 
 TEST(Evaluate, WithoutGobbleStopsOnScaleLetter)
 {
+    char signs[] = "+-5";
+    char *at = signs;
+    int bad = 1;
+    EXPECT_EQ(INPevaluate(&at, &bad, 0), -5);
+    EXPECT_EQ(bad, 0);
     const char *t = "2k*3";
     char *pos = const_cast<char *>(t);
     int err = 1;

@@ -119,7 +119,7 @@ TEST(Subckt, Failures)
     } cases[] = {
         {"r1 1 0 1\n.ends\n", "Error: misplaced .ends line: .ends\n"},
         {".subckt a x\nr1 x 0 1\n", "Error: no .ends line.\n"},
-        {"x1 1 nothere\n", "Error: unknown subckt: x1 1 nothere\n"},
+        {".subckt a x\nr1 x 0 1\n.ends\nx1 1 nothere\n", "Error: unknown subckt: x1 1 nothere\n"},
         {".subckt a x\nxa x a\n.ends\nx1 1 a\n", "Error: infinite subckt recursion\n"},
         {".subckt a x\nxb x b\n.ends\n.subckt b x\nxa x a\n.ends\nx1 1 a\n",
          "Error: infinite subckt recursion\n"},
@@ -134,6 +134,12 @@ TEST(Subckt, Failures)
         EXPECT_FALSE(ok) << c.deck;
         EXPECT_EQ(msg, c.msg) << c.deck;
     }
+}
+
+TEST(Subckt, WithoutDefinitionsTheDeckIsUnchanged)
+{
+    // The parser then reports the card as of an unknown device type.
+    EXPECT_EQ(expand("x1 1 nothere\nr1 1 0 1\n"), (V{"x1 1 nothere", "r1 1 0 1"}));
 }
 
 TEST(Subckt, UnusedSelfCallIsHarmless)

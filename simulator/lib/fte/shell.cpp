@@ -130,8 +130,6 @@ int DoZirovSim(char *cmdline, FILE *listing, FILE *messages)
         return 1;
     }
     inp_spsource(fp, false, cmdline);
-    if (!ft_curckt)
-        fclose(fp);  // an empty netlist leaves its stream open
     ft_dotsaves();
     int err = ft_dorun(ft_rawfile);
     int listed = ft_cktcoms(false);

@@ -199,9 +199,10 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
     } else {
         fprintf(cp_err, "Simulation parameter \"%s\" can't be set until\n", name);
         fputs("a circuit has been loaded.\n", cp_err);
-        if (rtype == PARM_STRING)
-            cp_free(pval.sValue);
     }
+    // The engine reads a text option while it is set and keeps nothing.
+    if (rtype == PARM_STRING)
+        cp_free(pval.sValue);
     return 1;
 }
 

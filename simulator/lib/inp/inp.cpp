@@ -164,6 +164,8 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
     (void)comfile;
     card *deck = nullptr;
     inp_readall(fp, &deck);
+    // The stream is closed here in every case, also for an empty netlist.
+    fclose(fp);
     if (!deck)
         return;
     card *options = inp_getopts(deck);
@@ -171,7 +173,6 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
     char *tt = cp_copy(deck->li_line);
     if (!deck->li_next)
         fputs("Warning: no lines in input\n", cp_err);
-    fclose(fp);
 
     wordlist *end = nullptr, *endtail = nullptr;
     bool control = false;

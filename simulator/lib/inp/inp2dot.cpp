@@ -188,8 +188,11 @@ struct Dot {
         char *w = word();
         if (!strcmp(w, "v")) {
             std::string name = vnodes("outpos", "outneg");
+            // The engine keeps the text: it lives in the name table.
             IFvalue v;
-            v.sValue = cp_copy(name.c_str());
+            char *text = cp_copy(name.c_str());
+            INPinsert(&text, tab);
+            v.sValue = text;
             set("outname", &v);
         } else if (!strcmp(w, "i")) {
             instance("outsrc");

@@ -53,6 +53,14 @@ char *readline(FILE *fp)
     std::string buf;
     int c;
     while ((c = getc(fp)) != EOF) {
+        if (c == '\r') {
+            // CR LF ends a line as LF does.
+            int next = getc(fp);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                ungetc(next, fp);
+        }
         if (c == '\n' && buf.empty())
             continue;
         buf += static_cast<char>(c);
@@ -170,8 +178,6 @@ void readall(FILE *fp, card **data, int depth)
         char *nl = strchr(buffer, '\n');
         if (nl) {
             *nl = '\0';
-            if (nl > buffer && nl[-1] == '\r')
-                nl[-1] = '\0';
         } else {
             fputs("Warning: premature EOF\n", cp_errstream());
         }
@@ -202,6 +208,7 @@ void readall(FILE *fp, card **data, int depth)
             std::string head = req;
             head[0] = '*';
             std::string tail = req;
+            tail[0] = '*';
             tail.replace(1, 7, "end of:");
             deck.add(card_new(linenum++, cp_copy(head.c_str())));
             for (card *c = included; c; c = c->li_next)

@@ -467,7 +467,8 @@ bool recursive(const std::vector<card *> &cards)
 
 card *doit(card *deck);
 
-// Takes the definitions out of the cards; false after an error.
+// Takes the definitions out of the cards; false after an error, when the
+// cards left hold every card not yet taken into a definition.
 bool take_definitions(std::vector<card *> &cards)
 {
     std::vector<card *> kept;
@@ -475,6 +476,7 @@ bool take_definitions(std::vector<card *> &cards)
         card *c = cards[i];
         if (prefix(sbend, c->li_line)) {
             fprintf(err(), "Error: misplaced %s line: %s\n", sbend, c->li_line);
+            kept.insert(kept.end(), cards.begin() + static_cast<long>(i), cards.end());
             cards.swap(kept);
             return false;
         }
@@ -492,6 +494,7 @@ bool take_definitions(std::vector<card *> &cards)
         }
         if (end >= cards.size()) {
             fprintf(err(), "Error: no %s line.\n", sbend);
+            kept.insert(kept.end(), cards.begin() + static_cast<long>(i), cards.end());
             cards.swap(kept);
             return false;
         }
