@@ -4,6 +4,13 @@
 #include "simutil.h"
 
 extern ZIROVdev RESinfo;
+extern ZIROVdev CAPinfo;
+extern ZIROVdev CCCSinfo;
+extern ZIROVdev CCVSinfo;
+extern ZIROVdev INDinfo;
+extern ZIROVdev MUTinfo;
+extern ZIROVdev VCCSinfo;
+extern ZIROVdev VCVSinfo;
 
 // A NULL entry is a type that is not built in: every pass skips it and every
 // set or query through it answers ERR_BAD_PARAMETER. Each entry keeps its
@@ -12,13 +19,13 @@ ZIROVdev *DEVices[DEVMAXNUM] = {
     nullptr,  //  0 URC: uniform RC line (URCinfo)
     nullptr,  //  1 ASRC: arbitrary source (ASRCinfo)
     nullptr,  //  2 BJT: bipolar junction transistor (BJTinfo)
-    nullptr,  //  3 Capacitor (CAPinfo)
-    nullptr,  //  4 CCCS: current controlled current source (CCCSinfo)
-    nullptr,  //  5 CCVS: current controlled voltage source (CCVSinfo)
+    &CAPinfo, //  3 Capacitor
+    &CCCSinfo, //  4 CCCS: current controlled current source
+    &CCVSinfo, //  5 CCVS: current controlled voltage source
     nullptr,  //  6 CSwitch: current controlled switch (CSWinfo)
     nullptr,  //  7 Diode (DIOinfo)
-    nullptr,  //  8 Inductor (INDinfo)
-    nullptr,  //  9 mutual: mutual inductors (MUTinfo)
+    &INDinfo, //  8 Inductor
+    &MUTinfo, //  9 mutual: mutual inductors
     nullptr,  // 10 Isource: independent current source (ISRCinfo)
     nullptr,  // 11 JFET (JFETinfo)
     nullptr,  // 12 LTRA: lossy transmission line (LTRAinfo)
@@ -29,8 +36,8 @@ ZIROVdev *DEVices[DEVMAXNUM] = {
     &RESinfo, // 17 Resistor
     nullptr,  // 18 Switch: voltage controlled switch (SWinfo)
     nullptr,  // 19 Tranline: lossless transmission line (TRAinfo)
-    nullptr,  // 20 VCCS: voltage controlled current source (VCCSinfo)
-    nullptr,  // 21 VCVS: voltage controlled voltage source (VCVSinfo)
+    &VCCSinfo, // 20 VCCS: voltage controlled current source
+    &VCVSinfo, // 21 VCVS: voltage controlled voltage source
     nullptr,  // 22 Vsource: independent voltage source (VSRCinfo)
 };
 
