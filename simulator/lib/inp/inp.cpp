@@ -57,7 +57,9 @@ void list_errors(card *deck)
         std::string first = text.substr(0, nl);
         for (FILE *f : {cp_out, cp_err})
             fprintf(f, "Error on line %d : %s\n\t%s\n", c->li_linenum, c->li_line, first.c_str());
-        while (nl != std::string::npos) {
+        // Each further part goes to the listing; the empty part after a
+        // closing line end is no message of its own.
+        while (nl != std::string::npos && nl + 1 < text.size()) {
             size_t next = text.find('\n', nl + 1);
             fprintf(cp_out, "\t%s\n",
                     text.substr(nl + 1, next == std::string::npos ? next : next - nl - 1).c_str());
