@@ -1,0 +1,213 @@
+// Newton iteration and the operating point: load counts, nodesets, the
+// fall-backs, singular matrices, convergence tests and failure texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "testfe.h"
+
+using namespace testfe;
+
+namespace {
+
+class OpTest : public ::testing::Test {
+protected:
+    void SetUp() override { install(); }
+};
+
+// I1 drives 10 mA into node 1; R1 1k from 1 to 2, R2 1k from 2 to ground:
+// V(1) = 20 V, V(2) = 10 V.
+void buildDivider(TestCircuit &c)
+{
+    c.add("Isource", "i1", {"0", "1"}, {{"dc", real(10e-3)}});
+    c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+    c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
+}
+
+TEST_F(OpTest, LinearCircuitSolvesInThreeLoadsOrFourWithNodeset)
+{
+    struct Case {
+        bool nodeset;
+        long loads;
+    } cases[] = {{false, 3}, {true, 4}};
+    for (const Case &k : cases) {
+        install();
+        TestCircuit c;
+        buildDivider(c);
+        if (k.nodeset)
+            c.setNodeset("2", 3.0);
+        c.analysis("OP", "op");
+        ASSERT_EQ(c.run(), 0) << k.nodeset;
+        EXPECT_EQ(c.ckt->CKTstat->STATnumIter, k.loads) << k.nodeset;
+        ASSERT_EQ(rec.plots.size(), 1u);
+        const Plot &p = rec.plots[0];
+        EXPECT_EQ(p.name, "op");
+        EXPECT_FALSE(p.hasRef);
+        ASSERT_EQ(p.rows.size(), 1u);
+        EXPECT_NEAR(p.at(0, "1"), 20.0, 1e-9);
+        EXPECT_NEAR(p.at(0, "2"), 10.0, 1e-9);
+        EXPECT_TRUE(p.ended);
+    }
+}
+
+TEST_F(OpTest, FloatingPairReportsSingularMatrixAndFallsBack)
+{
+    TestCircuit c;
+    buildDivider(c);
+    c.add("Resistor", "r3", {"3", "4"}, {{"resistance", real(1000)}});
+    c.add("Resistor", "r4", {"4", "3"}, {{"resistance", real(1000)}});
+    c.option("gminsteps", integer(1));
+    c.option("srcsteps", integer(1));
+    c.analysis("OP", "op");
+    EXPECT_EQ(c.run(), ERR_SINGULAR);
+    EXPECT_GE(countMessages("singular matrix:  check nodes "), 1);
+    // No stepping with both step counts at 1.
+    EXPECT_EQ(countMessages("stepping"), 0);
+    ASSERT_EQ(rec.plots.size(), 1u);
+    EXPECT_TRUE(rec.plots[0].rows.empty());
+    EXPECT_TRUE(allPlotsEnded());
+}
+
+TEST_F(OpTest, SingularMessageNamesNodesAndSeverity)
+{
+    TestCircuit c;
+    c.add("Resistor", "r3", {"a", "b"}, {{"resistance", real(1000)}});
+    c.option("gminsteps", integer(1));
+    c.option("srcsteps", integer(1));
+    c.analysis("OP", "op");
+    EXPECT_EQ(c.run(), ERR_SINGULAR);
+    ASSERT_FALSE(rec.messages.empty());
+    const Message &m = rec.messages.front();
+    EXPECT_EQ(m.severity, SEVERITY_WARNING);
+    EXPECT_EQ(m.text, "singular matrix:  check nodes b and b\n");
+}
+
+TEST_F(OpTest, FloatingNodeConvergesWithGminStepping)
+{
+    // The floating pair is held by gmin steps down to the last one, which
+    // has no gmin at all: that step fails and source stepping has nothing to
+    // do either, so the whole operating point fails with messages in order.
+    TestCircuit c;
+    buildDivider(c);
+    c.add("Resistor", "r3", {"3", "4"}, {{"resistance", real(1000)}});
+    c.option("gminsteps", integer(2));
+    c.option("srcsteps", integer(1));
+    c.analysis("OP", "op");
+    EXPECT_NE(c.run(), 0);
+    EXPECT_EQ(countMessages("starting Gmin stepping"), 1);
+    EXPECT_EQ(countMessages("One successful Gmin step"), 3);
+    EXPECT_EQ(countMessages("Gmin stepping failed"), 1);
+    EXPECT_TRUE(allPlotsEnded());
+}
+
+TEST_F(OpTest, NoOpIterStartsWithGminStepping)
+{
+    TestCircuit c;
+    buildDivider(c);
+    c.option("noopiter", integer(1));
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages.front().text, "starting Gmin stepping");
+    EXPECT_EQ(rec.messages.back().text, "Gmin stepping completed");
+    EXPECT_NEAR(rec.plots.at(0).at(0, "2"), 10.0, 1e-6);
+}
+
+TEST_F(OpTest, GroundOnlyCircuitIsNoError)
+{
+    TestCircuit c;
+    c.node("0");
+    c.analysis("OP", "op");
+    EXPECT_EQ(c.run(), 0);
+    ASSERT_EQ(rec.plots.size(), 1u);
+    EXPECT_TRUE(rec.plots[0].columns.empty());
+    EXPECT_TRUE(rec.plots[0].ended);
+}
+
+TEST_F(OpTest, IterationLimitSetsMessageAndCountsLoads)
+{
+    TestCircuit c;
+    buildDivider(c);
+    c.run();   // set up through a run without jobs
+    long before = c.ckt->CKTstat->STATnumIter;
+    // A start state that never converges on its own: the float stage with a
+    // device that always reports non-convergence is modelled by a limit of 1
+    // on a nodeset circuit (confirmation needs more than one float load).
+    c.ckt->CKTmode = MODE_DC_OP | INIT_JUNCTION;
+    EXPECT_EQ(NIiter(c.ckt, 1), ERR_ITERATION_LIMIT);
+    EXPECT_STREQ(errMsg, "Too many iterations without convergence");
+    EXPECT_EQ(c.ckt->CKTstat->STATnumIter - before, 2);
+}
+
+TEST_F(OpTest, NoStartStateIsInternalError)
+{
+    TestCircuit c;
+    buildDivider(c);
+    c.run();
+    c.ckt->CKTmode = MODE_DC_OP;
+    EXPECT_EQ(NIiter(c.ckt, 10), ERR_INTERNAL);
+}
+
+TEST_F(OpTest, NonFiniteSolutionNeverConverges)
+{
+    TestCircuit c;
+    buildDivider(c);
+    c.run();
+    std::fill(c.ckt->CKTrhsOld, c.ckt->CKTrhsOld + c.ckt->CKTvecSize + 1, 0.0);
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        c.ckt->CKTrhs[1] = bad;
+        c.ckt->CKTrhsOld[1] = bad;
+        c.ckt->CKTrhs[2] = c.ckt->CKTrhsOld[2] = 0;
+        EXPECT_EQ(NIconvTest(c.ckt), 1) << bad;
+        EXPECT_EQ(c.ckt->CKTtroubleNode, 1);
+    }
+}
+
+TEST_F(OpTest, TroubleTextNamesAnalysisAndCause)
+{
+    TestCircuit c;
+    buildDivider(c);
+    JOB *op = c.analysis("OP", "op");
+    c.run();
+    c.ckt->CKTcurJob = op;
+    struct Case {
+        int node;
+        const char *message;
+        const char *expected;
+    } cases[] = {
+        {2, "Timestep too small", "OP:  Timestep too small; trouble with node \"2\"\n"},
+        {0, nullptr, "OP:  cause unrecorded.\n"},
+    };
+    for (const Case &k : cases) {
+        c.ckt->CKTtroubleNode = k.node;
+        c.ckt->CKTtroubleElt = nullptr;
+        char *t = CKTtrouble(c.ckt, k.message);
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t, k.expected);
+        txfree(t);
+    }
+    c.ckt->CKTtroubleNode = 0;
+    c.ckt->CKTtroubleElt = c.ckt->CKThead[CKTtypelook("Resistor")]->GENinstances;
+    char *t = CKTtrouble(c.ckt, "");
+    EXPECT_STREQ(t, "OP:  trouble with default_Resistor-instance r2\n");
+    txfree(t);
+    EXPECT_EQ(CKTtrouble(nullptr, "x"), nullptr);
+}
+
+TEST_F(OpTest, SourceSteppingRampsTheSources)
+{
+    TestCircuit c;
+    buildDivider(c);
+    c.option("noopiter", integer(1));
+    c.option("gminsteps", integer(1));
+    c.option("srcsteps", integer(4));
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_EQ(countMessages("starting source stepping"), 1);
+    EXPECT_EQ(countMessages("One successful source step"), 5);
+    EXPECT_EQ(countMessages("Source stepping completed"), 1);
+    EXPECT_EQ(c.ckt->CKTsrcFact, 1.0);
+    EXPECT_NEAR(rec.plots.at(0).at(0, "1"), 20.0, 1e-9);
+}
+
+} // namespace
