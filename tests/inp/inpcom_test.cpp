@@ -88,9 +88,9 @@ TEST(Reader, LongAndBinaryLines)
     card *d = read_deck(bin);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(strlen(d->li_next->li_line), big.size());
-    EXPECT_STREQ(d->li_next->li_next->li_line, "\x01\x02");
+    EXPECT_STREQ(d->li_next->li_next->li_line, "\x01\x02_\xff r");
     inp_casefix(d->li_next->li_next->li_line);
-    EXPECT_STREQ(d->li_next->li_next->li_line, "__");
+    EXPECT_STREQ(d->li_next->li_next->li_line, "____ r");
     free_deck(d);
 }
 

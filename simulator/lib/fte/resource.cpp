@@ -39,6 +39,10 @@ void ft_perror(const char *text)
 void ft_sperror(int code, const char *routine)
 {
     char *text = if_errstring(code);
+    // The text comes with its own line end; the message has one.
+    size_t n = text ? strlen(text) : 0;
+    if (n && text[n - 1] == '\n')
+        text[n - 1] = '\0';
     fprintf(cp_err, "%s: %s\n", routine, text ? text : "");
     cp_free(text);
 }

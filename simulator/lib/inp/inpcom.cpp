@@ -63,13 +63,14 @@ char *readline(FILE *fp)
         }
         if (c == '\n' && buf.empty())
             continue;
+        if (c == '\0')
+            c = '_';  // a NUL byte (a binary file) must not end the text
         buf += static_cast<char>(c);
         if (c == '\n')
             break;
     }
     if (buf.empty())
         return nullptr;
-    // A line may hold NUL bytes (a binary file); they end the text early.
     char *text = static_cast<char *>(cp_alloc(buf.size() + 1));
     memcpy(text, buf.data(), buf.size());
     return text;
