@@ -109,16 +109,20 @@ ZIROVanalysis DCOinfo = {
 
 extern ZIROVanalysis DCTinfo;
 extern ZIROVanalysis TFinfo;
+extern ZIROVanalysis ACinfo;
+extern ZIROVanalysis TRANinfo;
+extern ZIROVanalysis PZinfo;
+extern ZIROVanalysis NOISEinfo;
 
 ZIROVanalysis *analInfo[ANALMAXNUM] = {
     &OPTinfo,
-    nullptr, // AC: ACinfo ("AC", A.C. small signal analysis)
+    &ACinfo,
     &DCTinfo,
     &DCOinfo,
-    nullptr, // TRAN: TRANinfo ("TRAN", transient analysis)
-    nullptr, // PZ: PZinfo ("PZ", pole-zero analysis)
+    &TRANinfo,
+    &PZinfo,
     &TFinfo,
-    nullptr, // NOISE: NOISEinfo ("NOISE", noise analysis)
+    &NOISEinfo,
 };
 
 int ANALmaxnum = ANALMAXNUM;

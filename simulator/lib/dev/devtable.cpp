@@ -4,6 +4,13 @@
 #include "simutil.h"
 
 extern ZIROVdev RESinfo;
+extern ZIROVdev CAPinfo;
+extern ZIROVdev CCCSinfo;
+extern ZIROVdev CCVSinfo;
+extern ZIROVdev INDinfo;
+extern ZIROVdev MUTinfo;
+extern ZIROVdev VCCSinfo;
+extern ZIROVdev VCVSinfo;
 extern ZIROVdev VSRCinfo;
 extern ZIROVdev ISRCinfo;
 extern DEVsrcHooks VSRCsrcHooks;
@@ -16,13 +23,13 @@ ZIROVdev *DEVices[DEVMAXNUM] = {
     nullptr,  //  0 URC: uniform RC line (URCinfo)
     nullptr,  //  1 ASRC: arbitrary source (ASRCinfo)
     nullptr,  //  2 BJT: bipolar junction transistor (BJTinfo)
-    nullptr,  //  3 Capacitor (CAPinfo)
-    nullptr,  //  4 CCCS: current controlled current source (CCCSinfo)
-    nullptr,  //  5 CCVS: current controlled voltage source (CCVSinfo)
+    &CAPinfo, //  3 Capacitor
+    &CCCSinfo, //  4 CCCS: current controlled current source
+    &CCVSinfo, //  5 CCVS: current controlled voltage source
     nullptr,  //  6 CSwitch: current controlled switch (CSWinfo)
     nullptr,  //  7 Diode (DIOinfo)
-    nullptr,  //  8 Inductor (INDinfo)
-    nullptr,  //  9 mutual: mutual inductors (MUTinfo)
+    &INDinfo, //  8 Inductor
+    &MUTinfo, //  9 mutual: mutual inductors
     &ISRCinfo, // 10 Isource: independent current source
     nullptr,  // 11 JFET (JFETinfo)
     nullptr,  // 12 LTRA: lossy transmission line (LTRAinfo)
@@ -33,8 +40,8 @@ ZIROVdev *DEVices[DEVMAXNUM] = {
     &RESinfo, // 17 Resistor
     nullptr,  // 18 Switch: voltage controlled switch (SWinfo)
     nullptr,  // 19 Tranline: lossless transmission line (TRAinfo)
-    nullptr,  // 20 VCCS: voltage controlled current source (VCCSinfo)
-    nullptr,  // 21 VCVS: voltage controlled voltage source (VCVSinfo)
+    &VCCSinfo, // 20 VCCS: voltage controlled current source
+    &VCVSinfo, // 21 VCVS: voltage controlled voltage source
     &VSRCinfo, // 22 Vsource: independent voltage source
 };
 

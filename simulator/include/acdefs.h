@@ -1,0 +1,52 @@
+// AC small-signal analysis: the job record, the sweep types shared with the
+// noise analysis, and the complex load, solve and output routines.
+#pragma once
+
+#include "simif.h"
+#include "ckt.h"
+
+// Frequency sweep types (AC and noise).
+enum : int {
+    STEP_DECADE = 1,
+    STEP_OCTAVE = 2,
+    STEP_LINEAR = 3,
+};
+
+// The AC job; begins with the fields of JOB.
+struct ACjob {
+    JOB head;
+    double ACJstartFreq;
+    double ACJstopFreq;
+    double ACJfreqDelta; // ratio (decade, octave) or increment (linear)
+    double ACJsaveFreq;  // frequency of a paused run; 0 when not paused
+    int ACJstepType;     // STEP_*, 0 when no type was set
+    int ACJnumSteps;
+};
+
+// Parameter ids of ACparms.
+enum : int {
+    AC_DEC = 1,
+    AC_OCT = 2,
+    AC_LIN = 3,
+    AC_START = 4,
+    AC_STOP = 5,
+    AC_STEPS = 6,
+};
+
+int ACsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
+int ACaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
+int ACan(CKTcircuit *ckt, int restart);
+
+// Stores a start or stop frequency of a sweep; a value not above 0 sets the
+// field to 1.0 and is refused with "Frequency of 0 is invalid".
+int ACsetFrequency(double value, double *field);
+// Ratio between successive frequencies of a decade or octave sweep.
+double ACsweepRatio(int stepType, int numSteps);
+
+// The complex load pass over every device's small-signal stamps.
+int CKTacLoad(CKTcircuit *ckt);
+// One complex factor and solve; the solution is left in CKTrhsOld and
+// CKTirhsOld.
+int NIacIter(CKTcircuit *ckt);
+// Sends the present complex solution as one output point.
+int CKTacDump(CKTcircuit *ckt, double freq, IFplot plot);

@@ -1,0 +1,289 @@
+// AC small-signal analysis: the circuit linearised at its operating point
+// and solved as a complex system at every frequency of a sweep.
+#include <cfloat>
+#include <cmath>
+#include <utility>
+
+#include "acdefs.h"
+#include "devframe.h"
+#include "frontend.h"
+#include "smpdefs.h"
+#include "simutil.h"
+
+// ------------------------------------------------------------ parameters
+
+IFparm ACparms[] = {
+    {"start", AC_START, PARM_SET | PARM_ASK | PARM_REAL, "starting frequency"},
+    {"stop", AC_STOP, PARM_SET | PARM_ASK | PARM_REAL, "ending frequency"},
+    {"numsteps", AC_STEPS, PARM_SET | PARM_ASK | PARM_INTEGER, "number of frequencies"},
+    {"dec", AC_DEC, PARM_SET | PARM_FLAG, "step by decades"},
+    {"oct", AC_OCT, PARM_SET | PARM_FLAG, "step by octaves"},
+    {"lin", AC_LIN, PARM_SET | PARM_FLAG, "step linearly"},
+};
+
+ZIROVanalysis ACinfo = {
+    {"AC", "A.C. Small signal analysis", static_cast<int>(sizeof(ACparms) / sizeof(IFparm)), ACparms},
+    sizeof(ACjob),
+    DOMAIN_FREQUENCY,
+    1,
+    ACsetParm,
+    ACaskQuest,
+    nullptr,
+    ACan,
+};
+
+int ACsetFrequency(double value, double *field)
+{
+    if (!(value > 0.0)) {
+        errMsg = "Frequency of 0 is invalid";
+        *field = 1.0;
+        return ERR_PARAMETER_VALUE;
+    }
+    *field = value;
+    return 0;
+}
+
+double ACsweepRatio(int stepType, int numSteps)
+{
+    return std::exp(std::log(stepType == STEP_DECADE ? 10.0 : 2.0) / numSteps);
+}
+
+int ACsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)
+{
+    ACjob *job = reinterpret_cast<ACjob *>(anal);
+    switch (which) {
+    case AC_DEC:
+    case AC_OCT:
+    case AC_LIN:
+        if (value->iValue)
+            job->ACJstepType = which;
+        else if (job->ACJstepType == which)
+            job->ACJstepType = 0;
+        break;
+    case AC_START:
+        return ACsetFrequency(value->rValue, &job->ACJstartFreq);
+    case AC_STOP:
+        return ACsetFrequency(value->rValue, &job->ACJstopFreq);
+    case AC_STEPS:
+        job->ACJnumSteps = value->iValue;
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+int ACaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
+{
+    ACjob *job = reinterpret_cast<ACjob *>(anal);
+    switch (which) {
+    case AC_DEC:
+    case AC_OCT:
+    case AC_LIN:
+        value->iValue = job->ACJstepType == which ? 1 : 0;
+        break;
+    case AC_START:
+        value->rValue = job->ACJstartFreq;
+        break;
+    case AC_STOP:
+        value->rValue = job->ACJstopFreq;
+        break;
+    case AC_STEPS:
+        value->iValue = job->ACJnumSteps;
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------ complex solve
+
+int CKTacLoad(CKTcircuit *ckt)
+{
+    int size = SMPmatSize(ckt->CKTmatrix);
+    for (int i = 0; i <= size; i++) {
+        ckt->CKTrhs[i] = 0.0;
+        ckt->CKTirhs[i] = 0.0;
+    }
+    SMPcClear(ckt->CKTmatrix);
+    for (int i = 0; i < DEVmaxnum; i++) {
+        if (DEVices[i] && DEVices[i]->DEVacLoad && ckt->CKThead[i]) {
+            int error = DEVices[i]->DEVacLoad(ckt->CKThead[i], ckt);
+            if (error)
+                return error;
+        }
+    }
+    return 0;
+}
+
+int NIacIter(CKTcircuit *ckt)
+{
+    for (;;) {
+        ckt->CKTnoncon = 0;
+        int error = CKTacLoad(ckt);
+        if (error)
+            return error;
+        if (ckt->CKTniState & NI_AC_SHOULD_REORDER) {
+            int ignored;
+            error = SMPcReorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, ckt->CKTpivotRelTol, &ignored);
+            ckt->CKTniState &= ~NI_AC_SHOULD_REORDER;
+            if (error)
+                return error;
+            break;
+        }
+        error = SMPcLUfac(ckt->CKTmatrix, ckt->CKTpivotAbsTol);
+        if (error == ERR_SINGULAR) {
+            ckt->CKTniState |= NI_AC_SHOULD_REORDER;
+            continue;
+        }
+        if (error)
+            return error;
+        break;
+    }
+    SMPcSolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTirhs, ckt->CKTrhsSpare, ckt->CKTirhsSpare);
+    ckt->CKTrhs[0] = ckt->CKTrhsSpare[0] = ckt->CKTrhsOld[0] = 0.0;
+    ckt->CKTirhs[0] = ckt->CKTirhsSpare[0] = ckt->CKTirhsOld[0] = 0.0;
+    std::swap(ckt->CKTirhs, ckt->CKTirhsOld);
+    std::swap(ckt->CKTrhs, ckt->CKTrhsOld);
+    return 0;
+}
+
+int CKTacDump(CKTcircuit *ckt, double freq, IFplot plot)
+{
+    int count = ckt->CKTmaxEqNum - 1;
+    IFcomplex *data = TMALLOC<IFcomplex>(static_cast<std::size_t>(count > 0 ? count : 1));
+    for (int i = 0; i < count; i++) {
+        data[i].real = ckt->CKTrhsOld[i + 1];
+        data[i].imag = ckt->CKTirhsOld[i + 1];
+    }
+    IFvalue ref;
+    ref.cValue.real = freq;
+    ref.cValue.imag = 0.0;
+    IFvalue values;
+    values.v.numValue = count;
+    values.v.vec.cVec = data;
+    SPfrontEnd->OUTpData(plot, &ref, &values);
+    txfree(data);
+    return 0;
+}
+
+// ------------------------------------------------------------------ run
+
+namespace {
+IFplot acPlot; // kept across a pause
+
+// Frequency tolerance of the end test; 0 for an unknown sweep type.
+bool freqTolerance(int type, double delta, double stop, double reltol, double *tol)
+{
+    switch (type) {
+    case STEP_DECADE:
+    case STEP_OCTAVE:
+        *tol = delta * stop * reltol;
+        return true;
+    case STEP_LINEAR:
+        *tol = delta * reltol;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+int ACan(CKTcircuit *ckt, int restart)
+{
+    ACjob *job = reinterpret_cast<ACjob *>(ckt->CKTcurJob);
+    const int useIc = ckt->CKTmode & MODE_USE_IC;
+    double freq;
+
+    if (restart || job->ACJsaveFreq == 0.0) {
+        if (job->ACJnumSteps < 1)
+            job->ACJnumSteps = 1;
+        switch (job->ACJstepType) {
+        case STEP_DECADE:
+        case STEP_OCTAVE:
+            job->ACJfreqDelta = ACsweepRatio(job->ACJstepType, job->ACJnumSteps);
+            break;
+        case STEP_LINEAR:
+            if (job->ACJnumSteps - 1 > 1)
+                job->ACJfreqDelta = (job->ACJstopFreq - job->ACJstartFreq) / (job->ACJnumSteps - 1);
+            else
+                job->ACJfreqDelta = DBL_MAX;
+            break;
+        default:
+            return ERR_BAD_PARAMETER;
+        }
+        // A sweep that never set its frequencies would not advance from 0.
+        if (!(job->ACJstartFreq > 0.0) || !(job->ACJstopFreq > 0.0)) {
+            errMsg = "Frequency of 0 is invalid";
+            return ERR_PARAMETER_VALUE;
+        }
+
+        int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
+                          ckt->CKTdcMaxIter);
+        if (error)
+            return error;
+        ckt->CKTmode = useIc | MODE_DC_OP | INIT_SMALL_SIGNAL;
+        error = CKTload(ckt);
+        if (error)
+            return error;
+
+        int numNames = 0;
+        IFuid *nameList = nullptr;
+        error = CKTnames(ckt, &numNames, &nameList);
+        if (error)
+            return error;
+        if (ckt->CKTkeepOpInfo) {
+            IFplot run = nullptr;
+            error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, const_cast<char *>("AC Operating Point"),
+                                              nullptr, PARM_REAL, numNames, nameList, PARM_REAL, &run);
+            if (error) {
+                txfree(nameList);
+                return error;
+            }
+            CKTdump(ckt, 0.0, run);
+            SPfrontEnd->OUTendPlot(run);
+        }
+        IFuid freqUid = nullptr;
+        SPfrontEnd->IFnewUid(ckt, &freqUid, nullptr, "frequency", UIDKIND_OTHER, nullptr);
+        error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, job->head.JOBname, freqUid, PARM_REAL,
+                                          numNames, nameList, PARM_COMPLEX, &acPlot);
+        txfree(nameList);
+        if (error)
+            return error;
+        if (job->ACJstepType != STEP_LINEAR)
+            SPfrontEnd->OUTattributes(acPlot, nullptr, SCALE_LOG, nullptr);
+        freq = job->ACJstartFreq;
+    } else {
+        freq = job->ACJsaveFreq;
+        job->ACJsaveFreq = 0.0;
+    }
+
+    double freqTol;
+    if (!freqTolerance(job->ACJstepType, job->ACJfreqDelta, job->ACJstopFreq, ckt->CKTreltol, &freqTol))
+        return ERR_BAD_PARAMETER;
+    while (freq <= job->ACJstopFreq + freqTol) {
+        if (SPfrontEnd->IFpauseTest()) {
+            job->ACJsaveFreq = freq;
+            return ERR_PAUSE;
+        }
+        ckt->CKTomega = 2.0 * M_PI * freq;
+        ckt->CKTmode = useIc | MODE_AC;
+        int error = NIacIter(ckt);
+        if (error)
+            return error;
+        CKTacDump(ckt, freq, acPlot);
+        if (job->ACJstepType == STEP_LINEAR) {
+            freq += job->ACJfreqDelta;
+            if (job->ACJfreqDelta == 0.0)
+                break;
+        } else {
+            freq *= job->ACJfreqDelta;
+            if (job->ACJfreqDelta == 1.0)
+                break;
+        }
+    }
+    SPfrontEnd->OUTendPlot(acPlot);
+    acPlot = nullptr;
+    return 0;
+}

@@ -1,0 +1,370 @@
+// Transient analysis: steps the circuit from time 0 to the stop time under
+// truncation-error control, landing on breakpoints and writing every point.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "trandefs.h"
+#include "devframe.h"
+#include "frontend.h"
+#include "smpdefs.h"
+#include "simutil.h"
+
+// ------------------------------------------------------------ parameters
+
+IFparm TRANparms[] = {
+    {"tstart", TRAN_TSTART, PARM_SET | PARM_REAL, "starting time"},
+    {"tstop", TRAN_TSTOP, PARM_SET | PARM_REAL, "ending time"},
+    {"tstep", TRAN_TSTEP, PARM_SET | PARM_REAL, "time step"},
+    {"tmax", TRAN_TMAX, PARM_SET | PARM_REAL, "maximum time step"},
+    {"uic", TRAN_UIC, PARM_SET | PARM_FLAG, "use initial conditions"},
+};
+
+ZIROVanalysis TRANinfo = {
+    {"TRAN", "Transient analysis", static_cast<int>(sizeof(TRANparms) / sizeof(IFparm)), TRANparms},
+    sizeof(TRANjob),
+    DOMAIN_TIME,
+    1,
+    TRANsetParm,
+    TRANaskQuest,
+    TRANinit,
+    DCtran,
+};
+
+int TRANsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)
+{
+    TRANjob *job = reinterpret_cast<TRANjob *>(anal);
+    switch (which) {
+    case TRAN_TSTART:
+        job->TRJinitTime = value->rValue;
+        break;
+    case TRAN_TSTOP:
+        job->TRJfinalTime = value->rValue;
+        break;
+    case TRAN_TSTEP:
+        job->TRJstep = value->rValue;
+        break;
+    case TRAN_TMAX:
+        job->TRJmaxStep = value->rValue;
+        break;
+    case TRAN_UIC:
+        if (value->iValue)
+            job->TRJmode |= MODE_USE_IC;
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+int TRANaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
+{
+    TRANjob *job = reinterpret_cast<TRANjob *>(anal);
+    switch (which) {
+    case TRAN_TSTART:
+        value->rValue = job->TRJinitTime;
+        break;
+    case TRAN_TSTOP:
+        value->rValue = job->TRJfinalTime;
+        break;
+    case TRAN_TSTEP:
+        value->rValue = job->TRJstep;
+        break;
+    case TRAN_TMAX:
+        value->rValue = job->TRJmaxStep;
+        break;
+    case TRAN_UIC:
+        value->iValue = (job->TRJmode & MODE_USE_IC) ? 1 : 0;
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+// Copies the job into the circuit. Times that could not lead to an end of
+// the run (no positive print step, a stop time not after the start, a
+// negative largest step) and a highest order without its state vectors are
+// refused here, before anything is solved.
+int TRANinit(CKTcircuit *ckt, JOB *anal)
+{
+    TRANjob *job = reinterpret_cast<TRANjob *>(anal);
+    if (!(job->TRJstep > 0.0)) {
+        errMsg = "Transient time step must be greater than 0";
+        return ERR_PARAMETER_VALUE;
+    }
+    if (!(job->TRJfinalTime > job->TRJinitTime) || !(job->TRJfinalTime > 0.0)) {
+        errMsg = "Transient stop time must be after its start time and after 0";
+        return ERR_PARAMETER_VALUE;
+    }
+    if (job->TRJmaxStep < 0.0 || !std::isfinite(job->TRJmaxStep)) {
+        errMsg = "Transient maximum step must not be negative";
+        return ERR_PARAMETER_VALUE;
+    }
+    // The order steps between 1 and 2 and its error estimate reads state
+    // vectors 0 to 3, which set-up allocates only for a highest order of 2 to 6.
+    if (ckt->CKTmaxOrder < 2 || ckt->CKTmaxOrder > CKT_MAX_ORDER) {
+        errMsg = "Maximum integration order must lie between 2 and 6";
+        return ERR_PARAMETER_VALUE;
+    }
+    ckt->CKTfinalTime = job->TRJfinalTime;
+    ckt->CKTstep = job->TRJstep;
+    ckt->CKTinitTime = job->TRJinitTime;
+    ckt->CKTmaxStep = job->TRJmaxStep;
+    if (ckt->CKTmaxStep == 0.0)
+        ckt->CKTmaxStep = std::min(ckt->CKTstep, (ckt->CKTfinalTime - ckt->CKTinitTime) / 50.0);
+    ckt->CKTdelmin = 1e-9 * ckt->CKTmaxStep;
+    ckt->CKTmode = job->TRJmode;
+    return 0;
+}
+
+// ------------------------------------------------------------------ run
+
+namespace {
+
+// Kept across a pause.
+double maxStepSize;
+bool firstTime;
+
+// Statistics at the start of the present call of DCtran.
+struct TranStart {
+    double seconds;
+    long iters;
+    double decomp;
+    double solve;
+};
+TranStart start;
+
+void noteStart(CKTcircuit *ckt)
+{
+    start.seconds = SPfrontEnd->IFseconds();
+    start.iters = ckt->CKTstat->STATnumIter;
+    start.decomp = ckt->CKTstat->STATdecompTime;
+    start.solve = ckt->CKTstat->STATsolveTime;
+}
+
+void addStatistics(CKTcircuit *ckt)
+{
+    STATistics *st = ckt->CKTstat;
+    st->STATtranIter += st->STATnumIter - start.iters;
+    st->STATtranTime += SPfrontEnd->IFseconds() - start.seconds;
+    st->STATtranDecompTime += st->STATdecompTime - start.decomp;
+    st->STATtranSolveTime += st->STATsolveTime - start.solve;
+}
+
+// Ends the call with an error: the run stays open for error texts.
+int stopWith(CKTcircuit *ckt, int code)
+{
+    ckt->CKTcurrentAnalysis = RUNNING_TRANSIENT;
+    addStatistics(ckt);
+    return code;
+}
+
+bool hasLossyLines(CKTcircuit *ckt)
+{
+    int type = CKTtypelook("LTRA");
+    return type >= 0 && ckt->CKThead[type] != nullptr;
+}
+
+int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
+{
+    *firstDelta = std::min(ckt->CKTfinalTime / 50.0, ckt->CKTstep) / 10.0;
+
+    FREE(ckt->CKTtimePoints);
+    maxStepSize = ckt->CKTstep >= ckt->CKTmaxStep ? ckt->CKTstep : ckt->CKTmaxStep;
+    ckt->CKTsizeIncr = 10;
+    ckt->CKTtimeIndex = -1;
+    ckt->CKTtimeListSize = static_cast<int>(ckt->CKTfinalTime / maxStepSize + 0.5);
+    if (ckt->CKTtimeListSize < 1)
+        ckt->CKTtimeListSize = 1;
+    if (hasLossyLines(ckt))
+        ckt->CKTtimePoints = TMALLOC<double>(static_cast<std::size_t>(ckt->CKTtimeListSize));
+
+    FREE(ckt->CKTbreaks);
+    ckt->CKTbreaks = TMALLOC<double>(2);
+    if (!ckt->CKTbreaks)
+        return ERR_NO_MEMORY;
+    ckt->CKTbreaks[0] = 0.0;
+    ckt->CKTbreaks[1] = ckt->CKTfinalTime;
+    ckt->CKTbreakSize = 2;
+    if (ckt->CKTminBreak == 0.0)
+        ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+
+    int numNames = 0;
+    IFuid *nameList = nullptr;
+    int error = CKTnames(ckt, &numNames, &nameList);
+    if (error)
+        return error;
+    IFuid timeUid = nullptr;
+    error = SPfrontEnd->IFnewUid(ckt, &timeUid, nullptr, "time", UIDKIND_OTHER, nullptr);
+    if (error) {
+        txfree(nameList);
+        return error;
+    }
+    error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, job->head.JOBname, timeUid, PARM_REAL,
+                                      numNames, nameList, PARM_REAL, &job->TRJplot);
+    txfree(nameList);
+    return error;
+}
+
+} // namespace
+
+int DCtran(CKTcircuit *ckt, int restart)
+{
+    TRANjob *job = reinterpret_cast<TRANjob *>(ckt->CKTcurJob);
+    const int useIc = ckt->CKTmode & MODE_USE_IC;
+    bool acceptNow;
+
+    if (restart || ckt->CKTtime == 0.0) {
+        double firstDelta;
+        int error = startRun(ckt, job, &firstDelta);
+        if (error)
+            return error;
+        ckt->CKTtime = 0.0;
+        ckt->CKTdelta = 0.0;
+        ckt->CKTbreak = 1;
+        firstTime = true;
+
+        error = CKTop(ckt, useIc | MODE_TRANSIENT_OP | INIT_JUNCTION,
+                      useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);
+        if (error)
+            return error;
+
+        ckt->CKTstat->STATtimePts += 1;
+        ckt->CKTorder = 1;
+        for (int i = 0; i < 7; i++)
+            ckt->CKTdeltaOld[i] = ckt->CKTmaxStep;
+        ckt->CKTdelta = firstDelta;
+        ckt->CKTsaveDelta = ckt->CKTfinalTime / 50.0;
+        ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_TRANSIENT;
+        ckt->CKTag[0] = ckt->CKTag[1] = 0.0;
+        CKTcopyState(ckt, 0, 1);
+        noteStart(ckt);
+        acceptNow = true;
+    } else {
+        noteStart(ckt);
+        maxStepSize = ckt->CKTstep >= ckt->CKTmaxStep ? ckt->CKTstep : ckt->CKTmaxStep;
+        if (ckt->CKTminBreak == 0.0)
+            ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+        firstTime = false;
+        ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
+        acceptNow = false;
+    }
+
+    for (;;) {
+        if (acceptNow) {
+            // ---- accept the point at CKTtime
+            if (ckt->CKTtimePoints) {
+                ckt->CKTtimeIndex += 1;
+                if (ckt->CKTtimeIndex >= ckt->CKTtimeListSize) {
+                    int need = static_cast<int>((ckt->CKTfinalTime - ckt->CKTtime) / maxStepSize + 0.5);
+                    need = std::max(need, ckt->CKTsizeIncr);
+                    ckt->CKTtimeListSize += need;
+                    ckt->CKTtimePoints = static_cast<double *>(
+                        trealloc(ckt->CKTtimePoints,
+                                 sizeof(double) * static_cast<std::size_t>(ckt->CKTtimeListSize)));
+                    ckt->CKTsizeIncr = static_cast<int>(ckt->CKTsizeIncr * 1.4);
+                }
+                ckt->CKTtimePoints[ckt->CKTtimeIndex] = ckt->CKTtime;
+            }
+            int error = CKTaccept(ckt);
+            if (ckt->CKTtime > ckt->CKTbreaks[0])
+                CKTclrBreak(ckt);
+            ckt->CKTstat->STATaccepted += 1;
+            ckt->CKTbreak = 0;
+            if (error)
+                return stopWith(ckt, error);
+            if (ckt->CKTtime >= ckt->CKTinitTime)
+                CKTdump(ckt, ckt->CKTtime, job->TRJplot);
+            ckt->CKTstat->STAToldIter = ckt->CKTstat->STATnumIter;
+            if (std::fabs(ckt->CKTtime - ckt->CKTfinalTime) < ckt->CKTminBreak) {
+                SPfrontEnd->OUTendPlot(job->TRJplot);
+                job->TRJplot = nullptr;
+                ckt->CKTcurrentAnalysis = 0;
+                addStatistics(ckt);
+                return 0;
+            }
+            if (SPfrontEnd->IFpauseTest())
+                return stopWith(ckt, ERR_PAUSE);
+        }
+        acceptNow = true;
+
+        // ---- prepare the next step
+        ckt->CKTdelta = std::min(ckt->CKTdelta, ckt->CKTmaxStep);
+        if (ckt->CKTtime == ckt->CKTbreaks[0] ||
+            ckt->CKTbreaks[0] - ckt->CKTtime <= ckt->CKTdelmin) {
+            ckt->CKTorder = 1;
+            double mt = std::min(ckt->CKTsaveDelta, ckt->CKTbreaks[1] - ckt->CKTbreaks[0]);
+            ckt->CKTdelta = std::min(ckt->CKTdelta, 0.1 * mt);
+            if (firstTime)
+                ckt->CKTdelta /= 10.0;
+            ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTdelmin);
+        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0]) {
+            ckt->CKTsaveDelta = ckt->CKTdelta;
+            ckt->CKTdelta = ckt->CKTbreaks[0] - ckt->CKTtime;
+            ckt->CKTbreak = 1;
+        }
+        for (int i = 5; i >= 0; i--)
+            ckt->CKTdeltaOld[i + 1] = ckt->CKTdeltaOld[i];
+        ckt->CKTdeltaOld[0] = ckt->CKTdelta;
+
+        CKTrotateStates(ckt);
+
+        // ---- solve time points until one is accepted
+        for (;;) {
+            double olddelta = ckt->CKTdelta;
+            ckt->CKTtime += ckt->CKTdelta;
+            ckt->CKTdeltaOld[0] = ckt->CKTdelta;
+            NIcomCof(ckt);
+            int converged = NIiter(ckt, ckt->CKTtranMaxIter);
+            ckt->CKTstat->STATtimePts += 1;
+            ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
+            if (firstTime) {
+                CKTcopyState(ckt, 1, 2);
+                CKTcopyState(ckt, 1, 3);
+            }
+            if (converged != 0) {
+                ckt->CKTtime -= ckt->CKTdelta;
+                ckt->CKTstat->STATrejected += 1;
+                ckt->CKTdelta /= 8.0;
+                if (firstTime)
+                    ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_TRANSIENT;
+                ckt->CKTorder = 1;
+            } else if (firstTime) {
+                firstTime = false;
+                break;
+            } else {
+                double newdelta = ckt->CKTdelta;
+                int error = CKTtrunc(ckt, &newdelta);
+                if (error)
+                    return stopWith(ckt, error);
+                if (newdelta > 0.9 * ckt->CKTdelta) {
+                    if (ckt->CKTorder == 1) {
+                        newdelta = ckt->CKTdelta;
+                        ckt->CKTorder = 2;
+                        error = CKTtrunc(ckt, &newdelta);
+                        if (error)
+                            return stopWith(ckt, error);
+                        if (newdelta <= 1.05 * ckt->CKTdelta)
+                            ckt->CKTorder = 1;
+                    }
+                    ckt->CKTdelta = newdelta;
+                    break;
+                }
+                ckt->CKTtime -= ckt->CKTdelta;
+                ckt->CKTstat->STATrejected += 1;
+                ckt->CKTdelta = newdelta;
+            }
+            if (ckt->CKTdelta <= ckt->CKTdelmin) {
+                if (olddelta > ckt->CKTdelmin) {
+                    ckt->CKTdelta = ckt->CKTdelmin;
+                } else {
+                    int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
+                    errMsg = CKTtrouble(ckt, "Timestep too small");
+                    return code;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,307 @@
+// Capacitor: open in DC, integrated charge in transient analysis, j*omega*C
+// in AC and s*C in pole-zero analysis.
+#include "capdefs.h"
+#include "devshare.h"
+#include "frontend.h"
+#include "smpdefs.h"
+
+namespace {
+
+IFparm CAPpTable[] = {
+    {"capacitance", CAP_CAP, PARM_REAL | PARM_ASK | PARM_SET | PARM_PRINCIPAL | PARM_AC, nullptr},
+    {"ic", CAP_IC, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC | PARM_SECONDARY, nullptr},
+    {"w", CAP_WIDTH, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC | PARM_SECONDARY, nullptr},
+    {"l", CAP_LENGTH, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC | PARM_SECONDARY, nullptr},
+    {"sens_cap", CAP_CAP_SENS, PARM_FLAG | PARM_SET, nullptr},
+    {"i", CAP_CURRENT, PARM_REAL | PARM_ASK, nullptr},
+    {"p", CAP_POWER, PARM_REAL | PARM_ASK, nullptr},
+    DEV_SENS_QUERY_ROWS,
+};
+
+IFparm CAPmPTable[] = {
+    {"cj", CAP_MOD_CJ, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC, nullptr},
+    {"cjsw", CAP_MOD_CJSW, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC, nullptr},
+    {"defw", CAP_MOD_DEFWIDTH, PARM_REAL | PARM_ASK | PARM_SET | (1 << 21), nullptr},
+    {"c", CAP_MOD_C, PARM_FLAG | PARM_SET, nullptr},
+    {"narrow", CAP_MOD_NARROW, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC, nullptr},
+};
+
+const char *CAPnames[] = {"C+", "C-"};
+int CAPnSize = 2;
+int CAPpTSize = static_cast<int>(sizeof(CAPpTable) / sizeof(IFparm));
+int CAPmPTSize = static_cast<int>(sizeof(CAPmPTable) / sizeof(IFparm));
+int CAPiSize = sizeof(CAPinstance);
+int CAPmSize = sizeof(CAPmodel);
+
+CAPmodel *firstModel(GENmodel *models) { return reinterpret_cast<CAPmodel *>(models); }
+
+void stampReal(CAPinstance *here, double g)
+{
+    *here->CAPposPosptr += g;
+    *here->CAPnegNegptr += g;
+    *here->CAPposNegptr -= g;
+    *here->CAPnegPosptr -= g;
+}
+
+void stampImag(CAPinstance *here, double b)
+{
+    here->CAPposPosptr[1] += b;
+    here->CAPnegNegptr[1] += b;
+    here->CAPposNegptr[1] -= b;
+    here->CAPnegPosptr[1] -= b;
+}
+
+} // namespace
+
+GENcheckHeads(CAP, CAPmodel, CAPinstance, CAPposNode);
+
+ZIROVdev CAPinfo = {
+    {"Capacitor", "Fixed capacitor", &CAPnSize, &CAPnSize, CAPnames, &CAPpTSize, CAPpTable,
+     &CAPmPTSize, CAPmPTable, 0},
+    CAPparam, CAPmParam, CAPload, CAPsetup, nullptr, CAPsetup, CAPtemp, CAPtrunc, nullptr,
+    CAPacLoad, nullptr, DEVdestroyList, nullptr, nullptr, CAPgetic, CAPask, CAPmAsk, CAPpzLoad,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &CAPiSize,
+    &CAPmSize,
+};
+
+// ------------------------------------------------------------ parameters
+
+int CAPparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
+{
+    CAPinstance *here = reinterpret_cast<CAPinstance *>(inst);
+    switch (id) {
+    case CAP_CAP:
+        here->CAPcapacitance = value->rValue;
+        here->CAPgiven |= CAP_CAP_GIVEN;
+        break;
+    case CAP_IC:
+        here->CAPinitCond = value->rValue;
+        here->CAPgiven |= CAP_IC_GIVEN;
+        break;
+    case CAP_WIDTH:
+        here->CAPwidth = value->rValue;
+        here->CAPgiven |= CAP_WIDTH_GIVEN;
+        break;
+    case CAP_LENGTH:
+        here->CAPlength = value->rValue;
+        here->CAPgiven |= CAP_LENGTH_GIVEN;
+        break;
+    case CAP_CAP_SENS:
+        here->CAPsensParm = value->iValue;
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+int CAPmParam(int id, IFvalue *value, GENmodel *inModel)
+{
+    CAPmodel *model = reinterpret_cast<CAPmodel *>(inModel);
+    switch (id) {
+    case CAP_MOD_CJ:
+        model->CAPcj = value->rValue;
+        model->CAPmodGiven |= CAP_MOD_CJ_GIVEN;
+        break;
+    case CAP_MOD_CJSW:
+        model->CAPcjsw = value->rValue;
+        model->CAPmodGiven |= CAP_MOD_CJSW_GIVEN;
+        break;
+    case CAP_MOD_DEFWIDTH:
+        model->CAPdefWidth = value->rValue;
+        model->CAPmodGiven |= CAP_MOD_DEFWIDTH_GIVEN;
+        break;
+    case CAP_MOD_NARROW:
+        model->CAPnarrow = value->rValue;
+        model->CAPmodGiven |= CAP_MOD_NARROW_GIVEN;
+        break;
+    case CAP_MOD_C:
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+int CAPask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *)
+{
+    CAPinstance *here = reinterpret_cast<CAPinstance *>(inst);
+    switch (id) {
+    case CAP_CAP:
+        value->rValue = here->CAPcapacitance;
+        break;
+    case CAP_IC:
+        value->rValue = here->CAPinitCond;
+        break;
+    case CAP_WIDTH:
+        value->rValue = here->CAPwidth;
+        break;
+    case CAP_LENGTH:
+        value->rValue = here->CAPlength;
+        break;
+    case CAP_CURRENT:
+    case CAP_POWER:
+        // Only a transient analysis has a capacitor current.
+        if (ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT) {
+            if (ckt->CKTmode & MODE_TRANSIENT_OP) {
+                value->rValue = 0.0;
+            } else {
+                double i = ckt->CKTstates[0][here->CAPqcap + 1];
+                value->rValue = id == CAP_CURRENT
+                                    ? i
+                                    : i * (ckt->CKTrhsOld[here->CAPposNode] - ckt->CKTrhsOld[here->CAPnegNode]);
+            }
+        }
+        break;
+    default:
+        if (!DEVsensQuery(id))
+            return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+int CAPmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
+{
+    CAPmodel *model = reinterpret_cast<CAPmodel *>(inModel);
+    switch (id) {
+    case CAP_MOD_CJ:
+        value->rValue = model->CAPcj;
+        break;
+    case CAP_MOD_CJSW:
+        value->rValue = model->CAPcjsw;
+        break;
+    case CAP_MOD_DEFWIDTH:
+        value->rValue = model->CAPdefWidth;
+        break;
+    case CAP_MOD_NARROW:
+        value->rValue = model->CAPnarrow;
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+// ----------------------------------------------------- set-up and temperature
+
+int CAPsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *states)
+{
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
+        if (!(model->CAPmodGiven & CAP_MOD_CJ_GIVEN))
+            model->CAPcj = 0.0;
+        if (!(model->CAPmodGiven & CAP_MOD_CJSW_GIVEN))
+            model->CAPcjsw = 0.0;
+        if (!(model->CAPmodGiven & CAP_MOD_DEFWIDTH_GIVEN))
+            model->CAPdefWidth = 1e-5;
+        if (!(model->CAPmodGiven & CAP_MOD_NARROW_GIVEN))
+            model->CAPnarrow = 0.0;
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
+            if (!(here->CAPgiven & CAP_LENGTH_GIVEN))
+                here->CAPlength = 0.0;
+            int p = here->CAPposNode, n = here->CAPnegNode;
+            int error = DEVmakeElts(matrix, {{&here->CAPposPosptr, p, p},
+                                             {&here->CAPnegNegptr, n, n},
+                                             {&here->CAPposNegptr, p, n},
+                                             {&here->CAPnegPosptr, n, p}});
+            if (error)
+                return error;
+            here->CAPstate = *states;
+            *states += 2;
+        }
+    }
+    return 0;
+}
+
+int CAPtemp(GENmodel *models, CKTcircuit *)
+{
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
+            if (!(here->CAPgiven & CAP_WIDTH_GIVEN))
+                here->CAPwidth = model->CAPdefWidth;
+            if (!(here->CAPgiven & CAP_CAP_GIVEN)) {
+                double w = here->CAPwidth - model->CAPnarrow;
+                double l = here->CAPlength - model->CAPnarrow;
+                here->CAPcapacitance = model->CAPcj * w * l + 2.0 * model->CAPcjsw * (w + l);
+            }
+        }
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------------ loads
+
+int CAPload(GENmodel *models, CKTcircuit *ckt)
+{
+    const int mode = ckt->CKTmode;
+    if (!(mode & (MODE_TRANSIENT | MODE_AC | MODE_TRANSIENT_OP)))
+        return 0; // open in the DC operating point and sweep
+    const bool useInitCond = ((mode & MODE_DC_ANY) && (mode & INIT_JUNCTION)) ||
+                             ((mode & MODE_USE_IC) && (mode & INIT_TRANSIENT));
+    double *s0 = ckt->CKTstates[0];
+    double *s1 = ckt->CKTstates[1];
+
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
+            const int q = here->CAPqcap;
+            double v = useInitCond ? here->CAPinitCond
+                                   : ckt->CKTrhsOld[here->CAPposNode] - ckt->CKTrhsOld[here->CAPnegNode];
+            if (mode & (MODE_TRANSIENT | MODE_AC)) {
+                if (mode & INIT_PREDICT) {
+                    s0[q] = s1[q];
+                } else {
+                    s0[q] = here->CAPcapacitance * v;
+                    if (mode & INIT_TRANSIENT)
+                        s1[q] = s0[q];
+                }
+                double geq, ceq;
+                int error = NIintegrate(ckt, &geq, &ceq, here->CAPcapacitance, q);
+                if (error)
+                    return error;
+                if (mode & INIT_TRANSIENT)
+                    s1[q + 1] = s0[q + 1];
+                stampReal(here, geq);
+                ckt->CKTrhs[here->CAPposNode] -= ceq;
+                ckt->CKTrhs[here->CAPnegNode] += ceq;
+            } else {
+                s0[q] = here->CAPcapacitance * v;
+            }
+        }
+    }
+    return 0;
+}
+
+int CAPacLoad(GENmodel *models, CKTcircuit *ckt)
+{
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
+            stampImag(here, ckt->CKTomega * here->CAPcapacitance);
+        }
+    }
+    return 0;
+}
+
+int CAPpzLoad(GENmodel *models, CKTcircuit *, SPcomplex *s)
+{
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
+            double c = here->CAPcapacitance;
+            stampReal(here, c * s->real);
+            stampImag(here, c * s->imag);
+        }
+    }
+    return 0;
+}
+
+int CAPgetic(GENmodel *models, CKTcircuit *ckt)
+{
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel)
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance)
+            if (!(here->CAPgiven & CAP_IC_GIVEN))
+                here->CAPinitCond = ckt->CKTrhs[here->CAPposNode] - ckt->CKTrhs[here->CAPnegNode];
+    return 0;
+}
+
+int CAPtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+{
+    return DEVtruncFirstState(models, ckt, timeStep);
+}

@@ -1,0 +1,238 @@
+// Transient analysis: step control, output points, initial conditions and
+// refused parameters, on RC, RLC and coupled-inductor circuits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "simbench.h"
+#include "trandefs.h"
+
+using simtest::Bench;
+using simtest::OutRun;
+
+namespace {
+
+JOB *tran(Bench &b, double tstep, double tstop, bool uic, double tmax = 0.0)
+{
+    JOB *job = b.analysis("TRAN");
+    b.setA(job, "tstep", tstep);
+    b.setA(job, "tstop", tstop);
+    if (tmax > 0.0)
+        b.setA(job, "tmax", tmax);
+    if (uic)
+        b.setAint(job, "uic", 1);
+    return job;
+}
+
+// A 1 uF capacitor charged to 1 V discharging through 1 kOhm.
+void rcDischarge(Bench &b)
+{
+    b.R("r1", "n1", "0", 1e3);
+    GENinstance *c = b.C("c1", "n1", "0", 1e-6);
+    b.set(c, "ic", 1.0);
+}
+
+TEST(Transient, RcDischargeFollowsExponentialAndEndsOnStopTime)
+{
+    Bench b;
+    rcDischarge(b);
+    tran(b, 1e-5, 5e-3, true);
+    ASSERT_EQ(b.run(), 0);
+    const OutRun *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->ended);
+    EXPECT_EQ(run->refName, "time");
+    ASSERT_GT(run->points.size(), 10u);
+    EXPECT_EQ(run->refs.front(), 0.0);
+    EXPECT_EQ(run->refs.back(), 5e-3); // the last point lands exactly on tstop
+    // With uic the point at time 0 carries no node solution; every solved
+    // point follows the exponential.
+    for (size_t i = 1; i < run->points.size(); i++) {
+        double t = run->refs[i];
+        EXPECT_NEAR(run->re(i, "n1"), std::exp(-t / 1e-3), 2e-3) << "t = " << t;
+        if (i > 0)
+            EXPECT_GT(t, run->refs[i - 1]);
+    }
+    // Statistics: every point accepted was counted, the operating point too.
+    IFvalue v;
+    ASSERT_EQ(CKTacct(b.ckt, &b.task->taskOptions, 24, &v), 0);
+    EXPECT_EQ(v.iValue, static_cast<int>(run->points.size()));
+}
+
+TEST(Transient, OutputStartsAtTstartAndHonoursTmax)
+{
+    Bench b;
+    rcDischarge(b);
+    JOB *job = tran(b, 1e-5, 2e-3, true, 2e-5);
+    b.setA(job, "tstart", 1e-3);
+    ASSERT_EQ(b.run(), 0);
+    const OutRun *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    EXPECT_GE(run->refs.front(), 1e-3);
+    for (size_t i = 1; i < run->refs.size(); i++)
+        EXPECT_LE(run->refs[i] - run->refs[i - 1], 2e-5 * (1 + 1e-9));
+    EXPECT_NEAR(run->re(run->points.size() - 1, "n1"), std::exp(-2.0), 2e-3);
+}
+
+TEST(Transient, GearIntegrationFollowsTheSameCurve)
+{
+    Bench b;
+    rcDischarge(b);
+    IFvalue method;
+    method.sValue = const_cast<char *>("gear");
+    ASSERT_EQ(b.option("method", method), 0);
+    tran(b, 1e-5, 3e-3, true);
+    ASSERT_EQ(b.run(), 0);
+    const OutRun *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    for (size_t i = 1; i < run->points.size(); i++)
+        EXPECT_NEAR(run->re(i, "n1"), std::exp(-run->refs[i] / 1e-3), 2e-3);
+}
+
+// Series RLC (10 Ohm, 1 mH, 1 uF) with the capacitor at 1 V: the capacitor
+// voltage rings at 31224.99 rad/s and decays with alpha = R / 2L = 5000 /s.
+TEST(Transient, SeriesRlcRingsWithItsDamping)
+{
+    Bench b;
+    b.R("r1", "a", "b", 10.0);
+    b.L("l1", "b", "c", 1e-3);
+    GENinstance *c = b.C("c1", "c", "a", 1e-6);
+    b.set(c, "ic", 1.0);
+    b.R("rg", "a", "0", 1e-3); // reference the loop to ground
+    tran(b, 2e-6, 6e-4, true, 1e-6);
+    ASSERT_EQ(b.run(), 0);
+    const OutRun *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    const double alpha = 5000.0, wd = 31224.99;
+    double worst = 0.0;
+    for (size_t i = 1; i < run->points.size(); i++) {
+        double t = run->refs[i];
+        double expect = std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t));
+        double got = run->re(i, "c") - run->re(i, "a");
+        worst = std::fmax(worst, std::fabs(got - expect));
+    }
+    EXPECT_LT(worst, 5e-3);
+}
+
+// Two inductors coupled with k = 1: while the primary current decays through
+// its resistor (V1 = -10 mV at the start), the open secondary carries
+// V1 * sqrt(L2 / L1).
+TEST(Transient, PerfectlyCoupledInductorsTransformBySqrtOfRatio)
+{
+    Bench b;
+    GENinstance *l1 = b.L("l1", "p", "0", 1e-3);
+    b.set(l1, "ic", 1e-3);
+    b.R("r1", "p", "0", 10.0);
+    b.L("l2", "s", "0", 4e-3);
+    b.R("r2", "s", "0", 1e9);
+    GENinstance *k = b.add("mutual", "k1", {});
+    b.set(k, "k", 1.0);
+    b.setName(k, "inductor1", "l1");
+    b.setName(k, "inductor2", "l2");
+    tran(b, 1e-6, 2e-4, true);
+    ASSERT_EQ(b.run(), 0);
+    EXPECT_NEAR(b.ask(k, "k"), 2e-3, 1e-15); // M = k sqrt(L1 L2), the asked value
+    const OutRun *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    // The first solved point absorbs the initial currents that perfect
+    // coupling cannot hold (1 mA in L1, none in L2); the ratio holds after it.
+    int checked = 0;
+    for (size_t i = 2; i < run->points.size(); i++) {
+        double vp = run->re(i, "p"), vs = run->re(i, "s");
+        if (std::fabs(vp) > 1e-3) {
+            EXPECT_NEAR(vs / vp, 2.0, 2e-3) << "t = " << run->refs[i];
+            EXPECT_NEAR(vp, -0.01 * std::exp(-run->refs[i] / 1e-4), 1e-4);
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 5);
+}
+
+struct BadTimes {
+    double tstep, tstop, tstart, tmax;
+};
+
+TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
+{
+    const BadTimes cases[] = {
+        {0.0, 1e-3, 0.0, 0.0},    // no print step
+        {-1e-6, 1e-3, 0.0, 0.0},  // negative print step
+        {1e-6, 1e-3, 1e-3, 0.0},  // stop equal to start
+        {1e-6, 1e-3, 2e-3, 0.0},  // stop before start
+        {1e-6, 0.0, -1.0, 0.0},   // stop at 0
+        {1e-6, 1e-3, 0.0, -1e-6}, // negative largest step
+    };
+    for (const BadTimes &c : cases) {
+        Bench b;
+        rcDischarge(b);
+        JOB *job = b.analysis("TRAN");
+        b.setA(job, "tstep", c.tstep);
+        b.setA(job, "tstop", c.tstop);
+        b.setA(job, "tstart", c.tstart);
+        b.setA(job, "tmax", c.tmax);
+        EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE) << c.tstep << " " << c.tstop << " " << c.tstart;
+        EXPECT_EQ(b.find("TRAN"), nullptr);
+    }
+}
+
+TEST(Transient, MaxordOutsideTwoToSixNeverRunsShortOfStateVectors)
+{
+    for (int order : {0, 1, 7, 100}) {
+        Bench b;
+        rcDischarge(b);
+        IFvalue v;
+        v.iValue = order;
+        b.option("maxord", v); // refused by the option, or by the analysis
+        tran(b, 1e-5, 1e-3, true);
+        int code = b.run();
+        if (code == 0) {
+            const OutRun *run = b.find("TRAN");
+            ASSERT_NE(run, nullptr);
+            EXPECT_NEAR(run->re(run->points.size() - 1, "n1"), std::exp(-1.0), 2e-3);
+        } else {
+            EXPECT_EQ(code, ERR_PARAMETER_VALUE) << "maxord " << order;
+        }
+    }
+    for (int order : {2, 6}) {
+        Bench b;
+        rcDischarge(b);
+        IFvalue v;
+        v.iValue = order;
+        ASSERT_EQ(b.option("maxord", v), 0);
+        tran(b, 1e-5, 1e-3, true);
+        EXPECT_EQ(b.run(), 0) << "maxord " << order;
+    }
+}
+
+TEST(Transient, ParametersAnswerWhatWasSet)
+{
+    Bench b;
+    JOB *job = tran(b, 1e-5, 2e-3, true, 4e-6);
+    IFvalue v;
+    ASSERT_EQ(TRANaskQuest(b.ckt, job, TRAN_TSTOP, &v), 0);
+    EXPECT_EQ(v.rValue, 2e-3);
+    ASSERT_EQ(TRANaskQuest(b.ckt, job, TRAN_TMAX, &v), 0);
+    EXPECT_EQ(v.rValue, 4e-6);
+    ASSERT_EQ(TRANaskQuest(b.ckt, job, TRAN_UIC, &v), 0);
+    EXPECT_EQ(v.iValue, 1);
+    EXPECT_EQ(TRANaskQuest(b.ckt, job, 99, &v), ERR_BAD_PARAMETER);
+    EXPECT_EQ(TRANsetParm(b.ckt, job, 99, &v), ERR_BAD_PARAMETER);
+}
+
+TEST(Transient, InitialStepsFollowThePrintStep)
+{
+    // tstop 1e-3, tstep 1e-5, tmax not given: maxStep 1e-5, delmin 1e-14,
+    // and the first solved point lies at 1e-7.
+    Bench b;
+    rcDischarge(b);
+    tran(b, 1e-5, 1e-3, true);
+    ASSERT_EQ(b.run(), 0);
+    EXPECT_DOUBLE_EQ(b.ckt->CKTmaxStep, 1e-5);
+    EXPECT_DOUBLE_EQ(b.ckt->CKTdelmin, 1e-14);
+    const OutRun *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    ASSERT_GT(run->refs.size(), 2u);
+    EXPECT_NEAR(run->refs[1], 1e-7, 1e-20);
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+// Tests of ordering and factorisation: pivot choice, exchanges and parity,
+// thresholds, reuse of the order, refactorisation and its partition, failures.
+#include <gtest/gtest.h>
+
+#include "spdefs.h"
+#include "sptest.h"
+
+using namespace sptest;
+
+namespace {
+
+// A matrix from (row, col, value) stamps, not yet factored.
+SpMatrix *build(std::initializer_list<Stamp> stamps, int complex = 0)
+{
+    int status;
+    SpMatrix *m = spCreate(0, complex, &status);
+    for (const Stamp &s : stamps) {
+        double *p = spGetElement(m, s.row, s.col);
+        p[0] += s.value.real();
+        p[1] += s.value.imag();
+    }
+    return m;
+}
+
+void reload(SpMatrix *m, std::initializer_list<Stamp> stamps)
+{
+    spClear(m);
+    for (const Stamp &s : stamps) {
+        double *p = spGetElement(m, s.row, s.col);
+        p[0] += s.value.real();
+        p[1] += s.value.imag();
+    }
+}
+
+double valueAt(SpMatrix *m, int extRow, int extCol)
+{
+    int r = m->extToIntRow[extRow], c = m->extToIntCol[extCol];
+    for (SpCell *e = m->colHead[c]; e; e = e->down)
+        if (e->row == r) return e->real;
+    return NAN;
+}
+
+TEST(SparseOrder, OneByOneStoresTheReciprocal)
+{
+    SpMatrix *m = build({{1, 1, 2.0}});
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    EXPECT_EQ(m->diagCells[1]->real, 0.5);
+    EXPECT_EQ(m->isFactored, 1);
+    EXPECT_EQ(m->orderNeeded, 0);
+    spDestroy(m);
+}
+
+TEST(SparseOrder, DiagonalMatrixNeedsNoExchange)
+{
+    SpMatrix *m = build({{1, 1, 3.0}, {2, 2, -4.0}, {3, 3, 5.0}, {4, 4, 0.5}});
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    for (int i = 1; i <= 4; i++) {
+        EXPECT_EQ(m->intToExtRow[i], i);
+        EXPECT_EQ(m->intToExtCol[i], i);
+    }
+    EXPECT_EQ(m->oddExchanges, 0);
+    EXPECT_EQ(m->fillinCount, 0);
+    spDestroy(m);
+}
+
+TEST(SparseOrder, AntiDiagonalTakesAnOffDiagonalSingletonWithOneRowExchange)
+{
+    SpMatrix *m = build({{1, 2, 1.0}, {2, 1, 1.0}});
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    EXPECT_EQ(m->oddExchanges, 1);
+    EXPECT_EQ(m->intToExtRow[1], 2);  // row 2 brought to step 1
+    EXPECT_EQ(m->intToExtCol[1], 1);
+    int exponent;
+    double mantissa;
+    spDeterminant(m, &exponent, &mantissa, nullptr);
+    EXPECT_EQ(mantissa, -1.0);
+    EXPECT_EQ(exponent, 0);
+    spDestroy(m);
+}
+
+TEST(SparseOrder, ZeroColumnIsSingularAtItsStep)
+{
+    // External 3 has a row entry but its column is empty.
+    SpMatrix *m = build({{1, 1, 2.0}, {2, 2, 3.0}, {3, 1, 1.0}, {3, 2, 1.0}});
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), SP_SINGULAR);
+    int row, col;
+    spWhereSingular(m, &row, &col);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(m->isFactored, 0);
+    spDestroy(m);
+}
+
+TEST(SparseOrder, ExactCancellationIsSingular)
+{
+    // A floating conductance: [[G, -G], [-G, G]].
+    SpMatrix *m = build({{1, 1, 1e-3}, {1, 2, -1e-3}, {2, 1, -1e-3}, {2, 2, 1e-3}});
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), SP_SINGULAR);
+    int row, col;
+    spWhereSingular(m, &row, &col);
+    EXPECT_NE(row, 0);
+    EXPECT_NE(col, 0);
+    spDestroy(m);
+}
+
+TEST(SparseOrder, OldOrderIsKeptForScaledValuesAndAbandonedForATinyPivot)
+{
+    std::initializer_list<Stamp> base = {{1, 1, 4.0}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 3.0},
+                                         {2, 3, 1.0}, {3, 2, 1.0}, {3, 3, 5.0}};
+    SpMatrix *m = build(base);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    std::vector<int> rows(m->intToExtRow + 1, m->intToExtRow + 4);
+    std::vector<int> cols(m->intToExtCol + 1, m->intToExtCol + 4);
+
+    reload(m, {{1, 1, 40.0}, {1, 2, 10.0}, {2, 1, 10.0}, {2, 2, 30.0},
+               {2, 3, 10.0}, {3, 2, 10.0}, {3, 3, 50.0}});
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    EXPECT_EQ(std::vector<int>(m->intToExtRow + 1, m->intToExtRow + 4), rows);
+    EXPECT_EQ(std::vector<int>(m->intToExtCol + 1, m->intToExtCol + 4), cols);
+
+    // The first pivot is now 10000 times smaller than the entry below it.
+    // Equation 1 (cost 1, diagonally dominant) is the first pivot.
+    int first = m->intToExtRow[1];
+    ASSERT_EQ(first, 1);
+    spClear(m);
+    for (const Stamp &s : base) *spGetElement(m, s.row, s.col) = s.value.real();
+    *spGetElement(m, 1, 1) = 1e-4 * std::fabs(valueAt(m, 2, 1));
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    EXPECT_NE(m->intToExtRow[1], first);
+    spDestroy(m);
+}
+
+TEST(SparseOrder, ThresholdsOutOfRangeKeepTheStoredOnes)
+{
+    struct {
+        double rel, abs, wantRel, wantAbs;
+    } table[] = {
+        {0.0, -1.0, 0.001, 0.0},
+        {1.5, 1e-20, 0.001, 1e-20},
+        {0.5, 0.0, 0.5, 0.0},
+    };
+    for (const auto &t : table) {
+        SpMatrix *m = build({{1, 1, 2.0}});
+        spOrderAndFactor(m, nullptr, t.rel, t.abs, 1);
+        EXPECT_EQ(m->relThreshold, t.wantRel);
+        EXPECT_EQ(m->absThreshold, t.wantAbs);
+        spDestroy(m);
+    }
+}
+
+TEST(SparseOrder, ComplexPivotReciprocal)
+{
+    SpMatrix *m = build({{1, 1, cplx(0.0, 3.0)}}, 1);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    EXPECT_EQ(m->diagCells[1]->real, 0.0);
+    EXPECT_DOUBLE_EQ(m->diagCells[1]->imag, -1.0 / 3.0);
+    spDestroy(m);
+}
+
+TEST(SparseOrder, ZeroDiagonalsWithoutPreorderStillSolve)
+{
+    std::mt19937 rng(11);
+    Circuit c = randomCircuit(rng, 60, 15, false);
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+    for (int diag : {0, 1}) {
+        if (diag) {
+            spClear(m);
+            for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+        }
+        ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, diag), 0);
+        std::vector<cplx> b = randomVector(rng, c.size(), false);
+        std::vector<double> x(b.size());
+        for (size_t i = 0; i < b.size(); i++) x[i] = b[i].real();
+        spSolve(m, x.data(), x.data(), nullptr, nullptr);
+        DenseResult ref = denseSolve(toDense(c.size(), c.stamps), b);
+        std::vector<cplx> xc(x.begin(), x.end());
+        EXPECT_LT(relError(xc, ref.x, c.size()), 1e-10);
+    }
+    spDestroy(m);
+}
+
+TEST(SparseOrder, FactoringAFactoredMatrixIsAPanic)
+{
+    SpMatrix *m = build({{1, 1, 2.0}});
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    EXPECT_DEATH(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1),
+                 "sparse: panic in file `spfactor' at line");
+    EXPECT_DEATH(spFactor(m), "sparse: panic in file `spfactor' at line");
+    spDestroy(m);
+}
+
+// ---------------------------------------------------------------------------
+// Failures part-way through an ordering
+// ---------------------------------------------------------------------------
+
+void loadFull3(SpMatrix *m, double first, double diag, double off)
+{
+    spClear(m);
+    for (int r = 1; r <= 3; r++)
+        for (int c = 1; c <= 3; c++) *spGetElement(m, r, c) = r == c ? diag : off;
+    *spGetElement(m, 1, 1) = first;
+}
+
+TEST(SparseOrder, SingularityPartWayForcesAFreshOrdering)
+{
+    // Regression: an ordering that stopped part-way left its exchanges in
+    // place while the old order still counted as valid, so the next
+    // refactorisation used an order whose fill-ins were never made.
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    loadFull3(m, 4.0, 4.0, 1.0);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    // A tiny first pivot makes the ordering start again at step 1; the rest
+    // is of rank one, so it fails at a later step after an exchange.
+    loadFull3(m, 1e-9, 1.0, 1.0);
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), SP_SINGULAR);
+    EXPECT_EQ(m->orderNeeded, 1);
+    int row, col;
+    spWhereSingular(m, &row, &col);
+    EXPECT_GT(row, 0);
+    // Good values again: the refactorisation orders afresh and solves.
+    loadFull3(m, 4.0, 4.0, 1.0);
+    ASSERT_EQ(spFactor(m), 0);
+    double x[4] = {0, 6, 6, 6};
+    spSolve(m, x, x, nullptr, nullptr);
+    for (int i = 1; i <= 3; i++) EXPECT_NEAR(x[i], 1.0, 1e-15);
+    spDestroy(m);
+}
+
+// A ring of n equations: whichever pivot comes first, its two neighbours
+// need a fill-in between them.
+void loadRing(SpMatrix *m, int n)
+{
+    spClear(m);
+    for (int i = 1; i <= n; i++) {
+        int next = i % n + 1;
+        *spGetElement(m, i, i) = 4.0;
+        *spGetElement(m, i, next) = -1.0;
+        *spGetElement(m, next, i) = -1.0;
+    }
+}
+
+TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
+{
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    loadRing(m, 8);
+    // Use up both pools, so that the first fill-in needs a new block.
+    while (m->fillinsLeft) spcGetFillin(m);
+    while (m->cellsLeft) spcGetElement(m);
+    spcFailAfter = 1;
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), SP_NO_MEMORY);
+    spcFailAfter = 0;
+    EXPECT_EQ(m->orderNeeded, 1);
+    EXPECT_EQ(m->isFactored, 0);
+    // Memory back: a clear and a factorisation order afresh and solve.
+    loadRing(m, 8);
+    ASSERT_EQ(spFactor(m), 0);
+    EXPECT_GT(m->fillinCount, 0);
+    double x[9] = {0, 2, 2, 2, 2, 2, 2, 2, 2};
+    spSolve(m, x, x, nullptr, nullptr);
+    for (int i = 1; i <= 8; i++) EXPECT_NEAR(x[i], 1.0, 1e-15);
+    spDestroy(m);
+}
+
+// ---------------------------------------------------------------------------
+// Refactorisation
+// ---------------------------------------------------------------------------
+
+TEST(SparseRefactor, OneByOne)
+{
+    SpMatrix *m = build({{1, 1, 2.0}});
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    reload(m, {{1, 1, 4.0}});
+    ASSERT_EQ(spFactor(m), 0);
+    EXPECT_EQ(m->diagCells[1]->real, 0.25);
+    spDestroy(m);
+}
+
+TEST(SparseRefactor, NeedingAnOrderOrdersWithAbsoluteThresholdZero)
+{
+    SpMatrix *m = build({{1, 1, 2.0}});
+    m->absThreshold = 5.0;
+    ASSERT_EQ(spFactor(m), 0);
+    EXPECT_EQ(m->absThreshold, 0.0);
+    EXPECT_EQ(m->orderNeeded, 0);
+    spDestroy(m);
+}
+
+TEST(SparseRefactor, ZeroFirstPivotNamesStepOne)
+{
+    SpMatrix *m = build({{7, 7, 2.0}, {7, 3, 1.0}, {3, 7, 1.0}, {3, 3, 2.0}});
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    int ext = m->intToExtRow[1];
+    reload(m, {{7, 7, 2.0}, {7, 3, 1.0}, {3, 7, 1.0}, {3, 3, 2.0}});
+    *spGetElement(m, ext, ext) = 0.0;
+    EXPECT_EQ(spFactor(m), SP_SINGULAR);
+    int row, col;
+    spWhereSingular(m, &row, &col);
+    EXPECT_EQ(row, ext);
+    EXPECT_EQ(col, m->intToExtCol[1]);
+    EXPECT_EQ(m->isFactored, 0);
+    spDestroy(m);
+}
+
+// Loads the same random circuit into a matrix, orders it, and chooses the
+// partition mode; returns the matrix refactored with new values.
+SpMatrix *refactoredWithMode(const Circuit &c, int complex, int mode)
+{
+    int status;
+    SpMatrix *m = spCreate(0, complex, &status);
+    auto load = [&](double scale) {
+        spClear(m);
+        for (const Stamp &s : c.stamps) {
+            double *p = spGetElement(m, s.row, s.col);
+            p[0] += scale * s.value.real();
+            p[1] += scale * s.value.imag();
+        }
+    };
+    load(1.0);
+    spMNA_Preorder(m);
+    EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    spPartition(m, mode);
+    load(1.7);
+    EXPECT_EQ(spFactor(m), 0);
+    return m;
+}
+
+TEST(SparseRefactor, DirectAndIndirectAddressingGiveTheSameFactors)
+{
+    for (int complex : {0, 1}) {
+        std::mt19937 rng(5);
+        Circuit c = randomCircuit(rng, 80, 10, complex);
+        SpMatrix *direct = refactoredWithMode(c, complex, SP_PARTITION_DIRECT);
+        SpMatrix *indirect = refactoredWithMode(c, complex, SP_PARTITION_INDIRECT);
+        SpMatrix *automatic = refactoredWithMode(c, complex, SP_PARTITION_AUTO);
+        ASSERT_EQ(direct->cellCount, indirect->cellCount);
+        for (int k = 1; k <= direct->size; k++) {
+            EXPECT_EQ(direct->realDirect[k], 1);
+            EXPECT_EQ(indirect->realDirect[k], 0);
+            SpCell *a = direct->colHead[k], *b = indirect->colHead[k], *d = automatic->colHead[k];
+            for (; a && b && d; a = a->down, b = b->down, d = d->down) {
+                ASSERT_EQ(a->row, b->row);
+                EXPECT_NEAR(a->real, b->real, 1e-12 * (1 + std::fabs(a->real)));
+                EXPECT_NEAR(a->imag, b->imag, 1e-12 * (1 + std::fabs(a->imag)));
+                EXPECT_NEAR(a->real, d->real, 1e-12 * (1 + std::fabs(a->real)));
+            }
+            EXPECT_TRUE(!a && !b && !d);
+        }
+        spDestroy(direct);
+        spDestroy(indirect);
+        spDestroy(automatic);
+    }
+}
+
+TEST(SparseRefactor, GrownMatrixRefactorsWithIndirectAddressing)
+{
+    std::mt19937 rng(6);
+    Circuit c = randomCircuit(rng, 30, 4, false);
+    SpMatrix *m = refactoredWithMode(c, 0, SP_PARTITION_DIRECT);
+    int n = c.size();
+    // A new equation joins the matrix.
+    spClear(m);
+    for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+    *spGetElement(m, n + 1, n + 1) = 1.0;
+    *spGetElement(m, n + 1, 1) = 0.5;
+    *spGetElement(m, 1, n + 1) = 0.5;
+    EXPECT_EQ(m->orderNeeded, 1);
+    ASSERT_EQ(spFactor(m), 0);  // orders again
+    spClear(m);
+    for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+    *spGetElement(m, n + 1, n + 1) = 1.0;
+    ASSERT_EQ(spFactor(m), 0);
+    for (int k = 1; k <= m->size; k++) EXPECT_EQ(m->realDirect[k], 0) << k;
+    spDestroy(m);
+}
+
+TEST(SparseRefactor, UnknownPartitionModeIsAPanic)
+{
+    SpMatrix *m = build({{1, 1, 2.0}});
+    EXPECT_DEATH(spPartition(m, 7), "sparse: panic in file `spfactor' at line");
+    spDestroy(m);
+}
+
+} // namespace
