@@ -1,0 +1,157 @@
+// AC small-signal analysis: sweep point counts, parameter checks, the
+// operating-point run and the small-signal solution of passive circuits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "acdefs.h"
+#include "simbench.h"
+#include "smpdefs.h"
+
+using simtest::Bench;
+using simtest::OutRun;
+
+namespace {
+
+JOB *acJob(Bench &b, const char *type, int steps, double start, double stop)
+{
+    JOB *job = b.analysis("AC");
+    b.setAint(job, type, 1);
+    b.setAint(job, "numsteps", steps);
+    b.setA(job, "start", start);
+    b.setA(job, "stop", stop);
+    return job;
+}
+
+struct SweepCase {
+    const char *type;
+    int steps;
+    double start, stop;
+    std::vector<double> expect; // empty: only the count is checked
+    size_t count;
+};
+
+TEST(Ac, SweepPointsByType)
+{
+    const SweepCase cases[] = {
+        {"dec", 10, 1.0, 1000.0, {}, 31},
+        {"oct", 1, 1.0, 8.0, {1, 2, 4, 8}, 4},
+        {"lin", 3, 10.0, 110.0, {10, 60, 110}, 3},
+        {"lin", 2, 10.0, 110.0, {10}, 1},
+        {"lin", 1, 10.0, 110.0, {10}, 1},
+        {"lin", 5, 20.0, 20.0, {20}, 1},
+        {"dec", 10, 50.0, 50.0, {50}, 1},
+        {"oct", 10, 50.0, 50.0, {50}, 1},
+        {"dec", 0, 1.0, 100.0, {1, 10, 100}, 3}, // numsteps below 1 counts as 1
+    };
+    for (const SweepCase &c : cases) {
+        Bench b;
+        b.R("r1", "n1", "0", 1e3);
+        acJob(b, c.type, c.steps, c.start, c.stop);
+        ASSERT_EQ(b.run(), 0) << c.type << " " << c.steps;
+        const OutRun *run = b.find("AC");
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->ended);
+        EXPECT_EQ(run->refName, "frequency");
+        EXPECT_EQ(run->dataType, PARM_COMPLEX);
+        ASSERT_EQ(run->refs.size(), c.count) << c.type << " " << c.steps << " " << c.start;
+        for (size_t i = 0; i < c.expect.size(); i++)
+            EXPECT_NEAR(run->refs[i], c.expect[i], 1e-9 * c.expect[i]);
+        if (c.count == 31)
+            EXPECT_NEAR(run->refs.back(), 1000.0, 1e-9);
+        bool logScale = !run->refAttributes.empty() && run->refAttributes[0] == SCALE_LOG;
+        EXPECT_EQ(logScale, std::string(c.type) != "lin");
+    }
+}
+
+TEST(Ac, FrequenciesMustBeAboveZero)
+{
+    Bench b;
+    JOB *job = b.analysis("AC");
+    EXPECT_EQ(b.setA(job, "start", 0.0), ERR_PARAMETER_VALUE);
+    EXPECT_STREQ(errMsg, "Frequency of 0 is invalid");
+    EXPECT_EQ(b.setA(job, "stop", -5.0), ERR_PARAMETER_VALUE);
+    IFvalue v;
+    ASSERT_EQ(ACaskQuest(b.ckt, job, AC_START, &v), 0);
+    EXPECT_EQ(v.rValue, 1.0);
+    ASSERT_EQ(ACaskQuest(b.ckt, job, AC_STOP, &v), 0);
+    EXPECT_EQ(v.rValue, 1.0);
+}
+
+TEST(Ac, SweepTypeFlags)
+{
+    Bench b;
+    JOB *job = b.analysis("AC");
+    IFvalue v;
+    b.setAint(job, "oct", 1);
+    ASSERT_EQ(ACaskQuest(b.ckt, job, AC_OCT, &v), 0);
+    EXPECT_EQ(v.iValue, 1);
+    b.setAint(job, "dec", 0); // clearing another type leaves oct
+    ASSERT_EQ(ACaskQuest(b.ckt, job, AC_OCT, &v), 0);
+    EXPECT_EQ(v.iValue, 1);
+    b.setAint(job, "oct", 0);
+    ASSERT_EQ(ACaskQuest(b.ckt, job, AC_OCT, &v), 0);
+    EXPECT_EQ(v.iValue, 0);
+    EXPECT_EQ(ACsetParm(b.ckt, job, 42, &v), ERR_BAD_PARAMETER);
+}
+
+TEST(Ac, RunsWithoutSweepTypeOrFrequenciesAreRefused)
+{
+    {
+        Bench b;
+        b.R("r1", "n1", "0", 1e3);
+        JOB *job = b.analysis("AC");
+        b.setA(job, "start", 1.0);
+        b.setA(job, "stop", 10.0);
+        EXPECT_EQ(b.run(), ERR_BAD_PARAMETER);
+        EXPECT_EQ(b.find("AC"), nullptr);
+    }
+    {
+        // A job whose frequencies were never set would never leave 0 Hz.
+        Bench b;
+        b.R("r1", "n1", "0", 1e3);
+        JOB *job = b.analysis("AC");
+        b.setAint(job, "dec", 1);
+        EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE);
+    }
+}
+
+TEST(Ac, KeepOpInfoWritesTheOperatingPointFirst)
+{
+    Bench b;
+    b.R("r1", "n1", "0", 1e3);
+    IFvalue v;
+    v.iValue = 1;
+    ASSERT_EQ(b.option("keepopinfo", v), 0);
+    acJob(b, "dec", 1, 1.0, 10.0);
+    ASSERT_EQ(b.run(), 0);
+    ASSERT_EQ(b.runs.size(), 2u);
+    EXPECT_EQ(b.runs[0]->name, "AC Operating Point");
+    EXPECT_EQ(b.runs[0]->points.size(), 1u);
+    EXPECT_EQ(b.runs[1]->name, "AC");
+}
+
+// The small-signal matrix at one frequency: a capacitor adds j*omega*C on
+// its diagonal, an inductor -j*omega*L on its branch row.
+TEST(Ac, DevicesStampTheirAdmittances)
+{
+    Bench b;
+    b.C("c1", "a", "0", 1e-6);
+    b.L("l1", "a", "b", 1e-3);
+    b.R("r1", "b", "0", 10.0);
+    acJob(b, "lin", 1, 1000.0, 1000.0);
+    ASSERT_EQ(b.run(), 0);
+    const double w = 2 * M_PI * 1000.0;
+    ASSERT_EQ(CKTacLoad(b.ckt), 0);
+    double *caa = SMPfindElt(b.ckt->CKTmatrix, b.eq("a"), b.eq("a"), 0);
+    ASSERT_NE(caa, nullptr);
+    EXPECT_NEAR(caa[1], w * 1e-6, 1e-12);
+    CKTnode *brNode = nullptr;
+    CKTfndNode(b.ckt, &brNode, b.uid("l1#branch"));
+    ASSERT_NE(brNode, nullptr);
+    double *lbb = SMPfindElt(b.ckt->CKTmatrix, brNode->number, brNode->number, 0);
+    ASSERT_NE(lbb, nullptr);
+    EXPECT_NEAR(lbb[1], -w * 1e-3, 1e-9);
+}
+
+} // namespace
