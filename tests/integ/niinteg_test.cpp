@@ -1,0 +1,132 @@
+// Integration coefficients and charge integration: trapezoidal and Gear
+// weights against hand-worked values, the companion model, and bad orders.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "handckt.h"
+
+using namespace testfe;
+
+namespace {
+
+using Integ = HandCircuit;
+
+TEST_F(Integ, TrapezoidalCoefficients)
+{
+    ckt->CKTintegrateMethod = METHOD_TRAPEZOIDAL;
+    constantSteps(0.25);
+    ckt->CKTorder = 1;
+    ASSERT_EQ(NIcomCof(ckt), 0);
+    EXPECT_DOUBLE_EQ(ckt->CKTag[0], 4.0);
+    EXPECT_DOUBLE_EQ(ckt->CKTag[1], -4.0);
+    ckt->CKTorder = 2;
+    ASSERT_EQ(NIcomCof(ckt), 0);
+    EXPECT_EQ(ckt->CKTag[0], 8.0);   // 2 / delta
+    EXPECT_EQ(ckt->CKTag[1], 1.0);   // exactly
+}
+
+// Backward differentiation weights for a constant step h = 0.5, orders 1 to 6,
+// in units of 1/h (the classic table).
+TEST_F(Integ, GearCoefficientsForConstantSteps)
+{
+    const double h = 0.5;
+    const std::vector<std::vector<double>> table = {
+        {1, -1},
+        {3.0 / 2, -2, 1.0 / 2},
+        {11.0 / 6, -3, 3.0 / 2, -1.0 / 3},
+        {25.0 / 12, -4, 3, -4.0 / 3, 1.0 / 4},
+        {137.0 / 60, -5, 5, -10.0 / 3, 5.0 / 4, -1.0 / 5},
+        {147.0 / 60, -6, 15.0 / 2, -20.0 / 3, 15.0 / 4, -6.0 / 5, 1.0 / 6},
+    };
+    ckt->CKTintegrateMethod = METHOD_GEAR;
+    constantSteps(h);
+    for (int order = 1; order <= 6; order++) {
+        for (double &a : ckt->CKTag)
+            a = 99.0;   // every entry is rewritten, unused ones with 0
+        ckt->CKTorder = order;
+        ASSERT_EQ(NIcomCof(ckt), 0) << order;
+        const std::vector<double> &w = table[order - 1];
+        for (int k = 0; k < 7; k++) {
+            double want = k <= order ? w[k] / h : 0.0;
+            EXPECT_NEAR(ckt->CKTag[k], want, 1e-9) << "order " << order << " k " << k;
+        }
+    }
+}
+
+// Order 2 with the steps 1 (present) and 2 (before): the system
+// [1 1 1; 0 1 3; 0 1 9] x = [0 -1 0] gives 4/3, -3/2, 1/6.
+TEST_F(Integ, GearCoefficientsForVaryingSteps)
+{
+    ckt->CKTintegrateMethod = METHOD_GEAR;
+    ckt->CKTorder = 2;
+    ckt->CKTdelta = 1.0;
+    ckt->CKTdeltaOld[0] = 1.0;
+    ckt->CKTdeltaOld[1] = 2.0;
+    ASSERT_EQ(NIcomCof(ckt), 0);
+    EXPECT_NEAR(ckt->CKTag[0], 4.0 / 3, 1e-12);
+    EXPECT_NEAR(ckt->CKTag[1], -3.0 / 2, 1e-12);
+    EXPECT_NEAR(ckt->CKTag[2], 1.0 / 6, 1e-12);
+}
+
+TEST_F(Integ, CoefficientsRejectOrdersAndMethodsOutsideTheTable)
+{
+    struct Case {
+        int method, order, code;
+    } cases[] = {
+        {METHOD_TRAPEZOIDAL, 0, ERR_BAD_ORDER}, {METHOD_TRAPEZOIDAL, 3, ERR_BAD_ORDER},
+        {METHOD_GEAR, 0, ERR_BAD_ORDER},        {METHOD_GEAR, 7, ERR_BAD_ORDER},
+        {3, 1, ERR_BAD_METHOD},                 {0, 1, ERR_BAD_METHOD},
+    };
+    constantSteps(1.0);
+    for (const Case &k : cases) {
+        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTorder = k.order;
+        EXPECT_EQ(NIcomCof(ckt), k.code) << k.method << " " << k.order;
+        errMsg = nullptr;
+        double geq = -1, ceq = -1;
+        EXPECT_EQ(NIintegrate(ckt, &geq, &ceq, 1.0, 0), k.code) << k.method << " " << k.order;
+        EXPECT_EQ(geq, -1);   // nothing handed back
+        // Only the trapezoidal order and the method carry a message.
+        if (k.code == ERR_BAD_METHOD)
+            EXPECT_STREQ(errMsg, "Unknown integration method");
+        else if (k.method == METHOD_TRAPEZOIDAL)
+            EXPECT_STREQ(errMsg, "Illegal integration order");
+        else
+            EXPECT_EQ(errMsg, nullptr);
+    }
+}
+
+// Charge in slot 2, its current in slot 3; history in vectors 1 and 2.
+TEST_F(Integ, IntegrateGivesCurrentAndCompanionModel)
+{
+    struct Case {
+        int method, order;
+        double current;   // written into slot 3 of vector 0
+    } cases[] = {
+        // trapezoidal 1, h = 0.5: ag = 2, -2; c0 = 2*2 - 2*1 = 2
+        {METHOD_TRAPEZOIDAL, 1, 2.0},
+        // trapezoidal 2: ag = 4, 1; c0 = -c1 + 4*(2 - 1) = -3 + 4 = 1
+        {METHOD_TRAPEZOIDAL, 2, 1.0},
+        // Gear 2, h = 0.5: ag = 3, -4, 1; c0 = 3*2 - 4*1 + 1*0.5 = 2.5
+        {METHOD_GEAR, 2, 2.5},
+    };
+    for (const Case &k : cases) {
+        constantSteps(0.5);
+        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTorder = k.order;
+        ASSERT_EQ(NIcomCof(ckt), 0);
+        states[0][2] = 2.0;
+        states[1][2] = 1.0;
+        states[1][3] = 3.0;
+        states[2][2] = 0.5;
+        double geq = 0, ceq = 0;
+        ASSERT_EQ(NIintegrate(ckt, &geq, &ceq, 1e-6, 2), 0);
+        EXPECT_DOUBLE_EQ(states[0][3], k.current) << k.method << k.order;
+        EXPECT_DOUBLE_EQ(geq, ckt->CKTag[0] * 1e-6);
+        EXPECT_DOUBLE_EQ(ceq, k.current - ckt->CKTag[0] * 2.0);
+        EXPECT_EQ(states[1][3], 3.0);   // the history is only read
+    }
+}
+
+} // namespace
