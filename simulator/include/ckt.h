@@ -251,6 +251,9 @@ struct CKTcircuit {
     // entries): the larger of the matrix size and the last equation number,
     // so every equation in use has an entry. Set by NIreinit.
     int CKTvecSize;
+    // Index of the instances by model and name, so that creating and finding
+    // instances stays fast in circuits of many elements (ckt/cktdev).
+    void *CKTinstIndex;
 };
 
 // ---------------------------------------------------------------------------
@@ -300,6 +303,8 @@ int CKTpModName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, 
                 GENmodel **model);
 int CKTdltInst(CKTcircuit *ckt, GENinstance *inst);
 int CKTdltMod(CKTcircuit *ckt, GENmodel *model);
+// Releases the instance index (the circuit's destruction).
+void CKTfreeInstIndex(CKTcircuit *ckt);
 
 // ---------------------------------------------------------------------------
 // Tasks, jobs, options and the run (ckt/ckttask)

@@ -143,7 +143,9 @@ struct DEVsrcHooks {
     // DC value and its given flag (DC value supplied)
     void (*getDc)(GENinstance *src, double *value, int *given);
     void (*setDc)(GENinstance *src, double value, int given);
-    // equation numbers of the positive and negative terminals
+    // the source's positive and negative equations: a positive DC value
+    // pushes current out of `neg`, through the source, into `pos` (for a
+    // current source, `pos` is its second terminal "I-" and `neg` its first)
     void (*nodes)(GENinstance *src, int *pos, int *neg);
 };
 extern DEVsrcHooks *DEVsrcAccess[DEVMAXNUM];

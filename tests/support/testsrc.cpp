@@ -14,13 +14,13 @@ struct TISmodel {
 
 struct TISinstance {
     GENinstanceHead(TIS, TISmodel, TISinstance);
-    int TISposNode;
-    int TISnegNode;
+    int TISplusNode;
+    int TISminusNode;
     double TISdcValue;
     int TISdcGiven;
 };
 
-GENcheckHeads(TIS, TISmodel, TISinstance, TISposNode);
+GENcheckHeads(TIS, TISmodel, TISinstance, TISplusNode);
 
 TISinstance *asInstance(GENinstance *inst)
 {
@@ -49,8 +49,8 @@ int TISload(GENmodel *models, CKTcircuit *ckt)
     for (auto *m = reinterpret_cast<TISmodel *>(models); m; m = m->TISnextModel) {
         for (TISinstance *here = m->TISinstances; here; here = here->TISnextInstance) {
             double i = here->TISdcGiven ? here->TISdcValue * ckt->CKTsrcFact : 0.0;
-            ckt->CKTrhs[here->TISposNode] -= i;
-            ckt->CKTrhs[here->TISnegNode] += i;
+            ckt->CKTrhs[here->TISplusNode] -= i;
+            ckt->CKTrhs[here->TISminusNode] += i;
         }
     }
     return 0;
@@ -75,8 +75,9 @@ void setDc(GENinstance *src, double value, int given)
 
 void nodes(GENinstance *src, int *pos, int *neg)
 {
-    *pos = asInstance(src)->TISposNode;
-    *neg = asInstance(src)->TISnegNode;
+    // Current enters the circuit at the second terminal.
+    *pos = asInstance(src)->TISminusNode;
+    *neg = asInstance(src)->TISplusNode;
 }
 
 IFparm TISparms[] = {{"dc", 1, PARM_REAL | PARM_ASK | PARM_SET | PARM_PRINCIPAL, nullptr}};

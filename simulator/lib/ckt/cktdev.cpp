@@ -1,11 +1,53 @@
 // Models and instances: creating, finding and deleting them, the lookups by
 // name the devices use, and routing every parameter set and query.
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "ckt.h"
 #include "devframe.h"
 #include "frontend.h"
 #include "simutil.h"
+
+// ---------------------------------------------------------------------------
+// Instance index: (model, name) -> instance. Names are unique per model, so
+// the index answers exactly what a walk of the model's list would.
+// ---------------------------------------------------------------------------
+
+namespace {
+struct InstKey {
+    const GENmodel *model;
+    IFuid name;
+    bool operator==(const InstKey &o) const { return model == o.model && name == o.name; }
+};
+struct InstKeyHash {
+    std::size_t operator()(const InstKey &k) const
+    {
+        return std::hash<const void *>()(k.model) * 31u ^ std::hash<const void *>()(k.name);
+    }
+};
+using InstIndex = std::unordered_map<InstKey, GENinstance *, InstKeyHash>;
+} // namespace
+
+static InstIndex &indexOf(CKTcircuit *ckt)
+{
+    if (ckt->CKTinstIndex == nullptr)
+        ckt->CKTinstIndex = new InstIndex();
+    return *static_cast<InstIndex *>(ckt->CKTinstIndex);
+}
+
+void CKTfreeInstIndex(CKTcircuit *ckt)
+{
+    delete static_cast<InstIndex *>(ckt->CKTinstIndex);
+    ckt->CKTinstIndex = nullptr;
+}
+
+static GENinstance *indexedInstance(CKTcircuit *ckt, GENmodel *model, IFuid name)
+{
+    InstIndex &index = indexOf(ckt);
+    auto it = index.find(InstKey{model, name});
+    return it == index.end() ? nullptr : it->second;
+}
 
 static ZIROVdev *deviceOf(int type)
 {
@@ -51,16 +93,11 @@ int CKTcrtElt(CKTcircuit *ckt, GENmodel *model, GENinstance **instp, IFuid name)
 {
     if (model == nullptr)
         return ERR_NO_MODEL;
-    GENinstance *found = nullptr;
-    int type = model->GENmodType;
-    int error = CKTfndDev(ckt, &type, &found, name, model, nullptr);
-    if (error == 0) {
+    if (GENinstance *found = indexedInstance(ckt, model, name)) {
         if (instp)
             *instp = found;
         return ERR_EXISTS;
     }
-    if (error != ERR_NO_DEVICE)
-        return error;
     ZIROVdev *dev = deviceOf(model);
     if (dev == nullptr || dev->DEVinstSize == nullptr)
         return ERR_BAD_PARAMETER;
@@ -72,6 +109,7 @@ int CKTcrtElt(CKTcircuit *ckt, GENmodel *model, GENinstance **instp, IFuid name)
     inst->GENmodPtr = model;
     inst->GENnextInstance = model->GENinstances;
     model->GENinstances = inst;
+    indexOf(ckt)[InstKey{model, name}] = inst;
     if (instp)
         *instp = inst;
     return 0;
@@ -86,14 +124,6 @@ static GENmodel *modelNamed(CKTcircuit *ckt, int type, IFuid name)
     for (GENmodel *m = ckt->CKThead[type]; m; m = m->GENnextModel)
         if (m->GENmodName == name)
             return m;
-    return nullptr;
-}
-
-static GENinstance *instanceNamed(GENmodel *model, IFuid name)
-{
-    for (GENinstance *i = model->GENinstances; i; i = i->GENnextInstance)
-        if (i->GENname == name)
-            return i;
     return nullptr;
 }
 
@@ -140,7 +170,7 @@ static GENinstance *findInType(CKTcircuit *ckt, int t, IFuid name, IFuid modelNa
             continue;
         if (modelName != nullptr)
             *modelSearched = true;
-        GENinstance *inst = instanceNamed(m, name);
+        GENinstance *inst = indexedInstance(ckt, m, name);
         if (inst)
             return inst;
     }
@@ -156,7 +186,7 @@ int CKTfndDev(CKTcircuit *ckt, int *type, GENinstance **instp, IFuid name, GENmo
         return 0;
     }
     if (model) {
-        GENinstance *inst = instanceNamed(model, name);
+        GENinstance *inst = indexedInstance(ckt, model, name);
         if (inst == nullptr)
             return ERR_NO_DEVICE;
         if (instp)
@@ -318,6 +348,7 @@ int CKTdltMod(CKTcircuit *ckt, GENmodel *model)
     *link = model->GENnextModel;
     for (GENinstance *inst = model->GENinstances; inst;) {
         GENinstance *next = inst->GENnextInstance;
+        indexOf(ckt).erase(InstKey{model, inst->GENname});
         SPfrontEnd->IFdelUid(ckt, inst->GENname, UIDKIND_INSTANCE);
         txfree(inst);
         inst = next;

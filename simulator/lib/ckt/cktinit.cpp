@@ -67,6 +67,7 @@ int CKTdestroy(CKTcircuit *ckt)
     }
     ckt->CKTnodes = nullptr;
     ckt->CKTlastNode = nullptr;
+    CKTfreeInstIndex(ckt);
     txfree(ckt);
     return 0;
 }

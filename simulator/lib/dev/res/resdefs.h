@@ -65,4 +65,6 @@ int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int REStemp(GENmodel *models, CKTcircuit *ckt);
 int RESload(GENmodel *models, CKTcircuit *ckt);
 int RESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
+int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
+             double *outNoise);
 void RESdestroy(GENmodel **head);

@@ -1,0 +1,106 @@
+// Operating-point benchmark: a resistor ladder of N nodes driven by a current
+// source, timed for set-up, the first solve and refactoring solves, with the
+// heap allocations of the Newton loop counted.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "testfe.h"
+
+// ---------------------------------------------------------------------------
+// Allocation counter: every heap allocation of the process passes here.
+// ---------------------------------------------------------------------------
+
+extern "C" void *__libc_malloc(std::size_t);
+extern "C" void *__libc_calloc(std::size_t, std::size_t);
+extern "C" void *__libc_realloc(void *, std::size_t);
+
+static long allocations;
+
+extern "C" void *malloc(std::size_t n)
+{
+    allocations++;
+    return __libc_malloc(n);
+}
+
+extern "C" void *calloc(std::size_t n, std::size_t m)
+{
+    allocations++;
+    return __libc_calloc(n, m);
+}
+
+extern "C" void *realloc(void *p, std::size_t n)
+{
+    allocations++;
+    return __libc_realloc(p, n);
+}
+
+using namespace testfe;
+using Clock = std::chrono::steady_clock;
+
+static double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// N ladder nodes: I1 of 1 mA into node 1, 1 Ohm from node k to k+1 and
+// 1 kOhm from every node to ground.
+static void buildLadder(TestCircuit &c, int n)
+{
+    c.add("Isource", "i1", {"0", "1"}, {{"dc", real(1e-3)}});
+    for (int k = 1; k <= n; k++) {
+        std::string node = std::to_string(k);
+        if (k < n)
+            c.add("Resistor", "rs" + node, {node, std::to_string(k + 1)}, {{"resistance", real(1)}});
+        c.add("Resistor", "rp" + node, {node, "0"}, {{"resistance", real(1000)}});
+    }
+}
+
+static void runLadder(int n)
+{
+    install();
+    auto t0 = Clock::now();
+    TestCircuit c;
+    buildLadder(c, n);
+    double build = since(t0);
+
+    c.analysis("OP", "op");
+    t0 = Clock::now();
+    int code = c.run();   // set-up, ordering and the first operating point
+    double firstOp = since(t0);
+    if (code != 0) {
+        std::printf("N=%d: operating point failed with code %d\n", n, code);
+        std::exit(1);
+    }
+    long firstLoads = c.ckt->CKTstat->STATnumIter;
+
+    // Newton solves in the existing pivot order (the matrix is ordered).
+    const int repeats = 5;
+    long before = allocations;
+    long loadsBefore = c.ckt->CKTstat->STATnumIter;
+    t0 = Clock::now();
+    for (int i = 0; i < repeats; i++) {
+        c.ckt->CKTmode = MODE_DC_OP | INIT_FLOAT;
+        if (NIiter(c.ckt, 100) != 0) {
+            std::printf("N=%d: refactoring solve failed\n", n);
+            std::exit(1);
+        }
+    }
+    double refactor = since(t0);
+    long newtonAllocs = allocations - before;
+    long loads = c.ckt->CKTstat->STATnumIter - loadsBefore;
+
+    std::printf("| %7d | %9.3f | %9.3f (%ld loads) | %9.3f | %9.4f | %ld |\n", n, build, firstOp,
+                firstLoads, refactor / repeats, refactor / loads, newtonAllocs);
+}
+
+int main(int argc, char **argv)
+{
+    std::printf("| nodes | build s | first OP s | Newton solve s | per load s | allocations in "
+                "Newton loop |\n|---|---|---|---|---|---|\n");
+    int sizes[] = {1000, 10000, 100000};
+    for (int n : sizes)
+        runLadder(n);
+    return 0;
+}

@@ -1,0 +1,84 @@
+// Transfer function: gain, input and output resistance of hand-worked
+// circuits, the result names, a missing source, and nodesets without the
+// initial-condition pass.
+#include <gtest/gtest.h>
+
+#include "testfe.h"
+
+using namespace testfe;
+
+namespace {
+
+class TfTest : public ::testing::Test {
+protected:
+    void SetUp() override { install(); }
+    TestCircuit c;
+
+    // I1 into node 1; R1 1k from 1 to 2; R2 1k from 2 to ground.
+    void build()
+    {
+        c.add("Isource", "i1", {"0", "1"}, {{"dc", real(10e-3)}});
+        c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+        c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
+    }
+
+    JOB *tf(const char *out, const char *in)
+    {
+        return c.analysis("TF", "tf",
+                          {{"outpos", IFvalue{.nValue = c.node(out)}},
+                           {"outneg", IFvalue{.nValue = c.node("0")}},
+                           {"outname", text("V(2)")},
+                           {"insrc", name(in)}});
+    }
+};
+
+TEST_F(TfTest, CurrentSourceInputToNodeOutput)
+{
+    build();
+    tf("2", "i1");
+    ASSERT_EQ(c.run(), 0);
+    ASSERT_EQ(rec.plots.size(), 1u);
+    const Plot &p = rec.plots[0];
+    EXPECT_FALSE(p.hasRef);
+    EXPECT_EQ(p.columns,
+              (std::vector<std::string>{"Transfer_function", "i1#Input_impedance",
+                                        "output_impedance_at_V(2)"}));
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_NEAR(p.rows[0][0], 1000, 1e-6);   // dV(2)/dI1
+    EXPECT_NEAR(p.rows[0][1], 2000, 1e-6);   // R1 + R2 seen by the source
+    EXPECT_NEAR(p.rows[0][2], 1000, 1e-6);   // R2; R1 ends at an open source
+    EXPECT_TRUE(p.ended);
+}
+
+TEST_F(TfTest, MissingInputSourceIsNotFound)
+{
+    build();
+    tf("2", "nosuch");
+    EXPECT_EQ(c.run(), ERR_NOT_FOUND);
+    EXPECT_EQ(countMessages("Transfer function source nosuch not in circuit"), 1);
+    EXPECT_TRUE(rec.plots.empty());
+}
+
+TEST_F(TfTest, NodesetWithoutInitialConditionPassDoesNotCrash)
+{
+    build();
+    c.setNodeset("2", 3.0);
+    tf("2", "i1");
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_NEAR(rec.plots.at(0).rows.at(0)[0], 1000, 1e-6);
+    // The forcing element is made on demand and forgotten with the matrix.
+    CKTnode *n2 = c.node("2");
+    EXPECT_NE(n2->ptr, nullptr);
+    ASSERT_EQ(CKTunsetup(c.ckt), 0);
+    EXPECT_EQ(n2->ptr, nullptr);
+}
+
+TEST_F(TfTest, OutputRunFailureIsReturned)
+{
+    build();
+    tf("2", "i1");
+    rec.beginPlotError = ERR_NOT_FOUND;
+    EXPECT_EQ(c.run(), ERR_NOT_FOUND);
+}
+
+} // namespace
