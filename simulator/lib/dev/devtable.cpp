@@ -11,6 +11,10 @@ extern ZIROVdev INDinfo;
 extern ZIROVdev MUTinfo;
 extern ZIROVdev VCCSinfo;
 extern ZIROVdev VCVSinfo;
+extern ZIROVdev VSRCinfo;
+extern ZIROVdev ISRCinfo;
+extern DEVsrcHooks VSRCsrcHooks;
+extern DEVsrcHooks ISRCsrcHooks;
 
 // A NULL entry is a type that is not built in: every pass skips it and every
 // set or query through it answers ERR_BAD_PARAMETER. Each entry keeps its
@@ -26,7 +30,7 @@ ZIROVdev *DEVices[DEVMAXNUM] = {
     nullptr,  //  7 Diode (DIOinfo)
     &INDinfo, //  8 Inductor
     &MUTinfo, //  9 mutual: mutual inductors
-    nullptr,  // 10 Isource: independent current source (ISRCinfo)
+    &ISRCinfo, // 10 Isource: independent current source
     nullptr,  // 11 JFET (JFETinfo)
     nullptr,  // 12 LTRA: lossy transmission line (LTRAinfo)
     nullptr,  // 13 MES: GaAs MESFET (MESinfo)
@@ -38,7 +42,7 @@ ZIROVdev *DEVices[DEVMAXNUM] = {
     nullptr,  // 19 Tranline: lossless transmission line (TRAinfo)
     &VCCSinfo, // 20 VCCS: voltage controlled current source
     &VCVSinfo, // 21 VCVS: voltage controlled voltage source
-    nullptr,  // 22 Vsource: independent voltage source (VSRCinfo)
+    &VSRCinfo, // 22 Vsource: independent voltage source
 };
 
 int DEVmaxnum = DEVMAXNUM;
@@ -47,10 +51,10 @@ int DEVmaxnum = DEVMAXNUM;
 // sources; only the source types fill their entry.
 DEVsrcHooks *DEVsrcAccess[DEVMAXNUM] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,  // 10 Isource (ISRCsrcHooks)
+    &ISRCsrcHooks, // 10 Isource
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr,
-    nullptr,  // 22 Vsource (VSRCsrcHooks)
+    &VSRCsrcHooks, // 22 Vsource
 };
 
 void DEVdestroyList(GENmodel **head)

@@ -1,0 +1,197 @@
+// Independent current source: a DC value, AC phasor or time function driven
+// as a current from I+ through the source to I-; right-hand side only.
+#include "isrcdefs.h"
+
+/* ---------------------------------------------------------------------------
+ * Descriptor
+ * ------------------------------------------------------------------------- */
+
+static constexpr int REAL_VEC_SET = PARM_REAL | PARM_VECTOR | PARM_SET;
+static constexpr int ASK_SECONDARY = PARM_ASK | PARM_SECONDARY;
+
+static IFparm ISRCpTable[] = {
+    {"dc", ISRC_DC, PARM_REAL | PARM_ASK | PARM_SET | PARM_PRINCIPAL, nullptr},
+    {"acmag", ISRC_AC_MAG, PARM_REAL | PARM_ASK | PARM_SET | PARM_PRINCIPAL | PARM_AC_ONLY,
+     nullptr},
+    {"acphase", ISRC_AC_PHASE, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC_ONLY | PARM_SECONDARY,
+     nullptr},
+    {"pulse", ISRC_PULSE, REAL_VEC_SET, nullptr},
+    {"sine", ISRC_SINE, REAL_VEC_SET, nullptr},
+    {"sin", ISRC_SINE, REAL_VEC_SET, nullptr},
+    {"exp", ISRC_EXP, REAL_VEC_SET, nullptr},
+    {"pwl", ISRC_PWL, REAL_VEC_SET, nullptr},
+    {"sffm", ISRC_SFFM, REAL_VEC_SET, nullptr},
+    {"neg_node", ISRC_NEG_NODE, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"pos_node", ISRC_POS_NODE, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"acreal", ISRC_AC_REAL, PARM_REAL | ASK_SECONDARY, nullptr},
+    {"acimag", ISRC_AC_IMAG, PARM_REAL | ASK_SECONDARY, nullptr},
+    {"function", ISRC_FCN_TYPE, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"order", ISRC_FCN_ORDER, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"coeffs", ISRC_FCN_COEFFS, PARM_REAL | PARM_VECTOR | ASK_SECONDARY, nullptr},
+    {"v", ISRC_VOLTS, PARM_REAL | PARM_ASK, nullptr},
+    {"p", ISRC_POWER, PARM_REAL | PARM_ASK, nullptr},
+    {"ac", ISRC_AC, REAL_VEC_SET, nullptr},
+    {"c", ISRC_DC, PARM_REAL | PARM_SET, nullptr},
+    {"distof1", ISRC_D_F1, REAL_VEC_SET, nullptr},
+    {"distof2", ISRC_D_F2, REAL_VEC_SET, nullptr},
+};
+
+static const char *ISRCnames[] = {"I+", "I-"};
+static int ISRCnSize = 2;
+static int ISRCpTSize = static_cast<int>(sizeof ISRCpTable / sizeof ISRCpTable[0]);
+static int ISRCiSize = static_cast<int>(sizeof(sISRCinstance));
+static int ISRCmSize = static_cast<int>(sizeof(ISRCmodel));
+
+ZIROVdev ISRCinfo = {
+    {"Isource", "Independent current source", &ISRCnSize, &ISRCnSize, ISRCnames, &ISRCpTSize,
+     ISRCpTable, nullptr, nullptr, 1},
+    ISRCparam,
+    nullptr,       // modParam: no model parameters
+    ISRCload,
+    nullptr,       // setup: no equation and no matrix entries
+    nullptr,       // unsetup
+    nullptr,       // pzSetup: open in pole-zero analysis
+    ISRCtemp,
+    nullptr,       // trunc
+    nullptr,       // findBranch
+    ISRCacLoad,
+    ISRCaccept,
+    ISRCdestroy,
+    nullptr,
+    nullptr,
+    nullptr,       // setic
+    ISRCask,
+    nullptr,       // modAsk
+    nullptr,       // pzLoad
+    nullptr,       // convTest
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,       // disto
+    nullptr,       // noise
+    &ISRCiSize,
+    &ISRCmSize,
+};
+
+static sISRCinstance *asInstance(GENinstance *inst)
+{
+    return reinterpret_cast<sISRCinstance *>(inst);
+}
+
+template <typename Fn>
+static int eachInstance(GENmodel *models, Fn fn)
+{
+    return SRCeachInstance<sISRCinstance>(models, fn);
+}
+
+/* ---------------------------------------------------------------------------
+ * Parameters and queries
+ * ------------------------------------------------------------------------- */
+
+// The shared values behind this device's parameter ids.
+static const SRCidMap ISRCshared[] = {
+    {ISRC_DC, SRC_DC},
+    {ISRC_AC, SRC_AC},
+    {ISRC_AC_MAG, SRC_AC_MAG},
+    {ISRC_AC_PHASE, SRC_AC_PHASE},
+    {ISRC_PULSE, SRC_PULSE},
+    {ISRC_SINE, SRC_SINE},
+    {ISRC_EXP, SRC_EXP},
+    {ISRC_PWL, SRC_PWL},
+    {ISRC_SFFM, SRC_SFFM},
+    {ISRC_D_F1, SRC_D_F1},
+    {ISRC_D_F2, SRC_D_F2},
+    {ISRC_FCN_COEFFS, SRC_COEFFS},
+    {ISRC_FCN_TYPE, SRC_FCN_TYPE},
+    {ISRC_FCN_ORDER, SRC_FCN_ORDER},
+    {ISRC_AC_REAL, SRC_AC_REAL},
+    {ISRC_AC_IMAG, SRC_AC_IMAG},
+};
+
+static SRCparm sharedParm(int id)
+{
+    return SRCmapId(ISRCshared, static_cast<int>(sizeof ISRCshared / sizeof ISRCshared[0]), id);
+}
+
+int ISRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)
+{
+    SRCparm which = sharedParm(id);
+    if (which >= SRC_COEFFS)
+        return ERR_BAD_PARAMETER;   // queries only
+    return SRCparam(asInstance(inst)->ISRCsrc, which, value);
+}
+
+int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector)
+{
+    sISRCinstance *here = asInstance(inst);
+    switch (id) {
+    case ISRC_NEG_NODE: value->iValue = here->ISRCnegNode; return 0;
+    case ISRC_POS_NODE: value->iValue = here->ISRCposNode; return 0;
+    case ISRC_VOLTS:
+    case ISRC_POWER: {
+        const double *x = ckt->CKTrhsOld;
+        double v = x ? x[here->ISRCposNode] - x[here->ISRCnegNode] : 0.0;
+        // The power takes the DC value, not the present value of a function.
+        value->rValue = id == ISRC_VOLTS ? v : -v * here->ISRCsrc.dcValue;
+        return 0;
+    }
+    case ISRC_AC:
+        return ERR_BAD_PARAMETER;   // set only
+    default:
+        return SRCask(here->ISRCsrc, sharedParm(id), value);
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Temperature and loads
+ * ------------------------------------------------------------------------- */
+
+int ISRCtemp(GENmodel *models, CKTcircuit *ckt)
+{
+    return eachInstance(models, [&](sISRCinstance *here) {
+        SRCtemp(here->ISRCsrc, here->ISRCname,
+                "Source %s has no DC value, transient time 0 value used",
+                "Source %s has no value, DC 0 assumed\n");
+        return 0;
+    });
+}
+
+int ISRCload(GENmodel *models, CKTcircuit *ckt)
+{
+    return eachInstance(models, [&](sISRCinstance *here) {
+        // Without a time function the DC value follows source stepping in
+        // every mode, the operating point ahead of a transient included.
+        double value = SRCvalue(ckt, here->ISRCsrc, ISRC_SFFM_TWO_PI, true);
+        ckt->CKTrhs[here->ISRCposNode] += value;
+        ckt->CKTrhs[here->ISRCnegNode] -= value;
+        return 0;
+    });
+}
+
+int ISRCacLoad(GENmodel *models, CKTcircuit *ckt)
+{
+    return eachInstance(models, [&](sISRCinstance *here) {
+        ckt->CKTrhs[here->ISRCposNode] += here->ISRCsrc.acReal;
+        ckt->CKTrhs[here->ISRCnegNode] -= here->ISRCsrc.acReal;
+        ckt->CKTirhs[here->ISRCposNode] += here->ISRCsrc.acImag;
+        ckt->CKTirhs[here->ISRCnegNode] -= here->ISRCsrc.acImag;
+        return 0;
+    });
+}
+
+int ISRCaccept(CKTcircuit *ckt, GENmodel *models)
+{
+    return eachInstance(models,
+                        [&](sISRCinstance *here) { return SRCaccept(ckt, here->ISRCsrc); });
+}
+
+void ISRCdestroy(GENmodel **head)
+{
+    DEVdestroyList(head);
+}
+
+/* ---------------------------------------------------------------------------
+ * The DC value and terminals as the sweep and transfer function see them
+ * ------------------------------------------------------------------------- */
+
+using Hooks = SRChooks<sISRCinstance, &sISRCinstance::ISRCsrc, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
+
+DEVsrcHooks ISRCsrcHooks = {Hooks::getDc, Hooks::setDc, Hooks::nodes};

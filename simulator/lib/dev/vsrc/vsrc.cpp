@@ -1,0 +1,282 @@
+// Independent voltage source: a branch equation that forces the voltage
+// between its terminals to its DC value, AC phasor or time function.
+#include "vsrcdefs.h"
+
+#include "frontend.h"
+
+/* ---------------------------------------------------------------------------
+ * Descriptor
+ * ------------------------------------------------------------------------- */
+
+static constexpr int REAL_VEC_SET = PARM_REAL | PARM_VECTOR | PARM_SET;
+static constexpr int ASK_SECONDARY = PARM_ASK | PARM_SECONDARY;
+
+static IFparm VSRCpTable[] = {
+    {"dc", VSRC_DC, PARM_REAL | PARM_ASK | PARM_SET | PARM_PRINCIPAL, nullptr},
+    {"acmag", VSRC_AC_MAG, PARM_REAL | PARM_ASK | PARM_SET | PARM_PRINCIPAL | PARM_AC_ONLY,
+     nullptr},
+    {"acphase", VSRC_AC_PHASE, PARM_REAL | PARM_ASK | PARM_SET | PARM_AC_ONLY | PARM_SECONDARY,
+     nullptr},
+    {"pulse", VSRC_PULSE, REAL_VEC_SET, nullptr},
+    {"sine", VSRC_SINE, REAL_VEC_SET, nullptr},
+    {"sin", VSRC_SINE, REAL_VEC_SET, nullptr},
+    {"exp", VSRC_EXP, REAL_VEC_SET, nullptr},
+    {"pwl", VSRC_PWL, REAL_VEC_SET, nullptr},
+    {"sffm", VSRC_SFFM, REAL_VEC_SET, nullptr},
+    {"pos_node", VSRC_POS_NODE, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"neg_node", VSRC_NEG_NODE, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"function", VSRC_FCN_TYPE, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"order", VSRC_FCN_ORDER, PARM_INTEGER | ASK_SECONDARY, nullptr},
+    {"coeffs", VSRC_FCN_COEFFS, PARM_REAL | PARM_VECTOR | ASK_SECONDARY, nullptr},
+    {"acreal", VSRC_AC_REAL, PARM_REAL | ASK_SECONDARY, nullptr},
+    {"acimag", VSRC_AC_IMAG, PARM_REAL | ASK_SECONDARY, nullptr},
+    {"ac", VSRC_AC, REAL_VEC_SET, nullptr},
+    {"i", VSRC_CURRENT, PARM_REAL | PARM_ASK, nullptr},
+    {"p", VSRC_POWER, PARM_REAL | PARM_ASK, nullptr},
+    {"distof1", VSRC_D_F1, REAL_VEC_SET, nullptr},
+    {"distof2", VSRC_D_F2, REAL_VEC_SET, nullptr},
+};
+
+static const char *VSRCnames[] = {"V+", "V-"};
+static int VSRCnSize = 2;
+static int VSRCpTSize = static_cast<int>(sizeof VSRCpTable / sizeof VSRCpTable[0]);
+static int VSRCiSize = static_cast<int>(sizeof(VSRCinstance));
+static int VSRCmSize = static_cast<int>(sizeof(VSRCmodel));
+
+ZIROVdev VSRCinfo = {
+    {"Vsource", "Independent voltage source", &VSRCnSize, &VSRCnSize, VSRCnames, &VSRCpTSize,
+     VSRCpTable, nullptr, nullptr, 1},
+    VSRCparam,
+    nullptr,       // modParam: no model parameters
+    VSRCload,
+    VSRCsetup,
+    VSRCunsetup,
+    VSRCpzSetup,
+    VSRCtemp,
+    nullptr,       // trunc
+    VSRCfindBr,
+    VSRCacLoad,
+    VSRCaccept,
+    VSRCdestroy,
+    nullptr,
+    nullptr,
+    nullptr,       // setic
+    VSRCask,
+    nullptr,       // modAsk
+    VSRCpzLoad,
+    nullptr,       // convTest
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,       // disto
+    nullptr,       // noise
+    &VSRCiSize,
+    &VSRCmSize,
+};
+
+static VSRCinstance *asInstance(GENinstance *inst)
+{
+    return reinterpret_cast<VSRCinstance *>(inst);
+}
+
+template <typename Fn>
+static int eachInstance(GENmodel *models, Fn fn)
+{
+    return SRCeachInstance<VSRCinstance>(models, fn);
+}
+
+/* ---------------------------------------------------------------------------
+ * Parameters and queries
+ * ------------------------------------------------------------------------- */
+
+// The shared values behind this device's parameter ids.
+static const SRCidMap VSRCshared[] = {
+    {VSRC_DC, SRC_DC},
+    {VSRC_AC, SRC_AC},
+    {VSRC_AC_MAG, SRC_AC_MAG},
+    {VSRC_AC_PHASE, SRC_AC_PHASE},
+    {VSRC_PULSE, SRC_PULSE},
+    {VSRC_SINE, SRC_SINE},
+    {VSRC_EXP, SRC_EXP},
+    {VSRC_PWL, SRC_PWL},
+    {VSRC_SFFM, SRC_SFFM},
+    {VSRC_D_F1, SRC_D_F1},
+    {VSRC_D_F2, SRC_D_F2},
+    {VSRC_FCN_COEFFS, SRC_COEFFS},
+    {VSRC_FCN_TYPE, SRC_FCN_TYPE},
+    {VSRC_FCN_ORDER, SRC_FCN_ORDER},
+    {VSRC_AC_REAL, SRC_AC_REAL},
+    {VSRC_AC_IMAG, SRC_AC_IMAG},
+};
+
+static SRCparm sharedParm(int id)
+{
+    return SRCmapId(VSRCshared, static_cast<int>(sizeof VSRCshared / sizeof VSRCshared[0]), id);
+}
+
+int VSRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)
+{
+    SRCparm which = sharedParm(id);
+    if (which >= SRC_COEFFS)
+        return ERR_BAD_PARAMETER;   // queries only
+    return SRCparam(asInstance(inst)->VSRCsrc, which, value);
+}
+
+int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector)
+{
+    VSRCinstance *here = asInstance(inst);
+    switch (id) {
+    case VSRC_POS_NODE: value->iValue = here->VSRCposNode; return 0;
+    case VSRC_NEG_NODE: value->iValue = here->VSRCnegNode; return 0;
+    case VSRC_CURRENT:
+    case VSRC_POWER: {
+        const double *x = ckt->CKTrhsOld;
+        double i = x ? x[here->VSRCbranch] : 0.0;
+        double v = x ? x[here->VSRCposNode] - x[here->VSRCnegNode] : 0.0;
+        value->rValue = id == VSRC_CURRENT ? i : -v * i;
+        return 0;
+    }
+    default:
+        return SRCask(here->VSRCsrc, sharedParm(id), value);
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Set-up, branch lookup, temperature
+ * ------------------------------------------------------------------------- */
+
+// Makes the branch equation "<name>#branch" when the instance has none yet.
+static int makeBranch(CKTcircuit *ckt, VSRCinstance *here)
+{
+    if (here->VSRCbranch != 0)
+        return 0;
+    CKTnode *node = nullptr;
+    int error = CKTmkCur(ckt, &node, here->VSRCname, "branch");
+    if (error)
+        return error;
+    here->VSRCbranch = node->number;
+    return 0;
+}
+
+static int setupElements(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, bool pz)
+{
+    return eachInstance(models, [&](VSRCinstance *here) {
+        if (int error = makeBranch(ckt, here))
+            return error;
+        int pos = here->VSRCposNode, neg = here->VSRCnegNode, br = here->VSRCbranch;
+        if (!(here->VSRCposIbrptr = SMPmakeElt(matrix, pos, br)) ||
+            !(here->VSRCnegIbrptr = SMPmakeElt(matrix, neg, br)) ||
+            !(here->VSRCibrNegptr = SMPmakeElt(matrix, br, neg)) ||
+            !(here->VSRCibrPosptr = SMPmakeElt(matrix, br, pos)))
+            return static_cast<int>(ERR_NO_MEMORY);
+        if (pz && !(here->VSRCibrIbrptr = SMPmakeElt(matrix, br, br)))
+            return static_cast<int>(ERR_NO_MEMORY);
+        return 0;
+    });
+}
+
+int VSRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
+{
+    return setupElements(matrix, models, ckt, false);
+}
+
+int VSRCpzSetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
+{
+    return setupElements(matrix, models, ckt, true);
+}
+
+// The branch stays: a later set-up keeps it.
+int VSRCunsetup(GENmodel *models, CKTcircuit *ckt)
+{
+    return 0;
+}
+
+int VSRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)
+{
+    int branch = 0;
+    eachInstance(models, [&](VSRCinstance *here) {
+        if (here->VSRCname != name)
+            return 0;
+        int error = makeBranch(ckt, here);
+        branch = error ? error : here->VSRCbranch;
+        return 1;   // found: stop the walk
+    });
+    return branch;
+}
+
+int VSRCtemp(GENmodel *models, CKTcircuit *ckt)
+{
+    return eachInstance(models, [&](VSRCinstance *here) {
+        SRCtemp(here->VSRCsrc, here->VSRCname, "%s: no DC value, transient time 0 value used",
+                "%s: has no value, DC 0 assumed");
+        return 0;
+    });
+}
+
+/* ---------------------------------------------------------------------------
+ * Loads
+ * ------------------------------------------------------------------------- */
+
+// The incidence entries: the branch row reads V(V+) - V(V-), and the branch
+// current enters the source at V+.
+static void stampIncidence(VSRCinstance *here)
+{
+    *here->VSRCposIbrptr += 1.0;
+    *here->VSRCnegIbrptr -= 1.0;
+    *here->VSRCibrPosptr += 1.0;
+    *here->VSRCibrNegptr -= 1.0;
+}
+
+int VSRCload(GENmodel *models, CKTcircuit *ckt)
+{
+    return eachInstance(models, [&](VSRCinstance *here) {
+        stampIncidence(here);
+        // Without a time function the DC value is not scaled by source stepping
+        // outside the DC modes (the current source scales it).
+        ckt->CKTrhs[here->VSRCbranch] += SRCvalue(ckt, here->VSRCsrc, VSRC_SFFM_TWO_PI, false);
+        return 0;
+    });
+}
+
+int VSRCacLoad(GENmodel *models, CKTcircuit *ckt)
+{
+    return eachInstance(models, [&](VSRCinstance *here) {
+        stampIncidence(here);
+        ckt->CKTrhs[here->VSRCbranch] += here->VSRCsrc.acReal;
+        ckt->CKTirhs[here->VSRCbranch] += here->VSRCsrc.acImag;
+        return 0;
+    });
+}
+
+// A source with an AC value is the input of the transfer function: open
+// (its branch current forced to zero); every other source is a short.
+int VSRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
+{
+    return eachInstance(models, [&](VSRCinstance *here) {
+        if (here->VSRCsrc.acGiven) {
+            *here->VSRCposIbrptr += 1.0;
+            *here->VSRCnegIbrptr -= 1.0;
+            *here->VSRCibrIbrptr += 1.0;
+        } else {
+            stampIncidence(here);
+        }
+        return 0;
+    });
+}
+
+int VSRCaccept(CKTcircuit *ckt, GENmodel *models)
+{
+    return eachInstance(models,
+                        [&](VSRCinstance *here) { return SRCaccept(ckt, here->VSRCsrc); });
+}
+
+void VSRCdestroy(GENmodel **head)
+{
+    DEVdestroyList(head);
+}
+
+/* ---------------------------------------------------------------------------
+ * The DC value and terminals as the sweep and transfer function see them
+ * ------------------------------------------------------------------------- */
+
+using Hooks = SRChooks<VSRCinstance, &VSRCinstance::VSRCsrc, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
+
+DEVsrcHooks VSRCsrcHooks = {Hooks::getDc, Hooks::setDc, Hooks::nodes};

@@ -1,0 +1,197 @@
+// Independent voltage source: instance and model records, parameter ids, the
+// time function codes and the waveform routines it shares with the current source.
+#pragma once
+
+#include "devframe.h"
+
+// Time function codes of VSRCfunctionType and ISRCfunctionType.
+enum : int {
+    WAVE_PULSE = 1,
+    WAVE_SINE = 2,
+    WAVE_EXP = 3,
+    WAVE_SFFM = 4,
+    WAVE_PWL = 5,
+};
+
+// The values both independent sources carry: DC value, AC phasor, time
+// function and distortion inputs, with their given bits. One body of
+// parameter, query and temperature code (vsrcwave.cpp) serves both sources.
+struct SRCvalues {
+    int functionType;        // WAVE_* code, 0 for none
+    int functionOrder;       // number of coefficients
+    double *coeffs;          // the parser's vector; not owned
+    double dcValue;
+    double acPhase;          // degrees
+    double acMag;
+    double acReal;           // phasor, from the temperature pass
+    double acImag;
+    double dF1mag;           // distortion inputs: stored, read by no analysis
+    double dF2mag;
+    double dF1phase;
+    double dF2phase;
+    unsigned dcGiven : 1;
+    unsigned acGiven : 1;
+    unsigned acMGiven : 1;
+    unsigned acPGiven : 1;
+    unsigned funcTGiven : 1;
+    unsigned coeffsGiven : 1;
+    unsigned dGiven : 1;
+    unsigned dF1given : 1;
+    unsigned dF2given : 1;
+};
+
+struct VSRCinstance;
+
+// The model only holds instance lists: the type has no model parameters.
+struct VSRCmodel {
+    GENmodelHead(VSRC, VSRCmodel, VSRCinstance);
+};
+
+struct VSRCinstance {
+    GENinstanceHead(VSRC, VSRCmodel, VSRCinstance);   // the state word is not used
+    int VSRCposNode;         // terminal 1, "V+"
+    int VSRCnegNode;         // terminal 2, "V-"
+    int VSRCbranch;          // branch current equation, 0 until made
+    SRCvalues VSRCsrc;       // DC value, AC phasor, time function
+    double *VSRCposIbrptr;   // (V+, branch)
+    double *VSRCnegIbrptr;   // (V-, branch)
+    double *VSRCibrPosptr;   // (branch, V+)
+    double *VSRCibrNegptr;   // (branch, V-)
+    double *VSRCibrIbrptr;   // (branch, branch), made by the pole-zero set-up only
+};
+
+GENcheckHeads(VSRC, VSRCmodel, VSRCinstance, VSRCposNode);
+
+// Instance parameter and query ids.
+enum : int {
+    VSRC_DC = 1,
+    VSRC_AC = 2,
+    VSRC_AC_MAG = 3,
+    VSRC_AC_PHASE = 4,
+    VSRC_PULSE = 5,
+    VSRC_SINE = 6,
+    VSRC_EXP = 7,
+    VSRC_PWL = 8,
+    VSRC_SFFM = 9,
+    VSRC_FCN_TYPE = 11,
+    VSRC_FCN_ORDER = 12,
+    VSRC_FCN_COEFFS = 13,
+    VSRC_AC_REAL = 14,
+    VSRC_AC_IMAG = 15,
+    VSRC_POS_NODE = 16,
+    VSRC_NEG_NODE = 17,
+    VSRC_CURRENT = 18,
+    VSRC_POWER = 19,
+    VSRC_D_F1 = 20,
+    VSRC_D_F2 = 21,
+};
+
+extern ZIROVdev VSRCinfo;
+extern DEVsrcHooks VSRCsrcHooks;
+
+int VSRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
+int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
+int VSRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
+int VSRCpzSetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
+int VSRCunsetup(GENmodel *models, CKTcircuit *ckt);
+int VSRCtemp(GENmodel *models, CKTcircuit *ckt);
+int VSRCload(GENmodel *models, CKTcircuit *ckt);
+int VSRCacLoad(GENmodel *models, CKTcircuit *ckt);
+int VSRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
+int VSRCaccept(CKTcircuit *ckt, GENmodel *models);
+int VSRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name);
+void VSRCdestroy(GENmodel **head);
+
+// ---------------------------------------------------------------------------
+// Shared by the voltage and the current source (vsrcwave.cpp)
+// ---------------------------------------------------------------------------
+
+// sffm's 2 pi differs between the two sources in the last digits.
+constexpr double VSRC_SFFM_TWO_PI = 6.283185308;
+constexpr double ISRC_SFFM_TWO_PI = 6.283185307179586;
+
+// The settable and queryable values of SRCvalues; each source maps its own
+// parameter ids onto these.
+enum SRCparm : int {
+    SRC_NONE,
+    SRC_DC,
+    SRC_AC,          // magnitude and phase as a vector of 0 to 2 values
+    SRC_AC_MAG,
+    SRC_AC_PHASE,
+    SRC_PULSE,
+    SRC_SINE,
+    SRC_EXP,
+    SRC_PWL,
+    SRC_SFFM,
+    SRC_D_F1,        // distortion inputs, vectors of 0 to 2 values
+    SRC_D_F2,
+    SRC_COEFFS,      // queries only from here on
+    SRC_FCN_TYPE,
+    SRC_FCN_ORDER,
+    SRC_AC_REAL,
+    SRC_AC_IMAG,
+};
+
+// A source's parameter id and the shared value behind it.
+struct SRCidMap {
+    int id;
+    SRCparm which;
+};
+
+// The shared value of an id in a device's map, SRC_NONE when absent.
+SRCparm SRCmapId(const SRCidMap *map, int count, int id);
+// Sets one value; ERR_BAD_PARAMETER for a vector of the wrong length or a
+// value that cannot be set, and the record is then unchanged.
+int SRCparam(SRCvalues &src, SRCparm which, const IFvalue *value);
+// Answers one value; vectors are new allocations owned by the caller.
+int SRCask(const SRCvalues &src, SRCparm which, IFvalue *value);
+// The temperature pass: AC defaults, the missing-DC warning with the source's
+// own texts (one "%s" for the name), and the AC phasor.
+void SRCtemp(SRCvalues &src, IFuid name, const char *noDcWithFunction, const char *noValue);
+// Value the source drives in the present mode: the DC value times the source
+// stepping factor in the DC operating point and sweep when a DC value was
+// given, else the time function at time 0 (in any DC mode) or at CKTtime;
+// without a function the DC value, scaled by the factor when scaleBare is set.
+double SRCvalue(const CKTcircuit *ckt, const SRCvalues &src, double sffmTwoPi, bool scaleBare);
+// Value of a time function at time t; missing coefficients default from the
+// transient's step and final time.
+double SRCwaveValue(int type, const double *coeffs, int order, double t, double step,
+                    double finalTime, double sffmTwoPi);
+// After an accepted transient point on a breakpoint: sets the breakpoint of
+// the next pulse corner or pwl point; 0 or the code of CKTsetBreak.
+int SRCaccept(CKTcircuit *ckt, const SRCvalues &src);
+
+// Calls fn(instance) for every instance of every model of a source type's
+// list, in list order; stops at and returns the first non-zero result.
+template <typename Inst, typename Fn>
+int SRCeachInstance(GENmodel *models, Fn fn)
+{
+    for (GENmodel *model = models; model; model = model->GENnextModel)
+        for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance)
+            if (int error = fn(reinterpret_cast<Inst *>(inst)))
+                return error;
+    return 0;
+}
+
+// The access of the DC sweep and the transfer function to a source type:
+// its DC value and given bit in the member Src, its terminals Pos and Neg.
+template <typename Inst, SRCvalues Inst::*Src, int Inst::*Pos, int Inst::*Neg>
+struct SRChooks {
+    static void getDc(GENinstance *inst, double *value, int *given)
+    {
+        const SRCvalues &src = reinterpret_cast<Inst *>(inst)->*Src;
+        *value = src.dcValue;
+        *given = src.dcGiven;
+    }
+    static void setDc(GENinstance *inst, double value, int given)
+    {
+        SRCvalues &src = reinterpret_cast<Inst *>(inst)->*Src;
+        src.dcValue = value;
+        src.dcGiven = given ? 1 : 0;
+    }
+    static void nodes(GENinstance *inst, int *pos, int *neg)
+    {
+        *pos = reinterpret_cast<Inst *>(inst)->*Pos;
+        *neg = reinterpret_cast<Inst *>(inst)->*Neg;
+    }
+};

@@ -1,0 +1,193 @@
+// Source time functions: values at hand-worked times for every waveform and
+// the breakpoint chains that pulse and piecewise-linear corners schedule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "simutil.h"
+#include "testfe.h"
+#include "vsrcdefs.h"
+
+using namespace testfe;
+
+namespace {
+
+struct Case {
+    double t;
+    double want;
+};
+
+// Value of a function with the given coefficients, step 0.1, final time 10.
+double at(int type, const std::vector<double> &c, double t, double twoPi = VSRC_SFFM_TWO_PI)
+{
+    return SRCwaveValue(type, c.data(), static_cast<int>(c.size()), t, 0.1, 10.0, twoPi);
+}
+
+void expectTable(int type, const std::vector<double> &c, const std::vector<Case> &cases)
+{
+    for (const Case &k : cases)
+        EXPECT_NEAR(at(type, c, k.t), k.want, 1e-12) << "type " << type << " t " << k.t;
+}
+
+TEST(Wave, PulseEdgesAndPeriods)
+{
+    // V1 0, V2 1, TD 1, TR 1, TF 1, PW 2, PER 6: rise 1..2, high 2..4, fall 4..5.
+    expectTable(WAVE_PULSE, {0, 1, 1, 1, 1, 2, 6},
+                {{0.0, 0}, {1.0, 0}, {1.5, 0.5}, {2.0, 1}, {3.5, 1}, {4.0, 1}, {4.25, 0.75},
+                 {5.0, 0}, {6.0, 0},
+                 {7.0, 0},      // tau = PER exactly: not wrapped, low
+                 {7.5, 0.5},    // second period, rising
+                 {10.0, 1}});
+    // Only V1 and V2: rises over one step (0.1), then high to the end of the run.
+    expectTable(WAVE_PULSE, {-1, 3}, {{0.0, -1}, {0.05, 1}, {0.1, 3}, {5.0, 3}, {10.0, 3}});
+}
+
+TEST(Wave, SineWithDelayAndDamping)
+{
+    // VO 1, VA 2, 1 kHz, TD 1 ms, THETA 100: a quarter period after the delay
+    // the value is 1 + 2 exp(-0.025).
+    expectTable(WAVE_SINE, {1, 2, 1e3, 1e-3, 100},
+                {{0.0, 1}, {1e-3, 1}, {1.25e-3, 2.9506198240566652}, {1.5e-3, 1}});
+    // Frequency defaults to 1 / final time (0.1 Hz): a quarter period at 2.5 s.
+    expectTable(WAVE_SINE, {0, 1}, {{2.5, 1}, {5.0, 0}});
+}
+
+TEST(Wave, ExponentialRiseAndFall)
+{
+    // V1 0, V2 1, TD1 1, TAU1 1, TD2 3, TAU2 2.
+    expectTable(WAVE_EXP, {0, 1, 1, 1, 3, 2},
+                {{0.5, 0}, {1.0, 0}, {2.0, 0.6321205588285577}, {4.0, 0.5567435913447695}});
+    // TD1 given as 0 rises from 0; TD2 given as 0 means TD1 + step = 0.1;
+    // missing time constants are the step.
+    expectTable(WAVE_EXP, {0, 1, 0, 0.2, 0},
+                {{0.0, 0}, {0.1, 1 - std::exp(-0.5)},
+                 {0.2, (1 - std::exp(-1.0)) - (1 - std::exp(-1.0))}});
+    // TD1 missing: the step.
+    expectTable(WAVE_EXP, {0, 1}, {{0.1, 0}, {0.2, 1 - std::exp(-1.0)}});
+}
+
+TEST(Wave, SingleFrequencyFm)
+{
+    // VO 0, VA 1, FC 1 kHz, MDI 2, FS 100 Hz at 0.1 ms:
+    // sin(0.2 pi + 2 sin(0.02 pi)) = sin(0.7538996) = 0.6844868.
+    EXPECT_NEAR(at(WAVE_SFFM, {0, 1, 1e3, 2, 100}, 1e-4), 0.684486841950001, 1e-9);
+    EXPECT_EQ(at(WAVE_SFFM, {0.5, 1, 1e3, 2, 100}, 0.0), 0.5);
+    // The two sources' values of 2 pi part after a million periods.
+    double v = at(WAVE_SFFM, {0, 1, 1e6}, 1.0, VSRC_SFFM_TWO_PI);
+    double i = at(WAVE_SFFM, {0, 1, 1e6}, 1.0, ISRC_SFFM_TWO_PI);
+    EXPECT_NEAR(v, 8.204136e-4, 1e-8);
+    EXPECT_NEAR(i, 0.0, 1e-8);
+}
+
+TEST(Wave, TimeZeroWithoutTransientIsTheOffset)
+{
+    // An operating point alone has no step and no final time: the value at
+    // time 0 must still be the offset, not a division by zero.
+    std::vector<double> c = {0.5, 1};
+    EXPECT_EQ(SRCwaveValue(WAVE_SFFM, c.data(), 2, 0.0, 0.0, 0.0, VSRC_SFFM_TWO_PI), 0.5);
+    EXPECT_EQ(SRCwaveValue(WAVE_SINE, c.data(), 2, 0.0, 0.0, 0.0, VSRC_SFFM_TWO_PI), 0.5);
+    EXPECT_EQ(SRCwaveValue(WAVE_PULSE, c.data(), 2, 0.0, 0.0, 0.0, VSRC_SFFM_TWO_PI), 0.5);
+    EXPECT_EQ(SRCwaveValue(WAVE_EXP, c.data(), 2, 0.0, 0.0, 0.0, VSRC_SFFM_TWO_PI), 0.5);
+    std::vector<double> late = {0.5, 1, 0, 0, 0, 0, 0};
+    late[2] = -1.0;   // a pulse with a negative delay, no period to wrap with
+    EXPECT_FALSE(std::isnan(SRCwaveValue(WAVE_PULSE, late.data(), 7, 0.0, 0.0, 0.0, 1.0)));
+}
+
+TEST(Wave, PiecewiseLinear)
+{
+    expectTable(WAVE_PWL, {0, 0, 1, 1, 2, 1, 3, 0},
+                {{-1, 0}, {0, 0}, {0.5, 0.5}, {1, 1}, {1.5, 1}, {2.5, 0.5}, {3, 0}, {5, 0}});
+    // Starting later than 0: its first value before it.
+    expectTable(WAVE_PWL, {1, 4, 2, 6}, {{0, 4}, {1.5, 5}, {2, 6}, {9, 6}});
+    // One pair holds its value for every time.
+    expectTable(WAVE_PWL, {1, 5}, {{0, 5}, {1, 5}, {7, 5}});
+    // An odd count: the lone last number holds after the last complete pair.
+    expectTable(WAVE_PWL, {0, 0, 1, 2, 9}, {{0.5, 1}, {1, 9}, {3, 9}});
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints: the corners each accepted corner schedules
+// ---------------------------------------------------------------------------
+
+struct Chain : ::testing::Test {
+    CKTcircuit *ckt = nullptr;
+    SRCvalues src{};
+    std::vector<double> coeffs;
+
+    void SetUp() override
+    {
+        install();
+        ASSERT_EQ(CKTinit(&ckt), 0);
+        ckt->CKTfinalTime = 20.0;
+        ckt->CKTstep = 0.1;
+        ckt->CKTminBreak = 1e-9;
+        ckt->CKTbreaks = TMALLOC<double>(2);
+        ckt->CKTbreaks[1] = 20.0;
+        ckt->CKTbreakSize = 2;
+        ckt->CKTmode = MODE_TRANSIENT | INIT_TRANSIENT;
+    }
+    void TearDown() override { CKTdestroy(ckt); }
+
+    void wave(int type, std::vector<double> c)
+    {
+        coeffs = std::move(c);
+        src.functionType = type;
+        src.coeffs = coeffs.data();
+        src.functionOrder = static_cast<int>(coeffs.size());
+    }
+    // Accepts a point on every breakpoint from time 0 to the final time, as
+    // the transient does, and lists the breakpoints visited.
+    std::vector<double> visit()
+    {
+        std::vector<double> seen;
+        double t = 0.0;
+        for (int guard = 0; guard < 100 && t < ckt->CKTfinalTime; guard++) {
+            ckt->CKTtime = t;
+            ckt->CKTbreak = 1;
+            EXPECT_EQ(SRCaccept(ckt, src), 0);
+            while (ckt->CKTbreaks[0] <= t && ckt->CKTbreakSize > 2)
+                CKTclrBreak(ckt);
+            if (ckt->CKTbreaks[0] <= t)
+                CKTclrBreak(ckt);
+            t = ckt->CKTbreaks[0];
+            seen.push_back(t);
+        }
+        return seen;
+    }
+};
+
+TEST_F(Chain, PulseCornersPeriodAfterPeriod)
+{
+    wave(WAVE_PULSE, {0, 1, 1, 1, 1, 2, 6});
+    EXPECT_EQ(visit(), (std::vector<double>{1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20}));
+}
+
+TEST_F(Chain, PulseWithoutDelayStartsAtTheRise)
+{
+    wave(WAVE_PULSE, {0, 1, 0, 2, 2, 4, 10});
+    EXPECT_EQ(visit(), (std::vector<double>{2, 6, 8, 10, 12, 16, 18, 20}));
+}
+
+TEST_F(Chain, PwlPointsFromBeforeTheFirst)
+{
+    wave(WAVE_PWL, {1, 0, 2, 1, 4, 1});
+    EXPECT_EQ(visit(), (std::vector<double>{1, 2, 4, 20}));
+}
+
+TEST_F(Chain, NothingOffBreakpointsOrOutsideTransient)
+{
+    wave(WAVE_PULSE, {0, 1, 1, 1, 1, 2, 6});
+    ckt->CKTbreak = 0;
+    ASSERT_EQ(SRCaccept(ckt, src), 0);
+    ckt->CKTbreak = 1;
+    ckt->CKTmode = MODE_DC_OP | INIT_JUNCTION;
+    ASSERT_EQ(SRCaccept(ckt, src), 0);
+    wave(WAVE_SINE, {0, 1, 1});
+    ckt->CKTmode = MODE_TRANSIENT;
+    ASSERT_EQ(SRCaccept(ckt, src), 0);
+    EXPECT_EQ(ckt->CKTbreakSize, 2);
+    EXPECT_EQ(ckt->CKTbreaks[0], 0.0);
+}
+
+} // namespace
