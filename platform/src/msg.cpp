@@ -126,6 +126,7 @@ BOOL KillTimer(HWND h, UINT id) {
 void plat_input_mouse_move(int x, int y) {
   x = std::clamp(x, 0, PLAT_SCREEN_W - 1);
   y = std::clamp(y, 0, PLAT_SCREEN_H - 1);
+  if (x == plat_cursor_pos.x && y == plat_cursor_pos.y) return;
   plat_cursor_pos = POINT{x, y};
   // Moves in a row are merged: only the last position matters.
   if (!plat_input.empty() && plat_input.back().type == PlatRawInput::MOVE) {
