@@ -1,0 +1,102 @@
+// Window layer control: start-up, backend choice, the virtual clock, input
+// injection and screen read-back for tests and the headless mode.
+#pragma once
+
+#include "windows.h"
+
+#include <string>
+#include <vector>
+
+// ============================================================================
+// Start-up and backends
+// ============================================================================
+
+#define PLAT_SCREEN_W 1024
+#define PLAT_SCREEN_H 768
+
+enum PlatBackendKind {
+  PLAT_BACKEND_AUTO = 0,   // a real window when a display is there, else headless
+  PLAT_BACKEND_HEADLESS = 1,
+  PLAT_BACKEND_WINDOW = 2,
+};
+
+// Environment variable that forces the headless backend when set to 1.
+#define PLAT_HEADLESS_ENV "PLATFORM_HEADLESS"
+
+// Starts the layer (idempotent after plat_shutdown); returns FALSE when the
+// requested backend cannot start. The screen is cleared to the desktop colour.
+BOOL plat_init(PlatBackendKind kind);
+// Destroys every window and object and stops the backend.
+void plat_shutdown();
+// The backend running: PLAT_BACKEND_HEADLESS or PLAT_BACKEND_WINDOW.
+PlatBackendKind plat_backend();
+// The instance handle of the program.
+HINSTANCE plat_instance();
+
+// Headless runs: when the queue is empty, no paint is pending, no timer runs
+// and no input can come, GetMessage returns FALSE as if WM_QUIT had arrived.
+
+// ============================================================================
+// Time
+// ============================================================================
+
+// Switches the millisecond clock to a virtual one starting at start; each
+// GetTickCount call advances it by step (0 keeps it still).
+void plat_clock_virtual(DWORD start, DWORD step);
+void plat_clock_real();
+void plat_clock_advance(DWORD ms);
+
+// ============================================================================
+// Input injection (headless tests; the window backend feeds the same calls)
+// ============================================================================
+
+// Mouse position in screen coordinates; buttons 0 left, 1 right, 2 middle.
+void plat_input_mouse_move(int x, int y);
+void plat_input_mouse_button(int button, BOOL down);
+// Convenience: move there, press and release the left button.
+void plat_input_click(int x, int y);
+// A key by virtual key code; ch is the character it types (0 when none).
+void plat_input_key(int vk, BOOL down, char ch);
+// Press and release a key, with Ctrl, Shift and Alt around it as asked.
+void plat_input_key_stroke(int vk, char ch, BOOL ctrl, BOOL shift, BOOL alt);
+// Dispatches everything pending (messages, input, paints, due timers) until
+// the queue is idle; returns FALSE when WM_QUIT was met (it stays posted).
+BOOL plat_run_until_idle();
+
+// ============================================================================
+// Screen read-back
+// ============================================================================
+
+// Pixel of the virtual screen as 0x00RRGGBB.
+uint32_t plat_screen_pixel(int x, int y);
+const uint32_t* plat_screen_pixels();
+COLORREF plat_screen_color(int x, int y);
+// Screenshots of the whole screen (the mouse cursor drawn when asked).
+BOOL plat_screenshot_bmp(const char* path, BOOL withCursor = FALSE);
+BOOL plat_screenshot_png(const char* path, BOOL withCursor = FALSE);
+// Reads a PNG written by plat_screenshot_png into 0x00RRGGBB pixels.
+BOOL plat_read_png(const char* path, int* w, int* h, std::vector<uint32_t>* px);
+// Number of MessageBeep calls since start-up.
+int plat_beep_count();
+// Two-colour display mode for tests: GetDeviceCaps(NUMCOLORS) gives 2 and
+// every colour drawn is mapped to black or white.
+void plat_set_two_colour(BOOL on);
+
+// ============================================================================
+// Resources
+// ============================================================================
+
+// Loads a resource file of our own text format (menus, accelerators, string
+// tables, dialogs, bitmaps, cursors, icons); image files named in it are
+// relative to its folder. Returns FALSE with a message in err on error.
+BOOL plat_load_resources(const char* path, std::string* err);
+// Parses resource text already in memory; base is the folder for images.
+BOOL plat_parse_resources(const char* text, const char* base, std::string* err);
+// A block of a kind this layer does not interpret (for example "dialog"):
+// the lines between its header and its end, or null when absent.
+struct PlatResBlock {
+  std::string kind, name;
+  std::vector<std::string> header;  // the header's words after the name
+  std::vector<std::string> lines;   // body lines, trimmed
+};
+const PlatResBlock* plat_find_resource(const char* kind, LPCSTR name);
