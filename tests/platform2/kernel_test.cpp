@@ -201,3 +201,58 @@ TEST(ProgramStart, FindsLowerCaseNamesAndReportsMissingPrograms)
     EXPECT_EQ(pex_Start({(dir / "notexec").string()}, 1), (uintptr_t)PEX_BAD_FORMAT);
     fs::remove_all(dir);
 }
+
+/* The calls as programs use them ---------------------------------------- */
+
+TEST(KernelCalls, WinExecWaitAndExitCode)
+{
+    fs::path out = fs::temp_directory_path() / ("p2we" + std::to_string(::getpid()));
+    std::string line = std::string("\"") + P2_CHILD + "\" \"" + out.string() + "\" 5 x";
+    UINT r = WinExec(line.c_str(), SW_SHOWMINIMIZED);
+    ASSERT_GE(r, 32u);
+    DWORD code = 0;
+    ASSERT_TRUE(WaitForProgram(r, &code));
+    EXPECT_EQ(code, 5u);
+    EXPECT_EQ(slurp(out), "show=2\n[x]\n");
+    const char *argv[] = {"surely-not-a-program", nullptr};
+    EXPECT_EQ(WinExecV(argv, SW_SHOW), 2u);
+    EXPECT_FALSE(WaitForProgram(2, &code));
+    fs::remove(out);
+}
+
+TEST(KernelCalls, GlobalBlocksThroughHandles)
+{
+    HGLOBAL h = GlobalAlloc(GHND, 16);
+    ASSERT_NE(h, nullptr);
+    char *p = (char *)GlobalLock(h);
+    EXPECT_EQ(GlobalHandle(p), h);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalFree(h), h); // a second free is refused
+    EXPECT_EQ(GlobalLock(nullptr), nullptr);
+}
+
+namespace {
+CATCHBUF g_catch;
+void deepFailure(int depth)
+{
+    if (depth == 0)
+        Throw(g_catch, 400);
+    deepFailure(depth - 1);
+}
+BOOL testProc(HWND, UINT, WPARAM, LPARAM) { return TRUE; }
+} // namespace
+
+TEST(KernelCalls, CatchThrowAndProcInstances)
+{
+    volatile int passes = 0;
+    int r = Catch(g_catch);
+    passes = passes + 1;
+    if (r == 0)
+        deepFailure(3);
+    EXPECT_EQ(r, 400);
+    EXPECT_EQ(passes, 2);
+    auto inst = MakeProcInstance(&testProc, nullptr);
+    EXPECT_EQ(inst, &testProc);
+    FreeProcInstance(inst);
+}

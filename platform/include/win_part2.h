@@ -1,0 +1,5 @@
+// The second half of the layer's calls: kernel services, dialogs and
+// controls, common dialogs, clipboard, metafiles, bitmaps and printing.
+#pragma once
+
+#include "win_kernel.h"
