@@ -128,3 +128,9 @@ PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt);
 bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h);
 bool pdf_Close(PdfDoc *d, bool keep); // keep false: the file is removed
 int pdf_PageCount(const PdfDoc *d);
+
+/* Metafile handles ------------------------------------------------------- */
+
+#include "windows.h"
+bool mfh_Bytes(HMETAFILE mf, std::vector<uint8_t> *out);
+HMETAFILE mfh_FromBytes(const std::vector<uint8_t> &bytes);

@@ -3,3 +3,7 @@
 #pragma once
 
 #include "win_kernel.h"
+#include "win_dlg.h"
+#include "win_clip.h"
+#include "win_gdi2.h"
+#include "win_cdlg.h"
