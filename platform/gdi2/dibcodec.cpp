@@ -84,7 +84,7 @@ int dib_Nearest(const std::vector<uint32_t> &pal, uint32_t rgb)
  * Parsing a packed DIB
  * ------------------------------------------------------------------- */
 
-bool dib_Parse(const uint8_t *p, size_t n, DibInfo *out)
+bool dib_ParseHeader(const uint8_t *p, size_t n, DibInfo *out)
 {
     if (!p || n < 12)
         return false;
@@ -133,7 +133,15 @@ bool dib_Parse(const uint8_t *p, size_t n, DibInfo *out)
     }
     d.stride = dib_Stride(d.width, d.bpp);
     d.bitsOffset = tableEnd;
-    if (d.stride * size_t(d.height) > n - tableEnd)
+    if (out)
+        *out = std::move(d);
+    return true;
+}
+
+bool dib_Parse(const uint8_t *p, size_t n, DibInfo *out)
+{
+    DibInfo d;
+    if (!dib_ParseHeader(p, n, &d) || d.stride * size_t(d.height) > n - d.bitsOffset)
         return false;
     if (out)
         *out = std::move(d);

@@ -28,6 +28,8 @@ struct DibInfo {
 size_t dib_Stride(int32_t width, int bpp);
 std::vector<uint32_t> dib_DefaultPalette(int bpp);
 int dib_Nearest(const std::vector<uint32_t> &pal, uint32_t rgb);
+// Header and colour table only (within n bytes); dib_Parse also wants the bits.
+bool dib_ParseHeader(const uint8_t *p, size_t n, DibInfo *out);
 bool dib_Parse(const uint8_t *p, size_t n, DibInfo *out);
 uint32_t dib_Pixel(const DibInfo &d, const uint8_t *bits, int x, int y);
 bool dib_ToPixels(const uint8_t *p, size_t n, std::vector<uint32_t> &px, int *w, int *h);
