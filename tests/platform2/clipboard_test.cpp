@@ -21,7 +21,9 @@ HGLOBAL textBlock(const char *s)
 
 TEST(Clipboard, OpenOnceAndOnlyWhenOpen)
 {
-    EXPECT_EQ(SetClipboardData(CF_TEXT, textBlock("x")), nullptr) << "closed";
+    HGLOBAL refused = textBlock("x");
+    EXPECT_EQ(SetClipboardData(CF_TEXT, refused), nullptr) << "closed";
+    GlobalFree(refused); // still the caller's
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_FALSE(OpenClipboard(nullptr));
     EXPECT_TRUE(CloseClipboard());
