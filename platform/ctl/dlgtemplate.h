@@ -22,6 +22,8 @@ struct DlgTemplate {
     int pointSize = 8;
     DWORD style = 0;
     int x = 0, y = 0, cx = 0, cy = 0;
+    bool pixels = false;          // positions in pixels (built in code)
+    bool centred = false;         // placed in the middle of the screen
     std::vector<DlgItem> items;
 };
 
