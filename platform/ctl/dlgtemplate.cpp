@@ -294,3 +294,37 @@ bool dlgt_Parse(const PlatResBlock &block, DlgTemplate *out, std::string *err)
         *out = std::move(t);
     return true;
 }
+
+bool dlgt_FromText(const char *text, DlgTemplate *out, std::string *err)
+{
+    PlatResBlock b;
+    std::string all = text ? text : "";
+    size_t start = 0;
+    bool first = true;
+    while (start < all.size()) {
+        size_t nl = all.find('\n', start);
+        if (nl == std::string::npos)
+            nl = all.size();
+        std::string line = all.substr(start, nl - start);
+        start = nl + 1;
+        size_t a = line.find_first_not_of(" \t\r");
+        if (a == std::string::npos)
+            continue;
+        line = line.substr(a, line.find_last_not_of(" \t\r") - a + 1);
+        if (first) {
+            std::vector<std::string> w = dlgt_Words(line);
+            if (w.size() < 2 || lower(w[0]) != "dialog")
+                return fail(err, "a dialog text starts with: dialog NAME");
+            b.kind = "dialog";
+            b.name = w[1];
+            size_t at = line.find(w[1]) + w[1].size();
+            b.header = {line.substr(at)};
+            first = false;
+            continue;
+        }
+        if (lower(line) == "end")
+            break;
+        b.lines.push_back(line);
+    }
+    return dlgt_Parse(b, out, err);
+}

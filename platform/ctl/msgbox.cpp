@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <deque>
 
-HWND dlg_CreateIndirect(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM param, bool modal);
-
 namespace {
 
 const int kTextId = 0xFFFF, kIconId = 0xFFFE;
