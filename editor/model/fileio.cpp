@@ -431,14 +431,33 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The filter's last character separates its pieces.
+    std::string pieces = filter;
+    if (!pieces.empty()) {
+        char separator = pieces.back();
+        for (char &c : pieces)
+            if (c == separator)
+                c = 0;
+    }
+    pieces.push_back(0);
     char title[65] = {};
-    if (LoadString(hInst, (UINT)titleId, title, sizeof title) <= 0)
-        title[0] = 0;
-    char chosen[kPathMax];
-    std::snprintf(chosen, sizeof chosen, "%s", name.c_str());
-    if (!RunFileDialog(owner, filter, title, dir.c_str(), chosen, sizeof chosen, open))
+    bool hasTitle = LoadString(hInst, (UINT)titleId, title, sizeof title) > 0;
+    char file[kPathMax];
+    std::snprintf(file, sizeof file, "%s", name.c_str());
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = pieces.data();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+    ofn.lpstrTitle = hasTitle ? title : nullptr;
+    ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+    BOOL chosen = RunFileDialog(&ofn, open);
+    if (!chosen)
         return false;
-    SetReplyPath(reply, chosen);
+    SetReplyPath(reply, file);
     if (updateTitle && IsMainWnd)
         UpdateCircuitTitle();
     return true;

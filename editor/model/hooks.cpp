@@ -112,12 +112,8 @@ void FreeShadowProbes(int index)
 int ValidRawFile(int) { return 0; }
 
 /* ---------------------------------------------------------------------------
- * Platform services not yet in the window layer
+ * Window layer calls declared but not yet defined
  * ------------------------------------------------------------------------- */
 
-bool RunFileDialog(HWND, const char *, const char *, const char *, char *, int, bool)
-{
-    return false;
-}
-uint32_t FreeGlobalMemory() { return 16u * 1024u * 1024u; }
+BOOL RunFileDialog(OPENFILENAME *, bool) { return FALSE; }
 void SelectDialogField(HWND, int) {}

@@ -124,15 +124,13 @@ void FreeShadowProbes(int index);
 int ValidRawFile(int ask);
 
 /* ---------------------------------------------------------------------------
- * Platform services not yet in the window layer (local hooks)
+ * Window layer calls declared but not yet defined (LOCAL HOOKS)
  * ------------------------------------------------------------------------- */
 
-// The common open or save dialog: a path chosen into buffer (size bytes);
-// false when cancelled. LOCAL HOOK until the layer's common dialogs land.
-bool RunFileDialog(HWND owner, const char *filter, const char *title, const char *initialDir,
-                   char *buffer, int size, bool open);
-// Free global memory in bytes. LOCAL HOOK until the layer's memory calls land.
-uint32_t FreeGlobalMemory();
-// Selects the whole text of a dialog field and focuses it. LOCAL HOOK until
-// the layer's dialog calls land.
+// The common open or save dialog. LOCAL HOOK: becomes GetOpenFileName or
+// GetSaveFileName once the window layer defines them; until then cancelled.
+BOOL RunFileDialog(OPENFILENAME *ofn, bool open);
+// Selects the whole text of a dialog field and focuses it. LOCAL HOOK:
+// becomes SendDlgItemMessage (EM_SETSEL) and SetFocus (GetDlgItem) once the
+// window layer defines them.
 void SelectDialogField(HWND dialog, int controlId);

@@ -214,7 +214,7 @@ int32_t CircuitInfo(char *buffer, int size)
     if (!buffer)
         return memory;
     int nodes = devices + wires + texts > 0 ? InitializeSimulation() : 0;
-    uint32_t free = FreeGlobalMemory();
+    uint32_t free = GetFreeSpace(0);
     std::snprintf(buffer, (size_t)size,
                   "Devices\t\t\t%ld\nWires\t\t\t%ld\nNodes\t\t\t%d\nText Fields\t\t%ld\n"
                   "Bytes In Undo Buffer\t%ld\nBytes Used In Macros\t%ld\n"
