@@ -1,0 +1,10 @@
+// Headless backend: no display and no input source of its own; tests post
+// input through plat_input_* and read the screen back.
+#include "plat_internal.h"
+
+static bool hl_open() { return true; }
+static void hl_close() {}
+static void hl_present(const uint32_t*, int, int, const PlatCursor*, int, int) {}
+static bool hl_poll(int) { return false; }
+
+const PlatBackend plat_headless_backend = {1, "headless", hl_open, hl_close, hl_present, hl_poll};
