@@ -1,0 +1,930 @@
+// Circuit file reader: open, revert and merge, conversion of older record
+// versions, and the expansion of placed macros from the user macro library.
+#include "model/cirfile.h"
+
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/library.h"
+#include "model/message.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+float InputFileVersion;
+bool MacroLibOpen;
+int16_t UserLibRefNum = -999;
+
+namespace {
+
+// Names of the macros whose bodies are being read, outermost first; a macro
+// met again inside itself is refused instead of expanded without end.
+std::vector<std::string> expanding;
+
+std::string lastError;
+
+// A nested read failed and has shown its message already.
+constexpr OSErr reportedErr = -101;
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Device records
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+double versionInForce(bool fromMacroLib)
+{
+    return fromMacroLib ? (double)MacroInputFileVersion : (double)InputFileVersion;
+}
+
+int deviceImageSize(bool fromMacroLib)
+{
+    if (fromMacroLib)
+        return MacroInputFileVersion > 4 ? kDevImage
+             : MacroInputFileVersion == 4 ? kDevImageV4 : kDevImageV3;
+    double v = InputFileVersion;
+    return v > 3.39 ? kDevImage : v > 3.29 ? kDevImageV4 : kDevImageV3;
+}
+
+// Library names of old analog parts that were renamed.
+void renameOldPart(char *name)
+{
+    static const char *const renames[][2] = {
+        {"NFET~", "N-JFET~"}, {"PFET~", "P-JFET~"},
+        {"N MOSFET~", "N-MOSFET 3T~"}, {"P MOSFET~", "P-MOSFET 3T~"},
+    };
+    for (const auto &r : renames)
+        if (std::strcmp(name, r[0]) == 0) {
+            std::memset(name, 0, kNameLen);
+            std::strcpy(name, r[1]);
+            return;
+        }
+}
+
+// A scope probe of old files holds its label one character per pin word.
+void convertOldProbe(ObjListNode *device)
+{
+    int count = device->pins[8];
+    char label[kLabelLimit + 1] = {};
+    int n = 0;
+    for (int i = 0; i < count && n < kLabelLimit && 3 + i < kPins; i++)
+        if ((char)device->pins[3 + i])
+            label[n++] = (char)device->pins[3 + i];
+    device->lib = nullptr;
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (l->type == dtScope) {
+            device->lib = l;
+            break;
+        }
+    device->flags |= 0x2060;
+    std::memset(device->s.desigPrefix, 0, sizeof device->s.desigPrefix);
+    device->s.desigPrefix[0] = 'V';
+    device->s.zirovPrefix = 'V';
+    SaveDeviceData(device, label, nullptr, nullptr, nullptr, ".PLOT V(%1)");
+    device->pins[8] = 0;
+}
+
+} // namespace
+
+OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib)
+{
+    int size = deviceImageSize(fromMacroLib);
+    uint8_t image[kDevImage];
+    if (OSErr err = FSRead(refNum, size, image))
+        return err;
+    ImageMarks marks;
+    DecodeListNode(image, size, *device, marks);
+    if (size == kDevImageV3) {
+        device->flags |= 0x1080;
+        if (device->type == dtSymbol)
+            renameOldPart(device->name);
+    }
+    if (marks.data)
+        if (OSErr err = ReadStringBlock(refNum, device->s))
+            return err;
+    if (device->type == dtScope && device->pins[8] != 0)
+        convertOldProbe(device);
+    return noErr;
+}
+
+void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib)
+{
+    device->lib = nullptr;
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next) {
+        if (device->type == dtScope ? l->type == dtScope : std::strcmp(l->name, name) == 0) {
+            device->lib = l;
+            break;
+        }
+    }
+    if (!device->lib)
+        return;
+    bool old = fromMacroLib ? MacroInputFileVersion < 4 : (double)InputFileVersion < 3.29;
+    if (old) {
+        CopyLibDeviceData(device, device->lib);
+        device->flags = NameEndsWith(device->lib->name, '~') ? 0x1000 : 0x1080;
+    }
+}
+
+ObjListNode *IndexToObjListPtr(int position, int level, ObjListNode *head)
+{
+    if (position <= 0)
+        return nullptr;
+    for (ObjListNode *o = head->next; o != head; o = o->next)
+        if (o->level == level && --position == 0)
+            return o;
+    return nullptr;
+}
+
+WireListNode *IndexToWireListPtr(int position, int level, WireListNode *head)
+{
+    if (position <= 0)
+        return nullptr;
+    for (WireListNode *w = head->next; w != head; w = w->next)
+        if (w->level == level && --position == 0)
+            return w;
+    return nullptr;
+}
+
+/* ---------------------------------------------------------------------------
+ * Texts
+ * ------------------------------------------------------------------------- */
+
+OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
+{
+    ClearTextList(head);
+    int16_t count;
+    if (OSErr err = ReadI16(refNum, &count))
+        return err;
+    if (count < 0)
+        return badFormatErr;
+    if (OSErr err = CheckRoom(refNum, (int64_t)count * kTextImage))
+        return err;
+    // Texts keep their file order, so a saved circuit reads back unchanged.
+    TextNode *last = head;
+    for (int i = 0; i < count; i++) {
+        uint8_t image[kTextImage];
+        if (OSErr err = FSRead(refNum, kTextImage, image))
+            return err;
+        auto *t = (TextNode *)std::calloc(1, sizeof(TextNode));
+        if (!t)
+            return paramErr;
+        DecodeText(image, *t);
+        t->next = head;
+        last->next = t;
+        last = t;
+        if (t->textLength < 0)
+            return badFormatErr;
+        if (OSErr err = CheckRoom(refNum, t->textLength))
+            return err;
+        t->text = (char *)std::calloc(1, (size_t)t->textLength + 1);
+        if (!t->text)
+            return paramErr;
+        if (OSErr err = FSRead(refNum, t->textLength, t->text))
+            return err;
+        t->level = (int16_t)MacroLevel;
+        t->macroNumber = macroNumber;
+        if ((double)InputFileVersion < 3.2)
+            ReflowText(t);
+    }
+    return noErr;
+}
+
+bool CleanUp(HWND owner, const char *message, ObjListNode *objHead, WireListNode *wireHead,
+             TextNode *textHead)
+{
+    ShowWarning(message);
+    std::free(objHead);
+    std::free(wireHead);
+    std::free(textHead);
+    return false;
+}
+
+/* ---------------------------------------------------------------------------
+ * Reading a body
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// One call of ReadCircuit: its temporary lists and pending error.
+struct BodyRead {
+    HWND owner;
+    FileReply *macroLib;
+    bool place;
+    int16_t ref;
+    int x, y, xOffset, yOffset;
+    ObjListNode *objs = nullptr;
+    WireListNode *wires = nullptr;
+    TextNode *texts = nullptr;
+    bool openedLibrary = false;
+    OSErr err = noErr;
+    std::string text;      // a pending error text
+    const char *invalid;   // the invalid-file text of the file being read
+
+    bool failed() const { return err != noErr || !text.empty(); }
+};
+
+template <typename Node>
+Node *tailOf(Node *head)
+{
+    Node *last = head;
+    while (last->next != head)
+        last = last->next;
+    return last;
+}
+
+// Finds a macro's entry in the opened macro library and moves past its
+// drawing, so that its body follows.
+bool findMacro(BodyRead &b, const char *macroName)
+{
+    int16_t count = 0;
+    OSErr err = SetFPos(UserLibRefNum, 1, 0);
+    if (!err)
+        err = ReadI16(UserLibRefNum, &MacroInputFileVersion);
+    if (!err)
+        err = ReadI16(UserLibRefNum, &count);
+    char heading[32] = {};
+    if (!err)
+        err = FSRead(UserLibRefNum, 22, heading);
+    if (err || std::memcmp(heading, kUserLibHeading, 22) != 0 || count < 0) {
+        b.text = "Invalid USER.LIB file";
+        return false;
+    }
+    int32_t length = 0;
+    GetEOF(UserLibRefNum, &length);
+    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+    if (!lib) {
+        b.text = "calloc ObjLibPtr";
+        return false;
+    }
+    bool found = false;
+    for (int j = 0; j < count && !err; j++) {
+        int32_t start, next;
+        if ((err = GetFPos(UserLibRefNum, &start)) || (err = ReadI32(UserLibRefNum, &next)))
+            break;
+        if (next != 0 && (next <= start || next > length)) {
+            err = badFormatErr;
+            break;
+        }
+        std::free(lib->s.data);
+        std::memset(lib, 0, sizeof *lib);
+        if ((err = FSReadLibNode(UserLibRefNum, lib, true)))
+            break;
+        if (StrMinusTildeCmp(lib->name, macroName) == 0) {
+            found = true;
+            break;
+        }
+        if (next == 0)
+            break;
+        err = SetFPos(UserLibRefNum, 1, next);
+    }
+    if (found) {
+        if (lib->type == dtPicture) {
+            int32_t size;
+            err = ReadI32(UserLibRefNum, &size);
+            if (!err)
+                err = size < 0 ? badFormatErr : SkipBytes(UserLibRefNum, size);
+        } else {
+            int16_t shapes;
+            err = ReadI16(UserLibRefNum, &shapes);
+            if (!err)
+                err = shapes < 0 ? badFormatErr : SkipBytes(UserLibRefNum, (int64_t)shapes * kShapeImage);
+        }
+    }
+    std::free(lib->s.data);
+    std::free(lib);
+    if (found && !err)
+        return true;
+    if (err == badFormatErr || (found && err)) {
+        b.text = "Invalid USER.LIB file";
+        return false;
+    }
+    b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'",
+                               macroName, b.macroLib->path);
+    RepaintCircuitWindow();
+    return false;
+}
+
+// Opens the macro library for this read when no outer read has, and finds
+// the macro's body in it.
+bool openMacroBody(BodyRead &b, const char *macroName)
+{
+    for (const std::string &outer : expanding)
+        if (StrMinusTildeCmp(outer.c_str(), macroName) == 0) {
+            b.text = FormatMessageText("Macro '%s' contains itself and cannot be read.", macroName);
+            return false;
+        }
+    if (!MacroLibOpen) {
+        int16_t ref;
+        if (FSOpen(b.macroLib->path, &ref) != noErr) {
+            b.text = FormatMessageText("Could not open:\r'%s'", b.macroLib->path);
+            return false;
+        }
+        MacroLibOpen = true;
+        UserLibRefNum = ref;
+        b.openedLibrary = true;
+    }
+    b.ref = UserLibRefNum;
+    b.invalid = "Invalid USER.LIB file";
+    return findMacro(b, macroName);
+}
+
+ObjListNode *mapped(const std::vector<ObjListNode *> &v, int position)
+{
+    return position >= 1 && position <= (int)v.size() ? v[position - 1] : nullptr;
+}
+
+WireListNode *mapped(const std::vector<WireListNode *> &v, int position)
+{
+    return position >= 1 && position <= (int)v.size() ? v[position - 1] : nullptr;
+}
+
+// Reads a macro device's body from the library and puts the device in the
+// place of the symbol that body begins with.
+bool expandMacro(BodyRead &b, ObjListNode *device)
+{
+    int32_t mark;
+    if ((b.err = GetFPos(b.ref, &mark)))
+        return false;
+    if (MacroLevel == 1)
+        device->macroNumber = (int16_t)++MacroNumber;
+    ObjListNode *objTail = tailOf(b.objs);
+    WireListNode *wireTail = tailOf(b.wires);
+    TextNode *textTail = tailOf(b.texts);
+    bool ok = ReadCircuit(b.owner, b.macroLib, b.place, UserLibRefNum, device->x, device->y,
+                          b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
+    if (!ok) {
+        // What the failed read appended goes again.
+        FreeListAfter(b.objs, objTail);
+        FreeListAfter(b.wires, wireTail);
+        FreeListAfter(b.texts, textTail);
+        b.err = reportedErr;
+        return false;
+    }
+    if ((b.err = SetFPos(b.ref, 1, mark)))
+        return false;
+    ObjListNode *symbol = objTail->next;
+    device->level = (int16_t)MacroLevel;
+    device->x = (int16_t)(device->x + b.xOffset);
+    device->y = (int16_t)(device->y + b.yOffset);
+    if (symbol == b.objs) {
+        // An empty macro body: the device stays without a symbol record.
+        device->next = b.objs;
+        objTail->next = device;
+        return true;
+    }
+    device->lib = symbol->lib;
+    device->next = symbol->next;
+    objTail->next = device;
+    FreeListNode(symbol);
+    return true;
+}
+
+// Body step: the devices.
+void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
+{
+    int16_t count;
+    if ((b.err = ReadI16(b.ref, &count)))
+        return;
+    if (count < 0 || (b.err = CheckRoom(b.ref, (int64_t)count * (kNameLen + kDevImageV3)))) {
+        b.err = badFormatErr;
+        return;
+    }
+    bool fromLib = b.ref == UserLibRefNum;
+    bool macroBody = macroName && *macroName;
+    for (int i = 1; i <= count && !b.failed(); i++) {
+        auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+        if (!d) {
+            b.text = "calloc ObjListPtr1";
+            return;
+        }
+        char name[kNameLen + 1] = {};
+        b.err = FSRead(b.ref, kNameLen, name);
+        if (!b.err)
+            b.err = FSReadListNode(b.ref, d, fromLib);
+        if (!b.err && deviceImageSize(fromLib) == kDevImageV3 && d->type == dtSymbol)
+            renameOldPart(name);
+        if (b.err) {
+            FreeListNode(d);
+            return;
+        }
+        d->macroNumber = (int16_t)MacroNumber;
+        d->clone = nullptr;
+        d->flags &= ~0x001F;
+        bool symbol = macroBody && i == 1;
+        if (IsMacroType(d->type) && d->name[0] && !symbol) {
+            if (!expandMacro(b, d)) {
+                FreeListNode(d);
+                return;
+            }
+            map.devices.push_back(d);
+            continue;
+        }
+        d->level = (int16_t)MacroLevel;
+        d->macroNumber = MacroLevel == 1 ? 0 : (int16_t)MacroNumber;
+        if (symbol && !b.place) {
+            d->x = (int16_t)(b.x + b.xOffset);
+            d->y = (int16_t)(b.y + b.yOffset);
+        } else {
+            d->x = (int16_t)(d->x + b.xOffset);
+            d->y = (int16_t)(d->y + b.yOffset);
+        }
+        FindObjLibPosition(name, d, fromLib);
+        if (int size = DeviceMemorySize(d->type)) {
+            d->memory = (uint8_t *)std::calloc(1, (size_t)size);
+            if (!d->memory) {
+                FreeListNode(d);
+                b.text = "calloc dataPtr";
+                return;
+            }
+            if (int stored = DeviceMemoryStored(d->type))
+                if ((b.err = FSRead(b.ref, stored, d->memory))) {
+                    FreeListNode(d);
+                    return;
+                }
+        }
+        if (!d->lib) {
+            ShowWarning(FormatMessageText("Device: %s\nnot in present library.", name).c_str());
+            FreeListNode(d);
+            map.devices.push_back(nullptr);
+            continue;
+        }
+        d->next = b.objs;
+        tailOf(b.objs)->next = d;
+        map.devices.push_back(d);
+    }
+}
+
+// Body steps: the wires with their positions, then their vertices.
+void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
+{
+    int16_t count;
+    if ((b.err = ReadI16(b.ref, &count)))
+        return;
+    if (count < 0 || CheckRoom(b.ref, (int64_t)count * (kWireImage + 8))) {
+        b.err = badFormatErr;
+        return;
+    }
+    std::vector<int16_t> wirePositions;
+    WireListNode *last = b.wires;
+    for (int i = 0; i < count; i++) {
+        uint8_t image[kWireImage + 8];
+        if ((b.err = FSRead(b.ref, kWireImage + 8, image)))
+            return;
+        auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
+        if (!w) {
+            b.text = "malloc WireListPtr1";
+            return;
+        }
+        DecodeWire(image, *w);
+        w->macroNumber = macroNumber;
+        w->flags &= 0x0060;
+        w->level = (int16_t)MacroLevel;
+        w->node = 0;
+        w->startDev = mapped(map.devices, getI16(image + kWireImage));
+        w->endDev = mapped(map.devices, getI16(image + kWireImage + 2));
+        wirePositions.push_back(getI16(image + kWireImage + 4));
+        wirePositions.push_back(getI16(image + kWireImage + 6));
+        // This body's wires come first in the list, in file order.
+        w->next = last->next;
+        last->next = w;
+        last = w;
+        map.wires.push_back(w);
+    }
+    for (int i = 0; i < count; i++) {
+        WireListNode *w = map.wires[i];
+        if (w->node == 0) {
+            w->startWire = mapped(map.wires, wirePositions[2 * i]);
+            w->endWire = mapped(map.wires, wirePositions[2 * i + 1]);
+            w->node = -1;
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        WireListNode *w = map.wires[i];
+        int16_t k;
+        if ((b.err = ReadI16(b.ref, &k)))
+            return;
+        if (k < 1 || CheckRoom(b.ref, (int64_t)k * kVertexImage)) {
+            b.err = badFormatErr;
+            return;
+        }
+        XYPair **link = &w->vertices;
+        for (int j = 0; j < k; j++) {
+            uint8_t image[kVertexImage];
+            if ((b.err = FSRead(b.ref, kVertexImage, image)))
+                return;
+            auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
+            if (!v) {
+                b.text = "malloc XYPairPtr1";
+                return;
+            }
+            DecodeVertex(image, *v);
+            v->x = (int16_t)(v->x + b.xOffset);
+            v->y = (int16_t)(v->y + b.yOffset);
+            *link = v;
+            link = &v->next;
+        }
+    }
+}
+
+template <typename Node>
+void relevel(Node *head)
+{
+    for (Node *n = head->next; n != head; n = n->next) {
+        if (n->level == 1)
+            n->level = 0;
+        else if (n->level >= 2)
+            n->level = -1;
+    }
+}
+
+} // namespace
+
+bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, int x, int y,
+                 int xOffset, int yOffset, const char *macroName, ObjListNode *objHead,
+                 WireListNode *wireHead, TextNode *textHead, BodyMap *map)
+{
+    BodyRead b{owner, macroLib, place, refNum, x, y, xOffset, yOffset};
+    b.invalid = "Invalid circuit file";
+    b.objs = NewObjHead();
+    if (!b.objs)
+        return CleanUp(owner, "calloc OLHead", b.objs, b.wires, b.texts);
+    b.wires = NewWireHead();
+    if (!b.wires)
+        return CleanUp(owner, "malloc WLHead", b.objs, b.wires, b.texts);
+    b.texts = NewTextHead();
+    if (!b.texts)
+        return CleanUp(owner, "malloc TLHead", b.objs, b.wires, b.texts);
+    int32_t levelOnEntry = MacroLevel;
+    if (MacroLevel == 0)
+        UserLibRefNum = -999;
+    MacroLevel++;
+    bool macroBody = macroName && *macroName;
+    if (macroBody && !openMacroBody(b, macroName)) {
+        MacroLevel = levelOnEntry;
+        if (b.openedLibrary) {
+            FSClose(UserLibRefNum);
+            MacroLibOpen = false;
+            UserLibRefNum = -999;
+        }
+        std::string message = b.text;
+        return CleanUp(owner, message.c_str(), b.objs, b.wires, b.texts);
+    }
+    if (macroBody)
+        expanding.push_back(macroName);
+    BodyMap localMap;
+    BodyMap &m = map ? *map : localMap;
+    m.devices.clear();
+    m.wires.clear();
+    readDevices(b, macroName, m);
+    int16_t macroNumber = b.objs->next != b.objs ? b.objs->next->macroNumber : (int16_t)MacroNumber;
+    if (!b.failed())
+        readWires(b, macroNumber, m);
+    if (!b.failed())
+        b.err = ReadText(b.ref, b.texts, macroNumber);
+    if (macroBody)
+        expanding.pop_back();
+    if (!b.failed() && (double)InputFileVersion < 3.29 && MacroLevel == 1 &&
+        MacroInputFileVersion >= 4)
+        for (ObjListNode *o = b.objs->next; o != b.objs; o = o->next)
+            if (o->lib)
+                CopyLibDeviceData(o, o->lib);
+    AppendLists(objHead, wireHead, textHead, b.objs, b.wires, b.texts);
+    std::free(b.objs);
+    std::free(b.wires);
+    std::free(b.texts);
+    MacroLevel--;
+    if (MacroLevel == 0) {
+        if (MacroLibOpen) {
+            FSClose(UserLibRefNum);
+            MacroLibOpen = false;
+            UserLibRefNum = -999;
+        }
+        relevel(objHead);
+        relevel(wireHead);
+        relevel(textHead);
+    } else if (b.openedLibrary && b.failed()) {
+        FSClose(UserLibRefNum);
+        MacroLibOpen = false;
+        UserLibRefNum = -999;
+    }
+    if (!b.failed())
+        return true;
+    if (b.err == reportedErr)
+        return false;
+    std::string message = !b.text.empty() ? b.text
+                         : b.err == badFormatErr ? std::string(b.invalid)
+                         : std::string(OSErrToStr(b.err));
+    ShowWarning(message.c_str());
+    return false;
+}
+
+/* ---------------------------------------------------------------------------
+ * Trailer
+ * ------------------------------------------------------------------------- */
+
+OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
+{
+    uint8_t analysis[kAnalysisSize];
+    if (OSErr err = FSRead(refNum, kAnalysisSize, analysis))
+        return err;
+    std::memcpy(CircuitAnalysis.image, analysis, kAnalysisSize);
+    std::free(CircuitAnalysis.optionsText);
+    CircuitAnalysis.optionsText = nullptr;
+    int16_t length;
+    if (OSErr err = ReadI16(refNum, &length))
+        return err;
+    if (length < 0 || CheckRoom(refNum, length))
+        return badFormatErr;
+    if (length > 0) {
+        CircuitAnalysis.optionsText = (char *)std::calloc(1, (size_t)length + 1);
+        if (!CircuitAnalysis.optionsText)
+            return paramErr;
+        if (OSErr err = FSRead(refNum, length, CircuitAnalysis.optionsText))
+            return err;
+    }
+    int16_t windows;
+    if (OSErr err = ReadI16(refNum, &windows))
+        return err;
+    if (windows < 0)
+        return badFormatErr;
+    for (int i = 0; i < windows; i++) {
+        uint8_t image[kPlotWindowSize];
+        if (OSErr err = FSRead(refNum, kPlotWindowSize, image))
+            return err;
+        int16_t probes;
+        if (OSErr err = ReadI16(refNum, &probes))
+            return err;
+        if (probes < 0 || CheckRoom(refNum, (int64_t)probes * kProbeSize))
+            return badFormatErr;
+        if (i >= kPlotWindows) {
+            // Records past the six windows are read over and dropped.
+            if (OSErr err = SkipBytes(refNum, (int64_t)probes * kProbeSize))
+                return err;
+            continue;
+        }
+        FreeShadowProbes(i);
+        std::memcpy(WindowListShadow[i].image, image, kPlotWindowSize);
+        ProbeNode **link = &WindowListShadow[i].probes;
+        for (int j = 0; j < probes; j++) {
+            auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
+            if (!p)
+                return paramErr;
+            if (OSErr err = FSRead(refNum, kProbeSize, p->image)) {
+                std::free(p);
+                return err;
+            }
+            p->device = mapped(map.devices, getI32(p->image + 16));
+            p->wire = mapped(map.wires, getI32(p->image + 20));
+            *link = p;
+            link = &p->next;
+        }
+    }
+    return noErr;
+}
+
+/* ---------------------------------------------------------------------------
+ * Loading
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+bool insideFrame(const RECT &rc)
+{
+    if (!hMainWindow || !IsWindow(hMainWindow))
+        return false;
+    RECT frame;
+    GetWindowRect(hMainWindow, &frame);
+    if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
+        RECT bar;
+        GetWindowRect(hToolBar, &bar);
+        frame.top += bar.bottom;
+    }
+    return rc.left >= frame.left && rc.top >= frame.top && rc.right <= frame.right &&
+           rc.bottom <= frame.bottom;
+}
+
+void placeWindow(HWND window, const RECT &rc)
+{
+    POINT tl{rc.left, rc.top};
+    ScreenToClient(hMainWindow, &tl);
+    MoveWindow(window, tl.x, tl.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+}
+
+// Header after the version: scroll positions, speed, zoom, header items,
+// the two window rectangles, the display flags and the title block length.
+constexpr int kHeaderRest = 2 + 2 + 2 + 2 + 2 + 8 + 8 + 4 + 2;
+
+void restorePlotState()
+{
+    PlotWindowRec &first = WindowListShadow[0];
+    int32_t flags = PlotWindowFlags(first);
+    flags &= ~(0x4 << 16);
+    bool anyWindow = false;
+    for (const PlotWindowRec &r : WindowListShadow)
+        anyWindow = anyWindow || PlotWindowHandleWord(r) != 0;
+    if (AnalogWaves || anyWindow)
+        flags |= 0x4 << 16;
+    if (AnalogWaves)
+        flags |= 0x8 << 16;
+    else
+        flags &= ~(0x8 << 16);
+    SetPlotWindowFlags(first, flags);
+    AnalogWaves = FALSE;
+    PlotWindowIndex = PlotWindowHandleWord(first) == 0 ? -2 : 0;
+}
+
+} // namespace
+
+const char *LoadCircuitFile(HWND owner, int mode, const char *path)
+{
+    int16_t ref;
+    if (OSErr err = FSOpen(path, &ref)) {
+        MessageBox(owner, OSErrToStr(err), "Load Error", MB_OK | MB_ICONEXCLAMATION);
+        lastError = OSErrToStr(err);
+        return lastError.c_str();
+    }
+    SimCount = 0;
+    ObjListNode *keptObjs = ObjListHead;
+    WireListNode *keptWires = WireListHead;
+    TextNode *keptTexts = TextListHead;
+    if (mode == lcMerge) {
+        CircuitScale = 100;
+        ObjListNode *o = NewObjHead();
+        WireListNode *w = o ? NewWireHead() : nullptr;
+        TextNode *t = w ? NewTextHead() : nullptr;
+        if (!t) {
+            const char *what = !o ? "calloc ObjListHead" : !w ? "calloc WireListHead"
+                                                              : "malloc TextListHead";
+            MessageBox(owner, what, "Out of Memory", MB_OK | MB_ICONEXCLAMATION);
+            std::free(o);
+            std::free(w);
+            FSClose(ref);
+            lastError = what;
+            return lastError.c_str();
+        }
+        ObjListHead = o;
+        WireListHead = w;
+        TextListHead = t;
+    } else {
+        DisposeOfCircuit();
+    }
+    lastError.clear();
+    // Header.
+    uint8_t header[4 + kHeaderRest];
+    OSErr err = FSRead(ref, sizeof header, header);
+    bool invalid = false;
+    int16_t titleLength = 0;
+    if (!err) {
+        ImageReader r(header, sizeof header);
+        InputFileVersion = r.f32();
+        HeaderWindows h;
+        h.scrollH = r.i16();
+        h.scrollV = r.i16();
+        SimulationSpeed = r.i16();
+        CircuitScale = r.i16();
+        if (CircuitScale < 10 || CircuitScale > 2000)
+            CircuitScale = 100;
+        CheckTools();
+        HeaderItems = r.i16();
+        h.circuitRect = ReadRect(r);
+        h.waveRect = ReadRect(r);
+        uint32_t flags = (uint32_t)r.i32();
+        titleLength = r.i16();
+        if (mode != lcMerge) {
+            SavedWindows = h;
+            if (MainWnd && insideFrame(h.circuitRect))
+                placeWindow(MainWnd, h.circuitRect);
+            if (MainWnd) {
+                SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
+                SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
+            }
+            Waves = (flags >> 24) & 1 ? TRUE : FALSE;
+            if (Waves)
+                if (HWND wave = WaveWindowMake()) {
+                    if (insideFrame(h.waveRect))
+                        placeWindow(wave, h.waveRect);
+                    BringWindowToTop(wave);
+                }
+            ApplyDisplayFlags(flags);
+            ShowToolBar(fToolBar);
+        }
+        if (titleLength < 0)
+            invalid = true;
+    }
+    // Title block: 177 bytes are kept, any surplus is passed over.
+    if (!err && !invalid) {
+        uint8_t title[kTitleSize] = {};
+        int keep = titleLength < kTitleSize ? titleLength : kTitleSize;
+        err = FSRead(ref, keep, title);
+        if (!err && titleLength > kTitleSize)
+            err = SkipBytes(ref, titleLength - kTitleSize);
+        if (!err)
+            DecodeTitle(title, TitleBox);
+    }
+    // Body.
+    BodyMap map;
+    bool bodyOk = false;
+    if (!err && !invalid) {
+        BeginWaitCursor();
+        int xo = mode == lcMerge ? XOffset : 0;
+        int yo = mode == lcMerge ? YOffset : 0;
+        bodyOk = ReadCircuit(owner, &UserLibReply, false, ref, 0, 0, xo, yo, "", ObjListHead,
+                             WireListHead, TextListHead, &map);
+    }
+    std::string error;
+    if (err == badFormatErr || invalid)
+        error = "Invalid circuit file";
+    else if (err && err != eofErr)
+        error = OSErrToStr(err);
+    else if (err == eofErr)
+        error = "Invalid circuit file";
+    else if (!bodyOk)
+        error = "Unable to ReadCircuit";
+    if (bodyOk) {
+        for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
+            if (o->level != -1 && !IsMacroType(o->type))
+                o->macroNumber = 0;
+            if ((o->type == dtLED || o->type == dtLED2) && o->pins[10] != 0) {
+                o->pins[0] = o->pins[10];
+                o->pins[10] = 0;
+            }
+        }
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+            if (w->level != -1)
+                w->macroNumber = 0;
+        for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+            if (t->level != -1)
+                t->macroNumber = 0;
+    }
+    if (mode == lcMerge) {
+        ObjListNode *o = ObjListHead;
+        WireListNode *w = WireListHead;
+        TextNode *t = TextListHead;
+        ObjListHead = keptObjs;
+        WireListHead = keptWires;
+        TextListHead = keptTexts;
+        if (bodyOk)
+            AppendLists(ObjListHead, WireListHead, TextListHead, o, w, t);
+        else
+            FreeCircuitLists(o, w, t);
+        std::free(o);
+        std::free(w);
+        std::free(t);
+    }
+    if (bodyOk)
+        BuildScopeList();
+    SimChanges = 0;
+    Changes = 0;
+    if (mode == lcMerge && bodyOk)
+        IndicateChange();
+    if (mode == lcOpen)
+        SetReplyPath(&FileName, path);
+    // Trailer.
+    if (bodyOk && (double)InputFileVersion > 3.45) {
+        OSErr trailerErr = ReadTrailer(ref, map);
+        if (trailerErr == badFormatErr)
+            error = "Invalid circuit file";
+        else if (trailerErr && trailerErr != eofErr)
+            error = OSErrToStr(trailerErr);
+    }
+    shiftClick = FALSE;
+    PlotWindowIndex = 0;
+    OSErr closeErr = FSClose(ref);
+    if (error.empty() && closeErr)
+        error = OSErrToStr(closeErr);
+    if (!error.empty())
+        ShowWarning(error.c_str());
+    SetSimVarsToStopped();
+    UpdateCircuitTitle();
+    EndWaitCursor();
+    CheckMarkOptions();
+    CheckTools();
+    UpdateWaveWindow();
+    FillPinToNode();
+    restorePlotState();
+    if (ValidRawFile(0) != 0)
+        SendMessage(hMainWindow, WM_COMMAND, 4081, 0);
+    else
+        RepaintCircuitWindow();
+    lastError = error;
+    return lastError.empty() ? nullptr : lastError.c_str();
+}
+
+void LoadCircuit(HWND owner, int mode)
+{
+    if (mode == lcOpen && AskSaveChanges(owner, nullptr) == IDCANCEL)
+        return;
+    FileReply reply = FileName;
+    if (mode == lcOpen || mode == lcMerge) {
+        char *slash = std::strrchr(reply.path, '/');
+        if (slash)
+            slash[1] = 0;
+        else
+            reply.path[0] = 0;
+        if (!GetFile(owner, &reply, "Circuit (*.cir)|*.cir|", 5070, true, false))
+            return;
+    }
+    LoadCircuitFile(owner, mode, reply.path);
+}

@@ -1,0 +1,367 @@
+// Circuit file writer: the header, title block, body and analog trailer,
+// saved through a temporary file that replaces the circuit file when complete.
+#include "model/cirfile.h"
+
+#include "model/hooks.h"
+#include "model/message.h"
+
+#include <cstring>
+#include <unordered_map>
+
+TitleInfo TitleBox;
+int16_t HeaderItems;
+HeaderWindows SavedWindows;
+
+/* ---------------------------------------------------------------------------
+ * Display flags
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// Bit number and setting of each display flag that is read back.
+struct FlagBit {
+    int bit;
+    BOOL *setting;
+};
+
+const FlagBit flagBits[] = {
+    {0, &AnalogWaves},       {1, &fAutoDesignation}, {5, &fShowDeviceName},
+    {6, &fHideDeviceName},   {7, &fShowDeviceLabel}, {8, &fHideDeviceLabel},
+    {9, &fShowDesignation},  {10, &fHideDesignation}, {11, &fShowPackage},
+    {12, &fHidePackage},     {13, &fShowPinNames},   {14, &fHidePinNames},
+    {15, &fShowPinNumbers},  {16, &fHidePinNumbers}, {17, &fPropDelays},
+    {18, &fShowNodeNumbers}, {19, &fAnalogMode},     {20, &BusLabels},
+    {21, &PageBreaks},       {23, &AutoRefresh},     {24, &Waves},
+    {25, &Trace},            {26, &Grid},            {27, &PinDots},
+    {28, &RepeatOn},         {29, &fToolBar},        {30, &fToolBox},
+};
+
+} // namespace
+
+uint32_t DisplayFlags()
+{
+    uint32_t flags = 0;
+    for (const FlagBit &f : flagBits)
+        if (*f.setting)
+            flags |= 1u << f.bit;
+    if (TitleBox.mode != 0)
+        flags |= 1u << 31;
+    return flags;
+}
+
+void ApplyDisplayFlags(uint32_t flags)
+{
+    for (const FlagBit &f : flagBits)
+        if (f.bit != 24)
+            *f.setting = (flags >> f.bit) & 1 ? TRUE : FALSE;
+}
+
+/* ---------------------------------------------------------------------------
+ * Positions
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+bool saved(int16_t level, int16_t flags) { return level != -1 && !(flags & ifDeleted); }
+
+// Positions of the saved top-level devices and wires, counted once per save.
+struct Positions {
+    std::unordered_map<const ObjListNode *, int32_t> devices;
+    std::unordered_map<const WireListNode *, int32_t> wires;
+
+    Positions()
+    {
+        int32_t n = 0;
+        for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+            if (o->level == 0 && !(o->flags & ifDeleted))
+                devices[o] = ++n;
+        n = 0;
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+            if (w->level == 0 && !(w->flags & ifDeleted))
+                wires[w] = ++n;
+    }
+    int32_t of(const ObjListNode *o) const
+    {
+        auto it = devices.find(o);
+        return it == devices.end() ? 0 : it->second;
+    }
+    int32_t of(const WireListNode *w) const
+    {
+        auto it = wires.find(w);
+        return it == wires.end() ? 0 : it->second;
+    }
+};
+
+} // namespace
+
+int16_t FindObjPosition(const ObjListNode *device)
+{
+    if (!device)
+        return 0;
+    int16_t n = 0;
+    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
+        if (o->level == 0 && !(o->flags & ifDeleted))
+            n++;
+        if (o == device)
+            return o->level == 0 ? n : 0;
+    }
+    return 0;
+}
+
+int16_t FindWirePosition(const WireListNode *wire)
+{
+    if (!wire)
+        return 0;
+    int16_t n = 0;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->level == 0 && !(w->flags & ifDeleted))
+            n++;
+        if (w == wire)
+            return w->level == 0 ? n : 0;
+    }
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Body
+ * ------------------------------------------------------------------------- */
+
+OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device)
+{
+    ImageWriter w;
+    EncodeListNode(w, *device);
+    if (OSErr err = WriteImage(refNum, w))
+        return err;
+    return WriteStringBlock(refNum, device->s);
+}
+
+int16_t TextFieldCount(TextNode *head, bool includeInternal)
+{
+    int32_t n = 0;
+    for (TextNode *t = head->next; t != head; t = t->next)
+        if (!(t->flags & ifDeleted) && (includeInternal || t->level != -1))
+            n++;
+    return n > INT16_MAX ? INT16_MAX : (int16_t)n;
+}
+
+OSErr SaveText(TextNode *head, int16_t refNum)
+{
+    int32_t count = 0;
+    for (TextNode *t = head->next; t != head; t = t->next)
+        if (saved(t->level, t->flags))
+            count++;
+    if (count > INT16_MAX)
+        return paramErr;
+    OSErr err = WriteI16(refNum, (int16_t)count);
+    for (TextNode *t = head->next; t != head && !err; t = t->next) {
+        if (!saved(t->level, t->flags))
+            continue;
+        if (t->textLength < 0 || t->textLength > INT16_MAX)
+            return paramErr;
+        ImageWriter w;
+        EncodeText(w, *t);
+        w.raw(t->text ? t->text : "", t->text ? (size_t)t->textLength : 0);
+        err = WriteImage(refNum, w);
+    }
+    return err;
+}
+
+namespace {
+
+OSErr writeDevices(int16_t refNum)
+{
+    int32_t count = 0;
+    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+        if (saved(o->level, o->flags))
+            count++;
+    if (count > INT16_MAX)
+        return paramErr;
+    OSErr err = WriteI16(refNum, (int16_t)count);
+    for (ObjListNode *o = ObjListHead->next; o != ObjListHead && !err; o = o->next) {
+        if (!saved(o->level, o->flags))
+            continue;
+        char name[kNameLen] = {};
+        if (o->lib)
+            std::memcpy(name, o->lib->name, kNameLen);
+        err = FSWrite(refNum, kNameLen, name);
+        if (!err)
+            err = FSWriteListNode(refNum, o);
+        int stored = DeviceMemoryStored(o->type);
+        if (!err && stored) {
+            static const uint8_t zeros[1025] = {};
+            err = FSWrite(refNum, stored, o->memory ? o->memory : zeros);
+        }
+    }
+    return err;
+}
+
+OSErr writeWires(int16_t refNum, const Positions &pos)
+{
+    int32_t count = 0;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        if (saved(w->level, w->flags))
+            count++;
+    if (count > INT16_MAX)
+        return paramErr;
+    OSErr err = WriteI16(refNum, (int16_t)count);
+    for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next) {
+        if (!saved(w->level, w->flags))
+            continue;
+        ImageWriter img;
+        EncodeWire(img, *w);
+        img.i16((int16_t)pos.of(w->startDev));
+        img.i16((int16_t)pos.of(w->endDev));
+        img.i16((int16_t)pos.of(w->startWire));
+        img.i16((int16_t)pos.of(w->endWire));
+        err = WriteImage(refNum, img);
+    }
+    for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next) {
+        if (!saved(w->level, w->flags))
+            continue;
+        ImageWriter img;
+        int32_t k = 0;
+        for (XYPair *v = w->vertices; v; v = v->next)
+            k++;
+        if (k > INT16_MAX)
+            return paramErr;
+        img.i16((int16_t)k);
+        for (XYPair *v = w->vertices; v; v = v->next)
+            EncodeVertex(img, *v);
+        err = WriteImage(refNum, img);
+    }
+    return err;
+}
+
+} // namespace
+
+const char *SaveCircuitOnly(int16_t refNum)
+{
+    DeselectActiveItems();
+    BeginWaitCursor();
+    Positions pos;
+    OSErr err = writeDevices(refNum);
+    if (!err)
+        err = writeWires(refNum, pos);
+    if (!err)
+        err = SaveText(TextListHead, refNum);
+    EndWaitCursor();
+    return err ? OSErrToStr(err) : nullptr;
+}
+
+/* ---------------------------------------------------------------------------
+ * Trailer
+ * ------------------------------------------------------------------------- */
+
+OSErr WriteTrailer(int16_t refNum)
+{
+    Positions pos;
+    ImageWriter w;
+    uint8_t analysis[kAnalysisSize];
+    std::memcpy(analysis, CircuitAnalysis.image, kAnalysisSize);
+    putI32(analysis + 6, pointerMark(CircuitAnalysis.optionsText));
+    w.raw(analysis, kAnalysisSize);
+    size_t optionsLen = CircuitAnalysis.optionsText ? std::strlen(CircuitAnalysis.optionsText) + 1 : 0;
+    if (optionsLen > INT16_MAX)
+        return paramErr;
+    w.i16((int16_t)optionsLen);
+    w.raw(CircuitAnalysis.optionsText, optionsLen);
+    w.i16(kPlotWindows);
+    for (const PlotWindowRec &rec : WindowListShadow) {
+        uint8_t image[kPlotWindowSize];
+        std::memcpy(image, rec.image, kPlotWindowSize);
+        putI32(image + 42, pointerMark(rec.probes));
+        w.raw(image, kPlotWindowSize);
+        int16_t count = 0;
+        for (ProbeNode *p = rec.probes; p; p = p->next)
+            count++;
+        w.i16(count);
+        for (ProbeNode *p = rec.probes; p; p = p->next) {
+            uint8_t probe[kProbeSize];
+            std::memcpy(probe, p->image, kProbeSize);
+            putI32(probe + 16, pos.of(p->device));
+            putI32(probe + 20, pos.of(p->wire));
+            putI32(probe + 24, pointerMark(p->next));
+            w.raw(probe, kProbeSize);
+        }
+    }
+    return WriteImage(refNum, w);
+}
+
+/* ---------------------------------------------------------------------------
+ * Saving a circuit
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// The header's window fields: the windows' own when they exist, else those
+// kept from the last file.
+HeaderWindows currentWindows()
+{
+    HeaderWindows h = SavedWindows;
+    if (MainWnd && IsWindow(MainWnd)) {
+        h.scrollH = (int16_t)GetScrollPos(MainWnd, SB_HORZ);
+        h.scrollV = (int16_t)GetScrollPos(MainWnd, SB_VERT);
+        GetWindowRect(MainWnd, &h.circuitRect);
+        h.waveRect = h.circuitRect;
+    }
+    return h;
+}
+
+} // namespace
+
+const char *SaveHeaderCircuit()
+{
+    EndTextEdit();
+    if (AvailableDiskSpace(FileName.path) < (uint32_t)CircuitInfo(nullptr, 0))
+        return "Insufficient disk space.";
+    // Everything goes to a temporary file beside the circuit file, which takes
+    // the circuit file's place only when every write succeeded.
+    char temp[kPathMax];
+    TempPathBeside(temp, FileName.path, nullptr);
+    FSDelete(temp);
+    int16_t ref;
+    OSErr err = Create(temp);
+    if (!err)
+        err = FSOpen(temp, &ref);
+    if (err)
+        return OSErrToStr(err);
+    ChangeUndo();
+    UpdateShadowList();
+    HeaderWindows h = currentWindows();
+    ImageWriter w;
+    w.f32(kCircuitFileVersion);
+    w.i16(h.scrollH);
+    w.i16(h.scrollV);
+    w.i16(SimulationSpeed);
+    w.i16(CircuitScale);
+    w.i16(HeaderItems);
+    WriteRect(w, h.circuitRect);
+    WriteRect(w, h.waveRect);
+    w.i32((int32_t)DisplayFlags());
+    w.i16(kTitleSize);
+    EncodeTitle(w, TitleBox);
+    err = WriteImage(ref, w);
+    const char *bodyError = nullptr;
+    if (!err)
+        bodyError = SaveCircuitOnly(ref);
+    if (!err && !bodyError)
+        err = WriteTrailer(ref);
+    if (!err && !bodyError)
+        err = FSFlush(ref);
+    OSErr closeErr = FSClose(ref);
+    const char *result = err ? OSErrToStr(err) : bodyError ? bodyError
+                       : closeErr ? OSErrToStr(closeErr) : nullptr;
+    if (!result) {
+        if (OSErr moveErr = FSReplace(temp, FileName.path))
+            result = OSErrToStr(moveErr);
+    }
+    if (result) {
+        FSDelete(temp);
+        return result;
+    }
+    SavedWindows = h;
+    SimChanges = 0;
+    Changes = 0;
+    UpdateCircuitTitle();
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+// Engineering numbers and small shared helpers: numbers written and read with
+// the scale suffixes of the netlist language, waits, limits and bitmap sizes.
+#pragma once
+
+#include <cstdint>
+
+// Writes value in engineering notation into buffer (at least 16 bytes).
+// Mode 1 trims the blanks, mode 2 also drops trailing zeros of the number;
+// any other mode is a character appended after the suffix (0: none).
+char *floatToEng(float value, char *buffer, int mode);
+// Reads a number with an optional scale suffix; 0 for text that is no number.
+float engToFloat(const char *text);
+
+// Removes leading and trailing white space in place.
+void EliminatePadding(char *text);
+
+int16_t MinInteger(int16_t a, int16_t b);
+int16_t MaxInteger(int16_t a, int16_t b);
+// Busy-waits the given milliseconds on the tick count.
+void Delay(int32_t milliseconds);
+
+// Sizes of a packed device-independent bitmap (header, colour table, bits);
+// header points at the bitmap's 40-byte little-endian header.
+int32_t GetNumColors(const uint8_t *header);
+int16_t GetClrTableSize(const uint8_t *header);
+int32_t GetDIBImageSize(const uint8_t *header);
+// Also fills in the header's image size when it is 0.
+int32_t GetDIBSize(uint8_t *header);

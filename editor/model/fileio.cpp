@@ -1,0 +1,464 @@
+// File layer: binary files opened into 25 numbered slots, read and written in
+// counted blocks, with 16-bit result codes and their texts; file-name helpers.
+#include "model/fileio.h"
+
+#include "model/hooks.h"
+#include "model/records.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+FileReply FileName = {"UNTITLED.CIR"};
+FileReply DeviceLibReply = {"DEVICE.LIB"};
+FileReply UserLibReply = {"USER.LIB"};
+FileReply ModelLib = {"MODEL.DAT"};
+FileReply SubCircuitLib;
+FileReply MacroFromLib;
+FileReply MacroToLib;
+
+void SetReplyPath(FileReply *reply, const char *path)
+{
+    std::snprintf(reply->path, sizeof reply->path, "%s", path ? path : "");
+}
+
+/* ---------------------------------------------------------------------------
+ * Slot table
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+enum class LastOp { none, read, write };
+
+struct Slot {
+    FILE *stream = nullptr;
+    std::string path;  // canonical path of the open file
+    LastOp last = LastOp::none;
+};
+
+Slot FilePtr[kFileSlots];
+
+// The canonical form of a path, also for files that do not exist yet, so that
+// two spellings of one file compare equal. Names keep their case.
+std::string canonical(const char *path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    if (ec)
+        p = std::filesystem::absolute(path, ec);
+    return ec ? std::string(path) : p.string();
+}
+
+bool pathIsOpen(const std::string &canon)
+{
+    for (const Slot &s : FilePtr)
+        if (s.stream && s.path == canon)
+            return true;
+    return false;
+}
+
+int freeSlot()
+{
+    for (int i = 0; i < kFileSlots; i++)
+        if (!FilePtr[i].stream)
+            return i;
+    return -1;
+}
+
+// Checks a reference number: 0 and the slot, or the code for a bad one.
+OSErr slotOf(int16_t refNum, Slot **slot)
+{
+    if (refNum < 0 || refNum >= kFileSlots)
+        return rfNumErr;
+    if (!FilePtr[refNum].stream)
+        return fnOpnErr;
+    *slot = &FilePtr[refNum];
+    return noErr;
+}
+
+// C streams need a positioning call between a write and a following read
+// (and the other way round) on one stream.
+void switchTo(Slot *s, LastOp op)
+{
+    if (s->last != LastOp::none && s->last != op)
+        std::fseek(s->stream, 0, SEEK_CUR);
+    s->last = op;
+}
+
+bool exists(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+} // namespace
+
+bool FSIsOpen(const char *path)
+{
+    return path && pathIsOpen(canonical(path));
+}
+
+OSErr Create(const char *path)
+{
+    if (!path)
+        return bdNamErr;
+    if (pathIsOpen(canonical(path)))
+        return opWrErr;
+    if (freeSlot() < 0)
+        return tmfoErr;
+    FILE *f = std::fopen(path, "wb");
+    if (!f)
+        return ioErr;
+    return std::fclose(f) == 0 ? noErr : ioErr;
+}
+
+OSErr FSOpen(const char *path, int16_t *refNum)
+{
+    if (!path)
+        return bdNamErr;
+    std::string canon = canonical(path);
+    if (pathIsOpen(canon))
+        return opWrErr;
+    int slot = freeSlot();
+    if (slot < 0)
+        return tmfoErr;
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return errno == EACCES ? permErr : fnfErr;
+    if (S_ISDIR(st.st_mode))
+        return ioErr;
+    // Reading needs no write permission: a file that cannot be opened for
+    // update is opened for reading only, and writes to it fail.
+    FILE *f = std::fopen(path, "r+b");
+    if (!f && (errno == EACCES || errno == EROFS || errno == EPERM))
+        f = std::fopen(path, "rb");
+    if (!f)
+        return errno == EACCES ? permErr : ioErr;
+    FilePtr[slot].stream = f;
+    FilePtr[slot].path = canon;
+    FilePtr[slot].last = LastOp::none;
+    *refNum = (int16_t)slot;
+    return noErr;
+}
+
+OSErr FSRead(int16_t refNum, int32_t count, void *buffer)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s))
+        return err;
+    if (count < 0)
+        return paramErr;
+    if (count == 0)
+        return noErr;
+    switchTo(s, LastOp::read);
+    size_t got = std::fread(buffer, 1, (size_t)count, s->stream);
+    if (got == (size_t)count)
+        return noErr;
+    if (std::feof(s->stream))
+        return eofErr;
+    if (std::ferror(s->stream))
+        return ioErr;
+    return paramErr;
+}
+
+OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s))
+        return err;
+    if (count < 0)
+        return paramErr;
+    if (count == 0)
+        return noErr;
+    switchTo(s, LastOp::write);
+    size_t put = std::fwrite(buffer, 1, (size_t)count, s->stream);
+    if (put == (size_t)count)
+        return noErr;
+    return std::ferror(s->stream) ? ioErr : paramErr;
+}
+
+OSErr FSClose(int16_t refNum)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s))
+        return err;
+    int rc = std::fclose(s->stream);
+    s->stream = nullptr;
+    s->path.clear();
+    s->last = LastOp::none;
+    return rc == 0 ? noErr : ioErr;
+}
+
+OSErr FSFlush(int16_t refNum)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s))
+        return err;
+    if (std::fflush(s->stream) != 0 || std::ferror(s->stream))
+        return ioErr;
+    return fsync(fileno(s->stream)) == 0 || errno == EINVAL ? noErr : ioErr;
+}
+
+OSErr FSDelete(const char *path)
+{
+    if (!path)
+        return bdNamErr;
+    if (pathIsOpen(canonical(path)))
+        return fBsyErr;
+    if (!exists(path))
+        return fnfErr;
+    return std::remove(path) == 0 ? noErr : ioErr;
+}
+
+OSErr MacRename(const char *oldPath, const char *newPath)
+{
+    if (!oldPath)
+        return bdNamErr;
+    if (pathIsOpen(canonical(oldPath)))
+        return ioErr;
+    if (!exists(oldPath))
+        return fnfErr;
+    if (!newPath)
+        return bdNamErr;
+    if (pathIsOpen(canonical(newPath)) || exists(newPath))
+        return dupFNErr;
+    return std::rename(oldPath, newPath) == 0 ? noErr : renameErr;
+}
+
+OSErr GetFPos(int16_t refNum, int32_t *position)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s))
+        return err;
+    long pos = std::ftell(s->stream);
+    if (pos < 0 || pos > INT32_MAX)
+        return ioErr;
+    *position = (int32_t)pos;
+    return noErr;
+}
+
+OSErr SetFPos(int16_t refNum, int16_t mode, int32_t offset)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s))
+        return err;
+    int whence;
+    switch (mode) {
+    case 0: return noErr;
+    case 1: whence = SEEK_SET; break;
+    case 2: whence = SEEK_END; break;
+    case 3: whence = SEEK_CUR; break;
+    default: return ioErr;
+    }
+    if (std::fseek(s->stream, offset, whence) != 0)
+        return ioErr;
+    s->last = LastOp::none;
+    return noErr;
+}
+
+OSErr GetEOF(int16_t refNum, int32_t *length)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s))
+        return err;
+    if (s->last == LastOp::write)
+        std::fflush(s->stream);
+    struct stat st;
+    if (fstat(fileno(s->stream), &st) != 0 || st.st_size > INT32_MAX)
+        return ioErr;
+    *length = (int32_t)st.st_size;
+    return noErr;
+}
+
+const char *OSErrToStr(OSErr code)
+{
+    static const char *const texts[] = {
+        nullptr,
+        "Bad file name",
+        "External file error",
+        "File not found",
+        "I/O error",
+        "No such volume",
+        "File open for writing",
+        "Too many files",
+        "File locked",
+        "File permission error",
+        "Software volume lock",
+        "Hardware volume lock",
+        "Disk full",
+        "File open error",
+        "End-of-file",
+        "Bad file parameter",
+        "Bad reference number",
+        "File busy",
+        "Problem during rename",
+        "Duplicate file name",
+    };
+    if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0]))
+        return texts[code];
+    return "Undefine OS error";
+}
+
+/* ---------------------------------------------------------------------------
+ * Saving through a temporary file
+ * ------------------------------------------------------------------------- */
+
+void TempPathBeside(char *dest, const char *target, const char *tempName)
+{
+    // Writes go beside the file the target resolves to, so a link keeps
+    // pointing at the saved file.
+    std::string real = target;
+    char resolved[PATH_MAX];
+    if (realpath(target, resolved))
+        real = resolved;
+    if (!tempName) {
+        std::snprintf(dest, kPathMax, "%s.TMP", real.c_str());
+        return;
+    }
+    size_t slash = real.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+    std::snprintf(dest, kPathMax, "%s%s", dir.c_str(), tempName);
+}
+
+OSErr FSReplace(const char *tempPath, const char *target)
+{
+    if (!tempPath || !target)
+        return bdNamErr;
+    if (FSIsOpen(tempPath))
+        return ioErr;
+    if (!exists(tempPath))
+        return fnfErr;
+    if (FSIsOpen(target))
+        return dupFNErr;
+    std::string real = target;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (realpath(target, resolved)) {
+        real = resolved;
+        if (stat(resolved, &st) == 0)
+            chmod(tempPath, st.st_mode & 07777);
+    }
+    return std::rename(tempPath, real.c_str()) == 0 ? noErr : renameErr;
+}
+
+/* ---------------------------------------------------------------------------
+ * File names
+ * ------------------------------------------------------------------------- */
+
+void limitFileName(char *dest, const char *path, int limit)
+{
+    int length = (int)std::strlen(path);
+    if (length <= limit) {
+        std::memmove(dest, path, (size_t)length + 1);
+        return;
+    }
+    // "/..." and the tail that starts at the first separator far enough on to
+    // keep the whole within the limit.
+    int from = length - limit + 4;
+    const char *tail = from >= 0 && from < length ? std::strchr(path + from, '/') : nullptr;
+    std::string out = "/...";
+    if (tail)
+        out += tail;
+    std::memcpy(dest, out.c_str(), out.size() + 1);
+}
+
+void GetFileWithNewExt(char *dest, const char *ext)
+{
+    std::string path = FileName.path;
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    path += ext;
+    std::snprintf(dest, kPathMax, "%s", path.c_str());
+}
+
+void DeleteSimFiles()
+{
+    char path[kPathMax];
+    GetFileWithNewExt(path, ".RAW");
+    FSDelete(path);
+    GetFileWithNewExt(path, ".ERR");
+    FSDelete(path);
+}
+
+uint32_t AvailableDiskSpace(const char *path)
+{
+    std::string dir = path && *path ? path : ".";
+    struct statvfs vfs;
+    while (statvfs(dir.c_str(), &vfs) != 0) {
+        size_t slash = dir.rfind('/');
+        if (slash == std::string::npos) {
+            dir = ".";
+            if (statvfs(dir.c_str(), &vfs) != 0)
+                return 0;
+            break;
+        }
+        dir = slash == 0 ? "/" : dir.substr(0, slash);
+    }
+    unsigned long long bytes = (unsigned long long)vfs.f_bavail * vfs.f_frsize;
+    return bytes > UINT32_MAX ? UINT32_MAX : (uint32_t)bytes;
+}
+
+void MakePathAbsolute(FileReply *reply)
+{
+    if (reply->path[0] == '/')
+        return;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return;
+    std::string full = cwd;
+    if (full.empty() || full.back() != '/')
+        full += '/';
+    full += reply->path;
+    SetReplyPath(reply, full.c_str());
+}
+
+/* ---------------------------------------------------------------------------
+ * File dialog
+ * ------------------------------------------------------------------------- */
+
+bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
+             bool updateTitle)
+{
+    std::string path(reply->path, strnlen(reply->path, kPathMax - 1));
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The filter's last character separates its pieces.
+    std::string pieces = filter;
+    if (!pieces.empty()) {
+        char separator = pieces.back();
+        for (char &c : pieces)
+            if (c == separator)
+                c = 0;
+    }
+    pieces.push_back(0);
+    char title[65] = {};
+    bool hasTitle = LoadString(hInst, (UINT)titleId, title, sizeof title) > 0;
+    char file[kPathMax];
+    std::snprintf(file, sizeof file, "%s", name.c_str());
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = pieces.data();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+    ofn.lpstrTitle = hasTitle ? title : nullptr;
+    ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+    BOOL chosen = RunFileDialog(&ofn, open);
+    if (!chosen)
+        return false;
+    SetReplyPath(reply, file);
+    if (updateTitle && IsMainWnd)
+        UpdateCircuitTitle();
+    return true;
+}

@@ -1,0 +1,95 @@
+// File layer: binary files opened into 25 numbered slots, read and written in
+// counted blocks, with 16-bit result codes and their texts; file-name helpers.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <cstdint>
+
+typedef int16_t OSErr;
+
+// Result codes of the file layer; OSErrToStr gives their texts.
+enum : OSErr {
+    noErr = 0,
+    bdNamErr = 1,   // a null path
+    extFSErr = 2,
+    fnfErr = 3,     // the file does not exist
+    ioErr = 4,      // a stream failed, or a rename source is open
+    nsvErr = 5,
+    opWrErr = 6,    // the path is already open in a slot
+    tmfoErr = 7,    // all slots in use
+    fLckdErr = 8,
+    permErr = 9,    // no permission to open the file
+    vLckdErr = 10,
+    wPrErr = 11,
+    dskFulErr = 12,
+    fnOpnErr = 13,  // the reference number names a free slot
+    eofErr = 14,    // a read stopped at the end of the file
+    paramErr = 15,  // a short transfer without error or end of file
+    rfNumErr = 16,  // the reference number is outside 0..24
+    fBsyErr = 17,   // the file to delete is open
+    renameErr = 18, // the rename itself failed
+    dupFNErr = 19,  // the rename target exists or is open
+};
+
+constexpr int kFileSlots = 25;
+constexpr int kPathMax = 256;
+
+// A file reference: the path, NUL-terminated.
+struct FileReply {
+    char path[kPathMax];
+};
+
+extern FileReply FileName;       // the circuit file; "UNTITLED.CIR" when new
+extern FileReply DeviceLibReply; // "DEVICE.LIB"
+extern FileReply UserLibReply;   // "USER.LIB"
+extern FileReply ModelLib;       // "MODEL.DAT"
+extern FileReply SubCircuitLib;
+extern FileReply MacroFromLib;
+extern FileReply MacroToLib;
+
+// Copies text into a reply's path, cut to fit.
+void SetReplyPath(FileReply *reply, const char *path);
+
+// ---- Slots and streams -----------------------------------------------------
+OSErr Create(const char *path);
+OSErr FSOpen(const char *path, int16_t *refNum);
+OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
+OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
+OSErr FSClose(int16_t refNum);
+OSErr FSDelete(const char *path);
+OSErr MacRename(const char *oldPath, const char *newPath);
+OSErr GetFPos(int16_t refNum, int32_t *position);
+OSErr SetFPos(int16_t refNum, int16_t mode, int32_t offset);
+const char *OSErrToStr(OSErr code);
+
+// The length of the open file in a slot (bounds checks of the readers).
+OSErr GetEOF(int16_t refNum, int32_t *length);
+// Flushes the slot's stream and the file's data to the disk.
+OSErr FSFlush(int16_t refNum);
+// Whether a path names a file that is open in a slot.
+bool FSIsOpen(const char *path);
+
+// ---- Saving through a temporary file ----------------------------------------
+// A save writes a temporary file beside its target and puts it in the
+// target's place only after every write succeeded.
+
+// The temporary file for target: tempName in the target's directory, or the
+// target's own path with ".TMP" appended when tempName is null.
+void TempPathBeside(char *dest, const char *target, const char *tempName);
+// Moves tempPath over target in one step (the target need not exist); the
+// temporary file takes the target's permission bits.
+OSErr FSReplace(const char *tempPath, const char *target);
+
+// ---- File names ------------------------------------------------------------
+void limitFileName(char *dest, const char *path, int limit);
+void GetFileWithNewExt(char *dest, const char *ext);
+void DeleteSimFiles();
+// Free bytes on the file system holding path (or its directory).
+uint32_t AvailableDiskSpace(const char *path);
+// The open (open true) or save dialog on a reply's path; the chosen path is
+// stored in the reply.
+bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
+             bool updateTitle);
+// Makes a relative path absolute against the working directory.
+void MakePathAbsolute(FileReply *reply);

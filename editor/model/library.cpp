@@ -1,0 +1,432 @@
+// Device library and user macro library: their readers, the library record
+// reader and writer, and the library device menus built from them.
+#include "model/library.h"
+
+#include "model/cirfile.h"
+#include "model/hooks.h"
+#include "model/images.h"
+#include "model/message.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int16_t PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius, BubbleYRadius;
+float DeviceLibVersion;
+int16_t MacroInputFileVersion;
+const int16_t MacroOutputFileVersion = 5;
+int32_t LastItemNum;
+int32_t LastMenuNum;
+HMENU hPopupMenu[kMaxLibMenus + 1];
+
+const char kDeviceLibHeading[] = "SCHEMTRAX LAB DEVICE LIB";
+const char kDeviceLibVerHeading[] = "SCHEMTRAX LAB DEVICE VER";
+const char kUserLibHeading[] = "SCHEMTRAX LAB USER LIB";
+
+bool ValidZirovObject(int16_t type)
+{
+    switch (type) {
+    case 4: case 6: case 7: case 12: case 166: case 168: case 169: case 170: case 172:
+    case 179: case 180: case 182: case 186:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool ValidFileHeading(int16_t refNum, const char *heading)
+{
+    size_t n = std::strlen(heading);
+    char buffer[64] = {};
+    if (FSRead(refNum, (int32_t)n, buffer) != noErr) {
+        FSClose(refNum);
+        return false;
+    }
+    if (std::memcmp(buffer, heading, n) == 0)
+        return true;
+    if (std::strcmp(heading, kDeviceLibHeading) == 0 &&
+        std::memcmp(buffer, kDeviceLibVerHeading, n) == 0 &&
+        ReadF32(refNum, &DeviceLibVersion) == noErr)
+        return true;
+    FSClose(refNum);
+    return false;
+}
+
+/* ---------------------------------------------------------------------------
+ * Library records
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+int libImageSize(bool fromMacroLib)
+{
+    if (fromMacroLib)
+        return MacroInputFileVersion >= 5 ? kLibImage
+             : MacroInputFileVersion == 4 ? kLibImageV4 : kLibImageV3;
+    double v = DeviceLibVersion;
+    return v > 3.39 ? kLibImage : v > 0 ? kLibImageV4 : kLibImageV3;
+}
+
+} // namespace
+
+OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib)
+{
+    int size = libImageSize(fromMacroLib);
+    uint8_t image[kLibImage];
+    if (OSErr err = FSRead(refNum, size, image))
+        return err;
+    ImageMarks marks;
+    DecodeLibNode(image, size, *lib, marks);
+    if (size == kLibImageV3) {
+        lib->instanceFlags = NameEndsWith(lib->name, '~') ? 0x1000 : 0x1080;
+        if (!ValidZirovObject(lib->type))
+            lib->instanceFlags |= ifNoNetlist;
+    }
+    if (!marks.data)
+        return noErr;
+    return ReadStringBlock(refNum, lib->s);
+}
+
+OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib)
+{
+    ImageWriter w;
+    EncodeLibNode(w, *lib);
+    if (OSErr err = WriteImage(refNum, w))
+        return err;
+    return WriteStringBlock(refNum, lib->s);
+}
+
+OSErr ReadShapeList(int16_t refNum, ShapeNode **first)
+{
+    *first = nullptr;
+    int16_t count;
+    if (OSErr err = ReadI16(refNum, &count))
+        return err;
+    if (count < 0)
+        return badFormatErr;
+    if (OSErr err = CheckRoom(refNum, (int64_t)count * kShapeImage))
+        return err;
+    ShapeNode **link = first;
+    for (int i = 0; i < count; i++) {
+        uint8_t image[kShapeImage];
+        if (OSErr err = FSRead(refNum, kShapeImage, image))
+            return err;
+        auto *s = (ShapeNode *)std::calloc(1, sizeof(ShapeNode));
+        if (!s)
+            return paramErr;
+        DecodeShape(image, *s);
+        *link = s;
+        link = &s->next;
+    }
+    return noErr;
+}
+
+OSErr WriteShapeList(int16_t refNum, const ShapeNode *first)
+{
+    int count = 0;
+    for (const ShapeNode *s = first; s; s = s->next)
+        count++;
+    if (count > INT16_MAX)
+        return paramErr;
+    ImageWriter w;
+    w.i16((int16_t)count);
+    for (const ShapeNode *s = first; s; s = s->next)
+        EncodeShape(w, *s);
+    return WriteImage(refNum, w);
+}
+
+OSErr ReadPicture(int16_t refNum, ObjLibNode *lib)
+{
+    int32_t size;
+    if (OSErr err = ReadI32(refNum, &size))
+        return err;
+    if (size < 0)
+        return badFormatErr;
+    if (OSErr err = CheckRoom(refNum, size))
+        return err;
+    auto *bytes = (uint8_t *)std::malloc(size ? (size_t)size : 1);
+    if (!bytes)
+        return paramErr;
+    if (OSErr err = FSRead(refNum, size, bytes)) {
+        std::free(bytes);
+        return err;
+    }
+    lib->picture = bytes;
+    lib->pictureSize = size;
+    return noErr;
+}
+
+/* ---------------------------------------------------------------------------
+ * Reading the libraries
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+std::string errorText;
+
+const char *fail(const std::string &text)
+{
+    errorText = text;
+    return errorText.c_str();
+}
+
+// Opens a library, offering to look for it when it is not where expected.
+bool openLibrary(FileReply *reply, int titleId, int16_t *refNum)
+{
+    if (FSOpen(reply->path, refNum) == noErr)
+        return true;
+    std::string q = FormatMessageText("Could not find '%s'.\rWould you like to look for it?",
+                                      reply->path);
+    if (MessageBox(hMainWindow, q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        GetFile(hMainWindow, reply, "Library (*.lib)|*.lib|", titleId, true, true))
+        return FSOpen(reply->path, refNum) == noErr;
+    return false;
+}
+
+// The text for a reader's code: the format's invalid-file text for a file
+// that breaks its bounds, else the code's own text.
+const char *codeText(OSErr err, const char *invalid)
+{
+    return err == badFormatErr ? invalid : OSErrToStr(err);
+}
+
+const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
+{
+    int16_t ref;
+    if (!openLibrary(reply, 5072, &ref))
+        return fail("Can not open 'DEVICE.LIB'");
+    DeviceLibVersion = 0;
+    if (!ValidFileHeading(ref, kDeviceLibHeading))
+        return fail("Invalid DEVICE.LIB file");
+    MakePathAbsolute(reply);
+    BeginWaitCursor();
+    int16_t *geometry[6] = {&PinXLength, &PinYLength, &BubbleXDiameter, &BubbleYDiameter,
+                            &BubbleXRadius, &BubbleYRadius};
+    OSErr err = noErr;
+    for (int16_t *g : geometry) {
+        int16_t v;
+        if (!err)
+            err = ReadI16(ref, &v);
+        if (!err && (flags & llPinGeometry))
+            *g = v;
+    }
+    int size = libImageSize(false);
+    while (!err) {
+        // The end of the file between two records is the normal end.
+        int32_t pos, length;
+        if ((err = GetFPos(ref, &pos)) || (err = GetEOF(ref, &length)))
+            break;
+        if (pos == length) {
+            err = eofErr;
+            break;
+        }
+        if (length - pos < size) {
+            err = badFormatErr;
+            break;
+        }
+        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+        if (!lib) {
+            FSClose(ref);
+            EndWaitCursor();
+            return fail("calloc ObjLibPtr");
+        }
+        err = FSReadLibNode(ref, lib, false);
+        if (!err && lib->type != dtPicture)
+            err = ReadShapeList(ref, &lib->shapes);
+        if (!err && lib->type == dtPicture)
+            err = badFormatErr;  // the device library holds no pictures
+        if (err) {
+            FreeLibNode(lib);
+            break;
+        }
+        lib->origin = NameEndsWith(lib->name, '-') ? 0 : 1;
+        AppendLibNode(head, lib);
+    }
+    OSErr closeErr = FSClose(ref);
+    EndWaitCursor();
+    if (err != eofErr)
+        return fail(codeText(err, "Invalid DEVICE.LIB file"));
+    if (closeErr)
+        return fail(OSErrToStr(closeErr));
+    return nullptr;
+}
+
+// Reads one macro entry after its next offset; the record goes into lib.
+OSErr readMacroEntry(int16_t ref, ObjLibNode *lib)
+{
+    OSErr err = FSReadLibNode(ref, lib, true);
+    if (!err)
+        err = lib->type == dtPicture ? ReadPicture(ref, lib) : ReadShapeList(ref, &lib->shapes);
+    if (err)
+        return err;
+    // A body with more than the symbol device, or with wires, is a circuit.
+    lib->origin = 2;
+    int16_t devices;
+    if ((err = ReadI16(ref, &devices)))
+        return err;
+    if (devices < 0)
+        return badFormatErr;
+    if (devices > 1) {
+        lib->origin = 3;
+    } else if (devices == 1) {
+        char name[kNameLen];
+        if ((err = FSRead(ref, kNameLen, name)))
+            return err;
+        auto *scratch = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+        if (!scratch)
+            return paramErr;
+        err = FSReadListNode(ref, scratch, true);
+        if (!err && DeviceMemoryStored(scratch->type))
+            err = SkipBytes(ref, DeviceMemoryStored(scratch->type));
+        FreeListNode(scratch);
+        int16_t wires = 0;
+        if (!err)
+            err = ReadI16(ref, &wires);
+        if (!err && wires > 0)
+            lib->origin = 3;
+    }
+    return err;
+}
+
+const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
+{
+    int16_t ref;
+    if (!openLibrary(reply, 5073, &ref))
+        return nullptr;  // no macro library is no error
+    MakePathAbsolute(reply);
+    int16_t count = 0;
+    OSErr err = ReadI16(ref, &MacroInputFileVersion);
+    if (!err)
+        err = ReadI16(ref, &count);
+    if (err || !ValidFileHeading(ref, kUserLibHeading)) {
+        if (err)
+            FSClose(ref);
+        return fail("Invalid USER.LIB file");
+    }
+    if (count < 0)
+        err = badFormatErr;
+    int32_t length = 0;
+    if (!err)
+        err = GetEOF(ref, &length);
+    for (int j = 0; j < count && !err; j++) {
+        int32_t start, next;
+        if ((err = GetFPos(ref, &start)) || (err = ReadI32(ref, &next)))
+            break;
+        // Entries follow one another: a next offset points forward, inside the
+        // file, so no chain of offsets can run in a circle.
+        if ((next != 0 && (next <= start || next > length)) || (next == 0 && j + 1 < count)) {
+            err = badFormatErr;
+            break;
+        }
+        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+        if (!lib) {
+            FSClose(ref);
+            return fail("calloc ObjLibPtr");
+        }
+        err = readMacroEntry(ref, lib);
+        if (err) {
+            FreeLibNode(lib);
+            break;
+        }
+        AppendLibNode(head, lib);
+        if (next)
+            err = SetFPos(ref, 1, next);
+    }
+    OSErr closeErr = FSClose(ref);
+    if (err && err != eofErr)
+        return fail(codeText(err, "Invalid USER.LIB file"));
+    if (err == eofErr)
+        return fail("Invalid USER.LIB file");
+    if (closeErr)
+        return fail(OSErrToStr(closeErr));
+    return nullptr;
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Library menus
+ * ------------------------------------------------------------------------- */
+
+const char *BuildLibraryMenus(ObjLibNode *head)
+{
+    HMENU bar = GetMenu(hMainWindow);
+    if (LastMenuNum || LastItemNum) {
+        for (int i = LastMenuNum; i >= 1; i--) {
+            DestroyMenu(hPopupMenu[i]);
+            hPopupMenu[i] = nullptr;
+        }
+        SetMenu(hMainWindow, nullptr);
+        if (bar)
+            DestroyMenu(bar);
+        bar = LoadMenu(hInst, "SCHEMTRX");
+        if (!bar)
+            bar = CreateMenu();
+        SetMenu(hMainWindow, bar);
+    } else if (!bar) {
+        bar = CreateMenu();
+        SetMenu(hMainWindow, bar);
+    }
+    LastItemNum = LastMenuNum = 0;
+    const char *result = nullptr;
+    for (ObjLibNode *lib = head->next; lib != head; lib = lib->next) {
+        if (NameEndsWith(lib->name, '-'))
+            continue;
+        char text[kNameLen + 2];
+        char prefix = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
+        text[0] = prefix;
+        StrMinusTildeCpy(text + 1, lib->name);
+        LastItemNum++;
+        if (lib->menuId >= 0)
+            lib->menuId = (int16_t)LastItemNum;
+        if ((LastItemNum - 1) % kItemsPerLibMenu == 0) {
+            if (LastMenuNum + 1 > kMaxLibMenus) {
+                LastItemNum--;
+                result = fail("Maximum library menus exceeded");
+                break;
+            }
+            HMENU popup = CreatePopupMenu();
+            if (!popup) {
+                result = fail("Can not create library menus");
+                break;
+            }
+            hPopupMenu[++LastMenuNum] = popup;
+            char title[16];
+            std::snprintf(title, sizeof title, "L%d", (int)LastMenuNum);
+            AppendMenu(bar, MF_POPUP, (UINT_PTR)popup, title);
+        }
+        AppendMenu(hPopupMenu[LastMenuNum], MF_STRING, (UINT_PTR)LastItemNum, text);
+    }
+    DrawMenuBar(hMainWindow);
+    return result;
+}
+
+const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
+{
+    DisposeOfObjLibList(head);
+    CircuitScale = 100;
+    if (flags & llDeviceLib) {
+        if (const char *err = readDeviceLibrary(flags, deviceLib, head))
+            return err;
+    }
+    if (const char *err = readMacroLibrary(macroLib, head)) {
+        EndWaitCursor();
+        return err;
+    }
+    EndWaitCursor();
+    return nullptr;
+}
+
+const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
+{
+    if (!hMainWindow || !IsWindow(hMainWindow))
+        return fail("Can not get main menu");
+    if (const char *err = ReadLibraries(flags, deviceLib, macroLib, head))
+        return err;
+    const char *result = nullptr;
+    if (flags & llMenus)
+        result = BuildLibraryMenus(head);
+    EndWaitCursor();
+    return result;
+}

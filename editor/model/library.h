@@ -1,0 +1,43 @@
+// Device library and user macro library: their readers, the library record
+// reader and writer, and the library device menus built from them.
+#pragma once
+
+#include "model/fileio.h"
+#include "model/records.h"
+#include "model/winapi.h"
+
+// Pin geometry from the device library heading, in world units.
+extern int16_t PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius,
+    BubbleYRadius;
+extern float DeviceLibVersion;       // 0 for a heading without version
+extern int16_t MacroInputFileVersion;  // version of the macro library read last
+extern const int16_t MacroOutputFileVersion;  // 5, the version written
+
+constexpr int kMaxLibMenus = 10;
+constexpr int kItemsPerLibMenu = 24;
+extern int32_t LastItemNum;          // library menu items, command ids 1..LastItemNum
+extern int32_t LastMenuNum;          // library popup menus
+extern HMENU hPopupMenu[kMaxLibMenus + 1];  // indexed 1..10
+
+extern const char kDeviceLibHeading[];   // "SCHEMTRAX LAB DEVICE LIB"
+extern const char kDeviceLibVerHeading[];  // "SCHEMTRAX LAB DEVICE VER"
+extern const char kUserLibHeading[];     // "SCHEMTRAX LAB USER LIB"
+
+// LoadLib flags.
+enum { llPinGeometry = 1, llDeviceLib = 2, llMenus = 4, llAll = 7 };
+
+const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
+// Reads both libraries into the list (LoadLib without the frame and menus).
+const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
+bool ValidFileHeading(int16_t refNum, const char *heading);
+OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
+OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib);
+bool ValidZirovObject(int16_t type);
+
+// Reads a shape count and the shapes into a list in file order.
+OSErr ReadShapeList(int16_t refNum, ShapeNode **first);
+OSErr WriteShapeList(int16_t refNum, const ShapeNode *first);
+// Reads a picture size and the picture bytes of a type 163 record.
+OSErr ReadPicture(int16_t refNum, ObjLibNode *lib);
+// Rebuilds the library device menus from the library list.
+const char *BuildLibraryMenus(ObjLibNode *head);

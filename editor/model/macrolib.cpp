@@ -1,0 +1,366 @@
+// User macro library writer: the library rewritten through a temporary file
+// with a macro saved, replaced or deleted, and put in place only when complete.
+#include "model/macrolib.h"
+
+#include "model/cirfile.h"
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/images.h"
+#include "model/library.h"
+#include "model/message.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+ObjListNode *MacroNotSavedPtr;
+
+namespace {
+
+std::string errorText;
+
+const char *fail(const std::string &text)
+{
+    errorText = text;
+    return errorText.c_str();
+}
+
+// The temporary library being written: its slot and the start of the entry
+// whose next offset is still to be filled in.
+struct LibOut {
+    int16_t ref;
+    int32_t lastEntry = -1;
+    int written = 0;
+    OSErr err = noErr;
+};
+
+// Starts a new entry: its position goes into the previous entry's next
+// offset, and a 0 into its own.
+void startEntry(LibOut &out)
+{
+    int32_t here;
+    if (out.err || (out.err = GetFPos(out.ref, &here)))
+        return;
+    if (out.lastEntry >= 0) {
+        if ((out.err = SetFPos(out.ref, 1, out.lastEntry)) || (out.err = WriteI32(out.ref, here)) ||
+            (out.err = SetFPos(out.ref, 1, here)))
+            return;
+    }
+    out.err = WriteI32(out.ref, 0);
+    out.lastEntry = here;
+    out.written++;
+}
+
+// Copies (out non-null) or passes over (out null) n bytes of the old library.
+OSErr copyBytes(int16_t in, LibOut *out, int64_t n)
+{
+    if (OSErr err = CheckRoom(in, n))
+        return err;
+    if (!out)
+        return SetFPos(in, 3, (int32_t)n);
+    std::vector<uint8_t> buffer((size_t)n);
+    if (OSErr err = FSRead(in, (int32_t)n, buffer.data()))
+        return err;
+    return out->err ? out->err : (out->err = FSWrite(out->ref, (int32_t)n, buffer.data()));
+}
+
+OSErr copyCounted(int16_t in, LibOut *out, int16_t *count)
+{
+    if (OSErr err = ReadI16(in, count))
+        return err;
+    if (*count < 0)
+        return badFormatErr;
+    if (out && !out->err)
+        out->err = WriteI16(out->ref, *count);
+    return out ? out->err : noErr;
+}
+
+// The body of one old entry: its devices are converted to the current record
+// size; an entry of an old version takes its devices' strings from the
+// library, as reading it would.
+OSErr copyBody(int16_t in, LibOut *out)
+{
+    int16_t devices;
+    if (OSErr err = copyCounted(in, out, &devices))
+        return err;
+    for (int i = 0; i < devices; i++) {
+        char name[kNameLen + 1] = {};
+        if (OSErr err = FSRead(in, kNameLen, name))
+            return err;
+        auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+        if (!d)
+            return paramErr;
+        OSErr err = FSReadListNode(in, d, true);
+        if (!err && MacroInputFileVersion < 4)
+            FindObjLibPosition(name, d, true);
+        if (!err && out && !out->err) {
+            out->err = FSWrite(out->ref, kNameLen, name);
+            if (!out->err)
+                out->err = FSWriteListNode(out->ref, d);
+        }
+        int stored = DeviceMemoryStored(d->type);
+        FreeListNode(d);
+        if (!err && stored)
+            err = copyBytes(in, out, stored);
+        if (err)
+            return err;
+    }
+    int16_t wires;
+    if (OSErr err = copyCounted(in, out, &wires))
+        return err;
+    if (OSErr err = copyBytes(in, out, (int64_t)wires * (kWireImage + 8)))
+        return err;
+    for (int i = 0; i < wires; i++) {
+        int16_t k;
+        if (OSErr err = copyCounted(in, out, &k))
+            return err;
+        if (OSErr err = copyBytes(in, out, (int64_t)k * kVertexImage))
+            return err;
+    }
+    int16_t texts;
+    if (OSErr err = copyCounted(in, out, &texts))
+        return err;
+    for (int i = 0; i < texts; i++) {
+        uint8_t image[kTextImage];
+        if (OSErr err = FSRead(in, kTextImage, image))
+            return err;
+        int16_t length = getI16(image + 56);
+        if (length < 0)
+            return badFormatErr;
+        if (out && !out->err)
+            out->err = FSWrite(out->ref, kTextImage, image);
+        if (OSErr err = copyBytes(in, out, length))
+            return err;
+    }
+    return out ? out->err : noErr;
+}
+
+// The drawing of one old entry: a picture or the shapes.
+OSErr copyDrawing(int16_t in, LibOut *out, const ObjLibNode &lib)
+{
+    if (lib.type == dtPicture) {
+        int32_t size;
+        if (OSErr err = ReadI32(in, &size))
+            return err;
+        if (size < 0)
+            return badFormatErr;
+        if (out && !out->err)
+            out->err = WriteI32(out->ref, size);
+        return copyBytes(in, out, size);
+    }
+    int16_t shapes;
+    if (OSErr err = copyCounted(in, out, &shapes))
+        return err;
+    return copyBytes(in, out, (int64_t)shapes * kShapeImage);
+}
+
+// Writes the macro under definition as a new entry.
+void writeNewMacro(LibOut &out, HWND owner)
+{
+    ObjListNode *device = MacroObjListPtr;
+    ObjLibNode *lib = device->lib;
+    startEntry(out);
+    SaveLibDeviceData(lib, device);
+    lib->menuId = -2;
+    if (!out.err)
+        out.err = FSWriteLibNode(out.ref, lib);
+    if (out.err)
+        return;
+    if (lib->type == dtPicture) {
+        out.err = WriteI32(out.ref, lib->picture ? lib->pictureSize : 0);
+        if (!out.err && lib->picture)
+            out.err = FSWrite(out.ref, lib->pictureSize, lib->picture);
+    } else {
+        out.err = WriteShapeList(out.ref, lib->shapes);
+    }
+    if (out.err)
+        return;
+    if (const char *error = SaveCircuitOnly(out.ref)) {
+        ShowWarning(error);
+        out.err = ioErr;
+    }
+}
+
+// Moves a device to the front of the device list.
+void moveToFront(ObjListNode *device)
+{
+    for (ObjListNode *p = ObjListHead; p->next != ObjListHead; p = p->next)
+        if (p->next == device) {
+            p->next = device->next;
+            break;
+        }
+    device->next = ObjListHead->next;
+    ObjListHead->next = device;
+}
+
+int64_t fileSize(const char *path)
+{
+    int16_t ref;
+    if (FSOpen(path, &ref) != noErr)
+        return -1;
+    int32_t size = 0;
+    GetEOF(ref, &size);
+    FSClose(ref);
+    return size;
+}
+
+} // namespace
+
+const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+                             const char *macroName)
+{
+    MacroNotSavedPtr = nullptr;
+    if (deleteMode && DisplayMessage(5009, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        return nullptr;
+    return RewriteMacroLibrary(owner, reload, macroLib, deleteMode, macroName);
+}
+
+const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+                                const char *macroName)
+{
+    std::string name = macroName ? macroName : "";
+    std::string insertName, replaceName;
+    if (deleteMode) {
+        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+            if (StrMinusTildeCmp(l->name, name.c_str()) == 0) {
+                name = l->name;
+                DisposeOfObjLibNode(l);
+                break;
+            }
+        DisposeOfCircuit();
+    } else {
+        if (!MacroObjListPtr || !MacroObjListPtr->lib)
+            return "Before a macro can be saved you must\rdo a 'Define New Macro' command.";
+        moveToFront(MacroObjListPtr);
+        replaceName = MacroObjListPtr->lib->name;
+        insertName = !name.empty() ? name
+                   : MacroObjListPtr->name[0] ? std::string(MacroObjListPtr->name) : replaceName;
+    }
+    ChangeUndo();
+    int64_t size = fileSize(macroLib->path);
+    if (size > 0) {
+        int64_t need = size + (deleteMode ? 0 : CircuitInfo(nullptr, 0));
+        if (need > (int64_t)AvailableDiskSpace(macroLib->path))
+            return "Insufficient disk space.";
+    }
+    // The new library is written beside the old one and replaces it in one
+    // step, so there is no moment without a library.
+    char temp[kPathMax];
+    TempPathBeside(temp, macroLib->path, "USERLIB.TMP");
+    FSDelete(temp);
+    LibOut out;
+    if (Create(temp) != noErr || FSOpen(temp, &out.ref) != noErr)
+        return "Could not create/open 'USERLIB.TMP'.";
+    auto abandon = [&](int16_t in, const std::string &text) {
+        if (in >= 0)
+            FSClose(in);
+        FSClose(out.ref);
+        FSDelete(temp);
+        return fail(text);
+    };
+    int16_t in = -1;
+    int16_t count = 0;
+    if (FSOpen(macroLib->path, &in) != noErr) {
+        in = -1;
+        if (deleteMode)
+            return abandon(-1, FormatMessageText("Could not open '%s'. ", macroLib->path));
+    } else {
+        char heading[32] = {};
+        OSErr err = ReadI16(in, &MacroInputFileVersion);
+        if (!err)
+            err = ReadI16(in, &count);
+        if (!err)
+            err = FSRead(in, 22, heading);
+        if (err || count < 0 || std::memcmp(heading, kUserLibHeading, 22) != 0)
+            return abandon(in, "Invalid MACRO LIBRARY file");
+    }
+    out.err = WriteI16(out.ref, MacroOutputFileVersion);
+    if (!out.err)
+        out.err = WriteI16(out.ref, count);
+    if (!out.err)
+        out.err = FSWrite(out.ref, 22, kUserLibHeading);
+    BeginWaitCursor();
+    bool newWritten = false;
+    OSErr readErr = noErr;
+    int32_t length = 0;
+    if (in >= 0)
+        GetEOF(in, &length);
+    for (int j = 1; j <= count && !readErr && !out.err; j++) {
+        int32_t start, next;
+        if ((readErr = GetFPos(in, &start)) || (readErr = ReadI32(in, &next)))
+            break;
+        if ((next != 0 && (next <= start || next > length)) || (next == 0 && j < count)) {
+            readErr = badFormatErr;
+            break;
+        }
+        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+        if (!lib) {
+            readErr = paramErr;
+            break;
+        }
+        readErr = FSReadLibNode(in, lib, true);
+        bool keep = deleteMode ? lib->name != name : lib->name != replaceName;
+        LibOut *target = keep ? &out : nullptr;
+        if (!readErr && keep) {
+            startEntry(out);
+            if (!out.err)
+                out.err = FSWriteLibNode(out.ref, lib);
+        }
+        if (!readErr)
+            readErr = copyDrawing(in, target, *lib);
+        if (!readErr)
+            readErr = copyBody(in, target);
+        if (!readErr && !deleteMode && !newWritten &&
+            (StrMinusTildeCmp(lib->name, insertName.c_str()) == 0 || j == count)) {
+            writeNewMacro(out, owner);
+            newWritten = true;
+        }
+        FreeLibNode(lib);
+        if (!readErr && next)
+            readErr = SetFPos(in, 1, next);
+    }
+    if (!readErr && !out.err && !deleteMode && !newWritten)
+        writeNewMacro(out, owner);
+    EndWaitCursor();
+    if (readErr)
+        return abandon(in, readErr == badFormatErr ? "Invalid MACRO LIBRARY file"
+                                                   : OSErrToStr(readErr));
+    if (out.err)
+        return abandon(in, OSErrToStr(out.err));
+    if (in >= 0)
+        FSClose(in);
+    const char *result = nullptr;
+    if (out.written > 0) {
+        OSErr err = SetFPos(out.ref, 1, 0);
+        if (!err)
+            err = WriteI16(out.ref, MacroOutputFileVersion);
+        if (!err)
+            err = WriteI16(out.ref, (int16_t)out.written);
+        if (!err)
+            err = FSFlush(out.ref);
+        OSErr closeErr = FSClose(out.ref);
+        if (!err)
+            err = closeErr;
+        if (!err)
+            err = FSReplace(temp, macroLib->path);
+        if (err) {
+            FSDelete(temp);
+            return fail(OSErrToStr(err));
+        }
+    } else {
+        FSClose(out.ref);
+        FSDelete(macroLib->path);
+        FSDelete(temp);
+    }
+    Changes = 0;
+    DisposeOfCircuit();
+    if (reload) {
+        result = LoadLib(llAll, &DeviceLibReply, macroLib, ObjLibListHead);
+        SetReplyPath(&FileName, "UNTITLED.CIR");
+    }
+    UpdateCircuitTitle();
+    RepaintCircuitWindow();
+    EndWaitCursor();
+    return result;
+}

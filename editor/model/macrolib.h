@@ -1,0 +1,17 @@
+// User macro library writer: the library rewritten through a temporary file
+// with a macro saved, replaced or deleted, and put in place only when complete.
+#pragma once
+
+#include "model/fileio.h"
+#include "model/records.h"
+#include "model/winapi.h"
+
+extern ObjListNode *MacroNotSavedPtr;
+
+// Save mode (deleteMode false) writes the macro under definition into the
+// library; delete mode removes the named macro. An error text, or null.
+const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+                             const char *macroName);
+// The work of SaveMacroCircuit once a deletion has been confirmed.
+const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+                                const char *macroName);

@@ -1,0 +1,225 @@
+// Messages and shared routines: string-table messages in message boxes, field
+// errors of dialogs, the save prompt and the circuit statistics.
+#include "model/message.h"
+
+#include "model/cirfile.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/macrolib.h"
+#include "model/records.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+/* ---------------------------------------------------------------------------
+ * Formatting
+ * ------------------------------------------------------------------------- */
+
+std::string FormatMessageText(const char *format, MsgArg a, MsgArg b)
+{
+    const MsgArg args[2] = {a, b};
+    int next = 0;
+    std::string out;
+    for (const char *p = format; *p; p++) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        if (p[1] == '%') {
+            out += '%';
+            p++;
+            continue;
+        }
+        // One conversion: flags, width, precision, a size letter, the type.
+        const char *start = p++;
+        while (*p && std::strchr("-+ #0", *p))
+            p++;
+        while (std::isdigit((unsigned char)*p))
+            p++;
+        if (*p == '.') {
+            p++;
+            while (std::isdigit((unsigned char)*p))
+                p++;
+        }
+        while (*p == 'l' || *p == 'h')
+            p++;
+        if (!*p)
+            break;
+        std::string spec(start, p);
+        spec.erase(std::remove_if(spec.begin(), spec.end(),
+                                  [](char c) { return c == 'l' || c == 'h'; }),
+                   spec.end());
+        MsgArg arg = next < 2 ? args[next++] : MsgArg();
+        char piece[512];
+        switch (*p) {
+        case 's':
+            std::snprintf(piece, sizeof piece, (spec + "s").c_str(),
+                          arg.kind == MsgArg::text && arg.s ? arg.s : "");
+            break;
+        case 'c':
+            std::snprintf(piece, sizeof piece, (spec + "c").c_str(), (int)arg.n);
+            break;
+        case 'd': case 'i': case 'u': case 'x': case 'X':
+            std::snprintf(piece, sizeof piece, (spec + "l" + *p).c_str(),
+                          arg.kind == MsgArg::number ? arg.n : 0L);
+            break;
+        default:
+            std::snprintf(piece, sizeof piece, "%s%c", spec.c_str(), *p);
+            break;
+        }
+        out += piece;
+    }
+    return out;
+}
+
+std::string MessageText(int id, MsgArg a, MsgArg b)
+{
+    if (id < 5000 || id > 6000)
+        return "ERROR\tInvalid Message ID#";
+    char text[1025];
+    if (LoadString(hInst, (UINT)id, text, sizeof text) <= 0)
+        return "ERROR\tCannot load message string";
+    return FormatMessageText(text, a, b);
+}
+
+/* ---------------------------------------------------------------------------
+ * Message boxes
+ * ------------------------------------------------------------------------- */
+
+int DisplayMessage(int id, UINT style, MsgArg a, MsgArg b)
+{
+    std::string all = MessageText(id, a, b);
+    size_t tab = all.find('\t');
+    std::string caption = all.substr(0, tab);
+    std::string text = tab == std::string::npos ? std::string() : all.substr(tab + 1);
+    if (caption == "ERROR")
+        MessageBeep(0);
+    return MessageBox(hMainWindow, text.c_str(), caption.c_str(), style);
+}
+
+void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId)
+{
+    if (id < 0)
+        MessageBeep((UINT)-1);
+    else if (text)
+        MessageBox(dialog, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    else
+        DisplayMessage(id, MB_OK | MB_ICONEXCLAMATION);
+    SelectDialogField(dialog, controlId);
+}
+
+int ShowWarning(const char *text, const char *caption)
+{
+    return MessageBox(hMainWindow, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+/* ---------------------------------------------------------------------------
+ * The save prompt
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+bool untitled(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    return strcasecmp(slash ? slash + 1 : path, "UNTITLED.CIR") == 0;
+}
+
+} // namespace
+
+int AskSaveChanges(HWND owner, const char *macroName)
+{
+    EndTextEdit();
+    if (Changes == 0)
+        return IDNO;
+    int answer;
+    const char *error = nullptr;
+    if (MacroObjListPtr) {
+        if (macroName) {
+            answer = IDYES;
+        } else {
+            std::string q = FormatMessageText("Save changes to the macro:\r'%s'",
+                                              StrMinusTildeAndMinus(MacroObjListPtr->name));
+            answer = MessageBox(owner, q.c_str(), "Macro Changed",
+                                MB_YESNOCANCEL | MB_ICONQUESTION);
+        }
+        if (answer == IDYES)
+            error = SaveMacroCircuit(owner, true, &UserLibReply, false,
+                                     macroName ? macroName : "");
+    } else {
+        if (EmptyCircuit())
+            return IDNO;
+        std::string q = FormatMessageText("Save changes to the circuit:\r'%s'", FileName.path);
+        answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES) {
+            if (untitled(FileName.path) &&
+                !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir|", 5071, false, true))
+                return IDCANCEL;
+            if (SimChanges != Changes)
+                DeleteSimFiles();
+            error = SaveHeaderCircuit();
+        } else if (answer == IDNO && Changes > 0 && SimChanges > 0) {
+            DeleteSimFiles();
+        }
+    }
+    if (error) {
+        ShowWarning(error);
+        return IDCANCEL;
+    }
+    return answer;
+}
+
+/* ---------------------------------------------------------------------------
+ * Circuit statistics
+ * ------------------------------------------------------------------------- */
+
+int32_t CircuitInfo(char *buffer, int size)
+{
+    int32_t memory = 0, undo = 0, macro = 0;
+    long devices = 0, wires = 0, texts = 0;
+    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
+        int32_t bytes = 362 + DeviceMemorySize(o->type);
+        if (o->type == dtPicture && o->lib && o->lib->picture)
+            bytes += o->lib->pictureSize;
+        memory += bytes;
+        if (o->flags & ifDeleted)
+            undo += bytes;
+        else if (o->level == -1)
+            macro += bytes;
+        else
+            devices++;
+    }
+    memory += 526 * ScopeRecordCount();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        int32_t bytes = 42;
+        for (XYPair *v = w->vertices; v; v = v->next)
+            bytes += 8;
+        memory += bytes;
+        if (w->level == -1 || (w->flags & ifDeleted))
+            undo += bytes;
+        else
+            wires++;
+    }
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next) {
+        int32_t bytes = 82 + t->textLength;
+        memory += bytes;
+        if (t->level == -1 || (t->flags & ifDeleted))
+            undo += bytes;
+        else
+            texts++;
+    }
+    if (!buffer)
+        return memory;
+    int nodes = devices + wires + texts > 0 ? InitializeSimulation() : 0;
+    uint32_t free = GetFreeSpace(0);
+    std::snprintf(buffer, (size_t)size,
+                  "Devices\t\t\t%ld\nWires\t\t\t%ld\nNodes\t\t\t%d\nText Fields\t\t%ld\n"
+                  "Bytes In Undo Buffer\t%ld\nBytes Used In Macros\t%ld\n"
+                  "Bytes Of Memory Used\t%ld\nBytes Of Memory Available\t%lu",
+                  devices, wires, nodes, texts, (long)undo, (long)macro, (long)memory,
+                  (unsigned long)(free - (uint32_t)memory));
+    return memory;
+}

@@ -1,0 +1,33 @@
+// Messages and shared routines: string-table messages in message boxes, field
+// errors of dialogs, the save prompt and the circuit statistics.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <cstdint>
+#include <string>
+
+// One value put into a message: a number or a text.
+struct MsgArg {
+    enum Kind { none, number, text } kind = none;
+    long n = 0;
+    const char *s = nullptr;
+    MsgArg() = default;
+    MsgArg(int v) : kind(number), n(v) {}
+    MsgArg(long v) : kind(number), n(v) {}
+    MsgArg(const char *v) : kind(text), s(v) {}
+};
+
+// Formats a message text with up to two values, taken in order by its
+// conversions; a value of the wrong kind gives 0 or an empty text.
+std::string FormatMessageText(const char *format, MsgArg a = {}, MsgArg b = {});
+// The caption and text of string-table message id, formatted.
+std::string MessageText(int id, MsgArg a = {}, MsgArg b = {});
+
+int DisplayMessage(int id, UINT style, MsgArg a = {}, MsgArg b = {});
+void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId);
+// A warning message box owned by the frame window.
+int ShowWarning(const char *text, const char *caption = nullptr);
+int AskSaveChanges(HWND owner, const char *macroName);
+// Memory figures of the circuit; with a buffer also the statistics text.
+int32_t CircuitInfo(char *buffer, int size);

@@ -1,0 +1,454 @@
+// Tests of the circuit file writer and reader: byte-identical round trips,
+// older versions, damaged files, missing devices, macros, merging and saves.
+#include "fixtures.h"
+
+#include "model/binio.h"
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/macrolib.h"
+
+#include <csignal>
+#include <functional>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+ObjListNode *Nth(int n)
+{
+    ObjListNode *o = ObjListHead->next;
+    while (n-- > 0 && o != ObjListHead)
+        o = o->next;
+    return o;
+}
+
+WireListNode *NthWire(int n)
+{
+    WireListNode *w = WireListHead->next;
+    while (n-- > 0 && w != WireListHead)
+        w = w->next;
+    return w;
+}
+
+ProbeNode *NewProbe(ObjListNode *device, WireListNode *wire, int16_t x)
+{
+    auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
+    putI16(p->image + 4, x);
+    putI16(p->image + 6, 7);
+    putI16(p->image + 14, 2);
+    p->device = device;
+    p->wire = wire;
+    return p;
+}
+
+// A circuit holding every record kind of the file: devices with and without
+// string blocks, device memories, wires joined to devices and to each other,
+// vertices, texts, the title block, the analysis record with its options text
+// and plot windows with probes.
+void BuildEveryRecordKind()
+{
+    ObjLibNode *prom = AddLibRecord("PROM", dtPROM);
+    ObjLibNode *seq = AddLibRecord("SEQUENCER", dtSequencer);
+    (void)prom;
+    (void)seq;
+    ObjListNode *r = Place("Resistor~", 100, 100);
+    SaveDeviceData(r, "10k", "R1", "0805", nullptr, nullptr);
+    ObjListNode *c = Place("Capacitor~", 200, 100);
+    ObjListNode *g = Place("AND", 300, 200);
+    std::free(g->s.data);
+    g->s = DeviceStrings{};  // no string block at all
+    g->delay = 4;
+    g->rotation = 0x200 | 90;
+    ObjListNode *p = Place("PROM", 400, 100);
+    for (int i = 0; i < 32; i++)
+        p->memory[i] = (uint8_t)(i * 7);
+    ObjListNode *s = Place("SEQUENCER", 500, 100);
+    for (int i = 0; i < 1025; i++)
+        s->memory[i] = (uint8_t)(i * 3);
+    WireListNode *w1 = AddWire(r, 2, c, 1, {{120, 100}, {150, 100}, {150, 110}, {180, 100}});
+    WireListNode *w2 = AddWire(c, 2, nullptr, 0, {{220, 100}, {240, 100}});
+    w2->startWire = w1;
+    w2->flags = 0x0020;
+    w2->savedNode = 3;
+    AddText("first text", 10, 10);
+    AddText("second text", 10, 50);
+    TitleBox.mode = 1;
+    std::strcpy(TitleBox.title, "Every record");
+    std::strcpy(TitleBox.comments, "made by the tests");
+    Grid = TRUE;
+    fShowPinNames = TRUE;
+    for (int i = 0; i < kAnalysisSize; i++)
+        CircuitAnalysis.image[i] = (uint8_t)(i + 1);
+    CircuitAnalysis.optionsText = strdup("reltol=1e-4");
+    PlotWindowRec &rec = WindowListShadow[0];
+    putI16(rec.image, 1);
+    SetPlotWindowFlags(rec, 0x00040000 | 0x20000);
+    rec.probes = NewProbe(c, nullptr, 200);
+    rec.probes->next = NewProbe(nullptr, w1, 150);
+    putI16(WindowListShadow[3].image + 10, 250);
+}
+
+class CircuitFile : public ModelTest {};
+
+TEST_F(CircuitFile, EveryRecordKindRoundTripsByteForByte)
+{
+    BuildEveryRecordKind();
+    ASSERT_EQ(SaveTo(dir + "/a.cir"), "");
+    std::vector<uint8_t> first = ReadFileBytes(dir + "/a.cir");
+    ASSERT_EQ(LoadFrom(dir + "/a.cir"), "");
+    EXPECT_EQ(CountDevices(0), 5);
+    EXPECT_EQ(CountWires(0), 2);
+    EXPECT_EQ(CountTexts(), 2);
+    EXPECT_STREQ(GetDeviceLabel(Nth(0)), "10k");
+    EXPECT_EQ(NthWire(1)->startWire, NthWire(0));
+    EXPECT_EQ(WindowListShadow[0].probes->device, Nth(1));
+    EXPECT_EQ(WindowListShadow[0].probes->next->wire, NthWire(0));
+    EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4");
+    ASSERT_EQ(SaveTo(dir + "/b.cir"), "");
+    EXPECT_EQ(ReadFileBytes(dir + "/b.cir"), first);
+}
+
+TEST_F(CircuitFile, LayoutOfAnEmptyCircuit)
+{
+    ASSERT_EQ(SaveTo(dir + "/empty.cir"), "");
+    std::vector<uint8_t> f = ReadFileBytes(dir + "/empty.cir");
+    // Header 36, title 177, three zero counts, trailer 254 + 2 + 2 + 6 * 212.
+    ASSERT_EQ(f.size(), 36u + 177 + 6 + 254 + 2 + 2 + 6 * (210 + 2));
+    EXPECT_FLOAT_EQ(getF32(f.data()), 3.5f);
+    EXPECT_EQ(getI16(&f[34]), 177);
+    EXPECT_EQ(getI16(&f[213]), 0);
+    EXPECT_EQ(getI16(&f[215]), 0);
+    EXPECT_EQ(getI16(&f[217]), 0);
+    EXPECT_EQ(getI16(&f[219 + 254 + 2]), 6);
+}
+
+TEST_F(CircuitFile, WirePositionsCountOnlyTopLevelDevices)
+{
+    ObjListNode *a = Place("Resistor~", 0, 0);
+    ObjListNode *b = Place("Resistor~", 50, 0);
+    ObjListNode *inner = Place("Resistor~", 60, 0);
+    inner->level = -1;
+    ObjListNode *c = Place("Capacitor~", 90, 0);
+    AddWire(a, 1, c, 2, {{0, 0}, {90, 0}});
+    (void)b;
+    ASSERT_EQ(SaveTo(dir + "/p.cir"), "");
+    std::vector<uint8_t> f = ReadFileBytes(dir + "/p.cir");
+    // Three devices written (the internal one left out); the wire's end
+    // device is the third top-level device.
+    size_t at = 213;
+    EXPECT_EQ(getI16(&f[at]), 3);
+    at += 2;
+    for (int i = 0; i < 3; i++) {
+        bool block = getI32(&f[at + 15 + 207]) != 0;
+        at += 15 + 362;
+        if (block)
+            at += 2 + getI16(&f[at]);
+    }
+    EXPECT_EQ(getI16(&f[at]), 1);
+    EXPECT_EQ(getI16(&f[at + 2 + 42]), 1);
+    EXPECT_EQ(getI16(&f[at + 2 + 44]), 3);
+}
+
+TEST_F(CircuitFile, DeviceMissingFromLibraryKeepsWiresAndProbesOnTheirDevices)
+{
+    ObjLibNode *gone = AddLibRecord("GONE", 94);
+    ObjListNode *r = Place("Resistor~", 0, 0);
+    Place("GONE", 50, 0);
+    ObjListNode *c = Place("Capacitor~", 100, 0);
+    AddWire(c, 1, r, 2, {{100, 0}, {20, 0}});
+    WindowListShadow[1].probes = NewProbe(c, nullptr, 100);
+    ASSERT_EQ(SaveTo(dir + "/m.cir"), "");
+    DisposeOfCircuit();
+    DisposeOfObjLibNode(gone);
+    ASSERT_NE(LoadFrom(dir + "/m.cir"), "Invalid circuit file");
+    ASSERT_EQ(CountDevices(0), 2);
+    ObjListNode *r2 = Nth(0), *c2 = Nth(1);
+    EXPECT_STREQ(r2->lib->name, "Resistor~");
+    EXPECT_STREQ(c2->lib->name, "Capacitor~");
+    WireListNode *w = NthWire(0);
+    EXPECT_EQ(w->startDev, c2);
+    EXPECT_EQ(w->endDev, r2);
+    EXPECT_EQ(WindowListShadow[1].probes->device, c2);
+}
+
+/* ---------------------------------------------------------------------------
+ * Older versions
+ * ------------------------------------------------------------------------- */
+
+// A circuit file of an older version holding one resistor, written with the
+// record size of that version.
+std::vector<uint8_t> OldFile(float version, int imageSize, const ObjListNode &d)
+{
+    ImageWriter w;
+    w.f32(version);
+    w.zeros(2 + 2);
+    w.i16(1);
+    w.i16(100);
+    w.zeros(2 + 8 + 8 + 4);
+    w.i16(kTitleSize);
+    w.zeros(kTitleSize);
+    w.i16(1);
+    char name[kNameLen] = "Resistor~";
+    w.raw(name, kNameLen);
+    ImageWriter img;
+    EncodeListNode(img, d);
+    if (imageSize == kDevImageV3) {
+        w.raw(img.bytes.data(), 173);
+        w.i32(1);
+    } else {
+        w.raw(img.bytes.data(), 341);
+        w.u8((uint8_t)d.s.desigPrefix[0]);
+        w.u8((uint8_t)d.s.zirovPrefix);
+        w.i32(1);
+        if (d.s.data) {
+            w.i16((int16_t)d.s.dataLen);
+            w.raw(d.s.data, (size_t)d.s.dataLen);
+        }
+    }
+    w.i16(0);
+    w.i16(0);
+    return w.bytes;
+}
+
+TEST_F(CircuitFile, Version329ReadsShortRecordsAndTakesLibraryStrings)
+{
+    ObjListNode d{};
+    d.type = dtSymbol;
+    d.x = 40;
+    d.y = 60;
+    d.flags = 0;
+    WriteFileBytes(dir + "/old.cir", OldFile(3.29f, kDevImageV3, d));
+    ASSERT_EQ(LoadFrom(dir + "/old.cir"), "");
+    ASSERT_EQ(CountDevices(0), 1);
+    ObjListNode *r = Nth(0);
+    EXPECT_EQ(r->x, 40);
+    EXPECT_STREQ(GetDeviceLabel(r), "1k");
+    EXPECT_EQ(r->s.zirovPrefix, 'R');
+    EXPECT_EQ(r->flags, 0x1000);  // the library name ends in '~'
+}
+
+TEST_F(CircuitFile, Version335ReadsMediumRecordsWithOneLetterPrefix)
+{
+    ObjListNode d{};
+    d.type = dtSymbol;
+    d.s.zirovPrefix = 'Q';
+    std::strcpy(d.s.desigPrefix, "QX");
+    d.s.data = (DeviceData *)std::calloc(1, 8);
+    std::memcpy(d.s.data, "\0" "2k2\0", 5);
+    d.s.dataLen = 5;
+    d.s.labelOffset = 1;
+    WriteFileBytes(dir + "/mid.cir", OldFile(3.35f, kDevImageV4, d));
+    std::free(d.s.data);
+    ASSERT_EQ(LoadFrom(dir + "/mid.cir"), "");
+    ObjListNode *r = Nth(0);
+    EXPECT_STREQ(GetDeviceLabel(r), "2k2");
+    EXPECT_EQ(r->s.zirovPrefix, 'Q');
+    EXPECT_STREQ(r->s.desigPrefix, "Q");
+}
+
+TEST_F(CircuitFile, Version339CountsAsAboveAndReadsFullRecords)
+{
+    // A stored single-precision 3.39 lies above 3.39: full 362-byte records.
+    BuildEveryRecordKind();
+    ASSERT_EQ(SaveTo(dir + "/v.cir"), "");
+    std::vector<uint8_t> f = ReadFileBytes(dir + "/v.cir");
+    putF32(f.data(), 3.39f);
+    f.resize(f.size() - (254 + 2 + 12 + 2 + 6 * 212 - 2 - 2 * 28));  // no trailer below 3.45
+    WriteFileBytes(dir + "/v.cir", f);
+    DisposeOfCircuit();
+    LoadFrom(dir + "/v.cir");
+    EXPECT_EQ(CountDevices(0), 5);
+    EXPECT_STREQ(GetDeviceLabel(Nth(0)), "10k");
+}
+
+/* ---------------------------------------------------------------------------
+ * Damaged files
+ * ------------------------------------------------------------------------- */
+
+TEST_F(CircuitFile, DamagedFilesGiveErrorsNotOverruns)
+{
+    BuildEveryRecordKind();
+    ASSERT_EQ(SaveTo(dir + "/good.cir"), "");
+    const std::vector<uint8_t> good = ReadFileBytes(dir + "/good.cir");
+    const size_t body = 213;
+    const size_t firstImage = body + 2 + 15;
+    struct Case {
+        const char *what;
+        std::function<void(std::vector<uint8_t> &)> damage;
+    };
+    const Case cases[] = {
+        {"cut in the header", [](auto &f) { f.resize(20); }},
+        {"cut in the title", [](auto &f) { f.resize(100); }},
+        {"cut inside the first device", [&](auto &f) { f.resize(firstImage + 100); }},
+        {"cut inside the wires", [](auto &f) { f.resize(f.size() / 2 + 900); }},
+        {"negative title length", [](auto &f) { putI16(&f[34], -1); }},
+        {"huge device count", [&](auto &f) { putI16(&f[body], 30000); }},
+        {"negative device count", [&](auto &f) { putI16(&f[body], -3); }},
+        {"string block longer than the file",
+         [&](auto &f) { putI16(&f[firstImage + 362], 32000); }},
+        {"zero-length string block", [&](auto &f) { putI16(&f[firstImage + 362], 0); }},
+        {"string offset past its block", [&](auto &f) { putI16(&f[firstImage + 181], 900); }},
+        {"negative string offset", [&](auto &f) { putI16(&f[firstImage + 191], -7); }},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> f = good;
+        c.damage(f);
+        WriteFileBytes(dir + "/bad.cir", f);
+        DisposeOfCircuit();
+        EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
+    }
+}
+
+TEST_F(CircuitFile, UnterminatedNamesAreReadTerminated)
+{
+    // A gate: a symbol device with a name would be taken for a macro.
+    ObjListNode *r = Place("AND", 0, 0);
+    std::memset(r->name, 'N', kNameLen);
+    ASSERT_EQ(SaveTo(dir + "/n.cir"), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/n.cir"), "");
+    EXPECT_EQ(std::strlen(Nth(0)->name), (size_t)kNameLen);
+}
+
+/* ---------------------------------------------------------------------------
+ * Saving
+ * ------------------------------------------------------------------------- */
+
+TEST_F(CircuitFile, SaveThatFailsHalfWayLeavesTheOldFile)
+{
+    BuildEveryRecordKind();
+    ASSERT_EQ(SaveTo(dir + "/keep.cir"), "");
+    const std::vector<uint8_t> before = ReadFileBytes(dir + "/keep.cir");
+    AddText(std::string(3000, 'x').c_str(), 0, 0);
+    Changes = 5;
+    // The file system refuses to grow any file past 1 KiB.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string err = SaveTo(dir + "/keep.cir");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_NE(err, "");
+    EXPECT_EQ(ReadFileBytes(dir + "/keep.cir"), before);
+    EXPECT_FALSE(FileExists(dir + "/keep.cir.TMP"));
+    EXPECT_EQ(Changes, 5);
+}
+
+TEST_F(CircuitFile, SaveReplacesTheFileAndClearsTheChangeCounter)
+{
+    Place("Resistor~", 0, 0);
+    Changes = 3;
+    SimChanges = 2;
+    ASSERT_EQ(SaveTo(dir + "/s.cir"), "");
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(SimChanges, 0);
+    EXPECT_FALSE(FileExists(dir + "/s.cir.TMP"));
+}
+
+TEST_F(CircuitFile, MergeShiftsAndAppendsTheMergedItems)
+{
+    Place("Capacitor~", 10, 10);
+    AddWire(Nth(0), 1, nullptr, 0, {{10, 10}, {0, 10}});
+    ASSERT_EQ(SaveTo(dir + "/part.cir"), "");
+    DisposeOfCircuit();
+    Place("Resistor~", 0, 0);
+    XOffset = 100;
+    YOffset = 50;
+    EXPECT_EQ(LoadFrom(dir + "/part.cir", lcMerge), "");
+    XOffset = YOffset = 0;
+    ASSERT_EQ(CountDevices(0), 2);
+    EXPECT_STREQ(Nth(0)->lib->name, "Resistor~");
+    EXPECT_STREQ(Nth(1)->lib->name, "Capacitor~");
+    EXPECT_EQ(Nth(1)->x, 110);
+    EXPECT_EQ(Nth(1)->y, 60);
+    EXPECT_EQ(NthWire(0)->vertices->x, 110);
+    EXPECT_EQ(NthWire(0)->startDev, Nth(1));
+    EXPECT_EQ(Changes, 1);
+}
+
+/* ---------------------------------------------------------------------------
+ * Macros
+ * ------------------------------------------------------------------------- */
+
+// USER.LIB with AMP (a resistor and a wire) and, optionally, OUTER holding
+// one AMP instance.
+class Macros : public ModelTest {
+public:
+    void ReloadLibrariesForTests() { ReloadLibraries(); }
+};
+
+void WriteMacros(Macros &t, bool outer)
+{
+    ObjListNode *sym = DefineMacro("AMP");
+    ObjListNode *r = Place("Resistor~", 0, 0);
+    AddWire(sym, 2, r, 1, {{20, 0}, {-20, 0}});
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    t.ReloadLibrariesForTests();
+    if (!outer)
+        return;
+    DefineMacro("OUTER");
+    PlaceMacro("AMP", 60, 0);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    t.ReloadLibrariesForTests();
+}
+
+TEST_F(Macros, EachInstanceIsFollowedByItsOwnParts)
+{
+    WriteMacros(*this, false);
+    PlaceMacro("AMP", 100, 100);
+    PlaceMacro("AMP", 300, 100);
+    ASSERT_EQ(SaveTo(dir + "/two.cir"), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/two.cir"), "");
+    ASSERT_EQ(CountDevices(0), 2);
+    ASSERT_EQ(CountDevices(-1), 2);
+    ASSERT_EQ(CountWires(-1), 2);
+    ObjListNode *a = Nth(0), *ra = Nth(1), *b = Nth(2), *rb = Nth(3);
+    EXPECT_STREQ(a->name, "AMP");
+    EXPECT_EQ(a->x, 100);
+    EXPECT_EQ(ra->level, -1);
+    EXPECT_EQ(ra->macroNumber, a->macroNumber);
+    EXPECT_EQ(rb->macroNumber, b->macroNumber);
+    EXPECT_NE(a->macroNumber, b->macroNumber);
+    EXPECT_STREQ(GetDeviceLabel(ra), "1k");
+    // Saving writes the two macro devices only.
+    ASSERT_EQ(SaveTo(dir + "/again.cir"), "");
+    EXPECT_EQ(ReadFileBytes(dir + "/again.cir"), ReadFileBytes(dir + "/two.cir"));
+}
+
+TEST_F(Macros, NestedMacroPartsTakeTheOuterInstance)
+{
+    WriteMacros(*this, true);
+    PlaceMacro("OUTER", 100, 100);
+    ASSERT_EQ(SaveTo(dir + "/nest.cir"), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/nest.cir"), "");
+    ASSERT_EQ(CountDevices(0), 1);
+    ASSERT_EQ(CountDevices(-1), 2);  // the inner AMP and its resistor
+    ObjListNode *outer = Nth(0);
+    for (ObjListNode *o = outer->next; o != ObjListHead; o = o->next) {
+        EXPECT_EQ(o->level, -1);
+        EXPECT_EQ(o->macroNumber, outer->macroNumber);
+    }
+}
+
+TEST_F(Macros, MacroThatContainsItselfIsRefused)
+{
+    DefineMacro("LOOP");
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ReloadLibraries();
+    DefineMacro("LOOP");
+    PlaceMacro("LOOP", 40, 0);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ReloadLibraries();
+    PlaceMacro("LOOP", 0, 0);
+    ASSERT_EQ(SaveTo(dir + "/loop.cir"), "");
+    DisposeOfCircuit();
+    EXPECT_EQ(LoadFrom(dir + "/loop.cir"), "Unable to ReadCircuit");
+    EXPECT_EQ(MacroLevel, 0);
+    EXPECT_FALSE(MacroLibOpen);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// Tests of the file layer: slots, result codes and texts, reading, writing,
+// positioning, deleting and renaming, saving through a temporary file, and
+// the file-name helpers.
+#include "model/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileLayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path().string() + "/fileio_" + std::to_string(getpid());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const char *name, const char *content = nullptr)
+    {
+        std::string p = dir + "/" + name;
+        if (content) {
+            FILE *f = std::fopen(p.c_str(), "wb");
+            std::fputs(content, f);
+            std::fclose(f);
+        }
+        return p;
+    }
+    std::string dir;
+};
+
+TEST(OSErrToStr, GivesEachCodeItsText)
+{
+    EXPECT_EQ(OSErrToStr(0), nullptr);
+    EXPECT_STREQ(OSErrToStr(1), "Bad file name");
+    EXPECT_STREQ(OSErrToStr(3), "File not found");
+    EXPECT_STREQ(OSErrToStr(7), "Too many files");
+    EXPECT_STREQ(OSErrToStr(14), "End-of-file");
+    EXPECT_STREQ(OSErrToStr(19), "Duplicate file name");
+    EXPECT_STREQ(OSErrToStr(20), "Undefine OS error");
+    EXPECT_STREQ(OSErrToStr(-1), "Undefine OS error");
+}
+
+TEST_F(FileLayer, TwentySixthOpenFindsNoSlotUntilOneCloses)
+{
+    int16_t refs[kFileSlots];
+    for (int i = 0; i < kFileSlots; i++) {
+        std::string p = file(("f" + std::to_string(i)).c_str(), "x");
+        ASSERT_EQ(FSOpen(p.c_str(), &refs[i]), noErr) << i;
+    }
+    int16_t extra;
+    std::string last = file("last", "x");
+    EXPECT_EQ(FSOpen(last.c_str(), &extra), tmfoErr);
+    EXPECT_EQ(Create(last.c_str()), tmfoErr);
+    EXPECT_EQ(FSClose(refs[3]), noErr);
+    EXPECT_EQ(FSOpen(last.c_str(), &extra), noErr);
+    EXPECT_EQ(extra, 3);
+    refs[3] = extra;
+    for (int16_t r : refs)
+        EXPECT_EQ(FSClose(r), noErr);
+}
+
+TEST_F(FileLayer, ReadsWritesAndPositions)
+{
+    std::string p = file("data", "0123456789");
+    int16_t ref;
+    ASSERT_EQ(FSOpen(p.c_str(), &ref), noErr);
+    char buf[16] = {};
+    EXPECT_EQ(FSRead(ref, 6, buf), noErr);
+    EXPECT_EQ(FSRead(ref, 10, buf), eofErr);  // 4 were left
+    int32_t pos;
+    EXPECT_EQ(SetFPos(ref, 1, 2), noErr);
+    EXPECT_EQ(SetFPos(ref, 5, 7), ioErr);
+    EXPECT_EQ(GetFPos(ref, &pos), noErr);
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(SetFPos(ref, 3, 3), noErr);
+    EXPECT_EQ(GetFPos(ref, &pos), noErr);
+    EXPECT_EQ(pos, 5);
+    EXPECT_EQ(SetFPos(ref, 2, -1), noErr);
+    EXPECT_EQ(FSWrite(ref, 1, "Z"), noErr);
+    EXPECT_EQ(SetFPos(ref, 1, 8), noErr);
+    EXPECT_EQ(FSRead(ref, 2, buf), noErr);
+    EXPECT_EQ(std::string(buf, 2), "8Z");
+    int32_t length;
+    EXPECT_EQ(GetEOF(ref, &length), noErr);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(FSClose(ref), noErr);
+    EXPECT_EQ(FSClose(ref), fnOpnErr);
+    EXPECT_EQ(FSRead(25, 1, buf), rfNumErr);
+    EXPECT_EQ(FSWrite(-1, 1, buf), rfNumErr);
+}
+
+TEST_F(FileLayer, OpenAndCreateRefuseAnOpenPathHoweverSpelled)
+{
+    std::string p = file("same", "x");
+    int16_t ref, other;
+    ASSERT_EQ(FSOpen(p.c_str(), &ref), noErr);
+    std::string spelled = dir + "/./sub/../same";
+    fs::create_directories(dir + "/sub");
+    EXPECT_EQ(FSOpen(spelled.c_str(), &other), opWrErr);
+    EXPECT_EQ(Create(spelled.c_str()), opWrErr);
+    EXPECT_EQ(FSDelete(spelled.c_str()), fBsyErr);
+    EXPECT_TRUE(fs::exists(p));
+    // Names keep their case: another case is another file.
+    std::string upper = file("SAME", "y");
+    EXPECT_EQ(FSOpen(upper.c_str(), &other), noErr);
+    EXPECT_EQ(FSClose(other), noErr);
+    EXPECT_EQ(FSClose(ref), noErr);
+    EXPECT_EQ(FSOpen(nullptr, &ref), bdNamErr);
+    EXPECT_EQ(FSOpen(file("missing").c_str(), &ref), fnfErr);
+}
+
+TEST_F(FileLayer, DeleteAndRenameReportTheirCases)
+{
+    std::string a = file("a", "A"), b = file("b", "B"), c = file("c");
+    EXPECT_EQ(FSDelete(nullptr), bdNamErr);
+    EXPECT_EQ(FSDelete(c.c_str()), fnfErr);
+    EXPECT_EQ(MacRename(nullptr, b.c_str()), bdNamErr);
+    EXPECT_EQ(MacRename(c.c_str(), b.c_str()), fnfErr);
+    EXPECT_EQ(MacRename(a.c_str(), nullptr), bdNamErr);
+    EXPECT_EQ(MacRename(a.c_str(), b.c_str()), dupFNErr);
+    int16_t ref;
+    ASSERT_EQ(FSOpen(a.c_str(), &ref), noErr);
+    EXPECT_EQ(MacRename(a.c_str(), c.c_str()), ioErr);
+    EXPECT_EQ(FSClose(ref), noErr);
+    EXPECT_EQ(MacRename(a.c_str(), c.c_str()), noErr);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(FSDelete(c.c_str()), noErr);
+    EXPECT_FALSE(fs::exists(c));
+}
+
+TEST_F(FileLayer, ReplaceMovesATemporaryFileOverItsTarget)
+{
+    std::string target = file("lib", "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write |
+                                fs::perms::group_read);
+    char temp[kPathMax];
+    TempPathBeside(temp, target.c_str(), "USERLIB.TMP");
+    EXPECT_EQ(std::string(temp), dir + "/USERLIB.TMP");
+    TempPathBeside(temp, target.c_str(), nullptr);
+    EXPECT_EQ(std::string(temp), target + ".TMP");
+    file("USERLIB.TMP", "new");
+    EXPECT_EQ(FSReplace((dir + "/USERLIB.TMP").c_str(), target.c_str()), noErr);
+    EXPECT_FALSE(fs::exists(dir + "/USERLIB.TMP"));
+    FILE *f = std::fopen(target.c_str(), "rb");
+    char buf[8] = {};
+    std::fread(buf, 1, 7, f);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileLayer, ReadingNeedsNoWritePermission)
+{
+    // A file that cannot be opened for update but can be read: a read-only
+    // file for a user without override rights, or a read-only kernel file.
+    std::string p = file("ro", "readable");
+    fs::permissions(p, fs::perms::owner_read);
+    const char *candidates[] = {p.c_str(), "/sys/kernel/uevent_seqnum"};
+    const char *path = nullptr;
+    for (const char *c : candidates) {
+        FILE *rw = std::fopen(c, "r+b");
+        FILE *ro = std::fopen(c, "rb");
+        if (!rw && ro)
+            path = c;
+        if (rw)
+            std::fclose(rw);
+        if (ro)
+            std::fclose(ro);
+        if (path)
+            break;
+    }
+    if (!path)
+        GTEST_SKIP() << "no read-only file to be had here";
+    int16_t ref;
+    ASSERT_EQ(FSOpen(path, &ref), noErr);
+    char c;
+    EXPECT_EQ(FSRead(ref, 1, &c), noErr);
+    EXPECT_NE(FSWrite(ref, 1, "x"), noErr);
+    FSClose(ref);
+}
+
+TEST(FileNames, LimitKeepsTheTailFromASeparator)
+{
+    char out[kPathMax];
+    // 36 characters: the search starts at 36 - limit + 4, and the result
+    // never passes the limit.
+    limitFileName(out, "/aaaa/bbbb/cccc/dddd/eeee/file12.cir", 30);
+    EXPECT_STREQ(out, "/.../cccc/dddd/eeee/file12.cir");
+    limitFileName(out, "/aaaa/bbbb/cccc/dddd/eeee/file12.cir", 29);
+    EXPECT_STREQ(out, "/.../dddd/eeee/file12.cir");
+    limitFileName(out, "/short.cir", 30);
+    EXPECT_STREQ(out, "/short.cir");
+    limitFileName(out, "/averyveryveryverylongnamewithoutseparators.cir", 20);
+    EXPECT_STREQ(out, "/...");
+}
+
+TEST(FileNames, NewExtensionReplacesOnlyTheNamesOwn)
+{
+    char out[kPathMax];
+    SetReplyPath(&FileName, "/work/my.dir/Amp1.cir");
+    GetFileWithNewExt(out, ".NET");
+    EXPECT_STREQ(out, "/work/my.dir/Amp1.NET");
+    SetReplyPath(&FileName, "/work/my.dir/noext");
+    GetFileWithNewExt(out, ".RAW");
+    EXPECT_STREQ(out, "/work/my.dir/noext.RAW");
+    SetReplyPath(&FileName, "UNTITLED.CIR");
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Fixtures of the circuit data model tests: a scratch folder per test, the
+// built device library, and small circuits and macros made by our own code.
+#include "fixtures.h"
+
+#include "model/devdata.h"
+#include "model/hooks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadFileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+bool FileExists(const std::string &path) { return fs::exists(path); }
+
+std::string BuiltDeviceLib() { return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB"; }
+
+void ModelTest::SetUp()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path().string() + "/model_" + std::to_string(getpid()) + "_" +
+          info->test_suite_name() + "_" + info->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_TRUE(InitListHeads());
+    DisposeOfCircuit();
+    std::memset(&TitleBox, 0, sizeof TitleBox);
+    SavedWindows = HeaderWindows{};
+    std::free(CircuitAnalysis.optionsText);
+    CircuitAnalysis = AnalysisSettings{};
+    for (int i = 0; i < kPlotWindows; i++) {
+        FreeShadowProbes(i);
+        WindowListShadow[i] = PlotWindowRec{};
+    }
+    IsMainWnd = 1;  // a circuit window "exists" so the circuit is not empty
+    SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
+    SetReplyPath(&UserLibReply, (dir + "/USER.LIB").c_str());
+    ReloadLibraries();
+}
+
+void ModelTest::TearDown()
+{
+    DisposeOfCircuit();
+    DisposeOfObjLibList(ObjLibListHead);
+    IsMainWnd = 0;
+    (void)chdir("/");
+    fs::remove_all(dir);
+}
+
+void ModelTest::ReloadLibraries()
+{
+    SetReplyPath(&DeviceLibReply, BuiltDeviceLib().c_str());
+    const char *err = ReadLibraries(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead);
+    ASSERT_EQ(err, nullptr) << err;
+}
+
+ObjLibNode *Lib(const char *name)
+{
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (std::strcmp(l->name, name) == 0)
+            return l;
+    return nullptr;
+}
+
+namespace {
+
+template <typename Node>
+void appendTo(Node *head, Node *n)
+{
+    Node *last = head;
+    while (last->next != head)
+        last = last->next;
+    n->next = head;
+    last->next = n;
+}
+
+void appendDevice(ObjListNode *d) { appendTo(ObjListHead, d); }
+
+} // namespace
+
+ObjLibNode *AddLibRecord(const char *name, int16_t type)
+{
+    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+    lib->type = type;
+    std::strcpy(lib->name, name);
+    lib->origin = 1;
+    lib->instanceFlags = 0x1080;
+    AppendLibNode(ObjLibListHead, lib);
+    return lib;
+}
+
+ObjListNode *Place(const char *libName, int x, int y)
+{
+    ObjLibNode *lib = Lib(libName);
+    EXPECT_NE(lib, nullptr) << libName;
+    if (!lib)
+        return nullptr;
+    auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+    d->type = lib->type;
+    d->lib = lib;
+    d->x = (int16_t)x;
+    d->y = (int16_t)y;
+    CopyLibDeviceData(d, lib);
+    if (int size = DeviceMemorySize(d->type))
+        d->memory = (uint8_t *)std::calloc(1, (size_t)size);
+    appendDevice(d);
+    return d;
+}
+
+WireListNode *AddWire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin,
+                      std::vector<std::pair<int, int>> vertices)
+{
+    auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
+    w->startDev = from;
+    w->startPin = (int16_t)fromPin;
+    w->endDev = to;
+    w->endPin = (int16_t)toPin;
+    w->node = -1;
+    XYPair **link = &w->vertices;
+    for (auto [x, y] : vertices) {
+        auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
+        v->x = (int16_t)x;
+        v->y = (int16_t)y;
+        *link = v;
+        link = &v->next;
+    }
+    appendTo(WireListHead, w);
+    return w;
+}
+
+TextNode *AddText(const char *text, int x, int y)
+{
+    TextNode *last = TextListHead;
+    while (last->next != TextListHead)
+        last = last->next;
+    TextNode *t = NewTextNode(last);
+    t->font.lfHeight = -12;
+    t->font.lfWeight = 400;
+    std::strcpy(t->font.lfFaceName, "Arial");
+    t->textLength = (int32_t)std::strlen(text);
+    t->text = strdup(text);
+    t->editBox = RECT{x, y, x + 80, y + 20};
+    t->textBox = RECT{x + 2, y + 2, x + 60, y + 16};
+    return t;
+}
+
+ObjListNode *DefineMacro(const char *name)
+{
+    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+    lib->type = dtSymbol;
+    std::strncpy(lib->name, name, kNameLen - 1);
+    lib->origin = 3;
+    lib->pinTable[1] = LibPin{-20, 0, "IN", 0, 'l'};
+    lib->pinTable[2] = LibPin{20, 0, "OUT", 0, 'r'};
+    lib->pinTable[3].direction = 'n';
+    auto *shape = (ShapeNode *)std::calloc(1, sizeof(ShapeNode));
+    shape->kind = 5;
+    shape->color = 7;
+    shape->pts[0] = -10;
+    shape->pts[1] = -10;
+    shape->pts[2] = 10;
+    shape->pts[3] = 10;
+    shape->count = 2;
+    lib->shapes = shape;
+    auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+    d->type = dtSymbol;
+    d->lib = lib;
+    d->flags = ifDefiningMacro;
+    d->s.zirovPrefix = 'X';
+    std::strncpy(d->name, name, kNameLen - 1);
+    appendDevice(d);
+    MacroObjListPtr = d;
+    return d;
+}
+
+ObjListNode *PlaceMacro(const char *name, int x, int y)
+{
+    ObjListNode *d = Place(name, x, y);
+    if (d) {
+        std::strncpy(d->name, name, kNameLen - 1);
+        d->macroNumber = (int16_t)++MacroNumber;
+    }
+    return d;
+}
+
+std::string SaveTo(const std::string &path)
+{
+    SetReplyPath(&FileName, path.c_str());
+    const char *err = SaveHeaderCircuit();
+    return err ? err : "";
+}
+
+std::string LoadFrom(const std::string &path, int mode)
+{
+    const char *err = LoadCircuitFile(nullptr, mode, path.c_str());
+    return err ? err : "";
+}
+
+int CountDevices(int level)
+{
+    int n = 0;
+    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+        n += o->level == level;
+    return n;
+}
+
+int CountWires(int level)
+{
+    int n = 0;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        n += w->level == level;
+    return n;
+}
+
+int CountTexts()
+{
+    int n = 0;
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+        n++;
+    return n;
+}

@@ -1,0 +1,55 @@
+// Fixtures of the circuit data model tests: a scratch folder per test, the
+// built device library, and small circuits and macros made by our own code.
+#pragma once
+
+#include "model/cirfile.h"
+#include "model/library.h"
+#include "model/records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+std::vector<uint8_t> ReadFileBytes(const std::string &path);
+void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+bool FileExists(const std::string &path);
+
+// The device library the build made from editor/resources.
+std::string BuiltDeviceLib();
+
+// Each test runs in a fresh scratch folder with empty circuit lists and the
+// built device library loaded (no macro library unless a test writes one).
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Rereads the device library and USER.LIB of the scratch folder.
+    void ReloadLibraries();
+    std::string dir;
+};
+
+ObjLibNode *Lib(const char *name);
+// Adds a bare library record at the end of the library list.
+ObjLibNode *AddLibRecord(const char *name, int16_t type);
+// Places a device from the library at the end of the device list.
+ObjListNode *Place(const char *libName, int x, int y);
+// A wire from pin a of one device to pin b of another through the vertices.
+WireListNode *AddWire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin,
+                      std::vector<std::pair<int, int>> vertices);
+TextNode *AddText(const char *text, int x, int y);
+
+// Starts defining a macro: a library record of that name with a drawn
+// symbol, and its symbol device as the first device of the circuit.
+ObjListNode *DefineMacro(const char *name);
+// Places a macro from the library as a macro device.
+ObjListNode *PlaceMacro(const char *name, int x, int y);
+
+// Saves the circuit to path; the error text or "".
+std::string SaveTo(const std::string &path);
+// Opens path as the Open command does; the error text or "".
+std::string LoadFrom(const std::string &path, int mode = lcOpen);
+
+int CountDevices(int level);
+int CountWires(int level);
+int CountTexts();

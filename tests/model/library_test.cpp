@@ -1,0 +1,419 @@
+// Tests of the device library and user macro library readers, the library
+// menus, and the macro library writer.
+#include "fixtures.h"
+
+#include "model/binio.h"
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/images.h"
+#include "model/macrolib.h"
+
+#include <csignal>
+#include <functional>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+// A library record image cut to an older size: 762 bytes (up to the shape
+// pointer, then the link) or 934 (one-letter prefix, netlist letter, link).
+std::vector<uint8_t> LibImage(const ObjLibNode &lib, int size)
+{
+    ImageWriter w;
+    EncodeLibNode(w, lib);
+    std::vector<uint8_t> full = w.bytes;
+    if (size == kLibImage)
+        return full;
+    std::vector<uint8_t> out(full.begin(), full.begin() + (size == kLibImageV3 ? 758 : 928));
+    if (size == kLibImageV4) {
+        out.push_back((uint8_t)lib.s.desigPrefix[0]);
+        out.push_back((uint8_t)lib.s.zirovPrefix);
+    }
+    out.insert(out.end(), {1, 0, 0, 0});
+    return out;
+}
+
+ObjLibNode MakeRecord(const char *name, int16_t type)
+{
+    ObjLibNode lib{};
+    lib.type = type;
+    std::strcpy(lib.name, name);
+    lib.pinTable[1] = LibPin{-10, 0, "A", 0, 'l'};
+    lib.pinTable[2].direction = 'n';
+    lib.instanceFlags = 0x0180;
+    lib.s.zirovPrefix = 'R';
+    std::strcpy(lib.s.desigPrefix, "RX");
+    lib.menuId = 77;
+    return lib;
+}
+
+// A device library with the given heading and records of one size, each
+// with one shape.
+std::vector<uint8_t> DeviceLibrary(bool withVersion, float version, int size,
+                                   const std::vector<ObjLibNode> &records)
+{
+    ImageWriter w;
+    w.raw(withVersion ? kDeviceLibVerHeading : kDeviceLibHeading, 24);
+    if (withVersion)
+        w.f32(version);
+    for (int16_t g : {12, 11, 8, 7, 4, 3})
+        w.i16(g);
+    for (const ObjLibNode &lib : records) {
+        std::vector<uint8_t> image = LibImage(lib, size);
+        w.raw(image.data(), image.size());
+        if (size != kLibImageV3 && lib.s.data) {
+            w.i16((int16_t)lib.s.dataLen);
+            w.raw(lib.s.data, (size_t)lib.s.dataLen);
+        }
+        w.i16(1);
+        ShapeNode s{};
+        s.kind = 0;
+        s.color = 1;
+        s.pts[2] = 10;
+        s.count = 2;
+        EncodeShape(w, s);
+    }
+    return w.bytes;
+}
+
+class Libraries : public ModelTest {
+protected:
+    // Reads a device library made by a test (and no macro library).
+    std::string ReadDeviceLib(const std::vector<uint8_t> &bytes)
+    {
+        WriteFileBytes(dir + "/DEV.LIB", bytes);
+        FileReply dev, none;
+        SetReplyPath(&dev, (dir + "/DEV.LIB").c_str());
+        SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
+        const char *err = ReadLibraries(llAll, &dev, &none, ObjLibListHead);
+        return err ? err : "";
+    }
+    int LibCount()
+    {
+        int n = 0;
+        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+            n++;
+        return n;
+    }
+    void SaveMacro(const char *name, const char *partLib)
+    {
+        ObjListNode *sym = DefineMacro(name);
+        ObjListNode *part = Place(partLib, 0, 0);
+        AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
+        const char *err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+        ASSERT_EQ(err, nullptr) << err;
+        ReloadLibraries();
+    }
+    // The names of USER.LIB's entries in order, checking every next offset.
+    std::vector<std::string> Entries()
+    {
+        std::vector<uint8_t> f = ReadFileBytes(dir + "/USER.LIB");
+        std::vector<std::string> names;
+        EXPECT_EQ(getI16(&f[0]), 5);
+        EXPECT_EQ(std::memcmp(&f[4], kUserLibHeading, 22), 0);
+        size_t at = 26;
+        for (int i = 0; i < getI16(&f[2]); i++) {
+            names.push_back((const char *)&f[at + 4 + 6]);
+            int32_t next = getI32(&f[at]);
+            if (i + 1 == getI16(&f[2])) {
+                EXPECT_EQ(next, 0);
+                break;
+            }
+            EXPECT_GT(next, (int32_t)at);
+            at = (size_t)next;
+        }
+        return names;
+    }
+};
+
+/* ---------------------------------------------------------------------------
+ * Device library
+ * ------------------------------------------------------------------------- */
+
+TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
+{
+    EXPECT_FLOAT_EQ(DeviceLibVersion, 3.5f);
+    EXPECT_EQ(PinXLength, 10);
+    EXPECT_EQ(BubbleXRadius, 3);
+    EXPECT_EQ(LibCount(), 28);
+    for (const char *name : {"Resistor~", "Capacitor~", "Inductor~", "DC Volts~", "Ground~",
+                             "Diode~", "NPN~", "N-MOSFET 3T~", "AND", "INVERTER",
+                             "Logic Switch", "Switch SPST", "Scope Probe~"})
+        EXPECT_NE(Lib(name), nullptr) << name;
+    ObjLibNode *r = Lib("Resistor~");
+    EXPECT_EQ(r->type, dtSymbol);
+    EXPECT_EQ(r->origin, 1);
+    EXPECT_EQ(r->analogKind, 1);
+    EXPECT_EQ(r->pinTable[2].direction, 'r');
+    EXPECT_EQ(r->pinTable[3].direction, 'n');
+    EXPECT_STREQ(DeviceString(r->s, r->s.labelOffset), "1k");
+    int shapes = 0;
+    for (ShapeNode *s = r->shapes; s; s = s->next)
+        shapes++;
+    EXPECT_EQ(shapes, 9);
+    // Gates list inputs first and their output last.
+    ObjLibNode *nand = Lib("NAND");
+    EXPECT_EQ(nand->type, 2);
+    EXPECT_EQ(nand->pinTable[3].direction, 'r');
+    EXPECT_EQ(nand->pinTable[3].kind, '+');
+}
+
+TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
+{
+    ObjLibNode old = MakeRecord("OLD~", dtSymbol);
+    ObjLibNode probe = MakeRecord("PROBE", dtScope);
+    ObjLibNode hidden = MakeRecord("HIDE-", dtSymbol);
+    ASSERT_EQ(ReadDeviceLib(DeviceLibrary(false, 0, kLibImageV3, {old, probe, hidden})), "");
+    EXPECT_EQ(DeviceLibVersion, 0.0f);
+    EXPECT_EQ(PinXLength, 12);
+    ASSERT_EQ(LibCount(), 3);
+    ObjLibNode *o = Lib("OLD~"), *p = Lib("PROBE"), *h = Lib("HIDE-");
+    EXPECT_EQ(o->instanceFlags, 0x1000);
+    EXPECT_EQ(p->instanceFlags, 0x1080 | 0x4000);  // no netlist element
+    EXPECT_EQ(o->s.zirovPrefix, 0);
+    EXPECT_EQ(o->menuId, 0);
+    EXPECT_EQ(h->origin, 0);
+    EXPECT_EQ(o->origin, 1);
+    ASSERT_NE(o->shapes, nullptr);
+    EXPECT_EQ(o->shapes->pts[2], 10);
+}
+
+TEST_F(Libraries, VersionedHeadingChoosesTheRecordSize)
+{
+    ObjLibNode lib = MakeRecord("NEWER", dtSymbol);
+    lib.s.data = (DeviceData *)std::calloc(1, 8);
+    std::memcpy(lib.s.data, "\0" "470\0", 5);
+    lib.s.dataLen = 5;
+    lib.s.labelOffset = 1;
+    // A stored single-precision 3.39 lies above 3.39: full records.
+    ASSERT_EQ(ReadDeviceLib(DeviceLibrary(true, 3.39f, kLibImage, {lib})), "");
+    ObjLibNode *n = Lib("NEWER");
+    EXPECT_EQ(n->menuId, 77);
+    EXPECT_STREQ(n->s.desigPrefix, "RX");
+    EXPECT_STREQ(DeviceString(n->s, n->s.labelOffset), "470");
+    ASSERT_EQ(ReadDeviceLib(DeviceLibrary(true, 3.0f, kLibImageV4, {lib})), "");
+    n = Lib("NEWER");
+    EXPECT_EQ(n->menuId, 0);
+    EXPECT_STREQ(n->s.desigPrefix, "R");
+    EXPECT_EQ(n->s.zirovPrefix, 'R');
+    EXPECT_STREQ(DeviceString(n->s, n->s.labelOffset), "470");
+    std::free(lib.s.data);
+}
+
+TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
+{
+    ObjLibNode lib = MakeRecord("ONE", dtSymbol);
+    const std::vector<uint8_t> good = DeviceLibrary(true, 3.5f, kLibImage, {lib, lib});
+    struct Case {
+        const char *what;
+        std::function<void(std::vector<uint8_t> &)> damage;
+    } cases[] = {
+        {"wrong heading", [](auto &f) { f[3] = 'X'; }},
+        {"cut inside a record", [](auto &f) { f.resize(f.size() - 500); }},
+        {"cut inside the shapes", [](auto &f) { f.resize(f.size() - 3); }},
+        {"negative shape count", [](auto &f) { putI16(&f[40 + 949], -1); }},
+        {"shape count past the end", [](auto &f) { putI16(&f[40 + 949], 3000); }},
+        {"string block said to follow past the end",
+         [](auto &f) { putI32(&f[40 + 794], 1); putI16(&f[40 + 949], 9000); }},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> f = good;
+        c.damage(f);
+        EXPECT_EQ(ReadDeviceLib(f), "Invalid DEVICE.LIB file") << c.what;
+    }
+    FileReply missing, none;
+    SetReplyPath(&missing, (dir + "/MISSING.LIB").c_str());
+    SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
+    EXPECT_STREQ(ReadLibraries(llAll, &missing, &none, ObjLibListHead),
+                 "Can not open 'DEVICE.LIB'");
+}
+
+/* ---------------------------------------------------------------------------
+ * Macro library reading and writing
+ * ------------------------------------------------------------------------- */
+
+TEST_F(Libraries, MacroWrittenWhereNoLibraryExists)
+{
+    EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
+    SaveMacro("AMP", "Resistor~");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"AMP"});
+    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    ObjLibNode *amp = Lib("AMP");
+    ASSERT_NE(amp, nullptr);
+    EXPECT_EQ(amp->origin, 3);
+    EXPECT_EQ(amp->menuId, -2);
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
+{
+    SaveMacro("AMP", "Resistor~");
+    SaveMacro("FILTER", "Capacitor~");
+    SaveMacro("BUF", "Resistor~");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
+    // Saving FILTER again with other content replaces it where it was.
+    ObjListNode *sym = DefineMacro("FILTER");
+    sym->lib->origin = 2;
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ReloadLibraries();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
+    EXPECT_EQ(Lib("FILTER")->origin, 2);  // now a symbol only
+    EXPECT_EQ(Lib("AMP")->origin, 3);
+}
+
+TEST_F(Libraries, DeletingMacrosDownToNone)
+{
+    SaveMacro("AMP", "Resistor~");
+    SaveMacro("FILTER", "Capacitor~");
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "AMP~"), nullptr);
+    ReloadLibraries();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"FILTER"});
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "FILTER"), nullptr);
+    EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
+    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+}
+
+TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
+{
+    EXPECT_STREQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""),
+                 "Before a macro can be saved you must\rdo a 'Define New Macro' command.");
+}
+
+// A version 3 macro library holding OLDAMP: its symbol and a resistor, in
+// the short records of that version and without strings.
+std::vector<uint8_t> Version3Library()
+{
+    ImageWriter w;
+    w.i16(3);
+    w.i16(1);
+    w.raw(kUserLibHeading, 22);
+    w.i32(0);
+    ObjLibNode lib = MakeRecord("OLDAMP", dtSymbol);
+    std::vector<uint8_t> image = LibImage(lib, kLibImageV3);
+    w.raw(image.data(), image.size());
+    w.i16(0);  // no shapes
+    w.i16(2);
+    auto device = [&w](const char *libName, const char *name, int16_t x) {
+        char field[kNameLen] = {};
+        std::strcpy(field, libName);
+        w.raw(field, kNameLen);
+        ObjListNode d{};
+        d.type = dtSymbol;
+        d.x = x;
+        std::strcpy(d.name, name);
+        ImageWriter img;
+        EncodeListNode(img, d);
+        w.raw(img.bytes.data(), 173);
+        w.i32(1);
+    };
+    device("OLDAMP", "OLDAMP", 0);
+    device("Resistor~", "", 30);
+    w.i16(0);
+    w.i16(0);
+    return w.bytes;
+}
+
+TEST_F(Libraries, OldEntriesAreRewrittenInTheCurrentFormatWithTheirStrings)
+{
+    WriteFileBytes(dir + "/USER.LIB", Version3Library());
+    ReloadLibraries();
+    ASSERT_NE(Lib("OLDAMP"), nullptr);
+    EXPECT_EQ(Lib("OLDAMP")->origin, 3);
+    SaveMacro("NEW", "Capacitor~");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"OLDAMP", "NEW"}));
+    // Read back from the version 5 library, the old macro's resistor has the
+    // strings that reading the old library gave it.
+    PlaceMacro("OLDAMP", 100, 100);
+    ASSERT_EQ(SaveTo(dir + "/c.cir"), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/c.cir"), "");
+    ASSERT_EQ(CountDevices(-1), 1);
+    ObjListNode *part = ObjListHead->next->next;
+    EXPECT_STREQ(part->lib->name, "Resistor~");
+    EXPECT_STREQ(GetDeviceLabel(part), "1k");
+    EXPECT_EQ(part->s.zirovPrefix, 'R');
+}
+
+TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
+{
+    SaveMacro("AMP", "Resistor~");
+    const std::vector<uint8_t> before = ReadFileBytes(dir + "/USER.LIB");
+    DefineMacro("BIG");
+    for (int i = 0; i < 20; i++)
+        Place("Resistor~", i * 40, 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = (rlim_t)before.size() + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const char *err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_NE(err, nullptr);
+    EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
+    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+}
+
+TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
+{
+    SaveMacro("AMP", "Resistor~");
+    SaveMacro("FILTER", "Capacitor~");
+    const std::vector<uint8_t> good = ReadFileBytes(dir + "/USER.LIB");
+    struct Case {
+        const char *what;
+        std::function<void(std::vector<uint8_t> &)> damage;
+    } cases[] = {
+        {"next offset pointing back", [](auto &f) { putI32(&f[26], 26); }},
+        {"next offset past the end", [](auto &f) { putI32(&f[26], (int32_t)f.size() + 10); }},
+        {"more macros counted than chained", [](auto &f) { putI16(&f[2], 3); }},
+        {"negative count", [](auto &f) { putI16(&f[2], -1); }},
+        {"wrong heading", [](auto &f) { f[10] = '?'; }},
+        {"cut in the second entry's record",
+         [](auto &f) { f.resize((size_t)getI32(&f[26]) + 100); }},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> f = good;
+        c.damage(f);
+        WriteFileBytes(dir + "/USER.LIB", f);
+        SetReplyPath(&DeviceLibReply, BuiltDeviceLib().c_str());
+        const char *err = ReadLibraries(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead);
+        EXPECT_STREQ(err ? err : "", "Invalid USER.LIB file") << c.what;
+        // The writer refuses it too and leaves it as it is.
+        DefineMacro("MORE");
+        err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+        EXPECT_NE(err, nullptr) << c.what;
+        EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
+        DisposeOfCircuit();
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Library menus
+ * ------------------------------------------------------------------------- */
+
+TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
+{
+    HMENU probe = CreatePopupMenu();
+    if (!probe)
+        GTEST_SKIP() << "the window layer has no menus yet";
+    DestroyMenu(probe);
+    DisposeOfObjLibList(ObjLibListHead);
+    for (int i = 0; i < 25; i++)
+        AddLibRecord(("D" + std::to_string(i) + (i == 0 ? "~" : "")).c_str(), dtSymbol);
+    AddLibRecord("HIDDEN-", dtSymbol);
+    EXPECT_EQ(BuildLibraryMenus(ObjLibListHead), nullptr);
+    EXPECT_EQ(LastItemNum, 25);
+    EXPECT_EQ(LastMenuNum, 2);
+    EXPECT_EQ(GetMenuItemCount(hPopupMenu[1]), 24);
+    EXPECT_EQ(GetMenuItemCount(hPopupMenu[2]), 1);
+    char text[32];
+    GetMenuString(hPopupMenu[1], 1, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, " D0");
+    for (int i = 25; i < 241; i++)
+        AddLibRecord(("E" + std::to_string(i)).c_str(), dtSymbol);
+    EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Maximum library menus exceeded");
+    EXPECT_EQ(LastMenuNum, 10);
+    EXPECT_EQ(LastItemNum, 240);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// Fuzz target of the circuit file and library readers: each input is split
+// into a first file (read as a device library and as a circuit file) and a
+// second (read as the user macro library, from which the circuit's macros are
+// expanded and which the macro library writer copies).
+#include "model/cirfile.h"
+#include "model/hooks.h"
+#include "model/library.h"
+#include "model/macrolib.h"
+#include "model/records.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string scratch;
+
+void writeFile(const std::string &path, const uint8_t *data, size_t size)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+void setUp()
+{
+    char templ[] = "/tmp/readers_fuzz_XXXXXX";
+    if (!mkdtemp(templ))
+        std::abort();
+    scratch = templ;
+    InitListHeads();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (scratch.empty())
+        setUp();
+    if (size < 2)
+        return 0;
+    size_t first = (size_t)(data[0] | data[1] << 8);
+    if (first > size - 2)
+        first = size - 2;
+    std::string dev = scratch + "/DEV.LIB", user = scratch + "/USER.LIB",
+                cir = scratch + "/fuzz.cir";
+    writeFile(dev, data + 2, first);
+    writeFile(cir, data + 2, first);
+    writeFile(user, data + 2 + first, size - 2 - first);
+
+    FileReply devReply, builtReply, userReply;
+    SetReplyPath(&devReply, dev.c_str());
+    SetReplyPath(&builtReply, PKG_BINARY_DIR "/DEVICE.LIB");
+    SetReplyPath(&userReply, user.c_str());
+    SetReplyPath(&UserLibReply, user.c_str());
+    ReadLibraries(llAll, &devReply, &userReply, ObjLibListHead);
+    ReadLibraries(llAll, &builtReply, &userReply, ObjLibListHead);
+    LoadCircuitFile(nullptr, lcOpen, cir.c_str());
+    DisposeOfCircuit();
+    RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
+    DisposeOfObjLibList(ObjLibListHead);
+    std::free(CircuitAnalysis.optionsText);
+    CircuitAnalysis.optionsText = nullptr;
+    for (int i = 0; i < kPlotWindows; i++)
+        FreeShadowProbes(i);
+    return 0;
+}
