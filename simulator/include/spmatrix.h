@@ -83,7 +83,7 @@ struct SpMatrix {
     SpCell **rowHead;         // first cell of each internal row (once built)
     std::uint32_t identity;   // SP_IDENTITY in every live matrix
     double *workVector;       // scratch vector: size+1 doubles, or pairs in complex mode
-    SpCell **workCells;       // scratch of indirect refactorisation: a cell per row
+    int *workPos;             // scratch of indirect refactorisation: a position per row
     int workReady;            // the working vectors exist for the current size
     int *intToExtCol;         // external number of each internal column
     int *intToExtRow;         // external number of each internal row

@@ -310,7 +310,7 @@ void spcCreateInternalVectors(SpMatrix *matrix)
     if (!m->realDirect) ok = allocArray(m->realDirect, n + 1) && ok;
     if (!m->cplxDirect) ok = allocArray(m->cplxDirect, n + 1) && ok;
     if (!m->workVector) ok = allocArray(m->workVector, 2 * (n + 1)) && ok;
-    if (!m->workCells) ok = allocArray(m->workCells, n + 1) && ok;
+    if (!m->workPos) ok = allocArray(m->workPos, n + 1) && ok;
     if (!m->colDone) ok = allocArray(m->colDone, n + 1) && ok;
     if (!m->rowDone) ok = allocArray(m->rowDone, n + 1) && ok;
     if (ok)
@@ -327,8 +327,8 @@ void spcFreeInternalVectors(SpMatrix *matrix)
     spcFree(matrix->realDirect);
     spcFree(matrix->cplxDirect);
     spcFree(matrix->workVector);
-    spcFree(matrix->workCells);
-    matrix->workCells = nullptr;
+    spcFree(matrix->workPos);
+    matrix->workPos = nullptr;
     spcFree(matrix->colDone);
     spcFree(matrix->rowDone);
     matrix->colDone = matrix->rowDone = nullptr;

@@ -725,20 +725,28 @@ static bool refactorColumnDirectReal(SpMatrix *m, int k)
     return true;
 }
 
-// Column k with indirect addressing: references to the column's own cells
-// are scattered and the update goes through them.
+// Column k with indirect addressing: the column's values are taken into its
+// own contiguous copy, each row is mapped to the position of the column's
+// entry there, and the update goes through those references.
 static bool refactorColumnIndirectReal(SpMatrix *m, int k)
 {
-    SpCell **slot = m->workCells;
-    SpCell *diag = m->diagCells[k];
-    for (SpCell *c = m->colHead[k]; c; c = c->down) slot[c->row] = c;
-    for (SpCell *c = m->colHead[k]; c != diag; c = c->down) {
-        SpCell *pivot = m->diagCells[c->row];
-        double mult = c->real *= pivot->real;
-        for (SpCell *e = pivot->down; e; e = e->down) slot[e->row]->real -= mult * e->real;
+    const SpCompiled &cp = m->compiled;
+    double *val = cp.values;
+    int *ref = m->workPos;
+    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
+    for (int p = begin; p < end; p++) {
+        val[p] = cp.cells[p]->real;
+        ref[cp.rows[p]] = p;
     }
-    if (diag->real == 0.0) return false;
-    diag->real = 1.0 / diag->real;
+    for (int p = begin; p < diag; p++) {
+        int d = cp.diagPos[cp.rows[p]];
+        double mult = val[p] *= val[d];
+        for (int q = d + 1, last = cp.colStart[cp.rows[p] + 1]; q < last; q++)
+            val[ref[cp.rows[q]]] -= mult * val[q];
+    }
+    for (int p = begin; p < end; p++) cp.cells[p]->real = val[p];
+    if (val[diag] == 0.0) return false;
+    val[diag] = cp.cells[diag]->real = 1.0 / val[diag];
     return true;
 }
 
@@ -775,24 +783,35 @@ static bool refactorColumnDirectComplex(SpMatrix *m, int k)
 
 static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
 {
-    SpCell **slot = m->workCells;
-    SpCell *diag = m->diagCells[k];
-    for (SpCell *c = m->colHead[k]; c; c = c->down) slot[c->row] = c;
-    for (SpCell *c = m->colHead[k]; c != diag; c = c->down) {
-        SpCell *pivot = m->diagCells[c->row];
-        SpComplexValue mult = spcMul({c->real, c->imag}, {pivot->real, pivot->imag});
-        c->real = mult.re;
-        c->imag = mult.im;
-        for (SpCell *e = pivot->down; e; e = e->down) {
-            SpComplexValue prod = spcMul(mult, {e->real, e->imag});
-            slot[e->row]->real -= prod.re;
-            slot[e->row]->imag -= prod.im;
+    const SpCompiled &cp = m->compiled;
+    double *val = cp.values;
+    int *ref = m->workPos;
+    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
+    for (int p = begin; p < end; p++) {
+        val[2 * p] = cp.cells[p]->real;
+        val[2 * p + 1] = cp.cells[p]->imag;
+        ref[cp.rows[p]] = p;
+    }
+    for (int p = begin; p < diag; p++) {
+        int d = cp.diagPos[cp.rows[p]];
+        SpComplexValue mult = spcMul({val[2 * p], val[2 * p + 1]}, {val[2 * d], val[2 * d + 1]});
+        val[2 * p] = mult.re;
+        val[2 * p + 1] = mult.im;
+        for (int q = d + 1, last = cp.colStart[cp.rows[p] + 1]; q < last; q++) {
+            SpComplexValue prod = spcMul(mult, {val[2 * q], val[2 * q + 1]});
+            int t = ref[cp.rows[q]];
+            val[2 * t] -= prod.re;
+            val[2 * t + 1] -= prod.im;
         }
     }
-    if (spcMag(diag) == 0.0) return false;
-    SpComplexValue r = spcRecip({diag->real, diag->imag});
-    diag->real = r.re;
-    diag->imag = r.im;
+    for (int p = begin; p < end; p++) {
+        cp.cells[p]->real = val[2 * p];
+        cp.cells[p]->imag = val[2 * p + 1];
+    }
+    if (std::fabs(val[2 * diag]) + std::fabs(val[2 * diag + 1]) == 0.0) return false;
+    SpComplexValue r = spcRecip({val[2 * diag], val[2 * diag + 1]});
+    val[2 * diag] = cp.cells[diag]->real = r.re;
+    val[2 * diag + 1] = cp.cells[diag]->imag = r.im;
     return true;
 }
 
@@ -807,22 +826,15 @@ int spFactor(SpMatrix *matrix)
         spcCreateInternalVectors(m);
         if (m->errorCode != SP_OK) return m->errorCode;
     }
+    SP_ASSERT(m->compiled.valid);  // every ordering lays the structure out
     bool complex = m->isComplex;
-    bool compiled = m->compiled.valid;  // made by every ordering
     const int *direct = complex ? m->cplxDirect : m->realDirect;
-    const int *colStart = m->compiled.colStart;
     for (int k = 1; k <= m->size; k++) {
-        if (!m->diagCells[k]) {  // not closed by an ordering: order afresh next time
-            m->orderNeeded = 1;
-            return markZeroPivot(m, k);
-        }
         bool ok;
-        if (compiled && direct[k]) {
+        if (direct[k])
             ok = complex ? refactorColumnDirectComplex(m, k) : refactorColumnDirectReal(m, k);
-        } else {
+        else
             ok = complex ? refactorColumnIndirectComplex(m, k) : refactorColumnIndirectReal(m, k);
-            if (ok && compiled) copyValues(m, colStart[k], colStart[k + 1]);
-        }
         if (!ok) return markZeroPivot(m, k);
     }
     m->isFactored = 1;
