@@ -66,8 +66,10 @@ static void runLadder(int n)
     double build = since(t0);
 
     c.analysis("OP", "op");
+    long setupAllocs = allocations;
     t0 = Clock::now();
     int code = c.run();   // set-up, ordering and the first operating point
+    setupAllocs = allocations - setupAllocs;
     double firstOp = since(t0);
     if (code != 0) {
         std::printf("N=%d: operating point failed with code %d\n", n, code);
@@ -76,7 +78,8 @@ static void runLadder(int n)
     long firstLoads = c.ckt->CKTstat->STATnumIter;
 
     // Newton solves in the existing pivot order (the matrix is ordered).
-    const int repeats = 5;
+    const int repeats = 20;
+    STATistics st0 = *c.ckt->CKTstat;
     long before = allocations;
     long loadsBefore = c.ckt->CKTstat->STATnumIter;
     t0 = Clock::now();
@@ -90,15 +93,31 @@ static void runLadder(int n)
     double refactor = since(t0);
     long newtonAllocs = allocations - before;
     long loads = c.ckt->CKTstat->STATnumIter - loadsBefore;
+    const STATistics &st = *c.ckt->CKTstat;
+    std::fprintf(stderr, "N=%d per load: load %.5f s, factor %.5f s, solve %.5f s\n", n,
+                 (st.STATloadTime - st0.STATloadTime) / loads,
+                 (st.STATdecompTime - st0.STATdecompTime) / loads,
+                 (st.STATsolveTime - st0.STATsolveTime) / loads);
 
-    std::printf("| %7d | %9.3f | %9.3f (%ld loads) | %9.3f | %9.4f | %ld |\n", n, build, firstOp,
-                firstLoads, refactor / repeats, refactor / loads, newtonAllocs);
+    // A whole operating point again from junction start: it searches pivots
+    // anew in the matrix that already holds every element and fill-in.
+    before = allocations;
+    t0 = Clock::now();
+    code = CKTop(c.ckt, MODE_DC_OP | INIT_JUNCTION, MODE_DC_OP | INIT_FLOAT, 100);
+    double again = since(t0);
+    long againAllocs = allocations - before;
+    double v1 = c.ckt->CKTrhsOld[1];
+
+    std::printf("| %d | %.3f | %.3f (%ld loads, %ld allocations) | %.4f | %.5f | %ld | %.3f (%ld) | %.6f |\n",
+                n, build, firstOp, firstLoads, setupAllocs, refactor / repeats, refactor / loads,
+                newtonAllocs, again, againAllocs, v1);
 }
 
 int main(int argc, char **argv)
 {
-    std::printf("| nodes | build s | first OP s | Newton solve s | per load s | allocations in "
-                "Newton loop |\n|---|---|---|---|---|---|\n");
+    std::printf("| nodes | build s | set-up + first OP s | Newton solve, ordered s | per load s | "
+                "allocations in those solves | OP again from junction s (allocations) | V(1) |\n"
+                "|---|---|---|---|---|---|---|---|\n");
     int sizes[] = {1000, 10000, 100000};
     for (int n : sizes)
         runLadder(n);

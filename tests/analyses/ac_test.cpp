@@ -9,15 +9,17 @@
 #include "smpdefs.h"
 
 using simtest::Bench;
-using simtest::OutRun;
+
+using simtest::points;
+using simtest::re;
 
 namespace {
 
 JOB *acJob(Bench &b, const char *type, int steps, double start, double stop)
 {
-    JOB *job = b.analysis("AC");
-    b.setAint(job, type, 1);
-    b.setAint(job, "numsteps", steps);
+    JOB *job = b.job("AC");
+    b.setA(job, type, 1);
+    b.setA(job, "numsteps", steps);
     b.setA(job, "start", start);
     b.setA(job, "stop", stop);
     return job;
@@ -49,17 +51,17 @@ TEST(Ac, SweepPointsByType)
         b.R("r1", "n1", "0", 1e3);
         acJob(b, c.type, c.steps, c.start, c.stop);
         ASSERT_EQ(b.run(), 0) << c.type << " " << c.steps;
-        const OutRun *run = b.find("AC");
+        const simtest::Run *run = b.find("AC");
         ASSERT_NE(run, nullptr);
         EXPECT_TRUE(run->ended);
         EXPECT_EQ(run->refName, "frequency");
         EXPECT_EQ(run->dataType, PARM_COMPLEX);
-        ASSERT_EQ(run->refs.size(), c.count) << c.type << " " << c.steps << " " << c.start;
+        ASSERT_EQ(points(*run), c.count) << c.type << " " << c.steps << " " << c.start;
         for (size_t i = 0; i < c.expect.size(); i++)
             EXPECT_NEAR(run->refs[i], c.expect[i], 1e-9 * c.expect[i]);
         if (c.count == 31)
             EXPECT_NEAR(run->refs.back(), 1000.0, 1e-9);
-        bool logScale = !run->refAttributes.empty() && run->refAttributes[0] == SCALE_LOG;
+        bool logScale = simtest::refScale(*run) == SCALE_LOG;
         EXPECT_EQ(logScale, std::string(c.type) != "lin");
     }
 }
@@ -67,7 +69,7 @@ TEST(Ac, SweepPointsByType)
 TEST(Ac, FrequenciesMustBeAboveZero)
 {
     Bench b;
-    JOB *job = b.analysis("AC");
+    JOB *job = b.job("AC");
     EXPECT_EQ(b.setA(job, "start", 0.0), ERR_PARAMETER_VALUE);
     EXPECT_STREQ(errMsg, "Frequency of 0 is invalid");
     EXPECT_EQ(b.setA(job, "stop", -5.0), ERR_PARAMETER_VALUE);
@@ -81,15 +83,15 @@ TEST(Ac, FrequenciesMustBeAboveZero)
 TEST(Ac, SweepTypeFlags)
 {
     Bench b;
-    JOB *job = b.analysis("AC");
+    JOB *job = b.job("AC");
     IFvalue v;
-    b.setAint(job, "oct", 1);
+    b.setA(job, "oct", 1);
     ASSERT_EQ(ACaskQuest(b.ckt, job, AC_OCT, &v), 0);
     EXPECT_EQ(v.iValue, 1);
-    b.setAint(job, "dec", 0); // clearing another type leaves oct
+    b.setA(job, "dec", 0); // clearing another type leaves oct
     ASSERT_EQ(ACaskQuest(b.ckt, job, AC_OCT, &v), 0);
     EXPECT_EQ(v.iValue, 1);
-    b.setAint(job, "oct", 0);
+    b.setA(job, "oct", 0);
     ASSERT_EQ(ACaskQuest(b.ckt, job, AC_OCT, &v), 0);
     EXPECT_EQ(v.iValue, 0);
     EXPECT_EQ(ACsetParm(b.ckt, job, 42, &v), ERR_BAD_PARAMETER);
@@ -100,7 +102,7 @@ TEST(Ac, RunsWithoutSweepTypeOrFrequenciesAreRefused)
     {
         Bench b;
         b.R("r1", "n1", "0", 1e3);
-        JOB *job = b.analysis("AC");
+        JOB *job = b.job("AC");
         b.setA(job, "start", 1.0);
         b.setA(job, "stop", 10.0);
         EXPECT_EQ(b.run(), ERR_BAD_PARAMETER);
@@ -110,8 +112,8 @@ TEST(Ac, RunsWithoutSweepTypeOrFrequenciesAreRefused)
         // A job whose frequencies were never set would never leave 0 Hz.
         Bench b;
         b.R("r1", "n1", "0", 1e3);
-        JOB *job = b.analysis("AC");
-        b.setAint(job, "dec", 1);
+        JOB *job = b.job("AC");
+        b.setA(job, "dec", 1);
         EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE);
     }
 }
@@ -125,10 +127,10 @@ TEST(Ac, KeepOpInfoWritesTheOperatingPointFirst)
     ASSERT_EQ(b.option("keepopinfo", v), 0);
     acJob(b, "dec", 1, 1.0, 10.0);
     ASSERT_EQ(b.run(), 0);
-    ASSERT_EQ(b.runs.size(), 2u);
-    EXPECT_EQ(b.runs[0]->name, "AC Operating Point");
-    EXPECT_EQ(b.runs[0]->points.size(), 1u);
-    EXPECT_EQ(b.runs[1]->name, "AC");
+    ASSERT_EQ(b.runs().size(), 2u);
+    EXPECT_EQ(b.runs()[0].name, "AC Operating Point");
+    EXPECT_EQ(points(b.runs()[0]), 1u);
+    EXPECT_EQ(b.runs()[1].name, "AC");
 }
 
 // The small-signal matrix at one frequency: a capacitor adds j*omega*C on

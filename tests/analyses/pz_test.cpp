@@ -9,7 +9,9 @@
 #include "simbench.h"
 
 using simtest::Bench;
-using simtest::OutRun;
+
+using simtest::points;
+using simtest::re;
 
 namespace {
 
@@ -20,22 +22,22 @@ void biasInput(Bench &b) { b.R("rbias", "in", "0", 1.0); }
 JOB *pzJob(Bench &b, const char *in, const char *inRef, const char *out, const char *outRef,
            const char *input, const char *which)
 {
-    JOB *job = b.analysis("PZ");
+    JOB *job = b.job("PZ");
     b.setAnode(job, "nodei", in);
     b.setAnode(job, "nodeg", inRef);
     b.setAnode(job, "nodej", out);
     b.setAnode(job, "nodek", outRef);
-    b.setAint(job, input, 1);
-    b.setAint(job, which, 1);
+    b.setA(job, input, 1);
+    b.setA(job, which, 1);
     return job;
 }
 
-std::vector<std::complex<double>> values(const OutRun *run, const std::string &prefix)
+std::vector<std::complex<double>> values(const simtest::Run *run, const std::string &prefix)
 {
     std::vector<std::complex<double>> v;
     for (size_t i = 0; i < run->columns.size(); i++)
         if (run->columns[i].rfind(prefix, 0) == 0)
-            v.push_back(run->points[0][i]);
+            v.push_back(simtest::value(*run, 0, run->columns[i]));
     return v;
 }
 
@@ -47,11 +49,11 @@ TEST(PoleZero, RcLowPassHasItsPoleAtMinusOneOverRc)
     biasInput(b);
     pzJob(b, "in", "0", "out", "0", "vol", "pz");
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const OutRun *run = b.find("PZ");
+    const simtest::Run *run = b.find("PZ");
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->ended);
     EXPECT_EQ(run->dataType, PARM_COMPLEX);
-    ASSERT_EQ(run->points.size(), 1u);
+    ASSERT_EQ(points(*run), 1u);
     auto poles = values(run, "pole(");
     ASSERT_EQ(poles.size(), 1u);
     EXPECT_NEAR(poles[0].real(), -1000.0, 1e-3);
@@ -69,7 +71,7 @@ TEST(PoleZero, SeriesRlcHasAComplexPairListedOnce)
     biasInput(b);
     pzJob(b, "in", "0", "out", "0", "vol", "pol");
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const OutRun *run = b.find("PZ");
+    const simtest::Run *run = b.find("PZ");
     ASSERT_NE(run, nullptr);
     auto poles = values(run, "pole(");
     ASSERT_EQ(poles.size(), 2u); // the root and its conjugate
@@ -90,7 +92,7 @@ TEST(PoleZero, HighPassHasItsZeroAtTheOrigin)
     biasInput(b);
     pzJob(b, "in", "0", "out", "0", "vol", "pz");
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const OutRun *run = b.find("PZ");
+    const simtest::Run *run = b.find("PZ");
     ASSERT_NE(run, nullptr);
     auto poles = values(run, "pole(");
     auto zeros = values(run, "zero(");
@@ -186,8 +188,8 @@ TEST(PoleZero, KeepOpInfoWritesTheOperatingPointFirst)
     biasInput(b);
     pzJob(b, "in", "0", "out", "0", "vol", "pol");
     ASSERT_EQ(b.run(), 0);
-    ASSERT_EQ(b.runs.size(), 2u);
-    EXPECT_EQ(b.runs[0]->name, "Distortion Operating Point");
+    ASSERT_EQ(b.runs().size(), 2u);
+    EXPECT_EQ(b.runs()[0].name, "Distortion Operating Point");
 }
 
 TEST(PoleZero, QueriesAnswerTheSettings)

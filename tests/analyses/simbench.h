@@ -1,107 +1,60 @@
-// Circuit fixture for the analysis and device tests: builds circuits through
-// the engine's database calls and captures every output run in memory.
+// Circuit bench for the analysis and device tests: the shared test front end
+// with shortcuts for passive elements, parameters by keyword and captured runs.
 #pragma once
 
 #include <complex>
-#include <map>
-#include <memory>
-#include <set>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "ckt.h"
-#include "devframe.h"
-#include "frontend.h"
+#include "testfe.h"
 
 namespace simtest {
 
-// One captured output run.
-struct OutRun {
-    std::string name;
-    std::string refName;              // empty: no reference column
-    int dataType = 0;                 // PARM_REAL or PARM_COMPLEX
-    std::vector<std::string> columns;
-    std::vector<double> refs;         // reference values (real part)
-    std::vector<std::vector<std::complex<double>>> points;
-    std::vector<int> refAttributes;   // SCALE_* set on the reference column
-    bool ended = false;
+using Run = testfe::Plot;
 
-    int column(const std::string &col) const;
-    // Value of a column at point i (real part for real runs).
-    std::complex<double> at(size_t i, const std::string &col) const;
-    double re(size_t i, const std::string &col) const { return at(i, col).real(); }
-};
+// Value of a column at point i of a real or complex run.
+std::complex<double> value(const Run &run, std::size_t i, const std::string &col);
+inline double re(const Run &run, std::size_t i, const std::string &col) { return value(run, i, col).real(); }
+// Number of points of a run.
+std::size_t points(const Run &run);
+// The scale attribute set on the reference column (0 when none).
+int refScale(const Run &run);
 
-// The in-memory front end; one per test.
-class Bench {
+class Bench : public testfe::TestCircuit {
 public:
     Bench();
     ~Bench();
-    Bench(const Bench &) = delete;
-    Bench &operator=(const Bench &) = delete;
 
-    CKTcircuit *ckt = nullptr;
-    TSKtask *task = nullptr;
-
-    // A stable uid for a text.
-    IFuid uid(const std::string &text);
-    // Node by name; "0" is ground.
-    CKTnode *node(const std::string &name);
+    IFuid uid(const std::string &text) { return testfe::uid(text); }
     int eq(const std::string &name) { return node(name)->number; }
 
-    // A device of the named type (e.g. "Capacitor") on the given nodes, under
-    // the type's default model (or the named one).
-    GENinstance *add(const char *type, const std::string &name, std::vector<std::string> nodes,
-                     const std::string &model = "");
-    GENmodel *model(const char *type, const std::string &name);
-    // Instance and model parameters by keyword.
-    int set(GENinstance *inst, const char *keyword, double value);
-    int setFlag(GENinstance *inst, const char *keyword, int value = 1);
-    int setName(GENinstance *inst, const char *keyword, const std::string &name);
-    int setModel(GENmodel *model, const char *keyword, double value);
-    double ask(GENinstance *inst, const char *keyword);
-
-    // Convenience elements.
     GENinstance *R(const std::string &name, const std::string &a, const std::string &b, double ohms);
     GENinstance *C(const std::string &name, const std::string &a, const std::string &b, double farads);
     GENinstance *L(const std::string &name, const std::string &a, const std::string &b, double henries);
 
-    // A job of the named analysis ("TRAN", "AC", ...).
-    JOB *analysis(const char *type, const std::string &name = "");
+    // Instance parameters by keyword, and a query by keyword (NaN on failure).
+    int set(GENinstance *inst, const char *keyword, IFvalue value);
+    int set(GENinstance *inst, const char *keyword, double value) { return set(inst, keyword, testfe::real(value)); }
+    double ask(GENinstance *inst, const char *keyword);
+
+    // A job of the named analysis ("TRAN", "AC", ...), named like the analysis,
+    // and its parameters by keyword.
+    JOB *job(const char *type);
+    int setA(JOB *job, const char *keyword, IFvalue value);
     int setA(JOB *job, const char *keyword, double value);
-    int setAint(JOB *job, const char *keyword, int value);
     int setAnode(JOB *job, const char *keyword, const std::string &nodeName);
-    int setAuid(JOB *job, const char *keyword, const std::string &name);
-    int option(const char *keyword, IFvalue value);
 
-    int run();
-
-    const OutRun *find(const std::string &runName) const;
-    std::vector<std::unique_ptr<OutRun>> runs;
-    std::vector<std::string> messages;
-    std::string listing() const;
-
-    // Front-end callbacks.
-    static int newUid(CKTcircuit *, IFuid *out, IFuid old, const char *suffix, int kind, IFnode *node);
-    static int delUid(CKTcircuit *, IFuid, int);
-    static int pauseTest();
-    static double secondsNow();
-    static void error(int flags, const char *format, IFuid *names);
-    static int beginPlot(CKTcircuit *, JOB *, IFuid runName, IFuid refName, int refType, int numNames,
-                         IFuid *names, int dataType, IFplot *plot);
-    static int data(IFplot plot, IFvalue *ref, IFvalue *values);
-    static int endPlot(IFplot plot);
-    static int attributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
+    const Run *find(const std::string &runName) const;
+    const std::vector<Run> &runs() const { return testfe::rec.plots; }
+    // What the engine wrote to the listing stream.
+    std::string listing();
 
 private:
-    std::set<std::string> names_;
-    std::map<std::string, CKTnode *> nodes_;
-    std::map<std::string, GENmodel *> defaultModels_;
     FILE *listing_ = nullptr;
+    FILE *savedOut_ = nullptr;
     char *listingBuf_ = nullptr;
-    size_t listingSize_ = 0;
+    std::size_t listingSize_ = 0;
 };
-
-int typeOf(const char *name);
 
 } // namespace simtest

@@ -8,19 +8,21 @@
 #include "trandefs.h"
 
 using simtest::Bench;
-using simtest::OutRun;
+
+using simtest::points;
+using simtest::re;
 
 namespace {
 
 JOB *tran(Bench &b, double tstep, double tstop, bool uic, double tmax = 0.0)
 {
-    JOB *job = b.analysis("TRAN");
+    JOB *job = b.job("TRAN");
     b.setA(job, "tstep", tstep);
     b.setA(job, "tstop", tstop);
     if (tmax > 0.0)
         b.setA(job, "tmax", tmax);
     if (uic)
-        b.setAint(job, "uic", 1);
+        b.setA(job, "uic", 1);
     return job;
 }
 
@@ -38,25 +40,25 @@ TEST(Transient, RcDischargeFollowsExponentialAndEndsOnStopTime)
     rcDischarge(b);
     tran(b, 1e-5, 5e-3, true);
     ASSERT_EQ(b.run(), 0);
-    const OutRun *run = b.find("TRAN");
+    const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->ended);
     EXPECT_EQ(run->refName, "time");
-    ASSERT_GT(run->points.size(), 10u);
+    ASSERT_GT(points(*run), 10u);
     EXPECT_EQ(run->refs.front(), 0.0);
     EXPECT_EQ(run->refs.back(), 5e-3); // the last point lands exactly on tstop
     // With uic the point at time 0 carries no node solution; every solved
     // point follows the exponential.
-    for (size_t i = 1; i < run->points.size(); i++) {
+    for (size_t i = 1; i < points(*run); i++) {
         double t = run->refs[i];
-        EXPECT_NEAR(run->re(i, "n1"), std::exp(-t / 1e-3), 2e-3) << "t = " << t;
+        EXPECT_NEAR(re(*run, i, "n1"), std::exp(-t / 1e-3), 2e-3) << "t = " << t;
         if (i > 0)
             EXPECT_GT(t, run->refs[i - 1]);
     }
     // Statistics: every point accepted was counted, the operating point too.
     IFvalue v;
     ASSERT_EQ(CKTacct(b.ckt, &b.task->taskOptions, 24, &v), 0);
-    EXPECT_EQ(v.iValue, static_cast<int>(run->points.size()));
+    EXPECT_EQ(v.iValue, static_cast<int>(points(*run)));
 }
 
 TEST(Transient, OutputStartsAtTstartAndHonoursTmax)
@@ -66,12 +68,12 @@ TEST(Transient, OutputStartsAtTstartAndHonoursTmax)
     JOB *job = tran(b, 1e-5, 2e-3, true, 2e-5);
     b.setA(job, "tstart", 1e-3);
     ASSERT_EQ(b.run(), 0);
-    const OutRun *run = b.find("TRAN");
+    const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     EXPECT_GE(run->refs.front(), 1e-3);
     for (size_t i = 1; i < run->refs.size(); i++)
         EXPECT_LE(run->refs[i] - run->refs[i - 1], 2e-5 * (1 + 1e-9));
-    EXPECT_NEAR(run->re(run->points.size() - 1, "n1"), std::exp(-2.0), 2e-3);
+    EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-2.0), 2e-3);
 }
 
 TEST(Transient, GearIntegrationFollowsTheSameCurve)
@@ -83,10 +85,10 @@ TEST(Transient, GearIntegrationFollowsTheSameCurve)
     ASSERT_EQ(b.option("method", method), 0);
     tran(b, 1e-5, 3e-3, true);
     ASSERT_EQ(b.run(), 0);
-    const OutRun *run = b.find("TRAN");
+    const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
-    for (size_t i = 1; i < run->points.size(); i++)
-        EXPECT_NEAR(run->re(i, "n1"), std::exp(-run->refs[i] / 1e-3), 2e-3);
+    for (size_t i = 1; i < points(*run); i++)
+        EXPECT_NEAR(re(*run, i, "n1"), std::exp(-run->refs[i] / 1e-3), 2e-3);
 }
 
 // Series RLC (10 Ohm, 1 mH, 1 uF) with the capacitor at 1 V: the capacitor
@@ -101,14 +103,14 @@ TEST(Transient, SeriesRlcRingsWithItsDamping)
     b.R("rg", "a", "0", 1e-3); // reference the loop to ground
     tran(b, 2e-6, 6e-4, true, 1e-6);
     ASSERT_EQ(b.run(), 0);
-    const OutRun *run = b.find("TRAN");
+    const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     const double alpha = 5000.0, wd = 31224.99;
     double worst = 0.0;
-    for (size_t i = 1; i < run->points.size(); i++) {
+    for (size_t i = 1; i < points(*run); i++) {
         double t = run->refs[i];
         double expect = std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t));
-        double got = run->re(i, "c") - run->re(i, "a");
+        double got = re(*run, i, "c") - re(*run, i, "a");
         worst = std::fmax(worst, std::fabs(got - expect));
     }
     EXPECT_LT(worst, 5e-3);
@@ -127,18 +129,18 @@ TEST(Transient, PerfectlyCoupledInductorsTransformBySqrtOfRatio)
     b.R("r2", "s", "0", 1e9);
     GENinstance *k = b.add("mutual", "k1", {});
     b.set(k, "k", 1.0);
-    b.setName(k, "inductor1", "l1");
-    b.setName(k, "inductor2", "l2");
+    b.set(k, "inductor1", testfe::name("l1"));
+    b.set(k, "inductor2", testfe::name("l2"));
     tran(b, 1e-6, 2e-4, true);
     ASSERT_EQ(b.run(), 0);
     EXPECT_NEAR(b.ask(k, "k"), 2e-3, 1e-15); // M = k sqrt(L1 L2), the asked value
-    const OutRun *run = b.find("TRAN");
+    const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     // The first solved point absorbs the initial currents that perfect
     // coupling cannot hold (1 mA in L1, none in L2); the ratio holds after it.
     int checked = 0;
-    for (size_t i = 2; i < run->points.size(); i++) {
-        double vp = run->re(i, "p"), vs = run->re(i, "s");
+    for (size_t i = 2; i < points(*run); i++) {
+        double vp = re(*run, i, "p"), vs = re(*run, i, "s");
         if (std::fabs(vp) > 1e-3) {
             EXPECT_NEAR(vs / vp, 2.0, 2e-3) << "t = " << run->refs[i];
             EXPECT_NEAR(vp, -0.01 * std::exp(-run->refs[i] / 1e-4), 1e-4);
@@ -165,7 +167,7 @@ TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
     for (const BadTimes &c : cases) {
         Bench b;
         rcDischarge(b);
-        JOB *job = b.analysis("TRAN");
+        JOB *job = b.job("TRAN");
         b.setA(job, "tstep", c.tstep);
         b.setA(job, "tstop", c.tstop);
         b.setA(job, "tstart", c.tstart);
@@ -186,9 +188,9 @@ TEST(Transient, MaxordOutsideTwoToSixNeverRunsShortOfStateVectors)
         tran(b, 1e-5, 1e-3, true);
         int code = b.run();
         if (code == 0) {
-            const OutRun *run = b.find("TRAN");
+            const simtest::Run *run = b.find("TRAN");
             ASSERT_NE(run, nullptr);
-            EXPECT_NEAR(run->re(run->points.size() - 1, "n1"), std::exp(-1.0), 2e-3);
+            EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-1.0), 2e-3);
         } else {
             EXPECT_EQ(code, ERR_PARAMETER_VALUE) << "maxord " << order;
         }
@@ -229,7 +231,7 @@ TEST(Transient, InitialStepsFollowThePrintStep)
     ASSERT_EQ(b.run(), 0);
     EXPECT_DOUBLE_EQ(b.ckt->CKTmaxStep, 1e-5);
     EXPECT_DOUBLE_EQ(b.ckt->CKTdelmin, 1e-14);
-    const OutRun *run = b.find("TRAN");
+    const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     ASSERT_GT(run->refs.size(), 2u);
     EXPECT_NEAR(run->refs[1], 1e-7, 1e-20);

@@ -172,6 +172,34 @@ TEST_F(SweepTest, PausedSweepResumesWhereItStopped)
     EXPECT_EQ(dcOf(inst("i1")), std::make_pair(5e-3, 1));
 }
 
+TEST_F(SweepTest, VoltageSourceSweepOfADivider)
+{
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+    c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+    c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
+    sweep(0, 10, 5, "v1");
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    ASSERT_EQ(p.refs, (std::vector<double>{0, 5, 10}));
+    for (std::size_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(p.at(i, "2"), p.refs[i] / 2, 1e-12);
+        EXPECT_NEAR(p.at(i, "v1#branch"), -p.refs[i] / 2000, 1e-15);
+    }
+    EXPECT_EQ(dcOf(inst("v1")), std::make_pair(10.0, 1));
+}
+
+// More points than a 16-bit count holds.
+TEST_F(SweepTest, LongSweep)
+{
+    build();
+    sweep(0, 39999, 1);   // whole numbers add up exactly
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    ASSERT_EQ(p.refs.size(), 40000u);
+    EXPECT_EQ(p.refs.back(), 39999);
+    EXPECT_NEAR(p.rows.back()[0], 39999e3, 1e-3);
+}
+
 TEST_F(SweepTest, ParameterIdsAndLevels)
 {
     JOB *job = sweep(0, 1, 1);

@@ -345,7 +345,9 @@ int PZpost(CKTcircuit *ckt)
     IFvalue data;
     data.v.numValue = n;
     data.v.vec.cVec = values;
-    SPfrontEnd->OUTpData(run, nullptr, &data);
+    IFvalue noRef; // the run has no reference column
+    noRef.cValue.real = noRef.cValue.imag = 0.0;
+    SPfrontEnd->OUTpData(run, &noRef, &data);
     SPfrontEnd->OUTendPlot(run);
     txfree(values);
     return 0;

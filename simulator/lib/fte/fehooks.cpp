@@ -1,12 +1,12 @@
-// Front-end stand-ins: the few front-end symbols the engine needs to link,
-// until the simulator shell provides its own (it replaces this file).
+// Front-end services the engine calls: the run's start time and the fatal
+// exit of the allocator.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include "cpdefs.h"
 #include "frontend.h"
 
-// STAND-IN: the shell owns the run's start time and sets it when a run starts.
 TIMEstamp timebegin;
 
 void init_time()
@@ -14,16 +14,22 @@ void init_time()
     timebegin = TIMEnow();
 }
 
-// STAND-IN: the shell binds this to the run's listing file.
-FILE *cp_out = stdout;
-
-// STAND-IN: the shell also shows the text in a warning box.
+// The program has no window: the text goes to the message stream and to
+// standard error in place of a message box, then the process ends.
 void wnd_exit(const char *format, ...)
 {
+    char buf[512];
     va_list ap;
     va_start(ap, format);
-    std::vfprintf(stderr, format, ap);
+    vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    std::fflush(stderr);
+    if (cp_err) {
+        fputs(buf, cp_err);
+        fflush(cp_err);
+    }
+    if (cp_err != stderr)
+        fputs(buf, stderr);
+    if (cp_out)
+        fflush(cp_out);
     std::exit(1);
 }

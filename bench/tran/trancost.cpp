@@ -1,0 +1,225 @@
+// Transient and AC cost on RC ladders: time steps, Newton iterations and run
+// time for 100, 1,000 and 10,000 sections, and a 100-point AC sweep.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ckt.h"
+#include "devframe.h"
+#include "frontend.h"
+
+namespace {
+
+// ------------------------------------------------- a front end that counts
+
+std::unordered_set<std::string> names;
+std::unordered_map<std::string, CKTnode *> nodeNames;
+long pointsOut = 0;
+
+IFuid intern(const std::string &s) { return const_cast<char *>(names.insert(s).first->c_str()); }
+
+int newUid(CKTcircuit *, IFuid *out, IFuid old, const char *suffix, int kind, IFnode *node)
+{
+    std::string text = old ? std::string(old) + "#" + suffix : std::string(suffix);
+    *out = intern(text);
+    if (kind == UIDKIND_NODE && node) {
+        auto it = nodeNames.find(text);
+        if (it != nodeNames.end())
+            *node = it->second;
+        else
+            nodeNames[text] = *node;
+    }
+    return 0;
+}
+int delUid(CKTcircuit *, IFuid, int) { return 0; }
+int pauseTest() { return 0; }
+double clockSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+void error(int, const char *, IFuid *) {}
+int beginPlot(CKTcircuit *, JOB *, IFuid, IFuid, int, int, IFuid *, int, IFplot *plot)
+{
+    *plot = &pointsOut;
+    return 0;
+}
+int data(IFplot, IFvalue *, IFvalue *)
+{
+    pointsOut++;
+    return 0;
+}
+int endPlot(IFplot) { return 0; }
+int attributes(IFplot, IFuid, int, IFvalue *) { return 0; }
+
+IFfrontEnd frontEnd = {newUid, delUid, pauseTest, clockSeconds, error, beginPlot, data, nullptr, nullptr,
+                       nullptr, nullptr, endPlot, nullptr, nullptr, attributes};
+
+// --------------------------------------------------------------- circuits
+
+int analysisIndex(const char *name)
+{
+    for (int i = 0; i < ANALmaxnum; i++)
+        if (analInfo[i] && std::strcmp(analInfo[i]->public_.name, name) == 0)
+            return i;
+    return -1;
+}
+
+int setAnal(CKTcircuit *ckt, JOB *job, const char *keyword, IFvalue v)
+{
+    const IFanalysis &a = analInfo[job->JOBtype]->public_;
+    for (int i = 0; i < a.numParms; i++)
+        if (std::strcmp(a.analysisParms[i].keyword, keyword) == 0)
+            return CKTsetAnalPm(ckt, job, a.analysisParms[i].id, &v, nullptr);
+    return ERR_BAD_PARAMETER;
+}
+
+IFvalue real(double x)
+{
+    IFvalue v;
+    v.rValue = x;
+    return v;
+}
+
+IFvalue integer(int n)
+{
+    IFvalue v;
+    v.iValue = n;
+    return v;
+}
+
+GENinstance *element(CKTcircuit *ckt, const char *type, const std::string &name, CKTnode *a, CKTnode *b,
+                     const char *keyword, double value)
+{
+    int t = CKTtypelook(type);
+    GENmodel *model = nullptr;
+    if (CKTmodCrt(ckt, t, &model, intern(std::string("m_") + type)) == ERR_EXISTS)
+        CKTfndMod(ckt, &t, &model, intern(std::string("m_") + type));
+    GENinstance *inst = nullptr;
+    CKTcrtElt(ckt, model, &inst, intern(name));
+    CKTbindNode(ckt, inst, 1, a);
+    CKTbindNode(ckt, inst, 2, b);
+    IFvalue v = real(value);
+    CKTpName(keyword, &v, ckt, t, inst->GENname, &inst);
+    return inst;
+}
+
+std::string numbered(const char *prefix, int i)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%d", prefix, i);
+    return buf;
+}
+
+// An RC ladder of n sections (1 kOhm, 1 nF) driven at its input. With the
+// independent voltage source built in, a 1 V source (AC magnitude 1) steps
+// it up from 0 under uic; otherwise its capacitors start at 1 V and discharge
+// into the input, which a 1 kOhm resistor ties to ground.
+bool buildLadder(CKTcircuit *ckt, int n)
+{
+    CKTnode *gnd = nullptr;
+    CKTground(ckt, &gnd, intern("0"));
+    CKTnode *prev = nullptr;
+    CKTnewNode(ckt, &prev, intern("in"));
+    bool driven = CKTtypelook("Vsource") >= 0;
+    if (driven) {
+        GENinstance *v = element(ckt, "Vsource", "v1", prev, gnd, "dc", 1.0);
+        IFvalue ac = real(1.0);
+        CKTpName("acmag", &ac, ckt, CKTtypelook("Vsource"), v->GENname, &v);
+    } else {
+        element(ckt, "Resistor", "rin", prev, gnd, "resistance", 1e3);
+    }
+    for (int i = 1; i <= n; i++) {
+        CKTnode *node = nullptr;
+        CKTnewNode(ckt, &node, intern(numbered("n", i)));
+        element(ckt, "Resistor", numbered("r", i), prev, node, "resistance", 1e3);
+        GENinstance *c = element(ckt, "Capacitor", numbered("c", i), node, gnd, "capacitance", 1e-9);
+        if (!driven) {
+            IFvalue ic = real(1.0);
+            CKTpName("ic", &ic, ckt, CKTtypelook("Capacitor"), c->GENname, &c);
+        }
+        prev = node;
+    }
+    return driven;
+}
+
+struct Circuit {
+    CKTcircuit *ckt = nullptr;
+    TSKtask *task = nullptr;
+    Circuit()
+    {
+        CKTinit(&ckt);
+        CKTnewTask(ckt, &task, intern("task"));
+    }
+    ~Circuit()
+    {
+        CKTdelTask(task);
+        CKTdestroy(ckt);
+        names.clear();
+        nodeNames.clear();
+    }
+    JOB *job(const char *type)
+    {
+        JOB *j = nullptr;
+        CKTnewAnal(ckt, analysisIndex(type), intern(type), &j, task);
+        return j;
+    }
+};
+
+void transient(int sections)
+{
+    Circuit c;
+    bool driven = buildLadder(c.ckt, sections);
+    JOB *tran = c.job("TRAN");
+    setAnal(c.ckt, tran, "tstep", real(1e-7));
+    setAnal(c.ckt, tran, "tstop", real(1e-5));
+    setAnal(c.ckt, tran, "uic", integer(1));
+    pointsOut = 0;
+    double start = clockSeconds();
+    int code = CKTdoJob(c.ckt, 1, c.task);
+    double elapsed = clockSeconds() - start;
+    STATistics *st = c.ckt->CKTstat;
+    std::printf("| %6d | %s | %5ld | %4ld | %6ld | %8.3f | %8.1f | %6.2f | %d |\n", sections,
+                driven ? "step" : "discharge", st->STATaccepted, st->STATrejected, st->STATtranIter, elapsed,
+                1e6 * elapsed / static_cast<double>(st->STATaccepted),
+                1e9 * elapsed / static_cast<double>(st->STATaccepted) / sections, code);
+}
+
+void acSweep(int sections)
+{
+    Circuit c;
+    buildLadder(c.ckt, sections);
+    JOB *ac = c.job("AC");
+    setAnal(c.ckt, ac, "lin", integer(1));
+    setAnal(c.ckt, ac, "numsteps", integer(100));
+    setAnal(c.ckt, ac, "start", real(1e3));
+    setAnal(c.ckt, ac, "stop", real(1e5));
+    pointsOut = 0;
+    double start = clockSeconds();
+    int code = CKTdoJob(c.ckt, 1, c.task);
+    double elapsed = clockSeconds() - start;
+    std::printf("| %6d | %ld | %8.3f | %8.1f | %d |\n", sections, pointsOut, elapsed,
+                1e6 * elapsed / static_cast<double>(pointsOut ? pointsOut : 1), code);
+}
+
+} // namespace
+
+int main()
+{
+    IFsimulator *sim = nullptr;
+    SPIinit(&frontEnd, &sim);
+    init_time();
+    std::printf("Transient of an RC ladder (1 kOhm, 1 nF per section) to 10 us, tstep 0.1 us, uic\n\n");
+    std::printf("| sections | drive | accepted | rejected | Newton iterations | run time (s) | "
+                "per accepted step (us) | per step and section (ns) | result |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    for (int n : {100, 1000, 10000})
+        transient(n);
+    std::printf("\nAC sweep, lin 100 points from 1 kHz to 100 kHz\n\n");
+    std::printf("| sections | points | run time (s) | per point (us) | result |\n|---|---|---|---|---|\n");
+    acSweep(10000);
+    return 0;
+}

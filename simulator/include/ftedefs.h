@@ -1,0 +1,182 @@
+// Simulator front end: the circuit of a run, the output interface and raw
+// data file, save requests, the listing and message files, the engine
+// interface of the front end and the shell's batch run.
+#pragma once
+
+#include <cstdio>
+
+#include "cpdefs.h"
+#include "simif.h"
+
+struct card;
+struct INPtables;
+
+/* ---------------------------------------------------------------- circuit */
+
+// The circuit of a run.
+struct circ {
+    char *ci_name;            // the title card's text as read
+    CKTcircuit *ci_ckt;       // the engine circuit, null when building failed
+    INPtables *ci_symtab;     // name and node tables
+    card *ci_deck;            // title card, then the expanded cards
+    card *ci_origdeck;        // the deck as read
+    card *ci_options;         // option cards, in reverse order of appearance
+    variable *ci_vars;        // option values in the order they were applied
+    bool ci_inprogress;       // a run was started and not finished
+    bool ci_runonce;          // the circuit has been run
+    wordlist *ci_commands;    // output request cards, one word each
+    circ *ci_next;
+    void *ci_nodes;
+    void *ci_devices;
+    char *ci_filename;        // copy of the netlist's file name
+    TSKtask *ci_defTask;
+    TSKtask *ci_specTask;
+    TSKtask *ci_curTask;
+    JOB *ci_defOpt;
+    JOB *ci_specOpt;
+    JOB *ci_curOpt;
+    bool ci_expandfailed;     // subcircuit expansion failed: nothing may run
+};
+
+extern circ *ft_curckt;
+extern IFsimulator *ft_sim;
+extern const char *ft_rawfile;
+extern bool ft_batchmode;
+extern bool ft_listprint;
+extern bool ft_acctprint;
+extern bool ft_nodesprint;
+extern bool ft_optsprint;
+extern bool ft_nopage;
+extern bool ft_nomod;
+extern bool ft_intrpt;
+
+/* ---------------------------------------------------------------- vector types */
+
+constexpr int NUMTYPES = 128;
+extern int notypes;
+const char *ft_typenames(int t);
+const char *ft_typabbrev(int t);
+int ft_typnum(const char *name);
+
+/* ---------------------------------------------------------------- output */
+
+enum GRIDTYPE { GRID_NONE = 0, GRID_LIN = 1, GRID_LOGLOG = 2, GRID_XLOG = 3 };
+
+struct dataDesc {
+    char *name;
+    int type;           // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
+    int gtype;          // grid type: 1 linear, 3 logarithmic
+    bool regular;       // value from the engine's vector (else a device parameter)
+    int outIndex;       // position in the engine's value vector; -1 for the reference
+    IFuid specName;
+    char *specParamName;
+    int specIndex;
+    int specType;
+    GENinstance *specFast;
+    int refIndex;
+    void *vec;
+};
+
+struct runDesc {
+    JOB *analysis;
+    CKTcircuit *circuit;
+    char *name;
+    char *type;
+    int numData;
+    int refIndex;
+    dataDesc *data;
+    bool writeOut;
+    bool windowed;
+    bool binary;
+    void *runPlot;
+    FILE *fp;
+    long pointPos;
+    long pointCount;
+    bool isComplex;
+    int windowCount;
+};
+
+extern IFfrontEnd vivizoinfo;
+
+int OUTpBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
+                  int numNames, IFuid *names, int dataType, IFplot *plot);
+int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
+                  int numNames, IFuid *names, int dataType, IFplot *plot);
+int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values);
+int OUTendPlot(IFplot plot);
+int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
+int OUTstopnow();
+void OUTerror(int flags, const char *format, IFuid *names);
+
+// Raw data file writer.
+void fileInit(runDesc *run);
+void fileInit_pass2(runDesc *run);
+void fileStartPoint(FILE *fp, bool binary, long num);
+void fileAddRealValue(FILE *fp, bool binary, double value);
+void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value);
+void fileEndPoint(FILE *fp, bool binary);
+void fileEnd(runDesc *run);
+
+/* ---------------------------------------------------------------- save requests */
+
+struct save_info {
+    char *name;
+    char *analysis;
+    bool used;
+};
+
+void ft_dotsaves();
+int ft_getSaves(save_info **saves);
+wordlist *gettoks(const char *text);
+void com_save(wordlist *wl);
+void ft_freesaves();
+
+/* ---------------------------------------------------------------- listing and messages */
+
+void ft_perror(const char *text);
+void ft_sperror(int code, const char *routine);
+void init_rlimits();
+int ft_cktcoms(bool terse);
+void com_rusage(const wordlist *wl);
+void printres(const char *name);
+void ft_resetlast();
+
+/* ---------------------------------------------------------------- engine interface */
+
+CKTcircuit *if_inpdeck(card *deck, INPtables **tab);
+int if_option(CKTcircuit *ckt, const char *name, int type, void *value);
+int ft_dorun(const char *file);
+int dosim(const char *what, wordlist *wl);
+int if_run(CKTcircuit *ckt, const char *what, wordlist *args, INPtables *tab);
+int ft_getOutReq(FILE **fp, void **plot, bool *binary, const char *name, const char *title);
+variable *if_getstat(CKTcircuit *ckt, const char *name);
+variable *parmtovar(IFvalue *pv, IFparm *opt);
+char *if_errstring(int code);
+void if_cktfree(CKTcircuit *ckt, INPtables *tab);
+
+/* ---------------------------------------------------------------- the shell */
+
+// Fixed answers in place of the interactive command front end.
+char *cp_tildexpand(const char *name);
+int cp_evloop(const char *string);
+void cp_pushcontrol();
+void cp_popcontrol();
+void out_init();
+int ft_bpcheck(runDesc *run, int iteration);
+
+int GetFileWithNewExt(const char *path, char *result, size_t size, const char *ext);
+void free_circuit(circ *list);
+void ivars();
+void ivars_free();
+
+// The batch run: returns the process exit code (0 or 1). A run that fails
+// returns 1 without releasing the circuit, as the process ends right after.
+int DoZirovSim(char *cmdline, FILE *listing, FILE *messages);
+// The whole program for a command line: opens the listing and message files
+// beside the netlist, runs the batch and closes them; the exit code.
+int simana_main(const char *cmdline);
+
+// Opens a text file for writing whose line feeds are written as CR LF.
+FILE *ft_fopen_text(const char *path, const char *mode);
+// A double as "%.15e" with an exponent of at least three digits.
+void ft_format_real(char *buf, size_t size, double value);

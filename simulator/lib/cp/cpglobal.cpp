@@ -1,0 +1,56 @@
+// Command layer streams, settings and memory.
+// Listing and message streams default to the standard ones until bound.
+#include "cpdefs.h"
+
+#include <cstdlib>
+#include <cstring>
+
+FILE *cp_in = nullptr;
+FILE *cp_out = stdout;
+FILE *cp_err = stderr;
+FILE *cp_curin = nullptr;
+FILE *cp_curout = nullptr;
+FILE *cp_curerr = nullptr;
+FILE *cp_inp_cur = nullptr;
+bool cp_interactive = false;
+char cp_hash = '#';
+
+FILE *cp_errstream()
+{
+    return cp_err ? cp_err : stderr;
+}
+
+FILE *cp_outstream()
+{
+    return cp_out ? cp_out : stdout;
+}
+
+/* ---------------------------------------------------------------- memory */
+
+void *cp_alloc(size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    void *block = calloc(1, size);
+    if (!block) {
+        fprintf(cp_errstream(), "malloc: Internal Error: can't allocate %lu bytes.\n",
+                static_cast<unsigned long>(size));
+        exit(1);
+    }
+    return block;
+}
+
+char *cp_copy(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = strlen(text);
+    char *c = static_cast<char *>(cp_alloc(n + 1));
+    memcpy(c, text, n);
+    return c;
+}
+
+void cp_free(void *block)
+{
+    free(block);
+}

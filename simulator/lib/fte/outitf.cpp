@@ -1,0 +1,514 @@
+// Output interface: the front-end callback table, the output runs that the
+// engine begins, feeds and ends, and the raw data file they write.
+#include "ckt.h"
+#include "cpdefs.h"
+#include "frontend.h"
+#include "ftedefs.h"
+#include "inpdefs.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int OUTwReference(IFplot, IFvalue *, void **) { return 0; }
+int OUTwData(IFplot, int, IFvalue *, void *) { return 0; }
+int OUTwEnd(IFplot) { return 0; }
+int OUTbeginDomain(IFplot, IFuid, int, IFvalue *) { return 0; }
+int OUTendDomain(IFplot) { return 0; }
+
+bool stop_requested = false;
+
+struct mesg {
+    const char *string;
+    int flag;
+};
+
+const mesg msgs[] = {
+    {"Warning", SEVERITY_WARNING},
+    {"Fatal error", SEVERITY_FATAL},
+    {"Panic", SEVERITY_PANIC},
+    {"Note", SEVERITY_NOTE},
+    {nullptr, 0},
+};
+
+bool printinfo()
+{
+    bool flag = false;
+    cp_getvar("printinfo", VT_BOOL, &flag);
+    return flag;
+}
+
+// Reduces a name holding "(" to its text from the "(" up to the next ")".
+bool reduce(const char *n, std::string &out)
+{
+    const char *p = strchr(n, '(');
+    if (!p) {
+        out = n;
+        return true;
+    }
+    const char *q = strchr(p, ')');
+    if (!q)
+        return false;
+    out.assign(p, q);
+    return true;
+}
+
+bool name_eq(const char *n1, const char *n2)
+{
+    std::string a, b;
+    if (!reduce(n1, a) || !reduce(n2, b))
+        return false;
+    return a == b;
+}
+
+void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int type,
+                int outIndex)
+{
+    dataDesc d{};
+    d.name = cp_copy(name);
+    d.type = type;
+    d.gtype = GRID_LIN;
+    d.regular = true;
+    d.outIndex = outIndex;
+    d.specType = -1;
+    if (outIndex == -1)
+        run->refIndex = static_cast<int>(cols.size());
+    cols.push_back(d);
+}
+
+// @name[param] or @name[param,dependency]; false when it does not parse.
+bool parseSpecial(const char *name, std::string &dev, std::string &param, std::string &ind)
+{
+    if (*name != '@')
+        return false;
+    const char *s = name + 1;
+    const char *e = s;
+    while (*e && *e != '[')
+        e++;
+    dev.assign(s, e);
+    param.clear();
+    ind.clear();
+    if (!*e)
+        return true;
+    s = ++e;
+    while (*e && *e != ',' && *e != ']')
+        e++;
+    param.assign(s, e);
+    if (*e == ']')
+        return e[1] == '\0';
+    if (!*e)
+        return false;
+    s = ++e;
+    while (*e && *e != ']')
+        e++;
+    ind.assign(s, e);
+    return *e == ']' && e[1] == '\0';
+}
+
+void free_run(runDesc *run)
+{
+    for (int i = 0; i < run->numData; i++) {
+        cp_free(run->data[i].name);
+        cp_free(run->data[i].specParamName);
+    }
+    cp_free(run->data);
+    cp_free(run->type);
+    cp_free(run->name);
+    cp_free(run);
+}
+
+int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
+              int numNames, IFuid *names, int dataType, IFplot *plotp, bool windowed)
+{
+    if (printinfo())
+        fputs("(debug printing enabled)\n", cp_err);
+    auto *run = static_cast<runDesc *>(cp_alloc(sizeof(runDesc)));
+    run->analysis = job;
+    run->circuit = ckt;
+    const char *cname = (ft_curckt && ckt == ft_curckt->ci_ckt) ? ft_curckt->ci_name
+                                                                 : "circuit name";
+    run->name = cp_copy(windowed ? "circuit name" : cname);
+    run->type = cp_copy(plotName);
+    run->windowed = windowed;
+    run->refIndex = -1;
+    IFanalysis *an = ft_sim->analyses[job->JOBtype];
+    const char *anname = an->name;
+
+    save_info *saves = nullptr;
+    int numsaves = ft_getSaves(&saves);
+    bool saveall = true;
+    if (numsaves) {
+        saveall = false;
+        for (int i = 0; i < numsaves; i++) {
+            if (!strcasecmp(saves[i].name, "all")) {
+                saveall = true;
+                saves[i].used = true;
+            }
+            if (saves[i].analysis && strcasecmp(saves[i].analysis, anname))
+                saves[i].used = true;
+        }
+    }
+
+    std::vector<dataDesc> cols;
+    if (refName) {
+        add_column(run, cols, refName, refType, -1);
+        for (int i = 0; i < numsaves; i++)
+            if (!saves[i].used && name_eq(saves[i].name, refName))
+                saves[i].used = true;
+    }
+    if (numsaves && !saveall) {
+        for (int i = 0; i < numsaves; i++) {
+            if (saves[i].used)
+                continue;
+            for (int j = 0; j < numNames; j++) {
+                if (name_eq(saves[i].name, names[j])) {
+                    add_column(run, cols, names[j], dataType, j);
+                    saves[i].used = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        for (int j = 0; j < numNames; j++)
+            if (!refName || !name_eq(names[j], refName))
+                add_column(run, cols, names[j], dataType, j);
+    }
+    for (int i = 0; i < numsaves; i++) {
+        if (saves[i].used)
+            continue;
+        std::string dev, param, ind;
+        if (!parseSpecial(saves[i].name, dev, param, ind))
+            continue;
+        int selector = 0;
+        if (!ind.empty()) {
+            int found = -1;
+            for (const dataDesc &d : cols)
+                if (name_eq(d.name, ind.c_str()))
+                    found = d.outIndex;
+            if (found == -1) {
+                for (int j = 0; j < numNames && found == -1; j++)
+                    if (name_eq(ind.c_str(), names[j])) {
+                        add_column(run, cols, names[j], dataType, j);
+                        saves[i].used = true;
+                        found = j;
+                    }
+            }
+            if (found == -1) {
+                fprintf(cp_err, "Warning: can't find '%s': value '%s' ignored\n", ind.c_str(),
+                        saves[i].name);
+                continue;
+            }
+            selector = found;
+        }
+        dataDesc d{};
+        d.name = cp_copy(saves[i].name);
+        char *devname = cp_copy(dev.c_str());
+        if (ft_curckt && ft_curckt->ci_symtab)
+            INPinsert(&devname, ft_curckt->ci_symtab);
+        d.specName = devname;
+        d.specParamName = cp_copy(param.c_str());
+        d.specIndex = selector;
+        d.specType = -1;
+        d.gtype = GRID_LIN;
+        d.regular = false;
+        d.outIndex = -1;
+        cols.push_back(d);
+    }
+    for (int i = 0; i < numsaves; i++) {
+        cp_free(saves[i].name);
+        cp_free(saves[i].analysis);
+    }
+    cp_free(saves);
+
+    run->numData = static_cast<int>(cols.size());
+    run->data = static_cast<dataDesc *>(cp_alloc(sizeof(dataDesc) * (cols.size() + 1)));
+    for (size_t i = 0; i < cols.size(); i++)
+        run->data[i] = cols[i];
+
+    if (numNames > 0 && ((run->numData == 1 && run->refIndex == 0) ||
+                         (run->numData == 0 && run->refIndex == -1))) {
+        fprintf(cp_err, "Error: no data saved for %s; analysis not run\n", an->description);
+        free_run(run);
+        return ERR_NOT_FOUND;
+    }
+    void *plot = nullptr;
+    if (ft_getOutReq(&run->fp, &plot, &run->binary, run->type, run->name)) {
+        run->writeOut = true;
+        fileInit(run);
+    }
+    *plotp = run;
+    return 0;
+}
+
+// The value of a device-parameter column at this point; false when none.
+bool getSpecial(runDesc *run, dataDesc *d, IFvalue *val)
+{
+    IFvalue selector;
+    selector.iValue = d->specIndex;
+    int type = 0;
+    if (INPaName(d->specParamName, val, run->circuit, &d->specType, d->specName, &d->specFast,
+                 ft_sim, &type, &selector) == 0) {
+        d->type = type & (PARM_REAL | PARM_COMPLEX);
+        return d->type != 0;
+    }
+    variable *v = if_getstat(run->circuit, d->name + 1);
+    if (!v)
+        return false;
+    bool ok = true;
+    if (v->va_type == VT_BOOL)
+        val->rValue = v->va_bool ? 1.0 : 0.0;
+    else if (v->va_type == VT_NUM)
+        val->rValue = v->va_num;
+    else if (v->va_type == VT_REAL)
+        val->rValue = v->va_real;
+    else
+        ok = false;
+    free_variables(v);
+    d->type = PARM_REAL;
+    return ok;
+}
+
+}  // namespace
+
+IFfrontEnd vivizoinfo = {
+    IFnewUid,      IFdelUid,      OUTstopnow,     seconds,      OUTerror,
+    OUTpBeginPlot, OUTpData,      OUTwBeginPlot,  OUTwReference, OUTwData,
+    OUTwEnd,       OUTendPlot,    OUTbeginDomain, OUTendDomain, OUTattributes,
+};
+
+int OUTpBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
+                  int numNames, IFuid *names, int dataType, IFplot *plot)
+{
+    return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot,
+                     false);
+}
+
+int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
+                  int numNames, IFuid *names, int dataType, IFplot *plot)
+{
+    return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot,
+                     true);
+}
+
+int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
+{
+    auto *run = static_cast<runDesc *>(plot);
+    run->pointCount++;
+    if (!run->writeOut)
+        return 0;
+    if (run->pointCount == 1)
+        fileInit_pass2(run);
+    fileStartPoint(run->fp, run->binary, run->pointCount);
+    if (run->refIndex != -1) {
+        if (run->isComplex)
+            fileAddComplexValue(run->fp, run->binary, refValue->cValue);
+        else
+            fileAddRealValue(run->fp, run->binary, refValue->rValue);
+    }
+    for (int i = 0; i < run->numData; i++) {
+        if (i == run->refIndex)
+            continue;
+        dataDesc *d = &run->data[i];
+        if (d->regular) {
+            if (d->type == PARM_REAL)
+                fileAddRealValue(run->fp, run->binary, values->v.vec.rVec[d->outIndex]);
+            else if (d->type == PARM_COMPLEX)
+                fileAddComplexValue(run->fp, run->binary, values->v.vec.cVec[d->outIndex]);
+            else
+                fputs("OUTpData: unsupported data type\n", cp_err);
+            continue;
+        }
+        IFvalue val;
+        // A column without a value at this point still needs one for the
+        // file's layout: it gets zero.
+        if (!getSpecial(run, d, &val)) {
+            val.rValue = 0.0;
+            val.cValue.imag = 0.0;
+        }
+        if (d->type == PARM_COMPLEX || (run->isComplex && d->type == 0))
+            fileAddComplexValue(run->fp, run->binary, val.cValue);
+        else
+            fileAddRealValue(run->fp, run->binary, val.rValue);
+    }
+    fileEndPoint(run->fp, run->binary);
+    ft_bpcheck(run, static_cast<int>(run->pointCount));
+    return 0;
+}
+
+int OUTendPlot(IFplot plot)
+{
+    auto *run = static_cast<runDesc *>(plot);
+    if (run->writeOut)
+        fileEnd(run);
+    free_run(run);
+    return 0;
+}
+
+int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *)
+{
+    auto *run = static_cast<runDesc *>(plot);
+    int gtype;
+    if (attribute == SCALE_LINEAR)
+        gtype = GRID_LIN;
+    else if (attribute == SCALE_LOG)
+        gtype = GRID_XLOG;
+    else
+        return ERR_UNSUPPORTED;
+    if (column) {
+        for (int i = 0; i < run->numData; i++)
+            if (!strcmp(run->data[i].name, column))
+                run->data[i].gtype = gtype;
+    } else if (run->refIndex != -1) {
+        run->data[run->refIndex].gtype = gtype;
+    }
+    return 0;
+}
+
+int OUTstopnow()
+{
+    if (ft_intrpt || stop_requested) {
+        ft_intrpt = false;
+        stop_requested = false;
+        return 1;
+    }
+    return 0;
+}
+
+void OUTerror(int flags, const char *format, IFuid *names)
+{
+    if (flags == SEVERITY_NOTE && printinfo())
+        return;
+    for (const mesg *m = msgs; m->flag; m++)
+        if (flags & m->flag)
+            fprintf(cp_err, "%s: ", m->string);
+    std::string text;
+    int next = 0;
+    for (const char *s = format ? format : ""; *s; s++) {
+        if (*s == '%' && s[1] == 's' && (s == format || s[-1] != '%')) {
+            const char *name = names ? names[next] : nullptr;
+            next++;
+            text += name ? name : "(null)";
+            s++;
+            continue;
+        }
+        text += *s;
+    }
+    fprintf(cp_err, "%s\n", text.c_str());
+    fflush(cp_err);
+}
+
+/* ---------------------------------------------------------------- raw data file */
+
+void ft_format_real(char *buf, size_t size, double value)
+{
+    char tmp[64];
+    snprintf(tmp, sizeof tmp, "%.*e", 15, value);
+    char *e = strchr(tmp, 'e');
+    if (!e || strlen(e + 2) >= 3) {
+        snprintf(buf, size, "%s", tmp);
+        return;
+    }
+    *e = '\0';
+    snprintf(buf, size, "%se%c%03d", tmp, e[1], atoi(e + 2));
+}
+
+void fileInit(runDesc *run)
+{
+    run->isComplex = false;
+    for (int i = 0; i < run->numData; i++)
+        if (run->data[i].type == PARM_COMPLEX)
+            run->isComplex = true;
+    // Each header line is assembled first so that its length counts
+    // towards the position of the point-count field.
+    std::string head = std::string("Title: ") + run->name + "\n";
+    head += std::string("Date: ") + datestring() + "\n";
+    head += std::string("Plotname: ") + run->type + "\n";
+    head += std::string("Flags: ") + (run->isComplex ? "complex" : "real") + "\n";
+    head += "No. Variables: " + std::to_string(run->numData) + "\n";
+    fputs(head.c_str(), run->fp);
+    long written = static_cast<long>(head.size());
+    fputs("No. Points: ", run->fp);
+    written += 12;
+    fflush(run->fp);
+    if (run->fp == cp_out) {
+        run->pointPos = written;
+    } else {
+        run->pointPos = ftell(run->fp);
+        if (run->pointPos <= 0)
+            run->pointPos = written;
+    }
+    fputs("0       \n", run->fp);
+    fprintf(run->fp, "Command: version %s\n", ft_sim->version);
+    fputs("Variables:\n", run->fp);
+}
+
+void fileInit_pass2(runDesc *run)
+{
+    for (int i = 0; i < run->numData; i++) {
+        const char *name = run->data[i].name;
+        std::string written = (*name >= '0' && *name <= '9') ? "V(" + std::string(name) + ")"
+                                                             : std::string(name);
+        int type = 3;
+        if (written.find("#branch") != std::string::npos)
+            type = 4;
+        else if (!strcasecmp(written.c_str(), "time"))
+            type = 1;
+        else if (!strcasecmp(written.c_str(), "frequency"))
+            type = 2;
+        fprintf(run->fp, "\t%d\t%s\t%s", i, written.c_str(), ft_typenames(type));
+        if (run->data[i].gtype == GRID_XLOG)
+            fputs("\tgrid=3", run->fp);
+        fputs("\n", run->fp);
+    }
+    fprintf(run->fp, "%s:\n", run->binary ? "Binary" : "Values");
+}
+
+void fileStartPoint(FILE *fp, bool binary, long num)
+{
+    if (!binary)
+        fprintf(fp, "%ld\t", num - 1);
+}
+
+void fileAddRealValue(FILE *fp, bool binary, double value)
+{
+    if (binary) {
+        fwrite(&value, sizeof(double), 1, fp);
+        return;
+    }
+    char buf[64];
+    ft_format_real(buf, sizeof buf, value);
+    fprintf(fp, "\t%s\n", buf);
+}
+
+void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value)
+{
+    if (binary) {
+        fwrite(&value.real, sizeof(double), 1, fp);
+        fwrite(&value.imag, sizeof(double), 1, fp);
+        return;
+    }
+    char re[64], im[64];
+    ft_format_real(re, sizeof re, value.real);
+    ft_format_real(im, sizeof im, value.imag);
+    fprintf(fp, "\t%s,%s\n", re, im);
+}
+
+void fileEndPoint(FILE *, bool) {}
+
+void fileEnd(runDesc *run)
+{
+    if (run->fp == cp_out) {
+        fprintf(cp_err, "@@@ %ld %ld\n", run->pointPos, run->pointCount);
+    } else {
+        long here = ftell(run->fp);
+        fseek(run->fp, run->pointPos, SEEK_SET);
+        // The field holds eight characters.
+        fprintf(run->fp, "%ld", run->pointCount > 99999999 ? 99999999L : run->pointCount);
+        fseek(run->fp, here, SEEK_SET);
+    }
+    fflush(run->fp);
+}

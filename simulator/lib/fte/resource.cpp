@@ -1,0 +1,152 @@
+// Listing and message files: the shell's error prints, the listing of the
+// run and the usage report with its elapsed time, memory and statistics.
+#include "cpdefs.h"
+#include "frontend.h"
+#include "ftedefs.h"
+#include "inpdefs.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+unsigned long mem_avail;  // free memory at the start of the run
+long lastsec = 0;
+long lastusec = 0;
+
+// Free dynamic memory: the machine's memory less what this process's heap
+// holds, so that the usage line shows what the run added to the heap.
+unsigned long free_memory()
+{
+    struct mallinfo2 mi = mallinfo2();
+    unsigned long used = static_cast<unsigned long>(mi.uordblks + mi.hblkhd);
+    unsigned long total = static_cast<unsigned long>(sysconf(_SC_PHYS_PAGES)) *
+                          static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+    return total > used ? total - used : 0;
+}
+
+}  // namespace
+
+void ft_perror(const char *text)
+{
+    if (text && *text)
+        fprintf(cp_err, "%s: ", text);
+    fputs("Error 0", cp_err);
+}
+
+void ft_sperror(int code, const char *routine)
+{
+    char *text = if_errstring(code);
+    // The text comes with its own line end; the message has one.
+    size_t n = text ? strlen(text) : 0;
+    if (n && text[n - 1] == '\n')
+        text[n - 1] = '\0';
+    fprintf(cp_err, "%s: %s\n", routine, text ? text : "");
+    cp_free(text);
+}
+
+void init_rlimits()
+{
+    mem_avail = free_memory();
+}
+
+void ft_resetlast()
+{
+    lastsec = 0;
+    lastusec = 0;
+}
+
+int ft_cktcoms(bool)
+{
+    if (!ft_curckt)
+        return 1;
+    cp_interactive = false;
+    fprintf(cp_out, "Circuit: %s\nDate: %s\n\n", ft_curckt->ci_name, datestring());
+    fputs("\n", cp_out);
+    if (ft_listprint)
+        inp_list(cp_out, ft_curckt->ci_deck, ft_curckt->ci_options, LS_DECK);
+    if (ft_acctprint) {
+        wordlist *ww = wl_new("everything");
+        com_rusage(ww);
+        wl_free(ww);
+    } else {
+        com_rusage(nullptr);
+    }
+    fputs("\n", cp_out);
+    return 0;
+}
+
+void com_rusage(const wordlist *wl)
+{
+    if (!wl) {
+        printres("cputime");
+        fputs("\n", cp_out);
+        printres("totalcputime");
+        fputs("\n", cp_out);
+        printres("space");
+        return;
+    }
+    if (wl->wl_word && (!strcmp(wl->wl_word, "everything") || !strcmp(wl->wl_word, "all")))
+        printres(nullptr);
+}
+
+void printres(const char *name)
+{
+    bool all = name == nullptr;
+    if (all || !strcmp(name, "totalcputime") || !strcmp(name, "cputime")) {
+        TIMEstamp now = TIMEnow();
+        long secs;
+        int msecs;
+        timediff(&now, &timebegin, &secs, &msecs);
+        long ms = msecs;
+        if (all || !strcmp(name, "totalcputime"))
+            fprintf(cp_out, "Total %s time: %lu.%03lu seconds.\n", "elapsed",
+                    static_cast<unsigned long>(secs), static_cast<unsigned long>(ms));
+        if (all || !strcmp(name, "cputime")) {
+            long s = secs - lastsec, m = ms - lastusec;
+            while (m < 0) {
+                m += 1000;
+                s--;
+            }
+            while (m > 1000) {
+                m -= 1000;
+                s++;
+            }
+            fprintf(cp_out, "%s time since last call: %lu.%03lu seconds.\n", "elapsed",
+                    static_cast<unsigned long>(s), static_cast<unsigned long>(m));
+            lastsec = secs;
+            lastusec = ms;
+        }
+    }
+    if (all || !strcmp(name, "space")) {
+        long used = static_cast<long>(mem_avail) - static_cast<long>(free_memory());
+        fprintf(cp_out, "Current dynamic memory usage = %ld,\n", used);
+        fprintf(cp_out, "Dynamic memory limit = %ld.\n", static_cast<long>(mem_avail));
+    }
+    if (!ft_curckt || !ft_curckt->ci_ckt)
+        return;
+    if (!all) {
+        variable *v = if_getstat(ft_curckt->ci_ckt, name);
+        if (v) {
+            fprintf(cp_out, "%s = ", v->va_name);
+            wordlist *w = cp_varwl(v);
+            wl_print(w, cp_out);
+            wl_free(w);
+            fputs("\n", cp_out);
+            free_variables(v);
+        }
+        return;
+    }
+    fputs("\n", cp_out);
+    variable *stats = if_getstat(ft_curckt->ci_ckt, nullptr);
+    for (variable *v = stats; v; v = v->va_next) {
+        fprintf(cp_out, "%s = ", v->va_name);
+        wordlist *w = cp_varwl(v);
+        wl_print(w, cp_out);
+        wl_free(w);
+        fputs("\n", cp_out);
+    }
+    free_variables(stats);
+}

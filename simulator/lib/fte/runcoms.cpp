@@ -1,0 +1,80 @@
+// The run command: opens the raw data file, runs every analysis of the
+// current circuit and tells the output interface where plots go.
+#include "cpdefs.h"
+#include "ftedefs.h"
+
+#include <cstring>
+
+namespace {
+
+FILE *rawfileFp = nullptr;
+bool rawfileBinary = false;
+const bool AsciiRawFile = true;
+
+}  // namespace
+
+bool ft_intrpt = false;
+
+int ft_dorun(const char *file)
+{
+    wordlist *wl = wl_new(file ? file : "");
+    int result = dosim("run", wl);
+    wl_free(wl);
+    return result;
+}
+
+int dosim(const char *what, wordlist *wl)
+{
+    if (!ft_curckt) {
+        fputs("Error: there aren't any circuits loaded.\n", cp_err);
+        return 1;
+    }
+    // A circuit whose subcircuits could not be expanded has lost its cards:
+    // running it would report success for nothing.
+    if (!ft_curckt->ci_ckt || ft_curckt->ci_expandfailed) {
+        fputs("Error: circuit not parsed.\n", cp_err);
+        return 1;
+    }
+    ft_intrpt = false;
+    const char *name = (wl && wl->wl_word) ? wl->wl_word : "";
+    bool opened = false;
+    if (!*name) {
+        rawfileFp = cp_out;
+    } else {
+        rawfileFp = ft_fopen_text(name, "w");
+        if (!rawfileFp) {
+            ft_perror(name);
+            return 1;
+        }
+        opened = true;
+    }
+    rawfileBinary = !AsciiRawFile;
+    ft_curckt->ci_inprogress = true;
+    int err = if_run(ft_curckt->ci_ckt, what, wl, ft_curckt->ci_symtab);
+    int result = 0;
+    if (err == 1) {
+        fprintf(cp_err, "%s simulation interrupted\n", what);
+    } else if (err == 2) {
+        fprintf(cp_err, "%s simulation(s) aborted\n", what);
+        ft_curckt->ci_inprogress = false;
+        result = 1;
+    } else {
+        ft_curckt->ci_inprogress = false;
+    }
+    if (opened)
+        fclose(rawfileFp);
+    rawfileFp = nullptr;
+    ft_curckt->ci_runonce = true;
+    return result;
+}
+
+int ft_getOutReq(FILE **fp, void **plot, bool *binary, const char *, const char *)
+{
+    if (!rawfileFp)
+        return 0;
+    *fp = rawfileFp;
+    *binary = rawfileBinary;
+    if (plot)
+        *plot = nullptr;
+    return 1;
+}

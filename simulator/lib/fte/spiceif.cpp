@@ -1,0 +1,305 @@
+// Engine interface of the front end: building the engine circuit from the
+// deck, options, running the analyses, statistics, error texts and release.
+#include "ckt.h"
+#include "cpdefs.h"
+#include "frontend.h"
+#include "ftedefs.h"
+#include "inpdefs.h"
+
+#include <cstring>
+
+namespace {
+
+const char *const unsupported[] = {"itl3", "itl5", "lvltim"};
+const char *const obsolete[] = {"limpts", "limtim", "lvlcod"};
+
+IFanalysis *options_analysis()
+{
+    for (int i = 0; i < ft_sim->numAnalyses; i++)
+        if (ft_sim->analyses[i] && !strcmp(ft_sim->analyses[i]->name, "options"))
+            return ft_sim->analyses[i];
+    return nullptr;
+}
+
+int options_index()
+{
+    for (int i = 0; i < ft_sim->numAnalyses; i++)
+        if (ft_sim->analyses[i] && !strcmp(ft_sim->analyses[i]->name, "options"))
+            return i;
+    return -1;
+}
+
+const char *type_word(int type)
+{
+    switch (type) {
+    case VT_BOOL: return "boolean";
+    case VT_NUM: return "integer";
+    case VT_REAL: return "real";
+    case VT_STRING: return "string";
+    default: return "something strange";
+    }
+}
+
+const char *row_word(int type)
+{
+    switch (type & PARM_VALUE_MASK) {
+    case PARM_FLAG: return "boolean.\n";
+    case PARM_INTEGER: return "integer.\n";
+    case PARM_REAL: return "real.\n";
+    case PARM_STRING: return "string.\n";
+    default: return "something strange.\n";
+    }
+}
+
+bool in(const char *name, const char *const *list, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (!strcmp(name, list[i]))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CKTcircuit *if_inpdeck(card *deck, INPtables **tab)
+{
+    int count = 0;
+    for (card *c = deck; c; c = c->li_next)
+        count++;
+    *tab = INPtabInit(count);
+    ft_curckt->ci_symtab = *tab;
+    CKTcircuit *ckt = nullptr;
+    int err = ft_sim->newCircuit(&ckt);
+    if (err) {
+        ft_sperror(err, "CKTinit");
+        return nullptr;
+    }
+    IFuid taskname = nullptr, optname = nullptr;
+    err = IFnewUid(ckt, &taskname, nullptr, "default", UIDKIND_TASK, nullptr);
+    if (err) {
+        ft_sperror(err, "newUid");
+        return nullptr;
+    }
+    err = ft_sim->newTask(ckt, &ft_curckt->ci_defTask, taskname);
+    if (err) {
+        ft_sperror(err, "newTask");
+        return nullptr;
+    }
+    int which = options_index();
+    if (which >= 0) {
+        err = IFnewUid(ckt, &optname, nullptr, "options", UIDKIND_ANALYSIS, nullptr);
+        if (err) {
+            ft_sperror(err, "newUid");
+            return nullptr;
+        }
+        err = ft_sim->newAnalysis(ckt, which, optname, &ft_curckt->ci_defOpt,
+                                  ft_curckt->ci_defTask);
+        if (err) {
+            ft_sperror(err, "createOptions");
+            return nullptr;
+        }
+        ft_curckt->ci_curOpt = ft_curckt->ci_defOpt;
+    }
+    ft_curckt->ci_curTask = ft_curckt->ci_defTask;
+    INPpas1(ckt, deck->li_next, *tab);
+    INPpas2(ckt, deck->li_next, *tab, ft_curckt->ci_defTask);
+    INPkillMods();
+    return ckt;
+}
+
+int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
+{
+    struct {
+        const char *name;
+        bool *flag;
+    } prints[] = {{"acct", &ft_acctprint}, {"list", &ft_listprint}, {"node", &ft_nodesprint},
+                  {"opts", &ft_optsprint}, {"nopage", &ft_nopage},  {"nomod", &ft_nomod}};
+    for (auto &p : prints) {
+        if (!strcmp(name, p.name)) {
+            *p.flag = true;
+            return 0;
+        }
+    }
+    IFanalysis *opts = options_analysis();
+    IFparm *row = nullptr;
+    for (int i = 0; opts && i < opts->numParms; i++) {
+        IFparm *r = &opts->analysisParms[i];
+        if (!strcmp(r->keyword, name) && (r->dataType & PARM_SET)) {
+            row = r;
+            break;
+        }
+    }
+    if (!row) {
+        if (in(name, unsupported, 3)) {
+            fprintf(cp_err, "Warning: option %s is currently unsupported.\n", name);
+            return 1;
+        }
+        if (in(name, obsolete, 3)) {
+            fprintf(cp_err, "Warning: option %s is obsolete.\n", name);
+            return 1;
+        }
+        return 0;
+    }
+    IFvalue pval;
+    int rtype = row->dataType & PARM_VALUE_MASK;
+    bool ok = true;
+    switch (rtype) {
+    case PARM_FLAG:
+        // A flag takes 1 from a flag and the number from an integer; from a
+        // real it is set when the real is not zero, from a text it is set.
+        if (type == VT_BOOL)
+            pval.iValue = 1;
+        else if (type == VT_NUM)
+            pval.iValue = *static_cast<int *>(value);
+        else if (type == VT_REAL)
+            pval.iValue = *static_cast<double *>(value) != 0.0;
+        else if (type == VT_STRING)
+            pval.iValue = 1;
+        else
+            ok = false;
+        break;
+    case PARM_INTEGER:
+        if (type == VT_NUM)
+            pval.iValue = *static_cast<int *>(value);
+        else if (type == VT_REAL)
+            pval.iValue = static_cast<int>(*static_cast<double *>(value));
+        else
+            ok = false;
+        break;
+    case PARM_REAL:
+        if (type == VT_REAL)
+            pval.rValue = *static_cast<double *>(value);
+        else if (type == VT_NUM)
+            pval.rValue = *static_cast<int *>(value);
+        else
+            ok = false;
+        break;
+    case PARM_STRING:
+        if (type == VT_STRING)
+            pval.sValue = cp_copy(static_cast<const char *>(value));
+        else
+            ok = false;
+        break;
+    default:
+        ok = false;
+        break;
+    }
+    if (!ok) {
+        fprintf(cp_err, "Error: bad type given for option %s --\n", name);
+        fprintf(cp_err, "\ttype given was %s, type expected was %s", type_word(type),
+                row_word(rtype));
+        if (type == VT_BOOL)
+            fputs("\t(Note that you must use an = to separate option name and value.)\n", cp_err);
+        return 0;
+    }
+    if (ckt) {
+        int err = ft_sim->setAnalysisParm(ckt, ft_curckt->ci_curOpt, row->id, &pval, nullptr);
+        if (err)
+            ft_sperror(err, "setAnalysisParm(options)");
+    } else {
+        fprintf(cp_err, "Simulation parameter \"%s\" can't be set until\n", name);
+        fputs("a circuit has been loaded.\n", cp_err);
+    }
+    // The engine reads a text option while it is set and keeps nothing.
+    if (rtype == PARM_STRING)
+        cp_free(pval.sValue);
+    return 1;
+}
+
+int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
+{
+    static const char *const words[] = {"run", "tran", "ac", "dc", "op", "pz", "disto",
+                                        "noise", "adjsen", "sens", "tf", "resume"};
+    bool known = false;
+    for (const char *w : words)
+        known = known || !strcmp(what, w);
+    if (!known)
+        return 2;
+    ft_curckt->ci_curTask = ft_curckt->ci_defTask;
+    ft_curckt->ci_curOpt = ft_curckt->ci_defOpt;
+    int err = ft_sim->doAnalyses(ckt, strcmp(what, "resume") ? 1 : 0, ft_curckt->ci_curTask);
+    if (!err)
+        return 0;
+    ft_sperror(err, "doAnalyses");
+    return err == ERR_PAUSE ? 1 : 2;
+}
+
+variable *parmtovar(IFvalue *pv, IFparm *opt)
+{
+    auto *v = static_cast<variable *>(cp_alloc(sizeof(variable)));
+    v->va_name = cp_copy(opt->description ? opt->description : opt->keyword);
+    switch (opt->dataType & PARM_VALUE_MASK) {
+    case PARM_FLAG:
+        v->va_type = VT_BOOL;
+        v->va_bool = pv->iValue ? 1 : 0;
+        break;
+    case PARM_INTEGER:
+        v->va_type = VT_NUM;
+        v->va_num = pv->iValue;
+        break;
+    case PARM_REAL:
+        v->va_type = VT_REAL;
+        v->va_real = pv->rValue;
+        break;
+    case PARM_STRING:
+        v->va_type = VT_STRING;
+        v->va_string = cp_copy(pv->sValue ? pv->sValue : "");
+        break;
+    default:
+        v->va_type = VT_STRING;
+        v->va_string = cp_copy("");
+        break;
+    }
+    return v;
+}
+
+variable *if_getstat(CKTcircuit *ckt, const char *name)
+{
+    IFanalysis *opts = options_analysis();
+    if (!opts || !ft_curckt || !ckt)
+        return nullptr;
+    JOB *task = ft_curckt->ci_curTask ? &ft_curckt->ci_curTask->taskOptions : nullptr;
+    IFvalue val;
+    if (name) {
+        for (int i = 0; i < opts->numParms; i++) {
+            IFparm *row = &opts->analysisParms[i];
+            if (strcmp(row->keyword, name))
+                continue;
+            if (ft_sim->askAnalysisQuest(ckt, task, row->id, &val, nullptr) == -1) {
+                fprintf(cp_err, "if_getstat: Internal Error: can't get %s\n", name);
+                return nullptr;
+            }
+            return parmtovar(&val, row);
+        }
+        return nullptr;
+    }
+    variable *head = nullptr, *tail = nullptr;
+    for (int i = 0; i < opts->numParms; i++) {
+        IFparm *row = &opts->analysisParms[i];
+        if (!(row->dataType & PARM_ASK))
+            continue;
+        if (ft_sim->askAnalysisQuest(ckt, task, row->id, &val, nullptr) == -1) {
+            fprintf(cp_err, "if_getstat: Internal Error: can't get %s\n", row->keyword);
+            break;
+        }
+        variable *v = parmtovar(&val, row);
+        if (tail)
+            tail->va_next = v;
+        else
+            head = v;
+        tail = v;
+    }
+    return head;
+}
+
+char *if_errstring(int code)
+{
+    return INPerror(code);
+}
+
+void if_cktfree(CKTcircuit *ckt, INPtables *tab)
+{
+    if (ckt)
+        ft_sim->deleteCircuit(ckt);
+    INPtabEnd(tab, true);
+}

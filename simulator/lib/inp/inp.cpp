@@ -1,0 +1,296 @@
+// Deck processing and listing: from the opened netlist to a loaded circuit
+// (option cards, control blocks, output requests, case folding, subcircuit
+// expansion, card errors, options) and the deck listing after the run.
+#include "cpdefs.h"
+#include "ftedefs.h"
+#include "inpdefs.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool ciprefix(const char *p, const char *s)
+{
+    return strncasecmp(p, s, strlen(p)) == 0;
+}
+
+const char *const request_words[] = {".width", ".plot", ".print", ".save", ".op", ".tf"};
+
+bool is_request(const std::string &w)
+{
+    for (const char *r : request_words)
+        if (w == r)
+            return true;
+    return w.compare(0, 5, ".four") == 0;
+}
+
+// The first word of a card (from its first 512 characters), case-folded.
+std::string first_word(const char *text)
+{
+    std::string s(text, strnlen(text, 512));
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_first_of(" \t", b);
+    std::string w = s.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    std::string folded(w);
+    inp_casefix(folded.data());
+    return folded;
+}
+
+void unlink_free(card *prev, card *c)
+{
+    prev->li_next = c->li_next;
+    c->li_next = nullptr;
+    free_deck(c);
+}
+
+// Lists every card error on the listing and message streams.
+void list_errors(card *deck)
+{
+    for (card *c = deck; c; c = c->li_next) {
+        if (!c->li_error)
+            continue;
+        std::string text = c->li_error;
+        size_t nl = text.find('\n');
+        std::string first = text.substr(0, nl);
+        for (FILE *f : {cp_out, cp_err})
+            fprintf(f, "Error on line %d : %s\n\t%s\n", c->li_linenum, c->li_line, first.c_str());
+        // Each further part goes to the listing; the empty part after a
+        // closing line end is no message of its own.
+        while (nl != std::string::npos && nl + 1 < text.size()) {
+            size_t next = text.find('\n', nl + 1);
+            fprintf(cp_out, "\t%s\n",
+                    text.substr(nl + 1, next == std::string::npos ? next : next - nl - 1).c_str());
+            nl = next;
+        }
+    }
+}
+
+// Hands every option value of the option cards to the engine.
+void apply_options(circ *ct, card *options)
+{
+    variable *tail = nullptr;
+    for (card *o = options; o; o = o->li_next) {
+        const char *s = o->li_line;
+        while (*s && *s != ' ' && *s != '\t')
+            s++;
+        bool was = cp_interactive;
+        cp_interactive = false;
+        wordlist *wl = cp_lexer(s);
+        cp_interactive = was;
+        if (!wl || !wl->wl_word || !*wl->wl_word) {
+            wl_free(wl);
+            continue;
+        }
+        variable *vars = cp_setparse(wl);
+        wl_free(wl);
+        for (variable *v = vars, *n; v; v = n) {
+            n = v->va_next;
+            v->va_next = nullptr;
+            if (tail)
+                tail->va_next = v;
+            else
+                ct->ci_vars = v;
+            tail = v;
+        }
+    }
+    for (variable *v = ct->ci_vars; v; v = v->va_next) {
+        switch (v->va_type) {
+        case VT_BOOL: {
+            int one = 1;
+            if_option(ct->ci_ckt, v->va_name, VT_BOOL, &one);
+            break;
+        }
+        case VT_NUM:
+            if_option(ct->ci_ckt, v->va_name, VT_NUM, &v->va_num);
+            break;
+        case VT_REAL:
+            if_option(ct->ci_ckt, v->va_name, VT_REAL, &v->va_real);
+            break;
+        case VT_STRING:
+            if_option(ct->ci_ckt, v->va_name, VT_STRING, v->va_string);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void inp_dodeck(card *deck, const char *tt, wordlist *end, bool reuse, card *options,
+                const char *filename, bool expandfailed)
+{
+    (void)reuse;
+    for (card *c = deck; c; c = c->li_next) {
+        cp_free(c->li_error);
+        c->li_error = nullptr;
+    }
+    auto *ct = static_cast<circ *>(cp_alloc(sizeof(circ)));
+    ft_curckt = ct;
+    ct->ci_expandfailed = expandfailed;
+    ct->ci_ckt = if_inpdeck(deck, &ct->ci_symtab);
+    list_errors(deck);
+    ct->ci_name = cp_copy(tt);
+    ct->ci_deck = deck;
+    ct->ci_options = options;
+    ct->ci_origdeck = deck->li_actual ? deck->li_actual : deck;
+    ct->ci_commands = end;
+    ct->ci_filename = cp_copy(filename);
+    apply_options(ct, options);
+}
+
+}  // namespace
+
+card *inp_getopts(card *deck)
+{
+    card *opts = nullptr;
+    if (!deck)
+        return nullptr;
+    card *prev = deck;
+    for (card *c = deck->li_next; c; c = prev->li_next) {
+        if (!ciprefix(".opt", c->li_line)) {
+            prev = c;
+            continue;
+        }
+        inp_casefix(c->li_line);
+        prev->li_next = c->li_next;
+        c->li_next = opts;
+        opts = c;
+    }
+    return opts;
+}
+
+void inp_spsource(FILE *fp, bool comfile, const char *filename)
+{
+    (void)comfile;
+    card *deck = nullptr;
+    inp_readall(fp, &deck);
+    // The stream is closed here in every case, also for an empty netlist.
+    fclose(fp);
+    if (!deck)
+        return;
+    card *options = inp_getopts(deck);
+    card *realdeck = inp_deckcopy(deck);
+    char *tt = cp_copy(deck->li_line);
+    if (!deck->li_next)
+        fputs("Warning: no lines in input\n", cp_err);
+
+    wordlist *end = nullptr, *endtail = nullptr;
+    bool control = false;
+    card *prev = deck;
+    for (card *c = deck->li_next; c; c = prev->li_next) {
+        const char *s = c->li_line;
+        while (*s && static_cast<unsigned char>(*s) <= ' ')
+            s++;
+        if (*s == '*') {
+            prev = c;
+            continue;
+        }
+        if (ciprefix(".control", c->li_line)) {
+            if (control)
+                fputs("Warning: redundant .control card\n", cp_err);
+            control = true;
+            unlink_free(prev, c);
+            continue;
+        }
+        if (ciprefix(".endc", c->li_line)) {
+            if (control)
+                control = false;
+            else
+                fputs("Warning: misplaced .endc card\n", cp_err);
+            unlink_free(prev, c);
+            continue;
+        }
+        if (control || !*c->li_line) {
+            if (control)
+                cp_evloop(c->li_line);
+            unlink_free(prev, c);
+            continue;
+        }
+        std::string w = first_word(c->li_line);
+        inp_casefix(c->li_line);
+        if (is_request(w)) {
+            wordlist *n = wl_new(c->li_line);
+            if (endtail) {
+                endtail->wl_next = n;
+                n->wl_prev = endtail;
+            } else {
+                end = n;
+            }
+            endtail = n;
+            if (w != ".op" && w != ".tf") {
+                unlink_free(prev, c);
+                continue;
+            }
+        }
+        prev = c;
+    }
+
+    if (!deck->li_next) {
+        free_deck(deck);
+        free_deck(realdeck);
+        free_deck(options);
+        wl_free(end);
+        cp_free(tt);
+        return;
+    }
+    fprintf(cp_out, "\nCircuit: %s\n\n", tt);
+    card *expanded = inp_subcktexpand(deck->li_next);
+    deck->li_next = expanded;
+    deck->li_actual = realdeck;
+    inp_dodeck(deck, tt, end, false, options, filename, expanded == nullptr);
+    cp_free(tt);
+}
+
+/* ---------------------------------------------------------------- listing */
+
+const char *upper(const char *text)
+{
+    static char buf[512];
+    if (!text) {
+        strcpy(buf, "<null>");
+        return buf;
+    }
+    strncpy(buf, text, 511);
+    buf[511] = '\0';
+    inp_casefix(buf);
+    return buf;
+}
+
+namespace {
+
+// ".end" followed by something that is not a letter (or nothing).
+bool end_card(const char *t, bool letter_after)
+{
+    if (strncasecmp(t, ".end", 4) != 0)
+        return false;
+    bool letter = isalpha(static_cast<unsigned char>(t[4])) != 0;
+    return letter == letter_after;
+}
+
+void list_cards(FILE *fp, card *deck)
+{
+    for (card *c = deck; c; c = c->li_next) {
+        if (c == deck || !c->li_actual) {
+            if (!end_card(c->li_line, false))
+                fprintf(fp, "%s\n", upper(c->li_line));
+            continue;
+        }
+        if (end_card(c->li_line, true))
+            continue;
+        for (card *a = c->li_actual; a; a = a->li_next)
+            fprintf(fp, "%s\n", upper(a->li_line));
+    }
+}
+
+}  // namespace
+
+void inp_list(FILE *fp, card *deck, card *extras, int type)
+{
+    if (type != LS_DECK)
+        return;
+    list_cards(fp, deck);
+    list_cards(fp, extras);
+    fputs(".end\n", fp);
+}

@@ -1,0 +1,212 @@
+// Model cards and model lookup: .model cards are recorded in the first
+// pass and created in the engine when an element first names them.
+#include "cpdefs.h"
+#include "ftedefs.h"
+#include "inpdefs.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct TypeName {
+    const char *card;
+    const char *device;
+};
+
+const TypeName types[] = {
+    {"npn", "BJT"},      {"pnp", "BJT"},     {"d", "Diode"},     {"njf", "JFET"},
+    {"pjf", "JFET"},     {"nmf", "MES"},     {"pmf", "MES"},     {"urc", "URC"},
+    {"r", "Resistor"},   {"c", "Capacitor"}, {"sw", "Switch"},   {"csw", "CSwitch"},
+    {"ltra", "LTRA"},
+};
+
+struct MosLevel {
+    const char *device;
+    const char *message;
+};
+
+const MosLevel mos_levels[] = {
+    {"Mos1", nullptr},
+    {"Mos2", nullptr},
+    {"Mos3", nullptr},
+    {"BSIM1", "Device type BSIM1 not available in this binary\n"},
+    {"BSIM2", "Device type BSIM2 not available in this binary\n"},
+    {"Mos6", "Device type MOS6 not available in this binary\n"},
+    {"BSIM3", "Device type BSIM3 not available in this binary\n"},
+    {nullptr, "Only MOS device levels 1-7 are supported in this binary\n"},
+    {nullptr, "Only MOS device levels 1-7 are supported in this binary\n"},
+};
+
+std::string format(const char *pre, const char *name, const char *post)
+{
+    return std::string(pre) + name + post;
+}
+
+// Reads the model card's parameters into the new engine model.
+char *read_params(CKTcircuit *ckt, INPmodel *m, INPtables *tab, bool &refused)
+{
+    refused = false;
+    char *line = m->INPmodLine->li_line;
+    char *tok = nullptr;
+    INPgetTok(&line, &tok, 1);
+    cp_free(tok);
+    INPgetTok(&line, &tok, 1);
+    cp_free(tok);
+    IFdevice *device = ft_sim->devices[m->INPmodType];
+    int n = device->numModelParms ? *device->numModelParms : 0;
+    char *msgs = nullptr;
+    while (*line) {
+        INPgetTok(&line, &tok, 1);
+        if (!*tok) {
+            cp_free(tok);
+            continue;
+        }
+        IFparm *row = nullptr;
+        for (int i = 0; i < n; i++)
+            if (!strcmp(tok, device->modelParms[i].keyword)) {
+                row = &device->modelParms[i];
+                break;
+            }
+        if (row) {
+            IFvalue *val = INPgetValue(ckt, &line, row->dataType, tab);
+            int error = val ? ft_sim->setModelParm(ckt, m->INPmodfast, row->id, val, nullptr)
+                            : ERR_PARAMETER_VALUE;
+            if (error) {
+                cp_free(tok);
+                cp_free(msgs);
+                refused = true;
+                return INPerror(error);
+            }
+        } else if (!strcmp(tok, "level")) {
+            int err;
+            INPevaluate(&line, &err, 1);
+        } else {
+            std::string msg = format("unrecognized parameter (", tok, ") - ignored\n");
+            msgs = INPerrCat(msgs, cp_copy(msg.c_str()));
+        }
+        cp_free(tok);
+    }
+    return msgs;
+}
+
+}  // namespace
+
+char *INPdomodel(CKTcircuit *, card *image, INPtables *tab)
+{
+    char *line = image->li_line;
+    char *tok = nullptr, *name = nullptr, *type = nullptr;
+    INPgetTok(&line, &tok, 1);
+    cp_free(tok);
+    INPgetTok(&line, &name, 1);
+    INPinsert(&name, tab);
+    INPgetTok(&line, &type, 1);
+    char *msg = nullptr;
+    if (!strcmp(type, "nmos") || !strcmp(type, "pmos")) {
+        int level;
+        char *levmsg = INPfindLev(line, &level);
+        const MosLevel &row = mos_levels[level - 1];
+        if (row.message) {
+            cp_free(levmsg);
+            msg = INPmkTemp(row.message);
+        } else {
+            msg = levmsg;
+        }
+        int t = row.device ? INPtypelook(row.device) : -1;
+        if (level > 3)
+            t = -1;
+        INPmakeMod(name, t, image);
+    } else {
+        const TypeName *found = nullptr;
+        for (const TypeName &t : types)
+            if (!strcmp(type, t.card))
+                found = &t;
+        if (!found) {
+            std::string m = format("unknown model type ", type, " - ignored\n");
+            cp_free(type);
+            return cp_copy(m.c_str());
+        }
+        INPmakeMod(name, INPtypelook(found->device), image);
+    }
+    cp_free(type);
+    return msg;
+}
+
+char *INPfindLev(char *line, int *level)
+{
+    char *where = strstr(line, "level");
+    *level = 1;
+    if (!where)
+        return nullptr;
+    where += 5;
+    while (*where == ' ' || *where == '\t' || *where == '=' || *where == ',' || *where == '(' ||
+           *where == ')' || *where == '+')
+        where++;
+    if (*where >= '1' && *where <= '9') {
+        *level = *where - '0';
+        return nullptr;
+    }
+    return INPmkTemp(" illegal argument to level parameter - level=1 assumed");
+}
+
+int INPmakeMod(char *token, int type, card *line)
+{
+    INPmodel **link = &modtab;
+    for (; *link; link = &(*link)->INPnextModel)
+        if (!strcmp((*link)->INPmodName, token))
+            return 0;
+    auto *m = static_cast<INPmodel *>(cp_alloc(sizeof(INPmodel)));
+    m->INPmodName = token;
+    m->INPmodType = type;
+    m->INPmodLine = line;
+    *link = m;
+    return 0;
+}
+
+int INPlookMod(const char *name)
+{
+    for (INPmodel *m = modtab; m; m = m->INPnextModel)
+        if (!strcmp(m->INPmodName, name))
+            return 1;
+    return 0;
+}
+
+int INPtypelook(const char *type)
+{
+    for (int i = 0; i < ft_sim->numDevices; i++)
+        if (ft_sim->devices[i] && !strcmp(ft_sim->devices[i]->name, type))
+            return i;
+    return -1;
+}
+
+char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab)
+{
+    INPmodel *m = modtab;
+    while (m && strcmp(m->INPmodName, name))
+        m = m->INPnextModel;
+    if (!m) {
+        *model = nullptr;
+        std::string msg = format(" unable to find definition of model ", name,
+                                 " - default assumed \n");
+        return cp_copy(msg.c_str());
+    }
+    if (m->INPmodType < 0) {
+        *model = nullptr;
+        std::string msg = format("Unknown device type for model ", name, " \n");
+        return cp_copy(msg.c_str());
+    }
+    if (!m->INPmodUsed) {
+        int error = ft_sim->newModel(ckt, m->INPmodType, &m->INPmodfast, m->INPmodName);
+        if (error)
+            return INPerror(error);
+        bool refused;
+        char *msgs = read_params(ckt, m, tab, refused);
+        if (refused)
+            return msgs;
+        m->INPmodUsed = true;
+        cp_free(m->INPmodLine->li_error);
+        m->INPmodLine->li_error = msgs;
+    }
+    *model = m;
+    return nullptr;
+}

@@ -1,0 +1,197 @@
+// Card passes and value reading: the model pass, the card pass that hands
+// every card to its reader, and the value, error and query routines the
+// readers share.
+#include "cpdefs.h"
+#include "ftedefs.h"
+#include "inpdefs.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace {
+
+IFvalue temp;
+double *list = nullptr;
+int *ilist = nullptr;
+
+void append_error(card *c, const char *text)
+{
+    c->li_error = INPerrCat(c->li_error, INPmkTemp(text));
+}
+
+// Runs of numbers up to the first word that is not one.
+template <typename T>
+T *read_list(char **line, int &count)
+{
+    T *arr = static_cast<T *>(cp_alloc(sizeof(T)));
+    int cap = 1;
+    count = 0;
+    for (;;) {
+        int error;
+        double v = INPevaluate(line, &error, 1);
+        if (error)
+            break;
+        if (count == cap) {
+            T *grown = static_cast<T *>(cp_alloc(sizeof(T) * (cap + 1)));
+            memcpy(grown, arr, sizeof(T) * cap);
+            cp_free(arr);
+            arr = grown;
+            cap++;
+        }
+        arr[count++] = static_cast<T>(v);
+    }
+    return arr;
+}
+
+}  // namespace
+
+INPmodel *modtab = nullptr;
+
+/* ---------------------------------------------------------------- passes */
+
+void INPpas1(CKTcircuit *ckt, card *deck, INPtables *tab)
+{
+    for (card *c = deck; c; c = c->li_next) {
+        const char *s = c->li_line;
+        while (*s == ' ' || *s == '\t')
+            s++;
+        if (*s == '.' && !strncmp(s, ".model", 6)) {
+            char *msg = INPdomodel(ckt, c, tab);
+            c->li_error = INPerrCat(c->li_error, msg);
+        }
+    }
+}
+
+void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
+{
+    char *gname = nullptr;
+    char ground[] = "0";
+    char *pos = ground;
+    CKTnode *gnode = nullptr;
+    if (INPgetTok(&pos, &gname, 1) != 0 || !gname) {
+        if (deck)
+            append_error(deck, "can't read internal ground node name!\n");
+    } else {
+        int error = INPgndInsert(ckt, &gname, tab, &gnode);
+        if (error && error != ERR_EXISTS && deck)
+            append_error(deck, "can't insert internal ground node in symbol table!\n");
+    }
+    for (card *c = deck; c; c = c->li_next) {
+        char ch = static_cast<char>(toupper(static_cast<unsigned char>(c->li_line[0])));
+        if (ch == '\0' || ch == '\t' || ch == ' ' || ch == '*')
+            continue;
+        if (ch == '.') {
+            if (INP2dot(ckt, tab, c, task, gnode))
+                break;
+            continue;
+        }
+        if (ch == 'Q' && INPreaderQ) {
+            INPreaderQ(ckt, tab, c, gnode);
+            continue;
+        }
+        if (ch >= 'A' && ch <= 'Z' && ch != 'X' && INPreaders[ch - 'A']) {
+            INPreaders[ch - 'A'](ckt, tab, c);
+            continue;
+        }
+        append_error(c, " unknown device type - error \n");
+    }
+}
+
+/* ---------------------------------------------------------------- values */
+
+IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
+{
+    int error;
+    char *word = nullptr;
+    switch (type & PARM_VALUE_MASK) {
+    case PARM_FLAG:
+        temp.iValue = 1;
+        break;
+    case PARM_INTEGER:
+        temp.iValue = static_cast<int>(INPevaluate(line, &error, 1));
+        break;
+    case PARM_REAL:
+        temp.rValue = INPevaluate(line, &error, 1);
+        break;
+    case PARM_NODE:
+        INPgetTok(line, &word, 1);
+        INPtermInsert(ckt, &word, tab, &temp.nValue);
+        break;
+    case PARM_STRING:
+        INPgetStr(line, &word, 1);
+        temp.sValue = word;
+        break;
+    case PARM_INSTANCE:
+        INPgetTok(line, &word, 1);
+        INPinsert(&word, tab);
+        temp.uValue = word;
+        break;
+    case PARM_PARSETREE:
+        // Expressions are read by the expression parser, not built here.
+        return nullptr;
+    case PARM_VECTOR | PARM_INTEGER:
+        ilist = read_list<int>(line, temp.v.numValue);
+        temp.v.vec.iVec = ilist;
+        break;
+    case PARM_VECTOR | PARM_REAL:
+        list = read_list<double>(line, temp.v.numValue);
+        temp.v.vec.rVec = list;
+        break;
+    default:
+        return nullptr;
+    }
+    return &temp;
+}
+
+void free_value_lists()
+{
+    cp_free(list);
+    cp_free(ilist);
+    list = nullptr;
+    ilist = nullptr;
+}
+
+/* ---------------------------------------------------------------- errors */
+
+char *INPerror(int type)
+{
+    char *text = SPerror(type);
+    if (!text)
+        return nullptr;
+    std::string msg = errRtn ? std::string(text) + " detected in routine \"" + errRtn + "\"\n"
+                             : std::string(text) + "\n";
+    cp_free(text);
+    return cp_copy(msg.c_str());
+}
+
+/* ---------------------------------------------------------------- queries */
+
+int INPaName(const char *parm, IFvalue *val, CKTcircuit *ckt, int *dev, char *devnam,
+             GENinstance **fast, IFsimulator *sim, int *dataType, IFvalue *selector)
+{
+    int error = sim->findInstance(ckt, dev, fast, devnam, nullptr, nullptr);
+    if (error)
+        return error;
+    IFdevice *device = sim->devices[*dev];
+    int n = device->numInstanceParms ? *device->numInstanceParms : 0;
+    for (int i = 0; i < n; i++) {
+        IFparm *row = &device->instanceParms[i];
+        if (strcmp(parm, row->keyword) || !(row->dataType & PARM_ASK))
+            continue;
+        error = sim->askInstanceQuest(ckt, *fast, row->id, val, selector);
+        if (dataType)
+            *dataType = row->dataType;
+        return error;
+    }
+    return ERR_BAD_PARAMETER;
+}
+
+void INPkillMods()
+{
+    for (INPmodel *m = modtab, *n; m; m = n) {
+        n = m->INPnextModel;
+        cp_free(m);
+    }
+    modtab = nullptr;
+}

@@ -1,0 +1,81 @@
+// Test helpers for the netlist input: capture of the message stream, decks
+// made from text and decks as vectors of plain strings.
+#pragma once
+
+#include "cpdefs.h"
+#include "inpdefs.h"
+
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+// Binds cp_err to a scratch file for the life of the object.
+struct ErrCapture {
+    FILE *old = cp_err;
+    FILE *f = tmpfile();
+    ErrCapture() { cp_err = f; }
+    ~ErrCapture()
+    {
+        cp_err = old;
+        fclose(f);
+    }
+    std::string text()
+    {
+        fflush(f);
+        std::string s;
+        rewind(f);
+        int c;
+        while ((c = getc(f)) != EOF)
+            s += static_cast<char>(c);
+        return s;
+    }
+};
+
+inline std::vector<std::string> words(const wordlist *wl)
+{
+    std::vector<std::string> v;
+    for (; wl; wl = wl->wl_next)
+        v.push_back(wl->wl_word ? wl->wl_word : "<null>");
+    return v;
+}
+
+// A deck read from the text as if it were a netlist file.
+inline card *read_deck(const std::string &text)
+{
+    FILE *f = tmpfile();
+    fwrite(text.data(), 1, text.size(), f);
+    rewind(f);
+    card *deck = nullptr;
+    inp_readall(f, &deck);
+    fclose(f);
+    return deck;
+}
+
+inline std::vector<std::string> lines(const card *deck)
+{
+    std::vector<std::string> v;
+    for (; deck; deck = deck->li_next)
+        v.push_back(deck->li_line);
+    return v;
+}
+
+inline std::vector<int> numbers(const card *deck)
+{
+    std::vector<int> v;
+    for (; deck; deck = deck->li_next)
+        v.push_back(deck->li_linenum);
+    return v;
+}
+
+// A scratch file that is removed again.
+struct TempFile {
+    std::string path;
+    TempFile(const std::string &name, const std::string &text) : path(name)
+    {
+        FILE *f = fopen(path.c_str(), "wb");
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+    ~TempFile() { remove(path.c_str()); }
+};

@@ -1,0 +1,166 @@
+// Card tokens and numbers, message texts and the engine error texts.
+#include "inptest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(Evaluate, NumbersWithGobble)
+{
+    struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"10meg", 1e7},   {"10MEG", 1e7},   {"10Meg", 1e7}, {"10m", 0.01},  {"10me", 0.01},
+        {"10mil", 2.54e-4}, {"1k5", 1000},  {"1.5e-3k", 1.5}, {"1e3", 1000}, {"2d2", 200},
+        {".5", 0.5},      {"5.", 5},        {".", 0},       {"10uF", 1e-5}, {"1kohm", 1000},
+        {"2N2222", 2e-9}, {"-2.5E+4", -25000},
+    };
+    for (auto c : cases) {
+        char *pos = const_cast<char *>(c.text);
+        int err = -1;
+        double v = INPevaluate(&pos, &err, 1);
+        EXPECT_EQ(err, 0) << c.text;
+        EXPECT_NEAR(v, c.value, std::fabs(c.value) * 1e-12) << c.text;
+        EXPECT_EQ(*pos, '\0') << c.text;
+    }
+}
+
+TEST(Evaluate, NotNumbersLeaveCursor)
+{
+    for (const char *t : {"+", "-", "--1", "abc", "12:x1", "-+5"}) {
+        char *pos = const_cast<char *>(t);
+        int err = 0;
+        EXPECT_EQ(INPevaluate(&pos, &err, 1), 0.0) << t;
+        EXPECT_NE(err, 0) << t;
+        EXPECT_EQ(pos, t) << t;
+    }
+    const char *t = "12:x1";
+    char *pos = const_cast<char *>(t);
+    int err = 0;
+    INPevaluate(&pos, &err, 0);
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(pos, t);
+}
+
+TEST(Evaluate, WithoutGobbleStopsOnScaleLetter)
+{
+    char signs[] = "+-5";
+    char *at = signs;
+    int bad = 1;
+    EXPECT_EQ(INPevaluate(&at, &bad, 0), -5);
+    EXPECT_EQ(bad, 0);
+    const char *t = "2k*3";
+    char *pos = const_cast<char *>(t);
+    int err = 1;
+    EXPECT_EQ(INPevaluate(&pos, &err, 0), 2000);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(pos, t + 1);
+}
+
+TEST(Tokens, GetTok)
+{
+    char text[] = "  (a=b, c)";
+    char *pos = text;
+    std::vector<std::string> got;
+    for (int i = 0; i < 3; i++) {
+        char *tok;
+        INPgetTok(&pos, &tok, 1);
+        got.push_back(tok);
+        cp_free(tok);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(*pos, ')');
+    char *tok;
+    INPgetTok(&pos, &tok, 1);
+    EXPECT_STREQ(tok, "");
+    EXPECT_EQ(*pos, '\0');
+    cp_free(tok);
+}
+
+TEST(Tokens, GetStrAndUTok)
+{
+    struct {
+        int (*fn)(char **, char **, int);
+        const char *text, *tok, *rest;
+    } cases[] = {
+        {INPgetStr, "'a b' c", "a", "b' c"},
+        {INPgetStr, "'ab' c", "ab", "c"},
+        {INPgetUTok, "'12' x", "12", "x"},
+        {INPgetUTok, "5-3", "5", "-3"},
+        {INPgetUTok, "1k-2", "1k", "-2"},
+        {INPgetUTok, "a+b", "a", "+b"},
+        {INPgetUTok, "1e-3 z", "1e-3", "z"},
+        {INPgetUTok, "*x", "*", "x"},
+    };
+    for (auto c : cases) {
+        char *pos = const_cast<char *>(c.text);
+        char *tok;
+        c.fn(&pos, &tok, 1);
+        EXPECT_STREQ(tok, c.tok) << c.text;
+        EXPECT_STREQ(pos, c.rest) << c.text;
+        cp_free(tok);
+    }
+}
+
+TEST(Messages, ErrCat)
+{
+    EXPECT_EQ(INPerrCat(nullptr, nullptr), nullptr);
+    char *a = INPmkTemp("one");
+    EXPECT_EQ(INPerrCat(a, nullptr), a);
+    char *j = INPerrCat(a, INPmkTemp("two"));
+    EXPECT_STREQ(j, "one\ntwo");
+    cp_free(j);
+}
+
+TEST(Messages, ErrorTexts)
+{
+    EXPECT_EQ(SPerror(0), nullptr);
+    struct {
+        int code;
+        const char *text;
+    } cases[] = {{12, "Unknown error code"},         {-1, "Pause requested"},
+                 {8, "Out of Memory"},               {111, "Unknown error code"},
+                 {114, "AC input not found"},        {7, "No such parameter on this device"}};
+    for (auto c : cases) {
+        char *t = SPerror(c.code);
+        EXPECT_STREQ(t, c.text);
+        cp_free(t);
+    }
+    char *a = SPerror(3), *b = SPerror(3);
+    EXPECT_NE(a, b);
+    cp_free(a);
+    cp_free(b);
+    char *e = INPerror(8);
+    EXPECT_STREQ(e, "Out of Memory\n");
+    cp_free(e);
+}
+
+TEST(SymbolTable, InsertAndRemove)
+{
+    INPtables *tab = INPtabInit(7);
+    EXPECT_EQ(tab->INPsize, 2);
+    EXPECT_EQ(tab->INPtermsize, 7);
+    char *a = cp_copy("r1"), *b = cp_copy("r1");
+    EXPECT_EQ(INPinsert(&a, tab), 0);
+    EXPECT_EQ(INPinsert(&b, tab), ERR_EXISTS);
+    EXPECT_EQ(a, b);
+    char *other = cp_copy("r1");
+    EXPECT_EQ(INPremove(other, tab), 0);
+    char *again = cp_copy("r1");
+    EXPECT_EQ(INPinsert(&again, tab), ERR_EXISTS);
+    EXPECT_EQ(again, a);
+    cp_free(other);
+    EXPECT_EQ(INPremove(a, tab), 0);
+    char *fresh = cp_copy("r1");
+    EXPECT_EQ(INPinsert(&fresh, tab), 0);
+    INPtabEnd(tab, true);
+    INPtables *one = INPtabInit(1);
+    EXPECT_EQ(one->INPsize, 1);
+    EXPECT_EQ(one->INPtermsize, 1);
+    INPtabEnd(one, true);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// Golden tests of the simana program: runs it on each case's netlist and
+// compares the raw data, listing and message files with the expected ones
+// (numbers within a tolerance, the run's date, times and memory figures
+// by their words only, everything else exactly, CR LF line ends included).
+//
+// Each folder under cases/ holds the input files, an optional "args" file
+// (the command line, default "deck.net deck.raw"), an optional "exit" file
+// (the exit code, default 0), an optional "absent" file (names of files the
+// run must not leave) and expect/ with the files to compare. Running with
+// GOLDEN_UPDATE=1 rewrites expect/ from the program's output.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path cases_dir = fs::path(PKG_TEST_DIR) / "cases";
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+std::vector<std::string> split_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, nl + 1 - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// Lines whose figures change from run to run: only their words are compared.
+bool volatile_line(const std::string &l)
+{
+    static const char *const prefixes[] = {
+        "Date: ",           "Total elapsed time",    "elapsed time since",
+        "Current dynamic",  "Dynamic memory",        "Total Analysis Time",
+        "Transient time",   "matrix reordering time", "L-U decomposition time",
+        "Matrix solve time", "transient L-U decomp time", "Transient solve time",
+        "Load time",
+    };
+    for (const char *p : prefixes)
+        if (l.rfind(p, 0) == 0)
+            return true;
+    return false;
+}
+
+std::string words_of(const std::string &l)
+{
+    std::string out;
+    for (char c : l)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.')
+            out += c;
+    return out;
+}
+
+std::vector<std::string> tokens(const std::string &l)
+{
+    std::vector<std::string> t;
+    std::string cur;
+    for (char c : l) {
+        if (c == '\t' || c == ' ' || c == ',' || c == '\r' || c == '\n') {
+            t.push_back(cur);
+            cur.clear();
+            t.push_back(std::string(1, c));
+        } else {
+            cur += c;
+        }
+    }
+    t.push_back(cur);
+    return t;
+}
+
+bool as_number(const std::string &s, double &v)
+{
+    if (s.empty())
+        return false;
+    char *end;
+    v = std::strtod(s.c_str(), &end);
+    return *end == '\0';
+}
+
+// Compares one line; numbers within a tolerance, raw-file numbers also in
+// their exact written form.
+bool same_line(const std::string &want, const std::string &got, std::string &why)
+{
+    if (want == got)
+        return true;
+    if (volatile_line(want))
+        return words_of(want) == words_of(got) ? true : (why = "words differ", false);
+    auto a = tokens(want), b = tokens(got);
+    if (a.size() != b.size())
+        return why = "token count differs", false;
+    static const std::regex raw_number("-?[0-9]\\.[0-9]{15}e[+-][0-9]{3}");
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] == b[i])
+            continue;
+        double x, y;
+        if (!as_number(a[i], x) || !as_number(b[i], y))
+            return why = "'" + a[i] + "' vs '" + b[i] + "'", false;
+        if (std::regex_match(a[i], raw_number) && !std::regex_match(b[i], raw_number))
+            return why = "number form of '" + b[i] + "'", false;
+        if (std::fabs(x - y) > 1e-6 * std::max(std::fabs(x), std::fabs(y)) + 1e-12)
+            return why = "number " + a[i] + " vs " + b[i], false;
+    }
+    return true;
+}
+
+void compare_file(const fs::path &want_path, const fs::path &got_path)
+{
+    ASSERT_TRUE(fs::exists(got_path)) << got_path << " was not written";
+    auto want = split_lines(slurp(want_path)), got = split_lines(slurp(got_path));
+    for (size_t i = 0; i < got.size(); i++) {
+        const std::string &l = got[i];
+        if (l.back() == '\n')
+            EXPECT_TRUE(l.size() >= 2 && l[l.size() - 2] == '\r')
+                << got_path.filename() << " line " << i + 1 << " does not end with CR LF";
+    }
+    size_t n = std::min(want.size(), got.size());
+    for (size_t i = 0; i < n; i++) {
+        std::string why;
+        EXPECT_TRUE(same_line(want[i], got[i], why))
+            << got_path.filename() << " line " << i + 1 << ": " << why << "\n  want: " << want[i]
+            << "  got:  " << got[i];
+    }
+    EXPECT_EQ(want.size(), got.size()) << got_path.filename() << " line count";
+}
+
+std::vector<std::string> case_names()
+{
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(cases_dir))
+        if (e.is_directory())
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Golden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, Outputs)
+{
+    fs::path src = cases_dir / GetParam();
+    fs::path work = fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / GetParam();
+    fs::remove_all(work);
+    fs::create_directories(work);
+    for (const auto &e : fs::directory_iterator(src))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), work / e.path().filename());
+    std::string args = fs::exists(src / "args") ? trim(slurp(src / "args")) : "deck.net deck.raw";
+    int want_exit = fs::exists(src / "exit") ? std::stoi(slurp(src / "exit")) : 0;
+    std::string cmd = "cd '" + work.string() + "' && '" SIMANA_EXE "' " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), want_exit);
+
+    fs::path expect = src / "expect";
+    if (std::getenv("GOLDEN_UPDATE")) {
+        fs::create_directories(expect);
+        for (const auto &e : fs::directory_iterator(work)) {
+            std::string ext = e.path().extension().string();
+            if (ext == ".raw" || ext == ".SIM" || ext == ".ERR")
+                fs::copy_file(e.path(), expect / e.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        }
+        return;
+    }
+    ASSERT_TRUE(fs::exists(expect)) << "no expected files";
+    for (const auto &e : fs::directory_iterator(expect))
+        compare_file(e.path(), work / e.path().filename());
+    if (fs::exists(src / "absent")) {
+        std::istringstream in(slurp(src / "absent"));
+        std::string name;
+        while (in >> name)
+            EXPECT_FALSE(fs::exists(work / name)) << name << " should not be written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
+                         [](const auto &info) { return info.param; });
+
+}  // namespace
