@@ -123,4 +123,21 @@ TEST_F(Isrc, DcSweepOfTheCurrent)
     EXPECT_EQ(ask(c, i1, ISRC_DC), 7e-3);
 }
 
+// The transfer function excites the source as its own load does: from
+// ground into node 1 over 1 kOhm gives +1000 V/A and an input resistance of
+// +1000 Ohm.
+TEST_F(Isrc, TransferFunctionFromTheSource)
+{
+    TestCircuit c;
+    c.add("Isource", "i1", {"0", "1"}, {{"dc", real(1e-3)}});
+    c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
+    IFvalue out{};
+    out.nValue = c.node("1");
+    c.analysis("TF", "tf", {{"outpos", out}, {"insrc", name("i1")}});
+    ASSERT_EQ(c.run(), 0);
+    const std::vector<double> &r = rec.plots.at(0).rows.at(0);
+    EXPECT_NEAR(r[0], 1000, 1e-9);
+    EXPECT_NEAR(r[1], 1000, 1e-9);
+}
+
 } // namespace
