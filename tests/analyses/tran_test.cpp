@@ -61,6 +61,31 @@ TEST(Transient, RcDischargeFollowsExponentialAndEndsOnStopTime)
     EXPECT_EQ(v.iValue, static_cast<int>(points(*run)));
 }
 
+// 1 V through 1 kOhm into 1 uF, the capacitor starting empty under uic.
+TEST(Transient, RcStepFollowsOneMinusExponential)
+{
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(1.0)}});
+    b.R("r1", "in", "out", 1e3);
+    b.C("c1", "out", "0", 1e-6);
+    tran(b, 1e-5, 2e-3, true);
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->refs.back(), 2e-3);
+    double atOneMs = std::nan("");
+    for (size_t i = 1; i < points(*run); i++) {
+        double t = run->refs[i];
+        EXPECT_NEAR(re(*run, i, "out"), 1.0 - std::exp(-t / 1e-3), 2e-3) << "t = " << t;
+        double t0 = run->refs[i - 1];
+        if (t0 <= 1e-3 && t >= 1e-3) {
+            double v0 = re(*run, i - 1, "out"), v1 = re(*run, i, "out");
+            atOneMs = v0 + (v1 - v0) * (1e-3 - t0) / (t - t0);
+        }
+    }
+    EXPECT_NEAR(atOneMs, 0.632121, 2e-3);
+}
+
 TEST(Transient, OutputStartsAtTstartAndHonoursTmax)
 {
     Bench b;

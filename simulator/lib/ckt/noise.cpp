@@ -9,6 +9,8 @@
 #include "frontend.h"
 #include "smpdefs.h"
 #include "simutil.h"
+#include "../dev/isrc/isrcdefs.h"
+#include "../dev/vsrc/vsrcdefs.h"
 
 // ------------------------------------------------------------ parameters
 
@@ -243,9 +245,11 @@ namespace {
 Ndata *noiseData; // kept across a pause
 
 // Whether an independent source was given an AC value.
-bool sourceHasAc(GENinstance *, int)
+bool sourceHasAc(GENinstance *inst, int type)
 {
-    return true;
+    if (type == CKTtypelook("Vsource"))
+        return reinterpret_cast<VSRCinstance *>(inst)->VSRCsrc.acGiven;
+    return reinterpret_cast<sISRCinstance *>(inst)->ISRCsrc.acGiven;
 }
 
 // The input source must exist and have an AC value.
