@@ -133,6 +133,30 @@ TEST(Ac, KeepOpInfoWritesTheOperatingPointFirst)
     EXPECT_EQ(b.runs()[1].name, "AC");
 }
 
+// A sweep paused by the front end continues at the frequency it stopped at.
+TEST(Ac, PausedSweepResumesWhereItStopped)
+{
+    std::vector<double> whole, paused;
+    for (int pauseAt : {-1, 4}) {
+        Bench b;
+        b.R("r1", "n1", "0", 1e3);
+        acJob(b, "dec", 5, 1.0, 1000.0);
+        testfe::rec.pauseCountdown = pauseAt;
+        int code = b.run();
+        if (pauseAt >= 0) {
+            ASSERT_EQ(code, ERR_PAUSE);
+            code = b.run(0);
+        }
+        ASSERT_EQ(code, 0);
+        const simtest::Run *run = b.find("AC");
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->ended);
+        (pauseAt < 0 ? whole : paused) = run->refs;
+    }
+    EXPECT_EQ(whole.size(), 16u);
+    EXPECT_EQ(paused, whole);
+}
+
 // RC low-pass (1 kOhm, 1 uF) at 100 Hz: |V| = 1 / sqrt(1 + (w R C)^2).
 TEST(Ac, RcLowPassMagnitudeAndPhase)
 {

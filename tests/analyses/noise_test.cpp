@@ -125,6 +125,28 @@ TEST(Noise, SummariesAddEveryResistorEveryFewPoints)
     EXPECT_NEAR(re(*total, 0, "onoise_total"), kDensity * 500.0, 1e-5 * kDensity * 500.0);
 }
 
+// A paused noise sweep continues at its step with the partial integrals.
+TEST(Noise, PausedSweepResumesWithItsIntegrals)
+{
+    double totals[2] = {0, 0};
+    size_t counts[2] = {0, 0};
+    for (int k = 0; k < 2; k++) {
+        Bench b;
+        noiseJob(b, "dec", 10, 1.0, 1000.0);
+        testfe::rec.pauseCountdown = k == 0 ? -1 : 7;
+        int code = b.run();
+        if (k == 1) {
+            ASSERT_EQ(code, ERR_PAUSE);
+            code = b.run(0);
+        }
+        ASSERT_EQ(code, 0);
+        counts[k] = points(*b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz"));
+        totals[k] = re(*b.find("Integrated Noise - V^2 or A^2"), 0, "onoise_total");
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_NEAR(totals[1], totals[0], 1e-9 * totals[0]);
+}
+
 TEST(Noise, SinglePointSweepHasNoIntegratedRun)
 {
     Bench b;

@@ -302,6 +302,7 @@ int NOISEan(CKTcircuit *ckt, int restart)
     int posOutNode = job->output ? job->output->number : 0;
     int negOutNode = job->outputRef ? job->outputRef->number : 0;
     int step;
+    bool resumed = false;
 
     int error = checkInput(ckt, job);
     if (error)
@@ -366,6 +367,7 @@ int NOISEan(CKTcircuit *ckt, int restart)
         if (job->NstpType != STEP_LINEAR)
             SPfrontEnd->OUTattributes(noiseData->NplotPtr, nullptr, SCALE_LOG, nullptr);
     } else {
+        resumed = true;
         step = static_cast<int>(job->NsavFstp);
         switch (job->NstpType) {
         case STEP_DECADE:
@@ -386,7 +388,10 @@ int NOISEan(CKTcircuit *ckt, int restart)
     Ndata *data = noiseData;
     double freqTol = job->NstpType == STEP_LINEAR ? job->NfreqDelta * ckt->CKTreltol
                                                   : job->NfreqDelta * job->NstopFreq * ckt->CKTreltol;
-    data->lstFreq = data->freq;
+    // A resumed run keeps the frequency before the pause as the previous
+    // one, so the interval up to the first point it solves is integrated.
+    if (!resumed)
+        data->lstFreq = data->freq;
 
     while (data->freq <= job->NstopFreq + freqTol) {
         if (SPfrontEnd->IFpauseTest()) {
