@@ -155,11 +155,7 @@ double Nintegrate(double noizDens, double lnNdens, double lnNlstDens, Ndata *dat
 
 void NInzIter(CKTcircuit *ckt, int posDrive, int negDrive)
 {
-    int size = SMPmatSize(ckt->CKTmatrix);
-    for (int i = 0; i <= size; i++) {
-        ckt->CKTrhs[i] = 0.0;
-        ckt->CKTirhs[i] = 0.0;
-    }
+    CKTclearComplexRhs(ckt);
     ckt->CKTrhs[posDrive] = 1.0;
     ckt->CKTrhs[negDrive] = -1.0;
     SMPcaSolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTirhs, ckt->CKTrhsSpare, ckt->CKTirhsSpare);
