@@ -59,8 +59,9 @@ TEST(Ac, SweepPointsByType)
         ASSERT_EQ(points(*run), c.count) << c.type << " " << c.steps << " " << c.start;
         for (size_t i = 0; i < c.expect.size(); i++)
             EXPECT_NEAR(run->refs[i], c.expect[i], 1e-9 * c.expect[i]);
-        if (c.count == 31)
+        if (c.count == 31) {
             EXPECT_NEAR(run->refs.back(), 1000.0, 1e-9);
+        }
         bool logScale = simtest::refScale(*run) == SCALE_LOG;
         EXPECT_EQ(logScale, std::string(c.type) != "lin");
     }

@@ -52,8 +52,9 @@ TEST(Transient, RcDischargeFollowsExponentialAndEndsOnStopTime)
     for (size_t i = 1; i < points(*run); i++) {
         double t = run->refs[i];
         EXPECT_NEAR(re(*run, i, "n1"), std::exp(-t / 1e-3), 2e-3) << "t = " << t;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(t, run->refs[i - 1]);
+        }
     }
     // Statistics: every point accepted was counted, the operating point too.
     IFvalue v;
@@ -200,8 +201,9 @@ TEST(Transient, StepsLandOnTheSourceBreakpoints)
     // On the corners the source has its exact values.
     for (size_t i = 0; i < points(*run); i++) {
         double t = run->refs[i];
-        if (std::fabs(t - 1.01e-3) < 1e-12 || std::fabs(t - 1.51e-3) < 1e-12)
+        if (std::fabs(t - 1.01e-3) < 1e-12 || std::fabs(t - 1.51e-3) < 1e-12) {
             EXPECT_NEAR(re(*run, i, "in"), 1.0, 1e-9);
+        }
     }
 }
 
