@@ -19,7 +19,7 @@ const double kDensity = 4.0 * 1.3806226e-23 * 300.15 * 500.0;
 
 JOB *noiseJob(Bench &b, const char *type, int steps, double start, double stop, int perSum = 0)
 {
-    b.add("Isource", "i1", {"0", "out"}, {{"dc", testfe::real(0.0)}});
+    b.add("Isource", "i1", {"0", "out"}, {{"dc", testfe::real(0.0)}, {"acmag", testfe::real(1.0)}});
     b.R("r1", "out", "0", 1e3);
     b.R("r2", "out", "0", 1e3);
     JOB *job = b.job("NOISE");
@@ -50,6 +50,8 @@ TEST(Noise, ResistorPairDensityIsFlatAndIntegratesOverTheBand)
     ASSERT_EQ(points(*dens), 31u);
     for (size_t i = 0; i < points(*dens); i++) {
         EXPECT_NEAR(re(*dens, i, "onoise_spectrum"), kDensity, 1e-6 * kDensity);
+        // Referred to the input current: divided by the squared 500 Ohm gain.
+        EXPECT_NEAR(re(*dens, i, "inoise_spectrum"), kDensity / 250000.0, 1e-6 * kDensity / 250000.0);
     }
     EXPECT_EQ(simtest::refScale(*dens), SCALE_LOG);
 
@@ -58,6 +60,50 @@ TEST(Noise, ResistorPairDensityIsFlatAndIntegratesOverTheBand)
     EXPECT_FALSE(total->hasRef);
     ASSERT_EQ(points(*total), 1u);
     EXPECT_NEAR(re(*total, 0, "onoise_total"), kDensity * 999.0, 1e-5 * kDensity * 999.0);
+    EXPECT_NEAR(re(*total, 0, "inoise_total"), kDensity * 999.0 / 250000.0, 1e-5 * kDensity * 999.0 / 250000.0);
+}
+
+// The 1 kOhm / 1 kOhm divider fed by a voltage source: the same density at
+// the output, and a quarter of the gain squared at the input.
+TEST(Noise, DividerFedByAVoltageSource)
+{
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(1.0)}, {"acmag", testfe::real(1.0)}});
+    b.R("r1", "in", "out", 1e3);
+    b.R("r2", "out", "0", 1e3);
+    JOB *job = b.job("NOISE");
+    b.setAnode(job, "output", "out");
+    b.setAnode(job, "outputref", "0");
+    b.setA(job, "input", testfe::name("v1"));
+    b.setA(job, "oct", 1);
+    b.setA(job, "numsteps", 2);
+    b.setA(job, "start", 10.0);
+    b.setA(job, "stop", 1e4);
+    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    ASSERT_NE(dens, nullptr);
+    ASSERT_GT(points(*dens), 10u);
+    for (size_t i = 0; i < points(*dens); i++) {
+        EXPECT_NEAR(re(*dens, i, "onoise_spectrum"), 8.28788e-18, 1e-22);
+        EXPECT_NEAR(re(*dens, i, "inoise_spectrum"), 4.0 * kDensity, 1e-6 * kDensity);
+    }
+}
+
+TEST(Noise, InputWithoutAcValueIsRefused)
+{
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(1.0)}});
+    b.R("r1", "in", "out", 1e3);
+    b.R("r2", "out", "0", 1e3);
+    JOB *job = b.job("NOISE");
+    b.setAnode(job, "output", "out");
+    b.setA(job, "input", testfe::name("v1"));
+    b.setA(job, "dec", 1);
+    b.setA(job, "numsteps", 1);
+    b.setA(job, "start", 1.0);
+    b.setA(job, "stop", 10.0);
+    EXPECT_EQ(b.run(), ERR_NO_AC_INPUT);
+    EXPECT_STREQ(errMsg, "noise input source has no AC value");
 }
 
 TEST(Noise, SummariesAddEveryResistorEveryFewPoints)
@@ -77,6 +123,28 @@ TEST(Noise, SummariesAddEveryResistorEveryFewPoints)
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->columns.size(), 6u); // two per resistor, then the totals
     EXPECT_NEAR(re(*total, 0, "onoise_total"), kDensity * 500.0, 1e-5 * kDensity * 500.0);
+}
+
+// A paused noise sweep continues at its step with the partial integrals.
+TEST(Noise, PausedSweepResumesWithItsIntegrals)
+{
+    double totals[2] = {0, 0};
+    size_t counts[2] = {0, 0};
+    for (int k = 0; k < 2; k++) {
+        Bench b;
+        noiseJob(b, "dec", 10, 1.0, 1000.0);
+        testfe::rec.pauseCountdown = k == 0 ? -1 : 7;
+        int code = b.run();
+        if (k == 1) {
+            ASSERT_EQ(code, ERR_PAUSE);
+            code = b.run(0);
+        }
+        ASSERT_EQ(code, 0);
+        counts[k] = points(*b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz"));
+        totals[k] = re(*b.find("Integrated Noise - V^2 or A^2"), 0, "onoise_total");
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_NEAR(totals[1], totals[0], 1e-9 * totals[0]);
 }
 
 TEST(Noise, SinglePointSweepHasNoIntegratedRun)

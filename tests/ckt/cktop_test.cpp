@@ -96,6 +96,8 @@ TEST_F(OpTest, FloatingPairReportsSingularMatrixAndFallsBack)
     c.analysis("OP", "op");
     EXPECT_EQ(c.run(), ERR_SINGULAR);
     EXPECT_GE(countMessages("singular matrix:  check nodes "), 1);
+    // The failed pivot search is searched afresh at the next factorisation.
+    EXPECT_TRUE(c.ckt->CKTniState & NI_SHOULD_REORDER);
     // No stepping with both step counts at 1.
     EXPECT_EQ(countMessages("stepping"), 0);
     ASSERT_EQ(rec.plots.size(), 1u);

@@ -170,6 +170,16 @@ TEST_F(SweepTest, PausedSweepResumesWhereItStopped)
     EXPECT_NEAR(rec.plots[0].refs.back(), 1e-3, 1e-15);
     EXPECT_TRUE(rec.plots[0].ended);
     EXPECT_EQ(dcOf(inst("i1")), std::make_pair(5e-3, 1));
+
+    // Paused again, then run afresh instead of resumed: the paused run ends.
+    rec.pauseCountdown = 0;
+    EXPECT_EQ(c.run(1), ERR_PAUSE);
+    EXPECT_EQ(c.run(1), 0);
+    ASSERT_EQ(rec.plots.size(), 3u);
+    EXPECT_EQ(rec.plots[1].refs.size(), 1u);
+    EXPECT_EQ(rec.plots[2].refs.size(), 5u);
+    EXPECT_TRUE(allPlotsEnded());
+    EXPECT_EQ(dcOf(inst("i1")), std::make_pair(5e-3, 1));
 }
 
 TEST_F(SweepTest, VoltageSourceSweepOfADivider)

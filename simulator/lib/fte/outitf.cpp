@@ -504,11 +504,13 @@ void fileEnd(runDesc *run)
     if (run->fp == cp_out) {
         fprintf(cp_err, "@@@ %ld %ld\n", run->pointPos, run->pointCount);
     } else {
-        long here = ftell(run->fp);
         fseek(run->fp, run->pointPos, SEEK_SET);
         // The field holds eight characters.
         fprintf(run->fp, "%ld", run->pointCount > 99999999 ? 99999999L : run->pointCount);
-        fseek(run->fp, here, SEEK_SET);
+        // Back to the end by seeking there: a position taken with ftell on
+        // the CR LF stream misses the carriage returns written since its
+        // last seek, and the next run would overwrite this one's last lines.
+        fseek(run->fp, 0, SEEK_END);
     }
     fflush(run->fp);
 }

@@ -4,6 +4,7 @@
 #include "cpdefs.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "simutil.h"
 
 #include <cctype>
 #include <cstring>
@@ -20,11 +21,13 @@ void append_error(card *c, const char *text)
     c->li_error = INPerrCat(c->li_error, INPmkTemp(text));
 }
 
-// Runs of numbers up to the first word that is not one.
+// Runs of numbers up to the first word that is not one. The arrays come
+// from the tracked allocator: the device that receives one keeps it, and
+// the allocator's release after the run frees it.
 template <typename T>
 T *read_list(char **line, int &count)
 {
-    T *arr = static_cast<T *>(cp_alloc(sizeof(T)));
+    T *arr = static_cast<T *>(tmalloc(sizeof(T)));
     int cap = 1;
     count = 0;
     for (;;) {
@@ -33,11 +36,9 @@ T *read_list(char **line, int &count)
         if (error)
             break;
         if (count == cap) {
-            T *grown = static_cast<T *>(cp_alloc(sizeof(T) * (cap + 1)));
-            memcpy(grown, arr, sizeof(T) * cap);
-            cp_free(arr);
-            arr = grown;
-            cap++;
+            // Grown by doubling so that long lists read in linear time.
+            arr = static_cast<T *>(trealloc(arr, sizeof(T) * cap * 2));
+            cap *= 2;
         }
         arr[count++] = static_cast<T>(v);
     }
@@ -146,8 +147,8 @@ IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
 
 void free_value_lists()
 {
-    cp_free(list);
-    cp_free(ilist);
+    txfree(list);
+    txfree(ilist);
     list = nullptr;
     ilist = nullptr;
 }
