@@ -506,6 +506,9 @@ void fileEnd(runDesc *run)
     if (run->fp == cp_out) {
         fprintf(cp_err, "@@@ %ld %ld\n", run->pointPos, run->pointCount);
     } else {
+        // Flushed first, so that the position taken is where the next
+        // plot will begin on disk.
+        fflush(run->fp);
         long here = ftell(run->fp);
         fseek(run->fp, run->pointPos, SEEK_SET);
         // The field holds eight characters.
