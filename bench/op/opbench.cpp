@@ -118,6 +118,12 @@ int main(int argc, char **argv)
     std::printf("| nodes | build s | set-up + first OP s | Newton solve, ordered s | per load s | "
                 "allocations in those solves | OP again from junction s (allocations) | V(1) |\n"
                 "|---|---|---|---|---|---|---|---|\n");
+    // Sizes from the command line, or the three of the notes.
+    if (argc > 1) {
+        for (int i = 1; i < argc; i++)
+            runLadder(std::atoi(argv[i]));
+        return 0;
+    }
     int sizes[] = {1000, 10000, 100000};
     for (int n : sizes)
         runLadder(n);

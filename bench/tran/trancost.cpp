@@ -1,5 +1,6 @@
 // Transient and AC cost on RC ladders: time steps, Newton iterations and run
 // time for 100, 1,000 and 10,000 sections, and a 100-point AC sweep.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -169,7 +170,11 @@ struct Circuit {
     }
 };
 
-void transient(int sections)
+// Each case runs three times; the fastest run is reported, since the machine
+// is shared and slower runs measure the neighbours.
+constexpr int kRepeats = 3;
+
+void transientOnce(int sections, bool last, double *best)
 {
     Circuit c;
     bool driven = buildLadder(c.ckt, sections);
@@ -180,7 +185,10 @@ void transient(int sections)
     pointsOut = 0;
     double start = clockSeconds();
     int code = CKTdoJob(c.ckt, 1, c.task);
-    double elapsed = clockSeconds() - start;
+    double elapsed = std::min(clockSeconds() - start, *best);
+    *best = elapsed;
+    if (!last)
+        return;
     STATistics *st = c.ckt->CKTstat;
     std::printf("| %6d | %s | %5ld | %4ld | %6ld | %8.3f | %8.1f | %6.2f | %d |\n", sections,
                 driven ? "step" : "discharge", st->STATaccepted, st->STATrejected, st->STATtranIter, elapsed,
@@ -188,7 +196,14 @@ void transient(int sections)
                 1e9 * elapsed / static_cast<double>(st->STATaccepted) / sections, code);
 }
 
-void acSweep(int sections)
+void transient(int sections)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRepeats; i++)
+        transientOnce(sections, i == kRepeats - 1, &best);
+}
+
+void acSweepOnce(int sections, bool last, double *best)
 {
     Circuit c;
     buildLadder(c.ckt, sections);
@@ -200,9 +215,19 @@ void acSweep(int sections)
     pointsOut = 0;
     double start = clockSeconds();
     int code = CKTdoJob(c.ckt, 1, c.task);
-    double elapsed = clockSeconds() - start;
+    double elapsed = std::min(clockSeconds() - start, *best);
+    *best = elapsed;
+    if (!last)
+        return;
     std::printf("| %6d | %ld | %8.3f | %8.1f | %d |\n", sections, pointsOut, elapsed,
                 1e6 * elapsed / static_cast<double>(pointsOut ? pointsOut : 1), code);
+}
+
+void acSweep(int sections)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRepeats; i++)
+        acSweepOnce(sections, i == kRepeats - 1, &best);
 }
 
 } // namespace

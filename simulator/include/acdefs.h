@@ -43,6 +43,9 @@ int ACsetFrequency(double value, double *field);
 // Ratio between successive frequencies of a decade or octave sweep.
 double ACsweepRatio(int stepType, int numSteps);
 
+// Zeroes the real and imaginary right-hand sides (entries 0 .. matrix size).
+void CKTclearComplexRhs(CKTcircuit *ckt);
+
 // The complex load pass over every device's small-signal stamps.
 int CKTacLoad(CKTcircuit *ckt);
 // One complex factor and solve; the solution is left in CKTrhsOld and

@@ -59,8 +59,9 @@ TEST(Ac, SweepPointsByType)
         ASSERT_EQ(points(*run), c.count) << c.type << " " << c.steps << " " << c.start;
         for (size_t i = 0; i < c.expect.size(); i++)
             EXPECT_NEAR(run->refs[i], c.expect[i], 1e-9 * c.expect[i]);
-        if (c.count == 31)
+        if (c.count == 31) {
             EXPECT_NEAR(run->refs.back(), 1000.0, 1e-9);
+        }
         bool logScale = simtest::refScale(*run) == SCALE_LOG;
         EXPECT_EQ(logScale, std::string(c.type) != "lin");
     }
@@ -131,6 +132,67 @@ TEST(Ac, KeepOpInfoWritesTheOperatingPointFirst)
     EXPECT_EQ(b.runs()[0].name, "AC Operating Point");
     EXPECT_EQ(points(b.runs()[0]), 1u);
     EXPECT_EQ(b.runs()[1].name, "AC");
+}
+
+// A sweep paused by the front end continues at the frequency it stopped at.
+TEST(Ac, PausedSweepResumesWhereItStopped)
+{
+    std::vector<double> whole, paused;
+    for (int pauseAt : {-1, 4}) {
+        Bench b;
+        b.R("r1", "n1", "0", 1e3);
+        acJob(b, "dec", 5, 1.0, 1000.0);
+        testfe::rec.pauseCountdown = pauseAt;
+        int code = b.run();
+        if (pauseAt >= 0) {
+            ASSERT_EQ(code, ERR_PAUSE);
+            code = b.run(0);
+        }
+        ASSERT_EQ(code, 0);
+        const simtest::Run *run = b.find("AC");
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->ended);
+        (pauseAt < 0 ? whole : paused) = run->refs;
+    }
+    EXPECT_EQ(whole.size(), 16u);
+    EXPECT_EQ(paused, whole);
+}
+
+// RC low-pass (1 kOhm, 1 uF) at 100 Hz: |V| = 1 / sqrt(1 + (w R C)^2).
+TEST(Ac, RcLowPassMagnitudeAndPhase)
+{
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(0.0)}, {"acmag", testfe::real(1.0)}});
+    b.R("r1", "in", "out", 1e3);
+    b.C("c1", "out", "0", 1e-6);
+    acJob(b, "lin", 1, 100.0, 100.0);
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *run = b.find("AC");
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(points(*run), 1u);
+    std::complex<double> v = simtest::value(*run, 0, "out");
+    EXPECT_NEAR(std::abs(v), 0.846733, 1e-6);
+    EXPECT_NEAR(std::arg(v) * 180.0 / M_PI, -32.142, 1e-3);
+    EXPECT_EQ(run->refs[0], 100.0);
+}
+
+// A VCVS makes the same entries in AC as in DC: gain 10 on control inputs
+// of 0.5 and 0.2 (AC magnitudes) gives 3.
+TEST(Ac, ControlledSourceKeepsItsGain)
+{
+    Bench b;
+    b.add("Vsource", "vp", {"cp", "0"}, {{"dc", testfe::real(0.5)}, {"acmag", testfe::real(0.5)}});
+    b.add("Vsource", "vn", {"cn", "0"}, {{"dc", testfe::real(0.2)}, {"acmag", testfe::real(0.2)}});
+    b.add("VCVS", "e1", {"out", "0", "cp", "cn"}, {{"gain", testfe::real(10.0)}});
+    b.R("ro", "out", "0", 1e3);
+    acJob(b, "dec", 1, 10.0, 100.0);
+    b.job("OP");
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *ac = b.find("AC");
+    ASSERT_NE(ac, nullptr);
+    for (size_t i = 0; i < points(*ac); i++)
+        EXPECT_NEAR(std::abs(simtest::value(*ac, i, "out") - 3.0), 0.0, 1e-9);
+    EXPECT_NEAR(re(*b.find("OP"), 0, "out"), 3.0, 1e-9);
 }
 
 // The small-signal matrix at one frequency: a capacitor adds j*omega*C on

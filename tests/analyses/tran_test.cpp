@@ -52,13 +52,39 @@ TEST(Transient, RcDischargeFollowsExponentialAndEndsOnStopTime)
     for (size_t i = 1; i < points(*run); i++) {
         double t = run->refs[i];
         EXPECT_NEAR(re(*run, i, "n1"), std::exp(-t / 1e-3), 2e-3) << "t = " << t;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(t, run->refs[i - 1]);
+        }
     }
     // Statistics: every point accepted was counted, the operating point too.
     IFvalue v;
     ASSERT_EQ(CKTacct(b.ckt, &b.task->taskOptions, 24, &v), 0);
     EXPECT_EQ(v.iValue, static_cast<int>(points(*run)));
+}
+
+// 1 V through 1 kOhm into 1 uF, the capacitor starting empty under uic.
+TEST(Transient, RcStepFollowsOneMinusExponential)
+{
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(1.0)}});
+    b.R("r1", "in", "out", 1e3);
+    b.C("c1", "out", "0", 1e-6);
+    tran(b, 1e-5, 2e-3, true);
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->refs.back(), 2e-3);
+    double atOneMs = std::nan("");
+    for (size_t i = 1; i < points(*run); i++) {
+        double t = run->refs[i];
+        EXPECT_NEAR(re(*run, i, "out"), 1.0 - std::exp(-t / 1e-3), 2e-3) << "t = " << t;
+        double t0 = run->refs[i - 1];
+        if (t0 <= 1e-3 && t >= 1e-3) {
+            double v0 = re(*run, i - 1, "out"), v1 = re(*run, i, "out");
+            atOneMs = v0 + (v1 - v0) * (1e-3 - t0) / (t - t0);
+        }
+    }
+    EXPECT_NEAR(atOneMs, 0.632121, 2e-3);
 }
 
 TEST(Transient, OutputStartsAtTstartAndHonoursTmax)
@@ -148,6 +174,62 @@ TEST(Transient, PerfectlyCoupledInductorsTransformBySqrtOfRatio)
         }
     }
     EXPECT_GT(checked, 5);
+}
+
+// A pulse (0 to 1 V after 1 ms, 10 us edges, 0.5 ms wide): the run lands
+// exactly on each corner of the waveform.
+TEST(Transient, StepsLandOnTheSourceBreakpoints)
+{
+    Bench b;
+    double pulse[] = {0.0, 1.0, 1e-3, 1e-5, 1e-5, 5e-4, 1.0};
+    IFvalue v;
+    v.v.numValue = 7;
+    v.v.vec.rVec = pulse;
+    b.add("Vsource", "v1", {"in", "0"}, {{"pulse", v}});
+    b.R("r1", "in", "out", 1e3);
+    b.C("c1", "out", "0", 1e-7);
+    tran(b, 5e-5, 2e-3, false);
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    for (double corner : {1e-3, 1.01e-3, 1.51e-3, 1.52e-3}) {
+        bool landed = false;
+        for (double t : run->refs)
+            landed = landed || std::fabs(t - corner) < 1e-12;
+        EXPECT_TRUE(landed) << "corner " << corner;
+    }
+    // On the corners the source has its exact values.
+    for (size_t i = 0; i < points(*run); i++) {
+        double t = run->refs[i];
+        if (std::fabs(t - 1.01e-3) < 1e-12 || std::fabs(t - 1.51e-3) < 1e-12) {
+            EXPECT_NEAR(re(*run, i, "in"), 1.0, 1e-9);
+        }
+    }
+}
+
+// A run paused by the front end continues where it stopped and gives the
+// same points as a run without pauses.
+TEST(Transient, PausedRunResumesWithTheSamePoints)
+{
+    std::vector<double> whole, paused;
+    for (int pauseAt : {-1, 5}) {
+        Bench b;
+        rcDischarge(b);
+        tran(b, 1e-5, 1e-3, true);
+        testfe::rec.pauseCountdown = pauseAt;
+        int code = b.run();
+        if (pauseAt >= 0) {
+            ASSERT_EQ(code, ERR_PAUSE);
+            EXPECT_EQ(b.ckt->CKTcurrentAnalysis, RUNNING_TRANSIENT);
+            code = b.run(0);
+        }
+        ASSERT_EQ(code, 0);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->ended);
+        (pauseAt < 0 ? whole : paused) = run->refs;
+    }
+    EXPECT_EQ(paused, whole);
 }
 
 struct BadTimes {

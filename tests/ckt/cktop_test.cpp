@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "testfe.h"
 
@@ -24,30 +25,64 @@ void buildDivider(TestCircuit &c)
     c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
 }
 
-TEST_F(OpTest, LinearCircuitSolvesInThreeLoadsOrFourWithNodeset)
+// A linear circuit converges in three loads from junction start, four with a
+// nodeset (one more float load confirms the solution without the forcing).
+// V1 10 V across R1 1k and R2 1k in series: 5 V in the middle, -5 mA in the
+// source's branch (the current flows out of its positive terminal). The same
+// divider fed by 10 mA gives 20 V and 10 V.
+TEST_F(OpTest, LinearDividersHandWorked)
 {
     struct Case {
+        bool voltage;
         bool nodeset;
         long loads;
-    } cases[] = {{false, 3}, {true, 4}};
+        double v1, v2;
+    } cases[] = {
+        {true, false, 3, 10, 5},
+        {true, true, 4, 10, 5},
+        {false, false, 3, 20, 10},
+        {false, true, 4, 20, 10},
+    };
     for (const Case &k : cases) {
         install();
         TestCircuit c;
-        buildDivider(c);
+        if (k.voltage)
+            c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+        else
+            c.add("Isource", "i1", {"0", "1"}, {{"dc", real(10e-3)}});
+        c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+        c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
         if (k.nodeset)
             c.setNodeset("2", 3.0);
         c.analysis("OP", "op");
-        ASSERT_EQ(c.run(), 0) << k.nodeset;
-        EXPECT_EQ(c.ckt->CKTstat->STATnumIter, k.loads) << k.nodeset;
+        ASSERT_EQ(c.run(), 0);
+        EXPECT_EQ(c.ckt->CKTstat->STATnumIter, k.loads) << k.voltage << k.nodeset;
         ASSERT_EQ(rec.plots.size(), 1u);
         const Plot &p = rec.plots[0];
         EXPECT_EQ(p.name, "op");
         EXPECT_FALSE(p.hasRef);
         ASSERT_EQ(p.rows.size(), 1u);
-        EXPECT_NEAR(p.at(0, "1"), 20.0, 1e-9);
-        EXPECT_NEAR(p.at(0, "2"), 10.0, 1e-9);
         EXPECT_TRUE(p.ended);
+        EXPECT_NEAR(p.at(0, "1"), k.v1, 1e-9);
+        EXPECT_NEAR(p.at(0, "2"), k.v2, 1e-9);
+        if (k.voltage) {
+            EXPECT_EQ(p.columns, (std::vector<std::string>{"1", "2", "v1#branch"}));
+            EXPECT_NEAR(p.at(0, "v1#branch"), -5e-3, 1e-15);
+        }
     }
+}
+
+// A nodeset on a node whose row holds a branch current is forced through a
+// large conductance and still gives the true solution after the float stage.
+TEST_F(OpTest, NodesetOnSourceNodeIsForcedThroughConductance)
+{
+    TestCircuit c;
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+    c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
+    c.setNodeset("1", 3.0);
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_NEAR(rec.plots.at(0).at(0, "1"), 10.0, 1e-9);
 }
 
 TEST_F(OpTest, FloatingPairReportsSingularMatrixAndFallsBack)
@@ -61,6 +96,8 @@ TEST_F(OpTest, FloatingPairReportsSingularMatrixAndFallsBack)
     c.analysis("OP", "op");
     EXPECT_EQ(c.run(), ERR_SINGULAR);
     EXPECT_GE(countMessages("singular matrix:  check nodes "), 1);
+    // The failed pivot search is searched afresh at the next factorisation.
+    EXPECT_TRUE(c.ckt->CKTniState & NI_SHOULD_REORDER);
     // No stepping with both step counts at 1.
     EXPECT_EQ(countMessages("stepping"), 0);
     ASSERT_EQ(rec.plots.size(), 1u);
@@ -122,6 +159,43 @@ TEST_F(OpTest, GroundOnlyCircuitIsNoError)
     ASSERT_EQ(rec.plots.size(), 1u);
     EXPECT_TRUE(rec.plots[0].columns.empty());
     EXPECT_TRUE(rec.plots[0].ended);
+}
+
+// Equation numbers past 16 bits: a chain of 40,000 nodes, 1 mA into the far
+// end, 1 ohm between neighbours and 1 ohm from the first node to ground.
+TEST_F(OpTest, CircuitBeyondSixteenBitEquationNumbers)
+{
+    const int n = 40000;
+    TestCircuit c;
+    for (int k = 1; k < n; k++)
+        c.add("Resistor", "r" + std::to_string(k), {std::to_string(k), std::to_string(k + 1)},
+              {{"resistance", real(1)}});
+    c.add("Resistor", "rg", {"1", "0"}, {{"resistance", real(1)}});
+    c.add("Isource", "i1", {"0", std::to_string(n)}, {{"dc", real(1e-3)}});
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    ASSERT_EQ(p.columns.size(), static_cast<std::size_t>(n));
+    EXPECT_NEAR(p.at(0, std::to_string(n)), n * 1e-3, 1e-6);
+    EXPECT_NEAR(p.at(0, "1"), 1e-3, 1e-9);
+    IFvalue v{};
+    ASSERT_EQ(CKTacct(c.ckt, &c.task->taskOptions, 40, &v), 0);
+    EXPECT_EQ(v.iValue, n + 1);
+}
+
+// A node that no element touches still has its entry in every vector and
+// its column in the output.
+TEST_F(OpTest, NodeWithoutElementsHasItsColumn)
+{
+    TestCircuit c;
+    c.add("Isource", "i1", {"0", "1"}, {{"dc", real(1e-3)}});
+    c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
+    c.node("lonely");
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_GE(c.ckt->CKTvecSize, 2);
+    EXPECT_EQ(rec.plots.at(0).at(0, "lonely"), 0.0);
+    EXPECT_NEAR(rec.plots.at(0).at(0, "1"), 1.0, 1e-12);
 }
 
 TEST_F(OpTest, IterationLimitSetsMessageAndCountsLoads)

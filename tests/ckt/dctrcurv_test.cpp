@@ -170,6 +170,44 @@ TEST_F(SweepTest, PausedSweepResumesWhereItStopped)
     EXPECT_NEAR(rec.plots[0].refs.back(), 1e-3, 1e-15);
     EXPECT_TRUE(rec.plots[0].ended);
     EXPECT_EQ(dcOf(inst("i1")), std::make_pair(5e-3, 1));
+
+    // Paused again, then run afresh instead of resumed: the paused run ends.
+    rec.pauseCountdown = 0;
+    EXPECT_EQ(c.run(1), ERR_PAUSE);
+    EXPECT_EQ(c.run(1), 0);
+    ASSERT_EQ(rec.plots.size(), 3u);
+    EXPECT_EQ(rec.plots[1].refs.size(), 1u);
+    EXPECT_EQ(rec.plots[2].refs.size(), 5u);
+    EXPECT_TRUE(allPlotsEnded());
+    EXPECT_EQ(dcOf(inst("i1")), std::make_pair(5e-3, 1));
+}
+
+TEST_F(SweepTest, VoltageSourceSweepOfADivider)
+{
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+    c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+    c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
+    sweep(0, 10, 5, "v1");
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    ASSERT_EQ(p.refs, (std::vector<double>{0, 5, 10}));
+    for (std::size_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(p.at(i, "2"), p.refs[i] / 2, 1e-12);
+        EXPECT_NEAR(p.at(i, "v1#branch"), -p.refs[i] / 2000, 1e-15);
+    }
+    EXPECT_EQ(dcOf(inst("v1")), std::make_pair(10.0, 1));
+}
+
+// More points than a 16-bit count holds.
+TEST_F(SweepTest, LongSweep)
+{
+    build();
+    sweep(0, 39999, 1);   // whole numbers add up exactly
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    ASSERT_EQ(p.refs.size(), 40000u);
+    EXPECT_EQ(p.refs.back(), 39999);
+    EXPECT_NEAR(p.rows.back()[0], 39999e3, 1e-3);
 }
 
 TEST_F(SweepTest, ParameterIdsAndLevels)

@@ -50,6 +50,50 @@ TEST_F(TfTest, CurrentSourceInputToNodeOutput)
     EXPECT_TRUE(p.ended);
 }
 
+TEST_F(TfTest, VoltageSourceInputToNodeOutput)
+{
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+    c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+    c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
+    tf("2", "v1");
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    EXPECT_EQ(p.columns[1], "v1#Input_impedance");
+    EXPECT_NEAR(p.rows.at(0)[0], 0.5, 1e-12);
+    EXPECT_NEAR(p.rows.at(0)[1], 2000, 1e-9);
+    EXPECT_NEAR(p.rows.at(0)[2], 500, 1e-9);
+}
+
+// The output current is that of a 0 V source in series: the resistance it
+// sees is R1 + R2 with V1 shorted, found from the sign of its branch current
+// exactly as at the input.
+TEST_F(TfTest, VoltageSourceOutputResistanceUsesTheBranchCurrentSign)
+{
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+    c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+    c.add("Vsource", "vm", {"2", "3"}, {{"dc", real(0)}});
+    c.add("Resistor", "r2", {"3", "0"}, {{"resistance", real(1000)}});
+    c.analysis("TF", "tf", {{"outsrc", name("vm")}, {"insrc", name("v1")}});
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    EXPECT_EQ(p.columns[2], "vm#Output_impedance");
+    EXPECT_NEAR(p.rows.at(0)[0], 1.0 / 2000, 1e-15);
+    EXPECT_NEAR(p.rows.at(0)[1], 2000, 1e-9);
+    EXPECT_NEAR(p.rows.at(0)[2], 2000, 1e-9);
+}
+
+TEST_F(TfTest, SameSourceInAndOutReusesTheInputResistance)
+{
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+    c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(250)}});
+    c.analysis("TF", "tf", {{"outsrc", name("v1")}, {"insrc", name("v1")}});
+    ASSERT_EQ(c.run(), 0);
+    const Plot &p = rec.plots.at(0);
+    EXPECT_NEAR(p.rows.at(0)[0], -1.0 / 250, 1e-15);
+    EXPECT_NEAR(p.rows.at(0)[1], 250, 1e-9);
+    EXPECT_EQ(p.rows.at(0)[2], p.rows.at(0)[1]);
+}
+
 TEST_F(TfTest, MissingInputSourceIsNotFound)
 {
     build();

@@ -71,6 +71,39 @@ TEST(Mutual, FactorIsKTimesRootOfTheProduct)
     EXPECT_EQ(MUTask(b.ckt, k, 999, &v, nullptr), ERR_BAD_PARAMETER);
 }
 
+// An operating point after a transient: the inductors are shorts again, and
+// no coupling term left from the transient's integration enters it.
+TEST(Mutual, OperatingPointAfterATransientKeepsInductorsShorted)
+{
+    Bench b;
+    b.add("Isource", "i1", {"0", "a"}, {{"dc", testfe::real(1e-3)}});
+    b.L("l1", "a", "0", 1e-3);
+    b.L("l2", "b", "0", 4e-3);
+    b.R("r2", "b", "0", 1e3);
+    b.add("mutual", "k1", {}, {{"k", testfe::real(0.5)},
+                               {"inductor1", testfe::name("l1")},
+                               {"inductor2", testfe::name("l2")}});
+    b.R("rin", "in", "0", 1.0);
+    JOB *tran = b.job("TRAN");
+    b.setA(tran, "tstep", 1e-6);
+    b.setA(tran, "tstop", 1e-5);
+    JOB *pz = b.job("PZ"); // runs after the transient, with its own operating point
+    b.setAnode(pz, "nodei", "in");
+    b.setAnode(pz, "nodeg", "0");
+    b.setAnode(pz, "nodej", "b");
+    b.setAnode(pz, "nodek", "0");
+    b.setA(pz, "cur", 1);
+    b.setA(pz, "pol", 1);
+    IFvalue keep = testfe::integer(1);
+    ASSERT_EQ(b.option("keepopinfo", keep), 0);
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *op = b.find("Distortion Operating Point");
+    ASSERT_NE(op, nullptr);
+    EXPECT_NEAR(re(*op, 0, "a"), 0.0, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "b"), 0.0, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "l1#branch"), 1e-3, 1e-12);
+}
+
 TEST(Mutual, CouplingToAMissingInductorIsAnErrorNotACrash)
 {
     for (const char *analysis : {"OP", "TRAN", "AC"}) {

@@ -160,7 +160,6 @@ static IFfrontEnd table = {newUid, delUid,     pauseTest, clock,       error,
 
 void install()
 {
-    ensureCurrentSource();
     IFsimulator *sim;
     SPIinit(&table, &sim);
     init_time();
@@ -239,7 +238,6 @@ IFvalue text(const char *s)
 
 TestCircuit::TestCircuit()
 {
-    ensureCurrentSource();
     SPIinit(&table, &sim);
     lastCode = sim->newCircuit(&ckt);
     sim->newTask(ckt, &task, uid("task"));

@@ -106,14 +106,4 @@ public:
 // The analysis type number of an analysis name, or -1.
 int analysisType(const char *analName);
 
-// ---------------------------------------------------------------------------
-// A test-only DC current source ("Isource": terminals I+, I-, parameter "dc"),
-// installed in its table slot only while no real current source is built in.
-// Current flows from I+ through the source to I-.
-// ---------------------------------------------------------------------------
-
-// Installs the test current source when the slot is empty; returns true when
-// the type "Isource" is available afterwards.
-bool ensureCurrentSource();
-
 } // namespace testfe

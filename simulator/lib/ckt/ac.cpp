@@ -99,13 +99,18 @@ int ACaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 
 // ------------------------------------------------------------ complex solve
 
-int CKTacLoad(CKTcircuit *ckt)
+void CKTclearComplexRhs(CKTcircuit *ckt)
 {
     int size = SMPmatSize(ckt->CKTmatrix);
     for (int i = 0; i <= size; i++) {
         ckt->CKTrhs[i] = 0.0;
         ckt->CKTirhs[i] = 0.0;
     }
+}
+
+int CKTacLoad(CKTcircuit *ckt)
+{
+    CKTclearComplexRhs(ckt);
     SMPcClear(ckt->CKTmatrix);
     for (int i = 0; i < DEVmaxnum; i++) {
         if (DEVices[i] && DEVices[i]->DEVacLoad && ckt->CKThead[i]) {

@@ -126,6 +126,10 @@ static bool stepMoves(double start, double stop, double step)
 
 static int startSweep(CKTcircuit *ckt, TRCV *job, int vcode, int icode)
 {
+    // A sweep left paused and now started afresh gives its sources back and
+    // ends its run first.
+    if (dcPlot)
+        abandon(job, 0);
     for (int i = 0; i <= job->TRCVnestLevel; i++) {
         if (!stepMoves(job->TRCVvStart[i], job->TRCVvStop[i], job->TRCVvStep[i])) {
             IFuid names[1] = {job->TRCVvName[i]};
@@ -168,7 +172,6 @@ static int startSweep(CKTcircuit *ckt, TRCV *job, int vcode, int icode)
         return abandon(job, error);
     IFuid varUid = nullptr;
     SPfrontEnd->IFnewUid(ckt, &varUid, nullptr, "sweep", UIDKIND_OTHER, nullptr);
-    dcPlot = nullptr;
     error = SPfrontEnd->OUTpBeginPlot(ckt, ckt->CKTcurJob, ckt->CKTcurJob->JOBname, varUid,
                                       PARM_REAL, numNames, nameList, PARM_REAL, &dcPlot);
     txfree(nameList);

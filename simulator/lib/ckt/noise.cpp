@@ -9,6 +9,8 @@
 #include "frontend.h"
 #include "smpdefs.h"
 #include "simutil.h"
+#include "../dev/isrc/isrcdefs.h"
+#include "../dev/vsrc/vsrcdefs.h"
 
 // ------------------------------------------------------------ parameters
 
@@ -153,11 +155,7 @@ double Nintegrate(double noizDens, double lnNdens, double lnNlstDens, Ndata *dat
 
 void NInzIter(CKTcircuit *ckt, int posDrive, int negDrive)
 {
-    int size = SMPmatSize(ckt->CKTmatrix);
-    for (int i = 0; i <= size; i++) {
-        ckt->CKTrhs[i] = 0.0;
-        ckt->CKTirhs[i] = 0.0;
-    }
+    CKTclearComplexRhs(ckt);
     ckt->CKTrhs[posDrive] = 1.0;
     ckt->CKTrhs[negDrive] = -1.0;
     SMPcaSolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTirhs, ckt->CKTrhsSpare, ckt->CKTirhsSpare);
@@ -243,9 +241,11 @@ namespace {
 Ndata *noiseData; // kept across a pause
 
 // Whether an independent source was given an AC value.
-bool sourceHasAc(GENinstance *, int)
+bool sourceHasAc(GENinstance *inst, int type)
 {
-    return true;
+    if (type == CKTtypelook("Vsource"))
+        return reinterpret_cast<VSRCinstance *>(inst)->VSRCsrc.acGiven;
+    return reinterpret_cast<sISRCinstance *>(inst)->ISRCsrc.acGiven;
 }
 
 // The input source must exist and have an AC value.
@@ -298,6 +298,7 @@ int NOISEan(CKTcircuit *ckt, int restart)
     int posOutNode = job->output ? job->output->number : 0;
     int negOutNode = job->outputRef ? job->outputRef->number : 0;
     int step;
+    bool resumed = false;
 
     int error = checkInput(ckt, job);
     if (error)
@@ -362,6 +363,7 @@ int NOISEan(CKTcircuit *ckt, int restart)
         if (job->NstpType != STEP_LINEAR)
             SPfrontEnd->OUTattributes(noiseData->NplotPtr, nullptr, SCALE_LOG, nullptr);
     } else {
+        resumed = true;
         step = static_cast<int>(job->NsavFstp);
         switch (job->NstpType) {
         case STEP_DECADE:
@@ -382,7 +384,10 @@ int NOISEan(CKTcircuit *ckt, int restart)
     Ndata *data = noiseData;
     double freqTol = job->NstpType == STEP_LINEAR ? job->NfreqDelta * ckt->CKTreltol
                                                   : job->NfreqDelta * job->NstopFreq * ckt->CKTreltol;
-    data->lstFreq = data->freq;
+    // A resumed run keeps the frequency before the pause as the previous
+    // one, so the interval up to the first point it solves is integrated.
+    if (!resumed)
+        data->lstFreq = data->freq;
 
     while (data->freq <= job->NstopFreq + freqTol) {
         if (SPfrontEnd->IFpauseTest()) {

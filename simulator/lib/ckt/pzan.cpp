@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "acdefs.h"
 #include "pzdefs.h"
 #include "devframe.h"
 #include "frontend.h"
@@ -216,11 +217,7 @@ int CKTpzSetup(CKTcircuit *ckt, int type)
 int CKTpzLoad(CKTcircuit *ckt, SPcomplex *s)
 {
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
-    int size = SMPmatSize(ckt->CKTmatrix);
-    for (int i = 0; i <= size; i++) {
-        ckt->CKTrhs[i] = 0.0;
-        ckt->CKTirhs[i] = 0.0;
-    }
+    CKTclearComplexRhs(ckt);
     SMPcClear(ckt->CKTmatrix);
     for (int i = 0; i < DEVmaxnum; i++) {
         if (DEVices[i] && DEVices[i]->DEVpzLoad && ckt->CKThead[i]) {

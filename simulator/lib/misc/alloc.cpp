@@ -1,8 +1,8 @@
 // Tracked allocator: zero-filled blocks recorded in a table of live blocks so
 // that whatever is left at the end of a run can be released in one sweep.
 #include <cstdlib>
-#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "frontend.h"
 #include "simutil.h"
@@ -13,7 +13,7 @@ int LastMem;
 
 // The table keeps its documented shape (entries in order, NULL = free); these
 // two indexes only make the searches fast for circuits of many blocks.
-static std::map<void *, std::set<int>> slotsOf;  // recorded pointer -> its entries
+static std::unordered_multimap<void *, int> slotsOf;  // recorded pointer -> its entries
 static std::set<int> freeSlots;                  // entries below LastMem that are NULL
 
 // ---------------------------------------------------------------------------
@@ -24,7 +24,7 @@ static void recordAt(int i, void *p, std::size_t n)
 {
     MemUsed[i] = p;
     MemSize[i] = n;
-    slotsOf[p].insert(i);
+    slotsOf.emplace(p, i);
 }
 
 void addMemUsed(void *p, std::size_t n)
@@ -41,13 +41,17 @@ void addMemUsed(void *p, std::size_t n)
 
 void clearMemUsed(void *p)
 {
-    auto it = slotsOf.find(p);
-    if (it == slotsOf.end())
+    // The first entry that holds p (a pointer freed outside the allocator and
+    // handed out again can be recorded twice).
+    auto [first, last] = slotsOf.equal_range(p);
+    if (first == last)
         return;
-    int i = *it->second.begin();
-    it->second.erase(it->second.begin());
-    if (it->second.empty())
-        slotsOf.erase(it);
+    auto chosen = first;
+    for (auto it = first; it != last; ++it)
+        if (it->second < chosen->second)
+            chosen = it;
+    int i = chosen->second;
+    slotsOf.erase(chosen);
     MemUsed[i] = nullptr;
     MemSize[i] = 0;
     freeSlots.insert(i);
@@ -61,10 +65,11 @@ void freeMemUsed(void *)
         void *p = MemUsed[i];
         if (p == nullptr)
             continue;
-        for (int j : slotsOf[p]) {
-            MemUsed[j] = nullptr;
-            MemSize[j] = 0;
-            freeSlots.insert(j);
+        auto [first, last] = slotsOf.equal_range(p);
+        for (auto it = first; it != last; ++it) {
+            MemUsed[it->second] = nullptr;
+            MemSize[it->second] = 0;
+            freeSlots.insert(it->second);
         }
         slotsOf.erase(p);
         std::free(p);

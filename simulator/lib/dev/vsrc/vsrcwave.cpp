@@ -24,9 +24,11 @@ static double givenOr(const double *c, int n, int i, double dflt)
 
 // The pulse with its defaults filled in; the load and the breakpoint pass
 // must see the same corners.
+namespace {
 struct Pulse {
     double v1, v2, td, tr, tf, pw, per;
 };
+} // namespace
 
 static Pulse pulseOf(const double *c, int n, double step, double finalTime)
 {

@@ -1,0 +1,235 @@
+// Transient, AC, noise and pole-zero analyses through the simana program:
+// netlists in, raw data and messages out, checked against worked values.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RawPlot {
+    std::string name;
+    bool complex = false;
+    std::vector<std::string> vars;
+    std::vector<std::vector<std::complex<double>>> points;
+
+    int var(const std::string &v) const
+    {
+        for (size_t i = 0; i < vars.size(); i++)
+            if (vars[i] == v)
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::complex<double> at(size_t point, const std::string &v) const
+    {
+        int k = var(v);
+        return k < 0 ? std::complex<double>(NAN, NAN) : points.at(point).at(static_cast<size_t>(k));
+    }
+};
+
+struct SimRun {
+    int exitCode = -1;
+    std::vector<RawPlot> plots;
+    std::string messages;
+
+    const RawPlot *plot(const std::string &name) const
+    {
+        for (const RawPlot &p : plots)
+            if (p.name == name)
+                return &p;
+        return nullptr;
+    }
+};
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<RawPlot> parseRaw(const std::string &text)
+{
+    std::vector<RawPlot> plots;
+    std::istringstream in(text);
+    std::string line;
+    long numVars = 0, numPoints = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("Plotname: ", 0) == 0) {
+            plots.emplace_back();
+            plots.back().name = line.substr(10);
+        } else if (line.rfind("Flags: ", 0) == 0) {
+            plots.back().complex = line.find("complex") != std::string::npos;
+        } else if (line.rfind("No. Variables: ", 0) == 0) {
+            numVars = std::stol(line.substr(15));
+        } else if (line.rfind("No. Points: ", 0) == 0) {
+            numPoints = std::stol(line.substr(12));
+        } else if (line == "Variables:") {
+            for (long i = 0; i < numVars && std::getline(in, line); i++) {
+                std::istringstream f(line);
+                std::string idx, name;
+                f >> idx >> name;
+                plots.back().vars.push_back(name);
+            }
+        } else if (line == "Values:") {
+            for (long p = 0; p < numPoints; p++) {
+                std::string tok;
+                in >> tok; // point index
+                std::vector<std::complex<double>> row;
+                for (long i = 0; i < numVars; i++) {
+                    in >> tok;
+                    size_t comma = tok.find(',');
+                    double re = std::strtod(tok.c_str(), nullptr);
+                    double im = comma == std::string::npos ? 0.0 : std::strtod(tok.c_str() + comma + 1, nullptr);
+                    row.emplace_back(re, im);
+                }
+                plots.back().points.push_back(row);
+            }
+        }
+    }
+    return plots;
+}
+
+SimRun simana(const std::string &caseName, const std::string &netlist)
+{
+    fs::path work = fs::path(PKG_BINARY_DIR) / "tests" / "analyses" / "work" / caseName;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(work / "deck.net") << netlist;
+    std::string cmd = "cd '" + work.string() + "' && '" SIMANA_EXE "' deck.net deck.raw >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    SimRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (fs::exists(work / "deck.raw"))
+        run.plots = parseRaw(slurp(work / "deck.raw"));
+    if (fs::exists(work / "deck.ERR"))
+        run.messages = slurp(work / "deck.ERR");
+    return run;
+}
+
+TEST(Netlist, RcStepWithUic)
+{
+    SimRun r = simana("rc_step", "rc step\n"
+                                 "v1 1 0 dc 1\n"
+                                 "r1 1 2 1k\n"
+                                 "c1 2 0 1u\n"
+                                 ".tran 10u 2m uic\n"
+                                 ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr) << r.messages;
+    ASSERT_GT(p->points.size(), 10u);
+    EXPECT_EQ(p->at(p->points.size() - 1, "time").real(), 2e-3);
+    for (size_t i = 1; i < p->points.size(); i++) {
+        double t = p->at(i, "time").real();
+        EXPECT_NEAR(p->at(i, "V(2)").real(), 1.0 - std::exp(-t / 1e-3), 2e-3) << t;
+    }
+}
+
+TEST(Netlist, RcLowPassDecadeSweep)
+{
+    SimRun r = simana("rc_ac", "rc low pass\n"
+                               "v1 1 0 dc 0 ac 1\n"
+                               "r1 1 2 1k\n"
+                               "c1 2 0 1u\n"
+                               ".ac dec 10 1 1k\n"
+                               ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("AC Analysis");
+    ASSERT_NE(p, nullptr) << r.messages;
+    EXPECT_TRUE(p->complex);
+    ASSERT_EQ(p->points.size(), 31u);
+    EXPECT_NEAR(p->at(20, "frequency").real(), 100.0, 1e-9);
+    EXPECT_NEAR(std::abs(p->at(20, "V(2)")), 0.846733, 1e-6);
+    EXPECT_NEAR(std::arg(p->at(20, "V(2)")) * 180.0 / M_PI, -32.142, 1e-3);
+}
+
+TEST(Netlist, DividerNoiseHasBothPlots)
+{
+    SimRun r = simana("divider_noise", "divider noise\n"
+                                       "v1 1 0 dc 0 ac 1\n"
+                                       "r1 1 2 1k\n"
+                                       "r2 2 0 1k\n"
+                                       ".noise v(2) v1 dec 5 10 10k\n"
+                                       ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    ASSERT_EQ(r.plots.size(), 2u) << r.messages;
+    const RawPlot &dens = r.plots[0];
+    ASSERT_EQ(dens.points.size(), 16u);
+    for (size_t i = 0; i < dens.points.size(); i++)
+        EXPECT_NEAR(dens.at(i, "onoise_spectrum").real(), 8.28788e-18, 1e-22);
+    const RawPlot &total = r.plots[1];
+    ASSERT_EQ(total.points.size(), 1u);
+    EXPECT_NEAR(total.at(0, "onoise_total").real(), 8.28788e-18 * 9990.0, 1e-5 * 8.28788e-18 * 9990.0);
+}
+
+TEST(Netlist, SeriesRlcPoles)
+{
+    SimRun r = simana("rlc_pz", "series rlc\n"
+                                "v1 1 0 dc 0 ac 1\n"
+                                "r1 1 2 10\n"
+                                "l1 2 3 1m\n"
+                                "c1 3 0 1u\n"
+                                ".pz 1 0 3 0 vol pol\n"
+                                ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    ASSERT_EQ(r.plots.size(), 1u) << r.messages;
+    const RawPlot &p = r.plots[0];
+    ASSERT_EQ(p.vars.size(), 2u);
+    std::complex<double> pole = p.at(0, p.vars[0]);
+    EXPECT_NEAR(pole.real(), -5000.0, 0.05);
+    EXPECT_NEAR(std::fabs(pole.imag()), 31224.99, 0.05);
+    EXPECT_EQ(p.at(0, p.vars[1]), std::conj(pole));
+}
+
+TEST(Netlist, CoupledInductorsAndControlledSources)
+{
+    SimRun r = simana("coupled", "coupled and controlled\n"
+                                 "v1 1 0 dc 0 ac 1\n"
+                                 "r1 1 2 1\n"
+                                 "l1 2 0 1m\n"
+                                 "l2 3 0 4m\n"
+                                 "r2 3 0 1meg\n"
+                                 "k1 l1 l2 1\n"
+                                 "e1 4 0 3 0 0.5\n"
+                                 "r4 4 0 1k\n"
+                                 "h1 5 0 v1 1k\n"
+                                 "r5 5 0 1k\n"
+                                 ".ac lin 1 10k 10k\n"
+                                 ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("AC Analysis");
+    ASSERT_NE(p, nullptr) << r.messages;
+    std::complex<double> v2 = p->at(0, "V(2)"), v3 = p->at(0, "V(3)");
+    EXPECT_NEAR(std::abs(v3 / v2), 2.0, 1e-4); // sqrt(L2 / L1)
+    EXPECT_NEAR(std::abs(p->at(0, "V(4)") - 0.5 * v3), 0.0, 1e-9);
+    EXPECT_NEAR(std::abs(p->at(0, "V(5)") - 1e3 * p->at(0, "v1#branch")), 0.0, 1e-9);
+}
+
+TEST(Netlist, CouplingToAMissingInductorIsReportedNotACrash)
+{
+    SimRun r = simana("missing_inductor", "missing inductor\n"
+                                          "v1 1 0 dc 1\n"
+                                          "r1 1 2 1k\n"
+                                          "l1 2 0 1m\n"
+                                          "k1 l1 lx 0.5\n"
+                                          ".tran 1u 10u\n"
+                                          ".end\n");
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;
+    EXPECT_NE(r.messages.find("coupling to non-existant inductor lx"), std::string::npos) << r.messages;
+}
+
+} // namespace
