@@ -37,9 +37,8 @@ fi
 echo
 echo "Operating point:"
 tr -d '\r' <"$name.raw" | awk '
-  /^Plotname: Operating Point/ { op = 1; next }
+  /^Plotname: Operating Point/ { op = 1; n = 0; next }
   /^Plotname:/ { op = 0 }
-  op && /^\t[0-9]+\t/ { name[$1] = $2 }
+  op && /^\t[0-9]+\t/ { name[n++] = $2; next }
   op && /^Values:/ { vals = 1; i = 0; next }
-  op && vals && NF { v = $NF; printf "  %-12s %s\n", name[i++], v }
-  op && vals && i >= length(name) { vals = 0 }'
+  op && vals && i < n { printf "  %-12s %s\n", name[i++], $NF; if (i == n) vals = 0 }'

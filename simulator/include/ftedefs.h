@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cpdefs.h"
+#include "ftetypes.h"
 #include "simif.h"
 
 struct card;
@@ -50,13 +51,6 @@ extern bool ft_nopage;
 extern bool ft_nomod;
 extern bool ft_intrpt;
 
-/* ---------------------------------------------------------------- vector types */
-
-constexpr int NUMTYPES = 128;
-extern int notypes;
-const char *ft_typenames(int t);
-const char *ft_typabbrev(int t);
-int ft_typnum(const char *name);
 
 /* ---------------------------------------------------------------- output */
 

@@ -105,6 +105,9 @@ int INPgetTok(char **line, char **token, int gobble);
 int INPgetUTok(char **line, char **token, int gobble);
 int INPgetStr(char **line, char **token, int gobble);
 double INPevaluate(char **line, int *error, int gobble);
+// A number truncated toward zero to an integer, held within the integer
+// range (a netlist may give any magnitude).
+int INPtruncate(double value);
 char *INPmkTemp(const char *string);
 char *INPerrCat(char *a, char *b);
 char *INPdevParse(char **line, CKTcircuit *ckt, int dev, GENinstance *fast, double *leading,

@@ -135,6 +135,45 @@ bool same_line(const std::string &want, const std::string &got, std::string &why
     return true;
 }
 
+// Checks the layout of a raw data file in text form: every plot has its
+// header lines and exactly one value per column and point.
+void check_raw(const fs::path &path)
+{
+    auto lines = split_lines(slurp(path));
+    size_t i = 0;
+    int plots = 0;
+    while (i < lines.size()) {
+        ASSERT_EQ(lines[i].rfind("Title: ", 0), 0u) << path << " line " << i + 1;
+        int vars = 0, points = 0;
+        for (; i < lines.size() && lines[i].rfind("Values:", 0) != 0 &&
+               lines[i].rfind("Variables:", 0) != 0;
+             i++) {
+            if (lines[i].rfind("No. Variables: ", 0) == 0)
+                vars = std::stoi(lines[i].substr(15));
+            if (lines[i].rfind("No. Points: ", 0) == 0)
+                points = std::stoi(lines[i].substr(12));
+        }
+        ASSERT_LT(i, lines.size());
+        i++;  // Variables:
+        int columns = 0;
+        while (i < lines.size() && lines[i][0] == '\t') {
+            columns++;
+            i++;
+        }
+        EXPECT_EQ(columns, vars) << path << " plot " << plots;
+        if (i < lines.size() && lines[i].rfind("Values:", 0) == 0) {
+            i++;
+            int values = 0;
+            while (i < lines.size() && lines[i].rfind("Title: ", 0) != 0) {
+                values++;
+                i++;
+            }
+            EXPECT_EQ(values, vars * points) << path << " plot " << plots;
+        }
+        plots++;
+    }
+}
+
 void compare_file(const fs::path &want_path, const fs::path &got_path)
 {
     ASSERT_TRUE(fs::exists(got_path)) << got_path << " was not written";
@@ -195,8 +234,11 @@ TEST_P(Golden, Outputs)
         return;
     }
     ASSERT_TRUE(fs::exists(expect)) << "no expected files";
-    for (const auto &e : fs::directory_iterator(expect))
+    for (const auto &e : fs::directory_iterator(expect)) {
         compare_file(e.path(), work / e.path().filename());
+        if (e.path().extension() == ".raw" && fs::file_size(e.path()) > 0)
+            check_raw(work / e.path().filename());
+    }
     if (fs::exists(src / "absent")) {
         std::istringstream in(slurp(src / "absent"));
         std::string name;

@@ -87,6 +87,12 @@ void free_circuit(circ *list)
         if_cktfree(ct->ci_ckt, ct->ci_symtab);
         free_variables(ct->ci_vars);
         wl_free(ct->ci_commands);
+        if (ft_sim) {
+            if (ct->ci_curTask != ct->ci_defTask && ct->ci_curTask != ct->ci_specTask)
+                ft_sim->deleteTask(ct->ci_curTask);
+            ft_sim->deleteTask(ct->ci_defTask);
+            ft_sim->deleteTask(ct->ci_specTask);
+        }
         cp_free(ct);
     }
     ft_curckt = nullptr;

@@ -162,7 +162,7 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
         if (type == VT_NUM)
             pval.iValue = *static_cast<int *>(value);
         else if (type == VT_REAL)
-            pval.iValue = static_cast<int>(*static_cast<double *>(value));
+            pval.iValue = INPtruncate(*static_cast<double *>(value));
         else
             ok = false;
         break;

@@ -1,6 +1,6 @@
 // Vector types: the names and abbreviations of the column types written
 // into the raw data file and read back by the editor.
-#include "ftedefs.h"
+#include "ftetypes.h"
 
 #include <strings.h>
 

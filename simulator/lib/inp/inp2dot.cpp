@@ -46,7 +46,7 @@ struct Dot {
     {
         IFvalue v;
         int err;
-        v.iValue = static_cast<int>(INPevaluate(&line, &err, 1));
+        v.iValue = INPtruncate(INPevaluate(&line, &err, 1));
         set(name, &v);
     }
 

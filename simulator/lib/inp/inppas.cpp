@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -40,7 +41,10 @@ T *read_list(char **line, int &count)
             arr = static_cast<T *>(trealloc(arr, sizeof(T) * cap * 2));
             cap *= 2;
         }
-        arr[count++] = static_cast<T>(v);
+        if constexpr (std::is_same_v<T, int>)
+            arr[count++] = INPtruncate(v);
+        else
+            arr[count++] = v;
     }
     return arr;
 }
@@ -110,7 +114,7 @@ IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
         temp.iValue = 1;
         break;
     case PARM_INTEGER:
-        temp.iValue = static_cast<int>(INPevaluate(line, &error, 1));
+        temp.iValue = INPtruncate(INPevaluate(line, &error, 1));
         break;
     case PARM_REAL:
         temp.rValue = INPevaluate(line, &error, 1);

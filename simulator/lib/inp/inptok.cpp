@@ -248,6 +248,17 @@ double INPevaluate(char **line, int *error, int gobble)
     return value;
 }
 
+int INPtruncate(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
 /* ---------------------------------------------------------------- messages */
 
 char *INPmkTemp(const char *string)

@@ -1,0 +1,226 @@
+// Output interface: engine messages, the raw file's number form, column
+// lines and the patched point count, save requests and column choice,
+// vector types and file names.
+#include "ckt.h"
+#include "cpdefs.h"
+#include "frontend.h"
+#include "ftedefs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string contents(FILE *f)
+{
+    fflush(f);
+    rewind(f);
+    std::string s;
+    int c;
+    while ((c = getc(f)) != EOF)
+        s += static_cast<char>(c);
+    return s;
+}
+
+struct Streams {
+    FILE *err = tmpfile();
+    Streams() { cp_err = err; }
+    ~Streams()
+    {
+        cp_err = stderr;
+        fclose(err);
+    }
+};
+
+TEST(EngineMessages, SeveritiesAndNames)
+{
+    struct {
+        int flags;
+        const char *format;
+        std::vector<const char *> names;
+        const char *want;
+    } cases[] = {
+        {SEVERITY_WARNING, "%s: value %d kept", {"r1"}, "Warning: r1: value %d kept\n"},
+        {3, "text", {}, "Warning: Fatal error: text\n"},
+        {SEVERITY_NOTE, "%s and %s", {nullptr, "b"}, "Note: (null) and b\n"},
+        {SEVERITY_PANIC, "100%%s", {"x"}, "Panic: 100%%s\n"},
+        {0, "plain", {}, "plain\n"},
+    };
+    for (auto &c : cases) {
+        Streams s;
+        std::vector<IFuid> uids;
+        for (const char *n : c.names)
+            uids.push_back(const_cast<char *>(n));
+        OUTerror(c.flags, c.format, uids.empty() ? nullptr : uids.data());
+        EXPECT_EQ(contents(s.err), c.want) << c.format;
+    }
+}
+
+TEST(RawFile, NumberForm)
+{
+    struct {
+        double v;
+        const char *want;
+    } cases[] = {
+        {1000, "1.000000000000000e+003"},   {-2.5e-7, "-2.500000000000000e-007"},
+        {0, "0.000000000000000e+000"},      {1e100, "1.000000000000000e+100"},
+        {-1.5e-300, "-1.500000000000000e-300"},
+    };
+    for (auto c : cases) {
+        char buf[64];
+        ft_format_real(buf, sizeof buf, c.v);
+        EXPECT_STREQ(buf, c.want);
+    }
+}
+
+TEST(RawFile, ColumnsAndPatchedCount)
+{
+    SIMinit(&vivizoinfo, &ft_sim);
+    FILE *f = tmpfile();
+    dataDesc cols[3] = {};
+    const char *names[] = {"time", "5", "v1#branch"};
+    for (int i = 0; i < 3; i++) {
+        cols[i].name = const_cast<char *>(names[i]);
+        cols[i].type = PARM_REAL;
+        cols[i].gtype = GRID_LIN;
+    }
+    runDesc run{};
+    run.name = const_cast<char *>("title");
+    run.type = const_cast<char *>("Transient Analysis");
+    run.numData = 3;
+    run.data = cols;
+    run.fp = f;
+    run.refIndex = 0;
+    fileInit(&run);
+    fileInit_pass2(&run);
+    run.pointCount = 201;
+    fileEnd(&run);
+    std::string text = contents(f);
+    fclose(f);
+    size_t at = text.find("No. Points: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at, 21), "No. Points: 201     \n");
+    EXPECT_NE(text.find("Command: version 3f4\nVariables:\n\t0\ttime\ttime\n\t1\tV(5)\tvoltage\n"
+                        "\t2\tv1#branch\tcurrent\nValues:\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Title: title\nDate: "), 0u);
+}
+
+// Begins a transient run over the given engine names with the given
+// .save words and returns the column names it keeps.
+std::vector<std::string> columns(std::vector<const char *> saves,
+                                 std::vector<const char *> names, int *status = nullptr)
+{
+    SIMinit(&vivizoinfo, &ft_sim);
+    ft_freesaves();
+    wordlist *wl = nullptr;
+    for (const char *w : saves)
+        wl = wl_append(wl, wl_new(w));
+    com_save(wl);
+    wl_free(wl);
+    JOB job{};
+    job.JOBtype = 4;  // TRAN
+    std::vector<IFuid> uids;
+    for (const char *n : names)
+        uids.push_back(const_cast<char *>(n));
+    IFplot plot = nullptr;
+    int err = OUTpBeginPlot(nullptr, &job, const_cast<char *>("Transient Analysis"),
+                            const_cast<char *>("time"), PARM_REAL, static_cast<int>(uids.size()),
+                            uids.data(), PARM_REAL, &plot);
+    if (status)
+        *status = err;
+    std::vector<std::string> got;
+    if (!err) {
+        auto *run = static_cast<runDesc *>(plot);
+        for (int i = 0; i < run->numData; i++)
+            got.push_back(run->data[i].name);
+        OUTendPlot(plot);
+    }
+    ft_freesaves();
+    return got;
+}
+
+TEST(SaveRequests, Tokens)
+{
+    wordlist *wl = gettoks("v(out) i(vin) v(a,b) (x) plain I(v2)");
+    std::vector<std::string> got;
+    for (wordlist *w = wl; w; w = w->wl_next)
+        got.push_back(w->wl_word);
+    wl_free(wl);
+    EXPECT_EQ(got, (std::vector<std::string>{"out", "vin#branch", "a", "b", "plain",
+                                             "v2#branch"}));
+}
+
+TEST(SaveRequests, ChooseColumns)
+{
+    std::vector<const char *> engine = {"in", "out", "vin#branch"};
+    EXPECT_EQ(columns({}, engine), (std::vector<std::string>{"time", "in", "out", "vin#branch"}));
+    EXPECT_EQ(columns({"vin#branch", "out"}, engine),
+              (std::vector<std::string>{"time", "vin#branch", "out"}));
+    EXPECT_EQ(columns({"all", "@r1[i]"}, engine),
+              (std::vector<std::string>{"time", "in", "out", "vin#branch", "@r1[i]"}));
+    Streams s;
+    int status = 0;
+    EXPECT_TRUE(columns({"nothing"}, engine, &status).empty());
+    EXPECT_EQ(status, ERR_NOT_FOUND);
+    EXPECT_EQ(contents(s.err), "Error: no data saved for Transient analysis; analysis not run\n");
+}
+
+TEST(SaveRequests, DependencyNotFound)
+{
+    Streams s;
+    EXPECT_EQ(columns({"out", "@q1[ic,zz]"}, {"out"}), (std::vector<std::string>{"time", "out"}));
+    EXPECT_EQ(contents(s.err), "Warning: can't find 'zz': value '@q1[ic,zz]' ignored\n");
+}
+
+TEST(Attributes, ScaleCodes)
+{
+    runDesc run{};
+    dataDesc col{};
+    col.name = const_cast<char *>("frequency");
+    run.data = &col;
+    run.numData = 1;
+    run.refIndex = 0;
+    EXPECT_EQ(OUTattributes(&run, nullptr, SCALE_LOG, nullptr), 0);
+    EXPECT_EQ(col.gtype, GRID_XLOG);
+    EXPECT_EQ(OUTattributes(&run, const_cast<char *>("frequency"), SCALE_LINEAR, nullptr), 0);
+    EXPECT_EQ(col.gtype, GRID_LIN);
+    EXPECT_EQ(OUTattributes(&run, nullptr, 3, nullptr), ERR_UNSUPPORTED);
+}
+
+TEST(VectorTypes, Lookups)
+{
+    EXPECT_EQ(ft_typnum("none"), 0);
+    EXPECT_EQ(ft_typnum("Voltage"), 3);
+    EXPECT_EQ(ft_typnum("bogus"), 0);
+    EXPECT_STREQ(ft_typenames(4), "current");
+    EXPECT_STREQ(ft_typenames(13), "s-param");
+    EXPECT_EQ(ft_typenames(14), nullptr);
+    EXPECT_EQ(ft_typenames(-1), nullptr);
+    EXPECT_EQ(ft_typenames(128), nullptr);
+    EXPECT_STREQ(ft_typabbrev(2), "Hz");
+    EXPECT_EQ(ft_typabbrev(9), nullptr);
+    EXPECT_EQ(notypes, 14);
+}
+
+TEST(FileNames, NewExtension)
+{
+    struct {
+        const char *in, *out;
+    } cases[] = {
+        {"c:\\work\\amp.cir", "c:\\work\\amp.SIM"},
+        {"dir.v/noext", "dir.v/noext.SIM"},
+        {"a.b.net", "a.b.SIM"},
+        {"amp1.net", "amp1.SIM"},
+    };
+    for (auto c : cases) {
+        char buf[256];
+        GetFileWithNewExt(c.in, buf, sizeof buf, ".SIM");
+        EXPECT_STREQ(buf, c.out);
+    }
+}
+
+}  // namespace
