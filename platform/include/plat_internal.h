@@ -217,7 +217,6 @@ bool plat_paint_pending();
 // Sends WM_PAINT to one window needing it (filter: window or null); true
 // when a message was made; with msg set, only fills it without sending.
 bool plat_next_paint(HWND filter, MSG* msg);
-void plat_repaint_nonclient_pending();
 void plat_activate(HWND h, bool byMouse);
 extern HWND plat_focus, plat_active, plat_capture;
 
