@@ -233,7 +233,11 @@ struct PlatRawInput {
   DWORD time = 0;
 };
 extern std::deque<PlatRawInput> plat_input;
+// The pointer as the program sees it (GetCursorPos): where the last mouse
+// input taken from the queue put it, so that a test's queued moves are seen
+// in order. The pointer position drawn on screen is the latest input.
 extern POINT plat_cursor_pos;
+extern POINT plat_pointer_pos;
 extern uint8_t plat_keys[256];       // bit 0x80 down, bit 0x01 toggled
 DWORD plat_now();                    // clock without advancing the virtual step
 // Takes raw input from the backend; waitMs < 0 waits forever (when the
