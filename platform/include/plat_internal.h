@@ -281,6 +281,8 @@ extern HCURSOR plat_current_cursor;
 extern int plat_cursor_count;
 // Images of resources: bitmap pixels read from a resource.
 bool plat_read_bmp_file(const char* path, PlatBitmap* out, std::string* err);
+// Decodes a BMP file image in memory (1, 4, 8, 24 and 32 bits, uncompressed).
+bool plat_decode_bmp(const uint8_t* data, size_t size, PlatBitmap* out, std::string* err);
 
 // ============================================================================
 // Fonts and text
