@@ -234,18 +234,25 @@ static void thin_line(const Ctx& c, POINT a, POINT b, StyleState& st, Mask* mk) 
   });
 }
 
-// A wide pen: a round brush of the pen's width along the line, end included.
+// A wide pen: every pixel whose centre lies within half the width of the
+// segment (round ends), end point included. The cost is the area of the
+// line's box within the mask, whatever the width.
 static void wide_line(Mask& mk, POINT a, POINT b, int width) {
-  int r = width / 2;
-  auto stamp = [&](int x, int y) {
-    for (int dy = -r; dy <= width - 1 - r; dy++)
-      for (int dx = -r; dx <= width - 1 - r; dx++) {
-        double fx = dx + (width % 2 ? 0 : 0.5), fy = dy + (width % 2 ? 0 : 0.5);
-        if (fx * fx + fy * fy <= (width / 2.0) * (width / 2.0)) mk.set(x + dx, y + dy, M_PEN);
-      }
-  };
-  bresenham(a, b, stamp);
-  stamp(b.x, b.y);
+  double r = width / 2.0;
+  double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  int x0 = std::max<int>(mk.r.left, (int)floor(std::min(a.x, b.x) - r));
+  int x1 = std::min<int>(mk.r.right - 1, (int)ceil(std::max(a.x, b.x) + r));
+  int y0 = std::max<int>(mk.r.top, (int)floor(std::min(a.y, b.y) - r));
+  int y1 = std::min<int>(mk.r.bottom - 1, (int)ceil(std::max(a.y, b.y) + r));
+  // Odd widths centre on the pixel, even widths on its lower right corner.
+  double off = width % 2 ? 0.0 : 0.5;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      double px = x + off - a.x, py = y + off - a.y;
+      double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+      double ex = px - t * dx, ey = py - t * dy;
+      if (ex * ex + ey * ey <= r * r) mk.at(x, y) = M_PEN;
+    }
 }
 
 static RECT line_box(POINT a, POINT b, int width) {
