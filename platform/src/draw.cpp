@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 // ============================================================================
 // Pixels, raster operations and brushes
@@ -336,7 +337,7 @@ static RECT shape_rect(const Ctx& c, int l, int t, int r, int b) {
 // Fills the mask of a shape: inside pixels with the brush, the border (the
 // inside pixels next to an outside one, or within the pen width) with the pen.
 static void shape(Ctx& c, RECT box, const std::function<bool(int, int)>& inside,
-                  const std::function<bool(int, int)>& inner) {
+                  const std::function<bool(int, int)>& inner, Mask* styled = nullptr) {
   if (!c.ok) return;
   bool pen = c.pen.style != PS_NULL;
   Mask mk(c, box);
@@ -346,7 +347,10 @@ static void shape(Ctx& c, RECT box, const std::function<bool(int, int)>& inside,
       bool edge;
       if (c.pen.width > 1) edge = !inner(x, y);
       else edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      mk.at(x, y) = (pen && edge) ? M_PEN : M_BRUSH;
+      // A styled border: its dashes, its gaps in the background colour when
+      // opaque, else the gaps are left as they are.
+      if (pen && edge) mk.at(x, y) = styled ? styled->at(x, y) : (uint8_t)M_PEN;
+      else mk.at(x, y) = M_BRUSH;
     }
   apply_mask(c, mk);
 }
@@ -368,24 +372,20 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   }
   if (IsRectEmpty(&box)) return TRUE;
   int w = c.pen.width;
+  std::unique_ptr<Mask> styled;
+  if (c.ok && c.pen.width == 1 && c.pen.style >= PS_DASH && c.pen.style <= PS_DASHDOTDOT) {
+    // The border's dash pattern runs once around the rectangle.
+    styled = std::make_unique<Mask>(c, box);
+    POINT p[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
+                  {box.left, box.bottom - 1}};
+    StyleState st;
+    for (int i = 0; i < 4; i++) thin_line(c, p[i], p[(i + 1) % 4], st, styled.get());
+  }
   shape(c, box, [&](int x, int y) { return PtInRect(&box, POINT{x, y}) != 0; },
         [&](int x, int y) {
           return x >= box.left + w && x < box.right - w && y >= box.top + w && y < box.bottom - w;
-        });
-  if (c.pen.style != PS_SOLID && c.pen.style != PS_NULL && c.pen.style != PS_INSIDEFRAME &&
-      c.pen.width == 1 && c.ok) {
-    // Styled outline: the border drawn again as a styled closed line.
-    POINT p[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
-                  {box.left, box.bottom - 1}};
-    Mask mk(c, box);
-    StyleState st;
-    for (int i = 0; i < 4; i++) thin_line(c, p[i], p[(i + 1) % 4], st, &mk);
-    // Only the gap pixels change: the pen pixels were drawn by the shape.
-    for (auto& v : mk.m) v = v == M_GAP ? M_GAP : M_NONE;
-    Ctx cc = c;
-    cc.dc->s.rop2 = c.dc->s.rop2;
-    apply_mask(cc, mk);
-  }
+        },
+        styled.get());
   return TRUE;
 }
 
