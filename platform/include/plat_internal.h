@@ -307,15 +307,6 @@ void plat_screen_frame(const RECT& r, COLORREF c);
 void plat_fonts_shutdown();
 
 // ============================================================================
-// The dialog and control half of the layer: called at the end of plat_init
-// (after the desktop exists: register the control classes there) and at the
-// start of plat_shutdown (windows still alive).
-// ============================================================================
-
-void plat_ext_init();
-void plat_ext_shutdown();
-
-// ============================================================================
 // Backends: a table of function pointers per backend.
 // ============================================================================
 

@@ -114,13 +114,11 @@ BOOL plat_init(PlatBackendKind kind) {
   plat_res_init();
   plat_msg_reset();
   plat_wnd_init();
-  plat_ext_init();
   return TRUE;
 }
 
 void plat_shutdown() {
   if (!started) return;
-  plat_ext_shutdown();
   plat_wnd_shutdown();
   plat_menu_shutdown();
   plat_res_shutdown();
