@@ -25,6 +25,13 @@ void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c)
 
 } // namespace
 
+void ctl_Reset()
+{
+    g_fonts.clear();
+    g_forward.clear();
+    g_dialogFont = nullptr; // its handle went with the layer's objects
+}
+
 /* ---------------------------------------------------------------------
  * Notifications, fonts, names
  * ------------------------------------------------------------------- */

@@ -10,6 +10,9 @@
 
 // Registers every control class and the dialog class (once per start).
 void ctl_RegisterClasses();
+// Forgets the caches of a previous start of the layer.
+void ctl_Reset();
+void dlg_Reset();
 // Sends the parent WM_COMMAND with the control's id and a notification.
 void ctl_Notify(HWND ctl, int code);
 // Notifications of ctl go to target instead of its parent (a combo box's

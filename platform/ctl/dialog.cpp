@@ -332,12 +332,19 @@ LRESULT dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
  * Classes
  * ------------------------------------------------------------------- */
 
+bool g_classesDone = false;
+
+void dlg_Reset()
+{
+    g_dlg.clear();
+    g_classesDone = false;
+}
+
 void ctl_RegisterClasses()
 {
-    static bool done = false;
-    if (done)
+    if (g_classesDone)
         return;
-    done = true;
+    g_classesDone = true;
     struct Cls {
         const char *name;
         WNDPROC proc;

@@ -95,6 +95,7 @@ void playRecord(Player &pl, const MfRecord &r)
     case META_CHORD: Chord(dc, P(7), P(6), P(5), P(4), P(3), P(2), P(1), P(0)); break;
     case META_SETPIXEL: SetPixel(dc, P(3), P(2), colorParam(r, 0)); break;
     case META_FLOODFILL: FloodFill(dc, P(3), P(2), colorParam(r, 0)); break;
+    case META_EXTFLOODFILL: ExtFloodFill(dc, P(4), P(3), colorParam(r, 1), (UINT)P(0)); break;
     case META_INTERSECTCLIPRECT: IntersectClipRect(dc, P(3), P(2), P(1), P(0)); break;
     case META_EXCLUDECLIPRECT: ExcludeClipRect(dc, P(3), P(2), P(1), P(0)); break;
     case META_SAVEDC: SaveDC(dc); break;
