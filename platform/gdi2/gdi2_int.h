@@ -139,3 +139,5 @@ bool mfh_Bytes(HMETAFILE mf, std::vector<uint8_t> *out);
 bool mfr_IsRecording(HDC hdc);
 void mfr_Record(HDC hdc, uint16_t func, const std::vector<uint16_t> &params);
 HMETAFILE mfh_FromBytes(const std::vector<uint8_t> &bytes);
+// A memory metafile of these bytes, written first to fileName when given.
+HMETAFILE mfh_Keep(std::vector<uint8_t> bytes, const char *fileName);

@@ -6,7 +6,6 @@
 #include "win_part2.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -287,12 +286,5 @@ HMETAFILE CloseMetaFile(HDC hdc)
     std::string file = r->file;
     delete r;
     DeleteDC(hdc);
-    if (!file.empty()) {
-        bytes[0] = 2; // a disk metafile
-        std::ofstream o(file, std::ios::binary | std::ios::trunc);
-        if (!o.write((const char *)bytes.data(), (std::streamsize)bytes.size()) || !o.flush())
-            return nullptr;
-        bytes[0] = 1;
-    }
-    return mfh_FromBytes(bytes);
+    return mfh_Keep(std::move(bytes), file.c_str());
 }
