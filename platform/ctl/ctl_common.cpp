@@ -44,6 +44,8 @@ void ctl_Forward(HWND ctl, HWND target)
         g_forward.erase(ctl);
 }
 
+bool ctl_IsForwarded(HWND ctl) { return g_forward.count(ctl) != 0; }
+
 void ctl_Notify(HWND ctl, int code)
 {
     auto f = g_forward.find(ctl);

@@ -56,9 +56,12 @@ std::vector<HWND> controls(HWND dlg)
         for (HWND c : s->order)
             if (IsWindow(c))
                 out.push_back(c);
+    // Others in the order they were made: the newest child is on top.
+    std::vector<HWND> rest;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (std::find(out.begin(), out.end(), c) == out.end())
-            out.push_back(c);
+            rest.push_back(c);
+    out.insert(out.end(), rest.rbegin(), rest.rend());
     return out;
 }
 
