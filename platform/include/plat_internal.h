@@ -319,6 +319,9 @@ struct PlatBackend {
   // Feeds host input through plat_input_*; waits up to waitMs (< 0 forever)
   // for some. FALSE when this backend has no input source.
   bool (*poll)(int waitMs);
+  // Reads back what the host window shows (w x h, 0x00RRGGBB); FALSE when
+  // the backend shows nothing.
+  bool (*read_shown)(uint32_t* px, int w, int h);
 };
 extern const PlatBackend plat_headless_backend;
 extern const PlatBackend plat_sdl_backend;

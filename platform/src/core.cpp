@@ -151,6 +151,13 @@ void plat_present_soon() {
   if (backendKind == PLAT_BACKEND_WINDOW && plat_now() - lastPresent >= 15) plat_present();
 }
 
+BOOL plat_read_shown(std::vector<uint32_t>* px) {
+  if (!backend || !px) return FALSE;
+  plat_present();
+  px->assign(PLAT_SCREEN_W * PLAT_SCREEN_H, 0);
+  return backend->read_shown(px->data(), PLAT_SCREEN_W, PLAT_SCREEN_H);
+}
+
 void MessageBeep(UINT) { beeps++; }
 int plat_beep_count() { return beeps; }
 void plat_set_two_colour(BOOL on) { plat_two_colour = on != 0; }

@@ -11,7 +11,41 @@ POINT plat_cursor_pos{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
 uint8_t plat_keys[256];
 
 namespace {
-std::deque<MSG> posted;
+// Posted messages in order: a vector read from a moving head, so posting
+// and taking the oldest cost no allocation once it has grown.
+struct MsgQueue {
+  std::vector<MSG> v;
+  size_t head = 0;
+  bool empty() const { return head == v.size(); }
+  void push_back(const MSG& m) { v.push_back(m); }
+  void push_front(const MSG& m) {
+    if (head > 0) v[--head] = m;
+    else v.insert(v.begin(), m);
+  }
+  MSG* begin() { return v.data() + head; }
+  MSG* end() { return v.data() + v.size(); }
+  void erase(MSG* it) {
+    size_t i = it - v.data();
+    if (i == head) head++;
+    else v.erase(v.begin() + i);
+    if (head == v.size()) {
+      v.clear();
+      head = 0;
+    } else if (head > 4096 && head * 2 > v.size()) {
+      v.erase(v.begin(), v.begin() + head);
+      head = 0;
+    }
+  }
+  void clear() {
+    v.clear();
+    head = 0;
+  }
+  template <class P> void remove_if(P p) {
+    v.erase(std::remove_if(v.begin() + head, v.end(), p), v.end());
+    if (head == v.size()) clear();
+  }
+};
+MsgQueue posted;
 bool quitPosted = false;
 int quitCode = 0;
 struct Timer {
@@ -58,8 +92,7 @@ void plat_destroy_window_timers(HWND h) {
                timers.end());
 }
 void plat_purge_window_messages(HWND h) {
-  posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == h; }),
-               posted.end());
+  posted.remove_if([&](const MSG& m) { return m.hwnd == h; });
 }
 
 // ============================================================================

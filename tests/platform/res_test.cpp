@@ -1,0 +1,99 @@
+// Tests of the resource format: strings, menus, accelerators, images,
+// blocks kept for other readers, and errors in broken files.
+#include "fixture.h"
+
+#include <cstdio>
+#include <fstream>
+
+class Res : public PlatTest {};
+
+TEST_F(Res, StringsLoadWithEscapesAndTruncation) {
+  ASSERT_TRUE(plat_parse_resources(
+      "strings\n 4000 \"Cannot run \"\n 5011 \"ERROR\\tCan not initialize\"\n"
+      " 7 \"quote \\\" and \\\\ back\"\nend\n", ".", nullptr));
+  char buf[200];
+  EXPECT_EQ(LoadString(plat_instance(), 4000, buf, sizeof buf), 11);
+  EXPECT_STREQ(buf, "Cannot run ");
+  LoadString(plat_instance(), 5011, buf, sizeof buf);
+  EXPECT_STREQ(buf, "ERROR\tCan not initialize");
+  LoadString(plat_instance(), 7, buf, sizeof buf);
+  EXPECT_STREQ(buf, "quote \" and \\ back");
+  EXPECT_EQ(LoadString(plat_instance(), 4000, buf, 5), 4);
+  EXPECT_STREQ(buf, "Cann");
+  EXPECT_EQ(LoadString(plat_instance(), 1, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "");
+}
+
+TEST_F(Res, ImagesCursorsAndOtherBlocks) {
+  std::string dir = testing::TempDir();
+  // A 2 x 2 24-bit BMP: red, green / blue, white (rows stored bottom up).
+  std::string path = dir + "/tiny.bmp";
+  {
+    std::ofstream f(path, std::ios::binary);
+    const unsigned char bmp[] = {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0,
+        24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        255, 0, 0, 255, 255, 255, 0, 0,   // bottom row: blue, white
+        0, 0, 255, 0, 255, 0, 0, 0};      // top row: red, green
+    f.write((const char*)bmp, sizeof bmp);
+  }
+  std::string text = "bitmap TINY tiny.bmp\n"
+                     "cursor PEN pixels 3 2 1 0\n \"#.#\"\n \"o#o\"\nend\n"
+                     "icon 12 pixels 1 1\n \"r\"\nend\n"
+                     "dialog ABOUT 10 10 100 50\n caption \"About\"\n button \"OK\" 1\nend\n";
+  std::string err;
+  ASSERT_TRUE(plat_parse_resources(text.c_str(), dir.c_str(), &err)) << err;
+  HBITMAP b = LoadBitmap(plat_instance(), "tiny");
+  ASSERT_NE(b, nullptr);
+  BITMAP bm;
+  GetObject(b, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 2);
+  HDC dc = memory_dc(2, 2);
+  HDC src = CreateCompatibleDC(dc);
+  SelectObject(src, b);
+  BitBlt(dc, 0, 0, 2, 2, src, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
+  DeleteDC(src);
+  DeleteObject(b);
+  HCURSOR c = LoadCursor(plat_instance(), "PEN");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(LoadCursor(plat_instance(), "pen"), c);  // names ignore case; one handle
+  EXPECT_NE(LoadIcon(plat_instance(), MAKEINTRESOURCE(12)), nullptr);
+  EXPECT_EQ(LoadIcon(plat_instance(), "NOPE"), nullptr);
+  EXPECT_NE(LoadCursor(nullptr, IDC_ARROW), nullptr);
+  const PlatResBlock* d = plat_find_resource("dialog", "about");
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->lines.size(), 2u);
+  EXPECT_EQ(d->lines[1], "button \"OK\" 1");
+  EXPECT_EQ(d->header.size(), 4u);
+  DeleteDC(dc);
+  std::remove(path.c_str());
+}
+
+TEST_F(Res, BrokenFilesGiveAClearErrorAndKeepWhatWasLoaded) {
+  ASSERT_TRUE(plat_parse_resources("strings\n 1 \"kept\"\nend\n", ".", nullptr));
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"menu M\n item \"x\"\nend\n", "item needs a text and an id"},
+      {"menu M\n popup \"x\"\n", "without end"},
+      {"accelerators A\n \"x\" 1 sideways\nend\n", "unknown accelerator option"},
+      {"strings\n 5\nend\n", "string needs an id"},
+      {"bitmap B nothere.bmp\n", "cannot open"},
+      {"cursor C pixels 2 1\n \"#\"\nend\n", "wrong width"},
+      {"dialog D\n no end here\n", "dialog without end"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_FALSE(plat_parse_resources(c.text, ".", &err)) << c.text;
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+  }
+  char buf[8];
+  LoadString(plat_instance(), 1, buf, sizeof buf);
+  EXPECT_STREQ(buf, "kept");
+  std::string err;
+  EXPECT_FALSE(plat_load_resources("/nonexistent/file.res", &err));
+  EXPECT_NE(err.find("cannot open"), std::string::npos);
+}
