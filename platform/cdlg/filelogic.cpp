@@ -1,0 +1,169 @@
+// File dialog rules: filters, DOS-style matching, listings and paths.
+#include "filelogic.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool ciLess(const std::string &a, const std::string &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower((unsigned char)x) < std::tolower((unsigned char)y);
+    });
+}
+
+bool globMatch(const char *p, const char *s)
+{
+    for (; *p; p++, s++) {
+        if (*p == '*') {
+            for (const char *t = s;; t++) {
+                if (globMatch(p + 1, t))
+                    return true;
+                if (!*t)
+                    return false;
+            }
+        }
+        if (!*s)
+            return false;
+        if (*p != '?' && std::tolower((unsigned char)*p) != std::tolower((unsigned char)*s))
+            return false;
+    }
+    return !*s;
+}
+
+std::vector<std::string> splitPatterns(const std::string &s)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t semi = s.find(';', start);
+        if (semi == std::string::npos)
+            semi = s.size();
+        std::string p = s.substr(start, semi - start);
+        p.erase(0, p.find_first_not_of(' '));
+        p.erase(p.find_last_not_of(' ') + 1);
+        if (!p.empty())
+            out.push_back(p);
+        start = semi + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<CdlgFilter> cdlg_Filters(const char *filter)
+{
+    std::vector<CdlgFilter> out;
+    if (!filter || !*filter)
+        return out;
+    std::vector<std::string> texts;
+    if (std::strchr(filter, '|')) {
+        std::string s(filter);
+        size_t start = 0;
+        while (start < s.size()) {
+            size_t bar = s.find('|', start);
+            if (bar == std::string::npos)
+                bar = s.size();
+            texts.push_back(s.substr(start, bar - start));
+            start = bar + 1;
+        }
+    } else {
+        for (const char *p = filter; *p; p += std::strlen(p) + 1)
+            texts.push_back(p);
+    }
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        if (!texts[i].empty())
+            out.push_back({texts[i], splitPatterns(texts[i + 1])});
+    return out;
+}
+
+bool cdlg_HasWildcards(const std::string &s)
+{
+    return s.find_first_of("*?") != std::string::npos;
+}
+
+bool cdlg_Match(const std::string &name, const std::vector<std::string> &patterns)
+{
+    for (const std::string &p : patterns) {
+        if (p == "*.*" || p == "*")
+            return true;
+        if (globMatch(p.c_str(), name.c_str()))
+            return true;
+    }
+    return false;
+}
+
+bool cdlg_List(const std::string &dir, const std::vector<std::string> &patterns,
+               std::vector<std::string> *dirs, std::vector<std::string> *files)
+{
+    DIR *d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return false;
+    dirs->clear();
+    files->clear();
+    while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        if (stat((dir + "/" + n).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            dirs->push_back(n);
+        else if (S_ISREG(st.st_mode) && cdlg_Match(n, patterns))
+            files->push_back(n);
+    }
+    closedir(d);
+    std::sort(dirs->begin(), dirs->end(), ciLess);
+    std::sort(files->begin(), files->end(), ciLess);
+    if (dir != "/")
+        dirs->insert(dirs->begin(), "..");
+    return true;
+}
+
+std::string cdlg_Resolve(const std::string &dir, const std::string &typed,
+                         const std::string &defExt)
+{
+    std::string t = typed;
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    std::string full = !t.empty() && t[0] == '/' ? t : dir + "/" + t;
+    // Resolve "." and ".." segments and doubled slashes.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t slash = full.find('/', start);
+        if (slash == std::string::npos)
+            slash = full.size();
+        std::string seg = full.substr(start, slash - start);
+        if (seg == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!seg.empty() && seg != ".")
+            parts.push_back(seg);
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string &p : parts)
+        out += "/" + p;
+    if (out.empty())
+        out = "/";
+    int fo, eo;
+    cdlg_Offsets(out, &fo, &eo);
+    if (eo == 0 && !defExt.empty() && out.back() != '/')
+        out += "." + defExt;
+    return out;
+}
+
+void cdlg_Offsets(const std::string &path, int *fileOffset, int *extOffset)
+{
+    size_t slash = path.rfind('/');
+    size_t fo = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    *fileOffset = (int)fo;
+    *extOffset = dot != std::string::npos && dot > fo ? int(dot + 1) : 0;
+}

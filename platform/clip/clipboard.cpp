@@ -1,0 +1,185 @@
+// The clipboard: one set of formats held in the process, owned data freed
+// when the clipboard is emptied, text offered to the desktop's clipboard.
+#include "clip_int.h"
+#include "win_part2.h"
+
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ClipEntry {
+    UINT format;
+    HANDLE data;
+};
+
+std::vector<ClipEntry> g_entries;
+std::vector<std::string> g_names; // registered formats from 0xC000
+bool g_open = false;
+HWND g_openBy = nullptr;
+HWND g_owner = nullptr;
+
+void freeData(UINT format, HANDLE data)
+{
+    if (!data)
+        return;
+    switch (format) {
+    case CF_BITMAP:
+    case CF_PALETTE:
+        DeleteObject((HGDIOBJ)data);
+        break;
+    case CF_METAFILEPICT: {
+        auto *mfp = (METAFILEPICT *)GlobalLock((HGLOBAL)data);
+        if (mfp) {
+            DeleteMetaFile(mfp->hMF);
+            GlobalUnlock((HGLOBAL)data);
+        }
+        GlobalFree((HGLOBAL)data);
+        break;
+    }
+    default:
+        GlobalFree((HGLOBAL)data);
+        break;
+    }
+}
+
+ClipEntry *find(UINT format)
+{
+    for (ClipEntry &e : g_entries)
+        if (e.format == format)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+// A new start of the layer: the data's handles went with the old one.
+void clip_Reset()
+{
+    for (const ClipEntry &e : g_entries)
+        if (e.format != CF_BITMAP && e.format != CF_PALETTE)
+            freeData(e.format, e.data);
+    g_entries.clear();
+    g_open = false;
+    g_openBy = g_owner = nullptr;
+}
+
+BOOL OpenClipboard(HWND owner)
+{
+    if (g_open)
+        return FALSE;
+    g_open = true;
+    g_openBy = owner;
+    return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+    if (!g_open)
+        return FALSE;
+    g_open = false;
+    g_openBy = nullptr;
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    if (!g_open)
+        return FALSE;
+    for (const ClipEntry &e : g_entries)
+        freeData(e.format, e.data);
+    g_entries.clear();
+    g_owner = g_openBy;
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data)
+{
+    if (!g_open || format == 0)
+        return nullptr;
+    if (ClipEntry *e = find(format)) {
+        if (e->data != data)
+            freeData(e->format, e->data);
+        e->data = data;
+    } else
+        g_entries.push_back({format, data});
+    if (format == CF_TEXT && data) {
+        const char *text = (const char *)GlobalLock((HGLOBAL)data);
+        if (text) {
+            size_t n = GlobalSize((HGLOBAL)data);
+            clip_DesktopTextOut(std::string(text, strnlen(text, n)).c_str());
+            GlobalUnlock((HGLOBAL)data);
+        }
+    }
+    return data;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+    if (!g_open)
+        return nullptr;
+    if (ClipEntry *e = find(format))
+        return e->data;
+    if (format == CF_OEMTEXT)
+        if (ClipEntry *e = find(CF_TEXT))
+            return e->data;
+    // Text another program put on the desktop's clipboard, while ours is empty.
+    std::string text;
+    if ((format == CF_TEXT || format == CF_OEMTEXT) && g_entries.empty() &&
+        clip_DesktopTextIn(&text)) {
+        HGLOBAL h = GlobalAlloc(GHND, DWORD(text.size() + 1));
+        if (char *p = (char *)GlobalLock(h)) {
+            memcpy(p, text.c_str(), text.size() + 1);
+            GlobalUnlock(h);
+            g_entries.push_back({CF_TEXT, h});
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    return find(format) != nullptr || (format == CF_OEMTEXT && find(CF_TEXT));
+}
+
+int CountClipboardFormats() { return (int)g_entries.size(); }
+
+UINT EnumClipboardFormats(UINT format)
+{
+    if (!g_open)
+        return 0;
+    if (format == 0)
+        return g_entries.empty() ? 0 : g_entries[0].format;
+    for (size_t i = 0; i + 1 < g_entries.size(); i++)
+        if (g_entries[i].format == format)
+            return g_entries[i + 1].format;
+    return 0;
+}
+
+HWND GetClipboardOwner() { return g_owner; }
+HWND GetOpenClipboardWindow() { return g_open ? g_openBy : nullptr; }
+
+UINT RegisterClipboardFormat(LPCSTR name)
+{
+    if (!name || !*name)
+        return 0;
+    for (size_t i = 0; i < g_names.size(); i++)
+        if (lstrcmpi(g_names[i].c_str(), name) == 0)
+            return UINT(0xC000 + i);
+    g_names.push_back(name);
+    return UINT(0xC000 + g_names.size() - 1);
+}
+
+int GetClipboardFormatName(UINT format, LPSTR buf, int size)
+{
+    if (format < 0xC000 || format - 0xC000 >= g_names.size() || !buf || size <= 0)
+        return 0;
+    const std::string &n = g_names[format - 0xC000];
+    int k = (int)std::min(n.size(), size_t(size - 1));
+    n.copy(buf, k);
+    buf[k] = 0;
+    return k;
+}

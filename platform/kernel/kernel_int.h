@@ -1,0 +1,47 @@
+// Kernel services of the layer, internal side: profile file, global memory
+// blocks and program start as plain functions the public calls wrap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/* Profile ------------------------------------------------------------- */
+
+#define PRF_DIR_NAME "circuitpkg"
+#define PRF_PDF_PRINTER "PDF Printer"
+#define PRF_PDF_DRIVER "pdf"
+#define PRF_PDF_PORT "FILE:"
+#define PRF_DEFAULT_DEVICE PRF_PDF_PRINTER "," PRF_PDF_DRIVER "," PRF_PDF_PORT
+
+std::string prf_Path();              // the WIN.INI in use
+void prf_SetPath(const char *path);  // tests: use this file instead (null: back to normal)
+
+/* Global memory --------------------------------------------------------- */
+
+#define GMEM_MAX_BLOCK (size_t(1) << 30)
+
+uintptr_t gmem_Alloc(unsigned flags, size_t size);
+void *gmem_Lock(uintptr_t h);
+bool gmem_Unlock(uintptr_t h);          // true while still locked
+uintptr_t gmem_Free(uintptr_t h);       // 0 on success, else h
+size_t gmem_Size(uintptr_t h);
+unsigned gmem_Flags(uintptr_t h);       // lock count in the low byte
+uintptr_t gmem_ReAlloc(uintptr_t h, size_t size, unsigned flags);
+uintptr_t gmem_Handle(const void *p);   // block whose data starts at p
+size_t gmem_LiveCount();
+uint32_t gmem_FreeSpace();
+
+/* Program start --------------------------------------------------------- */
+
+#define PEX_FILE_NOT_FOUND 2
+#define PEX_OUT_OF_MEMORY 8
+#define PEX_BAD_FORMAT 11
+#define PEX_SHOW_ENV "PLATFORM_SHOWCMD"
+
+std::vector<std::string> pex_SplitCommandLine(const char *cmd);
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd);
+bool pex_Wait(uintptr_t id, int *exitCode);
+int pex_InitialShow(int fallback);
+bool pex_HaveProgram(const char *name); // found beside us or along PATH

@@ -1,0 +1,57 @@
+// Kernel calls over the internal services: global memory handles, program
+// start and the free-memory figure.
+#include "kernel_int.h"
+#include "win_kernel.h"
+
+namespace {
+
+uintptr_t id(HGLOBAL h) { return (uintptr_t)h; }
+HGLOBAL handle(uintptr_t v) { return (HGLOBAL)v; }
+
+} // namespace
+
+/* ---------------------------------------------------------------------
+ * Global memory
+ * ------------------------------------------------------------------- */
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD size) { return handle(gmem_Alloc(flags, size)); }
+HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD size, UINT flags)
+{
+    return handle(gmem_ReAlloc(id(h), size, flags));
+}
+LPVOID GlobalLock(HGLOBAL h) { return gmem_Lock(id(h)); }
+BOOL GlobalUnlock(HGLOBAL h) { return gmem_Unlock(id(h)); }
+HGLOBAL GlobalFree(HGLOBAL h) { return handle(gmem_Free(id(h))); }
+DWORD GlobalSize(HGLOBAL h) { return (DWORD)gmem_Size(id(h)); }
+UINT GlobalFlags(HGLOBAL h) { return gmem_Flags(id(h)); }
+HGLOBAL GlobalHandle(const void *p) { return handle(gmem_Handle(p)); }
+DWORD GetFreeSpace(UINT) { return gmem_FreeSpace(); }
+
+/* ---------------------------------------------------------------------
+ * Program start
+ * ------------------------------------------------------------------- */
+
+UINT WinExec(LPCSTR cmdLine, UINT show)
+{
+    return (UINT)pex_Start(pex_SplitCommandLine(cmdLine), (int)show);
+}
+
+UINT WinExecV(const char *const *argv, UINT show)
+{
+    std::vector<std::string> args;
+    for (const char *const *a = argv; a && *a; a++)
+        args.push_back(*a);
+    return (UINT)pex_Start(args, (int)show);
+}
+
+BOOL WaitForProgram(UINT started, DWORD *exitCode)
+{
+    int code = 0;
+    if (!pex_Wait(started, &code))
+        return FALSE;
+    if (exitCode)
+        *exitCode = (DWORD)code;
+    return TRUE;
+}
+
+int plat_start_show(int fallback) { return pex_InitialShow(fallback); }

@@ -1,0 +1,192 @@
+// Program start: another program run from an argument vector (never through
+// a shell), shown normal or minimised, and waited for until it ends.
+#include "kernel_int.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+struct PexChild {
+    pid_t pid;
+    bool ended = false;
+    int status = 0;
+};
+std::map<uintptr_t, PexChild> g_children;
+uintptr_t g_nextId = 0x100; // start results of 32 and up mean success
+
+bool isFile(const std::string &p)
+{
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string selfDir()
+{
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return "";
+    std::string p(buf, (size_t)n);
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? "" : p.substr(0, slash);
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// Finds the program file. A name with a slash is taken as a path; a bare
+// name is looked for beside the running program and then along PATH. Each
+// place is tried with the name as written and lower-cased, so that a name
+// written in capitals finds the program on a case-sensitive file system.
+std::string findProgram(const std::string &name)
+{
+    std::vector<std::string> names{name};
+    if (lower(name) != name)
+        names.push_back(lower(name));
+    if (name.find('/') != std::string::npos) {
+        for (const std::string &n : names)
+            if (isFile(n))
+                return n;
+        return "";
+    }
+    std::vector<std::string> dirs;
+    std::string self = selfDir();
+    if (!self.empty())
+        dirs.push_back(self);
+    const char *path = std::getenv("PATH");
+    std::string ps = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= ps.size()) {
+        size_t colon = ps.find(':', start);
+        if (colon == std::string::npos)
+            colon = ps.size();
+        dirs.push_back(colon == start ? "." : ps.substr(start, colon - start));
+        start = colon + 1;
+    }
+    for (const std::string &d : dirs)
+        for (const std::string &n : names)
+            if (isFile(d + "/" + n))
+                return d + "/" + n;
+    return "";
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------
+ * Starting and waiting
+ * ------------------------------------------------------------------- */
+
+std::vector<std::string> pex_SplitCommandLine(const char *cmd)
+{
+    std::vector<std::string> words;
+    std::string cur;
+    bool inWord = false, quoted = false;
+    for (const char *p = cmd ? cmd : ""; *p; p++) {
+        char c = *p;
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord)
+                words.push_back(cur);
+            cur.clear();
+            inWord = false;
+        } else {
+            cur += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(cur);
+    return words;
+}
+
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
+{
+    if (argv.empty() || argv[0].empty())
+        return PEX_FILE_NOT_FOUND;
+    std::string prog = findProgram(argv[0]);
+    if (prog.empty())
+        return PEX_FILE_NOT_FOUND;
+    if (::access(prog.c_str(), X_OK) != 0)
+        return PEX_BAD_FORMAT;
+
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    // The child learns how its first window is to be shown from the
+    // environment; our own programs read it at start.
+    std::vector<std::string> envStore;
+    for (char **e = environ; e && *e; e++)
+        if (std::strncmp(*e, PEX_SHOW_ENV "=", sizeof PEX_SHOW_ENV) != 0)
+            envStore.push_back(*e);
+    envStore.push_back(std::string(PEX_SHOW_ENV "=") + std::to_string(showCmd));
+    std::vector<char *> env;
+    for (std::string &e : envStore)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+
+    pid_t pid;
+    int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, args.data(), env.data());
+    if (rc != 0)
+        return rc == ENOENT ? PEX_FILE_NOT_FOUND : rc == ENOMEM ? PEX_OUT_OF_MEMORY
+                                                               : PEX_BAD_FORMAT;
+    uintptr_t id = g_nextId++;
+    g_children[id] = PexChild{pid};
+    return id;
+}
+
+bool pex_Wait(uintptr_t id, int *exitCode)
+{
+    auto it = g_children.find(id);
+    if (it == g_children.end())
+        return false;
+    PexChild &c = it->second;
+    if (!c.ended) {
+        int st = 0;
+        pid_t r;
+        do
+            r = ::waitpid(c.pid, &st, 0);
+        while (r < 0 && errno == EINTR);
+        if (r != c.pid)
+            return false;
+        c.ended = true;
+        c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+    }
+    if (exitCode)
+        *exitCode = c.status;
+    g_children.erase(it);
+    return true;
+}
+
+int pex_InitialShow(int fallback)
+{
+    const char *v = std::getenv(PEX_SHOW_ENV);
+    if (!v || !*v)
+        return fallback;
+    char *end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    return (*end || n < 0 || n > 11) ? fallback : (int)n;
+}
+
+bool pex_HaveProgram(const char *name)
+{
+    return name && !findProgram(name).empty();
+}
