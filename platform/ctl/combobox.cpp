@@ -165,11 +165,10 @@ void fromChild(HWND w, CbState &s, WPARAM wp, LPARAM lp)
         if (code == LBN_SELCHANGE) {
             showSelection(w, s);
             ctl_Notify(w, CBN_SELCHANGE);
-            if (s.dropped && GetCapture() != s.list) {
-                ctl_Notify(w, CBN_SELENDOK);
-                drop(w, s, false);
-                SetFocus(s.edit ? s.edit : w);
-            }
+        } else if (code == CTL_LBN_RELEASED && s.dropped) {
+            ctl_Notify(w, CBN_SELENDOK);
+            drop(w, s, false);
+            SetFocus(s.edit ? s.edit : w);
         } else if (code == LBN_DBLCLK)
             ctl_Notify(w, CBN_DBLCLK);
     } else if (id == kEditId) {

@@ -25,6 +25,13 @@ void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c)
 
 } // namespace
 
+void ctl_Reset()
+{
+    g_fonts.clear();
+    g_forward.clear();
+    g_dialogFont = nullptr; // its handle went with the layer's objects
+}
+
 /* ---------------------------------------------------------------------
  * Notifications, fonts, names
  * ------------------------------------------------------------------- */
@@ -36,6 +43,8 @@ void ctl_Forward(HWND ctl, HWND target)
     else
         g_forward.erase(ctl);
 }
+
+bool ctl_IsForwarded(HWND ctl) { return g_forward.count(ctl) != 0; }
 
 void ctl_Notify(HWND ctl, int code)
 {

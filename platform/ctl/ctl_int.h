@@ -10,11 +10,18 @@
 
 // Registers every control class and the dialog class (once per start).
 void ctl_RegisterClasses();
+// Forgets the caches of a previous start of the layer.
+void ctl_Reset();
+void dlg_Reset();
 // Sends the parent WM_COMMAND with the control's id and a notification.
 void ctl_Notify(HWND ctl, int code);
 // Notifications of ctl go to target instead of its parent (a combo box's
 // dropped list lives beside it); a null target removes the forwarding.
 void ctl_Forward(HWND ctl, HWND target);
+bool ctl_IsForwarded(HWND ctl);
+// A list box whose notifications are forwarded tells its owner that the
+// mouse let go of it (a dropped combo list closes then).
+#define CTL_LBN_RELEASED 0x7F00
 // The font a control draws with: its WM_SETFONT font, else the dialog font.
 HFONT ctl_Font(HWND ctl);
 HFONT ctl_DialogFont();

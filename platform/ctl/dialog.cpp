@@ -56,9 +56,12 @@ std::vector<HWND> controls(HWND dlg)
         for (HWND c : s->order)
             if (IsWindow(c))
                 out.push_back(c);
+    // Others in the order they were made: the newest child is on top.
+    std::vector<HWND> rest;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (std::find(out.begin(), out.end(), c) == out.end())
-            out.push_back(c);
+            rest.push_back(c);
+    out.insert(out.end(), rest.rbegin(), rest.rend());
     return out;
 }
 
@@ -164,11 +167,19 @@ bool dialogKey(HWND dlg, const MSG *m)
         return false;
     bool shift = GetKeyState(VK_SHIFT) < 0;
     switch (m->wParam) {
-    case VK_TAB:
+    case VK_TAB: {
         if (code & DLGC_WANTTAB)
             return false;
-        focusControl(dlg, GetNextDlgTabItem(dlg, ctl, shift));
+        HWND next = GetNextDlgTabItem(dlg, ctl, shift);
+        // Into a group of radio buttons: the checked one takes the focus.
+        if (next && (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+            for (HWND r : dlg_GroupOf(next))
+                if ((SendMessage(r, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+                    SendMessage(r, BM_GETCHECK, 0, 0) && canFocus(r))
+                    next = r;
+        focusControl(dlg, next);
         return true;
+    }
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
@@ -277,7 +288,9 @@ HWND create(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM param, bool m
 
     DlgState *ds = state(dlg);
     for (const DlgItem &it : t.items) {
-        HWND c = CreateWindowEx(0, it.cls.c_str(), it.text.c_str(), it.style | WS_CHILD, px(it.x),
+        // A combo box's scroll bar belongs to its list, not to the box.
+        DWORD style = it.cls == "combobox" ? it.style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL) : it.style;
+        HWND c = CreateWindowEx(0, it.cls.c_str(), it.text.c_str(), style | WS_CHILD, px(it.x),
                                 py(it.y), px(it.cx), py(it.cy), dlg, (HMENU)(UINT_PTR)(WORD)it.id,
                                 plat_instance(), nullptr);
         if (!c) {
@@ -332,12 +345,19 @@ LRESULT dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
  * Classes
  * ------------------------------------------------------------------- */
 
+bool g_classesDone = false;
+
+void dlg_Reset()
+{
+    g_dlg.clear();
+    g_classesDone = false;
+}
+
 void ctl_RegisterClasses()
 {
-    static bool done = false;
-    if (done)
+    if (g_classesDone)
         return;
-    done = true;
+    g_classesDone = true;
     struct Cls {
         const char *name;
         WNDPROC proc;

@@ -137,6 +137,12 @@ std::vector<std::string> dlgt_Words(const std::string &line)
         if (c == '"') {
             i++;
             while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) { // escapes as in the resource files
+                    char e = line[i + 1];
+                    cur += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+                    i += 2;
+                    continue;
+                }
                 if (line[i] == '"') {
                     if (i + 1 < line.size() && line[i + 1] == '"') {
                         cur += '"';
@@ -212,10 +218,8 @@ bool dlgt_Parse(const PlatResBlock &block, DlgTemplate *out, std::string *err)
 {
     DlgTemplate t;
     t.name = block.name;
-    std::string header;
-    for (const std::string &h : block.header)
-        header += (header.empty() ? "" : " ") + h;
-    std::vector<std::string> hw = dlgt_Words(header);
+    // The resource reader hands the header over as words, quotes removed.
+    const std::vector<std::string> &hw = block.header;
     if (hw.size() < 4 || !toInt(hw[0], &t.x) || !toInt(hw[1], &t.y) || !toInt(hw[2], &t.cx) ||
         !toInt(hw[3], &t.cy))
         return fail(err, "dialog " + t.name + ": needs x y cx cy");
@@ -317,8 +321,7 @@ bool dlgt_FromText(const char *text, DlgTemplate *out, std::string *err)
                 return fail(err, "a dialog text starts with: dialog NAME");
             b.kind = "dialog";
             b.name = w[1];
-            size_t at = line.find(w[1]) + w[1].size();
-            b.header = {line.substr(at)};
+            b.header.assign(w.begin() + 2, w.end());
             first = false;
             continue;
         }

@@ -496,6 +496,8 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (sp->tracking) {
             sp->tracking = false;
             ReleaseCapture();
+            if (ctl_IsForwarded(w))
+                ctl_Notify(w, CTL_LBN_RELEASED);
         }
         return 0;
     case WM_LBUTTONDBLCLK: clickAt(w, *sp, MAKEPOINT(lp).y, true); return 0;

@@ -149,10 +149,9 @@ LRESULT iconProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 
 void registerIcon()
 {
-    static bool done = false;
-    if (done)
+    WNDCLASS probe;
+    if (GetClassInfo(nullptr, "plat_msgicon", &probe))
         return;
-    done = true;
     WNDCLASS wc{};
     wc.lpfnWndProc = iconProc;
     wc.lpszClassName = "plat_msgicon";
