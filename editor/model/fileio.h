@@ -81,6 +81,14 @@ void TempPathBeside(char *dest, const char *target, const char *tempName);
 // temporary file takes the target's permission bits.
 OSErr FSReplace(const char *tempPath, const char *target);
 
+// Creates and opens the temporary file for target (see TempPathBeside); its
+// path goes into tempPath.
+OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16_t *refNum);
+// Ends a save through a temporary file: when err is 0 the file is flushed,
+// closed and moved over target; otherwise (or when that fails) it is closed
+// and deleted, and the target stays as it was. The first error, or 0.
+OSErr FSCommitTemp(int16_t refNum, const char *tempPath, const char *target, OSErr err);
+
 // ---- File names ------------------------------------------------------------
 void limitFileName(char *dest, const char *path, int limit);
 void GetFileWithNewExt(char *dest, const char *ext);

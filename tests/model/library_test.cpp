@@ -158,6 +158,14 @@ TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
     EXPECT_EQ(nand->pinTable[3].kind, '+');
 }
 
+TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
+{
+    ASSERT_EQ(WriteDeviceLibrary((dir + "/COPY.LIB").c_str(), DeviceLibVersion, ObjLibListHead),
+              noErr);
+    EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
+    EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
+}
+
 TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
 {
     ObjLibNode old = MakeRecord("OLD~", dtSymbol);
@@ -259,6 +267,32 @@ TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
     EXPECT_EQ(Lib("FILTER")->origin, 2);  // now a symbol only
     EXPECT_EQ(Lib("AMP")->origin, 3);
+}
+
+TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
+{
+    SaveMacro("AMP", "Resistor~");
+    // A picture macro: a packed bitmap instead of shapes.
+    ObjListNode *sym = DefineMacro("PIC");
+    sym->type = sym->lib->type = dtPicture;
+    DisposeOfShapeList(sym->lib->shapes);
+    sym->lib->shapes = nullptr;
+    sym->lib->pictureKind = 2;
+    sym->lib->pictureSize = 48;
+    sym->lib->picture = (uint8_t *)std::calloc(1, 48);
+    for (int i = 0; i < 48; i++)
+        sym->lib->picture[i] = (uint8_t)(i * 5);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ReloadLibraries();
+    ASSERT_NE(Lib("PIC"), nullptr);
+    EXPECT_EQ(Lib("PIC")->pictureSize, 48);
+    EXPECT_EQ(Lib("PIC")->picture[47], (uint8_t)(47 * 5));
+    EXPECT_EQ(Lib("PIC")->origin, 2);
+    const std::vector<uint8_t> before = ReadFileBytes(dir + "/USER.LIB");
+    // Removing a macro the library does not hold copies every entry.
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "NONE"), nullptr);
+    EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "PIC"}));
 }
 
 TEST_F(Libraries, DeletingMacrosDownToNone)
