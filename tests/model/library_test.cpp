@@ -8,6 +8,8 @@
 #include "model/images.h"
 #include "model/macrolib.h"
 
+#include <plat.h>
+
 #include <csignal>
 #include <functional>
 #include <cstring>
@@ -424,6 +426,42 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
 /* ---------------------------------------------------------------------------
  * Library menus
  * ------------------------------------------------------------------------- */
+
+TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
+{
+    hMainWindow = nullptr;
+    EXPECT_STREQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead),
+                 "Can not get main menu");
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ModelFrame";
+    ASSERT_TRUE(RegisterClass(&wc));
+    hMainWindow = CreateWindow("ModelFrame", "Schemtrax", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400,
+                               nullptr, nullptr, plat_instance(), nullptr);
+    ASSERT_NE(hMainWindow, nullptr);
+    SaveMacro("AMP", "Resistor~");
+    for (int round = 0; round < 2; round++) {
+        EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+        EXPECT_EQ(LastItemNum, 29);
+        EXPECT_EQ(LastMenuNum, 2);
+        HMENU bar = GetMenu(hMainWindow);
+        ASSERT_EQ(GetMenuItemCount(bar), 2);
+        char text[32];
+        GetMenuString(bar, 1, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, "L2");
+        // Item 29 is the macro with a circuit, marked '*'.
+        GetMenuString(hPopupMenu[2], 29, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "*AMP");
+        GetMenuString(hPopupMenu[1], 1, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, " Resistor");
+    }
+    EXPECT_EQ(Lib("Resistor~")->menuId, 1);
+    DestroyWindow(hMainWindow);
+    hMainWindow = nullptr;
+    LastItemNum = LastMenuNum = 0;
+    plat_shutdown();
+}
 
 TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
 {
