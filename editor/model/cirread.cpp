@@ -26,6 +26,19 @@ std::string lastError;
 // A nested read failed and has shown its message already.
 constexpr OSErr reportedErr = -101;
 
+// Records one outermost read may create. Macro bodies are read again for
+// every instance, so macros nested many deep and wide could otherwise make a
+// small file expand without practical end.
+constexpr int64_t kReadBudget = 2000000;
+int64_t readBudget;
+
+// Takes n records from the budget; false when it is spent.
+bool spend(int64_t n)
+{
+    readBudget -= n;
+    return readBudget >= 0;
+}
+
 } // namespace
 
 /* ---------------------------------------------------------------------------
@@ -393,6 +406,10 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
     }
     bool fromLib = b.ref == UserLibRefNum;
     bool macroBody = macroName && *macroName;
+    if (!spend(count)) {
+        b.text = "The circuit's macros hold too many parts to be read.";
+        return;
+    }
     for (int i = 1; i <= count && !b.failed(); i++) {
         auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
         if (!d) {
@@ -464,6 +481,10 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
         return;
     if (count < 0 || CheckRoom(b.ref, (int64_t)count * (kWireImage + 8))) {
         b.err = badFormatErr;
+        return;
+    }
+    if (!spend(count)) {
+        b.text = "The circuit's macros hold too many parts to be read.";
         return;
     }
     std::vector<int16_t> wirePositions;
@@ -557,8 +578,10 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     if (!b.texts)
         return CleanUp(owner, "malloc TLHead", b.objs, b.wires, b.texts);
     int32_t levelOnEntry = MacroLevel;
-    if (MacroLevel == 0)
+    if (MacroLevel == 0) {
         UserLibRefNum = -999;
+        readBudget = kReadBudget;
+    }
     MacroLevel++;
     bool macroBody = macroName && *macroName;
     if (macroBody && !openMacroBody(b, macroName)) {
