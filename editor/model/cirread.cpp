@@ -47,11 +47,6 @@ bool spend(int64_t n)
 
 namespace {
 
-double versionInForce(bool fromMacroLib)
-{
-    return fromMacroLib ? (double)MacroInputFileVersion : (double)InputFileVersion;
-}
-
 int deviceImageSize(bool fromMacroLib)
 {
     if (fromMacroLib)
@@ -839,7 +834,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     // Title block: 177 bytes are kept, any surplus is passed over.
     if (!err && !invalid) {
         uint8_t title[kTitleSize] = {};
-        int keep = titleLength < kTitleSize ? titleLength : kTitleSize;
+        int keep = titleLength < (int)kTitleSize ? titleLength : (int)kTitleSize;
         err = FSRead(ref, keep, title);
         if (!err && titleLength > kTitleSize)
             err = SkipBytes(ref, titleLength - kTitleSize);
