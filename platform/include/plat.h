@@ -76,6 +76,9 @@ BOOL plat_screenshot_bmp(const char* path, BOOL withCursor = FALSE);
 BOOL plat_screenshot_png(const char* path, BOOL withCursor = FALSE);
 // Reads a PNG written by plat_screenshot_png into 0x00RRGGBB pixels.
 BOOL plat_read_png(const char* path, int* w, int* h, std::vector<uint32_t>* px);
+// What the real window shows, read back from the host (screen size);
+// FALSE in headless mode.
+BOOL plat_read_shown(std::vector<uint32_t>* px);
 // Number of MessageBeep calls since start-up.
 int plat_beep_count();
 // Two-colour display mode for tests: GetDeviceCaps(NUMCOLORS) gives 2 and

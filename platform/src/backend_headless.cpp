@@ -6,5 +6,7 @@ static bool hl_open() { return true; }
 static void hl_close() {}
 static void hl_present(const uint32_t*, int, int, const PlatCursor*, int, int) {}
 static bool hl_poll(int) { return false; }
+static bool hl_read_shown(uint32_t*, int, int) { return false; }
 
-const PlatBackend plat_headless_backend = {1, "headless", hl_open, hl_close, hl_present, hl_poll};
+const PlatBackend plat_headless_backend = {1, "headless", hl_open, hl_close, hl_present, hl_poll,
+                                            hl_read_shown};

@@ -139,6 +139,18 @@ void sdl_present(const uint32_t* px, int w, int h, const PlatCursor* c, int cx, 
   SDL_RenderPresent(renderer);
 }
 
+bool sdl_read_shown(uint32_t* px, int w, int h) {
+  if (!texture) return false;
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  int ow, oh;
+  if (SDL_GetRendererOutputSize(renderer, &ow, &oh) || ow != w || oh != h) return false;
+  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px, w * 4) == 0;
+  SDL_RenderPresent(renderer);
+  for (int i = 0; ok && i < w * h; i++) px[i] &= 0xFFFFFF;
+  return ok;
+}
+
 void feed(const SDL_Event& e) {
   int x, y;
   switch (e.type) {
@@ -192,4 +204,5 @@ bool sdl_poll(int waitMs) {
 }
 }  // namespace
 
-const PlatBackend plat_sdl_backend = {1, "sdl2", sdl_open, sdl_close, sdl_present, sdl_poll};
+const PlatBackend plat_sdl_backend = {1, "sdl2", sdl_open, sdl_close, sdl_present, sdl_poll,
+                                       sdl_read_shown};

@@ -225,7 +225,7 @@ static void thin_line(const Ctx& c, POINT a, POINT b, StyleState& st, Mask* mk) 
       st.left--;
     }
     if (mk) {
-      if (mk->has(x, y)) mk->at(x, y) = on ? M_PEN : (c.pen.opaque ? M_GAP : mk->at(x, y));
+      if (mk->has(x, y)) mk->at(x, y) = on ? (uint8_t)M_PEN : c.pen.opaque ? (uint8_t)M_GAP : mk->at(x, y);
     } else if (on) {
       put(c.cv, x, y, c.pen.colour, rop);
     } else if (c.pen.opaque) {

@@ -8,10 +8,45 @@
 
 std::deque<PlatRawInput> plat_input;
 POINT plat_cursor_pos{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
+POINT plat_pointer_pos{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
 uint8_t plat_keys[256];
 
 namespace {
-std::deque<MSG> posted;
+// Posted messages in order: a vector read from a moving head, so posting
+// and taking the oldest cost no allocation once it has grown.
+struct MsgQueue {
+  std::vector<MSG> v;
+  size_t head = 0;
+  bool empty() const { return head == v.size(); }
+  void push_back(const MSG& m) { v.push_back(m); }
+  void push_front(const MSG& m) {
+    if (head > 0) v[--head] = m;
+    else v.insert(v.begin(), m);
+  }
+  MSG* begin() { return v.data() + head; }
+  MSG* end() { return v.data() + v.size(); }
+  void erase(MSG* it) {
+    size_t i = it - v.data();
+    if (i == head) head++;
+    else v.erase(v.begin() + i);
+    if (head == v.size()) {
+      v.clear();
+      head = 0;
+    } else if (head > 4096 && head * 2 > v.size()) {
+      v.erase(v.begin(), v.begin() + head);
+      head = 0;
+    }
+  }
+  void clear() {
+    v.clear();
+    head = 0;
+  }
+  template <class P> void remove_if(P p) {
+    v.erase(std::remove_if(v.begin() + head, v.end(), p), v.end());
+    if (head == v.size()) clear();
+  }
+};
+MsgQueue posted;
 bool quitPosted = false;
 int quitCode = 0;
 struct Timer {
@@ -50,7 +85,7 @@ void plat_msg_reset() {
   std::fill(std::begin(asyncKeys), std::end(asyncKeys), 0);
   std::fill(std::begin(keyChar), std::end(keyChar), 0);
   lastClick = Click{};
-  plat_cursor_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
+  plat_cursor_pos = plat_pointer_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
 }
 
 void plat_destroy_window_timers(HWND h) {
@@ -58,8 +93,7 @@ void plat_destroy_window_timers(HWND h) {
                timers.end());
 }
 void plat_purge_window_messages(HWND h) {
-  posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == h; }),
-               posted.end());
+  posted.remove_if([&](const MSG& m) { return m.hwnd == h; });
 }
 
 // ============================================================================
@@ -126,8 +160,8 @@ BOOL KillTimer(HWND h, UINT id) {
 void plat_input_mouse_move(int x, int y) {
   x = std::clamp(x, 0, PLAT_SCREEN_W - 1);
   y = std::clamp(y, 0, PLAT_SCREEN_H - 1);
-  if (x == plat_cursor_pos.x && y == plat_cursor_pos.y) return;
-  plat_cursor_pos = POINT{x, y};
+  if (x == plat_pointer_pos.x && y == plat_pointer_pos.y) return;
+  plat_pointer_pos = POINT{x, y};
   // Moves in a row are merged: only the last position matters.
   if (!plat_input.empty() && plat_input.back().type == PlatRawInput::MOVE) {
     plat_input.back().x = x;
@@ -147,8 +181,8 @@ void plat_input_mouse_button(int button, BOOL down) {
   if (button < 0 || button > 2) return;
   asyncKeys[vks[button]] = down ? 0x80 : 0;
   PlatRawInput in{PlatRawInput::BUTTON};
-  in.x = plat_cursor_pos.x;
-  in.y = plat_cursor_pos.y;
+  in.x = plat_pointer_pos.x;
+  in.y = plat_pointer_pos.y;
   in.button = button;
   in.down = down != 0;
   in.time = plat_now();
@@ -169,8 +203,8 @@ void plat_input_key(int vk, BOOL down, char ch) {
   in.down = down != 0;
   in.ch = ch;
   in.time = plat_now();
-  in.x = plat_cursor_pos.x;
-  in.y = plat_cursor_pos.y;
+  in.x = plat_pointer_pos.x;
+  in.y = plat_pointer_pos.y;
   plat_input.push_back(in);
 }
 
@@ -302,6 +336,7 @@ static void commit(const PlatRawInput& in, const Pending& p) {
     }
     return;
   }
+  plat_cursor_pos = POINT{in.x, in.y};
   if (in.type == PlatRawInput::BUTTON) {
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     if (in.down) plat_keys[vks[in.button]] |= 0x80;
@@ -513,6 +548,7 @@ BOOL GetCursorPos(LPPOINT p) {
 }
 BOOL SetCursorPos(int x, int y) {
   plat_input_mouse_move(x, y);
+  plat_cursor_pos = plat_pointer_pos;
   return TRUE;
 }
 

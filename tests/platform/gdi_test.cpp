@@ -161,8 +161,9 @@ TEST_F(Gdi, PenStylesHaveTheirRunsAndWidths) {
     SetBkColor(dc, RGB(0, 255, 0));
     MoveTo(dc, 0, 7);
     LineTo(dc, 48, 7);
-    if (c.style != PS_SOLID && c.style != PS_NULL)
+    if (c.style != PS_SOLID && c.style != PS_NULL) {
       EXPECT_EQ(count(dc, RECT{0, 7, 60, 8}, RGB(0, 255, 0)), 48 - c.onPixels) << c.style;
+    }
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(p);
     DeleteDC(dc);

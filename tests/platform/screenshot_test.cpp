@@ -1,0 +1,65 @@
+// The demonstration scene rendered headless and compared pixel for pixel
+// with the golden image checked in beside this test.
+#include <gtest/gtest.h>
+
+#include "demo_scene.h"
+#include "plat.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+const std::string kGolden = std::string(PKG_TEST_DIR) + "/golden/demo.png";
+
+// Renders the demo; FALSE when it could not start.
+bool render_demo() {
+  if (!plat_init(PLAT_BACKEND_HEADLESS)) return false;
+  plat_clock_virtual(1000, 0);
+  if (!demo_create(PLAT_DEMO_DIR "/demo.res")) return false;
+  plat_run_until_idle();
+  return true;
+}
+
+int differing(const std::vector<uint32_t>& golden) {
+  const uint32_t* px = plat_screen_pixels();
+  int n = 0;
+  for (size_t i = 0; i < golden.size(); i++) n += px[i] != golden[i];
+  return n;
+}
+}  // namespace
+
+TEST(Screenshot, DemoMatchesTheGoldenImage) {
+  ASSERT_TRUE(render_demo());
+  if (getenv("PLAT_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(plat_screenshot_png(kGolden.c_str()));
+  }
+  int w, h;
+  std::vector<uint32_t> golden;
+  ASSERT_TRUE(plat_read_png(kGolden.c_str(), &w, &h, &golden)) << kGolden;
+  ASSERT_EQ(w, PLAT_SCREEN_W);
+  ASSERT_EQ(h, PLAT_SCREEN_H);
+  int diff = differing(golden);
+  if (diff) {
+    std::string actual = std::string(PKG_BINARY_DIR) + "/demo_actual.png";
+    plat_screenshot_png(actual.c_str());
+    ADD_FAILURE() << diff << " pixels differ; the rendering is in " << actual;
+  }
+  // The BMP writer gives the same picture: 24-bit rows bottom up.
+  std::string bmp = testing::TempDir() + "/demo.bmp";
+  ASSERT_TRUE(plat_screenshot_bmp(bmp.c_str()));
+  FILE* f = fopen(bmp.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  fseek(f, 0, SEEK_END);
+  EXPECT_EQ(ftell(f), 54 + PLAT_SCREEN_W * PLAT_SCREEN_H * 3);
+  // Last row in the file is the top row of the screen.
+  fseek(f, -(long)PLAT_SCREEN_W * 3, SEEK_END);
+  unsigned char p[3];
+  ASSERT_EQ(fread(p, 1, 3, f), 3u);
+  fclose(f);
+  uint32_t top = plat_screen_pixel(0, 0);
+  EXPECT_EQ(p[2], (top >> 16) & 0xFF);
+  EXPECT_EQ(p[0], top & 0xFF);
+  remove(bmp.c_str());
+  plat_shutdown();
+}
