@@ -55,6 +55,17 @@ ClipEntry *find(UINT format)
 
 } // namespace
 
+// A new start of the layer: the data's handles went with the old one.
+void clip_Reset()
+{
+    for (const ClipEntry &e : g_entries)
+        if (e.format != CF_BITMAP && e.format != CF_PALETTE)
+            freeData(e.format, e.data);
+    g_entries.clear();
+    g_open = false;
+    g_openBy = g_owner = nullptr;
+}
+
 BOOL OpenClipboard(HWND owner)
 {
     if (g_open)

@@ -137,6 +137,12 @@ std::vector<std::string> dlgt_Words(const std::string &line)
         if (c == '"') {
             i++;
             while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) { // escapes as in the resource files
+                    char e = line[i + 1];
+                    cur += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+                    i += 2;
+                    continue;
+                }
                 if (line[i] == '"') {
                     if (i + 1 < line.size() && line[i + 1] == '"') {
                         cur += '"';
@@ -212,10 +218,8 @@ bool dlgt_Parse(const PlatResBlock &block, DlgTemplate *out, std::string *err)
 {
     DlgTemplate t;
     t.name = block.name;
-    std::string header;
-    for (const std::string &h : block.header)
-        header += (header.empty() ? "" : " ") + h;
-    std::vector<std::string> hw = dlgt_Words(header);
+    // The resource reader hands the header over as words, quotes removed.
+    const std::vector<std::string> &hw = block.header;
     if (hw.size() < 4 || !toInt(hw[0], &t.x) || !toInt(hw[1], &t.y) || !toInt(hw[2], &t.cx) ||
         !toInt(hw[3], &t.cy))
         return fail(err, "dialog " + t.name + ": needs x y cx cy");
@@ -293,4 +297,37 @@ bool dlgt_Parse(const PlatResBlock &block, DlgTemplate *out, std::string *err)
     if (out)
         *out = std::move(t);
     return true;
+}
+
+bool dlgt_FromText(const char *text, DlgTemplate *out, std::string *err)
+{
+    PlatResBlock b;
+    std::string all = text ? text : "";
+    size_t start = 0;
+    bool first = true;
+    while (start < all.size()) {
+        size_t nl = all.find('\n', start);
+        if (nl == std::string::npos)
+            nl = all.size();
+        std::string line = all.substr(start, nl - start);
+        start = nl + 1;
+        size_t a = line.find_first_not_of(" \t\r");
+        if (a == std::string::npos)
+            continue;
+        line = line.substr(a, line.find_last_not_of(" \t\r") - a + 1);
+        if (first) {
+            std::vector<std::string> w = dlgt_Words(line);
+            if (w.size() < 2 || lower(w[0]) != "dialog")
+                return fail(err, "a dialog text starts with: dialog NAME");
+            b.kind = "dialog";
+            b.name = w[1];
+            b.header.assign(w.begin() + 2, w.end());
+            first = false;
+            continue;
+        }
+        if (lower(line) == "end")
+            break;
+        b.lines.push_back(line);
+    }
+    return dlgt_Parse(b, out, err);
 }

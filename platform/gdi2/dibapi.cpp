@@ -1,6 +1,7 @@
 // DIB calls: device-independent bitmaps drawn onto contexts, read from and
 // written into bitmaps, palettes for them, and .bmp files.
 #include "gdi2_int.h"
+#include "plat_internal.h"
 #include "win_part2.h"
 
 #include <cstring>
@@ -26,16 +27,6 @@ std::vector<uint32_t> pixelsOf(const DibInfo &d, const void *bits)
     return px;
 }
 
-COLORREF toColorref(uint32_t rgb)
-{
-    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-uint32_t fromColorref(COLORREF c)
-{
-    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-}
-
 // A memory context with a new bitmap holding these top-down pixels.
 struct PixelSource {
     HDC dc = nullptr;
@@ -44,13 +35,9 @@ struct PixelSource {
     PixelSource(const std::vector<uint32_t> &px, int w, int h)
     {
         dc = CreateCompatibleDC(nullptr);
-        bm = CreateCompatibleBitmap(dc, w, h);
-        if (!dc || !bm)
-            return;
-        old = SelectObject(dc, bm);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
-                SetPixel(dc, x, y, toColorref(px[size_t(y) * w + x]));
+        bm = CreateBitmap(w, h, 1, 32, px.data()); // the layer's pixels are 0x00RRGGBB
+        if (dc && bm)
+            old = SelectObject(dc, bm);
     }
     ~PixelSource()
     {
@@ -63,25 +50,32 @@ struct PixelSource {
     }
 };
 
-// The pixels of a bitmap, top-down, read through a memory context.
+// The pixels of a bitmap, top-down.
 bool readBitmap(HBITMAP bm, std::vector<uint32_t> *px, int *w, int *h)
 {
-    BITMAP info{};
-    if (!GetObject((HGDIOBJ)bm, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+    PlatGdiObj *o = plat_gdi(bm, GT_BITMAP);
+    if (!o || o->bmp.w <= 0 || o->bmp.h <= 0 || o->bmp.px.empty())
         return false;
-    HDC mem = CreateCompatibleDC(nullptr);
-    if (!mem)
-        return false;
-    HBITMAP old = SelectObject(mem, bm);
-    px->resize(size_t(info.bmWidth) * info.bmHeight);
-    for (int y = 0; y < info.bmHeight; y++)
-        for (int x = 0; x < info.bmWidth; x++)
-            (*px)[size_t(y) * info.bmWidth + x] = fromColorref(GetPixel(mem, x, y));
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    *w = info.bmWidth;
-    *h = info.bmHeight;
+    *px = o->bmp.px;
+    *w = o->bmp.w;
+    *h = o->bmp.h;
     return true;
+}
+
+// A DIB drawn into a metafile is recorded whole, header, colours and bits.
+void recordStretchDib(HDC hdc, const DibInfo &d, const void *info, const void *bits, int x, int y,
+                      int cx, int cy, int sx, int sy, int scx, int scy, UINT usage, DWORD rop)
+{
+    std::vector<uint8_t> dib((const uint8_t *)info, (const uint8_t *)info + d.bitsOffset);
+    dib.insert(dib.end(), (const uint8_t *)bits, (const uint8_t *)bits + d.stride * d.height);
+    if (dib.size() % 2)
+        dib.push_back(0);
+    std::vector<uint16_t> p{uint16_t(rop), uint16_t(rop >> 16), uint16_t(usage), uint16_t(scy),
+                            uint16_t(scx), uint16_t(sy), uint16_t(sx), uint16_t(cy),
+                            uint16_t(cx), uint16_t(y), uint16_t(x)};
+    for (size_t i = 0; i < dib.size(); i += 2)
+        p.push_back(uint16_t(dib[i] | dib[i + 1] << 8));
+    mfr_Record(hdc, META_STRETCHDIB, p);
 }
 
 // Writes a header for a bitmap of w x h at bpp into info (a colour table of
@@ -118,6 +112,10 @@ int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int sx, int sy, int scx
     DibInfo d;
     if (!hdc || !bits || !parseInfo(info, &d))
         return 0;
+    if (mfr_IsRecording(hdc)) {
+        recordStretchDib(hdc, d, info, bits, x, y, cx, cy, sx, sy, scx, scy, usage, rop);
+        return scy;
+    }
     std::vector<uint32_t> px = pixelsOf(d, bits);
     PixelSource src(px, d.width, d.height);
     if (!src.old)

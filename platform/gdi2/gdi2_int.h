@@ -69,6 +69,7 @@ enum {
     META_ARC = 0x0817,
     META_ELLIPSE = 0x0418,
     META_FLOODFILL = 0x0419,
+    META_EXTFLOODFILL = 0x0548,
     META_PIE = 0x081A,
     META_RECTANGLE = 0x041B,
     META_ROUNDRECT = 0x061C,
@@ -135,4 +136,8 @@ int pdf_PageCount(const PdfDoc *d);
 
 #include "windows.h"
 bool mfh_Bytes(HMETAFILE mf, std::vector<uint8_t> *out);
+bool mfr_IsRecording(HDC hdc);
+void mfr_Record(HDC hdc, uint16_t func, const std::vector<uint16_t> &params);
 HMETAFILE mfh_FromBytes(const std::vector<uint8_t> &bytes);
+// A memory metafile of these bytes, written first to fileName when given.
+HMETAFILE mfh_Keep(std::vector<uint8_t> bytes, const char *fileName);

@@ -95,6 +95,7 @@ void playRecord(Player &pl, const MfRecord &r)
     case META_CHORD: Chord(dc, P(7), P(6), P(5), P(4), P(3), P(2), P(1), P(0)); break;
     case META_SETPIXEL: SetPixel(dc, P(3), P(2), colorParam(r, 0)); break;
     case META_FLOODFILL: FloodFill(dc, P(3), P(2), colorParam(r, 0)); break;
+    case META_EXTFLOODFILL: ExtFloodFill(dc, P(4), P(3), colorParam(r, 1), (UINT)P(0)); break;
     case META_INTERSECTCLIPRECT: IntersectClipRect(dc, P(3), P(2), P(1), P(0)); break;
     case META_EXCLUDECLIPRECT: ExcludeClipRect(dc, P(3), P(2), P(1), P(0)); break;
     case META_SAVEDC: SaveDC(dc); break;
@@ -244,12 +245,9 @@ HMETAFILE mfh_FromBytes(const std::vector<uint8_t> &bytes)
     return bytes.empty() ? nullptr : newMetafile(bytes.data(), bytes.size());
 }
 
-HMETAFILE CopyMetaFile(HMETAFILE mf, LPCSTR fileName)
+HMETAFILE mfh_Keep(std::vector<uint8_t> bytes, const char *fileName)
 {
-    std::vector<uint8_t> bytes;
-    if (!mfh_Bytes(mf, &bytes) || !mf_Parse(bytes.data(), bytes.size(), nullptr, nullptr))
-        return nullptr;
-    if (fileName) {
+    if (fileName && *fileName) {
         bytes[0] = 2; // a disk metafile
         std::ofstream o(fileName, std::ios::binary | std::ios::trunc);
         if (!o.write((const char *)bytes.data(), (std::streamsize)bytes.size()) || !o.flush())
@@ -257,6 +255,14 @@ HMETAFILE CopyMetaFile(HMETAFILE mf, LPCSTR fileName)
         bytes[0] = 1;
     }
     return mfh_FromBytes(bytes);
+}
+
+HMETAFILE CopyMetaFile(HMETAFILE mf, LPCSTR fileName)
+{
+    std::vector<uint8_t> bytes;
+    if (!mfh_Bytes(mf, &bytes) || !mf_Parse(bytes.data(), bytes.size(), nullptr, nullptr))
+        return nullptr;
+    return mfh_Keep(std::move(bytes), fileName);
 }
 
 HMETAFILE GetMetaFile(LPCSTR fileName)

@@ -44,3 +44,4 @@ std::vector<std::string> pex_SplitCommandLine(const char *cmd);
 uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd);
 bool pex_Wait(uintptr_t id, int *exitCode);
 int pex_InitialShow(int fallback);
+bool pex_HaveProgram(const char *name); // found beside us or along PATH

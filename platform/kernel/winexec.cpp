@@ -185,3 +185,8 @@ int pex_InitialShow(int fallback)
     long n = std::strtol(v, &end, 10);
     return (*end || n < 0 || n > 11) ? fallback : (int)n;
 }
+
+bool pex_HaveProgram(const char *name)
+{
+    return name && !findProgram(name).empty();
+}

@@ -331,6 +331,7 @@ int SaveDC(HDC hdc) {
   PlatDC* dc = plat_dc(hdc);
   if (!dc) return 0;
   dc->saved.push_back(dc->s);
+  if (dc->hook) dc->hook(dc, "SaveDC", nullptr, 0, nullptr, 0);
   return (int)dc->saved.size();
 }
 BOOL RestoreDC(HDC hdc, int n) {
@@ -339,6 +340,10 @@ BOOL RestoreDC(HDC hdc, int n) {
   int count = (int)dc->saved.size();
   if (n < 0) n = count + 1 + n;
   if (n < 1 || n > count) return FALSE;
+  if (dc->hook) {
+    LONG a[1] = {n - count - 1};  // recorded relative: -1 is the last saved
+    dc->hook(dc, "RestoreDC", a, 1, nullptr, 0);
+  }
   PlatDcState st = dc->saved[n - 1];
   dc->saved.resize(n - 1);
   if (st.bitmap != dc->s.bitmap) {
@@ -708,7 +713,8 @@ bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
       plat_visible_region(w, dc->whole, &vis);
       break;
     }
-    case DCT_MEMORY: {
+    case DCT_MEMORY:
+    case DCT_PRINTER: {  // a printer draws into the bitmap of its current page
       PlatGdiObj* b = plat_gdi(dc->s.bitmap, GT_BITMAP);
       if (!b || b->bmp.px.empty()) return false;
       cv->px = b->bmp.px.data();

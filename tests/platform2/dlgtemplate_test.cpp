@@ -21,8 +21,8 @@ PlatResBlock block(std::vector<std::string> header, std::vector<std::string> lin
 
 TEST(DialogTemplate, ControlsWithDefaultAndExtraStyles)
 {
-    // The header may come split at blanks, quotes included.
-    PlatResBlock b = block({"10", "20", "180", "90", "\"Edit", "Delay\"", "DS_SYSMODAL"},
+    // The resource reader gives the header as words with their quotes removed.
+    PlatResBlock b = block({"10", "20", "180", "90", "Edit Delay", "DS_SYSMODAL"},
                            {"font 8 \"MS Sans Serif\"",
                             "ltext \"&Delay:\" -1 10 10 40 8",
                             "edittext 101 55 8 60 12 ES_AUTOHSCROLL NOT WS_BORDER",
@@ -84,4 +84,5 @@ TEST(DialogTemplate, WordsKeepQuotedTextWhole)
               (std::vector<std::string>{"ltext", "a, \"b\"", "1", "2"}));
     EXPECT_EQ(dlgt_Words("x \"\" y"), (std::vector<std::string>{"x", "", "y"}));
     EXPECT_EQ(dlgt_Words("\"open"), (std::vector<std::string>{"open"}));
+    EXPECT_EQ(dlgt_Words("\"a\\tb\\\"c\""), (std::vector<std::string>{"a\tb\"c"}));
 }

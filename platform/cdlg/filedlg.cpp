@@ -1,0 +1,277 @@
+// File open and save dialogs: a name field, the files of the current
+// directory that match the chosen filter, the directories to browse, and the
+// must-exist and overwrite checks.
+#include "cdlg_int.h"
+#include "dlgtemplate.h"
+#include "filelogic.h"
+
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum { ID_NAME = 1152, ID_FILES = 1120, ID_DIRS = 1121, ID_DIRTEXT = 1088, ID_TYPES = 1136 };
+
+const char *kTemplate = R"(dialog FILEDLG 20 20 236 134 "Open" DS_MODALFRAME
+  ltext "File &Name:" 1090 6 6 90 9
+  edittext 1152 6 16 90 12 ES_AUTOHSCROLL
+  listbox 1120 6 32 90 68 WS_VSCROLL
+  ltext "&Directories:" 1091 104 6 70 9
+  ltext "" 1088 104 16 126 9 SS_NOPREFIX SS_LEFTNOWORDWRAP
+  listbox 1121 104 32 70 68 WS_VSCROLL
+  ltext "List Files of &Type:" 1089 6 104 90 9
+  combobox 1136 6 114 90 36 CBS_DROPDOWNLIST WS_VSCROLL
+  defpushbutton "OK" 1 182 6 48 14 WS_GROUP
+  pushbutton "Cancel" 2 182 24 48 14
+end)";
+
+struct FileDlg {
+    OPENFILENAME *ofn;
+    bool save;
+    std::string dir;
+    std::vector<CdlgFilter> filters;
+    std::vector<std::string> patterns;
+};
+
+FileDlg *self(HWND dlg) { return (FileDlg *)GetWindowLong(dlg, DWL_USER); }
+
+bool isDir(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+std::string parentOf(const std::string &p)
+{
+    size_t slash = p.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : p.substr(0, slash);
+}
+
+std::string itemText(HWND dlg, int id, int i)
+{
+    char buf[PATH_MAX];
+    if (SendDlgItemMessage(dlg, id, LB_GETTEXT, (WPARAM)i, (LPARAM)buf) == LB_ERR)
+        return "";
+    return buf;
+}
+
+void fill(HWND dlg, FileDlg &f)
+{
+    std::vector<std::string> dirs, files;
+    cdlg_List(f.dir, f.patterns, &dirs, &files);
+    SendDlgItemMessage(dlg, ID_FILES, LB_RESETCONTENT, 0, 0);
+    for (const std::string &n : files)
+        SendDlgItemMessage(dlg, ID_FILES, LB_ADDSTRING, 0, (LPARAM)n.c_str());
+    SendDlgItemMessage(dlg, ID_DIRS, LB_RESETCONTENT, 0, 0);
+    for (const std::string &d : dirs)
+        SendDlgItemMessage(dlg, ID_DIRS, LB_ADDSTRING, 0, (LPARAM)("[" + d + "]").c_str());
+    // The directory line keeps its end when the path is long.
+    std::string shown = f.dir.size() > 34 ? "..." + f.dir.substr(f.dir.size() - 31) : f.dir;
+    SetDlgItemText(dlg, ID_DIRTEXT, shown.c_str());
+}
+
+void changeDir(HWND dlg, FileDlg &f, const std::string &to)
+{
+    if (!isDir(to))
+        return;
+    f.dir = cdlg_Resolve(to, ".", "");
+    fill(dlg, f);
+}
+
+void init(HWND dlg, FileDlg &f)
+{
+    OPENFILENAME *o = f.ofn;
+    SetWindowText(dlg, o->lpstrTitle ? o->lpstrTitle : (f.save ? "Save As" : "Open"));
+    char cwd[PATH_MAX];
+    f.dir = o->lpstrInitialDir && *o->lpstrInitialDir ? o->lpstrInitialDir
+                                                       : (getcwd(cwd, sizeof cwd) ? cwd : "/");
+    f.dir = cdlg_Resolve(f.dir, ".", "");
+    std::string start = o->lpstrFile ? o->lpstrFile : "";
+    if (start.find('/') != std::string::npos) { // a path: its folder, then its name
+        std::string full = cdlg_Resolve(f.dir, start, "");
+        if (isDir(parentOf(full))) {
+            f.dir = parentOf(full);
+            start = full.substr(full.rfind('/') + 1);
+        }
+    }
+    f.filters = cdlg_Filters(o->lpstrFilter);
+    for (const CdlgFilter &fl : f.filters)
+        SendDlgItemMessage(dlg, ID_TYPES, CB_ADDSTRING, 0, (LPARAM)fl.name.c_str());
+    int index = o->nFilterIndex > 0 && o->nFilterIndex <= f.filters.size() ? (int)o->nFilterIndex - 1 : 0;
+    if (!f.filters.empty()) {
+        SendDlgItemMessage(dlg, ID_TYPES, CB_SETCURSEL, (WPARAM)index, 0);
+        f.patterns = f.filters[index].patterns;
+    } else
+        f.patterns = {"*.*"};
+    if (cdlg_HasWildcards(start))
+        f.patterns = {start};
+    SetDlgItemText(dlg, ID_NAME, start.c_str());
+    SendDlgItemMessage(dlg, ID_NAME, EM_LIMITTEXT, o->nMaxFile ? o->nMaxFile - 1 : 255, 0);
+    fill(dlg, f);
+}
+
+// OK with the name field's text: a pattern, a directory or a file.
+bool accept(HWND dlg, FileDlg &f)
+{
+    OPENFILENAME *o = f.ofn;
+    char buf[1024];
+    GetDlgItemText(dlg, ID_NAME, buf, sizeof buf);
+    std::string typed = buf;
+    if (typed.find_first_not_of(' ') == std::string::npos) {
+        int d = (int)SendDlgItemMessage(dlg, ID_DIRS, LB_GETCURSEL, 0, 0);
+        if (d >= 0) {
+            std::string t = itemText(dlg, ID_DIRS, d);
+            changeDir(dlg, f, f.dir + "/" + t.substr(1, t.size() - 2));
+        } else
+            MessageBeep(0);
+        return false;
+    }
+    if (cdlg_HasWildcards(typed)) {
+        f.patterns = {typed};
+        fill(dlg, f);
+        return false;
+    }
+    std::string def = o->lpstrDefExt ? o->lpstrDefExt : "";
+    std::string path = cdlg_Resolve(f.dir, typed, "");
+    if (isDir(path)) {
+        changeDir(dlg, f, path);
+        SetDlgItemText(dlg, ID_NAME, "");
+        return false;
+    }
+    path = cdlg_Resolve(f.dir, typed, def);
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (!isDir(parentOf(path))) {
+        MessageBox(dlg, (path + "\nPath does not exist.\nPlease verify the correct path was given.").c_str(),
+                   f.save ? "Save As" : "Open", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!f.save && (o->Flags & OFN_FILEMUSTEXIST) && !exists(path)) {
+        MessageBox(dlg, (name + "\nFile not found.\nPlease verify the correct filename was given.").c_str(),
+                   "Open", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (f.save && (o->Flags & OFN_OVERWRITEPROMPT) && exists(path) &&
+        MessageBox(dlg, (path + " already exists.\nDo you want to replace it?").c_str(), "Save As",
+                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
+    if (!o->lpstrFile || path.size() + 1 > o->nMaxFile) {
+        // The caller's buffer is too small: its first word gets the size needed.
+        if (o->lpstrFile && o->nMaxFile >= 2) {
+            WORD need = (WORD)std::min<size_t>(path.size() + 1, 0xFFFF);
+            memcpy(o->lpstrFile, &need, 2);
+        }
+        cdlg_SetError(FNERR_BUFFERTOOSMALL);
+        EndDialog(dlg, FALSE);
+        return true;
+    }
+    strcpy(o->lpstrFile, path.c_str());
+    int fo, eo;
+    cdlg_Offsets(path, &fo, &eo);
+    o->nFileOffset = (WORD)fo;
+    o->nFileExtension = (WORD)eo;
+    if (o->lpstrFileTitle && o->nMaxFileTitle > 0) {
+        strncpy(o->lpstrFileTitle, name.c_str(), o->nMaxFileTitle - 1);
+        o->lpstrFileTitle[o->nMaxFileTitle - 1] = 0;
+    }
+    int sel = (int)SendDlgItemMessage(dlg, ID_TYPES, CB_GETCURSEL, 0, 0);
+    o->nFilterIndex = sel >= 0 ? DWORD(sel + 1) : o->nFilterIndex;
+    EndDialog(dlg, TRUE);
+    return true;
+}
+
+BOOL fileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_INITDIALOG) {
+        SetWindowLong(dlg, DWL_USER, lp);
+        init(dlg, *(FileDlg *)lp);
+        return TRUE;
+    }
+    if (msg != WM_COMMAND)
+        return FALSE;
+    FileDlg &f = *self(dlg);
+    int id = LOWORD(wp), code = (int)(int16_t)HIWORD(lp);
+    switch (id) {
+    case IDOK: accept(dlg, f); return TRUE;
+    case IDCANCEL: EndDialog(dlg, FALSE); return TRUE;
+    case ID_FILES: {
+        int i = (int)SendDlgItemMessage(dlg, ID_FILES, LB_GETCURSEL, 0, 0);
+        if (i >= 0 && (code == LBN_SELCHANGE || code == LBN_DBLCLK))
+            SetDlgItemText(dlg, ID_NAME, itemText(dlg, ID_FILES, i).c_str());
+        if (i >= 0 && code == LBN_DBLCLK)
+            accept(dlg, f);
+        return TRUE;
+    }
+    case ID_DIRS:
+        if (code == LBN_DBLCLK) {
+            int i = (int)SendDlgItemMessage(dlg, ID_DIRS, LB_GETCURSEL, 0, 0);
+            std::string t = i >= 0 ? itemText(dlg, ID_DIRS, i) : "";
+            if (t.size() > 2)
+                changeDir(dlg, f, f.dir + "/" + t.substr(1, t.size() - 2));
+        }
+        return TRUE;
+    case ID_TYPES:
+        if (code == CBN_SELCHANGE) {
+            int i = (int)SendDlgItemMessage(dlg, ID_TYPES, CB_GETCURSEL, 0, 0);
+            if (i >= 0 && i < (int)f.filters.size()) {
+                f.patterns = f.filters[i].patterns;
+                fill(dlg, f);
+            }
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL runFileDialog(OPENFILENAME *ofn, bool save)
+{
+    cdlg_SetError(0);
+    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
+        cdlg_SetError(CDERR_STRUCTSIZE);
+        return FALSE;
+    }
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
+        cdlg_SetError(CDERR_INITIALIZATION);
+        return FALSE;
+    }
+    DlgTemplate t;
+    std::string err;
+    if (!dlgt_FromText(kTemplate, &t, &err)) {
+        cdlg_SetError(CDERR_DIALOGFAILURE);
+        return FALSE;
+    }
+    FileDlg f{ofn, save, "", {}, {}};
+    HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
+    HWND dlg = dlg_CreateIndirect(t, owner, fileProc, (LPARAM)&f, true);
+    if (!dlg) {
+        cdlg_SetError(CDERR_DIALOGFAILURE);
+        return FALSE;
+    }
+    return dlg_RunModal(dlg, owner) == TRUE;
+}
+
+} // namespace
+
+BOOL GetOpenFileName(OPENFILENAME *ofn) { return runFileDialog(ofn, false); }
+BOOL GetSaveFileName(OPENFILENAME *ofn) { return runFileDialog(ofn, true); }
+
+short GetFileTitle(LPCSTR file, LPSTR title, WORD size)
+{
+    if (!file)
+        return -1;
+    std::string p = file;
+    std::string name = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+    if (name.empty() || cdlg_HasWildcards(name))
+        return -1;
+    if (!title || size < name.size() + 1)
+        return (short)(name.size() + 1);
+    strcpy(title, name.c_str());
+    return 0;
+}

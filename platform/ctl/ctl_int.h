@@ -1,0 +1,66 @@
+// Controls, internal side: what the control classes, the dialog manager and
+// the message boxes share (notifications, fonts, text layout, frames).
+#pragma once
+
+#include "plat.h"
+#include "win_part2.h"
+
+#include <string>
+#include <vector>
+
+// Registers every control class and the dialog class (once per start).
+void ctl_RegisterClasses();
+// Forgets the caches of a previous start of the layer.
+void ctl_Reset();
+void dlg_Reset();
+// Sends the parent WM_COMMAND with the control's id and a notification.
+void ctl_Notify(HWND ctl, int code);
+// Notifications of ctl go to target instead of its parent (a combo box's
+// dropped list lives beside it); a null target removes the forwarding.
+void ctl_Forward(HWND ctl, HWND target);
+bool ctl_IsForwarded(HWND ctl);
+// A list box whose notifications are forwarded tells its owner that the
+// mouse let go of it (a dropped combo list closes then).
+#define CTL_LBN_RELEASED 0x7F00
+// The font a control draws with: its WM_SETFONT font, else the dialog font.
+HFONT ctl_Font(HWND ctl);
+HFONT ctl_DialogFont();
+// Per-window font storage for WM_SETFONT and WM_GETFONT.
+void ctl_SetFont(HWND ctl, HFONT font);
+void ctl_ForgetFont(HWND ctl);
+// Colours of the period's plain style.
+COLORREF ctl_Face();
+COLORREF ctl_Shadow();
+COLORREF ctl_Light();
+COLORREF ctl_Text(bool enabled);
+void ctl_FillRect(HDC dc, const RECT &rc, COLORREF c);
+void ctl_FrameRect(HDC dc, const RECT &rc, COLORREF c);
+// A raised (or, pushed, sunken) button face with its black outline.
+void ctl_ButtonFrame(HDC dc, RECT rc, bool pushed, bool thickOutline);
+// The dotted focus rectangle.
+void ctl_FocusRect(HDC dc, const RECT &rc);
+// Lines of a text: split at CR LF, CR or LF, and wrapped to width when
+// width > 0 (at blanks, or inside a word too long for a line).
+std::vector<std::string> ctl_Lines(HDC dc, const std::string &text, int width);
+// Draws one line with its '&' mnemonic underlined (&& gives one &); returns
+// its width.
+int ctl_DrawMnemonic(HDC dc, int x, int y, const std::string &line, bool prefix);
+int ctl_TextWidth(HDC dc, const std::string &s, bool prefix);
+// The window's text as a string.
+std::string ctl_WindowText(HWND w);
+// The members of ctl's group in a dialog (from the WS_GROUP control that
+// starts it to the one before the next), in tab order.
+std::vector<HWND> dlg_GroupOf(HWND ctl);
+// Runs a modal loop until the dialog is ended; returns its result.
+int dlg_RunModal(HWND dlg, HWND owner);
+// The window proc of each control class.
+LRESULT ctl_ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ctl_StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ctl_EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ctl_ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ctl_ComboProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ctl_ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+// The class name of a window, lower case.
+std::string ctl_ClassName(HWND w);
+// The 16-bit word that stands for a window in lParam.
+inline WORD ctl_Word(HWND w) { return LOWORD((UINT_PTR)w); }
