@@ -26,6 +26,19 @@ std::string lastError;
 // A nested read failed and has shown its message already.
 constexpr OSErr reportedErr = -101;
 
+// Records one outermost read may create. Macro bodies are read again for
+// every instance, so macros nested many deep and wide could otherwise make a
+// small file expand without practical end.
+constexpr int64_t kReadBudget = 2000000;
+int64_t readBudget;
+
+// Takes n records from the budget; false when it is spent.
+bool spend(int64_t n)
+{
+    readBudget -= n;
+    return readBudget >= 0;
+}
+
 } // namespace
 
 /* ---------------------------------------------------------------------------
@@ -33,11 +46,6 @@ constexpr OSErr reportedErr = -101;
  * ------------------------------------------------------------------------- */
 
 namespace {
-
-double versionInForce(bool fromMacroLib)
-{
-    return fromMacroLib ? (double)MacroInputFileVersion : (double)InputFileVersion;
-}
 
 int deviceImageSize(bool fromMacroLib)
 {
@@ -393,6 +401,10 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
     }
     bool fromLib = b.ref == UserLibRefNum;
     bool macroBody = macroName && *macroName;
+    if (!spend(count)) {
+        b.text = "The circuit's macros hold too many parts to be read.";
+        return;
+    }
     for (int i = 1; i <= count && !b.failed(); i++) {
         auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
         if (!d) {
@@ -464,6 +476,10 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
         return;
     if (count < 0 || CheckRoom(b.ref, (int64_t)count * (kWireImage + 8))) {
         b.err = badFormatErr;
+        return;
+    }
+    if (!spend(count)) {
+        b.text = "The circuit's macros hold too many parts to be read.";
         return;
     }
     std::vector<int16_t> wirePositions;
@@ -557,8 +573,10 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     if (!b.texts)
         return CleanUp(owner, "malloc TLHead", b.objs, b.wires, b.texts);
     int32_t levelOnEntry = MacroLevel;
-    if (MacroLevel == 0)
+    if (MacroLevel == 0) {
         UserLibRefNum = -999;
+        readBudget = kReadBudget;
+    }
     MacroLevel++;
     bool macroBody = macroName && *macroName;
     if (macroBody && !openMacroBody(b, macroName)) {
@@ -816,7 +834,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     // Title block: 177 bytes are kept, any surplus is passed over.
     if (!err && !invalid) {
         uint8_t title[kTitleSize] = {};
-        int keep = titleLength < kTitleSize ? titleLength : kTitleSize;
+        int keep = titleLength < (int)kTitleSize ? titleLength : (int)kTitleSize;
         err = FSRead(ref, keep, title);
         if (!err && titleLength > kTitleSize)
             err = SkipBytes(ref, titleLength - kTitleSize);

@@ -317,13 +317,8 @@ const char *SaveHeaderCircuit()
     // Everything goes to a temporary file beside the circuit file, which takes
     // the circuit file's place only when every write succeeded.
     char temp[kPathMax];
-    TempPathBeside(temp, FileName.path, nullptr);
-    FSDelete(temp);
     int16_t ref;
-    OSErr err = Create(temp);
-    if (!err)
-        err = FSOpen(temp, &ref);
-    if (err)
+    if (OSErr err = FSOpenTemp(FileName.path, nullptr, temp, &ref))
         return OSErrToStr(err);
     ChangeUndo();
     UpdateShadowList();
@@ -340,25 +335,16 @@ const char *SaveHeaderCircuit()
     w.i32((int32_t)DisplayFlags());
     w.i16(kTitleSize);
     EncodeTitle(w, TitleBox);
-    err = WriteImage(ref, w);
+    OSErr err = WriteImage(ref, w);
     const char *bodyError = nullptr;
     if (!err)
         bodyError = SaveCircuitOnly(ref);
     if (!err && !bodyError)
         err = WriteTrailer(ref);
-    if (!err && !bodyError)
-        err = FSFlush(ref);
-    OSErr closeErr = FSClose(ref);
-    const char *result = err ? OSErrToStr(err) : bodyError ? bodyError
-                       : closeErr ? OSErrToStr(closeErr) : nullptr;
-    if (!result) {
-        if (OSErr moveErr = FSReplace(temp, FileName.path))
-            result = OSErrToStr(moveErr);
-    }
-    if (result) {
-        FSDelete(temp);
-        return result;
-    }
+    // A failed body stops the move as a failed header or trailer write does.
+    OSErr done = FSCommitTemp(ref, temp, FileName.path, err ? err : bodyError ? ioErr : noErr);
+    if (err || bodyError || done)
+        return err ? OSErrToStr(err) : bodyError ? bodyError : OSErrToStr(done);
     SavedWindows = h;
     SimChanges = 0;
     Changes = 0;

@@ -347,6 +347,28 @@ OSErr FSReplace(const char *tempPath, const char *target)
     return std::rename(tempPath, real.c_str()) == 0 ? noErr : renameErr;
 }
 
+OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16_t *refNum)
+{
+    TempPathBeside(tempPath, target, tempName);
+    FSDelete(tempPath);
+    OSErr err = Create(tempPath);
+    return err ? err : FSOpen(tempPath, refNum);
+}
+
+OSErr FSCommitTemp(int16_t refNum, const char *tempPath, const char *target, OSErr err)
+{
+    if (!err)
+        err = FSFlush(refNum);
+    OSErr closeErr = FSClose(refNum);
+    if (!err)
+        err = closeErr;
+    if (!err)
+        err = FSReplace(tempPath, target);
+    if (err)
+        FSDelete(tempPath);
+    return err;
+}
+
 /* ---------------------------------------------------------------------------
  * File names
  * ------------------------------------------------------------------------- */

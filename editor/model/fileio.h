@@ -9,28 +9,26 @@
 typedef int16_t OSErr;
 
 // Result codes of the file layer; OSErrToStr gives their texts.
-enum : OSErr {
-    noErr = 0,
-    bdNamErr = 1,   // a null path
-    extFSErr = 2,
-    fnfErr = 3,     // the file does not exist
-    ioErr = 4,      // a stream failed, or a rename source is open
-    nsvErr = 5,
-    opWrErr = 6,    // the path is already open in a slot
-    tmfoErr = 7,    // all slots in use
-    fLckdErr = 8,
-    permErr = 9,    // no permission to open the file
-    vLckdErr = 10,
-    wPrErr = 11,
-    dskFulErr = 12,
-    fnOpnErr = 13,  // the reference number names a free slot
-    eofErr = 14,    // a read stopped at the end of the file
-    paramErr = 15,  // a short transfer without error or end of file
-    rfNumErr = 16,  // the reference number is outside 0..24
-    fBsyErr = 17,   // the file to delete is open
-    renameErr = 18, // the rename itself failed
-    dupFNErr = 19,  // the rename target exists or is open
-};
+constexpr OSErr noErr = 0;
+constexpr OSErr bdNamErr = 1;  // a null path
+constexpr OSErr extFSErr = 2;
+constexpr OSErr fnfErr = 3;  // the file does not exist
+constexpr OSErr ioErr = 4;  // a stream failed, or a rename source is open
+constexpr OSErr nsvErr = 5;
+constexpr OSErr opWrErr = 6;  // the path is already open in a slot
+constexpr OSErr tmfoErr = 7;  // all slots in use
+constexpr OSErr fLckdErr = 8;
+constexpr OSErr permErr = 9;  // no permission to open the file
+constexpr OSErr vLckdErr = 10;
+constexpr OSErr wPrErr = 11;
+constexpr OSErr dskFulErr = 12;
+constexpr OSErr fnOpnErr = 13;  // the reference number names a free slot
+constexpr OSErr eofErr = 14;  // a read stopped at the end of the file
+constexpr OSErr paramErr = 15;  // a short transfer without error or end of file
+constexpr OSErr rfNumErr = 16;  // the reference number is outside 0..24
+constexpr OSErr fBsyErr = 17;  // the file to delete is open
+constexpr OSErr renameErr = 18;  // the rename itself failed
+constexpr OSErr dupFNErr = 19;  // the rename target exists or is open
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
@@ -80,6 +78,14 @@ void TempPathBeside(char *dest, const char *target, const char *tempName);
 // Moves tempPath over target in one step (the target need not exist); the
 // temporary file takes the target's permission bits.
 OSErr FSReplace(const char *tempPath, const char *target);
+
+// Creates and opens the temporary file for target (see TempPathBeside); its
+// path goes into tempPath.
+OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16_t *refNum);
+// Ends a save through a temporary file: when err is 0 the file is flushed,
+// closed and moved over target; otherwise (or when that fails) it is closed
+// and deleted, and the target stays as it was. The first error, or 0.
+OSErr FSCommitTemp(int16_t refNum, const char *tempPath, const char *target, OSErr err);
 
 // ---- File names ------------------------------------------------------------
 void limitFileName(char *dest, const char *path, int limit);

@@ -103,8 +103,9 @@ void EncodeLibNode(ImageWriter &w, const ObjLibNode &lib)
     w.i16(lib.pictureKind);
     uint8_t picture[8];
     std::memcpy(picture, lib.pictureField, 8);
-    if (lib.type == dtPicture) {
-        // The handle or block pointer only says that a picture is there.
+    if (lib.type == dtPicture && lib.picture) {
+        // The handle or block pointer only says that a picture is there; a
+        // record copied without loading its picture keeps the stored field.
         if (lib.pictureKind == 1)
             putI16(picture + 6, (int16_t)pointerMark(lib.picture));
         else

@@ -346,6 +346,31 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
 } // namespace
 
 /* ---------------------------------------------------------------------------
+ * Writing a device library
+ * ------------------------------------------------------------------------- */
+
+OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
+{
+    char temp[kPathMax];
+    int16_t ref;
+    if (OSErr err = FSOpenTemp(path, nullptr, temp, &ref))
+        return err;
+    ImageWriter w;
+    w.raw(kDeviceLibVerHeading, 24);
+    w.f32(version);
+    for (int16_t g : {PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius,
+                      BubbleYRadius})
+        w.i16(g);
+    OSErr err = WriteImage(ref, w);
+    for (ObjLibNode *lib = head->next; lib != head && !err; lib = lib->next) {
+        err = FSWriteLibNode(ref, lib);
+        if (!err)
+            err = WriteShapeList(ref, lib->shapes);
+    }
+    return FSCommitTemp(ref, temp, path, err);
+}
+
+/* ---------------------------------------------------------------------------
  * Library menus
  * ------------------------------------------------------------------------- */
 

@@ -39,5 +39,8 @@ OSErr ReadShapeList(int16_t refNum, ShapeNode **first);
 OSErr WriteShapeList(int16_t refNum, const ShapeNode *first);
 // Reads a picture size and the picture bytes of a type 163 record.
 OSErr ReadPicture(int16_t refNum, ObjLibNode *lib);
+// Writes a device library of the current format from a library list, with
+// the pin geometry in force; through a temporary file beside path.
+OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head);
 // Rebuilds the library device menus from the library list.
 const char *BuildLibraryMenus(ObjLibNode *head);

@@ -76,6 +76,44 @@ OSErr copyCounted(int16_t in, LibOut *out, int16_t *count)
     return out ? out->err : noErr;
 }
 
+// A device record of the current format, copied as it is with its string
+// block; stored is the device memory that follows it.
+OSErr copyDevice(int16_t in, LibOut *out, int *stored)
+{
+    uint8_t image[kDevImage];
+    if (OSErr err = FSRead(in, kDevImage, image))
+        return err;
+    ObjListNode d{};
+    ImageMarks marks;
+    DecodeListNode(image, kDevImage, d, marks);
+    *stored = DeviceMemoryStored(d.type);
+    if (out && !out->err)
+        out->err = FSWrite(out->ref, kDevImage, image);
+    if (!marks.data)
+        return noErr;
+    int16_t length;
+    if (OSErr err = copyCounted(in, out, &length))
+        return err;
+    return length < 1 ? badFormatErr : copyBytes(in, out, length);
+}
+
+// A device record of an older format, converted to the current one; its
+// strings come from the library, as reading the old entry gives them.
+OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored)
+{
+    auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+    if (!d)
+        return paramErr;
+    OSErr err = FSReadListNode(in, d, true);
+    if (!err && MacroInputFileVersion < 4)
+        FindObjLibPosition(name, d, true);
+    if (!err && out && !out->err)
+        out->err = FSWriteListNode(out->ref, d);
+    *stored = DeviceMemoryStored(d->type);
+    FreeListNode(d);
+    return err;
+}
+
 // The body of one old entry: its devices are converted to the current record
 // size; an entry of an old version takes its devices' strings from the
 // library, as reading it would.
@@ -88,23 +126,15 @@ OSErr copyBody(int16_t in, LibOut *out)
         char name[kNameLen + 1] = {};
         if (OSErr err = FSRead(in, kNameLen, name))
             return err;
-        auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
-        if (!d)
-            return paramErr;
-        OSErr err = FSReadListNode(in, d, true);
-        if (!err && MacroInputFileVersion < 4)
-            FindObjLibPosition(name, d, true);
-        if (!err && out && !out->err) {
+        if (out && !out->err)
             out->err = FSWrite(out->ref, kNameLen, name);
-            if (!out->err)
-                out->err = FSWriteListNode(out->ref, d);
-        }
-        int stored = DeviceMemoryStored(d->type);
-        FreeListNode(d);
-        if (!err && stored)
-            err = copyBytes(in, out, stored);
-        if (err)
+        int stored;
+        if (OSErr err = MacroInputFileVersion >= 5 ? copyDevice(in, out, &stored)
+                                                   : convertDevice(in, out, name, &stored))
             return err;
+        if (stored)
+            if (OSErr err = copyBytes(in, out, stored))
+                return err;
     }
     int16_t wires;
     if (OSErr err = copyCounted(in, out, &wires))
@@ -247,10 +277,8 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     // The new library is written beside the old one and replaces it in one
     // step, so there is no moment without a library.
     char temp[kPathMax];
-    TempPathBeside(temp, macroLib->path, "USERLIB.TMP");
-    FSDelete(temp);
     LibOut out;
-    if (Create(temp) != noErr || FSOpen(temp, &out.ref) != noErr)
+    if (FSOpenTemp(macroLib->path, "USERLIB.TMP", temp, &out.ref) != noErr)
         return "Could not create/open 'USERLIB.TMP'.";
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0)
@@ -337,17 +365,8 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             err = WriteI16(out.ref, MacroOutputFileVersion);
         if (!err)
             err = WriteI16(out.ref, (int16_t)out.written);
-        if (!err)
-            err = FSFlush(out.ref);
-        OSErr closeErr = FSClose(out.ref);
-        if (!err)
-            err = closeErr;
-        if (!err)
-            err = FSReplace(temp, macroLib->path);
-        if (err) {
-            FSDelete(temp);
+        if ((err = FSCommitTemp(out.ref, temp, macroLib->path, err)))
             return fail(OSErrToStr(err));
-        }
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);

@@ -6,6 +6,7 @@
 #include "model/devdata.h"
 #include "model/hooks.h"
 #include "model/macrolib.h"
+#include "model/message.h"
 
 #include <csignal>
 #include <functional>
@@ -259,6 +260,132 @@ TEST_F(CircuitFile, Version339CountsAsAboveAndReadsFullRecords)
     LoadFrom(dir + "/v.cir");
     EXPECT_EQ(CountDevices(0), 5);
     EXPECT_STREQ(GetDeviceLabel(Nth(0)), "10k");
+}
+
+/* ---------------------------------------------------------------------------
+ * Conversions while loading
+ * ------------------------------------------------------------------------- */
+
+TEST_F(CircuitFile, LoadingConvertsOldDeviceStates)
+{
+    ObjListNode *led = Place("LED", 0, 0);
+    led->pins[10] = 14;  // a colour kept where older files had it
+    ObjListNode *probe = Place("Scope Probe~", 50, 0);
+    std::free(probe->s.data);
+    probe->s = DeviceStrings{};
+    probe->lib = Lib("Resistor~");  // old probes name no probe record
+    const char *label = "OUT2";
+    probe->pins[8] = 4;
+    for (int i = 0; i < 4; i++)
+        probe->pins[3 + i] = label[i];
+    ASSERT_EQ(SaveTo(dir + "/conv.cir"), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/conv.cir"), "");
+    ObjListNode *l = Nth(0), *p = Nth(1);
+    EXPECT_EQ(l->pins[0], 14);
+    EXPECT_EQ(l->pins[10], 0);
+    EXPECT_EQ(p->lib, Lib("Scope Probe~"));
+    EXPECT_STREQ(GetDeviceLabel(p), "OUT2");
+    EXPECT_STREQ(DeviceString(p->s, p->s.zirovOffset), ".PLOT V(%1)");
+    EXPECT_EQ(p->flags & 0x2060, 0x2060);
+    EXPECT_EQ(p->pins[8], 0);
+}
+
+TEST_F(CircuitFile, SurplusTitleBytesAndWindowRecordsArePassedOver)
+{
+    Place("Resistor~", 0, 0);
+    std::strcpy(TitleBox.title, "Kept");
+    ASSERT_EQ(SaveTo(dir + "/big.cir"), "");
+    std::vector<uint8_t> f = ReadFileBytes(dir + "/big.cir");
+    putI16(&f[34], 177 + 23);
+    f.insert(f.begin() + 213, 23, (uint8_t)'#');
+    size_t windows = f.size() - 6 * 212 - 2;
+    putI16(&f[windows], 8);
+    for (int i = 0; i < 2; i++) {
+        std::vector<uint8_t> extra(212, 0);
+        extra[0] = 9;
+        f.insert(f.end(), extra.begin(), extra.end());
+    }
+    WriteFileBytes(dir + "/big.cir", f);
+    DisposeOfCircuit();
+    EXPECT_EQ(LoadFrom(dir + "/big.cir"), "");
+    EXPECT_STREQ(TitleBox.title, "Kept");
+    EXPECT_EQ(CountDevices(0), 1);
+    EXPECT_EQ(PlotWindowHandleWord(WindowListShadow[5]), 0);
+}
+
+TEST_F(CircuitFile, HeaderSettingsApplyOnOpenButNotOnMerge)
+{
+    Place("Resistor~", 0, 0);
+    Grid = TRUE;
+    PinDots = TRUE;
+    CircuitScale = 250;
+    SimulationSpeed = 7;
+    ASSERT_EQ(SaveTo(dir + "/h.cir"), "");
+    std::vector<uint8_t> f = ReadFileBytes(dir + "/h.cir");
+    EXPECT_EQ(getI16(&f[10]), 250);
+    EXPECT_EQ((uint32_t)getI32(&f[30]), (1u << 26) | (1u << 27));
+    Grid = PinDots = FALSE;
+    CircuitScale = 100;
+    ASSERT_EQ(LoadFrom(dir + "/h.cir", lcMerge), "");
+    EXPECT_FALSE(Grid);
+    EXPECT_EQ(CircuitScale, 250);  // a merge takes the merged file's zoom
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/h.cir"), "");
+    EXPECT_TRUE(Grid);
+    EXPECT_TRUE(PinDots);
+    EXPECT_EQ(SimulationSpeed, 7);
+    putI16(&f[10], 5);  // a zoom out of range becomes 100
+    WriteFileBytes(dir + "/h.cir", f);
+    ASSERT_EQ(LoadFrom(dir + "/h.cir"), "");
+    EXPECT_EQ(CircuitScale, 100);
+}
+
+TEST_F(CircuitFile, PlotStateAfterLoading)
+{
+    putI16(WindowListShadow[2].image, 1);  // a window other than the first
+    AnalogWaves = TRUE;
+    ASSERT_EQ(SaveTo(dir + "/plot.cir"), "");
+    ASSERT_EQ(LoadFrom(dir + "/plot.cir"), "");
+    int32_t flags = PlotWindowFlags(WindowListShadow[0]);
+    EXPECT_TRUE(flags & (0x4 << 16));  // restore pending
+    EXPECT_TRUE(flags & (0x8 << 16));  // plots were shown at saving
+    EXPECT_FALSE(AnalogWaves);
+    EXPECT_EQ(PlotWindowIndex, -2);    // the first record had no window
+}
+
+TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
+{
+    Place("Resistor~", 0, 0);
+    AddLibRecord("PROM", dtPROM);
+    Place("PROM", 0, 0);
+    ObjListNode *gone = Place("Capacitor~", 0, 0);
+    gone->flags |= ifDeleted;
+    AddWire(nullptr, 0, nullptr, 0, {{0, 0}, {10, 0}});
+    AddText("abc", 0, 0);
+    EXPECT_EQ(CircuitInfo(nullptr, 0), 362 + 362 + 32 + 362 + 42 + 16 + 82 + 3);
+    char text[512];
+    CircuitInfo(text, sizeof text);
+    EXPECT_NE(std::strstr(text, "Devices\t\t\t2\n"), nullptr) << text;
+    EXPECT_NE(std::strstr(text, "Bytes In Undo Buffer\t362\n"), nullptr) << text;
+}
+
+TEST_F(CircuitFile, SavePromptSavesANamedCircuit)
+{
+    Changes = 0;
+    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDNO);
+    Place("Resistor~", 0, 0);
+    Changes = 2;
+    SetReplyPath(&FileName, (dir + "/named.cir").c_str());
+    // The window layer answers a question box with its first button.
+    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDYES);
+    EXPECT_TRUE(FileExists(dir + "/named.cir"));
+    EXPECT_EQ(Changes, 0);
+    // An untitled circuit needs a name first; no name chosen cancels.
+    Changes = 1;
+    SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
+    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDCANCEL);
+    EXPECT_FALSE(FileExists(dir + "/UNTITLED.CIR"));
 }
 
 /* ---------------------------------------------------------------------------

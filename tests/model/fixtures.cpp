@@ -49,6 +49,11 @@ void ModelTest::SetUp()
         FreeShadowProbes(i);
         WindowListShadow[i] = PlotWindowRec{};
     }
+    ApplyDisplayFlags(0);
+    Waves = FALSE;
+    CircuitScale = 100;
+    SimulationSpeed = 1;
+    XOffset = YOffset = 0;
     IsMainWnd = 1;  // a circuit window "exists" so the circuit is not empty
     SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
     SetReplyPath(&UserLibReply, (dir + "/USER.LIB").c_str());

@@ -8,6 +8,8 @@
 #include "model/images.h"
 #include "model/macrolib.h"
 
+#include <plat.h>
+
 #include <csignal>
 #include <functional>
 #include <cstring>
@@ -158,6 +160,14 @@ TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
     EXPECT_EQ(nand->pinTable[3].kind, '+');
 }
 
+TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
+{
+    ASSERT_EQ(WriteDeviceLibrary((dir + "/COPY.LIB").c_str(), DeviceLibVersion, ObjLibListHead),
+              noErr);
+    EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
+    EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
+}
+
 TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
 {
     ObjLibNode old = MakeRecord("OLD~", dtSymbol);
@@ -259,6 +269,32 @@ TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
     EXPECT_EQ(Lib("FILTER")->origin, 2);  // now a symbol only
     EXPECT_EQ(Lib("AMP")->origin, 3);
+}
+
+TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
+{
+    SaveMacro("AMP", "Resistor~");
+    // A picture macro: a packed bitmap instead of shapes.
+    ObjListNode *sym = DefineMacro("PIC");
+    sym->type = sym->lib->type = dtPicture;
+    DisposeOfShapeList(sym->lib->shapes);
+    sym->lib->shapes = nullptr;
+    sym->lib->pictureKind = 2;
+    sym->lib->pictureSize = 48;
+    sym->lib->picture = (uint8_t *)std::calloc(1, 48);
+    for (int i = 0; i < 48; i++)
+        sym->lib->picture[i] = (uint8_t)(i * 5);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ReloadLibraries();
+    ASSERT_NE(Lib("PIC"), nullptr);
+    EXPECT_EQ(Lib("PIC")->pictureSize, 48);
+    EXPECT_EQ(Lib("PIC")->picture[47], (uint8_t)(47 * 5));
+    EXPECT_EQ(Lib("PIC")->origin, 2);
+    const std::vector<uint8_t> before = ReadFileBytes(dir + "/USER.LIB");
+    // Removing a macro the library does not hold copies every entry.
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "NONE"), nullptr);
+    EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "PIC"}));
 }
 
 TEST_F(Libraries, DeletingMacrosDownToNone)
@@ -390,6 +426,42 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
 /* ---------------------------------------------------------------------------
  * Library menus
  * ------------------------------------------------------------------------- */
+
+TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
+{
+    hMainWindow = nullptr;
+    EXPECT_STREQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead),
+                 "Can not get main menu");
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ModelFrame";
+    ASSERT_TRUE(RegisterClass(&wc));
+    hMainWindow = CreateWindow("ModelFrame", "Schemtrax", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400,
+                               nullptr, nullptr, plat_instance(), nullptr);
+    ASSERT_NE(hMainWindow, nullptr);
+    SaveMacro("AMP", "Resistor~");
+    for (int round = 0; round < 2; round++) {
+        EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+        EXPECT_EQ(LastItemNum, 29);
+        EXPECT_EQ(LastMenuNum, 2);
+        HMENU bar = GetMenu(hMainWindow);
+        ASSERT_EQ(GetMenuItemCount(bar), 2);
+        char text[32];
+        GetMenuString(bar, 1, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, "L2");
+        // Item 29 is the macro with a circuit, marked '*'.
+        GetMenuString(hPopupMenu[2], 29, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "*AMP");
+        GetMenuString(hPopupMenu[1], 1, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, " Resistor");
+    }
+    EXPECT_EQ(Lib("Resistor~")->menuId, 1);
+    DestroyWindow(hMainWindow);
+    hMainWindow = nullptr;
+    LastItemNum = LastMenuNum = 0;
+    plat_shutdown();
+}
 
 TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
 {

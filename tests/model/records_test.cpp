@@ -4,6 +4,8 @@
 #include "model/devdata.h"
 #include "model/hooks.h"
 
+#include <plat.h>
+
 #include <cstring>
 
 namespace {
@@ -113,12 +115,38 @@ TEST_F(Records, QueriesOverTheLists)
     EXPECT_EQ(BusWireConnection(nullptr), 0);
 }
 
-TEST_F(Records, IndicateChangeCounts)
+TEST_F(Records, FirstChangeMarksTheWindowTitle)
 {
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ModelCircuit";
+    ASSERT_TRUE(RegisterClass(&wc));
+    MainWnd = CreateWindow("ModelCircuit", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                           nullptr, plat_instance(), nullptr);
+    SetReplyPath(&FileName, "/work/circuits/amp.cir");
     Changes = 0;
+    UpdateCircuitTitle();
+    char title[128];
+    GetWindowText(MainWnd, title, sizeof title);
+    EXPECT_STREQ(title, "/work/circuits/amp.cir 100%(1)");
     IndicateChange();
+    GetWindowText(MainWnd, title, sizeof title);
+    EXPECT_STREQ(title, "/work/circuits/amp.cir* 100%(1)");
+    SetWindowText(MainWnd, "later changes leave the title");
     IndicateChange();
+    GetWindowText(MainWnd, title, sizeof title);
+    EXPECT_STREQ(title, "later changes leave the title");
     EXPECT_EQ(Changes, 2);
+    MacroObjListPtr = Place("Resistor~", 0, 0);
+    SetReplyPath(&FileName, "/a/very/long/path/to/some/circuits/amplifier.cir");
+    UpdateCircuitTitle();
+    GetWindowText(MainWnd, title, sizeof title);
+    EXPECT_STREQ(title, "Macro Circuit: /.../circuits/amplifier.cir* 100%(1)");
+    MacroObjListPtr = nullptr;
+    DestroyWindow(MainWnd);
+    MainWnd = nullptr;
+    plat_shutdown();
 }
 
 /* ---------------------------------------------------------------------------

@@ -221,7 +221,8 @@ void deviceLine(Device &d, const std::vector<std::string> &w, const Source &src)
     }
 }
 
-OSErr writeDevice(int16_t ref, Device &d)
+// Completes a device's record: the pin list's end, its strings and shapes.
+void finish(Device &d)
 {
     if (d.lastPin + 1 < kPins)
         d.lib.pinTable[d.lastPin + 1].direction = 'n';
@@ -232,11 +233,6 @@ OSErr writeDevice(int16_t ref, Device &d)
         first = &d.shapes[i];
     }
     d.lib.shapes = first;
-    OSErr err = FSWriteLibNode(ref, &d.lib);
-    if (!err)
-        err = WriteShapeList(ref, first);
-    std::free(d.lib.s.data);
-    return err;
 }
 
 } // namespace
@@ -287,34 +283,24 @@ int main(int argc, char **argv)
     if (version <= 3.39f)
         src.error("this builder writes the current record format: version above 3.39");
 
-    // Written beside the target and moved into place when complete.
-    char temp[kPathMax];
-    TempPathBeside(temp, argv[2], nullptr);
-    FSDelete(temp);
-    int16_t ref;
-    OSErr err = Create(temp);
-    if (!err)
-        err = FSOpen(temp, &ref);
-    if (err) {
-        std::fprintf(stderr, "devlib: %s: %s\n", temp, OSErrToStr(err));
-        return 1;
+    int16_t *g[6] = {&PinXLength, &PinYLength, &BubbleXDiameter, &BubbleYDiameter,
+                     &BubbleXRadius, &BubbleYRadius};
+    for (int i = 0; i < 6; i++)
+        *g[i] = geometry[i];
+    // The records stay owned by the devices; the list only strings them.
+    ObjLibNode head{};
+    head.next = &head;
+    ObjLibNode *last = &head;
+    for (Device &d : devices) {
+        finish(d);
+        d.lib.next = &head;
+        last->next = &d.lib;
+        last = &d.lib;
     }
-    ImageWriter head;
-    head.raw(kDeviceLibVerHeading, 24);
-    head.f32(version);
-    for (int16_t g : geometry)
-        head.i16(g);
-    err = WriteImage(ref, head);
+    OSErr err = WriteDeviceLibrary(argv[2], version, &head);
     for (Device &d : devices)
-        if (!err)
-            err = writeDevice(ref, d);
-    OSErr closeErr = FSClose(ref);
-    if (!err)
-        err = closeErr;
-    if (!err)
-        err = FSReplace(temp, argv[2]);
+        std::free(d.lib.s.data);
     if (err) {
-        FSDelete(temp);
         std::fprintf(stderr, "devlib: %s: %s\n", argv[2], OSErrToStr(err));
         return 1;
     }
