@@ -244,8 +244,8 @@ Ndata *noiseData; // kept across a pause
 bool sourceHasAc(GENinstance *inst, int type)
 {
     if (type == CKTtypelook("Vsource"))
-        return reinterpret_cast<VSRCinstance *>(inst)->VSRCsrc.acGiven;
-    return reinterpret_cast<sISRCinstance *>(inst)->ISRCsrc.acGiven;
+        return reinterpret_cast<VSRCinstance *>(inst)->VSRCacGiven;
+    return reinterpret_cast<sISRCinstance *>(inst)->ISRCacGiven;
 }
 
 // The input source must exist and have an AC value.
