@@ -200,4 +200,4 @@ void ISRCdestroy(GENmodel **head)
 
 using Hooks = SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
 
-DEVsrcHooks ISRCsrcHooks = {Hooks::getDc, Hooks::setDc, Hooks::nodes};
+DEVsrcHooks ISRCsrcHooks = {0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};

@@ -285,4 +285,4 @@ void VSRCdestroy(GENmodel **head)
 
 using Hooks = SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
 
-DEVsrcHooks VSRCsrcHooks = {Hooks::getDc, Hooks::setDc, Hooks::nodes};
+DEVsrcHooks VSRCsrcHooks = {1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};

@@ -203,8 +203,8 @@ int SRCeachInstance(GENmodel *models, Fn fn)
     return 0;
 }
 
-// The access of the analyses to a source type: its DC value and given bit
-// through the view View, its terminals Pos and Neg.
+// The access of the analyses to a source type: its DC value, given bits
+// and AC flag through the view View, its terminals Pos and Neg.
 template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg>
 struct SRChooks {
     static void getDc(GENinstance *inst, double *value, int *given)
@@ -218,6 +218,10 @@ struct SRChooks {
         SRCview src = View(reinterpret_cast<Inst *>(inst));
         src.dcValue = value;
         src.dcGiven = given != 0;
+    }
+    static int acGiven(GENinstance *inst)
+    {
+        return View(reinterpret_cast<Inst *>(inst)).acGiven;
     }
     static void nodes(GENinstance *inst, int *pos, int *neg)
     {
