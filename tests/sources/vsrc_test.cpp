@@ -250,4 +250,32 @@ TEST_F(Vsrc, TransientLandsOnPulseAndPwlCorners)
     }
 }
 
+// Pwl time points that go back are refused before any analysis, for either
+// source, with a message naming it; equal times (a step) stay valid.
+TEST_F(Vsrc, PwlTimesGoingBackAreRefusedNamingTheSource)
+{
+    struct {
+        const char *type, *name;
+        std::vector<double> pwl;
+        int code;
+    } cases[] = {
+        {"Vsource", "vback", {0, 0, 2e-3, 1, 1e-3, 2}, ERR_PARAMETER_VALUE},
+        {"Isource", "iback", {0, 0, 2e-3, 1, 1e-3, 2}, ERR_PARAMETER_VALUE},
+        {"Vsource", "vfirst", {1e-3, 0, 0, 1}, ERR_PARAMETER_VALUE},
+        {"Vsource", "vstep", {0, 0, 1e-3, 0, 1e-3, 1, 3}, 0},
+        {"Isource", "istep", {0, 0, 1e-3, 0, 1e-3, 1e-3}, 0},
+    };
+    for (const auto &k : cases) {
+        install();
+        TestCircuit c;
+        c.add(k.type, k.name, {"1", "0"}, {{"pwl", vec(k.pwl)}, {"dc", real(0)}});
+        c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
+        c.analysis("TRAN", "tran", {{"tstep", real(1e-4)}, {"tstop", real(3e-3)}});
+        EXPECT_EQ(c.run(), k.code) << k.name;
+        std::string text = std::string(k.name) + ": pwl time points must not decrease";
+        EXPECT_EQ(countMessages(text), k.code ? 1 : 0) << k.name;
+        EXPECT_EQ(countMessages("breakpoint in the past"), 0) << k.name;
+    }
+}
+
 } // namespace

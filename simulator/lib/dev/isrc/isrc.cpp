@@ -153,10 +153,9 @@ int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
 int ISRCtemp(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](sISRCinstance *here) {
-        SRCtemp(viewOf(here), here->ISRCname,
+        return SRCtemp(viewOf(here), here->ISRCname,
                 "Source %s has no DC value, transient time 0 value used",
                 "Source %s has no value, DC 0 assumed\n");
-        return 0;
     });
 }
 

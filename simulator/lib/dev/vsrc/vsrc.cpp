@@ -211,9 +211,8 @@ int VSRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)
 int VSRCtemp(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
-        SRCtemp(viewOf(here), here->VSRCname, "%s: no DC value, transient time 0 value used",
+        return SRCtemp(viewOf(here), here->VSRCname, "%s: no DC value, transient time 0 value used",
                 "%s: has no value, DC 0 assumed");
-        return 0;
     });
 }
 

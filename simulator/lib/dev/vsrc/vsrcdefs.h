@@ -176,8 +176,10 @@ int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value);
 // Answers one value; vectors are new allocations owned by the caller.
 int SRCask(const SRCview &src, SRCparm which, IFvalue *value);
 // The temperature pass: AC defaults, the missing-DC warning with the source's
-// own texts (one "%s" for the name), and the AC phasor.
-void SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue);
+// own texts (one "%s" for the name), and the AC phasor. A pwl function whose
+// time points decrease is refused with a message naming the source and
+// ERR_PARAMETER_VALUE.
+int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue);
 // Value the source drives in the present mode: the DC value times the source
 // stepping factor in the DC operating point and sweep when a DC value was
 // given, else the time function at time 0 (in any DC mode) or at CKTtime;

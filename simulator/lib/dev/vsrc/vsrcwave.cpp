@@ -358,17 +358,34 @@ int SRCask(const SRCview &src, SRCparm which, IFvalue *value)
  * Temperature pass
  * ------------------------------------------------------------------------- */
 
-void SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue)
+// Whether the time points of a pwl vector never decrease (equal times make
+// a step); the lone last number of an odd count is no time.
+static bool pwlTimesInOrder(const double *c, int n)
 {
+    for (int i = 0; i + 1 < n / 2; i++)
+        if (!(c[2 * i + 2] >= c[2 * i]))
+            return false;
+    return true;
+}
+
+int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue)
+{
+    IFuid names[1] = {name};
+    // Time points that go back would ask the transient for a breakpoint in
+    // its past: refuse the source before any analysis runs.
+    if (src.functionType == WAVE_PWL && !pwlTimesInOrder(src.coeffs, src.functionOrder)) {
+        SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: pwl time points must not decrease", names);
+        errMsg = "pwl time points must not decrease";
+        return ERR_PARAMETER_VALUE;
+    }
     if (src.acGiven && !src.acMGiven)
         src.acMag = 1.0;
     if (src.acGiven && !src.acPGiven)
         src.acPhase = 0.0;
-    if (!src.dcGiven) {
-        IFuid names[1] = {name};
+    if (!src.dcGiven)
         SPfrontEnd->IFerror(SEVERITY_WARNING, src.funcTGiven ? noDcWithFunction : noValue, names);
-    }
     double radians = src.acPhase * 0.017453292519943295;
     src.acReal = src.acMag * std::cos(radians);
     src.acImag = src.acMag * std::sin(radians);
+    return 0;
 }
