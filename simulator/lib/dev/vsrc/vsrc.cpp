@@ -2,6 +2,7 @@
 // between its terminals to its DC value, AC phasor or time function.
 #include "vsrcdefs.h"
 
+#include "devshare.h"
 #include "frontend.h"
 
 /* ---------------------------------------------------------------------------
@@ -149,33 +150,18 @@ int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
  * Set-up, branch lookup, temperature
  * ------------------------------------------------------------------------- */
 
-// Makes the branch equation "<name>#branch" when the instance has none yet.
-static int makeBranch(CKTcircuit *ckt, VSRCinstance *here)
-{
-    if (here->VSRCbranch != 0)
-        return 0;
-    CKTnode *node = nullptr;
-    int error = CKTmkCur(ckt, &node, here->VSRCname, "branch");
-    if (error)
-        return error;
-    here->VSRCbranch = node->number;
-    return 0;
-}
-
 static int setupElements(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, bool pz)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
-        if (int error = makeBranch(ckt, here))
+        if (int error = DEVmakeBranch(ckt, here->VSRCname, &here->VSRCbranch))
             return error;
         int pos = here->VSRCposNode, neg = here->VSRCnegNode, br = here->VSRCbranch;
-        if (!(here->VSRCposIbrptr = SMPmakeElt(matrix, pos, br)) ||
-            !(here->VSRCnegIbrptr = SMPmakeElt(matrix, neg, br)) ||
-            !(here->VSRCibrNegptr = SMPmakeElt(matrix, br, neg)) ||
-            !(here->VSRCibrPosptr = SMPmakeElt(matrix, br, pos)))
-            return static_cast<int>(ERR_NO_MEMORY);
-        if (pz && !(here->VSRCibrIbrptr = SMPmakeElt(matrix, br, br)))
-            return static_cast<int>(ERR_NO_MEMORY);
-        return 0;
+        if (int error = DEVmakeElts(matrix, {{&here->VSRCposIbrptr, pos, br},
+                                             {&here->VSRCnegIbrptr, neg, br},
+                                             {&here->VSRCibrNegptr, br, neg},
+                                             {&here->VSRCibrPosptr, br, pos}}))
+            return error;
+        return pz ? DEVmakeElts(matrix, {{&here->VSRCibrIbrptr, br, br}}) : 0;
     });
 }
 
@@ -197,15 +183,7 @@ int VSRCunsetup(GENmodel *models, CKTcircuit *ckt)
 
 int VSRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)
 {
-    int branch = 0;
-    eachInstance(models, [&](VSRCinstance *here) {
-        if (here->VSRCname != name)
-            return 0;
-        int error = makeBranch(ckt, here);
-        branch = error ? error : here->VSRCbranch;
-        return 1;   // found: stop the walk
-    });
-    return branch;
+    return DEVfindBranchOf(ckt, models, name, &VSRCinstance::VSRCbranch);
 }
 
 int VSRCtemp(GENmodel *models, CKTcircuit *ckt)
