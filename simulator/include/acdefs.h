@@ -37,6 +37,13 @@ int ACsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
 int ACaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
 int ACan(CKTcircuit *ckt, int restart);
 
+// The set-up the AC, noise and pole-zero analyses share: solves the operating
+// point and has every device store its small-signal values at it.
+int CKTsmallSignalOp(CKTcircuit *ckt);
+// With the option "keepopinfo": writes the operating point as an output run
+// of its own under the title; 0 or the code of an engine or output call.
+int CKTopInfoRun(CKTcircuit *ckt, JOB *job, const char *title);
+
 // Stores a start or stop frequency of a sweep; a value not above 0 sets the
 // field to 1.0 and is refused with "Frequency of 0 is invalid".
 int ACsetFrequency(double value, double *field);

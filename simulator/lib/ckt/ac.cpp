@@ -97,6 +97,41 @@ int ACaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
     return 0;
 }
 
+// ------------------------------------------------------ small-signal set-up
+
+int CKTsmallSignalOp(CKTcircuit *ckt)
+{
+    const int useIc = ckt->CKTmode & MODE_USE_IC;
+    int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
+                      ckt->CKTdcMaxIter);
+    if (error)
+        return error;
+    // The devices store their small-signal values at this operating point,
+    // so the loads that follow do not use those of an earlier run.
+    ckt->CKTmode = useIc | MODE_DC_OP | INIT_SMALL_SIGNAL;
+    return CKTload(ckt);
+}
+
+int CKTopInfoRun(CKTcircuit *ckt, JOB *job, const char *title)
+{
+    if (!ckt->CKTkeepOpInfo)
+        return 0;
+    int numNames = 0;
+    IFuid *nameList = nullptr;
+    int error = CKTnames(ckt, &numNames, &nameList);
+    if (error)
+        return error;
+    IFplot run = nullptr;
+    error = SPfrontEnd->OUTpBeginPlot(ckt, job, const_cast<char *>(title), nullptr, PARM_REAL,
+                                      numNames, nameList, PARM_REAL, &run);
+    txfree(nameList);
+    if (error)
+        return error;
+    CKTdump(ckt, 0.0, run);
+    SPfrontEnd->OUTendPlot(run);
+    return 0;
+}
+
 // ------------------------------------------------------------ complex solve
 
 void CKTclearComplexRhs(CKTcircuit *ckt)
@@ -224,12 +259,9 @@ int ACan(CKTcircuit *ckt, int restart)
             return ERR_PARAMETER_VALUE;
         }
 
-        int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
-                          ckt->CKTdcMaxIter);
-        if (error)
-            return error;
-        ckt->CKTmode = useIc | MODE_DC_OP | INIT_SMALL_SIGNAL;
-        error = CKTload(ckt);
+        int error = CKTsmallSignalOp(ckt);
+        if (!error)
+            error = CKTopInfoRun(ckt, &job->head, "AC Operating Point");
         if (error)
             return error;
 
@@ -238,17 +270,6 @@ int ACan(CKTcircuit *ckt, int restart)
         error = CKTnames(ckt, &numNames, &nameList);
         if (error)
             return error;
-        if (ckt->CKTkeepOpInfo) {
-            IFplot run = nullptr;
-            error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, const_cast<char *>("AC Operating Point"),
-                                              nullptr, PARM_REAL, numNames, nameList, PARM_REAL, &run);
-            if (error) {
-                txfree(nameList);
-                return error;
-            }
-            CKTdump(ckt, 0.0, run);
-            SPfrontEnd->OUTendPlot(run);
-        }
         IFuid freqUid = nullptr;
         SPfrontEnd->IFnewUid(ckt, &freqUid, nullptr, "frequency", UIDKIND_OTHER, nullptr);
         error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, job->head.JOBname, freqUid, PARM_REAL,

@@ -306,14 +306,7 @@ int NOISEan(CKTcircuit *ckt, int restart)
             return ERR_BAD_PARAMETER;
         }
 
-        error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
-                      ckt->CKTdcMaxIter);
-        if (error)
-            return error;
-        // The devices store their small-signal values at this operating
-        // point, so the AC loads below do not use those of an earlier run.
-        ckt->CKTmode = useIc | MODE_DC_OP | INIT_SMALL_SIGNAL;
-        error = CKTload(ckt);
+        error = CKTsmallSignalOp(ckt);
         if (error)
             return error;
 

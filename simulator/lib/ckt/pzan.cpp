@@ -242,35 +242,15 @@ int CKTpzLoad(CKTcircuit *ckt, SPcomplex *s)
 int PZan(CKTcircuit *ckt, int)
 {
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
-    const int useIc = ckt->CKTmode & MODE_USE_IC;
 
     int error = PZinit(ckt);
     if (error)
         return error;
-    error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
-                  ckt->CKTdcMaxIter);
+    error = CKTsmallSignalOp(ckt);
+    if (!error)
+        error = CKTopInfoRun(ckt, &job->head, "Distortion Operating Point");
     if (error)
         return error;
-    ckt->CKTmode = useIc | MODE_DC_OP | INIT_SMALL_SIGNAL;
-    error = CKTload(ckt);
-    if (error)
-        return error;
-
-    if (ckt->CKTkeepOpInfo) {
-        int numNames = 0;
-        IFuid *nameList = nullptr;
-        error = CKTnames(ckt, &numNames, &nameList);
-        if (error)
-            return error;
-        IFplot run = nullptr;
-        error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, const_cast<char *>("Distortion Operating Point"),
-                                          nullptr, PARM_REAL, numNames, nameList, PARM_REAL, &run);
-        txfree(nameList);
-        if (error)
-            return error;
-        CKTdump(ckt, 0.0, run);
-        SPfrontEnd->OUTendPlot(run);
-    }
 
     if (job->PZwhich & PZ_DO_POLES) {
         error = CKTpzSetup(ckt, PZ_DO_POLES);
