@@ -16,30 +16,14 @@ int CKTinit(CKTcircuit **cktp)
     ckt->CKTnodes = nullptr;
     ckt->CKTlastNode = nullptr;
     ckt->CKTmatrix = nullptr;
-    ckt->CKTtemp = 300.15;
-    ckt->CKTnomTemp = 300.15;
+    // The tolerances, limits and flags start as a new task's options.
+    TSKtask defaults{};
+    CKTtaskDefaults(&defaults);
+    CKTcopyOptions(ckt, &defaults);
     ckt->CKTorder = 1;
-    ckt->CKTmaxOrder = 2;
-    ckt->CKTintegrateMethod = METHOD_TRAPEZOIDAL;
-    ckt->CKTbypass = 1;
-    ckt->CKTdcMaxIter = 100;
-    ckt->CKTdcTrcvMaxIter = 50;
-    ckt->CKTtranMaxIter = 10;
-    ckt->CKTabstol = 1e-12;
-    ckt->CKTpivotAbsTol = 1e-13;
-    ckt->CKTpivotRelTol = 1e-3;
-    ckt->CKTreltol = 1e-3;
-    ckt->CKTchgtol = 1e-14;
-    ckt->CKTvoltTol = 1e-6;
-    ckt->CKTgmin = 1e-12;
-    ckt->CKTtrtol = 7;
     ckt->CKTsrcFact = 1;
     ckt->CKTdiagGmin = 0;
-    ckt->CKTdefaultMosL = 1e-4;
-    ckt->CKTdefaultMosW = 1e-4;
     ckt->CKTisSetup = 0;
-    ckt->CKTtroubleNode = 0;
-    ckt->CKTtroubleElt = nullptr;
     ckt->CKTtimePoints = nullptr;
     ckt->CKTstat = TMALLOC<STATistics>(1);
     if (ckt->CKTstat == nullptr)

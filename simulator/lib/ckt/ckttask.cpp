@@ -21,6 +21,12 @@ int CKTnewTask(CKTcircuit *ckt, TSKtask **taskp, IFuid name)
     task->taskOptions.JOBtype = 0;
     task->jobs = nullptr;
     task->TSKname = name;
+    CKTtaskDefaults(task);
+    return 0;
+}
+
+void CKTtaskDefaults(TSKtask *task)
+{
     task->TSKtemp = 300.15;
     task->TSKnomTemp = 300.15;
     task->TSKmaxOrder = 2;
@@ -45,7 +51,6 @@ int CKTnewTask(CKTcircuit *ckt, TSKtask **taskp, IFuid name)
     task->TSKdefaultMosW = 1e-4;
     task->TSKdefaultMosAD = 0;
     task->TSKdefaultMosAS = 0;
-    return 0;
 }
 
 int CKTnewAnal(CKTcircuit *ckt, int type, IFuid name, JOB **jobp, TSKtask *task)
@@ -222,7 +227,7 @@ int CKTacct(CKTcircuit *ckt, JOB *anal, int which, IFvalue *val)
 // The run
 // ---------------------------------------------------------------------------
 
-static void copyOptions(CKTcircuit *ckt, const TSKtask *task)
+void CKTcopyOptions(CKTcircuit *ckt, const TSKtask *task)
 {
     ckt->CKTtemp = task->TSKtemp;
     ckt->CKTnomTemp = task->TSKnomTemp;
@@ -260,7 +265,7 @@ static void copyOptions(CKTcircuit *ckt, const TSKtask *task)
 int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task)
 {
     double start = SPfrontEnd->IFseconds();
-    copyOptions(ckt, task);
+    CKTcopyOptions(ckt, task);
 
     if (reset) {
         ckt->CKTdelta = 0;
