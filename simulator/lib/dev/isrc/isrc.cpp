@@ -92,29 +92,9 @@ static int eachInstance(GENmodel *models, Fn fn)
  * Parameters and queries
  * ------------------------------------------------------------------------- */
 
-// The shared values behind this device's parameter ids.
-static const SRCidMap ISRCshared[] = {
-    {ISRC_DC, SRC_DC},
-    {ISRC_AC, SRC_AC},
-    {ISRC_AC_MAG, SRC_AC_MAG},
-    {ISRC_AC_PHASE, SRC_AC_PHASE},
-    {ISRC_PULSE, SRC_PULSE},
-    {ISRC_SINE, SRC_SINE},
-    {ISRC_EXP, SRC_EXP},
-    {ISRC_PWL, SRC_PWL},
-    {ISRC_SFFM, SRC_SFFM},
-    {ISRC_D_F1, SRC_D_F1},
-    {ISRC_D_F2, SRC_D_F2},
-    {ISRC_FCN_COEFFS, SRC_COEFFS},
-    {ISRC_FCN_TYPE, SRC_FCN_TYPE},
-    {ISRC_FCN_ORDER, SRC_FCN_ORDER},
-    {ISRC_AC_REAL, SRC_AC_REAL},
-    {ISRC_AC_IMAG, SRC_AC_IMAG},
-};
-
 static SRCparm sharedParm(int id)
 {
-    return SRCmapId(ISRCshared, static_cast<int>(sizeof ISRCshared / sizeof ISRCshared[0]), id);
+    return SRCparmOf(ISRCpTable, ISRCpTSize, id);
 }
 
 int ISRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)

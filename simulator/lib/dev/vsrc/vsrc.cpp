@@ -94,29 +94,9 @@ static int eachInstance(GENmodel *models, Fn fn)
  * Parameters and queries
  * ------------------------------------------------------------------------- */
 
-// The shared values behind this device's parameter ids.
-static const SRCidMap VSRCshared[] = {
-    {VSRC_DC, SRC_DC},
-    {VSRC_AC, SRC_AC},
-    {VSRC_AC_MAG, SRC_AC_MAG},
-    {VSRC_AC_PHASE, SRC_AC_PHASE},
-    {VSRC_PULSE, SRC_PULSE},
-    {VSRC_SINE, SRC_SINE},
-    {VSRC_EXP, SRC_EXP},
-    {VSRC_PWL, SRC_PWL},
-    {VSRC_SFFM, SRC_SFFM},
-    {VSRC_D_F1, SRC_D_F1},
-    {VSRC_D_F2, SRC_D_F2},
-    {VSRC_FCN_COEFFS, SRC_COEFFS},
-    {VSRC_FCN_TYPE, SRC_FCN_TYPE},
-    {VSRC_FCN_ORDER, SRC_FCN_ORDER},
-    {VSRC_AC_REAL, SRC_AC_REAL},
-    {VSRC_AC_IMAG, SRC_AC_IMAG},
-};
-
 static SRCparm sharedParm(int id)
 {
-    return SRCmapId(VSRCshared, static_cast<int>(sizeof VSRCshared / sizeof VSRCshared[0]), id);
+    return SRCparmOf(VSRCpTable, VSRCpTSize, id);
 }
 
 int VSRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)

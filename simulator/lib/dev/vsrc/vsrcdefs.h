@@ -140,8 +140,8 @@ struct SRCview {
             (here)->P##acPGiven,     (here)->P##funcTGiven,    (here)->P##coeffsGiven,       \
             (here)->P##dGiven,       (here)->P##dF1given,      (here)->P##dF2given}
 
-// The settable and queryable values of a source; each source maps its own
-// parameter ids onto these.
+// The settable and queryable values of a source; each source's parameter
+// ids lead to these through their keywords.
 enum SRCparm : int {
     SRC_NONE,
     SRC_DC,
@@ -162,14 +162,9 @@ enum SRCparm : int {
     SRC_AC_IMAG,
 };
 
-// A source's parameter id and the shared value behind it.
-struct SRCidMap {
-    int id;
-    SRCparm which;
-};
-
-// The shared value of an id in a device's map, SRC_NONE when absent.
-SRCparm SRCmapId(const SRCidMap *map, int count, int id);
+// The shared value behind a parameter id of a source's table, found by the
+// keyword of the id's first row; SRC_NONE for an id of the source's own.
+SRCparm SRCparmOf(const IFparm *table, int count, int id);
 // Sets one value; ERR_BAD_PARAMETER for a vector of the wrong length or a
 // value that cannot be set, and the record is then unchanged.
 int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value);

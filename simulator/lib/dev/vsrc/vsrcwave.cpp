@@ -1,6 +1,7 @@
 // Values of the independent sources, shared by the voltage and the current
 // source: the time functions and their corners, parameters, queries, defaults.
 #include <cmath>
+#include <cstring>
 
 #include "frontend.h"
 #include "simutil.h"
@@ -276,11 +277,27 @@ static int setDistortion(const SRCview &src, bool second, const IFvalue *value)
     return 0;
 }
 
-SRCparm SRCmapId(const SRCidMap *map, int count, int id)
+SRCparm SRCparmOf(const IFparm *table, int count, int id)
 {
-    for (int i = 0; i < count; i++)
-        if (map[i].id == id)
-            return map[i].which;
+    static const struct {
+        const char *keyword;
+        SRCparm which;
+    } byKeyword[] = {
+        {"dc", SRC_DC},           {"ac", SRC_AC},          {"acmag", SRC_AC_MAG},
+        {"acphase", SRC_AC_PHASE}, {"pulse", SRC_PULSE},   {"sine", SRC_SINE},
+        {"exp", SRC_EXP},         {"pwl", SRC_PWL},        {"sffm", SRC_SFFM},
+        {"distof1", SRC_D_F1},    {"distof2", SRC_D_F2},   {"coeffs", SRC_COEFFS},
+        {"function", SRC_FCN_TYPE}, {"order", SRC_FCN_ORDER}, {"acreal", SRC_AC_REAL},
+        {"acimag", SRC_AC_IMAG},
+    };
+    for (int i = 0; i < count; i++) {
+        if (table[i].id != id)
+            continue;
+        for (const auto &k : byKeyword)
+            if (std::strcmp(table[i].keyword, k.keyword) == 0)
+                return k.which;
+        return SRC_NONE;
+    }
     return SRC_NONE;
 }
 
