@@ -162,6 +162,16 @@ DEVsrcHooks *DEVsrcHooksOf(GENinstance *src);
 // given `voltage` value (in table order), or NULL.
 GENinstance *CKTfindSrc(CKTcircuit *ckt, IFuid name, int voltage);
 
+// Properties of a device type that the engine asks about without naming the
+// type, indexed by type number beside the device table (devtable.cpp).
+enum : int {
+    DEV_TRANSMISSION_LINE = 0x1, // no pole-zero load: the pole-zero analysis refuses it
+    DEV_TIME_POINTS = 0x2,       // reads the transient's list of accepted time points
+};
+extern const int DEVtraits[DEVMAXNUM];
+// Whether the circuit holds a model of a type that has one of the traits.
+bool CKThasTrait(const CKTcircuit *ckt, int traits);
+
 // Frees every model and instance of a type's list (the shared destroy body of
 // the devices) and clears the list head.
 void DEVdestroyList(GENmodel **head);

@@ -242,6 +242,14 @@ GENinstance *CKTfindSrc(CKTcircuit *ckt, IFuid name, int voltage)
     return nullptr;
 }
 
+bool CKThasTrait(const CKTcircuit *ckt, int traits)
+{
+    for (int t = 0; t < DEVmaxnum; t++)
+        if ((DEVtraits[t] & traits) && ckt->CKThead[t])
+            return true;
+    return false;
+}
+
 int CKTtypelook(const char *typeName)
 {
     for (int i = 0; i < DEVmaxnum; i++)

@@ -130,12 +130,8 @@ int failWith(const char *text, int code)
 int PZinit(CKTcircuit *ckt)
 {
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
-    static const char *const lineTypes[] = {"Tranline", "LTRA"};
-    for (const char *name : lineTypes) {
-        int type = CKTtypelook(name);
-        if (type >= 0 && ckt->CKThead[type])
-            return failWith("Transmission lines not supported", ERR_TRANSMISSION_LINE);
-    }
+    if (CKThasTrait(ckt, DEV_TRANSMISSION_LINE))
+        return failWith("Transmission lines not supported", ERR_TRANSMISSION_LINE);
     job->PZpoleList = nullptr;
     job->PZzeroList = nullptr;
     job->PZnPoles = 0;

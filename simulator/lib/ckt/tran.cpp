@@ -162,12 +162,6 @@ int stopWith(CKTcircuit *ckt, int code)
     return code;
 }
 
-bool hasLossyLines(CKTcircuit *ckt)
-{
-    int type = CKTtypelook("LTRA");
-    return type >= 0 && ckt->CKThead[type] != nullptr;
-}
-
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
 {
     *firstDelta = std::min(ckt->CKTfinalTime / 50.0, ckt->CKTstep) / 10.0;
@@ -179,7 +173,7 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
     ckt->CKTtimeListSize = static_cast<int>(ckt->CKTfinalTime / maxStepSize + 0.5);
     if (ckt->CKTtimeListSize < 1)
         ckt->CKTtimeListSize = 1;
-    if (hasLossyLines(ckt))
+    if (CKThasTrait(ckt, DEV_TIME_POINTS))
         ckt->CKTtimePoints = TMALLOC<double>(static_cast<std::size_t>(ckt->CKTtimeListSize));
 
     FREE(ckt->CKTbreaks);

@@ -57,6 +57,16 @@ DEVsrcHooks *DEVsrcAccess[DEVMAXNUM] = {
     &VSRCsrcHooks, // 22 Vsource
 };
 
+// The transmission lines: neither has a pole-zero load, and the lossy line
+// reads the transient's time points.
+const int DEVtraits[DEVMAXNUM] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    DEV_TRANSMISSION_LINE | DEV_TIME_POINTS, // 12 LTRA
+    0, 0, 0, 0, 0, 0,
+    DEV_TRANSMISSION_LINE,                   // 19 Tranline
+    0, 0, 0,
+};
+
 void DEVdestroyList(GENmodel **head)
 {
     for (GENmodel *model = *head; model;) {
