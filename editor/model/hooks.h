@@ -123,14 +123,3 @@ void UpdateShadowList();
 void FreeShadowProbes(int index);
 int ValidRawFile(int ask);
 
-/* ---------------------------------------------------------------------------
- * Window layer calls declared but not yet defined (LOCAL HOOKS)
- * ------------------------------------------------------------------------- */
-
-// The common open or save dialog. LOCAL HOOK: becomes GetOpenFileName or
-// GetSaveFileName once the window layer defines them; until then cancelled.
-BOOL RunFileDialog(OPENFILENAME *ofn, bool open);
-// Selects the whole text of a dialog field and focuses it. LOCAL HOOK:
-// becomes SendDlgItemMessage (EM_SETSEL) and SetFocus (GetDlgItem) once the
-// window layer defines them.
-void SelectDialogField(HWND dialog, int controlId);

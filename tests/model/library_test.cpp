@@ -87,6 +87,7 @@ protected:
         FileReply dev, none;
         SetReplyPath(&dev, (dir + "/DEV.LIB").c_str());
         SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
+        QuietBoxes quiet;
         const char *err = ReadLibraries(llAll, &dev, &none, ObjLibListHead);
         return err ? err : "";
     }
@@ -432,7 +433,6 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
     hMainWindow = nullptr;
     EXPECT_STREQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead),
                  "Can not get main menu");
-    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ModelFrame";
@@ -460,7 +460,6 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
     DestroyWindow(hMainWindow);
     hMainWindow = nullptr;
     LastItemNum = LastMenuNum = 0;
-    plat_shutdown();
 }
 
 TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
