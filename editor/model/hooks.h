@@ -1,6 +1,10 @@
 // Hooks into later subsystems: the globals and calls that loading, saving and
 // the libraries use of the schematic editor, the application shell, the digital
 // simulator and the analog front end, neutral until those subsystems land.
+//
+// Each subsystem that lands takes its own globals and calls out of this file
+// and hooks.cpp into its own folder, with the same names, so nothing in the
+// model changes when it does.
 #pragma once
 
 #include "model/winapi.h"
