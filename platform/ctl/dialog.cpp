@@ -167,11 +167,19 @@ bool dialogKey(HWND dlg, const MSG *m)
         return false;
     bool shift = GetKeyState(VK_SHIFT) < 0;
     switch (m->wParam) {
-    case VK_TAB:
+    case VK_TAB: {
         if (code & DLGC_WANTTAB)
             return false;
-        focusControl(dlg, GetNextDlgTabItem(dlg, ctl, shift));
+        HWND next = GetNextDlgTabItem(dlg, ctl, shift);
+        // Into a group of radio buttons: the checked one takes the focus.
+        if (next && (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+            for (HWND r : dlg_GroupOf(next))
+                if ((SendMessage(r, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+                    SendMessage(r, BM_GETCHECK, 0, 0) && canFocus(r))
+                    next = r;
+        focusControl(dlg, next);
         return true;
+    }
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
@@ -280,7 +288,9 @@ HWND create(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM param, bool m
 
     DlgState *ds = state(dlg);
     for (const DlgItem &it : t.items) {
-        HWND c = CreateWindowEx(0, it.cls.c_str(), it.text.c_str(), it.style | WS_CHILD, px(it.x),
+        // A combo box's scroll bar belongs to its list, not to the box.
+        DWORD style = it.cls == "combobox" ? it.style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL) : it.style;
+        HWND c = CreateWindowEx(0, it.cls.c_str(), it.text.c_str(), style | WS_CHILD, px(it.x),
                                 py(it.y), px(it.cx), py(it.cy), dlg, (HMENU)(UINT_PTR)(WORD)it.id,
                                 plat_instance(), nullptr);
         if (!c) {

@@ -23,6 +23,8 @@ class P2Test : public ::testing::Test {
                ("p2t" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
+        // WIN.INI and friends come from a configuration directory of our own.
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     }
     void TearDown() override
     {

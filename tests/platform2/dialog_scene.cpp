@@ -1,0 +1,99 @@
+// The dialog of every control type used by the dialog tests and the
+// real-window check, and the golden image comparison they share.
+#include "dialog_scene.h"
+
+#include "win_part2.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+AllControlsResult g_all;
+
+namespace {
+std::string text(HWND dlg, int id)
+{
+    char buf[128];
+    GetDlgItemText(dlg, id, buf, sizeof buf);
+    return buf;
+}
+} // namespace
+
+BOOL AllControlsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetDlgItemText(dlg, 101, "R1");
+        CheckDlgButton(dlg, 103, 2);
+        CheckRadioButton(dlg, 104, 105, 104);
+        for (const char *s : {"Resistor", "capacitor", "Diode", "inductor"})
+            SendDlgItemMessage(dlg, 106, LB_ADDSTRING, 0, (LPARAM)s);
+        for (const char *s : {"Letter", "A4", "Legal"})
+            SendDlgItemMessage(dlg, 107, CB_ADDSTRING, 0, (LPARAM)s);
+        SendDlgItemMessage(dlg, 107, CB_SETCURSEL, 0, 0);
+        SetScrollRange(GetDlgItem(dlg, 108), SB_CTL, 0, 10, FALSE);
+        SetScrollPos(GetDlgItem(dlg, 108), SB_CTL, 3, FALSE);
+        SetDlgItemText(dlg, 109, "Free text\r\nsecond line");
+        return TRUE;
+    case WM_HSCROLL:
+        if (HWND_FROM_WORD(HIWORD(lp)) == GetDlgItem(dlg, 108) && wp == SB_LINEDOWN) {
+            HWND sb = GetDlgItem(dlg, 108);
+            SetScrollPos(sb, SB_CTL, GetScrollPos(sb, SB_CTL) + 1, TRUE);
+            g_all.scrolls++;
+        }
+        return TRUE;
+    case WM_DRAWITEM: {
+        auto *dis = (DRAWITEMSTRUCT *)lp;
+        if (dis->CtlID != 110)
+            return FALSE;
+        g_all.ownerDraws++;
+        HBRUSH red = CreateSolidBrush(RGB(192, 0, 0));
+        HBRUSH old = SelectObject(dis->hDC, red);
+        Ellipse(dis->hDC, dis->rcItem.left, dis->rcItem.top, dis->rcItem.right, dis->rcItem.bottom);
+        SelectObject(dis->hDC, old);
+        DeleteObject((HGDIOBJ)red);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK) {
+            g_all.name = text(dlg, 101);
+            g_all.trace = (int)IsDlgButtonChecked(dlg, 102);
+            g_all.visible = (int)IsDlgButtonChecked(dlg, 103);
+            g_all.high = (int)IsDlgButtonChecked(dlg, 105);
+            g_all.listSel = (int)SendDlgItemMessage(dlg, 106, LB_GETCURSEL, 0, 0);
+            g_all.paper = text(dlg, 107);
+            g_all.text = text(dlg, 109);
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wp) == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+bool LoadDialogResources()
+{
+    std::string err;
+    return plat_load_resources(PKG_TEST_DIR "/dialogs.res", &err);
+}
+
+int GoldenDiff(const char *name, const uint32_t *pixels)
+{
+    std::string golden = std::string(PKG_TEST_DIR) + "/golden/" + name;
+    if (std::getenv("PLAT_UPDATE_GOLDEN") || !std::filesystem::exists(golden))
+        plat_screenshot_png(golden.c_str());
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    if (!plat_read_png(golden.c_str(), &w, &h, &px) || w != PLAT_SCREEN_W || h != PLAT_SCREEN_H)
+        return -1;
+    int diff = 0;
+    for (size_t i = 0; i < px.size(); i++)
+        diff += px[i] != pixels[i];
+    if (diff)
+        plat_screenshot_png((std::string(PKG_BINARY_DIR) + "/" + name).c_str());
+    return diff;
+}

@@ -1,0 +1,21 @@
+// The dialog of every control type used by the dialog tests and by the
+// real-window check: its procedure, the values it gives back, and golden
+// image comparison.
+#pragma once
+
+#include "plat.h"
+
+#include <string>
+
+struct AllControlsResult {
+    std::string name, paper, text;
+    int trace = -1, visible = -1, high = -1, listSel = -1, scrolls = 0, ownerDraws = 0;
+};
+extern AllControlsResult g_all;
+
+BOOL AllControlsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+// Loads the test resources once per start of the layer.
+bool LoadDialogResources();
+// Pixels of the screen that differ from a golden image in this folder; the
+// image is written first when PLAT_UPDATE_GOLDEN is set or it is missing.
+int GoldenDiff(const char *name, const uint32_t *pixels);

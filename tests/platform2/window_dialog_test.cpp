@@ -1,0 +1,43 @@
+// The dialog of every control type shown through the real window backend
+// (run on a virtual X server by CTest): the window shows the pixels of the
+// headless golden image.
+#include <gtest/gtest.h>
+
+#include "dialog_scene.h"
+#include "plat.h"
+#include "win_part2.h"
+
+#include <cstdlib>
+#include <vector>
+
+TEST(WindowDialog, ShowsTheSamePixelsAsTheHeadlessGolden)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_WINDOW));
+    ASSERT_EQ(plat_backend(), PLAT_BACKEND_WINDOW);
+    plat_clock_virtual(1000, 0);
+    ASSERT_TRUE(LoadDialogResources());
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "P2Frame";
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    RegisterClass(&wc);
+    HWND frame = CreateWindow("P2Frame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                              nullptr, nullptr, plat_instance(), nullptr);
+    plat_run_until_idle();
+    // The same dialog as the modal run of the headless test, shown modeless
+    // over its disabled owner so that the test keeps the loop.
+    EnableWindow(frame, FALSE);
+    HWND dlg = CreateDialog(plat_instance(), "ALLCONTROLS", frame, AllControlsProc);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    plat_run_until_idle();
+    ShowCursor(FALSE);
+    plat_run_until_idle();
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(plat_read_shown(&shown));
+    ASSERT_EQ(shown.size(), size_t(PLAT_SCREEN_W) * PLAT_SCREEN_H);
+    EXPECT_EQ(GoldenDiff("dialog.png", shown.data()), 0);
+    plat_shutdown();
+}
