@@ -220,7 +220,6 @@ bool plat_paint_pending();
 // Sends WM_PAINT to one window needing it (filter: window or null); true
 // when a message was made; with msg set, only fills it without sending.
 bool plat_next_paint(HWND filter, MSG* msg);
-void plat_repaint_nonclient_pending();
 void plat_activate(HWND h, bool byMouse);
 extern HWND plat_focus, plat_active, plat_capture;
 
@@ -237,7 +236,11 @@ struct PlatRawInput {
   DWORD time = 0;
 };
 extern std::deque<PlatRawInput> plat_input;
+// The pointer as the program sees it (GetCursorPos): where the last mouse
+// input taken from the queue put it, so that a test's queued moves are seen
+// in order. The pointer position drawn on screen is the latest input.
 extern POINT plat_cursor_pos;
+extern POINT plat_pointer_pos;
 extern uint8_t plat_keys[256];       // bit 0x80 down, bit 0x01 toggled
 DWORD plat_now();                    // clock without advancing the virtual step
 // Takes raw input from the backend; waitMs < 0 waits forever (when the
@@ -281,6 +284,8 @@ extern HCURSOR plat_current_cursor;
 extern int plat_cursor_count;
 // Images of resources: bitmap pixels read from a resource.
 bool plat_read_bmp_file(const char* path, PlatBitmap* out, std::string* err);
+// Decodes a BMP file image in memory (1, 4, 8, 24 and 32 bits, uncompressed).
+bool plat_decode_bmp(const uint8_t* data, size_t size, PlatBitmap* out, std::string* err);
 
 // ============================================================================
 // Fonts and text

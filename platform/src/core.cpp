@@ -144,8 +144,8 @@ void plat_present() {
   if (!backend) return;
   lastPresent = plat_now();
   PlatCursor* c = plat_cursor_count >= 0 ? plat_cursor(plat_current_cursor) : nullptr;
-  backend->present(plat_screen, PLAT_SCREEN_W, PLAT_SCREEN_H, c, plat_cursor_pos.x,
-                   plat_cursor_pos.y);
+  backend->present(plat_screen, PLAT_SCREEN_W, PLAT_SCREEN_H, c, plat_pointer_pos.x,
+                   plat_pointer_pos.y);
 }
 void plat_present_soon() {
   if (backendKind == PLAT_BACKEND_WINDOW && plat_now() - lastPresent >= 15) plat_present();
@@ -286,7 +286,7 @@ static std::vector<uint32_t> shot_pixels(BOOL withCursor) {
   if (withCursor && c && plat_cursor_count >= 0) {
     for (int y = 0; y < c->h; y++)
       for (int x = 0; x < c->w; x++) {
-        int sx = plat_cursor_pos.x - c->hotX + x, sy = plat_cursor_pos.y - c->hotY + y;
+        int sx = plat_pointer_pos.x - c->hotX + x, sy = plat_pointer_pos.y - c->hotY + y;
         uint32_t p = c->px[y * c->w + x];
         if ((p >> 24) && sx >= 0 && sy >= 0 && sx < PLAT_SCREEN_W && sy < PLAT_SCREEN_H)
           px[sy * PLAT_SCREEN_W + sx] = p & 0xFFFFFF;

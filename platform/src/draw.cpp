@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 // ============================================================================
 // Pixels, raster operations and brushes
@@ -234,18 +235,25 @@ static void thin_line(const Ctx& c, POINT a, POINT b, StyleState& st, Mask* mk) 
   });
 }
 
-// A wide pen: a round brush of the pen's width along the line, end included.
+// A wide pen: every pixel whose centre lies within half the width of the
+// segment (round ends), end point included. The cost is the area of the
+// line's box within the mask, whatever the width.
 static void wide_line(Mask& mk, POINT a, POINT b, int width) {
-  int r = width / 2;
-  auto stamp = [&](int x, int y) {
-    for (int dy = -r; dy <= width - 1 - r; dy++)
-      for (int dx = -r; dx <= width - 1 - r; dx++) {
-        double fx = dx + (width % 2 ? 0 : 0.5), fy = dy + (width % 2 ? 0 : 0.5);
-        if (fx * fx + fy * fy <= (width / 2.0) * (width / 2.0)) mk.set(x + dx, y + dy, M_PEN);
-      }
-  };
-  bresenham(a, b, stamp);
-  stamp(b.x, b.y);
+  double r = width / 2.0;
+  double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  int x0 = std::max<int>(mk.r.left, (int)floor(std::min(a.x, b.x) - r));
+  int x1 = std::min<int>(mk.r.right - 1, (int)ceil(std::max(a.x, b.x) + r));
+  int y0 = std::max<int>(mk.r.top, (int)floor(std::min(a.y, b.y) - r));
+  int y1 = std::min<int>(mk.r.bottom - 1, (int)ceil(std::max(a.y, b.y) + r));
+  // Odd widths centre on the pixel, even widths on its lower right corner.
+  double off = width % 2 ? 0.0 : 0.5;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      double px = x + off - a.x, py = y + off - a.y;
+      double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+      double ex = px - t * dx, ey = py - t * dy;
+      if (ex * ex + ey * ey <= r * r) mk.at(x, y) = M_PEN;
+    }
 }
 
 static RECT line_box(POINT a, POINT b, int width) {
@@ -329,7 +337,7 @@ static RECT shape_rect(const Ctx& c, int l, int t, int r, int b) {
 // Fills the mask of a shape: inside pixels with the brush, the border (the
 // inside pixels next to an outside one, or within the pen width) with the pen.
 static void shape(Ctx& c, RECT box, const std::function<bool(int, int)>& inside,
-                  const std::function<bool(int, int)>& inner) {
+                  const std::function<bool(int, int)>& inner, Mask* styled = nullptr) {
   if (!c.ok) return;
   bool pen = c.pen.style != PS_NULL;
   Mask mk(c, box);
@@ -339,7 +347,10 @@ static void shape(Ctx& c, RECT box, const std::function<bool(int, int)>& inside,
       bool edge;
       if (c.pen.width > 1) edge = !inner(x, y);
       else edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      mk.at(x, y) = (pen && edge) ? M_PEN : M_BRUSH;
+      // A styled border: its dashes, its gaps in the background colour when
+      // opaque, else the gaps are left as they are.
+      if (pen && edge) mk.at(x, y) = styled ? styled->at(x, y) : (uint8_t)M_PEN;
+      else mk.at(x, y) = M_BRUSH;
     }
   apply_mask(c, mk);
 }
@@ -361,24 +372,20 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   }
   if (IsRectEmpty(&box)) return TRUE;
   int w = c.pen.width;
+  std::unique_ptr<Mask> styled;
+  if (c.ok && c.pen.width == 1 && c.pen.style >= PS_DASH && c.pen.style <= PS_DASHDOTDOT) {
+    // The border's dash pattern runs once around the rectangle.
+    styled = std::make_unique<Mask>(c, box);
+    POINT p[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
+                  {box.left, box.bottom - 1}};
+    StyleState st;
+    for (int i = 0; i < 4; i++) thin_line(c, p[i], p[(i + 1) % 4], st, styled.get());
+  }
   shape(c, box, [&](int x, int y) { return PtInRect(&box, POINT{x, y}) != 0; },
         [&](int x, int y) {
           return x >= box.left + w && x < box.right - w && y >= box.top + w && y < box.bottom - w;
-        });
-  if (c.pen.style != PS_SOLID && c.pen.style != PS_NULL && c.pen.style != PS_INSIDEFRAME &&
-      c.pen.width == 1 && c.ok) {
-    // Styled outline: the border drawn again as a styled closed line.
-    POINT p[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
-                  {box.left, box.bottom - 1}};
-    Mask mk(c, box);
-    StyleState st;
-    for (int i = 0; i < 4; i++) thin_line(c, p[i], p[(i + 1) % 4], st, &mk);
-    // Only the gap pixels change: the pen pixels were drawn by the shape.
-    for (auto& v : mk.m) v = v == M_GAP ? M_GAP : M_NONE;
-    Ctx cc = c;
-    cc.dc->s.rop2 = c.dc->s.rop2;
-    apply_mask(cc, mk);
-  }
+        },
+        styled.get());
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 
 std::deque<PlatRawInput> plat_input;
 POINT plat_cursor_pos{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
+POINT plat_pointer_pos{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
 uint8_t plat_keys[256];
 
 namespace {
@@ -84,7 +85,7 @@ void plat_msg_reset() {
   std::fill(std::begin(asyncKeys), std::end(asyncKeys), 0);
   std::fill(std::begin(keyChar), std::end(keyChar), 0);
   lastClick = Click{};
-  plat_cursor_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
+  plat_cursor_pos = plat_pointer_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
 }
 
 void plat_destroy_window_timers(HWND h) {
@@ -159,8 +160,8 @@ BOOL KillTimer(HWND h, UINT id) {
 void plat_input_mouse_move(int x, int y) {
   x = std::clamp(x, 0, PLAT_SCREEN_W - 1);
   y = std::clamp(y, 0, PLAT_SCREEN_H - 1);
-  if (x == plat_cursor_pos.x && y == plat_cursor_pos.y) return;
-  plat_cursor_pos = POINT{x, y};
+  if (x == plat_pointer_pos.x && y == plat_pointer_pos.y) return;
+  plat_pointer_pos = POINT{x, y};
   // Moves in a row are merged: only the last position matters.
   if (!plat_input.empty() && plat_input.back().type == PlatRawInput::MOVE) {
     plat_input.back().x = x;
@@ -180,8 +181,8 @@ void plat_input_mouse_button(int button, BOOL down) {
   if (button < 0 || button > 2) return;
   asyncKeys[vks[button]] = down ? 0x80 : 0;
   PlatRawInput in{PlatRawInput::BUTTON};
-  in.x = plat_cursor_pos.x;
-  in.y = plat_cursor_pos.y;
+  in.x = plat_pointer_pos.x;
+  in.y = plat_pointer_pos.y;
   in.button = button;
   in.down = down != 0;
   in.time = plat_now();
@@ -202,8 +203,8 @@ void plat_input_key(int vk, BOOL down, char ch) {
   in.down = down != 0;
   in.ch = ch;
   in.time = plat_now();
-  in.x = plat_cursor_pos.x;
-  in.y = plat_cursor_pos.y;
+  in.x = plat_pointer_pos.x;
+  in.y = plat_pointer_pos.y;
   plat_input.push_back(in);
 }
 
@@ -335,6 +336,7 @@ static void commit(const PlatRawInput& in, const Pending& p) {
     }
     return;
   }
+  plat_cursor_pos = POINT{in.x, in.y};
   if (in.type == PlatRawInput::BUTTON) {
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     if (in.down) plat_keys[vks[in.button]] |= 0x80;
@@ -546,6 +548,7 @@ BOOL GetCursorPos(LPPOINT p) {
 }
 BOOL SetCursorPos(int x, int y) {
   plat_input_mouse_move(x, y);
+  plat_cursor_pos = plat_pointer_pos;
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -60,14 +61,29 @@ static uint32_t le(const std::vector<uint8_t>& d, size_t at, int n) {
 }
 
 bool plat_read_bmp_file(const char* path, PlatBitmap* out, std::string* err) {
+  // Only plain files: a name of a device or a pipe must not hang the reader.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) ||
+      std::filesystem::file_size(path, ec) > (64u << 20)) {
+    if (err) *err = std::string("cannot open ") + path + " as an image file";
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     if (err) *err = std::string("cannot open ") + path;
     return false;
   }
   std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), {});
+  std::string why;
+  if (plat_decode_bmp(d.data(), d.size(), out, &why)) return true;
+  if (err) *err = std::string(path) + ": " + why;
+  return false;
+}
+
+bool plat_decode_bmp(const uint8_t* data, size_t size, PlatBitmap* out, std::string* err) {
+  std::vector<uint8_t> d(data, data + size);
   auto fail = [&](const char* why) {
-    if (err) *err = std::string(path) + ": " + why;
+    if (err) *err = why;
     return false;
   };
   if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return fail("not a BMP file");
@@ -76,6 +92,7 @@ bool plat_read_bmp_file(const char* path, PlatBitmap* out, std::string* err) {
   int32_t w = (int32_t)le(d, 18, 4), h = (int32_t)le(d, 22, 4);
   int bpp = (int)le(d, 28, 2);
   uint32_t comp = le(d, 30, 4), used = le(d, 46, 4);
+  if (h == INT32_MIN) return fail("bad size");
   bool topDown = h < 0;
   if (h < 0) h = -h;
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return fail("bad size");

@@ -21,13 +21,18 @@ PlatWnd* plat_wnd(HWND h) { return (PlatWnd*)plat_handle_get((UINT_PTR)h, PK_WIN
 // Classes
 // ============================================================================
 
-static PlatClass* find_class(LPCSTR name) {
-  if (!name) return nullptr;
+// Name of a class: its text, or "#n" for a numbered one.
+static std::string class_key(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return name;
   char buf[16];
-  if (IS_INTRESOURCE(name)) {
-    snprintf(buf, sizeof buf, "#%u", (unsigned)(UINT_PTR)name);
-    name = buf;
-  }
+  snprintf(buf, sizeof buf, "#%u", (unsigned)(UINT_PTR)name);
+  return buf;
+}
+
+static PlatClass* find_class(LPCSTR cls) {
+  if (!cls) return nullptr;
+  std::string key = class_key(cls);
+  const char* name = key.c_str();
   for (auto& c : classes)
     if (!strcasecmp(c->name.c_str(), name)) return c.get();
   return nullptr;
@@ -38,8 +43,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   if (find_class(wc->lpszClassName)) return 0;
   auto c = std::make_unique<PlatClass>();
   c->wc = *wc;
-  if (IS_INTRESOURCE(wc->lpszClassName)) c->name = "#" + std::to_string((UINT_PTR)wc->lpszClassName);
-  else c->name = wc->lpszClassName;
+  c->name = class_key(wc->lpszClassName);
   c->wc.lpszClassName = nullptr;
   if (wc->lpszMenuName) {
     if (IS_INTRESOURCE(wc->lpszMenuName)) c->menuId = (UINT_PTR)wc->lpszMenuName;
@@ -361,11 +365,6 @@ bool plat_next_paint(HWND filter, MSG* msg) {
   }
 }
 
-void plat_repaint_nonclient_pending() {
-  MSG m;
-  (void)m;
-}
-
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   PlatWnd* w = plat_wnd(hwnd);
   if (!w || !ps) return nullptr;
@@ -619,9 +618,11 @@ BOOL DestroyWindow(HWND h) {
 }
 
 BOOL IsWindow(HWND h) { return plat_wnd(h) != nullptr && h != plat_desktop; }
+// Visible: shown, and every ancestor shown (an iconic window counts).
 BOOL IsWindowVisible(HWND h) {
-  PlatWnd* w = plat_wnd(h);
-  return w && plat_is_visible_chain(w) ? TRUE : (w && w->visible && !plat_wnd(w->parent) ? TRUE : FALSE);
+  for (PlatWnd* w = plat_wnd(h); w; w = plat_wnd(w->parent))
+    if (!w->visible) return FALSE;
+  return plat_wnd(h) != nullptr;
 }
 BOOL IsWindowEnabled(HWND h) {
   PlatWnd* w = plat_wnd(h);
@@ -951,8 +952,11 @@ HWND GetCapture() { return plat_capture; }
 // Window and class words, text, rectangles
 // ============================================================================
 
-static WORD read_word(const std::vector<uint8_t>& v, int i, size_t declared) {
-  if (i < 0 || (size_t)i + 2 > declared + 8) return 0;
+// Window and class words: little-endian pairs of bytes in the extra space
+// (which has 8 bytes beyond the declared size, so a pointer-sized long
+// stored at the last declared offset still fits).
+static WORD read_word(const std::vector<uint8_t>& v, int i) {
+  if (i < 0 || (size_t)i + 2 > v.size()) return 0;
   return (WORD)(v[i] | (v[i + 1] << 8));
 }
 static void write_word(std::vector<uint8_t>& v, int i, WORD x) {
@@ -963,7 +967,7 @@ static void write_word(std::vector<uint8_t>& v, int i, WORD x) {
 WORD GetWindowWord(HWND h, int i) {
   PlatWnd* w = plat_wnd(h);
   if (!w) return 0;
-  if (i >= 0) return (i + 2 <= (int)w->extra.size() - 8 + 8 && i + 2 <= (int)w->extra.size()) ? read_word(w->extra, i, w->extra.size() - 8) : 0;
+  if (i >= 0) return i + 2 <= (int)w->extra.size() ? read_word(w->extra, i) : 0;
   switch (i) {
     case GWW_ID: return (WORD)w->id;
     case GWW_HWNDPARENT: return LOWORD(GetParent(h));
@@ -1029,8 +1033,7 @@ UINT_PTR GetClassHandle(HWND h, int i) {
     case GCW_CBWNDEXTRA: return w->cls->wc.cbWndExtra;
     case GCW_CBCLSEXTRA: return w->cls->wc.cbClsExtra;
     default:
-      if (i >= 0 && i + 2 <= (int)w->cls->extra.size()) return read_word(w->cls->extra, i, w->cls->extra.size());
-      return 0;
+      return read_word(w->cls->extra, i);
   }
 }
 WORD GetClassWord(HWND h, int i) { return (WORD)GetClassHandle(h, i); }

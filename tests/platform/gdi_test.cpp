@@ -161,10 +161,26 @@ TEST_F(Gdi, PenStylesHaveTheirRunsAndWidths) {
     SetBkColor(dc, RGB(0, 255, 0));
     MoveTo(dc, 0, 7);
     LineTo(dc, 48, 7);
-    if (c.style != PS_SOLID && c.style != PS_NULL)
+    if (c.style != PS_SOLID && c.style != PS_NULL) {
       EXPECT_EQ(count(dc, RECT{0, 7, 60, 8}, RGB(0, 255, 0)), 48 - c.onPixels) << c.style;
+    }
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(p);
+    DeleteDC(dc);
+  }
+  // A dotted border: dots on the border, its gaps left alone when transparent.
+  {
+    HDC dc = memory_dc(20, 20);
+    HPEN dot = CreatePen(PS_DOT, 1, kBlack);
+    SelectObject(dc, dot);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+    Rectangle(dc, 0, 0, 12, 12);  // 44 border pixels
+    int black = count(dc, RECT{0, 0, 20, 20}, kBlack);
+    EXPECT_GE(black, 20);
+    EXPECT_LE(black, 24);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(dot);
     DeleteDC(dc);
   }
   HDC dc = memory_dc(40, 20);

@@ -136,3 +136,23 @@ TEST_F(Msg, BeepsAreCountedAndCursorCallsWork) {
   EXPECT_EQ(GetCursor(), cross);
   EXPECT_NE(old, cross);
 }
+
+TEST_F(Msg, TheCursorPositionFollowsTheInputTakenFromTheQueue) {
+  plat_input_mouse_move(110, 110);
+  plat_input_mouse_move(120, 130);  // merged with the move before
+  plat_input_mouse_button(0, TRUE);
+  plat_input_mouse_move(150, 150);
+  MSG m;
+  POINT p;
+  std::vector<POINT> seen;
+  while (PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, m.pt.x);
+    EXPECT_EQ(p.y, m.pt.y);
+    seen.push_back(m.pt);
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].x, 120);
+  EXPECT_EQ(seen[2].x, 150);
+  EXPECT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+}

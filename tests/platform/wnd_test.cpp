@@ -8,6 +8,7 @@
 namespace {
 std::vector<std::string> events;
 int paints = 0;
+std::vector<std::pair<WPARAM, int>> scrolls;  // code and position of WM_VSCROLL
 
 LRESULT log_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   char name[32] = "";
@@ -28,6 +29,7 @@ LRESULT log_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       EndPaint(h, &ps);
       return 0;
     }
+    case WM_VSCROLL: scrolls.push_back({wp, (short)LOWORD(lp)}); return 0;
     default: break;
   }
   return DefWindowProc(h, m, wp, lp);
@@ -39,6 +41,7 @@ class Wnd : public PlatTest {
   void SetUp() override {
     PlatTest::SetUp();
     events.clear();
+    scrolls.clear();
     paints = 0;
     WNDCLASS wc{};
     wc.lpfnWndProc = log_proc;
@@ -224,4 +227,42 @@ TEST_F(Wnd, MaximiseFillsTheParentClientArea) {
   ShowWindow(child, SW_RESTORE);
   GetWindowRect(child, &cc);
   EXPECT_EQ(cc.right - cc.left, 100);
+}
+
+TEST_F(Wnd, ScrollBarsAreTrackedWithTheMouse) {
+  HWND top = make("top", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 200, 300);
+  SetScrollRange(top, SB_VERT, 0, 100, TRUE);
+  plat_run_until_idle();
+  RECT w;
+  GetWindowRect(top, &w);
+  int sb = GetSystemMetrics(SM_CXVSCROLL), x = w.right - sb / 2;
+  plat_input_click(x, w.top + 5);                 // the up arrow
+  plat_input_click(x, w.bottom - 5);              // the down arrow
+  plat_input_click(x, w.bottom - sb - 10);        // the track below the thumb
+  // The thumb dragged half-way down and dropped.
+  plat_input_mouse_move(x, w.top + sb + 5);
+  plat_input_mouse_button(0, TRUE);
+  plat_input_mouse_move(x, w.top + sb + 5 + (300 - 3 * sb) / 2);
+  plat_input_mouse_button(0, FALSE);
+  plat_run_until_idle();
+  std::vector<WPARAM> codes;
+  for (auto& s : scrolls) codes.push_back(s.first);
+  std::vector<WPARAM> want = {SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN,
+                              SB_ENDSCROLL, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL};
+  EXPECT_EQ(codes, want);
+  ASSERT_EQ(scrolls.size(), want.size());
+  EXPECT_NEAR(scrolls[7].second, 50, 2);
+}
+
+TEST_F(Wnd, ScrollDCMovesBitsAndReportsTheUncoveredArea) {
+  HWND top = make("top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  plat_run_until_idle();
+  HDC dc = GetDC(top);
+  SetPixel(dc, 50, 50, kBlack);
+  RECT area{0, 0, 100, 100}, upd;
+  ScrollDC(dc, 0, -10, &area, &area, nullptr, &upd);
+  EXPECT_EQ(GetPixel(dc, 50, 40), kBlack);
+  EXPECT_EQ(upd.top, 90);
+  EXPECT_EQ(upd.bottom, 100);
+  ReleaseDC(top, dc);
 }
