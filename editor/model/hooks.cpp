@@ -111,9 +111,3 @@ void FreeShadowProbes(int index)
 
 int ValidRawFile(int) { return 0; }
 
-/* ---------------------------------------------------------------------------
- * Window layer calls declared but not yet defined
- * ------------------------------------------------------------------------- */
-
-BOOL RunFileDialog(OPENFILENAME *, bool) { return FALSE; }
-void SelectDialogField(HWND, int) {}

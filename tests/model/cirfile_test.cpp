@@ -8,6 +8,8 @@
 #include "model/macrolib.h"
 #include "model/message.h"
 
+#include <plat.h>
+
 #include <csignal>
 #include <functional>
 #include <cstring>
@@ -377,11 +379,12 @@ TEST_F(CircuitFile, SavePromptSavesANamedCircuit)
     Place("Resistor~", 0, 0);
     Changes = 2;
     SetReplyPath(&FileName, (dir + "/named.cir").c_str());
-    // The window layer answers a question box with its first button.
+    plat_answer_message_box("Save changes to the circuit:", IDYES);
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDYES);
     EXPECT_TRUE(FileExists(dir + "/named.cir"));
     EXPECT_EQ(Changes, 0);
     // An untitled circuit needs a name first; no name chosen cancels.
+    plat_answer_message_box("Save changes to the circuit:", IDYES);
     Changes = 1;
     SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDCANCEL);
@@ -422,6 +425,7 @@ TEST_F(CircuitFile, DamagedFilesGiveErrorsNotOverruns)
         c.damage(f);
         WriteFileBytes(dir + "/bad.cir", f);
         DisposeOfCircuit();
+        QuietBoxes quiet;
         EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
     }
 }

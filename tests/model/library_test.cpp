@@ -87,6 +87,7 @@ protected:
         FileReply dev, none;
         SetReplyPath(&dev, (dir + "/DEV.LIB").c_str());
         SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
+        QuietBoxes quiet;
         const char *err = ReadLibraries(llAll, &dev, &none, ObjLibListHead);
         return err ? err : "";
     }
@@ -315,21 +316,23 @@ TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
                  "Before a macro can be saved you must\rdo a 'Define New Macro' command.");
 }
 
-// A version 3 macro library holding OLDAMP: its symbol and a resistor, in
-// the short records of that version and without strings.
-std::vector<uint8_t> Version3Library()
+// A macro library of version 3 or 4 holding OLDAMP: its symbol and a
+// resistor in the records of that version. Version 3 records hold no
+// strings; the version 4 resistor has its own label.
+std::vector<uint8_t> OldLibrary(int version)
 {
     ImageWriter w;
-    w.i16(3);
+    w.i16((int16_t)version);
     w.i16(1);
     w.raw(kUserLibHeading, 22);
     w.i32(0);
     ObjLibNode lib = MakeRecord("OLDAMP", dtSymbol);
-    std::vector<uint8_t> image = LibImage(lib, kLibImageV3);
+    std::vector<uint8_t> image = LibImage(lib, version == 3 ? kLibImageV3 : kLibImageV4);
     w.raw(image.data(), image.size());
     w.i16(0);  // no shapes
     w.i16(2);
-    auto device = [&w](const char *libName, const char *name, int16_t x) {
+    auto device = [&w, version](const char *libName, const char *name, int16_t x,
+                                const char *label) {
         char field[kNameLen] = {};
         std::strcpy(field, libName);
         w.raw(field, kNameLen);
@@ -337,13 +340,31 @@ std::vector<uint8_t> Version3Library()
         d.type = dtSymbol;
         d.x = x;
         std::strcpy(d.name, name);
+        d.s.zirovPrefix = 'R';
+        char block[16] = {};
+        if (label && version == 4) {
+            std::strcpy(block + 1, label);
+            d.s.data = block;
+            d.s.dataLen = (int32_t)std::strlen(label) + 2;
+            d.s.labelOffset = 1;
+        }
         ImageWriter img;
         EncodeListNode(img, d);
-        w.raw(img.bytes.data(), 173);
+        if (version == 3) {
+            w.raw(img.bytes.data(), 173);
+        } else {
+            w.raw(img.bytes.data(), 341);
+            w.u8(0);
+            w.u8((uint8_t)d.s.zirovPrefix);
+        }
         w.i32(1);
+        if (d.s.data) {
+            w.i16((int16_t)d.s.dataLen);
+            w.raw(d.s.data, (size_t)d.s.dataLen);
+        }
     };
-    device("OLDAMP", "OLDAMP", 0);
-    device("Resistor~", "", 30);
+    device("OLDAMP", "OLDAMP", 0, nullptr);
+    device("Resistor~", "", 30, "330");
     w.i16(0);
     w.i16(0);
     return w.bytes;
@@ -351,23 +372,27 @@ std::vector<uint8_t> Version3Library()
 
 TEST_F(Libraries, OldEntriesAreRewrittenInTheCurrentFormatWithTheirStrings)
 {
-    WriteFileBytes(dir + "/USER.LIB", Version3Library());
-    ReloadLibraries();
-    ASSERT_NE(Lib("OLDAMP"), nullptr);
-    EXPECT_EQ(Lib("OLDAMP")->origin, 3);
-    SaveMacro("NEW", "Capacitor~");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"OLDAMP", "NEW"}));
-    // Read back from the version 5 library, the old macro's resistor has the
-    // strings that reading the old library gave it.
-    PlaceMacro("OLDAMP", 100, 100);
-    ASSERT_EQ(SaveTo(dir + "/c.cir"), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(dir + "/c.cir"), "");
-    ASSERT_EQ(CountDevices(-1), 1);
-    ObjListNode *part = ObjListHead->next->next;
-    EXPECT_STREQ(part->lib->name, "Resistor~");
-    EXPECT_STREQ(GetDeviceLabel(part), "1k");
-    EXPECT_EQ(part->s.zirovPrefix, 'R');
+    // Version 3 takes the resistor's strings from the device library when
+    // read, version 4 has its own: both must survive the rewrite.
+    for (auto [version, label] : {std::pair{3, "1k"}, std::pair{4, "330"}}) {
+        WriteFileBytes(dir + "/USER.LIB", OldLibrary(version));
+        ReloadLibraries();
+        ASSERT_NE(Lib("OLDAMP"), nullptr);
+        EXPECT_EQ(Lib("OLDAMP")->origin, 3);
+        SaveMacro("NEW", "Capacitor~");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"OLDAMP", "NEW"}));
+        // Read back from the version 5 library.
+        PlaceMacro("OLDAMP", 100, 100);
+        ASSERT_EQ(SaveTo(dir + "/c.cir"), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadFrom(dir + "/c.cir"), "");
+        ASSERT_EQ(CountDevices(-1), 1);
+        ObjListNode *part = ObjListHead->next->next;
+        EXPECT_STREQ(part->lib->name, "Resistor~");
+        EXPECT_STREQ(GetDeviceLabel(part), label) << "version " << version;
+        EXPECT_EQ(part->s.zirovPrefix, 'R');
+        DisposeOfCircuit();
+    }
 }
 
 TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
@@ -432,7 +457,6 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
     hMainWindow = nullptr;
     EXPECT_STREQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead),
                  "Can not get main menu");
-    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ModelFrame";
@@ -460,7 +484,6 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
     DestroyWindow(hMainWindow);
     hMainWindow = nullptr;
     LastItemNum = LastMenuNum = 0;
-    plat_shutdown();
 }
 
 TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)

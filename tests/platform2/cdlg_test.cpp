@@ -34,15 +34,6 @@ class CommonDialogs : public P2Test {
         ofn.lpstrInitialDir = dir.c_str();
         ofn.lpstrDefExt = "cir";
     }
-    void script(std::vector<std::function<void(HWND)>> steps)
-    {
-        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        plat_set_modal_hook([shared, at](HWND w) {
-            if (*at < shared->size())
-                (*shared)[(*at)++](w);
-        });
-    }
     static std::vector<std::string> items(HWND dlg, int id)
     {
         std::vector<std::string> out;

@@ -18,13 +18,7 @@ class Dialogs : public P2Test {
     {
         P2Test::SetUp();
         ASSERT_TRUE(LoadDialogResources());
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "P2Frame";
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        RegisterClass(&wc);
-        frame = CreateWindow("P2Frame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                             nullptr, nullptr, plat_instance(), nullptr);
+        frame = MakeFrame();
         plat_run_until_idle();
         g_all = AllControlsResult{};
     }
@@ -37,16 +31,6 @@ class Dialogs : public P2Test {
     static void stroke(int vk, char ch = 0, bool shift = false, bool alt = false)
     {
         plat_input_key_stroke(vk, ch, FALSE, shift, alt);
-    }
-    // A hook that runs the given steps, one each time the dialog waits.
-    void script(std::vector<std::function<void(HWND)>> steps)
-    {
-        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        plat_set_modal_hook([shared, at](HWND w) {
-            if (*at < shared->size())
-                (*shared)[(*at)++](w);
-        });
     }
 };
 
