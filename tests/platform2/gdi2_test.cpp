@@ -353,3 +353,40 @@ TEST_F(Gdi2, DevModeChoosesPaperAndResolution)
     EXPECT_EQ(GetDeviceCaps(prn, LOGPIXELSY), 300);
     DeleteDC(prn);
 }
+
+/* The clipboard's object formats ----------------------------------------------- */
+
+TEST_F(Gdi2, ClipboardOwnsBitmapsPalettesAndMetafilePictures)
+{
+    HBITMAP bm = CreateBitmap(8, 8, 1, 32, nullptr);
+    LOGPALETTE lp{0x300, 1, {{1, 2, 3, 0}}};
+    HPALETTE pal = CreatePalette(&lp);
+    HDC rec = CreateMetaFile(nullptr);
+    Ellipse(rec, 0, 0, 10, 10);
+    HMETAFILE mf = CloseMetaFile(rec);
+    HGLOBAL pict = GlobalAlloc(GHND, sizeof(METAFILEPICT));
+    *(METAFILEPICT *)GlobalLock(pict) = METAFILEPICT{MM_ISOTROPIC, 10, 10, mf};
+    GlobalUnlock(pict);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, (HANDLE)bm);
+    SetClipboardData(CF_PALETTE, (HANDLE)pal);
+    SetClipboardData(CF_METAFILEPICT, (HANDLE)pict);
+    CloseClipboard();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ((HBITMAP)GetClipboardData(CF_BITMAP), bm);
+    auto *mfp = (METAFILEPICT *)GlobalLock((HGLOBAL)GetClipboardData(CF_METAFILEPICT));
+    ASSERT_NE(mfp, nullptr);
+    HMETAFILE copy = CopyMetaFile(mfp->hMF, nullptr); // what a paste keeps
+    GlobalUnlock(pict);
+    EmptyClipboard();
+    CloseClipboard();
+    BITMAP info;
+    EXPECT_EQ(GetObject((HGDIOBJ)bm, sizeof info, &info), 0) << "emptying deleted the bitmap";
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 0u) << "and the palette";
+    EXPECT_EQ(GlobalSize(GetMetaFileBits(mf)), 0u) << "and the picture's metafile";
+    HDC dc = memoryDc(12, 12);
+    EXPECT_TRUE(PlayMetaFile(dc, copy)) << "the pasted copy lives on";
+    DeleteMetaFile(copy);
+    DeleteDC(dc);
+}

@@ -125,6 +125,8 @@ TEST(GlobalMemory, AllocLockResizeFree)
     EXPECT_EQ(p[99], 9);
     EXPECT_EQ(p[4999], 0); // the grown part is zeroed
     gmem_Unlock(h);
+    EXPECT_EQ(gmem_ReAlloc(h, 10, GMEM_MODIFY | GMEM_DISCARDABLE), h);
+    EXPECT_EQ(gmem_Size(h), 5000u) << "a flags change keeps the size";
     EXPECT_EQ(gmem_Free(h), 0u);
     EXPECT_EQ(gmem_LiveCount(), before);
 }
@@ -236,6 +238,8 @@ namespace {
 CATCHBUF g_catch;
 void deepFailure(int depth)
 {
+    if (depth < 0)
+        return;
     if (depth == 0)
         Throw(g_catch, 400);
     deepFailure(depth - 1);
