@@ -179,7 +179,9 @@ void expectConsistentLists(SpMatrix *m)
         for (SpCell *e = m->colHead[c]; e; e = e->down, inColumns++) {
             ASSERT_GT(e->row, last) << "column " << c;
             EXPECT_EQ(e->col, c);
-            if (e->row == c) EXPECT_EQ(m->diagCells[c], e);
+            if (e->row == c) {
+                EXPECT_EQ(m->diagCells[c], e);
+            }
             last = e->row;
         }
     }
