@@ -257,9 +257,6 @@ DWORD plat_now();                    // clock without advancing the virtual step
 bool plat_poll_backend(int waitMs);
 void plat_present();
 void plat_present_soon();            // present when the last one is old
-// Translates the next raw input into a message (removing it when remove is
-// set); false when there is none or it is consumed by the layer.
-bool plat_translate_input(MSG* msg, bool remove);
 void plat_destroy_window_timers(HWND h);
 void plat_purge_window_messages(HWND h);
 
