@@ -390,3 +390,28 @@ TEST_F(Gdi2, ClipboardOwnsBitmapsPalettesAndMetafilePictures)
     DeleteMetaFile(copy);
     DeleteDC(dc);
 }
+
+TEST_F(Gdi2, ForeignObjectRecordsKeepTheTableInStep)
+{
+    // A metafile made elsewhere: a region (which we do not make) takes slot
+    // 0, so the red pen it creates next is slot 1.
+    std::vector<uint16_t> recs = {
+        // CREATEREGION (body not read), CREATEPENINDIRECT red, SELECTOBJECT 1, MOVETO, LINETO
+        11, 0, 0x06FF, 0, 0, 0, 0, 0, 0, 0, 0,
+        8, 0, 0x02FA, 0, 1, 0, 0x00FF, 0,
+        4, 0, 0x012D, 1,
+        5, 0, 0x0214, 5, 0,
+        5, 0, 0x0213, 5, 10,
+        3, 0, 0};
+    std::vector<uint16_t> all = {1, 9, 0x300, 0, 0, 2, 11, 0, 0};
+    all.insert(all.end(), recs.begin(), recs.end());
+    all[3] = (uint16_t)all.size();
+    HGLOBAL h = GlobalAlloc(GHND, DWORD(all.size() * 2));
+    memcpy(GlobalLock(h), all.data(), all.size() * 2);
+    GlobalUnlock(h);
+    HDC dc = memoryDc(12, 12);
+    ASSERT_TRUE(PlayMetaFile(dc, SetMetaFileBits(h)));
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+    DeleteMetaFile((HMETAFILE)h);
+    DeleteDC(dc);
+}
