@@ -45,6 +45,8 @@ void drawScene(HDC dc)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(128, 0, 128));
     TextOut(dc, 30, 100, "R1 10k", 6);
+    int stops[2] = {40, 90};
+    TabbedTextOut(dc, 10, 130, "a\tbb\tc", 7, 2, stops, 10);
     SelectObject(dc, oldFont);
     DeleteObject((HGDIOBJ)font);
     SetPixel(dc, 5, 155, RGB(255, 128, 0));
