@@ -153,7 +153,7 @@ std::string cdlg_Resolve(const std::string &dir, const std::string &typed,
         out += p;
     }
     if (out.empty())
-        out = "/";
+        out.push_back('/');
     int fo, eo;
     cdlg_Offsets(out, &fo, &eo);
     if (eo == 0 && !defExt.empty() && out.back() != '/') {
