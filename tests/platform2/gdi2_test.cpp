@@ -325,13 +325,23 @@ TEST_F(Gdi2, PrintErrorsAndCancelling)
     StartPage(prn);
     plat_fail_next_end_page(SP_OUTOFDISK);
     EXPECT_EQ(EndPage(prn), SP_OUTOFDISK);
+    EXPECT_FALSE(std::filesystem::exists(out)) << "a failed page ends the job, leaving no file";
+    EXPECT_EQ(EndDoc(prn), SP_ERROR) << "the job is over";
+    ASSERT_GT(StartDoc(prn, &di), 0);
     StartPage(prn);
     g_abortAnswer = false; // the user pressed Cancel while the page spooled
     SetAbortProc(prn, abortProc);
     EXPECT_EQ(EndPage(prn), SP_APPABORT);
     EXPECT_GT(AbortDoc(prn), 0);
     EXPECT_FALSE(std::filesystem::exists(out)) << "an aborted job leaves no file";
+    // A context deleted in the middle of a job (the print routine's failure
+    // exit) takes its job with it.
+    ASSERT_GT(StartDoc(prn, &di), 0);
+    StartPage(prn);
     DeleteDC(prn);
+    HDC next = CreateDC("pdf", "PDF Printer", nullptr, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(out)) << "the deleted context's job was aborted";
+    DeleteDC(next);
 
     EXPECT_EQ(CreateDC("hp", "No Such Printer", "LPT1:", nullptr), nullptr);
     HDC ic = CreateIC("pdf", "PDF Printer", nullptr, nullptr);
