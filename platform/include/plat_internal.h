@@ -203,7 +203,14 @@ extern HWND plat_desktop;
 // visible regions cached by contexts are recomputed when it changes.
 extern unsigned plat_layout_gen;
 
-// Geometry
+// Geometry. The parts of a window in screen coordinates, from its style,
+// menu, scroll bars and state; empty rectangles for parts it lacks.
+struct PlatLayout {
+  RECT win, inner, caption, sysBox, minBox, maxBox, menu, client, vs, hs, corner;
+  bool hasCaption = false, hasMenu = false, thick = false;
+  int frame = 0;
+};
+PlatLayout plat_layout(PlatWnd* w, RECT win);
 RECT plat_window_screen_rect(PlatWnd* w);
 RECT plat_client_screen_rect(PlatWnd* w);
 RECT plat_client_in_window(PlatWnd* w);   // client rect relative to window rect
@@ -212,6 +219,8 @@ bool plat_is_visible_chain(PlatWnd* w);
 // whole window when whole is set.
 void plat_visible_region(PlatWnd* w, bool whole, std::vector<RECT>* out);
 void plat_invalidate_screen_rect(const RECT& r);
+// Removes a rectangle from a list of disjoint rectangles.
+void plat_region_subtract(std::vector<RECT>& rs, const RECT& c);
 // Draws the frame, caption, menu bar and scroll bars of w now.
 void plat_draw_nonclient(PlatWnd* w);
 int plat_nc_hittest(PlatWnd* w, POINT screen);
@@ -248,9 +257,6 @@ DWORD plat_now();                    // clock without advancing the virtual step
 bool plat_poll_backend(int waitMs);
 void plat_present();
 void plat_present_soon();            // present when the last one is old
-// Translates the next raw input into a message (removing it when remove is
-// set); false when there is none or it is consumed by the layer.
-bool plat_translate_input(MSG* msg, bool remove);
 void plat_destroy_window_timers(HWND h);
 void plat_purge_window_messages(HWND h);
 

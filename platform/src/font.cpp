@@ -138,7 +138,12 @@ const Glyph& glyph(const Real& r, unsigned char ch) {
     return g;
   }
   FT_Set_Pixel_Sizes(f, r.xppem, r.yppem);
-  FT_ULong code = ch;  // the byte values of the text are Latin-1 characters
+  // Text is in the Windows Western code page: Latin-1 but for 0x80-0x9F.
+  static const uint16_t cp1252[32] = {
+      0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+  FT_ULong code = (ch >= 0x80 && ch < 0xA0) ? cp1252[ch - 0x80] : ch;
   if (FT_Load_Char(f, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
     return g;
   FT_GlyphSlot s = f->glyph;
