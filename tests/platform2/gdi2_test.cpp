@@ -427,3 +427,44 @@ TEST_F(Gdi2, ForeignObjectRecordsKeepTheTableInStep)
     DeleteMetaFile((HMETAFILE)h);
     DeleteDC(dc);
 }
+
+TEST_F(Gdi2, ClipboardBitmapAndDibStandInForEachOther)
+{
+    HDC src = memoryDc(6, 4);
+    SetPixel(src, 1, 1, RGB(255, 0, 0));
+    SetPixel(src, 5, 3, RGB(0, 0, 255));
+    HBITMAP bm = (HBITMAP)SelectObject(src, (HBITMAP)CreateBitmap(1, 1, 1, 32, nullptr));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, (HANDLE)bm);
+    CloseClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL dib = (HGLOBAL)GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    auto *info = (const BITMAPINFO *)GlobalLock(dib);
+    EXPECT_EQ(info->bmiHeader.biWidth, 6);
+    HDC dst = memoryDc(6, 4);
+    StretchDIBits(dst, 0, 0, 6, 4, 0, 0, 6, 4, (const uint8_t *)info + 40, info, DIB_RGB_COLORS, SRCCOPY);
+    GlobalUnlock(dib);
+    EXPECT_EQ(GetPixel(dst, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dst, 5, 3), RGB(0, 0, 255));
+    // And back: a DIB put alone on the clipboard is offered as a bitmap.
+    HGLOBAL copy = GlobalAlloc(GHND, GlobalSize(dib));
+    memcpy(GlobalLock(copy), GlobalLock(dib), GlobalSize(dib));
+    GlobalUnlock(copy);
+    GlobalUnlock(dib);
+    EmptyClipboard();
+    SetClipboardData(CF_DIB, (HANDLE)copy);
+    HBITMAP made = (HBITMAP)GetClipboardData(CF_BITMAP);
+    ASSERT_NE(made, nullptr);
+    HDC check = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(check, made);
+    EXPECT_EQ(GetPixel(check, 5, 3), RGB(0, 0, 255));
+    SelectObject(check, old);
+    DeleteDC(check);
+    EmptyClipboard();
+    CloseClipboard();
+    DeleteDC(dst);
+    DeleteDC(src);
+}
