@@ -394,6 +394,10 @@ static int tabbed(PlatDC* dc, int x, int y, const char* s, int n, int nTabs, con
     while (j < n && s[j] != '\t') j++;
     if (draw && j > i) {
       POINT lp = plat_dp_to_lp(dc->s, POINT{org + pos, ref.y});
+      if (dc->hook) {  // a recording context sees each piece as plain text
+        LONG a[3] = {lp.x, lp.y, j - i};
+        dc->hook(dc, "TextOut", a, 3, s + i, (size_t)(j - i));
+      }
       text_out(dc, lp.x, lp.y, s + i, j - i);
     }
     pos += width_of(r, s + i, j - i);
@@ -429,10 +433,6 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int n, int nTabs, const int*
   PlatDC* dc = plat_dc(hdc);
   if (!dc || !s) return 0;
   if (n < 0) n = (int)strlen(s);
-  if (dc->hook) {
-    LONG a[3] = {x, y, n};
-    dc->hook(dc, "TabbedTextOut", a, 3, s, n);
-  }
   int w = tabbed(dc, x, y, s, n, nTabs, tabs, origin, true);
   Real r = dc_font(dc);
   return MAKELONG(to_logical(dc->s, w, true), to_logical(dc->s, r.ascent + r.descent, false));

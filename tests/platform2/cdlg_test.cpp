@@ -255,3 +255,16 @@ TEST_F(CommonDialogs, FontDialogStartsFromTheLogfontAndReturnsTheChoice)
     EXPECT_FALSE(ChooseFont(&cf));
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_INITIALIZATION);
 }
+
+TEST_F(CommonDialogs, PathsUpToTheBufferSize)
+{
+    // A name long enough that the full path needs all but the last byte.
+    std::string name(255 - 1 - dir.size() - 1 - 4, 'n');
+    script({[name](HWND dlg) { enterName(dlg, name.c_str()); }});
+    ASSERT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_EQ(strlen(file), 255u - 1);
+    EXPECT_EQ(std::string(file), dir + "/" + name + ".cir");
+    script({[name](HWND dlg) { enterName(dlg, (name + "xx").c_str()); }});
+    EXPECT_FALSE(GetSaveFileName(&ofn)) << "one byte too many for the buffer";
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
+}
