@@ -133,22 +133,34 @@ extern int ANALmaxnum;
 
 // ---------------------------------------------------------------------------
 // Independent sources as the analyses see them. The DC sweep, the transfer
-// function and the noise analysis read and change a source's DC value and
-// find its terminals through these hooks, so that the engine needs no device
-// record. A source type fills its entry (indexed by type number) beside the
+// function and the noise analysis find a source by name, read and change its
+// DC value, ask whether it has an AC value and find its terminals through
+// these hooks, so that the engine needs no device record and names no
+// device. A source type fills its entry (indexed by type number) beside the
 // device table; every other entry stays NULL.
 // ---------------------------------------------------------------------------
 
 struct DEVsrcHooks {
+    // 1 for a source that forces a voltage through a branch equation of its
+    // own, 0 for one that drives a current into its terminals
+    int voltage;
     // DC value and its given flag (DC value supplied)
     void (*getDc)(GENinstance *src, double *value, int *given);
     void (*setDc)(GENinstance *src, double value, int given);
+    // whether an AC value was supplied
+    int (*acGiven)(GENinstance *src);
     // the source's positive and negative equations: a positive DC value
     // pushes current out of `neg`, through the source, into `pos` (for a
     // current source, `pos` is its second terminal "I-" and `neg` its first)
     void (*nodes)(GENinstance *src, int *pos, int *neg);
 };
 extern DEVsrcHooks *DEVsrcAccess[DEVMAXNUM];
+
+// The hooks of an instance's type, NULL when it is no independent source.
+DEVsrcHooks *DEVsrcHooksOf(GENinstance *src);
+// The independent source of this name among the types whose hooks have the
+// given `voltage` value (in table order), or NULL.
+GENinstance *CKTfindSrc(CKTcircuit *ckt, IFuid name, int voltage);
 
 // Frees every model and instance of a type's list (the shared destroy body of
 // the devices) and clears the list head.

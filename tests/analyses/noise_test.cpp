@@ -89,21 +89,24 @@ TEST(Noise, DividerFedByAVoltageSource)
     }
 }
 
+// Either kind of source as the input must carry an AC value.
 TEST(Noise, InputWithoutAcValueIsRefused)
 {
-    Bench b;
-    b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(1.0)}});
-    b.R("r1", "in", "out", 1e3);
-    b.R("r2", "out", "0", 1e3);
-    JOB *job = b.job("NOISE");
-    b.setAnode(job, "output", "out");
-    b.setA(job, "input", testfe::name("v1"));
-    b.setA(job, "dec", 1);
-    b.setA(job, "numsteps", 1);
-    b.setA(job, "start", 1.0);
-    b.setA(job, "stop", 10.0);
-    EXPECT_EQ(b.run(), ERR_NO_AC_INPUT);
-    EXPECT_STREQ(errMsg, "noise input source has no AC value");
+    for (const char *type : {"Vsource", "Isource"}) {
+        Bench b;
+        b.add(type, "s1", {"in", "0"}, {{"dc", testfe::real(1.0)}});
+        b.R("r1", "in", "out", 1e3);
+        b.R("r2", "out", "0", 1e3);
+        JOB *job = b.job("NOISE");
+        b.setAnode(job, "output", "out");
+        b.setA(job, "input", testfe::name("s1"));
+        b.setA(job, "dec", 1);
+        b.setA(job, "numsteps", 1);
+        b.setA(job, "start", 1.0);
+        b.setA(job, "stop", 10.0);
+        EXPECT_EQ(b.run(), ERR_NO_AC_INPUT) << type;
+        EXPECT_STREQ(errMsg, "noise input source has no AC value") << type;
+    }
 }
 
 TEST(Noise, SummariesAddEveryResistorEveryFewPoints)

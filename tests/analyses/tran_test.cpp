@@ -259,23 +259,23 @@ TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
     }
 }
 
-TEST(Transient, MaxordOutsideTwoToSixNeverRunsShortOfStateVectors)
+// A highest order outside 2 to 6 is refused where it is set, with a message
+// naming the option, and the transient runs with the order the task kept.
+TEST(Transient, MaxordOutsideTwoToSixIsRefusedByTheOption)
 {
     for (int order : {0, 1, 7, 100}) {
         Bench b;
         rcDischarge(b);
         IFvalue v;
         v.iValue = order;
-        b.option("maxord", v); // refused by the option, or by the analysis
+        EXPECT_EQ(b.option("maxord", v), ERR_PARAMETER_VALUE) << "maxord " << order;
+        EXPECT_EQ(testfe::countMessages("option maxord must lie between 2 and 6"), 1);
         tran(b, 1e-5, 1e-3, true);
-        int code = b.run();
-        if (code == 0) {
-            const simtest::Run *run = b.find("TRAN");
-            ASSERT_NE(run, nullptr);
-            EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-1.0), 2e-3);
-        } else {
-            EXPECT_EQ(code, ERR_PARAMETER_VALUE) << "maxord " << order;
-        }
+        ASSERT_EQ(b.run(), 0) << "maxord " << order;
+        EXPECT_EQ(b.ckt->CKTmaxOrder, 2);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-1.0), 2e-3);
     }
     for (int order : {2, 6}) {
         Bench b;

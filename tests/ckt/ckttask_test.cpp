@@ -42,6 +42,7 @@ TEST_F(TaskTest, OptionValuesAndRefusals)
         {"method", text("Gear"), ERR_BAD_METHOD},
         {"maxord", integer(7), ERR_PARAMETER_VALUE},
         {"maxord", integer(0), ERR_PARAMETER_VALUE},
+        {"maxord", integer(1), ERR_PARAMETER_VALUE},
         {"maxord", integer(6), 0},
         {"itl3", integer(5), 0},
         {"srcsteps", integer(3), 0},

@@ -116,10 +116,10 @@ TEST_F(Vsrc, ParametersAndTheirRefusals)
     VSRCinstance *here = reinterpret_cast<VSRCinstance *>(v1);
 
     EXPECT_EQ(set(VSRC_AC, vec({1, 2, 3})), ERR_BAD_PARAMETER);
-    EXPECT_FALSE(here->VSRCsrc.acGiven);
+    EXPECT_FALSE(here->VSRCacGiven);
     EXPECT_EQ(set(VSRC_AC, vec({})), 0);
-    EXPECT_TRUE(here->VSRCsrc.acGiven);
-    EXPECT_FALSE(here->VSRCsrc.acMGiven);
+    EXPECT_TRUE(here->VSRCacGiven);
+    EXPECT_FALSE(here->VSRCacMGiven);
     EXPECT_EQ(set(VSRC_AC, vec({3, 45})), 0);
     EXPECT_EQ(ask(c, v1, VSRC_AC_MAG), 3.0);
     EXPECT_EQ(ask(c, v1, VSRC_AC_PHASE), 45.0);
@@ -127,7 +127,7 @@ TEST_F(Vsrc, ParametersAndTheirRefusals)
     // Time functions: fewer than two numbers are refused; pwl and sffm have
     // ids 8 and 9 but codes 5 and 4; a later function replaces the earlier.
     EXPECT_EQ(set(VSRC_PULSE, vec({1})), ERR_BAD_PARAMETER);
-    EXPECT_EQ(here->VSRCsrc.functionType, 0);
+    EXPECT_EQ(here->VSRCfunctionType, 0);
     EXPECT_EQ(set(VSRC_PWL, vec({0, 1, 2, 3})), 0);
     EXPECT_EQ(askInt(VSRC_FCN_TYPE), WAVE_PWL);
     EXPECT_EQ(set(VSRC_SFFM, vec({0, 1, 5})), 0);
@@ -136,15 +136,15 @@ TEST_F(Vsrc, ParametersAndTheirRefusals)
     IFvalue coeffs{};
     ASSERT_EQ(c.sim->askInstanceQuest(c.ckt, v1, VSRC_FCN_COEFFS, &coeffs, nullptr), 0);
     ASSERT_EQ(coeffs.v.numValue, 3);
-    EXPECT_NE(coeffs.v.vec.rVec, here->VSRCsrc.coeffs);   // a copy
+    EXPECT_NE(coeffs.v.vec.rVec, here->VSRCcoeffs);   // a copy
     EXPECT_EQ(coeffs.v.vec.rVec[2], 5.0);
     txfree(coeffs.v.vec.rVec);
 
     // Distortion inputs: 0 values give magnitude 1, phase 0; more than 2 are refused.
     EXPECT_EQ(set(VSRC_D_F1, vec({})), 0);
-    EXPECT_EQ(here->VSRCsrc.dF1mag, 1.0);
+    EXPECT_EQ(here->VSRCdF1mag, 1.0);
     EXPECT_EQ(set(VSRC_D_F2, vec({1, 2, 3})), ERR_BAD_PARAMETER);
-    EXPECT_FALSE(here->VSRCsrc.dF2given);
+    EXPECT_FALSE(here->VSRCdF2given);
 
     // Unknown ids, queries that cannot be set, model parameters.
     EXPECT_EQ(set(VSRC_CURRENT, real(1)), ERR_BAD_PARAMETER);
@@ -247,6 +247,34 @@ TEST_F(Vsrc, TransientLandsOnPulseAndPwlCorners)
         ASSERT_LT(i, p.refs.size()) << "no time point at " << k.t;
         EXPECT_NEAR(p.at(i, "2"), k.v2, 1e-9) << k.t;
         EXPECT_NEAR(p.at(i, "3"), k.v3, 1e-9) << k.t;
+    }
+}
+
+// Pwl time points that go back are refused before any analysis, for either
+// source, with a message naming it; equal times (a step) stay valid.
+TEST_F(Vsrc, PwlTimesGoingBackAreRefusedNamingTheSource)
+{
+    struct {
+        const char *type, *name;
+        std::vector<double> pwl;
+        int code;
+    } cases[] = {
+        {"Vsource", "vback", {0, 0, 2e-3, 1, 1e-3, 2}, ERR_PARAMETER_VALUE},
+        {"Isource", "iback", {0, 0, 2e-3, 1, 1e-3, 2}, ERR_PARAMETER_VALUE},
+        {"Vsource", "vfirst", {1e-3, 0, 0, 1}, ERR_PARAMETER_VALUE},
+        {"Vsource", "vstep", {0, 0, 1e-3, 0, 1e-3, 1, 3}, 0},
+        {"Isource", "istep", {0, 0, 1e-3, 0, 1e-3, 1e-3}, 0},
+    };
+    for (const auto &k : cases) {
+        install();
+        TestCircuit c;
+        c.add(k.type, k.name, {"1", "0"}, {{"pwl", vec(k.pwl)}, {"dc", real(0)}});
+        c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
+        c.analysis("TRAN", "tran", {{"tstep", real(1e-4)}, {"tstop", real(3e-3)}});
+        EXPECT_EQ(c.run(), k.code) << k.name;
+        std::string text = std::string(k.name) + ": pwl time points must not decrease";
+        EXPECT_EQ(countMessages(text), k.code ? 1 : 0) << k.name;
+        EXPECT_EQ(countMessages("breakpoint in the past"), 0) << k.name;
     }
 }
 

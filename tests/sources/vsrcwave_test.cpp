@@ -112,7 +112,8 @@ TEST(Wave, PiecewiseLinear)
 
 struct Chain : ::testing::Test {
     CKTcircuit *ckt = nullptr;
-    SRCvalues src{};
+    VSRCinstance here{};
+    SRCview src = SRCviewOf(VSRC, &here);
     std::vector<double> coeffs;
 
     void SetUp() override

@@ -229,6 +229,19 @@ int CKTfndDev(CKTcircuit *ckt, int *type, GENinstance **instp, IFuid name, GENmo
     return ERR_NO_DEVICE;
 }
 
+GENinstance *CKTfindSrc(CKTcircuit *ckt, IFuid name, int voltage)
+{
+    for (int t = 0; t < DEVmaxnum; t++) {
+        if (!DEVsrcAccess[t] || DEVsrcAccess[t]->voltage != voltage)
+            continue;
+        int type = t;
+        GENinstance *inst = nullptr;
+        if (CKTfndDev(ckt, &type, &inst, name, nullptr, nullptr) == 0)
+            return inst;
+    }
+    return nullptr;
+}
+
 int CKTtypelook(const char *typeName)
 {
     for (int i = 0; i < DEVmaxnum; i++)

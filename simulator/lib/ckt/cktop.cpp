@@ -204,11 +204,8 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message)
             GENinstance *src = job->TRCVvElt[i];
             double value = 0;
             int given = 0;
-            if (src) {
-                int t = src->GENmodPtr->GENmodType;
-                if (t >= 0 && t < DEVmaxnum && DEVsrcAccess[t])
-                    DEVsrcAccess[t]->getDc(src, &value, &given);
-            }
+            if (src && DEVsrcHooksOf(src))
+                DEVsrcHooksOf(src)->getDc(src, &value, &given);
             buf.add(" %s = %g: ", nameOr(job->TRCVvName[i]), value);
         }
         break;

@@ -159,9 +159,18 @@ int CKTsetOpt(CKTcircuit *ckt, JOB *anal, int opt, IFvalue *val)
             return ERR_BAD_METHOD;
         break;
     case 20:
-        // The circuit holds state vectors for orders up to CKT_MAX_ORDER only.
-        if (val->iValue < 1 || val->iValue > CKT_MAX_ORDER)
+        // The circuit holds state vectors for orders up to CKT_MAX_ORDER
+        // only, and the transient's error estimate reads vectors 0 to 3,
+        // which exist from a highest order of 2 on. A value outside that
+        // range is refused here, where the user sets it; the task keeps its
+        // order and the transient runs with it.
+        if (val->iValue < 2 || val->iValue > CKT_MAX_ORDER) {
+            SPfrontEnd->IFerror(SEVERITY_WARNING,
+                                "option maxord must lie between 2 and 6; it keeps its value",
+                                nullptr);
+            errMsg = "Maximum integration order must lie between 2 and 6";
             return ERR_PARAMETER_VALUE;
+        }
         task->TSKmaxOrder = val->iValue;
         break;
     case 15: task->TSKdefaultMosL = val->rValue; break;

@@ -63,35 +63,17 @@ int DCTaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)
 // The output run; one for all DC jobs, kept across a pause.
 static IFplot dcPlot;
 
-static DEVsrcHooks *hooksOf(GENinstance *src)
-{
-    int t = src->GENmodPtr->GENmodType;
-    return t >= 0 && t < DEVmaxnum ? DEVsrcAccess[t] : nullptr;
-}
-
 static double sourceValue(GENinstance *src)
 {
     double value = 0;
     int given = 0;
-    hooksOf(src)->getDc(src, &value, &given);
+    DEVsrcHooksOf(src)->getDc(src, &value, &given);
     return value;
 }
 
 static void setSourceValue(GENinstance *src, double value)
 {
-    hooksOf(src)->setDc(src, value, 1);
-}
-
-// The instance of a source type with this name (the same uid), or NULL.
-static GENinstance *findSource(CKTcircuit *ckt, int type, IFuid name)
-{
-    if (type < 0 || DEVsrcAccess[type] == nullptr)
-        return nullptr;
-    for (GENmodel *m = ckt->CKThead[type]; m; m = m->GENnextModel)
-        for (GENinstance *i = m->GENinstances; i; i = i->GENnextInstance)
-            if (i->GENname == name)
-                return i;
-    return nullptr;
+    DEVsrcHooksOf(src)->setDc(src, value, 1);
 }
 
 // Gives every source found so far its own DC value and flag back.
@@ -100,7 +82,7 @@ static void restoreSources(TRCV *job)
     for (int i = 0; i <= job->TRCVnestLevel && i < 2; i++) {
         GENinstance *src = job->TRCVvElt[i];
         if (src)
-            hooksOf(src)->setDc(src, job->TRCVvSave[i], job->TRCVgSave[i]);
+            DEVsrcHooksOf(src)->setDc(src, job->TRCVvSave[i], job->TRCVgSave[i]);
     }
 }
 
@@ -124,7 +106,7 @@ static bool stepMoves(double start, double stop, double step)
            start + step != start && stop + step != stop;
 }
 
-static int startSweep(CKTcircuit *ckt, TRCV *job, int vcode, int icode)
+static int startSweep(CKTcircuit *ckt, TRCV *job)
 {
     // A sweep left paused and now started afresh gives its sources back and
     // ends its run first.
@@ -148,20 +130,18 @@ static int startSweep(CKTcircuit *ckt, TRCV *job, int vcode, int icode)
 
     job->TRCVvElt[0] = job->TRCVvElt[1] = nullptr;
     for (int i = 0; i <= job->TRCVnestLevel; i++) {
-        int type = vcode;
-        GENinstance *src = findSource(ckt, vcode, job->TRCVvName[i]);
-        if (src == nullptr) {
-            type = icode;
-            src = findSource(ckt, icode, job->TRCVvName[i]);
-        }
+        // A voltage source of the name first, else a current source.
+        GENinstance *src = CKTfindSrc(ckt, job->TRCVvName[i], 1);
+        if (src == nullptr)
+            src = CKTfindSrc(ckt, job->TRCVvName[i], 0);
         if (src == nullptr) {
             IFuid names[1] = {job->TRCVvName[i]};
             SPfrontEnd->IFerror(SEVERITY_FATAL, "DCtrCurv: source %s not in circuit", names);
             return abandon(job, ERR_NO_DEVICE);
         }
         job->TRCVvElt[i] = src;
-        hooksOf(src)->getDc(src, &job->TRCVvSave[i], &job->TRCVgSave[i]);
-        job->TRCVvType[i] = type;
+        DEVsrcHooksOf(src)->getDc(src, &job->TRCVvSave[i], &job->TRCVgSave[i]);
+        job->TRCVvType[i] = src->GENmodPtr->GENmodType;
         setSourceValue(src, job->TRCVvStart[i]);
     }
 
@@ -185,14 +165,12 @@ static int startSweep(CKTcircuit *ckt, TRCV *job, int vcode, int icode)
 int DCtrCurv(CKTcircuit *ckt, int restart)
 {
     TRCV *job = reinterpret_cast<TRCV *>(ckt->CKTcurJob);
-    int vcode = CKTtypelook("Vsource");
-    int icode = CKTtypelook("Isource");
     int useIc = ckt->CKTmode & MODE_USE_IC;
     int i;
     bool firstPoint;
 
     if (restart || job->TRCVnestState < 0 || job->TRCVvElt[0] == nullptr || !dcPlot) {
-        int error = startSweep(ckt, job, vcode, icode);
+        int error = startSweep(ckt, job);
         if (error)
             return error;
         i = 0;

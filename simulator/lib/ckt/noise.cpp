@@ -9,8 +9,6 @@
 #include "frontend.h"
 #include "smpdefs.h"
 #include "simutil.h"
-#include "../dev/isrc/isrcdefs.h"
-#include "../dev/vsrc/vsrcdefs.h"
 
 // ------------------------------------------------------------ parameters
 
@@ -240,42 +238,20 @@ namespace {
 
 Ndata *noiseData; // kept across a pause
 
-// Whether an independent source was given an AC value.
-bool sourceHasAc(GENinstance *inst, int type)
-{
-    if (type == CKTtypelook("Vsource"))
-        return reinterpret_cast<VSRCinstance *>(inst)->VSRCsrc.acGiven;
-    return reinterpret_cast<sISRCinstance *>(inst)->ISRCsrc.acGiven;
-}
-
 // The input source must exist and have an AC value.
 int checkInput(CKTcircuit *ckt, NOISEAN *job)
 {
-    int vtype = CKTtypelook("Vsource");
-    if (vtype >= 0) {
-        int type = vtype;
-        GENinstance *inst = nullptr;
-        if (CKTfndDev(ckt, &type, &inst, job->input, nullptr, nullptr) == 0) {
-            if (!sourceHasAc(inst, vtype)) {
-                errMsg = "noise input source has no AC value";
-                return ERR_NO_AC_INPUT;
-            }
-            return 0;
-        }
+    GENinstance *inst = CKTfindSrc(ckt, job->input, 1);
+    if (inst == nullptr)
+        inst = CKTfindSrc(ckt, job->input, 0);
+    if (inst == nullptr) {
+        IFuid names[1] = {job->input};
+        SPfrontEnd->IFerror(SEVERITY_WARNING, "Noise input source %s not in circuit", names);
+        return ERR_NOT_FOUND;
     }
-    int itype = CKTtypelook("Isource");
-    if (itype >= 0) {
-        int type = itype;
-        GENinstance *inst = nullptr;
-        if (CKTfndDev(ckt, &type, &inst, job->input, nullptr, nullptr) != 0) {
-            IFuid names[1] = {job->input};
-            SPfrontEnd->IFerror(SEVERITY_WARNING, "Noise input source %s not in circuit", names);
-            return ERR_NOT_FOUND;
-        }
-        if (!sourceHasAc(inst, itype)) {
-            errMsg = "noise input source has no AC value";
-            return ERR_NO_AC_INPUT;
-        }
+    if (!DEVsrcHooksOf(inst)->acGiven(inst)) {
+        errMsg = "noise input source has no AC value";
+        return ERR_NO_AC_INPUT;
     }
     return 0;
 }

@@ -108,14 +108,12 @@ int TFanal(CKTcircuit *ckt, int restart)
         return error;
 
     // The input: a current source, else a voltage source.
-    int itype = CKTtypelook("Isource");
-    int vtype = CKTtypelook("Vsource");
-    GENinstance *in = nullptr;
-    if (itype != -1 && CKTfndDev(ckt, &itype, &in, job->TFJinSrc, nullptr, nullptr) == 0) {
+    GENinstance *in = CKTfindSrc(ckt, job->TFJinSrc, 0);
+    if (in) {
         job->TFJflags = (job->TFJflags | TF_IN_CURRENT) & ~TF_IN_VOLTAGE;
     } else {
-        in = nullptr;
-        if (vtype == -1 || CKTfndDev(ckt, &vtype, &in, job->TFJinSrc, nullptr, nullptr) != 0) {
+        in = CKTfindSrc(ckt, job->TFJinSrc, 1);
+        if (in == nullptr) {
             job->TFJflags &= ~TF_IN_VOLTAGE;
             return notInCircuit(job->TFJinSrc);
         }
@@ -125,14 +123,10 @@ int TFanal(CKTcircuit *ckt, int restart)
     bool outSource = job->TFJflags & TF_OUT_SOURCE;
 
     int inPos = 0, inNeg = 0, inBranch = 0;
-    if (inCurrent) {
-        DEVsrcHooks *hooks = DEVsrcAccess[itype];
-        if (hooks == nullptr)
-            return notInCircuit(job->TFJinSrc);
-        hooks->nodes(in, &inPos, &inNeg);
-    } else if ((inBranch = CKTfndBranch(ckt, job->TFJinSrc)) == 0) {
+    if (inCurrent)
+        DEVsrcHooksOf(in)->nodes(in, &inPos, &inNeg);
+    else if ((inBranch = CKTfndBranch(ckt, job->TFJinSrc)) == 0)
         return notInCircuit(job->TFJinSrc);
-    }
     int outBranch = 0;
     if (outSource && (outBranch = CKTfndBranch(ckt, job->TFJoutSrc)) == 0)
         return notInCircuit(job->TFJoutSrc);

@@ -103,7 +103,8 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
         return ERR_PARAMETER_VALUE;
     }
     // The order steps between 1 and 2 and its error estimate reads state
-    // vectors 0 to 3, which set-up allocates only for a highest order of 2 to 6.
+    // vectors 0 to 3, which set-up allocates only for a highest order of 2 to
+    // 6. The option refuses any other value; this guards the circuit record.
     if (ckt->CKTmaxOrder < 2 || ckt->CKTmaxOrder > CKT_MAX_ORDER) {
         errMsg = "Maximum integration order must lie between 2 and 6";
         return ERR_PARAMETER_VALUE;

@@ -71,3 +71,9 @@ void DEVdestroyList(GENmodel **head)
     }
     *head = nullptr;
 }
+
+DEVsrcHooks *DEVsrcHooksOf(GENinstance *src)
+{
+    int t = src->GENmodPtr->GENmodType;
+    return t >= 0 && t < DEVmaxnum ? DEVsrcAccess[t] : nullptr;
+}

@@ -76,6 +76,12 @@ static sISRCinstance *asInstance(GENinstance *inst)
     return reinterpret_cast<sISRCinstance *>(inst);
 }
 
+// The shared values of an instance.
+static SRCview viewOf(sISRCinstance *here)
+{
+    return SRCviewOf(ISRC, here);
+}
+
 template <typename Fn>
 static int eachInstance(GENmodel *models, Fn fn)
 {
@@ -116,7 +122,7 @@ int ISRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)
     SRCparm which = sharedParm(id);
     if (which >= SRC_COEFFS)
         return ERR_BAD_PARAMETER;   // queries only
-    return SRCparam(asInstance(inst)->ISRCsrc, which, value);
+    return SRCparam(viewOf(asInstance(inst)), which, value);
 }
 
 int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector)
@@ -130,13 +136,13 @@ int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
         const double *x = ckt->CKTrhsOld;
         double v = x ? x[here->ISRCposNode] - x[here->ISRCnegNode] : 0.0;
         // The power takes the DC value, not the present value of a function.
-        value->rValue = id == ISRC_VOLTS ? v : -v * here->ISRCsrc.dcValue;
+        value->rValue = id == ISRC_VOLTS ? v : -v * here->ISRCdcValue;
         return 0;
     }
     case ISRC_AC:
         return ERR_BAD_PARAMETER;   // set only
     default:
-        return SRCask(here->ISRCsrc, sharedParm(id), value);
+        return SRCask(viewOf(here), sharedParm(id), value);
     }
 }
 
@@ -147,10 +153,9 @@ int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
 int ISRCtemp(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](sISRCinstance *here) {
-        SRCtemp(here->ISRCsrc, here->ISRCname,
+        return SRCtemp(viewOf(here), here->ISRCname,
                 "Source %s has no DC value, transient time 0 value used",
                 "Source %s has no value, DC 0 assumed\n");
-        return 0;
     });
 }
 
@@ -159,7 +164,7 @@ int ISRCload(GENmodel *models, CKTcircuit *ckt)
     return eachInstance(models, [&](sISRCinstance *here) {
         // Without a time function the DC value follows source stepping in
         // every mode, the operating point ahead of a transient included.
-        double value = SRCvalue(ckt, here->ISRCsrc, ISRC_SFFM_TWO_PI, true);
+        double value = SRCvalue(ckt, viewOf(here), ISRC_SFFM_TWO_PI, true);
         ckt->CKTrhs[here->ISRCposNode] += value;
         ckt->CKTrhs[here->ISRCnegNode] -= value;
         return 0;
@@ -169,10 +174,10 @@ int ISRCload(GENmodel *models, CKTcircuit *ckt)
 int ISRCacLoad(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](sISRCinstance *here) {
-        ckt->CKTrhs[here->ISRCposNode] += here->ISRCsrc.acReal;
-        ckt->CKTrhs[here->ISRCnegNode] -= here->ISRCsrc.acReal;
-        ckt->CKTirhs[here->ISRCposNode] += here->ISRCsrc.acImag;
-        ckt->CKTirhs[here->ISRCnegNode] -= here->ISRCsrc.acImag;
+        ckt->CKTrhs[here->ISRCposNode] += here->ISRCacReal;
+        ckt->CKTrhs[here->ISRCnegNode] -= here->ISRCacReal;
+        ckt->CKTirhs[here->ISRCposNode] += here->ISRCacImag;
+        ckt->CKTirhs[here->ISRCnegNode] -= here->ISRCacImag;
         return 0;
     });
 }
@@ -180,7 +185,7 @@ int ISRCacLoad(GENmodel *models, CKTcircuit *ckt)
 int ISRCaccept(CKTcircuit *ckt, GENmodel *models)
 {
     return eachInstance(models,
-                        [&](sISRCinstance *here) { return SRCaccept(ckt, here->ISRCsrc); });
+                        [&](sISRCinstance *here) { return SRCaccept(ckt, viewOf(here)); });
 }
 
 void ISRCdestroy(GENmodel **head)
@@ -192,6 +197,6 @@ void ISRCdestroy(GENmodel **head)
  * The DC value and terminals as the sweep and transfer function see them
  * ------------------------------------------------------------------------- */
 
-using Hooks = SRChooks<sISRCinstance, &sISRCinstance::ISRCsrc, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
+using Hooks = SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
 
-DEVsrcHooks ISRCsrcHooks = {Hooks::getDc, Hooks::setDc, Hooks::nodes};
+DEVsrcHooks ISRCsrcHooks = {0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};

@@ -18,7 +18,27 @@ struct sISRCinstance {
     GENinstanceHead(ISRC, ISRCmodel, sISRCinstance);   // the state word is not used
     int ISRCnegNode;         // terminal 1, "I+"
     int ISRCposNode;         // terminal 2, "I-"
-    SRCvalues ISRCsrc;       // DC value, AC phasor, time function
+    int ISRCfunctionType;    // WAVE_* code, 0 for none
+    int ISRCfunctionOrder;   // number of coefficients
+    double *ISRCcoeffs;      // the parser's vector; not owned
+    double ISRCdcValue;
+    double ISRCacPhase;      // degrees
+    double ISRCacMag;
+    double ISRCacReal;       // phasor, from the temperature pass
+    double ISRCacImag;
+    double ISRCdF1mag;       // distortion inputs: stored, read by no analysis
+    double ISRCdF2mag;
+    double ISRCdF1phase;
+    double ISRCdF2phase;
+    bool ISRCdcGiven;        // given flags
+    bool ISRCacGiven;
+    bool ISRCacMGiven;
+    bool ISRCacPGiven;
+    bool ISRCfuncTGiven;
+    bool ISRCcoeffsGiven;
+    bool ISRCdGiven;
+    bool ISRCdF1given;
+    bool ISRCdF2given;
 };
 
 GENcheckHeads(ISRC, ISRCmodel, sISRCinstance, ISRCnegNode);

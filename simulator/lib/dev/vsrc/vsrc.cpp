@@ -77,6 +77,12 @@ static VSRCinstance *asInstance(GENinstance *inst)
     return reinterpret_cast<VSRCinstance *>(inst);
 }
 
+// The shared values of an instance.
+static SRCview viewOf(VSRCinstance *here)
+{
+    return SRCviewOf(VSRC, here);
+}
+
 template <typename Fn>
 static int eachInstance(GENmodel *models, Fn fn)
 {
@@ -117,7 +123,7 @@ int VSRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)
     SRCparm which = sharedParm(id);
     if (which >= SRC_COEFFS)
         return ERR_BAD_PARAMETER;   // queries only
-    return SRCparam(asInstance(inst)->VSRCsrc, which, value);
+    return SRCparam(viewOf(asInstance(inst)), which, value);
 }
 
 int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector)
@@ -135,7 +141,7 @@ int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
         return 0;
     }
     default:
-        return SRCask(here->VSRCsrc, sharedParm(id), value);
+        return SRCask(viewOf(here), sharedParm(id), value);
     }
 }
 
@@ -205,9 +211,8 @@ int VSRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)
 int VSRCtemp(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
-        SRCtemp(here->VSRCsrc, here->VSRCname, "%s: no DC value, transient time 0 value used",
+        return SRCtemp(viewOf(here), here->VSRCname, "%s: no DC value, transient time 0 value used",
                 "%s: has no value, DC 0 assumed");
-        return 0;
     });
 }
 
@@ -231,7 +236,7 @@ int VSRCload(GENmodel *models, CKTcircuit *ckt)
         stampIncidence(here);
         // Without a time function the DC value is not scaled by source stepping
         // outside the DC modes (the current source scales it).
-        ckt->CKTrhs[here->VSRCbranch] += SRCvalue(ckt, here->VSRCsrc, VSRC_SFFM_TWO_PI, false);
+        ckt->CKTrhs[here->VSRCbranch] += SRCvalue(ckt, viewOf(here), VSRC_SFFM_TWO_PI, false);
         return 0;
     });
 }
@@ -240,8 +245,8 @@ int VSRCacLoad(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
         stampIncidence(here);
-        ckt->CKTrhs[here->VSRCbranch] += here->VSRCsrc.acReal;
-        ckt->CKTirhs[here->VSRCbranch] += here->VSRCsrc.acImag;
+        ckt->CKTrhs[here->VSRCbranch] += here->VSRCacReal;
+        ckt->CKTirhs[here->VSRCbranch] += here->VSRCacImag;
         return 0;
     });
 }
@@ -251,7 +256,7 @@ int VSRCacLoad(GENmodel *models, CKTcircuit *ckt)
 int VSRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
-        if (here->VSRCsrc.acGiven) {
+        if (here->VSRCacGiven) {
             *here->VSRCposIbrptr += 1.0;
             *here->VSRCnegIbrptr -= 1.0;
             *here->VSRCibrIbrptr += 1.0;
@@ -265,7 +270,7 @@ int VSRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 int VSRCaccept(CKTcircuit *ckt, GENmodel *models)
 {
     return eachInstance(models,
-                        [&](VSRCinstance *here) { return SRCaccept(ckt, here->VSRCsrc); });
+                        [&](VSRCinstance *here) { return SRCaccept(ckt, viewOf(here)); });
 }
 
 void VSRCdestroy(GENmodel **head)
@@ -277,6 +282,6 @@ void VSRCdestroy(GENmodel **head)
  * The DC value and terminals as the sweep and transfer function see them
  * ------------------------------------------------------------------------- */
 
-using Hooks = SRChooks<VSRCinstance, &VSRCinstance::VSRCsrc, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
+using Hooks = SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
 
-DEVsrcHooks VSRCsrcHooks = {Hooks::getDc, Hooks::setDc, Hooks::nodes};
+DEVsrcHooks VSRCsrcHooks = {1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};

@@ -13,33 +13,6 @@ enum : int {
     WAVE_PWL = 5,
 };
 
-// The values both independent sources carry: DC value, AC phasor, time
-// function and distortion inputs, with their given bits. One body of
-// parameter, query and temperature code (vsrcwave.cpp) serves both sources.
-struct SRCvalues {
-    int functionType;        // WAVE_* code, 0 for none
-    int functionOrder;       // number of coefficients
-    double *coeffs;          // the parser's vector; not owned
-    double dcValue;
-    double acPhase;          // degrees
-    double acMag;
-    double acReal;           // phasor, from the temperature pass
-    double acImag;
-    double dF1mag;           // distortion inputs: stored, read by no analysis
-    double dF2mag;
-    double dF1phase;
-    double dF2phase;
-    unsigned dcGiven : 1;
-    unsigned acGiven : 1;
-    unsigned acMGiven : 1;
-    unsigned acPGiven : 1;
-    unsigned funcTGiven : 1;
-    unsigned coeffsGiven : 1;
-    unsigned dGiven : 1;
-    unsigned dF1given : 1;
-    unsigned dF2given : 1;
-};
-
 struct VSRCinstance;
 
 // The model only holds instance lists: the type has no model parameters.
@@ -52,12 +25,32 @@ struct VSRCinstance {
     int VSRCposNode;         // terminal 1, "V+"
     int VSRCnegNode;         // terminal 2, "V-"
     int VSRCbranch;          // branch current equation, 0 until made
-    SRCvalues VSRCsrc;       // DC value, AC phasor, time function
+    int VSRCfunctionType;    // WAVE_* code, 0 for none
+    int VSRCfunctionOrder;   // number of coefficients
+    double *VSRCcoeffs;      // the parser's vector; not owned
+    double VSRCdcValue;
+    double VSRCacPhase;      // degrees
+    double VSRCacMag;
+    double VSRCacReal;       // phasor, from the temperature pass
+    double VSRCacImag;
+    double VSRCdF1mag;       // distortion inputs: stored, read by no analysis
+    double VSRCdF2mag;
+    double VSRCdF1phase;
+    double VSRCdF2phase;
     double *VSRCposIbrptr;   // (V+, branch)
     double *VSRCnegIbrptr;   // (V-, branch)
     double *VSRCibrPosptr;   // (branch, V+)
     double *VSRCibrNegptr;   // (branch, V-)
     double *VSRCibrIbrptr;   // (branch, branch), made by the pole-zero set-up only
+    bool VSRCdcGiven;        // given flags
+    bool VSRCacGiven;
+    bool VSRCacMGiven;
+    bool VSRCacPGiven;
+    bool VSRCfuncTGiven;
+    bool VSRCcoeffsGiven;
+    bool VSRCdGiven;
+    bool VSRCdF1given;
+    bool VSRCdF2given;
 };
 
 GENcheckHeads(VSRC, VSRCmodel, VSRCinstance, VSRCposNode);
@@ -110,7 +103,44 @@ void VSRCdestroy(GENmodel **head);
 constexpr double VSRC_SFFM_TWO_PI = 6.283185308;
 constexpr double ISRC_SFFM_TWO_PI = 6.283185307179586;
 
-// The settable and queryable values of SRCvalues; each source maps its own
+// The values both independent sources carry, seen through references to
+// the fields of one instance record: one body of parameter, query, value and
+// temperature code (vsrcwave.cpp) serves both sources. SRCviewOf(P, here)
+// builds the view of an instance whose fields carry the prefix P.
+struct SRCview {
+    int &functionType;
+    int &functionOrder;
+    double *&coeffs;
+    double &dcValue;
+    double &acPhase;
+    double &acMag;
+    double &acReal;
+    double &acImag;
+    double &dF1mag;
+    double &dF2mag;
+    double &dF1phase;
+    double &dF2phase;
+    bool &dcGiven;
+    bool &acGiven;
+    bool &acMGiven;
+    bool &acPGiven;
+    bool &funcTGiven;
+    bool &coeffsGiven;
+    bool &dGiven;
+    bool &dF1given;
+    bool &dF2given;
+};
+
+#define SRCviewOf(P, here)                                                                   \
+    SRCview{(here)->P##functionType, (here)->P##functionOrder, (here)->P##coeffs,            \
+            (here)->P##dcValue,      (here)->P##acPhase,       (here)->P##acMag,             \
+            (here)->P##acReal,       (here)->P##acImag,        (here)->P##dF1mag,            \
+            (here)->P##dF2mag,       (here)->P##dF1phase,      (here)->P##dF2phase,          \
+            (here)->P##dcGiven,      (here)->P##acGiven,       (here)->P##acMGiven,          \
+            (here)->P##acPGiven,     (here)->P##funcTGiven,    (here)->P##coeffsGiven,       \
+            (here)->P##dGiven,       (here)->P##dF1given,      (here)->P##dF2given}
+
+// The settable and queryable values of a source; each source maps its own
 // parameter ids onto these.
 enum SRCparm : int {
     SRC_NONE,
@@ -142,24 +172,26 @@ struct SRCidMap {
 SRCparm SRCmapId(const SRCidMap *map, int count, int id);
 // Sets one value; ERR_BAD_PARAMETER for a vector of the wrong length or a
 // value that cannot be set, and the record is then unchanged.
-int SRCparam(SRCvalues &src, SRCparm which, const IFvalue *value);
+int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value);
 // Answers one value; vectors are new allocations owned by the caller.
-int SRCask(const SRCvalues &src, SRCparm which, IFvalue *value);
+int SRCask(const SRCview &src, SRCparm which, IFvalue *value);
 // The temperature pass: AC defaults, the missing-DC warning with the source's
-// own texts (one "%s" for the name), and the AC phasor.
-void SRCtemp(SRCvalues &src, IFuid name, const char *noDcWithFunction, const char *noValue);
+// own texts (one "%s" for the name), and the AC phasor. A pwl function whose
+// time points decrease is refused with a message naming the source and
+// ERR_PARAMETER_VALUE.
+int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue);
 // Value the source drives in the present mode: the DC value times the source
 // stepping factor in the DC operating point and sweep when a DC value was
 // given, else the time function at time 0 (in any DC mode) or at CKTtime;
 // without a function the DC value, scaled by the factor when scaleBare is set.
-double SRCvalue(const CKTcircuit *ckt, const SRCvalues &src, double sffmTwoPi, bool scaleBare);
+double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare);
 // Value of a time function at time t; missing coefficients default from the
 // transient's step and final time.
 double SRCwaveValue(int type, const double *coeffs, int order, double t, double step,
                     double finalTime, double sffmTwoPi);
 // After an accepted transient point on a breakpoint: sets the breakpoint of
 // the next pulse corner or pwl point; 0 or the code of CKTsetBreak.
-int SRCaccept(CKTcircuit *ckt, const SRCvalues &src);
+int SRCaccept(CKTcircuit *ckt, const SRCview &src);
 
 // Calls fn(instance) for every instance of every model of a source type's
 // list, in list order; stops at and returns the first non-zero result.
@@ -173,21 +205,25 @@ int SRCeachInstance(GENmodel *models, Fn fn)
     return 0;
 }
 
-// The access of the DC sweep and the transfer function to a source type:
-// its DC value and given bit in the member Src, its terminals Pos and Neg.
-template <typename Inst, SRCvalues Inst::*Src, int Inst::*Pos, int Inst::*Neg>
+// The access of the analyses to a source type: its DC value, given bits
+// and AC flag through the view View, its terminals Pos and Neg.
+template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg>
 struct SRChooks {
     static void getDc(GENinstance *inst, double *value, int *given)
     {
-        const SRCvalues &src = reinterpret_cast<Inst *>(inst)->*Src;
+        SRCview src = View(reinterpret_cast<Inst *>(inst));
         *value = src.dcValue;
         *given = src.dcGiven;
     }
     static void setDc(GENinstance *inst, double value, int given)
     {
-        SRCvalues &src = reinterpret_cast<Inst *>(inst)->*Src;
+        SRCview src = View(reinterpret_cast<Inst *>(inst));
         src.dcValue = value;
-        src.dcGiven = given ? 1 : 0;
+        src.dcGiven = given != 0;
+    }
+    static int acGiven(GENinstance *inst)
+    {
+        return View(reinterpret_cast<Inst *>(inst)).acGiven;
     }
     static void nodes(GENinstance *inst, int *pos, int *neg)
     {

@@ -138,7 +138,7 @@ double SRCwaveValue(int type, const double *c, int n, double t, double step,
     }
 }
 
-double SRCvalue(const CKTcircuit *ckt, const SRCvalues &src, double sffmTwoPi, bool scaleBare)
+double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare)
 {
     int mode = ckt->CKTmode;
     if ((mode & (MODE_DC_OP | MODE_DC_SWEEP)) && src.dcGiven)
@@ -206,7 +206,7 @@ static int pulseCorner(const Pulse &p, double time, double *at)
     return 1;
 }
 
-int SRCaccept(CKTcircuit *ckt, const SRCvalues &src)
+int SRCaccept(CKTcircuit *ckt, const SRCview &src)
 {
     if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_TRANSIENT_OP)) || !ckt->CKTbreak)
         return 0;
@@ -246,7 +246,7 @@ static int magPhase(const IFvalue *value, double *mag, double *phase)
     return n < 0 ? 0 : n;
 }
 
-static int setFunction(SRCvalues &src, int code, const IFvalue *value)
+static int setFunction(const SRCview &src, int code, const IFvalue *value)
 {
     if (value->v.numValue < 2)
         return ERR_BAD_PARAMETER;
@@ -258,7 +258,7 @@ static int setFunction(SRCvalues &src, int code, const IFvalue *value)
     return 0;
 }
 
-static int setDistortion(SRCvalues &src, bool second, const IFvalue *value)
+static int setDistortion(const SRCview &src, bool second, const IFvalue *value)
 {
     double mag = 1.0, phase = 0.0;
     if (magPhase(value, &mag, &phase) < 0)
@@ -284,7 +284,7 @@ SRCparm SRCmapId(const SRCidMap *map, int count, int id)
     return SRC_NONE;
 }
 
-int SRCparam(SRCvalues &src, SRCparm which, const IFvalue *value)
+int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value)
 {
     switch (which) {
     case SRC_DC:
@@ -332,7 +332,7 @@ static void newVector(IFvalue *value, const double *values, int n)
         value->v.vec.rVec[i] = values[i];
 }
 
-int SRCask(const SRCvalues &src, SRCparm which, IFvalue *value)
+int SRCask(const SRCview &src, SRCparm which, IFvalue *value)
 {
     switch (which) {
     case SRC_DC: value->rValue = src.dcValue; return 0;
@@ -358,17 +358,34 @@ int SRCask(const SRCvalues &src, SRCparm which, IFvalue *value)
  * Temperature pass
  * ------------------------------------------------------------------------- */
 
-void SRCtemp(SRCvalues &src, IFuid name, const char *noDcWithFunction, const char *noValue)
+// Whether the time points of a pwl vector never decrease (equal times make
+// a step); the lone last number of an odd count is no time.
+static bool pwlTimesInOrder(const double *c, int n)
 {
+    for (int i = 0; i + 1 < n / 2; i++)
+        if (!(c[2 * i + 2] >= c[2 * i]))
+            return false;
+    return true;
+}
+
+int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue)
+{
+    IFuid names[1] = {name};
+    // Time points that go back would ask the transient for a breakpoint in
+    // its past: refuse the source before any analysis runs.
+    if (src.functionType == WAVE_PWL && !pwlTimesInOrder(src.coeffs, src.functionOrder)) {
+        SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: pwl time points must not decrease", names);
+        errMsg = "pwl time points must not decrease";
+        return ERR_PARAMETER_VALUE;
+    }
     if (src.acGiven && !src.acMGiven)
         src.acMag = 1.0;
     if (src.acGiven && !src.acPGiven)
         src.acPhase = 0.0;
-    if (!src.dcGiven) {
-        IFuid names[1] = {name};
+    if (!src.dcGiven)
         SPfrontEnd->IFerror(SEVERITY_WARNING, src.funcTGiven ? noDcWithFunction : noValue, names);
-    }
     double radians = src.acPhase * 0.017453292519943295;
     src.acReal = src.acMag * std::cos(radians);
     src.acImag = src.acMag * std::sin(radians);
+    return 0;
 }
