@@ -294,7 +294,8 @@ OSErr WriteTrailer(int16_t refNum)
 namespace {
 
 // The header's window fields: the windows' own when they exist, else those
-// kept from the last file.
+// kept from the last file. Without a waveform window its rectangle is the
+// circuit window's again.
 HeaderWindows currentWindows()
 {
     HeaderWindows h = SavedWindows;
@@ -304,6 +305,8 @@ HeaderWindows currentWindows()
         GetWindowRect(MainWnd, &h.circuitRect);
         h.waveRect = h.circuitRect;
     }
+    if (WaveWindow && IsWindow(WaveWindow))
+        GetWindowRect(WaveWindow, &h.waveRect);
     return h;
 }
 
