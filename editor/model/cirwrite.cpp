@@ -103,7 +103,7 @@ int16_t FindObjPosition(const ObjListNode *device)
         if (o->level == 0 && !(o->flags & ifDeleted))
             n++;
         if (o == device)
-            return o->level == 0 ? n : 0;
+            return o->level == 0 && !(o->flags & ifDeleted) ? n : 0;
     }
     return 0;
 }
@@ -117,7 +117,7 @@ int16_t FindWirePosition(const WireListNode *wire)
         if (w->level == 0 && !(w->flags & ifDeleted))
             n++;
         if (w == wire)
-            return w->level == 0 ? n : 0;
+            return w->level == 0 && !(w->flags & ifDeleted) ? n : 0;
     }
     return 0;
 }

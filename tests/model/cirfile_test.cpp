@@ -150,6 +150,18 @@ TEST_F(CircuitFile, WirePositionsCountOnlyTopLevelDevices)
     EXPECT_EQ(getI16(&f[at]), 1);
     EXPECT_EQ(getI16(&f[at + 2 + 42]), 1);
     EXPECT_EQ(getI16(&f[at + 2 + 44]), 3);
+    // The same positions by query; an internal or deleted item has none.
+    EXPECT_EQ(FindObjPosition(c), 3);
+    EXPECT_EQ(FindObjPosition(inner), 0);
+    EXPECT_EQ(FindObjPosition(nullptr), 0);
+    b->flags |= ifDeleted;
+    EXPECT_EQ(FindObjPosition(b), 0);
+    EXPECT_EQ(FindObjPosition(c), 2);
+    WireListNode *w2 = AddWire(b, 1, c, 1, {{50, 0}, {90, 0}});
+    EXPECT_EQ(FindWirePosition(w2), 2);
+    WireListHead->next->flags |= ifDeleted;
+    EXPECT_EQ(FindWirePosition(WireListHead->next), 0);
+    EXPECT_EQ(FindWirePosition(w2), 1);
 }
 
 TEST_F(CircuitFile, DeviceMissingFromLibraryKeepsWiresAndProbesOnTheirDevices)
