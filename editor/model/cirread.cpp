@@ -825,12 +825,11 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
                 SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
             }
             Waves = (flags >> 24) & 1 ? TRUE : FALSE;
-            if (Waves)
-                if (HWND wave = WaveWindowMake()) {
-                    if (insideFrame(h.waveRect))
-                        placeWindow(wave, h.waveRect);
-                    BringWindowToTop(wave);
-                }
+            if (Waves && WaveWindowMake(hInst) && WaveWindow) {
+                if (insideFrame(h.waveRect))
+                    placeWindow(WaveWindow, h.waveRect);
+                BringWindowToTop(WaveWindow);
+            }
             ApplyDisplayFlags(flags);
             ShowToolBar(fToolBar);
         }

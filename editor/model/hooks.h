@@ -75,7 +75,9 @@ extern int32_t SimCount;
 void BuildScopeList();
 void DisposeOfScopeList();
 int32_t ScopeRecordCount();
-HWND WaveWindowMake();
+extern HWND WaveWindow;          // the waveform window; null while it is closed
+// Creates and shows the waveform window (WaveWindow); 1 on success, else 0.
+int16_t WaveWindowMake(HINSTANCE instance);
 void SetSimVarsToStopped();
 void UpdateWaveWindow();
 // Resets the digital simulation; the number of nodes.

@@ -34,7 +34,9 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
 OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib);
 bool ValidZirovObject(int16_t type);
 
-// Reads a shape count and the shapes into a list in file order.
+// Reads a shape count and the shapes into a list in file order. These two
+// readers report a failed allocation by codes of their own, which the
+// library readers turn into their allocation texts.
 OSErr ReadShapeList(int16_t refNum, ShapeNode **first);
 OSErr WriteShapeList(int16_t refNum, const ShapeNode *first);
 // Reads a picture size and the picture bytes of a type 163 record.
