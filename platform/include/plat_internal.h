@@ -4,6 +4,7 @@
 
 #include "plat.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ template <class H, class T> H plat_adopt(PlatKind kind, T* obj) {
   }
   return plat_h<H>(h);
 }
+
+// The virtual screen, 0x00RRGGBB pixels row by row.
+extern uint32_t plat_screen[PLAT_SCREEN_W * PLAT_SCREEN_H];
 
 // ============================================================================
 // Colours and pixels: surfaces hold 0x00RRGGBB.
@@ -312,6 +316,28 @@ void plat_screen_text(int x, int y, const char* s, COLORREF c, bool bold, const 
 int plat_screen_text_width(const char* s, bool bold);
 int plat_screen_text_height();
 void plat_screen_fill(const RECT& r, COLORREF c);
+// A copy of a rectangle of the screen, to read from or put back.
+struct PlatScreenSave {
+  RECT r{0, 0, 0, 0};
+  std::vector<uint32_t> px;
+  void save(RECT want) {
+    RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H};
+    if (!IntersectRect(&r, &want, &scr)) r = RECT{0, 0, 0, 0};
+    int w = r.right - r.left;
+    px.resize((size_t)w * (r.bottom - r.top));
+    for (int y = r.top; y < r.bottom; y++)
+      std::copy(plat_screen + y * PLAT_SCREEN_W + r.left, plat_screen + y * PLAT_SCREEN_W + r.right,
+                px.begin() + (size_t)(y - r.top) * w);
+  }
+  bool has(int x, int y) const { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+  uint32_t at(int x, int y) const { return px[(size_t)(y - r.top) * (r.right - r.left) + (x - r.left)]; }
+  // Puts back the saved pixels of part of the rectangle.
+  void restore(RECT part) const {
+    if (!IntersectRect(&part, &part, &r)) return;
+    for (int y = part.top; y < part.bottom; y++)
+      for (int x = part.left; x < part.right; x++) plat_screen[y * PLAT_SCREEN_W + x] = at(x, y);
+  }
+};
 void plat_screen_frame(const RECT& r, COLORREF c);
 void plat_fonts_shutdown();
 
@@ -336,4 +362,3 @@ struct PlatBackend {
 };
 extern const PlatBackend plat_headless_backend;
 extern const PlatBackend plat_sdl_backend;
-extern uint32_t plat_screen[PLAT_SCREEN_W * PLAT_SCREEN_H];

@@ -105,12 +105,13 @@ Real realise(const PlatDcState& s, const LOGFONT& lf) {
   double desc = os2 ? os2->usWinDescent : -f->descender;
   // Negative heights are the character height, positive the cell height.
   double em = lf.lfHeight < 0 ? height : height * upm / (asc + desc);
-  r.yppem = std::max(1, (int)lround(em));
+  // Sizes beyond a screen's height are drawn at that height.
+  r.yppem = std::clamp((int)lround(em), 1, PLAT_SCREEN_H);
   r.xppem = r.yppem;
   double avgUnits = os2 ? os2->xAvgCharWidth : upm / 2;
   if (lf.lfWidth) {
     int w = std::max(1, std::abs(plat_scale_x(s, lf.lfWidth)));
-    r.xppem = std::max(1, (int)lround(w * upm / avgUnits));
+    r.xppem = std::clamp((int)lround(w * upm / avgUnits), 1, PLAT_SCREEN_H);
   }
   double ys = r.yppem / upm, xs = r.xppem / upm;
   r.ascent = (int)ceil(asc * ys - 0.01);

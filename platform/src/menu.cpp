@@ -329,7 +329,7 @@ struct Popup {
   HMENU menu;
   RECT rect;
   std::vector<RECT> items;
-  std::vector<uint32_t> under;
+  PlatScreenSave under;
   int sel = -1;
 };
 
@@ -394,20 +394,8 @@ void popup_draw(const Popup& p) {
   }
 }
 
-void save_under(Popup& p) {
-  RECT r = p.rect;
-  p.under.resize((size_t)(r.right - r.left) * (r.bottom - r.top));
-  for (int y = r.top; y < r.bottom; y++)
-    std::copy(plat_screen + y * PLAT_SCREEN_W + r.left, plat_screen + y * PLAT_SCREEN_W + r.right,
-              p.under.begin() + (y - r.top) * (r.right - r.left));
-}
-void restore_under(const Popup& p) {
-  RECT r = p.rect;
-  for (int y = r.top; y < r.bottom; y++)
-    std::copy(p.under.begin() + (y - r.top) * (r.right - r.left),
-              p.under.begin() + (y - r.top + 1) * (r.right - r.left),
-              plat_screen + y * PLAT_SCREEN_W + r.left);
-}
+void save_under(Popup& p) { p.under.save(p.rect); }
+void restore_under(const Popup& p) { p.under.restore(p.rect); }
 
 bool selectable(const PlatMenuItem& it) { return !(it.flags & MF_SEPARATOR); }
 

@@ -203,7 +203,8 @@ void plat_draw_nonclient(PlatWnd* w) {
   std::vector<RECT> vis;
   plat_visible_region(w, true, &vis);
   if (vis.empty()) return;
-  std::vector<uint32_t> saved(plat_screen, plat_screen + PLAT_SCREEN_W * PLAT_SCREEN_H);
+  PlatScreenSave saved;
+  saved.save(L.win);
   COLORREF frameC = GetSysColor(COLOR_WINDOWFRAME);
   bool active = w->activeCaption;
   if (w->iconic) draw_icon_title(w, L.win);
@@ -264,13 +265,7 @@ void plat_draw_nonclient(PlatWnd* w) {
   std::vector<RECT> keep{L.win};
   for (const RECT& v : vis) plat_region_subtract(keep, v);
   keep.push_back(L.client);
-  for (RECT k : keep) {
-    RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H};
-    if (!IntersectRect(&k, &k, &scr)) continue;
-    for (int y = k.top; y < k.bottom; y++)
-      std::copy(saved.begin() + y * PLAT_SCREEN_W + k.left, saved.begin() + y * PLAT_SCREEN_W + k.right,
-                plat_screen + y * PLAT_SCREEN_W + k.left);
-  }
+  for (const RECT& k : keep) saved.restore(k);
 }
 
 int plat_nc_hittest(PlatWnd* w, POINT p) {

@@ -1186,7 +1186,8 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
 
 // Moves the pixels of a surface rectangle by (dx, dy) within clip.
 static void move_pixels(const std::vector<RECT>& vis, RECT src, int dx, int dy) {
-  std::vector<uint32_t> copy(plat_screen, plat_screen + PLAT_SCREEN_W * PLAT_SCREEN_H);
+  PlatScreenSave copy;
+  copy.save(src);
   RECT dst = src;
   OffsetRect(&dst, dx, dy);
   for (const RECT& v : vis) {
@@ -1198,7 +1199,7 @@ static void move_pixels(const std::vector<RECT>& vis, RECT src, int dx, int dy) 
         bool inside = false;
         for (const RECT& s : vis)
           if (sx >= s.left && sx < s.right && sy >= s.top && sy < s.bottom) inside = true;
-        if (inside) plat_screen[y * PLAT_SCREEN_W + x] = copy[sy * PLAT_SCREEN_W + sx];
+        if (inside && copy.has(sx, sy)) plat_screen[y * PLAT_SCREEN_W + x] = copy.at(sx, sy);
       }
   }
 }
