@@ -123,6 +123,8 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (!w) return 0;
   switch (m) {
     case WM_NCCREATE: return TRUE;
+    // A list box that reports its keys does its own work unless told otherwise.
+    case WM_VKEYTOITEM: case WM_CHARTOITEM: return -1;
     case WM_NCHITTEST: return plat_nc_hittest(w, MAKEPOINT(lp));
     case WM_NCPAINT: plat_draw_nonclient(w); return 0;
     case WM_NCACTIVATE:

@@ -34,6 +34,8 @@ LRESULT parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     case WM_VKEYTOITEM:
         g_notes.push_back({msg, (int)HIWORD(lp), (int)wp, HWND_FROM_WORD(LOWORD(lp))});
+        if (g_vkeyAnswer == -1000)
+            break;
         return g_vkeyAnswer;
     }
     return DefWindowProc(w, msg, wp, lp);
@@ -341,6 +343,9 @@ TEST_F(Controls, ListBoxKeyboardGoesToTheParentFirst)
     g_vkeyAnswer = -1; // the list box does its own work
     key(VK_UP);
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    g_vkeyAnswer = -1000; // a parent leaving it to the default procedure
+    key(VK_UP);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1) << "the default is the list's own work";
 }
 
 /* Combo boxes ---------------------------------------------------------------- */

@@ -34,6 +34,17 @@ class Dialogs : public P2Test {
     }
 };
 
+// The loop of a program with a modeless dialog: its keys go through it.
+void pumpDialog(HWND dlg)
+{
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+}
+
 // A dialog procedure recording what it is told.
 std::vector<UINT> g_seen;
 int g_endAt = 0;
@@ -135,14 +146,7 @@ TEST_F(Dialogs, TabAndArrowNavigationInAModelessDialog)
     ASSERT_NE(dlg, nullptr);
     ShowWindow(dlg, SW_SHOW);
     plat_run_until_idle();
-    auto pump = [&] {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-            if (!IsDialogMessage(dlg, &m)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-    };
+    auto pump = [&] { pumpDialog(dlg); };
     SetFocus(GetDlgItem(dlg, 201));
     stroke(VK_TAB);
     pump();
@@ -280,4 +284,40 @@ TEST_F(Dialogs, MessageBoxGoldenScreenshot)
                        "WARNING", MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(r, IDYES);
     EXPECT_EQ(diff, 0) << "the message box's golden screenshot";
+}
+
+namespace {
+int g_keysSeen = 0;
+BOOL keysProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_INITDIALOG) {
+        for (const char *r : {"a", "b", "c"})
+            SendDlgItemMessage(dlg, 301, LB_ADDSTRING, 0, (LPARAM)r);
+        SendDlgItemMessage(dlg, 301, LB_SETCURSEL, 0, 0);
+        return TRUE;
+    }
+    if (msg == WM_VKEYTOITEM) { // digits are the dialog's, the rest the list's
+        g_keysSeen++;
+        return wp >= '0' && wp <= '9' ? -2 : FALSE;
+    }
+    return FALSE;
+}
+} // namespace
+
+TEST_F(Dialogs, ListKeysReportedToTheDialogProcedure)
+{
+    HWND dlg = CreateDialog(plat_instance(), "KEYS", frame, keysProc);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(GetDlgItem(dlg, 301));
+    g_keysSeen = 0;
+    auto pump = [&] { pumpDialog(dlg); };
+    stroke('7', '7');
+    pump();
+    EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCURSEL, 0, 0), 0) << "a digit is consumed";
+    stroke(VK_DOWN);
+    pump();
+    EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCURSEL, 0, 0), 1) << "FALSE: the list's own work";
+    EXPECT_EQ(g_keysSeen, 2);
+    DestroyWindow(dlg);
 }
