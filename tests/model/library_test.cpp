@@ -14,6 +14,7 @@
 #include <functional>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -413,6 +414,22 @@ TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
     EXPECT_NE(err, nullptr);
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
     EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+}
+
+TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
+{
+    // A folder stands where the new library would go.
+    std::string path = dir + "/NEW.LIB";
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    WriteFileBytes(path + "/keep", {1});
+    FileReply lib;
+    SetReplyPath(&lib, path.c_str());
+    DefineMacro("AMP");
+    const char *err = RewriteMacroLibrary(nullptr, false, &lib, false, "");
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(std::string(err), "Could not create/open '" + path + "'. ");
+    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    EXPECT_TRUE(FileExists(path + "/keep"));
 }
 
 TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
