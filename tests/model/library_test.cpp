@@ -168,6 +168,10 @@ TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
               noErr);
     EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
     EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
+    // A version whose readers take shorter records would misread every one.
+    EXPECT_EQ(WriteDeviceLibrary((dir + "/OLD.LIB").c_str(), 3.39f - 0.01f, ObjLibListHead),
+              paramErr);
+    EXPECT_FALSE(FileExists(dir + "/OLD.LIB"));
 }
 
 TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
