@@ -14,6 +14,7 @@
 #include <functional>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +168,10 @@ TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
               noErr);
     EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
     EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
+    // A version whose readers take shorter records would misread every one.
+    EXPECT_EQ(WriteDeviceLibrary((dir + "/OLD.LIB").c_str(), 3.39f - 0.01f, ObjLibListHead),
+              paramErr);
+    EXPECT_FALSE(FileExists(dir + "/OLD.LIB"));
 }
 
 TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
@@ -413,6 +418,22 @@ TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
     EXPECT_NE(err, nullptr);
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
     EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+}
+
+TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
+{
+    // A folder stands where the new library would go.
+    std::string path = dir + "/NEW.LIB";
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    WriteFileBytes(path + "/keep", {1});
+    FileReply lib;
+    SetReplyPath(&lib, path.c_str());
+    DefineMacro("AMP");
+    const char *err = RewriteMacroLibrary(nullptr, false, &lib, false, "");
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(std::string(err), "Could not create/open '" + path + "'. ");
+    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    EXPECT_TRUE(FileExists(path + "/keep"));
 }
 
 TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
