@@ -225,6 +225,7 @@ struct BodyRead {
     ObjListNode *objs = nullptr;
     WireListNode *wires = nullptr;
     TextNode *texts = nullptr;
+    ObjListNode *objsTail = nullptr;  // last record of objs
     bool openedLibrary = false;
     OSErr err = noErr;
     std::string text;      // a pending error text
@@ -357,7 +358,7 @@ bool expandMacro(BodyRead &b, ObjListNode *device)
         return false;
     if (MacroLevel == 1)
         device->macroNumber = (int16_t)++MacroNumber;
-    ObjListNode *objTail = tailOf(b.objs);
+    ObjListNode *objTail = b.objsTail;
     WireListNode *wireTail = tailOf(b.wires);
     TextNode *textTail = tailOf(b.texts);
     bool ok = ReadCircuit(b.owner, b.macroLib, b.place, UserLibRefNum, device->x, device->y,
@@ -365,6 +366,7 @@ bool expandMacro(BodyRead &b, ObjListNode *device)
     if (!ok) {
         // What the failed read appended goes again.
         FreeListAfter(b.objs, objTail);
+        b.objsTail = objTail;
         FreeListAfter(b.wires, wireTail);
         FreeListAfter(b.texts, textTail);
         b.err = reportedErr;
@@ -380,12 +382,14 @@ bool expandMacro(BodyRead &b, ObjListNode *device)
         // An empty macro body: the device stays without a symbol record.
         device->next = b.objs;
         objTail->next = device;
+        b.objsTail = device;
         return true;
     }
     device->lib = symbol->lib;
     device->next = symbol->next;
     objTail->next = device;
     FreeListNode(symbol);
+    b.objsTail = device->next == b.objs ? device : tailOf(b.objs);
     return true;
 }
 
@@ -463,7 +467,8 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
             continue;
         }
         d->next = b.objs;
-        tailOf(b.objs)->next = d;
+        b.objsTail->next = d;
+        b.objsTail = d;
         map.devices.push_back(d);
     }
 }
@@ -566,6 +571,7 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     b.objs = NewObjHead();
     if (!b.objs)
         return CleanUp(owner, "calloc OLHead", b.objs, b.wires, b.texts);
+    b.objsTail = b.objs;
     b.wires = NewWireHead();
     if (!b.wires)
         return CleanUp(owner, "malloc WLHead", b.objs, b.wires, b.texts);
@@ -819,12 +825,11 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
                 SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
             }
             Waves = (flags >> 24) & 1 ? TRUE : FALSE;
-            if (Waves)
-                if (HWND wave = WaveWindowMake()) {
-                    if (insideFrame(h.waveRect))
-                        placeWindow(wave, h.waveRect);
-                    BringWindowToTop(wave);
-                }
+            if (Waves && WaveWindowMake(hInst) && WaveWindow) {
+                if (insideFrame(h.waveRect))
+                    placeWindow(WaveWindow, h.waveRect);
+                BringWindowToTop(WaveWindow);
+            }
             ApplyDisplayFlags(flags);
             ShowToolBar(fToolBar);
         }

@@ -103,7 +103,7 @@ int16_t FindObjPosition(const ObjListNode *device)
         if (o->level == 0 && !(o->flags & ifDeleted))
             n++;
         if (o == device)
-            return o->level == 0 ? n : 0;
+            return o->level == 0 && !(o->flags & ifDeleted) ? n : 0;
     }
     return 0;
 }
@@ -117,7 +117,7 @@ int16_t FindWirePosition(const WireListNode *wire)
         if (w->level == 0 && !(w->flags & ifDeleted))
             n++;
         if (w == wire)
-            return w->level == 0 ? n : 0;
+            return w->level == 0 && !(w->flags & ifDeleted) ? n : 0;
     }
     return 0;
 }
@@ -294,7 +294,8 @@ OSErr WriteTrailer(int16_t refNum)
 namespace {
 
 // The header's window fields: the windows' own when they exist, else those
-// kept from the last file.
+// kept from the last file. Without a waveform window its rectangle is the
+// circuit window's again.
 HeaderWindows currentWindows()
 {
     HeaderWindows h = SavedWindows;
@@ -304,6 +305,8 @@ HeaderWindows currentWindows()
         GetWindowRect(MainWnd, &h.circuitRect);
         h.waveRect = h.circuitRect;
     }
+    if (WaveWindow && IsWindow(WaveWindow))
+        GetWindowRect(WaveWindow, &h.waveRect);
     return h;
 }
 

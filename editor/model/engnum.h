@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Writes value in engineering notation into buffer (at least 16 bytes).
+// Writes value in engineering notation into buffer (at least 32 bytes: the
+// largest values take 29 with the suffix, the unit and the terminator).
 // Mode 1 trims the blanks, mode 2 also drops trailing zeros of the number;
 // any other mode is a character appended after the suffix (0: none).
 char *floatToEng(float value, char *buffer, int mode);

@@ -476,7 +476,7 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
     ofn.lpstrTitle = hasTitle ? title : nullptr;
     ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-    BOOL chosen = RunFileDialog(&ofn, open);
+    BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
     if (!chosen)
         return false;
     SetReplyPath(reply, file);

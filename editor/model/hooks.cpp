@@ -75,7 +75,8 @@ int32_t SimCount;
 void BuildScopeList() {}
 void DisposeOfScopeList() {}
 int32_t ScopeRecordCount() { return 0; }
-HWND WaveWindowMake() { return nullptr; }
+HWND WaveWindow;
+int16_t WaveWindowMake(HINSTANCE) { return 0; }
 void SetSimVarsToStopped() {}
 void UpdateWaveWindow() {}
 int InitializeSimulation() { return 0; }
@@ -111,9 +112,3 @@ void FreeShadowProbes(int index)
 
 int ValidRawFile(int) { return 0; }
 
-/* ---------------------------------------------------------------------------
- * Window layer calls declared but not yet defined
- * ------------------------------------------------------------------------- */
-
-BOOL RunFileDialog(OPENFILENAME *, bool) { return FALSE; }
-void SelectDialogField(HWND, int) {}

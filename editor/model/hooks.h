@@ -1,6 +1,10 @@
 // Hooks into later subsystems: the globals and calls that loading, saving and
 // the libraries use of the schematic editor, the application shell, the digital
 // simulator and the analog front end, neutral until those subsystems land.
+//
+// Each subsystem that lands takes its own globals and calls out of this file
+// and hooks.cpp into its own folder, with the same names, so nothing in the
+// model changes when it does.
 #pragma once
 
 #include "model/winapi.h"
@@ -71,7 +75,9 @@ extern int32_t SimCount;
 void BuildScopeList();
 void DisposeOfScopeList();
 int32_t ScopeRecordCount();
-HWND WaveWindowMake();
+extern HWND WaveWindow;          // the waveform window; null while it is closed
+// Creates and shows the waveform window (WaveWindow); 1 on success, else 0.
+int16_t WaveWindowMake(HINSTANCE instance);
 void SetSimVarsToStopped();
 void UpdateWaveWindow();
 // Resets the digital simulation; the number of nodes.
@@ -123,14 +129,3 @@ void UpdateShadowList();
 void FreeShadowProbes(int index);
 int ValidRawFile(int ask);
 
-/* ---------------------------------------------------------------------------
- * Window layer calls declared but not yet defined (LOCAL HOOKS)
- * ------------------------------------------------------------------------- */
-
-// The common open or save dialog. LOCAL HOOK: becomes GetOpenFileName or
-// GetSaveFileName once the window layer defines them; until then cancelled.
-BOOL RunFileDialog(OPENFILENAME *ofn, bool open);
-// Selects the whole text of a dialog field and focuses it. LOCAL HOOK:
-// becomes SendDlgItemMessage (EM_SETSEL) and SetFocus (GetDlgItem) once the
-// window layer defines them.
-void SelectDialogField(HWND dialog, int controlId);

@@ -97,6 +97,15 @@ OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib)
     return WriteStringBlock(refNum, lib->s);
 }
 
+namespace {
+
+// Memory for a shape or a picture could not be had; the readers give their
+// allocation texts for these.
+constexpr OSErr shapeMemErr = -102;
+constexpr OSErr pictureMemErr = -103;
+
+} // namespace
+
 OSErr ReadShapeList(int16_t refNum, ShapeNode **first)
 {
     *first = nullptr;
@@ -114,7 +123,7 @@ OSErr ReadShapeList(int16_t refNum, ShapeNode **first)
             return err;
         auto *s = (ShapeNode *)std::calloc(1, sizeof(ShapeNode));
         if (!s)
-            return paramErr;
+            return shapeMemErr;
         DecodeShape(image, *s);
         *link = s;
         link = &s->next;
@@ -147,7 +156,7 @@ OSErr ReadPicture(int16_t refNum, ObjLibNode *lib)
         return err;
     auto *bytes = (uint8_t *)std::malloc(size ? (size_t)size : 1);
     if (!bytes)
-        return paramErr;
+        return pictureMemErr;
     if (OSErr err = FSRead(refNum, size, bytes)) {
         std::free(bytes);
         return err;
@@ -185,10 +194,15 @@ bool openLibrary(FileReply *reply, int titleId, int16_t *refNum)
 }
 
 // The text for a reader's code: the format's invalid-file text for a file
-// that breaks its bounds, else the code's own text.
+// that breaks its bounds, the allocation texts, else the code's own text.
 const char *codeText(OSErr err, const char *invalid)
 {
-    return err == badFormatErr ? invalid : OSErrToStr(err);
+    switch (err) {
+    case badFormatErr: return invalid;
+    case shapeMemErr: return "malloc SPtr2";
+    case pictureMemErr: return "GlobalAlloc(GMEM_MOVEABLE,PicSize);";
+    default: return OSErrToStr(err);
+    }
 }
 
 const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
@@ -351,6 +365,10 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
 
 OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
 {
+    // The records go out at their current size, which readers take only
+    // from a library whose version lies above 3.39.
+    if (!((double)version > 3.39))
+        return paramErr;
     char temp[kPathMax];
     int16_t ref;
     if (OSErr err = FSOpenTemp(path, nullptr, temp, &ref))

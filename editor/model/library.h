@@ -34,13 +34,16 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
 OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib);
 bool ValidZirovObject(int16_t type);
 
-// Reads a shape count and the shapes into a list in file order.
+// Reads a shape count and the shapes into a list in file order. These two
+// readers report a failed allocation by codes of their own, which the
+// library readers turn into their allocation texts.
 OSErr ReadShapeList(int16_t refNum, ShapeNode **first);
 OSErr WriteShapeList(int16_t refNum, const ShapeNode *first);
 // Reads a picture size and the picture bytes of a type 163 record.
 OSErr ReadPicture(int16_t refNum, ObjLibNode *lib);
 // Writes a device library of the current format from a library list, with
-// the pin geometry in force; through a temporary file beside path.
+// the pin geometry in force; through a temporary file beside path. Versions
+// of 3.39 and below, whose readers expect shorter records, are refused (15).
 OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head);
 // Rebuilds the library device menus from the library list.
 const char *BuildLibraryMenus(ObjLibNode *head);

@@ -356,6 +356,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
                                                    : OSErrToStr(readErr));
     if (out.err)
         return abandon(in, OSErrToStr(out.err));
+    bool newLibrary = in < 0;
     if (in >= 0)
         FSClose(in);
     const char *result = nullptr;
@@ -365,8 +366,11 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             err = WriteI16(out.ref, MacroOutputFileVersion);
         if (!err)
             err = WriteI16(out.ref, (int16_t)out.written);
+        // A library that did not exist yet is created by this last step.
         if ((err = FSCommitTemp(out.ref, temp, macroLib->path, err)))
-            return fail(OSErrToStr(err));
+            return fail(newLibrary ? FormatMessageText("Could not create/open '%s'. ",
+                                                       macroLib->path)
+                                   : std::string(OSErrToStr(err)));
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);

@@ -108,7 +108,8 @@ void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId)
         MessageBox(dialog, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
     else
         DisplayMessage(id, MB_OK | MB_ICONEXCLAMATION);
-    SelectDialogField(dialog, controlId);
+    SendDlgItemMessage(dialog, controlId, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    SetFocus(GetDlgItem(dialog, controlId));
 }
 
 int ShowWarning(const char *text, const char *caption)

@@ -148,14 +148,18 @@ std::string cdlg_Resolve(const std::string &dir, const std::string &typed,
         start = slash + 1;
     }
     std::string out;
-    for (const std::string &p : parts)
-        out += "/" + p;
+    for (const std::string &p : parts) {
+        out += '/';
+        out += p;
+    }
     if (out.empty())
-        out = "/";
+        out.push_back('/');
     int fo, eo;
     cdlg_Offsets(out, &fo, &eo);
-    if (eo == 0 && !defExt.empty() && out.back() != '/')
-        out += "." + defExt;
+    if (eo == 0 && !defExt.empty() && out.back() != '/') {
+        out += '.';
+        out += defExt;
+    }
     return out;
 }
 

@@ -83,7 +83,7 @@ void init(HWND dlg, FontRun &r)
     for (const char *s : kStyles)
         SendDlgItemMessage(dlg, ID_STYLE, CB_ADDSTRING, 0, (LPARAM)s);
     for (int s : kSizes) {
-        char b[8];
+        char b[16];
         snprintf(b, sizeof b, "%d", s);
         SendDlgItemMessage(dlg, ID_SIZE, CB_ADDSTRING, 0, (LPARAM)b);
     }
@@ -96,7 +96,7 @@ void init(HWND dlg, FontRun &r)
     SendDlgItemMessage(dlg, ID_STYLE, CB_SETCURSEL, (WPARAM)style, 0);
     int points = fromLf && lf->lfHeight ? (std::abs((int)lf->lfHeight) * 72 + 48) / 96
                                         : (r.cf->iPointSize > 0 ? r.cf->iPointSize / 10 : 10);
-    char b[8];
+    char b[16];
     snprintf(b, sizeof b, "%d", points);
     SetDlgItemText(dlg, ID_SIZE, b);
     SendDlgItemMessage(dlg, ID_SIZE, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)b);

@@ -53,6 +53,60 @@ ClipEntry *find(UINT format)
     return nullptr;
 }
 
+// A bitmap made from a packed DIB on the clipboard.
+HANDLE bitmapFromDib(HGLOBAL dib)
+{
+    const auto *info = (const BITMAPINFO *)GlobalLock(dib);
+    if (!info)
+        return nullptr;
+    DWORD colours = info->bmiHeader.biBitCount <= 8
+                        ? (info->bmiHeader.biClrUsed ? info->bmiHeader.biClrUsed
+                                                     : 1u << info->bmiHeader.biBitCount)
+                        : 0;
+    const uint8_t *bits = (const uint8_t *)info + info->bmiHeader.biSize + colours * 4;
+    HBITMAP bm = info->bmiHeader.biSize == 40
+                     ? CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS)
+                     : nullptr;
+    GlobalUnlock(dib);
+    return (HANDLE)bm;
+}
+
+// A packed 24-bit DIB made from a bitmap on the clipboard.
+HANDLE dibFromBitmap(HBITMAP bm)
+{
+    BITMAP b{};
+    if (!GetObject((HGDIOBJ)bm, sizeof b, &b))
+        return nullptr;
+    DWORD image = DWORD(((b.bmWidth * 24 + 31) / 32) * 4 * b.bmHeight);
+    HGLOBAL h = GlobalAlloc(GHND, 40 + image);
+    auto *info = (BITMAPINFO *)GlobalLock(h);
+    if (!info) {
+        GlobalFree(h);
+        return nullptr;
+    }
+    info->bmiHeader = BITMAPINFOHEADER{40, b.bmWidth, b.bmHeight, 1, 24, BI_RGB, image, 0, 0, 0, 0};
+    int lines = GetDIBits(nullptr, bm, 0, (UINT)b.bmHeight, (uint8_t *)info + 40, info, DIB_RGB_COLORS);
+    GlobalUnlock(h);
+    if (lines != b.bmHeight) {
+        GlobalFree(h);
+        return nullptr;
+    }
+    return (HANDLE)h;
+}
+
+// CF_BITMAP and CF_DIB stand in for each other, made when first asked for.
+HANDLE synthesize(UINT format)
+{
+    ClipEntry *src = find(format == CF_BITMAP ? CF_DIB : format == CF_DIB ? CF_BITMAP : 0);
+    if (!src || !src->data)
+        return nullptr;
+    HANDLE made = format == CF_BITMAP ? bitmapFromDib((HGLOBAL)src->data)
+                                      : dibFromBitmap((HBITMAP)src->data);
+    if (made)
+        g_entries.push_back({format, made});
+    return made;
+}
+
 } // namespace
 
 // A new start of the layer: the data's handles went with the old one.
@@ -125,6 +179,8 @@ HANDLE GetClipboardData(UINT format)
     if (format == CF_OEMTEXT)
         if (ClipEntry *e = find(CF_TEXT))
             return e->data;
+    if (HANDLE made = synthesize(format))
+        return made;
     // Text another program put on the desktop's clipboard, while ours is empty.
     std::string text;
     if ((format == CF_TEXT || format == CF_OEMTEXT) && g_entries.empty() &&
@@ -142,7 +198,8 @@ HANDLE GetClipboardData(UINT format)
 
 BOOL IsClipboardFormatAvailable(UINT format)
 {
-    return find(format) != nullptr || (format == CF_OEMTEXT && find(CF_TEXT));
+    return find(format) != nullptr || (format == CF_OEMTEXT && find(CF_TEXT)) ||
+           (format == CF_BITMAP && find(CF_DIB)) || (format == CF_DIB && find(CF_BITMAP));
 }
 
 int CountClipboardFormats() { return (int)g_entries.size(); }

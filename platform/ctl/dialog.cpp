@@ -320,20 +320,17 @@ HWND createNamed(LPCSTR name, HWND owner, DLGPROC proc, LPARAM param, bool modal
     return create(t, owner, proc, param, modal);
 }
 
-bool directReturn(UINT msg)
-{
-    return msg == WM_CTLCOLOR || msg == WM_COMPAREITEM || msg == WM_VKEYTOITEM ||
-           msg == WM_CHARTOITEM || msg == WM_QUERYDRAGICON || msg == WM_INITDIALOG;
-}
-
 LRESULT dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     DlgState *s = state(dlg);
     if (!s)
         s = g_creating;
     if (s && s->proc && msg != WM_INITDIALOG) {
+        // Handled messages answer with the procedure's value (for the list
+        // keys -1 or -2 as the list box reads them); FALSE leaves them to the
+        // default processing.
         BOOL r = s->proc(dlg, msg, wp, lp);
-        if (r && (directReturn(msg) || msg != WM_NCDESTROY))
+        if (r && msg != WM_NCDESTROY)
             return r;
     }
     return DefDlgProc(dlg, msg, wp, lp);

@@ -198,7 +198,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init, cons
     DibInfo d;
     if (!parseInfo(header, &d))
         return nullptr;
-    HBITMAP bm = CreateCompatibleBitmap(hdc, d.width, d.height);
+    HBITMAP bm = CreateBitmap(d.width, d.height, 1, 32, nullptr); // the display's colours
     if (bm && (init & CBM_INIT) && bits && info)
         SetDIBits(hdc, bm, 0, (UINT)d.height, bits, info, usage);
     return bm;

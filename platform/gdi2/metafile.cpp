@@ -33,21 +33,33 @@ DWORD dwordParam(const MfRecord &r, size_t i) { return colorParam(r, i); }
 
 struct Player {
     HDC hdc;
-    std::vector<HGDIOBJ> objects;
+    struct Slot {
+        HGDIOBJ obj;
+        bool used; // a slot can be used by an object we did not make
+    };
+    std::vector<Slot> objects;
 
     int addObject(HGDIOBJ obj)
     {
         for (size_t i = 0; i < objects.size(); i++)
-            if (!objects[i]) {
-                objects[i] = obj;
+            if (!objects[i].used) {
+                objects[i] = {obj, true};
                 return (int)i;
             }
-        objects.push_back(obj);
+        objects.push_back({obj, true});
         return (int)objects.size() - 1;
     }
     HGDIOBJ object(int i) const
     {
-        return i >= 0 && size_t(i) < objects.size() ? objects[i] : nullptr;
+        return i >= 0 && size_t(i) < objects.size() ? objects[i].obj : nullptr;
+    }
+    void remove(int i)
+    {
+        if (i < 0 || size_t(i) >= objects.size())
+            return;
+        if (objects[i].obj)
+            DeleteObject(objects[i].obj);
+        objects[i] = {nullptr, false};
     }
 };
 
@@ -166,18 +178,18 @@ void playRecord(Player &pl, const MfRecord &r)
         break;
     }
     case META_CREATEPALETTE:
-        pl.addObject(nullptr); // true colour: the slot is kept, nothing made
+    case META_CREATEPATTERNBRUSH:
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEREGION:
+        // Objects we do not make still take their slot in the table, so that
+        // the records after them select the right objects.
+        pl.addObject(nullptr);
         break;
     case META_SELECTOBJECT:
         if (HGDIOBJ o = pl.object(P(0)))
             SelectObject(dc, o);
         break;
-    case META_DELETEOBJECT:
-        if (HGDIOBJ o = pl.object(P(0))) {
-            DeleteObject(o);
-            pl.objects[P(0)] = nullptr;
-        }
-        break;
+    case META_DELETEOBJECT: pl.remove(P(0)); break;
     case META_STRETCHDIB: {
         const BITMAPINFO *bi;
         const void *bits;
@@ -291,8 +303,7 @@ BOOL PlayMetaFile(HDC hdc, HMETAFILE mf)
     for (const MfRecord &r : recs)
         playRecord(pl, r);
     RestoreDC(hdc, saved);
-    for (HGDIOBJ o : pl.objects)
-        if (o)
-            DeleteObject(o);
+    for (size_t i = 0; i < pl.objects.size(); i++)
+        pl.remove((int)i);
     return TRUE;
 }

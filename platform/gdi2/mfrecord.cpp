@@ -132,9 +132,6 @@ void select(MfRecorder &r, HGDIOBJ h, const PlatGdiObj &o)
 void text(MfRecorder &r, const LONG *a, const void *data, size_t n)
 {
     std::string s((const char *)data, n);
-    for (char &c : s)
-        if (c == '\t') // tab stops are not recorded: a tab becomes a blank
-            c = ' ';
     std::vector<uint16_t> p{uint16_t(s.size())};
     for (size_t i = 0; i < s.size(); i += 2)
         p.push_back(uint16_t((uint8_t)s[i] | (i + 1 < s.size() ? (uint8_t)s[i + 1] << 8 : 0)));
@@ -216,7 +213,7 @@ void hook(PlatDC *dc, const char *op, const LONG *a, int n, const void *data, si
         lohi(p, (DWORD)a[4]);
         p.insert(p.end(), {W(3), W(2), W(1), W(0)});
         record(r, META_PATBLT, p);
-    } else if (o == "TextOut" || o == "TabbedTextOut")
+    } else if (o == "TextOut") // tabbed text arrives piece by piece
         text(r, a, data, nd);
     else if (o == "SetMapMode") record(r, META_SETMAPMODE, {W(0)});
     else if (o == "SetWindowExt") record(r, META_SETWINDOWEXT, {W(1), W(0)});

@@ -25,6 +25,7 @@ struct PrnJob {
     std::string path, docName;
     bool inPage = false;
     int pages = 0;
+    HBITMAP page = nullptr; // the bitmap pages are drawn into
 };
 
 std::unordered_map<HDC, PrnJob> g_jobs;
@@ -64,21 +65,48 @@ std::string defaultOutput(const char *doc)
     return d + "/" + safeName(doc) + ".pdf";
 }
 
-void dropPage(PlatDC *dc)
+void dropPage(PrnJob &j, PlatDC *dc)
 {
-    HBITMAP page = dc->s.bitmap;
-    if (PlatGdiObj *b = plat_gdi(page, GT_BITMAP))
+    if (PlatGdiObj *b = plat_gdi(j.page, GT_BITMAP))
         b->bmp.selectedIn = nullptr;
-    dc->s.bitmap = nullptr;
-    for (PlatDcState &st : dc->saved)
-        if (st.bitmap == page)
-            st.bitmap = nullptr;
-    if (page)
-        DeleteObject((HGDIOBJ)page);
+    if (dc) {
+        if (dc->s.bitmap == j.page)
+            dc->s.bitmap = nullptr;
+        for (PlatDcState &st : dc->saved)
+            if (st.bitmap == j.page)
+                st.bitmap = nullptr;
+    }
+    if (j.page)
+        DeleteObject((HGDIOBJ)j.page);
+    j.page = nullptr;
+}
+
+// Ends a job without output: its file goes, its page bitmap too.
+void abortJob(PrnJob &j, PlatDC *dc)
+{
+    if (j.pdf)
+        pdf_Close(j.pdf, false);
+    j.pdf = nullptr;
+    j.inPage = false;
+    dropPage(j, dc);
+}
+
+// Jobs whose context was deleted without ending them are aborted.
+void sweepJobs()
+{
+    for (auto it = g_jobs.begin(); it != g_jobs.end();) {
+        if (plat_dc(it->first)) {
+            ++it;
+            continue;
+        }
+        abortJob(it->second, nullptr);
+        it = g_jobs.erase(it);
+    }
 }
 
 HDC makePrinter(LPCSTR driver, LPCSTR device, const DEVMODE *mode, bool info)
 {
+    sweepJobs();
     bool pdf = same(device, PRF_PDF_PRINTER) || (!device && same(driver, PRF_PDF_DRIVER));
     bool sys = same(device, "System Printer");
     if (!pdf && !(sys && pex_HaveProgram("lp")))
@@ -178,14 +206,14 @@ int StartPage(HDC hdc)
     PlatDC *dc = plat_dc(hdc);
     if (!j || !j->pdf || !dc)
         return SP_ERROR;
-    if (!plat_gdi(dc->s.bitmap, GT_BITMAP)) {
-        HBITMAP page = CreateBitmap(dc->devW, dc->devH, 1, 32, nullptr);
-        PlatGdiObj *b = plat_gdi(page, GT_BITMAP);
+    if (!plat_gdi(j->page, GT_BITMAP)) {
+        j->page = CreateBitmap(dc->devW, dc->devH, 1, 32, nullptr);
+        PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
         if (!b)
             return SP_OUTOFMEMORY;
         b->bmp.selectedIn = hdc;
-        dc->s.bitmap = page;
     }
+    dc->s.bitmap = j->page;
     PlatGdiObj *b = plat_gdi(dc->s.bitmap, GT_BITMAP);
     std::fill(b->bmp.px.begin(), b->bmp.px.end(), 0xFFFFFFu);
     j->inPage = true;
@@ -199,17 +227,22 @@ int EndPage(HDC hdc)
     if (!j || !j->pdf || !j->inPage)
         return SP_ERROR;
     j->inPage = false;
+    // A page that cannot be ended ends the job: nothing is left half written.
+    int failure = 0;
     if (g_failNextEndPage) {
-        int code = g_failNextEndPage;
+        failure = g_failNextEndPage;
         g_failNextEndPage = 0;
-        return code;
+    } else if (j->abort && !j->abort(hdc, 0)) { // the program looks at its messages
+        failure = SP_APPABORT;
+    } else {
+        PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
+        if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h))
+            failure = SP_OUTOFDISK;
     }
-    // The driver lets the program look at its messages while it spools.
-    if (j->abort && !j->abort(hdc, 0))
-        return SP_APPABORT;
-    PlatGdiObj *b = plat_gdi(dc->s.bitmap, GT_BITMAP);
-    if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h))
-        return SP_OUTOFDISK;
+    if (failure) {
+        abortJob(*j, dc);
+        return failure;
+    }
     j->pages++;
     return 1;
 }
@@ -223,7 +256,7 @@ int EndDoc(HDC hdc)
         EndPage(hdc);
     bool ok = pdf_Close(j->pdf, true);
     j->pdf = nullptr;
-    dropPage(plat_dc(hdc));
+    dropPage(*j, plat_dc(hdc));
     if (!ok)
         return SP_ERROR;
     if (j->system) { // lp takes the file; no shell sees the names
@@ -243,11 +276,7 @@ int AbortDoc(HDC hdc)
     PrnJob *j = job(hdc);
     if (!j)
         return SP_ERROR;
-    if (j->pdf)
-        pdf_Close(j->pdf, false);
-    j->pdf = nullptr;
-    j->inPage = false;
-    dropPage(plat_dc(hdc));
+    abortJob(*j, plat_dc(hdc));
     return 1;
 }
 
@@ -316,6 +345,9 @@ UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY *out)
 
 void gdi2_Reset()
 {
+    for (auto &jj : g_jobs)
+        if (jj.second.pdf)
+            pdf_Close(jj.second.pdf, false);
     g_jobs.clear();
     g_palettes.clear();
     g_selectedPalette.clear();

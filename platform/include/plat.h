@@ -92,6 +92,38 @@ void plat_set_two_colour(BOOL on);
 // Loads a resource file of our own text format (menus, accelerators, string
 // tables, dialogs, bitmaps, cursors, icons); image files named in it are
 // relative to its folder. Returns FALSE with a message in err on error.
+//
+// The format, one statement a line; ';' or '//' start a comment; texts are
+// in double quotes with C escapes (\t \n \r \" \\ \xNN); names are matched
+// without regard to case, a number names a resource made with
+// MAKEINTRESOURCE; ids are numbers or names given by define:
+//   define IDM_OPEN 101
+//   menu NAME
+//     popup "&File" [grayed|disabled|checked|help]
+//       item "&Open...\tCtrl+O" IDM_OPEN [grayed] [checked] ...
+//       separator
+//     end
+//     item "&Help" 300            (a command on the bar itself)
+//   end
+//   accelerators NAME
+//     "O" IDM_OPEN virtkey control  (a key by its letter, with shift/control/alt)
+//     VK_F1 300                     (a named key is a virtual key)
+//     "^C" 200                      (the character Ctrl+C)
+//     "x" 102                       (a typed character)
+//   end
+//   strings
+//     4000 "Cannot run "
+//   end
+//   bitmap NAME file.bmp
+//   cursor NAME file.bmp HOTX HOTY   (magenta pixels are see-through)
+//   icon NAME pixels W H             (rows of characters, then end; in
+//     "..##.."                        cursors and icons '.' is see-through,
+//   end                               in bitmaps white: # black, o white,
+//                                     + grey, - light grey, r g b y c m
+//                                     bright, R G B Y C M dark colours)
+// Any other word opens a block kept for other readers (dialog templates):
+// its header words and body lines up to a line "end" (so a body has no line
+// of its own reading "end").
 BOOL plat_load_resources(const char* path, std::string* err);
 // Parses resource text already in memory; base is the folder for images.
 BOOL plat_parse_resources(const char* text, const char* base, std::string* err);

@@ -4,6 +4,7 @@
 
 #include "plat.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ template <class H, class T> H plat_adopt(PlatKind kind, T* obj) {
   }
   return plat_h<H>(h);
 }
+
+// The virtual screen, 0x00RRGGBB pixels row by row.
+extern uint32_t plat_screen[PLAT_SCREEN_W * PLAT_SCREEN_H];
 
 // ============================================================================
 // Colours and pixels: surfaces hold 0x00RRGGBB.
@@ -203,7 +207,14 @@ extern HWND plat_desktop;
 // visible regions cached by contexts are recomputed when it changes.
 extern unsigned plat_layout_gen;
 
-// Geometry
+// Geometry. The parts of a window in screen coordinates, from its style,
+// menu, scroll bars and state; empty rectangles for parts it lacks.
+struct PlatLayout {
+  RECT win, inner, caption, sysBox, minBox, maxBox, menu, client, vs, hs, corner;
+  bool hasCaption = false, hasMenu = false, thick = false;
+  int frame = 0;
+};
+PlatLayout plat_layout(PlatWnd* w, RECT win);
 RECT plat_window_screen_rect(PlatWnd* w);
 RECT plat_client_screen_rect(PlatWnd* w);
 RECT plat_client_in_window(PlatWnd* w);   // client rect relative to window rect
@@ -212,6 +223,8 @@ bool plat_is_visible_chain(PlatWnd* w);
 // whole window when whole is set.
 void plat_visible_region(PlatWnd* w, bool whole, std::vector<RECT>* out);
 void plat_invalidate_screen_rect(const RECT& r);
+// Removes a rectangle from a list of disjoint rectangles.
+void plat_region_subtract(std::vector<RECT>& rs, const RECT& c);
 // Draws the frame, caption, menu bar and scroll bars of w now.
 void plat_draw_nonclient(PlatWnd* w);
 int plat_nc_hittest(PlatWnd* w, POINT screen);
@@ -248,9 +261,6 @@ DWORD plat_now();                    // clock without advancing the virtual step
 bool plat_poll_backend(int waitMs);
 void plat_present();
 void plat_present_soon();            // present when the last one is old
-// Translates the next raw input into a message (removing it when remove is
-// set); false when there is none or it is consumed by the layer.
-bool plat_translate_input(MSG* msg, bool remove);
 void plat_destroy_window_timers(HWND h);
 void plat_purge_window_messages(HWND h);
 
@@ -306,6 +316,28 @@ void plat_screen_text(int x, int y, const char* s, COLORREF c, bool bold, const 
 int plat_screen_text_width(const char* s, bool bold);
 int plat_screen_text_height();
 void plat_screen_fill(const RECT& r, COLORREF c);
+// A copy of a rectangle of the screen, to read from or put back.
+struct PlatScreenSave {
+  RECT r{0, 0, 0, 0};
+  std::vector<uint32_t> px;
+  void save(RECT want) {
+    RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H};
+    if (!IntersectRect(&r, &want, &scr)) r = RECT{0, 0, 0, 0};
+    int w = r.right - r.left;
+    px.resize((size_t)w * (r.bottom - r.top));
+    for (int y = r.top; y < r.bottom; y++)
+      std::copy(plat_screen + y * PLAT_SCREEN_W + r.left, plat_screen + y * PLAT_SCREEN_W + r.right,
+                px.begin() + (size_t)(y - r.top) * w);
+  }
+  bool has(int x, int y) const { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+  uint32_t at(int x, int y) const { return px[(size_t)(y - r.top) * (r.right - r.left) + (x - r.left)]; }
+  // Puts back the saved pixels of part of the rectangle.
+  void restore(RECT part) const {
+    if (!IntersectRect(&part, &part, &r)) return;
+    for (int y = part.top; y < part.bottom; y++)
+      for (int x = part.left; x < part.right; x++) plat_screen[y * PLAT_SCREEN_W + x] = at(x, y);
+  }
+};
 void plat_screen_frame(const RECT& r, COLORREF c);
 void plat_fonts_shutdown();
 
@@ -330,4 +362,3 @@ struct PlatBackend {
 };
 extern const PlatBackend plat_headless_backend;
 extern const PlatBackend plat_sdl_backend;
-extern uint32_t plat_screen[PLAT_SCREEN_W * PLAT_SCREEN_H];

@@ -53,7 +53,8 @@ DWORD GetFreeSpace(UINT flags);
 // Start results below 32 are errors: 2 the program file was not found, 8 not
 // enough memory, 11 not an executable program. A name without a slash is
 // looked for beside the running program, then along PATH, as written and
-// in lower case.
+// in lower case, also without a ".exe" ending; "notepad" is the desktop's
+// own opener (xdg-open) here.
 //
 // WinExec splits its command line at blanks (double quotes group words); no
 // shell sees it. WinExecV takes the argument vector itself (null-ended), so

@@ -138,6 +138,10 @@ uintptr_t gmem_ReAlloc(uintptr_t h, size_t size, unsigned flags)
     GmemBlock *b = lookup(h);
     if (!b || size > GMEM_MAX_BLOCK)
         return 0;
+    if (flags & GMEM_MODIFY) { // only the flags change, never the size
+        b->flags = flags & ~unsigned(GMEM_MODIFY);
+        return h;
+    }
     // A locked block keeps its address unless the caller allows a move.
     bool mayMove = b->locks == 0 || (flags & GMEM_MOVEABLE);
     if (!mayMove && size > b->size)

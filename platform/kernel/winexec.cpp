@@ -85,6 +85,32 @@ std::string findProgram(const std::string &name)
     return "";
 }
 
+// Program names the system's own programs answer to here: a file is shown
+// in Notepad there, with the desktop's own choice of program here.
+const struct {
+    const char *name, *stand_in;
+} kStandIns[] = {{"notepad", "xdg-open"}, {"write", "xdg-open"}};
+
+// The program file for a name, also without a ".exe" ending and, for the
+// system's own programs, their stand-ins.
+std::string resolveProgram(const std::string &name)
+{
+    std::string found = findProgram(name);
+    if (!found.empty())
+        return found;
+    std::string base = name;
+    if (base.size() > 4 && lower(base.substr(base.size() - 4)) == ".exe") {
+        base.resize(base.size() - 4);
+        found = findProgram(base);
+        if (!found.empty())
+            return found;
+    }
+    for (const auto &s : kStandIns)
+        if (lower(base) == s.name)
+            return findProgram(s.stand_in);
+    return "";
+}
+
 } // namespace
 
 /* ---------------------------------------------------------------------
@@ -120,7 +146,7 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
 {
     if (argv.empty() || argv[0].empty())
         return PEX_FILE_NOT_FOUND;
-    std::string prog = findProgram(argv[0]);
+    std::string prog = resolveProgram(argv[0]);
     if (prog.empty())
         return PEX_FILE_NOT_FOUND;
     if (::access(prog.c_str(), X_OK) != 0)

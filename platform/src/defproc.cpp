@@ -74,6 +74,33 @@ static void track_move(HWND h, POINT pt) {
   }
 }
 
+// A press on a sizing border moves the edges it names with the mouse.
+static void track_size(HWND h, int hit, POINT pt) {
+  PlatWnd* w = plat_wnd(h);
+  if (!w || w->zoomed || w->iconic) return;
+  RECT start = w->rc;
+  bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+  bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+  bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+  bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+  int minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
+  PlatRawInput in;
+  while (plat_next_raw(&in)) {
+    if (in.type == PlatRawInput::BUTTON && in.button == 0 && !in.down) break;
+    if (in.type != PlatRawInput::MOVE || !plat_wnd(h)) continue;
+    RECT r = start;
+    int dx = in.x - pt.x, dy = in.y - pt.y;
+    if (left) r.left = std::min(start.left + dx, start.right - minW);
+    if (right) r.right = std::max(start.right + dx, start.left + minW);
+    if (top) r.top = std::min(start.top + dy, start.bottom - minH);
+    if (bottom) r.bottom = std::max(start.bottom + dy, start.top + minH);
+    MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    MSG m;
+    while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
+    plat_present();
+  }
+}
+
 static void system_menu(HWND h) {
   PlatWnd* w = plat_wnd(h);
   if (!w || !(w->style & WS_SYSMENU)) return;
@@ -96,6 +123,8 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (!w) return 0;
   switch (m) {
     case WM_NCCREATE: return TRUE;
+    // A list box that reports its keys does its own work unless told otherwise.
+    case WM_VKEYTOITEM: case WM_CHARTOITEM: return -1;
     case WM_NCHITTEST: return plat_nc_hittest(w, MAKEPOINT(lp));
     case WM_NCPAINT: plat_draw_nonclient(w); return 0;
     case WM_NCACTIVATE:
@@ -163,12 +192,18 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           if (w->style & WS_CHILD) BringWindowToTop(h);
           track_move(h, pt);
           break;
+        case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM:
+        case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
+          track_size(h, (int)wp, pt);
+          break;
         default: break;
       }
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
-      if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+      if (wp == HTCAPTION && w->iconic)
+        SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, lp);
+      else if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
         SendMessage(h, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lp);
       else if (wp == HTSYSMENU)
         SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, lp);

@@ -127,9 +127,12 @@ static void hook(PlatDC* dc, const char* op, std::initializer_list<LONG> args,
   if (dc && dc->hook) dc->hook(dc, op, args.begin(), (int)args.size(), data, n);
 }
 
+// Device coordinates are kept within a few million pixels of the surface so
+// that absurd mappings cost bounded time (and never overflow).
 static POINT to_surface(const Ctx& c, POINT lp) {
+  const LONG lim = 1 << 22;
   POINT d = plat_lp_to_dp(c.dc->s, lp);
-  return POINT{d.x + c.cv.ox, d.y + c.cv.oy};
+  return POINT{std::clamp<LONG>(d.x, -lim, lim) + c.cv.ox, std::clamp<LONG>(d.y, -lim, lim) + c.cv.oy};
 }
 
 // ============================================================================
@@ -192,7 +195,7 @@ static const int* style_runs(int style, int* n) {
 
 // Pixels of a line from a to b, b itself excluded, each visited once.
 template <class F> static void bresenham(POINT a, POINT b, F f) {
-  long dx = std::labs(b.x - a.x), dy = -std::labs(b.y - a.y);
+  long dx = std::labs((long)b.x - a.x), dy = -std::labs((long)b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   long err = dx + dy;
   long x = a.x, y = a.y;

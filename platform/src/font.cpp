@@ -105,12 +105,13 @@ Real realise(const PlatDcState& s, const LOGFONT& lf) {
   double desc = os2 ? os2->usWinDescent : -f->descender;
   // Negative heights are the character height, positive the cell height.
   double em = lf.lfHeight < 0 ? height : height * upm / (asc + desc);
-  r.yppem = std::max(1, (int)lround(em));
+  // Sizes beyond a screen's height are drawn at that height.
+  r.yppem = std::clamp((int)lround(em), 1, PLAT_SCREEN_H);
   r.xppem = r.yppem;
   double avgUnits = os2 ? os2->xAvgCharWidth : upm / 2;
   if (lf.lfWidth) {
     int w = std::max(1, std::abs(plat_scale_x(s, lf.lfWidth)));
-    r.xppem = std::max(1, (int)lround(w * upm / avgUnits));
+    r.xppem = std::clamp((int)lround(w * upm / avgUnits), 1, PLAT_SCREEN_H);
   }
   double ys = r.yppem / upm, xs = r.xppem / upm;
   r.ascent = (int)ceil(asc * ys - 0.01);
@@ -138,7 +139,12 @@ const Glyph& glyph(const Real& r, unsigned char ch) {
     return g;
   }
   FT_Set_Pixel_Sizes(f, r.xppem, r.yppem);
-  FT_ULong code = ch;  // the byte values of the text are Latin-1 characters
+  // Text is in the Windows Western code page: Latin-1 but for 0x80-0x9F.
+  static const uint16_t cp1252[32] = {
+      0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+  FT_ULong code = (ch >= 0x80 && ch < 0xA0) ? cp1252[ch - 0x80] : ch;
   if (FT_Load_Char(f, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
     return g;
   FT_GlyphSlot s = f->glyph;
@@ -388,6 +394,10 @@ static int tabbed(PlatDC* dc, int x, int y, const char* s, int n, int nTabs, con
     while (j < n && s[j] != '\t') j++;
     if (draw && j > i) {
       POINT lp = plat_dp_to_lp(dc->s, POINT{org + pos, ref.y});
+      if (dc->hook) {  // a recording context sees each piece as plain text
+        LONG a[3] = {lp.x, lp.y, j - i};
+        dc->hook(dc, "TextOut", a, 3, s + i, (size_t)(j - i));
+      }
       text_out(dc, lp.x, lp.y, s + i, j - i);
     }
     pos += width_of(r, s + i, j - i);
@@ -423,10 +433,6 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int n, int nTabs, const int*
   PlatDC* dc = plat_dc(hdc);
   if (!dc || !s) return 0;
   if (n < 0) n = (int)strlen(s);
-  if (dc->hook) {
-    LONG a[3] = {x, y, n};
-    dc->hook(dc, "TabbedTextOut", a, 3, s, n);
-  }
   int w = tabbed(dc, x, y, s, n, nTabs, tabs, origin, true);
   Real r = dc_font(dc);
   return MAKELONG(to_logical(dc->s, w, true), to_logical(dc->s, r.ascent + r.descent, false));

@@ -396,21 +396,31 @@ int GetDeviceCaps(HDC hdc, int index) {
 // Mapping modes
 // ============================================================================
 
-static LONG muldiv(long long a, long long b, long long c) {
+// a * b / c rounded to the nearest, halves away from zero.
+static long long muldiv64(long long a, long long b, long long c) {
   if (c == 0) return 0;
-  long long n = a * b;
-  long long q = (n >= 0) == (c > 0) ? (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c)
-                                    : -((std::llabs(n) + std::llabs(c) / 2) / std::llabs(c));
-  return (LONG)q;
+  __int128 n = (__int128)a * b, ac = c < 0 ? -(__int128)c : c;
+  __int128 q = ((n < 0 ? -n : n) + ac / 2) / ac;
+  if ((n >= 0) != (c > 0)) q = -q;
+  const __int128 lim = (__int128)1 << 62;
+  return (long long)(q > lim ? lim : q < -lim ? -lim : q);
+}
+static LONG muldiv(long long a, long long b, long long c) {
+  return (LONG)std::clamp<long long>(muldiv64(a, b, c), INT32_MIN, INT32_MAX);
 }
 
+// One axis of a mapping in 64-bit arithmetic, saturated to 32 bits.
+static LONG map_axis(LONG v, LONG from, LONG ext1, LONG ext2, LONG to) {
+  long long r = (long long)muldiv64((long long)v - from, ext1, ext2) + to;
+  return (LONG)std::clamp<long long>(r, INT32_MIN, INT32_MAX);
+}
 POINT plat_lp_to_dp(const PlatDcState& s, POINT p) {
-  return POINT{muldiv(p.x - s.wOrg.x, s.vExt.x, s.wExt.x) + s.vOrg.x,
-               muldiv(p.y - s.wOrg.y, s.vExt.y, s.wExt.y) + s.vOrg.y};
+  return POINT{map_axis(p.x, s.wOrg.x, s.vExt.x, s.wExt.x, s.vOrg.x),
+               map_axis(p.y, s.wOrg.y, s.vExt.y, s.wExt.y, s.vOrg.y)};
 }
 POINT plat_dp_to_lp(const PlatDcState& s, POINT p) {
-  return POINT{muldiv(p.x - s.vOrg.x, s.wExt.x, s.vExt.x) + s.wOrg.x,
-               muldiv(p.y - s.vOrg.y, s.wExt.y, s.vExt.y) + s.wOrg.y};
+  return POINT{map_axis(p.x, s.vOrg.x, s.wExt.x, s.vExt.x, s.wOrg.x),
+               map_axis(p.y, s.vOrg.y, s.wExt.y, s.vExt.y, s.wOrg.y)};
 }
 int plat_scale_x(const PlatDcState& s, int v) { return muldiv(v, s.vExt.x, s.wExt.x); }
 int plat_scale_y(const PlatDcState& s, int v) { return muldiv(v, s.vExt.y, s.wExt.y); }

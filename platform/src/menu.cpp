@@ -329,7 +329,7 @@ struct Popup {
   HMENU menu;
   RECT rect;
   std::vector<RECT> items;
-  std::vector<uint32_t> under;
+  PlatScreenSave under;
   int sel = -1;
 };
 
@@ -360,8 +360,9 @@ void popup_draw(const Popup& p) {
   PlatMenu* m = plat_menu(p.menu);
   plat_screen_fill(p.rect, GetSysColor(COLOR_MENU));
   plat_screen_frame(p.rect, 0);
+  if (!m) return;
   int th = plat_screen_text_height();
-  for (size_t i = 0; i < m->items.size(); i++) {
+  for (size_t i = 0; i < m->items.size() && i < p.items.size(); i++) {
     const PlatMenuItem& it = m->items[i];
     RECT r = p.items[i];
     if (it.flags & MF_SEPARATOR) {
@@ -393,22 +394,17 @@ void popup_draw(const Popup& p) {
   }
 }
 
-void save_under(Popup& p) {
-  RECT r = p.rect;
-  p.under.resize((size_t)(r.right - r.left) * (r.bottom - r.top));
-  for (int y = r.top; y < r.bottom; y++)
-    std::copy(plat_screen + y * PLAT_SCREEN_W + r.left, plat_screen + y * PLAT_SCREEN_W + r.right,
-              p.under.begin() + (y - r.top) * (r.right - r.left));
-}
-void restore_under(const Popup& p) {
-  RECT r = p.rect;
-  for (int y = r.top; y < r.bottom; y++)
-    std::copy(p.under.begin() + (y - r.top) * (r.right - r.left),
-              p.under.begin() + (y - r.top + 1) * (r.right - r.left),
-              plat_screen + y * PLAT_SCREEN_W + r.left);
-}
+void save_under(Popup& p) { p.under.save(p.rect); }
+void restore_under(const Popup& p) { p.under.restore(p.rect); }
 
 bool selectable(const PlatMenuItem& it) { return !(it.flags & MF_SEPARATOR); }
+
+// An item of a menu, or null when the menu has gone or changed under the
+// loop (a program may change its menus while they are shown).
+const PlatMenuItem* item_of(HMENU h, int i) {
+  PlatMenu* m = plat_menu(h);
+  return (m && i >= 0 && i < (int)m->items.size()) ? &m->items[i] : nullptr;
+}
 
 // One run of the menu loop over a bar (or none) and a stack of pop-ups.
 struct Tracker {
@@ -459,7 +455,7 @@ struct Tracker {
   void open_bar_popup() {
     close_from(0);
     PlatMenu* m = barMenu();
-    if (!m || barSel < 0 || barSel >= (int)m->items.size()) return;
+    if (!m || barSel < 0 || barSel >= (int)m->items.size() || barSel >= (int)barItems.size()) return;
     const PlatMenuItem& it = m->items[barSel];
     redraw_bar();
     select_msg(bar, barSel);
@@ -476,11 +472,10 @@ struct Tracker {
   // Opens the cascade of the selected item of the deepest pop-up.
   void open_sub() {
     Popup& p = stack.back();
-    PlatMenu* m = plat_menu(p.menu);
-    if (p.sel < 0 || !m) return;
-    const PlatMenuItem& it = m->items[p.sel];
-    if ((it.flags & MF_POPUP) && !(it.flags & MF_GRAYED))
-      open(it.sub, p.rect.right - 2, p.items[p.sel].top - 1, p.sel);
+    const PlatMenuItem* it = item_of(p.menu, p.sel);
+    if (!it || p.sel >= (int)p.items.size()) return;
+    if ((it->flags & MF_POPUP) && !(it->flags & MF_GRAYED))
+      open(it->sub, p.rect.right - 2, p.items[p.sel].top - 1, p.sel);
   }
 
   void choose(const PlatMenuItem& it) {
@@ -522,7 +517,8 @@ struct Tracker {
         return;
       }
       close_from(level + 1);
-      if (item >= 0 && selectable(plat_menu(stack[level].menu)->items[item])) {
+      const PlatMenuItem* it = item_of(stack[level].menu, item);
+      if (it && selectable(*it)) {
         set_sel(stack[level], item);
         open_sub();
       }
@@ -548,19 +544,19 @@ struct Tracker {
     // Release: an item under the pointer is chosen.
     if (!on) return;
     if (level < 0) {
-      PlatMenu* m = barMenu();
-      if (m && item == barSel && !(m->items[item].flags & MF_POPUP)) choose(m->items[item]);
+      const PlatMenuItem* it = item_of(bar, item);
+      if (it && item == barSel && !(it->flags & MF_POPUP)) choose(*it);
       return;
     }
-    if (item >= 0) {
-      const PlatMenuItem& it = plat_menu(stack[level].menu)->items[item];
-      if (!(it.flags & MF_POPUP) && selectable(it)) choose(it);
-    }
+    if (const PlatMenuItem* it = item_of(stack[level].menu, item))
+      if (!(it->flags & MF_POPUP) && selectable(*it)) choose(*it);
   }
 
   void move_sel(Popup& p, int dir) {
     PlatMenu* m = plat_menu(p.menu);
-    int n = (int)m->items.size();
+    if (!m) return;
+    int n = (int)std::min(m->items.size(), p.items.size());
+    if (n == 0) return;
     int i = p.sel;
     for (int k = 0; k < n; k++) {
       i = (i + dir + n) % n;
@@ -608,15 +604,17 @@ struct Tracker {
     }
     if (vk == VK_RETURN) {
       if (stack.empty()) {
-        if (bm && barSel >= 0 && !(bm->items[barSel].flags & MF_POPUP)) choose(bm->items[barSel]);
+        const PlatMenuItem* it = item_of(bar, barSel);
+        if (it && !(it->flags & MF_POPUP)) choose(*it);
         else open_bar_popup();
         return;
       }
       Popup& p = stack.back();
       if (p.sel < 0) return;
-      const PlatMenuItem& it = plat_menu(p.menu)->items[p.sel];
-      if (it.flags & MF_POPUP) open_sub();
-      else choose(it);
+      const PlatMenuItem* it = item_of(p.menu, p.sel);
+      if (!it) return;
+      if (it->flags & MF_POPUP) open_sub();
+      else choose(*it);
       return;
     }
     char c = in.ch ? (char)toupper((unsigned char)in.ch) : (char)vk;
@@ -629,11 +627,12 @@ struct Tracker {
     if (!stack.empty()) {
       Popup& p = stack.back();
       PlatMenu* m = plat_menu(p.menu);
-      for (size_t i = 0; i < m->items.size(); i++)
+      for (size_t i = 0; m && i < m->items.size() && i < p.items.size(); i++)
         if (selectable(m->items[i]) && mnemonic_of(m->items[i].text) == c) {
+          PlatMenuItem it = m->items[i];  // the program may change the menu meanwhile
           set_sel(p, (int)i);
-          if (m->items[i].flags & MF_POPUP) open_sub();
-          else choose(m->items[i]);
+          if (it.flags & MF_POPUP) open_sub();
+          else choose(it);
           return true;
         }
       MessageBeep(0);

@@ -357,29 +357,6 @@ static void commit(const PlatRawInput& in, const Pending& p) {
                 MAKELPARAM(p.hit, p.msg.message));
 }
 
-bool plat_translate_input(MSG* msg, bool remove) {
-  while (!plat_input.empty()) {
-    PlatRawInput in = plat_input.front();
-    Pending p = translate(in);
-    if (!remove) {
-      if (!p.valid) {
-        commit(in, p);
-        plat_input.pop_front();
-        continue;
-      }
-      *msg = p.msg;
-      return true;
-    }
-    plat_input.pop_front();
-    commit(in, p);
-    if (p.valid) {
-      *msg = p.msg;
-      return true;
-    }
-  }
-  return false;
-}
-
 // ============================================================================
 // Retrieval
 // ============================================================================
@@ -395,6 +372,38 @@ static bool in_range(UINT m, UINT first, UINT last) {
   return (first == 0 && last == 0) || (m >= first && m <= last);
 }
 
+// The first input that becomes a message the filter wants. Inputs that make
+// no message are dropped when they come first; inputs the filter skips stay
+// queued (their key and button state counts when they are taken).
+static bool take_input(MSG* out, HWND h, UINT first, UINT last, bool remove) {
+  size_t i = 0;
+  while (i < plat_input.size()) {
+    Pending p = translate(plat_input[i]);
+    if (!p.valid) {
+      if (i == 0) {
+        PlatRawInput in = plat_input.front();
+        plat_input.pop_front();
+        commit(in, p);
+        continue;
+      }
+      i++;
+      continue;
+    }
+    if (!matches(p.msg, h, first, last)) {
+      i++;
+      continue;
+    }
+    if (remove) {
+      PlatRawInput in = plat_input[i];
+      plat_input.erase(plat_input.begin() + i);
+      commit(in, p);
+    }
+    *out = p.msg;
+    return true;
+  }
+  return false;
+}
+
 static bool peek(MSG* out, HWND h, UINT first, UINT last, bool remove) {
   for (auto it = posted.begin(); it != posted.end(); ++it) {
     if (!matches(*it, h, first, last)) continue;
@@ -408,12 +417,8 @@ static bool peek(MSG* out, HWND h, UINT first, UINT last, bool remove) {
     return true;
   }
   if (plat_input.empty()) plat_poll_backend(0);
+  if (take_input(out, h, first, last, remove)) return true;
   MSG m;
-  if (plat_translate_input(&m, false) && matches(m, h, first, last)) {
-    if (remove) plat_translate_input(&m, true);
-    *out = m;
-    return true;
-  }
   if (in_range(WM_PAINT, first, last) && plat_next_paint(h, &m)) {
     *out = m;
     return true;

@@ -85,3 +85,27 @@ TEST(Lexer, UnterminatedQuoteEndsAtTextEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lexer, ReadsOneLineFromTheInputStream)
+{
+    FILE *f = tmpfile();
+    fputs("alpha beta\ngamma\n", f);
+    rewind(f);
+    FILE *old = cp_inp_cur;
+    cp_inp_cur = f;
+    wordlist *wl = cp_lexer(nullptr);
+    EXPECT_EQ(words(wl), (std::vector<std::string>{"alpha", "beta"}));
+    wl_free(wl);
+    wl = cp_lexer(nullptr);
+    EXPECT_EQ(words(wl), (std::vector<std::string>{"gamma"}));
+    wl_free(wl);
+    wl = cp_lexer(nullptr);  // end of input: an empty line, no end of the program
+    EXPECT_EQ(words(wl), (std::vector<std::string>{"<null>"}));
+    wl_free(wl);
+    cp_inp_cur = old;
+    fclose(f);
+}
+
+}  // namespace

@@ -71,6 +71,15 @@ TEST(Reader, Include)
     free_deck(d);
 }
 
+TEST(Reader, IncludeCommentsKeepTheRequestAsWritten)
+{
+    TempFile lib("inc_keep.txt", "r9 9 0 1\n");
+    card *d = read_deck("t\n.Include\t inc_keep.txt rest\n.includes inc_keep.txt\n");
+    EXPECT_EQ(lines(d), (V{"t", "*Include\t inc_keep.txt", "r9 9 0 1", "*end of:\t inc_keep.txt",
+                           "*includes inc_keep.txt", "r9 9 0 1", "*end of:s inc_keep.txt"}));
+    free_deck(d);
+}
+
 TEST(Reader, SelfIncludeStopsAtDepthLimit)
 {
     TempFile self("inc_self.txt", "x\n.include inc_self.txt\n");

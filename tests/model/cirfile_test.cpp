@@ -8,6 +8,8 @@
 #include "model/macrolib.h"
 #include "model/message.h"
 
+#include <plat.h>
+
 #include <csignal>
 #include <functional>
 #include <cstring>
@@ -148,6 +150,18 @@ TEST_F(CircuitFile, WirePositionsCountOnlyTopLevelDevices)
     EXPECT_EQ(getI16(&f[at]), 1);
     EXPECT_EQ(getI16(&f[at + 2 + 42]), 1);
     EXPECT_EQ(getI16(&f[at + 2 + 44]), 3);
+    // The same positions by query; an internal or deleted item has none.
+    EXPECT_EQ(FindObjPosition(c), 3);
+    EXPECT_EQ(FindObjPosition(inner), 0);
+    EXPECT_EQ(FindObjPosition(nullptr), 0);
+    b->flags |= ifDeleted;
+    EXPECT_EQ(FindObjPosition(b), 0);
+    EXPECT_EQ(FindObjPosition(c), 2);
+    WireListNode *w2 = AddWire(b, 1, c, 1, {{50, 0}, {90, 0}});
+    EXPECT_EQ(FindWirePosition(w2), 2);
+    WireListHead->next->flags |= ifDeleted;
+    EXPECT_EQ(FindWirePosition(WireListHead->next), 0);
+    EXPECT_EQ(FindWirePosition(w2), 1);
 }
 
 TEST_F(CircuitFile, DeviceMissingFromLibraryKeepsWiresAndProbesOnTheirDevices)
@@ -341,6 +355,40 @@ TEST_F(CircuitFile, HeaderSettingsApplyOnOpenButNotOnMerge)
     EXPECT_EQ(CircuitScale, 100);
 }
 
+LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.lpszClassName = "ModelPlain";
+    RegisterClass(&wc);
+    MainWnd = CreateWindow("ModelPlain", "c", WS_POPUP, 100, 110, 200, 150, nullptr, nullptr,
+                           plat_instance(), nullptr);
+    ASSERT_NE(MainWnd, nullptr);
+    auto rectAt = [](const std::vector<uint8_t> &f, size_t at) {
+        return std::vector<int>{getI16(&f[at]), getI16(&f[at + 2]), getI16(&f[at + 4]),
+                                getI16(&f[at + 6])};
+    };
+    // Without a waveform window its rectangle is the circuit window's again.
+    ASSERT_EQ(SaveTo(dir + "/w.cir"), "");
+    std::vector<uint8_t> f = ReadFileBytes(dir + "/w.cir");
+    EXPECT_EQ(rectAt(f, 14), (std::vector<int>{100, 110, 300, 260}));
+    EXPECT_EQ(rectAt(f, 22), (std::vector<int>{100, 110, 300, 260}));
+    WaveWindow = CreateWindow("ModelPlain", "w", WS_POPUP, 40, 400, 300, 90, nullptr, nullptr,
+                              plat_instance(), nullptr);
+    ASSERT_EQ(SaveTo(dir + "/w.cir"), "");
+    f = ReadFileBytes(dir + "/w.cir");
+    EXPECT_EQ(rectAt(f, 14), (std::vector<int>{100, 110, 300, 260}));
+    EXPECT_EQ(rectAt(f, 22), (std::vector<int>{40, 400, 340, 490}));
+    DestroyWindow(WaveWindow);
+    DestroyWindow(MainWnd);
+    WaveWindow = MainWnd = nullptr;
+}
+
 TEST_F(CircuitFile, PlotStateAfterLoading)
 {
     putI16(WindowListShadow[2].image, 1);  // a window other than the first
@@ -377,11 +425,12 @@ TEST_F(CircuitFile, SavePromptSavesANamedCircuit)
     Place("Resistor~", 0, 0);
     Changes = 2;
     SetReplyPath(&FileName, (dir + "/named.cir").c_str());
-    // The window layer answers a question box with its first button.
+    plat_answer_message_box("Save changes to the circuit:", IDYES);
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDYES);
     EXPECT_TRUE(FileExists(dir + "/named.cir"));
     EXPECT_EQ(Changes, 0);
     // An untitled circuit needs a name first; no name chosen cancels.
+    plat_answer_message_box("Save changes to the circuit:", IDYES);
     Changes = 1;
     SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDCANCEL);
@@ -422,6 +471,7 @@ TEST_F(CircuitFile, DamagedFilesGiveErrorsNotOverruns)
         c.damage(f);
         WriteFileBytes(dir + "/bad.cir", f);
         DisposeOfCircuit();
+        QuietBoxes quiet;
         EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
     }
 }

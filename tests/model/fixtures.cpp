@@ -5,6 +5,8 @@
 #include "model/devdata.h"
 #include "model/hooks.h"
 
+#include <plat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,14 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 
 bool FileExists(const std::string &path) { return fs::exists(path); }
 
+QuietBoxes::QuietBoxes(int count)
+{
+    for (int i = 0; i < count; i++)
+        plat_answer_message_box("", IDCANCEL);
+}
+
+QuietBoxes::~QuietBoxes() { plat_clear_message_boxes(); }
+
 std::string BuiltDeviceLib() { return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB"; }
 
 void ModelTest::SetUp()
@@ -39,6 +49,9 @@ void ModelTest::SetUp()
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    // Message boxes and menus come from the window layer, headless; a box
+    // that no test answers ends as cancelled.
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     ASSERT_TRUE(InitListHeads());
     DisposeOfCircuit();
     std::memset(&TitleBox, 0, sizeof TitleBox);
@@ -65,6 +78,7 @@ void ModelTest::TearDown()
     DisposeOfCircuit();
     DisposeOfObjLibList(ObjLibListHead);
     IsMainWnd = 0;
+    plat_shutdown();
     (void)chdir("/");
     fs::remove_all(dir);
 }
@@ -72,6 +86,7 @@ void ModelTest::TearDown()
 void ModelTest::ReloadLibraries()
 {
     SetReplyPath(&DeviceLibReply, BuiltDeviceLib().c_str());
+    QuietBoxes quiet;  // "Could not find USER.LIB ... look for it?" answers No
     const char *err = ReadLibraries(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead);
     ASSERT_EQ(err, nullptr) << err;
 }

@@ -15,6 +15,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool FileExists(const std::string &path);
 
+// While one lives, the next message boxes are answered at once (with
+// IDCANCEL) instead of being laid out and run; it forgets them when it goes.
+struct QuietBoxes {
+    explicit QuietBoxes(int count = 8);
+    ~QuietBoxes();
+};
+
 // The device library the build made from editor/resources.
 std::string BuiltDeviceLib();
 

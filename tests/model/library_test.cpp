@@ -14,6 +14,7 @@
 #include <functional>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +88,7 @@ protected:
         FileReply dev, none;
         SetReplyPath(&dev, (dir + "/DEV.LIB").c_str());
         SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
+        QuietBoxes quiet;
         const char *err = ReadLibraries(llAll, &dev, &none, ObjLibListHead);
         return err ? err : "";
     }
@@ -166,6 +168,10 @@ TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
               noErr);
     EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
     EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
+    // A version whose readers take shorter records would misread every one.
+    EXPECT_EQ(WriteDeviceLibrary((dir + "/OLD.LIB").c_str(), 3.39f - 0.01f, ObjLibListHead),
+              paramErr);
+    EXPECT_FALSE(FileExists(dir + "/OLD.LIB"));
 }
 
 TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
@@ -315,21 +321,23 @@ TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
                  "Before a macro can be saved you must\rdo a 'Define New Macro' command.");
 }
 
-// A version 3 macro library holding OLDAMP: its symbol and a resistor, in
-// the short records of that version and without strings.
-std::vector<uint8_t> Version3Library()
+// A macro library of version 3 or 4 holding OLDAMP: its symbol and a
+// resistor in the records of that version. Version 3 records hold no
+// strings; the version 4 resistor has its own label.
+std::vector<uint8_t> OldLibrary(int version)
 {
     ImageWriter w;
-    w.i16(3);
+    w.i16((int16_t)version);
     w.i16(1);
     w.raw(kUserLibHeading, 22);
     w.i32(0);
     ObjLibNode lib = MakeRecord("OLDAMP", dtSymbol);
-    std::vector<uint8_t> image = LibImage(lib, kLibImageV3);
+    std::vector<uint8_t> image = LibImage(lib, version == 3 ? kLibImageV3 : kLibImageV4);
     w.raw(image.data(), image.size());
     w.i16(0);  // no shapes
     w.i16(2);
-    auto device = [&w](const char *libName, const char *name, int16_t x) {
+    auto device = [&w, version](const char *libName, const char *name, int16_t x,
+                                const char *label) {
         char field[kNameLen] = {};
         std::strcpy(field, libName);
         w.raw(field, kNameLen);
@@ -337,13 +345,31 @@ std::vector<uint8_t> Version3Library()
         d.type = dtSymbol;
         d.x = x;
         std::strcpy(d.name, name);
+        d.s.zirovPrefix = 'R';
+        char block[16] = {};
+        if (label && version == 4) {
+            std::strcpy(block + 1, label);
+            d.s.data = block;
+            d.s.dataLen = (int32_t)std::strlen(label) + 2;
+            d.s.labelOffset = 1;
+        }
         ImageWriter img;
         EncodeListNode(img, d);
-        w.raw(img.bytes.data(), 173);
+        if (version == 3) {
+            w.raw(img.bytes.data(), 173);
+        } else {
+            w.raw(img.bytes.data(), 341);
+            w.u8(0);
+            w.u8((uint8_t)d.s.zirovPrefix);
+        }
         w.i32(1);
+        if (d.s.data) {
+            w.i16((int16_t)d.s.dataLen);
+            w.raw(d.s.data, (size_t)d.s.dataLen);
+        }
     };
-    device("OLDAMP", "OLDAMP", 0);
-    device("Resistor~", "", 30);
+    device("OLDAMP", "OLDAMP", 0, nullptr);
+    device("Resistor~", "", 30, "330");
     w.i16(0);
     w.i16(0);
     return w.bytes;
@@ -351,23 +377,27 @@ std::vector<uint8_t> Version3Library()
 
 TEST_F(Libraries, OldEntriesAreRewrittenInTheCurrentFormatWithTheirStrings)
 {
-    WriteFileBytes(dir + "/USER.LIB", Version3Library());
-    ReloadLibraries();
-    ASSERT_NE(Lib("OLDAMP"), nullptr);
-    EXPECT_EQ(Lib("OLDAMP")->origin, 3);
-    SaveMacro("NEW", "Capacitor~");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"OLDAMP", "NEW"}));
-    // Read back from the version 5 library, the old macro's resistor has the
-    // strings that reading the old library gave it.
-    PlaceMacro("OLDAMP", 100, 100);
-    ASSERT_EQ(SaveTo(dir + "/c.cir"), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(dir + "/c.cir"), "");
-    ASSERT_EQ(CountDevices(-1), 1);
-    ObjListNode *part = ObjListHead->next->next;
-    EXPECT_STREQ(part->lib->name, "Resistor~");
-    EXPECT_STREQ(GetDeviceLabel(part), "1k");
-    EXPECT_EQ(part->s.zirovPrefix, 'R');
+    // Version 3 takes the resistor's strings from the device library when
+    // read, version 4 has its own: both must survive the rewrite.
+    for (auto [version, label] : {std::pair{3, "1k"}, std::pair{4, "330"}}) {
+        WriteFileBytes(dir + "/USER.LIB", OldLibrary(version));
+        ReloadLibraries();
+        ASSERT_NE(Lib("OLDAMP"), nullptr);
+        EXPECT_EQ(Lib("OLDAMP")->origin, 3);
+        SaveMacro("NEW", "Capacitor~");
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"OLDAMP", "NEW"}));
+        // Read back from the version 5 library.
+        PlaceMacro("OLDAMP", 100, 100);
+        ASSERT_EQ(SaveTo(dir + "/c.cir"), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadFrom(dir + "/c.cir"), "");
+        ASSERT_EQ(CountDevices(-1), 1);
+        ObjListNode *part = ObjListHead->next->next;
+        EXPECT_STREQ(part->lib->name, "Resistor~");
+        EXPECT_STREQ(GetDeviceLabel(part), label) << "version " << version;
+        EXPECT_EQ(part->s.zirovPrefix, 'R');
+        DisposeOfCircuit();
+    }
 }
 
 TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
@@ -388,6 +418,22 @@ TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
     EXPECT_NE(err, nullptr);
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
     EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+}
+
+TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
+{
+    // A folder stands where the new library would go.
+    std::string path = dir + "/NEW.LIB";
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    WriteFileBytes(path + "/keep", {1});
+    FileReply lib;
+    SetReplyPath(&lib, path.c_str());
+    DefineMacro("AMP");
+    const char *err = RewriteMacroLibrary(nullptr, false, &lib, false, "");
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(std::string(err), "Could not create/open '" + path + "'. ");
+    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    EXPECT_TRUE(FileExists(path + "/keep"));
 }
 
 TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
@@ -432,7 +478,6 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
     hMainWindow = nullptr;
     EXPECT_STREQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead),
                  "Can not get main menu");
-    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ModelFrame";
@@ -460,7 +505,6 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
     DestroyWindow(hMainWindow);
     hMainWindow = nullptr;
     LastItemNum = LastMenuNum = 0;
-    plat_shutdown();
 }
 
 TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)

@@ -39,7 +39,9 @@ TEST_F(Messages, OnlyAnErrorCaptionBeeps)
     EXPECT_EQ(plat_beep_count(), beeps + 1);
     DisplayMessage(5999, MB_OK);
     EXPECT_EQ(plat_beep_count(), beeps + 2);
+    plat_answer_message_box("The work area will be cleared", IDYES);
     EXPECT_EQ(DisplayMessage(5009, MB_YESNOCANCEL | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(plat_message_boxes().back().caption, "WARNING");
     DisplayMessage(5020, MB_OK);
     EXPECT_EQ(plat_beep_count(), beeps + 2);
 }

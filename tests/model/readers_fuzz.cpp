@@ -8,6 +8,8 @@
 #include "model/macrolib.h"
 #include "model/records.h"
 
+#include <plat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,10 @@ void setUp()
     if (!mkdtemp(templ))
         std::abort();
     scratch = templ;
+    // Message boxes come from the window layer: headless, a box ends as
+    // cancelled when nothing answers it.
+    if (!plat_init(PLAT_BACKEND_HEADLESS))
+        std::abort();
     InitListHeads();
 }
 
@@ -54,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeFile(cir, data + 2, first);
     writeFile(user, data + 2 + first, size - 2 - first);
 
+    // Every message box of this input is answered at once.
+    for (int i = 0; i < 64; i++)
+        plat_answer_message_box("", IDCANCEL);
     FileReply devReply, builtReply, userReply;
     SetReplyPath(&devReply, dev.c_str());
     SetReplyPath(&builtReply, PKG_BINARY_DIR "/DEVICE.LIB");
@@ -69,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CircuitAnalysis.optionsText = nullptr;
     for (int i = 0; i < kPlotWindows; i++)
         FreeShadowProbes(i);
+    plat_clear_message_boxes();
     return 0;
 }

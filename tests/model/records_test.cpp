@@ -117,7 +117,6 @@ TEST_F(Records, QueriesOverTheLists)
 
 TEST_F(Records, FirstChangeMarksTheWindowTitle)
 {
-    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ModelCircuit";
@@ -146,7 +145,6 @@ TEST_F(Records, FirstChangeMarksTheWindowTitle)
     MacroObjListPtr = nullptr;
     DestroyWindow(MainWnd);
     MainWnd = nullptr;
-    plat_shutdown();
 }
 
 /* ---------------------------------------------------------------------------

@@ -8,9 +8,14 @@
 namespace {
 std::vector<WPARAM> commands;
 int initMenus = 0;
+bool shrinkMenus = false;  // the program takes items away while menus show
 LRESULT frame_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_COMMAND) commands.push_back(wp);
   if (m == WM_INITMENU) initMenus++;
+  if (shrinkMenus && m == WM_MENUSELECT && LOWORD(lp) != 0xFFFF) {
+    HMENU menu = (HMENU)(UINT_PTR)HIWORD(lp);
+    if (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  }
   return DefWindowProc(h, m, wp, lp);
 }
 LRESULT child_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
@@ -50,6 +55,7 @@ class Menu : public PlatTest {
     PlatTest::SetUp();
     commands.clear();
     initMenus = 0;
+    shrinkMenus = false;
     std::string err;
     ASSERT_TRUE(plat_parse_resources(kResources, ".", &err)) << err;
     WNDCLASS wc{};
@@ -200,4 +206,21 @@ TEST_F(Menu, KeyboardOpensMenusByMnemonic) {
   plat_run_until_idle();
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0], 100u);
+}
+
+TEST_F(Menu, MenusChangedWhileShownAreFollowedSafely) {
+  shrinkMenus = true;
+  SetFocus(child);
+  plat_input_key(VK_MENU, TRUE, 0);
+  plat_input_key('E', TRUE, 'e');
+  plat_input_key(VK_MENU, FALSE, 0);
+  for (int vk : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP, (int)'D', VK_RETURN})
+    plat_input_key(vk, TRUE, vk == 'D' ? 'd' : 0);
+  POINT edit = bar_item(1);
+  for (int dy = 0; dy < 80; dy += 9) plat_input_mouse_move(edit.x + 5, edit.y + dy);
+  plat_input_mouse_button(0, FALSE);
+  plat_run_until_idle();
+  // Whatever was chosen, the loop ended and the frame still works.
+  EXPECT_TRUE(IsWindow(frame));
+  EXPECT_LE(commands.size(), 1u);
 }

@@ -156,3 +156,15 @@ TEST_F(Msg, TheCursorPositionFollowsTheInputTakenFromTheQueue) {
   EXPECT_EQ(seen[2].x, 150);
   EXPECT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
 }
+
+TEST_F(Msg, AFilteredPeekFindsMouseInputBehindAKey) {
+  SetFocus(win);
+  plat_input_key_stroke('Q', 'q', FALSE, FALSE, FALSE);
+  plat_input_click(150, 150);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_LBUTTONDOWN);
+  // The key is still there, first in line.
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+}

@@ -266,3 +266,45 @@ TEST_F(Wnd, ScrollDCMovesBitsAndReportsTheUncoveredArea) {
   EXPECT_EQ(upd.bottom, 100);
   ReleaseDC(top, dc);
 }
+
+TEST_F(Wnd, MinimisedWindowsShowAsIconsAndComeBackOnDoubleClick) {
+  HWND top = make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400);
+  HWND child = make("doc", WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                             WS_VISIBLE, 20, 20, 200, 150, top, RGB(255, 0, 0));
+  plat_run_until_idle();
+  SendMessage(child, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  plat_run_until_idle();
+  EXPECT_TRUE(IsIconic(child));
+  EXPECT_TRUE(IsWindowVisible(child));
+  RECT icon, pc;
+  GetWindowRect(child, &icon);
+  GetClientRect(top, &pc);
+  POINT o{0, pc.bottom};
+  ClientToScreen(top, &o);
+  EXPECT_LE(icon.bottom, o.y);
+  EXPECT_GT(icon.top, o.y - 80);
+  // Nothing of the red client area is left on the screen.
+  EXPECT_NE(plat_screen_color(100, 100), RGB(255, 0, 0));
+  POINT c{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+  plat_input_click(c.x, c.y);
+  plat_input_click(c.x, c.y);
+  plat_run_until_idle();
+  EXPECT_FALSE(IsIconic(child));
+  RECT back;
+  GetWindowRect(child, &back);
+  EXPECT_EQ(back.right - back.left, 200);
+}
+
+TEST_F(Wnd, SizingBordersResizeWithTheMouse) {
+  HWND top = make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  plat_run_until_idle();
+  plat_input_mouse_move(399, 299);  // the bottom right corner of the frame
+  plat_input_mouse_button(0, TRUE);
+  plat_input_mouse_move(449, 329);
+  plat_input_mouse_button(0, FALSE);
+  plat_run_until_idle();
+  RECT r;
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r.right - r.left, 350);
+  EXPECT_EQ(r.bottom - r.top, 230);
+}

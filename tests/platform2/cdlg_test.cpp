@@ -34,15 +34,6 @@ class CommonDialogs : public P2Test {
         ofn.lpstrInitialDir = dir.c_str();
         ofn.lpstrDefExt = "cir";
     }
-    void script(std::vector<std::function<void(HWND)>> steps)
-    {
-        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        plat_set_modal_hook([shared, at](HWND w) {
-            if (*at < shared->size())
-                (*shared)[(*at)++](w);
-        });
-    }
     static std::vector<std::string> items(HWND dlg, int id)
     {
         std::vector<std::string> out;
@@ -263,4 +254,17 @@ TEST_F(CommonDialogs, FontDialogStartsFromTheLogfontAndReturnsTheChoice)
     cf.lpLogFont = nullptr;
     EXPECT_FALSE(ChooseFont(&cf));
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_INITIALIZATION);
+}
+
+TEST_F(CommonDialogs, PathsUpToTheBufferSize)
+{
+    // A name long enough that the full path needs all but the last byte.
+    std::string name(255 - 1 - dir.size() - 1 - 4, 'n');
+    script({[name](HWND dlg) { enterName(dlg, name.c_str()); }});
+    ASSERT_TRUE(GetSaveFileName(&ofn));
+    EXPECT_EQ(strlen(file), 255u - 1);
+    EXPECT_EQ(std::string(file), dir + "/" + name + ".cir");
+    script({[name](HWND dlg) { enterName(dlg, (name + "xx").c_str()); }});
+    EXPECT_FALSE(GetSaveFileName(&ofn)) << "one byte too many for the buffer";
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
 }

@@ -51,7 +51,8 @@ TEST(Clipboard, FormatsSetReadAndFreed)
 
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_OEMTEXT)); // offered from CF_TEXT
-    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP)); // offered from CF_DIB
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_PALETTE));
     EXPECT_EQ(CountClipboardFormats(), 3);
     EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr) << "reading needs the clipboard open";
 

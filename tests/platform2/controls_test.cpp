@@ -5,6 +5,7 @@
 #include "win_part2.h"
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -33,6 +34,8 @@ LRESULT parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     case WM_VKEYTOITEM:
         g_notes.push_back({msg, (int)HIWORD(lp), (int)wp, HWND_FROM_WORD(LOWORD(lp))});
+        if (g_vkeyAnswer == -1000)
+            break;
         return g_vkeyAnswer;
     }
     return DefWindowProc(w, msg, wp, lp);
@@ -340,6 +343,9 @@ TEST_F(Controls, ListBoxKeyboardGoesToTheParentFirst)
     g_vkeyAnswer = -1; // the list box does its own work
     key(VK_UP);
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    g_vkeyAnswer = -1000; // a parent leaving it to the default procedure
+    key(VK_UP);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1) << "the default is the list's own work";
 }
 
 /* Combo boxes ---------------------------------------------------------------- */
@@ -440,4 +446,27 @@ TEST_F(Controls, StaticTextAndDialogCodes)
     EXPECT_TRUE(SendMessage(e, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
     EXPECT_EQ(GetDlgCtrlID(e), 81);
     EXPECT_EQ(GetDlgItem(parent, 81), e);
+}
+
+TEST_F(Controls, ListBoxDirectoryListing)
+{
+    std::string d = path("lbdir");
+    std::filesystem::create_directories(d + "/models");
+    for (const char *f : {"b.cir", "A.CIR", "notes.txt"})
+        std::ofstream(d + "/" + f) << "x";
+    HWND lb = make("listbox", "", LBS_SORT | WS_BORDER, 52, 10, 10, 150, 100);
+    std::string spec = d + "/*.cir";
+    EXPECT_GE(SendMessage(lb, LB_DIR, DDL_DIRECTORY, (LPARAM)spec.c_str()), 0);
+    std::vector<std::string> got;
+    char buf[64];
+    for (int i = 0; i < SendMessage(lb, LB_GETCOUNT, 0, 0); i++) {
+        SendMessage(lb, LB_GETTEXT, i, (LPARAM)buf);
+        got.push_back(buf);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"[..]", "[models]", "A.CIR", "b.cir"}));
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    SendMessage(lb, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, (LPARAM)spec.c_str());
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 2) << "directories only";
+    std::string missing = d + "/nowhere/*.cir";
+    EXPECT_EQ(SendMessage(lb, LB_DIR, 0, (LPARAM)missing.c_str()), LB_ERR);
 }

@@ -75,6 +75,17 @@ BOOL AllControlsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     return FALSE;
 }
 
+HWND MakeFrame()
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "P2Frame";
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    RegisterClass(&wc);
+    return CreateWindow("P2Frame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                        nullptr, plat_instance(), nullptr);
+}
+
 bool LoadDialogResources()
 {
     std::string err;

@@ -14,6 +14,8 @@ struct AllControlsResult {
 extern AllControlsResult g_all;
 
 BOOL AllControlsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+// A plain visible frame window to own the dialogs.
+HWND MakeFrame();
 // Loads the test resources once per start of the layer.
 bool LoadDialogResources();
 // Pixels of the screen that differ from a golden image in this folder; the

@@ -18,13 +18,7 @@ class Dialogs : public P2Test {
     {
         P2Test::SetUp();
         ASSERT_TRUE(LoadDialogResources());
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "P2Frame";
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        RegisterClass(&wc);
-        frame = CreateWindow("P2Frame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                             nullptr, nullptr, plat_instance(), nullptr);
+        frame = MakeFrame();
         plat_run_until_idle();
         g_all = AllControlsResult{};
     }
@@ -38,17 +32,18 @@ class Dialogs : public P2Test {
     {
         plat_input_key_stroke(vk, ch, FALSE, shift, alt);
     }
-    // A hook that runs the given steps, one each time the dialog waits.
-    void script(std::vector<std::function<void(HWND)>> steps)
-    {
-        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        plat_set_modal_hook([shared, at](HWND w) {
-            if (*at < shared->size())
-                (*shared)[(*at)++](w);
-        });
-    }
 };
+
+// The loop of a program with a modeless dialog: its keys go through it.
+void pumpDialog(HWND dlg)
+{
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+}
 
 // A dialog procedure recording what it is told.
 std::vector<UINT> g_seen;
@@ -151,14 +146,7 @@ TEST_F(Dialogs, TabAndArrowNavigationInAModelessDialog)
     ASSERT_NE(dlg, nullptr);
     ShowWindow(dlg, SW_SHOW);
     plat_run_until_idle();
-    auto pump = [&] {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-            if (!IsDialogMessage(dlg, &m)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-    };
+    auto pump = [&] { pumpDialog(dlg); };
     SetFocus(GetDlgItem(dlg, 201));
     stroke(VK_TAB);
     pump();
@@ -296,4 +284,40 @@ TEST_F(Dialogs, MessageBoxGoldenScreenshot)
                        "WARNING", MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(r, IDYES);
     EXPECT_EQ(diff, 0) << "the message box's golden screenshot";
+}
+
+namespace {
+int g_keysSeen = 0;
+BOOL keysProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_INITDIALOG) {
+        for (const char *r : {"a", "b", "c"})
+            SendDlgItemMessage(dlg, 301, LB_ADDSTRING, 0, (LPARAM)r);
+        SendDlgItemMessage(dlg, 301, LB_SETCURSEL, 0, 0);
+        return TRUE;
+    }
+    if (msg == WM_VKEYTOITEM) { // digits are the dialog's, the rest the list's
+        g_keysSeen++;
+        return wp >= '0' && wp <= '9' ? -2 : FALSE;
+    }
+    return FALSE;
+}
+} // namespace
+
+TEST_F(Dialogs, ListKeysReportedToTheDialogProcedure)
+{
+    HWND dlg = CreateDialog(plat_instance(), "KEYS", frame, keysProc);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(GetDlgItem(dlg, 301));
+    g_keysSeen = 0;
+    auto pump = [&] { pumpDialog(dlg); };
+    stroke('7', '7');
+    pump();
+    EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCURSEL, 0, 0), 0) << "a digit is consumed";
+    stroke(VK_DOWN);
+    pump();
+    EXPECT_EQ(SendDlgItemMessage(dlg, 301, LB_GETCURSEL, 0, 0), 1) << "FALSE: the list's own work";
+    EXPECT_EQ(g_keysSeen, 2);
+    DestroyWindow(dlg);
 }

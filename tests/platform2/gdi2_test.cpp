@@ -45,6 +45,8 @@ void drawScene(HDC dc)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(128, 0, 128));
     TextOut(dc, 30, 100, "R1 10k", 6);
+    int stops[2] = {40, 90};
+    TabbedTextOut(dc, 10, 130, "a\tbb\tc", 7, 2, stops, 10);
     SelectObject(dc, oldFont);
     DeleteObject((HGDIOBJ)font);
     SetPixel(dc, 5, 155, RGB(255, 128, 0));
@@ -323,13 +325,23 @@ TEST_F(Gdi2, PrintErrorsAndCancelling)
     StartPage(prn);
     plat_fail_next_end_page(SP_OUTOFDISK);
     EXPECT_EQ(EndPage(prn), SP_OUTOFDISK);
+    EXPECT_FALSE(std::filesystem::exists(out)) << "a failed page ends the job, leaving no file";
+    EXPECT_EQ(EndDoc(prn), SP_ERROR) << "the job is over";
+    ASSERT_GT(StartDoc(prn, &di), 0);
     StartPage(prn);
     g_abortAnswer = false; // the user pressed Cancel while the page spooled
     SetAbortProc(prn, abortProc);
     EXPECT_EQ(EndPage(prn), SP_APPABORT);
     EXPECT_GT(AbortDoc(prn), 0);
     EXPECT_FALSE(std::filesystem::exists(out)) << "an aborted job leaves no file";
+    // A context deleted in the middle of a job (the print routine's failure
+    // exit) takes its job with it.
+    ASSERT_GT(StartDoc(prn, &di), 0);
+    StartPage(prn);
     DeleteDC(prn);
+    HDC next = CreateDC("pdf", "PDF Printer", nullptr, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(out)) << "the deleted context's job was aborted";
+    DeleteDC(next);
 
     EXPECT_EQ(CreateDC("hp", "No Such Printer", "LPT1:", nullptr), nullptr);
     HDC ic = CreateIC("pdf", "PDF Printer", nullptr, nullptr);
@@ -352,4 +364,107 @@ TEST_F(Gdi2, DevModeChoosesPaperAndResolution)
     EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 210);
     EXPECT_EQ(GetDeviceCaps(prn, LOGPIXELSY), 300);
     DeleteDC(prn);
+}
+
+/* The clipboard's object formats ----------------------------------------------- */
+
+TEST_F(Gdi2, ClipboardOwnsBitmapsPalettesAndMetafilePictures)
+{
+    HBITMAP bm = CreateBitmap(8, 8, 1, 32, nullptr);
+    LOGPALETTE lp{0x300, 1, {{1, 2, 3, 0}}};
+    HPALETTE pal = CreatePalette(&lp);
+    HDC rec = CreateMetaFile(nullptr);
+    Ellipse(rec, 0, 0, 10, 10);
+    HMETAFILE mf = CloseMetaFile(rec);
+    HGLOBAL pict = GlobalAlloc(GHND, sizeof(METAFILEPICT));
+    *(METAFILEPICT *)GlobalLock(pict) = METAFILEPICT{MM_ISOTROPIC, 10, 10, mf};
+    GlobalUnlock(pict);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, (HANDLE)bm);
+    SetClipboardData(CF_PALETTE, (HANDLE)pal);
+    SetClipboardData(CF_METAFILEPICT, (HANDLE)pict);
+    CloseClipboard();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ((HBITMAP)GetClipboardData(CF_BITMAP), bm);
+    auto *mfp = (METAFILEPICT *)GlobalLock((HGLOBAL)GetClipboardData(CF_METAFILEPICT));
+    ASSERT_NE(mfp, nullptr);
+    HMETAFILE copy = CopyMetaFile(mfp->hMF, nullptr); // what a paste keeps
+    GlobalUnlock(pict);
+    EmptyClipboard();
+    CloseClipboard();
+    BITMAP info;
+    EXPECT_EQ(GetObject((HGDIOBJ)bm, sizeof info, &info), 0) << "emptying deleted the bitmap";
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 0u) << "and the palette";
+    EXPECT_EQ(GlobalSize(GetMetaFileBits(mf)), 0u) << "and the picture's metafile";
+    HDC dc = memoryDc(12, 12);
+    EXPECT_TRUE(PlayMetaFile(dc, copy)) << "the pasted copy lives on";
+    DeleteMetaFile(copy);
+    DeleteDC(dc);
+}
+
+TEST_F(Gdi2, ForeignObjectRecordsKeepTheTableInStep)
+{
+    // A metafile made elsewhere: a region (which we do not make) takes slot
+    // 0, so the red pen it creates next is slot 1.
+    std::vector<uint16_t> recs = {
+        // CREATEREGION (body not read), CREATEPENINDIRECT red, SELECTOBJECT 1, MOVETO, LINETO
+        11, 0, 0x06FF, 0, 0, 0, 0, 0, 0, 0, 0,
+        8, 0, 0x02FA, 0, 1, 0, 0x00FF, 0,
+        4, 0, 0x012D, 1,
+        5, 0, 0x0214, 5, 0,
+        5, 0, 0x0213, 5, 10,
+        3, 0, 0};
+    std::vector<uint16_t> all = {1, 9, 0x300, 0, 0, 2, 11, 0, 0};
+    all.insert(all.end(), recs.begin(), recs.end());
+    all[3] = (uint16_t)all.size();
+    HGLOBAL h = GlobalAlloc(GHND, DWORD(all.size() * 2));
+    memcpy(GlobalLock(h), all.data(), all.size() * 2);
+    GlobalUnlock(h);
+    HDC dc = memoryDc(12, 12);
+    ASSERT_TRUE(PlayMetaFile(dc, SetMetaFileBits(h)));
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+    DeleteMetaFile((HMETAFILE)h);
+    DeleteDC(dc);
+}
+
+TEST_F(Gdi2, ClipboardBitmapAndDibStandInForEachOther)
+{
+    HDC src = memoryDc(6, 4);
+    SetPixel(src, 1, 1, RGB(255, 0, 0));
+    SetPixel(src, 5, 3, RGB(0, 0, 255));
+    HBITMAP bm = (HBITMAP)SelectObject(src, (HBITMAP)CreateBitmap(1, 1, 1, 32, nullptr));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, (HANDLE)bm);
+    CloseClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL dib = (HGLOBAL)GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    auto *info = (const BITMAPINFO *)GlobalLock(dib);
+    EXPECT_EQ(info->bmiHeader.biWidth, 6);
+    HDC dst = memoryDc(6, 4);
+    StretchDIBits(dst, 0, 0, 6, 4, 0, 0, 6, 4, (const uint8_t *)info + 40, info, DIB_RGB_COLORS, SRCCOPY);
+    GlobalUnlock(dib);
+    EXPECT_EQ(GetPixel(dst, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dst, 5, 3), RGB(0, 0, 255));
+    // And back: a DIB put alone on the clipboard is offered as a bitmap.
+    HGLOBAL copy = GlobalAlloc(GHND, GlobalSize(dib));
+    memcpy(GlobalLock(copy), GlobalLock(dib), GlobalSize(dib));
+    GlobalUnlock(copy);
+    GlobalUnlock(dib);
+    EmptyClipboard();
+    SetClipboardData(CF_DIB, (HANDLE)copy);
+    HBITMAP made = (HBITMAP)GetClipboardData(CF_BITMAP);
+    ASSERT_NE(made, nullptr);
+    HDC check = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(check, made);
+    EXPECT_EQ(GetPixel(check, 5, 3), RGB(0, 0, 255));
+    SelectObject(check, old);
+    DeleteDC(check);
+    EmptyClipboard();
+    CloseClipboard();
+    DeleteDC(dst);
+    DeleteDC(src);
 }

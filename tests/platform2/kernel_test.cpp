@@ -125,6 +125,8 @@ TEST(GlobalMemory, AllocLockResizeFree)
     EXPECT_EQ(p[99], 9);
     EXPECT_EQ(p[4999], 0); // the grown part is zeroed
     gmem_Unlock(h);
+    EXPECT_EQ(gmem_ReAlloc(h, 10, GMEM_MODIFY | GMEM_DISCARDABLE), h);
+    EXPECT_EQ(gmem_Size(h), 5000u) << "a flags change keeps the size";
     EXPECT_EQ(gmem_Free(h), 0u);
     EXPECT_EQ(gmem_LiveCount(), before);
 }
@@ -194,6 +196,18 @@ TEST(ProgramStart, FindsLowerCaseNamesAndReportsMissingPrograms)
     int code = -1;
     EXPECT_TRUE(pex_Wait(id, &code));
     EXPECT_EQ(code, 0);
+    // Notepad is the desktop's own opener here, and ".exe" names find our programs.
+    fs::copy_file(P2_CHILD, dir / "xdg-open", fs::copy_options::overwrite_existing);
+    setenv("PATH", dir.c_str(), 1);
+    uintptr_t np = pex_Start({"NOTEPAD", (dir / "shown").string(), "0", "amp1.err"}, 1);
+    uintptr_t exe = pex_Start({"p2kid.EXE", (dir / "o2").string(), "4"}, 1);
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_GE(np, 32u);
+    EXPECT_TRUE(pex_Wait(np, &code));
+    EXPECT_EQ(slurp(dir / "shown"), "show=1\n[amp1.err]\n");
+    ASSERT_GE(exe, 32u);
+    EXPECT_TRUE(pex_Wait(exe, &code));
+    EXPECT_EQ(code, 4);
     EXPECT_EQ(pex_Start({"no-such-program-here"}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
     EXPECT_EQ(pex_Start({"/no/such/dir/prog"}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
     EXPECT_EQ(pex_Start({}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
@@ -236,6 +250,8 @@ namespace {
 CATCHBUF g_catch;
 void deepFailure(int depth)
 {
+    if (depth < 0)
+        return;
     if (depth == 0)
         Throw(g_catch, 400);
     deepFailure(depth - 1);

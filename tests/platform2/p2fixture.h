@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "plat.h"
+#include "win_part2.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +37,17 @@ class P2Test : public ::testing::Test {
     }
 
     std::string path(const char *name) const { return (dir_ / name).string(); }
+
+    // A modal hook that runs the given steps, one each time a dialog waits.
+    static void script(std::vector<std::function<void(HWND)>> steps)
+    {
+        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
+        auto at = std::make_shared<size_t>(0);
+        plat_set_modal_hook([shared, at](HWND w) {
+            if (*at < shared->size())
+                (*shared)[(*at)++](w);
+        });
+    }
 
     // A memory context with a white bitmap of the given size selected.
     HDC memoryDc(int w, int h)

@@ -18,13 +18,7 @@ TEST(WindowDialog, ShowsTheSamePixelsAsTheHeadlessGolden)
     ASSERT_EQ(plat_backend(), PLAT_BACKEND_WINDOW);
     plat_clock_virtual(1000, 0);
     ASSERT_TRUE(LoadDialogResources());
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "P2Frame";
-    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    RegisterClass(&wc);
-    HWND frame = CreateWindow("P2Frame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                              nullptr, nullptr, plat_instance(), nullptr);
+    HWND frame = MakeFrame();
     plat_run_until_idle();
     // The same dialog as the modal run of the headless test, shown modeless
     // over its disabled owner so that the test keeps the loop.

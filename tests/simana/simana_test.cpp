@@ -248,6 +248,23 @@ TEST_P(Golden, Outputs)
     }
 }
 
+// A listing file that cannot be opened runs nothing, yet the message file
+// is still opened (and left empty), and the process ends with exit code 0.
+TEST(Program, ListingUnopenable)
+{
+    fs::path work = fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / "listing_unopenable";
+    fs::remove_all(work);
+    fs::create_directories(work / "deck.SIM");
+    std::ofstream(work / "deck.net") << "t\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
+    std::string cmd = "cd '" + work.string() + "' && '" SIMANA_EXE "' deck.net deck.raw >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(fs::exists(work / "deck.ERR"));
+    EXPECT_EQ(fs::file_size(work / "deck.ERR"), 0u);
+    EXPECT_FALSE(fs::exists(work / "deck.raw"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

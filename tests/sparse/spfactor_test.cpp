@@ -169,6 +169,53 @@ TEST(SparseOrder, ZeroDiagonalsWithoutPreorderStillSolve)
     spDestroy(m);
 }
 
+// Every column list in increasing row, every row list in increasing column,
+// each cell in both and the diagonal where it belongs.
+void expectConsistentLists(SpMatrix *m)
+{
+    int n = m->size, inColumns = 0, inRows = 0;
+    for (int c = 1; c <= n; c++) {
+        int last = 0;
+        for (SpCell *e = m->colHead[c]; e; e = e->down, inColumns++) {
+            ASSERT_GT(e->row, last) << "column " << c;
+            EXPECT_EQ(e->col, c);
+            if (e->row == c) {
+                EXPECT_EQ(m->diagCells[c], e);
+            }
+            last = e->row;
+        }
+    }
+    for (int r = 1; r <= n; r++) {
+        int last = 0;
+        for (SpCell *e = m->rowHead[r]; e; e = e->right, inRows++) {
+            ASSERT_GT(e->col, last) << "row " << r;
+            EXPECT_EQ(e->row, r);
+            last = e->col;
+        }
+    }
+    EXPECT_EQ(inColumns, m->cellCount);
+    EXPECT_EQ(inRows, m->cellCount);
+}
+
+TEST(SparseOrder, ListsStayOrderedThroughExchangesAndReordering)
+{
+    std::mt19937 rng(17);
+    Circuit c = randomCircuit(rng, 120, 15, false);
+    SpMatrix *m = build(c.stamps);
+    spMNA_Preorder(m);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    expectConsistentLists(m);
+    EXPECT_GT(m->fillinCount, 0);
+    // New values whose first pivots fail: reordering starts part-way.
+    spClear(m);
+    loadMatrix(m, c.stamps);
+    int ext = m->intToExtRow[3];
+    *spGetElement(m, ext, m->intToExtCol[3]) = 1e-12;
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    expectConsistentLists(m);
+    spDestroy(m);
+}
+
 TEST(SparseOrder, FactoringAFactoredMatrixIsAPanic)
 {
     SpMatrix *m = build({{1, 1, 2.0}});

@@ -25,6 +25,28 @@ TEST(SparseAdapter, NewMatrixIsEmptyAndComplex)
     EXPECT_EQ(a.m->isComplex, 1);
 }
 
+TEST(SparseAdapter, MatrixOfGroundAloneFactorsAndSolves)
+{
+    // A circuit of ground alone: every stamp lands in the sink.
+    Matrix a;
+    *SMPmakeElt(a.m, 0, 0) = 1.0;
+    EXPECT_EQ(SMPpreOrder(a.m), 0);
+    EXPECT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 1e-12), 0);
+    double rhs[1] = {5.0};
+    SMPsolve(a.m, rhs, nullptr);
+    EXPECT_EQ(rhs[0], 5.0);
+    SMPclear(a.m);
+    EXPECT_EQ(SMPluFac(a.m, 1e-13, 0.0), 0);
+    SMPclear(a.m);
+    int swaps;
+    EXPECT_EQ(SMPcReorder(a.m, 1e-13, 1e-3, &swaps), 0);
+    SPcomplex mant;
+    int exponent;
+    EXPECT_EQ(SMPcDProd(a.m, &mant, &exponent), 0);
+    EXPECT_EQ(mant.real, 1.0);
+    EXPECT_EQ(exponent, 0);
+}
+
 TEST(SparseAdapter, GroundPairIsSharedAndNeverReachesASolution)
 {
     Matrix a;

@@ -112,7 +112,9 @@ TEST(SparseProduct, MultiplyAndTransposedMatchDense)
                 for (int k = 1; k <= n; k++)
                     want += (transposed ? d.at(k, r) : d.at(r, k)) * x[k];
                 EXPECT_NEAR(yr[r], want.real(), 1e-12) << r;
-                if (complex) EXPECT_NEAR(yi[r], want.imag(), 1e-12) << r;
+                if (complex) {
+                    EXPECT_NEAR(yi[r], want.imag(), 1e-12) << r;
+                }
             }
         }
         spDestroy(m);

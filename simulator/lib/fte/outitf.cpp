@@ -206,10 +206,12 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         }
         dataDesc d{};
         d.name = cp_copy(saves[i].name);
-        char *devname = cp_copy(dev.c_str());
-        if (ft_curckt && ft_curckt->ci_symtab)
+        // The device name lives in the circuit's name table.
+        if (ft_curckt && ft_curckt->ci_symtab) {
+            char *devname = cp_copy(dev.c_str());
             INPinsert(&devname, ft_curckt->ci_symtab);
-        d.specName = devname;
+            d.specName = devname;
+        }
         d.specParamName = cp_copy(param.c_str());
         d.specIndex = selector;
         d.specType = -1;

@@ -161,7 +161,7 @@ int simana_main(const char *cmdline)
     GetFileWithNewExt(netlist.c_str(), listpath, sizeof listpath, ".SIM");
     GetFileWithNewExt(netlist.c_str(), errpath, sizeof errpath, ".ERR");
     FILE *listing = ft_fopen_text(listpath, "w");
-    FILE *messages = listing ? ft_fopen_text(errpath, "w") : nullptr;
+    FILE *messages = ft_fopen_text(errpath, "w");
     int code = 0;
     if (listing && messages) {
         int status = DoZirovSim(line, listing, messages);

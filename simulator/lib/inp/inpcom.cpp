@@ -88,9 +88,11 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The second white-space separated word of the text, or "".
-std::string second_word(const char *s)
+// The second white-space separated word of the text, or ""; *end is set
+// to the length of the text up to the end of that word.
+std::string second_word(const char *text, size_t *end)
 {
+    const char *s = text;
     while (*s && !is_blank(*s))
         s++;
     while (*s && is_blank(*s))
@@ -98,6 +100,7 @@ std::string second_word(const char *s)
     const char *e = s;
     while (*e && !is_blank(*e))
         e++;
+    *end = static_cast<size_t>(e - text);
     return std::string(s, e);
 }
 
@@ -183,7 +186,8 @@ void readall(FILE *fp, card **data, int depth)
             fputs("Warning: premature EOF\n", cp_errstream());
         }
         if (strncasecmp(buffer, ".include", 8) == 0) {
-            std::string name = second_word(buffer);
+            size_t reqlen = 0;
+            std::string name = second_word(buffer, &reqlen);
             if (name.empty()) {
                 fputs("Error: .include filename missing\n", cp_errstream());
                 cp_free(buffer);
@@ -203,8 +207,9 @@ void readall(FILE *fp, card **data, int depth)
             card *included = nullptr;
             readall(inc, &included, depth + 1);
             fclose(inc);
-            // Keep only the keyword and the name on the request line.
-            std::string req = std::string(buffer, buffer + 8) + " " + name;
+            // The request line keeps everything up to the end of the name,
+            // its own spacing included; what follows the name is dropped.
+            std::string req(buffer, reqlen);
             cp_free(buffer);
             std::string head = req;
             head[0] = '*';

@@ -698,7 +698,8 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         endSteps(m);
     }
     // A new order: lay the structure out (it needs memory like the ordering).
-    if ((reordered || !m->compiled.valid) && !compileStructure(m)) {
+    if (!m->workReady) spcCreateInternalVectors(m);
+    if ((reordered || !m->compiled.valid) && (!m->workReady || !compileStructure(m))) {
         m->errorCode = SP_NO_MEMORY;
         return orderingFailed(m);
     }
