@@ -148,6 +148,11 @@ TEST_F(Vsrc, ParametersAndTheirRefusals)
 
     // Unknown ids, queries that cannot be set, model parameters.
     EXPECT_EQ(set(VSRC_CURRENT, real(1)), ERR_BAD_PARAMETER);
+    // Values of the shared record that are answered but never set.
+    for (int id : {VSRC_FCN_COEFFS, VSRC_FCN_TYPE, VSRC_AC_REAL, VSRC_AC_IMAG}) {
+        IFvalue one = real(1);
+        EXPECT_EQ(VSRCparam(id, &one, v1, nullptr), ERR_BAD_PARAMETER) << id;
+    }
     EXPECT_EQ(set(10, real(1)), ERR_BAD_PARAMETER);
     IFvalue v{};
     EXPECT_EQ(c.sim->askInstanceQuest(c.ckt, v1, 10, &v, nullptr), ERR_BAD_PARAMETER);

@@ -92,6 +92,7 @@ static int eachInstance(GENmodel *models, Fn fn)
  * Parameters and queries
  * ------------------------------------------------------------------------- */
 
+// The shared value behind one of this device's parameter ids.
 static SRCparm sharedParm(int id)
 {
     return SRCparmOf(ISRCpTable, ISRCpTSize, id);
@@ -99,10 +100,7 @@ static SRCparm sharedParm(int id)
 
 int ISRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)
 {
-    SRCparm which = sharedParm(id);
-    if (which >= SRC_COEFFS)
-        return ERR_BAD_PARAMETER;   // queries only
-    return SRCparam(viewOf(asInstance(inst)), which, value);
+    return SRCparam(viewOf(asInstance(inst)), sharedParm(id), value);
 }
 
 int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector)

@@ -94,6 +94,7 @@ static int eachInstance(GENmodel *models, Fn fn)
  * Parameters and queries
  * ------------------------------------------------------------------------- */
 
+// The shared value behind one of this device's parameter ids.
 static SRCparm sharedParm(int id)
 {
     return SRCparmOf(VSRCpTable, VSRCpTSize, id);
@@ -101,10 +102,7 @@ static SRCparm sharedParm(int id)
 
 int VSRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)
 {
-    SRCparm which = sharedParm(id);
-    if (which >= SRC_COEFFS)
-        return ERR_BAD_PARAMETER;   // queries only
-    return SRCparam(viewOf(asInstance(inst)), which, value);
+    return SRCparam(viewOf(asInstance(inst)), sharedParm(id), value);
 }
 
 int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector)

@@ -165,8 +165,8 @@ enum SRCparm : int {
 // The shared value behind a parameter id of a source's table, found by the
 // keyword of the id's first row; SRC_NONE for an id of the source's own.
 SRCparm SRCparmOf(const IFparm *table, int count, int id);
-// Sets one value; ERR_BAD_PARAMETER for a vector of the wrong length or a
-// value that cannot be set, and the record is then unchanged.
+// Sets one value; ERR_BAD_PARAMETER for a vector of the wrong length, a
+// query-only value or SRC_NONE, and the record is then unchanged.
 int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value);
 // Answers one value; vectors are new allocations owned by the caller.
 int SRCask(const SRCview &src, SRCparm which, IFvalue *value);
