@@ -232,4 +232,30 @@ TEST(Netlist, CouplingToAMissingInductorIsReportedNotACrash)
     EXPECT_NE(r.messages.find("coupling to non-existant inductor lx"), std::string::npos) << r.messages;
 }
 
+// What the user reads for two bad inputs: a highest order the transient
+// cannot use is refused where it is set and the run goes on with order 2; a
+// pwl source whose times go back is named, and no transient runs.
+TEST(Netlist, BadOrderAndBackwardPwlGetClearMessages)
+{
+    SimRun order = simana("maxord_one", "maxord one\n"
+                                        ".options maxord=1\n"
+                                        "v1 1 0 pwl 0 0 1m 1\n"
+                                        "r1 1 0 1k\n"
+                                        ".tran 0.1m 1m\n"
+                                        ".end\n");
+    EXPECT_NE(order.messages.find("option maxord must lie between 2 and 6"), std::string::npos)
+        << order.messages;
+    ASSERT_NE(order.plot("Transient Analysis"), nullptr) << order.messages;
+
+    SimRun pwl = simana("pwl_back", "pwl back\n"
+                                    "v1 1 0 pwl 0 0 2m 1 1m 2\n"
+                                    "r1 1 0 1k\n"
+                                    ".tran 0.1m 3m\n"
+                                    ".end\n");
+    EXPECT_NE(pwl.messages.find("v1: pwl time points must not decrease"), std::string::npos)
+        << pwl.messages;
+    EXPECT_EQ(pwl.messages.find("breakpoint in the past"), std::string::npos) << pwl.messages;
+    EXPECT_EQ(pwl.plot("Transient Analysis"), nullptr);
+}
+
 } // namespace
