@@ -187,6 +187,8 @@ int CKTsetOpt(CKTcircuit *ckt, JOB *anal, int opt, IFvalue *val)
     case 43: task->TSKtryToCompact = val->iValue & 1; break;
     case 44: task->TSKbadMos3 = val->iValue & 1; break;
     case 45: task->TSKkeepOpInfo = val->iValue & 1; break;
+    // An id of no settable row is a bad parameter: answering it with the
+    // code of a pause would make a caller take a failure for a paused run.
     default: return ERR_BAD_PARAMETER;
     }
     return 0;
@@ -218,7 +220,7 @@ int CKTacct(CKTcircuit *ckt, JOB *anal, int which, IFvalue *val)
     case 28: val->rValue = s->STATloadTime; break;
     case 9: val->rValue = ckt->CKTnomTemp - 273.15; break;
     case 33: val->rValue = ckt->CKTtemp - 273.15; break;
-    default: return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;   // as in CKTsetOpt: never the pause code
     }
     return 0;
 }
