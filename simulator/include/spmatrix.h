@@ -109,12 +109,11 @@ struct SpMatrix {
     SpCell *nextFillin;       // next free cell of the fill-in block
     int fillinsLeft;          // free cells left in the fill-in block
     // Ordering scratch, valid while orderStep is nonzero: per column the last
-    // cell above the current step, per row the last cell left of it, so that
-    // walks into the active part need not pass the finished one.
+    // cell of its finished part (rows before the current step); per row a
+    // cell of the column being updated, the map of the elimination.
     SpCell **colDone;
-    SpCell **rowDone;
+    SpCell **rowCell;
     int orderStep;            // step of the ordering in progress, else 0
-    int finishedUnsorted;     // exchanges left finished lines out of order
     SpCompiled compiled;      // contiguous layout of the factors
 };
 
