@@ -108,10 +108,15 @@ struct SpMatrix {
     int cellsLeft;            // free cells left in the current cell block
     SpCell *nextFillin;       // next free cell of the fill-in block
     int fillinsLeft;          // free cells left in the fill-in block
-    // Ordering scratch, valid while orderStep is nonzero: per column the last
-    // cell of its finished part (rows before the current step); per row a
-    // cell of the column being updated, the map of the elimination.
-    SpCell **colDone;
+    // Ordering scratch, valid while orderStep is nonzero: per column the
+    // cells of its active part (rows at or after the current step) in no
+    // order, their number and the array's capacity (negative while the array
+    // lies in the shared first block); per row a cell of the column being
+    // updated, the map of the elimination.
+    SpCell ***activeCells;
+    int *activeCount;
+    int *activeCapacity;
+    SpCell **activeBlock;
     SpCell **rowCell;
     int orderStep;            // step of the ordering in progress, else 0
     SpCompiled compiled;      // contiguous layout of the factors

@@ -26,20 +26,89 @@ double colMaxMag(const SpCell *cell)
     return largest;
 }
 
-// While an ordering runs (orderStep nonzero) every column list is split in
-// two: its finished part (the rows before the current step) up to colDone,
-// then its active part, the rows at or after the step. Neither part is kept
-// in index order then: an exchange only relabels the cells of the two lines
-// it swaps, and a fill-in goes to the front of its active column and the
-// front of its row. Row lists are not split; walks over the active part of a
-// row pass the finished cells too. endSteps puts every list back in order.
-// Outside an ordering the lists are in order and walks start at the heads.
+// While an ordering runs (orderStep nonzero) the active part of each column,
+// its cells in the rows at or after the current step, is also held in an
+// array of cell references in no order: walks over it load independent cells
+// instead of chasing links one by one. The lists are then kept in no order
+// either: an exchange only relabels the cells of the two lines it swaps, a
+// fill-in goes to the front of its column and of its row, and row walks pass
+// the finished cells too. endSteps puts every list back in index order.
 
-// Link from which walks into the active part of a column start.
-SpCell **colStart(SpMatrix *m, int col)
+// Releases the active arrays of an ordering.
+void freeActive(SpMatrix *m)
 {
-    SpCell *done = m->orderStep ? m->colDone[col] : nullptr;
-    return done ? &done->down : &m->colHead[col];
+    if (m->activeCells)
+        for (int c = 0; c <= m->size; c++)
+            if (m->activeCapacity[c] > 0) spcFree(m->activeCells[c]);
+    spcFree(m->activeBlock);
+    spcFree(m->activeCells);
+    spcFree(m->activeCount);
+    spcFree(m->activeCapacity);
+    m->activeBlock = nullptr;
+    m->activeCells = nullptr;
+    m->activeCount = m->activeCapacity = nullptr;
+}
+
+// Sets up the active arrays for an ordering that starts at step (the lists
+// are in index order here); false (errorCode SP_NO_MEMORY) when memory ran out.
+// The first arrays share one block and are marked by a negative capacity.
+bool beginSteps(SpMatrix *m, int step)
+{
+    int n = m->size;
+    m->activeCells = static_cast<SpCell ***>(spcAlloc(n + 1, sizeof(SpCell **)));
+    m->activeCount = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
+    m->activeCapacity = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
+    std::size_t total = 0;
+    if (m->activeCells && m->activeCount && m->activeCapacity) {
+        for (int c = step; c <= n; c++) {
+            int count = 0;
+            for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) count += cell->row >= step;
+            int room = count + count / 2 + 4;
+            m->activeCapacity[c] = -room;
+            total += room;
+        }
+        m->activeBlock = static_cast<SpCell **>(spcAlloc(total, sizeof(SpCell *)));
+    }
+    if (!m->activeBlock) {
+        freeActive(m);
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    SpCell **next = m->activeBlock;
+    for (int c = step; c <= n; c++) {
+        m->activeCells[c] = next;
+        next += -m->activeCapacity[c];
+        for (SpCell *cell = m->colHead[c]; cell; cell = cell->down)
+            if (cell->row >= step) m->activeCells[c][m->activeCount[c]++] = cell;
+    }
+    m->orderStep = step;
+    return true;
+}
+
+// Appends cell to the active array of col, moving the array to a larger
+// block when it is full; false (errorCode SP_NO_MEMORY) when memory ran out.
+bool addActive(SpMatrix *m, int col, SpCell *cell)
+{
+    int count = m->activeCount[col], capacity = m->activeCapacity[col];
+    if (count == std::abs(capacity)) {
+        int grown = 2 * count + 4;
+        SpCell **cells;
+        if (capacity > 0) {
+            cells = static_cast<SpCell **>(
+                spcResize(m->activeCells[col], sizeof(SpCell *) * grown));
+        } else {
+            cells = static_cast<SpCell **>(spcAlloc(grown, sizeof(SpCell *)));
+            if (cells) std::copy(m->activeCells[col], m->activeCells[col] + count, cells);
+        }
+        if (!cells) {
+            m->errorCode = SP_NO_MEMORY;
+            return false;
+        }
+        m->activeCells[col] = cells;
+        m->activeCapacity[col] = grown;
+    }
+    m->activeCells[col][m->activeCount[col]++] = cell;
+    return true;
 }
 
 // The active cell of the column (or row) with the smallest row (column) at or
@@ -47,8 +116,10 @@ SpCell **colStart(SpMatrix *m, int col)
 SpCell *firstActiveInCol(SpMatrix *m, int col, int step, int skip = 0)
 {
     SpCell *first = nullptr;
-    for (SpCell *c = *colStart(m, col); c; c = c->down)
+    for (int p = 0; p < m->activeCount[col]; p++) {
+        SpCell *c = m->activeCells[col][p];
         if (c->row >= step && c->row != skip && (!first || c->row < first->row)) first = c;
+    }
     return first;
 }
 
@@ -65,34 +136,11 @@ SpCell *firstActiveInRow(SpMatrix *m, int row, int step, int skip = 0)
 double colMaxMagExcept(SpMatrix *m, const SpCell *cell, int step)
 {
     double largest = 0.0;
-    for (const SpCell *c = *colStart(m, cell->col); c; c = c->down)
+    for (int p = 0; p < m->activeCount[cell->col]; p++) {
+        const SpCell *c = m->activeCells[cell->col][p];
         if (c != cell && c->row >= step) largest = std::max(largest, spcMag(c));
+    }
     return largest;
-}
-
-// Sets up the finished parts for an ordering that starts at step (the lists
-// are in index order here).
-void beginSteps(SpMatrix *m, int step)
-{
-    for (int i = 1; i <= m->size; i++) {
-        SpCell *done = nullptr;
-        for (SpCell *c = m->colHead[i]; c && c->row < step; c = c->down) done = c;
-        m->colDone[i] = done;
-    }
-    m->orderStep = step;
-}
-
-// Moves cell, in the active part of its column behind link, to the end of
-// the column's finished part.
-void moveToFinished(SpMatrix *m, SpCell *cell, SpCell **link)
-{
-    SpCell **front = colStart(m, cell->col);
-    if (link != front) {
-        *link = cell->down;
-        cell->down = *front;
-        *front = cell;
-    }
-    m->colDone[cell->col] = cell;
 }
 
 // ---------------------------------------------------------------------------
@@ -107,10 +155,7 @@ void countActive(SpMatrix *m, const double *rhs, int step)
             if (c->col >= step) count++;
         if (rhs && rhs[m->intToExtRow[i]] != 0.0) count++;
         m->rowCount[i] = count;
-        count = -1;
-        for (SpCell *c = *colStart(m, i); c; c = c->down)
-            if (c->row >= step) count++;
-        m->colCount[i] = count;
+        m->colCount[i] = m->activeCount[i] - 1;
     }
 }
 
@@ -139,7 +184,8 @@ Cost costOf(SpMatrix *m, int i) { return static_cast<Cost>(m->rowCount[i]) * m->
 // leave their rows' counts and its row's other active cells their columns'.
 void updateCosts(SpMatrix *m, const SpCell *pivot, int step)
 {
-    for (SpCell *l = *colStart(m, step); l; l = l->down) {
+    for (int p = 0; p < m->activeCount[step]; p++) {
+        SpCell *l = m->activeCells[step][p];
         if (l == pivot) continue;
         int r = l->row;
         m->rowCount[r]--;
@@ -297,11 +343,11 @@ SpCell *pickDiagCareful(SpMatrix *m, int step)
 int sortedActiveColumn(SpMatrix *m, int col, int step)
 {
     int count = 0;
-    for (SpCell *c = *colStart(m, col); c; c = c->down)
-        if (c->row >= step) {
-            m->rowCell[c->row] = c;
-            m->workPos[count++] = c->row;
-        }
+    for (int p = 0; p < m->activeCount[col]; p++) {
+        SpCell *c = m->activeCells[col][p];
+        m->rowCell[c->row] = c;
+        m->workPos[count++] = c->row;
+    }
     std::sort(m->workPos, m->workPos + count);
     return count;
 }
@@ -397,19 +443,18 @@ void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
 // Exchanges lines l1 and l2 (rows when Along is right, columns when Along is
 // down). Outside an ordering the two lines are walked together and every
 // crossing list where either has a cell is relinked to stay in order; during
-// one the cells are only relabelled (see colStart). Then heads, counts and
+// one the cells are only relabelled (see beginSteps). Then heads, counts and
 // maps follow.
 template <SpCell *SpCell::*Along, int SpCell::*AlongIndex, SpCell *SpCell::*Across,
           int SpCell::*AcrossIndex>
 void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHeads,
-                   SpCell **done, int *count, int *intToExt, int *extToInt)
+                   int *count, int *intToExt, int *extToInt)
 {
     if (l1 == l2) return;
     if (l1 > l2) std::swap(l1, l2);
     if (m->orderStep) {
         for (SpCell *a = heads[l1]; a; a = a->*Along) a->*AcrossIndex = l2;
         for (SpCell *b = heads[l2]; b; b = b->*Along) b->*AcrossIndex = l1;
-        if (done) std::swap(done[l1], done[l2]);
     } else {
         SpCell *a = heads[l1], *b = heads[l2];
         while (a || b) {
@@ -432,8 +477,8 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHe
 
 SpCell *findInCol(SpMatrix *m, int row, int col)
 {
-    for (SpCell *c = *colStart(m, col); c; c = c->down)
-        if (c->row == row) return c;
+    for (int p = 0; p < m->activeCount[col]; p++)
+        if (m->activeCells[col][p]->row == row) return m->activeCells[col][p];
     return nullptr;
 }
 
@@ -474,13 +519,13 @@ void bringPivotToStep(SpMatrix *m, SpCell *pivot, int step)
 // ---------------------------------------------------------------------------
 
 // Creates the fill-in at (row, col) where link points and counts it. During
-// an ordering it goes to the front of its row; otherwise to its place in
-// index order.
+// an ordering it goes to the front of its row and into its column's active
+// array; otherwise to its place in index order.
 SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
 {
     SpCell **rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
     SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
-    if (!cell) {
+    if (!cell || (m->orderStep && !addActive(m, col, cell))) {
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
     }
@@ -554,31 +599,34 @@ template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
     }
 }
 
-// Elimination while ordering (active parts in no order): u's active column is
-// mapped by row through rowCell, u joins the column's finished part, and each
-// target is looked up in the map (a stale entry is recognised by its
-// position) or made as a fill-in at the front of the active column.
+// Elimination while ordering (active parts in no order): the rows of u's
+// active column are mapped to their cells through rowCell, u leaves the
+// array, and each target is looked up in the map (a stale entry is
+// recognised by its position) or made as a fill-in.
 template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int step)
 {
-    SpCell *pivotColumn = *colStart(m, step);
+    SpCell *const *pivotColumn = m->activeCells[step];
+    int pivotCount = m->activeCount[step];
     for (SpCell *u = m->rowHead[step]; u; u = u->right) {
         int col = u->col;
         if (col <= step) continue;
         Arith::scale(u, pivot);
-        SpCell **uLink = nullptr;
-        for (SpCell **link = colStart(m, col); *link; link = &(*link)->down) {
-            if (*link == u)
-                uLink = link;
-            else
-                m->rowCell[(*link)->row] = *link;
+        SpCell **cells = m->activeCells[col];
+        int count = m->activeCount[col], at = 0;
+        for (int p = 0; p < count; p++) {
+            SpCell *c = cells[p];
+            m->rowCell[c->row] = c;
+            if (c == u) at = p;
         }
-        moveToFinished(m, u, uLink);
-        for (SpCell *l = pivotColumn; l; l = l->down) {
+        cells[at] = cells[count - 1];
+        m->activeCount[col] = count - 1;
+        for (int q = 0; q < pivotCount; q++) {
+            SpCell *l = pivotColumn[q];
             if (l == pivot) continue;
             int row = l->row;
             SpCell *target = m->rowCell[row];
             if (!target || target->row != row || target->col != col) {
-                target = makeFillin(m, row, col, colStart(m, col));
+                target = makeFillin(m, row, col, &m->colHead[col]);
                 if (!target) return;
             }
             Arith::update(target, u, l);
@@ -611,6 +659,7 @@ void eliminate(SpMatrix *m, SpCell *pivot, int step)
 // exchanges and fill-ins left them in none).
 void endSteps(SpMatrix *m)
 {
+    freeActive(m);
     if (!m->orderStep) return;
     m->orderStep = 0;
     int n = m->size;
@@ -752,7 +801,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         if (!m->rowListsBuilt) spcLinkRows(m);
         if (!m->workReady) spcCreateInternalVectors(m);
         if (m->errorCode != SP_OK) return orderingFailed(m);
-        beginSteps(m, step);
+        if (!beginSteps(m, step)) return orderingFailed(m);
         countActive(m, rhs, step);
         formCosts(m, step);
         for (; step <= m->size; step++) {
@@ -790,16 +839,19 @@ void spcRowExchange(SpMatrix *matrix, int row1, int row2)
 {
     SpMatrix *m = matrix;
     exchangeLines<&SpCell::right, &SpCell::col, &SpCell::down, &SpCell::row>(
-        m, row1, row2, m->rowHead, m->colHead, nullptr, m->rowCount, m->intToExtRow,
-        m->extToIntRow);
+        m, row1, row2, m->rowHead, m->colHead, m->rowCount, m->intToExtRow, m->extToIntRow);
 }
 
 void spcColExchange(SpMatrix *matrix, int col1, int col2)
 {
     SpMatrix *m = matrix;
     exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col>(
-        m, col1, col2, m->colHead, m->rowHead, m->colDone, m->colCount, m->intToExtCol,
-        m->extToIntCol);
+        m, col1, col2, m->colHead, m->rowHead, m->colCount, m->intToExtCol, m->extToIntCol);
+    if (m->orderStep) {
+        std::swap(m->activeCells[col1], m->activeCells[col2]);
+        std::swap(m->activeCount[col1], m->activeCount[col2]);
+        std::swap(m->activeCapacity[col1], m->activeCapacity[col2]);
+    }
 }
 
 // ---------------------------------------------------------------------------
