@@ -26,109 +26,136 @@ double colMaxMag(const SpCell *cell)
     return largest;
 }
 
-// While an ordering runs (orderStep nonzero) the active part of each column,
-// its cells in the rows at or after the current step, is also held in an
-// array of cell references in no order: walks over it load independent cells
-// instead of chasing links one by one. The lists are then kept in no order
-// either: an exchange only relabels the cells of the two lines it swaps, a
-// fill-in goes to the front of its column and of its row, and row walks pass
-// the finished cells too. endSteps puts every list back in index order.
+// While an ordering runs (orderStep nonzero) the active part of each column
+// (its cells in the rows at or after the current step) and of each row (its
+// cells in the columns at or after the step) is also held in an array of cell
+// references in no order: walks over it load independent cells instead of
+// chasing links one by one. A row's array may still hold cells that have
+// left the active part; walks skip them. The lists are kept in no order
+// then: an exchange only relabels the active cells of its two lines (the
+// finished cells' indices are put right at the end), a fill-in goes to the
+// front of its column and of its row. endSteps puts every list back in index
+// order.
 
-// Releases the active arrays of an ordering.
-void freeActive(SpMatrix *m)
+// Releases the active arrays of one direction.
+void freeLines(SpMatrix *m, SpActiveLines &lines)
 {
-    if (m->activeCells)
-        for (int c = 0; c <= m->size; c++)
-            if (m->activeCapacity[c] > 0) spcFree(m->activeCells[c]);
-    spcFree(m->activeBlock);
-    spcFree(m->activeCells);
-    spcFree(m->activeCount);
-    spcFree(m->activeCapacity);
-    m->activeBlock = nullptr;
-    m->activeCells = nullptr;
-    m->activeCount = m->activeCapacity = nullptr;
+    if (lines.cells)
+        for (int i = 0; i <= m->size; i++)
+            if (lines.capacity[i] > 0) spcFree(lines.cells[i]);
+    spcFree(lines.block);
+    spcFree(lines.cells);
+    spcFree(lines.count);
+    spcFree(lines.capacity);
+    lines = SpActiveLines{};
 }
 
-// Sets up the active arrays for an ordering that starts at step (the lists
-// are in index order here); false (errorCode SP_NO_MEMORY) when memory ran out.
-// The first arrays share one block and are marked by a negative capacity.
-bool beginSteps(SpMatrix *m, int step)
+void freeActive(SpMatrix *m)
+{
+    freeLines(m, m->activeCols);
+    freeLines(m, m->activeRows);
+}
+
+// Fills the active arrays of the lines step..size from the lists (in index
+// order here, Next walking a line, Index the position along it); false when
+// memory ran out. The first arrays share one block.
+template <SpCell *SpCell::*Next, int SpCell::*Index>
+bool beginLines(SpMatrix *m, SpActiveLines &lines, SpCell **heads, int step)
 {
     int n = m->size;
-    m->activeCells = static_cast<SpCell ***>(spcAlloc(n + 1, sizeof(SpCell **)));
-    m->activeCount = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
-    m->activeCapacity = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
+    lines.cells = static_cast<SpCell ***>(spcAlloc(n + 1, sizeof(SpCell **)));
+    lines.count = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
+    lines.capacity = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
+    if (!lines.cells || !lines.count || !lines.capacity) return false;
     std::size_t total = 0;
-    if (m->activeCells && m->activeCount && m->activeCapacity) {
-        for (int c = step; c <= n; c++) {
-            int count = 0;
-            for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) count += cell->row >= step;
-            int room = count + count / 2 + 4;
-            m->activeCapacity[c] = -room;
-            total += room;
-        }
-        m->activeBlock = static_cast<SpCell **>(spcAlloc(total, sizeof(SpCell *)));
+    for (int i = step; i <= n; i++) {
+        int count = 0;
+        for (SpCell *cell = heads[i]; cell; cell = cell->*Next) count += cell->*Index >= step;
+        int room = count + count / 2 + 4;
+        lines.capacity[i] = -room;
+        total += room;
     }
-    if (!m->activeBlock) {
+    lines.block = static_cast<SpCell **>(spcAlloc(total, sizeof(SpCell *)));
+    if (!lines.block) return false;
+    SpCell **next = lines.block;
+    for (int i = step; i <= n; i++) {
+        lines.cells[i] = next;
+        next += -lines.capacity[i];
+        for (SpCell *cell = heads[i]; cell; cell = cell->*Next)
+            if (cell->*Index >= step) lines.cells[i][lines.count[i]++] = cell;
+    }
+    return true;
+}
+
+// Sets up the active arrays for an ordering that starts at step; false
+// (errorCode SP_NO_MEMORY) when memory ran out.
+bool beginSteps(SpMatrix *m, int step)
+{
+    if (!beginLines<&SpCell::down, &SpCell::row>(m, m->activeCols, m->colHead, step) ||
+        !beginLines<&SpCell::right, &SpCell::col>(m, m->activeRows, m->rowHead, step)) {
         freeActive(m);
         m->errorCode = SP_NO_MEMORY;
         return false;
-    }
-    SpCell **next = m->activeBlock;
-    for (int c = step; c <= n; c++) {
-        m->activeCells[c] = next;
-        next += -m->activeCapacity[c];
-        for (SpCell *cell = m->colHead[c]; cell; cell = cell->down)
-            if (cell->row >= step) m->activeCells[c][m->activeCount[c]++] = cell;
     }
     m->orderStep = step;
     return true;
 }
 
-// Appends cell to the active array of col, moving the array to a larger
+// Appends cell to the active array of line i, moving the array to a larger
 // block when it is full; false (errorCode SP_NO_MEMORY) when memory ran out.
-bool addActive(SpMatrix *m, int col, SpCell *cell)
+bool addActive(SpMatrix *m, SpActiveLines &lines, int i, SpCell *cell)
 {
-    int count = m->activeCount[col], capacity = m->activeCapacity[col];
+    int count = lines.count[i], capacity = lines.capacity[i];
     if (count == std::abs(capacity)) {
         int grown = 2 * count + 4;
         SpCell **cells;
         if (capacity > 0) {
-            cells = static_cast<SpCell **>(
-                spcResize(m->activeCells[col], sizeof(SpCell *) * grown));
+            cells = static_cast<SpCell **>(spcResize(lines.cells[i], sizeof(SpCell *) * grown));
         } else {
             cells = static_cast<SpCell **>(spcAlloc(grown, sizeof(SpCell *)));
-            if (cells) std::copy(m->activeCells[col], m->activeCells[col] + count, cells);
+            if (cells) std::copy(lines.cells[i], lines.cells[i] + count, cells);
         }
         if (!cells) {
             m->errorCode = SP_NO_MEMORY;
             return false;
         }
-        m->activeCells[col] = cells;
-        m->activeCapacity[col] = grown;
+        lines.cells[i] = cells;
+        lines.capacity[i] = grown;
     }
-    m->activeCells[col][m->activeCount[col]++] = cell;
+    lines.cells[i][lines.count[i]++] = cell;
     return true;
+}
+
+// Swaps the active arrays of lines i and j.
+void swapLines(SpActiveLines &lines, int i, int j)
+{
+    std::swap(lines.cells[i], lines.cells[j]);
+    std::swap(lines.count[i], lines.count[j]);
+    std::swap(lines.capacity[i], lines.capacity[j]);
 }
 
 // The active cell of the column (or row) with the smallest row (column) at or
 // after step, the one on the diagonal left out when skip is its index.
-SpCell *firstActiveInCol(SpMatrix *m, int col, int step, int skip = 0)
+template <int SpCell::*Index>
+SpCell *firstActive(const SpActiveLines &lines, int line, int step, int skip)
 {
     SpCell *first = nullptr;
-    for (int p = 0; p < m->activeCount[col]; p++) {
-        SpCell *c = m->activeCells[col][p];
-        if (c->row >= step && c->row != skip && (!first || c->row < first->row)) first = c;
+    for (int p = 0; p < lines.count[line]; p++) {
+        SpCell *c = lines.cells[line][p];
+        if (c->*Index >= step && c->*Index != skip && (!first || c->*Index < first->*Index))
+            first = c;
     }
     return first;
 }
 
+SpCell *firstActiveInCol(SpMatrix *m, int col, int step, int skip = 0)
+{
+    return firstActive<&SpCell::row>(m->activeCols, col, step, skip);
+}
+
 SpCell *firstActiveInRow(SpMatrix *m, int row, int step, int skip = 0)
 {
-    SpCell *first = nullptr;
-    for (SpCell *c = m->rowHead[row]; c; c = c->right)
-        if (c->col >= step && c->col != skip && (!first || c->col < first->col)) first = c;
-    return first;
+    return firstActive<&SpCell::col>(m->activeRows, row, step, skip);
 }
 
 // Largest magnitude in cell's column among the rows at or after step, the
@@ -136,8 +163,9 @@ SpCell *firstActiveInRow(SpMatrix *m, int row, int step, int skip = 0)
 double colMaxMagExcept(SpMatrix *m, const SpCell *cell, int step)
 {
     double largest = 0.0;
-    for (int p = 0; p < m->activeCount[cell->col]; p++) {
-        const SpCell *c = m->activeCells[cell->col][p];
+    const SpActiveLines &cols = m->activeCols;
+    for (int p = 0; p < cols.count[cell->col]; p++) {
+        const SpCell *c = cols.cells[cell->col][p];
         if (c != cell && c->row >= step) largest = std::max(largest, spcMag(c));
     }
     return largest;
@@ -150,12 +178,10 @@ double colMaxMagExcept(SpMatrix *m, const SpCell *cell, int step)
 void countActive(SpMatrix *m, const double *rhs, int step)
 {
     for (int i = step; i <= m->size; i++) {
-        int count = -1;
-        for (SpCell *c = m->rowHead[i]; c; c = c->right)
-            if (c->col >= step) count++;
+        int count = m->activeRows.count[i] - 1;
         if (rhs && rhs[m->intToExtRow[i]] != 0.0) count++;
         m->rowCount[i] = count;
-        m->colCount[i] = m->activeCount[i] - 1;
+        m->colCount[i] = m->activeCols.count[i] - 1;
     }
 }
 
@@ -184,15 +210,16 @@ Cost costOf(SpMatrix *m, int i) { return static_cast<Cost>(m->rowCount[i]) * m->
 // leave their rows' counts and its row's other active cells their columns'.
 void updateCosts(SpMatrix *m, const SpCell *pivot, int step)
 {
-    for (int p = 0; p < m->activeCount[step]; p++) {
-        SpCell *l = m->activeCells[step][p];
+    for (int p = 0; p < m->activeCols.count[step]; p++) {
+        SpCell *l = m->activeCols.cells[step][p];
         if (l == pivot) continue;
         int r = l->row;
         m->rowCount[r]--;
         m->cost[r] = costOf(m, r);
         if (m->rowCount[r] == 0) m->singletonCount++;
     }
-    for (SpCell *u = m->rowHead[step]; u; u = u->right) {
+    for (int p = 0; p < m->activeRows.count[step]; p++) {
+        SpCell *u = m->activeRows.cells[step][p];
         if (u->col <= step) continue;
         int c = u->col;
         m->colCount[c]--;
@@ -343,8 +370,8 @@ SpCell *pickDiagCareful(SpMatrix *m, int step)
 int sortedActiveColumn(SpMatrix *m, int col, int step)
 {
     int count = 0;
-    for (int p = 0; p < m->activeCount[col]; p++) {
-        SpCell *c = m->activeCells[col][p];
+    for (int p = 0; p < m->activeCols.count[col]; p++) {
+        SpCell *c = m->activeCols.cells[col][p];
         m->rowCell[c->row] = c;
         m->workPos[count++] = c->row;
     }
@@ -448,13 +475,20 @@ void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
 template <SpCell *SpCell::*Along, int SpCell::*AlongIndex, SpCell *SpCell::*Across,
           int SpCell::*AcrossIndex>
 void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHeads,
-                   int *count, int *intToExt, int *extToInt)
+                   SpActiveLines &active, int *count, int *intToExt, int *extToInt)
 {
     if (l1 == l2) return;
     if (l1 > l2) std::swap(l1, l2);
     if (m->orderStep) {
-        for (SpCell *a = heads[l1]; a; a = a->*Along) a->*AcrossIndex = l2;
-        for (SpCell *b = heads[l2]; b; b = b->*Along) b->*AcrossIndex = l1;
+        for (int p = 0; p < active.count[l1]; p++) {
+            SpCell *a = active.cells[l1][p];
+            if (a->*AlongIndex >= m->orderStep) a->*AcrossIndex = l2;
+        }
+        for (int p = 0; p < active.count[l2]; p++) {
+            SpCell *b = active.cells[l2][p];
+            if (b->*AlongIndex >= m->orderStep) b->*AcrossIndex = l1;
+        }
+        swapLines(active, l1, l2);
     } else {
         SpCell *a = heads[l1], *b = heads[l2];
         while (a || b) {
@@ -477,8 +511,8 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHe
 
 SpCell *findInCol(SpMatrix *m, int row, int col)
 {
-    for (int p = 0; p < m->activeCount[col]; p++)
-        if (m->activeCells[col][p]->row == row) return m->activeCells[col][p];
+    for (int p = 0; p < m->activeCols.count[col]; p++)
+        if (m->activeCols.cells[col][p]->row == row) return m->activeCols.cells[col][p];
     return nullptr;
 }
 
@@ -519,13 +553,14 @@ void bringPivotToStep(SpMatrix *m, SpCell *pivot, int step)
 // ---------------------------------------------------------------------------
 
 // Creates the fill-in at (row, col) where link points and counts it. During
-// an ordering it goes to the front of its row and into its column's active
-// array; otherwise to its place in index order.
+// an ordering it goes to the front of its row and into the active arrays of
+// its row and column; otherwise to its place in index order.
 SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
 {
     SpCell **rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
     SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
-    if (!cell || (m->orderStep && !addActive(m, col, cell))) {
+    if (!cell || (m->orderStep && (!addActive(m, m->activeCols, col, cell) ||
+                                   !addActive(m, m->activeRows, row, cell)))) {
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
     }
@@ -605,21 +640,25 @@ template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
 // recognised by its position) or made as a fill-in.
 template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int step)
 {
-    SpCell *const *pivotColumn = m->activeCells[step];
-    int pivotCount = m->activeCount[step];
-    for (SpCell *u = m->rowHead[step]; u; u = u->right) {
+    SpActiveLines &cols = m->activeCols;
+    SpCell *const *pivotColumn = cols.cells[step];
+    int pivotCount = cols.count[step];
+    SpCell *const *pivotRow = m->activeRows.cells[step];
+    int pivotRowCount = m->activeRows.count[step];
+    for (int k = 0; k < pivotRowCount; k++) {
+        SpCell *u = pivotRow[k];
         int col = u->col;
         if (col <= step) continue;
         Arith::scale(u, pivot);
-        SpCell **cells = m->activeCells[col];
-        int count = m->activeCount[col], at = 0;
+        SpCell **cells = cols.cells[col];
+        int count = cols.count[col], at = 0;
         for (int p = 0; p < count; p++) {
             SpCell *c = cells[p];
             m->rowCell[c->row] = c;
             if (c == u) at = p;
         }
         cells[at] = cells[count - 1];
-        m->activeCount[col] = count - 1;
+        cols.count[col] = count - 1;
         for (int q = 0; q < pivotCount; q++) {
             SpCell *l = pivotColumn[q];
             if (l == pivot) continue;
@@ -663,9 +702,14 @@ void endSteps(SpMatrix *m)
     if (!m->orderStep) return;
     m->orderStep = 0;
     int n = m->size;
+    // Each cell is in the row and column lists of its final indices; the
+    // exchanges left the indices of finished cells as they were.
+    for (int r = 1; r <= n; r++)
+        for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) cell->row = r;
     for (int i = 1; i <= n; i++) m->rowHead[i] = nullptr;
     for (int c = n; c >= 1; c--)
         for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
+            cell->col = c;
             cell->right = m->rowHead[cell->row];
             m->rowHead[cell->row] = cell;
         }
@@ -839,19 +883,17 @@ void spcRowExchange(SpMatrix *matrix, int row1, int row2)
 {
     SpMatrix *m = matrix;
     exchangeLines<&SpCell::right, &SpCell::col, &SpCell::down, &SpCell::row>(
-        m, row1, row2, m->rowHead, m->colHead, m->rowCount, m->intToExtRow, m->extToIntRow);
+        m, row1, row2, m->rowHead, m->colHead, m->activeRows, m->rowCount, m->intToExtRow,
+        m->extToIntRow);
 }
 
 void spcColExchange(SpMatrix *matrix, int col1, int col2)
 {
     SpMatrix *m = matrix;
     exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col>(
-        m, col1, col2, m->colHead, m->rowHead, m->colCount, m->intToExtCol, m->extToIntCol);
-    if (m->orderStep) {
-        std::swap(m->activeCells[col1], m->activeCells[col2]);
-        std::swap(m->activeCount[col1], m->activeCount[col2]);
-        std::swap(m->activeCapacity[col1], m->activeCapacity[col2]);
-    }
+        m, col1, col2, m->colHead, m->rowHead, m->activeCols, m->colCount, m->intToExtCol,
+        m->extToIntCol);
+
 }
 
 // ---------------------------------------------------------------------------
