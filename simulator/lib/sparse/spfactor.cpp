@@ -40,7 +40,7 @@ double colMaxMag(const SpCell *cell)
 // Releases the active arrays of one direction.
 void freeLines(SpMatrix *m, SpActiveLines &lines)
 {
-    if (lines.cells)
+    if (lines.cells && lines.capacity)
         for (int i = 0; i <= m->size; i++)
             if (lines.capacity[i] > 0) spcFree(lines.cells[i]);
     spcFree(lines.block);
