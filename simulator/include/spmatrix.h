@@ -61,6 +61,16 @@ struct SpCompiled {
     int *upperCol;      // ... and their internal columns
 };
 
+// The active part of each column or each row while an ordering runs: per
+// line an array of cell references in no order, their number, and the
+// array's capacity (negative while the array lies in the shared first block).
+struct SpActiveLines {
+    SpCell ***cells;
+    int *count;
+    int *capacity;
+    SpCell **block;
+};
+
 // The matrix record. Indices, sizes and counts are 32-bit so that circuits of
 // hundreds of thousands of equations fit; Markowitz products are 64-bit.
 struct SpMatrix {
@@ -108,13 +118,13 @@ struct SpMatrix {
     int cellsLeft;            // free cells left in the current cell block
     SpCell *nextFillin;       // next free cell of the fill-in block
     int fillinsLeft;          // free cells left in the fill-in block
-    // Ordering scratch, valid while orderStep is nonzero: per column the last
-    // cell above the current step, per row the last cell left of it, so that
-    // walks into the active part need not pass the finished one.
-    SpCell **colDone;
-    SpCell **rowDone;
+    // Ordering scratch, valid while orderStep is nonzero: the active parts of
+    // the columns and rows; per row a cell of the column being updated, the
+    // map of the elimination.
+    SpActiveLines activeCols;
+    SpActiveLines activeRows;
+    SpCell **rowCell;
     int orderStep;            // step of the ordering in progress, else 0
-    int finishedUnsorted;     // exchanges left finished lines out of order
     SpCompiled compiled;      // contiguous layout of the factors
 };
 

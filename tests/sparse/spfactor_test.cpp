@@ -300,6 +300,36 @@ TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
     spDestroy(m);
 }
 
+TEST(SparseOrder, OrderingSurvivesMemoryRunningOutAtEachOfItsAllocations)
+{
+    // A ring of 24 makes the last row and column fill in, so the ordering
+    // allocates its scratch arrays, grows some of them and takes fill-in
+    // blocks; each of these allocations fails in turn.
+    constexpr int n = 24;
+    bool succeeded = false;
+    for (int k = 1; k <= 200 && !succeeded; k++) {
+        int status;
+        SpMatrix *m = spCreate(0, 0, &status);
+        loadRing(m, n);
+        while (m->fillinsLeft) spcGetFillin(m);
+        spcFailAfter = k;
+        int result = spOrderAndFactor(m, nullptr, 0.001, 0.0, 1);
+        spcFailAfter = 0;
+        succeeded = result == SP_OK;
+        if (!succeeded) {
+            EXPECT_EQ(result, SP_NO_MEMORY) << k;
+            EXPECT_EQ(m->orderNeeded, 1) << k;
+            loadRing(m, n);
+            ASSERT_EQ(spFactor(m), SP_OK) << k;
+        }
+        std::vector<double> x(n + 1, 2.0);
+        spSolve(m, x.data(), x.data(), nullptr, nullptr);
+        for (int i = 1; i <= n; i++) EXPECT_NEAR(x[i], 1.0, 1e-14) << k;
+        spDestroy(m);
+    }
+    EXPECT_TRUE(succeeded);
+}
+
 // ---------------------------------------------------------------------------
 // Refactorisation
 // ---------------------------------------------------------------------------

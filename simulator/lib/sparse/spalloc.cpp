@@ -311,8 +311,7 @@ void spcCreateInternalVectors(SpMatrix *matrix)
     if (!m->cplxDirect) ok = allocArray(m->cplxDirect, n + 1) && ok;
     if (!m->workVector) ok = allocArray(m->workVector, 2 * (n + 1)) && ok;
     if (!m->workPos) ok = allocArray(m->workPos, n + 1) && ok;
-    if (!m->colDone) ok = allocArray(m->colDone, n + 1) && ok;
-    if (!m->rowDone) ok = allocArray(m->rowDone, n + 1) && ok;
+    if (!m->rowCell) ok = allocArray(m->rowCell, n + 1) && ok;
     if (ok)
         m->workReady = 1;
     else
@@ -329,9 +328,8 @@ void spcFreeInternalVectors(SpMatrix *matrix)
     spcFree(matrix->workVector);
     spcFree(matrix->workPos);
     matrix->workPos = nullptr;
-    spcFree(matrix->colDone);
-    spcFree(matrix->rowDone);
-    matrix->colDone = matrix->rowDone = nullptr;
+    spcFree(matrix->rowCell);
+    matrix->rowCell = nullptr;
     matrix->orderStep = 0;
     matrix->rowCount = matrix->colCount = nullptr;
     matrix->cost = nullptr;

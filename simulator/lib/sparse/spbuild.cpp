@@ -90,8 +90,10 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, 
     cell->down = *link;
     *link = cell;
     if (m->rowListsBuilt) {
-        if (!rowLink) rowLink = &m->rowHead[row];
-        while (*rowLink && (*rowLink)->col < col) rowLink = &(*rowLink)->right;
+        if (!rowLink) {
+            rowLink = &m->rowHead[row];
+            while (*rowLink && (*rowLink)->col < col) rowLink = &(*rowLink)->right;
+        }
         cell->right = *rowLink;
         *rowLink = cell;
     }

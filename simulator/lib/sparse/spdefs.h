@@ -43,8 +43,8 @@ bool spcGrowExternal(SpMatrix *matrix, int newSize);
 // Translates external (row, col) into internal numbers in place, giving new
 // numbers their internal ones; false (errorCode SP_NO_MEMORY) on failure.
 bool spcMapToInternal(SpMatrix *matrix, int *row, int *col);
-// spcCreateElement with the walk along the row starting at rowLink, a link of
-// the row that lies before the new cell's place (null: the row's head).
+// spcCreateElement that puts the new cell into its row exactly where rowLink
+// points (null: at its place in column order, found from the row's head).
 SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, int fillin,
                              SpCell **rowLink);
 // Releases the Markowitz, partition and scratch vectors (workReady = 0).

@@ -26,32 +26,136 @@ double colMaxMag(const SpCell *cell)
     return largest;
 }
 
-// Links from which walks into the active part of a column or a row start:
-// during an ordering just after the finished part, otherwise the head.
-SpCell **colStart(SpMatrix *m, int col)
+// While an ordering runs (orderStep nonzero) the active part of each column
+// (its cells in the rows at or after the current step) and of each row (its
+// cells in the columns at or after the step) is also held in an array of cell
+// references in no order: walks over it load independent cells instead of
+// chasing links one by one. A row's array may still hold cells that have
+// left the active part; walks skip them. The lists are kept in no order
+// then: an exchange only relabels the active cells of its two lines (the
+// finished cells' indices are put right at the end), a fill-in goes to the
+// front of its column and of its row. endSteps puts every list back in index
+// order.
+
+// Releases the active arrays of one direction.
+void freeLines(SpMatrix *m, SpActiveLines &lines)
 {
-    SpCell *done = m->orderStep ? m->colDone[col] : nullptr;
-    return done ? &done->down : &m->colHead[col];
+    if (lines.cells && lines.capacity)
+        for (int i = 0; i <= m->size; i++)
+            if (lines.capacity[i] > 0) spcFree(lines.cells[i]);
+    spcFree(lines.block);
+    spcFree(lines.cells);
+    spcFree(lines.count);
+    spcFree(lines.capacity);
+    lines = SpActiveLines{};
 }
 
-SpCell **rowStart(SpMatrix *m, int row)
+void freeActive(SpMatrix *m)
 {
-    SpCell *done = m->orderStep ? m->rowDone[row] : nullptr;
-    return done ? &done->right : &m->rowHead[row];
+    freeLines(m, m->activeCols);
+    freeLines(m, m->activeRows);
 }
 
-SpCell *firstActiveInCol(SpMatrix *m, int col, int step)
+// Fills the active arrays of the lines step..size from the lists (in index
+// order here, Next walking a line, Index the position along it); false when
+// memory ran out. The first arrays share one block.
+template <SpCell *SpCell::*Next, int SpCell::*Index>
+bool beginLines(SpMatrix *m, SpActiveLines &lines, SpCell **heads, int step)
 {
-    SpCell *c = *colStart(m, col);
-    while (c && c->row < step) c = c->down;
-    return c;
+    int n = m->size;
+    lines.cells = static_cast<SpCell ***>(spcAlloc(n + 1, sizeof(SpCell **)));
+    lines.count = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
+    lines.capacity = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
+    if (!lines.cells || !lines.count || !lines.capacity) return false;
+    std::size_t total = 0;
+    for (int i = step; i <= n; i++) {
+        int count = 0;
+        for (SpCell *cell = heads[i]; cell; cell = cell->*Next) count += cell->*Index >= step;
+        int room = count + count / 2 + 4;
+        lines.capacity[i] = -room;
+        total += room;
+    }
+    lines.block = static_cast<SpCell **>(spcAlloc(total, sizeof(SpCell *)));
+    if (!lines.block) return false;
+    SpCell **next = lines.block;
+    for (int i = step; i <= n; i++) {
+        lines.cells[i] = next;
+        next += -lines.capacity[i];
+        for (SpCell *cell = heads[i]; cell; cell = cell->*Next)
+            if (cell->*Index >= step) lines.cells[i][lines.count[i]++] = cell;
+    }
+    return true;
 }
 
-SpCell *firstActiveInRow(SpMatrix *m, int row, int step)
+// Sets up the active arrays for an ordering that starts at step; false
+// (errorCode SP_NO_MEMORY) when memory ran out.
+bool beginSteps(SpMatrix *m, int step)
 {
-    SpCell *c = *rowStart(m, row);
-    while (c && c->col < step) c = c->right;
-    return c;
+    if (!beginLines<&SpCell::down, &SpCell::row>(m, m->activeCols, m->colHead, step) ||
+        !beginLines<&SpCell::right, &SpCell::col>(m, m->activeRows, m->rowHead, step)) {
+        freeActive(m);
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    m->orderStep = step;
+    return true;
+}
+
+// Appends cell to the active array of line i, moving the array to a larger
+// block when it is full; false (errorCode SP_NO_MEMORY) when memory ran out.
+bool addActive(SpMatrix *m, SpActiveLines &lines, int i, SpCell *cell)
+{
+    int count = lines.count[i], capacity = lines.capacity[i];
+    if (count == std::abs(capacity)) {
+        int grown = 2 * count + 4;
+        SpCell **cells;
+        if (capacity > 0) {
+            cells = static_cast<SpCell **>(spcResize(lines.cells[i], sizeof(SpCell *) * grown));
+        } else {
+            cells = static_cast<SpCell **>(spcAlloc(grown, sizeof(SpCell *)));
+            if (cells) std::copy(lines.cells[i], lines.cells[i] + count, cells);
+        }
+        if (!cells) {
+            m->errorCode = SP_NO_MEMORY;
+            return false;
+        }
+        lines.cells[i] = cells;
+        lines.capacity[i] = grown;
+    }
+    lines.cells[i][lines.count[i]++] = cell;
+    return true;
+}
+
+// Swaps the active arrays of lines i and j.
+void swapLines(SpActiveLines &lines, int i, int j)
+{
+    std::swap(lines.cells[i], lines.cells[j]);
+    std::swap(lines.count[i], lines.count[j]);
+    std::swap(lines.capacity[i], lines.capacity[j]);
+}
+
+// The active cell of the column (or row) with the smallest row (column) at or
+// after step, the one on the diagonal left out when skip is its index.
+template <int SpCell::*Index>
+SpCell *firstActive(const SpActiveLines &lines, int line, int step, int skip)
+{
+    SpCell *first = nullptr;
+    for (int p = 0; p < lines.count[line]; p++) {
+        SpCell *c = lines.cells[line][p];
+        if (c->*Index >= step && c->*Index != skip && (!first || c->*Index < first->*Index))
+            first = c;
+    }
+    return first;
+}
+
+SpCell *firstActiveInCol(SpMatrix *m, int col, int step, int skip = 0)
+{
+    return firstActive<&SpCell::row>(m->activeCols, col, step, skip);
+}
+
+SpCell *firstActiveInRow(SpMatrix *m, int row, int step, int skip = 0)
+{
+    return firstActive<&SpCell::col>(m->activeRows, row, step, skip);
 }
 
 // Largest magnitude in cell's column among the rows at or after step, the
@@ -59,46 +163,12 @@ SpCell *firstActiveInRow(SpMatrix *m, int row, int step)
 double colMaxMagExcept(SpMatrix *m, const SpCell *cell, int step)
 {
     double largest = 0.0;
-    for (const SpCell *c = firstActiveInCol(m, cell->col, step); c; c = c->down)
-        if (c != cell) largest = std::max(largest, spcMag(c));
-    return largest;
-}
-
-// Sets up the finished-part links for an ordering that starts at step.
-void beginSteps(SpMatrix *m, int step)
-{
-    for (int i = 1; i <= m->size; i++) {
-        SpCell *done = nullptr;
-        for (SpCell *c = m->colHead[i]; c && c->row < step; c = c->down) done = c;
-        m->colDone[i] = done;
-        done = nullptr;
-        for (SpCell *c = m->rowHead[i]; c && c->col < step; c = c->right) done = c;
-        m->rowDone[i] = done;
+    const SpActiveLines &cols = m->activeCols;
+    for (int p = 0; p < cols.count[cell->col]; p++) {
+        const SpCell *c = cols.cells[cell->col][p];
+        if (c != cell && c->row >= step) largest = std::max(largest, spcMag(c));
     }
-    m->orderStep = step;
-}
-
-// Step k is finished: its row and column join the finished part.
-void finishStep(SpMatrix *m, int k)
-{
-    for (SpCell *c = m->rowHead[k]; c; c = c->right) m->colDone[c->col] = c;
-    for (SpCell *c = m->colHead[k]; c; c = c->down) m->rowDone[c->row] = c;
-    m->orderStep = k + 1;
-}
-
-// First active cell of row (or column) index that is not on the diagonal.
-SpCell *firstOffDiagInRow(SpMatrix *m, int row, int step)
-{
-    SpCell *c = firstActiveInRow(m, row, step);
-    while (c && c->col == row) c = c->right;
-    return c;
-}
-
-SpCell *firstOffDiagInCol(SpMatrix *m, int col, int step)
-{
-    SpCell *c = firstActiveInCol(m, col, step);
-    while (c && c->row == col) c = c->down;
-    return c;
+    return largest;
 }
 
 // ---------------------------------------------------------------------------
@@ -108,13 +178,10 @@ SpCell *firstOffDiagInCol(SpMatrix *m, int col, int step)
 void countActive(SpMatrix *m, const double *rhs, int step)
 {
     for (int i = step; i <= m->size; i++) {
-        int count = -1;
-        for (SpCell *c = firstActiveInRow(m, i, step); c; c = c->right) count++;
+        int count = m->activeRows.count[i] - 1;
         if (rhs && rhs[m->intToExtRow[i]] != 0.0) count++;
         m->rowCount[i] = count;
-        count = -1;
-        for (SpCell *c = firstActiveInCol(m, i, step); c; c = c->down) count++;
-        m->colCount[i] = count;
+        m->colCount[i] = m->activeCols.count[i] - 1;
     }
 }
 
@@ -139,15 +206,21 @@ void adjustSingletons(SpMatrix *m, Cost before, Cost after)
 
 Cost costOf(SpMatrix *m, int i) { return static_cast<Cost>(m->rowCount[i]) * m->colCount[i]; }
 
-void updateCosts(SpMatrix *m, const SpCell *pivot)
+// The pivot at (step, step) is eliminated: its column's other active cells
+// leave their rows' counts and its row's other active cells their columns'.
+void updateCosts(SpMatrix *m, const SpCell *pivot, int step)
 {
-    for (SpCell *l = pivot->down; l; l = l->down) {
+    for (int p = 0; p < m->activeCols.count[step]; p++) {
+        SpCell *l = m->activeCols.cells[step][p];
+        if (l == pivot) continue;
         int r = l->row;
         m->rowCount[r]--;
         m->cost[r] = costOf(m, r);
         if (m->rowCount[r] == 0) m->singletonCount++;
     }
-    for (SpCell *u = pivot->right; u; u = u->right) {
+    for (int p = 0; p < m->activeRows.count[step]; p++) {
+        SpCell *u = m->activeRows.cells[step][p];
+        if (u->col <= step) continue;
         int c = u->col;
         m->colCount[c]--;
         m->cost[c] = costOf(m, c);
@@ -203,16 +276,13 @@ SpCell *pickSingleton(SpMatrix *m, int step)
     return nullptr;
 }
 
-// Diagonal cell at i with cost 1 whose single row and column partners lie
-// symmetrically and are no larger than it: the ideal pivot.
+// Diagonal cell at i with cost 1 whose single row and column partners (the
+// other active cells of its row and column) lie symmetrically and are no
+// larger than it: the ideal pivot.
 bool idealDiagonal(SpMatrix *m, const SpCell *diag, int i, int step)
 {
-    SpCell *rowPartner = diag->right;
-    SpCell *colPartner = diag->down;
-    if (!rowPartner && !colPartner) {
-        rowPartner = firstOffDiagInRow(m, i, step);
-        colPartner = firstOffDiagInCol(m, i, step);
-    }
+    SpCell *rowPartner = firstActiveInRow(m, i, step, i);
+    SpCell *colPartner = firstActiveInCol(m, i, step, i);
     if (!rowPartner || !colPartner || rowPartner->col != colPartner->row) return false;
     return spcMag(diag) >= std::max(spcMag(rowPartner), spcMag(colPartner));
 }
@@ -294,17 +364,36 @@ SpCell *pickDiagCareful(SpMatrix *m, int step)
     return best.chosen;
 }
 
-// Every active cell; as a last resort the largest one, however small.
+// Puts the active cells of column col in increasing row order: their rows go
+// to workPos, sorted, and rowCell maps each row to its cell. Returns their
+// number.
+int sortedActiveColumn(SpMatrix *m, int col, int step)
+{
+    int count = 0;
+    for (int p = 0; p < m->activeCols.count[col]; p++) {
+        SpCell *c = m->activeCols.cells[col][p];
+        m->rowCell[c->row] = c;
+        m->workPos[count++] = c->row;
+    }
+    std::sort(m->workPos, m->workPos + count);
+    return count;
+}
+
+// Every active cell, column by column and down each column; as a last resort
+// the largest one, however small.
 SpCell *pickAnywhere(SpMatrix *m, int step)
 {
     Candidates best;
     SpCell *largestCell = nullptr;
     double largestMag = 0.0;
     for (int i = step; i <= m->size; i++) {
-        SpCell *cell = firstActiveInCol(m, i, step);
-        double largestInCol = colMaxMag(cell);
+        int count = sortedActiveColumn(m, i, step);
+        double largestInCol = 0.0;
+        for (int k = 0; k < count; k++)
+            largestInCol = std::max(largestInCol, spcMag(m->rowCell[m->workPos[k]]));
         if (largestInCol == 0.0) continue;
-        for (; cell; cell = cell->down) {
+        for (int k = 0; k < count; k++) {
+            SpCell *cell = m->rowCell[m->workPos[k]];
             double mag = spcMag(cell);
             if (mag > largestMag) {
                 largestCell = cell;
@@ -379,34 +468,41 @@ void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
 }
 
 // Exchanges lines l1 and l2 (rows when Along is right, columns when Along is
-// down): the two lines are walked together and every crossing list where
-// either has a cell is relinked; then heads, counts and maps follow.
+// down). Outside an ordering the two lines are walked together and every
+// crossing list where either has a cell is relinked to stay in order; during
+// one the cells are only relabelled (see beginSteps). Then heads, counts and
+// maps follow.
 template <SpCell *SpCell::*Along, int SpCell::*AlongIndex, SpCell *SpCell::*Across,
-          int SpCell::*AcrossIndex, SpCell **(*CrossStart)(SpMatrix *, int)>
-void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **done, int *count,
-                   int *intToExt, int *extToInt)
+          int SpCell::*AcrossIndex>
+void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHeads,
+                   SpActiveLines &active, int *count, int *intToExt, int *extToInt)
 {
     if (l1 == l2) return;
     if (l1 > l2) std::swap(l1, l2);
-    SpCell *a = heads[l1], *b = heads[l2];
-    while (a || b) {
-        int at = !a ? b->*AlongIndex : !b ? a->*AlongIndex : std::min(a->*AlongIndex, b->*AlongIndex);
-        SpCell *e1 = a && a->*AlongIndex == at ? a : nullptr;
-        SpCell *e2 = b && b->*AlongIndex == at ? b : nullptr;
-        if (e1) a = a->*Along;
-        if (e2) b = b->*Along;
-        if (at < m->orderStep) {
-            // A finished crossing line is no longer walked while ordering:
-            // relabel the two cells now and restore its order at the end.
-            if (e1) e1->*AcrossIndex = l2;
-            if (e2) e2->*AcrossIndex = l1;
-            m->finishedUnsorted = 1;
-        } else {
-            swapInList<Across, AcrossIndex>(CrossStart(m, at), l1, l2, e1, e2);
+    if (m->orderStep) {
+        for (int p = 0; p < active.count[l1]; p++) {
+            SpCell *a = active.cells[l1][p];
+            if (a->*AlongIndex >= m->orderStep) a->*AcrossIndex = l2;
+        }
+        for (int p = 0; p < active.count[l2]; p++) {
+            SpCell *b = active.cells[l2][p];
+            if (b->*AlongIndex >= m->orderStep) b->*AcrossIndex = l1;
+        }
+        swapLines(active, l1, l2);
+    } else {
+        SpCell *a = heads[l1], *b = heads[l2];
+        while (a || b) {
+            int at = !a   ? b->*AlongIndex
+                     : !b ? a->*AlongIndex
+                          : std::min(a->*AlongIndex, b->*AlongIndex);
+            SpCell *e1 = a && a->*AlongIndex == at ? a : nullptr;
+            SpCell *e2 = b && b->*AlongIndex == at ? b : nullptr;
+            if (e1) a = a->*Along;
+            if (e2) b = b->*Along;
+            swapInList<Across, AcrossIndex>(&crossHeads[at], l1, l2, e1, e2);
         }
     }
     if (m->workReady) std::swap(count[l1], count[l2]);
-    if (m->orderStep) std::swap(done[l1], done[l2]);
     std::swap(heads[l1], heads[l2]);
     std::swap(intToExt[l1], intToExt[l2]);
     extToInt[intToExt[l1]] = l1;
@@ -415,8 +511,8 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **done, i
 
 SpCell *findInCol(SpMatrix *m, int row, int col)
 {
-    for (SpCell *c = *colStart(m, col); c && c->row <= row; c = c->down)
-        if (c->row == row) return c;
+    for (int p = 0; p < m->activeCols.count[col]; p++)
+        if (m->activeCols.cells[col][p]->row == row) return m->activeCols.cells[col][p];
     return nullptr;
 }
 
@@ -456,11 +552,15 @@ void bringPivotToStep(SpMatrix *m, SpCell *pivot, int step)
 // Elimination
 // ---------------------------------------------------------------------------
 
-// Creates the fill-in at (row, col) where link points and counts it.
+// Creates the fill-in at (row, col) where link points and counts it. During
+// an ordering it goes to the front of its row and into the active arrays of
+// its row and column; otherwise to its place in index order.
 SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
 {
-    SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowStart(m, row));
-    if (!cell) {
+    SpCell **rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
+    SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
+    if (!cell || (m->orderStep && (!addActive(m, m->activeCols, col, cell) ||
+                                   !addActive(m, m->activeRows, row, cell)))) {
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
     }
@@ -474,8 +574,8 @@ SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
     return cell;
 }
 
-// The cell at row in the column below start (start's row < row), made as a
-// fill-in when absent; null when memory ran out.
+// The cell at row in the column below start (start's row < row, lists in
+// index order), made as a fill-in when absent; null when memory ran out.
 SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
 {
     SpCell **link = &start->down;
@@ -484,70 +584,132 @@ SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
     return makeFillin(m, row, start->col, link);
 }
 
-void eliminateReal(SpMatrix *m, SpCell *pivot, int step)
-{
-    if (pivot->real == 0.0) {
-        spcMarkSingular(m, step);
-        return;
+// The arithmetic of one elimination step: the pivot becomes its reciprocal,
+// each cell u right of it is multiplied by that, and each target at (row of
+// l, column of u) loses u × l.
+struct RealArith {
+    static bool isZero(const SpCell *p) { return p->real == 0.0; }
+    static void invert(SpCell *p) { p->real = 1.0 / p->real; }
+    static void scale(SpCell *u, const SpCell *p) { u->real *= p->real; }
+    static void update(SpCell *target, const SpCell *u, const SpCell *l)
+    {
+        target->real -= u->real * l->real;
     }
-    pivot->real = 1.0 / pivot->real;
+};
+
+struct ComplexArith {
+    static bool isZero(const SpCell *p) { return spcMag(p) == 0.0; }
+    static void invert(SpCell *p)
+    {
+        SpComplexValue r = spcRecip({p->real, p->imag});
+        p->real = r.re;
+        p->imag = r.im;
+    }
+    static void scale(SpCell *u, const SpCell *p)
+    {
+        SpComplexValue v = spcMul({u->real, u->imag}, {p->real, p->imag});
+        u->real = v.re;
+        u->imag = v.im;
+    }
+    static void update(SpCell *target, const SpCell *u, const SpCell *l)
+    {
+        SpComplexValue prod = spcMul({u->real, u->imag}, {l->real, l->imag});
+        target->real -= prod.re;
+        target->imag -= prod.im;
+    }
+};
+
+// Elimination in a fixed order (lists in index order): each target is found
+// by walking u's column down from u in step with the pivot's column.
+template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
+{
     for (SpCell *u = pivot->right; u; u = u->right) {
-        u->real *= pivot->real;
+        Arith::scale(u, pivot);
         SpCell *target = u;
         for (SpCell *l = pivot->down; l; l = l->down) {
             target = targetBelow(m, target, l->row);
             if (!target) return;
-            target->real -= u->real * l->real;
+            Arith::update(target, u, l);
         }
     }
 }
 
-void eliminateComplex(SpMatrix *m, SpCell *pivot, int step)
+// Elimination while ordering (active parts in no order): the rows of u's
+// active column are mapped to their cells through rowCell, u leaves the
+// array, and each target is looked up in the map (a stale entry is
+// recognised by its position) or made as a fill-in.
+template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int step)
 {
-    if (spcMag(pivot) == 0.0) {
+    SpActiveLines &cols = m->activeCols;
+    SpCell *const *pivotColumn = cols.cells[step];
+    int pivotCount = cols.count[step];
+    SpCell *const *pivotRow = m->activeRows.cells[step];
+    int pivotRowCount = m->activeRows.count[step];
+    for (int k = 0; k < pivotRowCount; k++) {
+        SpCell *u = pivotRow[k];
+        int col = u->col;
+        if (col <= step) continue;
+        Arith::scale(u, pivot);
+        SpCell **cells = cols.cells[col];
+        int count = cols.count[col], at = 0;
+        for (int p = 0; p < count; p++) {
+            SpCell *c = cells[p];
+            m->rowCell[c->row] = c;
+            if (c == u) at = p;
+        }
+        cells[at] = cells[count - 1];
+        cols.count[col] = count - 1;
+        for (int q = 0; q < pivotCount; q++) {
+            SpCell *l = pivotColumn[q];
+            if (l == pivot) continue;
+            int row = l->row;
+            SpCell *target = m->rowCell[row];
+            if (!target || target->row != row || target->col != col) {
+                target = makeFillin(m, row, col, &m->colHead[col]);
+                if (!target) return;
+            }
+            Arith::update(target, u, l);
+        }
+    }
+}
+
+template <typename Arith> void eliminateWith(SpMatrix *m, SpCell *pivot, int step)
+{
+    if (Arith::isZero(pivot)) {
         spcMarkSingular(m, step);
         return;
     }
-    SpComplexValue p = spcRecip({pivot->real, pivot->imag});
-    pivot->real = p.re;
-    pivot->imag = p.im;
-    for (SpCell *u = pivot->right; u; u = u->right) {
-        SpComplexValue uv = spcMul({u->real, u->imag}, p);
-        u->real = uv.re;
-        u->imag = uv.im;
-        SpCell *target = u;
-        for (SpCell *l = pivot->down; l; l = l->down) {
-            target = targetBelow(m, target, l->row);
-            if (!target) return;
-            SpComplexValue prod = spcMul(uv, {l->real, l->imag});
-            target->real -= prod.re;
-            target->imag -= prod.im;
-        }
-    }
+    Arith::invert(pivot);
+    if (m->orderStep)
+        eliminateOrdering<Arith>(m, pivot, step);
+    else
+        eliminateInOrder<Arith>(m, pivot);
 }
 
 void eliminate(SpMatrix *m, SpCell *pivot, int step)
 {
     if (m->isComplex)
-        eliminateComplex(m, pivot, step);
+        eliminateWith<ComplexArith>(m, pivot, step);
     else
-        eliminateReal(m, pivot, step);
+        eliminateWith<RealArith>(m, pivot, step);
 }
 
-// Ends an ordering that failed part-way: the exchanges and fill-ins of the
-// completed steps stay, but the structure is not closed for a refactorisation
-// in this order, so the next factorisation must order afresh.
-// Relinks every row and column list in index order after an ordering whose
-// exchanges relabelled cells of finished lines.
+// Ends an ordering: relinks every row and column list in index order (the
+// exchanges and fill-ins left them in none).
 void endSteps(SpMatrix *m)
 {
+    freeActive(m);
+    if (!m->orderStep) return;
     m->orderStep = 0;
-    if (!m->finishedUnsorted) return;
-    m->finishedUnsorted = 0;
     int n = m->size;
+    // Each cell is in the row and column lists of its final indices; the
+    // exchanges left the indices of finished cells as they were.
+    for (int r = 1; r <= n; r++)
+        for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) cell->row = r;
     for (int i = 1; i <= n; i++) m->rowHead[i] = nullptr;
     for (int c = n; c >= 1; c--)
         for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
+            cell->col = c;
             cell->right = m->rowHead[cell->row];
             m->rowHead[cell->row] = cell;
         }
@@ -559,6 +721,9 @@ void endSteps(SpMatrix *m)
         }
 }
 
+// Ends an ordering that failed part-way: the exchanges and fill-ins of the
+// completed steps stay, but the structure is not closed for a refactorisation
+// in this order, so the next factorisation must order afresh.
 int orderingFailed(SpMatrix *m)
 {
     m->orderNeeded = 1;
@@ -680,7 +845,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         if (!m->rowListsBuilt) spcLinkRows(m);
         if (!m->workReady) spcCreateInternalVectors(m);
         if (m->errorCode != SP_OK) return orderingFailed(m);
-        beginSteps(m, step);
+        if (!beginSteps(m, step)) return orderingFailed(m);
         countActive(m, rhs, step);
         formCosts(m, step);
         for (; step <= m->size; step++) {
@@ -692,8 +857,8 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
             bringPivotToStep(m, pivot, step);
             eliminate(m, pivot, step);
             if (m->errorCode != SP_OK) return orderingFailed(m);
-            updateCosts(m, pivot);
-            finishStep(m, step);
+            updateCosts(m, pivot, step);
+            m->orderStep = step + 1;
         }
         endSteps(m);
     }
@@ -717,15 +882,18 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
 void spcRowExchange(SpMatrix *matrix, int row1, int row2)
 {
     SpMatrix *m = matrix;
-    exchangeLines<&SpCell::right, &SpCell::col, &SpCell::down, &SpCell::row, colStart>(
-        m, row1, row2, m->rowHead, m->rowDone, m->rowCount, m->intToExtRow, m->extToIntRow);
+    exchangeLines<&SpCell::right, &SpCell::col, &SpCell::down, &SpCell::row>(
+        m, row1, row2, m->rowHead, m->colHead, m->activeRows, m->rowCount, m->intToExtRow,
+        m->extToIntRow);
 }
 
 void spcColExchange(SpMatrix *matrix, int col1, int col2)
 {
     SpMatrix *m = matrix;
-    exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col, rowStart>(
-        m, col1, col2, m->colHead, m->colDone, m->colCount, m->intToExtCol, m->extToIntCol);
+    exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col>(
+        m, col1, col2, m->colHead, m->rowHead, m->activeCols, m->colCount, m->intToExtCol,
+        m->extToIntCol);
+
 }
 
 // ---------------------------------------------------------------------------
