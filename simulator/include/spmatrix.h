@@ -42,12 +42,23 @@ struct SpAllocRecord {
     SpAllocRecord *next;
 };
 
-// One slot of the scratch vector: a real value, a complex pair, or a cell
-// reference (indirect refactorisation).
-struct SpSlot {
-    double re;
-    double im;
-    SpCell *cell;
+// The factor structure laid out column by column in contiguous arrays, made
+// after each ordering, so that refactorisation, solving and clearing stream
+// through memory instead of chasing links. The cells stay the home of every
+// value; `values` holds a copy of the factors (diagonal: reciprocal pivot),
+// one double per position in real mode, a (real, imaginary) pair in complex.
+struct SpCompiled {
+    int valid;          // 1 while the arrays describe the current structure
+    int sizeCapacity;   // entries allocated in the per-index arrays
+    int cellCapacity;   // entries allocated in the per-position arrays
+    int *colStart;      // per column k: position of its first cell; [n+1] = end
+    int *diagPos;       // per column k: position of its diagonal cell
+    int *rows;          // per position: internal row of the cell
+    SpCell **cells;     // per position: the cell
+    double *values;     // per position: copy of the factor value
+    int *upperStart;    // per row i: start of its entries right of the diagonal
+    int *upperPos;      // those entries by row, in increasing column: positions
+    int *upperCol;      // ... and their internal columns
 };
 
 // The matrix record. Indices, sizes and counts are 32-bit so that circuits of
@@ -71,7 +82,8 @@ struct SpMatrix {
     SpCell **colHead;         // first cell of each internal column
     SpCell **rowHead;         // first cell of each internal row (once built)
     std::uint32_t identity;   // SP_IDENTITY in every live matrix
-    SpSlot *workVector;       // scratch vector, size+1 slots
+    double *workVector;       // scratch vector: size+1 doubles, or pairs in complex mode
+    int *workPos;             // scratch of indirect refactorisation: a position per row
     int workReady;            // the working vectors exist for the current size
     int *intToExtCol;         // external number of each internal column
     int *intToExtRow;         // external number of each internal row
@@ -96,6 +108,13 @@ struct SpMatrix {
     int cellsLeft;            // free cells left in the current cell block
     SpCell *nextFillin;       // next free cell of the fill-in block
     int fillinsLeft;          // free cells left in the fill-in block
+    // Ordering scratch, valid while orderStep is nonzero: per column the last
+    // cell above the current step, per row the last cell left of it, so that
+    // walks into the active part need not pass the finished one.
+    SpCell **colDone;
+    SpCell **rowDone;
+    int orderStep;            // step of the ordering in progress, else 0
+    SpCompiled compiled;      // contiguous layout of the factors
 };
 
 // Width in characters of the printed matrix table.

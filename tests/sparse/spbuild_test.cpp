@@ -120,6 +120,24 @@ TEST(SparseBuild, ClearZeroesImaginaryPartsWhileEitherModeWasComplex)
     EXPECT_EQ(p[1], 3.0);
 }
 
+TEST(SparseBuild, ClearReachesCellsMadeAfterTheLastOrdering)
+{
+    Fresh f;
+    *spGetElement(f.m, 1, 1) = 2.0;
+    *spGetElement(f.m, 2, 2) = 3.0;
+    ASSERT_EQ(spOrderAndFactor(f.m, nullptr, 0.001, 0.0, 1), 0);
+    spClear(f.m);
+    double *late = spGetElement(f.m, 1, 2);
+    double *grown = spGetElement(f.m, 3, 3);
+    *late = 5.0;
+    *grown = 6.0;
+    *spGetElement(f.m, 1, 1) = 7.0;
+    spClear(f.m);
+    EXPECT_EQ(*late, 0.0);
+    EXPECT_EQ(*grown, 0.0);
+    EXPECT_EQ(*spGetElement(f.m, 1, 1), 0.0);
+}
+
 TEST(SparseBuild, ClearResetsStatusAndFactoredState)
 {
     Fresh f;

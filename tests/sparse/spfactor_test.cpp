@@ -9,27 +9,15 @@ using namespace sptest;
 
 namespace {
 
-// A matrix from (row, col, value) stamps, not yet factored.
-SpMatrix *build(std::initializer_list<Stamp> stamps, int complex = 0)
+SpMatrix *build(const std::vector<Stamp> &stamps, int complex = 0)
 {
-    int status;
-    SpMatrix *m = spCreate(0, complex, &status);
-    for (const Stamp &s : stamps) {
-        double *p = spGetElement(m, s.row, s.col);
-        p[0] += s.value.real();
-        p[1] += s.value.imag();
-    }
-    return m;
+    return buildMatrix(stamps, complex);
 }
 
-void reload(SpMatrix *m, std::initializer_list<Stamp> stamps)
+void reload(SpMatrix *m, const std::vector<Stamp> &stamps)
 {
     spClear(m);
-    for (const Stamp &s : stamps) {
-        double *p = spGetElement(m, s.row, s.col);
-        p[0] += s.value.real();
-        p[1] += s.value.imag();
-    }
+    loadMatrix(m, stamps);
 }
 
 double valueAt(SpMatrix *m, int extRow, int extCol)

@@ -193,15 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RandomCircuit, ::testing::ValuesIn(cases),
 // ---------------------------------------------------------------------------
 
 // Builds a matrix from (row, col, value) stamps, orders and factors it.
-SpMatrix *factored(std::initializer_list<Stamp> stamps, int complex = 0)
+SpMatrix *factored(const std::vector<Stamp> &stamps, int complex = 0)
 {
-    int status;
-    SpMatrix *m = spCreate(0, complex, &status);
-    for (const Stamp &s : stamps) {
-        double *p = spGetElement(m, s.row, s.col);
-        p[0] += s.value.real();
-        p[1] += s.value.imag();
-    }
+    SpMatrix *m = buildMatrix(stamps, complex);
     EXPECT_EQ(spOrderAndFactor(m, nullptr, 1e-3, 0.0, 1), 0);
     return m;
 }

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "spmatrix.h"
+
 namespace sptest {
 
 using cplx = std::complex<double>;
@@ -29,6 +31,25 @@ struct Dense {
     cplx &at(int r, int c) { return a[r * (n + 1) + c]; }
     cplx at(int r, int c) const { return a[r * (n + 1) + c]; }
 };
+
+// Adds the stamps to a matrix through its value pairs.
+inline void loadMatrix(SpMatrix *m, const std::vector<Stamp> &stamps)
+{
+    for (const Stamp &s : stamps) {
+        double *p = spGetElement(m, s.row, s.col);
+        p[0] += s.value.real();
+        p[1] += s.value.imag();
+    }
+}
+
+// A new matrix holding the stamps, not yet factored.
+inline SpMatrix *buildMatrix(const std::vector<Stamp> &stamps, int complex = 0)
+{
+    int status;
+    SpMatrix *m = spCreate(0, complex, &status);
+    loadMatrix(m, stamps);
+    return m;
+}
 
 inline Dense toDense(int n, const std::vector<Stamp> &stamps)
 {

@@ -100,6 +100,8 @@ int CKTbindNode(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode *node)
 {
     if (!validTerminal(inst, term))
         return ERR_NO_TERMINAL;
+    if (node == nullptr)
+        return ERR_BAD_PARAMETER;
     *terminalSlot(inst, term) = node->number;
     return 0;
 }

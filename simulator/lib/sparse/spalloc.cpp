@@ -164,6 +164,7 @@ static void releaseAll(SpMatrix *m)
     spcFree(m->rowHead);
     spcFree(m->colHead);
     spcFreeInternalVectors(m);
+    spcFreeCompiled(m);
     m->identity = 0;
     spcUnregister(m);
     SpAllocRecord *record = m->ledgerTop;
@@ -250,7 +251,10 @@ template <typename T> static bool resizeArray(T *&array, int count)
 // vectors are sized for the old size, so any growth releases them.
 bool spcGrowInternal(SpMatrix *m, int newSize)
 {
-    if (newSize > m->size) spcFreeInternalVectors(m);
+    if (newSize > m->size) {
+        spcFreeInternalVectors(m);
+        m->orderNeeded = 1;  // a new row and column: the order must be made again
+    }
     if (newSize <= m->allocSize) {
         m->size = newSize;
         return true;
@@ -305,7 +309,10 @@ void spcCreateInternalVectors(SpMatrix *matrix)
     if (!m->cost) ok = allocArray(m->cost, n + 2) && ok;
     if (!m->realDirect) ok = allocArray(m->realDirect, n + 1) && ok;
     if (!m->cplxDirect) ok = allocArray(m->cplxDirect, n + 1) && ok;
-    if (!m->workVector) ok = allocArray(m->workVector, n + 1) && ok;
+    if (!m->workVector) ok = allocArray(m->workVector, 2 * (n + 1)) && ok;
+    if (!m->workPos) ok = allocArray(m->workPos, n + 1) && ok;
+    if (!m->colDone) ok = allocArray(m->colDone, n + 1) && ok;
+    if (!m->rowDone) ok = allocArray(m->rowDone, n + 1) && ok;
     if (ok)
         m->workReady = 1;
     else
@@ -320,11 +327,31 @@ void spcFreeInternalVectors(SpMatrix *matrix)
     spcFree(matrix->realDirect);
     spcFree(matrix->cplxDirect);
     spcFree(matrix->workVector);
+    spcFree(matrix->workPos);
+    matrix->workPos = nullptr;
+    spcFree(matrix->colDone);
+    spcFree(matrix->rowDone);
+    matrix->colDone = matrix->rowDone = nullptr;
+    matrix->orderStep = 0;
     matrix->rowCount = matrix->colCount = nullptr;
     matrix->cost = nullptr;
     matrix->realDirect = matrix->cplxDirect = nullptr;
     matrix->workVector = nullptr;
     matrix->workReady = 0;
+}
+
+void spcFreeCompiled(SpMatrix *matrix)
+{
+    SpCompiled &c = matrix->compiled;
+    spcFree(c.colStart);
+    spcFree(c.diagPos);
+    spcFree(c.rows);
+    spcFree(c.cells);
+    spcFree(c.values);
+    spcFree(c.upperStart);
+    spcFree(c.upperPos);
+    spcFree(c.upperCol);
+    c = SpCompiled{};
 }
 
 // ---------------------------------------------------------------------------

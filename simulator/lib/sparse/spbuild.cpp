@@ -64,6 +64,12 @@ SpCell *spcFindElementInCol(SpMatrix *matrix, SpCell **link, int row, int col, i
 
 SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpCell **link, int fillin)
 {
+    return spcCreateElementFrom(matrix, row, col, link, fillin, nullptr);
+}
+
+SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, int fillin,
+                             SpCell **rowLink)
+{
     SpMatrix *m = matrix;
     SpCell *cell;
     if (!m->rowListsBuilt) {
@@ -84,7 +90,7 @@ SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpCell **link, int 
     cell->down = *link;
     *link = cell;
     if (m->rowListsBuilt) {
-        SpCell **rowLink = &m->rowHead[row];
+        if (!rowLink) rowLink = &m->rowHead[row];
         while (*rowLink && (*rowLink)->col < col) rowLink = &(*rowLink)->right;
         cell->right = *rowLink;
         *rowLink = cell;
@@ -115,10 +121,20 @@ void spClear(SpMatrix *matrix)
     SP_CHECK(matrix);
     SpMatrix *m = matrix;
     bool complex = m->isComplex || m->wasComplex;
-    for (int c = m->size; c >= 1; c--) {
-        for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
-            cell->real = 0.0;
-            if (complex) cell->imag = 0.0;
+    const SpCompiled &cp = m->compiled;
+    if (cp.valid && !m->orderNeeded) {
+        // The structure of the last ordering, unchanged: walk the array of
+        // cells rather than the lists.
+        for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++) {
+            cp.cells[p]->real = 0.0;
+            if (complex) cp.cells[p]->imag = 0.0;
+        }
+    } else {
+        for (int c = m->size; c >= 1; c--) {
+            for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
+                cell->real = 0.0;
+                if (complex) cell->imag = 0.0;
+            }
         }
     }
     m->groundSink.real = m->groundSink.imag = 0.0;

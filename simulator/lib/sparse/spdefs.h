@@ -43,8 +43,14 @@ bool spcGrowExternal(SpMatrix *matrix, int newSize);
 // Translates external (row, col) into internal numbers in place, giving new
 // numbers their internal ones; false (errorCode SP_NO_MEMORY) on failure.
 bool spcMapToInternal(SpMatrix *matrix, int *row, int *col);
+// spcCreateElement with the walk along the row starting at rowLink, a link of
+// the row that lies before the new cell's place (null: the row's head).
+SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, int fillin,
+                             SpCell **rowLink);
 // Releases the Markowitz, partition and scratch vectors (workReady = 0).
 void spcFreeInternalVectors(SpMatrix *matrix);
+// Releases the contiguous factor layout.
+void spcFreeCompiled(SpMatrix *matrix);
 
 // ---- complex arithmetic on (real, imag) pairs ----
 struct SpComplexValue {

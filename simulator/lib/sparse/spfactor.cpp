@@ -26,39 +26,75 @@ double colMaxMag(const SpCell *cell)
     return largest;
 }
 
-// Largest magnitude in cell's column among the rows at or after step, the
-// cell's own row excluded.
-double colMaxMagExcept(const SpMatrix *m, const SpCell *cell, int step)
+// Links from which walks into the active part of a column or a row start:
+// during an ordering just after the finished part, otherwise the head.
+SpCell **colStart(SpMatrix *m, int col)
 {
-    double largest = 0.0;
-    for (const SpCell *c = m->colHead[cell->col]; c; c = c->down)
-        if (c->row >= step && c != cell) largest = std::max(largest, spcMag(c));
-    return largest;
+    SpCell *done = m->orderStep ? m->colDone[col] : nullptr;
+    return done ? &done->down : &m->colHead[col];
 }
 
-SpCell *firstActiveInCol(const SpMatrix *m, int col, int step)
+SpCell **rowStart(SpMatrix *m, int row)
 {
-    SpCell *c = m->colHead[col];
+    SpCell *done = m->orderStep ? m->rowDone[row] : nullptr;
+    return done ? &done->right : &m->rowHead[row];
+}
+
+SpCell *firstActiveInCol(SpMatrix *m, int col, int step)
+{
+    SpCell *c = *colStart(m, col);
     while (c && c->row < step) c = c->down;
     return c;
 }
 
-SpCell *firstActiveInRow(const SpMatrix *m, int row, int step)
+SpCell *firstActiveInRow(SpMatrix *m, int row, int step)
 {
-    SpCell *c = m->rowHead[row];
+    SpCell *c = *rowStart(m, row);
     while (c && c->col < step) c = c->right;
     return c;
 }
 
+// Largest magnitude in cell's column among the rows at or after step, the
+// cell's own row excluded.
+double colMaxMagExcept(SpMatrix *m, const SpCell *cell, int step)
+{
+    double largest = 0.0;
+    for (const SpCell *c = firstActiveInCol(m, cell->col, step); c; c = c->down)
+        if (c != cell) largest = std::max(largest, spcMag(c));
+    return largest;
+}
+
+// Sets up the finished-part links for an ordering that starts at step.
+void beginSteps(SpMatrix *m, int step)
+{
+    for (int i = 1; i <= m->size; i++) {
+        SpCell *done = nullptr;
+        for (SpCell *c = m->colHead[i]; c && c->row < step; c = c->down) done = c;
+        m->colDone[i] = done;
+        done = nullptr;
+        for (SpCell *c = m->rowHead[i]; c && c->col < step; c = c->right) done = c;
+        m->rowDone[i] = done;
+    }
+    m->orderStep = step;
+}
+
+// Step k is finished: its row and column join the finished part.
+void finishStep(SpMatrix *m, int k)
+{
+    for (SpCell *c = m->rowHead[k]; c; c = c->right) m->colDone[c->col] = c;
+    for (SpCell *c = m->colHead[k]; c; c = c->down) m->rowDone[c->row] = c;
+    m->orderStep = k + 1;
+}
+
 // First active cell of row (or column) index that is not on the diagonal.
-SpCell *firstOffDiagInRow(const SpMatrix *m, int row, int step)
+SpCell *firstOffDiagInRow(SpMatrix *m, int row, int step)
 {
     SpCell *c = firstActiveInRow(m, row, step);
     while (c && c->col == row) c = c->right;
     return c;
 }
 
-SpCell *firstOffDiagInCol(const SpMatrix *m, int col, int step)
+SpCell *firstOffDiagInCol(SpMatrix *m, int col, int step)
 {
     SpCell *c = firstActiveInCol(m, col, step);
     while (c && c->row == col) c = c->down;
@@ -101,7 +137,7 @@ void adjustSingletons(SpMatrix *m, Cost before, Cost after)
         m->singletonCount++;
 }
 
-Cost costOf(const SpMatrix *m, int i) { return static_cast<Cost>(m->rowCount[i]) * m->colCount[i]; }
+Cost costOf(SpMatrix *m, int i) { return static_cast<Cost>(m->rowCount[i]) * m->colCount[i]; }
 
 void updateCosts(SpMatrix *m, const SpCell *pivot)
 {
@@ -123,7 +159,7 @@ void updateCosts(SpMatrix *m, const SpCell *pivot)
 // Pivot searches
 // ---------------------------------------------------------------------------
 
-bool acceptable(const SpMatrix *m, const SpCell *cell, int step)
+bool acceptable(SpMatrix *m, const SpCell *cell, int step)
 {
     double mag = spcMag(cell);
     return mag > m->absThreshold && mag > m->relThreshold * colMaxMagExcept(m, cell, step);
@@ -169,7 +205,7 @@ SpCell *pickSingleton(SpMatrix *m, int step)
 
 // Diagonal cell at i with cost 1 whose single row and column partners lie
 // symmetrically and are no larger than it: the ideal pivot.
-bool idealDiagonal(const SpMatrix *m, const SpCell *diag, int i, int step)
+bool idealDiagonal(SpMatrix *m, const SpCell *diag, int i, int step)
 {
     SpCell *rowPartner = diag->right;
     SpCell *colPartner = diag->down;
@@ -346,8 +382,8 @@ void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
 // down): the two lines are walked together and every crossing list where
 // either has a cell is relinked; then heads, counts and maps follow.
 template <SpCell *SpCell::*Along, int SpCell::*AlongIndex, SpCell *SpCell::*Across,
-          int SpCell::*AcrossIndex>
-void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHeads, int *count,
+          int SpCell::*AcrossIndex, SpCell **(*CrossStart)(SpMatrix *, int)>
+void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **done, int *count,
                    int *intToExt, int *extToInt)
 {
     if (l1 == l2) return;
@@ -359,18 +395,19 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHe
         SpCell *e2 = b && b->*AlongIndex == at ? b : nullptr;
         if (e1) a = a->*Along;
         if (e2) b = b->*Along;
-        swapInList<Across, AcrossIndex>(&crossHeads[at], l1, l2, e1, e2);
+        swapInList<Across, AcrossIndex>(CrossStart(m, at), l1, l2, e1, e2);
     }
     if (m->workReady) std::swap(count[l1], count[l2]);
+    if (m->orderStep) std::swap(done[l1], done[l2]);
     std::swap(heads[l1], heads[l2]);
     std::swap(intToExt[l1], intToExt[l2]);
     extToInt[intToExt[l1]] = l1;
     extToInt[intToExt[l2]] = l2;
 }
 
-SpCell *findInCol(const SpMatrix *m, int row, int col)
+SpCell *findInCol(SpMatrix *m, int row, int col)
 {
-    for (SpCell *c = m->colHead[col]; c && c->row <= row; c = c->down)
+    for (SpCell *c = *colStart(m, col); c && c->row <= row; c = c->down)
         if (c->row == row) return c;
     return nullptr;
 }
@@ -414,7 +451,7 @@ void bringPivotToStep(SpMatrix *m, SpCell *pivot, int step)
 // Creates the fill-in at (row, col) where link points and counts it.
 SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
 {
-    SpCell *cell = spcCreateElement(m, row, col, link, 1);
+    SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowStart(m, row));
     if (!cell) {
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
@@ -495,6 +532,7 @@ void eliminate(SpMatrix *m, SpCell *pivot, int step)
 int orderingFailed(SpMatrix *m)
 {
     m->orderNeeded = 1;
+    m->orderStep = 0;
     return m->errorCode;
 }
 
@@ -512,6 +550,75 @@ int reuseOrder(SpMatrix *m)
         if (m->errorCode != SP_OK) break;
     }
     return step;
+}
+
+template <typename T> bool reserve(T *&array, int count)
+{
+    auto *grown = static_cast<T *>(spcResize(array, sizeof(T) * count));
+    if (!grown) return false;
+    array = grown;
+    return true;
+}
+
+// Lays the factor structure out column by column (see SpCompiled), with an
+// index of the entries right of the diagonal by row. False when memory ran out.
+bool compileStructure(SpMatrix *m)
+{
+    SpCompiled &cp = m->compiled;
+    int n = m->size, cells = m->cellCount;
+    cp.valid = 0;
+    if (n + 2 > cp.sizeCapacity) {
+        if (!reserve(cp.colStart, n + 2) || !reserve(cp.diagPos, n + 2) ||
+            !reserve(cp.upperStart, n + 2))
+            return false;
+        cp.sizeCapacity = n + 2;
+    }
+    if (cells > cp.cellCapacity) {
+        if (!reserve(cp.rows, cells) || !reserve(cp.cells, cells) ||
+            !reserve(cp.values, 2 * cells) || !reserve(cp.upperPos, cells) ||
+            !reserve(cp.upperCol, cells))
+            return false;
+        cp.cellCapacity = cells;
+    }
+    int pos = 0;
+    for (int k = 1; k <= n; k++) {
+        cp.colStart[k] = pos;
+        for (SpCell *c = m->colHead[k]; c; c = c->down) {
+            if (c == m->diagCells[k]) cp.diagPos[k] = pos;
+            cp.rows[pos] = c->row;
+            cp.cells[pos++] = c;
+        }
+    }
+    cp.colStart[n + 1] = pos;
+    // Entries right of the diagonal, row by row: count, then place by column.
+    for (int i = 0; i <= n + 1; i++) cp.upperStart[i] = 0;
+    for (int k = 1; k <= n; k++)
+        for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) cp.upperStart[cp.rows[p] + 1]++;
+    for (int i = 1; i <= n; i++) cp.upperStart[i + 1] += cp.upperStart[i];
+    int *fill = m->rowCount;  // free after the ordering
+    for (int i = 1; i <= n; i++) fill[i] = cp.upperStart[i];
+    for (int k = 1; k <= n; k++)
+        for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) {
+            int at = fill[cp.rows[p]]++;
+            cp.upperPos[at] = p;
+            cp.upperCol[at] = k;
+        }
+    cp.valid = 1;
+    return true;
+}
+
+// Copies the factors from the cells into the contiguous values.
+void copyValues(SpMatrix *m, int begin, int end)
+{
+    const SpCompiled &cp = m->compiled;
+    if (m->isComplex) {
+        for (int p = begin; p < end; p++) {
+            cp.values[2 * p] = cp.cells[p]->real;
+            cp.values[2 * p + 1] = cp.cells[p]->imag;
+        }
+    } else {
+        for (int p = begin; p < end; p++) cp.values[p] = cp.cells[p]->real;
+    }
 }
 
 } // namespace
@@ -537,10 +644,13 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         step = reuseOrder(m);
         if (m->errorCode != SP_OK) return orderingFailed(m);
     }
-    if (step <= m->size) {
+    bool reordered = step <= m->size;
+    if (reordered) {
+        m->compiled.valid = 0;
         if (!m->rowListsBuilt) spcLinkRows(m);
         if (!m->workReady) spcCreateInternalVectors(m);
         if (m->errorCode != SP_OK) return orderingFailed(m);
+        beginSteps(m, step);
         countActive(m, rhs, step);
         formCosts(m, step);
         for (; step <= m->size; step++) {
@@ -553,8 +663,16 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
             eliminate(m, pivot, step);
             if (m->errorCode != SP_OK) return orderingFailed(m);
             updateCosts(m, pivot);
+            finishStep(m, step);
         }
+        m->orderStep = 0;
     }
+    // A new order: lay the structure out (it needs memory like the ordering).
+    if ((reordered || !m->compiled.valid) && !compileStructure(m)) {
+        m->errorCode = SP_NO_MEMORY;
+        return orderingFailed(m);
+    }
+    copyValues(m, 0, m->compiled.colStart[m->size + 1]);
     m->orderNeeded = 0;
     m->wasOrdered = 1;
     m->isFactored = 1;
@@ -568,15 +686,15 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
 void spcRowExchange(SpMatrix *matrix, int row1, int row2)
 {
     SpMatrix *m = matrix;
-    exchangeLines<&SpCell::right, &SpCell::col, &SpCell::down, &SpCell::row>(
-        m, row1, row2, m->rowHead, m->colHead, m->rowCount, m->intToExtRow, m->extToIntRow);
+    exchangeLines<&SpCell::right, &SpCell::col, &SpCell::down, &SpCell::row, colStart>(
+        m, row1, row2, m->rowHead, m->rowDone, m->rowCount, m->intToExtRow, m->extToIntRow);
 }
 
 void spcColExchange(SpMatrix *matrix, int col1, int col2)
 {
     SpMatrix *m = matrix;
-    exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col>(
-        m, col1, col2, m->colHead, m->rowHead, m->colCount, m->intToExtCol, m->extToIntCol);
+    exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col, rowStart>(
+        m, col1, col2, m->colHead, m->colDone, m->colCount, m->intToExtCol, m->extToIntCol);
 }
 
 // ---------------------------------------------------------------------------
@@ -586,92 +704,114 @@ void spcColExchange(SpMatrix *matrix, int col1, int col2)
 static int markZeroPivot(SpMatrix *m, int step) { return spcMarkSingular(m, step); }
 
 // Column k with direct addressing: the column's values are scattered into the
-// dense scratch vector, updated by index and gathered back.
+// dense scratch vector, updated by index from the contiguous copies of the
+// earlier columns, and gathered back into the cells and the copies.
 static bool refactorColumnDirectReal(SpMatrix *m, int k)
 {
-    SpSlot *slot = m->workVector;
-    SpCell *diag = m->diagCells[k];
-    for (SpCell *c = m->colHead[k]; c; c = c->down) slot[c->row].re = c->real;
-    for (SpCell *c = m->colHead[k]; c != diag; c = c->down) {
-        SpCell *pivot = m->diagCells[c->row];
-        double mult = c->real = slot[c->row].re * pivot->real;
-        for (SpCell *e = pivot->down; e; e = e->down) slot[e->row].re -= mult * e->real;
+    const SpCompiled &cp = m->compiled;
+    double *slot = m->workVector, *val = cp.values;
+    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
+    for (int p = begin; p < end; p++) slot[cp.rows[p]] = cp.cells[p]->real;
+    for (int p = begin; p < diag; p++) {
+        int i = cp.rows[p];
+        double mult = slot[i] * val[cp.diagPos[i]];
+        val[p] = cp.cells[p]->real = mult;
+        for (int q = cp.diagPos[i] + 1, last = cp.colStart[i + 1]; q < last; q++)
+            slot[cp.rows[q]] -= mult * val[q];
     }
-    for (SpCell *c = diag->down; c; c = c->down) c->real = slot[c->row].re;
-    if (slot[k].re == 0.0) return false;
-    diag->real = 1.0 / slot[k].re;
+    for (int q = diag + 1; q < end; q++) val[q] = cp.cells[q]->real = slot[cp.rows[q]];
+    if (slot[k] == 0.0) return false;
+    val[diag] = cp.cells[diag]->real = 1.0 / slot[k];
     return true;
 }
 
-// Column k with indirect addressing: references to the column's own cells
-// are scattered and the update goes through them.
+// Column k with indirect addressing: the column's values are taken into its
+// own contiguous copy, each row is mapped to the position of the column's
+// entry there, and the update goes through those references.
 static bool refactorColumnIndirectReal(SpMatrix *m, int k)
 {
-    SpSlot *slot = m->workVector;
-    SpCell *diag = m->diagCells[k];
-    for (SpCell *c = m->colHead[k]; c; c = c->down) slot[c->row].cell = c;
-    for (SpCell *c = m->colHead[k]; c != diag; c = c->down) {
-        SpCell *pivot = m->diagCells[c->row];
-        double mult = c->real *= pivot->real;
-        for (SpCell *e = pivot->down; e; e = e->down) slot[e->row].cell->real -= mult * e->real;
+    const SpCompiled &cp = m->compiled;
+    double *val = cp.values;
+    int *ref = m->workPos;
+    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
+    for (int p = begin; p < end; p++) {
+        val[p] = cp.cells[p]->real;
+        ref[cp.rows[p]] = p;
     }
-    if (diag->real == 0.0) return false;
-    diag->real = 1.0 / diag->real;
+    for (int p = begin; p < diag; p++) {
+        int d = cp.diagPos[cp.rows[p]];
+        double mult = val[p] *= val[d];
+        for (int q = d + 1, last = cp.colStart[cp.rows[p] + 1]; q < last; q++)
+            val[ref[cp.rows[q]]] -= mult * val[q];
+    }
+    for (int p = begin; p < end; p++) cp.cells[p]->real = val[p];
+    if (val[diag] == 0.0) return false;
+    val[diag] = cp.cells[diag]->real = 1.0 / val[diag];
     return true;
 }
 
 static bool refactorColumnDirectComplex(SpMatrix *m, int k)
 {
-    SpSlot *slot = m->workVector;
-    SpCell *diag = m->diagCells[k];
-    for (SpCell *c = m->colHead[k]; c; c = c->down) {
-        slot[c->row].re = c->real;
-        slot[c->row].im = c->imag;
+    const SpCompiled &cp = m->compiled;
+    double *slot = m->workVector, *val = cp.values;
+    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
+    for (int p = begin; p < end; p++) {
+        slot[2 * cp.rows[p]] = cp.cells[p]->real;
+        slot[2 * cp.rows[p] + 1] = cp.cells[p]->imag;
     }
-    for (SpCell *c = m->colHead[k]; c != diag; c = c->down) {
-        SpCell *pivot = m->diagCells[c->row];
-        SpComplexValue mult =
-            spcMul({slot[c->row].re, slot[c->row].im}, {pivot->real, pivot->imag});
-        c->real = mult.re;
-        c->imag = mult.im;
-        for (SpCell *e = pivot->down; e; e = e->down) {
-            SpComplexValue prod = spcMul(mult, {e->real, e->imag});
-            slot[e->row].re -= prod.re;
-            slot[e->row].im -= prod.im;
+    for (int p = begin; p < diag; p++) {
+        int i = cp.rows[p], d = cp.diagPos[i];
+        SpComplexValue mult = spcMul({slot[2 * i], slot[2 * i + 1]}, {val[2 * d], val[2 * d + 1]});
+        val[2 * p] = cp.cells[p]->real = mult.re;
+        val[2 * p + 1] = cp.cells[p]->imag = mult.im;
+        for (int q = d + 1, last = cp.colStart[i + 1]; q < last; q++) {
+            SpComplexValue prod = spcMul(mult, {val[2 * q], val[2 * q + 1]});
+            slot[2 * cp.rows[q]] -= prod.re;
+            slot[2 * cp.rows[q] + 1] -= prod.im;
         }
     }
-    for (SpCell *c = diag->down; c; c = c->down) {
-        c->real = slot[c->row].re;
-        c->imag = slot[c->row].im;
+    for (int q = diag + 1; q < end; q++) {
+        val[2 * q] = cp.cells[q]->real = slot[2 * cp.rows[q]];
+        val[2 * q + 1] = cp.cells[q]->imag = slot[2 * cp.rows[q] + 1];
     }
-    if (std::fabs(slot[k].re) + std::fabs(slot[k].im) == 0.0) return false;
-    SpComplexValue r = spcRecip({slot[k].re, slot[k].im});
-    diag->real = r.re;
-    diag->imag = r.im;
+    if (std::fabs(slot[2 * k]) + std::fabs(slot[2 * k + 1]) == 0.0) return false;
+    SpComplexValue r = spcRecip({slot[2 * k], slot[2 * k + 1]});
+    val[2 * diag] = cp.cells[diag]->real = r.re;
+    val[2 * diag + 1] = cp.cells[diag]->imag = r.im;
     return true;
 }
 
 static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
 {
-    SpSlot *slot = m->workVector;
-    SpCell *diag = m->diagCells[k];
-    for (SpCell *c = m->colHead[k]; c; c = c->down) slot[c->row].cell = c;
-    for (SpCell *c = m->colHead[k]; c != diag; c = c->down) {
-        SpCell *pivot = m->diagCells[c->row];
-        SpComplexValue mult = spcMul({c->real, c->imag}, {pivot->real, pivot->imag});
-        c->real = mult.re;
-        c->imag = mult.im;
-        for (SpCell *e = pivot->down; e; e = e->down) {
-            SpComplexValue prod = spcMul(mult, {e->real, e->imag});
-            SpCell *target = slot[e->row].cell;
-            target->real -= prod.re;
-            target->imag -= prod.im;
+    const SpCompiled &cp = m->compiled;
+    double *val = cp.values;
+    int *ref = m->workPos;
+    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
+    for (int p = begin; p < end; p++) {
+        val[2 * p] = cp.cells[p]->real;
+        val[2 * p + 1] = cp.cells[p]->imag;
+        ref[cp.rows[p]] = p;
+    }
+    for (int p = begin; p < diag; p++) {
+        int d = cp.diagPos[cp.rows[p]];
+        SpComplexValue mult = spcMul({val[2 * p], val[2 * p + 1]}, {val[2 * d], val[2 * d + 1]});
+        val[2 * p] = mult.re;
+        val[2 * p + 1] = mult.im;
+        for (int q = d + 1, last = cp.colStart[cp.rows[p] + 1]; q < last; q++) {
+            SpComplexValue prod = spcMul(mult, {val[2 * q], val[2 * q + 1]});
+            int t = ref[cp.rows[q]];
+            val[2 * t] -= prod.re;
+            val[2 * t + 1] -= prod.im;
         }
     }
-    if (spcMag(diag) == 0.0) return false;
-    SpComplexValue r = spcRecip({diag->real, diag->imag});
-    diag->real = r.re;
-    diag->imag = r.im;
+    for (int p = begin; p < end; p++) {
+        cp.cells[p]->real = val[2 * p];
+        cp.cells[p]->imag = val[2 * p + 1];
+    }
+    if (std::fabs(val[2 * diag]) + std::fabs(val[2 * diag + 1]) == 0.0) return false;
+    SpComplexValue r = spcRecip({val[2 * diag], val[2 * diag + 1]});
+    val[2 * diag] = cp.cells[diag]->real = r.re;
+    val[2 * diag + 1] = cp.cells[diag]->imag = r.im;
     return true;
 }
 
@@ -686,18 +826,15 @@ int spFactor(SpMatrix *matrix)
         spcCreateInternalVectors(m);
         if (m->errorCode != SP_OK) return m->errorCode;
     }
+    SP_ASSERT(m->compiled.valid);  // every ordering lays the structure out
     bool complex = m->isComplex;
     const int *direct = complex ? m->cplxDirect : m->realDirect;
     for (int k = 1; k <= m->size; k++) {
-        if (!m->diagCells[k]) {  // not closed by an ordering: order afresh next time
-            m->orderNeeded = 1;
-            return markZeroPivot(m, k);
-        }
         bool ok;
-        if (complex)
-            ok = direct[k] ? refactorColumnDirectComplex(m, k) : refactorColumnIndirectComplex(m, k);
+        if (direct[k])
+            ok = complex ? refactorColumnDirectComplex(m, k) : refactorColumnDirectReal(m, k);
         else
-            ok = direct[k] ? refactorColumnDirectReal(m, k) : refactorColumnIndirectReal(m, k);
+            ok = complex ? refactorColumnIndirectComplex(m, k) : refactorColumnIndirectReal(m, k);
         if (!ok) return markZeroPivot(m, k);
     }
     m->isFactored = 1;

@@ -4,14 +4,17 @@
 
 #define SP_MODULE "spsolve"
 
-// The factors: the diagonal cell of step k holds the reciprocal of the pivot,
-// the cells below it the column of L, the cells right of it the row of U
-// divided by the pivot. Vectors are indexed by external number.
+// The factors: the diagonal of step k holds the reciprocal of the pivot, the
+// entries below it the column of L, those right of it the row of U divided by
+// the pivot. The solves read them from the contiguous copy that every
+// factorisation leaves (SpCompiled): columns in order, and the entries right
+// of the diagonal indexed by row. Vectors are indexed by external number.
 
 static void checkSolvable(SpMatrix *m)
 {
     SP_CHECK(m);
-    SP_ASSERT(m->errorCode >= 0 && m->errorCode <= 100 && m->isFactored && !m->orderNeeded);
+    SP_ASSERT(m->errorCode >= 0 && m->errorCode <= 100 && m->isFactored && !m->orderNeeded &&
+              m->compiled.valid);
 }
 
 // ---------------------------------------------------------------------------
@@ -20,93 +23,108 @@ static void checkSolvable(SpMatrix *m)
 
 static void solveReal(SpMatrix *m, const double *rhs, double *solution)
 {
+    const SpCompiled &cp = m->compiled;
+    const double *val = cp.values;
+    double *w = m->workVector;
     int n = m->size;
-    SpSlot *w = m->workVector;
-    SpCell **d = m->diagCells;
-    for (int i = n; i >= 1; i--) w[i].re = rhs[m->intToExtRow[i]];
+    for (int i = n; i >= 1; i--) w[i] = rhs[m->intToExtRow[i]];
+    // Forward substitution with L; steps whose value is zero are skipped.
     for (int i = 1; i <= n; i++) {
-        double t = w[i].re;
+        double t = w[i];
         if (t == 0.0) continue;
-        t *= d[i]->real;
-        w[i].re = t;
-        for (SpCell *e = d[i]->down; e; e = e->down) w[e->row].re -= t * e->real;
+        int d = cp.diagPos[i];
+        t *= val[d];
+        w[i] = t;
+        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++) w[cp.rows[q]] -= t * val[q];
     }
+    // Back substitution with U, row by row in increasing column.
     for (int i = n; i >= 1; i--) {
-        double t = w[i].re;
-        for (SpCell *e = d[i]->right; e; e = e->right) t -= e->real * w[e->col].re;
-        w[i].re = t;
+        double t = w[i];
+        for (int j = cp.upperStart[i], end = cp.upperStart[i + 1]; j < end; j++)
+            t -= val[cp.upperPos[j]] * w[cp.upperCol[j]];
+        w[i] = t;
     }
-    for (int i = n; i >= 1; i--) solution[m->intToExtCol[i]] = w[i].re;
+    for (int i = n; i >= 1; i--) solution[m->intToExtCol[i]] = w[i];
 }
 
 static void solveRealTransposed(SpMatrix *m, const double *rhs, double *solution)
 {
+    const SpCompiled &cp = m->compiled;
+    const double *val = cp.values;
+    double *w = m->workVector;
     int n = m->size;
-    SpSlot *w = m->workVector;
-    SpCell **d = m->diagCells;
-    for (int i = n; i >= 1; i--) w[i].re = rhs[m->intToExtCol[i]];
+    for (int i = n; i >= 1; i--) w[i] = rhs[m->intToExtCol[i]];
+    // Forward substitution with the transpose of U.
     for (int i = 1; i <= n; i++) {
-        double t = w[i].re;
+        double t = w[i];
         if (t == 0.0) continue;
-        for (SpCell *e = d[i]->right; e; e = e->right) w[e->col].re -= t * e->real;
+        for (int j = cp.upperStart[i], end = cp.upperStart[i + 1]; j < end; j++)
+            w[cp.upperCol[j]] -= t * val[cp.upperPos[j]];
     }
+    // Back substitution with the transpose of L.
     for (int i = n; i >= 1; i--) {
-        double t = w[i].re;
-        for (SpCell *e = d[i]->down; e; e = e->down) t -= e->real * w[e->row].re;
-        w[i].re = t * d[i]->real;
+        double t = w[i];
+        int d = cp.diagPos[i];
+        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++) t -= val[q] * w[cp.rows[q]];
+        w[i] = t * val[d];
     }
-    for (int i = n; i >= 1; i--) solution[m->intToExtRow[i]] = w[i].re;
+    for (int i = n; i >= 1; i--) solution[m->intToExtRow[i]] = w[i];
 }
 
 // ---------------------------------------------------------------------------
 // Complex mode
 // ---------------------------------------------------------------------------
 
-static SpComplexValue valueOf(const SpCell *c) { return {c->real, c->imag}; }
+static SpComplexValue at(const double *v, int i) { return {v[2 * i], v[2 * i + 1]}; }
 
-static void subtractProduct(SpSlot &target, SpComplexValue a, SpComplexValue b)
+static void put(double *v, int i, SpComplexValue x)
+{
+    v[2 * i] = x.re;
+    v[2 * i + 1] = x.im;
+}
+
+static void subtractProduct(double *v, int i, SpComplexValue a, SpComplexValue b)
 {
     SpComplexValue p = spcMul(a, b);
-    target.re -= p.re;
-    target.im -= p.im;
+    v[2 * i] -= p.re;
+    v[2 * i + 1] -= p.im;
 }
 
 static void gatherComplex(SpMatrix *m, const int *map, const double *re, const double *im)
 {
-    for (int i = m->size; i >= 1; i--) {
-        m->workVector[i].re = re[map[i]];
-        m->workVector[i].im = im[map[i]];
-    }
+    for (int i = m->size; i >= 1; i--) put(m->workVector, i, {re[map[i]], im[map[i]]});
 }
 
 static void scatterComplex(SpMatrix *m, const int *map, double *re, double *im)
 {
     for (int i = m->size; i >= 1; i--) {
-        re[map[i]] = m->workVector[i].re;
-        im[map[i]] = m->workVector[i].im;
+        re[map[i]] = m->workVector[2 * i];
+        im[map[i]] = m->workVector[2 * i + 1];
     }
 }
 
 static void substituteComplex(SpMatrix *m, const double *rhs, double *solution, const double *irhs,
                               double *isolution)
 {
+    const SpCompiled &cp = m->compiled;
+    const double *val = cp.values;
+    double *w = m->workVector;
     int n = m->size;
-    SpSlot *w = m->workVector;
-    SpCell **d = m->diagCells;
     gatherComplex(m, m->intToExtRow, rhs, irhs);
     for (int i = 1; i <= n; i++) {
-        if (w[i].re == 0.0 && w[i].im == 0.0) continue;
-        SpComplexValue t = spcMul({w[i].re, w[i].im}, valueOf(d[i]));
-        w[i].re = t.re;
-        w[i].im = t.im;
-        for (SpCell *e = d[i]->down; e; e = e->down) subtractProduct(w[e->row], t, valueOf(e));
+        if (w[2 * i] == 0.0 && w[2 * i + 1] == 0.0) continue;
+        int d = cp.diagPos[i];
+        SpComplexValue t = spcMul(at(w, i), at(val, d));
+        put(w, i, t);
+        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++)
+            subtractProduct(w, cp.rows[q], t, at(val, q));
     }
     for (int i = n; i >= 1; i--) {
-        SpSlot t = w[i];
-        for (SpCell *e = d[i]->right; e; e = e->right)
-            subtractProduct(t, valueOf(e), {w[e->col].re, w[e->col].im});
-        w[i].re = t.re;
-        w[i].im = t.im;
+        double t[2] = {w[2 * i], w[2 * i + 1]};
+        for (int j = cp.upperStart[i], end = cp.upperStart[i + 1]; j < end; j++)
+            subtractProduct(t, 0, at(val, cp.upperPos[j]), at(w, cp.upperCol[j]));
+        w[2 * i] = t[0];
+        w[2 * i + 1] = t[1];
     }
     scatterComplex(m, m->intToExtCol, solution, isolution);
 }
@@ -114,22 +132,23 @@ static void substituteComplex(SpMatrix *m, const double *rhs, double *solution, 
 static void substituteComplexTransposed(SpMatrix *m, const double *rhs, double *solution,
                                         const double *irhs, double *isolution)
 {
+    const SpCompiled &cp = m->compiled;
+    const double *val = cp.values;
+    double *w = m->workVector;
     int n = m->size;
-    SpSlot *w = m->workVector;
-    SpCell **d = m->diagCells;
     gatherComplex(m, m->intToExtCol, rhs, irhs);
     for (int i = 1; i <= n; i++) {
-        if (w[i].re == 0.0 && w[i].im == 0.0) continue;
-        SpComplexValue t = {w[i].re, w[i].im};
-        for (SpCell *e = d[i]->right; e; e = e->right) subtractProduct(w[e->col], t, valueOf(e));
+        if (w[2 * i] == 0.0 && w[2 * i + 1] == 0.0) continue;
+        SpComplexValue t = at(w, i);
+        for (int j = cp.upperStart[i], end = cp.upperStart[i + 1]; j < end; j++)
+            subtractProduct(w, cp.upperCol[j], t, at(val, cp.upperPos[j]));
     }
     for (int i = n; i >= 1; i--) {
-        SpSlot t = w[i];
-        for (SpCell *e = d[i]->down; e; e = e->down)
-            subtractProduct(t, valueOf(e), {w[e->row].re, w[e->row].im});
-        SpComplexValue r = spcMul({t.re, t.im}, valueOf(d[i]));
-        w[i].re = r.re;
-        w[i].im = r.im;
+        double t[2] = {w[2 * i], w[2 * i + 1]};
+        int d = cp.diagPos[i];
+        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++)
+            subtractProduct(t, 0, at(val, q), at(w, cp.rows[q]));
+        put(w, i, spcMul({t[0], t[1]}, at(val, d)));
     }
     scatterComplex(m, m->intToExtRow, solution, isolution);
 }

@@ -119,17 +119,17 @@ static void product(SpMatrix *m, SpCell **heads, const int *inMap, const int *ou
                     const double *solution, double *irhs, const double *isolution)
 {
     if (!m->workReady) return;
-    SpSlot *w = m->workVector;
+    double *w = m->workVector;
     for (int i = m->size; i >= 1; i--) {
         int ext = inMap[i];
-        w[i].re = solution[ext];
-        w[i].im = m->isComplex ? isolution[ext] : 0.0;
+        w[2 * i] = solution[ext];
+        w[2 * i + 1] = m->isComplex ? isolution[ext] : 0.0;
     }
     for (int i = m->size; i >= 1; i--) {
         SpComplexValue sum = {0.0, 0.0};
         for (SpCell *e = heads[i]; e; e = e->*Along) {
-            const SpSlot &x = w[e->*AlongIndex];
-            SpComplexValue p = spcMul(valueOf(e), {x.re, x.im});
+            int x = e->*AlongIndex;
+            SpComplexValue p = spcMul(valueOf(e), {w[2 * x], w[2 * x + 1]});
             sum.re += p.re;
             sum.im += p.im;
         }

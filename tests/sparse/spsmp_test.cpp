@@ -1,0 +1,265 @@
+// Tests of the adapter the engine uses: value pairs and the ground sink, the
+// diagonal conductance, modes, sizes, singular reports, the determinant in
+// powers of two, the column and row surgery, and large equation numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "smpdefs.h"
+#include "spmatrix.h"
+
+namespace {
+
+struct Matrix {
+    SMPmatrix *m = nullptr;
+    Matrix() { EXPECT_EQ(SMPnewMatrix(&m), 0); }
+    ~Matrix() { SMPdestroy(m); }
+    void set(int r, int c, double v) { *SMPmakeElt(m, r, c) = v; }
+};
+
+TEST(SparseAdapter, NewMatrixIsEmptyAndComplex)
+{
+    Matrix a;
+    ASSERT_NE(a.m, nullptr);
+    EXPECT_EQ(SMPmatSize(a.m), 0);
+    EXPECT_EQ(a.m->isComplex, 1);
+}
+
+TEST(SparseAdapter, GroundPairIsSharedAndNeverReachesASolution)
+{
+    Matrix a;
+    double *g = SMPmakeElt(a.m, 0, 3);
+    EXPECT_EQ(SMPmakeElt(a.m, 3, 0), g);
+    EXPECT_EQ(SMPmakeElt(a.m, 0, 0), g);
+    double *d = SMPmakeElt(a.m, 3, 3);
+    SMPclear(a.m);
+    *g += 100.0;
+    *d += 2.0;
+    ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
+    double rhs[4] = {0, 0, 0, 4.0};
+    SMPsolve(a.m, rhs, nullptr);
+    EXPECT_EQ(rhs[3], 2.0);
+    SMPclear(a.m);
+    EXPECT_EQ(*g, 0.0);
+    EXPECT_EQ(SMPfindElt(a.m, 0, 3, 0), nullptr);
+}
+
+TEST(SparseAdapter, SamePairTwiceAndAddEltReplaces)
+{
+    Matrix a;
+    double *p = SMPmakeElt(a.m, 2, 1);
+    EXPECT_EQ(SMPmakeElt(a.m, 2, 1), p);
+    EXPECT_EQ(spElementCount(a.m), 1);
+    EXPECT_EQ(SMPaddElt(a.m, 2, 1, 1.0), 0);
+    EXPECT_EQ(SMPaddElt(a.m, 2, 1, 2.0), 0);
+    EXPECT_EQ(*p, 2.0);
+    EXPECT_EQ(spElementCount(a.m), 1);
+}
+
+TEST(SparseAdapter, PairsStayValidAsTheMatrixGrowsAndReorders)
+{
+    Matrix a;
+    double *first = SMPmakeElt(a.m, 1, 1);
+    for (int i = 2; i <= 500; i++) {
+        SMPmakeElt(a.m, i, i);
+        SMPmakeElt(a.m, i, i - 1);
+        SMPmakeElt(a.m, i - 1, i);
+    }
+    EXPECT_EQ(SMPmakeElt(a.m, 1, 1), first);
+    EXPECT_EQ(SMPfindElt(a.m, 1, 1, 0), first);
+}
+
+TEST(SparseAdapter, DiagonalGminGoesOnlyWhereCellsExist)
+{
+    // [[1 + gmin, 1], [1, 0]] with no cell at (2, 2); x = A^-1 (1, 1).
+    struct {
+        double gmin, x1, x2;
+    } table[] = {{0.0, 1.0, 0.0}, {0.5, 1.0, -0.5}};
+    for (const auto &t : table) {
+        Matrix a;
+        a.set(1, 1, 1.0);
+        a.set(1, 2, 1.0);
+        a.set(2, 1, 1.0);
+        ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, t.gmin), 0);
+        EXPECT_EQ(spElementCount(a.m), 3);
+        EXPECT_EQ(SMPfindElt(a.m, 2, 2, 0), nullptr);
+        double rhs[3] = {0, 1.0, 1.0};
+        SMPsolve(a.m, rhs, nullptr);
+        EXPECT_NEAR(rhs[1], t.x1, 1e-15) << t.gmin;
+        EXPECT_NEAR(rhs[2], t.x2, 1e-15) << t.gmin;
+    }
+}
+
+TEST(SparseAdapter, RealRoutinesFactorInRealMode)
+{
+    Matrix a;
+    a.set(1, 1, 2.0);
+    ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
+    EXPECT_EQ(a.m->isComplex, 0);
+    SMPclear(a.m);
+    a.set(1, 1, 2.0);
+    int swaps = 0;
+    ASSERT_EQ(SMPcReorder(a.m, 1e-13, 1e-3, &swaps), 0);
+    EXPECT_EQ(a.m->isComplex, 1);
+    EXPECT_EQ(swaps, 1);
+}
+
+TEST(SparseAdapter, MatSizeIsTheHighestEquationUsed)
+{
+    Matrix a;
+    a.set(1, 2, 1.0);
+    a.set(7, 7, 1.0);
+    EXPECT_EQ(SMPmatSize(a.m), 7);
+    // Looking up a number beyond does not change it.
+    EXPECT_EQ(SMPfindElt(a.m, 9, 9, 0), nullptr);
+    EXPECT_EQ(SMPfindElt(a.m, 5, 5, 0), nullptr);
+    EXPECT_EQ(SMPmatSize(a.m), 7);
+}
+
+TEST(SparseAdapter, SingularFloatingPairReportsItsPosition)
+{
+    Matrix a;
+    // Two resistors in series with no path to ground.
+    double g = 1e-3;
+    auto load = [&] {
+        a.set(1, 1, g);
+        a.set(1, 2, -g);
+        a.set(2, 1, -g);
+        a.set(2, 2, 2 * g);
+        a.set(2, 3, -g);
+        a.set(3, 2, -g);
+        a.set(3, 3, g);
+    };
+    load();
+    int row = -1, col = -1;
+    EXPECT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 102);
+    SMPgetError(a.m, &row, &col);
+    EXPECT_GE(row, 1);
+    EXPECT_LE(row, 3);
+    EXPECT_GE(col, 1);
+    // A refactorisation after the failure orders afresh; with gmin the
+    // matrix is regular.
+    SMPclear(a.m);
+    SMPgetError(a.m, &row, &col);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 0);
+    load();
+    EXPECT_EQ(SMPluFac(a.m, 1e-13, 1e-12), 0);
+    SMPgetError(a.m, &row, &col);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 0);
+}
+
+TEST(SparseAdapter, DeterminantInPowersOfTwo)
+{
+    struct {
+        double re, im, wantRe, wantIm;
+        int wantExp;
+    } table[] = {
+        {8.0, 0.0, 1.0, 0.0, 3},
+        {0.0, 3.0, 0.0, 1.5, 1},
+        {-0.375, 0.0, -1.5, 0.0, -2},
+        {1e30, 1e29, 1e30 / std::ldexp(1.0, 99), 1e29 / std::ldexp(1.0, 99), 99},
+    };
+    for (const auto &t : table) {
+        Matrix a;
+        double *p = SMPmakeElt(a.m, 1, 1);
+        p[0] = t.re;
+        p[1] = t.im;
+        int swaps;
+        ASSERT_EQ(SMPcReorder(a.m, 1e-13, 1e-3, &swaps), 0);
+        SPcomplex mant;
+        int exponent;
+        EXPECT_EQ(SMPcDProd(a.m, &mant, &exponent), 0);
+        EXPECT_NEAR(mant.real, t.wantRe, 1e-12) << t.re;
+        EXPECT_NEAR(mant.imag, t.wantIm, 1e-12) << t.re;
+        EXPECT_EQ(exponent, t.wantExp) << t.re;
+        EXPECT_EQ(SMPcProdDiag(a.m, &mant, &exponent), 0);
+        double value = std::hypot(mant.real, mant.imag) * std::pow(10.0, exponent);
+        EXPECT_NEAR(value / std::hypot(t.re, t.im), 1.0, 1e-12);
+    }
+}
+
+TEST(SparseAdapter, ColumnSurgery)
+{
+    Matrix a;
+    a.set(1, 1, 1.0);
+    a.set(3, 1, 3.0);
+    a.set(2, 2, 5.0);
+    *SMPmakeElt(a.m, 4, 4) = 1.0;
+    SMPmakeElt(a.m, 3, 1)[1] = 0.5;
+    // Column 1 into column 4, which has no cell in rows 1 and 3.
+    EXPECT_EQ(SMPcAddCol(a.m, 4, 1), 0);
+    double *p14 = SMPfindElt(a.m, 1, 4, 0), *p34 = SMPfindElt(a.m, 3, 4, 0);
+    ASSERT_NE(p14, nullptr);
+    ASSERT_NE(p34, nullptr);
+    EXPECT_EQ(p14[0], 1.0);
+    EXPECT_EQ(p34[0], 3.0);
+    EXPECT_EQ(p34[1], 0.5);
+    EXPECT_EQ(SMPfindElt(a.m, 4, 4, 0)[0], 1.0);
+    EXPECT_EQ(SMPfindElt(a.m, 3, 1, 0)[0], 3.0);  // addend unchanged
+    EXPECT_EQ(SMPcZeroCol(a.m, 4), 0);
+    EXPECT_EQ(p14[0], 0.0);
+    EXPECT_EQ(p34[1], 0.0);
+    EXPECT_EQ(SMPfindElt(a.m, 4, 4, 0)[0], 0.0);
+    // Unknown columns are left alone.
+    EXPECT_EQ(SMPcZeroCol(a.m, 40), 0);
+    EXPECT_EQ(SMPcAddCol(a.m, 1, 40), 0);
+}
+
+TEST(SparseAdapter, ZeroRowByMode)
+{
+    Matrix a;
+    double *p = SMPmakeElt(a.m, 2, 1), *q = SMPmakeElt(a.m, 2, 2), *r = SMPmakeElt(a.m, 1, 1);
+    p[0] = q[0] = r[0] = 1.0;
+    p[1] = q[1] = r[1] = 1.0;
+    EXPECT_EQ(SMPzeroRow(a.m, 2), 0);  // complex mode: both parts
+    EXPECT_EQ(p[0] + p[1] + q[0] + q[1], 0.0);
+    EXPECT_EQ(r[0], 1.0);
+    spSetReal(a.m);
+    SMPclear(a.m);  // was complex at this clear
+    spSetReal(a.m);
+    SMPclear(a.m);  // real now and before
+    p[0] = p[1] = 1.0;
+    EXPECT_EQ(SMPzeroRow(a.m, 2), 0);  // real mode: the real part only
+    EXPECT_EQ(p[0], 0.0);
+    EXPECT_EQ(p[1], 1.0);
+}
+
+TEST(SparseAdapter, StaleHandleIsAPanic)
+{
+    SMPmatrix *m = nullptr;
+    ASSERT_EQ(SMPnewMatrix(&m), 0);
+    SMPdestroy(m);
+    EXPECT_DEATH(SMPmakeElt(m, 1, 1), "sparse: panic in file `spbuild'");
+    EXPECT_DEATH(SMPclear(m), "sparse: panic in file");
+}
+
+TEST(SparseAdapter, LargeEquationNumbers)
+{
+    // A ladder of 150,000 equations numbered beyond the 16-bit range, driven
+    // by a source branch (zero diagonal) at one end.
+    const int n = 150000;
+    Matrix a;
+    const int branch = n + 1;
+    for (int i = 1; i <= n; i++) {
+        a.set(i, i, i == 1 ? 1.0 : 2.0);  // 1 S links, and 1 S from node n to ground
+        if (i < n) {
+            a.set(i, i + 1, -1.0);
+            a.set(i + 1, i, -1.0);
+        }
+    }
+    a.set(1, branch, 1.0);
+    a.set(branch, 1, 1.0);
+    EXPECT_EQ(SMPmatSize(a.m), branch);
+    ASSERT_EQ(SMPpreOrder(a.m), 0);
+    ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
+    std::vector<double> rhs(branch + 1, 0.0);
+    rhs[branch] = 1.0;  // 1 V at node 1
+    SMPsolve(a.m, rhs.data(), nullptr);
+    // n equal resistors in series from 1 V to ground: node i = (n - i + 1) / n.
+    for (int i : {1, 2, n / 2, n}) EXPECT_NEAR(rhs[i], double(n - i + 1) / n * 1.0, 1e-9) << i;
+    EXPECT_EQ(spFillinCount(a.m), 0);
+}
+
+} // namespace
