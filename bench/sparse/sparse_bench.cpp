@@ -2,6 +2,7 @@
 // refactor + solve in the kept order, on RC-ladder and resistor-grid matrices.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -122,8 +123,13 @@ void refactorSolve(benchmark::State &state, std::vector<Stamp> (*make)(int))
 {
     Circuit c(make(static_cast<int>(state.range(0))));
     c.load();
+    // The first ordering, timed once: the largest grid is ordered only here.
+    auto start = std::chrono::steady_clock::now();
     SMPpreOrder(c.m);
     if (SMPreorder(c.m, 1e-13, 1e-3, 0.0) != 0) state.SkipWithError("singular");
+    SMPsolve(c.m, c.rhs.data(), nullptr);
+    std::chrono::duration<double, std::milli> once = std::chrono::steady_clock::now() - start;
+    state.counters["first_factor_solve_ms"] = once.count();
     long allocations = spAllocationCount();
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,5 +152,6 @@ void BM_GridRefactorSolve(benchmark::State &state) { refactorSolve(state, resist
 
 BENCHMARK(BM_LadderFactorSolve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LadderRefactorSolve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridFactorSolve)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+// The 316 x 316 grid's factor + solve is the one-shot figure of its refactor run.
+BENCHMARK(BM_GridFactorSolve)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridRefactorSolve)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);

@@ -114,6 +114,7 @@ struct SpMatrix {
     SpCell **colDone;
     SpCell **rowDone;
     int orderStep;            // step of the ordering in progress, else 0
+    int finishedUnsorted;     // exchanges left finished lines out of order
     SpCompiled compiled;      // contiguous layout of the factors
 };
 

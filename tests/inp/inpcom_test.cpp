@@ -85,6 +85,7 @@ TEST(Reader, LongAndBinaryLines)
 {
     std::string big(200000, 'a');
     std::string bin = std::string("t\n") + big + "\n" + std::string("\x01\x02\0\xff r\n", 6);
+    ErrCapture err;
     card *d = read_deck(bin);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(strlen(d->li_next->li_line), big.size());

@@ -180,9 +180,10 @@ void compare_file(const fs::path &want_path, const fs::path &got_path)
     auto want = split_lines(slurp(want_path)), got = split_lines(slurp(got_path));
     for (size_t i = 0; i < got.size(); i++) {
         const std::string &l = got[i];
-        if (l.back() == '\n')
+        if (l.back() == '\n') {
             EXPECT_TRUE(l.size() >= 2 && l[l.size() - 2] == '\r')
                 << got_path.filename() << " line " << i + 1 << " does not end with CR LF";
+        }
     }
     size_t n = std::min(want.size(), got.size());
     for (size_t i = 0; i < n; i++) {

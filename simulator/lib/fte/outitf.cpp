@@ -206,12 +206,10 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         }
         dataDesc d{};
         d.name = cp_copy(saves[i].name);
-        // The device name lives in the circuit's name table.
-        if (ft_curckt && ft_curckt->ci_symtab) {
-            char *devname = cp_copy(dev.c_str());
+        char *devname = cp_copy(dev.c_str());
+        if (ft_curckt && ft_curckt->ci_symtab)
             INPinsert(&devname, ft_curckt->ci_symtab);
-            d.specName = devname;
-        }
+        d.specName = devname;
         d.specParamName = cp_copy(param.c_str());
         d.specIndex = selector;
         d.specType = -1;
@@ -506,14 +504,13 @@ void fileEnd(runDesc *run)
     if (run->fp == cp_out) {
         fprintf(cp_err, "@@@ %ld %ld\n", run->pointPos, run->pointCount);
     } else {
-        // Flushed first, so that the position taken is where the next
-        // plot will begin on disk.
-        fflush(run->fp);
-        long here = ftell(run->fp);
         fseek(run->fp, run->pointPos, SEEK_SET);
         // The field holds eight characters.
         fprintf(run->fp, "%ld", run->pointCount > 99999999 ? 99999999L : run->pointCount);
-        fseek(run->fp, here, SEEK_SET);
+        // Back to the end by seeking there: a position taken with ftell on
+        // the CR LF stream misses the carriage returns written since its
+        // last seek, and the next run would overwrite this one's last lines.
+        fseek(run->fp, 0, SEEK_END);
     }
     fflush(run->fp);
 }

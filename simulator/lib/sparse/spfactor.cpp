@@ -395,7 +395,15 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **done, i
         SpCell *e2 = b && b->*AlongIndex == at ? b : nullptr;
         if (e1) a = a->*Along;
         if (e2) b = b->*Along;
-        swapInList<Across, AcrossIndex>(CrossStart(m, at), l1, l2, e1, e2);
+        if (at < m->orderStep) {
+            // A finished crossing line is no longer walked while ordering:
+            // relabel the two cells now and restore its order at the end.
+            if (e1) e1->*AcrossIndex = l2;
+            if (e2) e2->*AcrossIndex = l1;
+            m->finishedUnsorted = 1;
+        } else {
+            swapInList<Across, AcrossIndex>(CrossStart(m, at), l1, l2, e1, e2);
+        }
     }
     if (m->workReady) std::swap(count[l1], count[l2]);
     if (m->orderStep) std::swap(done[l1], done[l2]);
@@ -529,10 +537,32 @@ void eliminate(SpMatrix *m, SpCell *pivot, int step)
 // Ends an ordering that failed part-way: the exchanges and fill-ins of the
 // completed steps stay, but the structure is not closed for a refactorisation
 // in this order, so the next factorisation must order afresh.
+// Relinks every row and column list in index order after an ordering whose
+// exchanges relabelled cells of finished lines.
+void endSteps(SpMatrix *m)
+{
+    m->orderStep = 0;
+    if (!m->finishedUnsorted) return;
+    m->finishedUnsorted = 0;
+    int n = m->size;
+    for (int i = 1; i <= n; i++) m->rowHead[i] = nullptr;
+    for (int c = n; c >= 1; c--)
+        for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
+            cell->right = m->rowHead[cell->row];
+            m->rowHead[cell->row] = cell;
+        }
+    for (int i = 1; i <= n; i++) m->colHead[i] = nullptr;
+    for (int r = n; r >= 1; r--)
+        for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) {
+            cell->down = m->colHead[cell->col];
+            m->colHead[cell->col] = cell;
+        }
+}
+
 int orderingFailed(SpMatrix *m)
 {
     m->orderNeeded = 1;
-    m->orderStep = 0;
+    endSteps(m);
     return m->errorCode;
 }
 
@@ -665,7 +695,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
             updateCosts(m, pivot);
             finishStep(m, step);
         }
-        m->orderStep = 0;
+        endSteps(m);
     }
     // A new order: lay the structure out (it needs memory like the ordering).
     if ((reordered || !m->compiled.valid) && !compileStructure(m)) {
