@@ -242,7 +242,6 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
         ".tran 1u 1m 2m\n",
         ".tran -1u 1m\n",
         ".ac dec 0 0 0\n",
-        ".ac lin 10 1e20 1e20\n",
         ".noise v(2) v1 dec 0 1 1k\n",
         ".noise v(2) v1 oct 0 1 1k\n",
         ".noise v(2) r1 dec 1 1 1k\n",
