@@ -42,6 +42,8 @@ TEST(Ac, SweepPointsByType)
         {"lin", 2, 10.0, 110.0, {10}, 1},
         {"lin", 1, 10.0, 110.0, {10}, 1},
         {"lin", 5, 20.0, 20.0, {20}, 1},
+        // An increment below the rounding of the frequency ends the sweep.
+        {"lin", 1000, 1e20, std::nextafter(1e20, 2e20), {1e20}, 1},
         {"dec", 10, 50.0, 50.0, {50}, 1},
         {"oct", 10, 50.0, 50.0, {50}, 1},
         {"dec", 0, 1.0, 100.0, {1, 10, 100}, 3}, // numsteps below 1 counts as 1

@@ -258,4 +258,35 @@ TEST(Netlist, BadOrderAndBackwardPwlGetClearMessages)
     EXPECT_EQ(pwl.plot("Transient Analysis"), nullptr);
 }
 
+// Analysis cards with values that cannot make a run: each ends with a
+// message and an exit code, never a hang or a crash.
+TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
+{
+    const char *cards[] = {
+        ".tran 0 1m\n",
+        ".tran 1u 0\n",
+        ".tran 1u 1m 2m\n",
+        ".tran -1u 1m\n",
+        ".ac dec 0 0 0\n",
+        ".noise v(2) v1 dec 0 1 1k\n",
+        ".noise v(2) v1 oct 0 1 1k\n",
+        ".noise v(2) r1 dec 1 1 1k\n",
+        ".pz 1 1 2 0 vol pz\n",
+        ".pz 1 0 1 0 vol pol\n",
+        ".options maxord=1\n.tran 1u 10u\n",
+        ".options maxord=9\n.tran 1u 10u\n",
+    };
+    int k = 0;
+    for (const char *card : cards) {
+        std::string deck = std::string("unusable card\n"
+                                       "v1 1 0 dc 1 ac 1\n"
+                                       "r1 1 2 1k\n"
+                                       "c1 2 0 1u\n") +
+                           card + ".end\n";
+        SimRun r = simana("unusable_" + std::to_string(k++), deck);
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << card << " exit " << r.exitCode;
+        EXPECT_FALSE(r.messages.empty()) << card;
+    }
+}
+
 } // namespace

@@ -180,11 +180,14 @@ TEST(Noise, SweepsThatCannotAdvanceAreRefused)
         EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE) << c.type << " " << c.steps;
         EXPECT_TRUE(b.runs().empty());
     }
-    // A linear sweep whose stop equals its start gives its one point.
-    Bench b;
-    noiseJob(b, "lin", 4, 50.0, 50.0);
-    ASSERT_EQ(b.run(), 0);
-    EXPECT_EQ(points(*b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz")), 1u);
+    // A linear sweep whose stop equals its start, or whose increment is
+    // below the rounding of the frequency, gives its one point.
+    for (double stop : {50.0, std::nextafter(50.0, 100.0)}) {
+        Bench b;
+        noiseJob(b, "lin", 4, 50.0, stop);
+        ASSERT_EQ(b.run(), 0);
+        EXPECT_EQ(points(*b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz")), 1u);
+    }
 }
 
 TEST(Noise, InputSourceMustExist)

@@ -232,6 +232,21 @@ TEST(Transient, PausedRunResumesWithTheSamePoints)
     EXPECT_EQ(paused, whole);
 }
 
+// Values that make the solution non-finite end the run with an error
+// instead of stepping forever.
+TEST(Transient, NonFiniteCircuitEndsTheRun)
+{
+    for (double c : {std::nan(""), HUGE_VAL}) {
+        Bench b;
+        b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(1.0)}});
+        b.R("r1", "in", "out", 1e3);
+        b.C("c1", "out", "0", c);
+        tran(b, 1e-5, 1e-3, true);
+        int code = b.run();
+        EXPECT_NE(code, 0) << c;
+    }
+}
+
 struct BadTimes {
     double tstep, tstop, tstart, tmax;
 };

@@ -300,8 +300,11 @@ int ACan(CKTcircuit *ckt, int restart)
             return error;
         CKTacDump(ckt, freq, acPlot);
         if (job->ACJstepType == STEP_LINEAR) {
+            double last = freq;
             freq += job->ACJfreqDelta;
-            if (job->ACJfreqDelta == 0.0)
+            // An increment below the rounding of the frequency would
+            // never reach the stop frequency.
+            if (job->ACJfreqDelta == 0.0 || freq == last)
                 break;
         } else {
             freq *= job->ACJfreqDelta;

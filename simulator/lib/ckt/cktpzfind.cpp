@@ -642,8 +642,12 @@ int CKTpzFindZeros(CKTcircuit *ckt, strial **rootinfo, int *rootcount)
     int result = 0;
     for (;;) {
         int strat = CKTpzStrat(set);
+        // Window moves make no trial; each walks along the list of Seq_Num
+        // trials, so more moves than a few passes over it cannot find a
+        // new window and a new point is guessed instead.
+        long moves = 0;
         while (strat >= STRAT_SLIDE_LEFT && strat <= STRAT_FILL) {
-            if (CKTpzStep(strat, set))
+            if (CKTpzStep(strat, set) && ++moves < 4L * Seq_Num + 16)
                 strat = CKTpzStrat(set);
             else
                 strat = STRAT_NEW_POINT;

@@ -392,8 +392,10 @@ int NOISEan(CKTcircuit *ckt, int restart)
         data->lstFreq = data->freq;
         if (job->NstpType == STEP_LINEAR) {
             data->freq += job->NfreqDelta;
-            if (job->NfreqDelta == 0.0)
-                break; // start equal to stop: one point
+            // Start equal to stop (no increment), or an increment below the
+            // rounding of the frequency: the sweep cannot advance.
+            if (job->NfreqDelta == 0.0 || data->freq == data->lstFreq)
+                break;
         } else {
             data->freq *= job->NfreqDelta;
         }

@@ -334,6 +334,10 @@ int DCtran(CKTcircuit *ckt, int restart)
                 int error = CKTtrunc(ckt, &newdelta);
                 if (error)
                     return stopWith(ckt, error);
+                // A solution gone non-finite gives no usable step: reject the
+                // point so that the step falls to delmin and the run ends.
+                if (!(newdelta > 0.0) || !std::isfinite(newdelta))
+                    newdelta = 0.0;
                 if (newdelta > 0.9 * ckt->CKTdelta) {
                     if (ckt->CKTorder == 1) {
                         newdelta = ckt->CKTdelta;
