@@ -1,44 +1,15 @@
-// Test helpers for the netlist input: capture of the message stream, decks
-// made from text and decks as vectors of plain strings.
+// Test helpers for the netlist input: decks made from text and decks as
+// vectors of plain strings (message capture and word lists come from the
+// command layer's helpers).
 #pragma once
 
-#include "cpdefs.h"
+#include "../cp/cptest.h"
 #include "inpdefs.h"
 
 #include <cstring>
 
 #include <string>
 #include <vector>
-
-// Binds cp_err to a scratch file for the life of the object.
-struct ErrCapture {
-    FILE *old = cp_err;
-    FILE *f = tmpfile();
-    ErrCapture() { cp_err = f; }
-    ~ErrCapture()
-    {
-        cp_err = old;
-        fclose(f);
-    }
-    std::string text()
-    {
-        fflush(f);
-        std::string s;
-        rewind(f);
-        int c;
-        while ((c = getc(f)) != EOF)
-            s += static_cast<char>(c);
-        return s;
-    }
-};
-
-inline std::vector<std::string> words(const wordlist *wl)
-{
-    std::vector<std::string> v;
-    for (; wl; wl = wl->wl_next)
-        v.push_back(wl->wl_word ? wl->wl_word : "<null>");
-    return v;
-}
 
 // A deck read from the text as if it were a netlist file.
 inline card *read_deck(const std::string &text)
