@@ -2,7 +2,7 @@
 // the print dialogs offer.
 #pragma once
 
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The clipboard: one set of formats held in the process, owned data freed
 // when the clipboard is emptied, text offered to the desktop's clipboard.
 #include "clip_int.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstring>
 

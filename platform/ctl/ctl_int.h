@@ -3,7 +3,7 @@
 #pragma once
 
 #include "plat.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <string>
 #include <vector>

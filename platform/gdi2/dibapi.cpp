@@ -2,7 +2,7 @@
 // written into bitmaps, palettes for them, and .bmp files.
 #include "gdi2_int.h"
 #include "plat_internal.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Metafiles: handles over global memory blocks, files, copies, and playing
 // the records back onto any device context.
 #include "gdi2_int.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstring>
 #include <fstream>

@@ -3,7 +3,7 @@
 // in the player's table, reused while they live and deleted when they die.
 #include "gdi2_int.h"
 #include "plat_internal.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstring>
 

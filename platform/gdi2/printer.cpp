@@ -4,7 +4,7 @@
 #include "gdi2_int.h"
 #include "kernel_int.h"
 #include "plat_internal.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cctype>
 #include <cstdio>

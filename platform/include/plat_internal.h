@@ -137,7 +137,7 @@ struct PlatDC {
 PlatDC* plat_dc(HDC h);
 // Start-up of the dialog, control and picture half of the layer (its
 // window classes and caches), called by plat_init.
-void plat_part2_init();
+void plat_services_init();
 // Creates a context of a given type without a surface (recording, printing).
 HDC plat_dc_new(PlatDcType type);
 

@@ -1214,4 +1214,4 @@ LPSTR lstrcat(LPSTR dst, LPCSTR src);
 
 // The dialog, control, clipboard, metafile, bitmap, printing, profile and
 // memory calls are declared in their own headers, included here.
-#include "win_part2.h"
+#include "win_services.h"

@@ -114,7 +114,7 @@ BOOL plat_init(PlatBackendKind kind) {
   plat_res_init();
   plat_msg_reset();
   plat_wnd_init();
-  plat_part2_init();
+  plat_services_init();
   return TRUE;
 }
 

@@ -3,7 +3,7 @@
 // form with the printer settings they return, and the font dialog.
 #include "p2fixture.h"
 
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstring>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // the parent and its answers to mouse and keyboard input.
 #include "p2fixture.h"
 
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstring>
 #include <fstream>

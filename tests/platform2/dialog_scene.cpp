@@ -2,7 +2,7 @@
 // real-window check, and the golden image comparison they share.
 #include "dialog_scene.h"
 
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstdlib>
 #include <filesystem>

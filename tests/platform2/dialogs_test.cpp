@@ -4,7 +4,7 @@
 #include "dialog_scene.h"
 #include "p2fixture.h"
 
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cctype>
 #include <functional>

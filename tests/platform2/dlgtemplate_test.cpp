@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dlgtemplate.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 namespace {
 

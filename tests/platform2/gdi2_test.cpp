@@ -3,7 +3,7 @@
 // from and drawn into bitmaps; printer contexts printing PDF pages.
 #include "p2fixture.h"
 
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "plat.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <filesystem>
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "dialog_scene.h"
 #include "plat.h"
-#include "win_part2.h"
+#include "win_services.h"
 
 #include <cstdlib>
 #include <vector>

@@ -7,7 +7,7 @@
 void clip_Reset();
 void gdi2_Reset();
 
-void plat_part2_init()
+void plat_services_init()
 {
     ctl_Reset();
     dlg_Reset();
