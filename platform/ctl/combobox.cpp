@@ -194,8 +194,7 @@ void fromChild(HWND w, CbState &s, WPARAM wp, LPARAM lp)
 
 LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto it = g_cb.find(w);
-    CbState *sp = it == g_cb.end() ? nullptr : it->second.get();
+    CbState *sp = ctl_StateOf(g_cb, w);
     if (!sp && msg != WM_CREATE)
         return DefWindowProc(w, msg, wp, lp);
     switch (msg) {

@@ -5,7 +5,9 @@
 #include "plat.h"
 #include "win_services.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Registers every control class and the dialog class (once per start).
@@ -64,3 +66,11 @@ LRESULT ctl_ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 std::string ctl_ClassName(HWND w);
 // The 16-bit word that stands for a window in lParam.
 inline WORD ctl_Word(HWND w) { return LOWORD((UINT_PTR)w); }
+
+// The state record a control keeps for window w, or null when w has none.
+template <class T>
+T *ctl_StateOf(const std::unordered_map<HWND, std::unique_ptr<T>> &states, HWND w)
+{
+    auto it = states.find(w);
+    return it == states.end() ? nullptr : it->second.get();
+}

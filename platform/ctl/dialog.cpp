@@ -33,8 +33,7 @@ std::function<void(HWND)> g_modalHook;
 
 DlgState *state(HWND dlg)
 {
-    auto it = g_dlg.find(dlg);
-    return it == g_dlg.end() ? nullptr : it->second.get();
+    return ctl_StateOf(g_dlg, dlg);
 }
 
 DWORD styleOf(HWND w) { return (DWORD)GetWindowLong(w, GWL_STYLE); }

@@ -27,8 +27,7 @@ std::unordered_map<HWND, std::unique_ptr<EditState>> g_edit;
 
 EditState *state(HWND w)
 {
-    auto it = g_edit.find(w);
-    return it == g_edit.end() ? nullptr : it->second.get();
+    return ctl_StateOf(g_edit, w);
 }
 
 DWORD style(HWND w) { return (DWORD)GetWindowLong(w, GWL_STYLE); }

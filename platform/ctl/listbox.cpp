@@ -425,8 +425,7 @@ LRESULT selectionMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto it = g_lb.find(w);
-    LbState *sp = it == g_lb.end() ? nullptr : it->second.get();
+    LbState *sp = ctl_StateOf(g_lb, w);
     if (!sp && msg != WM_CREATE)
         return DefWindowProc(w, msg, wp, lp);
     switch (msg) {
