@@ -1,23 +1,29 @@
 # Test helpers: GoogleTest executables registered with CTest, and fuzz targets.
 include(GoogleTest)
 
-# pkg_add_test(NAME name SOURCES src... LIBS lib... [LABELS l...])
-# One GoogleTest executable, run by CTest from its own source folder so that
-# fixtures can be found by relative path; PKG_SOURCE_DIR and PKG_BINARY_DIR
+# pkg_add_test(NAME name SOURCES src... LIBS lib... [LABELS l...] [PROPERTIES p v...])
+# One GoogleTest executable whose cases CTest lists one by one, each run from
+# the test's binary folder; PKG_SOURCE_DIR and PKG_BINARY_DIR
 # are defined for tests that need absolute paths.
 function(pkg_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     PKG_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PKG_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PKG_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Each test case is its own CTest test, so a case that goes missing shows
+  # in the list and a failing case is named in the summary.
+  set(props ${T_PROPERTIES})
   if(T_LABELS)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    list(APPEND props LABELS "${T_LABELS}")
   endif()
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TEST_PREFIX "${T_NAME}."
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
 endfunction()
 
 # pkg_add_fuzz(NAME name SOURCES src... LIBS lib... CORPUS dir [SECONDS n])

@@ -235,6 +235,7 @@ TEST_F(Controls, EditClipboardAndFont)
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_STREQ((const char *)GlobalLock((HGLOBAL)GetClipboardData(CF_TEXT)), "hello");
     GlobalUnlock((HGLOBAL)GetClipboardData(CF_TEXT));
+    EmptyClipboard(); // the clipboard owns its block until emptied
     CloseClipboard();
     HFONT f = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
     SendMessage(e, WM_SETFONT, (WPARAM)f, TRUE);
