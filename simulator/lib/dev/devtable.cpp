@@ -3,6 +3,7 @@
 #include "devframe.h"
 #include "simutil.h"
 
+extern ZIROVdev ASRCinfo;
 extern ZIROVdev RESinfo;
 extern ZIROVdev CAPinfo;
 extern ZIROVdev CCCSinfo;
@@ -21,7 +22,7 @@ extern DEVsrcHooks ISRCsrcHooks;
 // index, which is the type number stored in every model.
 ZIROVdev *DEVices[DEVMAXNUM] = {
     nullptr,  //  0 URC: uniform RC line (URCinfo)
-    nullptr,  //  1 ASRC: arbitrary source (ASRCinfo)
+    &ASRCinfo, //  1 ASRC: arbitrary source
     nullptr,  //  2 BJT: bipolar junction transistor (BJTinfo)
     &CAPinfo, //  3 Capacitor
     &CCCSinfo, //  4 CCCS: current controlled current source
