@@ -1,7 +1,7 @@
 // Fuzz target of the drawing calls: a byte stream read as calls with 16-bit
 // arguments (the coordinates drawing code works in) on a window and on a
 // memory bitmap, under any mapping, pen, brush, font and raster operation.
-#include "plat_internal.h"
+#include "core_int.h"
 
 #include <cstring>
 

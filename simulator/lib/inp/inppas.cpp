@@ -4,6 +4,7 @@
 #include "cpdefs.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "inpptree.h"
 #include "simutil.h"
 
 #include <cctype>
@@ -126,9 +127,14 @@ IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
         INPinsert(&word, tab);
         temp.uValue = word;
         break;
-    case PARM_PARSETREE:
-        // Expressions are read by the expression parser, not built here.
-        return nullptr;
+    case PARM_PARSETREE: {
+        INPparseTree *tree = nullptr;
+        INPgetTree(line, &tree, ckt, tab);
+        if (!tree)
+            return nullptr;
+        temp.tValue = &tree->p;
+        break;
+    }
     case PARM_VECTOR | PARM_INTEGER:
         ilist = read_list<int>(line, temp.v.numValue);
         temp.v.vec.iVec = ilist;
