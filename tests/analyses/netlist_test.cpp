@@ -5,7 +5,6 @@
 #include <cmath>
 #include <complex>
 #include <string>
-#include <vector>
 
 #include "simrun.h"
 
@@ -16,7 +15,8 @@ namespace {
 
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
-    return simrun::run("analyses", caseName, netlist);
+    std::string work = std::string(PKG_BINARY_DIR) + "/tests/analyses/work/" + caseName;
+    return simrun::runProgram(SIMANA_EXE, work, netlist);
 }
 
 TEST(Netlist, RcStepWithUic)

@@ -7,6 +7,8 @@
 #include <complex>
 #include <string>
 
+#include "devices.h"
+#include "ftedefs.h"
 #include "simrun.h"
 
 using simrun::RawPlot;
@@ -14,9 +16,13 @@ using simrun::SimRun;
 
 namespace {
 
+double re(const RawPlot &p, size_t i, const std::string &v) { return p.at(i, v).real(); }
+
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
-    return simrun::run("devices", "asrc_" + caseName, netlist);
+    SIMinit(&vivizoinfo, &ft_sim);
+    std::string work = std::string(PKG_BINARY_DIR) + "/tests/devices/work/asrc_" + caseName;
+    return simrun::runInProcess(work, netlist);
 }
 
 TEST(ArbitrarySource, LinearExpressionInOpDcAndAc)
@@ -34,15 +40,15 @@ TEST(ArbitrarySource, LinearExpressionInOpDcAndAc)
     EXPECT_EQ(r.messages, "");
     const RawPlot *op = r.plot("Operating Point");
     ASSERT_NE(op, nullptr);
-    EXPECT_NEAR(op->re(0, "V(2)"), 4.0, 1e-12);
+    EXPECT_NEAR(op->at(0, "V(2)").real(), 4.0, 1e-12);
     // The source supplies the load: 4 mA out of src+.
-    EXPECT_NEAR(op->re(0, "b1#branch"), -4e-3, 1e-15);
+    EXPECT_NEAR(re(*op, 0, "b1#branch"), -4e-3, 1e-15);
 
     const RawPlot *dc = r.plot("DC transfer characteristic");
     ASSERT_NE(dc, nullptr);
     ASSERT_EQ(dc->points.size(), 7u);
     for (size_t i = 0; i < dc->points.size(); i++)
-        EXPECT_NEAR(dc->re(i, "V(2)"), 2 * dc->re(i, "V(1)") + 1, 1e-12) << i;
+        EXPECT_NEAR(re(*dc, i, "V(2)"), 2 * re(*dc, i, "V(1)") + 1, 1e-12) << i;
 
     const RawPlot *ac = r.plot("AC Analysis");
     ASSERT_NE(ac, nullptr);
@@ -66,8 +72,8 @@ TEST(ArbitrarySource, CurrentExpressionGivesTheSquareLaw)
     ASSERT_NE(dc, nullptr);
     ASSERT_EQ(dc->points.size(), 25u);
     for (size_t i = 0; i < dc->points.size(); i++) {
-        double v = dc->re(i, "V(1)");
-        EXPECT_NEAR(dc->re(i, "V(2)"), v * v, 1e-9) << v;
+        double v = re(*dc, i, "V(1)");
+        EXPECT_NEAR(re(*dc, i, "V(2)"), v * v, 1e-9) << v;
     }
 }
 
@@ -84,7 +90,7 @@ TEST(ArbitrarySource, NonlinearLoadConvergesToItsJunction)
     ASSERT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *op = r.plot("Operating Point");
     ASSERT_NE(op, nullptr);
-    double v2 = op->re(0, "V(2)");
+    double v2 = re(*op, 0, "V(2)");
     double i = (5.0 - v2) / 1e3;
     EXPECT_NEAR(i, 1e-14 * (std::exp(v2 / 0.025) - 1), 1e-3 * i);
     EXPECT_NEAR(v2, 0.025 * std::log(i / 1e-14 + 1), 1e-6);
@@ -104,9 +110,9 @@ TEST(ArbitrarySource, ConstantSourcesKeepTheMatrixRegular)
     ASSERT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *op = r.plot("Operating Point");
     ASSERT_NE(op, nullptr) << r.messages;
-    EXPECT_NEAR(op->re(0, "V(1)"), 5.0, 1e-12);
-    EXPECT_NEAR(op->re(0, "V(2)"), 1.0, 1e-12);
-    EXPECT_NEAR(op->re(0, "V(3)"), 2 * M_PI, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(1)"), 5.0, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(2)"), 1.0, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(3)"), 2 * M_PI, 1e-12);
 }
 
 TEST(ArbitrarySource, BranchCurrentsAsVariablesAndAsControl)
@@ -127,11 +133,11 @@ TEST(ArbitrarySource, BranchCurrentsAsVariablesAndAsControl)
     ASSERT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *op = r.plot("Operating Point");
     ASSERT_NE(op, nullptr) << r.messages;
-    double iv1 = op->re(0, "v1#branch"), ib2 = op->re(0, "b2#branch");
+    double iv1 = re(*op, 0, "v1#branch"), ib2 = re(*op, 0, "b2#branch");
     EXPECT_NEAR(iv1, -2e-3, 1e-14);
     EXPECT_NEAR(ib2, -2e-3, 1e-14);
-    EXPECT_NEAR(op->re(0, "V(3)"), (iv1 + ib2) * 1e3, 1e-12);
-    EXPECT_NEAR(op->re(0, "V(4)"), 3 * ib2, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(3)"), (iv1 + ib2) * 1e3, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(4)"), 3 * ib2, 1e-12);
 }
 
 TEST(ArbitrarySource, BadControlsEndWithAClearError)
@@ -164,13 +170,13 @@ TEST(ArbitrarySource, TimeIsRefusedAtTheFirstLoad)
     SimRun r = simana("time", "time\n"
                               "b1 1 0 v=time*1k\n"
                               "r1 1 0 1k\n"
-                              ".tran 1u 10u\n"
+                              ".op\n"
                               ".end\n");
     EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1);
     EXPECT_NE(r.messages.find("No such parameter on this device"), std::string::npos) << r.messages;
     EXPECT_NE(r.messages.find("aborted"), std::string::npos) << r.messages;
-    const RawPlot *p = r.plot("Transient Analysis");
-    EXPECT_TRUE(!p || p->points.empty());
+    const RawPlot *op = r.plot("Operating Point");
+    EXPECT_TRUE(!op || op->points.empty());
 }
 
 TEST(ArbitrarySource, ExpressionErrorsAreReportedOnTheCard)
@@ -201,10 +207,10 @@ TEST(ArbitrarySource, TransientFollowsItsInputAndPoleZeroSeesTheGain)
     ASSERT_NE(p, nullptr);
     ASSERT_GT(p->points.size(), 100u);
     for (size_t i = 0; i < p->points.size(); i++) {
-        double v = p->re(i, "V(1)");
+        double v = re(*p, i, "V(1)");
         // Within the Newton iteration's tolerance of the expression's value.
         double f = v * v + std::sin(v);
-        EXPECT_NEAR(p->re(i, "V(2)"), f, 1e-3 * std::fabs(f) + 1e-6) << i;
+        EXPECT_NEAR(re(*p, i, "V(2)"), f, 1e-3 * std::fabs(f) + 1e-6) << i;
     }
 
     // A buffer of gain 2 after an RC keeps the pole at -1/RC.

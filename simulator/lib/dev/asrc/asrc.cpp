@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -26,10 +27,10 @@ int ASRCiSize = sizeof(ASRCinstance);
 int ASRCmSize = sizeof(ASRCmodel);
 
 // Work arrays shared by every instance: the variable values and the
-// derivatives of the instance being evaluated. They only grow.
-double *asrc_vals;
-double *asrc_derivs;
-int asrc_nvals;
+// derivatives of the instance being evaluated. They only grow, and they
+// outlive the run's blocks (the front end releases those after a run).
+std::vector<double> asrc_vals;
+std::vector<double> asrc_derivs;
 
 // Marks a variable that is no circuit quantity (the special signal "time").
 constexpr int ASRC_NO_EQ = -1;
@@ -41,21 +42,36 @@ ASRCmodel *firstModel(GENmodel *models) { return reinterpret_cast<ASRCmodel *>(m
 int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
 {
     IFparseTree *tree = here->ASRCtree;
-    int n = tree->numVars;
-    if (asrc_nvals < n) {
-        txfree(asrc_vals);
-        txfree(asrc_derivs);
-        asrc_vals = TMALLOC<double>(static_cast<size_t>(n));
-        asrc_derivs = TMALLOC<double>(static_cast<size_t>(n));
-        asrc_nvals = n;
+    size_t n = static_cast<size_t>(tree->numVars);
+    if (asrc_vals.size() < n) {
+        asrc_vals.resize(n);
+        asrc_derivs.resize(n);
     }
-    for (int i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++) {
         if (here->ASRCvarEq[i] == ASRC_NO_EQ)
             return ERR_BAD_PARAMETER;
         asrc_vals[i] = ckt->CKTrhsOld[here->ASRCvarEq[i]];
     }
-    if (tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals, asrc_derivs))
+    if (tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data()))
         return ERR_BAD_PARAMETER;
+    return 0;
+}
+
+// Evaluates every instance in turn and hands it with its value to `use`;
+// stops at the first non-zero answer of either.
+template <typename Use>
+int eachEvaluated(GENmodel *models, CKTcircuit *ckt, Use use)
+{
+    for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
+        for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
+            double f;
+            int error = evaluate(here, ckt, &f);
+            if (!error)
+                error = use(here, f);
+            if (error)
+                return error;
+        }
+    }
     return 0;
 }
 
@@ -112,13 +128,33 @@ int variableEquations(ASRCinstance *here, CKTcircuit *ckt)
 
 GENcheckHeads(ASRC, ASRCmodel, ASRCinstance, ASRCposNode);
 
-ZIROVdev ASRCinfo = {
-    {"ASRC", "Arbitrary Source ", &ASRCnSize, &ASRCnSize, ASRCnames, &ASRCpTSize, ASRCpTable,
-     nullptr, nullptr, 1},
-    ASRCparam, nullptr, ASRCload, ASRCsetup, DEVunsetupNothing, ASRCsetup, nullptr, nullptr,
-    ASRCfindBr, ASRCacLoad, nullptr, ASRCdestroy, nullptr, nullptr, nullptr, nullptr, nullptr,
-    ASRCpzLoad, ASRCconvTest, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, &ASRCiSize, &ASRCmSize,
+static ZIROVdev ASRCinfo = {
+    .DEVpublic = {.name = "ASRC",
+                  .description = "Arbitrary Source ",
+                  .terms = &ASRCnSize,
+                  .numNames = &ASRCnSize,
+                  .termNames = ASRCnames,
+                  .numInstanceParms = &ASRCpTSize,
+                  .instanceParms = ASRCpTable,
+                  .flags = 1},
+    .DEVparam = ASRCparam,
+    .DEVload = ASRCload,
+    .DEVsetup = ASRCsetup,
+    .DEVunsetup = DEVunsetupNothing,
+    .DEVpzSetup = ASRCsetup,
+    .DEVfindBranch = ASRCfindBr,
+    .DEVacLoad = ASRCacLoad,
+    .DEVdestroy = ASRCdestroy,
+    .DEVpzLoad = ASRCpzLoad,
+    .DEVconvTest = ASRCconvTest,
+    .DEVinstSize = &ASRCiSize,
+    .DEVmodSize = &ASRCmSize,
+};
+
+extern const DEVdescriptor ASRCdesc = {
+    .slot = 1,
+    .dev = &ASRCinfo,
+    .card = {'b', DEV_CARD_NODES, nullptr},
 };
 
 int ASRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
@@ -188,35 +224,29 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 
 int ASRCload(GENmodel *models, CKTcircuit *ckt)
 {
-    for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
-        for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
-            double f;
-            int error = evaluate(here, ckt, &f);
-            if (error)
-                return error;
-            here->ASRCprevValue = f;
-            int n = here->ASRCtree->numVars;
-            bool smallSignal = (ckt->CKTmode & INIT_SMALL_SIGNAL) != 0;
-            if (smallSignal) {
-                if (!here->ASRCacValues)
-                    here->ASRCacValues = TMALLOC<double>(static_cast<size_t>(n) + 1);
-                for (int i = 0; i < n; i++)
-                    here->ASRCacValues[i] = asrc_derivs[i];
-            }
-            error = stamp(here, asrc_derivs, &f);
-            if (error)
-                return error;
-            if (here->ASRCtype == ASRC_VOLTAGE) {
-                ckt->CKTrhs[here->ASRCbranch] += f;
-            } else {
-                ckt->CKTrhs[here->ASRCposNode] -= f;
-                ckt->CKTrhs[here->ASRCnegNode] += f;
-            }
-            if (smallSignal)
-                here->ASRCacValues[n] = f;
+    return eachEvaluated(models, ckt, [ckt](ASRCinstance *here, double f) {
+        here->ASRCprevValue = f;
+        int n = here->ASRCtree->numVars;
+        bool smallSignal = (ckt->CKTmode & INIT_SMALL_SIGNAL) != 0;
+        if (smallSignal) {
+            if (!here->ASRCacValues)
+                here->ASRCacValues = TMALLOC<double>(static_cast<size_t>(n) + 1);
+            for (int i = 0; i < n; i++)
+                here->ASRCacValues[i] = asrc_derivs[i];
         }
-    }
-    return 0;
+        int error = stamp(here, asrc_derivs.data(), &f);
+        if (error)
+            return error;
+        if (here->ASRCtype == ASRC_VOLTAGE) {
+            ckt->CKTrhs[here->ASRCbranch] += f;
+        } else {
+            ckt->CKTrhs[here->ASRCposNode] -= f;
+            ckt->CKTrhs[here->ASRCnegNode] += f;
+        }
+        if (smallSignal)
+            here->ASRCacValues[n] = f;
+        return 0;
+    });
 }
 
 int ASRCacLoad(GENmodel *models, CKTcircuit *)
@@ -235,38 +265,27 @@ int ASRCacLoad(GENmodel *models, CKTcircuit *)
 
 int ASRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
 {
-    for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
-        for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
-            double f;
-            int error = evaluate(here, ckt, &f);
-            if (!error)
-                error = stamp(here, asrc_derivs, nullptr);
-            if (error)
-                return error;
-        }
-    }
-    return 0;
+    return eachEvaluated(models, ckt, [](ASRCinstance *here, double) {
+        return stamp(here, asrc_derivs.data(), nullptr);
+    });
 }
 
 int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
 {
-    for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
-        for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
-            double f;
-            int error = evaluate(here, ckt, &f);
-            if (error)
-                return error;
-            double prev = here->ASRCprevValue;
-            double tol = ckt->CKTreltol * std::max(std::fabs(f), std::fabs(prev)) +
-                         (here->ASRCtype == ASRC_VOLTAGE ? ckt->CKTvoltTol : ckt->CKTabstol);
-            if (std::fabs(f - prev) > tol) {
-                ckt->CKTnoncon++;
-                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
-                return 0;
-            }
-        }
-    }
-    return 0;
+    // The first instance whose value moved beyond its tolerance is the
+    // trouble element; no further instance is tested.
+    constexpr int NOT_CONVERGED = -2;
+    int error = eachEvaluated(models, ckt, [ckt](ASRCinstance *here, double f) {
+        double prev = here->ASRCprevValue;
+        double tol = ckt->CKTreltol * std::max(std::fabs(f), std::fabs(prev)) +
+                     (here->ASRCtype == ASRC_VOLTAGE ? ckt->CKTvoltTol : ckt->CKTabstol);
+        if (std::fabs(f - prev) <= tol)
+            return 0;
+        ckt->CKTnoncon++;
+        ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+        return NOT_CONVERGED;
+    });
+    return error == NOT_CONVERGED ? 0 : error;
 }
 
 int ASRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)

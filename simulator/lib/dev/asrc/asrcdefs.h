@@ -38,8 +38,6 @@ enum : int {
     ASRC_OUTPUT_CURRENT = 7,
 };
 
-extern ZIROVdev ASRCinfo;
-
 int ASRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int ASRCload(GENmodel *models, CKTcircuit *ckt);
