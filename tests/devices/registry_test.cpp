@@ -24,9 +24,10 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
         const char *name;
         char letter;
     } built[] = {
-        {1, "ASRC", 'b'},      {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},     {5, "CCVS", 'h'},  {8, "Inductor", 'l'},
-        {9, "mutual", 'k'},    {10, "Isource", 'i'}, {17, "Resistor", 'r'}, {20, "VCCS", 'g'},
-        {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
+        {1, "ASRC", 'b'},      {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},     {5, "CCVS", 'h'},
+        {6, "CSwitch", 'w'},   {8, "Inductor", 'l'},  {9, "mutual", 'k'},   {10, "Isource", 'i'},
+        {17, "Resistor", 'r'}, {18, "Switch", 's'},   {20, "VCCS", 'g'},    {21, "VCVS", 'e'},
+        {22, "Vsource", 'v'},
     };
     std::set<int> builtSlots;
     for (const auto &b : built) {
