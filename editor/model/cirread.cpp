@@ -4,6 +4,7 @@
 
 #include "model/devdata.h"
 #include "model/hooks.h"
+#include "model/shared.h"
 #include "model/library.h"
 #include "model/message.h"
 
@@ -194,7 +195,7 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         t->level = (int16_t)MacroLevel;
         t->macroNumber = macroNumber;
         if ((double)InputFileVersion < 3.2)
-            ReflowText(t);
+            ModelHooks.sheet.reflowText(t);
     }
     return noErr;
 }
@@ -311,7 +312,7 @@ bool findMacro(BodyRead &b, const char *macroName)
     }
     b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'",
                                macroName, b.macroLib->path);
-    RepaintCircuitWindow();
+    ModelRepaintCircuit();
     return false;
 }
 
@@ -716,13 +717,15 @@ namespace {
 
 bool insideFrame(const RECT &rc)
 {
-    if (!hMainWindow || !IsWindow(hMainWindow))
+    HWND frameWindow = ModelFrameWindow();
+    if (!frameWindow || !IsWindow(frameWindow))
         return false;
     RECT frame;
-    GetWindowRect(hMainWindow, &frame);
-    if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
+    GetWindowRect(frameWindow, &frame);
+    HWND toolBar = ModelHooks.app.toolBar();
+    if (fToolBar && toolBar && IsWindowVisible(toolBar)) {
         RECT bar;
-        GetWindowRect(hToolBar, &bar);
+        GetWindowRect(toolBar, &bar);
         frame.top += bar.bottom;
     }
     return rc.left >= frame.left && rc.top >= frame.top && rc.right <= frame.right &&
@@ -732,7 +735,7 @@ bool insideFrame(const RECT &rc)
 void placeWindow(HWND window, const RECT &rc)
 {
     POINT tl{rc.left, rc.top};
-    ScreenToClient(hMainWindow, &tl);
+    ScreenToClient(ModelFrameWindow(), &tl);
     MoveWindow(window, tl.x, tl.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
@@ -810,7 +813,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         CircuitScale = r.i16();
         if (CircuitScale < 10 || CircuitScale > 2000)
             CircuitScale = 100;
-        CheckTools();
+        ModelHooks.app.checkTools();
         HeaderItems = r.i16();
         h.circuitRect = ReadRect(r);
         h.waveRect = ReadRect(r);
@@ -818,20 +821,23 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         titleLength = r.i16();
         if (mode != lcMerge) {
             SavedWindows = h;
-            if (MainWnd && insideFrame(h.circuitRect))
-                placeWindow(MainWnd, h.circuitRect);
-            if (MainWnd) {
-                SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
-                SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
+            if (HWND circuit = ModelCircuitWindow()) {
+                if (insideFrame(h.circuitRect))
+                    placeWindow(circuit, h.circuitRect);
+                SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
+                SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
             }
             Waves = (flags >> 24) & 1 ? TRUE : FALSE;
-            if (Waves && WaveWindowMake(hInst) && WaveWindow) {
-                if (insideFrame(h.waveRect))
-                    placeWindow(WaveWindow, h.waveRect);
-                BringWindowToTop(WaveWindow);
+            if (Waves && ModelHooks.digital.makeWaveWindow()) {
+                if (HWND wave = ModelHooks.digital.waveWindow()) {
+                    if (insideFrame(h.waveRect))
+                        placeWindow(wave, h.waveRect);
+                    BringWindowToTop(wave);
+                }
             }
             ApplyDisplayFlags(flags);
-            ShowToolBar(fToolBar);
+            if (HWND toolBar = ModelHooks.app.toolBar())
+                ShowWindow(toolBar, fToolBar ? SW_RESTORE : SW_HIDE);
         }
         if (titleLength < 0)
             invalid = true;
@@ -850,7 +856,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     BodyMap map;
     bool bodyOk = false;
     if (!err && !invalid) {
-        BeginWaitCursor();
+        ModelBeginWait();
         int xo = mode == lcMerge ? XOffset : 0;
         int yo = mode == lcMerge ? YOffset : 0;
         bodyOk = ReadCircuit(owner, &UserLibReply, false, ref, 0, 0, xo, yo, "", ObjListHead,
@@ -897,7 +903,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         std::free(t);
     }
     if (bodyOk)
-        BuildScopeList();
+        ModelHooks.digital.buildScopeList();
     SimChanges = 0;
     Changes = 0;
     if (mode == lcMerge && bodyOk)
@@ -919,18 +925,18 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         error = OSErrToStr(closeErr);
     if (!error.empty())
         ShowWarning(error.c_str());
-    SetSimVarsToStopped();
+    ModelHooks.digital.setSimVarsToStopped();
     UpdateCircuitTitle();
-    EndWaitCursor();
-    CheckMarkOptions();
-    CheckTools();
-    UpdateWaveWindow();
-    FillPinToNode();
+    ModelEndWait();
+    ModelHooks.app.checkMarkOptions();
+    ModelHooks.app.checkTools();
+    ModelHooks.digital.updateWaveWindow();
+    ModelHooks.sheet.fillPinToNode();
     restorePlotState();
-    if (ValidRawFile(0) != 0)
-        SendMessage(hMainWindow, WM_COMMAND, 4081, 0);
+    if (ModelHooks.analog.validRawFile(0) != 0)
+        SendMessage(ModelFrameWindow(), WM_COMMAND, 4081, 0);
     else
-        RepaintCircuitWindow();
+        ModelRepaintCircuit();
     lastError = error;
     return lastError.empty() ? nullptr : lastError.c_str();
 }

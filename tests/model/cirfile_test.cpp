@@ -5,6 +5,7 @@
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/hooks.h"
+#include "model/shared.h"
 #include "model/macrolib.h"
 #include "model/message.h"
 
@@ -355,20 +356,9 @@ TEST_F(CircuitFile, HeaderSettingsApplyOnOpenButNotOnMerge)
     EXPECT_EQ(CircuitScale, 100);
 }
 
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    return DefWindowProc(w, m, wp, lp);
-}
-
 TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainWindowProc;
-    wc.lpszClassName = "ModelPlain";
-    RegisterClass(&wc);
-    MainWnd = CreateWindow("ModelPlain", "c", WS_POPUP, 100, 110, 200, 150, nullptr, nullptr,
-                           plat_instance(), nullptr);
-    ASSERT_NE(MainWnd, nullptr);
+    ASSERT_NE(MakeCircuitWindow(100, 110, 200, 150), nullptr);
     auto rectAt = [](const std::vector<uint8_t> &f, size_t at) {
         return std::vector<int>{getI16(&f[at]), getI16(&f[at + 2]), getI16(&f[at + 4]),
                                 getI16(&f[at + 6])};
@@ -378,15 +368,11 @@ TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
     std::vector<uint8_t> f = ReadFileBytes(dir + "/w.cir");
     EXPECT_EQ(rectAt(f, 14), (std::vector<int>{100, 110, 300, 260}));
     EXPECT_EQ(rectAt(f, 22), (std::vector<int>{100, 110, 300, 260}));
-    WaveWindow = CreateWindow("ModelPlain", "w", WS_POPUP, 40, 400, 300, 90, nullptr, nullptr,
-                              plat_instance(), nullptr);
+    MakeWaveWindow(40, 400, 300, 90);
     ASSERT_EQ(SaveTo(dir + "/w.cir"), "");
     f = ReadFileBytes(dir + "/w.cir");
     EXPECT_EQ(rectAt(f, 14), (std::vector<int>{100, 110, 300, 260}));
     EXPECT_EQ(rectAt(f, 22), (std::vector<int>{40, 400, 340, 490}));
-    DestroyWindow(WaveWindow);
-    DestroyWindow(MainWnd);
-    WaveWindow = MainWnd = nullptr;
 }
 
 TEST_F(CircuitFile, PlotStateAfterLoading)
@@ -420,6 +406,7 @@ TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
 
 TEST_F(CircuitFile, SavePromptSavesANamedCircuit)
 {
+    MakeCircuitWindow();
     Changes = 0;
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDNO);
     Place("Resistor~", 0, 0);
