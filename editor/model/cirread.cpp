@@ -1,6 +1,6 @@
-// Circuit file reader: open, revert and merge, conversion of older record
-// versions, and the expansion of placed macros from the user macro library.
-#include "model/cirfile.h"
+// Circuit file reader: open, revert and merge, the body of devices, wires and
+// texts with the conversion of older records, and the analog trailer.
+#include "model/bodyread.h"
 
 #include "model/devdata.h"
 #include "model/hooks.h"
@@ -13,19 +13,10 @@
 #include <string>
 
 float InputFileVersion;
-bool MacroLibOpen;
-int16_t UserLibRefNum = -999;
 
 namespace {
 
-// Names of the macros whose bodies are being read, outermost first; a macro
-// met again inside itself is refused instead of expanded without end.
-std::vector<std::string> expanding;
-
 std::string lastError;
-
-// A nested read failed and has shown its message already.
-constexpr OSErr reportedErr = -101;
 
 // Records one outermost read may create. Macro bodies are read again for
 // every instance, so macros nested many deep and wide could otherwise make a
@@ -216,130 +207,6 @@ bool CleanUp(HWND owner, const char *message, ObjListNode *objHead, WireListNode
 
 namespace {
 
-// One call of ReadCircuit: its temporary lists and pending error.
-struct BodyRead {
-    HWND owner;
-    FileReply *macroLib;
-    bool place;
-    int16_t ref;
-    int x, y, xOffset, yOffset;
-    ObjListNode *objs = nullptr;
-    WireListNode *wires = nullptr;
-    TextNode *texts = nullptr;
-    ObjListNode *objsTail = nullptr;  // last record of objs
-    bool openedLibrary = false;
-    OSErr err = noErr;
-    std::string text;      // a pending error text
-    const char *invalid;   // the invalid-file text of the file being read
-
-    bool failed() const { return err != noErr || !text.empty(); }
-};
-
-template <typename Node>
-Node *tailOf(Node *head)
-{
-    Node *last = head;
-    while (last->next != head)
-        last = last->next;
-    return last;
-}
-
-// Finds a macro's entry in the opened macro library and moves past its
-// drawing, so that its body follows.
-bool findMacro(BodyRead &b, const char *macroName)
-{
-    int16_t count = 0;
-    OSErr err = SetFPos(UserLibRefNum, 1, 0);
-    if (!err)
-        err = ReadI16(UserLibRefNum, &MacroInputFileVersion);
-    if (!err)
-        err = ReadI16(UserLibRefNum, &count);
-    char heading[32] = {};
-    if (!err)
-        err = FSRead(UserLibRefNum, 22, heading);
-    if (err || std::memcmp(heading, kUserLibHeading, 22) != 0 || count < 0) {
-        b.text = "Invalid USER.LIB file";
-        return false;
-    }
-    int32_t length = 0;
-    GetEOF(UserLibRefNum, &length);
-    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-    if (!lib) {
-        b.text = "calloc ObjLibPtr";
-        return false;
-    }
-    bool found = false;
-    for (int j = 0; j < count && !err; j++) {
-        int32_t start, next;
-        if ((err = GetFPos(UserLibRefNum, &start)) || (err = ReadI32(UserLibRefNum, &next)))
-            break;
-        if (next != 0 && (next <= start || next > length)) {
-            err = badFormatErr;
-            break;
-        }
-        std::free(lib->s.data);
-        std::memset(lib, 0, sizeof *lib);
-        if ((err = FSReadLibNode(UserLibRefNum, lib, true)))
-            break;
-        if (StrMinusTildeCmp(lib->name, macroName) == 0) {
-            found = true;
-            break;
-        }
-        if (next == 0)
-            break;
-        err = SetFPos(UserLibRefNum, 1, next);
-    }
-    if (found) {
-        if (lib->type == dtPicture) {
-            int32_t size;
-            err = ReadI32(UserLibRefNum, &size);
-            if (!err)
-                err = size < 0 ? badFormatErr : SkipBytes(UserLibRefNum, size);
-        } else {
-            int16_t shapes;
-            err = ReadI16(UserLibRefNum, &shapes);
-            if (!err)
-                err = shapes < 0 ? badFormatErr : SkipBytes(UserLibRefNum, (int64_t)shapes * kShapeImage);
-        }
-    }
-    std::free(lib->s.data);
-    std::free(lib);
-    if (found && !err)
-        return true;
-    if (err == badFormatErr || (found && err)) {
-        b.text = "Invalid USER.LIB file";
-        return false;
-    }
-    b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'",
-                               macroName, b.macroLib->path);
-    ModelRepaintCircuit();
-    return false;
-}
-
-// Opens the macro library for this read when no outer read has, and finds
-// the macro's body in it.
-bool openMacroBody(BodyRead &b, const char *macroName)
-{
-    for (const std::string &outer : expanding)
-        if (StrMinusTildeCmp(outer.c_str(), macroName) == 0) {
-            b.text = FormatMessageText("Macro '%s' contains itself and cannot be read.", macroName);
-            return false;
-        }
-    if (!MacroLibOpen) {
-        int16_t ref;
-        if (FSOpen(b.macroLib->path, &ref) != noErr) {
-            b.text = FormatMessageText("Could not open:\r'%s'", b.macroLib->path);
-            return false;
-        }
-        MacroLibOpen = true;
-        UserLibRefNum = ref;
-        b.openedLibrary = true;
-    }
-    b.ref = UserLibRefNum;
-    b.invalid = "Invalid USER.LIB file";
-    return findMacro(b, macroName);
-}
-
 ObjListNode *mapped(const std::vector<ObjListNode *> &v, int position)
 {
     return position >= 1 && position <= (int)v.size() ? v[position - 1] : nullptr;
@@ -348,50 +215,6 @@ ObjListNode *mapped(const std::vector<ObjListNode *> &v, int position)
 WireListNode *mapped(const std::vector<WireListNode *> &v, int position)
 {
     return position >= 1 && position <= (int)v.size() ? v[position - 1] : nullptr;
-}
-
-// Reads a macro device's body from the library and puts the device in the
-// place of the symbol that body begins with.
-bool expandMacro(BodyRead &b, ObjListNode *device)
-{
-    int32_t mark;
-    if ((b.err = GetFPos(b.ref, &mark)))
-        return false;
-    if (MacroLevel == 1)
-        device->macroNumber = (int16_t)++MacroNumber;
-    ObjListNode *objTail = b.objsTail;
-    WireListNode *wireTail = tailOf(b.wires);
-    TextNode *textTail = tailOf(b.texts);
-    bool ok = ReadCircuit(b.owner, b.macroLib, b.place, UserLibRefNum, device->x, device->y,
-                          b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
-    if (!ok) {
-        // What the failed read appended goes again.
-        FreeListAfter(b.objs, objTail);
-        b.objsTail = objTail;
-        FreeListAfter(b.wires, wireTail);
-        FreeListAfter(b.texts, textTail);
-        b.err = reportedErr;
-        return false;
-    }
-    if ((b.err = SetFPos(b.ref, 1, mark)))
-        return false;
-    ObjListNode *symbol = objTail->next;
-    device->level = (int16_t)MacroLevel;
-    device->x = (int16_t)(device->x + b.xOffset);
-    device->y = (int16_t)(device->y + b.yOffset);
-    if (symbol == b.objs) {
-        // An empty macro body: the device stays without a symbol record.
-        device->next = b.objs;
-        objTail->next = device;
-        b.objsTail = device;
-        return true;
-    }
-    device->lib = symbol->lib;
-    device->next = symbol->next;
-    objTail->next = device;
-    FreeListNode(symbol);
-    b.objsTail = device->next == b.objs ? device : tailOf(b.objs);
-    return true;
 }
 
 // Body step: the devices.
@@ -431,7 +254,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         d->flags &= ~0x001F;
         bool symbol = macroBody && i == 1;
         if (IsMacroType(d->type) && d->name[0] && !symbol) {
-            if (!expandMacro(b, d)) {
+            if (!MacroExpandDevice(b, d)) {
                 FreeListNode(d);
                 return;
             }
@@ -586,18 +409,13 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     }
     MacroLevel++;
     bool macroBody = macroName && *macroName;
-    if (macroBody && !openMacroBody(b, macroName)) {
+    if (macroBody && !MacroOpenBody(b, macroName)) {
         MacroLevel = levelOnEntry;
-        if (b.openedLibrary) {
-            FSClose(UserLibRefNum);
-            MacroLibOpen = false;
-            UserLibRefNum = -999;
-        }
+        if (b.openedLibrary)
+            MacroCloseLibrary();
         std::string message = b.text;
         return CleanUp(owner, message.c_str(), b.objs, b.wires, b.texts);
     }
-    if (macroBody)
-        expanding.push_back(macroName);
     BodyMap localMap;
     BodyMap &m = map ? *map : localMap;
     m.devices.clear();
@@ -609,7 +427,7 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     if (!b.failed())
         b.err = ReadText(b.ref, b.texts, macroNumber);
     if (macroBody)
-        expanding.pop_back();
+        MacroEndBody();
     if (!b.failed() && (double)InputFileVersion < 3.29 && MacroLevel == 1 &&
         MacroInputFileVersion >= 4)
         for (ObjListNode *o = b.objs->next; o != b.objs; o = o->next)
@@ -621,22 +439,16 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     std::free(b.texts);
     MacroLevel--;
     if (MacroLevel == 0) {
-        if (MacroLibOpen) {
-            FSClose(UserLibRefNum);
-            MacroLibOpen = false;
-            UserLibRefNum = -999;
-        }
+        MacroCloseLibrary();
         relevel(objHead);
         relevel(wireHead);
         relevel(textHead);
     } else if (b.openedLibrary && b.failed()) {
-        FSClose(UserLibRefNum);
-        MacroLibOpen = false;
-        UserLibRefNum = -999;
+        MacroCloseLibrary();
     }
     if (!b.failed())
         return true;
-    if (b.err == reportedErr)
+    if (b.err == kReportedErr)
         return false;
     std::string message = !b.text.empty() ? b.text
                          : b.err == badFormatErr ? std::string(b.invalid)
