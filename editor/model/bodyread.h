@@ -25,6 +25,11 @@ struct BodyRead {
     bool failed() const { return err != noErr || !text.empty(); }
 };
 
+// CheckRoom for the body reader: bytes that run past the end of a circuit
+// file read as the file ending early (eofErr); in the macro library they
+// break its format (badFormatErr).
+OSErr RoomFor(int16_t refNum, int64_t bytes);
+
 // A nested read failed and has shown its message already.
 constexpr OSErr kReportedErr = -101;
 

@@ -33,6 +33,12 @@ bool spend(int64_t n)
 
 } // namespace
 
+OSErr RoomFor(int16_t refNum, int64_t bytes)
+{
+    OSErr err = CheckRoom(refNum, bytes);
+    return err == badFormatErr && refNum != UserLibRefNum ? eofErr : err;
+}
+
 /* ---------------------------------------------------------------------------
  * Device records
  * ------------------------------------------------------------------------- */
@@ -102,7 +108,7 @@ OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib)
             renameOldPart(device->name);
     }
     if (marks.data)
-        if (OSErr err = ReadStringBlock(refNum, device->s))
+        if (OSErr err = ReadStringBlock(refNum, device->s, fromMacroLib ? badFormatErr : eofErr))
             return err;
     if (device->type == dtScope && device->pins[8] != 0)
         convertOldProbe(device);
@@ -159,9 +165,10 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         return err;
     if (count < 0)
         return badFormatErr;
-    if (OSErr err = CheckRoom(refNum, (int64_t)count * kTextImage))
+    if (OSErr err = RoomFor(refNum, (int64_t)count * kTextImage))
         return err;
     // Texts keep their file order, so a saved circuit reads back unchanged.
+    // Each joins the list once its characters are read.
     TextNode *last = head;
     for (int i = 0; i < count; i++) {
         uint8_t image[kTextImage];
@@ -171,18 +178,18 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         if (!t)
             return paramErr;
         DecodeText(image, *t);
+        OSErr err = t->textLength < 0 ? badFormatErr : RoomFor(refNum, t->textLength);
+        if (!err) {
+            t->text = (char *)std::calloc(1, (size_t)t->textLength + 1);
+            err = t->text ? FSRead(refNum, t->textLength, t->text) : paramErr;
+        }
+        if (err) {
+            FreeTextNode(t);
+            return err;
+        }
         t->next = head;
         last->next = t;
         last = t;
-        if (t->textLength < 0)
-            return badFormatErr;
-        if (OSErr err = CheckRoom(refNum, t->textLength))
-            return err;
-        t->text = (char *)std::calloc(1, (size_t)t->textLength + 1);
-        if (!t->text)
-            return paramErr;
-        if (OSErr err = FSRead(refNum, t->textLength, t->text))
-            return err;
         t->level = (int16_t)MacroLevel;
         t->macroNumber = macroNumber;
         if ((double)InputFileVersion < 3.2)
@@ -223,10 +230,12 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
     int16_t count;
     if ((b.err = ReadI16(b.ref, &count)))
         return;
-    if (count < 0 || (b.err = CheckRoom(b.ref, (int64_t)count * (kNameLen + kDevImageV3)))) {
+    if (count < 0) {
         b.err = badFormatErr;
         return;
     }
+    if ((b.err = RoomFor(b.ref, (int64_t)count * (kNameLen + kDevImageV3))))
+        return;
     bool fromLib = b.ref == UserLibRefNum;
     bool macroBody = macroName && *macroName;
     if (!spend(count)) {
@@ -297,30 +306,86 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
     }
 }
 
-// Body steps: the wires with their positions, then their vertices.
+// Reads one wire's vertex list, offset by the read's offsets.
+void readVertices(BodyRead &b, WireListNode *w)
+{
+    int16_t k;
+    if ((b.err = ReadI16(b.ref, &k)))
+        return;
+    if (k < 1) {
+        b.err = badFormatErr;
+        return;
+    }
+    if ((b.err = RoomFor(b.ref, (int64_t)k * kVertexImage)))
+        return;
+    XYPair **link = &w->vertices;
+    for (int j = 0; j < k; j++) {
+        uint8_t image[kVertexImage];
+        if ((b.err = FSRead(b.ref, kVertexImage, image)))
+            return;
+        auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
+        if (!v) {
+            b.text = "malloc XYPairPtr1";
+            return;
+        }
+        DecodeVertex(image, *v);
+        v->x = (int16_t)(v->x + b.xOffset);
+        v->y = (int16_t)(v->y + b.yOffset);
+        *link = v;
+        link = &v->next;
+    }
+}
+
+// Links the wires that were read whole, in file order ahead of any macro
+// internal wires; the others are freed, and whole wires that named them
+// name no wire there.
+void linkWholeWires(BodyRead &b, std::vector<WireListNode *> &read, size_t whole)
+{
+    for (size_t i = whole; i < read.size(); i++) {
+        for (size_t j = 0; j < whole; j++) {
+            if (read[j]->startWire == read[i])
+                read[j]->startWire = nullptr;
+            if (read[j]->endWire == read[i])
+                read[j]->endWire = nullptr;
+        }
+        FreeWireNode(read[i]);
+        read[i] = nullptr;
+    }
+    WireListNode *last = b.wires;
+    for (size_t i = 0; i < whole; i++) {
+        read[i]->next = last->next;
+        last->next = read[i];
+        last = read[i];
+    }
+}
+
+// Body steps: the wires with their positions, then their vertices. A wire
+// joins the list only once its vertices are read.
 void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
 {
     int16_t count;
     if ((b.err = ReadI16(b.ref, &count)))
         return;
-    if (count < 0 || CheckRoom(b.ref, (int64_t)count * (kWireImage + 8))) {
+    if (count < 0) {
         b.err = badFormatErr;
         return;
     }
+    if ((b.err = RoomFor(b.ref, (int64_t)count * (kWireImage + 8))))
+        return;
     if (!spend(count)) {
         b.text = "The circuit's macros hold too many parts to be read.";
         return;
     }
     std::vector<int16_t> wirePositions;
-    WireListNode *last = b.wires;
+    std::vector<WireListNode *> &read = map.wires;
     for (int i = 0; i < count; i++) {
         uint8_t image[kWireImage + 8];
         if ((b.err = FSRead(b.ref, kWireImage + 8, image)))
-            return;
+            break;
         auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
         if (!w) {
             b.text = "malloc WireListPtr1";
-            return;
+            break;
         }
         DecodeWire(image, *w);
         w->macroNumber = macroNumber;
@@ -331,46 +396,24 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
         w->endDev = mapped(map.devices, getI16(image + kWireImage + 2));
         wirePositions.push_back(getI16(image + kWireImage + 4));
         wirePositions.push_back(getI16(image + kWireImage + 6));
-        // This body's wires come first in the list, in file order.
-        w->next = last->next;
-        last->next = w;
-        last = w;
-        map.wires.push_back(w);
+        read.push_back(w);
     }
-    for (int i = 0; i < count; i++) {
-        WireListNode *w = map.wires[i];
-        if (w->node == 0) {
-            w->startWire = mapped(map.wires, wirePositions[2 * i]);
-            w->endWire = mapped(map.wires, wirePositions[2 * i + 1]);
-            w->node = -1;
-        }
-    }
-    for (int i = 0; i < count; i++) {
-        WireListNode *w = map.wires[i];
-        int16_t k;
-        if ((b.err = ReadI16(b.ref, &k)))
-            return;
-        if (k < 1 || CheckRoom(b.ref, (int64_t)k * kVertexImage)) {
-            b.err = badFormatErr;
-            return;
-        }
-        XYPair **link = &w->vertices;
-        for (int j = 0; j < k; j++) {
-            uint8_t image[kVertexImage];
-            if ((b.err = FSRead(b.ref, kVertexImage, image)))
-                return;
-            auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
-            if (!v) {
-                b.text = "malloc XYPairPtr1";
-                return;
+    if (!b.failed())
+        for (size_t i = 0; i < read.size(); i++) {
+            WireListNode *w = read[i];
+            if (w->node == 0) {
+                w->startWire = mapped(read, wirePositions[2 * i]);
+                w->endWire = mapped(read, wirePositions[2 * i + 1]);
+                w->node = -1;
             }
-            DecodeVertex(image, *v);
-            v->x = (int16_t)(v->x + b.xOffset);
-            v->y = (int16_t)(v->y + b.yOffset);
-            *link = v;
-            link = &v->next;
         }
+    size_t whole = 0;
+    while (!b.failed() && whole < read.size()) {
+        readVertices(b, read[whole]);
+        if (!b.failed())
+            whole++;
     }
+    linkWholeWires(b, read, whole);
 }
 
 template <typename Node>
@@ -472,8 +515,10 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
     int16_t length;
     if (OSErr err = ReadI16(refNum, &length))
         return err;
-    if (length < 0 || CheckRoom(refNum, length))
+    if (length < 0)
         return badFormatErr;
+    if (OSErr err = RoomFor(refNum, length))
+        return err;
     if (length > 0) {
         CircuitAnalysis.optionsText = (char *)std::calloc(1, (size_t)length + 1);
         if (!CircuitAnalysis.optionsText)
@@ -493,8 +538,10 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
         int16_t probes;
         if (OSErr err = ReadI16(refNum, &probes))
             return err;
-        if (probes < 0 || CheckRoom(refNum, (int64_t)probes * kProbeSize))
+        if (probes < 0)
             return badFormatErr;
+        if (OSErr err = RoomFor(refNum, (int64_t)probes * kProbeSize))
+            return err;
         if (i >= kPlotWindows) {
             // Records past the six windows are read over and dropped.
             if (OSErr err = SkipBytes(refNum, (int64_t)probes * kProbeSize))
@@ -608,6 +655,10 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         TextListHead = t;
     } else {
         DisposeOfCircuit();
+        // The saved probes name devices and wires that are gone now; a file
+        // with a trailer brings its own, an older file none.
+        for (int i = 0; i < kPlotWindows; i++)
+            FreeShadowProbes(i);
     }
     lastError.clear();
     // Header.
@@ -660,7 +711,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         int keep = titleLength < (int)kTitleSize ? titleLength : (int)kTitleSize;
         err = FSRead(ref, keep, title);
         if (!err && titleLength > kTitleSize)
-            err = SkipBytes(ref, titleLength - kTitleSize);
+            err = SkipBytes(ref, titleLength - kTitleSize) ? eofErr : noErr;
         if (!err)
             DecodeTitle(title, TitleBox);
     }
@@ -675,14 +726,17 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
                              WireListHead, TextListHead, &map);
     }
     std::string error;
-    if (err == badFormatErr || invalid)
+    if (invalid) {
         error = "Invalid circuit file";
-    else if (err && err != eofErr)
-        error = OSErrToStr(err);
-    else if (err == eofErr)
-        error = "Invalid circuit file";
-    else if (!bodyOk)
+    } else if (err == eofErr) {
+        // A file that ends before its body: reported as the body read would.
+        ShowWarning(OSErrToStr(eofErr));
         error = "Unable to ReadCircuit";
+    } else if (err) {
+        error = OSErrToStr(err);
+    } else if (!bodyOk) {
+        error = "Unable to ReadCircuit";
+    }
     if (bodyOk) {
         for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
             if (o->level != -1 && !IsMacroType(o->type))
