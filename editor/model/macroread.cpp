@@ -74,7 +74,8 @@ bool findMacro(BodyRead &b, const char *macroName)
             int16_t shapes;
             err = ReadI16(UserLibRefNum, &shapes);
             if (!err)
-                err = shapes < 0 ? badFormatErr : SkipBytes(UserLibRefNum, (int64_t)shapes * kShapeImage);
+                err = shapes < 0 ? badFormatErr
+                                 : SkipBytes(UserLibRefNum, (int64_t)shapes * kShapeImage);
         }
     }
     std::free(lib->s.data);

@@ -59,7 +59,10 @@ struct Record : Bytes {
         b[at + 1] = (uint8_t)((v >> 8) & 0xFF);
         return *this;
     }
-    Record &at32(size_t at, int32_t v) { return at16(at, v & 0xFFFF).at16(at + 2, (v >> 16) & 0xFFFF); }
+    Record &at32(size_t at, int32_t v)
+    {
+        return at16(at, v & 0xFFFF).at16(at + 2, (v >> 16) & 0xFFFF);
+    }
     Record &at8(size_t at, int v)
     {
         b[at] = (uint8_t)v;
