@@ -24,7 +24,7 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
         const char *name;
         char letter;
     } built[] = {
-        {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},     {5, "CCVS", 'h'},  {8, "Inductor", 'l'},
+        {1, "ASRC", 'b'},      {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},     {5, "CCVS", 'h'},  {8, "Inductor", 'l'},
         {9, "mutual", 'k'},    {10, "Isource", 'i'}, {17, "Resistor", 'r'}, {20, "VCCS", 'g'},
         {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
     };

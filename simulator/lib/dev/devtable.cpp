@@ -4,7 +4,7 @@
 #include "frontend.h"
 
 // The descriptors the device folders export.
-extern const DEVdescriptor CAPdesc, CCCSdesc, CCVSdesc, INDdesc, MUTdesc, ISRCdesc, RESdesc,
+extern const DEVdescriptor ASRCdesc, CAPdesc, CCCSdesc, CCVSdesc, INDdesc, MUTdesc, ISRCdesc, RESdesc,
     VCCSdesc, VCVSdesc, VSRCdesc;
 
 namespace {
@@ -15,7 +15,6 @@ namespace {
 // its folder's descriptor once the folder exists.
 constexpr DEVdescriptor URCplanned = {
     .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-constexpr DEVdescriptor ASRCplanned = {.slot = 1, .card = {'b', DEV_CARD_NODES, nullptr}};
 constexpr DEVdescriptor BJTplanned = {
     .slot = 2, .card = {'q', DEV_CARD_SUBSTRATE, "area"}, .modelTypes = {{"npn"}, {"pnp"}}};
 constexpr DEVdescriptor CSWplanned = {
@@ -48,7 +47,7 @@ constexpr DEVdescriptor TRAplanned = {
 // type carries, and the place of the type in every per-type pass.
 const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &URCplanned,  //  0 URC: uniform RC line
-    &ASRCplanned, //  1 ASRC: arbitrary source
+    &ASRCdesc,    //  1 ASRC: arbitrary source
     &BJTplanned,  //  2 BJT: bipolar junction transistor
     &CAPdesc,     //  3 Capacitor
     &CCCSdesc,    //  4 CCCS: current controlled current source
