@@ -375,23 +375,6 @@ int16_t TextColour(int mode, int item)
     return DefinedColors[mode == dmSelected ? ciSelect : mode == dmErase ? ciCircuitBkgnd : item];
 }
 
-// Width of a text in the selected font of the context, or in a context of
-// the circuit window with the same font while a metafile is recorded.
-int Measure(HDC dc, const LOGFONT &lf, const char *text)
-{
-    int n = static_cast<int>(std::strlen(text));
-    if (!DoMetaStuff) return LOWORD(GetTextExtent(dc, text, n));
-    HDC window;
-    GetaDC(MainWnd, &window);
-    HFONT font = CreateFontIndirect(&lf);
-    HFONT old = SelectObject(window, font);
-    int width = LOWORD(GetTextExtent(window, text, n));
-    SelectObject(window, old);
-    DeleteObject(font);
-    ReleaseDC(MainWnd, window);
-    return width;
-}
-
 void DrawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y, int mode)
 {
     int16_t flags = d ? d->flags : lib->instanceFlags;
@@ -404,7 +387,7 @@ void DrawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y,
     SetTextColor(dc, RGBColor(TextColour(mode, ciDevice)));
     HFONT font = CreateFontIndirect(&hFontDevices);
     HFONT old = SelectObject(dc, font);
-    int width = Measure(dc, hFontDevices, text);
+    int width = MeasureText(dc, hFontDevices, text);
     SelectObject(dc, old);
     DeleteObject(font);
     rTextOut(dc, lib->nameX + x - width / 2, lib->nameY + y, text, static_cast<int>(n));
@@ -417,7 +400,7 @@ void DrawDelayTag(HDC dc, const ObjListNode *d, int x, int y, int mode)
     std::snprintf(text, sizeof text, "%d", d->delay + 1);
     HFONT font = CreateFontIndirect(&hFontDevices);
     HFONT oldFont = SelectObject(dc, font);
-    int w = Measure(dc, hFontDevices, text), h = DeviceFontMetrics.tmAscent;
+    int w = MeasureText(dc, hFontDevices, text), h = DeviceFontMetrics.tmAscent;
     bool created;
     HBRUSH brush = MakeBrush(DefinedColors[ciCircuitBkgnd], &created);
     HBRUSH oldBrush = SelectObject(dc, brush);

@@ -88,23 +88,6 @@ int Dpi(HDC dc, int axis)
     return GetDeviceCaps(dc, axis);
 }
 
-// Width of a text in the device font, measured in the context or, while a
-// metafile is recorded, in a context of the circuit window.
-int TextWidth(HDC dc, const char *text)
-{
-    int n = static_cast<int>(std::strlen(text));
-    if (!DoMetaStuff) return LOWORD(GetTextExtent(dc, text, n));
-    HDC window;
-    GetaDC(MainWnd, &window);
-    HFONT font = CreateFontIndirect(&hFontDevices);
-    HFONT old = SelectObject(window, font);
-    int w = LOWORD(GetTextExtent(window, text, n));
-    SelectObject(window, old);
-    DeleteObject(font);
-    ReleaseDC(MainWnd, window);
-    return w;
-}
-
 void PinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
 {
     if (mode == dmSelected) {
@@ -204,7 +187,7 @@ void DrawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
         if (p.direction == 'd')
             ny = g.y2 + 5;
         else if (p.direction == 'l')
-            nx -= TextWidth(dc, digits);
+            nx -= MeasureText(dc, hFontDevices, digits);
         else if (p.direction == 'u')
             ny = g.y1 + (bubble ? 8 : 2);
         rTextOut(dc, nx + x, ny + y, digits, static_cast<int>(std::strlen(digits)));
@@ -216,6 +199,21 @@ void DrawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
 /* ---------------------------------------------------------------------------
  * Bounds
  * ------------------------------------------------------------------------- */
+
+int MeasureText(HDC dc, const LOGFONT &font, const char *text)
+{
+    int n = static_cast<int>(std::strlen(text));
+    if (!DoMetaStuff) return LOWORD(GetTextExtent(dc, text, n));
+    HDC window;
+    GetaDC(MainWnd, &window);
+    HFONT created = CreateFontIndirect(&font);
+    HFONT old = SelectObject(window, created);
+    int width = LOWORD(GetTextExtent(window, text, n));
+    SelectObject(window, old);
+    DeleteObject(created);
+    ReleaseDC(MainWnd, window);
+    return width;
+}
 
 void UpdateRect(RECT *rect, RECT *bounds)
 {
@@ -349,7 +347,7 @@ void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode)
     SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
     int h = DeviceFontMetrics.tmAscent;
     h += h & 1;
-    PinGeometry g = Geometry(p, bubble, TextWidth(dc, p.name), h);
+    PinGeometry g = Geometry(p, bubble, MeasureText(dc, hFontDevices, p.name), h);
     int16_t penCode;
     COLORREF text;
     PinColours(dc, mode, &penCode, &text);

@@ -26,6 +26,9 @@ void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode);
 // colour.
 void DrawLabel(HDC dc, int x, int y, const char *text, int code, int angle, bool busNumber);
 
+// Width of a text in the font selected into the context, or, while a
+// metafile is recorded, in that font in a context of the circuit window.
+int MeasureText(HDC dc, const LOGFONT &font, const char *text);
 // A picture extent in the picture's mapping mode converted to pixels.
 void ConvertToPixels(HDC dc, int mapMode, int *extent, int axis);
 // Width and height of a picture symbol in pixels; false for no picture.
