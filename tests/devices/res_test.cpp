@@ -2,7 +2,7 @@
 // laws, the default with its warning, and the stamps of a load.
 #include <gtest/gtest.h>
 
-#include "../../simulator/lib/dev/res/resdefs.h"
+#include "resdefs.h"
 #include "noisedef.h"
 #include "testfe.h"
 
