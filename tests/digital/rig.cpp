@@ -1,0 +1,126 @@
+// Test rig of the digital simulator: empty circuit lists and a fresh ring per
+// test, bare devices on nodes of their own, inputs held as sources would
+// hold them, and ticks run through the real tick.
+#include "rig.h"
+
+#include "digital/scope.h"
+#include "digital/simctl.h"
+#include "digital/simshell.h"
+#include "digital/stimulus.h"
+#include "model/hooks.h"
+#include "model/shared.h"
+
+#include <plat.h>
+
+#include <cstdlib>
+
+namespace {
+
+int16_t nextNode;
+const SimShell neutralShell = simShell;
+
+void Append(ObjListNode *d)
+{
+    ObjListNode *last = ObjListHead;
+    while (last->next != ObjListHead)
+        last = last->next;
+    d->next = ObjListHead;
+    last->next = d;
+}
+
+} // namespace
+
+void DigitalTest::SetUp()
+{
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    ASSERT_TRUE(InitListHeads());
+    ASSERT_TRUE(InitScopeList());
+    DisposeOfScopeList();
+    ModelResetHooks();
+    DigitalInstallModelHooks();
+    simShell = neutralShell;
+    InitNodeStateRing();
+    nextNode = 2;
+    SetSimVarsToStopped();
+    Trace = Waves = FALSE;
+    SimulationSpeed = 10;
+    stepSize = 1;
+    cycleStep = FALSE;
+    andBreak = levelBreak = TRUE;
+    breakPointSet = breakPointReached = FALSE;
+    toggleNodeNum = 0;
+    shiftClick = FALSE;
+    PushButtonPtr = nullptr;
+    ClearPushButton = 0;
+    ScopeRecordAlloc = [](size_t size) { return std::calloc(1, size); };
+}
+
+void DigitalTest::TearDown()
+{
+    DisposeOfScopeList();
+    FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+    ModelResetHooks();
+    simShell = neutralShell;
+    plat_shutdown();
+}
+
+int16_t NewNode() { return nextNode++; }
+
+ObjListNode *AddDevice(int16_t type, int pins, int delay)
+{
+    auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+    d->type = type;
+    d->delay = (int16_t)delay;
+    for (int pin = 1; pin <= pins; pin++)
+        d->pins[pin] = NewNode();
+    if (int size = DeviceMemorySize(type)) d->memory = (uint8_t *)std::calloc(1, (size_t)size);
+    Append(d);
+    return d;
+}
+
+WireListNode *Join(ObjListNode *a, int pinA, ObjListNode *b, int pinB)
+{
+    auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
+    w->startDev = a;
+    w->startPin = (int16_t)pinA;
+    w->endDev = b;
+    w->endPin = (int16_t)pinB;
+    w->node = a->pins[pinA];
+    b->pins[pinB] = w->node;
+    WireListNode *last = WireListHead;
+    while (last->next != WireListHead)
+        last = last->next;
+    w->next = WireListHead;
+    last->next = w;
+    return w;
+}
+
+NodeState Seen(const ObjListNode *d, int pin)
+{
+    return NodeStates[RingRow(NodeStatesInd - 1)][PinNode(d, pin)];
+}
+
+int SeenNumber(const ObjListNode *d, int first, int last)
+{
+    int value = 0;
+    for (int pin = first, bit = 0; pin >= last; pin--, bit++)
+        if (Seen(d, pin) == High) value |= 1 << bit;
+    return value;
+}
+
+void Inputs::Apply() const
+{
+    int row = RingRow(NodeStatesInd - 1);
+    for (auto &[key, v] : held)
+        NodeStates[row][PinNode(key.first, key.second)] = v;
+}
+
+void Inputs::Tick(int n) const
+{
+    for (int i = 0; i < n; i++) {
+        Apply();
+        DoSimulationTick();
+    }
+}
+
+void Reset() { InitializeSimulation(); }
