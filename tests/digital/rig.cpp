@@ -30,8 +30,11 @@ void Append(ObjListNode *d)
 
 } // namespace
 
+Inputs TestInputs;
+
 void DigitalTest::SetUp()
 {
+    TestInputs.Clear();
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     ASSERT_TRUE(InitListHeads());
     ASSERT_TRUE(InitScopeList());
@@ -100,12 +103,31 @@ NodeState Seen(const ObjListNode *d, int pin)
     return NodeStates[RingRow(NodeStatesInd - 1)][PinNode(d, pin)];
 }
 
-int SeenNumber(const ObjListNode *d, int first, int last)
+namespace {
+
+int RowNumber(int row, const ObjListNode *d, int first, int last)
 {
     int value = 0;
     for (int pin = first, bit = 0; pin >= last; pin--, bit++)
-        if (Seen(d, pin) == High) value |= 1 << bit;
+        if (NodeStates[row][PinNode(d, pin)] == High) value |= 1 << bit;
     return value;
+}
+
+} // namespace
+
+int SeenNumber(const ObjListNode *d, int first, int last)
+{
+    return RowNumber(RingRow(NodeStatesInd - 1), d, first, last);
+}
+
+NodeState LastRead(const ObjListNode *d, int pin)
+{
+    return NodeStates[RingRow(NodeStatesInd - 2)][PinNode(d, pin)];
+}
+
+int LastReadNumber(const ObjListNode *d, int first, int last)
+{
+    return RowNumber(RingRow(NodeStatesInd - 2), d, first, last);
 }
 
 void Inputs::Apply() const

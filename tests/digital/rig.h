@@ -37,6 +37,10 @@ NodeState Seen(const ObjListNode *d, int pin);
 // Outputs first, first - 1, ..., last read as a number (first is bit 0); a
 // bit counts when exactly High.
 int SeenNumber(const ObjListNode *d, int first, int last);
+// The value the models of the last tick read for a pin (what the sources
+// wrote in that tick).
+NodeState LastRead(const ObjListNode *d, int pin);
+int LastReadNumber(const ObjListNode *d, int first, int last);
 
 // Inputs a test holds on pins, written before every tick into the row the
 // tick reads as current, as a source without delay writes them.
@@ -44,6 +48,7 @@ class Inputs {
 public:
     void Set(const ObjListNode *d, int pin, NodeState v) { held[{d, pin}] = v; }
     void Release(const ObjListNode *d, int pin) { held.erase({d, pin}); }
+    void Clear() { held.clear(); }
     void Apply() const;
     // Applies the inputs and runs n ticks.
     void Tick(int n = 1) const;
@@ -52,10 +57,13 @@ private:
     std::map<std::pair<const ObjListNode *, int>, NodeState> held;
 };
 
-// One device under test and its inputs.
+// The inputs of every device of a test, emptied when the test starts.
+extern Inputs TestInputs;
+
+// One device under test; its inputs go with those of the other devices.
 struct Chip {
     ObjListNode *d;
-    Inputs in;
+    Inputs &in = TestInputs;
     Chip(int16_t type, int pins, int delay = 0) : d(AddDevice(type, pins, delay)) {}
     void Set(std::initializer_list<std::pair<int, NodeState>> values)
     {
