@@ -338,8 +338,13 @@ static int text_out(PlatDC* dc, int x, int y, const char* s, int n) {
   int dv = (al & TA_BASELINE) == TA_BASELINE ? -r.ascent : (al & TA_BOTTOM) ? -h : 0;
   PlatCanvas cv;
   if (plat_canvas(dc, &cv) && !cv.clip.empty()) {
-    int rx = ref.x + cv.ox, ry = ref.y + cv.oy;
-    draw_cell(dc, cv, r, rx + du, ry + dv, rx, ry, s, n, dc->s.bkMode == OPAQUE);
+    // No pixel of the cell, however rotated, lies farther than w + h from
+    // the reference point: a cell beyond that from the clip is not drawn.
+    long long rx = (long long)ref.x + cv.ox, ry = (long long)ref.y + cv.oy, reach = (long long)w + h;
+    if (rx + reach >= cv.bound.left && rx - reach < cv.bound.right && ry + reach >= cv.bound.top &&
+        ry - reach < cv.bound.bottom)
+      draw_cell(dc, cv, r, (int)rx + du, (int)ry + dv, (int)rx, (int)ry, s, n,
+                dc->s.bkMode == OPAQUE);
   }
   if (al & TA_UPDATECP) {
     int quarter = ((r.escapement + 450) / 900) % 4;
@@ -361,14 +366,16 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR s, int n) {
   return TRUE;
 }
 
-// Next tab stop in device pixels past pos (relative to the origin).
-static int next_tab(const PlatDcState& st, int pos, int nTabs, const int* tabs, int avg) {
+// Next tab stop in device pixels past pos (relative to the origin); 64-bit,
+// as stops under a magnifying mapping lie far beyond the 32-bit range.
+static long long next_tab(const PlatDcState& st, long long pos, int nTabs, const int* tabs,
+                          int avg) {
   if (nTabs <= 0 || !tabs) {
-    int step = avg * 8;
+    long long step = std::max(1, avg) * 8LL;
     return (pos / step + 1) * step;
   }
   if (nTabs == 1) {
-    int step = std::max(1, std::abs(plat_scale_x(st, tabs[0])));
+    long long step = std::max(1LL, std::abs((long long)plat_scale_x(st, tabs[0])));
     return (pos / step + 1) * step;
   }
   for (int i = 0; i < nTabs; i++) {
@@ -378,6 +385,27 @@ static int next_tab(const PlatDcState& st, int pos, int nTabs, const int* tabs, 
   return pos;
 }
 
+// Fills the gap a tab skips (device x from x0 to x1 on the text row at device
+// y) with the background colour; only the part inside the clip is visited,
+// however far off the screen the tab stop lies.
+static void fill_tab_gap(PlatDC* dc, const Real& r, int y, long long x0, long long x1) {
+  PlatCanvas cv;
+  if (!plat_canvas(dc, &cv)) return;
+  int lift = (dc->s.align & TA_BASELINE) == TA_BASELINE ? r.ascent
+             : (dc->s.align & TA_BOTTOM)                ? r.ascent + r.descent
+                                                         : 0;
+  long long top = (long long)y + cv.oy - lift;
+  long long left = x0 + cv.ox, right = x1 + cv.ox;
+  uint32_t bg = plat_map_colour(dc->s.bk);
+  for (const RECT& c : cv.clip) {
+    long long l = std::max<long long>(left, c.left), rt = std::min<long long>(right, c.right);
+    long long t = std::max<long long>(top, c.top);
+    long long b = std::min<long long>(top + r.ascent + r.descent, c.bottom);
+    for (long long yy = t; yy < b; yy++)
+      for (long long xx = l; xx < rt; xx++) cv.px[yy * cv.w + xx] = bg;
+  }
+}
+
 // Walks a tabbed text: draws each piece when draw is set; returns the width
 // in device pixels.
 static int tabbed(PlatDC* dc, int x, int y, const char* s, int n, int nTabs, const int* tabs,
@@ -385,7 +413,7 @@ static int tabbed(PlatDC* dc, int x, int y, const char* s, int n, int nTabs, con
   Real r = dc_font(dc);
   POINT ref = plat_lp_to_dp(dc->s, POINT{x, y});
   int org = plat_lp_to_dp(dc->s, POINT{origin, 0}).x;
-  int pos = ref.x - org, start = pos;
+  long long pos = (long long)ref.x - org, start = pos;
   UINT saved = dc->s.align;
   dc->s.align &= ~(UINT)(TA_UPDATECP | TA_CENTER);
   int i = 0;
@@ -393,7 +421,8 @@ static int tabbed(PlatDC* dc, int x, int y, const char* s, int n, int nTabs, con
     int j = i;
     while (j < n && s[j] != '\t') j++;
     if (draw && j > i) {
-      POINT lp = plat_dp_to_lp(dc->s, POINT{org + pos, ref.y});
+      LONG dx = (LONG)std::clamp<long long>(org + pos, INT32_MIN, INT32_MAX);
+      POINT lp = plat_dp_to_lp(dc->s, POINT{dx, ref.y});
       if (dc->hook) {  // a recording context sees each piece as plain text
         LONG a[3] = {lp.x, lp.y, j - i};
         dc->hook(dc, "TextOut", a, 3, s + i, (size_t)(j - i));
@@ -402,30 +431,15 @@ static int tabbed(PlatDC* dc, int x, int y, const char* s, int n, int nTabs, con
     }
     pos += width_of(r, s + i, j - i);
     if (j < n) {
-      int nt = next_tab(dc->s, pos, nTabs, tabs, r.avg);
-      if (draw && dc->s.bkMode == OPAQUE && nt > pos) {
-        // The skipped space gets the background colour as well.
-        PlatCanvas cv;
-        if (plat_canvas(dc, &cv)) {
-          int top = ref.y + cv.oy - ((dc->s.align & TA_BASELINE) == TA_BASELINE
-                                         ? r.ascent
-                                         : (dc->s.align & TA_BOTTOM) ? r.ascent + r.descent : 0);
-          uint32_t bg = plat_map_colour(dc->s.bk);
-          for (int yy = top; yy < top + r.ascent + r.descent; yy++)
-            for (int xx = org + pos + cv.ox; xx < org + nt + cv.ox; xx++)
-              for (const RECT& c : cv.clip)
-                if (xx >= c.left && xx < c.right && yy >= c.top && yy < c.bottom) {
-                  cv.px[yy * cv.w + xx] = bg;
-                  break;
-                }
-        }
-      }
+      long long nt = next_tab(dc->s, pos, nTabs, tabs, r.avg);
+      if (draw && dc->s.bkMode == OPAQUE && nt > pos)
+        fill_tab_gap(dc, r, ref.y, org + pos, org + nt);
       pos = nt;
     }
     i = j + 1;
   }
   dc->s.align = saved;
-  return pos - start;
+  return (int)std::min<long long>(pos - start, INT32_MAX);
 }
 
 LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int n, int nTabs, const int* tabs,

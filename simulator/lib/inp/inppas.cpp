@@ -92,14 +92,8 @@ void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
                 break;
             continue;
         }
-        if (ch == 'Q' && INPreaderQ) {
-            INPreaderQ(ckt, tab, c, gnode);
+        if (INPelement(ckt, tab, c, gnode))
             continue;
-        }
-        if (ch >= 'A' && ch <= 'Z' && ch != 'X' && INPreaders[ch - 'A']) {
-            INPreaders[ch - 'A'](ckt, tab, c);
-            continue;
-        }
         append_error(c, " unknown device type - error \n");
     }
 }

@@ -5,7 +5,7 @@
 
 #include "frontend.h"
 #include "simutil.h"
-#include "vsrcdefs.h"
+#include "srcwave.h"
 
 /* ---------------------------------------------------------------------------
  * Coefficients with their defaults

@@ -1,8 +1,24 @@
-// Device routines shared by several passive types: the truncation routine of
-// a single charge or flux state and the set-up undo that has nothing to undo.
+// Device routines shared by several device types: destroy, set-up undo,
+// truncation of one state, branch equations, matrix elements and queries.
 #include "devshare.h"
 #include "frontend.h"
+#include "simutil.h"
 #include "smpdefs.h"
+
+void DEVdestroyList(GENmodel **head)
+{
+    for (GENmodel *model = *head; model;) {
+        GENmodel *nextModel = model->GENnextModel;
+        for (GENinstance *inst = model->GENinstances; inst;) {
+            GENinstance *next = inst->GENnextInstance;
+            txfree(inst);
+            inst = next;
+        }
+        txfree(model);
+        model = nextModel;
+    }
+    *head = nullptr;
+}
 
 int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {

@@ -1,10 +1,14 @@
-// Device routines shared by several passive types: the truncation routine of
-// a single charge or flux state and the set-up undo that has nothing to undo.
+// Device routines shared by several device types: destroy, set-up undo,
+// truncation of one state, branch equations, matrix elements and queries.
 #pragma once
 
 #include <initializer_list>
 
 #include "devframe.h"
+
+// Frees every model and instance of a type's list (the shared destroy of
+// the devices) and clears the list head.
+void DEVdestroyList(GENmodel **head);
 
 // Lowers *timeStep from the truncation error of the charge at GENstate of
 // every instance of every model in the list.
