@@ -4,13 +4,13 @@
 
 #include "digital/pinio.h"
 #include "digital/simctl.h"
-#include "digital/simshell.h"
 #include "digital/stimulus.h"
 #include "model/devdata.h"
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "schematic/sheet.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -143,7 +143,7 @@ void SimOScope(ObjListNode *d)
     if (!rec || rec == ScopeListHead) return;
     NodeState b;
     if (rec == ScopeProbePtr)
-        b = simShell.ActiveTool() == toolProbe ? ProbeNodeState() : Unknown;
+        b = ActiveTool == toolProbe ? ProbeNodeState() : Unknown;
     else
         b = Raw(d, 1);
     int x = ScopeStatesXInd >= 1 && ScopeStatesXInd < kScopeHistory ? ScopeStatesXInd : 1;

@@ -8,9 +8,15 @@
 #include "digital/simshell.h"
 #include "digital/stimulus.h"
 #include "digital/wave.h"
+#include "model/engnum.h"
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/editing.h"
+#include "schematic/nodenum.h"
+#include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
 
 #include <cstdlib>
 
@@ -33,13 +39,8 @@ namespace {
 // Ticks since the driver's last pause.
 int pauseCounter;
 
-// Busy-waits until the millisecond count has moved on by ms since start.
-void WaitSince(DWORD start, DWORD ms)
-{
-    while (GetTickCount() - start < ms) {
-    }
-}
-
+// The undo state that commits what is pending (nothing to undo afterwards).
+constexpr int kCommitUndo = 18;
 // The Reset button stays pressed at least this long.
 constexpr DWORD kResetShownMs = 300;
 
@@ -53,7 +54,7 @@ void WriteRow(int row, int node, NodeState value)
 void PullResistor(const ObjListNode *d, int row)
 {
     int a = d->pins[1], b = d->pins[2];
-    int gnd = simShell.GroundNode(), vcc = simShell.SupplyNode();
+    int gnd = GndNode, vcc = VccNode;
     if (gnd > 0 && a == gnd)
         WriteRow(row, b, Low);
     else if (vcc > 0 && a == vcc)
@@ -166,6 +167,16 @@ void PresetDevice(const ObjListNode *d)
 
 void ShowToolButton(int command, BOOL checked) { simShell.CheckToolButton(command, checked); }
 
+// Draws the wires whose node changed in this tick in their state colours.
+void TraceWires()
+{
+    if (!IsMainWnd) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    DrawWireList(dc, 2);
+    ReleaseDC(MainWnd, dc);
+}
+
 } // namespace
 
 /* ---------------------------------------------------------------------------
@@ -175,13 +186,14 @@ void ShowToolButton(int command, BOOL checked) { simShell.CheckToolButton(comman
 int InitializeSimulation()
 {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ModelHooks.sheet.changeUndo();
+    ChangeUndo(kCommitUndo);
     SimCount = 0;
     SimInProgress = 1;
     ShowToolButton(cmdReset, TRUE);
     DWORD start = GetTickCount();
-    int nodes = simShell.NumberNodes();
-    if (ModelHooks.app.toolBar()) WaitSince(start, kResetShownMs);
+    int nodes = FillPinToNode();
+    DWORD spent = GetTickCount() - start;
+    if (ModelHooks.app.toolBar() && spent < kResetShownMs) Delay((int32_t)(kResetShownMs - spent));
     ShowToolButton(cmdReset, FALSE);
     ClearScopeHistories();
     for (int row = 1; row <= kRingRows; row++)
@@ -236,8 +248,8 @@ void DoSimulationTick()
         SetDeviceRows(DelayWord(d));
         SimulateObject(d);
     }
-    if (Trace) simShell.DrawChangedWires();
-    if (!ScopeProbePtr && simShell.ActiveTool() == toolProbe) ProbeNodeState();
+    if (Trace) TraceWires();
+    if (!ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
     if (Waves) DoWaveDisplay(Tick, WaveWindow);
     Tick = Tick >= 10 ? 1 : Tick + 1;
     ScopeStatesXInd = ScopeStatesXInd >= kScopeHistory - 1 ? 1 : ScopeStatesXInd + 1;
@@ -251,7 +263,7 @@ void DoSimulationTick()
     if (StepCount > 0) StepCount--;
     if (toggleNodeNum != 0) {
         ForceNodeState(toggleNodeNum, toggleState);
-        if (Trace) simShell.DrawNodeWires(toggleNodeNum);
+        if (Trace) DrawNodeWires(toggleNodeNum, 2);
         toggleNodeNum = 0;
     }
 }
@@ -261,7 +273,7 @@ void simCircuit()
     DoSimulationTick();
     if (simRunning || StepCount > 0) {
         if (++pauseCounter >= SimulationSpeed) {
-            if (SimulationSpeed < 10) WaitSince(GetTickCount(), 1);
+            if (SimulationSpeed < 10) Delay(1);
             pauseCounter = 0;
         }
     } else {
@@ -313,11 +325,15 @@ void SetSimVarsToStopped()
 namespace {
 
 HWND CurrentWaveWindow() { return WaveWindow; }
+BOOL SimRunningNow() { return simRunning; }
+int StepsLeft() { return StepCount; }
+void ProbeAtMouse(HWND, int x, int y) { ProbeNodeStateAt(POINT{x, y}); }
+BOOL PushButtonHeld() { return PushButtonPtr != nullptr; }
 BOOL MakeWaveWindow() { return WaveWindowMake(ModelHooks.app.instance()) != 0; }
 
 } // namespace
 
-void DigitalInstallModelHooks()
+void DigitalInstallHooks()
 {
     ModelDigitalHooks &h = ModelHooks.digital;
     h.buildScopeList = BuildScopeList;
@@ -328,4 +344,9 @@ void DigitalInstallModelHooks()
     h.setSimVarsToStopped = SetSimVarsToStopped;
     h.updateWaveWindow = UpdateWaveWindow;
     h.initializeSimulation = InitializeSimulation;
+    SheetDigitalHooks &s = SheetHooks.digital;
+    s.simRunning = SimRunningNow;
+    s.stepCount = StepsLeft;
+    s.probeNodeState = ProbeAtMouse;
+    s.pushButtonHeld = PushButtonHeld;
 }

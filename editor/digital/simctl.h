@@ -40,6 +40,7 @@ void SetSimVarsToStopped();
 // True when any scope record has a break mode.
 bool BreakPointIsSet();
 
-// Fills the data model's hooks that the simulator serves (scope list,
-// waveform window, stop and reset).
-void DigitalInstallModelHooks();
+// Fills the data model's and the sheet's hooks that the simulator serves
+// (scope list, waveform window, stop and reset; run state, probe, push
+// buttons); start-up calls it once.
+void DigitalInstallHooks();

@@ -8,11 +8,14 @@
 #include "digital/simshell.h"
 #include "model/hooks.h"
 #include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/nodenum.h"
+#include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
 #include "model/records.h"
 
-int16_t nodesSwitched;
 ObjListNode *PushButtonPtr;
-int16_t ClearPushButton;
 HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi;
 
 namespace {
@@ -60,7 +63,7 @@ int SeqNext(const ObjListNode *d, int address)
 
 void RedrawDevice(ObjListNode *d)
 {
-    if (d->level != -1) simShell.DrawDevice(d, 0);
+    if (d->level != -1 && IsMainWnd) DrawObj(nullptr, d->lib, d, d->x - XOffset, d->y - YOffset, 0);
 }
 
 // Moves a contact by itself: nets apart, the new position, nets joined again.
@@ -299,9 +302,14 @@ void AdjustNodeNumbersForSwitches()
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         SetFlag(&d->flags, ifRedraw);
     if (Trace) {
-        ForceNodeState(simShell.GroundNode(), Low);
-        ForceNodeState(simShell.SupplyNode(), High);
-        simShell.DrawAllWires();
+        ForceNodeState(GndNode, Low);
+        ForceNodeState(VccNode, High);
+        if (IsMainWnd) {
+            HDC dc;
+            GetaDC(MainWnd, &dc);
+            DrawAllWires(dc);
+            ReleaseDC(MainWnd, dc);
+        }
     }
 }
 
@@ -355,34 +363,39 @@ void ToggleNodeState()
     NodeStates[NewState][node] = value;
     toggleNodeNum = node;
     toggleState = value;
-    if (Trace) simShell.DrawNodeWires(node);
+    if (Trace) DrawNodeWires(node, 2);
     SetCursor(cursor);
 }
 
 int16_t ProbeNodeState()
 {
-    if (!ModelCircuitWindow() || fAnalogMode || !simShell.MouseInCircuitWindow()) return 2;
-    HCURSOR cursor = IDC_Probe;
-    simShell.SetMainCursor(cursor);
-    int16_t node = NodeUnderMouse();
-    if (node == 0 || node > kMaxNode) return 2;
+    POINT mouse;
+    if (!IsMainWnd || fAnalogMode || !simShell.MouseInCircuitWindow() ||
+        !simShell.MousePoint(&mouse))
+        return 2;
+    return ProbeNodeStateAt(mouse);
+}
+
+int16_t ProbeNodeStateAt(POINT view)
+{
+    if (!IsMainWnd || fAnalogMode) return 2;
+    hMainCursor = IDC_Probe;
+    int16_t node = simShell.NodeAtPoint(view);
+    if (node <= 0 || node > kMaxNode) return 2;
     int16_t result = 2;
     switch (NodeStates[OldState][node]) {
     case Low:
     case OffLow:
         result = 0;
-        cursor = IDC_ProbeLo;
+        hMainCursor = IDC_ProbeLo;
         break;
     case High:
     case OffHigh:
         result = 1;
-        cursor = IDC_ProbeHi;
+        hMainCursor = IDC_ProbeHi;
         break;
     default: break;
     }
-    if (cursor != IDC_Probe) {
-        simShell.SetMainCursor(cursor);
-        SetCursor(cursor);
-    }
+    if (hMainCursor != IDC_Probe) SetCursor(hMainCursor);
     return result;
 }

@@ -8,9 +8,7 @@
 
 struct ObjListNode;
 
-extern int16_t nodesSwitched;        // contacts joined nets: redraw every traced wire
 extern ObjListNode *PushButtonPtr;   // push button held down with the mouse; null when none
-extern int16_t ClearPushButton;      // the mouse button went up: release the push button
 extern HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi;  // probe cursors, loaded at start-up
 
 // The stimulus pass, once per tick before the models.
@@ -34,6 +32,8 @@ void ToggleNodeState();
 // The class of the node under the mouse (0 low, 1 high, 2 none or unknown),
 // with the probe cursor to match.
 int16_t ProbeNodeState();
+// The same for a view point of the circuit window.
+int16_t ProbeNodeStateAt(POINT view);
 // True when a contact device of this type and position joins its nets; c and
 // t receive the pins of the common and the joined contact.
 bool ContactClosed(const ObjListNode *device, int *c, int *t);

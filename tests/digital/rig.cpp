@@ -9,15 +9,19 @@
 #include "digital/stimulus.h"
 #include "model/hooks.h"
 #include "model/shared.h"
+#include "schematic/sheet.h"
 
 #include <plat.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 int16_t nextNode;
 const SimShell neutralShell = simShell;
+// The library records of the bare devices, freed when the test ends.
+std::vector<ObjLibNode *> bareLibs;
 
 void Append(ObjListNode *d)
 {
@@ -40,7 +44,8 @@ void DigitalTest::SetUp()
     ASSERT_TRUE(InitScopeList());
     DisposeOfScopeList();
     ModelResetHooks();
-    DigitalInstallModelHooks();
+    SheetResetHooks();
+    DigitalInstallHooks();
     simShell = neutralShell;
     InitNodeStateRing();
     nextNode = 2;
@@ -62,7 +67,11 @@ void DigitalTest::TearDown()
 {
     DisposeOfScopeList();
     FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+    for (ObjLibNode *lib : bareLibs)
+        std::free(lib);
+    bareLibs.clear();
     ModelResetHooks();
+    SheetResetHooks();
     simShell = neutralShell;
     plat_shutdown();
 }
@@ -71,8 +80,15 @@ int16_t NewNode() { return nextNode++; }
 
 ObjListNode *AddDevice(int16_t type, int pins, int delay)
 {
+    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+    lib->type = type;
+    for (int pin = 1; pin <= pins; pin++)
+        lib->pinTable[pin].direction = 'l';
+    lib->pinTable[pins + 1].direction = 'n';
+    bareLibs.push_back(lib);
     auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
     d->type = type;
+    d->lib = lib;
     d->delay = (int16_t)delay;
     for (int pin = 1; pin <= pins; pin++)
         d->pins[pin] = NewNode();

@@ -25,12 +25,14 @@ protected:
     void TearDown() override;
 };
 
-// A bare device at the end of the device list with pins 1..pins on fresh
-// nodes of their own.
+// A bare device at the end of the device list, its library record listing
+// pins 1..pins; until the next reset numbers the nodes, each pin is on a
+// fresh node of its own.
 ObjListNode *AddDevice(int16_t type, int pins, int delay = 0);
 // A fresh node number.
 int16_t NewNode();
-// A wire joining two device pins (their pin words take the wire's node).
+// A wire joining two device pins (the second pin takes the first one's node
+// at once; the reset's numbering gives the net its number).
 WireListNode *Join(ObjListNode *a, int pinA, ObjListNode *b, int pinB);
 // The value every device sees for a pin's node in the coming tick.
 NodeState Seen(const ObjListNode *d, int pin);

@@ -14,14 +14,24 @@ namespace {
 
 class ScopeTest : public DigitalTest {
 protected:
-    // A scope on a fresh node the test drives.
+    // A scope wired to the input of a buffer, whose pin the test drives (a
+    // probe's pin has a node only when wired).
     ObjListNode *AddScope(int16_t mode)
     {
-        ObjListNode *s = AddDevice(12, 1);
-        scopes.push_back(s);
+        ObjListNode *s = WiredScope();
         modes.push_back(mode);
         return s;
     }
+    ObjListNode *WiredScope()
+    {
+        ObjListNode *s = AddDevice(12, 1);
+        ObjListNode *buf = AddDevice(58, 2);
+        Join(buf, 1, s, 1);
+        scopes.push_back(buf);
+        return s;
+    }
+    // Drives the node of a scope's pin.
+    void Drive(size_t scope, NodeState v) { in.Set(scopes[scope], 1, v); }
     // Builds the list, gives the records their modes and starts a run.
     void StartRun()
     {
@@ -39,7 +49,7 @@ protected:
     {
         size_t i = 0;
         for (NodeState v : values)
-            in.Set(scopes[i++], 1, v);
+            Drive(i++, v);
         in.Tick();
         return !simRunning;
     }
@@ -112,7 +122,7 @@ TEST_F(ScopeTest, NoBreakModeNeverStops)
 
 TEST_F(ScopeTest, HistoryRingWrapsAtTwoHundredFiftyFive)
 {
-    ObjListNode *s = AddScope(bmNone);
+    AddScope(bmNone);
     levelBreak = FALSE;
     andBreak = FALSE;
     BuildScopeList();
@@ -120,13 +130,13 @@ TEST_F(ScopeTest, HistoryRingWrapsAtTwoHundredFiftyFive)
     Reset();
     for (int i = 1; i <= 254; i++)
         in.Tick();
-    in.Set(s, 1, H);
+    Drive(0, H);
     in.Tick();  // the 255th tick
     EXPECT_EQ(rec->history[255], H);
     EXPECT_EQ(ScopeStatesXInd, 1);
     rec->breakMode = bmLow;
     breakPointSet = TRUE;
-    in.Set(s, 1, L);
+    Drive(0, L);
     in.Tick();  // writes position 1 and compares with 255
     EXPECT_EQ(rec->history[1], L);
     EXPECT_TRUE(breakPointReached);
@@ -142,8 +152,8 @@ TEST_F(ScopeTest, ProbeScopeRecordsUnknownUnlessTheProbeToolIsActive)
     BuildScopeList();
     ASSERT_EQ(ScopeProbePtr, ScopeListHead->next);
     Reset();
-    in.Set(probe, 1, H);
-    in.Set(other, 1, H);
+    Drive(0, H);
+    Drive(1, H);
     in.Tick(3);
     EXPECT_EQ(ScopeProbePtr->history[2], U);
     EXPECT_EQ(ScopeListHead->next->next->history[2], H);
@@ -151,10 +161,10 @@ TEST_F(ScopeTest, ProbeScopeRecordsUnknownUnlessTheProbeToolIsActive)
 
 TEST_F(ScopeTest, RecordsOnlyForScopesThatAreSimulated)
 {
-    ObjListNode *top = AddScope(bmNone);
-    ObjListNode *inside = AddDevice(12, 1);
+    AddScope(bmNone);
+    ObjListNode *inside = WiredScope();
     inside->level = -1;
-    ObjListNode *insideOn = AddDevice(12, 1);
+    ObjListNode *insideOn = WiredScope();
     insideOn->level = -1;
     insideOn->pins[10] = 1;
     ObjListNode *deleted = AddDevice(12, 1);
@@ -162,9 +172,9 @@ TEST_F(ScopeTest, RecordsOnlyForScopesThatAreSimulated)
     BuildScopeList();
     EXPECT_EQ(ScopeRecordCount(), 2);
     Reset();
-    in.Set(top, 1, L);
-    in.Set(inside, 1, H);
-    in.Set(insideOn, 1, H);
+    Drive(0, L);
+    Drive(1, H);
+    Drive(2, H);
     in.Tick(2);
     EXPECT_EQ(ScopeListHead->next->history[1], L);
     EXPECT_EQ(ScopeListHead->next->next->history[1], H);  // the macro's probe with word 10

@@ -6,6 +6,7 @@
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/simshell.h"
+#include "model/devdata.h"
 #include "model/shared.h"
 
 #include <cstdlib>
@@ -49,23 +50,18 @@ TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
     static std::vector<std::pair<int, BOOL>> *record;
     record = &buttons;
     simShell.CheckToolButton = [](int command, BOOL on) { record->push_back({command, on}); };
-    static int numberings;
-    numberings = 0;
-    simShell.NumberNodes = [] { return (int16_t)++numberings; };
     RunClick();
     EXPECT_TRUE(simRunning);
-    EXPECT_EQ(numberings, 1);
     EXPECT_EQ(RunLoop(7), 7);
     RunClick();
     EXPECT_FALSE(simRunning);
     EXPECT_EQ(SimCount, 7);
     RunClick();  // a paused run goes on without a reset
-    EXPECT_EQ(numberings, 1);
+    EXPECT_EQ(SimCount, 7);
     SetSimVarsToStopped();
     EXPECT_EQ(SimInProgress, 0);
     EXPECT_EQ(StepCount, -1);
     RunClick();
-    EXPECT_EQ(numberings, 2);
     EXPECT_EQ(SimCount, 0);
     const std::vector<std::pair<int, BOOL>> want = {
         {cmdRun, TRUE}, {cmdReset, TRUE}, {cmdReset, FALSE}, {cmdRun, FALSE}, {cmdRun, TRUE},
@@ -96,6 +92,8 @@ TEST_F(SimCtlTest, ResetStartStates)
     pulser->pins[8] = 3;
     ObjListNode *supply = AddDevice(167, 1);
     ObjListNode *ground = AddDevice(168, 1);
+    Join(supply, 1, AddDevice(58, 2), 1);  // a supply pin has a node only when wired
+    Join(ground, 1, AddDevice(58, 2), 1);
     ObjListNode *elevator = AddDevice(186, 10, 4);
     elevator->pins[16] = 9;
     Reset();
@@ -115,48 +113,53 @@ TEST_F(SimCtlTest, ResetStartStates)
     EXPECT_EQ(pulser->pins[9], -1);
 }
 
+// A supply or ground device named as node numbering knows them.
+ObjListNode *AddPower(int16_t type, const char *name)
+{
+    ObjListNode *d = AddDevice(type, 1);
+    SaveDeviceData(d, nullptr, nullptr, nullptr, name, nullptr);
+    return d;
+}
+
 // A resistor: a device whose library record is of analog kind 1.
-ObjListNode *AddResistor(ObjLibNode *lib, int16_t a, int16_t b)
+ObjListNode *AddResistor()
 {
     ObjListNode *r = AddDevice(94, 2);
-    r->lib = lib;
-    r->pins[1] = a;
-    r->pins[2] = b;
+    r->lib->analogKind = 1;
     return r;
 }
 
 TEST_F(SimCtlTest, PullResistorsStartAndHoldUndrivenNodes)
 {
-    ObjLibNode resistorLib{};
-    resistorLib.analogKind = 1;
-    static int16_t gnd, vcc;
-    gnd = NewNode();
-    vcc = NewNode();
-    simShell.GroundNode = [] { return gnd; };
-    simShell.SupplyNode = [] { return vcc; };
-    int16_t pulledLow = NewNode(), pulledHigh = NewNode(), driven = NewNode();
-    AddResistor(&resistorLib, gnd, pulledLow);
-    AddResistor(&resistorLib, pulledHigh, vcc);
-    AddResistor(&resistorLib, driven, vcc);
+    ObjListNode *gnd = AddPower(168, "GND;");
+    ObjListNode *vcc = AddPower(167, "VCC;");
+    ObjListNode *down = AddResistor(), *up = AddResistor(), *load = AddResistor();
+    ObjListNode *lowSide = AddDevice(58, 2), *highSide = AddDevice(58, 2);
     ObjListNode *inv = AddDevice(13, 2);
-    inv->pins[2] = driven;
+    Join(gnd, 1, down, 1);
+    Join(down, 2, lowSide, 1);  // ground on pin 1 pulls pin 2 Low
+    Join(highSide, 1, up, 1);
+    Join(up, 2, vcc, 1);        // supply on pin 2 pulls pin 1 High
+    Join(inv, 2, load, 1);
+    Join(load, 2, vcc, 1);
     Reset();
-    EXPECT_EQ(NodeStates[OldState][pulledLow], L);
+    EXPECT_EQ(NodeStates[OldState][lowSide->pins[1]], L);
+    EXPECT_EQ(NodeStates[OldState][highSide->pins[1]], H);
     Inputs in;
     in.Set(inv, 1, H);
     in.Tick(20);
-    EXPECT_EQ(NodeStates[RingRow(NodeStatesInd - 1)][pulledLow], L);
-    EXPECT_EQ(NodeStates[RingRow(NodeStatesInd - 1)][pulledHigh], H);
-    EXPECT_EQ(NodeStates[RingRow(NodeStatesInd - 1)][driven], L);  // the driver wins
+    EXPECT_EQ(Seen(lowSide, 1), L);
+    EXPECT_EQ(Seen(highSide, 1), H);
+    EXPECT_EQ(Seen(inv, 2), L);  // the driver wins over the pull
 }
 
 TEST_F(SimCtlTest, SourceValueReachesModelsInTheSameTick)
 {
     ObjListNode *sw = AddDevice(5, 1);
     ObjListNode *inv = AddDevice(13, 2);
-    inv->pins[1] = sw->pins[1];
     ObjListNode *inv2 = AddDevice(13, 2, 2);  // delay word 2: three ticks later
-    inv2->pins[1] = sw->pins[1];
+    Join(sw, 1, inv, 1);
+    Join(sw, 1, inv2, 1);
     Reset();
     sw->pins[10] = 1;
     DoSimulationTick();
@@ -198,7 +201,7 @@ TEST_F(SimCtlTest, BreakpointInTheLastTickOfAStep)
 {
     ObjListNode *sw = AddDevice(5, 1);
     ObjListNode *scope = AddDevice(12, 1);
-    scope->pins[1] = sw->pins[1];
+    Join(sw, 1, scope, 1);
     BuildScopeList();
     ScopeListHead->next->breakMode = bmHigh;
     sw->pins[10] = 1;

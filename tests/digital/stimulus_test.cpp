@@ -6,7 +6,10 @@
 #include "digital/simctl.h"
 #include "digital/simshell.h"
 #include "digital/stimulus.h"
+#include "model/devdata.h"
 #include "model/hooks.h"
+#include "schematic/nodenum.h"
+#include "schematic/sheet.h"
 #include "model/shared.h"
 
 #include <plat.h>
@@ -209,8 +212,11 @@ TEST_F(StimulusTest, SwitchesInSeriesJoinInEitherListOrder)
         s.source->pins[10] = 1;
         s.first->pins[10] = 1;
         s.second->pins[10] = 1;
-        int16_t ownNode = s.observer->pins[1];
         Reset();
+        int16_t ownNode = 0;  // the observer's net as numbered, kept while joined
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+            if (w->endDev == s.observer) ownNode = w->savedNode;
+        ASSERT_NE(ownNode, 0);
         DoSimulationTick();
         EXPECT_EQ(s.observer->pins[1], s.source->pins[1]) << order;
         EXPECT_EQ(Seen(s.observer, 2), H) << order;
@@ -259,11 +265,15 @@ TEST_F(StimulusTest, ContactPositions)
 TEST_F(StimulusTest, JoiningMarksDevicesAndForcesSuppliesWhileTracing)
 {
     ObjListNode *gnd = AddDevice(168, 1);
+    SaveDeviceData(gnd, nullptr, nullptr, nullptr, "GND;", nullptr);
     ObjListNode *spst = AddDevice(165, 2);
-    static int16_t ground;
-    ground = gnd->pins[1];
-    simShell.GroundNode = [] { return ground; };
+    Join(gnd, 1, spst, 2);
+    Reset();
+    int16_t ground = gnd->pins[1];
+    ASSERT_EQ(ground, GndNode);
     Trace = TRUE;
+    for (int row = 0; row < kNodeRows; row++)
+        NodeStates[row][ground] = U;
     spst->pins[10] = 1;
     AdjustNodeNumbersForSwitches();
     EXPECT_TRUE(gnd->flags & ifRedraw);
@@ -316,15 +326,15 @@ TEST_F(StimulusTest, ProbeForcesANode)
 {
     ObjListNode *inv = AddDevice(13, 2);
     ObjListNode *buf = AddDevice(58, 2);
-    buf->pins[1] = inv->pins[2];
+    Join(inv, 2, buf, 1);
     static int16_t target;
-    target = inv->pins[1];  // an input nothing drives
     simShell.MousePoint = [](POINT *p) {
         *p = POINT{1, 1};
         return TRUE;
     };
     simShell.NodeAtPoint = [](POINT) { return target; };
     Reset();
+    target = inv->pins[1];  // an input nothing drives
     DoSimulationTick();
     ToggleNodeState();  // Unknown: forced High
     EXPECT_EQ(toggleNodeNum, target);
@@ -367,7 +377,6 @@ TEST_F(StimulusTest, ProbeReadsTheNodeUnderTheMouse)
 {
     ObjListNode *sw = AddDevice(5, 1);
     static int16_t target;
-    target = sw->pins[1];
     simShell.MousePoint = [](POINT *p) {
         *p = POINT{1, 1};
         return TRUE;
@@ -377,8 +386,10 @@ TEST_F(StimulusTest, ProbeReadsTheNodeUnderTheMouse)
     static HWND window;
     window = CreateWindow("STATIC", "circuit", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
                           nullptr, nullptr);
-    ModelHooks.sheet.circuitWindow = [] { return window; };
+    MainWnd = window;
+    IsMainWnd = 1;
     Reset();
+    target = sw->pins[1];
     EXPECT_EQ(ProbeNodeState(), 2);
     sw->pins[10] = 1;
     DoSimulationTick();
@@ -388,6 +399,8 @@ TEST_F(StimulusTest, ProbeReadsTheNodeUnderTheMouse)
     fAnalogMode = FALSE;
     target = 0;
     EXPECT_EQ(ProbeNodeState(), 2);
+    MainWnd = nullptr;
+    IsMainWnd = 0;
     DestroyWindow(window);
 }
 
