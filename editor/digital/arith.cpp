@@ -7,8 +7,14 @@ namespace {
 
 // The two four-bit operands of the adders and the comparator: A on pins 4..1,
 // B on pins 8..5 (bit 0 first).
-int OperandA(const ObjListNode *d) { return CurCode(d, {4, 3, 2, 1}); }
-int OperandB(const ObjListNode *d) { return CurCode(d, {8, 7, 6, 5}); }
+int OperandA(const ObjListNode *d)
+{
+    return CurCode(d, {4, 3, 2, 1});
+}
+int OperandB(const ObjListNode *d)
+{
+    return CurCode(d, {8, 7, 6, 5});
+}
 
 // Four-bit full adder: sum bit 0..3 on pins 13..10, carry out on pin 14.
 void Adder(ObjListNode *d)
@@ -20,13 +26,19 @@ void Adder(ObjListNode *d)
 
 } // namespace
 
-void SimLS83(ObjListNode *d) { Adder(d); }
-void SimLS283(ObjListNode *d) { Adder(d); }
+void SimLS83(ObjListNode *d)
+{
+    Adder(d);
+}
+void SimLS283(ObjListNode *d)
+{
+    Adder(d);
+}
 
 void SimLS85(ObjListNode *d)
 {
     int a = OperandA(d), b = OperandB(d);
-    bool lt = a < b, eq = false, gt = a > b;
+    bool lt = a<b, eq = false, gt = a> b;
     if (a == b) {
         bool inLt = Cur(d, 9), inEq = Cur(d, 10), inGt = Cur(d, 11);
         if (inEq)

@@ -7,8 +7,14 @@ namespace {
 
 // Counting up and down with a maximum: the maximum (or more) wraps to 0, 0
 // wraps to the maximum.
-int Up(int count, int maximum) { return count >= maximum ? 0 : count + 1; }
-int Down(int count, int maximum) { return count == 0 ? maximum : count - 1; }
+int Up(int count, int maximum)
+{
+    return count >= maximum ? 0 : count + 1;
+}
+int Down(int count, int maximum)
+{
+    return count == 0 ? maximum : count - 1;
+}
 
 /* ---------------------------------------------------------------------------
  * Synchronous counters with one clock: count in word 30
@@ -91,7 +97,10 @@ int DecadeUp(int count)
     }
 }
 
-int BinaryUp(int count) { return Up(count, 15); }
+int BinaryUp(int count)
+{
+    return Up(count, 15);
+}
 
 // The up/down counters with three-state outputs: SCLR 1, CEP 2, CET 3, clock
 // 4, U/D 5, LOAD 6, data A..D on 10..7, ACLR 11, OE 12, CCO 13, TC 14, Q3..Q0
@@ -122,7 +131,10 @@ void UpDownThreeState(ObjListNode *d, int maximum)
  * ------------------------------------------------------------------------- */
 
 // Writes a stage (one of the four held in q[] from pin first) flipped.
-void Flip(ObjListNode *d, int first, const NodeState *q, int pin) { Out(d, pin, Inv[q[pin - first]]); }
+void Flip(ObjListNode *d, int first, const NodeState *q, int pin)
+{
+    Out(d, pin, Inv[q[pin - first]]);
+}
 
 // The divide-by-twelve and binary ripple counters: R0 1, 2; CKA 3, CKB 4;
 // QD 5, QC 6, QB 7, QA 8.
@@ -177,10 +189,22 @@ void Decade(ObjListNode *d)
 
 } // namespace
 
-void SimLS161(ObjListNode *d) { Presettable(d, {8, 7, 15, false}); }
-void SimLS160(ObjListNode *d) { Presettable(d, {4, 8, 9, false}); }
-void SimLS162(ObjListNode *d) { Presettable(d, {4, 8, 9, true}); }
-void SimLS163(ObjListNode *d) { Presettable(d, {4, 8, 15, true}); }
+void SimLS161(ObjListNode *d)
+{
+    Presettable(d, {8, 7, 15, false});
+}
+void SimLS160(ObjListNode *d)
+{
+    Presettable(d, {4, 8, 9, false});
+}
+void SimLS162(ObjListNode *d)
+{
+    Presettable(d, {4, 8, 9, true});
+}
+void SimLS163(ObjListNode *d)
+{
+    Presettable(d, {4, 8, 15, true});
+}
 
 void SimCounter168(ObjListNode *d, int maximum)
 {
@@ -198,12 +222,30 @@ void SimCounter168(ObjListNode *d, int maximum)
     SetWord(d, 30, count);
 }
 
-void SimLS190(ObjListNode *d) { UpDownOneClock(d, 9); }
-void SimLS191(ObjListNode *d) { UpDownOneClock(d, 15); }
-void SimLS192(ObjListNode *d) { UpDownTwoClocks(d, 9, DecadeUp); }
-void SimLS193(ObjListNode *d) { UpDownTwoClocks(d, 15, BinaryUp); }
-void SimLS568(ObjListNode *d) { UpDownThreeState(d, 9); }
-void SimLS569(ObjListNode *d) { UpDownThreeState(d, 15); }
+void SimLS190(ObjListNode *d)
+{
+    UpDownOneClock(d, 9);
+}
+void SimLS191(ObjListNode *d)
+{
+    UpDownOneClock(d, 15);
+}
+void SimLS192(ObjListNode *d)
+{
+    UpDownTwoClocks(d, 9, DecadeUp);
+}
+void SimLS193(ObjListNode *d)
+{
+    UpDownTwoClocks(d, 15, BinaryUp);
+}
+void SimLS568(ObjListNode *d)
+{
+    UpDownThreeState(d, 9);
+}
+void SimLS569(ObjListNode *d)
+{
+    UpDownThreeState(d, 15);
+}
 
 void SimLS197(ObjListNode *d)
 {
@@ -219,11 +261,26 @@ void SimLS197(ObjListNode *d)
     SetWord(d, 50, count);
 }
 
-void SimLS90(ObjListNode *d) { Decade(d); }
-void SimLS290(ObjListNode *d) { Decade(d); }
-void SimLS92(ObjListNode *d) { RippleFour(d, true); }
-void SimLS93(ObjListNode *d) { RippleFour(d, false); }
-void SimLS293(ObjListNode *d) { RippleFour(d, false); }
+void SimLS90(ObjListNode *d)
+{
+    Decade(d);
+}
+void SimLS290(ObjListNode *d)
+{
+    Decade(d);
+}
+void SimLS92(ObjListNode *d)
+{
+    RippleFour(d, true);
+}
+void SimLS93(ObjListNode *d)
+{
+    RippleFour(d, false);
+}
+void SimLS293(ObjListNode *d)
+{
+    RippleFour(d, false);
+}
 
 /* ---------------------------------------------------------------------------
  * CMOS counters

@@ -49,4 +49,7 @@ void UpdateWaveWindow()
     if (WaveWindow) InvalidateRect(WaveWindow, nullptr, TRUE);
 }
 
-int16_t WaveWindowMake(HINSTANCE) { return 0; }
+int16_t WaveWindowMake(HINSTANCE)
+{
+    return 0;
+}

@@ -113,11 +113,26 @@ const JKBarPins kJK109[2] = {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}};
 
 } // namespace
 
-void SimLS112(ObjListNode *d) { DualJKFull(d, false); }
-void SimLS76(ObjListNode *d) { DualJKFull(d, true); }
-void SimLS73(ObjListNode *d) { DualJKHalf(d, false, Low); }
-void SimLS107(ObjListNode *d) { DualJKHalf(d, true, Low); }
-void SimLS113(ObjListNode *d) { DualJKHalf(d, false, High); }
+void SimLS112(ObjListNode *d)
+{
+    DualJKFull(d, false);
+}
+void SimLS76(ObjListNode *d)
+{
+    DualJKFull(d, true);
+}
+void SimLS73(ObjListNode *d)
+{
+    DualJKHalf(d, false, Low);
+}
+void SimLS107(ObjListNode *d)
+{
+    DualJKHalf(d, true, Low);
+}
+void SimLS113(ObjListNode *d)
+{
+    DualJKHalf(d, false, High);
+}
 
 void SimFlipFlop74(ObjListNode *d)
 {

@@ -80,22 +80,70 @@ void QuadTwo(ObjListNode *d, bool invert, Disabled off)
  * Gates
  * ------------------------------------------------------------------------- */
 
-void SimAnd(ObjListNode *d) { Gate(d, 2, gAnd); }
-void SimOr(ObjListNode *d) { Gate(d, 2, gOr); }
-void SimNand(ObjListNode *d) { Gate(d, 2, gNand); }
-void SimNor(ObjListNode *d) { Gate(d, 2, gNor); }
-void SimInverter(ObjListNode *d) { Gate(d, 1, gNand); }
-void SimNand10(ObjListNode *d) { Gate(d, 3, gNand); }
-void SimAnd11(ObjListNode *d) { Gate(d, 3, gAnd); }
-void SimXor(ObjListNode *d) { Gate(d, 2, gXor); }
-void SimNand20(ObjListNode *d) { Gate(d, 4, gNand); }
-void SimAnd21(ObjListNode *d) { Gate(d, 4, gAnd); }
-void SimBuffer(ObjListNode *d) { Gate(d, 1, gAnd); }
-void SimNor4(ObjListNode *d) { Gate(d, 4, gNor); }
-void SimOr4(ObjListNode *d) { Gate(d, 4, gOr); }
-void SimNor3(ObjListNode *d) { Gate(d, 3, gNor); }
-void SimOr3(ObjListNode *d) { Gate(d, 3, gOr); }
-void SimLS133(ObjListNode *d) { Gate(d, 13, gNand); }
+void SimAnd(ObjListNode *d)
+{
+    Gate(d, 2, gAnd);
+}
+void SimOr(ObjListNode *d)
+{
+    Gate(d, 2, gOr);
+}
+void SimNand(ObjListNode *d)
+{
+    Gate(d, 2, gNand);
+}
+void SimNor(ObjListNode *d)
+{
+    Gate(d, 2, gNor);
+}
+void SimInverter(ObjListNode *d)
+{
+    Gate(d, 1, gNand);
+}
+void SimNand10(ObjListNode *d)
+{
+    Gate(d, 3, gNand);
+}
+void SimAnd11(ObjListNode *d)
+{
+    Gate(d, 3, gAnd);
+}
+void SimXor(ObjListNode *d)
+{
+    Gate(d, 2, gXor);
+}
+void SimNand20(ObjListNode *d)
+{
+    Gate(d, 4, gNand);
+}
+void SimAnd21(ObjListNode *d)
+{
+    Gate(d, 4, gAnd);
+}
+void SimBuffer(ObjListNode *d)
+{
+    Gate(d, 1, gAnd);
+}
+void SimNor4(ObjListNode *d)
+{
+    Gate(d, 4, gNor);
+}
+void SimOr4(ObjListNode *d)
+{
+    Gate(d, 4, gOr);
+}
+void SimNor3(ObjListNode *d)
+{
+    Gate(d, 3, gNor);
+}
+void SimOr3(ObjListNode *d)
+{
+    Gate(d, 3, gOr);
+}
+void SimLS133(ObjListNode *d)
+{
+    Gate(d, 13, gNand);
+}
 
 /* ---------------------------------------------------------------------------
  * Decoders
@@ -112,7 +160,10 @@ void SimLS154(ObjListNode *d)
     Decode(d, 22, 16, CurCode(d, {6, 5, 4, 3}), !Cur(d, 1) && !Cur(d, 2));
 }
 
-void SimLS42(ObjListNode *d) { Decode(d, 14, 10, CurCode(d, {4, 3, 2, 1}), true); }
+void SimLS42(ObjListNode *d)
+{
+    Decode(d, 14, 10, CurCode(d, {4, 3, 2, 1}), true);
+}
 
 void SimLS139(ObjListNode *d)
 {
@@ -151,14 +202,38 @@ void SimLS251(ObjListNode *d)
     OutLevel(d, 13, !v);
 }
 
-void SimLS153(ObjListNode *d) { DualFour(d, false, dLow); }
-void SimLS253(ObjListNode *d) { DualFour(d, false, dFloat); }
-void SimLS352(ObjListNode *d) { DualFour(d, true, dHigh); }
-void SimLS353(ObjListNode *d) { DualFour(d, true, dFloat); }
-void SimLS157(ObjListNode *d) { QuadTwo(d, false, dLow); }
-void SimLS158(ObjListNode *d) { QuadTwo(d, true, dHigh); }
-void SimLS257(ObjListNode *d) { QuadTwo(d, false, dFloat); }
-void SimLS258(ObjListNode *d) { QuadTwo(d, true, dFloat); }
+void SimLS153(ObjListNode *d)
+{
+    DualFour(d, false, dLow);
+}
+void SimLS253(ObjListNode *d)
+{
+    DualFour(d, false, dFloat);
+}
+void SimLS352(ObjListNode *d)
+{
+    DualFour(d, true, dHigh);
+}
+void SimLS353(ObjListNode *d)
+{
+    DualFour(d, true, dFloat);
+}
+void SimLS157(ObjListNode *d)
+{
+    QuadTwo(d, false, dLow);
+}
+void SimLS158(ObjListNode *d)
+{
+    QuadTwo(d, true, dHigh);
+}
+void SimLS257(ObjListNode *d)
+{
+    QuadTwo(d, false, dFloat);
+}
+void SimLS258(ObjListNode *d)
+{
+    QuadTwo(d, true, dFloat);
+}
 
 void SimCD4512(ObjListNode *d)
 {

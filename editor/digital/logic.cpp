@@ -22,7 +22,10 @@ void Sound(ObjListNode *d)
 }
 
 // A named macro pin carries its node's value on to the next tick.
-void MacroPin(ObjListNode *d) { Out(d, 1, Raw(d, 1)); }
+void MacroPin(ObjListNode *d)
+{
+    Out(d, 1, Raw(d, 1));
+}
 
 // The window device's control input: a change of direction sets it moving.
 void WindowInput(ObjListNode *d)
@@ -42,11 +45,17 @@ void SimulateObject(ObjListNode *d)
     case 2: SimNand(d); break;
     case 3: SimNor(d); break;
     case 4: SimPulser(d); break;
-    case 6: if (!inside) SimLed(d); break;
-    case 7: if (!inside) SimSevenSeg(d); break;
+    case 6:
+        if (!inside) SimLed(d);
+        break;
+    case 7:
+        if (!inside) SimSevenSeg(d);
+        break;
     case 8: SimCounter168(d, 9); break;
     case 9: SimCounter168(d, 15); break;
-    case 12: if (!inside || d->pins[10] != 0) SimOScope(d); break;
+    case 12:
+        if (!inside || d->pins[10] != 0) SimOScope(d);
+        break;
     case 13: SimInverter(d); break;
     case 14: SimNand10(d); break;
     case 15: SimAnd11(d); break;
@@ -140,21 +149,33 @@ void SimulateObject(ObjListNode *d)
     case 161: SimLS568(d); break;
     case 162: SimLS569(d); break;
     case 170: SimDataSeq(d); break;
-    case 171: if (!inside) SimLed2(d); break;
+    case 171:
+        if (!inside) SimLed2(d);
+        break;
     case 172: SimAsciiDisp(d); break;
     case 173: SimOptoIsolator(d); break;
     case 174:
-    case 175: if (!inside) Sound(d); break;
+    case 175:
+        if (!inside) Sound(d);
+        break;
     case 176: SimSPDTRelay(d); break;
     case 177:
     case 178: MacroPin(d); break;
     case 179: WindowInput(d); break;
     case 180: SimRocket(d); break;
-    case 181: if (!inside) SimDisplay(d, 10, 12, -1); break;
+    case 181:
+        if (!inside) SimDisplay(d, 10, 12, -1);
+        break;
     case 182: SimCar(d); break;
-    case 183: if (!inside) SimDisplay(d, 10, 18, 0); break;
-    case 184: if (!inside) SimDisplay(d, 10, 18, 1); break;
-    case 185: if (!inside) SimStepper(d); break;
+    case 183:
+        if (!inside) SimDisplay(d, 10, 18, 0);
+        break;
+    case 184:
+        if (!inside) SimDisplay(d, 10, 18, 1);
+        break;
+    case 185:
+        if (!inside) SimStepper(d);
+        break;
     case 186: SimElevator(d); break;
     case 187: Sim7segDriver(d, 47); break;
     case 188: Sim7segDriver(d, 48); break;

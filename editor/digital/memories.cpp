@@ -12,15 +12,28 @@ enum : uint8_t { sa = 1, sb = 2, sc = 4, sd = 8, se = 16, sf = 32, sg = 64 };
 
 // Lit segments of codes 0..15 on the drivers without tails.
 const uint8_t kSegments[16] = {
-    sa | sb | sc | sd | se | sf, sb | sc,           sa | sb | sd | se | sg,
-    sa | sb | sc | sd | sg,      sb | sc | sf | sg, sa | sc | sd | sf | sg,
-    sc | sd | se | sf | sg,      sa | sb | sc,      sa | sb | sc | sd | se | sf | sg,
-    sa | sb | sc | sf | sg,      sd | se | sg,      sc | sd | sg,
-    sb | sf | sg,                sa | sd | sf | sg, sd | se | sf | sg,
+    sa | sb | sc | sd | se | sf,
+    sb | sc,
+    sa | sb | sd | se | sg,
+    sa | sb | sc | sd | sg,
+    sb | sc | sf | sg,
+    sa | sc | sd | sf | sg,
+    sc | sd | se | sf | sg,
+    sa | sb | sc,
+    sa | sb | sc | sd | se | sf | sg,
+    sa | sb | sc | sf | sg,
+    sd | se | sg,
+    sc | sd | sg,
+    sb | sf | sg,
+    sa | sd | sf | sg,
+    sd | se | sf | sg,
     0,
 };
 
-int SegmentPin(int segment) { return 13 - segment; }
+int SegmentPin(int segment)
+{
+    return 13 - segment;
+}
 
 } // namespace
 

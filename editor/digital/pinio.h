@@ -14,19 +14,37 @@ inline NodeState PinValue(int row, const ObjListNode *d, int pin)
 }
 
 // Raw value: the pin's node as it stands in this tick.
-inline NodeState Raw(const ObjListNode *d, int pin) { return PinValue(OldState, d, pin); }
+inline NodeState Raw(const ObjListNode *d, int pin)
+{
+    return PinValue(OldState, d, pin);
+}
 
 // Current value: false only for Low; Unknown and the Off states read High.
-inline bool Cur(const ObjListNode *d, int pin) { return Raw(d, pin) != Low; }
+inline bool Cur(const ObjListNode *d, int pin)
+{
+    return Raw(d, pin) != Low;
+}
 
 // Current value one tick earlier.
-inline bool PrevCur(const ObjListNode *d, int pin) { return PinValue(PrevOldState, d, pin) != Low; }
+inline bool PrevCur(const ObjListNode *d, int pin)
+{
+    return PinValue(PrevOldState, d, pin) != Low;
+}
 
 // Sampled value tests: exactly Low or exactly High one tick before this one.
-inline bool SampledLow(const ObjListNode *d, int pin) { return GetWithSetup(d, pin) == Low; }
-inline bool SampledHigh(const ObjListNode *d, int pin) { return GetWithSetup(d, pin) == High; }
+inline bool SampledLow(const ObjListNode *d, int pin)
+{
+    return GetWithSetup(d, pin) == Low;
+}
+inline bool SampledHigh(const ObjListNode *d, int pin)
+{
+    return GetWithSetup(d, pin) == High;
+}
 
-inline NodeState Level(bool high) { return high ? High : Low; }
+inline NodeState Level(bool high)
+{
+    return high ? High : Low;
+}
 
 // Writes one output into the row this device writes.
 inline void Out(const ObjListNode *d, int pin, NodeState value)
@@ -35,10 +53,16 @@ inline void Out(const ObjListNode *d, int pin, NodeState value)
     if (node != 0) NodeStates[NewState][node] = value;
 }
 
-inline void OutLevel(const ObjListNode *d, int pin, bool high) { Out(d, pin, Level(high)); }
+inline void OutLevel(const ObjListNode *d, int pin, bool high)
+{
+    Out(d, pin, Level(high));
+}
 
 // Plain hold: what this device wrote to the pin in the previous tick.
-inline NodeState Held(const ObjListNode *d, int pin) { return PinValue(PrevNewState, d, pin); }
+inline NodeState Held(const ObjListNode *d, int pin)
+{
+    return PinValue(PrevNewState, d, pin);
+}
 
 // Hold with Low start: Low while the row about to be written still holds
 // Unknown for the pin, else the previous output.
@@ -66,7 +90,10 @@ inline int Word(const ObjListNode *d, int word, int lo, int hi)
     return v < lo || v > hi ? 0 : v;
 }
 
-inline void SetWord(ObjListNode *d, int word, int value) { d->pins[word] = (int16_t)value; }
+inline void SetWord(ObjListNode *d, int word, int value)
+{
+    d->pins[word] = (int16_t)value;
+}
 
 // A stored NodeState in a state word; anything outside 0..4 reads Low.
 inline NodeState StateWord(const ObjListNode *d, int word)

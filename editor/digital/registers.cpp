@@ -57,11 +57,26 @@ void Addressable(ObjListNode *d, int top, int count, int address, int dataPin)
 
 } // namespace
 
-void SimLS174(ObjListNode *d) { DRegister(d, {1, 8, 0, 2, 9, 1, 6, true}); }
-void SimLS273(ObjListNode *d) { DRegister(d, {2, 1, 0, 3, 11, 1, 8, true}); }
-void SimLS377(ObjListNode *d) { DRegister(d, {2, 0, 1, 3, 11, 1, 8, true}); }
-void SimLS378(ObjListNode *d) { DRegister(d, {1, 0, 8, 2, 9, 1, 6, true}); }
-void SimQuadFlop(ObjListNode *d) { DRegister(d, {9, 0, 0, 1, 5, 1, 4, false}); }
+void SimLS174(ObjListNode *d)
+{
+    DRegister(d, {1, 8, 0, 2, 9, 1, 6, true});
+}
+void SimLS273(ObjListNode *d)
+{
+    DRegister(d, {2, 1, 0, 3, 11, 1, 8, true});
+}
+void SimLS377(ObjListNode *d)
+{
+    DRegister(d, {2, 0, 1, 3, 11, 1, 8, true});
+}
+void SimLS378(ObjListNode *d)
+{
+    DRegister(d, {1, 0, 8, 2, 9, 1, 6, true});
+}
+void SimQuadFlop(ObjListNode *d)
+{
+    DRegister(d, {9, 0, 0, 1, 5, 1, 4, false});
+}
 
 void SimLS175(ObjListNode *d)
 {
@@ -70,10 +85,19 @@ void SimLS175(ObjListNode *d)
         Out(d, q + 1, Inv[PinValue(NewState, d, q)]);
 }
 
-void SimLS75(ObjListNode *d) { Bistable(d); }
-void SimLS375(ObjListNode *d) { Bistable(d); }
+void SimLS75(ObjListNode *d)
+{
+    Bistable(d);
+}
+void SimLS375(ObjListNode *d)
+{
+    Bistable(d);
+}
 
-void SimLS259(ObjListNode *d) { Addressable(d, 14, 8, SampledCode(d, {3, 4, 5}), 6); }
+void SimLS259(ObjListNode *d)
+{
+    Addressable(d, 14, 8, SampledCode(d, {3, 4, 5}), 6);
+}
 
 void SimLS256(ObjListNode *d)
 {

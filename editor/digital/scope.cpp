@@ -22,7 +22,10 @@ int16_t ScopeStatesXInd = 1;
 
 namespace {
 
-void *ZeroAlloc(size_t size) { return std::calloc(1, size); }
+void *ZeroAlloc(size_t size)
+{
+    return std::calloc(1, size);
+}
 
 // Command of the Scope Probe menu item.
 constexpr int kScopeProbeCommand = 4058;
@@ -35,7 +38,10 @@ void CheckScopeProbeItem()
 }
 
 // The previous history position: 0 stands for 255.
-int PreviousPosition(int position) { return position <= 1 ? kScopeHistory - 1 : position - 1; }
+int PreviousPosition(int position)
+{
+    return position <= 1 ? kScopeHistory - 1 : position - 1;
+}
 
 // Whether a sample meets a record's break condition; with AND combination an
 // edge is a change between exactly High and exactly Low, with OR any arrival

@@ -14,19 +14,19 @@ constexpr int kScopeHistory = 256;
 
 // One scope record; entries 1..255 of the history form a ring.
 struct ScopeListNode {
-    RECT labelBox;                   // where the waveform window drew the name
+    RECT labelBox; // where the waveform window drew the name
     NodeState history[kScopeHistory];
-    int16_t breakMode;               // 0 none, 1 break on Low, 2 break on High
+    int16_t breakMode; // 0 none, 1 break on Low, 2 break on High
     ScopeListNode *next;
 };
 
 // Break modes.
 enum : int16_t { bmNone = 0, bmLow = 1, bmHigh = 2 };
 
-extern ScopeListNode *ScopeListHead;  // sentinel of the circular list
-extern ScopeListNode *ScopeListYPtr;  // record of the next scope device this tick
-extern ScopeListNode *ScopeProbePtr;  // record of the Scope Probe tool; null when off
-extern int16_t ScopeStatesXInd;       // history position of this tick, 1..255
+extern ScopeListNode *ScopeListHead; // sentinel of the circular list
+extern ScopeListNode *ScopeListYPtr; // record of the next scope device this tick
+extern ScopeListNode *ScopeProbePtr; // record of the Scope Probe tool; null when off
+extern int16_t ScopeStatesXInd;      // history position of this tick, 1..255
 
 // Allocator of the scope records (zero-filled); tests put in one that fails.
 extern void *(*ScopeRecordAlloc)(size_t size);

@@ -53,7 +53,10 @@ void ParallelAccess(ObjListNode *d, int qa, int stages, int dataA, int shiftLoad
 
 // A stage of the universal register taken from a sampled output: High unless
 // it was Low.
-NodeState NotLow(const ObjListNode *d, int pin) { return Level(!SampledLow(d, pin)); }
+NodeState NotLow(const ObjListNode *d, int pin)
+{
+    return Level(!SampledLow(d, pin));
+}
 
 } // namespace
 

@@ -65,7 +65,10 @@ void PullResistor(const ObjListNode *d, int row)
         WriteRow(row, a, High);
 }
 
-bool IsResistor(const ObjListNode *d) { return d->lib && d->lib->analogKind == 1; }
+bool IsResistor(const ObjListNode *d)
+{
+    return d->lib && d->lib->analogKind == 1;
+}
 
 // Writes values into pins of a device in a row.
 void PinsTo(const ObjListNode *d, int row, int first, std::initializer_list<NodeState> values)
@@ -113,7 +116,10 @@ void StartDevice(ObjListNode *d)
 }
 
 // The row of the ring position NodeStatesInd + offset.
-int RowAhead(int offset) { return RingRow(NodeStatesInd + offset); }
+int RowAhead(int offset)
+{
+    return RingRow(NodeStatesInd + offset);
+}
 
 // Three-state, open-collector and bidirectional outputs float at Unknown
 // unless a model drives them in this tick: the pins preset per type.
@@ -125,17 +131,33 @@ int FloatingPins(int type, Preset out[2])
 {
     switch (type) {
     case 48: out[0] = {5, 8}; return 1;
-    case 62: case 63: case 65: case 66: case 143: out[0] = {9, 16}; return 1;
+    case 62:
+    case 63:
+    case 65:
+    case 66:
+    case 143: out[0] = {9, 16}; return 1;
     case 64: out[0] = {1, 16}; return 1;
     case 79: out[0] = {11, 18}; return 1;
     case 80: out[0] = {7, 14}; return 1;
-    case 115: case 116: out[0] = {9, 12}; return 1;
-    case 129: case 147: case 148: out[0] = {11, 14}; return 1;
-    case 141: case 142: out[0] = {2, 5}; out[1] = {7, 10}; return 2;
-    case 144: case 145: case 157: out[0] = {13, 14}; return 1;
-    case 161: case 162: out[0] = {15, 18}; return 1;
+    case 115:
+    case 116: out[0] = {9, 12}; return 1;
+    case 129:
+    case 147:
+    case 148: out[0] = {11, 14}; return 1;
+    case 141:
+    case 142:
+        out[0] = {2, 5};
+        out[1] = {7, 10};
+        return 2;
+    case 144:
+    case 145:
+    case 157: out[0] = {13, 14}; return 1;
+    case 161:
+    case 162: out[0] = {15, 18}; return 1;
     case 173: out[0] = {3, 3}; return 1;
-    case 187: case 189: case 190: out[0] = {7, 13}; return 1;
+    case 187:
+    case 189:
+    case 190: out[0] = {7, 13}; return 1;
     default: return 0;
     }
 }
@@ -145,10 +167,15 @@ int FloatingPins(int type, Preset out[2])
 int ContactPins(int type)
 {
     switch (type) {
-    case 164: case 176: case 179: return 3;
-    case 165: case 191: case 192: return 2;
+    case 164:
+    case 176:
+    case 179: return 3;
+    case 165:
+    case 191:
+    case 192: return 2;
     case 193: return 9;
-    case 177: case 178: return 1;
+    case 177:
+    case 178: return 1;
     default: return 0;
     }
 }
@@ -165,7 +192,10 @@ void PresetDevice(const ObjListNode *d)
     if (d->type == 177 || d->type == 178) SetNewStates(d, 1, 1, Unknown);
 }
 
-void ShowToolButton(int command, BOOL checked) { simShell.CheckToolButton(command, checked); }
+void ShowToolButton(int command, BOOL checked)
+{
+    simShell.CheckToolButton(command, checked);
+}
 
 // Draws the wires whose node changed in this tick in their state colours.
 void TraceWires()
@@ -324,12 +354,30 @@ void SetSimVarsToStopped()
 
 namespace {
 
-HWND CurrentWaveWindow() { return WaveWindow; }
-BOOL SimRunningNow() { return simRunning; }
-int StepsLeft() { return StepCount; }
-void ProbeAtMouse(HWND, int x, int y) { ProbeNodeStateAt(POINT{x, y}); }
-BOOL PushButtonHeld() { return PushButtonPtr != nullptr; }
-BOOL MakeWaveWindow() { return WaveWindowMake(ModelHooks.app.instance()) != 0; }
+HWND CurrentWaveWindow()
+{
+    return WaveWindow;
+}
+BOOL SimRunningNow()
+{
+    return simRunning;
+}
+int StepsLeft()
+{
+    return StepCount;
+}
+void ProbeAtMouse(HWND, int x, int y)
+{
+    ProbeNodeStateAt(POINT{x, y});
+}
+BOOL PushButtonHeld()
+{
+    return PushButtonPtr != nullptr;
+}
+BOOL MakeWaveWindow()
+{
+    return WaveWindowMake(ModelHooks.app.instance()) != 0;
+}
 
 } // namespace
 

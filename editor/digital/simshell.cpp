@@ -4,10 +4,22 @@
 
 namespace {
 
-BOOL NoPoint(POINT *) { return FALSE; }
-BOOL NoWindow() { return FALSE; }
-int16_t NoNodeAt(POINT) { return 0; }
-BOOL NoClickArea(ObjListNode *, POINT) { return FALSE; }
+BOOL NoPoint(POINT *)
+{
+    return FALSE;
+}
+BOOL NoWindow()
+{
+    return FALSE;
+}
+int16_t NoNodeAt(POINT)
+{
+    return 0;
+}
+BOOL NoClickArea(ObjListNode *, POINT)
+{
+    return FALSE;
+}
 void Nothing() {}
 void NoToolButton(int, BOOL) {}
 

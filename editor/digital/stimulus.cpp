@@ -24,7 +24,10 @@ namespace {
 // outside them (a circuit file can hold anything) reads as 0.
 constexpr int kLastSeqAddress = 1024;
 
-int SeqWord(const ObjListNode *d, int word) { return Word(d, word, 0, kLastSeqAddress); }
+int SeqWord(const ObjListNode *d, int word)
+{
+    return Word(d, word, 0, kLastSeqAddress);
+}
 
 // Writes a source's output into the row the stimulus pass set as OldState.
 void Drive(const ObjListNode *d, int pin, NodeState value)
@@ -124,7 +127,8 @@ void Source(ObjListNode *d)
 // The wire's end pins on devices take a node.
 void RenumberWireEnds(WireListNode *w, int16_t node)
 {
-    if (w->startDev && w->startPin >= 1 && w->startPin < kPins) w->startDev->pins[w->startPin] = node;
+    if (w->startDev && w->startPin >= 1 && w->startPin < kPins)
+        w->startDev->pins[w->startPin] = node;
     if (w->endDev && w->endPin >= 1 && w->endPin < kPins) w->endDev->pins[w->endPin] = node;
 }
 

@@ -8,8 +8,8 @@
 
 struct ObjListNode;
 
-extern ObjListNode *PushButtonPtr;   // push button held down with the mouse; null when none
-extern HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi;  // probe cursors, loaded at start-up
+extern ObjListNode *PushButtonPtr; // push button held down with the mouse; null when none
+extern HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi; // probe cursors, loaded at start-up
 
 // The stimulus pass, once per tick before the models.
 void UpdateStimulus();

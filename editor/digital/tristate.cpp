@@ -16,8 +16,14 @@ void Group(ObjListNode *d, bool enabled, int from, int step, int to, int count,
         Out(d, to + i, table[Raw(d, from + i * step)]);
 }
 
-bool RawLow(const ObjListNode *d, int pin) { return Raw(d, pin) == Low; }
-bool RawHigh(const ObjListNode *d, int pin) { return Raw(d, pin) == High; }
+bool RawLow(const ObjListNode *d, int pin)
+{
+    return Raw(d, pin) == Low;
+}
+bool RawHigh(const ObjListNode *d, int pin)
+{
+    return Raw(d, pin) == High;
+}
 
 // The raw identity, passing the Off states on unchanged.
 const NodeState kPass[5] = {Low, High, Unknown, OffLow, OffHigh};
@@ -79,7 +85,10 @@ void SimLS244(ObjListNode *d)
     Group(d, RawLow(d, 18), 5, 1, 13, 4, kPass);
 }
 
-void SimQuad3State(ObjListNode *d) { Group(d, RawLow(d, 9), 1, 1, 5, 4, kPass); }
+void SimQuad3State(ObjListNode *d)
+{
+    Group(d, RawLow(d, 9), 1, 1, 5, 4, kPass);
+}
 
 void SimLS125(ObjListNode *d)
 {
@@ -102,9 +111,21 @@ void Sim245(ObjListNode *d)
         Group(d, true, 9, 1, 1, 8, NoInv);
 }
 
-void SimLS242(ObjListNode *d) { Transceiver(d, Inv, Low); }
-void SimLS243(ObjListNode *d) { Transceiver(d, kPass, High); }
+void SimLS242(ObjListNode *d)
+{
+    Transceiver(d, Inv, Low);
+}
+void SimLS243(ObjListNode *d)
+{
+    Transceiver(d, kPass, High);
+}
 
-void Sim374(ObjListNode *d) { RegisteredOctal(d, SetClocked(d, 18), false); }
+void Sim374(ObjListNode *d)
+{
+    RegisteredOctal(d, SetClocked(d, 18), false);
+}
 
-void Sim373(ObjListNode *d) { RegisteredOctal(d, SetHLClocked(d, 18), Cur(d, 18)); }
+void Sim373(ObjListNode *d)
+{
+    RegisteredOctal(d, SetHLClocked(d, 18), Cur(d, 18));
+}

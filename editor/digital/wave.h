@@ -4,7 +4,7 @@
 
 #include "model/winapi.h"
 
-extern HWND WaveWindow;  // the waveform window; null while it is closed
+extern HWND WaveWindow; // the waveform window; null while it is closed
 
 // Draws the newest samples of every trace; called once per tick while the
 // window is open, with the tick's Tick.

@@ -37,14 +37,14 @@ TEST_F(ArithTest, AluFollowsItsFunctionTable)
     // Rows S = 0..15 of the table: logic (M High) and arithmetic (M Low, no
     // carry in); results modulo 16.
     const F logic[16] = {
-        [](int a, int) { return ~a; },        [](int a, int b) { return ~(a | b); },
-        [](int a, int b) { return ~a & b; },  [](int, int) { return 0; },
+        [](int a, int) { return ~a; },         [](int a, int b) { return ~(a | b); },
+        [](int a, int b) { return ~a & b; },   [](int, int) { return 0; },
         [](int a, int b) { return ~(a & b); }, [](int, int b) { return ~b; },
-        [](int a, int b) { return a ^ b; },   [](int a, int b) { return a & ~b; },
-        [](int a, int b) { return ~a | b; },  [](int a, int b) { return ~(a ^ b); },
-        [](int, int b) { return b; },         [](int a, int b) { return a & b; },
-        [](int, int) { return 15; },          [](int a, int b) { return a | ~b; },
-        [](int a, int b) { return a | b; },   [](int a, int) { return a; },
+        [](int a, int b) { return a ^ b; },    [](int a, int b) { return a & ~b; },
+        [](int a, int b) { return ~a | b; },   [](int a, int b) { return ~(a ^ b); },
+        [](int, int b) { return b; },          [](int a, int b) { return a & b; },
+        [](int, int) { return 15; },           [](int a, int b) { return a | ~b; },
+        [](int a, int b) { return a | b; },    [](int a, int) { return a; },
     };
     const F arith[16] = {
         [](int a, int) { return a; },
@@ -86,14 +86,14 @@ TEST_F(ArithTest, AluCarryAndEqualityOutputs)
 {
     Chip alu(132, 22);
     Reset();
-    SetAlu(alu, {9, false, true, 9, 8});  // A plus B = 17
+    SetAlu(alu, {9, false, true, 9, 8}); // A plus B = 17
     alu.Tick();
     EXPECT_EQ(alu.Number(22, 19), 1);
-    EXPECT_EQ(alu.Q(15), L);  // carry out
+    EXPECT_EQ(alu.Q(15), L); // carry out
     SetAlu(alu, {9, false, false, 9, 8});
     alu.Tick();
     EXPECT_EQ(alu.Number(22, 19), 2);
-    SetAlu(alu, {9, false, true, 3, 4});  // 7: no carry
+    SetAlu(alu, {9, false, true, 3, 4}); // 7: no carry
     alu.Tick();
     EXPECT_EQ(alu.Q(15), H);
     // Logic mode ignores the carry; A=B is High exactly when F is 15.
@@ -117,8 +117,10 @@ TEST_F(ArithTest, AddersCarryThroughAllFourBits)
         int sum;
         bool cout;
     };
-    const Case cases[] = {{15, 15, true, 15, true}, {0, 0, false, 0, false},
-                          {9, 6, false, 15, false}, {9, 7, false, 0, true},
+    const Case cases[] = {{15, 15, true, 15, true},
+                          {0, 0, false, 0, false},
+                          {9, 6, false, 15, false},
+                          {9, 7, false, 0, true},
                           {1, 2, true, 4, false}};
     for (int16_t type : {105, 152}) {
         Chip add(type, 14);
@@ -138,14 +140,14 @@ TEST_F(ArithTest, ComparatorAndItsCascadeInputs)
 {
     struct Case {
         int a, b;
-        NodeState lt, eq, gt;  // cascade inputs
+        NodeState lt, eq, gt; // cascade inputs
         NodeState outLt, outEq, outGt;
     };
     const Case cases[] = {
-        {3, 9, L, H, L, H, L, L},   {9, 3, L, H, L, L, L, H},
-        {5, 5, H, H, H, L, H, L},   // the A=B input is tested first
-        {5, 5, H, L, L, H, L, L},   {5, 5, L, L, H, L, L, H},
-        {5, 5, L, L, L, H, L, H},   {5, 5, H, L, H, L, L, L},
+        {3, 9, L, H, L, H, L, L}, {9, 3, L, H, L, L, L, H},
+        {5, 5, H, H, H, L, H, L}, // the A=B input is tested first
+        {5, 5, H, L, L, H, L, L}, {5, 5, L, L, H, L, L, H},
+        {5, 5, L, L, L, H, L, H}, {5, 5, H, L, H, L, L, L},
     };
     Chip cmp(106, 14);
     Reset();
@@ -174,7 +176,7 @@ TEST_F(ArithTest, LookAheadCarry)
     la.Set({{8, L}});
     la.Tick();
     EXPECT_EQ(la.Q(14), H);
-    EXPECT_EQ(la.Q(13), L);  // needs P1 Low as well
+    EXPECT_EQ(la.Q(13), L); // needs P1 Low as well
     la.Set({{5, L}, {3, L}});
     la.Tick();
     EXPECT_EQ(la.Q(13), H);
@@ -187,7 +189,7 @@ TEST_F(ArithTest, ParityCountsUnconnectedInputsAsHigh)
     Chip parity(151, 11);
     Reset();
     parity.Tick();
-    EXPECT_EQ(parity.Q(10), L);  // nine High inputs: odd
+    EXPECT_EQ(parity.Q(10), L); // nine High inputs: odd
     EXPECT_EQ(parity.Q(11), H);
     parity.Set({{4, L}});
     parity.Tick();

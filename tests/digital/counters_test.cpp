@@ -12,7 +12,7 @@ class CounterTest : public DigitalTest {};
 // The '160..'163 and '161 pin sets: data A..D and LOAD differ.
 struct Presettable {
     int16_t type;
-    int load, a;  // LOAD pin, data A pin (B, C, D follow downwards)
+    int load, a; // LOAD pin, data A pin (B, C, D follow downwards)
 };
 
 void PutData(Chip &c, int a, int value)
@@ -23,7 +23,7 @@ void PutData(Chip &c, int a, int value)
 
 TEST_F(CounterTest, SynchronousCountersLoadCountAndCarry)
 {
-    Chip c(96, 14);  // '161
+    Chip c(96, 14); // '161
     Reset();
     c.Set({{1, H}, {2, H}, {8, H}, {9, H}});
     PutData(c, 7, 13);
@@ -34,11 +34,11 @@ TEST_F(CounterTest, SynchronousCountersLoadCountAndCarry)
     c.Rise(3);
     c.Rise(3);
     EXPECT_EQ(c.Number(14, 11), 15);
-    EXPECT_EQ(c.Q(10), H);  // RCO at 15 with ENT High
+    EXPECT_EQ(c.Q(10), H); // RCO at 15 with ENT High
     c.Rise(3);
     EXPECT_EQ(c.Number(14, 11), 0);
     EXPECT_EQ(c.Q(10), L);
-    c.Set({{1, L}});  // ENP Low: no count
+    c.Set({{1, L}}); // ENP Low: no count
     c.Rise(3);
     EXPECT_EQ(c.Number(14, 11), 0);
     // CLEAR Low wins over a pending load, without a clock.
@@ -71,7 +71,7 @@ TEST_F(CounterTest, DecadeCountersLeaveInvalidCountsToZero)
 
 TEST_F(CounterTest, SynchronousClearActsOnlyOnTheEdge)
 {
-    Chip c(126, 14);  // '163
+    Chip c(126, 14); // '163
     c.d->pins[30] = 6;
     Reset();
     c.Set({{1, L}, {2, L}, {4, H}, {9, L}});
@@ -96,13 +96,13 @@ TEST_F(CounterTest, UpDownCounterWithEnables)
         EXPECT_EQ(seen[max - 1], max);
         EXPECT_EQ(c.Q(10), H);
         EXPECT_EQ(seen[max], 0);
-        c.Set({{9, L}});  // down from 1: 0, then the maximum
+        c.Set({{9, L}}); // down from 1: 0, then the maximum
         c.Rise(3);
         EXPECT_EQ(c.Number(14, 11), 0);
-        EXPECT_EQ(c.Q(10), L);  // RCO Low at 0 counting down with ENT Low
+        EXPECT_EQ(c.Q(10), L); // RCO Low at 0 counting down with ENT Low
         c.Rise(3);
         EXPECT_EQ(c.Number(14, 11), max);
-        c.Set({{9, U}});  // U/D neither: nothing changes
+        c.Set({{9, U}}); // U/D neither: nothing changes
         c.Rise(3);
         EXPECT_EQ(c.Number(14, 11), max);
     }
@@ -110,7 +110,7 @@ TEST_F(CounterTest, UpDownCounterWithEnables)
 
 TEST_F(CounterTest, DecadeUpDownCounterWithTwoClocks)
 {
-    Chip c(136, 14);  // '192
+    Chip c(136, 14); // '192
     c.d->pins[50] = 10;
     Reset();
     c.Set({{2, H}, {3, H}, {4, L}});
@@ -124,21 +124,21 @@ TEST_F(CounterTest, DecadeUpDownCounterWithTwoClocks)
     EXPECT_EQ(c.Number(14, 11), 9);
     c.Set({{1, L}});
     c.Tick();
-    EXPECT_EQ(c.Q(9), L);  // CARRY at 9 while UP is Low
+    EXPECT_EQ(c.Q(9), L); // CARRY at 9 while UP is Low
     c.Set({{1, H}});
     c.Tick();
     EXPECT_EQ(c.Q(9), H);
-    c.Set({{4, U}});  // an Unknown CLEAR clears
+    c.Set({{4, U}}); // an Unknown CLEAR clears
     c.Tick();
     EXPECT_EQ(c.Number(14, 11), 0);
     c.Set({{4, L}, {2, L}});
     c.Tick();
-    EXPECT_EQ(c.Q(10), L);  // BORROW at 0 while DOWN is Low
+    EXPECT_EQ(c.Q(10), L); // BORROW at 0 while DOWN is Low
 }
 
 TEST_F(CounterTest, BinaryUpDownCarryFollowsTheUpClock)
 {
-    Chip c(137, 14);  // '193
+    Chip c(137, 14); // '193
     c.d->pins[50] = 15;
     Reset();
     c.Set({{1, H}, {2, H}, {3, H}, {4, L}});
@@ -146,7 +146,7 @@ TEST_F(CounterTest, BinaryUpDownCarryFollowsTheUpClock)
     EXPECT_EQ(c.Q(9), H);
     c.Set({{1, L}});
     c.Tick();
-    EXPECT_EQ(c.Q(9), L);  // CARRY at 15 while UP is Low
+    EXPECT_EQ(c.Q(9), L); // CARRY at 15 while UP is Low
     EXPECT_EQ(c.Number(14, 11), 15);
     // LOAD Low loads without a clock.
     PutData(c, 8, 5);
@@ -157,14 +157,14 @@ TEST_F(CounterTest, BinaryUpDownCarryFollowsTheUpClock)
 
 TEST_F(CounterTest, SingleClockUpDownCounters)
 {
-    Chip c(134, 14);  // '190
+    Chip c(134, 14); // '190
     Reset();
     c.Set({{1, L}, {3, H}, {4, L}});
     for (int i = 0; i < 9; i++)
         c.Rise(2);
     EXPECT_EQ(c.Number(14, 11), 9);
-    EXPECT_EQ(c.Q(10), H);  // MAX/MIN
-    EXPECT_EQ(c.Q(9), H);   // RCO only while the clock is Low
+    EXPECT_EQ(c.Q(10), H); // MAX/MIN
+    EXPECT_EQ(c.Q(9), H);  // RCO only while the clock is Low
     c.Set({{2, L}});
     c.Tick();
     EXPECT_EQ(c.Q(9), L);
@@ -172,9 +172,9 @@ TEST_F(CounterTest, SingleClockUpDownCounters)
     EXPECT_EQ(c.Number(14, 11), 0);
     c.Set({{4, H}});
     c.Rise(2);
-    EXPECT_EQ(c.Number(14, 11), 9);  // down from 0
+    EXPECT_EQ(c.Number(14, 11), 9); // down from 0
 
-    Chip b(135, 14);  // '191
+    Chip b(135, 14); // '191
     Reset();
     b.Set({{1, L}, {3, H}, {4, H}});
     b.Rise(2);
@@ -183,35 +183,35 @@ TEST_F(CounterTest, SingleClockUpDownCounters)
 
 TEST_F(CounterTest, ThreeStateUpDownCounter)
 {
-    Chip c(161, 18);  // '568
+    Chip c(161, 18); // '568
     Reset();
     c.Set({{1, H}, {2, L}, {3, L}, {5, H}, {6, H}, {11, H}, {12, L}});
     c.Rise(4);
     EXPECT_EQ(c.Number(18, 15), 1);
     c.Set({{12, H}});
     c.Tick();
-    EXPECT_EQ(c.Q(18), U);  // outputs off
+    EXPECT_EQ(c.Q(18), U); // outputs off
     for (int i = 0; i < 8; i++)
         c.Rise(4);
     EXPECT_EQ(c.d->pins[50], 9);
-    EXPECT_EQ(c.Q(14), L);  // TC at 9 counting up
+    EXPECT_EQ(c.Q(14), L); // TC at 9 counting up
     c.Set({{11, L}});
     c.Tick();
     EXPECT_EQ(c.d->pins[50], 0);
     c.Set({{11, H}, {12, L}, {1, L}});
     c.d->pins[50] = 4;
     c.Rise(4);
-    EXPECT_EQ(c.Number(18, 15), 0);  // synchronous clear
+    EXPECT_EQ(c.Number(18, 15), 0); // synchronous clear
 }
 
 TEST_F(CounterTest, PresettableBinaryCounterWithTwoClocks)
 {
-    Chip c(139, 12);  // '197
+    Chip c(139, 12); // '197
     c.d->pins[50] = 9;
     Reset();
     c.Set({{1, L}, {4, H}});
     c.Tick();
-    c.Set({{4, L}});  // clear and a falling edge on clock 2 in one tick
+    c.Set({{4, L}}); // clear and a falling edge on clock 2 in one tick
     c.Tick();
     EXPECT_EQ(c.Number(12, 9), 2);
     c.Set({{1, H}, {2, H}});
@@ -226,7 +226,7 @@ TEST_F(CounterTest, PresettableBinaryCounterWithTwoClocks)
 
 TEST_F(CounterTest, DecadeRippleCounter)
 {
-    Chip c(107, 10);  // '90 with QA (10) into CKB (6)
+    Chip c(107, 10); // '90 with QA (10) into CKB (6)
     Join(c.d, 10, c.d, 6);
     Reset();
     c.Set({{1, L}, {2, L}, {3, L}, {4, L}});
@@ -234,13 +234,13 @@ TEST_F(CounterTest, DecadeRippleCounter)
     std::vector<int> seen;
     for (int i = 0; i < 10; i++) {
         c.Fall(5);
-        c.Tick(4);  // let the carry ripple
+        c.Tick(4); // let the carry ripple
         seen.push_back(c.Number(10, 7));
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
     c.Set({{1, H}, {2, H}});
     c.Fall(5);
-    EXPECT_EQ(c.Number(10, 7), 9);  // R9 wins over the clocks
+    EXPECT_EQ(c.Number(10, 7), 9); // R9 wins over the clocks
     c.Set({{1, L}, {3, H}, {4, H}});
     c.Tick(2);
     EXPECT_EQ(c.Number(10, 7), 0);
@@ -248,9 +248,9 @@ TEST_F(CounterTest, DecadeRippleCounter)
 
 TEST_F(CounterTest, BinaryAndDivideByTwelveRippleCounters)
 {
-    Chip bin(109, 8);  // '93, QA (8) into CKB (4)
+    Chip bin(109, 8); // '93, QA (8) into CKB (4)
     Join(bin.d, 8, bin.d, 4);
-    Chip twelve(108, 8);  // '92
+    Chip twelve(108, 8); // '92
     Join(twelve.d, 8, twelve.d, 4);
     Reset();
     bin.Set({{1, L}, {2, L}});
@@ -270,7 +270,7 @@ TEST_F(CounterTest, BinaryAndDivideByTwelveRippleCounters)
     for (int i = 0; i < 16; i++)
         EXPECT_EQ(b[i], (i + 1) % 16) << i;
     for (int i = 0; i < 16; i++)
-        EXPECT_EQ(t[i], (i + 1) % 12) << i;  // QD set, the next QB fall clears it
+        EXPECT_EQ(t[i], (i + 1) % 12) << i; // QD set, the next QB fall clears it
 }
 
 TEST_F(CounterTest, CmosDecodedCounter)
@@ -279,22 +279,22 @@ TEST_F(CounterTest, CmosDecodedCounter)
     Reset();
     c.Set({{1, L}, {3, L}});
     c.Rise(2);
-    EXPECT_EQ(c.Q(11), H);  // placed and clocked once: output 1
+    EXPECT_EQ(c.Q(11), H); // placed and clocked once: output 1
     EXPECT_EQ(c.Q(12), L);
     c.Set({{3, H}});
     c.Tick();
-    EXPECT_EQ(c.Q(12), H);  // reset: output 0
+    EXPECT_EQ(c.Q(12), H); // reset: output 0
     c.Set({{3, L}});
     c.Rise(2);
     EXPECT_EQ(c.Q(11), H);
-    EXPECT_EQ(c.Q(4), H);  // carry out while at outputs 0..3
+    EXPECT_EQ(c.Q(4), H); // carry out while at outputs 0..3
     for (int i = 0; i < 6; i++)
         c.Rise(2);
-    EXPECT_EQ(c.Q(5), H);  // output 7
+    EXPECT_EQ(c.Q(5), H); // output 7
     EXPECT_EQ(c.Q(4), L);
     c.Rise(2);
-    EXPECT_EQ(c.Q(12), H);  // past 7 back to 0
-    c.d->pins[30] = 3;      // not one position: starts again from none
+    EXPECT_EQ(c.Q(12), H); // past 7 back to 0
+    c.d->pins[30] = 3;     // not one position: starts again from none
     c.Tick();
     for (int pin = 5; pin <= 12; pin++)
         EXPECT_EQ(c.Q(pin), L) << pin;
@@ -304,7 +304,7 @@ TEST_F(CounterTest, CmosDualCounter)
 {
     Chip c(78, 14);
     Reset();
-    c.Set({{2, H}});  // section 1 reset unconnected: never counts
+    c.Set({{2, H}}); // section 1 reset unconnected: never counts
     c.Rise(1);
     EXPECT_EQ(c.Number(10, 7), 0);
     c.Set({{3, L}});
@@ -313,7 +313,7 @@ TEST_F(CounterTest, CmosDualCounter)
     EXPECT_EQ(c.Number(10, 7), 2);
     c.Set({{4, L}, {6, L}, {5, H}});
     c.Tick();
-    c.Set({{5, L}});  // enable falls while the clock is Low
+    c.Set({{5, L}}); // enable falls while the clock is Low
     c.Tick();
     EXPECT_EQ(c.Number(14, 11), 1);
 }

@@ -16,7 +16,7 @@ void PutAddress(Chip &ram, int address)
 TEST_F(MemoryTest, RamWritesAndReadsTheTopAddress)
 {
     Chip ram(79, 20);
-    Chip bus(143, 18);  // a buffer drives the data pins while writing
+    Chip bus(143, 18); // a buffer drives the data pins while writing
     for (int k = 0; k < 8; k++)
         Join(bus.d, 9 + k, ram.d, 11 + k);
     Reset();
@@ -28,10 +28,10 @@ TEST_F(MemoryTest, RamWritesAndReadsTheTopAddress)
         bus.Set({{8 - bit, Level((value >> bit) & 1)}});
     bus.Tick(3);
     EXPECT_EQ(ram.d->memory[1023], 0xA5);
-    bus.Set({{17, H}, {18, H}});  // the buffer lets go
+    bus.Set({{17, H}, {18, H}}); // the buffer lets go
     ram.Set({{20, H}});
     bus.Tick(2);
-    const NodeState want[8] = {H, L, H, L, L, H, L, H};  // pins 11..18
+    const NodeState want[8] = {H, L, H, L, L, H, L, H}; // pins 11..18
     for (int k = 0; k < 8; k++)
         EXPECT_EQ(ram.Q(11 + k), want[k]) << "pin " << 11 + k;
     // Contents survive a reset.
@@ -48,16 +48,16 @@ TEST_F(MemoryTest, RamReadsUnknownAddressBitsAsZeroAndIsDeselectedByUnknown)
     Reset();
     ram.Set({{19, L}, {20, H}});
     PutAddress(ram, 1);
-    ram.in.Release(ram.d, 10);  // address bit 0 unconnected
+    ram.in.Release(ram.d, 10); // address bit 0 unconnected
     ram.Tick(2);
     EXPECT_EQ(ram.Number(18, 11), 0x0F);
     ram.Set({{10, H}});
     ram.Tick(2);
     EXPECT_EQ(ram.Number(18, 11), 0x3C);
-    ram.in.Release(ram.d, 19);  // chip select unconnected: deselected
+    ram.in.Release(ram.d, 19); // chip select unconnected: deselected
     ram.Tick();
     EXPECT_EQ(ram.Q(11), U);
-    ram.Set({{19, L}, {20, U}});  // read/write neither: nothing
+    ram.Set({{19, L}, {20, U}}); // read/write neither: nothing
     ram.Tick(2);
     EXPECT_EQ(ram.Q(11), U);
     EXPECT_EQ(ram.d->memory[1], 0x3C);
@@ -95,16 +95,28 @@ void PutCode(Chip &c, int code)
 TEST_F(MemoryTest, SevenSegmentDriversLightTheirCodes)
 {
     enum { a = 1, b = 2, c = 4, d = 8, e = 16, f = 32, g = 64 };
-    const int plain[16] = {a | b | c | d | e | f, b | c, a | b | d | e | g, a | b | c | d | g,
-                           b | c | f | g, a | c | d | f | g, c | d | e | f | g, a | b | c,
-                           127, a | b | c | f | g, d | e | g, c | d | g,
-                           b | f | g, a | d | f | g, d | e | f | g, 0};
+    const int plain[16] = {a | b | c | d | e | f,
+                           b | c,
+                           a | b | d | e | g,
+                           a | b | c | d | g,
+                           b | c | f | g,
+                           a | c | d | f | g,
+                           c | d | e | f | g,
+                           a | b | c,
+                           127,
+                           a | b | c | f | g,
+                           d | e | g,
+                           c | d | g,
+                           b | f | g,
+                           a | d | f | g,
+                           d | e | f | g,
+                           0};
     struct Driver {
         int16_t type;
         bool activeHigh, tails;
     };
-    for (Driver drv : {Driver{187, false, false}, Driver{188, true, false},
-                       Driver{189, true, true}, Driver{190, false, true}}) {
+    for (Driver drv : {Driver{187, false, false}, Driver{188, true, false}, Driver{189, true, true},
+                       Driver{190, false, true}}) {
         Chip dec(drv.type, 14);
         Reset();
         dec.Set({{5, H}, {6, H}, {14, H}});
@@ -134,19 +146,19 @@ TEST_F(MemoryTest, BlankingAndRippleBlanking)
         PutCode(*c, 8);
     }
     d47.Tick();
-    EXPECT_EQ(d47.Q(13), U);  // blanked: the active-Low outputs float
-    EXPECT_EQ(d48.Q(13), L);  // the active-High ones are driven Low
+    EXPECT_EQ(d47.Q(13), U); // blanked: the active-Low outputs float
+    EXPECT_EQ(d48.Q(13), L); // the active-High ones are driven Low
     for (Chip *c : {&d47, &d48}) {
         c->in.Release(c->d, 14);
         c->Set({{6, L}});
         PutCode(*c, 0);
     }
     d47.Tick();
-    EXPECT_EQ(d47.Q(14), L);  // ripple-blanking output
+    EXPECT_EQ(d47.Q(14), L); // ripple-blanking output
     EXPECT_EQ(d47.Q(13), U);
     d47.Set({{6, H}});
     d47.Tick(2);
-    EXPECT_EQ(Lit(d47, false), 63);  // the 0 shows with RBI High
+    EXPECT_EQ(Lit(d47, false), 63); // the 0 shows with RBI High
 }
 
 } // namespace

@@ -14,9 +14,9 @@ TEST_F(RegisterTest, DRegistersLoadOnTheEdgeAndClearFirst)
         int clock, clear, enable, data, q, step;
     };
     const Case cases[] = {
-        {"174", 130, 1, 8, 0, 2, 9, 1},   {"175", 131, 2, 1, 0, 3, 7, 2},
-        {"273", 150, 2, 1, 0, 3, 11, 1},  {"377", 159, 2, 0, 1, 3, 11, 1},
-        {"378", 160, 1, 0, 8, 2, 9, 1},   {"quad", 47, 9, 0, 0, 1, 5, 1},
+        {"174", 130, 1, 8, 0, 2, 9, 1},  {"175", 131, 2, 1, 0, 3, 7, 2},
+        {"273", 150, 2, 1, 0, 3, 11, 1}, {"377", 159, 2, 0, 1, 3, 11, 1},
+        {"378", 160, 1, 0, 8, 2, 9, 1},  {"quad", 47, 9, 0, 0, 1, 5, 1},
     };
     for (const Case &c : cases) {
         Chip reg(c.type, 18);
@@ -79,17 +79,17 @@ TEST_F(RegisterTest, ThreeStateRegisterLoadsWhileOff)
     Reset();
     reg.Set({{1, H}, {2, L}, {3, L}, {9, H}, {10, L}, {5, H}, {6, L}, {7, U}, {8, H}});
     reg.Rise(4);
-    EXPECT_EQ(reg.Q(11), U);  // outputs off: they float
+    EXPECT_EQ(reg.Q(11), U); // outputs off: they float
     EXPECT_EQ(reg.d->pins[53], H);
-    EXPECT_EQ(reg.d->pins[51], U);  // an Unknown input is stored as it is
+    EXPECT_EQ(reg.d->pins[51], U); // an Unknown input is stored as it is
     reg.Set({{9, L}});
     reg.Tick();
-    EXPECT_EQ(reg.Q(11), H);  // shown without another clock
+    EXPECT_EQ(reg.Q(11), H); // shown without another clock
     EXPECT_EQ(reg.Q(12), L);
     EXPECT_EQ(reg.Q(13), U);
     reg.Set({{2, H}, {5, L}});
     reg.Rise(4);
-    EXPECT_EQ(reg.Q(11), H);  // a data enable not Low keeps the bits
+    EXPECT_EQ(reg.Q(11), H); // a data enable not Low keeps the bits
     reg.Set({{1, L}});
     reg.Tick();
     EXPECT_EQ(reg.Q(11), L);
@@ -98,7 +98,7 @@ TEST_F(RegisterTest, ThreeStateRegisterLoadsWhileOff)
 TEST_F(RegisterTest, ThreeStateRegisterRangeChecksItsStoredBits)
 {
     Chip reg(129, 14);
-    reg.d->pins[53] = 7;  // a circuit file can hold anything here
+    reg.d->pins[53] = 7; // a circuit file can hold anything here
     reg.d->pins[52] = -3;
     reg.d->pins[51] = OH;
     Reset();
@@ -128,7 +128,7 @@ TEST_F(RegisterTest, BistableLatchPassesAndKeeps)
         latch.Set({{3, L}, {1, L}});
         latch.Tick(3);
         EXPECT_EQ(latch.Q(7), H);
-        EXPECT_EQ(latch.Q(13), H);  // enable 6 unconnected: passes data 5 (Unknown reads High)
+        EXPECT_EQ(latch.Q(13), H); // enable 6 unconnected: passes data 5 (Unknown reads High)
     }
 }
 
@@ -161,8 +161,8 @@ TEST_F(RegisterTest, AddressableLatchModes)
     Reset();
     dual.Set({{1, L}, {2, L}, {3, L}, {4, H}, {5, H}, {6, H}});
     dual.Tick(2);
-    EXPECT_EQ(dual.Q(8), H);   // section 1, address 2
-    EXPECT_EQ(dual.Q(12), H);  // section 2, address 2
+    EXPECT_EQ(dual.Q(8), H);  // section 1, address 2
+    EXPECT_EQ(dual.Q(12), H); // section 2, address 2
     EXPECT_EQ(dual.Q(7), L);
 }
 

@@ -3,6 +3,8 @@
 // hold them, and ticks run through the real tick.
 #include "rig.h"
 
+#include "../model/fixtures.h"
+
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/simshell.h"
@@ -76,7 +78,10 @@ void DigitalTest::TearDown()
     plat_shutdown();
 }
 
-int16_t NewNode() { return nextNode++; }
+int16_t NewNode()
+{
+    return nextNode++;
+}
 
 ObjListNode *AddDevice(int16_t type, int pins, int delay)
 {
@@ -99,19 +104,18 @@ ObjListNode *AddDevice(int16_t type, int pins, int delay)
 
 WireListNode *Join(ObjListNode *a, int pinA, ObjListNode *b, int pinB)
 {
-    auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
-    w->startDev = a;
-    w->startPin = (int16_t)pinA;
-    w->endDev = b;
-    w->endPin = (int16_t)pinB;
+    WireListNode *w = AddWire(a, pinA, b, pinB, {});
     w->node = a->pins[pinA];
     b->pins[pinB] = w->node;
-    WireListNode *last = WireListHead;
-    while (last->next != WireListHead)
-        last = last->next;
-    w->next = WireListHead;
-    last->next = w;
     return w;
+}
+
+Chain Contact(int16_t type)
+{
+    Chain c{AddDevice(5, 1), AddDevice(type, 2), AddDevice(58, 2)};
+    Join(c.source, 1, c.contact, 1);
+    Join(c.contact, 2, c.observer, 1);
+    return c;
 }
 
 NodeState Seen(const ObjListNode *d, int pin)
@@ -161,4 +165,7 @@ void Inputs::Tick(int n) const
     }
 }
 
-void Reset() { InitializeSimulation(); }
+void Reset()
+{
+    InitializeSimulation();
+}

@@ -15,7 +15,10 @@
 
 constexpr NodeState L = Low, H = High, U = Unknown, OL = OffLow, OH = OffHigh;
 
-inline NodeState Level(bool high) { return high ? High : Low; }
+inline NodeState Level(bool high)
+{
+    return high ? High : Low;
+}
 
 // Every digital test starts with empty lists, an empty scope list, the ring
 // at its start, the simulation stopped and the neutral shell.
@@ -34,6 +37,12 @@ int16_t NewNode();
 // A wire joining two device pins (the second pin takes the first one's node
 // at once; the reset's numbering gives the net its number).
 WireListNode *Join(ObjListNode *a, int pinA, ObjListNode *b, int pinB);
+// A logic switch (source) wired to pin 1 of a contact device, whose pin 2 is
+// wired to a buffer's input (observer).
+struct Chain {
+    ObjListNode *source, *contact, *observer;
+};
+Chain Contact(int16_t type);
 // The value every device sees for a pin's node in the coming tick.
 NodeState Seen(const ObjListNode *d, int pin);
 // Outputs first, first - 1, ..., last read as a number (first is bit 0); a

@@ -75,7 +75,7 @@ TEST_F(ScopeTest, EdgeBreakWithAndNeedsAnExactEdge)
     AddScope(bmHigh);
     StartRun();
     EXPECT_FALSE(TickWith({U}));
-    EXPECT_FALSE(TickWith({H}));  // Unknown to High: no edge
+    EXPECT_FALSE(TickWith({H})); // Unknown to High: no edge
     EXPECT_FALSE(TickWith({H}));
     EXPECT_FALSE(TickWith({L}));
     EXPECT_TRUE(TickWith({H}));
@@ -89,7 +89,7 @@ TEST_F(ScopeTest, EdgeBreakWithOrTakesAnyArrival)
     AddScope(bmLow);
     StartRun();
     EXPECT_FALSE(TickWith({U, U}));
-    EXPECT_TRUE(TickWith({H, U}));  // Unknown to High stops with OR
+    EXPECT_TRUE(TickWith({H, U})); // Unknown to High stops with OR
     RunClick();
     EXPECT_FALSE(TickWith({H, U}));
     EXPECT_TRUE(TickWith({H, L}));
@@ -131,13 +131,13 @@ TEST_F(ScopeTest, HistoryRingWrapsAtTwoHundredFiftyFive)
     for (int i = 1; i <= 254; i++)
         in.Tick();
     Drive(0, H);
-    in.Tick();  // the 255th tick
+    in.Tick(); // the 255th tick
     EXPECT_EQ(rec->history[255], H);
     EXPECT_EQ(ScopeStatesXInd, 1);
     rec->breakMode = bmLow;
     breakPointSet = TRUE;
     Drive(0, L);
-    in.Tick();  // writes position 1 and compares with 255
+    in.Tick(); // writes position 1 and compares with 255
     EXPECT_EQ(rec->history[1], L);
     EXPECT_TRUE(breakPointReached);
     EXPECT_EQ(rec->history[0], 0);
@@ -177,7 +177,7 @@ TEST_F(ScopeTest, RecordsOnlyForScopesThatAreSimulated)
     Drive(2, H);
     in.Tick(2);
     EXPECT_EQ(ScopeListHead->next->history[1], L);
-    EXPECT_EQ(ScopeListHead->next->next->history[1], H);  // the macro's probe with word 10
+    EXPECT_EQ(ScopeListHead->next->next->history[1], H); // the macro's probe with word 10
     DisposeOfScopeList();
     EXPECT_EQ(ScopeRecordCount(), 0);
 }

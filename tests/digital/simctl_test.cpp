@@ -41,7 +41,7 @@ TEST_F(SimCtlTest, StepRunsItsTicksAndEnds)
     cycleStep = TRUE;
     StepClick();
     EXPECT_EQ(RunLoop(), 50);
-    EXPECT_EQ(SimCount, 55);  // no reset while the simulation is in progress
+    EXPECT_EQ(SimCount, 55); // no reset while the simulation is in progress
 }
 
 TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
@@ -56,7 +56,7 @@ TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
     RunClick();
     EXPECT_FALSE(simRunning);
     EXPECT_EQ(SimCount, 7);
-    RunClick();  // a paused run goes on without a reset
+    RunClick(); // a paused run goes on without a reset
     EXPECT_EQ(SimCount, 7);
     SetSimVarsToStopped();
     EXPECT_EQ(SimInProgress, 0);
@@ -64,8 +64,8 @@ TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
     RunClick();
     EXPECT_EQ(SimCount, 0);
     const std::vector<std::pair<int, BOOL>> want = {
-        {cmdRun, TRUE}, {cmdReset, TRUE}, {cmdReset, FALSE}, {cmdRun, FALSE}, {cmdRun, TRUE},
-        {cmdRun, FALSE}, {cmdRun, TRUE}, {cmdReset, TRUE}, {cmdReset, FALSE}};
+        {cmdRun, TRUE},  {cmdReset, TRUE}, {cmdReset, FALSE}, {cmdRun, FALSE},  {cmdRun, TRUE},
+        {cmdRun, FALSE}, {cmdRun, TRUE},   {cmdReset, TRUE},  {cmdReset, FALSE}};
     EXPECT_EQ(buttons, want);
 }
 
@@ -92,7 +92,7 @@ TEST_F(SimCtlTest, ResetStartStates)
     pulser->pins[8] = 3;
     ObjListNode *supply = AddDevice(167, 1);
     ObjListNode *ground = AddDevice(168, 1);
-    Join(supply, 1, AddDevice(58, 2), 1);  // a supply pin has a node only when wired
+    Join(supply, 1, AddDevice(58, 2), 1); // a supply pin has a node only when wired
     Join(ground, 1, AddDevice(58, 2), 1);
     ObjListNode *elevator = AddDevice(186, 10, 4);
     elevator->pins[16] = 9;
@@ -137,9 +137,9 @@ TEST_F(SimCtlTest, PullResistorsStartAndHoldUndrivenNodes)
     ObjListNode *lowSide = AddDevice(58, 2), *highSide = AddDevice(58, 2);
     ObjListNode *inv = AddDevice(13, 2);
     Join(gnd, 1, down, 1);
-    Join(down, 2, lowSide, 1);  // ground on pin 1 pulls pin 2 Low
+    Join(down, 2, lowSide, 1); // ground on pin 1 pulls pin 2 Low
     Join(highSide, 1, up, 1);
-    Join(up, 2, vcc, 1);        // supply on pin 2 pulls pin 1 High
+    Join(up, 2, vcc, 1); // supply on pin 2 pulls pin 1 High
     Join(inv, 2, load, 1);
     Join(load, 2, vcc, 1);
     Reset();
@@ -150,14 +150,14 @@ TEST_F(SimCtlTest, PullResistorsStartAndHoldUndrivenNodes)
     in.Tick(20);
     EXPECT_EQ(Seen(lowSide, 1), L);
     EXPECT_EQ(Seen(highSide, 1), H);
-    EXPECT_EQ(Seen(inv, 2), L);  // the driver wins over the pull
+    EXPECT_EQ(Seen(inv, 2), L); // the driver wins over the pull
 }
 
 TEST_F(SimCtlTest, SourceValueReachesModelsInTheSameTick)
 {
     ObjListNode *sw = AddDevice(5, 1);
     ObjListNode *inv = AddDevice(13, 2);
-    ObjListNode *inv2 = AddDevice(13, 2, 2);  // delay word 2: three ticks later
+    ObjListNode *inv2 = AddDevice(13, 2, 2); // delay word 2: three ticks later
     Join(sw, 1, inv, 1);
     Join(sw, 1, inv2, 1);
     Reset();
@@ -173,16 +173,12 @@ TEST_F(SimCtlTest, SourceValueReachesModelsInTheSameTick)
 
 TEST_F(SimCtlTest, OpenContactOfAnUndrivenNetReadsUnknown)
 {
-    ObjListNode *sw = AddDevice(5, 1);
-    ObjListNode *spst = AddDevice(165, 2);
-    ObjListNode *buf = AddDevice(58, 2);
-    Join(sw, 1, spst, 1);
-    Join(spst, 2, buf, 1);
-    sw->pins[10] = 0;
+    Chain c = Contact(165);
+    c.source->pins[10] = 0;
     Reset();
     for (int i = 0; i < 20; i++) {
         DoSimulationTick();
-        EXPECT_EQ(Seen(spst, 2), U) << i;
+        EXPECT_EQ(Seen(c.contact, 2), U) << i;
     }
 }
 
@@ -211,7 +207,7 @@ TEST_F(SimCtlTest, BreakpointInTheLastTickOfAStep)
     EXPECT_EQ(StepCount, -1);
     EXPECT_FALSE(simRunning);
     stepSize = 10;
-    StepClick();  // the breakpoint stops the step at its first tick
+    StepClick(); // the breakpoint stops the step at its first tick
     EXPECT_EQ(RunLoop(), 1);
     EXPECT_EQ(StepCount, -1);
 }

@@ -54,13 +54,13 @@ TEST_F(StimulusTest, OneShotPulserAndItsCountdownAtRest)
     in.Set(p, 1, L);
     for (int i = 0; i < 9; i++)
         in.Tick();
-    in.Set(p, 1, H);  // rises in tick 10
+    in.Set(p, 1, H); // rises in tick 10
     std::string s;
     for (int i = 0; i < 8; i++) {
         in.Tick();
         s += "LHU"[LastRead(p, 3)];
     }
-    EXPECT_EQ(s, "LHHHHLLL");  // the edge in tick 10, the pulse in ticks 11..14
+    EXPECT_EQ(s, "LHHHHLLL"); // the edge in tick 10, the pulse in ticks 11..14
     EXPECT_EQ(p->pins[9], -1);
     // At rest the countdown stays at -1, so no pulse appears however long
     // the pulser waits, nor from a count a file left below it.
@@ -69,10 +69,10 @@ TEST_F(StimulusTest, OneShotPulserAndItsCountdownAtRest)
         DoSimulationTick();
     EXPECT_EQ(p->pins[9], -1);
     EXPECT_EQ(LastRead(p, 3), L);
-    p->pins[6] = 1;  // start level High: the pulse is Low
+    p->pins[6] = 1; // start level High: the pulse is Low
     in.Set(p, 2, H);
     in.Tick();
-    in.Set(p, 2, L);  // a falling edge on pin 2 triggers too
+    in.Set(p, 2, L); // a falling edge on pin 2 triggers too
     in.Tick(2);
     EXPECT_EQ(LastRead(p, 3), L);
     EXPECT_EQ(LastRead(p, 4), H);
@@ -95,7 +95,7 @@ TEST_F(StimulusTest, DataSequencerAddressesAndRates)
     EXPECT_EQ(seen, (std::vector<int>{0x10, 0x11, 0x12, 0x10, 0x11}));
     seq->pins[14] = 3;
     Reset();
-    EXPECT_EQ(SeenNumber(seq, 8, 1), 0x10);  // the reset outputs the first byte
+    EXPECT_EQ(SeenNumber(seq, 8, 1), 0x10); // the reset outputs the first byte
     seen.clear();
     for (int i = 0; i < 6; i++) {
         DoSimulationTick();
@@ -109,7 +109,7 @@ TEST_F(StimulusTest, DataSequencerRangeChecksItsAddresses)
     ObjListNode *seq = AddDevice(170, 10);
     seq->memory[0] = 0x5A;
     seq->memory[1024] = 0x77;
-    seq->pins[11] = 30000;  // damaged words from a file
+    seq->pins[11] = 30000; // damaged words from a file
     seq->pins[12] = -5;
     seq->pins[13] = 5000;
     seq->pins[14] = 1;
@@ -140,16 +140,16 @@ TEST_F(StimulusTest, DataSequencerExternalClock)
     Reset();
     in.Set(seq, 9, L);
     in.Tick(5);
-    EXPECT_EQ(LastReadNumber(seq, 8, 1), 0x33);  // no advance without an edge
+    EXPECT_EQ(LastReadNumber(seq, 8, 1), 0x33); // no advance without an edge
     in.Set(seq, 9, H);
     in.Tick();
     EXPECT_EQ(seq->pins[11], 4);
-    EXPECT_EQ(SeenNumber(seq, 8, 1), 0x44);  // written by the model for the next tick
+    EXPECT_EQ(SeenNumber(seq, 8, 1), 0x44); // written by the model for the next tick
     in.Tick();
     EXPECT_EQ(LastReadNumber(seq, 8, 1), 0x44);
     in.Set(seq, 10, H);
     in.Tick();
-    in.Set(seq, 10, L);  // falling edge on pin 10: back to the first
+    in.Set(seq, 10, L); // falling edge on pin 10: back to the first
     in.Tick();
     EXPECT_EQ(seq->pins[11], 3);
 }
@@ -161,14 +161,14 @@ TEST_F(StimulusTest, KeysAndSupplies)
     ObjListNode *kbd = AddDevice(169, 8);
     ObjListNode *elev = AddDevice(186, 10);
     Reset();
-    sw->pins[10] = 7;  // not 0 or 1: read as 0
+    sw->pins[10] = 7; // not 0 or 1: read as 0
     pad->pins[10] = 0xA;
     kbd->pins[11] = 'A';
     kbd->pins[10] = 1;
     DoSimulationTick();
     EXPECT_EQ(LastRead(sw, 1), L);
-    EXPECT_EQ(LastReadNumber(pad, 1, 1) + 2 * LastReadNumber(pad, 2, 2) + 4 * LastReadNumber(pad, 3, 3) +
-                  8 * LastReadNumber(pad, 4, 4),
+    EXPECT_EQ(LastReadNumber(pad, 1, 1) + 2 * LastReadNumber(pad, 2, 2) +
+                  4 * LastReadNumber(pad, 3, 3) + 8 * LastReadNumber(pad, 4, 4),
               0xA);
     EXPECT_EQ(LastRead(kbd, 8), H);
     int code = 0;
@@ -176,8 +176,8 @@ TEST_F(StimulusTest, KeysAndSupplies)
         code |= (LastRead(kbd, 1 + bit) == H) << bit;
     EXPECT_EQ(code, 'A');
     DoSimulationTick();
-    EXPECT_EQ(LastRead(kbd, 8), L);  // the strobe lasts one tick
-    elev->pins[16] = 2;          // call button 2 pressed for two ticks
+    EXPECT_EQ(LastRead(kbd, 8), L); // the strobe lasts one tick
+    elev->pins[16] = 2;             // call button 2 pressed for two ticks
     DoSimulationTick();
     EXPECT_EQ(LastRead(elev, 2), H);
     DoSimulationTick();
@@ -213,7 +213,7 @@ TEST_F(StimulusTest, SwitchesInSeriesJoinInEitherListOrder)
         s.first->pins[10] = 1;
         s.second->pins[10] = 1;
         Reset();
-        int16_t ownNode = 0;  // the observer's net as numbered, kept while joined
+        int16_t ownNode = 0; // the observer's net as numbered, kept while joined
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
             if (w->endDev == s.observer) ownNode = w->savedNode;
         ASSERT_NE(ownNode, 0);
@@ -243,10 +243,9 @@ TEST_F(StimulusTest, ContactPositions)
         int c, t;
     };
     const Case cases[] = {
-        {164, 1, true, 1, 2}, {164, 0, true, 1, 3},  {176, 5, true, 1, 3},
-        {165, 0, false, 0, 0}, {191, 1, true, 1, 2}, {192, 0, false, 0, 0},
-        {193, 0, false, 0, 0}, {193, 4, true, 5, 1}, {193, 6, true, 7, 2},
-        {193, 11, true, 8, 3}, {193, 13, true, 6, 4}, {193, -2, false, 0, 0},
+        {164, 1, true, 1, 2}, {164, 0, true, 1, 3},  {176, 5, true, 1, 3},  {165, 0, false, 0, 0},
+        {191, 1, true, 1, 2}, {192, 0, false, 0, 0}, {193, 0, false, 0, 0}, {193, 4, true, 5, 1},
+        {193, 6, true, 7, 2}, {193, 11, true, 8, 3}, {193, 13, true, 6, 4}, {193, -2, false, 0, 0},
         {13, 1, false, 0, 0},
     };
     for (const Case &k : cases) {
@@ -284,11 +283,8 @@ TEST_F(StimulusTest, JoiningMarksDevicesAndForcesSuppliesWhileTracing)
 
 TEST_F(StimulusTest, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
 {
-    ObjListNode *sw = AddDevice(5, 1);
-    ObjListNode *button = AddDevice(191, 2);
-    ObjListNode *buf = AddDevice(58, 2);
-    Join(sw, 1, button, 1);
-    Join(button, 2, buf, 1);
+    Chain c = Contact(191);
+    ObjListNode *sw = c.source, *button = c.contact, *buf = c.observer;
     sw->pins[10] = 1;
     Reset();
     static BOOL over;
@@ -306,7 +302,7 @@ TEST_F(StimulusTest, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
     DoSimulationTick();
     EXPECT_EQ(LastRead(buf, 1), H);
     DoSimulationTick();
-    EXPECT_EQ(button->pins[10], 1);  // held while over it
+    EXPECT_EQ(button->pins[10], 1); // held while over it
     over = FALSE;
     DoSimulationTick();
     EXPECT_EQ(button->pins[10], 0);
@@ -334,9 +330,9 @@ TEST_F(StimulusTest, ProbeForcesANode)
     };
     simShell.NodeAtPoint = [](POINT) { return target; };
     Reset();
-    target = inv->pins[1];  // an input nothing drives
+    target = inv->pins[1]; // an input nothing drives
     DoSimulationTick();
-    ToggleNodeState();  // Unknown: forced High
+    ToggleNodeState(); // Unknown: forced High
     EXPECT_EQ(toggleNodeNum, target);
     EXPECT_EQ(toggleState, H);
     DoSimulationTick();
@@ -344,18 +340,18 @@ TEST_F(StimulusTest, ProbeForcesANode)
         EXPECT_EQ(NodeStates[row][target], H);
     DoSimulationTick();
     EXPECT_EQ(Seen(inv, 2), L);
-    EXPECT_EQ(Seen(inv, 1), H);  // an undriven node keeps the forced value
-    ToggleNodeState();  // High: forced Low
+    EXPECT_EQ(Seen(inv, 1), H); // an undriven node keeps the forced value
+    ToggleNodeState();          // High: forced Low
     DoSimulationTick();
     DoSimulationTick();
     EXPECT_EQ(Seen(inv, 2), H);
-    shiftClick = TRUE;  // Shift: Unknown
+    shiftClick = TRUE; // Shift: Unknown
     ToggleNodeState();
     EXPECT_EQ(toggleState, U);
     shiftClick = FALSE;
     DoSimulationTick();
     DoSimulationTick();
-    EXPECT_EQ(Seen(inv, 2), L);  // an Unknown input counts as High
+    EXPECT_EQ(Seen(inv, 2), L); // an Unknown input counts as High
     // A driven node keeps a forced value only until its driver writes again.
     target = inv->pins[2];
     ToggleNodeState();
@@ -384,8 +380,8 @@ TEST_F(StimulusTest, ProbeReadsTheNodeUnderTheMouse)
     simShell.NodeAtPoint = [](POINT) { return target; };
     simShell.MouseInCircuitWindow = [] { return (BOOL)TRUE; };
     static HWND window;
-    window = CreateWindow("STATIC", "circuit", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                          nullptr, nullptr);
+    window = CreateWindow("STATIC", "circuit", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                          nullptr);
     MainWnd = window;
     IsMainWnd = 1;
     Reset();

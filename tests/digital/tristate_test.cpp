@@ -55,13 +55,13 @@ TEST_F(TriStateTest, TransceiversDriveOneSideOrBoth)
     Reset();
     t245.Set({{17, L}, {18, U}, {1, H}, {9, L}});
     t245.Tick();
-    EXPECT_EQ(t245.Q(9), H);  // DIR Unknown drives A to B
+    EXPECT_EQ(t245.Q(9), H); // DIR Unknown drives A to B
     t245.Set({{18, L}});
     t245.in.Release(t245.d, 9);
     t245.Set({{16, L}});
     t245.Tick();
-    EXPECT_EQ(t245.Q(8), L);  // B to A
-    EXPECT_EQ(t245.Q(9), U);  // the B side is not driven now
+    EXPECT_EQ(t245.Q(8), L); // B to A
+    EXPECT_EQ(t245.Q(9), U); // the B side is not driven now
     t245.Set({{17, H}});
     t245.Tick();
     EXPECT_EQ(t245.Q(8), U);
@@ -71,18 +71,18 @@ TEST_F(TriStateTest, TransceiversDriveOneSideOrBoth)
     Reset();
     t242.Set({{1, L}, {6, H}, {5, H}, {10, L}});
     t242.Tick();
-    EXPECT_EQ(t242.Q(10), L);  // from A (pin 5) High, inverted
-    EXPECT_EQ(t242.Q(5), H);   // from B (pin 10) Low, inverted
+    EXPECT_EQ(t242.Q(10), L); // from A (pin 5) High, inverted
+    EXPECT_EQ(t242.Q(5), H);  // from B (pin 10) Low, inverted
     t242.Set({{2, U}, {7, U}});
     t242.Tick();
-    EXPECT_EQ(t242.Q(7), L);  // an Unknown input gives Low on the inverting part
+    EXPECT_EQ(t242.Q(7), L); // an Unknown input gives Low on the inverting part
 
     Chip t243(142, 10);
     Reset();
     t243.Set({{1, L}, {6, L}, {3, U}});
     t243.Tick();
-    EXPECT_EQ(t243.Q(8), H);  // Unknown gives High on the true part
-    EXPECT_EQ(t243.Q(2), U);  // B to A is off: A floats
+    EXPECT_EQ(t243.Q(8), H); // Unknown gives High on the true part
+    EXPECT_EQ(t243.Q(2), U); // B to A is off: A floats
 }
 
 TEST_F(TriStateTest, RegisterKeepsItsValueWhileDisabled)
@@ -92,13 +92,13 @@ TEST_F(TriStateTest, RegisterKeepsItsValueWhileDisabled)
     reg.Set({{17, L}, {1, H}, {2, U}});
     reg.Rise(18);
     EXPECT_EQ(reg.Q(9), H);
-    EXPECT_EQ(reg.Q(10), U);  // an Unknown data input stores Unknown
+    EXPECT_EQ(reg.Q(10), U); // an Unknown data input stores Unknown
     reg.Set({{1, L}, {17, H}});
     reg.Tick(3);
     EXPECT_EQ(reg.Q(9), OH);
     reg.Set({{17, L}});
     reg.Tick();
-    EXPECT_EQ(reg.Q(9), H);  // enabled again without a clock edge
+    EXPECT_EQ(reg.Q(9), H); // enabled again without a clock edge
     // Sixteen ticks on, the outputs still hold from their own previous row.
     reg.Tick(20);
     EXPECT_EQ(reg.Q(9), H);
@@ -110,7 +110,7 @@ TEST_F(TriStateTest, RegisterTakesDataOfTheTickBeforeTheEdge)
     Reset();
     reg.Set({{17, L}, {1, L}, {18, L}});
     reg.Tick();
-    reg.Set({{1, H}, {18, H}});  // data changes in the same tick as the edge
+    reg.Set({{1, H}, {18, H}}); // data changes in the same tick as the edge
     reg.Tick();
     EXPECT_EQ(reg.Q(9), L);
 }
@@ -125,7 +125,7 @@ TEST_F(TriStateTest, LatchFollowsWhileEnabledAndKeepsOnTheFall)
     latch.Set({{1, H}});
     latch.Tick();
     EXPECT_EQ(latch.Q(9), H);
-    latch.Set({{18, L}, {1, L}});  // LE falls: keeps the value of the tick before
+    latch.Set({{18, L}, {1, L}}); // LE falls: keeps the value of the tick before
     latch.Tick();
     EXPECT_EQ(latch.Q(9), H);
     latch.Tick(3);
@@ -144,7 +144,7 @@ TEST_F(TriStateTest, DisabledRegisterLaterInTheListWinsTheNode)
     buf.Set({{17, L}, {1, L}});
     reg.Set({{17, H}});
     buf.Tick(2);
-    EXPECT_NE(buf.Q(9), L);  // the register's Off state overwrote the buffer
+    EXPECT_NE(buf.Q(9), L); // the register's Off state overwrote the buffer
 }
 
 } // namespace
