@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +273,79 @@ LPSTR lstrcpy(LPSTR d, LPCSTR s) {
 LPSTR lstrcat(LPSTR d, LPCSTR s) {
   if (!d) return d;
   return strcat(d, s ? s : "");
+}
+
+// One conversion of wsprintf: the spec (from '%' to the type letter) applied
+// to the next argument; false for a type it does not know.
+static bool format_one(std::string& spec, char type, bool isLong, va_list* args, char* buf,
+                       size_t size) {
+  switch (type) {
+    case 'd': case 'i':
+      spec.back() = 'd';
+      snprintf(buf, size, spec.c_str(), isLong ? (int)va_arg(*args, LONG) : va_arg(*args, int));
+      return true;
+    case 'u': case 'x': case 'X':
+      snprintf(buf, size, spec.c_str(),
+               isLong ? (unsigned)va_arg(*args, DWORD) : va_arg(*args, unsigned));
+      return true;
+    case 'c':
+      snprintf(buf, size, spec.c_str(), va_arg(*args, int));
+      return true;
+    case 's': {
+      const char* t = va_arg(*args, const char*);
+      snprintf(buf, size, spec.c_str(), t ? t : "(null)");
+      return true;
+    }
+    default: return false;
+  }
+}
+
+int wvsprintf(LPSTR out, LPCSTR fmt, va_list args) {
+  const size_t kMax = 1024;  // characters and the NUL
+  if (!out) return 0;
+  std::string res;
+  va_list ap;
+  va_copy(ap, args);
+  for (const char* f = fmt ? fmt : ""; *f && res.size() < kMax - 1;) {
+    if (*f != '%') {
+      res += *f++;
+      continue;
+    }
+    if (f[1] == '%') {
+      res += '%';
+      f += 2;
+      continue;
+    }
+    // %[-0#][width][.precision][l|h]type
+    const char* start = f++;
+    while (*f && strchr("-0# +", *f)) f++;
+    while (isdigit((unsigned char)*f)) f++;
+    if (*f == '.') {
+      f++;
+      while (isdigit((unsigned char)*f)) f++;
+    }
+    std::string spec(start, f);
+    bool isLong = *f == 'l' || *f == 'L';
+    if (isLong || *f == 'h') f++;
+    if (!*f) break;
+    spec += *f;
+    char buf[kMax];
+    if (format_one(spec, *f, isLong, &ap, buf, sizeof buf)) res += buf;
+    else res.append(start, f + 1);
+    f++;
+  }
+  va_end(ap);
+  if (res.size() > kMax - 1) res.resize(kMax - 1);
+  memcpy(out, res.c_str(), res.size() + 1);
+  return (int)res.size();
+}
+
+int wsprintf(LPSTR out, LPCSTR fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int n = wvsprintf(out, fmt, ap);
+  va_end(ap);
+  return n;
 }
 
 // ============================================================================
