@@ -142,6 +142,9 @@ bool plat_poll_backend(int waitMs) { return backend && backend->poll(waitMs); }
 void plat_desktop_clip_text_out(const char* text) {
   if (backend && text) backend->clip_text_out(text);
 }
+void plat_warp_pointer(int x, int y) {
+  if (backend) backend->warp(x, y);
+}
 bool plat_desktop_clip_text_in(std::string* text) {
   return backend && text && backend->clip_text_in(text);
 }
@@ -165,7 +168,10 @@ BOOL plat_read_shown(std::vector<uint32_t>* px) {
   return backend->read_shown(px->data(), PLAT_SCREEN_W, PLAT_SCREEN_H);
 }
 
-void MessageBeep(UINT) { beeps++; }
+void MessageBeep(UINT) {
+  beeps++;
+  if (backend) backend->beep();
+}
 int plat_beep_count() { return beeps; }
 void plat_set_two_colour(BOOL on) { plat_two_colour = on != 0; }
 

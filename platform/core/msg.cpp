@@ -554,6 +554,9 @@ BOOL GetCursorPos(LPPOINT p) {
 BOOL SetCursorPos(int x, int y) {
   plat_input_mouse_move(x, y);
   plat_cursor_pos = plat_pointer_pos;
+  // The host's pointer goes there too, or its next real move would put
+  // the pointer back where it was.
+  plat_warp_pointer(plat_pointer_pos.x, plat_pointer_pos.y);
   return TRUE;
 }
 
