@@ -167,6 +167,8 @@ struct PlatMenu {
   std::vector<PlatMenuItem> items;
 };
 PlatMenu* plat_menu(HMENU h);
+// Greys the system menu's commands that the window's state rules out.
+void plat_sysmenu_states(PlatWnd* w);
 void plat_draw_menubar(PlatWnd* w, const RECT& barScreen);
 int plat_menubar_item_at(PlatWnd* w, POINT screen);
 // Runs the menu loop of a window's bar (start: item index to open, or -1;
