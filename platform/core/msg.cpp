@@ -545,6 +545,28 @@ HCURSOR SetCursor(HCURSOR c) {
   return old;
 }
 HCURSOR GetCursor() { return plat_current_cursor; }
+// ============================================================================
+// Registered names
+// ============================================================================
+
+static std::vector<std::string> registeredNames;  // number 0xC000 + index
+
+UINT plat_register_name(LPCSTR name) {
+  if (!name || !*name) return 0;
+  for (size_t i = 0; i < registeredNames.size(); i++)
+    if (lstrcmpi(registeredNames[i].c_str(), name) == 0) return UINT(0xC000 + i);
+  if (registeredNames.size() >= 0x4000) return 0;
+  registeredNames.push_back(name);
+  return UINT(0xC000 + registeredNames.size() - 1);
+}
+
+const char* plat_registered_name(UINT id) {
+  if (id < 0xC000 || id - 0xC000 >= registeredNames.size()) return nullptr;
+  return registeredNames[id - 0xC000].c_str();
+}
+
+UINT RegisterWindowMessage(LPCSTR name) { return plat_register_name(name); }
+
 int ShowCursor(BOOL show) { return show ? ++plat_cursor_count : --plat_cursor_count; }
 BOOL GetCursorPos(LPPOINT p) {
   if (!p) return FALSE;

@@ -1027,6 +1027,8 @@ HCURSOR GetCursor();
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(LPPOINT pt);
 BOOL SetCursorPos(int x, int y);
+// A message number from 0xC000 up for a name, the same for every caller.
+UINT RegisterWindowMessage(LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name);
 HICON LoadIcon(HINSTANCE inst, LPCSTR name);
 BOOL DestroyCursor(HCURSOR cursor);
