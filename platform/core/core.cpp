@@ -189,17 +189,26 @@ uint32_t plat_map_colour(COLORREF c) {
 namespace {
 bool clockVirtual = false;
 DWORD virtualNow = 0, virtualStep = 0;
+// A headless program reading a still virtual clock this many times in a row
+// waits on it in a loop: from then on each read moves it on by 1 ms, so the
+// wait ends after the time it waits for.
+const int kStillReads = 100000;
+int stillReads = 0;
 auto clockStart = std::chrono::steady_clock::now();
 }  // namespace
 
 void plat_clock_virtual(DWORD start, DWORD step) {
+  stillReads = 0;
   clockVirtual = true;
   virtualNow = start;
   virtualStep = step;
 }
 void plat_clock_real() { clockVirtual = false; }
 bool plat_clock_is_virtual() { return clockVirtual; }
-void plat_clock_advance(DWORD ms) { virtualNow += ms; }
+void plat_clock_advance(DWORD ms) {
+  stillReads = 0;
+  virtualNow += ms;
+}
 
 DWORD plat_now() {
   if (clockVirtual) return virtualNow;
@@ -209,7 +218,11 @@ DWORD plat_now() {
 
 DWORD GetTickCount() {
   DWORD t = plat_now();
-  if (clockVirtual) virtualNow += virtualStep;
+  if (clockVirtual && virtualStep) virtualNow += virtualStep;
+  else if (clockVirtual && backendKind == PLAT_BACKEND_HEADLESS) {
+    if (stillReads < kStillReads) stillReads++;
+    else virtualNow++;
+  }
   return t;
 }
 DWORD GetCurrentTime() { return GetTickCount(); }

@@ -43,6 +43,11 @@ HINSTANCE plat_instance();
 
 // Headless runs: when the queue is empty, no paint is pending, no timer runs
 // and no input can come, GetMessage returns FALSE as if WM_QUIT had arrived.
+// A program that keeps calling PeekMessage without getting a message (10,000
+// times in a row) has its held mouse buttons and keys let go, else a virtual
+// clock moved on to the next timer, else WM_QUIT posted; one that keeps
+// reading a still virtual clock (100,000 reads in a row) sees it move 1 ms a
+// read from then on. So the program's own waiting loops end too.
 
 // ============================================================================
 // Time
