@@ -48,26 +48,26 @@ std::string FormatMessageText(const char *format, MsgArg a, MsgArg b)
             p++;
         if (!*p)
             break;
-        std::string spec(start, p);
-        spec.erase(std::remove_if(spec.begin(), spec.end(),
-                                  [](char c) { return c == 'l' || c == 'h'; }),
-                   spec.end());
+        std::string conversion(start, p);
+        conversion.erase(std::remove_if(conversion.begin(), conversion.end(),
+                                        [](char c) { return c == 'l' || c == 'h'; }),
+                         conversion.end());
         MsgArg arg = next < 2 ? args[next++] : MsgArg();
         char piece[512];
         switch (*p) {
         case 's':
-            std::snprintf(piece, sizeof piece, (spec + "s").c_str(),
+            std::snprintf(piece, sizeof piece, (conversion + "s").c_str(),
                           arg.kind == MsgArg::text && arg.s ? arg.s : "");
             break;
         case 'c':
-            std::snprintf(piece, sizeof piece, (spec + "c").c_str(), (int)arg.n);
+            std::snprintf(piece, sizeof piece, (conversion + "c").c_str(), (int)arg.n);
             break;
         case 'd': case 'i': case 'u': case 'x': case 'X':
-            std::snprintf(piece, sizeof piece, (spec + "l" + *p).c_str(),
+            std::snprintf(piece, sizeof piece, (conversion + "l" + *p).c_str(),
                           arg.kind == MsgArg::number ? arg.n : 0L);
             break;
         default:
-            std::snprintf(piece, sizeof piece, "%s%c", spec.c_str(), *p);
+            std::snprintf(piece, sizeof piece, "%s%c", conversion.c_str(), *p);
             break;
         }
         out += piece;

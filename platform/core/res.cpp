@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,14 +31,27 @@ struct Image {
   int hotX = 0, hotY = 0;
   bool transparent = false;  // magenta or '.' pixels are see-through
 };
-std::map<std::string, std::vector<MenuNode>> menus;
-std::map<std::string, std::vector<PlatAccelEntry>> accels;
-std::map<std::string, HACCEL> accelHandles;
-std::map<UINT, std::string> strings;
-std::map<std::string, Image> bitmaps, cursors, icons;
+// The resources of one instance: the program's, or a library's own.
+struct ResTable {
+  std::map<std::string, std::vector<MenuNode>> menus;
+  std::map<std::string, std::vector<PlatAccelEntry>> accels;
+  std::map<std::string, HACCEL> accelHandles;
+  std::map<UINT, std::string> strings;
+  std::map<std::string, Image> bitmaps, cursors, icons;
+  std::map<std::string, PlatResBlock> blocks;
+  std::map<std::string, long> defines;
+  std::string tag;  // keeps its cursors apart in the handle cache
+};
+ResTable program;
+std::map<UINT_PTR, ResTable> libraries;             // by instance handle
+std::map<std::string, HINSTANCE> libraryInstances;  // by resource file
 std::map<std::string, HCURSOR> cursorHandles;
-std::map<std::string, PlatResBlock> blocks;
-std::map<std::string, long> defines;
+
+// A library's instance finds its own resources; any other the program's.
+ResTable& table_of(HINSTANCE inst) {
+  auto it = libraries.find((UINT_PTR)inst);
+  return it == libraries.end() ? program : it->second;
+}
 
 std::string key_of(LPCSTR name) {
   if (!name) return "";
@@ -275,16 +289,10 @@ void plat_res_init() {
 
 void plat_res_shutdown() {
   plat_handle_sweep(PK_CURSOR, [](void* o) { delete (PlatCursor*)o; });
-  menus.clear();
-  accels.clear();
-  accelHandles.clear();
-  strings.clear();
-  bitmaps.clear();
-  cursors.clear();
-  icons.clear();
+  program = ResTable{};
+  libraries.clear();
+  libraryInstances.clear();
   cursorHandles.clear();
-  blocks.clear();
-  defines.clear();
 }
 
 // ============================================================================
@@ -297,6 +305,7 @@ struct Parser {
   size_t at = 0;
   std::string base;
   std::string error;
+  ResTable* t = &program;
 
   // Words of a line; quoted strings keep their blanks, with C escapes.
   static std::vector<std::string> words(const std::string& s, std::vector<bool>* quoted) {
@@ -351,8 +360,8 @@ struct Parser {
 
   bool number(const std::string& w, long* v) {
     if (w.empty()) return false;
-    auto d = defines.find(w);
-    if (d != defines.end()) {
+    auto d = t->defines.find(w);
+    if (d != t->defines.end()) {
       *v = d->second;
       return true;
     }
@@ -481,7 +490,7 @@ struct Parser {
       if (w[0] == "end") return true;
       long id;
       if (w.size() < 2 || !number(w[0], &id)) return fail("string needs an id and a text");
-      strings[(UINT)id] = w[1];
+      t->strings[(UINT)id] = w[1];
     }
     return fail("strings without end");
   }
@@ -535,7 +544,7 @@ struct Parser {
       size_t e = l.find_last_not_of(" \t\r");
       l = s == std::string::npos ? "" : l.substr(s, e - s + 1);
       if (l == "end") {
-        blocks[b.kind + ":" + b.name] = b;
+        t->blocks[b.kind + ":" + b.name] = b;
         return true;
       }
       if (!l.empty()) b.lines.push_back(l);
@@ -551,18 +560,18 @@ struct Parser {
       if (k == "define") {
         long v;
         if (w.size() < 3 || !number(w[2], &v)) return fail("define needs a name and a value");
-        defines[w[1]] = v;
+        t->defines[w[1]] = v;
       } else if (k == "menu") {
         if (w.size() < 2) return fail("menu needs a name");
         std::vector<MenuNode> items;
         if (!menu_body(&items, 0)) return false;
-        menus[name] = items;
+        t->menus[name] = items;
       } else if (k == "accelerators") {
         if (w.size() < 2) return fail("accelerators need a name");
         std::vector<PlatAccelEntry> e;
         if (!accel_body(&e)) return false;
-        accels[name] = e;
-        accelHandles.erase(name);
+        t->accels[name] = e;
+        t->accelHandles.erase(name);
       } else if (k == "strings") {
         if (!strings_body()) return false;
       } else if (k == "bitmap" || k == "cursor" || k == "icon") {
@@ -573,10 +582,10 @@ struct Parser {
           // In bitmaps the see-through character stands for white.
           for (auto& p : im.bmp.px)
             if (p == 0xFF00FF && w[2] == "pixels") p = 0xFFFFFF;
-          bitmaps[name] = im;
+          t->bitmaps[name] = im;
         } else {
-          (k == "cursor" ? cursors : icons)[name] = im;
-          cursorHandles.erase(k + ":" + name);
+          (k == "cursor" ? t->cursors : t->icons)[name] = im;
+          cursorHandles.erase(t->tag + k + ":" + name);
         }
       } else if (!block(w)) {
         return false;
@@ -600,39 +609,76 @@ template <class M> auto find_named(M& m, LPCSTR name) -> decltype(m.find("")) {
 }
 }  // namespace
 
-BOOL plat_parse_resources(const char* text, const char* base, std::string* err) {
+static bool parse_into(ResTable* t, const char* text, const char* base, std::string* err) {
   Parser p;
+  p.t = t;
   std::istringstream in(text ? text : "");
   std::string line;
   while (std::getline(in, line)) p.lines.push_back(line);
   p.base = base ? base : ".";
-  if (p.run()) return TRUE;
+  if (p.run()) return true;
   if (err) *err = p.error;
-  return FALSE;
+  return false;
 }
 
-BOOL plat_load_resources(const char* path, std::string* err) {
+BOOL plat_parse_resources(const char* text, const char* base, std::string* err) {
+  return parse_into(&program, text, base, err);
+}
+
+// Reads a resource file into a table; images are found beside the file.
+static bool load_into(ResTable* t, const char* path, std::string* err) {
   std::ifstream f(path ? path : "");
   if (!f) {
     if (err) *err = std::string("cannot open ") + (path ? path : "");
-    return FALSE;
+    return false;
   }
   std::stringstream ss;
   ss << f.rdbuf();
   std::string dir = path;
   size_t slash = dir.rfind('/');
   dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-  BOOL ok = plat_parse_resources(ss.str().c_str(), dir.c_str(), err);
+  bool ok = parse_into(t, ss.str().c_str(), dir.c_str(), err);
   if (!ok && err) *err = std::string(path) + ": " + *err;
   return ok;
 }
 
+BOOL plat_load_resources(const char* path, std::string* err) { return load_into(&program, path, err); }
+
+HINSTANCE plat_load_instance(const char* path, std::string* err) {
+  std::string key = path ? path : "";
+  auto known = libraryInstances.find(key);
+  if (known != libraryInstances.end()) return known->second;
+  WORD h = plat_handle_new(PK_INSTANCE, nullptr);
+  if (!h) {
+    if (err) *err = "no handle left for an instance";
+    return nullptr;
+  }
+  ResTable& t = libraries[h];
+  t.tag = "@" + std::to_string(h) + "/";
+  if (!load_into(&t, path, err)) {
+    libraries.erase(h);
+    plat_handle_free(h);
+    return nullptr;
+  }
+  return libraryInstances[key] = plat_h<HINSTANCE>(h);
+}
+
+std::string plat_module_dir(const void* addr) {
+  Dl_info info{};
+  std::string file;
+  if (addr && dladdr(addr, &info) && info.dli_fname) file = info.dli_fname;
+  std::error_code ec;
+  // The program itself is listed without a path.
+  if (file.find('/') == std::string::npos) file = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return std::filesystem::absolute(file, ec).parent_path().string();
+}
+
 const PlatResBlock* plat_find_resource(const char* kind, LPCSTR name) {
   std::string k = std::string(kind ? kind : "") + ":" + key_of(name);
-  auto it = blocks.find(k);
-  if (it == blocks.end() && IS_INTRESOURCE(name))
-    it = blocks.find(std::string(kind ? kind : "") + ":" + std::to_string((unsigned)(UINT_PTR)name));
-  return it == blocks.end() ? nullptr : &it->second;
+  auto it = program.blocks.find(k);
+  if (it == program.blocks.end() && IS_INTRESOURCE(name))
+    it = program.blocks.find(std::string(kind ? kind : "") + ":" + std::to_string((unsigned)(UINT_PTR)name));
+  return it == program.blocks.end() ? nullptr : &it->second;
 }
 
 // ============================================================================
@@ -654,52 +700,59 @@ static HMENU build_menu(const std::vector<MenuNode>& items, bool popup) {
   return m;
 }
 
-HMENU LoadMenu(HINSTANCE, LPCSTR name) {
-  auto it = find_named(menus, name);
-  return it == menus.end() ? nullptr : build_menu(it->second, false);
+HMENU LoadMenu(HINSTANCE inst, LPCSTR name) {
+  ResTable& t = table_of(inst);
+  auto it = find_named(t.menus, name);
+  return it == t.menus.end() ? nullptr : build_menu(it->second, false);
 }
 
-HACCEL LoadAccelerators(HINSTANCE, LPCSTR name) {
-  auto it = find_named(accels, name);
-  if (it == accels.end()) return nullptr;
-  HACCEL& h = accelHandles[it->first];
+HACCEL LoadAccelerators(HINSTANCE inst, LPCSTR name) {
+  ResTable& t = table_of(inst);
+  auto it = find_named(t.accels, name);
+  if (it == t.accels.end()) return nullptr;
+  HACCEL& h = t.accelHandles[it->first];
   if (!plat_handle_get((UINT_PTR)h, PK_ACCEL)) h = plat_accel_new(it->second);
   return h;
 }
 
-int LoadString(HINSTANCE, UINT id, LPSTR buf, int size) {
+int LoadString(HINSTANCE inst, UINT id, LPSTR buf, int size) {
   if (!buf || size <= 0) return 0;
   buf[0] = 0;
-  auto it = strings.find(id);
-  if (it == strings.end()) return 0;
+  ResTable& t = table_of(inst);
+  auto it = t.strings.find(id);
+  if (it == t.strings.end()) return 0;
   int n = std::min((int)it->second.size(), size - 1);
   memcpy(buf, it->second.data(), n);
   buf[n] = 0;
   return n;
 }
 
-HBITMAP LoadBitmap(HINSTANCE, LPCSTR name) {
-  auto it = find_named(bitmaps, name);
-  if (it == bitmaps.end()) return nullptr;
+HBITMAP LoadBitmap(HINSTANCE inst, LPCSTR name) {
+  ResTable& t = table_of(inst);
+  auto it = find_named(t.bitmaps, name);
+  if (it == t.bitmaps.end()) return nullptr;
   const PlatBitmap& src = it->second.bmp;
   HBITMAP h = CreateBitmap(src.w, src.h, 1, 32, nullptr);
   if (PlatGdiObj* o = plat_gdi(h, GT_BITMAP)) o->bmp.px = src.px;
   return h;
 }
 
-static HCURSOR load_image(std::map<std::string, Image>& from, const char* kind, LPCSTR name) {
+static HCURSOR load_image(const ResTable& t, const std::map<std::string, Image>& from,
+                          const char* kind, LPCSTR name) {
   auto it = find_named(from, name);
   if (it == from.end()) return nullptr;
-  return cached(std::string(kind) + ":" + it->first, [&] { return it->second; });
+  return cached(t.tag + kind + ":" + it->first, [&] { return it->second; });
 }
 
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {
   if (!inst && IS_INTRESOURCE(name)) return system_cursor((UINT)(UINT_PTR)name);
-  return load_image(cursors, "cursor", name);
+  ResTable& t = table_of(inst);
+  return load_image(t, t.cursors, "cursor", name);
 }
 HICON LoadIcon(HINSTANCE inst, LPCSTR name) {
   if (!inst && IS_INTRESOURCE(name)) return system_icon_handle((UINT)(UINT_PTR)name);
-  return load_image(icons, "icon", name);
+  ResTable& t = table_of(inst);
+  return load_image(t, t.icons, "icon", name);
 }
 // Cursors and icons are shared by every load of a name: freeing is a no-op.
 BOOL DestroyCursor(HCURSOR c) { return plat_cursor(c) != nullptr; }

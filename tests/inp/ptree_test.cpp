@@ -130,9 +130,11 @@ TEST_F(Exprs, VariablesInOrderOfAppearance)
 
 TEST_F(Exprs, WhereTheExpressionEnds)
 {
-    // The scale letter is read with the number but ends the expression.
-    EXPECT_EQ(value("2k*v(1)"), 2000);
-    EXPECT_EQ(rest, "k*v(1)");
+    // A number takes in its scale suffix and unit.
+    EXPECT_EQ(value("2k*3"), 6000);
+    EXPECT_DOUBLE_EQ(value("1/1kohm+1meg"), 1e6 + 1e-3);
+    EXPECT_DOUBLE_EQ(value("2e-3*1u"), 2e-9);
+    EXPECT_EQ(rest, "");
     // A value after ")" ends it; so does "(" after a number.
     INPparseTree *t = parse("v(1) i=2");
     ASSERT_NE(t, nullptr);

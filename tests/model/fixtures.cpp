@@ -121,6 +121,7 @@ void ModelTest::SetUp()
     XOffset = YOffset = 0;
     SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
     SetReplyPath(&UserLibReply, (dir + "/USER.LIB").c_str());
+    MacroInputFileVersion = 0;  // no macro library read yet
     ReloadLibraries();
 }
 

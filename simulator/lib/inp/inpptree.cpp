@@ -1,7 +1,6 @@
 // Expression parser: the lexer and operator-precedence parser that turn an
 // arbitrary source's expression into a tree with its variables and derivatives.
 #include "cpdefs.h"
-#include "ftedefs.h"
 #include "inpptree.h"
 #include "simutil.h"
 
@@ -349,7 +348,11 @@ PTelement PTlexer(char **line)
         double number = INPevaluate(&p, &error, 0);
         el.token = PTK_VALUE;
         if (!error) {
+            // The number takes in its scale suffix and unit, as on the rest
+            // of a card ("1k", "10uF"): the scale is in its value.
             el.value.real = number;
+            while (*p && !special(*p))
+                p++;
             s = p;
         } else {
             char *e = s;
