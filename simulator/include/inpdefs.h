@@ -21,11 +21,28 @@ card *inp_deckcopy(const card *deck);
 
 /* ---------------------------------------------------------------- reading */
 
+// What one reading of a netlist and its include files may take; beyond any
+// of these the reading stops with one message and yields no deck.
+struct INPreadLimits {
+    long maxLine = 16L << 20;     // characters in one line
+    long maxBytes = 256L << 20;   // bytes of the netlist and all its include files
+    long maxLines = 5000000;      // non-empty lines of them all
+    int maxFiles = 10000;         // include files opened
+    int maxDepth = 32;            // nesting of include files
+};
+extern INPreadLimits inp_readlimits;
+
 char *readline(FILE *fp);
 FILE *inp_pathopen(const char *name, const char *mode);
 void inp_readall(FILE *fp, card **data);
+// Reads the netlist named `name` (for messages) from fp into *data; false
+// when a limit or a file that is not plain text stopped the reading, with
+// its message written and *data null.
+bool inp_readfile(FILE *fp, const char *name, card **data);
+// Why the path cannot be read as a netlist ("is a directory", "is a
+// device, not a file"), or null for a file or a path that does not exist.
+const char *inp_notafile(const char *path);
 void inp_casefix(char *text);
-constexpr int INP_INCLUDE_DEPTH = 32;  // deepest nesting of .include files
 
 /* ---------------------------------------------------------------- subcircuits */
 
