@@ -48,7 +48,8 @@ void inp_casefix(char *text);
 
 card *inp_subcktexpand(card *deck);
 int inp_numnodes(char c);
-constexpr int SUBCKT_MAX_PASSES = 22;
+constexpr int SUBCKT_MAX_PASSES = 22;         // deepest nesting of subcircuit calls
+constexpr long SUBCKT_MAX_CARDS = 5000000;    // cards that subcircuit calls may make
 
 /* ---------------------------------------------------------------- parser */
 
