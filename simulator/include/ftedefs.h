@@ -104,6 +104,11 @@ int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int 
                   int numNames, IFuid *names, int dataType, IFplot *plot);
 int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values);
 int OUTendPlot(IFplot plot);
+// Ends every run an analysis left open (one that failed after its first
+// point, say) when the raw data file closes, so that the file holds whole
+// plots with their true point counts; a later OUTendPlot of such a run does
+// nothing.
+void OUTfinishRuns();
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
 int OUTstopnow();
 void OUTerror(int flags, const char *format, IFuid *names);

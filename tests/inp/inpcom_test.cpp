@@ -91,8 +91,8 @@ int count(const std::string &text, const std::string &what)
 
 // Sets the reading's limits for one test and puts the defaults back.
 struct Limits {
-    INPreadLimits saved = inp_readlimits;
-    ~Limits() { inp_readlimits = saved; }
+    INPlimits saved = inp_limits;
+    ~Limits() { inp_limits = saved; }
 };
 
 // Every limit stops the whole reading with one message naming the limit,
@@ -110,14 +110,14 @@ TEST(Reader, LimitsStopTheReadingOnce)
         {"depth", [] {}, "t\n.include inc_twice.txt\n",
          "Error: .include nesting deeper than 32 levels: inc_twice.txt at line 2 of "
          "inc_twice.txt\n"},
-        {"files", [] { inp_readlimits.maxFiles = 20; }, "t\n.include inc_twice.txt\n",
+        {"files", [] { inp_limits.maxFiles = 20; }, "t\n.include inc_twice.txt\n",
          "Error: the netlist includes more than 20 files; reading stopped at line "},
-        {"line", [] { inp_readlimits.maxLine = 64; }, "t\n.include inc_long.txt\n",
+        {"line", [] { inp_limits.maxLine = 64; }, "t\n.include inc_long.txt\n",
          "Error: line 3 of inc_long.txt is longer than 64 characters\n"},
-        {"bytes", [] { inp_readlimits.maxBytes = 35; }, "title\n.include inc_lines.txt\n",
+        {"bytes", [] { inp_limits.maxBytes = 35; }, "title\n.include inc_lines.txt\n",
          "Error: the netlist and its include files hold more than 35 bytes; reading stopped "
          "at line 4 of inc_lines.txt\n"},
-        {"lines", [] { inp_readlimits.maxLines = 5; }, "title\n.include inc_lines.txt\n",
+        {"lines", [] { inp_limits.maxLines = 5; }, "title\n.include inc_lines.txt\n",
          "Error: the netlist and its include files hold more than 5 lines; reading stopped "
          "at line 5 of inc_lines.txt\n"},
     };

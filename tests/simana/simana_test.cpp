@@ -167,7 +167,11 @@ void check_raw(const fs::path &path)
             i++;
         }
         EXPECT_EQ(columns, vars) << path << " plot " << plots;
-        if (i < lines.size() && lines[i].rfind("Values:", 0) == 0) {
+        // Every plot, one without points included, ends its header with
+        // the keyword line.
+        ASSERT_TRUE(i < lines.size() && lines[i].rfind("Values:", 0) == 0)
+            << path << " plot " << plots << " has no Values: line";
+        {
             i++;
             int values = 0;
             while (i < lines.size() && lines[i].rfind("Title: ", 0) != 0) {

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "trandefs.h"
 #include "devframe.h"
@@ -90,6 +91,21 @@ int TRANaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 int TRANinit(CKTcircuit *ckt, JOB *anal)
 {
     TRANjob *job = reinterpret_cast<TRANjob *>(anal);
+    // A time that is no finite number would never be reached: the run
+    // would go on and write points without end.
+    const struct {
+        const char *name;
+        double value;
+    } times[] = {{"tstep", job->TRJstep},
+                 {"tstop", job->TRJfinalTime},
+                 {"tstart", job->TRJinitTime},
+                 {"tmax", job->TRJmaxStep}};
+    for (const auto &t : times) {
+        if (!std::isfinite(t.value)) {
+            std::string reason = std::string(t.name) + " is not a finite number";
+            return CKTrefuse(anal, reason.c_str());
+        }
+    }
     if (!(job->TRJstep > 0.0)) {
         errMsg = "Transient time step must be greater than 0";
         return ERR_PARAMETER_VALUE;
@@ -170,7 +186,9 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
     maxStepSize = ckt->CKTstep >= ckt->CKTmaxStep ? ckt->CKTstep : ckt->CKTmaxStep;
     ckt->CKTsizeIncr = 10;
     ckt->CKTtimeIndex = -1;
-    ckt->CKTtimeListSize = static_cast<int>(ckt->CKTfinalTime / maxStepSize + 0.5);
+    // The list grows as points come; its first size is held to a million
+    // points so that a tiny step does not ask for gigabytes at once.
+    ckt->CKTtimeListSize = std::min(truncateToInt(ckt->CKTfinalTime / maxStepSize + 0.5), 1 << 20);
     if (ckt->CKTtimeListSize < 1)
         ckt->CKTtimeListSize = 1;
     if (CKThasTrait(ckt, DEV_TIME_POINTS))
@@ -253,13 +271,13 @@ int DCtran(CKTcircuit *ckt, int restart)
             if (ckt->CKTtimePoints) {
                 ckt->CKTtimeIndex += 1;
                 if (ckt->CKTtimeIndex >= ckt->CKTtimeListSize) {
-                    int need = static_cast<int>((ckt->CKTfinalTime - ckt->CKTtime) / maxStepSize + 0.5);
+                    int need = truncateToInt((ckt->CKTfinalTime - ckt->CKTtime) / maxStepSize + 0.5);
                     need = std::max(need, ckt->CKTsizeIncr);
-                    ckt->CKTtimeListSize += need;
+                    ckt->CKTtimeListSize = truncateToInt(double(ckt->CKTtimeListSize) + need);
                     ckt->CKTtimePoints = static_cast<double *>(
                         trealloc(ckt->CKTtimePoints,
                                  sizeof(double) * static_cast<std::size_t>(ckt->CKTtimeListSize)));
-                    ckt->CKTsizeIncr = static_cast<int>(ckt->CKTsizeIncr * 1.4);
+                    ckt->CKTsizeIncr = truncateToInt(ckt->CKTsizeIncr * 1.4);
                 }
                 ckt->CKTtimePoints[ckt->CKTtimeIndex] = ckt->CKTtime;
             }

@@ -50,7 +50,7 @@ card *inp_deckcopy(const card *deck)
 
 /* ---------------------------------------------------------------- lines */
 
-INPreadLimits inp_readlimits;
+INPlimits inp_limits;
 
 namespace {
 
@@ -98,10 +98,10 @@ char *source_line(Source &src)
     while ((c = getc(src.fp)) != EOF) {
         if (src.headLen < 2)
             src.head[src.headLen++] = static_cast<unsigned char>(c);
-        if (++tree.bytes > inp_readlimits.maxBytes) {
+        if (++tree.bytes > inp_limits.maxBytes) {
             fail("Error: the netlist and its include files hold more than %ld bytes; "
                  "reading stopped at line %ld of %s\n",
-                 inp_readlimits.maxBytes, src.line + 1, src.name.c_str());
+                 inp_limits.maxBytes, src.line + 1, src.name.c_str());
             return nullptr;
         }
         if (c == '\r') {
@@ -118,9 +118,9 @@ char *source_line(Source &src)
             continue;
         if (c == '\0')
             c = '_';  // a NUL byte (a binary file) must not end the text
-        if (static_cast<long>(buf.size()) >= inp_readlimits.maxLine) {
+        if (static_cast<long>(buf.size()) >= inp_limits.maxLine) {
             fail("Error: line %ld of %s is longer than %ld characters\n", src.line + 1,
-                 src.name.c_str(), inp_readlimits.maxLine);
+                 src.name.c_str(), inp_limits.maxLine);
             return nullptr;
         }
         buf += static_cast<char>(c);
@@ -129,11 +129,11 @@ char *source_line(Source &src)
     }
     if (buf.empty())
         return nullptr;
-    if (++tree.lines > inp_readlimits.maxLines) {
+    if (++tree.lines > inp_limits.maxLines) {
         long at = buf.back() == '\n' ? src.line : src.line + 1;
         fail("Error: the netlist and its include files hold more than %ld lines; "
              "reading stopped at line %ld of %s\n",
-             inp_readlimits.maxLines, at, src.name.c_str());
+             inp_limits.maxLines, at, src.name.c_str());
         return nullptr;
     }
     char *text = static_cast<char *>(cp_alloc(buf.size() + 1));
@@ -281,9 +281,9 @@ card *readall(Source &src, int depth);
 bool read_include(const std::string &name, const Source &from, int depth, card **included)
 {
     *included = nullptr;
-    if (depth >= inp_readlimits.maxDepth) {
+    if (depth >= inp_limits.maxDepth) {
         fail("Error: .include nesting deeper than %d levels: %s at line %ld of %s\n",
-             inp_readlimits.maxDepth, name.c_str(), from.line, from.name.c_str());
+             inp_limits.maxDepth, name.c_str(), from.line, from.name.c_str());
         return false;
     }
     if (const char *why = inp_notafile(name.c_str())) {
@@ -291,10 +291,10 @@ bool read_include(const std::string &name, const Source &from, int depth, card *
              from.name.c_str(), why);
         return false;
     }
-    if (++tree.files > inp_readlimits.maxFiles) {
+    if (++tree.files > inp_limits.maxFiles) {
         fail("Error: the netlist includes more than %d files; reading stopped at line %ld "
              "of %s\n",
-             inp_readlimits.maxFiles, from.line, from.name.c_str());
+             inp_limits.maxFiles, from.line, from.name.c_str());
         return false;
     }
     FILE *inc = inp_pathopen(name.c_str(), "r");

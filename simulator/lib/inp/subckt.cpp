@@ -536,11 +536,11 @@ long expanded_size(const subs *d, std::unordered_map<const subs *, long> &memo)
     if (known != memo.end())
         return known->second;
     long size = 0;
-    for (card *c = d->su_def; c && size <= SUBCKT_MAX_CARDS; c = c->li_next) {
+    for (card *c = d->su_def; c && size <= inp_limits.maxCards; c = c->li_next) {
         const subs *inner = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
         size += inner ? expanded_size(inner, memo) : 1;
     }
-    size = std::min(size, SUBCKT_MAX_CARDS + 1);
+    size = std::min(size, inp_limits.maxCards + 1);
     memo[d] = size;
     return size;
 }
@@ -555,9 +555,9 @@ bool within_size(const std::vector<card *> &cards)
         const subs *d = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
         if (d)
             total += expanded_size(d, memo);
-        if (total > SUBCKT_MAX_CARDS) {
+        if (total > inp_limits.maxCards) {
             fprintf(err(), "Error: subcircuit calls expand to more than %ld cards\n",
-                    SUBCKT_MAX_CARDS);
+                    inp_limits.maxCards);
             return false;
         }
     }
