@@ -13,6 +13,10 @@ extern ZIROVdev VCCSinfo;
 extern ZIROVdev VCVSinfo;
 extern ZIROVdev VSRCinfo;
 extern ZIROVdev ISRCinfo;
+extern ZIROVdev DIOinfo;
+extern ZIROVdev BJTinfo;
+extern ZIROVdev JFETinfo;
+extern ZIROVdev MESinfo;
 extern DEVsrcHooks VSRCsrcHooks;
 extern DEVsrcHooks ISRCsrcHooks;
 
@@ -22,18 +26,18 @@ extern DEVsrcHooks ISRCsrcHooks;
 ZIROVdev *DEVices[DEVMAXNUM] = {
     nullptr,  //  0 URC: uniform RC line (URCinfo)
     nullptr,  //  1 ASRC: arbitrary source (ASRCinfo)
-    nullptr,  //  2 BJT: bipolar junction transistor (BJTinfo)
+    &BJTinfo, //  2 BJT: bipolar junction transistor
     &CAPinfo, //  3 Capacitor
     &CCCSinfo, //  4 CCCS: current controlled current source
     &CCVSinfo, //  5 CCVS: current controlled voltage source
     nullptr,  //  6 CSwitch: current controlled switch (CSWinfo)
-    nullptr,  //  7 Diode (DIOinfo)
+    &DIOinfo, //  7 Diode
     &INDinfo, //  8 Inductor
     &MUTinfo, //  9 mutual: mutual inductors
     &ISRCinfo, // 10 Isource: independent current source
-    nullptr,  // 11 JFET (JFETinfo)
+    &JFETinfo, // 11 JFET
     nullptr,  // 12 LTRA: lossy transmission line (LTRAinfo)
-    nullptr,  // 13 MES: GaAs MESFET (MESinfo)
+    &MESinfo, // 13 MES: GaAs MESFET
     nullptr,  // 14 Mos1: MOSFET level 1 (MOS1info)
     nullptr,  // 15 Mos2: MOSFET level 2 (MOS2info)
     nullptr,  // 16 Mos3: MOSFET level 3 (MOS3info)

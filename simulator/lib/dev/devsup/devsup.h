@@ -1,0 +1,123 @@
+// Semiconductor device support: Newton step limiters, Meyer gate capacitances,
+// the state predictor, the model domain checks and the shared noise protocol.
+#pragma once
+
+#include <initializer_list>
+
+#include "devframe.h"
+
+// ---------------------------------------------------------------------------
+// Step limiters. Each takes the proposed and the previous iteration's value.
+// ---------------------------------------------------------------------------
+
+// A pn-junction voltage limited around vcrit; *icheck is 1 when it limited.
+double DEVpnjlim(double vnew, double vold, double vt, double vcrit, int *icheck);
+// A FET gate voltage limited around the threshold vto.
+double DEVfetlim(double vnew, double vold, double vto);
+// A FET drain-source voltage.
+double DEVlimvds(double vnew, double vold);
+
+// ---------------------------------------------------------------------------
+// Meyer gate capacitances
+// ---------------------------------------------------------------------------
+
+// Half of each Meyer capacitance at one bias point (vgb is not used).
+void DEVqmeyer(double vgs, double vgd, double vgb, double von, double vdsat, double *capgs,
+               double *capgd, double *capgb, double phi, double cox);
+// The Meyer capacitances averaged over two bias points, plus the overlaps.
+void DEVcmeyer(double vgs0, double vgd0, double vgb0, double von0, double vdsat0, double vgs1,
+               double vgd1, double vgb1, double covlgs, double covlgd, double covlgb,
+               double *cgs, double *cgd, double *cgb, double phi, double cox, double von,
+               double vdsat);
+
+// The value at state slot loct extrapolated from the last two time points.
+double DEVpred(CKTcircuit *ckt, int loct);
+
+// ---------------------------------------------------------------------------
+// Set-up and temperature helpers
+// ---------------------------------------------------------------------------
+
+// The internal node behind a series resistance: the terminal itself when
+// resist is 0, else a node "<name>#<suffix>" made on the first set-up and
+// kept in *prime afterwards. 0 or the code of the node's creation.
+int DEVinternalNode(CKTcircuit *ckt, IFuid name, double resist, int terminal, int *prime,
+                    const char *suffix);
+
+// 1/r, or 0 for no resistance.
+inline double DEVconductance(double r) { return r != 0 ? 1 / r : 0; }
+
+// The energy gap's share of a junction potential at temperature t (K):
+// -2 vt (1.5 ln(t / 300.15) + q arg(t)), arg from the gap law
+// 1.16 - 7.02e-4 t^2 / (t + 1108).
+double DEVpbfact(double t);
+
+// A junction of potential pot and grading m at the nominal temperature tn,
+// taken to t: *tPot the potential at t; the result the factor of its
+// zero-bias capacitance. The potential at the reference temperature is
+// (pot - pbfactRef) / (tn / 300.15); the diode and the JFET pass the
+// DEVpbfact of tn, the bipolar transistor that of t.
+double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactRef,
+                       double *tPot);
+
+// ---------------------------------------------------------------------------
+// Model domain checks. A model whose values would make a formula divide by
+// zero or leave its domain is refused as a whole: the check names the model
+// and the offending parameter, leaves the text in errMsg and answers
+// ERR_PARAMETER_VALUE. Set-up reports it (DEVrefuseModel) and stops; the
+// netlist reader puts the text on the model card.
+// ---------------------------------------------------------------------------
+
+// One condition a model value must meet: the keyword it is set by, the value
+// the model would use (given or default), whether it is acceptable, and what
+// it must be ("be positive").
+struct DEVmodRule {
+    const char *keyword;
+    double value;
+    bool ok;
+    const char *need;
+};
+
+// Checks the rules in order; the first that fails sets errMsg to
+// "model <name>: <keyword> = <value> must <need>; model refused".
+int DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules);
+// A refusal of its own (a rule between several values): the same text form
+// with the reason as given.
+int DEVrefuse(const GENmodel *model, const char *reason);
+// Reports the text of the last refusal as a fatal message and answers code.
+int DEVrefuseModel(int code);
+
+// The same for an instance ("instance <name>: ... ; instance refused").
+int DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules);
+// The rules every semiconductor instance meets: a temperature (K) above
+// absolute zero and a positive area.
+int DEVcheckTempArea(const GENinstance *inst, double kelvin, double area);
+
+// ---------------------------------------------------------------------------
+// Noise of the semiconductor devices: each instance has a few sources and
+// their total, kept in three rows of its noise state (ln of the last density,
+// integrated output noise, integrated input noise), one column per source
+// and a last column for the total.
+// ---------------------------------------------------------------------------
+
+// A flicker source: its density is the gain times `param` over the frequency.
+constexpr int DEV_NOISE_FLICKER = 100;
+
+struct DEVnoiseSrc {
+    int kind;       // NOISE_THERMAL, NOISE_SHOT or DEV_NOISE_FLICKER
+    int node1;
+    int node2;
+    double param;   // conductance, current, or the flicker coefficient
+};
+
+// kf times |current| to the power af, the current floored at 1e-38: the
+// flicker coefficient of a DEV_NOISE_FLICKER source.
+double DEVflickerCoeff(double kf, double af, double current);
+
+// One instance's share of a noise pass: registers its output names
+// ("onoise_<name><suffix>", or "onoise_total_..." then "inoise_total_..."),
+// computes and integrates its densities, or hands out its integrated noise.
+// suffixes has nsrc + 1 entries (the last is the total's, ""); nVar points at
+// rows of nsrc + 1 doubles. 0 or the code of a failed name registration.
+int DEVnoiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
+                     IFuid name, const char *const *suffixes, const DEVnoiseSrc *src,
+                     int nsrc, double *nVar);
