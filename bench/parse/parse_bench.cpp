@@ -4,6 +4,7 @@
 // stay flat as the deck grows.
 #include "ckt.h"
 #include "cpdefs.h"
+#include "devices.h"
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"

@@ -10,6 +10,7 @@
 
 #include "ckt.h"
 #include "devframe.h"
+#include "devices.h"
 #include "frontend.h"
 
 namespace {
@@ -235,7 +236,7 @@ void acSweep(int sections)
 int main()
 {
     IFsimulator *sim = nullptr;
-    SPIinit(&frontEnd, &sim);
+    SIMinit(&frontEnd, &sim);
     init_time();
     std::printf("Transient of an RC ladder (1 kOhm, 1 nF per section) to 10 us, tstep 0.1 us, uic\n\n");
     std::printf("| sections | drive | accepted | rejected | Newton iterations | run time (s) | "

@@ -1,9 +1,10 @@
-// Circuit file reader: open, revert and merge, conversion of older record
-// versions, and the expansion of placed macros from the user macro library.
-#include "model/cirfile.h"
+// Circuit file reader: open, revert and merge, the body of devices, wires and
+// texts with the conversion of older records, and the analog trailer.
+#include "model/bodyread.h"
 
 #include "model/devdata.h"
 #include "model/hooks.h"
+#include "model/shared.h"
 #include "model/library.h"
 #include "model/message.h"
 
@@ -12,19 +13,10 @@
 #include <string>
 
 float InputFileVersion;
-bool MacroLibOpen;
-int16_t UserLibRefNum = -999;
 
 namespace {
 
-// Names of the macros whose bodies are being read, outermost first; a macro
-// met again inside itself is refused instead of expanded without end.
-std::vector<std::string> expanding;
-
 std::string lastError;
-
-// A nested read failed and has shown its message already.
-constexpr OSErr reportedErr = -101;
 
 // Records one outermost read may create. Macro bodies are read again for
 // every instance, so macros nested many deep and wide could otherwise make a
@@ -40,6 +32,12 @@ bool spend(int64_t n)
 }
 
 } // namespace
+
+OSErr RoomFor(int16_t refNum, int64_t bytes)
+{
+    OSErr err = CheckRoom(refNum, bytes);
+    return err == badFormatErr && refNum != UserLibRefNum ? eofErr : err;
+}
 
 /* ---------------------------------------------------------------------------
  * Device records
@@ -110,7 +108,7 @@ OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib)
             renameOldPart(device->name);
     }
     if (marks.data)
-        if (OSErr err = ReadStringBlock(refNum, device->s))
+        if (OSErr err = ReadStringBlock(refNum, device->s, fromMacroLib ? badFormatErr : eofErr))
             return err;
     if (device->type == dtScope && device->pins[8] != 0)
         convertOldProbe(device);
@@ -167,9 +165,10 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         return err;
     if (count < 0)
         return badFormatErr;
-    if (OSErr err = CheckRoom(refNum, (int64_t)count * kTextImage))
+    if (OSErr err = RoomFor(refNum, (int64_t)count * kTextImage))
         return err;
     // Texts keep their file order, so a saved circuit reads back unchanged.
+    // Each joins the list once its characters are read.
     TextNode *last = head;
     for (int i = 0; i < count; i++) {
         uint8_t image[kTextImage];
@@ -179,22 +178,22 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         if (!t)
             return paramErr;
         DecodeText(image, *t);
+        OSErr err = t->textLength < 0 ? badFormatErr : RoomFor(refNum, t->textLength);
+        if (!err) {
+            t->text = (char *)std::calloc(1, (size_t)t->textLength + 1);
+            err = t->text ? FSRead(refNum, t->textLength, t->text) : paramErr;
+        }
+        if (err) {
+            FreeTextNode(t);
+            return err;
+        }
         t->next = head;
         last->next = t;
         last = t;
-        if (t->textLength < 0)
-            return badFormatErr;
-        if (OSErr err = CheckRoom(refNum, t->textLength))
-            return err;
-        t->text = (char *)std::calloc(1, (size_t)t->textLength + 1);
-        if (!t->text)
-            return paramErr;
-        if (OSErr err = FSRead(refNum, t->textLength, t->text))
-            return err;
         t->level = (int16_t)MacroLevel;
         t->macroNumber = macroNumber;
         if ((double)InputFileVersion < 3.2)
-            ReflowText(t);
+            ModelHooks.sheet.reflowText(t);
     }
     return noErr;
 }
@@ -215,130 +214,6 @@ bool CleanUp(HWND owner, const char *message, ObjListNode *objHead, WireListNode
 
 namespace {
 
-// One call of ReadCircuit: its temporary lists and pending error.
-struct BodyRead {
-    HWND owner;
-    FileReply *macroLib;
-    bool place;
-    int16_t ref;
-    int x, y, xOffset, yOffset;
-    ObjListNode *objs = nullptr;
-    WireListNode *wires = nullptr;
-    TextNode *texts = nullptr;
-    ObjListNode *objsTail = nullptr;  // last record of objs
-    bool openedLibrary = false;
-    OSErr err = noErr;
-    std::string text;      // a pending error text
-    const char *invalid;   // the invalid-file text of the file being read
-
-    bool failed() const { return err != noErr || !text.empty(); }
-};
-
-template <typename Node>
-Node *tailOf(Node *head)
-{
-    Node *last = head;
-    while (last->next != head)
-        last = last->next;
-    return last;
-}
-
-// Finds a macro's entry in the opened macro library and moves past its
-// drawing, so that its body follows.
-bool findMacro(BodyRead &b, const char *macroName)
-{
-    int16_t count = 0;
-    OSErr err = SetFPos(UserLibRefNum, 1, 0);
-    if (!err)
-        err = ReadI16(UserLibRefNum, &MacroInputFileVersion);
-    if (!err)
-        err = ReadI16(UserLibRefNum, &count);
-    char heading[32] = {};
-    if (!err)
-        err = FSRead(UserLibRefNum, 22, heading);
-    if (err || std::memcmp(heading, kUserLibHeading, 22) != 0 || count < 0) {
-        b.text = "Invalid USER.LIB file";
-        return false;
-    }
-    int32_t length = 0;
-    GetEOF(UserLibRefNum, &length);
-    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-    if (!lib) {
-        b.text = "calloc ObjLibPtr";
-        return false;
-    }
-    bool found = false;
-    for (int j = 0; j < count && !err; j++) {
-        int32_t start, next;
-        if ((err = GetFPos(UserLibRefNum, &start)) || (err = ReadI32(UserLibRefNum, &next)))
-            break;
-        if (next != 0 && (next <= start || next > length)) {
-            err = badFormatErr;
-            break;
-        }
-        std::free(lib->s.data);
-        std::memset(lib, 0, sizeof *lib);
-        if ((err = FSReadLibNode(UserLibRefNum, lib, true)))
-            break;
-        if (StrMinusTildeCmp(lib->name, macroName) == 0) {
-            found = true;
-            break;
-        }
-        if (next == 0)
-            break;
-        err = SetFPos(UserLibRefNum, 1, next);
-    }
-    if (found) {
-        if (lib->type == dtPicture) {
-            int32_t size;
-            err = ReadI32(UserLibRefNum, &size);
-            if (!err)
-                err = size < 0 ? badFormatErr : SkipBytes(UserLibRefNum, size);
-        } else {
-            int16_t shapes;
-            err = ReadI16(UserLibRefNum, &shapes);
-            if (!err)
-                err = shapes < 0 ? badFormatErr : SkipBytes(UserLibRefNum, (int64_t)shapes * kShapeImage);
-        }
-    }
-    std::free(lib->s.data);
-    std::free(lib);
-    if (found && !err)
-        return true;
-    if (err == badFormatErr || (found && err)) {
-        b.text = "Invalid USER.LIB file";
-        return false;
-    }
-    b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'",
-                               macroName, b.macroLib->path);
-    RepaintCircuitWindow();
-    return false;
-}
-
-// Opens the macro library for this read when no outer read has, and finds
-// the macro's body in it.
-bool openMacroBody(BodyRead &b, const char *macroName)
-{
-    for (const std::string &outer : expanding)
-        if (StrMinusTildeCmp(outer.c_str(), macroName) == 0) {
-            b.text = FormatMessageText("Macro '%s' contains itself and cannot be read.", macroName);
-            return false;
-        }
-    if (!MacroLibOpen) {
-        int16_t ref;
-        if (FSOpen(b.macroLib->path, &ref) != noErr) {
-            b.text = FormatMessageText("Could not open:\r'%s'", b.macroLib->path);
-            return false;
-        }
-        MacroLibOpen = true;
-        UserLibRefNum = ref;
-        b.openedLibrary = true;
-    }
-    b.ref = UserLibRefNum;
-    b.invalid = "Invalid USER.LIB file";
-    return findMacro(b, macroName);
-}
-
 ObjListNode *mapped(const std::vector<ObjListNode *> &v, int position)
 {
     return position >= 1 && position <= (int)v.size() ? v[position - 1] : nullptr;
@@ -349,60 +224,18 @@ WireListNode *mapped(const std::vector<WireListNode *> &v, int position)
     return position >= 1 && position <= (int)v.size() ? v[position - 1] : nullptr;
 }
 
-// Reads a macro device's body from the library and puts the device in the
-// place of the symbol that body begins with.
-bool expandMacro(BodyRead &b, ObjListNode *device)
-{
-    int32_t mark;
-    if ((b.err = GetFPos(b.ref, &mark)))
-        return false;
-    if (MacroLevel == 1)
-        device->macroNumber = (int16_t)++MacroNumber;
-    ObjListNode *objTail = b.objsTail;
-    WireListNode *wireTail = tailOf(b.wires);
-    TextNode *textTail = tailOf(b.texts);
-    bool ok = ReadCircuit(b.owner, b.macroLib, b.place, UserLibRefNum, device->x, device->y,
-                          b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
-    if (!ok) {
-        // What the failed read appended goes again.
-        FreeListAfter(b.objs, objTail);
-        b.objsTail = objTail;
-        FreeListAfter(b.wires, wireTail);
-        FreeListAfter(b.texts, textTail);
-        b.err = reportedErr;
-        return false;
-    }
-    if ((b.err = SetFPos(b.ref, 1, mark)))
-        return false;
-    ObjListNode *symbol = objTail->next;
-    device->level = (int16_t)MacroLevel;
-    device->x = (int16_t)(device->x + b.xOffset);
-    device->y = (int16_t)(device->y + b.yOffset);
-    if (symbol == b.objs) {
-        // An empty macro body: the device stays without a symbol record.
-        device->next = b.objs;
-        objTail->next = device;
-        b.objsTail = device;
-        return true;
-    }
-    device->lib = symbol->lib;
-    device->next = symbol->next;
-    objTail->next = device;
-    FreeListNode(symbol);
-    b.objsTail = device->next == b.objs ? device : tailOf(b.objs);
-    return true;
-}
-
 // Body step: the devices.
 void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
 {
     int16_t count;
     if ((b.err = ReadI16(b.ref, &count)))
         return;
-    if (count < 0 || (b.err = CheckRoom(b.ref, (int64_t)count * (kNameLen + kDevImageV3)))) {
+    if (count < 0) {
         b.err = badFormatErr;
         return;
     }
+    if ((b.err = RoomFor(b.ref, (int64_t)count * (kNameLen + kDevImageV3))))
+        return;
     bool fromLib = b.ref == UserLibRefNum;
     bool macroBody = macroName && *macroName;
     if (!spend(count)) {
@@ -430,7 +263,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         d->flags &= ~0x001F;
         bool symbol = macroBody && i == 1;
         if (IsMacroType(d->type) && d->name[0] && !symbol) {
-            if (!expandMacro(b, d)) {
+            if (!MacroExpandDevice(b, d)) {
                 FreeListNode(d);
                 return;
             }
@@ -473,30 +306,86 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
     }
 }
 
-// Body steps: the wires with their positions, then their vertices.
+// Reads one wire's vertex list, offset by the read's offsets.
+void readVertices(BodyRead &b, WireListNode *w)
+{
+    int16_t k;
+    if ((b.err = ReadI16(b.ref, &k)))
+        return;
+    if (k < 1) {
+        b.err = badFormatErr;
+        return;
+    }
+    if ((b.err = RoomFor(b.ref, (int64_t)k * kVertexImage)))
+        return;
+    XYPair **link = &w->vertices;
+    for (int j = 0; j < k; j++) {
+        uint8_t image[kVertexImage];
+        if ((b.err = FSRead(b.ref, kVertexImage, image)))
+            return;
+        auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
+        if (!v) {
+            b.text = "malloc XYPairPtr1";
+            return;
+        }
+        DecodeVertex(image, *v);
+        v->x = (int16_t)(v->x + b.xOffset);
+        v->y = (int16_t)(v->y + b.yOffset);
+        *link = v;
+        link = &v->next;
+    }
+}
+
+// Links the wires that were read whole, in file order ahead of any macro
+// internal wires; the others are freed, and whole wires that named them
+// name no wire there.
+void linkWholeWires(BodyRead &b, std::vector<WireListNode *> &read, size_t whole)
+{
+    for (size_t i = whole; i < read.size(); i++) {
+        for (size_t j = 0; j < whole; j++) {
+            if (read[j]->startWire == read[i])
+                read[j]->startWire = nullptr;
+            if (read[j]->endWire == read[i])
+                read[j]->endWire = nullptr;
+        }
+        FreeWireNode(read[i]);
+        read[i] = nullptr;
+    }
+    WireListNode *last = b.wires;
+    for (size_t i = 0; i < whole; i++) {
+        read[i]->next = last->next;
+        last->next = read[i];
+        last = read[i];
+    }
+}
+
+// Body steps: the wires with their positions, then their vertices. A wire
+// joins the list only once its vertices are read.
 void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
 {
     int16_t count;
     if ((b.err = ReadI16(b.ref, &count)))
         return;
-    if (count < 0 || CheckRoom(b.ref, (int64_t)count * (kWireImage + 8))) {
+    if (count < 0) {
         b.err = badFormatErr;
         return;
     }
+    if ((b.err = RoomFor(b.ref, (int64_t)count * (kWireImage + 8))))
+        return;
     if (!spend(count)) {
         b.text = "The circuit's macros hold too many parts to be read.";
         return;
     }
     std::vector<int16_t> wirePositions;
-    WireListNode *last = b.wires;
+    std::vector<WireListNode *> &read = map.wires;
     for (int i = 0; i < count; i++) {
         uint8_t image[kWireImage + 8];
         if ((b.err = FSRead(b.ref, kWireImage + 8, image)))
-            return;
+            break;
         auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
         if (!w) {
             b.text = "malloc WireListPtr1";
-            return;
+            break;
         }
         DecodeWire(image, *w);
         w->macroNumber = macroNumber;
@@ -507,46 +396,24 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
         w->endDev = mapped(map.devices, getI16(image + kWireImage + 2));
         wirePositions.push_back(getI16(image + kWireImage + 4));
         wirePositions.push_back(getI16(image + kWireImage + 6));
-        // This body's wires come first in the list, in file order.
-        w->next = last->next;
-        last->next = w;
-        last = w;
-        map.wires.push_back(w);
+        read.push_back(w);
     }
-    for (int i = 0; i < count; i++) {
-        WireListNode *w = map.wires[i];
-        if (w->node == 0) {
-            w->startWire = mapped(map.wires, wirePositions[2 * i]);
-            w->endWire = mapped(map.wires, wirePositions[2 * i + 1]);
-            w->node = -1;
-        }
-    }
-    for (int i = 0; i < count; i++) {
-        WireListNode *w = map.wires[i];
-        int16_t k;
-        if ((b.err = ReadI16(b.ref, &k)))
-            return;
-        if (k < 1 || CheckRoom(b.ref, (int64_t)k * kVertexImage)) {
-            b.err = badFormatErr;
-            return;
-        }
-        XYPair **link = &w->vertices;
-        for (int j = 0; j < k; j++) {
-            uint8_t image[kVertexImage];
-            if ((b.err = FSRead(b.ref, kVertexImage, image)))
-                return;
-            auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
-            if (!v) {
-                b.text = "malloc XYPairPtr1";
-                return;
+    if (!b.failed())
+        for (size_t i = 0; i < read.size(); i++) {
+            WireListNode *w = read[i];
+            if (w->node == 0) {
+                w->startWire = mapped(read, wirePositions[2 * i]);
+                w->endWire = mapped(read, wirePositions[2 * i + 1]);
+                w->node = -1;
             }
-            DecodeVertex(image, *v);
-            v->x = (int16_t)(v->x + b.xOffset);
-            v->y = (int16_t)(v->y + b.yOffset);
-            *link = v;
-            link = &v->next;
         }
+    size_t whole = 0;
+    while (!b.failed() && whole < read.size()) {
+        readVertices(b, read[whole]);
+        if (!b.failed())
+            whole++;
     }
+    linkWholeWires(b, read, whole);
 }
 
 template <typename Node>
@@ -585,18 +452,13 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     }
     MacroLevel++;
     bool macroBody = macroName && *macroName;
-    if (macroBody && !openMacroBody(b, macroName)) {
+    if (macroBody && !MacroOpenBody(b, macroName)) {
         MacroLevel = levelOnEntry;
-        if (b.openedLibrary) {
-            FSClose(UserLibRefNum);
-            MacroLibOpen = false;
-            UserLibRefNum = -999;
-        }
+        if (b.openedLibrary)
+            MacroCloseLibrary();
         std::string message = b.text;
         return CleanUp(owner, message.c_str(), b.objs, b.wires, b.texts);
     }
-    if (macroBody)
-        expanding.push_back(macroName);
     BodyMap localMap;
     BodyMap &m = map ? *map : localMap;
     m.devices.clear();
@@ -608,7 +470,7 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     if (!b.failed())
         b.err = ReadText(b.ref, b.texts, macroNumber);
     if (macroBody)
-        expanding.pop_back();
+        MacroEndBody();
     if (!b.failed() && (double)InputFileVersion < 3.29 && MacroLevel == 1 &&
         MacroInputFileVersion >= 4)
         for (ObjListNode *o = b.objs->next; o != b.objs; o = o->next)
@@ -620,22 +482,16 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     std::free(b.texts);
     MacroLevel--;
     if (MacroLevel == 0) {
-        if (MacroLibOpen) {
-            FSClose(UserLibRefNum);
-            MacroLibOpen = false;
-            UserLibRefNum = -999;
-        }
+        MacroCloseLibrary();
         relevel(objHead);
         relevel(wireHead);
         relevel(textHead);
     } else if (b.openedLibrary && b.failed()) {
-        FSClose(UserLibRefNum);
-        MacroLibOpen = false;
-        UserLibRefNum = -999;
+        MacroCloseLibrary();
     }
     if (!b.failed())
         return true;
-    if (b.err == reportedErr)
+    if (b.err == kReportedErr)
         return false;
     std::string message = !b.text.empty() ? b.text
                          : b.err == badFormatErr ? std::string(b.invalid)
@@ -659,8 +515,10 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
     int16_t length;
     if (OSErr err = ReadI16(refNum, &length))
         return err;
-    if (length < 0 || CheckRoom(refNum, length))
+    if (length < 0)
         return badFormatErr;
+    if (OSErr err = RoomFor(refNum, length))
+        return err;
     if (length > 0) {
         CircuitAnalysis.optionsText = (char *)std::calloc(1, (size_t)length + 1);
         if (!CircuitAnalysis.optionsText)
@@ -680,8 +538,10 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
         int16_t probes;
         if (OSErr err = ReadI16(refNum, &probes))
             return err;
-        if (probes < 0 || CheckRoom(refNum, (int64_t)probes * kProbeSize))
+        if (probes < 0)
             return badFormatErr;
+        if (OSErr err = RoomFor(refNum, (int64_t)probes * kProbeSize))
+            return err;
         if (i >= kPlotWindows) {
             // Records past the six windows are read over and dropped.
             if (OSErr err = SkipBytes(refNum, (int64_t)probes * kProbeSize))
@@ -716,13 +576,15 @@ namespace {
 
 bool insideFrame(const RECT &rc)
 {
-    if (!hMainWindow || !IsWindow(hMainWindow))
+    HWND frameWindow = ModelFrameWindow();
+    if (!frameWindow || !IsWindow(frameWindow))
         return false;
     RECT frame;
-    GetWindowRect(hMainWindow, &frame);
-    if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
+    GetWindowRect(frameWindow, &frame);
+    HWND toolBar = ModelHooks.app.toolBar();
+    if (fToolBar && toolBar && IsWindowVisible(toolBar)) {
         RECT bar;
-        GetWindowRect(hToolBar, &bar);
+        GetWindowRect(toolBar, &bar);
         frame.top += bar.bottom;
     }
     return rc.left >= frame.left && rc.top >= frame.top && rc.right <= frame.right &&
@@ -732,7 +594,7 @@ bool insideFrame(const RECT &rc)
 void placeWindow(HWND window, const RECT &rc)
 {
     POINT tl{rc.left, rc.top};
-    ScreenToClient(hMainWindow, &tl);
+    ScreenToClient(ModelFrameWindow(), &tl);
     MoveWindow(window, tl.x, tl.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
@@ -793,6 +655,10 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         TextListHead = t;
     } else {
         DisposeOfCircuit();
+        // The saved probes name devices and wires that are gone now; a file
+        // with a trailer brings its own, an older file none.
+        for (int i = 0; i < kPlotWindows; i++)
+            FreeShadowProbes(i);
     }
     lastError.clear();
     // Header.
@@ -810,7 +676,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         CircuitScale = r.i16();
         if (CircuitScale < 10 || CircuitScale > 2000)
             CircuitScale = 100;
-        CheckTools();
+        ModelHooks.app.checkTools();
         HeaderItems = r.i16();
         h.circuitRect = ReadRect(r);
         h.waveRect = ReadRect(r);
@@ -818,20 +684,23 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         titleLength = r.i16();
         if (mode != lcMerge) {
             SavedWindows = h;
-            if (MainWnd && insideFrame(h.circuitRect))
-                placeWindow(MainWnd, h.circuitRect);
-            if (MainWnd) {
-                SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
-                SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
+            if (HWND circuit = ModelCircuitWindow()) {
+                if (insideFrame(h.circuitRect))
+                    placeWindow(circuit, h.circuitRect);
+                SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
+                SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
             }
             Waves = (flags >> 24) & 1 ? TRUE : FALSE;
-            if (Waves && WaveWindowMake(hInst) && WaveWindow) {
-                if (insideFrame(h.waveRect))
-                    placeWindow(WaveWindow, h.waveRect);
-                BringWindowToTop(WaveWindow);
+            if (Waves && ModelHooks.digital.makeWaveWindow()) {
+                if (HWND wave = ModelHooks.digital.waveWindow()) {
+                    if (insideFrame(h.waveRect))
+                        placeWindow(wave, h.waveRect);
+                    BringWindowToTop(wave);
+                }
             }
             ApplyDisplayFlags(flags);
-            ShowToolBar(fToolBar);
+            if (HWND toolBar = ModelHooks.app.toolBar())
+                ShowWindow(toolBar, fToolBar ? SW_RESTORE : SW_HIDE);
         }
         if (titleLength < 0)
             invalid = true;
@@ -842,7 +711,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         int keep = titleLength < (int)kTitleSize ? titleLength : (int)kTitleSize;
         err = FSRead(ref, keep, title);
         if (!err && titleLength > kTitleSize)
-            err = SkipBytes(ref, titleLength - kTitleSize);
+            err = SkipBytes(ref, titleLength - kTitleSize) ? eofErr : noErr;
         if (!err)
             DecodeTitle(title, TitleBox);
     }
@@ -850,21 +719,24 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     BodyMap map;
     bool bodyOk = false;
     if (!err && !invalid) {
-        BeginWaitCursor();
+        ModelBeginWait();
         int xo = mode == lcMerge ? XOffset : 0;
         int yo = mode == lcMerge ? YOffset : 0;
         bodyOk = ReadCircuit(owner, &UserLibReply, false, ref, 0, 0, xo, yo, "", ObjListHead,
                              WireListHead, TextListHead, &map);
     }
     std::string error;
-    if (err == badFormatErr || invalid)
+    if (invalid) {
         error = "Invalid circuit file";
-    else if (err && err != eofErr)
-        error = OSErrToStr(err);
-    else if (err == eofErr)
-        error = "Invalid circuit file";
-    else if (!bodyOk)
+    } else if (err == eofErr) {
+        // A file that ends before its body: reported as the body read would.
+        ShowWarning(OSErrToStr(eofErr));
         error = "Unable to ReadCircuit";
+    } else if (err) {
+        error = OSErrToStr(err);
+    } else if (!bodyOk) {
+        error = "Unable to ReadCircuit";
+    }
     if (bodyOk) {
         for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
             if (o->level != -1 && !IsMacroType(o->type))
@@ -897,7 +769,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         std::free(t);
     }
     if (bodyOk)
-        BuildScopeList();
+        ModelHooks.digital.buildScopeList();
     SimChanges = 0;
     Changes = 0;
     if (mode == lcMerge && bodyOk)
@@ -919,18 +791,18 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         error = OSErrToStr(closeErr);
     if (!error.empty())
         ShowWarning(error.c_str());
-    SetSimVarsToStopped();
+    ModelHooks.digital.setSimVarsToStopped();
     UpdateCircuitTitle();
-    EndWaitCursor();
-    CheckMarkOptions();
-    CheckTools();
-    UpdateWaveWindow();
-    FillPinToNode();
+    ModelEndWait();
+    ModelHooks.app.checkMarkOptions();
+    ModelHooks.app.checkTools();
+    ModelHooks.digital.updateWaveWindow();
+    ModelHooks.sheet.fillPinToNode();
     restorePlotState();
-    if (ValidRawFile(0) != 0)
-        SendMessage(hMainWindow, WM_COMMAND, 4081, 0);
+    if (ModelHooks.analog.validRawFile(0) != 0)
+        SendMessage(ModelFrameWindow(), WM_COMMAND, 4081, 0);
     else
-        RepaintCircuitWindow();
+        ModelRepaintCircuit();
     lastError = error;
     return lastError.empty() ? nullptr : lastError.c_str();
 }

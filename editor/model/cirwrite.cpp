@@ -3,6 +3,7 @@
 #include "model/cirfile.h"
 
 #include "model/hooks.h"
+#include "model/shared.h"
 #include "model/message.h"
 
 #include <cstring>
@@ -236,15 +237,15 @@ OSErr writeWires(int16_t refNum, const Positions &pos)
 
 const char *SaveCircuitOnly(int16_t refNum)
 {
-    DeselectActiveItems();
-    BeginWaitCursor();
+    ModelHooks.sheet.deselectActiveItems();
+    ModelBeginWait();
     Positions pos;
     OSErr err = writeDevices(refNum);
     if (!err)
         err = writeWires(refNum, pos);
     if (!err)
         err = SaveText(TextListHead, refNum);
-    EndWaitCursor();
+    ModelEndWait();
     return err ? OSErrToStr(err) : nullptr;
 }
 
@@ -299,14 +300,16 @@ namespace {
 HeaderWindows currentWindows()
 {
     HeaderWindows h = SavedWindows;
-    if (MainWnd && IsWindow(MainWnd)) {
-        h.scrollH = (int16_t)GetScrollPos(MainWnd, SB_HORZ);
-        h.scrollV = (int16_t)GetScrollPos(MainWnd, SB_VERT);
-        GetWindowRect(MainWnd, &h.circuitRect);
+    HWND circuit = ModelCircuitWindow();
+    if (circuit && IsWindow(circuit)) {
+        h.scrollH = (int16_t)GetScrollPos(circuit, SB_HORZ);
+        h.scrollV = (int16_t)GetScrollPos(circuit, SB_VERT);
+        GetWindowRect(circuit, &h.circuitRect);
         h.waveRect = h.circuitRect;
     }
-    if (WaveWindow && IsWindow(WaveWindow))
-        GetWindowRect(WaveWindow, &h.waveRect);
+    HWND wave = ModelHooks.digital.waveWindow();
+    if (wave && IsWindow(wave))
+        GetWindowRect(wave, &h.waveRect);
     return h;
 }
 
@@ -314,7 +317,7 @@ HeaderWindows currentWindows()
 
 const char *SaveHeaderCircuit()
 {
-    EndTextEdit();
+    ModelHooks.sheet.endTextEdit();
     if (AvailableDiskSpace(FileName.path) < (uint32_t)CircuitInfo(nullptr, 0))
         return "Insufficient disk space.";
     // Everything goes to a temporary file beside the circuit file, which takes
@@ -323,8 +326,8 @@ const char *SaveHeaderCircuit()
     int16_t ref;
     if (OSErr err = FSOpenTemp(FileName.path, nullptr, temp, &ref))
         return OSErrToStr(err);
-    ChangeUndo();
-    UpdateShadowList();
+    ModelHooks.sheet.changeUndo();
+    ModelHooks.analog.updateShadowList();
     HeaderWindows h = currentWindows();
     ImageWriter w;
     w.f32(kCircuitFileVersion);

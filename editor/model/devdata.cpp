@@ -219,7 +219,7 @@ void SaveDeviceData(ObjListNode *device, const char *label, const char *desig,
     }
     bool hadDesig = s.desigOffset != 0;
     RECT band;
-    DetermineObjectsRect(device, device->x, device->y, &band);
+    ModelHooks.sheet.objectRect(device, device->x, device->y, &band);
     band.left -= device->x;
     band.right -= device->x;
     band.top -= device->y;

@@ -3,7 +3,7 @@
 #include "model/engnum.h"
 
 #include "model/binio.h"
-#include "model/hooks.h"
+#include "model/winapi.h"
 
 #include <cctype>
 #include <cstdio>

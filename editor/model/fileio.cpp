@@ -463,7 +463,8 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     }
     pieces.push_back(0);
     char title[65] = {};
-    bool hasTitle = LoadString(hInst, (UINT)titleId, title, sizeof title) > 0;
+    HINSTANCE instance = ModelHooks.app.instance();
+    bool hasTitle = LoadString(instance, (UINT)titleId, title, sizeof title) > 0;
     char file[kPathMax];
     std::snprintf(file, sizeof file, "%s", name.c_str());
     OPENFILENAME ofn{};
@@ -480,7 +481,7 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     if (!chosen)
         return false;
     SetReplyPath(reply, file);
-    if (updateTitle && IsMainWnd)
+    if (updateTitle && ModelCircuitWindow())
         UpdateCircuitTitle();
     return true;
 }

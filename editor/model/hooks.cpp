@@ -1,114 +1,64 @@
-// Hooks into later subsystems: the globals and calls that loading, saving and
-// the libraries use of the schematic editor, the application shell, the digital
-// simulator and the analog front end, neutral until those subsystems land.
+// Hooks of the circuit data model: the neutral defaults of the hook table and
+// the few calls the model builds on its slots.
 #include "model/hooks.h"
 
-#include "model/binio.h"
-#include "model/records.h"
+namespace {
 
-#include <cstdlib>
+HWND noWindow() { return nullptr; }
+HINSTANCE noInstance() { return nullptr; }
+void nothing() {}
+int32_t zero32() { return 0; }
+int zero() { return 0; }
+BOOL noWaveWindow() { return FALSE; }
+int noRawFile(int) { return 0; }
+void noText(TextNode *) {}
 
-/* ---------------------------------------------------------------------------
- * Schematic editor
- * ------------------------------------------------------------------------- */
+void emptyRect(ObjListNode *, int x, int y, RECT *rect) { *rect = RECT{x, y, x, y}; }
+void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
+void arrowCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 
-int16_t IsMainWnd;
-HWND MainWnd;
-int16_t CircuitScale = 100;
-int XOffset, YOffset;
-BOOL fAutoDesignation, fShowDeviceName, fHideDeviceName, fShowDeviceLabel, fHideDeviceLabel,
-    fShowDesignation, fHideDesignation, fShowPackage, fHidePackage, fShowPinNames,
-    fHidePinNames, fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers, BusLabels, PageBreaks,
-    Grid, PinDots;
+constexpr ModelHookTable kNeutral = {
+    .sheet = {.circuitWindow = noWindow,
+              .objectRect = emptyRect,
+              .fillPinToNode = nothing,
+              .changeUndo = nothing,
+              .endTextEdit = nothing,
+              .deselectActiveItems = nothing,
+              .deselectAllLists = nothing,
+              .clearSelectedPin = nothing,
+              .reflowText = noText},
+    .app = {.instance = noInstance,
+            .frameWindow = noWindow,
+            .toolBar = noWindow,
+            .checkTools = nothing,
+            .checkMarkOptions = nothing,
+            .beginWaitCursor = waitCursor,
+            .endWaitCursor = arrowCursor},
+    .digital = {.buildScopeList = nothing,
+                .disposeOfScopeList = nothing,
+                .scopeRecordCount = zero32,
+                .waveWindow = noWindow,
+                .makeWaveWindow = noWaveWindow,
+                .setSimVarsToStopped = nothing,
+                .updateWaveWindow = nothing,
+                .initializeSimulation = zero},
+    .analog = {.updateShadowList = nothing, .validRawFile = noRawFile},
+};
 
-void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect)
+} // namespace
+
+ModelHookTable ModelHooks = kNeutral;
+
+void ModelResetHooks() { ModelHooks = kNeutral; }
+
+void ModelSetCircuitTitle(const char *title)
 {
-    *rect = RECT{x, y, x, y};
-}
-void FillPinToNode() {}
-void ChangeUndo() {}
-void EndTextEdit() {}
-void DeselectActiveItems() {}
-void DeselectAllLists() {}
-void ClearSelectedPin() {}
-void ReflowText(TextNode *) {}
-void SetCircuitWindowTitle(const char *title)
-{
-    if (MainWnd)
-        SetWindowText(MainWnd, title);
-}
-void RepaintCircuitWindow()
-{
-    if (MainWnd)
-        InvalidateRect(MainWnd, nullptr, TRUE);
-}
-
-/* ---------------------------------------------------------------------------
- * Application shell
- * ------------------------------------------------------------------------- */
-
-HINSTANCE hInst;
-HWND hMainWindow;
-HWND hToolBar;
-HCURSOR hMainCursor;
-BOOL fToolBar, fToolBox, fAnalogMode, fPropDelays, AutoRefresh, RepeatOn, shiftClick;
-int16_t SimulationSpeed = 1;
-
-void CheckTools() {}
-void CheckMarkOptions() {}
-void BeginWaitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
-void EndWaitCursor() { SetCursor(hMainCursor ? hMainCursor : LoadCursor(nullptr, IDC_ARROW)); }
-void ShowToolBar(BOOL show)
-{
-    if (hToolBar)
-        ShowWindow(hToolBar, show ? SW_RESTORE : SW_HIDE);
+    if (HWND w = ModelCircuitWindow())
+        SetWindowText(w, title);
 }
 
-/* ---------------------------------------------------------------------------
- * Digital simulator
- * ------------------------------------------------------------------------- */
-
-BOOL Waves, Trace;
-int ScopeYOffset;
-int32_t SimCount;
-
-void BuildScopeList() {}
-void DisposeOfScopeList() {}
-int32_t ScopeRecordCount() { return 0; }
-HWND WaveWindow;
-int16_t WaveWindowMake(HINSTANCE) { return 0; }
-void SetSimVarsToStopped() {}
-void UpdateWaveWindow() {}
-int InitializeSimulation() { return 0; }
-
-/* ---------------------------------------------------------------------------
- * Analog front end
- * ------------------------------------------------------------------------- */
-
-AnalysisSettings CircuitAnalysis;
-PlotWindowRec WindowList[kPlotWindows];
-PlotWindowRec WindowListShadow[kPlotWindows];
-int PlotWindowIndex = -2;
-BOOL AnalogWaves;
-
-int16_t PlotWindowHandleWord(const PlotWindowRec &rec) { return getI16(rec.image); }
-int32_t PlotWindowFlags(const PlotWindowRec &rec) { return getI32(rec.image + 6); }
-void SetPlotWindowFlags(PlotWindowRec &rec, int32_t flags) { putI32(rec.image + 6, flags); }
-
-void UpdateShadowList() {}
-
-void FreeShadowProbes(int index)
+void ModelRepaintCircuit()
 {
-    if (index < 0 || index >= kPlotWindows)
-        return;
-    ProbeNode *p = WindowListShadow[index].probes;
-    while (p) {
-        ProbeNode *next = p->next;
-        std::free(p);
-        p = next;
-    }
-    WindowListShadow[index].probes = nullptr;
+    if (HWND w = ModelCircuitWindow())
+        InvalidateRect(w, nullptr, TRUE);
 }
-
-int ValidRawFile(int) { return 0; }
-

@@ -1,10 +1,13 @@
-// Hooks into later subsystems: the globals and calls that loading, saving and
-// the libraries use of the schematic editor, the application shell, the digital
-// simulator and the analog front end, neutral until those subsystems land.
+// Hooks of the circuit data model: the table of calls through which loading,
+// saving, the libraries and the messages reach the later editor subsystems.
 //
-// Each subsystem that lands takes its own globals and calls out of this file
-// and hooks.cpp into its own folder, with the same names, so nothing in the
-// model changes when it does.
+// The model sits below the sheet, the application, the digital simulator and
+// the analog front end and never links against them. Each of those fills its
+// own part of ModelHooks at start-up (assigning the slots it implements, one
+// by one); until it does, every slot holds a neutral default that does
+// nothing, or answers "no window" or 0. The shared state the model itself
+// saves, loads and resets (settings, offsets, analog records) lives in
+// model/shared.h instead.
 #pragma once
 
 #include "model/winapi.h"
@@ -12,120 +15,99 @@
 #include <cstdint>
 
 struct ObjListNode;
-struct WireListNode;
 struct TextNode;
 
-/* ---------------------------------------------------------------------------
- * Schematic editor: circuit window, sheet view, drawing, selection, undo
- * ------------------------------------------------------------------------- */
-
-extern int16_t IsMainWnd;        // 1 while the circuit window exists
-extern HWND MainWnd;             // the circuit window
-extern int16_t CircuitScale;     // zoom in percent, 10..2000
-extern int XOffset, YOffset;     // sheet scroll position in world units
-
-// Display settings saved in the circuit file's flags word.
-extern BOOL fAutoDesignation, fShowDeviceName, fHideDeviceName, fShowDeviceLabel,
-    fHideDeviceLabel, fShowDesignation, fHideDesignation, fShowPackage, fHidePackage,
-    fShowPinNames, fHidePinNames, fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers,
-    BusLabels, PageBreaks, Grid, PinDots;
-
-// The device's drawn rectangle at (x, y) in world units.
-void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect);
-void FillPinToNode();
-void ChangeUndo();
-void EndTextEdit();
-void DeselectActiveItems();
-// Empties the three selection lists, deselecting their items.
-void DeselectAllLists();
-// Clears the selected pin and the selected keyboard device.
-void ClearSelectedPin();
-// Re-wraps an old text field's lines in a hidden edit window over its box.
-void ReflowText(TextNode *text);
-void SetCircuitWindowTitle(const char *title);
-void RepaintCircuitWindow();
-
-/* ---------------------------------------------------------------------------
- * Application shell: frame, toolbar, menus, settings
- * ------------------------------------------------------------------------- */
-
-extern HINSTANCE hInst;
-extern HWND hMainWindow;         // the frame window
-extern HWND hToolBar;
-extern HCURSOR hMainCursor;
-extern BOOL fToolBar, fToolBox, fAnalogMode, fPropDelays, AutoRefresh, RepeatOn, shiftClick;
-extern int16_t SimulationSpeed;
-
-void CheckTools();
-void CheckMarkOptions();
-// Shows the hourglass, and the editor's cursor again.
-void BeginWaitCursor();
-void EndWaitCursor();
-// Shows or hides the toolbar as the saved flag says.
-void ShowToolBar(BOOL show);
-
-/* ---------------------------------------------------------------------------
- * Digital simulator: scope list, waveform window, simulation state
- * ------------------------------------------------------------------------- */
-
-extern BOOL Waves, Trace;
-extern int ScopeYOffset;
-extern int32_t SimCount;
-
-void BuildScopeList();
-void DisposeOfScopeList();
-int32_t ScopeRecordCount();
-extern HWND WaveWindow;          // the waveform window; null while it is closed
-// Creates and shows the waveform window (WaveWindow); 1 on success, else 0.
-int16_t WaveWindowMake(HINSTANCE instance);
-void SetSimVarsToStopped();
-void UpdateWaveWindow();
-// Resets the digital simulation; the number of nodes.
-int InitializeSimulation();
-
-/* ---------------------------------------------------------------------------
- * Analog front end: analysis record, plot windows and saved probes
- * ------------------------------------------------------------------------- */
-
-constexpr int kAnalysisSize = 254;
-constexpr int kPlotWindowSize = 210;
-constexpr int kProbeSize = 28;
-constexpr int kPlotWindows = 6;
-
-// The analysis record, kept as its stored image; the options text pointer
-// (image bytes 6..9) lives beside it.
-struct AnalysisSettings {
-    uint8_t image[kAnalysisSize];
-    char *optionsText;
+// Filled by the sheet (editor/schematic).
+struct ModelSheetHooks {
+    // The circuit window while it exists, else null (no circuit window).
+    HWND (*circuitWindow)();
+    // The device's drawn rectangle when placed at (x, y), world units
+    // (default: the empty rectangle at (x, y)).
+    void (*objectRect)(ObjListNode *device, int x, int y, RECT *rect);
+    // Numbers the nodes of every pin and wire after a load.
+    void (*fillPinToNode)();
+    // Commits and empties the pending undo state.
+    void (*changeUndo)();
+    // Ends a free-text edit in progress.
+    void (*endTextEdit)();
+    // Deselects the active items before a body is written.
+    void (*deselectActiveItems)();
+    // Empties the three selection lists, deselecting their items.
+    void (*deselectAllLists)();
+    // Clears the selected pin and the selected keyboard device.
+    void (*clearSelectedPin)();
+    // Re-wraps an old text field's lines in a hidden edit window over its box.
+    void (*reflowText)(TextNode *text);
 };
 
-// One saved probe: its stored image, with the device, wire and link held as
-// pointers (image bytes 16..27 mean nothing in memory).
-struct ProbeNode {
-    uint8_t image[kProbeSize];
-    ObjListNode *device;
-    WireListNode *wire;
-    ProbeNode *next;
+// Filled by the application (editor/app).
+struct ModelAppHooks {
+    // The program's instance, for its resources (default: null).
+    HINSTANCE (*instance)();
+    // The frame window, owner of message boxes and of the menu bar; null
+    // while there is none.
+    HWND (*frameWindow)();
+    // The toolbar window, or null.
+    HWND (*toolBar)();
+    // Refreshes the palette tools' states.
+    void (*checkTools)();
+    // Refreshes the menu check marks from the settings.
+    void (*checkMarkOptions)();
+    // Shows the hourglass (default: the wait cursor).
+    void (*beginWaitCursor)();
+    // Shows the editor's cursor again (default: the arrow).
+    void (*endWaitCursor)();
 };
 
-// One plot window record as stored; its saved probe list beside it.
-struct PlotWindowRec {
-    uint8_t image[kPlotWindowSize];
-    ProbeNode *probes;
+// Filled by the digital simulator (editor/digital).
+struct ModelDigitalHooks {
+    // Rebuilds the scope list from the probe devices after a load.
+    void (*buildScopeList)();
+    // Frees the scope list.
+    void (*disposeOfScopeList)();
+    // The number of scope records (0 by default).
+    int32_t (*scopeRecordCount)();
+    // The waveform window while it is open, else null.
+    HWND (*waveWindow)();
+    // Creates and shows the waveform window; non-zero on success.
+    BOOL (*makeWaveWindow)();
+    // Stops the digital simulation so that the next run starts with a reset.
+    void (*setSimVarsToStopped)();
+    // Redraws the waveform window.
+    void (*updateWaveWindow)();
+    // Resets the digital simulation; the number of nodes (0 by default).
+    int (*initializeSimulation)();
 };
 
-// Field access of the plot window record.
-int16_t PlotWindowHandleWord(const PlotWindowRec &rec);
-int32_t PlotWindowFlags(const PlotWindowRec &rec);
-void SetPlotWindowFlags(PlotWindowRec &rec, int32_t flags);
+// Filled by the analog front end (editor/analog).
+struct ModelAnalogHooks {
+    // Refreshes WindowListShadow and its probes from the live plot windows
+    // before a save.
+    void (*updateShadowList)();
+    // Classifies the last simulator run beside the circuit: 1 usable
+    // results, -1 usable with warnings, 0 none (the default). Ask 0 shows
+    // nothing.
+    int (*validRawFile)(int ask);
+};
 
-extern AnalysisSettings CircuitAnalysis;
-extern PlotWindowRec WindowList[kPlotWindows];
-extern PlotWindowRec WindowListShadow[kPlotWindows];
-extern int PlotWindowIndex;
-extern BOOL AnalogWaves;
+struct ModelHookTable {
+    ModelSheetHooks sheet;
+    ModelAppHooks app;
+    ModelDigitalHooks digital;
+    ModelAnalogHooks analog;
+};
 
-void UpdateShadowList();
-void FreeShadowProbes(int index);
-int ValidRawFile(int ask);
+extern ModelHookTable ModelHooks;
 
+// Puts every slot back to its neutral default.
+void ModelResetHooks();
+
+// The calls the model makes most, through the table.
+inline HWND ModelFrameWindow() { return ModelHooks.app.frameWindow(); }
+inline HWND ModelCircuitWindow() { return ModelHooks.sheet.circuitWindow(); }
+inline void ModelBeginWait() { ModelHooks.app.beginWaitCursor(); }
+inline void ModelEndWait() { ModelHooks.app.endWaitCursor(); }
+// Sets the circuit window's title, when the window exists.
+void ModelSetCircuitTitle(const char *title);
+// Repaints the whole circuit window, when it exists.
+void ModelRepaintCircuit();

@@ -400,7 +400,7 @@ bool offsetInBlock(int16_t offset, int32_t length)
 
 } // namespace
 
-OSErr ReadStringBlock(int16_t refNum, DeviceStrings &s)
+OSErr ReadStringBlock(int16_t refNum, DeviceStrings &s, OSErr shortErr)
 {
     int16_t length;
     if (OSErr err = ReadI16(refNum, &length))
@@ -408,7 +408,7 @@ OSErr ReadStringBlock(int16_t refNum, DeviceStrings &s)
     if (length < 1)
         return badFormatErr;
     if (OSErr err = CheckRoom(refNum, length))
-        return err;
+        return err == badFormatErr ? shortErr : err;
     // One spare zero byte keeps the last string terminated whatever was read.
     auto *block = (DeviceData *)std::calloc(1, (size_t)length + 1);
     if (!block)

@@ -75,7 +75,8 @@ OSErr CheckRoom(int16_t refNum, int64_t bytes);
 // Skips bytes forward, within the file.
 OSErr SkipBytes(int16_t refNum, int64_t bytes);
 // The i16 length and the string block; its offsets are checked against it.
-OSErr ReadStringBlock(int16_t refNum, DeviceStrings &s);
+// A block that runs past the end of the file gives shortErr.
+OSErr ReadStringBlock(int16_t refNum, DeviceStrings &s, OSErr shortErr = badFormatErr);
 OSErr WriteStringBlock(int16_t refNum, const DeviceStrings &s);
 OSErr WriteImage(int16_t refNum, const ImageWriter &w);
 OSErr WriteI16(int16_t refNum, int16_t value);

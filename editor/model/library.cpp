@@ -4,6 +4,7 @@
 
 #include "model/cirfile.h"
 #include "model/hooks.h"
+#include "model/shared.h"
 #include "model/images.h"
 #include "model/message.h"
 
@@ -187,8 +188,9 @@ bool openLibrary(FileReply *reply, int titleId, int16_t *refNum)
         return true;
     std::string q = FormatMessageText("Could not find '%s'.\rWould you like to look for it?",
                                       reply->path);
-    if (MessageBox(hMainWindow, q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION) == IDYES &&
-        GetFile(hMainWindow, reply, "Library (*.lib)|*.lib|", titleId, true, true))
+    HWND frame = ModelFrameWindow();
+    if (MessageBox(frame, q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        GetFile(frame, reply, "Library (*.lib)|*.lib|", titleId, true, true))
         return FSOpen(reply->path, refNum) == noErr;
     return false;
 }
@@ -214,7 +216,7 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     if (!ValidFileHeading(ref, kDeviceLibHeading))
         return fail("Invalid DEVICE.LIB file");
     MakePathAbsolute(reply);
-    BeginWaitCursor();
+    ModelBeginWait();
     int16_t *geometry[6] = {&PinXLength, &PinYLength, &BubbleXDiameter, &BubbleYDiameter,
                             &BubbleXRadius, &BubbleYRadius};
     OSErr err = noErr;
@@ -242,7 +244,7 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
         auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
         if (!lib) {
             FSClose(ref);
-            EndWaitCursor();
+            ModelEndWait();
             return fail("calloc ObjLibPtr");
         }
         err = FSReadLibNode(ref, lib, false);
@@ -258,7 +260,7 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
         AppendLibNode(head, lib);
     }
     OSErr closeErr = FSClose(ref);
-    EndWaitCursor();
+    ModelEndWait();
     if (err != eofErr)
         return fail(codeText(err, "Invalid DEVICE.LIB file"));
     if (closeErr)
@@ -394,22 +396,23 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
 
 const char *BuildLibraryMenus(ObjLibNode *head)
 {
-    HMENU bar = GetMenu(hMainWindow);
+    HWND frame = ModelFrameWindow();
+    HMENU bar = GetMenu(frame);
     if (LastMenuNum || LastItemNum) {
         for (int i = LastMenuNum; i >= 1; i--) {
             DestroyMenu(hPopupMenu[i]);
             hPopupMenu[i] = nullptr;
         }
-        SetMenu(hMainWindow, nullptr);
+        SetMenu(frame, nullptr);
         if (bar)
             DestroyMenu(bar);
-        bar = LoadMenu(hInst, "SCHEMTRX");
+        bar = LoadMenu(ModelHooks.app.instance(), "SCHEMTRX");
         if (!bar)
             bar = CreateMenu();
-        SetMenu(hMainWindow, bar);
+        SetMenu(frame, bar);
     } else if (!bar) {
         bar = CreateMenu();
-        SetMenu(hMainWindow, bar);
+        SetMenu(frame, bar);
     }
     LastItemNum = LastMenuNum = 0;
     const char *result = nullptr;
@@ -441,7 +444,7 @@ const char *BuildLibraryMenus(ObjLibNode *head)
         }
         AppendMenu(hPopupMenu[LastMenuNum], MF_STRING, (UINT_PTR)LastItemNum, text);
     }
-    DrawMenuBar(hMainWindow);
+    DrawMenuBar(frame);
     return result;
 }
 
@@ -454,22 +457,23 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
             return err;
     }
     if (const char *err = readMacroLibrary(macroLib, head)) {
-        EndWaitCursor();
+        ModelEndWait();
         return err;
     }
-    EndWaitCursor();
+    ModelEndWait();
     return nullptr;
 }
 
 const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
-    if (!hMainWindow || !IsWindow(hMainWindow))
+    HWND frame = ModelFrameWindow();
+    if (!frame || !IsWindow(frame))
         return fail("Can not get main menu");
     if (const char *err = ReadLibraries(flags, deviceLib, macroLib, head))
         return err;
     const char *result = nullptr;
     if (flags & llMenus)
         result = BuildLibraryMenus(head);
-    EndWaitCursor();
+    ModelEndWait();
     return result;
 }

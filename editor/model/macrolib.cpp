@@ -267,7 +267,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         insertName = !name.empty() ? name
                    : MacroObjListPtr->name[0] ? std::string(MacroObjListPtr->name) : replaceName;
     }
-    ChangeUndo();
+    ModelHooks.sheet.changeUndo();
     int64_t size = fileSize(macroLib->path);
     if (size > 0) {
         int64_t need = size + (deleteMode ? 0 : CircuitInfo(nullptr, 0));
@@ -308,7 +308,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         out.err = WriteI16(out.ref, count);
     if (!out.err)
         out.err = FSWrite(out.ref, 22, kUserLibHeading);
-    BeginWaitCursor();
+    ModelBeginWait();
     bool newWritten = false;
     OSErr readErr = noErr;
     int32_t length = 0;
@@ -350,7 +350,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     }
     if (!readErr && !out.err && !deleteMode && !newWritten)
         writeNewMacro(out, owner);
-    EndWaitCursor();
+    ModelEndWait();
     if (readErr)
         return abandon(in, readErr == badFormatErr ? "Invalid MACRO LIBRARY file"
                                                    : OSErrToStr(readErr));
@@ -383,7 +383,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         SetReplyPath(&FileName, "UNTITLED.CIR");
     }
     UpdateCircuitTitle();
-    RepaintCircuitWindow();
-    EndWaitCursor();
+    ModelRepaintCircuit();
+    ModelEndWait();
     return result;
 }

@@ -48,26 +48,26 @@ std::string FormatMessageText(const char *format, MsgArg a, MsgArg b)
             p++;
         if (!*p)
             break;
-        std::string spec(start, p);
-        spec.erase(std::remove_if(spec.begin(), spec.end(),
-                                  [](char c) { return c == 'l' || c == 'h'; }),
-                   spec.end());
+        std::string conversion(start, p);
+        conversion.erase(std::remove_if(conversion.begin(), conversion.end(),
+                                        [](char c) { return c == 'l' || c == 'h'; }),
+                         conversion.end());
         MsgArg arg = next < 2 ? args[next++] : MsgArg();
         char piece[512];
         switch (*p) {
         case 's':
-            std::snprintf(piece, sizeof piece, (spec + "s").c_str(),
+            std::snprintf(piece, sizeof piece, (conversion + "s").c_str(),
                           arg.kind == MsgArg::text && arg.s ? arg.s : "");
             break;
         case 'c':
-            std::snprintf(piece, sizeof piece, (spec + "c").c_str(), (int)arg.n);
+            std::snprintf(piece, sizeof piece, (conversion + "c").c_str(), (int)arg.n);
             break;
         case 'd': case 'i': case 'u': case 'x': case 'X':
-            std::snprintf(piece, sizeof piece, (spec + "l" + *p).c_str(),
+            std::snprintf(piece, sizeof piece, (conversion + "l" + *p).c_str(),
                           arg.kind == MsgArg::number ? arg.n : 0L);
             break;
         default:
-            std::snprintf(piece, sizeof piece, "%s%c", spec.c_str(), *p);
+            std::snprintf(piece, sizeof piece, "%s%c", conversion.c_str(), *p);
             break;
         }
         out += piece;
@@ -80,7 +80,7 @@ std::string MessageText(int id, MsgArg a, MsgArg b)
     if (id < 5000 || id > 6000)
         return "ERROR\tInvalid Message ID#";
     char text[1025];
-    if (LoadString(hInst, (UINT)id, text, sizeof text) <= 0)
+    if (LoadString(ModelHooks.app.instance(), (UINT)id, text, sizeof text) <= 0)
         return "ERROR\tCannot load message string";
     return FormatMessageText(text, a, b);
 }
@@ -97,7 +97,7 @@ int DisplayMessage(int id, UINT style, MsgArg a, MsgArg b)
     std::string text = tab == std::string::npos ? std::string() : all.substr(tab + 1);
     if (caption == "ERROR")
         MessageBeep(0);
-    return MessageBox(hMainWindow, text.c_str(), caption.c_str(), style);
+    return MessageBox(ModelFrameWindow(), text.c_str(), caption.c_str(), style);
 }
 
 void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId)
@@ -114,7 +114,7 @@ void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId)
 
 int ShowWarning(const char *text, const char *caption)
 {
-    return MessageBox(hMainWindow, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    return MessageBox(ModelFrameWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 /* ---------------------------------------------------------------------------
@@ -133,7 +133,7 @@ bool untitled(const char *path)
 
 int AskSaveChanges(HWND owner, const char *macroName)
 {
-    EndTextEdit();
+    ModelHooks.sheet.endTextEdit();
     if (Changes == 0)
         return IDNO;
     int answer;
@@ -193,7 +193,7 @@ int32_t CircuitInfo(char *buffer, int size)
         else
             devices++;
     }
-    memory += 526 * ScopeRecordCount();
+    memory += 526 * ModelHooks.digital.scopeRecordCount();
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         int32_t bytes = 42;
         for (XYPair *v = w->vertices; v; v = v->next)
@@ -214,7 +214,7 @@ int32_t CircuitInfo(char *buffer, int size)
     }
     if (!buffer)
         return memory;
-    int nodes = devices + wires + texts > 0 ? InitializeSimulation() : 0;
+    int nodes = devices + wires + texts > 0 ? ModelHooks.digital.initializeSimulation() : 0;
     uint32_t free = GetFreeSpace(0);
     std::snprintf(buffer, (size_t)size,
                   "Devices\t\t\t%ld\nWires\t\t\t%ld\nNodes\t\t\t%d\nText Fields\t\t%ld\n"

@@ -5,6 +5,7 @@
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
+#include "model/shared.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +85,7 @@ void IndicateChange()
 
 void UpdateCircuitTitle()
 {
-    if (!IsMainWnd)
+    if (!ModelCircuitWindow())
         return;
     char shortPath[kPathMax];
     limitFileName(shortPath, FileName.path, 30);
@@ -95,12 +96,12 @@ void UpdateCircuitTitle()
     char zoom[32];
     std::snprintf(zoom, sizeof zoom, " %d%%(1)", (int)CircuitScale);
     title += zoom;
-    SetCircuitWindowTitle(title.c_str());
+    ModelSetCircuitTitle(title.c_str());
 }
 
 bool EmptyCircuit()
 {
-    if (!IsMainWnd)
+    if (!ModelCircuitWindow())
         return true;
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
         if (!(o->flags & ifDeleted))
@@ -192,7 +193,7 @@ void GetMinMaxCircuitXY(bool selectedOnly, int *left, int *top, int *right, int 
         if (!wanted(o->level, o->flags))
             continue;
         RECT rc;
-        DetermineObjectsRect(o, o->x, o->y, &rc);
+        ModelHooks.sheet.objectRect(o, o->x, o->y, &rc);
         take(rc.left, rc.top, rc.right, rc.bottom);
     }
     for (TextNode *tx = TextListHead->next; tx != TextListHead; tx = tx->next)
@@ -513,21 +514,21 @@ void AppendLists(ObjListNode *objDest, WireListNode *wireDest, TextNode *textDes
 
 void DisposeOfCircuit()
 {
-    BeginWaitCursor();
+    ModelBeginWait();
     ScopeYOffset = 0;
     YOffset = 0;
     XOffset = 0;
-    EndTextEdit();
-    DeselectAllLists();
-    ChangeUndo();
+    ModelHooks.sheet.endTextEdit();
+    ModelHooks.sheet.deselectAllLists();
+    ModelHooks.sheet.changeUndo();
     if (MacroObjListPtr)
         DisposeOfObjLibNode(MacroObjListPtr->lib);
-    ClearSelectedPin();
+    ModelHooks.sheet.clearSelectedPin();
     MacroObjListPtr = nullptr;
     FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
-    DisposeOfScopeList();
+    ModelHooks.digital.disposeOfScopeList();
     MacroNumber = 0;
     MacroLevel = 0;
     Changes = 0;
-    EndWaitCursor();
+    ModelEndWait();
 }

@@ -1,7 +1,7 @@
 // Common dialogs: the extended error of the last call and the printers the
 // print dialogs offer.
 #include "cdlg_int.h"
-#include "kernel_int.h"
+#include "plat_kernel.h"
 
 #include <string>
 

@@ -2,8 +2,9 @@
 // directory that match the chosen filter, the directories to browse, and the
 // must-exist and overwrite checks.
 #include "cdlg_int.h"
-#include "dlgtemplate.h"
+#include "plat_dialogs.h"
 #include "filelogic.h"
+#include "plat_kernel.h"
 
 #include <climits>
 #include <cstring>
@@ -66,7 +67,7 @@ std::string itemText(HWND dlg, int id, int i)
 void fill(HWND dlg, FileDlg &f)
 {
     std::vector<std::string> dirs, files;
-    cdlg_List(f.dir, f.patterns, &dirs, &files);
+    dir_List(f.dir, f.patterns, &dirs, &files);
     SendDlgItemMessage(dlg, ID_FILES, LB_RESETCONTENT, 0, 0);
     for (const std::string &n : files)
         SendDlgItemMessage(dlg, ID_FILES, LB_ADDSTRING, 0, (LPARAM)n.c_str());
@@ -111,7 +112,7 @@ void init(HWND dlg, FileDlg &f)
         f.patterns = f.filters[index].patterns;
     } else
         f.patterns = {"*.*"};
-    if (cdlg_HasWildcards(start))
+    if (dir_HasWildcards(start))
         f.patterns = {start};
     SetDlgItemText(dlg, ID_NAME, start.c_str());
     SendDlgItemMessage(dlg, ID_NAME, EM_LIMITTEXT, o->nMaxFile ? o->nMaxFile - 1 : 255, 0);
@@ -134,7 +135,7 @@ bool accept(HWND dlg, FileDlg &f)
             MessageBeep(0);
         return false;
     }
-    if (cdlg_HasWildcards(typed)) {
+    if (dir_HasWildcards(typed)) {
         f.patterns = {typed};
         fill(dlg, f);
         return false;
@@ -268,7 +269,7 @@ short GetFileTitle(LPCSTR file, LPSTR title, WORD size)
         return -1;
     std::string p = file;
     std::string name = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
-    if (name.empty() || cdlg_HasWildcards(name))
+    if (name.empty() || dir_HasWildcards(name))
         return -1;
     if (!title || size < name.size() + 1)
         return (short)(name.size() + 1);

@@ -1,5 +1,5 @@
-// File dialog rules apart from the window: filter lists, pattern matching,
-// directory listings and turning a typed name into a full path.
+// File dialog rules apart from the window: filter lists and turning a typed
+// name into a full path.
 #pragma once
 
 #include <string>
@@ -14,14 +14,6 @@ struct CdlgFilter {
 // Pairs of NUL-separated texts ended by an empty text; a first text that
 // holds '|' is read as "Name|*.ext|Name|*.ext|" instead.
 std::vector<CdlgFilter> cdlg_Filters(const char *filter);
-// DOS-style patterns (* and ?) matched without regard to case; "*.*"
-// matches names without an extension too.
-bool cdlg_Match(const std::string &name, const std::vector<std::string> &patterns);
-bool cdlg_HasWildcards(const std::string &s);
-// Sub-directories (with ".." first unless at the root) and the files that
-// match, each sorted without regard to case; false when dir cannot be read.
-bool cdlg_List(const std::string &dir, const std::vector<std::string> &patterns,
-               std::vector<std::string> *dirs, std::vector<std::string> *files);
 // The full path of a typed name: absolute as typed, else under dir, with
 // "." and ".." resolved and defExt added when the name has no extension.
 std::string cdlg_Resolve(const std::string &dir, const std::string &typed,

@@ -1,7 +1,7 @@
 // The font dialog: face, style and size among the fonts the layer draws
 // with, shown in a sample, returned as a LOGFONT.
 #include "cdlg_int.h"
-#include "dlgtemplate.h"
+#include "plat_dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>

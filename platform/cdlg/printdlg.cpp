@@ -2,7 +2,7 @@
 // to file, orientation and paper; printer settings kept in DEVMODE and
 // DEVNAMES blocks; a printer context made for the choice.
 #include "cdlg_int.h"
-#include "dlgtemplate.h"
+#include "plat_dialogs.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,7 @@
 // The clipboard: one set of formats held in the process, owned data freed
 // when the clipboard is emptied, text offered to the desktop's clipboard.
-#include "clip_int.h"
+#include "plat_objects.h"
+#include "plat_start.h"
 #include "win_services.h"
 
 #include <cstring>
@@ -110,7 +111,7 @@ HANDLE synthesize(UINT format)
 } // namespace
 
 // A new start of the layer: the data's handles went with the old one.
-void clip_Reset()
+void clip_Start()
 {
     for (const ClipEntry &e : g_entries)
         if (e.format != CF_BITMAP && e.format != CF_PALETTE)
@@ -163,7 +164,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
         const char *text = (const char *)GlobalLock((HGLOBAL)data);
         if (text) {
             size_t n = GlobalSize((HGLOBAL)data);
-            clip_DesktopTextOut(std::string(text, strnlen(text, n)).c_str());
+            plat_desktop_clip_text_out(std::string(text, strnlen(text, n)).c_str());
             GlobalUnlock((HGLOBAL)data);
         }
     }
@@ -184,7 +185,7 @@ HANDLE GetClipboardData(UINT format)
     // Text another program put on the desktop's clipboard, while ours is empty.
     std::string text;
     if ((format == CF_TEXT || format == CF_OEMTEXT) && g_entries.empty() &&
-        clip_DesktopTextIn(&text)) {
+        plat_desktop_clip_text_in(&text)) {
         HGLOBAL h = GlobalAlloc(GHND, DWORD(text.size() + 1));
         if (char *p = (char *)GlobalLock(h)) {
             memcpy(p, text.c_str(), text.size() + 1);

@@ -1,7 +1,7 @@
 // The dialog manager: dialogs made from templates, modal loops, keyboard
 // navigation, default buttons and the dialog item calls.
 #include "ctl_int.h"
-#include "dlgtemplate.h"
+#include "plat_dialogs.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,7 @@
 //
 // Control keywords give the class and default styles; style words after the
 // position are added (NOT removes one). Positions are in dialog units.
-#include "dlgtemplate.h"
+#include "plat_dialogs.h"
 #include "win_dlg.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 // selection, tab stops, owner drawing, keyboard hooks for the parent, and
 // directory listings.
 #include "ctl_int.h"
-#include "filelogic.h"
+#include "plat_kernel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,7 +138,7 @@ int listDir(HWND w, LbState &s, UINT attrs, const char *spec)
         pat = pat.substr(slash + 1);
     }
     std::vector<std::string> dirs, files;
-    if (!cdlg_List(dir, {pat}, &dirs, &files))
+    if (!dir_List(dir, {pat}, &dirs, &files))
         return LB_ERR;
     int last = LB_ERR;
     if (!(attrs & DDL_EXCLUSIVE))

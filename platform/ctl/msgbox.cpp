@@ -1,7 +1,7 @@
 // Message boxes: a text, an optional icon and a row of buttons in a modal
 // dialog laid out from the text; headless runs can answer them by text.
 #include "ctl_int.h"
-#include "dlgtemplate.h"
+#include "plat_dialogs.h"
 
 #include <algorithm>
 #include <deque>

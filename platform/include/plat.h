@@ -135,3 +135,14 @@ struct PlatResBlock {
   std::vector<std::string> lines;   // body lines, trimmed
 };
 const PlatResBlock* plat_find_resource(const char* kind, LPCSTR name);
+
+// The instance of a library with a resource file of its own: the file is
+// read into resources that LoadCursor, LoadIcon, LoadBitmap, LoadString,
+// LoadMenu and LoadAccelerators find through this instance only (and the
+// program's are not found through it). The same path gives the same
+// instance until plat_shutdown. Null, with a message in err, when the file
+// cannot be read.
+HINSTANCE plat_load_instance(const char* path, std::string* err);
+// The folder of the program or shared library that holds addr (a function
+// or variable of its own): where a library finds its resource file.
+std::string plat_module_dir(const void* addr);

@@ -1,9 +1,9 @@
-// The second half of the layer's calls: kernel services, dialogs and
-// controls, common dialogs, clipboard, metafiles, bitmaps and printing.
+// The layer's calls above its core, one header per library: kernel services,
+// dialogs and controls, clipboard, pictures and printing, common dialogs.
 #pragma once
 
 #include "win_kernel.h"
 #include "win_dlg.h"
 #include "win_clip.h"
-#include "win_gdi2.h"
+#include "win_picture.h"
 #include "win_cdlg.h"

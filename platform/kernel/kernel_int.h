@@ -2,6 +2,8 @@
 // blocks and program start as plain functions the public calls wrap.
 #pragma once
 
+#include "plat_kernel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,10 +12,6 @@
 /* Profile ------------------------------------------------------------- */
 
 #define PRF_DIR_NAME "circuitpkg"
-#define PRF_PDF_PRINTER "PDF Printer"
-#define PRF_PDF_DRIVER "pdf"
-#define PRF_PDF_PORT "FILE:"
-#define PRF_DEFAULT_DEVICE PRF_PDF_PRINTER "," PRF_PDF_DRIVER "," PRF_PDF_PORT
 
 std::string prf_Path();              // the WIN.INI in use
 void prf_SetPath(const char *path);  // tests: use this file instead (null: back to normal)
@@ -30,7 +28,6 @@ size_t gmem_Size(uintptr_t h);
 unsigned gmem_Flags(uintptr_t h);       // lock count in the low byte
 uintptr_t gmem_ReAlloc(uintptr_t h, size_t size, unsigned flags);
 uintptr_t gmem_Handle(const void *p);   // block whose data starts at p
-size_t gmem_LiveCount();
 uint32_t gmem_FreeSpace();
 
 /* Program start --------------------------------------------------------- */
@@ -41,7 +38,4 @@ uint32_t gmem_FreeSpace();
 #define PEX_SHOW_ENV "PLATFORM_SHOWCMD"
 
 std::vector<std::string> pex_SplitCommandLine(const char *cmd);
-uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd);
-bool pex_Wait(uintptr_t id, int *exitCode);
 int pex_InitialShow(int fallback);
-bool pex_HaveProgram(const char *name); // found beside us or along PATH

@@ -85,14 +85,14 @@ std::string findProgram(const std::string &name)
     return "";
 }
 
-// Program names the system's own programs answer to here: a file is shown
-// in Notepad there, with the desktop's own choice of program here.
+// Names of the text viewer and word processor that callers start with a
+// file to show: the desktop's own opener shows it.
 const struct {
     const char *name, *stand_in;
 } kStandIns[] = {{"notepad", "xdg-open"}, {"write", "xdg-open"}};
 
 // The program file for a name, also without a ".exe" ending and, for the
-// system's own programs, their stand-ins.
+// viewer names above, the desktop's opener.
 std::string resolveProgram(const std::string &name)
 {
     std::string found = findProgram(name);

@@ -71,9 +71,14 @@ struct ZIROVdev {
 };
 
 // The device table, indexed by device type number (GENmodType). Its order is
-// fixed and every per-type pass walks it in that order (devtable.cpp).
+// fixed and every per-type pass walks it in that order. The engine owns the
+// table; DEVinstall fills it from the device registry (dev/devtable.cpp).
+// DEVMAXNUM is the number of types of the registry; the table has room for a
+// few more so that a test can install a device of its own past them.
 constexpr int DEVMAXNUM = 23;
-extern ZIROVdev *DEVices[DEVMAXNUM];
+constexpr int DEV_TABLE_ROOM = CKT_MAX_TYPES;
+extern ZIROVdev *DEVices[DEV_TABLE_ROOM];
+// One past the highest installed type number.
 extern int DEVmaxnum;
 
 // ---------------------------------------------------------------------------
@@ -136,8 +141,7 @@ extern int ANALmaxnum;
 // function and the noise analysis find a source by name, read and change its
 // DC value, ask whether it has an AC value and find its terminals through
 // these hooks, so that the engine needs no device record and names no
-// device. A source type fills its entry (indexed by type number) beside the
-// device table; every other entry stays NULL.
+// device. A source type hands its hooks in its descriptor (below).
 // ---------------------------------------------------------------------------
 
 struct DEVsrcHooks {
@@ -154,7 +158,9 @@ struct DEVsrcHooks {
     // current source, `pos` is its second terminal "I-" and `neg` its first)
     void (*nodes)(GENinstance *src, int *pos, int *neg);
 };
-extern DEVsrcHooks *DEVsrcAccess[DEVMAXNUM];
+// The hooks of each installed type, NULL for a type that is no independent
+// source.
+extern DEVsrcHooks *DEVsrcAccess[DEV_TABLE_ROOM];
 
 // The hooks of an instance's type, NULL when it is no independent source.
 DEVsrcHooks *DEVsrcHooksOf(GENinstance *src);
@@ -163,15 +169,77 @@ DEVsrcHooks *DEVsrcHooksOf(GENinstance *src);
 GENinstance *CKTfindSrc(CKTcircuit *ckt, IFuid name, int voltage);
 
 // Properties of a device type that the engine asks about without naming the
-// type, indexed by type number beside the device table (devtable.cpp).
+// type, from each installed descriptor.
 enum : int {
     DEV_TRANSMISSION_LINE = 0x1, // no pole-zero load: the pole-zero analysis refuses it
     DEV_TIME_POINTS = 0x2,       // reads the transient's list of accepted time points
 };
-extern const int DEVtraits[DEVMAXNUM];
+extern int DEVtraits[DEV_TABLE_ROOM];
 // Whether the circuit holds a model of a type that has one of the traits.
 bool CKThasTrait(const CKTcircuit *ckt, int traits);
 
-// Frees every model and instance of a type's list (the shared destroy body of
-// the devices) and clears the list head.
-void DEVdestroyList(GENmodel **head);
+// ---------------------------------------------------------------------------
+// Device descriptor: all that the engine and the netlist reader need of one
+// device type. Each device folder exports one, written with designated
+// initializers; the registry (dev/devtable.cpp) lists them in the table's
+// fixed order, and a type not built yet keeps its place there with a
+// descriptor whose `dev` is NULL (its cards and models then read as of an
+// unknown device type).
+// ---------------------------------------------------------------------------
+
+// The fields of an element card after the element name; the netlist reader
+// has one reader per shape.
+enum DEVcardShape : int {
+    DEV_CARD_NONE,           // the type has no card letter of its own
+    DEV_CARD_NODES,          // nodes, parameters
+    DEV_CARD_MODEL,          // nodes, a model name, parameters
+    DEV_CARD_VALUE_MODEL,    // nodes, an optional value, an optional model name, parameters
+    DEV_CARD_VALUE_OR_MODEL, // nodes, a value or else a model name, parameters
+    DEV_CARD_CONTROL,        // nodes, the controlling source's name ("control"), parameters
+    DEV_CARD_COUPLING,       // no nodes: two inductor names ("inductor1", "inductor2"), parameters
+    // Shapes of types not built yet; the netlist reader reads them once
+    // their types exist.
+    DEV_CARD_SUBSTRATE,      // nodes, an optional last node unless a model is named there,
+                             // a model name, parameters
+    DEV_CARD_CONTROL_MODEL,  // nodes, the controlling source's name, a model name, parameters
+    DEV_CARD_MODEL_LABELED,  // as DEV_CARD_MODEL, but a leading number is refused
+};
+
+// How the type's element card reads.
+struct DEVcard {
+    // the card's first letter, lower case; 0 for none. Types that share a
+    // letter (the MOSFET levels) share the card: a model of any of them may
+    // be named on it, and the first of them in the table makes the default.
+    char letter;
+    DEVcardShape shape;
+    // the instance parameter that a number leading the parameters sets;
+    // NULL: such a number is read and dropped
+    const char *leading;
+};
+
+// A type name of ".model" cards that makes models of this device type. A
+// name that several types share (nmos, pmos) picks one of them by the
+// model's "level"; `level` is 0 for a name of one type only.
+struct DEVmodelType {
+    const char *name;
+    int level;
+};
+constexpr int DEV_MAX_MODEL_TYPES = 4;
+
+struct DEVdescriptor {
+    int slot;                  // index in DEVices: the type number of its models
+    ZIROVdev *dev;             // the engine's routines; NULL: not built yet
+    DEVcard card;              // the element card
+    // the ".model" type names, ending at the first empty name
+    DEVmodelType modelTypes[DEV_MAX_MODEL_TYPES];
+    int traits;                // DEV_TRANSMISSION_LINE, DEV_TIME_POINTS
+    DEVsrcHooks *srcHooks;     // an independent source's hooks, else NULL
+};
+
+// Puts the descriptor's routines, traits and source hooks into its slot of
+// the engine's tables and the simulator descriptor's device list; a later
+// descriptor for the same slot replaces the earlier one. ERR_BAD_PARAMETER
+// for a slot outside the table.
+int DEVinstall(const DEVdescriptor *desc);
+// The installed descriptor of a type number, or NULL.
+const DEVdescriptor *DEVdescriptorOf(int type);

@@ -18,8 +18,8 @@ extern const char *const Zirov_Version;
 
 // Stores the callback table, hands out SIMinfo and sets the CONST globals.
 int SPIinit(IFfrontEnd *frontEnd, IFsimulator **simulator);
-// The same, under the name the shell calls.
-int SIMinit(IFfrontEnd *frontEnd, IFsimulator **simulator);
+// The shell starts through SIMinit (devices.h), which installs the device
+// registry first.
 
 // Physical constants, set by SPIinit and only read afterwards.
 extern double CONSTroot2;   // sqrt(2)

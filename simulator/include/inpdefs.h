@@ -124,8 +124,8 @@ int INPlookMod(const char *name);
 int INPtypelook(const char *type);
 char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab);
 
-// Element card readers: one per letter; letters without a reader are
-// reported as unknown device types.
-typedef void (*INPelemReader)(CKTcircuit *ckt, INPtables *tab, card *current);
-extern INPelemReader INPreaders[26];
-extern void (*INPreaderQ)(CKTcircuit *ckt, INPtables *tab, card *current, CKTnode *gnode);
+// Reads an element card with the reader of its card shape, found by its
+// first letter among the installed device types (inp2elem.cpp); false when
+// no built type has that letter or its shape has no reader, so that the card
+// is an unknown device type. gnode is the circuit's ground node.
+bool INPelement(CKTcircuit *ckt, INPtables *tab, card *current, CKTnode *gnode);

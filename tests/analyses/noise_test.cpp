@@ -219,16 +219,14 @@ TEST(Noise, DevicesStoreTheirSmallSignalValuesAtItsOperatingPoint)
     probe.DEVinstSize = &instSize;
     probe.DEVmodSize = &modSize;
     const int slot = 6; // a slot no device of this test uses
+    Bench b; // installs the registry: the stand-in goes in after it
     ZIROVdev *saved = DEVices[slot];
     DEVices[slot] = &probe;
-    {
-        Bench b;
-        b.model("SSprobe", "p");
-        noiseJob(b, "dec", 1, 1.0, 10.0);
-        smallSignalLoads = 0;
-        ASSERT_EQ(b.run(), 0);
-        EXPECT_EQ(smallSignalLoads, 1);
-    }
+    b.model("SSprobe", "p");
+    noiseJob(b, "dec", 1, 1.0, 10.0);
+    smallSignalLoads = 0;
+    EXPECT_EQ(b.run(), 0);
+    EXPECT_EQ(smallSignalLoads, 1);
     DEVices[slot] = saved;
 }
 

@@ -160,10 +160,10 @@ TEST(PoleZero, BothTransmissionLineTypesAreRefused)
         fake.DEVinstSize = &noSize;
         fake.DEVmodSize = &modSize;
         int slot = std::string(lineType) == "Tranline" ? 19 : 12;
-        ZIROVdev *saved = DEVices[slot];
-        DEVices[slot] = &fake;
         {
-            Bench b;
+            Bench b; // installs the registry: the stand-in goes in after it
+            ZIROVdev *saved = DEVices[slot];
+            DEVices[slot] = &fake;
             b.R("r1", "in", "out", 1e3);
             b.C("c1", "out", "0", 1e-6);
             b.model(lineType, "line");
@@ -172,8 +172,8 @@ TEST(PoleZero, BothTransmissionLineTypesAreRefused)
             EXPECT_EQ(b.run(), ERR_TRANSMISSION_LINE) << lineType;
             EXPECT_STREQ(errMsg, "Transmission lines not supported");
             EXPECT_EQ(b.find("PZ"), nullptr);
+            DEVices[slot] = saved;
         }
-        DEVices[slot] = saved;
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bjtdefs.h"
-#include "simbench.h"
+#include "semibench.h"
 
 using simtest::Bench;
 using simtest::points;
@@ -20,7 +20,6 @@ namespace {
 
 const double kVt = 8.617086918058125e-05 * 300.15;
 const double kGmin = 1e-12;
-using Params = std::vector<std::pair<std::string, IFvalue>>;
 
 double collectorCurrent(Bench &b, GENinstance *q)
 {
@@ -28,29 +27,21 @@ double collectorCurrent(Bench &b, GENinstance *q)
     return BJTask(b.ckt, q, 211, &v, nullptr) == 0 ? v.rValue : NAN;
 }
 
-// A transistor with its base and collector driven against the grounded emitter.
-struct Driven {
-    Bench b;
-    GENmodel *m = nullptr;
-    GENinstance *q = nullptr;
-    Driven(double vbe, double vce, Params model = {}, const char *type = "npn")
+// Base ("in") and collector ("out") driven against the grounded emitter and
+// substrate.
+struct Driven : semitest::Biased {
+    Driven(double vbe, double vce, semitest::Params model = {}, const char *type = "npn")
+        : Biased("BJT", type, {"out", "in", "0", "0"}, vbe, vce, model)
     {
-        model.push_back({type, testfe::integer(1)});
-        m = b.model("BJT", "qm", model);
-        b.add("Vsource", "vb", {"b", "0"}, {{"dc", real(vbe)}});
-        b.add("Vsource", "vc", {"c", "0"}, {{"dc", real(vce)}});
-        q = b.add("BJT", "q1", {"c", "b", "0", "0"}, {}, "qm");
     }
-    double ask(const char *what) { return b.ask(q, what); }
     // The collector current: "ic" is also the keyword of the initial
     // conditions, which the keyword lookup finds first.
-    double ic() { return collectorCurrent(b, q); }
+    double ic() { return collectorCurrent(b, dev); }
 };
 
 TEST(Bjt, ActiveBiasPoint)
 {
     Driven d(0.7, 5.0, {{"is", real(1e-16)}, {"bf", real(100)}});
-    d.b.job("OP");
     ASSERT_EQ(d.b.run(), 0);
     // Ic = is (exp(0.7 / vt) - 1), gm = Ic / vt; the reverse junction
     // (gmin times -4.3 V) and gmin at the base add parts in 1e-7.
@@ -58,7 +49,7 @@ TEST(Bjt, ActiveBiasPoint)
     EXPECT_NEAR(d.ask("gm"), 2.194031e-3, 5e-10);
     EXPECT_NEAR(d.ask("ib"), 5.674683e-7 - 4.3e-12, 1e-12);
     EXPECT_NEAR(d.ask("gpi"), 2.194031e-5, 1e-11);
-    EXPECT_NEAR(-re(*d.b.find("OP"), 0, "vc#branch"), 5.674683e-5, 2e-11);
+    EXPECT_NEAR(d.outCurrent(), 5.674683e-5, 2e-11);
     EXPECT_NEAR(d.ask("ie"), -5.674683e-5 * 1.01, 1e-11);
     EXPECT_NEAR(d.ask("p"), 5.674683e-5 * 5 + 5.674683e-7 * 0.7, 1e-10);
 }
@@ -83,8 +74,7 @@ TEST(Bjt, CurrentsAcrossTheFourRegions)
                      {{"is", real(is)}, {"bf", real(bf)}, {"br", real(br)}, {"vaf", real(vaf)},
                       {"var", real(var)}},
                      p ? "pnp" : "npn");
-            d.b.job("OP");
-            ASSERT_EQ(d.b.run(), 0) << bias.region;
+                    ASSERT_EQ(d.b.run(), 0) << bias.region;
             double vbc = bias.vbe - bias.vce;
             double ibe = is * (std::exp(bias.vbe / kVt) - 1) + kGmin * bias.vbe;
             double ibc = is * (std::exp(vbc / kVt) - 1) + kGmin * vbc;
@@ -95,9 +85,8 @@ TEST(Bjt, CurrentsAcrossTheFourRegions)
             // currents with the transistor's own sign.
             EXPECT_NEAR(d.ic(), ic, 1e-9 * std::fabs(ic) + 1e-18) << bias.region << p;
             EXPECT_NEAR(d.ask("ib"), ib, 1e-9 * std::fabs(ib) + 1e-18) << bias.region << p;
-            const simtest::Run *op = d.b.find("OP");
-            EXPECT_NEAR(-re(*op, 0, "vc#branch"), sign * ic, 1e-9 * std::fabs(ic) + 1e-18);
-            EXPECT_NEAR(-re(*op, 0, "vb#branch"), sign * ib, 1e-9 * std::fabs(ib) + 1e-18);
+            EXPECT_NEAR(d.outCurrent(), sign * ic, 1e-9 * std::fabs(ic) + 1e-18);
+            EXPECT_NEAR(d.inCurrent(), sign * ib, 1e-9 * std::fabs(ib) + 1e-18);
         }
     }
 }
@@ -137,7 +126,6 @@ TEST(Bjt, CurrentDependentBaseResistance)
 {
     const double rb = 500, rbm = 50, irb = 1e-5;
     Driven d(0.75, 5.0, {{"rb", real(rb)}, {"rbm", real(rbm)}, {"irb", real(irb)}});
-    d.b.job("OP");
     ASSERT_EQ(d.b.run(), 0);
     double cb = d.ask("ib");
     double y = cb / irb;
@@ -148,7 +136,6 @@ TEST(Bjt, CurrentDependentBaseResistance)
     EXPECT_LT(1 / d.ask("gx"), rb);
     // Without irb and rbm the base resistance is rb.
     Driven plain(0.75, 5.0, {{"rb", real(rb)}});
-    plain.b.job("OP");
     ASSERT_EQ(plain.b.run(), 0);
     EXPECT_DOUBLE_EQ(plain.ask("gx"), 1 / rb);
 }
@@ -164,15 +151,13 @@ TEST(Bjt, TemperatureLaws)
     };
     Driven d(0.6, 5.0, {{"xtb", real(1.5)}});
     d.b.option("temp", real(85.0));
-    d.b.job("OP");
     ASSERT_EQ(d.b.run(), 0);
     // The reverse junction adds gmin times 4.4 V twice.
     EXPECT_NEAR(d.ic(), expect(85, 0.6), 1e-6 * expect(85, 0.6) + 1e-11);
     double beta = 100 * std::pow(358.15 / 300.15, 1.5);
     EXPECT_NEAR(d.ic() / d.ask("ib"), beta, 1e-3 * beta);
     Driven own(0.6, 5.0);
-    own.b.set(own.q, "temp", -40.0);
-    own.b.job("OP");
+    own.b.set(own.dev, "temp", -40.0);
     ASSERT_EQ(own.b.run(), 0);
     EXPECT_NEAR(own.ic(), expect(-40, 0.6), 1e-6 * expect(-40, 0.6) + 1e-11);
     EXPECT_NEAR(own.ask("temp"), -40.0, 1e-12);
@@ -319,12 +304,11 @@ TEST(Bjt, ParametersAndQueries)
     IFvalue v;
     v.v.numValue = 2;
     v.v.vec.rVec = ic;
-    EXPECT_EQ(d.b.set(d.q, "ic", v), 0);
+    EXPECT_EQ(d.b.set(d.dev, "ic", v), 0);
     EXPECT_EQ(d.ask("icvbe"), 0.7);
     EXPECT_EQ(d.ask("icvce"), 5.0);
     v.v.numValue = 3;
-    EXPECT_EQ(d.b.set(d.q, "ic", v), ERR_BAD_PARAMETER);
-    d.b.job("OP");
+    EXPECT_EQ(d.b.set(d.dev, "ic", v), ERR_BAD_PARAMETER);
     ASSERT_EQ(d.b.run(), 0);
     IFvalue q;
     EXPECT_EQ(BJTmAsk(d.b.ckt, d.m, 106, &q), 0); // vaf, set as "va"
@@ -337,14 +321,14 @@ TEST(Bjt, ParametersAndQueries)
     EXPECT_EQ(q.rValue, 0.0);
     EXPECT_EQ(BJTmAsk(d.b.ckt, d.m, BJT_MOD_FC, &q), 0);
     EXPECT_EQ(q.rValue, 0.9999);
-    EXPECT_EQ(testfe::countMessages("BJT model qm, parameter fc limited to 0.9999"), 1);
+    EXPECT_EQ(testfe::countMessages("BJT model m1, parameter fc limited to 0.9999"), 1);
     EXPECT_EQ(BJTmAsk(d.b.ckt, d.m, BJT_MOD_TYPE, &q), 0);
     EXPECT_STREQ(q.sValue, "npn");
     EXPECT_EQ(BJTmAsk(d.b.ckt, d.m, BJT_MOD_NPN, &q), ERR_BAD_PARAMETER);
     EXPECT_EQ(BJTmAsk(d.b.ckt, d.m, 301, &q), 0);
     EXPECT_DOUBLE_EQ(q.rValue, 1 / 40.0);
     // The base resistance made the internal base node.
-    const BJTinstance *here = reinterpret_cast<BJTinstance *>(d.q);
+    const BJTinstance *here = reinterpret_cast<BJTinstance *>(d.dev);
     EXPECT_NE(here->BJTbasePrimeNode, here->BJTbaseNode);
     EXPECT_EQ(here->BJTcolPrimeNode, here->BJTcolNode);
     // An operating point has no substrate current (the slot of its current
@@ -360,25 +344,22 @@ TEST(Bjt, DegenerateModelsAreRefused)
         const char *text;
     };
     const Case cases[] = {
-        {"nf", 0.0, "model qm: nf = 0 must be positive; model refused"},
-        {"ne", 0.0, "model qm: ne = 0 must be positive"},
-        {"mje", 1.0, "model qm: mje = 1 must lie below 1"},
-        {"mjc", 1.0, "model qm: mjc = 1 must lie below 1"},
-        {"vje", 0.0, "model qm: vje = 0 must be positive"},
-        {"bf", 0.0, "model qm: bf = 0 must not be 0"},
-        {"is", 0.0, "model qm: is = 0 must be positive"},
+        {"nf", 0.0, "model m1: nf = 0 must be positive; model refused"},
+        {"ne", 0.0, "model m1: ne = 0 must be positive"},
+        {"mje", 1.0, "model m1: mje = 1 must lie below 1"},
+        {"mjc", 1.0, "model m1: mjc = 1 must lie below 1"},
+        {"vje", 0.0, "model m1: vje = 0 must be positive"},
+        {"bf", 0.0, "model m1: bf = 0 must not be 0"},
+        {"is", 0.0, "model m1: is = 0 must be positive"},
     };
     for (const Case &c : cases) {
         Driven d(0.7, 5.0, {{c.keyword, real(c.value)}});
-        d.b.job("OP");
-        EXPECT_EQ(d.b.run(), ERR_PARAMETER_VALUE) << c.keyword;
+            EXPECT_EQ(d.b.run(), ERR_PARAMETER_VALUE) << c.keyword;
         EXPECT_EQ(testfe::countMessages(c.text), 1) << c.keyword;
     }
     Driven zero(0.7, 5.0);
-    zero.b.set(zero.q, "area", 0.0);
-    zero.b.job("OP");
-    EXPECT_EQ(zero.b.run(), ERR_PARAMETER_VALUE);
-    EXPECT_EQ(testfe::countMessages("instance q1: area = 0 must be positive; instance refused"), 1);
+    zero.b.set(zero.dev, "area", 0.0);
+    EXPECT_TRUE(semitest::refused(zero.b, "instance x1: area = 0 must be positive; instance refused"));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "jfetdefs.h"
-#include "simbench.h"
+#include "semibench.h"
 
 using simtest::Bench;
 using simtest::points;
@@ -16,23 +16,12 @@ using testfe::real;
 
 namespace {
 
-struct Fet {
-    Bench b;
-    GENinstance *j = nullptr;
-    GENmodel *m = nullptr;
-
-    // Gate and drain driven against the grounded source.
-    Fet(double vgs, double vds, std::vector<std::pair<std::string, IFvalue>> model = {},
-        const char *type = "njf")
+// Gate ("in") and drain ("out") driven against the grounded source.
+struct Fet : semitest::Biased {
+    Fet(double vgs, double vds, semitest::Params model = {}, const char *type = "njf")
+        : Biased("JFET", type, {"out", "in", "0"}, vgs, vds, model)
     {
-        model.push_back({type, testfe::integer(1)});
-        m = b.model("JFET", "jm", model);
-        b.add("Vsource", "vg", {"g", "0"}, {{"dc", real(vgs)}});
-        b.add("Vsource", "vd", {"d", "0"}, {{"dc", real(vds)}});
-        j = b.add("JFET", "j1", {"d", "g", "0"}, {}, "jm");
-        b.job("OP");
     }
-    double ask(const char *what) { return b.ask(j, what); }
 };
 
 // The drain current of the law with doping tail b (bfac = (1 - b)/(pb - vto)).
@@ -92,7 +81,7 @@ TEST(Jfet, DrainCurrentLawAcrossTheRegions)
             EXPECT_NEAR(f.ask("id"), expect, 1e-9 * std::fabs(expect) + leak)
                 << bias.vgs << " " << bias.vds << " p " << p;
             // The drain supply delivers the drain current.
-            EXPECT_NEAR(-re(*f.b.find("OP"), 0, "vd#branch"), sign * expect,
+            EXPECT_NEAR(f.outCurrent(), sign * expect,
                         1e-9 * std::fabs(expect) + leak);
         }
     }
@@ -108,8 +97,7 @@ TEST(Jfet, PbEqualToVto)
     EXPECT_NEAR(plain.ask("id"), 1e-3 * 0.2 * 0.2, 1e-11);
     // Any other b has no finite tail there: the model is refused.
     Fet tail(0.5, 5.0, {{"vto", real(0.3)}, {"pb", real(0.3)}, {"b", real(2.0)}});
-    EXPECT_EQ(tail.b.run(), ERR_PARAMETER_VALUE);
-    EXPECT_EQ(testfe::countMessages("model jm: pb equal to vto needs b = 1; model refused"), 1);
+    EXPECT_TRUE(semitest::refused(tail.b, "model m1: pb equal to vto needs b = 1; model refused"));
 }
 
 // The gate saturation current follows is exp((T/Tn - 1) 1.11 / vt), at the
@@ -126,7 +114,7 @@ TEST(Jfet, GateCurrentAtTemperature)
     ASSERT_EQ(circuit.b.run(), 0);
     EXPECT_NEAR(circuit.ask("ig"), gate(60), 1e-9 * gate(60));
     Fet own(0.4, 0.0);
-    own.b.set(own.j, "temp", 0.0);
+    own.b.set(own.dev, "temp", 0.0);
     ASSERT_EQ(own.b.run(), 0);
     EXPECT_NEAR(own.ask("ig"), gate(0), 1e-9 * gate(0));
     EXPECT_NEAR(own.ask("temp"), 0.0, 1e-12);
@@ -139,13 +127,13 @@ TEST(Jfet, ParametersAndQueries)
     IFvalue v;
     v.v.numValue = 2;
     v.v.vec.rVec = ic;
-    EXPECT_EQ(f.b.set(f.j, "ic", v), 0);
+    EXPECT_EQ(f.b.set(f.dev, "ic", v), 0);
     EXPECT_EQ(f.ask("ic-vds"), 1.5);
     EXPECT_EQ(f.ask("ic-vgs"), -0.5);
     v.v.numValue = 3;
-    EXPECT_EQ(f.b.set(f.j, "ic", v), ERR_BAD_PARAMETER);
+    EXPECT_EQ(f.b.set(f.dev, "ic", v), ERR_BAD_PARAMETER);
     ASSERT_EQ(f.b.run(), 0);
-    EXPECT_EQ(testfe::countMessages("jm: Depletion cap. coefficient too large, limited to .95"),
+    EXPECT_EQ(testfe::countMessages("m1: Depletion cap. coefficient too large, limited to .95"),
               1);
     IFvalue q;
     EXPECT_EQ(JFETmAsk(f.b.ckt, f.m, JFET_MOD_TYPE, &q), 0);
@@ -154,14 +142,14 @@ TEST(Jfet, ParametersAndQueries)
     EXPECT_EQ(JFETmAsk(f.b.ckt, f.m, JFET_MOD_DRAINCONDUCT, &q), 0);
     EXPECT_DOUBLE_EQ(q.rValue, 0.01);
     // The internal nodes exist and carry the drain current's drops.
-    const JFETinstance *here = reinterpret_cast<JFETinstance *>(f.j);
+    const JFETinstance *here = reinterpret_cast<JFETinstance *>(f.dev);
     EXPECT_NE(here->JFETdrainPrimeNode, here->JFETdrainNode);
     EXPECT_NE(here->JFETsourcePrimeNode, here->JFETsourceNode);
     double id = f.ask("id");
     EXPECT_NEAR(f.ask("is"), -id - f.ask("ig"), 1e-15);
     const simtest::Run *op = f.b.find("OP");
     EXPECT_NEAR(f.ask("p"), id * 2.0 + f.ask("ig") * -1.0, 1e-12);
-    EXPECT_NEAR(re(*op, 0, "j1#drain"), 2.0 - 100 * id, 1e-7);
+    EXPECT_NEAR(re(*op, 0, "x1#drain"), 2.0 - 100 * id, 1e-7);
 }
 
 // The small-signal drain current of a common-source stage: -gm Rl / (1 + gds Rl),

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mesdefs.h"
-#include "simbench.h"
+#include "semibench.h"
 
 using simtest::Bench;
 using simtest::points;
@@ -16,22 +16,12 @@ using testfe::real;
 
 namespace {
 
-struct Fet {
-    Bench b;
-    GENinstance *z = nullptr;
-    GENmodel *m = nullptr;
-
-    Fet(double vgs, double vds, std::vector<std::pair<std::string, IFvalue>> model = {},
-        const char *type = "nmf")
+// Gate ("in") and drain ("out") driven against the grounded source.
+struct Fet : semitest::Biased {
+    Fet(double vgs, double vds, semitest::Params model = {}, const char *type = "nmf")
+        : Biased("MES", type, {"out", "in", "0"}, vgs, vds, model)
     {
-        model.push_back({type, testfe::integer(1)});
-        m = b.model("MES", "zm", model);
-        b.add("Vsource", "vg", {"g", "0"}, {{"dc", real(vgs)}});
-        b.add("Vsource", "vd", {"d", "0"}, {{"dc", real(vds)}});
-        z = b.add("MES", "z1", {"d", "g", "0"}, {}, "zm");
-        b.job("OP");
     }
-    double ask(const char *what) { return b.ask(z, what); }
 };
 
 // The closed form: beta (1 + lambda vds) vgst^2 / (1 + b vgst) times the
@@ -86,7 +76,7 @@ TEST(Mesfet, DrainCurrentLawAcrossTheRegions)
             double leak = 1e-13 + 1e-12 * (std::fabs(bias.vgs) + std::fabs(bias.vgs - bias.vds));
             EXPECT_NEAR(f.ask("cd"), expect, 1e-9 * std::fabs(expect) + leak)
                 << bias.vgs << " " << bias.vds << " p " << p;
-            EXPECT_NEAR(-re(*f.b.find("OP"), 0, "vd#branch"), sign * expect,
+            EXPECT_NEAR(f.outCurrent(), sign * expect,
                         1e-9 * std::fabs(expect) + leak);
         }
     }
@@ -189,15 +179,14 @@ TEST(Mesfet, DegenerateModelsAreRefused)
         const char *text;
     };
     const Case cases[] = {
-        {"pb", 0.5, "model zm: pb = 0.5 must lie above 0.5; model refused"},
-        {"alpha", 0.0, "model zm: alpha = 0 must be positive; model refused"},
-        {"is", 0.0, "model zm: is = 0 must be positive"},
-        {"b", -0.1, "model zm: b = -0.1 must not be negative"},
+        {"pb", 0.5, "model m1: pb = 0.5 must lie above 0.5; model refused"},
+        {"alpha", 0.0, "model m1: alpha = 0 must be positive; model refused"},
+        {"is", 0.0, "model m1: is = 0 must be positive"},
+        {"b", -0.1, "model m1: b = -0.1 must not be negative"},
     };
     for (const Case &c : cases) {
         Fet f(0.0, 5.0, {{c.keyword, real(c.value)}});
-        EXPECT_EQ(f.b.run(), ERR_PARAMETER_VALUE) << c.keyword;
-        EXPECT_EQ(testfe::countMessages(c.text), 1) << c.keyword;
+        EXPECT_TRUE(semitest::refused(f.b, c.text)) << c.keyword;
     }
 }
 

@@ -1,6 +1,7 @@
 // Fuzz target for the netlist reader, subcircuit expansion and parser: any
 // bytes as a netlist must load, run and list without a crash or a hang.
 #include "cpdefs.h"
+#include "devices.h"
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"

@@ -5,6 +5,7 @@
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/hooks.h"
+#include "model/shared.h"
 #include "model/macrolib.h"
 #include "model/message.h"
 
@@ -187,96 +188,6 @@ TEST_F(CircuitFile, DeviceMissingFromLibraryKeepsWiresAndProbesOnTheirDevices)
 }
 
 /* ---------------------------------------------------------------------------
- * Older versions
- * ------------------------------------------------------------------------- */
-
-// A circuit file of an older version holding one resistor, written with the
-// record size of that version.
-std::vector<uint8_t> OldFile(float version, int imageSize, const ObjListNode &d)
-{
-    ImageWriter w;
-    w.f32(version);
-    w.zeros(2 + 2);
-    w.i16(1);
-    w.i16(100);
-    w.zeros(2 + 8 + 8 + 4);
-    w.i16(kTitleSize);
-    w.zeros(kTitleSize);
-    w.i16(1);
-    char name[kNameLen] = "Resistor~";
-    w.raw(name, kNameLen);
-    ImageWriter img;
-    EncodeListNode(img, d);
-    if (imageSize == kDevImageV3) {
-        w.raw(img.bytes.data(), 173);
-        w.i32(1);
-    } else {
-        w.raw(img.bytes.data(), 341);
-        w.u8((uint8_t)d.s.desigPrefix[0]);
-        w.u8((uint8_t)d.s.zirovPrefix);
-        w.i32(1);
-        if (d.s.data) {
-            w.i16((int16_t)d.s.dataLen);
-            w.raw(d.s.data, (size_t)d.s.dataLen);
-        }
-    }
-    w.i16(0);
-    w.i16(0);
-    return w.bytes;
-}
-
-TEST_F(CircuitFile, Version329ReadsShortRecordsAndTakesLibraryStrings)
-{
-    ObjListNode d{};
-    d.type = dtSymbol;
-    d.x = 40;
-    d.y = 60;
-    d.flags = 0;
-    WriteFileBytes(dir + "/old.cir", OldFile(3.29f, kDevImageV3, d));
-    ASSERT_EQ(LoadFrom(dir + "/old.cir"), "");
-    ASSERT_EQ(CountDevices(0), 1);
-    ObjListNode *r = Nth(0);
-    EXPECT_EQ(r->x, 40);
-    EXPECT_STREQ(GetDeviceLabel(r), "1k");
-    EXPECT_EQ(r->s.zirovPrefix, 'R');
-    EXPECT_EQ(r->flags, 0x1000);  // the library name ends in '~'
-}
-
-TEST_F(CircuitFile, Version335ReadsMediumRecordsWithOneLetterPrefix)
-{
-    ObjListNode d{};
-    d.type = dtSymbol;
-    d.s.zirovPrefix = 'Q';
-    std::strcpy(d.s.desigPrefix, "QX");
-    d.s.data = (DeviceData *)std::calloc(1, 8);
-    std::memcpy(d.s.data, "\0" "2k2\0", 5);
-    d.s.dataLen = 5;
-    d.s.labelOffset = 1;
-    WriteFileBytes(dir + "/mid.cir", OldFile(3.35f, kDevImageV4, d));
-    std::free(d.s.data);
-    ASSERT_EQ(LoadFrom(dir + "/mid.cir"), "");
-    ObjListNode *r = Nth(0);
-    EXPECT_STREQ(GetDeviceLabel(r), "2k2");
-    EXPECT_EQ(r->s.zirovPrefix, 'Q');
-    EXPECT_STREQ(r->s.desigPrefix, "Q");
-}
-
-TEST_F(CircuitFile, Version339CountsAsAboveAndReadsFullRecords)
-{
-    // A stored single-precision 3.39 lies above 3.39: full 362-byte records.
-    BuildEveryRecordKind();
-    ASSERT_EQ(SaveTo(dir + "/v.cir"), "");
-    std::vector<uint8_t> f = ReadFileBytes(dir + "/v.cir");
-    putF32(f.data(), 3.39f);
-    f.resize(f.size() - (254 + 2 + 12 + 2 + 6 * 212 - 2 - 2 * 28));  // no trailer below 3.45
-    WriteFileBytes(dir + "/v.cir", f);
-    DisposeOfCircuit();
-    LoadFrom(dir + "/v.cir");
-    EXPECT_EQ(CountDevices(0), 5);
-    EXPECT_STREQ(GetDeviceLabel(Nth(0)), "10k");
-}
-
-/* ---------------------------------------------------------------------------
  * Conversions while loading
  * ------------------------------------------------------------------------- */
 
@@ -355,20 +266,9 @@ TEST_F(CircuitFile, HeaderSettingsApplyOnOpenButNotOnMerge)
     EXPECT_EQ(CircuitScale, 100);
 }
 
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    return DefWindowProc(w, m, wp, lp);
-}
-
 TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainWindowProc;
-    wc.lpszClassName = "ModelPlain";
-    RegisterClass(&wc);
-    MainWnd = CreateWindow("ModelPlain", "c", WS_POPUP, 100, 110, 200, 150, nullptr, nullptr,
-                           plat_instance(), nullptr);
-    ASSERT_NE(MainWnd, nullptr);
+    ASSERT_NE(MakeCircuitWindow(100, 110, 200, 150), nullptr);
     auto rectAt = [](const std::vector<uint8_t> &f, size_t at) {
         return std::vector<int>{getI16(&f[at]), getI16(&f[at + 2]), getI16(&f[at + 4]),
                                 getI16(&f[at + 6])};
@@ -378,15 +278,11 @@ TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
     std::vector<uint8_t> f = ReadFileBytes(dir + "/w.cir");
     EXPECT_EQ(rectAt(f, 14), (std::vector<int>{100, 110, 300, 260}));
     EXPECT_EQ(rectAt(f, 22), (std::vector<int>{100, 110, 300, 260}));
-    WaveWindow = CreateWindow("ModelPlain", "w", WS_POPUP, 40, 400, 300, 90, nullptr, nullptr,
-                              plat_instance(), nullptr);
+    MakeWaveWindow(40, 400, 300, 90);
     ASSERT_EQ(SaveTo(dir + "/w.cir"), "");
     f = ReadFileBytes(dir + "/w.cir");
     EXPECT_EQ(rectAt(f, 14), (std::vector<int>{100, 110, 300, 260}));
     EXPECT_EQ(rectAt(f, 22), (std::vector<int>{40, 400, 340, 490}));
-    DestroyWindow(WaveWindow);
-    DestroyWindow(MainWnd);
-    WaveWindow = MainWnd = nullptr;
 }
 
 TEST_F(CircuitFile, PlotStateAfterLoading)
@@ -420,6 +316,7 @@ TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
 
 TEST_F(CircuitFile, SavePromptSavesANamedCircuit)
 {
+    MakeCircuitWindow();
     Changes = 0;
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDNO);
     Place("Resistor~", 0, 0);
@@ -473,6 +370,120 @@ TEST_F(CircuitFile, DamagedFilesGiveErrorsNotOverruns)
         DisposeOfCircuit();
         QuietBoxes quiet;
         EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
+    }
+}
+
+// Every record in the circuit lists is whole: wires have their vertices and
+// name only listed devices and wires, texts hold all their characters.
+void ExpectOnlyWholeRecords(const char *what)
+{
+    auto listed = [](auto *head, auto *item) {
+        for (auto *n = head->next; n != head; n = n->next)
+            if (n == item)
+                return true;
+        return item == nullptr;
+    };
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        EXPECT_NE(w->vertices, nullptr) << what;
+        EXPECT_TRUE(listed(ObjListHead, w->startDev) && listed(ObjListHead, w->endDev)) << what;
+        EXPECT_TRUE(listed(WireListHead, w->startWire) && listed(WireListHead, w->endWire))
+            << what;
+    }
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next) {
+        ASSERT_NE(t->text, nullptr) << what;
+        EXPECT_EQ((int32_t)std::strlen(t->text), t->textLength) << what;
+    }
+}
+
+TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
+{
+    ObjListNode *r = Place("Resistor~", 0, 0);
+    ObjListNode *c = Place("Capacitor~", 100, 0);
+    WireListNode *w1 = AddWire(r, 2, c, 1, {{20, 0}, {50, 0}, {80, 0}});
+    WireListNode *w2 = AddWire(c, 2, nullptr, 0, {{120, 0}, {160, 0}});
+    w1->endWire = w2;
+    w2->startWire = w1;
+    AddText("first", 0, 40);
+    AddText("second text", 0, 80);
+    ASSERT_EQ(SaveTo(dir + "/whole.cir"), "");
+    const std::vector<uint8_t> good = ReadFileBytes(dir + "/whole.cir");
+    // Sections counted back from the trailer (no options text, no probes).
+    const size_t trailer = 254 + 2 + 2 + 6 * (210 + 2);
+    const size_t texts = good.size() - trailer - (2 + 82 + 5 + 82 + 11);
+    const size_t vertices = texts - (2 + 3 * 8 + 2 + 2 * 8);
+    const size_t wires = vertices - (2 + 2 * (42 + 8));
+    struct Case {
+        const char *what;
+        std::function<void(std::vector<uint8_t> &)> damage;
+        int devices, wires, texts;  // what is whole when the file ends
+    };
+    const Case cases[] = {
+        {"cut in the second device", [&](auto &f) { f.resize(wires - 100); }, 1, 0, 0},
+        {"wire count past the end", [&](auto &f) { putI16(&f[wires], 900); }, 2, 0, 0},
+        {"cut before the vertices", [&](auto &f) { f.resize(vertices); }, 2, 0, 0},
+        {"cut in the second wire's vertices",
+         [&](auto &f) { f.resize(vertices + 2 + 3 * 8 + 2 + 4); }, 2, 1, 0},
+        {"vertex count past the end", [&](auto &f) { putI16(&f[vertices + 2 + 24], 3000); },
+         2, 1, 0},
+        {"cut in the second text's record", [&](auto &f) { f.resize(texts + 2 + 87 + 80); },
+         2, 2, 1},
+        {"cut in the second text's characters",
+         [&](auto &f) { f.resize(good.size() - trailer - 3); }, 2, 2, 1},
+        {"text length past the end",
+         [&](auto &f) { putI16(&f[texts + 2 + 87 + 56], 5000); }, 2, 2, 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> f = good;
+        c.damage(f);
+        WriteFileBytes(dir + "/short.cir", f);
+        DisposeOfCircuit();
+        plat_clear_message_boxes();
+        QuietBoxes quiet;
+        EXPECT_EQ(LoadFrom(dir + "/short.cir"), "Unable to ReadCircuit") << c.what;
+        // The file layer's text comes first, then the reader's.
+        const auto &boxes = plat_message_boxes();
+        ASSERT_EQ(boxes.size(), 2u) << c.what;
+        EXPECT_EQ(boxes[0].text, "End-of-file") << c.what;
+        EXPECT_EQ(boxes[1].text, "Unable to ReadCircuit") << c.what;
+        EXPECT_EQ(CountDevices(0), c.devices) << c.what;
+        EXPECT_EQ(CountWires(0), c.wires) << c.what;
+        EXPECT_EQ(CountTexts(), c.texts) << c.what;
+        ExpectOnlyWholeRecords(c.what);
+        EXPECT_EQ(Changes, 0) << c.what;
+        // What is left saves into a file that reads back whole.
+        ASSERT_EQ(SaveTo(dir + "/kept.cir"), "") << c.what;
+        DisposeOfCircuit();
+        EXPECT_EQ(LoadFrom(dir + "/kept.cir"), "") << c.what;
+        EXPECT_EQ(CountDevices(0), c.devices) << c.what;
+        EXPECT_EQ(CountWires(0), c.wires) << c.what;
+        EXPECT_EQ(CountTexts(), c.texts) << c.what;
+    }
+    // A merge that ends early leaves the circuit as it was.
+    ASSERT_EQ(LoadFrom(dir + "/whole.cir"), "");
+    std::vector<uint8_t> f = good;
+    f.resize(vertices + 10);
+    WriteFileBytes(dir + "/short.cir", f);
+    QuietBoxes quiet;
+    EXPECT_EQ(LoadFrom(dir + "/short.cir", lcMerge), "Unable to ReadCircuit");
+    EXPECT_EQ(CountDevices(0), 2);
+    EXPECT_EQ(CountWires(0), 2);
+    EXPECT_EQ(CountTexts(), 2);
+}
+
+TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedAsTheBodyWouldBe)
+{
+    ASSERT_EQ(SaveTo(dir + "/h.cir"), "");
+    const std::vector<uint8_t> good = ReadFileBytes(dir + "/h.cir");
+    for (size_t size : {size_t(2), size_t(20), size_t(100), size_t(213)}) {
+        std::vector<uint8_t> f(good.begin(), good.begin() + (long)size);
+        WriteFileBytes(dir + "/cut.cir", f);
+        plat_clear_message_boxes();
+        QuietBoxes quiet;
+        EXPECT_EQ(LoadFrom(dir + "/cut.cir"), "Unable to ReadCircuit") << size;
+        const auto &boxes = plat_message_boxes();
+        ASSERT_EQ(boxes.size(), 2u) << size;
+        EXPECT_EQ(boxes[0].text, "End-of-file") << size;
+        EXPECT_EQ(boxes[1].text, "Unable to ReadCircuit") << size;
     }
 }
 

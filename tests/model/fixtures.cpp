@@ -4,6 +4,7 @@
 
 #include "model/devdata.h"
 #include "model/hooks.h"
+#include "model/shared.h"
 
 #include <plat.h>
 
@@ -39,6 +40,57 @@ QuietBoxes::QuietBoxes(int count)
 
 QuietBoxes::~QuietBoxes() { plat_clear_message_boxes(); }
 
+namespace {
+
+HWND circuitWindow, waveWindow, frameWindow;
+
+HWND makeWindow(const char *title, DWORD style, int x, int y, int width, int height)
+{
+    WNDCLASS wc{};
+    if (!GetClassInfo(plat_instance(), "ModelTestWindow", &wc)) {
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "ModelTestWindow";
+        RegisterClass(&wc);
+    }
+    HWND w = CreateWindow("ModelTestWindow", title, style, x, y, width, height, nullptr,
+                          nullptr, plat_instance(), nullptr);
+    EXPECT_NE(w, nullptr) << title;
+    return w;
+}
+
+} // namespace
+
+HWND MakeCircuitWindow(int x, int y, int width, int height)
+{
+    circuitWindow = makeWindow("circuit", WS_POPUP, x, y, width, height);
+    ModelHooks.sheet.circuitWindow = [] { return circuitWindow; };
+    return circuitWindow;
+}
+
+HWND MakeWaveWindow(int x, int y, int width, int height)
+{
+    waveWindow = makeWindow("waveforms", WS_POPUP, x, y, width, height);
+    ModelHooks.digital.waveWindow = [] { return waveWindow; };
+    return waveWindow;
+}
+
+HWND MakeFrameWindow(int x, int y, int width, int height)
+{
+    frameWindow = makeWindow("Schemtrax", WS_OVERLAPPEDWINDOW, x, y, width, height);
+    ModelHooks.app.frameWindow = [] { return frameWindow; };
+    return frameWindow;
+}
+
+void DestroyTestWindows()
+{
+    ModelResetHooks();
+    for (HWND *w : {&circuitWindow, &waveWindow, &frameWindow}) {
+        if (*w)
+            DestroyWindow(*w);
+        *w = nullptr;
+    }
+}
+
 std::string BuiltDeviceLib() { return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB"; }
 
 void ModelTest::SetUp()
@@ -67,9 +119,9 @@ void ModelTest::SetUp()
     CircuitScale = 100;
     SimulationSpeed = 1;
     XOffset = YOffset = 0;
-    IsMainWnd = 1;  // a circuit window "exists" so the circuit is not empty
     SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
     SetReplyPath(&UserLibReply, (dir + "/USER.LIB").c_str());
+    MacroInputFileVersion = 0;  // no macro library read yet
     ReloadLibraries();
 }
 
@@ -77,7 +129,7 @@ void ModelTest::TearDown()
 {
     DisposeOfCircuit();
     DisposeOfObjLibList(ObjLibListHead);
-    IsMainWnd = 0;
+    DestroyTestWindows();
     plat_shutdown();
     (void)chdir("/");
     fs::remove_all(dir);

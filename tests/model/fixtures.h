@@ -22,6 +22,14 @@ struct QuietBoxes {
     ~QuietBoxes();
 };
 
+// Windows standing in for the circuit, waveform and frame windows: each is
+// created at the given screen rectangle and put in its slot of the model's
+// hook table. TearDown destroys them and puts the neutral hooks back.
+HWND MakeCircuitWindow(int x = 0, int y = 0, int width = 300, int height = 200);
+HWND MakeWaveWindow(int x, int y, int width, int height);
+HWND MakeFrameWindow(int x = 0, int y = 0, int width = 600, int height = 400);
+void DestroyTestWindows();
+
 // The device library the build made from editor/resources.
 std::string BuiltDeviceLib();
 

@@ -4,7 +4,7 @@
 
 #include "model/binio.h"
 #include "model/devdata.h"
-#include "model/hooks.h"
+#include "model/shared.h"
 #include "model/images.h"
 #include "model/macrolib.h"
 

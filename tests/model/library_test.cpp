@@ -4,7 +4,7 @@
 
 #include "model/binio.h"
 #include "model/devdata.h"
-#include "model/hooks.h"
+#include "model/shared.h"
 #include "model/images.h"
 #include "model/macrolib.h"
 
@@ -475,22 +475,16 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
 
 TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
 {
-    hMainWindow = nullptr;
     EXPECT_STREQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead),
                  "Can not get main menu");
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "ModelFrame";
-    ASSERT_TRUE(RegisterClass(&wc));
-    hMainWindow = CreateWindow("ModelFrame", "Schemtrax", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400,
-                               nullptr, nullptr, plat_instance(), nullptr);
-    ASSERT_NE(hMainWindow, nullptr);
+    HWND frame = MakeFrameWindow();
+    ASSERT_NE(frame, nullptr);
     SaveMacro("AMP", "Resistor~");
     for (int round = 0; round < 2; round++) {
         EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
         EXPECT_EQ(LastItemNum, 29);
         EXPECT_EQ(LastMenuNum, 2);
-        HMENU bar = GetMenu(hMainWindow);
+        HMENU bar = GetMenu(frame);
         ASSERT_EQ(GetMenuItemCount(bar), 2);
         char text[32];
         GetMenuString(bar, 1, text, sizeof text, MF_BYPOSITION);
@@ -502,17 +496,11 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
         EXPECT_STREQ(text, " Resistor");
     }
     EXPECT_EQ(Lib("Resistor~")->menuId, 1);
-    DestroyWindow(hMainWindow);
-    hMainWindow = nullptr;
     LastItemNum = LastMenuNum = 0;
 }
 
 TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
 {
-    HMENU probe = CreatePopupMenu();
-    if (!probe)
-        GTEST_SKIP() << "the window layer has no menus yet";
-    DestroyMenu(probe);
     DisposeOfObjLibList(ObjLibListHead);
     for (int i = 0; i < 25; i++)
         AddLibRecord(("D" + std::to_string(i) + (i == 0 ? "~" : "")).c_str(), dtSymbol);

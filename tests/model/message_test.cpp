@@ -1,6 +1,6 @@
 // Tests of string-table messages in message boxes, with the model's own
 // string table loaded into the window layer.
-#include "model/hooks.h"
+#include "model/shared.h"
 #include "model/message.h"
 
 #include <plat.h>

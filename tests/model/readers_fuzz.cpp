@@ -3,7 +3,7 @@
 // second (read as the user macro library, from which the circuit's macros are
 // expanded and which the macro library writer copies).
 #include "model/cirfile.h"
-#include "model/hooks.h"
+#include "model/shared.h"
 #include "model/library.h"
 #include "model/macrolib.h"
 #include "model/records.h"

@@ -2,7 +2,7 @@
 #include "fixtures.h"
 
 #include "model/devdata.h"
-#include "model/hooks.h"
+#include "model/shared.h"
 
 #include <plat.h>
 
@@ -38,15 +38,15 @@ class Records : public ModelTest {};
 
 TEST_F(Records, EmptyCircuitIgnoresDeletedItems)
 {
+    MakeCircuitWindow();
     EXPECT_TRUE(EmptyCircuit());
     ObjListNode *r = Place("Resistor~", 0, 0);
     EXPECT_FALSE(EmptyCircuit());
     r->flags |= ifDeleted;
     EXPECT_TRUE(EmptyCircuit());
-    IsMainWnd = 0;
+    DestroyTestWindows();  // no circuit window: nothing to lose
     r->flags &= ~ifDeleted;
     EXPECT_TRUE(EmptyCircuit());
-    IsMainWnd = 1;
 }
 
 TEST_F(Records, BoundingBoxOfAnEmptyCircuitIsTheWidenedStart)
@@ -117,34 +117,27 @@ TEST_F(Records, QueriesOverTheLists)
 
 TEST_F(Records, FirstChangeMarksTheWindowTitle)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "ModelCircuit";
-    ASSERT_TRUE(RegisterClass(&wc));
-    MainWnd = CreateWindow("ModelCircuit", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                           nullptr, plat_instance(), nullptr);
+    HWND circuit = MakeCircuitWindow();
     SetReplyPath(&FileName, "/work/circuits/amp.cir");
     Changes = 0;
     UpdateCircuitTitle();
     char title[128];
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(circuit, title, sizeof title);
     EXPECT_STREQ(title, "/work/circuits/amp.cir 100%(1)");
     IndicateChange();
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(circuit, title, sizeof title);
     EXPECT_STREQ(title, "/work/circuits/amp.cir* 100%(1)");
-    SetWindowText(MainWnd, "later changes leave the title");
+    SetWindowText(circuit, "later changes leave the title");
     IndicateChange();
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(circuit, title, sizeof title);
     EXPECT_STREQ(title, "later changes leave the title");
     EXPECT_EQ(Changes, 2);
     MacroObjListPtr = Place("Resistor~", 0, 0);
     SetReplyPath(&FileName, "/a/very/long/path/to/some/circuits/amplifier.cir");
     UpdateCircuitTitle();
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(circuit, title, sizeof title);
     EXPECT_STREQ(title, "Macro Circuit: /.../circuits/amplifier.cir* 100%(1)");
     MacroObjListPtr = nullptr;
-    DestroyWindow(MainWnd);
-    MainWnd = nullptr;
 }
 
 /* ---------------------------------------------------------------------------

@@ -153,3 +153,27 @@ TEST_F(Font, OpaqueBackgroundAndTabs) {
   DeleteObject(f);
   DeleteDC(dc);
 }
+
+// Under a magnifying mapping a tab stop lies billions of pixels away: the gap
+// is filled where the context can show it, and the walk past the 32-bit
+// range neither overflows nor visits the unseen span pixel by pixel.
+TEST_F(Font, OpaqueTabGapsFarOffTheSurface) {
+  HDC dc = memory_dc(200, 30);
+  HFONT f = font(-12);
+  SelectObject(dc, f);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  SetBkColor(dc, RGB(0, 255, 0));
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExt(dc, 1, 1);
+  SetViewportExt(dc, 32767, 1);
+  int stop = 32767;  // 32767 * 32767 device pixels apart
+  TabbedTextOut(dc, 0, 0, "a\t\t\tb", 5, 1, &stop, 0);
+  SetMapMode(dc, MM_TEXT);
+  const COLORREF green = RGB(0, 255, 0);
+  EXPECT_EQ(count(dc, RECT{50, 0, 200, tm.tmHeight}, green), 150 * tm.tmHeight);
+  EXPECT_EQ(count(dc, RECT{0, tm.tmHeight, 200, 30}, green), 0);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+  DeleteDC(dc);
+}

@@ -1,7 +1,7 @@
 // Fuzz target of the drawing calls: a byte stream read as calls with 16-bit
 // arguments (the coordinates drawing code works in) on a window and on a
 // memory bitmap, under any mapping, pen, brush, font and raster operation.
-#include "plat_internal.h"
+#include "core_int.h"
 
 #include <cstring>
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 8: FloodFill(dc, a, b, RGB(c, d, 0)); break;
-      case 9: SetPixel(dc, a, b, (COLORREF)(c * 65536 + d)); break;
+      case 9: SetPixel(dc, a, b, (COLORREF)((uint16_t)c << 16 | (uint16_t)d)); break;
       case 10: { RECT rc{a, b, c, d}; FillRect(dc, &rc, (HBRUSH)GetStockObject(r.byte() % 6)); break; }
       case 11: BitBlt(dc, a, b, c % 200, d % 200, (op & 1) ? win : mem, r.word(), r.word(), SRCCOPY); break;
       case 12: StretchBlt(dc, a, b, c, d, mem, r.word(), r.word(), r.word(), r.word(), (DWORD)r.word() << 16); break;

@@ -1,7 +1,7 @@
 // Tests of menus and accelerators: item operations, commands chosen with
 // the mouse and the keyboard, greyed items, accelerator translation.
 #include "fixture.h"
-#include "plat_internal.h"
+#include "core_int.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Fuzz target of the resource reader: any text is parsed into resources or
 // refused with a message, and any bytes are decoded as a BMP or refused.
-#include "plat_internal.h"
+#include "core_int.h"
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 class Res : public PlatTest {};
@@ -96,4 +97,66 @@ TEST_F(Res, BrokenFilesGiveAClearErrorAndKeepWhatWasLoaded) {
   std::string err;
   EXPECT_FALSE(plat_load_resources("/nonexistent/file.res", &err));
   EXPECT_NE(err.find("cannot open"), std::string::npos);
+}
+
+// A library's resources live apart from the program's: each instance finds
+// only its own, images are found beside the library's file, and one file
+// gives one instance.
+TEST_F(Res, ALibraryInstanceFindsItsOwnResourcesOnly) {
+  ASSERT_TRUE(plat_parse_resources(
+      "strings\n 1 \"program\"\nend\ncursor 1 pixels 1 1\n \"#\"\nend\n", ".", nullptr));
+  std::string dir = testing::TempDir() + "/reslib";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream f(dir + "/mark.bmp", std::ios::binary);
+    const unsigned char bmp[] = {
+        'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+        24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 255, 0, 0};  // one green pixel
+    f.write((const char*)bmp, sizeof bmp);
+    std::ofstream r(dir + "/lib.res");
+    r << "strings\n 1 \"library\"\n 2 \"only here\"\nend\ncursor 1 mark.bmp 0 0\n"
+         "bitmap MARK mark.bmp\n";
+  }
+  std::string err;
+  HINSTANCE lib = plat_load_instance((dir + "/lib.res").c_str(), &err);
+  ASSERT_NE(lib, nullptr) << err;
+  EXPECT_NE(lib, plat_instance());
+  EXPECT_EQ(plat_load_instance((dir + "/lib.res").c_str(), nullptr), lib);
+  char buf[16];
+  LoadString(lib, 1, buf, sizeof buf);
+  EXPECT_STREQ(buf, "library");
+  LoadString(plat_instance(), 1, buf, sizeof buf);
+  EXPECT_STREQ(buf, "program");
+  EXPECT_EQ(LoadString(plat_instance(), 2, buf, sizeof buf), 0);
+  HCURSOR mine = LoadCursor(lib, MAKEINTRESOURCE(1));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(mine, LoadCursor(plat_instance(), MAKEINTRESOURCE(1)));
+  EXPECT_EQ(LoadCursor(lib, MAKEINTRESOURCE(1)), mine);
+  EXPECT_EQ(LoadBitmap(plat_instance(), "MARK"), nullptr);
+  HBITMAP mark = LoadBitmap(lib, "MARK");
+  ASSERT_NE(mark, nullptr);
+  HDC dc = memory_dc(1, 1);
+  HDC src = CreateCompatibleDC(dc);
+  SelectObject(src, mark);
+  BitBlt(dc, 0, 0, 1, 1, src, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 255, 0));
+  DeleteDC(src);
+  DeleteDC(dc);
+  err.clear();
+  EXPECT_EQ(plat_load_instance((dir + "/none.res").c_str(), &err), nullptr);
+  EXPECT_NE(err.find("cannot open"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+static int here() { return 0; }
+
+TEST_F(Res, ModuleFolderOfTheProgramAndOfTheLayer) {
+  std::error_code ec;
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+  EXPECT_EQ(plat_module_dir((const void*)&here), exe);
+  // The layer is a shared library of its own, in its build folder.
+  EXPECT_EQ(std::filesystem::equivalent(plat_module_dir((const void*)&plat_init),
+                                        PKG_BINARY_DIR "/platform", ec),
+            true);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_scene.h"
+#include "golden.h"
 #include "plat.h"
 
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <vector>
 
 namespace {
-const std::string kGolden = std::string(PKG_TEST_DIR) + "/golden/demo.png";
 
 // Renders the demo; FALSE when it could not start.
 bool render_demo() {
@@ -21,30 +21,12 @@ bool render_demo() {
   return true;
 }
 
-int differing(const std::vector<uint32_t>& golden) {
-  const uint32_t* px = plat_screen_pixels();
-  int n = 0;
-  for (size_t i = 0; i < golden.size(); i++) n += px[i] != golden[i];
-  return n;
-}
 }  // namespace
 
 TEST(Screenshot, DemoMatchesTheGoldenImage) {
   ASSERT_TRUE(render_demo());
-  if (getenv("PLAT_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(plat_screenshot_png(kGolden.c_str()));
-  }
-  int w, h;
-  std::vector<uint32_t> golden;
-  ASSERT_TRUE(plat_read_png(kGolden.c_str(), &w, &h, &golden)) << kGolden;
-  ASSERT_EQ(w, PLAT_SCREEN_W);
-  ASSERT_EQ(h, PLAT_SCREEN_H);
-  int diff = differing(golden);
-  if (diff) {
-    std::string actual = std::string(PKG_BINARY_DIR) + "/demo_actual.png";
-    plat_screenshot_png(actual.c_str());
-    ADD_FAILURE() << diff << " pixels differ; the rendering is in " << actual;
-  }
+  EXPECT_EQ(GoldenDiff("demo.png", plat_screen_pixels()), 0)
+      << "the rendering is in the build folder as demo.png";
   // The BMP writer gives the same picture: 24-bit rows bottom up.
   std::string bmp = testing::TempDir() + "/demo.bmp";
   ASSERT_TRUE(plat_screenshot_bmp(bmp.c_str()));

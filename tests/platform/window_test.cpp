@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_scene.h"
+#include "golden.h"
 #include "plat.h"
 
 #include <csignal>
@@ -58,13 +59,8 @@ TEST(Window, ShowsTheSamePixelsAsTheGoldenImage) {
   ASSERT_NE(demo_create(PLAT_DEMO_DIR "/demo.res"), nullptr);
   plat_run_until_idle();
   ShowCursor(FALSE);  // the pointer is not part of the picture
-  std::vector<uint32_t> shown, golden;
+  std::vector<uint32_t> shown;
   ASSERT_TRUE(plat_read_shown(&shown));
-  int w, h;
-  ASSERT_TRUE(plat_read_png((std::string(PKG_TEST_DIR) + "/golden/demo.png").c_str(), &w, &h, &golden));
-  ASSERT_EQ(shown.size(), golden.size());
-  int diff = 0;
-  for (size_t i = 0; i < golden.size(); i++) diff += shown[i] != golden[i];
-  EXPECT_EQ(diff, 0);
+  EXPECT_EQ(GoldenDiff("demo.png", shown.data()), 0);
   plat_shutdown();
 }

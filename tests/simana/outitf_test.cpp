@@ -3,6 +3,7 @@
 // vector types and file names.
 #include "ckt.h"
 #include "cpdefs.h"
+#include "devices.h"
 #include "frontend.h"
 #include "ftedefs.h"
 

@@ -161,7 +161,7 @@ static IFfrontEnd table = {newUid, delUid,     pauseTest, clock,       error,
 void install()
 {
     IFsimulator *sim;
-    SPIinit(&table, &sim);
+    SIMinit(&table, &sim);
     init_time();
     rec = Recorder();
     nodeTable.clear();
@@ -238,7 +238,7 @@ IFvalue text(const char *s)
 
 TestCircuit::TestCircuit()
 {
-    SPIinit(&table, &sim);
+    SIMinit(&table, &sim);
     lastCode = sim->newCircuit(&ckt);
     sim->newTask(ckt, &task, uid("task"));
 }

@@ -9,6 +9,7 @@
 
 #include "ckt.h"
 #include "devframe.h"
+#include "devices.h"
 #include "frontend.h"
 
 namespace testfe {
@@ -47,7 +48,8 @@ struct Recorder {
 
 extern Recorder rec;
 
-// Binds the engine to the test front end (SPIinit) and clears the records.
+// Installs the devices and binds the engine to the test front end
+// (SIMinit), and clears the records.
 void install();
 // The interned name for a text (the same pointer for the same text).
 IFuid uid(const std::string &text);

@@ -28,7 +28,7 @@ static const char *specSigs[] = {"time"};
 
 // The public parts of the device and analysis descriptors, in table order;
 // an entry is NULL while its type or analysis is not built in.
-static IFdevice *simDevices[DEVMAXNUM];
+static IFdevice *simDevices[DEV_TABLE_ROOM];
 static IFanalysis *simAnalyses[ANALMAXNUM];
 
 IFsimulator SIMinfo = {
@@ -64,7 +64,7 @@ IFsimulator SIMinfo = {
     CKTdelTask,
     CKTdoJob,
     CKTtrouble,
-    DEVMAXNUM,
+    0,  // numDevices: DEVmaxnum, kept by DEVinstall
     simDevices,
     ANALMAXNUM,
     simAnalyses,
@@ -77,8 +77,6 @@ IFsimulator SIMinfo = {
 int SPIinit(IFfrontEnd *frontEnd, IFsimulator **simulator)
 {
     SPfrontEnd = frontEnd;
-    for (int i = 0; i < DEVMAXNUM; i++)
-        simDevices[i] = DEVices[i] ? &DEVices[i]->DEVpublic : nullptr;
     for (int i = 0; i < ANALMAXNUM; i++)
         simAnalyses[i] = analInfo[i] ? &analInfo[i]->public_ : nullptr;
     if (simulator)
@@ -90,7 +88,40 @@ int SPIinit(IFfrontEnd *frontEnd, IFsimulator **simulator)
     return 0;
 }
 
-int SIMinit(IFfrontEnd *frontEnd, IFsimulator **simulator)
+// ---------------------------------------------------------------------------
+// The device table. The engine owns it and walks it; the device layer fills
+// it from its registry, one descriptor at a time.
+// ---------------------------------------------------------------------------
+
+ZIROVdev *DEVices[DEV_TABLE_ROOM];
+int DEVmaxnum = 0;
+DEVsrcHooks *DEVsrcAccess[DEV_TABLE_ROOM];
+int DEVtraits[DEV_TABLE_ROOM];
+static const DEVdescriptor *installed[DEV_TABLE_ROOM];
+
+int DEVinstall(const DEVdescriptor *desc)
 {
-    return SPIinit(frontEnd, simulator);
+    int slot = desc->slot;
+    if (slot < 0 || slot >= DEV_TABLE_ROOM)
+        return ERR_BAD_PARAMETER;
+    installed[slot] = desc;
+    DEVices[slot] = desc->dev;
+    DEVsrcAccess[slot] = desc->srcHooks;
+    DEVtraits[slot] = desc->traits;
+    simDevices[slot] = desc->dev ? &desc->dev->DEVpublic : nullptr;
+    if (slot >= DEVmaxnum)
+        DEVmaxnum = slot + 1;
+    SIMinfo.numDevices = DEVmaxnum;
+    return 0;
+}
+
+const DEVdescriptor *DEVdescriptorOf(int type)
+{
+    return type >= 0 && type < DEVmaxnum ? installed[type] : nullptr;
+}
+
+DEVsrcHooks *DEVsrcHooksOf(GENinstance *src)
+{
+    int t = src->GENmodPtr->GENmodType;
+    return t >= 0 && t < DEVmaxnum ? DEVsrcAccess[t] : nullptr;
 }

@@ -1,93 +1,76 @@
-// The device table: one descriptor per device type in the fixed order every
-// per-type pass of the engine follows, and the shared destroy of the devices.
-#include "devframe.h"
-#include "simutil.h"
+// The device registry: one descriptor per device type in the fixed order of
+// the engine's device table, and the start-up that installs them.
+#include "devices.h"
+#include "frontend.h"
 
-extern ZIROVdev RESinfo;
-extern ZIROVdev CAPinfo;
-extern ZIROVdev CCCSinfo;
-extern ZIROVdev CCVSinfo;
-extern ZIROVdev INDinfo;
-extern ZIROVdev MUTinfo;
-extern ZIROVdev VCCSinfo;
-extern ZIROVdev VCVSinfo;
-extern ZIROVdev VSRCinfo;
-extern ZIROVdev ISRCinfo;
-extern ZIROVdev DIOinfo;
-extern ZIROVdev BJTinfo;
-extern ZIROVdev JFETinfo;
-extern ZIROVdev MESinfo;
-extern DEVsrcHooks VSRCsrcHooks;
-extern DEVsrcHooks ISRCsrcHooks;
+// The descriptors the device folders export.
+extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, DIOdesc, INDdesc, MUTdesc,
+    ISRCdesc, JFETdesc, MESdesc, RESdesc, VCCSdesc, VCVSdesc, VSRCdesc;
 
-// A NULL entry is a type that is not built in: every pass skips it and every
-// set or query through it answers ERR_BAD_PARAMETER. Each entry keeps its
-// index, which is the type number stored in every model.
-ZIROVdev *DEVices[DEVMAXNUM] = {
-    nullptr,  //  0 URC: uniform RC line (URCinfo)
-    nullptr,  //  1 ASRC: arbitrary source (ASRCinfo)
-    &BJTinfo, //  2 BJT: bipolar junction transistor
-    &CAPinfo, //  3 Capacitor
-    &CCCSinfo, //  4 CCCS: current controlled current source
-    &CCVSinfo, //  5 CCVS: current controlled voltage source
-    nullptr,  //  6 CSwitch: current controlled switch (CSWinfo)
-    &DIOinfo, //  7 Diode
-    &INDinfo, //  8 Inductor
-    &MUTinfo, //  9 mutual: mutual inductors
-    &ISRCinfo, // 10 Isource: independent current source
-    &JFETinfo, // 11 JFET
-    nullptr,  // 12 LTRA: lossy transmission line (LTRAinfo)
-    &MESinfo, // 13 MES: GaAs MESFET
-    nullptr,  // 14 Mos1: MOSFET level 1 (MOS1info)
-    nullptr,  // 15 Mos2: MOSFET level 2 (MOS2info)
-    nullptr,  // 16 Mos3: MOSFET level 3 (MOS3info)
-    &RESinfo, // 17 Resistor
-    nullptr,  // 18 Switch: voltage controlled switch (SWinfo)
-    nullptr,  // 19 Tranline: lossless transmission line (TRAinfo)
-    &VCCSinfo, // 20 VCCS: voltage controlled current source
-    &VCVSinfo, // 21 VCVS: voltage controlled voltage source
-    &VSRCinfo, // 22 Vsource: independent voltage source
+namespace {
+
+// Types not built yet. They keep their slot, card letter, model type names
+// and traits, so that their cards and models read as of an unknown device
+// type and the engine's trait tests still know them; each is replaced by
+// its folder's descriptor once the folder exists.
+constexpr DEVdescriptor URCplanned = {
+    .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
+constexpr DEVdescriptor CSWplanned = {
+    .slot = 6, .card = {'w', DEV_CARD_CONTROL_MODEL, nullptr}, .modelTypes = {{"csw"}}};
+constexpr DEVdescriptor LTRAplanned = {.slot = 12,
+                                       .card = {'o', DEV_CARD_MODEL, nullptr},
+                                       .modelTypes = {{"ltra"}},
+                                       .traits = DEV_TRANSMISSION_LINE | DEV_TIME_POINTS};
+constexpr DEVcard MOScard = {'m', DEV_CARD_MODEL_LABELED, nullptr};
+constexpr DEVdescriptor MOS1planned = {
+    .slot = 14, .card = MOScard, .modelTypes = {{"nmos", 1}, {"pmos", 1}}};
+constexpr DEVdescriptor MOS2planned = {
+    .slot = 15, .card = MOScard, .modelTypes = {{"nmos", 2}, {"pmos", 2}}};
+constexpr DEVdescriptor MOS3planned = {
+    .slot = 16, .card = MOScard, .modelTypes = {{"nmos", 3}, {"pmos", 3}}};
+constexpr DEVdescriptor SWplanned = {
+    .slot = 18, .card = {'s', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"sw"}}};
+constexpr DEVdescriptor TRAplanned = {
+    .slot = 19, .card = {'t', DEV_CARD_NODES, nullptr}, .traits = DEV_TRANSMISSION_LINE};
+
+} // namespace
+
+// Entry i is the descriptor of slot i: the type number every model of the
+// type carries, and the place of the type in every per-type pass.
+const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
+    &URCplanned,  //  0 URC: uniform RC line
+    &ASRCdesc,    //  1 ASRC: arbitrary source
+    &BJTdesc,     //  2 BJT: bipolar junction transistor
+    &CAPdesc,     //  3 Capacitor
+    &CCCSdesc,    //  4 CCCS: current controlled current source
+    &CCVSdesc,    //  5 CCVS: current controlled voltage source
+    &CSWplanned,  //  6 CSwitch: current controlled switch
+    &DIOdesc,     //  7 Diode
+    &INDdesc,     //  8 Inductor
+    &MUTdesc,     //  9 mutual: mutual inductors
+    &ISRCdesc,    // 10 Isource: independent current source
+    &JFETdesc,    // 11 JFET
+    &LTRAplanned, // 12 LTRA: lossy transmission line
+    &MESdesc,     // 13 MES: GaAs MESFET
+    &MOS1planned, // 14 Mos1: MOSFET level 1
+    &MOS2planned, // 15 Mos2: MOSFET level 2
+    &MOS3planned, // 16 Mos3: MOSFET level 3
+    &RESdesc,     // 17 Resistor
+    &SWplanned,   // 18 Switch: voltage controlled switch
+    &TRAplanned,  // 19 Tranline: lossless transmission line
+    &VCCSdesc,    // 20 VCCS: voltage controlled current source
+    &VCVSdesc,    // 21 VCVS: voltage controlled voltage source
+    &VSRCdesc,    // 22 Vsource: independent voltage source
 };
 
-int DEVmaxnum = DEVMAXNUM;
-
-// Access of the analyses to the DC value and terminals of the independent
-// sources; only the source types fill their entry.
-DEVsrcHooks *DEVsrcAccess[DEVMAXNUM] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &ISRCsrcHooks, // 10 Isource
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,
-    &VSRCsrcHooks, // 22 Vsource
-};
-
-// The transmission lines: neither has a pole-zero load, and the lossy line
-// reads the transient's time points.
-const int DEVtraits[DEVMAXNUM] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    DEV_TRANSMISSION_LINE | DEV_TIME_POINTS, // 12 LTRA
-    0, 0, 0, 0, 0, 0,
-    DEV_TRANSMISSION_LINE,                   // 19 Tranline
-    0, 0, 0,
-};
-
-void DEVdestroyList(GENmodel **head)
+void DEVinit()
 {
-    for (GENmodel *model = *head; model;) {
-        GENmodel *nextModel = model->GENnextModel;
-        for (GENinstance *inst = model->GENinstances; inst;) {
-            GENinstance *next = inst->GENnextInstance;
-            txfree(inst);
-            inst = next;
-        }
-        txfree(model);
-        model = nextModel;
-    }
-    *head = nullptr;
+    for (const DEVdescriptor *desc : DEVregistry)
+        DEVinstall(desc);
 }
 
-DEVsrcHooks *DEVsrcHooksOf(GENinstance *src)
+int SIMinit(IFfrontEnd *frontEnd, IFsimulator **simulator)
 {
-    int t = src->GENmodPtr->GENmodType;
-    return t >= 0 && t < DEVmaxnum ? DEVsrcAccess[t] : nullptr;
+    DEVinit();
+    return SPIinit(frontEnd, simulator);
 }

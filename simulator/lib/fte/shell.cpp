@@ -2,6 +2,7 @@
 // together, reads and parses the netlist, runs the analyses, writes the
 // listing and releases everything after a good run.
 #include "cpdefs.h"
+#include "devices.h"
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"

@@ -1,9 +1,11 @@
-// Element cards of the passive elements and sources: the shared reader
-// frame and the readers of the letters R, C, L, K, V, I, E, G, F, H and B.
+// Element cards: the shared reader frame and one reader per card shape, each
+// driven by the descriptor of the device type whose letter begins the card.
 #include "cpdefs.h"
+#include "devframe.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -28,17 +30,18 @@ struct Elem {
             error(INPerror(err));
     }
 
-    // Device type and element name; false when the type is not available.
-    bool begin(const char *device)
+    // The element name.
+    void begin()
     {
-        type = INPtypelook(device);
-        if (type < 0) {
-            error(INPmkTemp(" unknown device type - error \n"));
-            return false;
-        }
         INPgetTok(&line, &name, 1);
         INPinsert(&name, tab);
-        return true;
+    }
+
+    // The type's terminals, one node name each.
+    void read_nodes()
+    {
+        const int *terms = DEVices[type]->DEVpublic.terms;
+        read_nodes(terms ? *terms : 0);
     }
 
     void read_nodes(int n)
@@ -65,7 +68,7 @@ struct Elem {
 
     // The model named by the next token, replacing the card's messages with
     // those of the lookup; null for the default. Sets wrong when the model
-    // is of another device type.
+    // is of a type without this card's letter.
     GENmodel *named_model(char *tok, bool &wrong)
     {
         wrong = false;
@@ -76,7 +79,8 @@ struct Elem {
         c->li_error = msg;
         if (!m)
             return nullptr;
-        if (m->INPmodType != type) {
+        const DEVdescriptor *of = DEVdescriptorOf(m->INPmodType);
+        if (!of || of->card.letter != letter) {
             error(INPmkTemp("incorrect model type"));
             wrong = true;
             return nullptr;
@@ -123,31 +127,46 @@ struct Elem {
     }
 };
 
-Elem start(CKTcircuit *ckt, INPtables *tab, card *c, char letter)
+Elem start(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
-    return Elem{ckt, tab, c, letter, c->li_line};
+    Elem e{ckt, tab, c, d->card.letter, c->li_line};
+    e.type = d->slot;
+    e.begin();
+    return e;
 }
 
-// The shared frame: name, nodes, default model, instance, terminals, tail.
-void frame(CKTcircuit *ckt, INPtables *tab, card *c, char letter, const char *device,
-           int nodes, const char *leadparm)
+// Nodes, parameters.
+void read_nodes_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
-    Elem e = start(ckt, tab, c, letter);
-    if (!e.begin(device))
-        return;
-    e.read_nodes(nodes);
+    Elem e = start(ckt, tab, c, d);
+    e.read_nodes();
     if (!e.create(nullptr))
         return;
     e.bind();
-    e.tail(leadparm);
+    e.tail(d->card.leading);
 }
 
-void INP2R(CKTcircuit *ckt, INPtables *tab, card *c)
+// Nodes, a model name, parameters.
+void read_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
-    Elem e = start(ckt, tab, c, 'r');
-    if (!e.begin("Resistor"))
+    Elem e = start(ckt, tab, c, d);
+    e.read_nodes();
+    char *tok = nullptr;
+    INPgetTok(&e.line, &tok, 1);
+    bool wrong;
+    GENmodel *model = e.named_model(tok, wrong);
+    if (wrong || !e.create(model))
         return;
-    e.read_nodes(2);
+    e.bind();
+    e.tail(d->card.leading);
+}
+
+// Nodes, an optional value, an optional model name: the token after the
+// value is always taken as a model name.
+void read_value_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+{
+    Elem e = start(ckt, tab, c, d);
+    e.read_nodes();
     int err;
     double value = INPevaluate(&e.line, &err, 1);
     char *tok = nullptr;
@@ -164,23 +183,22 @@ void INP2R(CKTcircuit *ckt, INPtables *tab, card *c)
     if (!e.create(model))
         return;
     if (!err)
-        e.set("resistance", value);
+        e.set(d->card.leading, value);
     e.bind();
-    e.tail("resistance");
+    e.tail(d->card.leading);
 }
 
-void INP2C(CKTcircuit *ckt, INPtables *tab, card *c)
+// Nodes, then a value (on the default model) or else a model name.
+void read_value_or_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
-    Elem e = start(ckt, tab, c, 'c');
-    if (!e.begin("Capacitor"))
-        return;
-    e.read_nodes(2);
+    Elem e = start(ckt, tab, c, d);
+    e.read_nodes();
     int err;
     double value = INPevaluate(&e.line, &err, 1);
     if (!err) {
         if (!e.create(nullptr))
             return;
-        e.set("capacitance", value);
+        e.set(d->card.leading, value);
     } else {
         char *tok = nullptr;
         INPgetTok(&e.line, &tok, 1);
@@ -190,48 +208,70 @@ void INP2C(CKTcircuit *ckt, INPtables *tab, card *c)
             return;
     }
     e.bind();
-    e.tail("capacitance");
+    e.tail(d->card.leading);
 }
 
-void INP2K(CKTcircuit *ckt, INPtables *tab, card *c)
+// Nodes, then the controlling source's name.
+void read_control_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
-    Elem e = start(ckt, tab, c, 'k');
-    if (!e.begin("mutual") || !e.create(nullptr))
-        return;
-    e.set_instance("inductor1");
-    e.set_instance("inductor2");
-    e.tail("coefficient");
-}
-
-// F and H: two nodes, then the controlling source's name.
-void controlled(CKTcircuit *ckt, INPtables *tab, card *c, char letter, const char *device)
-{
-    Elem e = start(ckt, tab, c, letter);
-    if (!e.begin(device))
-        return;
-    e.read_nodes(2);
+    Elem e = start(ckt, tab, c, d);
+    e.read_nodes();
     if (!e.create(nullptr))
         return;
     e.bind();
     e.set_instance("control");
-    e.tail("gain");
+    e.tail(d->card.leading);
 }
 
-void INP2F(CKTcircuit *ckt, INPtables *tab, card *c) { controlled(ckt, tab, c, 'f', "CCCS"); }
-void INP2H(CKTcircuit *ckt, INPtables *tab, card *c) { controlled(ckt, tab, c, 'h', "CCVS"); }
-void INP2L(CKTcircuit *ckt, INPtables *tab, card *c) { frame(ckt, tab, c, 'l', "Inductor", 2, "inductance"); }
-void INP2V(CKTcircuit *ckt, INPtables *tab, card *c) { frame(ckt, tab, c, 'v', "Vsource", 2, "dc"); }
-void INP2I(CKTcircuit *ckt, INPtables *tab, card *c) { frame(ckt, tab, c, 'i', "Isource", 2, "dc"); }
-void INP2E(CKTcircuit *ckt, INPtables *tab, card *c) { frame(ckt, tab, c, 'e', "VCVS", 4, "gain"); }
-void INP2G(CKTcircuit *ckt, INPtables *tab, card *c) { frame(ckt, tab, c, 'g', "VCCS", 4, "gain"); }
-void INP2B(CKTcircuit *ckt, INPtables *tab, card *c) { frame(ckt, tab, c, 'b', "ASRC", 2, nullptr); }
+// No nodes: the two coupled inductors' names.
+void read_coupling_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+{
+    Elem e = start(ckt, tab, c, d);
+    if (!e.create(nullptr))
+        return;
+    e.set_instance("inductor1");
+    e.set_instance("inductor2");
+    e.tail(d->card.leading);
+}
 
-}  // namespace
+using ShapeReader = void (*)(CKTcircuit *, INPtables *, card *, const DEVdescriptor *);
 
-// Readers by letter; a letter without one is an unknown device type.
-INPelemReader INPreaders[26] = {
-    nullptr, INP2B,   INP2C,   nullptr, INP2E,   INP2F,   INP2G,   INP2H,   INP2I,
-    nullptr, INP2K,   INP2L,   nullptr, nullptr, nullptr, nullptr, nullptr, INP2R,
-    nullptr, nullptr, nullptr, INP2V,   nullptr, nullptr, nullptr, nullptr,
-};
-void (*INPreaderQ)(CKTcircuit *, INPtables *, card *, CKTnode *) = nullptr;
+// The reader of each card shape; a shape without one reads as an unknown
+// device type.
+ShapeReader readerOf(DEVcardShape shape)
+{
+    switch (shape) {
+    case DEV_CARD_NODES: return read_nodes_card;
+    case DEV_CARD_MODEL: return read_model_card;
+    case DEV_CARD_VALUE_MODEL: return read_value_model_card;
+    case DEV_CARD_VALUE_OR_MODEL: return read_value_or_model_card;
+    case DEV_CARD_CONTROL: return read_control_card;
+    case DEV_CARD_COUPLING: return read_coupling_card;
+    default: return nullptr;
+    }
+}
+
+// The first built type, in table order, whose card has this letter.
+const DEVdescriptor *typeOfLetter(char letter)
+{
+    for (int t = 0; t < DEVmaxnum; t++) {
+        const DEVdescriptor *d = DEVdescriptorOf(t);
+        if (d && DEVices[t] && d->card.letter == letter)
+            return d;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool INPelement(CKTcircuit *ckt, INPtables *tab, card *c, CKTnode *)
+{
+    auto first = static_cast<unsigned char>(c->li_line[0]);
+    char letter = static_cast<char>(tolower(first));
+    const DEVdescriptor *d = isalpha(first) && letter != 'x' ? typeOfLetter(letter) : nullptr;
+    ShapeReader read = d ? readerOf(d->card.shape) : nullptr;
+    if (!read)
+        return false;
+    read(ckt, tab, c, d);
+    return true;
+}

@@ -1,6 +1,7 @@
 // Model cards and model lookup: .model cards are recorded in the first
 // pass and created in the engine when an element first names them.
 #include "cpdefs.h"
+#include "devframe.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
 
@@ -9,34 +10,45 @@
 
 namespace {
 
-struct TypeName {
-    const char *card;
-    const char *device;
+// The texts of the MOSFET levels that name no type of the device table.
+const char *const missing_levels[] = {
+    "Device type BSIM1 not available in this binary\n",
+    "Device type BSIM2 not available in this binary\n",
+    "Device type MOS6 not available in this binary\n",
+    "Device type BSIM3 not available in this binary\n",
+    "Only MOS device levels 1-7 are supported in this binary\n",
+    "Only MOS device levels 1-7 are supported in this binary\n",
 };
+constexpr int first_missing_level = 4;
 
-const TypeName types[] = {
-    {"npn", "BJT"},      {"pnp", "BJT"},     {"d", "Diode"},     {"njf", "JFET"},
-    {"pjf", "JFET"},     {"nmf", "MES"},     {"pmf", "MES"},     {"urc", "URC"},
-    {"r", "Resistor"},   {"c", "Capacitor"}, {"sw", "Switch"},   {"csw", "CSwitch"},
-    {"ltra", "LTRA"},
-};
+// The installed descriptor that makes models of this ".model" type name,
+// for the given level when the name picks its type by level (level 0: the
+// first with the name). Sets leveled when the name is such a name.
+const DEVdescriptor *model_type(const char *name, int level, bool &leveled)
+{
+    leveled = false;
+    for (int t = 0; t < DEVmaxnum; t++) {
+        const DEVdescriptor *d = DEVdescriptorOf(t);
+        if (!d)
+            continue;
+        for (const DEVmodelType &m : d->modelTypes) {
+            if (!m.name)
+                break;
+            if (strcmp(m.name, name) != 0)
+                continue;
+            leveled = m.level != 0;
+            if (!leveled || level == 0 || m.level == level)
+                return d;
+        }
+    }
+    return nullptr;
+}
 
-struct MosLevel {
-    const char *device;
-    const char *message;
-};
-
-const MosLevel mos_levels[] = {
-    {"Mos1", nullptr},
-    {"Mos2", nullptr},
-    {"Mos3", nullptr},
-    {"BSIM1", "Device type BSIM1 not available in this binary\n"},
-    {"BSIM2", "Device type BSIM2 not available in this binary\n"},
-    {"Mos6", "Device type MOS6 not available in this binary\n"},
-    {"BSIM3", "Device type BSIM3 not available in this binary\n"},
-    {nullptr, "Only MOS device levels 1-7 are supported in this binary\n"},
-    {nullptr, "Only MOS device levels 1-7 are supported in this binary\n"},
-};
+// The type number a descriptor gives its models: -1 while not built.
+int type_number(const DEVdescriptor *d)
+{
+    return d && d->dev ? d->slot : -1;
+}
 
 std::string format(const char *pre, const char *name, const char *post)
 {
@@ -102,32 +114,23 @@ char *INPdomodel(CKTcircuit *, card *image, INPtables *tab)
     INPinsert(&name, tab);
     INPgetTok(&line, &type, 1);
     char *msg = nullptr;
-    if (!strcmp(type, "nmos") || !strcmp(type, "pmos")) {
-        int level;
-        char *levmsg = INPfindLev(line, &level);
-        const MosLevel &row = mos_levels[level - 1];
-        if (row.message) {
-            cp_free(levmsg);
-            msg = INPmkTemp(row.message);
-        } else {
-            msg = levmsg;
-        }
-        int t = row.device ? INPtypelook(row.device) : -1;
-        if (level > 3)
-            t = -1;
-        INPmakeMod(name, t, image);
-    } else {
-        const TypeName *found = nullptr;
-        for (const TypeName &t : types)
-            if (!strcmp(type, t.card))
-                found = &t;
-        if (!found) {
-            std::string m = format("unknown model type ", type, " - ignored\n");
-            cp_free(type);
-            return cp_copy(m.c_str());
-        }
-        INPmakeMod(name, INPtypelook(found->device), image);
+    bool leveled;
+    const DEVdescriptor *found = model_type(type, 0, leveled);
+    if (!found) {
+        std::string m = format("unknown model type ", type, " - ignored\n");
+        cp_free(type);
+        return cp_copy(m.c_str());
     }
+    if (leveled) {
+        int level;
+        msg = INPfindLev(line, &level);
+        found = model_type(type, level, leveled);
+        if (!found && level >= first_missing_level) {
+            cp_free(msg);
+            msg = INPmkTemp(missing_levels[level - first_missing_level]);
+        }
+    }
+    INPmakeMod(name, type_number(found), image);
     cp_free(type);
     return msg;
 }

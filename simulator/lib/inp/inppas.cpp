@@ -4,6 +4,7 @@
 #include "cpdefs.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "inpptree.h"
 #include "simutil.h"
 
 #include <cctype>
@@ -91,14 +92,8 @@ void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
                 break;
             continue;
         }
-        if (ch == 'Q' && INPreaderQ) {
-            INPreaderQ(ckt, tab, c, gnode);
+        if (INPelement(ckt, tab, c, gnode))
             continue;
-        }
-        if (ch >= 'A' && ch <= 'Z' && ch != 'X' && INPreaders[ch - 'A']) {
-            INPreaders[ch - 'A'](ckt, tab, c);
-            continue;
-        }
         append_error(c, " unknown device type - error \n");
     }
 }
@@ -132,9 +127,14 @@ IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
         INPinsert(&word, tab);
         temp.uValue = word;
         break;
-    case PARM_PARSETREE:
-        // Expressions are read by the expression parser, not built here.
-        return nullptr;
+    case PARM_PARSETREE: {
+        INPparseTree *tree = nullptr;
+        INPgetTree(line, &tree, ckt, tab);
+        if (!tree)
+            return nullptr;
+        temp.tValue = &tree->p;
+        break;
+    }
     case PARM_VECTOR | PARM_INTEGER:
         ilist = read_list<int>(line, temp.v.numValue);
         temp.v.vec.iVec = ilist;

@@ -3,7 +3,6 @@
 #include "bjtdefs.h"
 
 #include <cmath>
-#include <limits>
 
 #include "devshare.h"
 #include "devsup.h"
@@ -144,37 +143,28 @@ int BJTmSize = sizeof(BJTmodel);
 BJTmodel *asModel(GENmodel *m) { return reinterpret_cast<BJTmodel *>(m); }
 BJTinstance *asInst(GENinstance *i) { return reinterpret_cast<BJTinstance *>(i); }
 
-constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
-
-// One real model parameter: its id, field, given flag and the default the
-// set-up gives it (NONE: none there; the temperature routine fills some).
-struct ModelRow {
-    int id;
-    double BJTmodel::*field;
-    bool BJTmodel::*given;
-    double setupDefault;
-};
-
+// The real model parameters with the defaults the set-up gives them; the
+// temperature routine fills some of those without one.
 #define ROW(id, name, def) {id, &BJTmodel::BJT##name, &BJTmodel::BJT##name##Given, def}
-const ModelRow modelRows[] = {
+const DEVmodelRow<BJTmodel> modelRows[] = {
     ROW(103, satCur, 1e-16),
     ROW(104, betaF, 100),
     ROW(105, emissionCoeffF, 1),
-    ROW(106, earlyVoltF, NONE),
-    ROW(107, rollOffF, NONE),
-    ROW(108, leakBEcurrent, NONE),
-    ROW(109, c2, NONE),
+    ROW(106, earlyVoltF, DEV_NO_DEFAULT),
+    ROW(107, rollOffF, DEV_NO_DEFAULT),
+    ROW(108, leakBEcurrent, DEV_NO_DEFAULT),
+    ROW(109, c2, DEV_NO_DEFAULT),
     ROW(110, leakBEemissionCoeff, 1.5),
     ROW(111, betaR, 1),
     ROW(112, emissionCoeffR, 1),
-    ROW(113, earlyVoltR, NONE),
-    ROW(114, rollOffR, NONE),
-    ROW(115, leakBCcurrent, NONE),
-    ROW(116, c4, NONE),
+    ROW(113, earlyVoltR, DEV_NO_DEFAULT),
+    ROW(114, rollOffR, DEV_NO_DEFAULT),
+    ROW(115, leakBCcurrent, DEV_NO_DEFAULT),
+    ROW(116, c4, DEV_NO_DEFAULT),
     ROW(117, leakBCemissionCoeff, 2),
     ROW(118, baseResist, 0),
-    ROW(119, baseCurrentHalfResist, NONE),
-    ROW(120, minBaseResist, NONE),
+    ROW(119, baseCurrentHalfResist, DEV_NO_DEFAULT),
+    ROW(120, minBaseResist, DEV_NO_DEFAULT),
     ROW(121, emitterResist, 0),
     ROW(122, collectorResist, 0),
     ROW(123, depletionCapBE, 0),
@@ -182,7 +172,7 @@ const ModelRow modelRows[] = {
     ROW(125, junctionExpBE, 0.33),
     ROW(126, transitTimeF, 0),
     ROW(127, transitTimeBiasCoeffF, 0),
-    ROW(128, transitTimeFVBC, NONE),
+    ROW(128, transitTimeFVBC, DEV_NO_DEFAULT),
     ROW(129, transitTimeHighCurrentF, 0),
     ROW(130, excessPhase, 0),
     ROW(131, depletionCapBC, 0),
@@ -196,34 +186,17 @@ const ModelRow modelRows[] = {
     ROW(139, betaExp, 0),
     ROW(140, energyGap, 1.11),
     ROW(141, tempExpIS, 3),
-    ROW(142, depletionCapCoeff, NONE),
+    ROW(142, depletionCapCoeff, DEV_NO_DEFAULT),
     ROW(144, fNexp, 1),
     ROW(145, fNcoef, 0),
 };
 #undef ROW
 
-const ModelRow *modelRow(int id)
-{
-    for (const ModelRow &r : modelRows)
-        if (r.id == id)
-            return &r;
-    return nullptr;
-}
-
-void defaults(BJTmodel *m)
-{
-    if (m->BJTtype != 1 && m->BJTtype != -1)
-        m->BJTtype = 1;
-    for (const ModelRow &r : modelRows)
-        if (!(m->*r.given) && !std::isnan(r.setupDefault))
-            m->*r.field = r.setupDefault;
-}
-
 } // namespace
 
 GENcheckHeads(BJT, BJTmodel, BJTinstance, BJTcolNode);
 
-ZIROVdev BJTinfo = {
+static ZIROVdev BJTinfo = {
     .DEVpublic = {"BJT", "Bipolar Junction Transistor", &BJTnSize, &BJTnSize, BJTnames,
                   &BJTpTSize, BJTpTable, &BJTmPTSize, BJTmPTable, 1},
     .DEVparam = BJTparam,
@@ -244,6 +217,13 @@ ZIROVdev BJTinfo = {
     .DEVnoise = BJTnoise,
     .DEVinstSize = &BJTiSize,
     .DEVmodSize = &BJTmSize,
+};
+
+extern const DEVdescriptor BJTdesc = {
+    .slot = 2,
+    .dev = &BJTinfo,
+    .card = {'q', DEV_CARD_SUBSTRATE, "area"},
+    .modelTypes = {{"npn"}, {"pnp"}},
 };
 
 // ---------------------------------------------------------------------------
@@ -310,12 +290,7 @@ int BJTmParam(int id, IFvalue *value, GENmodel *inModel)
     default:
         break;
     }
-    const ModelRow *row = modelRow(id);
-    if (!row)
-        return ERR_BAD_PARAMETER;
-    model->*row->field = value->rValue;
-    model->*row->given = true;
-    return 0;
+    return DEVsetRow(modelRows, model, id, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -423,11 +398,7 @@ int BJTmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
         value->rValue = computed[id - BJT_MOD_INVEARLYF];
         return 0;
     }
-    const ModelRow *row = modelRow(id);
-    if (!row)
-        return ERR_BAD_PARAMETER;
-    value->rValue = model->*row->field;
-    return 0;
+    return DEVaskRow(modelRows, model, id, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -437,7 +408,9 @@ int BJTmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int BJTmCheck(GENmodel *inModel)
 {
     BJTmodel *m = asModel(inModel);
-    defaults(m);
+    if (m->BJTtype != 1 && m->BJTtype != -1)
+        m->BJTtype = 1;
+    DEVdefaults(modelRows, m);
     const char *positive = "be positive";
     const char *below1 = "lie below 1";
     return DEVcheckModel(
@@ -464,7 +437,7 @@ int BJTmCheck(GENmodel *inModel)
 int BJTsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
-        int error = DEVrefuseModel(BJTmCheck(reinterpret_cast<GENmodel *>(model)));
+        int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), BJTmCheck);
         if (error)
             return error;
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {

@@ -251,8 +251,6 @@ enum : int {
     BJT_MOD_TYPE = 309,
 };
 
-extern ZIROVdev BJTinfo;
-
 int BJTparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int BJTmParam(int id, IFvalue *value, GENmodel *model);
 int BJTask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

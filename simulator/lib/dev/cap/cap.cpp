@@ -55,13 +55,39 @@ void stampImag(CAPinstance *here, double b)
 
 GENcheckHeads(CAP, CAPmodel, CAPinstance, CAPposNode);
 
-ZIROVdev CAPinfo = {
-    {"Capacitor", "Fixed capacitor", &CAPnSize, &CAPnSize, CAPnames, &CAPpTSize, CAPpTable,
-     &CAPmPTSize, CAPmPTable, 0},
-    CAPparam, CAPmParam, CAPload, CAPsetup, nullptr, CAPsetup, CAPtemp, CAPtrunc, nullptr,
-    CAPacLoad, nullptr, DEVdestroyList, nullptr, nullptr, CAPgetic, CAPask, CAPmAsk, CAPpzLoad,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &CAPiSize,
-    &CAPmSize,
+static ZIROVdev CAPinfo = {
+    .DEVpublic = {.name = "Capacitor",
+                  .description = "Fixed capacitor",
+                  .terms = &CAPnSize,
+                  .numNames = &CAPnSize,
+                  .termNames = CAPnames,
+                  .numInstanceParms = &CAPpTSize,
+                  .instanceParms = CAPpTable,
+                  .numModelParms = &CAPmPTSize,
+                  .modelParms = CAPmPTable,
+                  .flags = 0},
+    .DEVparam = CAPparam,
+    .DEVmodParam = CAPmParam,
+    .DEVload = CAPload,
+    .DEVsetup = CAPsetup,
+    .DEVpzSetup = CAPsetup,
+    .DEVtemperature = CAPtemp,
+    .DEVtrunc = CAPtrunc,
+    .DEVacLoad = CAPacLoad,
+    .DEVdestroy = DEVdestroyList,
+    .DEVsetic = CAPgetic,
+    .DEVask = CAPask,
+    .DEVmodAsk = CAPmAsk,
+    .DEVpzLoad = CAPpzLoad,
+    .DEVinstSize = &CAPiSize,
+    .DEVmodSize = &CAPmSize,
+};
+
+extern const DEVdescriptor CAPdesc = {
+    .slot = 3,
+    .dev = &CAPinfo,
+    .card = {'c', DEV_CARD_VALUE_OR_MODEL, "capacitance"},
+    .modelTypes = {{"c"}},
 };
 
 // ------------------------------------------------------------ parameters

@@ -65,7 +65,6 @@ enum : int {
     CAP_MOD_NARROW = 105,
 };
 
-extern ZIROVdev CAPinfo;
 
 int CAPparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int CAPmParam(int id, IFvalue *value, GENmodel *model);

@@ -28,13 +28,31 @@ int CCCSmSize = sizeof(CCCSmodel);
 
 GENcheckHeads(CCCS, CCCSmodel, CCCSinstance, CCCSposNode);
 
-ZIROVdev CCCSinfo = {
-    {"CCCS", "Current controlled current source", &CCCSnSize, &CCCSnSize, CCCSnames, &CCCSpTSize,
-     CCCSpTable, nullptr, nullptr, 1},
-    CCCSparam, nullptr, CCCSload, CCCSsetup, nullptr, CCCSsetup, nullptr, nullptr, nullptr,
-    CCCSload, nullptr, DEVdestroyList, nullptr, nullptr, nullptr, CCCSask, nullptr, CCCSpzLoad,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &CCCSiSize, &CCCSmSize,
+static ZIROVdev CCCSinfo = {
+    .DEVpublic = {.name = "CCCS",
+                  .description = "Current controlled current source",
+                  .terms = &CCCSnSize,
+                  .numNames = &CCCSnSize,
+                  .termNames = CCCSnames,
+                  .numInstanceParms = &CCCSpTSize,
+                  .instanceParms = CCCSpTable,
+                  .flags = 1},
+    .DEVparam = CCCSparam,
+    .DEVload = CCCSload,
+    .DEVsetup = CCCSsetup,
+    .DEVpzSetup = CCCSsetup,
+    .DEVacLoad = CCCSload,
+    .DEVdestroy = DEVdestroyList,
+    .DEVask = CCCSask,
+    .DEVpzLoad = CCCSpzLoad,
+    .DEVinstSize = &CCCSiSize,
+    .DEVmodSize = &CCCSmSize,
+};
+
+extern const DEVdescriptor CCCSdesc = {
+    .slot = 4,
+    .dev = &CCCSinfo,
+    .card = {'f', DEV_CARD_CONTROL, "gain"},
 };
 
 int CCCSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)

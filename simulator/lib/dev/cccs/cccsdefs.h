@@ -33,7 +33,6 @@ enum : int {
     CCCS_VOLTS = 9,
 };
 
-extern ZIROVdev CCCSinfo;
 
 int CCCSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int CCCSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

@@ -28,13 +28,33 @@ int CCVSmSize = sizeof(CCVSmodel);
 
 GENcheckHeads(CCVS, CCVSmodel, CCVSinstance, CCVSposNode);
 
-ZIROVdev CCVSinfo = {
-    {"CCVS", "Linear current controlled current source", &CCVSnSize, &CCVSnSize, CCVSnames,
-     &CCVSpTSize, CCVSpTable, nullptr, nullptr, 1},
-    CCVSparam, nullptr, CCVSload, CCVSsetup, CCVSunsetup, CCVSsetup, nullptr, nullptr, CCVSfindBr,
-    CCVSload, nullptr, DEVdestroyList, nullptr, nullptr, nullptr, CCVSask, nullptr, CCVSpzLoad,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &CCVSiSize, &CCVSmSize,
+static ZIROVdev CCVSinfo = {
+    .DEVpublic = {.name = "CCVS",
+                  .description = "Linear current controlled current source",
+                  .terms = &CCVSnSize,
+                  .numNames = &CCVSnSize,
+                  .termNames = CCVSnames,
+                  .numInstanceParms = &CCVSpTSize,
+                  .instanceParms = CCVSpTable,
+                  .flags = 1},
+    .DEVparam = CCVSparam,
+    .DEVload = CCVSload,
+    .DEVsetup = CCVSsetup,
+    .DEVunsetup = CCVSunsetup,
+    .DEVpzSetup = CCVSsetup,
+    .DEVfindBranch = CCVSfindBr,
+    .DEVacLoad = CCVSload,
+    .DEVdestroy = DEVdestroyList,
+    .DEVask = CCVSask,
+    .DEVpzLoad = CCVSpzLoad,
+    .DEVinstSize = &CCVSiSize,
+    .DEVmodSize = &CCVSmSize,
+};
+
+extern const DEVdescriptor CCVSdesc = {
+    .slot = 5,
+    .dev = &CCVSinfo,
+    .card = {'h', DEV_CARD_CONTROL, "gain"},
 };
 
 int CCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)

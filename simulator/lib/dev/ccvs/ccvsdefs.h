@@ -37,7 +37,6 @@ enum : int {
     CCVS_VOLTS = 10,
 };
 
-extern ZIROVdev CCVSinfo;
 
 int CCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int CCVSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

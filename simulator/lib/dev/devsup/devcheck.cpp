@@ -75,3 +75,8 @@ int DEVrefuseModel(int code)
     }
     return code;
 }
+
+int DEVsetupCheck(GENmodel *model, int (*check)(GENmodel *model))
+{
+    return model->GENinstances ? DEVrefuseModel(check(model)) : 0;
+}

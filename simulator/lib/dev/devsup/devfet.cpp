@@ -1,5 +1,6 @@
-// The frame the junction and GaAs FETs share: gate voltages with bypass and
-// limiting, gate junctions, convergence, state store, stamps and noise.
+// The frame the junction and GaAs FETs share: their common instance
+// parameters, the load with bypass and limiting, the small-signal loads,
+// truncation, noise and initial conditions.
 #include "devfet.h"
 
 #include <algorithm>
@@ -7,6 +8,57 @@
 
 #include "devshare.h"
 #include "noisedef.h"
+
+// ---------------------------------------------------------------------------
+// Parameters and set-up
+// ---------------------------------------------------------------------------
+
+int DEVfetParam(int id, const IFvalue *value, DEVfetInput *in)
+{
+    switch (id) {
+    case DEVFET_AREA:
+        in->area = value->rValue;
+        in->areaGiven = true;
+        return 0;
+    case DEVFET_IC_VDS:
+        in->icVDS = value->rValue;
+        in->icVDSGiven = true;
+        return 0;
+    case DEVFET_IC_VGS:
+        in->icVGS = value->rValue;
+        in->icVGSGiven = true;
+        return 0;
+    case DEVFET_IC:
+        switch (value->v.numValue) {
+        case 2:
+            in->icVGS = value->v.vec.rVec[1];
+            in->icVGSGiven = true;
+            [[fallthrough]];
+        case 1:
+            in->icVDS = value->v.vec.rVec[0];
+            in->icVDSGiven = true;
+            return 0;
+        default:
+            return ERR_BAD_PARAMETER;
+        }
+    case DEVFET_OFF:
+        in->off = value->iValue & 1;
+        return 0;
+    default:
+        return ERR_BAD_PARAMETER;
+    }
+}
+
+int DEVfetAsk(int id, const DEVfetInput &in, IFvalue *value)
+{
+    switch (id) {
+    case DEVFET_AREA: value->rValue = in.area; return 0;
+    case DEVFET_IC_VDS: value->rValue = in.icVDS; return 0;
+    case DEVFET_IC_VGS: value->rValue = in.icVGS; return 0;
+    case DEVFET_OFF: value->iValue = in.off; return 0;
+    default: return ERR_BAD_PARAMETER;
+    }
+}
 
 int DEVfetMakeElts(SMPmatrix *matrix, const DEVfetView &v)
 {
@@ -31,6 +83,30 @@ int DEVfetMakeElts(SMPmatrix *matrix, const DEVfetView &v)
 
 namespace {
 
+// Calls fn with the view of every instance of every model.
+template <typename Fn>
+int eachInstance(GENmodel *models, DEVfetViewFn view, Fn fn)
+{
+    for (GENmodel *model = models; model; model = model->GENnextModel) {
+        for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
+            int error = fn(view(inst));
+            if (error)
+                return error;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The load
+// ---------------------------------------------------------------------------
+
+// The currents predicted from the last evaluation, for the convergence test.
+struct Hat {
+    double cg, cd;
+    bool valid;
+};
+
 DEVfetOp stored(const double *s)
 {
     return {s[DEVFETvgs], s[DEVFETvgd], s[DEVFETcg],  s[DEVFETcd], s[DEVFETcgd],
@@ -42,10 +118,12 @@ bool within(double a, double b, double reltol, double tol)
     return std::fabs(a - b) < reltol * std::max(std::fabs(a), std::fabs(b)) + tol;
 }
 
-} // namespace
-
-bool DEVfetVoltages(CKTcircuit *ckt, const DEVfetView &v, double vt, double vcrit, double vto,
-                    DEVfetOp *op, DEVfetHat *hat, int *icheck)
+// The gate voltages of this iteration, by the circuit mode: the start
+// values, the stored ones, or the predicted or solved ones limited around
+// vcrit and the threshold. Answers true when the instance may be bypassed
+// (op then holds its stored values). *icheck is 1 unless the limiters left
+// both voltages alone.
+bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int *icheck)
 {
     const int mode = ckt->CKTmode;
     double *s0 = ckt->CKTstates[0] + v.state;
@@ -63,16 +141,15 @@ bool DEVfetVoltages(CKTcircuit *ckt, const DEVfetView &v, double vt, double vcri
         return false;
     }
     if ((mode & INIT_JUNCTION) && (mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) {
-        double vds = v.type * v.icVDS;
-        op->vgs = v.type * v.icVGS;
-        op->vgd = op->vgs - vds;
+        op->vgs = v.type * v.in->icVGS;
+        op->vgd = op->vgs - v.type * v.in->icVDS;
         return false;
     }
-    if ((mode & INIT_JUNCTION) && !v.off) {
+    if ((mode & INIT_JUNCTION) && !v.in->off) {
         op->vgs = op->vgd = -1;
         return false;
     }
-    if ((mode & INIT_JUNCTION) || ((mode & INIT_FIX) && v.off)) {
+    if ((mode & INIT_JUNCTION) || ((mode & INIT_FIX) && v.in->off)) {
         op->vgs = op->vgd = 0;
         return false;
     }
@@ -109,29 +186,66 @@ bool DEVfetVoltages(CKTcircuit *ckt, const DEVfetView &v, double vt, double vcri
     }
 
     int ichk1 = 0;
-    vgs = DEVpnjlim(vgs, s0[DEVFETvgs], vt, vcrit, icheck);
-    vgd = DEVpnjlim(vgd, s0[DEVFETvgd], vt, vcrit, &ichk1);
+    vgs = DEVpnjlim(vgs, s0[DEVFETvgs], v.vt, v.vcrit, icheck);
+    vgd = DEVpnjlim(vgd, s0[DEVFETvgd], v.vt, v.vcrit, &ichk1);
     if (ichk1 == 1)
         *icheck = 1;
-    op->vgs = DEVfetlim(vgs, s0[DEVFETvgs], vto);
-    op->vgd = DEVfetlim(vgd, s0[DEVFETvgd], vto);
+    op->vgs = DEVfetlim(vgs, s0[DEVFETvgs], v.vto);
+    op->vgd = DEVfetlim(vgd, s0[DEVFETvgd], v.vto);
     return false;
 }
 
-void DEVfetJunction(double v, double csat, double vt, double gmin, double *g, double *c)
+// The current and conductance of a gate junction at voltage vj.
+void junction(double vj, const DEVfetView &v, double gmin, double *g, double *c)
 {
-    if (v <= -5 * vt) {
-        *g = -csat / v + gmin;
-        *c = *g * v;
+    if (vj <= -5 * v.vt) {
+        *g = -v.csat / vj + gmin;
+        *c = *g * vj;
     } else {
-        double ev = std::exp(v / vt);
-        *g = csat * ev / vt + gmin;
-        *c = csat * (ev - 1) + gmin * v;
+        double ev = std::exp(vj / v.vt);
+        *g = v.csat * ev / v.vt + gmin;
+        *c = v.csat * (ev - 1) + gmin * vj;
     }
 }
 
-void DEVfetFinish(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, const DEVfetHat &hat,
-                  int icheck)
+// The real parts the load, the AC and the pole-zero loads share.
+void stampConductances(const DEVfetView &v, double gm, double gds, double ggs, double ggd)
+{
+    const DEVfetElts &e = *v.elt;
+    const double gdpr = v.gdpr, gspr = v.gspr;
+    *e.dDp -= gdpr;
+    *e.gDp -= ggd;
+    *e.gSp -= ggs;
+    *e.sSp -= gspr;
+    *e.DpD -= gdpr;
+    *e.DpG += gm - ggd;
+    *e.DpSp += -gds - gm;
+    *e.SpG += -ggs - gm;
+    *e.SpS -= gspr;
+    *e.SpDp -= gds;
+    *e.dd += gdpr;
+    *e.gg += ggd + ggs;
+    *e.ss += gspr;
+    *e.DpDp += gdpr + gds + ggd;
+    *e.SpSp += gspr + gds + gm + ggs;
+}
+
+// The companion model of op.
+void stamp(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op)
+{
+    const double vds = op.vgs - op.vgd;
+    const double ceqgd = v.type * (op.cgd - op.ggd * op.vgd);
+    const double ceqgs = v.type * ((op.cg - op.cgd) - op.ggs * op.vgs);
+    const double cdreq = v.type * ((op.cd + op.cgd) - op.gds * vds - op.gm * op.vgs);
+    double *rhs = ckt->CKTrhs;
+    rhs[v.gate] += -ceqgs - ceqgd;
+    rhs[v.drainPrime] += -cdreq + ceqgd;
+    rhs[v.sourcePrime] += cdreq + ceqgs;
+    stampConductances(v, op.gm, op.gds, op.ggs, op.ggd);
+}
+
+// Convergence bookkeeping and the state store of an evaluated instance.
+void settle(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, const Hat &hat, int icheck)
 {
     const int mode = ckt->CKTmode;
     if (!((mode & INIT_FIX) && (mode & MODE_USE_IC))) {
@@ -158,84 +272,149 @@ void DEVfetFinish(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, cons
     s0[DEVFETgds] = op.gds;
     s0[DEVFETggs] = op.ggs;
     s0[DEVFETggd] = op.ggd;
-    DEVfetStamp(ckt, v, op);
 }
 
-namespace {
-
-// The real parts the load, the AC and the pole-zero loads share.
-void stampConductances(const DEVfetView &v, double gm, double gds, double ggs, double ggd)
+// After the charges: with MODE_TRANSIENT_OP and MODE_USE_IC nothing more
+// (0); the small-signal initialisation leaves the capacitances in the
+// charge slots (1: the instance is done); else the two charges are
+// integrated into op (0 or the integration's error).
+int integrateCharges(CKTcircuit *ckt, const DEVfetView &v, double capgs, double capgd,
+                     DEVfetOp *op)
 {
-    const DEVfetElts &e = *v.elt;
-    const double gdpr = v.gdpr, gspr = v.gspr;
-    *e.dDp -= gdpr;
-    *e.gDp -= ggd;
-    *e.gSp -= ggs;
-    *e.sSp -= gspr;
-    *e.DpD -= gdpr;
-    *e.DpG += gm - ggd;
-    *e.DpSp += -gds - gm;
-    *e.SpG += -ggs - gm;
-    *e.SpS -= gspr;
-    *e.SpDp -= gds;
-    *e.dd += gdpr;
-    *e.gg += ggd + ggs;
-    *e.ss += gspr;
-    *e.DpDp += gdpr + gds + ggd;
-    *e.SpSp += gspr + gds + gm + ggs;
+    const int mode = ckt->CKTmode;
+    double *s0 = ckt->CKTstates[0] + v.state;
+    double *s1 = ckt->CKTstates[1] + v.state;
+    if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))
+        return 0;
+    if (mode & INIT_SMALL_SIGNAL) {
+        s0[DEVFETqgs] = capgs;
+        s0[DEVFETqgd] = capgd;
+        return 1;
+    }
+    if (mode & INIT_TRANSIENT) {
+        s1[DEVFETqgs] = s0[DEVFETqgs];
+        s1[DEVFETqgd] = s0[DEVFETqgd];
+    }
+    double geq, ceq;
+    int error = NIintegrate(ckt, &geq, &ceq, capgs, v.state + DEVFETqgs);
+    if (error)
+        return error;
+    op->ggs += geq;
+    op->cg += s0[DEVFETcqgs];
+    error = NIintegrate(ckt, &geq, &ceq, capgd, v.state + DEVFETqgd);
+    if (error)
+        return error;
+    op->ggd += geq;
+    op->cg += s0[DEVFETcqgd];
+    op->cd -= s0[DEVFETcqgd];
+    op->cgd += s0[DEVFETcqgd];
+    if (mode & INIT_TRANSIENT) {
+        s1[DEVFETcqgs] = s0[DEVFETcqgs];
+        s1[DEVFETcqgd] = s0[DEVFETcqgd];
+    }
+    return 0;
+}
+
+// One instance's evaluation and stamps: 0 or an integration's error.
+int loadInstance(CKTcircuit *ckt, const DEVfetLaw &law, const DEVfetView &v)
+{
+    const int mode = ckt->CKTmode;
+    DEVfetOp op;
+    Hat hat;
+    int icheck;
+    if (voltages(ckt, v, &op, &hat, &icheck)) {
+        stamp(ckt, v, op);
+        return 0;
+    }
+    junction(op.vgs, v, ckt->CKTgmin, &op.ggs, &op.cg);
+    junction(op.vgd, v, ckt->CKTgmin, &op.ggd, &op.cgd);
+    op.cg += op.cgd;
+    law.drain(v, &op);
+    op.cd -= op.cgd;
+    if ((mode & law.chargeModes) || ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))) {
+        double capgs, capgd;
+        law.charges(ckt, v, op, &capgs, &capgd);
+        int done = integrateCharges(ckt, v, capgs, capgd, &op);
+        if (done == 1)
+            return 0;
+        if (done)
+            return done;
+    }
+    settle(ckt, v, op, hat, icheck);
+    stamp(ckt, v, op);
+    return 0;
 }
 
 } // namespace
 
-void DEVfetStamp(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op)
+int DEVfetLoad(GENmodel *models, CKTcircuit *ckt, const DEVfetLaw &law)
 {
-    const double vds = op.vgs - op.vgd;
-    const double ceqgd = v.type * (op.cgd - op.ggd * op.vgd);
-    const double ceqgs = v.type * ((op.cg - op.cgd) - op.ggs * op.vgs);
-    const double cdreq = v.type * ((op.cd + op.cgd) - op.gds * vds - op.gm * op.vgs);
-    double *rhs = ckt->CKTrhs;
-    rhs[v.gate] += -ceqgs - ceqgd;
-    rhs[v.drainPrime] += -cdreq + ceqgd;
-    rhs[v.sourcePrime] += cdreq + ceqgs;
-    stampConductances(v, op.gm, op.gds, op.ggs, op.ggd);
+    return eachInstance(models, law.view,
+                        [&](const DEVfetView &v) { return loadInstance(ckt, law, v); });
 }
 
-void DEVfetLinear(CKTcircuit *ckt, const DEVfetView &v, double sr, double si)
+// ---------------------------------------------------------------------------
+// Small-signal loads, truncation, noise, initial conditions
+// ---------------------------------------------------------------------------
+
+int DEVfetLinear(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double sr, double si)
 {
-    const double *s0 = ckt->CKTstates[0] + v.state;
-    stampConductances(v, s0[DEVFETgm], s0[DEVFETgds], s0[DEVFETggs], s0[DEVFETggd]);
-    const double cgs = s0[DEVFETqgs], cgd = s0[DEVFETqgd];
-    const DEVfetElts &e = *v.elt;
-    auto add = [&](double *elt, double c) {
-        elt[0] += sr * c;
-        elt[1] += si * c;
-    };
-    add(e.gg, cgd + cgs);
-    add(e.DpDp, cgd);
-    add(e.SpSp, cgs);
-    add(e.gDp, -cgd);
-    add(e.gSp, -cgs);
-    add(e.DpG, -cgd);
-    add(e.SpG, -cgs);
+    return eachInstance(models, view, [&](const DEVfetView &v) {
+        const double *s0 = ckt->CKTstates[0] + v.state;
+        stampConductances(v, s0[DEVFETgm], s0[DEVFETgds], s0[DEVFETggs], s0[DEVFETggd]);
+        const double cgs = s0[DEVFETqgs], cgd = s0[DEVFETqgd];
+        const DEVfetElts &e = *v.elt;
+        auto add = [&](double *elt, double c) {
+            elt[0] += sr * c;
+            elt[1] += si * c;
+        };
+        add(e.gg, cgd + cgs);
+        add(e.DpDp, cgd);
+        add(e.SpSp, cgs);
+        add(e.gDp, -cgd);
+        add(e.gSp, -cgs);
+        add(e.DpG, -cgd);
+        add(e.SpG, -cgs);
+        return 0;
+    });
 }
 
-void DEVfetTrunc(CKTcircuit *ckt, const DEVfetView &v, double *timeStep)
+int DEVfetTrunc(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double *timeStep)
 {
-    CKTterr(v.state + DEVFETqgs, ckt, timeStep);
-    CKTterr(v.state + DEVFETqgd, ckt, timeStep);
+    // The two gate charges limit the step.
+    return eachInstance(models, view, [&](const DEVfetView &v) {
+        CKTterr(v.state + DEVFETqgs, ckt, timeStep);
+        CKTterr(v.state + DEVFETqgd, ckt, timeStep);
+        return 0;
+    });
 }
 
-int DEVfetNoise(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
-                const DEVfetView &v, double kf, double af, double *nVar)
+int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
+                double *outNoise, DEVfetViewFn view)
 {
     static const char *const names[5] = {"_rd", "_rs", "_id", "_1overf", ""};
-    const double *s0 = ckt->CKTstates[0] + v.state;
-    const DEVnoiseSrc src[4] = {
-        {NOISE_THERMAL, v.drainPrime, v.drain, v.gdpr},
-        {NOISE_THERMAL, v.sourcePrime, v.source, v.gspr},
-        {NOISE_THERMAL, v.drainPrime, v.sourcePrime, 2.0 / 3.0 * std::fabs(s0[DEVFETgm])},
-        {DEV_NOISE_FLICKER, v.drainPrime, v.sourcePrime, DEVflickerCoeff(kf, af, s0[DEVFETcd])},
-    };
-    return DEVnoiseInstance(mode, operation, ckt, data, outNoise, v.inst->GENname, names, src, 4,
-                            nVar);
+    return eachInstance(models, view, [&](const DEVfetView &v) {
+        const double *s0 = ckt->CKTstates[0] + v.state;
+        const DEVnoiseSrc src[4] = {
+            {NOISE_THERMAL, v.drainPrime, v.drain, v.gdpr},
+            {NOISE_THERMAL, v.sourcePrime, v.source, v.gspr},
+            {NOISE_THERMAL, v.drainPrime, v.sourcePrime, 2.0 / 3.0 * std::fabs(s0[DEVFETgm])},
+            {DEV_NOISE_FLICKER, v.drainPrime, v.sourcePrime,
+             DEVflickerCoeff(v.kf, v.af, s0[DEVFETcd])},
+        };
+        return DEVnoiseInstance(mode, operation, ckt, data, outNoise, v.inst->GENname, names,
+                                src, 4, v.nVar);
+    });
+}
+
+int DEVfetGetic(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view)
+{
+    return eachInstance(models, view, [&](const DEVfetView &v) {
+        const double *rhs = ckt->CKTrhs;
+        if (!v.in->icVDSGiven)
+            v.in->icVDS = rhs[v.drain] - rhs[v.source];
+        if (!v.in->icVGSGiven)
+            v.in->icVGS = rhs[v.gate] - rhs[v.source];
+        return 0;
+    });
 }

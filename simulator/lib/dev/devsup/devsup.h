@@ -2,7 +2,10 @@
 // the state predictor, the model domain checks and the shared noise protocol.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <initializer_list>
+#include <limits>
 
 #include "devframe.h"
 
@@ -60,6 +63,64 @@ double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactR
                        double *tPot);
 
 // ---------------------------------------------------------------------------
+// Real model parameters by table: each row names the parameter's id, its
+// field, its given flag and the default the set-up gives it (NaN: none).
+// ---------------------------------------------------------------------------
+
+// The setup default of a row that has none.
+constexpr double DEV_NO_DEFAULT = std::numeric_limits<double>::quiet_NaN();
+
+template <typename Model>
+struct DEVmodelRow {
+    int id;
+    double Model::*field;
+    bool Model::*given;
+    double setupDefault;
+};
+
+template <typename Model, std::size_t N>
+const DEVmodelRow<Model> *DEVfindRow(const DEVmodelRow<Model> (&rows)[N], int id)
+{
+    for (const DEVmodelRow<Model> &r : rows)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+// Stores a real value and marks it given; ERR_BAD_PARAMETER for an id
+// without a row.
+template <typename Model, std::size_t N>
+int DEVsetRow(const DEVmodelRow<Model> (&rows)[N], Model *m, int id, const IFvalue *value)
+{
+    const DEVmodelRow<Model> *r = DEVfindRow(rows, id);
+    if (!r)
+        return ERR_BAD_PARAMETER;
+    m->*r->field = value->rValue;
+    m->*r->given = true;
+    return 0;
+}
+
+// Answers a real value; ERR_BAD_PARAMETER for an id without a row.
+template <typename Model, std::size_t N>
+int DEVaskRow(const DEVmodelRow<Model> (&rows)[N], const Model *m, int id, IFvalue *value)
+{
+    const DEVmodelRow<Model> *r = DEVfindRow(rows, id);
+    if (!r)
+        return ERR_BAD_PARAMETER;
+    value->rValue = m->*r->field;
+    return 0;
+}
+
+// Fills the set-up defaults of the values not given.
+template <typename Model, std::size_t N>
+void DEVdefaults(const DEVmodelRow<Model> (&rows)[N], Model *m)
+{
+    for (const DEVmodelRow<Model> &r : rows)
+        if (!(m->*r.given) && !std::isnan(r.setupDefault))
+            m->*r.field = r.setupDefault;
+}
+
+// ---------------------------------------------------------------------------
 // Model domain checks. A model whose values would make a formula divide by
 // zero or leave its domain is refused as a whole: the check names the model
 // and the offending parameter, leaves the text in errMsg and answers
@@ -85,6 +146,10 @@ int DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules
 int DEVrefuse(const GENmodel *model, const char *reason);
 // Reports the text of the last refusal as a fatal message and answers code.
 int DEVrefuseModel(int code);
+// The set-up's check of a model: a model that no instance uses is left
+// alone (the netlist reader keeps a refused model without instances);
+// otherwise check's refusal is reported and answered.
+int DEVsetupCheck(GENmodel *model, int (*check)(GENmodel *model));
 
 // The same for an instance ("instance <name>: ... ; instance refused").
 int DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules);

@@ -69,70 +69,30 @@ int DIOmSize = sizeof(DIOmodel);
 DIOmodel *asModel(GENmodel *m) { return reinterpret_cast<DIOmodel *>(m); }
 DIOinstance *asInst(GENinstance *i) { return reinterpret_cast<DIOinstance *>(i); }
 
-// Where a real model parameter lives, with its given flag.
-double *modelField(DIOmodel *m, int id)
-{
-    switch (id) {
-    case DIO_MOD_IS: return &m->DIOsatCur;
-    case DIO_MOD_RS: return &m->DIOresist;
-    case DIO_MOD_N: return &m->DIOemissionCoeff;
-    case DIO_MOD_TT: return &m->DIOtransitTime;
-    case DIO_MOD_CJO: return &m->DIOjunctionCap;
-    case DIO_MOD_VJ: return &m->DIOjunctionPot;
-    case DIO_MOD_M: return &m->DIOgradingCoeff;
-    case DIO_MOD_EG: return &m->DIOactivationEnergy;
-    case DIO_MOD_XTI: return &m->DIOsatCurExp;
-    case DIO_MOD_FC: return &m->DIOdepletionCapCoeff;
-    case DIO_MOD_BV: return &m->DIObreakdownVoltage;
-    case DIO_MOD_IBV: return &m->DIObreakdownCurrent;
-    case DIO_MOD_KF: return &m->DIOfNcoef;
-    case DIO_MOD_AF: return &m->DIOfNexp;
-    default: return nullptr;
-    }
-}
-
-void markGiven(DIOmodel *m, int id)
-{
-    switch (id) {
-    case DIO_MOD_IS: m->DIOsatCurGiven = 1; break;
-    case DIO_MOD_RS: m->DIOresistGiven = 1; break;
-    case DIO_MOD_N: m->DIOemissionCoeffGiven = 1; break;
-    case DIO_MOD_TT: m->DIOtransitTimeGiven = 1; break;
-    case DIO_MOD_CJO: m->DIOjunctionCapGiven = 1; break;
-    case DIO_MOD_VJ: m->DIOjunctionPotGiven = 1; break;
-    case DIO_MOD_M: m->DIOgradingCoeffGiven = 1; break;
-    case DIO_MOD_EG: m->DIOactivationEnergyGiven = 1; break;
-    case DIO_MOD_XTI: m->DIOsatCurExpGiven = 1; break;
-    case DIO_MOD_FC: m->DIOdepletionCapCoeffGiven = 1; break;
-    case DIO_MOD_BV: m->DIObreakdownVoltageGiven = 1; break;
-    case DIO_MOD_IBV: m->DIObreakdownCurrentGiven = 1; break;
-    case DIO_MOD_KF: m->DIOfNcoefGiven = 1; break;
-    case DIO_MOD_AF: m->DIOfNexpGiven = 1; break;
-    default: break;
-    }
-}
-
-void defaults(DIOmodel *m)
-{
-    if (!m->DIOsatCurGiven) m->DIOsatCur = 1e-14;
-    if (!m->DIOemissionCoeffGiven) m->DIOemissionCoeff = 1;
-    if (!m->DIOtransitTimeGiven) m->DIOtransitTime = 0;
-    if (!m->DIOjunctionCapGiven) m->DIOjunctionCap = 0;
-    if (!m->DIOjunctionPotGiven) m->DIOjunctionPot = 1;
-    if (!m->DIOgradingCoeffGiven) m->DIOgradingCoeff = 0.5;
-    if (!m->DIOactivationEnergyGiven) m->DIOactivationEnergy = 1.11;
-    if (!m->DIOsatCurExpGiven) m->DIOsatCurExp = 3;
-    if (!m->DIOdepletionCapCoeffGiven) m->DIOdepletionCapCoeff = 0.5;
-    if (!m->DIObreakdownCurrentGiven) m->DIObreakdownCurrent = 1e-3;
-    if (!m->DIOfNcoefGiven) m->DIOfNcoef = 0;
-    if (!m->DIOfNexpGiven) m->DIOfNexp = 1;
-}
+#define ROW(id, name, def) {id, &DIOmodel::DIO##name, &DIOmodel::DIO##name##Given, def}
+const DEVmodelRow<DIOmodel> modelRows[] = {
+    ROW(DIO_MOD_IS, satCur, 1e-14),
+    ROW(DIO_MOD_RS, resist, DEV_NO_DEFAULT),
+    ROW(DIO_MOD_N, emissionCoeff, 1),
+    ROW(DIO_MOD_TT, transitTime, 0),
+    ROW(DIO_MOD_CJO, junctionCap, 0),
+    ROW(DIO_MOD_VJ, junctionPot, 1),
+    ROW(DIO_MOD_M, gradingCoeff, 0.5),
+    ROW(DIO_MOD_EG, activationEnergy, 1.11),
+    ROW(DIO_MOD_XTI, satCurExp, 3),
+    ROW(DIO_MOD_FC, depletionCapCoeff, 0.5),
+    ROW(DIO_MOD_BV, breakdownVoltage, DEV_NO_DEFAULT),
+    ROW(DIO_MOD_IBV, breakdownCurrent, 1e-3),
+    ROW(DIO_MOD_KF, fNcoef, 0),
+    ROW(DIO_MOD_AF, fNexp, 1),
+};
+#undef ROW
 
 } // namespace
 
 GENcheckHeads(DIO, DIOmodel, DIOinstance, DIOposNode);
 
-ZIROVdev DIOinfo = {
+static ZIROVdev DIOinfo = {
     .DEVpublic = {"Diode", "Junction Diode model", &DIOnSize, &DIOnSize, DIOnames, &DIOpTSize,
                   DIOpTable, &DIOmPTSize, DIOmPTable, 1},
     .DEVparam = DIOparam,
@@ -153,6 +113,13 @@ ZIROVdev DIOinfo = {
     .DEVnoise = DIOnoise,
     .DEVinstSize = &DIOiSize,
     .DEVmodSize = &DIOmSize,
+};
+
+extern const DEVdescriptor DIOdesc = {
+    .slot = 7,
+    .dev = &DIOinfo,
+    .card = {'d', DEV_CARD_MODEL, "area"},
+    .modelTypes = {{"d"}},
 };
 
 // ---------------------------------------------------------------------------
@@ -191,17 +158,12 @@ int DIOmParam(int id, IFvalue *value, GENmodel *inModel)
     DIOmodel *model = asModel(inModel);
     if (id == DIO_MOD_TNOM) {
         model->DIOnomTemp = value->rValue + 273.15;
-        model->DIOnomTempGiven = 1;
+        model->DIOnomTempGiven = true;
         return 0;
     }
     if (id == DIO_MOD_D)
         return 0;
-    double *field = modelField(model, id);
-    if (!field)
-        return ERR_BAD_PARAMETER;
-    *field = value->rValue;
-    markGiven(model, id);
-    return 0;
+    return DEVsetRow(modelRows, model, id, value);
 }
 
 int DIOask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *)
@@ -251,11 +213,7 @@ int DIOmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
         value->rValue = model->DIOconductance;
         return 0;
     }
-    double *field = modelField(model, id);
-    if (!field)
-        return ERR_BAD_PARAMETER;
-    value->rValue = *field;
-    return 0;
+    return DEVaskRow(modelRows, model, id, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -265,7 +223,7 @@ int DIOmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int DIOmCheck(GENmodel *inModel)
 {
     DIOmodel *m = asModel(inModel);
-    defaults(m);
+    DEVdefaults(modelRows, m);
     return DEVcheckModel(
         inModel, {
                      {"is", m->DIOsatCur, m->DIOsatCur > 0, "be positive"},
@@ -281,7 +239,7 @@ int DIOmCheck(GENmodel *inModel)
 int DIOsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
-        int error = DEVrefuseModel(DIOmCheck(reinterpret_cast<GENmodel *>(model)));
+        int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), DIOmCheck);
         if (error)
             return error;
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {

@@ -8,21 +8,22 @@ struct DIOinstance;
 
 struct DIOmodel {
     GENmodelHead(DIO, DIOmodel, DIOinstance);
-    unsigned DIOsatCurGiven : 1;
-    unsigned DIOresistGiven : 1;
-    unsigned DIOemissionCoeffGiven : 1;
-    unsigned DIOtransitTimeGiven : 1;
-    unsigned DIOjunctionCapGiven : 1;
-    unsigned DIOjunctionPotGiven : 1;
-    unsigned DIOgradingCoeffGiven : 1;
-    unsigned DIOactivationEnergyGiven : 1;
-    unsigned DIOsatCurExpGiven : 1;
-    unsigned DIOdepletionCapCoeffGiven : 1;
-    unsigned DIObreakdownVoltageGiven : 1;
-    unsigned DIObreakdownCurrentGiven : 1;
-    unsigned DIOnomTempGiven : 1;
-    unsigned DIOfNcoefGiven : 1;
-    unsigned DIOfNexpGiven : 1;
+    // Given flags (one byte each, so that a table can point at them).
+    bool DIOsatCurGiven;
+    bool DIOresistGiven;
+    bool DIOemissionCoeffGiven;
+    bool DIOtransitTimeGiven;
+    bool DIOjunctionCapGiven;
+    bool DIOjunctionPotGiven;
+    bool DIOgradingCoeffGiven;
+    bool DIOactivationEnergyGiven;
+    bool DIOsatCurExpGiven;
+    bool DIOdepletionCapCoeffGiven;
+    bool DIObreakdownVoltageGiven;
+    bool DIObreakdownCurrentGiven;
+    bool DIOnomTempGiven;
+    bool DIOfNcoefGiven;
+    bool DIOfNexpGiven;
     double DIOsatCur;             // is, A
     double DIOresist;             // rs, ohm
     double DIOconductance;        // 1/rs (0 without rs)
@@ -130,8 +131,6 @@ enum : int {
     DIO_MOD_KF = 116,
     DIO_MOD_AF = 117,
 };
-
-extern ZIROVdev DIOinfo;
 
 int DIOparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int DIOmParam(int id, IFvalue *value, GENmodel *model);

@@ -47,13 +47,33 @@ MUTmodel *firstMutualModel(CKTcircuit *ckt)
 
 GENcheckHeads(IND, INDmodel, INDinstance, INDposNode);
 
-ZIROVdev INDinfo = {
-    {"Inductor", "Inductors", &INDnSize, &INDnSize, INDnames, &INDpTSize, INDpTable, nullptr,
-     nullptr, 0},
-    INDparam, nullptr, INDload, INDsetup, INDunsetup, INDsetup, nullptr, INDtrunc, nullptr,
-    INDacLoad, nullptr, DEVdestroyList, nullptr, nullptr, nullptr, INDask, nullptr, INDpzLoad,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &INDiSize,
-    &INDmSize,
+static ZIROVdev INDinfo = {
+    .DEVpublic = {.name = "Inductor",
+                  .description = "Inductors",
+                  .terms = &INDnSize,
+                  .numNames = &INDnSize,
+                  .termNames = INDnames,
+                  .numInstanceParms = &INDpTSize,
+                  .instanceParms = INDpTable,
+                  .flags = 0},
+    .DEVparam = INDparam,
+    .DEVload = INDload,
+    .DEVsetup = INDsetup,
+    .DEVunsetup = INDunsetup,
+    .DEVpzSetup = INDsetup,
+    .DEVtrunc = INDtrunc,
+    .DEVacLoad = INDacLoad,
+    .DEVdestroy = DEVdestroyList,
+    .DEVask = INDask,
+    .DEVpzLoad = INDpzLoad,
+    .DEVinstSize = &INDiSize,
+    .DEVmodSize = &INDmSize,
+};
+
+extern const DEVdescriptor INDdesc = {
+    .slot = 8,
+    .dev = &INDinfo,
+    .card = {'l', DEV_CARD_NODES, "inductance"},
 };
 
 int INDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)

@@ -80,8 +80,6 @@ enum : int {
     MUT_COEFF_SENS = 404,
 };
 
-extern ZIROVdev INDinfo;
-extern ZIROVdev MUTinfo;
 
 int INDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int INDask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

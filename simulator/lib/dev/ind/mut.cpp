@@ -58,12 +58,27 @@ static_assert(offsetof(MUTinstance, MUTname) == offsetof(GENinstance, GENname));
 static_assert(offsetof(MUTmodel, MUTinstances) == offsetof(GENmodel, GENinstances));
 static_assert(offsetof(MUTmodel, MUTnextModel) == offsetof(GENmodel, GENnextModel));
 
-ZIROVdev MUTinfo = {
-    {"mutual", "Mutual inductors", nullptr, nullptr, nullptr, &MUTpTSize, MUTpTable, nullptr,
-     nullptr, 0},
-    MUTparam, nullptr, nullptr, MUTsetup, nullptr, MUTsetup, nullptr, nullptr, nullptr, MUTacLoad,
-    nullptr, DEVdestroyList, nullptr, nullptr, nullptr, MUTask, nullptr, MUTpzLoad, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &MUTiSize, &MUTmSize,
+static ZIROVdev MUTinfo = {
+    .DEVpublic = {.name = "mutual",
+                  .description = "Mutual inductors",
+                  .numInstanceParms = &MUTpTSize,
+                  .instanceParms = MUTpTable,
+                  .flags = 0},
+    .DEVparam = MUTparam,
+    .DEVsetup = MUTsetup,
+    .DEVpzSetup = MUTsetup,
+    .DEVacLoad = MUTacLoad,
+    .DEVdestroy = DEVdestroyList,
+    .DEVask = MUTask,
+    .DEVpzLoad = MUTpzLoad,
+    .DEVinstSize = &MUTiSize,
+    .DEVmodSize = &MUTmSize,
+};
+
+extern const DEVdescriptor MUTdesc = {
+    .slot = 9,
+    .dev = &MUTinfo,
+    .card = {'k', DEV_CARD_COUPLING, "coefficient"},
 };
 
 int MUTparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)

@@ -2,6 +2,8 @@
 // as a current from I+ through the source to I-; right-hand side only.
 #include "isrcdefs.h"
 
+#include "devshare.h"
+
 /* ---------------------------------------------------------------------------
  * Descriptor
  * ------------------------------------------------------------------------- */
@@ -42,33 +44,26 @@ static int ISRCpTSize = static_cast<int>(sizeof ISRCpTable / sizeof ISRCpTable[0
 static int ISRCiSize = static_cast<int>(sizeof(sISRCinstance));
 static int ISRCmSize = static_cast<int>(sizeof(ISRCmodel));
 
-ZIROVdev ISRCinfo = {
-    {"Isource", "Independent current source", &ISRCnSize, &ISRCnSize, ISRCnames, &ISRCpTSize,
-     ISRCpTable, nullptr, nullptr, 1},
-    ISRCparam,
-    nullptr,       // modParam: no model parameters
-    ISRCload,
-    nullptr,       // setup: no equation and no matrix entries
-    nullptr,       // unsetup
-    nullptr,       // pzSetup: open in pole-zero analysis
-    ISRCtemp,
-    nullptr,       // trunc
-    nullptr,       // findBranch
-    ISRCacLoad,
-    ISRCaccept,
-    ISRCdestroy,
-    nullptr,
-    nullptr,
-    nullptr,       // setic
-    ISRCask,
-    nullptr,       // modAsk
-    nullptr,       // pzLoad
-    nullptr,       // convTest
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,       // disto
-    nullptr,       // noise
-    &ISRCiSize,
-    &ISRCmSize,
+static ZIROVdev ISRCinfo = {
+    .DEVpublic = {.name = "Isource",
+                  .description = "Independent current source",
+                  .terms = &ISRCnSize,
+                  .numNames = &ISRCnSize,
+                  .termNames = ISRCnames,
+                  .numInstanceParms = &ISRCpTSize,
+                  .instanceParms = ISRCpTable,
+                  .flags = 1},
+    .DEVparam = ISRCparam,
+    .DEVload = ISRCload,
+    // no set-up: the source makes no equation and no matrix entry, and it is
+    // open in pole-zero analysis
+    .DEVtemperature = ISRCtemp,
+    .DEVacLoad = ISRCacLoad,
+    .DEVaccept = ISRCaccept,
+    .DEVdestroy = ISRCdestroy,
+    .DEVask = ISRCask,
+    .DEVinstSize = &ISRCiSize,
+    .DEVmodSize = &ISRCmSize,
 };
 
 static sISRCinstance *asInstance(GENinstance *inst)
@@ -177,4 +172,11 @@ void ISRCdestroy(GENmodel **head)
 
 using Hooks = SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
 
-DEVsrcHooks ISRCsrcHooks = {0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
+static DEVsrcHooks ISRCsrcHooks = {0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
+
+extern const DEVdescriptor ISRCdesc = {
+    .slot = 10,
+    .dev = &ISRCinfo,
+    .card = {'i', DEV_CARD_NODES, "dc"},
+    .srcHooks = &ISRCsrcHooks,
+};

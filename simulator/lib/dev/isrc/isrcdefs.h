@@ -1,8 +1,8 @@
 // Independent current source: instance and model records and parameter ids;
-// its time functions are those of the voltage source (vsrcdefs.h).
+// its time functions are those both sources share (srcwave.h).
 #pragma once
 
-#include "../vsrc/vsrcdefs.h"
+#include "srcwave.h"
 
 struct sISRCinstance;
 
@@ -67,8 +67,6 @@ enum : int {
     ISRC_VOLTS = 20,
 };
 
-extern ZIROVdev ISRCinfo;
-extern DEVsrcHooks ISRCsrcHooks;
 
 int ISRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

@@ -15,12 +15,12 @@ constexpr int QUERY = PARM_REAL | PARM_ASK;
 constexpr int NODE_QUERY = PARM_INTEGER | PARM_ASK | PARM_SECONDARY;
 
 IFparm JFETpTable[] = {
-    {"off", JFET_OFF, PARM_FLAG | PARM_ASK | PARM_SET | PARM_SECONDARY, nullptr},
-    {"ic", JFET_IC, PARM_REAL | PARM_VECTOR | PARM_ASK | PARM_SET | PARM_AC | PARM_SECONDARY,
+    {"off", DEVFET_OFF, PARM_FLAG | PARM_ASK | PARM_SET | PARM_SECONDARY, nullptr},
+    {"ic", DEVFET_IC, PARM_REAL | PARM_VECTOR | PARM_ASK | PARM_SET | PARM_AC | PARM_SECONDARY,
      nullptr},
-    {"area", JFET_AREA, REAL_IO | PARM_SECONDARY, nullptr},
-    {"ic-vds", JFET_IC_VDS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
-    {"ic-vgs", JFET_IC_VGS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
+    {"area", DEVFET_AREA, REAL_IO | PARM_SECONDARY, nullptr},
+    {"ic-vds", DEVFET_IC_VDS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
+    {"ic-vgs", DEVFET_IC_VGS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
     {"temp", JFET_TEMP, REAL_IO | PARM_SECONDARY, nullptr},
     {"drain-node", JFET_DRAINNODE, NODE_QUERY, nullptr},
     {"gate-node", JFET_GATENODE, NODE_QUERY, nullptr},
@@ -77,71 +77,29 @@ int JFETmSize = sizeof(JFETmodel);
 JFETmodel *asModel(GENmodel *m) { return reinterpret_cast<JFETmodel *>(m); }
 JFETinstance *asInst(GENinstance *i) { return reinterpret_cast<JFETinstance *>(i); }
 
-// A real model parameter's field; ids 113 and up are handled apart.
-double *modelField(JFETmodel *m, int id)
-{
-    switch (id) {
-    case JFET_MOD_VTO: return &m->JFETthreshold;
-    case JFET_MOD_BETA: return &m->JFETbeta;
-    case JFET_MOD_LAMBDA: return &m->JFETlModulation;
-    case JFET_MOD_RD: return &m->JFETdrainResist;
-    case JFET_MOD_RS: return &m->JFETsourceResist;
-    case JFET_MOD_CGS: return &m->JFETcapGS;
-    case JFET_MOD_CGD: return &m->JFETcapGD;
-    case JFET_MOD_PB: return &m->JFETgatePotential;
-    case JFET_MOD_IS: return &m->JFETgateSatCurrent;
-    case JFET_MOD_FC: return &m->JFETdepletionCapCoeff;
-    case JFET_MOD_B: return &m->JFETb;
-    case JFET_MOD_KF: return &m->JFETfNcoef;
-    case JFET_MOD_AF: return &m->JFETfNexp;
-    default: return nullptr;
-    }
-}
-
-void markGiven(JFETmodel *m, int id)
-{
-    switch (id) {
-    case JFET_MOD_VTO: m->JFETthresholdGiven = 1; break;
-    case JFET_MOD_BETA: m->JFETbetaGiven = 1; break;
-    case JFET_MOD_LAMBDA: m->JFETlModulationGiven = 1; break;
-    case JFET_MOD_RD: m->JFETdrainResistGiven = 1; break;
-    case JFET_MOD_RS: m->JFETsourceResistGiven = 1; break;
-    case JFET_MOD_CGS: m->JFETcapGSGiven = 1; break;
-    case JFET_MOD_CGD: m->JFETcapGDGiven = 1; break;
-    case JFET_MOD_PB: m->JFETgatePotentialGiven = 1; break;
-    case JFET_MOD_IS: m->JFETgateSatCurrentGiven = 1; break;
-    case JFET_MOD_FC: m->JFETdepletionCapCoeffGiven = 1; break;
-    case JFET_MOD_B: m->JFETbGiven = 1; break;
-    case JFET_MOD_KF: m->JFETfNcoefGiven = 1; break;
-    case JFET_MOD_AF: m->JFETfNexpGiven = 1; break;
-    default: break;
-    }
-}
-
-void defaults(JFETmodel *m)
-{
-    if (m->JFETtype != 1 && m->JFETtype != -1)
-        m->JFETtype = 1;
-    if (!m->JFETthresholdGiven) m->JFETthreshold = -2;
-    if (!m->JFETbetaGiven) m->JFETbeta = 1e-4;
-    if (!m->JFETlModulationGiven) m->JFETlModulation = 0;
-    if (!m->JFETdrainResistGiven) m->JFETdrainResist = 0;
-    if (!m->JFETsourceResistGiven) m->JFETsourceResist = 0;
-    if (!m->JFETcapGSGiven) m->JFETcapGS = 0;
-    if (!m->JFETcapGDGiven) m->JFETcapGD = 0;
-    if (!m->JFETgatePotentialGiven) m->JFETgatePotential = 1;
-    if (!m->JFETgateSatCurrentGiven) m->JFETgateSatCurrent = 1e-14;
-    if (!m->JFETdepletionCapCoeffGiven) m->JFETdepletionCapCoeff = 0.5;
-    if (!m->JFETfNcoefGiven) m->JFETfNcoef = 0;
-    if (!m->JFETfNexpGiven) m->JFETfNexp = 1;
-    if (!m->JFETbGiven) m->JFETb = 1;
-}
+#define ROW(id, name, def) {id, &JFETmodel::JFET##name, &JFETmodel::JFET##name##Given, def}
+const DEVmodelRow<JFETmodel> modelRows[] = {
+    ROW(JFET_MOD_VTO, threshold, -2),
+    ROW(JFET_MOD_BETA, beta, 1e-4),
+    ROW(JFET_MOD_LAMBDA, lModulation, 0),
+    ROW(JFET_MOD_RD, drainResist, 0),
+    ROW(JFET_MOD_RS, sourceResist, 0),
+    ROW(JFET_MOD_CGS, capGS, 0),
+    ROW(JFET_MOD_CGD, capGD, 0),
+    ROW(JFET_MOD_PB, gatePotential, 1),
+    ROW(JFET_MOD_IS, gateSatCurrent, 1e-14),
+    ROW(JFET_MOD_FC, depletionCapCoeff, 0.5),
+    ROW(JFET_MOD_B, b, 1),
+    ROW(JFET_MOD_KF, fNcoef, 0),
+    ROW(JFET_MOD_AF, fNexp, 1),
+};
+#undef ROW
 
 } // namespace
 
 GENcheckHeads(JFET, JFETmodel, JFETinstance, JFETdrainNode);
 
-ZIROVdev JFETinfo = {
+static ZIROVdev JFETinfo = {
     .DEVpublic = {"JFET", "Junction Field effect transistor", &JFETnSize, &JFETnSize, JFETnames,
                   &JFETpTSize, JFETpTable, &JFETmPTSize, JFETmPTable, 1},
     .DEVparam = JFETparam,
@@ -163,6 +121,13 @@ ZIROVdev JFETinfo = {
     .DEVmodSize = &JFETmSize,
 };
 
+extern const DEVdescriptor JFETdesc = {
+    .slot = 11,
+    .dev = &JFETinfo,
+    .card = {'j', DEV_CARD_MODEL, "area"},
+    .modelTypes = {{"njf"}, {"pjf"}},
+};
+
 // ---------------------------------------------------------------------------
 // Parameters and queries
 // ---------------------------------------------------------------------------
@@ -170,42 +135,12 @@ ZIROVdev JFETinfo = {
 int JFETparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
     JFETinstance *here = asInst(inst);
-    switch (id) {
-    case JFET_AREA:
-        here->JFETarea = value->rValue;
-        here->JFETareaGiven = 1;
-        return 0;
-    case JFET_IC_VDS:
-        here->JFETicVDS = value->rValue;
-        here->JFETicVDSGiven = 1;
-        return 0;
-    case JFET_IC_VGS:
-        here->JFETicVGS = value->rValue;
-        here->JFETicVGSGiven = 1;
-        return 0;
-    case JFET_IC:
-        switch (value->v.numValue) {
-        case 2:
-            here->JFETicVGS = value->v.vec.rVec[1];
-            here->JFETicVGSGiven = 1;
-            [[fallthrough]];
-        case 1:
-            here->JFETicVDS = value->v.vec.rVec[0];
-            here->JFETicVDSGiven = 1;
-            return 0;
-        default:
-            return ERR_BAD_PARAMETER;
-        }
-    case JFET_OFF:
-        here->JFEToff = value->iValue & 1;
-        return 0;
-    case JFET_TEMP:
+    if (id == JFET_TEMP) {
         here->JFETtemp = value->rValue + 273.15;
         here->JFETtempGiven = 1;
         return 0;
-    default:
-        return ERR_BAD_PARAMETER;
     }
+    return DEVfetParam(id, value, &here->JFETin);
 }
 
 int JFETmParam(int id, IFvalue *value, GENmodel *inModel)
@@ -222,17 +157,11 @@ int JFETmParam(int id, IFvalue *value, GENmodel *inModel)
         return 0;
     case JFET_MOD_TNOM:
         model->JFETtnom = value->rValue + 273.15;
-        model->JFETtnomGiven = 1;
+        model->JFETtnomGiven = true;
         return 0;
     default:
-        break;
+        return DEVsetRow(modelRows, model, id, value);
     }
-    double *field = modelField(model, id);
-    if (!field)
-        return ERR_BAD_PARAMETER;
-    *field = value->rValue;
-    markGiven(model, id);
-    return 0;
 }
 
 namespace {
@@ -263,10 +192,6 @@ int JFETask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
 {
     JFETinstance *here = asInst(inst);
     switch (id) {
-    case JFET_AREA: value->rValue = here->JFETarea; return 0;
-    case JFET_IC_VDS: value->rValue = here->JFETicVDS; return 0;
-    case JFET_IC_VGS: value->rValue = here->JFETicVGS; return 0;
-    case JFET_OFF: value->iValue = here->JFEToff; return 0;
     case JFET_TEMP: value->rValue = here->JFETtemp - 273.15; return 0;
     case JFET_DRAINNODE: value->iValue = here->JFETdrainNode; return 0;
     case JFET_GATENODE: value->iValue = here->JFETgateNode; return 0;
@@ -283,7 +208,7 @@ int JFETask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
         value->rValue = ckt->CKTstates[0][here->JFETstate + id - JFET_VGS];
         return 0;
     }
-    return ERR_BAD_PARAMETER;
+    return DEVfetAsk(id, here->JFETin, value);
 }
 
 int JFETmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
@@ -300,13 +225,8 @@ int JFETmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
     case JFET_MOD_AF:
         return ERR_BAD_PARAMETER;
     default:
-        break;
+        return DEVaskRow(modelRows, model, id, value);
     }
-    double *field = modelField(model, id);
-    if (!field)
-        return ERR_BAD_PARAMETER;
-    value->rValue = *field;
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +236,9 @@ int JFETmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int JFETmCheck(GENmodel *inModel)
 {
     JFETmodel *m = asModel(inModel);
-    defaults(m);
+    if (m->JFETtype != 1 && m->JFETtype != -1)
+        m->JFETtype = 1;
+    DEVdefaults(modelRows, m);
     int error = DEVcheckModel(
         inModel, {
                      {"is", m->JFETgateSatCurrent, m->JFETgateSatCurrent > 0, "be positive"},
@@ -333,14 +255,14 @@ int JFETmCheck(GENmodel *inModel)
 int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
-        int error = DEVrefuseModel(JFETmCheck(reinterpret_cast<GENmodel *>(model)));
+        int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), JFETmCheck);
         if (error)
             return error;
         model->JFETdrainConduct = DEVconductance(model->JFETdrainResist);
         model->JFETsourceConduct = DEVconductance(model->JFETsourceResist);
         for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
-            if (!here->JFETareaGiven)
-                here->JFETarea = 1;
+            if (!here->JFETin.areaGiven)
+                here->JFETin.area = 1;
             here->JFETstate = *states;
             *states += DEVFETnumStates;
             error = DEVinternalNode(ckt, here->JFETname, model->JFETsourceResist,
@@ -349,7 +271,7 @@ int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
                 error = DEVinternalNode(ckt, here->JFETname, model->JFETdrainResist,
                                      here->JFETdrainNode, &here->JFETdrainPrimeNode, "drain");
             if (!error)
-                error = DEVfetMakeElts(matrix, JFETview(here));
+                error = DEVfetMakeElts(matrix, JFETview(reinterpret_cast<GENinstance *>(here)));
             if (error)
                 return error;
         }
@@ -357,19 +279,7 @@ int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
     return 0;
 }
 
-int JFETgetic(GENmodel *models, CKTcircuit *ckt)
-{
-    for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
-        for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
-            const double *v = ckt->CKTrhs;
-            if (!here->JFETicVDSGiven)
-                here->JFETicVDS = v[here->JFETdrainNode] - v[here->JFETsourceNode];
-            if (!here->JFETicVGSGiven)
-                here->JFETicVGS = v[here->JFETgateNode] - v[here->JFETsourceNode];
-        }
-    }
-    return 0;
-}
+int JFETgetic(GENmodel *models, CKTcircuit *ckt) { return DEVfetGetic(models, ckt, JFETview); }
 
 // ---------------------------------------------------------------------------
 // Temperature
@@ -419,7 +329,7 @@ int JFETtemp(GENmodel *models, CKTcircuit *ckt)
             if (!here->JFETtempGiven)
                 here->JFETtemp = ckt->CKTtemp;
             int error = DEVrefuseModel(
-                DEVcheckTempArea(reinterpret_cast<GENinstance *>(here), here->JFETtemp, here->JFETarea));
+                DEVcheckTempArea(reinterpret_cast<GENinstance *>(here), here->JFETtemp, here->JFETin.area));
             if (error)
                 return error;
             instanceTemp(model, here, xfc);

@@ -28,20 +28,21 @@ struct JFETmodel {
     double JFETb;                   // doping-tail parameter
     double JFETbFac;                // (1 - b) / (pb - vto)
     double JFETtnom;                // K
-    unsigned JFETthresholdGiven : 1;
-    unsigned JFETbetaGiven : 1;
-    unsigned JFETlModulationGiven : 1;
-    unsigned JFETdrainResistGiven : 1;
-    unsigned JFETsourceResistGiven : 1;
-    unsigned JFETcapGSGiven : 1;
-    unsigned JFETcapGDGiven : 1;
-    unsigned JFETgatePotentialGiven : 1;
-    unsigned JFETgateSatCurrentGiven : 1;
-    unsigned JFETdepletionCapCoeffGiven : 1;
-    unsigned JFETbGiven : 1;
-    unsigned JFETtnomGiven : 1;
-    unsigned JFETfNcoefGiven : 1;
-    unsigned JFETfNexpGiven : 1;
+    // Given flags (one byte each, so that a table can point at them).
+    bool JFETthresholdGiven;
+    bool JFETbetaGiven;
+    bool JFETlModulationGiven;
+    bool JFETdrainResistGiven;
+    bool JFETsourceResistGiven;
+    bool JFETcapGSGiven;
+    bool JFETcapGDGiven;
+    bool JFETgatePotentialGiven;
+    bool JFETgateSatCurrentGiven;
+    bool JFETdepletionCapCoeffGiven;
+    bool JFETbGiven;
+    bool JFETtnomGiven;
+    bool JFETfNcoefGiven;
+    bool JFETfNexpGiven;
 };
 
 // Noise sources: "_rd", "_rs", "_id", "_1overf", and the total.
@@ -54,20 +55,11 @@ struct JFETinstance {
     int JFETsourceNode;
     int JFETdrainPrimeNode;
     int JFETsourcePrimeNode;
-    // The fifteen matrix elements: (drain, drain'), (gate, drain'), (gate,
-    // source'), (source, source'), (drain', drain), (drain', gate), (drain',
-    // source'), (source', gate), (source', source), (source', drain'), the
-    // three terminals' diagonals, (drain', drain'), (source', source').
-    DEVfetElts JFETelts;
+    DEVfetElts JFETelts;            // the fifteen matrix elements
     double JFETnVar[3][JFETNSRCS + 1];
-    unsigned JFEToff : 1;
-    unsigned JFETareaGiven : 1;
-    unsigned JFETicVDSGiven : 1;
-    unsigned JFETicVGSGiven : 1;
+    // area, ic-vds, ic-vgs and off, with their given flags
+    DEVfetInput JFETin;
     unsigned JFETtempGiven : 1;
-    double JFETarea;
-    double JFETicVDS;
-    double JFETicVGS;
     double JFETtemp;                // K
     double JFETtSatCur;             // values at the instance temperature
     double JFETtGatePot;
@@ -82,11 +74,7 @@ struct JFETinstance {
 
 // Instance parameter ids.
 enum : int {
-    JFET_AREA = 1,
-    JFET_IC_VDS = 2,
-    JFET_IC_VGS = 3,
-    JFET_IC = 4,
-    JFET_OFF = 5,
+    // 1 to 5: area, ic-vds, ic-vgs, ic and off (DEVFET_*)
     JFET_TEMP = 6,
     JFET_DRAINNODE = 301,
     JFET_GATENODE = 302,
@@ -133,8 +121,6 @@ enum : int {
     JFET_MOD_TYPE = 305,
 };
 
-extern ZIROVdev JFETinfo;
-
 int JFETparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int JFETmParam(int id, IFvalue *value, GENmodel *model);
 int JFETask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
@@ -143,7 +129,7 @@ int JFETmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 // with the reason in errMsg).
 int JFETmCheck(GENmodel *model);
 // The view of an instance that the shared FET routines take.
-DEVfetView JFETview(JFETinstance *here);
+DEVfetView JFETview(GENinstance *inst);
 int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int JFETtemp(GENmodel *models, CKTcircuit *ckt);
 int JFETgetic(GENmodel *models, CKTcircuit *ckt);

@@ -1,5 +1,5 @@
-// Junction FET: the load (drain current in normal and inverse operation, gate
-// junctions and their charges), the small-signal loads, truncation and noise.
+// Junction FET: its drain current in normal and inverse operation and the
+// charges of its two gate junctions, in the load frame the FETs share.
 #include "jfetdefs.h"
 
 #include <cmath>
@@ -8,52 +8,53 @@
 
 namespace {
 
-JFETmodel *asModel(GENmodel *m) { return reinterpret_cast<JFETmodel *>(m); }
+JFETinstance *asInst(GENinstance *i) { return reinterpret_cast<JFETinstance *>(i); }
 
 // Drain current and its derivatives of the quadratic law with the doping
 // tail, for either sign of vds.
-void drainCurrent(const JFETmodel *model, double beta, const DEVfetOp &in, double *cdrain,
-                  double *gm, double *gds)
+void drainCurrent(const DEVfetView &v, DEVfetOp *op)
 {
-    const double vds = in.vgs - in.vgd;
+    const JFETinstance *here = asInst(v.inst);
+    const JFETmodel *model = here->JFETmodPtr;
+    const double beta = model->JFETbeta * here->JFETin.area;
+    const double vds = op->vgs - op->vgd;
     const double b = model->JFETb, bfac = model->JFETbFac, lambda = model->JFETlModulation;
-    const double vto = model->JFETthreshold;
-    *cdrain = *gm = *gds = 0;
+    op->cd = op->gm = op->gds = 0;
     if (vds >= 0) {
-        double vgst = in.vgs - vto;
+        double vgst = op->vgs - v.vto;
         if (vgst <= 0)
             return;
         double betap = beta * (1 + lambda * vds);
         if (vgst >= vds) {
             double apart = 2 * b + 3 * bfac * (vgst - vds);
             double cpart = vds * (vds * (bfac * vds - b) + vgst * apart);
-            *cdrain = betap * cpart;
-            *gm = betap * vds * (apart + 3 * bfac * vgst);
-            *gds = betap * (vgst - vds) * apart + beta * lambda * cpart;
+            op->cd = betap * cpart;
+            op->gm = betap * vds * (apart + 3 * bfac * vgst);
+            op->gds = betap * (vgst - vds) * apart + beta * lambda * cpart;
         } else {
             double bb = vgst * bfac;
-            *gm = betap * vgst * (2 * b + 3 * bb);
+            op->gm = betap * vgst * (2 * b + 3 * bb);
             double cpart = vgst * vgst * (b + bb);
-            *cdrain = betap * cpart;
-            *gds = lambda * beta * cpart;
+            op->cd = betap * cpart;
+            op->gds = lambda * beta * cpart;
         }
     } else {
-        double vgdt = in.vgd - vto;
+        double vgdt = op->vgd - v.vto;
         if (vgdt <= 0)
             return;
         double betap = beta * (1 - lambda * vds);
         if (vgdt + vds >= 0) {
             double apart = 2 * b + 3 * bfac * (vgdt + vds);
             double cpart = vds * (vds * (bfac * vds + b) + vgdt * apart);
-            *cdrain = betap * cpart;
-            *gm = betap * vds * (apart + 3 * bfac * vgdt);
-            *gds = betap * (vgdt + vds) * apart - beta * lambda * cpart - *gm;
+            op->cd = betap * cpart;
+            op->gm = betap * vds * (apart + 3 * bfac * vgdt);
+            op->gds = betap * (vgdt + vds) * apart - beta * lambda * cpart - op->gm;
         } else {
             double bb = vgdt * bfac;
-            *gm = -betap * vgdt * (2 * b + 3 * bb);
+            op->gm = -betap * vgdt * (2 * b + 3 * bb);
             double cpart = vgdt * vgdt * (b + bb);
-            *cdrain = -betap * cpart;
-            *gds = lambda * beta * cpart - *gm;
+            op->cd = -betap * cpart;
+            op->gds = lambda * beta * cpart - op->gm;
         }
     }
 }
@@ -76,54 +77,29 @@ void gateCharge(const JFETmodel *model, const JFETinstance *here, double v, doub
     }
 }
 
-// The gate charges of this evaluation and, in a transient, their companion
-// model. Answers 1 when the small-signal load has stored the capacitances
-// (the instance is then done), else 0 or the error of the integration.
-int charges(CKTcircuit *ckt, const JFETmodel *model, const JFETinstance *here, DEVfetOp *op)
+// The two gate junctions' charges and capacitances.
+void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *capgs,
+             double *capgd)
 {
-    const int mode = ckt->CKTmode;
-    double *s0 = ckt->CKTstates[0] + here->JFETstate;
-    double *s1 = ckt->CKTstates[1] + here->JFETstate;
-    double capgs, capgd;
-    gateCharge(model, here, op->vgs, here->JFETtCGS * here->JFETarea, &s0[DEVFETqgs], &capgs);
-    gateCharge(model, here, op->vgd, here->JFETtCGD * here->JFETarea, &s0[DEVFETqgd], &capgd);
-    if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))
-        return 0;
-    if (mode & INIT_SMALL_SIGNAL) {
-        s0[DEVFETqgs] = capgs;
-        s0[DEVFETqgd] = capgd;
-        return 1;
-    }
-    if (mode & INIT_TRANSIENT) {
-        s1[DEVFETqgs] = s0[DEVFETqgs];
-        s1[DEVFETqgd] = s0[DEVFETqgd];
-    }
-    double geq, ceq;
-    int error = NIintegrate(ckt, &geq, &ceq, capgs, here->JFETstate + DEVFETqgs);
-    if (error)
-        return error;
-    op->ggs += geq;
-    op->cg += s0[DEVFETcqgs];
-    error = NIintegrate(ckt, &geq, &ceq, capgd, here->JFETstate + DEVFETqgd);
-    if (error)
-        return error;
-    op->ggd += geq;
-    op->cg += s0[DEVFETcqgd];
-    op->cd -= s0[DEVFETcqgd];
-    op->cgd += s0[DEVFETcqgd];
-    if (mode & INIT_TRANSIENT) {
-        s1[DEVFETcqgs] = s0[DEVFETcqgs];
-        s1[DEVFETcqgd] = s0[DEVFETcqgd];
-    }
-    return 0;
+    const JFETinstance *here = asInst(v.inst);
+    const JFETmodel *model = here->JFETmodPtr;
+    double *s0 = ckt->CKTstates[0] + v.state;
+    const double area = here->JFETin.area;
+    gateCharge(model, here, op.vgs, here->JFETtCGS * area, &s0[DEVFETqgs], capgs);
+    gateCharge(model, here, op.vgd, here->JFETtCGD * area, &s0[DEVFETqgd], capgd);
 }
+
+const DEVfetLaw law = {JFETview, drainCurrent, charges,
+                       MODE_TRANSIENT | MODE_AC | INIT_SMALL_SIGNAL};
 
 } // namespace
 
-DEVfetView JFETview(JFETinstance *here)
+DEVfetView JFETview(GENinstance *inst)
 {
+    JFETinstance *here = asInst(inst);
     const JFETmodel *model = here->JFETmodPtr;
-    return {reinterpret_cast<GENinstance *>(here),
+    const double area = here->JFETin.area;
+    return {inst,
             here->JFETstate,
             here->JFETdrainNode,
             here->JFETgateNode,
@@ -131,85 +107,38 @@ DEVfetView JFETview(JFETinstance *here)
             here->JFETdrainPrimeNode,
             here->JFETsourcePrimeNode,
             &here->JFETelts,
+            &here->JFETin,
             model->JFETtype,
-            here->JFEToff != 0,
-            here->JFETicVDS,
-            here->JFETicVGS,
-            model->JFETdrainConduct * here->JFETarea,
-            model->JFETsourceConduct * here->JFETarea};
+            model->JFETdrainConduct * area,
+            model->JFETsourceConduct * area,
+            here->JFETtSatCur * area,
+            CONSTKoverQ * here->JFETtemp,
+            here->JFETvcrit,
+            model->JFETthreshold,
+            model->JFETfNcoef,
+            model->JFETfNexp,
+            &here->JFETnVar[0][0]};
 }
 
-int JFETload(GENmodel *models, CKTcircuit *ckt)
-{
-    const int mode = ckt->CKTmode;
-    const bool withCharges = (mode & (MODE_TRANSIENT | MODE_AC | INIT_SMALL_SIGNAL)) ||
-                             ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC));
-    for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
-        for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
-            const DEVfetView v = JFETview(here);
-            const double csat = here->JFETtSatCur * here->JFETarea;
-            const double vt = CONSTKoverQ * here->JFETtemp;
-            DEVfetOp op;
-            DEVfetHat hat;
-            int icheck;
-            if (DEVfetVoltages(ckt, v, vt, here->JFETvcrit, model->JFETthreshold, &op, &hat,
-                               &icheck)) {
-                DEVfetStamp(ckt, v, op);
-                continue;
-            }
-            DEVfetJunction(op.vgs, csat, vt, ckt->CKTgmin, &op.ggs, &op.cg);
-            DEVfetJunction(op.vgd, csat, vt, ckt->CKTgmin, &op.ggd, &op.cgd);
-            op.cg += op.cgd;
-            double cdrain;
-            drainCurrent(model, model->JFETbeta * here->JFETarea, op, &cdrain, &op.gm, &op.gds);
-            op.cd = cdrain - op.cgd;
-            if (withCharges) {
-                int done = charges(ckt, model, here, &op);
-                if (done == 1)
-                    continue;
-                if (done)
-                    return done;
-            }
-            DEVfetFinish(ckt, v, op, hat, icheck);
-        }
-    }
-    return 0;
-}
+int JFETload(GENmodel *models, CKTcircuit *ckt) { return DEVfetLoad(models, ckt, law); }
 
 int JFETacLoad(GENmodel *models, CKTcircuit *ckt)
 {
-    for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel)
-        for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance)
-            DEVfetLinear(ckt, JFETview(here), 0.0, ckt->CKTomega);
-    return 0;
+    return DEVfetLinear(models, ckt, JFETview, 0.0, ckt->CKTomega);
 }
 
 int JFETpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 {
-    for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel)
-        for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance)
-            DEVfetLinear(ckt, JFETview(here), s->real, s->imag);
-    return 0;
+    return DEVfetLinear(models, ckt, JFETview, s->real, s->imag);
 }
 
 int JFETtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
-    for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel)
-        for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance)
-            DEVfetTrunc(ckt, JFETview(here), timeStep);
-    return 0;
+    return DEVfetTrunc(models, ckt, JFETview, timeStep);
 }
 
 int JFETnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
               double *outNoise)
 {
-    for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
-        for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
-            int error = DEVfetNoise(mode, operation, ckt, data, outNoise, JFETview(here),
-                                    model->JFETfNcoef, model->JFETfNexp, &here->JFETnVar[0][0]);
-            if (error)
-                return error;
-        }
-    }
-    return 0;
+    return DEVfetNoise(mode, operation, models, ckt, data, outNoise, JFETview);
 }

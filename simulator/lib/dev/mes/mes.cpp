@@ -17,10 +17,10 @@ constexpr int NODE_QUERY = PARM_INTEGER | PARM_ASK | PARM_SECONDARY;
 IFparm MESpTable[] = {
     // "off" carries no set bit in its row; the instance routine sets it
     // like every other parameter.
-    {"off", MES_OFF, PARM_FLAG | PARM_ASK | PARM_SECONDARY, nullptr},
-    {"area", MES_AREA, REAL_IO | PARM_SECONDARY, nullptr},
-    {"icvds", MES_IC_VDS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
-    {"icvgs", MES_IC_VGS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
+    {"off", DEVFET_OFF, PARM_FLAG | PARM_ASK | PARM_SECONDARY, nullptr},
+    {"area", DEVFET_AREA, REAL_IO | PARM_SECONDARY, nullptr},
+    {"icvds", DEVFET_IC_VDS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
+    {"icvgs", DEVFET_IC_VGS, REAL_IO | PARM_AC | PARM_SECONDARY, nullptr},
     {"dnode", MES_DRAINNODE, NODE_QUERY, nullptr},
     {"gnode", MES_GATENODE, NODE_QUERY, nullptr},
     {"snode", MES_SOURCENODE, NODE_QUERY, nullptr},
@@ -78,73 +78,30 @@ int MESmSize = sizeof(MESmodel);
 MESmodel *asModel(GENmodel *m) { return reinterpret_cast<MESmodel *>(m); }
 MESinstance *asInst(GENinstance *i) { return reinterpret_cast<MESinstance *>(i); }
 
-double *modelField(MESmodel *m, int id)
-{
-    switch (id) {
-    case MES_MOD_VTO: return &m->MESthreshold;
-    case MES_MOD_ALPHA: return &m->MESalpha;
-    case MES_MOD_BETA: return &m->MESbeta;
-    case MES_MOD_LAMBDA: return &m->MESlModulation;
-    case MES_MOD_B: return &m->MESb;
-    case MES_MOD_RD: return &m->MESdrainResist;
-    case MES_MOD_RS: return &m->MESsourceResist;
-    case MES_MOD_CGS: return &m->MEScapGS;
-    case MES_MOD_CGD: return &m->MEScapGD;
-    case MES_MOD_PB: return &m->MESgatePotential;
-    case MES_MOD_IS: return &m->MESgateSatCurrent;
-    case MES_MOD_FC: return &m->MESdepletionCapCoeff;
-    case MES_MOD_KF: return &m->MESfNcoef;
-    case MES_MOD_AF: return &m->MESfNexp;
-    default: return nullptr;
-    }
-}
-
-void markGiven(MESmodel *m, int id)
-{
-    switch (id) {
-    case MES_MOD_VTO: m->MESthresholdGiven = 1; break;
-    case MES_MOD_ALPHA: m->MESalphaGiven = 1; break;
-    case MES_MOD_BETA: m->MESbetaGiven = 1; break;
-    case MES_MOD_LAMBDA: m->MESlModulationGiven = 1; break;
-    case MES_MOD_B: m->MESbGiven = 1; break;
-    case MES_MOD_RD: m->MESdrainResistGiven = 1; break;
-    case MES_MOD_RS: m->MESsourceResistGiven = 1; break;
-    case MES_MOD_CGS: m->MEScapGSGiven = 1; break;
-    case MES_MOD_CGD: m->MEScapGDGiven = 1; break;
-    case MES_MOD_PB: m->MESgatePotentialGiven = 1; break;
-    case MES_MOD_IS: m->MESgateSatCurrentGiven = 1; break;
-    case MES_MOD_FC: m->MESdepletionCapCoeffGiven = 1; break;
-    case MES_MOD_KF: m->MESfNcoefGiven = 1; break;
-    case MES_MOD_AF: m->MESfNexpGiven = 1; break;
-    default: break;
-    }
-}
-
-void defaults(MESmodel *m)
-{
-    if (m->MEStype != 1 && m->MEStype != -1)
-        m->MEStype = 1;
-    if (!m->MESthresholdGiven) m->MESthreshold = -2;
-    if (!m->MESalphaGiven) m->MESalpha = 2;
-    if (!m->MESbetaGiven) m->MESbeta = 2.5e-3;
-    if (!m->MESlModulationGiven) m->MESlModulation = 0;
-    if (!m->MESbGiven) m->MESb = 0.3;
-    if (!m->MESdrainResistGiven) m->MESdrainResist = 0;
-    if (!m->MESsourceResistGiven) m->MESsourceResist = 0;
-    if (!m->MEScapGSGiven) m->MEScapGS = 0;
-    if (!m->MEScapGDGiven) m->MEScapGD = 0;
-    if (!m->MESgatePotentialGiven) m->MESgatePotential = 1;
-    if (!m->MESgateSatCurrentGiven) m->MESgateSatCurrent = 1e-14;
-    if (!m->MESdepletionCapCoeffGiven) m->MESdepletionCapCoeff = 0.5;
-    if (!m->MESfNcoefGiven) m->MESfNcoef = 0;
-    if (!m->MESfNexpGiven) m->MESfNexp = 1;
-}
+#define ROW(id, name, def) {id, &MESmodel::MES##name, &MESmodel::MES##name##Given, def}
+const DEVmodelRow<MESmodel> modelRows[] = {
+    ROW(MES_MOD_VTO, threshold, -2),
+    ROW(MES_MOD_ALPHA, alpha, 2),
+    ROW(MES_MOD_BETA, beta, 2.5e-3),
+    ROW(MES_MOD_LAMBDA, lModulation, 0),
+    ROW(MES_MOD_B, b, 0.3),
+    ROW(MES_MOD_RD, drainResist, 0),
+    ROW(MES_MOD_RS, sourceResist, 0),
+    ROW(MES_MOD_CGS, capGS, 0),
+    ROW(MES_MOD_CGD, capGD, 0),
+    ROW(MES_MOD_PB, gatePotential, 1),
+    ROW(MES_MOD_IS, gateSatCurrent, 1e-14),
+    ROW(MES_MOD_FC, depletionCapCoeff, 0.5),
+    ROW(MES_MOD_KF, fNcoef, 0),
+    ROW(MES_MOD_AF, fNexp, 1),
+};
+#undef ROW
 
 } // namespace
 
 GENcheckHeads(MES, MESmodel, MESinstance, MESdrainNode);
 
-ZIROVdev MESinfo = {
+static ZIROVdev MESinfo = {
     .DEVpublic = {"MES", "GaAs MESFET model", &MESnSize, &MESnSize, MESnames, &MESpTSize,
                   MESpTable, &MESmPTSize, MESmPTable, 1},
     .DEVparam = MESparam,
@@ -166,45 +123,20 @@ ZIROVdev MESinfo = {
     .DEVmodSize = &MESmSize,
 };
 
+extern const DEVdescriptor MESdesc = {
+    .slot = 13,
+    .dev = &MESinfo,
+    .card = {'z', DEV_CARD_MODEL, "area"},
+    .modelTypes = {{"nmf"}, {"pmf"}},
+};
+
 // ---------------------------------------------------------------------------
 // Parameters and queries
 // ---------------------------------------------------------------------------
 
 int MESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
-    MESinstance *here = asInst(inst);
-    switch (id) {
-    case MES_AREA:
-        here->MESarea = value->rValue;
-        here->MESareaGiven = 1;
-        return 0;
-    case MES_IC_VDS:
-        here->MESicVDS = value->rValue;
-        here->MESicVDSGiven = 1;
-        return 0;
-    case MES_IC_VGS:
-        here->MESicVGS = value->rValue;
-        here->MESicVGSGiven = 1;
-        return 0;
-    case MES_IC:
-        switch (value->v.numValue) {
-        case 2:
-            here->MESicVGS = value->v.vec.rVec[1];
-            here->MESicVGSGiven = 1;
-            [[fallthrough]];
-        case 1:
-            here->MESicVDS = value->v.vec.rVec[0];
-            here->MESicVDSGiven = 1;
-            return 0;
-        default:
-            return ERR_BAD_PARAMETER;
-        }
-    case MES_OFF:
-        here->MESoff = value->iValue;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
-    }
+    return DEVfetParam(id, value, &asInst(inst)->MESin);
 }
 
 int MESmParam(int id, IFvalue *value, GENmodel *inModel)
@@ -215,12 +147,7 @@ int MESmParam(int id, IFvalue *value, GENmodel *inModel)
             model->MEStype = id == MES_MOD_NMF ? 1 : -1;
         return 0;
     }
-    double *field = modelField(model, id);
-    if (!field)
-        return ERR_BAD_PARAMETER;
-    *field = value->rValue;
-    markGiven(model, id);
-    return 0;
+    return DEVsetRow(modelRows, model, id, value);
 }
 
 int MESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *)
@@ -228,10 +155,6 @@ int MESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     MESinstance *here = asInst(inst);
     const double *s0 = ckt->CKTstates[0] + here->MESstate;
     switch (id) {
-    case MES_AREA: value->rValue = here->MESarea; return 0;
-    case MES_IC_VDS: value->rValue = here->MESicVDS; return 0;
-    case MES_IC_VGS: value->rValue = here->MESicVGS; return 0;
-    case MES_OFF: value->iValue = here->MESoff; return 0;
     case MES_DRAINNODE: value->iValue = here->MESdrainNode; return 0;
     case MES_GATENODE: value->iValue = here->MESgateNode; return 0;
     case MES_SOURCENODE: value->iValue = here->MESsourceNode; return 0;
@@ -258,7 +181,7 @@ int MESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
         value->rValue = s0[id - MES_VGS];
         return 0;
     }
-    return ERR_BAD_PARAMETER;
+    return DEVfetAsk(id, here->MESin, value);
 }
 
 int MESmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
@@ -276,13 +199,8 @@ int MESmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
     case MES_MOD_AF:
         return ERR_BAD_PARAMETER;
     default:
-        break;
+        return DEVaskRow(modelRows, model, id, value);
     }
-    double *field = modelField(model, id);
-    if (!field)
-        return ERR_BAD_PARAMETER;
-    value->rValue = *field;
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +210,9 @@ int MESmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int MESmCheck(GENmodel *inModel)
 {
     MESmodel *m = asModel(inModel);
-    defaults(m);
+    if (m->MEStype != 1 && m->MEStype != -1)
+        m->MEStype = 1;
+    DEVdefaults(modelRows, m);
     // The gate charge takes sqrt(1 - 0.5 / pb); the knee 3 / alpha and the
     // charge smoothing 1 / alpha; the vcrit ln(vt / is); the doping tail
     // 1 / (1 + b vgst).
@@ -308,12 +228,12 @@ int MESmCheck(GENmodel *inModel)
 int MESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (MESmodel *model = asModel(models); model; model = model->MESnextModel) {
-        int error = DEVrefuseModel(MESmCheck(reinterpret_cast<GENmodel *>(model)));
+        int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), MESmCheck);
         if (error)
             return error;
         for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance) {
-            if (!here->MESareaGiven)
-                here->MESarea = 1;
+            if (!here->MESin.areaGiven)
+                here->MESin.area = 1;
             here->MESstate = *states;
             *states += DEVFETnumStates;
             error = DEVinternalNode(ckt, here->MESname, model->MESsourceResist,
@@ -322,7 +242,7 @@ int MESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
                 error = DEVinternalNode(ckt, here->MESname, model->MESdrainResist,
                                         here->MESdrainNode, &here->MESdrainPrimeNode, "drain");
             if (!error)
-                error = DEVfetMakeElts(matrix, MESview(here));
+                error = DEVfetMakeElts(matrix, MESview(reinterpret_cast<GENinstance *>(here)));
             if (error)
                 return error;
         }
@@ -341,7 +261,7 @@ int MEStemp(GENmodel *models, CKTcircuit *)
         for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance) {
             int error = DEVrefuseModel(DEVcheckInstance(
                 reinterpret_cast<GENinstance *>(here),
-                {{"area", here->MESarea, here->MESarea > 0, "be positive"}}));
+                {{"area", here->MESin.area, here->MESin.area > 0, "be positive"}}));
             if (error)
                 return error;
         }
@@ -349,16 +269,4 @@ int MEStemp(GENmodel *models, CKTcircuit *)
     return 0;
 }
 
-int MESgetic(GENmodel *models, CKTcircuit *ckt)
-{
-    for (MESmodel *model = asModel(models); model; model = model->MESnextModel) {
-        for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance) {
-            const double *v = ckt->CKTrhs;
-            if (!here->MESicVDSGiven)
-                here->MESicVDS = v[here->MESdrainNode] - v[here->MESsourceNode];
-            if (!here->MESicVGSGiven)
-                here->MESicVGS = v[here->MESgateNode] - v[here->MESsourceNode];
-        }
-    }
-    return 0;
-}
+int MESgetic(GENmodel *models, CKTcircuit *ckt) { return DEVfetGetic(models, ckt, MESview); }

@@ -26,20 +26,21 @@ struct MESmodel {
     double MESsourceConduct;        // 1/rs
     double MESdepletionCap;         // pb fc
     double MESvcrit;                // critical gate voltage
-    unsigned MESthresholdGiven : 1;
-    unsigned MESalphaGiven : 1;
-    unsigned MESbetaGiven : 1;
-    unsigned MESlModulationGiven : 1;
-    unsigned MESbGiven : 1;
-    unsigned MESdrainResistGiven : 1;
-    unsigned MESsourceResistGiven : 1;
-    unsigned MEScapGSGiven : 1;
-    unsigned MEScapGDGiven : 1;
-    unsigned MESgatePotentialGiven : 1;
-    unsigned MESgateSatCurrentGiven : 1;
-    unsigned MESdepletionCapCoeffGiven : 1;
-    unsigned MESfNcoefGiven : 1;
-    unsigned MESfNexpGiven : 1;
+    // Given flags (one byte each, so that a table can point at them).
+    bool MESthresholdGiven;
+    bool MESalphaGiven;
+    bool MESbetaGiven;
+    bool MESlModulationGiven;
+    bool MESbGiven;
+    bool MESdrainResistGiven;
+    bool MESsourceResistGiven;
+    bool MEScapGSGiven;
+    bool MEScapGDGiven;
+    bool MESgatePotentialGiven;
+    bool MESgateSatCurrentGiven;
+    bool MESdepletionCapCoeffGiven;
+    bool MESfNcoefGiven;
+    bool MESfNexpGiven;
 };
 
 // Noise sources: "_rd", "_rs", "_id", "_1overf", and the total.
@@ -52,15 +53,9 @@ struct MESinstance {
     int MESsourceNode;
     int MESdrainPrimeNode;
     int MESsourcePrimeNode;
-    double MESarea;
-    double MESicVDS;
-    double MESicVGS;
-    // The fifteen matrix elements, in the order of the JFET's.
-    DEVfetElts MESelts;
-    int MESoff;
-    unsigned MESareaGiven : 1;
-    unsigned MESicVDSGiven : 1;
-    unsigned MESicVGSGiven : 1;
+    // area, icvds, icvgs and off, with their given flags
+    DEVfetInput MESin;
+    DEVfetElts MESelts;             // the fifteen matrix elements
     double MESnVar[3][MESNSRCS + 1];
 };
 
@@ -68,11 +63,7 @@ struct MESinstance {
 
 // Instance parameter ids.
 enum : int {
-    MES_AREA = 1,
-    MES_IC_VDS = 2,
-    MES_IC_VGS = 3,
-    MES_IC = 4,
-    MES_OFF = 5,
+    // 1 to 5: area, icvds, icvgs, the ic list and off (DEVFET_*)
     MES_CS = 6,
     MES_POWER = 7,
     MES_DRAINNODE = 201,
@@ -120,8 +111,6 @@ enum : int {
     MES_MOD_TYPE = 305,
 };
 
-extern ZIROVdev MESinfo;
-
 int MESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int MESmParam(int id, IFvalue *value, GENmodel *model);
 int MESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
@@ -130,7 +119,7 @@ int MESmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 // with the reason in errMsg).
 int MESmCheck(GENmodel *model);
 // The view of an instance that the shared FET routines take.
-DEVfetView MESview(MESinstance *here);
+DEVfetView MESview(GENinstance *inst);
 int MESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int MEStemp(GENmodel *models, CKTcircuit *ckt);
 int MESgetic(GENmodel *models, CKTcircuit *ckt);

@@ -8,44 +8,40 @@
 
 namespace {
 
-MESmodel *asModel(GENmodel *m) { return reinterpret_cast<MESmodel *>(m); }
+MESinstance *asInst(GENinstance *i) { return reinterpret_cast<MESinstance *>(i); }
 
 // Drain current and its derivatives for either sign of vds: a quadratic
 // law over the doping-tail term, with a cubic knee below 3 / alpha.
-void drainCurrent(const MESmodel *model, double beta, const DEVfetOp &in, double *cdrain,
-                  double *gm, double *gds)
+void drainCurrent(const DEVfetView &v, DEVfetOp *op)
 {
-    const double vds = in.vgs - in.vgd;
+    const MESinstance *here = asInst(v.inst);
+    const MESmodel *model = here->MESmodPtr;
+    const double beta = model->MESbeta * here->MESin.area;
+    const double vds = op->vgs - op->vgd;
     const double alpha = model->MESalpha, lambda = model->MESlModulation;
     const bool normal = vds >= 0;
     // In inverse operation the drain and the source change places.
-    const double vgt = (normal ? in.vgs : in.vgd) - model->MESthreshold;
-    const double v = normal ? vds : -vds;
-    *cdrain = *gm = *gds = 0;
+    const double vgt = (normal ? op->vgs : op->vgd) - v.vto;
+    const double vd = normal ? vds : -vds;
+    op->cd = op->gm = op->gds = 0;
     if (vgt <= 0)
         return;
-    double prod = 1 + lambda * v;
+    double prod = 1 + lambda * vd;
     double betap = beta * prod;
     double denom = 1 + model->MESb * vgt;
     double invdenom = 1 / denom;
     double lfact = 1, gknee = 0;
-    if (v < 3 / alpha) {
-        double afact = 1 - alpha * v / 3;
+    if (vd < 3 / alpha) {
+        double afact = 1 - alpha * vd / 3;
         lfact = 1 - afact * afact * afact;
         gknee = alpha * afact * afact * prod;
     }
     double c = betap * vgt * vgt * invdenom * lfact;
     double g = betap * vgt * (1 + denom) * invdenom * invdenom * lfact;
     double o = beta * vgt * vgt * invdenom * (gknee + lambda * lfact);
-    if (normal) {
-        *cdrain = c;
-        *gm = g;
-        *gds = o;
-    } else {
-        *cdrain = -c;
-        *gm = -g;
-        *gds = o + g;
-    }
+    op->cd = normal ? c : -c;
+    op->gm = normal ? g : -g;
+    op->gds = normal ? o : o + g;
 }
 
 // The gate charge of both gate voltages, and its two partial capacitances.
@@ -73,65 +69,46 @@ double gateCharge(double vgs, double vgd, double phib, double vcap, double vto, 
     return cgs * (2 * phib * (1 - qroot) + ext) + cgd * veff2;
 }
 
-// The gate charges split between the two gate voltages and, in a transient,
-// their companion model. Answers 1 when the small-signal load has stored the
-// capacitances (the instance is then done), else 0 or the integration's error.
-int charges(CKTcircuit *ckt, const MESmodel *model, const MESinstance *here, DEVfetOp *op)
+// The gate charge split between the two gate voltages by its changes from
+// the last time point, with the capacitances at the present voltages.
+void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *capgs,
+             double *capgd)
 {
-    const int mode = ckt->CKTmode;
-    double *s0 = ckt->CKTstates[0] + here->MESstate;
-    double *s1 = ckt->CKTstates[1] + here->MESstate;
-    const double czgs = model->MEScapGS * here->MESarea;
-    const double czgd = model->MEScapGD * here->MESarea;
+    const MESinstance *here = asInst(v.inst);
+    const MESmodel *model = here->MESmodPtr;
+    double *s0 = ckt->CKTstates[0] + v.state;
+    double *s1 = ckt->CKTstates[1] + v.state;
+    const double czgs = model->MEScapGS * here->MESin.area;
+    const double czgd = model->MEScapGD * here->MESin.area;
     const double phib = model->MESgatePotential, vcap = 1 / model->MESalpha;
-    const double vto = model->MESthreshold;
     const double vgs1 = s1[DEVFETvgs], vgd1 = s1[DEVFETvgd];
-    double capgs, capgd, unused1, unused2;
-    double qgga = gateCharge(op->vgs, op->vgd, phib, vcap, vto, czgs, czgd, &capgs, &capgd);
-    double qggb = gateCharge(vgs1, op->vgd, phib, vcap, vto, czgs, czgd, &unused1, &unused2);
-    double qggc = gateCharge(op->vgs, vgd1, phib, vcap, vto, czgs, czgd, &unused1, &unused2);
-    double qggd = gateCharge(vgs1, vgd1, phib, vcap, vto, czgs, czgd, &unused1, &unused2);
-    if (mode & INIT_TRANSIENT)
+    double unused1, unused2;
+    auto q = [&](double vgs, double vgd, double *cgs, double *cgd) {
+        return gateCharge(vgs, vgd, phib, vcap, v.vto, czgs, czgd, cgs, cgd);
+    };
+    double qgga = q(op.vgs, op.vgd, capgs, capgd);
+    double qggb = q(vgs1, op.vgd, &unused1, &unused2);
+    double qggc = q(op.vgs, vgd1, &unused1, &unused2);
+    double qggd = q(vgs1, vgd1, &unused1, &unused2);
+    if (ckt->CKTmode & INIT_TRANSIENT)
         s1[DEVFETqgs] = s1[DEVFETqgd] = qgga;
     s0[DEVFETqgs] = s1[DEVFETqgs] + 0.5 * (qgga - qggb + qggc - qggd);
     s0[DEVFETqgd] = s1[DEVFETqgd] + 0.5 * (qgga - qggc + qggb - qggd);
-    if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))
-        return 0;
-    if (mode & INIT_SMALL_SIGNAL) {
-        s0[DEVFETqgs] = capgs;
-        s0[DEVFETqgd] = capgd;
-        return 1;
-    }
-    if (mode & INIT_TRANSIENT) {
-        s1[DEVFETqgs] = s0[DEVFETqgs];
-        s1[DEVFETqgd] = s0[DEVFETqgd];
-    }
-    double geq, ceq;
-    int error = NIintegrate(ckt, &geq, &ceq, capgs, here->MESstate + DEVFETqgs);
-    if (error)
-        return error;
-    op->ggs += geq;
-    op->cg += s0[DEVFETcqgs];
-    error = NIintegrate(ckt, &geq, &ceq, capgd, here->MESstate + DEVFETqgd);
-    if (error)
-        return error;
-    op->ggd += geq;
-    op->cg += s0[DEVFETcqgd];
-    op->cd -= s0[DEVFETcqgd];
-    op->cgd += s0[DEVFETcqgd];
-    if (mode & INIT_TRANSIENT) {
-        s1[DEVFETcqgs] = s0[DEVFETcqgs];
-        s1[DEVFETcqgd] = s0[DEVFETcqgd];
-    }
-    return 0;
 }
+
+// The gate charges are formed in a transient, but not in an AC load.
+const DEVfetLaw law = {MESview, drainCurrent, charges, MODE_TRANSIENT | INIT_SMALL_SIGNAL};
 
 } // namespace
 
-DEVfetView MESview(MESinstance *here)
+DEVfetView MESview(GENinstance *inst)
 {
+    MESinstance *here = asInst(inst);
     const MESmodel *model = here->MESmodPtr;
-    return {reinterpret_cast<GENinstance *>(here),
+    const double area = here->MESin.area;
+    // No value of the device depends on temperature: the thermal voltage is
+    // the one of the nominal temperature.
+    return {inst,
             here->MESstate,
             here->MESdrainNode,
             here->MESgateNode,
@@ -139,85 +116,38 @@ DEVfetView MESview(MESinstance *here)
             here->MESdrainPrimeNode,
             here->MESsourcePrimeNode,
             &here->MESelts,
+            &here->MESin,
             model->MEStype,
-            here->MESoff != 0,
-            here->MESicVDS,
-            here->MESicVGS,
-            model->MESdrainConduct * here->MESarea,
-            model->MESsourceConduct * here->MESarea};
+            model->MESdrainConduct * area,
+            model->MESsourceConduct * area,
+            model->MESgateSatCurrent * area,
+            CONSTvt0,
+            model->MESvcrit,
+            model->MESthreshold,
+            model->MESfNcoef,
+            model->MESfNexp,
+            &here->MESnVar[0][0]};
 }
 
-int MESload(GENmodel *models, CKTcircuit *ckt)
-{
-    const int mode = ckt->CKTmode;
-    const bool withCharges = (mode & (MODE_TRANSIENT | INIT_SMALL_SIGNAL)) ||
-                             ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC));
-    const double vt = CONSTvt0;
-    for (MESmodel *model = asModel(models); model; model = model->MESnextModel) {
-        for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance) {
-            const DEVfetView v = MESview(here);
-            const double csat = model->MESgateSatCurrent * here->MESarea;
-            DEVfetOp op;
-            DEVfetHat hat;
-            int icheck;
-            if (DEVfetVoltages(ckt, v, vt, model->MESvcrit, model->MESthreshold, &op, &hat,
-                               &icheck)) {
-                DEVfetStamp(ckt, v, op);
-                continue;
-            }
-            DEVfetJunction(op.vgs, csat, vt, ckt->CKTgmin, &op.ggs, &op.cg);
-            DEVfetJunction(op.vgd, csat, vt, ckt->CKTgmin, &op.ggd, &op.cgd);
-            op.cg += op.cgd;
-            double cdrain;
-            drainCurrent(model, model->MESbeta * here->MESarea, op, &cdrain, &op.gm, &op.gds);
-            op.cd = cdrain - op.cgd;
-            if (withCharges) {
-                int done = charges(ckt, model, here, &op);
-                if (done == 1)
-                    continue;
-                if (done)
-                    return done;
-            }
-            DEVfetFinish(ckt, v, op, hat, icheck);
-        }
-    }
-    return 0;
-}
+int MESload(GENmodel *models, CKTcircuit *ckt) { return DEVfetLoad(models, ckt, law); }
 
 int MESacLoad(GENmodel *models, CKTcircuit *ckt)
 {
-    for (MESmodel *model = asModel(models); model; model = model->MESnextModel)
-        for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance)
-            DEVfetLinear(ckt, MESview(here), 0.0, ckt->CKTomega);
-    return 0;
+    return DEVfetLinear(models, ckt, MESview, 0.0, ckt->CKTomega);
 }
 
 int MESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 {
-    for (MESmodel *model = asModel(models); model; model = model->MESnextModel)
-        for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance)
-            DEVfetLinear(ckt, MESview(here), s->real, s->imag);
-    return 0;
+    return DEVfetLinear(models, ckt, MESview, s->real, s->imag);
 }
 
 int MEStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
-    for (MESmodel *model = asModel(models); model; model = model->MESnextModel)
-        for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance)
-            DEVfetTrunc(ckt, MESview(here), timeStep);
-    return 0;
+    return DEVfetTrunc(models, ckt, MESview, timeStep);
 }
 
 int MESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise)
 {
-    for (MESmodel *model = asModel(models); model; model = model->MESnextModel) {
-        for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance) {
-            int error = DEVfetNoise(mode, operation, ckt, data, outNoise, MESview(here),
-                                    model->MESfNcoef, model->MESfNexp, &here->MESnVar[0][0]);
-            if (error)
-                return error;
-        }
-    }
-    return 0;
+    return DEVfetNoise(mode, operation, models, ckt, data, outNoise, MESview);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "devshare.h"
 #include "frontend.h"
 #include "noisedef.h"
 
@@ -11,197 +12,234 @@
 // Descriptor
 // ---------------------------------------------------------------------------
 
-static constexpr int BIT21 = 1 << 21;
-static constexpr int BIT22 = 1 << 22;
-static constexpr int BIT23 = 1 << 23;
-static constexpr int BIT24 = 1 << 24;
-static constexpr int REAL_IO = PARM_REAL | PARM_ASK | PARM_SET;
-static constexpr int SENS = PARM_REAL | PARM_ASK | PARM_SECONDARY;
+namespace {
 
-static IFparm RESpTable[] = {
-    {"resistance", 1, REAL_IO | PARM_PRINCIPAL, nullptr},
-    {"temp", 8, REAL_IO | BIT24 | PARM_SECONDARY, nullptr},
-    {"l", 3, REAL_IO | BIT22 | PARM_SECONDARY, nullptr},
-    {"w", 2, REAL_IO | BIT24 | PARM_SECONDARY, nullptr},
-    {"sens_resist", 5, PARM_FLAG | PARM_SET, nullptr},
-    {"i", 6, PARM_REAL | PARM_ASK, nullptr},
-    {"p", 7, PARM_REAL | PARM_ASK, nullptr},
-    {"sens_dc", 206, SENS, nullptr},
-    {"sens_real", 201, SENS, nullptr},
-    {"sens_imag", 202, SENS, nullptr},
-    {"sens_mag", 203, SENS, nullptr},
-    {"sens_ph", 204, SENS, nullptr},
-    {"sens_cplx", 205, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr},
+constexpr int BIT21 = 1 << 21;
+constexpr int BIT22 = 1 << 22;
+constexpr int BIT23 = 1 << 23;
+constexpr int BIT24 = 1 << 24;
+constexpr int REAL_IO = PARM_REAL | PARM_ASK | PARM_SET;
+
+IFparm RESpTable[] = {
+    {"resistance", RES_RESIST, REAL_IO | PARM_PRINCIPAL, nullptr},
+    {"temp", RES_TEMP, REAL_IO | BIT24 | PARM_SECONDARY, nullptr},
+    {"l", RES_LENGTH, REAL_IO | BIT22 | PARM_SECONDARY, nullptr},
+    {"w", RES_WIDTH, REAL_IO | BIT24 | PARM_SECONDARY, nullptr},
+    {"sens_resist", RES_RESIST_SENS, PARM_FLAG | PARM_SET, nullptr},
+    {"i", RES_CURRENT, PARM_REAL | PARM_ASK, nullptr},
+    {"p", RES_POWER, PARM_REAL | PARM_ASK, nullptr},
+    DEV_SENS_QUERY_ROWS,
 };
 
-static IFparm RESmPTable[] = {
-    {"rsh", 103, REAL_IO | BIT22, nullptr},
-    {"narrow", 105, REAL_IO | BIT24, nullptr},
-    {"tc1", 101, REAL_IO | BIT22, nullptr},
-    {"tc2", 102, REAL_IO | BIT23, nullptr},
-    {"defw", 104, REAL_IO | BIT21, nullptr},
-    {"tnom", 107, REAL_IO | BIT21 | PARM_SECONDARY, nullptr},
-    {"r", 106, PARM_FLAG | PARM_SET, nullptr},
+IFparm RESmPTable[] = {
+    {"rsh", RES_MOD_RSH, REAL_IO | BIT22, nullptr},
+    {"narrow", RES_MOD_NARROW, REAL_IO | BIT24, nullptr},
+    {"tc1", RES_MOD_TC1, REAL_IO | BIT22, nullptr},
+    {"tc2", RES_MOD_TC2, REAL_IO | BIT23, nullptr},
+    {"defw", RES_MOD_DEFWIDTH, REAL_IO | BIT21, nullptr},
+    {"tnom", RES_MOD_TNOM, REAL_IO | BIT21 | PARM_SECONDARY, nullptr},
+    {"r", RES_MOD_R, PARM_FLAG | PARM_SET, nullptr},
 };
 
-static const char *RESnames[] = {"R+", "R-"};
-static int RESnSize = 2;
-static int RESpTSize = static_cast<int>(sizeof RESpTable / sizeof RESpTable[0]);
-static int RESmPTSize = static_cast<int>(sizeof RESmPTable / sizeof RESmPTable[0]);
-static int RESiSize = static_cast<int>(sizeof(RESinstance));
-static int RESmSize = static_cast<int>(sizeof(RESmodel));
+const char *RESnames[] = {"R+", "R-"};
+int RESnSize = 2;
+int RESpTSize = static_cast<int>(sizeof RESpTable / sizeof RESpTable[0]);
+int RESmPTSize = static_cast<int>(sizeof RESmPTable / sizeof RESmPTable[0]);
+int RESiSize = static_cast<int>(sizeof(RESinstance));
+int RESmSize = static_cast<int>(sizeof(RESmodel));
 
 ZIROVdev RESinfo = {
-    {"Resistor", "Simple linear resistor", &RESnSize, &RESnSize, RESnames, &RESpTSize,
-     RESpTable, &RESmPTSize, RESmPTable, 0},
-    RESparam,
-    RESmParam,
-    RESload,
-    RESsetup,
-    nullptr,       // unsetup
-    RESsetup,      // pzSetup
-    REStemp,
-    nullptr,       // trunc
-    nullptr,       // findBranch
-    RESload,       // acLoad: the conductance is real at every frequency
-    nullptr,       // accept
-    RESdestroy,
-    nullptr,
-    nullptr,
-    nullptr,       // setic
-    RESask,
-    RESmodAsk,
-    RESpzLoad,
-    nullptr,       // convTest
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,       // disto
-    RESnoise,
-    &RESiSize,
-    &RESmSize,
+    .DEVpublic = {.name = "Resistor",
+                  .description = "Simple linear resistor",
+                  .terms = &RESnSize,
+                  .numNames = &RESnSize,
+                  .termNames = RESnames,
+                  .numInstanceParms = &RESpTSize,
+                  .instanceParms = RESpTable,
+                  .numModelParms = &RESmPTSize,
+                  .modelParms = RESmPTable,
+                  .flags = 0},
+    .DEVparam = RESparam,
+    .DEVmodParam = RESmParam,
+    .DEVload = RESload,
+    .DEVsetup = RESsetup,
+    .DEVpzSetup = RESsetup,
+    .DEVtemperature = REStemp,
+    .DEVacLoad = RESload, // the conductance is real at every frequency
+    .DEVdestroy = DEVdestroyList,
+    .DEVask = RESask,
+    .DEVmodAsk = RESmodAsk,
+    .DEVpzLoad = RESpzLoad,
+    .DEVnoise = RESnoise,
+    .DEVinstSize = &RESiSize,
+    .DEVmodSize = &RESmSize,
+};
+
+RESinstance *asInstance(GENinstance *inst) { return reinterpret_cast<RESinstance *>(inst); }
+
+RESmodel *asModel(GENmodel *model) { return reinterpret_cast<RESmodel *>(model); }
+
+void stamp(RESinstance *here, double g)
+{
+    *here->RESposPosptr += g;
+    *here->RESnegNegptr += g;
+    *here->RESposNegptr -= g;
+    *here->RESnegPosptr -= g;
+}
+
+} // namespace
+
+extern const DEVdescriptor RESdesc = {
+    .slot = 17,
+    .dev = &RESinfo,
+    .card = {'r', DEV_CARD_VALUE_MODEL, "resistance"},
+    .modelTypes = {{"r"}},
 };
 
 // ---------------------------------------------------------------------------
 // Parameters
 // ---------------------------------------------------------------------------
 
-static RESinstance *asInstance(GENinstance *inst)
-{
-    return reinterpret_cast<RESinstance *>(inst);
-}
-
-static RESmodel *asModel(GENmodel *model)
-{
-    return reinterpret_cast<RESmodel *>(model);
-}
-
-int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector)
+int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
     RESinstance *here = asInstance(inst);
     switch (id) {
-    case 1:
+    case RES_RESIST:
         here->RESresistance = value->rValue;
         here->RESgiven |= RES_RESIST_GIVEN;
-        return 0;
-    case 2:
+        break;
+    case RES_WIDTH:
         here->RESwidth = value->rValue;
         here->RESgiven |= RES_WIDTH_GIVEN;
-        return 0;
-    case 3:
+        break;
+    case RES_LENGTH:
         here->RESlength = value->rValue;
         here->RESgiven |= RES_LENGTH_GIVEN;
-        return 0;
-    case 8:
+        break;
+    case RES_TEMP:
         here->REStemperature = value->rValue + 273.15;
         here->RESgiven |= RES_TEMP_GIVEN;
-        return 0;
-    case 5:
+        break;
+    case RES_RESIST_SENS:
         here->RESsensParm = value->iValue;
-        return 0;
+        break;
     default:
         return ERR_BAD_PARAMETER;
     }
+    return 0;
 }
 
 int RESmParam(int id, IFvalue *value, GENmodel *inModel)
 {
     RESmodel *model = asModel(inModel);
     switch (id) {
-    case 101: model->REStc1 = value->rValue; model->RESmodGiven |= RES_TC1_GIVEN; return 0;
-    case 102: model->REStc2 = value->rValue; model->RESmodGiven |= RES_TC2_GIVEN; return 0;
-    case 103:
+    case RES_MOD_TC1:
+        model->REStc1 = value->rValue;
+        model->RESmodGiven |= RES_TC1_GIVEN;
+        break;
+    case RES_MOD_TC2:
+        model->REStc2 = value->rValue;
+        model->RESmodGiven |= RES_TC2_GIVEN;
+        break;
+    case RES_MOD_RSH:
         model->RESsheetRes = value->rValue;
         model->RESmodGiven |= RES_SHEETRES_GIVEN;
-        return 0;
-    case 104:
+        break;
+    case RES_MOD_DEFWIDTH:
         model->RESdefWidth = value->rValue;
         model->RESmodGiven |= RES_DEFWIDTH_GIVEN;
-        return 0;
-    case 105:
+        break;
+    case RES_MOD_NARROW:
         model->RESnarrow = value->rValue;
         model->RESmodGiven |= RES_NARROW_GIVEN;
-        return 0;
-    case 107:
+        break;
+    case RES_MOD_TNOM:
         model->RESnomTemp = value->rValue + 273.15;
         model->RESmodGiven |= RES_TNOM_GIVEN;
-        return 0;
-    case 106:
-        return 0;   // the model type word
+        break;
+    case RES_MOD_R:
+        break; // the model type word
     default:
         return ERR_BAD_PARAMETER;
     }
+    return 0;
 }
 
-int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector)
+int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *)
 {
     RESinstance *here = asInstance(inst);
     switch (id) {
-    case 1: value->rValue = here->RESresistance; return 0;
-    case 2: value->rValue = here->RESwidth; return 0;
-    case 3: value->rValue = here->RESlength; return 0;
-    case 8: value->rValue = here->REStemperature - 273.15; return 0;
-    case 6:
-    case 7: {
+    case RES_RESIST:
+        value->rValue = here->RESresistance;
+        break;
+    case RES_WIDTH:
+        value->rValue = here->RESwidth;
+        break;
+    case RES_LENGTH:
+        value->rValue = here->RESlength;
+        break;
+    case RES_TEMP:
+        value->rValue = here->REStemperature - 273.15;
+        break;
+    case RES_CURRENT:
+    case RES_POWER: {
         double v = 0;
         if (ckt->CKTrhsOld)
             v = ckt->CKTrhsOld[here->RESposNode] - ckt->CKTrhsOld[here->RESnegNode];
-        value->rValue = id == 6 ? v * here->RESconductance : v * v * here->RESconductance;
-        return 0;
+        double g = here->RESconductance;
+        value->rValue = id == RES_CURRENT ? v * g : v * v * g;
+        break;
     }
-    case 201: case 202: case 203: case 204: case 205: case 206:
-        return 0;   // no sensitivity analysis: the value is left as it was
     default:
-        return ERR_BAD_PARAMETER;
+        if (!DEVsensQuery(id))
+            return ERR_BAD_PARAMETER;
     }
+    return 0;
 }
 
-int RESmodAsk(CKTcircuit *ckt, GENmodel *inModel, int id, IFvalue *value)
+int RESmodAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 {
     RESmodel *model = asModel(inModel);
     switch (id) {
-    case 101: value->rValue = model->REStc1; return 0;
-    case 102: value->rValue = model->REStc2; return 0;
-    case 103: value->rValue = model->RESsheetRes; return 0;
-    case 104: value->rValue = model->RESdefWidth; return 0;
-    case 105: value->rValue = model->RESnarrow; return 0;
-    case 107: value->rValue = model->RESnomTemp - 273.15; return 0;
-    default: return ERR_BAD_PARAMETER;
+    case RES_MOD_TC1:
+        value->rValue = model->REStc1;
+        break;
+    case RES_MOD_TC2:
+        value->rValue = model->REStc2;
+        break;
+    case RES_MOD_RSH:
+        value->rValue = model->RESsheetRes;
+        break;
+    case RES_MOD_DEFWIDTH:
+        value->rValue = model->RESdefWidth;
+        break;
+    case RES_MOD_NARROW:
+        value->rValue = model->RESnarrow;
+        break;
+    case RES_MOD_TNOM:
+        value->rValue = model->RESnomTemp - 273.15;
+        break;
+    default:
+        return ERR_BAD_PARAMETER;
     }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Set-up, temperature and load
 // ---------------------------------------------------------------------------
 
-int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
+int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
 {
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
-            int pos = here->RESposNode, neg = here->RESnegNode;
-            if (!(here->RESposPosptr = SMPmakeElt(matrix, pos, pos)) ||
-                !(here->RESnegNegptr = SMPmakeElt(matrix, neg, neg)) ||
-                !(here->RESposNegptr = SMPmakeElt(matrix, pos, neg)) ||
-                !(here->RESnegPosptr = SMPmakeElt(matrix, neg, pos)))
-                return ERR_NO_MEMORY;
+            int p = here->RESposNode, n = here->RESnegNode;
+            int error = DEVmakeElts(matrix, {{&here->RESposPosptr, p, p},
+                                             {&here->RESnegNegptr, n, n},
+                                             {&here->RESposNegptr, p, n},
+                                             {&here->RESnegPosptr, n, p}});
+            if (error)
+                return error;
         }
     }
     return 0;
@@ -253,40 +291,34 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
     return 0;
 }
 
-int RESload(GENmodel *models, CKTcircuit *ckt)
+int RESload(GENmodel *models, CKTcircuit *)
 {
-    for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
-        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
-            double g = here->RESconductance;
-            *here->RESposPosptr += g;
-            *here->RESnegNegptr += g;
-            *here->RESposNegptr -= g;
-            *here->RESnegPosptr -= g;
-        }
-    }
+    for (RESmodel *model = asModel(models); model; model = model->RESnextModel)
+        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
+            stamp(here, here->RESconductance);
     return 0;
 }
 
-int RESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
+// The same four real stamps at every complex frequency.
+int RESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
 {
     return RESload(models, ckt);
-}
-
-void RESdestroy(GENmodel **head)
-{
-    DEVdestroyList(head);
 }
 
 // ---------------------------------------------------------------------------
 // Noise: the thermal noise of the conductance
 // ---------------------------------------------------------------------------
 
-static int addNoiseName(CKTcircuit *ckt, Ndata *data, const char *format, IFuid inst)
+namespace {
+
+int addNoiseName(CKTcircuit *ckt, Ndata *data, const char *format, IFuid inst)
 {
     char name[600];
     std::snprintf(name, sizeof name, format, inst);
     return NOISEaddName(ckt, data, name);
 }
+
+} // namespace
 
 int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise)

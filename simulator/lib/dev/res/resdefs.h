@@ -1,5 +1,5 @@
-// Linear resistor: model and instance records and the routines of its
-// device descriptor.
+// Linear resistor: model and instance records, given bits, parameter ids
+// and the routines of its device descriptor.
 #pragma once
 
 #include "devframe.h"
@@ -55,7 +55,27 @@ enum : int {
     RES_TEMP_GIVEN = 0x8,
 };
 
-extern ZIROVdev RESinfo;
+// Instance parameter and query ids.
+enum : int {
+    RES_RESIST = 1,
+    RES_WIDTH = 2,
+    RES_LENGTH = 3,
+    RES_RESIST_SENS = 5,
+    RES_CURRENT = 6,
+    RES_POWER = 7,
+    RES_TEMP = 8,
+};
+
+// Model parameter and query ids.
+enum : int {
+    RES_MOD_TC1 = 101,
+    RES_MOD_TC2 = 102,
+    RES_MOD_RSH = 103,
+    RES_MOD_DEFWIDTH = 104,
+    RES_MOD_NARROW = 105,
+    RES_MOD_R = 106,
+    RES_MOD_TNOM = 107,
+};
 
 int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int RESmParam(int id, IFvalue *value, GENmodel *model);
@@ -67,4 +87,3 @@ int RESload(GENmodel *models, CKTcircuit *ckt);
 int RESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise);
-void RESdestroy(GENmodel **head);

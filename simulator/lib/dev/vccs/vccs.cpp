@@ -30,13 +30,31 @@ int VCCSmSize = sizeof(VCCSmodel);
 
 GENcheckHeads(VCCS, VCCSmodel, VCCSinstance, VCCSposNode);
 
-ZIROVdev VCCSinfo = {
-    {"VCCS", "Voltage controlled current source", &VCCSnSize, &VCCSnSize, VCCSnames, &VCCSpTSize,
-     VCCSpTable, nullptr, nullptr, 1},
-    VCCSparam, nullptr, VCCSload, VCCSsetup, nullptr, VCCSsetup, nullptr, nullptr, nullptr,
-    VCCSload, nullptr, DEVdestroyList, nullptr, nullptr, nullptr, VCCSask, nullptr, VCCSpzLoad,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &VCCSiSize, &VCCSmSize,
+static ZIROVdev VCCSinfo = {
+    .DEVpublic = {.name = "VCCS",
+                  .description = "Voltage controlled current source",
+                  .terms = &VCCSnSize,
+                  .numNames = &VCCSnSize,
+                  .termNames = VCCSnames,
+                  .numInstanceParms = &VCCSpTSize,
+                  .instanceParms = VCCSpTable,
+                  .flags = 1},
+    .DEVparam = VCCSparam,
+    .DEVload = VCCSload,
+    .DEVsetup = VCCSsetup,
+    .DEVpzSetup = VCCSsetup,
+    .DEVacLoad = VCCSload,
+    .DEVdestroy = DEVdestroyList,
+    .DEVask = VCCSask,
+    .DEVpzLoad = VCCSpzLoad,
+    .DEVinstSize = &VCCSiSize,
+    .DEVmodSize = &VCCSmSize,
+};
+
+extern const DEVdescriptor VCCSdesc = {
+    .slot = 20,
+    .dev = &VCCSinfo,
+    .card = {'g', DEV_CARD_NODES, "gain"},
 };
 
 int VCCSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)

@@ -30,13 +30,33 @@ int VCVSmSize = sizeof(VCVSmodel);
 
 GENcheckHeads(VCVS, VCVSmodel, VCVSinstance, VCVSposNode);
 
-ZIROVdev VCVSinfo = {
-    {"VCVS", "Voltage controlled voltage source", &VCVSnSize, &VCVSnSize, VCVSnames, &VCVSpTSize,
-     VCVSpTable, nullptr, nullptr, 1},
-    VCVSparam, nullptr, VCVSload, VCVSsetup, VCVSunsetup, VCVSsetup, nullptr, nullptr, VCVSfindBr,
-    VCVSload, nullptr, DEVdestroyList, nullptr, nullptr, nullptr, VCVSask, nullptr, VCVSpzLoad,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &VCVSiSize, &VCVSmSize,
+static ZIROVdev VCVSinfo = {
+    .DEVpublic = {.name = "VCVS",
+                  .description = "Voltage controlled voltage source",
+                  .terms = &VCVSnSize,
+                  .numNames = &VCVSnSize,
+                  .termNames = VCVSnames,
+                  .numInstanceParms = &VCVSpTSize,
+                  .instanceParms = VCVSpTable,
+                  .flags = 1},
+    .DEVparam = VCVSparam,
+    .DEVload = VCVSload,
+    .DEVsetup = VCVSsetup,
+    .DEVunsetup = VCVSunsetup,
+    .DEVpzSetup = VCVSsetup,
+    .DEVfindBranch = VCVSfindBr,
+    .DEVacLoad = VCVSload,
+    .DEVdestroy = DEVdestroyList,
+    .DEVask = VCVSask,
+    .DEVpzLoad = VCVSpzLoad,
+    .DEVinstSize = &VCVSiSize,
+    .DEVmodSize = &VCVSmSize,
+};
+
+extern const DEVdescriptor VCVSdesc = {
+    .slot = 21,
+    .dev = &VCVSinfo,
+    .card = {'e', DEV_CARD_NODES, "gain"},
 };
 
 int VCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)

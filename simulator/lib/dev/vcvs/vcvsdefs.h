@@ -40,7 +40,6 @@ enum : int {
     VCVS_VOLTS = 12,
 };
 
-extern ZIROVdev VCVSinfo;
 
 int VCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int VCVSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

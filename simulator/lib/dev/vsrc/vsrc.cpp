@@ -44,33 +44,29 @@ static int VSRCpTSize = static_cast<int>(sizeof VSRCpTable / sizeof VSRCpTable[0
 static int VSRCiSize = static_cast<int>(sizeof(VSRCinstance));
 static int VSRCmSize = static_cast<int>(sizeof(VSRCmodel));
 
-ZIROVdev VSRCinfo = {
-    {"Vsource", "Independent voltage source", &VSRCnSize, &VSRCnSize, VSRCnames, &VSRCpTSize,
-     VSRCpTable, nullptr, nullptr, 1},
-    VSRCparam,
-    nullptr,       // modParam: no model parameters
-    VSRCload,
-    VSRCsetup,
-    VSRCunsetup,
-    VSRCpzSetup,
-    VSRCtemp,
-    nullptr,       // trunc
-    VSRCfindBr,
-    VSRCacLoad,
-    VSRCaccept,
-    VSRCdestroy,
-    nullptr,
-    nullptr,
-    nullptr,       // setic
-    VSRCask,
-    nullptr,       // modAsk
-    VSRCpzLoad,
-    nullptr,       // convTest
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,       // disto
-    nullptr,       // noise
-    &VSRCiSize,
-    &VSRCmSize,
+static ZIROVdev VSRCinfo = {
+    .DEVpublic = {.name = "Vsource",
+                  .description = "Independent voltage source",
+                  .terms = &VSRCnSize,
+                  .numNames = &VSRCnSize,
+                  .termNames = VSRCnames,
+                  .numInstanceParms = &VSRCpTSize,
+                  .instanceParms = VSRCpTable,
+                  .flags = 1},
+    .DEVparam = VSRCparam,
+    .DEVload = VSRCload,
+    .DEVsetup = VSRCsetup,
+    .DEVunsetup = VSRCunsetup,
+    .DEVpzSetup = VSRCpzSetup,
+    .DEVtemperature = VSRCtemp,
+    .DEVfindBranch = VSRCfindBr,
+    .DEVacLoad = VSRCacLoad,
+    .DEVaccept = VSRCaccept,
+    .DEVdestroy = VSRCdestroy,
+    .DEVask = VSRCask,
+    .DEVpzLoad = VSRCpzLoad,
+    .DEVinstSize = &VSRCiSize,
+    .DEVmodSize = &VSRCmSize,
 };
 
 static VSRCinstance *asInstance(GENinstance *inst)
@@ -240,4 +236,11 @@ void VSRCdestroy(GENmodel **head)
 
 using Hooks = SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
 
-DEVsrcHooks VSRCsrcHooks = {1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
+static DEVsrcHooks VSRCsrcHooks = {1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
+
+extern const DEVdescriptor VSRCdesc = {
+    .slot = 22,
+    .dev = &VSRCinfo,
+    .card = {'v', DEV_CARD_NODES, "dc"},
+    .srcHooks = &VSRCsrcHooks,
+};

@@ -1,17 +1,8 @@
-// Independent voltage source: instance and model records, parameter ids, the
-// time function codes and the waveform routines it shares with the current source.
+// Independent voltage source: instance and model records, parameter ids and
+// routines; its time functions are those both sources share (srcwave.h).
 #pragma once
 
-#include "devframe.h"
-
-// Time function codes of VSRCfunctionType and ISRCfunctionType.
-enum : int {
-    WAVE_PULSE = 1,
-    WAVE_SINE = 2,
-    WAVE_EXP = 3,
-    WAVE_SFFM = 4,
-    WAVE_PWL = 5,
-};
+#include "srcwave.h"
 
 struct VSRCinstance;
 
@@ -79,8 +70,6 @@ enum : int {
     VSRC_D_F2 = 21,
 };
 
-extern ZIROVdev VSRCinfo;
-extern DEVsrcHooks VSRCsrcHooks;
 
 int VSRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
@@ -94,135 +83,3 @@ int VSRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int VSRCaccept(CKTcircuit *ckt, GENmodel *models);
 int VSRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name);
 void VSRCdestroy(GENmodel **head);
-
-// ---------------------------------------------------------------------------
-// Shared by the voltage and the current source (vsrcwave.cpp)
-// ---------------------------------------------------------------------------
-
-// sffm's 2 pi differs between the two sources in the last digits.
-constexpr double VSRC_SFFM_TWO_PI = 6.283185308;
-constexpr double ISRC_SFFM_TWO_PI = 6.283185307179586;
-
-// The values both independent sources carry, seen through references to
-// the fields of one instance record: one body of parameter, query, value and
-// temperature code (vsrcwave.cpp) serves both sources. SRCviewOf(P, here)
-// builds the view of an instance whose fields carry the prefix P.
-struct SRCview {
-    int &functionType;
-    int &functionOrder;
-    double *&coeffs;
-    double &dcValue;
-    double &acPhase;
-    double &acMag;
-    double &acReal;
-    double &acImag;
-    double &dF1mag;
-    double &dF2mag;
-    double &dF1phase;
-    double &dF2phase;
-    bool &dcGiven;
-    bool &acGiven;
-    bool &acMGiven;
-    bool &acPGiven;
-    bool &funcTGiven;
-    bool &coeffsGiven;
-    bool &dGiven;
-    bool &dF1given;
-    bool &dF2given;
-};
-
-#define SRCviewOf(P, here)                                                                   \
-    SRCview{(here)->P##functionType, (here)->P##functionOrder, (here)->P##coeffs,            \
-            (here)->P##dcValue,      (here)->P##acPhase,       (here)->P##acMag,             \
-            (here)->P##acReal,       (here)->P##acImag,        (here)->P##dF1mag,            \
-            (here)->P##dF2mag,       (here)->P##dF1phase,      (here)->P##dF2phase,          \
-            (here)->P##dcGiven,      (here)->P##acGiven,       (here)->P##acMGiven,          \
-            (here)->P##acPGiven,     (here)->P##funcTGiven,    (here)->P##coeffsGiven,       \
-            (here)->P##dGiven,       (here)->P##dF1given,      (here)->P##dF2given}
-
-// The settable and queryable values of a source; each source's parameter
-// ids lead to these through their keywords.
-enum SRCparm : int {
-    SRC_NONE,
-    SRC_DC,
-    SRC_AC,          // magnitude and phase as a vector of 0 to 2 values
-    SRC_AC_MAG,
-    SRC_AC_PHASE,
-    SRC_PULSE,
-    SRC_SINE,
-    SRC_EXP,
-    SRC_PWL,
-    SRC_SFFM,
-    SRC_D_F1,        // distortion inputs, vectors of 0 to 2 values
-    SRC_D_F2,
-    SRC_COEFFS,      // queries only from here on
-    SRC_FCN_TYPE,
-    SRC_FCN_ORDER,
-    SRC_AC_REAL,
-    SRC_AC_IMAG,
-};
-
-// The shared value behind a parameter id of a source's table, found by the
-// keyword of the id's first row; SRC_NONE for an id of the source's own.
-SRCparm SRCparmOf(const IFparm *table, int count, int id);
-// Sets one value; ERR_BAD_PARAMETER for a vector of the wrong length, a
-// query-only value or SRC_NONE, and the record is then unchanged.
-int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value);
-// Answers one value; vectors are new allocations owned by the caller.
-int SRCask(const SRCview &src, SRCparm which, IFvalue *value);
-// The temperature pass: AC defaults, the missing-DC warning with the source's
-// own texts (one "%s" for the name), and the AC phasor. A pwl function whose
-// time points decrease is refused with a message naming the source and
-// ERR_PARAMETER_VALUE.
-int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue);
-// Value the source drives in the present mode: the DC value times the source
-// stepping factor in the DC operating point and sweep when a DC value was
-// given, else the time function at time 0 (in any DC mode) or at CKTtime;
-// without a function the DC value, scaled by the factor when scaleBare is set.
-double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare);
-// Value of a time function at time t; missing coefficients default from the
-// transient's step and final time.
-double SRCwaveValue(int type, const double *coeffs, int order, double t, double step,
-                    double finalTime, double sffmTwoPi);
-// After an accepted transient point on a breakpoint: sets the breakpoint of
-// the next pulse corner or pwl point; 0 or the code of CKTsetBreak.
-int SRCaccept(CKTcircuit *ckt, const SRCview &src);
-
-// Calls fn(instance) for every instance of every model of a source type's
-// list, in list order; stops at and returns the first non-zero result.
-template <typename Inst, typename Fn>
-int SRCeachInstance(GENmodel *models, Fn fn)
-{
-    for (GENmodel *model = models; model; model = model->GENnextModel)
-        for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance)
-            if (int error = fn(reinterpret_cast<Inst *>(inst)))
-                return error;
-    return 0;
-}
-
-// The access of the analyses to a source type: its DC value, given bits
-// and AC flag through the view View, its terminals Pos and Neg.
-template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg>
-struct SRChooks {
-    static void getDc(GENinstance *inst, double *value, int *given)
-    {
-        SRCview src = View(reinterpret_cast<Inst *>(inst));
-        *value = src.dcValue;
-        *given = src.dcGiven;
-    }
-    static void setDc(GENinstance *inst, double value, int given)
-    {
-        SRCview src = View(reinterpret_cast<Inst *>(inst));
-        src.dcValue = value;
-        src.dcGiven = given != 0;
-    }
-    static int acGiven(GENinstance *inst)
-    {
-        return View(reinterpret_cast<Inst *>(inst)).acGiven;
-    }
-    static void nodes(GENinstance *inst, int *pos, int *neg)
-    {
-        *pos = reinterpret_cast<Inst *>(inst)->*Pos;
-        *neg = reinterpret_cast<Inst *>(inst)->*Neg;
-    }
-};

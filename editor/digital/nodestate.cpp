@@ -1,0 +1,139 @@
+// Node-state ring: the logic level of every circuit node over the last sixteen
+// ticks, the ring positions, the state tables and the pin access operations.
+#include "digital/nodestate.h"
+
+#include "model/records.h"
+
+NodeState NodeStates[kNodeRows][kNodeColumns];
+
+// Positions -1 and 0, then 1..16, then 17..32.
+const int16_t IndexTableArray[34] = {15, 16, 1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 12, 13, 14, 15,
+                                     16, 1,  2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const int16_t *const IndexTable = IndexTableArray + 1;
+
+int16_t NodeStatesInd = 1;
+int16_t OldState = 1, PrevOldState = 1, NewState = 1, PrevNewState = 1;
+
+// An input driven by a disabled registered output is undriven: inverting or
+// passing it on gives Unknown, never an Off state of the reading device.
+const NodeState Inv[5] = {High, Low, Unknown, Unknown, Unknown};
+const NodeState NoInv[5] = {Low, High, Unknown, Unknown, Unknown};
+const NodeState TSReg[5] = {OffLow, OffHigh, Unknown, OffLow, OffHigh};
+const NodeState DeTSReg[5] = {Low, High, Unknown, Low, High};
+
+namespace {
+
+// A row index as the ring globals hold it, kept inside the table.
+int Row(int16_t row)
+{
+    return row >= 0 && row < kNodeRows ? row : 0;
+}
+
+NodeState OldValue(const ObjListNode *device, int pin)
+{
+    return NodeStates[Row(OldState)][PinNode(device, pin)];
+}
+
+NodeState PrevOldValue(const ObjListNode *device, int pin)
+{
+    return NodeStates[Row(PrevOldState)][PinNode(device, pin)];
+}
+
+void WriteNew(const ObjListNode *device, int pin, NodeState value)
+{
+    int node = PinNode(device, pin);
+    if (node != 0) NodeStates[Row(NewState)][node] = value;
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Ring
+ * ------------------------------------------------------------------------- */
+
+void InitNodeStateRing()
+{
+    NodeStatesInd = 1;
+    OldState = PrevOldState = NewState = PrevNewState = 1;
+}
+
+int16_t RingRow(int position)
+{
+    return position >= -1 && position <= 32 ? IndexTable[position] : 0;
+}
+
+void SetTickRows()
+{
+    OldState = RingRow(NodeStatesInd - 1);
+    PrevOldState = RingRow(NodeStatesInd - 2);
+}
+
+void SetDeviceRows(int delay)
+{
+    int d = delay < 0 ? 0 : delay > 13 ? 13 : delay;
+    NewState = RingRow(NodeStatesInd + d);
+    PrevNewState = RingRow(NodeStatesInd + d - 1);
+}
+
+void ForceNodeState(int node, NodeState value)
+{
+    if (node <= 0 || node > kMaxNode) return;
+    for (auto &row : NodeStates)
+        row[node] = value;
+}
+
+int PinNode(const ObjListNode *device, int pin)
+{
+    if (!device || pin < 1 || pin >= kPins) return 0;
+    int node = device->pins[pin];
+    return node > 0 && node <= kMaxNode ? node : 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Pin access
+ * ------------------------------------------------------------------------- */
+
+int16_t GetOldPinState(const ObjListNode *device, int pin)
+{
+    return OldValue(device, pin) == Low ? 0 : 1;
+}
+
+int16_t GetPrevOldPinState(const ObjListNode *device, int pin)
+{
+    return PrevOldValue(device, pin) == Low ? 0 : 1;
+}
+
+NodeState GetWithSetup(const ObjListNode *device, int pin)
+{
+    return PrevOldValue(device, pin);
+}
+
+bool SetClocked(const ObjListNode *device, int pin)
+{
+    return OldValue(device, pin) == High && PrevOldValue(device, pin) == Low;
+}
+
+bool SetHLClocked(const ObjListNode *device, int pin)
+{
+    return OldValue(device, pin) == Low && PrevOldValue(device, pin) == High;
+}
+
+int GetAddress(const ObjListNode *device, int first, int last)
+{
+    int value = 0;
+    for (int pin = first, bit = 0; pin >= last && bit < 31; pin--, bit++)
+        if (GetWithSetup(device, pin) == High) value |= 1 << bit;
+    return value;
+}
+
+void SetNewStates(const ObjListNode *device, int first, int last, NodeState value)
+{
+    for (int pin = first < 1 ? 1 : first; pin <= last && pin < kPins; pin++)
+        WriteNew(device, pin, value);
+}
+
+void StoreData(const ObjListNode *device, int first, int last, int number)
+{
+    for (int pin = first, bit = 0; pin >= last; pin--, bit++)
+        WriteNew(device, pin, bit < 31 && (number >> bit) & 1 ? High : Low);
+}

@@ -1,0 +1,222 @@
+// Window backend: shows the virtual screen in an SDL2 window scaled to its
+// size and feeds the host's mouse and keyboard into the layer's input.
+#include "core_int.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <vector>
+
+namespace {
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+std::vector<uint32_t> frame;
+
+int vk_of(SDL_Keycode k) {
+  if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
+  if (k >= '0' && k <= '9') return (int)k;
+  if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+  switch (k) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_PLUS: case SDLK_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_MINUS: return 0xBD;
+    case SDLK_EQUALS: return 0xBB;
+    case SDLK_COMMA: return 0xBC;
+    case SDLK_PERIOD: return 0xBE;
+    case SDLK_SLASH: return 0xBF;
+    case SDLK_SEMICOLON: return 0xBA;
+    case SDLK_QUOTE: return 0xDE;
+    case SDLK_LEFTBRACKET: return 0xDB;
+    case SDLK_RIGHTBRACKET: return 0xDD;
+    case SDLK_BACKSLASH: return 0xDC;
+    case SDLK_BACKQUOTE: return 0xC0;
+    default: return 0;
+  }
+}
+
+// The character a key types on a US layout.
+char char_of(SDL_Keycode k, bool shift) {
+  static const char* plainKeys = "`1234567890-=[]\\;',./";
+  static const char* shifted = "~!@#$%^&*()_+{}|:\"<>?";
+  if (k >= 'a' && k <= 'z') return (char)(shift ? toupper((int)k) : (int)k);
+  if (k < 128 && k >= 32) {
+    if (!shift) return (char)k;
+    for (int i = 0; plainKeys[i]; i++)
+      if (plainKeys[i] == (char)k) return shifted[i];
+    return (char)k;
+  }
+  switch (k) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return '\t';
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+// Screen position of a host window position.
+void to_screen(int x, int y, int* sx, int* sy) {
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  *sx = w > 0 ? x * PLAT_SCREEN_W / w : x;
+  *sy = h > 0 ? y * PLAT_SCREEN_H / h : y;
+}
+
+bool sdl_open() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  window = SDL_CreateWindow("Schemtrax", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            PLAT_SCREEN_W, PLAT_SCREEN_H, SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    SDL_Quit();
+    return false;
+  }
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, PLAT_SCREEN_W, PLAT_SCREEN_H)
+                     : nullptr;
+  if (!texture) {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    window = nullptr;
+    renderer = nullptr;
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  frame.assign(PLAT_SCREEN_W * PLAT_SCREEN_H, 0);
+  return true;
+}
+
+void sdl_close() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+
+void sdl_present(const uint32_t* px, int w, int h, const PlatCursor* c, int cx, int cy) {
+  if (!texture) return;
+  frame.assign(px, px + (size_t)w * h);
+  if (c) {
+    for (int y = 0; y < c->h; y++)
+      for (int x = 0; x < c->w; x++) {
+        int sx = cx - c->hotX + x, sy = cy - c->hotY + y;
+        uint32_t p = c->px[y * c->w + x];
+        if ((p >> 24) && sx >= 0 && sy >= 0 && sx < w && sy < h) frame[sy * w + sx] = p & 0xFFFFFF;
+      }
+  }
+  for (auto& p : frame) p |= 0xFF000000u;
+  SDL_UpdateTexture(texture, nullptr, frame.data(), w * 4);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+}
+
+bool sdl_read_shown(uint32_t* px, int w, int h) {
+  if (!texture) return false;
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  int ow, oh;
+  if (SDL_GetRendererOutputSize(renderer, &ow, &oh) || ow != w || oh != h) return false;
+  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px, w * 4) == 0;
+  SDL_RenderPresent(renderer);
+  for (int i = 0; ok && i < w * h; i++) px[i] &= 0xFFFFFF;
+  return ok;
+}
+
+void sdl_clip_text_out(const char* text) {
+  if (window && text) SDL_SetClipboardText(text);
+}
+
+bool sdl_clip_text_in(std::string* text) {
+  if (!window || !SDL_HasClipboardText()) return false;
+  char* t = SDL_GetClipboardText();
+  if (!t) return false;
+  *text = t;
+  SDL_free(t);
+  return !text->empty();
+}
+
+void feed(const SDL_Event& e) {
+  int x, y;
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      to_screen(e.motion.x, e.motion.y, &x, &y);
+      plat_input_mouse_move(x, y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      to_screen(e.button.x, e.button.y, &x, &y);
+      plat_input_mouse_move(x, y);
+      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+      plat_input_mouse_button(b, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int vk = vk_of(e.key.keysym.sym);
+      if (!vk) break;
+      bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      plat_input_key(vk, e.type == SDL_KEYDOWN, char_of(e.key.keysym.sym, shift));
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) plat_present();
+      break;
+    case SDL_QUIT:
+      // Closing the host window closes the active top-level window.
+      if (plat_active) PostMessage(plat_active, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else PostQuitMessage(0);
+      break;
+    default: break;
+  }
+}
+
+bool sdl_poll(int waitMs) {
+  SDL_Event e;
+  bool got = false;
+  if (waitMs != 0) {
+    int r = waitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, waitMs);
+    if (r) {
+      feed(e);
+      got = true;
+    }
+  }
+  while (SDL_PollEvent(&e)) {
+    feed(e);
+    got = true;
+  }
+  return got;
+}
+}  // namespace
+
+const PlatBackend plat_sdl_backend = {2,           "sdl2",           sdl_open,
+                                      sdl_close,   sdl_present,      sdl_poll,
+                                      sdl_read_shown, sdl_clip_text_out, sdl_clip_text_in};

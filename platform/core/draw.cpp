@@ -1,0 +1,777 @@
+// Software rasteriser: lines in every pen style, rectangles, ellipses, arcs,
+// polygons, flood fill, pixels, rectangle fills and bit-block transfers.
+#include "core_int.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+// ============================================================================
+// Pixels, raster operations and brushes
+// ============================================================================
+
+static inline uint32_t rop2(int rop, uint32_t p, uint32_t d) {
+  switch (rop) {
+    case R2_BLACK: return 0;
+    case R2_NOTMERGEPEN: return ~(p | d) & 0xFFFFFF;
+    case R2_MASKNOTPEN: return ~p & d & 0xFFFFFF;
+    case R2_NOTCOPYPEN: return ~p & 0xFFFFFF;
+    case R2_MASKPENNOT: return p & ~d & 0xFFFFFF;
+    case R2_NOT: return ~d & 0xFFFFFF;
+    case R2_XORPEN: return (p ^ d) & 0xFFFFFF;
+    case R2_NOTMASKPEN: return ~(p & d) & 0xFFFFFF;
+    case R2_MASKPEN: return p & d;
+    case R2_NOTXORPEN: return ~(p ^ d) & 0xFFFFFF;
+    case R2_NOP: return d;
+    case R2_MERGENOTPEN: return (~p | d) & 0xFFFFFF;
+    case R2_MERGEPENNOT: return (p | ~d) & 0xFFFFFF;
+    case R2_MERGEPEN: return p | d;
+    default: return p;
+  }
+}
+
+static inline bool in_clip(const PlatCanvas& cv, int x, int y) {
+  if (x < cv.bound.left || x >= cv.bound.right || y < cv.bound.top || y >= cv.bound.bottom)
+    return false;
+  if (cv.clip.size() == 1) return true;
+  for (const RECT& r : cv.clip)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+static inline uint32_t mono_px(uint32_t c) {
+  int lum = (((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11) / 100;
+  return lum >= 128 ? 0xFFFFFF : 0;
+}
+
+// Writes one pixel in surface coordinates through the raster operation.
+static inline void put(const PlatCanvas& cv, int x, int y, uint32_t c, int rop) {
+  if (!in_clip(cv, x, y)) return;
+  uint32_t& d = cv.px[y * cv.w + x];
+  uint32_t v = rop2(rop, c, d);
+  d = cv.mono ? mono_px(v) : v;
+}
+
+namespace {
+// What a brush puts at a surface pixel; transparent when the brush leaves it.
+struct BrushInk {
+  int style = BS_NULL;
+  uint32_t colour = 0, back = 0;
+  bool opaque = false;
+  const uint8_t* pattern = nullptr;
+  const std::vector<uint32_t>* patternPx = nullptr;
+  bool at(int x, int y, uint32_t* c) const {
+    switch (style) {
+      case BS_SOLID: *c = colour; return true;
+      case BS_HATCHED:
+        if (pattern[y & 7] & (0x80 >> (x & 7))) { *c = colour; return true; }
+        if (opaque) { *c = back; return true; }
+        return false;
+      case BS_PATTERN: *c = (*patternPx)[(y & 7) * 8 + (x & 7)]; return true;
+      default: return false;
+    }
+  }
+};
+
+struct PenInk {
+  int style = PS_SOLID, width = 1;
+  uint32_t colour = 0, back = 0;
+  bool opaque = false;
+};
+
+struct Ctx {
+  PlatDC* dc;
+  PlatCanvas cv;
+  BrushInk brush;
+  PenInk pen;
+  bool ok;
+};
+}  // namespace
+
+static BrushInk brush_ink(PlatDC* dc, HBRUSH h) {
+  BrushInk b;
+  PlatGdiObj* o = plat_gdi(h, GT_BRUSH);
+  if (!o) return b;
+  b.style = o->brush.lbStyle;
+  b.colour = plat_map_colour(o->brush.lbColor);
+  b.back = plat_map_colour(dc->s.bk);
+  b.opaque = dc->s.bkMode == OPAQUE;
+  b.pattern = o->pattern;
+  b.patternPx = &o->patternPx;
+  return b;
+}
+
+static Ctx begin(HDC hdc) {
+  Ctx c{};
+  c.dc = plat_dc(hdc);
+  c.ok = c.dc && plat_canvas(c.dc, &c.cv) && !c.cv.clip.empty();
+  if (!c.dc) return c;
+  c.brush = brush_ink(c.dc, c.dc->s.brush);
+  PlatGdiObj* p = plat_gdi(c.dc->s.pen, GT_PEN);
+  if (p) {
+    c.pen.style = p->pen.lopnStyle;
+    int w = p->pen.lopnWidth.x;
+    c.pen.width = w <= 1 ? 1 : std::max(1, std::abs(plat_scale_x(c.dc->s, w)));
+    c.pen.colour = plat_map_colour(p->pen.lopnColor);
+  } else {
+    c.pen.colour = 0;
+  }
+  c.pen.back = plat_map_colour(c.dc->s.bk);
+  c.pen.opaque = c.dc->s.bkMode == OPAQUE;
+  return c;
+}
+
+static void hook(PlatDC* dc, const char* op, std::initializer_list<LONG> args,
+                 const void* data = nullptr, size_t n = 0) {
+  if (dc && dc->hook) dc->hook(dc, op, args.begin(), (int)args.size(), data, n);
+}
+
+// Device coordinates are kept within a few million pixels of the surface so
+// that absurd mappings cost bounded time (and never overflow).
+static POINT to_surface(const Ctx& c, POINT lp) {
+  const LONG lim = 1 << 22;
+  POINT d = plat_lp_to_dp(c.dc->s, lp);
+  return POINT{std::clamp<LONG>(d.x, -lim, lim) + c.cv.ox, std::clamp<LONG>(d.y, -lim, lim) + c.cv.oy};
+}
+
+// ============================================================================
+// Masks: a shape is first marked into a mask over its bounding box (so every
+// pixel is written once, which keeps XOR-like raster operations exact), then
+// applied with the brush and pen.
+// ============================================================================
+
+namespace {
+enum : uint8_t { M_NONE = 0, M_BRUSH = 1, M_PEN = 2, M_GAP = 3 };
+struct Mask {
+  RECT r{};
+  int w = 0, h = 0;
+  std::vector<uint8_t> m;
+  Mask(const Ctx& c, RECT want) {
+    IntersectRect(&r, &want, &c.cv.bound);
+    w = std::max<LONG>(0, r.right - r.left);
+    h = std::max<LONG>(0, r.bottom - r.top);
+    m.assign((size_t)w * h, M_NONE);
+  }
+  bool has(int x, int y) const { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+  uint8_t& at(int x, int y) { return m[(y - r.top) * w + (x - r.left)]; }
+  void set(int x, int y, uint8_t v) {
+    if (has(x, y)) at(x, y) = v;
+  }
+};
+}  // namespace
+
+static void apply_mask(const Ctx& c, Mask& mk) {
+  int rop = c.dc->s.rop2;
+  for (int y = 0; y < mk.h; y++)
+    for (int x = 0; x < mk.w; x++) {
+      uint8_t v = mk.m[y * mk.w + x];
+      if (!v) continue;
+      int sx = x + mk.r.left, sy = y + mk.r.top;
+      uint32_t col;
+      if (v == M_PEN) col = c.pen.colour;
+      else if (v == M_GAP) col = c.pen.back;
+      else if (!c.brush.at(sx, sy, &col)) continue;
+      put(c.cv, sx, sy, col, rop);
+    }
+}
+
+// ============================================================================
+// Lines
+// ============================================================================
+
+// On/off run lengths of the styled pens, in pixels.
+static const int* style_runs(int style, int* n) {
+  static const int dash[] = {18, 6}, dot[] = {3, 3}, dashdot[] = {9, 6, 3, 6},
+                   dashdotdot[] = {9, 3, 3, 3, 3, 3};
+  switch (style) {
+    case PS_DASH: *n = 2; return dash;
+    case PS_DOT: *n = 2; return dot;
+    case PS_DASHDOT: *n = 4; return dashdot;
+    case PS_DASHDOTDOT: *n = 6; return dashdotdot;
+    default: *n = 0; return nullptr;
+  }
+}
+
+// Pixels of a line from a to b, b itself excluded, each visited once.
+template <class F> static void bresenham(POINT a, POINT b, F f) {
+  long dx = std::labs((long)b.x - a.x), dy = -std::labs((long)b.y - a.y);
+  int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  long err = dx + dy;
+  long x = a.x, y = a.y;
+  while (!(x == b.x && y == b.y)) {
+    f((int)x, (int)y);
+    long e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+}
+
+namespace {
+struct StyleState {
+  int run = 0, left = -1;
+};
+}  // namespace
+
+// Marks or draws a thin line; styled pens alternate pen and gap pixels.
+static void thin_line(const Ctx& c, POINT a, POINT b, StyleState& st, Mask* mk) {
+  int n;
+  const int* runs = style_runs(c.pen.style, &n);
+  int rop = c.dc->s.rop2;
+  bresenham(a, b, [&](int x, int y) {
+    bool on = true;
+    if (runs) {
+      if (st.left <= 0) {
+        if (st.left == 0) st.run = (st.run + 1) % n;
+        st.left = runs[st.run];
+      }
+      on = (st.run % 2) == 0;
+      st.left--;
+    }
+    if (mk) {
+      if (mk->has(x, y)) mk->at(x, y) = on ? (uint8_t)M_PEN : c.pen.opaque ? (uint8_t)M_GAP : mk->at(x, y);
+    } else if (on) {
+      put(c.cv, x, y, c.pen.colour, rop);
+    } else if (c.pen.opaque) {
+      put(c.cv, x, y, c.pen.back, rop);
+    }
+  });
+}
+
+// A wide pen: every pixel whose centre lies within half the width of the
+// segment (round ends), end point included. The cost is the area of the
+// line's box within the mask, whatever the width.
+static void wide_line(Mask& mk, POINT a, POINT b, int width) {
+  double r = width / 2.0;
+  double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  int x0 = std::max<int>(mk.r.left, (int)floor(std::min(a.x, b.x) - r));
+  int x1 = std::min<int>(mk.r.right - 1, (int)ceil(std::max(a.x, b.x) + r));
+  int y0 = std::max<int>(mk.r.top, (int)floor(std::min(a.y, b.y) - r));
+  int y1 = std::min<int>(mk.r.bottom - 1, (int)ceil(std::max(a.y, b.y) + r));
+  // Odd widths centre on the pixel, even widths on its lower right corner.
+  double off = width % 2 ? 0.0 : 0.5;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      double px = x + off - a.x, py = y + off - a.y;
+      double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+      double ex = px - t * dx, ey = py - t * dy;
+      if (ex * ex + ey * ey <= r * r) mk.at(x, y) = M_PEN;
+    }
+}
+
+static RECT line_box(POINT a, POINT b, int width) {
+  return RECT{std::min(a.x, b.x) - width, std::min(a.y, b.y) - width,
+              std::max(a.x, b.x) + width + 1, std::max(a.y, b.y) + width + 1};
+}
+
+DWORD MoveTo(HDC hdc, int x, int y) {
+  PlatDC* dc = plat_dc(hdc);
+  if (!dc) return 0;
+  hook(dc, "MoveTo", {x, y});
+  POINT old = dc->s.cur;
+  dc->s.cur = POINT{x, y};
+  return (DWORD)MAKELONG(old.x, old.y);
+}
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+  PlatDC* dc = plat_dc(hdc);
+  if (!dc) return FALSE;
+  if (old) *old = dc->s.cur;
+  MoveTo(hdc, x, y);
+  return TRUE;
+}
+DWORD GetCurrentPosition(HDC hdc) {
+  PlatDC* dc = plat_dc(hdc);
+  return dc ? (DWORD)MAKELONG(dc->s.cur.x, dc->s.cur.y) : 0;
+}
+
+static void draw_polyline(Ctx& c, const POINT* pts, int n, bool close) {
+  if (!c.ok || c.pen.style == PS_NULL || n < 2) return;
+  std::vector<POINT> s(n);
+  for (int i = 0; i < n; i++) s[i] = to_surface(c, pts[i]);
+  int segs = close ? n : n - 1;
+  StyleState st;
+  bool needMask = c.pen.width > 1 || c.dc->s.rop2 != R2_COPYPEN;
+  if (!needMask) {
+    for (int i = 0; i < segs; i++) thin_line(c, s[i], s[(i + 1) % n], st, nullptr);
+    return;
+  }
+  RECT box = line_box(s[0], s[0], c.pen.width);
+  for (const POINT& p : s) {
+    RECT lb = line_box(p, p, c.pen.width);
+    UnionRect(&box, &box, &lb);
+  }
+  Mask mk(c, box);
+  for (int i = 0; i < segs; i++) {
+    if (c.pen.width > 1) wide_line(mk, s[i], s[(i + 1) % n], c.pen.width);
+    else thin_line(c, s[i], s[(i + 1) % n], st, &mk);
+  }
+  apply_mask(c, mk);
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "LineTo", {x, y});
+  POINT pts[2] = {c.dc->s.cur, POINT{x, y}};
+  draw_polyline(c, pts, 2, false);
+  c.dc->s.cur = POINT{x, y};
+  return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int n) {
+  Ctx c = begin(hdc);
+  if (!c.dc || !pts || n < 2) return FALSE;
+  hook(c.dc, "Polyline", {n}, pts, sizeof(POINT) * n);
+  draw_polyline(c, pts, n, false);
+  return TRUE;
+}
+
+// ============================================================================
+// Closed shapes defined by an inside test
+// ============================================================================
+
+// Device rectangle of a shape, corners in any order, right and bottom
+// exclusive, in surface coordinates.
+static RECT shape_rect(const Ctx& c, int l, int t, int r, int b) {
+  POINT a = to_surface(c, POINT{l, t}), d = to_surface(c, POINT{r, b});
+  return RECT{std::min(a.x, d.x), std::min(a.y, d.y), std::max(a.x, d.x), std::max(a.y, d.y)};
+}
+
+// Fills the mask of a shape: inside pixels with the brush, the border (the
+// inside pixels next to an outside one, or within the pen width) with the pen.
+static void shape(Ctx& c, RECT box, const std::function<bool(int, int)>& inside,
+                  const std::function<bool(int, int)>& inner, Mask* styled = nullptr) {
+  if (!c.ok) return;
+  bool pen = c.pen.style != PS_NULL;
+  Mask mk(c, box);
+  for (int y = mk.r.top; y < mk.r.bottom; y++)
+    for (int x = mk.r.left; x < mk.r.right; x++) {
+      if (!inside(x, y)) continue;
+      bool edge;
+      if (c.pen.width > 1) edge = !inner(x, y);
+      else edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      // A styled border: its dashes, its gaps in the background colour when
+      // opaque, else the gaps are left as they are.
+      if (pen && edge) mk.at(x, y) = styled ? styled->at(x, y) : (uint8_t)M_PEN;
+      else mk.at(x, y) = M_BRUSH;
+    }
+  apply_mask(c, mk);
+}
+
+static bool ellipse_in(double cx, double cy, double a, double b, int x, int y) {
+  if (a <= 0 || b <= 0) return false;
+  double dx = (x - cx) / a, dy = (y - cy) / b;
+  return dx * dx + dy * dy <= 1.0 + 1e-9;
+}
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "Rectangle", {l, t, r, b});
+  RECT box = shape_rect(c, l, t, r, b);
+  if (c.pen.style == PS_NULL) {
+    box.right--;
+    box.bottom--;
+  }
+  if (IsRectEmpty(&box)) return TRUE;
+  int w = c.pen.width;
+  std::unique_ptr<Mask> styled;
+  if (c.ok && c.pen.width == 1 && c.pen.style >= PS_DASH && c.pen.style <= PS_DASHDOTDOT) {
+    // The border's dash pattern runs once around the rectangle.
+    styled = std::make_unique<Mask>(c, box);
+    POINT p[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
+                  {box.left, box.bottom - 1}};
+    StyleState st;
+    for (int i = 0; i < 4; i++) thin_line(c, p[i], p[(i + 1) % 4], st, styled.get());
+  }
+  shape(c, box, [&](int x, int y) { return PtInRect(&box, POINT{x, y}) != 0; },
+        [&](int x, int y) {
+          return x >= box.left + w && x < box.right - w && y >= box.top + w && y < box.bottom - w;
+        },
+        styled.get());
+  return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "Ellipse", {l, t, r, b});
+  RECT box = shape_rect(c, l, t, r, b);
+  double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
+  double a = (box.right - box.left) / 2.0, bb = (box.bottom - box.top) / 2.0;
+  int w = c.pen.width;
+  shape(c, box, [&](int x, int y) { return ellipse_in(cx, cy, a, bb, x, y); },
+        [&](int x, int y) { return ellipse_in(cx, cy, a - w, bb - w, x, y); });
+  return TRUE;
+}
+
+static bool roundrect_in(const RECT& box, double rx, double ry, int x, int y) {
+  if (!PtInRect(&box, POINT{x, y})) return false;
+  double left = box.left + rx - 0.5, right = box.right - rx - 0.5;
+  double top = box.top + ry - 0.5, bottom = box.bottom - ry - 0.5;
+  double cx = x < left ? left : (x > right ? right : x);
+  double cy = y < top ? top : (y > bottom ? bottom : y);
+  if (cx == x || cy == y) return true;
+  return ellipse_in(cx, cy, rx, ry, x, y);
+}
+
+BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int ew, int eh) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "RoundRect", {l, t, r, b, ew, eh});
+  RECT box = shape_rect(c, l, t, r, b);
+  double rx = std::min(std::abs(plat_scale_x(c.dc->s, ew)) / 2.0, (box.right - box.left) / 2.0);
+  double ry = std::min(std::abs(plat_scale_y(c.dc->s, eh)) / 2.0, (box.bottom - box.top) / 2.0);
+  int w = c.pen.width;
+  RECT in{box.left + w, box.top + w, box.right - w, box.bottom - w};
+  shape(c, box, [&](int x, int y) { return roundrect_in(box, rx, ry, x, y); },
+        [&](int x, int y) { return roundrect_in(in, rx - w, ry - w, x, y); });
+  return TRUE;
+}
+
+// Angle of a point seen from the centre, counter-clockwise on the screen.
+static double angle_of(double cx, double cy, double x, double y) {
+  double a = atan2(-(y - cy), x - cx);
+  return a < 0 ? a + 2 * M_PI : a;
+}
+static bool angle_between(double a, double from, double to) {
+  double span = to - from;
+  if (span <= 0) span += 2 * M_PI;
+  double d = a - from;
+  if (d < 0) d += 2 * M_PI;
+  return d <= span + 1e-9;
+}
+
+namespace {
+struct ArcGeom {
+  RECT box;
+  double cx, cy, a, b, from, to;
+};
+}  // namespace
+static ArcGeom arc_geom(const Ctx& c, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  ArcGeom g;
+  g.box = shape_rect(c, l, t, r, b);
+  g.cx = (g.box.left + g.box.right - 1) / 2.0;
+  g.cy = (g.box.top + g.box.bottom - 1) / 2.0;
+  g.a = (g.box.right - g.box.left) / 2.0;
+  g.b = (g.box.bottom - g.box.top) / 2.0;
+  POINT s = to_surface(c, POINT{xs, ys}), e = to_surface(c, POINT{xe, ye});
+  g.from = angle_of(g.cx, g.cy, s.x, s.y);
+  g.to = angle_of(g.cx, g.cy, e.x, e.y);
+  return g;
+}
+
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "Arc", {l, t, r, b, xs, ys, xe, ye});
+  if (!c.ok || c.pen.style == PS_NULL) return TRUE;
+  ArcGeom g = arc_geom(c, l, t, r, b, xs, ys, xe, ye);
+  auto in = [&](int x, int y) { return ellipse_in(g.cx, g.cy, g.a, g.b, x, y); };
+  int w = c.pen.width;
+  Mask mk(c, g.box);
+  for (int y = mk.r.top; y < mk.r.bottom; y++)
+    for (int x = mk.r.left; x < mk.r.right; x++) {
+      if (!in(x, y)) continue;
+      bool edge = w > 1 ? !ellipse_in(g.cx, g.cy, g.a - w, g.b - w, x, y)
+                        : (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1));
+      if (edge && angle_between(angle_of(g.cx, g.cy, x, y), g.from, g.to)) mk.at(x, y) = M_PEN;
+    }
+  apply_mask(c, mk);
+  return TRUE;
+}
+
+// Pie and chord: the ellipse cut by the two radials or by the chord.
+static BOOL cut_ellipse(HDC hdc, const char* op, bool pie, int l, int t, int r, int b, int xs,
+                        int ys, int xe, int ye) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, op, {l, t, r, b, xs, ys, xe, ye});
+  ArcGeom g = arc_geom(c, l, t, r, b, xs, ys, xe, ye);
+  double sx = g.cx + g.a * cos(g.from), sy = g.cy - g.b * sin(g.from);
+  double ex = g.cx + g.a * cos(g.to), ey = g.cy - g.b * sin(g.to);
+  auto in = [&](int x, int y) {
+    if (!ellipse_in(g.cx, g.cy, g.a, g.b, x, y)) return false;
+    if (pie) return angle_between(angle_of(g.cx, g.cy, x, y), g.from, g.to);
+    // Chord: the side of the line from start to end that holds the arc.
+    double cross = (ex - sx) * (y - sy) - (ey - sy) * (x - sx);
+    return cross <= 0.5;
+  };
+  shape(c, g.box, in, [&](int x, int y) {
+    return in(x - 1, y) && in(x + 1, y) && in(x, y - 1) && in(x, y + 1);
+  });
+  return TRUE;
+}
+BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return cut_ellipse(h, "Pie", true, l, t, r, b, xs, ys, xe, ye);
+}
+BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return cut_ellipse(h, "Chord", false, l, t, r, b, xs, ys, xe, ye);
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int n) {
+  Ctx c = begin(hdc);
+  if (!c.dc || !pts || n < 2) return FALSE;
+  hook(c.dc, "Polygon", {n}, pts, sizeof(POINT) * n);
+  if (!c.ok) return TRUE;
+  std::vector<POINT> s(n);
+  RECT box = line_box(to_surface(c, pts[0]), to_surface(c, pts[0]), c.pen.width);
+  for (int i = 0; i < n; i++) {
+    s[i] = to_surface(c, pts[i]);
+    RECT lb = line_box(s[i], s[i], c.pen.width);
+    UnionRect(&box, &box, &lb);
+  }
+  Mask mk(c, box);
+  // Interior: pixel centres crossed by the edges, even-odd or winding rule.
+  std::vector<std::pair<double, int>> xs;
+  for (int y = mk.r.top; y < mk.r.bottom; y++) {
+    double fy = y + 0.5;
+    xs.clear();
+    for (int i = 0; i < n; i++) {
+      POINT a = s[i], b = s[(i + 1) % n];
+      if ((a.y <= fy && b.y > fy) || (b.y <= fy && a.y > fy)) {
+        double x = a.x + (fy - a.y) * (b.x - a.x) / (double)(b.y - a.y);
+        xs.push_back({x, b.y > a.y ? 1 : -1});
+      }
+    }
+    std::sort(xs.begin(), xs.end());
+    int wind = 0;
+    for (size_t k = 0; k + 1 < xs.size(); k++) {
+      wind += xs[k].second;
+      bool fill = c.dc->s.polyFill == WINDING ? wind != 0 : (k % 2) == 0;
+      if (!fill) continue;
+      int x0 = (int)ceil(xs[k].first - 0.5), x1 = (int)ceil(xs[k + 1].first - 0.5);
+      for (int x = x0; x < x1; x++) mk.set(x, y, M_BRUSH);
+    }
+  }
+  if (c.pen.style != PS_NULL) {
+    StyleState st;
+    for (int i = 0; i < n; i++) {
+      if (c.pen.width > 1) wide_line(mk, s[i], s[(i + 1) % n], c.pen.width);
+      else thin_line(c, s[i], s[(i + 1) % n], st, &mk);
+    }
+  }
+  apply_mask(c, mk);
+  return TRUE;
+}
+
+// ============================================================================
+// Flood fill and pixels
+// ============================================================================
+
+static BOOL flood(HDC hdc, int x, int y, COLORREF colour, UINT type) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "ExtFloodFill", {x, y, (LONG)colour, (LONG)type});
+  if (!c.ok) return FALSE;
+  POINT p = to_surface(c, POINT{x, y});
+  uint32_t ref = plat_map_colour(colour);
+  if (c.cv.mono) ref = mono_px(ref);
+  auto fillable = [&](int px, int py) {
+    if (!in_clip(c.cv, px, py)) return false;
+    uint32_t v = c.cv.px[py * c.cv.w + px];
+    return type == FLOODFILLSURFACE ? v == ref : v != ref;
+  };
+  if (!fillable(p.x, p.y)) return FALSE;
+  Mask mk(c, c.cv.bound);
+  std::vector<POINT> stack{p};
+  while (!stack.empty()) {
+    POINT q = stack.back();
+    stack.pop_back();
+    if (mk.at(q.x, q.y) || !fillable(q.x, q.y)) continue;
+    int l = q.x, r = q.x;
+    while (l - 1 >= mk.r.left && !mk.at(l - 1, q.y) && fillable(l - 1, q.y)) l--;
+    while (r + 1 < mk.r.right && !mk.at(r + 1, q.y) && fillable(r + 1, q.y)) r++;
+    for (int i = l; i <= r; i++) {
+      mk.at(i, q.y) = M_BRUSH;
+      for (int dy : {-1, 1}) {
+        int ny = q.y + dy;
+        if (ny >= mk.r.top && ny < mk.r.bottom && !mk.at(i, ny) && fillable(i, ny))
+          stack.push_back(POINT{i, ny});
+      }
+    }
+  }
+  apply_mask(c, mk);
+  return TRUE;
+}
+BOOL FloodFill(HDC hdc, int x, int y, COLORREF border) {
+  return flood(hdc, x, y, border, FLOODFILLBORDER);
+}
+BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF colour, UINT type) {
+  return flood(hdc, x, y, colour, type);
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return (COLORREF)-1;
+  hook(c.dc, "SetPixel", {x, y, (LONG)colour});
+  if (!c.ok) return (COLORREF)-1;
+  POINT p = to_surface(c, POINT{x, y});
+  if (!in_clip(c.cv, p.x, p.y)) return (COLORREF)-1;
+  put(c.cv, p.x, p.y, plat_map_colour(colour), R2_COPYPEN);
+  return plat_cr(c.cv.px[p.y * c.cv.w + p.x]);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  Ctx c = begin(hdc);
+  if (!c.ok) return (COLORREF)-1;
+  POINT p = to_surface(c, POINT{x, y});
+  if (!in_clip(c.cv, p.x, p.y)) return (COLORREF)-1;
+  return plat_cr(c.cv.px[p.y * c.cv.w + p.x]);
+}
+
+// ============================================================================
+// Rectangle fills
+// ============================================================================
+
+// Applies f to every clipped pixel run of a surface rectangle.
+template <class F> static void each_span(const PlatCanvas& cv, RECT r, F f) {
+  for (const RECT& c : cv.clip) {
+    RECT i;
+    if (!IntersectRect(&i, &r, &c)) continue;
+    for (int y = i.top; y < i.bottom; y++) f(y, (int)i.left, (int)i.right);
+  }
+}
+
+static void fill_brush(const Ctx& c, RECT r, const BrushInk& b) {
+  if (b.style == BS_SOLID) {
+    uint32_t col = c.cv.mono ? mono_px(b.colour) : b.colour;
+    each_span(c.cv, r, [&](int y, int x0, int x1) {
+      std::fill(c.cv.px + y * c.cv.w + x0, c.cv.px + y * c.cv.w + x1, col);
+    });
+    return;
+  }
+  each_span(c.cv, r, [&](int y, int x0, int x1) {
+    for (int x = x0; x < x1; x++) {
+      uint32_t col;
+      if (b.at(x, y, &col)) c.cv.px[y * c.cv.w + x] = c.cv.mono ? mono_px(col) : col;
+    }
+  });
+}
+
+static RECT surface_rect(const Ctx& c, LPCRECT rc) {
+  return shape_rect(c, rc->left, rc->top, rc->right, rc->bottom);
+}
+
+int FillRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
+  Ctx c = begin(hdc);
+  if (!c.dc || !rc) return 0;
+  hook(c.dc, "FillRect", {rc->left, rc->top, rc->right, rc->bottom, (LONG)(UINT_PTR)brush});
+  if (!c.ok) return 1;
+  fill_brush(c, surface_rect(c, rc), brush_ink(c.dc, brush));
+  return 1;
+}
+
+int FrameRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
+  Ctx c = begin(hdc);
+  if (!c.dc || !rc) return 0;
+  hook(c.dc, "FrameRect", {rc->left, rc->top, rc->right, rc->bottom, (LONG)(UINT_PTR)brush});
+  if (!c.ok) return 1;
+  RECT r = surface_rect(c, rc);
+  if (IsRectEmpty(&r)) return 1;
+  BrushInk b = brush_ink(c.dc, brush);
+  fill_brush(c, RECT{r.left, r.top, r.right, r.top + 1}, b);
+  fill_brush(c, RECT{r.left, r.bottom - 1, r.right, r.bottom}, b);
+  fill_brush(c, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, b);
+  fill_brush(c, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, b);
+  return 1;
+}
+
+void InvertRect(HDC hdc, LPCRECT rc) { if (rc) PatBlt(hdc, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, DSTINVERT); }
+
+// ============================================================================
+// Bit-block transfers: raster operations of source, pattern and destination
+// given by their truth table (bits 16-23 of the code).
+// ============================================================================
+
+static inline uint32_t rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
+  switch (rop) {
+    case SRCCOPY: return s;
+    case PATCOPY: return p;
+    case BLACKNESS: return 0;
+    case WHITENESS: return 0xFFFFFF;
+    default: break;
+  }
+  unsigned table = (rop >> 16) & 0xFF;
+  uint32_t r = 0;
+  for (int i = 0; i < 8; i++) {
+    if (!(table & (1u << i))) continue;
+    uint32_t t = ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    r |= t;
+  }
+  return r & 0xFFFFFF;
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
+  Ctx c = begin(hdc);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "PatBlt", {x, y, cx, cy, (LONG)rop});
+  if (!c.ok) return TRUE;
+  RECT r = shape_rect(c, x, y, x + cx, y + cy);
+  each_span(c.cv, r, [&](int yy, int x0, int x1) {
+    for (int xx = x0; xx < x1; xx++) {
+      uint32_t p = 0;
+      c.brush.at(xx, yy, &p);
+      uint32_t& d = c.cv.px[yy * c.cv.w + xx];
+      uint32_t v = rop3(rop, p, 0, d);
+      d = c.cv.mono ? mono_px(v) : v;
+    }
+  });
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int sx, int sy, int scx,
+                int scy, DWORD rop) {
+  Ctx c = begin(hdst);
+  if (!c.dc) return FALSE;
+  hook(c.dc, "StretchBlt", {x, y, cx, cy, sx, sy, scx, scy, (LONG)rop});
+  PlatDC* sdc = plat_dc(hsrc);
+  PlatCanvas scv;
+  unsigned table = (rop >> 16) & 0xFF;
+  bool useSrc = (((table >> 2) ^ table) & 0x33) != 0;  // the code reads the source
+  if (useSrc && (!sdc || !plat_canvas(sdc, &scv))) return FALSE;
+  if (!c.ok) return TRUE;
+  std::vector<uint32_t> copy;  // a transfer within one surface reads a copy
+  if (useSrc && scv.px == c.cv.px) {
+    copy.assign(scv.px, scv.px + (size_t)scv.w * scv.h);
+    scv.px = copy.data();
+  }
+  POINT d0 = to_surface(c, POINT{x, y}), d1 = to_surface(c, POINT{x + cx, y + cy});
+  POINT s0{0, 0}, s1{0, 0};
+  if (useSrc) {
+    s0 = plat_lp_to_dp(sdc->s, POINT{sx, sy});
+    s1 = plat_lp_to_dp(sdc->s, POINT{sx + scx, sy + scy});
+    s0.x += scv.ox; s0.y += scv.oy; s1.x += scv.ox; s1.y += scv.oy;
+  }
+  int dw = d1.x - d0.x, dh = d1.y - d0.y, sw = s1.x - s0.x, shh = s1.y - s0.y;
+  if (dw == 0 || dh == 0) return TRUE;
+  uint32_t monoFg = plat_map_colour(c.dc->s.text), monoBg = plat_map_colour(c.dc->s.bk);
+  uint32_t srcBk = sdc ? plat_map_colour(sdc->s.bk) : 0xFFFFFF;
+  RECT r{std::min(d0.x, d1.x), std::min(d0.y, d1.y), std::max(d0.x, d1.x), std::max(d0.y, d1.y)};
+  each_span(c.cv, r, [&](int yy, int x0, int x1) {
+    for (int xx = x0; xx < x1; xx++) {
+      uint32_t s = 0;
+      if (useSrc) {
+        // Nearest source pixel; mirrored when the extents differ in sign.
+        long fx = (long)(xx - d0.x) * sw / dw + (dw < 0 ? -1 : 0);
+        long fy = (long)(yy - d0.y) * shh / dh + (dh < 0 ? -1 : 0);
+        long px = s0.x + fx, py = s0.y + fy;
+        if (sw < 0) px = s0.x + fx;
+        if (px < 0 || py < 0 || px >= scv.w || py >= scv.h) continue;
+        s = scv.px[py * scv.w + px];
+        if (scv.mono && !c.cv.mono) s = s ? monoBg : monoFg;
+        else if (c.cv.mono && !scv.mono) s = s == srcBk ? 0xFFFFFF : 0;
+      }
+      uint32_t p = 0;
+      c.brush.at(xx, yy, &p);
+      uint32_t& d = c.cv.px[yy * c.cv.w + xx];
+      uint32_t v = rop3(rop, p, s, d);
+      d = c.cv.mono ? mono_px(v) : v;
+    }
+  });
+  return TRUE;
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop) {
+  return StretchBlt(dst, x, y, cx, cy, src, sx, sy, cx, cy, rop);
+}

@@ -1,0 +1,11 @@
+// Start of the controls and dialogs: the standard window classes exist as
+// soon as the layer runs, and caches of a previous start are forgotten.
+#include "ctl_int.h"
+#include "plat_start.h"
+
+void ctl_Start()
+{
+    ctl_Reset();
+    dlg_Reset();
+    ctl_RegisterClasses();
+}

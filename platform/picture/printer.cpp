@@ -1,0 +1,356 @@
+// Printer contexts and print jobs: pages drawn by the layer's rasteriser at
+// the printer's resolution into a page bitmap, each page added to a PDF
+// file; the system printer hands the finished PDF to lp.
+#include "picture_int.h"
+#include "plat_kernel.h"
+#include "plat_objects.h"
+#include "plat_start.h"
+#include "win_services.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+struct PrnJob {
+    bool system = false;   // hand the PDF to lp at the end
+    bool info = false;     // an information context: no pages
+    int dpi = 150;
+    double widthPt = 612, heightPt = 792;
+    ABORTPROC abort = nullptr;
+    PdfDoc *pdf = nullptr;
+    std::string path, docName;
+    bool inPage = false;
+    int pages = 0;
+    HBITMAP page = nullptr; // the bitmap pages are drawn into
+};
+
+std::unordered_map<HDC, PrnJob> g_jobs;
+int g_failNextEndPage = 0;
+
+PrnJob *job(HDC hdc)
+{
+    auto it = g_jobs.find(hdc);
+    return it != g_jobs.end() && plat_dc(hdc) ? &it->second : nullptr;
+}
+
+bool same(const char *a, const char *b) { return a && b && strcasecmp(a, b) == 0; }
+
+// Letters, digits, blanks, dots, dashes and underscores: nothing of a
+// document's name can lead the file elsewhere.
+std::string safeName(const char *doc)
+{
+    std::string s;
+    for (const char *p = doc ? doc : ""; *p && s.size() < 64; p++) {
+        char c = *p;
+        s += std::isalnum((unsigned char)c) || c == ' ' || c == '-' || c == '_' || c == '.' ? c : '_';
+    }
+    while (!s.empty() && (s[0] == '.' || s[0] == ' '))
+        s.erase(0, 1);
+    return s.empty() ? "document" : s;
+}
+
+std::string defaultOutput(const char *doc)
+{
+    char dir[512];
+    GetProfileString(PRF_PDF_PRINTER, "directory", "", dir, sizeof dir);
+    std::string d = dir;
+    if (d.empty()) {
+        char cwd[512];
+        d = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    }
+    return d + "/" + safeName(doc) + ".pdf";
+}
+
+void dropPage(PrnJob &j, PlatDC *dc)
+{
+    if (PlatGdiObj *b = plat_gdi(j.page, GT_BITMAP))
+        b->bmp.selectedIn = nullptr;
+    if (dc) {
+        if (dc->s.bitmap == j.page)
+            dc->s.bitmap = nullptr;
+        for (PlatDcState &st : dc->saved)
+            if (st.bitmap == j.page)
+                st.bitmap = nullptr;
+    }
+    if (j.page)
+        DeleteObject((HGDIOBJ)j.page);
+    j.page = nullptr;
+}
+
+// Ends a job without output: its file goes, its page bitmap too.
+void abortJob(PrnJob &j, PlatDC *dc)
+{
+    if (j.pdf)
+        pdf_Close(j.pdf, false);
+    j.pdf = nullptr;
+    j.inPage = false;
+    dropPage(j, dc);
+}
+
+// Jobs whose context was deleted without ending them are aborted.
+void sweepJobs()
+{
+    for (auto it = g_jobs.begin(); it != g_jobs.end();) {
+        if (plat_dc(it->first)) {
+            ++it;
+            continue;
+        }
+        abortJob(it->second, nullptr);
+        it = g_jobs.erase(it);
+    }
+}
+
+HDC makePrinter(LPCSTR driver, LPCSTR device, const DEVMODE *mode, bool info)
+{
+    sweepJobs();
+    bool pdf = same(device, PRF_PDF_PRINTER) || (!device && same(driver, PRF_PDF_DRIVER));
+    bool sys = same(device, "System Printer");
+    if (!pdf && !(sys && pex_HaveProgram("lp")))
+        return nullptr;
+    HDC h = plat_dc_new(DCT_PRINTER);
+    PlatDC *dc = plat_dc(h);
+    if (!dc)
+        return nullptr;
+    PrnJob j;
+    j.system = sys;
+    j.info = info;
+    int wmm = 2159, hmm = 2794; // tenths of a millimetre: Letter
+    if (mode && mode->dmSize >= sizeof(DEVMODE) - 8) {
+        if (mode->dmPrintQuality >= 72 && mode->dmPrintQuality <= 600)
+            j.dpi = mode->dmPrintQuality;
+        if (mode->dmPaperSize == DMPAPER_A4) {
+            wmm = 2100;
+            hmm = 2970;
+        } else if (mode->dmPaperSize == DMPAPER_LEGAL) {
+            hmm = 3556;
+        }
+        if (mode->dmOrientation == DMORIENT_LANDSCAPE)
+            std::swap(wmm, hmm);
+    }
+    j.widthPt = wmm / 254.0 * 72;
+    j.heightPt = hmm / 254.0 * 72;
+    dc->logPixels = j.dpi;
+    dc->horzSize = wmm / 10;
+    dc->vertSize = hmm / 10;
+    dc->devW = (int)(wmm * (long)j.dpi / 254);
+    dc->devH = (int)(hmm * (long)j.dpi / 254);
+    dc->s.bitmap = nullptr;
+    g_jobs[h] = j;
+    return h;
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------
+ * Contexts
+ * ------------------------------------------------------------------- */
+
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODE *mode)
+{
+    if (same(driver, "DISPLAY"))
+        return plat_dc_new(DCT_SCREEN);
+    return makePrinter(driver, device, mode, false);
+}
+
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODE *mode)
+{
+    if (same(driver, "DISPLAY"))
+        return plat_dc_new(DCT_SCREEN);
+    return makePrinter(driver, device, mode, true);
+}
+
+/* ---------------------------------------------------------------------
+ * Print jobs
+ * ------------------------------------------------------------------- */
+
+int SetAbortProc(HDC hdc, ABORTPROC proc)
+{
+    PrnJob *j = job(hdc);
+    if (!j)
+        return SP_ERROR;
+    j->abort = proc;
+    return 1;
+}
+
+int StartDoc(HDC hdc, const DOCINFO *info)
+{
+    PrnJob *j = job(hdc);
+    if (!j || j->info || j->pdf)
+        return SP_ERROR;
+    j->docName = info && info->lpszDocName ? info->lpszDocName : "";
+    if (j->system) {
+        char tmpl[] = "/tmp/printjobXXXXXX";
+        int fd = mkstemp(tmpl);
+        if (fd < 0)
+            return SP_ERROR;
+        close(fd);
+        j->path = tmpl;
+    } else
+        j->path = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput
+                                                                : defaultOutput(j->docName.c_str());
+    j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt);
+    if (!j->pdf)
+        return SP_ERROR;
+    j->pages = 0;
+    static int nextJob = 1;
+    return nextJob++;
+}
+
+int StartPage(HDC hdc)
+{
+    PrnJob *j = job(hdc);
+    PlatDC *dc = plat_dc(hdc);
+    if (!j || !j->pdf || !dc)
+        return SP_ERROR;
+    if (!plat_gdi(j->page, GT_BITMAP)) {
+        j->page = CreateBitmap(dc->devW, dc->devH, 1, 32, nullptr);
+        PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
+        if (!b)
+            return SP_OUTOFMEMORY;
+        b->bmp.selectedIn = hdc;
+    }
+    dc->s.bitmap = j->page;
+    PlatGdiObj *b = plat_gdi(dc->s.bitmap, GT_BITMAP);
+    std::fill(b->bmp.px.begin(), b->bmp.px.end(), 0xFFFFFFu);
+    j->inPage = true;
+    return 1;
+}
+
+int EndPage(HDC hdc)
+{
+    PrnJob *j = job(hdc);
+    PlatDC *dc = plat_dc(hdc);
+    if (!j || !j->pdf || !j->inPage)
+        return SP_ERROR;
+    j->inPage = false;
+    // A page that cannot be ended ends the job: nothing is left half written.
+    int failure = 0;
+    if (g_failNextEndPage) {
+        failure = g_failNextEndPage;
+        g_failNextEndPage = 0;
+    } else if (j->abort && !j->abort(hdc, 0)) { // the program looks at its messages
+        failure = SP_APPABORT;
+    } else {
+        PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
+        if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h))
+            failure = SP_OUTOFDISK;
+    }
+    if (failure) {
+        abortJob(*j, dc);
+        return failure;
+    }
+    j->pages++;
+    return 1;
+}
+
+int EndDoc(HDC hdc)
+{
+    PrnJob *j = job(hdc);
+    if (!j || !j->pdf)
+        return SP_ERROR;
+    if (j->inPage)
+        EndPage(hdc);
+    bool ok = pdf_Close(j->pdf, true);
+    j->pdf = nullptr;
+    dropPage(*j, plat_dc(hdc));
+    if (!ok)
+        return SP_ERROR;
+    if (j->system) { // lp takes the file; no shell sees the names
+        std::string title = "-t" + (j->docName.empty() ? std::string("document") : j->docName);
+        uintptr_t id = pex_Start({"lp", title, j->path}, SW_HIDE);
+        int code = 1;
+        bool sent = id >= 32 && pex_Wait(id, &code) && code == 0;
+        unlink(j->path.c_str());
+        if (!sent)
+            return SP_ERROR;
+    }
+    return 1;
+}
+
+int AbortDoc(HDC hdc)
+{
+    PrnJob *j = job(hdc);
+    if (!j)
+        return SP_ERROR;
+    abortJob(*j, plat_dc(hdc));
+    return 1;
+}
+
+void plat_fail_next_end_page(int code) { g_failNextEndPage = code; }
+
+int plat_printer_pages(HDC hdc)
+{
+    PrnJob *j = job(hdc);
+    return j ? j->pages : 0;
+}
+
+/* ---------------------------------------------------------------------
+ * Palettes
+ * ------------------------------------------------------------------- */
+
+namespace {
+std::unordered_map<HPALETTE, std::vector<PALETTEENTRY>> g_palettes;
+std::unordered_map<HDC, HPALETTE> g_selectedPalette;
+} // namespace
+
+HPALETTE CreatePalette(const LOGPALETTE *lp)
+{
+    if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > 1024)
+        return nullptr;
+    HPALETTE h = plat_adopt<HPALETTE>(PK_GDI, new PlatGdiObj{GT_PALETTE});
+    if (h)
+        g_palettes[h].assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    return h;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL)
+{
+    if (!plat_dc(hdc) || !plat_gdi(pal, GT_PALETTE))
+        return nullptr;
+    HPALETTE old = g_selectedPalette.count(hdc) ? g_selectedPalette[hdc]
+                                                : (HPALETTE)GetStockObject(DEFAULT_PALETTE);
+    g_selectedPalette[hdc] = pal;
+    return old;
+}
+
+UINT RealizePalette(HDC hdc) { return 0; }
+
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY *out)
+{
+    if (!plat_gdi(pal, GT_PALETTE))
+        return 0;
+    std::vector<PALETTEENTRY> entries;
+    auto it = g_palettes.find(pal);
+    if (it != g_palettes.end())
+        entries = it->second;
+    else // the default palette: the sixteen standard colours
+        for (uint32_t c : dib_DefaultPalette(4))
+            entries.push_back(PALETTEENTRY{BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0});
+    if (!out)
+        return (UINT)entries.size();
+    UINT n = 0;
+    for (; n < count && start + n < entries.size(); n++)
+        out[n] = entries[start + n];
+    return n;
+}
+
+UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY *out)
+{
+    return GetPaletteEntries((HPALETTE)GetStockObject(DEFAULT_PALETTE), start, count, out);
+}
+
+void pic_Start()
+{
+    for (auto &jj : g_jobs)
+        if (jj.second.pdf)
+            pdf_Close(jj.second.pdf, false);
+    g_jobs.clear();
+    g_palettes.clear();
+    g_selectedPalette.clear();
+    g_failNextEndPage = 0;
+}

@@ -1,0 +1,67 @@
+// Device routines shared by several device types: destroy, set-up undo,
+// truncation of one state, branch equations, matrix elements and queries.
+#pragma once
+
+#include <initializer_list>
+
+#include "devframe.h"
+
+// Frees every model and instance of a type's list (the shared destroy of
+// the devices) and clears the list head.
+void DEVdestroyList(GENmodel **head);
+
+// Lowers *timeStep from the truncation error of the charge at GENstate of
+// every instance of every model in the list.
+int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+
+// The unsetup of types whose set-up leaves nothing to undo; answers 0.
+int DEVunsetupNothing(GENmodel *models, CKTcircuit *ckt);
+
+// Makes the branch equation "<name>#branch" into *branch unless it has one;
+// 0 or the code of CKTmkCur.
+int DEVmakeBranch(CKTcircuit *ckt, IFuid name, int *branch);
+
+// The find-branch routine of the voltage-output sources: the branch equation
+// of the instance named `name` (the same uid), made with CKTmkCur on first
+// request; 0 when no instance of the list has that name.
+template <typename Inst>
+int DEVfindBranchOf(CKTcircuit *ckt, GENmodel *models, IFuid name, int Inst::*branch)
+{
+    for (GENmodel *model = models; model; model = model->GENnextModel) {
+        for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
+            if (inst->GENname != name)
+                continue;
+            Inst *here = reinterpret_cast<Inst *>(inst);
+            int error = DEVmakeBranch(ckt, name, &(here->*branch));
+            return error ? error : here->*branch;
+        }
+    }
+    return 0;
+}
+
+// The sensitivity queries (ids 201 to 206): answered with success and no
+// value, since the simulator has no sensitivity analysis.
+inline bool DEVsensQuery(int id) { return id >= 201 && id <= 206; }
+
+// The six sensitivity query rows that close the parameter tables.
+#define DEV_SENS_QUERY_ROWS                                                 \
+    {"sens_dc", 206, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},       \
+        {"sens_real", 201, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr}, \
+        {"sens_imag", 202, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr}, \
+        {"sens_mag", 203, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},  \
+        {"sens_ph", 204, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},   \
+        {"sens_cplx", 205, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr}
+
+// One matrix position a device's set-up asks for, and where its pointer goes.
+struct DEVeltReq {
+    double **ptr;
+    int row;
+    int col;
+};
+// Obtains the element pointers in order; ERR_NO_MEMORY at the first failure.
+int DEVmakeElts(SMPmatrix *matrix, std::initializer_list<DEVeltReq> reqs);
+
+// The branch equation of a current-controlled source's controlling source;
+// when no device knows the name, reports "%s: unknown controlling source %s"
+// (fatal) and answers ERR_BAD_PARAMETER.
+int DEVcontrolBranch(CKTcircuit *ckt, IFuid instName, IFuid contName, int *branch);

@@ -1,0 +1,408 @@
+// Values of the independent sources, shared by the voltage and the current
+// source: the time functions and their corners, parameters, queries, defaults.
+#include <cmath>
+#include <cstring>
+
+#include "frontend.h"
+#include "simutil.h"
+#include "srcwave.h"
+
+/* ---------------------------------------------------------------------------
+ * Coefficients with their defaults
+ * ------------------------------------------------------------------------- */
+
+// Entry i when present and non-zero, else the default.
+static double nonZeroOr(const double *c, int n, int i, double dflt)
+{
+    return (i < n && c[i] != 0.0) ? c[i] : dflt;
+}
+
+// Entry i when present (zero included), else the default.
+static double givenOr(const double *c, int n, int i, double dflt)
+{
+    return i < n ? c[i] : dflt;
+}
+
+// The pulse with its defaults filled in; the load and the breakpoint pass
+// must see the same corners.
+namespace {
+struct Pulse {
+    double v1, v2, td, tr, tf, pw, per;
+};
+} // namespace
+
+static Pulse pulseOf(const double *c, int n, double step, double finalTime)
+{
+    Pulse p;
+    p.v1 = c[0];
+    p.v2 = c[1];
+    p.td = givenOr(c, n, 2, 0.0);
+    p.tr = nonZeroOr(c, n, 3, step);
+    p.tf = nonZeroOr(c, n, 4, step);
+    p.pw = nonZeroOr(c, n, 5, finalTime);
+    p.per = nonZeroOr(c, n, 6, finalTime);
+    return p;
+}
+
+/* ---------------------------------------------------------------------------
+ * Values
+ * ------------------------------------------------------------------------- */
+
+static const double SINE_TWO_PI = 6.283185307179586;
+
+static double pulseValue(const Pulse &p, double t)
+{
+    double tau = t - p.td;
+    // A zero period (no transient to default it from) cannot wrap.
+    if (tau > p.per && p.per > 0.0)
+        tau -= p.per * std::floor(tau / p.per);
+    if (tau <= 0.0 || tau >= p.tr + p.pw + p.tf)
+        return p.v1;
+    if (tau >= p.tr && tau <= p.tr + p.pw)
+        return p.v2;
+    if (tau > 0.0 && tau < p.tr)
+        return p.v1 + (p.v2 - p.v1) / p.tr * tau;
+    return p.v2 + (p.v1 - p.v2) * (tau - (p.tr + p.pw)) / p.tf;
+}
+
+static double sineValue(const double *c, int n, double t, double finalTime)
+{
+    double vo = c[0], va = c[1];
+    double freq = nonZeroOr(c, n, 2, 1.0 / finalTime);
+    double td = givenOr(c, n, 3, 0.0);
+    double theta = givenOr(c, n, 4, 0.0);
+    double tau = t - td;
+    if (tau <= 0.0)
+        return vo;
+    return vo + va * std::sin(SINE_TWO_PI * freq * tau) * std::exp(-tau * theta);
+}
+
+static double expValue(const double *c, int n, double t, double step)
+{
+    double v1 = c[0], v2 = c[1];
+    double td1 = givenOr(c, n, 2, step);
+    double tau1 = nonZeroOr(c, n, 3, step);
+    double td2 = nonZeroOr(c, n, 4, td1 + step);
+    double tau2 = nonZeroOr(c, n, 5, step);
+    if (t <= td1)
+        return v1;
+    double v = v1 + (v2 - v1) * (1.0 - std::exp(-(t - td1) / tau1));
+    if (t <= td2)
+        return v;
+    return v + (v1 - v2) * (1.0 - std::exp(-(t - td2) / tau2));
+}
+
+static double sffmValue(const double *c, int n, double t, double finalTime, double twoPi)
+{
+    double vo = c[0], va = c[1];
+    // At time 0 both phases are 0 whatever the frequencies; without a
+    // transient the default frequencies are infinite and 0 * inf is no number.
+    if (t == 0.0)
+        return vo;
+    double fc = nonZeroOr(c, n, 2, 1.0 / finalTime);
+    double mdi = givenOr(c, n, 3, 0.0);
+    double fs = nonZeroOr(c, n, 4, 1.0 / finalTime);
+    return vo + va * std::sin(twoPi * fc * t + mdi * std::sin(twoPi * fs * t));
+}
+
+static double pwlValue(const double *c, int n, double t)
+{
+    if (t < c[0])
+        return c[1];
+    int m = n / 2 - 1;
+    for (int i = 0; i < m; i++) {
+        double t0 = c[2 * i], t1 = c[2 * i + 2];
+        if (t0 == t)
+            return c[2 * i + 1];
+        if (t0 < t && t < t1)
+            return c[2 * i + 1] + (t - t0) / (t1 - t0) * (c[2 * i + 3] - c[2 * i + 1]);
+    }
+    return c[n - 1];
+}
+
+double SRCwaveValue(int type, const double *c, int n, double t, double step,
+                    double finalTime, double sffmTwoPi)
+{
+    switch (type) {
+    case WAVE_PULSE:
+        return pulseValue(pulseOf(c, n, step, finalTime), t);
+    case WAVE_SINE:
+        return sineValue(c, n, t, finalTime);
+    case WAVE_EXP:
+        return expValue(c, n, t, step);
+    case WAVE_SFFM:
+        return sffmValue(c, n, t, finalTime, sffmTwoPi);
+    case WAVE_PWL:
+        return pwlValue(c, n, t);
+    default:
+        return 0.0;
+    }
+}
+
+double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare)
+{
+    int mode = ckt->CKTmode;
+    if ((mode & (MODE_DC_OP | MODE_DC_SWEEP)) && src.dcGiven)
+        return src.dcValue * ckt->CKTsrcFact;
+    if (src.functionType == 0)
+        return scaleBare ? src.dcValue * ckt->CKTsrcFact : src.dcValue;
+    double t = (mode & (MODE_DC_OP | MODE_TRANSIENT_OP | MODE_DC_SWEEP)) ? 0.0 : ckt->CKTtime;
+    return SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, t, ckt->CKTstep,
+                        ckt->CKTfinalTime, sffmTwoPi);
+}
+
+/* ---------------------------------------------------------------------------
+ * Breakpoints
+ * ------------------------------------------------------------------------- */
+
+// The pulse corner that follows an accepted point lying on a corner: 1 with
+// its time in *at, or 0 when the point is no corner. Unlike the load, the
+// period wraps already at tau == PER, so a period's end starts the next one.
+static int pulseCorner(const Pulse &p, double time, double *at)
+{
+    double tau = time - p.td;
+    double base = 0.0;
+    if (tau >= p.per && p.per > 0.0) {
+        base = p.per * std::floor(tau / p.per);
+        tau -= base;
+    }
+    double tol = 1e-7 * p.pw;
+    auto same = [&](double x) { return std::fabs(tau - x) <= tol; };
+    double end = p.tr + p.pw + p.tf;
+    double next;
+    if (tau <= 0.0 || tau >= end) {
+        if (same(0.0))
+            next = p.td + p.tr;
+        else if (same(end))
+            next = p.td + p.per;
+        else if (tau == -p.td)
+            next = p.td;
+        else if (same(p.per))
+            next = p.td + p.tr + p.per;
+        else
+            return 0;
+    } else if (tau >= p.tr && tau <= p.tr + p.pw) {
+        if (same(p.tr))
+            next = p.td + p.tr + p.pw;
+        else if (same(p.tr + p.pw))
+            next = p.td + end;
+        else
+            return 0;
+    } else if (tau > 0.0 && tau < p.tr) {
+        if (same(0.0))
+            next = p.td + p.tr;
+        else if (same(p.tr))
+            next = p.td + p.tr + p.pw;
+        else
+            return 0;
+    } else {
+        if (same(p.tr + p.pw))
+            next = p.td + end;
+        else if (same(end))
+            next = p.td + p.per;
+        else
+            return 0;
+    }
+    *at = base + next;
+    return 1;
+}
+
+int SRCaccept(CKTcircuit *ckt, const SRCview &src)
+{
+    if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_TRANSIENT_OP)) || !ckt->CKTbreak)
+        return 0;
+    const double *c = src.coeffs;
+    int n = src.functionOrder;
+    if (src.functionType == WAVE_PULSE) {
+        double at;
+        if (!pulseCorner(pulseOf(c, n, ckt->CKTstep, ckt->CKTfinalTime), ckt->CKTtime, &at))
+            return 0;
+        return CKTsetBreak(ckt, at);
+    }
+    if (src.functionType == WAVE_PWL) {
+        if (ckt->CKTtime < c[0])
+            return CKTsetBreak(ckt, c[0]);
+        for (int i = 0; i <= n / 2 - 2; i++)
+            if (c[2 * i] == ckt->CKTtime)
+                return CKTsetBreak(ckt, c[2 * i + 2]);
+    }
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Parameters and queries
+ * ------------------------------------------------------------------------- */
+
+// Magnitude and phase from a vector of 0 to 2 values; missing ones keep what
+// the caller put there. The count, or -1 for more than 2 values.
+static int magPhase(const IFvalue *value, double *mag, double *phase)
+{
+    int n = value->v.numValue;
+    if (n > 2)
+        return -1;
+    if (n >= 1)
+        *mag = value->v.vec.rVec[0];
+    if (n == 2)
+        *phase = value->v.vec.rVec[1];
+    return n < 0 ? 0 : n;
+}
+
+static int setFunction(const SRCview &src, int code, const IFvalue *value)
+{
+    if (value->v.numValue < 2)
+        return ERR_BAD_PARAMETER;
+    src.functionType = code;
+    src.functionOrder = value->v.numValue;
+    src.coeffs = value->v.vec.rVec;
+    src.funcTGiven = 1;
+    src.coeffsGiven = 1;
+    return 0;
+}
+
+static int setDistortion(const SRCview &src, bool second, const IFvalue *value)
+{
+    double mag = 1.0, phase = 0.0;
+    if (magPhase(value, &mag, &phase) < 0)
+        return ERR_BAD_PARAMETER;
+    src.dGiven = 1;
+    if (second) {
+        src.dF2given = 1;
+        src.dF2mag = mag;
+        src.dF2phase = phase;
+    } else {
+        src.dF1given = 1;
+        src.dF1mag = mag;
+        src.dF1phase = phase;
+    }
+    return 0;
+}
+
+SRCparm SRCparmOf(const IFparm *table, int count, int id)
+{
+    static const struct {
+        const char *keyword;
+        SRCparm which;
+    } byKeyword[] = {
+        {"dc", SRC_DC},           {"ac", SRC_AC},          {"acmag", SRC_AC_MAG},
+        {"acphase", SRC_AC_PHASE}, {"pulse", SRC_PULSE},   {"sine", SRC_SINE},
+        {"exp", SRC_EXP},         {"pwl", SRC_PWL},        {"sffm", SRC_SFFM},
+        {"distof1", SRC_D_F1},    {"distof2", SRC_D_F2},   {"coeffs", SRC_COEFFS},
+        {"function", SRC_FCN_TYPE}, {"order", SRC_FCN_ORDER}, {"acreal", SRC_AC_REAL},
+        {"acimag", SRC_AC_IMAG},
+    };
+    for (int i = 0; i < count; i++) {
+        if (table[i].id != id)
+            continue;
+        for (const auto &k : byKeyword)
+            if (std::strcmp(table[i].keyword, k.keyword) == 0)
+                return k.which;
+        return SRC_NONE;
+    }
+    return SRC_NONE;
+}
+
+int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value)
+{
+    switch (which) {
+    case SRC_DC:
+        src.dcValue = value->rValue;
+        src.dcGiven = 1;
+        return 0;
+    case SRC_AC: {
+        int n = magPhase(value, &src.acMag, &src.acPhase);
+        if (n < 0)
+            return ERR_BAD_PARAMETER;
+        src.acGiven = 1;
+        if (n >= 1)
+            src.acMGiven = 1;
+        if (n == 2)
+            src.acPGiven = 1;
+        return 0;
+    }
+    case SRC_AC_MAG:
+        src.acMag = value->rValue;
+        src.acGiven = 1;
+        src.acMGiven = 1;
+        return 0;
+    case SRC_AC_PHASE:
+        src.acPhase = value->rValue;
+        src.acGiven = 1;
+        src.acPGiven = 1;
+        return 0;
+    case SRC_PULSE: return setFunction(src, WAVE_PULSE, value);
+    case SRC_SINE: return setFunction(src, WAVE_SINE, value);
+    case SRC_EXP: return setFunction(src, WAVE_EXP, value);
+    case SRC_PWL: return setFunction(src, WAVE_PWL, value);
+    case SRC_SFFM: return setFunction(src, WAVE_SFFM, value);
+    case SRC_D_F1: return setDistortion(src, false, value);
+    case SRC_D_F2: return setDistortion(src, true, value);
+    default: return ERR_BAD_PARAMETER;
+    }
+}
+
+// A new vector of n reals copied from values.
+static void newVector(IFvalue *value, const double *values, int n)
+{
+    value->v.numValue = n;
+    value->v.vec.rVec = TMALLOC<double>(n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (int i = 0; i < n; i++)
+        value->v.vec.rVec[i] = values[i];
+}
+
+int SRCask(const SRCview &src, SRCparm which, IFvalue *value)
+{
+    switch (which) {
+    case SRC_DC: value->rValue = src.dcValue; return 0;
+    case SRC_AC: {
+        double pair[2] = {src.acMag, src.acPhase};
+        newVector(value, pair, 2);
+        return 0;
+    }
+    case SRC_AC_MAG: value->rValue = src.acMag; return 0;
+    case SRC_AC_PHASE: value->rValue = src.acPhase; return 0;
+    case SRC_PULSE: case SRC_SINE: case SRC_EXP: case SRC_PWL: case SRC_SFFM: case SRC_COEFFS:
+        newVector(value, src.coeffs, src.functionOrder);
+        return 0;
+    case SRC_FCN_TYPE: value->iValue = src.functionType; return 0;
+    case SRC_FCN_ORDER: value->iValue = src.functionOrder; return 0;
+    case SRC_AC_REAL: value->rValue = src.acReal; return 0;
+    case SRC_AC_IMAG: value->rValue = src.acImag; return 0;
+    default: return ERR_BAD_PARAMETER;
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Temperature pass
+ * ------------------------------------------------------------------------- */
+
+// Whether the time points of a pwl vector never decrease (equal times make
+// a step); the lone last number of an odd count is no time.
+static bool pwlTimesInOrder(const double *c, int n)
+{
+    for (int i = 0; i + 1 < n / 2; i++)
+        if (!(c[2 * i + 2] >= c[2 * i]))
+            return false;
+    return true;
+}
+
+int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue)
+{
+    IFuid names[1] = {name};
+    // Time points that go back would ask the transient for a breakpoint in
+    // its past: refuse the source before any analysis runs.
+    if (src.functionType == WAVE_PWL && !pwlTimesInOrder(src.coeffs, src.functionOrder)) {
+        SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: pwl time points must not decrease", names);
+        errMsg = "pwl time points must not decrease";
+        return ERR_PARAMETER_VALUE;
+    }
+    if (src.acGiven && !src.acMGiven)
+        src.acMag = 1.0;
+    if (src.acGiven && !src.acPGiven)
+        src.acPhase = 0.0;
+    if (!src.dcGiven)
+        SPfrontEnd->IFerror(SEVERITY_WARNING, src.funcTGiven ? noDcWithFunction : noValue, names);
+    double radians = src.acPhase * 0.017453292519943295;
+    src.acReal = src.acMag * std::cos(radians);
+    src.acImag = src.acMag * std::sin(radians);
+    return 0;
+}

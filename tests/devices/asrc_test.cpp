@@ -1,0 +1,230 @@
+// Arbitrary expression source through netlists: voltage and current
+// expressions in every analysis, control by branch currents, and the
+// sources that must end with a clear error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+
+#include "devices.h"
+#include "ftedefs.h"
+#include "simrun.h"
+
+using simrun::RawPlot;
+using simrun::SimRun;
+
+namespace {
+
+double re(const RawPlot &p, size_t i, const std::string &v) { return p.at(i, v).real(); }
+
+SimRun simana(const std::string &caseName, const std::string &netlist)
+{
+    SIMinit(&vivizoinfo, &ft_sim);
+    std::string work = std::string(PKG_BINARY_DIR) + "/tests/devices/work/asrc_" + caseName;
+    return simrun::runInProcess(work, netlist);
+}
+
+TEST(ArbitrarySource, LinearExpressionInOpDcAndAc)
+{
+    SimRun r = simana("linear", "b source\n"
+                                "v1 1 0 dc 1.5 ac 1\n"
+                                "r1 1 0 1k\n"
+                                "b1 2 0 v=2*v(1)+1\n"
+                                "r2 2 0 1k\n"
+                                ".op\n"
+                                ".dc v1 -1 2 0.5\n"
+                                ".ac lin 3 1 1meg\n"
+                                ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    EXPECT_NEAR(op->at(0, "V(2)").real(), 4.0, 1e-12);
+    // The source supplies the load: 4 mA out of src+.
+    EXPECT_NEAR(re(*op, 0, "b1#branch"), -4e-3, 1e-15);
+
+    const RawPlot *dc = r.plot("DC transfer characteristic");
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc->points.size(), 7u);
+    for (size_t i = 0; i < dc->points.size(); i++)
+        EXPECT_NEAR(re(*dc, i, "V(2)"), 2 * re(*dc, i, "V(1)") + 1, 1e-12) << i;
+
+    const RawPlot *ac = r.plot("AC Analysis");
+    ASSERT_NE(ac, nullptr);
+    for (size_t i = 0; i < ac->points.size(); i++)
+        EXPECT_NEAR(std::abs(ac->at(i, "V(2)") - std::complex<double>(2.0, 0.0)), 0.0, 1e-12);
+}
+
+TEST(ArbitrarySource, CurrentExpressionGivesTheSquareLaw)
+{
+    // 'v(1)*v(1)/1k' into 1 kOhm: V(2) = V(1)^2; the current flows from
+    // src+ through the source into src-.
+    SimRun r = simana("square", "square law\n"
+                                "v1 1 0 dc 0\n"
+                                "b1 0 2 i=v(1)*v(1)/1k\n"
+                                "r2 2 0 1k\n"
+                                ".dc v1 -3 3 0.25\n"
+                                ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    const RawPlot *dc = r.plot("DC transfer characteristic");
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc->points.size(), 25u);
+    for (size_t i = 0; i < dc->points.size(); i++) {
+        double v = re(*dc, i, "V(1)");
+        EXPECT_NEAR(re(*dc, i, "V(2)"), v * v, 1e-9) << v;
+    }
+}
+
+TEST(ArbitrarySource, NonlinearLoadConvergesToItsJunction)
+{
+    // A junction law in a B source against 1 kOhm from 5 V: KCL holds at
+    // the solution and the voltage is where the law says.
+    SimRun r = simana("junction", "junction\n"
+                                  "v1 1 0 dc 5\n"
+                                  "r1 1 2 1k\n"
+                                  "b1 2 0 i=1e-14*(exp(v(2)/0.025)-1)\n"
+                                  ".op\n"
+                                  ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    double v2 = re(*op, 0, "V(2)");
+    double i = (5.0 - v2) / 1e3;
+    EXPECT_NEAR(i, 1e-14 * (std::exp(v2 / 0.025) - 1), 1e-3 * i);
+    EXPECT_NEAR(v2, 0.025 * std::log(i / 1e-14 + 1), 1e-6);
+}
+
+TEST(ArbitrarySource, ConstantSourcesKeepTheMatrixRegular)
+{
+    SimRun r = simana("constant", "constants\n"
+                                  "b1 1 0 v=5\n"
+                                  "r1 1 0 1k\n"
+                                  "b2 0 2 i=1m\n"
+                                  "r2 2 0 1k\n"
+                                  "b3 3 0 v=2*pi\n"
+                                  "r3 3 0 1k\n"
+                                  ".op\n"
+                                  ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr) << r.messages;
+    EXPECT_NEAR(re(*op, 0, "V(1)"), 5.0, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(2)"), 1.0, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(3)"), 2 * M_PI, 1e-12);
+}
+
+TEST(ArbitrarySource, BranchCurrentsAsVariablesAndAsControl)
+{
+    // b1 reads the current of a source defined after it; f1 is controlled
+    // by b2, a voltage-type source with a branch of its own.
+    SimRun r = simana("control", "branch currents\n"
+                                 "b1 3 0 v=i(v1)*1k+i(b2)*1k\n"
+                                 "r3 3 0 1k\n"
+                                 "v1 1 0 dc 2\n"
+                                 "r1 1 0 1k\n"
+                                 "b2 2 0 v=v(1)/2\n"
+                                 "r2 2 0 500\n"
+                                 "f1 0 4 b2 3\n"
+                                 "r4 4 0 1\n"
+                                 ".op\n"
+                                 ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr) << r.messages;
+    double iv1 = re(*op, 0, "v1#branch"), ib2 = re(*op, 0, "b2#branch");
+    EXPECT_NEAR(iv1, -2e-3, 1e-14);
+    EXPECT_NEAR(ib2, -2e-3, 1e-14);
+    EXPECT_NEAR(re(*op, 0, "V(3)"), (iv1 + ib2) * 1e3, 1e-12);
+    EXPECT_NEAR(re(*op, 0, "V(4)"), 3 * ib2, 1e-12);
+}
+
+TEST(ArbitrarySource, BadControlsEndWithAClearError)
+{
+    struct {
+        const char *name;
+        const char *cards;
+        const char *message;
+    } cases[] = {
+        // A current-type source has no branch of its own to control with.
+        {"cccs_by_current_b", "b2 0 2 i=1m\nr2 2 0 1k\nf1 0 4 b2 3\nr4 4 0 1\n",
+         "f1: unknown controlling source b2"},
+        {"b_by_current_b", "b2 0 2 i=1m\nr2 2 0 1k\nb1 4 0 v=i(b2)\nr4 4 0 1\n",
+         "b1: unknown controlling source b2"},
+        {"b_by_resistor", "r2 2 0 1k\nb1 4 0 v=i(r2)\nr4 4 0 1\n",
+         "b1: unknown controlling source r2"},
+    };
+    for (auto c : cases) {
+        SimRun r = simana(c.name, std::string("bad control\nv1 1 0 dc 1\nr1 1 0 1k\n") + c.cards +
+                                      ".op\n.end\n");
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << c.name;
+        EXPECT_NE(r.messages.find(c.message), std::string::npos) << c.name << "\n" << r.messages;
+        EXPECT_EQ(r.plot("Operating Point"), nullptr) << c.name;
+    }
+}
+
+// The source takes no time variable: every analysis fails at its first load.
+TEST(ArbitrarySource, TimeIsRefusedAtTheFirstLoad)
+{
+    SimRun r = simana("time", "time\n"
+                              "b1 1 0 v=time*1k\n"
+                              "r1 1 0 1k\n"
+                              ".op\n"
+                              ".end\n");
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1);
+    EXPECT_NE(r.messages.find("No such parameter on this device"), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find("aborted"), std::string::npos) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    EXPECT_TRUE(!op || op->points.empty());
+}
+
+TEST(ArbitrarySource, ExpressionErrorsAreReportedOnTheCard)
+{
+    SimRun r = simana("syntax", "syntax\n"
+                                "v1 1 0 dc 1\n"
+                                "r1 1 0 1k\n"
+                                "b1 2 0 v=foo(v(1))\n"
+                                "r2 2 0 1k\n"
+                                ".op\n"
+                                ".end\n");
+    EXPECT_NE(r.messages.find("Error: no such function 'foo'"), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find("parameter value out of range or the wrong type"), std::string::npos)
+        << r.messages;
+}
+
+TEST(ArbitrarySource, TransientFollowsItsInputAndPoleZeroSeesTheGain)
+{
+    SimRun t = simana("tran", "tran\n"
+                              "v1 1 0 sin(0 1 1k)\n"
+                              "r1 1 0 1k\n"
+                              "b1 2 0 v=v(1)*v(1)+sin(v(1))\n"
+                              "r2 2 0 1k\n"
+                              ".tran 10u 2m\n"
+                              ".end\n");
+    ASSERT_EQ(t.exitCode, 0) << t.messages;
+    const RawPlot *p = t.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    ASSERT_GT(p->points.size(), 100u);
+    for (size_t i = 0; i < p->points.size(); i++) {
+        double v = re(*p, i, "V(1)");
+        // Within the Newton iteration's tolerance of the expression's value.
+        double f = v * v + std::sin(v);
+        EXPECT_NEAR(re(*p, i, "V(2)"), f, 1e-3 * std::fabs(f) + 1e-6) << i;
+    }
+
+    // A buffer of gain 2 after an RC keeps the pole at -1/RC.
+    SimRun z = simana("pz", "pz\n"
+                            "rb 1 0 1\n"
+                            "r1 1 2 1k\n"
+                            "c1 2 0 1u\n"
+                            "b1 3 0 v=2*v(2)\n"
+                            "r3 3 0 1k\n"
+                            ".pz 1 0 3 0 vol pol\n"
+                            ".end\n");
+    ASSERT_EQ(z.exitCode, 0) << z.messages;
+    ASSERT_EQ(z.plots.size(), 1u) << z.messages;
+    EXPECT_NEAR(z.plots[0].at(0, z.plots[0].vars[0]).real(), -1000.0, 1e-3);
+}
+
+} // namespace

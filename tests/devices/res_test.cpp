@@ -1,0 +1,122 @@
+// Resistor: parameters and queries, the sheet-resistance and temperature
+// laws, the default with its warning, and the stamps of a load.
+#include <gtest/gtest.h>
+
+#include "resdefs.h"
+#include "noisedef.h"
+#include "testfe.h"
+
+using namespace testfe;
+
+namespace {
+
+class ResTest : public ::testing::Test {
+protected:
+    void SetUp() override { install(); }
+    TestCircuit c;
+
+    RESinstance *res(GENinstance *inst) { return reinterpret_cast<RESinstance *>(inst); }
+};
+
+TEST_F(ResTest, ResistanceFromGeometryTemperatureOrDefault)
+{
+    c.model("Resistor", "sheet", {{"rsh", real(50)}, {"narrow", real(0)}});
+    c.model("Resistor", "warm", {{"tc1", real(0.01)}, {"tnom", real(27)}});
+    auto *geo = res(c.add("Resistor", "rgeo", {"1", "0"}, {{"l", real(10e-6)}, {"w", real(2e-6)}},
+                          "sheet"));
+    auto *hot = res(c.add("Resistor", "rhot", {"1", "0"},
+                          {{"resistance", real(100)}, {"temp", real(127)}}, "warm"));
+    auto *none = res(c.add("Resistor", "rnone", {"1", "0"}));
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_NEAR(geo->RESresistance, 250, 1e-9);
+    EXPECT_NEAR(hot->RESconductance, 1.0 / (2 * 100), 1e-12);
+    EXPECT_EQ(none->RESresistance, 1000);
+    EXPECT_EQ(countMessages("rnone: resistance=0, set to 1000"), 1);
+    EXPECT_FALSE(none->RESgiven & RES_RESIST_GIVEN);
+    // The warning recurs with every temperature pass.
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_EQ(countMessages("rnone: resistance=0, set to 1000"), 2);
+}
+
+TEST_F(ResTest, QueriesInDegreesAndFromTheSolution)
+{
+    c.add("Isource", "i1", {"0", "1"}, {{"dc", real(1)}});
+    GENinstance *r = c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(2)}, {"temp", real(27)}});
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    struct {
+        int id;
+        double value;
+    } cases[] = {{1, 2}, {8, 27}, {6, 1}, {7, 2}};
+    for (auto k : cases) {
+        IFvalue v{};
+        ASSERT_EQ(CKTask(c.ckt, r, k.id, &v, nullptr), 0) << k.id;
+        EXPECT_NEAR(v.rValue, k.value, 1e-9) << k.id;
+    }
+    EXPECT_NEAR(res(r)->REStemperature, 300.15, 1e-12);
+    IFvalue v = real(-7);
+    EXPECT_EQ(CKTask(c.ckt, r, 206, &v, nullptr), 0);   // sensitivity: left as it was
+    EXPECT_EQ(v.rValue, -7);
+    EXPECT_EQ(CKTask(c.ckt, r, 9, &v, nullptr), ERR_BAD_PARAMETER);
+}
+
+TEST_F(ResTest, ModelParametersAndTheTypeWord)
+{
+    GENmodel *m = c.model("Resistor", "m", {{"tnom", real(50)}, {"r", integer(1)}});
+    EXPECT_EQ(c.lastCode, 0);
+    IFvalue v{};
+    ASSERT_EQ(CKTmodAsk(c.ckt, m, 107, &v, nullptr), 0);
+    EXPECT_NEAR(v.rValue, 50, 1e-12);
+    EXPECT_EQ(CKTmodAsk(c.ckt, m, 106, &v, nullptr), ERR_BAD_PARAMETER);
+    EXPECT_EQ(CKTmodParam(c.ckt, m, 110, &v, nullptr), ERR_BAD_PARAMETER);
+}
+
+TEST_F(ResTest, LoadStampsAFourElementConductance)
+{
+    auto *r = res(c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(4)}}));
+    ASSERT_EQ(c.run(), 0);
+    SMPclear(c.ckt->CKTmatrix);
+    ASSERT_EQ(RESload(c.ckt->CKThead[17], c.ckt), 0);
+    EXPECT_EQ(*r->RESposPosptr, 0.25);
+    EXPECT_EQ(*r->RESnegNegptr, 0.25);
+    EXPECT_EQ(*r->RESposNegptr, -0.25);
+    EXPECT_EQ(*r->RESnegPosptr, -0.25);
+}
+
+TEST_F(ResTest, NoiseNamesAndTheResetAtTheFirstPoint)
+{
+    auto *r = res(c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}}));
+    ASSERT_EQ(c.run(), 0);
+    NOISEAN job{};
+    job.NStpsSm = 1;
+    job.NstartFreq = 10;
+    c.ckt->CKTcurJob = &job.head;
+    Ndata data{};
+    double total = 0;
+    GENmodel *models = c.ckt->CKThead[17];
+    ASSERT_EQ(RESnoise(NOISE_MODE_DENSITY, NOISE_OP_OPEN, models, c.ckt, &data, &total), 0);
+    ASSERT_EQ(RESnoise(NOISE_MODE_INTEGRATED, NOISE_OP_OPEN, models, c.ckt, &data, &total), 0);
+    ASSERT_EQ(data.numPlots, 3);
+    EXPECT_STREQ(data.namelist[0], "onoise_r1");
+    EXPECT_STREQ(data.namelist[1], "onoise_total_r1");
+    EXPECT_STREQ(data.namelist[2], "inoise_total_r1");
+
+    // A new run's first point clears what an earlier run integrated.
+    r->RESnoiseState[1] = 5;
+    r->RESnoiseState[2] = 6;
+    data.freq = 10;
+    data.delFreq = 0;
+    ASSERT_EQ(RESnoise(NOISE_MODE_DENSITY, NOISE_OP_CALC, models, c.ckt, &data, &total), 0);
+    EXPECT_EQ(r->RESnoiseState[1], 0);
+    EXPECT_EQ(r->RESnoiseState[2], 0);
+    double out[2] = {-1, -1};
+    data.outpVector = out;
+    data.outNumber = 0;
+    ASSERT_EQ(RESnoise(NOISE_MODE_INTEGRATED, NOISE_OP_CALC, models, c.ckt, &data, &total), 0);
+    EXPECT_EQ(data.outNumber, 2);
+    EXPECT_EQ(out[0], 0);
+    txfree(data.namelist);
+    c.ckt->CKTcurJob = nullptr;
+}
+
+} // namespace

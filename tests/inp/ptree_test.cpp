@@ -1,0 +1,317 @@
+// Expression trees: the parser's precedence, variables and failures, the
+// simplified derivative trees and the guarded function library.
+#include "inptest.h"
+#include "inpptree.h"
+#include "ftedefs.h"
+#include "testfe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A circuit and parser tables for the expressions of one test.
+struct Exprs : ::testing::Test {
+    testfe::TestCircuit circuit;
+    INPtables *tab = INPtabInit(16);
+    IFsimulator *savedSim = ft_sim;
+    ErrCapture errs;
+    std::string rest; // what the parser left of the last text
+
+    Exprs() { ft_sim = circuit.sim; }
+    ~Exprs() override
+    {
+        INPtabEnd(tab, true);
+        ft_sim = savedSim;
+    }
+
+    INPparseTree *parse(const std::string &text)
+    {
+        std::vector<char> buf(text.begin(), text.end());
+        buf.push_back('\0');
+        char *line = buf.data();
+        INPparseTree *t = nullptr;
+        INPgetTree(&line, &t, circuit.ckt, tab);
+        rest = line;
+        return t;
+    }
+
+    // Value of an expression without variables.
+    double value(const std::string &text, double gmin = 0.0)
+    {
+        INPparseTree *t = parse(text);
+        if (!t)
+            return NAN;
+        double r = NAN;
+        std::vector<double> d(static_cast<size_t>(t->p.numVars) + 1);
+        int error = t->p.IFeval(&t->p, gmin, &r, nullptr, d.data());
+        return error ? NAN : r;
+    }
+
+    CKTnode *nodeOf(INPparseTree *t, int i) { return t->p.vars[i].nValue; }
+};
+
+// A tree as text: variables are x0, x1, ...; constants in %g.
+std::string show(const INPparseNode *p)
+{
+    char buf[32];
+    switch (p->type) {
+    case PTN_CONST:
+        snprintf(buf, sizeof buf, "%g", p->constant);
+        return buf;
+    case PTN_VAR:
+        return "x" + std::to_string(p->valueIndex);
+    case PTN_FUNC:
+        return std::string(p->funcname) + "(" + show(p->left) + ")";
+    default:
+        return "(" + show(p->left) + p->funcname + show(p->right) + ")";
+    }
+}
+
+TEST_F(Exprs, PrecedenceAndAssociativity)
+{
+    struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"1+2*3", 7},   {"2^3^2", 512}, {"-2^2", 4},      {"2*-3", -6},     {"8/2/2", 2},
+        {"(1+2)*3", 9}, {"10-4-3", 3},  {"=  2 * (3)", 6}, {"-(1+2)", -3},  {"pi", M_PI},
+        {"e", M_E},     {"2*PI", 2 * M_PI}, {"SIN(0)", 0}, {"exp(ln(3))", 3}, {"-(-4)", 4},
+    };
+    for (auto c : cases)
+        EXPECT_NEAR(value(c.text), c.value, 1e-12) << c.text;
+}
+
+TEST_F(Exprs, VariablesInOrderOfAppearance)
+{
+    INPparseTree *t = parse("v(1)*v(2)+v(1)");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->p.numVars, 2);
+    EXPECT_EQ(t->p.varTypes[0], PARM_NODE);
+    EXPECT_STREQ(nodeOf(t, 0)->name, "1");
+    EXPECT_STREQ(nodeOf(t, 1)->name, "2");
+
+    // v(a,b) is v(a) - v(b), with b made first.
+    t = parse("v(a,b)");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->p.numVars, 2);
+    EXPECT_STREQ(nodeOf(t, 0)->name, "b");
+    EXPECT_STREQ(nodeOf(t, 1)->name, "a");
+    EXPECT_EQ(show(t->tree), "(x1-x0)");
+
+    // v(1.0) is node 1; a node named only here is made.
+    t = parse("v(1.0)+v(x1)");
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(nodeOf(t, 0)->name, "1");
+    EXPECT_STREQ(nodeOf(t, 1)->name, "x1");
+
+    for (const char *text : {"i(vin)*2", "i(vin)+i(vin)"}) {
+        t = parse(text);
+        ASSERT_NE(t, nullptr) << text;
+        ASSERT_EQ(t->p.numVars, 1) << text;
+        EXPECT_EQ(t->p.varTypes[0], PARM_INSTANCE);
+        EXPECT_STREQ(t->p.vars[0].uValue, "vin");
+    }
+
+    t = parse("v(1)*time");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->p.varTypes[0], PARM_NODE);
+    EXPECT_EQ(t->p.varTypes[1], PARM_STRING);
+    t = parse("TIME*v(1)+time");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->p.numVars, 2);
+    EXPECT_EQ(t->p.varTypes[0], PARM_STRING);
+    EXPECT_STREQ(t->p.vars[0].sValue, "time");
+    EXPECT_EQ(t->p.varTypes[1], PARM_NODE);
+}
+
+TEST_F(Exprs, WhereTheExpressionEnds)
+{
+    // A number takes in its scale suffix and unit.
+    EXPECT_EQ(value("2k*3"), 6000);
+    EXPECT_DOUBLE_EQ(value("1/1kohm+1meg"), 1e6 + 1e-3);
+    EXPECT_DOUBLE_EQ(value("2e-3*1u"), 2e-9);
+    EXPECT_EQ(rest, "");
+    // A value after ")" ends it; so does "(" after a number.
+    INPparseTree *t = parse("v(1) i=2");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->p.numVars, 1);
+    EXPECT_EQ(rest, "i=2");
+    EXPECT_EQ(value("3 (4)"), 3);
+    EXPECT_EQ(rest, "(4)");
+    EXPECT_EQ(errs.text(), "");
+}
+
+TEST_F(Exprs, FailuresAndTheirMessages)
+{
+    const std::string deep(250, '(');
+    struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"foo*2", ""},
+        {"sin(1,2)", "Internal error: bad node type 10\n"},
+        {"(1,2)", "Internal error: bad node type 10\n"},
+        {"1,2", "Syntax error.\n"},
+        {"foo(1)", "Error: no such function 'foo'\n"},
+        {"", "Syntax error.\n"},
+        {"1+", "Syntax error.\n"},
+        {"+1", "Syntax error.\n"},
+        {"(1", "Syntax error.\n"},
+        {"1)", "Syntax error.\n"},
+        {"()", "Syntax error.\n"},
+        {"--4", "Syntax error.\n"},
+        {"v(1+2)", "Error: badly formed node voltage\n"},
+        {"v(a,1+2)", "Error: badly formed node voltage\n"},
+        {"i(a,b)", "Error: badly formed branch current\n"},
+        {deep.c_str(), "Error: stack overflow\n"},
+    };
+    for (auto c : cases) {
+        ErrCapture capture;
+        EXPECT_EQ(parse(c.text), nullptr) << c.text;
+        EXPECT_EQ(capture.text(), c.message) << c.text;
+    }
+}
+
+TEST_F(Exprs, DerivativeTreesAreSimplified)
+{
+    struct {
+        const char *text;
+        int var;
+        const char *derivative;
+    } cases[] = {
+        {"v(1)*v(1)", 0, "(x0+x0)"},
+        {"3*v(1)", 0, "3"},
+        {"3*v(1)", 1, "0"},
+        {"v(1)^3", 0, "(3*(x0^2))"},
+        {"v(1)^0.5", 0, "(0.5*(x0^-0.5))"},
+        {"v(1)^1", 0, "1"},
+        {"2^v(1)", 0, "(exp((x0*0.693147))*0.693147)"},
+        {"v(1)^v(2)", 1, "(exp((x1*ln(x0)))*ln(x0))"},
+        {"-v(1)", 0, "-1"},
+        {"sin(v(1))", 0, "cos(x0)"},
+        {"cos(v(1))", 0, "-(sin(x0))"},
+        {"u(v(1))", 0, "0"},
+        {"sgn(v(1))", 0, "0"},
+        {"uramp(v(1))", 0, "u(x0)"},
+        {"abs(v(1))", 0, "sgn(x0)"},
+        {"v(1)/v(2)", 1, "(-(x0)/(x1^2))"},
+        {"v(1)-v(2)", 1, "-1"},
+        {"ln(2*v(1))", 0, "((1/(2*x0))*2)"},
+        {"exp(v(1)*v(1))", 0, "(exp((x0*x0))*(x0+x0))"},
+    };
+    for (auto c : cases) {
+        INPparseTree *t = parse(c.text);
+        ASSERT_NE(t, nullptr) << c.text;
+        EXPECT_EQ(show(PTdifferentiate(t->tree, c.var)), c.derivative) << c.text;
+    }
+    // The tree keeps one derivative per variable.
+    INPparseTree *t = parse("v(1)*v(2)");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(show(t->derivs[0]), "x1");
+    EXPECT_EQ(show(t->derivs[1]), "x0");
+}
+
+TEST_F(Exprs, ConstructorsFoldConstants)
+{
+    EXPECT_EQ(show(PTmkf(PTF_LN, PTmkcon(2.0))), "0.693147");
+    EXPECT_EQ(show(PTmkb(PTN_POW, PTmkcon(2.0), PTmkcon(10.0))), "1024");
+    INPparseTree *t = parse("v(1)");
+    ASSERT_NE(t, nullptr);
+    INPparseNode *x = t->tree;
+    EXPECT_EQ(PTmkb(PTN_DIV, PTmkcon(0.0), x)->constant, 0.0);
+    EXPECT_EQ(PTmkb(PTN_DIV, x, PTmkcon(1.0)), x);
+    EXPECT_EQ(show(PTmkb(PTN_POW, x, PTmkcon(0.0))), "1");
+    EXPECT_EQ(show(PTmkb(PTN_SUB, PTmkcon(0.0), x)), "-(x0)");
+}
+
+TEST_F(Exprs, FunctionLibraryValues)
+{
+    struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"sqrt(-4)", 2},         {"ln(-1)", 0},          {"log(-100)", 2},
+        {"(-8)^(1/3)", 2},       {"(-2)^3", -8},         {"(-2)^3.0000001", -8},
+        {"(-2)^-1.5", -0.5},     {"u(0)", 0.5},          {"u(-1)", 0},
+        {"u(2)", 1},             {"uramp(-1)", 0},       {"uramp(2)", 2},
+        {"sgn(0)", 0},           {"sgn(-3)", -1},        {"abs(-3)", 3},
+        {"acosh(0.5)", 0},       {"acosh(2)", std::acosh(2.0)},
+        {"asinh(-2)", std::asinh(-2.0)},                 {"atanh(0.5)", std::atanh(0.5)},
+        {"tan(4)", std::tan(4.0)},
+        {"cos(-7)", std::cos(7.0)},                      {"sinh(1)", std::sinh(1.0)},
+        {"cosh(1)", std::cosh(1.0)},                     {"tanh(1)", std::tanh(1.0)},
+        {"asin(0.5)", std::asin(0.5)},                   {"acos(0.5)", std::acos(0.5)},
+        {"atan(1)", std::atan(1.0)},                     {"log(1000)", 3},
+    };
+    for (auto c : cases)
+        EXPECT_NEAR(value(c.text), c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text;
+    EXPECT_NEAR(value("sin(100000)"), std::sin(100000.0), 1e-10);
+    // 1 - (1 - 1e-10) is not exactly 1e-10 in floating point.
+    EXPECT_NEAR(value("atanh(2)"), std::log((2 - 1e-10) / 1e-10) / 2, 1e-6);
+    EXPECT_EQ(errs.text(), "");
+}
+
+TEST_F(Exprs, OutOfRangeResultsAreErrors)
+{
+    EXPECT_TRUE(std::isnan(value("1/0")));
+    EXPECT_EQ(errs.text(), "Error: 1, 0 out of range for /\n");
+    EXPECT_EQ(value("1/0", 1e-12), 1e12);
+
+    INPparseTree *t = parse("1/v(1)");
+    ASSERT_NE(t, nullptr);
+    double x = -1e-12, r = 0, d = 0;
+    EXPECT_EQ(t->p.IFeval(&t->p, 1e-12, &r, &x, &d), 0);
+    EXPECT_NEAR(r, -5e11, 1);
+
+    ErrCapture capture;
+    t = parse("exp(v(1))");
+    ASSERT_NE(t, nullptr);
+    x = 1000;
+    EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, &x, &d), ERR_PARAMETER_VALUE);
+    EXPECT_EQ(capture.text(), "Error: 1000 out of range for exp\n");
+}
+
+TEST_F(Exprs, AFailedEvaluationWritesOnlyTheDerivativesBeforeIt)
+{
+    // Variables: v(2) then v(1); the derivative by v(1) divides by zero.
+    INPparseTree *t = parse("v(2)+sqrt(v(1))");
+    ASSERT_NE(t, nullptr);
+    double vals[2] = {5.0, 0.0}, r = NAN, d[2] = {NAN, NAN};
+    EXPECT_EQ(t->p.IFeval(&t->p, 0.0, &r, vals, d), ERR_PARAMETER_VALUE);
+    EXPECT_EQ(r, 5.0);
+    EXPECT_EQ(d[0], 1.0);
+    EXPECT_TRUE(std::isnan(d[1]));
+
+    t = parse("v(2)/v(1)");
+    ASSERT_NE(t, nullptr);
+    r = NAN;
+    EXPECT_EQ(t->p.IFeval(&t->p, 0.0, &r, vals, d), ERR_PARAMETER_VALUE);
+    EXPECT_TRUE(std::isnan(r));
+    EXPECT_TRUE(std::isnan(d[0]) || d[0] == 1.0); // not written by this call
+}
+
+TEST_F(Exprs, DerivativesMatchDifferenceQuotients)
+{
+    // Every function of the library, through its derivative tree.
+    const char *texts[] = {"acos(v(1))", "acosh(v(1)+2)", "asin(v(1))", "asinh(v(1))",
+                           "atan(v(1))", "atanh(v(1))", "cos(v(1))", "cosh(v(1))",
+                           "exp(v(1))", "ln(v(1))", "log(v(1))", "sin(v(1))", "sinh(v(1))",
+                           "sqrt(v(1))", "tan(v(1))", "tanh(v(1))", "-v(1)", "abs(v(1))",
+                           "uramp(v(1))", "v(1)^2.5", "2^v(1)", "v(1)/(1+v(1))"};
+    for (const char *text : texts) {
+        INPparseTree *t = parse(text);
+        ASSERT_NE(t, nullptr) << text;
+        double x = 0.3, h = 1e-6, r, d, lo, hi, dd;
+        ASSERT_EQ(t->p.IFeval(&t->p, 0.0, &r, &x, &d), 0) << text;
+        double xl = x - h, xh = x + h;
+        t->p.IFeval(&t->p, 0.0, &lo, &xl, &dd);
+        t->p.IFeval(&t->p, 0.0, &hi, &xh, &dd);
+        EXPECT_NEAR(d, (hi - lo) / (2 * h), 1e-6 * std::max(1.0, std::fabs(d))) << text;
+    }
+}
+
+} // namespace

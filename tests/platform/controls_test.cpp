@@ -1,0 +1,473 @@
+// Standard controls, headless: each control's messages, its notifications to
+// the parent and its answers to mouse and keyboard input.
+#include "services_fixture.h"
+
+#include "win_services.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+struct Note {
+    UINT msg;
+    int id;
+    int code;
+    HWND ctl;
+};
+std::vector<Note> g_notes;
+LRESULT g_vkeyAnswer = -1;
+DRAWITEMSTRUCT g_lastDraw{};
+
+LRESULT parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_COMMAND:
+        g_notes.push_back({msg, (int)LOWORD(wp), (int)(int16_t)HIWORD(lp), HWND_FROM_WORD(LOWORD(lp))});
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        g_notes.push_back({msg, (int)(int16_t)LOWORD(lp), (int)wp, HWND_FROM_WORD(HIWORD(lp))});
+        return 0;
+    case WM_DRAWITEM:
+        g_lastDraw = *(DRAWITEMSTRUCT *)lp;
+        return TRUE;
+    case WM_VKEYTOITEM:
+        g_notes.push_back({msg, (int)HIWORD(lp), (int)wp, HWND_FROM_WORD(LOWORD(lp))});
+        if (g_vkeyAnswer == -1000)
+            break;
+        return g_vkeyAnswer;
+    }
+    return DefWindowProc(w, msg, wp, lp);
+}
+
+class Controls : public ServicesTest {
+  protected:
+    HWND parent = nullptr;
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = parentProc;
+        wc.lpszClassName = "CtlParent";
+        wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+        RegisterClass(&wc);
+        parent = CreateWindow("CtlParent", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
+                              480, nullptr, nullptr, plat_instance(), nullptr);
+        ASSERT_NE(parent, nullptr);
+        g_notes.clear();
+        g_vkeyAnswer = -1;
+        plat_run_until_idle();
+    }
+    HWND make(const char *cls, const char *text, DWORD style, int id, int x, int y, int w, int h)
+    {
+        HWND c = CreateWindow(cls, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+                              (HMENU)(UINT_PTR)id, plat_instance(), nullptr);
+        EXPECT_NE(c, nullptr) << cls;
+        return c;
+    }
+    // Clicks at a point of a control's client area.
+    void click(HWND c, int x, int y, bool twice = false)
+    {
+        POINT p{x, y};
+        ClientToScreen(c, &p);
+        plat_input_click(p.x, p.y);
+        if (twice)
+            plat_input_click(p.x, p.y);
+        plat_run_until_idle();
+    }
+    void key(int vk, char ch = 0, bool shift = false, bool ctrl = false)
+    {
+        plat_input_key_stroke(vk, ch, ctrl, shift, FALSE);
+        plat_run_until_idle();
+    }
+    void type(const char *s)
+    {
+        for (; *s; s++)
+            key(std::toupper((unsigned char)*s), *s);
+    }
+    int count(int id, int code)
+    {
+        int n = 0;
+        for (const Note &x : g_notes)
+            n += x.msg == WM_COMMAND && x.id == id && x.code == code;
+        return n;
+    }
+};
+
+} // namespace
+
+/* Buttons ------------------------------------------------------------------ */
+
+TEST_F(Controls, ButtonsClickCheckAndCycle)
+{
+    HWND push = make("button", "&Run", BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 10, 80, 24);
+    HWND check = make("button", "Trace", BS_AUTOCHECKBOX, 11, 10, 40, 100, 16);
+    HWND three = make("button", "Visible", BS_AUTO3STATE, 12, 10, 60, 100, 16);
+    HWND plain = make("button", "Manual", BS_CHECKBOX, 13, 10, 80, 100, 16);
+    click(push, 20, 10);
+    EXPECT_EQ(count(10, BN_CLICKED), 1);
+    EXPECT_EQ(g_notes.back().ctl, push) << "the control's handle travels in lParam";
+    EXPECT_EQ(SendMessage(push, BM_GETCHECK, 0, 0), 0);
+    click(check, 5, 8);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
+    click(check, 5, 8);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 0);
+    int seen[4];
+    for (int i = 0; i < 4; i++) {
+        click(three, 5, 8);
+        seen[i] = (int)SendMessage(three, BM_GETCHECK, 0, 0);
+    }
+    EXPECT_EQ(std::vector<int>(seen, seen + 4), (std::vector<int>{1, 2, 0, 1}));
+    click(plain, 5, 8); // a plain check box only tells; the program checks it
+    EXPECT_EQ(SendMessage(plain, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(count(13, BN_CLICKED), 1);
+    SendMessage(plain, BM_SETCHECK, 2, 0); // no third state here: checked
+    EXPECT_EQ(SendMessage(plain, BM_GETCHECK, 0, 0), 1);
+    SendMessage(three, BM_SETCHECK, 2, 0);
+    EXPECT_EQ(SendMessage(three, BM_GETCHECK, 0, 0), 2);
+    // Pressed outside: dragging off the button before release sends nothing.
+    POINT a{20, 10}, b{300, 300};
+    ClientToScreen(push, &a);
+    plat_input_mouse_move(a.x, a.y);
+    plat_input_mouse_button(0, TRUE);
+    plat_input_mouse_move(b.x, b.y);
+    plat_input_mouse_button(0, FALSE);
+    plat_run_until_idle();
+    EXPECT_EQ(count(10, BN_CLICKED), 1);
+    // The space bar clicks the focused button.
+    SetFocus(push);
+    key(VK_SPACE, ' ');
+    EXPECT_EQ(count(10, BN_CLICKED), 2);
+}
+
+TEST_F(Controls, RadioButtonsInGroups)
+{
+    HWND r1 = make("button", "One", BS_AUTORADIOBUTTON | WS_GROUP, 21, 10, 10, 80, 16);
+    HWND r2 = make("button", "Two", BS_AUTORADIOBUTTON, 22, 10, 30, 80, 16);
+    HWND r3 = make("button", "Three", BS_AUTORADIOBUTTON, 23, 10, 50, 80, 16);
+    HWND other = make("button", "Other", BS_AUTORADIOBUTTON | WS_GROUP, 24, 10, 70, 80, 16);
+    SendMessage(other, BM_SETCHECK, 1, 0);
+    click(r1, 5, 8);
+    click(r3, 5, 8);
+    EXPECT_EQ(SendMessage(r1, BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(r3, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), 1) << "another group is left alone";
+    CheckRadioButton(parent, 21, 23, 22);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 21) + IsDlgButtonChecked(parent, 23), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 22), 1u);
+    EXPECT_EQ(SendMessage(r2, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON, DLGC_RADIOBUTTON);
+}
+
+TEST_F(Controls, OwnerDrawButtonAsksItsParent)
+{
+    HWND own = make("button", "", BS_OWNERDRAW, 30, 200, 10, 40, 40);
+    plat_run_until_idle();
+    EXPECT_EQ(g_lastDraw.CtlType, (UINT)ODT_BUTTON);
+    EXPECT_EQ(g_lastDraw.CtlID, 30u);
+    EXPECT_EQ(g_lastDraw.hwndItem, own);
+    EXPECT_EQ(g_lastDraw.rcItem.right, 40);
+    EXPECT_EQ(g_lastDraw.itemAction, (UINT)ODA_DRAWENTIRE);
+    POINT p{20, 20};
+    ClientToScreen(own, &p);
+    plat_input_mouse_move(p.x, p.y);
+    plat_input_mouse_button(0, TRUE);
+    plat_run_until_idle();
+    EXPECT_TRUE(g_lastDraw.itemState & ODS_SELECTED) << "drawn pressed while held";
+    plat_input_mouse_button(0, FALSE);
+    plat_run_until_idle();
+    EXPECT_FALSE(g_lastDraw.itemState & ODS_SELECTED);
+    EXPECT_EQ(count(30, BN_CLICKED), 1);
+}
+
+/* Edit controls --------------------------------------------------------------- */
+
+TEST_F(Controls, EditTypingSelectionLimitAndUndo)
+{
+    HWND e = make("edit", "", WS_BORDER | ES_AUTOHSCROLL, 40, 10, 10, 200, 22);
+    SetFocus(e);
+    type("abc");
+    char buf[64];
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(count(40, EN_CHANGE), 3);
+    EXPECT_EQ(LOWORD(SendMessage(e, EM_GETSEL, 0, 0)), 3);
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(1, 2));
+    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), MAKELONG(1, 2));
+    type("X");
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "aXc");
+    EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
+    SendMessage(e, EM_UNDO, 0, 0);
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "abc");
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(3, 3));
+    key(VK_BACK, 8);
+    key(VK_HOME);
+    key(VK_DELETE);
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "b");
+    SendMessage(e, EM_LIMITTEXT, 4, 0);
+    type("wxyz");
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "wxyb");
+    EXPECT_GE(count(40, EN_MAXTEXT), 1);
+    EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
+    // Text read back into a short buffer is cut, and counted as cut.
+    EXPECT_EQ(GetWindowText(e, buf, 3), 2);
+    EXPECT_STREQ(buf, "wx");
+    EXPECT_EQ(count(40, EN_SETFOCUS), 1);
+}
+
+TEST_F(Controls, EditClipboardAndFont)
+{
+    HWND e = make("edit", "hello world", WS_BORDER, 41, 10, 10, 200, 22);
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 5));
+    SendMessage(e, WM_CUT, 0, 0);
+    char buf[64];
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, " world");
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0xFFFF, 0xFFFF)); // to the end, no selection
+    SendMessage(e, WM_PASTE, 0, 0);
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, " worldhello");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_STREQ((const char *)GlobalLock((HGLOBAL)GetClipboardData(CF_TEXT)), "hello");
+    GlobalUnlock((HGLOBAL)GetClipboardData(CF_TEXT));
+    EmptyClipboard(); // the clipboard owns its block until emptied
+    CloseClipboard();
+    HFONT f = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
+    SendMessage(e, WM_SETFONT, (WPARAM)f, TRUE);
+    EXPECT_EQ((HFONT)SendMessage(e, WM_GETFONT, 0, 0), f);
+    DestroyWindow(e);
+    DeleteObject((HGDIOBJ)f);
+}
+
+TEST_F(Controls, MultiLineSoftBreaksAndFormattingRectangle)
+{
+    // The free text editor's control: child, thick frame, multi-line, want return.
+    HWND e = make("edit", "", WS_THICKFRAME | ES_MULTILINE | ES_WANTRETURN, 42, 10, 10, 160, 80);
+    SetWindowText(e, "alpha beta gamma delta epsilon\r\nzeta");
+    RECT fr;
+    SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+    EXPECT_GT(fr.right - fr.left, 100);
+    EXPECT_GT(SendMessage(e, EM_GETLINECOUNT, 0, 0), 2) << "the long line wraps";
+    SendMessage(e, EM_FMTLINES, TRUE, 0);
+    char buf[256];
+    GetWindowText(e, buf, sizeof buf);
+    std::string soft = buf;
+    EXPECT_NE(soft.find("\r\r\n"), std::string::npos) << soft;
+    EXPECT_NE(soft.find("epsilon\r\nzeta"), std::string::npos) << "hard breaks stay";
+    // The text with its soft breaks, set again, loses them when asked.
+    SetWindowText(e, soft.c_str());
+    SendMessage(e, EM_FMTLINES, FALSE, 0);
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "alpha beta gamma delta epsilon\r\nzeta");
+    // A wider formatting rectangle: fewer lines.
+    int before = (int)SendMessage(e, EM_GETLINECOUNT, 0, 0);
+    RECT wide{0, 0, 600, 80};
+    SendMessage(e, EM_SETRECT, 0, (LPARAM)&wide);
+    EXPECT_LT(SendMessage(e, EM_GETLINECOUNT, 0, 0), before);
+    SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+    EXPECT_EQ(fr.right, 600);
+    // Enter makes a new line in this control.
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 0));
+    key(VK_RETURN, '\r');
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf).substr(0, 7), "\r\nalpha");
+}
+
+/* List boxes ------------------------------------------------------------------ */
+
+TEST_F(Controls, ListBoxSortedFindAndNotify)
+{
+    HWND lb = make("listbox", "", LBS_SORT | LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 50, 10, 10, 150, 100);
+    for (const char *s : {"beta", "Alpha", "gamma", "ALPHA2", "delta"})
+        SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
+    const char *order[] = {"Alpha", "ALPHA2", "beta", "delta", "gamma"};
+    char buf[32];
+    for (int i = 0; i < 5; i++) {
+        SendMessage(lb, LB_GETTEXT, i, (LPARAM)buf);
+        EXPECT_STREQ(buf, order[i]) << i;
+    }
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"alp"), 0);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, 0, (LPARAM)"alp"), 1) << "searching after item 0";
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"DELTA"), 3);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"zz"), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+    SendMessage(lb, LB_SETITEMDATA, 2, 77);
+    EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 2, 0), 77);
+    SendMessage(lb, LB_SETCURSEL, 2, 0);
+    EXPECT_EQ(count(50, LBN_SELCHANGE), 0) << "setting the selection does not notify";
+    // A click on the second row selects it and tells the parent.
+    RECT ir;
+    SendMessage(lb, LB_GETITEMRECT, 1, (LPARAM)&ir);
+    click(lb, 5, (ir.top + ir.bottom) / 2);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(count(50, LBN_SELCHANGE), 1);
+    click(lb, 5, (ir.top + ir.bottom) / 2, true);
+    EXPECT_EQ(count(50, LBN_DBLCLK), 1);
+    key(VK_DOWN);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    key('D', 'd'); // typing selects the next item with that letter
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 4);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2) << "the selection moves with its item";
+    EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 9, 0), LB_ERR);
+    int stops[3] = {35, 195, 230};
+    EXPECT_TRUE(SendMessage(lb, LB_SETTABSTOPS, 3, (LPARAM)stops));
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(Controls, ListBoxKeyboardGoesToTheParentFirst)
+{
+    HWND lb = make("listbox", "", LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | WS_BORDER, 51, 10, 10, 150, 100);
+    for (const char *s : {"00", "01", "02", "03"})
+        SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
+    SendMessage(lb, LB_SETCURSEL, 0, 0);
+    SetFocus(lb);
+    g_vkeyAnswer = -2; // the parent handled the key
+    key(VK_DOWN);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 0);
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes.back().msg, (UINT)WM_VKEYTOITEM);
+    EXPECT_EQ(g_notes.back().code, VK_DOWN);
+    EXPECT_EQ(g_notes.back().id, 0) << "the caret index";
+    EXPECT_EQ(g_notes.back().ctl, lb);
+    g_vkeyAnswer = 3; // the parent chose an item
+    key('7', '7');
+    key(VK_DOWN);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
+    g_vkeyAnswer = -1; // the list box does its own work
+    key(VK_UP);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    g_vkeyAnswer = -1000; // a parent leaving it to the default procedure
+    key(VK_UP);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1) << "the default is the list's own work";
+}
+
+/* Combo boxes ---------------------------------------------------------------- */
+
+TEST_F(Controls, ComboBoxesMapOntoTheirList)
+{
+    HWND simple = make("combobox", "", CBS_SIMPLE | CBS_SORT, 60, 10, 10, 120, 100);
+    for (const char *s : {"Times New Roman", "Arial", "Courier New"})
+        SendMessage(simple, CB_ADDSTRING, 0, (LPARAM)s);
+    EXPECT_EQ(SendMessage(simple, CB_GETCOUNT, 0, 0), 3);
+    char buf[32];
+    SendMessage(simple, CB_GETLBTEXT, 0, (LPARAM)buf);
+    EXPECT_STREQ(buf, "Arial");
+    SendMessage(simple, CB_SETCURSEL, 1, 0);
+    GetWindowText(simple, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Courier New") << "the selection shows in the edit field";
+    EXPECT_EQ(SendMessage(simple, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"tim"), 2);
+    GetWindowText(simple, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Times New Roman");
+
+    HWND list = make("combobox", "", CBS_DROPDOWNLIST, 61, 200, 10, 120, 100);
+    for (const char *s : {"Letter", "A4", "Legal"})
+        SendMessage(list, CB_ADDSTRING, 0, (LPARAM)s);
+    RECT rc;
+    GetWindowRect(list, &rc);
+    EXPECT_LT(rc.bottom - rc.top, 40) << "only the field shows until dropped";
+    click(list, 110, 5);
+    EXPECT_TRUE(SendMessage(list, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(count(61, CBN_DROPDOWN), 1);
+    RECT lr;
+    SendMessage(list, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&lr);
+    plat_input_click(lr.left + 5, lr.top + 3); // the first row of the dropped list
+    plat_run_until_idle();
+    EXPECT_FALSE(SendMessage(list, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(count(61, CBN_SELCHANGE), 1);
+    GetWindowText(list, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Letter");
+    SetFocus(list);
+    key(VK_DOWN);
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(count(61, CBN_SELCHANGE), 2);
+}
+
+/* Scroll bars ------------------------------------------------------------------ */
+
+TEST_F(Controls, ScrollBarTellsItsParentWithItsHandle)
+{
+    HWND sb = make("scrollbar", "", SBS_VERT, 70, 400, 10, 16, 200);
+    SetScrollRange(sb, SB_CTL, 0, 100, FALSE);
+    SetScrollPos(sb, SB_CTL, 50, TRUE);
+    click(sb, 8, 195); // the lower arrow
+    ASSERT_GE(g_notes.size(), 2u);
+    EXPECT_EQ(g_notes[0].msg, (UINT)WM_VSCROLL);
+    EXPECT_EQ(g_notes[0].code, SB_LINEDOWN);
+    EXPECT_EQ(g_notes[0].ctl, sb);
+    EXPECT_EQ(g_notes.back().code, SB_ENDSCROLL);
+    g_notes.clear();
+    click(sb, 8, 30); // above the thumb
+    EXPECT_EQ(g_notes[0].code, SB_PAGEUP);
+    g_notes.clear();
+    // Dragging the thumb reports positions while it moves and where it ends.
+    POINT a{8, 100}, b{8, 180};
+    ClientToScreen(sb, &a);
+    ClientToScreen(sb, &b);
+    plat_input_mouse_move(a.x, a.y);
+    plat_input_mouse_button(0, TRUE);
+    plat_input_mouse_move(b.x, b.y);
+    plat_input_mouse_button(0, FALSE);
+    plat_run_until_idle();
+    bool tracked = false, ended = false;
+    for (const Note &n : g_notes) {
+        tracked |= n.code == SB_THUMBTRACK;
+        if (n.code == SB_THUMBPOSITION) {
+            ended = true;
+            EXPECT_GT(n.id, 50) << "moved down the range";
+        }
+    }
+    EXPECT_TRUE(tracked);
+    EXPECT_TRUE(ended);
+    HWND hz = make("scrollbar", "", SBS_HORZ, 71, 10, 300, 200, 16);
+    SetScrollRange(hz, SB_CTL, 0, 10, FALSE);
+    g_notes.clear();
+    click(hz, 3, 8);
+    EXPECT_EQ(g_notes[0].msg, (UINT)WM_HSCROLL);
+    EXPECT_EQ(g_notes[0].code, SB_LINEUP);
+}
+
+TEST_F(Controls, StaticTextAndDialogCodes)
+{
+    HWND st = make("static", "&Name:", SS_LEFT, 80, 10, 10, 100, 16);
+    SetWindowText(st, "Value");
+    char buf[16];
+    GetWindowText(st, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Value");
+    EXPECT_EQ(SendMessage(st, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+    HWND e = make("edit", "", 0, 81, 10, 30, 100, 16);
+    EXPECT_TRUE(SendMessage(e, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
+    EXPECT_EQ(GetDlgCtrlID(e), 81);
+    EXPECT_EQ(GetDlgItem(parent, 81), e);
+}
+
+TEST_F(Controls, ListBoxDirectoryListing)
+{
+    std::string d = path("lbdir");
+    std::filesystem::create_directories(d + "/models");
+    for (const char *f : {"b.cir", "A.CIR", "notes.txt"})
+        std::ofstream(d + "/" + f) << "x";
+    HWND lb = make("listbox", "", LBS_SORT | WS_BORDER, 52, 10, 10, 150, 100);
+    std::string spec = d + "/*.cir";
+    EXPECT_GE(SendMessage(lb, LB_DIR, DDL_DIRECTORY, (LPARAM)spec.c_str()), 0);
+    std::vector<std::string> got;
+    char buf[64];
+    for (int i = 0; i < SendMessage(lb, LB_GETCOUNT, 0, 0); i++) {
+        SendMessage(lb, LB_GETTEXT, i, (LPARAM)buf);
+        got.push_back(buf);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"[..]", "[models]", "A.CIR", "b.cir"}));
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    SendMessage(lb, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, (LPARAM)spec.c_str());
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 2) << "directories only";
+    std::string missing = d + "/nowhere/*.cir";
+    EXPECT_EQ(SendMessage(lb, LB_DIR, 0, (LPARAM)missing.c_str()), LB_ERR);
+}

@@ -1,0 +1,274 @@
+// Kernel services: profile strings on our own WIN.INI, global memory blocks
+// behind checked handles, and starting and waiting for another program.
+#include <gtest/gtest.h>
+
+#include "kernel_int.h"
+#include "win_kernel.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ProfileFixture : ::testing::Test {
+    fs::path dir;
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("profile" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        prf_SetPath(nullptr);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+} // namespace
+
+/* Profile strings ------------------------------------------------------- */
+
+TEST_F(ProfileFixture, FreshProfileNamesThePdfPrinter)
+{
+    char buf[81];
+    int n = GetProfileString("windows", "device", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "PDF Printer,pdf,FILE:");
+    EXPECT_EQ(n, (int)strlen(buf));
+    EXPECT_EQ(prf_Path(), (dir / "circuitpkg/WIN.INI").string());
+    EXPECT_FALSE(fs::exists(prf_Path())); // reading writes nothing
+}
+
+TEST_F(ProfileFixture, WriteReadCaseInsensitiveAndCrLf)
+{
+    ASSERT_TRUE(WriteProfileString("Schemtrax", "Zoom", "  150 "));
+    ASSERT_TRUE(WriteProfileString("WINDOWS", "Device", "Laser,drv,LPT1:"));
+    char buf[40];
+    GetProfileString("schemtrax", "ZOOM", "x", buf, sizeof buf);
+    EXPECT_STREQ(buf, "150");
+    EXPECT_EQ(GetProfileInt("Schemtrax", "zoom", 7), 150u);
+    EXPECT_EQ(GetProfileInt("Schemtrax", "missing", 7), 7u);
+    GetProfileString("windows", "device", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "Laser,drv,LPT1:");
+    std::string text = slurp(prf_Path());
+    EXPECT_NE(text.find("[windows]\r\ndevice=Laser,drv,LPT1:\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Schemtrax]\r\nZoom=150\r\n"), std::string::npos) << text;
+}
+
+TEST_F(ProfileFixture, ReadsLfFilesCommentsAndTruncates)
+{
+    fs::create_directories(dir / "circuitpkg");
+    std::ofstream(dir / "circuitpkg/WIN.INI") << "; note\n[a]\nk1 = long value\nk2=2\n\n[b]\nq=1\n";
+    char buf[6];
+    EXPECT_EQ(GetProfileString("a", "k1", "", buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "long ");
+    // Key and section lists: names separated by NULs, a second NUL at the end.
+    char list[32];
+    int n = GetProfileString("a", nullptr, "", list, sizeof list);
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(std::string(list, 7), std::string("k1\0k2\0\0", 7));
+    n = GetProfileString(nullptr, nullptr, "", list, sizeof list);
+    EXPECT_EQ(std::string(list, n + 1), std::string("a\0b\0\0", 5));
+    GetProfileString("missing", "k", "dflt", list, sizeof list);
+    EXPECT_STREQ(list, "dflt");
+}
+
+TEST_F(ProfileFixture, DeletesKeysAndSectionsAndKeepsOneLine)
+{
+    WriteProfileString("s", "a", "1");
+    WriteProfileString("s", "b", "x\r\n[evil]\r\nc=3");
+    char buf[64];
+    GetProfileString("evil", "c", "none", buf, sizeof buf);
+    EXPECT_STREQ(buf, "none"); // a value cannot start a section
+    WriteProfileString("s", "a", nullptr);
+    GetProfileString("s", "a", "gone", buf, sizeof buf);
+    EXPECT_STREQ(buf, "gone");
+    WriteProfileString("s", nullptr, nullptr);
+    GetProfileString("s", "b", "gone", buf, sizeof buf);
+    EXPECT_STREQ(buf, "gone");
+    // The default printer survives edits of other sections.
+    GetProfileString("windows", "device", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "PDF Printer,pdf,FILE:");
+}
+
+/* Global memory --------------------------------------------------------- */
+
+TEST(GlobalMemory, AllocLockResizeFree)
+{
+    size_t before = gmem_LiveCount();
+    uintptr_t h = gmem_Alloc(0x42, 100);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(gmem_Size(h), 100u);
+    auto *p = (unsigned char *)gmem_Lock(h);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 100; i++)
+        EXPECT_EQ(p[i], 0) << i;
+    p[0] = 7;
+    p[99] = 9;
+    EXPECT_EQ(gmem_Handle(p), h);
+    EXPECT_EQ(gmem_Flags(h), 1u);
+    EXPECT_FALSE(gmem_Unlock(h));
+    h = gmem_ReAlloc(h, 5000, 0x42);
+    ASSERT_NE(h, 0u);
+    p = (unsigned char *)gmem_Lock(h);
+    EXPECT_EQ(p[0], 7);
+    EXPECT_EQ(p[99], 9);
+    EXPECT_EQ(p[4999], 0); // the grown part is zeroed
+    gmem_Unlock(h);
+    EXPECT_EQ(gmem_ReAlloc(h, 10, GMEM_MODIFY | GMEM_DISCARDABLE), h);
+    EXPECT_EQ(gmem_Size(h), 5000u) << "a flags change keeps the size";
+    EXPECT_EQ(gmem_Free(h), 0u);
+    EXPECT_EQ(gmem_LiveCount(), before);
+}
+
+TEST(GlobalMemory, StaleAndNullHandlesAreIgnored)
+{
+    uintptr_t h = gmem_Alloc(0, 8);
+    gmem_Free(h);
+    uintptr_t h2 = gmem_Alloc(0, 8); // reuses the slot under a new handle
+    EXPECT_NE(h, h2);
+    EXPECT_EQ(gmem_Lock(h), nullptr);
+    EXPECT_EQ(gmem_Size(h), 0u);
+    EXPECT_EQ(gmem_Free(h), h);
+    EXPECT_EQ(gmem_ReAlloc(h, 10, 0), 0u);
+    EXPECT_EQ(gmem_Lock(0), nullptr);
+    EXPECT_EQ(gmem_Handle(nullptr), 0u);
+    EXPECT_EQ(gmem_Alloc(0, GMEM_MAX_BLOCK + 1), 0u);
+    EXPECT_GT(gmem_FreeSpace(), 0u);
+    gmem_Free(h2);
+}
+
+/* Program start --------------------------------------------------------- */
+
+TEST(ProgramStart, SplitsCommandLinesWithoutAShell)
+{
+    struct Case {
+        const char *line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"SIMANA a.net a.raw", {"SIMANA", "a.net", "a.raw"}},
+        {"  x   \"a b\"  c ", {"x", "a b", "c"}},
+        {"x $(rm -rf ~);ls", {"x", "$(rm", "-rf", "~);ls"}},
+        {"", {}},
+        {"x \"\"", {"x", ""}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pex_SplitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(ProgramStart, RunsWaitsAndPassesArgumentsWithBlanks)
+{
+    fs::path dir = fs::temp_directory_path() / ("exec " + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path prog = dir / "child prog";
+    fs::copy_file(EXEC_CHILD, prog, fs::copy_options::overwrite_existing);
+    fs::path out = dir / "out file.txt";
+    uintptr_t id = pex_Start({prog.string(), out.string(), "3", "a b", "$HOME;x"}, 7);
+    ASSERT_GE(id, 32u);
+    int code = -1;
+    ASSERT_TRUE(pex_Wait(id, &code));
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(slurp(out), "show=7\n[a b]\n[$HOME;x]\n");
+    EXPECT_FALSE(pex_Wait(id, &code)); // reaped once
+    fs::remove_all(dir);
+}
+
+TEST(ProgramStart, FindsLowerCaseNamesAndReportsMissingPrograms)
+{
+    fs::path dir = fs::temp_directory_path() / ("execpath" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(EXEC_CHILD, dir / "kidprog", fs::copy_options::overwrite_existing);
+    std::string oldPath = getenv("PATH");
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    uintptr_t id = pex_Start({"KIDPROG", (dir / "o").string(), "0"}, 1);
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_GE(id, 32u);
+    int code = -1;
+    EXPECT_TRUE(pex_Wait(id, &code));
+    EXPECT_EQ(code, 0);
+    // Notepad is the desktop's own opener here, and ".exe" names find our programs.
+    fs::copy_file(EXEC_CHILD, dir / "xdg-open", fs::copy_options::overwrite_existing);
+    setenv("PATH", dir.c_str(), 1);
+    uintptr_t np = pex_Start({"NOTEPAD", (dir / "shown").string(), "0", "amp1.err"}, 1);
+    uintptr_t exe = pex_Start({"kidprog.EXE", (dir / "o2").string(), "4"}, 1);
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_GE(np, 32u);
+    EXPECT_TRUE(pex_Wait(np, &code));
+    EXPECT_EQ(slurp(dir / "shown"), "show=1\n[amp1.err]\n");
+    ASSERT_GE(exe, 32u);
+    EXPECT_TRUE(pex_Wait(exe, &code));
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(pex_Start({"no-such-program-here"}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
+    EXPECT_EQ(pex_Start({"/no/such/dir/prog"}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
+    EXPECT_EQ(pex_Start({}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
+    std::ofstream(dir / "notexec") << "x";
+    EXPECT_EQ(pex_Start({(dir / "notexec").string()}, 1), (uintptr_t)PEX_BAD_FORMAT);
+    fs::remove_all(dir);
+}
+
+/* The calls as programs use them ---------------------------------------- */
+
+TEST(KernelCalls, WinExecWaitAndExitCode)
+{
+    fs::path out = fs::temp_directory_path() / ("winexec" + std::to_string(::getpid()));
+    std::string line = std::string("\"") + EXEC_CHILD + "\" \"" + out.string() + "\" 5 x";
+    UINT r = WinExec(line.c_str(), SW_SHOWMINIMIZED);
+    ASSERT_GE(r, 32u);
+    DWORD code = 0;
+    ASSERT_TRUE(WaitForProgram(r, &code));
+    EXPECT_EQ(code, 5u);
+    EXPECT_EQ(slurp(out), "show=2\n[x]\n");
+    const char *argv[] = {"surely-not-a-program", nullptr};
+    EXPECT_EQ(WinExecV(argv, SW_SHOW), 2u);
+    EXPECT_FALSE(WaitForProgram(2, &code));
+    fs::remove(out);
+}
+
+TEST(KernelCalls, GlobalBlocksThroughHandles)
+{
+    HGLOBAL h = GlobalAlloc(GHND, 16);
+    ASSERT_NE(h, nullptr);
+    char *p = (char *)GlobalLock(h);
+    EXPECT_EQ(GlobalHandle(p), h);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalFree(h), h); // a second free is refused
+    EXPECT_EQ(GlobalLock(nullptr), nullptr);
+}
+
+namespace {
+CATCHBUF g_catch;
+void deepFailure(int depth)
+{
+    if (depth < 0)
+        return;
+    if (depth == 0)
+        Throw(g_catch, 400);
+    deepFailure(depth - 1);
+}
+BOOL testProc(HWND, UINT, WPARAM, LPARAM) { return TRUE; }
+} // namespace
+
+TEST(KernelCalls, CatchThrowAndProcInstances)
+{
+    volatile int passes = 0;
+    int r = Catch(g_catch);
+    passes = passes + 1;
+    if (r == 0)
+        deepFailure(3);
+    EXPECT_EQ(r, 400);
+    EXPECT_EQ(passes, 2);
+    auto inst = MakeProcInstance(&testProc, nullptr);
+    EXPECT_EQ(inst, &testProc);
+    FreeProcInstance(inst);
+}
