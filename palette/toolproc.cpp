@@ -34,6 +34,7 @@ static void paint_buttons(HDC dc, HWND hwnd, int (*row)(WORD))
     HBITMAP old = SelectObject(mem, (HBITMAP)tool_get(hwnd, TS_BITMAP));
     for (int i = 0; i < t.count; i++) {
         const ToolButton &b = t.buttons[i];
+        if (IsRectEmpty(&b.rc)) continue; // a tool with no place in the grid
         BitBlt(dc, b.rc.left, b.rc.top, w, h, mem, i * w, row(b.flags) * h, SRCCOPY);
     }
     SelectObject(mem, old);

@@ -7,22 +7,17 @@
 #include <complex>
 #include <string>
 
-#include "devices.h"
-#include "ftedefs.h"
-#include "simrun.h"
+#include "devrun.h"
 
+using devrun::re;
 using simrun::RawPlot;
 using simrun::SimRun;
 
 namespace {
 
-double re(const RawPlot &p, size_t i, const std::string &v) { return p.at(i, v).real(); }
-
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
-    SIMinit(&vivizoinfo, &ft_sim);
-    std::string work = std::string(PKG_BINARY_DIR) + "/tests/devices/work/asrc_" + caseName;
-    return simrun::runInProcess(work, netlist);
+    return devrun::run("asrc_" + caseName, netlist);
 }
 
 TEST(ArbitrarySource, LinearExpressionInOpDcAndAc)

@@ -315,6 +315,10 @@ TEST_F(Deck, ToolboxGridOtherThanTheCountNeverOverrunsTheTable)
     CHECKTOOL(small, 4063, TRUE);
     EXPECT_EQ(ISTOOLSELECTED(small, 4063), 1);
     plat_run_until_idle();
+    // They are not drawn over the first tool either.
+    POINT first = tool_centre(small, 0);
+    EXPECT_EQ(plat_screen_color(first.x, first.y), kColumnMark[0]);
+    EXPECT_EQ(shown_row(small, 0), 0);
     click(screen_point(small, 14, 14));
     EXPECT_EQ(posted(), (std::vector<Posted>{{WM_COMMAND, 4060, 0}}));
     // No cells at all.

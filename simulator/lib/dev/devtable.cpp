@@ -4,8 +4,8 @@
 #include "frontend.h"
 
 // The descriptors the device folders export.
-extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, DIOdesc, INDdesc, MUTdesc,
-    ISRCdesc, JFETdesc, MESdesc, RESdesc, VCCSdesc, VCVSdesc, VSRCdesc;
+extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
+    INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, RESdesc, SWdesc, VCCSdesc, VCVSdesc, VSRCdesc;
 
 namespace {
 
@@ -15,8 +15,6 @@ namespace {
 // its folder's descriptor once the folder exists.
 constexpr DEVdescriptor URCplanned = {
     .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-constexpr DEVdescriptor CSWplanned = {
-    .slot = 6, .card = {'w', DEV_CARD_CONTROL_MODEL, nullptr}, .modelTypes = {{"csw"}}};
 constexpr DEVdescriptor LTRAplanned = {.slot = 12,
                                        .card = {'o', DEV_CARD_MODEL, nullptr},
                                        .modelTypes = {{"ltra"}},
@@ -28,8 +26,6 @@ constexpr DEVdescriptor MOS2planned = {
     .slot = 15, .card = MOScard, .modelTypes = {{"nmos", 2}, {"pmos", 2}}};
 constexpr DEVdescriptor MOS3planned = {
     .slot = 16, .card = MOScard, .modelTypes = {{"nmos", 3}, {"pmos", 3}}};
-constexpr DEVdescriptor SWplanned = {
-    .slot = 18, .card = {'s', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"sw"}}};
 constexpr DEVdescriptor TRAplanned = {
     .slot = 19, .card = {'t', DEV_CARD_NODES, nullptr}, .traits = DEV_TRANSMISSION_LINE};
 
@@ -44,7 +40,7 @@ const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &CAPdesc,     //  3 Capacitor
     &CCCSdesc,    //  4 CCCS: current controlled current source
     &CCVSdesc,    //  5 CCVS: current controlled voltage source
-    &CSWplanned,  //  6 CSwitch: current controlled switch
+    &CSWdesc,     //  6 CSwitch: current controlled switch
     &DIOdesc,     //  7 Diode
     &INDdesc,     //  8 Inductor
     &MUTdesc,     //  9 mutual: mutual inductors
@@ -56,7 +52,7 @@ const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &MOS2planned, // 15 Mos2: MOSFET level 2
     &MOS3planned, // 16 Mos3: MOSFET level 3
     &RESdesc,     // 17 Resistor
-    &SWplanned,   // 18 Switch: voltage controlled switch
+    &SWdesc,      // 18 Switch: voltage controlled switch
     &TRAplanned,  // 19 Tranline: lossless transmission line
     &VCCSdesc,    // 20 VCCS: voltage controlled current source
     &VCVSdesc,    // 21 VCVS: voltage controlled voltage source

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devnoise.h"
 #include "devsup.h"
 #include "noisedef.h"
 

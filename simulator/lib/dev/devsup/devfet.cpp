@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devnoise.h"
 #include "devshare.h"
 #include "noisedef.h"
 

@@ -1,0 +1,370 @@
+// The circuit window: its class, creation, painting, scrolling in world
+// units, the zoom tool, and the hand-over of clicks and menu commands.
+#include "schematic/childwin.h"
+
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devgeom.h"
+#include "schematic/editing.h"
+#include "schematic/repaint.h"
+#include "schematic/sheet.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kClassName[] = "SchemtrxEdit";
+constexpr int kCircuitItem = 4100;
+constexpr int kWindowMenu = 4; // the fifth popup of the frame menu
+constexpr int kSeparatorPosition = 19;
+constexpr int kMinZoom = 10, kMaxZoom = 2000;
+
+HBRUSH classBrush; // the class background brush the window made
+
+LRESULT Finish(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return SheetHooks.app.defWindowProc(w, m, wp, lp);
+}
+
+void ActiveCaption(HWND w)
+{
+    if (w) SendMessage(w, WM_NCACTIVATE, TRUE, 0);
+}
+
+HWND PlotWindow()
+{
+    return PlotWindowIndex >= 0 ? SheetHooks.analog.plotWindow(PlotWindowIndex) : nullptr;
+}
+
+bool MouseInClient(HWND w)
+{
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(w, &p);
+    RECT r;
+    GetClientRect(w, &r);
+    return PtInRect(&r, p);
+}
+
+// The sheet size in world units on one axis: 36 inches of the display.
+int SheetRange(int bar)
+{
+    HDC dc = GetDC(nullptr);
+    int dpi = GetDeviceCaps(dc, bar == SB_HORZ ? LOGPIXELSX : LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return 36 * dpi;
+}
+
+/* ---- Painting and scrolling ---------------------------------------------- */
+
+void Paint(HWND w)
+{
+    if (!TempPrint) {
+        InvalidateRect(w, nullptr, FALSE);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
+        SheetMapping(dc, CircuitScale);
+        ReDraw(dc, true, false);
+        EndPaint(w, &ps);
+    } else {
+        ValidateRect(w, nullptr);
+    }
+    if (MouseInClient(w)) SetCursor(hMainCursor);
+}
+
+void Scroll(HWND w, int bar, WPARAM wParam, LPARAM lParam)
+{
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ActiveCaption(w);
+    int range = SheetRange(bar);
+    SetScrollRange(w, bar, 0, range, FALSE);
+    RECT client;
+    GetClientRect(w, &client);
+    int size = bar == SB_HORZ ? client.right : client.bottom;
+    int before = GetScrollPos(w, bar), p = before;
+    int code = static_cast<int>(wParam & 0xFFFF);
+    int line = std::max(1, size / 32), page = std::max(1, size / 4);
+    int &offset = bar == SB_HORZ ? XOffset : YOffset;
+    bool thumb = code == SB_THUMBPOSITION || code == SB_THUMBTRACK;
+    bool known = true;
+    switch (code) {
+    case SB_LINEUP: p -= line; break;
+    case SB_LINEDOWN: p += line; break;
+    case SB_PAGEUP: p -= page; break;
+    case SB_PAGEDOWN: p += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        p = static_cast<int16_t>(LOWORD(lParam));
+        offset = p;
+        break;
+    default: known = false; break;
+    }
+    if (known) {
+        p = std::clamp(p, 0, range);
+        if (p != before) {
+            if (bar == SB_HORZ)
+                ScrollWindow(w, before - p, 0, nullptr, nullptr);
+            else
+                ScrollWindow(w, 0, before - p, nullptr, nullptr);
+            SetScrollPos(w, bar, p, TRUE);
+            offset = p;
+            if (!(thumb && HIWORD(lParam) == 0)) SendMessage(w, WM_PAINT, 0, 0);
+        }
+    }
+    SetCursor(hMainCursor);
+    Finish(w, WM_NCPAINT, 0, 0);
+}
+
+/* ---- Zoom ---------------------------------------------------------------- */
+
+// The client rectangle's size in world units at the current zoom.
+SIZE ClientWorldSize(HWND w)
+{
+    RECT r;
+    GetClientRect(w, &r);
+    HDC dc;
+    GetaDC(w, &dc);
+    POINT p{r.right, r.bottom};
+    DPtoLP(dc, &p, 1);
+    ReleaseDC(w, dc);
+    return SIZE{p.x, p.y};
+}
+
+void Zoom(HWND w, int x, int y)
+{
+    int old = CircuitScale;
+    if (hMainCursor == IDC_ZoomIn) {
+        if (CircuitScale >= kMaxZoom)
+            hMainCursor = IDC_Zoom;
+        else
+            CircuitScale = static_cast<int16_t>(NextZoom(CircuitScale, true));
+    } else if (hMainCursor == IDC_ZoomOut && CircuitScale > kMinZoom) {
+        CircuitScale = static_cast<int16_t>(NextZoom(CircuitScale, false));
+    }
+    if (hMainCursor == IDC_Zoom) {
+        MessageBeep(0);
+        SetCursor(hMainCursor);
+        return;
+    }
+    if (CircuitScale == old) return;
+    int worldX = XOffset + x, worldY = YOffset + y;
+    SIZE size = ClientWorldSize(w);
+    XOffset += x - size.cx / 2;
+    YOffset += y - size.cy / 2;
+    RECT client;
+    GetClientRect(w, &client);
+    POINT pointer{client.right / 2, client.bottom / 2};
+    if (XOffset < 0) {
+        XOffset = 0;
+        pointer.x = worldX * CircuitScale / 100;
+    }
+    if (YOffset < 0) {
+        YOffset = 0;
+        pointer.y = worldY * CircuitScale / 100;
+    }
+    ClientToScreen(w, &pointer);
+    SetCursorPos(pointer.x, pointer.y);
+    UpdateCircuitTitle();
+    SendMessage(w, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
+    SendMessage(w, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
+    SendMessage(w, WM_PAINT, 0, 0);
+}
+
+// The click point in world units less the scroll offsets.
+POINT ClickPoint(HWND w, LPARAM lParam)
+{
+    POINT p = MAKEPOINT(lParam);
+    HDC dc;
+    GetaDC(w, &dc);
+    DPtoLP(dc, &p, 1);
+    ReleaseDC(w, dc);
+    return p;
+}
+
+void LeftButtonDown(HWND w, WPARAM wParam, LPARAM lParam)
+{
+    shiftClick = (wParam & MK_SHIFT) != 0;
+    bool ctrl = (wParam & MK_CONTROL) != 0;
+    BringWindowToTop(w);
+    ActiveCaption(PlotWindow());
+    ActiveCaption(w);
+    POINT p = ClickPoint(w, lParam);
+    if (ActiveTool == toolZoom) {
+        Zoom(w, p.x, p.y);
+        ModelHooks.app.checkTools();
+    } else {
+        MainWindowClick(p.x, p.y, ctrl);
+    }
+}
+
+/* ---- Other messages ------------------------------------------------------ */
+
+void PlaceOverFrame(HWND w)
+{
+    HWND frame = ModelFrameWindow(), bar = ModelHooks.app.toolBar();
+    if (!frame) return;
+    RECT r;
+    GetClientRect(frame, &r);
+    int top = 0;
+    if (bar && fToolBar && IsWindowVisible(bar)) {
+        RECT b;
+        GetClientRect(bar, &b);
+        top = b.bottom;
+    }
+    MoveWindow(w, r.left, r.top + top, r.right - r.left, r.bottom - r.top - top, TRUE);
+}
+
+void Close(HWND w)
+{
+    if (AskSaveChanges(w, nullptr) == IDCANCEL) return;
+    DisposeOfCircuit();
+    DestroyWindow(w);
+    IsMainWnd = 0;
+    SheetHooks.app.setCloseDim();
+}
+
+void Destroyed(HWND w)
+{
+    SetClassWord(w, GCW_HBRBACKGROUND, (UINT_PTR)GetStockObject(WHITE_BRUSH));
+    if (classBrush) {
+        DeleteObject(classBrush);
+        classBrush = nullptr;
+    }
+    DisposeOfCircuit();
+    HWND frame = ModelFrameWindow();
+    HMENU menu = frame ? GetSubMenu(GetMenu(frame), kWindowMenu) : nullptr;
+    if (menu) {
+        DeleteMenu(menu, kCircuitItem, MF_BYCOMMAND);
+        DeleteMenu(menu, kSeparatorPosition, MF_BYPOSITION);
+    }
+    IsMainWnd = 0;
+    HWND wave = ModelHooks.digital.waveWindow();
+    if (Waves && wave) DestroyWindow(wave);
+    SheetHooks.analog.deletePlotWindows();
+    SheetHooks.app.setCloseDim();
+}
+
+void AddWindowMenuItem(HWND frame)
+{
+    HMENU menu = frame ? GetSubMenu(GetMenu(frame), kWindowMenu) : nullptr;
+    if (!menu) {
+        MessageBox(frame, "Can't find popup", nullptr, MB_OK);
+        return;
+    }
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING, kCircuitItem, "&1 Circuit\tALT+1");
+}
+
+} // namespace
+
+int NextZoom(int scale, bool in)
+{
+    if (!fAutoStep)
+        return std::clamp(in ? scale + ScaleStep : scale - ScaleStep, kMinZoom, kMaxZoom);
+    // Zooming in goes from at least `from` to `to`; zooming out from at most
+    // `from` to `to`.
+    struct Step {
+        int from, to;
+    };
+    static const Step kIn[] = {{1600, 2000}, {800, 1600}, {400, 800}, {200, 400},
+                               {100, 200},   {50, 100},   {25, 50}};
+    static const Step kOut[] = {{25, 10},   {50, 25},   {100, 50},  {200, 100},
+                                {400, 200}, {800, 400}, {1600, 800}};
+    if (in) {
+        for (const Step &s : kIn)
+            if (scale >= s.from) return s.to;
+        return 25;
+    }
+    for (const Step &s : kOut)
+        if (scale <= s.from) return s.to;
+    return 1600;
+}
+
+bool CHILDWIN(HINSTANCE instance)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = CHILDWNDPROC;
+    wc.hInstance = instance;
+    wc.hbrBackground = CreateSolidBrush(RGBColor(DefinedColors[ciCircuitBkgnd]));
+    wc.lpszClassName = kClassName;
+    return RegisterClass(&wc) != 0;
+}
+
+int InitChild(HINSTANCE instance)
+{
+    HWND frame = ModelFrameWindow(), bar = ModelHooks.app.toolBar();
+    RECT fr{0, 0, 0, 0}, tr{0, 0, 0, 0};
+    if (frame) GetClientRect(frame, &fr);
+    if (bar) GetClientRect(bar, &tr);
+    int W = fr.right, H = fr.bottom, T = tr.bottom;
+    int height = H - H / 10, width = W - W / 20;
+    int x = (W - width) / 2, y = (H - T - height) / 2 + T;
+    MainWnd = CreateWindow(kClassName, "UNTITLED.CIR",
+                           WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                               WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL,
+                           x, y, width, height, frame, nullptr, instance, nullptr);
+    if (!MainWnd) {
+        if (frame) DestroyWindow(frame);
+        IsMainWnd = 0;
+        return IsMainWnd;
+    }
+    HBRUSH old = (HBRUSH)GetClassHandle(MainWnd, GCW_HBRBACKGROUND);
+    classBrush = CreateSolidBrush(RGBColor(DefinedColors[ciCircuitBkgnd]));
+    SetClassWord(MainWnd, GCW_HBRBACKGROUND, (UINT_PTR)classBrush);
+    if (old) DeleteObject(old);
+    IsMainWnd = 1;
+    ShowWindow(MainWnd, SW_SHOW);
+    UpdateWindow(MainWnd);
+    ActiveCaption(MainWnd);
+    AddWindowMenuItem(frame);
+    char title[300];
+    GetWindowText(MainWnd, title, sizeof title - 4);
+    lstrcat(title, "(1)");
+    SetWindowText(MainWnd, title);
+    ModelHooks.digital.setSimVarsToStopped();
+    return IsMainWnd;
+}
+
+LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: Paint(w); return Finish(w, message, wParam, lParam);
+    case WM_HSCROLL: Scroll(w, SB_HORZ, wParam, lParam); return 0;
+    case WM_VSCROLL: Scroll(w, SB_VERT, wParam, lParam); return 0;
+    case WM_LBUTTONDOWN:
+        LeftButtonDown(w, wParam, lParam);
+        return Finish(w, message, wParam, lParam);
+    case WM_LBUTTONUP:
+        ClearPushButton = SheetHooks.digital.pushButtonHeld() ? 1 : 0;
+        return Finish(w, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+        if (ActiveTool == toolProbe) {
+            POINT p = ClickPoint(w, lParam);
+            SheetHooks.digital.probeNodeState(w, p.x, p.y);
+        }
+        SetCursor(hMainCursor);
+        return Finish(w, message, wParam, lParam);
+    case WM_SETCURSOR: SetCursor(hMainCursor); return TRUE;
+    case WM_MOVE:
+        if (HWND bar = ModelHooks.app.toolBar()) BringWindowToTop(bar);
+        return Finish(w, message, wParam, lParam);
+    case WM_COMMAND:
+        if (ActiveTool != toolText &&
+            SheetHooks.app.menuCommand(w, static_cast<int>(LOWORD(wParam))))
+            return 0;
+        return DefWindowProc(w, message, wParam, lParam);
+    case WM_SYSCOMMAND: {
+        LRESULT r = Finish(w, message, wParam, lParam);
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) PlaceOverFrame(w);
+        return r;
+    }
+    case WM_NCLBUTTONDOWN: ActiveCaption(PlotWindow()); return Finish(w, message, wParam, lParam);
+    case WM_CLOSE: Close(w); return 0;
+    case WM_DESTROY: Destroyed(w); return Finish(w, message, wParam, lParam);
+    default: return DefWindowProc(w, message, wParam, lParam);
+    }
+}

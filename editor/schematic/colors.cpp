@@ -1,0 +1,226 @@
+// Colours, pens and the drawing context of the sheet: palette codes, the
+// colourable display items, draw modes, pen and brush records and fonts.
+#include "schematic/colors.h"
+
+#include "model/shared.h"
+
+#include <cstring>
+
+int16_t DefinedColors[kColorItems];
+int16_t fColor = 1;
+LOGPEN PenRecords[kColorCodes];
+LOGBRUSH BrushRecords[kColorCodes];
+int16_t WireWidth = 1, BusWireWidth = 3;
+LOGFONT hFontDevices, hFontDevices90, hFontDevices180, hFontDevices270, hFontWaves, hFontTitleBox;
+TEXTMETRIC DeviceFontMetrics;
+HCURSOR IDC_Blank;
+HCURSOR hMainCursor;
+
+namespace {
+
+HPEN curPen;     // the pen PenPat created, deleted by RestorePen
+HBRUSH curBrush; // the brush BrushPat created, deleted by RestoreBrush
+
+struct PenDefault {
+    COLORREF rgb;
+    int twoColourStyle;
+};
+const PenDefault kPens[kColorCodes] = {
+    {RGB(255, 0, 0), PS_DOT},       {RGB(255, 255, 0), PS_DOT},
+    {RGB(0, 255, 0), PS_DASH},      {RGB(0, 0, 255), PS_SOLID},
+    {RGB(0, 255, 255), PS_DASHDOT}, {RGB(255, 0, 255), PS_DASHDOTDOT},
+    {RGB(255, 255, 255), PS_SOLID}, {RGB(125, 125, 125), PS_DOT},
+    {RGB(180, 180, 180), PS_DOT},   {RGB(70, 70, 70), PS_DOT},
+    {RGB(0, 0, 0), PS_SOLID},       {RGB(0, 128, 255), PS_DOT},
+    {RGB(255, 0, 128), PS_DOT},     {RGB(255, 128, 0), PS_DASH},
+    {RGB(128, 64, 0), PS_DASH},
+};
+
+// Default colour of each item: colour display, two-colour display.
+const int16_t kDefaultColors[kColorItems][2] = {
+    {13, 13}, {10, 13}, {13, 10}, {12, 12}, {15, 15}, {10, 10}, {20, 20}, {20, 20},
+    {12, 12}, {20, 20}, {10, 13}, {13, 13}, {13, 13}, {10, 13}, {20, 20}, {13, 13},
+    {20, 20}, {20, 20}, {14, 16}, {20, 20}, {18, 18}, {19, 19}, {14, 14}, {16, 16},
+    {20, 16}, {20, 20}, {20, 20}, {20, 20}, {10, 10}, {13, 13}, {20, 20}, {18, 18},
+};
+
+bool ValidCode(int code)
+{
+    return code >= kFirstColorCode && code < kFirstColorCode + kColorCodes;
+}
+
+// Codes with a brush record of their own (the others take stock brushes).
+bool BrushCode(int code)
+{
+    return (code >= ccRed && code <= ccMagenta) || (code >= ccLtBlue && code <= ccBrown);
+}
+
+void FillFont(LOGFONT &f, int height, int escapement)
+{
+    f = LOGFONT{};
+    f.lfHeight = height;
+    f.lfEscapement = escapement;
+    f.lfWeight = FW_NORMAL;
+    std::strcpy(f.lfFaceName, "Courier New");
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Start values
+ * ------------------------------------------------------------------------- */
+
+int16_t GetDefaultColors(int16_t *table)
+{
+    int kind = fColor ? 0 : 1;
+    for (int i = 0; i < kColorItems; i++)
+        table[i] = kDefaultColors[i][kind];
+    return table[ciWaveBkgnd];
+}
+
+void FillPenTable()
+{
+    for (int i = 0; i < kColorCodes; i++) {
+        bool white = i + kFirstColorCode == ccWhite;
+        PenRecords[i].lopnStyle = fColor ? PS_SOLID : kPens[i].twoColourStyle;
+        PenRecords[i].lopnColor = fColor || white ? kPens[i].rgb : RGB(0, 0, 0);
+    }
+    SetPenWidths(WireWidth);
+    for (int i = 0; i < kColorCodes; i++)
+        BrushRecords[i] = LOGBRUSH{BS_SOLID, PenRecords[i].lopnColor, 0};
+}
+
+void FillFontRecords()
+{
+    FillFont(hFontDevices, -11, 0);
+    FillFont(hFontDevices90, -11, 900);
+    FillFont(hFontDevices180, -11, 1800);
+    FillFont(hFontDevices270, -11, 2700);
+    FillFont(hFontWaves, -11, 0);
+    FillFont(hFontTitleBox, -13, 0);
+    HDC dc = GetDC(nullptr);
+    SheetMapping(dc, 100);
+    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT old = SelectObject(dc, font);
+    GetTextMetrics(dc, &DeviceFontMetrics);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+}
+
+void InitSheetDrawing()
+{
+    HDC dc = GetDC(nullptr);
+    fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
+    ReleaseDC(nullptr, dc);
+    GetDefaultColors(DefinedColors);
+    FillPenTable();
+    FillFontRecords();
+}
+
+/* ---------------------------------------------------------------------------
+ * Context, colours, pens and brushes
+ * ------------------------------------------------------------------------- */
+
+DWORD SheetMapping(HDC dc, int scale)
+{
+    SetMapMode(dc, MM_ISOTROPIC);
+    SetWindowExt(dc, 100, 100);
+    return SetViewportExt(dc, scale, scale);
+}
+
+DWORD GetaDC(HWND window, HDC *dc)
+{
+    *dc = GetDC(window);
+    return SheetMapping(*dc, CircuitScale);
+}
+
+COLORREF RGBColor(int code)
+{
+    if (!fColor) return code == ccWhite ? 1 : 0;
+    if (code == ccWhite) return RGB(255, 255, 255);
+    if (!ValidCode(code) || code == ccBlack) return 0;
+    return PenRecords[code - kFirstColorCode].lopnColor;
+}
+
+HPEN PenPat(HDC dc, int code, int16_t *flag)
+{
+    if (!ValidCode(code)) code = ccBlack;
+    curPen = CreatePenIndirect(&PenRecords[code - kFirstColorCode]);
+    *flag = 0;
+    return SelectObject(dc, curPen);
+}
+
+void RestorePen(HDC dc, HPEN previous, int16_t flag)
+{
+    SelectObject(dc, previous);
+    if (flag == 0 && curPen) {
+        DeleteObject(curPen);
+        curPen = nullptr;
+    }
+}
+
+HBRUSH BrushPat(HDC dc, int code, int16_t *flag)
+{
+    if (BrushCode(code)) {
+        curBrush = CreateBrushIndirect(&BrushRecords[code - kFirstColorCode]);
+        *flag = 0;
+        return SelectObject(dc, curBrush);
+    }
+    int stock = code == ccWhite    ? WHITE_BRUSH
+                : code == ccGray   ? GRAY_BRUSH
+                : code == ccLtGray ? LTGRAY_BRUSH
+                : code == ccDkGray ? DKGRAY_BRUSH
+                                   : BLACK_BRUSH;
+    *flag = 1;
+    return SelectObject(dc, (HBRUSH)GetStockObject(stock));
+}
+
+void RestoreBrush(HDC dc, HBRUSH previous, int16_t flag)
+{
+    SelectObject(dc, previous);
+    if (flag == 0 && curBrush) {
+        DeleteObject(curBrush);
+        curBrush = nullptr;
+    }
+}
+
+void PenMode(HDC dc, int mode)
+{
+    if (mode == 7)
+        SetROP2(dc, R2_NOTXORPEN);
+    else if (mode == 13)
+        SetROP2(dc, R2_COPYPEN);
+}
+
+void EraseRect(HDC dc, const RECT *rect, int code)
+{
+    int16_t penFlag, brushFlag;
+    HPEN pen = PenPat(dc, code, &penFlag);
+    HBRUSH brush = BrushPat(dc, code, &brushFlag);
+    Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+    RestoreBrush(dc, brush, brushFlag);
+    RestorePen(dc, pen, penFlag);
+}
+
+int16_t SetPenWidths(int16_t width)
+{
+    int16_t old = static_cast<int16_t>(PenRecords[0].lopnWidth.x);
+    for (LOGPEN &pen : PenRecords)
+        pen.lopnWidth = POINT{width, 0};
+    return old;
+}
+
+void HideTheCursor()
+{
+    SetCursor(IDC_Blank);
+    while (ShowCursor(FALSE) >= 0) {
+    }
+}
+
+void ShowTheCursor()
+{
+    SetCursor(hMainCursor);
+    while (ShowCursor(TRUE) < 0) {
+    }
+}

@@ -1,0 +1,21 @@
+// Device drawing: one library device with or without its placed instance,
+// from its picture or its shape list with the control shapes that show state.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <cstdint>
+
+struct ObjLibNode;
+struct ObjListNode;
+
+// The keyboard device that takes typed keys; its key caps show selected.
+extern ObjListNode *KeyNodePtr;
+
+// Draws the device with its origin at (x, y) in the context's coordinates
+// (world position less the scroll offsets); no context: the circuit window.
+void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mode);
+// Modes 1 and 20: the rectangle in the Select pen; 22: erased; others nothing.
+void DottedRect(HDC dc, int left, int top, int right, int bottom, int mode);
+// A packed device-independent bitmap at (x, y): 1:1 in mode 0, else its box.
+void Dibdim_OnPaint(HDC dc, const uint8_t *bitmap, int32_t size, int x, int y, int mode);

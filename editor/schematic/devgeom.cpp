@@ -1,0 +1,384 @@
+// Device geometry: the bounding rectangle and rotation pivot of a placed
+// device, the drawing of one pin, and device label texts.
+#include "schematic/devgeom.h"
+
+#include "model/devdata.h"
+#include "model/library.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/rotation.h"
+#include "schematic/sheet.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+BOOL DoMetaStuff;
+BOOL TempPrint;
+
+namespace {
+
+constexpr int kEmptyBound = 32700;
+
+int16_t LE16(const uint8_t *p)
+{
+    return static_cast<int16_t>(p[0] | p[1] << 8);
+}
+int32_t LE32(const uint8_t *p)
+{
+    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
+}
+
+void Widen(RECT *bounds, int l, int t, int r, int b)
+{
+    RECT rc{l, t, r, b};
+    UpdateRect(&rc, bounds);
+}
+
+// The rectangle a pin line covers (the bubble box left out).
+void PinLineRect(const LibPin &p, int px, int py, RECT *bounds)
+{
+    bool bubble = p.kind == '+';
+    int bx = bubble ? BubbleXDiameter : 0, by = bubble ? BubbleYDiameter : 0;
+    switch (p.direction) {
+    case 'u': Widen(bounds, px, py - by, px, py - PinYLength - by); break;
+    case 'd': Widen(bounds, px, py + by, px, py + PinYLength + by); break;
+    case 'r': Widen(bounds, px + bx, py, px + bx + PinXLength, py); break;
+    case 'l': Widen(bounds, px - bx, py, px - bx - PinXLength, py); break;
+    default: Widen(bounds, px, py, px, py); break;
+    }
+}
+
+void ShapeRect(const ShapeNode &s, int x, int y, RECT *bounds)
+{
+    const int16_t *p = s.pts;
+    switch (s.kind) {
+    case 0:
+    case 4:
+    case 11: Widen(bounds, x + p[0], y + p[1], x + p[2], y + p[3]); break;
+    case 5:
+    case 6: Widen(bounds, x + p[0], y + p[1], x + p[2] + 1, y + p[3] + 1); break;
+    case 10: {
+        int n = s.count < 1 ? 1 : s.count > 4 ? 4 : s.count;
+        for (int i = 0; i < n; i++)
+            Widen(bounds, x + p[2 * i], y + p[2 * i + 1], x + p[2 * i], y + p[2 * i + 1]);
+        break;
+    }
+    default: break;
+    }
+}
+
+void SetPivot(const RECT &r)
+{
+    RotationX = static_cast<int16_t>(r.left + std::abs(r.left - r.right) / 2);
+    RotationY = static_cast<int16_t>(r.top + std::abs(r.top - r.bottom) / 2);
+}
+
+// Pixels per inch of the context, or of the circuit window while a metafile
+// is recorded.
+int Dpi(HDC dc, int axis)
+{
+    if (DoMetaStuff || !dc) {
+        HDC window = GetDC(MainWnd);
+        int dpi = GetDeviceCaps(window, axis);
+        ReleaseDC(MainWnd, window);
+        return dpi;
+    }
+    return GetDeviceCaps(dc, axis);
+}
+
+void PinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
+{
+    if (mode == dmSelected) {
+        *penCode = DefinedColors[ciSelect];
+        *text = RGBColor(*penCode);
+    } else if (mode == dmErase) {
+        *penCode = DefinedColors[ciCircuitBkgnd];
+        *text = RGBColor(*penCode);
+    } else {
+        *penCode = DefinedColors[ciPin];
+        PenMode(dc, mode == dmOutline ? 7 : 13);
+        *text = RGBColor(DefinedColors[mode == dmOutline ? ciCircuitBkgnd : ciDeviceText]);
+    }
+}
+
+// Moves the name anchor of a text-only pin of a mirrored display device,
+// whose text is never mirrored; returns whether the mirror stays on.
+bool CorrectMirroredText(int type, int *x)
+{
+    bool upright = RotationAngle == 0 || RotationAngle == 180;
+    switch (type) {
+    case dtSignalGen:
+        if (upright)
+            *x += 6;
+        else
+            *x = 2 * RotationX - *x - 26;
+        return !upright;
+    case 172:
+        if (upright)
+            *x -= 20;
+        else
+            *x = 2 * RotationX - *x - 6;
+        return !upright;
+    case dtMacroIn: *x += upright ? 8 : 0; return false;
+    case dtMacroOut: *x -= upright ? 2 : 0; return false;
+    default: return true;
+    }
+}
+
+struct PinGeometry {
+    int nameX, nameY;     // name anchor
+    int x1, y1, x2, y2;   // pin line
+    int bubbleX, bubbleY; // bubble box top-left
+};
+
+PinGeometry Geometry(const LibPin &p, bool bubble, int nameWidth, int h)
+{
+    int px = p.x, py = p.y, w = nameWidth;
+    int bxd = BubbleXDiameter, byd = BubbleYDiameter, bxr = BubbleXRadius, byr = BubbleYRadius;
+    int pxl = PinXLength, pyl = PinYLength;
+    PinGeometry g{};
+    switch (p.direction) {
+    case 'u':
+        g = bubble ? PinGeometry{px - w / 2, py + h,   px,       py - pyl - byd,
+                                 px,         py - byd, px - bxr, py - byd}
+                   : PinGeometry{px - w / 2, py + h, px, py, px, py - pyl, 0, 0};
+        break;
+    case 'd':
+    case 'x':
+        g = bubble ? PinGeometry{px - w / 2, py, px, py + byd, px, py + pyl + byd, px - bxr, py}
+                   : PinGeometry{px - w / 2, py, px, py, px, py + pyl, 0, 0};
+        break;
+    case 'r':
+        g = bubble ? PinGeometry{px - w - 1,     py + h / 2, px + bxd, py,
+                                 px + bxd + pxl, py,         px,       py - byr}
+                   : PinGeometry{px - w - 1, py + h / 2, px, py, px + pxl, py, 0, 0};
+        break;
+    case 'l':
+        g = bubble ? PinGeometry{px + 1,         py + h / 2, px - bxd, py,
+                                 px - bxd - pxl, py,         px - bxd, py - byr}
+                   : PinGeometry{px + 1, py + h / 2, px, py, px - pxl, py, 0, 0};
+        break;
+    default: break;
+    }
+    return g;
+}
+
+void DrawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinGeometry &g,
+                  bool bubble, int number, int x, int y)
+{
+    bool textOnly = p.direction == 'x';
+    bool showName =
+        textOnly || fShowPinNames || (!fHidePinNames && (device->flags & ifShowPinNames));
+    bool showNumber = !textOnly && number != 0 &&
+                      (fShowPinNumbers || (!fHidePinNumbers && (device->flags & ifShowPinNumbers)));
+    int16_t savedMirror = Mirror;
+    if (showName && p.name[0]) {
+        int nx = g.nameX + x;
+        if (textOnly && Mirror && !CorrectMirroredText(device->lib->type, &nx)) Mirror = 0;
+        rTextOut(dc, nx, g.nameY + y, p.name, static_cast<int>(std::strlen(p.name)));
+        Mirror = savedMirror;
+    }
+    if (showNumber) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%d", number);
+        int nx = g.x1, ny = g.y1 + 3;
+        if (p.direction == 'd')
+            ny = g.y2 + 5;
+        else if (p.direction == 'l')
+            nx -= MeasureText(dc, hFontDevices, digits);
+        else if (p.direction == 'u')
+            ny = g.y1 + (bubble ? 8 : 2);
+        rTextOut(dc, nx + x, ny + y, digits, static_cast<int>(std::strlen(digits)));
+    }
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Bounds
+ * ------------------------------------------------------------------------- */
+
+int MeasureText(HDC dc, const LOGFONT &font, const char *text)
+{
+    int n = static_cast<int>(std::strlen(text));
+    if (!DoMetaStuff) return LOWORD(GetTextExtent(dc, text, n));
+    HDC window;
+    GetaDC(MainWnd, &window);
+    HFONT created = CreateFontIndirect(&font);
+    HFONT old = SelectObject(window, created);
+    int width = LOWORD(GetTextExtent(window, text, n));
+    SelectObject(window, old);
+    DeleteObject(created);
+    ReleaseDC(MainWnd, window);
+    return width;
+}
+
+void UpdateRect(RECT *rect, RECT *bounds)
+{
+    if (rect->right < rect->left) std::swap(rect->left, rect->right);
+    if (rect->bottom < rect->top) std::swap(rect->top, rect->bottom);
+    if (rect->left < bounds->left) bounds->left = rect->left;
+    if (rect->top < bounds->top) bounds->top = rect->top;
+    if (rect->right > bounds->right) bounds->right = rect->right;
+    if (rect->bottom > bounds->bottom) bounds->bottom = rect->bottom;
+}
+
+void AddLabelRect(const ObjListNode *device, const RECT *box, RECT *bounds)
+{
+    RECT r{box->left + device->x - XOffset, box->top + device->y - YOffset,
+           box->right + device->x - XOffset, box->bottom + device->y - YOffset};
+    UpdateRect(&r, bounds);
+}
+
+int LibPinCount(const ObjLibNode *lib)
+{
+    int n = 0;
+    while (n + 1 < kPins && lib->pinTable[n + 1].direction != 'n')
+        n++;
+    return n;
+}
+
+void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool labels)
+{
+    RECT bounds{kEmptyBound, kEmptyBound, -kEmptyBound, -kEmptyBound};
+    const ObjLibNode *lib = device->lib;
+    if (!lib) {
+        *rect = RECT{x, y, x, y};
+        return;
+    }
+    if (lib->type == dtPicture) {
+        int w = 0, h = 0;
+        PictureSize(lib, PictureMapMode(lib), &w, &h);
+        *rect = RECT{x, y, x + w, y + h};
+        return;
+    }
+    for (const ShapeNode *s = lib->shapes; s; s = s->next)
+        if (s->kind != 12) ShapeRect(*s, x, y, &bounds);
+    int pins = LibPinCount(lib);
+    for (int i = 1; i <= pins; i++)
+        PinLineRect(lib->pinTable[i], x + lib->pinTable[i].x, y + lib->pinTable[i].y, &bounds);
+    if (bounds.left > bounds.right) bounds = RECT{x, y, x, y};
+    SetPivot(bounds);
+    RotationAngle = static_cast<int16_t>(device->rotation & 0x1FF);
+    Mirror = (device->rotation & 0x200) ? 1 : 0;
+    RotateRect(&bounds);
+    SetPivot(bounds);
+    if (labels) {
+        const DeviceStrings &s = device->s;
+        if (s.labelOffset) AddLabelRect(device, &s.labelBox, &bounds);
+        if (s.desigOffset) AddLabelRect(device, &s.desigBox, &bounds);
+        if (s.packageOffset) AddLabelRect(device, &s.packageBox, &bounds);
+    }
+    *rect = bounds;
+}
+
+/* ---------------------------------------------------------------------------
+ * Pictures
+ * ------------------------------------------------------------------------- */
+
+void ConvertToPixels(HDC dc, int mapMode, int *extent, int axis)
+{
+    long e = *extent;
+    switch (mapMode) {
+    case MM_LOMETRIC: *extent = static_cast<int>(e * Dpi(dc, axis) / 254); break;
+    case MM_HIMETRIC:
+    case MM_ISOTROPIC:
+    case MM_ANISOTROPIC: {
+        int dpi = TempPrint ? Dpi(dc, axis) : 120;
+        *extent = static_cast<int>(static_cast<double>(e) * dpi / 2540.0);
+        break;
+    }
+    case MM_LOENGLISH: *extent = static_cast<int>(e * Dpi(dc, axis) / 100); break;
+    case MM_HIENGLISH: *extent = static_cast<int>(e * Dpi(dc, axis) / 1000); break;
+    case MM_TWIPS: *extent = static_cast<int>(e * Dpi(dc, axis) / 1440); break;
+    default: break;
+    }
+}
+
+int PictureMapMode(const ObjLibNode *lib)
+{
+    return lib->pictureKind == 1 ? LE16(lib->pictureField) : 0;
+}
+
+bool PictureSize(const ObjLibNode *lib, int mapMode, int *width, int *height)
+{
+    *width = *height = 0;
+    if (!lib->picture) return false;
+    if (lib->pictureKind == 1) {
+        *width = LE16(lib->pictureField + 2);
+        *height = LE16(lib->pictureField + 4);
+        HDC dc = GetDC(MainWnd);
+        ConvertToPixels(dc, mapMode, width, LOGPIXELSX);
+        ConvertToPixels(dc, mapMode, height, LOGPIXELSY);
+        ReleaseDC(MainWnd, dc);
+        return true;
+    }
+    if (lib->pictureSize < 12) return false;
+    const uint8_t *h = lib->picture;
+    if (LE32(h) == 12) {
+        *width = LE16(h + 4);
+        *height = LE16(h + 6);
+    } else if (lib->pictureSize >= 40) {
+        *width = LE32(h + 4);
+        *height = std::abs(LE32(h + 8));
+    }
+    return true;
+}
+
+/* ---------------------------------------------------------------------------
+ * Pins and labels
+ * ------------------------------------------------------------------------- */
+
+void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode)
+{
+    if (!device || !device->lib || pin < 1 || pin >= kPins) return;
+    const LibPin &p = device->lib->pinTable[pin];
+    if (p.direction != 'u' && p.direction != 'd' && p.direction != 'l' && p.direction != 'r' &&
+        p.direction != 'x')
+        return;
+    int number = device->rotation < 0 ? device->lib->s.pinNumbers[pin] : device->s.pinNumbers[pin];
+    bool bubble = p.kind == '+' && p.direction != 'x';
+    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT oldFont = SelectObject(dc, font);
+    SetTextAlign(dc, TA_BOTTOM);
+    SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
+    int h = DeviceFontMetrics.tmAscent;
+    h += h & 1;
+    PinGeometry g = Geometry(p, bubble, MeasureText(dc, hFontDevices, p.name), h);
+    int16_t penCode;
+    COLORREF text;
+    PinColours(dc, mode, &penCode, &text);
+    int16_t penFlag, brushFlag;
+    HPEN oldPen = PenPat(dc, penCode, &penFlag);
+    if (bubble) {
+        HBRUSH oldBrush = BrushPat(dc, DefinedColors[ciCircuitBkgnd], &brushFlag);
+        rEllipse(dc, g.bubbleX + x, g.bubbleY + y, g.bubbleX + x + BubbleXDiameter,
+                 g.bubbleY + y + BubbleYDiameter);
+        RestoreBrush(dc, oldBrush, brushFlag);
+    }
+    if (mode != dmOutline) {
+        SetTextColor(dc, text);
+        DrawPinTexts(dc, device, p, g, bubble, number, x, y);
+    }
+    if (p.direction != 'x') rLine(dc, g.x1 + x, g.y1 + y, g.x2 + x, g.y2 + y);
+    RestorePen(dc, oldPen, penFlag);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+}
+
+void DrawLabel(HDC dc, int x, int y, const char *text, int code, int angle, bool busNumber)
+{
+    if (busNumber && code != DefinedColors[ciCircuitBkgnd]) code = DefinedColors[ciBusNumbers];
+    HFONT font = CreateFontIndirect(&DeviceFontFor(angle));
+    HFONT old = SelectObject(dc, font);
+    SetTextAlign(dc, TA_BOTTOM);
+    SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
+    SetTextColor(dc, RGBColor(code));
+    TextOut(dc, x, y, text, static_cast<int>(std::strlen(text)));
+    SelectObject(dc, old);
+    DeleteObject(font);
+}

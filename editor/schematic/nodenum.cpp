@@ -1,0 +1,358 @@
+// Node numbering: every net of the circuit gets a number, written into its
+// wires and into the pin entries of the devices on it.
+#include "schematic/nodenum.h"
+
+#include "digital/nodestate.h"
+#include "model/devdata.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "schematic/editing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+int16_t VccNode, GndNode;
+
+namespace {
+
+constexpr int kNameListLimit = 1024; // a name list holds at most 1023 characters
+constexpr int kPowerNameLimit = 30;  // longer supply names are not joined by name
+constexpr int kNoUndo = 18;
+constexpr int kEndOfPins = -99;
+
+int NextNodeNumber;
+bool tooLarge; // a number past the table was asked for
+
+bool IsPower(int type)
+{
+    return type == dtSupply || type == dtGround;
+}
+bool IsConnector(int type)
+{
+    return type == dtMacroIn || type == dtMacroOut;
+}
+bool PinDirection(char d)
+{
+    return d == 'l' || d == 'r' || d == 'u' || d == 'd';
+}
+
+// The number of entries of the device's pin list.
+int PinListLength(const ObjListNode *d)
+{
+    if (!d->lib) return 0;
+    int n = 0;
+    while (n + 1 < kPins && PinDirection(d->lib->pinTable[n + 1].direction) &&
+           d->pins[n + 1] != kEndOfPins)
+        n++;
+    return n;
+}
+
+// The name a supply or ground device joins by; empty for none.
+std::string PowerName(const ObjListNode *d)
+{
+    if (!d->s.data || d->s.busOffset == 0) return {};
+    return DeviceString(d->s, d->s.busOffset);
+}
+
+std::string ConnectorName(const ObjListNode *d)
+{
+    std::string name;
+    for (int i = 10; i <= 17; i++) {
+        char c = static_cast<char>(d->pins[i] & 0xFF);
+        if (!c) break;
+        name += c;
+    }
+    return name;
+}
+
+bool Listed(const std::string &list, const std::string &name, char separator)
+{
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(separator, start);
+        if (list.compare(start, end - start, name) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Appends a name once, while the list stays within its limit.
+void AddName(std::string &list, const std::string &name, char separator)
+{
+    if (name.empty() || Listed(list, name, separator)) return;
+    if (list.size() + name.size() + 1 < kNameListLimit) list += name + separator;
+}
+
+std::vector<std::string> Split(const std::string &list, char separator)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(separator, start);
+        names.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+/* ---- Flood fill ---------------------------------------------------------- */
+
+struct Fill {
+    WireListNode *wire;
+    int16_t arrivalBus;
+};
+
+bool Joins(const WireListNode *w, const ObjListNode *device, int16_t pin)
+{
+    return (w->startDev == device && w->startPin == pin) ||
+           (w->endDev == device && w->endPin == pin);
+}
+
+void OnPin(ObjListNode *device, int16_t pin, std::vector<Fill> &work)
+{
+    if (pin >= 1 && pin < kPins) device->pins[pin] = static_cast<int16_t>(NextNodeNumber);
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        if (w->node == 0 && Joins(w, device, pin)) work.push_back({w, 0});
+}
+
+// Taps with that line number on bus wires of that number, from the scan start.
+void BusTaps(WireListNode *scanStart, int16_t bus, int16_t line, std::vector<Fill> &work)
+{
+    for (WireListNode *w = scanStart; w != WireListHead; w = w->next) {
+        if (w->node != 0) continue;
+        const WireListNode *s = w->startWire, *e = w->endWire;
+        bool atStart =
+            s && (s->flags & ifBusOrDigital) && s->startPin == bus && w->startPin == line;
+        bool atEnd = e && (e->flags & ifBusOrDigital) && e->startPin == bus && w->endPin == line;
+        if (atStart || atEnd) work.push_back({w, bus});
+    }
+}
+
+void OnWire(WireListNode *other, int16_t line, int16_t arrivalBus, WireListNode *scanStart,
+            std::vector<Fill> &work)
+{
+    if (!(other->flags & ifBusOrDigital))
+        work.push_back({other, 0});
+    else if (other->startPin != arrivalBus)
+        BusTaps(scanStart, other->startPin, line, work);
+}
+
+// Gives the wire and everything joined to it the number NextNodeNumber. The
+// work list stands in for recursion, so a long net cannot exhaust the stack.
+void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus)
+{
+    if (NextNodeNumber > kMaxNode) {
+        tooLarge = true;
+        return;
+    }
+    std::vector<Fill> work{{wire, arrivalBus}};
+    while (!work.empty()) {
+        Fill f = work.back();
+        work.pop_back();
+        WireListNode *w = f.wire;
+        if (w->node != 0) continue;
+        w->node = static_cast<int16_t>(NextNodeNumber);
+        if (w->startDev) OnPin(w->startDev, w->startPin, work);
+        if (w->endDev) OnPin(w->endDev, w->endPin, work);
+        if (w->startWire) OnWire(w->startWire, w->startPin, f.arrivalBus, scanStart, work);
+        if (w->endWire) OnWire(w->endWire, w->endPin, f.arrivalBus, scanStart, work);
+        for (WireListNode *t = WireListHead->next; t != WireListHead; t = t->next)
+            if (t->node == 0 && (t->startWire == w || t->endWire == w)) work.push_back({t, 0});
+    }
+}
+
+/* ---- Passes -------------------------------------------------------------- */
+
+void DevicePass(std::string &powerNames, std::string &connectorNames)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (d->type == dtSymbol && d->lib && (d->lib->origin & 0x2))
+            d->lib->analogKind = UserDeviceType(d);
+        if (IsPower(d->type)) {
+            std::string name = PowerName(d);
+            if (name.size() <= kPowerNameLimit && name.find(' ') == std::string::npos)
+                AddName(powerNames, name, ' ');
+        }
+        if (IsConnector(d->type)) {
+            std::string name = ConnectorName(d);
+            if (name.find(';') == std::string::npos) AddName(connectorNames, name, ';');
+        }
+        int pins = PinListLength(d);
+        for (int i = 1; i <= pins; i++)
+            d->pins[i] = 0;
+    }
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        w->node = (w->flags & ifBusOrDigital) ? 1 : 0;
+}
+
+// The device of a wire's end that seeds a named net, or null.
+ObjListNode *NamedSeed(const WireListNode *w, const std::string &name, bool power)
+{
+    ObjListNode *ends[2] = {w->startDev, w->endDev};
+    for (ObjListNode *d : ends) {
+        if (!d) continue;
+        if (power && IsPower(d->type) && PowerName(d) == name) return d;
+        if (!power && IsConnector(d->type) && ConnectorName(d) == name) return d;
+    }
+    return nullptr;
+}
+
+// Joins the nets of every device of one name; the taps are searched over the
+// whole list, so a tap ahead of the seed wire joins the net too.
+void NamedNets(const std::string &list, char separator, bool power)
+{
+    for (const std::string &name : Split(list, separator)) {
+        bool filled = false;
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+            if (w->node != 0) continue;
+            ObjListNode *seed = NamedSeed(w, name, power);
+            if (!seed) continue;
+            ConnectWire(WireListHead->next, w, 0);
+            filled = true;
+            if (power && VccNode == 0 && seed->type == dtSupply && name == "VCC;")
+                VccNode = static_cast<int16_t>(NextNodeNumber);
+            else if (power && GndNode == 0 && seed->type == dtGround && name == "GND;")
+                GndNode = static_cast<int16_t>(NextNodeNumber);
+        }
+        if (filled) NextNodeNumber++;
+    }
+}
+
+void OtherNets()
+{
+    for (WireListNode *w = WireListHead->next; w != WireListHead && !tooLarge; w = w->next) {
+        if (w->node != 0) continue;
+        ConnectWire(w->next, w, 0);
+        NextNodeNumber++;
+    }
+}
+
+bool SkipsUnconnected(int type)
+{
+    switch (type) {
+    case dtScope:
+    case dtSupply:
+    case dtGround:
+    case dtMacroIn:
+    case dtMacroOut:
+    case 194:
+    case dtNamedScope: return true;
+    default: return false;
+    }
+}
+
+void UnconnectedPins()
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead && !tooLarge; d = d->next) {
+        if (SkipsUnconnected(d->type)) continue;
+        int pins = PinListLength(d);
+        for (int i = 1; i <= pins; i++) {
+            if (d->pins[i] != 0) continue;
+            if (NextNodeNumber > kMaxNode) {
+                tooLarge = true;
+                return;
+            }
+            d->pins[i] = static_cast<int16_t>(NextNodeNumber);
+            ForceNodeState(NextNodeNumber, Unknown);
+            NextNodeNumber++;
+        }
+    }
+}
+
+// Leaves every number 0 (bus wires 1) after a circuit that did not fit.
+void ClearNumbers()
+{
+    std::string none;
+    DevicePass(none, none);
+    VccNode = GndNode = 0;
+}
+
+} // namespace
+
+int16_t UserDeviceType(const ObjListNode *device)
+{
+    static const char kLetters[] = "RCLDQJMZBEFGHIKOSTUVWX";
+    static const int16_t kUpper[] = {1,  2,  3,  4,  5,  7,  9,  11, 15, 16, 17,
+                                     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+    static const int16_t kLower[] = {1,  2,  3,  13, 6,  8,  10, 12, 14, 16, 17,
+                                     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+    if (!device || device->type != dtSymbol || !device->lib || !(device->lib->origin & 0x2))
+        return 0;
+    char c = device->s.zirovPrefix;
+    const char *at =
+        c ? std::strchr(kLetters, std::toupper(static_cast<unsigned char>(c))) : nullptr;
+    if (!at) return 0;
+    size_t i = static_cast<size_t>(at - kLetters);
+    return std::islower(static_cast<unsigned char>(c)) ? kLower[i] : kUpper[i];
+}
+
+void maxSegLenNum(const XYPair *vertices, int *maxLength, int *segment)
+{
+    *maxLength = *segment = 0;
+    int number = 1;
+    for (const XYPair *v = vertices; v && v->next; v = v->next, number++) {
+        int len = std::max(std::abs(v->next->x - v->x), std::abs(v->next->y - v->y));
+        if (len > *maxLength) {
+            *maxLength = len;
+            *segment = number;
+        }
+    }
+}
+
+bool SetWireNodes(int count)
+{
+    if (count <= 0) return true;
+    WireListNode **wires = new (std::nothrow) WireListNode *[count]();
+    int *lengths = new (std::nothrow) int[count]();
+    if (!wires || !lengths) {
+        delete[] wires;
+        delete[] lengths;
+        return false;
+    }
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        w->flags &= static_cast<int16_t>(~ifShowName);
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->level == -1 || (w->flags & ifDeleted) || !w->vertices || w->node < 0 ||
+            w->node >= count)
+            continue;
+        int length, segment;
+        maxSegLenNum(w->vertices, &length, &segment);
+        if (length > lengths[w->node]) {
+            lengths[w->node] = length;
+            wires[w->node] = w;
+            w->flags = static_cast<int16_t>((w->flags & 0x7F) | (segment & 0xF) << 12);
+        }
+    }
+    for (int n = 0; n < count; n++)
+        if (wires[n]) wires[n]->flags |= ifShowName;
+    delete[] wires;
+    delete[] lengths;
+    return true;
+}
+
+int FillPinToNode()
+{
+    ChangeUndo(kNoUndo);
+    std::string powerNames, connectorNames;
+    DevicePass(powerNames, connectorNames);
+    NextNodeNumber = 2;
+    VccNode = GndNode = 0;
+    tooLarge = false;
+    NamedNets(powerNames, ' ', true);
+    NamedNets(connectorNames, ';', false);
+    OtherNets();
+    UnconnectedPins();
+    if (tooLarge) {
+        ClearNumbers();
+        DisplayMessage(5126, MB_ICONEXCLAMATION, kMaxNode);
+        return -1;
+    }
+    if (!SetWireNodes(NextNodeNumber + 1)) DisplayMessage(5124, MB_ICONEXCLAMATION);
+    return NextNodeNumber - 2;
+}

@@ -1,0 +1,23 @@
+// Node numbering: every net of the circuit gets a number, written into its
+// wires and into the pin entries of the devices on it.
+#pragma once
+
+#include <cstdint>
+
+struct ObjListNode;
+struct WireListNode;
+struct XYPair;
+
+extern int16_t VccNode, GndNode; // nets of the supply "VCC;" and ground "GND;"
+
+// Numbers every net from 2 upward (bus wires 1); returns the count of numbers
+// handed out, or -1 when the circuit needs more nodes than the node-state
+// table holds (then every number is 0, bus wires 1, and the user is told).
+int FillPinToNode();
+// The analog kind of a user macro device from its netlist letter; 0 for others.
+int16_t UserDeviceType(const ObjListNode *device);
+// Length of the longest segment of a vertex list and its number from 1.
+void maxSegLenNum(const XYPair *vertices, int *maxLength, int *segment);
+// Marks the one wire of each node 0..count-1 that shows the node number;
+// false when its working memory could not be had.
+bool SetWireNodes(int count);

@@ -1,0 +1,268 @@
+// Repaint of the sheet: background, grid, page breaks, title boxes, free
+// text, devices, wires and probe marks; page geometry and drag scrolling.
+#include "schematic/repaint.h"
+
+#include "model/cirfile.h"
+#include "model/hooks.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/editing.h"
+#include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool Live(const ObjListNode *d)
+{
+    return d->level != -1 && !(d->flags & ifDeleted);
+}
+
+// Which of the three passes a device is drawn in.
+int Pass(const ObjListNode *d)
+{
+    if (d->type != dtPicture || !d->lib) return 2;
+    return d->lib->pictureKind == 1 ? 0 : 1;
+}
+
+// The circuit window's client rectangle in world units.
+RECT ClientInWorld(HDC dc)
+{
+    RECT r{0, 0, 0, 0};
+    if (MainWnd) GetClientRect(MainWnd, &r);
+    POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    DPtoLP(dc, p, 2);
+    return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
+}
+
+int FirstLine(int offset, int pitch)
+{
+    int first = offset % pitch == 0 ? offset : (offset / pitch + 1) * pitch;
+    if (offset < 0) first = offset / pitch * pitch;
+    return first - offset;
+}
+
+int TextWidth(HDC dc, const char *text)
+{
+    return LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text))));
+}
+
+struct TitleLine {
+    const char *label;  // as drawn
+    const char *format; // as measured
+    const char *text;
+};
+
+void TitleBoxAt(HDC dc, int left, int top, int w, int h, int lineHeight, const TitleLine *lines,
+                int page, int total)
+{
+    Rectangle(dc, left, top, left + w - 2, top + h);
+    int x = left + 10, y = top + lineHeight, step = lineHeight + 5;
+    for (int i = 0; i < 5; i++, y += step) {
+        TextOut(dc, x, y, lines[i].label, static_cast<int>(std::strlen(lines[i].label)));
+        char label[24];
+        std::snprintf(label, sizeof label, "%s ", lines[i].label);
+        TextOut(dc, x + TextWidth(dc, label), y, lines[i].text,
+                static_cast<int>(std::strlen(lines[i].text)));
+    }
+    char number[48];
+    std::snprintf(number, sizeof number, "Page Number: %d of %d", page, total);
+    TextOut(dc, x, y, number, static_cast<int>(std::strlen(number)));
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Page geometry and scrolling
+ * ------------------------------------------------------------------------- */
+
+void GetXYPageData(int *unitsX, int *unitsY, int32_t *pageWidth, int32_t *pageHeight)
+{
+    *unitsX = *unitsY = static_cast<int>(PrintScaling);
+    *pageWidth = static_cast<int32_t>(XmmPrintArea * PrintScaling / 25.4);
+    *pageHeight = static_cast<int32_t>(YmmPrintArea * PrintScaling / 25.4);
+}
+
+void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, bool waveforms)
+{
+    int extentX = 0, extentY = 0;
+    if (waveforms) {
+        HWND w = AnalogWaves ? SheetHooks.analog.plotWindow(PlotWindowIndex)
+                             : ModelHooks.digital.waveWindow();
+        RECT r{0, 0, 0, 0};
+        if (w) GetClientRect(w, &r);
+        extentX = r.right;
+        extentY = r.bottom;
+    } else {
+        int left, top;
+        GetMinMaxCircuitXY(false, &left, &top, &extentX, &extentY);
+    }
+    auto count = [](int extent, int32_t page) {
+        if (page <= 0) return 1;
+        float q = static_cast<float>(extent) / static_cast<float>(page);
+        int n = static_cast<int>(q);
+        return q - static_cast<float>(n) > 0.005f ? n + 1 : n;
+    };
+    *columns = count(extentX, pageWidth);
+    *rows = count(extentY, pageHeight);
+}
+
+void DetermineScroll(POINT point, POINT topLeft, POINT bottomRight, UINT *message, int *code)
+{
+    if (point.x >= bottomRight.x) {
+        *message = WM_HSCROLL;
+        *code = SB_LINEDOWN;
+    } else if (point.x <= topLeft.x) {
+        *message = WM_HSCROLL;
+        *code = SB_LINEUP;
+    } else if (point.y >= bottomRight.y) {
+        *message = WM_VSCROLL;
+        *code = SB_LINEDOWN;
+    } else if (point.y <= topLeft.y) {
+        *message = WM_VSCROLL;
+        *code = SB_LINEUP;
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Parts of the repaint
+ * ------------------------------------------------------------------------- */
+
+void DrawGrid(HDC dc, bool printing)
+{
+    if (gratsX <= 0 || gratsY <= 0) return;
+    int limitX, limitY, tick;
+    if (printing) {
+        int ux, uy;
+        int32_t w, h;
+        GetXYPageData(&ux, &uy, &w, &h);
+        limitX = w;
+        limitY = h;
+        tick = 0;
+    } else {
+        POINT p[2] = {{0, 0}, {0, gratsY}};
+        LPtoDP(dc, p, 2);
+        if (p[1].y - p[0].y < 3) return;
+        RECT r = ClientInWorld(dc);
+        limitX = r.right;
+        limitY = r.bottom;
+        tick = CircuitScale > 150 ? 0 : CircuitScale > 50 ? 1 : 2;
+    }
+    COLORREF colour = RGBColor(DefinedColors[ciGrid]);
+    int16_t flag;
+    HPEN old = PenPat(dc, DefinedColors[ciGrid], &flag);
+    for (int x = FirstLine(XOffset, gratsX); x <= limitX; x += gratsX)
+        for (int y = FirstLine(YOffset, gratsY); y <= limitY; y += gratsY) {
+            SetPixel(dc, x, y, colour);
+            if (tick) {
+                MoveTo(dc, x, y);
+                LineTo(dc, x, y + tick);
+            }
+        }
+    RestorePen(dc, old, flag);
+}
+
+void DrawPageBreak(HDC dc)
+{
+    int u, uy;
+    int32_t w, h;
+    GetXYPageData(&u, &uy, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    int across = u * 36 / w, down = u * 36 / h;
+    for (int i = 1; i <= across; i++) {
+        MoveTo(dc, i * w - XOffset, 0);
+        LineTo(dc, i * w - XOffset, 36 * u);
+    }
+    for (int j = 1; j <= down; j++) {
+        MoveTo(dc, 0, j * h - YOffset);
+        LineTo(dc, 36 * u, j * h - YOffset);
+    }
+}
+
+void DrawTitleBoxes(HDC dc, bool printing)
+{
+    int16_t flag;
+    HPEN oldPen = PenPat(dc, ccBlack, &flag);
+    PenMode(dc, 13);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    HFONT font = CreateFontIndirect(&hFontTitleBox);
+    HFONT oldFont = SelectObject(dc, font);
+    TEXTMETRIC tm;
+    if (printing && MainWnd) {
+        HDC window;
+        GetaDC(MainWnd, &window);
+        HFONT wf = CreateFontIndirect(&hFontTitleBox);
+        HFONT wo = SelectObject(window, wf);
+        GetTextMetrics(window, &tm);
+        SelectObject(window, wo);
+        DeleteObject(wf);
+        ReleaseDC(MainWnd, window);
+    } else {
+        GetTextMetrics(dc, &tm);
+    }
+    const TitleLine lines[5] = {
+        {"Title:", "Title: %s", TitleBox.title},
+        {"Drawn by:", "Drawn By: %s", TitleBox.drawnBy},
+        {"Start Date:", "Start Date: %s", TitleBox.startDate},
+        {"Last Mod. Date:", "Last Mod. Date: %s", TitleBox.lastDate},
+        {"Comments:", "Comments: %s", TitleBox.comments},
+    };
+    int w = TextWidth(dc, "                                      ");
+    for (const TitleLine &l : lines) {
+        char text[160];
+        std::snprintf(text, sizeof text, l.format, l.text);
+        int tw = TextWidth(dc, text);
+        if (tw > w) w = tw;
+    }
+    w += 2 * tm.tmMaxCharWidth;
+    int h = 10 * tm.tmHeight - 5;
+    int ux, uy;
+    int32_t pw, ph;
+    GetXYPageData(&ux, &uy, &pw, &ph);
+    int columns, rows;
+    GetXYPages(&columns, &rows, pw, ph, false);
+    int total = columns * rows, page = 1;
+    for (int row = 1; row <= rows; row++)
+        for (int column = 1; column <= columns; column++, page++) {
+            if (TitleBox.mode == 1 && page > 1) break;
+            TitleBoxAt(dc, column * pw - w - XOffset, row * ph - h - YOffset - 2, w, h, tm.tmHeight,
+                       lines, page, total);
+        }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    RestorePen(dc, oldPen, flag);
+}
+
+void DrawObjectList(HDC dc, int mode)
+{
+    for (int pass = 0; pass < 3; pass++)
+        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+            if (Live(d) && Pass(d) == pass)
+                DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+    DrawSelectedObjects(dc);
+}
+
+void ReDraw(HDC dc, bool erase, bool printing)
+{
+    int16_t oldWidth = SetPenWidths(WireWidth);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (erase) {
+        RECT r = ClientInWorld(dc);
+        EraseRect(dc, &r, DefinedColors[ciCircuitBkgnd]);
+    }
+    if (Grid) DrawGrid(dc, printing);
+    if (!printing && PageBreaks) DrawPageBreak(dc);
+    if (TitleBox.mode != 0) DrawTitleBoxes(dc, printing);
+    ShowText(dc, printing);
+    DrawObjectList(dc, dmNormal);
+    DrawAllWires(dc);
+    SetPenWidths(oldWidth);
+    SetCursor(hMainCursor);
+    SheetHooks.analog.drawAnalogProbes(dc, PlotWindowIndex, dmNormal);
+}

@@ -1,0 +1,282 @@
+// Wire drawing: plain and bus wires, junction dots, bus taps with their line
+// numbers, node number labels and wires in the colours of their logic state.
+#include "schematic/wiredraw.h"
+
+#include "digital/nodestate.h"
+#include "model/library.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devgeom.h"
+#include "schematic/editing.h"
+#include "schematic/sheet.h"
+
+#include <cstdio>
+#include <cstring>
+
+bool SimulationActive()
+{
+    return SheetHooks.digital.simRunning() || SheetHooks.digital.stepCount() > 0;
+}
+
+namespace {
+
+enum Body { bodyLeft, bodyRight, bodyAbove, bodyBelow };
+
+// The simulation state one drawing call sees: simRunning, and whether it
+// runs or has steps left. Set by every entry point below.
+bool simRunningNow, activeNow;
+
+void TakeRunState(bool cleared)
+{
+    simRunningNow = !cleared && SheetHooks.digital.simRunning();
+    activeNow = !cleared && SimulationActive();
+}
+
+bool Live(const WireListNode *w)
+{
+    return w->level != -1 && !(w->flags & ifDeleted);
+}
+bool IsBus(const WireListNode *w)
+{
+    return w && (w->flags & ifBusOrDigital);
+}
+
+int16_t StateColour(int node)
+{
+    NodeState s = node > 0 && node <= kMaxNode && OldState >= 0 && OldState < kNodeRows
+                      ? NodeStates[OldState][node]
+                      : Unknown;
+    return DefinedColors[s == Low ? ciLow : s == High ? ciHigh : ciThreeState];
+}
+
+void WireColours(const WireListNode *w, int mode, int16_t *pen, int16_t *dot)
+{
+    switch (mode) {
+    case dmOutline:
+        *pen = DefinedColors[ciSelect];
+        *dot = DefinedColors[ciCircuitBkgnd];
+        return;
+    case dmSelected: *pen = *dot = DefinedColors[ciSelect]; return;
+    case dmErase: *pen = *dot = DefinedColors[ciCircuitBkgnd]; return;
+    default: break;
+    }
+    if ((mode == dmNormal && Trace) || mode == dmLit) {
+        *pen = *dot = StateColour(w->node);
+    } else {
+        *pen = DefinedColors[ciWire];
+        *dot = DefinedColors[ciDot];
+    }
+    if (IsBus(w)) {
+        *pen = DefinedColors[ciBusWire];
+        *dot = ccBlack;
+    }
+}
+
+int Digits(int n)
+{
+    char t[16];
+    return std::snprintf(t, sizeof t, "%d", n);
+}
+
+void Line(HDC dc, int code, int x1, int y1, int x2, int y2)
+{
+    int16_t flag;
+    HPEN old = PenPat(dc, code, &flag);
+    MoveTo(dc, x1, y1);
+    LineTo(dc, x2, y2);
+    RestorePen(dc, old, flag);
+}
+
+// The node number on the wire's label segment.
+void NodeLabel(HDC dc, const WireListNode *w, int code, int dx, int dy)
+{
+    int segment = (static_cast<uint16_t>(w->flags) >> 12) & 0xF;
+    const XYPair *a = w->vertices;
+    for (int i = 1; a && i < segment; i++)
+        a = a->next;
+    if (segment == 0 || !a || !a->next) return;
+    const XYPair *b = a->next;
+    int x1 = a->x - XOffset + dx, y1 = a->y - YOffset + dy;
+    int x2 = b->x - XOffset + dx, y2 = b->y - YOffset + dy;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", w->node);
+    if (x1 == x2)
+        DrawLabel(dc, x1, (y1 + 9 + y2) >> 1, text, code, 0, false);
+    else
+        DrawLabel(dc, (x1 + x2) >> 1, (y1 + 6 + y2) >> 1, text, code, 0, false);
+}
+
+void BusNumberBox(HDC dc, const WireListNode *w, int pen, int dot, int dx, int dy)
+{
+    int bx = w->vertices->x - XOffset + dx, by = w->vertices->y - YOffset + dy;
+    int half = 4 * Digits(w->startPin);
+    if (half < 5) half = 5;
+    int16_t flag;
+    HPEN old = PenPat(dc, pen, &flag);
+    Rectangle(dc, bx - half, by - 5, bx + half, by + 5);
+    RestorePen(dc, old, flag);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", w->startPin);
+    DrawLabel(dc, bx - half + 1, by + 7, text, dot, 0, true);
+}
+
+// The wire's end vertex and its neighbour.
+bool EndPoints(const WireListNode *w, int end, const XYPair **p, const XYPair **q)
+{
+    const XYPair *v = w->vertices;
+    if (!v || !v->next) return false;
+    if (end == 1) {
+        *p = v;
+        *q = v->next;
+        return true;
+    }
+    while (v->next->next)
+        v = v->next;
+    *p = v->next;
+    *q = v;
+    return true;
+}
+
+void BusLineNumber(HDC dc, int x, int y, int code, int number, Body body)
+{
+    char text[16];
+    int digits = std::snprintf(text, sizeof text, "%d", number);
+    switch (body) {
+    case bodyLeft: DrawLabel(dc, x - 12 - 7 * (digits - 1), y + 3, text, code, 0, true); break;
+    case bodyRight: DrawLabel(dc, x + 5, y + 3, text, code, 0, true); break;
+    case bodyAbove:
+    case bodyBelow: {
+        int top = body == bodyAbove ? y - 2 - 10 * (digits - 1) : y + 16;
+        for (int i = 0; i < digits; i++) {
+            char one[2] = {text[i], 0};
+            DrawLabel(dc, x, top + 10 * i, one, code, 0, true);
+        }
+        break;
+    }
+    }
+}
+
+void BusTap(HDC dc, int x, int y, int code, const WireListNode *w, int end)
+{
+    const XYPair *p, *q;
+    if (!EndPoints(w, end, &p, &q)) return;
+    bool horizontal = p->y == q->y;
+    Body body =
+        horizontal ? (q->x <= p->x ? bodyLeft : bodyRight) : (q->y > p->y ? bodyBelow : bodyAbove);
+    int ex = x + (body == bodyLeft ? -5 : body == bodyRight ? 5 : 0);
+    int ey = y + (body == bodyBelow ? 5 : body == bodyAbove ? -5 : 0);
+    Line(dc, DefinedColors[ciCircuitBkgnd], x, y, ex, ey);
+    bool side = w->flags & ifTapOrAnalog;
+    int tx = horizontal ? x : (side ? x - 5 : x + 5);
+    int ty = horizontal ? (side ? y - 5 : y + 5) : y;
+    Line(dc, code, ex, ey, tx, ty);
+    if (BusLabels && !simRunningNow)
+        BusLineNumber(dc, x, y, code, end == 1 ? w->startPin : w->endPin, body);
+}
+
+void Dot(HDC dc, int x, int y, int code)
+{
+    int16_t penFlag, brushFlag;
+    HPEN pen = PenPat(dc, code, &penFlag);
+    HBRUSH brush = BrushPat(dc, code, &brushFlag);
+    Ellipse(dc, x - BubbleXRadius + 1, y - BubbleYRadius + 1, x + BubbleXRadius, y + BubbleYRadius);
+    RestoreBrush(dc, brush, brushFlag);
+    RestorePen(dc, pen, penFlag);
+}
+
+bool DotWanted(const WireListNode *other, const ObjListNode *device)
+{
+    if (other && !(other->flags & ifDeleted)) return true;
+    return device && PinDots && !(device->flags & ifDeleted);
+}
+
+void DrawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
+{
+    if (!w->vertices) return;
+    int16_t pen, dot;
+    WireColours(w, mode, &pen, &dot);
+    bool bus = IsBus(w);
+    int16_t oldWidth = bus ? SetPenWidths(BusWireWidth) : 0;
+    if (mode == dmOutline) PenMode(dc, 7);
+    int16_t flag;
+    HPEN old = PenPat(dc, pen, &flag);
+    const XYPair *v = w->vertices;
+    MoveTo(dc, v->x - XOffset + dx, v->y - YOffset + dy);
+    for (v = v->next; v; v = v->next)
+        LineTo(dc, v->x - XOffset + dx, v->y - YOffset + dy);
+    RestorePen(dc, old, flag);
+    if (!activeNow && fShowNodeNumbers && (w->flags & ifShowName)) NodeLabel(dc, w, pen, dx, dy);
+    if (bus) {
+        if (BusLabels) BusNumberBox(dc, w, pen, dot, dx, dy);
+        SetPenWidths(oldWidth);
+    } else {
+        const XYPair *p, *q;
+        if (DotWanted(w->startWire, w->startDev))
+            DotConnection(dc, w->vertices->x - XOffset + dx, w->vertices->y - YOffset + dy, dot, w,
+                          1);
+        if (EndPoints(w, 2, &p, &q) && DotWanted(w->endWire, w->endDev))
+            DotConnection(dc, p->x - XOffset + dx, p->y - YOffset + dy, dot, w, 2);
+    }
+    PenMode(dc, 13);
+}
+
+void DrawWireListAs(HDC dc, int mode)
+{
+    if (Trace && activeNow) {
+        int prev = PrevOldState >= 0 && PrevOldState < kNodeRows ? PrevOldState : 0;
+        int now = OldState >= 0 && OldState < kNodeRows ? OldState : 0;
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+            int n = w->node > 0 && w->node <= kMaxNode ? w->node : 0;
+            if (Live(w) && (nodesSwitched || NodeStates[prev][n] != NodeStates[now][n]))
+                DrawWireAs(dc, w, mode, 0, 0);
+        }
+        nodesSwitched = 0;
+    } else {
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+            if (Live(w)) DrawWireAs(dc, w, Trace ? dmLit : mode, 0, 0);
+    }
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        if (Live(w) && IsBus(w)) DrawWireAs(dc, w, dmNormal, 0, 0);
+    DrawSelectedWires(dc);
+}
+
+} // namespace
+
+void DotConnection(HDC dc, int x, int y, int code, WireListNode *wire, int end)
+{
+    const WireListNode *other = end == 1 ? wire->startWire : wire->endWire;
+    if (IsBus(other))
+        BusTap(dc, x, y, code, wire, end);
+    else
+        Dot(dc, x, y, code);
+}
+
+void DrawWire(HDC dc, WireListNode *wire, int mode, int dx, int dy)
+{
+    TakeRunState(false);
+    DrawWireAs(dc, wire, mode, dx, dy);
+}
+
+void DrawWireList(HDC dc, int mode)
+{
+    TakeRunState(false);
+    DrawWireListAs(dc, mode);
+}
+
+void DrawAllWires(HDC dc)
+{
+    TakeRunState(true);
+    DrawWireListAs(dc, dmNormal);
+}
+
+void DrawNodeWires(int node, int mode)
+{
+    if (!IsMainWnd) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    TakeRunState(false);
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        if (Live(w) && w->node == node) DrawWireAs(dc, w, mode, 0, 0);
+    ReleaseDC(MainWnd, dc);
+}

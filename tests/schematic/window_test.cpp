@@ -1,0 +1,113 @@
+// Tests of the circuit window: the zoom series, zooming about the clicked
+// point, the beep at the limit, and scrolling in world units.
+#include "sheetfix.h"
+
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/childwin.h"
+#include "schematic/colors.h"
+#include "schematic/sheet.h"
+
+namespace {
+
+TEST(ZoomSteps, SeriesAndSteps)
+{
+    fAutoStep = 1;
+    EXPECT_EQ(NextZoom(130, true), 200);
+    EXPECT_EQ(NextZoom(130, false), 100);
+    EXPECT_EQ(NextZoom(1700, true), 2000);
+    EXPECT_EQ(NextZoom(20, true), 25);
+    EXPECT_EQ(NextZoom(25, false), 10);
+    EXPECT_EQ(NextZoom(2000, false), 1600);
+    fAutoStep = 0;
+    ScaleStep = 25;
+    EXPECT_EQ(NextZoom(1990, true), 2000);
+    EXPECT_EQ(NextZoom(20, false), 10);
+    fAutoStep = 1;
+}
+
+class WindowTest : public SheetTest {
+protected:
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        OpenCircuitWindow();
+        IDC_ZoomIn = LoadCursor(nullptr, IDC_CROSS);
+        IDC_ZoomOut = LoadCursor(nullptr, IDC_UPARROW);
+        IDC_Zoom = LoadCursor(nullptr, IDC_SIZE);
+        ActiveTool = toolZoom;
+    }
+    void Click(int x, int y)
+    {
+        SendMessage(MainWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+        plat_run_until_idle();
+    }
+};
+
+TEST_F(WindowTest, ZoomInCentresTheClickedPoint)
+{
+    hMainCursor = IDC_ZoomIn;
+    CircuitScale = 100;
+    XOffset = YOffset = 0;
+    Click(400, 300);
+    EXPECT_EQ(CircuitScale, 200);
+    RECT r;
+    GetClientRect(MainWnd, &r);
+    EXPECT_NEAR(XOffset, 400 - r.right * 100 / 200 / 2, 1);
+    EXPECT_NEAR(YOffset, 300 - r.bottom * 100 / 200 / 2, 1);
+    EXPECT_EQ(GetScrollPos(MainWnd, SB_HORZ), XOffset);
+}
+
+TEST_F(WindowTest, ZoomNearTheCornerKeepsOffsetsAtZero)
+{
+    hMainCursor = IDC_ZoomIn;
+    XOffset = YOffset = 0;
+    Click(10, 10);
+    EXPECT_EQ(XOffset, 0);
+    EXPECT_EQ(YOffset, 0);
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(MainWnd, &p);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 20);
+}
+
+TEST_F(WindowTest, LimitsBeepOnlyZoomingIn)
+{
+    hMainCursor = IDC_ZoomIn;
+    CircuitScale = 2000;
+    int beeps = plat_beep_count();
+    Click(100, 100);
+    Click(100, 100);
+    EXPECT_EQ(hMainCursor, IDC_Zoom);
+    EXPECT_EQ(plat_beep_count(), beeps + 2);
+    hMainCursor = IDC_ZoomOut;
+    CircuitScale = 10;
+    Click(100, 100);
+    EXPECT_EQ(CircuitScale, 10);
+    EXPECT_EQ(plat_beep_count(), beeps + 2);
+}
+
+TEST_F(WindowTest, ScrollingStepsAndThumb)
+{
+    MoveWindow(MainWnd, 0, 0,
+               640 + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME), 400, TRUE);
+    RECT r;
+    GetClientRect(MainWnd, &r);
+    XOffset = 0;
+    SetScrollPos(MainWnd, SB_HORZ, 0, FALSE);
+    SendMessage(MainWnd, WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(XOffset, r.right / 32);
+    SendMessage(MainWnd, WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(XOffset, r.right / 32 + r.right / 4);
+    HDC screen = GetDC(nullptr);
+    int range = 36 * GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
+    EXPECT_EQ(XOffset, range);
+    EXPECT_EQ(GetScrollPos(MainWnd, SB_HORZ), range);
+    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
+    EXPECT_EQ(XOffset, range + 50); // the box stood at the end already
+}
+
+} // namespace
