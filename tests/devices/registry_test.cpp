@@ -26,7 +26,7 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
     } built[] = {
         {1, "ASRC", 'b'},      {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},     {5, "CCVS", 'h'},
         {6, "CSwitch", 'w'},   {8, "Inductor", 'l'},  {9, "mutual", 'k'},   {10, "Isource", 'i'},
-        {17, "Resistor", 'r'}, {18, "Switch", 's'},   {20, "VCCS", 'g'},    {21, "VCVS", 'e'},
+        {17, "Resistor", 'r'}, {18, "Switch", 's'},   {19, "Tranline", 't'}, {20, "VCCS", 'g'},    {21, "VCVS", 'e'},
         {22, "Vsource", 'v'},
     };
     std::set<int> builtSlots;
