@@ -179,7 +179,7 @@ const DEVdescriptor CONDdesc = {
 
 TEST(Registry, ADeviceOfATestRunsThroughOpAcAndTransient)
 {
-    SIMinit(&vivizoinfo, &ft_sim);
+    ft_init();
     ASSERT_EQ(DEVinstall(&CONDdesc), 0); // the registry line
     // 1 mS in series with 1 kohm halves the source in every analysis.
     std::string work = std::string(PKG_BINARY_DIR) + "/tests/devices/work/cond";
