@@ -24,9 +24,10 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
         const char *name;
         char letter;
     } built[] = {
-        {1, "ASRC", 'b'},      {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},     {5, "CCVS", 'h'},
-        {6, "CSwitch", 'w'},   {8, "Inductor", 'l'},  {9, "mutual", 'k'},   {10, "Isource", 'i'},
-        {17, "Resistor", 'r'}, {18, "Switch", 's'},   {20, "VCCS", 'g'},    {21, "VCVS", 'e'},
+        {1, "ASRC", 'b'},      {2, "BJT", 'q'},       {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},
+        {5, "CCVS", 'h'},      {6, "CSwitch", 'w'},   {7, "Diode", 'd'},     {8, "Inductor", 'l'},
+        {9, "mutual", 'k'},    {10, "Isource", 'i'},  {11, "JFET", 'j'},     {13, "MES", 'z'},
+        {17, "Resistor", 'r'}, {18, "Switch", 's'},   {20, "VCCS", 'g'},     {21, "VCVS", 'e'},
         {22, "Vsource", 'v'},
     };
     std::set<int> builtSlots;
