@@ -6,7 +6,7 @@
 // The descriptors the device folders export.
 extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
     INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, MOS1desc, MOS2desc, MOS3desc, RESdesc, SWdesc,
-    VCCSdesc, VCVSdesc, VSRCdesc;
+    TRAdesc, VCCSdesc, VCVSdesc, VSRCdesc;
 
 namespace {
 
@@ -20,8 +20,6 @@ constexpr DEVdescriptor LTRAplanned = {.slot = 12,
                                        .card = {'o', DEV_CARD_MODEL, nullptr},
                                        .modelTypes = {{"ltra"}},
                                        .traits = DEV_TRANSMISSION_LINE | DEV_TIME_POINTS};
-constexpr DEVdescriptor TRAplanned = {
-    .slot = 19, .card = {'t', DEV_CARD_NODES, nullptr}, .traits = DEV_TRANSMISSION_LINE};
 
 } // namespace
 
@@ -47,7 +45,7 @@ const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &MOS3desc,    // 16 Mos3: MOSFET level 3
     &RESdesc,     // 17 Resistor
     &SWdesc,      // 18 Switch: voltage controlled switch
-    &TRAplanned,  // 19 Tranline: lossless transmission line
+    &TRAdesc,     // 19 Tranline: lossless transmission line
     &VCCSdesc,    // 20 VCCS: voltage controlled current source
     &VCVSdesc,    // 21 VCVS: voltage controlled voltage source
     &VSRCdesc,    // 22 Vsource: independent voltage source
