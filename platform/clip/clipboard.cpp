@@ -17,7 +17,6 @@ struct ClipEntry {
 };
 
 std::vector<ClipEntry> g_entries;
-std::vector<std::string> g_names; // registered formats from 0xC000
 bool g_open = false;
 HWND g_openBy = nullptr;
 HWND g_owner = nullptr;
@@ -220,24 +219,15 @@ UINT EnumClipboardFormats(UINT format)
 HWND GetClipboardOwner() { return g_owner; }
 HWND GetOpenClipboardWindow() { return g_open ? g_openBy : nullptr; }
 
-UINT RegisterClipboardFormat(LPCSTR name)
-{
-    if (!name || !*name)
-        return 0;
-    for (size_t i = 0; i < g_names.size(); i++)
-        if (lstrcmpi(g_names[i].c_str(), name) == 0)
-            return UINT(0xC000 + i);
-    g_names.push_back(name);
-    return UINT(0xC000 + g_names.size() - 1);
-}
+UINT RegisterClipboardFormat(LPCSTR name) { return plat_register_name(name); }
 
 int GetClipboardFormatName(UINT format, LPSTR buf, int size)
 {
-    if (format < 0xC000 || format - 0xC000 >= g_names.size() || !buf || size <= 0)
+    const char *n = plat_registered_name(format);
+    if (!n || !buf || size <= 0)
         return 0;
-    const std::string &n = g_names[format - 0xC000];
-    int k = (int)std::min(n.size(), size_t(size - 1));
-    n.copy(buf, k);
+    int k = (int)std::min(strlen(n), size_t(size - 1));
+    memcpy(buf, n, k);
     buf[k] = 0;
     return k;
 }

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -12,6 +14,8 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 std::vector<uint32_t> frame;
+SDL_AudioDeviceID audio = 0;
+bool audioTried = false;
 
 int vk_of(SDL_Keycode k) {
   if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
@@ -112,6 +116,9 @@ bool sdl_open() {
 }
 
 void sdl_close() {
+  if (audio) SDL_CloseAudioDevice(audio);
+  audio = 0;
+  audioTried = false;
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
@@ -162,6 +169,39 @@ bool sdl_clip_text_in(std::string* text) {
   *text = t;
   SDL_free(t);
   return !text->empty();
+}
+
+void sdl_warp(int x, int y) {
+  if (!window) return;
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_WarpMouseInWindow(window, (x * w + w / 2) / PLAT_SCREEN_W, (y * h + h / 2) / PLAT_SCREEN_H);
+}
+
+// The beep: 150 ms of a 880 Hz tone, softened at both ends, queued on an
+// audio device opened at the first beep. No device: silence.
+
+void sdl_beep() {
+  if (!audioTried) {
+    audioTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, got{};
+      want.freq = 22050;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      audio = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+    }
+  }
+  if (!audio) return;
+  const int rate = 22050, n = rate * 150 / 1000, edge = rate / 200;
+  std::vector<int16_t> tone(n);
+  for (int i = 0; i < n; i++) {
+    double env = std::min({1.0, i / (double)edge, (n - i) / (double)edge});
+    tone[i] = (int16_t)(8000 * env * std::sin(2 * M_PI * 880 * i / rate));
+  }
+  if (SDL_GetQueuedAudioSize(audio) < (Uint32)(n * 2 * 2)) SDL_QueueAudio(audio, tone.data(), n * 2);
+  SDL_PauseAudioDevice(audio, 0);
 }
 
 void feed(const SDL_Event& e) {
@@ -217,6 +257,6 @@ bool sdl_poll(int waitMs) {
 }
 }  // namespace
 
-const PlatBackend plat_sdl_backend = {2,           "sdl2",           sdl_open,
-                                      sdl_close,   sdl_present,      sdl_poll,
-                                      sdl_read_shown, sdl_clip_text_out, sdl_clip_text_in};
+const PlatBackend plat_sdl_backend = {3,           "sdl2",         sdl_open,          sdl_close,
+                                      sdl_present, sdl_poll,       sdl_read_shown,    sdl_clip_text_out,
+                                      sdl_clip_text_in, sdl_warp,  sdl_beep};

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,9 @@ bool plat_poll_backend(int waitMs) { return backend && backend->poll(waitMs); }
 void plat_desktop_clip_text_out(const char* text) {
   if (backend && text) backend->clip_text_out(text);
 }
+void plat_warp_pointer(int x, int y) {
+  if (backend) backend->warp(x, y);
+}
 bool plat_desktop_clip_text_in(std::string* text) {
   return backend && text && backend->clip_text_in(text);
 }
@@ -164,7 +168,10 @@ BOOL plat_read_shown(std::vector<uint32_t>* px) {
   return backend->read_shown(px->data(), PLAT_SCREEN_W, PLAT_SCREEN_H);
 }
 
-void MessageBeep(UINT) { beeps++; }
+void MessageBeep(UINT) {
+  beeps++;
+  if (backend) backend->beep();
+}
 int plat_beep_count() { return beeps; }
 void plat_set_two_colour(BOOL on) { plat_two_colour = on != 0; }
 
@@ -182,17 +189,26 @@ uint32_t plat_map_colour(COLORREF c) {
 namespace {
 bool clockVirtual = false;
 DWORD virtualNow = 0, virtualStep = 0;
+// A headless program reading a still virtual clock this many times in a row
+// waits on it in a loop: from then on each read moves it on by 1 ms, so the
+// wait ends after the time it waits for.
+const int kStillReads = 100000;
+int stillReads = 0;
 auto clockStart = std::chrono::steady_clock::now();
 }  // namespace
 
 void plat_clock_virtual(DWORD start, DWORD step) {
+  stillReads = 0;
   clockVirtual = true;
   virtualNow = start;
   virtualStep = step;
 }
 void plat_clock_real() { clockVirtual = false; }
 bool plat_clock_is_virtual() { return clockVirtual; }
-void plat_clock_advance(DWORD ms) { virtualNow += ms; }
+void plat_clock_advance(DWORD ms) {
+  stillReads = 0;
+  virtualNow += ms;
+}
 
 DWORD plat_now() {
   if (clockVirtual) return virtualNow;
@@ -202,7 +218,11 @@ DWORD plat_now() {
 
 DWORD GetTickCount() {
   DWORD t = plat_now();
-  if (clockVirtual) virtualNow += virtualStep;
+  if (clockVirtual && virtualStep) virtualNow += virtualStep;
+  else if (clockVirtual && backendKind == PLAT_BACKEND_HEADLESS) {
+    if (stillReads < kStillReads) stillReads++;
+    else virtualNow++;
+  }
   return t;
 }
 DWORD GetCurrentTime() { return GetTickCount(); }
@@ -272,6 +292,79 @@ LPSTR lstrcpy(LPSTR d, LPCSTR s) {
 LPSTR lstrcat(LPSTR d, LPCSTR s) {
   if (!d) return d;
   return strcat(d, s ? s : "");
+}
+
+// One conversion of wsprintf: the spec (from '%' to the type letter) applied
+// to the next argument; false for a type it does not know.
+static bool format_one(std::string& spec, char type, bool isLong, va_list* args, char* buf,
+                       size_t size) {
+  switch (type) {
+    case 'd': case 'i':
+      spec.back() = 'd';
+      snprintf(buf, size, spec.c_str(), isLong ? (int)va_arg(*args, LONG) : va_arg(*args, int));
+      return true;
+    case 'u': case 'x': case 'X':
+      snprintf(buf, size, spec.c_str(),
+               isLong ? (unsigned)va_arg(*args, DWORD) : va_arg(*args, unsigned));
+      return true;
+    case 'c':
+      snprintf(buf, size, spec.c_str(), va_arg(*args, int));
+      return true;
+    case 's': {
+      const char* t = va_arg(*args, const char*);
+      snprintf(buf, size, spec.c_str(), t ? t : "(null)");
+      return true;
+    }
+    default: return false;
+  }
+}
+
+int wvsprintf(LPSTR out, LPCSTR fmt, va_list args) {
+  const size_t kMax = 1024;  // characters and the NUL
+  if (!out) return 0;
+  std::string res;
+  va_list ap;
+  va_copy(ap, args);
+  for (const char* f = fmt ? fmt : ""; *f && res.size() < kMax - 1;) {
+    if (*f != '%') {
+      res += *f++;
+      continue;
+    }
+    if (f[1] == '%') {
+      res += '%';
+      f += 2;
+      continue;
+    }
+    // %[-0#][width][.precision][l|h]type
+    const char* start = f++;
+    while (*f && strchr("-0# +", *f)) f++;
+    while (isdigit((unsigned char)*f)) f++;
+    if (*f == '.') {
+      f++;
+      while (isdigit((unsigned char)*f)) f++;
+    }
+    std::string spec(start, f);
+    bool isLong = *f == 'l' || *f == 'L';
+    if (isLong || *f == 'h') f++;
+    if (!*f) break;
+    spec += *f;
+    char buf[kMax];
+    if (format_one(spec, *f, isLong, &ap, buf, sizeof buf)) res += buf;
+    else res.append(start, f + 1);
+    f++;
+  }
+  va_end(ap);
+  if (res.size() > kMax - 1) res.resize(kMax - 1);
+  memcpy(out, res.c_str(), res.size() + 1);
+  return (int)res.size();
+}
+
+int wsprintf(LPSTR out, LPCSTR fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int n = wvsprintf(out, fmt, ap);
+  va_end(ap);
+  return n;
 }
 
 // ============================================================================

@@ -146,6 +146,8 @@ DWORD plat_now();                    // clock without advancing the virtual step
 // backend has a source). Returns FALSE when no input can ever come.
 bool plat_poll_backend(int waitMs);
 void plat_present();
+// Moves the host's pointer too, where there is one (the window backend).
+void plat_warp_pointer(int x, int y);
 void plat_present_soon();            // present when the last one is old
 void plat_destroy_window_timers(HWND h);
 void plat_purge_window_messages(HWND h);
@@ -165,6 +167,8 @@ struct PlatMenu {
   std::vector<PlatMenuItem> items;
 };
 PlatMenu* plat_menu(HMENU h);
+// Greys the system menu's commands that the window's state rules out.
+void plat_sysmenu_states(PlatWnd* w);
 void plat_draw_menubar(PlatWnd* w, const RECT& barScreen);
 int plat_menubar_item_at(PlatWnd* w, POINT screen);
 // Runs the menu loop of a window's bar (start: item index to open, or -1;
@@ -232,7 +236,7 @@ void plat_fonts_shutdown();
 // ============================================================================
 
 struct PlatBackend {
-  int version;                   // 2
+  int version;                   // 3
   const char* name;
   // Starts the backend; FALSE when it cannot (no display).
   bool (*open)();
@@ -249,6 +253,10 @@ struct PlatBackend {
   // (FALSE when it holds none).
   void (*clip_text_out)(const char* text);
   bool (*clip_text_in)(std::string* text);
+  // Moves the host's pointer to a point of the virtual screen.
+  void (*warp)(int x, int y);
+  // Sounds a short tone.
+  void (*beep)();
 };
 extern const PlatBackend plat_headless_backend;
 extern const PlatBackend plat_sdl_backend;

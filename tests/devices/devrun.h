@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "devices.h"
 #include "ftedefs.h"
 #include "simrun.h"
 
@@ -16,7 +15,7 @@ using simrun::SimRun;
 // Runs the netlist as a batch run does, in <build>/tests/devices/work/<name>.
 inline SimRun run(const std::string &name, const std::string &netlist)
 {
-    SIMinit(&vivizoinfo, &ft_sim);
+    ft_init();
     return simrun::runInProcess(std::string(PKG_BINARY_DIR) + "/tests/devices/work/" + name,
                                 netlist);
 }

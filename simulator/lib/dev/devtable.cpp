@@ -4,8 +4,8 @@
 #include "frontend.h"
 
 // The descriptors the device folders export.
-extern const DEVdescriptor ASRCdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, INDdesc, MUTdesc,
-    ISRCdesc, RESdesc, SWdesc, VCCSdesc, VCVSdesc, VSRCdesc;
+extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
+    INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, RESdesc, SWdesc, VCCSdesc, VCVSdesc, VSRCdesc;
 
 namespace {
 
@@ -15,18 +15,10 @@ namespace {
 // its folder's descriptor once the folder exists.
 constexpr DEVdescriptor URCplanned = {
     .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-constexpr DEVdescriptor BJTplanned = {
-    .slot = 2, .card = {'q', DEV_CARD_SUBSTRATE, "area"}, .modelTypes = {{"npn"}, {"pnp"}}};
-constexpr DEVdescriptor DIOplanned = {
-    .slot = 7, .card = {'d', DEV_CARD_MODEL, "area"}, .modelTypes = {{"d"}}};
-constexpr DEVdescriptor JFETplanned = {
-    .slot = 11, .card = {'j', DEV_CARD_MODEL, "area"}, .modelTypes = {{"njf"}, {"pjf"}}};
 constexpr DEVdescriptor LTRAplanned = {.slot = 12,
                                        .card = {'o', DEV_CARD_MODEL, nullptr},
                                        .modelTypes = {{"ltra"}},
                                        .traits = DEV_TRANSMISSION_LINE | DEV_TIME_POINTS};
-constexpr DEVdescriptor MESplanned = {
-    .slot = 13, .card = {'z', DEV_CARD_MODEL, "area"}, .modelTypes = {{"nmf"}, {"pmf"}}};
 constexpr DEVcard MOScard = {'m', DEV_CARD_MODEL_LABELED, nullptr};
 constexpr DEVdescriptor MOS1planned = {
     .slot = 14, .card = MOScard, .modelTypes = {{"nmos", 1}, {"pmos", 1}}};
@@ -44,18 +36,18 @@ constexpr DEVdescriptor TRAplanned = {
 const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &URCplanned,  //  0 URC: uniform RC line
     &ASRCdesc,    //  1 ASRC: arbitrary source
-    &BJTplanned,  //  2 BJT: bipolar junction transistor
+    &BJTdesc,     //  2 BJT: bipolar junction transistor
     &CAPdesc,     //  3 Capacitor
     &CCCSdesc,    //  4 CCCS: current controlled current source
     &CCVSdesc,    //  5 CCVS: current controlled voltage source
     &CSWdesc,     //  6 CSwitch: current controlled switch
-    &DIOplanned,  //  7 Diode
+    &DIOdesc,     //  7 Diode
     &INDdesc,     //  8 Inductor
     &MUTdesc,     //  9 mutual: mutual inductors
     &ISRCdesc,    // 10 Isource: independent current source
-    &JFETplanned, // 11 JFET
+    &JFETdesc,    // 11 JFET
     &LTRAplanned, // 12 LTRA: lossy transmission line
-    &MESplanned,  // 13 MES: GaAs MESFET
+    &MESdesc,     // 13 MES: GaAs MESFET
     &MOS1planned, // 14 Mos1: MOSFET level 1
     &MOS2planned, // 15 Mos2: MOSFET level 2
     &MOS3planned, // 16 Mos3: MOSFET level 3

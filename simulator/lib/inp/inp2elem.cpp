@@ -2,7 +2,6 @@
 // driven by the descriptor of the device type whose letter begins the card.
 #include "cpdefs.h"
 #include "devframe.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 
 #include <cctype>
