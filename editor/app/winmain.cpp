@@ -232,12 +232,6 @@ void runDefaults()
 
 void lateDefaults()
 {
-    SimulationSpeed = 10;
-    stepSize = 1;
-    cycleStep = 0;
-    levelBreak = 1;
-    andBreak = 1;
-    RepeatOn = 0;
     gratsX = gratsY = 10;
     TitleBox = TitleInfo{};
     PageBreaks = 0;

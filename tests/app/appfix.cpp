@@ -41,18 +41,6 @@ LRESULT loggingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 
 } // namespace
 
-std::vector<uint8_t> ReadBytes(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
-}
-
-void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
-}
-
 void EditorTest::SetUp()
 {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -111,27 +99,9 @@ CommandLog::~CommandLog()
     activeLog = nullptr;
 }
 
-ObjListNode *Place(const char *libName, int x, int y)
+ObjListNode *PlaceDevice(const char *libName, int x, int y)
 {
-    ObjLibNode *lib = ObjLibListHead->next;
-    while (lib != ObjLibListHead && StrMinusTildeCmp(lib->name, libName) != 0)
-        lib = lib->next;
-    EXPECT_NE(lib, ObjLibListHead) << libName;
-    if (lib == ObjLibListHead)
-        return nullptr;
-    auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
-    d->type = lib->type;
-    d->lib = lib;
-    d->x = (int16_t)x;
-    d->y = (int16_t)y;
-    CopyLibDeviceData(d, lib);
-    if (int size = DeviceMemorySize(d->type))
-        d->memory = (uint8_t *)std::calloc(1, (size_t)size);
-    ObjListNode *last = ObjListHead;
-    while (last->next != ObjListHead)
-        last = last->next;
-    d->next = ObjListHead;
-    last->next = d;
+    ObjListNode *d = Place(libName, x, y);
     IndicateChange();
     SetOpenDim();
     return d;

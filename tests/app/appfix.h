@@ -7,13 +7,13 @@
 #include "model/records.h"
 #include "model/winapi.h"
 
+#include "../model/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-std::vector<uint8_t> ReadBytes(const std::string &path);
-void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 
 // Each test runs in a fresh working folder holding DEVICE.LIB and USER.LIB;
 // the window layer runs headless with the editor's resources loaded.
@@ -47,9 +47,9 @@ struct CommandLog {
     std::vector<int> ids;
 };
 
-// Places a device from the library at the end of the device list, as the
-// editor places one, and updates the menus.
-ObjListNode *Place(const char *libName, int x, int y);
+// Places a device from the library (by its full name) at the end of the
+// device list, counts the change and updates the menus, as placing does.
+ObjListNode *PlaceDevice(const char *libName, int x, int y);
 // Menu item state by command id.
 bool Greyed(int id);
 bool Checked(int id);

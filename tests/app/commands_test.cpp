@@ -94,8 +94,8 @@ TEST_F(StartedEditor, ClosingTheToolboxSelectsTheArrow)
 
 TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
 {
-    ObjListNode *keypad = Place("Hex Keypad", 100, 100);
-    ObjListNode *keyboard = Place("ASCII Keyboard", 300, 100);
+    ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
+    ObjListNode *keyboard = PlaceDevice("ASCII Keyboard", 300, 100);
     ASSERT_TRUE(keypad && keyboard);
     KeyNodePtr = keypad;
     SendMessage(MainhWnd, WM_CHAR, 'g', 0);
@@ -117,7 +117,7 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
 
 TEST_F(StartedEditor, NewOnAnUnchangedCircuitAsksNothing)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Changes = 0;
     SetReplyPath(&FileName, (dir + "/old.cir").c_str());
     HWND before = MainWnd;
@@ -132,7 +132,7 @@ TEST_F(StartedEditor, NewOnAnUnchangedCircuitAsksNothing)
 
 TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     plat_answer_message_box("Save changes", IDCANCEL);
     HWND before = MainWnd;
     USERMenuCommand(MainhWnd, 4001);
@@ -142,7 +142,7 @@ TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
 
 TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     SetReplyPath(&FileName, (dir + "/untitled.cir").c_str());
     int asked = 0;
     plat_set_modal_hook([&](HWND) { asked++; });
@@ -159,7 +159,7 @@ TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
 
 TEST_F(StartedEditor, ExitEndsWithoutAsking)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     ASSERT_NE(Changes, 0);
     plat_clear_message_boxes();
     PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
@@ -171,7 +171,7 @@ TEST_F(StartedEditor, ExitEndsWithoutAsking)
 
 TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
     plat_answer_message_box("Save changes", IDCANCEL);
     PostMessage(MainhWnd, WM_CLOSE, 0, 0);
@@ -188,7 +188,7 @@ TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
 
 TEST_F(StartedEditor, ClosingWithNoLeavesTheFileAlone)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
     plat_answer_message_box("Save changes", IDNO);
     PostMessage(MainhWnd, WM_CLOSE, 0, 0);
@@ -218,7 +218,7 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
 
 TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
 {
-    ObjListNode *package = Place("AND", 100, 100);
+    ObjListNode *package = PlaceDevice("AND", 100, 100);
     MacroObjListPtr = package;
     package->flags |= ifSelected;
     selObjectList = new SelNode{package, nullptr};

@@ -22,7 +22,7 @@ TEST_F(StartedEditor, ShortcutsAndWindowKeysReachTheFrame)
 
 TEST_F(StartedEditor, TicksRunBetweenMessagesUntilTheStepEnds)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     stepSize = 5;
     int32_t before = SimCount;
     Stroke(VK_F9);
@@ -33,7 +33,7 @@ TEST_F(StartedEditor, TicksRunBetweenMessagesUntilTheStepEnds)
 
 TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
 {
-    ObjListNode *keypad = Place("Hex Keypad", 100, 100);
+    ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
     ASSERT_TRUE(keypad);
     KeyNodePtr = keypad;
     stepSize = 100;
@@ -53,7 +53,7 @@ TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
 
 TEST_F(StartedEditor, WithoutAKeyboardDeviceRunCancelsTheStep)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     stepSize = 100;
     CommandLog log;
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
@@ -69,7 +69,7 @@ TEST_F(StartedEditor, WithoutAKeyboardDeviceRunCancelsTheStep)
 
 TEST_F(StartedEditor, RunTogglesTheDigitalRun)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(MainhWnd, 4079);
     EXPECT_TRUE(simRunning) << "the first press starts the run";
     EXPECT_TRUE(Checked(4079));
@@ -81,7 +81,7 @@ TEST_F(StartedEditor, RunTogglesTheDigitalRun)
 
 TEST_F(StartedEditor, QuitDuringTicksEndsTheLoop)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Changes = 0;
     stepSize = 100;
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);

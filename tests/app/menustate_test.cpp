@@ -50,7 +50,7 @@ TEST_F(StartedEditor, EmptyCircuitGreysWhatNeedsACircuit)
 
 TEST_F(StartedEditor, ALoadedCircuitEnablesTheCircuitCommands)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     for (int id : kGreyWhenEmpty) {
         bool stays = id == 4012 || id == 4081;  // no printer; no scope device
         EXPECT_EQ(Greyed(id), stays) << id;
@@ -58,7 +58,7 @@ TEST_F(StartedEditor, ALoadedCircuitEnablesTheCircuitCommands)
     for (int id : kGreyWithoutSelection)
         EXPECT_TRUE(Greyed(id)) << id;
     // A scope device makes Waveforms available once the scope list holds it.
-    ASSERT_TRUE(Place("Scope Probe", 200, 100));
+    ASSERT_TRUE(PlaceDevice("Scope Probe~", 200, 100));
     BuildScopeList();
     SetOpenDim();
     EXPECT_FALSE(Greyed(cmdWaveforms));
@@ -66,7 +66,7 @@ TEST_F(StartedEditor, ALoadedCircuitEnablesTheCircuitCommands)
 
 TEST_F(StartedEditor, AnalogModeGreysStepAndTrace)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(MainhWnd, cmdSimMode);
     EXPECT_TRUE(fAnalogMode);
     EXPECT_EQ(ItemText(cmdSimMode), "Analog &Mode");
@@ -81,7 +81,7 @@ TEST_F(StartedEditor, AnalogModeGreysStepAndTrace)
 
 TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(MainhWnd, 4061);
     EXPECT_EQ(ActiveTool, toolWire);
     simRunning = TRUE;
@@ -101,7 +101,7 @@ TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
 
 TEST_F(StartedEditor, ToolsThatAnEmptyCircuitCannotUseFallBackToArrow)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(MainhWnd, 4065);
     EXPECT_EQ(ActiveTool, toolZoom);
     EXPECT_EQ(hMainCursor, IDC_ZoomIn);
@@ -113,7 +113,7 @@ TEST_F(StartedEditor, ToolsThatAnEmptyCircuitCannotUseFallBackToArrow)
 
 TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     struct {
         int id;
         int16_t tool;
@@ -142,7 +142,7 @@ TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
 TEST_F(StartedEditor, PinToolsShowTheToolboxAndArrowHidesIt)
 {
     // The pin tools belong to the package of a macro being defined.
-    ObjListNode *package = Place("AND", 100, 100);
+    ObjListNode *package = PlaceDevice("AND", 100, 100);
     MacroObjListPtr = package;
     SetOpenDim();
     EXPECT_FALSE(Greyed(cmdPinLeft));
@@ -192,7 +192,7 @@ TEST_F(StartedEditor, GreyedItemsAndDisabledButtonsSendNothing)
     Pump();
     EXPECT_TRUE(log.ids.empty()) << log.ids.front();
     // With a device placed the same keys and button send their commands.
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Stroke('A', true);
     Stroke(VK_F4);
     EXPECT_EQ(log.ids, (std::vector<int>{4026, 4088}));
@@ -204,10 +204,10 @@ TEST_F(StartedEditor, GreyedItemsAndDisabledButtonsSendNothing)
 
 TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
 {
-    ObjListNode *gate = Place("AND", 100, 100);
-    ObjListNode *a = Place("Scope Probe", 0, 0);
-    ObjListNode *b = Place("Scope Probe", 40, 0);
-    ObjListNode *named = Place("Scope Probe", 80, 0);
+    ObjListNode *gate = PlaceDevice("AND", 100, 100);
+    ObjListNode *a = PlaceDevice("Scope Probe~", 0, 0);
+    ObjListNode *b = PlaceDevice("Scope Probe~", 40, 0);
+    ObjListNode *named = PlaceDevice("Scope Probe~", 80, 0);
     ASSERT_TRUE(gate && a && b && named);
     SaveDeviceData(a, "Probe", nullptr, nullptr, nullptr, nullptr);
     SaveDeviceData(b, "Probe", nullptr, nullptr, nullptr, nullptr);
@@ -246,7 +246,7 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
 
 TEST_F(StartedEditor, FitToWindowZoomsTheRubberBandIntoTheWindow)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     selectRect = RECT{300, 200, 310, 210};
     USERMenuCommand(MainhWnd, 4088);
     EXPECT_EQ(CircuitScale, 2000) << "a 10 x 10 target clamps the zoom";
@@ -261,7 +261,7 @@ TEST_F(StartedEditor, FitToWindowZoomsTheRubberBandIntoTheWindow)
 
 TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(MainhWnd, 4065);
     SendMessage(MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_ZoomOut);

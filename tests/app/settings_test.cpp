@@ -52,7 +52,7 @@ TEST(SettingsKey, KeyBytesOfTheFixedSequence)
 
 TEST_F(EditorTest, StoredColoursReplaceTheDefaultsAtStartUp)
 {
-    WriteBytes(kSettingsFile, scrambled(record(kUserColors)));
+    WriteFileBytes(kSettingsFile, scrambled(record(kUserColors)));
     ASSERT_TRUE(Start());
     for (int i = 0; i < 32; i++)
         EXPECT_EQ(DefinedColors[i], kUserColors[i]) << "item " << i;
@@ -79,7 +79,7 @@ TEST_F(EditorTest, ColourRulesOfTheRead)
     for (const Case &c : cases) {
         std::vector<uint8_t> plain = record(kUserColors);
         plain[kSettingsColorAt + c.item] = c.stored;
-        WriteBytes(kSettingsFile, scrambled(plain));
+        WriteFileBytes(kSettingsFile, scrambled(plain));
         int16_t colors[32];
         std::copy(defaults, defaults + 32, colors);
         ASSERT_TRUE(ReadSettingsColors(colors)) << c.what;
@@ -88,7 +88,7 @@ TEST_F(EditorTest, ColourRulesOfTheRead)
     // Byte 65 at 0: no colours stored, even when later bytes hold codes.
     std::vector<uint8_t> plain = record(kUserColors);
     plain[kSettingsColorAt] = 0;
-    WriteBytes(kSettingsFile, scrambled(plain));
+    WriteFileBytes(kSettingsFile, scrambled(plain));
     int16_t colors[32];
     std::copy(defaults, defaults + 32, colors);
     EXPECT_FALSE(ReadSettingsColors(colors));
@@ -98,18 +98,18 @@ TEST_F(EditorTest, ColourRulesOfTheRead)
 TEST_F(EditorTest, RewritingKeepsEveryOtherByte)
 {
     std::vector<uint8_t> stored = scrambled(record(kUserColors));
-    WriteBytes(kSettingsFile, stored);
+    WriteFileBytes(kSettingsFile, stored);
     int16_t colors[32];
     ASSERT_TRUE(ReadSettingsColors(colors));
     ASSERT_TRUE(SaveSettingsColors(colors));
-    EXPECT_EQ(ReadBytes(kSettingsFile), stored) << "an unchanged rewrite is byte for byte the same";
+    EXPECT_EQ(ReadFileBytes(kSettingsFile), stored) << "an unchanged rewrite is byte for byte the same";
 
     int16_t changed[32];
     std::copy(kUserColors, kUserColors + 32, changed);
     changed[0] = 10;
     changed[31] = 15;
     ASSERT_TRUE(SaveSettingsColors(changed));
-    std::vector<uint8_t> now = ReadBytes(kSettingsFile);
+    std::vector<uint8_t> now = ReadFileBytes(kSettingsFile);
     ASSERT_EQ(now.size(), 128u);
     std::vector<uint8_t> plain = now;
     ScrambleSettings(plain.data(), 128);
@@ -121,7 +121,7 @@ TEST_F(EditorTest, AShortFileReadsWhatItHoldsAndIsRewrittenWhole)
 {
     std::vector<uint8_t> plain = record(kUserColors);
     plain.resize(70);  // colours of items 0..4 only
-    WriteBytes(kSettingsFile, scrambled(plain));
+    WriteFileBytes(kSettingsFile, scrambled(plain));
     int16_t colors[32];
     ASSERT_TRUE(ReadSettingsColors(colors));
     for (int i = 0; i < 5; i++)
@@ -129,7 +129,7 @@ TEST_F(EditorTest, AShortFileReadsWhatItHoldsAndIsRewrittenWhole)
     EXPECT_EQ(colors[5], 20) << "a missing byte counts as 0, an invalid code";
     EXPECT_EQ(colors[23], 16);
     ASSERT_TRUE(SaveSettingsColors(colors));
-    EXPECT_EQ(ReadBytes(kSettingsFile).size(), 128u);
+    EXPECT_EQ(ReadFileBytes(kSettingsFile).size(), 128u);
 }
 
 TEST_F(EditorTest, WithoutTheFileNothingIsReadAndNothingWritten)
@@ -146,10 +146,10 @@ TEST_F(EditorTest, WithoutTheFileNothingIsReadAndNothingWritten)
 TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     std::vector<uint8_t> stored = scrambled(record(kUserColors));
-    WriteBytes(kSettingsFile, stored);
+    WriteFileBytes(kSettingsFile, stored);
     // The temporary file's place is taken by a folder, so the write fails.
     fs::create_directory(std::string(kSettingsFile) + ".TMP");
-    WriteBytes(std::string(kSettingsFile) + ".TMP/keep", {1});
+    WriteFileBytes(std::string(kSettingsFile) + ".TMP/keep", {1});
     int16_t changed[32];
     std::copy(kUserColors, kUserColors + 32, changed);
     changed[0] = 10;
@@ -157,13 +157,13 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_EQ(plat_message_boxes()[0].text, "Unable to update SCHEMTRX.DAT");
     EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
-    EXPECT_EQ(ReadBytes(kSettingsFile), stored);
+    EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
 }
 
 TEST_F(EditorTest, ShippedFilesHoldNoColoursAndAnEmptyMacroLibrary)
 {
     const std::string shipped = std::string(PKG_BINARY_DIR) + "/bin/";
-    std::vector<uint8_t> settings = ReadBytes(shipped + kSettingsFile);
+    std::vector<uint8_t> settings = ReadFileBytes(shipped + kSettingsFile);
     ASSERT_EQ(settings.size(), 128u);
     ScrambleSettings(settings.data(), 128);
     EXPECT_EQ(settings, std::vector<uint8_t>(128, 0)) << "no colours stored yet";

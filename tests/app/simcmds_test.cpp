@@ -66,7 +66,7 @@ protected:
         chmod(script.c_str(), 0755);
         path = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (dir + "/sim bin:" + path).c_str(), 1);
-        ASSERT_TRUE(Place("Resistor", 100, 100));
+        ASSERT_TRUE(PlaceDevice("Resistor~", 100, 100));
         SetReplyPath(&FileName, (dir + "/my circuit.cir").c_str());
         USERMenuCommand(MainhWnd, cmdSimMode);
         ASSERT_TRUE(fAnalogMode);
@@ -211,7 +211,7 @@ TEST_F(AnalogRun, SavingUnchangedResultsKeepsThem)
 
 TEST_F(StartedEditor, AnalogModeWithTraceOnClearsTheTrace)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(MainhWnd, 4080);
     EXPECT_TRUE(Trace);
     EXPECT_TRUE(Checked(4080));
@@ -225,7 +225,7 @@ TEST_F(StartedEditor, AnalogModeWithTraceOnClearsTheTrace)
 
 TEST_F(StartedEditor, StepFlashesTheStepButtonAndStopsARun)
 {
-    ASSERT_TRUE(Place("AND", 100, 100));
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     stepSize = 3;
     USERMenuCommand(MainhWnd, 4079);
     ASSERT_TRUE(simRunning);
