@@ -5,7 +5,8 @@
 
 // The descriptors the device folders export.
 extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
-    INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, RESdesc, SWdesc, VCCSdesc, VCVSdesc, VSRCdesc;
+    INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, RESdesc, SWdesc, TRAdesc, VCCSdesc, VCVSdesc,
+    VSRCdesc;
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr DEVdescriptor MOS2planned = {
     .slot = 15, .card = MOScard, .modelTypes = {{"nmos", 2}, {"pmos", 2}}};
 constexpr DEVdescriptor MOS3planned = {
     .slot = 16, .card = MOScard, .modelTypes = {{"nmos", 3}, {"pmos", 3}}};
-constexpr DEVdescriptor TRAplanned = {
-    .slot = 19, .card = {'t', DEV_CARD_NODES, nullptr}, .traits = DEV_TRANSMISSION_LINE};
 
 } // namespace
 
@@ -53,7 +52,7 @@ const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &MOS3planned, // 16 Mos3: MOSFET level 3
     &RESdesc,     // 17 Resistor
     &SWdesc,      // 18 Switch: voltage controlled switch
-    &TRAplanned,  // 19 Tranline: lossless transmission line
+    &TRAdesc,     // 19 Tranline: lossless transmission line
     &VCCSdesc,    // 20 VCCS: voltage controlled current source
     &VCVSdesc,    // 21 VCVS: voltage controlled voltage source
     &VSRCdesc,    // 22 Vsource: independent voltage source
