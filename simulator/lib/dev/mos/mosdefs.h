@@ -407,8 +407,8 @@ int MOSmAsk(GENmodel *model, int id, IFvalue *value, const MOSlevel &lev);
 int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states,
              const MOSlevel &lev);
 int MOSgetic(GENmodel *models, CKTcircuit *ckt);
-// The domain checks of a model with its defaults filled; 0 or the code of
-// the refusal with its text in errMsg.
+// The domain checks of a model, its defaults filled first; 0 or the code
+// of the refusal with its text in errMsg.
 int MOSmCheck(GENmodel *model, const MOSlevel &lev);
 
 // Temperature pass (mostemp.cpp).

@@ -110,6 +110,16 @@ MOSmodOverride resolve(const MOSlevel &lev, int id)
     return {row->keyword, (row->dataType & PARM_SET) ? q : -1, (row->dataType & PARM_ASK) ? q : -1};
 }
 
+// The set-up's defaults of the values not given.
+void modelDefaults(MOSmodel *model, const MOSlevel &lev)
+{
+    for (int i = 0; i < lev.numDefaults; i++) {
+        const MOSdefault &d = lev.defaults[i];
+        if (!MOSgiven(model, d.quantity)) model->*fieldOf(d.quantity) = d.value;
+    }
+    if (!MOSgiven(model, MOSM_TYPE)) model->MOStype = 1;
+}
+
 } // namespace
 
 int MOSmParam(int id, IFvalue *value, GENmodel *inModel, const MOSlevel &lev)
@@ -155,7 +165,8 @@ int MOSmAsk(GENmodel *inModel, int id, IFvalue *value, const MOSlevel &lev)
 
 int MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
 {
-    const MOSmodel *m = MOSasModel(inModel);
+    MOSmodel *m = MOSasModel(inModel);
+    modelDefaults(m, lev);
     bool tnomOk = !MOSgiven(m, MOSM_TNOM) || m->MOStnom > 0;
     // Level 1 reads a zero oxide thickness as none; the others always divide by it.
     bool toxOk = lev.level == 1 ? m->MOStox >= 0 : m->MOStox > 0;
@@ -434,15 +445,6 @@ int MOSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, const MOS
 
 namespace {
 
-void modelDefaults(MOSmodel *model, const MOSlevel &lev)
-{
-    for (int i = 0; i < lev.numDefaults; i++) {
-        const MOSdefault &d = lev.defaults[i];
-        if (!MOSgiven(model, d.quantity)) model->*fieldOf(d.quantity) = d.value;
-    }
-    if (!MOSgiven(model, MOSM_TYPE)) model->MOStype = 1;
-}
-
 void instanceDefaults(MOSinstance *here, const CKTcircuit *ckt, const MOSlevel &lev)
 {
     int g = here->MOSgiven;
@@ -488,7 +490,7 @@ double needsNode(double r, double rsh, double squares)
 int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, const MOSlevel &lev)
 {
     for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel) {
-        modelDefaults(model, lev);
+        modelDefaults(model, lev); // also for a model no instance uses
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), lev.check);
         if (error) return error;
         for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {

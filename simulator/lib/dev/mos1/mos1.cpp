@@ -198,4 +198,5 @@ extern const DEVdescriptor MOS1desc = {
     .dev = &MOS1info,
     .card = {'m', DEV_CARD_MODEL_LABELED, nullptr},
     .modelTypes = {{"nmos", 1}, {"pmos", 1}},
+    .modelCheck = MOSmCheckOf<MOS1level>,
 };

@@ -96,4 +96,5 @@ extern const DEVdescriptor MOS2desc = {
     .dev = &MOS2info,
     .card = {'m', DEV_CARD_MODEL_LABELED, nullptr},
     .modelTypes = {{"nmos", 2}, {"pmos", 2}},
+    .modelCheck = MOSmCheckOf<MOS2level>,
 };

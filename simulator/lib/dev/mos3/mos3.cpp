@@ -137,4 +137,5 @@ extern const DEVdescriptor MOS3desc = {
     .dev = &MOS3info,
     .card = {'m', DEV_CARD_MODEL_LABELED, nullptr},
     .modelTypes = {{"nmos", 3}, {"pmos", 3}},
+    .modelCheck = MOSmCheckOf<MOS3level>,
 };
