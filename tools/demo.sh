@@ -1,21 +1,57 @@
 #!/bin/bash
 # Builds the optimised configuration and runs the simulator on a bundled
 # example netlist, then shows where the results are and what they hold.
+# Exits non-zero, saying why, when the run fails or leaves no results.
+# SIMANA names a simana program to run in place of building one, and
+# DEMO_OUT the folder for the run's files (build/demo); the tests use them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
 example=${1:-examples/amp1.net}
+if [ ! -f "$example" ]; then
+  echo "demo: no netlist $example" >&2
+  exit 1
+fi
+simana=${SIMANA:-}
+if [ -z "$simana" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)"
+  simana="$PWD/build/release/simulator/bin/simana"
+fi
 name=$(basename "$example" .net)
-out="$PWD/build/demo"
+out=${DEMO_OUT:-$PWD/build/demo}
 mkdir -p "$out"
 cp "$example" "$out/"
 cd "$out"
+rm -f "$name.raw" "$name.SIM" "$name.ERR"
 set +e
-"$OLDPWD/build/release/simulator/bin/simana" "$name.net" "$name.raw"
+"$simana" "$name.net" "$name.raw"
 code=$?
 set -e
+
+# The messages of the run, indented, at most ten lines.
+messages() {
+  tr -d '\r' <"$name.ERR" | head -n 10 | sed 's/^/  /'
+}
+
+# Ends the demo with the reason and the run's messages.
+fail() {
+  echo "demo: $1" >&2
+  if [ -s "$name.ERR" ]; then
+    echo "Messages ($out/$name.ERR):" >&2
+    messages >&2
+    echo >&2
+  fi
+  exit "$2"
+}
+
+if [ "$code" -ne 0 ]; then
+  fail "simana failed on $example (exit code $code)" "$code"
+fi
+if [ ! -s "$name.raw" ] || ! grep -q '^Plotname:' "$name.raw"; then
+  fail "simana wrote no results for $example" 1
+fi
+
 echo
 echo "simana ran $example (exit code $code); its files are in $out:"
 for f in "$name.raw" "$name.SIM" "$name.ERR"; do
@@ -30,7 +66,7 @@ tr -d '\r' <"$name.raw" | awk '
 echo
 if [ -s "$name.ERR" ]; then
   echo "Messages ($name.ERR):"
-  tr -d '\r' <"$name.ERR" | head -n 10 | sed 's/^/  /'
+  messages
 else
   echo "No messages: the run was clean."
 fi

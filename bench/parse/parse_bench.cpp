@@ -4,7 +4,6 @@
 // stay flat as the deck grows.
 #include "ckt.h"
 #include "cpdefs.h"
-#include "devices.h"
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
@@ -42,7 +41,7 @@ int main(int argc, char **argv)
     FILE *sink = fopen("/dev/null", "w");
     cp_out = sink;
     cp_err = sink;
-    SIMinit(&vivizoinfo, &ft_sim);
+    ft_init();
     init_time();
     int sizes[] = {10000, 100000, 1000000};
     int count = argc > 1 ? atoi(argv[1]) : 3;

@@ -26,6 +26,7 @@ const char *kTemplate = R"(dialog FILEDLG 20 20 236 134 "Open" DS_MODALFRAME
   combobox 1136 6 114 90 36 CBS_DROPDOWNLIST WS_VSCROLL
   defpushbutton "OK" 1 182 6 48 14 WS_GROUP
   pushbutton "Cancel" 2 182 24 48 14
+  pushbutton "&Help" 1038 182 46 48 14
 end)";
 
 struct FileDlg {
@@ -91,6 +92,11 @@ void init(HWND dlg, FileDlg &f)
 {
     OPENFILENAME *o = f.ofn;
     SetWindowText(dlg, o->lpstrTitle ? o->lpstrTitle : (f.save ? "Save As" : "Open"));
+    if (!(o->Flags & OFN_SHOWHELP)) {
+        HWND help = GetDlgItem(dlg, pshHelp);
+        ShowWindow(help, SW_HIDE);
+        EnableWindow(help, FALSE);
+    }
     char cwd[PATH_MAX];
     f.dir = o->lpstrInitialDir && *o->lpstrInitialDir ? o->lpstrInitialDir
                                                        : (getcwd(cwd, sizeof cwd) ? cwd : "/");
@@ -202,6 +208,11 @@ BOOL fileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     switch (id) {
     case IDOK: accept(dlg, f); return TRUE;
     case IDCANCEL: EndDialog(dlg, FALSE); return TRUE;
+    case pshHelp:
+        if (f.ofn->hwndOwner)
+            SendMessage(f.ofn->hwndOwner, RegisterWindowMessage(HELPMSGSTRING), (WPARAM)dlg,
+                        (LPARAM)f.ofn);
+        return TRUE;
     case ID_FILES: {
         int i = (int)SendDlgItemMessage(dlg, ID_FILES, LB_GETCURSEL, 0, 0);
         if (i >= 0 && (code == LBN_SELCHANGE || code == LBN_DBLCLK))
@@ -234,7 +245,7 @@ BOOL fileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 BOOL runFileDialog(OPENFILENAME *ofn, bool save)
 {
     cdlg_SetError(0);
-    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
+    if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAME) && ofn->lStructSize != OPENFILENAME_SIZE16)) {
         cdlg_SetError(CDERR_STRUCTSIZE);
         return FALSE;
     }

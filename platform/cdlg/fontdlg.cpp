@@ -162,7 +162,7 @@ BOOL fontProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 BOOL ChooseFont(CHOOSEFONT *cf)
 {
     cdlg_SetError(0);
-    if (!cf || cf->lStructSize != sizeof(CHOOSEFONT)) {
+    if (!cf || (cf->lStructSize != sizeof(CHOOSEFONT) && cf->lStructSize != CHOOSEFONT_SIZE16)) {
         cdlg_SetError(CDERR_STRUCTSIZE);
         return FALSE;
     }

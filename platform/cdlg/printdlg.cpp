@@ -306,7 +306,7 @@ void finish(PRINTDLG *pd, const Settings &s)
 BOOL PrintDlg(PRINTDLG *pd)
 {
     cdlg_SetError(0);
-    if (!pd || pd->lStructSize != sizeof(PRINTDLG)) {
+    if (!pd || (pd->lStructSize != sizeof(PRINTDLG) && pd->lStructSize != PRINTDLG_SIZE16)) {
         cdlg_SetError(CDERR_STRUCTSIZE);
         return FALSE;
     }

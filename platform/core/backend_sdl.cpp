@@ -3,8 +3,11 @@
 #include "core_int.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -12,6 +15,8 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 std::vector<uint32_t> frame;
+SDL_AudioDeviceID audio = 0;
+bool audioTried = false;
 
 int vk_of(SDL_Keycode k) {
   if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
@@ -112,12 +117,16 @@ bool sdl_open() {
 }
 
 void sdl_close() {
+  if (audio) SDL_CloseAudioDevice(audio);
+  audio = 0;
+  audioTried = false;
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   texture = nullptr;
   renderer = nullptr;
   window = nullptr;
+  plat_x11_close();
   SDL_Quit();
 }
 
@@ -164,6 +173,48 @@ bool sdl_clip_text_in(std::string* text) {
   return !text->empty();
 }
 
+// Pictures go to the desktop's clipboard where the window runs on X11.
+bool sdl_clip_image_out(const uint32_t* px, int w, int h) {
+  if (!window) return false;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  return plat_x11_image_out(px, w, h);
+}
+
+void sdl_warp(int x, int y) {
+  if (!window) return;
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_WarpMouseInWindow(window, (x * w + w / 2) / PLAT_SCREEN_W, (y * h + h / 2) / PLAT_SCREEN_H);
+}
+
+// The beep: 150 ms of a 880 Hz tone, softened at both ends, queued on an
+// audio device opened at the first beep. No device: silence.
+
+void sdl_beep() {
+  if (!audioTried) {
+    audioTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, got{};
+      want.freq = 22050;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      audio = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+    }
+  }
+  if (!audio) return;
+  const int rate = 22050, n = rate * 150 / 1000, edge = rate / 200;
+  std::vector<int16_t> tone(n);
+  for (int i = 0; i < n; i++) {
+    double env = std::min({1.0, i / (double)edge, (n - i) / (double)edge});
+    tone[i] = (int16_t)(8000 * env * std::sin(2 * M_PI * 880 * i / rate));
+  }
+  if (SDL_GetQueuedAudioSize(audio) < (Uint32)(n * 2 * 2)) SDL_QueueAudio(audio, tone.data(), n * 2);
+  SDL_PauseAudioDevice(audio, 0);
+}
+
 void feed(const SDL_Event& e) {
   int x, y;
   switch (e.type) {
@@ -202,6 +253,10 @@ void feed(const SDL_Event& e) {
 bool sdl_poll(int waitMs) {
   SDL_Event e;
   bool got = false;
+  // While a picture of ours is on the clipboard, other programs' requests
+  // for it are answered at least every 50 ms.
+  plat_x11_pump();
+  if (plat_x11_offering() && (waitMs < 0 || waitMs > 50)) waitMs = 50;
   if (waitMs != 0) {
     int r = waitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, waitMs);
     if (r) {
@@ -217,6 +272,7 @@ bool sdl_poll(int waitMs) {
 }
 }  // namespace
 
-const PlatBackend plat_sdl_backend = {2,           "sdl2",           sdl_open,
-                                      sdl_close,   sdl_present,      sdl_poll,
-                                      sdl_read_shown, sdl_clip_text_out, sdl_clip_text_in};
+const PlatBackend plat_sdl_backend = {4,              "sdl2",            sdl_open,
+                                      sdl_close,      sdl_present,       sdl_poll,
+                                      sdl_read_shown, sdl_clip_text_out, sdl_clip_text_in,
+                                      sdl_clip_image_out, sdl_warp,      sdl_beep};

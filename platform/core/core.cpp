@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,14 @@ bool plat_poll_backend(int waitMs) { return backend && backend->poll(waitMs); }
 void plat_desktop_clip_text_out(const char* text) {
   if (backend && text) backend->clip_text_out(text);
 }
+void plat_warp_pointer(int x, int y) {
+  if (backend) backend->warp(x, y);
+}
+bool plat_desktop_clip_bitmap_out(HBITMAP bm) {
+  PlatGdiObj* o = plat_gdi(bm, GT_BITMAP);
+  if (!backend || !o || o->bmp.w <= 0 || o->bmp.h <= 0) return false;
+  return backend->clip_image_out(o->bmp.px.data(), o->bmp.w, o->bmp.h);
+}
 bool plat_desktop_clip_text_in(std::string* text) {
   return backend && text && backend->clip_text_in(text);
 }
@@ -164,7 +173,10 @@ BOOL plat_read_shown(std::vector<uint32_t>* px) {
   return backend->read_shown(px->data(), PLAT_SCREEN_W, PLAT_SCREEN_H);
 }
 
-void MessageBeep(UINT) { beeps++; }
+void MessageBeep(UINT) {
+  beeps++;
+  if (backend) backend->beep();
+}
 int plat_beep_count() { return beeps; }
 void plat_set_two_colour(BOOL on) { plat_two_colour = on != 0; }
 
@@ -182,17 +194,26 @@ uint32_t plat_map_colour(COLORREF c) {
 namespace {
 bool clockVirtual = false;
 DWORD virtualNow = 0, virtualStep = 0;
+// A headless program reading a still virtual clock this many times in a row
+// waits on it in a loop: from then on each read moves it on by 1 ms, so the
+// wait ends after the time it waits for.
+const int kStillReads = 100000;
+int stillReads = 0;
 auto clockStart = std::chrono::steady_clock::now();
 }  // namespace
 
 void plat_clock_virtual(DWORD start, DWORD step) {
+  stillReads = 0;
   clockVirtual = true;
   virtualNow = start;
   virtualStep = step;
 }
 void plat_clock_real() { clockVirtual = false; }
 bool plat_clock_is_virtual() { return clockVirtual; }
-void plat_clock_advance(DWORD ms) { virtualNow += ms; }
+void plat_clock_advance(DWORD ms) {
+  stillReads = 0;
+  virtualNow += ms;
+}
 
 DWORD plat_now() {
   if (clockVirtual) return virtualNow;
@@ -202,7 +223,11 @@ DWORD plat_now() {
 
 DWORD GetTickCount() {
   DWORD t = plat_now();
-  if (clockVirtual) virtualNow += virtualStep;
+  if (clockVirtual && virtualStep) virtualNow += virtualStep;
+  else if (clockVirtual && backendKind == PLAT_BACKEND_HEADLESS) {
+    if (stillReads < kStillReads) stillReads++;
+    else virtualNow++;
+  }
   return t;
 }
 DWORD GetCurrentTime() { return GetTickCount(); }
@@ -274,6 +299,79 @@ LPSTR lstrcat(LPSTR d, LPCSTR s) {
   return strcat(d, s ? s : "");
 }
 
+// One conversion of wsprintf: its text (from '%' to the type letter) applied
+// to the next argument; false for a type it does not know.
+static bool format_one(std::string& spec, char type, bool isLong, va_list* args, char* buf,
+                       size_t size) {
+  switch (type) {
+    case 'd': case 'i':
+      spec.back() = 'd';
+      snprintf(buf, size, spec.c_str(), isLong ? (int)va_arg(*args, LONG) : va_arg(*args, int));
+      return true;
+    case 'u': case 'x': case 'X':
+      snprintf(buf, size, spec.c_str(),
+               isLong ? (unsigned)va_arg(*args, DWORD) : va_arg(*args, unsigned));
+      return true;
+    case 'c':
+      snprintf(buf, size, spec.c_str(), va_arg(*args, int));
+      return true;
+    case 's': {
+      const char* t = va_arg(*args, const char*);
+      snprintf(buf, size, spec.c_str(), t ? t : "(null)");
+      return true;
+    }
+    default: return false;
+  }
+}
+
+int wvsprintf(LPSTR out, LPCSTR fmt, va_list args) {
+  const size_t kMax = 1024;  // characters and the NUL
+  if (!out) return 0;
+  std::string res;
+  va_list ap;
+  va_copy(ap, args);
+  for (const char* f = fmt ? fmt : ""; *f && res.size() < kMax - 1;) {
+    if (*f != '%') {
+      res += *f++;
+      continue;
+    }
+    if (f[1] == '%') {
+      res += '%';
+      f += 2;
+      continue;
+    }
+    // %[-0#][width][.precision][l|h]type
+    const char* start = f++;
+    while (*f && strchr("-0# +", *f)) f++;
+    while (isdigit((unsigned char)*f)) f++;
+    if (*f == '.') {
+      f++;
+      while (isdigit((unsigned char)*f)) f++;
+    }
+    std::string spec(start, f);
+    bool isLong = *f == 'l' || *f == 'L';
+    if (isLong || *f == 'h') f++;
+    if (!*f) break;
+    spec += *f;
+    char buf[kMax];
+    if (format_one(spec, *f, isLong, &ap, buf, sizeof buf)) res += buf;
+    else res.append(start, f + 1);
+    f++;
+  }
+  va_end(ap);
+  if (res.size() > kMax - 1) res.resize(kMax - 1);
+  memcpy(out, res.c_str(), res.size() + 1);
+  return (int)res.size();
+}
+
+int wsprintf(LPSTR out, LPCSTR fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int n = wvsprintf(out, fmt, ap);
+  va_end(ap);
+  return n;
+}
+
 // ============================================================================
 // Screen read-back and screenshots
 // ============================================================================
@@ -301,53 +399,81 @@ static std::vector<uint32_t> shot_pixels(BOOL withCursor) {
   return px;
 }
 
-static void put16(FILE* f, unsigned v) { fputc(v & 0xFF, f); fputc((v >> 8) & 0xFF, f); }
-static void put32(FILE* f, unsigned v) { put16(f, v & 0xFFFF); put16(f, v >> 16); }
-
-BOOL plat_screenshot_bmp(const char* path, BOOL withCursor) {
-  FILE* f = fopen(path, "wb");
-  if (!f) return FALSE;
-  std::vector<uint32_t> px = shot_pixels(withCursor);
-  const int w = PLAT_SCREEN_W, h = PLAT_SCREEN_H, row = w * 3;
-  fputc('B', f); fputc('M', f);
-  put32(f, 14 + 40 + row * h); put16(f, 0); put16(f, 0); put32(f, 14 + 40);
-  put32(f, 40); put32(f, w); put32(f, h); put16(f, 1); put16(f, 24); put32(f, 0);
-  put32(f, row * h); put32(f, 3780); put32(f, 3780); put32(f, 0); put32(f, 0);
-  for (int y = h - 1; y >= 0; y--)
-    for (int x = 0; x < w; x++) {
-      uint32_t p = px[y * w + x];
-      fputc(p & 0xFF, f); fputc((p >> 8) & 0xFF, f); fputc((p >> 16) & 0xFF, f);
-    }
-  bool ok = !ferror(f);
-  return fclose(f) == 0 && ok;
+static void put16(std::vector<uint8_t>& o, unsigned v) {
+  o.push_back(v & 0xFF);
+  o.push_back((v >> 8) & 0xFF);
+}
+static void put32(std::vector<uint8_t>& o, unsigned v) {
+  put16(o, v & 0xFFFF);
+  put16(o, v >> 16);
 }
 
-BOOL plat_screenshot_png(const char* path, BOOL withCursor) {
-  FILE* f = fopen(path, "wb");
-  if (!f) return FALSE;
+void plat_bmp_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out) {
+  std::vector<uint8_t>& o = *out;
+  const unsigned row = (unsigned)(w * 3 + 3) & ~3u, image = row * (unsigned)h;
+  o.clear();
+  o.reserve(54 + image);
+  o.push_back('B');
+  o.push_back('M');
+  put32(o, 14 + 40 + image); put16(o, 0); put16(o, 0); put32(o, 14 + 40);
+  put32(o, 40); put32(o, w); put32(o, h); put16(o, 1); put16(o, 24); put32(o, 0);
+  put32(o, image); put32(o, 3780); put32(o, 3780); put32(o, 0); put32(o, 0);
+  for (int y = h - 1; y >= 0; y--) {
+    for (int x = 0; x < w; x++) {
+      uint32_t p = px[(size_t)y * w + x];
+      o.push_back(p & 0xFF); o.push_back((p >> 8) & 0xFF); o.push_back((p >> 16) & 0xFF);
+    }
+    for (unsigned pad = w * 3; pad < row; pad++) o.push_back(0);
+  }
+}
+
+static void png_append(png_structp png, png_bytep data, png_size_t n) {
+  auto* o = (std::vector<uint8_t>*)png_get_io_ptr(png);
+  o->insert(o->end(), data, data + n);
+}
+
+bool plat_png_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out) {
+  out->clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    fclose(f);
-    return FALSE;
+    return false;
   }
-  std::vector<uint32_t> px = shot_pixels(withCursor);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, PLAT_SCREEN_W, PLAT_SCREEN_H, 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_write_fn(png, out, png_append, nullptr);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(PLAT_SCREEN_W * 3);
-  for (int y = 0; y < PLAT_SCREEN_H; y++) {
-    for (int x = 0; x < PLAT_SCREEN_W; x++) {
-      uint32_t p = px[y * PLAT_SCREEN_W + x];
+  std::vector<png_byte> row((size_t)w * 3);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      uint32_t p = px[(size_t)y * w + x];
       row[x * 3] = (p >> 16) & 0xFF; row[x * 3 + 1] = (p >> 8) & 0xFF; row[x * 3 + 2] = p & 0xFF;
     }
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return fclose(f) == 0;
+  return true;
+}
+
+static BOOL write_file(const char* path, const std::vector<uint8_t>& bytes) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return FALSE;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
+}
+
+BOOL plat_screenshot_bmp(const char* path, BOOL withCursor) {
+  std::vector<uint8_t> bytes;
+  plat_bmp_encode(shot_pixels(withCursor).data(), PLAT_SCREEN_W, PLAT_SCREEN_H, &bytes);
+  return write_file(path, bytes);
+}
+
+BOOL plat_screenshot_png(const char* path, BOOL withCursor) {
+  std::vector<uint8_t> bytes;
+  return plat_png_encode(shot_pixels(withCursor).data(), PLAT_SCREEN_W, PLAT_SCREEN_H, &bytes) &&
+         write_file(path, bytes);
 }
 
 BOOL plat_read_png(const char* path, int* w, int* h, std::vector<uint32_t>* px) {

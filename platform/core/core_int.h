@@ -146,6 +146,11 @@ DWORD plat_now();                    // clock without advancing the virtual step
 // backend has a source). Returns FALSE when no input can ever come.
 bool plat_poll_backend(int waitMs);
 void plat_present();
+// Image files in memory from 0x00RRGGBB pixels: 24-bit BMP and RGB PNG.
+void plat_bmp_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out);
+bool plat_png_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out);
+// Moves the host's pointer too, where there is one (the window backend).
+void plat_warp_pointer(int x, int y);
 void plat_present_soon();            // present when the last one is old
 void plat_destroy_window_timers(HWND h);
 void plat_purge_window_messages(HWND h);
@@ -165,6 +170,8 @@ struct PlatMenu {
   std::vector<PlatMenuItem> items;
 };
 PlatMenu* plat_menu(HMENU h);
+// Greys the system menu's commands that the window's state rules out.
+void plat_sysmenu_states(PlatWnd* w);
 void plat_draw_menubar(PlatWnd* w, const RECT& barScreen);
 int plat_menubar_item_at(PlatWnd* w, POINT screen);
 // Runs the menu loop of a window's bar (start: item index to open, or -1;
@@ -232,7 +239,7 @@ void plat_fonts_shutdown();
 // ============================================================================
 
 struct PlatBackend {
-  int version;                   // 2
+  int version;                   // 4
   const char* name;
   // Starts the backend; FALSE when it cannot (no display).
   bool (*open)();
@@ -249,6 +256,20 @@ struct PlatBackend {
   // (FALSE when it holds none).
   void (*clip_text_out)(const char* text);
   bool (*clip_text_in)(std::string* text);
+  // Puts a picture (0x00RRGGBB pixels) on the desktop's clipboard; FALSE
+  // when the desktop takes none.
+  bool (*clip_image_out)(const uint32_t* px, int w, int h);
+  // Moves the host's pointer to a point of the virtual screen.
+  void (*warp)(int x, int y);
+  // Sounds a short tone.
+  void (*beep)();
 };
+// Pictures on the X desktop's clipboard (the window backend under X11):
+// offered as image/png and image/bmp until another owner takes the
+// clipboard; FALSE when no X display can be opened.
+bool plat_x11_image_out(const uint32_t* px, int w, int h);
+void plat_x11_pump();       // answers other programs' requests
+bool plat_x11_offering();   // a picture of ours is on offer
+void plat_x11_close();
 extern const PlatBackend plat_headless_backend;
 extern const PlatBackend plat_sdl_backend;

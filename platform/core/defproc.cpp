@@ -101,9 +101,73 @@ static void track_size(HWND h, int hit, POINT pt) {
   }
 }
 
+// Move and Size from the system menu: the arrow keys move the window (for
+// Size the first arrow picks the edge, later ones move it) eight pixels a
+// step and mouse moves carry it along; Enter or a click keeps the new place,
+// Escape puts the window back.
+static void key_move_size(HWND h, bool sizing) {
+  PlatWnd* w = plat_wnd(h);
+  if (!w || w->zoomed || (sizing && (w->iconic || !(w->style & WS_THICKFRAME)))) return;
+  const RECT start = w->rc;
+  RECT r = start;
+  int ex = 0, ey = 0;  // Size: the edges moved, -1 left or top, 1 right or bottom
+  int minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
+  POINT last = plat_cursor_pos;
+  auto shift = [&](int dx, int dy) {
+    if (!sizing) {
+      OffsetRect(&r, dx, dy);
+    } else {
+      if (ex < 0) r.left = std::min(r.left + dx, r.right - minW);
+      if (ex > 0) r.right = std::max(r.right + dx, r.left + minW);
+      if (ey < 0) r.top = std::min(r.top + dy, r.bottom - minH);
+      if (ey > 0) r.bottom = std::max(r.bottom + dy, r.top + minH);
+    }
+    MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    MSG m;
+    while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
+    plat_present();
+  };
+  PlatRawInput in;
+  while (plat_next_raw(&in) && plat_wnd(h)) {
+    if (in.type == PlatRawInput::BUTTON) {
+      if (!in.down) return;
+      continue;
+    }
+    if (in.type == PlatRawInput::MOVE) {
+      shift(in.x - last.x, in.y - last.y);
+      last = POINT{in.x, in.y};
+      continue;
+    }
+    if (!in.down) continue;
+    int dx = 0, dy = 0;
+    switch (in.vk) {
+      case VK_LEFT: dx = -8; break;
+      case VK_RIGHT: dx = 8; break;
+      case VK_UP: dy = -8; break;
+      case VK_DOWN: dy = 8; break;
+      case VK_RETURN: return;
+      case VK_ESCAPE:
+        MoveWindow(h, start.left, start.top, start.right - start.left, start.bottom - start.top, TRUE);
+        return;
+      default: continue;
+    }
+    if (sizing && dx && !ex) {
+      ex = dx < 0 ? -1 : 1;
+      continue;
+    }
+    if (sizing && dy && !ey) {
+      ey = dy < 0 ? -1 : 1;
+      continue;
+    }
+    shift(dx, dy);
+  }
+}
+
 static void system_menu(HWND h) {
   PlatWnd* w = plat_wnd(h);
   if (!w || !(w->style & WS_SYSMENU)) return;
+  GetSystemMenu(h, FALSE);
+  plat_sysmenu_states(w);
   RECT r = plat_window_screen_rect(w);
   int frame = (w->style & WS_THICKFRAME) ? 4 : 1;
   int id = plat_track_popup(GetSystemMenu(h, FALSE), r.left + frame, r.top + frame + 19, h, true);
@@ -214,6 +278,8 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); break;
+        case SC_MOVE: key_move_size(h, false); break;
+        case SC_SIZE: key_move_size(h, true); break;
         case SC_KEYMENU:
           if ((char)lp == ' ') system_menu(h);
           else plat_track_menubar(h, -1, true, (char)lp);

@@ -222,6 +222,16 @@ HRGN CreateRectRgn(int l, int t, int r, int b) {
   o->rgn = RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
   return (HRGN)new_obj(o);
 }
+void SetRectRgn(HRGN rgn, int l, int t, int r, int b) {
+  if (PlatGdiObj* o = plat_gdi(rgn, GT_RGN))
+    o->rgn = RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+int GetRgnBox(HRGN rgn, LPRECT rc) {
+  PlatGdiObj* o = plat_gdi(rgn, GT_RGN);
+  if (!o || !rc) return ERROR;
+  *rc = o->rgn;
+  return IsRectEmpty(rc) ? NULLREGION : SIMPLEREGION;
+}
 
 BOOL DeleteObject(HGDIOBJ h) {
   auto* o = (PlatGdiObj*)plat_handle_get((UINT_PTR)h, PK_GDI);

@@ -202,6 +202,20 @@ void DrawMenuBar(HWND h) {
   if (w && w->visible) plat_draw_nonclient(w);
 }
 
+// Greys the system menu's commands the window cannot carry out in its
+// present state; items the program removed stay removed.
+void plat_sysmenu_states(PlatWnd* w) {
+  HMENU m = w->sysMenu;
+  if (!m) return;
+  bool thick = (w->style & WS_THICKFRAME) != 0, plain = !w->zoomed && !w->iconic;
+  auto set = [m](UINT cmd, bool on) { EnableMenuItem(m, cmd, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  set(SC_RESTORE, !plain);
+  set(SC_MOVE, !w->zoomed);
+  set(SC_SIZE, thick && plain);
+  set(SC_MINIMIZE, (w->style & WS_MINIMIZEBOX) && !w->iconic);
+  set(SC_MAXIMIZE, (w->style & WS_MAXIMIZEBOX) && !w->zoomed);
+}
+
 HMENU GetSystemMenu(HWND h, BOOL revert) {
   PlatWnd* w = plat_wnd(h);
   if (!w) return nullptr;
@@ -212,14 +226,17 @@ HMENU GetSystemMenu(HWND h, BOOL revert) {
   }
   if (!w->sysMenu) {
     HMENU m = CreatePopupMenu();
-    AppendMenu(m, MF_STRING | (w->zoomed || w->iconic ? 0 : MF_GRAYED), SC_RESTORE, "&Restore");
-    AppendMenu(m, MF_STRING | MF_GRAYED, SC_MOVE, "&Move");
-    AppendMenu(m, MF_STRING | MF_GRAYED, SC_SIZE, "&Size");
-    AppendMenu(m, MF_STRING | ((w->style & WS_MINIMIZEBOX) ? 0 : MF_GRAYED), SC_MINIMIZE, "Mi&nimize");
-    AppendMenu(m, MF_STRING | ((w->style & WS_MAXIMIZEBOX) ? 0 : MF_GRAYED), SC_MAXIMIZE, "Ma&ximize");
+    AppendMenu(m, MF_STRING, SC_RESTORE, "&Restore");
+    AppendMenu(m, MF_STRING, SC_MOVE, "&Move");
+    AppendMenu(m, MF_STRING, SC_SIZE, "&Size");
+    AppendMenu(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    AppendMenu(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
     AppendMenu(m, MF_SEPARATOR, 0, nullptr);
     AppendMenu(m, MF_STRING, SC_CLOSE, (w->style & WS_CHILD) ? "&Close\tCtrl+F4" : "&Close\tAlt+F4");
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, MF_STRING, SC_TASKLIST, "S&witch To...\tCtrl+Esc");
     w->sysMenu = m;
+    plat_sysmenu_states(w);
   }
   return w->sysMenu;
 }

@@ -48,6 +48,7 @@ struct MsgQueue {
 };
 MsgQueue posted;
 bool quitPosted = false;
+int emptyPeeks = 0;  // empty peeks in a row by the program (see unstick_spin)
 int quitCode = 0;
 struct Timer {
   HWND h;
@@ -77,6 +78,7 @@ void plat_msg_reset() {
   posted.clear();
   plat_input.clear();
   quitPosted = false;
+  emptyPeeks = 0;
   quitCode = 0;
   timers.clear();
   nextTimerId = 1;
@@ -441,12 +443,60 @@ static void took(const MSG* m) {
   lastPos = m->pt;
 }
 
-BOOL PeekMessage(LPMSG msg, HWND h, UINT first, UINT last, UINT flags) {
+static int next_timer_wait();
+
+// ============================================================================
+// Programs that spin headless
+// ============================================================================
+
+// A headless program that keeps peeking without finding what it looks for
+// waits for what only input or time could bring, and neither comes by
+// itself. After this many empty peeks in a row the layer lets go of the buttons and keys still held,
+// else moves a virtual clock on to the next timer, else (nothing left to wait
+// for) posts WM_QUIT, as GetMessage then ends the program.
+const int kSpinPeeks = 10000;
+
+static bool release_held() {
+  static const int buttons[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+  bool any = false;
+  for (int b = 0; b < 3; b++)
+    if (asyncKeys[buttons[b]] & 0x80) {
+      plat_input_mouse_button(b, FALSE);
+      any = true;
+    }
+  for (int vk = 0; vk < 256; vk++)
+    if ((asyncKeys[vk] & 0x80) && vk != VK_LBUTTON && vk != VK_RBUTTON && vk != VK_MBUTTON) {
+      plat_input_key(vk, FALSE, 0);
+      any = true;
+    }
+  return any;
+}
+
+static void unstick_spin() {
+  if (release_held()) return;
+  // A timer due but not taken waits no better than no timer at all.
+  int wait = next_timer_wait();
+  if (wait <= 0) PostQuitMessage(0);
+  else if (plat_clock_is_virtual()) plat_clock_advance((DWORD)wait);
+}
+
+static BOOL peek_message(LPMSG msg, HWND h, UINT first, UINT last, UINT flags, bool watchSpin) {
   if (!msg) return FALSE;
   plat_present_soon();
-  if (!peek(msg, h, first, last, (flags & PM_REMOVE) != 0)) return FALSE;
+  if (!peek(msg, h, first, last, (flags & PM_REMOVE) != 0)) {
+    if (watchSpin && plat_backend() == PLAT_BACKEND_HEADLESS && ++emptyPeeks >= kSpinPeeks) {
+      emptyPeeks = 0;
+      unstick_spin();
+    }
+    return FALSE;
+  }
+  emptyPeeks = 0;
   took(msg);
   return TRUE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND h, UINT first, UINT last, UINT flags) {
+  return peek_message(msg, h, first, last, flags, true);
 }
 
 // Milliseconds until the next timer is due (-1 when none).
@@ -521,7 +571,7 @@ LRESULT DispatchMessage(const MSG* m) {
 
 BOOL plat_run_until_idle() {
   MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  while (peek_message(&m, nullptr, 0, 0, PM_REMOVE, false)) {
     if (m.message == WM_QUIT) {
       PostQuitMessage((int)m.wParam);
       return FALSE;
@@ -545,6 +595,28 @@ HCURSOR SetCursor(HCURSOR c) {
   return old;
 }
 HCURSOR GetCursor() { return plat_current_cursor; }
+// ============================================================================
+// Registered names
+// ============================================================================
+
+static std::vector<std::string> registeredNames;  // number 0xC000 + index
+
+UINT plat_register_name(LPCSTR name) {
+  if (!name || !*name) return 0;
+  for (size_t i = 0; i < registeredNames.size(); i++)
+    if (lstrcmpi(registeredNames[i].c_str(), name) == 0) return UINT(0xC000 + i);
+  if (registeredNames.size() >= 0x4000) return 0;
+  registeredNames.push_back(name);
+  return UINT(0xC000 + registeredNames.size() - 1);
+}
+
+const char* plat_registered_name(UINT id) {
+  if (id < 0xC000 || id - 0xC000 >= registeredNames.size()) return nullptr;
+  return registeredNames[id - 0xC000].c_str();
+}
+
+UINT RegisterWindowMessage(LPCSTR name) { return plat_register_name(name); }
+
 int ShowCursor(BOOL show) { return show ? ++plat_cursor_count : --plat_cursor_count; }
 BOOL GetCursorPos(LPPOINT p) {
   if (!p) return FALSE;
@@ -554,6 +626,9 @@ BOOL GetCursorPos(LPPOINT p) {
 BOOL SetCursorPos(int x, int y) {
   plat_input_mouse_move(x, y);
   plat_cursor_pos = plat_pointer_pos;
+  // The host's pointer goes there too, or its next real move would put
+  // the pointer back where it was.
+  plat_warp_pointer(plat_pointer_pos.x, plat_pointer_pos.y);
   return TRUE;
 }
 

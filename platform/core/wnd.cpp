@@ -766,6 +766,17 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   if (!(flags & SWP_NOMOVE)) OffsetRect(&r, x - r.left, y - r.top);
   if (!(flags & SWP_NOSIZE)) r.right = r.left + cx, r.bottom = r.top + cy;
   place(w, r, !(flags & SWP_NOREDRAW));
+  if (flags & SWP_DRAWFRAME) {
+    // The frame is drawn anew from the current style and menu, and the
+    // client area, which a style change may have moved or resized, with it.
+    plat_layout_gen++;
+    if (w->visible && plat_is_visible_chain(w)) {
+      plat_invalidate_screen_rect(plat_window_screen_rect(w));
+      mark_all_dirty(w);
+    }
+    send_size_move(w);
+    if (!plat_wnd(h)) return TRUE;
+  }
   if (flags & SWP_SHOWWINDOW) ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(h, SW_HIDE);
   return TRUE;
@@ -1249,7 +1260,7 @@ BOOL ScrollWindow(HWND h, int dx, int dy, LPCRECT scroll, LPCRECT clip) {
   return TRUE;
 }
 
-BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN, LPRECT updateRect) {
+BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN updateRgn, LPRECT updateRect) {
   PlatDC* dc = plat_dc(hdc);
   if (!dc) return FALSE;
   PlatCanvas cv;
@@ -1267,7 +1278,8 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN, LPREC
     if (IntersectRect(&i, &v, &sa)) vis.push_back(i);
   }
   if (cv.px == plat_screen) move_pixels(vis, sa, dx, dy);
-  if (updateRect) {
+  // The strips the scroll uncovered: the caller repaints them.
+  if (updateRect || updateRgn) {
     RECT u{0, 0, 0, 0};
     if (dx > 0) u = RECT{sa.left, sa.top, sa.left + dx, sa.bottom};
     if (dx < 0) u = RECT{sa.right + dx, sa.top, sa.right, sa.bottom};
@@ -1276,6 +1288,8 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN, LPREC
     if (dy < 0) v = RECT{sa.left, sa.bottom + dy, sa.right, sa.bottom};
     UnionRect(&u, &u, &v);
     OffsetRect(&u, -cv.ox, -cv.oy);
+    if (updateRgn) SetRectRgn(updateRgn, u.left, u.top, u.right, u.bottom);
+    if (!updateRect) return TRUE;
     POINT p0 = plat_dp_to_lp(dc->s, POINT{u.left, u.top});
     POINT p1 = plat_dp_to_lp(dc->s, POINT{u.right, u.bottom});
     *updateRect = RECT{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x),

@@ -87,6 +87,38 @@ void drawMark(HDC dc, const RECT &box, int k, int check, bool pushed)
     }
 }
 
+// Asks the parent of an owner-drawn button to draw it: the whole button, or
+// only the change of its focus (ODA_FOCUS) or pressed state (ODA_SELECT).
+void drawItem(HWND w, HDC dc, UINT action)
+{
+    BtnState &s = g_btn[w];
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = (UINT)GetDlgCtrlID(w);
+    dis.itemAction = action;
+    dis.itemState = (s.pushed ? ODS_SELECTED : 0) | (s.focus ? ODS_FOCUS : 0) |
+                    (IsWindowEnabled(w) ? 0 : ODS_DISABLED);
+    dis.hwndItem = w;
+    dis.hDC = dc;
+    GetClientRect(w, &dis.rcItem);
+    SendMessage(GetParent(w), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+}
+
+// Shows a change of focus or pressed state: an owner-drawn button has its
+// parent draw just that change now, any other button is painted again.
+void showChange(HWND w, UINT action)
+{
+    if (kind(w) != BS_OWNERDRAW) {
+        redraw(w);
+        return;
+    }
+    if (!IsWindowVisible(w))
+        return;
+    HDC dc = GetDC(w);
+    drawItem(w, dc, action);
+    ReleaseDC(w, dc);
+}
+
 void paint(HWND w, HDC dc)
 {
     BtnState &s = g_btn[w];
@@ -102,16 +134,7 @@ void paint(HWND w, HDC dc)
     GetTextMetrics(dc, &tm);
 
     if (k == BS_OWNERDRAW) {
-        DRAWITEMSTRUCT dis{};
-        dis.CtlType = ODT_BUTTON;
-        dis.CtlID = (UINT)GetDlgCtrlID(w);
-        dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (s.pushed ? ODS_SELECTED : 0) | (s.focus ? ODS_FOCUS : 0) |
-                        (enabled ? 0 : ODS_DISABLED);
-        dis.hwndItem = w;
-        dis.hDC = dc;
-        dis.rcItem = rc;
-        SendMessage(GetParent(w), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+        drawItem(w, dc, ODA_DRAWENTIRE);
     } else if (isPush(k)) {
         bool isDefault = k == BS_DEFPUSHBUTTON;
         ctl_ButtonFrame(dc, rc, s.pushed, isDefault);
@@ -203,13 +226,16 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_SETFOCUS:
         g_btn[w].focus = true;
-        redraw(w);
+        showChange(w, ODA_FOCUS);
         return 0;
     case WM_KILLFOCUS: {
         BtnState &s = g_btn[w];
+        bool wasPushed = s.pushed;
         s.focus = false;
         s.pushed = false;
-        redraw(w);
+        if (wasPushed)
+            showChange(w, ODA_SELECT);
+        showChange(w, ODA_FOCUS);
         return 0;
     }
     case WM_LBUTTONDBLCLK:
@@ -227,7 +253,7 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         SetCapture(w);
         if (GetFocus() != w)
             SetFocus(w);
-        redraw(w);
+        showChange(w, ODA_SELECT);
         return 0;
     }
     case WM_MOUSEMOVE: {
@@ -239,7 +265,7 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         bool inside = PtInRect(&rc, MAKEPOINT(lp));
         if (inside != s.pushed) {
             s.pushed = inside;
-            redraw(w);
+            showChange(w, ODA_SELECT);
         }
         return 0;
     }
@@ -251,7 +277,8 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         ReleaseCapture();
         bool fire = s.pushed;
         s.pushed = false;
-        redraw(w);
+        if (fire)
+            showChange(w, ODA_SELECT);
         if (fire)
             click(w);
         return 0;
@@ -259,13 +286,13 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_KEYDOWN:
         if (wp == VK_SPACE && kind(w) != BS_GROUPBOX) {
             g_btn[w].pushed = true;
-            redraw(w);
+            showChange(w, ODA_SELECT);
         }
         return 0;
     case WM_KEYUP:
         if (wp == VK_SPACE && g_btn[w].pushed) {
             g_btn[w].pushed = false;
-            redraw(w);
+            showChange(w, ODA_SELECT);
             click(w);
         }
         return 0;
@@ -288,8 +315,10 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return s.check | (s.pushed ? BST_PUSHED : 0) | (s.focus ? BST_FOCUS : 0);
     }
     case BM_SETSTATE:
-        g_btn[w].pushed = wp != 0;
-        redraw(w);
+        if (g_btn[w].pushed != (wp != 0)) {
+            g_btn[w].pushed = wp != 0;
+            showChange(w, ODA_SELECT);
+        }
         return 0;
     case BM_SETSTYLE: {
         DWORD style = (DWORD)GetWindowLong(w, GWL_STYLE);

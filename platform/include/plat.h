@@ -33,8 +33,21 @@ PlatBackendKind plat_backend();
 // The instance handle of the program.
 HINSTANCE plat_instance();
 
+// Handles: every handle the layer gives (windows, menus, contexts, GDI
+// objects, cursors, accelerator tables, instances, global memory blocks and
+// metafiles) is a value from 0x100 to 0xFFFF, so a 16-bit field (a window
+// word, a 16-bit record field) keeps it whole, and it stays valid there until
+// its object is freed. Values are given round-robin: a freed handle is not
+// given again until every other value of its table has been, so a stale one
+// misses rather than reaching a newer object.
+
 // Headless runs: when the queue is empty, no paint is pending, no timer runs
 // and no input can come, GetMessage returns FALSE as if WM_QUIT had arrived.
+// A program that keeps calling PeekMessage without getting a message (10,000
+// times in a row) has its held mouse buttons and keys let go, else a virtual
+// clock moved on to the next timer, else WM_QUIT posted; one that keeps
+// reading a still virtual clock (100,000 reads in a row) sees it move 1 ms a
+// read from then on. So the program's own waiting loops end too.
 
 // ============================================================================
 // Time

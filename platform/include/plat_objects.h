@@ -128,3 +128,14 @@ int plat_core_init(PlatBackendKind kind);
 // Text to and from the desktop's clipboard; nothing happens headless.
 void plat_desktop_clip_text_out(const char* text);
 bool plat_desktop_clip_text_in(std::string* text);
+// A bitmap's picture to the desktop's clipboard (other programs paste it);
+// false where the desktop takes no pictures (headless, no X11).
+bool plat_desktop_clip_bitmap_out(HBITMAP bm);
+
+// ============================================================================
+// Registered names: window messages and clipboard formats share one table
+// of numbers from 0xC000 up; a name (without regard to case) keeps its number.
+// ============================================================================
+
+UINT plat_register_name(LPCSTR name);   // 0 for an empty name
+const char* plat_registered_name(UINT id);  // null when id names none

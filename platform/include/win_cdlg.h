@@ -40,6 +40,16 @@ DWORD CommDlgExtendedError();
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_NOCHANGEDIR 0x00000008
 #define OFN_SHOWHELP 0x00000010
+// The Help button (OFN_SHOWHELP, PD_SHOWHELP, CF_SHOWHELP) sends the owner
+// the message registered under this name, with the dialog in wParam and the
+// caller's record in lParam.
+#define HELPMSGSTRING "commdlg_help"
+#define pshHelp 1038
+// lStructSize: our own sizeof, or the size of the record's 16-bit layout
+// that callers written for that layout set.
+#define OPENFILENAME_SIZE16 72
+#define PRINTDLG_SIZE16 52
+#define CHOOSEFONT_SIZE16 46
 #define OFN_NOVALIDATE 0x00000100
 #define OFN_ALLOWMULTISELECT 0x00000200
 #define OFN_EXTENSIONDIFFERENT 0x00000400

@@ -2,6 +2,7 @@
 // the windowing system that the editor and the palette library are written against.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -429,6 +430,7 @@ typedef BITMAP* LPBITMAP;
 #define SWP_NOZORDER 0x0004
 #define SWP_NOREDRAW 0x0008
 #define SWP_NOACTIVATE 0x0010
+#define SWP_DRAWFRAME 0x0020
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
 #define HWND_TOP ((HWND)0)
@@ -1025,6 +1027,8 @@ HCURSOR GetCursor();
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(LPPOINT pt);
 BOOL SetCursorPos(int x, int y);
+// A message number from 0xC000 up for a name, the same for every caller.
+UINT RegisterWindowMessage(LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name);
 HICON LoadIcon(HINSTANCE inst, LPCSTR name);
 BOOL DestroyCursor(HCURSOR cursor);
@@ -1129,6 +1133,10 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bitsPerPixel, const void* bits);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// Regions are rectangles in device units.
+void SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+// The region's rectangle; NULLREGION when empty, else SIMPLEREGION.
+int GetRgnBox(HRGN rgn, LPRECT rc);
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
 BOOL DeleteObject(HGDIOBJ obj);
@@ -1211,6 +1219,12 @@ int lstrcmp(LPCSTR a, LPCSTR b);
 int lstrcmpi(LPCSTR a, LPCSTR b);
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 LPSTR lstrcat(LPSTR dst, LPCSTR src);
+// Formats like printf into out, at most 1024 characters and the NUL:
+// %c %d %i %u %x %X %s with the flags - 0 #, a width and a precision; an
+// "l" size (%ld, %lu, %lx) reads a LONG or DWORD, as plain ones read an int
+// or UINT. No floating point. Returns the characters written.
+int wsprintf(LPSTR out, LPCSTR fmt, ...);
+int wvsprintf(LPSTR out, LPCSTR fmt, va_list args);
 
 // The dialog, control, clipboard, metafile, bitmap, printing, profile and
 // memory calls are declared in their own headers, included here.

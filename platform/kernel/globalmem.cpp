@@ -16,31 +16,36 @@ struct GmemBlock {
     size_t size = 0;
     unsigned flags = 0;
     int locks = 0;
-    unsigned gen = 0;   // bumped when the slot is freed, so stale handles miss
     bool live = false;
 };
 
-std::vector<GmemBlock> g_blocks(1); // slot 0 is never used: handle 0 is none
-std::vector<size_t> g_freeSlots;
-std::unordered_map<const void *, size_t> g_byPointer;
+// Handles are 16-bit values (callers keep them in window words and 16-bit
+// record fields), handed out round-robin from GMEM_FIRST_HANDLE up, so a
+// freed handle is not given again until every other value has been: a
+// stale handle misses instead of reaching a newer block. The block table is
+// indexed by the handle.
+std::vector<GmemBlock> g_blocks;
+uintptr_t g_next = GMEM_FIRST_HANDLE;
+std::unordered_map<const void *, uintptr_t> g_byPointer;
 
-const uintptr_t kSlotBits = 20;
-const uintptr_t kSlotMask = (uintptr_t(1) << kSlotBits) - 1;
-
-uintptr_t makeHandle(size_t slot)
+uintptr_t newHandle()
 {
-    return (uintptr_t(g_blocks[slot].gen & 0x7FF) << kSlotBits) | slot;
+    for (uintptr_t n = GMEM_FIRST_HANDLE; n <= GMEM_LAST_HANDLE; n++) {
+        uintptr_t h = g_next;
+        g_next = h == GMEM_LAST_HANDLE ? GMEM_FIRST_HANDLE : h + 1;
+        if (h >= g_blocks.size())
+            g_blocks.resize(h + 1);
+        if (!g_blocks[h].live)
+            return h;
+    }
+    return 0;
 }
 
 GmemBlock *lookup(uintptr_t h)
 {
-    size_t slot = h & kSlotMask;
-    if (slot == 0 || slot >= g_blocks.size())
+    if (h < GMEM_FIRST_HANDLE || h >= g_blocks.size() || !g_blocks[h].live)
         return nullptr;
-    GmemBlock &b = g_blocks[slot];
-    if (!b.live || makeHandle(slot) != h)
-        return nullptr;
-    return &b;
+    return &g_blocks[h];
 }
 
 unsigned char *allocBytes(size_t size, bool zero)
@@ -64,26 +69,19 @@ uintptr_t gmem_Alloc(unsigned flags, size_t size)
     unsigned char *p = allocBytes(size, true);
     if (!p)
         return 0;
-    size_t slot;
-    if (!g_freeSlots.empty()) {
-        slot = g_freeSlots.back();
-        g_freeSlots.pop_back();
-    } else {
-        if (g_blocks.size() > kSlotMask) {
-            std::free(p);
-            return 0;
-        }
-        slot = g_blocks.size();
-        g_blocks.emplace_back();
+    uintptr_t h = newHandle();
+    if (!h) {
+        std::free(p);
+        return 0;
     }
-    GmemBlock &b = g_blocks[slot];
+    GmemBlock &b = g_blocks[h];
     b.data = p;
     b.size = size;
     b.flags = flags;
     b.locks = 0;
     b.live = true;
-    g_byPointer[p] = slot;
-    return makeHandle(slot);
+    g_byPointer[p] = h;
+    return h;
 }
 
 void *gmem_Lock(uintptr_t h)
@@ -110,14 +108,9 @@ uintptr_t gmem_Free(uintptr_t h)
     GmemBlock *b = lookup(h);
     if (!b)
         return h; // not a block: returned as the failure result
-    size_t slot = h & kSlotMask;
     g_byPointer.erase(b->data);
     std::free(b->data);
-    b->data = nullptr;
-    b->size = 0;
-    b->live = false;
-    b->gen++;
-    g_freeSlots.push_back(slot);
+    *b = GmemBlock{};
     return 0;
 }
 
@@ -154,14 +147,14 @@ uintptr_t gmem_ReAlloc(uintptr_t h, size_t size, unsigned flags)
     std::free(b->data);
     b->data = p;
     b->size = size;
-    g_byPointer[p] = h & kSlotMask;
+    g_byPointer[p] = h;
     return h;
 }
 
 uintptr_t gmem_Handle(const void *p)
 {
     auto it = g_byPointer.find(p);
-    return it == g_byPointer.end() ? 0 : makeHandle(it->second);
+    return it == g_byPointer.end() ? 0 : it->second;
 }
 
 size_t gmem_LiveCount()

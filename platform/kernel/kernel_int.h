@@ -19,6 +19,9 @@ void prf_SetPath(const char *path);  // tests: use this file instead (null: back
 /* Global memory --------------------------------------------------------- */
 
 #define GMEM_MAX_BLOCK (size_t(1) << 30)
+// Global handles are 16-bit values in this range.
+#define GMEM_FIRST_HANDLE 0x100
+#define GMEM_LAST_HANDLE 0xFFFF
 
 uintptr_t gmem_Alloc(unsigned flags, size_t size);
 void *gmem_Lock(uintptr_t h);

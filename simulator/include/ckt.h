@@ -167,7 +167,7 @@ struct TSKtask {
 };
 
 // The circuit being simulated. Device routines read and write it directly.
-// Equation numbers, counts and sizes are int (16-bit in the original record).
+// Equation numbers, counts and sizes are int, so that large circuits fit.
 struct CKTcircuit {
     GENmodel *CKThead[CKT_MAX_TYPES];  // first model of each device type
     STATistics *CKTstat;

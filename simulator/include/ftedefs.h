@@ -7,10 +7,17 @@
 
 #include "cpdefs.h"
 #include "ftetypes.h"
+#include "inpdefs.h"
 #include "simif.h"
 
-struct card;
-struct INPtables;
+
+/* ---------------------------------------------------------------- decks (deck.cpp) */
+
+card *inp_getopts(card *deck);
+void inp_spsource(FILE *fp, bool comfile, const char *filename);
+void inp_list(FILE *fp, card *deck, card *extras, int type);
+const char *upper(const char *text);
+constexpr int LS_DECK = 3;
 
 /* ---------------------------------------------------------------- circuit */
 
@@ -40,7 +47,6 @@ struct circ {
 };
 
 extern circ *ft_curckt;
-extern IFsimulator *ft_sim;
 extern const char *ft_rawfile;
 extern bool ft_batchmode;
 extern bool ft_listprint;
@@ -162,6 +168,11 @@ int GetFileWithNewExt(const char *path, char *result, size_t size, const char *e
 void free_circuit(circ *list);
 void ivars();
 void ivars_free();
+
+// Binds the front end: hands the layers below it the listing stream and the
+// fatal exit (SPservices), then installs the devices and binds the engine
+// with the front end's callback table (SIMinit with vivizoinfo and ft_sim).
+int ft_init();
 
 // The batch run: returns the process exit code (0 or 1). A run that fails
 // returns 1 without releasing the circuit, as the process ends right after.

@@ -1,5 +1,5 @@
-// Netlist input: cards and decks, reading, deck processing, subcircuit
-// expansion, the parser's tables, models and card readers.
+// Netlist input: cards and decks, reading, subcircuit expansion, the
+// parser's tables, models and card readers.
 #pragma once
 
 #include <cstdio>
@@ -26,14 +26,6 @@ FILE *inp_pathopen(const char *name, const char *mode);
 void inp_readall(FILE *fp, card **data);
 void inp_casefix(char *text);
 constexpr int INP_INCLUDE_DEPTH = 32;  // deepest nesting of .include files
-
-/* ---------------------------------------------------------------- decks */
-
-card *inp_getopts(card *deck);
-void inp_spsource(FILE *fp, bool comfile, const char *filename);
-void inp_list(FILE *fp, card *deck, card *extras, int type);
-const char *upper(const char *text);
-constexpr int LS_DECK = 3;
 
 /* ---------------------------------------------------------------- subcircuits */
 
@@ -64,6 +56,10 @@ struct INPtables {
     int INPtermsize;
     GENmodel *defmod[26];  // default model per element letter a..z
 };
+
+// The simulator descriptor the parser builds circuits through; the front
+// end sets it when it binds the engine (SIMinit).
+extern IFsimulator *ft_sim;
 
 struct INPmodel {
     IFuid INPmodName;

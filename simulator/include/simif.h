@@ -34,8 +34,8 @@ struct IFcomplex {
 };
 
 // One parameter value; the parameter's data type says which member is live.
-// Integers and counts are held as int (they were 16-bit in the original
-// interface) so that large circuits and long vectors work.
+// Integers and counts are held as int so that large circuits and long
+// vectors work.
 union IFvalue {
     int iValue;
     double rValue;

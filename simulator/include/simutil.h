@@ -4,6 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------
+// What the layers below the front end need of it: the run's listing stream
+// and the fatal exit. The front end points SPservices at its table once at
+// start. Without a table (or a slot) the listing is standard output and the
+// fatal exit writes to standard error and ends the process with exit code 1.
+// ---------------------------------------------------------------------------
+
+struct IFservices {
+    // the run's listing stream
+    FILE *(*listing)();
+    // shows the text and ends the process with exit code 1; never returns
+    void (*fatal)(const char *text);
+};
+extern const IFservices *SPservices;
+
+// The listing stream through SPservices.
+FILE *SPlisting();
+// Formats the text and ends the process through SPservices.
+[[noreturn]] void SPfatal(const char *format, ...);
 
 // ---------------------------------------------------------------------------
 // Tracked allocator
@@ -17,7 +38,7 @@ extern std::size_t MemSize[MEMTABLESIZE];
 extern int LastMem;
 
 // A zeroed block of n bytes (NULL for 0); a failed allocation ends the
-// program through the front end's fatal exit and never returns NULL.
+// program through the front end's fatal exit (SPfatal) and never returns NULL.
 void *tmalloc(std::size_t n);
 // Resize p to n bytes (added bytes are not cleared); n = 0 frees p.
 void *trealloc(void *p, std::size_t n);
@@ -94,5 +115,9 @@ TIMEstamp TIMEnow();
 // Current local date, e.g. "Sun Sep 16 01:03:52  1973"; valid until the next call.
 char *datestring();
 void timediff(const TIMEstamp *now, const TIMEstamp *begin, long *secs, int *msecs);
-// Seconds since the front end's timebegin (frontend.h); the IFseconds callback.
+// The start of the run; the front end sets it with init_time.
+extern TIMEstamp timebegin;
+// Sets timebegin to now.
+void init_time();
+// Seconds since timebegin; the IFseconds callback.
 double seconds();

@@ -13,6 +13,13 @@ using simrun::SimRun;
 
 namespace {
 
+// The text with its line ends as line feeds.
+std::string lines(std::string text)
+{
+    std::erase(text, '\r');
+    return text;
+}
+
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
     std::string work = std::string(PKG_BINARY_DIR) + "/tests/analyses/work/" + caseName;
@@ -127,8 +134,10 @@ TEST(Netlist, CouplingToAMissingInductorIsReportedNotACrash)
                                           "k1 l1 lx 0.5\n"
                                           ".tran 1u 10u\n"
                                           ".end\n");
-    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;
-    EXPECT_NE(r.messages.find("coupling to non-existant inductor lx"), std::string::npos) << r.messages;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lines(r.messages), "Warning: k1: coupling to non-existant inductor lx.\n"
+                                 "doAnalyses: No such parameter on this device\n"
+                                 "run simulation(s) aborted\n");
 }
 
 // What the user reads for two bad inputs: a highest order the transient
@@ -157,34 +166,51 @@ TEST(Netlist, BadOrderAndBackwardPwlGetClearMessages)
     EXPECT_EQ(pwl.plot("Transient Analysis"), nullptr);
 }
 
-// Analysis cards with values that cannot make a run: each ends with a
-// message and an exit code, never a hang or a crash.
+// Analysis cards with values that cannot make a run: each ends with its own
+// message and exit code, never a hang or a crash. A job refused while the
+// deck is read leaves the card's error and a run of nothing (exit code 0);
+// one refused when it is run aborts the run (exit code 1); an option out of
+// range keeps its value and the run goes on.
 TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
 {
-    const char *cards[] = {
-        ".tran 0 1m\n",
-        ".tran 1u 0\n",
-        ".tran 1u 1m 2m\n",
-        ".tran -1u 1m\n",
-        ".ac dec 0 0 0\n",
-        ".noise v(2) v1 dec 0 1 1k\n",
-        ".noise v(2) v1 oct 0 1 1k\n",
-        ".noise v(2) r1 dec 1 1 1k\n",
-        ".pz 1 1 2 0 vol pz\n",
-        ".pz 1 0 1 0 vol pol\n",
-        ".options maxord=1\n.tran 1u 10u\n",
-        ".options maxord=9\n.tran 1u 10u\n",
+    const std::string outOfRange = "doAnalyses: parameter value out of range or the wrong type\n"
+                                   "run simulation(s) aborted\n";
+    const std::string maxord = "Warning: option maxord must lie between 2 and 6; it keeps its "
+                               "value\nsetAnalysisParm(options): parameter value out of range or "
+                               "the wrong type\n";
+    const struct {
+        const char *card;
+        int exitCode;
+        std::string messages;
+    } cases[] = {
+        {".tran 0 1m\n", 1, outOfRange},
+        {".tran 1u 0\n", 1, outOfRange},
+        {".tran 1u 1m 2m\n", 1, outOfRange},
+        {".tran -1u 1m\n", 1, outOfRange},
+        {".ac dec 0 0 0\n", 0,
+         "Error on line 5 : .ac dec 0 0 0\n\tparameter value out of range or the wrong type\n"},
+        {".noise v(2) v1 dec 0 1 1k\n", 1, outOfRange},
+        {".noise v(2) v1 oct 0 1 1k\n", 1, outOfRange},
+        {".noise v(2) r1 dec 1 1 1k\n", 1,
+         "Warning: Noise input source r1 not in circuit\ndoAnalyses: Not found\n"
+         "run simulation(s) aborted\n"},
+        {".pz 1 1 2 0 vol pz\n", 1,
+         "doAnalyses: input or output shorted\nrun simulation(s) aborted\n"},
+        {".pz 1 0 1 0 vol pol\n", 1,
+         "doAnalyses: transfer function is 1\nrun simulation(s) aborted\n"},
+        {".options maxord=1\n.tran 1u 10u\n", 0, maxord},
+        {".options maxord=9\n.tran 1u 10u\n", 0, maxord},
     };
     int k = 0;
-    for (const char *card : cards) {
+    for (const auto &c : cases) {
         std::string deck = std::string("unusable card\n"
                                        "v1 1 0 dc 1 ac 1\n"
                                        "r1 1 2 1k\n"
                                        "c1 2 0 1u\n") +
-                           card + ".end\n";
+                           c.card + ".end\n";
         SimRun r = simana("unusable_" + std::to_string(k++), deck);
-        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << card << " exit " << r.exitCode;
-        EXPECT_FALSE(r.messages.empty()) << card;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.card;
+        EXPECT_EQ(lines(r.messages), c.messages) << c.card;
     }
 }
 

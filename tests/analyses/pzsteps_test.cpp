@@ -5,7 +5,7 @@
 #include <cmath>
 #include <complex>
 
-#include "../../simulator/lib/ckt/pzsearch.h"
+#include "pzsearch.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // with shortcuts for passive elements, parameters by keyword and captured runs.
 #include "simbench.h"
 
+#include "cpdefs.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

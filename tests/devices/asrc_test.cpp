@@ -7,22 +7,17 @@
 #include <complex>
 #include <string>
 
-#include "devices.h"
-#include "ftedefs.h"
-#include "simrun.h"
+#include "devrun.h"
 
+using devrun::re;
 using simrun::RawPlot;
 using simrun::SimRun;
 
 namespace {
 
-double re(const RawPlot &p, size_t i, const std::string &v) { return p.at(i, v).real(); }
-
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
-    SIMinit(&vivizoinfo, &ft_sim);
-    std::string work = std::string(PKG_BINARY_DIR) + "/tests/devices/work/asrc_" + caseName;
-    return simrun::runInProcess(work, netlist);
+    return devrun::run("asrc_" + caseName, netlist);
 }
 
 TEST(ArbitrarySource, LinearExpressionInOpDcAndAc)
@@ -158,8 +153,11 @@ TEST(ArbitrarySource, BadControlsEndWithAClearError)
     for (auto c : cases) {
         SimRun r = simana(c.name, std::string("bad control\nv1 1 0 dc 1\nr1 1 0 1k\n") + c.cards +
                                       ".op\n.end\n");
-        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << c.name;
-        EXPECT_NE(r.messages.find(c.message), std::string::npos) << c.name << "\n" << r.messages;
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.messages, std::string("Fatal error: ") + c.message +
+                                  "\r\ndoAnalyses: No such parameter on this device\r\n"
+                                  "run simulation(s) aborted\r\n")
+            << c.name;
         EXPECT_EQ(r.plot("Operating Point"), nullptr) << c.name;
     }
 }
@@ -172,9 +170,12 @@ TEST(ArbitrarySource, TimeIsRefusedAtTheFirstLoad)
                               "r1 1 0 1k\n"
                               ".op\n"
                               ".end\n");
-    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1);
-    EXPECT_NE(r.messages.find("No such parameter on this device"), std::string::npos) << r.messages;
-    EXPECT_NE(r.messages.find("aborted"), std::string::npos) << r.messages;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.messages, "Note: starting Gmin stepping\r\nWarning: Gmin step failed\r\n"
+                          "Warning: Gmin stepping failed\r\nNote: starting source stepping\r\n"
+                          "Warning: source stepping failed\r\n"
+                          "doAnalyses: No such parameter on this device\r\n"
+                          "run simulation(s) aborted\r\n");
     const RawPlot *op = r.plot("Operating Point");
     EXPECT_TRUE(!op || op->points.empty());
 }

@@ -24,8 +24,10 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
         const char *name;
         char letter;
     } built[] = {
-        {1, "ASRC", 'b'},      {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},     {5, "CCVS", 'h'},  {8, "Inductor", 'l'},
-        {9, "mutual", 'k'},    {10, "Isource", 'i'}, {17, "Resistor", 'r'}, {20, "VCCS", 'g'},
+        {1, "ASRC", 'b'},      {2, "BJT", 'q'},       {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},
+        {5, "CCVS", 'h'},      {6, "CSwitch", 'w'},   {7, "Diode", 'd'},     {8, "Inductor", 'l'},
+        {9, "mutual", 'k'},    {10, "Isource", 'i'},  {11, "JFET", 'j'},     {13, "MES", 'z'},
+        {17, "Resistor", 'r'}, {18, "Switch", 's'},   {19, "Tranline", 't'}, {20, "VCCS", 'g'},
         {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
     };
     std::set<int> builtSlots;
@@ -178,7 +180,7 @@ const DEVdescriptor CONDdesc = {
 
 TEST(Registry, ADeviceOfATestRunsThroughOpAcAndTransient)
 {
-    SIMinit(&vivizoinfo, &ft_sim);
+    ft_init();
     ASSERT_EQ(DEVinstall(&CONDdesc), 0); // the registry line
     // 1 mS in series with 1 kohm halves the source in every analysis.
     std::string work = std::string(PKG_BINARY_DIR) + "/tests/devices/work/cond";

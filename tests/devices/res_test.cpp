@@ -102,13 +102,13 @@ TEST_F(ResTest, NoiseNamesAndTheResetAtTheFirstPoint)
     EXPECT_STREQ(data.namelist[2], "inoise_total_r1");
 
     // A new run's first point clears what an earlier run integrated.
-    r->RESnoiseState[1] = 5;
-    r->RESnoiseState[2] = 6;
+    r->RESnoiseState.outNoiseTotal = 5;
+    r->RESnoiseState.inNoiseTotal = 6;
     data.freq = 10;
     data.delFreq = 0;
     ASSERT_EQ(RESnoise(NOISE_MODE_DENSITY, NOISE_OP_CALC, models, c.ckt, &data, &total), 0);
-    EXPECT_EQ(r->RESnoiseState[1], 0);
-    EXPECT_EQ(r->RESnoiseState[2], 0);
+    EXPECT_EQ(r->RESnoiseState.outNoiseTotal, 0);
+    EXPECT_EQ(r->RESnoiseState.inNoiseTotal, 0);
     double out[2] = {-1, -1};
     data.outpVector = out;
     data.outNumber = 0;

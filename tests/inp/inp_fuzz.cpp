@@ -1,7 +1,6 @@
 // Fuzz target for the netlist reader, subcircuit expansion and parser: any
 // bytes as a netlist must load, run and list without a crash or a hang.
 #include "cpdefs.h"
-#include "devices.h"
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
@@ -15,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool bound = false;
     static FILE *sink = fopen("/dev/null", "w");
     if (!bound) {
-        SIMinit(&vivizoinfo, &ft_sim);
+        ft_init();
         bound = true;
     }
     cp_out = sink;

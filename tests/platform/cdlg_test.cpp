@@ -268,3 +268,73 @@ TEST_F(CommonDialogs, PathsUpToTheBufferSize)
     EXPECT_FALSE(GetSaveFileName(&ofn)) << "one byte too many for the buffer";
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
 }
+
+namespace {
+std::vector<std::pair<WPARAM, LPARAM>> g_help; // what the owner heard of the Help button
+LRESULT helpOwnerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == RegisterWindowMessage(HELPMSGSTRING))
+        g_help.push_back({wp, lp});
+    return DefWindowProc(w, msg, wp, lp);
+}
+} // namespace
+
+TEST_F(CommonDialogs, RecordSizesOfTheSixteenBitLayoutAreAccepted)
+{
+    auto cancel = [] { script({[](HWND) { plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE); }}); };
+    ofn.lStructSize = OPENFILENAME_SIZE16;
+    cancel();
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    PRINTDLG pd{};
+    pd.lStructSize = PRINTDLG_SIZE16;
+    cancel();
+    EXPECT_FALSE(PrintDlg(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    LOGFONT lf{};
+    CHOOSEFONT cf{};
+    cf.lStructSize = CHOOSEFONT_SIZE16;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS;
+    cancel();
+    EXPECT_FALSE(ChooseFont(&cf));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    cf.lStructSize = CHOOSEFONT_SIZE16 + 1;
+    EXPECT_FALSE(ChooseFont(&cf));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+}
+
+TEST_F(CommonDialogs, HelpButtonSendsTheHelpMessageToTheOwner)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = helpOwnerProc;
+    wc.lpszClassName = "HelpOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindow("HelpOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                              nullptr, nullptr, plat_instance(), nullptr);
+    ofn.hwndOwner = owner;
+    g_help.clear();
+    HWND shown = nullptr;
+    bool helpVisible = true;
+    script({[&](HWND dlg) { helpVisible = IsWindowVisible(GetDlgItem(dlg, pshHelp)); },
+            [](HWND) { plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE); }});
+    GetSaveFileName(&ofn);
+    EXPECT_FALSE(helpVisible) << "no Help button without OFN_SHOWHELP";
+    ofn.Flags |= OFN_SHOWHELP;
+    script({[&](HWND dlg) {
+                shown = dlg;
+                HWND help = GetDlgItem(dlg, pshHelp);
+                helpVisible = IsWindowVisible(help);
+                RECT r;
+                GetWindowRect(help, &r);
+                plat_input_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            },
+            [](HWND) { plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE); }});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_TRUE(helpVisible);
+    ASSERT_EQ(g_help.size(), 1u);
+    EXPECT_EQ(g_help[0].first, (WPARAM)shown);
+    EXPECT_EQ(g_help[0].second, (LPARAM)&ofn);
+    EXPECT_GE(RegisterWindowMessage(HELPMSGSTRING), 0xC000u);
+    DestroyWindow(owner);
+}

@@ -18,6 +18,7 @@ struct Note {
 std::vector<Note> g_notes;
 LRESULT g_vkeyAnswer = -1;
 DRAWITEMSTRUCT g_lastDraw{};
+std::vector<std::pair<UINT, UINT>> g_draws; // action and state of each WM_DRAWITEM
 
 LRESULT parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -31,6 +32,7 @@ LRESULT parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_DRAWITEM:
         g_lastDraw = *(DRAWITEMSTRUCT *)lp;
+        g_draws.push_back({g_lastDraw.itemAction, g_lastDraw.itemState});
         return TRUE;
     case WM_VKEYTOITEM:
         g_notes.push_back({msg, (int)HIWORD(lp), (int)wp, HWND_FROM_WORD(LOWORD(lp))});
@@ -178,6 +180,31 @@ TEST_F(Controls, OwnerDrawButtonAsksItsParent)
     plat_run_until_idle();
     EXPECT_FALSE(g_lastDraw.itemState & ODS_SELECTED);
     EXPECT_EQ(count(30, BN_CLICKED), 1);
+}
+
+TEST_F(Controls, OwnerDrawButtonHearsOfFocusAndSelectionChanges)
+{
+    HWND own = make("button", "", BS_OWNERDRAW, 30, 200, 10, 40, 40);
+    HWND other = make("button", "Other", BS_PUSHBUTTON, 31, 300, 10, 60, 24);
+    plat_run_until_idle();
+    using D = std::pair<UINT, UINT>;
+    g_draws.clear();
+    SetFocus(own);
+    EXPECT_EQ(g_draws, (std::vector<D>{{ODA_FOCUS, ODS_FOCUS}}));
+    g_draws.clear();
+    SendMessage(own, BM_SETSTATE, TRUE, 0);
+    SendMessage(own, BM_SETSTATE, TRUE, 0); // no change: nothing drawn
+    SendMessage(own, BM_SETSTATE, FALSE, 0);
+    EXPECT_EQ(g_draws, (std::vector<D>{{ODA_SELECT, ODS_SELECTED | ODS_FOCUS}, {ODA_SELECT, ODS_FOCUS}}));
+    g_draws.clear();
+    key(VK_SPACE, ' ');
+    EXPECT_EQ(g_draws, (std::vector<D>{{ODA_SELECT, ODS_SELECTED | ODS_FOCUS}, {ODA_SELECT, ODS_FOCUS}}));
+    EXPECT_EQ(count(30, BN_CLICKED), 1);
+    g_draws.clear();
+    SetFocus(other);
+    EXPECT_EQ(g_draws, (std::vector<D>{{ODA_FOCUS, 0}}));
+    plat_run_until_idle();
+    EXPECT_EQ(g_draws.size(), 1u) << "no whole repaint follows";
 }
 
 /* Edit controls --------------------------------------------------------------- */

@@ -224,3 +224,64 @@ TEST_F(Menu, MenusChangedWhileShownAreFollowedSafely) {
   EXPECT_TRUE(IsWindow(frame));
   EXPECT_LE(commands.size(), 1u);
 }
+
+TEST_F(Menu, SystemMenuLayoutAndStates) {
+  HMENU sys = GetSystemMenu(frame, FALSE);
+  const UINT ids[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE, 0,
+                      SC_TASKLIST};
+  ASSERT_EQ(GetMenuItemCount(sys), 9);
+  for (int i = 0; i < 9; i++) {
+    EXPECT_EQ(GetMenuItemID(sys, i), ids[i]) << i;
+    EXPECT_EQ((GetMenuState(sys, i, MF_BYPOSITION) & MF_SEPARATOR) != 0, ids[i] == 0) << i;
+  }
+  char text[32];
+  GetMenuString(sys, SC_TASKLIST, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "S&witch To...\tCtrl+Esc");
+  // States follow the window: opened from the keyboard and closed again.
+  ShowWindow(frame, SW_MAXIMIZE);
+  plat_input_key_stroke(VK_SPACE, ' ', FALSE, FALSE, TRUE);
+  plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+  plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+  plat_run_until_idle();
+  EXPECT_EQ(GetMenuState(sys, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_NE(GetMenuState(sys, SC_MOVE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_NE(GetMenuState(sys, SC_SIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_NE(GetMenuState(sys, SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(Menu, MoveAndSizeFromTheSystemMenuWithTheKeyboard) {
+  RECT a, b;
+  GetWindowRect(frame, &a);
+  // Alt+Space, M(ove), two steps right and one down, Enter.
+  plat_input_key_stroke(VK_SPACE, ' ', FALSE, FALSE, TRUE);
+  plat_input_key_stroke('M', 'm', FALSE, FALSE, FALSE);
+  for (int vk : {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}) plat_input_key_stroke(vk, 0, FALSE, FALSE, FALSE);
+  plat_run_until_idle();
+  GetWindowRect(frame, &b);
+  EXPECT_EQ(b.left - a.left, 16);
+  EXPECT_EQ(b.top - a.top, 8);
+  EXPECT_EQ(b.right - b.left, a.right - a.left);
+  // Size: the first arrow picks the right edge, the next ones move it; the
+  // mouse carries it on; a click ends.
+  SendMessage(frame, WM_SYSCOMMAND, SC_SIZE, 0);  // nothing queued: ends at once
+  plat_input_mouse_move(500, 300);
+  plat_run_until_idle();
+  plat_input_key_stroke(VK_RIGHT, 0, FALSE, FALSE, FALSE);
+  plat_input_key_stroke(VK_RIGHT, 0, FALSE, FALSE, FALSE);
+  plat_input_mouse_move(520, 310);
+  plat_input_mouse_button(0, TRUE);
+  plat_input_mouse_button(0, FALSE);
+  PostMessage(frame, WM_SYSCOMMAND, SC_SIZE, 0);
+  plat_run_until_idle();
+  GetWindowRect(frame, &a);
+  EXPECT_EQ(a.left, b.left);
+  EXPECT_EQ(a.right - b.right, 8 + 20);
+  EXPECT_EQ(a.bottom, b.bottom);
+  // Escape puts the window back where the move started.
+  PostMessage(frame, WM_SYSCOMMAND, SC_MOVE, 0);
+  plat_input_key_stroke(VK_LEFT, 0, FALSE, FALSE, FALSE);
+  plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+  plat_run_until_idle();
+  GetWindowRect(frame, &b);
+  EXPECT_TRUE(EqualRect(&a, &b));
+}

@@ -168,3 +168,48 @@ TEST_F(Msg, AFilteredPeekFindsMouseInputBehindAKey) {
   ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
 }
+
+// Headless, loops of the program's own that wait on PeekMessage or on the
+// clock end when no input can ever come, as GetMessage does.
+TEST_F(Msg, HeadlessPeekLoopsAndBusyWaitsEnd) {
+  HWND w = CreateWindow("Rec", "w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                        nullptr, plat_instance(), nullptr);
+  plat_run_until_idle();
+  MSG m;
+  // Waiting for the release of a button pressed in the window: it is let go.
+  plat_input_mouse_move(50, 60);
+  plat_input_mouse_button(0, TRUE);
+  ASSERT_TRUE(PeekMessage(&m, w, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+  EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+  while (!PeekMessage(&m, w, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+  }
+  EXPECT_EQ(m.message, (UINT)WM_LBUTTONUP);
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+  // Waiting for a timer under a still virtual clock: the clock moves on to it.
+  DWORD start = GetTickCount();
+  SetTimer(w, 7, 250, nullptr);
+  while (!PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+  }
+  EXPECT_EQ(m.wParam, 7u);
+  EXPECT_GE(GetTickCount() - start, 250u);
+  KillTimer(w, 7);
+  // Taking every waiting message ends as soon as none waits, as before.
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  // A loop that runs until WM_QUIT gets one.
+  int rounds = 0;
+  for (;;) {
+    rounds++;
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) break;
+      DispatchMessage(&m);
+    }
+  }
+  EXPECT_GE(rounds, 1000);
+  // A busy wait on the still clock ends after the time it waits for.
+  start = GetTickCount();
+  while (GetTickCount() - start < 500) {
+  }
+  DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, 500u);
+  EXPECT_LE(waited, 502u);
+}

@@ -264,6 +264,17 @@ TEST_F(Wnd, ScrollDCMovesBitsAndReportsTheUncoveredArea) {
   EXPECT_EQ(GetPixel(dc, 50, 40), kBlack);
   EXPECT_EQ(upd.top, 90);
   EXPECT_EQ(upd.bottom, 100);
+  // The same area as a region (device units), both ways at once too.
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ScrollDC(dc, 8, 0, &area, &area, rgn, nullptr);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(rgn, &box), SIMPLEREGION);
+  RECT strip{0, 0, 8, 100};
+  EXPECT_TRUE(EqualRect(&box, &strip));
+  ScrollDC(dc, 0, 0, &area, &area, rgn, &upd);
+  EXPECT_EQ(GetRgnBox(rgn, &box), NULLREGION);
+  EXPECT_TRUE(IsRectEmpty(&upd));
+  DeleteObject(rgn);
   ReleaseDC(top, dc);
 }
 
@@ -307,4 +318,25 @@ TEST_F(Wnd, SizingBordersResizeWithTheMouse) {
   GetWindowRect(top, &r);
   EXPECT_EQ(r.right - r.left, 350);
   EXPECT_EQ(r.bottom - r.top, 230);
+}
+
+TEST_F(Wnd, DrawFrameRedrawsTheFrameOfANewStyle) {
+  HWND top = make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  plat_run_until_idle();
+  RECT c;
+  GetClientRect(top, &c);
+  int cap = GetSystemMetrics(SM_CYCAPTION), frame = GetSystemMetrics(SM_CXFRAME);
+  COLORREF captionColour = plat_screen_color(200, 100 + frame + cap / 2);
+  EXPECT_NE(captionColour, kWhite);
+  // Without its caption and thick frame the window's client area grows; the
+  // plain move keeps the old frame until the frame is drawn anew.
+  SetWindowLong(top, GWL_STYLE, WS_POPUP | WS_BORDER | WS_VISIBLE);
+  paints = 0;
+  SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_DRAWFRAME);
+  plat_run_until_idle();
+  RECT c2;
+  GetClientRect(top, &c2);
+  EXPECT_GT(c2.bottom, c.bottom);
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(plat_screen_color(200, 100 + frame + cap / 2), kWhite) << "client area where the caption was";
 }

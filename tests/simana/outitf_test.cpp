@@ -3,7 +3,6 @@
 // vector types and file names.
 #include "ckt.h"
 #include "cpdefs.h"
-#include "devices.h"
 #include "frontend.h"
 #include "ftedefs.h"
 
@@ -78,7 +77,7 @@ TEST(RawFile, NumberForm)
 
 TEST(RawFile, ColumnsAndPatchedCount)
 {
-    SIMinit(&vivizoinfo, &ft_sim);
+    ft_init();
     FILE *f = tmpfile();
     dataDesc cols[3] = {};
     const char *names[] = {"time", "5", "v1#branch"};
@@ -115,7 +114,7 @@ TEST(RawFile, ColumnsAndPatchedCount)
 std::vector<std::string> columns(std::vector<const char *> saves,
                                  std::vector<const char *> names, int *status = nullptr)
 {
-    SIMinit(&vivizoinfo, &ft_sim);
+    ft_init();
     ft_freesaves();
     wordlist *wl = nullptr;
     for (const char *w : saves)

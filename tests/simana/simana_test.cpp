@@ -6,11 +6,11 @@
 // Each folder under cases/ holds the input files, an optional "args" file
 // (the command line, default "deck.net deck.raw"), an optional "exit" file
 // (the exit code, default 0), an optional "absent" file (names of files the
-// run must not leave) and expect/ with the files to compare. Running with
-// GOLDEN_UPDATE=1 rewrites expect/ from the program's output.
+// run must not leave) and expect/ with the files to compare: every raw data,
+// listing and message file the run leaves must have its expected file. Running
+// with GOLDEN_UPDATE=1 writes expect/ from the program's output; nothing else
+// writes there.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "simrun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,10 +31,14 @@ const fs::path cases_dir = fs::path(PKG_TEST_DIR) / "cases";
 
 std::string slurp(const fs::path &p)
 {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    return simrun::slurp(p.string());
+}
+
+// The run's output files: raw data, listing and message files.
+bool is_output(const fs::path &p)
+{
+    std::string ext = p.extension().string();
+    return ext == ".raw" || ext == ".SIM" || ext == ".ERR";
 }
 
 std::string trim(std::string s)
@@ -218,23 +224,22 @@ TEST_P(Golden, Outputs)
             fs::copy_file(e.path(), work / e.path().filename());
     std::string args = fs::exists(src / "args") ? trim(slurp(src / "args")) : "deck.net deck.raw";
     int want_exit = fs::exists(src / "exit") ? std::stoi(slurp(src / "exit")) : 0;
-    std::string cmd = "cd '" + work.string() + "' && '" SIMANA_EXE "' " + args + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), want_exit);
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), args), want_exit);
 
     fs::path expect = src / "expect";
     if (std::getenv("GOLDEN_UPDATE")) {
         fs::create_directories(expect);
-        for (const auto &e : fs::directory_iterator(work)) {
-            std::string ext = e.path().extension().string();
-            if (ext == ".raw" || ext == ".SIM" || ext == ".ERR")
+        for (const auto &e : fs::directory_iterator(work))
+            if (is_output(e.path()))
                 fs::copy_file(e.path(), expect / e.path().filename(),
                               fs::copy_options::overwrite_existing);
-        }
         return;
     }
-    ASSERT_TRUE(fs::exists(expect)) << "no expected files";
+    ASSERT_TRUE(fs::exists(expect)) << "no expected files (GOLDEN_UPDATE=1 writes them)";
+    for (const auto &e : fs::directory_iterator(work))
+        if (is_output(e.path()))
+            EXPECT_TRUE(fs::exists(expect / e.path().filename()))
+                << "no expected " << e.path().filename() << " (GOLDEN_UPDATE=1 writes it)";
     for (const auto &e : fs::directory_iterator(expect)) {
         compare_file(e.path(), work / e.path().filename());
         if (e.path().extension() == ".raw" && fs::file_size(e.path()) > 0)
@@ -256,10 +261,7 @@ TEST(Program, ListingUnopenable)
     fs::remove_all(work);
     fs::create_directories(work / "deck.SIM");
     std::ofstream(work / "deck.net") << "t\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
-    std::string cmd = "cd '" + work.string() + "' && '" SIMANA_EXE "' deck.net deck.raw >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
     ASSERT_TRUE(fs::exists(work / "deck.ERR"));
     EXPECT_EQ(fs::file_size(work / "deck.ERR"), 0u);
     EXPECT_FALSE(fs::exists(work / "deck.raw"));

@@ -8,13 +8,17 @@
 #include <sstream>
 #include <string>
 
+#include "simutil.h"
 #include "smpdefs.h"
 #include "spdefs.h"
 
-// The listing stream belongs to the front end; the tests provide it.
-FILE *cp_out = nullptr;
-
 namespace {
+
+// The listing stream belongs to the front end; the tests provide it through
+// the front end's services.
+FILE *listing = nullptr;
+FILE *listingOf() { return listing; }
+const IFservices services = {listingOf, nullptr};
 
 SpMatrix *build(std::initializer_list<std::array<double, 3>> stamps, int complex = 0)
 {
@@ -40,15 +44,17 @@ SpMatrix *tridiagonal(int n)
 // Runs print with the listing captured; returns what was written.
 template <typename F> std::string captureListing(F print)
 {
-    cp_out = std::tmpfile();
+    listing = std::tmpfile();
+    SPservices = &services;
     print();
-    std::rewind(cp_out);
+    std::rewind(listing);
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, cp_out)) > 0) text.append(buf, n);
-    std::fclose(cp_out);
-    cp_out = nullptr;
+    while ((n = std::fread(buf, 1, sizeof buf, listing)) > 0) text.append(buf, n);
+    std::fclose(listing);
+    listing = nullptr;
+    SPservices = nullptr;
     return text;
 }
 

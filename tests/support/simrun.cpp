@@ -120,14 +120,18 @@ static fs::path freshFolder(const std::string &work, const std::string &netlist)
     return dir;
 }
 
+int runIn(const std::string &exe, const std::string &dir, const std::string &args)
+{
+    std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 SimRun runProgram(const std::string &exe, const std::string &work, const std::string &netlist)
 {
     fs::path dir = freshFolder(work, netlist);
-    std::string cmd =
-        "cd '" + dir.string() + "' && '" + exe + "' deck.net deck.raw >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
     SimRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = runIn(exe, dir.string(), "deck.net deck.raw");
     collect(run, dir);
     return run;
 }

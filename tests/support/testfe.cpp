@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cpdefs.h"
 #include "simutil.h"
 
 namespace testfe {
@@ -158,10 +159,22 @@ static IFfrontEnd table = {newUid, delUid,     pauseTest, clock,       error,
                            beginPlot, data,    wBeginPlot, wReference, wData,
                            wEnd,   endPlot,    beginDomain, endDomain, attributes};
 
+// The engine's listing goes to the command layer's listing stream, as in
+// the program, so that a test can capture it.
+static const IFservices services = {cp_outstream, nullptr};
+
+// Hands the engine the listing stream, installs the devices and binds the
+// engine to the test front end.
+static void bind(IFsimulator **sim)
+{
+    SPservices = &services;
+    SIMinit(&table, sim);
+}
+
 void install()
 {
     IFsimulator *sim;
-    SIMinit(&table, &sim);
+    bind(&sim);
     init_time();
     rec = Recorder();
     nodeTable.clear();
@@ -238,7 +251,7 @@ IFvalue text(const char *s)
 
 TestCircuit::TestCircuit()
 {
-    SIMinit(&table, &sim);
+    bind(&sim);
     lastCode = sim->newCircuit(&ckt);
     sim->newTask(ckt, &task, uid("task"));
 }

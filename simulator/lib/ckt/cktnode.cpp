@@ -306,6 +306,6 @@ int CKTnames(CKTcircuit *ckt, int *count, IFuid **names)
 int CKTdnames(CKTcircuit *ckt)
 {
     for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next)
-        std::fprintf(cp_out, "%03d: %s\n", node->number, node->name ? node->name : "");
+        std::fprintf(SPlisting(), "%03d: %s\n", node->number, node->name ? node->name : "");
     return 0;
 }

@@ -283,8 +283,8 @@ void listRoots(const strial *list, const char *kind, IFcomplex *values, int *n, 
                 (*n)++;
             }
         }
-        if (cp_out)
-            std::fprintf(cp_out, "LIST %s: (%g,%g) x %d\n", kind, r->s.real, r->s.imag, r->multiplicity);
+        std::fprintf(SPlisting(), "LIST %s: (%g,%g) x %d\n", kind, r->s.real, r->s.imag,
+                     r->multiplicity);
     }
 }
 } // namespace

@@ -4,8 +4,9 @@
 #include "frontend.h"
 
 // The descriptors the device folders export.
-extern const DEVdescriptor ASRCdesc, CAPdesc, CCCSdesc, CCVSdesc, INDdesc, MUTdesc, ISRCdesc, RESdesc,
-    VCCSdesc, VCVSdesc, VSRCdesc;
+extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
+    INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, RESdesc, SWdesc, TRAdesc, VCCSdesc, VCVSdesc,
+    VSRCdesc;
 
 namespace {
 
@@ -15,20 +16,10 @@ namespace {
 // its folder's descriptor once the folder exists.
 constexpr DEVdescriptor URCplanned = {
     .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-constexpr DEVdescriptor BJTplanned = {
-    .slot = 2, .card = {'q', DEV_CARD_SUBSTRATE, "area"}, .modelTypes = {{"npn"}, {"pnp"}}};
-constexpr DEVdescriptor CSWplanned = {
-    .slot = 6, .card = {'w', DEV_CARD_CONTROL_MODEL, nullptr}, .modelTypes = {{"csw"}}};
-constexpr DEVdescriptor DIOplanned = {
-    .slot = 7, .card = {'d', DEV_CARD_MODEL, "area"}, .modelTypes = {{"d"}}};
-constexpr DEVdescriptor JFETplanned = {
-    .slot = 11, .card = {'j', DEV_CARD_MODEL, "area"}, .modelTypes = {{"njf"}, {"pjf"}}};
 constexpr DEVdescriptor LTRAplanned = {.slot = 12,
                                        .card = {'o', DEV_CARD_MODEL, nullptr},
                                        .modelTypes = {{"ltra"}},
                                        .traits = DEV_TRANSMISSION_LINE | DEV_TIME_POINTS};
-constexpr DEVdescriptor MESplanned = {
-    .slot = 13, .card = {'z', DEV_CARD_MODEL, "area"}, .modelTypes = {{"nmf"}, {"pmf"}}};
 constexpr DEVcard MOScard = {'m', DEV_CARD_MODEL_LABELED, nullptr};
 constexpr DEVdescriptor MOS1planned = {
     .slot = 14, .card = MOScard, .modelTypes = {{"nmos", 1}, {"pmos", 1}}};
@@ -36,10 +27,6 @@ constexpr DEVdescriptor MOS2planned = {
     .slot = 15, .card = MOScard, .modelTypes = {{"nmos", 2}, {"pmos", 2}}};
 constexpr DEVdescriptor MOS3planned = {
     .slot = 16, .card = MOScard, .modelTypes = {{"nmos", 3}, {"pmos", 3}}};
-constexpr DEVdescriptor SWplanned = {
-    .slot = 18, .card = {'s', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"sw"}}};
-constexpr DEVdescriptor TRAplanned = {
-    .slot = 19, .card = {'t', DEV_CARD_NODES, nullptr}, .traits = DEV_TRANSMISSION_LINE};
 
 } // namespace
 
@@ -48,24 +35,24 @@ constexpr DEVdescriptor TRAplanned = {
 const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &URCplanned,  //  0 URC: uniform RC line
     &ASRCdesc,    //  1 ASRC: arbitrary source
-    &BJTplanned,  //  2 BJT: bipolar junction transistor
+    &BJTdesc,     //  2 BJT: bipolar junction transistor
     &CAPdesc,     //  3 Capacitor
     &CCCSdesc,    //  4 CCCS: current controlled current source
     &CCVSdesc,    //  5 CCVS: current controlled voltage source
-    &CSWplanned,  //  6 CSwitch: current controlled switch
-    &DIOplanned,  //  7 Diode
+    &CSWdesc,     //  6 CSwitch: current controlled switch
+    &DIOdesc,     //  7 Diode
     &INDdesc,     //  8 Inductor
     &MUTdesc,     //  9 mutual: mutual inductors
     &ISRCdesc,    // 10 Isource: independent current source
-    &JFETplanned, // 11 JFET
+    &JFETdesc,    // 11 JFET
     &LTRAplanned, // 12 LTRA: lossy transmission line
-    &MESplanned,  // 13 MES: GaAs MESFET
+    &MESdesc,     // 13 MES: GaAs MESFET
     &MOS1planned, // 14 Mos1: MOSFET level 1
     &MOS2planned, // 15 Mos2: MOSFET level 2
     &MOS3planned, // 16 Mos3: MOSFET level 3
     &RESdesc,     // 17 Resistor
-    &SWplanned,   // 18 Switch: voltage controlled switch
-    &TRAplanned,  // 19 Tranline: lossless transmission line
+    &SWdesc,      // 18 Switch: voltage controlled switch
+    &TRAdesc,     // 19 Tranline: lossless transmission line
     &VCCSdesc,    // 20 VCCS: voltage controlled current source
     &VCVSdesc,    // 21 VCVS: voltage controlled voltage source
     &VSRCdesc,    // 22 Vsource: independent voltage source

@@ -1,35 +1,37 @@
-// Front-end services the engine calls: the run's start time and the fatal
-// exit of the allocator.
-#include <cstdarg>
+// The front end's services to the layers below it (the listing stream and
+// the fatal exit) and the start-up that binds the front end to the engine.
 #include <cstdio>
 #include <cstdlib>
 
 #include "cpdefs.h"
-#include "frontend.h"
+#include "devices.h"
+#include "ftedefs.h"
+#include "simutil.h"
 
-TIMEstamp timebegin;
+namespace {
 
-void init_time()
+// The fatal exit (SPfatal). The program has no window: the text goes to the
+// message stream and to standard error in place of a message box, then the
+// process ends with exit code 1.
+[[noreturn]] void fatal(const char *text)
 {
-    timebegin = TIMEnow();
-}
-
-// The program has no window: the text goes to the message stream and to
-// standard error in place of a message box, then the process ends.
-void wnd_exit(const char *format, ...)
-{
-    char buf[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
     if (cp_err) {
-        fputs(buf, cp_err);
+        fputs(text, cp_err);
         fflush(cp_err);
     }
     if (cp_err != stderr)
-        fputs(buf, stderr);
+        fputs(text, stderr);
     if (cp_out)
         fflush(cp_out);
     std::exit(1);
+}
+
+const IFservices services = {cp_outstream, fatal};
+
+} // namespace
+
+int ft_init()
+{
+    SPservices = &services;
+    return SIMinit(&vivizoinfo, &ft_sim);
 }

@@ -13,7 +13,6 @@
 #include <string>
 
 circ *ft_curckt = nullptr;
-IFsimulator *ft_sim = nullptr;
 const char *ft_rawfile = "";
 bool ft_batchmode = true;
 bool ft_listprint = true;
@@ -129,7 +128,7 @@ int DoZirovSim(char *cmdline, FILE *listing, FILE *messages)
     cp_err = cp_curerr = messages;
     init_time();
     init_rlimits();
-    SIMinit(&vivizoinfo, &ft_sim);
+    ft_init();
     cp_interactive = false;
     FILE *fp = fopen(cmdline, "r");
     if (!fp) {

@@ -1,7 +1,6 @@
 // Dot cards: analysis cards create jobs in the circuit's task, .nodeset and
 // .ic set node values, obsolete cards attach a message, .end ends the pass.
 #include "cpdefs.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 
 #include <cstring>

@@ -2,7 +2,6 @@
 // driven by the descriptor of the device type whose letter begins the card.
 #include "cpdefs.h"
 #include "devframe.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 
 #include <cctype>
@@ -223,6 +222,24 @@ void read_control_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescri
     e.tail(d->card.leading);
 }
 
+// Nodes, the controlling source's name, a model name: the name is set as
+// "control" once the instance exists.
+void read_control_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+{
+    Elem e = start(ckt, tab, c, d);
+    e.read_nodes();
+    IFvalue control = *INPgetValue(ckt, &e.line, PARM_INSTANCE, tab);
+    char *tok = nullptr;
+    INPgetTok(&e.line, &tok, 1);
+    bool wrong;
+    GENmodel *model = e.named_model(tok, wrong);
+    if (wrong || !e.create(model))
+        return;
+    e.code(INPpName("control", &control, ckt, e.type, e.fast));
+    e.bind();
+    e.tail(d->card.leading);
+}
+
 // No nodes: the two coupled inductors' names.
 void read_coupling_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
@@ -247,6 +264,7 @@ ShapeReader readerOf(DEVcardShape shape)
     case DEV_CARD_VALUE_OR_MODEL: return read_value_or_model_card;
     case DEV_CARD_CONTROL: return read_control_card;
     case DEV_CARD_COUPLING: return read_coupling_card;
+    case DEV_CARD_CONTROL_MODEL: return read_control_model_card;
     default: return nullptr;
     }
 }

@@ -1,7 +1,6 @@
 // Netlist reading: lines of any length, .include files, continuation lines
 // and case folding outside double quotes.
 #include "cpdefs.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 
 #include <cctype>
@@ -119,6 +118,15 @@ struct DeckBuilder {
     }
 };
 
+// An include file that cannot be opened: its name and "Error 0" on the
+// message stream, as the front end reports a file it cannot open.
+void cant_open(const std::string &name)
+{
+    if (!name.empty())
+        fprintf(cp_err, "%s: ", name.c_str());
+    fputs("Error 0", cp_err);
+}
+
 // Joins continuation lines ("+" in the first column after blanks) to the
 // last non-comment card before them.
 void join_continuations(card *deck)
@@ -200,7 +208,7 @@ void readall(FILE *fp, card **data, int depth)
             }
             FILE *inc = inp_pathopen(name.c_str(), "r");
             if (!inc) {
-                ft_perror(name.c_str());
+                cant_open(name);
                 cp_free(buffer);
                 continue;
             }

@@ -2,7 +2,6 @@
 // pass and created in the engine when an element first names them.
 #include "cpdefs.h"
 #include "devframe.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 
 #include <cstring>

@@ -2,7 +2,6 @@
 // every card to its reader, and the value, error and query routines the
 // readers share.
 #include "cpdefs.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 #include "inpptree.h"
 #include "simutil.h"
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+
+IFsimulator *ft_sim = nullptr;
 
 namespace {
 

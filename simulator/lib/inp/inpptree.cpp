@@ -1,7 +1,6 @@
 // Expression parser: the lexer and operator-precedence parser that turn an
 // arbitrary source's expression into a tree with its variables and derivatives.
 #include "cpdefs.h"
-#include "ftedefs.h"
 #include "inpptree.h"
 #include "simutil.h"
 

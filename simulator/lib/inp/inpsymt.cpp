@@ -1,7 +1,6 @@
 // Identifiers: the name table and the node table of a circuit, and the
 // front end's identifier callbacks that make and remove names.
 #include "cpdefs.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 
 #include <cstring>
@@ -22,9 +21,13 @@ int hash(const char *name, int size)
     return static_cast<int>(h % static_cast<uint32_t>(size));
 }
 
+// The tables INPtabInit made last, until INPtabEnd releases them: those of
+// the circuit being read or run, where IFnewUid and IFdelUid enter names.
+INPtables *current = nullptr;
+
 INPtables *current_tables()
 {
-    return ft_curckt ? ft_curckt->ci_symtab : nullptr;
+    return current;
 }
 
 INPnTab *find_term(const char *name, INPtables *tab, int &bucket)
@@ -78,6 +81,7 @@ INPtables *INPtabInit(int numlines)
     tab->INPtermsize = numlines;
     tab->INPsymtab = static_cast<INPtab **>(cp_alloc(sizeof(INPtab *) * tab->INPsize));
     tab->INPtermsymtab = static_cast<INPnTab **>(cp_alloc(sizeof(INPnTab *) * tab->INPtermsize));
+    current = tab;
     return tab;
 }
 
@@ -155,6 +159,8 @@ void INPtabEnd(INPtables *tab, bool freenames)
 {
     if (!tab)
         return;
+    if (tab == current)
+        current = nullptr;
     for (int i = 0; i < tab->INPsize; i++) {
         for (INPtab *t = tab->INPsymtab[i], *n; t; t = n) {
             n = t->t_next;

@@ -1,7 +1,6 @@
 // Card tokens, numbers and parameter binding: the lexical layer of the
 // netlist parser and the routines that set parameters by keyword.
 #include "cpdefs.h"
-#include "ftedefs.h"
 #include "inpdefs.h"
 
 #include <cmath>

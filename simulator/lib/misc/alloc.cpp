@@ -4,7 +4,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "frontend.h"
 #include "simutil.h"
 
 void *MemUsed[MEMTABLESIZE];
@@ -86,7 +85,7 @@ void *tmalloc(std::size_t n)
         return nullptr;
     void *p = std::calloc(1, n);
     if (p == nullptr)
-        wnd_exit("malloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
+        SPfatal("malloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
     addMemUsed(p, n);
     return p;
 }
@@ -102,7 +101,7 @@ void *trealloc(void *p, std::size_t n)
     clearMemUsed(p);
     void *q = std::realloc(p, n);
     if (q == nullptr)
-        wnd_exit("realloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
+        SPfatal("realloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
     addMemUsed(q, n);
     return q;
 }

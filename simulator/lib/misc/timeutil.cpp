@@ -4,8 +4,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "frontend.h"
 #include "simutil.h"
+
+TIMEstamp timebegin;
+
+void init_time()
+{
+    timebegin = TIMEnow();
+}
 
 TIMEstamp TIMEnow()
 {

@@ -52,6 +52,27 @@ void spcFreeInternalVectors(SpMatrix *matrix);
 // Releases the contiguous factor layout.
 void spcFreeCompiled(SpMatrix *matrix);
 
+// ---- the ordering (sporder.cpp), as the factorisation drives it ----
+// Largest magnitude among cell and the cells below it in its column.
+double spcColMaxMag(const SpCell *cell);
+// Sets up the active parts, Markowitz counts and costs of an ordering that
+// starts at step; false when memory ran out.
+bool spcBeginOrdering(SpMatrix *matrix, const double *rhs, int step);
+// The pivot of this step by the Markowitz criterion under the thresholds, or
+// null when no acceptable pivot is left (the matrix is singular).
+SpCell *spcPickPivot(SpMatrix *matrix, int step, int diagPivoting);
+// Moves the pivot to (step, step) by row and column exchanges.
+void spcBringPivotToStep(SpMatrix *matrix, SpCell *pivot, int step);
+// The pivot at (step, step) was eliminated: its column's other active cells
+// leave their rows' counts and its row's other active cells their columns'.
+void spcUpdateCosts(SpMatrix *matrix, const SpCell *pivot, int step);
+// Records a new fill-in in the active parts (while ordering) and the counts;
+// false when memory ran out.
+bool spcNoteFillin(SpMatrix *matrix, SpCell *cell);
+// Ends an ordering: relinks every row and column list in index order (the
+// exchanges and fill-ins left them in none) and frees the active parts.
+void spcEndOrdering(SpMatrix *matrix);
+
 // ---- complex arithmetic on (real, imag) pairs ----
 struct SpComplexValue {
     double re;

@@ -4,17 +4,13 @@
 #include <cfloat>
 #include <cmath>
 
+#include "simutil.h"
 #include "smpdefs.h"
 #include "spdefs.h"
 
 #define SP_MODULE "spoutput"
 
 int Printer_Width = 80;
-
-// The simulator's listing stream; owned by the front end.
-extern FILE *cp_out;
-
-static FILE *listing() { return cp_out ? cp_out : stdout; }
 
 static SpCell *cellAt(const SpMatrix *m, int row, int col)
 {
@@ -143,7 +139,7 @@ void spPrint(SpMatrix *matrix, int printReordered, int data, int header)
     makePrintOrder(m, m->intToExtRow, rowOrder);
     makePrintOrder(m, m->intToExtCol, colOrder);
 
-    FILE *out = listing();
+    FILE *out = SPlisting();
     if (header) {
         std::fputs("MATRIX SUMMARY\n\n", out);
         std::fprintf(out, "Size of matrix = %1d x %1d.\n", m->size, m->size);

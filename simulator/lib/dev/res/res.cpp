@@ -2,11 +2,8 @@
 // conductance in DC, transient, AC and pole-zero loads.
 #include "resdefs.h"
 
-#include <cstdio>
-
 #include "devshare.h"
 #include "frontend.h"
-#include "noisedef.h"
 
 // ---------------------------------------------------------------------------
 // Descriptor
@@ -309,70 +306,14 @@ int RESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
 // Noise: the thermal noise of the conductance
 // ---------------------------------------------------------------------------
 
-namespace {
-
-int addNoiseName(CKTcircuit *ckt, Ndata *data, const char *format, IFuid inst)
-{
-    char name[600];
-    std::snprintf(name, sizeof name, format, inst);
-    return NOISEaddName(ckt, data, name);
-}
-
-} // namespace
-
 int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise)
 {
-    const NOISEAN *job = reinterpret_cast<const NOISEAN *>(ckt->CKTcurJob);
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
-            double *state = here->RESnoiseState;   // ln last density, output, input
-            int error = 0;
-            switch (operation) {
-            case NOISE_OP_OPEN:
-                if (job->NStpsSm == 0)
-                    break;
-                if (mode == NOISE_MODE_DENSITY) {
-                    error = addNoiseName(ckt, data, "onoise_%s", here->RESname);
-                } else {
-                    error = addNoiseName(ckt, data, "onoise_total_%s", here->RESname);
-                    if (error == 0)
-                        error = addNoiseName(ckt, data, "inoise_total_%s", here->RESname);
-                }
-                break;
-            case NOISE_OP_CALC:
-                if (mode == NOISE_MODE_DENSITY) {
-                    double density, lnDensity;
-                    NevalSrc(&density, &lnDensity, ckt, NOISE_THERMAL, here->RESposNode,
-                             here->RESnegNode, here->RESconductance);
-                    *outNoise += density;
-                    if (data->delFreq == 0.0) {
-                        state[0] = lnDensity;
-                        if (data->freq == job->NstartFreq)
-                            state[1] = state[2] = 0.0;
-                    } else {
-                        double out = Nintegrate(density, lnDensity, state[0], data);
-                        double in = Nintegrate(density * data->GainSqInv,
-                                               lnDensity + data->lnGainInv,
-                                               state[0] + data->lnGainInv, data);
-                        state[1] += out;
-                        data->outNoiz += out;
-                        state[2] += in;
-                        data->inNoise += in;
-                        state[0] = lnDensity;
-                    }
-                    if (data->prtSummary)
-                        data->outpVector[data->outNumber++] = density;
-                } else if (job->NStpsSm != 0) {
-                    data->outpVector[data->outNumber++] = state[1];
-                    data->outpVector[data->outNumber++] = state[2];
-                }
-                break;
-            case NOISE_OP_CLOSE:
-                return 0;
-            default:
-                break;
-            }
+            int error = DEVnoiseConductance(mode, operation, ckt, data, outNoise, here->RESname,
+                                            here->RESposNode, here->RESnegNode,
+                                            here->RESconductance, &here->RESnoiseState);
             if (error)
                 return error;
         }

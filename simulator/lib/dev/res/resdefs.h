@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devframe.h"
+#include "devnoise.h"
 
 struct RESinstance;
 
@@ -32,7 +33,7 @@ struct RESinstance {
     double *RESnegPosptr;
     int RESgiven;          // RES_RESIST_GIVEN ...
     int RESsensParm;
-    double RESnoiseState[3];
+    DEVnoiseState RESnoiseState;
 };
 
 GENcheckHeads(RES, RESmodel, RESinstance, RESposNode);

@@ -8,8 +8,8 @@
 namespace {
 
 char *ExecDir, *LibDir;
-char *News_File, *Spice_Path, *Help_Path, *Lib_Path, *Mfb_Capfile;
-const char *Spice_Host, *Bug_Addr, *Def_Editor, *AsciiRawFile;
+char *News_File, *Program_Path, *Help_Path, *Lib_Path, *Mfb_Capfile;
+const char *Remote_Host, *Bug_Addr, *Def_Editor, *AsciiRawFile;
 
 char *env_or(const char *name, const std::string &fallback)
 {
@@ -38,8 +38,8 @@ void ivars()
     Mfb_Capfile = env_or("ZIROV_MFBCAP", path(LibDir, "mfbcap"));
     Help_Path = env_or("ZIROV_HELP_DIR", path(LibDir, "helpdir"));
     Lib_Path = env_or("ZIROV_SCRIPTS", path(LibDir, "scripts"));
-    Spice_Path = env_or("ZIROV_PATH", path(ExecDir, "zirov3"));
-    Spice_Host = env_text("ZIROV_HOST", "");
+    Program_Path = env_or("ZIROV_PATH", path(ExecDir, "zirov3"));
+    Remote_Host = env_text("ZIROV_HOST", "");
     Bug_Addr = env_text("ZIROV_BUGADDR", "");
     Def_Editor = env_text("ZIROV_EDITOR", "edit");
     AsciiRawFile = env_text("ZIROV_ASCIIRAWFILE", "");
@@ -48,7 +48,7 @@ void ivars()
 void ivars_free()
 {
     for (char **p : {&ExecDir, &LibDir, &News_File, &Mfb_Capfile, &Help_Path, &Lib_Path,
-                     &Spice_Path}) {
+                     &Program_Path}) {
         cp_free(*p);
         *p = nullptr;
     }

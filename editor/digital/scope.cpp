@@ -1,0 +1,164 @@
+// Scope probes: one record per simulated scope device with its history of
+// samples and its break mode, the scope model and the AND and OR breakpoints.
+#include "digital/scope.h"
+
+#include "digital/pinio.h"
+#include "digital/simctl.h"
+#include "digital/stimulus.h"
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/sheet.h"
+
+#include <cstdlib>
+#include <cstring>
+
+ScopeListNode *ScopeListHead;
+ScopeListNode *ScopeListYPtr;
+ScopeListNode *ScopeProbePtr;
+int16_t ScopeStatesXInd = 1;
+
+namespace {
+
+void *ZeroAlloc(size_t size)
+{
+    return std::calloc(1, size);
+}
+
+// Command of the Scope Probe menu item.
+constexpr int kScopeProbeCommand = 4058;
+
+void CheckScopeProbeItem()
+{
+    HWND frame = ModelFrameWindow();
+    HMENU menu = frame ? GetMenu(frame) : nullptr;
+    if (menu) CheckMenuItem(menu, kScopeProbeCommand, ScopeProbePtr ? MF_CHECKED : MF_UNCHECKED);
+}
+
+// The previous history position: 0 stands for 255.
+int PreviousPosition(int position)
+{
+    return position <= 1 ? kScopeHistory - 1 : position - 1;
+}
+
+// Whether a sample meets a record's break condition; with AND combination an
+// edge is a change between exactly High and exactly Low, with OR any arrival
+// at the level.
+bool BreakMet(int mode, NodeState now, NodeState before)
+{
+    NodeState level = mode == bmLow ? Low : High;
+    NodeState other = mode == bmLow ? High : Low;
+    if (now != level) return false;
+    if (levelBreak) return true;
+    return andBreak ? before == other : before != level;
+}
+
+} // namespace
+
+void *(*ScopeRecordAlloc)(size_t size) = ZeroAlloc;
+
+bool InitScopeList()
+{
+    if (!ScopeListHead) {
+        ScopeListHead = (ScopeListNode *)std::calloc(1, sizeof(ScopeListNode));
+        if (ScopeListHead) ScopeListHead->next = ScopeListHead;
+    }
+    return ScopeListHead != nullptr;
+}
+
+bool ScopeHasRecord(const ObjListNode *d)
+{
+    return d->type == dtScope && !(d->flags & ifDeleted) && (d->level != -1 || d->pins[10] != 0);
+}
+
+void BuildScopeList()
+{
+    ScopeProbePtr = nullptr;
+    if (!InitScopeList()) return;
+    ScopeListNode *last = ScopeListHead;
+    while (last->next != ScopeListHead)
+        last = last->next;
+    ScopeListNode *const before = last;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!ScopeHasRecord(d)) continue;
+        auto *rec = (ScopeListNode *)ScopeRecordAlloc(sizeof(ScopeListNode));
+        if (!rec) {
+            // Every scope device needs its record for the tick's walk, so a
+            // list that cannot hold them all holds none of the new ones.
+            while (before->next != ScopeListHead) {
+                ScopeListNode *gone = before->next;
+                before->next = gone->next;
+                std::free(gone);
+            }
+            ScopeProbePtr = nullptr;
+            ShowWarning("Unable to record the scope probes", "OUT OF MEMORY");
+            break;
+        }
+        std::memset(rec, 0, sizeof *rec);
+        if (std::strcmp(GetDeviceLabel(d), "Probe") == 0) ScopeProbePtr = rec;
+        rec->next = ScopeListHead;
+        last->next = rec;
+        last = rec;
+    }
+    CheckScopeProbeItem();
+}
+
+void DisposeOfScopeList()
+{
+    if (!ScopeListHead) return;
+    ScopeListNode *rec = ScopeListHead->next;
+    while (rec != ScopeListHead) {
+        ScopeListNode *next = rec->next;
+        std::free(rec);
+        rec = next;
+    }
+    ScopeListHead->next = ScopeListHead;
+}
+
+int32_t ScopeRecordCount()
+{
+    int32_t count = 0;
+    if (ScopeListHead)
+        for (ScopeListNode *rec = ScopeListHead->next; rec != ScopeListHead; rec = rec->next)
+            count++;
+    return count;
+}
+
+void ClearScopeHistories()
+{
+    if (!ScopeListHead) return;
+    for (ScopeListNode *rec = ScopeListHead->next; rec != ScopeListHead; rec = rec->next)
+        std::memset(rec->history, 0, sizeof rec->history);
+}
+
+bool BreakPointIsSet()
+{
+    if (!ScopeListHead) return false;
+    for (ScopeListNode *rec = ScopeListHead->next; rec != ScopeListHead; rec = rec->next)
+        if (rec->breakMode != bmNone) return true;
+    return false;
+}
+
+void SimOScope(ObjListNode *d)
+{
+    ScopeListNode *rec = ScopeListYPtr;
+    // No record for this device (the list could not be built): nothing to
+    // write into, and the walk stays where it is.
+    if (!rec || rec == ScopeListHead) return;
+    NodeState b;
+    if (rec == ScopeProbePtr)
+        b = ActiveTool == toolProbe ? ProbeNodeState() : Unknown;
+    else
+        b = Raw(d, 1);
+    int x = ScopeStatesXInd >= 1 && ScopeStatesXInd < kScopeHistory ? ScopeStatesXInd : 1;
+    rec->history[x] = b;
+    NodeState c = rec->history[PreviousPosition(x)];
+    if (rec->breakMode == bmLow || rec->breakMode == bmHigh) {
+        bool met = BreakMet(rec->breakMode, b, c);
+        if (andBreak && !met) breakPointReached = 0;
+        if (!andBreak && met) breakPointReached = 1;
+    }
+    ScopeListYPtr = rec->next;
+}

@@ -1,0 +1,48 @@
+// Scope probes: one record per simulated scope device with its history of
+// samples and its break mode, the scope model and the AND and OR breakpoints.
+#pragma once
+
+#include "digital/nodestate.h"
+#include "model/winapi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct ObjListNode;
+
+constexpr int kScopeHistory = 256;
+
+// One scope record; entries 1..255 of the history form a ring.
+struct ScopeListNode {
+    RECT labelBox; // where the waveform window drew the name
+    NodeState history[kScopeHistory];
+    int16_t breakMode; // 0 none, 1 break on Low, 2 break on High
+    ScopeListNode *next;
+};
+
+// Break modes.
+enum : int16_t { bmNone = 0, bmLow = 1, bmHigh = 2 };
+
+extern ScopeListNode *ScopeListHead; // sentinel of the circular list
+extern ScopeListNode *ScopeListYPtr; // record of the next scope device this tick
+extern ScopeListNode *ScopeProbePtr; // record of the Scope Probe tool; null when off
+extern int16_t ScopeStatesXInd;      // history position of this tick, 1..255
+
+// Allocator of the scope records (zero-filled); tests put in one that fails.
+extern void *(*ScopeRecordAlloc)(size_t size);
+
+// Allocates the sentinel once (start-up); true when it exists.
+bool InitScopeList();
+// Appends one record per qualifying scope device, in device-list order. When a
+// record cannot be allocated the list is left empty and the failure reported.
+void BuildScopeList();
+// Frees every record; the sentinel stays.
+void DisposeOfScopeList();
+int32_t ScopeRecordCount();
+// Clears the histories of every record; break modes stay.
+void ClearScopeHistories();
+// True when a scope device of this kind has a record: not deleted, and at top
+// level or, inside a macro, with word 10 set.
+bool ScopeHasRecord(const ObjListNode *device);
+// The scope model.
+void SimOScope(ObjListNode *device);

@@ -1,0 +1,400 @@
+// Simulation control and tick: the reset, the preset pass, one tick, the tick
+// driver with its speed throttle, and the Run, Step and stop entry points.
+#include "digital/simctl.h"
+
+#include "digital/logic.h"
+#include "digital/nodestate.h"
+#include "digital/scope.h"
+#include "digital/simshell.h"
+#include "digital/stimulus.h"
+#include "digital/wave.h"
+#include "model/engnum.h"
+#include "model/hooks.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/editing.h"
+#include "schematic/nodenum.h"
+#include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
+
+#include <cstdlib>
+
+BOOL simRunning;
+int16_t SimInProgress;
+int16_t StepCount = -1;
+int16_t Tick;
+int16_t lastTick;
+int16_t stepSize = 1;
+BOOL cycleStep;
+BOOL breakPointSet;
+BOOL breakPointReached;
+BOOL andBreak = TRUE;
+BOOL levelBreak = TRUE;
+int16_t toggleNodeNum;
+int16_t toggleState;
+
+namespace {
+
+// Ticks since the driver's last pause.
+int pauseCounter;
+
+// The undo state that commits what is pending (nothing to undo afterwards).
+constexpr int kCommitUndo = 18;
+// The Reset button stays pressed at least this long.
+constexpr DWORD kResetShownMs = 300;
+
+void WriteRow(int row, int node, NodeState value)
+{
+    if (node > 0 && node <= kMaxNode) NodeStates[row][node] = value;
+}
+
+// A resistor to ground or supply pulls its other end there (the first rule
+// that applies), in one row.
+void PullResistor(const ObjListNode *d, int row)
+{
+    int a = d->pins[1], b = d->pins[2];
+    int gnd = GndNode, vcc = VccNode;
+    if (gnd > 0 && a == gnd)
+        WriteRow(row, b, Low);
+    else if (vcc > 0 && a == vcc)
+        WriteRow(row, b, High);
+    else if (gnd > 0 && b == gnd)
+        WriteRow(row, a, Low);
+    else if (vcc > 0 && b == vcc)
+        WriteRow(row, a, High);
+}
+
+bool IsResistor(const ObjListNode *d)
+{
+    return d->lib && d->lib->analogKind == 1;
+}
+
+// Writes values into pins of a device in a row.
+void PinsTo(const ObjListNode *d, int row, int first, std::initializer_list<NodeState> values)
+{
+    int pin = first;
+    for (NodeState v : values)
+        WriteRow(row, PinNode(d, pin++), v);
+}
+
+// The start state of one device at a reset.
+void StartDevice(ObjListNode *d)
+{
+    switch (d->type) {
+    case 4: {
+        NodeState q = d->pins[6] != 0 ? High : Low;
+        PinsTo(d, OldState, 3, {q, Inv[q]});
+        PinsTo(d, PrevOldState, 3, {q, Inv[q]});
+        d->pins[9] = (int16_t)(d->pins[11] != 0 ? -1 : d->pins[7] + 1);
+        d->pins[10] = 7;
+        break;
+    }
+    case 102: PinsTo(d, OldState, 9, {Low, High, Low, High}); break;
+    case 104: PinsTo(d, OldState, 11, {Low, High, Low, High}); break;
+    case 167: PinsTo(d, OldState, 1, {High}); break;
+    case 168: PinsTo(d, OldState, 1, {Low}); break;
+    case 170: StartDataSeq(d); break;
+    case 180:
+        d->pins[10] = -1;
+        SimRocket(d);
+        break;
+    case 182:
+        d->pins[14] = (int16_t)(std::rand() % 4 + 1);
+        d->pins[10] = -1;
+        SimCar(d);
+        break;
+    case 186:
+        for (int w = 15; w <= 18; w++)
+            d->pins[w] = 0;
+        PinsTo(d, OldState, 1, {Low, Low, Low, Low});
+        d->pins[18] = (int16_t)DelayWord(d);
+        d->pins[20] = 15;
+        break;
+    default: break;
+    }
+}
+
+// The row of the ring position NodeStatesInd + offset.
+int RowAhead(int offset)
+{
+    return RingRow(NodeStatesInd + offset);
+}
+
+// Three-state, open-collector and bidirectional outputs float at Unknown
+// unless a model drives them in this tick: the pins preset per type.
+struct Preset {
+    int first, last;
+};
+
+int FloatingPins(int type, Preset out[2])
+{
+    switch (type) {
+    case 48: out[0] = {5, 8}; return 1;
+    case 62:
+    case 63:
+    case 65:
+    case 66:
+    case 143: out[0] = {9, 16}; return 1;
+    case 64: out[0] = {1, 16}; return 1;
+    case 79: out[0] = {11, 18}; return 1;
+    case 80: out[0] = {7, 14}; return 1;
+    case 115:
+    case 116: out[0] = {9, 12}; return 1;
+    case 129:
+    case 147:
+    case 148: out[0] = {11, 14}; return 1;
+    case 141:
+    case 142:
+        out[0] = {2, 5};
+        out[1] = {7, 10};
+        return 2;
+    case 144:
+    case 145:
+    case 157: out[0] = {13, 14}; return 1;
+    case 161:
+    case 162: out[0] = {15, 18}; return 1;
+    case 173: out[0] = {3, 3}; return 1;
+    case 187:
+    case 189:
+    case 190: out[0] = {7, 13}; return 1;
+    default: return 0;
+    }
+}
+
+// The contact pins of switch-like devices, which fill with Unknown one row
+// per tick wherever nothing drives them.
+int ContactPins(int type)
+{
+    switch (type) {
+    case 164:
+    case 176:
+    case 179: return 3;
+    case 165:
+    case 191:
+    case 192: return 2;
+    case 193: return 9;
+    case 177:
+    case 178: return 1;
+    default: return 0;
+    }
+}
+
+void PresetDevice(const ObjListNode *d)
+{
+    Preset runs[2];
+    int n = FloatingPins(d->type, runs);
+    int contacts = ContactPins(d->type);
+    if (n == 0 && contacts == 0) return;
+    SetDeviceRows(DelayWord(d));
+    for (int i = 0; i < n; i++)
+        SetNewStates(d, runs[i].first, runs[i].last, Unknown);
+    for (int pin = 1; pin <= contacts; pin++)
+        WriteRow(RowAhead(13), PinNode(d, pin), Unknown);
+    if (d->type == 177 || d->type == 178) SetNewStates(d, 1, 1, Unknown);
+}
+
+void ShowToolButton(int command, BOOL checked)
+{
+    simShell.CheckToolButton(command, checked);
+}
+
+// Draws the wires whose node changed in this tick in their state colours.
+void TraceWires()
+{
+    if (!IsMainWnd) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    DrawWireList(dc, 2);
+    ReleaseDC(MainWnd, dc);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Reset
+ * ------------------------------------------------------------------------- */
+
+int InitializeSimulation()
+{
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ChangeUndo(kCommitUndo);
+    SimCount = 0;
+    SimInProgress = 1;
+    ShowToolButton(cmdReset, TRUE);
+    DWORD start = GetTickCount();
+    int nodes = FillPinToNode();
+    DWORD spent = GetTickCount() - start;
+    if (ModelHooks.app.toolBar() && spent < kResetShownMs) Delay((int32_t)(kResetShownMs - spent));
+    ShowToolButton(cmdReset, FALSE);
+    ClearScopeHistories();
+    for (int row = 1; row <= kRingRows; row++)
+        for (int node = 1; node <= kMaxNode; node++)
+            NodeStates[row][node] = Unknown;
+    lastTick = 0;
+    Tick = 0;
+    ScopeStatesXInd = 1;
+    SetTickRows();
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        StartDevice(d);
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (IsResistor(d)) PullResistor(d, OldState);
+    StartLeds();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        w->savedNode = 0;
+        w->flags &= ~0x0F00;
+    }
+    AdjustNodeNumbersForSwitches();
+    if (Waves && WaveWindow) InvalidateRect(WaveWindow, nullptr, TRUE);
+    SetCursor(previous);
+    return nodes;
+}
+
+/* ---------------------------------------------------------------------------
+ * Tick
+ * ------------------------------------------------------------------------- */
+
+void Set3States()
+{
+    OldState = RingRow(NodeStatesInd - 1);
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        PresetDevice(d);
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!IsResistor(d)) continue;
+        SetDeviceRows(DelayWord(d));
+        PullResistor(d, NewState);
+    }
+}
+
+void DoSimulationTick()
+{
+    breakPointReached = andBreak && breakPointSet;
+    SimCount++;
+    Set3States();
+    UpdateStimulus();
+    ScopeListYPtr = ScopeListHead ? ScopeListHead->next : nullptr;
+    SetTickRows();
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        SetDeviceRows(DelayWord(d));
+        SimulateObject(d);
+    }
+    if (Trace) TraceWires();
+    if (!ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
+    if (Waves) DoWaveDisplay(Tick, WaveWindow);
+    Tick = Tick >= 10 ? 1 : Tick + 1;
+    ScopeStatesXInd = ScopeStatesXInd >= kScopeHistory - 1 ? 1 : ScopeStatesXInd + 1;
+    NodeStatesInd = NodeStatesInd >= kRingRows ? 1 : NodeStatesInd + 1;
+    if (breakPointReached || StepCount == 1) {
+        simRunning = 0;
+        ShowToolButton(cmdRun, FALSE);
+        StepCount = 0;
+        simShell.SetOpenDim();
+    }
+    if (StepCount > 0) StepCount--;
+    if (toggleNodeNum != 0) {
+        ForceNodeState(toggleNodeNum, toggleState);
+        if (Trace) DrawNodeWires(toggleNodeNum, 2);
+        toggleNodeNum = 0;
+    }
+}
+
+void simCircuit()
+{
+    DoSimulationTick();
+    if (simRunning || StepCount > 0) {
+        if (++pauseCounter >= SimulationSpeed) {
+            if (SimulationSpeed < 10) Delay(1);
+            pauseCounter = 0;
+        }
+    } else {
+        StepCount = -1;
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Run, Step and stop
+ * ------------------------------------------------------------------------- */
+
+void RunClick()
+{
+    simRunning = !simRunning;
+    ShowToolButton(cmdRun, simRunning);
+    if (!simRunning) return;
+    if (!SimInProgress) {
+        InitializeSimulation();
+        SimInProgress = 1;
+    }
+    breakPointSet = BreakPointIsSet();
+    StepCount = -1;
+}
+
+void StepClick()
+{
+    breakPointSet = BreakPointIsSet();
+    simRunning = 1;
+    if (!SimInProgress) {
+        InitializeSimulation();
+        SimInProgress = 1;
+    }
+    StepCount = (int16_t)(cycleStep ? stepSize * 10 : stepSize);
+    simRunning = 0;
+}
+
+void SetSimVarsToStopped()
+{
+    ShowToolButton(cmdRun, FALSE);
+    SimInProgress = 0;
+    simRunning = 0;
+    StepCount = -1;
+}
+
+/* ---------------------------------------------------------------------------
+ * The data model's hooks
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+HWND CurrentWaveWindow()
+{
+    return WaveWindow;
+}
+BOOL SimRunningNow()
+{
+    return simRunning;
+}
+int StepsLeft()
+{
+    return StepCount;
+}
+void ProbeAtMouse(HWND, int x, int y)
+{
+    ProbeNodeStateAt(POINT{x, y});
+}
+BOOL PushButtonHeld()
+{
+    return PushButtonPtr != nullptr;
+}
+BOOL MakeWaveWindow()
+{
+    return WaveWindowMake(ModelHooks.app.instance()) != 0;
+}
+
+} // namespace
+
+void DigitalInstallHooks()
+{
+    ModelDigitalHooks &h = ModelHooks.digital;
+    h.buildScopeList = BuildScopeList;
+    h.disposeOfScopeList = DisposeOfScopeList;
+    h.scopeRecordCount = ScopeRecordCount;
+    h.waveWindow = CurrentWaveWindow;
+    h.makeWaveWindow = MakeWaveWindow;
+    h.setSimVarsToStopped = SetSimVarsToStopped;
+    h.updateWaveWindow = UpdateWaveWindow;
+    h.initializeSimulation = InitializeSimulation;
+    SheetDigitalHooks &s = SheetHooks.digital;
+    s.simRunning = SimRunningNow;
+    s.stepCount = StepsLeft;
+    s.probeNodeState = ProbeAtMouse;
+    s.pushButtonHeld = PushButtonHeld;
+}

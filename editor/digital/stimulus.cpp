@@ -1,0 +1,423 @@
+// Stimulus sources, switch nets and the probe tool: the pass that writes the
+// circuit's inputs each tick, contacts that join nets by renumbering, probing.
+#include "digital/stimulus.h"
+
+#include "digital/logic.h"
+#include "digital/pinio.h"
+#include "digital/simctl.h"
+#include "digital/simshell.h"
+#include "model/hooks.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/nodenum.h"
+#include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
+#include "model/records.h"
+
+ObjListNode *PushButtonPtr;
+HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi;
+
+namespace {
+
+// Addresses of the data sequencer: 0..1024, the bytes of its block; a word
+// outside them (a circuit file can hold anything) reads as 0.
+constexpr int kLastSeqAddress = 1024;
+
+int SeqWord(const ObjListNode *d, int word)
+{
+    return Word(d, word, 0, kLastSeqAddress);
+}
+
+// Writes a source's output into the row the stimulus pass set as OldState.
+void Drive(const ObjListNode *d, int pin, NodeState value)
+{
+    int node = PinNode(d, pin);
+    if (node != 0) NodeStates[OldState][node] = value;
+}
+
+// Bits 0.. of a number onto pins first, first + 1, ... (count of them).
+void DriveBits(const ObjListNode *d, int first, int count, int number)
+{
+    for (int i = 0; i < count; i++)
+        Drive(d, first + i, Level((number >> i) & 1));
+}
+
+// The pulser's Q and not-Q (pins 3 and 4).
+void DrivePulser(const ObjListNode *d, NodeState q)
+{
+    Drive(d, 3, q);
+    Drive(d, 4, Inv[q]);
+}
+
+// The byte at a data sequencer's address (0 when it has no block).
+int SeqByte(const ObjListNode *d, int address)
+{
+    return d->memory ? d->memory[address] : 0;
+}
+
+// The next address of a data sequencer: past the last it starts again at the
+// first.
+int SeqNext(const ObjListNode *d, int address)
+{
+    address++;
+    return address > SeqWord(d, 13) ? SeqWord(d, 12) : address;
+}
+
+void RedrawDevice(ObjListNode *d)
+{
+    if (d->level != -1 && IsMainWnd) DrawObj(nullptr, d->lib, d, d->x - XOffset, d->y - YOffset, 0);
+}
+
+// Moves a contact by itself: nets apart, the new position, nets joined again.
+void MoveContact(ObjListNode *d, int position)
+{
+    RestoreNodeNumbers();
+    d->pins[10] = (int16_t)position;
+    RedrawDevice(d);
+    AdjustNodeNumbersForSwitches();
+}
+
+// Contacts that move by themselves: the relay's switching countdown and the
+// window device arriving at an end.
+void MovingContacts()
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (d->type == 176 && d->pins[11] > 0) {
+            if (--d->pins[11] == 0) MoveContact(d, d->pins[12]);
+        } else if (d->type == 179) {
+            SimWindow(d);
+            if (d->pins[11] != 0 && d->pins[13] != 0) {
+                d->pins[13] = 0;
+                RestoreNodeNumbers();
+                AdjustNodeNumbersForSwitches();
+            }
+        }
+    }
+}
+
+bool IsSource(int16_t type)
+{
+    switch (type) {
+    case 4:
+    case 5:
+    case 166:
+    case 167:
+    case 168:
+    case 169:
+    case 170:
+    case 186:
+    case 191:
+    case 192: return true;
+    default: return false;
+    }
+}
+
+// One source's output for this tick.
+void Source(ObjListNode *d)
+{
+    switch (d->type) {
+    case 4: DoPulser(d); break;
+    case 5: Drive(d, 1, Level(Word(d, 10, 0, 1))); break;
+    case 166: DriveBits(d, 1, 4, d->pins[10]); break;
+    case 167: Drive(d, 1, High); break;
+    case 168: Drive(d, 1, Low); break;
+    case 169:
+        DriveBits(d, 1, 7, d->pins[11]);
+        Drive(d, 8, Level(Word(d, 10, 0, 1)));
+        d->pins[10] = 0;
+        break;
+    case 170: DoDataSeq(d); break;
+    case 186:
+        for (int k = 0; k < 4; k++) {
+            int16_t &calls = d->pins[15 + k];
+            Drive(d, 1 + k, Level(calls > 0));
+            if (calls > 0) calls--;
+        }
+        break;
+    case 191: CheckPushButton(d, 0); break;
+    case 192: CheckPushButton(d, 1); break;
+    default: break;
+    }
+}
+
+// The wire's end pins on devices take a node.
+void RenumberWireEnds(WireListNode *w, int16_t node)
+{
+    if (w->startDev && w->startPin >= 1 && w->startPin < kPins)
+        w->startDev->pins[w->startPin] = node;
+    if (w->endDev && w->endPin >= 1 && w->endPin < kPins) w->endDev->pins[w->endPin] = node;
+}
+
+// Gives every wire of net t (and the device pins at its ends) the node c,
+// remembering each wire's own node.
+void JoinNets(int16_t c, int16_t t)
+{
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->node != t) continue;
+        if (w->savedNode == 0) w->savedNode = t;
+        w->node = c;
+        RenumberWireEnds(w, c);
+    }
+}
+
+} // namespace
+
+int DelayWord(const ObjListNode *d)
+{
+    return d->delay < 0 ? 0 : d->delay > 13 ? 13 : d->delay;
+}
+
+/* ---------------------------------------------------------------------------
+ * Stimulus pass
+ * ------------------------------------------------------------------------- */
+
+void UpdateStimulus()
+{
+    MovingContacts();
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!IsSource(d->type)) continue;
+        OldState = RingRow(NodeStatesInd + DelayWord(d) - 1);
+        PrevOldState = RingRow(NodeStatesInd - 2);
+        Source(d);
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Pulser
+ * ------------------------------------------------------------------------- */
+
+// Words: 6 start level, 7 and 8 phase lengths, 9 countdown, 10 phase (7 or
+// 8), 11 mode (1 one-shot).
+void DoPulser(ObjListNode *d)
+{
+    int16_t &count = d->pins[9];
+    if (d->pins[11] == 1) {
+        // The countdown rests at -1 once a pulse is over, so it never wraps
+        // round into a pulse nobody triggered.
+        if (count >= 0) count--;
+        if (count < -1) count = -1;
+        NodeState pulse = Level(d->pins[6] == 0);
+        DrivePulser(d, count < 0 ? Inv[pulse] : pulse);
+        return;
+    }
+    count--;
+    if (count > 0) {
+        Drive(d, 3, PinValue(PrevOldState, d, 3));
+        Drive(d, 4, PinValue(PrevOldState, d, 4));
+        return;
+    }
+    NodeState start = Level(d->pins[6] != 0);
+    if (d->pins[10] == 8) {
+        d->pins[10] = 7;
+        count = d->pins[7];
+        DrivePulser(d, start);
+    } else {
+        d->pins[10] = 8;
+        count = d->pins[8];
+        DrivePulser(d, Inv[start]);
+    }
+}
+
+void SimPulser(ObjListNode *d)
+{
+    if (d->pins[11] == 1 && (SetClocked(d, 1) || SetHLClocked(d, 2))) d->pins[9] = d->pins[8];
+}
+
+/* ---------------------------------------------------------------------------
+ * Data sequencer
+ * ------------------------------------------------------------------------- */
+
+// Words: 11 address, 12 first, 13 last, 14 rate, 15 countdown, 16 clock mode
+// (1 external).
+void DoDataSeq(ObjListNode *d)
+{
+    int address = SeqWord(d, 11);
+    if (d->pins[16] == 0) {
+        d->pins[15]--;
+        if (d->pins[15] <= 0) {
+            d->pins[15] = d->pins[14];
+            address = SeqNext(d, address);
+        }
+    }
+    d->pins[11] = (int16_t)address;
+    int byte = SeqByte(d, address);
+    for (int bit = 0; bit < 8; bit++)
+        Drive(d, 8 - bit, Level((byte >> bit) & 1));
+}
+
+void SimDataSeq(ObjListNode *d)
+{
+    if (d->pins[16] != 1 || !(SetClocked(d, 9) || SetHLClocked(d, 10))) return;
+    d->pins[15] = d->pins[14];
+    int address = SeqNext(d, SeqWord(d, 11));
+    d->pins[11] = (int16_t)address;
+    StoreData(d, 8, 1, SeqByte(d, address));
+}
+
+void StartDataSeq(ObjListNode *d)
+{
+    for (int pass = 0; pass < 2; pass++) {
+        d->pins[15] = (int16_t)(d->pins[14] + 1);
+        d->pins[11] = (int16_t)SeqWord(d, 12);
+        if (pass == 0) DoDataSeq(d);
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Push buttons
+ * ------------------------------------------------------------------------- */
+
+void CheckPushButton(ObjListNode *d, int rest)
+{
+    if (d != PushButtonPtr || d->level == -1 || d->pins[10] == rest) return;
+    POINT mouse;
+    if (ClearPushButton || !simShell.MousePoint(&mouse) || !simShell.OnClickArea(d, mouse))
+        d->pins[10] = (int16_t)rest;
+    if (d->pins[10] != rest) return;
+    ClearPushButton = 0;
+    PushButtonPtr = nullptr;
+    RedrawDevice(d);
+    RestoreNodeNumbers();
+    AdjustNodeNumbersForSwitches();
+}
+
+/* ---------------------------------------------------------------------------
+ * Switch nets
+ * ------------------------------------------------------------------------- */
+
+bool ContactClosed(const ObjListNode *d, int *c, int *t)
+{
+    int position = d->pins[10];
+    switch (d->type) {
+    case 164:
+    case 176:
+    case 179:
+        *c = 1;
+        *t = position == 1 ? 2 : 3;
+        return true;
+    case 165:
+    case 191:
+    case 192:
+        *c = 1;
+        *t = 2;
+        return position == 1;
+    case 193:
+        // A negative position (only a damaged file holds one) is open.
+        if (position <= 0) return false;
+        *c = position % 4 + 5;
+        *t = position <= 4 ? 1 : position <= 8 ? 2 : position <= 12 ? 3 : 4;
+        return true;
+    default: return false;
+    }
+}
+
+void AdjustNodeNumbersForSwitches()
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        int c, t;
+        if (!ContactClosed(d, &c, &t)) continue;
+        nodesSwitched = 1;
+        int16_t nodeC = d->pins[c], nodeT = d->pins[t];
+        if (nodeC > 0 && nodeT > 0 && nodeC != nodeT) JoinNets(nodeC, nodeT);
+    }
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        SetFlag(&d->flags, ifRedraw);
+    if (Trace) {
+        ForceNodeState(GndNode, Low);
+        ForceNodeState(VccNode, High);
+        if (IsMainWnd) {
+            HDC dc;
+            GetaDC(MainWnd, &dc);
+            DrawAllWires(dc);
+            ReleaseDC(MainWnd, dc);
+        }
+    }
+}
+
+void RestoreNodeNumbers()
+{
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->savedNode == 0) continue;
+        w->node = w->savedNode;
+        RenumberWireEnds(w, w->savedNode);
+        w->savedNode = 0;
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Probe tool
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// The node under the mouse; 0 when there is none.
+int16_t NodeUnderMouse()
+{
+    POINT mouse;
+    if (!simShell.MousePoint(&mouse)) return 0;
+    int16_t node = simShell.NodeAtPoint(mouse);
+    return node > 0 ? node : 0;
+}
+
+} // namespace
+
+void ToggleNodeState()
+{
+    int16_t node = NodeUnderMouse();
+    if (node == 0 || node > kMaxNode) {
+        MessageBeep(0);
+        return;
+    }
+    NodeState value;
+    HCURSOR cursor;
+    NodeState now = NodeStates[NewState][node];
+    if (shiftClick) {
+        value = Unknown;
+        cursor = IDC_Probe;
+    } else if (now == High || now == OffHigh) {
+        value = Low;
+        cursor = IDC_ProbeLo;
+    } else {
+        value = High;
+        cursor = IDC_ProbeHi;
+    }
+    NodeStates[NewState][node] = value;
+    toggleNodeNum = node;
+    toggleState = value;
+    if (Trace) DrawNodeWires(node, 2);
+    SetCursor(cursor);
+}
+
+int16_t ProbeNodeState()
+{
+    POINT mouse;
+    if (!IsMainWnd || fAnalogMode || !simShell.MouseInCircuitWindow() ||
+        !simShell.MousePoint(&mouse))
+        return 2;
+    return ProbeNodeStateAt(mouse);
+}
+
+int16_t ProbeNodeStateAt(POINT view)
+{
+    if (!IsMainWnd || fAnalogMode) return 2;
+    hMainCursor = IDC_Probe;
+    int16_t node = simShell.NodeAtPoint(view);
+    if (node <= 0 || node > kMaxNode) return 2;
+    int16_t result = 2;
+    switch (NodeStates[OldState][node]) {
+    case Low:
+    case OffLow:
+        result = 0;
+        hMainCursor = IDC_ProbeLo;
+        break;
+    case High:
+    case OffHigh:
+        result = 1;
+        hMainCursor = IDC_ProbeHi;
+        break;
+    default: break;
+    }
+    if (hMainCursor != IDC_Probe) SetCursor(hMainCursor);
+    return result;
+}

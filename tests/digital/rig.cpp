@@ -1,0 +1,171 @@
+// Test rig of the digital simulator: empty circuit lists and a fresh ring per
+// test, bare devices on nodes of their own, inputs held as sources would
+// hold them, and ticks run through the real tick.
+#include "rig.h"
+
+#include "../model/fixtures.h"
+
+#include "digital/scope.h"
+#include "digital/simctl.h"
+#include "digital/simshell.h"
+#include "digital/stimulus.h"
+#include "model/hooks.h"
+#include "model/shared.h"
+#include "schematic/sheet.h"
+
+#include <plat.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+int16_t nextNode;
+const SimShell neutralShell = simShell;
+// The library records of the bare devices, freed when the test ends.
+std::vector<ObjLibNode *> bareLibs;
+
+void Append(ObjListNode *d)
+{
+    ObjListNode *last = ObjListHead;
+    while (last->next != ObjListHead)
+        last = last->next;
+    d->next = ObjListHead;
+    last->next = d;
+}
+
+} // namespace
+
+Inputs TestInputs;
+
+void DigitalTest::SetUp()
+{
+    TestInputs.Clear();
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    ASSERT_TRUE(InitListHeads());
+    ASSERT_TRUE(InitScopeList());
+    DisposeOfScopeList();
+    ModelResetHooks();
+    SheetResetHooks();
+    DigitalInstallHooks();
+    simShell = neutralShell;
+    InitNodeStateRing();
+    nextNode = 2;
+    SetSimVarsToStopped();
+    Trace = Waves = FALSE;
+    SimulationSpeed = 10;
+    stepSize = 1;
+    cycleStep = FALSE;
+    andBreak = levelBreak = TRUE;
+    breakPointSet = breakPointReached = FALSE;
+    toggleNodeNum = 0;
+    shiftClick = FALSE;
+    PushButtonPtr = nullptr;
+    ClearPushButton = 0;
+    ScopeRecordAlloc = [](size_t size) { return std::calloc(1, size); };
+}
+
+void DigitalTest::TearDown()
+{
+    DisposeOfScopeList();
+    FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+    for (ObjLibNode *lib : bareLibs)
+        std::free(lib);
+    bareLibs.clear();
+    ModelResetHooks();
+    SheetResetHooks();
+    simShell = neutralShell;
+    plat_shutdown();
+}
+
+int16_t NewNode()
+{
+    return nextNode++;
+}
+
+ObjListNode *AddDevice(int16_t type, int pins, int delay)
+{
+    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+    lib->type = type;
+    for (int pin = 1; pin <= pins; pin++)
+        lib->pinTable[pin].direction = 'l';
+    lib->pinTable[pins + 1].direction = 'n';
+    bareLibs.push_back(lib);
+    auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+    d->type = type;
+    d->lib = lib;
+    d->delay = (int16_t)delay;
+    for (int pin = 1; pin <= pins; pin++)
+        d->pins[pin] = NewNode();
+    if (int size = DeviceMemorySize(type)) d->memory = (uint8_t *)std::calloc(1, (size_t)size);
+    Append(d);
+    return d;
+}
+
+WireListNode *Join(ObjListNode *a, int pinA, ObjListNode *b, int pinB)
+{
+    WireListNode *w = AddWire(a, pinA, b, pinB, {});
+    w->node = a->pins[pinA];
+    b->pins[pinB] = w->node;
+    return w;
+}
+
+Chain Contact(int16_t type)
+{
+    Chain c{AddDevice(5, 1), AddDevice(type, 2), AddDevice(58, 2)};
+    Join(c.source, 1, c.contact, 1);
+    Join(c.contact, 2, c.observer, 1);
+    return c;
+}
+
+NodeState Seen(const ObjListNode *d, int pin)
+{
+    return NodeStates[RingRow(NodeStatesInd - 1)][PinNode(d, pin)];
+}
+
+namespace {
+
+int RowNumber(int row, const ObjListNode *d, int first, int last)
+{
+    int value = 0;
+    for (int pin = first, bit = 0; pin >= last; pin--, bit++)
+        if (NodeStates[row][PinNode(d, pin)] == High) value |= 1 << bit;
+    return value;
+}
+
+} // namespace
+
+int SeenNumber(const ObjListNode *d, int first, int last)
+{
+    return RowNumber(RingRow(NodeStatesInd - 1), d, first, last);
+}
+
+NodeState LastRead(const ObjListNode *d, int pin)
+{
+    return NodeStates[RingRow(NodeStatesInd - 2)][PinNode(d, pin)];
+}
+
+int LastReadNumber(const ObjListNode *d, int first, int last)
+{
+    return RowNumber(RingRow(NodeStatesInd - 2), d, first, last);
+}
+
+void Inputs::Apply() const
+{
+    int row = RingRow(NodeStatesInd - 1);
+    for (auto &[key, v] : held)
+        NodeStates[row][PinNode(key.first, key.second)] = v;
+}
+
+void Inputs::Tick(int n) const
+{
+    for (int i = 0; i < n; i++) {
+        Apply();
+        DoSimulationTick();
+    }
+}
+
+void Reset()
+{
+    InitializeSimulation();
+}

@@ -1,0 +1,188 @@
+// The expected raw data files of the golden cases against values worked by
+// hand: the golden test shows that the program still writes these files, and
+// this one that the numbers in them are right.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "simrun.h"
+
+using simrun::RawPlot;
+
+namespace {
+
+std::vector<RawPlot> expected(const std::string &caseName)
+{
+    return simrun::parseRaw(
+        simrun::slurp(std::string(PKG_TEST_DIR) + "/cases/" + caseName + "/expect/deck.raw"));
+}
+
+const RawPlot *find(const std::vector<RawPlot> &plots, const std::string &name)
+{
+    for (const RawPlot &p : plots)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+double re(const RawPlot &p, size_t i, const std::string &v) { return p.at(i, v).real(); }
+
+// A first-order low-pass R-C at frequency f: 1 / (1 + j 2 pi f R C).
+std::complex<double> lowPass(double f, double rc)
+{
+    return 1.0 / std::complex<double>(1.0, 2 * M_PI * f * rc);
+}
+
+// rc low-pass, 1 kohm and 10 nF (RC = 10 us): the AC sweep from 1 kHz to
+// 1 MHz at five points a decade, and the transient of a pulse rising in 1 us.
+TEST(GoldenValues, AcTranIsTheRcLowPass)
+{
+    std::vector<RawPlot> plots = expected("ac_tran");
+    const double rc = 1e3 * 10e-9;
+    const RawPlot *ac = find(plots, "AC Analysis");
+    ASSERT_NE(ac, nullptr);
+    ASSERT_EQ(ac->points.size(), 16u);
+    for (size_t k = 0; k < ac->points.size(); k++) {
+        double f = 1e3 * std::pow(10.0, k / 5.0);
+        EXPECT_NEAR(re(*ac, k, "frequency"), f, 1e-9 * f);
+        std::complex<double> out = lowPass(f, rc);
+        EXPECT_NEAR(std::abs(ac->at(k, "out") - out), 0.0, 1e-12) << f;
+        // the source's branch current: the resistor's current, into V+
+        EXPECT_NEAR(std::abs(ac->at(k, "vin#branch") + (1.0 - out) / 1e3), 0.0, 1e-15) << f;
+    }
+
+    const RawPlot *tran = find(plots, "Transient Analysis");
+    ASSERT_NE(tran, nullptr);
+    ASSERT_GT(tran->points.size(), 20u);
+    EXPECT_NEAR(re(*tran, tran->points.size() - 1, "time"), 20e-6, 1e-18);
+    const double rise = 1e-6;
+    for (size_t i = 0; i < tran->points.size(); i++) {
+        double t = re(*tran, i, "time");
+        // A ramp to 1 V over the rise time, then 1 V.
+        double in = std::min(t / rise, 1.0);
+        double out = t <= rise ? (t - rc * (1 - std::exp(-t / rc))) / rise
+                               : 1 - rc / rise * (std::exp(rise / rc) - 1) * std::exp(-t / rc);
+        EXPECT_NEAR(re(*tran, i, "in"), in, 1e-12) << t;
+        EXPECT_NEAR(re(*tran, i, "out"), out, 1e-4) << t;
+    }
+}
+
+// The element cards: 5 V over r1 (the second card's 2 kohm) into r2 (1 kohm
+// by default) parallel with r3 (3 kohm); the controlled sources from the
+// source's current (1.818 mA) and from V(1); the inductors short; the
+// B source fixes 1 V; 1 mA into 2 kohm.
+TEST(GoldenValues, ElementsOperatingPointAndTransferFunctions)
+{
+    std::vector<RawPlot> plots = expected("elements");
+    const RawPlot *op = find(plots, "Operating Point");
+    ASSERT_NE(op, nullptr);
+    const double load = 1e3 * 3e3 / 4e3; // 750 ohm
+    const double isrc = -5.0 / (2e3 + load);
+    const struct {
+        const char *var;
+        double value;
+    } values[] = {
+        {"V(1)", 5.0},           {"V(2)", 5.0 * load / (2e3 + load)},
+        {"V(3)", 0.0},           {"V(4)", 0.0},
+        {"V(9)", 2 * isrc},      {"V(5)", 10.0},
+        {"V(6)", -5.0},          {"V(7)", 1.0},
+        {"V(8)", 2.0},           {"vs#branch", isrc},
+        {"h1#branch", -2 * isrc / 1e3}, {"l1#branch", -10 * isrc},
+        {"l2#branch", 0.0},      {"e1#branch", -10.0 / 1e3},
+        {"b1#branch", 0.0},
+    };
+    for (const auto &v : values)
+        EXPECT_NEAR(re(*op, 0, v.var), v.value, 1e-12) << v.var;
+
+    // Two transfer functions from vs: to V(5,6) (gain 2 - (-1)) and to V(5).
+    std::vector<const RawPlot *> tf;
+    for (const RawPlot &p : plots)
+        if (p.name == "Transfer Function")
+            tf.push_back(&p);
+    ASSERT_EQ(tf.size(), 2u);
+    EXPECT_NEAR(re(*tf[0], 0, "Transfer_function"), 3.0, 1e-12);
+    EXPECT_NEAR(re(*tf[0], 0, "vs#Input_impedance"), 2e3 + load, 1e-9);
+    EXPECT_NEAR(re(*tf[0], 0, "output_impedance_at_V(5,6)"), 1e3, 1e-9);
+    EXPECT_NEAR(re(*tf[1], 0, "Transfer_function"), 2.0, 1e-12);
+    EXPECT_NEAR(re(*tf[1], 0, "vs#Input_impedance"), 2e3 + load, 1e-9);
+    EXPECT_NEAR(re(*tf[1], 0, "output_impedance_at_V(5)"), 0.0, 1e-9);
+}
+
+// The analyses of the dot cards on 1 kohm and 1 uF (RC = 1 ms), at 27 C.
+TEST(GoldenValues, DotCardsAnalysesOfTheRcLowPass)
+{
+    std::vector<RawPlot> plots = expected("dotcards");
+    const double rc = 1e-3;
+    const RawPlot *ac = find(plots, "AC Analysis");
+    ASSERT_NE(ac, nullptr);
+    ASSERT_EQ(ac->points.size(), 5u); // 10 Hz to 1 kHz at two points a decade
+    for (size_t k = 0; k < ac->points.size(); k++) {
+        double f = 10 * std::pow(10.0, k / 2.0);
+        EXPECT_NEAR(std::abs(ac->at(k, "V(2)") - lowPass(f, rc)), 0.0, 1e-12) << f;
+    }
+
+    // The DC sweep of v1 and the operating point: the capacitor is open.
+    const RawPlot *dc = find(plots, "DC transfer characteristic");
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc->points.size(), 3u);
+    for (size_t k = 0; k < 3; k++) {
+        EXPECT_EQ(re(*dc, k, "sweep"), 0.5 * k);
+        EXPECT_EQ(re(*dc, k, "V(2)"), 0.5 * k);
+        EXPECT_EQ(re(*dc, k, "v1#branch"), 0.0);
+    }
+    const RawPlot *op = find(plots, "Operating Point");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(re(*op, 0, "V(2)"), 1.0);
+
+    // The transient starts from .ic v(2)=0.5 and charges towards 1 V.
+    const RawPlot *tran = find(plots, "Transient Analysis");
+    ASSERT_NE(tran, nullptr);
+    EXPECT_EQ(re(*tran, 0, "V(2)"), 0.5);
+    for (size_t i = 1; i < tran->points.size(); i++) {
+        double t = re(*tran, i, "time");
+        double v2 = 1 - 0.5 * std::exp(-t / rc);
+        EXPECT_NEAR(re(*tran, i, "V(2)"), v2, 1e-9) << t;
+        EXPECT_NEAR(re(*tran, i, "v1#branch"), -(1 - v2) / 1e3, 1e-12) << t;
+    }
+
+    // The one pole, at -1/RC.
+    const RawPlot *pz = find(plots, "Pole-Zero Analysis");
+    ASSERT_NE(pz, nullptr);
+    EXPECT_NEAR(std::abs(pz->at(0, "pole(1)") - std::complex<double>(-1.0 / rc, 0)), 0.0, 1e-9);
+
+    // Thermal noise of 1 kohm at 300.15 K, 4kTR, at the input; at the output
+    // shaped by the low-pass.
+    const RawPlot *noise = find(plots, "Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    ASSERT_NE(noise, nullptr);
+    const double fourKTR = 4 * 1.3806226e-23 * 300.15 * 1e3;
+    for (size_t k = 0; k < noise->points.size(); k++) {
+        double f = re(*noise, k, "frequency");
+        EXPECT_NEAR(re(*noise, k, "inoise_spectrum"), fourKTR, 1e-6 * fourKTR);
+        EXPECT_NEAR(re(*noise, k, "onoise_spectrum"), fourKTR * std::norm(lowPass(f, rc)),
+                    1e-6 * fourKTR)
+            << f;
+    }
+}
+
+// A 10 kHz sine of 1 V into a divider of two 1 kohm resistors; only the
+// saved columns are written.
+TEST(GoldenValues, SaveTranKeepsTheSavedColumns)
+{
+    std::vector<RawPlot> plots = expected("save_tran");
+    ASSERT_EQ(plots.size(), 1u);
+    const RawPlot &tran = plots[0];
+    EXPECT_EQ(tran.vars, (std::vector<std::string>{"time", "out", "vin#branch"}));
+    ASSERT_GT(tran.points.size(), 20u);
+    EXPECT_NEAR(re(tran, tran.points.size() - 1, "time"), 50e-6, 1e-18);
+    for (size_t i = 0; i < tran.points.size(); i++) {
+        double t = re(tran, i, "time");
+        double in = std::sin(2 * M_PI * 1e4 * t);
+        EXPECT_NEAR(re(tran, i, "out"), in / 2, 1e-12) << t;
+        EXPECT_NEAR(re(tran, i, "vin#branch"), -in / 2e3, 1e-15) << t;
+    }
+}
+
+} // namespace
