@@ -226,14 +226,15 @@ ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int rec
         d->level = -1;
         d->macroNumber = macro;
         if (d->type != dtScope) continue;
-        if (!SheetHooks.digital.addScopeRecord(true)) {
+        int added = SheetHooks.digital.addScopeRecord(d, true);
+        if (added < 0) {
             DropAppended(lastObj, lastWire, lastText, records);
             MacroNumber = number;
             ModelEndWait();
             SheetOutOfMemory();
             return nullptr;
         }
-        records++;
+        records += added;
     }
     for (WireListNode *w = lastWire->next; w != WireListHead; w = w->next) {
         w->level = -1;
@@ -413,18 +414,20 @@ ObjListNode *AddToObjList(ObjLibNode *lib, int x, int y)
         d->memory = static_cast<uint8_t *>(SheetCalloc(1, DeviceMemorySize(lib->type)));
         made = d->memory != nullptr;
     }
-    if (made && lib->type == dtScope) made = SheetHooks.digital.addScopeRecord(false);
+    if (made) {
+        d->type = lib->type;
+        d->lib = lib;
+        d->x = static_cast<int16_t>(x);
+        d->y = static_cast<int16_t>(y);
+        CopyLibDeviceData(d, lib);
+        TypeDefaults(d, lib);
+        if (d->type == dtScope) made = SheetHooks.digital.addScopeRecord(d, false) >= 0;
+    }
     if (!made) {
         FreeListNode(d);
         SheetOutOfMemory();
         return nullptr;
     }
-    d->type = lib->type;
-    d->lib = lib;
-    d->x = static_cast<int16_t>(x);
-    d->y = static_cast<int16_t>(y);
-    CopyLibDeviceData(d, lib);
-    TypeDefaults(d, lib);
     d->next = ObjListHead->next;
     ObjListHead->next = d;
     return d;

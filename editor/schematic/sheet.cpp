@@ -72,9 +72,9 @@ int noDialog(int)
     return -1;
 }
 void noDevice(ObjListNode *) {}
-bool noScopeList(bool)
+int noScopeList(ObjListNode *, bool)
 {
-    return true;
+    return 0;
 }
 void noScopeRecord(bool) {}
 int noPlotWindow(int, int)

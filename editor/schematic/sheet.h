@@ -111,10 +111,11 @@ struct SheetDigitalHooks {
     void (*simWindow)(ObjListNode *device);
     void (*simRocket)(ObjListNode *device);
     void (*simCar)(ObjListNode *device);
-    // Links a zeroed scope record (break mode 0) after the head of the scope
-    // list, or at its end; false when it could not be allocated (default:
-    // true, there is no list to keep).
-    bool (*addScopeRecord)(bool atEnd);
+    // Gives a new probe device its zeroed scope record (break mode 0), linked
+    // after the head of the scope list or at its end: 1 when one was linked,
+    // 0 when the device keeps none, -1 when it could not be allocated
+    // (default: 0, there is no list to keep).
+    int (*addScopeRecord)(ObjListNode *device, bool atEnd);
     // Unlinks and frees the first, or the last, scope record.
     void (*removeScopeRecord)(bool atEnd);
 };

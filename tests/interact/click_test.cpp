@@ -107,6 +107,10 @@ TEST_F(Clicks, KeypadsStepTheirValue)
     EXPECT_EQ(keys->pins[10], 1);
     Click(500, 500); // an empty spot lets go of the keyboard
     EXPECT_EQ(KeyNodePtr, nullptr);
+    // The library's keypad takes clicks on its key.
+    ObjListNode *library = Place("Hex Keypad", 500, 300);
+    Click(500, 300);
+    EXPECT_EQ(KeyNodePtr, library);
 }
 
 TEST_F(Clicks, DoubleClicksOpenTheDeviceEditors)

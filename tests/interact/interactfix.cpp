@@ -60,11 +60,11 @@ void InstallHooks()
     SheetHooks.digital.restoreNodeNumbers = [] { rec.restores++; };
     SheetHooks.digital.adjustNodeNumbersForSwitches = [] { rec.adjusts++; };
     SheetHooks.digital.toggleNodeState = [] { rec.toggles++; };
-    SheetHooks.digital.addScopeRecord = [](bool) {
-        if (rec.scopeRoom == 0) return false;
+    SheetHooks.digital.addScopeRecord = [](ObjListNode *, bool) {
+        if (rec.scopeRoom == 0) return -1;
         rec.scopeRoom--;
         rec.scopeRecords++;
-        return true;
+        return 1;
     };
     SheetHooks.digital.removeScopeRecord = [](bool) { rec.scopeRecords--; };
     ModelHooks.digital.setSimVarsToStopped = [] { rec.stops++; };

@@ -3,6 +3,7 @@
 // read from the user macro library, and failures that leave nothing behind.
 #include "interactfix.h"
 
+#include "digital/scope.h"
 #include "model/devdata.h"
 #include "model/macrolib.h"
 #include "model/records.h"
@@ -128,6 +129,33 @@ TEST_F(Placing, CancellingTheProbeNameTakesTheProbeAway)
     EXPECT_EQ(CountDevices(0), 1);
     EXPECT_EQ(rec.scopeRecords, 1);
     EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(Placing, TheSimulatorsScopeListFollowsPlacedProbes)
+{
+    SheetHooks.digital.addScopeRecord = AddScopeRecord;
+    SheetHooks.digital.removeScopeRecord = RemoveScopeRecord;
+    ASSERT_TRUE(InitScopeList());
+    DisposeOfScopeList();
+    rec.dialogResult = 2;
+    ChooseDevice("Scope Probe~");
+    ClickAt(100, 100);
+    Run();
+    EXPECT_EQ(ScopeRecordCount(), 0);
+    rec.dialogResult = 1;
+    Later(1000);
+    ChooseDevice("Scope Probe~");
+    ClickAt(100, 100);
+    Run();
+    EXPECT_EQ(CountDevices(0), 1);
+    EXPECT_EQ(ScopeRecordCount(), 1);
+    void *(*alloc)(size_t) = ScopeRecordAlloc;
+    ScopeRecordAlloc = [](size_t) -> void * { return nullptr; };
+    EXPECT_EQ(AddToObjList(Lib("Scope Probe~"), 10, 10), nullptr);
+    ScopeRecordAlloc = alloc;
+    EXPECT_EQ(CountDevices(0), 1);
+    EXPECT_EQ(ScopeRecordCount(), 1);
+    DisposeOfScopeList();
 }
 
 class Macros : public InteractTest {
