@@ -3,6 +3,7 @@
 // inner circuit from the user macro library.
 #include "schematic/place.h"
 
+#include "model/bodyread.h"
 #include "model/cirfile.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
@@ -79,15 +80,6 @@ ObjLibNode *FindLibRecord(const char *name)
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
         if (StrMinusTildeCmp(l->name, name) == 0) return l;
     return nullptr;
-}
-
-template <typename Node>
-Node *Tail(Node *head)
-{
-    Node *n = head;
-    while (n->next != head)
-        n = n->next;
-    return n;
 }
 
 void DrawPlaced(ObjListNode *d, int mode)
@@ -202,9 +194,9 @@ void DropAppended(ObjListNode *obj, WireListNode *wire, TextNode *text, int scop
 // null when nothing was placed.
 ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int recolour)
 {
-    ObjListNode *lastObj = Tail(ObjListHead);
-    WireListNode *lastWire = Tail(WireListHead);
-    TextNode *lastText = Tail(TextListHead);
+    ObjListNode *lastObj = ListTail(ObjListHead);
+    WireListNode *lastWire = ListTail(WireListHead);
+    TextNode *lastText = ListTail(TextListHead);
     int32_t number = MacroNumber;
     ModelBeginWait();
     IndicateChange();
