@@ -26,7 +26,8 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
     } built[] = {
         {1, "ASRC", 'b'},      {2, "BJT", 'q'},       {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},
         {5, "CCVS", 'h'},      {6, "CSwitch", 'w'},   {7, "Diode", 'd'},     {8, "Inductor", 'l'},
-        {9, "mutual", 'k'},    {10, "Isource", 'i'},  {11, "JFET", 'j'},     {13, "MES", 'z'},
+        {9, "mutual", 'k'},    {10, "Isource", 'i'},  {11, "JFET", 'j'},     {12, "LTRA", 'o'},
+        {13, "MES", 'z'},
         {17, "Resistor", 'r'}, {18, "Switch", 's'},   {19, "Tranline", 't'}, {20, "VCCS", 'g'},
         {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
     };

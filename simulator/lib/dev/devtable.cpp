@@ -5,8 +5,8 @@
 
 // The descriptors the device folders export.
 extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
-    INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, RESdesc, SWdesc, TRAdesc, VCCSdesc, VCVSdesc,
-    VSRCdesc;
+    INDdesc, MUTdesc, ISRCdesc, JFETdesc, LTRAdesc, MESdesc, RESdesc, SWdesc, TRAdesc, VCCSdesc,
+    VCVSdesc, VSRCdesc;
 
 namespace {
 
@@ -16,10 +16,6 @@ namespace {
 // its folder's descriptor once the folder exists.
 constexpr DEVdescriptor URCplanned = {
     .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-constexpr DEVdescriptor LTRAplanned = {.slot = 12,
-                                       .card = {'o', DEV_CARD_MODEL, nullptr},
-                                       .modelTypes = {{"ltra"}},
-                                       .traits = DEV_TRANSMISSION_LINE | DEV_TIME_POINTS};
 constexpr DEVcard MOScard = {'m', DEV_CARD_MODEL_LABELED, nullptr};
 constexpr DEVdescriptor MOS1planned = {
     .slot = 14, .card = MOScard, .modelTypes = {{"nmos", 1}, {"pmos", 1}}};
@@ -45,7 +41,7 @@ const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &MUTdesc,     //  9 mutual: mutual inductors
     &ISRCdesc,    // 10 Isource: independent current source
     &JFETdesc,    // 11 JFET
-    &LTRAplanned, // 12 LTRA: lossy transmission line
+    &LTRAdesc,    // 12 LTRA: lossy transmission line
     &MESdesc,     // 13 MES: GaAs MESFET
     &MOS1planned, // 14 Mos1: MOSFET level 1
     &MOS2planned, // 15 Mos2: MOSFET level 2
