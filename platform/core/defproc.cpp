@@ -56,6 +56,14 @@ static void track_scroll(HWND h, int bar, POINT pt) {
   SendMessage(h, msg, SB_ENDSCROLL, 0);
 }
 
+// Paints what a move or resize uncovered and shows it, inside a loop that
+// does not return to the program's message loop.
+static void repaint_now() {
+  MSG m;
+  while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
+  plat_present();
+}
+
 // A press on the caption moves the window with the mouse.
 static void track_move(HWND h, POINT pt) {
   PlatWnd* w = plat_wnd(h);
@@ -67,9 +75,7 @@ static void track_move(HWND h, POINT pt) {
     if (in.type == PlatRawInput::MOVE && plat_wnd(h)) {
       MoveWindow(h, start.left + in.x - pt.x, start.top + in.y - pt.y, start.right - start.left,
                  start.bottom - start.top, TRUE);
-      MSG m;
-      while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
-      plat_present();
+      repaint_now();
     }
   }
 }
@@ -95,9 +101,7 @@ static void track_size(HWND h, int hit, POINT pt) {
     if (top) r.top = std::min(start.top + dy, start.bottom - minH);
     if (bottom) r.bottom = std::max(start.bottom + dy, start.top + minH);
     MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    MSG m;
-    while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
-    plat_present();
+    repaint_now();
   }
 }
 
@@ -123,9 +127,7 @@ static void key_move_size(HWND h, bool sizing) {
       if (ey > 0) r.bottom = std::max(r.bottom + dy, r.top + minH);
     }
     MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    MSG m;
-    while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
-    plat_present();
+    repaint_now();
   };
   PlatRawInput in;
   while (plat_next_raw(&in) && plat_wnd(h)) {
