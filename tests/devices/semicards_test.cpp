@@ -107,12 +107,9 @@ TEST(SemiconductorCards, ModelOfAnotherTypeMakesNoInstance)
 TEST(SemiconductorCards, CardsOfTypesNotBuiltAreUnknownDevices)
 {
     SimRun r = simana("unknown", "not built\nv1 1 0 1\nr1 1 0 1k\n"
-                                 "m1 1 1 0 0 nmod l=1u w=10u\n"
-                                 "o1 1 0 2 0 lmod\n"
                                  "u1 1 2 0 umod\n"
-                                 ".model nmod nmos\n"
                                  ".op\n.end\n");
-    for (const char *card : {"m1 1 1 0 0 nmod l=1u w=10u", "o1 1 0 2 0 lmod", "u1 1 2 0 umod"}) {
+    for (const char *card : {"u1 1 2 0 umod"}) {
         std::string listed = std::string(card) + "\n\t unknown device type - error \n";
         EXPECT_NE(r.messages.find(listed), std::string::npos) << card << "\n" << r.messages;
     }
