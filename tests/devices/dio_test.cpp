@@ -8,7 +8,7 @@
 #include <string>
 
 #include "diodefs.h"
-#include "simbench.h"
+#include "semibench.h"
 
 using simtest::Bench;
 using simtest::points;
@@ -83,6 +83,23 @@ TEST(Diode, CurrentLawAcrossTheRegions)
             const simtest::Run *op = b.find("OP");
             EXPECT_NEAR(re(*op, 0, "v1#branch"), flip ? id : -id, 1e-9 * std::fabs(id) + 1e-20);
         }
+    }
+}
+
+// A DC sweep across the diode from reverse to forward follows the law.
+TEST(Diode, DcSweepFollowsTheLaw)
+{
+    Bench b;
+    biased(b, 0.0);
+    const simtest::Run *run = semitest::sweep(b, "v1", -1.0, 0.7, 0.1);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(points(*run), 18u);
+    for (size_t i = 0; i < points(*run); i++) {
+        double v = run->refs[i];
+        double id = v >= -3 * kVt ? 1e-14 * (std::exp(v / kVt) - 1)
+                                  : -1e-14 * (1 + std::pow(3 * kVt / (v * std::exp(1.0)), 3));
+        id += kGmin * v;
+        EXPECT_NEAR(-re(*run, i, "v1#branch"), id, 1e-7 * std::fabs(id) + 1e-19) << v;
     }
 }
 
