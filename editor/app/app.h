@@ -4,6 +4,7 @@
 
 #include "model/records.h"
 #include "model/winapi.h"
+#include "schematic/sheet.h" // ArrowWire, ScreenXRes and ScreenYRes live with the sheet
 
 #include <cstdint>
 
@@ -24,10 +25,8 @@ extern HBITMAP hToolBarBitmap, hToolBoxBitmap;
 // the sheet's and the probe cursors the digital simulator's, all loaded here).
 extern HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
 
-extern BOOL ArrowWire;           // the Arrow/Wire option
 extern BOOL fSaveMacro;          // the macro utilities dialog saves the macro
 extern int16_t LastRunChanges;   // Changes when the analog results were made; -999 stale
-extern double ScreenXRes, ScreenYRes;  // inches per pixel
 extern RECT ScreenArea;          // the frame's client rectangle at start-up
 
 // The analog probe symbol the plot code draws its probes with.
@@ -70,6 +69,8 @@ int EditorMessageLoop();
 bool LoadEditorResources(const char *dir, char *err, int size);
 
 void InitTools(HWND frame);
+// Lets the next frame's destruction run its clean-up (once).
+void ArmFrameCleanUp();
 const char *InitApps();
 // Fills the hook tables of the lower layers with the shell's entries.
 void InstallAppHooks();

@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/stubs.h"
 
+#include <iterator>
+
 namespace {
 
 int notBuilt(HWND owner, const char *dialog)
@@ -41,3 +43,22 @@ int BLD_CircuitDisplayDataDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return n
 int BLD_GridSetupDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "GRIDSETUP"); }
 int BLD_TitleBoxDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "TITLEINFOBOX"); }
 int BLD_PageSetupDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "PRINTSCALE"); }
+int BLD_EditTravelDistanceDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITTRAVELDISTANCE"); }
+int BLD_SelectEditModelDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "SELECTMODEL"); }
+
+int RunSheetDialog(int dialog)
+{
+    static const DialogRunner kRunners[] = {
+        BLD_EditPulserDlgFunc,         // sdPulser
+        BLD_SelectColorsDlgFunc,       // sdColors
+        BLD_EditPROMDlgFunc,           // sdPROM
+        BLD_EditDataSeqDlgFunc,        // sdDataSeq
+        BLD_EditTravelDistanceDlgFunc, // sdTravelDistance
+        BLD_EditMultiMeterDlgFunc,     // sdMultimeter
+        BLD_SelectEditModelDlgFunc,    // sdSelectModel
+        BLD_EditScopeNameDlgFunc,      // sdScopeName
+        BLD_EditInOutPinDlgFunc,       // sdInOutPin
+    };
+    if (dialog < 0 || dialog >= static_cast<int>(std::size(kRunners))) return -1;
+    return kRunners[dialog](MainWnd, 0, 0, 0, 0);
+}

@@ -3,10 +3,6 @@
 // they own stay empty, so every command that needs a selection stays greyed.
 #include "app/stubs.h"
 
-SelNode *selObjectList, *selWireList, *selTextList;
-ObjListNode *selPinObjPtr;
-int16_t selPinNum;
-RECT selectRect;
 ObjListNode *copyObjectListHead;
 WireListNode *copyWireListHead;
 TextNode *copyTextListHead;
@@ -27,28 +23,10 @@ bool CutCmd() { return false; }
 bool CopyCmd() { return false; }
 void PasteCmd() {}
 void DeleteCmd() {}
-void DoSelectAll() {}
-
-// Unlinks the device's node from the selection and clears its flag.
-void DeselectObject(ObjListNode *device)
-{
-    for (SelNode **link = &selObjectList; *link;) {
-        if ((*link)->item == device) {
-            SelNode *gone = *link;
-            *link = gone->next;
-            delete gone;
-        } else {
-            link = &(*link)->next;
-        }
-    }
-    ClearFlag(&device->flags, ifSelected);
-}
 
 void Rotate90() {}
 void MirrorDevice() {}
 void ExpandMacroDevice(HWND, FileReply *, const char *, ObjListNode *) {}
-void SelectDevice(int) {}
-ObjListNode *AddToObjList(ObjLibNode *, int, int) { return nullptr; }
 
 void ClearLists()
 {

@@ -6,6 +6,9 @@
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/winapi.h"
+#include "schematic/editing.h" // the selected macro pin
+#include "schematic/place.h"   // SelectDevice, AddToObjList
+#include "schematic/select.h"  // the selection lists, DoSelectAll, DeselectObject
 
 #include <cstdint>
 
@@ -13,31 +16,11 @@
  * Editing: selection, copy lists, undo, placing, macros (stub_edit.cpp)
  * ------------------------------------------------------------------------- */
 
-// One node of a selection list.
-struct SelNode {
-    void *item;
-    SelNode *next;
-};
-extern SelNode *selObjectList, *selWireList, *selTextList;  // null: empty
-extern ObjListNode *selPinObjPtr;  // device of the selected macro pin
-extern int16_t selPinNum;          // the selected macro pin; 0 none
-extern RECT selectRect;            // the last rubber-band rectangle
 extern ObjListNode *copyObjectListHead;
 extern WireListNode *copyWireListHead;
 extern TextNode *copyTextListHead;
 extern int16_t undoStatus;         // 18: nothing to undo
 constexpr int16_t kNoUndo = 18;
-
-// The first selected device, or null.
-inline ObjListNode *FirstSelectedDevice()
-{
-    return selObjectList ? (ObjListNode *)selObjectList->item : nullptr;
-}
-// The first selected wire, or null.
-inline WireListNode *FirstSelectedWire()
-{
-    return selWireList ? (WireListNode *)selWireList->item : nullptr;
-}
 
 const char *InitializeUndoVars();
 void freeUndoVars();
@@ -46,16 +29,10 @@ bool CutCmd();
 bool CopyCmd();
 void PasteCmd();
 void DeleteCmd();
-void DoSelectAll();
-void DeselectObject(ObjListNode *device);
 void Rotate90();
 void MirrorDevice();
 void ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName,
                        ObjListNode *device);
-// Starts placing the library device of a library menu item.
-void SelectDevice(int itemId);
-// Places a new device made from a library record at (x, y).
-ObjListNode *AddToObjList(ObjLibNode *lib, int x, int y);
 // Empties the three copy lists.
 void ClearLists();
 // Drops what the pending undo state holds of a device about to be freed.
@@ -122,6 +99,11 @@ int BLD_RunOptionsDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_AnalogOptionsDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_AnalogAnalysesDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_SelectColorsDlgFunc(HWND, UINT, UINT, UINT, UINT);
+int BLD_EditTravelDistanceDlgFunc(HWND, UINT, UINT, UINT, UINT);
+int BLD_SelectEditModelDlgFunc(HWND, UINT, UINT, UINT, UINT);
+// Runs the device dialog a click or a placing on the sheet asks for
+// (SheetDialog), with the circuit window as owner.
+int RunSheetDialog(int dialog);
 int BLD_CircuitScaleDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_DeviceDisplayDataDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_CircuitDisplayDataDlgFunc(HWND, UINT, UINT, UINT, UINT);

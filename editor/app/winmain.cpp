@@ -41,15 +41,11 @@ HACCEL hAccel, hAccelKeys;
 HWND hToolBar, hToolBox;
 HBITMAP hToolBarBitmap, hToolBoxBitmap;
 HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
-BOOL ArrowWire;
 BOOL fSaveMacro;
 int16_t LastRunChanges;
-double ScreenXRes, ScreenYRes;
 RECT ScreenArea;
 ObjLibNode AnalogLibNode;
 ShapeNode AnalogShapeNode;
-
-void ArmFrameCleanUp();
 
 namespace {
 
@@ -272,6 +268,8 @@ void InstallAppHooks()
     SheetHooks.app.menuCommand = circuitCommand;
     SheetHooks.app.setCloseDim = SetCloseDim;
     SheetHooks.app.defWindowProc = BLDDEFWINDOWPROC;
+    SheetHooks.app.setOpenDim = SetOpenDim;
+    SheetHooks.app.runDialog = RunSheetDialog;
     simShell.SetOpenDim = SetOpenDim;
     simShell.CheckToolButton = checkToolButton;
 }

@@ -220,8 +220,7 @@ TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
 {
     ObjListNode *package = PlaceDevice("AND", 100, 100);
     MacroObjListPtr = package;
-    package->flags |= ifSelected;
-    selObjectList = new SelNode{package, nullptr};
+    SelectObjects(package);
     plat_answer_message_box("package will not", IDNO);
     USERMenuCommand(MainhWnd, 4021);
     EXPECT_EQ(boxes().back().caption, "WARNING");

@@ -213,9 +213,8 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
     SaveDeviceData(b, "Probe", nullptr, nullptr, nullptr, nullptr);
     SaveDeviceData(named, "Q1", nullptr, nullptr, nullptr, nullptr);
     // One probe selected, one remembered by a copied device, one the keyboard device.
-    a->flags |= ifSelected;
-    selObjectList = new SelNode{a, new SelNode{gate, nullptr}};
-    gate->flags |= ifSelected;
+    SelectObjects(a);
+    SelectObjects(gate);
     auto *copy = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
     copy->clone = b;
     copy->next = copyObjectListHead;
