@@ -51,6 +51,26 @@ TEST(Diode, SeriesResistorOperatingPoint)
     EXPECT_NEAR(ask(b, d, "p"), 0.692868 * 4.307132e-3, 1e-8);
 }
 
+// 2 V through 1 Ohm: without the junction limiting the first Newton step
+// from the critical voltage would put e^77 into the matrix. The point is
+// the hand-iterated vd = vt ln((2 - vd) / is).
+TEST(Diode, LimitingReachesAStiffOperatingPoint)
+{
+    double vd = 0.7;
+    for (int i = 0; i < 50; i++)
+        vd = kVt * std::log((2 - vd) / 1e-14 + 1);
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", real(2.0)}});
+    b.R("r1", "in", "a", 1.0);
+    GENinstance *d = b.add("Diode", "d1", {"a", "0"});
+    b.option("reltol", real(1e-7));
+    b.job("OP");
+    ASSERT_EQ(b.run(), 0);
+    EXPECT_NEAR(ask(b, d, "vd"), vd, 1e-6);
+    EXPECT_NEAR(ask(b, d, "id"), 2 - vd, 1e-5);
+    EXPECT_EQ(testfe::countMessages("Gmin"), 0); // the plain Newton iteration got there
+}
+
 // The current law across forward, small reverse and reverse bias, in both
 // directions of connection, against its closed form.
 TEST(Diode, CurrentLawAcrossTheRegions)
