@@ -1,7 +1,5 @@
-// Bipolar transistor: hand-worked bias points, the Ebers-Moll currents with
-// Early effect across the four regions in both polarities, the base
-// resistance, temperature, AC with excess phase, noise, a transient, the
-// capacitor currents of DC modes, parameters and degenerate models.
+// Bipolar transistor against hand-worked values: bias points, the four
+// regions in both polarities, temperature, AC, noise, transient, refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,5 @@
-// Junction diode: operating point, the current law across its regions,
-// temperature, charges in a transient, AC, noise and pole-zero against
-// hand-worked values, parameters and the refusal of degenerate models.
+// Junction diode against hand-worked values: operating points, the law in
+// every region, temperature, sweeps, transient, AC, noise, poles, refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>

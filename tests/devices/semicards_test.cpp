@@ -1,7 +1,5 @@
-// Element cards of the semiconductor devices read from netlists: the model
-// field, the leading area, the bipolar transistor's optional substrate, the
-// M card, the unknown-device texts of types not built, and a model whose
-// values are refused on its card.
+// Element cards of the semiconductor devices read from netlists: model field,
+// leading area, optional substrate, unknown types and refused models.
 #include <gtest/gtest.h>
 
 #include <cmath>
