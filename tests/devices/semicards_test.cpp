@@ -48,7 +48,8 @@ TEST(SemiconductorCards, MissingModelGivesTheDefaultWithAMessage)
               std::string::npos)
         << r.messages;
     // The default diode (is 1e-14) runs.
-    EXPECT_NEAR(-opValue(r, "v1#branch"), 1e-14 * std::exp(0.6 / kVt), 1e-6 * 1e-14 * std::exp(0.6 / kVt));
+    const double id = 1e-14 * std::exp(0.6 / kVt);
+    EXPECT_NEAR(-opValue(r, "v1#branch"), id, 1e-6 * id);
 }
 
 // q1 c b e model: the substrate is ground; with a fourth node before the
