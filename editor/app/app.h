@@ -69,6 +69,8 @@ int EditorMessageLoop();
 bool LoadEditorResources(const char *dir, char *err, int size);
 
 void InitTools(HWND frame);
+// Lets the next frame's destruction run its clean-up (once).
+void ArmFrameCleanUp();
 const char *InitApps();
 // Fills the hook tables of the lower layers with the shell's entries.
 void InstallAppHooks();

@@ -237,17 +237,18 @@ void normalSize()
 // Tool commands 4060..4075: the tool number and its cursor.
 void selectTool(int id)
 {
-    static const int16_t tools[] = {toolArrow, toolWire, 4, toolDelete, 9, toolZoom, toolProbe};
-    int16_t tool = id <= 4066 ? tools[id - cmdArrow] : (int16_t)(10 + (id >= cmdPinLeft ? id - cmdPinLeft : 0));
+    int16_t tool;
     HCURSOR cursor;
     switch (id) {
-    case 4061: cursor = LoadCursor(nullptr, IDC_CROSS); break;
-    case 4062: cursor = LoadCursor(nullptr, IDC_IBEAM); break;
-    case 4063: cursor = IDC_Delete; break;
-    case 4064: cursor = IDC_NameTool; break;
-    case 4065: cursor = IDC_ZoomIn; break;
-    case 4066: cursor = IDC_Probe; break;
-    default: cursor = id >= cmdPinToolbox ? IDC_PinTool : LoadCursor(nullptr, IDC_ARROW); break;
+    case cmdArrow: tool = toolArrow, cursor = LoadCursor(nullptr, IDC_ARROW); break;
+    case 4061: tool = toolWire, cursor = LoadCursor(nullptr, IDC_CROSS); break;
+    case 4062: tool = 4, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
+    case 4063: tool = toolDelete, cursor = IDC_Delete; break;
+    case 4064: tool = 9, cursor = IDC_NameTool; break;
+    case 4065: tool = toolZoom, cursor = IDC_ZoomIn; break;
+    case 4066: tool = toolProbe, cursor = IDC_Probe; break;
+    case cmdPinToolbox: tool = 10, cursor = IDC_PinTool; break;
+    default: tool = (int16_t)(10 + id - cmdPinLeft), cursor = IDC_PinTool; break;
     }
     SelectActiveTool((UINT)id, tool, cursor);
 }

@@ -7,6 +7,7 @@
 #include "app/stubs.h"
 #include "btndeck.h"
 #include "digital/scope.h"
+#include "digital/simctl.h"
 #include "digital/stimulus.h"
 #include "digital/wave.h"
 #include "model/cirfile.h"
@@ -125,10 +126,12 @@ template <class T> void freeHead(T *&head)
     head = nullptr;
 }
 
-// Frees what start-up made. The windows that use the circuit lists go first,
-// so that none of them outlives the lists (Exit gets here with them open).
+// Frees what start-up made. The simulation stops and the windows that use
+// the circuit lists go first, so that neither a tick of the loop nor a window
+// outlives the lists (Exit gets here with them open, Close during a run).
 void destroyFrame(HWND frame)
 {
+    SetSimVarsToStopped();
     if (IsMainWnd)
         DestroyWindow(MainWnd);
     if (WaveWindow)

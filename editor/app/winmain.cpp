@@ -47,8 +47,6 @@ RECT ScreenArea;
 ObjLibNode AnalogLibNode;
 ShapeNode AnalogShapeNode;
 
-void ArmFrameCleanUp();
-
 namespace {
 
 // The palette tables: command id and style (2: a gap before the button).

@@ -182,6 +182,12 @@ static void system_menu(HWND h) {
 
 namespace {
 bool altAlone = false;
+// The key presses counted when Alt or F10 went down here. Alt alone, or
+// F10, opens the menu bar on its release only when no key was pressed in
+// between: an accelerator such as Alt+1 or F10 takes its key from the queue
+// before this procedure sees it, and must not open the menu as well.
+unsigned altDownAt, f10DownAt;
+bool f10Down = false;
 }
 
 LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -292,18 +298,27 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SYSKEYDOWN:
       if (wp == VK_MENU) {
         altAlone = true;
+        altDownAt = plat_key_downs;
       } else {
         altAlone = false;
+        if (wp == VK_F10) {
+          f10Down = true;
+          f10DownAt = plat_key_downs;
+        }
         if (wp == VK_F4 && (lp & (1 << 29))) SendMessage(top_level(h), WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
     case WM_KEYDOWN: altAlone = false; return 0;
-    case WM_SYSKEYUP:
-      if ((wp == VK_MENU && altAlone) || wp == VK_F10) {
+    case WM_SYSKEYUP: {
+      bool menu = (wp == VK_MENU && altAlone && plat_key_downs == altDownAt) ||
+                  (wp == VK_F10 && f10Down && plat_key_downs == f10DownAt);
+      if (wp == VK_F10) f10Down = false;
+      if (menu) {
         altAlone = false;
         SendMessage(top_level(h), WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return 0;
+    }
     case WM_SYSCHAR:
       altAlone = false;
       if (lp & (1 << 29)) SendMessage(top_level(h), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wp);

@@ -89,3 +89,17 @@ TEST_F(StartedEditor, QuitDuringTicksEndsTheLoop)
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_FALSE(IsWindow(MainhWnd));
 }
+
+TEST_F(StartedEditor, ClosingDuringARunEndsTheLoopWithoutAnotherTick)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    Changes = 0;
+    USERMenuCommand(MainhWnd, 4079);
+    ASSERT_TRUE(simRunning);
+    // The close comes through the loop while the run goes on; the frame's
+    // destruction frees the lists, and no tick may follow it.
+    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(simRunning);
+}

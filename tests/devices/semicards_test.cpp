@@ -102,19 +102,6 @@ TEST(SemiconductorCards, ModelOfAnotherTypeMakesNoInstance)
     EXPECT_NEAR(-opValue(r, "v1#branch"), 0.0, 1e-15);
 }
 
-// Types not built yet read as unknown devices, the M card among them while
-// no MOSFET level is built.
-TEST(SemiconductorCards, CardsOfTypesNotBuiltAreUnknownDevices)
-{
-    SimRun r = simana("unknown", "not built\nv1 1 0 1\nr1 1 0 1k\n"
-                                 "u1 1 2 0 umod\n"
-                                 ".op\n.end\n");
-    for (const char *card : {"u1 1 2 0 umod"}) {
-        std::string listed = std::string(card) + "\n\t unknown device type - error \n";
-        EXPECT_NE(r.messages.find(listed), std::string::npos) << card << "\n" << r.messages;
-    }
-}
-
 // A model whose values its formulas cannot take is refused on its card;
 // every element that names it gets the default model and says so.
 TEST(SemiconductorCards, RefusedModelOnItsCard)

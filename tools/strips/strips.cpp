@@ -137,7 +137,7 @@ void drawButton(Image &im, const Strip &st, const Glyph &g, int col, int row, St
     int gx = x0 + (st.w - gw) / 2 + (sunken ? 1 : 0), gy = y0 + (st.h - gh) / 2 + (sunken ? 1 : 0);
     for (int y = 0; y < gh; y++)
         for (int x = 0; x < gw; x++) {
-            uint32_t c;
+            uint32_t c = kClear;
             colourOf(g.rows[y][x], &c);
             if (c == kClear)
                 continue;
@@ -158,7 +158,7 @@ void drawButton(Image &im, const Strip &st, const Glyph &g, int col, int row, St
         // The grey pass must not be painted over by a neighbour's highlight.
         for (int y = 0; y < gh; y++)
             for (int x = 0; x < gw; x++) {
-                uint32_t c;
+                uint32_t c = kClear;
                 colourOf(g.rows[y][x], &c);
                 if (c != kClear)
                     im.set(gx + x, gy + y, kGrey);
