@@ -5,7 +5,7 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 PKGS=(build-essential cmake ninja-build ccache clang libclang-rt-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      libfreetype-dev fonts-liberation libsdl2-dev libcairo2-dev libpng-dev zlib1g-dev
+      libfreetype-dev fonts-liberation libsdl2-dev libx11-dev libcairo2-dev libpng-dev zlib1g-dev
       poppler-utils xvfb)
 missing=()
 for p in "${PKGS[@]}"; do

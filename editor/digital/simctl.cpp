@@ -184,9 +184,11 @@ void PresetDevice(const ObjListNode *d)
 {
     Preset runs[2];
     int n = FloatingPins(d->type, runs);
+    int contacts = ContactPins(d->type);
+    if (n == 0 && contacts == 0) return;
+    SetDeviceRows(DelayWord(d));
     for (int i = 0; i < n; i++)
         SetNewStates(d, runs[i].first, runs[i].last, Unknown);
-    int contacts = ContactPins(d->type);
     for (int pin = 1; pin <= contacts; pin++)
         WriteRow(RowAhead(13), PinNode(d, pin), Unknown);
     if (d->type == 177 || d->type == 178) SetNewStates(d, 1, 1, Unknown);
@@ -255,10 +257,8 @@ int InitializeSimulation()
 void Set3States()
 {
     OldState = RingRow(NodeStatesInd - 1);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        SetDeviceRows(DelayWord(d));
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         PresetDevice(d);
-    }
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         if (!IsResistor(d)) continue;
         SetDeviceRows(DelayWord(d));
@@ -397,4 +397,13 @@ void DigitalInstallHooks()
     s.stepCount = StepsLeft;
     s.probeNodeState = ProbeAtMouse;
     s.pushButtonHeld = PushButtonHeld;
+    s.holdPushButton = [](ObjListNode *d) { PushButtonPtr = d; };
+    s.restoreNodeNumbers = RestoreNodeNumbers;
+    s.adjustNodeNumbersForSwitches = AdjustNodeNumbersForSwitches;
+    s.toggleNodeState = ToggleNodeState;
+    s.simWindow = SimWindow;
+    s.simRocket = SimRocket;
+    s.simCar = SimCar;
+    s.addScopeRecord = AddScopeRecord;
+    s.removeScopeRecord = RemoveScopeRecord;
 }

@@ -96,6 +96,23 @@ void MovingContacts()
     }
 }
 
+bool IsSource(int16_t type)
+{
+    switch (type) {
+    case 4:
+    case 5:
+    case 166:
+    case 167:
+    case 168:
+    case 169:
+    case 170:
+    case 186:
+    case 191:
+    case 192: return true;
+    default: return false;
+    }
+}
+
 // One source's output for this tick.
 void Source(ObjListNode *d)
 {
@@ -159,6 +176,7 @@ void UpdateStimulus()
 {
     MovingContacts();
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!IsSource(d->type)) continue;
         OldState = RingRow(NodeStatesInd + DelayWord(d) - 1);
         PrevOldState = RingRow(NodeStatesInd - 2);
         Source(d);

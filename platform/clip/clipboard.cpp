@@ -1,11 +1,11 @@
 // The clipboard: one set of formats held in the process, owned data freed
-// when the clipboard is emptied, text offered to the desktop's clipboard.
+// when the clipboard is emptied, text and pictures offered to the desktop's.
 #include "plat_objects.h"
 #include "plat_start.h"
 #include "win_services.h"
 
+#include <cstdlib>
 #include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -94,6 +94,42 @@ HANDLE dibFromBitmap(HBITMAP bm)
     return (HANDLE)h;
 }
 
+// A metafile picture drawn into a white bitmap at its own size (extents in
+// 0.01 mm for the scalable modes, in the mode's units otherwise), for the
+// desktop's clipboard; null when it has no size.
+HBITMAP bitmapFromPicture(HGLOBAL pict)
+{
+    auto *mfp = (const METAFILEPICT *)GlobalLock(pict);
+    if (!mfp)
+        return nullptr;
+    METAFILEPICT p = *mfp;
+    GlobalUnlock(pict);
+    HDC dc = CreateCompatibleDC(nullptr);
+    POINT size{p.xExt, p.yExt};
+    bool scalable = p.mm == MM_ANISOTROPIC || p.mm == MM_ISOTROPIC;
+    if (scalable)
+        size = POINT{LONG((long long)p.xExt * 96 / 2540), LONG((long long)p.yExt * 96 / 2540)};
+    else {
+        SetMapMode(dc, p.mm);
+        LPtoDP(dc, &size, 1);
+    }
+    int w = std::abs(size.x), h = std::abs(size.y);
+    HBITMAP bm = w > 0 && h > 0 && w <= 4096 && h <= 4096 ? CreateBitmap(w, h, 1, 32, nullptr) : nullptr;
+    if (bm) {
+        SetMapMode(dc, MM_TEXT);
+        HGDIOBJ old = SelectObject(dc, (HGDIOBJ)bm);
+        RECT r{0, 0, w, h};
+        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        SetMapMode(dc, p.mm);
+        if (scalable)
+            SetViewportExt(dc, w, h);
+        PlayMetaFile(dc, p.hMF);
+        SelectObject(dc, old);
+    }
+    DeleteDC(dc);
+    return bm;
+}
+
 // CF_BITMAP and CF_DIB stand in for each other, made when first asked for.
 HANDLE synthesize(UINT format)
 {
@@ -159,6 +195,16 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
         e->data = data;
     } else
         g_entries.push_back({format, data});
+    if (format == CF_BITMAP && data)
+        plat_desktop_clip_bitmap_out((HBITMAP)data);
+    HBITMAP picture = !data                      ? nullptr
+                      : format == CF_DIB          ? (HBITMAP)bitmapFromDib((HGLOBAL)data)
+                      : format == CF_METAFILEPICT ? bitmapFromPicture((HGLOBAL)data)
+                                                  : nullptr;
+    if (picture) {
+        plat_desktop_clip_bitmap_out(picture);
+        DeleteObject((HGDIOBJ)picture);
+    }
     if (format == CF_TEXT && data) {
         const char *text = (const char *)GlobalLock((HGLOBAL)data);
         if (text) {

@@ -3,6 +3,7 @@
 #include "core_int.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -125,6 +126,7 @@ void sdl_close() {
   texture = nullptr;
   renderer = nullptr;
   window = nullptr;
+  plat_x11_close();
   SDL_Quit();
 }
 
@@ -169,6 +171,15 @@ bool sdl_clip_text_in(std::string* text) {
   *text = t;
   SDL_free(t);
   return !text->empty();
+}
+
+// Pictures go to the desktop's clipboard where the window runs on X11.
+bool sdl_clip_image_out(const uint32_t* px, int w, int h) {
+  if (!window) return false;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  return plat_x11_image_out(px, w, h);
 }
 
 void sdl_warp(int x, int y) {
@@ -242,6 +253,10 @@ void feed(const SDL_Event& e) {
 bool sdl_poll(int waitMs) {
   SDL_Event e;
   bool got = false;
+  // While a picture of ours is on the clipboard, other programs' requests
+  // for it are answered at least every 50 ms.
+  plat_x11_pump();
+  if (plat_x11_offering() && (waitMs < 0 || waitMs > 50)) waitMs = 50;
   if (waitMs != 0) {
     int r = waitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, waitMs);
     if (r) {
@@ -257,6 +272,7 @@ bool sdl_poll(int waitMs) {
 }
 }  // namespace
 
-const PlatBackend plat_sdl_backend = {3,           "sdl2",         sdl_open,          sdl_close,
-                                      sdl_present, sdl_poll,       sdl_read_shown,    sdl_clip_text_out,
-                                      sdl_clip_text_in, sdl_warp,  sdl_beep};
+const PlatBackend plat_sdl_backend = {4,              "sdl2",            sdl_open,
+                                      sdl_close,      sdl_present,       sdl_poll,
+                                      sdl_read_shown, sdl_clip_text_out, sdl_clip_text_in,
+                                      sdl_clip_image_out, sdl_warp,      sdl_beep};

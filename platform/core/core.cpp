@@ -145,6 +145,11 @@ void plat_desktop_clip_text_out(const char* text) {
 void plat_warp_pointer(int x, int y) {
   if (backend) backend->warp(x, y);
 }
+bool plat_desktop_clip_bitmap_out(HBITMAP bm) {
+  PlatGdiObj* o = plat_gdi(bm, GT_BITMAP);
+  if (!backend || !o || o->bmp.w <= 0 || o->bmp.h <= 0) return false;
+  return backend->clip_image_out(o->bmp.px.data(), o->bmp.w, o->bmp.h);
+}
 bool plat_desktop_clip_text_in(std::string* text) {
   return backend && text && backend->clip_text_in(text);
 }
@@ -294,7 +299,7 @@ LPSTR lstrcat(LPSTR d, LPCSTR s) {
   return strcat(d, s ? s : "");
 }
 
-// One conversion of wsprintf: the spec (from '%' to the type letter) applied
+// One conversion of wsprintf: its text (from '%' to the type letter) applied
 // to the next argument; false for a type it does not know.
 static bool format_one(std::string& spec, char type, bool isLong, va_list* args, char* buf,
                        size_t size) {
@@ -394,53 +399,81 @@ static std::vector<uint32_t> shot_pixels(BOOL withCursor) {
   return px;
 }
 
-static void put16(FILE* f, unsigned v) { fputc(v & 0xFF, f); fputc((v >> 8) & 0xFF, f); }
-static void put32(FILE* f, unsigned v) { put16(f, v & 0xFFFF); put16(f, v >> 16); }
-
-BOOL plat_screenshot_bmp(const char* path, BOOL withCursor) {
-  FILE* f = fopen(path, "wb");
-  if (!f) return FALSE;
-  std::vector<uint32_t> px = shot_pixels(withCursor);
-  const int w = PLAT_SCREEN_W, h = PLAT_SCREEN_H, row = w * 3;
-  fputc('B', f); fputc('M', f);
-  put32(f, 14 + 40 + row * h); put16(f, 0); put16(f, 0); put32(f, 14 + 40);
-  put32(f, 40); put32(f, w); put32(f, h); put16(f, 1); put16(f, 24); put32(f, 0);
-  put32(f, row * h); put32(f, 3780); put32(f, 3780); put32(f, 0); put32(f, 0);
-  for (int y = h - 1; y >= 0; y--)
-    for (int x = 0; x < w; x++) {
-      uint32_t p = px[y * w + x];
-      fputc(p & 0xFF, f); fputc((p >> 8) & 0xFF, f); fputc((p >> 16) & 0xFF, f);
-    }
-  bool ok = !ferror(f);
-  return fclose(f) == 0 && ok;
+static void put16(std::vector<uint8_t>& o, unsigned v) {
+  o.push_back(v & 0xFF);
+  o.push_back((v >> 8) & 0xFF);
+}
+static void put32(std::vector<uint8_t>& o, unsigned v) {
+  put16(o, v & 0xFFFF);
+  put16(o, v >> 16);
 }
 
-BOOL plat_screenshot_png(const char* path, BOOL withCursor) {
-  FILE* f = fopen(path, "wb");
-  if (!f) return FALSE;
+void plat_bmp_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out) {
+  std::vector<uint8_t>& o = *out;
+  const unsigned row = (unsigned)(w * 3 + 3) & ~3u, image = row * (unsigned)h;
+  o.clear();
+  o.reserve(54 + image);
+  o.push_back('B');
+  o.push_back('M');
+  put32(o, 14 + 40 + image); put16(o, 0); put16(o, 0); put32(o, 14 + 40);
+  put32(o, 40); put32(o, w); put32(o, h); put16(o, 1); put16(o, 24); put32(o, 0);
+  put32(o, image); put32(o, 3780); put32(o, 3780); put32(o, 0); put32(o, 0);
+  for (int y = h - 1; y >= 0; y--) {
+    for (int x = 0; x < w; x++) {
+      uint32_t p = px[(size_t)y * w + x];
+      o.push_back(p & 0xFF); o.push_back((p >> 8) & 0xFF); o.push_back((p >> 16) & 0xFF);
+    }
+    for (unsigned pad = w * 3; pad < row; pad++) o.push_back(0);
+  }
+}
+
+static void png_append(png_structp png, png_bytep data, png_size_t n) {
+  auto* o = (std::vector<uint8_t>*)png_get_io_ptr(png);
+  o->insert(o->end(), data, data + n);
+}
+
+bool plat_png_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out) {
+  out->clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    fclose(f);
-    return FALSE;
+    return false;
   }
-  std::vector<uint32_t> px = shot_pixels(withCursor);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, PLAT_SCREEN_W, PLAT_SCREEN_H, 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_write_fn(png, out, png_append, nullptr);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(PLAT_SCREEN_W * 3);
-  for (int y = 0; y < PLAT_SCREEN_H; y++) {
-    for (int x = 0; x < PLAT_SCREEN_W; x++) {
-      uint32_t p = px[y * PLAT_SCREEN_W + x];
+  std::vector<png_byte> row((size_t)w * 3);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      uint32_t p = px[(size_t)y * w + x];
       row[x * 3] = (p >> 16) & 0xFF; row[x * 3 + 1] = (p >> 8) & 0xFF; row[x * 3 + 2] = p & 0xFF;
     }
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return fclose(f) == 0;
+  return true;
+}
+
+static BOOL write_file(const char* path, const std::vector<uint8_t>& bytes) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return FALSE;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
+}
+
+BOOL plat_screenshot_bmp(const char* path, BOOL withCursor) {
+  std::vector<uint8_t> bytes;
+  plat_bmp_encode(shot_pixels(withCursor).data(), PLAT_SCREEN_W, PLAT_SCREEN_H, &bytes);
+  return write_file(path, bytes);
+}
+
+BOOL plat_screenshot_png(const char* path, BOOL withCursor) {
+  std::vector<uint8_t> bytes;
+  return plat_png_encode(shot_pixels(withCursor).data(), PLAT_SCREEN_W, PLAT_SCREEN_H, &bytes) &&
+         write_file(path, bytes);
 }
 
 BOOL plat_read_png(const char* path, int* w, int* h, std::vector<uint32_t>* px) {

@@ -141,11 +141,15 @@ extern std::deque<PlatRawInput> plat_input;
 extern POINT plat_cursor_pos;
 extern POINT plat_pointer_pos;
 extern uint8_t plat_keys[256];       // bit 0x80 down, bit 0x01 toggled
+extern unsigned plat_key_downs;      // key presses taken from the input so far
 DWORD plat_now();                    // clock without advancing the virtual step
 // Takes raw input from the backend; waitMs < 0 waits forever (when the
 // backend has a source). Returns FALSE when no input can ever come.
 bool plat_poll_backend(int waitMs);
 void plat_present();
+// Image files in memory from 0x00RRGGBB pixels: 24-bit BMP and RGB PNG.
+void plat_bmp_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out);
+bool plat_png_encode(const uint32_t* px, int w, int h, std::vector<uint8_t>* out);
 // Moves the host's pointer too, where there is one (the window backend).
 void plat_warp_pointer(int x, int y);
 void plat_present_soon();            // present when the last one is old
@@ -236,7 +240,7 @@ void plat_fonts_shutdown();
 // ============================================================================
 
 struct PlatBackend {
-  int version;                   // 3
+  int version;                   // 4
   const char* name;
   // Starts the backend; FALSE when it cannot (no display).
   bool (*open)();
@@ -253,10 +257,20 @@ struct PlatBackend {
   // (FALSE when it holds none).
   void (*clip_text_out)(const char* text);
   bool (*clip_text_in)(std::string* text);
+  // Puts a picture (0x00RRGGBB pixels) on the desktop's clipboard; FALSE
+  // when the desktop takes none.
+  bool (*clip_image_out)(const uint32_t* px, int w, int h);
   // Moves the host's pointer to a point of the virtual screen.
   void (*warp)(int x, int y);
   // Sounds a short tone.
   void (*beep)();
 };
+// Pictures on the X desktop's clipboard (the window backend under X11):
+// offered as image/png and image/bmp until another owner takes the
+// clipboard; FALSE when no X display can be opened.
+bool plat_x11_image_out(const uint32_t* px, int w, int h);
+void plat_x11_pump();       // answers other programs' requests
+bool plat_x11_offering();   // a picture of ours is on offer
+void plat_x11_close();
 extern const PlatBackend plat_headless_backend;
 extern const PlatBackend plat_sdl_backend;

@@ -128,6 +128,9 @@ int plat_core_init(PlatBackendKind kind);
 // Text to and from the desktop's clipboard; nothing happens headless.
 void plat_desktop_clip_text_out(const char* text);
 bool plat_desktop_clip_text_in(std::string* text);
+// A bitmap's picture to the desktop's clipboard (other programs paste it);
+// false where the desktop takes no pictures (headless, no X11).
+bool plat_desktop_clip_bitmap_out(HBITMAP bm);
 
 // ============================================================================
 // Registered names: window messages and clipboard formats share one table

@@ -86,6 +86,7 @@ struct INPmodel {
     int INPmodType;
     INPmodel *INPnextModel;
     bool INPmodUsed;
+    bool INPmodRefused;     // its values were refused: elements get the default
     card *INPmodLine;
     GENmodel *INPmodfast;
 };

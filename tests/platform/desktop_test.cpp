@@ -1,14 +1,19 @@
 // The real window backend on a private virtual X server: SetCursorPos moves
 // the X pointer (read back from the X server), MessageBeep sounds a tone
-// (through SDL's disk audio driver, read back from its file).
+// (through SDL's disk audio driver, read back from its file), a bitmap put on
+// the clipboard reaches other X clients as a PNG or BMP image.
 #include <gtest/gtest.h>
 
 #include "plat.h"
+#include "win_services.h"
 #include "xserver.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -21,7 +26,22 @@ LRESULT CALLBACK plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWin
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!x.start()) GTEST_SKIP() << "no virtual X server";
+    // A server started beside others now and then fails after naming its
+    // display: one that answers is waited for, a few tries at most.
+    bool up = false;
+    for (int tries = 0; tries < 3 && !up; tries++) {
+      if (!x.start()) GTEST_SKIP() << "no virtual X server";
+      for (int i = 0; i < 100 && !up; i++) {
+        if (Display* probe = XOpenDisplay(x.display.c_str())) {
+          XCloseDisplay(probe);
+          up = true;
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+      if (!up) x.stop();
+    }
+    ASSERT_TRUE(up) << "the virtual X server does not answer";
     setenv("DISPLAY", x.display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
@@ -89,4 +109,122 @@ TEST_F(Desktop, MessageBeepSoundsATone) {
     fclose(f);
   }
   EXPECT_GE(loudest, 4000) << "no tone in " << audioFile;
+}
+
+namespace {
+// Asks the X server for the clipboard in a target, as another program
+// pastes, while the layer runs; the bytes it got, empty when refused.
+std::vector<uint8_t> paste(Display* d, const char* target) {
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom prop = XInternAtom(d, "PASTED", False);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, target, False), prop, w,
+                    CurrentTime);
+  XFlush(d);
+  std::vector<uint8_t> out;
+  XEvent e;
+  for (int i = 0; i < 200; i++) {
+    plat_run_until_idle();  // the layer answers from its message loop
+    if (XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
+      if (e.xselection.property != None) {
+        Atom type;
+        int format;
+        unsigned long n, left;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, w, prop, 0, 1 << 24, True, AnyPropertyType, &type, &format, &n, &left,
+                           &data);
+        size_t bytes = format == 32 ? n * sizeof(long) : n * (format / 8);
+        if (data) out.assign(data, data + bytes);
+        if (data) XFree(data);
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XDestroyWindow(d, w);
+  return out;
+}
+}  // namespace
+
+TEST_F(Desktop, BitmapsOnTheClipboardReachOtherPrograms) {
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 5, 3);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bm);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 5; x++) SetPixel(mem, x, y, RGB(40 * x, 100 * y, 7));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, bm);
+  CloseClipboard();
+
+  Display* d = XOpenDisplay(x.display.c_str());
+  ASSERT_NE(d, nullptr);
+  std::vector<uint8_t> targets = paste(d, "TARGETS");
+  std::vector<std::string> names;
+  for (size_t i = 0; i + sizeof(Atom) <= targets.size(); i += sizeof(Atom)) {
+    Atom a;
+    memcpy(&a, &targets[i], sizeof a);
+    char* n = XGetAtomName(d, a);
+    names.push_back(n ? n : "");
+    if (n) XFree(n);
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "image/png"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "image/bmp"), names.end());
+
+  std::vector<uint8_t> pngBytes = paste(d, "image/png");
+  ASSERT_GT(pngBytes.size(), 8u);
+  std::string file = testing::TempDir() + "/pasted" + std::to_string(getpid()) + ".png";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(pngBytes.data(), 1, pngBytes.size(), f);
+  fclose(f);
+  int w, h;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(plat_read_png(file.c_str(), &w, &h, &px));
+  remove(file.c_str());
+  ASSERT_EQ(w, 5);
+  ASSERT_EQ(h, 3);
+  EXPECT_EQ(px[2 * 5 + 4], (uint32_t)(160 << 16 | 200 << 8 | 7));
+  std::vector<uint8_t> bmpBytes = paste(d, "image/bmp");
+  ASSERT_GE(bmpBytes.size(), 54u + 3 * 16);
+  EXPECT_EQ(bmpBytes[0], 'B');
+  EXPECT_EQ(bmpBytes[1], 'M');
+  EXPECT_TRUE(paste(d, "STRING").empty()) << "no text was put there";
+  XCloseDisplay(d);
+}
+
+TEST_F(Desktop, MetafilePicturesReachOtherProgramsDrawn) {
+  HDC rec = CreateMetaFile(nullptr);
+  SetWindowExt(rec, 100, 50);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 100, 50};
+  FillRect(rec, &all, red);
+  DeleteObject(red);
+  HMETAFILE mf = CloseMetaFile(rec);
+  HGLOBAL pict = GlobalAlloc(GHND, sizeof(METAFILEPICT));
+  auto* p = (METAFILEPICT*)GlobalLock(pict);
+  *p = METAFILEPICT{MM_ANISOTROPIC, 2540, 1270, mf};  // 1 x 0.5 inch: 96 x 48 pixels
+  GlobalUnlock(pict);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_METAFILEPICT, pict);
+  CloseClipboard();
+  Display* d = XOpenDisplay(x.display.c_str());
+  ASSERT_NE(d, nullptr);
+  std::vector<uint8_t> bmpBytes = paste(d, "image/bmp");
+  XCloseDisplay(d);
+  ASSERT_GE(bmpBytes.size(), 54u);
+  int32_t w, h;
+  memcpy(&w, &bmpBytes[18], 4);
+  memcpy(&h, &bmpBytes[22], 4);
+  EXPECT_EQ(w, 96);
+  EXPECT_EQ(h, 48);
+  // The middle pixel (rows bottom up, 24 bits, rows padded to 4 bytes).
+  size_t at = 54 + (size_t)(48 - 1 - 24) * ((96 * 3 + 3) & ~3) + 48 * 3;
+  ASSERT_LT(at + 2, bmpBytes.size());
+  EXPECT_EQ(bmpBytes[at], 0);        // blue
+  EXPECT_EQ(bmpBytes[at + 2], 255);  // red
 }

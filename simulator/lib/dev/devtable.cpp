@@ -4,64 +4,33 @@
 #include "frontend.h"
 
 // The descriptors the device folders export.
-extern const DEVdescriptor ASRCdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, INDdesc, MUTdesc,
-    ISRCdesc, RESdesc, SWdesc, VCCSdesc, VCVSdesc, VSRCdesc;
-
-namespace {
-
-// Types not built yet. They keep their slot, card letter, model type names
-// and traits, so that their cards and models read as of an unknown device
-// type and the engine's trait tests still know them; each is replaced by
-// its folder's descriptor once the folder exists.
-constexpr DEVdescriptor URCplanned = {
-    .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-constexpr DEVdescriptor BJTplanned = {
-    .slot = 2, .card = {'q', DEV_CARD_SUBSTRATE, "area"}, .modelTypes = {{"npn"}, {"pnp"}}};
-constexpr DEVdescriptor DIOplanned = {
-    .slot = 7, .card = {'d', DEV_CARD_MODEL, "area"}, .modelTypes = {{"d"}}};
-constexpr DEVdescriptor JFETplanned = {
-    .slot = 11, .card = {'j', DEV_CARD_MODEL, "area"}, .modelTypes = {{"njf"}, {"pjf"}}};
-constexpr DEVdescriptor LTRAplanned = {.slot = 12,
-                                       .card = {'o', DEV_CARD_MODEL, nullptr},
-                                       .modelTypes = {{"ltra"}},
-                                       .traits = DEV_TRANSMISSION_LINE | DEV_TIME_POINTS};
-constexpr DEVdescriptor MESplanned = {
-    .slot = 13, .card = {'z', DEV_CARD_MODEL, "area"}, .modelTypes = {{"nmf"}, {"pmf"}}};
-constexpr DEVcard MOScard = {'m', DEV_CARD_MODEL_LABELED, nullptr};
-constexpr DEVdescriptor MOS1planned = {
-    .slot = 14, .card = MOScard, .modelTypes = {{"nmos", 1}, {"pmos", 1}}};
-constexpr DEVdescriptor MOS2planned = {
-    .slot = 15, .card = MOScard, .modelTypes = {{"nmos", 2}, {"pmos", 2}}};
-constexpr DEVdescriptor MOS3planned = {
-    .slot = 16, .card = MOScard, .modelTypes = {{"nmos", 3}, {"pmos", 3}}};
-constexpr DEVdescriptor TRAplanned = {
-    .slot = 19, .card = {'t', DEV_CARD_NODES, nullptr}, .traits = DEV_TRANSMISSION_LINE};
-
-} // namespace
+extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
+    INDdesc, MUTdesc, ISRCdesc, JFETdesc, LTRAdesc, MESdesc, MOS1desc, MOS2desc, MOS3desc, RESdesc,
+    SWdesc, TRAdesc, URCdesc, VCCSdesc, VCVSdesc, VSRCdesc;
 
 // Entry i is the descriptor of slot i: the type number every model of the
 // type carries, and the place of the type in every per-type pass.
 const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
-    &URCplanned,  //  0 URC: uniform RC line
+    &URCdesc,     //  0 URC: uniform RC line
     &ASRCdesc,    //  1 ASRC: arbitrary source
-    &BJTplanned,  //  2 BJT: bipolar junction transistor
+    &BJTdesc,     //  2 BJT: bipolar junction transistor
     &CAPdesc,     //  3 Capacitor
     &CCCSdesc,    //  4 CCCS: current controlled current source
     &CCVSdesc,    //  5 CCVS: current controlled voltage source
     &CSWdesc,     //  6 CSwitch: current controlled switch
-    &DIOplanned,  //  7 Diode
+    &DIOdesc,     //  7 Diode
     &INDdesc,     //  8 Inductor
     &MUTdesc,     //  9 mutual: mutual inductors
     &ISRCdesc,    // 10 Isource: independent current source
-    &JFETplanned, // 11 JFET
-    &LTRAplanned, // 12 LTRA: lossy transmission line
-    &MESplanned,  // 13 MES: GaAs MESFET
-    &MOS1planned, // 14 Mos1: MOSFET level 1
-    &MOS2planned, // 15 Mos2: MOSFET level 2
-    &MOS3planned, // 16 Mos3: MOSFET level 3
+    &JFETdesc,    // 11 JFET
+    &LTRAdesc,    // 12 LTRA: lossy transmission line
+    &MESdesc,     // 13 MES: GaAs MESFET
+    &MOS1desc,    // 14 Mos1: MOSFET level 1
+    &MOS2desc,    // 15 Mos2: MOSFET level 2
+    &MOS3desc,    // 16 Mos3: MOSFET level 3
     &RESdesc,     // 17 Resistor
     &SWdesc,      // 18 Switch: voltage controlled switch
-    &TRAplanned,  // 19 Tranline: lossless transmission line
+    &TRAdesc,     // 19 Tranline: lossless transmission line
     &VCCSdesc,    // 20 VCCS: voltage controlled current source
     &VCVSdesc,    // 21 VCVS: voltage controlled voltage source
     &VSRCdesc,    // 22 Vsource: independent voltage source

@@ -1,5 +1,5 @@
-// Noise of a conductance: the thermal noise source that the resistor and
-// the switches put between their two terminals in a noise analysis.
+// Device noise: the thermal noise of a conductance (resistor, switches) and
+// the sources of the semiconductor devices with their total.
 #pragma once
 
 #include "devframe.h"
@@ -18,3 +18,33 @@ struct DEVnoiseState {
 int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data,
                         double *outNoise, IFuid name, int pos, int neg, double g,
                         DEVnoiseState *state);
+
+// ---------------------------------------------------------------------------
+// The semiconductor devices: each instance has a few sources and their
+// total, kept in three rows of its noise state (ln of the last density,
+// integrated output noise, integrated input noise), one column per source
+// and a last column for the total.
+// ---------------------------------------------------------------------------
+
+// A flicker source: its density is the gain times `param` over the frequency.
+constexpr int DEV_NOISE_FLICKER = 100;
+
+struct DEVnoiseSrc {
+    int kind;       // NOISE_THERMAL, NOISE_SHOT or DEV_NOISE_FLICKER
+    int node1;
+    int node2;
+    double param;   // conductance, current, or the flicker coefficient
+};
+
+// kf times |current| to the power af, the current floored at 1e-38: the
+// flicker coefficient of a DEV_NOISE_FLICKER source.
+double DEVflickerCoeff(double kf, double af, double current);
+
+// One instance's share of a noise pass: registers its output names
+// ("onoise_<name><suffix>", or "onoise_total_..." then "inoise_total_..."),
+// computes and integrates its densities, or hands out its integrated noise.
+// suffixes has nsrc + 1 entries (the last is the total's, ""); nVar points at
+// rows of nsrc + 1 doubles. 0 or the code of a failed name registration.
+int DEVnoiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
+                     IFuid name, const char *const *suffixes, const DEVnoiseSrc *src,
+                     int nsrc, double *nVar);

@@ -1,0 +1,82 @@
+// Model domain checks of the semiconductor devices: a model whose values would
+// leave a formula without a finite value is refused with one clear text.
+#include "devsup.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "frontend.h"
+
+namespace {
+
+// The text of the last refusal; errMsg points into it until the next one.
+std::string refusal;
+
+std::string number(double x)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%g", x);
+    return buf;
+}
+
+int refuse(const char *kind, IFuid name, const std::string &reason)
+{
+    refusal = std::string(kind) + " " + (name ? name : "(null)") + ": " + reason + "; " + kind +
+              " refused";
+    errMsg = refusal.c_str();
+    return ERR_PARAMETER_VALUE;
+}
+
+} // namespace
+
+namespace {
+
+int check(const char *kind, IFuid name, std::initializer_list<DEVmodRule> rules)
+{
+    for (const DEVmodRule &r : rules) {
+        if (r.ok && std::isfinite(r.value))
+            continue;
+        return refuse(kind, name, std::string(r.keyword) + " = " + number(r.value) + " must " +
+                                      r.need);
+    }
+    return 0;
+}
+
+} // namespace
+
+int DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules)
+{
+    return check("model", model->GENmodName, rules);
+}
+
+int DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules)
+{
+    return check("instance", inst->GENname, rules);
+}
+
+int DEVrefuse(const GENmodel *model, const char *reason)
+{
+    return refuse("model", model->GENmodName, reason);
+}
+
+int DEVcheckTempArea(const GENinstance *inst, double kelvin, double area)
+{
+    return DEVcheckInstance(inst, {{"temp", kelvin - 273.15, kelvin > 0, "lie above -273.15"},
+                                   {"area", area, area > 0, "be positive"}});
+}
+
+int DEVrefuseModel(int code)
+{
+    if (code) {
+        // The text may hold a '%' of a name; it goes out as the one argument.
+        IFuid text[1] = {const_cast<char *>(errMsg)};
+        SPfrontEnd->IFerror(SEVERITY_FATAL, "%s", text);
+    }
+    return code;
+}
+
+int DEVsetupCheck(GENmodel *model, int (*check)(GENmodel *model))
+{
+    return model->GENinstances ? DEVrefuseModel(check(model)) : 0;
+}

@@ -1,0 +1,158 @@
+// Semiconductor device support: Newton step limiters, Meyer gate capacitances,
+// the state predictor, the model domain checks and the shared noise protocol.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <limits>
+
+#include "devframe.h"
+
+// ---------------------------------------------------------------------------
+// Step limiters. Each takes the proposed and the previous iteration's value.
+// ---------------------------------------------------------------------------
+
+// A pn-junction voltage limited around vcrit; *icheck is 1 when it limited.
+double DEVpnjlim(double vnew, double vold, double vt, double vcrit, int *icheck);
+// A FET gate voltage limited around the threshold vto.
+double DEVfetlim(double vnew, double vold, double vto);
+// A FET drain-source voltage.
+double DEVlimvds(double vnew, double vold);
+
+// ---------------------------------------------------------------------------
+// Meyer gate capacitances
+// ---------------------------------------------------------------------------
+
+// Half of each Meyer capacitance at one bias point (vgb is not used).
+void DEVqmeyer(double vgs, double vgd, double vgb, double von, double vdsat, double *capgs,
+               double *capgd, double *capgb, double phi, double cox);
+// The Meyer capacitances averaged over two bias points, plus the overlaps.
+void DEVcmeyer(double vgs0, double vgd0, double vgb0, double von0, double vdsat0, double vgs1,
+               double vgd1, double vgb1, double covlgs, double covlgd, double covlgb,
+               double *cgs, double *cgd, double *cgb, double phi, double cox, double von,
+               double vdsat);
+
+// The value at state slot loct extrapolated from the last two time points.
+double DEVpred(CKTcircuit *ckt, int loct);
+
+// ---------------------------------------------------------------------------
+// Set-up and temperature helpers
+// ---------------------------------------------------------------------------
+
+// The internal node behind a series resistance: the terminal itself when
+// resist is 0, else a node "<name>#<suffix>" made on the first set-up and
+// kept in *prime afterwards. 0 or the code of the node's creation.
+int DEVinternalNode(CKTcircuit *ckt, IFuid name, double resist, int terminal, int *prime,
+                    const char *suffix);
+
+// 1/r, or 0 for no resistance.
+inline double DEVconductance(double r) { return r != 0 ? 1 / r : 0; }
+
+// The energy gap's share of a junction potential at temperature t (K):
+// -2 vt (1.5 ln(t / 300.15) + q arg(t)), arg from the gap law
+// 1.16 - 7.02e-4 t^2 / (t + 1108).
+double DEVpbfact(double t);
+
+// A junction of potential pot and grading m at the nominal temperature tn,
+// taken to t: *tPot the potential at t; the result the factor of its
+// zero-bias capacitance. The potential at the reference temperature is
+// (pot - pbfactRef) / (tn / 300.15); the diode and the JFET pass the
+// DEVpbfact of tn, the bipolar transistor that of t.
+double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactRef,
+                       double *tPot);
+
+// ---------------------------------------------------------------------------
+// Real model parameters by table: each row names the parameter's id, its
+// field, its given flag and the default the set-up gives it (NaN: none).
+// ---------------------------------------------------------------------------
+
+// The setup default of a row that has none.
+constexpr double DEV_NO_DEFAULT = std::numeric_limits<double>::quiet_NaN();
+
+template <typename Model>
+struct DEVmodelRow {
+    int id;
+    double Model::*field;
+    bool Model::*given;
+    double setupDefault;
+};
+
+template <typename Model, std::size_t N>
+const DEVmodelRow<Model> *DEVfindRow(const DEVmodelRow<Model> (&rows)[N], int id)
+{
+    for (const DEVmodelRow<Model> &r : rows)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+// Stores a real value and marks it given; ERR_BAD_PARAMETER for an id
+// without a row.
+template <typename Model, std::size_t N>
+int DEVsetRow(const DEVmodelRow<Model> (&rows)[N], Model *m, int id, const IFvalue *value)
+{
+    const DEVmodelRow<Model> *r = DEVfindRow(rows, id);
+    if (!r)
+        return ERR_BAD_PARAMETER;
+    m->*r->field = value->rValue;
+    m->*r->given = true;
+    return 0;
+}
+
+// Answers a real value; ERR_BAD_PARAMETER for an id without a row.
+template <typename Model, std::size_t N>
+int DEVaskRow(const DEVmodelRow<Model> (&rows)[N], const Model *m, int id, IFvalue *value)
+{
+    const DEVmodelRow<Model> *r = DEVfindRow(rows, id);
+    if (!r)
+        return ERR_BAD_PARAMETER;
+    value->rValue = m->*r->field;
+    return 0;
+}
+
+// Fills the set-up defaults of the values not given.
+template <typename Model, std::size_t N>
+void DEVdefaults(const DEVmodelRow<Model> (&rows)[N], Model *m)
+{
+    for (const DEVmodelRow<Model> &r : rows)
+        if (!(m->*r.given) && !std::isnan(r.setupDefault))
+            m->*r.field = r.setupDefault;
+}
+
+// ---------------------------------------------------------------------------
+// Model domain checks. A model whose values would make a formula divide by
+// zero or leave its domain is refused as a whole: the check names the model
+// and the offending parameter, leaves the text in errMsg and answers
+// ERR_PARAMETER_VALUE. Set-up reports it (DEVrefuseModel) and stops; the
+// netlist reader puts the text on the model card.
+// ---------------------------------------------------------------------------
+
+// One condition a model value must meet: the keyword it is set by, the value
+// the model would use (given or default), whether it is acceptable, and what
+// it must be ("be positive").
+struct DEVmodRule {
+    const char *keyword;
+    double value;
+    bool ok;
+    const char *need;
+};
+
+// Checks the rules in order; the first that fails sets errMsg to
+// "model <name>: <keyword> = <value> must <need>; model refused".
+int DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules);
+// A refusal of its own (a rule between several values): the same text form
+// with the reason as given.
+int DEVrefuse(const GENmodel *model, const char *reason);
+// Reports the text of the last refusal as a fatal message and answers code.
+int DEVrefuseModel(int code);
+// The set-up's check of a model: a model that no instance uses is left
+// alone (the netlist reader keeps a refused model without instances);
+// otherwise check's refusal is reported and answered.
+int DEVsetupCheck(GENmodel *model, int (*check)(GENmodel *model));
+
+// The same for an instance ("instance <name>: ... ; instance refused").
+int DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules);
+// The rules every semiconductor instance meets: a temperature (K) above
+// absolute zero and a positive area.
+int DEVcheckTempArea(const GENinstance *inst, double kelvin, double area);

@@ -1,0 +1,266 @@
+// Junction diode: the load with junction limiting and charge storage, the
+// small-signal and pole-zero loads, convergence, truncation error and noise.
+#include "diodefs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "devnoise.h"
+#include "devsup.h"
+#include "frontend.h"
+#include "noisedef.h"
+
+namespace {
+
+DIOmodel *asModel(GENmodel *m) { return reinterpret_cast<DIOmodel *>(m); }
+
+// The junction voltage of this iteration, limited; check tells whether the
+// instance counts as unconverged.
+double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, double vte,
+                       int *check)
+{
+    const int mode = ckt->CKTmode;
+    double *s0 = ckt->CKTstates[0] + here->DIOstate;
+    *check = 1;
+    if (mode & INIT_SMALL_SIGNAL)
+        return s0[DIOvoltage];
+    if (mode & INIT_TRANSIENT)
+        return ckt->CKTstates[1][here->DIOstate + DIOvoltage];
+    if (mode & INIT_JUNCTION) {
+        if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))
+            return here->DIOinitCond;
+        return here->DIOoff ? 0.0 : here->DIOtVcrit;
+    }
+    if ((mode & INIT_FIX) && here->DIOoff)
+        return 0.0;
+
+    double vd;
+    if (mode & INIT_PREDICT) {
+        const double *s1 = ckt->CKTstates[1] + here->DIOstate;
+        s0[DIOvoltage] = s1[DIOvoltage];
+        s0[DIOcurrent] = s1[DIOcurrent];
+        s0[DIOconduct] = s1[DIOconduct];
+        vd = DEVpred(ckt, here->DIOstate + DIOvoltage);
+    } else {
+        vd = ckt->CKTrhsOld[here->DIOposPrimeNode] - ckt->CKTrhsOld[here->DIOnegNode];
+    }
+    const double bv = here->DIOtBrkdwnV;
+    if (model->DIObreakdownVoltageGiven && vd < std::min(0.0, 10 * vte - bv)) {
+        // Limited around the breakdown knee, not around 0.
+        double vdtemp =
+            DEVpnjlim(-(vd + bv), -(s0[DIOvoltage] + bv), vte, here->DIOtVcrit, check);
+        return -(vdtemp + bv);
+    }
+    return DEVpnjlim(vd, s0[DIOvoltage], vte, here->DIOtVcrit, check);
+}
+
+// Junction charge and capacitance at vd.
+void junctionCharge(const DIOmodel *model, const DIOinstance *here, double vd, double cd,
+                    double gd, double *charge, double *capd)
+{
+    const double czero = here->DIOtJctCap * here->DIOarea;
+    const double m = model->DIOgradingCoeff;
+    const double vj = model->DIOjunctionPot;
+    const double tt = model->DIOtransitTime;
+    const double depCap = here->DIOtDepCap;
+    // The depletion law uses the model's vj while the limit follows the
+    // potential at the instance temperature; between the two (vd >= vj) the
+    // law has no value and the linear form above the limit takes over.
+    if (vd < depCap && vd < vj) {
+        double arg = 1 - vd / vj;
+        double sarg = std::exp(-m * std::log(arg));
+        *charge = tt * cd + vj * czero * (1 - arg * sarg) / (1 - m);
+        *capd = tt * gd + czero * sarg;
+    } else {
+        double czof2 = czero / model->DIOf2;
+        *charge = tt * cd + czero * here->DIOtF1 +
+                  czof2 * (model->DIOf3 * (vd - depCap) +
+                           (m / (vj + vj)) * (vd * vd - depCap * depCap));
+        *capd = tt * gd + czof2 * (model->DIOf3 + m * vd / vj);
+    }
+}
+
+} // namespace
+
+int DIOload(GENmodel *models, CKTcircuit *ckt)
+{
+    const int mode = ckt->CKTmode;
+    const double gmin = ckt->CKTgmin;
+    const bool charges = (mode & (MODE_TRANSIENT | MODE_AC | INIT_SMALL_SIGNAL)) ||
+                         ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC));
+    for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
+        for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
+            double *s0 = ckt->CKTstates[0] + here->DIOstate;
+            double *s1 = ckt->CKTstates[1] + here->DIOstate;
+            const double csat = here->DIOarea * here->DIOtSatCur;
+            const double gspr = model->DIOconductance * here->DIOarea;
+            const double vte = model->DIOemissionCoeff * CONSTKoverQ * here->DIOtemp;
+            int check;
+            const double vd = junctionVoltage(ckt, model, here, vte, &check);
+            const double bv = here->DIOtBrkdwnV;
+
+            double cd, gd;
+            if (vd >= -3 * vte) {
+                double evd = std::exp(vd / vte);
+                cd = csat * (evd - 1) + gmin * vd;
+                gd = csat * evd / vte + gmin;
+            } else if (bv == 0 || vd >= -bv) {
+                double arg = 3 * vte / (vd * CONSTe);
+                arg = arg * arg * arg;
+                cd = -csat * (1 + arg) + gmin * vd;
+                gd = csat * 3 * arg / vd + gmin;
+            } else {
+                double evrev = std::exp(-(bv + vd) / vte);
+                cd = -csat * evrev + gmin * vd;
+                gd = csat * evrev / vte + gmin;
+            }
+
+            if (charges) {
+                double charge, capd;
+                junctionCharge(model, here, vd, cd, gd, &charge, &capd);
+                s0[DIOcapCharge] = charge;
+                here->DIOcap = capd;
+                if (!((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))) {
+                    if (mode & INIT_SMALL_SIGNAL) {
+                        s0[DIOcapCurrent] = capd;
+                        continue;
+                    }
+                    if (mode & INIT_TRANSIENT)
+                        s1[DIOcapCharge] = s0[DIOcapCharge];
+                    double geq, ceq;
+                    int error = NIintegrate(ckt, &geq, &ceq, capd, here->DIOstate + DIOcapCharge);
+                    if (error)
+                        return error;
+                    gd += geq;
+                    cd += s0[DIOcapCurrent];
+                    if (mode & INIT_TRANSIENT)
+                        s1[DIOcapCurrent] = s0[DIOcapCurrent];
+                }
+            }
+
+            if (!((mode & INIT_FIX) && here->DIOoff) && check == 1) {
+                ckt->CKTnoncon++;
+                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+            }
+            s0[DIOvoltage] = vd;
+            s0[DIOcurrent] = cd;
+            s0[DIOconduct] = gd;
+
+            double cdeq = cd - gd * vd;
+            ckt->CKTrhs[here->DIOnegNode] += cdeq;
+            ckt->CKTrhs[here->DIOposPrimeNode] -= cdeq;
+            *here->DIOposPosPtr += gspr;
+            *here->DIOnegNegPtr += gd;
+            *here->DIOposPrimePosPrimePtr += gspr + gd;
+            *here->DIOposPosPrimePtr -= gspr;
+            *here->DIOnegPosPrimePtr -= gd;
+            *here->DIOposPrimePosPtr -= gspr;
+            *here->DIOposPrimeNegPtr -= gd;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Small-signal and pole-zero loads
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The linearised diode with the junction admittance g + s*c, s = (sr, si).
+void stampSmallSignal(DIOinstance *here, double gspr, double g, double c, double sr, double si)
+{
+    *here->DIOposPosPtr += gspr;
+    *here->DIOposPosPrimePtr -= gspr;
+    *here->DIOposPrimePosPtr -= gspr;
+    double re = g + sr * c, im = si * c;
+    here->DIOnegNegPtr[0] += re;
+    here->DIOnegNegPtr[1] += im;
+    here->DIOposPrimePosPrimePtr[0] += re + gspr;
+    here->DIOposPrimePosPrimePtr[1] += im;
+    here->DIOnegPosPrimePtr[0] -= re;
+    here->DIOnegPosPrimePtr[1] -= im;
+    here->DIOposPrimeNegPtr[0] -= re;
+    here->DIOposPrimeNegPtr[1] -= im;
+}
+
+void loadLinear(GENmodel *models, CKTcircuit *ckt, double sr, double si)
+{
+    for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
+        for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
+            const double *s0 = ckt->CKTstates[0] + here->DIOstate;
+            stampSmallSignal(here, model->DIOconductance * here->DIOarea, s0[DIOconduct],
+                             s0[DIOcapCurrent], sr, si);
+        }
+    }
+}
+
+} // namespace
+
+int DIOacLoad(GENmodel *models, CKTcircuit *ckt)
+{
+    loadLinear(models, ckt, 0.0, ckt->CKTomega);
+    return 0;
+}
+
+int DIOpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
+{
+    loadLinear(models, ckt, s->real, s->imag);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Convergence, truncation error, noise
+// ---------------------------------------------------------------------------
+
+int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
+{
+    for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
+        for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
+            const double *s0 = ckt->CKTstates[0] + here->DIOstate;
+            double vd = ckt->CKTrhsOld[here->DIOposPrimeNode] - ckt->CKTrhsOld[here->DIOnegNode];
+            double delvd = vd - s0[DIOvoltage];
+            double cd = s0[DIOcurrent];
+            double cdhat = cd + s0[DIOconduct] * delvd;
+            double tol =
+                ckt->CKTreltol * std::max(std::fabs(cdhat), std::fabs(cd)) + ckt->CKTabstol;
+            if (std::fabs(cdhat - cd) > tol) {
+                ckt->CKTnoncon++;
+                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+                return 0;
+            }
+        }
+    }
+    return 0;
+}
+
+int DIOtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+{
+    for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel)
+        for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance)
+            CKTterr(here->DIOstate + DIOcapCharge, ckt, timeStep);
+    return 0;
+}
+
+int DIOnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
+             double *outNoise)
+{
+    static const char *const names[DIONSRCS + 1] = {"_rs", "_id", "_1overf", ""};
+    for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
+        for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
+            double cd = ckt->CKTstates[0][here->DIOstate + DIOcurrent];
+            int pp = here->DIOposPrimeNode;
+            const DEVnoiseSrc src[DIONSRCS] = {
+                {NOISE_THERMAL, pp, here->DIOposNode, model->DIOconductance * here->DIOarea},
+                {NOISE_SHOT, pp, here->DIOnegNode, cd},
+                {DEV_NOISE_FLICKER, pp, here->DIOnegNode,
+                 DEVflickerCoeff(model->DIOfNcoef, model->DIOfNexp, cd)},
+            };
+            int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->DIOname,
+                                         names, src, DIONSRCS, &here->DIOnVar[0][0]);
+            if (error)
+                return error;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,126 @@
+// Semiconductor device support: the step limiters, the Meyer capacitances,
+// the predictor and the model domain checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "devsup.h"
+
+namespace {
+
+const double kVt = 0.025864186;
+
+TEST(DevSupport, PnJunctionLimiter)
+{
+    struct Case {
+        double vnew, vold, vcrit;
+        double expect;
+        int flag;
+    };
+    const double vcrit = 0.6;
+    const Case cases[] = {
+        {0.5, 0.0, vcrit, 0.5, 0},                                      // below vcrit
+        {0.7, 0.69, vcrit, 0.7, 0},                                     // a small step
+        {2.0, 0.7, vcrit, 0.7 + kVt * std::log(1 + 1.3 / kVt), 1},     // log step from vold
+        {5.0, -1.0, vcrit, kVt * std::log(5.0 / kVt), 1},               // from reverse bias
+    };
+    for (const Case &c : cases) {
+        int flag = -1;
+        EXPECT_DOUBLE_EQ(DEVpnjlim(c.vnew, c.vold, kVt, c.vcrit, &flag), c.expect) << c.vnew;
+        EXPECT_EQ(flag, c.flag) << c.vnew;
+    }
+    // vold > 0 and a step down so large that the logarithm's argument is not
+    // positive: the critical voltage.
+    int flag = 0;
+    EXPECT_DOUBLE_EQ(DEVpnjlim(0.62, 0.9, kVt, 0.6, &flag), 0.6);
+    EXPECT_EQ(flag, 1);
+    // A negative critical voltage may bring a reverse voltage into the
+    // logarithm's branch: the result stays finite and is flagged.
+    double v = DEVpnjlim(-0.5, -3.0, kVt, -1.0, &flag);
+    EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(flag, 1);
+}
+
+TEST(DevSupport, FetGateLimiter)
+{
+    const double vto = 1.0;
+    // Off and rising across vto + 0.5: exactly vto + 0.5.
+    EXPECT_DOUBLE_EQ(DEVfetlim(3.0, 0.0, vto), vto + 0.5);
+    // Deep on and falling below vto + 3.5: not below vto + 2.
+    EXPECT_DOUBLE_EQ(DEVfetlim(1.5, 5.0, vto), vto + 2);
+    EXPECT_DOUBLE_EQ(DEVfetlim(3.8, 5.0, vto), 3.8);
+    // Deep on and rising by more than vtsthi = 2 (vold - vto) + 2.
+    EXPECT_DOUBLE_EQ(DEVfetlim(30.0, 5.0, vto), 5.0 + 10.0);
+    // Near the threshold.
+    EXPECT_DOUBLE_EQ(DEVfetlim(-3.0, 2.0, vto), vto - 0.5);
+    EXPECT_DOUBLE_EQ(DEVfetlim(9.0, 2.0, vto), vto + 4);
+    // Off and falling far.
+    EXPECT_DOUBLE_EQ(DEVfetlim(-20.0, 0.0, vto), 0.0 - 4.0);
+}
+
+TEST(DevSupport, DrainSourceLimiter)
+{
+    EXPECT_DOUBLE_EQ(DEVlimvds(10, 0), 4);
+    EXPECT_DOUBLE_EQ(DEVlimvds(30, 5), 17);
+    EXPECT_DOUBLE_EQ(DEVlimvds(1, 5), 2);
+    EXPECT_DOUBLE_EQ(DEVlimvds(-3, 1), -0.5);
+    EXPECT_DOUBLE_EQ(DEVlimvds(4, 5), 4);
+}
+
+TEST(DevSupport, MeyerCapacitancesAreContinuous)
+{
+    const double phi = 0.6, cox = 3e-15, von = 1.0, eps = 1e-9;
+    double gs, gd, gb, gs2, gd2, gb2;
+    // At vgst = -phi/2 capgs is 0 from both sides.
+    DEVqmeyer(von - phi / 2 - eps, 0, 0, von, 0.5, &gs, &gd, &gb, phi, cox);
+    DEVqmeyer(von - phi / 2 + eps, 0, 0, von, 0.5, &gs2, &gd2, &gb2, phi, cox);
+    EXPECT_NEAR(gs, 0, 1e-20);
+    EXPECT_NEAR(gs2, 0, 1e-22);
+    EXPECT_NEAR(gb, gb2, 1e-22);
+    // At vgst = 0: cox / 3.
+    DEVqmeyer(von + eps, von + eps, 0, von, 0.5, &gs, &gd, &gb, phi, cox);
+    DEVqmeyer(von - eps, von - eps, 0, von, 0.5, &gs2, &gd2, &gb2, phi, cox);
+    EXPECT_NEAR(gs2, cox / 3, 1e-22);
+    // At vds = vdsat: capgd 0 and capgs cox / 3 from the linear side.
+    DEVqmeyer(2.0, 1.5 + eps, 0, von, 0.5, &gs, &gd, &gb, phi, cox);
+    EXPECT_NEAR(gd, 0, 1e-22);
+    EXPECT_NEAR(gs, cox / 3, 1e-22);
+    // The two-point form averages full capacitances and adds the overlaps.
+    double cgs, cgd, cgb;
+    DEVcmeyer(0, 0, 0, von, 0.5, 0, 0, 0, 1e-16, 2e-16, 3e-16, &cgs, &cgd, &cgb, phi, cox, von,
+              0.5);
+    EXPECT_DOUBLE_EQ(cgb, cox + 3e-16);
+    EXPECT_DOUBLE_EQ(cgs, 1e-16);
+    EXPECT_DOUBLE_EQ(cgd, 2e-16);
+}
+
+TEST(DevSupport, PredictorExtrapolatesALine)
+{
+    CKTcircuit ckt{};
+    double s1[2] = {0, 3.0}, s2[2] = {0, 1.0};
+    ckt.CKTstates[1] = s1;
+    ckt.CKTstates[2] = s2;
+    ckt.CKTdelta = ckt.CKTdeltaOld[1] = 1e-6;
+    EXPECT_DOUBLE_EQ(DEVpred(&ckt, 1), 5.0);
+    ckt.CKTdelta = 0.5e-6;
+    EXPECT_DOUBLE_EQ(DEVpred(&ckt, 1), 4.0);
+}
+
+TEST(DevSupport, ModelChecksNameTheModelAndTheValue)
+{
+    char name[] = "qmod";
+    GENmodel model{};
+    model.GENmodName = name;
+    EXPECT_EQ(DEVcheckModel(&model, {{"nf", 1.0, true, "be positive"}}), 0);
+    EXPECT_EQ(DEVcheckModel(&model, {{"nf", 1.0, true, "be positive"},
+                                     {"mje", 1.0, false, "lie below 1"}}),
+              ERR_PARAMETER_VALUE);
+    EXPECT_STREQ(errMsg, "model qmod: mje = 1 must lie below 1; model refused");
+    // A value that is no number fails even when its rule holds.
+    EXPECT_EQ(DEVcheckModel(&model, {{"is", NAN, true, "be positive"}}), ERR_PARAMETER_VALUE);
+    EXPECT_EQ(DEVrefuse(&model, "pb = vto with b = 2"), ERR_PARAMETER_VALUE);
+    EXPECT_STREQ(errMsg, "model qmod: pb = vto with b = 2; model refused");
+}
+
+} // namespace
