@@ -107,6 +107,13 @@ ObjListNode *PlaceDevice(const char *libName, int x, int y)
     return d;
 }
 
+const std::vector<std::string> kPictureDevices = {
+    "Resistor",     "Capacitor",   "DC Volts",   "Ground",      "+V",          "Diode",
+    "NPN",          "AND",         "NAND",       "OR",          "NOR",         "XOR",
+    "INVERTER",     "BUFFER",      "Logic Switch", "Pulser",    "LED",         "Switch SPST",
+    "Push Button",  "Scope Probe", "Hex Display", "Hex Keypad", "ASCII Keyboard", "Speaker",
+    "Buzzer",       "Bar Display"};
+
 void KeepDevices(const std::vector<std::string> &names)
 {
     ASSERT_TRUE(InitListHeads());

@@ -32,6 +32,8 @@ protected:
 // devices of the built library, in their order there (before Start), so
 // that pictures of the menus do not follow every change of the library.
 void KeepDevices(const std::vector<std::string> &names);
+// The devices of the pictures' library: two library menus.
+extern const std::vector<std::string> kPictureDevices;
 
 // The same, with the editor started.
 class StartedEditor : public EditorTest {

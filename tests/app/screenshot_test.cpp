@@ -30,14 +30,6 @@ LRESULT captureMenu(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return CallWindowProc(frameProc, w, m, wp, lp);
 }
 
-// The devices of the pictures' library: two library menus.
-const std::vector<std::string> kPictureDevices = {
-    "Resistor",     "Capacitor",   "DC Volts",   "Ground",      "+V",          "Diode",
-    "NPN",          "AND",         "NAND",       "OR",          "NOR",         "XOR",
-    "INVERTER",     "BUFFER",      "Logic Switch", "Pulser",    "LED",         "Switch SPST",
-    "Push Button",  "Scope Probe", "Hex Display", "Hex Keypad", "ASCII Keyboard", "Speaker",
-    "Buzzer",       "Bar Display"};
-
 class EditorPicture : public EditorTest {
 protected:
     void SetUp() override

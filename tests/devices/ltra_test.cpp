@@ -13,6 +13,7 @@
 #include "ltradefs.h"
 #include "simbench.h"
 
+using devrun::rcOpenStep;
 using devrun::re;
 using simrun::RawPlot;
 using simrun::SimRun;
@@ -293,18 +294,6 @@ TEST(LossyLine, LcLineMatchesTheLosslessLine)
     EXPECT_NEAR(peak, 0.5, 1e-3);
     EXPECT_NEAR(peakOpen, 1.0, 1e-3); // an open end doubles the pulse
     EXPECT_LE(dt, 1e-9 * (1 + 1e-12)); // the step never exceeds the delay
-}
-
-// Far end of an open RC line of total resistance R and capacitance C after
-// a unit step at its near end.
-double rcOpenStep(double t, double rc)
-{
-    double v = 1.0;
-    for (int k = 0; k < 200; k++) {
-        double m = 2 * k + 1;
-        v -= 4.0 / M_PI * ((k % 2) ? -1.0 : 1.0) / m * std::exp(-m * m * M_PI * M_PI * t / (4 * rc));
-    }
-    return v;
 }
 
 TEST(LossyLine, RcLineFollowsTheDistributedStepResponse)

@@ -1,7 +1,5 @@
-// Element cards of the semiconductor devices read from netlists: the model
-// field, the leading area, the bipolar transistor's optional substrate, the
-// M card, the unknown-device texts of types not built, and a model whose
-// values are refused on its card.
+// Element cards of the semiconductor devices read from netlists: model field,
+// leading area, optional substrate, unknown types and refused models.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,7 +48,8 @@ TEST(SemiconductorCards, MissingModelGivesTheDefaultWithAMessage)
               std::string::npos)
         << r.messages;
     // The default diode (is 1e-14) runs.
-    EXPECT_NEAR(-opValue(r, "v1#branch"), 1e-14 * std::exp(0.6 / kVt), 1e-6 * 1e-14 * std::exp(0.6 / kVt));
+    const double id = 1e-14 * std::exp(0.6 / kVt);
+    EXPECT_NEAR(-opValue(r, "v1#branch"), id, 1e-6 * id);
 }
 
 // q1 c b e model: the substrate is ground; with a fourth node before the
@@ -100,19 +99,6 @@ TEST(SemiconductorCards, ModelOfAnotherTypeMakesNoInstance)
     SimRun r = simana("wrongtype", "wrong type\nv1 1 0 1\nd1 1 0 qm\n.model qm npn\n.op\n.end\n");
     EXPECT_NE(r.messages.find("incorrect model type"), std::string::npos) << r.messages;
     EXPECT_NEAR(-opValue(r, "v1#branch"), 0.0, 1e-15);
-}
-
-// Types not built yet read as unknown devices, the M card among them while
-// no MOSFET level is built.
-TEST(SemiconductorCards, CardsOfTypesNotBuiltAreUnknownDevices)
-{
-    SimRun r = simana("unknown", "not built\nv1 1 0 1\nr1 1 0 1k\n"
-                                 "u1 1 2 0 umod\n"
-                                 ".op\n.end\n");
-    for (const char *card : {"u1 1 2 0 umod"}) {
-        std::string listed = std::string(card) + "\n\t unknown device type - error \n";
-        EXPECT_NE(r.messages.find(listed), std::string::npos) << card << "\n" << r.messages;
-    }
 }
 
 // A model whose values its formulas cannot take is refused on its card;

@@ -6,23 +6,12 @@
 // The descriptors the device folders export.
 extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
     INDdesc, MUTdesc, ISRCdesc, JFETdesc, LTRAdesc, MESdesc, MOS1desc, MOS2desc, MOS3desc, RESdesc,
-    SWdesc, TRAdesc, VCCSdesc, VCVSdesc, VSRCdesc;
-
-namespace {
-
-// Types not built yet. They keep their slot, card letter, model type names
-// and traits, so that their cards and models read as of an unknown device
-// type and the engine's trait tests still know them; each is replaced by
-// its folder's descriptor once the folder exists.
-constexpr DEVdescriptor URCplanned = {
-    .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-
-} // namespace
+    SWdesc, TRAdesc, URCdesc, VCCSdesc, VCVSdesc, VSRCdesc;
 
 // Entry i is the descriptor of slot i: the type number every model of the
 // type carries, and the place of the type in every per-type pass.
 const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
-    &URCplanned,  //  0 URC: uniform RC line
+    &URCdesc,     //  0 URC: uniform RC line
     &ASRCdesc,    //  1 ASRC: arbitrary source
     &BJTdesc,     //  2 BJT: bipolar junction transistor
     &CAPdesc,     //  3 Capacitor
