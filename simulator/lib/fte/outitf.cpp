@@ -104,7 +104,8 @@ void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int
                 int outIndex)
 {
     dataDesc d{};
-    d.name = cp_copy(name);
+    // The engine's column names live as long as its circuit: not copied.
+    d.name = const_cast<char *>(name);
     d.type = type;
     d.gtype = GRID_LIN;
     d.regular = true;
@@ -147,7 +148,8 @@ bool parseSpecial(const char *name, std::string &dev, std::string &param, std::s
 void free_run(runDesc *run)
 {
     for (int i = 0; i < run->numData; i++) {
-        cp_free(run->data[i].name);
+        if (run->data[i].ownsName)
+            cp_free(run->data[i].name);
         cp_free(run->data[i].specParamName);
     }
     cp_free(run->data);
@@ -241,6 +243,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         }
         dataDesc d{};
         d.name = cp_copy(saves[i].name);
+        d.ownsName = true;
         // The device name lives in the circuit's name table.
         if (ft_curckt && ft_curckt->ci_symtab) {
             char *devname = cp_copy(dev.c_str());
