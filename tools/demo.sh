@@ -1,13 +1,18 @@
 #!/bin/bash
-# Builds the optimised configuration and runs the simulator on a bundled
-# example netlist, then shows where the results are and what they hold.
+# The main job: without an argument, or given a circuit (.cir), starts the
+# editor on it (tools/editor-demo.sh, examples/counter.cir by default).
+# Given a netlist, builds the optimised configuration and runs the simulator
+# on it, then shows where the results are and what they hold.
 # Exits non-zero, saying why, when the run fails or leaves no results.
 # SIMANA names a simana program to run in place of building one, and
 # DEMO_OUT the folder for the run's files (build/demo); the tests use them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
-example=${1:-examples/amp1.net}
+case "${1:-.cir}" in
+  *.cir | *.CIR) exec tools/editor-demo.sh "$@" ;;
+esac
+example=$1
 if [ ! -f "$example" ]; then
   echo "demo: no netlist $example" >&2
   exit 1

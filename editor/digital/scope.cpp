@@ -117,6 +117,33 @@ void DisposeOfScopeList()
     ScopeListHead->next = ScopeListHead;
 }
 
+int AddScopeRecord(ObjListNode *device, bool atEnd)
+{
+    if (!ScopeHasRecord(device)) return 0;
+    if (!InitScopeList()) return -1;
+    auto *rec = (ScopeListNode *)ScopeRecordAlloc(sizeof(ScopeListNode));
+    if (!rec) return -1;
+    std::memset(rec, 0, sizeof *rec);
+    ScopeListNode *after = ScopeListHead;
+    while (atEnd && after->next != ScopeListHead)
+        after = after->next;
+    rec->next = after->next;
+    after->next = rec;
+    return 1;
+}
+
+void RemoveScopeRecord(bool atEnd)
+{
+    if (!ScopeListHead || ScopeListHead->next == ScopeListHead) return;
+    ScopeListNode *before = ScopeListHead;
+    while (atEnd && before->next->next != ScopeListHead)
+        before = before->next;
+    ScopeListNode *gone = before->next;
+    if (gone == ScopeProbePtr) ScopeProbePtr = nullptr;
+    before->next = gone->next;
+    std::free(gone);
+}
+
 int32_t ScopeRecordCount()
 {
     int32_t count = 0;

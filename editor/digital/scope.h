@@ -39,6 +39,13 @@ void BuildScopeList();
 // Frees every record; the sentinel stays.
 void DisposeOfScopeList();
 int32_t ScopeRecordCount();
+// A new scope device placed on the sheet: its zeroed record linked after the
+// head (or at the end, for the probes inside a placed macro) when it keeps
+// one. 1 when linked, 0 when the device keeps none, -1 when the record could
+// not be allocated.
+int AddScopeRecord(ObjListNode *device, bool atEnd);
+// Unlinks and frees the first (or the last) record.
+void RemoveScopeRecord(bool atEnd);
 // Clears the histories of every record; break modes stay.
 void ClearScopeHistories();
 // True when a scope device of this kind has a record: not deleted, and at top

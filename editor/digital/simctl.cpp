@@ -397,4 +397,13 @@ void DigitalInstallHooks()
     s.stepCount = StepsLeft;
     s.probeNodeState = ProbeAtMouse;
     s.pushButtonHeld = PushButtonHeld;
+    s.holdPushButton = [](ObjListNode *d) { PushButtonPtr = d; };
+    s.restoreNodeNumbers = RestoreNodeNumbers;
+    s.adjustNodeNumbersForSwitches = AdjustNodeNumbersForSwitches;
+    s.toggleNodeState = ToggleNodeState;
+    s.simWindow = SimWindow;
+    s.simRocket = SimRocket;
+    s.simCar = SimCar;
+    s.addScopeRecord = AddScopeRecord;
+    s.removeScopeRecord = RemoveScopeRecord;
 }

@@ -8,7 +8,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
-#include "schematic/editing.h"
+#include "schematic/click.h"
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
 

@@ -9,6 +9,7 @@
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/editing.h"
+#include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/wiredraw.h"
 
@@ -245,7 +246,7 @@ void DrawObjectList(HDC dc, int mode)
         for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
             if (Live(d) && Pass(d) == pass)
                 DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
-    DrawSelectedObjects(dc);
+    DrawSelectedObjects(dc, dmSelected);
 }
 
 void ReDraw(HDC dc, bool erase, bool printing)

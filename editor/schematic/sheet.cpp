@@ -4,8 +4,14 @@
 #include "schematic/sheet.h"
 
 #include "model/hooks.h"
+#include "model/message.h"
 #include "schematic/devgeom.h"
 #include "schematic/nodenum.h"
+#include "schematic/devdraw.h"
+#include "schematic/editing.h"
+#include "schematic/select.h"
+
+#include <cstdlib>
 
 HWND MainWnd;
 int16_t IsMainWnd;
@@ -19,6 +25,25 @@ int16_t gratsX = 10, gratsY = 10;
 float PrintScaling = 100.0f;
 int32_t XmmPrintArea = 215, YmmPrintArea = 279;
 int16_t nodesSwitched;
+
+BOOL ArrowWire;
+BOOL SnapToGrid;
+BOOL fCancelBusWire;
+double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
+
+namespace {
+void *zeroed(size_t count, size_t size)
+{
+    return std::calloc(count, size);
+}
+} // namespace
+
+void *(*SheetCalloc)(size_t count, size_t size) = zeroed;
+
+void SheetOutOfMemory()
+{
+    DisplayMessage(5023, MB_OK | MB_ICONEXCLAMATION);
+}
 
 namespace {
 
@@ -42,10 +67,54 @@ HWND noWindow(int)
     return nullptr;
 }
 
+int noDialog(int)
+{
+    return -1;
+}
+void noDevice(ObjListNode *) {}
+int noScopeList(ObjListNode *, bool)
+{
+    return 0;
+}
+void noScopeRecord(bool) {}
+int noPlotWindow(int, int)
+{
+    return -1;
+}
+int noCursor(int)
+{
+    return 0;
+}
+void noInval(int, int, int) {}
+void noAnalogProbe(int, int, BOOL, int, int) {}
+
 const SheetHookTable kNeutral = {
-    {noCommand, nothing, DefWindowProc},
-    {no, noSteps, noProbe, no},
-    {noMarks, nothing, noWindow},
+    .app = {.menuCommand = noCommand,
+            .setCloseDim = nothing,
+            .defWindowProc = DefWindowProc,
+            .setOpenDim = nothing,
+            .runDialog = noDialog},
+    .digital = {.simRunning = no,
+                .stepCount = noSteps,
+                .probeNodeState = noProbe,
+                .pushButtonHeld = no,
+                .holdPushButton = noDevice,
+                .restoreNodeNumbers = nothing,
+                .adjustNodeNumbersForSwitches = nothing,
+                .toggleNodeState = nothing,
+                .simWindow = noDevice,
+                .simRocket = noDevice,
+                .simCar = noDevice,
+                .addScopeRecord = noScopeList,
+                .removeScopeRecord = noScopeRecord},
+    .analog = {.drawAnalogProbes = noMarks,
+               .deletePlotWindows = nothing,
+               .plotWindow = noWindow,
+               .analysisWindowIndex = noPlotWindow,
+               .takePlotCursor = noCursor,
+               .invalCursor = noInval,
+               .probeAnalogNode = noAnalogProbe,
+               .editSignalGen = nothing},
 };
 
 HWND circuitWindow()
@@ -59,6 +128,22 @@ void objectRect(ObjListNode *device, int x, int y, RECT *rect)
 void numberNodes()
 {
     FillPinToNode();
+}
+void changeUndo()
+{
+    ChangeUndo(18);
+}
+void deselectAllLists()
+{
+    PurgeSelObjectList(true);
+    PurgeSelWireList(true);
+    PurgeSelTextList(true);
+}
+void clearSelectedPin()
+{
+    selPinObjPtr = nullptr;
+    selPinNum = 0;
+    KeyNodePtr = nullptr;
 }
 
 } // namespace
@@ -75,4 +160,9 @@ void SheetInstallModelHooks()
     ModelHooks.sheet.circuitWindow = circuitWindow;
     ModelHooks.sheet.objectRect = objectRect;
     ModelHooks.sheet.fillPinToNode = numberNodes;
+    ModelHooks.sheet.changeUndo = changeUndo;
+    ModelHooks.sheet.endTextEdit = EndTextEdit;
+    ModelHooks.sheet.deselectActiveItems = DeselectActiveItems;
+    ModelHooks.sheet.deselectAllLists = deselectAllLists;
+    ModelHooks.sheet.clearSelectedPin = clearSelectedPin;
 }

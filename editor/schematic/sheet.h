@@ -5,7 +5,10 @@
 
 #include "model/winapi.h"
 
+#include <cstddef>
 #include <cstdint>
+
+struct ObjListNode;
 
 /* ---------------------------------------------------------------------------
  * Circuit window and sheet settings
@@ -24,6 +27,19 @@ extern float PrintScaling;                 // world units per inch of paper
 extern int32_t XmmPrintArea, YmmPrintArea; // printable area in millimetres
 extern int16_t nodesSwitched;              // renumbered during a run: trace every wire again
 
+// Editing options the application sets and the sheet's editing reads.
+extern BOOL ArrowWire;      // the arrow tool starts a wire on a pin or free wire end
+extern BOOL SnapToGrid;     // a device being placed snaps to the grid pitch
+extern BOOL fCancelBusWire; // the bus dialogs were cancelled: the wire drawn goes again
+extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
+
+// Shows the out-of-memory message of an editing step that could not be done.
+void SheetOutOfMemory();
+
+// The allocator of every record the editing makes (zero-filled, as calloc);
+// tests put in one that fails.
+extern void *(*SheetCalloc)(size_t count, size_t size);
+
 // Tool numbers of ActiveTool.
 enum : int16_t {
     toolArrow = 0,
@@ -31,7 +47,24 @@ enum : int16_t {
     toolWire = 2,
     toolProbe = 3,
     toolText = 4,
-    toolZoom = 5
+    toolZoom = 5,
+    toolName = 9,
+    toolFirstPin = 10,
+    toolLastPin = 17
+};
+
+// The device dialogs a click or a placing opens, on the first selected device
+// with the circuit window as owner.
+enum SheetDialog : int {
+    sdPulser,         // EDITPULSERBOX
+    sdColors,         // SELECTCOLORS
+    sdPROM,           // EDITPROMDATA
+    sdDataSeq,        // EDITDATASEQ
+    sdTravelDistance, // EDITTRAVELDISTANCE
+    sdMultimeter,     // MULTIMETERSELECTION
+    sdSelectModel,    // SELECTMODEL
+    sdScopeName,      // the scope name dialog of a new probe
+    sdInOutPin,       // the name dialog of a new input or output connector
 };
 
 /* ---------------------------------------------------------------------------
@@ -48,6 +81,11 @@ struct SheetAppHooks {
     // The window skeleton's default procedure for the messages the circuit
     // window handles (default: the system's DefWindowProc).
     LRESULT (*defWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Recomputes every menu and palette state after an edit (SetOpenDim).
+    void (*setOpenDim)();
+    // Runs a device dialog (SheetDialog); 1 after OK, 2 after Cancel, -1 when
+    // the dialog could not be made (default: -1, no dialog).
+    int (*runDialog)(int dialog);
 };
 
 // Filled by the digital simulator (editor/digital).
@@ -61,6 +99,25 @@ struct SheetDigitalHooks {
     void (*probeNodeState)(HWND window, int x, int y);
     // Whether a push button is held down (PushButtonPtr set; default: no).
     BOOL (*pushButtonHeld)();
+    // Makes the device the push button held with the mouse (PushButtonPtr).
+    void (*holdPushButton)(ObjListNode *device);
+    // Switch nets: every joined net gets its own numbers back, and the nets of
+    // the closed contacts are joined again.
+    void (*restoreNodeNumbers)();
+    void (*adjustNodeNumbersForSwitches)();
+    // The probe tool's click: forces the node under the mouse.
+    void (*toggleNodeState)();
+    // One step of the animated devices: window, rocket and car.
+    void (*simWindow)(ObjListNode *device);
+    void (*simRocket)(ObjListNode *device);
+    void (*simCar)(ObjListNode *device);
+    // Gives a new probe device its zeroed scope record (break mode 0), linked
+    // after the head of the scope list or at its end: 1 when one was linked,
+    // 0 when the device keeps none, -1 when it could not be allocated
+    // (default: 0, there is no list to keep).
+    int (*addScopeRecord)(ObjListNode *device, bool atEnd);
+    // Unlinks and frees the first, or the last, scope record.
+    void (*removeScopeRecord)(bool atEnd);
 };
 
 // Filled by the analog front end (editor/analog).
@@ -71,6 +128,18 @@ struct SheetAnalogHooks {
     void (*deletePlotWindows)();
     // The plot window of an index 0..5 while it exists, else null.
     HWND (*plotWindow)(int index);
+    // The first plot window in use whose flags have any of the low bits in
+    // their low word or the high bits in their high word; -1 when none.
+    int (*analysisWindowIndex)(int lowBits, int highBits);
+    // The cursor field of plot window index, cleared; 0 when it was clear.
+    int (*takePlotCursor)(int index);
+    // Invalidates (validate 0) or validates the lines of a plot cursor.
+    void (*invalCursor)(int cursor, int index, int validate);
+    // Probes the wire or pin within 3 units of (x, y), view coordinates, for
+    // the current plot window.
+    void (*probeAnalogNode)(int x, int y, BOOL ctrl, int show, int draw);
+    // Edits the first selected device when it is a signal generator.
+    void (*editSignalGen)();
 };
 
 struct SheetHookTable {

@@ -8,7 +8,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
-#include "schematic/editing.h"
+#include "schematic/select.h"
 #include "schematic/sheet.h"
 
 #include <cstdio>
@@ -238,7 +238,7 @@ void DrawWireListAs(HDC dc, int mode)
     }
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
         if (Live(w) && IsBus(w)) DrawWireAs(dc, w, dmNormal, 0, 0);
-    DrawSelectedWires(dc);
+    DrawSelectedWires(dc, dmSelected);
 }
 
 } // namespace

@@ -299,7 +299,7 @@ LPSTR lstrcat(LPSTR d, LPCSTR s) {
   return strcat(d, s ? s : "");
 }
 
-// One conversion of wsprintf: the spec (from '%' to the type letter) applied
+// One conversion of wsprintf: its text (from '%' to the type letter) applied
 // to the next argument; false for a type it does not know.
 static bool format_one(std::string& spec, char type, bool isLong, va_list* args, char* buf,
                        size_t size) {

@@ -141,6 +141,7 @@ extern std::deque<PlatRawInput> plat_input;
 extern POINT plat_cursor_pos;
 extern POINT plat_pointer_pos;
 extern uint8_t plat_keys[256];       // bit 0x80 down, bit 0x01 toggled
+extern unsigned plat_key_downs;      // key presses taken from the input so far
 DWORD plat_now();                    // clock without advancing the virtual step
 // Takes raw input from the backend; waitMs < 0 waits forever (when the
 // backend has a source). Returns FALSE when no input can ever come.

@@ -56,6 +56,14 @@ static void track_scroll(HWND h, int bar, POINT pt) {
   SendMessage(h, msg, SB_ENDSCROLL, 0);
 }
 
+// Paints what a move or resize uncovered and shows it, inside a loop that
+// does not return to the program's message loop.
+static void repaint_now() {
+  MSG m;
+  while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
+  plat_present();
+}
+
 // A press on the caption moves the window with the mouse.
 static void track_move(HWND h, POINT pt) {
   PlatWnd* w = plat_wnd(h);
@@ -67,9 +75,7 @@ static void track_move(HWND h, POINT pt) {
     if (in.type == PlatRawInput::MOVE && plat_wnd(h)) {
       MoveWindow(h, start.left + in.x - pt.x, start.top + in.y - pt.y, start.right - start.left,
                  start.bottom - start.top, TRUE);
-      MSG m;
-      while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
-      plat_present();
+      repaint_now();
     }
   }
 }
@@ -95,9 +101,7 @@ static void track_size(HWND h, int hit, POINT pt) {
     if (top) r.top = std::min(start.top + dy, start.bottom - minH);
     if (bottom) r.bottom = std::max(start.bottom + dy, start.top + minH);
     MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    MSG m;
-    while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
-    plat_present();
+    repaint_now();
   }
 }
 
@@ -123,9 +127,7 @@ static void key_move_size(HWND h, bool sizing) {
       if (ey > 0) r.bottom = std::max(r.bottom + dy, r.top + minH);
     }
     MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    MSG m;
-    while (plat_next_paint(nullptr, &m)) DispatchMessage(&m);
-    plat_present();
+    repaint_now();
   };
   PlatRawInput in;
   while (plat_next_raw(&in) && plat_wnd(h)) {
@@ -180,6 +182,12 @@ static void system_menu(HWND h) {
 
 namespace {
 bool altAlone = false;
+// The key presses counted when Alt or F10 went down here. Alt alone, or
+// F10, opens the menu bar on its release only when no key was pressed in
+// between: an accelerator such as Alt+1 or F10 takes its key from the queue
+// before this procedure sees it, and must not open the menu as well.
+unsigned altDownAt, f10DownAt;
+bool f10Down = false;
 }
 
 LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -290,18 +298,27 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SYSKEYDOWN:
       if (wp == VK_MENU) {
         altAlone = true;
+        altDownAt = plat_key_downs;
       } else {
         altAlone = false;
+        if (wp == VK_F10) {
+          f10Down = true;
+          f10DownAt = plat_key_downs;
+        }
         if (wp == VK_F4 && (lp & (1 << 29))) SendMessage(top_level(h), WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
     case WM_KEYDOWN: altAlone = false; return 0;
-    case WM_SYSKEYUP:
-      if ((wp == VK_MENU && altAlone) || wp == VK_F10) {
+    case WM_SYSKEYUP: {
+      bool menu = (wp == VK_MENU && altAlone && plat_key_downs == altDownAt) ||
+                  (wp == VK_F10 && f10Down && plat_key_downs == f10DownAt);
+      if (wp == VK_F10) f10Down = false;
+      if (menu) {
         altAlone = false;
         SendMessage(top_level(h), WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return 0;
+    }
     case WM_SYSCHAR:
       altAlone = false;
       if (lp & (1 << 29)) SendMessage(top_level(h), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wp);

@@ -10,6 +10,7 @@ std::deque<PlatRawInput> plat_input;
 POINT plat_cursor_pos{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
 POINT plat_pointer_pos{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
 uint8_t plat_keys[256];
+unsigned plat_key_downs;
 
 namespace {
 // Posted messages in order: a vector read from a moving head, so posting
@@ -330,6 +331,7 @@ static Pending translate(const PlatRawInput& in) {
 static void commit(const PlatRawInput& in, const Pending& p) {
   if (in.type == PlatRawInput::KEY) {
     if (in.down) {
+      plat_key_downs++;
       if (!(plat_keys[in.vk] & 0x80)) plat_keys[in.vk] ^= 1;
       plat_keys[in.vk] |= 0x80;
       keyChar[in.vk] = in.ch;

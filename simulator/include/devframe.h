@@ -234,6 +234,11 @@ struct DEVdescriptor {
     DEVmodelType modelTypes[DEV_MAX_MODEL_TYPES];
     int traits;                // DEV_TRANSMISSION_LINE, DEV_TIME_POINTS
     DEVsrcHooks *srcHooks;     // an independent source's hooks, else NULL
+    // Whether a model's values are ones its formulas can take (the
+    // defaults of the values not given filled in): 0, or ERR_PARAMETER_VALUE
+    // with the reason in errMsg. NULL: every value is taken. The netlist
+    // reader refuses such a model on its card; the set-up refuses it too.
+    int (*modelCheck)(GENmodel *model);
 };
 
 // Puts the descriptor's routines, traits and source hooks into its slot of

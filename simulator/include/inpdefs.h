@@ -66,6 +66,7 @@ struct INPmodel {
     int INPmodType;
     INPmodel *INPnextModel;
     bool INPmodUsed;
+    bool INPmodRefused;     // its values were refused: elements get the default
     card *INPmodLine;
     GENmodel *INPmodfast;
 };

@@ -160,9 +160,10 @@ TEST(PoleZero, BothTransmissionLineTypesAreRefused)
         fake.DEVinstSize = &noSize;
         fake.DEVmodSize = &modSize;
         int slot = std::string(lineType) == "Tranline" ? 19 : 12;
+        ZIROVdev *saved = nullptr;
         {
             Bench b; // installs the registry: the stand-in goes in after it
-            ZIROVdev *saved = DEVices[slot];
+            saved = DEVices[slot];
             DEVices[slot] = &fake;
             b.R("r1", "in", "out", 1e3);
             b.C("c1", "out", "0", 1e-6);
@@ -172,8 +173,10 @@ TEST(PoleZero, BothTransmissionLineTypesAreRefused)
             EXPECT_EQ(b.run(), ERR_TRANSMISSION_LINE) << lineType;
             EXPECT_STREQ(errMsg, "Transmission lines not supported");
             EXPECT_EQ(b.find("PZ"), nullptr);
-            DEVices[slot] = saved;
         }
+        // The stand-in's records are destroyed with the circuit, by the
+        // stand-in's own routines.
+        DEVices[slot] = saved;
     }
 }
 

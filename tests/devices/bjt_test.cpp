@@ -54,6 +54,36 @@ TEST(Bjt, ActiveBiasPoint)
     EXPECT_NEAR(d.ask("p"), 5.674683e-5 * 5 + 5.674683e-7 * 0.7, 1e-10);
 }
 
+// A DC sweep of the base voltage follows the exponential law of Ic.
+TEST(Bjt, DcSweepOfTheBaseVoltage)
+{
+    Driven d(0.5, 5.0);
+    const simtest::Run *run = semitest::sweep(d.b, "vin", 0.5, 0.75, 0.0625);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(points(*run), 5u);
+    for (size_t i = 0; i < points(*run); i++) {
+        double vbe = run->refs[i], vbc = vbe - 5.0;
+        double ibc = 1e-16 * (std::exp(vbc / kVt) - 1) + kGmin * vbc;
+        double ic = 1e-16 * (std::exp(vbe / kVt) - 1) + kGmin * vbe - 2 * ibc;
+        EXPECT_NEAR(-re(*run, i, "vout#branch"), ic, 1e-9 * ic) << vbe;
+    }
+}
+
+// The input pole of a transistor driven at its base, the collector held:
+// -(1/Rb + gpi + gmu) / (cpi + cmu), with the capacitances of the bias.
+TEST(Bjt, InputPole)
+{
+    simtest::Bench b;
+    b.model("BJT", "qm", {{"cje", real(2e-12)}, {"cjc", real(1e-12)}});
+    b.add("Isource", "ib", {"0", "b"}, {{"dc", real(5e-6)}});
+    b.R("rb", "b", "0", 100e3);
+    b.add("Vsource", "vc", {"c", "0"}, {{"dc", real(5.0)}});
+    GENinstance *q = b.add("BJT", "q1", {"c", "b", "0", "0"}, {}, "qm");
+    double pole = semitest::firstPole(b, "b");
+    double expect = -(1e-5 + b.ask(q, "gpi") + b.ask(q, "gmu")) / (b.ask(q, "cpi") + b.ask(q, "cmu"));
+    EXPECT_NEAR(pole, expect, 1e-6 * std::fabs(expect));
+}
+
 // Ebers-Moll with Early voltages: Ic = (ibe - ibc) / qb - ibc / br,
 // Ib = ibe / bf + ibc / br, qb = 1 / (1 - vbc / vaf - vbe / var).
 TEST(Bjt, CurrentsAcrossTheFourRegions)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "diodefs.h"
-#include "simbench.h"
+#include "semibench.h"
 
 using simtest::Bench;
 using simtest::points;
@@ -51,6 +51,26 @@ TEST(Diode, SeriesResistorOperatingPoint)
     EXPECT_NEAR(ask(b, d, "p"), 0.692868 * 4.307132e-3, 1e-8);
 }
 
+// 2 V through 1 Ohm: without the junction limiting the first Newton step
+// from the critical voltage would put e^77 into the matrix. The point is
+// the hand-iterated vd = vt ln((2 - vd) / is).
+TEST(Diode, LimitingReachesAStiffOperatingPoint)
+{
+    double vd = 0.7;
+    for (int i = 0; i < 50; i++)
+        vd = kVt * std::log((2 - vd) / 1e-14 + 1);
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", real(2.0)}});
+    b.R("r1", "in", "a", 1.0);
+    GENinstance *d = b.add("Diode", "d1", {"a", "0"});
+    b.option("reltol", real(1e-7));
+    b.job("OP");
+    ASSERT_EQ(b.run(), 0);
+    EXPECT_NEAR(ask(b, d, "vd"), vd, 1e-6);
+    EXPECT_NEAR(ask(b, d, "id"), 2 - vd, 1e-5);
+    EXPECT_EQ(testfe::countMessages("Gmin"), 0); // the plain Newton iteration got there
+}
+
 // The current law across forward, small reverse and reverse bias, in both
 // directions of connection, against its closed form.
 TEST(Diode, CurrentLawAcrossTheRegions)
@@ -83,6 +103,23 @@ TEST(Diode, CurrentLawAcrossTheRegions)
             const simtest::Run *op = b.find("OP");
             EXPECT_NEAR(re(*op, 0, "v1#branch"), flip ? id : -id, 1e-9 * std::fabs(id) + 1e-20);
         }
+    }
+}
+
+// A DC sweep across the diode from reverse to forward follows the law.
+TEST(Diode, DcSweepFollowsTheLaw)
+{
+    Bench b;
+    biased(b, 0.0);
+    const simtest::Run *run = semitest::sweep(b, "v1", -1.0, 0.7, 0.1);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(points(*run), 18u);
+    for (size_t i = 0; i < points(*run); i++) {
+        double v = run->refs[i];
+        double id = v >= -3 * kVt ? 1e-14 * (std::exp(v / kVt) - 1)
+                                  : -1e-14 * (1 + std::pow(3 * kVt / (v * std::exp(1.0)), 3));
+        id += kGmin * v;
+        EXPECT_NEAR(-re(*run, i, "v1#branch"), id, 1e-7 * std::fabs(id) + 1e-19) << v;
     }
 }
 

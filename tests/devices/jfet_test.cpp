@@ -38,6 +38,23 @@ double law(double vgs, double vds, double beta, double vto, double lambda, doubl
     return betap * vgst * vgst * (b + vgst * bfac);
 }
 
+// A sweep of the drain voltage at vgs = 0 runs through the linear region
+// into saturation along the law.
+TEST(Jfet, DcSweepOfTheDrainVoltage)
+{
+    Fet f(0.0, 0.0);
+    const simtest::Run *run = semitest::sweep(f.b, "vout", 0.0, 5.0, 0.25);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(points(*run), 21u);
+    for (size_t i = 0; i < points(*run); i++) {
+        double vds = run->refs[i];
+        double expect = law(0.0, vds, 1e-4, -2, 0, 1, 0);
+        EXPECT_NEAR(-re(*run, i, "vout#branch"), expect, 1e-9 * expect + 1e-11) << vds;
+    }
+}
+
+TEST(Jfet, GatePole) { semitest::expectGatePole("JFET"); }
+
 TEST(Jfet, HandWorkedDrainCurrents)
 {
     // vto -2 and beta 1e-4 are the defaults: saturation beta vgst^2, linear

@@ -37,6 +37,23 @@ double law(double vgs, double vds, double beta, double vto, double alpha, double
     return beta * (1 + lambda * vds) * vgst * vgst / (1 + b * vgst) * knee;
 }
 
+// A sweep of the drain voltage at vgs = 0 runs through the linear region
+// into saturation along the law.
+TEST(Mesfet, DcSweepOfTheDrainVoltage)
+{
+    Fet f(0.0, 0.0);
+    const simtest::Run *run = semitest::sweep(f.b, "vout", 0.0, 5.0, 0.25);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(points(*run), 21u);
+    for (size_t i = 0; i < points(*run); i++) {
+        double vds = run->refs[i];
+        double expect = law(0.0, vds, 2.5e-3, -2, 2, 0, 0.3);
+        EXPECT_NEAR(-re(*run, i, "vout#branch"), expect, 1e-9 * expect + 1e-11) << vds;
+    }
+}
+
+TEST(Mesfet, GatePole) { semitest::expectGatePole("MES"); }
+
 TEST(Mesfet, DefaultModelAtZeroGateVoltage)
 {
     // vto -2, beta 2.5e-3, b 0.3: 2.5e-3 * 4 / 1.6.

@@ -24,11 +24,12 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
         const char *name;
         char letter;
     } built[] = {
-        {1, "ASRC", 'b'},      {2, "BJT", 'q'},       {3, "Capacitor", 'c'}, {4, "CCCS", 'f'},
-        {5, "CCVS", 'h'},      {6, "CSwitch", 'w'},   {7, "Diode", 'd'},     {8, "Inductor", 'l'},
-        {9, "mutual", 'k'},    {10, "Isource", 'i'},  {11, "JFET", 'j'},     {13, "MES", 'z'},
-        {17, "Resistor", 'r'}, {18, "Switch", 's'},   {19, "Tranline", 't'}, {20, "VCCS", 'g'},
-        {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
+        {0, "URC", 'u'},       {1, "ASRC", 'b'},      {2, "BJT", 'q'},       {3, "Capacitor", 'c'},
+        {4, "CCCS", 'f'},      {5, "CCVS", 'h'},      {6, "CSwitch", 'w'},   {7, "Diode", 'd'},
+        {8, "Inductor", 'l'},  {9, "mutual", 'k'},    {10, "Isource", 'i'},  {11, "JFET", 'j'},
+        {12, "LTRA", 'o'},     {13, "MES", 'z'},      {14, "Mos1", 'm'},     {15, "Mos2", 'm'},
+        {16, "Mos3", 'm'},     {17, "Resistor", 'r'}, {18, "Switch", 's'},   {19, "Tranline", 't'},
+        {20, "VCCS", 'g'},     {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
     };
     std::set<int> builtSlots;
     for (const auto &b : built) {
@@ -42,8 +43,7 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
     for (int i = 0; i < DEVMAXNUM; i++) {
         const DEVdescriptor *d = DEVregistry[i];
         EXPECT_EQ(d->slot, i);
-        if (!builtSlots.count(i))
-            EXPECT_EQ(d->dev, nullptr) << i;
+        if (!builtSlots.count(i)) EXPECT_EQ(d->dev, nullptr) << i;
         // One letter, one card: only the MOSFET levels share theirs.
         if (d->card.letter && d->card.letter != 'm')
             EXPECT_TRUE(letters.insert(d->card.letter).second) << d->card.letter;
@@ -102,12 +102,14 @@ const char *CONDnames[] = {"G+", "G-"};
 int CONDnSize = 2, CONDpTSize = 1, CONDmPTSize = 1;
 int CONDiSize = sizeof(CONDinstance), CONDmSize = sizeof(CONDmodel);
 
-CONDinstance *asInstance(GENinstance *inst) { return reinterpret_cast<CONDinstance *>(inst); }
+CONDinstance *asInstance(GENinstance *inst)
+{
+    return reinterpret_cast<CONDinstance *>(inst);
+}
 
 int CONDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
-    if (id != COND_G)
-        return ERR_BAD_PARAMETER;
+    if (id != COND_G) return ERR_BAD_PARAMETER;
     asInstance(inst)->CONDg = value->rValue;
     return 0;
 }
@@ -127,8 +129,7 @@ int CONDsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
                                              {&here->CONDnegNegptr, n, n},
                                              {&here->CONDposNegptr, p, n},
                                              {&here->CONDnegPosptr, n, p}});
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;

@@ -2,9 +2,12 @@
 // two voltage sources drive against the grounded common terminal.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "simbench.h"
 
@@ -35,6 +38,53 @@ struct Biased {
     double outCurrent() { return -simtest::re(*b.find("OP"), 0, "vout#branch"); }
     double inCurrent() { return -simtest::re(*b.find("OP"), 0, "vin#branch"); }
 };
+
+// A DC sweep of the named source's value, run; the run's points, or null.
+inline const simtest::Run *sweep(simtest::Bench &b, const char *source, double start,
+                                 double stop, double step)
+{
+    b.analysis("DC", "DC",
+               {{"name1", testfe::name(source)},
+                {"start1", testfe::real(start)},
+                {"stop1", testfe::real(stop)},
+                {"step1", testfe::real(step)}});
+    return b.run() == 0 ? b.find("DC") : nullptr;
+}
+
+// The first pole of the impedance at a node (a current drive between the
+// node and ground, the voltage there), or NaN when the analysis fails.
+inline double firstPole(simtest::Bench &b, const char *node)
+{
+    JOB *pz = b.job("PZ");
+    b.setAnode(pz, "nodei", node);
+    b.setAnode(pz, "nodeg", "0");
+    b.setAnode(pz, "nodej", node);
+    b.setAnode(pz, "nodek", "0");
+    b.setA(pz, "cur", 1);
+    b.setA(pz, "pol", 1);
+    const simtest::Run *run = b.run() == 0 ? b.find("PZ") : nullptr;
+    if (!run || run->columns.empty())
+        return NAN;
+    return simtest::value(*run, 0, run->columns[0]).real();
+}
+
+// The pole at the gate of a FET of the device type driven there through
+// 1 MOhm, drain and source held: -(1/Rg + ggs + ggd) / (cgs + cgd) at the
+// bias, the capacitances as the small-signal load left them in the charge
+// slots.
+inline void expectGatePole(const char *device)
+{
+    simtest::Bench b;
+    b.model(device, "m1", {{"cgs", testfe::real(2e-12)}, {"cgd", testfe::real(1e-12)}});
+    b.add("Vsource", "vg", {"vg", "0"}, {{"dc", testfe::real(-1.0)}});
+    b.R("rg", "vg", "g", 1e6);
+    b.add("Vsource", "vd", {"d", "0"}, {{"dc", testfe::real(3.0)}});
+    GENinstance *x = b.add(device, "x1", {"d", "g", "0"}, {}, "m1");
+    double pole = firstPole(b, "g");
+    double expect =
+        -(1e-6 + b.ask(x, "ggs") + b.ask(x, "ggd")) / (b.ask(x, "qgs") + b.ask(x, "qgd"));
+    EXPECT_NEAR(pole, expect, 1e-6 * std::fabs(expect)) << device;
+}
 
 // Whether the run was refused with exactly one message holding the text.
 inline bool refused(simtest::Bench &b, const char *text)

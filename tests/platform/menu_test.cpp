@@ -8,10 +8,12 @@
 namespace {
 std::vector<WPARAM> commands;
 int initMenus = 0;
+int menuSelects = 0;  // WM_MENUSELECT: the menu bar was entered
 bool shrinkMenus = false;  // the program takes items away while menus show
 LRESULT frame_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_COMMAND) commands.push_back(wp);
   if (m == WM_INITMENU) initMenus++;
+  if (m == WM_MENUSELECT) menuSelects++;
   if (shrinkMenus && m == WM_MENUSELECT && LOWORD(lp) != 0xFFFF) {
     HMENU menu = (HMENU)(UINT_PTR)HIWORD(lp);
     if (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
@@ -44,6 +46,8 @@ accelerators KEYS
   VK_F1 300
   "^C" 200
   "x" 102
+  VK_F10 400
+  "1" 401 virtkey alt
 end
 )";
 }  // namespace
@@ -55,6 +59,7 @@ class Menu : public PlatTest {
     PlatTest::SetUp();
     commands.clear();
     initMenus = 0;
+    menuSelects = 0;
     shrinkMenus = false;
     std::string err;
     ASSERT_TRUE(plat_parse_resources(kResources, ".", &err)) << err;
@@ -145,6 +150,21 @@ TEST_F(Menu, AcceleratorsGoToTheFrameWhateverChildHasTheFocus) {
   std::vector<WPARAM> want = {100, 300, 102};
   EXPECT_EQ(commands, want);
   EXPECT_GE(initMenus, 3);
+}
+
+TEST_F(Menu, AcceleratorsOfAltAndF10DoNotOpenTheMenuBar) {
+  HACCEL acc = LoadAccelerators(plat_instance(), "KEYS");
+  SetFocus(child);
+  plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+  plat_input_key_stroke('1', '1', FALSE, FALSE, TRUE);
+  run_with(acc);
+  std::vector<WPARAM> want = {400, 401};
+  EXPECT_EQ(commands, want);
+  EXPECT_EQ(menuSelects, 0) << "the menu bar stayed closed";
+  // Without the accelerators F10 enters the menu bar.
+  plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+  plat_run_until_idle();
+  EXPECT_GT(menuSelects, 0);
 }
 
 TEST_F(Menu, AGreyedItemSendsNothingAlsoThroughItsAccelerator) {

@@ -33,10 +33,12 @@ struct XServer {
     display = ":" + std::string(buf, strcspn(buf, "\n"));
     return true;
   }
-  ~XServer() {
+  void stop() {
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+    pid = -1;
   }
+  ~XServer() { stop(); }
 };

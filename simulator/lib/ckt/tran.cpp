@@ -137,6 +137,20 @@ struct TranStart {
 };
 TranStart start;
 
+// The list of accepted time points (kept for the lossy lines) grows in
+// chunks of at most this many entries, whatever the run's length promises.
+constexpr int TIME_LIST_CHUNK = 1 << 20;
+
+// Points of the given span at the given step, within 1 .. TIME_LIST_CHUNK,
+// so that a span of very many steps cannot overflow the count.
+int pointsIn(double span, double step)
+{
+    double n = span / step + 0.5;
+    if (!(n >= 1.0))
+        return 1;
+    return n >= TIME_LIST_CHUNK ? TIME_LIST_CHUNK : static_cast<int>(n);
+}
+
 void noteStart(CKTcircuit *ckt)
 {
     start.seconds = SPfrontEnd->IFseconds();
@@ -170,9 +184,7 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
     maxStepSize = ckt->CKTstep >= ckt->CKTmaxStep ? ckt->CKTstep : ckt->CKTmaxStep;
     ckt->CKTsizeIncr = 10;
     ckt->CKTtimeIndex = -1;
-    ckt->CKTtimeListSize = static_cast<int>(ckt->CKTfinalTime / maxStepSize + 0.5);
-    if (ckt->CKTtimeListSize < 1)
-        ckt->CKTtimeListSize = 1;
+    ckt->CKTtimeListSize = pointsIn(ckt->CKTfinalTime, maxStepSize);
     if (CKThasTrait(ckt, DEV_TIME_POINTS))
         ckt->CKTtimePoints = TMALLOC<double>(static_cast<std::size_t>(ckt->CKTtimeListSize));
 
@@ -253,13 +265,14 @@ int DCtran(CKTcircuit *ckt, int restart)
             if (ckt->CKTtimePoints) {
                 ckt->CKTtimeIndex += 1;
                 if (ckt->CKTtimeIndex >= ckt->CKTtimeListSize) {
-                    int need = static_cast<int>((ckt->CKTfinalTime - ckt->CKTtime) / maxStepSize + 0.5);
+                    int need = pointsIn(ckt->CKTfinalTime - ckt->CKTtime, maxStepSize);
                     need = std::max(need, ckt->CKTsizeIncr);
                     ckt->CKTtimeListSize += need;
                     ckt->CKTtimePoints = static_cast<double *>(
                         trealloc(ckt->CKTtimePoints,
                                  sizeof(double) * static_cast<std::size_t>(ckt->CKTtimeListSize)));
-                    ckt->CKTsizeIncr = static_cast<int>(ckt->CKTsizeIncr * 1.4);
+                    ckt->CKTsizeIncr = std::min(static_cast<int>(ckt->CKTsizeIncr * 1.4),
+                                                TIME_LIST_CHUNK);
                 }
                 ckt->CKTtimePoints[ckt->CKTtimeIndex] = ckt->CKTtime;
             }

@@ -5,35 +5,13 @@
 
 // The descriptors the device folders export.
 extern const DEVdescriptor ASRCdesc, BJTdesc, CAPdesc, CCCSdesc, CCVSdesc, CSWdesc, DIOdesc,
-    INDdesc, MUTdesc, ISRCdesc, JFETdesc, MESdesc, RESdesc, SWdesc, TRAdesc, VCCSdesc, VCVSdesc,
-    VSRCdesc;
-
-namespace {
-
-// Types not built yet. They keep their slot, card letter, model type names
-// and traits, so that their cards and models read as of an unknown device
-// type and the engine's trait tests still know them; each is replaced by
-// its folder's descriptor once the folder exists.
-constexpr DEVdescriptor URCplanned = {
-    .slot = 0, .card = {'u', DEV_CARD_MODEL, nullptr}, .modelTypes = {{"urc"}}};
-constexpr DEVdescriptor LTRAplanned = {.slot = 12,
-                                       .card = {'o', DEV_CARD_MODEL, nullptr},
-                                       .modelTypes = {{"ltra"}},
-                                       .traits = DEV_TRANSMISSION_LINE | DEV_TIME_POINTS};
-constexpr DEVcard MOScard = {'m', DEV_CARD_MODEL_LABELED, nullptr};
-constexpr DEVdescriptor MOS1planned = {
-    .slot = 14, .card = MOScard, .modelTypes = {{"nmos", 1}, {"pmos", 1}}};
-constexpr DEVdescriptor MOS2planned = {
-    .slot = 15, .card = MOScard, .modelTypes = {{"nmos", 2}, {"pmos", 2}}};
-constexpr DEVdescriptor MOS3planned = {
-    .slot = 16, .card = MOScard, .modelTypes = {{"nmos", 3}, {"pmos", 3}}};
-
-} // namespace
+    INDdesc, MUTdesc, ISRCdesc, JFETdesc, LTRAdesc, MESdesc, MOS1desc, MOS2desc, MOS3desc, RESdesc,
+    SWdesc, TRAdesc, URCdesc, VCCSdesc, VCVSdesc, VSRCdesc;
 
 // Entry i is the descriptor of slot i: the type number every model of the
 // type carries, and the place of the type in every per-type pass.
 const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
-    &URCplanned,  //  0 URC: uniform RC line
+    &URCdesc,     //  0 URC: uniform RC line
     &ASRCdesc,    //  1 ASRC: arbitrary source
     &BJTdesc,     //  2 BJT: bipolar junction transistor
     &CAPdesc,     //  3 Capacitor
@@ -45,11 +23,11 @@ const DEVdescriptor *const DEVregistry[DEVMAXNUM] = {
     &MUTdesc,     //  9 mutual: mutual inductors
     &ISRCdesc,    // 10 Isource: independent current source
     &JFETdesc,    // 11 JFET
-    &LTRAplanned, // 12 LTRA: lossy transmission line
+    &LTRAdesc,    // 12 LTRA: lossy transmission line
     &MESdesc,     // 13 MES: GaAs MESFET
-    &MOS1planned, // 14 Mos1: MOSFET level 1
-    &MOS2planned, // 15 Mos2: MOSFET level 2
-    &MOS3planned, // 16 Mos3: MOSFET level 3
+    &MOS1desc,    // 14 Mos1: MOSFET level 1
+    &MOS2desc,    // 15 Mos2: MOSFET level 2
+    &MOS3desc,    // 16 Mos3: MOSFET level 3
     &RESdesc,     // 17 Resistor
     &SWdesc,      // 18 Switch: voltage controlled switch
     &TRAdesc,     // 19 Tranline: lossless transmission line

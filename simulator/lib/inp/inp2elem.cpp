@@ -84,7 +84,19 @@ struct Elem {
             wrong = true;
             return nullptr;
         }
+        // Types that share the letter (the MOSFET levels): the instance and
+        // its parameters take the model's type.
+        type = m->INPmodType;
         return m->INPmodfast;
+    }
+
+    // The instance under the model named by tok (the letter's default when
+    // none is found); false when that model is of another type.
+    bool create_named(char *tok)
+    {
+        bool wrong;
+        GENmodel *model = named_model(tok, wrong);
+        return !wrong && create(model);
     }
 
     bool create(GENmodel *model)
@@ -145,19 +157,25 @@ void read_nodes_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescript
     e.tail(d->card.leading);
 }
 
+// Nodes and a model name: the instance made and bound, or false when the
+// model was of another type.
+bool model_instance(Elem &e)
+{
+    e.read_nodes();
+    char *tok = nullptr;
+    INPgetTok(&e.line, &tok, 1);
+    if (!e.create_named(tok))
+        return false;
+    e.bind();
+    return true;
+}
+
 // Nodes, a model name, parameters.
 void read_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
     Elem e = start(ckt, tab, c, d);
-    e.read_nodes();
-    char *tok = nullptr;
-    INPgetTok(&e.line, &tok, 1);
-    bool wrong;
-    GENmodel *model = e.named_model(tok, wrong);
-    if (wrong || !e.create(model))
-        return;
-    e.bind();
-    e.tail(d->card.leading);
+    if (model_instance(e))
+        e.tail(d->card.leading);
 }
 
 // Nodes, an optional value, an optional model name: the token after the
@@ -201,9 +219,7 @@ void read_value_or_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DE
     } else {
         char *tok = nullptr;
         INPgetTok(&e.line, &tok, 1);
-        bool wrong;
-        GENmodel *model = e.named_model(tok, wrong);
-        if (wrong || !e.create(model))
+        if (!e.create_named(tok))
             return;
     }
     e.bind();
@@ -231,13 +247,53 @@ void read_control_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEV
     IFvalue control = *INPgetValue(ckt, &e.line, PARM_INSTANCE, tab);
     char *tok = nullptr;
     INPgetTok(&e.line, &tok, 1);
-    bool wrong;
-    GENmodel *model = e.named_model(tok, wrong);
-    if (wrong || !e.create(model))
+    if (!e.create_named(tok))
         return;
     e.code(INPpName("control", &control, ckt, e.type, e.fast));
     e.bind();
     e.tail(d->card.leading);
+}
+
+// The ground node of the circuit being read, for the substrate of a
+// bipolar transistor whose card names none.
+CKTnode *groundNode = nullptr;
+
+// Nodes but the last, then one token: a recorded model's name, or nothing
+// (the last terminal is then ground), or else the last node, with the
+// model's name after it. A node may thus not share its name with a model.
+void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+{
+    Elem e = start(ckt, tab, c, d);
+    const int *terms = DEVices[e.type]->DEVpublic.terms;
+    const int n = terms ? *terms : 0;
+    e.read_nodes(n - 1);
+    e.numnodes = n;
+    char *tok = nullptr;
+    INPgetTok(&e.line, &tok, 1);
+    if (!*tok || INPlookMod(tok)) {
+        e.nodes[n - 1] = groundNode;
+    } else {
+        INPtermInsert(ckt, &tok, tab, &e.nodes[n - 1]);
+        tok = nullptr;
+        INPgetTok(&e.line, &tok, 1);
+    }
+    if (!e.create_named(tok))
+        return;
+    e.bind();
+    e.tail(d->card.leading);
+}
+
+// As a model card, but a number before the parameters is refused.
+void read_model_labeled_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+{
+    Elem e = start(ckt, tab, c, d);
+    if (!model_instance(e))
+        return;
+    double leading;
+    int waslead;
+    e.error(INPdevParse(&e.line, ckt, e.type, e.fast, &leading, &waslead, tab));
+    if (waslead)
+        e.error(INPmkTemp(" error:  no unlabeled parameter permitted on mosfet\n"));
 }
 
 // No nodes: the two coupled inductors' names.
@@ -265,6 +321,8 @@ ShapeReader readerOf(DEVcardShape shape)
     case DEV_CARD_CONTROL: return read_control_card;
     case DEV_CARD_COUPLING: return read_coupling_card;
     case DEV_CARD_CONTROL_MODEL: return read_control_model_card;
+    case DEV_CARD_SUBSTRATE: return read_substrate_card;
+    case DEV_CARD_MODEL_LABELED: return read_model_labeled_card;
     default: return nullptr;
     }
 }
@@ -282,8 +340,9 @@ const DEVdescriptor *typeOfLetter(char letter)
 
 } // namespace
 
-bool INPelement(CKTcircuit *ckt, INPtables *tab, card *c, CKTnode *)
+bool INPelement(CKTcircuit *ckt, INPtables *tab, card *c, CKTnode *gnode)
 {
+    groundNode = gnode;
     auto first = static_cast<unsigned char>(c->li_line[0]);
     char letter = static_cast<char>(tolower(first));
     const DEVdescriptor *d = isalpha(first) && letter != 'x' ? typeOfLetter(letter) : nullptr;

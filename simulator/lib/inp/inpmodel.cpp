@@ -101,6 +101,18 @@ char *read_params(CKTcircuit *ckt, INPmodel *m, INPtables *tab, bool &refused)
     return msgs;
 }
 
+// Whether the device type takes the model's values; a refusal's reason joins
+// the model card's messages.
+bool values_taken(INPmodel *m, char **msgs)
+{
+    const DEVdescriptor *d = DEVdescriptorOf(m->INPmodType);
+    if (!d || !d->modelCheck || d->modelCheck(m->INPmodfast) == 0)
+        return true;
+    std::string reason = std::string(errMsg ? errMsg : "model refused") + "\n";
+    *msgs = INPerrCat(*msgs, cp_copy(reason.c_str()));
+    return false;
+}
+
 }  // namespace
 
 char *INPdomodel(CKTcircuit *, card *image, INPtables *tab)
@@ -206,8 +218,14 @@ char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab)
         if (refused)
             return msgs;
         m->INPmodUsed = true;
+        m->INPmodRefused = !values_taken(m, &msgs);
         cp_free(m->INPmodLine->li_error);
         m->INPmodLine->li_error = msgs;
+    }
+    if (m->INPmodRefused) {
+        *model = nullptr;
+        std::string msg = format(" model ", name, " refused - default assumed \n");
+        return cp_copy(msg.c_str());
     }
     *model = m;
     return nullptr;

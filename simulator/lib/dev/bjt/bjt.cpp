@@ -224,6 +224,7 @@ extern const DEVdescriptor BJTdesc = {
     .dev = &BJTinfo,
     .card = {'q', DEV_CARD_SUBSTRATE, "area"},
     .modelTypes = {{"npn"}, {"pnp"}},
+    .modelCheck = BJTmCheck,
 };
 
 // ---------------------------------------------------------------------------

@@ -120,6 +120,7 @@ extern const DEVdescriptor DIOdesc = {
     .dev = &DIOinfo,
     .card = {'d', DEV_CARD_MODEL, "area"},
     .modelTypes = {{"d"}},
+    .modelCheck = DIOmCheck,
 };
 
 // ---------------------------------------------------------------------------

@@ -126,6 +126,7 @@ extern const DEVdescriptor JFETdesc = {
     .dev = &JFETinfo,
     .card = {'j', DEV_CARD_MODEL, "area"},
     .modelTypes = {{"njf"}, {"pjf"}},
+    .modelCheck = JFETmCheck,
 };
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,7 @@ extern const DEVdescriptor MESdesc = {
     .dev = &MESinfo,
     .card = {'z', DEV_CARD_MODEL, "area"},
     .modelTypes = {{"nmf"}, {"pmf"}},
+    .modelCheck = MESmCheck,
 };
 
 // ---------------------------------------------------------------------------

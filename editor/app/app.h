@@ -1,0 +1,95 @@
+// Application shell: the editor's program entry, its start-up and message
+// loop, the frame window and the window-skeleton routines the editor shares.
+#pragma once
+
+#include "model/records.h"
+#include "model/winapi.h"
+#include "schematic/sheet.h" // ArrowWire, ScreenXRes and ScreenYRes live with the sheet
+
+#include <cstdint>
+
+/* ---------------------------------------------------------------------------
+ * Shell state
+ * ------------------------------------------------------------------------- */
+
+extern HINSTANCE hInst;          // the program instance
+extern HWND MainhWnd;            // the frame window
+extern HWND hMainWindow;         // the frame, as handed to the palettes
+extern HMENU hMainMenu;          // the frame's menu bar
+extern HACCEL hAccel;            // menu shortcuts (SCHEMTRX)
+extern HACCEL hAccelKeys;        // window switching (ACCEL_KEYS)
+extern HWND hToolBar, hToolBox;  // the palettes; null when they could not be made
+extern HBITMAP hToolBarBitmap, hToolBoxBitmap;
+
+// The tool cursors of the editor's resources (the zoom and blank cursors are
+// the sheet's and the probe cursors the digital simulator's, all loaded here).
+extern HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
+
+extern BOOL fSaveMacro;          // the macro utilities dialog saves the macro
+extern int16_t LastRunChanges;   // Changes when the analog results were made; -999 stale
+extern RECT ScreenArea;          // the frame's client rectangle at start-up
+
+// The analog probe symbol the plot code draws its probes with.
+extern ObjLibNode AnalogLibNode;
+extern ShapeNode AnalogShapeNode;
+
+// Command ids the shell names itself.
+enum : int {
+    cmdMacroButton = 3999,
+    cmdAbout = 4000,
+    cmdExit = 4018,
+    cmdToolBar = 4057,
+    cmdArrow = 4060,
+    cmdPinToolbox = 4067,
+    cmdPinLeft = 4068,
+    cmdPinLast = 4075,
+    cmdSimMode = 4076,
+    cmdWaveforms = 4081,
+    cmdCircuitWindow = 4100,
+};
+constexpr int kToolBarButtons = 17;
+constexpr int kToolBoxTools = 8;
+
+/* ---------------------------------------------------------------------------
+ * Start-up, main loop and shutdown
+ * ------------------------------------------------------------------------- */
+
+// The program entry: start-up, then the message loop; 0 when start-up
+// fails, else the exit code that WM_QUIT carried.
+int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *commandLine, int show);
+// Start-up up to the message loop; false when the program must end (its
+// exit code is then 0).
+bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show);
+// The message loop with the digital ticks woven in; returns the exit code
+// once WM_QUIT arrives (headless: also when no input can come).
+int EditorMessageLoop();
+// Loads every resource file of the editor from a folder (the program's own
+// resources and those of the subsystems); false, with the reason in err,
+// when one cannot be read.
+bool LoadEditorResources(const char *dir, char *err, int size);
+
+void InitTools(HWND frame);
+// Lets the next frame's destruction run its clean-up (once).
+void ArmFrameCleanUp();
+const char *InitApps();
+// Fills the hook tables of the lower layers with the shell's entries.
+void InstallAppHooks();
+
+/* ---------------------------------------------------------------------------
+ * Window skeleton
+ * ------------------------------------------------------------------------- */
+
+int BLDInitApplication(HINSTANCE instance, HINSTANCE previous, int show, const char *commandLine);
+bool BLDRegisterClass(HINSTANCE instance);
+HWND BLDCreateWindow(HINSTANCE instance);
+int BLDInitMainMenu(HWND frame);
+int BLDKeyTranslation(MSG *msg);
+int BLDExitApplication();
+LRESULT BLDDEFWINDOWPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A string of the skeleton (ids 4000..4030) with a blank and the name
+// appended, in a message box with the product caption; 0 when the string
+// cannot be loaded.
+int16_t BLDDisplayMessage(HWND owner, int16_t stringId, const char *name, UINT style);
+// Draws a bitmap resource into an owner-drawn item; 1 when drawn.
+int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_t stretch);

@@ -1,0 +1,330 @@
+// Simulation commands and analog results: Simulation Mode, Reset, Step, Run,
+// Trace and Waveforms in both modes, the simulator run, and the Save steps
+// that keep analog results tied to the circuit they were made from.
+#include "app/analoghooks.h"
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/menustate.h"
+#include "app/stubs.h"
+#include "btndeck.h"
+#include "digital/simctl.h"
+#include "digital/stimulus.h"
+#include "digital/wave.h"
+#include "model/cirfile.h"
+#include "model/engnum.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/editing.h"
+#include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kStaleResults = -999;
+constexpr int cmdStep = 4078, cmdRun = 4079, cmdTrace = 4080, cmdProbe = 4066;
+
+void paintToolBar()
+{
+    if (hToolBar) {
+        InvalidateRect(hToolBar, nullptr, FALSE);
+        UpdateWindow(hToolBar);
+    }
+}
+
+void checkTool(int id, bool on)
+{
+    if (hToolBar)
+        CHECKTOOL(hToolBar, (UINT)id, on);
+}
+
+void repaintCircuit()
+{
+    if (IsMainWnd)
+        SendMessage(MainWnd, WM_PAINT, 0, 0);
+}
+
+// Every wire drawn again in its normal colours.
+void drawAllWires()
+{
+    if (!IsMainWnd)
+        return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    DrawAllWires(dc);
+    ReleaseDC(MainWnd, dc);
+}
+
+// The Arrow tool (plots hidden) or the Probe tool (plots shown) in the
+// toolbar and as the cursor; the menu's radio marks stay as they are.
+void probeOrArrow(bool probe)
+{
+    ActiveTool = probe ? toolProbe : toolArrow;
+    checkTool(cmdProbe, probe);
+    checkTool(cmdArrow, !probe);
+    hMainCursor = probe ? IDC_Probe : LoadCursor(nullptr, IDC_ARROW);
+}
+
+// The common end of Run and Waveforms.
+void toolTail(bool switchTool)
+{
+    CheckTools();
+    CheckMarkOptions();
+    if (switchTool)
+        probeOrArrow(simRunning);
+    paintToolBar();
+}
+
+void showPlots()
+{
+    AnalogWaves = 1;
+    simRunning = 1;
+    AnalogHooks.showVisiblePlotWindows();
+}
+
+// The analog run proper: netlist, simulator, result check.
+void runAnalog(HWND window)
+{
+    SheetHooks.analog.deletePlotWindows();
+    checkTool(cmdRun, true);
+    if (fToolBar)
+        paintToolBar();
+    if (!AnalogHooks.saveNetlist(window, 0))
+        return;
+    char netlist[kPathMax], raw[kPathMax];
+    GetFileWithNewExt(netlist, ".NET");
+    GetFileWithNewExt(raw, ".RAW");
+    UINT started = RunSimulator(netlist, raw);
+    SetCursor(hMainCursor);
+    if (started == 2) {
+        DisplayMessage(5123, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (started < 32) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%d", (int)started);
+        DisplayMessage(5087, MB_OK | MB_ICONEXCLAMATION, code);
+        return;
+    }
+    int v = ModelHooks.analog.validRawFile(1);
+    if (v == 0)
+        return;
+    SimChanges = LastRunChanges = Changes;
+    if (v > 0 && AnalogHooks.initAnalogPlots()) {
+        AnalogWaves = 1;
+        simRunning = 1;
+        AnalogHooks.autoProbe();
+        AnalogHooks.showVisiblePlotWindows();
+    }
+}
+
+// Run in analog mode: hide shown plots, show current ones, reuse usable old
+// results, or run the simulator.
+void runAnalogCmd(HWND window)
+{
+    ModelHooks.analog.updateShadowList();
+    bool current = Changes == LastRunChanges;
+    if (simRunning) {
+        AnalogWaves = 0;
+        simRunning = 0;
+        AnalogHooks.hidePlotWindows();
+        repaintCircuit();
+        return;
+    }
+    if (current && AnalogHooks.numPlotWindows() > 0) {
+        showPlots();
+        repaintCircuit();
+        return;
+    }
+    int e = current ? ModelHooks.analog.validRawFile(0) : 0;
+    bool reuse = e > 0;
+    if (e < 0)
+        reuse = DisplayMessage(5125, MB_YESNO | MB_ICONQUESTION) == IDNO;
+    if (reuse) {
+        if (AnalogHooks.initAnalogPlots())
+            showPlots();
+        return;
+    }
+    runAnalog(window);
+}
+
+void waveformsDigital()
+{
+    if (Waves && WaveWindow) {
+        if (GetWindow(MainhWnd, GW_CHILD) != WaveWindow) {
+            BringWindowToTop(WaveWindow);
+        } else {
+            DestroyWindow(WaveWindow);
+            Waves = 0;
+        }
+    } else {
+        WaveWindowMake(hInst);
+    }
+}
+
+void waveformsAnalog()
+{
+    if (AnalogWaves) {
+        simRunning = 0;
+        AnalogWaves = 0;
+        AnalogHooks.hidePlotWindows();
+        if (PlotWindowIndex >= 0)
+            if (HWND plot = SheetHooks.analog.plotWindow(PlotWindowIndex))
+                BringWindowToTop(plot);
+        return;
+    }
+    if (Changes != LastRunChanges) {
+        DisplayMessage(5120, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!(AnalogHooks.numPlotWindows() > 0 ||
+          (ModelHooks.analog.validRawFile(1) > 0 && AnalogHooks.initAnalogPlots())))
+        return;
+    AnalogWaves = 1;
+    simRunning = 1;
+    // Plot windows restored from a circuit file: their probes are placed
+    // again, and they stay shown only when they were shown at saving.
+    int32_t flags = PlotWindowFlags(WindowListShadow[0]);
+    if (flags & 0x40000) {
+        AnalogHooks.autoProbe();
+        LastRunChanges = 0;
+        Changes = 0;
+        if (!(flags & 0x80000)) {
+            simRunning = 0;
+            AnalogWaves = 0;
+        }
+        SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~0x80000);
+    }
+    AnalogHooks.showVisiblePlotWindows();
+    repaintCircuit();
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Commands 4076 to 4081
+ * ------------------------------------------------------------------------- */
+
+void SimulationModeCmd()
+{
+    fAnalogMode = !fAnalogMode;
+    if (fAnalogMode && Trace) {
+        if (Waves && WaveWindow)
+            DestroyWindow(WaveWindow);
+        Waves = 0;
+        Trace = 0;
+        drawAllWires();
+    }
+    CheckTools();
+    CheckMarkOptions();
+}
+
+void ResetSimulationCmd()
+{
+    HDC dc = nullptr;
+    if (IsMainWnd && fShowNodeNumbers) {
+        GetaDC(MainWnd, &dc);
+        DrawWireList(dc, dmErase);
+        ReleaseDC(MainWnd, dc);
+    }
+    InitializeSimulation();
+    drawAllWires();
+}
+
+void StepSimulationCmd()
+{
+    ChangeUndo(kNoUndo);
+    if (simRunning)
+        checkTool(cmdRun, false);
+    StepClick();
+    // The Step button flashes.
+    checkTool(cmdStep, true);
+    paintToolBar();
+    Delay(300);
+    CheckMarkOptions();
+    checkTool(cmdStep, false);
+    paintToolBar();
+}
+
+void RunSimulationCmd(HWND window)
+{
+    ChangeUndo(kNoUndo);
+    if (!fAnalogMode) {
+        if (StepCount == -1)
+            RunClick();
+        else
+            StepCount = -1;
+        shiftClick = 0;
+        ModelHooks.sheet.deselectActiveItems();
+        toolTail(false);
+        return;
+    }
+    runAnalogCmd(window);
+    toolTail(true);
+}
+
+void TraceCmd()
+{
+    Trace = !Trace;
+    drawAllWires();
+    checkTool(cmdTrace, Trace);
+    CheckMarkOptions();
+}
+
+void WaveformsCmd()
+{
+    if (Changes == 0)
+        LastRunChanges = 0;
+    if (fAnalogMode)
+        waveformsAnalog();
+    else
+        waveformsDigital();
+    toolTail(true);
+}
+
+UINT RunSimulator(const char *netlist, const char *rawFile)
+{
+    // An argument vector, never a command line split at blanks, so that
+    // paths with blanks reach the simulator whole.
+    const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
+    UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
+    if (started >= 32) {
+        DWORD code = 0;
+        WaitForProgram(started, &code);
+    }
+    return started;
+}
+
+/* ---------------------------------------------------------------------------
+ * Save and Save As
+ * ------------------------------------------------------------------------- */
+
+void SaveCircuitCmd(bool saveAs)
+{
+    if (Changes != 0 && Changes != LastRunChanges)
+        LastRunChanges = kStaleResults;
+    HWND owner = IsMainWnd ? MainWnd : MainhWnd;
+    if (saveAs &&
+        !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true))
+        return;
+    if (const char *err = SaveHeaderCircuit())
+        MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    if (LastRunChanges == kStaleResults) {
+        bool shown = fAnalogMode && simRunning;
+        SheetHooks.analog.deletePlotWindows();
+        if (shown) {
+            probeOrArrow(false);
+            AnalogWaves = 0;
+            simRunning = 0;
+        }
+    }
+    if (saveAs || LastRunChanges == kStaleResults) {
+        LastRunChanges = Changes;
+        DeleteSimFiles();
+    }
+}

@@ -1,0 +1,98 @@
+// Window skeleton: the frame's class and window, the menu shortcuts, the
+// default window procedure, and the message and bitmap helpers the editor's
+// windows and dialogs share.
+#include "app/app.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kFrameClass[] = "SCHEMTRX";
+constexpr char kCaption[] = "Schemtrax";
+constexpr int kMessageMax = 200;
+
+} // namespace
+
+int BLDInitApplication(HINSTANCE, HINSTANCE, int, const char *) { return 1; }
+
+bool BLDRegisterClass(HINSTANCE instance)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = BLDMAINWNDPROC;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, kFrameClass);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1);
+    wc.lpszMenuName = kFrameClass;
+    wc.lpszClassName = kFrameClass;
+    return RegisterClass(&wc) != 0;
+}
+
+HWND BLDCreateWindow(HINSTANCE instance)
+{
+    return CreateWindow(kFrameClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, -4, -4, 1032,
+                        776, nullptr, nullptr, instance, nullptr);
+}
+
+int BLDInitMainMenu(HWND)
+{
+    hAccel = LoadAccelerators(hInst, kFrameClass);
+    return 1;
+}
+
+int BLDKeyTranslation(MSG *msg) { return TranslateAccelerator(MainhWnd, hAccel, msg); }
+
+int BLDExitApplication() { return 1; }
+
+LRESULT BLDDEFWINDOWPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCDESTROY)
+        return 0;
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+int16_t BLDDisplayMessage(HWND owner, int16_t stringId, const char *name, UINT style)
+{
+    char text[kMessageMax + 1] = "";
+    if (stringId != 0 && LoadString(hInst, (UINT)stringId, text, sizeof text) <= 0) {
+        MessageBox(owner, "Cannot load string.", kCaption, MB_OK | MB_SYSTEMMODAL | MB_ICONSTOP);
+        return 0;
+    }
+    if (name && std::strlen(text) + 1 + std::strlen(name) <= kMessageMax) {
+        std::strcat(text, " ");
+        std::strcat(text, name);
+    }
+    return (int16_t)MessageBox(owner, text, kCaption, style);
+}
+
+int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_t stretch)
+{
+    if (!(GetDeviceCaps(item->hDC, RASTERCAPS) & RC_BITBLT))
+        return 0;
+    HBITMAP bitmap = LoadBitmap(hInst, bitmapName);
+    if (!bitmap) {
+        BLDDisplayMessage(GetActiveWindow(), 4004, bitmapName, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    BITMAP info;
+    HDC memory = nullptr;
+    HGDIOBJ old = nullptr;
+    int16_t drawn = 0;
+    if (GetObject(bitmap, sizeof info, &info) && (memory = CreateCompatibleDC(item->hDC)) &&
+        (old = SelectObject(memory, bitmap))) {
+        const RECT &r = item->rcItem;
+        int w = r.right - r.left, h = r.bottom - r.top;
+        if (stretch)
+            StretchBlt(item->hDC, r.left, r.top, w, h, memory, 0, 0, info.bmWidth, info.bmHeight,
+                       SRCCOPY);
+        else
+            BitBlt(item->hDC, r.left, r.top, w, h, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        drawn = 1;
+    }
+    if (memory)
+        DeleteDC(memory);
+    DeleteObject(bitmap);
+    return drawn;
+}

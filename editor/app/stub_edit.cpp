@@ -1,0 +1,40 @@
+// Stand-ins for the editing commands until they are built: selection, copy
+// lists, one-level undo, placing, rotating, macros and free text. The lists
+// they own stay empty, so every command that needs a selection stays greyed.
+#include "app/stubs.h"
+
+ObjListNode *copyObjectListHead;
+WireListNode *copyWireListHead;
+TextNode *copyTextListHead;
+int16_t undoStatus = kNoUndo;
+
+HWND TEXTWND;
+HFONT hTextFont;
+LOGFONT defLogfont, lf;
+
+const char *InitializeUndoVars()
+{
+    undoStatus = kNoUndo;
+    return nullptr;
+}
+void freeUndoVars() {}
+void UndoCmd() {}
+bool CutCmd() { return false; }
+bool CopyCmd() { return false; }
+void PasteCmd() {}
+void DeleteCmd() {}
+
+void Rotate90() {}
+void MirrorDevice() {}
+void ExpandMacroDevice(HWND, FileReply *, const char *, ObjListNode *) {}
+
+void ClearLists()
+{
+    if (copyObjectListHead && copyWireListHead && copyTextListHead)
+        FreeCircuitLists(copyObjectListHead, copyWireListHead, copyTextListHead);
+}
+
+void ForgetUndoReferences(ObjListNode *) {}
+
+bool GetTextFont(HWND) { return false; }
+void ResizeTextWindow() {}

@@ -1,0 +1,445 @@
+// Start-up and main loop of the editor: the frame and the palettes, the
+// global defaults, the libraries, the circuit window, and the message loop
+// into which the digital simulation ticks are woven.
+#include "app/analoghooks.h"
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/menustate.h"
+#include "app/settings.h"
+#include "app/stubs.h"
+#include "btndeck.h"
+#include "digital/nodestate.h"
+#include "digital/scope.h"
+#include "digital/simctl.h"
+#include "digital/simshell.h"
+#include "digital/stimulus.h"
+#include "model/cirfile.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/library.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/childwin.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/devgeom.h"
+#include "schematic/sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+HINSTANCE hInst;
+HWND MainhWnd, hMainWindow;
+HMENU hMainMenu;
+HACCEL hAccel, hAccelKeys;
+HWND hToolBar, hToolBox;
+HBITMAP hToolBarBitmap, hToolBoxBitmap;
+HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
+BOOL fSaveMacro;
+int16_t LastRunChanges;
+RECT ScreenArea;
+ObjLibNode AnalogLibNode;
+ShapeNode AnalogShapeNode;
+
+namespace {
+
+// The palette tables: command id and style (2: a gap before the button).
+ToolButtonSpec toolSpec(int id, bool gap) { return ToolButtonSpec{(int16_t)id, 0, (int16_t)(gap ? 2 : 0), {}}; }
+
+const ToolButtonSpec kToolBarTable[kToolBarButtons] = {
+    toolSpec(4060, true),  toolSpec(4061, false), toolSpec(4062, false), toolSpec(4063, false),
+    toolSpec(4064, false), toolSpec(4065, true),  toolSpec(4030, false), toolSpec(4031, false),
+    toolSpec(4076, true),  toolSpec(4077, false), toolSpec(4078, false), toolSpec(4079, false),
+    toolSpec(4066, true),  toolSpec(4080, false), toolSpec(4081, false), toolSpec(3999, true),
+    toolSpec(4067, false),
+};
+const ToolButtonSpec kToolBoxTable[kToolBoxTools] = {
+    toolSpec(4068, false), toolSpec(4069, false), toolSpec(4070, false), toolSpec(4071, false),
+    toolSpec(4072, false), toolSpec(4073, false), toolSpec(4074, false), toolSpec(4075, false),
+};
+
+HCURSOR cursor(int id) { return LoadCursor(hInst, MAKEINTRESOURCE(id)); }
+
+/* ---- Hook entries -------------------------------------------------------- */
+
+HINSTANCE instance() { return hInst; }
+HWND frameWindow() { return MainhWnd; }
+HWND toolBar() { return hToolBar; }
+void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
+void toolCursor() { SetCursor(hMainCursor); }
+bool circuitCommand(HWND window, int id) { return USERMenuCommand(window, id) != 0; }
+void checkToolButton(int id, BOOL on)
+{
+    if (hToolBar) {
+        CHECKTOOL(hToolBar, (UINT)id, on);
+        UpdateWindow(hToolBar);
+    }
+}
+
+/* ---- Start-up pieces ------------------------------------------------------- */
+
+// The probe mark of the analog plots: a pinless record of a scope with a
+// blue rounded rectangle.
+void buildAnalogProbeSymbol()
+{
+    AnalogLibNode = ObjLibNode{};
+    AnalogShapeNode = ShapeNode{};
+    AnalogLibNode.type = dtScope;
+    AnalogLibNode.pinTable[1].direction = 'n';
+    AnalogLibNode.nameX = 0;
+    AnalogLibNode.nameY = 4;
+    AnalogShapeNode.kind = 6;
+    AnalogShapeNode.color = ccBlue;
+    const int16_t corners[] = {-16, -6, 16, 6, 8, 8};
+    std::copy(std::begin(corners), std::end(corners), AnalogShapeNode.pts);
+    AnalogLibNode.shapes = &AnalogShapeNode;
+}
+
+void resetAnalogState()
+{
+    std::free(CircuitAnalysis.optionsText);
+    CircuitAnalysis = AnalysisSettings{};
+    for (int i = 0; i < kPlotWindows; i++) {
+        FreeShadowProbes(i);
+        WindowListShadow[i] = PlotWindowRec{};
+    }
+    PlotWindowIndex = -2;
+    LastRunChanges = 0;
+    buildAnalogProbeSymbol();
+}
+
+bool allocateListHeads()
+{
+    bool ok = InitListHeads() && InitScopeList();
+    if (!copyObjectListHead)
+        copyObjectListHead = NewObjHead();
+    if (!copyWireListHead)
+        copyWireListHead = NewWireHead();
+    MacroObjListPtr = nullptr;
+    if (!copyTextListHead)
+        copyTextListHead = NewTextHead();
+    return ok && copyObjectListHead && copyWireListHead && copyTextListHead;
+}
+
+// The text font the font dialog starts from: the title box font as measured.
+void defaultTextFont()
+{
+    HDC dc = GetDC(nullptr);
+    SheetMapping(dc, 100);
+    HFONT font = CreateFontIndirect(&hFontTitleBox);
+    HFONT old = (HFONT)SelectObject(dc, font);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    defLogfont = LOGFONT{};
+    defLogfont.lfHeight = tm.tmHeight;
+    defLogfont.lfWidth = tm.tmAveCharWidth;
+    defLogfont.lfPitchAndFamily = tm.tmPitchAndFamily;
+    GetTextFace(dc, sizeof defLogfont.lfFaceName, defLogfont.lfFaceName);
+    lf = defLogfont;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+}
+
+void screenMeasures()
+{
+    HDC dc = GetDC(nullptr);
+    ScreenXRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSX);
+    ScreenYRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    GetClientRect(MainhWnd, &ScreenArea);
+}
+
+void viewDefaults()
+{
+    fShowNodeNumbers = 0;
+    fAutoDesignation = 1;
+    toggleNodeNum = 0;
+    selectRect = RECT{};
+    hTextFont = nullptr;
+    SimCount = 0;
+    ScaleStep = 25;
+    fAutoStep = 1;
+    CircuitScale = 100;
+    WireWidth = 1;
+    BusWireWidth = 3;
+    PrintScaling = 100.0f;
+    TempPrint = 0;
+    DoMetaStuff = 0;
+    HeaderItems = 0;
+}
+
+void simulationDefaults()
+{
+    InitNodeStateRing();
+    ScopeStatesXInd = 1;
+    SetSimVarsToStopped();
+    SimChanges = 0;
+    Changes = 0;
+    BusLabels = 1;
+    PinDots = 1;
+    AutoRefresh = 1;
+    fAnalogMode = 0;
+    fPropDelays = 0;
+    AnalogWaves = 0;
+    Waves = 0;
+    RepeatOn = 0;
+    Grid = 0;
+    Trace = 0;
+    SimulationSpeed = 10;
+    MacroLevel = 0;
+    MacroNumber = 0;
+    MacroLibOpen = false;
+}
+
+void fileDefaults()
+{
+    SetReplyPath(&FileName, "UNTITLED.CIR");
+    XOffset = YOffset = 0;
+    ScopeYOffset = 0;
+    selTextList = nullptr;
+}
+
+void libraryDefaults()
+{
+    SetReplyPath(&ModelLib, "MODEL.DAT");
+    SetReplyPath(&UserLibReply, "USER.LIB");
+    SetReplyPath(&DeviceLibReply, "DEVICE.LIB");
+    LastItemNum = 0;
+    LastMenuNum = 0;
+}
+
+void runDefaults()
+{
+    andBreak = 1;
+    levelBreak = 1;
+    stepSize = 1;
+    cycleStep = 0;
+    ActiveTool = toolArrow;
+    selObjectList = selWireList = nullptr;
+    selPinNum = 0;
+}
+
+void lateDefaults()
+{
+    gratsX = gratsY = 10;
+    TitleBox = TitleInfo{};
+    PageBreaks = 0;
+    DesiredClipType = 0;
+    XmmPrintArea = 215;
+    YmmPrintArea = 279;
+    hPrintRecord = nullptr;
+    GetTempPrinterInfo();
+}
+
+// One message of the loop: the menu shortcuts unless told to skip them,
+// then the window keys, else translated and dispatched.
+void handleMessage(MSG *msg, bool menuKeys)
+{
+    if (menuKeys && BLDKeyTranslation(msg))
+        return;
+    if (TranslateAccelerator(MainhWnd, hAccelKeys, msg))
+        return;
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Start-up
+ * ------------------------------------------------------------------------- */
+
+void InstallAppHooks()
+{
+    ModelHooks.app.instance = instance;
+    ModelHooks.app.frameWindow = frameWindow;
+    ModelHooks.app.toolBar = toolBar;
+    ModelHooks.app.checkTools = CheckTools;
+    ModelHooks.app.checkMarkOptions = CheckMarkOptions;
+    ModelHooks.app.beginWaitCursor = waitCursor;
+    ModelHooks.app.endWaitCursor = toolCursor;
+    SheetHooks.app.menuCommand = circuitCommand;
+    SheetHooks.app.setCloseDim = SetCloseDim;
+    SheetHooks.app.defWindowProc = BLDDEFWINDOWPROC;
+    SheetHooks.app.setOpenDim = SetOpenDim;
+    SheetHooks.app.runDialog = RunSheetDialog;
+    simShell.SetOpenDim = SetOpenDim;
+    simShell.CheckToolButton = checkToolButton;
+}
+
+void InitTools(HWND frame)
+{
+    hMainWindow = frame;
+    hMainMenu = GetMenu(frame);
+    HDC dc = GetDC(frame);
+    fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
+    ReleaseDC(frame, dc);
+    hToolBarBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 1 : 2));
+    hToolBar = CREATETOOLBAR(frame, hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
+    if (!hToolBar)
+        DisplayMessage(5010, MB_OK);
+    hToolBoxBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 13 : 14));
+    RECT bar{0, 0, 0, 0};
+    if (hToolBar)
+        GetClientRect(hToolBar, &bar);
+    hToolBox = CREATETOOLBOX(frame, hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4,
+                             FALSE, kToolBoxTable);
+    if (!hToolBox)
+        MessageBox(frame, "Unable to create tool box.", nullptr, MB_OK);
+    IDC_Delete = cursor(3);
+    IDC_Probe = cursor(4);
+    IDC_ProbeLo = cursor(5);
+    IDC_ProbeHi = cursor(6);
+    IDC_Zoom = cursor(7);
+    IDC_ZoomIn = cursor(8);
+    IDC_ZoomOut = cursor(9);
+    IDC_PinTool = cursor(10);
+    IDC_NameTool = cursor(11);
+    IDC_Blank = cursor(12);
+    fToolBox = 0;
+    fToolBar = 1;
+    CheckMenuItem(hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
+    if (hToolBar)
+        ENABLETOOL(hToolBar, cmdPinToolbox, FALSE);
+    EnableMenuItem(hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
+    if (hToolBar)
+        TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
+    if (hToolBox)
+        TOGGLETOOLS(hToolBox, cmdPinLeft, cmdPinLast, cmdPinLeft);
+    hMainCursor = LoadCursor(nullptr, IDC_ARROW);
+}
+
+const char *InitApps()
+{
+    resetAnalogState();
+    viewDefaults();
+    GetDefaultColors(DefinedColors);
+    ReadSettingsColors(DefinedColors);
+    simulationDefaults();
+    fileDefaults();
+    if (!allocateListHeads())
+        return "malloc error";
+    libraryDefaults();
+    if (const char *err = LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead))
+        return err;
+    FillFontRecords();
+    runDefaults();
+    CheckMarkOptions();
+    if (const char *err = InitializeUndoVars())
+        return err;
+    SetOpenDim();
+    screenMeasures();
+    defaultTextFont();
+    lateDefaults();
+    return nullptr;
+}
+
+bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
+{
+    hInst = instance;
+    InstallAppHooks();
+    SheetInstallModelHooks();
+    DigitalInstallHooks();
+    if (!BLDInitApplication(instance, previous, show, ""))
+        return false;
+    if (!previous && !BLDRegisterClass(instance))
+        return false;
+    ArmFrameCleanUp();
+    MainhWnd = BLDCreateWindow(instance);
+    if (!MainhWnd)
+        return false;
+    InitTools(MainhWnd);
+    if (const char *err = InitApps()) {
+        std::string text = std::string(err) + "\rQuiting Schemtrax.";
+        MessageBox(MainhWnd, text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    ShowWindow(MainhWnd, show);
+    UpdateWindow(MainhWnd);
+    SetFocus(MainhWnd);
+    if (!CHILDWIN(instance))
+        DisplayMessage(5011, MB_OK | MB_ICONEXCLAMATION);
+    if (!AnalogHooks.plotWin(instance))
+        DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
+    if (!InitChild(instance)) {
+        DisplayMessage(5012, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!WaveWindowInit(instance))
+        DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
+    BLDInitMainMenu(MainhWnd);
+    hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
+    SetOpenDim();
+    FillPenTable();
+    SetSimVarsToStopped();
+    Trace = 0;
+    ScopeProbePtr = nullptr;
+    return true;
+}
+
+/* ---------------------------------------------------------------------------
+ * Main loop
+ * ------------------------------------------------------------------------- */
+
+int EditorMessageLoop()
+{
+    MSG msg{};
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        handleMessage(&msg, true);
+        // While a digital run or step goes on, one tick, then at most one
+        // waiting message; typed keys of a selected keyboard device reach it
+        // instead of the menu shortcuts.
+        while (!fAnalogMode && (simRunning || StepCount > 0)) {
+            simCircuit();
+            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                continue;
+            if (msg.message == WM_QUIT)
+                break;
+            handleMessage(&msg, KeyNodePtr == nullptr);
+        }
+        if (msg.message == WM_QUIT)
+            break;
+    }
+    BLDExitApplication();
+    return (int)msg.wParam;
+}
+
+int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *, int show)
+{
+    if (!StartEditor(instance, previous, show))
+        return 0;
+    return EditorMessageLoop();
+}
+
+bool LoadEditorResources(const char *dir, char *err, int size)
+{
+    std::vector<std::string> files;
+    if (DIR *d = opendir(dir)) {
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".res") == 0)
+                files.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        std::snprintf(err, (size_t)size, "no resource files in %s", dir);
+        return false;
+    }
+    for (const std::string &name : files) {
+        std::string why;
+        if (!plat_load_resources((std::string(dir) + "/" + name).c_str(), &why)) {
+            std::snprintf(err, (size_t)size, "%s", why.c_str());
+            return false;
+        }
+    }
+    return true;
+}

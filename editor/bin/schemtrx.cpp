@@ -1,0 +1,26 @@
+// SCHEMTRX, the schematic editor: starts the window layer, reads the
+// editor's resources from the program's folder and runs the editor.
+#include "app/app.h"
+#include "btndeck.h"
+#include "plat.h"
+
+#include <cstdio>
+#include <string>
+
+int main()
+{
+    if (!plat_init(PLAT_BACKEND_AUTO)) {
+        std::fprintf(stderr, "schemtrx: the window layer cannot start\n");
+        return 1;
+    }
+    char err[512];
+    std::string dir = plat_module_dir((const void *)&main);
+    if (!LoadEditorResources(dir.c_str(), err, sizeof err) || !BTNDECKINIT()) {
+        std::fprintf(stderr, "schemtrx: %s\n", err);
+        plat_shutdown();
+        return 1;
+    }
+    int code = WINMAIN(plat_instance(), nullptr, "", plat_start_show(SW_SHOWNORMAL));
+    plat_shutdown();
+    return code;
+}

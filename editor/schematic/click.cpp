@@ -1,0 +1,436 @@
+// Mouse click dispatch: what a left press in the circuit window does, by the
+// interactive device under it and by the active tool; the double-click table.
+#include "schematic/click.h"
+
+#include "model/hooks.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/editing.h"
+#include "schematic/hittest.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+#include "schematic/wiring.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// Device types this dispatch names.
+enum : int16_t {
+    dtOpto = 173,
+    dtWindow = 179,
+    dtRocket = 180,
+    dtCar = 182,
+    dtElevator = 186,
+    dtButtonOpen = 191,
+    dtButtonClosed = 192,
+    dtRotary = 193,
+};
+
+// Commands of the frame window that open the naming and bus dialogs.
+enum : int {
+    cmdEditBusConnection = 4034,
+    cmdEditBusWireNumber = 4035,
+    cmdEditDeviceData = 4036,
+    cmdEditInOut = 4041,
+    cmdEditProbeName = 4044,
+    cmdEditMacroName = 4047,
+    cmdEditMacroPin = 4048,
+};
+
+// A single window's worth of pulls of the window device; it stops on its own
+// long before (the limit keeps a model that never does from hanging here).
+constexpr int kWindowSteps = 10000;
+constexpr int kRotaryShapes = 24; // shapes of a rotary switch drawn only in the library
+
+// Message times of the last single clicks, for double-clicks.
+DWORD deviceClickTime, pinClickTime, wireClickTime, textClickTime;
+
+void Command(int id)
+{
+    SendMessage(ModelFrameWindow(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+void Redraw(ObjListNode *d)
+{
+    if (!IsMainWnd) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
+    ReleaseDC(MainWnd, dc);
+}
+
+bool Running()
+{
+    return SheetHooks.digital.simRunning() != FALSE;
+}
+
+// Changes a contact's state word with the switch nets undone around it.
+void SetContact(ObjListNode *d, int16_t value)
+{
+    SheetHooks.digital.restoreNodeNumbers();
+    d->pins[10] = value;
+    Redraw(d);
+    SheetHooks.digital.adjustNodeNumbersForSwitches();
+}
+
+void RotaryClick(ObjListNode *d, int area)
+{
+    d->pins[12] = 1;
+    if (d->pins[10] != 0) d->pins[11] = static_cast<int16_t>(d->pins[10] + 16);
+    d->pins[10] = static_cast<int16_t>(area);
+    ShapeNode *saved = d->lib->shapes, *s = saved;
+    for (int i = 0; i < kRotaryShapes && s && s->next; i++)
+        s = s->next;
+    d->lib->shapes = s;
+    SheetHooks.digital.restoreNodeNumbers();
+    Redraw(d);
+    SheetHooks.digital.adjustNodeNumbersForSwitches();
+    d->lib->shapes = saved;
+    d->pins[12] = 0;
+}
+
+void InteractiveClick(ObjListNode *d, int area)
+{
+    switch (d->type) {
+    case dtLogicSwitch:
+    case dtSwitch1:
+    case dtSwitch2: SetContact(d, d->pins[10] ? 0 : 1); break;
+    case dtHexKeypad:
+    case dtKeyboard: SelectKeyNode(d); break;
+    case dtWindow:
+        d->pins[11] = 0;
+        for (int i = 0; !Running() && d->pins[11] == 0 && i < kWindowSteps; i++)
+            SheetHooks.digital.simWindow(d);
+        break;
+    case dtRocket:
+        d->pins[10] = -1;
+        SheetHooks.digital.simRocket(d);
+        break;
+    case dtCar:
+        d->pins[10] = -1;
+        SheetHooks.digital.simCar(d);
+        break;
+    case dtElevator:
+        if (14 + area < kPins) d->pins[14 + area] = d->delay;
+        break;
+    case dtButtonOpen:
+    case dtButtonClosed: {
+        bool open = d->type == dtButtonOpen;
+        SetContact(d, open ? 1 : 0);
+        if (Running())
+            SheetHooks.digital.holdPushButton(d);
+        else
+            SetContact(d, open ? 0 : 1);
+        break;
+    }
+    case dtRotary: RotaryClick(d, area); break;
+    default: break;
+    }
+}
+
+bool IsDisplay(int16_t type)
+{
+    switch (type) {
+    case dtLED:
+    case dtHexDisplay:
+    case dtLED2:
+    case 172:
+    case dtOpto:
+    case 181:
+    case 183:
+    case 184: return true;
+    default: return false;
+    }
+}
+
+// While the plot windows are shown, a double-click on a multimeter opens its
+// dialog; true when it did.
+bool MultimeterClick(POINT p, DWORD time)
+{
+    ObjListNode *d;
+    if (!ObjectAtXY(p.x, p.y, &d) || d->type != dtMultimeter) return false;
+    if (!WithinDoubleClick(deviceClickTime, time)) {
+        deviceClickTime = time;
+        return false;
+    }
+    DeselectItems();
+    SelectObjects(d);
+    SheetHooks.app.runDialog(sdMultimeter);
+    DeselectItems();
+    return true;
+}
+
+// The macro symbol under definition, when there is one.
+ObjListNode *DefiningSymbol()
+{
+    return MacroObjListPtr && IsMacroType(MacroObjListPtr->type) ? MacroObjListPtr : nullptr;
+}
+
+// The pin of the macro symbol under definition within 3 units; 0 when none.
+int SymbolPinAt(POINT p)
+{
+    ObjListNode *symbol = DefiningSymbol();
+    int x = p.x, y = p.y, pin = 0;
+    if (!symbol || !PinOfDeviceAtXY(symbol, &x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0,
+                                    &pin))
+        return 0;
+    return pin;
+}
+
+WireListNode *WireAt(POINT p)
+{
+    int x = p.x, y = p.y;
+    int16_t node;
+    WireListNode *w;
+    return WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &w, &node) ? w : nullptr;
+}
+
+// The bus dialog a wire opens: 4035 for a bus wire, 4034 for a tap, 0 else.
+int BusCommand(const WireListNode *w)
+{
+    if (w->flags & ifBusOrDigital) return cmdEditBusWireNumber;
+    return BusWireConnection(w) ? cmdEditBusConnection : 0;
+}
+
+/* ---- Tools ------------------------------------------------------------------ */
+
+void DoubleClicks(POINT p, DWORD time, ObjListNode *firstDevice, WireListNode *firstWire)
+{
+    ObjListNode *d;
+    if (ObjectAtXY(p.x, p.y, &d)) {
+        if (SymbolPinAt(p)) {
+            if (WithinDoubleClick(pinClickTime, time))
+                Command(cmdEditMacroPin);
+            else
+                pinClickTime = time;
+        } else if (d == firstDevice && WithinDoubleClick(deviceClickTime, time)) {
+            ObjectDoubleClick(d);
+        } else {
+            deviceClickTime = time;
+        }
+    } else if (WireListNode *w = WireAt(p)) {
+        if (w == firstWire && WithinDoubleClick(wireClickTime, time)) {
+            if (int command = BusCommand(w)) Command(command);
+        } else {
+            wireClickTime = time;
+        }
+    } else {
+        SelectKeyNode(nullptr);
+    }
+}
+
+void ArrowClick(POINT p, DWORD time)
+{
+    EndTextEdit();
+    if (LabelAtXY(p, time)) return;
+    auto *firstText = selTextList ? static_cast<TextNode *>(selTextList->item) : nullptr;
+    WireListNode *firstWire = FirstSelectedWire();
+    ObjListNode *firstDevice = FirstSelectedDevice();
+    DeselectActiveItems();
+    if (!DoSelect(p)) return;
+    TextNode *t = TextAtPoint(p);
+    if (t != TextListHead) {
+        if (t->flags & ifSelected) {
+            DeselectField(t);
+        } else if (t == firstText && WithinDoubleClick(textClickTime, time)) {
+            IBeamClick(p);
+        } else {
+            textClickTime = time;
+            SelectTextField(p, t);
+        }
+        return;
+    }
+    if (shiftClick) return;
+    if (!ReleasedWithin(time, 200) && !DoMove(p)) {
+        DoClickDrag(p);
+        return;
+    }
+    DoubleClicks(p, time, firstDevice, firstWire);
+}
+
+void DeselectEverything()
+{
+    DeselectWires();
+    DeselectItems();
+    PurgeSelTextList(true);
+}
+
+void NameClick(POINT p)
+{
+    DeselectEverything();
+    ObjListNode *d;
+    int command = 0;
+    bool onDevice = ObjectAtXY(p.x, p.y, &d);
+    if (onDevice && (d->type == dtScope || d->type == dtMacroIn || d->type == dtMacroOut)) {
+        SelectObjects(d);
+        command = d->type == dtScope ? cmdEditProbeName : cmdEditInOut;
+    } else if (WireListNode *w = WireAt(p)) {
+        command = BusCommand(w);
+        if (command) SelectWire(w, &selWireList);
+    } else if (ObjListNode *symbol = DefiningSymbol()) {
+        if (int pin = SymbolPinAt(p)) {
+            SelectPin(static_cast<int16_t>(pin), symbol);
+            command = cmdEditMacroPin;
+        } else if (onDevice && d == symbol) {
+            SelectObjects(symbol);
+            command = cmdEditMacroName;
+        }
+    }
+    if (!command) {
+        MessageBeep(1);
+        return;
+    }
+    Command(command);
+    DeselectEverything();
+}
+
+void DeleteClick(POINT p)
+{
+    if (shiftClick) {
+        CutWire(p);
+    } else if (int pin = SymbolPinAt(p)) {
+        DeletePin(static_cast<int16_t>(pin), DefiningSymbol());
+    } else {
+        DeleteToolClick();
+    }
+}
+
+void AnalogProbeClick(POINT p, bool ctrl)
+{
+    SheetAnalogHooks &analog = SheetHooks.analog;
+    int index = PlotWindowIndex;
+    if (int cursor = analog.takePlotCursor(index)) analog.invalCursor(cursor, index, 0);
+    if (!ctrl) {
+        int op = analog.analysisWindowIndex(0, 16);
+        if (op >= 0 && op != index) {
+            BOOL shift = shiftClick;
+            PlotWindowIndex = op;
+            HWND w = analog.plotWindow(op);
+            if (w) SendMessage(w, WM_ACTIVATE, 1, 0);
+            analog.probeAnalogNode(p.x, p.y, ctrl, 0, 0);
+            if (w) SendMessage(w, WM_ACTIVATE, 0, 0);
+            PlotWindowIndex = index;
+            shiftClick = shift;
+        }
+    }
+    analog.probeAnalogNode(p.x, p.y, ctrl, 1, 1);
+}
+
+void ProbeClick(POINT p, bool ctrl)
+{
+    if (PlotWindowIndex < 0)
+        SheetHooks.digital.toggleNodeState();
+    else
+        AnalogProbeClick(p, ctrl);
+}
+
+void PinToolClick(int tool)
+{
+    static const char kDirections[4] = {'l', 'r', 'u', 'd'};
+    int i = tool - toolFirstPin;
+    PlacePin(i < 4 ? 0 : '+', kDirections[i % 4]);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Dispatch
+ * ------------------------------------------------------------------------- */
+
+void MainWindowClick(int x, int y, bool ctrl)
+{
+    DWORD time = GetMessageTime();
+    SetRectEmpty(&selectRect);
+    POINT p{x, y};
+    if (ActiveTool == toolArrow || ActiveTool == toolProbe) {
+        ObjListNode *d;
+        if (int area = ShapeAtXY(p, &d); area && !(d->flags & ifSelected)) {
+            InteractiveClick(d, area);
+            return;
+        }
+        if (Running() && PlotWindowIndex >= 0 && MultimeterClick(p, time)) return;
+        for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+            if (IsDisplay(o->type)) SetFlag(&o->flags, ifRedraw);
+    }
+    if (ActiveTool != toolProbe && (Running() || SheetHooks.digital.stepCount() > 0)) return;
+    switch (ActiveTool) {
+    case toolArrow: ArrowClick(p, time); break;
+    case toolDelete: DeleteClick(p); break;
+    case toolWire:
+        ModelHooks.digital.setSimVarsToStopped();
+        Wire(p);
+        break;
+    case toolProbe: ProbeClick(p, ctrl); break;
+    case toolText: IBeamClick(p); break;
+    case toolName: NameClick(p); break;
+    default:
+        if (ActiveTool >= toolFirstPin && ActiveTool <= toolLastPin)
+            PinToolClick(ActiveTool);
+        else
+            return;
+        break;
+    }
+    SheetHooks.app.setOpenDim();
+}
+
+void ObjectDoubleClick(ObjListNode *d)
+{
+    int (*dialog)(int) = SheetHooks.app.runDialog;
+    switch (d->type) {
+    case dtPulser: dialog(sdPulser); break;
+    case dtLED: dialog(sdColors); break;
+    case dtScope:
+    case dtNamedScope: Command(cmdEditProbeName); break;
+    case dtPROM: dialog(sdPROM); break;
+    case dtSequencer: dialog(sdDataSeq); break;
+    case dtMacroIn:
+    case dtMacroOut: Command(cmdEditInOut); break;
+    case dtRocket:
+    case dtCar: dialog(sdTravelDistance); break;
+    case dtSignalGen: SheetHooks.analog.editSignalGen(); break;
+    case dtMultimeter: dialog(sdMultimeter); break;
+    default:
+        if (IsMacroType(d->type) && d == DefiningSymbol())
+            Command(cmdEditMacroName);
+        else if (UseModelSubcircuit(d))
+            dialog(sdSelectModel);
+        else
+            Command(cmdEditDeviceData);
+        break;
+    }
+}
+
+void SelectKeyNode(ObjListNode *d)
+{
+    if (ObjListNode *k = KeyNodePtr) {
+        if (k != d) {
+            KeyNodePtr = nullptr;
+            Redraw(k);
+        } else if (d->type == dtHexKeypad) {
+            int v = d->pins[10] + 1;
+            if (v < 0 || v > 15) v = 0;
+            d->pins[10] = static_cast<int16_t>(v);
+            d->pins[11] = static_cast<int16_t>(v < 10 ? '0' + v : 'A' + v - 10);
+        } else if (d->type == dtKeyboard) {
+            int c = d->pins[11] + 1;
+            if (c < 32 || c > 126) c = 32;
+            d->pins[11] = static_cast<int16_t>(c);
+            d->pins[10] = 1;
+        }
+    }
+    KeyNodePtr = d;
+    if (d) Redraw(d);
+}
+
+int UseModelSubcircuit(const ObjListNode *d)
+{
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(d->s.zirovPrefix)));
+    if (d->type == dtOpto) return c == 'X';
+    if (IsMacroType(d->type) && c != 0) return std::strchr("DJMOQSUWXZ", c) != nullptr;
+    return 0;
+}

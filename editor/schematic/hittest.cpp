@@ -1,0 +1,403 @@
+// Hit tests: what lies under a point of the circuit window. Points are view
+// coordinates (world units less the scroll offsets); rectangles are half-open.
+#include "schematic/hittest.h"
+
+#include "model/devdata.h"
+#include "model/library.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/click.h"
+#include "schematic/colors.h"
+#include "schematic/devgeom.h"
+#include "schematic/editing.h"
+#include "schematic/rotation.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+DWORD lastLabelClick; // message time of the last click on a device label
+
+RECT Normalised(int x1, int y1, int x2, int y2)
+{
+    return RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+void Grow(RECT *r, int dx, int dy)
+{
+    r->left -= dx;
+    r->right += dx;
+    r->top -= dy;
+    r->bottom += dy;
+}
+
+bool IsPinDirection(char c)
+{
+    return c == 'l' || c == 'r' || c == 'u' || c == 'd';
+}
+
+// Body end B and connection point T of a pin, unrotated, view coordinates.
+void PinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
+{
+    *b = POINT{d->x - XOffset + p.x, d->y - YOffset + p.y};
+    *t = *b;
+    bool bubble = p.kind == '+';
+    int lx = PinXLength + (bubble ? BubbleXDiameter : 0);
+    int ly = PinYLength + (bubble ? BubbleYDiameter : 0);
+    switch (p.direction) {
+    case 'l': t->x -= lx; break;
+    case 'r': t->x += lx; break;
+    case 'u': t->y -= ly; break;
+    case 'd': t->y += ly; break;
+    default: break;
+    }
+}
+
+// Whether the device is rotated or mirrored (a picture symbol never is).
+bool Turned(const ObjListNode *d)
+{
+    return d->rotation != 0 && d->lib->type != dtPicture;
+}
+
+// Sets up the device's rotation about its pivot in view coordinates.
+void SetUpRotation(ObjListNode *d)
+{
+    RECT bounds;
+    DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &bounds, false);
+}
+
+void TransformRect(RECT *r)
+{
+    RotateRect(r);
+    int l = r->left, rt = r->right;
+    MirrorXs(&l, &rt);
+    *r = Normalised(l, r->top, rt, r->bottom);
+}
+
+bool LabelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
+{
+    return offset != 0 && (show || (!hide && (flags & flag)));
+}
+
+// The first shown label of a device under the point.
+bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
+{
+    DeviceStrings &s = d->s;
+    struct Label {
+        RECT *box;
+        int16_t offset;
+        bool shown;
+    };
+    const Label labels[3] = {
+        {&s.labelBox, s.labelOffset,
+         LabelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
+        {&s.desigBox, s.desigOffset,
+         LabelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
+        {&s.packageBox, s.packageOffset,
+         LabelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
+    };
+    for (const Label &l : labels) {
+        if (!l.shown) continue;
+        RECT r = *l.box;
+        OffsetRect(&r, d->x - XOffset, d->y - YOffset);
+        if (PtWithin(r, p)) {
+            *box = l.box;
+            *offset = l.offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drags a device label with the text box outline and stores where it went.
+void DragLabel(ObjListNode *d, RECT *box, int16_t offset)
+{
+    if (!IsMainWnd) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    int ox = d->x - XOffset, oy = d->y - YOffset;
+    const char *text = DeviceString(d->s, offset);
+    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciCircuitBkgnd], 0,
+              false);
+    RECT textBox = *box, editBox = *box;
+    OffsetRect(&textBox, ox, oy);
+    OffsetRect(&editBox, ox, oy);
+    POINT p;
+    GetMouse(MainWnd, &p);
+    WalkTextRect(&textBox, &editBox, p);
+    OffsetRect(&textBox, -ox, -oy);
+    *box = textBox;
+    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciSelect], 0, false);
+    ReleaseDC(MainWnd, dc);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Points and rectangles
+ * ------------------------------------------------------------------------- */
+
+BOOL EqualPt(POINT a, POINT b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+bool PtOnRect(POINT topLeft, POINT bottomRight, POINT p)
+{
+    if (topLeft.x == bottomRight.x)
+        return p.x == topLeft.x && p.y >= topLeft.y && p.y <= bottomRight.y;
+    if (topLeft.y == bottomRight.y)
+        return p.y == topLeft.y && p.x >= topLeft.x && p.x <= bottomRight.x;
+    return false;
+}
+
+void GetTheRect(POINT a, POINT b, RECT *rect)
+{
+    *rect = Normalised(a.x, a.y, b.x, b.y);
+}
+
+void OffsetPt(POINT *p, int dx, int dy)
+{
+    p->x += dx;
+    p->y += dy;
+}
+
+void OffsetAndFrameRect(HDC dc, RECT *rect, int dx, int dy)
+{
+    OffsetRect(rect, dx, dy);
+    Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+}
+
+bool PtWithin(const RECT &r, POINT p)
+{
+    return PtInRect(&r, p) || PtOnRect(POINT{r.left, r.top}, POINT{r.right, r.bottom}, p);
+}
+
+bool Eligible(const ObjListNode *d)
+{
+    return d->level != -1 && !(d->flags & ifDeleted);
+}
+
+bool Eligible(const WireListNode *w)
+{
+    return w->level != -1 && !(w->flags & ifDeleted);
+}
+
+/* ---------------------------------------------------------------------------
+ * Devices and pins
+ * ------------------------------------------------------------------------- */
+
+int ObjectAtXY(int x, int y, ObjListNode **device)
+{
+    POINT p{x, y};
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!Eligible(d)) continue;
+        RECT r;
+        DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, false);
+        if (PtWithin(r, p)) {
+            *device = d;
+            return 1;
+        }
+    }
+    *device = ObjListHead;
+    return 0;
+}
+
+POINT PinConnection(ObjListNode *d, int pin)
+{
+    POINT b, t;
+    PinEnds(d, d->lib->pinTable[pin], &b, &t);
+    if (Turned(d)) {
+        SetUpRotation(d);
+        int tx = t.x, ty = t.y;
+        RotateXY(&tx, &ty);
+        MirrorX(&tx);
+        t = POINT{tx, ty};
+    }
+    return t;
+}
+
+int PinOfDeviceAtXY(ObjListNode *d, int *x, int *y, int tolX, int tolY, int mode, int direction,
+                    int *pin)
+{
+    if (!Eligible(d) || !d->lib) return 0;
+    bool wiring = mode == 1 && (direction == 1 || direction == 2);
+    if (wiring && direction == 2) tolX = 0;
+    if (wiring && direction == 1) tolY = 0;
+    bool rotated = Turned(d);
+    if (rotated) SetUpRotation(d);
+    POINT p{*x, *y};
+    for (int i = 1; i < kPins && IsPinDirection(d->lib->pinTable[i].direction); i++) {
+        POINT b, t;
+        PinEnds(d, d->lib->pinTable[i], &b, &t);
+        RECT r = Normalised(b.x, b.y, t.x, t.y);
+        if (wiring && direction == 2) r = Normalised(t.x, b.y, t.x, t.y);
+        if (wiring && direction == 1) r = Normalised(b.x, t.y, t.x, t.y);
+        Grow(&r, tolX, tolY);
+        if (rotated) TransformRect(&r);
+        if (!PtWithin(r, p)) continue;
+        if (rotated) {
+            int tx = t.x, ty = t.y;
+            RotateXY(&tx, &ty);
+            MirrorX(&tx);
+            t = POINT{tx, ty};
+        }
+        *x = t.x;
+        *y = t.y;
+        *pin = i;
+        return 1;
+    }
+    return 0;
+}
+
+int PinAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, ObjListNode **device,
+            int *pin, int16_t *node)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (PinOfDeviceAtXY(d, x, y, tolX, tolY, mode, direction, pin)) {
+            *device = d;
+            *node = d->pins[*pin];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ShapeRectAtXY(POINT p, ObjListNode *d)
+{
+    if (!Eligible(d) || !d->lib || d->lib->type == dtPicture) return 0;
+    int vx = d->x - XOffset, vy = d->y - YOffset;
+    SetUpRotation(d);
+    int n = 0;
+    for (const ShapeNode *s = d->lib->shapes; s && s->kind == 5 && s->color == 0; s = s->next) {
+        n++;
+        int x1 = vx + s->pts[0], y1 = vy + s->pts[1], x2 = vx + s->pts[2], y2 = vy + s->pts[3];
+        RotateRectPoints(&x1, &y1, &x2, &y2);
+        MirrorXs(&x1, &x2);
+        RECT r = Normalised(x1, y1, x2, y2);
+        if (PtInRect(&r, p)) return n;
+    }
+    return 0;
+}
+
+int ShapeAtXY(POINT p, ObjListNode **device)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (d->type == dtPicture) continue;
+        if (int n = ShapeRectAtXY(p, d)) {
+            *device = d;
+            return n;
+        }
+    }
+    return 0;
+}
+
+int LabelAtXY(POINT p, DWORD messageTime)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!Eligible(d) || !d->s.data) continue;
+        RECT *box;
+        int16_t offset;
+        if (!LabelHit(d, p, &box, &offset)) continue;
+        bool twice = FirstSelectedDevice() == d && WithinDoubleClick(lastLabelClick, messageTime);
+        if (!twice) lastLabelClick = messageTime;
+        if (!(d->flags & ifSelected)) SelectObjects(d);
+        if (twice)
+            ObjectDoubleClick(d);
+        else
+            DragLabel(d, box, offset);
+        return 1;
+    }
+    lastLabelClick = messageTime;
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Wires
+ * ------------------------------------------------------------------------- */
+
+int WireAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, WireListNode **wire,
+             int16_t *node)
+{
+    bool wiring = mode == 1 && (direction == 1 || direction == 2);
+    POINT p{*x, *y};
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (!Eligible(w)) continue;
+        int segment = 0;
+        for (XYPair *a = w->vertices; a && a->next; a = a->next) {
+            segment++;
+            const XYPair *b = a->next;
+            int ax = a->x - XOffset, ay = a->y - YOffset, bx = b->x - XOffset, by = b->y - YOffset;
+            int sdir = ax == bx ? 2 : 1;
+            RECT r = Normalised(ax, ay, bx, by);
+            if (!wiring)
+                Grow(&r, tolX, tolY);
+            else if (sdir != direction)
+                Grow(&r, direction == 1 ? tolX : 0, direction == 2 ? tolY : 0);
+            if (!PtWithin(r, p)) continue;
+            if (sdir == 2) {
+                *x = ax;
+                if (!wiring) *y = std::clamp(*y, std::min(ay, by), std::max(ay, by));
+            } else {
+                *y = ay;
+                if (!wiring) *x = std::clamp(*x, std::min(ax, bx), std::max(ax, bx));
+            }
+            *wire = w;
+            *node = w->node;
+            return segment;
+        }
+    }
+    *wire = nullptr;
+    return 0;
+}
+
+int WireSegmentAtXY(POINT p, WireListNode **wire, XYPair **from, XYPair **to, int *direction)
+{
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (!Eligible(w)) continue;
+        for (XYPair *a = w->vertices; a && a->next; a = a->next) {
+            XYPair *b = a->next;
+            RECT r = Normalised(a->x - XOffset, a->y - YOffset, b->x - XOffset, b->y - YOffset);
+            Grow(&r, kHitTolerance, kHitTolerance);
+            if (!PtWithin(r, p)) continue;
+            *wire = w;
+            *from = a;
+            *to = b;
+            *direction = a->x == b->x ? 2 : 1;
+            return 1;
+        }
+    }
+    *wire = nullptr;
+    return 0;
+}
+
+WireListNode *EndOfWireAtXY(int *x, int *y, int *end, int *wasAttached)
+{
+    RECT square{*x - kHitTolerance, *y - kHitTolerance, *x + kHitTolerance, *y + kHitTolerance};
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->level != 0 || (w->flags & ifDeleted) || !w->vertices) continue;
+        XYPair *last = w->vertices;
+        while (last->next)
+            last = last->next;
+        for (int e = 1; e <= 2; e++) {
+            XYPair *v = e == 1 ? w->vertices : last;
+            WireListNode *other = e == 1 ? w->startWire : w->endWire;
+            ObjListNode *dev = e == 1 ? w->startDev : w->endDev;
+            bool wireFree = !other || (other->flags & ifDeleted);
+            bool devFree = !dev || (dev->flags & ifDeleted);
+            POINT vp{v->x - XOffset, v->y - YOffset};
+            if (!wireFree || !devFree || !PtInRect(&square, vp)) continue;
+            if (other || dev) *wasAttached = 1;
+            *x = vp.x;
+            *y = vp.y;
+            *end = e;
+            return w;
+        }
+    }
+    *end = 0;
+    return nullptr;
+}

@@ -1,0 +1,461 @@
+// Placing devices: a library menu item's device dragged as an outline and
+// placed at the click, plain devices with their defaults, macros with their
+// inner circuit from the user macro library.
+#include "schematic/place.h"
+
+#include "model/bodyread.h"
+#include "model/cirfile.h"
+#include "model/devdata.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/editing.h"
+#include "schematic/repaint.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+
+#include <cstring>
+
+namespace {
+
+enum : int16_t {
+    dtAsciiDisplay = 172,
+    dtSpeaker = 174,
+    dtBuzzer = 175,
+    dtRelay = 176,
+    dtWindow = 179,
+    dtRocket = 180,
+    dtCar = 182,
+    dtBar = 183,
+    dtBarH = 184,
+    dtStepper = 185,
+    dtButtonClosed = 192,
+};
+
+constexpr int kMenuText = 20; // a library item's text: prefix and name
+constexpr int kMacroInUse = 5032;
+
+/* ---- Preparing the record --------------------------------------------------- */
+
+// Shapes of colour classes 1..9 take the recolour class, keeping their fill.
+void Recolour(ObjLibNode *lib, int recolour)
+{
+    for (ShapeNode *s = lib->shapes; s; s = s->next) {
+        int cls = s->color & 0xFFF;
+        if (s->kind != 12 && cls >= 1 && cls <= 9)
+            s->color = static_cast<int16_t>((s->color & 0x1000) | recolour);
+    }
+}
+
+void BlankPinNames(ObjLibNode *lib, int first, int last)
+{
+    for (int i = first; i <= last; i++)
+        std::strcpy(lib->pinTable[i].name, "    ");
+}
+
+// Text pins written by the device at run time show no stale text.
+void BlankTextPins(ObjLibNode *lib)
+{
+    switch (lib->type) {
+    case dtAsciiDisplay: BlankPinNames(lib, 9, 24); break;
+    case dtMacroIn:
+    case dtMacroOut: BlankPinNames(lib, 2, 3); break;
+    case dtMultimeter: BlankPinNames(lib, 5, 7); break;
+    default: break;
+    }
+}
+
+bool IsMacroRecord(const ObjLibNode *lib)
+{
+    return IsMacroType(lib->type) && (lib->origin & 2);
+}
+
+ObjLibNode *FindLibRecord(const char *name)
+{
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (StrMinusTildeCmp(l->name, name) == 0) return l;
+    return nullptr;
+}
+
+void DrawPlaced(ObjListNode *d, int mode)
+{
+    if (!IsMainWnd) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+    ReleaseDC(MainWnd, dc);
+}
+
+/* ---- Defaults of a new device --------------------------------------------- */
+
+void Fill(ObjListNode *d, int first, int last, int16_t value)
+{
+    for (int i = first; i <= last; i++)
+        d->pins[i] = value;
+}
+
+void SignalGeneratorDefaults(ObjListNode *d)
+{
+    if (d->pins[3] != 0) return;
+    d->pins[3] = 2;
+    d->pins[4] = 'V';
+    d->pins[5] = -8;
+    d->pins[6] = 8;
+    float params[20] = {};
+    params[0] = 1.0f;
+    params[1] = 1000.0f; // the frequency shown on the symbol, in hertz
+    params[3] = 1.0f;
+    static_assert(sizeof params == 40 * sizeof(int16_t));
+    std::memcpy(&d->pins[16], params, sizeof params);
+}
+
+void TypeDefaults(ObjListNode *d, ObjLibNode *lib)
+{
+    switch (d->type) {
+    case dtPulser:
+        d->pins[6] = 0;
+        d->pins[7] = d->pins[8] = 5;
+        d->pins[11] = 0;
+        break;
+    case dtLED:
+    case dtLED2: d->pins[0] = DefinedColors[ciLED]; break;
+    case dtHexDisplay:
+        Fill(d, 11, 16, 1);
+        d->pins[17] = 0;
+        d->pins[0] = DefinedColors[ciSevenSeg];
+        break;
+    case dtScope:
+        if (lib->name[0] == 0) {
+            // The scope probe tool's own probe.
+            SaveDeviceData(d, "Probe", nullptr, nullptr, nullptr, nullptr);
+            std::strcpy(lib->name, "SCOPE");
+            d->pins[10] = 1;
+            d->level = -1;
+        }
+        break;
+    case dtHexKeypad:
+        d->pins[10] = 0;
+        d->pins[11] = '0';
+        break;
+    case dtKeyboard:
+        d->pins[10] = 0;
+        d->pins[11] = 'A';
+        break;
+    case dtSequencer:
+        Fill(d, 11, 15, 1);
+        d->pins[16] = 0;
+        break;
+    case dtAsciiDisplay: Fill(d, 11, 42, 0x2020); break;
+    case dtSpeaker:
+    case dtBuzzer: d->pins[0] = DefinedColors[ciSound]; break;
+    case dtRelay: d->pins[10] = 1; break;
+    case dtMacroIn:
+    case dtMacroOut:
+        Fill(d, 10, 17, ' ');
+        BlankPinNames(lib, 2, 3);
+        break;
+    case dtWindow: d->pins[11] = 1; break;
+    case dtRocket:
+        d->pins[20] = -1000;
+        d->pins[0] = DefinedColors[ciObject];
+        break;
+    case dtCar:
+        d->pins[20] = 500;
+        d->pins[0] = DefinedColors[ciObject];
+        break;
+    case dtBar:
+    case dtBarH: d->pins[0] = DefinedColors[ciSevenSeg]; break;
+    case dtStepper: d->pins[0] = DefinedColors[ciObject]; break;
+    case dtButtonClosed: d->pins[10] = 1; break;
+    case dtSignalGen: SignalGeneratorDefaults(d); break;
+    case dtNamedScope: d->pins[3] = 'A'; break;
+    default: break;
+    }
+}
+
+/* ---- Placing ----------------------------------------------------------------- */
+
+// Unlinks and frees what a failed macro placing appended after the tails.
+void DropAppended(ObjListNode *obj, WireListNode *wire, TextNode *text, int scopeRecords)
+{
+    for (int i = 0; i < scopeRecords; i++)
+        SheetHooks.digital.removeScopeRecord(true);
+    FreeListAfter(ObjListHead, obj);
+    FreeListAfter(WireListHead, wire);
+    FreeListAfter(TextListHead, text);
+}
+
+// Reads a macro with its inner circuit at view point (x, y); its symbol, or
+// null when nothing was placed.
+ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int recolour)
+{
+    ObjListNode *lastObj = ListTail(ObjListHead);
+    WireListNode *lastWire = ListTail(WireListHead);
+    TextNode *lastText = ListTail(TextListHead);
+    int32_t number = MacroNumber;
+    ModelBeginWait();
+    IndicateChange();
+    bool read = ReadCircuit(MainWnd, &UserLibReply, false, 0, x, y, XOffset, YOffset, name,
+                            ObjListHead, WireListHead, TextListHead);
+    ObjListNode *symbol = lastObj->next;
+    // Only a complete read with a symbol is placed; a failed one takes away
+    // what it appended.
+    if (!read || symbol == ObjListHead) {
+        DropAppended(lastObj, lastWire, lastText, 0);
+        MacroNumber = number;
+        ModelEndWait();
+        return nullptr;
+    }
+    MacroNumber = number + 1;
+    auto macro = static_cast<int16_t>(MacroNumber);
+    int records = 0;
+    for (ObjListNode *d = symbol->next; d != ObjListHead; d = d->next) {
+        d->level = -1;
+        d->macroNumber = macro;
+        if (d->type != dtScope) continue;
+        int added = SheetHooks.digital.addScopeRecord(d, true);
+        if (added < 0) {
+            DropAppended(lastObj, lastWire, lastText, records);
+            MacroNumber = number;
+            ModelEndWait();
+            SheetOutOfMemory();
+            return nullptr;
+        }
+        records += added;
+    }
+    for (WireListNode *w = lastWire->next; w != WireListHead; w = w->next) {
+        w->level = -1;
+        w->macroNumber = macro;
+    }
+    for (TextNode *t = lastText->next; t != TextListHead; t = t->next) {
+        t->level = -1;
+        t->macroNumber = macro;
+    }
+    symbol->level = 0;
+    symbol->macroNumber = macro;
+    if (symbol->type == dtSymbol && symbol->lib) Recolour(symbol->lib, recolour);
+    symbol->rotation = 0;
+    std::memset(symbol->pins, 0, sizeof symbol->pins);
+    CopyLibDeviceData(symbol, lib);
+    ModelEndWait();
+    return symbol;
+}
+
+// The naming dialog a new device opens, selected alone; -1 when none.
+int NamingDialog(ObjListNode *d)
+{
+    int dialog;
+    switch (d->type) {
+    case dtScope:
+    case dtNamedScope:
+        GetUniqueLabel(false, d);
+        dialog = sdScopeName;
+        break;
+    case dtMacroIn:
+    case dtMacroOut: dialog = sdInOutPin; break;
+    case dtMultimeter: dialog = sdMultimeter; break;
+    default: return -1;
+    }
+    DeselectItems();
+    SelectObjects(d);
+    int result = SheetHooks.app.runDialog(dialog);
+    DeselectItems();
+    return result;
+}
+
+// A plain device at view point (x, y); null when none was placed.
+ObjListNode *PlaceDevice(ObjLibNode *lib, int x, int y)
+{
+    ObjListNode *d = AddToObjList(lib, x + XOffset, y + YOffset);
+    if (!d) return nullptr;
+    if (NamingDialog(d) == 2) {
+        if (d->type == dtScope) SheetHooks.digital.removeScopeRecord(false);
+        DrawPlaced(d, dmErase);
+        ObjListHead->next = d->next;
+        FreeListNode(d);
+        return nullptr;
+    }
+    IndicateChange();
+    return d;
+}
+
+void PutCursorInMiddle()
+{
+    RECT r;
+    GetClientRect(MainWnd, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(MainWnd, &p);
+    SetCursorPos(p.x, p.y);
+}
+
+/* ---- The outline drag --------------------------------------------------------- */
+
+POINT Snapped(POINT p, bool paste)
+{
+    if (!SnapToGrid || paste) return p;
+    return POINT{SnapToPitch(p.x, gratsX), SnapToPitch(p.y, gratsY)};
+}
+
+// At the window's edge: scrolls the sheet on, or at the end of the sheet puts
+// the point back inside.
+void ScrollOrHold(POINT *p, const RECT &c)
+{
+    UINT message = 0;
+    int code = 0;
+    DetermineScroll(*p, POINT{c.left, c.top}, POINT{c.right, c.bottom}, &message, &code);
+    if (!message) return;
+    int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
+    int lo, hi;
+    GetScrollRange(MainWnd, bar, &lo, &hi);
+    int pos = GetScrollPos(MainWnd, bar);
+    if (pos <= lo && (p->x <= c.left || p->y <= c.top)) {
+        if (p->x <= c.left) p->x = c.left + 1;
+        if (p->y <= c.top) p->y = c.top + 1;
+    } else if (pos < hi || (p->x < c.right && p->y < c.bottom)) {
+        SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
+    } else {
+        if (p->x >= c.right) p->x = c.right - 1;
+        if (p->y >= c.bottom) p->y = c.bottom - 1;
+    }
+}
+
+void DrawOutline(HDC dc, ObjLibNode *lib, POINT at, bool paste, POINT centre)
+{
+    if (paste)
+        DrawPasteOutline(dc, at.x, at.y, centre.x, centre.y);
+    else
+        DrawObj(dc, lib, nullptr, at.x, at.y, dmOutline);
+}
+
+} // namespace
+
+int SnapToPitch(int c, int pitch)
+{
+    if (pitch <= 0) return c;
+    int r = c % pitch;
+    return c - r + (r > pitch / 2 ? pitch : 0);
+}
+
+void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool paste,
+             bool keepOutline)
+{
+    *x = *y = 0;
+    if (!IsMainWnd) return;
+    RECT c;
+    GetClientRect(MainWnd, &c);
+    POINT centre{0, 0};
+    if (paste) {
+        RECT box{0, 0, 0, 0};
+        GetPasteBox(&box);
+        *pasteX = (box.left + box.right) / 2;
+        *pasteY = (box.top + box.bottom) / 2;
+        centre = POINT{*pasteX - XOffset, *pasteY - YOffset};
+        c.left += *pasteX - box.left;
+        c.top += *pasteY - box.top;
+    }
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    if (paste) {
+        POINT p = centre;
+        LPtoDP(dc, &p, 1);
+        ClientToScreen(MainWnd, &p);
+        SetCursorPos(p.x, p.y);
+    }
+    POINT corners[2] = {{c.left, c.top}, {c.right, c.bottom}};
+    DPtoLP(dc, corners, 2);
+    c = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    int event = evMoved;
+    POINT at;
+    do {
+        POINT cur;
+        GetMouse(MainWnd, &cur);
+        if (cur.x <= c.left || cur.x >= c.right || cur.y <= c.top || cur.y >= c.bottom)
+            ScrollOrHold(&cur, c);
+        at = Snapped(cur, paste);
+        DrawOutline(dc, lib, at, paste, centre);
+        int nx, ny;
+        // At the edge the sheet goes on scrolling while the pointer stays.
+        if (cur.x < c.left + 1 || cur.x > c.right - 1 || cur.y < c.top + 1 ||
+            cur.y > c.bottom - 1)
+            PollMoveOrClicks(&event, &nx, &ny);
+        else
+            WaitMoveOrClicks(&event, &nx, &ny);
+        DrawOutline(dc, lib, at, paste, centre);
+        at = Snapped(POINT{nx, ny}, paste);
+    } while (event < evClick || event > evKey);
+    PenMode(dc, 13);
+    if (event == evClick) {
+        *x = at.x;
+        *y = at.y;
+        if (!paste && !keepOutline) DrawObj(dc, lib, nullptr, at.x, at.y, dmNormal);
+    }
+    ReleaseDC(MainWnd, dc);
+}
+
+ObjListNode *AddToObjList(ObjLibNode *lib, int x, int y)
+{
+    auto *d = static_cast<ObjListNode *>(SheetCalloc(1, sizeof(ObjListNode)));
+    bool made = d != nullptr;
+    // The device is linked only once its memory block and scope record exist.
+    if (made && DeviceMemorySize(lib->type)) {
+        d->memory = static_cast<uint8_t *>(SheetCalloc(1, DeviceMemorySize(lib->type)));
+        made = d->memory != nullptr;
+    }
+    if (made) {
+        d->type = lib->type;
+        d->lib = lib;
+        d->x = static_cast<int16_t>(x);
+        d->y = static_cast<int16_t>(y);
+        CopyLibDeviceData(d, lib);
+        TypeDefaults(d, lib);
+        if (d->type == dtScope) made = SheetHooks.digital.addScopeRecord(d, false) >= 0;
+    }
+    if (!made) {
+        FreeListNode(d);
+        SheetOutOfMemory();
+        return nullptr;
+    }
+    d->next = ObjListHead->next;
+    ObjListHead->next = d;
+    return d;
+}
+
+void SelectDevice(int menuId)
+{
+    if (!IsMainWnd) return;
+    char text[kMenuText] = {};
+    if (!GetMenuString(GetMenu(ModelFrameWindow()), static_cast<UINT>(menuId), text, kMenuText,
+                       MF_BYCOMMAND))
+        return;
+    int recolour = text[0] == '*' ? 7 : 5;
+    const char *name = text + 1;
+    if (MacroObjListPtr && StrMinusTildeCmp(name, MacroObjListPtr->name) == 0) {
+        DisplayMessage(kMacroInUse, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ObjLibNode *lib = FindLibRecord(name);
+    if (!lib) return;
+    bool macro = IsMacroRecord(lib);
+    if (macro && lib->type == dtSymbol) Recolour(lib, recolour);
+    BlankTextPins(lib);
+    PutCursorInMiddle();
+    bool chosen;
+    do {
+        HideTheCursor();
+        int x, y;
+        WalkObj(lib, &x, &y, nullptr, nullptr, false, true);
+        chosen = x != 0 || y != 0;
+        if (chosen && RepeatOn) WaitLeftButtonUp();
+        ShowTheCursor();
+        if (x == 0 || y == 0) continue;
+        ObjListNode *placed = macro ? PlaceMacro(lib, name, x, y, recolour) : PlaceDevice(lib, x, y);
+        if (!placed) break;
+        DrawPlaced(placed, dmNormal);
+    } while (chosen && RepeatOn);
+    if (Waves && lib->type == dtScope) ModelHooks.digital.updateWaveWindow();
+}

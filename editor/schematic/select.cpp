@@ -1,0 +1,473 @@
+// Selection: the three lists of selected devices, wires and text fields, the
+// rubber band, the arrow tool's click selection and the deselection routines.
+#include "schematic/select.h"
+
+#include "model/hooks.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/editing.h"
+#include "schematic/hittest.h"
+#include "schematic/repaint.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+#include "schematic/wiredraw.h"
+#include "schematic/wiring.h"
+
+SelNode *selObjectList, *selWireList, *selTextList;
+RECT selectRect;
+
+namespace {
+
+constexpr int kSelectAllLimit = 32700;
+
+// A context of the circuit window with the sheet mapping; null without one.
+HDC WindowDC()
+{
+    if (!IsMainWnd) return nullptr;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    return dc;
+}
+
+void Release(HDC dc)
+{
+    if (dc) ReleaseDC(MainWnd, dc);
+}
+
+void DrawDevice(HDC dc, ObjListNode *d, int mode)
+{
+    if (dc && d->level != -1 && !(d->flags & ifDeleted))
+        DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+}
+
+void DrawOneWire(HDC dc, WireListNode *w, int mode)
+{
+    if (dc && w->level != -1 && !(w->flags & ifDeleted)) DrawWire(dc, w, mode, 0, 0);
+}
+
+// Newly selected: on a two-colour display the item is erased first.
+template <typename Draw>
+void DrawSelecting(Draw draw)
+{
+    if (!fColor) draw(dmErase);
+    draw(dmSelected);
+}
+
+SelNode **Tail(SelNode **list)
+{
+    while (*list)
+        list = &(*list)->next;
+    return list;
+}
+
+// Links a node for the item at *tail and flags the item; false (nothing
+// linked, the flag left clear) when the node cannot be allocated.
+bool Append(SelNode ***tail, void *item, int16_t *flags)
+{
+    auto *n = static_cast<SelNode *>(SheetCalloc(1, sizeof(SelNode)));
+    if (!n) return false;
+    n->item = item;
+    **tail = n;
+    *tail = &n->next;
+    SetFlag(flags, ifSelected);
+    return true;
+}
+
+template <typename Item>
+void Purge(SelNode **list, bool clearFlags)
+{
+    while (SelNode *n = *list) {
+        *list = n->next;
+        if (clearFlags) ClearFlag(&static_cast<Item *>(n->item)->flags, ifSelected);
+        std::free(n);
+    }
+}
+
+bool OriginIn(const ObjListNode *d, const RECT *r)
+{
+    POINT o{d->x, d->y};
+    return PtInRect(r, o) != FALSE;
+}
+
+// The client rectangle of the window in logical units.
+RECT ClientLogical(HWND window, HDC dc)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    DPtoLP(dc, p, 2);
+    return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Adding to the selection
+ * ------------------------------------------------------------------------- */
+
+void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode *wireHead)
+{
+    HDC dc = WindowDC();
+    bool full = false;
+    SelNode **tail = Tail(&selObjectList);
+    for (ObjListNode *d = objHead->next; d != objHead && !full; d = d->next) {
+        if (d->level == -1 || (d->flags & (ifDeleted | ifSelected)) || !OriginIn(d, rect))
+            continue;
+        if (!Append(&tail, d, &d->flags)) {
+            full = true;
+            break;
+        }
+        DrawSelecting([&](int mode) { DrawDevice(dc, d, mode); });
+        int16_t m = d->macroNumber;
+        while (m != 0 && d->next != objHead && d->next->macroNumber == m) {
+            d = d->next;
+            if ((d->flags & ifSelected) == 0 && !Append(&tail, d, &d->flags)) {
+                full = true;
+                break;
+            }
+        }
+    }
+    tail = Tail(&selWireList);
+    for (WireListNode *w = wireHead->next; w != wireHead && !full; w = w->next) {
+        if (w->flags & (ifSelected | ifDeleted)) continue;
+        bool inside = MacroNumberInSelObjList(w->macroNumber);
+        if (!inside && (w->level == -1 || !WireInRect(w, rect))) continue;
+        if (!Append(&tail, w, &w->flags)) {
+            full = true;
+            break;
+        }
+        DrawSelecting([&](int mode) { DrawOneWire(dc, w, mode); });
+    }
+    Release(dc);
+    if (full) SheetOutOfMemory();
+}
+
+void SelectObjects(ObjListNode *device)
+{
+    if (device->flags & ifSelected) {
+        if (shiftClick) DeselectObject(device);
+        return;
+    }
+    RECT r{device->x, device->y, device->x + 1, device->y + 1};
+    SelectObjectsAndWires(&r, ObjListHead, WireListHead);
+}
+
+void SelectWire(WireListNode *wire, SelNode **list)
+{
+    if (wire->flags & ifSelected) {
+        if (shiftClick) DeselectWire(wire, list);
+        return;
+    }
+    auto *n = static_cast<SelNode *>(SheetCalloc(1, sizeof(SelNode)));
+    if (!n) {
+        SheetOutOfMemory();
+        return;
+    }
+    SetFlag(&wire->flags, ifSelected);
+    n->item = wire;
+    n->next = *list;
+    *list = n;
+    HDC dc = WindowDC();
+    DrawOneWire(dc, wire, dmSelected);
+    Release(dc);
+}
+
+/* ---------------------------------------------------------------------------
+ * Deselecting
+ * ------------------------------------------------------------------------- */
+
+void FindSelectedWire(const WireListNode *wire, SelNode *first, SelNode **node, SelNode **prev)
+{
+    *node = *prev = nullptr;
+    for (SelNode *p = nullptr, *n = first; n; p = n, n = n->next)
+        if (n->item == wire) {
+            *node = n;
+            *prev = p;
+            return;
+        }
+}
+
+void DeselectWire(WireListNode *wire, SelNode **list)
+{
+    SelNode *node, *prev;
+    FindSelectedWire(wire, *list, &node, &prev);
+    if (!node) return;
+    ClearFlag(&wire->flags, ifSelected);
+    HDC dc = WindowDC();
+    DrawOneWire(dc, wire, dmNormal);
+    Release(dc);
+    (prev ? prev->next : *list) = node->next;
+    std::free(node);
+}
+
+void DeselectObject(ObjListNode *device)
+{
+    SelNode **link = &selObjectList;
+    while (*link && (*link)->item != device)
+        link = &(*link)->next;
+    if (!*link) return;
+    HDC dc = WindowDC();
+    DrawDevice(dc, device, dmNormal);
+    Release(dc);
+    int16_t m = device->macroNumber;
+    bool first = true;
+    while (SelNode *n = *link) {
+        auto *d = static_cast<ObjListNode *>(n->item);
+        if (!first && (m == 0 || d->macroNumber != m)) break;
+        first = false;
+        ClearFlag(&d->flags, ifSelected);
+        *link = n->next;
+        std::free(n);
+    }
+}
+
+void DeselectWires()
+{
+    HDC dc = WindowDC();
+    DrawSelectedWires(dc, dmNormal);
+    Release(dc);
+    PurgeSelWireList(true);
+}
+
+void DeselectItems()
+{
+    DeselectWires();
+    HDC dc = WindowDC();
+    DrawSelectedObjects(dc, dmNormal);
+    Release(dc);
+    PurgeSelObjectList(true);
+}
+
+void DeselectActiveItems()
+{
+    if (!shiftClick) {
+        DeselectItems();
+        HDC dc = WindowDC();
+        if (dc) DrawSelectedText(dc, true, dmNormal);
+        Release(dc);
+        PurgeSelTextList(true);
+        SheetHooks.app.setOpenDim();
+    }
+    DeselectPin();
+}
+
+void DoSelectAll()
+{
+    EndTextEdit();
+    DeselectActiveItems();
+    RECT all{0, 0, kSelectAllLimit, kSelectAllLimit};
+    SelectObjectsAndWires(&all, ObjListHead, WireListHead);
+    SelectTextFields(&all, TextListHead);
+    SheetHooks.app.setOpenDim();
+}
+
+void PurgeSelObjectList(bool clearFlags)
+{
+    Purge<ObjListNode>(&selObjectList, clearFlags);
+}
+
+void PurgeSelWireList(bool clearFlags)
+{
+    Purge<WireListNode>(&selWireList, clearFlags);
+}
+
+void PurgeSelTextList(bool clearFlags)
+{
+    Purge<TextNode>(&selTextList, clearFlags);
+}
+
+/* ---------------------------------------------------------------------------
+ * Drawing and queries
+ * ------------------------------------------------------------------------- */
+
+void DrawSelectedObjects(HDC dc, int mode)
+{
+    for (SelNode *n = selObjectList; n; n = n->next)
+        DrawDevice(dc, static_cast<ObjListNode *>(n->item), mode);
+}
+
+void DrawSelectedWires(HDC dc, int mode)
+{
+    for (SelNode *n = selWireList; n; n = n->next)
+        DrawOneWire(dc, static_cast<WireListNode *>(n->item), mode);
+}
+
+bool MacroNumberInSelObjList(int16_t macroNumber)
+{
+    if (macroNumber == 0) return false;
+    for (SelNode *n = selObjectList; n; n = n->next)
+        if (static_cast<ObjListNode *>(n->item)->macroNumber == macroNumber) return true;
+    return false;
+}
+
+bool LineInRect(POINT a, POINT b, const RECT *rect)
+{
+    RECT box;
+    GetTheRect(a, b, &box);
+    InflateRect(&box, 1, 1);
+    RECT common;
+    return IntersectRect(&common, &box, rect) != FALSE;
+}
+
+bool WireInRect(const WireListNode *wire, const RECT *rect)
+{
+    if (!wire) return false;
+    for (const XYPair *a = wire->vertices; a && a->next; a = a->next)
+        if (LineInRect(POINT{a->x, a->y}, POINT{a->next->x, a->next->y}, rect)) return true;
+    return false;
+}
+
+/* ---------------------------------------------------------------------------
+ * Rubber band and click selection
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+int BarPosition(HWND window, int bar, bool *atMin, bool *atMax)
+{
+    int lo, hi;
+    GetScrollRange(window, bar, &lo, &hi);
+    int pos = GetScrollPos(window, bar);
+    *atMin = pos <= lo;
+    *atMax = pos >= hi;
+    return pos;
+}
+
+// Whether the bar of a scroll message stands at the end the point lies
+// beyond, so that the sheet cannot scroll that way.
+bool AtScrollLimit(HWND window, UINT message, POINT p, const RECT &client)
+{
+    bool atMin, atMax;
+    if (message == WM_HSCROLL) {
+        BarPosition(window, SB_HORZ, &atMin, &atMax);
+        return (atMin && p.x <= client.left) || (atMax && p.x >= client.right);
+    }
+    BarPosition(window, SB_VERT, &atMin, &atMax);
+    return (atMin && p.y <= client.top) || (atMax && p.y >= client.bottom);
+}
+
+// A point beyond an edge the sheet cannot scroll past is put one unit
+// beyond that edge.
+void SetBack(HWND window, POINT *p, const RECT &client)
+{
+    bool atMin, atMax;
+    BarPosition(window, SB_HORZ, &atMin, &atMax);
+    if (atMin && p->x <= client.left) p->x = client.left - 1;
+    if (atMax && p->x >= client.right) p->x = client.right + 1;
+    BarPosition(window, SB_VERT, &atMin, &atMax);
+    if (atMin && p->y <= client.top) p->y = client.top - 1;
+    if (atMax && p->y >= client.bottom) p->y = client.bottom + 1;
+}
+
+} // namespace
+
+void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
+{
+    HDC dc;
+    GetaDC(window, &dc);
+    PenMode(dc, 7);
+    int16_t penFlag;
+    HPEN oldPen = PenPat(dc, DefinedColors[ciSelect], &penFlag);
+    RECT client = ClientLogical(window, dc);
+    POINT anchor{startX + XOffset, startY + YOffset}, last = anchor;
+    auto band = [&] {
+        RECT r;
+        GetTheRect(anchor, last, &r);
+        OffsetAndFrameRect(dc, &r, -XOffset, -YOffset);
+    };
+    band();
+    bool drawn = true;
+    int state = 1;
+    while (state == 1) {
+        POINT p;
+        GetMouse(window, &p);
+        bool inside = p.x > client.left && p.x < client.right && p.y > client.top &&
+                      p.y < client.bottom;
+        bool scroll = false;
+        UINT message = 0;
+        int code = 0;
+        if (!inside && window == MainWnd) {
+            DetermineScroll(p, POINT{client.left, client.top}, POINT{client.right, client.bottom},
+                            &message, &code);
+            scroll = message != 0 && !AtScrollLimit(window, message, p, client);
+        }
+        if (scroll) {
+            if (drawn) band();
+            SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
+            // The band is shown at once on the scrolled sheet; the pointer's
+            // input still counts while the sheet scrolls.
+            SetBack(window, &p, client);
+            last = POINT{p.x + XOffset, p.y + YOffset};
+            band();
+            int x, y;
+            PollMoveOrButtonUp(window, &state, &x, &y);
+            p = POINT{x, y};
+        } else {
+            // At the end of the sheet the band waits for the pointer as it
+            // does inside, so that the button going up is never missed.
+            int x, y;
+            WaitMoveOrButtonUp(window, &state, &x, &y, true);
+            p = POINT{x, y};
+        }
+        if (window == MainWnd) SetBack(window, &p, client);
+        POINT world{p.x + XOffset, p.y + YOffset};
+        if (!drawn || !EqualPt(world, last)) {
+            if (drawn) band();
+            last = world;
+            band();
+            drawn = true;
+        }
+    }
+    GetTheRect(anchor, last, rect);
+    if (drawn) band();
+    PenMode(dc, 13);
+    RestorePen(dc, oldPen, penFlag);
+    ReleaseDC(window, dc);
+}
+
+void DoClickDrag(POINT start)
+{
+    if (!IsMainWnd) return;
+    DrawSelectRect(MainWnd, &selectRect, start.x, start.y);
+    SelectObjectsAndWires(&selectRect, ObjListHead, WireListHead);
+    SelectTextFields(&selectRect, TextListHead);
+    SheetHooks.app.setOpenDim();
+}
+
+int DoSelect(POINT p)
+{
+    int x = p.x, y = p.y, pin;
+    int16_t node;
+    ObjListNode *device;
+    if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node)) {
+        if (device == MacroObjListPtr && IsMacroType(device->type)) {
+            SelectPin(static_cast<int16_t>(pin), device);
+            return 1;
+        }
+        if (ArrowWire && !shiftClick) {
+            ModelHooks.digital.setSimVarsToStopped();
+            Wire(p);
+            return 0;
+        }
+        SelectObjects(device);
+        return 1;
+    }
+    x = p.x;
+    y = p.y;
+    int end, wasAttached = 0;
+    if (ArrowWire && EndOfWireAtXY(&x, &y, &end, &wasAttached)) {
+        ModelHooks.digital.setSimVarsToStopped();
+        Wire(p);
+        return 0;
+    }
+    WireListNode *wire;
+    XYPair *from, *to;
+    int direction;
+    if (WireSegmentAtXY(p, &wire, &from, &to, &direction))
+        SelectWire(wire, &selWireList);
+    else if (ObjectAtXY(p.x, p.y, &device))
+        SelectObjects(device);
+    return 1;
+}

@@ -1,0 +1,66 @@
+// Selection: the three lists of selected devices, wires and text fields, the
+// rubber band, the arrow tool's click selection and the deselection routines.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <cstdint>
+
+struct ObjListNode;
+struct WireListNode;
+struct TextNode;
+
+// One node of a selection list; the lists are null-terminated, no sentinel.
+// An item is in its list exactly when its selected flag (0x1) is set.
+struct SelNode {
+    void *item;
+    SelNode *next;
+};
+
+extern SelNode *selObjectList, *selWireList, *selTextList;
+extern RECT selectRect; // the last rubber band, world units
+
+// The first selected device or wire, or null.
+inline ObjListNode *FirstSelectedDevice()
+{
+    return selObjectList ? static_cast<ObjListNode *>(selObjectList->item) : nullptr;
+}
+inline WireListNode *FirstSelectedWire()
+{
+    return selWireList ? static_cast<WireListNode *>(selWireList->item) : nullptr;
+}
+
+// The rubber band from a view point: selects what it takes, updates the menus.
+void DoClickDrag(POINT start);
+// The modal rubber band in the window from (startX, startY), view
+// coordinates; the rectangle comes back in world units.
+void DrawSelectRect(HWND window, RECT *rect, int startX, int startY);
+// Adds to the selection the devices whose origin lies in the world rectangle
+// (with the insides of macros) and the wires that touch it.
+void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode *wireHead);
+// Selects a device with every device at its origin and the wires through it;
+// with Shift a selected device is deselected instead.
+void SelectObjects(ObjListNode *device);
+void SelectWire(WireListNode *wire, SelNode **list);
+void DeselectWire(WireListNode *wire, SelNode **list);
+void DeselectObject(ObjListNode *device);
+void DeselectItems();
+void DeselectWires();
+// Unless Shift is held: everything deselected and the menus updated; in every
+// case the selected macro pin is deselected.
+void DeselectActiveItems();
+void DoSelectAll();
+// Frees every node; with clearFlags each item's selected flag is cleared.
+void PurgeSelObjectList(bool clearFlags);
+void PurgeSelWireList(bool clearFlags);
+void PurgeSelTextList(bool clearFlags);
+void DrawSelectedObjects(HDC dc, int mode);
+void DrawSelectedWires(HDC dc, int mode);
+bool MacroNumberInSelObjList(int16_t macroNumber);
+// Whether the segment's box grown by one unit meets the rectangle.
+bool LineInRect(POINT a, POINT b, const RECT *rect);
+bool WireInRect(const WireListNode *wire, const RECT *rect);
+void FindSelectedWire(const WireListNode *wire, SelNode *first, SelNode **node, SelNode **prev);
+// The arrow tool's click selection at a view point; 0 when the click went to
+// wiring instead.
+int DoSelect(POINT p);

@@ -1,0 +1,205 @@
+// Mouse tracking: the small modal loops that follow the mouse between
+// messages, taking every message they meet off the queue without dispatching it.
+#include "schematic/tracking.h"
+
+#include "schematic/colors.h"
+#include "schematic/sheet.h"
+
+namespace {
+
+// The message ranges a modal loop takes, in this order: everything but
+// WM_PAINT (a paint request is not removed by taking it, so it stays for the
+// window) and WM_QUIT (which stays for the main loop).
+struct Range {
+    UINT first, last;
+};
+constexpr Range kRanges[] = {{1, WM_PAINT - 1}, {WM_PAINT + 1, WM_QUIT - 1}, {WM_QUIT + 1, ~0u}};
+
+bool PeekQueued(MSG *msg, UINT flags)
+{
+    for (const Range &r : kRanges)
+        if (PeekMessage(msg, nullptr, r.first, r.last, flags)) return true;
+    return false;
+}
+
+bool Quitting()
+{
+    MSG m;
+    return PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+// A screen point in the circuit window's logical coordinates.
+POINT ToLogical(HWND window, POINT p)
+{
+    ScreenToClient(window, &p);
+    HDC dc;
+    GetaDC(window, &dc);
+    DPtoLP(dc, &p, 1);
+    ReleaseDC(window, dc);
+    return p;
+}
+
+// Waits ms on the millisecond clock while the host's input keeps coming into
+// the queue, so that each input carries the time it came at.
+void WaitTakingInput(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms)
+        Yield();
+}
+
+// After a left press: a second press that followed within the wait makes a
+// double-click (the circuit window gets no double-click messages itself).
+bool SecondPress(const MSG &first)
+{
+    UINT dbl = GetDoubleClickTime();
+    DWORD wait = dbl > 500 ? 300 : dbl / 2;
+    WaitTakingInput(wait);
+    MSG m;
+    if (!PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) return false;
+    if (m.time - first.time > wait) return false;
+    PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+    return true;
+}
+
+void MoveOrClicks(int *event, int *x, int *y, bool wait)
+{
+    POINT start;
+    GetCursorPos(&start);
+    POINT at = start;
+    *event = evMoved;
+    SetCapture(MainWnd);
+    MSG m;
+    for (;;) {
+        if (!TrackMessage(&m, wait)) {
+            if (wait) *event = evKey;
+            break;
+        }
+        switch (m.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (m.wParam != VK_SHIFT) *event = evKey;
+            break;
+        case WM_MOUSEMOVE:
+            if (m.wParam & MK_LBUTTON) *event = evClick;
+            break;
+        case WM_LBUTTONDOWN: *event = SecondPress(m) ? evDoubleClick : evClick; break;
+        case WM_LBUTTONDBLCLK: *event = evDoubleClick; break;
+        default: break;
+        }
+        if (*event != evMoved || m.pt.x != start.x || m.pt.y != start.y) {
+            at = m.pt;
+            break;
+        }
+    }
+    ReleaseCapture();
+    POINT p = ToLogical(MainWnd, at);
+    *x = p.x;
+    *y = p.y;
+}
+
+void MoveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert, bool wait)
+{
+    POINT start;
+    GetCursorPos(&start);
+    POINT at = start;
+    *state = 1;
+    SetCapture(window);
+    MSG m;
+    while (*state == 1) {
+        if (!TrackMessage(&m, wait)) {
+            if (wait) *state = 0;
+            break;
+        }
+        at = m.pt;
+        if (m.message == WM_MOUSEMOVE)
+            *state = (m.wParam & MK_LBUTTON) ? 1 : 0;
+        else if (m.message == WM_LBUTTONUP)
+            *state = 0;
+        if (m.pt.x != start.x || m.pt.y != start.y) break;
+    }
+    ReleaseCapture();
+    if (convert) {
+        at = ToLogical(window, at);
+    } else {
+        ScreenToClient(window, &at);
+    }
+    *x = at.x;
+    *y = at.y;
+}
+
+} // namespace
+
+bool TrackMessage(MSG *msg, bool wait)
+{
+    if (Quitting()) return false;
+    if (PeekQueued(msg, PM_REMOVE)) return true;
+    if (!wait) return false;
+    // Headless with nothing queued, GetMessage answers at once that no input
+    // can come; on a desktop it waits for the next input.
+    return GetMessage(msg, nullptr, WM_QUIT + 1, ~0u) != FALSE;
+}
+
+void GetMouse(HWND window, POINT *point)
+{
+    GetCursorPos(point);
+    *point = ToLogical(window, *point);
+}
+
+void ScreenToClientXY(int *x, int *y)
+{
+    POINT p{*x, *y};
+    ScreenToClient(MainWnd, &p);
+    *x = p.x;
+    *y = p.y;
+}
+
+void WaitLeftButtonUp()
+{
+    DWORD start = GetTickCount();
+    MSG m;
+    for (;;) {
+        Yield(); // the host's input behind what is queued
+        if (PeekMessage(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) return;
+        if (Quitting() || GetTickCount() - start >= 2000) return;
+        if (!WaitMessage()) return; // nothing can come
+    }
+}
+
+void WaitMoveOrClicks(int *event, int *x, int *y)
+{
+    MoveOrClicks(event, x, y, true);
+}
+
+void PollMoveOrClicks(int *event, int *x, int *y)
+{
+    MoveOrClicks(event, x, y, false);
+}
+
+void WaitMoveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert)
+{
+    MoveOrButtonUp(window, state, x, y, convert, true);
+}
+
+void PollMoveOrButtonUp(HWND window, int *state, int *x, int *y)
+{
+    MoveOrButtonUp(window, state, x, y, true, false);
+}
+
+bool ReleasedWithin(DWORD clickTime, int ms)
+{
+    WaitTakingInput(static_cast<DWORD>(ms));
+    bool released = false;
+    MSG m;
+    for (int i = 0; i < 5 && PeekQueued(&m, PM_NOREMOVE); i++) {
+        if (m.time - clickTime > static_cast<DWORD>(ms)) break;
+        PeekQueued(&m, PM_REMOVE);
+        if (m.message == WM_LBUTTONUP) released = true;
+    }
+    return released;
+}
+
+bool WithinDoubleClick(DWORD earlier, DWORD later)
+{
+    return later - earlier <= GetDoubleClickTime();
+}

@@ -1,0 +1,709 @@
+// Wiring: drawing wires as chains of horizontal and vertical segments with
+// the mouse, joining them to the free ends of other wires, and cutting them.
+#include "schematic/wiring.h"
+
+#include "model/hooks.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/editing.h"
+#include "schematic/hittest.h"
+#include "schematic/repaint.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+#include "schematic/wiredraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+int16_t TurnWire = 1, FinishWire = 2;
+
+namespace {
+
+constexpr int kEditBusConnection = 4034, kEditBusWireNumber = 4035;
+
+HDC wireDC;               // the circuit window's context during one wiring operation
+POINT segStart, rubberEnd; // the segment being drawn, view coordinates
+int segDirection;         // 0 undecided, 1 horizontal, 2 vertical
+
+bool IsBus(const WireListNode *w)
+{
+    return w && (w->flags & ifBusOrDigital);
+}
+
+XYPair *LastVertex(XYPair *v)
+{
+    while (v && v->next)
+        v = v->next;
+    return v;
+}
+
+XYPair *NewVertex(POINT view)
+{
+    auto *v = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
+    if (v) {
+        v->x = static_cast<int16_t>(view.x + XOffset);
+        v->y = static_cast<int16_t>(view.y + YOffset);
+    }
+    return v;
+}
+
+POINT View(const XYPair *v)
+{
+    return POINT{v->x - XOffset, v->y - YOffset};
+}
+
+// A context of the circuit window for the joins and cuts made outside a
+// wiring operation.
+HDC JoinDC(bool *own)
+{
+    *own = !wireDC;
+    if (!*own) return wireDC;
+    if (!IsMainWnd) return nullptr;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    return dc;
+}
+
+void DoneDC(HDC dc, bool own)
+{
+    if (own && dc) ReleaseDC(MainWnd, dc);
+}
+
+void DrawWireIn(HDC dc, WireListNode *w, int mode)
+{
+    if (dc) DrawWire(dc, w, mode, 0, 0);
+}
+
+void Segment(HDC dc, POINT a, POINT b)
+{
+    MoveTo(dc, a.x, a.y);
+    LineTo(dc, b.x, b.y);
+}
+
+RECT ClientLogical()
+{
+    RECT r;
+    GetClientRect(MainWnd, &r);
+    POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    DPtoLP(wireDC, p, 2);
+    return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
+}
+
+// Whether the sheet can still scroll towards the far (or near) end of a bar.
+bool CanScroll(int bar, bool towardsEnd)
+{
+    int lo, hi;
+    GetScrollRange(MainWnd, bar, &lo, &hi);
+    int pos = GetScrollPos(MainWnd, bar);
+    return towardsEnd ? pos < hi : pos > lo;
+}
+
+/* ---- The rubber segment --------------------------------------------------- */
+
+// Whether the pointer stands at the window edge the segment runs to, with
+// the sheet able to scroll on there.
+bool AtScrollingEdge(POINT p, const RECT &c)
+{
+    if (segDirection == 1) {
+        if (p.x <= c.left + 2) return CanScroll(SB_HORZ, false);
+        if (p.x >= c.right - 2) return CanScroll(SB_HORZ, true);
+    } else if (segDirection == 2) {
+        if (p.y <= c.top + 2) return CanScroll(SB_VERT, false);
+        if (p.y >= c.bottom - 2) return CanScroll(SB_VERT, true);
+    }
+    return false;
+}
+
+void MoveRubberEnd(POINT p)
+{
+    int tx = static_cast<int>(std::ceil(0.05 / ScreenXRes));
+    int ty = static_cast<int>(std::ceil(0.05 / ScreenYRes));
+    if (segDirection == 1) {
+        rubberEnd.x = p.x;
+    } else if (segDirection == 2) {
+        rubberEnd.y = p.y;
+    } else if (std::abs(rubberEnd.x - segStart.x) > tx) {
+        segDirection = 1;
+        rubberEnd = POINT{p.x, segStart.y};
+    } else if (std::abs(rubberEnd.y - segStart.y) > ty) {
+        segDirection = 2;
+        rubberEnd = POINT{segStart.x, p.y};
+    } else {
+        rubberEnd = p;
+    }
+}
+
+// Scrolls the sheet when the rubber end reaches the window edge, keeping the
+// segment start on its place of the drawing.
+void ScrollAtEdge(POINT p, const RECT &c)
+{
+    if (rubberEnd.x > c.left && rubberEnd.x < c.right && rubberEnd.y > c.top &&
+        rubberEnd.y < c.bottom)
+        return;
+    UINT message = 0;
+    int code = 0;
+    DetermineScroll(rubberEnd, POINT{c.left, c.top}, POINT{c.right, c.bottom}, &message, &code);
+    if (!message) return;
+    int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
+    int lo, hi;
+    GetScrollRange(MainWnd, bar, &lo, &hi);
+    int pos = GetScrollPos(MainWnd, bar);
+    if (pos <= lo && (p.x == c.left || p.y == c.top)) return;
+    if (pos >= hi && (p.x == c.right || p.y == c.bottom)) return;
+    int xo = XOffset, yo = YOffset;
+    SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
+    segStart.x -= XOffset - xo;
+    segStart.y -= YOffset - yo;
+}
+
+void DrawRubber(const RECT &client)
+{
+    Segment(wireDC, segStart, rubberEnd);
+    HVCursor(wireDC, segDirection, &client);
+}
+
+// Runs the rubber segment until a click, double-click or key; the event.
+int RunRubber()
+{
+    RECT client = ClientLogical();
+    int16_t flag;
+    HPEN old = PenPat(wireDC, DefinedColors[ciWire], &flag);
+    int event;
+    do {
+        PenMode(wireDC, 7);
+        DrawRubber(client);
+        POINT p;
+        GetMouse(MainWnd, &p);
+        int x, y;
+        if (AtScrollingEdge(p, client))
+            PollMoveOrClicks(&event, &x, &y);
+        else
+            WaitMoveOrClicks(&event, &x, &y);
+        p.x = std::clamp<int>(x, client.left, client.right);
+        p.y = std::clamp<int>(y, client.top, client.bottom);
+        DrawRubber(client);
+        MoveRubberEnd(p);
+        ScrollAtEdge(p, client);
+    } while (event < evClick || event > evKey);
+    PenMode(wireDC, 13);
+    RestorePen(wireDC, old, flag);
+    return event;
+}
+
+/* ---- Resolving the ends --------------------------------------------------- */
+
+// What lies at an end: a pin, else a wire segment and a free wire end.
+void ResolveEnd(WiringState *ws, bool finish, int mode, int direction)
+{
+    int x = ws->current.x, y = ws->current.y, pin;
+    int16_t node;
+    ObjListNode *device;
+    ws->partner = nullptr;
+    ws->partnerEnd = 0;
+    if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, mode, direction, &device, &pin, &node)) {
+        (finish ? ws->finishDev : ws->startDev) = device;
+        (finish ? ws->finishPin : ws->startPin) = static_cast<int16_t>(pin);
+    } else {
+        WireListNode *wire;
+        if (WireAtXY(&x, &y, kHitTolerance, kHitTolerance, mode, direction, &wire, &node))
+            (finish ? ws->finishWire : ws->startWire) = wire;
+        int end;
+        if (WireListNode *p = EndOfWireAtXY(&x, &y, &end, &ws->wasAttached)) {
+            ws->partner = p;
+            ws->partnerEnd = end;
+        }
+    }
+    ws->current = POINT{x, y};
+}
+
+void PutCursorOn(POINT view)
+{
+    POINT p = view;
+    LPtoDP(wireDC, &p, 1);
+    ClientToScreen(MainWnd, &p);
+    SetCursorPos(p.x, p.y);
+}
+
+/* ---- Steps of Wire --------------------------------------------------------- */
+
+struct Partners {
+    WireListNode *start = nullptr, *finish = nullptr;
+    int startEnd = 0, finishEnd = 0;
+};
+
+bool StartNewWire(WiringState *ws, Partners *partners, bool bus)
+{
+    partners->start = ws->partner;
+    partners->startEnd = ws->partnerEnd;
+    auto *w = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
+    XYPair *v = w ? NewVertex(ws->current) : nullptr;
+    if (!v) {
+        std::free(w);
+        SheetOutOfMemory();
+        return false;
+    }
+    w->vertices = v;
+    w->next = WireListHead->next;
+    WireListHead->next = w;
+    ws->wire = w;
+    ws->last = v;
+    ws->vertices = 1;
+    if (bus) w->flags = ifBusOrDigital;
+    if (bus || IsBus(partners->start)) SetPenWidths(BusWireWidth);
+    return true;
+}
+
+bool AddVertex(WiringState *ws)
+{
+    XYPair *v = NewVertex(ws->current);
+    if (!v) {
+        SheetOutOfMemory();
+        return false;
+    }
+    ws->last->next = v;
+    ws->last = v;
+    ws->vertices++;
+    return true;
+}
+
+// Makes the wire the only selected wire while a bus dialog of the frame
+// window sets its numbers.
+void AskBusNumbers(WireListNode *w, int command)
+{
+    DeselectWires();
+    SelectWire(w, &selWireList);
+    SendMessage(ModelFrameWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);
+    DeselectWire(w, &selWireList);
+}
+
+void Dots(WireListNode *w, const Partners &partners)
+{
+    POINT first = View(w->vertices), last = View(LastVertex(w->vertices));
+    if (!partners.start && (w->startWire || (PinDots && w->startDev)))
+        DotConnection(wireDC, first.x, first.y, DefinedColors[ciDot], w, 1);
+    if (!partners.finish && (w->endWire || (PinDots && w->endDev)))
+        DotConnection(wireDC, last.x, last.y, DefinedColors[ciDot], w, 2);
+}
+
+void FinishTheWire(WiringState *ws, Partners *partners)
+{
+    WireListNode *w = ws->wire;
+    partners->finish = ws->partner == w ? nullptr : ws->partner;
+    partners->finishEnd = partners->finish ? ws->partnerEnd : 0;
+    if (!AddVertex(ws)) {
+        ws->state = 0;
+        return;
+    }
+    w->startPin = ws->startPin;
+    w->startDev = ws->startDev;
+    w->startWire = ws->startWire == w ? nullptr : ws->startWire;
+    w->endPin = ws->finishPin;
+    w->endDev = ws->finishDev;
+    w->endWire = ws->finishWire == w ? nullptr : ws->finishWire;
+    fCancelBusWire = FALSE;
+    if (IsBus(w)) {
+        w->startPin = w->endPin = 0;
+        w->startDev = w->endDev = nullptr;
+        w->startWire = w->endWire = nullptr;
+        AskBusNumbers(w, kEditBusWireNumber);
+        if (!IsBus(partners->start)) partners->start = nullptr;
+        if (!IsBus(partners->finish)) partners->finish = nullptr;
+    } else {
+        Dots(w, *partners);
+        if (BusWireConnection(w) && !IsBus(partners->start) && !IsBus(partners->finish))
+            AskBusNumbers(w, kEditBusConnection);
+    }
+    if (fCancelBusWire)
+        ws->state = 0;
+    else
+        IndicateChange();
+}
+
+void CancelWire(WiringState *ws)
+{
+    if (WireListNode *w = ws->wire) {
+        DrawWire(wireDC, w, dmErase, 0, 0);
+        for (WireListNode *p = WireListHead; p->next != WireListHead; p = p->next)
+            if (p->next == w) {
+                p->next = w->next;
+                break;
+            }
+        FreeWireNode(w);
+        ws->wire = nullptr;
+    }
+    SetPenWidths(WireWidth);
+}
+
+void JoinPartners(const WiringState &ws, const Partners &partners)
+{
+    if (ws.wasAttached) ChangeUndo(18);
+    WireListNode *n = ws.wire;
+    int atStart = 0;
+    if (partners.start) atStart = StartWireSeg(&n, partners.start, partners.startEnd);
+    if (partners.finish && partners.finish != n) {
+        if (atStart)
+            StartWireSeg(&n, partners.finish, partners.finishEnd);
+        else
+            EndWireSeg(n, partners.finish, partners.finishEnd);
+        DrawWire(wireDC, partners.finish, dmNormal, 0, 0);
+    } else if (partners.start) {
+        DrawWire(wireDC, partners.start, dmNormal, 0, 0);
+    }
+}
+
+/* ---- Joining --------------------------------------------------------------- */
+
+struct EndAttachment {
+    int16_t pin;
+    ObjListNode *device;
+    WireListNode *wire;
+};
+
+EndAttachment Attachment(const WireListNode *w, int end)
+{
+    return end == 1 ? EndAttachment{w->startPin, w->startDev, w->startWire}
+                    : EndAttachment{w->endPin, w->endDev, w->endWire};
+}
+
+XYPair *Reversed(XYPair *v)
+{
+    XYPair *out = nullptr;
+    while (v) {
+        XYPair *next = v->next;
+        v->next = out;
+        out = v;
+        v = next;
+    }
+    return out;
+}
+
+// The vertex before v in a list, or null for the first.
+XYPair *Before(XYPair *list, const XYPair *v)
+{
+    for (XYPair *p = list; p; p = p->next)
+        if (p->next == v) return p;
+    return nullptr;
+}
+
+int Orientation(const XYPair *a, const XYPair *b)
+{
+    return a->x == b->x ? 2 : 1;
+}
+
+// Aligns the two coincident vertices of a joint: nJ and its neighbour nNb on
+// the joined wire's side, pJ and pNb on the partner's.
+void AlignJoint(XYPair *nJ, const XYPair *nNb, XYPair *pJ, const XYPair *pNb)
+{
+    int nd = nNb ? Orientation(nNb, nJ) : 0, pd = pNb ? Orientation(pNb, pJ) : 0;
+    int x = nJ->x, y = nJ->y;
+    if (nd == 2 && pd == 1) {
+        x = nNb->x;
+        y = pNb->y;
+    } else if (nd == 1 && pd == 2) {
+        x = pNb->x;
+        y = nNb->y;
+    } else if (nd == 2 && pd == 2) {
+        x = pJ->x;
+        y = nJ->y;
+    } else if (nd == 1 && pd == 1) {
+        x = pJ->x;
+        y = nJ->y;
+    } else {
+        return;
+    }
+    nJ->x = pJ->x = static_cast<int16_t>(x);
+    nJ->y = pJ->y = static_cast<int16_t>(y);
+}
+
+// Merges wire n, whose end nEnd lies on end pEnd of p, into p.
+void JoinWire(WireListNode *n, int nEnd, WireListNode *p, int pEnd)
+{
+    bool own;
+    HDC dc = JoinDC(&own);
+    DrawWireIn(dc, n, dmErase);
+    DrawWireIn(dc, p, dmErase);
+    EndAttachment far = Attachment(n, nEnd == 1 ? 2 : 1);
+    XYPair *nList = nEnd == (pEnd == 1 ? 1 : 2) ? Reversed(n->vertices) : n->vertices;
+    n->vertices = nullptr;
+    XYPair *nJ, *pJ;
+    if (pEnd == 1) {
+        nJ = LastVertex(nList);
+        pJ = p->vertices;
+        nJ->next = p->vertices;
+        p->vertices = nList;
+    } else {
+        pJ = LastVertex(p->vertices);
+        nJ = nList;
+        pJ->next = nList;
+    }
+    XYPair *nNb = pEnd == 1 ? Before(p->vertices, nJ) : nJ->next;
+    XYPair *pNb = pEnd == 1 ? pJ->next : Before(p->vertices, pJ);
+    AlignJoint(nJ, nNb, pJ, pNb);
+    if (pEnd == 2 || !IsBus(p)) {
+        int16_t &pin = pEnd == 1 ? p->startPin : p->endPin;
+        ObjListNode *&device = pEnd == 1 ? p->startDev : p->endDev;
+        WireListNode *&wire = pEnd == 1 ? p->startWire : p->endWire;
+        pin = far.pin;
+        device = far.device;
+        wire = far.wire == p ? nullptr : far.wire;
+    }
+    RemoveCombinedWire(p, n);
+    DoneDC(dc, own);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * The wiring operation
+ * ------------------------------------------------------------------------- */
+
+void HVCursor(HDC dc, int direction, const RECT *client)
+{
+    if (direction == 1) Segment(dc, POINT{rubberEnd.x, client->top}, POINT{rubberEnd.x, client->bottom});
+    if (direction == 2) Segment(dc, POINT{client->left, rubberEnd.y}, POINT{client->right, rubberEnd.y});
+}
+
+void RedrawWire(HDC dc, const WireListNode *wire)
+{
+    const XYPair *v = wire->vertices;
+    if (!v) return;
+    MoveTo(dc, v->x - XOffset, v->y - YOffset);
+    for (v = v->next; v; v = v->next)
+        LineTo(dc, v->x - XOffset, v->y - YOffset);
+}
+
+void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, int x, int y)
+{
+    int16_t flag;
+    if (state == 3 && last && wire && wire->vertices != last) {
+        DrawWire(wireDC, wire, dmErase, 0, 0);
+        HPEN old = PenPat(wireDC, DefinedColors[ciCircuitBkgnd], &flag);
+        Segment(wireDC, segStart, rubberEnd);
+        RestorePen(wireDC, old, flag);
+        if (direction == 1)
+            last->y = static_cast<int16_t>(y + YOffset);
+        else
+            last->x = static_cast<int16_t>(x + XOffset);
+        segStart = View(last);
+        rubberEnd = POINT{x, y};
+        old = PenPat(wireDC, DefinedColors[ciWire], &flag);
+        RedrawWire(wireDC, wire);
+        RestorePen(wireDC, old, flag);
+    }
+    PenMode(wireDC, 13);
+    HPEN old = PenPat(wireDC, DefinedColors[ciWire], &flag);
+    Segment(wireDC, segStart, rubberEnd);
+    RestorePen(wireDC, old, flag);
+}
+
+void WaitWireEvent(WiringState *ws)
+{
+    HideTheCursor();
+    if (ws->state == 1) {
+        ResolveEnd(ws, false, kPlainTest, 0);
+        segStart = rubberEnd = ws->current;
+        ShowTheCursor();
+        return;
+    }
+    int event = RunRubber();
+    ws->current = rubberEnd;
+    if (segDirection == 0) {
+        ws->state = 0;
+    } else if (event == FinishWire) {
+        ResolveEnd(ws, true, ws->vertices, segDirection);
+        ws->state = 3;
+        StraightenWire(ws->wire, ws->last, 3, segDirection, ws->current.x, ws->current.y);
+    } else if (event == TurnWire) {
+        ws->state = 2;
+        StraightenWire(ws->wire, ws->last, 2, segDirection, ws->current.x, ws->current.y);
+        segStart = rubberEnd;
+        segDirection = 3 - segDirection;
+    } else {
+        ws->state = 0;
+    }
+    if (ws->state == 2 || ws->state == 3) PutCursorOn(ws->current);
+    if (event != evKey) WaitLeftButtonUp();
+    ShowTheCursor();
+}
+
+void Wire(POINT start)
+{
+    if (!IsMainWnd) return;
+    GetaDC(MainWnd, &wireDC);
+    PenMode(wireDC, 13);
+    ScreenXRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSX);
+    ScreenYRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSY);
+    WiringState ws{};
+    ws.state = 1;
+    ws.current = start;
+    segDirection = 0;
+    Partners partners;
+    bool bus = shiftClick;
+    do {
+        WaitWireEvent(&ws);
+        switch (ws.state) {
+        case 1: ws.state = StartNewWire(&ws, &partners, bus) ? 2 : 0; break;
+        case 2:
+            if (!AddVertex(&ws)) ws.state = 0;
+            break;
+        case 3: FinishTheWire(&ws, &partners); break;
+        default: break;
+        }
+        if (ws.state == 0) CancelWire(&ws);
+    } while (ws.state != 0 && ws.state != 3);
+    SetPenWidths(WireWidth);
+    if (ws.state == 3) JoinPartners(ws, partners);
+    ReleaseDC(MainWnd, wireDC);
+    wireDC = nullptr;
+    SheetHooks.app.setOpenDim();
+}
+
+/* ---------------------------------------------------------------------------
+ * Joining and tidying
+ * ------------------------------------------------------------------------- */
+
+int StartWireSeg(WireListNode **wire, WireListNode *partner, int partnerEnd)
+{
+    JoinWire(*wire, 1, partner, partnerEnd);
+    *wire = partner;
+    return partnerEnd == 1 ? 1 : 0;
+}
+
+void EndWireSeg(WireListNode *wire, WireListNode *partner, int partnerEnd)
+{
+    JoinWire(wire, 2, partner, partnerEnd);
+}
+
+void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
+{
+    for (XYPair *a = kept->vertices; a && a->next && a->next->next;) {
+        XYPair *b = a->next, *c = b->next;
+        if ((a->x == b->x && b->x == c->x) || (a->y == b->y && b->y == c->y)) {
+            a->next = c;
+            std::free(b);
+        } else {
+            a = b;
+        }
+    }
+    // Every wire attached to the removed one now ends on the kept one (also
+    // those attached to it by an earlier join), so none keeps a freed wire.
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->startWire == removed) w->startWire = w == kept ? nullptr : kept;
+        if (w->endWire == removed) w->endWire = w == kept ? nullptr : kept;
+    }
+    SelNode *node, *prev;
+    FindSelectedWire(removed, selWireList, &node, &prev);
+    if (node) {
+        (prev ? prev->next : selWireList) = node->next;
+        std::free(node);
+    }
+    for (WireListNode *p = WireListHead; p->next != WireListHead; p = p->next)
+        if (p->next == removed) {
+            p->next = removed->next;
+            break;
+        }
+    FreeWireNode(removed);
+}
+
+XYPair *WireDirection(XYPair *vertices, int *direction)
+{
+    XYPair *last = LastVertex(vertices);
+    XYPair *before = Before(vertices, last);
+    *direction = before ? Orientation(before, last) : 0;
+    return last;
+}
+
+bool WiresConnected(const WireListNode *q, const WireListNode *w)
+{
+    const XYPair *ends[2] = {q->vertices, LastVertex(q->vertices)};
+    for (const XYPair *e : ends) {
+        if (!e) continue;
+        for (const XYPair *a = w->vertices; a && a->next; a = a->next) {
+            const XYPair *b = a->next;
+            bool onVertical = a->x == b->x && e->x == a->x && e->y >= std::min(a->y, b->y) &&
+                              e->y <= std::max(a->y, b->y);
+            bool onHorizontal = a->y == b->y && e->y == a->y && e->x >= std::min(a->x, b->x) &&
+                                e->x <= std::max(a->x, b->x);
+            if (onVertical || onHorizontal) return true;
+        }
+    }
+    return false;
+}
+
+void DisconnectWires(WireListNode *wire)
+{
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->startWire == wire) w->startWire = nullptr;
+        if (w->endWire == wire) w->endWire = nullptr;
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Cutting
+ * ------------------------------------------------------------------------- */
+
+void CutWire(POINT q)
+{
+    WireListNode *w;
+    XYPair *a, *b;
+    int direction;
+    if (!WireSegmentAtXY(q, &w, &a, &b, &direction)) {
+        MessageBeep(0);
+        return;
+    }
+    // Everything the cut needs is allocated before the wire is touched.
+    auto *n = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
+    auto *aCopy = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
+    auto *bCopy = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
+    if (!n || !aCopy || !bCopy) {
+        std::free(n);
+        std::free(aCopy);
+        std::free(bCopy);
+        SheetOutOfMemory();
+        return;
+    }
+    DeselectWires();
+    bool own;
+    HDC dc = JoinDC(&own);
+    DrawWireIn(dc, w, dmErase);
+    n->endPin = w->endPin;
+    n->endDev = w->endDev;
+    n->endWire = w->endWire;
+    n->flags = w->flags;
+    w->endDev = nullptr;
+    w->endWire = nullptr;
+    if (IsBus(w))
+        n->startPin = w->startPin;
+    else
+        w->endPin = 0;
+    *aCopy = XYPair{a->x, a->y, b};
+    *bCopy = XYPair{b->x, b->y, nullptr};
+    a->next = bCopy;
+    n->vertices = aCopy;
+    n->next = WireListHead->next;
+    WireListHead->next = n;
+    int gap = (IsBus(w) ? BusWireWidth : WireWidth) + 3;
+    bool horizontal = direction == 1;
+    int cut = horizontal ? q.x + XOffset : q.y + YOffset;
+    int16_t &newStart = horizontal ? aCopy->x : aCopy->y;
+    int16_t &oldEnd = horizontal ? bCopy->x : bCopy->y;
+    int ac = horizontal ? a->x : a->y, bc = horizontal ? b->x : b->y;
+    newStart = oldEnd = static_cast<int16_t>(cut);
+    if (std::abs(ac - cut) > gap)
+        oldEnd = static_cast<int16_t>(cut + (ac < cut ? -gap : gap));
+    else if (std::abs(bc - cut) > gap)
+        newStart = static_cast<int16_t>(cut + (bc < cut ? -gap : gap));
+    for (WireListNode *o = WireListHead->next; o != WireListHead; o = o->next) {
+        if (o == w || o == n || WiresConnected(o, w)) continue;
+        if (o->startWire == w) o->startWire = n;
+        if (o->endWire == w) o->endWire = n;
+    }
+    DrawWireIn(dc, w, dmNormal);
+    DrawWireIn(dc, n, dmNormal);
+    DoneDC(dc, own);
+    IndicateChange();
+    ModelHooks.digital.setSimVarsToStopped();
+}

@@ -1,0 +1,193 @@
+// MOSFET family: the small-signal and pole-zero loads, noise, the convergence
+// test and the time-step limit, the same at every level.
+#include "mosdefs.h"
+
+#include <cmath>
+
+#include "devnoise.h"
+#include "devsup.h"
+
+namespace {
+
+// The five capacitances of the linearised device at its operating point.
+struct Caps {
+    double gs, gd, gb, bd, bs;
+};
+
+Caps smallSignalCaps(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *h)
+{
+    const double *s0 = ckt->CKTstates[0] + h->MOSstate;
+    double L = h->MOSl - 2 * m->MOSld;
+    return {2 * s0[MOScapgs] + m->MOScgso * h->MOSw, 2 * s0[MOScapgd] + m->MOScgdo * h->MOSw,
+            2 * s0[MOScapgb] + m->MOScgbo * L, h->MOScapbd, h->MOScapbs};
+}
+
+// The conductances of the operating point: the load's stamps without the
+// gate charge companions.
+void conductances(const MOSinstance *h)
+{
+    double xnrm = h->MOSmode >= 0 ? 1 : 0;
+    double xrev = 1 - xnrm;
+    double dc = h->MOSdrainConductance, sc = h->MOSsourceConductance;
+    double gm = h->MOSgm, gds = h->MOSgds, gmbs = h->MOSgmbs;
+    double gbd = h->MOSgbd, gbs = h->MOSgbs;
+    *h->MOSdDptr += dc;
+    *h->MOSsSptr += sc;
+    *h->MOSbBptr += gbd + gbs;
+    *h->MOSdPdPptr += dc + gds + gbd + xrev * (gm + gmbs);
+    *h->MOSsPsPptr += sc + gds + gbs + xnrm * (gm + gmbs);
+    *h->MOSdDPptr -= dc;
+    *h->MOSdPdptr -= dc;
+    *h->MOSsSPptr -= sc;
+    *h->MOSsPsptr -= sc;
+    *h->MOSbDPptr -= gbd;
+    *h->MOSbSPptr -= gbs;
+    *h->MOSdPgptr += (xnrm - xrev) * gm;
+    *h->MOSdPbptr += -gbd + (xnrm - xrev) * gmbs;
+    *h->MOSdPsPptr -= gds + xnrm * (gm + gmbs);
+    *h->MOSsPgptr -= (xnrm - xrev) * gm;
+    *h->MOSsPbptr -= gbs + (xnrm - xrev) * gmbs;
+    *h->MOSsPdPptr -= gds + xrev * (gm + gmbs);
+}
+
+// Adds the capacitances times s = (sr, si) at the element pairs; the value
+// of an element is its real part followed by its imaginary part.
+void admittances(const MOSinstance *h, const Caps &c, double sr, double si)
+{
+    auto add = [sr, si](double *e, double x) {
+        e[0] += x * sr;
+        e[1] += x * si;
+    };
+    add(h->MOSgGptr, c.gd + c.gs + c.gb);
+    add(h->MOSbBptr, c.gb + c.bd + c.bs);
+    add(h->MOSdPdPptr, c.gd + c.bd);
+    add(h->MOSsPsPptr, c.gs + c.bs);
+    add(h->MOSgBptr, -c.gb);
+    add(h->MOSbGptr, -c.gb);
+    add(h->MOSgDPptr, -c.gd);
+    add(h->MOSdPgptr, -c.gd);
+    add(h->MOSgSPptr, -c.gs);
+    add(h->MOSsPgptr, -c.gs);
+    add(h->MOSbDPptr, -c.bd);
+    add(h->MOSdPbptr, -c.bd);
+    add(h->MOSbSPptr, -c.bs);
+    add(h->MOSsPbptr, -c.bs);
+}
+
+int linearLoad(GENmodel *models, CKTcircuit *ckt, double sr, double si)
+{
+    for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
+        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+            admittances(h, smallSignalCaps(ckt, m, h), sr, si);
+            conductances(h);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int MOSacLoad(GENmodel *models, CKTcircuit *ckt)
+{
+    return linearLoad(models, ckt, 0.0, ckt->CKTomega);
+}
+
+int MOSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
+{
+    return linearLoad(models, ckt, s->real, s->imag);
+}
+
+// ---------------------------------------------------------------------------
+// Noise: thermal noise of the drain and source resistances and of the
+// channel, and the flicker noise of the drain current.
+// ---------------------------------------------------------------------------
+
+int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
+             double *outNoise)
+{
+    static const char *const suffixes[] = {"_rd", "_rs", "_id", "_1overf", ""};
+    for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
+        // Without an oxide thickness level 1 has no oxide capacitance; its
+        // flicker noise takes that of 1e-7 m.
+        double cox = m->MOScoxPerArea != 0 ? m->MOScoxPerArea : 3.45314379969e-4;
+        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+            double L = h->MOSl - 2 * m->MOSld;
+            double flicker =
+                DEVflickerCoeff(m->MOSkf, m->MOSaf, h->MOSid) / (L * h->MOSw * cox * cox);
+            const DEVnoiseSrc src[4] = {
+                {NOISE_THERMAL, h->MOSdNodePrime, h->MOSdNode, h->MOSdrainConductance},
+                {NOISE_THERMAL, h->MOSsNodePrime, h->MOSsNode, h->MOSsourceConductance},
+                {NOISE_THERMAL, h->MOSdNodePrime, h->MOSsNodePrime,
+                 2.0 / 3.0 * std::fabs(h->MOSgm)},
+                {DEV_NOISE_FLICKER, h->MOSdNodePrime, h->MOSsNodePrime, flicker},
+            };
+            int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, h->MOSname, suffixes,
+                                         src, 4, &h->MOSnoiseVar[0][0]);
+            if (error) return error;
+            if (operation == NOISE_OP_CLOSE) return 0;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Convergence: the currents predicted from the last evaluation's
+// conductances against those it computed.
+// ---------------------------------------------------------------------------
+
+int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
+{
+    const double *x = ckt->CKTrhs;
+    for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
+        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+            int type = m->MOStype;
+            double vs = x[h->MOSsNodePrime];
+            double vbs = type * (x[h->MOSbNode] - vs);
+            double vgs = type * (x[h->MOSgNode] - vs);
+            double vds = type * (x[h->MOSdNodePrime] - vs);
+            double vbd = vbs - vds;
+            double vgd = vgs - vds;
+            const double *s0 = ckt->CKTstates[0] + h->MOSstate;
+            double delvbs = vbs - s0[MOSvbs];
+            double delvbd = vbd - s0[MOSvbd];
+            double delvgs = vgs - s0[MOSvgs];
+            double delvds = vds - s0[MOSvds];
+            double delvgd = vgd - (s0[MOSvgs] - s0[MOSvds]);
+            double cdhat;
+            if (h->MOSmode >= 0)
+                cdhat = h->MOSid - h->MOSgbd * delvbd + h->MOSgmbs * delvbs + h->MOSgm * delvgs +
+                        h->MOSgds * delvds;
+            else
+                cdhat = h->MOSid - (h->MOSgbd - h->MOSgmbs) * delvbd - h->MOSgm * delvgd +
+                        h->MOSgds * delvds;
+            double ib = h->MOSibs + h->MOSibd;
+            double cbhat = ib + h->MOSgbd * delvbd + h->MOSgbs * delvbs;
+            double tol =
+                ckt->CKTreltol * std::fmax(std::fabs(cdhat), std::fabs(h->MOSid)) + ckt->CKTabstol;
+            bool converged = std::fabs(cdhat - h->MOSid) < tol;
+            if (converged) {
+                tol = ckt->CKTreltol * std::fmax(std::fabs(cbhat), std::fabs(ib)) + ckt->CKTabstol;
+                converged = !(std::fabs(cbhat - ib) > tol);
+            }
+            if (!converged) {
+                ckt->CKTnoncon++;
+                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(h);
+                return 0;
+            }
+        }
+    }
+    return 0;
+}
+
+// The truncation error of the three gate charges.
+int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+{
+    for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
+        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+            CKTterr(h->MOSstate + MOSqgs, ckt, timeStep);
+            CKTterr(h->MOSstate + MOSqgd, ckt, timeStep);
+            CKTterr(h->MOSstate + MOSqgb, ckt, timeStep);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,436 @@
+// MOSFET family: the model and instance records the three levels share, their
+// state slots and parameter ids, and the routines common to every level.
+#pragma once
+
+#include <cstdint>
+
+#include "devframe.h"
+
+struct MOSinstance;
+
+// ---------------------------------------------------------------------------
+// Model record. One record type serves the three levels; a level leaves the
+// fields of the others at zero. Every settable value has a given bit (the
+// MOSM_* number of its quantity), set only by the parameter routine.
+// ---------------------------------------------------------------------------
+
+struct MOSmodel {
+    GENmodelHead(MOS, MOSmodel, MOSinstance);
+    int MOStype;    // +1 n-channel, -1 p-channel
+    int MOStpg;     // gate material selector
+    double MOStnom; // kelvin
+    double MOSld;
+    double MOSjs;
+    double MOSis;
+    double MOSrd;
+    double MOSrs;
+    double MOSrsh;
+    double MOSkp;
+    double MOScgso;
+    double MOScgdo;
+    double MOScgbo;
+    double MOScoxPerArea; // derived by the temperature pass
+    double MOSvto;
+    double MOScbd;
+    double MOScbs;
+    double MOScj;
+    double MOScjsw;
+    double MOSpb;
+    double MOSmj;
+    double MOSmjsw;
+    double MOSfc;
+    double MOSphi;
+    double MOSgamma;
+    double MOSlambda; // levels 1 and 2
+    double MOSnsub;
+    double MOSnss;
+    double MOStox;
+    double MOSu0;
+    double MOSkf;
+    double MOSaf;
+    // Levels 2 and 3.
+    double MOSnfs;
+    double MOSdelta; // as entered
+    double MOSvmax;
+    double MOSxj;
+    double MOSxd; // derived: depletion width coefficient
+    // Level 2.
+    double MOSuexp;
+    double MOSucrit;
+    double MOSneff;
+    // Level 3.
+    double MOSeta;
+    double MOStheta;
+    double MOSkappa;
+    double MOSalpha;        // derived: depletion coefficient
+    double MOSnarrowFactor; // derived: narrow-width coefficient
+    std::uint64_t MOSgiven; // bit 1 << MOSM_* per given value
+};
+
+// The model quantities of all three levels. Each level maps its parameter
+// ids onto these; the given bit of a quantity is 1 << its number.
+enum MOSmodQuantity : int {
+    MOSM_TYPE, // "nmos", "pmos" and the "type" query
+    MOSM_VTO,
+    MOSM_KP,
+    MOSM_GAMMA,
+    MOSM_PHI,
+    MOSM_LAMBDA,
+    MOSM_RD,
+    MOSM_RS,
+    MOSM_CBD,
+    MOSM_CBS,
+    MOSM_IS,
+    MOSM_PB,
+    MOSM_CGSO,
+    MOSM_CGDO,
+    MOSM_CGBO,
+    MOSM_RSH,
+    MOSM_CJ,
+    MOSM_MJ,
+    MOSM_CJSW,
+    MOSM_MJSW,
+    MOSM_JS,
+    MOSM_TOX,
+    MOSM_LD,
+    MOSM_U0,
+    MOSM_FC,
+    MOSM_NSUB,
+    MOSM_TPG,
+    MOSM_NSS,
+    MOSM_TNOM,
+    MOSM_KF,
+    MOSM_AF,
+    MOSM_NFS,
+    MOSM_DELTA,
+    MOSM_VMAX,
+    MOSM_XJ,
+    MOSM_UEXP,
+    MOSM_UCRIT,
+    MOSM_NEFF,
+    MOSM_ETA,
+    MOSM_THETA,
+    MOSM_KAPPA,
+    // Query only.
+    MOSM_XD,
+    MOSM_ALPHA,
+    MOSM_NARROW,
+    MOSM_NMOS, // set only: type +1
+    MOSM_PMOS, // set only: type -1
+    MOSM_COUNT,
+};
+
+constexpr std::uint64_t MOSbit(int quantity)
+{
+    return std::uint64_t{1} << quantity;
+}
+inline bool MOSgiven(const MOSmodel *m, int quantity)
+{
+    return (m->MOSgiven & MOSbit(quantity)) != 0;
+}
+
+// A model keyword whose setting or query a level handles apart from what
+// its table row's flags say: the quantity set and the quantity answered
+// (-1: refused with ERR_BAD_PARAMETER).
+struct MOSmodOverride {
+    const char *keyword;
+    int set;
+    int ask;
+};
+
+// ---------------------------------------------------------------------------
+// Instance record, the same for the three levels.
+// ---------------------------------------------------------------------------
+
+struct MOSinstance {
+    GENinstanceHead(MOS, MOSmodel, MOSinstance);
+    int MOSdNode;
+    int MOSgNode;
+    int MOSsNode;
+    int MOSbNode;
+    int MOSdNodePrime; // the drain node itself when there is no drain resistance
+    int MOSsNodePrime;
+    int MOSmode;  // +1 drain and source as named, -1 interchanged
+    int MOSgiven; // MOS_*_GIVEN bits; MOS_OFF_GIVEN holds the off flag
+    int MOSsensParamNumber;
+    int MOSsensRequest; // MOS_SENS_L_REQUEST, MOS_SENS_W_REQUEST
+    double MOSl;
+    double MOSw;
+    double MOSad;
+    double MOSas;
+    double MOSnrd;
+    double MOSnrs;
+    double MOSpd;
+    double MOSps;
+    double MOSsourceConductance;
+    double MOSdrainConductance;
+    double MOStemp; // kelvin
+    double MOSkpAtTemp;
+    double MOSu0AtTemp;
+    double MOSphiAtTemp;
+    double MOSvtoAtTemp; // with the sign of the type
+    double MOSisAtTemp;
+    double MOSjsAtTemp;
+    double MOScbdAtTemp;
+    double MOScbsAtTemp;
+    double MOScjAtTemp;
+    double MOScjswAtTemp;
+    double MOSpbAtTemp;
+    double MOSfcpbAtTemp;
+    double MOSvbiAtTemp; // with the sign of the type
+    double MOSicVBS;
+    double MOSicVDS;
+    double MOSicVGS;
+    double MOSvon;   // with the sign of the type
+    double MOSvdsat; // with the sign of the type
+    double MOSsourceVcrit;
+    double MOSdrainVcrit;
+    double MOSid; // n-channel sense
+    double MOSibs;
+    double MOSibd;
+    double MOSgmbs;
+    double MOSgm;
+    double MOSgds;
+    double MOSgbd;
+    double MOSgbs;
+    double MOScapbd;
+    double MOScapbs;
+    double MOScbd0;
+    double MOScbdsw0;
+    double MOScbs0;
+    double MOScbssw0;
+    double MOSbdCapIntercept;
+    double MOSbdCapSlope;
+    double MOSbdChargeOffset;
+    double MOSbsCapIntercept;
+    double MOSbsCapSlope;
+    double MOSbsChargeOffset;
+    // Noise per row (ln of the last density, integrated output and input
+    // noise) and column (rd, rs, id, flicker, total).
+    double MOSnoiseVar[3][5];
+    // The 22 matrix elements, in the order set-up makes them.
+    double *MOSdDptr, *MOSgGptr, *MOSsSptr, *MOSbBptr, *MOSdPdPptr, *MOSsPsPptr;
+    double *MOSdDPptr, *MOSgBptr, *MOSgDPptr, *MOSgSPptr, *MOSsSPptr, *MOSbDPptr;
+    double *MOSbSPptr, *MOSdPsPptr, *MOSdPdptr, *MOSbGptr, *MOSdPgptr, *MOSsPgptr;
+    double *MOSsPsptr, *MOSdPbptr, *MOSsPbptr, *MOSsPdPptr;
+};
+
+GENcheckHeads(MOS, MOSmodel, MOSinstance, MOSdNode);
+
+// Given bits of the instance.
+enum : int {
+    MOS_OFF_GIVEN = 0x1,
+    MOS_TEMP_GIVEN = 0x2,
+    MOS_L_GIVEN = 0x4,
+    MOS_W_GIVEN = 0x8,
+    MOS_AD_GIVEN = 0x10,
+    MOS_AS_GIVEN = 0x20,
+    MOS_NRD_GIVEN = 0x40,
+    MOS_NRS_GIVEN = 0x80,
+    MOS_PD_GIVEN = 0x100,
+    MOS_PS_GIVEN = 0x200,
+    MOS_ICVBS_GIVEN = 0x400,
+    MOS_ICVDS_GIVEN = 0x800,
+    MOS_ICVGS_GIVEN = 0x1000,
+};
+
+enum : int {
+    MOS_SENS_L_REQUEST = 0x1,
+    MOS_SENS_W_REQUEST = 0x2,
+};
+
+// State slots of an instance, from GENstate.
+enum : int {
+    MOSvbd = 0,
+    MOSvbs = 1,
+    MOSvgs = 2,
+    MOSvds = 3,
+    MOScapgs = 4, // half of the Meyer capacitance at this time point
+    MOSqgs = 5,
+    MOScqgs = 6,
+    MOScapgd = 7,
+    MOSqgd = 8,
+    MOScqgd = 9,
+    MOScapgb = 10,
+    MOSqgb = 11,
+    MOScqgb = 12,
+    MOSqbd = 13,
+    MOScqbd = 14,
+    MOSqbs = 15,
+    MOScqbs = 16,
+    MOSnumStates = 17,
+};
+
+// Instance parameter and query ids as levels 2 and 3 number them; level 1
+// maps its own numbers onto these (MOSlevel::instId).
+enum : int {
+    MOS_W = 1,
+    MOS_L = 2,
+    MOS_AS = 3,
+    MOS_AD = 4,
+    MOS_PS = 5,
+    MOS_PD = 6,
+    MOS_NRS = 7,
+    MOS_NRD = 8,
+    MOS_OFF = 9,
+    MOS_IC = 10,
+    MOS_IC_VBS = 11,
+    MOS_IC_VDS = 12,
+    MOS_IC_VGS = 13,
+    MOS_W_SENS = 14,
+    MOS_L_SENS = 15,
+    MOS_CB = 16,
+    MOS_CG = 17,
+    MOS_CS = 18,
+    MOS_POWER = 19,
+    MOS_CGS_SLOT = 20, // no row: state slot 4 like "cgs"
+    MOS_CGD_SLOT = 21, // no row: state slot 7 like "cgd"
+    MOS_DNODE = 22,
+    MOS_GNODE = 23,
+    MOS_SNODE = 24,
+    MOS_BNODE = 25,
+    MOS_DNODEPRIME = 26,
+    MOS_SNODEPRIME = 27,
+    MOS_SOURCECONDUCT = 28,
+    MOS_DRAINCONDUCT = 29,
+    MOS_VON = 30,
+    MOS_VDSAT = 31,
+    MOS_SOURCEVCRIT = 32,
+    MOS_DRAINVCRIT = 33,
+    MOS_CD = 34,
+    MOS_CBS = 35,
+    MOS_CBD = 36,
+    MOS_GMBS = 37,
+    MOS_GM = 38,
+    MOS_GDS = 39,
+    MOS_GBD = 40,
+    MOS_GBS = 41,
+    MOS_CAPBD = 42,
+    MOS_CAPBS = 43,
+    MOS_CAPZEROBIASBD = 44,
+    MOS_CAPZEROBIASBDSW = 45,
+    MOS_CAPZEROBIASBS = 46,
+    MOS_CAPZEROBIASBSSW = 47,
+    MOS_VBD = 48,
+    MOS_VBS = 49,
+    MOS_VGS = 50,
+    MOS_VDS = 51,
+    MOS_CAPGS = 52, // the state queries 52 to 64 read slots 4 to 16
+    MOS_CQBS = 64,
+    MOS_W_SENS_REAL = 65,
+    MOS_W_SENS_IMAG = 66,
+    MOS_W_SENS_MAG = 67,
+    MOS_W_SENS_PH = 68,
+    MOS_W_SENS_CPLX = 69,
+    MOS_L_SENS_REAL = 70,
+    MOS_L_SENS_IMAG = 71,
+    MOS_L_SENS_MAG = 72,
+    MOS_L_SENS_PH = 73,
+    MOS_L_SENS_CPLX = 74,
+    MOS_L_SENS_DC = 75,
+    MOS_W_SENS_DC = 76,
+    MOS_TEMP = 77,
+    MOS_SOURCERESIST = 78,
+    MOS_DRAINRESIST = 79,
+};
+
+// ---------------------------------------------------------------------------
+// What a level's drain-current block sees and gives back. Voltages are in
+// the n-channel sense with drain and source interchanged when mode is -1.
+// ---------------------------------------------------------------------------
+
+struct MOSbias {
+    double vbs, vgs, vds; // vbsm, vgsm, vdsm
+    double vt;            // thermal voltage of the instance
+    double L;             // effective channel length
+    double beta;          // kp at temperature times w / L
+    double oxideCap;      // oxide capacitance of the channel
+    bool badMos3;         // the option badmos3
+};
+
+struct MOSchannel {
+    double cdrain, gm, gds, gmbs;
+    double von, vdsat; // n-channel sense
+};
+
+using MOSdrainBlock = void (*)(const MOSmodel *model, const MOSinstance *here, const MOSbias &b,
+                               MOSchannel &out);
+
+// ---------------------------------------------------------------------------
+// What differs between the levels in the shared routines.
+// ---------------------------------------------------------------------------
+
+// A model default of set-up: the value a quantity takes when not given.
+struct MOSdefault {
+    int quantity;
+    double value;
+};
+
+struct MOSlevel {
+    int level;               // 1, 2 or 3
+    const char *askRoutine;  // errRtn of the current and power queries
+    const char *drainSuffix; // internal node names
+    const char *sourceSuffix;
+    const char *nsubMessage; // the fatal text of a doping below intrinsic
+    // the model parameter table: a keyword's row flags say whether it is
+    // set and answered, the quantity of the keyword which
+    const IFparm *modParms;
+    int numModParms;
+    const MOSmodOverride *overrides; // the level's exceptions
+    int numOverrides;
+    // model defaults of set-up: {quantity, value} for values not given
+    const MOSdefault *defaults;
+    int numDefaults;
+    MOSdrainBlock drain;
+    // the model's domain checks (MOSmCheck of the level)
+    int (*check)(GENmodel *model);
+    // the shared instance id of one of the level's own ids (0: none); NULL
+    // where the level numbers them as the shared ids
+    int (*instId)(int id);
+    // level 1: the Meyer capacitances of the small-signal point are doubled
+    // halves also outside the transient's operating point
+    bool doubledSmallSignalCaps;
+};
+
+// ---------------------------------------------------------------------------
+// Shared routines. The level ones take the level's description; each level
+// wraps them in routines of the slot's exact type.
+// ---------------------------------------------------------------------------
+
+// Parameters (mospar.cpp).
+int MOSparam(int id, IFvalue *value, GENinstance *inst, const MOSlevel &lev);
+int MOSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, const MOSlevel &lev);
+int MOSmParam(int id, IFvalue *value, GENmodel *model, const MOSlevel &lev);
+int MOSmAsk(GENmodel *model, int id, IFvalue *value, const MOSlevel &lev);
+
+// Set-up, initial conditions (mospar.cpp).
+int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states,
+             const MOSlevel &lev);
+int MOSgetic(GENmodel *models, CKTcircuit *ckt);
+// The domain checks of a model, its defaults filled first; 0 or the code
+// of the refusal with its text in errMsg.
+int MOSmCheck(GENmodel *model, const MOSlevel &lev);
+
+// Temperature pass (mostemp.cpp).
+int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);
+
+// Load (mosload.cpp).
+int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);
+
+// Small-signal, pole-zero, noise, convergence and time step (mosacld.cpp):
+// the same for every level, so each fills its slots with these directly.
+int MOSacLoad(GENmodel *models, CKTcircuit *ckt);
+int MOSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
+int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
+             double *outNoise);
+int MOSconvTest(GENmodel *models, CKTcircuit *ckt);
+int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+
+inline MOSmodel *MOSasModel(GENmodel *m)
+{
+    return reinterpret_cast<MOSmodel *>(m);
+}
+inline MOSinstance *MOSasInstance(GENinstance *i)
+{
+    return reinterpret_cast<MOSinstance *>(i);
+}

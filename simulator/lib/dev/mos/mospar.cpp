@@ -1,0 +1,526 @@
+// MOSFET family: instance and model parameters and queries, the model domain
+// checks, set-up with its internal nodes and matrix elements, and getic.
+#include "mosparm.h"
+
+#include <cstring>
+
+#include "devshare.h"
+#include "devsup.h"
+#include "frontend.h"
+
+int MOSnumTerms = 4;
+const char *MOSnames[4] = {"Drain", "Gate", "Source", "Bulk"};
+int MOSinstSize = static_cast<int>(sizeof(MOSinstance));
+int MOSmodSize = static_cast<int>(sizeof(MOSmodel));
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Model quantities
+// ---------------------------------------------------------------------------
+
+// The real field of each quantity; NULL for the ones held otherwise (type,
+// tpg, tnom and the flags).
+double MOSmodel::*fieldOf(int quantity)
+{
+    switch (quantity) {
+    case MOSM_VTO: return &MOSmodel::MOSvto;
+    case MOSM_KP: return &MOSmodel::MOSkp;
+    case MOSM_GAMMA: return &MOSmodel::MOSgamma;
+    case MOSM_PHI: return &MOSmodel::MOSphi;
+    case MOSM_LAMBDA: return &MOSmodel::MOSlambda;
+    case MOSM_RD: return &MOSmodel::MOSrd;
+    case MOSM_RS: return &MOSmodel::MOSrs;
+    case MOSM_CBD: return &MOSmodel::MOScbd;
+    case MOSM_CBS: return &MOSmodel::MOScbs;
+    case MOSM_IS: return &MOSmodel::MOSis;
+    case MOSM_PB: return &MOSmodel::MOSpb;
+    case MOSM_CGSO: return &MOSmodel::MOScgso;
+    case MOSM_CGDO: return &MOSmodel::MOScgdo;
+    case MOSM_CGBO: return &MOSmodel::MOScgbo;
+    case MOSM_RSH: return &MOSmodel::MOSrsh;
+    case MOSM_CJ: return &MOSmodel::MOScj;
+    case MOSM_MJ: return &MOSmodel::MOSmj;
+    case MOSM_CJSW: return &MOSmodel::MOScjsw;
+    case MOSM_MJSW: return &MOSmodel::MOSmjsw;
+    case MOSM_JS: return &MOSmodel::MOSjs;
+    case MOSM_TOX: return &MOSmodel::MOStox;
+    case MOSM_LD: return &MOSmodel::MOSld;
+    case MOSM_U0: return &MOSmodel::MOSu0;
+    case MOSM_FC: return &MOSmodel::MOSfc;
+    case MOSM_NSUB: return &MOSmodel::MOSnsub;
+    case MOSM_NSS: return &MOSmodel::MOSnss;
+    case MOSM_KF: return &MOSmodel::MOSkf;
+    case MOSM_AF: return &MOSmodel::MOSaf;
+    case MOSM_NFS: return &MOSmodel::MOSnfs;
+    case MOSM_DELTA: return &MOSmodel::MOSdelta;
+    case MOSM_VMAX: return &MOSmodel::MOSvmax;
+    case MOSM_XJ: return &MOSmodel::MOSxj;
+    case MOSM_UEXP: return &MOSmodel::MOSuexp;
+    case MOSM_UCRIT: return &MOSmodel::MOSucrit;
+    case MOSM_NEFF: return &MOSmodel::MOSneff;
+    case MOSM_ETA: return &MOSmodel::MOSeta;
+    case MOSM_THETA: return &MOSmodel::MOStheta;
+    case MOSM_KAPPA: return &MOSmodel::MOSkappa;
+    case MOSM_XD: return &MOSmodel::MOSxd;
+    case MOSM_ALPHA: return &MOSmodel::MOSalpha;
+    case MOSM_NARROW: return &MOSmodel::MOSnarrowFactor;
+    default: return nullptr;
+    }
+}
+
+// The quantity of each model keyword, the same at every level.
+struct KeywordQuantity {
+    const char *keyword;
+    int quantity;
+};
+
+constexpr KeywordQuantity keywordQuantities[] = {
+    {"type", MOSM_TYPE},     {"nmos", MOSM_NMOS}, {"pmos", MOSM_PMOS},   {"vto", MOSM_VTO},
+    {"vt0", MOSM_VTO},       {"kp", MOSM_KP},     {"gamma", MOSM_GAMMA}, {"phi", MOSM_PHI},
+    {"lambda", MOSM_LAMBDA}, {"rd", MOSM_RD},     {"rs", MOSM_RS},       {"cbd", MOSM_CBD},
+    {"cbs", MOSM_CBS},       {"is", MOSM_IS},     {"pb", MOSM_PB},       {"cgso", MOSM_CGSO},
+    {"cgdo", MOSM_CGDO},     {"cgbo", MOSM_CGBO}, {"rsh", MOSM_RSH},     {"cj", MOSM_CJ},
+    {"mj", MOSM_MJ},         {"cjsw", MOSM_CJSW}, {"mjsw", MOSM_MJSW},   {"js", MOSM_JS},
+    {"tox", MOSM_TOX},       {"ld", MOSM_LD},     {"u0", MOSM_U0},       {"uo", MOSM_U0},
+    {"fc", MOSM_FC},         {"nsub", MOSM_NSUB}, {"tpg", MOSM_TPG},     {"nss", MOSM_NSS},
+    {"tnom", MOSM_TNOM},     {"kf", MOSM_KF},     {"af", MOSM_AF},       {"nfs", MOSM_NFS},
+    {"delta", MOSM_DELTA},   {"vmax", MOSM_VMAX}, {"xj", MOSM_XJ},       {"uexp", MOSM_UEXP},
+    {"ucrit", MOSM_UCRIT},   {"neff", MOSM_NEFF}, {"eta", MOSM_ETA},     {"theta", MOSM_THETA},
+    {"kappa", MOSM_KAPPA},   {"xd", MOSM_XD},     {"alpha", MOSM_ALPHA},
+};
+
+int quantityOf(const char *keyword)
+{
+    for (const KeywordQuantity &k : keywordQuantities)
+        if (!std::strcmp(k.keyword, keyword)) return k.quantity;
+    return -1;
+}
+
+// What setting and asking a model parameter id of the level reach.
+MOSmodOverride resolve(const MOSlevel &lev, int id)
+{
+    const IFparm *row = nullptr;
+    for (int i = 0; i < lev.numModParms && !row; i++)
+        if (lev.modParms[i].id == id) row = &lev.modParms[i];
+    if (!row) return {nullptr, -1, -1};
+    for (int i = 0; i < lev.numOverrides; i++)
+        if (!std::strcmp(lev.overrides[i].keyword, row->keyword)) return lev.overrides[i];
+    int q = quantityOf(row->keyword);
+    return {row->keyword, (row->dataType & PARM_SET) ? q : -1, (row->dataType & PARM_ASK) ? q : -1};
+}
+
+// The set-up's defaults of the values not given.
+void modelDefaults(MOSmodel *model, const MOSlevel &lev)
+{
+    for (int i = 0; i < lev.numDefaults; i++) {
+        const MOSdefault &d = lev.defaults[i];
+        if (!MOSgiven(model, d.quantity)) model->*fieldOf(d.quantity) = d.value;
+    }
+    if (!MOSgiven(model, MOSM_TYPE)) model->MOStype = 1;
+}
+
+} // namespace
+
+int MOSmParam(int id, IFvalue *value, GENmodel *inModel, const MOSlevel &lev)
+{
+    MOSmodel *model = MOSasModel(inModel);
+    int q = resolve(lev, id).set;
+    if (q < 0) return ERR_BAD_PARAMETER;
+    switch (q) {
+    case MOSM_NMOS:
+    case MOSM_PMOS:
+        // A zero flag changes nothing.
+        if (value->iValue) {
+            model->MOStype = q == MOSM_NMOS ? 1 : -1;
+            model->MOSgiven |= MOSbit(MOSM_TYPE);
+        }
+        return 0;
+    case MOSM_TPG: model->MOStpg = value->iValue; break;
+    case MOSM_TNOM: model->MOStnom = value->rValue + 273.15; break;
+    default: model->*fieldOf(q) = value->rValue; break;
+    }
+    model->MOSgiven |= MOSbit(q);
+    return 0;
+}
+
+int MOSmAsk(GENmodel *inModel, int id, IFvalue *value, const MOSlevel &lev)
+{
+    const MOSmodel *model = MOSasModel(inModel);
+    int q = resolve(lev, id).ask;
+    if (q < 0) return ERR_BAD_PARAMETER;
+    switch (q) {
+    case MOSM_TYPE: value->sValue = const_cast<char *>(model->MOStype > 0 ? "nmos" : "pmos"); break;
+    case MOSM_TPG: value->iValue = model->MOStpg; break;
+    case MOSM_TNOM: value->rValue = model->MOStnom - 273.15; break;
+    default: value->rValue = model->*fieldOf(q); break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Model domain checks: values the formulas cannot take are refused before
+// they turn into infinite or undefined currents and charges.
+// ---------------------------------------------------------------------------
+
+int MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
+{
+    MOSmodel *m = MOSasModel(inModel);
+    modelDefaults(m, lev);
+    bool tnomOk = !MOSgiven(m, MOSM_TNOM) || m->MOStnom > 0;
+    // Level 1 reads a zero oxide thickness as none; the others always divide by it.
+    bool toxOk = lev.level == 1 ? m->MOStox >= 0 : m->MOStox > 0;
+    int error = DEVcheckModel(
+        inModel, {
+                     {"tnom", m->MOStnom - 273.15, tnomOk, "lie above -273.15"},
+                     {"tox", m->MOStox, toxOk, lev.level == 1 ? "not be negative" : "be positive"},
+                     {"phi", m->MOSphi, m->MOSphi > 0, "be positive"},
+                     {"pb", m->MOSpb, m->MOSpb > 0, "be positive"},
+                     {"mj", m->MOSmj, m->MOSmj != 1, "differ from 1"},
+                     {"mjsw", m->MOSmjsw, m->MOSmjsw != 1, "differ from 1"},
+                     {"fc", m->MOSfc, m->MOSfc < 1, "lie below 1"},
+                     {"is", m->MOSis, m->MOSis >= 0, "not be negative"},
+                     {"js", m->MOSjs, m->MOSjs >= 0, "not be negative"},
+                 });
+    if (error || lev.level == 1) return error;
+    // The velocity-saturated channel divides by the mobility.
+    bool u0Ok = !MOSgiven(m, MOSM_U0) || m->MOSvmax <= 0 || m->MOSu0 > 0;
+    error = DEVcheckModel(inModel, {{"u0", m->MOSu0, u0Ok, "be positive where vmax is given"}});
+    if (error) return error;
+    if (lev.level == 2)
+        return DEVcheckModel(inModel, {
+                                          {"ucrit", m->MOSucrit, m->MOSucrit > 0, "be positive"},
+                                          {"neff", m->MOSneff, m->MOSneff > 0, "be positive"},
+                                      });
+    return DEVcheckModel(inModel, {
+                                      {"xj", m->MOSxj, m->MOSxj >= 0, "not be negative"},
+                                      {"kappa", m->MOSkappa, m->MOSkappa >= 0, "not be negative"},
+                                  });
+}
+
+// ---------------------------------------------------------------------------
+// Instance parameters
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct InstField {
+    int id;
+    double MOSinstance::*field;
+    int given;
+};
+
+// The plain real parameters: set into the field with its given bit, and
+// answered from it.
+constexpr InstField instFields[] = {
+    {MOS_W, &MOSinstance::MOSw, MOS_W_GIVEN},
+    {MOS_L, &MOSinstance::MOSl, MOS_L_GIVEN},
+    {MOS_AS, &MOSinstance::MOSas, MOS_AS_GIVEN},
+    {MOS_AD, &MOSinstance::MOSad, MOS_AD_GIVEN},
+    {MOS_PS, &MOSinstance::MOSps, MOS_PS_GIVEN},
+    {MOS_PD, &MOSinstance::MOSpd, MOS_PD_GIVEN},
+    {MOS_NRS, &MOSinstance::MOSnrs, MOS_NRS_GIVEN},
+    {MOS_NRD, &MOSinstance::MOSnrd, MOS_NRD_GIVEN},
+    {MOS_IC_VBS, &MOSinstance::MOSicVBS, MOS_ICVBS_GIVEN},
+    {MOS_IC_VDS, &MOSinstance::MOSicVDS, MOS_ICVDS_GIVEN},
+    {MOS_IC_VGS, &MOSinstance::MOSicVGS, MOS_ICVGS_GIVEN},
+};
+
+// The queries of computed fields.
+constexpr InstField askFields[] = {
+    {MOS_SOURCECONDUCT, &MOSinstance::MOSsourceConductance, 0},
+    {MOS_DRAINCONDUCT, &MOSinstance::MOSdrainConductance, 0},
+    {MOS_VON, &MOSinstance::MOSvon, 0},
+    {MOS_VDSAT, &MOSinstance::MOSvdsat, 0},
+    {MOS_SOURCEVCRIT, &MOSinstance::MOSsourceVcrit, 0},
+    {MOS_DRAINVCRIT, &MOSinstance::MOSdrainVcrit, 0},
+    {MOS_CD, &MOSinstance::MOSid, 0},
+    {MOS_CBS, &MOSinstance::MOSibs, 0},
+    {MOS_CBD, &MOSinstance::MOSibd, 0},
+    {MOS_GMBS, &MOSinstance::MOSgmbs, 0},
+    {MOS_GM, &MOSinstance::MOSgm, 0},
+    {MOS_GDS, &MOSinstance::MOSgds, 0},
+    {MOS_GBD, &MOSinstance::MOSgbd, 0},
+    {MOS_GBS, &MOSinstance::MOSgbs, 0},
+    {MOS_CAPBD, &MOSinstance::MOScapbd, 0},
+    {MOS_CAPBS, &MOSinstance::MOScapbs, 0},
+    {MOS_CAPZEROBIASBD, &MOSinstance::MOScbd0, 0},
+    {MOS_CAPZEROBIASBDSW, &MOSinstance::MOScbdsw0, 0},
+    {MOS_CAPZEROBIASBS, &MOSinstance::MOScbs0, 0},
+    {MOS_CAPZEROBIASBSSW, &MOSinstance::MOScbssw0, 0},
+};
+
+template <size_t N> const InstField *findField(const InstField (&table)[N], int id)
+{
+    for (const InstField &f : table)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+} // namespace
+
+int MOSparam(int id, IFvalue *value, GENinstance *inst, const MOSlevel &lev)
+{
+    MOSinstance *here = MOSasInstance(inst);
+    if (lev.instId) id = lev.instId(id);
+    if (const InstField *f = findField(instFields, id)) {
+        here->*(f->field) = value->rValue;
+        here->MOSgiven |= f->given;
+        return 0;
+    }
+    switch (id) {
+    case MOS_TEMP:
+        here->MOStemp = value->rValue + 273.15;
+        here->MOSgiven |= MOS_TEMP_GIVEN;
+        return 0;
+    case MOS_OFF:
+        if (value->iValue & 1)
+            here->MOSgiven |= MOS_OFF_GIVEN;
+        else
+            here->MOSgiven &= ~MOS_OFF_GIVEN;
+        return 0;
+    case MOS_W_SENS:
+    case MOS_L_SENS:
+        if (value->iValue) {
+            here->MOSsensParamNumber = 1;
+            here->MOSsensRequest |= id == MOS_W_SENS ? MOS_SENS_W_REQUEST : MOS_SENS_L_REQUEST;
+        }
+        return 0;
+    case MOS_IC: {
+        // vds, then vgs, then vbs
+        int n = value->v.numValue;
+        if (n < 1 || n > 3) return ERR_BAD_PARAMETER;
+        const double *v = value->v.vec.rVec;
+        double *slot[3] = {&here->MOSicVDS, &here->MOSicVGS, &here->MOSicVBS};
+        const int given[3] = {MOS_ICVDS_GIVEN, MOS_ICVGS_GIVEN, MOS_ICVBS_GIVEN};
+        for (int i = n - 1; i >= 0; i--) {
+            *slot[i] = v[i];
+            here->MOSgiven |= given[i];
+        }
+        return 0;
+    }
+    default: return ERR_BAD_PARAMETER;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Instance queries
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The sum of the three gate charge currents (state slots 6, 9, 12).
+double gateChargeCurrent(const double *s)
+{
+    return s[MOScqgs] + s[MOScqgd] + s[MOScqgb];
+}
+
+// Whether the transient is past its operating point: the gate charge
+// currents then flow.
+bool inTransient(const CKTcircuit *ckt)
+{
+    return (ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT) && !(ckt->CKTmode & MODE_TRANSIENT_OP);
+}
+
+// The computed terminal currents and power.
+int askCurrent(CKTcircuit *ckt, const MOSinstance *here, int id, IFvalue *value,
+               const MOSlevel &lev)
+{
+    if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
+        errRtn = lev.askRoutine;
+        errMsg = "Current and power not available for ac analysis";
+        return id == MOS_POWER ? ERR_ASK_POWER : ERR_ASK_CURRENT;
+    }
+    static const double noStates[MOSnumStates] = {};
+    const double *s = ckt->CKTstates[0] ? ckt->CKTstates[0] + here->MOSstate : noStates;
+    double junction = here->MOSibs + here->MOSibd - s[MOScqgb];
+    bool tran = inTransient(ckt);
+    switch (id) {
+    case MOS_CB: value->rValue = junction; break;
+    case MOS_CG:
+        value->rValue = (ckt->CKTcurrentAnalysis & RUNNING_DC) ||
+                                ((ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT) &&
+                                 (ckt->CKTmode & MODE_TRANSIENT_OP))
+                            ? 0.0
+                            : gateChargeCurrent(s);
+        break;
+    case MOS_CS:
+        value->rValue = -here->MOSid - here->MOSibs - here->MOSibd + s[MOScqgb];
+        if (tran) value->rValue -= gateChargeCurrent(s);
+        break;
+    default: { // MOS_POWER
+        const double *v = ckt->CKTrhsOld;
+        if (!v) {
+            value->rValue = 0;
+            break;
+        }
+        double p = here->MOSid * v[here->MOSdNode] + junction * v[here->MOSbNode];
+        double source = -(here->MOSid + here->MOSibs + here->MOSibd);
+        if (tran) {
+            p += gateChargeCurrent(s) * v[here->MOSgNode];
+            source -= gateChargeCurrent(s);
+        }
+        value->rValue = p + source * v[here->MOSsNode];
+        break;
+    }
+    }
+    return 0;
+}
+
+int nodeOf(const MOSinstance *here, int id)
+{
+    switch (id) {
+    case MOS_DNODE: return here->MOSdNode;
+    case MOS_GNODE: return here->MOSgNode;
+    case MOS_SNODE: return here->MOSsNode;
+    case MOS_BNODE: return here->MOSbNode;
+    case MOS_DNODEPRIME: return here->MOSdNodePrime;
+    default: return here->MOSsNodePrime;
+    }
+}
+
+// State slot read by a state query id, or -1.
+int stateSlotOf(int id)
+{
+    switch (id) {
+    case MOS_CGS_SLOT: return MOScapgs;
+    case MOS_CGD_SLOT: return MOScapgd;
+    case MOS_VBD: return MOSvbd;
+    case MOS_VBS: return MOSvbs;
+    case MOS_VGS: return MOSvgs;
+    case MOS_VDS: return MOSvds;
+    default: return id >= MOS_CAPGS && id <= MOS_CQBS ? MOScapgs + (id - MOS_CAPGS) : -1;
+    }
+}
+
+} // namespace
+
+int MOSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, const MOSlevel &lev)
+{
+    const MOSinstance *here = MOSasInstance(inst);
+    if (lev.instId) id = lev.instId(id);
+    if (const InstField *f = findField(instFields, id)) {
+        value->rValue = here->*(f->field);
+        return 0;
+    }
+    if (const InstField *f = findField(askFields, id)) {
+        value->rValue = here->*(f->field);
+        return 0;
+    }
+    int slot = stateSlotOf(id);
+    if (slot >= 0) {
+        value->rValue = ckt->CKTstates[0] ? ckt->CKTstates[0][here->MOSstate + slot] : 0.0;
+        return 0;
+    }
+    switch (id) {
+    case MOS_TEMP: value->rValue = here->MOStemp - 273.15; return 0;
+    case MOS_OFF: value->rValue = (here->MOSgiven & MOS_OFF_GIVEN) ? 1.0 : 0.0; return 0;
+    case MOS_DNODE:
+    case MOS_GNODE:
+    case MOS_SNODE:
+    case MOS_BNODE:
+    case MOS_DNODEPRIME:
+    case MOS_SNODEPRIME: value->iValue = nodeOf(here, id); return 0;
+    case MOS_SOURCERESIST:
+        value->rValue =
+            here->MOSsNodePrime == here->MOSsNode ? 0.0 : 1 / here->MOSsourceConductance;
+        return 0;
+    case MOS_DRAINRESIST:
+        value->rValue = here->MOSdNodePrime == here->MOSdNode ? 0.0 : 1 / here->MOSdrainConductance;
+        return 0;
+    case MOS_CB:
+    case MOS_CG:
+    case MOS_CS:
+    case MOS_POWER: return askCurrent(ckt, here, id, value, lev);
+    default:
+        // No analysis makes a sensitivity record: these answer nothing.
+        if (id >= MOS_W_SENS_REAL && id <= MOS_W_SENS_DC) return 0;
+        return ERR_BAD_PARAMETER;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void instanceDefaults(MOSinstance *here, const CKTcircuit *ckt, const MOSlevel &lev)
+{
+    int g = here->MOSgiven;
+    if (!(g & MOS_PD_GIVEN)) here->MOSpd = 0;
+    if (!(g & MOS_PS_GIVEN)) here->MOSps = 0;
+    if (!(g & MOS_ICVBS_GIVEN)) here->MOSicVBS = 0;
+    if (!(g & MOS_ICVDS_GIVEN)) here->MOSicVDS = 0;
+    if (!(g & MOS_ICVGS_GIVEN)) here->MOSicVGS = 0;
+    if (!(g & MOS_NRD_GIVEN)) here->MOSnrd = 1;
+    if (!(g & MOS_NRS_GIVEN)) here->MOSnrs = 1;
+    if (lev.level == 3 && !(g & MOS_AD_GIVEN)) here->MOSad = ckt->CKTdefaultMosAD;
+    here->MOSvdsat = 0;
+    here->MOSvon = 0;
+    here->MOSmode = 1;
+}
+
+int makeElements(SMPmatrix *matrix, MOSinstance *h)
+{
+    int d = h->MOSdNode, g = h->MOSgNode, s = h->MOSsNode, b = h->MOSbNode;
+    int dp = h->MOSdNodePrime, sp = h->MOSsNodePrime;
+    return DEVmakeElts(
+        matrix, {
+                    {&h->MOSdDptr, d, d},     {&h->MOSgGptr, g, g},     {&h->MOSsSptr, s, s},
+                    {&h->MOSbBptr, b, b},     {&h->MOSdPdPptr, dp, dp}, {&h->MOSsPsPptr, sp, sp},
+                    {&h->MOSdDPptr, d, dp},   {&h->MOSgBptr, g, b},     {&h->MOSgDPptr, g, dp},
+                    {&h->MOSgSPptr, g, sp},   {&h->MOSsSPptr, s, sp},   {&h->MOSbDPptr, b, dp},
+                    {&h->MOSbSPptr, b, sp},   {&h->MOSdPsPptr, dp, sp}, {&h->MOSdPdptr, dp, d},
+                    {&h->MOSbGptr, b, g},     {&h->MOSdPgptr, dp, g},   {&h->MOSsPgptr, sp, g},
+                    {&h->MOSsPsptr, sp, s},   {&h->MOSdPbptr, dp, b},   {&h->MOSsPbptr, sp, b},
+                    {&h->MOSsPdPptr, sp, dp},
+                });
+}
+
+// 1 when a series resistance stands in front of the terminal: the model's
+// own resistance, or the sheet resistance over a number of squares.
+double needsNode(double r, double rsh, double squares)
+{
+    return r != 0 || (rsh != 0 && squares != 0) ? 1.0 : 0.0;
+}
+
+} // namespace
+
+int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, const MOSlevel &lev)
+{
+    for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel) {
+        modelDefaults(model, lev); // also for a model no instance uses
+        int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), lev.check);
+        if (error) return error;
+        for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
+            instanceDefaults(here, ckt, lev);
+            here->MOSstate = *states;
+            *states += MOSnumStates;
+            error = DEVinternalNode(ckt, here->MOSname,
+                                    needsNode(model->MOSrd, model->MOSrsh, here->MOSnrd),
+                                    here->MOSdNode, &here->MOSdNodePrime, lev.drainSuffix);
+            if (!error)
+                error = DEVinternalNode(ckt, here->MOSname,
+                                        needsNode(model->MOSrs, model->MOSrsh, here->MOSnrs),
+                                        here->MOSsNode, &here->MOSsNodePrime, lev.sourceSuffix);
+            if (!error) error = makeElements(matrix, here);
+            if (error) return error;
+        }
+    }
+    return 0;
+}
+
+int MOSgetic(GENmodel *models, CKTcircuit *ckt)
+{
+    const double *v = ckt->CKTrhs;
+    for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel) {
+        for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
+            double vs = v[here->MOSsNode];
+            if (!(here->MOSgiven & MOS_ICVBS_GIVEN)) here->MOSicVBS = v[here->MOSbNode] - vs;
+            if (!(here->MOSgiven & MOS_ICVDS_GIVEN)) here->MOSicVDS = v[here->MOSdNode] - vs;
+            if (!(here->MOSgiven & MOS_ICVGS_GIVEN)) here->MOSicVGS = v[here->MOSgNode] - vs;
+        }
+    }
+    return 0;
+}

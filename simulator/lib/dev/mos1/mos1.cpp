@@ -1,0 +1,202 @@
+// MOSFET level 1: the square-law transistor with channel-length modulation,
+// its parameter tables, its place in the device table and its drain current.
+#include "mosparm.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Parameter tables
+// ---------------------------------------------------------------------------
+
+constexpr int IO = PARM_REAL | PARM_ASK | PARM_SET;
+constexpr int Q = PARM_REAL | PARM_ASK;
+constexpr int SEC = PARM_SECONDARY;
+
+IFparm MOS1pTable[] = {
+    MOS_GEOMETRY_ROWS,
+    {"nrd", 8, IO | SEC, nullptr},
+    {"nrs", 7, IO | SEC, nullptr},
+    {"off", 9, PARM_FLAG | PARM_SET, nullptr},
+    {"icvds", 12, IO | SEC, nullptr},
+    {"icvgs", 13, IO | SEC, nullptr},
+    {"icvbs", 11, IO | SEC, nullptr},
+    {"temp", 20, IO | SEC, nullptr},
+    {"ic", 10, PARM_REAL | PARM_VECTOR | PARM_SET, nullptr},
+    {"sens_l", 15, PARM_FLAG | PARM_SET, nullptr},
+    {"sens_w", 14, PARM_FLAG | PARM_SET, nullptr},
+    {"id", 215, Q, nullptr},
+    {"is", 18, Q, nullptr},
+    {"ig", 17, Q, nullptr},
+    {"ib", 16, Q, nullptr},
+    {"ibd", 217, Q | SEC, nullptr},
+    {"ibs", 216, Q | SEC, nullptr},
+    {"vgs", 231, Q, nullptr},
+    {"vds", 232, Q, nullptr},
+    {"vbs", 230, Q, nullptr},
+    {"vbd", 229, Q | SEC, nullptr},
+    {"dnode", 203, PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"gnode", 204, PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"snode", 205, PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"bnode", 206, PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"dnodeprime", 207, PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"snodeprime", 208, PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"von", 211, Q, nullptr},
+    {"vdsat", 212, Q, nullptr},
+    {"sourcevcrit", 213, Q | SEC, nullptr},
+    {"drainvcrit", 214, Q | SEC, nullptr},
+    {"rs", 258, Q, nullptr},
+    {"sourceconductance", 209, Q | SEC, nullptr},
+    {"rd", 259, Q, nullptr},
+    {"drainconductance", 210, Q | SEC, nullptr},
+    {"gm", 219, Q, nullptr},
+    {"gds", 220, Q, nullptr},
+    {"gmb", 218, Q, nullptr},
+    {"gmbs", 218, Q | PARM_REDUNDANT, nullptr},
+    {"gbd", 221, Q | SEC, nullptr},
+    {"gbs", 222, Q | SEC, nullptr},
+    {"cbd", 223, Q, nullptr},
+    {"cbs", 224, Q, nullptr},
+    {"cgs", 233, Q, nullptr},
+    {"cgd", 236, Q, nullptr},
+    {"cgb", 239, Q, nullptr},
+    {"cqgs", 235, Q | SEC, nullptr},
+    {"cqgd", 238, Q | SEC, nullptr},
+    {"cqgb", 241, Q | SEC, nullptr},
+    {"cqbd", 243, Q | SEC, nullptr},
+    {"cqbs", 245, Q | SEC, nullptr},
+    {"cbd0", 225, Q, nullptr},
+    {"cbdsw0", 226, Q, nullptr},
+    {"cbs0", 227, Q, nullptr},
+    {"cbssw0", 228, Q, nullptr},
+    {"qgs", 234, Q | SEC, nullptr},
+    {"qgd", 237, Q | SEC, nullptr},
+    {"qgb", 240, Q | SEC, nullptr},
+    {"qbd", 242, Q | SEC, nullptr},
+    {"qbs", 244, Q | SEC, nullptr},
+    {"p", 19, Q | SEC, nullptr},
+    {"sens_l_dc", 256, Q | SEC, nullptr},
+    {"sens_l_real", 246, Q | SEC, nullptr},
+    {"sens_l_imag", 247, Q | SEC, nullptr},
+    {"sens_l_mag", 248, Q | SEC, nullptr},
+    {"sens_l_ph", 249, Q | SEC, nullptr},
+    {"sens_l_cplx", 250, PARM_COMPLEX | PARM_ASK | SEC, nullptr},
+    {"sens_w_dc", 257, Q | SEC, nullptr},
+    {"sens_w_real", 251, Q | SEC, nullptr},
+    {"sens_w_imag", 252, Q | SEC, nullptr},
+    {"sens_w_mag", 253, Q | SEC, nullptr},
+    {"sens_w_ph", 254, Q | SEC, nullptr},
+    {"sens_w_cplx", 255, PARM_COMPLEX | PARM_ASK | SEC, nullptr},
+};
+
+IFparm MOS1mPTable[] = {
+    {"type", 133, PARM_STRING | PARM_ASK, nullptr},
+    MOS_MODEL_ROWS(PARM_AC),
+    {"nmos", 128, PARM_FLAG | PARM_SET, nullptr},
+    {"pmos", 129, PARM_FLAG | PARM_SET, nullptr},
+    MOS_DOPING_ROWS,
+    {"tnom", 130, IO, nullptr},
+    {"kf", 131, IO, nullptr},
+    {"af", 132, IO, nullptr},
+};
+
+// Level 1 sets the flicker noise values but does not answer them.
+constexpr MOSmodOverride MOS1overrides[] = {{"kf", MOSM_KF, -1}, {"af", MOSM_AF, -1}};
+
+constexpr MOSdefault MOS1defaults[] = {
+    {MOSM_VTO, 0},    {MOSM_KP, 2e-5}, {MOSM_GAMMA, 0}, {MOSM_PHI, 0.6},  {MOSM_LAMBDA, 0},
+    {MOSM_IS, 1e-14}, {MOSM_PB, 0.8},  {MOSM_CGSO, 0},  {MOSM_CGDO, 0},   {MOSM_CGBO, 0},
+    {MOSM_CJ, 0},     {MOSM_MJ, 0.5},  {MOSM_CJSW, 0},  {MOSM_MJSW, 0.5}, {MOSM_JS, 0},
+    {MOSM_LD, 0},     {MOSM_FC, 0.5},  {MOSM_KF, 0},    {MOSM_AF, 1},
+};
+
+// ---------------------------------------------------------------------------
+// Drain current: the square law above the threshold, with the body effect
+// on the threshold and channel-length modulation.
+// ---------------------------------------------------------------------------
+
+void MOS1drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOSchannel &out)
+{
+    double phi = h->MOSphiAtTemp;
+    double sarg;
+    if (b.vbs <= 0) {
+        sarg = std::sqrt(phi - b.vbs);
+    } else {
+        double s = std::sqrt(phi);
+        sarg = std::fmax(0.0, s - b.vbs / (2 * s));
+    }
+    out.von = m->MOStype * h->MOSvbiAtTemp + m->MOSgamma * sarg;
+    double vgst = b.vgs - out.von;
+    out.vdsat = std::fmax(vgst, 0.0);
+    double arg = sarg > 0 ? m->MOSgamma / (2 * sarg) : 0;
+    if (vgst <= 0) {
+        out.cdrain = out.gm = out.gds = out.gmbs = 0;
+        return;
+    }
+    double lambda = m->MOSlambda;
+    double betap = b.beta * (1 + lambda * b.vds);
+    if (vgst <= b.vds) {
+        out.cdrain = betap * vgst * vgst / 2;
+        out.gm = betap * vgst;
+        out.gds = lambda * b.beta * vgst * vgst / 2;
+    } else {
+        out.cdrain = betap * b.vds * (vgst - b.vds / 2);
+        out.gm = betap * b.vds;
+        out.gds = betap * (vgst - b.vds) + lambda * b.beta * b.vds * (vgst - b.vds / 2);
+    }
+    out.gmbs = out.gm * arg;
+}
+
+// Level 1 numbers its queries apart from levels 2 and 3: the shared id of
+// a level 1 id, or 0 for an id it does not have.
+int sharedId(int id)
+{
+    if (id >= 1 && id <= 19) return id;
+    if (id == 20) return MOS_TEMP;
+    if (id >= 201 && id <= 245) return id - 181;
+    if (id >= 246 && id <= 250) return MOS_L_SENS_REAL + (id - 246);
+    if (id >= 251 && id <= 255) return MOS_W_SENS_REAL + (id - 251);
+    switch (id) {
+    case 256: return MOS_L_SENS_DC;
+    case 257: return MOS_W_SENS_DC;
+    case 258: return MOS_SOURCERESIST;
+    case 259: return MOS_DRAINRESIST;
+    default: return 0;
+    }
+}
+
+const MOSlevel MOS1level = {
+    .level = 1,
+    .askRoutine = "MOS1ask",
+    .drainSuffix = "drain",
+    .sourceSuffix = "source",
+    .nsubMessage = "%s: Nsub < Ni",
+    .modParms = MOS1mPTable,
+    .numModParms = static_cast<int>(std::size(MOS1mPTable)),
+    .overrides = MOS1overrides,
+    .numOverrides = static_cast<int>(std::size(MOS1overrides)),
+    .defaults = MOS1defaults,
+    .numDefaults = static_cast<int>(std::size(MOS1defaults)),
+    .drain = MOS1drain,
+    .check = MOSmCheckOf<MOS1level>,
+    .instId = sharedId,
+    .doubledSmallSignalCaps = true,
+};
+
+int MOS1pTSize = static_cast<int>(std::size(MOS1pTable));
+int MOS1mPTSize = static_cast<int>(std::size(MOS1mPTable));
+ZIROVdev MOS1info =
+    MOSdevice<MOS1level>("Mos1", "Level 1 MOSfet model with Meyer capacitance model", MOS1pTable,
+                         &MOS1pTSize, MOS1mPTable, &MOS1mPTSize);
+
+} // namespace
+
+extern const DEVdescriptor MOS1desc = {
+    .slot = 14,
+    .dev = &MOS1info,
+    .card = {'m', DEV_CARD_MODEL_LABELED, nullptr},
+    .modelTypes = {{"nmos", 1}, {"pmos", 1}},
+    .modelCheck = MOSmCheckOf<MOS1level>,
+};

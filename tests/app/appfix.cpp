@@ -1,0 +1,169 @@
+// Fixtures of the editor program tests: a scratch working folder with the
+// built device library, the editor started headless from the built program
+// folder's resources, its message loop run until no input is left, and a
+// record of the commands the frame receives.
+#include "appfix.h"
+
+#include "app/analoghooks.h"
+#include "app/app.h"
+#include "app/menustate.h"
+#include "app/stubs.h"
+#include "btndeck.h"
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/fileio.h"
+#include "model/library.h"
+#include "plat.h"
+#include "schematic/devdraw.h"
+#include "schematic/sheet.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProgramDir = std::string(PKG_BINARY_DIR) + "/bin";
+
+CommandLog *activeLog;
+WNDPROC frameProc;
+
+LRESULT loggingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COMMAND && activeLog)
+        activeLog->ids.push_back((int)LOWORD(wp));
+    return CallWindowProc(frameProc, w, m, wp, lp);
+}
+
+} // namespace
+
+void EditorTest::SetUp()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path().string() + "/app_" + std::to_string(getpid()) + "_" +
+          info->test_suite_name() + "_" + info->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char *file : {"DEVICE.LIB", "USER.LIB"})
+        fs::copy_file(kProgramDir + "/" + file, dir + "/" + file);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    plat_clock_virtual(1000, 1);
+    char err[512];
+    ASSERT_TRUE(LoadEditorResources(kProgramDir.c_str(), err, sizeof err)) << err;
+    ASSERT_TRUE(BTNDECKINIT());
+    AnalogResetHooks();
+}
+
+void EditorTest::TearDown()
+{
+    if (MainhWnd && IsWindow(MainhWnd))
+        DestroyWindow(MainhWnd);
+    MainhWnd = nullptr;
+    plat_shutdown();
+    ModelResetHooks();
+    SheetResetHooks();
+    AnalogResetHooks();
+    KeyNodePtr = nullptr;
+    selObjectList = selWireList = selTextList = nullptr;
+    TEXTWND = nullptr;
+    (void)chdir("/");
+    fs::remove_all(dir);
+}
+
+bool EditorTest::Start() { return StartEditor(plat_instance(), nullptr, SW_SHOWNORMAL); }
+
+void EditorTest::Pump() { EditorMessageLoop(); }
+
+void StartedEditor::SetUp()
+{
+    EditorTest::SetUp();
+    ASSERT_TRUE(Start());
+    Pump();
+}
+
+CommandLog::CommandLog()
+{
+    activeLog = this;
+    frameProc = (WNDPROC)SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)loggingProc);
+}
+
+CommandLog::~CommandLog()
+{
+    if (IsWindow(MainhWnd))
+        SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
+    activeLog = nullptr;
+}
+
+ObjListNode *PlaceDevice(const char *libName, int x, int y)
+{
+    ObjListNode *d = Place(libName, x, y);
+    IndicateChange();
+    SetOpenDim();
+    return d;
+}
+
+const std::vector<std::string> kPictureDevices = {
+    "Resistor",     "Capacitor",   "DC Volts",   "Ground",      "+V",          "Diode",
+    "NPN",          "AND",         "NAND",       "OR",          "NOR",         "XOR",
+    "INVERTER",     "BUFFER",      "Logic Switch", "Pulser",    "LED",         "Switch SPST",
+    "Push Button",  "Scope Probe", "Hex Display", "Hex Keypad", "ASCII Keyboard", "Speaker",
+    "Buzzer",       "Bar Display"};
+
+void KeepDevices(const std::vector<std::string> &names)
+{
+    ASSERT_TRUE(InitListHeads());
+    FileReply device, user;
+    SetReplyPath(&device, "DEVICE.LIB");
+    SetReplyPath(&user, "USER.LIB");
+    ASSERT_EQ(ReadLibraries(llDeviceLib, &device, &user, ObjLibListHead), nullptr);
+    ObjLibNode *prev = ObjLibListHead;
+    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead;) {
+        ObjLibNode *next = lib->next;
+        bool keep = false;
+        for (const std::string &name : names)
+            keep = keep || StrMinusTildeCmp(lib->name, name.c_str()) == 0;
+        if (keep) {
+            prev = lib;
+        } else {
+            prev->next = next;
+            DisposeOfObjLibNode(lib);
+        }
+        lib = next;
+    }
+    ASSERT_EQ(WriteDeviceLibrary("DEVICE.LIB", DeviceLibVersion, ObjLibListHead), noErr);
+    DisposeOfObjLibList(ObjLibListHead);
+}
+
+bool Greyed(int id) { return GetMenuState(FrameMenu(), (UINT)id, MF_BYCOMMAND) & MF_GRAYED; }
+bool Checked(int id) { return GetMenuState(FrameMenu(), (UINT)id, MF_BYCOMMAND) & MF_CHECKED; }
+
+std::string ItemText(int id)
+{
+    char text[128] = "";
+    GetMenuString(FrameMenu(), (UINT)id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+}
+
+void Stroke(int vk, bool ctrl, bool shift, bool alt)
+{
+    char ch = 0;
+    if (vk >= 'A' && vk <= 'Z' && !ctrl && !alt)
+        ch = (char)(shift ? vk : vk - 'A' + 'a');
+    plat_input_key_stroke(vk, ch, ctrl, shift, alt);
+    EditorMessageLoop();
+}
+
+POINT ToolBarButton(int index)
+{
+    // Buttons are 24 wide from x = 10, with a gap of 10 before the places
+    // that start a group.
+    static const int gapsBefore[] = {1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5};
+    RECT r;
+    GetWindowRect(hToolBar, &r);
+    return POINT{r.left + gapsBefore[index] * 10 + index * 24 + 12, r.top + 13};
+}

@@ -1,0 +1,278 @@
+// Command dispatch: the dialog table before the command switch, the frame's
+// own commands, keyboard devices, the file commands that ask before they
+// drop a circuit, closing and exiting, the options and the font command.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/menustate.h"
+#include "app/stubs.h"
+#include "btndeck.h"
+#include "model/cirfile.h"
+#include "model/fileio.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/devdraw.h"
+#include "schematic/sheet.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<PlatMessageBoxRecord> &boxes() { return plat_message_boxes(); }
+
+} // namespace
+
+TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
+{
+    const std::pair<int, const char *> dialogs[] = {
+        {4004, "REVERTBOX"},        {4008, "IMPORTEXPORTBOX"},   {4032, "EDITDELAYBOX"},
+        {4034, "EDITBUSWIRE"},      {4035, "EDITBUSNUMBER"},     {4036, "EDITDEVICEDATA"},
+        {4038, "EDITPROMDATA"},     {4039, "EDITPULSERBOX"},     {4040, "MULTIMETERSELECTION"},
+        {4041, "EDITPINNAME"},      {4042, "EDITDATASEQ"},       {4043, "EDITSIGNALGEN"},
+        {4044, "EDITSCOPENAME"},    {4046, "NEWMACRO"},          {4047, "EDITMACROPACKAGE"},
+        {4048, "EDITMACROPIN"},     {4051, "MACROUTILITIES"},    {4052, "MACROCOPIER"},
+        {4082, "DB_RUNOPTIONS"},    {4083, "EDITZIROVOPTINS"},   {4084, "LIMITEDANALYSIS"},
+        {4085, "SELECTCOLORS"},     {4086, "EDITCIRCUITSCALE"},  {4094, "DEVICEDISPLAYDATA"},
+        {4095, "CIRCUITDISPLAYDATA"}, {4096, "GRIDSETUP"},       {4097, "TITLEINFOBOX"},
+    };
+    for (auto [id, name] : dialogs) {
+        plat_clear_message_boxes();
+        plat_answer_message_box("Cannot create", IDOK);
+        SendMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+        ASSERT_EQ(boxes().size(), 1u) << id;
+        EXPECT_EQ(boxes()[0].text, std::string("Cannot create dialog box  ") + name);
+        EXPECT_EQ(boxes()[0].caption, "Schemtrax");
+        // Reaching the command switch directly, the id only looks for a window.
+        plat_clear_message_boxes();
+        USERMenuCommand(MainhWnd, id);
+        EXPECT_TRUE(boxes().empty()) << id;
+    }
+    EXPECT_EQ(BLDMenuCommand(MainhWnd, WM_COMMAND, 4001, 0), 0);
+}
+
+TEST_F(StartedEditor, DisplayMessageAppendsTheNameWhenItFits)
+{
+    BLDDisplayMessage(MainhWnd, 4004, "TOOLBAR", MB_OK);
+    EXPECT_EQ(boxes().back().text, "Cannot load bitmap  TOOLBAR");
+    std::string longName(190, 'x');
+    BLDDisplayMessage(MainhWnd, 4004, longName.c_str(), MB_OK);
+    EXPECT_EQ(boxes().back().text, "Cannot load bitmap ");
+    EXPECT_EQ(BLDDisplayMessage(MainhWnd, 4999, nullptr, MB_OK), 0);
+    EXPECT_EQ(boxes().back().text, "Cannot load string.");
+}
+
+TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
+{
+    SendMessage(MainhWnd, WM_COMMAND, cmdToolBar, 0);
+    EXPECT_FALSE(fToolBar);
+    EXPECT_FALSE(Checked(cmdToolBar));
+    EXPECT_FALSE(IsWindowVisible(hToolBar));
+    // The circuit window moved up under the toolbar's place comes down again.
+    MoveWindow(MainWnd, 10, 0, 400, 300, TRUE);
+    SendMessage(MainhWnd, WM_COMMAND, cmdToolBar, 0);
+    EXPECT_TRUE(fToolBar);
+    EXPECT_TRUE(Checked(cmdToolBar));
+    EXPECT_TRUE(IsWindowVisible(hToolBar));
+    RECT circuit, bar;
+    GetWindowRect(MainWnd, &circuit);
+    GetWindowRect(hToolBar, &bar);
+    EXPECT_EQ(circuit.top - bar.top, 28);
+    EXPECT_EQ(circuit.bottom - bar.top, 300) << "the bottom edge stays";
+}
+
+TEST_F(StartedEditor, ClosingTheToolboxSelectsTheArrow)
+{
+    ActiveTool = 12;
+    PostMessage(MainhWnd, WM_TOOLBOXCLOSED, (WPARAM)hToolBox, 0);
+    Pump();
+    EXPECT_EQ(ActiveTool, toolArrow);
+}
+
+TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
+{
+    ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
+    ObjListNode *keyboard = PlaceDevice("ASCII Keyboard", 300, 100);
+    ASSERT_TRUE(keypad && keyboard);
+    KeyNodePtr = keypad;
+    SendMessage(MainhWnd, WM_CHAR, 'g', 0);
+    EXPECT_EQ(keypad->pins[10], 0);
+    EXPECT_EQ(keypad->pins[11], 0);
+    SendMessage(MainhWnd, WM_CHAR, 'b', 0);
+    EXPECT_EQ(keypad->pins[11], 'B');
+    EXPECT_EQ(keypad->pins[10], 11);
+    SendMessage(MainhWnd, WM_CHAR, '7', 0);
+    EXPECT_EQ(keypad->pins[10], 7);
+    KeyNodePtr = keyboard;
+    SendMessage(MainhWnd, WM_CHAR, 'g', 0);
+    EXPECT_EQ(keyboard->pins[10], 1) << "a key waits";
+    EXPECT_EQ(keyboard->pins[11], 'g');
+    KeyNodePtr = nullptr;
+    SendMessage(MainhWnd, WM_CHAR, 'h', 0);
+    EXPECT_EQ(keyboard->pins[11], 'g');
+}
+
+TEST_F(StartedEditor, NewOnAnUnchangedCircuitAsksNothing)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    Changes = 0;
+    SetReplyPath(&FileName, (dir + "/old.cir").c_str());
+    HWND before = MainWnd;
+    plat_clear_message_boxes();
+    Stroke('N', true);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(EmptyCircuit());
+    EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
+    EXPECT_TRUE(IsMainWnd);
+    EXPECT_NE(MainWnd, before) << "a new circuit window";
+}
+
+TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    plat_answer_message_box("Save changes", IDCANCEL);
+    HWND before = MainWnd;
+    USERMenuCommand(MainhWnd, 4001);
+    EXPECT_FALSE(EmptyCircuit());
+    EXPECT_EQ(MainWnd, before);
+}
+
+TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    SetReplyPath(&FileName, (dir + "/untitled.cir").c_str());
+    int asked = 0;
+    plat_set_modal_hook([&](HWND) { asked++; });
+    USERMenuCommand(MainhWnd, 4006);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(asked, 1) << "the save dialog, cancelled";
+    EXPECT_FALSE(fs::exists(dir + "/untitled.cir"));
+    // Under a name of its own the circuit is written at once.
+    SetReplyPath(&FileName, (dir + "/mine.cir").c_str());
+    USERMenuCommand(MainhWnd, 4006);
+    EXPECT_TRUE(fs::exists(dir + "/mine.cir"));
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(StartedEditor, ExitEndsWithoutAsking)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    ASSERT_NE(Changes, 0);
+    plat_clear_message_boxes();
+    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(ObjListHead, nullptr) << "the lists are freed";
+    EXPECT_FALSE(IsMainWnd) << "the circuit window went before the lists";
+}
+
+TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
+    plat_answer_message_box("Save changes", IDCANCEL);
+    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(IsWindow(MainhWnd)) << "Cancel keeps the program running";
+    EXPECT_FALSE(EmptyCircuit());
+    EXPECT_FALSE(fs::exists(dir + "/kept.cir"));
+    plat_answer_message_box("Save changes", IDYES);
+    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_TRUE(fs::exists(dir + "/kept.cir")) << "Yes saves once and exits";
+}
+
+TEST_F(StartedEditor, ClosingWithNoLeavesTheFileAlone)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
+    plat_answer_message_box("Save changes", IDNO);
+    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(fs::exists(dir + "/dropped.cir"));
+}
+
+TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
+{
+    struct {
+        int id;
+        BOOL *option;
+    } options[] = {{4054, &RepeatOn}, {4055, &AutoRefresh}, {4056, &fAutoDesignation},
+                   {4059, &ArrowWire}, {4089, &PinDots},    {4090, &BusLabels},
+                   {4091, &PageBreaks}, {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
+    for (auto &o : options) {
+        BOOL before = *o.option;
+        USERMenuCommand(MainhWnd, o.id);
+        EXPECT_EQ(*o.option, !before) << o.id;
+        EXPECT_EQ(Checked(o.id), !before) << o.id;
+        USERMenuCommand(MainhWnd, o.id);
+        EXPECT_EQ(*o.option, before) << o.id;
+        EXPECT_EQ(Checked(o.id), (bool)before) << o.id;
+    }
+}
+
+TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
+{
+    ObjListNode *package = PlaceDevice("AND", 100, 100);
+    MacroObjListPtr = package;
+    SelectObjects(package);
+    plat_answer_message_box("package will not", IDNO);
+    USERMenuCommand(MainhWnd, 4021);
+    EXPECT_EQ(boxes().back().caption, "WARNING");
+    EXPECT_EQ(selObjectList->item, package) << "No ends the command";
+    plat_answer_message_box("package will not", IDYES);
+    USERMenuCommand(MainhWnd, 4021);
+    EXPECT_EQ(selObjectList, nullptr) << "Yes deselects the package";
+    EXPECT_FALSE(package->flags & ifSelected);
+    MacroObjListPtr = nullptr;
+}
+
+TEST_F(StartedEditor, ExportWaveformsNeedsTheWaveformWindow)
+{
+    USERMenuCommand(MainhWnd, 4010);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back().caption, "ERROR");
+    EXPECT_EQ(boxes().back().text.rfind("You must open the wave window", 0), 0u);
+}
+
+namespace {
+
+HFONT fontBefore;
+bool oldFontAliveAtSetFont;
+LRESULT recordSetFont(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_SETFONT) {
+        LOGFONT probe;
+        oldFontAliveAtSetFont = GetObject(fontBefore, sizeof probe, &probe) != 0;
+    }
+    return DefWindowProc(w, m, wp, lp);
+}
+
+} // namespace
+
+TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = recordSetFont;
+    wc.lpszClassName = "FontProbe";
+    RegisterClass(&wc);
+    TEXTWND = CreateWindow("FontProbe", "", WS_CHILD, 0, 0, 50, 20, MainWnd, nullptr,
+                           plat_instance(), nullptr);
+    fontBefore = hTextFont = CreateFontIndirect(&defLogfont);
+    LOGFONT chosen = defLogfont;
+    chosen.lfHeight = 20;
+    ReplaceTextFont(chosen);
+    EXPECT_TRUE(oldFontAliveAtSetFont);
+    LOGFONT probe;
+    EXPECT_EQ(GetObject(fontBefore, sizeof probe, &probe), 0) << "deleted afterwards";
+    ASSERT_EQ(GetObject(hTextFont, sizeof probe, &probe), (int)sizeof probe);
+    EXPECT_EQ(probe.lfHeight, 20);
+    DestroyWindow(TEXTWND);
+    DeleteObject(hTextFont);
+    hTextFont = nullptr;
+}

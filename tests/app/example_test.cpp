@@ -1,0 +1,104 @@
+// The bundled example circuit examples/counter.cir: made here by our own
+// code (rewritten only with APP_UPDATE_EXAMPLE=1), and checked as the
+// editor loads it: its devices, its nets and a counter that counts.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "digital/nodestate.h"
+#include "digital/simctl.h"
+#include "model/cirfile.h"
+#include "model/records.h"
+#include "schematic/nodenum.h"
+#include "schematic/sheet.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
+
+// A pulser clocking a 74LS93 whose four outputs light four LEDs, and two
+// logic switches into an AND gate that lights a fifth.
+void buildExample()
+{
+    ObjListNode *clock = Place("Pulser", 100, 100);
+    ObjListNode *counter = Place("74LS93", 250, 120);
+    ObjListNode *ground = Place("Ground~", 170, 150);
+    ObjListNode *leds[4];
+    // LEDs stand close together, so their names are not shown.
+    for (int i = 0; i < 4; i++) {
+        leds[i] = Place("LED", 380, 80 + 20 * i);
+        leds[i]->flags &= ~ifShowName;
+    }
+    AddWire(clock, 4, counter, 3, {{130, 105}, {160, 105}, {160, 130}, {200, 130}});
+    AddWire(counter, 8, counter, 4,
+            {{300, 140}, {310, 140}, {310, 165}, {190, 165}, {190, 140}, {200, 140}});
+    AddWire(counter, 1, counter, 2, {{200, 110}, {180, 110}, {180, 120}, {200, 120}});
+    AddWire(counter, 2, ground, 1, {{200, 120}, {180, 120}, {180, 135}, {170, 135}, {170, 140}});
+    AddWire(counter, 5, leds[0], 1, {{300, 110}, {320, 110}, {320, 80}, {360, 80}});
+    AddWire(counter, 6, leds[1], 1, {{300, 120}, {330, 120}, {330, 100}, {360, 100}});
+    AddWire(counter, 7, leds[2], 1, {{300, 130}, {340, 130}, {340, 120}, {360, 120}});
+    AddWire(counter, 8, leds[3], 1, {{300, 140}, {360, 140}});
+
+    ObjListNode *a = Place("Logic Switch", 100, 220);
+    ObjListNode *b = Place("Logic Switch", 100, 260);
+    ObjListNode *gate = Place("AND", 200, 240);
+    ObjListNode *lit = Place("LED", 280, 240);
+    lit->flags &= ~ifShowName;
+    AddWire(a, 1, gate, 1, {{120, 220}, {150, 220}, {150, 234}, {180, 234}});
+    AddWire(b, 1, gate, 2, {{120, 260}, {160, 260}, {160, 246}, {180, 246}});
+    AddWire(gate, 3, lit, 1, {{220, 240}, {260, 240}});
+}
+
+ObjListNode *nth(int16_t type, int n)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (d->type == type && n-- == 0)
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(StartedEditor, BundledExampleLoadsAndCounts)
+{
+    if (std::getenv("APP_UPDATE_EXAMPLE")) {
+        buildExample();
+        ASSERT_EQ(SaveTo(kExample), "");
+        DisposeOfCircuit();
+    }
+    ASSERT_EQ(LoadFrom(kExample), "");
+    std::map<int16_t, int> types;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        types[d->type]++;
+    EXPECT_EQ(types, (std::map<int16_t, int>{{dtAND, 1}, {dtPulser, 1}, {dtLogicSwitch, 2},
+                                              {dtLED, 5}, {109, 1}, {dtGround, 1}}));
+    EXPECT_EQ(CountWires(0), 11);
+
+    // Nets: the clock into CKA, QA into CKB, both resets on ground, each
+    // output on its LED.
+    ASSERT_GT(FillPinToNode(), 0);
+    ObjListNode *clock = nth(dtPulser, 0), *counter = nth(109, 0);
+    ASSERT_TRUE(clock && counter);
+    EXPECT_EQ(clock->pins[4], counter->pins[3]);
+    EXPECT_EQ(counter->pins[8], counter->pins[4]);
+    EXPECT_EQ(counter->pins[1], GndNode);
+    EXPECT_EQ(counter->pins[2], GndNode);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(nth(dtLED, i)->pins[1], counter->pins[5 + i]) << "LED " << i;
+
+    // Run: every output of the counter takes both levels.
+    InitializeSimulation();
+    bool seen[4][2] = {};
+    for (int tick = 0; tick < 400; tick++) {
+        DoSimulationTick();
+        for (int q = 0; q < 4; q++) {
+            int16_t v = GetOldPinState(counter, 5 + q);
+            if (v == Low || v == High)
+                seen[q][v] = true;
+        }
+    }
+    for (int q = 0; q < 4; q++)
+        EXPECT_TRUE(seen[q][Low] && seen[q][High]) << "output " << 5 + q;
+}

@@ -1,0 +1,105 @@
+// The message loop: menu shortcuts and window keys in their order, the
+// digital ticks between messages, and the shortcuts held back while a
+// keyboard device takes the typed keys.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "app/commands.h"
+#include "digital/simctl.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/devdraw.h"
+#include "schematic/sheet.h"
+
+TEST_F(StartedEditor, ShortcutsAndWindowKeysReachTheFrame)
+{
+    CommandLog log;
+    Stroke('L', true);          // Circuit Display Data: a dialog of the table
+    Stroke('1', false, false, true);
+    Stroke('2', false, false, true);
+    EXPECT_EQ(log.ids, (std::vector<int>{4095, 4100, 4101}));
+}
+
+TEST_F(StartedEditor, TicksRunBetweenMessagesUntilTheStepEnds)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    stepSize = 5;
+    int32_t before = SimCount;
+    Stroke(VK_F9);
+    EXPECT_EQ(StepCount, -1) << "the step ran out inside the loop";
+    EXPECT_FALSE(simRunning);
+    EXPECT_EQ(SimCount - before, 5);
+}
+
+TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
+{
+    ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
+    ASSERT_TRUE(keypad);
+    KeyNodePtr = keypad;
+    stepSize = 100;
+    CommandLog log;
+    // The step starts from an idle loop; the keys that follow arrive one per
+    // tick while it runs.
+    plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    plat_input_key_stroke('1', '1', FALSE, FALSE, TRUE);
+    plat_input_key_stroke('C', 'c', FALSE, FALSE, FALSE);
+    Pump();
+    EXPECT_EQ(log.ids, (std::vector<int>{4078, 4100})) << "F10 stays untranslated";
+    EXPECT_FALSE(simRunning);
+    EXPECT_EQ(keypad->pins[11], 'C') << "the typed key reached the keypad";
+    EXPECT_EQ(keypad->pins[10], 12);
+}
+
+TEST_F(StartedEditor, WithoutAKeyboardDeviceRunCancelsTheStep)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    stepSize = 100;
+    CommandLog log;
+    plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    Pump();
+    ASSERT_GE(log.ids.size(), 2u);
+    EXPECT_EQ(log.ids[0], 4078);
+    EXPECT_EQ(log.ids[1], 4079);
+    EXPECT_FALSE(simRunning) << "Run during a step only cancels it";
+    EXPECT_EQ(StepCount, -1);
+    EXPECT_LT(SimCount, 100);
+}
+
+TEST_F(StartedEditor, RunTogglesTheDigitalRun)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    USERMenuCommand(MainhWnd, 4079);
+    EXPECT_TRUE(simRunning) << "the first press starts the run";
+    EXPECT_TRUE(Checked(4079));
+    EXPECT_TRUE(Greyed(4061));
+    USERMenuCommand(MainhWnd, 4079);
+    EXPECT_FALSE(simRunning);
+    EXPECT_FALSE(Greyed(4061));
+}
+
+TEST_F(StartedEditor, QuitDuringTicksEndsTheLoop)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    Changes = 0;
+    stepSize = 100;
+    plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
+    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(MainhWnd));
+}
+
+TEST_F(StartedEditor, ClosingDuringARunEndsTheLoopWithoutAnotherTick)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    Changes = 0;
+    USERMenuCommand(MainhWnd, 4079);
+    ASSERT_TRUE(simRunning);
+    // The close comes through the loop while the run goes on; the frame's
+    // destruction frees the lists, and no tick may follow it.
+    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(simRunning);
+}

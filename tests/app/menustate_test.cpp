@@ -1,0 +1,275 @@
+// Menu and tool state on an empty and on a loaded circuit, during a run and
+// in analog mode; greyed items and disabled buttons send nothing; the tool
+// commands, the scope probe and fitting the circuit to the window.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/menustate.h"
+#include "app/stubs.h"
+#include "btndeck.h"
+#include "digital/scope.h"
+#include "digital/simctl.h"
+#include "digital/stimulus.h"
+#include "model/devdata.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/sheet.h"
+
+#include <cstring>
+
+namespace {
+
+// Items greyed on an empty circuit with the circuit window open, and the
+// items a placed device (no selection, no scope) enables again.
+const int kGreyWhenEmpty[] = {4006, 4007, 4009, 4012, 4015, 4016, 4026, 4027, 4033, 4058,
+                              4063, 4065, 4066, 4077, 4078, 4079, 4080, 4081, 4088};
+const int kGreyWithoutSelection[] = {4019, 4020, 4021, 4022, 4023, 4024, 4025, 4030, 4031,
+                                     4032, 4034, 4035, 4036, 4038, 4039, 4040, 4041, 4042,
+                                     4043, 4044, 4047, 4048, 4049, 4050, 4094, 4067};
+const int kAlwaysOpen[] = {4000, 4001, 4002, 4003, 4053, 4054, 4055, 4056, 4057, 4060,
+                           4061, 4062, 4076, 4082, 4085, 4086, 4087, 4089, 4099};
+
+} // namespace
+
+TEST_F(StartedEditor, EmptyCircuitGreysWhatNeedsACircuit)
+{
+    for (int id : kGreyWhenEmpty)
+        EXPECT_TRUE(Greyed(id)) << id;
+    for (int id : kGreyWithoutSelection)
+        EXPECT_TRUE(Greyed(id)) << id;
+    for (int id : kAlwaysOpen)
+        EXPECT_FALSE(Greyed(id)) << id;
+    EXPECT_FALSE(Greyed(1)) << "library items while the circuit window is open";
+    EXPECT_TRUE(Greyed(4012)) << "no printer set-up";
+    EXPECT_TRUE(Greyed(4013));
+}
+
+TEST_F(StartedEditor, ALoadedCircuitEnablesTheCircuitCommands)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    for (int id : kGreyWhenEmpty) {
+        bool stays = id == 4012 || id == 4081;  // no printer; no scope device
+        EXPECT_EQ(Greyed(id), stays) << id;
+    }
+    for (int id : kGreyWithoutSelection)
+        EXPECT_TRUE(Greyed(id)) << id;
+    // A scope device makes Waveforms available once the scope list holds it.
+    ASSERT_TRUE(PlaceDevice("Scope Probe~", 200, 100));
+    BuildScopeList();
+    SetOpenDim();
+    EXPECT_FALSE(Greyed(cmdWaveforms));
+}
+
+TEST_F(StartedEditor, AnalogModeGreysStepAndTrace)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    USERMenuCommand(MainhWnd, cmdSimMode);
+    EXPECT_TRUE(fAnalogMode);
+    EXPECT_EQ(ItemText(cmdSimMode), "Analog &Mode");
+    EXPECT_TRUE(Checked(cmdSimMode));
+    EXPECT_TRUE(Greyed(4078));
+    EXPECT_TRUE(Greyed(4080));
+    EXPECT_FALSE(Greyed(4079));
+    USERMenuCommand(MainhWnd, cmdSimMode);
+    EXPECT_EQ(ItemText(cmdSimMode), "Digital &Mode");
+    EXPECT_FALSE(Greyed(4078));
+}
+
+TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    USERMenuCommand(MainhWnd, 4061);
+    EXPECT_EQ(ActiveTool, toolWire);
+    simRunning = TRUE;
+    SetOpenDim();
+    EXPECT_EQ(ActiveTool, toolArrow) << "the Wire tool falls back to Arrow";
+    EXPECT_TRUE(Checked(cmdArrow));
+    for (int id : {4001, 4002, 4006, 4020, 4030, 4046, 4061, 4062, 4063, 4076, 4084, 4094})
+        EXPECT_TRUE(Greyed(id)) << id;
+    for (int id : {4053, 4055, 4029, 4058, 4082, 4085, 4086, 4087, 4088, 4093, 4099, 4060})
+        EXPECT_FALSE(Greyed(id)) << id;
+    EXPECT_TRUE(Greyed(1)) << "no placing during a run";
+    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4079), 1) << "the Run button shows the run";
+    simRunning = FALSE;
+    SetOpenDim();
+    EXPECT_FALSE(Greyed(4061));
+}
+
+TEST_F(StartedEditor, ToolsThatAnEmptyCircuitCannotUseFallBackToArrow)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    USERMenuCommand(MainhWnd, 4065);
+    EXPECT_EQ(ActiveTool, toolZoom);
+    EXPECT_EQ(hMainCursor, IDC_ZoomIn);
+    DisposeOfCircuit();
+    SetOpenDim();
+    EXPECT_EQ(ActiveTool, toolArrow);
+    EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1);
+}
+
+TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    struct {
+        int id;
+        int16_t tool;
+        HCURSOR cursor;
+    } tools[] = {
+        {4061, toolWire, LoadCursor(nullptr, IDC_CROSS)},
+        {4062, 4, LoadCursor(nullptr, IDC_IBEAM)},
+        {4063, toolDelete, IDC_Delete},
+        {4064, 9, IDC_NameTool},
+        {4065, toolZoom, IDC_ZoomIn},
+        {4066, toolProbe, IDC_Probe},
+        {4060, toolArrow, LoadCursor(nullptr, IDC_ARROW)},
+    };
+    for (auto &t : tools) {
+        USERMenuCommand(MainhWnd, t.id);
+        EXPECT_EQ(ActiveTool, t.tool) << t.id;
+        EXPECT_EQ(hMainCursor, t.cursor) << t.id;
+        EXPECT_TRUE(Checked(t.id)) << t.id;
+        EXPECT_EQ(ISTOOLSELECTED(hToolBar, (UINT)t.id), 1) << t.id;
+        for (int other = cmdArrow; other <= cmdPinLast; other++)
+            if (other != t.id)
+                EXPECT_FALSE(Checked(other)) << other << " beside " << t.id;
+    }
+}
+
+TEST_F(StartedEditor, PinToolsShowTheToolboxAndArrowHidesIt)
+{
+    // The pin tools belong to the package of a macro being defined.
+    ObjListNode *package = PlaceDevice("AND", 100, 100);
+    MacroObjListPtr = package;
+    SetOpenDim();
+    EXPECT_FALSE(Greyed(cmdPinLeft));
+    EXPECT_FALSE(Greyed(cmdPinToolbox));
+    USERMenuCommand(MainhWnd, 4069);
+    EXPECT_EQ(ActiveTool, 11);
+    EXPECT_TRUE(fToolBox);
+    EXPECT_TRUE(IsWindowVisible(hToolBox));
+    EXPECT_TRUE(Checked(4069));
+    EXPECT_EQ(hMainCursor, IDC_PinTool);
+    EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1) << "a toolbox id leaves the toolbar alone";
+    USERMenuCommand(MainhWnd, cmdArrow);
+    EXPECT_FALSE(IsWindowVisible(hToolBox));
+    EXPECT_FALSE(fToolBox);
+    // Without the package the pin tools go grey and a current one falls back.
+    USERMenuCommand(MainhWnd, cmdPinLeft);
+    EXPECT_EQ(ActiveTool, 10);
+    MacroObjListPtr = nullptr;
+    SetOpenDim();
+    EXPECT_TRUE(Greyed(cmdPinLeft));
+    EXPECT_EQ(ActiveTool, toolArrow);
+}
+
+TEST_F(StartedEditor, ToggleMenuItemsChecksOneOfARange)
+{
+    HMENU menu = FrameMenu();
+    ToggleMenuItems(menu, 4089, 4092, 4091);
+    EXPECT_TRUE(Checked(4091));
+    for (int id : {4089, 4090, 4092})
+        EXPECT_FALSE(Checked(id)) << id;
+    ToggleMenuItems(menu, 4089, 4092, 4090);
+    EXPECT_TRUE(Checked(4090));
+    EXPECT_FALSE(Checked(4091));
+}
+
+TEST_F(StartedEditor, GreyedItemsAndDisabledButtonsSendNothing)
+{
+    CommandLog log;
+    // Save, Run, Select All, Fit and Delete Items on an empty circuit: by
+    // their keys and by the Run button.
+    Stroke('S', true);
+    Stroke(VK_F10);
+    Stroke('A', true);
+    Stroke(VK_F4);
+    Stroke(VK_DELETE);
+    plat_input_click(ToolBarButton(11).x, ToolBarButton(11).y);
+    Pump();
+    EXPECT_TRUE(log.ids.empty()) << log.ids.front();
+    // With a device placed the same keys and button send their commands.
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    Stroke('A', true);
+    Stroke(VK_F4);
+    EXPECT_EQ(log.ids, (std::vector<int>{4026, 4088}));
+    log.ids.clear();
+    plat_input_click(ToolBarButton(9).x, ToolBarButton(9).y);  // Reset
+    Pump();
+    EXPECT_EQ(log.ids, (std::vector<int>{4077}));
+}
+
+TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
+{
+    ObjListNode *gate = PlaceDevice("AND", 100, 100);
+    ObjListNode *a = PlaceDevice("Scope Probe~", 0, 0);
+    ObjListNode *b = PlaceDevice("Scope Probe~", 40, 0);
+    ObjListNode *named = PlaceDevice("Scope Probe~", 80, 0);
+    ASSERT_TRUE(gate && a && b && named);
+    SaveDeviceData(a, "Probe", nullptr, nullptr, nullptr, nullptr);
+    SaveDeviceData(b, "Probe", nullptr, nullptr, nullptr, nullptr);
+    SaveDeviceData(named, "Q1", nullptr, nullptr, nullptr, nullptr);
+    // One probe selected, one remembered by a copied device, one the keyboard device.
+    SelectObjects(a);
+    SelectObjects(gate);
+    auto *copy = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
+    copy->clone = b;
+    copy->next = copyObjectListHead;
+    copyObjectListHead->next = copy;
+    KeyNodePtr = b;
+    BuildScopeList();
+    ASSERT_NE(ScopeProbePtr, nullptr);
+    int32_t changes = Changes;
+
+    USERMenuCommand(MainhWnd, 4058);
+    int left = 0;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        EXPECT_NE(d, a);
+        EXPECT_NE(d, b);
+        left++;
+    }
+    EXPECT_EQ(left, 2) << "the gate and the scope named Q1 stay";
+    EXPECT_EQ(Changes, changes + 2);
+    ASSERT_NE(selObjectList, nullptr);
+    EXPECT_EQ(selObjectList->item, gate);
+    EXPECT_EQ(selObjectList->next, nullptr);
+    EXPECT_EQ(copy->clone, nullptr);
+    EXPECT_EQ(KeyNodePtr, nullptr);
+    EXPECT_EQ(ScopeProbePtr, nullptr);
+    EXPECT_FALSE(Checked(4058));
+    DeselectObject(gate);
+}
+
+TEST_F(StartedEditor, FitToWindowZoomsTheRubberBandIntoTheWindow)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    selectRect = RECT{300, 200, 310, 210};
+    USERMenuCommand(MainhWnd, 4088);
+    EXPECT_EQ(CircuitScale, 2000) << "a 10 x 10 target clamps the zoom";
+    EXPECT_EQ(XOffset, 300);
+    EXPECT_EQ(YOffset, 200);
+    EXPECT_EQ(selectRect.right, 0);
+    USERMenuCommand(MainhWnd, 4087);
+    EXPECT_EQ(CircuitScale, 100);
+    EXPECT_EQ(XOffset, 0);
+    EXPECT_EQ(YOffset, 0);
+}
+
+TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    USERMenuCommand(MainhWnd, 4065);
+    SendMessage(MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
+    EXPECT_EQ(hMainCursor, IDC_ZoomOut);
+    SendMessage(MainhWnd, WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_EQ(hMainCursor, IDC_ZoomIn);
+    CircuitScale = 10;
+    SendMessage(MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
+    EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming out below 10 %";
+    CircuitScale = 2000;
+    SendMessage(MainhWnd, WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming in above 2000 %";
+}

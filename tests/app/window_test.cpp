@@ -1,0 +1,48 @@
+// The editor in a real window through the desktop backend, on a private
+// virtual X server: it starts and shows exactly the start screen of the
+// headless run. Skipped when no X server program is installed.
+#include "appfix.h"
+
+#include "../platform/golden.h"
+#include "../platform/xserver.h"
+#include "app/app.h"
+#include "btndeck.h"
+#include "plat.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
+{
+    XServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no virtual X server";
+    setenv("DISPLAY", x.display.c_str(), 1);
+    std::string dir = fs::temp_directory_path().string() + "/app_window_" + std::to_string(getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string bin = std::string(PKG_BINARY_DIR) + "/bin";
+    for (const char *file : {"DEVICE.LIB", "USER.LIB"})
+        fs::copy_file(bin + "/" + file, dir + "/" + file);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_WINDOW));
+    EXPECT_EQ(plat_backend(), PLAT_BACKEND_WINDOW);
+    plat_clock_virtual(1000, 1);
+    char err[512];
+    ASSERT_TRUE(LoadEditorResources(bin.c_str(), err, sizeof err)) << err;
+    ASSERT_TRUE(BTNDECKINIT());
+    KeepDevices(kPictureDevices);
+    ASSERT_TRUE(StartEditor(plat_instance(), nullptr, SW_SHOWNORMAL));
+    plat_run_until_idle();
+    ShowCursor(FALSE);  // the pointer is not part of the picture
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(plat_read_shown(&shown));
+    EXPECT_EQ(GoldenDiff("start.png", shown.data()), 0);
+    DestroyWindow(MainhWnd);
+    plat_shutdown();
+    (void)chdir("/");
+    fs::remove_all(dir);
+}

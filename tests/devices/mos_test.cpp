@@ -1,0 +1,528 @@
+// MOSFET family: the level 1 square law against hand-worked currents, the
+// levels agreeing on a plain model, process derivations, refused models,
+// instance parameters, internal nodes, the small-signal load and the
+// convergence test shared by the three levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mosfix.h"
+#include "simbench.h"
+#include "smpdefs.h"
+
+using namespace testfe;
+using namespace mosfix;
+
+namespace {
+
+class MosTest : public ::testing::Test {
+protected:
+    void SetUp() override { install(); }
+    TestCircuit c;
+};
+
+// W/L 10 with kp 2e-5: Beta = 2e-4.
+const Params geometry = {{"w", real(100e-6)}, {"l", real(10e-6)}};
+
+// ---------------------------------------------------------------------------
+// Level 1 drain current
+// ---------------------------------------------------------------------------
+
+TEST(MosSquareLaw, CurrentsOfTheSquareLaw)
+{
+    struct Case {
+        double lambda, vds, id;
+    } cases[] = {
+        {0, 5, 4.0e-4},    // saturation: Beta/2 (3 - 1)^2
+        {0, 1, 3.0e-4},    // linear: Beta 1 (2 - 0.5)
+        {0.02, 5, 4.4e-4}, // saturation, (1 + lambda vds)
+    };
+    for (const Case &k : cases) {
+        install();
+        TestCircuit c;
+        MOSinstance *m =
+            biased(c, 1, {{"kp", real(2e-5)}, {"vto", real(1)}, {"lambda", real(k.lambda)}},
+                   {k.vds, 3, 0, 0}, geometry);
+        ASSERT_EQ(c.run(), 0);
+        // The reverse-biased drain junction adds its leakage is vbd / vt.
+        double leak = 1e-14 * k.vds / (300.15 * CONSTKoverQ);
+        EXPECT_NEAR(ask(c, gen(m), "id"), k.id + leak, 1e-15) << k.lambda << " " << k.vds;
+    }
+}
+
+TEST_F(MosTest, BodyEffectRaisesTheThreshold)
+{
+    MOSinstance *m = biased(
+        c, 1, {{"kp", real(2e-5)}, {"vto", real(1)}, {"gamma", real(0.5)}, {"phi", real(0.6)}},
+        {5, 3, 0, -1}, geometry);
+    ASSERT_EQ(c.run(), 0);
+    // von = vto + gamma (sqrt(phi - vbs) - sqrt(phi))
+    double von = 1 + 0.5 * (std::sqrt(1.6) - std::sqrt(0.6));
+    EXPECT_NEAR(von, 1.2451571974129343, 1e-15);
+    EXPECT_NEAR(ask(c, gen(m), "von"), von, 1e-12);
+    EXPECT_NEAR(ask(c, gen(m), "vdsat"), 3 - von, 1e-12);
+    EXPECT_NEAR(m->MOSid + m->MOSibd, 3.079473261791627e-4, 1e-13);
+    EXPECT_NEAR(ask(c, gen(m), "gm"), 2e-4 * (3 - von), 1e-13);
+    EXPECT_NEAR(ask(c, gen(m), "gmbs"), 2e-4 * (3 - von) * 0.5 / (2 * std::sqrt(1.6)), 1e-13);
+    EXPECT_EQ(ask(c, gen(m), "gds"), 0);
+}
+
+TEST_F(MosTest, InterchangedDrainAndSource)
+{
+    // Drain below source: the device conducts the other way with the same
+    // magnitude, and the current is computed with the terminals swapped.
+    MOSinstance *m = biased(c, 1, {{"kp", real(2e-5)}, {"vto", real(1)}}, {0, 3, 1, 0}, geometry);
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_EQ(m->MOSmode, -1);
+    // vgd = 3, vds = -1 in the linear region: Beta 1 (2 - 0.5)
+    EXPECT_NEAR(m->MOSid + m->MOSibd, -3.0e-4, 1e-13);
+    EXPECT_NEAR(ask(c, gen(m), "gm"), 2e-4, 1e-13);
+}
+
+// ---------------------------------------------------------------------------
+// The three levels
+// ---------------------------------------------------------------------------
+
+class MosLevels : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { install(); }
+};
+
+TEST_P(MosLevels, PlainModelGivesTheLevelOneCurrent)
+{
+    // No short-channel extras: levels 2 and 3 reduce to the square law.
+    const Bias biases[] = {{5, 3, 0, 0},   {1, 3, 0, 0}, {0.5, 2, 0, 0},
+                           {5, 0.5, 0, 0}, {0, 3, 1, 0}, {2, 4, 0, 0}};
+    const Params model = {{"kp", real(2e-5)}, {"vto", real(1)}};
+    for (const Bias &b : biases) {
+        TestCircuit one, other;
+        MOSinstance *m1 = biased(one, 1, model, b, geometry);
+        MOSinstance *mx = biased(other, GetParam(), model, b, geometry);
+        ASSERT_EQ(one.run(), 0);
+        ASSERT_EQ(other.run(), 0);
+        double i1 = ask(one, gen(m1), "id"), ix = ask(other, gen(mx), "id");
+        EXPECT_NEAR(ix, i1, 1e-9 * std::fabs(i1) + 1e-18) << b.vd << " " << b.vg;
+        EXPECT_NEAR(ask(other, gen(mx), "gm"), ask(one, gen(m1), "gm"), 1e-9 * 2e-4 * 3);
+    }
+}
+
+TEST_P(MosLevels, PChannelMirrorsNChannel)
+{
+    const Params n = {
+        {"kp", real(3e-5)}, {"vto", real(0.8)}, {"gamma", real(0.4)}, {"nmos", integer(1)}};
+    const Params p = {
+        {"kp", real(3e-5)}, {"vto", real(-0.8)}, {"gamma", real(0.4)}, {"pmos", integer(1)}};
+    TestCircuit cn, cp;
+    MOSinstance *mn = biased(cn, GetParam(), n, {3, 2.5, 0, -0.5}, geometry);
+    MOSinstance *mp = biased(cp, GetParam(), p, {-3, -2.5, 0, 0.5}, geometry);
+    ASSERT_EQ(cn.run(), 0);
+    ASSERT_EQ(cp.run(), 0);
+    for (const char *kw : {"id", "ibs", "ibd", "gm", "gds", "gmbs"})
+        EXPECT_NEAR(ask(cp, gen(mp), kw), ask(cn, gen(mn), kw),
+                    1e-12 * std::fabs(ask(cn, gen(mn), kw)) + 1e-20)
+            << kw;
+    for (const char *kw : {"von", "vdsat"})
+        EXPECT_NEAR(ask(cp, gen(mp), kw), -ask(cn, gen(mn), kw), 1e-12) << kw;
+    EXPECT_GT(ask(cn, gen(mn), "id"), 1e-6);
+    // The drain source of the p-channel device delivers the current back.
+    IFvalue v{};
+    ASSERT_EQ(CKTask(cp.ckt, gen(mp), instId(gen(mp), "vds"), &v, nullptr), 0);
+    EXPECT_NEAR(v.rValue, 3, 1e-9); // n-channel sense
+}
+
+TEST_P(MosLevels, ForwardJunctionStaysFinite)
+{
+    // An initial condition of 30 V across the bulk-source junction reaches
+    // the first load unlimited; the junction exponential is capped.
+    TestCircuit c;
+    MOSinstance *m = biased(c, GetParam(), {{"vto", real(1)}}, {0, 0, 0, 0},
+                            {{"icvbs", real(30)}, {"icvds", real(1)}});
+    ASSERT_EQ(c.run(), 0);
+    c.ckt->CKTmode = MODE_DC_OP | INIT_JUNCTION;
+    SMPclear(c.ckt->CKTmatrix);
+    int type = m->MOSmodPtr->MOSmodType;
+    ASSERT_EQ(DEVices[type]->DEVload(c.ckt->CKThead[type], c.ckt), 0);
+    EXPECT_TRUE(std::isfinite(m->MOSibs));
+    EXPECT_TRUE(std::isfinite(m->MOSgbs));
+    EXPECT_GT(m->MOSibs, 1e100);
+    EXPECT_TRUE(std::isfinite(c.ckt->CKTrhs[m->MOSbNode]));
+}
+
+TEST_P(MosLevels, DefaultModelDerivesItsTransconductance)
+{
+    // Level 1 derives from a given oxide thickness only; levels 2 and 3
+    // always have one (1e-7 m).
+    TestCircuit c;
+    Params model;
+    if (GetParam() == 1) model.push_back({"tox", real(1e-7)});
+    biased(c, GetParam(), model, {1, 1, 0, 0});
+    ASSERT_EQ(c.run(), 0);
+    GENmodel *m = c.ckt->CKThead[CKTtypelook(typeOf(GetParam()))];
+    EXPECT_NEAR(askModel(c, m, "kp"), 2.071886279814e-05, 1e-16);
+    EXPECT_EQ(askModel(c, m, "u0"), 600);
+    EXPECT_EQ(askModel(c, m, "phi"), 0.6);
+    EXPECT_EQ(askModel(c, m, "gamma"), 0);
+    EXPECT_EQ(askModel(c, m, "vto"), 0);
+}
+
+TEST_P(MosLevels, DopingBelowIntrinsicIsRefused)
+{
+    TestCircuit c;
+    biased(c, GetParam(), {{"tox", real(1e-7)}, {"nsub", real(1e10)}}, {1, 1, 0, 0});
+    EXPECT_EQ(c.run(), ERR_BAD_PARAMETER);
+    const char *text = GetParam() == 3 ? "m: Nsub < Ni " : "m: Nsub < Ni";
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages[0].text, text);
+    EXPECT_EQ(rec.messages[0].severity, SEVERITY_FATAL);
+    // nsub is cleared but stays given: the next pass fails again.
+    GENmodel *m = c.ckt->CKThead[CKTtypelook(typeOf(GetParam()))];
+    EXPECT_EQ(askModel(c, m, "nsub"), 0);
+    EXPECT_EQ(c.run(), ERR_BAD_PARAMETER);
+}
+
+TEST_P(MosLevels, DopingDerivesThresholdAndBodyFactor)
+{
+    TestCircuit c;
+    biased(c, GetParam(), {{"tox", real(1e-7)}, {"nsub", real(1e15)}}, {1, 1, 0, 0});
+    ASSERT_EQ(c.run(), 0);
+    GENmodel *m = c.ckt->CKThead[CKTtypelook(typeOf(GetParam()))];
+    // phi = 2 vt ln(nsub / ni); gamma = sqrt(2 eps q nsub) / cox; vto from
+    // the work function difference of an n+ gate (tpg 1).
+    EXPECT_NEAR(askModel(c, m, "phi"), 0.5763245219603245, 1e-12);
+    EXPECT_NEAR(askModel(c, m, "gamma"), 0.527625219074842, 1e-12);
+    EXPECT_NEAR(askModel(c, m, "vto"), 0.13117056537257898, 1e-12);
+    IFvalue v{};
+    ASSERT_EQ(CKTmodAsk(c.ckt, m, modId(m, "tpg"), &v, nullptr), 0);
+    EXPECT_EQ(v.iValue, 1);
+}
+
+TEST_P(MosLevels, ShortChannelIsRefused)
+{
+    TestCircuit c;
+    biased(c, GetParam(), {{"ld", real(1e-6)}}, {1, 1, 0, 0}, {{"l", real(2e-6)}});
+    EXPECT_EQ(c.run(), ERR_BAD_PARAMETER);
+    EXPECT_EQ(countMessages("m1: effective channel length less than zero"), 1);
+}
+
+TEST_P(MosLevels, TemperatureAtNominalKeepsModelValues)
+{
+    TestCircuit c;
+    MOSinstance *m = biased(c, GetParam(),
+                            {{"kp", real(3e-5)},
+                             {"vto", real(0.7)},
+                             {"gamma", real(0.3)},
+                             {"pb", real(0.75)},
+                             {"cbd", real(1e-13)},
+                             {"tnom", real(50)}},
+                            {1, 1, 0, 0}, {{"temp", real(50)}});
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_NEAR(m->MOStemp, 323.15, 1e-12);
+    EXPECT_NEAR(ask(c, gen(m), "temp"), 50, 1e-12);
+    EXPECT_NEAR(m->MOSkpAtTemp, 3e-5, 1e-18);
+    EXPECT_NEAR(m->MOSphiAtTemp, 0.6, 1e-12);
+    EXPECT_NEAR(m->MOSvtoAtTemp, 0.7, 1e-12);
+    EXPECT_NEAR(m->MOSpbAtTemp, 0.75, 1e-12);
+    EXPECT_NEAR(m->MOScbdAtTemp, 1e-13, 1e-25);
+    EXPECT_NEAR(m->MOSisAtTemp, 1e-14, 1e-26);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, MosLevels, ::testing::Values(1, 2, 3));
+
+// ---------------------------------------------------------------------------
+// Models refused for values the formulas cannot take
+// ---------------------------------------------------------------------------
+
+TEST(MosRefused, DegenerateValuesEndTheRunWithAClearMessage)
+{
+    struct Case {
+        int level;
+        Params model;
+        Params inst;
+        const char *text;
+    } cases[] = {
+        {2, {{"tox", real(0)}}, {}, "model m: tox = 0 must be positive; model refused"},
+        {3, {{"tox", real(0)}}, {}, "model m: tox = 0 must be positive; model refused"},
+        {1,
+         {{"tox", real(-1e-7)}},
+         {},
+         "model m: tox = -1e-07 must not be negative; model refused"},
+        {1, {{"mj", real(1)}}, {}, "model m: mj = 1 must differ from 1; model refused"},
+        {2, {{"mjsw", real(1)}}, {}, "model m: mjsw = 1 must differ from 1; model refused"},
+        {3, {{"fc", real(1)}}, {}, "model m: fc = 1 must lie below 1; model refused"},
+        {1, {{"pb", real(0)}}, {}, "model m: pb = 0 must be positive; model refused"},
+        {3, {{"phi", real(-0.1)}}, {}, "model m: phi = -0.1 must be positive; model refused"},
+        {2, {{"ucrit", real(0)}}, {}, "model m: ucrit = 0 must be positive; model refused"},
+        {2, {{"neff", real(0)}}, {}, "model m: neff = 0 must be positive; model refused"},
+        {3, {{"kappa", real(-1)}}, {}, "model m: kappa = -1 must not be negative; model refused"},
+        {3, {{"xj", real(-1e-7)}}, {}, "model m: xj = -1e-07 must not be negative; model refused"},
+        {2,
+         {{"vmax", real(1e5)}, {"u0", real(0)}},
+         {},
+         "model m: u0 = 0 must be positive where vmax is given; model refused"},
+        {1, {}, {{"w", real(0)}}, "instance m1: w = 0 must be positive; instance refused"},
+        {3,
+         {},
+         {{"temp", real(-300)}},
+         "instance m1: temp = -300 must lie above -273.15; instance refused"},
+    };
+    for (const Case &k : cases) {
+        install();
+        TestCircuit c;
+        biased(c, k.level, k.model, {1, 2, 0, 0}, k.inst);
+        EXPECT_NE(c.run(), 0) << k.text;
+        EXPECT_EQ(countMessages(k.text), 1) << k.text;
+        EXPECT_TRUE(allPlotsEnded());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Instance parameters, queries and internal nodes
+// ---------------------------------------------------------------------------
+
+TEST_F(MosTest, InitialConditionsByVector)
+{
+    MOSinstance *m = biased(c, 1, {}, {1, 1, 0, 0});
+    int id = instId(gen(m), "ic");
+    double three[3] = {1, 2, 3}, four[4] = {4, 5, 6, 7};
+    IFvalue v{};
+    v.v.numValue = 3;
+    v.v.vec.rVec = three;
+    ASSERT_EQ(CKTparam(c.ckt, gen(m), id, &v, nullptr), 0);
+    EXPECT_EQ(m->MOSicVDS, 1);
+    EXPECT_EQ(m->MOSicVGS, 2);
+    EXPECT_EQ(m->MOSicVBS, 3);
+    v.v.numValue = 4;
+    v.v.vec.rVec = four;
+    EXPECT_EQ(CKTparam(c.ckt, gen(m), id, &v, nullptr), ERR_BAD_PARAMETER);
+    EXPECT_EQ(m->MOSicVDS, 1);
+    EXPECT_EQ(CKTask(c.ckt, gen(m), id, &v, nullptr), ERR_BAD_PARAMETER);
+    // Unset values take the node voltages of the initial solution.
+    m->MOSgiven &= ~(MOS_ICVGS_GIVEN | MOS_ICVBS_GIVEN);
+    ASSERT_EQ(c.run(), 0);
+    double rhs[8] = {};
+    double *saved = c.ckt->CKTrhs;
+    c.ckt->CKTrhs = rhs;
+    rhs[m->MOSgNode] = 2.5;
+    rhs[m->MOSbNode] = -1;
+    rhs[m->MOSsNode] = 0.5;
+    ASSERT_EQ(MOSgetic(c.ckt->CKThead[14], c.ckt), 0);
+    c.ckt->CKTrhs = saved;
+    EXPECT_EQ(m->MOSicVDS, 1);
+    EXPECT_EQ(m->MOSicVGS, 2);
+    EXPECT_EQ(m->MOSicVBS, -1.5);
+}
+
+TEST_F(MosTest, InternalNodesFollowTheSeriesResistances)
+{
+    struct Case {
+        int level;
+        Params model;
+        Params inst;
+        bool drainNode, sourceNode;
+        const char *drainName;
+    } cases[] = {
+        {1, {{"rd", real(10)}}, {}, true, false, "m1#drain"},
+        {2, {{"rd", real(10)}, {"rs", real(5)}}, {}, true, true, "m1#internal#drain"},
+        {3, {{"rsh", real(10)}}, {{"nrd", real(0)}}, false, true, nullptr},
+        {1,
+         {{"rd", real(0)}, {"rsh", real(10)}},
+         {{"nrd", real(2)}, {"nrs", real(0)}},
+         true,
+         false,
+         "m1#drain"},
+    };
+    for (const Case &k : cases) {
+        install();
+        TestCircuit c;
+        MOSinstance *m = biased(c, k.level, k.model, {1, 2, 0, 0}, k.inst);
+        ASSERT_EQ(c.run(), 0);
+        EXPECT_EQ(m->MOSdNodePrime != m->MOSdNode, k.drainNode) << k.level;
+        EXPECT_EQ(m->MOSsNodePrime != m->MOSsNode, k.sourceNode) << k.level;
+        if (k.drainName) EXPECT_STREQ(CKTnodName(c.ckt, m->MOSdNodePrime), k.drainName);
+        double rd = ask(c, gen(m), "rd");
+        EXPECT_EQ(rd, k.drainNode ? 1 / m->MOSdrainConductance : 0.0);
+        // A second run sets up again and keeps the nodes.
+        int prime = m->MOSdNodePrime, last = c.ckt->CKTmaxEqNum;
+        ASSERT_EQ(c.run(), 0);
+        EXPECT_EQ(m->MOSdNodePrime, prime);
+        EXPECT_EQ(c.ckt->CKTmaxEqNum, last);
+    }
+}
+
+TEST_F(MosTest, SeriesResistanceDropsTheDrainVoltage)
+{
+    // 100 ohm in the drain at 0.4 mA: the internal drain sits 40 mV low.
+    MOSinstance *m = biased(c, 1, {{"kp", real(2e-5)}, {"vto", real(1)}, {"rd", real(100)}},
+                            {5, 3, 0, 0}, geometry);
+    ASSERT_EQ(c.run(), 0);
+    double id = ask(c, gen(m), "id");
+    EXPECT_NEAR(id, 4e-4, 1e-10);
+    EXPECT_NEAR(ask(c, gen(m), "vds"), 5 - 100 * id, 1e-9);
+}
+
+TEST_F(MosTest, QueriesOfCurrentsStateAndFlags)
+{
+    MOSinstance *m = biased(c, 1, {{"kp", real(2e-5)}, {"vto", real(1)}}, {5, 3, 0, 0},
+                            {{"w", real(100e-6)}, {"l", real(10e-6)}, {"off", integer(1)}});
+    EXPECT_TRUE(m->MOSgiven & MOS_OFF_GIVEN);
+    ASSERT_EQ(c.run(), 0);
+    IFvalue v{};
+    ASSERT_EQ(CKTask(c.ckt, gen(m), 9, &v, nullptr), 0); // "off" answers by id
+    EXPECT_EQ(v.rValue, 1.0);
+    // In a DC run the gate takes no current; the source returns the drain's.
+    c.ckt->CKTcurrentAnalysis = RUNNING_DC;
+    EXPECT_EQ(ask(c, gen(m), "ig"), 0);
+    EXPECT_NEAR(ask(c, gen(m), "is"), -ask(c, gen(m), "id") - m->MOSibs - m->MOSibd, 1e-18);
+    EXPECT_NEAR(ask(c, gen(m), "p"), ask(c, gen(m), "id") * 5, 1e-12);
+    EXPECT_EQ(ask(c, gen(m), "vgs"), 3);
+    EXPECT_EQ(ask(c, gen(m), "vbd"), -5);
+    // During an AC analysis the currents are not available.
+    c.ckt->CKTcurrentAnalysis = RUNNING_AC;
+    errRtn = nullptr;
+    EXPECT_EQ(CKTask(c.ckt, gen(m), instId(gen(m), "ib"), &v, nullptr), ERR_ASK_CURRENT);
+    EXPECT_STREQ(errRtn, "MOS1ask");
+    EXPECT_EQ(CKTask(c.ckt, gen(m), instId(gen(m), "p"), &v, nullptr), ERR_ASK_POWER);
+    // Sensitivities answer nothing and leave the value alone.
+    v.rValue = -7;
+    EXPECT_EQ(CKTask(c.ckt, gen(m), instId(gen(m), "sens_w_dc"), &v, nullptr), 0);
+    EXPECT_EQ(v.rValue, -7);
+    EXPECT_EQ(CKTask(c.ckt, gen(m), 21, &v, nullptr), ERR_BAD_PARAMETER);
+    c.ckt->CKTcurrentAnalysis = 0;
+}
+
+TEST_F(MosTest, ModelQueriesByLevel)
+{
+    GENmodel *p1 =
+        c.model("Mos1", "p1", {{"pmos", integer(1)}, {"kf", real(1e-25)}, {"tnom", real(27)}});
+    GENmodel *m2 = c.model("Mos2", "m2", {{"kf", real(1e-25)}, {"nmos", integer(0)}});
+    GENmodel *m3 = c.model("Mos3", "m3", {{"delta", real(1)}, {"kf", real(1e-25)}});
+    IFvalue v{};
+    ASSERT_EQ(CKTmodAsk(c.ckt, p1, modId(p1, "type"), &v, nullptr), 0);
+    EXPECT_STREQ(v.sValue, "pmos");
+    EXPECT_NEAR(askModel(c, p1, "tnom"), 27, 1e-12);
+    EXPECT_EQ(CKTmodAsk(c.ckt, p1, modId(p1, "kf"), &v, nullptr), ERR_BAD_PARAMETER);
+    EXPECT_EQ(askModel(c, m2, "kf"), 1e-25);
+    EXPECT_EQ(CKTmodAsk(c.ckt, m3, modId(m3, "kf"), &v, nullptr), ERR_BAD_PARAMETER);
+    // Level 3 answers delta with the narrow-width factor it derives.
+    c.add("Mos3", "m1", {"1", "0", "0", "0"}, {}, "m3");
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(1)}});
+    ASSERT_EQ(c.run(), 0);
+    // A zero flag leaves the type to the set-up's default.
+    ASSERT_EQ(CKTmodAsk(c.ckt, m2, modId(m2, "type"), &v, nullptr), 0);
+    EXPECT_STREQ(v.sValue, "nmos");
+    EXPECT_NEAR(askModel(c, m3, "delta"), 1.627255678934287e-10 / 3.45314379969e-4, 1e-15);
+    EXPECT_EQ(askModel(c, m3, "input_delta"), 1);
+    v.rValue = 1;
+    EXPECT_EQ(CKTmodParam(c.ckt, m3, modId(m3, "xd"), &v, nullptr), ERR_BAD_PARAMETER);
+    EXPECT_EQ(CKTmodParam(c.ckt, m3, modId(m3, "input_delta"), &v, nullptr), ERR_BAD_PARAMETER);
+}
+
+// ---------------------------------------------------------------------------
+// Small-signal load and convergence
+// ---------------------------------------------------------------------------
+
+TEST_F(MosTest, CommonSourceGainAndGateCapacitance)
+{
+    // 10 kOhm from 5 V into the drain, gate at 2 V: gain -gm (RL || 1/gds).
+    c.model("Mos1", "m",
+            {{"kp", real(2e-5)},
+             {"vto", real(1)},
+             {"lambda", real(0.02)},
+             {"tox", real(1e-7)},
+             {"cbd", real(1e-13)}});
+    c.add("Vsource", "vdd", {"dd", "0"}, {{"dc", real(5)}});
+    c.add("Resistor", "rl", {"dd", "d"}, {{"resistance", real(10e3)}});
+    c.add("Vsource", "vg", {"g", "0"}, {{"dc", real(2)}, {"acmag", real(1)}});
+    auto *m = reinterpret_cast<MOSinstance *>(
+        c.add("Mos1", "m1", {"d", "g", "0", "0"}, {{"w", real(100e-6)}, {"l", real(10e-6)}}, "m"));
+    c.analysis(
+        "AC", "ac",
+        {{"lin", integer(1)}, {"numsteps", integer(1)}, {"start", real(1)}, {"stop", real(1)}});
+    ASSERT_EQ(c.run(), 0);
+    ASSERT_FALSE(rec.plots.empty());
+    const Plot &ac = rec.plots.back();
+    ASSERT_EQ(ac.crows.size(), 1u);
+    double gain = ac.crows[0][ac.column("d")].real;
+    double rout = 1 / (1 / 10e3 + m->MOSgds + m->MOSgbd);
+    EXPECT_NEAR(gain, -m->MOSgm * rout, 1e-9);
+    EXPECT_GT(m->MOSgm, 1e-4);
+    // Saturation: the Meyer gate-source half capacitance is Cox W L / 3,
+    // gate-drain none; the drain junction at reverse bias vbd.
+    double cox = 3.45314379969e-4 * 100e-6 * 10e-6;
+    EXPECT_NEAR(ask(c, gen(m), "cgs"), cox / 3, 1e-20);
+    EXPECT_EQ(ask(c, gen(m), "cgd"), 0);
+    double vbd = -ask(c, gen(m), "vds");
+    EXPECT_NEAR(ask(c, gen(m), "cbd"), 1e-13 / std::sqrt(1 - vbd / 0.8), 1e-20);
+}
+
+TEST(MosNoise, ChannelLoadAndFlickerNoiseAtTheDrain)
+{
+    // Common source into 10 kOhm: the output sees the load's and the
+    // channel's thermal noise (4kT 2/3 gm) and the flicker noise
+    // kf id / (L W f cox^2), all through Rout squared.
+    install();
+    simtest::Bench b;
+    b.model("Mos1", "m",
+            {{"kp", real(2e-5)},
+             {"vto", real(1)},
+             {"lambda", real(0.02)},
+             {"kf", real(1e-26)},
+             {"tox", real(1e-7)}});
+    b.add("Vsource", "vdd", {"dd", "0"}, {{"dc", real(5)}});
+    b.R("rl", "dd", "d", 10e3);
+    b.add("Vsource", "vg", {"g", "0"}, {{"dc", real(2)}, {"acmag", real(1)}});
+    auto *m = reinterpret_cast<MOSinstance *>(
+        b.add("Mos1", "m1", {"d", "g", "0", "0"}, {{"w", real(100e-6)}, {"l", real(10e-6)}}, "m"));
+    JOB *job = b.job("NOISE");
+    b.setAnode(job, "output", "d");
+    b.setA(job, "input", testfe::name("vg"));
+    b.setA(job, "dec", 1);
+    b.setA(job, "numsteps", 1);
+    b.setA(job, "start", 10.0);
+    b.setA(job, "stop", 1e3);
+    b.setA(job, "ptspersum", 1);
+    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    ASSERT_NE(dens, nullptr);
+    ASSERT_EQ(simtest::points(*dens), 3u);
+    double fourKT = 4 * 1.3806226e-23 * 300.15;
+    double rout = 1 / (1 / 10e3 + m->MOSgds + m->MOSgbd);
+    double cox = 3.45314379969e-4;
+    for (size_t i = 0; i < 3; i++) {
+        double f = dens->refs[i];
+        double flicker = 1e-26 * m->MOSid / (10e-6 * 100e-6 * f * cox * cox);
+        double channel = fourKT * 2.0 / 3.0 * m->MOSgm;
+        EXPECT_NEAR(simtest::re(*dens, i, "onoise_m1_id"), channel * rout * rout,
+                    1e-6 * channel * rout * rout);
+        EXPECT_NEAR(simtest::re(*dens, i, "onoise_m1_1overf"), flicker * rout * rout,
+                    1e-6 * flicker * rout * rout);
+        EXPECT_EQ(simtest::re(*dens, i, "onoise_m1_rd"), 0);
+        double total = (fourKT / 10e3 + channel + flicker) * rout * rout;
+        EXPECT_NEAR(simtest::re(*dens, i, "onoise_spectrum"), total, 1e-6 * total);
+    }
+}
+
+TEST_F(MosTest, ConvergenceCountsTheFirstUnconvergedInstance)
+{
+    MOSinstance *m = biased(c, 1, {{"kp", real(2e-5)}, {"vto", real(1)}}, {5, 3, 0, 0}, geometry);
+    auto *m2 =
+        reinterpret_cast<MOSinstance *>(c.add("Mos1", "m2", {"d", "g", "s", "b"}, geometry, "m"));
+    ASSERT_EQ(c.run(), 0);
+    // At the solution it was evaluated at, both pass.
+    double *saved = c.ckt->CKTrhs;
+    c.ckt->CKTrhs = c.ckt->CKTrhsOld;
+    c.ckt->CKTnoncon = 0;
+    ASSERT_EQ(MOSconvTest(c.ckt->CKThead[14], c.ckt), 0);
+    EXPECT_EQ(c.ckt->CKTnoncon, 0);
+    // A gate step of 0.1 V changes the current by gm 0.1: both fail, one counts.
+    c.ckt->CKTrhsOld[m->MOSgNode] += 0.1;
+    ASSERT_EQ(MOSconvTest(c.ckt->CKThead[14], c.ckt), 0);
+    c.ckt->CKTrhsOld[m->MOSgNode] -= 0.1;
+    c.ckt->CKTrhs = saved;
+    EXPECT_EQ(c.ckt->CKTnoncon, 1);
+    GENinstance *first = c.ckt->CKThead[14]->GENinstances;
+    EXPECT_EQ(c.ckt->CKTtroubleElt, first);
+    EXPECT_TRUE(first == gen(m) || first == gen(m2));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Fixtures of the interaction tests: the circuit window in a frame whose
+// commands are recorded, hooks that record what the editing asks of the
+// layers above, and real mouse input posted in view coordinates.
+#include "interactfix.h"
+
+#include "model/hooks.h"
+#include "model/library.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/colors.h"
+#include "schematic/place.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "win_dlg.h"
+
+#include <cstdlib>
+#include <cstring>
+
+Recorded rec;
+
+namespace {
+
+WNDPROC frameProc;
+
+LRESULT RecordingFrame(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COMMAND) {
+        rec.commands.push_back(static_cast<int>(LOWORD(wp)));
+        if (rec.cancelBusDialogs && (LOWORD(wp) == 4034 || LOWORD(wp) == 4035))
+            fCancelBusWire = TRUE;
+        return 0;
+    }
+    return CallWindowProc(frameProc, w, m, wp, lp);
+}
+
+void *CountedCalloc(size_t count, size_t size)
+{
+    if (rec.calloc == 0) return nullptr;
+    if (rec.calloc > 0) rec.calloc--;
+    return std::calloc(count, size);
+}
+
+bool MenuCommand(HWND, int id)
+{
+    if (id < 1 || id > LastItemNum) return false;
+    SelectDevice(id);
+    return true;
+}
+
+void InstallHooks()
+{
+    SheetHooks.app.menuCommand = MenuCommand;
+    SheetHooks.app.setOpenDim = [] { rec.openDims++; };
+    SheetHooks.app.runDialog = [](int kind) {
+        rec.dialogs.push_back(kind);
+        return rec.dialogResult;
+    };
+    SheetHooks.digital.simRunning = [] { return rec.running ? TRUE : FALSE; };
+    SheetHooks.digital.holdPushButton = [](ObjListNode *d) { rec.held = d; };
+    SheetHooks.digital.restoreNodeNumbers = [] { rec.restores++; };
+    SheetHooks.digital.adjustNodeNumbersForSwitches = [] { rec.adjusts++; };
+    SheetHooks.digital.toggleNodeState = [] { rec.toggles++; };
+    SheetHooks.digital.addScopeRecord = [](ObjListNode *, bool) {
+        if (rec.scopeRoom == 0) return -1;
+        rec.scopeRoom--;
+        rec.scopeRecords++;
+        return 1;
+    };
+    SheetHooks.digital.removeScopeRecord = [](bool) { rec.scopeRecords--; };
+    ModelHooks.digital.setSimVarsToStopped = [] { rec.stops++; };
+}
+
+} // namespace
+
+void InteractTest::SetUp()
+{
+    SheetTest::SetUp();
+    // Busy waits of the editing read the clock: each reading moves it on.
+    plat_clock_virtual(1000, 1);
+    std::string err;
+    ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/sheet.res", &err)) << err;
+    ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/model.res", &err)) << err;
+    rec = Recorded{};
+    LastItemNum = LastMenuNum = 0;
+    SheetCalloc = CountedCalloc;
+    for (int i = 0; i < 20; i++)
+        plat_answer_message_box("", IDOK);
+    plat_clear_message_boxes();
+    OpenCircuitWindow();
+    frameProc = (WNDPROC)GetWindowLong(frame, GWL_WNDPROC);
+    SetWindowLong(frame, GWL_WNDPROC, (LONG_PTR)RecordingFrame);
+    InstallHooks();
+    ArrowWire = FALSE;
+    SnapToGrid = FALSE;
+    RepeatOn = FALSE;
+    shiftClick = FALSE;
+    PlotWindowIndex = -2;
+    CircuitScale = 100;
+    XOffset = YOffset = 0;
+    Run();
+}
+
+void InteractTest::TearDown()
+{
+    PurgeSelObjectList(true);
+    PurgeSelWireList(true);
+    SheetCalloc = [](size_t count, size_t size) { return std::calloc(count, size); };
+    plat_clear_message_boxes();
+    SheetTest::TearDown();
+}
+
+POINT InteractTest::Screen(int x, int y)
+{
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    POINT p{x, y};
+    LPtoDP(dc, &p, 1);
+    ReleaseDC(MainWnd, dc);
+    ClientToScreen(MainWnd, &p);
+    return p;
+}
+
+void InteractTest::MoveTo(int x, int y)
+{
+    POINT p = Screen(x, y);
+    plat_input_mouse_move(p.x, p.y);
+}
+
+void InteractTest::Down()
+{
+    plat_input_mouse_button(0, TRUE);
+}
+
+void InteractTest::Up()
+{
+    plat_input_mouse_button(0, FALSE);
+}
+
+void InteractTest::ClickAt(int x, int y)
+{
+    MoveTo(x, y);
+    Down();
+    Up();
+}
+
+void InteractTest::DoubleClickAt(int x, int y)
+{
+    ClickAt(x, y);
+    Later(50);
+    Down();
+    Up();
+}
+
+void InteractTest::Key(int vk)
+{
+    plat_input_key(vk, TRUE, 0);
+    plat_input_key(vk, FALSE, 0);
+}
+
+void InteractTest::Later(int ms)
+{
+    plat_clock_advance(ms);
+}
+
+void InteractTest::Run()
+{
+    plat_run_until_idle();
+}
+
+int InteractTest::MenuId(const char *libName)
+{
+    BuildLibraryMenus(ObjLibListHead);
+    char wanted[kNameLen + 2];
+    StrMinusTildeCpy(wanted, libName);
+    for (int id = 1; id <= LastItemNum; id++) {
+        char text[32] = {};
+        GetMenuString(GetMenu(frame), static_cast<UINT>(id), text, sizeof text, MF_BYCOMMAND);
+        if (std::strcmp(text + 1, wanted) == 0) return id;
+    }
+    ADD_FAILURE() << libName << " has no menu item";
+    return 0;
+}
+
+void InteractTest::ChooseDevice(const char *libName)
+{
+    PostMessage(MainWnd, WM_COMMAND, static_cast<WPARAM>(MenuId(libName)), 0);
+}
+
+std::vector<std::string> TakeMessageBoxes()
+{
+    std::vector<std::string> texts;
+    for (const PlatMessageBoxRecord &r : plat_message_boxes())
+        texts.push_back(r.caption + "\t" + r.text);
+    plat_clear_message_boxes();
+    for (size_t i = 0; i < texts.size(); i++)
+        plat_answer_message_box("", IDOK);
+    return texts;
+}

@@ -1,0 +1,159 @@
+// Tests of the selection: the rubber band's rules for devices and wires, a
+// band dragged with the mouse and past the window's edge, macros selected
+// whole, Shift-clicks, select-all, and lists that stay true to the flags
+// when memory runs out.
+#include "interactfix.h"
+
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+
+#include <set>
+
+namespace {
+
+class Selection : public InteractTest {
+protected:
+    // Every item is in its list exactly when its selected flag is set.
+    void ExpectListsMatchFlags()
+    {
+        std::set<void *> listed;
+        for (SelNode *n : {selObjectList, selWireList})
+            for (; n; n = n->next)
+                EXPECT_TRUE(listed.insert(n->item).second) << "listed twice";
+        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+            EXPECT_EQ(listed.count(d) == 1, (d->flags & ifSelected) != 0);
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+            EXPECT_EQ(listed.count(w) == 1, (w->flags & ifSelected) != 0);
+    }
+    std::vector<int> SelectedX()
+    {
+        std::vector<int> xs;
+        for (SelNode *n = selObjectList; n; n = n->next)
+            xs.push_back(static_cast<ObjListNode *>(n->item)->x);
+        for (SelNode *n = selWireList; n; n = n->next)
+            xs.push_back(static_cast<WireListNode *>(n->item)->vertices->x);
+        return xs;
+    }
+};
+
+TEST_F(Selection, BandTakesOriginsInsideAndSegmentsTouching)
+{
+    for (int x : {9, 10, 19, 20, 30})
+        Place("LED", x, 50);
+    for (int x : {9, 10, 20, 21})
+        AddWire(nullptr, 0, nullptr, 0, {{x, 20}, {x, 80}});
+    RECT band{10, 0, 20, 100};
+    SelectObjectsAndWires(&band, ObjListHead, WireListHead);
+    // Devices by origin 10..19 (the LED at 30 reaches into the band with its
+    // pin but its origin does not); vertical wires at 10..20.
+    EXPECT_EQ(SelectedX(), (std::vector<int>{10, 19, 10, 20}));
+    ExpectListsMatchFlags();
+}
+
+TEST_F(Selection, MacrosAreSelectedWhole)
+{
+    ObjListNode *symbol = Place("AND", 100, 100);
+    symbol->macroNumber = 5;
+    for (int i = 0; i < 2; i++) {
+        ObjListNode *inner = Place("LED", 0, 0);
+        inner->level = -1;
+        inner->macroNumber = 5;
+    }
+    Place("LED", 100, 100); // another device on the same origin
+    WireListNode *inside = AddWire(nullptr, 0, nullptr, 0, {{0, 0}, {0, 10}});
+    inside->level = -1;
+    inside->macroNumber = 5;
+    SelectObjects(symbol);
+    EXPECT_EQ(SelectedX(), (std::vector<int>{100, 0, 0, 100, 0}));
+    ExpectListsMatchFlags();
+    shiftClick = TRUE;
+    DeselectObject(symbol);
+    EXPECT_EQ(SelectedX(), (std::vector<int>{100, 0}));
+    ExpectListsMatchFlags();
+}
+
+TEST_F(Selection, ShiftTogglesAPlainClickKeeps)
+{
+    WireListNode *w = AddWire(nullptr, 0, nullptr, 0, {{0, 0}, {50, 0}});
+    SelectWire(w, &selWireList);
+    SelectWire(w, &selWireList);
+    EXPECT_EQ(FirstSelectedWire(), w);
+    shiftClick = TRUE;
+    SelectWire(w, &selWireList);
+    EXPECT_EQ(selWireList, nullptr);
+    EXPECT_FALSE(w->flags & ifSelected);
+    // With Shift the selection is kept when another item is clicked.
+    SelectWire(w, &selWireList);
+    int dims = rec.openDims;
+    DeselectActiveItems();
+    EXPECT_EQ(FirstSelectedWire(), w);
+    shiftClick = FALSE;
+    DeselectActiveItems();
+    EXPECT_EQ(selWireList, nullptr);
+    EXPECT_EQ(rec.openDims, dims + 1);
+}
+
+TEST_F(Selection, SelectAllTakesTheSheet)
+{
+    for (int x : {0, 500, 32699})
+        Place("LED", x, 10);
+    Place("LED", 32700, 10);
+    Place("LED", -1, 10);
+    DoSelectAll();
+    EXPECT_EQ(SelectedX(), (std::vector<int>{0, 500, 32699}));
+}
+
+TEST_F(Selection, NoMemoryLinksNothingHalfWay)
+{
+    for (int x : {10, 20, 30})
+        Place("LED", x, 10);
+    rec.calloc = 1;
+    RECT band{0, 0, 100, 100};
+    SelectObjectsAndWires(&band, ObjListHead, WireListHead);
+    EXPECT_EQ(SelectedX(), std::vector<int>{10});
+    ExpectListsMatchFlags();
+    EXPECT_EQ(TakeMessageBoxes().size(), 1u);
+}
+
+TEST_F(Selection, BandDraggedWithTheMouse)
+{
+    Place("LED", 50, 50);
+    Place("LED", 150, 150);
+    MoveTo(20, 20);
+    Down();
+    Later(300);
+    MoveTo(100, 100);
+    Later(300);
+    Up();
+    Run();
+    EXPECT_EQ(SelectedX(), std::vector<int>{50});
+    EXPECT_EQ(selectRect.left, 20);
+    EXPECT_EQ(selectRect.right, 100);
+    EXPECT_GT(rec.openDims, 0);
+}
+
+TEST_F(Selection, BandPastTheEdgeScrollsAndKeepsItsAnchor)
+{
+    RECT client;
+    GetClientRect(MainWnd, &client);
+    Place("LED", client.right + 10, 320);
+    Place("LED", 390, 320);
+    MoveTo(400, 300);
+    Down();
+    Later(300);
+    POINT edge = Screen(client.right, 350);
+    plat_input_mouse_move(edge.x + 8, edge.y);
+    Later(300);
+    Up();
+    Run();
+    EXPECT_EQ(XOffset, client.right / 32);
+    EXPECT_EQ(selectRect.left, 400);
+    EXPECT_EQ(selectRect.top, 300);
+    EXPECT_GT(selectRect.right, client.right + 10);
+    EXPECT_EQ(SelectedX(), std::vector<int>{client.right + 10});
+}
+
+} // namespace
