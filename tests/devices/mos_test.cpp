@@ -264,6 +264,10 @@ TEST(MosRefused, DegenerateValuesEndTheRunWithAClearMessage)
          {},
          {{"temp", real(-300)}},
          "instance m1: temp = -300 must lie above -273.15; instance refused"},
+        {2,
+         {},
+         {{"temp", real(1500)}},
+         "instance m1: temp = 1500 must leave phi and pb positive; instance refused"},
     };
     for (const Case &k : cases) {
         install();
