@@ -2,7 +2,7 @@
 // analysis cards, and the model and subcircuit blocks its devices name.
 #include "analog/netlist.h"
 
-#include "analog/analoghooks.h"
+#include "analog/shellhooks.h"
 #include "analog/analysis.h"
 #include "analog/modellib.h"
 #include "model/devdata.h"

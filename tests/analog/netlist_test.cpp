@@ -3,7 +3,7 @@
 // model and subcircuit blocks, and the questions Save Netlist asks.
 #include "analogfix.h"
 
-#include "analog/analoghooks.h"
+#include "analog/shellhooks.h"
 #include "analog/analysis.h"
 #include "analog/netlist.h"
 #include "model/devdata.h"

@@ -23,13 +23,8 @@ protected:
     {
         AnalogTest::SetUp();
         SetReplyPath(&FileName, "RUN.CIR");
-    }
-
-    void TearDown() override
-    {
-        if (!savedPath.empty())
-            setenv("PATH", savedPath.c_str(), 1);
-        AnalogTest::TearDown();
+        // Results are read only for a circuit shown in its window.
+        OpenCircuitWindow();
     }
 
     // Puts a stand-in simulator program, a shell script, first on PATH.
@@ -39,7 +34,6 @@ protected:
         mkdir((dir + "/bin").c_str(), 0755);
         WriteText(script, "#!/bin/sh\n" + body);
         chmod(script.c_str(), 0755);
-        savedPath = std::getenv("PATH");
         setenv("PATH", (dir + "/bin:" + savedPath).c_str(), 1);
     }
 
@@ -59,8 +53,6 @@ protected:
     }
 
     bool Exists(const char *ext) { return FileExists(dir + "/RUN" + ext); }
-
-    std::string savedPath;
 };
 
 TEST_F(SimRunTest, WordsStartAfterNoLetterOrDigit)
@@ -216,10 +208,10 @@ TEST_F(SimRunTest, LowPassFromNetlistToPlots)
     SetAnalysisValue(a, afTranStep, 10e-6f);
     SetAnalysisValue(a, afTranStop, 5e-3f);
     SetAnalysisValue(a, afTranMaxStep, 10e-6f);
-    ASSERT_EQ(RunAnalogSimulation(nullptr), 1) << testing::PrintToString(ShownMessages());
+    ASSERT_EQ(RunCircuit(), 1) << testing::PrintToString(ShownMessages());
     EXPECT_FALSE(Exists(".ERR"));
     EXPECT_TRUE(Exists(".SIM"));
-    ASSERT_EQ(ReadAnalogResults(), 2);
+    ASSERT_EQ(ReadResults(), 2);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "");
     EXPECT_TRUE(ShownMessages().empty());
     const plot *tran = tPlot;
@@ -241,7 +233,7 @@ TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)
     Wire(v2, 1, ObjListHead->next, 1);
     Wire(v2, 2, ObjListHead->next, 2);
     SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
-    EXPECT_EQ(RunAnalogSimulation(nullptr), 0);
+    EXPECT_EQ(RunCircuit(), 0);
     EXPECT_FALSE(Exists(".RAW"));
     EXPECT_TRUE(Exists(".ERR"));
     EXPECT_FALSE(Exists(".SIM"));
@@ -254,14 +246,14 @@ TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
     WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 3\n"
                                 "Variables:\n0 t time\nValues:\n0 1\n1 2\n");
     PutPart("Resistor~", 0, 0, "R1", "1k");
-    EXPECT_EQ(ReadAnalogResults(), 1);
+    EXPECT_EQ(ReadResults(), 1);
     EXPECT_EQ(tPlot->pl_dvecs->v_length, 2);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: bad rawfile\n");
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_NE(ShownMessages()[0].find("could not be read whole"), std::string::npos);
     // A refused file gives no plots.
     WriteText(dir + "/RUN.RAW", "Values:\n");
-    EXPECT_EQ(ReadAnalogResults(), 0);
+    EXPECT_EQ(ReadResults(), 0);
     EXPECT_EQ(tPlot, nullptr);
     EXPECT_EQ(ShownMessages().size(), 2u);
 }
