@@ -23,8 +23,6 @@ protected:
     {
         AnalogTest::SetUp();
         SetReplyPath(&FileName, "RUN.CIR");
-        // Results are read only for a circuit shown in its window.
-        OpenCircuitWindow();
     }
 
     // Puts a stand-in simulator program, a shell script, first on PATH.
@@ -202,6 +200,8 @@ double At(const dvec *x, const dvec *y, double at)
 
 TEST_F(SimRunTest, LowPassFromNetlistToPlots)
 {
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
     BuildLowPass();
     AnalysisSettings &a = CircuitAnalysis;
     SetAnalysisWord(a, afAnalyses, amOperatingPoint | amTransient);
@@ -243,6 +243,8 @@ TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)
 
 TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
 {
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
     WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 3\n"
                                 "Variables:\n0 t time\nValues:\n0 1\n1 2\n");
     PutPart("Resistor~", 0, 0, "R1", "1k");
@@ -256,6 +258,26 @@ TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
     EXPECT_EQ(ReadResults(), 0);
     EXPECT_EQ(tPlot, nullptr);
     EXPECT_EQ(ShownMessages().size(), 2u);
+}
+
+TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
+{
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n");
+    // An empty circuit reads nothing.
+    EXPECT_EQ(InitAnalogPlots(), 0);
+    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_FALSE(FileExists(dir + "/raw.txt"));
+    PutPart("Resistor~", 0, 0, "R1", "1k");
+    EXPECT_EQ(ReadResults(), 1);
+    // Reading again replaces the plots; deleting the windows frees them.
+    EXPECT_EQ(ReadResults(), 1);
+    PlotWindowIndex = 0;
+    DeletePlotWindows();
+    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(PlotWindowIndex, -2);
 }
 
 } // namespace
