@@ -258,6 +258,16 @@ TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
     EXPECT_EQ(ReadResults(), 0);
     EXPECT_EQ(tPlot, nullptr);
     EXPECT_EQ(ShownMessages().size(), 2u);
+    // Memory running out abandons the read; the editor goes on.
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n");
+    RawRealloc = [](void *, size_t) -> void * { return nullptr; };
+    EXPECT_EQ(ReadResults(), 0);
+    RawRealloc = std::realloc;
+    EXPECT_EQ(tPlot, nullptr);
+    ASSERT_EQ(ShownMessages().size(), 3u);
+    EXPECT_NE(ShownMessages()[2].find("Not enough memory"), std::string::npos);
+    EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: out of memory, load abandoned.\n");
 }
 
 TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
