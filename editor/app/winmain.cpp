@@ -15,6 +15,7 @@
 #include "digital/simctl.h"
 #include "digital/simshell.h"
 #include "digital/stimulus.h"
+#include "digital/wave.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
