@@ -65,10 +65,9 @@ void SaveDIBCircuit(HWND window, int ask, int waveforms);
 void DoCopy(int what, int waveforms);
 
 /* ---------------------------------------------------------------------------
- * Device data, designations and parts list (stub_parts.cpp)
+ * Parts list (stub_parts.cpp)
  * ------------------------------------------------------------------------- */
 
-void SetAutoDesignation(int all);
 void SavePartsList(HWND window);
 
 /* ---------------------------------------------------------------------------
