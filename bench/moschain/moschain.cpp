@@ -87,6 +87,7 @@ int main(int argc, char **argv)
         std::string base = net.substr(0, net.size() - 4);
         std::string listing = slurp(base + ".SIM");
         std::string messages = slurp(base + ".ERR");
+        remove((base + ".raw").c_str()); // hundreds of megabytes at the larger sizes
         double total = accounted(listing, "Total Analysis Time");
         double tran = accounted(listing, "Transient time");
         double iters = accounted(listing, "Total iterations");

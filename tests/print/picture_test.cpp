@@ -3,8 +3,13 @@
 // screen; waveform copies; a clipboard that cannot be opened.
 #include "printfix.h"
 
+#include "../schematic/sheetfix.h"
+
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/menustate.h"
+#include "digital/scope.h"
+#include "model/devdata.h"
 #include "model/hooks.h"
 #include "model/library.h"
 #include "model/records.h"
@@ -220,4 +225,38 @@ TEST_F(PictureTest, WaveformsAreCopiedFromTheDisplayShown)
     EXPECT_EQ(plotCall.area.right, client.right);
     fAnalogMode = AnalogWaves = FALSE;
     DestroyWindow(waves);
+}
+
+TEST_F(PictureTest, TheWaveformWindowIsCopiedAsItShows)
+{
+    ObjListNode *sw = Put("Logic Switch", 100, 620);
+    ObjListNode *scope = Put("Scope Probe~", 300, 620);
+    SaveDeviceData(scope, "S1", nullptr, nullptr, nullptr, nullptr);
+    Wire(sw, 1, scope, 1);
+    BuildScopeList();
+    SetOpenDim();
+    USERMenuCommand(MainhWnd, cmdWaveforms);
+    Pump();
+    HWND waves = ModelHooks.digital.waveWindow();
+    ASSERT_NE(waves, nullptr);
+    ASSERT_TRUE(Waves);
+    RECT client;
+    GetClientRect(waves, &client);
+    POINT origin{0, 0};
+    ClientToScreen(waves, &origin);
+    Pixels screen{client.right, client.bottom, {}};
+    for (int y = 0; y < client.bottom; y++)
+        for (int x = 0; x < client.right; x++)
+            screen.px.push_back(plat_screen_pixel(origin.x + x, origin.y + y));
+    DesiredClipType = 0;
+    plat_answer_message_box("copied", IDOK);
+    USERMenuCommand(MainhWnd, 4028); // Edit > Copy Waveforms
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
+                               "NOTE|The current waveforms have\rbeen copied to the Clipboard."});
+    Pixels pasted = Pasted(0);
+    EXPECT_GT(pasted.width, 300);
+    EXPECT_EQ(Differences(pasted, screen), 0);
+    int background = 0;
+    for (uint32_t c : pasted.px) background += c == pasted.px[0];
+    EXPECT_LT(background, (int)pasted.px.size() - 50) << "the names and the grid are drawn";
 }

@@ -192,16 +192,35 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
 
 TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
 {
+    // Gates, passive parts and wires on two pages, with the grid and the
+    // title box on every page.
+    DisposeOfCircuit();
+    ObjListNode *gate = Put("AND", 100, 100);
+    ObjListNode *inv = Put("INVERTER", 220, 100);
+    ObjListNode *nand = Put("NAND", 100, 220);
+    ObjListNode *r = Put("Resistor~", 400, 160);
+    ObjListNode *c = Put("Capacitor~", 520, 220, 90);
+    ObjListNode *ground = Put("Ground~", 520, 300);
+    Wire(gate, 3, inv, 1);
+    Wire(inv, 2, nand, 1, {{270, 100}, {270, 160}, {60, 160}, {60, 214}});
+    Wire(nand, 3, r, 1, {{160, 220}, {160, 160}});
+    Wire(r, 2, c, 2, {{520, 160}});
+    Wire(c, 1, ground, 1);
+    Put("OR", 960, 300);
     Grid = TRUE;
     TitleBox.mode = 2;
     std::strcpy(TitleBox.title, "Printed sheet");
+    std::strcpy(TitleBox.drawnBy, "The print tests");
+    std::strcpy(TitleBox.startDate, "2024-02-01");
+    std::strcpy(TitleBox.lastDate, "2024-02-02");
+    std::strcpy(TitleBox.comments, "Two pages wide");
     PrintColor = 1;
     Script({PrintAll()});
     USERMenuCommand(MainhWnd, kPrintCircuit);
     ASSERT_TRUE(ScriptDone());
     std::vector<std::string> pdfs = Pdfs(dir);
     ASSERT_EQ(pdfs.size(), 1u);
-    EXPECT_EQ(PdfPages(pdfs[0]), 2) << "the scene is wider than a page";
+    EXPECT_EQ(PdfPages(pdfs[0]), 2) << "the circuit is wider than a page";
     Pixels page = PdfPage(pdfs[0], 1);
     ASSERT_EQ(page.width, 1275) << "8.5 inches at 150 dots per inch";
     ASSERT_EQ(page.height, 1650);
