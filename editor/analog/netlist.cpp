@@ -2,7 +2,7 @@
 // analysis cards, and the model and subcircuit blocks its devices name.
 #include "analog/netlist.h"
 
-#include "analog/analoghooks.h"
+#include "analog/shellhooks.h"
 #include "analog/analysis.h"
 #include "analog/modellib.h"
 #include "model/devdata.h"
@@ -364,7 +364,7 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
         description[0] = ' ';
     out.put("\r\n*" + name.substr(1) + " " + trimmed(description) + "\r\n");
     out.put(trimmed(line) + "\r\n");
-    bool ended = subcircuit && EndOfSubCkt(line, name.c_str());
+    bool ended = false;
     while (!ended && ReadTextLine(lib, line)) {
         if (!subcircuit && line[0] != '+')
             break;

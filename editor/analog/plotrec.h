@@ -1,5 +1,6 @@
 // Plot window records: the six live records of the analog plot windows, the
-// plot list they show, and counting, showing and hiding the windows.
+// plot list they show, reading the raw file into it, and counting, showing,
+// hiding and deleting the windows.
 #pragma once
 
 #include "model/shared.h"
@@ -67,8 +68,21 @@ struct PlotWindow {
 };
 
 extern PlotWindow WindowList[kPlotWindows];
-// The plots read from the raw file, newest first; the plot windows show them.
+// The plots read from the raw file, the file's last plot first; the plot
+// windows show them.
 extern plot *tPlot;
+
+// Reads the circuit's raw file (its path with the extension .RAW) into
+// tPlot, with the reader's messages in raw.txt in the working directory, and
+// hands the plots to the plot windows; 1 when windows were built. A file that
+// could not be read whole, or not for want of memory, is told to the user.
+int InitAnalogPlots();
+// Builds one plot window per plot of tPlot, at most six; 1 when built.
+int MakePlotWindows();
+// Frees every window's traces and the whole plot list.
+void ClearPlots();
+// Frees the plots and destroys every plot window; no window is current.
+void DeletePlotWindows();
 
 // The number of records whose window exists.
 int NumPlotWindows();

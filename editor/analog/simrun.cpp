@@ -1,12 +1,8 @@
-// The analog run: the simulator started on the netlist and waited for, the
-// run judged from the files it leaves beside the circuit, and its results read.
+// The analog run: the simulator started on the netlist and waited for, and
+// the run judged from the files it leaves beside the circuit.
 #include "analog/simrun.h"
 
 #include "analog/modellib.h"
-#include "analog/netlist.h"
-#include "analog/plotrec.h"
-#include "analog/rawread.h"
-#include "cpdefs.h"
 #include "model/fileio.h"
 #include "model/message.h"
 
@@ -21,30 +17,14 @@
 
 namespace {
 
-// Where the build put the simulator, tried when none is found beside the
-// editor or along PATH.
-#ifdef SIMANA_BUILD_PATH
-const char *const kBuiltSimulator = SIMANA_BUILD_PATH;
-#else
-const char *const kBuiltSimulator = nullptr;
-#endif
-
-constexpr UINT kNotFound = 2;
-
-std::string withExtension(const char *path, const char *ext)
-{
-    std::string p = path;
-    size_t slash = p.rfind('/'), dot = p.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        p.erase(dot);
-    return p + ext;
-}
-
 // A run that failed without saying so in its messages (a crash, a kill, an
-// exit code the messages do not explain) must not pass for a good one.
-void noteFailedExit(const char *netlist, DWORD code)
+// exit code the messages do not explain) must not pass for a good one: the
+// circuit's message file gets an error line, which the check then finds.
+void noteFailedExit(DWORD code)
 {
-    if (FILE *f = std::fopen(withExtension(netlist, ".ERR").c_str(), "ab")) {
+    char messages[kPathMax];
+    GetFileWithNewExt(messages, ".ERR");
+    if (FILE *f = std::fopen(messages, "ab")) {
         std::fprintf(f, "Error: the simulator ended with exit code %lu.\r\n", (unsigned long)code);
         std::fclose(f);
     }
@@ -56,35 +36,12 @@ UINT StartSimulator(const char *netlist, const char *rawFile)
 {
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
     UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
-    if (started == kNotFound && kBuiltSimulator) {
-        argv[0] = kBuiltSimulator;
-        started = WinExecV(argv, SW_SHOWMINIMIZED);
-    }
     if (started < 32)
         return started;
     DWORD code = 0;
     if (!WaitForProgram(started, &code) || code != 0)
-        noteFailedExit(netlist, code);
+        noteFailedExit(code);
     return started;
-}
-
-int RunAnalogSimulation(HWND window)
-{
-    if (!SaveNetlist(window, 0))
-        return 0;
-    char netlist[kPathMax], raw[kPathMax];
-    GetFileWithNewExt(netlist, ".NET");
-    GetFileWithNewExt(raw, ".RAW");
-    UINT started = StartSimulator(netlist, raw);
-    if (started == kNotFound) {
-        DisplayMessage(5123, MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    }
-    if (started < 32) {
-        DisplayMessage(5087, MB_OK | MB_ICONEXCLAMATION, std::to_string(started).c_str());
-        return 0;
-    }
-    return ValidRawFile(1);
 }
 
 /* ---------------------------------------------------------------------------
@@ -188,34 +145,4 @@ int ValidRawFile(int ask)
         return 0;
     }
     return offerMessages(result, errors, messages);
-}
-
-/* ---------------------------------------------------------------------------
- * Reading the results
- * ------------------------------------------------------------------------- */
-
-int ReadAnalogResults()
-{
-    FreePlots(tPlot);
-    tPlot = nullptr;
-    char raw[kPathMax];
-    GetFileWithNewExt(raw, ".RAW");
-    FILE *saved = cp_err;
-    cp_curin = cp_curout = cp_curerr = cp_inp_cur = nullptr;
-    cp_err = std::fopen("raw.txt", "w");
-    if (!cp_err) {
-        cp_err = saved;
-        return 0;
-    }
-    tPlot = raw_read(raw);
-    std::fclose(cp_err);
-    cp_err = saved;
-    if (RawStatus == rawOutOfMemory)
-        DisplayMessage(5128, MB_OK | MB_ICONEXCLAMATION, raw);
-    else if (RawStatus == rawDamaged)
-        DisplayMessage(5127, MB_OK | MB_ICONEXCLAMATION, raw);
-    int n = 0;
-    for (plot *p = tPlot; p; p = p->pl_next)
-        n++;
-    return n;
 }

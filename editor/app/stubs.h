@@ -65,10 +65,9 @@ void SaveDIBCircuit(HWND window, int ask, int waveforms);
 void DoCopy(int what, int waveforms);
 
 /* ---------------------------------------------------------------------------
- * Device data, designations and parts list (stub_parts.cpp)
+ * Parts list (stub_parts.cpp)
  * ------------------------------------------------------------------------- */
 
-void SetAutoDesignation(int all);
 void SavePartsList(HWND window);
 
 /* ---------------------------------------------------------------------------
@@ -110,12 +109,3 @@ int BLD_CircuitDisplayDataDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_GridSetupDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_TitleBoxDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_PageSetupDlgFunc(HWND, UINT, UINT, UINT, UINT);
-
-/* ---------------------------------------------------------------------------
- * Waveform window (stub_digital.cpp)
- * ------------------------------------------------------------------------- */
-
-// Registers the waveform window's class; true when registered.
-bool WaveWindowInit(HINSTANCE instance);
-// Draws the probe names at the left of the waveform window.
-void LabelWaveWindow(HDC dc);

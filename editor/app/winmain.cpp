@@ -1,9 +1,11 @@
 // Start-up and main loop of the editor: the frame and the palettes, the
 // global defaults, the libraries, the circuit window, and the message loop
 // into which the digital simulation ticks are woven.
+#include "analog/shellhooks.h"
 #include "app/analoghooks.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/devcheck.h"
 #include "app/menustate.h"
 #include "app/settings.h"
 #include "app/stubs.h"
@@ -13,6 +15,7 @@
 #include "digital/simctl.h"
 #include "digital/simshell.h"
 #include "digital/stimulus.h"
+#include "digital/wave.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
@@ -347,6 +350,8 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     InstallAppHooks();
     SheetInstallModelHooks();
     DigitalInstallHooks();
+    AnalogInstallHooks();
+    InstallDeviceChecks();
     if (!BLDInitApplication(instance, previous, show, ""))
         return false;
     if (!previous && !BLDRegisterClass(instance))

@@ -3,8 +3,10 @@
 // back, the message boxes shown, and devices placed with their strings.
 #include "analogfix.h"
 
-#include "analog/analoghooks.h"
+#include "analog/shellhooks.h"
 #include "analog/analysis.h"
+#include "analog/netlist.h"
+#include "analog/simrun.h"
 #include "analog/plotrec.h"
 #include "analog/rawread.h"
 #include "model/devdata.h"
@@ -24,7 +26,7 @@ void AnalogTest::SetUp()
     for (const char *res : {"model.res", "analog.res"})
         ASSERT_TRUE(plat_load_resources((std::string(PKG_SOURCE_DIR "/editor/resources/") + res).c_str(), &err))
             << err;
-    AnalogResetHooks();
+    AnalogResetShell();
     AnalogInstallHooks();
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis = AnalysisSettings{};
@@ -32,6 +34,9 @@ void AnalogTest::SetUp()
     SetReplyPath(&FileName, (dir + "/CIRCUIT.CIR").c_str());
     fAutoDesignation = FALSE;
     plat_clear_message_boxes();
+    const char *path = std::getenv("PATH");
+    savedPath = path ? path : "";
+    setenv("PATH", (PKG_BINARY_DIR "/simulator/bin:" + savedPath).c_str(), 1);
 }
 
 void AnalogTest::TearDown()
@@ -40,8 +45,9 @@ void AnalogTest::TearDown()
     tPlot = nullptr;
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis = AnalysisSettings{};
-    AnalogResetHooks();
+    AnalogResetShell();
     plat_clear_message_boxes();
+    setenv("PATH", savedPath.c_str(), 1);
     SheetTest::TearDown();
 }
 
@@ -87,6 +93,27 @@ void SetFrequency(ObjListNode *generator, float hertz)
     GetSignalValues(values, generator);
     values[1] = hertz;
     SaveSignalValues(values, generator);
+}
+
+int RunCircuit()
+{
+    if (!SaveNetlist(nullptr, 0))
+        return 0;
+    char netlist[kPathMax], raw[kPathMax];
+    GetFileWithNewExt(netlist, ".NET");
+    GetFileWithNewExt(raw, ".RAW");
+    if (StartSimulator(netlist, raw) < 32)
+        return 0;
+    return ValidRawFile(1);
+}
+
+int ReadResults()
+{
+    InitAnalogPlots();
+    int n = 0;
+    for (const plot *p = tPlot; p; p = p->pl_next)
+        n++;
+    return n;
 }
 
 std::string BuiltSimulator() { return PKG_BINARY_DIR "/simulator/bin/simana"; }

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+// The simulator the build made is found first along PATH while a test runs.
 class AnalogTest : public SheetTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    std::string savedPath;
 };
 
 void WriteText(const std::string &path, const std::string &text);
@@ -27,6 +29,12 @@ ObjListNode *PutPart(const char *lib, int x, int y, const char *desig, const cha
 ObjListNode *PutGround(int x, int y);
 // Stores a generator's frequency (signal value 1).
 void SetFrequency(ObjListNode *generator, float hertz);
+// The analog run as the Run command makes it: the netlist beside the circuit,
+// the simulator on it, the run judged asking the user; 1 usable results, -1
+// usable with warnings, 0 none.
+int RunCircuit();
+// The circuit's raw file read into tPlot; the number of plots read.
+int ReadResults();
 // The simulator the build made, the shipped model files, and the folder of
 // this test's fixtures.
 std::string BuiltSimulator();

@@ -23,6 +23,8 @@ protected:
     {
         AnalogTest::SetUp();
         SetReplyPath(&FileName, "PART.CIR");
+        // Results are read only for a circuit shown in its window.
+        OpenCircuitWindow();
         // The editor finds its libraries in the working directory.
         for (const char *file : {"MODEL.DAT", "OPAMP.SUB"})
             WriteText(dir + "/" + file, ReadText(ShippedFile(file)));
@@ -38,16 +40,14 @@ protected:
         return v;
     }
 
-    // Runs the operating point; false when the simulator has no such device
-    // yet (the test then skips).
+    // Runs the operating point and reads its plot; false when either failed.
     bool Run()
     {
-        int result = RunAnalogSimulation(nullptr);
-        if (result == 0 && ReadText(dir + "/PART.ERR").find("unknown device type") != std::string::npos)
-            return false;
+        int result = RunCircuit();
         EXPECT_EQ(result, 1) << ReadText(dir + "/PART.ERR");
-        EXPECT_EQ(ReadAnalogResults(), 1);
-        return true;
+        int plots = ReadResults();
+        EXPECT_EQ(plots, 1);
+        return result == 1 && plots == 1;
     }
 
     // The operating-point voltage of a device's pin.
@@ -132,8 +132,7 @@ TEST_F(ShippedModels, BipolarTransistors)
         Wire(rb, 2, q, 2);
         Wire(rc, 2, q, 1);
         Wire(q, 3, ground, 1);
-        if (!Run())
-            GTEST_SKIP() << "the simulator reads no Q cards yet";
+        ASSERT_TRUE(Run()) << model;
         double ib = (Volts(v, 1) - Volts(q, 2)) / 930e3, ic = (Volts(v, 1) - Volts(q, 1)) / 1e3;
         EXPECT_GT(ic / ib, pnp ? 120 : 140) << model;
         EXPECT_LT(ic / ib, pnp ? 220 : 260) << model;
@@ -188,8 +187,7 @@ TEST_F(ShippedModels, MosFets)
         Wire(v, 1, m, 2);
         Wire(rd, 2, m, 1);
         Wire(m, 3, ground, 1);
-        if (!Run())
-            GTEST_SKIP() << "the simulator has no MOSFETs yet";
+        ASSERT_TRUE(Run()) << c.model;
         double id = Volts(v, 1) - Volts(m, 1);
         EXPECT_GT(id, c.low) << c.model;
         EXPECT_LT(id, c.high) << c.model;

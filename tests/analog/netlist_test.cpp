@@ -3,7 +3,7 @@
 // model and subcircuit blocks, and the questions Save Netlist asks.
 #include "analogfix.h"
 
-#include "analog/analoghooks.h"
+#include "analog/shellhooks.h"
 #include "analog/analysis.h"
 #include "analog/netlist.h"
 #include "model/devdata.h"
@@ -90,7 +90,11 @@ protected:
 TEST_F(NetlistTest, FixtureCircuitMatchesTheNetlistLaidOutByHand)
 {
     BuildDiodeCircuit();
-    CircuitAnalysis.optionsText = strdup(".OPTIONS METHOD=GEAR ITL4=20\n.OPTIONS  TEMP=50\n");
+    // Options as the options dialog makes them: lines ended by a line feed
+    // alone, a second line once the first has passed 65 characters.
+    CircuitAnalysis.optionsText =
+        strdup(".OPTIONS TRYTOCOMPACT METHOD=GEAR ABSTOL=1.000n CHGTOL=100.0e-15 ITL4=20.00 \n"
+               ".OPTIONS  TEMP=50.00\n");
     plat_answer_message_box("No analysis has been selected", IDYES);
     EXPECT_EQ(SaveNetlist(nullptr, 0), 1);
     EXPECT_EQ(ReadText(dir + "/CIRCUIT.NET"), ReadText(PKG_TEST_DIR "/golden/diode.net"));

@@ -25,13 +25,6 @@ protected:
         SetReplyPath(&FileName, "RUN.CIR");
     }
 
-    void TearDown() override
-    {
-        if (!savedPath.empty())
-            setenv("PATH", savedPath.c_str(), 1);
-        AnalogTest::TearDown();
-    }
-
     // Puts a stand-in simulator program, a shell script, first on PATH.
     void FakeSimulator(const std::string &body)
     {
@@ -39,7 +32,6 @@ protected:
         mkdir((dir + "/bin").c_str(), 0755);
         WriteText(script, "#!/bin/sh\n" + body);
         chmod(script.c_str(), 0755);
-        savedPath = std::getenv("PATH");
         setenv("PATH", (dir + "/bin:" + savedPath).c_str(), 1);
     }
 
@@ -59,8 +51,6 @@ protected:
     }
 
     bool Exists(const char *ext) { return FileExists(dir + "/RUN" + ext); }
-
-    std::string savedPath;
 };
 
 TEST_F(SimRunTest, WordsStartAfterNoLetterOrDigit)
@@ -210,16 +200,18 @@ double At(const dvec *x, const dvec *y, double at)
 
 TEST_F(SimRunTest, LowPassFromNetlistToPlots)
 {
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
     BuildLowPass();
     AnalysisSettings &a = CircuitAnalysis;
     SetAnalysisWord(a, afAnalyses, amOperatingPoint | amTransient);
     SetAnalysisValue(a, afTranStep, 10e-6f);
     SetAnalysisValue(a, afTranStop, 5e-3f);
     SetAnalysisValue(a, afTranMaxStep, 10e-6f);
-    ASSERT_EQ(RunAnalogSimulation(nullptr), 1) << testing::PrintToString(ShownMessages());
+    ASSERT_EQ(RunCircuit(), 1) << testing::PrintToString(ShownMessages());
     EXPECT_FALSE(Exists(".ERR"));
     EXPECT_TRUE(Exists(".SIM"));
-    ASSERT_EQ(ReadAnalogResults(), 2);
+    ASSERT_EQ(ReadResults(), 2);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "");
     EXPECT_TRUE(ShownMessages().empty());
     const plot *tran = tPlot;
@@ -241,7 +233,7 @@ TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)
     Wire(v2, 1, ObjListHead->next, 1);
     Wire(v2, 2, ObjListHead->next, 2);
     SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
-    EXPECT_EQ(RunAnalogSimulation(nullptr), 0);
+    EXPECT_EQ(RunCircuit(), 0);
     EXPECT_FALSE(Exists(".RAW"));
     EXPECT_TRUE(Exists(".ERR"));
     EXPECT_FALSE(Exists(".SIM"));
@@ -251,19 +243,51 @@ TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)
 
 TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
 {
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
     WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 3\n"
                                 "Variables:\n0 t time\nValues:\n0 1\n1 2\n");
     PutPart("Resistor~", 0, 0, "R1", "1k");
-    EXPECT_EQ(ReadAnalogResults(), 1);
+    EXPECT_EQ(ReadResults(), 1);
     EXPECT_EQ(tPlot->pl_dvecs->v_length, 2);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: bad rawfile\n");
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_NE(ShownMessages()[0].find("could not be read whole"), std::string::npos);
     // A refused file gives no plots.
     WriteText(dir + "/RUN.RAW", "Values:\n");
-    EXPECT_EQ(ReadAnalogResults(), 0);
+    EXPECT_EQ(ReadResults(), 0);
     EXPECT_EQ(tPlot, nullptr);
     EXPECT_EQ(ShownMessages().size(), 2u);
+    // Memory running out abandons the read; the editor goes on.
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n");
+    RawRealloc = [](void *, size_t) -> void * { return nullptr; };
+    EXPECT_EQ(ReadResults(), 0);
+    RawRealloc = std::realloc;
+    EXPECT_EQ(tPlot, nullptr);
+    ASSERT_EQ(ShownMessages().size(), 3u);
+    EXPECT_NE(ShownMessages()[2].find("Not enough memory"), std::string::npos);
+    EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: out of memory, load abandoned.\n");
+}
+
+TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
+{
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n");
+    // An empty circuit reads nothing.
+    EXPECT_EQ(InitAnalogPlots(), 0);
+    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_FALSE(FileExists(dir + "/raw.txt"));
+    PutPart("Resistor~", 0, 0, "R1", "1k");
+    EXPECT_EQ(ReadResults(), 1);
+    // Reading again replaces the plots; deleting the windows frees them.
+    EXPECT_EQ(ReadResults(), 1);
+    PlotWindowIndex = 0;
+    DeletePlotWindows();
+    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(PlotWindowIndex, -2);
 }
 
 } // namespace

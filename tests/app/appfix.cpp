@@ -4,6 +4,7 @@
 // record of the commands the frame receives.
 #include "appfix.h"
 
+#include "analog/shellhooks.h"
 #include "app/analoghooks.h"
 #include "app/app.h"
 #include "app/menustate.h"
@@ -68,6 +69,7 @@ void EditorTest::TearDown()
     ModelResetHooks();
     SheetResetHooks();
     AnalogResetHooks();
+    AnalogResetShell();
     KeyNodePtr = nullptr;
     selObjectList = selWireList = selTextList = nullptr;
     TEXTWND = nullptr;

@@ -1,7 +1,7 @@
 // Hooks of the analog front end: the calls it makes into the application's
 // device checks and designations, and the entry that fills the data model's
 // and the sheet's analog slots.
-#include "analog/analoghooks.h"
+#include "analog/shellhooks.h"
 
 #include "analog/plotrec.h"
 #include "analog/simrun.h"
@@ -18,16 +18,20 @@ void selectNothing(ObjListNode *) {}
 
 constexpr AnalogShellHooks kStandIns = {numberNodes, noProblems, noText, selectNothing};
 
+HWND plotWindow(int index)
+{
+    return index >= 0 && index < kPlotWindows ? WindowList[index].window : nullptr;
+}
+
 } // namespace
 
 AnalogShellHooks AnalogShell = kStandIns;
 
-void AnalogResetHooks() { AnalogShell = kStandIns; }
+void AnalogResetShell() { AnalogShell = kStandIns; }
 
 void AnalogInstallHooks()
 {
     ModelHooks.analog.validRawFile = ValidRawFile;
-    SheetHooks.analog.plotWindow = [](int index) -> HWND {
-        return index >= 0 && index < kPlotWindows ? WindowList[index].window : nullptr;
-    };
+    SheetHooks.analog.plotWindow = plotWindow;
+    SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
 }

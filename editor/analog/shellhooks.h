@@ -31,8 +31,9 @@ struct AnalogShellHooks {
 
 extern AnalogShellHooks AnalogShell;
 
-// Puts every slot back to its neutral default.
-void AnalogResetHooks();
+// Puts every slot of AnalogShell back to its neutral default.
+void AnalogResetShell();
 // Fills the data model's and the sheet's slots that the front end serves
-// (the run check, the plot windows by index); start-up calls it once.
+// (the run check, the plot windows by index, deleting them); start-up calls
+// it once.
 void AnalogInstallHooks();
