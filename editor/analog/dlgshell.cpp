@@ -20,10 +20,22 @@ int runWithoutReport(HWND owner, const char *name, DLGPROC proc)
 {
     return DialogBox(ModelHooks.app.instance(), name, owner, proc);
 }
-int noMenuCommand(HWND, UINT, UINT, LPARAM) { return 0; }
-int noDeviceData(HWND) { return 0; }
-BOOL leaveInPlace(HWND) { return TRUE; }
-void showInPlace(HWND window) { ShowWindow(window, SW_SHOW); }
+int noMenuCommand(HWND, UINT, UINT, LPARAM)
+{
+    return 0;
+}
+int noDeviceData(HWND)
+{
+    return 0;
+}
+BOOL leaveInPlace(HWND)
+{
+    return TRUE;
+}
+void showInPlace(HWND window)
+{
+    ShowWindow(window, SW_SHOW);
+}
 
 constexpr AnalogDialogShell kDefaults = {runWithoutReport, noMenuCommand, noDeviceData,
                                          leaveInPlace, showInPlace};
@@ -32,7 +44,10 @@ constexpr AnalogDialogShell kDefaults = {runWithoutReport, noMenuCommand, noDevi
 
 AnalogDialogShell AnalogDialogs = kDefaults;
 
-void AnalogResetDialogHooks() { AnalogDialogs = kDefaults; }
+void AnalogResetDialogHooks()
+{
+    AnalogDialogs = kDefaults;
+}
 
 /* ---------------------------------------------------------------------------
  * Default handler
@@ -42,8 +57,7 @@ BOOL AnalogDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
                       const AnalogSubDialog *sub)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: {
         UINT id = LOWORD(wParam);
         // No control window: the command came from a menu or an accelerator.
@@ -55,12 +69,38 @@ BOOL AnalogDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
         }
         return FALSE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-int RunDeviceDataDialog(HWND owner) { return AnalogDialogs.editDeviceData(owner); }
+int RunDeviceDataDialog(HWND owner)
+{
+    return AnalogDialogs.editDeviceData(owner);
+}
+
+BOOL AnalogDialogProc(const AnalogDialogWork &work, HWND dialog, UINT message, WPARAM wParam,
+                      LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        BOOL result = AnalogDlgDefault(dialog, message, wParam, lParam, work.sub);
+        if (work.start) work.start(dialog);
+        return result;
+    }
+    // Menu and accelerator commands come without a control window.
+    if (message != WM_COMMAND || LOWORD(lParam) == 0)
+        return AnalogDlgDefault(dialog, message, wParam, lParam, work.sub);
+    int id = LOWORD(wParam);
+    if (work.command && work.command(dialog, id, HIWORD(lParam))) return TRUE;
+    if (id == IDOK) {
+        if (!work.ok || work.ok(dialog)) EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return AnalogDlgDefault(dialog, message, wParam, lParam, work.sub);
+}
 
 /* ---------------------------------------------------------------------------
  * Fields
@@ -86,15 +126,13 @@ void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *u
     char text[48];
     floatToEng(value, text, unit);
     std::string shown = text;
-    if (unitText)
-        shown += unitText;
+    if (unitText) shown += unitText;
     SetDlgItemText(dialog, id, shown.c_str());
 }
 
 void DrawDeviceOnSheet(ObjListNode *device, int mode)
 {
-    if (!device || device->level == -1 || !IsMainWnd)
-        return;
+    if (!device || device->level == -1 || !IsMainWnd) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
     DrawObj(dc, device->lib, device, device->x - XOffset, device->y - YOffset, mode);
@@ -104,8 +142,7 @@ void DrawDeviceOnSheet(ObjListNode *device, int mode)
 std::string StringText(int id)
 {
     char text[1025] = "";
-    if (LoadString(ModelHooks.app.instance(), (UINT)id, text, sizeof text) <= 0)
-        return "";
+    if (LoadString(ModelHooks.app.instance(), (UINT)id, text, sizeof text) <= 0) return "";
     return text;
 }
 
@@ -118,8 +155,7 @@ std::string FillTemplate(const std::string &format, const std::string *texts, in
             out += '%';
             i++;
         } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            if (next < count)
-                out += texts[next++];
+            if (next < count) out += texts[next++];
             i++;
         } else {
             out += format[i];

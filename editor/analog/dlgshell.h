@@ -49,6 +49,24 @@ BOOL AnalogDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
 // The sub-dialog of the "Netlist..." buttons: the device data dialog.
 int RunDeviceDataDialog(HWND owner);
 
+// What differs between the analog dialogs; a null member does nothing.
+struct AnalogDialogWork {
+    // A button that opens another dialog over this one, or null.
+    const AnalogSubDialog *sub;
+    // Fills the controls, after the default handler took WM_INITDIALOG; a
+    // dialog with nothing to edit ends itself here.
+    void (*start)(HWND dialog);
+    // OK: checks the fields, reporting the first bad one, and stores them;
+    // true ends the dialog with 1.
+    bool (*ok)(HWND dialog);
+    // The dialog's own controls; FALSE when the command is not one of them.
+    BOOL (*command)(HWND dialog, int id, int code);
+};
+// The procedure every analog dialog follows: WM_INITDIALOG, the dialog's own
+// controls, OK, Cancel (ends with 2), and the rest to the default handler.
+BOOL AnalogDialogProc(const AnalogDialogWork &work, HWND dialog, UINT message, WPARAM wParam,
+                      LPARAM lParam);
+
 // A field's text with white space removed at both ends, at most size - 1
 // characters of it.
 std::string DlgTrimmedText(HWND dialog, int id, int size);

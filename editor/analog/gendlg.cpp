@@ -28,10 +28,10 @@ namespace {
 enum Display : char { dPlain = 0, dSeconds = 'S', dUnit = 'U', dHertz = 'H' };
 
 struct PageField {
-    int index;     // signal value
-    int id;        // edit control
+    int index; // signal value
+    int id;    // edit control
     char display;
-    float value;   // default
+    float value; // default
 };
 
 struct Page {
@@ -40,7 +40,7 @@ struct Page {
     int templateId;
     PageField fields[16];
     int fieldCount;
-    int order[7];  // the values the template takes, in order
+    int order[7]; // the values the template takes, in order
     int orderCount;
 };
 
@@ -49,44 +49,84 @@ constexpr int kNetlist = 10407, kWave = 10507;
 constexpr int kPeriodField = 10254;
 constexpr int kPwlTemplate = 6204;
 
-const Page kSine = {skSine, "EDITSINEWAVEDATA", 6200,
-                    {{2, 10258, dUnit, 0}, {3, 10261, dUnit, 1}, {4, 10253, dSeconds, 0},
-                     {1, 10259, dHertz, 1000}, {5, 10260, dPlain, 0}},
-                    5, {2, 3, 1, 4, 5}, 5};
-const Page kFM = {skFM, "EDITFMSIGNALDATA", 6201,
-                  {{2, 10258, dUnit, 0}, {3, 10261, dUnit, 1}, {1, 10262, dHertz, 10000},
-                   {4, 10510, dPlain, 5}, {5, 10279, dHertz, 1000}},
-                  5, {2, 3, 1, 4, 5}, 5};
-const Page kPulse = {skPulse, "EDITPULSEDATA", 6202,
-                     {{2, 10252, dUnit, 0}, {3, 10251, dUnit, 5}, {4, 10253, dSeconds, 0},
-                      {5, 10255, dSeconds, 1e-7f}, {6, 10256, dSeconds, 1e-7f},
-                      {7, 10257, dSeconds, 3e-7f}, {8, kPeriodField, dSeconds, 1e-6f}},
-                     7, {2, 3, 4, 5, 6, 7, 8}, 7};
-const Page kExponential = {skExponential, "EDITEXPONENTIALDATA", 6203,
-                           {{2, 10252, dUnit, 0}, {3, 10251, dUnit, 5},
-                            {4, 10264, dSeconds, 1e-6f}, {5, 10265, dPlain, 7e-7f},
-                            {6, 10266, dSeconds, 2e-6f}, {7, 10267, dPlain, 3e-7f}},
-                           6, {2, 3, 4, 5, 6, 7}, 6};
+const Page kSine = {skSine,
+                    "EDITSINEWAVEDATA",
+                    6200,
+                    {{2, 10258, dUnit, 0},
+                     {3, 10261, dUnit, 1},
+                     {4, 10253, dSeconds, 0},
+                     {1, 10259, dHertz, 1000},
+                     {5, 10260, dPlain, 0}},
+                    5,
+                    {2, 3, 1, 4, 5},
+                    5};
+const Page kFM = {skFM,
+                  "EDITFMSIGNALDATA",
+                  6201,
+                  {{2, 10258, dUnit, 0},
+                   {3, 10261, dUnit, 1},
+                   {1, 10262, dHertz, 10000},
+                   {4, 10510, dPlain, 5},
+                   {5, 10279, dHertz, 1000}},
+                  5,
+                  {2, 3, 1, 4, 5},
+                  5};
+const Page kPulse = {skPulse,
+                     "EDITPULSEDATA",
+                     6202,
+                     {{2, 10252, dUnit, 0},
+                      {3, 10251, dUnit, 5},
+                      {4, 10253, dSeconds, 0},
+                      {5, 10255, dSeconds, 1e-7f},
+                      {6, 10256, dSeconds, 1e-7f},
+                      {7, 10257, dSeconds, 3e-7f},
+                      {8, kPeriodField, dSeconds, 1e-6f}},
+                     7,
+                     {2, 3, 4, 5, 6, 7, 8},
+                     7};
+const Page kExponential = {skExponential,
+                           "EDITEXPONENTIALDATA",
+                           6203,
+                           {{2, 10252, dUnit, 0},
+                            {3, 10251, dUnit, 5},
+                            {4, 10264, dSeconds, 1e-6f},
+                            {5, 10265, dPlain, 7e-7f},
+                            {6, 10266, dSeconds, 2e-6f},
+                            {7, 10267, dPlain, 3e-7f}},
+                           6,
+                           {2, 3, 4, 5, 6, 7},
+                           6};
 // Point k (1..8): time field 10280 (k = 1) or 10280 + k, amplitude field
 // 10281 (k = 1) or 10287 + k; time in value 2k, amplitude in 2k + 1.
-const Page kPieceWise = {skPieceWise, "EDITPIECEWISEDATA", kPwlTemplate,
-                         {{2, 10280, dSeconds, 0}, {3, 10281, dUnit, 0},
-                          {4, 10282, dSeconds, 1e-6f}, {5, 10289, dUnit, 0},
-                          {6, 10283, dSeconds, 2e-6f}, {7, 10290, dUnit, 1},
-                          {8, 10284, dSeconds, 3e-6f}, {9, 10291, dUnit, 2},
-                          {10, 10285, dSeconds, 4e-6f}, {11, 10292, dUnit, -0.5f},
-                          {12, 10286, dSeconds, 5e-6f}, {13, 10293, dUnit, 0.5f},
-                          {14, 10287, dSeconds, 6e-6f}, {15, 10294, dUnit, 0},
-                          {16, 10288, dSeconds, 7e-6f}, {17, 10295, dUnit, 0}},
-                         16, {}, 0};
+const Page kPieceWise = {skPieceWise,
+                         "EDITPIECEWISEDATA",
+                         kPwlTemplate,
+                         {{2, 10280, dSeconds, 0},
+                          {3, 10281, dUnit, 0},
+                          {4, 10282, dSeconds, 1e-6f},
+                          {5, 10289, dUnit, 0},
+                          {6, 10283, dSeconds, 2e-6f},
+                          {7, 10290, dUnit, 1},
+                          {8, 10284, dSeconds, 3e-6f},
+                          {9, 10291, dUnit, 2},
+                          {10, 10285, dSeconds, 4e-6f},
+                          {11, 10292, dUnit, -0.5f},
+                          {12, 10286, dSeconds, 5e-6f},
+                          {13, 10293, dUnit, 0.5f},
+                          {14, 10287, dSeconds, 6e-6f},
+                          {15, 10294, dUnit, 0},
+                          {16, 10288, dSeconds, 7e-6f},
+                          {17, 10295, dUnit, 0}},
+                         16,
+                         {},
+                         0};
 
 const Page *const kPages[] = {&kPulse, &kSine, &kFM, &kExponential, &kPieceWise};
 
 const Page *pageOf(int kind)
 {
     for (const Page *p : kPages)
-        if (p->kind == kind)
-            return p;
+        if (p->kind == kind) return p;
     return nullptr;
 }
 
@@ -108,11 +148,13 @@ const Page *openPage = nullptr;
 
 std::string compact(float value)
 {
-    char text[32];
-    return floatToEng(value, text, 2);
+    return EngText(value, 2);
 }
 
-int pointTimeField(int point) { return point == 1 ? 10280 : 10280 + point; }
+int pointTimeField(int point)
+{
+    return point == 1 ? 10280 : 10280 + point;
+}
 
 } // namespace
 
@@ -131,14 +173,12 @@ void LoadSignalDefaults(int kind, float *values)
 std::string SignalTemplate(int kind, const float *values, int points)
 {
     const Page *page = pageOf(kind);
-    if (!page)
-        return "";
+    if (!page) return "";
     if (kind == skPieceWise) {
         std::string text = StringText(kPwlTemplate);
         for (int k = 1; k <= points; k++)
             text += compact(values[2 * k]) + " " + compact(values[2 * k + 1]) + " ";
-        if (!text.empty() && text.back() == ' ')
-            text.back() = ')';
+        if (!text.empty() && text.back() == ' ') text.back() = ')';
         return text;
     }
     std::string texts[7];
@@ -160,8 +200,7 @@ std::string WithAcSource(const std::string &text, float magnitude, int phase)
     // The AC part follows after one blank, however the cut left the end.
     while (!out.empty() && std::isspace((unsigned char)out.back()))
         out.pop_back();
-    if (magnitude != 0)
-        out += " AC " + compact(magnitude) + " " + std::to_string(phase);
+    if (magnitude != 0) out += " AC " + compact(magnitude) + " " + std::to_string(phase);
     return out;
 }
 
@@ -240,8 +279,7 @@ void SetSignalGenOutput(HWND dialog)
 
 void showPage(HWND dialog, const Page &page)
 {
-    if (currentGen->pins[seKind] != page.kind)
-        LoadSignalDefaults(page.kind, SignalValues);
+    if (currentGen->pins[seKind] != page.kind) LoadSignalDefaults(page.kind, SignalValues);
     char unit = GetSignalGenUnits(dialog);
     for (int i = 0; i < page.fieldCount; i++) {
         const PageField &f = page.fields[i];
@@ -300,40 +338,31 @@ void applyPage(HWND dialog, const Page &page)
 
 const AnalogSubDialog kNetlistButton = {kNetlist, RunDeviceDataDialog};
 
-// The default handler of every page: "Netlist..." opens the device data
-// dialog.
-BOOL pageDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+void startPage(HWND dialog)
 {
-    return AnalogDlgDefault(dialog, message, wParam, lParam, &kNetlistButton);
+    showPage(dialog, *openPage);
 }
+
+bool okPage(HWND dialog)
+{
+    if (!readPage(dialog, *openPage)) return false;
+    applyPage(dialog, *openPage);
+    return true;
+}
+
+BOOL pageCommand(HWND dialog, int id, int)
+{
+    if (id != kWave) return FALSE;
+    if (BLD_EditSignalGeneratoDlgFunc(dialog, 0, 0, 0, 0) == 0) EndDialog(dialog, 0);
+    return TRUE;
+}
+
+// Every page works alike; "Netlist..." opens the device data dialog.
+constexpr AnalogDialogWork kPage = {&kNetlistButton, startPage, okPage, pageCommand};
 
 BOOL pageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const Page &page = *openPage;
-    if (message == WM_INITDIALOG) {
-        BOOL result = pageDefault(dialog, message, wParam, lParam);
-        showPage(dialog, page);
-        return result;
-    }
-    if (message != WM_COMMAND || LOWORD(lParam) == 0)
-        return pageDefault(dialog, message, wParam, lParam);
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        if (readPage(dialog, page)) {
-            EndDialog(dialog, IDOK);
-            applyPage(dialog, page);
-        }
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    case kWave:
-        if (BLD_EditSignalGeneratoDlgFunc(dialog, 0, 0, 0, 0) == 0)
-            EndDialog(dialog, 0);
-        return TRUE;
-    default:
-        return pageDefault(dialog, message, wParam, lParam);
-    }
+    return AnalogDialogProc(kPage, dialog, message, wParam, lParam);
 }
 
 int runPage(HWND owner, const Page &page, DLGPROC proc)
@@ -361,7 +390,7 @@ void showSelection(HWND dialog)
     AnalogDialogs.centerWindow(dialog);
 }
 
-bool acceptSelection(HWND dialog)
+bool okSelection(HWND dialog)
 {
     IndicateChange();
     BOOL read = FALSE;
@@ -371,7 +400,6 @@ bool acceptSelection(HWND dialog)
         DisplayErrorMessage(dialog, nullptr, 5082, kAcPhase);
         return false;
     }
-    EndDialog(dialog, IDOK);
     GetSignalValues(SignalValues, currentGen);
     SignalValues[0] = source ? GetEngValue(dialog, kAcMagnitude) : 0;
     SaveSignalValues(SignalValues, currentGen);
@@ -379,24 +407,12 @@ bool acceptSelection(HWND dialog)
     return true;
 }
 
-BOOL BLD_EditSignalGeneratoDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+// A waveform button: the generator's own kind ends the selection with 1,
+// another kind is stored and ends it with 0.
+BOOL waveButton(HWND dialog, int id, int)
 {
-    return AnalogDlgDefault(dialog, message, wParam, lParam);
-}
-
-BOOL BLD_EDITSIGNALGENERATODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        BOOL result = BLD_EditSignalGeneratoDlgDefault(dialog, message, wParam, lParam);
-        showSelection(dialog);
-        return result;
-    }
-    if (message != WM_COMMAND || LOWORD(lParam) == 0)
-        return BLD_EditSignalGeneratoDlgDefault(dialog, message, wParam, lParam);
-    int id = LOWORD(wParam);
     for (const WaveButton &b : kWaveButtons) {
-        if (b.id != id)
-            continue;
+        if (b.id != id) continue;
         if (currentGen->pins[seKind] == b.kind) {
             EndDialog(dialog, IDOK);
         } else {
@@ -405,26 +421,37 @@ BOOL BLD_EDITSIGNALGENERATODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPA
         }
         return TRUE;
     }
-    if (id == IDOK) {
-        acceptSelection(dialog);
-        return TRUE;
-    }
-    if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return BLD_EditSignalGeneratoDlgDefault(dialog, message, wParam, lParam);
+    return FALSE;
+}
+
+constexpr AnalogDialogWork kSelection = {nullptr, showSelection, okSelection, waveButton};
+
+BOOL BLD_EDITSIGNALGENERATODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kSelection, dialog, message, wParam, lParam);
 }
 
 // The page procedures, one per waveform; they share one default handler.
-BOOL BLD_SINEWAVEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return pageProc(d, m, w, l); }
-BOOL BLD_FMSINEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return pageProc(d, m, w, l); }
+BOOL BLD_SINEWAVEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
+BOOL BLD_FMSINEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
 BOOL BLD_PULSETRIANGLESAWTODLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 {
     return pageProc(d, m, w, l);
 }
-BOOL BLD_EXPONENTDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return pageProc(d, m, w, l); }
-BOOL BLD_PIECEWISEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return pageProc(d, m, w, l); }
+BOOL BLD_EXPONENTDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
+BOOL BLD_PIECEWISEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
 
 } // namespace
 
@@ -475,11 +502,10 @@ namespace {
 int runKind(HWND owner, int kind)
 {
     static int (*const kRunners[])(HWND, UINT, UINT, UINT, UINT) = {
-        BLD_PulseTriangleSawtoDlgFunc, BLD_SineWaveDlgFunc, BLD_FMSineDlgFunc,
-        BLD_ExponentDlgFunc, BLD_PieceWiseDlgFunc,
+        BLD_PulseTriangleSawtoDlgFunc, BLD_SineWaveDlgFunc,  BLD_FMSineDlgFunc,
+        BLD_ExponentDlgFunc,           BLD_PieceWiseDlgFunc,
     };
-    if (kind >= skPulse && kind <= skPieceWise)
-        return kRunners[kind - 1](owner, 0, 0, 0, 0);
+    if (kind >= skPulse && kind <= skPieceWise) return kRunners[kind - 1](owner, 0, 0, 0, 0);
     int code = BLD_EditSignalGeneratoDlgFunc(owner, 0, 0, 0, 0);
     return code == IDCANCEL || code == -1 ? code : 0;
 }
@@ -502,8 +528,7 @@ void EditSignalGen()
         std::memcpy(gen->pins, kept, sizeof kept);
         GetSignalValues(SignalValues, gen);
         int code = runKind(owner, kind);
-        if (code != -1 && (code == 0 || gen->pins[seKind] != kind))
-            continue;
+        if (code != -1 && (code == 0 || gen->pins[seKind] != kind)) continue;
         if (code != IDOK) {
             // Cancel, or a page that could not be made: the generator as it was.
             std::memcpy(gen->pins, kept, sizeof kept);

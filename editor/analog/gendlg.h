@@ -15,12 +15,12 @@ enum SignalKind { skPulse = 1, skSine = 2, skFM = 3, skExponential = 4, skPieceW
 
 // Pin entries of a generator that its two pins do not use.
 enum SignalEntry {
-    seKind = 3,       // SignalKind
-    seUnit = 4,       // 'V' volts or 'A' amps
-    seRiseShape = 5,  // pulse symbol: end of the rise, -10..10
-    seFallShape = 6,  // pulse symbol: start of the fall, -10..10
-    sePwlCount = 7,   // piece-wise linear: number of points plus 1
-    sePhase = 8,      // AC phase in degrees
+    seKind = 3,      // SignalKind
+    seUnit = 4,      // 'V' volts or 'A' amps
+    seRiseShape = 5, // pulse symbol: end of the rise, -10..10
+    seFallShape = 6, // pulse symbol: start of the fall, -10..10
+    sePwlCount = 7,  // piece-wise linear: number of points plus 1
+    sePhase = 8,     // AC phase in degrees
 };
 
 // Edits the first selected device, which must be a signal generator.

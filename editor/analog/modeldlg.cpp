@@ -34,15 +34,6 @@ constexpr size_t kNameLimit = 15;
 // What the card of the model being edited held beyond its rows' values.
 CardWords cardRead;
 
-std::string trimmed(const std::string &text)
-{
-    size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos)
-        return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(start, end - start + 1);
-}
-
 // The word of a line that starts at or after from; from moves past it.
 std::string nextWord(const std::string &line, size_t &from)
 {
@@ -52,8 +43,7 @@ std::string nextWord(const std::string &line, size_t &from)
         return "";
     }
     size_t end = line.find_first_of(" \t\r\n", start);
-    if (end == std::string::npos)
-        end = line.size();
+    if (end == std::string::npos) end = line.size();
     from = end;
     return line.substr(start, end - start);
 }
@@ -61,13 +51,19 @@ std::string nextWord(const std::string &line, size_t &from)
 // A "*" description's text, trimmed; "" for a line that is none.
 std::string descriptionText(const std::string &line)
 {
-    return !line.empty() && line[0] == '*' ? trimmed(line.substr(1)) : "";
+    return !line.empty() && line[0] == '*' ? TrimmedText(line.substr(1)) : "";
 }
 
 // The kinds whose models come in N and P forms.
-bool hasPolarity(char prefix) { return std::strchr("DOSUWX", prefix) == nullptr; }
+bool hasPolarity(char prefix)
+{
+    return std::strchr("DOSUWX", prefix) == nullptr;
+}
 
-int captionId(int first) { return ModelPolarity == 'P' ? first - 1 : first; }
+int captionId(int first)
+{
+    return ModelPolarity == 'P' ? first - 1 : first;
+}
 
 void setSelectedModel(const std::string &name)
 {
@@ -84,8 +80,7 @@ std::string entryName(const std::string &entry)
 std::string listEntry(HWND list, int index)
 {
     LRESULT length = SendMessage(list, LB_GETTEXTLEN, (WPARAM)index, 0);
-    if (length == LB_ERR || length < 0)
-        return "";
+    if (length == LB_ERR || length < 0) return "";
     std::vector<char> text((size_t)length + 1, 0);
     SendMessage(list, LB_GETTEXT, (WPARAM)index, (LPARAM)text.data());
     return text.data();
@@ -95,10 +90,8 @@ std::string listEntry(HWND list, int index)
 bool putLines(FILE *file, const char *text)
 {
     for (const char *p = text; *p; p++) {
-        if (*p == '\n' && std::fputc('\r', file) == EOF)
-            return false;
-        if (std::fputc(*p, file) == EOF)
-            return false;
+        if (*p == '\n' && std::fputc('\r', file) == EOF) return false;
+        if (std::fputc(*p, file) == EOF) return false;
     }
     return true;
 }
@@ -117,30 +110,29 @@ int copyAround(FILE *library, FILE *temporary, const std::string &fullName, cons
 {
     std::string line, description;
     if (FindModel(library, temporary, line, description, fullName.c_str())) {
-        if (text)
-            putLines(temporary, text);
+        if (text) putLines(temporary, text);
         // The model's continuation lines go; everything after them stays.
         bool inModel = true;
         while (ReadTextLine(library, line)) {
-            if (inModel && line[0] == '+')
-                continue;
+            if (inModel && line[0] == '+') continue;
             inModel = false;
             std::fputs(line.c_str(), temporary);
         }
         return 0;
     }
-    if (!text)
-        return 5054;
+    if (!text) return 5054;
     // A last line without its line end must not run into the new model.
-    if (!description.empty() && description.back() != '\n')
-        std::fputs("\r\n", temporary);
+    if (!description.empty() && description.back() != '\n') std::fputs("\r\n", temporary);
     putLines(temporary, text);
     return 0;
 }
 
 } // namespace
 
-std::string FullModelName() { return std::string(1, ModelPrefix) + SelectedModel; }
+std::string FullModelName()
+{
+    return std::string(1, ModelPrefix) + SelectedModel;
+}
 
 /* ---------------------------------------------------------------------------
  * The library
@@ -157,22 +149,18 @@ std::vector<std::string> ModelEntries(FILE *library, const char *keyword, char p
             continue;
         }
         size_t at = 0;
-        if (strcasecmp(nextWord(line, at).c_str(), keyword) != 0)
-            continue;
+        if (strcasecmp(nextWord(line, at).c_str(), keyword) != 0) continue;
         std::string name = nextWord(line, at);
         std::string type = nextWord(line, at);
         size_t letter = pending.find_first_not_of("* \t");
         bool zenerModel = !pending.empty() && pending[0] == '*' && letter != std::string::npos &&
                           std::toupper((unsigned char)pending[letter]) == 'Z';
-        bool suits = (!type.empty() && type[0] == polarity) ||
-                     (prefix != 'D' && polarity == 0) ||
+        bool suits = (!type.empty() && type[0] == polarity) || (prefix != 'D' && polarity == 0) ||
                      (prefix == 'D' && zenerModel == zenerDevice);
         // A name longer than a label-value can hold cannot be given to a device.
-        if (name.empty() || name[0] != prefix || !suits || name.size() - 1 > kNameLimit)
-            continue;
+        if (name.empty() || name[0] != prefix || !suits || name.size() - 1 > kNameLimit) continue;
         std::string entry = name.substr(1);
-        if (!pending.empty() && pending[0] == '*')
-            entry += "\t" + descriptionText(pending);
+        if (!pending.empty() && pending[0] == '*') entry += "\t" + descriptionText(pending);
         entries.push_back(entry);
     }
     return entries;
@@ -181,21 +169,18 @@ std::vector<std::string> ModelEntries(FILE *library, const char *keyword, char p
 int UpdateModelSelection(HWND dialog)
 {
     ObjListNode *device = FirstSelectedDevice();
-    if (!device || !UseModelSubcircuit(device))
-        return 5044;
+    if (!device || !UseModelSubcircuit(device)) return 5044;
     char own = device->s.zirovPrefix;
     ModelPrefix = (char)std::toupper((unsigned char)own);
     ModelPolarity = !hasPolarity(ModelPrefix) ? 0 : std::islower((unsigned char)own) ? 'P' : 'N';
     bool zenerDevice = own == 'd';
     setSelectedModel("");
     bool subcircuit = ModelPrefix == 'X';
-    FILE *library = subcircuit ? OpenSubCircuitLib(device->lib ? device->lib->name : "")
-                               : OpenModelLib();
-    if (!library)
-        return 5053;
-    std::vector<std::string> entries =
-        ModelEntries(library, subcircuit ? ".SUBCKT" : ".MODEL", ModelPrefix, ModelPolarity,
-                     zenerDevice);
+    FILE *library =
+        subcircuit ? OpenSubCircuitLib(device->lib ? device->lib->name : "") : OpenModelLib();
+    if (!library) return 5053;
+    std::vector<std::string> entries = ModelEntries(library, subcircuit ? ".SUBCKT" : ".MODEL",
+                                                    ModelPrefix, ModelPolarity, zenerDevice);
     std::fclose(library);
     for (const std::string &entry : entries)
         SendDlgItemMessage(dialog, kModelList, LB_ADDSTRING, 0, (LPARAM)entry.c_str());
@@ -207,8 +192,7 @@ int UpdateModelData(const std::string &fullName, const char *text)
     if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
         return 5052;
     FILE *library = OpenModelLib();
-    if (!library)
-        return 5053;
+    if (!library) return 5053;
     std::string libraryPath = ModelLib.path;
     std::string temporary = temporaryPath(libraryPath);
     FILE *out = std::fopen(temporary.c_str(), "wb");
@@ -223,11 +207,10 @@ int UpdateModelData(const std::string &fullName, const char *text)
     written = std::fclose(out) == 0 && written;
     // The library is replaced in one step, and only by a complete copy; a
     // model that was not there to delete leaves the library as it is.
-    if (result == 0 && (!readWhole || !written ||
-                        std::rename(temporary.c_str(), libraryPath.c_str()) != 0))
+    if (result == 0 &&
+        (!readWhole || !written || std::rename(temporary.c_str(), libraryPath.c_str()) != 0))
         result = 5136;
-    if (result != 0)
-        std::remove(temporary.c_str());
+    if (result != 0) std::remove(temporary.c_str());
     return result;
 }
 
@@ -237,11 +220,9 @@ int UpdateModelData(const std::string &fullName, const char *text)
 
 int CheckModelName(const std::string &name)
 {
-    if (name.empty() || name.size() > 7)
-        return 5050;
+    if (name.empty() || name.size() > 7) return 5050;
     for (char c : name)
-        if (!std::isalnum((unsigned char)c))
-            return 5050;
+        if (!std::isalnum((unsigned char)c)) return 5050;
     return name == "DEFAULT" ? 5049 : 0;
 }
 
@@ -260,9 +241,8 @@ std::string ModelText(const std::string &description, const std::string &header,
             // A value from the card or the user is written, also when it
             // equals the default: the card says what it said, with every
             // digit it had.
-            char value[32];
             card.add(asRead ? read.taken[i]
-                            : RowKey(row) + "=" + floatToEng(ParameterNumber(RowValue(row)), value, 1));
+                            : RowKey(row) + "=" + EngText(ParameterNumber(RowValue(row)), 1));
         }
     }
     for (const std::string &item : read.unknown)
@@ -290,8 +270,7 @@ void listClicked(HWND dialog)
 {
     HWND list = GetDlgItem(dialog, kModelList);
     LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (index == LB_ERR)
-        return;
+    if (index == LB_ERR) return;
     setSelectedModel(entryName(listEntry(list, (int)index)));
     enableEditing(dialog, true, SelectedModel);
 }
@@ -318,14 +297,12 @@ void startSelection(HWND dialog)
     int found = -1;
     LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     for (int i = 0; !label.empty() && i < (int)count && found < 0; i++)
-        if (strcasecmp(entryName(listEntry(list, i)).c_str(), label.c_str()) == 0)
-            found = i;
+        if (strcasecmp(entryName(listEntry(list, i)).c_str(), label.c_str()) == 0) found = i;
     enableEditing(dialog, false, "");
     if (found >= 0) {
         SendMessage(list, LB_SETCURSEL, (WPARAM)found, 0);
         listClicked(dialog);
-        if (label == "DEFAULT")
-            EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
+        if (label == "DEFAULT") EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
     }
     AnalogDialogs.centerWindow(dialog);
 }
@@ -351,51 +328,44 @@ void deleteModel(HWND dialog)
     }
     HWND list = GetDlgItem(dialog, kModelList);
     LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (index != LB_ERR)
-        SendMessage(list, LB_DELETESTRING, (WPARAM)index, 0);
+    if (index != LB_ERR) SendMessage(list, LB_DELETESTRING, (WPARAM)index, 0);
 }
 
 void editModel(HWND dialog)
 {
     BLD_EditModelDlgFunc(dialog, 0, 0, 0, 0);
-    if (ModelPrefix != 0)
-        return;
+    if (ModelPrefix != 0) return;
     // A changed model was saved: the list shows the library as it is now.
     IndicateChange();
     SendDlgItemMessage(dialog, kModelList, LB_RESETCONTENT, 0, 0);
     int result = UpdateModelSelection(dialog);
     if (result) {
-        if (result != 5053)
-            DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
+        if (result != 5053) DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
         EndDialog(dialog, IDCANCEL);
     }
 }
 
-BOOL BLD_SelectEditModelDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+BOOL selectionCommand(HWND dialog, int id, int code)
 {
-    return AnalogDlgDefault(dialog, message, wParam, lParam, &kNetlistButton);
+    switch (id) {
+    case kModelList:
+        if (code == LBN_SELCHANGE || code == LBN_DBLCLK) listClicked(dialog);
+        return TRUE;
+    case kSelect:
+        if (ObjListNode *device = FirstSelectedDevice()) giveModel(device);
+        return TRUE;
+    case kDelete: deleteModel(dialog); return TRUE;
+    case kEdit: editModel(dialog); return TRUE;
+    default: return FALSE;
+    }
 }
+
+constexpr AnalogDialogWork kSelection = {&kNetlistButton, startSelection, nullptr,
+                                         selectionCommand};
 
 BOOL BLD_SELECTEDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        BOOL result = BLD_SelectEditModelDlgDefault(dialog, message, wParam, lParam);
-        startSelection(dialog);
-        return result;
-    }
-    if (message != WM_COMMAND || LOWORD(lParam) == 0)
-        return BLD_SelectEditModelDlgDefault(dialog, message, wParam, lParam);
-    switch (LOWORD(wParam)) {
-    case kModelList:
-        if (HIWORD(lParam) == LBN_SELCHANGE || HIWORD(lParam) == LBN_DBLCLK)
-            listClicked(dialog);
-        return TRUE;
-    case kSelect: giveModel(FirstSelectedDevice()); return TRUE;
-    case kDelete: deleteModel(dialog); return TRUE;
-    case kEdit: editModel(dialog); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    default: return BLD_SelectEditModelDlgDefault(dialog, message, wParam, lParam);
-    }
+    return AnalogDialogProc(kSelection, dialog, message, wParam, lParam);
 }
 
 /* ---------------------------------------------------------------------------
@@ -407,11 +377,9 @@ int startEditor(HWND dialog)
 {
     ModelEdited = 0;
     cardRead = CardWords{};
-    if (!SelectedModel[0])
-        return 5044;
+    if (!SelectedModel[0]) return 5044;
     FILE *library = OpenModelLib();
-    if (!library)
-        return 0;
+    if (!library) return 0;
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
     SetWindowText(dialog, (StringText(captionId(first)) + StringText(kParameters)).c_str());
@@ -439,10 +407,8 @@ bool saveModel(HWND dialog)
         return false;
     }
     std::string description = DlgTrimmedText(dialog, kDescriptionField, 255);
-    if (name != SelectedModel || description != descriptionText(ModelDescription))
-        ModelEdited = 1;
-    if (!ModelEdited)
-        return true;
+    if (name != SelectedModel || description != descriptionText(ModelDescription)) ModelEdited = 1;
+    if (!ModelEdited) return true;
     setSelectedModel(name);
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
@@ -457,40 +423,28 @@ bool saveModel(HWND dialog)
     return true;
 }
 
-BOOL BLD_EditModelDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+void openEditor(HWND dialog)
 {
-    return AnalogDlgDefault(dialog, message, wParam, lParam);
+    if (int problem = startEditor(dialog)) {
+        DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    AnalogDialogs.centerWindow(dialog);
 }
+
+BOOL editorCommand(HWND dialog, int id, int code)
+{
+    int first, last;
+    GetZirovStringNums(ModelPrefix, &first, &last);
+    return ListBoxCommand(dialog, id, nullptr, code, first, last) ? TRUE : FALSE;
+}
+
+constexpr AnalogDialogWork kEditor = {nullptr, openEditor, saveModel, editorCommand};
 
 BOOL BLD_EDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        BOOL result = BLD_EditModelDlgDefault(dialog, message, wParam, lParam);
-        if (int problem = startEditor(dialog)) {
-            DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION);
-            EndDialog(dialog, IDCANCEL);
-        } else {
-            AnalogDialogs.centerWindow(dialog);
-        }
-        return result;
-    }
-    if (message != WM_COMMAND || LOWORD(lParam) == 0)
-        return BLD_EditModelDlgDefault(dialog, message, wParam, lParam);
-    int id = LOWORD(wParam);
-    int first, last;
-    GetZirovStringNums(ModelPrefix, &first, &last);
-    if (ListBoxCommand(dialog, id, (HWND)(UINT_PTR)LOWORD(lParam), HIWORD(lParam), first, last))
-        return TRUE;
-    if (id == IDOK) {
-        if (saveModel(dialog))
-            EndDialog(dialog, IDOK);
-        return TRUE;
-    }
-    if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return BLD_EditModelDlgDefault(dialog, message, wParam, lParam);
+    return AnalogDialogProc(kEditor, dialog, message, wParam, lParam);
 }
 
 } // namespace

@@ -31,9 +31,13 @@ struct OptionFlag {
     int control;
     int word;
 };
-const OptionFlag kFlags[kOptionFlags] = {{10530, 6179}, {10531, 6180}, {10535, 6182}, {kGear, 6181}};
+const OptionFlag kFlags[kOptionFlags] = {
+    {10530, 6179}, {10531, 6180}, {10535, 6182}, {kGear, 6181}};
 
-bool isOn(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
+bool isOn(HWND dialog, int control)
+{
+    return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
+}
 
 void startOptions(HWND dialog)
 {
@@ -49,42 +53,26 @@ void startOptions(HWND dialog)
     AnalogDialogs.centerWindow(dialog);
 }
 
-void applyOptions(HWND dialog)
+bool okOptions(HWND dialog)
 {
     bool on[kOptionFlags];
     for (int i = 0; i < kOptionFlags; i++)
         on[i] = isOn(dialog, kFlags[i].control);
     if (!StoreOptionsText(OptionsText(on, ListRows(dialog))))
         DisplayMessage(5023, MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
-BOOL BLD_AnalogOptionsDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+BOOL optionsCommand(HWND dialog, int id, int code)
 {
-    return AnalogDlgDefault(dialog, message, wParam, lParam);
+    return ListBoxCommand(dialog, id, nullptr, code, kOptionsFirst, kOptionsLast) ? TRUE : FALSE;
 }
+
+constexpr AnalogDialogWork kOptions = {nullptr, startOptions, okOptions, optionsCommand};
 
 BOOL BLD_ANALOGOPTIONSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        BOOL result = BLD_AnalogOptionsDlgDefault(dialog, message, wParam, lParam);
-        startOptions(dialog);
-        return result;
-    }
-    if (message != WM_COMMAND || LOWORD(lParam) == 0)
-        return BLD_AnalogOptionsDlgDefault(dialog, message, wParam, lParam);
-    int id = LOWORD(wParam);
-    if (ListBoxCommand(dialog, id, nullptr, HIWORD(lParam), kOptionsFirst, kOptionsLast))
-        return TRUE;
-    if (id == IDOK) {
-        EndDialog(dialog, IDOK);
-        applyOptions(dialog);
-        return TRUE;
-    }
-    if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return BLD_AnalogOptionsDlgDefault(dialog, message, wParam, lParam);
+    return AnalogDialogProc(kOptions, dialog, message, wParam, lParam);
 }
 
 /* ---------------------------------------------------------------------------
@@ -96,7 +84,7 @@ constexpr int kUic = 10511;
 constexpr int kLinear = 10453, kDecade = 10454, kOctave = 10455;
 constexpr int kAcStart = 10450, kAcStop = 10451, kAcPoints = 10452;
 constexpr int kTranStart = 10438, kTranStop = 10439, kTranStep = 10440, kTranMax = 10494;
-constexpr int kDefaultSetup = 10151, kValueWindow = 10569;
+constexpr int kDefaultSetup = 10151, kValueWindowId = 10569;
 
 // One row of a DC sweep: source, start, stop and step fields with their
 // places in the record.
@@ -104,9 +92,9 @@ struct SweepRow {
     int source, start, stop, step;
     AnalysisField sourceAt, startAt, stopAt, stepAt;
 };
-const SweepRow kPrimary = {10496, 10498, 10500, 10502,
+const SweepRow kPrimary = {10496,       10498,      10500,     10502,
                            afDcSource1, afDcStart1, afDcStop1, afDcStep1};
-const SweepRow kSecondary = {10497, 10499, 10501, 10503,
+const SweepRow kSecondary = {10497,       10499,      10501,     10503,
                              afDcSource2, afDcStart2, afDcStop2, afDcStep2};
 
 struct ValueField {
@@ -114,10 +102,16 @@ struct ValueField {
     AnalysisField at;
 };
 const ValueField kTranFields[] = {
-    {kTranStart, afTranStart}, {kTranStop, afTranStop}, {kTranStep, afTranStep}, {kTranMax, afTranMaxStep},
+    {kTranStart, afTranStart},
+    {kTranStop, afTranStop},
+    {kTranStep, afTranStep},
+    {kTranMax, afTranMaxStep},
 };
 
-void check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void check(HWND dialog, int id, bool on)
+{
+    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
 
 void showTransient(HWND dialog, const AnalysisSettings &a)
 {
@@ -143,13 +137,15 @@ void startAnalyses(HWND dialog)
     check(dialog, kTranEnabled, analyses & amTransient);
     check(dialog, kUic, AnalysisWord(a, afFlags) & anUseInitialConditions);
     showSweepRow(dialog, a, kPrimary);
-    if (!AnalysisSource(a, afDcSource2).empty())
-        showSweepRow(dialog, a, kSecondary);
+    if (!AnalysisSource(a, afDcSource2).empty()) showSweepRow(dialog, a, kSecondary);
     SetDlgItemInt(dialog, kAcPoints, (UINT)(uint16_t)AnalysisWord(a, afAcPoints), FALSE);
     SetAnalysisValue(dialog, kAcStart, AnalysisValue(a, afAcStart), 0, "Hz");
     SetAnalysisValue(dialog, kAcStop, AnalysisValue(a, afAcStop), 0, "Hz");
     int16_t sweep = AnalysisWord(a, afAcSweep);
-    CheckRadioButton(dialog, kLinear, kOctave, sweep == 1 ? kDecade : sweep == 2 ? kOctave : kLinear);
+    CheckRadioButton(dialog, kLinear, kOctave,
+                     sweep == 1   ? kDecade
+                     : sweep == 2 ? kOctave
+                                  : kLinear);
     showTransient(dialog, a);
     AnalogDialogs.centerWindow(dialog);
 }
@@ -180,12 +176,9 @@ AnalysisSettings readAnalyses(HWND dialog, bool *primaryName, bool *secondaryNam
 {
     AnalysisSettings a = CircuitAnalysis;
     int16_t analyses = 0;
-    if (isOn(dialog, kDcEnabled))
-        analyses |= amDcSweep;
-    if (isOn(dialog, kAcEnabled))
-        analyses |= amAcSweep;
-    if (isOn(dialog, kTranEnabled))
-        analyses |= amTransient;
+    if (isOn(dialog, kDcEnabled)) analyses |= amDcSweep;
+    if (isOn(dialog, kAcEnabled)) analyses |= amAcSweep;
+    if (isOn(dialog, kTranEnabled)) analyses |= amTransient;
     SetAnalysisWord(a, afAnalyses, analyses);
     *primaryName = readSource(dialog, a, kPrimary);
     *secondaryName = readSource(dialog, a, kSecondary);
@@ -202,7 +195,7 @@ AnalysisSettings readAnalyses(HWND dialog, bool *primaryName, bool *secondaryNam
     return a;
 }
 
-bool acceptAnalyses(HWND dialog)
+bool okAnalyses(HWND dialog)
 {
     bool primaryName, secondaryName;
     AnalysisSettings a = readAnalyses(dialog, &primaryName, &secondaryName);
@@ -211,7 +204,6 @@ bool acceptAnalyses(HWND dialog)
         DisplayErrorMessage(dialog, nullptr, problem.message ? problem.message : -1, problem.field);
         return false;
     }
-    EndDialog(dialog, IDOK);
     IndicateChange();
     // The .PROBE request is not kept: the dialog has no control for it.
     SetAnalysisWord(a, afFlags, isOn(dialog, kUic) ? anUseInitialConditions : 0);
@@ -221,29 +213,25 @@ bool acceptAnalyses(HWND dialog)
     return true;
 }
 
-int runValueWindow(HWND owner) { return BLD_ValueWindowDlgFunc(owner, 0, 0, 0, 0); }
-const AnalogSubDialog kValueWindowButton = {kValueWindow, runValueWindow};
-
-BOOL BLD_AnalogAnalysesDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+int runValueWindow(HWND owner)
 {
-    return AnalogDlgDefault(dialog, message, wParam, lParam, &kValueWindowButton);
+    return BLD_ValueWindowDlgFunc(owner, 0, 0, 0, 0);
 }
+const AnalogSubDialog kValueWindowButton = {kValueWindowId, runValueWindow};
+
+BOOL analysesCommand(HWND dialog, int id, int)
+{
+    if (id != kDefaultSetup) return FALSE;
+    defaultSetup(dialog);
+    return TRUE;
+}
+
+constexpr AnalogDialogWork kAnalyses = {&kValueWindowButton, startAnalyses, okAnalyses,
+                                        analysesCommand};
 
 BOOL BLD_ANALOGANALYSESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        BOOL result = BLD_AnalogAnalysesDlgDefault(dialog, message, wParam, lParam);
-        startAnalyses(dialog);
-        return result;
-    }
-    if (message != WM_COMMAND || LOWORD(lParam) == 0)
-        return BLD_AnalogAnalysesDlgDefault(dialog, message, wParam, lParam);
-    switch (LOWORD(wParam)) {
-    case IDOK: acceptAnalyses(dialog); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    case kDefaultSetup: defaultSetup(dialog); return TRUE;
-    default: return BLD_AnalogAnalysesDlgDefault(dialog, message, wParam, lParam);
-    }
+    return AnalogDialogProc(kAnalyses, dialog, message, wParam, lParam);
 }
 
 /* ---------------------------------------------------------------------------
@@ -252,30 +240,24 @@ BOOL BLD_ANALOGANALYSESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 constexpr int kShowDc = 10570, kShowAcRms = 10571, kShowOp = 10572;
 
-BOOL BLD_ValueWindowDlgDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+void startValueWindow(HWND dialog)
 {
-    return AnalogDlgDefault(dialog, message, wParam, lParam);
+    int shown = fOpDisplayValue == 1 ? kShowDc : fOpDisplayValue == 2 ? kShowAcRms : kShowOp;
+    CheckRadioButton(dialog, kShowDc, kShowOp, shown);
+    AnalogDialogs.moveWndToXY(dialog);
 }
+
+bool okValueWindow(HWND dialog)
+{
+    fOpDisplayValue = isOn(dialog, kShowDc) ? 1 : isOn(dialog, kShowAcRms) ? 2 : 0;
+    return true;
+}
+
+constexpr AnalogDialogWork kValueDialog = {nullptr, startValueWindow, okValueWindow, nullptr};
 
 BOOL BLD_VALUEWINDOWDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        BOOL result = BLD_ValueWindowDlgDefault(dialog, message, wParam, lParam);
-        int shown = fOpDisplayValue == 1 ? kShowDc : fOpDisplayValue == 2 ? kShowAcRms : kShowOp;
-        CheckRadioButton(dialog, kShowDc, kShowOp, shown);
-        AnalogDialogs.moveWndToXY(dialog);
-        return result;
-    }
-    if (message != WM_COMMAND || LOWORD(lParam) == 0)
-        return BLD_ValueWindowDlgDefault(dialog, message, wParam, lParam);
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        EndDialog(dialog, IDOK);
-        fOpDisplayValue = isOn(dialog, kShowDc) ? 1 : isOn(dialog, kShowAcRms) ? 2 : 0;
-        return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    default: return BLD_ValueWindowDlgDefault(dialog, message, wParam, lParam);
-    }
+    return AnalogDialogProc(kValueDialog, dialog, message, wParam, lParam);
 }
 
 } // namespace
@@ -298,8 +280,7 @@ void OptionFlagsOf(const char *text, bool *on)
             if (!word.empty() && strcasecmp(word.c_str(), StringText(kFlags[i].word).c_str()) == 0)
                 on[i] = true;
         word.clear();
-        if (!*p)
-            break;
+        if (!*p) break;
     }
 }
 
@@ -309,21 +290,16 @@ std::string OptionsText(const bool *on, const std::vector<std::string> &rows)
     std::string continuation = "\n" + start + " ";
     CardLines card{start, start.size(), continuation.c_str()};
     for (int i = 0; i < kOptionFlags; i++)
-        if (on[i])
-            card.add(StringText(kFlags[i].word));
+        if (on[i]) card.add(StringText(kFlags[i].word));
     for (size_t i = 0; i < rows.size(); i++) {
         std::string table = StringText(kOptionsFirst + 1 + (int)i);
         float value = ParameterNumber(RowValue(rows[i]));
         // Both sides are read from the text the list shows, so a default
         // never differs from itself by the rounding of its notation.
         bool differs = table.empty() || value != ParameterNumber(RowValue(ListRowOf(table)));
-        if (differs) {
-            char text[32];
-            card.add(RowKey(rows[i]) + "=" + floatToEng(value, text, 1));
-        }
+        if (differs) card.add(RowKey(rows[i]) + "=" + EngText(value, 1));
     }
-    if (card.text.size() < 10)
-        return "";
+    if (card.text.size() < 10) return "";
     card.text.back() = '\n';
     return card.text;
 }
@@ -337,16 +313,14 @@ bool StoreOptionsText(const std::string &text)
         made = static_cast<char *>(std::malloc(text.size() + 1));
         if (made) {
             std::memcpy(made, text.c_str(), text.size() + 1);
-            if (!old || std::strcmp(old, made) != 0)
-                IndicateChange();
+            if (!old || std::strcmp(old, made) != 0) IndicateChange();
         } else {
             stored = false;
         }
     }
     if (old) {
         std::free(old);
-        if (!made)
-            IndicateChange();
+        if (!made) IndicateChange();
     }
     CircuitAnalysis.optionsText = made;
     return stored;
@@ -366,10 +340,8 @@ AnalysisProblem checkSweep(const AnalysisSettings &a, const SweepRow &row)
     if (!ExistingIndependentSource(AnalysisSource(a, row.sourceAt).c_str()))
         return {row.source, 5084};
     float start = AnalysisValue(a, row.startAt), stop = AnalysisValue(a, row.stopAt);
-    if (!(stop > start))
-        return {row.stop, 0};
-    if (!goodStep(start, stop, AnalysisValue(a, row.stepAt)))
-        return {row.step, 0};
+    if (!(stop > start)) return {row.stop, 0};
+    if (!goodStep(start, stop, AnalysisValue(a, row.stepAt))) return {row.step, 0};
     return {0, 0};
 }
 
@@ -379,35 +351,25 @@ AnalysisProblem CheckAnalyses(const AnalysisSettings &a, bool primaryName, bool 
 {
     int16_t analyses = AnalysisWord(a, afAnalyses);
     if (analyses & amDcSweep) {
-        if (!primaryName)
-            return {kPrimary.source, 0};
+        if (!primaryName) return {kPrimary.source, 0};
         AnalysisProblem p = checkSweep(a, kPrimary);
-        if (!p.field && secondaryName)
-            p = checkSweep(a, kSecondary);
-        if (p.field)
-            return p;
+        if (!p.field && secondaryName) p = checkSweep(a, kSecondary);
+        if (p.field) return p;
     }
     if (analyses & amAcSweep) {
         int16_t points = AnalysisWord(a, afAcPoints);
-        if (points < 1 || points > 5000)
-            return {kAcPoints, 0};
+        if (points < 1 || points > 5000) return {kAcPoints, 0};
         float start = AnalysisValue(a, afAcStart), stop = AnalysisValue(a, afAcStop);
-        if (!(start > 0))
-            return {kAcStart, 0};
-        if (!(stop > start))
-            return {kAcStop, 0};
+        if (!(start > 0)) return {kAcStart, 0};
+        if (!(stop > start)) return {kAcStop, 0};
     }
     if (analyses & amTransient) {
         float start = AnalysisValue(a, afTranStart), stop = AnalysisValue(a, afTranStop);
         float step = AnalysisValue(a, afTranStep), most = AnalysisValue(a, afTranMaxStep);
-        if (!(start >= 0))
-            return {kTranStart, 0};
-        if (!(stop > start))
-            return {kTranStop, 0};
-        if (!goodStep(start, stop, step))
-            return {kTranStep, 0};
-        if (!(most >= step && most <= (double)stop - start))
-            return {kTranMax, 0};
+        if (!(start >= 0)) return {kTranStart, 0};
+        if (!(stop > start)) return {kTranStop, 0};
+        if (!goodStep(start, stop, step)) return {kTranStep, 0};
+        if (!(most >= step && most <= (double)stop - start)) return {kTranMax, 0};
     }
     return {0, 0};
 }

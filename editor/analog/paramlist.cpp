@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kFlagWordsSize = 255;
 constexpr const char *kMarker = "\t*";
-constexpr int kValueFieldSize = 16;  // at most 15 characters
+constexpr int kValueFieldSize = 16; // at most 15 characters
 
 struct StringBlock {
     char prefix;
@@ -28,9 +28,8 @@ struct StringBlock {
 };
 
 const StringBlock kBlocks[] = {
-    {'D', 6000, 6015}, {'Q', 6020, 6061}, {'J', 6070, 6084}, {'M', 6090, 6132},
-    {'Z', 6140, 6153}, {'S', 6230, 6234}, {'W', 6240, 6244}, {'O', 6250, 6262},
-    {'U', 6280, 6286}, {'X', 6400, 6400},
+    {'D', 6000, 6015}, {'Q', 6020, 6061}, {'J', 6070, 6084}, {'M', 6090, 6132}, {'Z', 6140, 6153},
+    {'S', 6230, 6234}, {'W', 6240, 6244}, {'O', 6250, 6262}, {'U', 6280, 6286}, {'X', 6400, 6400},
 };
 
 bool sameText(const std::string &a, const std::string &b)
@@ -38,20 +37,12 @@ bool sameText(const std::string &a, const std::string &b)
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::string engText(float value)
-{
-    char text[32];
-    return floatToEng(value, text, 1);
-}
-
 // A number as the value field takes it: a digit first, or a sign or point
 // followed by a digit.
 bool looksNumeric(const std::string &text)
 {
-    if (text.empty())
-        return false;
-    if (std::isdigit((unsigned char)text[0]))
-        return true;
+    if (text.empty()) return false;
+    if (std::isdigit((unsigned char)text[0])) return true;
     return (text[0] == '-' || text[0] == '.' || text[0] == '+') && text.size() > 1 &&
            std::isdigit((unsigned char)text[1]);
 }
@@ -63,8 +54,7 @@ std::vector<std::string> cardWords(const std::string &line)
     std::string word;
     for (char c : line + " ") {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')') {
-            if (!word.empty())
-                words.push_back(word);
+            if (!word.empty()) words.push_back(word);
             word.clear();
         } else {
             word += c;
@@ -93,8 +83,7 @@ int untouchedRow(const std::vector<std::string> &rows, const std::string &name, 
 bool knownKey(const std::vector<std::string> &rows, const std::string &name, bool flag)
 {
     for (const std::string &row : rows)
-        if (IsFlagRow(row) == flag && sameText(RowKey(row), name))
-            return true;
+        if (IsFlagRow(row) == flag && sameText(RowKey(row), name)) return true;
     return false;
 }
 
@@ -103,10 +92,8 @@ bool isFlagWord(const std::string &word)
     size_t start = 0;
     while (start < FlagWords.size()) {
         size_t end = FlagWords.find(' ', start);
-        if (end == std::string::npos)
-            end = FlagWords.size();
-        if (sameText(FlagWords.substr(start, end - start), word))
-            return true;
+        if (end == std::string::npos) end = FlagWords.size();
+        if (sameText(FlagWords.substr(start, end - start), word)) return true;
         start = end + 1;
     }
     return false;
@@ -133,8 +120,7 @@ size_t FindTabNum(const std::string &text, int n)
     size_t at = 0;
     for (int i = 0; i < n; i++) {
         size_t tab = text.find('\t', at);
-        if (tab == std::string::npos)
-            return text.size();
+        if (tab == std::string::npos) return text.size();
         at = tab + 1;
     }
     return at;
@@ -173,18 +159,15 @@ std::string RowWithValue(const std::string &row, const std::string &value)
 
 std::string ListRowOf(const std::string &tableRow)
 {
-    if (IsFlagRow(tableRow))
-        return tableRow + kMarker;
-    return RowWithValue(tableRow, engText(ParameterNumber(RowValue(tableRow)))) + kMarker;
+    if (IsFlagRow(tableRow)) return tableRow + kMarker;
+    return RowWithValue(tableRow, EngText(ParameterNumber(RowValue(tableRow)), 1)) + kMarker;
 }
 
 int FlagInString(const std::string &row, std::string &flags, size_t size)
 {
-    if (row.size() <= 5 || !IsFlagRow(row))
-        return 0;
+    if (row.size() <= 5 || !IsFlagRow(row)) return 0;
     std::string name = RowKey(row) + " ";
-    if (flags.size() + name.size() > size)
-        return 0;
+    if (flags.size() + name.size() > size) return 0;
     flags += name;
     return 1;
 }
@@ -212,49 +195,42 @@ float ParameterNumber(const std::string &text)
 void ReadParameters(std::vector<std::string> &rows, const std::string &line, bool cardStart,
                     CardWords *words)
 {
-    if (words)
-        words->taken.resize(rows.size());
+    if (words) words->taken.resize(rows.size());
     std::vector<std::string> items = cardWords(line);
     for (size_t i = 0; i < items.size(); i++) {
         const std::string &w = items[i];
         size_t eq = w.find('=');
         if (eq == std::string::npos && ((cardStart && i < 3) || w == "+"))
-            continue;  // the card's keyword, name and type, or a continuation mark
+            continue; // the card's keyword, name and type, or a continuation mark
         bool flag = eq == std::string::npos;
         std::string name = flag ? w : w.substr(0, eq);
         int row = flag && !isFlagWord(w) ? -1 : untouchedRow(rows, name, flag);
         if (row >= 0) {
-            rows[row] = RowWithValue(rows[row], flag ? "YES" : engText(ParameterNumber(w.substr(eq + 1))));
-            if (words)
-                words->taken[row] = w;
+            rows[row] = RowWithValue(rows[row],
+                                     flag ? "YES" : EngText(ParameterNumber(w.substr(eq + 1)), 1));
+            if (words) words->taken[row] = w;
         } else if (words && !knownKey(rows, name, flag)) {
             words->unknown.push_back(w);
         }
     }
-    if (words)
-        words->rowsRead = rows;
+    if (words) words->rowsRead = rows;
 }
 
-EnterResult EnterRowValue(std::string &row, const std::string &entered,
-                          const std::string &tableRow)
+EnterResult EnterRowValue(std::string &row, const std::string &entered, const std::string &tableRow)
 {
     std::string before = row;
     if (!entered.empty() && entered[0] == '*') {
         row = ListRowOf(tableRow);
     } else if (!IsFlagRow(row)) {
-        if (!looksNumeric(entered))
-            return erSame;
+        if (!looksNumeric(entered)) return erSame;
         float value = ParameterNumber(entered);
-        if (value == ParameterNumber(RowValue(row)))
-            return erSame;
-        row = RowWithValue(row, engText(value));
+        if (value == ParameterNumber(RowValue(row))) return erSame;
+        row = RowWithValue(row, EngText(value, 1));
     } else {
         // A row at its default compares with its marker, so its own default
         // word typed in counts as a change.
-        if (sameText(entered, row.substr(FindTabNum(row, 2))))
-            return erSame;
-        if (!sameText(entered, "YES") && !sameText(entered, "NO"))
-            return erFlagWordOnly;
+        if (sameText(entered, row.substr(FindTabNum(row, 2)))) return erSame;
+        if (!sameText(entered, "YES") && !sameText(entered, "NO")) return erFlagWordOnly;
         row = RowWithValue(row, sameText(entered, "YES") ? "YES" : "NO");
     }
     return row == before ? erSame : erChanged;
@@ -286,23 +262,18 @@ void enterValue(HWND dialog, int first)
 {
     HWND list = GetDlgItem(dialog, kParamList);
     LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (index == LB_ERR)
-        return;
+    if (index == LB_ERR) return;
     std::vector<std::string> rows = ListRows(dialog);
-    if ((size_t)index >= rows.size())
-        return;
+    if ((size_t)index >= rows.size()) return;
     std::string row = rows[(size_t)index];
     std::string entered = DlgTrimmedText(dialog, kParamValue, kValueFieldSize);
     switch (EnterRowValue(row, entered, StringText(first + (int)index + 1))) {
-    case erFlagWordOnly:
-        DisplayErrorMessage(dialog, nullptr, 5121, kParamValue);
-        return;
+    case erFlagWordOnly: DisplayErrorMessage(dialog, nullptr, 5121, kParamValue); return;
     case erChanged:
         ModelEdited = 1;
         replaceRow(list, (int)index, row);
         return;
-    case erSame:
-        return;
+    case erSame: return;
     }
 }
 
@@ -339,19 +310,16 @@ void UpdateListBox(HWND dialog, const std::string &text, bool cardStart, CardWor
     ReadParameters(rows, text, cardStart, words);
     HWND list = GetDlgItem(dialog, kParamList);
     for (size_t i = 0; i < rows.size(); i++)
-        if (rows[i] != before[i])
-            replaceRow(list, (int)i, rows[i]);
+        if (rows[i] != before[i]) replaceRow(list, (int)i, rows[i]);
 }
 
 int ListBoxCommand(HWND dialog, int id, HWND, int code, int first, int)
 {
     if (id == kParamList) {
-        if (code == LBN_SETFOCUS)
-            return 0;
+        if (code == LBN_SETFOCUS) return 0;
         HWND list = GetDlgItem(dialog, kParamList);
         LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
-        if (index == LB_ERR)
-            return 1;
+        if (index == LB_ERR) return 1;
         std::vector<std::string> rows = ListRows(dialog);
         if ((size_t)index < rows.size()) {
             SetDlgItemText(dialog, kParamValue, RowValue(rows[(size_t)index]).c_str());

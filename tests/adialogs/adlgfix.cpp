@@ -32,8 +32,7 @@ void Script(std::vector<std::function<void(HWND)>> steps)
     auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
     auto at = std::make_shared<size_t>(0);
     plat_set_modal_hook([shared, at](HWND waiting) {
-        if (*at < shared->size())
-            (*shared)[(*at)++](waiting);
+        if (*at < shared->size()) (*shared)[(*at)++](waiting);
     });
 }
 
@@ -48,7 +47,10 @@ void Click(HWND dialog, int id)
     plat_input_click(p.x, p.y);
 }
 
-void Type(HWND dialog, int id, const char *text) { SetDlgItemText(dialog, id, text); }
+void Type(HWND dialog, int id, const char *text)
+{
+    SetDlgItemText(dialog, id, text);
+}
 
 std::string Field(HWND dialog, int id)
 {
@@ -57,7 +59,10 @@ std::string Field(HWND dialog, int id)
     return text;
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool Checked(HWND dialog, int id)
+{
+    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
 
 std::string Caption(HWND dialog)
 {
@@ -83,7 +88,6 @@ ObjListNode *PutSelected(const char *lib, int x, int y, const char *desig, const
 {
     ObjListNode *d = PutPart(lib, x, y, desig, label);
     DeselectActiveItems();
-    if (d)
-        SelectObjects(d);
+    if (d) SelectObjects(d);
     return d;
 }

@@ -127,7 +127,8 @@ TEST_F(Generator, APhaseAbove360IsRefused)
         },
     });
     EditSignalGen();
-    EXPECT_EQ(ShownMessages(), std::vector<std::string>{"ERROR: The AC phase must\rbe from 0 to 360."});
+    EXPECT_EQ(ShownMessages(),
+              std::vector<std::string>{"ERROR: The AC phase must\rbe from 0 to 360."});
     EXPECT_EQ(gen->pins[sePhase], 0);
 }
 
@@ -211,7 +212,7 @@ TEST_F(Generator, PieceWisePointsAndTheirLargestTime)
     } cases[] = {
         {{0, 1e-6f, 2e-6f, 0, 0, 0, 0, 0}, 3, 0, 2e-6f},
         {{0, 2e-6f, 1e-6f, 0, 0, 0, 0, 0}, -1, 3, 2e-6f},
-        {{0, 1e-6f, 1e-6f, 3e-6f, 4e-6f, 5e-6f, 6e-6f, 7e-6f}, 8, 0, 7e-6f},  // equal times pass
+        {{0, 1e-6f, 1e-6f, 3e-6f, 4e-6f, 5e-6f, 6e-6f, 7e-6f}, 8, 0, 7e-6f}, // equal times pass
         {{1e-6f, -1, 0, 0, 0, 0, 0, 0}, 1, 0, 1e-6f},                        // a negative time ends
         {{0, 0, 0, 0, 0, 0, 0, 0}, 8, 0, 0},
     };
@@ -223,8 +224,7 @@ TEST_F(Generator, PieceWisePointsAndTheirLargestTime)
         float largest = -1;
         EXPECT_EQ(PieceWisePoints(values, &bad, &largest), c.points);
         EXPECT_EQ(bad, c.bad);
-        if (c.points >= 0)
-            EXPECT_FLOAT_EQ(largest, c.largest);
+        if (c.points >= 0) EXPECT_FLOAT_EQ(largest, c.largest);
     }
 }
 
@@ -249,8 +249,8 @@ TEST_F(Generator, PulseShapeOfTheSymbol)
     } cases[] = {
         {1e-6f, 2e-6f, 1e-6f, -5, 5},
         {0, 1e-6f, 0, -10, 10},
-        {1e-6f, 0, 0, 10, 10},    // all rise: the fall starts where the rise ends
-        {0, 0, 0, -10, 10},       // nothing to divide by
+        {1e-6f, 0, 0, 10, 10}, // all rise: the fall starts where the rise ends
+        {0, 0, 0, -10, 10},    // nothing to divide by
         {1, 2, 2, -6, 2},
     };
     for (const Case &c : cases) {
@@ -284,7 +284,8 @@ TEST_F(Generator, APulseWithoutAPeriodIsRefused)
         },
     });
     EditSignalGen();
-    EXPECT_EQ(ShownMessages(), std::vector<std::string>{"ERROR: The period must be\rgreater than 0."});
+    EXPECT_EQ(ShownMessages(),
+              std::vector<std::string>{"ERROR: The period must be\rgreater than 0."});
     EXPECT_FLOAT_EQ(value(1), 250e3f);
     EXPECT_EQ(gen->pins[seRiseShape], -5);
     EXPECT_EQ(gen->pins[seFallShape], 5);
@@ -312,7 +313,7 @@ TEST_F(Generator, AGeneratorWithoutAWaveformAsksForOne)
     Script({
         [&](HWND selection) {
             selections++;
-            Click(selection, IDOK);  // no waveform chosen: asked again
+            Click(selection, IDOK); // no waveform chosen: asked again
         },
         [&](HWND selection) {
             selections++;

@@ -21,22 +21,21 @@ namespace {
 constexpr int kModelList = 10402, kEdit = 10399, kDelete = 10400, kSelect = 10541;
 constexpr int kName = 10406, kDescription = 10410;
 
-const char *const kLibrary =
-    "* Test library\r\n"
-    "*Switching diode\r\n"
-    ".MODEL D1N4148 D(IS=2.52n RS=.568 N=1.752\r\n"
-    "+ CJO=4p M=.4 TT=20n)\r\n"
-    "*Zener 5.1V\r\n"
-    ".MODEL D1N751 D(IS=1e-14 BV=5.1)\r\n"
-    "*General purpose NPN\r\n"
-    ".MODEL Q2N2222 NPN(IS=14f BF=200)\r\n"
-    "*General purpose PNP\r\n"
-    ".MODEL Q2N2907 PNP(IS=650f BF=230)\r\n"
-    ".MODEL Qlower npn(IS=1f)\r\n"
-    "*Junction FET\r\n"
-    ".MODEL J2N3819 NJF(VTO=-3 B=1.5 BETA=1.3m)\r\n"
-    ".MODEL DDEFAULT D()\r\n"
-    "* the end\r\n";
+const char *const kLibrary = "* Test library\r\n"
+                             "*Switching diode\r\n"
+                             ".MODEL D1N4148 D(IS=2.52n RS=.568 N=1.752\r\n"
+                             "+ CJO=4p M=.4 TT=20n)\r\n"
+                             "*Zener 5.1V\r\n"
+                             ".MODEL D1N751 D(IS=1e-14 BV=5.1)\r\n"
+                             "*General purpose NPN\r\n"
+                             ".MODEL Q2N2222 NPN(IS=14f BF=200)\r\n"
+                             "*General purpose PNP\r\n"
+                             ".MODEL Q2N2907 PNP(IS=650f BF=230)\r\n"
+                             ".MODEL Qlower npn(IS=1f)\r\n"
+                             "*Junction FET\r\n"
+                             ".MODEL J2N3819 NJF(VTO=-3 B=1.5 BETA=1.3m)\r\n"
+                             ".MODEL DDEFAULT D()\r\n"
+                             "* the end\r\n";
 
 class Models : public DialogTest {
 protected:
@@ -65,13 +64,13 @@ protected:
     }
     static bool endsWith(const std::string &text, const std::string &end)
     {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
     }
     static const std::string &row(const std::vector<std::string> &rows, const char *key)
     {
         for (const std::string &r : rows)
-            if (RowKey(r) == key)
-                return r;
+            if (RowKey(r) == key) return r;
         static const std::string none;
         return none;
     }
@@ -139,7 +138,7 @@ TEST_F(Models, ValuesEnteredIntoRows)
 {
     int first, last;
     GetZirovStringNums('D', &first, &last);
-    std::string table = StringText(first + 1);  // IS
+    std::string table = StringText(first + 1); // IS
     std::string r = ListRowOf(table);
     struct Step {
         const char *entered;
@@ -148,7 +147,7 @@ TEST_F(Models, ValuesEnteredIntoRows)
     } steps[] = {
         {"abc", erSame, "IS:\tSaturation current\t10.00e-15\t*"},
         {"10f", erSame, "IS:\tSaturation current\t10.00e-15\t*"},  // the same number
-        {"-.5n", erSame, "IS:\tSaturation current\t10.00e-15\t*"},  // a sign, then no digit
+        {"-.5n", erSame, "IS:\tSaturation current\t10.00e-15\t*"}, // a sign, then no digit
         {"-0.5n", erChanged, "IS:\tSaturation current\t-500.0p"},
         {"+1n", erChanged, "IS:\tSaturation current\t1.000n"},
         {"*", erChanged, "IS:\tSaturation current\t10.00e-15\t*"},
@@ -159,7 +158,7 @@ TEST_F(Models, ValuesEnteredIntoRows)
     }
 
     GetZirovStringNums('O', &first, &last);
-    table = StringText(first + 9);  // LININTERP
+    table = StringText(first + 9); // LININTERP
     r = ListRowOf(table);
     EXPECT_EQ(EnterRowValue(r, "maybe", table), erFlagWordOnly);
     EXPECT_EQ(EnterRowValue(r, "no", table), erChanged) << "the default word typed counts";
@@ -174,7 +173,8 @@ TEST_F(Models, TheModelTextWrittenFromTheRows)
     std::vector<std::string> rows = rowsOf('D', {});
     std::string is = rows[0];
     EnterRowValue(rows[0], "1e-15", is);
-    EXPECT_EQ(ModelText("Test", ".MODEL DNEW D(", rows, {}), "*Test\n.MODEL DNEW D(IS=1.000e-15)\n");
+    EXPECT_EQ(ModelText("Test", ".MODEL DNEW D(", rows, {}),
+              "*Test\n.MODEL DNEW D(IS=1.000e-15)\n");
     EXPECT_EQ(ModelText("", ".MODEL DNEW D(", rowsOf('D', {}), {}), "\n.MODEL DNEW D)\n")
         << "no description: an empty line; no parameter: the ( becomes )";
 
@@ -186,7 +186,7 @@ TEST_F(Models, TheModelTextWrittenFromTheRows)
                   {".MODEL Q1 NPN(IS=1.2345e-16 BF=250 NF=1 VAF=80 IKF=50m ISE=10f NE=1.5 BR=4",
                    "+ NR=1 RB=10 RE=0.5 RC=1 CJE=20p VJE=0.75 MJE=0.33 TF=0.3n QCO=2)"},
                   &read);
-    EnterRowValue(rows[1], "300", StringText(6022));  // BF
+    EnterRowValue(rows[1], "300", StringText(6022)); // BF
     std::string text = ModelText("", ".MODEL Q1 NPN(", rows, read);
     // First line: 1 for the line feed, 14 for the header, then items until
     // more than 65 characters are there.
@@ -200,8 +200,8 @@ TEST_F(Models, ModelNamesAreOneToSevenLettersAndDigits)
     struct Case {
         const char *name;
         int result;
-    } cases[] = {{"NEW", 0},          {"1N4148B", 0}, {"", 5050},       {"TOOLONG8", 5050},
-                 {"AB-1", 5050},      {"A B", 5050},  {"DEFAULT", 5049}, {"default", 0}};
+    } cases[] = {{"NEW", 0},     {"1N4148B", 0}, {"", 5050},        {"TOOLONG8", 5050},
+                 {"AB-1", 5050}, {"A B", 5050},  {"DEFAULT", 5049}, {"default", 0}};
     for (const Case &c : cases)
         EXPECT_EQ(CheckModelName(c.name), c.result) << c.name;
 }
@@ -211,8 +211,9 @@ TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
     // Replaced where it stood, the old description and continuation gone.
     EXPECT_EQ(UpdateModelData("D1N4148", "*Fast\n.MODEL D1N4148 D(IS=1.000n)\n"), 0);
     std::string text = ReadText("MODEL.DAT");
-    EXPECT_NE(text.find("* Test library\r\n*Fast\r\n.MODEL D1N4148 D(IS=1.000n)\r\n*Zener 5.1V\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("* Test library\r\n*Fast\r\n.MODEL D1N4148 D(IS=1.000n)\r\n*Zener 5.1V\r\n"),
+        std::string::npos)
         << text;
     EXPECT_EQ(text.find("Switching"), std::string::npos);
     EXPECT_EQ(text.find("CJO=4p"), std::string::npos);
@@ -239,7 +240,8 @@ TEST_F(Models, ANewModelDoesNotRunIntoALastLineWithoutItsEnd)
 {
     WriteText("MODEL.DAT", ".MODEL DA D(IS=1n)\r\n* last words");
     EXPECT_EQ(UpdateModelData("DB", "*B\n.MODEL DB D()\n"), 0);
-    EXPECT_EQ(ReadText("MODEL.DAT"), ".MODEL DA D(IS=1n)\r\n* last words\r\n*B\r\n.MODEL DB D()\r\n");
+    EXPECT_EQ(ReadText("MODEL.DAT"),
+              ".MODEL DA D(IS=1n)\r\n* last words\r\n*B\r\n.MODEL DB D()\r\n");
 }
 
 TEST_F(Models, TheTemporaryFileLiesBesideTheLibrary)
@@ -316,21 +318,24 @@ TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)
         },
         [&](HWND selection) {
             EXPECT_NE(Rows(selection, kModelList), listed) << "the list is filled again";
-            SendDlgItemMessage(selection, kModelList, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)"NEW");
-            SendMessage(selection, WM_COMMAND, kModelList,
-                        MAKELPARAM((WORD)(UINT_PTR)GetDlgItem(selection, kModelList), LBN_SELCHANGE));
+            SendDlgItemMessage(selection, kModelList, LB_SELECTSTRING, (WPARAM)-1, (LPARAM) "NEW");
+            SendMessage(
+                selection, WM_COMMAND, kModelList,
+                MAKELPARAM((WORD)(UINT_PTR)GetDlgItem(selection, kModelList), LBN_SELCHANGE));
             Click(selection, kSelect);
         },
         [](HWND selection) { Click(selection, kDelete); },
         [](HWND selection) { Click(selection, IDCANCEL); },
     });
     EXPECT_EQ(BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0), IDCANCEL);
-    EXPECT_EQ(listed, (std::vector<std::string>{"1N4148\tSwitching diode", "DEFAULT\tJunction FET"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"1N4148\tSwitching diode", "DEFAULT\tJunction FET"}));
     EXPECT_STREQ(GetDeviceLabel(diode), "NEW");
     EXPECT_GT(Changes, before);
     std::string text = ReadText("MODEL.DAT");
     EXPECT_EQ(text.find("DNEW"), std::string::npos) << "deleted again: " << text;
-    EXPECT_NE(text.find(".MODEL D1N4148 D(IS=2.52n RS=.568"), std::string::npos) << "the old model stays";
+    EXPECT_NE(text.find(".MODEL D1N4148 D(IS=2.52n RS=.568"), std::string::npos)
+        << "the old model stays";
 }
 
 TEST_F(Models, TheEditorSavesTheNewModelsText)
@@ -346,8 +351,9 @@ TEST_F(Models, TheEditorSavesTheNewModelsText)
     });
     BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
     std::string text = ReadText("MODEL.DAT");
-    EXPECT_TRUE(endsWith(text, "* the end\r\n*Test\r\n.MODEL DNEW D(IS=2.52n RS=.568 N=1.752 TT=20n "
-                               "CJO=4p M=.4)\r\n"))
+    EXPECT_TRUE(endsWith(text,
+                         "* the end\r\n*Test\r\n.MODEL DNEW D(IS=2.52n RS=.568 N=1.752 TT=20n "
+                         "CJO=4p M=.4)\r\n"))
         << text;
 }
 
@@ -386,5 +392,6 @@ TEST_F(Models, ADeviceWithoutAModelIsRefused)
     PutSelected("Resistor~", 100, 100, "R1", "1k");
     EXPECT_EQ(BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0), IDCANCEL);
     EXPECT_EQ(ShownMessages(),
-              std::vector<std::string>{"ERROR: A model or subcircuit can not\rbe selected for this device."});
+              std::vector<std::string>{
+                  "ERROR: A model or subcircuit can not\rbe selected for this device."});
 }

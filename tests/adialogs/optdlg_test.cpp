@@ -24,8 +24,7 @@ protected:
     static void set(std::vector<std::string> &rows, const char *key, const char *value)
     {
         for (std::string &r : rows)
-            if (RowKey(r) == key)
-                r = RowWithValue(r, value);
+            if (RowKey(r) == key) r = RowWithValue(r, value);
     }
     void store(const char *text)
     {
@@ -39,8 +38,9 @@ protected:
         for (size_t i = 0; i < rows.size(); i++)
             if (RowKey(rows[i]) == key) {
                 SendDlgItemMessage(dialog, kParamList, LB_SETCURSEL, i, 0);
-                SendMessage(dialog, WM_COMMAND, kParamList,
-                            MAKELPARAM((WORD)(UINT_PTR)GetDlgItem(dialog, kParamList), LBN_SELCHANGE));
+                SendMessage(
+                    dialog, WM_COMMAND, kParamList,
+                    MAKELPARAM((WORD)(UINT_PTR)GetDlgItem(dialog, kParamList), LBN_SELCHANGE));
             }
         Type(dialog, kParamValue, value);
         SetFocus(GetDlgItem(dialog, kParamValue));
@@ -164,7 +164,8 @@ TEST_F(Options, ALongStoredTextIsReadWhole)
     store(text.c_str());
     Script({[](HWND dialog) {
         EXPECT_TRUE(Checked(dialog, kKeepOpInfo));
-        EXPECT_EQ(RowValue(Rows(dialog, kParamList)[14]), "85.00") << "past the first 1024 characters";
+        EXPECT_EQ(RowValue(Rows(dialog, kParamList)[14]), "85.00")
+            << "past the first 1024 characters";
         Click(dialog, IDOK);
     }});
     BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0);
@@ -251,12 +252,12 @@ TEST_F(Analyses, TheDialogStoresTheFieldsAndClearsTheProbeCard)
         [](HWND dialog) {
             EXPECT_EQ(Caption(dialog), "Analog Analyses");
             EXPECT_TRUE(Checked(dialog, 10414));
-            Click(dialog, 10417);  // DC
+            Click(dialog, 10417); // DC
             Type(dialog, 10496, "VX");
             Type(dialog, 10498, "0");
             Type(dialog, 10500, "10");
             Type(dialog, 10502, "0.002");
-            Click(dialog, 10495);  // AC, with 0 points
+            Click(dialog, 10495); // AC, with 0 points
             Type(dialog, 10450, "10Hz");
             Type(dialog, 10451, "1MegHz");
             Click(dialog, 10454);
