@@ -44,3 +44,6 @@ extern AppAnalogHooks AnalogHooks;
 
 // Puts every slot back to its default.
 void AnalogResetHooks();
+// Gives the analog dialogs the shell's dialog runner, dialog-command table
+// and device data dialog.
+void InstallAnalogDialogs();
