@@ -3,7 +3,9 @@
 // and the sheet's analog slots.
 #include "analog/shellhooks.h"
 
+#include "analog/plotinput.h"
 #include "analog/plotrec.h"
+#include "analog/plotwin.h"
 #include "analog/simrun.h"
 #include "model/hooks.h"
 #include "schematic/nodenum.h"
@@ -15,8 +17,11 @@ void numberNodes(int) { FillPinToNode(); }
 int noProblems(int, int, int) { return 0; }
 std::string noText(int, int, int) { return std::string(); }
 void selectNothing(ObjListNode *) {}
+void noTool() {}
+int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
 
-constexpr AnalogShellHooks kStandIns = {numberNodes, noProblems, noText, selectNothing};
+constexpr AnalogShellHooks kStandIns = {numberNodes,   noProblems, noText,
+                                        selectNothing, noTool,     noBitmap};
 
 HWND plotWindow(int index)
 {
@@ -34,4 +39,7 @@ void AnalogInstallHooks()
     ModelHooks.analog.validRawFile = ValidRawFile;
     SheetHooks.analog.plotWindow = plotWindow;
     SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
+    SheetHooks.analog.analysisWindowIndex = AnalysisWindowIndex;
+    SheetHooks.analog.drawAnalogProbes = DrawAnalogProbes;
+    SheetHooks.analog.invalCursor = InvalCursor;
 }

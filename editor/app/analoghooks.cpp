@@ -1,62 +1,42 @@
 // The shell's calls into the analog front end: the netlist, the results and
 // the plot window records, and stand-ins for the plot windows' own commands.
 //
-// The plot windows' commands (probes, arrangement, keys, the window class)
-// and the signal generator dialog stand in until they are built; the window
-// items of the circuit and waveform windows already work.
+// The probes and the signal generator dialog stand in until they are built.
 #include "app/analoghooks.h"
 
 #include "analog/modellib.h"
 #include "analog/netlist.h"
+#include "analog/plotarrange.h"
+#include "analog/plotinput.h"
 #include "analog/plotrec.h"
+#include "analog/plotwin.h"
+#include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/menustate.h"
-#include "digital/wave.h"
-#include "model/shared.h"
-#include "schematic/sheet.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 void nothing() {}
-int keyNotUsed(HWND, UINT, WPARAM, LPARAM) { return 0; }
-BOOL classReady(HINSTANCE) { return TRUE; }
-
-// The text of a window menu item up to its tab, from its first letter on.
-void itemText(int id, char *text, int size)
-{
-    char item[80] = "";
-    GetMenuString(FrameMenu(), (UINT)id, item, sizeof item, MF_BYCOMMAND);
-    const char *p = item;
-    while (*p && !((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')))
-        p++;
-    std::snprintf(text, (size_t)size, "%.*s", (int)std::strcspn(p, "\t"), p);
-}
-
-void selectWindow(int id)
-{
-    char text[80];
-    itemText(id, text, sizeof text);
-    if (std::strcmp(text, "Circuit") == 0 && IsMainWnd) {
-        ShowWindow(MainWnd, SW_SHOW);
-        BringWindowToTop(MainWnd);
-    } else if (std::strcmp(text, "WaveForms") == 0 && Waves && WaveWindow) {
-        BringWindowToTop(WaveWindow);
-    }
-}
-
 int modelFile(FILE *file) { return ValidModelFile(file) ? 1 : 0; }
 
 constexpr AppAnalogHooks kDefaults = {
-    SaveNetlist, InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
-    nothing,     nothing,         nothing,        selectWindow,           keyNotUsed,
-    classReady,  nothing,         modelFile,
+    SaveNetlist,   InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
+    nothing,       TileWindows,     CascadeWindows, SelectAnalogWindow,         HandleKeyDown,
+    PlotWin,       nothing,         modelFile,
 };
+
+void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW)); }
 
 } // namespace
 
 AppAnalogHooks AnalogHooks = kDefaults;
 
 void AnalogResetHooks() { AnalogHooks = kDefaults; }
+
+void InstallPlotShell()
+{
+    AnalogShell.selectArrowTool = selectArrowTool;
+    AnalogShell.drawBitmap = BLDDrawBitmap;
+}

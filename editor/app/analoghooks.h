@@ -44,3 +44,6 @@ extern AppAnalogHooks AnalogHooks;
 
 // Puts every slot back to its default.
 void AnalogResetHooks();
+// Fills the plot windows' calls into the shell (the arrow tool, the button
+// bitmaps); start-up calls it once.
+void InstallPlotShell();

@@ -352,6 +352,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     DigitalInstallHooks();
     AnalogInstallHooks();
     InstallDeviceChecks();
+    InstallPlotShell();
     if (!BLDInitApplication(instance, previous, show, ""))
         return false;
     if (!previous && !BLDRegisterClass(instance))

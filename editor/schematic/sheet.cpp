@@ -30,6 +30,7 @@ BOOL ArrowWire;
 BOOL SnapToGrid;
 BOOL fCancelBusWire;
 double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
+int16_t PrintColor;
 
 namespace {
 void *zeroed(size_t count, size_t size)

@@ -32,6 +32,7 @@ extern BOOL ArrowWire;      // the arrow tool starts a wire on a pin or free wir
 extern BOOL SnapToGrid;     // a device being placed snaps to the grid pitch
 extern BOOL fCancelBusWire; // the bus dialogs were cancelled: the wire drawn goes again
 extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
+extern int16_t PrintColor;            // print in colour; clear: black and white
 
 // Shows the out-of-memory message of an editing step that could not be done.
 void SheetOutOfMemory();
