@@ -2,12 +2,13 @@
 // operating point, or the mean or RMS of a transient) and the window showing it.
 #include "analog/opwin.h"
 
-#include "analog/plotinput.h"
+#include "analog/optdlg.h"
 #include "analog/plotscale.h"
 #include "analog/plotwin.h"
 #include "ftetypes.h"
 #include "model/engnum.h"
 #include "schematic/colors.h"
+#include "schematic/print.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>

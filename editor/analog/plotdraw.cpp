@@ -8,6 +8,7 @@
 #include "analog/plotwin.h"
 #include "ftetypes.h"
 #include "schematic/colors.h"
+#include "schematic/print.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
@@ -460,10 +461,14 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
     }
     RestoreDC(dc, saved);
     DeleteObject(brush);
-    RECT area{client.left, client.top + (op ? 0 : PlotBarHeight), client.right, client.bottom};
-    ValidateRect(window, &area);
-    if (own)
+    // Drawn on the window itself (not into a picture or a page): the drawing
+    // area needs no paint.
+    if (own) {
+        RECT area{client.left, client.top + (op ? 0 : PlotBarHeight), client.right,
+                  client.bottom};
+        ValidateRect(window, &area);
         ReleaseDC(window, dc);
+    }
 }
 
 /* ---------------------------------------------------------------------------

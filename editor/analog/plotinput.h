@@ -2,9 +2,9 @@
 // the entry points of the mouse and key handling inside a plot, the cursor
 // drawing and readouts, the probe marks on the sheet and the settings.
 //
-// They are built with the cursors, probes and analog dialogs; until then
+// They are built with the cursors, probes and the multimeter; until then
 // stub_plotinput.cpp stands in (no cursors, no marks, keys and clicks not
-// used, meters not read, the operating point shown).
+// used, meters not read).
 #pragma once
 
 #include "analog/plotrec.h"
@@ -50,13 +50,10 @@ void DrawAnalogProbes(HDC dc, int index, int mode);
 int BLD_AnalogSettingsDlgFunc(HWND owner);
 
 /* ---------------------------------------------------------------------------
- * The meters and the value window's choice
+ * The meters
  * ------------------------------------------------------------------------- */
 
 struct ObjListNode;
 
-// What the operating-point window shows: 0 the operating point, 1 the mean
-// and 2 the RMS value of the transient results.
-extern int16_t fOpDisplayValue;
 // Refreshes the reading of a multimeter, or of every one for null.
 void UpdateMultiMeters(ObjListNode *device, int record);

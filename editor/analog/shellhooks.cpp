@@ -3,6 +3,8 @@
 // and the sheet's analog slots.
 #include "analog/shellhooks.h"
 
+#include "analog/gendlg.h"
+#include "analog/plotdraw.h"
 #include "analog/plotinput.h"
 #include "analog/plotrec.h"
 #include "analog/plotwin.h"
@@ -23,6 +25,13 @@ int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
 constexpr AnalogShellHooks kStandIns = {numberNodes,   noProblems, noText,
                                         selectNothing, noTool,     noBitmap};
 
+// The graph of plot window index into a picture or a printed page.
+void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
+{
+    if (index >= 0 && index < kPlotWindows && WindowList[index].window)
+        DrawPlotGrid(WindowList[index].window, dc, &area, 0, 1, metafile, printing);
+}
+
 HWND plotWindow(int index)
 {
     return index >= 0 && index < kPlotWindows ? WindowList[index].window : nullptr;
@@ -42,4 +51,6 @@ void AnalogInstallHooks()
     SheetHooks.analog.analysisWindowIndex = AnalysisWindowIndex;
     SheetHooks.analog.drawAnalogProbes = DrawAnalogProbes;
     SheetHooks.analog.invalCursor = InvalCursor;
+    SheetHooks.analog.editSignalGen = EditSignalGen;
+    SheetHooks.analog.drawPlotGrid = drawPlotPicture;
 }

@@ -15,5 +15,4 @@ void PlotDoubleClick(HWND, POINT) {}
 void DrawAnalogProbes(HDC, int, int) {}
 int BLD_AnalogSettingsDlgFunc(HWND) { return -1; }
 
-int16_t fOpDisplayValue;
 void UpdateMultiMeters(ObjListNode *, int) {}

@@ -1,9 +1,13 @@
-// The shell's calls into the analog front end: the netlist, the results and
-// the plot window records, and stand-ins for the plot windows' own commands.
+// The shell's calls into the analog front end: the netlist, the results, the
+// plot windows and their arrangement, and the shell's services the analog
+// dialogs and plot windows call back.
 //
-// The probes and the signal generator dialog stand in until they are built.
+// The probes stand in until they are built. The analog dialogs run through
+// the shell's dialog runner, dialog-command table and device data dialog.
 #include "app/analoghooks.h"
 
+#include "analog/dlgshell.h"
+#include "analog/gendlg.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
 #include "analog/plotarrange.h"
@@ -12,7 +16,9 @@
 #include "analog/plotwin.h"
 #include "analog/shellhooks.h"
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/menustate.h"
+#include "app/stubs.h"
 
 #include <cstdio>
 
@@ -22,10 +28,27 @@ void nothing() {}
 int modelFile(FILE *file) { return ValidModelFile(file) ? 1 : 0; }
 
 constexpr AppAnalogHooks kDefaults = {
-    SaveNetlist,   InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
-    nothing,       TileWindows,     CascadeWindows, SelectAnalogWindow,         HandleKeyDown,
-    PlotWin,       nothing,         modelFile,
+    SaveNetlist, InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
+    nothing,     TileWindows,     CascadeWindows, SelectAnalogWindow,     HandleKeyDown,
+    PlotWin,     EditSignalGen,   modelFile,
 };
+
+// The analog dialogs' runner: a dialog that cannot be made is reported with
+// its name, as every dialog of the shell is.
+int runDialog(HWND owner, const char *name, DLGPROC proc)
+{
+    int result = DialogBox(hInst, name, owner, proc);
+    if (result == -1)
+        BLDDisplayMessage(owner, 4001, name, MB_ICONERROR);
+    return result;
+}
+
+int menuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
+{
+    return BLDMenuCommand(window, message, id, lParam);
+}
+
+int deviceData(HWND owner) { return BLD_EditDeviceDataDlgFunc(owner, 0, 0, 0, 0); }
 
 void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW)); }
 
@@ -34,6 +57,13 @@ void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullpt
 AppAnalogHooks AnalogHooks = kDefaults;
 
 void AnalogResetHooks() { AnalogHooks = kDefaults; }
+
+void InstallAnalogDialogs()
+{
+    AnalogDialogs.runDialog = runDialog;
+    AnalogDialogs.menuCommand = menuCommand;
+    AnalogDialogs.editDeviceData = deviceData;
+}
 
 void InstallPlotShell()
 {

@@ -47,3 +47,6 @@ void AnalogResetHooks();
 // Fills the plot windows' calls into the shell (the arrow tool, the button
 // bitmaps); start-up calls it once.
 void InstallPlotShell();
+// Gives the analog dialogs the shell's dialog runner, dialog-command table
+// and device data dialog.
+void InstallAnalogDialogs();

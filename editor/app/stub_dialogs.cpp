@@ -26,7 +26,6 @@ int BLD_EditPulserDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(
 int BLD_EditMultiMeterDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "MULTIMETERSELECTION"); }
 int BLD_EditInOutPinDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITPINNAME"); }
 int BLD_EditDataSeqDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITDATASEQ"); }
-int BLD_EditSignalGeneratoDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITSIGNALGEN"); }
 int BLD_EditScopeNameDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITSCOPENAME"); }
 int BLD_DefineNewMacroDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "NEWMACRO"); }
 int BLD_EditMacroNameDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITMACROPACKAGE"); }
@@ -34,8 +33,6 @@ int BLD_EditMacroPinDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuil
 int BLD_MacroUtilitiesDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "MACROUTILITIES"); }
 int BLD_MacroCopierDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "MACROCOPIER"); }
 int BLD_RunOptionsDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "DB_RUNOPTIONS"); }
-int BLD_AnalogOptionsDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITZIROVOPTINS"); }
-int BLD_AnalogAnalysesDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "LIMITEDANALYSIS"); }
 int BLD_SelectColorsDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "SELECTCOLORS"); }
 int BLD_CircuitScaleDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITCIRCUITSCALE"); }
 int BLD_DeviceDisplayDataDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "DEVICEDISPLAYDATA"); }
@@ -44,7 +41,6 @@ int BLD_GridSetupDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(o
 int BLD_TitleBoxDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "TITLEINFOBOX"); }
 int BLD_PageSetupDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "PRINTSCALE"); }
 int BLD_EditTravelDistanceDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "EDITTRAVELDISTANCE"); }
-int BLD_SelectEditModelDlgFunc(HWND owner, UINT, UINT, UINT, UINT) { return notBuilt(owner, "SELECTMODEL"); }
 
 int RunSheetDialog(int dialog)
 {

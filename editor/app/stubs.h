@@ -7,7 +7,9 @@
 #include "model/records.h"
 #include "model/winapi.h"
 #include "schematic/editing.h" // the selected macro pin
+#include "schematic/picture.h" // DoCopy, the picture export, DesiredClipType
 #include "schematic/place.h"   // SelectDevice, AddToObjList
+#include "schematic/print.h"   // PrintCircuit, the printer set-up, hPrintRecord
 #include "schematic/select.h"  // the selection lists, DoSelectAll, DeselectObject
 
 #include <cstdint>
@@ -49,20 +51,6 @@ extern HFONT hTextFont;            // its font
 extern LOGFONT defLogfont, lf;
 bool GetTextFont(HWND owner);
 void ResizeTextWindow();
-
-/* ---------------------------------------------------------------------------
- * Pictures and printing (stub_print.cpp)
- * ------------------------------------------------------------------------- */
-
-extern HGLOBAL hPrintRecord;       // the printer set-up; null when none
-extern int16_t DesiredClipType;    // picture export format
-// Fills the default printer's set-up; false when no printer is known.
-bool GetTempPrinterInfo();
-void GetPrinterSetup(HWND owner);
-void PrintCircuit(HWND window, int waveforms);
-void SaveMetaFileCircuit(HWND window, int ask, int waveforms);
-void SaveDIBCircuit(HWND window, int ask, int waveforms);
-void DoCopy(int what, int waveforms);
 
 /* ---------------------------------------------------------------------------
  * Parts list (stub_parts.cpp)

@@ -173,6 +173,7 @@ void viewDefaults()
     WireWidth = 1;
     BusWireWidth = 3;
     PrintScaling = 100.0f;
+    PrintColor = 0;
     TempPrint = 0;
     DoMetaStuff = 0;
     HeaderItems = 0;
@@ -238,7 +239,7 @@ void lateDefaults()
     XmmPrintArea = 215;
     YmmPrintArea = 279;
     hPrintRecord = nullptr;
-    GetTempPrinterInfo();
+    InitDefaultPrinter();
 }
 
 // One message of the loop: the menu shortcuts unless told to skip them,
@@ -353,6 +354,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     AnalogInstallHooks();
     InstallDeviceChecks();
     InstallPlotShell();
+    InstallAnalogDialogs();
     if (!BLDInitApplication(instance, previous, show, ""))
         return false;
     if (!previous && !BLDRegisterClass(instance))

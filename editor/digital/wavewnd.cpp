@@ -130,7 +130,9 @@ bool ClientOf(RECT *client)
 
 void FillBackground(HDC dc, const RECT *r)
 {
-    EraseRect(dc, r, DefinedColors[ciWaveBkgnd]);
+    HBRUSH brush = CreateSolidBrush(ItemColor(ciWaveBkgnd));
+    FillRect(dc, r, brush);
+    DeleteObject(brush);
 }
 
 // A font from a logical font record, selected; the previous one comes back.
@@ -496,10 +498,9 @@ void DoWaveDisplay(int tick, HWND window)
     int k = 0;
     for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
         k++;
-        MoveTo(dc, x, LevelOf(k, Sample(r, ScopeStatesXInd - 2)));
         int y = LevelOf(k, Sample(r, ScopeStatesXInd - 1));
-        LineTo(dc, x, y);
-        LineTo(dc, x + waveWidth, y);
+        POINT column[3] = {{x, LevelOf(k, Sample(r, ScopeStatesXInd - 2))}, {x, y}, {x + waveWidth, y}};
+        Polyline(dc, column, 3);
     }
     RestorePen(dc, pen, flag);
     pen = PenPat(dc, DefinedColors[ciWaveGrid], &flag);

@@ -30,7 +30,6 @@ BOOL ArrowWire;
 BOOL SnapToGrid;
 BOOL fCancelBusWire;
 double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
-int16_t PrintColor;
 
 namespace {
 void *zeroed(size_t count, size_t size)
@@ -88,6 +87,8 @@ int noCursor(int)
 }
 void noInval(int, int, int) {}
 void noAnalogProbe(int, int, BOOL, int, int) {}
+void noWaves(HDC) {}
+void noPlot(int, HDC, RECT, int, int) {}
 
 const SheetHookTable kNeutral = {
     .app = {.menuCommand = noCommand,
@@ -107,7 +108,8 @@ const SheetHookTable kNeutral = {
                 .simRocket = noDevice,
                 .simCar = noDevice,
                 .addScopeRecord = noScopeList,
-                .removeScopeRecord = noScopeRecord},
+                .removeScopeRecord = noScopeRecord,
+                .drawWaveDisplay = noWaves},
     .analog = {.drawAnalogProbes = noMarks,
                .deletePlotWindows = nothing,
                .plotWindow = noWindow,
@@ -115,7 +117,8 @@ const SheetHookTable kNeutral = {
                .takePlotCursor = noCursor,
                .invalCursor = noInval,
                .probeAnalogNode = noAnalogProbe,
-               .editSignalGen = nothing},
+               .editSignalGen = nothing,
+               .drawPlotGrid = noPlot},
 };
 
 HWND circuitWindow()

@@ -5,7 +5,7 @@
 
 #include "analog/opwin.h"
 #include "analog/plotdraw.h"
-#include "analog/plotinput.h"
+#include "analog/optdlg.h"
 #include "analog/plotscale.h"
 #include "analog/plotwin.h"
 #include "model/shared.h"

@@ -32,11 +32,10 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         {4004, "REVERTBOX"},        {4008, "IMPORTEXPORTBOX"},   {4032, "EDITDELAYBOX"},
         {4034, "EDITBUSWIRE"},      {4035, "EDITBUSNUMBER"},     {4036, "EDITDEVICEDATA"},
         {4038, "EDITPROMDATA"},     {4039, "EDITPULSERBOX"},     {4040, "MULTIMETERSELECTION"},
-        {4041, "EDITPINNAME"},      {4042, "EDITDATASEQ"},       {4043, "EDITSIGNALGEN"},
+        {4041, "EDITPINNAME"},      {4042, "EDITDATASEQ"},
         {4044, "EDITSCOPENAME"},    {4046, "NEWMACRO"},          {4047, "EDITMACROPACKAGE"},
         {4048, "EDITMACROPIN"},     {4051, "MACROUTILITIES"},    {4052, "MACROCOPIER"},
-        {4082, "DB_RUNOPTIONS"},    {4083, "EDITZIROVOPTINS"},   {4084, "LIMITEDANALYSIS"},
-        {4085, "SELECTCOLORS"},     {4086, "EDITCIRCUITSCALE"},  {4094, "DEVICEDISPLAYDATA"},
+        {4082, "DB_RUNOPTIONS"},    {4085, "SELECTCOLORS"},     {4086, "EDITCIRCUITSCALE"},  {4094, "DEVICEDISPLAYDATA"},
         {4095, "CIRCUITDISPLAYDATA"}, {4096, "GRIDSETUP"},       {4097, "TITLEINFOBOX"},
     };
     for (auto [id, name] : dialogs) {
@@ -52,6 +51,18 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         EXPECT_TRUE(boxes().empty()) << id;
     }
     EXPECT_EQ(BLDMenuCommand(MainhWnd, WM_COMMAND, 4001, 0), 0);
+    // The analog dialogs that are built open (and are cancelled headless);
+    // the signal generator command asks for a selected generator.
+    for (int id : {4083, 4084}) {
+        plat_clear_message_boxes();
+        EXPECT_EQ(BLDMenuCommand(MainhWnd, WM_COMMAND, (UINT)id, 0), 1);
+        EXPECT_TRUE(boxes().empty()) << id;
+    }
+    plat_clear_message_boxes();
+    plat_answer_message_box("SIGNAL GEN", IDOK);
+    SendMessage(MainhWnd, WM_COMMAND, 4043, 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "SIGNAL GEN not selected");
 }
 
 TEST_F(StartedEditor, DisplayMessageAppendsTheNameWhenItFits)
