@@ -209,7 +209,8 @@ void GetMinMaxPlotVals(PlotWindow &rec, double *xMinOut, double *xMaxOut, double
                 int n = std::min(GetTraceValues(rec, v, values), count);
                 GetMinMax(n, values.data(), &yMin, &yMax);
             }
-    GetMinMax(std::min(GetXValues(rec, values), count), values.data(), &xMin, &xMax);
+    int n = std::min(GetXValues(rec, values), count);
+    GetMinMax(n, values.data(), &xMin, &xMax);
     if (!rec.traces) {
         yMin = xMin;
         yMax = xMax;
