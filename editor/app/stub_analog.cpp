@@ -19,6 +19,7 @@ int none() { return 0; }
 void nothing() {}
 int keyNotUsed(HWND, UINT, WPARAM, LPARAM) { return 0; }
 BOOL classReady(HINSTANCE) { return TRUE; }
+int noTrace() { return -1; }
 
 // The text of a window menu item up to its tab, from its first letter on.
 void itemText(int id, char *text, int size)
@@ -57,7 +58,7 @@ int modelFile(FILE *file)
 
 constexpr AppAnalogHooks kStandIns = {
     noNetlist, none,    none,        nothing,    nothing,      nothing,  nothing,
-    nothing,   selectWindow, keyNotUsed, classReady, nothing, modelFile,
+    nothing,   selectWindow, keyNotUsed, classReady, nothing, modelFile, noTrace,
 };
 
 } // namespace

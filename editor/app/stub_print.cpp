@@ -4,6 +4,7 @@
 
 HGLOBAL hPrintRecord;
 int16_t DesiredClipType;
+BOOL PrintColor;
 
 bool GetTempPrinterInfo() { return false; }
 void GetPrinterSetup(HWND) {}
