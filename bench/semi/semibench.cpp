@@ -1,6 +1,5 @@
-// Semiconductor circuits through the simana program: operating point and
-// transient of 10, 100 and 1,000 diode-bridge rectifiers with their loads,
-// and the AC sweep of a 10-, 100- and 1,000-stage common-emitter cascade.
+// Semiconductor circuits through the simana program: diode bridges (operating
+// point, transient) and common-emitter cascades (AC) of 10 to 1,000 units.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

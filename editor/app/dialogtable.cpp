@@ -1,6 +1,9 @@
 // The dialog-command table: the menu commands that each open one modal
 // dialog, run by their runners with the window and the message's values;
 // and the device dialogs the sheet opens on a click or a placing.
+#include "analog/gendlg.h"
+#include "analog/modeldlg.h"
+#include "analog/optdlg.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
 #include "schematic/sheet.h"

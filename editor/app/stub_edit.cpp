@@ -20,7 +20,14 @@ const char *InitializeUndoVars()
 void freeUndoVars() {}
 void UndoCmd() {}
 bool CutCmd() { return false; }
-bool CopyCmd() { return false; }
+// The copy lists are not kept yet; the picture of the selection already
+// goes to the clipboard.
+bool CopyCmd()
+{
+    if (selObjectList || selWireList || selTextList)
+        DoCopy(picSelection, 0);
+    return false;
+}
 void PasteCmd() {}
 void DeleteCmd() {}
 

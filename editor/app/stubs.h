@@ -7,7 +7,9 @@
 #include "model/records.h"
 #include "model/winapi.h"
 #include "schematic/editing.h" // the selected macro pin
+#include "schematic/picture.h" // DoCopy, the picture export, DesiredClipType
 #include "schematic/place.h"   // SelectDevice, AddToObjList
+#include "schematic/print.h"   // PrintCircuit, the printer set-up, hPrintRecord
 #include "schematic/select.h"  // the selection lists, DoSelectAll, DeselectObject
 
 #include <cstdint>
@@ -58,32 +60,9 @@ bool GetTextFont(HWND owner);
 void ResizeTextWindow();
 
 /* ---------------------------------------------------------------------------
- * Pictures and printing (stub_print.cpp)
- * ------------------------------------------------------------------------- */
-
-extern HGLOBAL hPrintRecord;       // the printer set-up; null when none
-extern int16_t DesiredClipType;    // picture export format
-extern BOOL PrintColor;            // print in colour
-// Fills the default printer's set-up; false when no printer is known.
-bool GetTempPrinterInfo();
-void GetPrinterSetup(HWND owner);
-void PrintCircuit(HWND window, int waveforms);
-void SaveMetaFileCircuit(HWND window, int ask, int waveforms);
-void SaveDIBCircuit(HWND window, int ask, int waveforms);
-void DoCopy(int what, int waveforms);
-
-/* ---------------------------------------------------------------------------
  * Dialogs, device data checks, designations and the parts list
  * ------------------------------------------------------------------------- */
 
+#include "app/devcheck.h"
 #include "app/dialogs.h"
 #include "app/partslist.h"
-
-/* ---------------------------------------------------------------------------
- * Waveform window (stub_digital.cpp)
- * ------------------------------------------------------------------------- */
-
-// Registers the waveform window's class; true when registered.
-bool WaveWindowInit(HINSTANCE instance);
-// Draws the probe names at the left of the waveform window.
-void LabelWaveWindow(HDC dc);

@@ -406,4 +406,5 @@ void DigitalInstallHooks()
     s.simCar = SimCar;
     s.addScopeRecord = AddScopeRecord;
     s.removeScopeRecord = RemoveScopeRecord;
+    s.drawWaveDisplay = DoCompleteWaveDisplay;
 }

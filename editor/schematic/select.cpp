@@ -395,9 +395,12 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
         }
         if (scroll) {
             if (drawn) band();
-            drawn = false;
             SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
-            // The pointer's input still counts while the sheet scrolls.
+            // The band is shown at once on the scrolled sheet; the pointer's
+            // input still counts while the sheet scrolls.
+            SetBack(window, &p, client);
+            last = POINT{p.x + XOffset, p.y + YOffset};
+            band();
             int x, y;
             PollMoveOrButtonUp(window, &state, &x, &y);
             p = POINT{x, y};

@@ -87,6 +87,8 @@ int noCursor(int)
 }
 void noInval(int, int, int) {}
 void noAnalogProbe(int, int, BOOL, int, int) {}
+void noWaves(HDC) {}
+void noPlot(int, HDC, RECT, int, int) {}
 
 const SheetHookTable kNeutral = {
     .app = {.menuCommand = noCommand,
@@ -106,7 +108,8 @@ const SheetHookTable kNeutral = {
                 .simRocket = noDevice,
                 .simCar = noDevice,
                 .addScopeRecord = noScopeList,
-                .removeScopeRecord = noScopeRecord},
+                .removeScopeRecord = noScopeRecord,
+                .drawWaveDisplay = noWaves},
     .analog = {.drawAnalogProbes = noMarks,
                .deletePlotWindows = nothing,
                .plotWindow = noWindow,
@@ -114,7 +117,8 @@ const SheetHookTable kNeutral = {
                .takePlotCursor = noCursor,
                .invalCursor = noInval,
                .probeAnalogNode = noAnalogProbe,
-               .editSignalGen = nothing},
+               .editSignalGen = nothing,
+               .drawPlotGrid = noPlot},
 };
 
 HWND circuitWindow()

@@ -118,6 +118,10 @@ struct SheetDigitalHooks {
     int (*addScopeRecord)(ObjListNode *device, bool atEnd);
     // Unlinks and frees the first, or the last, scope record.
     void (*removeScopeRecord)(bool atEnd);
+    // Draws the whole waveform display into a context, with the waveform
+    // window's client rectangle as geometry (pictures and printing; default:
+    // nothing).
+    void (*drawWaveDisplay)(HDC dc);
 };
 
 // Filled by the analog front end (editor/analog).
@@ -140,6 +144,10 @@ struct SheetAnalogHooks {
     void (*probeAnalogNode)(int x, int y, BOOL ctrl, int show, int draw);
     // Edits the first selected device when it is a signal generator.
     void (*editSignalGen)();
+    // Draws the graph of plot window index into a context within the
+    // rectangle; metafile is set while a metafile is recorded, printing on a
+    // printer page (default: nothing).
+    void (*drawPlotGrid)(int index, HDC dc, RECT area, int metafile, int printing);
 };
 
 struct SheetHookTable {

@@ -2,7 +2,6 @@
 // messages, taking every message they meet off the queue without dispatching it.
 #include "schematic/tracking.h"
 
-#include "model/engnum.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
 
@@ -40,13 +39,22 @@ POINT ToLogical(HWND window, POINT p)
     return p;
 }
 
+// Waits ms on the millisecond clock while the host's input keeps coming into
+// the queue, so that each input carries the time it came at.
+void WaitTakingInput(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms)
+        Yield();
+}
+
 // After a left press: a second press that followed within the wait makes a
 // double-click (the circuit window gets no double-click messages itself).
 bool SecondPress(const MSG &first)
 {
     UINT dbl = GetDoubleClickTime();
     DWORD wait = dbl > 500 ? 300 : dbl / 2;
-    Delay(static_cast<int32_t>(wait));
+    WaitTakingInput(wait);
     MSG m;
     if (!PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) return false;
     if (m.time - first.time > wait) return false;
@@ -151,6 +159,7 @@ void WaitLeftButtonUp()
     DWORD start = GetTickCount();
     MSG m;
     for (;;) {
+        Yield(); // the host's input behind what is queued
         if (PeekMessage(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) return;
         if (Quitting() || GetTickCount() - start >= 2000) return;
         if (!WaitMessage()) return; // nothing can come
@@ -179,7 +188,7 @@ void PollMoveOrButtonUp(HWND window, int *state, int *x, int *y)
 
 bool ReleasedWithin(DWORD clickTime, int ms)
 {
-    Delay(ms);
+    WaitTakingInput(static_cast<DWORD>(ms));
     bool released = false;
     MSG m;
     for (int i = 0; i < 5 && PeekQueued(&m, PM_NOREMOVE); i++) {

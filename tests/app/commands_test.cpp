@@ -31,6 +31,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
 {
     // A gate and a wire selected, so that the device and wire dialogs open;
     // the others that need a device of their kind say so, or open nothing.
+    // The multimeter dialog is not built yet.
     ObjListNode *gate = PlaceDevice("AND", 100, 100);
     SelectObjects(gate);
     WireListNode *wire = AddWire(gate, 3, gate, 1, {{120, 100}, {120, 80}, {80, 80}, {80, 94}});
@@ -50,7 +51,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         {4040, "Cannot create dialog box  MULTIMETERSELECTION"},
         {4041, ""},
         {4042, "DATA SEQ not selected"},
-        {4043, "Cannot create dialog box  EDITSIGNALGEN"},
+        {4043, "SIGNAL GEN not selected"},
         {4044, "SCOPE/PROBE not selected"},
         {4046, "Define New Macro"},
         {4047, ""},
@@ -58,8 +59,8 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         {4051, "Macro Utilities"},
         {4052, "Macro Copier"},
         {4082, "Digital Options"},
-        {4083, "Cannot create dialog box  EDITZIROVOPTINS"},
-        {4084, "Cannot create dialog box  LIMITEDANALYSIS"},
+        {4083, "Zirov Option Variables"},
+        {4084, "Analog Analyses"},
         {4085, "Select Colors"},
         {4086, "Circuit Scale"},
         {4094, "Device Display Data"},
@@ -80,9 +81,11 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         plat_set_modal_hook(nullptr);
         std::string seen = !waited.empty() ? waited[0] : !boxes().empty() ? boxes()[0].text : "";
         EXPECT_EQ(seen, shown) << id;
-        // Reaching the command switch directly, the id only looks for a window.
+        // Reaching the command switch directly, the id only looks for a window
+        // (the signal generator's id edits the selected generator there).
         plat_clear_message_boxes();
-        waited.clear();
+        if (id == 4043)
+            continue;
         USERMenuCommand(MainhWnd, id);
         EXPECT_TRUE(boxes().empty()) << id;
     }

@@ -1,7 +1,5 @@
-// Bipolar transistor: hand-worked bias points, the Ebers-Moll currents with
-// Early effect across the four regions in both polarities, the base
-// resistance, temperature, AC with excess phase, noise, a transient, the
-// capacitor currents of DC modes, parameters and degenerate models.
+// Bipolar transistor against hand-worked values: bias points, the four
+// regions in both polarities, temperature, AC, noise, transient, refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,7 +78,8 @@ TEST(Bjt, InputPole)
     b.add("Vsource", "vc", {"c", "0"}, {{"dc", real(5.0)}});
     GENinstance *q = b.add("BJT", "q1", {"c", "b", "0", "0"}, {}, "qm");
     double pole = semitest::firstPole(b, "b");
-    double expect = -(1e-5 + b.ask(q, "gpi") + b.ask(q, "gmu")) / (b.ask(q, "cpi") + b.ask(q, "cmu"));
+    double expect =
+        -(1e-5 + b.ask(q, "gpi") + b.ask(q, "gmu")) / (b.ask(q, "cpi") + b.ask(q, "cmu"));
     EXPECT_NEAR(pole, expect, 1e-6 * std::fabs(expect));
 }
 
@@ -136,7 +135,8 @@ TEST(Bjt, BaseResistorBiasAndItsPnpMirror)
     for (int p = 0; p < 2; p++) {
         const double sign = p ? -1 : 1;
         Bench b;
-        b.model("BJT", "qm", {{"is", real(is)}, {"bf", real(bf)}, {p ? "pnp" : "npn", testfe::integer(1)}});
+        b.model("BJT", "qm",
+                {{"is", real(is)}, {"bf", real(bf)}, {p ? "pnp" : "npn", testfe::integer(1)}});
         b.add("Vsource", "vcc", {"vcc", "0"}, {{"dc", real(sign * vcc)}});
         b.R("rb", "vcc", "b", rb);
         b.R("rc", "vcc", "c", rc);
@@ -211,7 +211,8 @@ TEST(Bjt, AcTransconductanceAndExcessPhase)
     ASSERT_EQ(b.run(), 0);
     double gm = b.ask(q, "gm"), go = b.ask(q, "go"), gmu = b.ask(q, "gmu");
     double td = ptf / 57.29577951308232 * tf;
-    std::complex<double> y21 = (gm + go) * std::exp(std::complex<double>(0, -2 * M_PI * f * td)) - go - gmu;
+    std::complex<double> y21 =
+        (gm + go) * std::exp(std::complex<double>(0, -2 * M_PI * f * td)) - go - gmu;
     std::complex<double> ic = -simtest::value(*b.find("AC"), 0, "vc#branch");
     EXPECT_NEAR(std::abs(ic - y21), 0.0, 1e-6 * std::abs(y21));
     // The small-signal point left the diffusion capacitance tf gm in cpi.
@@ -223,7 +224,8 @@ TEST(Bjt, AcTransconductanceAndExcessPhase)
 TEST(Bjt, NoiseSourcesAndTheirNames)
 {
     Bench b;
-    b.model("BJT", "qm", {{"rb", real(100)}, {"rc", real(10)}, {"re", real(1)}, {"kf", real(1e-15)}});
+    b.model("BJT", "qm",
+            {{"rb", real(100)}, {"rc", real(10)}, {"re", real(1)}, {"kf", real(1e-15)}});
     b.add("Vsource", "vb", {"b", "0"}, {{"dc", real(0.7)}, {"acmag", real(1.0)}});
     b.add("Vsource", "vcc", {"vcc", "0"}, {{"dc", real(10.0)}});
     b.R("rl", "vcc", "c", 1e3);
@@ -389,7 +391,8 @@ TEST(Bjt, DegenerateModelsAreRefused)
     }
     Driven zero(0.7, 5.0);
     zero.b.set(zero.dev, "area", 0.0);
-    EXPECT_TRUE(semitest::refused(zero.b, "instance x1: area = 0 must be positive; instance refused"));
+    EXPECT_TRUE(
+        semitest::refused(zero.b, "instance x1: area = 0 must be positive; instance refused"));
 }
 
 } // namespace

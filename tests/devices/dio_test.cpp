@@ -1,6 +1,5 @@
-// Junction diode: operating point, the current law across its regions,
-// temperature, charges in a transient, AC, noise and pole-zero against
-// hand-worked values, parameters and the refusal of degenerate models.
+// Junction diode against hand-worked values: operating points, the law in
+// every region, temperature, sweeps, transient, AC, noise, poles, refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +48,26 @@ TEST(Diode, SeriesResistorOperatingPoint)
     EXPECT_NEAR(ask(b, d, "vd"), 0.692868, 1e-6);
     EXPECT_NEAR(ask(b, d, "gd"), 4.307132e-3 / kVt, 1e-6);
     EXPECT_NEAR(ask(b, d, "p"), 0.692868 * 4.307132e-3, 1e-8);
+}
+
+// 2 V through 1 Ohm: without the junction limiting the first Newton step
+// from the critical voltage would put e^77 into the matrix. The point is
+// the hand-iterated vd = vt ln((2 - vd) / is).
+TEST(Diode, LimitingReachesAStiffOperatingPoint)
+{
+    double vd = 0.7;
+    for (int i = 0; i < 50; i++)
+        vd = kVt * std::log((2 - vd) / 1e-14 + 1);
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", real(2.0)}});
+    b.R("r1", "in", "a", 1.0);
+    GENinstance *d = b.add("Diode", "d1", {"a", "0"});
+    b.option("reltol", real(1e-7));
+    b.job("OP");
+    ASSERT_EQ(b.run(), 0);
+    EXPECT_NEAR(ask(b, d, "vd"), vd, 1e-6);
+    EXPECT_NEAR(ask(b, d, "id"), 2 - vd, 1e-5);
+    EXPECT_EQ(testfe::countMessages("Gmin"), 0); // the plain Newton iteration got there
 }
 
 // The current law across forward, small reverse and reverse bias, in both
@@ -170,7 +189,8 @@ TEST(Diode, TemperatureFromOptionsAndInstance)
 TEST(Diode, ParametersAndQueries)
 {
     Bench b;
-    GENmodel *m = b.model("Diode", "dm", {{"rs", real(10)}, {"cj0", real(2e-12)}, {"m", real(1.2)}});
+    GENmodel *m =
+        b.model("Diode", "dm", {{"rs", real(10)}, {"cj0", real(2e-12)}, {"m", real(1.2)}});
     GENinstance *d = b.add("Diode", "d1", {"a", "0"}, {{"temp", real(27)}}, "dm");
     b.R("r1", "a", "0", 1e3);
     EXPECT_EQ(b.set(d, "vd", 1.0), ERR_BAD_PARAMETER);  // a query only
@@ -331,7 +351,8 @@ TEST(Diode, NoiseSourcesAndTheirNames)
         EXPECT_NEAR(re(*dens, i, base + "_id"), shot, 1e-6 * shot);
         EXPECT_NEAR(re(*dens, i, base + "_rs"), thermal, 1e-6 * thermal);
         EXPECT_NEAR(re(*dens, i, base + "_1overf"), flicker, 1e-6 * flicker);
-        EXPECT_NEAR(re(*dens, i, base), shot + thermal + flicker, 1e-6 * (shot + thermal + flicker));
+        double sum = shot + thermal + flicker;
+        EXPECT_NEAR(re(*dens, i, base), sum, 1e-6 * sum);
         EXPECT_NEAR(re(*dens, i, "onoise_spectrum"), shot + thermal + flicker, 1e-6 * shot);
     }
     const simtest::Run *total = b.find("Integrated Noise - V^2 or A^2");
@@ -368,7 +389,9 @@ TEST(Diode, DegenerateModelsAreRefused)
     b.set(d, "temp", -300.0);
     b.job("OP");
     EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE);
-    EXPECT_EQ(testfe::countMessages("instance d1: temp = -300 must lie above -273.15; instance refused"), 1);
+    EXPECT_EQ(
+        testfe::countMessages("instance d1: temp = -300 must lie above -273.15; instance refused"),
+        1);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-// Junction FET: the drain current law across its regions and in both
-// channel types against its closed form, the doping tail and its pb = vto
-// case, parameters, AC, noise and a transient with gate charges.
+// Junction FET against its closed form: regions and polarities, the doping
+// tail with pb = vto, temperature, sweeps, AC, poles, noise, transient.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,7 +1,5 @@
-// The M card with the MOSFET levels stood in by test devices in their
-// slots: the instance takes its model's level, a leading number is refused,
-// a model of another type makes no instance, and a missing level falls back
-// to the default model of level 1.
+// The M card with test devices standing in for the MOSFET levels: the level
+// of the model, the leading number, wrong and missing model types.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,5 @@
-// GaAs MESFET: the drain current law across its regions and in both channel
-// types against its closed form, the gate charge, parameters, AC, noise, a
-// transient, and the refusal of models the formulas cannot take.
+// GaAs MESFET against its closed form: regions and polarities, sweeps, AC,
+// poles, noise, transient and the models its formulas cannot take.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,7 +1,5 @@
-// Element cards of the semiconductor devices read from netlists: the model
-// field, the leading area, the bipolar transistor's optional substrate, the
-// M card, the unknown-device texts of types not built, and a model whose
-// values are refused on its card.
+// Element cards of the semiconductor devices read from netlists: model field,
+// leading area, optional substrate, unknown types and refused models.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,7 +48,8 @@ TEST(SemiconductorCards, MissingModelGivesTheDefaultWithAMessage)
               std::string::npos)
         << r.messages;
     // The default diode (is 1e-14) runs.
-    EXPECT_NEAR(-opValue(r, "v1#branch"), 1e-14 * std::exp(0.6 / kVt), 1e-6 * 1e-14 * std::exp(0.6 / kVt));
+    const double id = 1e-14 * std::exp(0.6 / kVt);
+    EXPECT_NEAR(-opValue(r, "v1#branch"), id, 1e-6 * id);
 }
 
 // q1 c b e model: the substrate is ground; with a fourth node before the

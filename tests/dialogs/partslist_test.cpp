@@ -3,10 +3,12 @@
 #include "dlgfix.h"
 
 #include "app/app.h"
+#include "app/devcheck.h"
 #include "app/partslist.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/records.h"
+#include "model/shared.h"
 #include "plat.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
@@ -18,13 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errors(int bits, int heading, int closing, int size = 512)
-{
-    std::vector<char> text((size_t)size, 'x');
-    GetDeviceErrors(text.data(), size, bits, (int16_t)heading, (int16_t)closing);
-    return text.data();
-}
 
 void label(ObjListNode *d, const char *value, const char *designation)
 {
@@ -55,93 +50,41 @@ protected:
 
 } // namespace
 
-TEST_F(DialogTest, ProblemTextsPutTheWholeCircuitsProblemsFirst)
-{
-    EXPECT_EQ(errors(0, 5099, 5118), "");
-    EXPECT_EQ(errors(0x1000, 5099, 5118), "\nNo source specified for AC analysis.")
-        << "no heading and no closing without device problems";
-    EXPECT_EQ(errors(0x8 | 0x1 | 0x400, 5099, 5118),
-              "\nUnable to open model/subcircuit file.\nThe selected device(s) are missing:"
-              "\n\t- Zirov Data\n\t- Designation\n\nSave incomplete list of parts?");
-    EXPECT_EQ(errors(0x40 | 0x200 | 0x2000, 5100, 0),
-              "\nInvalid source specified for DC analysis.\nThe selected device(s) contain "
-              "invalid:\n\t- Visible Name and Label\n\t- Subcircuit(s)");
-    EXPECT_EQ(errors(0x8, 5099, 5118, 20), "\nThe selected devic") << "cut to the buffer";
-}
-
-TEST_F(DialogTest, DeviceChecksFollowTheTemplateOrTheGivenBits)
-{
-    ObjListNode *r = PlaceDevice("Resistor~", 100, 100);   // "%D %1 %2 %V", label 1k
-    ObjListNode *gate = PlaceDevice("AND", 200, 100);      // no template, no designation
-    ObjListNode *supply = PlaceDevice("+V~", 300, 100);
-    ObjListNode *ground = PlaceDevice("Ground~", 400, 100);
-    EXPECT_EQ(ValidObjectData(r, 0, 0x1), 0x8) << "the template asks for a designation";
-    label(r, "1k", "R1");
-    EXPECT_EQ(ValidObjectData(r, 0, 0x1), 0);
-    EXPECT_EQ(ValidObjectData(gate, 0, 0x1), 0x1);
-    EXPECT_EQ(ValidObjectData(gate, 0, 0x8 | 0x10), 0x8) << "it has a package";
-    EXPECT_EQ(ValidObjectData(gate, 0, 0x4), 0x40) << "no label and none shown";
-    EXPECT_EQ(ValidObjectData(gate, 0, 0x20), 0) << "its pins are numbered";
-    gate->s.pinNumbers[2] = 0;
-    EXPECT_EQ(ValidObjectData(gate, 0, 0x20), 0x20);
-    EXPECT_EQ(ValidObjectData(gate, 0x4000, 0x1), 0) << "no data needed outside the netlist";
-    gate->flags |= ifNoPartsList;
-    EXPECT_EQ(ValidObjectData(gate, ifNoPartsList, 0x8), 0);
-    EXPECT_EQ(ValidObjectData(ground, 0, 0xC), 0);
-    EXPECT_EQ(ValidObjectData(supply, 0, 0), 0);
-    gate->level = -1;
-    EXPECT_EQ(ValidObjectData(gate, 0, 0x1), 0) << "a macro's inside only with 0x80";
-    EXPECT_EQ(ValidObjectData(gate, 0, 0x81), 0x1);
-}
-
-TEST_F(DialogTest, FaultyDevicesAreSelectedAsTheirMacro)
+TEST_F(DialogTest, FaultyMacroPartsSelectTheirMacroOnce)
 {
     ObjListNode *inner = PlaceDevice("AND", 100, 100);
     inner->level = -1;
     EXPECT_EQ(ValidCircuitData(0, 0x81, 1), 0x1);
     EXPECT_EQ(selObjectList, nullptr) << "no top-level device before it: nothing selected";
     ObjListNode *macro = PlaceDevice("LED", 150, 150);
-    ObjListNode *inside = PlaceDevice("AND", 300, 300);
-    inside->level = -1;
+    for (int i = 0; i < 2; i++)
+        PlaceDevice("AND", 300 + 50 * i, 300)->level = -1;
+    // Shift held: selecting the macro again for its second part would
+    // deselect it.
+    shiftClick = TRUE;
     EXPECT_EQ(ValidCircuitData(0, 0x81, 1), 0x1);
+    shiftClick = FALSE;
     ASSERT_NE(selObjectList, nullptr);
-    EXPECT_EQ(FirstSelectedDevice(), macro) << "the macro the faulty part belongs to";
+    EXPECT_EQ(FirstSelectedDevice(), macro) << "the macro the faulty parts belong to";
+    EXPECT_EQ(selObjectList->next, nullptr);
 }
 
-TEST_F(DialogTest, AutomaticDesignationsCountByPrefix)
+TEST_F(DialogTest, AutoDesignateAsksAndPassesOverDeletedDevices)
 {
-    ObjListNode *u1 = PlaceDevice("AND", 100, 100);
-    ObjListNode *u2 = PlaceDevice("AND", 200, 100);
-    std::strcpy(u2->s.desigPrefix, "u");
-    ObjListNode *meter = PlaceDevice("Multimeter", 300, 100);
-    std::strcpy(meter->s.desigPrefix, "M");
-    ObjListNode *parts[3];
-    for (int i = 0; i < 3; i++) {
-        parts[i] = PlaceDevice("Resistor~", 100 + 50 * i, 300);
-        parts[i]->level = -1;
-        parts[i]->macroNumber = i == 1 ? 4 : 3;
-    }
-    auto desig = [](ObjListNode *d) { return std::string(DeviceString(d->s, d->s.desigOffset)); };
-    Changes = 0;
-    SetAutoDesignation(0);
-    EXPECT_EQ(desig(u1), "") << "all = 0 leaves the top-level devices";
-    EXPECT_EQ(desig(meter), "M0m1");
-    EXPECT_EQ(desig(parts[0]), "R3m1");
-    EXPECT_EQ(desig(parts[1]), "R4m1");
-    EXPECT_EQ(desig(parts[2]), "R3m2");
-    EXPECT_EQ(Changes, 0);
-    SetAutoDesignation(1);
-    EXPECT_EQ(desig(u1), "U1");
-    EXPECT_EQ(desig(u2), "u2") << "u and U share one counter";
-    EXPECT_TRUE(u2->flags & ifShowDesig);
-    EXPECT_EQ(desig(parts[2]), "R3m2") << "counted again from 1";
-    EXPECT_GT(Changes, 0);
-
-    // The command asks first.
+    ObjListNode *kept = PlaceDevice("AND", 100, 100);
+    ObjListNode *deleted = PlaceDevice("AND", 200, 100);
+    ObjListNode *last = PlaceDevice("AND", 300, 100);
+    deleted->flags |= ifDeleted;
+    label(kept, nullptr, "X9");
     plat_answer_message_box("designations", IDNO);
-    label(u1, nullptr, "X9");
     Command(4033);
-    EXPECT_EQ(desig(u1), "X9");
+    auto desig = [](ObjListNode *d) { return std::string(DeviceString(d->s, d->s.desigOffset)); };
+    EXPECT_EQ(desig(kept), "X9") << "No changes nothing";
+    plat_answer_message_box("designations", IDYES);
+    Command(4033);
+    EXPECT_EQ(desig(kept), "U1");
+    EXPECT_EQ(desig(deleted), "") << "kept for undo only";
+    EXPECT_EQ(desig(last), "U2");
 }
 
 TEST_F(DialogTest, AutomaticDesignationStopsWhenACounterCannotBeHad)

@@ -1,6 +1,5 @@
-// The frame the junction and GaAs FETs share: their common instance
-// parameters, the load with bypass and limiting, the small-signal loads,
-// truncation, noise and initial conditions.
+// The frame the junction and GaAs FETs share: common instance parameters,
+// load, small-signal loads, truncation, noise and initial conditions.
 #include "devfet.h"
 
 #include <algorithm>

@@ -1,7 +1,5 @@
-// The frame the junction and GaAs FETs share: their common instance
-// parameters, the load with bypass and limiting, the small-signal loads,
-// truncation, noise and initial conditions; each device adds its drain
-// current law and its gate charges.
+// The frame the junction and GaAs FETs share: common instance parameters,
+// load, small-signal loads, truncation, noise; each adds its law and charges.
 #pragma once
 
 #include "devsup.h"

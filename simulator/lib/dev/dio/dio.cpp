@@ -377,8 +377,8 @@ int DIOtemp(GENmodel *models, CKTcircuit *ckt)
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
             if (!here->DIOtempGiven)
                 here->DIOtemp = ckt->CKTtemp;
-            int error = DEVrefuseModel(
-                DEVcheckTempArea(reinterpret_cast<GENinstance *>(here), here->DIOtemp, here->DIOarea));
+            int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
+                                                        here->DIOtemp, here->DIOarea));
             if (error)
                 return error;
             instanceTemp(model, here, xfc, ckt);

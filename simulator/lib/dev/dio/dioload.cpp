@@ -74,7 +74,8 @@ void junctionCharge(const DIOmodel *model, const DIOinstance *here, double vd, d
     } else {
         double czof2 = czero / model->DIOf2;
         *charge = tt * cd + czero * here->DIOtF1 +
-                  czof2 * (model->DIOf3 * (vd - depCap) + (m / (vj + vj)) * (vd * vd - depCap * depCap));
+                  czof2 * (model->DIOf3 * (vd - depCap) +
+                           (m / (vj + vj)) * (vd * vd - depCap * depCap));
         *capd = tt * gd + czof2 * (model->DIOf3 + m * vd / vj);
     }
 }
@@ -221,7 +222,8 @@ int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
             double delvd = vd - s0[DIOvoltage];
             double cd = s0[DIOcurrent];
             double cdhat = cd + s0[DIOconduct] * delvd;
-            double tol = ckt->CKTreltol * std::max(std::fabs(cdhat), std::fabs(cd)) + ckt->CKTabstol;
+            double tol =
+                ckt->CKTreltol * std::max(std::fabs(cdhat), std::fabs(cd)) + ckt->CKTabstol;
             if (std::fabs(cdhat - cd) > tol) {
                 ckt->CKTnoncon++;
                 ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);

@@ -329,8 +329,8 @@ int JFETtemp(GENmodel *models, CKTcircuit *ckt)
         for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
             if (!here->JFETtempGiven)
                 here->JFETtemp = ckt->CKTtemp;
-            int error = DEVrefuseModel(
-                DEVcheckTempArea(reinterpret_cast<GENinstance *>(here), here->JFETtemp, here->JFETin.area));
+            int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
+                                                        here->JFETtemp, here->JFETin.area));
             if (error)
                 return error;
             instanceTemp(model, here, xfc);

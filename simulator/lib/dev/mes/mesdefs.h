@@ -1,4 +1,5 @@
-// GaAs MESFET: model and instance records, parameter ids and routines.
+// GaAs MESFET: model and instance records, parameter ids and routines of
+// the device, which keeps no temperature of its own.
 #pragma once
 
 #include "devfet.h"
