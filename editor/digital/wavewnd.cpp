@@ -230,6 +230,8 @@ void KeepInsideFrame(HWND w)
     if (x < fr.left) x = fr.left;
     if (y < top) y = top;
     if (y + height > fr.bottom) y = fr.bottom - height;
+    // Where it cannot lie wholly inside, it stays where it was put once.
+    if (x == wr.left && y == wr.top) return;
     POINT at{x, y};
     ScreenToClient(frame, &at);
     MoveWindow(w, at.x, at.y, width, height, TRUE);
