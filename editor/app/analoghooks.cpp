@@ -28,6 +28,7 @@ namespace {
 void nothing() {}
 int keyNotUsed(HWND, UINT, WPARAM, LPARAM) { return 0; }
 BOOL classReady(HINSTANCE) { return TRUE; }
+int noTrace() { return -1; }
 
 // The text of a window menu item up to its tab, from its first letter on.
 void itemText(int id, char *text, int size)
@@ -57,18 +58,9 @@ int modelFile(FILE *file) { return ValidModelFile(file) ? 1 : 0; }
 constexpr AppAnalogHooks kDefaults = {
     SaveNetlist, InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
     nothing,     nothing,         nothing,        selectWindow,           keyNotUsed,
-    classReady,  EditSignalGen,   modelFile,
+    classReady,  EditSignalGen,   modelFile,      noTrace,
 };
 
-// The analog dialogs' runner: a dialog that cannot be made is reported with
-// its name, as every dialog of the shell is.
-int runDialog(HWND owner, const char *name, DLGPROC proc)
-{
-    int result = DialogBox(hInst, name, owner, proc);
-    if (result == -1)
-        BLDDisplayMessage(owner, 4001, name, MB_ICONERROR);
-    return result;
-}
 
 int menuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
 {
@@ -85,7 +77,9 @@ void AnalogResetHooks() { AnalogHooks = kDefaults; }
 
 void InstallAnalogDialogs()
 {
-    AnalogDialogs.runDialog = runDialog;
+    AnalogDialogs.runDialog = BLDRunDialog;
     AnalogDialogs.menuCommand = menuCommand;
     AnalogDialogs.editDeviceData = deviceData;
+    AnalogDialogs.centerWindow = CenterWindow;
+    AnalogDialogs.moveWndToXY = MoveWndToXY;
 }
