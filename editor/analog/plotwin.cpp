@@ -671,6 +671,14 @@ void UpdateVarOffsetValues(int index)
     rec.lastPlotRect = RECT{rec.plotLeft, rec.plotTop, rec.plotRight, rec.plotBottom};
 }
 
+int SelectedTraceColor()
+{
+    for (const PlotWindow &rec : WindowList)
+        if (rec.window && rec.selectedTrace)
+            return rec.selectedTrace->color;
+    return -1;
+}
+
 int GetShadowIndex(int32_t flags)
 {
     int32_t kind = (flags >> 16) & 0x0FF0;

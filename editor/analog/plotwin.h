@@ -50,6 +50,9 @@ bool IsVarInPlotList(const TraceNode *traces, const char *name);
 void PutButtonInCorrectPosition(HWND window, HWND button);
 // Rescales the traces' offsets of a window to its present plot rectangle.
 void UpdateVarOffsetValues(int index);
+// The colour code of the selected trace of the first window (in record
+// order) that has one; -1 when none has.
+int SelectedTraceColor();
 // The first shadow record, or window record, that has a window and shares an
 // analysis kind with the high word of flags; -1 when none.
 int GetShadowIndex(int32_t flags);

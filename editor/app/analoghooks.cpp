@@ -30,18 +30,8 @@ int modelFile(FILE *file) { return ValidModelFile(file) ? 1 : 0; }
 constexpr AppAnalogHooks kDefaults = {
     SaveNetlist, InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
     nothing,     TileWindows,     CascadeWindows, SelectAnalogWindow,     HandleKeyDown,
-    PlotWin,     EditSignalGen,   modelFile,
+    PlotWin,     EditSignalGen,   modelFile,      SelectedTraceColor,
 };
-
-// The analog dialogs' runner: a dialog that cannot be made is reported with
-// its name, as every dialog of the shell is.
-int runDialog(HWND owner, const char *name, DLGPROC proc)
-{
-    int result = DialogBox(hInst, name, owner, proc);
-    if (result == -1)
-        BLDDisplayMessage(owner, 4001, name, MB_ICONERROR);
-    return result;
-}
 
 int menuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
 {
@@ -60,9 +50,11 @@ void AnalogResetHooks() { AnalogHooks = kDefaults; }
 
 void InstallAnalogDialogs()
 {
-    AnalogDialogs.runDialog = runDialog;
+    AnalogDialogs.runDialog = BLDRunDialog;
     AnalogDialogs.menuCommand = menuCommand;
     AnalogDialogs.editDeviceData = deviceData;
+    AnalogDialogs.centerWindow = CenterWindow;
+    AnalogDialogs.moveWndToXY = MoveWndToXY;
 }
 
 void InstallPlotShell()

@@ -33,7 +33,9 @@ void DeleteCmd() {}
 
 void Rotate90() {}
 void MirrorDevice() {}
-void ExpandMacroDevice(HWND, FileReply *, const char *, ObjListNode *) {}
+bool ExpandMacroDevice(HWND, FileReply *, const char *, ObjListNode *) { return false; }
+const char *DefineNewMacroDevice(int, const char *) { return nullptr; }
+void RemoveDeletedNodes() {}
 
 void ClearLists()
 {

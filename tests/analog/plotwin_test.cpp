@@ -14,6 +14,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "schematic/colors.h"
 #include "schematic/nodenum.h"
 
 #include <cmath>
@@ -195,9 +196,11 @@ TEST_F(PlotWindows, TracesAreFreedOnceWhateverFreesThem)
     AddTrace(0, "V(2)");
     AddTrace(1, "V(1)");
     WindowList[0].selectedTrace = WindowList[0].traces;
+    EXPECT_EQ(SelectedTraceColor(), ccYellow) << "the colour dialog opens on it";
     DeletePlotList(0);
     EXPECT_EQ(WindowList[0].traces, nullptr);
     EXPECT_EQ(WindowList[0].selectedTrace, nullptr);
+    EXPECT_EQ(SelectedTraceColor(), -1);
     DeletePlotList(0);
     DeletePlotList(-1);
     // Destroying a window frees its traces; clearing the plots later finds
