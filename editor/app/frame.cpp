@@ -160,7 +160,7 @@ void destroyFrame(HWND frame)
         *c = nullptr;
     }
     freeUndoVars();
-    ClearLists();
+    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
     DisposeOfScopeList();
     freeHead(ObjListHead);
     freeHead(WireListHead);

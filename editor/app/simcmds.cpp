@@ -238,7 +238,7 @@ void ResetSimulationCmd()
 
 void StepSimulationCmd()
 {
-    ChangeUndo(kNoUndo);
+    ChangeUndo(usNothing);
     if (simRunning)
         checkTool(cmdRun, false);
     StepClick();
@@ -253,7 +253,7 @@ void StepSimulationCmd()
 
 void RunSimulationCmd(HWND window)
 {
-    ChangeUndo(kNoUndo);
+    ChangeUndo(usNothing);
     if (!fAnalogMode) {
         if (StepCount == -1)
             RunClick();

@@ -3,7 +3,6 @@
 #include "app/stubs.h"
 
 HGLOBAL hPrintRecord;
-int16_t DesiredClipType;
 
 bool GetTempPrinterInfo() { return false; }
 void GetPrinterSetup(HWND) {}

@@ -6,56 +6,17 @@
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/winapi.h"
-#include "schematic/editing.h" // the selected macro pin
+#include "schematic/editing.h" // editing, undo, copy lists, free text, macro pins
 #include "schematic/place.h"   // SelectDevice, AddToObjList
 #include "schematic/select.h"  // the selection lists, DoSelectAll, DeselectObject
 
 #include <cstdint>
 
 /* ---------------------------------------------------------------------------
- * Editing: selection, copy lists, undo, placing, macros (stub_edit.cpp)
- * ------------------------------------------------------------------------- */
-
-extern ObjListNode *copyObjectListHead;
-extern WireListNode *copyWireListHead;
-extern TextNode *copyTextListHead;
-extern int16_t undoStatus;         // 18: nothing to undo
-constexpr int16_t kNoUndo = 18;
-
-const char *InitializeUndoVars();
-void freeUndoVars();
-void UndoCmd();
-bool CutCmd();
-bool CopyCmd();
-void PasteCmd();
-void DeleteCmd();
-void Rotate90();
-void MirrorDevice();
-void ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName,
-                       ObjListNode *device);
-// Empties the three copy lists.
-void ClearLists();
-// Drops what the pending undo state holds of a device about to be freed.
-void ForgetUndoReferences(ObjListNode *device);
-
-/* ---------------------------------------------------------------------------
- * Free text (stub_edit.cpp)
- * ------------------------------------------------------------------------- */
-
-extern HWND TEXTWND;               // the text edit window while a field is edited
-extern HFONT hTextFont;            // its font
-// The default text font the font dialog starts from, and the current text
-// font (the dialog's choice).
-extern LOGFONT defLogfont, lf;
-bool GetTextFont(HWND owner);
-void ResizeTextWindow();
-
-/* ---------------------------------------------------------------------------
  * Pictures and printing (stub_print.cpp)
  * ------------------------------------------------------------------------- */
 
 extern HGLOBAL hPrintRecord;       // the printer set-up; null when none
-extern int16_t DesiredClipType;    // picture export format
 // Fills the default printer's set-up; false when no printer is known.
 bool GetTempPrinterInfo();
 void GetPrinterSetup(HWND owner);

@@ -270,6 +270,7 @@ void InstallAppHooks()
     SheetHooks.app.defWindowProc = BLDDEFWINDOWPROC;
     SheetHooks.app.setOpenDim = SetOpenDim;
     SheetHooks.app.runDialog = RunSheetDialog;
+    SheetHooks.app.copyPicture = [](int what, int waveforms) { DoCopy(what, waveforms); };
     simShell.SetOpenDim = SetOpenDim;
     simShell.CheckToolButton = checkToolButton;
 }

@@ -406,4 +406,7 @@ void DigitalInstallHooks()
     s.simCar = SimCar;
     s.addScopeRecord = AddScopeRecord;
     s.removeScopeRecord = RemoveScopeRecord;
+    s.forgetDevice = [](ObjListNode *d) {
+        if (!d || PushButtonPtr == d) PushButtonPtr = nullptr;
+    };
 }

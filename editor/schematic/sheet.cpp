@@ -30,6 +30,7 @@ BOOL ArrowWire;
 BOOL SnapToGrid;
 BOOL fCancelBusWire;
 double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
+int16_t DesiredClipType;
 
 namespace {
 void *zeroed(size_t count, size_t size)
@@ -77,6 +78,7 @@ int noScopeList(ObjListNode *, bool)
     return 0;
 }
 void noScopeRecord(bool) {}
+void noPicture(int, int) {}
 int noPlotWindow(int, int)
 {
     return -1;
@@ -93,7 +95,8 @@ const SheetHookTable kNeutral = {
             .setCloseDim = nothing,
             .defWindowProc = DefWindowProc,
             .setOpenDim = nothing,
-            .runDialog = noDialog},
+            .runDialog = noDialog,
+            .copyPicture = noPicture},
     .digital = {.simRunning = no,
                 .stepCount = noSteps,
                 .probeNodeState = noProbe,
@@ -106,7 +109,8 @@ const SheetHookTable kNeutral = {
                 .simRocket = noDevice,
                 .simCar = noDevice,
                 .addScopeRecord = noScopeList,
-                .removeScopeRecord = noScopeRecord},
+                .removeScopeRecord = noScopeRecord,
+                .forgetDevice = noDevice},
     .analog = {.drawAnalogProbes = noMarks,
                .deletePlotWindows = nothing,
                .plotWindow = noWindow,
@@ -144,6 +148,7 @@ void clearSelectedPin()
     selPinObjPtr = nullptr;
     selPinNum = 0;
     KeyNodePtr = nullptr;
+    SheetHooks.digital.forgetDevice(nullptr);
 }
 
 } // namespace
@@ -165,4 +170,7 @@ void SheetInstallModelHooks()
     ModelHooks.sheet.deselectActiveItems = DeselectActiveItems;
     ModelHooks.sheet.deselectAllLists = deselectAllLists;
     ModelHooks.sheet.clearSelectedPin = clearSelectedPin;
+    ModelHooks.sheet.reflowText = ReflowText;
+    ModelHooks.sheet.libraryChanging = LibraryChanging;
+    ModelHooks.sheet.libraryChanged = LibraryChanged;
 }

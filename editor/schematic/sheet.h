@@ -32,6 +32,9 @@ extern BOOL ArrowWire;      // the arrow tool starts a wire on a pin or free wir
 extern BOOL SnapToGrid;     // a device being placed snaps to the grid pitch
 extern BOOL fCancelBusWire; // the bus dialogs were cancelled: the wire drawn goes again
 extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
+// The clipboard picture format of exports and of picture symbols: 0 device-
+// independent bitmap, 1 metafile, 2 bitmap.
+extern int16_t DesiredClipType;
 
 // Shows the out-of-memory message of an editing step that could not be done.
 void SheetOutOfMemory();
@@ -86,6 +89,9 @@ struct SheetAppHooks {
     // Runs a device dialog (SheetDialog); 1 after OK, 2 after Cancel, -1 when
     // the dialog could not be made (default: -1, no dialog).
     int (*runDialog)(int dialog);
+    // Puts a picture on the clipboard: what 1 the circuit, 2 the selection;
+    // with waveforms, the waveform window's (default: nothing).
+    void (*copyPicture)(int what, int waveforms);
 };
 
 // Filled by the digital simulator (editor/digital).
@@ -118,6 +124,9 @@ struct SheetDigitalHooks {
     int (*addScopeRecord)(ObjListNode *device, bool atEnd);
     // Unlinks and frees the first, or the last, scope record.
     void (*removeScopeRecord)(bool atEnd);
+    // A device is deleted or freed: whatever the simulator keeps of it (the
+    // held push button) lets go; null: every device.
+    void (*forgetDevice)(ObjListNode *device);
 };
 
 // Filled by the analog front end (editor/analog).
