@@ -23,7 +23,7 @@ bin=$(dirname "$driver")
 out=${DEMO_OUT:-$PWD/build/demo/editor}
 mkdir -p "$out"
 # The editor reads its libraries and settings from the working folder.
-for f in DEVICE.LIB USER.LIB SCHEMTRX.DAT; do
+for f in DEVICE.LIB USER.LIB SCHEMTRX.DAT MODEL.DAT OPAMP.SUB; do
   cp "$bin/$f" "$out/"
 done
 cp "$circuit" "$out/"

@@ -1,7 +1,9 @@
 // Calls of the shell's commands into the analog front end: the netlist, the
-// plot windows and their arrangement. The front end fills the slots at
-// start-up; until it is built each slot does nothing, or answers as an
-// editor without analog results would (stub_analog.cpp).
+// plot windows and their arrangement.
+//
+// The slots start on the front end's entries (analoghooks.cpp); those of the
+// plot windows not built yet do nothing, or answer as an editor without plot
+// windows would. Tests put their own functions in the slots.
 #pragma once
 
 #include "model/winapi.h"
@@ -40,5 +42,5 @@ struct AppAnalogHooks {
 
 extern AppAnalogHooks AnalogHooks;
 
-// Puts every slot back to its stand-in.
+// Puts every slot back to its default.
 void AnalogResetHooks();

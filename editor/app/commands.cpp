@@ -4,6 +4,7 @@
 
 #include "app/analoghooks.h"
 #include "app/app.h"
+#include "app/devcheck.h"
 #include "app/menustate.h"
 #include "app/stubs.h"
 #include "digital/scope.h"

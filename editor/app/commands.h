@@ -23,6 +23,3 @@ void TraceCmd();
 void WaveformsCmd();
 // Save (as false) and Save As (as true), after the command was chosen.
 void SaveCircuitCmd(bool saveAs);
-// Starts the simulator on the netlist with the raw data file as its second
-// argument and waits until it has ended; the start result (below 32 an error).
-UINT RunSimulator(const char *netlist, const char *rawFile);

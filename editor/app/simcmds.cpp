@@ -1,6 +1,7 @@
 // Simulation commands and analog results: Simulation Mode, Reset, Step, Run,
 // Trace and Waveforms in both modes, the simulator run, and the Save steps
 // that keep analog results tied to the circuit they were made from.
+#include "analog/simrun.h"
 #include "app/analoghooks.h"
 #include "app/app.h"
 #include "app/commands.h"
@@ -99,7 +100,7 @@ void runAnalog(HWND window)
     char netlist[kPathMax], raw[kPathMax];
     GetFileWithNewExt(netlist, ".NET");
     GetFileWithNewExt(raw, ".RAW");
-    UINT started = RunSimulator(netlist, raw);
+    UINT started = StartSimulator(netlist, raw);
     SetCursor(hMainCursor);
     if (started == 2) {
         DisplayMessage(5123, MB_OK | MB_ICONEXCLAMATION);
@@ -285,19 +286,6 @@ void WaveformsCmd()
     else
         waveformsDigital();
     toolTail(true);
-}
-
-UINT RunSimulator(const char *netlist, const char *rawFile)
-{
-    // An argument vector, never a command line split at blanks, so that
-    // paths with blanks reach the simulator whole.
-    const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
-    UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
-    if (started >= 32) {
-        DWORD code = 0;
-        WaitForProgram(started, &code);
-    }
-    return started;
 }
 
 /* ---------------------------------------------------------------------------

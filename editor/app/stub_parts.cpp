@@ -1,6 +1,4 @@
-// Stand-ins for the device designations and the parts list until they are
-// built.
+// Stand-in for the parts list until it is built.
 #include "app/stubs.h"
 
-void SetAutoDesignation(int) {}
 void SavePartsList(HWND) {}

@@ -7,29 +7,17 @@
 #include "model/records.h"
 #include "model/winapi.h"
 #include "schematic/editing.h" // editing, undo, copy lists, free text, macro pins
+#include "schematic/picture.h" // DoCopy, the picture export, DesiredClipType
 #include "schematic/place.h"   // SelectDevice, AddToObjList
+#include "schematic/print.h"   // PrintCircuit, the printer set-up, hPrintRecord
 #include "schematic/select.h"  // the selection lists, DoSelectAll, DeselectObject
 
 #include <cstdint>
 
 /* ---------------------------------------------------------------------------
- * Pictures and printing (stub_print.cpp)
+ * Parts list (stub_parts.cpp)
  * ------------------------------------------------------------------------- */
 
-extern HGLOBAL hPrintRecord;       // the printer set-up; null when none
-// Fills the default printer's set-up; false when no printer is known.
-bool GetTempPrinterInfo();
-void GetPrinterSetup(HWND owner);
-void PrintCircuit(HWND window, int waveforms);
-void SaveMetaFileCircuit(HWND window, int ask, int waveforms);
-void SaveDIBCircuit(HWND window, int ask, int waveforms);
-void DoCopy(int what, int waveforms);
-
-/* ---------------------------------------------------------------------------
- * Device data, designations and parts list (stub_parts.cpp)
- * ------------------------------------------------------------------------- */
-
-void SetAutoDesignation(int all);
 void SavePartsList(HWND window);
 
 /* ---------------------------------------------------------------------------
@@ -71,12 +59,3 @@ int BLD_CircuitDisplayDataDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_GridSetupDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_TitleBoxDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_PageSetupDlgFunc(HWND, UINT, UINT, UINT, UINT);
-
-/* ---------------------------------------------------------------------------
- * Waveform window (stub_digital.cpp)
- * ------------------------------------------------------------------------- */
-
-// Registers the waveform window's class; true when registered.
-bool WaveWindowInit(HINSTANCE instance);
-// Draws the probe names at the left of the waveform window.
-void LabelWaveWindow(HDC dc);

@@ -1,9 +1,11 @@
 // Start-up and main loop of the editor: the frame and the palettes, the
 // global defaults, the libraries, the circuit window, and the message loop
 // into which the digital simulation ticks are woven.
+#include "analog/shellhooks.h"
 #include "app/analoghooks.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/devcheck.h"
 #include "app/menustate.h"
 #include "app/settings.h"
 #include "app/stubs.h"
@@ -13,6 +15,7 @@
 #include "digital/simctl.h"
 #include "digital/simshell.h"
 #include "digital/stimulus.h"
+#include "digital/wave.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
@@ -170,6 +173,7 @@ void viewDefaults()
     WireWidth = 1;
     BusWireWidth = 3;
     PrintScaling = 100.0f;
+    PrintColor = 0;
     TempPrint = 0;
     DoMetaStuff = 0;
     HeaderItems = 0;
@@ -235,7 +239,7 @@ void lateDefaults()
     XmmPrintArea = 215;
     YmmPrintArea = 279;
     hPrintRecord = nullptr;
-    GetTempPrinterInfo();
+    InitDefaultPrinter();
 }
 
 // One message of the loop: the menu shortcuts unless told to skip them,
@@ -270,7 +274,6 @@ void InstallAppHooks()
     SheetHooks.app.defWindowProc = BLDDEFWINDOWPROC;
     SheetHooks.app.setOpenDim = SetOpenDim;
     SheetHooks.app.runDialog = RunSheetDialog;
-    SheetHooks.app.copyPicture = [](int what, int waveforms) { DoCopy(what, waveforms); };
     simShell.SetOpenDim = SetOpenDim;
     simShell.CheckToolButton = checkToolButton;
 }
@@ -348,6 +351,8 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     InstallAppHooks();
     SheetInstallModelHooks();
     DigitalInstallHooks();
+    AnalogInstallHooks();
+    InstallDeviceChecks();
     if (!BLDInitApplication(instance, previous, show, ""))
         return false;
     if (!previous && !BLDRegisterClass(instance))

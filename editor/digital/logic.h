@@ -135,5 +135,15 @@ void SimCar(ObjListNode *d);
 void SimStepper(ObjListNode *d);
 void SimElevator(ObjListNode *d);
 void SimWindow(ObjListNode *d);
+// The stepper's eight rotor positions: whether a coil code (0..728, the six
+// coil pins as base-3 digits) holds the rotor there.
+bool Is0Degree(int code);
+bool Is45Degree(int code);
+bool Is90Degree(int code);
+bool Is135Degree(int code);
+bool Is180Degree(int code);
+bool Is225Degree(int code);
+bool Is270Degree(int code);
+bool Is315Degree(int code);
 // Draws every display once in its current state (the reset's last look).
 void StartLeds();

@@ -409,4 +409,5 @@ void DigitalInstallHooks()
     s.forgetDevice = [](ObjListNode *d) {
         if (!d || PushButtonPtr == d) PushButtonPtr = nullptr;
     };
+    s.drawWaveDisplay = DoCompleteWaveDisplay;
 }

@@ -1,16 +1,45 @@
-// Waveform window calls of the tick and of the scope list: the per-tick update
-// of the traces and the rebuild after scope devices change.
+// Waveform window: every scope probe's history as a trace scrolling one
+// column per tick, with names, break boxes, grid and tick numbers.
 #pragma once
 
 #include "model/winapi.h"
 
-extern HWND WaveWindow; // the waveform window; null while it is closed
+#include <cstdint>
+
+struct ScopeListNode;
+
+extern HWND WaveWindow;      // the waveform window; null while it is closed
+extern RECT WaveWindowRect;  // its last place on the screen; empty until first placed
+extern int16_t waveWidth;    // width of one tick column in pixels
+extern int16_t waveHeight;   // height unit of a trace
+extern int16_t CCWidth, CCHeight; // widest character and ascent of the trace names' font
+
+// The command of the window's item in the window list.
+enum { cmdWaveWindowItem = 4101 };
+
+// Measures the names' font (CCWidth, CCHeight, waveHeight) and sets the
+// column width; start-up, before the window is first made.
+void MeasureWaveFont();
+// Registers the window class "WaveWindow"; true when registered.
+bool WaveWindowInit(HINSTANCE instance);
+// Creates and shows the waveform window; 1 on success, else 0.
+int16_t WaveWindowMake(HINSTANCE instance);
+LRESULT CALLBACK WAVEWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Draws the newest samples of every trace; called once per tick while the
 // window is open, with the tick's Tick.
 void DoWaveDisplay(int tick, HWND window);
+// Draws the whole content of the window into a context (painting, export,
+// copy, print), with the window's client area as geometry.
+void DoCompleteWaveDisplay(HDC dc);
 // Rebuilds the scope list (histories and break modes restart) and, while the
-// window is open, clears it.
+// window is open, clears it and draws the names.
 void UpdateWaveWindow();
-// Creates and shows the waveform window; 1 on success, else 0.
-int16_t WaveWindowMake(HINSTANCE instance);
+// Draws the names, break boxes and level marks; stores each label box.
+void LabelWaveWindow(HDC dc);
+RECT BreakControlRect(const ScopeListNode *record);
+void DrawBreakRect(HDC dc, const RECT *rect, int mode);
+// A left click in the window, client coordinates.
+void WaveWindowClick(POINT point);
+// Drags the name of trace n (from 1) to a new place among the traces.
+void DragWaveRect(HDC dc, int n, RECT label);

@@ -11,6 +11,7 @@
 #include "schematic/deleting.h"
 #include "schematic/devdraw.h"
 #include "schematic/editing.h"
+#include "schematic/picture.h"
 #include "schematic/place.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
@@ -113,7 +114,7 @@ bool CutCmd()
     ModelHooks.digital.setSimVarsToStopped();
     ChangeUndo(usCut);
     ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
-    SheetHooks.app.copyPicture(2, 0);
+    DoCopy(picSelection, 0);
     if (selTextList) CutTextFields(copyTextListHead);
     if (selWireList) {
         CopyWires();
@@ -134,7 +135,7 @@ bool CopyCmd()
     CopyTextFields(selTextList, copyTextListHead);
     CopyWires();
     CopyObjects();
-    SheetHooks.app.copyPicture(2, 0);
+    DoCopy(picSelection, 0);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
+#include "schematic/dib.h"
 #include "schematic/rotation.h"
 #include "schematic/sheet.h"
 
@@ -537,8 +538,9 @@ void Dibdim_OnPaint(HDC dc, const uint8_t *bitmap, int32_t size, int x, int y, i
         DottedRect(dc, x, y, x + w, y + h, mode);
         return;
     }
-    int32_t offset = headerSize + GetClrTableSize(bitmap);
-    if (headerSize != 40 || offset >= size) return;
+    // A picture whose header claims more than its block holds is not drawn.
+    if (headerSize != 40 || !DIBFitsBlock(bitmap, static_cast<uint32_t>(size))) return;
+    int32_t offset = headerSize + PALETTESIZE(bitmap);
     StretchDIBits(dc, x, y, w, h, 0, 0, w, h, bitmap + offset,
                   reinterpret_cast<const BITMAPINFO *>(bitmap), DIB_RGB_COLORS, SRCCOPY);
 }

@@ -12,6 +12,8 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
+#include "schematic/dib.h"
+#include "schematic/picture.h"
 #include "schematic/place.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
@@ -98,65 +100,43 @@ const char *TakeMetafile(ObjLibNode *lib)
     return err;
 }
 
-// A packed bitmap of 24 bits a pixel made from a clipboard bitmap.
+// Keeps a packed bitmap of a global block as the record's picture, within
+// the size limit; the block is freed.
+const char *KeepDIB(ObjLibNode *lib, uint8_t *dib, int16_t kind)
+{
+    int32_t size = GetDIBSize(dib);
+    const char *err = nullptr;
+    if (size > kPictureLimit)
+        err = kExcede;
+    else if (!(lib->picture = CopyBytes(dib, static_cast<size_t>(size))))
+        err = "Not enough memory to add Macro";
+    FreeDIB(dib);
+    if (err) return err;
+    lib->pictureSize = size;
+    lib->pictureKind = kind;
+    return nullptr;
+}
+
 const char *TakeBitmap(ObjLibNode *lib)
 {
     auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     if (!bitmap) return nullptr;
-    const char *failed = "Unable to copy the contents of the Clipboard.\rCheck Clipboard to insure "
-                         "that it is\rcompatible with the current Import/Export format.";
-    BITMAP bm{};
-    if (!GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return failed;
-    int64_t stride = ((int64_t)bm.bmWidth * 24 + 31) / 32 * 4;
-    int64_t size = (int64_t)sizeof(BITMAPINFOHEADER) + stride * bm.bmHeight;
-    if (size > kPictureLimit) return kExcede;
-    auto *block = static_cast<uint8_t *>(SheetCalloc(1, static_cast<size_t>(size)));
-    if (!block) return failed;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = bm.bmWidth;
-    header.biHeight = bm.bmHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(stride * bm.bmHeight);
-    std::memcpy(block, &header, sizeof header);
-    HDC dc = GetDC(nullptr);
-    int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight), block + sizeof header,
-                          reinterpret_cast<BITMAPINFO *>(block), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    if (lines == 0) {
-        std::free(block);
-        return failed;
-    }
-    lib->picture = block;
-    lib->pictureSize = static_cast<int32_t>(size);
-    lib->pictureKind = 2;
-    return nullptr;
+    uint8_t *dib = PasteDDB(MainWnd, bitmap);
+    if (!dib)
+        return "Unable to copy the contents of the Clipboard.\rCheck Clipboard to insure that it "
+               "is\rcompatible with the current Import/Export format.";
+    return KeepDIB(lib, dib, 2);
 }
 
 const char *TakeDIB(ObjLibNode *lib)
 {
-    auto h = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
-    if (!h) return nullptr;
-    const char *failed = "Unable to copy the contents of the Clipboard.\rCheck the Clipboard format "
-                         "to insure that it is\rcompatible with the current Import/Export format.";
-    auto *bytes = static_cast<uint8_t *>(GlobalLock(h));
-    if (!bytes) return failed;
-    DWORD held = GlobalSize(h);
-    int32_t size = held >= sizeof(BITMAPINFOHEADER) ? GetDIBSize(bytes) : 0;
-    const char *err = nullptr;
-    if (size <= 0 || static_cast<DWORD>(size) > held)
-        err = failed;
-    else if (size > kPictureLimit)
-        err = kExcede;
-    else if (!(lib->picture = CopyBytes(bytes, static_cast<size_t>(size))))
-        err = failed;
-    GlobalUnlock(h);
-    if (err) return err;
-    lib->pictureSize = size;
-    lib->pictureKind = 0;
-    return nullptr;
+    auto clip = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
+    if (!clip) return nullptr;
+    uint8_t *dib = PasteDIB(MainWnd, clip);
+    if (!dib)
+        return "Unable to copy the contents of the Clipboard.\rCheck the Clipboard format to "
+               "insure that it is\rcompatible with the current Import/Export format.";
+    return KeepDIB(lib, dib, 0);
 }
 
 // Step 2 and 4 of a picture symbol: the picture of the chosen format.

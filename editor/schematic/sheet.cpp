@@ -30,7 +30,6 @@ BOOL ArrowWire;
 BOOL SnapToGrid;
 BOOL fCancelBusWire;
 double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
-int16_t DesiredClipType;
 
 namespace {
 void *zeroed(size_t count, size_t size)
@@ -78,7 +77,6 @@ int noScopeList(ObjListNode *, bool)
     return 0;
 }
 void noScopeRecord(bool) {}
-void noPicture(int, int) {}
 int noPlotWindow(int, int)
 {
     return -1;
@@ -89,14 +87,15 @@ int noCursor(int)
 }
 void noInval(int, int, int) {}
 void noAnalogProbe(int, int, BOOL, int, int) {}
+void noWaves(HDC) {}
+void noPlot(int, HDC, RECT, int, int) {}
 
 const SheetHookTable kNeutral = {
     .app = {.menuCommand = noCommand,
             .setCloseDim = nothing,
             .defWindowProc = DefWindowProc,
             .setOpenDim = nothing,
-            .runDialog = noDialog,
-            .copyPicture = noPicture},
+            .runDialog = noDialog},
     .digital = {.simRunning = no,
                 .stepCount = noSteps,
                 .probeNodeState = noProbe,
@@ -110,7 +109,8 @@ const SheetHookTable kNeutral = {
                 .simCar = noDevice,
                 .addScopeRecord = noScopeList,
                 .removeScopeRecord = noScopeRecord,
-                .forgetDevice = noDevice},
+                .forgetDevice = noDevice,
+                .drawWaveDisplay = noWaves},
     .analog = {.drawAnalogProbes = noMarks,
                .deletePlotWindows = nothing,
                .plotWindow = noWindow,
@@ -118,7 +118,8 @@ const SheetHookTable kNeutral = {
                .takePlotCursor = noCursor,
                .invalCursor = noInval,
                .probeAnalogNode = noAnalogProbe,
-               .editSignalGen = nothing},
+               .editSignalGen = nothing,
+               .drawPlotGrid = noPlot},
 };
 
 HWND circuitWindow()

@@ -32,9 +32,6 @@ extern BOOL ArrowWire;      // the arrow tool starts a wire on a pin or free wir
 extern BOOL SnapToGrid;     // a device being placed snaps to the grid pitch
 extern BOOL fCancelBusWire; // the bus dialogs were cancelled: the wire drawn goes again
 extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
-// The clipboard picture format of exports and of picture symbols: 0 device-
-// independent bitmap, 1 metafile, 2 bitmap.
-extern int16_t DesiredClipType;
 
 // Shows the out-of-memory message of an editing step that could not be done.
 void SheetOutOfMemory();
@@ -89,9 +86,6 @@ struct SheetAppHooks {
     // Runs a device dialog (SheetDialog); 1 after OK, 2 after Cancel, -1 when
     // the dialog could not be made (default: -1, no dialog).
     int (*runDialog)(int dialog);
-    // Puts a picture on the clipboard: what 1 the circuit, 2 the selection;
-    // with waveforms, the waveform window's (default: nothing).
-    void (*copyPicture)(int what, int waveforms);
 };
 
 // Filled by the digital simulator (editor/digital).
@@ -127,6 +121,10 @@ struct SheetDigitalHooks {
     // A device is deleted or freed: whatever the simulator keeps of it (the
     // held push button) lets go; null: every device.
     void (*forgetDevice)(ObjListNode *device);
+    // Draws the whole waveform display into a context, with the waveform
+    // window's client rectangle as geometry (pictures and printing; default:
+    // nothing).
+    void (*drawWaveDisplay)(HDC dc);
 };
 
 // Filled by the analog front end (editor/analog).
@@ -149,6 +147,10 @@ struct SheetAnalogHooks {
     void (*probeAnalogNode)(int x, int y, BOOL ctrl, int show, int draw);
     // Edits the first selected device when it is a signal generator.
     void (*editSignalGen)();
+    // Draws the graph of plot window index into a context within the
+    // rectangle; metafile is set while a metafile is recorded, printing on a
+    // printer page (default: nothing).
+    void (*drawPlotGrid)(int index, HDC dc, RECT area, int metafile, int printing);
 };
 
 struct SheetHookTable {

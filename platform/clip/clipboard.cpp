@@ -53,20 +53,39 @@ ClipEntry *find(UINT format)
     return nullptr;
 }
 
-// A bitmap made from a packed DIB on the clipboard.
+// The bits of a packed DIB of size bytes when the block holds the whole
+// bitmap its header describes (colour table counted as the layer's DIB calls
+// count it), else null: a header that claims more is never read past.
+const uint8_t *wholeDibBits(const uint8_t *p, DWORD size)
+{
+    if (!p || size < sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    BITMAPINFOHEADER h;
+    memcpy(&h, p, sizeof h);
+    int bpp = h.biBitCount;
+    bool known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    if (h.biSize != 40 || h.biPlanes != 1 || h.biCompression != BI_RGB || !known || h.biWidth <= 0 ||
+        h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return nullptr;
+    uint64_t colours = bpp <= 8 ? (h.biClrUsed && h.biClrUsed < (1u << bpp) ? h.biClrUsed : 1u << bpp)
+                                : (h.biClrUsed <= 256 ? h.biClrUsed : 0);
+    uint64_t stride = ((uint64_t)h.biWidth * bpp + 31) / 32 * 4;
+    uint64_t rows = h.biHeight < 0 ? -(int64_t)h.biHeight : h.biHeight;
+    uint64_t bitsAt = 40 + 4 * colours;
+    return bitsAt + stride * rows <= size ? p + bitsAt : nullptr;
+}
+
+// A bitmap made from a packed DIB on the clipboard; none when the block does
+// not hold the whole bitmap.
 HANDLE bitmapFromDib(HGLOBAL dib)
 {
-    const auto *info = (const BITMAPINFO *)GlobalLock(dib);
-    if (!info)
+    const auto *p = (const uint8_t *)GlobalLock(dib);
+    if (!p)
         return nullptr;
-    DWORD colours = info->bmiHeader.biBitCount <= 8
-                        ? (info->bmiHeader.biClrUsed ? info->bmiHeader.biClrUsed
-                                                     : 1u << info->bmiHeader.biBitCount)
-                        : 0;
-    const uint8_t *bits = (const uint8_t *)info + info->bmiHeader.biSize + colours * 4;
-    HBITMAP bm = info->bmiHeader.biSize == 40
-                     ? CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS)
-                     : nullptr;
+    const uint8_t *bits = wholeDibBits(p, GlobalSize(dib));
+    const auto *info = (const BITMAPINFO *)p;
+    HBITMAP bm = bits ? CreateDIBitmap(nullptr, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS)
+                      : nullptr;
     GlobalUnlock(dib);
     return (HANDLE)bm;
 }

@@ -326,6 +326,12 @@ int CKTsetOpt(CKTcircuit *ckt, JOB *task, int opt, IFvalue *value);
 int CKTacct(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
 int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task);
 
+// Refuses the job before it solves anything: a fatal message naming the
+// job and the reason; returns ERR_PARAMETER_VALUE.
+int CKTrefuse(JOB *job, const char *reason);
+// Refuses a sweep of more than ANAL_MAX_POINTS points; 0 otherwise.
+int CKTcheckPoints(JOB *job, double points);
+
 // ---------------------------------------------------------------------------
 // Set-up, temperature, load, initial conditions, output (ckt/cktsetup, ni/niinit)
 // ---------------------------------------------------------------------------

@@ -104,6 +104,11 @@ int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int 
                   int numNames, IFuid *names, int dataType, IFplot *plot);
 int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values);
 int OUTendPlot(IFplot plot);
+// Ends every run an analysis left open (one that failed after its first
+// point, say) when the raw data file closes, so that the file holds whole
+// plots with their true point counts; a later OUTendPlot of such a run does
+// nothing.
+void OUTfinishRuns();
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
 int OUTstopnow();
 void OUTerror(int flags, const char *format, IFuid *names);
@@ -174,12 +179,16 @@ void ivars_free();
 // with the front end's callback table (SIMinit with vivizoinfo and ft_sim).
 int ft_init();
 
-// The batch run: returns the process exit code (0 or 1). A run that fails
-// returns 1 without releasing the circuit, as the process ends right after.
-int DoZirovSim(char *cmdline, FILE *listing, FILE *messages);
-// The whole program for a command line: opens the listing and message files
-// beside the netlist, runs the batch and closes them; the exit code.
-int simana_main(const char *cmdline);
+// The batch run of the netlist into the raw data file (an empty path puts
+// the plots into the listing): 0 when it succeeded, 1 when nothing could be
+// run (the netlist cannot be opened), 2 when the run failed or built no
+// circuit; a failed run keeps its circuit, as the process ends right after.
+int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *messages);
+// The whole program for its argument vector (the netlist path, then the
+// raw data file path; "amp1.net amp1.raw" without arguments): opens the
+// listing and message files beside the netlist, runs the batch and closes
+// them; the exit code, 1 whenever the run failed or could not start.
+int simana_main(int argc, const char *const *argv);
 
 // Opens a text file for writing whose line feeds are written as CR LF.
 FILE *ft_fopen_text(const char *path, const char *mode);

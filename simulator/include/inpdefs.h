@@ -21,17 +21,37 @@ card *inp_deckcopy(const card *deck);
 
 /* ---------------------------------------------------------------- reading */
 
+// What one reading of a netlist and its include files, and the expansion
+// of its subcircuits, may take; beyond any of these the reading or the
+// expansion stops with one message and yields no deck.
+struct INPlimits {
+    long maxLine = 16L << 20;     // characters in one line
+    long maxBytes = 256L << 20;   // bytes of the netlist and all its include files
+    long maxLines = 5000000;      // non-empty lines of them all
+    int maxFiles = 10000;         // include files opened
+    int maxDepth = 32;            // nesting of include files
+    long maxCards = 5000000;      // cards that subcircuit calls may make
+};
+extern INPlimits inp_limits;
+
 char *readline(FILE *fp);
 FILE *inp_pathopen(const char *name, const char *mode);
 void inp_readall(FILE *fp, card **data);
+// Reads the netlist named `name` (for messages) from fp into *data; false
+// when a limit or a file that is not plain text stopped the reading, with
+// its message written and *data null.
+bool inp_readfile(FILE *fp, const char *name, card **data);
+// Why the path cannot be read as a netlist ("is a directory", "is a
+// device, not a file"), or null for a file or a path that does not exist.
+const char *inp_notafile(const char *path);
 void inp_casefix(char *text);
-constexpr int INP_INCLUDE_DEPTH = 32;  // deepest nesting of .include files
 
 /* ---------------------------------------------------------------- subcircuits */
 
 card *inp_subcktexpand(card *deck);
 int inp_numnodes(char c);
-constexpr int SUBCKT_MAX_PASSES = 22;
+constexpr int SUBCKT_MAX_PASSES = 22;         // deepest nesting of subcircuit calls
+
 
 /* ---------------------------------------------------------------- parser */
 
@@ -101,7 +121,15 @@ char *SPerror(int type);
 int INPgetTok(char **line, char **token, int gobble);
 int INPgetUTok(char **line, char **token, int gobble);
 int INPgetStr(char **line, char **token, int gobble);
+// A number; *error is 0, 1 for no number, or INP_NUMBER_RANGE for a number
+// too large for a double ("1e999"), which reads as 0.0 and, with gobble,
+// is passed over like any number.
 double INPevaluate(char **line, int *error, int gobble);
+constexpr int INP_NUMBER_RANGE = 2;
+// The message for the first number too large for a double read since the
+// last call ("number out of range: 1e999"), or null; the card passes attach
+// it to the card that held the number.
+char *INPrangeError();
 // A number truncated toward zero to an integer, held within the integer
 // range (a netlist may give any magnitude).
 int INPtruncate(double value);

@@ -188,6 +188,12 @@ struct IFdevice {
     int flags;             // carried, read by nobody
 };
 
+// The most points one analysis may write: what the raw data file's point
+// count field can hold. A sweep of more, or with limits that are not finite
+// numbers, would run without end and fill the disk: the card reader and the
+// analysis refuse it.
+constexpr double ANAL_MAX_POINTS = 99999999;
+
 struct IFanalysis {
     const char *name;
     const char *description;

@@ -82,6 +82,10 @@ void bcopy(const void *from, void *to, std::size_t n);
 int bzero(void *p, std::size_t n);
 } // namespace sim
 
+// A number truncated toward zero to an integer, held within the integer
+// range (NaN gives 0): counts and sizes worked out from any numbers.
+int truncateToInt(double value);
+
 // ---------------------------------------------------------------------------
 // Strings (results 1 and 0 are truth values)
 // ---------------------------------------------------------------------------

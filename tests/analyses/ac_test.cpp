@@ -121,6 +121,32 @@ TEST(Ac, RunsWithoutSweepTypeOrFrequenciesAreRefused)
     }
 }
 
+// Sweeps that could not end, or would write more points than a plot holds,
+// are refused with a message naming the job before anything is solved.
+TEST(Ac, EndlessOrHugeSweepsAreRefused)
+{
+    struct {
+        const char *type;
+        int steps;
+        double start, stop;
+        const char *why;
+    } cases[] = {
+        {"dec", 10, 1.0, HUGE_VAL, "a frequency is not a finite number"},
+        {"lin", 10, HUGE_VAL, HUGE_VAL, "a frequency is not a finite number"},
+        {"lin", 2000000000, 1.0, 10.0, "2000000000 points, more than the 99999999"},
+        {"dec", 100000000, 1.0, 100.0, "200000001 points, more than the 99999999"},
+        {"oct", 2147483647, 1.0, 2.0, "2147483648 points, more than the 99999999"},
+    };
+    for (auto c : cases) {
+        Bench b;
+        b.R("r1", "n1", "0", 1e3);
+        acJob(b, c.type, c.steps, c.start, c.stop);
+        EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE) << c.type << " " << c.steps;
+        EXPECT_EQ(testfe::countMessages(c.why), 1) << c.why;
+        EXPECT_TRUE(b.runs().empty());
+    }
+}
+
 TEST(Ac, KeepOpInfoWritesTheOperatingPointFirst)
 {
     Bench b;

@@ -180,6 +180,18 @@ TEST(Noise, SweepsThatCannotAdvanceAreRefused)
         EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE) << c.type << " " << c.steps;
         EXPECT_TRUE(b.runs().empty());
     }
+    // Nor do sweeps without a finite stop or with more points than a plot holds.
+    const Case endless[] = {
+        {"dec", 10, 1.0, HUGE_VAL},
+        {"lin", 99999998, 1.0, 100.0},
+    };
+    for (const Case &c : endless) {
+        Bench b;
+        noiseJob(b, c.type, c.steps, c.start, c.stop);
+        EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE) << c.type << " " << c.steps;
+        EXPECT_EQ(testfe::countMessages("analysis not run"), 1);
+        EXPECT_TRUE(b.runs().empty());
+    }
     // A linear sweep whose stop equals its start, or whose increment is
     // below the rounding of the frequency, gives its one point.
     for (double stop : {50.0, std::nextafter(50.0, 100.0)}) {

@@ -260,6 +260,10 @@ TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
         {1e-6, 1e-3, 2e-3, 0.0},  // stop before start
         {1e-6, 0.0, -1.0, 0.0},   // stop at 0
         {1e-6, 1e-3, 0.0, -1e-6}, // negative largest step
+        {1e-6, HUGE_VAL, 0.0, 0.0},      // no finite stop
+        {HUGE_VAL, 1e-3, 0.0, 0.0},      // no finite print step
+        {1e-6, 1e-3, -HUGE_VAL, 0.0},    // no finite start
+        {1e-6, 1e-3, 0.0, std::nan("")}, // no largest step
     };
     for (const BadTimes &c : cases) {
         Bench b;
@@ -272,6 +276,19 @@ TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
         EXPECT_EQ(b.run(), ERR_PARAMETER_VALUE) << c.tstep << " " << c.tstop << " " << c.tstart;
         EXPECT_EQ(b.find("TRAN"), nullptr);
     }
+}
+
+// A print step 1e15 times below the stop time starts without converting
+// the ratio into an integer that cannot hold it.
+TEST(Transient, TinyStepAgainstTheStopTimeStarts)
+{
+    Bench b;
+    rcDischarge(b);
+    tran(b, 1e-15, 1.0, true);
+    testfe::rec.pauseCountdown = 3;
+    EXPECT_EQ(b.run(), ERR_PAUSE);
+    EXPECT_EQ(b.ckt->CKTtimeListSize, 1 << 20);
+    testfe::rec.pauseCountdown = -1;
 }
 
 // A highest order outside 2 to 6 is refused where it is set, with a message

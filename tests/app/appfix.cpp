@@ -4,6 +4,7 @@
 // record of the commands the frame receives.
 #include "appfix.h"
 
+#include "analog/shellhooks.h"
 #include "app/analoghooks.h"
 #include "app/app.h"
 #include "app/menustate.h"
@@ -51,6 +52,9 @@ void EditorTest::SetUp()
     for (const char *file : {"DEVICE.LIB", "USER.LIB"})
         fs::copy_file(kProgramDir + "/" + file, dir + "/" + file);
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    // The window layer's WIN.INI lives in the working folder: a fresh one
+    // names the PDF printer as the default printer.
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     plat_clock_virtual(1000, 1);
     char err[512];
@@ -68,6 +72,7 @@ void EditorTest::TearDown()
     ModelResetHooks();
     SheetResetHooks();
     AnalogResetHooks();
+    AnalogResetShell();
     KeyNodePtr = nullptr;
     selObjectList = selWireList = selTextList = nullptr;
     TEXTWND = nullptr;

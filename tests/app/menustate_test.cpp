@@ -44,7 +44,7 @@ TEST_F(StartedEditor, EmptyCircuitGreysWhatNeedsACircuit)
     for (int id : kAlwaysOpen)
         EXPECT_FALSE(Greyed(id)) << id;
     EXPECT_FALSE(Greyed(1)) << "library items while the circuit window is open";
-    EXPECT_TRUE(Greyed(4012)) << "no printer set-up";
+    EXPECT_TRUE(Greyed(4012)) << "nothing to print";
     EXPECT_TRUE(Greyed(4013));
 }
 
@@ -52,7 +52,7 @@ TEST_F(StartedEditor, ALoadedCircuitEnablesTheCircuitCommands)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     for (int id : kGreyWhenEmpty) {
-        bool stays = id == 4012 || id == 4081;  // no printer; no scope device
+        bool stays = id == 4081;  // no scope device
         EXPECT_EQ(Greyed(id), stays) << id;
     }
     for (int id : kGreyWithoutSelection)

@@ -34,7 +34,8 @@ TEST(NumParse, Values)
 
 TEST(NumParse, NotNumbers)
 {
-    for (const char *t : {"k1", ".", "", "-", "+x", "e5"}) {
+    // A value too large for a double is no number either ("1e999").
+    for (const char *t : {"k1", ".", "", "-", "+x", "e5", "1e999", "-2e400x"}) {
         char *pos = const_cast<char *>(t);
         EXPECT_EQ(ft_numparse(&pos, false), nullptr) << t;
         EXPECT_EQ(pos, t);

@@ -226,6 +226,52 @@ TEST_P(MosLevels, TemperatureAtNominalKeepsModelValues)
     EXPECT_NEAR(m->MOSisAtTemp, 1e-14, 1e-26);
 }
 
+TEST_P(MosLevels, TemperatureLaws)
+{
+    // 100 K above the nominal 27 C: mobility as T^-1.5, the surface and
+    // junction potentials and the threshold from the band gap, the
+    // saturation current from the gap over kT, the junction capacitance
+    // grading (values worked apart from the code).
+    TestCircuit c;
+    MOSinstance *m = biased(c, GetParam(),
+                            {{"kp", real(3e-5)},
+                             {"vto", real(0.7)},
+                             {"gamma", real(0.3)},
+                             {"pb", real(0.75)},
+                             {"cbd", real(1e-13)}},
+                            {1, 1, 0, 0}, {{"temp", real(127)}});
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_NEAR(m->MOSkpAtTemp, 1.9489223874341733e-05, 1e-17);
+    EXPECT_NEAR(m->MOSphiAtTemp, 0.3690249235114975, 1e-12);
+    EXPECT_NEAR(m->MOSvtoAtTemp, 0.5491852057835516, 1e-12);
+    EXPECT_NEAR(m->MOSisAtTemp, 1.127857790701057e-09, 1e-20);
+    EXPECT_NEAR(m->MOSpbAtTemp, 0.5689999360052507, 1e-12);
+    EXPECT_NEAR(m->MOScbdAtTemp, 1.1406667200814855e-13, 1e-24);
+}
+
+TEST_P(MosLevels, GateChargesOfTheSmallSignalPoint)
+{
+    // After the AC analysis' small-signal load the gate-source charge is the
+    // capacitance times vgs: level 1 doubles the half Meyer capacitance of
+    // the point, levels 2 and 3 add the one of the last time point.
+    TestCircuit c;
+    MOSinstance *m =
+        biased(c, GetParam(),
+               {{"kp", real(2e-5)}, {"vto", real(1)}, {"tox", real(1e-7)}, {"cgso", real(1e-10)}},
+               {5, 3, 0, 0}, geometry);
+    c.analysis(
+        "AC", "ac",
+        {{"lin", integer(1)}, {"numsteps", integer(1)}, {"start", real(1)}, {"stop", real(1)}});
+    ASSERT_EQ(c.run(), 0);
+    const double *s0 = c.ckt->CKTstates[0] + m->MOSstate;
+    const double *s1 = c.ckt->CKTstates[1] + m->MOSstate;
+    double half = s0[MOScapgs];
+    EXPECT_NEAR(half, 3.45314379969e-4 * 100e-6 * 10e-6 / 3, 1e-22);
+    double ovl = 1e-10 * 100e-6;
+    double cap = GetParam() == 1 ? 2 * half + ovl : half + s1[MOScapgs] + ovl;
+    EXPECT_NEAR(ask(c, gen(m), "qgs"), cap * 3, 1e-12 * cap * 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, MosLevels, ::testing::Values(1, 2, 3));
 
 // ---------------------------------------------------------------------------
@@ -264,6 +310,10 @@ TEST(MosRefused, DegenerateValuesEndTheRunWithAClearMessage)
          {},
          {{"temp", real(-300)}},
          "instance m1: temp = -300 must lie above -273.15; instance refused"},
+        {2,
+         {},
+         {{"temp", real(1500)}},
+         "instance m1: temp = 1500 must leave phi and pb positive; instance refused"},
     };
     for (const Case &k : cases) {
         install();

@@ -38,6 +38,28 @@ TEST_F(ResTest, ResistanceFromGeometryTemperatureOrDefault)
     EXPECT_EQ(countMessages("rnone: resistance=0, set to 1000"), 2);
 }
 
+// A resistance of 0 would stamp an infinite conductance: it takes the
+// missing-value rule. One that a temperature law brings to zero stops the
+// run with a message naming the element; no non-finite value is stamped.
+TEST_F(ResTest, ZeroResistanceNeverStampsAnInfiniteConductance)
+{
+    auto *zero = res(c.add("Resistor", "rzero", {"1", "0"}, {{"resistance", real(0)}}));
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_EQ(zero->RESresistance, 1000);
+    EXPECT_EQ(zero->RESconductance, 1e-3);
+    EXPECT_EQ(countMessages("rzero: resistance=0, set to 1000"), 1);
+
+    install();
+    TestCircuit t;
+    // tc1 = -0.01 per degree makes the factor zero 100 degrees above tnom.
+    t.model("Resistor", "cold", {{"tc1", real(-0.01)}, {"tnom", real(27)}});
+    t.add("Resistor", "rcold", {"1", "0"}, {{"resistance", real(50)}, {"temp", real(127)}},
+          "cold");
+    EXPECT_EQ(t.run(), ERR_PARAMETER_VALUE);
+    EXPECT_EQ(countMessages("rcold: the resistance is zero or not a number at this temperature"),
+              1);
+}
+
 TEST_F(ResTest, QueriesInDegreesAndFromTheSolution)
 {
     c.add("Isource", "i1", {"0", "1"}, {{"dc", real(1)}});

@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(CircuitTest, LibraryHoldsEveryLogicTypeWithTheModelsPins)
+TEST_F(CircuitTest, LibraryHoldsEveryTypeWithTheModelsPins)
 {
     // Type code and the number of wired pins its model reads and writes.
     const int parts[][2] = {
@@ -72,6 +72,10 @@ TEST_F(CircuitTest, LibraryHoldsEveryLogicTypeWithTheModelsPins)
         {158, 14}, {159, 18}, {160, 14}, {161, 18}, {162, 18}, {164, 3},  {165, 2},  {166, 4},
         {167, 1},  {168, 1},  {169, 8},  {170, 10}, {187, 14}, {188, 14}, {189, 14}, {190, 14},
         {191, 2},  {192, 2},
+        // Displays, animated and contact devices.
+        {6, 1},    {7, 4},    {171, 2},  {172, 8},  {173, 4},  {174, 2},  {175, 2},  {176, 5},
+        {179, 4},  {180, 2},  {181, 3},  {182, 2},  {183, 9},  {184, 9},  {185, 6},  {186, 10},
+        {193, 8},  {194, 0},  {196, 1},
     };
     for (auto [type, pins] : parts) {
         ObjLibNode *found = nullptr;

@@ -11,6 +11,7 @@
 #include "digital/stimulus.h"
 #include "model/hooks.h"
 #include "model/shared.h"
+#include "schematic/colors.h"
 #include "schematic/sheet.h"
 
 #include <plat.h>
@@ -40,9 +41,14 @@ Inputs TestInputs;
 
 void DigitalTest::SetUp()
 {
-    TestInputs.Clear();
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     ASSERT_TRUE(InitListHeads());
+    ResetDigitalState();
+}
+
+void ResetDigitalState()
+{
+    TestInputs.Clear();
     ASSERT_TRUE(InitScopeList());
     DisposeOfScopeList();
     ModelResetHooks();
@@ -168,4 +174,54 @@ void Inputs::Tick(int n) const
 void Reset()
 {
     InitializeSimulation();
+}
+
+void SheetSimTest::SetUp()
+{
+    SheetTest::SetUp();
+    ResetDigitalState();
+    SheetInstallModelHooks();
+    DigitalInstallHooks();
+    OpenCircuitWindow();
+}
+
+void SheetSimTest::TearDown()
+{
+    DisposeOfScopeList();
+    SheetTest::TearDown();
+}
+
+namespace {
+
+POINT SheetToScreen(int x, int y)
+{
+    POINT p{x - XOffset, y - YOffset};
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    LPtoDP(dc, &p, 1);
+    ReleaseDC(MainWnd, dc);
+    ClientToScreen(MainWnd, &p);
+    return p;
+}
+
+} // namespace
+
+COLORREF SheetPixel(int x, int y)
+{
+    POINT p = SheetToScreen(x, y);
+    return plat_screen_color(p.x, p.y);
+}
+
+void MarkSheetPixel(int x, int y)
+{
+    POINT p = SheetToScreen(x, y);
+    ScreenToClient(MainWnd, &p);
+    HDC dc = GetDC(MainWnd);
+    SetPixel(dc, p.x, p.y, kMark);
+    ReleaseDC(MainWnd, dc);
+}
+
+COLORREF ItemRGB(int item)
+{
+    return RGBColor(DefinedColors[item]);
 }

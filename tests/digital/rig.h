@@ -3,6 +3,8 @@
 // hold them, and ticks run through the real tick.
 #pragma once
 
+#include "../schematic/sheetfix.h"
+
 #include "digital/nodestate.h"
 #include "model/records.h"
 
@@ -27,6 +29,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// What DigitalTest starts each test with, past the window layer and the
+// list heads: the simulator's state, its hooks and the ring.
+void ResetDigitalState();
 
 // A bare device at the end of the device list, its library record listing
 // pins 1..pins; until the next reset numbers the nodes, each pin is on a
@@ -104,3 +110,20 @@ struct Chip {
 
 // Resets the simulation as the Reset command does.
 void Reset();
+
+// The simulator on the sheet: the device library, the circuit window in a
+// frame filling the screen at 100 %, and the simulator's start state.
+class SheetSimTest : public SheetTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The screen pixel at a world point of the circuit window.
+COLORREF SheetPixel(int x, int y);
+// Paints a world point of the circuit window in a colour no drawing uses,
+// so that a later look shows whether anything drew there since.
+void MarkSheetPixel(int x, int y);
+constexpr COLORREF kMark = RGB(1, 2, 3);
+// The colour a display item is drawn in.
+COLORREF ItemRGB(int item);

@@ -9,6 +9,7 @@
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/editing.h"
+#include "schematic/picture.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "win_clip.h"

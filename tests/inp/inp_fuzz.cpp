@@ -4,6 +4,7 @@
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "fuzzload.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,13 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ft_init();
         bound = true;
     }
-    cp_out = sink;
-    cp_err = sink;
-    FILE *fp = tmpfile();
-    fwrite(data, 1, size, fp);
-    rewind(fp);
-    inp_spsource(fp, false, "fuzz.net");
-    ft_dotsaves();
+    fuzz_load(data, size, sink);
     // The parse is what is fuzzed; analyses are left out so that a random
     // .tran card cannot make one input run for minutes.
     if (ft_curckt)

@@ -80,14 +80,124 @@ TEST(Reader, IncludeCommentsKeepTheRequestAsWritten)
     free_deck(d);
 }
 
-TEST(Reader, SelfIncludeStopsAtDepthLimit)
+// How often a text occurs in another.
+int count(const std::string &text, const std::string &what)
 {
-    TempFile self("inc_self.txt", "x\n.include inc_self.txt\n");
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+// Sets the reading's limits for one test and puts the defaults back.
+struct Limits {
+    INPlimits saved = inp_limits;
+    ~Limits() { inp_limits = saved; }
+};
+
+// Every limit stops the whole reading with one message naming the limit,
+// the file and the line, and yields no deck.
+TEST(Reader, LimitsStopTheReadingOnce)
+{
+    TempFile twice("inc_twice.txt", "x\n.include inc_twice.txt\n.include inc_twice.txt\n");
+    TempFile lines("inc_lines.txt", "a\n\nb\nc\nd\ne\n");
+    TempFile longline("inc_long.txt", "r1 1 0 1\n\n" + std::string(100, 'x') + "\n");
+    struct {
+        const char *what;
+        void (*set)();
+        std::string deck, message;
+    } cases[] = {
+        {"depth", [] {}, "t\n.include inc_twice.txt\n",
+         "Error: .include nesting deeper than 32 levels: inc_twice.txt at line 2 of "
+         "inc_twice.txt\n"},
+        {"files", [] { inp_limits.maxFiles = 20; }, "t\n.include inc_twice.txt\n",
+         "Error: the netlist includes more than 20 files; reading stopped at line "},
+        {"line", [] { inp_limits.maxLine = 64; }, "t\n.include inc_long.txt\n",
+         "Error: line 3 of inc_long.txt is longer than 64 characters\n"},
+        {"bytes", [] { inp_limits.maxBytes = 35; }, "title\n.include inc_lines.txt\n",
+         "Error: the netlist and its include files hold more than 35 bytes; reading stopped "
+         "at line 4 of inc_lines.txt\n"},
+        {"lines", [] { inp_limits.maxLines = 5; }, "title\n.include inc_lines.txt\n",
+         "Error: the netlist and its include files hold more than 5 lines; reading stopped "
+         "at line 5 of inc_lines.txt\n"},
+    };
+    for (auto &c : cases) {
+        Limits keep;
+        c.set();
+        ErrCapture err;
+        card *d = read_deck(c.deck);
+        EXPECT_EQ(d, nullptr) << c.what;
+        std::string text = err.text();
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << c.what << ": " << text;
+        EXPECT_EQ(count(text, "Error"), 1) << c.what << ": " << text;
+        free_deck(d);
+    }
+}
+
+// A line with no end (a file without any newline) stops at the stated
+// length instead of growing until memory runs out.
+TEST(Reader, EndlessLineStopsAtItsLimit)
+{
+    TempFile endless("inc_endless.txt", std::string((16 << 20) + 10, 'x'));
     ErrCapture err;
-    card *d = read_deck("t\n.include inc_self.txt\n");
-    EXPECT_NE(err.text().find("Error: .include nesting too deep: inc_self.txt\n"),
-              std::string::npos);
-    free_deck(d);
+    card *d = read_deck("t\n.include inc_endless.txt\n");
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(err.text(), "Error: line 1 of inc_endless.txt is longer than 16777216 characters\n");
+}
+
+// A directory or a device is refused by name before anything is read from it.
+TEST(Reader, IncludeOfDirectoryOrDeviceIsRefused)
+{
+    struct {
+        const char *deck, *message;
+    } cases[] = {
+        {"t\n.include /dev/zero\n", "Error: .include /dev/zero at line 2 of the netlist: is a "
+                                    "device, not a file\n"},
+        {"t\nr1 1 0 1\n.include /tmp\n", "Error: .include /tmp at line 3 of the netlist: is a "
+                                         "directory\n"},
+    };
+    for (auto c : cases) {
+        ErrCapture err;
+        card *d = read_deck(c.deck);
+        EXPECT_EQ(d, nullptr);
+        EXPECT_EQ(err.text(), c.message);
+    }
+}
+
+// A UTF-16 file, with or without its byte order mark, is not read as lines
+// of garbage: the reading says the file is not plain text.
+TEST(Reader, Utf16IsNotPlainText)
+{
+    auto wide = [](const std::string &text, bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xfe\xff" : "\xff\xfe") : "";
+        for (char c : text) {
+            out += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        }
+        return out;
+    };
+    std::string text = "title\nr1 1 0 1k\n.op\n";
+    for (bool be : {false, true}) {
+        for (bool mark : {false, true}) {
+            TempFile f("inc_wide.txt", wide(text, be, mark));
+            ErrCapture err;
+            card *d = read_deck("t\n.include inc_wide.txt\n");
+            EXPECT_EQ(d, nullptr);
+            EXPECT_EQ(err.text(), "Error: inc_wide.txt is not plain text (it reads as UTF-16); "
+                                  "save it as plain text\n")
+                << be << mark;
+        }
+    }
+    FILE *f = tmpfile();
+    std::string top = wide(text, false, true);
+    fwrite(top.data(), 1, top.size(), f);
+    rewind(f);
+    ErrCapture err;
+    card *deck = nullptr;
+    EXPECT_FALSE(inp_readfile(f, "wide.net", &deck));
+    fclose(f);
+    EXPECT_EQ(deck, nullptr);
+    EXPECT_EQ(err.text(), "Error: wide.net is not plain text (it reads as UTF-16); save it as "
+                          "plain text\n");
 }
 
 TEST(Reader, LongAndBinaryLines)

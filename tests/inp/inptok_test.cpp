@@ -60,6 +60,60 @@ TEST(Evaluate, WithoutGobbleStopsOnScaleLetter)
     EXPECT_EQ(pos, t + 1);
 }
 
+// A number too large for a double is an error of its own kind, passed over
+// like a number and reported once for its card; hundreds of digits that
+// overflow the running sum still read as their value.
+TEST(Evaluate, OverflowAndLongDigitRuns)
+{
+    cp_free(INPrangeError());
+    std::string third = "0." + std::string(330, '3');
+    std::string big = "1" + std::string(400, '0');
+    struct {
+        std::string text;
+        double value;
+        int err;
+        const char *left;
+    } cases[] = {
+        {"1e999 rest", 0.0, INP_NUMBER_RANGE, "rest"},
+        {"-1e999 rest", 0.0, INP_NUMBER_RANGE, "rest"},
+        {big + " x", 0.0, INP_NUMBER_RANGE, "x"},
+        {third + " x", 1.0 / 3.0, 0, "x"},
+        {third + "k x", 1000.0 / 3.0, 0, "x"},
+        {"0." + std::string(330, '0') + "1e331 x", 1.0, 0, "x"},
+        {"1e308 x", 1e308, 0, "x"},
+        {"1e-999 x", 0.0, 0, "x"},
+    };
+    for (auto &c : cases) {
+        std::string text = c.text;
+        char *pos = text.data();
+        int err = -1;
+        double v = INPevaluate(&pos, &err, 1);
+        EXPECT_EQ(err, c.err) << c.text.substr(0, 20);
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text.substr(0, 20);
+        EXPECT_STREQ(pos, c.left) << c.text.substr(0, 20);
+        char *msg = INPrangeError();
+        EXPECT_EQ(msg != nullptr, c.err == INP_NUMBER_RANGE) << c.text.substr(0, 20);
+        cp_free(msg);
+    }
+    // The message names the first such number since it was last taken.
+    std::string two = "1e999 2e999";
+    char *pos = two.data();
+    int err;
+    INPevaluate(&pos, &err, 1);
+    INPevaluate(&pos, &err, 1);
+    char *msg = INPrangeError();
+    EXPECT_STREQ(msg, "number out of range: 1e999\n");
+    cp_free(msg);
+    EXPECT_EQ(INPrangeError(), nullptr);
+    // Without gobble the cursor goes back, as for a text that is no number.
+    std::string inexpr = "1e999*2";
+    pos = inexpr.data();
+    EXPECT_EQ(INPevaluate(&pos, &err, 0), 0.0);
+    EXPECT_EQ(err, INP_NUMBER_RANGE);
+    EXPECT_EQ(pos, inexpr.data());
+    cp_free(INPrangeError());
+}
+
 TEST(Tokens, GetTok)
 {
     char text[] = "  (a=b, c)";

@@ -99,6 +99,55 @@ TEST(Subckt, NestedThreeDeep)
     EXPECT_EQ(got.back(), "r:1:9 1:m 0 2");
 }
 
+// A chain of definitions, each calling the next `fanout` times: s1 calls
+// s2 and so on down to s<levels>, which holds one resistor.
+std::string chain(int levels, int fanout)
+{
+    std::string deck;
+    for (int k = 1; k < levels; k++) {
+        deck += ".subckt s" + std::to_string(k) + " a\n";
+        for (int i = 0; i < fanout; i++)
+            deck += "x" + std::to_string(i) + " a s" + std::to_string(k + 1) + "\n";
+        deck += ".ends\n";
+    }
+    deck += ".subckt s" + std::to_string(levels) + " a\nr1 a 0 1\n.ends\nx1 1 s1\n";
+    return deck;
+}
+
+// A fan-out that would make 10^8 cards from under 1 KB of netlist is refused
+// before anything is copied, with the limit in the message.
+TEST(Subckt, FanOutStopsAtTheCardLimit)
+{
+    std::string deck = chain(9, 10);
+    ASSERT_LT(deck.size(), 1024u);
+    std::string msg;
+    bool ok = true;
+    expand(deck, &msg, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, "Error: subcircuit calls expand to more than 5000000 cards\n");
+
+    // Just below the limit's reach the same shape expands.
+    V got = expand(chain(4, 10), &msg, &ok);
+    EXPECT_TRUE(ok) << msg;
+    EXPECT_EQ(got.size(), 1000u);
+}
+
+// Calls nested as deep as the passes reach expand; one level more is
+// reported once with the depth limit, not as an unknown subcircuit.
+TEST(Subckt, NestingBeyondThePassesNamesTheLimit)
+{
+    std::string msg;
+    bool ok = false;
+    V got = expand(chain(SUBCKT_MAX_PASSES, 1), &msg, &ok);
+    EXPECT_TRUE(ok) << msg;
+    EXPECT_EQ(got.size(), 1u);
+
+    expand(chain(SUBCKT_MAX_PASSES + 1, 1) + "x2 2 s1\n", &msg, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, "Error: subcircuits nested more than 22 levels deep: x:1:0:0:0:0:0:0:0:0:0:0:"
+                   "0:0:0:0:0:0:0:0:0:0:0:0 1 s23\n");
+}
+
 TEST(Subckt, PrivateDefinitions)
 {
     // A definition with definitions of its own cannot call outside ones.

@@ -99,6 +99,14 @@ protected:
             n++;
         return n;
     }
+    // The records the library menus list: all but those kept out of them.
+    int MenuCount()
+    {
+        int n = 0;
+        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+            if (l->origin != 0) n++;
+        return n;
+    }
     void SaveMacro(const char *name, const char *partLib)
     {
         ObjListNode *sym = DefineMacro(name);
@@ -483,7 +491,7 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
     for (int round = 0; round < 2; round++) {
         EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
         // Every library device and the macro; 24 items to a menu.
-        EXPECT_EQ(LastItemNum, LibCount());
+        EXPECT_EQ(LastItemNum, MenuCount());
         EXPECT_EQ(LastMenuNum, (LastItemNum + 23) / 24);
         HMENU bar = GetMenu(frame);
         ASSERT_EQ(GetMenuItemCount(bar), LastMenuNum);

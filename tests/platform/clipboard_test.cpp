@@ -1,5 +1,6 @@
 // Clipboard: opening rules, formats set and read back, owned data freed when
-// the clipboard is emptied or a format is replaced, metafile pictures.
+// the clipboard is emptied or a format is replaced, metafile pictures, packed
+// bitmaps checked against their blocks.
 #include <gtest/gtest.h>
 
 #include "plat_kernel.h"
@@ -69,6 +70,23 @@ TEST(Clipboard, FormatsSetReadAndFreed)
     EXPECT_EQ(CountClipboardFormats(), 0);
     EXPECT_TRUE(CloseClipboard());
     EXPECT_EQ(gmem_LiveCount(), before) << "empty frees every block, the metafile's too";
+}
+
+TEST(Clipboard, APackedBitmapLargerThanItsBlockIsNotRead)
+{
+    // A header of a 100 x 1000 bitmap of 32 bits in a block of 40 + 400
+    // bytes: only the whole bitmap is made into a bitmap.
+    for (DWORD size : {440u, 40u + 400u * 1000u}) {
+        HGLOBAL dib = GlobalAlloc(GHND, size);
+        *(BITMAPINFOHEADER *)GlobalLock(dib) = BITMAPINFOHEADER{40, 100, 1000, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        GlobalUnlock(dib);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_DIB, dib);
+        EXPECT_EQ(GetClipboardData(CF_BITMAP) != nullptr, size > 440u) << size;
+        EmptyClipboard();
+        CloseClipboard();
+    }
 }
 
 TEST(Clipboard, RegisteredFormatNames)

@@ -231,6 +231,7 @@ void DisplayPart()
     Text(ascii, 11, "HELLO, WORLD    LINE 2", true);
     ObjListNode *led2 = Put("LED 2-Pin", 720, 90);
     led2->pins[0] = 5;
+    led2->pins[11] = 1; // lit
     ObjListNode *speaker = Put("Speaker", 800, 100);
     speaker->pins[10] = 1;
     ObjListNode *bar = Put("Bar Display", 900, 130);

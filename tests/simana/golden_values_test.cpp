@@ -185,4 +185,39 @@ TEST(GoldenValues, SaveTranKeepsTheSavedColumns)
     }
 }
 
+// r1 = 1k/3 written with 330 fraction digits; r2 (1e999) and r4 (0) take
+// the missing-value rule of 1 kohm: below r1 lie 1k || (1k + 1k) = 2k/3,
+// so V(2) = 2/3 and V(3) = 1/3 of the 1 V source, which gives 1 mA.
+TEST(GoldenValues, NumberRangeReadsLongFractionsAndReplacesZero)
+{
+    std::vector<RawPlot> plots = expected("number_range");
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_NEAR(re(plots[0], 0, "V(2)"), 2.0 / 3.0, 1e-15);
+    EXPECT_NEAR(re(plots[0], 0, "V(3)"), 1.0 / 3.0, 1e-15);
+    EXPECT_NEAR(re(plots[0], 0, "v1#branch"), -1e-3, 1e-18);
+}
+
+// The short card r2 makes no element and no node of an empty name: the
+// divider of r1 and r3 halves the 2 V source.
+TEST(GoldenValues, ShortCardLeavesTheRestOfTheCircuit)
+{
+    std::vector<RawPlot> plots = expected("short_card");
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0].vars, (std::vector<std::string>{"V(1)", "V(2)", "v1#branch"}));
+    EXPECT_NEAR(re(plots[0], 0, "V(2)"), 1.0, 1e-15);
+}
+
+// Sweeps that start past their stop give plots of no points, with all
+// their columns, before the operating point.
+TEST(GoldenValues, EmptySweepsAreWholePlotsOfNoPoints)
+{
+    std::vector<RawPlot> plots = expected("empty_sweep");
+    ASSERT_EQ(plots.size(), 3u);
+    for (int k : {0, 1}) {
+        EXPECT_EQ(plots[k].vars.size(), 4u);
+        EXPECT_TRUE(plots[k].points.empty());
+    }
+    EXPECT_NEAR(re(plots[2], 0, "V(2)"), 0.5, 1e-15);
+}
+
 } // namespace

@@ -167,7 +167,11 @@ void check_raw(const fs::path &path)
             i++;
         }
         EXPECT_EQ(columns, vars) << path << " plot " << plots;
-        if (i < lines.size() && lines[i].rfind("Values:", 0) == 0) {
+        // Every plot, one without points included, ends its header with
+        // the keyword line.
+        ASSERT_TRUE(i < lines.size() && lines[i].rfind("Values:", 0) == 0)
+            << path << " plot " << plots << " has no Values: line";
+        {
             i++;
             int values = 0;
             while (i < lines.size() && lines[i].rfind("Title: ", 0) != 0) {
@@ -253,18 +257,68 @@ TEST_P(Golden, Outputs)
     }
 }
 
+fs::path fresh_work(const std::string &name)
+{
+    fs::path work = fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / name;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    return work;
+}
+
+const char good_deck[] = "t\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
+
 // A listing file that cannot be opened runs nothing, yet the message file
-// is still opened (and left empty), and the process ends with exit code 0.
+// is still opened (and left empty); the run failed, so the exit code is 1
+// and standard error says why.
 TEST(Program, ListingUnopenable)
 {
-    fs::path work = fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / "listing_unopenable";
-    fs::remove_all(work);
+    fs::path work = fresh_work("listing_unopenable");
     fs::create_directories(work / "deck.SIM");
-    std::ofstream(work / "deck.net") << "t\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
-    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
+    std::ofstream(work / "deck.net") << good_deck;
+    std::string why;
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw", &why), 1);
+    EXPECT_NE(why.find("cannot write the listing file deck.SIM"), std::string::npos) << why;
     ASSERT_TRUE(fs::exists(work / "deck.ERR"));
     EXPECT_EQ(fs::file_size(work / "deck.ERR"), 0u);
     EXPECT_FALSE(fs::exists(work / "deck.raw"));
+}
+
+// Each argument is a whole path: blanks in it do not split it.
+TEST(Program, PathsWithBlanks)
+{
+    fs::path work = fresh_work("paths_with_blanks");
+    fs::create_directories(work / "my dir");
+    std::ofstream(work / "my dir" / "c.net") << good_deck;
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "'my dir/c.net' 'my dir/c.raw'"), 0);
+    EXPECT_TRUE(fs::exists(work / "my dir" / "c.SIM"));
+    EXPECT_TRUE(fs::exists(work / "my dir" / "c.ERR"));
+    auto plots = simrun::parseRaw(slurp(work / "my dir" / "c.raw"));
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_NEAR(plots[0].at(0, "V(1)").real(), 1.0, 1e-12);
+    EXPECT_FALSE(fs::exists(work / "my"));
+    EXPECT_FALSE(fs::exists(work / "my.ERR"));
+}
+
+// A netlist that cannot be read fails the run: the message file keeps its
+// text, standard error names the reason, and the exit code is 1.
+TEST(Program, UnreadableNetlist)
+{
+    fs::path work = fresh_work("unreadable_netlist");
+    fs::create_directories(work / "dir.net");
+    struct {
+        const char *args, *why;
+    } cases[] = {
+        {"none.net none.raw", "cannot open the netlist none.net: No such file or directory"},
+        {"dir.net dir.raw", "cannot open the netlist dir.net: is a directory"},
+        {"/dev/zero zero.raw", "cannot open the netlist /dev/zero: is a device, not a file"},
+    };
+    for (auto c : cases) {
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), c.args, &why), 1) << c.args;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    EXPECT_EQ(slurp(work / "none.ERR"), "none.net: Error 0");
+    EXPECT_EQ(slurp(work / "dir.ERR"), "dir.net: Error 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),

@@ -120,10 +120,15 @@ static fs::path freshFolder(const std::string &work, const std::string &netlist)
     return dir;
 }
 
-int runIn(const std::string &exe, const std::string &dir, const std::string &args)
+int runIn(const std::string &exe, const std::string &dir, const std::string &args,
+          std::string *errors)
 {
-    std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " >/dev/null 2>&1";
+    std::string errfile = (fs::path(dir) / ".stderr").string();
+    std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " >/dev/null 2>'" + errfile + "'";
     int status = std::system(cmd.c_str());
+    if (errors)
+        *errors = slurp(errfile);
+    fs::remove(errfile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

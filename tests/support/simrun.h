@@ -38,10 +38,12 @@ std::string slurp(const std::string &path);
 // The plots of a raw data file in text form.
 std::vector<RawPlot> parseRaw(const std::string &text);
 
-// Runs the simana program at `exe` in the folder `dir` with the command line
-// `args` (its output to the terminal dropped); the exit code, -1 when it
+// Runs the simana program at `exe` in the folder `dir` with the arguments
+// `args`, split and unquoted as a shell does (its standard output dropped,
+// its standard error into *errors when given); the exit code, -1 when it
 // did not end normally.
-int runIn(const std::string &exe, const std::string &dir, const std::string &args);
+int runIn(const std::string &exe, const std::string &dir, const std::string &args,
+          std::string *errors = nullptr);
 // Runs the simana program at `exe` on the netlist text as deck.net in the
 // folder `work` (made afresh), with the raw data file deck.raw.
 SimRun runProgram(const std::string &exe, const std::string &work, const std::string &netlist);

@@ -272,7 +272,8 @@ int main(int argc, char **argv)
         } else if (w[0] == "device" && w.size() == 2) {
             devices.emplace_back();
             copyText(devices.back().lib.name, kNameLen - 1, w[1], src);
-            devices.back().lib.origin = 1;
+            // A name ending in '-' keeps the device out of the menus.
+            devices.back().lib.origin = w[1].back() == '-' ? 0 : 1;
             inDevice = true;
         } else {
             src.error("unknown line");

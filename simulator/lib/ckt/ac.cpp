@@ -48,6 +48,19 @@ double ACsweepRatio(int stepType, int numSteps)
     return std::exp(std::log(stepType == STEP_DECADE ? 10.0 : 2.0) / numSteps);
 }
 
+int ACcheckSweep(JOB *job, int stepType, double numSteps, double start, double stop)
+{
+    if (!std::isfinite(start) || !std::isfinite(stop))
+        return CKTrefuse(job, "a frequency is not a finite number");
+    double span = stop > start ? std::log(stop / start) : 0.0;
+    double points = numSteps;
+    if (stepType == STEP_DECADE)
+        points = numSteps * span / std::log(10.0) + 1;
+    else if (stepType == STEP_OCTAVE)
+        points = numSteps * span / std::log(2.0) + 1;
+    return CKTcheckPoints(job, points);
+}
+
 int ACsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 {
     ACjob *job = reinterpret_cast<ACjob *>(anal);
@@ -258,6 +271,10 @@ int ACan(CKTcircuit *ckt, int restart)
             errMsg = "Frequency of 0 is invalid";
             return ERR_PARAMETER_VALUE;
         }
+        int refused = ACcheckSweep(&job->head, job->ACJstepType, job->ACJnumSteps,
+                                   job->ACJstartFreq, job->ACJstopFreq);
+        if (refused)
+            return refused;
 
         int error = CKTsmallSignalOp(ckt);
         if (!error)

@@ -49,6 +49,10 @@ int CKTopInfoRun(CKTcircuit *ckt, JOB *job, const char *title);
 int ACsetFrequency(double value, double *field);
 // Ratio between successive frequencies of a decade or octave sweep.
 double ACsweepRatio(int stepType, int numSteps);
+// Refuses a frequency sweep whose limits are not finite numbers or that has
+// more points than a plot can hold (CKTrefuse); 0 otherwise. numSteps is the
+// points per decade or octave, or all the points of a linear sweep.
+int ACcheckSweep(JOB *job, int stepType, double numSteps, double start, double stop);
 
 // Zeroes the real and imaginary right-hand sides (entries 0 .. matrix size).
 void CKTclearComplexRhs(CKTcircuit *ckt);

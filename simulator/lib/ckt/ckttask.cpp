@@ -1,6 +1,7 @@
 // Tasks and jobs: the options a task carries, the job operations of the
 // interface, and the run that copies the options and runs every job in order.
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "ckt.h"
@@ -262,6 +263,24 @@ void CKTcopyOptions(CKTcircuit *ckt, const TSKtask *task)
     ckt->CKTkeepOpInfo = task->TSKkeepOpInfo;
     ckt->CKTtroubleNode = 0;
     ckt->CKTtroubleElt = nullptr;
+}
+
+int CKTrefuse(JOB *job, const char *reason)
+{
+    IFuid names[2] = {job->JOBname, const_cast<char *>(reason)};
+    SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: %s; analysis not run", names);
+    errMsg = "analysis refused";
+    return ERR_PARAMETER_VALUE;
+}
+
+int CKTcheckPoints(JOB *job, double points)
+{
+    if (!(points > ANAL_MAX_POINTS))
+        return 0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.10g points, more than the %.0f a plot can hold", points,
+                  ANAL_MAX_POINTS);
+    return CKTrefuse(job, text);
 }
 
 int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task)

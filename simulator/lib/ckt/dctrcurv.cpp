@@ -1,5 +1,6 @@
 // DC transfer curve: steps the DC value of one source, or of two nested ones,
 // and solves the operating point at every value, one output point each.
+#include <algorithm>
 #include <cmath>
 
 #include "ckt.h"
@@ -106,6 +107,18 @@ static bool stepMoves(double start, double stop, double step)
            start + step != start && stop + step != stop;
 }
 
+// The steps of the whole sweep: the values of every level multiplied (a
+// level that has none still takes one step of its outer level).
+static double sweepSteps(const TRCV *job)
+{
+    double steps = 1;
+    for (int i = 0; i <= job->TRCVnestLevel; i++) {
+        double n = std::floor((job->TRCVvStop[i] - job->TRCVvStart[i]) / job->TRCVvStep[i]) + 1;
+        steps *= std::max(n, 1.0);
+    }
+    return steps;
+}
+
 static int startSweep(CKTcircuit *ckt, TRCV *job)
 {
     // A sweep left paused and now started afresh gives its sources back and
@@ -121,6 +134,8 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
             return ERR_PARAMETER_VALUE;
         }
     }
+    if (int refused = CKTcheckPoints(ckt->CKTcurJob, sweepSteps(job)))
+        return refused;
     ckt->CKTtime = 0;
     ckt->CKTdelta = job->TRCVvStep[0];
     ckt->CKTmode = (ckt->CKTmode & MODE_USE_IC) | MODE_DC_SWEEP | INIT_JUNCTION;

@@ -265,9 +265,8 @@ void freeData()
     }
 }
 
-} // namespace
-
-int NOISEan(CKTcircuit *ckt, int restart)
+// The sweep and its integrated run; see NOISEan.
+int noiseSweep(CKTcircuit *ckt, int restart)
 {
     NOISEAN *job = reinterpret_cast<NOISEAN *>(ckt->CKTcurJob);
     const int useIc = ckt->CKTmode & MODE_USE_IC;
@@ -292,6 +291,10 @@ int NOISEan(CKTcircuit *ckt, int restart)
         errMsg = "Frequency of 0 is invalid";
         return ERR_PARAMETER_VALUE;
     }
+    double points = job->NstpType == STEP_LINEAR ? job->NnumSteps + 2.0 : job->NnumSteps;
+    error = ACcheckSweep(ckt->CKTcurJob, job->NstpType, points, job->NstartFreq, job->NstopFreq);
+    if (error)
+        return error;
 
     if (restart || job->NsavFstp == 0.0) {
         switch (job->NstpType) {
@@ -426,4 +429,16 @@ int NOISEan(CKTcircuit *ckt, int restart)
     }
     freeData();
     return 0;
+}
+
+} // namespace
+
+int NOISEan(CKTcircuit *ckt, int restart)
+{
+    // The data outlive a call only across a pause; a run that fails drops
+    // them, so that nothing refers to them once the circuit is released.
+    int error = noiseSweep(ckt, restart);
+    if (error && error != ERR_PAUSE)
+        freeData();
+    return error;
 }

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "trandefs.h"
 #include "devframe.h"
@@ -90,6 +91,21 @@ int TRANaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 int TRANinit(CKTcircuit *ckt, JOB *anal)
 {
     TRANjob *job = reinterpret_cast<TRANjob *>(anal);
+    // A time that is no finite number would never be reached: the run
+    // would go on and write points without end.
+    const struct {
+        const char *name;
+        double value;
+    } times[] = {{"tstep", job->TRJstep},
+                 {"tstop", job->TRJfinalTime},
+                 {"tstart", job->TRJinitTime},
+                 {"tmax", job->TRJmaxStep}};
+    for (const auto &t : times) {
+        if (!std::isfinite(t.value)) {
+            std::string reason = std::string(t.name) + " is not a finite number";
+            return CKTrefuse(anal, reason.c_str());
+        }
+    }
     if (!(job->TRJstep > 0.0)) {
         errMsg = "Transient time step must be greater than 0";
         return ERR_PARAMETER_VALUE;

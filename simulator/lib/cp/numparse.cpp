@@ -96,9 +96,12 @@ double *ft_numparse(char **position, bool whole)
     }
     if (whole && *s)
         return nullptr;
+    double value = sign * mant * pow(10.0, expo);
+    if (!std::isfinite(value))
+        return nullptr;  // too large for a double: no number
     while (isalpha(static_cast<unsigned char>(*s)) || *s == '_')
         s++;
     *position = const_cast<char *>(s);
-    num = sign * mant * pow(10.0, expo);
+    num = value;
     return &num;
 }

@@ -165,7 +165,9 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
 {
     (void)comfile;
     card *deck = nullptr;
-    inp_readall(fp, &deck);
+    // A reading stopped by a limit or by a file that is not plain text has
+    // written its message and builds no circuit.
+    inp_readfile(fp, filename, &deck);
     // The stream is closed here in every case, also for an empty netlist.
     fclose(fp);
     if (!deck)

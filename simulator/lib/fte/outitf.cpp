@@ -22,6 +22,38 @@ int OUTendDomain(IFplot) { return 0; }
 
 bool stop_requested = false;
 
+// The runs begun and not yet ended, in the order they began.
+std::vector<runDesc *> open_runs;
+
+// Takes the run off the open list; false when it is not on it.
+bool forget_run(runDesc *run)
+{
+    for (size_t i = 0; i < open_runs.size(); i++) {
+        if (open_runs[i] == run) {
+            open_runs.erase(open_runs.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Ends the run's plot in the raw data file so that a reader takes it as it
+// is: a plot without points still gets its column lines and keyword line,
+// and for a sweep (a plot with a reference column) the message file says
+// that it is empty.
+void finish_file(runDesc *run)
+{
+    if (!run->writeOut)
+        return;
+    if (run->pointCount == 0) {
+        fileInit_pass2(run);
+        if (run->refIndex != -1)
+            fprintf(cp_err, "Warning: the plot %s has no points\n", run->type);
+    }
+    fileEnd(run);
+    run->writeOut = false;
+}
+
 struct mesg {
     const char *string;
     int flag;
@@ -242,6 +274,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         run->writeOut = true;
         fileInit(run);
     }
+    open_runs.push_back(run);
     *plotp = run;
     return 0;
 }
@@ -343,11 +376,23 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
 
 int OUTendPlot(IFplot plot)
 {
+    // A run that the end of the output already ended (one an analysis left
+    // paused, say) is not ended again.
     auto *run = static_cast<runDesc *>(plot);
-    if (run->writeOut)
-        fileEnd(run);
+    if (!forget_run(run))
+        return 0;
+    finish_file(run);
     free_run(run);
     return 0;
+}
+
+void OUTfinishRuns()
+{
+    for (runDesc *run : open_runs) {
+        finish_file(run);
+        free_run(run);
+    }
+    open_runs.clear();
 }
 
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *)

@@ -61,6 +61,7 @@ int dosim(const char *what, wordlist *wl)
     } else {
         ft_curckt->ci_inprogress = false;
     }
+    OUTfinishRuns();
     if (opened)
         fclose(rawfileFp);
     rawfileFp = nullptr;

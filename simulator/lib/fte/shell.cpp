@@ -9,6 +9,7 @@
 #include "simutil.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -25,11 +26,6 @@ bool ft_nomod = false;
 namespace {
 
 bool started = false;
-
-bool is_space(char c)
-{
-    return isspace(static_cast<unsigned char>(c)) != 0;
-}
 
 }  // namespace
 
@@ -104,19 +100,11 @@ void free_circuit(circ *list)
 
 /* ---------------------------------------------------------------- batch run */
 
-int DoZirovSim(char *cmdline, FILE *listing, FILE *messages)
+int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *messages)
 {
-    if (!cmdline)
+    if (!netlist)
         return 1;
-    char *s = cmdline;
-    while (*s && !is_space(*s))
-        s++;
-    while (*s && is_space(*s))
-        *s++ = '\0';
-    ft_rawfile = s;
-    while (*s && !is_space(*s))
-        s++;
-    *s = '\0';
+    ft_rawfile = rawfile ? rawfile : "";
     if (started) {
         fputs("main: Internal Error: jump to zero\n", messages);
         return 1;
@@ -130,12 +118,17 @@ int DoZirovSim(char *cmdline, FILE *listing, FILE *messages)
     init_rlimits();
     ft_init();
     cp_interactive = false;
-    FILE *fp = fopen(cmdline, "r");
+    // A directory or a device is refused as a file that cannot be opened:
+    // reading one would find nothing, or never end.
+    const char *why = inp_notafile(netlist);
+    FILE *fp = why ? nullptr : fopen(netlist, "r");
     if (!fp) {
-        ft_perror(cmdline);
+        fprintf(stderr, "simana: cannot open the netlist %s: %s\n", netlist,
+                why ? why : strerror(errno));
+        ft_perror(netlist);
         return 1;
     }
-    inp_spsource(fp, false, cmdline);
+    inp_spsource(fp, false, netlist);
     ft_dotsaves();
     int err = ft_dorun(ft_rawfile);
     int listed = ft_cktcoms(false);
@@ -148,33 +141,43 @@ int DoZirovSim(char *cmdline, FILE *listing, FILE *messages)
     return 0;
 }
 
-int simana_main(const char *cmdline)
+namespace {
+
+// Opens one of the run's own text files; says on standard error why it
+// cannot be written.
+FILE *open_output(const char *path, const char *what)
 {
-    if (!cmdline || !*cmdline)
-        cmdline = "amp1.net amp1.raw";
-    char *line = cp_copy(cmdline);
-    char *s = line;
-    while (*s && !is_space(*s))
-        s++;
-    std::string netlist(line, s);
+    FILE *f = ft_fopen_text(path, "w");
+    if (!f)
+        fprintf(stderr, "simana: cannot write the %s %s: %s\n", what, path, strerror(errno));
+    return f;
+}
+
+}  // namespace
+
+int simana_main(int argc, const char *const *argv)
+{
+    // Each argument is one path, blanks and all.
+    const char *netlist = argc > 1 ? argv[1] : "amp1.net";
+    const char *rawfile = argc > 1 ? (argc > 2 ? argv[2] : "") : "amp1.raw";
     char listpath[4096], errpath[4096];
-    GetFileWithNewExt(netlist.c_str(), listpath, sizeof listpath, ".SIM");
-    GetFileWithNewExt(netlist.c_str(), errpath, sizeof errpath, ".ERR");
-    FILE *listing = ft_fopen_text(listpath, "w");
-    FILE *messages = ft_fopen_text(errpath, "w");
-    int code = 0;
-    if (listing && messages) {
-        int status = DoZirovSim(line, listing, messages);
-        // A failed run ends the process with exit code 1; a netlist that
-        // cannot be opened is reported in the message file and ends with 0.
-        code = status == 2 ? 1 : 0;
+    if (GetFileWithNewExt(netlist, listpath, sizeof listpath, ".SIM") ||
+        GetFileWithNewExt(netlist, errpath, sizeof errpath, ".ERR")) {
+        fprintf(stderr, "simana: the netlist path is too long: %s\n", netlist);
+        return 1;
     }
+    FILE *listing = open_output(listpath, "listing file");
+    FILE *messages = open_output(errpath, "message file");
+    // Nothing can run without both files, and a run that fails, or finds
+    // nothing to run, never ends with exit code 0.
+    int code = 1;
+    if (listing && messages)
+        code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
     if (listing)
         fclose(listing);
     if (messages)
         fclose(messages);
     cp_out = stdout;
     cp_err = stderr;
-    cp_free(line);
     return code;
 }

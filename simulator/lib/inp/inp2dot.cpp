@@ -3,6 +3,9 @@
 #include "cpdefs.h"
 #include "inpdefs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -33,11 +36,19 @@ struct Dot {
 
     void set(const char *name, IFvalue *v) { code(INPapName(ckt, which, job, name, v)); }
 
+    // A number field; one too large for a double ("1e999", an error of the
+    // card already) is handed on as infinite, which the analysis refuses.
+    double number(int *err)
+    {
+        double v = INPevaluate(&line, err, 1);
+        return *err == INP_NUMBER_RANGE ? HUGE_VAL : v;
+    }
+
     void real(const char *name)
     {
         IFvalue v;
         int err;
-        v.rValue = INPevaluate(&line, &err, 1);
+        v.rValue = number(&err);
         set(name, &v);
     }
 
@@ -45,7 +56,7 @@ struct Dot {
     {
         IFvalue v;
         int err;
-        v.iValue = INPtruncate(INPevaluate(&line, &err, 1));
+        v.iValue = INPtruncate(number(&err));
         set(name, &v);
     }
 
@@ -104,28 +115,70 @@ struct Dot {
         return *s != '\0';
     }
 
-    void ac()
+    // A sweep of more points than a plot can hold is refused on its card
+    // (and again by the analysis, which does not run it).
+    void points(double n)
+    {
+        // An endless count comes from a field the card or the analysis
+        // refuses on its own (a number out of range, a zero step).
+        if (!(n > ANAL_MAX_POINTS) || !std::isfinite(n))
+            return;
+        char text[96];
+        snprintf(text, sizeof text, "too many points: %.10g (a plot holds at most %.0f)\n", n,
+                 ANAL_MAX_POINTS);
+        error(text);
+    }
+
+    // The sweep word, the point count and the two frequencies.
+    void frequencies(double extra)
     {
         char *sweep = word();
         flag(sweep);
+        int err;
+        double n = INPtruncate(number(&err));
+        IFvalue v;
+        v.iValue = static_cast<int>(n);
+        set("numsteps", &v);
+        double start = number(&err);
+        v.rValue = start;
+        set("start", &v);
+        double stop = number(&err);
+        v.rValue = stop;
+        set("stop", &v);
+        double span = stop > start ? log(stop / start) : 0.0;
+        if (!strcmp(sweep, "dec"))
+            points(n * span / log(10.0) + 1);
+        else if (!strcmp(sweep, "oct"))
+            points(n * span / log(2.0) + 1);
+        else
+            points(n + extra);
         cp_free(sweep);
-        integer("numsteps");
-        real("start");
-        real("stop");
+    }
+
+    void ac() { frequencies(0); }
+
+    // Source, start, stop and step; the values of the level it sweeps.
+    double level(int k)
+    {
+        std::string n = std::to_string(k);
+        instance(("name" + n).c_str());
+        double v[3];
+        const char *fields[3] = {"start", "stop", "step"};
+        for (int i = 0; i < 3; i++) {
+            int err;
+            IFvalue val;
+            val.rValue = v[i] = number(&err);
+            set((fields[i] + n).c_str(), &val);
+        }
+        return std::max(floor((v[1] - v[0]) / v[2]) + 1, 1.0);
     }
 
     void dc()
     {
-        instance("name1");
-        real("start1");
-        real("stop1");
-        real("step1");
-        if (!text_left())
-            return;
-        instance("name2");
-        real("start2");
-        real("stop2");
-        real("step2");
+        double n = level(1);
+        if (text_left())
+            n *= level(2);
+        points(n);
     }
 
     void tran()
@@ -136,13 +189,13 @@ struct Dot {
             return;
         int err;
         char *save = line;
-        double v = INPevaluate(&line, &err, 1);
-        if (!err) {
+        double v = number(&err);
+        if (!err || err == INP_NUMBER_RANGE) {
             IFvalue val;
             val.rValue = v;
             set("tstart", &val);
-            v = INPevaluate(&line, &err, 1);
-            if (!err) {
+            v = number(&err);
+            if (!err || err == INP_NUMBER_RANGE) {
                 val.rValue = v;
                 set("tmax", &val);
             }
@@ -215,12 +268,7 @@ struct Dot {
         }
         vnodes("output", "outputref");
         instance("input");
-        char *sweep = word();
-        flag(sweep);
-        cp_free(sweep);
-        integer("numsteps");
-        real("start");
-        real("stop");
+        frequencies(2);
         if (text_left()) {
             integer("ptspersum");
         } else {

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Elem {
     CKTnode *nodes[4] = {};
     int numnodes = 0;
     GENinstance *fast = nullptr;
+    bool missingNode = false;
 
     void error(char *text) { c->li_error = INPerrCat(c->li_error, text); }
     void code(int err)
@@ -43,12 +45,22 @@ struct Elem {
         read_nodes(terms ? *terms : 0);
     }
 
+    // A card that ends before its last node makes no element: a node with
+    // an empty name would corrupt every list of nodes.
     void read_nodes(int n)
     {
         numnodes = n;
         for (int i = 0; i < n; i++) {
             char *tok = nullptr;
             INPgetTok(&line, &tok, 1);
+            if (!*tok) {
+                cp_free(tok);
+                std::string msg = std::string("too few nodes: ") + name + " needs " +
+                                  std::to_string(n) + "\n";
+                error(cp_copy(msg.c_str()));
+                missingNode = true;
+                return;
+            }
             INPtermInsert(ckt, &tok, tab, &nodes[i]);
         }
     }
@@ -70,7 +82,11 @@ struct Elem {
     // is of a type without this card's letter.
     GENmodel *named_model(char *tok, bool &wrong)
     {
-        wrong = false;
+        wrong = missingNode;
+        if (missingNode) {
+            cp_free(tok);
+            return nullptr;
+        }
         INPinsert(&tok, tab);
         INPmodel *m = nullptr;
         char *msg = INPgetMod(ckt, tok, &m, tab);
@@ -101,6 +117,8 @@ struct Elem {
 
     bool create(GENmodel *model)
     {
+        if (missingNode)
+            return false;
         if (!model)
             model = default_model();
         if (!model)

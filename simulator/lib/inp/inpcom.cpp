@@ -1,9 +1,12 @@
-// Netlist reading: lines of any length, .include files, continuation lines
-// and case folding outside double quotes.
+// Netlist reading: lines, .include files within the reading's limits,
+// continuation lines and case folding outside double quotes.
 #include "cpdefs.h"
 #include "inpdefs.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -47,37 +50,131 @@ card *inp_deckcopy(const card *deck)
 
 /* ---------------------------------------------------------------- lines */
 
-char *readline(FILE *fp)
+INPlimits inp_limits;
+
+namespace {
+
+// One file being read: its stream, its name for messages, and how far the
+// reading has come.
+struct Source {
+    FILE *fp;
+    std::string name;
+    long line = 0;             // physical lines read so far, empty ones included
+    unsigned char head[2] = {};  // the file's first two bytes
+    int headLen = 0;
+};
+
+// The whole tree of one reading: what it has read so far, and whether a
+// limit or a broken file has stopped it.
+struct Tree {
+    long bytes = 0;
+    long lines = 0;
+    int files = 0;
+    bool failed = false;
+};
+Tree tree;
+
+// Stops the whole reading with one message.
+void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void fail(const char *format, ...)
 {
+    if (tree.failed)
+        return;
+    tree.failed = true;
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(cp_errstream(), format, ap);
+    va_end(ap);
+}
+
+// The next non-empty line with its newline (CR LF read as LF), as readline
+// returns it; null at the end of the file or when the reading is stopped.
+char *source_line(Source &src)
+{
+    if (tree.failed)
+        return nullptr;
     std::string buf;
     int c;
-    while ((c = getc(fp)) != EOF) {
+    while ((c = getc(src.fp)) != EOF) {
+        if (src.headLen < 2)
+            src.head[src.headLen++] = static_cast<unsigned char>(c);
+        if (++tree.bytes > inp_limits.maxBytes) {
+            fail("Error: the netlist and its include files hold more than %ld bytes; "
+                 "reading stopped at line %ld of %s\n",
+                 inp_limits.maxBytes, src.line + 1, src.name.c_str());
+            return nullptr;
+        }
         if (c == '\r') {
             // CR LF ends a line as LF does.
-            int next = getc(fp);
+            int next = getc(src.fp);
             if (next == '\n')
                 c = '\n';
             else if (next != EOF)
-                ungetc(next, fp);
+                ungetc(next, src.fp);
         }
+        if (c == '\n')
+            src.line++;
         if (c == '\n' && buf.empty())
             continue;
         if (c == '\0')
             c = '_';  // a NUL byte (a binary file) must not end the text
+        if (static_cast<long>(buf.size()) >= inp_limits.maxLine) {
+            fail("Error: line %ld of %s is longer than %ld characters\n", src.line + 1,
+                 src.name.c_str(), inp_limits.maxLine);
+            return nullptr;
+        }
         buf += static_cast<char>(c);
         if (c == '\n')
             break;
     }
     if (buf.empty())
         return nullptr;
+    if (++tree.lines > inp_limits.maxLines) {
+        long at = buf.back() == '\n' ? src.line : src.line + 1;
+        fail("Error: the netlist and its include files hold more than %ld lines; "
+             "reading stopped at line %ld of %s\n",
+             inp_limits.maxLines, at, src.name.c_str());
+        return nullptr;
+    }
     char *text = static_cast<char *>(cp_alloc(buf.size() + 1));
     memcpy(text, buf.data(), buf.size());
     return text;
 }
 
+// A file whose first two bytes are a UTF-16 byte order mark, or a character
+// and a zero byte, is not plain text: every line would read as garbage.
+bool wide_text(const Source &src)
+{
+    if (src.headLen < 2)
+        return false;
+    unsigned char a = src.head[0], b = src.head[1];
+    return (a == 0xff && b == 0xfe) || (a == 0xfe && b == 0xff) || ((a == 0) != (b == 0));
+}
+
+}  // namespace
+
+char *readline(FILE *fp)
+{
+    tree = Tree{};
+    Source src{fp, "the netlist"};
+    return source_line(src);
+}
+
 FILE *inp_pathopen(const char *name, const char *mode)
 {
     return fopen(name, mode);
+}
+
+const char *inp_notafile(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return nullptr;
+    if (S_ISDIR(st.st_mode))
+        return "is a directory";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "is a device, not a file";
+    return nullptr;
 }
 
 namespace {
@@ -177,12 +274,75 @@ void join_continuations(card *deck)
     }
 }
 
-void readall(FILE *fp, card **data, int depth)
+card *readall(Source &src, int depth);
+
+// Reads the file named on an include request into *included; false when
+// it is refused or cannot be opened (the request then leaves no cards).
+bool read_include(const std::string &name, const Source &from, int depth, card **included)
+{
+    *included = nullptr;
+    if (depth >= inp_limits.maxDepth) {
+        fail("Error: .include nesting deeper than %d levels: %s at line %ld of %s\n",
+             inp_limits.maxDepth, name.c_str(), from.line, from.name.c_str());
+        return false;
+    }
+    if (const char *why = inp_notafile(name.c_str())) {
+        fail("Error: .include %s at line %ld of %s: %s\n", name.c_str(), from.line,
+             from.name.c_str(), why);
+        return false;
+    }
+    if (++tree.files > inp_limits.maxFiles) {
+        fail("Error: the netlist includes more than %d files; reading stopped at line %ld "
+             "of %s\n",
+             inp_limits.maxFiles, from.line, from.name.c_str());
+        return false;
+    }
+    FILE *inc = inp_pathopen(name.c_str(), "r");
+    if (!inc) {
+        cant_open(name);
+        return false;
+    }
+    Source src{inc, name};
+    *included = readall(src, depth + 1);
+    fclose(inc);
+    return true;
+}
+
+// The include request in buffer becomes its two comment cards with the
+// included cards between them.
+void add_include(DeckBuilder &deck, int &linenum, const char *buffer, size_t reqlen,
+                 card *included)
+{
+    // The request line keeps everything up to the end of the name, its own
+    // spacing included; what follows the name is dropped.
+    std::string req(buffer, reqlen);
+    std::string head = req;
+    head[0] = '*';
+    std::string tail = req;
+    tail[0] = '*';
+    tail.replace(1, 7, "end of:");
+    deck.add(card_new(linenum++, cp_copy(head.c_str())));
+    for (card *c = included; c; c = c->li_next)
+        c->li_linenum = linenum++;
+    if (included)
+        deck.add(included);
+    deck.add(card_new(linenum++, cp_copy(tail.c_str())));
+}
+
+card *readall(Source &src, int depth)
 {
     DeckBuilder deck;
     int linenum = 1;
     char *buffer;
-    while ((buffer = readline(fp)) != nullptr) {
+    bool first = true;
+    while ((buffer = source_line(src)) != nullptr) {
+        if (first && wide_text(src)) {
+            fail("Error: %s is not plain text (it reads as UTF-16); save it as plain text\n",
+                 src.name.c_str());
+            cp_free(buffer);
+            break;
+        }
+        first = false;
         if (buffer[0] == '@') {
             cp_free(buffer);
             break;
@@ -201,51 +361,36 @@ void readall(FILE *fp, card **data, int depth)
                 cp_free(buffer);
                 continue;
             }
-            if (depth >= INP_INCLUDE_DEPTH) {
-                fprintf(cp_errstream(), "Error: .include nesting too deep: %s\n", name.c_str());
-                cp_free(buffer);
-                continue;
-            }
-            FILE *inc = inp_pathopen(name.c_str(), "r");
-            if (!inc) {
-                cant_open(name);
-                cp_free(buffer);
-                continue;
-            }
             card *included = nullptr;
-            readall(inc, &included, depth + 1);
-            fclose(inc);
-            // The request line keeps everything up to the end of the name,
-            // its own spacing included; what follows the name is dropped.
-            std::string req(buffer, reqlen);
+            if (read_include(name, src, depth, &included) && !tree.failed)
+                add_include(deck, linenum, buffer, reqlen, included);
             cp_free(buffer);
-            std::string head = req;
-            head[0] = '*';
-            std::string tail = req;
-            tail[0] = '*';
-            tail.replace(1, 7, "end of:");
-            deck.add(card_new(linenum++, cp_copy(head.c_str())));
-            for (card *c = included; c; c = c->li_next)
-                c->li_linenum = linenum++;
-            if (included)
-                deck.add(included);
-            deck.add(card_new(linenum++, cp_copy(tail.c_str())));
             continue;
         }
-        char *text = cp_copy(buffer);
-        cp_free(buffer);
-        deck.add(card_new(linenum++, text));
+        deck.add(card_new(linenum++, buffer));
+    }
+    if (tree.failed) {
+        free_deck(deck.head);
+        return nullptr;
     }
     if (deck.head)
         join_continuations(deck.head);
-    *data = deck.head;
+    return deck.head;
 }
 
 }  // namespace
 
+bool inp_readfile(FILE *fp, const char *name, card **data)
+{
+    tree = Tree{};
+    Source src{fp, name && *name ? name : "the netlist"};
+    *data = readall(src, 0);
+    return !tree.failed;
+}
+
 void inp_readall(FILE *fp, card **data)
 {
-    readall(fp, data, 0);
+    inp_readfile(fp, nullptr, data);
 }
 
 void inp_casefix(char *text)

@@ -24,6 +24,12 @@ void append_error(card *c, const char *text)
     c->li_error = INPerrCat(c->li_error, INPmkTemp(text));
 }
 
+// A number on the card too large for a double makes the card's error.
+void range_error(card *c)
+{
+    c->li_error = INPerrCat(c->li_error, INPrangeError());
+}
+
 // Runs of numbers up to the first word that is not one. The arrays come
 // from the tracked allocator: the device that receives one keeps it, and
 // the allocator's release after the run frees it.
@@ -59,6 +65,7 @@ INPmodel *modtab = nullptr;
 
 void INPpas1(CKTcircuit *ckt, card *deck, INPtables *tab)
 {
+    cp_free(INPrangeError());
     for (card *c = deck; c; c = c->li_next) {
         const char *s = c->li_line;
         while (*s == ' ' || *s == '\t')
@@ -66,6 +73,7 @@ void INPpas1(CKTcircuit *ckt, card *deck, INPtables *tab)
         if (*s == '.' && !strncmp(s, ".model", 6)) {
             char *msg = INPdomodel(ckt, c, tab);
             c->li_error = INPerrCat(c->li_error, msg);
+            range_error(c);
         }
     }
 }
@@ -84,17 +92,22 @@ void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
         if (error && error != ERR_EXISTS && deck)
             append_error(deck, "can't insert internal ground node in symbol table!\n");
     }
+    cp_free(INPrangeError());
     for (card *c = deck; c; c = c->li_next) {
         char ch = static_cast<char>(toupper(static_cast<unsigned char>(c->li_line[0])));
         if (ch == '\0' || ch == '\t' || ch == ' ' || ch == '*')
             continue;
         if (ch == '.') {
-            if (INP2dot(ckt, tab, c, task, gnode))
+            int end = INP2dot(ckt, tab, c, task, gnode);
+            range_error(c);
+            if (end)
                 break;
             continue;
         }
-        if (INPelement(ckt, tab, c, gnode))
+        if (INPelement(ckt, tab, c, gnode)) {
+            range_error(c);
             continue;
+        }
         append_error(c, " unknown device type - error \n");
     }
 }

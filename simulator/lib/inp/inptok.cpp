@@ -2,6 +2,7 @@
 // netlist parser and the routines that set parameters by keyword.
 #include "cpdefs.h"
 #include "inpdefs.h"
+#include "simutil.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,8 +38,8 @@ char lower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The scale exponent of the letter at s; adjusts the mantissa for "mil".
-int scale_of(const char *s, double &mantissa)
+// The scale exponent of the letter at s; "mil" also sets a factor of 25.4.
+int scale_of(const char *s, double &factor)
 {
     switch (lower(*s)) {
     case 't': return 12;
@@ -52,7 +53,7 @@ int scale_of(const char *s, double &mantissa)
         if (lower(s[1]) == 'e' && lower(s[2]) == 'g')
             return 6;
         if (lower(s[1]) == 'i' && lower(s[2]) == 'l') {
-            mantissa *= 25.4;
+            factor = 25.4;
             return -6;
         }
         return -3;
@@ -61,13 +62,27 @@ int scale_of(const char *s, double &mantissa)
     }
 }
 
+// The digits of a number and its power of ten, read exactly: used when
+// the digits are too many to accumulate in a double (hundreds of them).
+double exact_value(const char *first, const char *last, long power)
+{
+    std::string text;
+    for (const char *p = first; p < last; p++)
+        if (is_digit(*p))
+            text += *p;
+    text += "e" + std::to_string(power);
+    return strtod(text.c_str(), nullptr);
+}
+
 // Reads a number from the text at s (no further than end when given);
 // sets ok and returns the value; s is left on the first character not used.
-double read_number(const char *&s, const char *end, bool &ok, bool &colon)
+// A value too large for a double clears ok and sets overflow.
+double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool &overflow)
 {
     auto at_end = [&](const char *p) { return end ? p >= end : *p == '\0'; };
     ok = false;
     colon = false;
+    overflow = false;
     double sign = 1.0;
     if (!at_end(s) && *s == '+')
         s++;
@@ -77,12 +92,22 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon)
     }
     if (at_end(s) || (!is_digit(*s) && *s != '.'))
         return 0.0;
+    const char *first = s;
     double mantissa = 0.0;
+    // The value of the digits so far, or no number when it is too large.
+    auto whole = [&]() {
+        double v = std::isfinite(mantissa) ? mantissa : exact_value(first, s, 0);
+        if (std::isfinite(v))
+            return sign * v;
+        ok = false;
+        overflow = true;
+        return 0.0;
+    };
     while (!at_end(s) && is_digit(*s))
         mantissa = 10 * mantissa + (*s++ - '0');
     ok = true;
     if (at_end(s))
-        return sign * mantissa;
+        return whole();
     if (*s == ':') {
         ok = false;
         colon = true;
@@ -92,12 +117,13 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon)
     if (*s == '.') {
         s++;
         if (at_end(s))
-            return sign * mantissa;
+            return whole();
         while (!at_end(s) && is_digit(*s)) {
             mantissa = 10 * mantissa + (*s++ - '0');
             fraction++;
         }
     }
+    const char *last = s;
     int expo = 0;
     if (!at_end(s) && (*s == 'e' || *s == 'E' || *s == 'd' || *s == 'D')) {
         s++;
@@ -115,8 +141,31 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon)
         }
         expo *= esign;
     }
-    int scale = at_end(s) ? 0 : scale_of(s, mantissa);
-    return sign * mantissa * pow(10.0, static_cast<double>(expo + scale - fraction));
+    double factor = 1.0;
+    int scale = at_end(s) ? 0 : scale_of(s, factor);
+    long power = static_cast<long>(expo) + scale - fraction;
+    double value = std::isfinite(mantissa)
+                       ? factor * mantissa * pow(10.0, static_cast<double>(power))
+                       : factor * exact_value(first, last, power);
+    if (!std::isfinite(value)) {
+        ok = false;
+        overflow = true;
+        return 0.0;
+    }
+    return sign * value;
+}
+
+// The first number too large for a double since the range error was last
+// taken, as written.
+std::string overflowed;
+bool has_overflowed = false;
+
+void note_overflow(const char *s, const char *e)
+{
+    if (has_overflowed)
+        return;
+    has_overflowed = true;
+    overflowed.assign(s, e);
 }
 
 }  // namespace
@@ -206,7 +255,7 @@ int INPgetUTok(char **line, char **token, int gobble)
 double INPevaluate(char **line, int *error, int gobble)
 {
     char *entry = *line;
-    bool ok, colon;
+    bool ok, colon, overflow;
     if (gobble) {
         char *token = nullptr;
         int status = INPgetUTok(line, &token, 1);
@@ -215,8 +264,15 @@ double INPevaluate(char **line, int *error, int gobble)
             return 0.0;
         }
         const char *s = token;
-        double value = read_number(s, token + strlen(token), ok, colon);
+        double value = read_number(s, token + strlen(token), ok, colon, overflow);
+        if (overflow)
+            note_overflow(token, token + strlen(token));
         cp_free(token);
+        if (overflow) {
+            // A number all the same: the cursor stays after it.
+            *error = INP_NUMBER_RANGE;
+            return 0.0;
+        }
         if (!ok) {
             *error = 1;
             *line = entry;
@@ -226,7 +282,13 @@ double INPevaluate(char **line, int *error, int gobble)
         return value;
     }
     const char *s = *line;
-    double value = read_number(s, nullptr, ok, colon);
+    double value = read_number(s, nullptr, ok, colon, overflow);
+    if (overflow) {
+        note_overflow(*line, s);
+        *error = INP_NUMBER_RANGE;
+        *line = entry;
+        return 0.0;
+    }
     if (!ok) {
         *error = 1;
         if (colon)
@@ -247,15 +309,18 @@ double INPevaluate(char **line, int *error, int gobble)
     return value;
 }
 
+char *INPrangeError()
+{
+    if (!has_overflowed)
+        return nullptr;
+    has_overflowed = false;
+    std::string msg = "number out of range: " + overflowed + "\n";
+    return cp_copy(msg.c_str());
+}
+
 int INPtruncate(double value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(value);
+    return truncateToInt(value);
 }
 
 /* ---------------------------------------------------------------- messages */

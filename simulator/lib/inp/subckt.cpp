@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -525,9 +527,48 @@ void free_defs()
     cur.defs.clear();
 }
 
+// Cards that the expansion of a definition makes, its own invocations of
+// this level's definitions expanded in turn; memoised per definition and
+// held just above the limit so that a fan-out cannot overflow the count.
+long expanded_size(const subs *d, std::unordered_map<const subs *, long> &memo)
+{
+    auto known = memo.find(d);
+    if (known != memo.end())
+        return known->second;
+    long size = 0;
+    for (card *c = d->su_def; c && size <= inp_limits.maxCards; c = c->li_next) {
+        const subs *inner = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
+        size += inner ? expanded_size(inner, memo) : 1;
+    }
+    size = std::min(size, inp_limits.maxCards + 1);
+    memo[d] = size;
+    return size;
+}
+
+// False, with the message, when the invocations among the cards would
+// expand into more cards than the limit allows.
+bool within_size(const std::vector<card *> &cards)
+{
+    std::unordered_map<const subs *, long> memo;
+    long total = 0;
+    for (card *c : cards) {
+        const subs *d = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
+        if (d)
+            total += expanded_size(d, memo);
+        if (total > inp_limits.maxCards) {
+            fprintf(err(), "Error: subcircuit calls expand to more than %ld cards\n",
+                    inp_limits.maxCards);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Replaces invocation cards by translated copies; false after an error.
 bool replace_invocations(std::vector<card *> &cards)
 {
+    if (!within_size(cards))
+        return false;
     bool failed = false;
     for (int pass = 0; pass < SUBCKT_MAX_PASSES; pass++) {
         bool expanded = false;
@@ -563,14 +604,23 @@ bool replace_invocations(std::vector<card *> &cards)
         if (!expanded || failed)
             break;
     }
-    bool unknown = false;
+    // Invocations of this level's definitions left after the last pass are
+    // nested deeper than the passes reach: said once, with the limit.
+    bool unknown = false, deep = false;
     for (card *c : cards) {
-        if (is_invocation(c)) {
+        if (!is_invocation(c))
+            continue;
+        std::string name = last_word(c->li_line);
+        if (!find_def(name)) {
             fprintf(err(), "Error: unknown subckt: %s\n", c->li_line);
             unknown = true;
+        } else if (!deep && !failed) {
+            fprintf(err(), "Error: subcircuits nested more than %d levels deep: %s\n",
+                    SUBCKT_MAX_PASSES, c->li_line);
+            deep = true;
         }
     }
-    return !failed && !unknown;
+    return !failed && !unknown && !deep;
 }
 
 card *doit(card *deck)

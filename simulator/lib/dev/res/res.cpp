@@ -2,6 +2,8 @@
 // conductance in DC, transient, AC and pole-zero loads.
 #include "resdefs.h"
 
+#include <cmath>
+
 #include "devshare.h"
 #include "frontend.h"
 
@@ -267,7 +269,9 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
                 here->RESwidth = model->RESdefWidth;
             if (!(g & RES_LENGTH_GIVEN))
                 here->RESlength = 0;
-            if (!(g & RES_RESIST_GIVEN)) {
+            // A resistance of 0 would stamp an infinite conductance: it is
+            // taken as no value, with the same rule and message.
+            if (!(g & RES_RESIST_GIVEN) || here->RESresistance == 0) {
                 if ((mg & RES_SHEETRES_GIVEN) && model->RESsheetRes != 0 &&
                     here->RESlength != 0) {
                     here->RESresistance = model->RESsheetRes *
@@ -283,6 +287,12 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
             double dt = here->REStemperature - model->RESnomTemp;
             double factor = 1 + model->REStc1 * dt + model->REStc2 * dt * dt;
             here->RESconductance = 1.0 / (here->RESresistance * factor);
+            if (!std::isfinite(here->RESconductance)) {
+                IFuid names[1] = {here->RESname};
+                SPfrontEnd->IFerror(SEVERITY_FATAL,
+                                    "%s: the resistance is zero or not a number at this temperature", names);
+                return ERR_PARAMETER_VALUE;
+            }
         }
     }
     return 0;

@@ -1,8 +1,14 @@
-// Stand-ins for the analog front end until it is built: no netlist is
-// written and no plot window exists; the window items of the circuit and
-// waveform windows and the model file check already work.
+// The shell's calls into the analog front end: the netlist, the results and
+// the plot window records, and stand-ins for the plot windows' own commands.
+//
+// The plot windows' commands (probes, arrangement, keys, the window class)
+// and the signal generator dialog stand in until they are built; the window
+// items of the circuit and waveform windows already work.
 #include "app/analoghooks.h"
 
+#include "analog/modellib.h"
+#include "analog/netlist.h"
+#include "analog/plotrec.h"
 #include "app/app.h"
 #include "app/menustate.h"
 #include "digital/wave.h"
@@ -14,8 +20,6 @@
 
 namespace {
 
-int noNetlist(HWND, int) { return 0; }
-int none() { return 0; }
 void nothing() {}
 int keyNotUsed(HWND, UINT, WPARAM, LPARAM) { return 0; }
 BOOL classReady(HINSTANCE) { return TRUE; }
@@ -43,25 +47,16 @@ void selectWindow(int id)
     }
 }
 
-int modelFile(FILE *file)
-{
-    char line[256];
-    while (std::fgets(line, sizeof line, file))
-        if (std::strncmp(line, ".MODEL ", 7) == 0) {
-            std::rewind(file);
-            return 1;
-        }
-    std::fclose(file);
-    return 0;
-}
+int modelFile(FILE *file) { return ValidModelFile(file) ? 1 : 0; }
 
-constexpr AppAnalogHooks kStandIns = {
-    noNetlist, none,    none,        nothing,    nothing,      nothing,  nothing,
-    nothing,   selectWindow, keyNotUsed, classReady, nothing, modelFile,
+constexpr AppAnalogHooks kDefaults = {
+    SaveNetlist, InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
+    nothing,     nothing,         nothing,        selectWindow,           keyNotUsed,
+    classReady,  nothing,         modelFile,
 };
 
 } // namespace
 
-AppAnalogHooks AnalogHooks = kStandIns;
+AppAnalogHooks AnalogHooks = kDefaults;
 
-void AnalogResetHooks() { AnalogHooks = kStandIns; }
+void AnalogResetHooks() { AnalogHooks = kDefaults; }

@@ -1,0 +1,103 @@
+// CMOS inverter chain benchmark: the batch run of a chain of N inverters
+// driven by a pulse, operating point and transient, for growing N; prints
+// the wall time, the run's own accounting and the cost per stage and step.
+#include "ftedefs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// N inverters in a row, node i driving node i + 1, with gate, overlap and
+// junction capacitances; the input pulses once high and low again.
+std::string chain(int stages)
+{
+    std::string deck = "cmos inverter chain\n.options acct\nvdd vdd 0 3.3\n"
+                       "vin 1 0 pulse(0 3.3 0.5n 0.2n 0.2n 5n 10n)\n";
+    char buf[160];
+    for (int i = 1; i <= stages; i++) {
+        snprintf(buf, sizeof buf,
+                 "mn%d %d %d 0 0 n w=2u l=1u ad=4p as=4p pd=6u ps=6u\n"
+                 "mp%d %d %d vdd vdd p w=5u l=1u ad=10p as=10p pd=9u ps=9u\n",
+                 i, i + 1, i, i, i + 1, i);
+        deck += buf;
+    }
+    deck += ".model n nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
+            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
+            ".model p pmos level=1 vto=-0.7 kp=4e-5 lambda=0.05 tox=2e-8 cgso=3e-10 "
+            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
+            ".tran 0.05n 20n\n.end\n";
+    return deck;
+}
+
+// The number after "key = " in the run's listing, or -1.
+double accounted(const std::string &listing, const std::string &key)
+{
+    size_t at = listing.find(key + " = ");
+    return at == std::string::npos ? -1 : atof(listing.c_str() + at + key.size() + 3);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; i++)
+        sizes.push_back(atoi(argv[i]));
+    if (sizes.empty()) sizes = {10, 100, 1000, 10000};
+    std::string dir = "moschain_work";
+    mkdir(dir.c_str(), 0755);
+    printf("%8s %6s %9s %9s %9s %7s %9s %9s %12s\n", "stages", "exit", "wall s", "op s", "tran s",
+           "points", "op iter", "tr iter", "us/stage/it");
+    for (int n : sizes) {
+        std::string net = dir + "/chain" + std::to_string(n) + ".net";
+        std::ofstream(net) << chain(n);
+        std::string cmd = net + " " + dir + "/chain" + std::to_string(n) + ".raw";
+        // The simulator runs one netlist per process: each size in a child.
+        double t0 = now();
+        pid_t child = fork();
+        if (child == 0) _exit(simana_main(cmd.c_str()));
+        int status = 0;
+        waitpid(child, &status, 0);
+        double wall = now() - t0;
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::string base = net.substr(0, net.size() - 4);
+        std::string listing = slurp(base + ".SIM");
+        std::string messages = slurp(base + ".ERR");
+        remove((base + ".raw").c_str()); // hundreds of megabytes at the larger sizes
+        double total = accounted(listing, "Total Analysis Time");
+        double tran = accounted(listing, "Transient time");
+        double iters = accounted(listing, "Total iterations");
+        double tranIters = accounted(listing, "Transient iterations");
+        double points = accounted(listing, "Accepted timepoints");
+        printf("%8d %6d %9.3f %9.3f %9.3f %7.0f %9.0f %9.0f %12.3f\n", n, code, wall, total - tran,
+               tran, points, iters - tranIters, tranIters, tran / (tranIters * n) * 1e6);
+        if (messages.find("rror") != std::string::npos || code != 0)
+            printf("  messages: %s\n", messages.c_str());
+        fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,151 @@
+// Analysis settings: the fields of the circuit's analysis record, the default
+// operating point and transient, the signal values of generators and sources.
+#include "analog/analysis.h"
+
+#include "model/binio.h"
+#include "model/devdata.h"
+#include "model/records.h"
+
+#include <cstring>
+#include <strings.h>
+
+float SignalValues[kSignalValues];
+
+/* ---------------------------------------------------------------------------
+ * Record fields
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+constexpr int kSourceField = 16;
+
+} // namespace
+
+int16_t AnalysisWord(const AnalysisSettings &a, AnalysisField field)
+{
+    return getI16(a.image + field);
+}
+
+void SetAnalysisWord(AnalysisSettings &a, AnalysisField field, int16_t value)
+{
+    putI16(a.image + field, value);
+}
+
+float AnalysisValue(const AnalysisSettings &a, AnalysisField field)
+{
+    return getF32(a.image + field);
+}
+
+void SetAnalysisValue(AnalysisSettings &a, AnalysisField field, float value)
+{
+    putF32(a.image + field, value);
+}
+
+std::string AnalysisSource(const AnalysisSettings &a, AnalysisField field)
+{
+    const char *text = reinterpret_cast<const char *>(a.image + field);
+    return std::string(text, strnlen(text, kSourceField - 1));
+}
+
+void SetAnalysisSource(AnalysisSettings &a, AnalysisField field, const char *name)
+{
+    std::memset(a.image + field, 0, kSourceField);
+    if (name)
+        std::memcpy(a.image + field, name, strnlen(name, kSourceField - 1));
+}
+
+/* ---------------------------------------------------------------------------
+ * Default analysis, sweep keyword, sources
+ * ------------------------------------------------------------------------- */
+
+void GetDefaultAnalysis(AnalysisSettings *a)
+{
+    // The lowest frequency of the generators; generators without a positive
+    // frequency (exponential waveforms, unset values) do not time anything.
+    float f = -1;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (d->type != dtSignalGen || (d->flags & ifDeleted))
+            continue;
+        GetSignalValues(SignalValues, d);
+        float value = SignalValues[1];
+        if (!(value > 0))
+            continue;
+        if (!(f > 0) || value < f)
+            f = value;
+    }
+    SetAnalysisWord(*a, afAnalyses, amOperatingPoint | amTransient);
+    SetAnalysisValue(*a, afTranStart, 0);
+    float step = f > 0 ? 0.025f / f : 1e-8f;
+    SetAnalysisValue(*a, afTranStep, step);
+    SetAnalysisValue(*a, afTranMaxStep, step);
+    SetAnalysisValue(*a, afTranStop, 200 * step);
+}
+
+const char *SweepString(int16_t sweep)
+{
+    if (sweep & 1)
+        return "DEC";
+    if (sweep & 2)
+        return "OCT";
+    return "LIN";
+}
+
+namespace {
+
+bool isIndependentSource(const ObjListNode *d)
+{
+    switch (d->type) {
+    case dtSupply:
+    case dtSignalGen:
+    case 197:
+    case 198:
+        return true;
+    default:
+        return d->lib && (d->lib->analogKind == 26 || d->lib->analogKind == 20);
+    }
+}
+
+} // namespace
+
+ObjListNode *ExistingIndependentSource(const char *name)
+{
+    if (!name || !*name)
+        return nullptr;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!d->s.data || !d->s.desigOffset)
+            continue;
+        if (isIndependentSource(d) && strcasecmp(DeviceString(d->s, d->s.desigOffset), name) == 0)
+            return d;
+    }
+    return nullptr;
+}
+
+/* ---------------------------------------------------------------------------
+ * Signal values
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+constexpr int kFirstSignalEntry = 16;
+
+} // namespace
+
+void GetSignalValues(float *values, const ObjListNode *device)
+{
+    for (int i = 0; i < kSignalValues; i++) {
+        const int16_t *w = &device->pins[kFirstSignalEntry + 2 * i];
+        uint32_t bits = (uint32_t)(uint16_t)w[0] | (uint32_t)(uint16_t)w[1] << 16;
+        std::memcpy(&values[i], &bits, 4);
+    }
+}
+
+void SaveSignalValues(const float *values, ObjListNode *device)
+{
+    for (int i = 0; i < kSignalValues; i++) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], 4);
+        int16_t *w = &device->pins[kFirstSignalEntry + 2 * i];
+        w[0] = (int16_t)(uint16_t)bits;
+        w[1] = (int16_t)(uint16_t)(bits >> 16);
+    }
+}

@@ -1,0 +1,74 @@
+// Analysis settings: the fields of the circuit's analysis record, the default
+// operating point and transient, the signal values of generators and sources.
+#pragma once
+
+#include "model/shared.h"
+
+#include <cstdint>
+#include <string>
+
+struct ObjListNode;
+
+/* ---------------------------------------------------------------------------
+ * The analysis record (CircuitAnalysis, model/shared.h), field by field
+ * ------------------------------------------------------------------------- */
+
+// Byte offsets of the fields in the 254-byte image.
+enum AnalysisField {
+    afAnalyses = 0,      // int16 AnalysisMask
+    afFlags = 2,         // int16: 1 write .PROBE, 2 transient with UIC
+    afDcSource1 = 42,    // char[16]
+    afDcStart1 = 58,     // float32
+    afDcStop1 = 62,
+    afDcStep1 = 66,
+    afDcSource2 = 70,    // char[16]; empty means no secondary sweep
+    afDcStart2 = 86,
+    afDcStop2 = 90,
+    afDcStep2 = 94,
+    afAcPoints = 98,     // int16
+    afAcSweep = 100,     // int16: 0 linear, 1 decade, 2 octave
+    afAcStart = 102,     // float32, hertz
+    afAcStop = 106,
+    afTranStart = 110,   // float32, seconds
+    afTranStop = 114,
+    afTranStep = 118,
+    afTranMaxStep = 122,
+};
+
+// AnalysisMask: the analyses selected for the netlist.
+enum : int16_t { amOperatingPoint = 1, amDcSweep = 4, amAcSweep = 8, amTransient = 16 };
+// Bits of the flags field.
+enum : int16_t { anProbeCard = 1, anUseInitialConditions = 2 };
+
+int16_t AnalysisWord(const AnalysisSettings &a, AnalysisField field);
+void SetAnalysisWord(AnalysisSettings &a, AnalysisField field, int16_t value);
+float AnalysisValue(const AnalysisSettings &a, AnalysisField field);
+void SetAnalysisValue(AnalysisSettings &a, AnalysisField field, float value);
+// A source name field: the text up to its terminator, at most 15 characters.
+std::string AnalysisSource(const AnalysisSettings &a, AnalysisField field);
+// Stores at most 15 characters and the terminator; the rest of the field is
+// cleared.
+void SetAnalysisSource(AnalysisSettings &a, AnalysisField field, const char *name);
+
+// Fills the analyses and the four transient fields with the default operating
+// point and transient, timed from the slowest signal generator.
+void GetDefaultAnalysis(AnalysisSettings *a);
+// The AC sweep keyword of a sweep value: "DEC", "OCT" or "LIN".
+const char *SweepString(int16_t sweep);
+// The independent source of the circuit with this designation (any case), or
+// null; null or empty names give null.
+ObjListNode *ExistingIndependentSource(const char *name);
+
+/* ---------------------------------------------------------------------------
+ * Signal values of a signal generator
+ * ------------------------------------------------------------------------- */
+
+constexpr int kSignalValues = 20;
+// Index 0 the AC magnitude (0: no AC source), 1 the frequency, 2..19 the
+// waveform's parameters.
+extern float SignalValues[kSignalValues];
+
+// The generator keeps its values as 32-bit floats in pin entries 16 to 55,
+// two 16-bit entries each, low word first.
+void GetSignalValues(float *values, const ObjListNode *device);
+void SaveSignalValues(const float *values, ObjListNode *device);

@@ -1,0 +1,175 @@
+// Model and subcircuit text libraries: opening and checking them, finding a
+// .MODEL or .SUBCKT block by name, and the line that ends a subcircuit.
+#include "analog/modellib.h"
+
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/message.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+bool ReadTextLine(FILE *stream, std::string &line)
+{
+    // Lines are taken whole, however long, so a long card never arrives in
+    // pieces and no piece is mistaken for a card of its own.
+    line.clear();
+    int c;
+    while ((c = std::getc(stream)) != EOF) {
+        line += (char)c;
+        if (c == '\n')
+            break;
+    }
+    return !line.empty();
+}
+
+bool ValidModelFile(FILE *stream)
+{
+    std::string line;
+    while (ReadTextLine(stream, line))
+        if (line.compare(0, 7, ".MODEL ") == 0) {
+            std::rewind(stream);
+            return true;
+        }
+    std::fclose(stream);
+    return false;
+}
+
+namespace {
+
+// Opens a library; 0 when valid, else the message of its problem (the
+// stream then closed).
+int openLibrary(const char *path, FILE **stream, int missingId, int invalidId)
+{
+    *stream = std::fopen(path, "r");
+    if (!*stream)
+        return missingId;
+    if (!ValidModelFile(*stream)) {
+        *stream = nullptr;
+        return invalidId;
+    }
+    return 0;
+}
+
+bool askAgain(int messageId, const char *path)
+{
+    return DisplayMessage(messageId, MB_YESNO | MB_ICONQUESTION, path) == IDYES;
+}
+
+} // namespace
+
+FILE *OpenModelLib()
+{
+    for (;;) {
+        FILE *stream;
+        int problem = openLibrary(ModelLib.path, &stream, 5077, 5047);
+        if (!problem)
+            return stream;
+        if (!askAgain(problem, ModelLib.path))
+            return nullptr;
+        if (!GetFile(ModelFrameWindow(), &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false))
+            return nullptr;
+    }
+}
+
+std::string SubCircuitFileName(const char *deviceName)
+{
+    std::string name;
+    const char *p = deviceName;
+    for (; *p && name.size() < 8; p++)
+        if (std::isalnum((unsigned char)*p))
+            name += (char)std::toupper((unsigned char)*p);
+    if (name.empty())
+        return "*.SUB";
+    if (name.size() == 8) {
+        // A long name keeps its last digits, so that numbered parts of one
+        // family get files of their own.
+        std::string rest = p;
+        if (!rest.empty() && rest.back() == '~')
+            rest.pop_back();
+        size_t n = rest.size();
+        if (n >= 1 && std::isdigit((unsigned char)rest[n - 1])) {
+            name[7] = rest[n - 1];
+            if (n >= 2 && std::isdigit((unsigned char)rest[n - 2]))
+                name[6] = rest[n - 2];
+        }
+    }
+    return name + ".SUB";
+}
+
+FILE *OpenSubCircuitLib(const char *deviceName)
+{
+    std::string file = SubCircuitFileName(deviceName);
+    SetReplyPath(&SubCircuitLib, file.c_str());
+    bool problem = file[0] == '*';
+    for (;;) {
+        if (problem && !GetFile(ModelFrameWindow(), &SubCircuitLib, "SubCircuit (*.sub)|*.sub|",
+                                5088, true, false))
+            return nullptr;
+        FILE *stream;
+        int message = openLibrary(SubCircuitLib.path, &stream, 5089, 5090);
+        if (!message)
+            return stream;
+        if (!askAgain(message, SubCircuitLib.path))
+            return nullptr;
+        problem = true;
+    }
+}
+
+namespace {
+
+bool isWhite(char c) { return std::isspace((unsigned char)c) != 0; }
+
+// The second word of a dot card.
+std::string blockName(const std::string &line)
+{
+    size_t i = 0;
+    while (i < line.size() && !isWhite(line[i]))
+        i++;
+    while (i < line.size() && isWhite(line[i]))
+        i++;
+    size_t start = i;
+    while (i < line.size() && !isWhite(line[i]))
+        i++;
+    return line.substr(start, i - start);
+}
+
+} // namespace
+
+bool FindModel(FILE *stream, FILE *copy, std::string &line, std::string &description,
+               const char *name)
+{
+    description.clear();
+    while (ReadTextLine(stream, line)) {
+        if (line[0] == '.') {
+            std::string word = blockName(line);
+            if (!word.empty() && word == name) {
+                if (copy && description[0] != '*')
+                    std::fputs(description.c_str(), copy);
+                return true;
+            }
+        }
+        if (copy && !description.empty())
+            std::fputs(description.c_str(), copy);
+        description = line;
+    }
+    if (copy && !description.empty())
+        std::fputs(description.c_str(), copy);
+    return false;
+}
+
+bool EndOfSubCkt(const std::string &line, const char *name)
+{
+    size_t i = line.find_first_not_of(' ');
+    if (i == std::string::npos)
+        return false;
+    size_t end = line.find(' ', i);
+    if (strcasecmp(line.substr(i, end - i).c_str(), ".ENDS") != 0 || end == std::string::npos)
+        return false;
+    size_t start = line.find_first_not_of(" \r\n", end);
+    if (start == std::string::npos)
+        return false;
+    size_t stop = line.find_first_of(" \r\n", start);
+    return strcasecmp(line.substr(start, stop - start).c_str(), name) == 0;
+}

@@ -1,0 +1,456 @@
+// Netlist export: every placed device as one line through its template, the
+// analysis cards, and the model and subcircuit blocks its devices name.
+#include "analog/netlist.h"
+
+#include "analog/shellhooks.h"
+#include "analog/analysis.h"
+#include "analog/modellib.h"
+#include "model/devdata.h"
+#include "model/engnum.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/library.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/nodenum.h"
+
+#include <cctype>
+#include <cstring>
+
+/* ---------------------------------------------------------------------------
+ * One device's line
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+constexpr int kMaxPin = 64;
+
+// A string of the device, or the placeholder that stands for it when absent.
+struct Text {
+    std::string text;
+    bool missing;
+};
+
+Text deviceText(const ObjListNode *d, int16_t offset, const std::string &placeholder)
+{
+    const char *s = offset ? DeviceString(d->s, offset) : "";
+    if (*s)
+        return {s, false};
+    return {placeholder, true};
+}
+
+Text designation(const ObjListNode *d)
+{
+    Text t = deviceText(d, d->s.desigOffset, "(NO DESIGNATION)");
+    if (!t.missing && !std::isalpha((unsigned char)t.text[0]))
+        return {"(INVALID DESIGNATION)", true};
+    return t;
+}
+
+Text labelValue(const ObjListNode *d)
+{
+    std::string name = d->lib ? StrMinusTildeAndMinus(d->lib->name) : "";
+    return deviceText(d, d->s.labelOffset, "(NO LABEL-VALUE FOR: " + name + ")");
+}
+
+std::string nodeText(const ObjListNode *d, int pin)
+{
+    int16_t node = d->pins[pin];
+    return node == GndNode ? "0" : std::to_string(node);
+}
+
+// Adds a text to the line and raises the problem when it is a placeholder.
+void use(DeviceLine &out, const Text &t, int problem)
+{
+    out.text += t.text;
+    if (t.missing)
+        out.problems |= problem;
+}
+
+bool startsWithEither(const std::string &s, char upper)
+{
+    return !s.empty() && std::toupper((unsigned char)s[0]) == upper;
+}
+
+// Whether a copied character starts the AC part of a source card: the line
+// is a V or I card and the template goes on with "AC ".
+bool opensAcPart(const std::string &line, const char *rest)
+{
+    if (!(startsWithEither(line, 'V') || startsWithEither(line, 'I')))
+        return false;
+    return std::toupper((unsigned char)rest[0]) == 'A' &&
+           std::toupper((unsigned char)rest[1]) == 'C' && rest[2] == ' ';
+}
+
+// A pin command's number: the digits at p, stopping once the value is out of
+// the pin table's range so that long digit runs cannot overflow.
+int pinNumber(const char *&p)
+{
+    int n = 0;
+    while (std::isdigit((unsigned char)*p)) {
+        if (n <= kMaxPin)
+            n = n * 10 + (*p - '0');
+        p++;
+    }
+    return n;
+}
+
+void invalidCommand(DeviceLine &out, const char *tpl)
+{
+    out.text += "(INVALID % COMMAND IN: ";
+    out.text += tpl;
+    out.text += ")";
+    out.problems |= ddBadPin;
+}
+
+// The line of a device without a template.
+DeviceLine lineWithoutTemplate(const ObjListNode *d)
+{
+    DeviceLine out;
+    std::string desig = designation(d).text, label = labelValue(d).text;
+    if (d->type == dtSupply) {
+        out.text = desig + " " + nodeText(d, 1) + " 0 DC " + label;
+    } else {
+        out.text = "*(NO ZIROV DATA FOR: " + desig + " " + label + ")";
+        out.problems = ddNoTemplate;
+    }
+    return out;
+}
+
+} // namespace
+
+DeviceLine NetlistLine(const ObjListNode *d)
+{
+    const char *tpl = d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "";
+    if (!*tpl)
+        return lineWithoutTemplate(d);
+    DeviceLine out;
+    const char prefix = (char)std::toupper((unsigned char)d->s.zirovPrefix);
+    const Text desig = designation(d), label = labelValue(d);
+    const Text bus = deviceText(d, d->s.busOffset, "(NO BUS DATA)");
+    const Text package = deviceText(d, d->s.packageOffset, "(NO PACKAGE)");
+    char libName[kNameLen + 1] = "";
+    if (d->lib)
+        StrMinusTildeCpy(libName, d->lib->name);
+    for (const char *p = tpl; *p;) {
+        if (*p != '%') {
+            if (!std::isalnum((unsigned char)*p) && std::strlen(p) >= 4 && opensAcPart(out.text, p + 1))
+                out.acSource = true;
+            out.text += *p++;
+            continue;
+        }
+        if (!p[1]) {
+            invalidCommand(out, tpl);
+            break;
+        }
+        const char command = (char)std::toupper((unsigned char)p[1]);
+        if (std::isdigit((unsigned char)command)) {
+            p++;
+            int pin = pinNumber(p);
+            if (pin >= 1 && pin <= kMaxPin)
+                out.text += nodeText(d, pin);
+            else
+                invalidCommand(out, tpl);
+            continue;
+        }
+        p += 2;
+        switch (command) {
+        case 'B':
+            use(out, bus, ddNoBusData);
+            break;
+        case 'D':
+            if (!startsWithEither(desig.text, prefix))
+                out.text += prefix;
+            use(out, desig, ddBadDesignation);
+            break;
+        case 'N':
+            out.text += libName;
+            break;
+        case 'P':
+            use(out, package, ddNoPackage);
+            break;
+        case 'L':
+        case 'V':
+            use(out, label, ddNoLabel);
+            break;
+        case 'M':
+            out.text += prefix;
+            use(out, label, ddNoLabel);
+            out.entries.push_back(prefix + label.text);
+            break;
+        case 'S': {
+            std::string written = startsWithEither(label.text, 'X') ? label.text : "X" + label.text;
+            use(out, {written, label.missing}, ddNoLabel);
+            out.entries.push_back(std::string("X") + (d->lib ? d->lib->name : "") + ":" + written);
+            break;
+        }
+        default:
+            invalidCommand(out, tpl);
+            break;
+        }
+    }
+    return out;
+}
+
+/* ---------------------------------------------------------------------------
+ * Writing the file
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+constexpr size_t kModelListSize = 1000;
+
+// The netlist file: every write after the first failure is dropped.
+struct Output {
+    int16_t ref = -1;
+    bool failed = false;
+
+    void put(const std::string &text)
+    {
+        if (!failed && FSWrite(ref, (int32_t)text.size(), text.data()) != noErr)
+            failed = true;
+    }
+};
+
+// The models and subcircuits the devices name, each once, in order of first
+// use; the list holds what a 1000-character text of comma-ended entries holds.
+struct ModelList {
+    std::vector<std::string> entries;
+    size_t length = 0;
+
+    void add(const std::string &entry, int *problems)
+    {
+        for (const std::string &e : entries)
+            if (e == entry)
+                return;
+        if (length + entry.size() < kModelListSize) {
+            entries.push_back(entry);
+            length += entry.size() + 1;
+            return;
+        }
+        *problems |= ddTooManyModels;
+        DisplayMessage(5055, MB_OK | MB_ICONEXCLAMATION);
+    }
+};
+
+std::string eng(float value)
+{
+    char buffer[32];
+    return floatToEng(value, buffer, 2);
+}
+
+std::string trimmed(const std::string &line)
+{
+    size_t start = line.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return "";
+    size_t end = line.find_last_not_of(" \t\r\n");
+    return line.substr(start, end - start + 1);
+}
+
+// Whether the pass writes the device: dot-card templates go in the second.
+bool inPass(const ObjListNode *d, int pass)
+{
+    if ((d->lib && d->lib->origin == 3) || (d->flags & (ifNoNetlist | ifDeleted)) ||
+        !d->s.zirovPrefix || !d->s.data || !ValidZirovObject(d->type))
+        return false;
+    const char *tpl = d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "";
+    return (tpl[0] == '.') == (pass == 2);
+}
+
+void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
+{
+    for (int pass = 1; pass <= 2; pass++)
+        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+            if (!inPass(d, pass))
+                continue;
+            DeviceLine line = NetlistLine(d);
+            for (const std::string &entry : line.entries)
+                models.add(entry, &line.problems);
+            if (line.acSource)
+                *acSource = true;
+            if (line.problems) {
+                out.put("*");
+                if (pass == 1)
+                    AnalogShell.selObjList(d);
+            }
+            out.put(line.text + "\r\n");
+            *problems |= line.problems;
+        }
+}
+
+std::string dcSweep(const AnalysisSettings &a, AnalysisField source, AnalysisField start)
+{
+    AnalysisField stop = AnalysisField(start + 4), step = AnalysisField(start + 8);
+    return AnalysisSource(a, source) + " " + eng(AnalysisValue(a, start)) + " " +
+           eng(AnalysisValue(a, stop)) + " " + eng(AnalysisValue(a, step));
+}
+
+void writeAnalyses(Output &out, bool acSource, int *problems)
+{
+    const AnalysisSettings &a = CircuitAnalysis;
+    int16_t analyses = AnalysisWord(a, afAnalyses);
+    if (!analyses)
+        return;
+    out.put("\r\n* Selected Circuit Analyses :\r\n");
+    if (analyses & amOperatingPoint)
+        out.put(".OP\r\n");
+    if (analyses & amDcSweep) {
+        std::string source2 = AnalysisSource(a, afDcSource2);
+        if (!ExistingIndependentSource(AnalysisSource(a, afDcSource1).c_str()) ||
+            (!source2.empty() && !ExistingIndependentSource(source2.c_str()))) {
+            *problems |= ddBadDcSource;
+            out.put("* Invalid source specified for the following DC analysis\r\n* ");
+        }
+        std::string card = ".DC " + dcSweep(a, afDcSource1, afDcStart1);
+        if (!source2.empty())
+            card += " " + dcSweep(a, afDcSource2, afDcStart2);
+        out.put(card + "\r\n");
+    }
+    if (analyses & amAcSweep) {
+        if (!acSource) {
+            *problems |= ddNoAcSource;
+            out.put("* No source specified for the following AC analysis\r\n* ");
+        }
+        out.put(std::string(".AC ") + SweepString(AnalysisWord(a, afAcSweep)) + " " +
+                std::to_string(AnalysisWord(a, afAcPoints)) + " " +
+                eng(AnalysisValue(a, afAcStart)) + " " + eng(AnalysisValue(a, afAcStop)) +
+                "\r\n");
+    }
+    if (analyses & amTransient) {
+        std::string card = ".TRAN " + eng(AnalysisValue(a, afTranStep)) + " " +
+                           eng(AnalysisValue(a, afTranStop)) + " " +
+                           eng(AnalysisValue(a, afTranStart)) + " " +
+                           eng(AnalysisValue(a, afTranMaxStep));
+        if (AnalysisWord(a, afFlags) & anUseInitialConditions)
+            card += " UIC";
+        out.put(card + "\r\n");
+    }
+}
+
+// Copies one model or subcircuit block from its library.
+void writeBlock(Output &out, const std::string &entry, int *problems)
+{
+    bool subcircuit = std::toupper((unsigned char)entry[0]) == 'X';
+    std::string name = entry;
+    FILE *lib;
+    if (subcircuit) {
+        size_t colon = entry.find(':');
+        if (colon == std::string::npos) {
+            *problems |= ddMissingSubcircuit;
+            return;
+        }
+        name = entry.substr(colon + 1);
+        lib = OpenSubCircuitLib(entry.substr(1, colon - 1).c_str());
+    } else {
+        lib = OpenModelLib();
+    }
+    if (!lib) {
+        *problems |= ddNoLibrary;
+        return;
+    }
+    std::string line, description;
+    if (!FindModel(lib, nullptr, line, description, name.c_str())) {
+        *problems |= subcircuit ? ddMissingSubcircuit : ddMissingModel;
+        DisplayMessage(5078, MB_OK | MB_ICONEXCLAMATION, name.c_str());
+        // The path of the library that was searched.
+        const char *path = subcircuit ? SubCircuitLib.path : ModelLib.path;
+        out.put("*(.MODEL " + name + " was not in the selected model file: " + path + ")\r\n");
+        std::fclose(lib);
+        return;
+    }
+    if (description[0] == '*')
+        description[0] = ' ';
+    out.put("\r\n*" + name.substr(1) + " " + trimmed(description) + "\r\n");
+    out.put(trimmed(line) + "\r\n");
+    bool ended = false;
+    while (!ended && ReadTextLine(lib, line)) {
+        if (!subcircuit && line[0] != '+')
+            break;
+        out.put(trimmed(line) + "\r\n");
+        ended = subcircuit && EndOfSubCkt(line, name.c_str());
+    }
+    std::fclose(lib);
+}
+
+} // namespace
+
+int WriteNetlist(const char *path, bool *written)
+{
+    Create(path);
+    Output out;
+    out.failed = FSOpen(path, &out.ref) != noErr;
+    int problems = 0;
+    bool acSource = false;
+    ModelList models;
+    out.put(std::string("*Zirov netlist for ") + (MacroObjListPtr ? "Macro " : "") + "Circuit: " +
+            FileName.path + "\r\n");
+    ModelHooks.sheet.deselectActiveItems();
+    writeDevices(out, models, &problems, &acSource);
+    if (AnalysisWord(CircuitAnalysis, afFlags) & anProbeCard)
+        out.put(".PROBE\r\n");
+    if (CircuitAnalysis.optionsText)
+        out.put(CircuitAnalysis.optionsText);
+    writeAnalyses(out, acSource, &problems);
+    if (!models.entries.empty()) {
+        out.put("\r\n* Models/Subcircuits Used:\r\n");
+        for (const std::string &entry : models.entries)
+            writeBlock(out, entry, &problems);
+    }
+    out.put(".END\r\n");
+    if (out.failed)
+        DisplayMessage(5036, MB_OK | MB_ICONEXCLAMATION);
+    if (out.ref >= 0)
+        FSClose(out.ref);
+    if (written)
+        *written = !out.failed;
+    return problems;
+}
+
+/* ---------------------------------------------------------------------------
+ * The Save Netlist command and the analog run's netlist
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// Shows the problems found in a warning box; the button pressed, or IDYES
+// when there is nothing to show.
+int showProblems(int problems, int headingId, int closingId, UINT buttons)
+{
+    std::string text = AnalogShell.getDeviceErrors(problems, headingId, closingId);
+    if (text.empty())
+        return IDYES;
+    return MessageBox(ModelFrameWindow(), text.c_str(), "WARNING", buttons | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+int SaveNetlist(HWND owner, int ask)
+{
+    ModelHooks.sheet.endTextEdit();
+    AnalogShell.setAutoDesignation(fAutoDesignation);
+    if (GndNode == 0) {
+        DisplayMessage(5034, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (AnalysisWord(CircuitAnalysis, afAnalyses) == 0) {
+        int answer = DisplayMessage(5083, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer != IDYES && answer != IDNO)
+            return 0;
+        if (answer == IDYES)
+            GetDefaultAnalysis(&CircuitAnalysis);
+    }
+    int checked = AnalogShell.validCircuitData(ifNoNetlist, 0x81, 1);
+    if (checked && showProblems(checked, 5099, 5119, MB_YESNO) != IDYES)
+        return 0;
+    FileReply file;
+    GetFileWithNewExt(file.path, ".NET");
+    if (ask && !GetFile(owner, &file, "Netlist (*.net)|*.net|", 5076, false, false))
+        return 0;
+    bool written = false;
+    int problems = WriteNetlist(file.path, &written) | checked;
+    if (problems)
+        showProblems(problems, 5100, 0, MB_OK);
+    return written && !problems ? 1 : 0;
+}

@@ -1,0 +1,48 @@
+// Netlist export: every placed device as one line through its template, the
+// analysis cards, and the model and subcircuit blocks its devices name.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ObjListNode;
+
+// DeviceDataError: problems of device data and of the netlist.
+enum : int {
+    ddNoTemplate = 0x0001,
+    ddNoBusData = 0x0002,
+    ddNoLabel = 0x0004,
+    ddBadDesignation = 0x0008,
+    ddNoPackage = 0x0010,
+    ddBadPin = 0x0020,         // a pin without a node, or an invalid % command
+    ddNoNameOrLabel = 0x0040,
+    ddMissingModel = 0x0100,
+    ddMissingSubcircuit = 0x0200,
+    ddNoLibrary = 0x0400,
+    ddTooManyModels = 0x0800,
+    ddNoAcSource = 0x1000,
+    ddBadDcSource = 0x2000,
+};
+
+// Writes the netlist: ask set lets the user choose the file, otherwise it goes
+// beside the circuit with the extension .NET. 1 when it was written whole
+// without a problem; 0 when cancelled, without ground, on a write failure or
+// with any problem (each told to the user).
+int SaveNetlist(HWND owner, int ask);
+// Writes the netlist to path without asking anything beforehand; the
+// DeviceDataError bits it found, with *written (when given) telling whether
+// every line reached the file.
+int WriteNetlist(const char *path, bool *written = nullptr);
+
+// One device's netlist line, without its line end and without the comment
+// mark a faulty device gets.
+struct DeviceLine {
+    std::string text;
+    int problems = 0;                  // DeviceDataError bits raised
+    bool acSource = false;             // the line is a V or I card with AC
+    std::vector<std::string> entries;  // models and subcircuits named, in order
+};
+DeviceLine NetlistLine(const ObjListNode *device);

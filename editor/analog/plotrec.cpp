@@ -1,0 +1,114 @@
+// Plot window records: the six live records of the analog plot windows, the
+// plot list they show, reading the raw file into it, and counting, showing,
+// hiding and deleting the windows.
+#include "analog/plotrec.h"
+
+#include "analog/rawread.h"
+#include "cpdefs.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+
+#include <cstdio>
+
+PlotWindow WindowList[kPlotWindows];
+plot *tPlot;
+
+int NumPlotWindows()
+{
+    int n = 0;
+    for (const PlotWindow &w : WindowList)
+        if (w.window)
+            n++;
+    return n;
+}
+
+void ShowVisiblePlotWindows()
+{
+    if (!AnalogWaves)
+        return;
+    for (const PlotWindow &w : WindowList)
+        if (w.window && ((w.windowFlags >> 16) & akVisible))
+            ShowWindow(w.window, SW_SHOW);
+    if (PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows &&
+        WindowList[PlotWindowIndex].window) {
+        HWND current = WindowList[PlotWindowIndex].window;
+        SetActiveWindow(current);
+        BringWindowToTop(current);
+    }
+}
+
+void HidePlotWindows()
+{
+    for (const PlotWindow &w : WindowList)
+        if (w.window)
+            ShowWindow(w.window, SW_HIDE);
+}
+
+void ClearPlots()
+{
+    FreePlots(tPlot);
+    tPlot = nullptr;
+}
+
+void DeletePlotWindows()
+{
+    ClearPlots();
+    for (PlotWindow &w : WindowList) {
+        if (w.window)
+            DestroyWindow(w.window);
+        w.window = nullptr;
+    }
+    PlotWindowIndex = -2;
+}
+
+/* ---------------------------------------------------------------------------
+ * Reading the results
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// Reads the raw file with the reader's messages in raw.txt; false when
+// raw.txt cannot be written.
+bool readResults(const char *raw)
+{
+    cp_curin = cp_curout = cp_curerr = cp_inp_cur = nullptr;
+    FILE *saved = cp_err;
+    cp_err = std::fopen("raw.txt", "w");
+    if (!cp_err) {
+        cp_err = saved;
+        return false;
+    }
+    tPlot = raw_read(raw);
+    std::fclose(cp_err);
+    cp_err = saved;
+    return true;
+}
+
+} // namespace
+
+int InitAnalogPlots()
+{
+    if (EmptyCircuit())
+        return 0;
+    char raw[kPathMax];
+    GetFileWithNewExt(raw, ".RAW");
+    ModelBeginWait();
+    for (PlotWindow &w : WindowList) {
+        w.window = nullptr;
+        w.shownPlot = nullptr;
+        w.traces = nullptr;
+    }
+    // Plots that no window took are freed before new ones are read.
+    ClearPlots();
+    bool read = readResults(raw);
+    ModelEndWait();
+    if (read && RawStatus == rawOutOfMemory)
+        DisplayMessage(5128, MB_OK | MB_ICONEXCLAMATION, raw);
+    else if (read && RawStatus == rawDamaged)
+        DisplayMessage(5127, MB_OK | MB_ICONEXCLAMATION, raw);
+    if (!tPlot)
+        return 0;
+    return MakePlotWindows();
+}

@@ -1,0 +1,93 @@
+// Plot window records: the six live records of the analog plot windows, the
+// plot list they show, reading the raw file into it, and counting, showing,
+// hiding and deleting the windows.
+#pragma once
+
+#include "model/shared.h"
+#include "model/winapi.h"
+
+#include <cstdint>
+
+struct plot;
+struct dvec;
+struct ProbeNode;
+
+// AnalysisKind and the state bits of the high word of windowFlags.
+enum : int32_t {
+    akDecibelsY = 0x0001,
+    akVisible = 0x0002,
+    akRestorePending = 0x0004,
+    akShownAtSaving = 0x0008,
+    akOperatingPoint = 0x0010,
+    akDcSweep = 0x0020,
+    akAcSweep = 0x0040,
+    akTransient = 0x0080,
+};
+
+// One trace of a plot window; not stored in files.
+struct TraceNode {
+    char name[16];          // the vector shown
+    int16_t sheetX, sheetY; // where the probe was placed, world units
+    RECT labelRect;
+    int16_t offsetX, offsetY;
+    int16_t color;          // ColorCode
+    int16_t penStyle;       // 0 solid .. 4 dash-dot-dot
+    int32_t reserved;
+    int16_t lineNumber;     // 1..8, marker shape in monochrome output
+    TraceNode *next;
+};
+
+// One live plot window record; its stored image (PlotWindowRec, model/
+// shared.h) is made from it when the circuit is saved. A record is in use
+// while its window exists.
+struct PlotWindow {
+    HWND window;
+    HWND settingsButton, restoreButton;
+    int32_t windowFlags;    // value modes and cursor lines low, AnalysisKind high
+    int16_t zoomX, zoomY;   // percent
+    int16_t panX, panY;     // pixels of the unzoomed plot
+    RECT lastPlotRect;
+    plot *shownPlot;
+    dvec *reference;        // subtracted from voltage traces; null for ground
+    RECT windowRect;
+    ProbeNode *probes;
+    TraceNode *traces;      // newest first
+    POINT cursorXa, cursorXb, cursorYa, cursorYb;
+    int16_t refX, refY;
+    double valueXa, valueXb, valueYa, valueYb;
+    double spanX, spanY;
+    char *xTitle, *yTitle;
+    int16_t gridFlags;
+    int16_t activeCursor;   // 1 Xa, 2 Xb, 3 Ya, 4 Yb, 0 none
+    TraceNode *selectedTrace;
+    double xMin, xMax, yMin, yMax;
+    double yPerPixel, xPerPixel;
+    double panXFraction, panYFraction;
+    int16_t cellX, cellY;
+    int16_t plotLeft, plotRight, plotTop, plotBottom;
+};
+
+extern PlotWindow WindowList[kPlotWindows];
+// The plots read from the raw file, the file's last plot first; the plot
+// windows show them.
+extern plot *tPlot;
+
+// Reads the circuit's raw file (its path with the extension .RAW) into
+// tPlot, with the reader's messages in raw.txt in the working directory, and
+// hands the plots to the plot windows; 1 when windows were built. A file that
+// could not be read whole, or not for want of memory, is told to the user.
+int InitAnalogPlots();
+// Builds one plot window per plot of tPlot, at most six; 1 when built.
+int MakePlotWindows();
+// Frees every window's traces and the whole plot list.
+void ClearPlots();
+// Frees the plots and destroys every plot window; no window is current.
+void DeletePlotWindows();
+
+// The number of records whose window exists.
+int NumPlotWindows();
+// While the analog display is on, shows every window marked visible, then
+// activates and raises the current one.
+void ShowVisiblePlotWindows();
+// Hides every window; the current window stays current.
+void HidePlotWindows();

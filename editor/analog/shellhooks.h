@@ -1,0 +1,39 @@
+// Hooks of the analog front end: the calls it makes into the application's
+// device checks and designations, and the entry that fills the data model's
+// and the sheet's analog slots.
+//
+// The front end sits below the application and never links against it. The
+// application assigns the slots it implements at start-up; until it does,
+// each slot holds a neutral default.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <string>
+
+struct ObjListNode;
+
+struct AnalogShellHooks {
+    // Numbers the nodes and gives devices their designations (all: every
+    // device with a designation prefix, not only macro parts and meters).
+    // Default: numbers the nodes only.
+    void (*setAutoDesignation)(int all);
+    // The DeviceDataError bits of the circuit's devices; with select set the
+    // faulty devices are selected. Default: 0.
+    int (*validCircuitData)(int skipMask, int checkFlags, int select);
+    // The text of a problem word under a heading string, with a closing
+    // string when its id is not 0; empty for no problems. Default: empty.
+    std::string (*getDeviceErrors)(int problems, int headingId, int closingId);
+    // Selects a device (for a macro's internal part, the visible device before
+    // it). Default: nothing.
+    void (*selObjList)(ObjListNode *device);
+};
+
+extern AnalogShellHooks AnalogShell;
+
+// Puts every slot of AnalogShell back to its neutral default.
+void AnalogResetShell();
+// Fills the data model's and the sheet's slots that the front end serves
+// (the run check, the plot windows by index, deleting them); start-up calls
+// it once.
+void AnalogInstallHooks();

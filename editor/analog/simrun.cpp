@@ -1,0 +1,148 @@
+// The analog run: the simulator started on the netlist and waited for, and
+// the run judged from the files it leaves beside the circuit.
+#include "analog/simrun.h"
+
+#include "analog/modellib.h"
+#include "model/fileio.h"
+#include "model/message.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+/* ---------------------------------------------------------------------------
+ * Starting the simulator
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// A run that failed without saying so in its messages (a crash, a kill, an
+// exit code the messages do not explain) must not pass for a good one: the
+// circuit's message file gets an error line, which the check then finds.
+void noteFailedExit(DWORD code)
+{
+    char messages[kPathMax];
+    GetFileWithNewExt(messages, ".ERR");
+    if (FILE *f = std::fopen(messages, "ab")) {
+        std::fprintf(f, "Error: the simulator ended with exit code %lu.\r\n", (unsigned long)code);
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
+UINT StartSimulator(const char *netlist, const char *rawFile)
+{
+    const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
+    UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
+    if (started < 32)
+        return started;
+    DWORD code = 0;
+    if (!WaitForProgram(started, &code) || code != 0)
+        noteFailedExit(code);
+    return started;
+}
+
+/* ---------------------------------------------------------------------------
+ * Judging the run
+ * ------------------------------------------------------------------------- */
+
+bool CharsMatch(const char *text, const char *word, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (std::toupper((unsigned char)text[i]) != std::toupper((unsigned char)word[i]))
+            return false;
+    return true;
+}
+
+int WordInString(const char *word, const char *line)
+{
+    int n = (int)std::strlen(word), length = (int)std::strlen(line);
+    for (int i = 0; i + n <= length; i++) {
+        bool wordStart = i == 0 || !std::isalnum((unsigned char)line[i - 1]);
+        if (wordStart && CharsMatch(line + i, word, n))
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+void appendFile(const char *to, const char *from)
+{
+    FILE *out = std::fopen(to, "ab");
+    FILE *in = std::fopen(from, "rb");
+    std::string line;
+    while (out && in && ReadTextLine(in, line))
+        std::fputs(line.c_str(), out);
+    if (out)
+        std::fclose(out);
+    if (in)
+        std::fclose(in);
+}
+
+// Scans the message file; false when it cannot be opened.
+bool scanMessages(const char *path, bool *errors, bool *warnings)
+{
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    std::string line;
+    while (ReadTextLine(f, line)) {
+        const char *text = line.c_str();
+        if (WordInString("error", text) >= 0 || WordInString("aborted", text) >= 0) {
+            *errors = true;
+            break;
+        }
+        if (WordInString("warning", text) >= 0)
+            *warnings = true;
+    }
+    std::fclose(f);
+    return true;
+}
+
+// Offers the messages of a run without usable results, or with warnings;
+// the result after the user's answer.
+int offerMessages(int result, bool errors, const char *messages)
+{
+    if (DisplayMessage(errors ? 5114 : 5115, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return result < 0 ? 1 : result;
+    const char *argv[] = {"NOTEPAD", messages, nullptr};
+    if (WinExecV(argv, SW_SHOWNORMAL) < 32)
+        DisplayMessage(5116, MB_OK | MB_ICONEXCLAMATION, messages);
+    return result;
+}
+
+} // namespace
+
+int ValidRawFile(int ask)
+{
+    char messages[kPathMax], listing[kPathMax], raw[kPathMax];
+    GetFileWithNewExt(messages, ".ERR");
+    GetFileWithNewExt(listing, ".SIM");
+    GetFileWithNewExt(raw, ".RAW");
+    bool errors = false, warnings = false;
+    if (scanMessages(messages, &errors, &warnings)) {
+        if (errors || warnings) {
+            appendFile(messages, listing);
+            std::remove(listing);
+        } else {
+            std::remove(messages);
+        }
+    }
+    int result = 0;
+    if (errors) {
+        std::remove(raw);
+    } else if (FILE *f = std::fopen(raw, "r")) {
+        result = warnings ? -1 : 1;
+        std::fclose(f);
+    }
+    if (!ask || result == 1)
+        return result;
+    if (!errors && !warnings) {
+        DisplayMessage(5117, MB_OK | MB_ICONEXCLAMATION, raw);
+        return 0;
+    }
+    return offerMessages(result, errors, messages);
+}

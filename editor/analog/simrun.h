@@ -1,0 +1,21 @@
+// The analog run: the simulator started on the netlist and waited for, and
+// the run judged from the files it leaves beside the circuit.
+#pragma once
+
+#include "model/winapi.h"
+
+// Starts the simulator on a netlist and a raw file path (an argument vector,
+// no shell) and waits until it has ended; the start result (32 and up when
+// it ran, 2 when no simulator program was found). A run that ends with a
+// non-zero exit code, or is killed, leaves an error line in the circuit's
+// message file, so that the check counts it as failed.
+UINT StartSimulator(const char *netlist, const char *rawFile);
+// Judges the last run from the circuit's message file and tidies the result
+// files: 1 usable results, -1 usable with warnings, 0 none. With ask set the
+// user is told about a run without results and offered the messages.
+int ValidRawFile(int ask);
+
+// The position where word starts a word of line (any case), or -1.
+int WordInString(const char *word, const char *line);
+// Whether the first count characters of text and word agree in any case.
+bool CharsMatch(const char *text, const char *word, int count);

@@ -1,0 +1,252 @@
+// Device data checks and designations: what a device lacks for an export, the
+// whole circuit checked with its faulty devices selected, the problem text,
+// and automatic designations.
+#include "app/devcheck.h"
+
+#include "analog/shellhooks.h"
+#include "app/app.h"
+#include "model/devdata.h"
+#include "model/records.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/nodenum.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <strings.h>
+
+/* ---------------------------------------------------------------------------
+ * Checks
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+constexpr int kNamedScope = 196, kMacroPinType = 194;
+
+bool skipped(const ObjListNode *d, int mask, int checks)
+{
+    if (d->level == -1 && !(checks & dcMacroParts))
+        return true;
+    if ((d->flags & mask) || (d->flags & ifDeleted) || d == MacroObjListPtr)
+        return true;
+    switch (d->type) {
+    case dtScope:
+    case kNamedScope:
+    case dtGround:
+    case dtMacroIn:
+    case dtMacroOut:
+    case kMacroPinType:
+        return true;
+    case dtSupply:
+        return checks == 0;
+    default:
+        return false;
+    }
+}
+
+bool has(const ObjListNode *d, int16_t offset) { return d->s.data && offset != 0; }
+
+// The checks a template's % commands call for.
+int templateChecks(const char *tpl)
+{
+    int checks = dcTemplate;
+    for (const char *p = tpl; *p; p++) {
+        if (*p != '%' || !p[1])
+            continue;
+        switch (std::toupper((unsigned char)p[1])) {
+        case 'B': checks |= dcBusData; break;
+        case 'D': checks |= dcDesignation; break;
+        case 'L':
+        case 'M':
+        case 'S':
+        case 'V': checks |= dcLabel; break;
+        case 'P': checks |= dcPackage; break;
+        default: break;
+        }
+    }
+    return checks;
+}
+
+// The first pin of the library's pin list without a pin number.
+bool pinWithoutNumber(const ObjListNode *d)
+{
+    if (!d->lib)
+        return false;
+    for (int i = 1; i < kPins; i++) {
+        char dir = d->lib->pinTable[i].direction;
+        if (dir != 'l' && dir != 'r' && dir != 'u' && dir != 'd')
+            return false;
+        if (d->s.pinNumbers[i] == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int ValidObjectData(const ObjListNode *d, int mask, int checks)
+{
+    if (skipped(d, mask, checks))
+        return 0;
+    int bits = 0;
+    if (checks & dcTemplate) {
+        checks = dcTemplate;
+        if (has(d, d->s.zirovOffset))
+            checks = templateChecks(DeviceString(d->s, d->s.zirovOffset));
+        else if (d->type != dtSupply)
+            bits |= 0x0001;
+    }
+    if (checks & dcLabel) {
+        if (checks & dcTemplate) {
+            if (!has(d, d->s.labelOffset))
+                bits |= 0x0004;
+        } else if (!(d->flags & ifShowLabel) && !has(d, d->s.labelOffset)) {
+            bits |= 0x0040;
+        }
+    }
+    if ((checks & dcBusData) && !has(d, d->s.busOffset))
+        bits |= 0x0002;
+    if ((checks & dcDesignation) && !has(d, d->s.desigOffset))
+        bits |= 0x0008;
+    if ((checks & dcPackage) && !has(d, d->s.packageOffset))
+        bits |= 0x0010;
+    if ((checks & dcPinNumbers) && pinWithoutNumber(d))
+        bits |= 0x0020;
+    return bits;
+}
+
+int ValidCircuitData(int mask, int checks, int select)
+{
+    if (select)
+        DeselectActiveItems();
+    int bits = 0;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if ((checks & dcTemplate) && d->lib && d->lib->origin == 3)
+            continue;
+        int found = ValidObjectData(d, mask, checks);
+        bits |= found;
+        if (select && found)
+            selObjList(d);
+    }
+    return bits;
+}
+
+void selObjList(ObjListNode *device)
+{
+    ObjListNode *chosen = device;
+    if (device->level == -1) {
+        chosen = nullptr;
+        for (ObjListNode *d = ObjListHead->next; d != device && d != ObjListHead; d = d->next)
+            if (d->level != -1)
+                chosen = d;
+    }
+    if (chosen)
+        SelectObjects(chosen);
+}
+
+/* ---------------------------------------------------------------------------
+ * Problem text
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+void appendString(std::string &text, int id)
+{
+    char buffer[256] = "";
+    LoadString(hInst, (UINT)id, buffer, sizeof buffer);
+    text += buffer;
+}
+
+} // namespace
+
+std::string GetDeviceErrors(int bits, int headingId, int closingId)
+{
+    std::string text;
+    if (!bits)
+        return text;
+    // The problems of the whole circuit stand alone.
+    const struct {
+        int bit, id;
+    } circuit[] = {{0x400, 5111}, {0x800, 5110}, {0x1000, 5112}, {0x2000, 5113}};
+    for (const auto &c : circuit)
+        if (bits & c.bit) {
+            appendString(text, c.id);
+            bits &= ~c.bit;
+        }
+    if (!bits)
+        return text;
+    appendString(text, headingId);
+    const struct {
+        int bit, id;
+    } device[] = {{0x1, 5101},  {0x2, 5104},  {0x4, 5103},   {0x8, 5105},  {0x10, 5106},
+                  {0x20, 5107}, {0x40, 5102}, {0x100, 5108}, {0x200, 5109}};
+    for (const auto &d : device)
+        if (bits & d.bit)
+            appendString(text, d.id);
+    if (closingId)
+        appendString(text, closingId);
+    return text;
+}
+
+/* ---------------------------------------------------------------------------
+ * Designations
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+struct CaseLess {
+    bool operator()(const std::string &a, const std::string &b) const
+    {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+};
+
+} // namespace
+
+void SetAutoDesignation(int all)
+{
+    FillPinToNode();
+    HDC dc = nullptr;
+    if (IsMainWnd)
+        GetaDC(MainWnd, &dc);
+    std::map<std::string, int, CaseLess> counters;
+    bool changed = false;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        const char *prefix = d->s.desigPrefix;
+        if (!*prefix)
+            continue;
+        char desig[40];
+        if (d->level == -1 || d->type == dtMultimeter) {
+            char key[24];
+            std::snprintf(key, sizeof key, "%c%dm", prefix[0], d->macroNumber);
+            std::snprintf(desig, sizeof desig, "%s%d", key, ++counters[key]);
+            SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (!all)
+            continue;
+        if (dc)
+            DrawObj(dc, d->lib, d, d->x, d->y, dmErase);
+        std::snprintf(desig, sizeof desig, "%s%d", prefix, ++counters[prefix]);
+        d->flags |= ifShowDesig;
+        SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
+        if (dc)
+            DrawObj(dc, d->lib, d, d->x, d->y, dmNormal);
+        changed = true;
+    }
+    if (changed)
+        IndicateChange();
+    if (dc)
+        ReleaseDC(MainWnd, dc);
+}
+
+void InstallDeviceChecks()
+{
+    AnalogShell.setAutoDesignation = SetAutoDesignation;
+    AnalogShell.validCircuitData = ValidCircuitData;
+    AnalogShell.getDeviceErrors = GetDeviceErrors;
+    AnalogShell.selObjList = selObjList;
+}

@@ -1,0 +1,227 @@
+// Display models: the two LEDs, the hexadecimal and ASCII displays, the
+// opto-isolator, the sound devices and the generic displays; each redraws its
+// device only when what it shows has changed.
+#include "digital/drawdev.h"
+#include "digital/logic.h"
+#include "digital/pinio.h"
+#include "digital/simctl.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/sheet.h"
+
+namespace {
+
+// The lit state of the LEDs and of the opto-isolator's light, kept in a state
+// word so that a repaint of the sheet (which draws every device in the normal
+// mode) shows it too.
+constexpr int kLitWord = 11;
+
+// Hexadecimal display words.
+constexpr int kSegmentA = 11, kShownValue = 18;
+// ASCII display words: the cursor, then 64 characters two to a word.
+constexpr int kCursor = 10, kFirstChar = 11;
+constexpr int kColumns = 16, kScreen = 64, kLastLine = 48;
+constexpr int kTwoBlanks = 0x2020;
+// Sound devices: the word the drawing reads while the sound plays.
+constexpr int kPlaying = 10;
+
+// Shapes skipped while running.
+constexpr int kLed2Skip = 3, kHexSkip = 1, kAsciiSkip = 3, kOptoSkip = 13, kDisplaySkip = 1;
+
+// Segments a..g (bits 0..6) lit for the values 0..15.
+constexpr uint8_t kHexFont[16] = {
+    0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07,
+    0x7F, 0x6F, 0x77, 0x7C, 0x39, 0x5E, 0x79, 0x71,
+};
+
+bool Inside(const ObjListNode *d)
+{
+    return d->level == -1;
+}
+
+// Reads and clears the redraw request.
+bool TakeRequest(ObjListNode *d)
+{
+    return ClearFlag(&d->flags, ifRedraw) != 0;
+}
+
+bool Changed(const ObjListNode *d, int pin)
+{
+    return Raw(d, pin) != PinValue(PrevOldState, d, pin);
+}
+
+// The state of a light: lit mode or unlit mode, kept in the lit word.
+int LightMode(ObjListNode *d, bool lit)
+{
+    SetWord(d, kLitWord, lit ? 1 : 0);
+    return lit ? dmLit : dmUnlit;
+}
+
+/* ASCII display screen */
+
+// Puts a character at a screen position: an even position takes the high
+// byte and blanks the next one, an odd position the low byte.
+void PutChar(ObjListNode *d, int p, int c)
+{
+    int16_t &word = d->pins[kFirstChar + p / 2];
+    if (p % 2 == 0)
+        word = (int16_t)((c << 8) | ' ');
+    else
+        word = (int16_t)((word & 0xFF00) | c);
+}
+
+void ClearScreen(ObjListNode *d)
+{
+    for (int w = 0; w < kScreen / 2; w++)
+        d->pins[kFirstChar + w] = kTwoBlanks;
+}
+
+// Lines 2 to 4 move up one line; the last line becomes blank.
+void ScrollUp(ObjListNode *d)
+{
+    constexpr int line = kColumns / 2;
+    for (int w = 0; w < kScreen / 2 - line; w++)
+        d->pins[kFirstChar + w] = d->pins[kFirstChar + w + line];
+    for (int w = kScreen / 2 - line; w < kScreen / 2; w++)
+        d->pins[kFirstChar + w] = kTwoBlanks;
+}
+
+// One character arriving at the display.
+void Receive(ObjListNode *d, int c)
+{
+    if (c == 12) {
+        ClearScreen(d);
+        SetWord(d, kCursor, 0);
+        return;
+    }
+    // The cursor stands at 64 after the 64th character, until the next one
+    // scrolls; any other value outside the screen (a damaged file) reads 0.
+    int p = Word(d, kCursor, 0, kScreen);
+    bool control = c < 32;
+    if (c == 8 && p > 0) p--;
+    if (c == 13) p = p / kColumns * kColumns + kColumns;
+    if (c == 7) MessageBeep(0);
+    if (p > kScreen - 1) {
+        ScrollUp(d);
+        p = kLastLine;
+    }
+    PutChar(d, p, control ? ' ' : c);
+    if (!control) p++;
+    SetWord(d, kCursor, p);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * LEDs and the opto-isolator
+ * ------------------------------------------------------------------------- */
+
+void SimLed(ObjListNode *d)
+{
+    int mode = LightMode(d, Raw(d, 1) == High);
+    if (Inside(d)) return;
+    bool request = TakeRequest(d);
+    if (Tick == 0 || request || Changed(d, 1)) DrawDevice(d, mode);
+}
+
+void SimLed2(ObjListNode *d)
+{
+    if (Inside(d)) return;
+    bool request = TakeRequest(d);
+    if (Tick != 0 && !request && !Changed(d, 1) && !Changed(d, 2)) return;
+    DrawDeviceTail(d, kLed2Skip, LightMode(d, Raw(d, 1) == High && Raw(d, 2) == Low));
+}
+
+void SimOptoIsolator(ObjListNode *d)
+{
+    bool light = Raw(d, 1) == High && Raw(d, 2) == Low;
+    NodeState input = Raw(d, 4);
+    if (light && (input == Low || input == High)) Out(d, 3, input);
+    int mode = LightMode(d, light);
+    if (Inside(d)) return;
+    bool request = TakeRequest(d);
+    if (Tick == 0 || request || Changed(d, 1) || Changed(d, 2) || Changed(d, 4))
+        DrawDeviceTail(d, kOptoSkip, mode);
+}
+
+/* ---------------------------------------------------------------------------
+ * Hexadecimal and ASCII displays
+ * ------------------------------------------------------------------------- */
+
+void SimSevenSeg(ObjListNode *d)
+{
+    int v = 0;
+    for (int bit = 0; bit < 4; bit++)
+        if (Raw(d, 1 + bit) == High) v |= 1 << bit;
+    if (Tick != 0 && !(d->flags & ifRedraw) && v == d->pins[kShownValue]) return;
+    SetWord(d, kShownValue, v);
+    TakeRequest(d);
+    for (int s = 0; s < 7; s++)
+        SetWord(d, kSegmentA + s, (kHexFont[v] >> s) & 1);
+    if (!Inside(d)) DrawDeviceTail(d, kHexSkip, dmNormal);
+}
+
+void SimAsciiDisp(ObjListNode *d)
+{
+    bool arrived = Raw(d, 8) == Low && PinValue(PrevOldState, d, 8) == High;
+    if (arrived) {
+        int c = 0;
+        for (int bit = 0; bit < 7; bit++)
+            if (Raw(d, 7 - bit) == High) c |= 1 << bit;
+        Receive(d, c);
+    }
+    if (Inside(d)) return;
+    bool request = TakeRequest(d);
+    if (arrived || Tick == 0 || request) DrawDeviceTail(d, kAsciiSkip, dmNormal);
+}
+
+/* ---------------------------------------------------------------------------
+ * Sound and generic displays
+ * ------------------------------------------------------------------------- */
+
+void SimSound(ObjListNode *d)
+{
+    ShapeNode *controls = d->lib ? FirstControlShape(d->lib->shapes) : nullptr;
+    HDC dc = nullptr;
+    if (IsMainWnd) GetaDC(MainWnd, &dc);
+    SetWord(d, kPlaying, 1);
+    if (dc) DrawDeviceFrom(dc, d, controls, dmNormal);
+    MessageBeep(0);
+    SetWord(d, kPlaying, 0);
+    if (dc) {
+        DrawDeviceFrom(dc, d, controls, dmNormal);
+        ReleaseDC(MainWnd, dc);
+    }
+}
+
+void SimDisplay(ObjListNode *d, int first, int last, int latch)
+{
+    if (Inside(d)) return;
+    bool changed = false;
+    for (int w = first; w <= last; w++) {
+        NodeState v = Raw(d, w - 9);
+        if (d->pins[w] != v) changed = true;
+        d->pins[w] = v;
+    }
+    if ((d->type == 183 || d->type == 184) && d->delay > 0 && Raw(d, 9) != latch)
+        changed = false;
+    bool request = TakeRequest(d);
+    if (Tick == 0 || changed || request) DrawDeviceTail(d, kDisplaySkip, dmNormal);
+}
+
+void StartLeds()
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        switch (d->type) {
+        case 6: SimLed(d); break;
+        case 7: SimSevenSeg(d); break;
+        case 171: SimLed2(d); break;
+        case 172: SimAsciiDisp(d); break;
+        case 173: SimOptoIsolator(d); break;
+        case 181: SimDisplay(d, 10, 12, -1); break;
+        case 183: SimDisplay(d, 10, 18, 0); break;
+        case 184: SimDisplay(d, 10, 18, 1); break;
+        default: break;
+        }
+    }
+}

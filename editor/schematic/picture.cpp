@@ -1,0 +1,451 @@
+// Pictures of the circuit, the selection and the waveforms: copied to the
+// clipboard, or written as placeable metafiles and BMP files.
+#include "schematic/picture.h"
+
+#include "model/binio.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devgeom.h"
+#include "schematic/dib.h"
+#include "schematic/editing.h"
+#include "schematic/repaint.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
+
+#include <algorithm>
+#include <cstring>
+
+int16_t DesiredClipType;
+
+namespace {
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
+constexpr int kFullUnitsPerInch = 1000;
+constexpr int kMsgNoWaveforms = 5022, kMsgNoMemory = 5023, kMsgCircuitCopied = 5024,
+              kMsgWavesCopied = 5025, kMsgFileNotWritten = 5140, kMsgClipboardBusy = 5141;
+
+/* ---- What is drawn --------------------------------------------------------- */
+
+// The scroll offsets a picture is drawn without.
+struct Offsets {
+    int x, y, scope;
+};
+
+Offsets ZeroOffsets()
+{
+    Offsets saved{XOffset, YOffset, ScopeYOffset};
+    XOffset = YOffset = 0;
+    return saved;
+}
+
+void RestoreOffsets(const Offsets &saved)
+{
+    XOffset = saved.x;
+    YOffset = saved.y;
+    ScopeYOffset = saved.scope;
+}
+
+// The circuit picture: from the sheet's origin to the right and bottom of
+// the circuit's (or the selection's) bounding box with its margin.
+SIZE CircuitArea(int what)
+{
+    int left, top, right, bottom;
+    GetMinMaxCircuitXY(what == picSelection, &left, &top, &right, &bottom);
+    return SIZE{right, bottom};
+}
+
+SIZE ClientArea(HWND window)
+{
+    RECT r{0, 0, 0, 0};
+    if (window) GetClientRect(window, &r);
+    return SIZE{r.right, r.bottom};
+}
+
+void DrawCircuitPicture(HDC dc, int what)
+{
+    if (what == picSelection) {
+        DrawSelectedText(dc, true, dmNormal);
+        DrawSelectedWires(dc, dmNormal);
+        DrawSelectedObjects(dc, dmNormal);
+    } else {
+        ShowText(dc, DoMetaStuff);
+        DrawObjectList(dc, dmNormal);
+        DrawWireList(dc, dmNormal);
+    }
+}
+
+// The waveforms: the waveform display, else in analog mode the graph of the
+// current plot window.
+void DrawWaveformPicture(HDC dc, bool analog, HWND source, int metafile)
+{
+    if (!analog) {
+        SheetHooks.digital.drawWaveDisplay(dc);
+        return;
+    }
+    RECT area{0, 0, 0, 0};
+    if (source) GetClientRect(source, &area);
+    SheetHooks.analog.drawPlotGrid(PlotWindowIndex, dc, area, metafile, 0);
+}
+
+// The window the waveforms are copied from, with whether they are analog
+// plots; null when no waveforms are shown.
+HWND CopiedWaveforms(bool *analog)
+{
+    *analog = fAnalogMode && AnalogWaves;
+    if (*analog) return SheetHooks.analog.plotWindow(PlotWindowIndex);
+    if (Waves && ModelHooks.digital.scopeRecordCount() > 0) return ModelHooks.digital.waveWindow();
+    return nullptr;
+}
+
+/* ---- Drawing contexts ------------------------------------------------------ */
+
+// A memory metafile with the picture's isotropic mapping, one logical unit a
+// world unit.
+HDC BeginMetafile(SIZE size)
+{
+    HDC dc = CreateMetaFile(nullptr);
+    if (!dc) return nullptr;
+    SetMapMode(dc, MM_ISOTROPIC);
+    SetWindowExt(dc, size.cx, size.cy);
+    SetViewportExt(dc, size.cx, size.cy);
+    SetViewportOrg(dc, 0, 0);
+    return dc;
+}
+
+// A memory context like the window's with a white bitmap of the picture's
+// size selected, one unit a pixel.
+struct BitmapCanvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr, old = nullptr;
+};
+
+bool BeginBitmap(HDC like, SIZE size, BitmapCanvas *c)
+{
+    c->dc = CreateCompatibleDC(like);
+    c->bitmap = c->dc ? CreateCompatibleBitmap(like, size.cx, size.cy) : nullptr;
+    if (!c->bitmap) return false;
+    c->old = SelectObject(c->dc, c->bitmap);
+    SetMapMode(c->dc, MM_TEXT);
+    PatBlt(c->dc, 0, 0, size.cx, size.cy, WHITENESS);
+    return true;
+}
+
+// Deselects the bitmap and deletes the context; the bitmap is returned, or
+// deleted when not kept.
+HBITMAP EndBitmap(BitmapCanvas *c, bool keep)
+{
+    if (c->old) SelectObject(c->dc, c->old);
+    if (c->dc) DeleteDC(c->dc);
+    HBITMAP bitmap = c->bitmap;
+    if (!keep && bitmap) DeleteObject(bitmap);
+    *c = BitmapCanvas{};
+    return keep ? bitmap : nullptr;
+}
+
+// The clipboard block of a recorded metafile: the isotropic mode, the
+// picture's size in world units and a copy of the metafile.
+HGLOBAL MetafilePicture(HMETAFILE metafile, SIZE size)
+{
+    HMETAFILE copy = metafile ? CopyMetaFile(metafile, nullptr) : nullptr;
+    HGLOBAL block = copy ? GlobalAlloc(GHND, sizeof(METAFILEPICT)) : nullptr;
+    auto *pict = static_cast<METAFILEPICT *>(GlobalLock(block));
+    if (!pict) {
+        if (block) GlobalFree(block);
+        if (copy) DeleteMetaFile(copy);
+        return nullptr;
+    }
+    *pict = METAFILEPICT{MM_ISOTROPIC, (int)size.cx, (int)size.cy, copy};
+    GlobalUnlock(block);
+    return block;
+}
+
+// Frees clipboard data the clipboard did not take.
+void FreeClipData(UINT format, HANDLE data)
+{
+    if (format == CF_BITMAP) {
+        DeleteObject(static_cast<HGDIOBJ>(data));
+        return;
+    }
+    auto block = static_cast<HGLOBAL>(data);
+    if (format == CF_METAFILEPICT)
+        if (auto *pict = static_cast<METAFILEPICT *>(GlobalLock(block))) {
+            DeleteMetaFile(pict->hMF);
+            GlobalUnlock(block);
+        }
+    GlobalFree(block);
+}
+
+// Puts the data on the clipboard in place of what it held; a clipboard that
+// cannot be opened is reported and the data freed.
+bool PutOnClipboard(HWND owner, UINT format, HANDLE data)
+{
+    if (!OpenClipboard(owner)) {
+        FreeClipData(format, data);
+        DisplayMessage(kMsgClipboardBusy, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    EmptyClipboard();
+    bool taken = SetClipboardData(format, data) != nullptr;
+    CloseClipboard();
+    if (!taken) {
+        FreeClipData(format, data);
+        DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return taken;
+}
+
+/* ---- The copy's picture ---------------------------------------------------- */
+
+// Draws the copy's picture in the format and gives the clipboard data for
+// it, or null when the picture block cannot be made.
+HANDLE CopyPicture(int format, HDC window, SIZE size, int what, int waveforms, bool analog,
+                   HWND source)
+{
+    auto draw = [&](HDC dc) {
+        if (waveforms)
+            DrawWaveformPicture(dc, analog, source, DoMetaStuff);
+        else
+            DrawCircuitPicture(dc, what);
+    };
+    if (format == 1) {
+        DoMetaStuff = 1;
+        HDC dc = BeginMetafile(size);
+        if (!dc) return nullptr;
+        draw(dc);
+        HMETAFILE metafile = CloseMetaFile(dc);
+        HGLOBAL pict = MetafilePicture(metafile, size);
+        if (metafile) DeleteMetaFile(metafile);
+        return pict;
+    }
+    BitmapCanvas canvas;
+    if (!BeginBitmap(window, size, &canvas)) {
+        EndBitmap(&canvas, false);
+        return nullptr;
+    }
+    draw(canvas.dc);
+    HBITMAP bitmap = EndBitmap(&canvas, true);
+    if (format == 2) return bitmap;
+    HGLOBAL dib = DIBFROMBITMAP(bitmap, 0, 0, nullptr);
+    DeleteObject(bitmap);
+    return dib;
+}
+
+UINT ClipFormat(int format)
+{
+    return format == 1 ? CF_METAFILEPICT : format == 2 ? CF_BITMAP : CF_DIB;
+}
+
+/* ---- Files ----------------------------------------------------------------- */
+
+// Writes a header and a body to a new file; on any failure the file goes.
+bool WritePictureFile(const char *path, const ImageWriter &header, const void *body,
+                      uint32_t bodySize)
+{
+    int16_t ref = 0;
+    OSErr err = Create(path);
+    if (err) return false;
+    err = FSOpen(path, &ref);
+    if (!err) {
+        err = FSWrite(ref, (int32_t)header.bytes.size(), header.bytes.data());
+        if (!err && bodySize) err = FSWrite(ref, (int32_t)bodySize, body);
+        if (!err) err = FSFlush(ref);
+        OSErr closed = FSClose(ref);
+        if (!err) err = closed;
+    }
+    if (err) FSDelete(path);
+    return err == noErr;
+}
+
+void ReportUnwritten(const char *path)
+{
+    DisplayMessage(kMsgFileNotWritten, MB_OK | MB_ICONEXCLAMATION, path);
+}
+
+// Pixels per inch of a window's context.
+POINT WindowDpi(HWND window)
+{
+    HDC dc = GetDC(window);
+    POINT dpi{GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY)};
+    ReleaseDC(window, dc);
+    return dpi;
+}
+
+// The picture a file is written of: the window's client area for waveforms,
+// else the circuit area.
+SIZE ExportArea(HWND window, int what, int waveforms)
+{
+    return waveforms ? ClientArea(window) : CircuitArea(what);
+}
+
+// Draws a file's picture: the circuit with the scroll offsets at 0, or the
+// waveforms (the waveform display while its window is on, scrolled to its
+// top for a metafile; else the graph of the current plot window in analog
+// mode; else nothing).
+void DrawExport(HDC dc, HWND window, int what, int waveforms, int metafile)
+{
+    if (!waveforms) {
+        Offsets saved = ZeroOffsets();
+        DrawCircuitPicture(dc, what);
+        RestoreOffsets(saved);
+    } else if (Waves) {
+        int scope = ScopeYOffset;
+        if (metafile) ScopeYOffset = 0;
+        SheetHooks.digital.drawWaveDisplay(dc);
+        ScopeYOffset = scope;
+    } else if (fAnalogMode) {
+        DrawWaveformPicture(dc, true, window, metafile);
+    }
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Copy to the clipboard
+ * ------------------------------------------------------------------------- */
+
+int DoCopy(int what, int waveforms)
+{
+    if (!waveforms) EndTextEdit();
+    bool analog = false;
+    HWND source = nullptr;
+    SIZE size;
+    if (waveforms) {
+        source = CopiedWaveforms(&analog);
+        if (!source) {
+            DisplayMessage(kMsgNoWaveforms, MB_OK | MB_ICONEXCLAMATION);
+            return 0;
+        }
+        size = ClientArea(source);
+    } else {
+        size = CircuitArea(what);
+    }
+    Offsets saved = waveforms ? Offsets{XOffset, YOffset, ScopeYOffset} : ZeroOffsets();
+    HDC window;
+    GetaDC(MainWnd, &window);
+    int format = DesiredClipType == 1 || DesiredClipType == 2 ? DesiredClipType : 0;
+    HANDLE data = CopyPicture(format, window, size, what, waveforms, analog, source);
+    ReleaseDC(MainWnd, window);
+    RestoreOffsets(saved);
+    DoMetaStuff = 0;
+    if (!data) {
+        DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (!PutOnClipboard(MainWnd, ClipFormat(format), data)) return 0;
+    if (waveforms) return DisplayMessage(kMsgWavesCopied, MB_OK);
+    if (what == picCircuit) return DisplayMessage(kMsgCircuitCopied, MB_OK);
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Metafile export
+ * ------------------------------------------------------------------------- */
+
+PlaceableBounds PlaceableBoundsOf(int width, int height, int dpiX, int dpiY)
+{
+    // The bounds are signed 16-bit: a picture wider or higher than 32767
+    // units at 1000 units per inch takes fewer units per inch.
+    int64_t units = kFullUnitsPerInch;
+    if (dpiX > 0 && width > 0) units = std::min<int64_t>(units, 32767LL * dpiX / width);
+    if (dpiY > 0 && height > 0) units = std::min<int64_t>(units, 32767LL * dpiY / height);
+    units = std::max<int64_t>(units, 1);
+    PlaceableBounds b;
+    b.unitsPerInch = (int)units;
+    b.right = dpiX > 0 ? (int)((int64_t)width * units / dpiX) : 0;
+    b.bottom = dpiY > 0 ? (int)((int64_t)height * units / dpiY) : 0;
+    return b;
+}
+
+bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, int unitsPerInch)
+{
+    HGLOBAL bits = metafile ? GetMetaFileBits(metafile) : nullptr;
+    const void *body = bits ? GlobalLock(bits) : nullptr;
+    if (!body) return false;
+    ImageWriter w;
+    w.i32((int32_t)kPlaceableKey);
+    w.i16(0); // handle
+    w.i16(0); // left
+    w.i16(0); // top
+    w.i16((int16_t)right);
+    w.i16((int16_t)bottom);
+    w.i16((int16_t)unitsPerInch);
+    w.i32(0); // reserved
+    int16_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2) sum = (int16_t)(sum ^ getI16(&w.bytes[i]));
+    w.i16(sum);
+    bool ok = WritePictureFile(path, w, body, GlobalSize(bits));
+    GlobalUnlock(bits);
+    return ok;
+}
+
+void SaveMetaFileCircuit(HWND window, int what, int waveforms)
+{
+    FileReply reply{};
+    SetReplyPath(&reply, "*.WMF");
+    if (!GetFile(window, &reply, "Metafile (*.wmf)|*.wmf|", 5067, false, false)) return;
+    SIZE size = ExportArea(window, what, waveforms);
+    POINT dpi = WindowDpi(window);
+    PlaceableBounds bounds = PlaceableBoundsOf(size.cx, size.cy, dpi.x, dpi.y);
+    HDC dc = BeginMetafile(size);
+    if (!dc) {
+        ReportUnwritten(reply.path);
+        return;
+    }
+    if (!waveforms) DoMetaStuff = 1;
+    DrawExport(dc, window, what, waveforms, 1);
+    HMETAFILE metafile = CloseMetaFile(dc);
+    if (!SaveMetaFile(reply.path, metafile, bounds.right, bounds.bottom, bounds.unitsPerInch))
+        ReportUnwritten(reply.path);
+    if (metafile) DeleteMetaFile(metafile);
+    DoMetaStuff = 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Bitmap export
+ * ------------------------------------------------------------------------- */
+
+bool WRITEDIB(const char *path, HGLOBAL dib)
+{
+    const auto *p = dib ? static_cast<const uint8_t *>(GlobalLock(dib)) : nullptr;
+    if (!p) return false;
+    uint32_t size = GlobalSize(dib);
+    bool ok = false;
+    if (DIBFitsBlock(p, size)) {
+        ImageWriter w;
+        w.i16(0x4D42); // "BM"
+        w.i32((int32_t)(size + 14));
+        w.i16(0);
+        w.i16(0);
+        w.i32((int32_t)((uint32_t)getI32(p) + PALETTESIZE(p) + 14));
+        ok = WritePictureFile(path, w, p, size);
+    }
+    GlobalUnlock(dib);
+    return ok;
+}
+
+void SaveDIBCircuit(HWND window, int what, int waveforms)
+{
+    FileReply reply{};
+    SetReplyPath(&reply, "*.dib");
+    if (!GetFile(window, &reply, "Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|", 5068, false, false))
+        return;
+    SIZE size = ExportArea(window, what, waveforms);
+    HDC windowDC = GetDC(window);
+    BitmapCanvas canvas;
+    bool drawn = BeginBitmap(windowDC, size, &canvas);
+    if (drawn) DrawExport(canvas.dc, window, what, waveforms, 0);
+    HBITMAP bitmap = EndBitmap(&canvas, true);
+    ReleaseDC(window, windowDC);
+    HGLOBAL dib = drawn ? DIBFROMBITMAP(bitmap, 0, 0, nullptr) : nullptr;
+    if (bitmap) DeleteObject(bitmap);
+    if (!dib)
+        DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
+    else if (!WRITEDIB(reply.path, dib))
+        ReportUnwritten(reply.path);
+    if (dib) GlobalFree(dib);
+}

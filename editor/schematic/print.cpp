@@ -1,0 +1,528 @@
+// Printing the circuit and the waveforms page by page: the print and set-up
+// dialogs, the default printer, the abort dialog and the page loop.
+#include "schematic/print.h"
+
+#include "model/fileio.h"
+#include "model/message.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devgeom.h"
+#include "schematic/editing.h"
+#include "schematic/repaint.h"
+#include "schematic/sheet.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+HGLOBAL hPrintRecord;
+int16_t PrintColor;
+int16_t fAbort;
+HWND hdlgAbort;
+int tempXOffset, tempYOffset, tempScopeYOffset;
+
+namespace {
+
+// Print message ids.
+enum {
+    kNoContext = 230,
+    kNoBitmaps = 310,
+    kUnknownError = 320,
+    kPrintFailure = 400,
+    kNoDiskSpace = 430,
+    kNoMemory = 440,
+    kNoDialog = 9999,
+};
+constexpr int kDialogPages = 12;
+
+// The job in progress: what the failure exit releases and puts back. Plain
+// data, since the failure exit is reached by Throw.
+struct PrintJob {
+    CATCHBUF failure;
+    HWND window;
+    HDC printer;
+    bool disabled, started, offsetsKept, zoomKept;
+    int16_t scale;
+    int16_t colors[kColorItems];
+};
+PrintJob job;
+
+// The page geometry of a job.
+struct Pages {
+    int units;              // world units per inch
+    int32_t width, height;  // one page in world units
+    int columns, rows;
+    int viewWidth, viewHeight; // one page in printer pixels
+};
+
+HINSTANCE ModuleOf(HWND window)
+{
+    return (HINSTANCE)(UINT_PTR)GetWindowWord(window, GWW_HINSTANCE);
+}
+
+void SetText(char *dest, size_t size, const char *text)
+{
+    std::snprintf(dest, size, "%s", text ? text : "");
+}
+
+/* ---- Colours and view -------------------------------------------------------- */
+
+// Black and white printing: every item black but the backgrounds.
+void BlackAndWhite()
+{
+    for (int16_t &c : DefinedColors) c = ccBlack;
+    DefinedColors[ciCircuitBkgnd] = ccWhite;
+    DefinedColors[ciWaveBkgnd] = ccWhite;
+    DefinedColors[ciAsciiDisp] = ccWhite;
+}
+
+void RestoreColors()
+{
+    std::memcpy(DefinedColors, job.colors, sizeof job.colors);
+}
+
+void RestoreOffsets()
+{
+    XOffset = tempXOffset;
+    YOffset = tempYOffset;
+    ScopeYOffset = tempScopeYOffset;
+}
+
+// The zoom, the scroll offsets and the painting state as they were before
+// the pages.
+void RestoreView()
+{
+    if (job.zoomKept) CircuitScale = job.scale;
+    if (job.offsetsKept) RestoreOffsets();
+    job.zoomKept = job.offsetsKept = false;
+    TempPrint = 0;
+}
+
+/* ---- The failure exit ---------------------------------------------------------- */
+
+// Leaves the job through the failure exit, after the message of the id (none
+// for 0).
+[[noreturn]] void Fail(int id)
+{
+    if (id) printError(job.window, id, 0, 0);
+    Throw(job.failure, 1);
+}
+
+// Releases what the job holds and puts back what it changed.
+void FailureExit()
+{
+    if (hdlgAbort) DestroyWindow(hdlgAbort);
+    if (job.started) AbortDoc(job.printer);
+    DeleteDC(job.printer);
+    if (job.disabled) EnableWindow(job.window, TRUE);
+    RestoreColors();
+    RestoreView();
+    job.printer = nullptr;
+    job.disabled = job.started = false;
+    InvalidateRect(job.window, nullptr, FALSE);
+}
+
+/* ---- Steps of the job ------------------------------------------------------------ */
+
+void StartJob(const char *docName, const PrintJobChoices &choice)
+{
+    if (SetAbortProc(job.printer, ABORTFUNC) <= 0) Fail(kPrintFailure);
+    EnableWindow(job.window, FALSE);
+    job.disabled = true;
+    DOCINFO info{sizeof(DOCINFO), docName, choice.toFile ? choice.device : nullptr};
+    if (StartDoc(job.printer, &info) <= 0) Fail(kPrintFailure);
+    job.started = true;
+}
+
+void OpenAbortDialog(const char *docName, const PrintJobChoices &choice)
+{
+    HWND dialog = CreateDialog(ModuleOf(job.window), "CANCEL", job.window, ABORTDLGFUNC);
+    if (!dialog) Fail(kNoDialog);
+    if (*docName) SetDlgItemText(dialog, 10, docName);
+    if (*choice.device) SetDlgItemText(dialog, 20, choice.device);
+    if (*choice.port) SetDlgItemText(dialog, 30, choice.port);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    UpdateWindow(dialog);
+}
+
+Pages PageGeometry(int waveforms)
+{
+    Pages g{};
+    int unitsY;
+    GetXYPageData(&g.units, &unitsY, &g.width, &g.height);
+    g.columns = g.rows = 1;
+    if (!waveforms) GetXYPages(&g.columns, &g.rows, g.width, g.height, false);
+    if (g.units <= 0) Fail(kPrintFailure);
+    g.viewWidth = (int)((int64_t)g.width * GetDeviceCaps(job.printer, LOGPIXELSX) / g.units);
+    g.viewHeight = (int)((int64_t)g.height * GetDeviceCaps(job.printer, LOGPIXELSY) / g.units);
+    return g;
+}
+
+void DrawPage(int waveforms)
+{
+    HDC dc = job.printer;
+    if (!waveforms) {
+        ReDraw(dc, false, true);
+    } else if (fAnalogMode && AnalogWaves) {
+        HWND plot = SheetHooks.analog.plotWindow(PlotWindowIndex);
+        RECT area{0, 0, 0, 0};
+        if (plot) GetClientRect(plot, &area);
+        SheetHooks.analog.drawPlotGrid(PlotWindowIndex, dc, area, 0, 1);
+    } else {
+        SheetHooks.digital.drawWaveDisplay(dc);
+    }
+}
+
+// One page: the mapping, the page's place on the sheet, the drawing; a page
+// that cannot be ended ends the job.
+void PrintPage(const Pages &g, int column, int row, int waveforms)
+{
+    HDC dc = job.printer;
+    SetMapMode(dc, MM_ISOTROPIC);
+    SetWindowExt(dc, g.width, g.height);
+    SetViewportExt(dc, g.viewWidth, g.viewHeight);
+    XOffset = g.width * (column - 1);
+    YOffset = g.height * (row - 1);
+    if (StartPage(dc) <= 0) Fail(kPrintFailure);
+    DrawPage(waveforms);
+    int ended = EndPage(dc);
+    if (ended >= 0) return;
+    switch (ended) {
+    case SP_OUTOFMEMORY: Fail(kNoMemory);
+    case SP_OUTOFDISK: Fail(kNoDiskSpace);
+    case SP_ERROR: Fail(kPrintFailure);
+    default: Fail(0);
+    }
+}
+
+// Every copy of the chosen pages, rows down and columns across; the page
+// number counts every page position, printed or not.
+void PrintPages(const Pages &g, const PrintJobChoices &choice, int waveforms)
+{
+    for (int copy = 0; copy < choice.copies; copy++) {
+        int page = 1;
+        for (int row = 1; row <= g.rows; row++)
+            for (int column = 1; column <= g.columns; column++, page++)
+                if (page >= choice.fromPage && page <= choice.toPage)
+                    PrintPage(g, column, row, waveforms);
+    }
+}
+
+// Ends the job as the user left it: aborted after a cancel, else ended; a
+// document that cannot be ended is a print failure.
+void FinishJob()
+{
+    RestoreColors();
+    RestoreView();
+    if (fAbort) {
+        AbortDoc(job.printer);
+    } else if (EndDoc(job.printer) < 0) {
+        job.started = false;
+        Fail(kPrintFailure);
+    }
+    job.started = false;
+    EnableWindow(job.window, TRUE);
+    job.disabled = false;
+    if (hdlgAbort) DestroyWindow(hdlgAbort);
+    DeleteDC(job.printer);
+    job.printer = nullptr;
+    InvalidateRect(job.window, nullptr, FALSE);
+}
+
+// The pages the circuit needs on the printer last chosen (the dialog's
+// page numbers run to at least this).
+int PagesBeforeTheDialog(int waveforms)
+{
+    if (waveforms) return 1;
+    int units, unitsY, columns, rows;
+    int32_t width, height;
+    GetXYPageData(&units, &unitsY, &width, &height);
+    GetXYPages(&columns, &rows, width, height, false);
+    return columns * rows;
+}
+
+/* ---- Printer settings -------------------------------------------------------------- */
+
+PRINTDLG PrintDialogRecord(HWND owner, DWORD flags, int pages)
+{
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = owner;
+    pd.hDevMode = hPrintRecord;
+    pd.Flags = flags;
+    WORD most = (WORD)std::clamp(pages, kDialogPages, 0xFFFF);
+    pd.nFromPage = 1;
+    pd.nToPage = most;
+    pd.nMinPage = 1;
+    pd.nMaxPage = most;
+    return pd;
+}
+
+// The printable area of a printer context, in millimetres.
+void TakePrintArea(HDC dc)
+{
+    XmmPrintArea = GetDeviceCaps(dc, HORZSIZE);
+    YmmPrintArea = GetDeviceCaps(dc, VERTSIZE);
+}
+
+// A text of a DEVNAMES block at an offset, cut at the block's end.
+void CopyName(char *dest, size_t size, const char *block, DWORD blockSize, WORD offset)
+{
+    size_t n = 0;
+    for (DWORD i = offset; i < blockSize && block[i] && n + 1 < size; i++) dest[n++] = block[i];
+    dest[n] = 0;
+}
+
+// The device name of the settings and the driver and port of the names.
+void TakePrinterNames(const PRINTDLG &pd, PrintJobChoices *job)
+{
+    if (const auto *mode = static_cast<const DEVMODE *>(GlobalLock(pd.hDevMode))) {
+        CopyName(job->device, sizeof job->device, mode->dmDeviceName, CCHDEVICENAME, 0);
+        GlobalUnlock(pd.hDevMode);
+    }
+    if (const auto *names = static_cast<const DEVNAMES *>(GlobalLock(pd.hDevNames))) {
+        const char *base = reinterpret_cast<const char *>(names);
+        DWORD size = GlobalSize(pd.hDevNames);
+        CopyName(job->driver, sizeof job->driver, base, size, names->wDriverOffset);
+        CopyName(job->port, sizeof job->port, base, size, names->wOutputOffset);
+        GlobalUnlock(pd.hDevNames);
+    }
+}
+
+void FreeNames(PRINTDLG *pd)
+{
+    if (pd->hDevNames) GlobalFree(pd->hDevNames);
+    pd->hDevNames = nullptr;
+}
+
+// The print file of a job printed to a file: "Disk" and its path, or an
+// empty device text when the user cancels.
+void ChoosePrintFile(HWND window, PrintJobChoices *job)
+{
+    FileReply reply{};
+    SetReplyPath(&reply, "*.PRT");
+    if (GetFile(window, &reply, "Print file (*.prt)|*.prt|", 5074, false, false)) {
+        SetText(job->port, sizeof job->port, "Disk");
+        SetText(job->device, sizeof job->device, reply.path);
+    } else {
+        job->device[0] = 0;
+    }
+}
+
+// Reads the text up to a blank, a comma or the end; the stop is returned.
+const char *Word(const char *p, char *out, size_t size)
+{
+    size_t n = 0;
+    while (*p && *p != ' ' && *p != ',') {
+        if (n + 1 < size) out[n++] = *p;
+        p++;
+    }
+    out[n] = 0;
+    return p;
+}
+
+const char *SkipBlanks(const char *p)
+{
+    while (*p == ' ') p++;
+    return p;
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Messages
+ * ------------------------------------------------------------------------- */
+
+void printError(HWND window, int id, int value1, int value2)
+{
+    MessageBeep(0);
+    if (id < 10 || id > 4030) {
+        id = kUnknownError;
+        value1 = value2 = 0;
+    }
+    char format[129];
+    if (LoadString(ModuleOf(window), (UINT)id, format, sizeof format) <= 0)
+        SetText(format, sizeof format, "Cannot load error message string");
+    std::string text = FormatMessageText(format, value1, value2);
+    MessageBox(window, text.c_str(), "Alert", MB_OK);
+}
+
+int PrintDialogErrorId(DWORD code)
+{
+    if (code == CDERR_DIALOGFAILURE) return kNoDialog;
+    if (code < 0x1000) return (int)code * 10 + 1000;
+    if (code < 0x2000) return (int)(code - 0x1000) * 10 + 2000;
+    if (code >= 0x3000 && code < 0x4000) return (int)(code - 0x3000) * 10 + 4000;
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Printers
+ * ------------------------------------------------------------------------- */
+
+bool GetTempPrinterInfo(char *device, char *driver, char *port)
+{
+    char value[81];
+    GetProfileString("windows", "device", "", value, sizeof value);
+    device[0] = driver[0] = port[0] = 0;
+    const char *comma = std::strchr(value, ',');
+    if (!*value || !comma) return false;
+    std::snprintf(device, 81, "%.*s", (int)(comma - value), value);
+    const char *p = SkipBlanks(comma + 1);
+    if (!*p) return false;
+    p = Word(p, driver, 81);
+    if (!*p) return false; // the driver must be followed by a blank or a comma
+    p = SkipBlanks(p + 1);
+    if (!*p) return false;
+    Word(p, port, 81);
+    return true;
+}
+
+void InitDefaultPrinter()
+{
+    char device[81], driver[81], port[81];
+    if (!GetTempPrinterInfo(device, driver, port)) return;
+    HDC info = CreateIC(driver, device, port, nullptr);
+    if (info) TakePrintArea(info);
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDEFAULT;
+    if (PrintDlg(&pd)) {
+        hPrintRecord = pd.hDevMode;
+        FreeNames(&pd);
+    }
+    if (info) DeleteDC(info);
+}
+
+void GetPrinterSetup(HWND owner)
+{
+    PRINTDLG pd = PrintDialogRecord(owner, PD_PRINTSETUP | PD_RETURNIC, kDialogPages);
+    PrintDlg(&pd);
+    hPrintRecord = pd.hDevMode;
+    FreeNames(&pd);
+    if (pd.hDC) {
+        TakePrintArea(pd.hDC);
+        DeleteDC(pd.hDC);
+    }
+}
+
+HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
+{
+    *choice = PrintJobChoices{};
+    PRINTDLG pd = PrintDialogRecord(window, PD_RETURNDC, pages);
+    BOOL chosen = PrintDlg(&pd);
+    hPrintRecord = pd.hDevMode;
+    if (!chosen) {
+        FreeNames(&pd);
+        if (DWORD code = CommDlgExtendedError()) printError(window, PrintDialogErrorId(code), 0, 0);
+        return nullptr;
+    }
+    choice->copies = std::max<int>(pd.nCopies, 1);
+    // All pages are every page the job has, however many.
+    bool range = pd.Flags & PD_PAGENUMS;
+    choice->fromPage = range ? pd.nFromPage : 1;
+    choice->toPage = range ? pd.nToPage : INT_MAX;
+    choice->toFile = pd.Flags & PD_PRINTTOFILE;
+    TakePrinterNames(pd, choice);
+    FreeNames(&pd);
+    if (choice->toFile) ChoosePrintFile(window, choice);
+    HDC dc = pd.hDC;
+    // Each failure shows one message; the device text is emptied so that
+    // the caller adds none.
+    if (!dc) {
+        printError(window, kNoContext, 0, 0);
+        choice->device[0] = 0;
+        return nullptr;
+    }
+    if (choice->toFile && !choice->device[0]) {
+        DeleteDC(dc);
+        return nullptr;
+    }
+    if (!(GetDeviceCaps(dc, RASTERCAPS) & RC_BITBLT)) {
+        DeleteDC(dc);
+        printError(window, kNoBitmaps, 0, 0);
+        choice->device[0] = 0;
+        return nullptr;
+    }
+    TakePrintArea(dc);
+    return dc;
+}
+
+/* ---------------------------------------------------------------------------
+ * Printing
+ * ------------------------------------------------------------------------- */
+
+bool PrintCircuit(HWND window, int waveforms)
+{
+    EndTextEdit();
+    std::memcpy(job.colors, DefinedColors, sizeof job.colors);
+    if (!PrintColor) BlackAndWhite();
+    static PrintJobChoices choice;
+    HDC printer = OpenPrinterContext(window, &choice, PagesBeforeTheDialog(waveforms));
+    if (!printer) {
+        if (choice.device[0]) printError(window, kNoContext, 0, 0);
+        RestoreColors();
+        return false;
+    }
+    job.window = window;
+    job.printer = printer;
+    job.disabled = job.started = job.offsetsKept = job.zoomKept = false;
+    if (Catch(job.failure)) {
+        FailureExit();
+        return false;
+    }
+    static char docName[kPathMax];
+    limitFileName(docName, FileName.path, 30);
+    StartJob(docName, choice);
+    OpenAbortDialog(docName, choice);
+    tempXOffset = XOffset;
+    tempYOffset = YOffset;
+    tempScopeYOffset = ScopeYOffset;
+    ScopeYOffset = 0;
+    job.offsetsKept = true;
+    Pages g = PageGeometry(waveforms);
+    TempPrint = 1;
+    job.scale = CircuitScale;
+    CircuitScale = 100;
+    job.zoomKept = true;
+    PrintPages(g, choice, waveforms);
+    FinishJob();
+    return true;
+}
+
+/* ---------------------------------------------------------------------------
+ * The abort dialog and procedure
+ * ------------------------------------------------------------------------- */
+
+BOOL ABORTDLGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        fAbort = 0;
+        hdlgAbort = dialog;
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
+        fAbort = 1;
+        TempPrint = 0;
+        RestoreOffsets();
+        return TRUE;
+    case WM_DESTROY:
+        hdlgAbort = nullptr;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL ABORTFUNC(HDC, int)
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (hdlgAbort && IsDialogMessage(hdlgAbort, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return !fAbort;
+}

@@ -1,0 +1,42 @@
+// Fixtures of the analog front end tests: the sheet's scratch folder and
+// device library with the analog strings loaded, text files written and read
+// back, the message boxes shown, and devices placed with their strings.
+#pragma once
+
+#include "../schematic/sheetfix.h"
+
+#include <string>
+#include <vector>
+
+// The simulator the build made is found first along PATH while a test runs.
+class AnalogTest : public SheetTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string savedPath;
+};
+
+void WriteText(const std::string &path, const std::string &text);
+std::string ReadText(const std::string &path);
+// The captions and texts of the message boxes shown so far, as
+// "CAPTION: text", oldest first.
+std::vector<std::string> ShownMessages();
+// A device from the library with its designation, label-value and template
+// (null keeps the library's).
+ObjListNode *PutPart(const char *lib, int x, int y, const char *desig, const char *label,
+                     const char *zirov = nullptr);
+// A ground device at the point.
+ObjListNode *PutGround(int x, int y);
+// Stores a generator's frequency (signal value 1).
+void SetFrequency(ObjListNode *generator, float hertz);
+// The analog run as the Run command makes it: the netlist beside the circuit,
+// the simulator on it, the run judged asking the user; 1 usable results, -1
+// usable with warnings, 0 none.
+int RunCircuit();
+// The circuit's raw file read into tPlot; the number of plots read.
+int ReadResults();
+// The simulator the build made, the shipped model files, and the folder of
+// this test's fixtures.
+std::string BuiltSimulator();
+std::string ShippedFile(const char *name);
+std::string Fixture(const char *name);

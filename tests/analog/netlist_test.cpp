@@ -1,0 +1,488 @@
+// Tests of the netlist export: the fixture circuit against a netlist laid out
+// by hand, the template commands and their faults, the analysis cards, the
+// model and subcircuit blocks, and the questions Save Netlist asks.
+#include "analogfix.h"
+
+#include "analog/shellhooks.h"
+#include "analog/analysis.h"
+#include "analog/netlist.h"
+#include "model/devdata.h"
+#include "model/fileio.h"
+#include "plat.h"
+#include "schematic/nodenum.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *const kModels = "* test model library\r\n"
+                            "*   small-signal switching diode  \r\n"
+                            ".MODEL D1N4148 D (IS=2.5N N=1.8 RS=0.5)   \r\n"
+                            "+ CJO=4P TT=5N  \r\n"
+                            ".MODEL D1N4001 D (IS=10N)\r\n";
+
+class NetlistTest : public AnalogTest {
+protected:
+    void SetUp() override
+    {
+        AnalogTest::SetUp();
+        // Paths relative to the scratch folder keep the header line fixed.
+        SetReplyPath(&FileName, "CIRCUIT.CIR");
+        WriteText(dir + "/MODEL.DAT", kModels);
+    }
+
+    // Two generators of 1 kHz and 50 Hz, a diode and a resistor in a loop
+    // through ground: nodes 3 (V1 to the anode), 4 (cathode to R1) and 5 (R1
+    // to V2); ground is node 2.
+    void BuildDiodeCircuit()
+    {
+        v1 = PutPart("Signal Gen~", 100, 200, "V1", "sine", "%D %1 %2 DC 0 SIN(0 1 1k)");
+        SetFrequency(v1, 1000);
+        v2 = PutPart("Signal Gen~", 400, 200, "V2", "sine", "%D %1 %2 DC 0 SIN(0 2 50)");
+        SetFrequency(v2, 50);
+        d1 = PutPart("Diode~", 200, 100, "D1", "1N4148");
+        r1 = PutPart("Resistor~", 300, 100, "R1", "1k");
+        ObjListNode *g = PutGround(250, 350);
+        Wire(v1, 1, d1, 1);
+        Wire(d1, 2, r1, 1);
+        Wire(r1, 2, v2, 1);
+        Wire(v1, 2, g, 1);
+        Wire(v2, 2, g, 1);
+        FillPinToNode();
+    }
+
+    // The netlist's lines without their ends.
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        std::string text = ReadText(dir + "/CIRCUIT.NET");
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return lines;
+    }
+
+    bool HasLine(const std::string &line)
+    {
+        for (const std::string &l : Lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+
+    ObjListNode *v1 = nullptr, *v2 = nullptr, *d1 = nullptr, *r1 = nullptr;
+};
+
+/* ---------------------------------------------------------------------------
+ * The fixture circuit
+ * ------------------------------------------------------------------------- */
+
+TEST_F(NetlistTest, FixtureCircuitMatchesTheNetlistLaidOutByHand)
+{
+    BuildDiodeCircuit();
+    // Options as the options dialog makes them: lines ended by a line feed
+    // alone, a second line once the first has passed 65 characters.
+    CircuitAnalysis.optionsText =
+        strdup(".OPTIONS TRYTOCOMPACT METHOD=GEAR ABSTOL=1.000n CHGTOL=100.0e-15 ITL4=20.00 \n"
+               ".OPTIONS  TEMP=50.00\n");
+    plat_answer_message_box("No analysis has been selected", IDYES);
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 1);
+    EXPECT_EQ(ReadText(dir + "/CIRCUIT.NET"), ReadText(PKG_TEST_DIR "/golden/diode.net"));
+    // The default analysis is stored in the circuit.
+    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAnalyses), amOperatingPoint | amTransient);
+    EXPECT_FLOAT_EQ(AnalysisValue(CircuitAnalysis, afTranStep), 5e-4f);
+    EXPECT_FLOAT_EQ(AnalysisValue(CircuitAnalysis, afTranStop), 0.1f);
+    ASSERT_EQ(ShownMessages().size(), 1u);
+}
+
+/* ---------------------------------------------------------------------------
+ * Default analysis
+ * ------------------------------------------------------------------------- */
+
+TEST_F(NetlistTest, DefaultAnalysisFollowsTheSlowestGenerator)
+{
+    const struct {
+        std::vector<float> hertz;
+        float step;
+    } cases[] = {
+        {{1000, 50}, 5e-4f},
+        {{}, 1e-8f},
+        // Generators without a positive frequency time nothing.
+        {{1000, 0}, 2.5e-5f},
+        {{0, 1000, -5}, 2.5e-5f},
+        {{0}, 1e-8f},
+    };
+    for (const auto &c : cases) {
+        DisposeOfCircuit();
+        for (float f : c.hertz)
+            SetFrequency(PutPart("Signal Gen~", 100, 100, "V1", "sine"), f);
+        AnalysisSettings a{};
+        SetAnalysisWord(a, afAcPoints, 11);
+        GetDefaultAnalysis(&a);
+        EXPECT_EQ(AnalysisWord(a, afAnalyses), 17);
+        EXPECT_FLOAT_EQ(AnalysisValue(a, afTranStep), c.step);
+        EXPECT_FLOAT_EQ(AnalysisValue(a, afTranMaxStep), c.step);
+        EXPECT_FLOAT_EQ(AnalysisValue(a, afTranStop), 200 * c.step);
+        EXPECT_EQ(AnalysisValue(a, afTranStart), 0);
+        EXPECT_EQ(AnalysisWord(a, afAcPoints), 11);
+    }
+}
+
+TEST_F(NetlistTest, SignalValuesLiveInThePinTable)
+{
+    ObjListNode *g = PutPart("Signal Gen~", 100, 100, "V1", "sine");
+    float values[kSignalValues] = {};
+    values[1] = 1234.5f;
+    values[19] = -2e-9f;
+    SaveSignalValues(values, g);
+    // Value 1 is entries 18 and 19, low word first.
+    uint32_t bits;
+    std::memcpy(&bits, &values[1], 4);
+    EXPECT_EQ((uint16_t)g->pins[18], bits & 0xFFFF);
+    EXPECT_EQ((uint16_t)g->pins[19], bits >> 16);
+    float back[kSignalValues];
+    GetSignalValues(back, g);
+    EXPECT_EQ(back[1], 1234.5f);
+    EXPECT_EQ(back[19], -2e-9f);
+    EXPECT_EQ(g->pins[56], 0);
+}
+
+/* ---------------------------------------------------------------------------
+ * Template commands
+ * ------------------------------------------------------------------------- */
+
+TEST_F(NetlistTest, TemplateCommandsAndTheirFaults)
+{
+    ObjListNode *g = PutGround(0, 100);
+    const struct {
+        const char *desig, *label, *tpl, *line;
+        int problems;
+    } cases[] = {
+        {"R1", "1k", "%D %1 %2 %V", "R1 3 4 1k", 0},
+        {"R1", "1k", "%d %L %n", "R1 1k Resistor", 0},
+        {"X1", "1k", "%D", "RX1", 0},
+        {"r1", "1k", "%D", "r1", 0},
+        {"R1", "1k", "%D %1 %Q", "R1 3 (INVALID % COMMAND IN: %D %1 %Q)", ddBadPin},
+        {"R1", "1k", "%D %0 %2", "R1 (INVALID % COMMAND IN: %D %0 %2) 4", ddBadPin},
+        {"R1", "1k", "%D %1 %", "R1 3 (INVALID % COMMAND IN: %D %1 %)", ddBadPin},
+        {"R1", "1k", "%D %65", "R1 (INVALID % COMMAND IN: %D %65)", ddBadPin},
+        {"R1", "1k", "%D %99999999999999999999 x", "R1 (INVALID % COMMAND IN: %D %99999999999999999999 x) x", ddBadPin},
+        {"R1", "1k", "%D %64", "R1 0", 0},
+        {"R1", "", "%D %1 %2 %V", "R1 3 4 (NO LABEL-VALUE FOR: Resistor)", ddNoLabel},
+        {nullptr, "1k", "%D %1", "R(NO DESIGNATION) 3", ddBadDesignation},
+        {"1R", "1k", "%D %1", "R(INVALID DESIGNATION) 3", ddBadDesignation},
+        {"1R", "1k", "%V %1", "1k 3", 0},
+        {"R1", "1k", "%D %P", "R1 (NO PACKAGE)", ddNoPackage},
+        {"R1", "1k", "%D %B", "R1 (NO BUS DATA)", ddNoBusData},
+        {"R1", "", "%D %P %B %L", "R1 (NO PACKAGE) (NO BUS DATA) (NO LABEL-VALUE FOR: Resistor)",
+         ddNoPackage | ddNoBusData | ddNoLabel},
+        {"R1", "OPAMP1", "%D %S", "R1 XOPAMP1", 0},
+        {"R1", "xamp", "%D %S", "R1 xamp", 0},
+        {"R1", "1N4148", "%D %M", "R1 R1N4148", 0},
+    };
+    for (const auto &c : cases) {
+        ObjListNode *r = PutPart("Resistor~", 100, 100, c.desig, c.label, c.tpl);
+        Wire(r, 1, g, 1);
+        FillPinToNode();
+        // The first pin is on ground's node; wire it elsewhere for the others.
+        r->pins[1] = 3;
+        r->pins[2] = 4;
+        r->pins[64] = GndNode;
+        DeviceLine line = NetlistLine(r);
+        EXPECT_EQ(line.text, c.line) << c.tpl;
+        EXPECT_EQ(line.problems, c.problems) << c.tpl;
+        DisposeOfCircuit();
+        g = PutGround(0, 100);
+    }
+}
+
+TEST_F(NetlistTest, ModelAndSubcircuitEntries)
+{
+    ObjListNode *q = PutPart("PNP~", 100, 100, "Q1", "2N3906");
+    DeviceLine line = NetlistLine(q);
+    EXPECT_EQ(line.entries, std::vector<std::string>{"Q2N3906"});
+    ObjListNode *x = PutPart("Resistor~", 100, 100, "U1", "OPAMP1", "%D %1 %2 %S");
+    line = NetlistLine(x);
+    EXPECT_EQ(line.entries, std::vector<std::string>{"XResistor~:XOPAMP1"});
+}
+
+TEST_F(NetlistTest, LinesWithoutTemplates)
+{
+    ObjListNode *g = PutGround(0, 100);
+    ObjListNode *vcc = PutPart("+V~", 0, 0, "V9", "12");
+    Wire(vcc, 1, g, 1);
+    FillPinToNode();
+    EXPECT_EQ(NetlistLine(vcc).text, "V9 0 0 DC 12");
+    EXPECT_EQ(NetlistLine(vcc).problems, 0);
+    vcc->pins[1] = 7;
+    EXPECT_EQ(NetlistLine(vcc).text, "V9 7 0 DC 12");
+    ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k", "");
+    SaveDeviceData(r, nullptr, nullptr, nullptr, nullptr, "");
+    r->s.zirovOffset = 0;
+    EXPECT_EQ(NetlistLine(r).text, "*(NO ZIROV DATA FOR: R1 1k)");
+    EXPECT_EQ(NetlistLine(r).problems, ddNoTemplate);
+}
+
+TEST_F(NetlistTest, AcSourcesAreFoundInTheirLines)
+{
+    const struct {
+        const char *tpl;
+        bool ac;
+    } cases[] = {
+        {"%D %1 %2 DC 0 SIN(0 1 1k) AC 1 90", true}, {"%D %1 %2 AC 1", true},
+        {"%D %1 %2 ac 1", true},                       {"%D %1 %2 DC 0 AC", false},
+        {"%D %1 %2 DC 0 XAC 1", false},                {"%D %1 %2 DC 1", false},
+    };
+    for (const auto &c : cases) {
+        ObjListNode *v = PutPart("Signal Gen~", 0, 0, "V1", "sine", c.tpl);
+        EXPECT_EQ(NetlistLine(v).acSource, c.ac) << c.tpl;
+        // Only V and I cards are sources.
+        ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k", c.tpl);
+        EXPECT_FALSE(NetlistLine(r).acSource) << c.tpl;
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * The whole file
+ * ------------------------------------------------------------------------- */
+
+TEST_F(NetlistTest, FaultyDevicesAreCommentedOutAndReported)
+{
+    BuildDiodeCircuit();
+    SaveDeviceData(r1, nullptr, nullptr, nullptr, nullptr, "%D %1 %Q");
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    std::vector<ObjListNode *> selected;
+    static std::vector<ObjListNode *> *sink;
+    sink = &selected;
+    AnalogShell.selObjList = [](ObjListNode *d) { sink->push_back(d); };
+    AnalogShell.getDeviceErrors = [](int problems, int heading, int closing) {
+        return "problems " + std::to_string(problems) + " under " + std::to_string(heading);
+    };
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
+    EXPECT_TRUE(HasLine("*R1 4 (INVALID % COMMAND IN: %D %1 %Q)"));
+    EXPECT_TRUE(HasLine("D1 3 4 D1N4148"));
+    EXPECT_EQ(selected, std::vector<ObjListNode *>{r1});
+    EXPECT_EQ(ShownMessages(), std::vector<std::string>{"WARNING: problems 32 under 5100"});
+}
+
+TEST_F(NetlistTest, CheckedProblemsAskBeforeWriting)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    AnalogShell.validCircuitData = [](int mask, int flags, int select) {
+        return mask == ifNoNetlist && flags == 0x81 && select == 1 ? (int)ddNoLabel : 0;
+    };
+    AnalogShell.getDeviceErrors = [](int, int heading, int closing) {
+        return std::to_string(heading) + "/" + std::to_string(closing);
+    };
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
+    EXPECT_FALSE(FileExists(dir + "/CIRCUIT.NET"));
+    plat_answer_message_box("5099/5119", IDYES);
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
+    EXPECT_TRUE(FileExists(dir + "/CIRCUIT.NET"));
+    EXPECT_EQ(ShownMessages().back(), "WARNING: 5100/0");
+}
+
+TEST_F(NetlistTest, AnalysisCards)
+{
+    BuildDiodeCircuit();
+    AnalysisSettings &a = CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amOperatingPoint | amDcSweep | amAcSweep | amTransient);
+    SetAnalysisWord(a, afFlags, anProbeCard | anUseInitialConditions);
+    SetAnalysisSource(a, afDcSource1, "v1");
+    SetAnalysisValue(a, afDcStart1, -1);
+    SetAnalysisValue(a, afDcStop1, 2.5f);
+    SetAnalysisValue(a, afDcStep1, 0.01f);
+    SetAnalysisWord(a, afAcSweep, 1);
+    SetAnalysisWord(a, afAcPoints, 20);
+    SetAnalysisValue(a, afAcStart, 10);
+    SetAnalysisValue(a, afAcStop, 1e6f);
+    SetAnalysisValue(a, afTranStep, 1e-6f);
+    SetAnalysisValue(a, afTranStop, 2e-3f);
+    SetAnalysisValue(a, afTranStart, 0);
+    SetAnalysisValue(a, afTranMaxStep, 1e-5f);
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddNoAcSource);
+    std::vector<std::string> lines = Lines();
+    std::vector<std::string> cards(lines.begin() + 5, lines.begin() + 14);
+    EXPECT_EQ(cards, (std::vector<std::string>{
+                         ".PROBE", "", "* Selected Circuit Analyses :", ".OP",
+                         ".DC v1 -1 2.5 10m",
+                         "* No source specified for the following AC analysis",
+                         "* .AC DEC 20 10 1Meg", ".TRAN 1u 2m 0 10u UIC", ""}));
+
+    // An AC source; a DC sweep with a secondary source not in the circuit.
+    SaveDeviceData(v1, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0 AC 1");
+    SetAnalysisSource(a, afDcSource2, "VX");
+    SetAnalysisValue(a, afDcStart2, 0);
+    SetAnalysisValue(a, afDcStop2, 5);
+    SetAnalysisValue(a, afDcStep2, 1);
+    SetAnalysisWord(a, afAcSweep, 2);
+    SetAnalysisWord(a, afFlags, 0);
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddBadDcSource);
+    lines = Lines();
+    cards.assign(lines.begin() + 5, lines.begin() + 12);
+    EXPECT_EQ(cards, (std::vector<std::string>{
+                         "", "* Selected Circuit Analyses :", ".OP",
+                         "* Invalid source specified for the following DC analysis",
+                         "* .DC v1 -1 2.5 10m VX 0 5 1", ".AC OCT 20 10 1Meg",
+                         ".TRAN 1u 2m 0 10u"}));
+}
+
+TEST_F(NetlistTest, IndependentSources)
+{
+    BuildDiodeCircuit();
+    EXPECT_EQ(ExistingIndependentSource("v2"), v2);
+    EXPECT_EQ(ExistingIndependentSource("V1"), v1);
+    EXPECT_EQ(ExistingIndependentSource("D1"), nullptr);
+    EXPECT_EQ(ExistingIndependentSource(""), nullptr);
+    EXPECT_EQ(ExistingIndependentSource(nullptr), nullptr);
+    ObjListNode *i = PutPart("DC Amps~", 0, 0, "I1", "1m");
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(ExistingIndependentSource("i1"), i);
+    EXPECT_STREQ(SweepString(0), "LIN");
+    EXPECT_STREQ(SweepString(1), "DEC");
+    EXPECT_STREQ(SweepString(2), "OCT");
+    EXPECT_STREQ(SweepString(3), "DEC");
+}
+
+TEST_F(NetlistTest, ModelBlocks)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    // A second diode of the same model, one whose name differs in case, and
+    // one that the library does not hold.
+    Wire(PutPart("Diode~", 0, 0, "D2", "1N4148"), 1, v1, 1);
+    PutPart("Diode~", 0, 0, "D3", "1n4148");
+    PutPart("Diode~", 0, 0, "D4", "1N4001");
+    PutPart("Diode~", 0, 0, "D5", "BAT54");
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddMissingModel);
+    std::vector<std::string> lines = Lines();
+    auto at = std::find(lines.begin(), lines.end(), "* Models/Subcircuits Used:");
+    ASSERT_NE(at, lines.end());
+    std::vector<std::string> models(at + 1, lines.end());
+    EXPECT_EQ(models, (std::vector<std::string>{
+                          "", "*1N4148 small-signal switching diode",
+                          ".MODEL D1N4148 D (IS=2.5N N=1.8 RS=0.5)", "+ CJO=4P TT=5N",
+                          "*(.MODEL D1n4148 was not in the selected model file: MODEL.DAT)", "",
+                          "*1N4001 + CJO=4P TT=5N", ".MODEL D1N4001 D (IS=10N)",
+                          "*(.MODEL DBAT54 was not in the selected model file: MODEL.DAT)",
+                          ".END"}));
+    EXPECT_EQ(ShownMessages(),
+              (std::vector<std::string>{
+                  "ERROR: The zirov model D1n4148 was not\rin the selected model library.",
+                  "ERROR: The zirov model DBAT54 was not\rin the selected model library."}));
+}
+
+TEST_F(NetlistTest, SubcircuitBlocks)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    WriteText(dir + "/RESISTOR.SUB", "* amplifiers\n* an amplifier\n.SUBCKT XAMP 1 2\n"
+                                     "R1 1 2 1K\n.MODEL DX D\n  .ends   XAMP  \n.SUBCKT XOTHER 1\n");
+    SaveDeviceData(r1, "AMP", nullptr, nullptr, nullptr, "X%D %1 %2 %S");
+    PutPart("Resistor~", 0, 0, "R2", "NONE", "X%D %1 %2 %S");
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddMissingSubcircuit);
+    std::vector<std::string> lines = Lines();
+    EXPECT_TRUE(HasLine("XR1 4 5 XAMP"));
+    auto at = std::find(lines.begin(), lines.end(), "* Models/Subcircuits Used:");
+    ASSERT_NE(at, lines.end());
+    std::vector<std::string> blocks(at + 1, lines.end());
+    std::vector<std::string> amp(blocks.begin() + 4, blocks.end());
+    EXPECT_EQ(amp, (std::vector<std::string>{
+                       "", "*AMP an amplifier", ".SUBCKT XAMP 1 2", "R1 1 2 1K", ".MODEL DX D",
+                       ".ends   XAMP",
+                       "*(.MODEL XNONE was not in the selected model file: RESISTOR.SUB)",
+                       ".END"}));
+}
+
+TEST_F(NetlistTest, MissingLibraryAndFullModelList)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetReplyPath(&ModelLib, "NONE.DAT");
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddNoLibrary);
+    // Models named until the list is full.
+    SetReplyPath(&ModelLib, "MODEL.DAT");
+    DisposeOfCircuit();
+    BuildDiodeCircuit();
+    // Labels of 16 characters make entries of 17 and a comma: after D1N4148
+    // and its comma 54 fit, and the last two are refused.
+    std::string label(16, 'A');
+    for (int i = 0; i < 56; i++) {
+        label[0] = (char)('A' + i % 26);
+        label[1] = (char)('A' + i / 26);
+        PutPart("Diode~", 0, 0, "D9", label.c_str());
+    }
+    plat_clear_message_boxes();
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET") & ddTooManyModels, ddTooManyModels);
+    EXPECT_EQ(ShownMessages().size(), 2u + 54);  // and a missing model each
+    EXPECT_EQ(ShownMessages().front(),
+              "ERROR: The Number of models allowed in\rthe netlist has been exceeded.");
+}
+
+TEST_F(NetlistTest, DevicesLeftOut)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    ObjListNode *deleted = PutPart("Resistor~", 0, 0, "R7", "1k");
+    deleted->flags |= ifDeleted;
+    ObjListNode *hidden = PutPart("Resistor~", 0, 0, "R8", "1k");
+    hidden->flags |= ifNoNetlist;
+    ObjListNode *dot = PutPart("Resistor~", 0, 0, "R9", "1k", ".PLOT V(%1)");
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), 0);
+    std::vector<std::string> lines = Lines();
+    EXPECT_EQ(lines[5], ".PLOT V(" + std::to_string(dot->pins[1]) + ")");
+    for (const std::string &l : lines) {
+        EXPECT_EQ(l.find("R7"), std::string::npos);
+        EXPECT_EQ(l.find("R8"), std::string::npos);
+    }
+}
+
+TEST_F(NetlistTest, SaveNetlistQuestions)
+{
+    // No ground: nothing written.
+    PutPart("Resistor~", 0, 0, "R1", "1k");
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
+    EXPECT_FALSE(FileExists(dir + "/CIRCUIT.NET"));
+    EXPECT_EQ(ShownMessages().size(), 1u);
+    EXPECT_NE(ShownMessages()[0].find("A GROUND node"), std::string::npos);
+
+    DisposeOfCircuit();
+    BuildDiodeCircuit();
+    // No analysis: Cancel writes nothing, No writes none.
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
+    EXPECT_FALSE(FileExists(dir + "/CIRCUIT.NET"));
+    plat_answer_message_box("No analysis", IDNO);
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 1);
+    EXPECT_FALSE(HasLine("* Selected Circuit Analyses :"));
+    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAnalyses), 0);
+    // The file dialog, cancelled headless, writes nothing.
+    std::remove((dir + "/CIRCUIT.NET").c_str());
+    plat_answer_message_box("No analysis", IDNO);
+    EXPECT_EQ(SaveNetlist(nullptr, 1), 0);
+    EXPECT_FALSE(FileExists(dir + "/CIRCUIT.NET"));
+}
+
+TEST_F(NetlistTest, WriteFailure)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    ASSERT_EQ(mkdir((dir + "/CIRCUIT.NET").c_str(), 0755), 0);
+    bool written = true;
+    WriteNetlist("CIRCUIT.NET", &written);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ShownMessages().back(), "ERROR: Unable to save data in the\rspecified output file.");
+    EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
+}
+
+} // namespace

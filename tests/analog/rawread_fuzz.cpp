@@ -1,0 +1,48 @@
+// Fuzz target of the raw file reader: each input is read as a raw data file,
+// text or binary, and whatever plots it gives are walked and freed.
+#include "analog/rawread.h"
+#include "cpdefs.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string path;
+
+void setUp()
+{
+    char templ[] = "/tmp/rawread_fuzz_XXXXXX";
+    int fd = mkstemp(templ);
+    if (fd < 0)
+        std::abort();
+    close(fd);
+    path = templ;
+    cp_err = std::fopen("/dev/null", "w");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (path.empty())
+        setUp();
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    plot *p = raw_read(path.c_str());
+    // Every value the reader hands out must be readable.
+    double sum = 0;
+    for (plot *q = p; q; q = q->pl_next)
+        for (dvec *v = q->pl_dvecs; v; v = v->v_next)
+            for (int32_t i = 0; i < v->v_length; i++)
+                sum += (v->v_flags & VF_COMPLEX) ? v->v_compdata[i].cx_imag : v->v_realdata[i];
+    FreePlots(p);
+    return sum == 12345.678 ? 1 : 0;
+}

@@ -1,0 +1,472 @@
+// Tests of the raw file reader: real simulator output with several plots,
+// files of our own with dimensions, parameters, strange lines and bad values,
+// the binary form, long runs, and a reader that runs out of memory.
+#include "analogfix.h"
+
+#include "analog/rawread.h"
+#include "cpdefs.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+class RawReadTest : public AnalogTest {
+protected:
+    void TearDown() override
+    {
+        FreePlots(read);
+        RawRealloc = std::realloc;
+        AnalogTest::TearDown();
+    }
+
+    // Reads text as a raw file; the reader's messages go to messages.
+    plot *Read(const std::string &text)
+    {
+        WriteText(dir + "/test.raw", text);
+        return ReadFile(dir + "/test.raw");
+    }
+
+    plot *ReadFile(const std::string &path)
+    {
+        FreePlots(read);
+        FILE *saved = cp_err;
+        cp_err = std::fopen((dir + "/messages.txt").c_str(), "w");
+        read = raw_read(path.c_str());
+        std::fclose(cp_err);
+        cp_err = saved;
+        messages = ReadText(dir + "/messages.txt");
+        return read;
+    }
+
+    plot *read = nullptr;
+    std::string messages;
+};
+
+dvec *Vec(plot *p, const char *name)
+{
+    for (dvec *v = p->pl_dvecs; v; v = v->v_next)
+        if (std::strcmp(v->v_name, name) == 0)
+            return v;
+    return nullptr;
+}
+
+int CountPlots(plot *p)
+{
+    int n = 0;
+    for (; p; p = p->pl_next)
+        n++;
+    return n;
+}
+
+// A real plot of two columns, time and out, with n points.
+std::string TwoColumnPlot(const char *head, int n, const char *columns = nullptr)
+{
+    std::ostringstream s;
+    s << head << "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 2\nNo. Points: " << n
+      << "\nVariables:\n"
+      << (columns ? columns : "\t0\ttime\ttime\n\t1\tout\tvoltage\n") << "Values:\n";
+    for (int i = 0; i < n; i++)
+        s << i << "\t\t" << i * 0.5 << "\n\t" << i * 2.0 << "\n";
+    return s.str();
+}
+
+/* ---------------------------------------------------------------------------
+ * Real simulator output
+ * ------------------------------------------------------------------------- */
+
+TEST_F(RawReadTest, SimulatorOutputWithThreePlots)
+{
+    // An RC low-pass of 1 ms: operating point, AC sweep and a step.
+    WriteText(dir + "/rc.net", "rc low-pass\r\n"
+                               "vin in 0 dc 1 ac 1 pulse(0 1 0 1n 1n 1 2)\r\n"
+                               "r1 in out 1k\r\nc1 out 0 1u\r\n"
+                               ".op\r\n.ac dec 10 10 100k\r\n.tran 10u 2m\r\n.end\r\n");
+    std::string cmd = "cd " + dir + " && ASAN_OPTIONS=detect_leaks=0 " + BuiltSimulator() +
+                      " rc.net rc.raw";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_NE(ReadText(dir + "/rc.raw").find("\r\n"), std::string::npos);
+    plot *p = ReadFile(dir + "/rc.raw");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(RawStatus, rawComplete);
+    ASSERT_EQ(CountPlots(p), 3);
+    // The last plot of the file comes first: transient, operating point, AC.
+    plot *tran = p, *op = p->pl_next, *ac = p->pl_next->pl_next;
+    EXPECT_STREQ(tran->pl_name, "Transient Analysis");
+    EXPECT_STREQ(op->pl_name, "Operating Point");
+    EXPECT_STREQ(ac->pl_name, "AC Analysis");
+    EXPECT_STREQ(tran->pl_title, "rc low-pass");
+    for (plot *q : {tran, op, ac})
+        EXPECT_EQ(q->pl_scale, q->pl_dvecs);
+
+    dvec *vout = Vec(op, "out");
+    ASSERT_NE(vout, nullptr);
+    ASSERT_EQ(vout->v_length, 1);
+    EXPECT_NEAR(vout->v_realdata[0], 1.0, 1e-9);
+    EXPECT_EQ(Vec(op, "vin#branch")->v_type, 4);
+
+    // AC: every vector complex, the frequency too; |H| = 1/sqrt(1+(wRC)^2).
+    dvec *f = ac->pl_scale, *aout = Vec(ac, "out");
+    ASSERT_NE(aout, nullptr);
+    EXPECT_STREQ(f->v_name, "frequency");
+    EXPECT_EQ(f->v_type, 2);
+    EXPECT_EQ(f->v_gridtype, 3);
+    EXPECT_EQ(f->v_length, 41);
+    EXPECT_TRUE(f->v_flags & VF_COMPLEX);
+    EXPECT_EQ(f->v_realdata, nullptr);
+    for (int i = 0; i < aout->v_length; i += 10) {
+        double w = 2 * M_PI * f->v_compdata[i].cx_real * 1e-3;
+        double mag = std::hypot(aout->v_compdata[i].cx_real, aout->v_compdata[i].cx_imag);
+        EXPECT_NEAR(mag, 1 / std::sqrt(1 + w * w), 1e-6) << f->v_compdata[i].cx_real;
+        EXPECT_EQ(f->v_compdata[i].cx_imag, 0);
+    }
+
+    // Transient: the step has reached 1 - 1/e after one time constant.
+    dvec *t = tran->pl_scale, *tout = Vec(tran, "out");
+    ASSERT_NE(tout, nullptr);
+    EXPECT_EQ(t->v_type, 1);
+    EXPECT_EQ(tout->v_length, t->v_length);
+    EXPECT_GT(t->v_length, 200);
+    for (int i = 1; i < t->v_length; i++)
+        if (t->v_realdata[i] >= 1e-3) {
+            double t0 = t->v_realdata[i - 1], t1 = t->v_realdata[i];
+            double v = tout->v_realdata[i - 1] +
+                       (tout->v_realdata[i] - tout->v_realdata[i - 1]) * (1e-3 - t0) / (t1 - t0);
+            EXPECT_NEAR(v, 1 - std::exp(-1.0), 1e-3);
+            break;
+        }
+}
+
+/* ---------------------------------------------------------------------------
+ * Header lines
+ * ------------------------------------------------------------------------- */
+
+TEST_F(RawReadTest, HeaderLinesInAnyCase)
+{
+    plot *p = Read("Title: first\nDate: Mon Jan  1\nplotname: One\nFLAGS: real\n"
+                   "no. variables: 1\nNO. POINTS: 2\nCommand: version 3f4\nValues\n"
+                   "variables: 0 x voltage\nvalues:\n0 1.5\n1 2.5\n"
+                   "Plotname: Two\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                   "Variables:\n 0 y voltage\nValues:\n0 7\n");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "");
+    ASSERT_EQ(CountPlots(p), 2);
+    plot *one = p->pl_next, *two = p;
+    EXPECT_STREQ(one->pl_title, "first");
+    EXPECT_STREQ(two->pl_title, "first");
+    EXPECT_STREQ(two->pl_date, "Mon Jan  1");
+    dvec *x = one->pl_dvecs;
+    ASSERT_EQ(x->v_length, 2);
+    EXPECT_EQ(x->v_realdata[1], 2.5);
+    EXPECT_EQ(x->v_flags, VF_REAL | VF_PERMANENT);
+    EXPECT_EQ(two->pl_dvecs->v_realdata[0], 7);
+}
+
+TEST_F(RawReadTest, DefaultTitleAndDate)
+{
+    plot *p = Read(TwoColumnPlot("", 2));
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->pl_title, "default title");
+    EXPECT_STREQ(p->pl_date, "Today");
+}
+
+TEST_F(RawReadTest, RefusedFiles)
+{
+    const struct {
+        const char *text, *message;
+    } cases[] = {
+        {"Title: x\nVariables:\n", "Error: no plot name given\n"},
+        {"Values:\n", "Error: no plot name given\n"},
+        {"Plotname: A\nNo.  Points: 3\n",
+         "Error: strange line in rawfile;\n\t\"Points: 3\"\nload aborted.\n"},
+        {"Plotname: A\nsomething else here\n",
+         "Error: strange line in rawfile;\n\t\"else here\"\nload aborted.\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Read(c.text), nullptr) << c.text;
+        EXPECT_EQ(messages, c.message) << c.text;
+        EXPECT_EQ(RawStatus, rawDamaged);
+    }
+    EXPECT_EQ(ReadFile(dir + "/none.raw"), nullptr);
+    EXPECT_EQ(messages, "");
+}
+
+TEST_F(RawReadTest, FlagsAndOptions)
+{
+    plot *p = Read("Option: misplaced\nPlotname: A\nFlags: real, odd\n"
+                   "Option: temp=27 noisy\nOption: method = gear\n"
+                   "No. Variables: 1\nNo. Points: 1\nVariables:\n0 a voltage\nValues:\n0 1\n");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "Error: misplaced Option: line\nWarning: unknown flag odd\n");
+    std::vector<std::string> names;
+    for (variable *v = p->pl_env; v; v = v->va_next)
+        names.push_back(v->va_name);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.back(), "method");
+    for (variable *v = p->pl_env; v; v = v->va_next)
+        if (std::strcmp(v->va_name, "temp") == 0) {
+            EXPECT_EQ(v->va_type, VT_REAL);
+            EXPECT_EQ(v->va_real, 27);
+        }
+}
+
+/* ---------------------------------------------------------------------------
+ * Columns
+ * ------------------------------------------------------------------------- */
+
+TEST_F(RawReadTest, ColumnNamesAndParameters)
+{
+    plot *p = Read("Plotname: A\nFlags: real\nNo. Variables: 5\nNo. Points: 1\nVariables:\n"
+                   "0 sweep voltage grid=3 plot=2 color=red min=-1 max=2.5e1\n"
+                   "1 3 voltage scale=SWEEP\n"
+                   "2 4 notype\n"
+                   "3 5 output-noise min=x odd=1\n"
+                   "4 q current scale=missing\n"
+                   "Values:\n0 1 2 3 4 5\n");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "Error: bad arg min=x\nWarning: bad var param odd=1\n"
+                        "Error: no such vector missing\n");
+    dvec *sweep = Vec(p, "sweep");
+    EXPECT_EQ(sweep->v_gridtype, 3);
+    EXPECT_EQ(sweep->v_plottype, 2);
+    EXPECT_STREQ(sweep->v_defcolor, "red");
+    EXPECT_EQ(sweep->v_flags, VF_REAL | VF_PERMANENT | VF_MINGIVEN | VF_MAXGIVEN);
+    EXPECT_EQ(sweep->v_minsignal, -1);
+    EXPECT_EQ(sweep->v_maxsignal, 25);
+    ASSERT_NE(Vec(p, "V(3)"), nullptr);
+    EXPECT_EQ(Vec(p, "V(3)")->v_scale, sweep);
+    // Types without an abbreviation put their name in front.
+    EXPECT_NE(Vec(p, "notype(4)"), nullptr);
+    EXPECT_NE(Vec(p, "output-noise(5)"), nullptr);
+    EXPECT_EQ(Vec(p, "q")->v_scale, nullptr);
+    EXPECT_EQ(Vec(p, "q")->v_realdata[0], 5);
+}
+
+TEST_F(RawReadTest, BadColumnLineIsSkippedWithItsValues)
+{
+    plot *p = Read("Plotname: A\nFlags: real\nNo. Variables: 3\nNo. Points: 2\nVariables:\n"
+                   "0 time time\n1 broken\n2 out voltage\nValues:\n0 1 99 10\n1 2 98 20\n");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "Error: bad var line 1 broken\n");
+    ASSERT_EQ(CountPlots(p), 1);
+    std::vector<std::string> names;
+    for (dvec *v = p->pl_dvecs; v; v = v->v_next)
+        names.push_back(v->v_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"time", "out"}));
+    dvec *out = Vec(p, "out");
+    EXPECT_EQ(out->v_realdata[0], 10);
+    EXPECT_EQ(out->v_realdata[1], 20);
+}
+
+TEST_F(RawReadTest, Dimensions)
+{
+    const char *columns = "\t0\ttime\ttime\n\t1\tout\tvoltage dims=2,3\n";
+    plot *p = Read(TwoColumnPlot("", 10, columns));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "");
+    dvec *out = Vec(p, "out");
+    EXPECT_EQ(out->v_length, 6);
+    EXPECT_EQ(out->v_numdims, 2);
+    EXPECT_EQ(out->v_realdata[5], 10);
+    EXPECT_EQ(p->pl_scale->v_length, 10);
+    EXPECT_EQ(p->pl_scale->v_numdims, 1);
+    EXPECT_EQ(p->pl_scale->v_dims[0], 10);
+
+    p = Read(TwoColumnPlot("", 10, "\t0\ttime\ttime\n\t1\tout\tvoltage dims=[4][4]\n"));
+    ASSERT_NE(p, nullptr);
+    out = Vec(p, "out");
+    EXPECT_EQ(out->v_length, 10);
+    EXPECT_EQ(out->v_numdims, 1);  // the plot's
+}
+
+TEST_F(RawReadTest, DimensionLines)
+{
+    const struct {
+        const char *lines, *message;
+        int ndims;
+    } cases[] = {
+        {"No. Points: 6\nDimensions: 2,3\n", "", 2},
+        {"No. Points: 6\nDimensions: [2][3]\n", "", 2},
+        {"No. Points: 6\nDimensions: 2x3\n", "Warning: syntax error in dimensions, ignored.\n", 1},
+        {"No. Points: 6\nDimensions: 2,4\n",
+         "Warning: dimensions inconsistent with no. of points, ignored.\n", 1},
+        {"Dimensions: 2,3\nNo. Points: 6\n", "Error: misplaced Dimensions: line\n", 1},
+        {"No. Points: 6\nDimensions: 1,1,1,1,1,1,1,1,6\n", "", 1},
+    };
+    for (const auto &c : cases) {
+        std::string text = std::string("Plotname: A\nFlags: real\nNo. Variables: 1\n") + c.lines +
+                           "Variables:\n0 a voltage\nValues:\n0 1\n1 2\n2 3\n3 4\n4 5\n5 6\n";
+        plot *p = Read(text);
+        ASSERT_NE(p, nullptr) << c.lines;
+        EXPECT_EQ(messages, c.message) << c.lines;
+        EXPECT_EQ(p->pl_dvecs->v_numdims, c.ndims) << c.lines;
+        EXPECT_EQ(p->pl_dvecs->v_length, 6) << c.lines;
+    }
+}
+
+TEST_F(RawReadTest, DimensionListSyntax)
+{
+    const struct {
+        const char *text;
+        int result, count;
+    } cases[] = {
+        {"2,3", 0, 2},     {" [2] [3] ", 0, 2}, {"7", 0, 1},        {"[7]", 0, 1},
+        {"2x3", 1, 0},     {"[2,3]", 1, 0},     {"[2][3", 1, 0},    {"2]", 1, 0},
+        {"2,3]", 1, 0},    {"[2]x", 0, 1},      {"1,2,3,4,5,6,7,8", 0, 8},
+        {"1,2,3,4,5,6,7,8,9", 2, 0},
+    };
+    for (const auto &c : cases) {
+        int32_t dims[MAXDIMS];
+        int count = -1;
+        EXPECT_EQ(atodims(c.text, dims, &count), c.result) << c.text;
+        EXPECT_EQ(count, c.count) << c.text;
+    }
+    int count = 5;
+    int32_t dims[MAXDIMS];
+    EXPECT_EQ(atodims(nullptr, dims, &count), 0);
+    EXPECT_EQ(count, 0);
+}
+
+/* ---------------------------------------------------------------------------
+ * Values
+ * ------------------------------------------------------------------------- */
+
+TEST_F(RawReadTest, BadValuesKeepTheCompletePoints)
+{
+    const struct {
+        const char *what;
+        std::string text;
+        int points;
+    } cases[] = {
+        {"cut in a point", TwoColumnPlot("", 5).substr(0, TwoColumnPlot("", 5).rfind('\t')), 4},
+        {"cut between points", TwoColumnPlot("", 5).substr(0, TwoColumnPlot("", 5).rfind("4\t")), 4},
+        {"a word for a value", "Plotname: A\nFlags: real\nNo. Variables: 2\nNo. Points: 4\n"
+                               "Variables:\n0 t time\n1 v voltage\nValues:\n0 0 1\n1 1 2\n2 2 x\n"
+                               "3 3 4\n", 2},
+        {"no values", "Plotname: A\nFlags: real\nNo. Variables: 2\nNo. Points: 4\n"
+                      "Variables:\n0 t time\n1 v voltage\nValues:\n", 0},
+    };
+    for (const auto &c : cases) {
+        plot *p = Read(c.text);
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(messages, "Error: bad rawfile\n") << c.what;
+        EXPECT_EQ(RawStatus, rawDamaged) << c.what;
+        for (dvec *v = p->pl_dvecs; v; v = v->v_next) {
+            EXPECT_EQ(v->v_length, c.points) << c.what;
+            EXPECT_EQ(v->v_dims[0], c.points) << c.what;
+        }
+    }
+    plot *p = Read(TwoColumnPlot("", 5).substr(0, TwoColumnPlot("", 5).rfind('\t')));
+    EXPECT_EQ(Vec(p, "out")->v_realdata[3], 6);
+}
+
+TEST_F(RawReadTest, PlotWithoutValuesHasEmptyVectors)
+{
+    // The simulator leaves a plot so when its run ends before the first
+    // point; a points line alone promises nothing.
+    plot *p = Read("Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 5\n"
+                   "Variables:\n0 t time\n");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(p->pl_dvecs->v_length, 0);
+    EXPECT_EQ(p->pl_dvecs->v_realdata, nullptr);
+}
+
+TEST_F(RawReadTest, ShortVectorsInPaddedAndUnpaddedFiles)
+{
+    // Padded: every point carries a value of the short vector, read and
+    // dropped; unpadded: its values stop with its length.
+    const char *padded = "Plotname: A\nFlags: real\nNo. Variables: 2\nNo. Points: 3\n"
+                         "Variables:\n0 t time\n1 v voltage dims=2\nValues:\n"
+                         "0 0 10\n1 1 11\n2 2 12\n";
+    const char *unpadded = "Plotname: A\nFlags: real unpadded\nNo. Variables: 2\nNo. Points: 3\n"
+                           "Variables:\n0 t time\n1 v voltage dims=2\nValues:\n"
+                           "0 0 10\n1 1 11\n2 2\n";
+    for (const char *text : {padded, unpadded}) {
+        plot *p = Read(text);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(Vec(p, "t")->v_length, 3);
+        EXPECT_EQ(Vec(p, "t")->v_realdata[2], 2);
+        EXPECT_EQ(Vec(p, "v")->v_length, 2);
+        EXPECT_EQ(Vec(p, "v")->v_realdata[1], 11);
+    }
+}
+
+TEST_F(RawReadTest, BinaryValues)
+{
+    std::string text = "Plotname: AC Analysis\nFlags: complex\nNo. Variables: 2\nNo. Points: 2\n"
+                       "Variables:\n0 frequency frequency\n1 out voltage\nBinary:\n";
+    const double values[] = {10, 0, 0.5, -0.5, 100, 0, 0.25, -0.75};
+    text.append(reinterpret_cast<const char *>(values), sizeof values);
+    plot *p = Read(text);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "");
+    dvec *out = Vec(p, "out");
+    ASSERT_EQ(out->v_length, 2);
+    EXPECT_EQ(out->v_compdata[1].cx_real, 0.25);
+    EXPECT_EQ(out->v_compdata[1].cx_imag, -0.75);
+    // Cut short.
+    p = Read(text.substr(0, text.size() - 4));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "Error: bad rawfile\n");
+    EXPECT_EQ(Vec(p, "out")->v_length, 1);
+}
+
+TEST_F(RawReadTest, LongRuns)
+{
+    // 100,000 points of a transient and 50,000 complex points of a sweep.
+    std::string text = "Title: long\nPlotname: Transient Analysis\nFlags: real\n"
+                       "No. Variables: 2\nNo. Points: 100000  \nVariables:\n"
+                       "\t0\ttime\ttime\n\t1\tout\tvoltage\nValues:\n";
+    char buf[96];
+    for (int i = 0; i < 100000; i++) {
+        std::snprintf(buf, sizeof buf, "%d\t\t%.15e\r\n\t%.15e\r\n", i, i * 1e-6, i * 0.25);
+        text += buf;
+    }
+    text += "Plotname: AC Analysis\nFlags: complex\nNo. Variables: 2\nNo. Points: 50000\n"
+            "Variables:\n\t0\tfrequency\tfrequency\tgrid=3\n\t1\tout\tvoltage\nValues:\n";
+    for (int i = 0; i < 50000; i++) {
+        std::snprintf(buf, sizeof buf, "%d\t\t%.15e,0.0\n\t%.15e,%.15e\n", i, 1.0 + i, i * 0.5,
+                      -i * 0.5);
+        text += buf;
+    }
+    plot *p = Read(text);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(messages, "");
+    ASSERT_EQ(CountPlots(p), 2);
+    dvec *ac = Vec(p, "out"), *tran = Vec(p->pl_next, "out");
+    ASSERT_EQ(tran->v_length, 100000);
+    EXPECT_EQ(tran->v_realdata[99999], 99999 * 0.25);
+    EXPECT_EQ(tran->v_realdata[40000], 10000);
+    ASSERT_EQ(ac->v_length, 50000);
+    EXPECT_EQ(ac->v_compdata[49999].cx_imag, -49999 * 0.5);
+    EXPECT_EQ(p->pl_scale->v_compdata[49999].cx_real, 50000);
+}
+
+// Fails every allocation after the first few.
+int allocations;
+void *failLater(void *block, size_t size)
+{
+    return --allocations < 0 ? nullptr : std::realloc(block, size);
+}
+
+TEST_F(RawReadTest, OutOfMemoryAbandonsTheRead)
+{
+    std::string text = TwoColumnPlot("", 3000);
+    for (int budget : {0, 3, 8, 12}) {
+        allocations = budget;
+        RawRealloc = failLater;
+        EXPECT_EQ(Read(text), nullptr) << budget;
+        EXPECT_EQ(RawStatus, rawOutOfMemory) << budget;
+        EXPECT_EQ(messages, "Error: out of memory, load abandoned.\n") << budget;
+    }
+    RawRealloc = std::realloc;
+    EXPECT_NE(Read(text), nullptr);
+}
+
+} // namespace

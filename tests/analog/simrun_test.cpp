@@ -1,0 +1,293 @@
+// Tests of the analog run: the word search of the message check, judging a
+// run from its files, a simulator that fails without saying so, and an RC
+// low-pass run through the simulator the build makes, from netlist to plots.
+#include "analogfix.h"
+
+#include "analog/analysis.h"
+#include "analog/plotrec.h"
+#include "analog/rawread.h"
+#include "analog/simrun.h"
+#include "model/fileio.h"
+#include "plat.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+class SimRunTest : public AnalogTest {
+protected:
+    void SetUp() override
+    {
+        AnalogTest::SetUp();
+        SetReplyPath(&FileName, "RUN.CIR");
+    }
+
+    // Puts a stand-in simulator program, a shell script, first on PATH.
+    void FakeSimulator(const std::string &body)
+    {
+        std::string script = dir + "/bin/simana";
+        mkdir((dir + "/bin").c_str(), 0755);
+        WriteText(script, "#!/bin/sh\n" + body);
+        chmod(script.c_str(), 0755);
+        setenv("PATH", (dir + "/bin:" + savedPath).c_str(), 1);
+    }
+
+    // The result files of a run: the message file's lines, the listing and
+    // the raw file, each written only when given.
+    void Results(const char *messages, const char *listing = "listing\r\n",
+                 const char *raw = "raw\r\n")
+    {
+        for (const char *ext : {".ERR", ".SIM", ".RAW"})
+            std::remove((dir + "/RUN" + ext).c_str());
+        if (messages)
+            WriteText(dir + "/RUN.ERR", messages);
+        if (listing)
+            WriteText(dir + "/RUN.SIM", listing);
+        if (raw)
+            WriteText(dir + "/RUN.RAW", raw);
+    }
+
+    bool Exists(const char *ext) { return FileExists(dir + "/RUN" + ext); }
+};
+
+TEST_F(SimRunTest, WordsStartAfterNoLetterOrDigit)
+{
+    const struct {
+        const char *word, *line;
+        int at;
+    } cases[] = {
+        {"error", "Error on line 3", 0},       {"error", "terror", -1},
+        {"error", "an (error)", 4},            {"error", "x_error", 2},
+        {"error", "errors found", 0},          {"error", "err", -1},
+        {"warning", "2warnings", -1},          {"warning", "WARNING: x", 0},
+        {"aborted", "run aborted.", 4},        {"error", "", -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WordInString(c.word, c.line), c.at) << c.line;
+    EXPECT_TRUE(CharsMatch("ErRoR", "error", 5));
+    EXPECT_FALSE(CharsMatch("errox", "error", 5));
+    EXPECT_TRUE(CharsMatch("errox", "error", 4));
+}
+
+TEST_F(SimRunTest, RunsJudgedFromTheirFiles)
+{
+    // A clean run: the message file goes, the listing stays.
+    Results("");
+    EXPECT_EQ(ValidRawFile(0), 1);
+    EXPECT_FALSE(Exists(".ERR"));
+    EXPECT_TRUE(Exists(".SIM"));
+    EXPECT_TRUE(Exists(".RAW"));
+
+    // Warnings: usable, and the listing is merged into the message file.
+    Results("Warning: timestep too small\r\n");
+    EXPECT_EQ(ValidRawFile(0), -1);
+    EXPECT_EQ(ReadText(dir + "/RUN.ERR"), "Warning: timestep too small\r\nlisting\r\n");
+    EXPECT_FALSE(Exists(".SIM"));
+    EXPECT_TRUE(Exists(".RAW"));
+
+    // A warning and a later error: errors; the raw file goes.
+    Results("Warning: one\r\nError on line 4 : r1 1\r\nmore\r\n");
+    EXPECT_EQ(ValidRawFile(0), 0);
+    EXPECT_FALSE(Exists(".RAW"));
+    EXPECT_FALSE(Exists(".SIM"));
+    EXPECT_EQ(ReadText(dir + "/RUN.ERR"),
+              "Warning: one\r\nError on line 4 : r1 1\r\nmore\r\nlisting\r\n");
+
+    // Words inside other words do not count.
+    Results("no terror here\r\n");
+    EXPECT_EQ(ValidRawFile(0), 1);
+
+    // Without a message file nothing is merged or deleted.
+    Results(nullptr);
+    EXPECT_EQ(ValidRawFile(0), 1);
+    EXPECT_TRUE(Exists(".SIM"));
+
+    // No raw file and no messages.
+    Results("", "listing\r\n", nullptr);
+    EXPECT_EQ(ValidRawFile(0), 0);
+    EXPECT_TRUE(ShownMessages().empty());
+}
+
+TEST_F(SimRunTest, TheUserIsToldAboutRunsWithoutResults)
+{
+    Results("", "listing\r\n", nullptr);
+    EXPECT_EQ(ValidRawFile(1), 0);
+    Results("Error: no circuit\r\n");
+    EXPECT_EQ(ValidRawFile(1), 0);
+    // Declining to read the warnings makes the results usable.
+    Results("Warning: x\r\n");
+    plat_answer_message_box("warnings occured", IDNO);
+    EXPECT_EQ(ValidRawFile(1), 1);
+    std::vector<std::string> expected = {
+        "ERROR: Can not find the simulation data file:\r" + dir + "/RUN.RAW",
+        "ERROR: One or more errors occured\rduring simulation.  Do you\rwant to view the "
+        "messages?",
+        "WARNING: One or more warnings occured\rduring simulation.  Do you\rwant to view the "
+        "messages?",
+    };
+    // The raw file's path is relative to the scratch folder.
+    expected[0] = "ERROR: Can not find the simulation data file:\rRUN.RAW";
+    EXPECT_EQ(ShownMessages(), expected);
+}
+
+TEST_F(SimRunTest, ASimulatorThatFailsIsAFailedRun)
+{
+    // Clean messages and a raw file, then a non-zero exit, and a kill.
+    for (const char *end : {"exit 3\n", "kill -9 $$\n"}) {
+        FakeSimulator(std::string("printf '' > RUN.ERR\nprintf 'raw' > \"$2\"\n") + end);
+        UINT started = StartSimulator("RUN.NET", "RUN.RAW");
+        EXPECT_GE(started, 32u);
+        EXPECT_EQ(ValidRawFile(0), 0) << end;
+        EXPECT_FALSE(Exists(".RAW")) << end;
+        EXPECT_NE(ReadText(dir + "/RUN.ERR").find("Error: the simulator ended with exit code"),
+                  std::string::npos)
+            << end;
+        setenv("PATH", savedPath.c_str(), 1);
+    }
+    // A good exit leaves the files to the check.
+    FakeSimulator("printf '' > RUN.ERR\nprintf 'raw' > \"$2\"\nexit 0\n");
+    StartSimulator("RUN.NET", "RUN.RAW");
+    EXPECT_EQ(ValidRawFile(0), 1);
+}
+
+TEST_F(SimRunTest, ArgumentsReachTheSimulatorWhole)
+{
+    FakeSimulator("printf '%s|%s|%s' \"$#\" \"$1\" \"$2\" > args.txt\n");
+    StartSimulator("my dir/RUN.NET", "it's \"raw\".RAW");
+    EXPECT_EQ(ReadText(dir + "/args.txt"), "2|my dir/RUN.NET|it's \"raw\".RAW");
+}
+
+/* ---------------------------------------------------------------------------
+ * The whole run
+ * ------------------------------------------------------------------------- */
+
+// An RC low-pass of 1 ms driven by a 1 V step.
+void BuildLowPass()
+{
+    ObjListNode *v = PutPart("Signal Gen~", 100, 200, "V1", "step",
+                             "%D %1 %2 DC 0 PULSE(0 1 0 1n 1n 1 2)");
+    ObjListNode *r = PutPart("Resistor~", 200, 100, "R1", "1k");
+    ObjListNode *c = PutPart("Capacitor~", 300, 200, "C1", "1u");
+    ObjListNode *g = PutGround(200, 300);
+    Wire(v, 1, r, 1);
+    Wire(r, 2, c, 1);
+    Wire(v, 2, g, 1);
+    Wire(c, 2, g, 1);
+}
+
+const dvec *Vec(const plot *p, const char *name)
+{
+    for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
+        if (std::strcmp(v->v_name, name) == 0)
+            return v;
+    return nullptr;
+}
+
+// The value of y at x, between the two points around it.
+double At(const dvec *x, const dvec *y, double at)
+{
+    for (int i = 1; i < x->v_length; i++)
+        if (x->v_realdata[i] >= at) {
+            double x0 = x->v_realdata[i - 1], x1 = x->v_realdata[i];
+            return y->v_realdata[i - 1] +
+                   (y->v_realdata[i] - y->v_realdata[i - 1]) * (at - x0) / (x1 - x0);
+        }
+    return NAN;
+}
+
+TEST_F(SimRunTest, LowPassFromNetlistToPlots)
+{
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
+    BuildLowPass();
+    AnalysisSettings &a = CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amOperatingPoint | amTransient);
+    SetAnalysisValue(a, afTranStep, 10e-6f);
+    SetAnalysisValue(a, afTranStop, 5e-3f);
+    SetAnalysisValue(a, afTranMaxStep, 10e-6f);
+    ASSERT_EQ(RunCircuit(), 1) << testing::PrintToString(ShownMessages());
+    EXPECT_FALSE(Exists(".ERR"));
+    EXPECT_TRUE(Exists(".SIM"));
+    ASSERT_EQ(ReadResults(), 2);
+    EXPECT_EQ(ReadText(dir + "/raw.txt"), "");
+    EXPECT_TRUE(ShownMessages().empty());
+    const plot *tran = tPlot;
+    ASSERT_STREQ(tran->pl_name, "Transient Analysis");
+    // The capacitor is on node 4 (node 3 joins the source and the resistor).
+    const dvec *out = Vec(tran, "V(4)");
+    ASSERT_NE(out, nullptr);
+    EXPECT_NEAR(At(tran->pl_scale, out, 1e-3), 1 - std::exp(-1.0), 1e-3);
+    EXPECT_NEAR(At(tran->pl_scale, out, 3e-3), 1 - std::exp(-3.0), 1e-3);
+    EXPECT_STREQ(tran->pl_next->pl_name, "Operating Point");
+}
+
+TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)
+{
+    // A voltage source across a bare capacitor to ground has no DC path
+    // problem, but a second source in parallel makes the matrix singular.
+    BuildLowPass();
+    ObjListNode *v2 = PutPart("DC Volts~", 100, 400, "V2", "2");
+    Wire(v2, 1, ObjListHead->next, 1);
+    Wire(v2, 2, ObjListHead->next, 2);
+    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    EXPECT_EQ(RunCircuit(), 0);
+    EXPECT_FALSE(Exists(".RAW"));
+    EXPECT_TRUE(Exists(".ERR"));
+    EXPECT_FALSE(Exists(".SIM"));
+    ASSERT_FALSE(ShownMessages().empty());
+    EXPECT_NE(ShownMessages().back().find("errors occured"), std::string::npos);
+}
+
+TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
+{
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 3\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n1 2\n");
+    PutPart("Resistor~", 0, 0, "R1", "1k");
+    EXPECT_EQ(ReadResults(), 1);
+    EXPECT_EQ(tPlot->pl_dvecs->v_length, 2);
+    EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: bad rawfile\n");
+    ASSERT_EQ(ShownMessages().size(), 1u);
+    EXPECT_NE(ShownMessages()[0].find("could not be read whole"), std::string::npos);
+    // A refused file gives no plots.
+    WriteText(dir + "/RUN.RAW", "Values:\n");
+    EXPECT_EQ(ReadResults(), 0);
+    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(ShownMessages().size(), 2u);
+    // Memory running out abandons the read; the editor goes on.
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n");
+    RawRealloc = [](void *, size_t) -> void * { return nullptr; };
+    EXPECT_EQ(ReadResults(), 0);
+    RawRealloc = std::realloc;
+    EXPECT_EQ(tPlot, nullptr);
+    ASSERT_EQ(ShownMessages().size(), 3u);
+    EXPECT_NE(ShownMessages()[2].find("Not enough memory"), std::string::npos);
+    EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: out of memory, load abandoned.\n");
+}
+
+TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
+{
+    // Results are read only for a circuit shown in its window.
+    OpenCircuitWindow();
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n");
+    // An empty circuit reads nothing.
+    EXPECT_EQ(InitAnalogPlots(), 0);
+    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_FALSE(FileExists(dir + "/raw.txt"));
+    PutPart("Resistor~", 0, 0, "R1", "1k");
+    EXPECT_EQ(ReadResults(), 1);
+    // Reading again replaces the plots; deleting the windows frees them.
+    EXPECT_EQ(ReadResults(), 1);
+    PlotWindowIndex = 0;
+    DeletePlotWindows();
+    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(PlotWindowIndex, -2);
+}
+
+} // namespace

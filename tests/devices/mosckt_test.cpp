@@ -1,0 +1,219 @@
+// MOSFET circuits from netlists: the model card's level picks the device
+// type, CMOS inverters switch where hand analysis puts them, rings of five
+// oscillate at the estimated period, and the pole of an amplifier.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "devrun.h"
+
+using devrun::re;
+using simrun::RawPlot;
+using simrun::SimRun;
+
+namespace {
+
+SimRun simana(const std::string &caseName, const std::string &netlist)
+{
+    SimRun r = devrun::run("mos_" + caseName, netlist);
+    std::erase(r.messages, '\r');
+    return r;
+}
+
+// A matched pair: kp 2e-5 at W/L 10 gives Beta 2e-4, thresholds of 1 V.
+// Level 3 has no lambda: its output conductance comes from the doping.
+std::string models(int level, double knRatio = 1)
+{
+    std::string common = " level=" + std::to_string(level) +
+                         (level == 3 ? " nsub=1e15 kappa=0.2 vto=" : " lambda=0.02 vto=");
+    return ".model n nmos" + common + "1 kp=" + std::to_string(2e-5 * knRatio) + "\n.model p pmos" +
+           common + "-1 kp=2e-5\n";
+}
+
+const char *inverter = "mn out in 0 0 n w=100u l=10u\n"
+                       "mp out in vdd vdd p w=100u l=10u\n";
+
+// The input voltage where the transfer curve crosses out = in.
+double switchingVoltage(const RawPlot &p)
+{
+    for (size_t i = 1; i < p.points.size(); i++) {
+        double a = re(p, i - 1, "out") - re(p, i - 1, "in");
+        double b = re(p, i, "out") - re(p, i, "in");
+        if (a >= 0 && b < 0) {
+            double x0 = re(p, i - 1, "in"), x1 = re(p, i, "in");
+            return x0 + (x1 - x0) * a / (a - b);
+        }
+    }
+    return NAN;
+}
+
+// A ring of five inverters on the models n and p, 1 pF on every node; the
+// operating point holds the nodes where the start needs them (one stage off
+// its logic level) and lets go at the first time step.
+std::string ring(const std::string &models, const std::string &geometry = "w=100u l=10u",
+                 const std::string &stop = "100n")
+{
+    std::string net = "ring\nvdd vdd 0 5\n";
+    for (int i = 1; i <= 5; i++) {
+        std::string in = std::to_string(i), out = std::to_string(i % 5 + 1);
+        net += "mn" + in + " " + out + " " + in + " 0 0 n " + geometry + "\n";
+        net += "mp" + in + " " + out + " " + in + " vdd vdd p " + geometry + "\n";
+        net += "c" + in + " " + out + " 0 1p\n";
+    }
+    return net + models + ".ic v(1)=0 v(2)=5 v(3)=0 v(4)=5 v(5)=5\n.tran 0.05n " + stop +
+           "\n.end\n";
+}
+
+// The mean period of node 1 rising through VDD / 2, the first rise left
+// out; 0 with fewer than three rises.
+double period(const RawPlot &p)
+{
+    std::vector<double> up;
+    for (size_t i = 1; i < p.points.size(); i++) {
+        double a = re(p, i - 1, "V(1)") - 2.5, b = re(p, i, "V(1)") - 2.5;
+        if (a < 0 && b >= 0) {
+            double t0 = re(p, i - 1, "time"), t1 = re(p, i, "time");
+            up.push_back(t0 + (t1 - t0) * -a / (b - a));
+        }
+    }
+    return up.size() < 3 ? 0 : (up.back() - up[1]) / (up.size() - 2);
+}
+
+// The lowest and highest value of node 3 over the second half of the run.
+void swing(const RawPlot &p, double *lo, double *hi)
+{
+    *lo = 5;
+    *hi = 0;
+    for (size_t i = p.points.size() / 2; i < p.points.size(); i++) {
+        *lo = std::fmin(*lo, re(p, i, "V(3)"));
+        *hi = std::fmax(*hi, re(p, i, "V(3)"));
+    }
+}
+
+TEST(MosCircuits, ModelCardLevelPicksTheDeviceType)
+{
+    // eta belongs to level 3 only: the level 1 card says it does not know it.
+    SimRun r = simana("levels", "levels\nvd d 0 5\nvg g 0 3\n"
+                                "m1 d g 0 0 one w=100u l=10u\n"
+                                "m3 d g 0 0 three w=100u l=10u\n"
+                                ".model one nmos level=1 kp=2e-5 vto=1 eta=1\n"
+                                ".model three nmos level=3 kp=2e-5 vto=1 eta=1\n"
+                                ".op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_NE(r.messages.find("unrecognized parameter (eta) - ignored"), std::string::npos)
+        << r.messages;
+    EXPECT_EQ(r.messages.find("level=3 kp=2e-5 vto=1 eta=1\n\t"), std::string::npos) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    // Level 1: 0.4 mA; level 3 with static feedback conducts more.
+    double i = -re(*op, 0, "vd#branch");
+    EXPECT_GT(i, 2 * 4.0e-4);
+}
+
+TEST(MosCircuits, RefusedModelOnItsCard)
+{
+    SimRun r = simana("refused", "refused\nvd d 0 5\nm1 d d 0 0 bad\n"
+                                 ".model bad nmos level=2 tox=0\n.op\n.end\n");
+    EXPECT_NE(r.messages.find("model bad: tox = 0 must be positive; model refused"),
+              std::string::npos)
+        << r.messages;
+}
+
+TEST(MosCircuits, RingOfFiveOscillates)
+{
+    // Five inverters of Beta 2e-4 and thresholds of 0.5 V at 5 V, 1 pF on
+    // every node and no device capacitances. By hand: a step discharges C
+    // from VDD to VDD/2 in tstep = C / (Beta Vov) (2 Vt / Vov + ln(4 Vov /
+    // VDD - 1)) = 1.309 ns (Vov = VDD - Vt) and from 90 % to 10 % in
+    // tf = C / (Beta Vov) ln(17) = 3.148 ns; an input as slow as that output
+    // gives tp = sqrt(tstep^2 + (tf / 2)^2) = 2.047 ns, and five stages
+    // oscillate with the period 10 tp.
+    SimRun r = simana("ring", ring(".model n nmos kp=2e-5 vto=0.5\n"
+                                   ".model p pmos kp=2e-5 vto=-0.5\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    double vov = 4.5, scale = 1e-12 / (2e-4 * vov);
+    double tstep = scale * (2 * 0.5 / vov + std::log(4 * vov / 5 - 1));
+    double tf = scale * std::log(17.0);
+    double estimate = 10 * std::sqrt(tstep * tstep + tf * tf / 4);
+    EXPECT_NEAR(estimate, 20.47e-9, 0.01e-9);
+    EXPECT_NEAR(period(*p), estimate, 0.2 * estimate);
+    double lo, hi;
+    swing(*p, &lo, &hi);
+    EXPECT_LT(lo, 0.05);
+    EXPECT_GT(hi, 4.95);
+}
+
+TEST(MosCircuits, AmplifierPoleFromItsOutputResistance)
+{
+    // Common source into 10 kOhm with 10 pF: the pole at -1 / (Rout C),
+    // Rout = 10k || 1 / gds, gds = lambda Id / (1 + lambda Vds).
+    SimRun r = simana("pole", "pole\nvdd dd 0 5\nrl dd d 10k\ncl d 0 10p\n"
+                              "vg g 0 dc 2 ac 1\nm1 d g 0 0 n w=100u l=10u\n"
+                              ".model n nmos kp=2e-5 vto=1 lambda=0.02\n"
+                              ".pz g 0 d 0 vol pol\n.op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    double vds = re(*op, 0, "d");
+    double id = (5 - vds) / 10e3;
+    double gds = 0.02 * id / (1 + 0.02 * vds);
+    double rout = 1 / (1 / 10e3 + gds);
+    const RawPlot *pz = r.plot("Pole-Zero Analysis");
+    ASSERT_NE(pz, nullptr) << r.messages;
+    ASSERT_EQ(pz->vars.size(), 1u);
+    EXPECT_NEAR(pz->at(0, pz->vars[0]).real(), -1 / (rout * 10e-12), 1e-6 / (rout * 10e-12));
+    EXPECT_EQ(pz->at(0, pz->vars[0]).imag(), 0);
+}
+
+class MosLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(MosLevel, InverterSwitchesAtTheHandComputedInput)
+{
+    // Matched devices switch at VDD / 2; a fourfold stronger n-channel
+    // device at (VDD + vtp + vtn sqrt(kn/kp)) / (1 + sqrt(kn/kp)) = 2 V.
+    struct {
+        double ratio, vm, tol;
+    } cases[] = {{1, 2.5, 1e-5}, {4, 2.0, 0.02}};
+    for (const auto &k : cases) {
+        SimRun r = simana("vtc" + std::to_string(GetParam()),
+                          "inverter\nvdd vdd 0 5\nvin in 0 0\n" + std::string(inverter) +
+                              models(GetParam(), k.ratio) + ".dc vin 0 5 0.01\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("DC transfer characteristic");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->points.size(), 501u);
+        EXPECT_NEAR(re(*p, 0, "out"), 5, 1e-6);
+        EXPECT_NEAR(re(*p, 500, "out"), 0, 1e-6);
+        for (size_t i = 1; i < p->points.size(); i++)
+            EXPECT_LE(re(*p, i, "out"), re(*p, i - 1, "out") + 1e-9) << i;
+        EXPECT_NEAR(switchingVoltage(*p), k.vm, k.tol) << k.ratio;
+    }
+}
+
+TEST_P(MosLevel, RingWithDeviceCapacitancesOscillates)
+{
+    // Gate charges, overlaps and junctions of every level in a transient:
+    // they slow the ring down and it keeps its full swing.
+    std::string lv = " level=" + std::to_string(GetParam());
+    std::string caps = " tox=5e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 cjsw=5e-10 js=1e-4";
+    std::string net = ring(".model n nmos" + lv + " kp=2e-5 vto=0.5" + caps + "\n.model p pmos" +
+                               lv + " kp=2e-5 vto=-0.5" + caps + "\n",
+                           "w=100u l=10u ad=200p as=200p pd=60u ps=60u", "250n");
+    SimRun r = simana("ringcaps" + std::to_string(GetParam()), net);
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(period(*p), 21e-9);
+    double lo, hi;
+    swing(*p, &lo, &hi);
+    EXPECT_LT(lo, 0.1);
+    EXPECT_GT(hi, 4.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, MosLevel, ::testing::Values(1, 2, 3));
+
+} // namespace

@@ -1,0 +1,481 @@
+// Printing to the PDF printer: pages by columns and rows with the page-size
+// tolerance, every page of a large circuit, the page range and copies, the
+// first page against a golden picture, black-and-white printing, the abort
+// dialog and cancel, failed pages, printing to a file; the default printer
+// from WIN.INI, the set-up dialog and the print messages.
+#include "printfix.h"
+
+#include "../schematic/sheetfix.h"
+
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/menustate.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/colors.h"
+#include "schematic/devgeom.h"
+#include "schematic/print.h"
+#include "schematic/repaint.h"
+#include "schematic/sheet.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPrintCircuit = 4012;
+
+// A circuit of one wire from (10, 10) to (right - 5, bottom - 5): its
+// picture ends exactly at (right, bottom).
+void CircuitEndingAt(int right, int bottom)
+{
+    DisposeOfCircuit();
+    AddWire(nullptr, 0, nullptr, 0, {{10, 10}, {right - 5, bottom - 5}});
+}
+
+// The PDF files in the working folder.
+std::vector<std::string> Pdfs(const std::string &dir)
+{
+    std::vector<std::string> found;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".pdf") found.push_back(e.path().string());
+    return found;
+}
+
+// Prints with the print dialog answered by the step; the pages of the PDF
+// written (which is then removed), -1 when none was written.
+int PrintedPages(const std::string &dir, DialogStep step, int waveforms = 0)
+{
+    for (const std::string &f : Pdfs(dir)) fs::remove(f);
+    Script({step});
+    PrintCircuit(MainWnd, waveforms);
+    EXPECT_TRUE(ScriptDone());
+    std::vector<std::string> pdfs = Pdfs(dir);
+    if (pdfs.size() != 1) return -1;
+    int pages = PdfPages(pdfs[0]);
+    fs::remove(pdfs[0]);
+    return pages;
+}
+
+// What the page loop showed while each page was drawn.
+struct PageSeen {
+    int x, y, scale;
+    BOOL tempPrint, circuitEnabled;
+    std::string document, device, port;
+};
+std::vector<PageSeen> pagesSeen;
+
+std::string ItemTextOf(HWND dialog, int id)
+{
+    char text[256] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+// The repaint asks for the probe marks once a page: the place to look (the
+// circuit window's own paints are not pages).
+void RecordPage(HDC, int, int)
+{
+    if (!TempPrint) return;
+    PageSeen p{XOffset, YOffset, CircuitScale, TempPrint, IsWindowEnabled(MainWnd), "", "", ""};
+    if (hdlgAbort) {
+        p.document = ItemTextOf(hdlgAbort, 10);
+        p.device = ItemTextOf(hdlgAbort, 20);
+        p.port = ItemTextOf(hdlgAbort, 30);
+    }
+    pagesSeen.push_back(p);
+}
+
+// Clicks the abort dialog's Cancel button with the mouse.
+void ClickCancel(HDC, int, int)
+{
+    if (!TempPrint || !hdlgAbort) return;
+    RecordPage(nullptr, 0, 0);
+    RECT r;
+    GetWindowRect(GetDlgItem(hdlgAbort, IDCANCEL), &r);
+    plat_input_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool Grey(uint32_t c)
+{
+    return (c >> 16 & 0xFF) == (c >> 8 & 0xFF) && (c >> 8 & 0xFF) == (c & 0xFF);
+}
+
+int Coloured(const Pixels &p)
+{
+    int n = 0;
+    for (uint32_t c : p.px) n += !Grey(c);
+    return n;
+}
+
+class PrintTest : public PictureTest {
+protected:
+    void SetUp() override
+    {
+        PictureTest::SetUp();
+        pagesSeen.clear();
+        PrintColor = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(PrintTest, ACircuitWiderThanAPageTakesColumnsWithinTheTolerance)
+{
+    // 203 x 266 mm at 100 units per inch: pages of 799 x 1047 units; a
+    // circuit ending at 1600 leaves 0.0025 of a page (within 0.005), one
+    // ending at 1610 leaves 0.015.
+    XmmPrintArea = 203;
+    YmmPrintArea = 266;
+    int ux, uy, columns, rows;
+    int32_t w, h;
+    GetXYPageData(&ux, &uy, &w, &h);
+    EXPECT_EQ(h, 1047);
+    for (auto [right, want] : {std::pair{1600, 2}, {1610, 3}, {799, 1}, {1047, 2}}) {
+        CircuitEndingAt(right, 100);
+        GetXYPages(&columns, &rows, w, h, false);
+        EXPECT_EQ(columns, want) << right;
+        EXPECT_EQ(rows, 1);
+    }
+    // On the PDF printer's Letter paper (215 x 279 mm: pages of 846 x 1098
+    // units) the pages printed follow: 1692 is two pages exactly, 1700 more.
+    CircuitEndingAt(1692, 100);
+    EXPECT_EQ(PrintedPages(dir, PrintAll()), 2);
+    CircuitEndingAt(1700, 100);
+    EXPECT_EQ(PrintedPages(dir, PrintAll()), 3);
+    EXPECT_EQ(XmmPrintArea, 215) << "the printer's paper";
+    EXPECT_EQ(YmmPrintArea, 279);
+}
+
+TEST_F(PrintTest, AllPagesPrintsEveryPageOfALargeCircuit)
+{
+    CircuitEndingAt(2000, 5000); // 3 columns of 846, 5 rows of 1098
+    EXPECT_EQ(PrintedPages(dir, PrintAll()), 15);
+}
+
+TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
+{
+    CircuitEndingAt(1000, 1500); // 2 x 2 pages
+    SheetHooks.analog.drawAnalogProbes = RecordPage;
+    CircuitScale = 200;
+    XOffset = 30;
+    YOffset = 40;
+    EXPECT_EQ(PrintedPages(dir, PrintPages(2, 3, 2)), 4);
+    ASSERT_EQ(pagesSeen.size(), 4u);
+    for (int copy = 0; copy < 2; copy++) {
+        EXPECT_EQ(pagesSeen[2 * copy].x, 846) << "row 1, column 2";
+        EXPECT_EQ(pagesSeen[2 * copy].y, 0);
+        EXPECT_EQ(pagesSeen[2 * copy + 1].x, 0) << "row 2, column 1";
+        EXPECT_EQ(pagesSeen[2 * copy + 1].y, 1098);
+    }
+    const PageSeen &p = pagesSeen[0];
+    EXPECT_EQ(p.scale, 100) << "pages are drawn at 100 %";
+    EXPECT_TRUE(p.tempPrint);
+    EXPECT_FALSE(p.circuitEnabled) << "the circuit window takes no clicks";
+    char document[64];
+    limitFileName(document, FileName.path, 30);
+    EXPECT_EQ(p.document, document);
+    EXPECT_EQ(p.device, "PDF Printer");
+    EXPECT_EQ(p.port, "FILE:");
+    // Afterwards the view is the user's again.
+    EXPECT_EQ(CircuitScale, 200);
+    EXPECT_EQ(XOffset, 30);
+    EXPECT_EQ(YOffset, 40);
+    EXPECT_FALSE(TempPrint);
+    EXPECT_TRUE(IsWindowEnabled(MainWnd));
+    EXPECT_EQ(hdlgAbort, nullptr);
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
+{
+    // Gates, passive parts and wires on two pages, with the grid and the
+    // title box on every page.
+    DisposeOfCircuit();
+    ObjListNode *gate = Put("AND", 100, 100);
+    ObjListNode *inv = Put("INVERTER", 220, 100);
+    ObjListNode *nand = Put("NAND", 100, 220);
+    ObjListNode *r = Put("Resistor~", 400, 160);
+    ObjListNode *c = Put("Capacitor~", 520, 220, 90);
+    ObjListNode *ground = Put("Ground~", 520, 300);
+    Wire(gate, 3, inv, 1);
+    Wire(inv, 2, nand, 1, {{270, 100}, {270, 160}, {60, 160}, {60, 214}});
+    Wire(nand, 3, r, 1, {{160, 220}, {160, 160}});
+    Wire(r, 2, c, 2, {{520, 160}});
+    Wire(c, 1, ground, 1);
+    Put("OR", 960, 300);
+    Grid = TRUE;
+    TitleBox.mode = 2;
+    std::strcpy(TitleBox.title, "Printed sheet");
+    std::strcpy(TitleBox.drawnBy, "The print tests");
+    std::strcpy(TitleBox.startDate, "2024-02-01");
+    std::strcpy(TitleBox.lastDate, "2024-02-02");
+    std::strcpy(TitleBox.comments, "Two pages wide");
+    PrintColor = 1;
+    Script({PrintAll()});
+    USERMenuCommand(MainhWnd, kPrintCircuit);
+    ASSERT_TRUE(ScriptDone());
+    std::vector<std::string> pdfs = Pdfs(dir);
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(PdfPages(pdfs[0]), 2) << "the circuit is wider than a page";
+    Pixels page = PdfPage(pdfs[0], 1);
+    ASSERT_EQ(page.width, 1275) << "8.5 inches at 150 dots per inch";
+    ASSERT_EQ(page.height, 1650);
+    std::string golden = std::string(PKG_TEST_DIR) + "/golden/scene_page1.png";
+    if (std::getenv("PRINT_UPDATE_GOLDEN"))
+        RunCommand("pdftoppm -r 150 -f 1 -l 1 -singlefile -png '" + pdfs[0] + "' '" +
+            golden.substr(0, golden.size() - 4) + "'");
+    Pixels want;
+    ASSERT_TRUE(plat_read_png(golden.c_str(), &want.width, &want.height, &want.px)) << golden;
+    int differ = Differences(page, want);
+    if (differ) {
+        std::string seen = std::string(PKG_BINARY_DIR) + "/scene_page1_actual";
+        RunCommand("pdftoppm -r 150 -f 1 -l 1 -singlefile -png '" + pdfs[0] + "' '" + seen + "'");
+        ADD_FAILURE() << differ << " pixels differ from " << golden << "; the page is in " << seen
+                      << ".png";
+    }
+}
+
+TEST_F(PrintTest, BlackAndWhitePrintsColoursBlackOnWhite)
+{
+    DisposeOfCircuit();
+    ObjListNode *gate = Put("AND", 100, 100);
+    ObjListNode *inv = Put("INVERTER", 200, 100);
+    Wire(gate, 3, inv, 1);
+    DefinedColors[ciWire] = ccRed;
+    DefinedColors[ciGate] = ccCyan;
+    DefinedColors[ciCircuitBkgnd] = ccYellow;
+    int16_t colours[kColorItems];
+    std::memcpy(colours, DefinedColors, sizeof colours);
+    for (int16_t colour : {0, 1}) {
+        SCOPED_TRACE(colour);
+        PrintColor = colour;
+        Script({PrintAll()});
+        ASSERT_TRUE(PrintCircuit(MainWnd, 0));
+        std::vector<std::string> pdfs = Pdfs(dir);
+        ASSERT_EQ(pdfs.size(), 1u);
+        Pixels page = PdfPage(pdfs[0], 1);
+        fs::remove(pdfs[0]);
+        ASSERT_GT(page.width, 0);
+        EXPECT_GT(Inked(page), 200);
+        if (colour) {
+            EXPECT_GT(Coloured(page), 100) << "red and cyan in colour";
+        } else {
+            EXPECT_EQ(Coloured(page), 0) << "only black on white";
+        }
+        EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0)
+            << "the user's colours are back";
+    }
+}
+
+TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
+{
+    CircuitEndingAt(2000, 100); // 3 pages
+    CircuitScale = 200;
+    XOffset = 120;
+    YOffset = 80;
+    DefinedColors[ciWire] = ccRed;
+    SheetHooks.analog.drawAnalogProbes = ClickCancel;
+    Script({PrintAll()});
+    EXPECT_FALSE(PrintCircuit(MainWnd, 0));
+    EXPECT_EQ(pagesSeen.size(), 1u) << "the job stops at the page the click came in";
+    EXPECT_EQ(CircuitScale, 200);
+    EXPECT_EQ(XOffset, 120);
+    EXPECT_EQ(YOffset, 80);
+    EXPECT_FALSE(TempPrint);
+    EXPECT_EQ(DefinedColors[ciWire], ccRed);
+    EXPECT_TRUE(IsWindowEnabled(MainWnd));
+    EXPECT_EQ(hdlgAbort, nullptr);
+    EXPECT_TRUE(Pdfs(dir).empty()) << "an aborted job leaves no file";
+    EXPECT_TRUE(TakeBoxes().empty()) << "a cancel is no failure";
+}
+
+TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
+{
+    struct Case {
+        int code;
+        const char *text; // the Alert's text; none for a job the program stopped
+    } cases[] = {
+        {SP_OUTOFMEMORY, "Not enough memory to print"},
+        {SP_OUTOFDISK, "Not enough disk space to print"},
+        {SP_ERROR, "General print failure--problem with setup?"},
+        {SP_APPABORT, nullptr},
+    };
+    CircuitScale = 50;
+    XOffset = 7;
+    int16_t colours[kColorItems];
+    std::memcpy(colours, DefinedColors, sizeof colours);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        int beeps = plat_beep_count();
+        plat_fail_next_end_page(c.code);
+        Script({PrintAll()});
+        EXPECT_FALSE(PrintCircuit(MainWnd, 0));
+        std::vector<std::string> boxes = TakeBoxes();
+        if (c.text) {
+            EXPECT_EQ(boxes, std::vector<std::string>{std::string("Alert|") + c.text});
+            EXPECT_EQ(plat_beep_count(), beeps + 1);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_EQ(CircuitScale, 50);
+        EXPECT_EQ(XOffset, 7);
+        EXPECT_FALSE(TempPrint);
+        EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0);
+        EXPECT_TRUE(IsWindowEnabled(MainWnd));
+        EXPECT_EQ(hdlgAbort, nullptr);
+        EXPECT_TRUE(Pdfs(dir).empty());
+    }
+}
+
+TEST_F(PrintTest, ACancelledChoicePrintsNothingAndSaysNothing)
+{
+    int16_t colours[kColorItems];
+    std::memcpy(colours, DefinedColors, sizeof colours);
+    Script({Cancel("Print")});
+    EXPECT_FALSE(PrintCircuit(MainWnd, 0));
+    EXPECT_TRUE(ScriptDone());
+    // Printing to a file whose name is not given.
+    Script({PrintToFile(), Cancel("Open Print File")});
+    EXPECT_FALSE(PrintCircuit(MainWnd, 0));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_TRUE(Pdfs(dir).empty());
+    EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0);
+}
+
+TEST_F(PrintTest, PrintingToAFileWritesTheChosenFile)
+{
+    std::string path = dir + "/scene.prt";
+    SheetHooks.analog.drawAnalogProbes = RecordPage;
+    Script({PrintToFile(), ChooseFile("Open Print File", path)});
+    EXPECT_TRUE(PrintCircuit(MainWnd, 0));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(PdfPages(path), 2);
+    ASSERT_FALSE(pagesSeen.empty());
+    EXPECT_EQ(pagesSeen[0].device, path);
+    EXPECT_EQ(pagesSeen[0].port, "Disk");
+}
+
+TEST_F(PrintTest, WaveformsPrintOnOnePage)
+{
+    static int drawn;
+    drawn = 0;
+    SheetHooks.digital.drawWaveDisplay = [](HDC dc) {
+        drawn++;
+        PatBlt(dc, 10, 10, 200, 50, BLACKNESS);
+    };
+    EXPECT_EQ(PrintedPages(dir, PrintPages(1, 1, 2), 1), 2);
+    EXPECT_EQ(drawn, 2) << "once for each copy";
+}
+
+TEST_F(PrintTest, PrintSetupTakesThePaperOfTheChoice)
+{
+    Script({{"Print Setup", [](HWND dialog) {
+                 SendDlgItemMessage(dialog, 1137, CB_SETCURSEL, 1, 0); // A4
+                 CheckRadioButton(dialog, 1066, 1067, 1067);           // landscape
+                 SendMessage(dialog, WM_COMMAND, IDOK, 0);
+             }}});
+    GetPrinterSetup(MainWnd);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(XmmPrintArea, 297);
+    EXPECT_EQ(YmmPrintArea, 210);
+    auto *mode = static_cast<DEVMODE *>(GlobalLock(hPrintRecord));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->dmPaperSize, DMPAPER_A4);
+    GlobalUnlock(hPrintRecord);
+    // The next print dialog starts from it: the scene fits one landscape page.
+    EXPECT_EQ(PrintedPages(dir, PrintAll()), 1);
+    EXPECT_EQ(XmmPrintArea, 297);
+}
+
+TEST_F(PrintTest, PrintMessagesAndTheirIds)
+{
+    struct Case {
+        int id;
+        const char *text;
+    } cases[] = {
+        {230, "Cannot create a device context"},
+        {9999, "Sorry, encountered unknown error code"},
+        {9, "Sorry, encountered unknown error code"},
+        {4010, "Not enough memory to subclass listbox"},
+        {1120, "Cannot register message"},
+        {2120, "Default printer has changed"},
+    };
+    for (const Case &c : cases) {
+        int beeps = plat_beep_count();
+        printError(MainWnd, c.id, 0, 0);
+        EXPECT_EQ(TakeBoxes(), std::vector<std::string>{std::string("Alert|") + c.text}) << c.id;
+        EXPECT_EQ(plat_beep_count(), beeps + 1);
+    }
+    const std::pair<DWORD, int> ids[] = {{CDERR_DIALOGFAILURE, 9999}, {CDERR_STRUCTSIZE, 1010},
+                                         {0x000C, 1120},              {PDERR_SETUPFAILURE, 2010},
+                                         {PDERR_DEFAULTDIFFERENT, 2120}, {FNERR_SUBCLASSFAILURE, 4010},
+                                         {FNERR_BUFFERTOOSMALL, 4030}, {CFERR_NOFONTS, 0}};
+    for (auto [code, id] : ids) EXPECT_EQ(PrintDialogErrorId(code), id) << code;
+}
+
+TEST(DefaultPrinter, TheDeviceKeyOfWinIniGivesItsThreeParts)
+{
+    std::string home = fs::temp_directory_path().string() + "/winini_" + std::to_string(getpid());
+    fs::create_directories(home);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    struct Case {
+        const char *value;
+        bool known;
+        const char *device, *driver, *port;
+    } cases[] = {
+        {"PDF Printer,pdf,FILE:", true, "PDF Printer", "pdf", "FILE:"},
+        {"HP LaserJet III,  HPPCL5, LPT1: ", true, "HP LaserJet III", "HPPCL5", "LPT1:"},
+        {"Laser,HPPCL LPT2:", true, "Laser", "HPPCL", "LPT2:"},
+        {"Laser", false, "", "", ""},
+        {"", false, "", "", ""},
+        {"Laser,", false, "Laser", "", ""},
+        {"Laser,HPPCL", false, "Laser", "HPPCL", ""},
+        {"Laser,HPPCL,", false, "Laser", "HPPCL", ""},
+    };
+    for (const Case &c : cases) {
+        WriteProfileString("windows", "device", c.value);
+        char device[81], driver[81], port[81];
+        EXPECT_EQ(GetTempPrinterInfo(device, driver, port), c.known) << c.value;
+        if (!c.known) continue;
+        EXPECT_STREQ(device, c.device) << c.value;
+        EXPECT_STREQ(driver, c.driver) << c.value;
+        EXPECT_STREQ(port, c.port) << c.value;
+    }
+    WriteProfileString("windows", "device", nullptr);
+    char device[81], driver[81], port[81];
+    EXPECT_FALSE(GetTempPrinterInfo(device, driver, port)) << "no key";
+    fs::remove_all(home);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(EditorTest, TheDefaultPrinterGivesTheSettingsAtStartUp)
+{
+    ASSERT_TRUE(Start());
+    Pump();
+    ASSERT_NE(hPrintRecord, nullptr);
+    auto *mode = static_cast<DEVMODE *>(GlobalLock(hPrintRecord));
+    EXPECT_STREQ(mode->dmDeviceName, "PDF Printer");
+    GlobalUnlock(hPrintRecord);
+    EXPECT_EQ(XmmPrintArea, 215);
+    EXPECT_EQ(YmmPrintArea, 279);
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    EXPECT_FALSE(Greyed(kPrintCircuit));
+}
+
+TEST_F(EditorTest, WithoutADefaultPrinterThePrintCommandsStayGrey)
+{
+    WriteProfileString("windows", "device", "");
+    ASSERT_TRUE(Start());
+    Pump();
+    EXPECT_EQ(hPrintRecord, nullptr);
+    EXPECT_EQ(XmmPrintArea, 215);
+    EXPECT_EQ(YmmPrintArea, 279);
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    EXPECT_TRUE(Greyed(kPrintCircuit));
+    EXPECT_TRUE(Greyed(4013));
+}
