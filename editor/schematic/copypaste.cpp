@@ -2,6 +2,7 @@
 // fields (the copy lists), their duplicates with the links kept, and pasting.
 #include "schematic/copypaste.h"
 
+#include "model/bodyread.h"
 #include "model/devdata.h"
 #include "model/hooks.h"
 #include "model/message.h"
@@ -47,32 +48,10 @@ bool Empty(const Node *head)
     return !head || head->next == head;
 }
 
-template <typename Node>
-Node *Tail(Node *head)
-{
-    Node *last = head;
-    while (last->next != head)
-        last = last->next;
-    return last;
-}
-
 // The view offset a list copy moves by, in one axis.
 int Shift(int at, int offset, int ref)
 {
     return at + offset - ref;
-}
-
-HDC WindowDC()
-{
-    if (!IsMainWnd) return nullptr;
-    HDC dc;
-    GetaDC(MainWnd, &dc);
-    return dc;
-}
-
-void Release(HDC dc)
-{
-    if (dc) ReleaseDC(MainWnd, dc);
 }
 
 template <typename Node>
@@ -217,7 +196,7 @@ void CopyObjects()
             break;
         }
         source->clone = d;
-        Tail(copyObjectListHead)->next = d;
+        ListTail(copyObjectListHead)->next = d;
         d->next = copyObjectListHead;
         if (source->macroNumber != 0) {
             if (source->macroNumber != lastSource) fresh = NextAvailableMacroNumberO();
@@ -292,9 +271,9 @@ void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int 
         OffsetRect(&n->textBox, dx, dy);
     }
     IndicateChange();
-    if (HDC dc = WindowDC()) {
+    if (HDC dc = CircuitDC()) {
         ShowText(dc, false);
-        Release(dc);
+        ReleaseCircuitDC(dc);
     }
 }
 
@@ -352,7 +331,7 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
     list->next = list;
     pasteObjectListHead = list;
     int dx = Shift(x, XOffset, refX), dy = Shift(y, YOffset, refY);
-    HDC dc = draw ? WindowDC() : nullptr;
+    HDC dc = draw ? CircuitDC() : nullptr;
     ObjListNode *last = list;
     for (ObjListNode *source = head->next; source != head; source = source->next) {
         ObjListNode *d = DuplicateObject(source, source->macroNumber, pasting);
@@ -371,7 +350,7 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
         last = d;
         if (dc && d->level != -1) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
     }
-    Release(dc);
+    ReleaseCircuitDC(dc);
     pasteObjectListHead = nullptr;
     if (!list) SheetOutOfMemory();
     return list;
@@ -387,14 +366,14 @@ WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int 
     }
     list->next = list;
     int dx = Shift(x, XOffset, refX), dy = Shift(y, YOffset, refY);
-    HDC dc = draw ? WindowDC() : nullptr;
+    HDC dc = draw ? CircuitDC() : nullptr;
     for (WireListNode *source = head->next; source != head; source = source->next) {
         auto *c = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
         if (!c || !CopyXYList(source, c, dx, dy)) {
             std::free(c);
             NilCopyWireClonePtrs(head);
             DisposeOfList(list);
-            Release(dc);
+            ReleaseCircuitDC(dc);
             SheetOutOfMemory();
             return nullptr;
         }
@@ -408,7 +387,7 @@ WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int 
         list->next = c;
         if (dc && c->level != -1) DrawWire(dc, c, dmUnlit, 0, 0);
     }
-    Release(dc);
+    ReleaseCircuitDC(dc);
     return list;
 }
 
@@ -447,7 +426,7 @@ void NilCopyObjectClonePtrs(ObjListNode *head)
 void LinkAndDisposePasteWireList(WireListNode *head)
 {
     if (!Empty(head)) {
-        Tail(head)->next = WireListHead->next;
+        ListTail(head)->next = WireListHead->next;
         WireListHead->next = head->next;
     }
     std::free(head);
@@ -456,7 +435,7 @@ void LinkAndDisposePasteWireList(WireListNode *head)
 void LinkAndDisposePasteObjectList(ObjListNode *head)
 {
     if (!Empty(head)) {
-        Tail(head)->next = ObjListHead->next;
+        ListTail(head)->next = ObjListHead->next;
         ObjListHead->next = head->next;
     }
     std::free(head);
@@ -477,6 +456,17 @@ void ClearLists(WireListNode *wireHead, ObjListNode *objHead, TextNode *textHead
     if (!Empty(wireHead)) ClearWireList(wireHead);
     if (!Empty(objHead)) ClearObjectList(objHead);
     if (!Empty(textHead)) ClearTextList(textHead);
+}
+
+void DisposeOfLists(ObjListNode **objHead, WireListNode **wireHead, TextNode **textHead)
+{
+    ClearLists(*wireHead, *objHead, *textHead);
+    std::free(*objHead);
+    std::free(*wireHead);
+    std::free(*textHead);
+    *objHead = nullptr;
+    *wireHead = nullptr;
+    *textHead = nullptr;
 }
 
 void DisposeOfList(WireListNode *head)

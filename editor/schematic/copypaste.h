@@ -73,6 +73,8 @@ void ClearWireList(WireListNode *head);
 void ClearObjectList(ObjListNode *head);
 // Empties the three lists (any that are null are left alone).
 void ClearLists(WireListNode *wireHead, ObjListNode *objHead, TextNode *textHead);
+// Empties the three lists, frees their heads and sets them to null.
+void DisposeOfLists(ObjListNode **objHead, WireListNode **wireHead, TextNode **textHead);
 // Empties a temporary list and frees its head (null: nothing).
 void DisposeOfList(WireListNode *head);
 void DisposeOfList(ObjListNode *head);

@@ -19,19 +19,6 @@
 
 namespace {
 
-HDC WindowDC()
-{
-    if (!IsMainWnd) return nullptr;
-    HDC dc;
-    GetaDC(MainWnd, &dc);
-    return dc;
-}
-
-void Release(HDC dc)
-{
-    if (dc) ReleaseDC(MainWnd, dc);
-}
-
 void RepaintIfAuto()
 {
     if (AutoRefresh && IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
@@ -114,9 +101,9 @@ void DeleteToolClick()
 void DeleteObj(ObjListNode *device)
 {
     if (device->level != -1 && !(device->flags & ifDeleted)) {
-        HDC dc = WindowDC();
+        HDC dc = CircuitDC();
         Erase(dc, device);
-        Release(dc);
+        ReleaseCircuitDC(dc);
         ClearFlag(&device->flags, ifSelected);
         if (device == MacroObjListPtr) LeaveDefiningMacro(device);
     }
@@ -130,7 +117,7 @@ void DeleteObjects()
 {
     if (!selObjectList) return;
     IndicateChange();
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     bool scope = false;
     for (SelNode *n = selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
@@ -140,7 +127,7 @@ void DeleteObjects()
         ClearDevicePointers(d);
         scope = scope || d->type == dtScope;
     }
-    Release(dc);
+    ReleaseCircuitDC(dc);
     PurgeSelObjectList(false);
     if (MacroObjListPtr && (MacroObjListPtr->flags & ifDeleted))
         LeaveDefiningMacro(MacroObjListPtr);
@@ -197,16 +184,16 @@ void DeleteWire(HDC dc, WireListNode *wire)
 void DeleteWires()
 {
     if (!selWireList) return;
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     for (SelNode *n = selWireList; n; n = n->next)
         DeleteWire(dc, static_cast<WireListNode *>(n->item));
-    Release(dc);
+    ReleaseCircuitDC(dc);
     PurgeSelWireList(false);
 }
 
 void DoDeleteWire(WireListNode *wire)
 {
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     if (dc) DrawWire(dc, wire, dmSelected, 0, 0);
     WireListNode *under = wire;
     int state = 1;
@@ -217,13 +204,13 @@ void DoDeleteWire(WireListNode *wire)
         if (!WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &under, &node)) {
             // Off every wire: nothing is deleted.
             if (dc) DrawWire(dc, wire, dmNormal, 0, 0);
-            Release(dc);
+            ReleaseCircuitDC(dc);
             return;
         }
     }
     if (under != wire && dc) DrawWire(dc, wire, dmNormal, 0, 0);
     DeleteWire(dc, under);
-    Release(dc);
+    ReleaseCircuitDC(dc);
 }
 
 /* ---------------------------------------------------------------------------
@@ -232,9 +219,9 @@ void DoDeleteWire(WireListNode *wire)
 
 void DeleteText(TextNode *text)
 {
-    if (HDC dc = WindowDC()) {
+    if (HDC dc = CircuitDC()) {
         DrawTextNodeSeparate(dc, text, ciCircuitBkgnd);
-        Release(dc);
+        ReleaseCircuitDC(dc);
     }
     SetFlag(&text->flags, ifDeleted);
     IndicateChange();

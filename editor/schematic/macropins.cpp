@@ -118,15 +118,14 @@ void DeletePin(int16_t pin, ObjListNode *device)
     shiftClick = FALSE;
     DeselectActiveItems();
     DrawSymbolPin(device, pin, dmErase);
-    HDC dc = nullptr;
-    if (IsMainWnd) GetaDC(MainWnd, &dc);
+    HDC dc = CircuitDC();
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         if (w->level == -1 || (w->flags & ifDeleted)) continue;
         if (w->startDev == MacroObjListPtr) DropOrRenumber(w, &w->startPin, pin, dc);
         if (!(w->flags & ifDeleted) && w->endDev == MacroObjListPtr)
             DropOrRenumber(w, &w->endPin, pin, dc);
     }
-    if (dc) ReleaseDC(MainWnd, dc);
+    ReleaseCircuitDC(dc);
     LibPin *table = device->lib->pinTable;
     for (int k = pin; k < kLastPin; k++)
         table[k] = table[k + 1];

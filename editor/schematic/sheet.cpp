@@ -5,6 +5,7 @@
 
 #include "model/hooks.h"
 #include "model/message.h"
+#include "schematic/colors.h"
 #include "schematic/devgeom.h"
 #include "schematic/nodenum.h"
 #include "schematic/devdraw.h"
@@ -39,6 +40,19 @@ void *zeroed(size_t count, size_t size)
 } // namespace
 
 void *(*SheetCalloc)(size_t count, size_t size) = zeroed;
+
+HDC CircuitDC()
+{
+    if (!IsMainWnd) return nullptr;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    return dc;
+}
+
+void ReleaseCircuitDC(HDC dc)
+{
+    if (dc) ReleaseDC(MainWnd, dc);
+}
 
 void SheetOutOfMemory()
 {

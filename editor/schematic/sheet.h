@@ -33,6 +33,11 @@ extern BOOL SnapToGrid;     // a device being placed snaps to the grid pitch
 extern BOOL fCancelBusWire; // the bus dialogs were cancelled: the wire drawn goes again
 extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
 
+// A context of the circuit window with the sheet mapping; null while there is
+// no circuit window. ReleaseCircuitDC gives it back (null: nothing).
+HDC CircuitDC();
+void ReleaseCircuitDC(HDC dc);
+
 // Shows the out-of-memory message of an editing step that could not be done.
 void SheetOutOfMemory();
 

@@ -160,6 +160,22 @@ void GetTextWndSize(RECT *editBox, RECT *textBox)
     *textBox = ClientToWorld(RECT{f[0].x, f[0].y, f[1].x + 5, f[1].y + 5});
 }
 
+// Puts the control at a client rectangle of the circuit window and makes its
+// text area that size: its frame goes outside to the right and below, so the
+// lines of a field wrap where they did when the field was stored.
+void PlaceControl(const RECT &box)
+{
+    RECT window, inside;
+    GetWindowRect(TEXTWND, &window);
+    GetClientRect(TEXTWND, &inside);
+    int frameX = (window.right - window.left) - inside.right;
+    int frameY = (window.bottom - window.top) - inside.bottom;
+    int width = box.right - box.left, height = box.bottom - box.top;
+    MoveWindow(TEXTWND, box.left, box.top, width + frameX, height + frameY, TRUE);
+    RECT format{0, 0, width, height};
+    SendMessage(TEXTWND, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+}
+
 // Fits both boxes and the control to the control's text (world units).
 void ChangeTextRects(RECT *editBox, RECT *textBox)
 {
@@ -174,11 +190,7 @@ void ChangeTextRects(RECT *editBox, RECT *textBox)
     textBox->bottom -= (lines + 1) * tm.tmDescent;
     GetFormatRect(lines, editBox, width, tm);
     editBox->right += tm.tmAveCharWidth;
-    RECT client = WorldToClient(*editBox);
-    RECT format{0, 0, client.right - client.left, client.bottom - client.top};
-    SendMessage(TEXTWND, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    MoveWindow(TEXTWND, client.left, client.top, client.right - client.left,
-               client.bottom - client.top, TRUE);
+    PlaceControl(WorldToClient(*editBox));
     // The control gets the new font before the old one goes.
     HFONT previous = hTextFont;
     hTextFont = CreateFontIndirect(&editLogfont);
@@ -317,6 +329,7 @@ void ChangeTextRect(TextNode *field)
         return;
     }
     SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
+    PlaceControl(box);
     editLogfont = lf = field->font;
     fEditingOldText = true;
     SetFocus(TEXTWND);

@@ -18,15 +18,12 @@ template <typename Turn>
 void TurnSelected(Turn turn)
 {
     if (!selObjectList) return;
-    HDC dc = nullptr;
-    if (IsMainWnd) GetaDC(MainWnd, &dc);
+    HDC dc = CircuitDC();
     if (dc) DrawSelectedObjects(dc, dmErase);
     for (SelNode *n = selObjectList; n; n = n->next)
         turn(static_cast<ObjListNode *>(n->item));
-    if (dc) {
-        DrawSelectedObjects(dc, dmSelected);
-        ReleaseDC(MainWnd, dc);
-    }
+    if (dc) DrawSelectedObjects(dc, dmSelected);
+    ReleaseCircuitDC(dc);
 }
 
 } // namespace

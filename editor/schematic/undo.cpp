@@ -148,16 +148,6 @@ void RemoveDeletedTextNodes(TextNode *head)
     }
 }
 
-template <typename Entry>
-void FreeEntries(Entry **list)
-{
-    while (Entry *e = *list) {
-        *list = e->next;
-        if constexpr (std::is_same_v<Entry, UndoMoveWire>) DisposeOfXYList(e->vertices);
-        std::free(e);
-    }
-}
-
 // Drops the entries a test picks out.
 template <typename Entry, typename Pick>
 void DropEntries(Entry **list, Pick pick)
@@ -172,6 +162,12 @@ void DropEntries(Entry **list, Pick pick)
             link = &e->next;
         }
     }
+}
+
+template <typename Entry>
+void FreeEntries(Entry **list)
+{
+    DropEntries(list, [](Entry *) { return true; });
 }
 
 bool WireRecorded(const WireListNode *wire)
@@ -221,14 +217,7 @@ const char *InitializeUndoVars()
 void freeUndoVars()
 {
     ClearUndoLists();
-    if (undoCopyObjectListHead && undoCopyWireListHead && undoCopyTextListHead)
-        ClearLists(undoCopyWireListHead, undoCopyObjectListHead, undoCopyTextListHead);
-    std::free(undoCopyObjectListHead);
-    std::free(undoCopyWireListHead);
-    std::free(undoCopyTextListHead);
-    undoCopyObjectListHead = nullptr;
-    undoCopyWireListHead = nullptr;
-    undoCopyTextListHead = nullptr;
+    DisposeOfLists(&undoCopyObjectListHead, &undoCopyWireListHead, &undoCopyTextListHead);
     undoStatus = usNothing;
 }
 

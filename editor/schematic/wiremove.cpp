@@ -80,6 +80,37 @@ void NarrowAround(Bounds *b, WireListNode *owner, XYPair *s0, XYPair *s1, const 
     SetNewBounds(&b->minX, &b->minY, &b->maxX, &b->maxY, a, l, t, r, bt);
 }
 
+// An end of another wire (at the end vertex, next to it the vertex before)
+// that lies on the dragged segment lo-hi: on the segment's line it gets a
+// copy that follows the segment, else it follows itself and the junctions
+// of its segment limit the drag.
+void CarryEnd(Bounds *bounds, WireListNode *v, bool atStart, XYPair *end, XYPair *beside,
+              XYPair *lo, XYPair *hi, POINT a)
+{
+    if (beside && SegmentsExactlyParallel(end, beside, lo, hi)) {
+        if (XYPair *c = atStart ? Prepend(v, end) : Append(v, end))
+            stretch.push_back(Stretch{c, end});
+        return;
+    }
+    stretch.push_back(Stretch{end, beside});
+    if (beside) NarrowAround(bounds, v, end, beside, end, a);
+}
+
+// An end of the dragged wire that lies on another wire: a segment of that
+// wire on the dragged segment's line gets a copy of the end that stays at
+// the junction, any other segment limits the drag to its extent.
+void HoldEnd(Bounds *bounds, WireListNode *w, WireListNode *on, bool atStart, XYPair *end,
+             XYPair *lo, XYPair *hi, POINT a)
+{
+    XYPair *low, *high;
+    if (!SegmentConnectsToWire(on, on, end, &low, &high)) return;
+    if (SegmentsExactlyParallel(low, high, lo, hi))
+        atStart ? Prepend(w, end) : Append(w, end);
+    else
+        SetNewBounds(&bounds->minX, &bounds->minY, &bounds->maxX, &bounds->maxY, a, low->x,
+                     low->y, high->x, high->y);
+}
+
 // Step 4: the wires that end on the dragged segment, and the wires its ends
 // lie on.
 void CollectStretches(WireListNode *w, XYPair *a, XYPair *b, XYPair *lo, XYPair *hi, bool hasPrev,
@@ -90,37 +121,12 @@ void CollectStretches(WireListNode *w, XYPair *a, XYPair *b, XYPair *lo, XYPair 
         XYPair *f0, *f1, *l1, *l0;
         GetFirstXYSegment(v, &f0, &f1);
         GetLastXYSegment(v, &l1, &l0);
-        if (f0 && v->startWire == w && SegmentsConnect(w, v->startWire, lo, hi, f0)) {
-            if (f1 && SegmentsExactlyParallel(f0, f1, lo, hi)) {
-                if (XYPair *c = Prepend(v, f0)) stretch.push_back(Stretch{c, f0});
-            } else {
-                stretch.push_back(Stretch{f0, f1});
-                if (f1) NarrowAround(bounds, v, f0, f1, f0, pa);
-            }
-        }
-        if (l1 && v->endWire == w && SegmentsConnect(w, v->endWire, lo, hi, l1)) {
-            if (l0 && SegmentsExactlyParallel(l1, l0, lo, hi)) {
-                if (XYPair *c = Append(v, l1)) stretch.push_back(Stretch{c, l1});
-            } else {
-                stretch.push_back(Stretch{l1, l0});
-                if (l0) NarrowAround(bounds, v, l0, l1, l1, pa);
-            }
-        }
-        XYPair *low, *high;
-        if (!hasPrev && w->startWire == v && SegmentConnectsToWire(w->startWire, v, a, &low, &high)) {
-            if (SegmentsExactlyParallel(low, high, lo, hi))
-                Prepend(w, a);
-            else
-                SetNewBounds(&bounds->minX, &bounds->minY, &bounds->maxX, &bounds->maxY, pa,
-                             low->x, low->y, high->x, high->y);
-        }
-        if (!hasNext && w->endWire == v && SegmentConnectsToWire(w->endWire, v, b, &low, &high)) {
-            if (SegmentsExactlyParallel(low, high, lo, hi))
-                Append(w, b);
-            else
-                SetNewBounds(&bounds->minX, &bounds->minY, &bounds->maxX, &bounds->maxY, pa,
-                             low->x, low->y, high->x, high->y);
-        }
+        if (f0 && v->startWire == w && SegmentsConnect(w, v->startWire, lo, hi, f0))
+            CarryEnd(bounds, v, true, f0, f1, lo, hi, pa);
+        if (l1 && v->endWire == w && SegmentsConnect(w, v->endWire, lo, hi, l1))
+            CarryEnd(bounds, v, false, l1, l0, lo, hi, pa);
+        if (!hasPrev && w->startWire == v) HoldEnd(bounds, w, v, true, a, lo, hi, pa);
+        if (!hasNext && w->endWire == v) HoldEnd(bounds, w, v, false, b, lo, hi, pa);
     }
 }
 

@@ -21,19 +21,9 @@ namespace {
 
 class EditorEditing : public StartedEditor {
 protected:
-    POINT Screen(int x, int y)
-    {
-        HDC dc;
-        GetaDC(MainWnd, &dc);
-        POINT p{x, y};
-        LPtoDP(dc, &p, 1);
-        ReleaseDC(MainWnd, dc);
-        ClientToScreen(MainWnd, &p);
-        return p;
-    }
     void MoveTo(int x, int y)
     {
-        POINT p = Screen(x, y);
+        POINT p = ViewToScreen(x, y);
         plat_input_mouse_move(p.x, p.y);
     }
     void Click(int x, int y)

@@ -17,20 +17,15 @@ namespace {
 
 using Deleting = EditingTest;
 
+// Every device and wire still listed, deleted or not, inside macros too.
 int AllDevices()
 {
-    int n = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        n++;
-    return n;
+    return CountDevices(0) + CountDevices(-1);
 }
 
 int AllWires()
 {
-    int n = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        n++;
-    return n;
+    return CountWires(0) + CountWires(-1);
 }
 
 TEST_F(Deleting, DeleteUndoRedoAndCommit)

@@ -30,13 +30,7 @@ void EditingTest::TearDown()
     DisposeOfTextWnd();
     PurgeSelTextList(true);
     DisposeOfCircuit();
-    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
-    std::free(copyObjectListHead);
-    std::free(copyWireListHead);
-    std::free(copyTextListHead);
-    copyObjectListHead = nullptr;
-    copyWireListHead = nullptr;
-    copyTextListHead = nullptr;
+    DisposeOfLists(&copyObjectListHead, &copyWireListHead, &copyTextListHead);
     freeUndoVars();
     InteractTest::TearDown();
 }

@@ -77,6 +77,15 @@ TEST_F(TextFields, TypedLinesAreStoredWithHardAndSoftBreaks)
     EXPECT_GT(t->textBox.left, t->editBox.left) << "the text starts inside the border";
     EXPECT_GT(t->textBox.top, t->editBox.top);
     EXPECT_EQ(t->flags, 0);
+    // Opened again and closed, the field wraps where it did.
+    ActiveTool = toolText;
+    Later(1000);
+    ClickAt((t->editBox.left + t->editBox.right) / 2, t->editBox.top + 5);
+    Run();
+    ASSERT_NE(TEXTWND, nullptr);
+    EndTextEdit();
+    ASSERT_EQ(Fields(), 1);
+    EXPECT_EQ(std::string(TextListHead->next->text), text);
 }
 
 TEST_F(TextFields, EmptyingAReopenedFieldRemovesIt)
