@@ -24,6 +24,15 @@ bool ReadTextLine(FILE *stream, std::string &line)
     return !line.empty();
 }
 
+std::string TrimmedText(const std::string &text)
+{
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return "";
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(start, end - start + 1);
+}
+
 bool ValidModelFile(FILE *stream)
 {
     std::string line;

@@ -8,6 +8,8 @@
 // Reads the next line whole, with its line end as it stands in the file;
 // false at the end of the stream.
 bool ReadTextLine(FILE *stream, std::string &line);
+// Text with white space (line ends too) removed at both ends.
+std::string TrimmedText(const std::string &text);
 
 // True when a line begins with ".MODEL " (the stream is rewound); false when
 // none does (the stream has been closed).

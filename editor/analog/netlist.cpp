@@ -234,20 +234,7 @@ struct ModelList {
     }
 };
 
-std::string eng(float value)
-{
-    char buffer[32];
-    return floatToEng(value, buffer, 2);
-}
-
-std::string trimmed(const std::string &line)
-{
-    size_t start = line.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos)
-        return "";
-    size_t end = line.find_last_not_of(" \t\r\n");
-    return line.substr(start, end - start + 1);
-}
+std::string eng(float value) { return EngText(value, 2); }
 
 // Whether the pass writes the device: dot-card templates go in the second.
 bool inPass(const ObjListNode *d, int pass)
@@ -362,13 +349,13 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
     }
     if (description[0] == '*')
         description[0] = ' ';
-    out.put("\r\n*" + name.substr(1) + " " + trimmed(description) + "\r\n");
-    out.put(trimmed(line) + "\r\n");
+    out.put("\r\n*" + name.substr(1) + " " + TrimmedText(description) + "\r\n");
+    out.put(TrimmedText(line) + "\r\n");
     bool ended = false;
     while (!ended && ReadTextLine(lib, line)) {
         if (!subcircuit && line[0] != '+')
             break;
-        out.put(trimmed(line) + "\r\n");
+        out.put(TrimmedText(line) + "\r\n");
         ended = subcircuit && EndOfSubCkt(line, name.c_str());
     }
     std::fclose(lib);

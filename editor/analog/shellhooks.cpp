@@ -3,6 +3,7 @@
 // and the sheet's analog slots.
 #include "analog/shellhooks.h"
 
+#include "analog/gendlg.h"
 #include "analog/plotrec.h"
 #include "analog/simrun.h"
 #include "model/hooks.h"
@@ -34,4 +35,5 @@ void AnalogInstallHooks()
     ModelHooks.analog.validRawFile = ValidRawFile;
     SheetHooks.analog.plotWindow = plotWindow;
     SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
+    SheetHooks.analog.editSignalGen = EditSignalGen;
 }

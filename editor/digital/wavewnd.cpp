@@ -130,7 +130,9 @@ bool ClientOf(RECT *client)
 
 void FillBackground(HDC dc, const RECT *r)
 {
-    EraseRect(dc, r, DefinedColors[ciWaveBkgnd]);
+    HBRUSH brush = CreateSolidBrush(ItemColor(ciWaveBkgnd));
+    FillRect(dc, r, brush);
+    DeleteObject(brush);
 }
 
 // A font from a logical font record, selected; the previous one comes back.
@@ -228,6 +230,8 @@ void KeepInsideFrame(HWND w)
     if (x < fr.left) x = fr.left;
     if (y < top) y = top;
     if (y + height > fr.bottom) y = fr.bottom - height;
+    // Where it cannot lie wholly inside, it stays where it was put once.
+    if (x == wr.left && y == wr.top) return;
     POINT at{x, y};
     ScreenToClient(frame, &at);
     MoveWindow(w, at.x, at.y, width, height, TRUE);
@@ -496,10 +500,9 @@ void DoWaveDisplay(int tick, HWND window)
     int k = 0;
     for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
         k++;
-        MoveTo(dc, x, LevelOf(k, Sample(r, ScopeStatesXInd - 2)));
         int y = LevelOf(k, Sample(r, ScopeStatesXInd - 1));
-        LineTo(dc, x, y);
-        LineTo(dc, x + waveWidth, y);
+        POINT column[3] = {{x, LevelOf(k, Sample(r, ScopeStatesXInd - 2))}, {x, y}, {x + waveWidth, y}};
+        Polyline(dc, column, 3);
     }
     RestorePen(dc, pen, flag);
     pen = PenPat(dc, DefinedColors[ciWaveGrid], &flag);

@@ -80,6 +80,12 @@ char *floatToEng(float value, char *buffer, int mode)
     return buffer;
 }
 
+std::string EngText(float value, int mode)
+{
+    char buffer[32];
+    return floatToEng(value, buffer, mode);
+}
+
 float engToFloat(const char *text)
 {
     float value = 0;

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Writes value in engineering notation into buffer (at least 32 bytes: the
 // largest values take 29 with the suffix, the unit and the terminator).
 // Mode 1 trims the blanks, mode 2 also drops trailing zeros of the number;
 // any other mode is a character appended after the suffix (0: none).
 char *floatToEng(float value, char *buffer, int mode);
+// The same as a string.
+std::string EngText(float value, int mode);
 // Reads a number with an optional scale suffix; 0 for text that is no number.
 float engToFloat(const char *text);
 

@@ -250,19 +250,27 @@ void feed(const SDL_Event& e) {
   }
 }
 
+// Waits for an event, at most waitMs (none: until one comes). While a
+// picture of ours is on the clipboard, other programs' requests for it are
+// answered at least every 50 ms meanwhile; a wait without a limit still
+// lasts until an event comes, so that modal loops waiting for input do not
+// end for want of it.
+int wait_event(SDL_Event* e, int waitMs) {
+  if (waitMs > 0) return SDL_WaitEventTimeout(e, plat_x11_offering() ? std::min(waitMs, 50) : waitMs);
+  while (plat_x11_offering()) {
+    if (SDL_WaitEventTimeout(e, 50)) return 1;
+    plat_x11_pump();
+  }
+  return SDL_WaitEvent(e);
+}
+
 bool sdl_poll(int waitMs) {
   SDL_Event e;
   bool got = false;
-  // While a picture of ours is on the clipboard, other programs' requests
-  // for it are answered at least every 50 ms.
   plat_x11_pump();
-  if (plat_x11_offering() && (waitMs < 0 || waitMs > 50)) waitMs = 50;
-  if (waitMs != 0) {
-    int r = waitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, waitMs);
-    if (r) {
-      feed(e);
-      got = true;
-    }
+  if (waitMs != 0 && wait_event(&e, waitMs)) {
+    feed(e);
+    got = true;
   }
   while (SDL_PollEvent(&e)) {
     feed(e);

@@ -339,22 +339,43 @@ static RECT shape_rect(const Ctx& c, int l, int t, int r, int b) {
 
 // Fills the mask of a shape: inside pixels with the brush, the border (the
 // inside pixels next to an outside one, or within the pen width) with the pen.
-static void shape(Ctx& c, RECT box, const std::function<bool(int, int)>& inside,
-                  const std::function<bool(int, int)>& inner, Mask* styled = nullptr) {
+// Fills a shape given by its inside test: the pixels inside take the
+// brush, those on its border the pen. The test runs once a pixel: three rows
+// of its answers (the row above, this one, the row below, each one pixel
+// wider on both sides) serve the border test of the 1-pixel pen.
+template <typename Inside, typename Inner>
+static void shape(Ctx& c, RECT box, const Inside& inside, const Inner& inner, Mask* styled = nullptr) {
   if (!c.ok) return;
   bool pen = c.pen.style != PS_NULL;
   Mask mk(c, box);
-  for (int y = mk.r.top; y < mk.r.bottom; y++)
+  int width = mk.w + 2;
+  std::vector<uint8_t> rows((size_t)width * 3);
+  auto fill = [&](int slot, int y) {
+    uint8_t* row = &rows[(size_t)slot * width];
+    for (int i = 0; i < width; i++) row[i] = inside(mk.r.left - 1 + i, y) ? 1 : 0;
+  };
+  if (mk.h > 0) {
+    fill(0, mk.r.top - 1);
+    fill(1, mk.r.top);
+  }
+  for (int y = mk.r.top; y < mk.r.bottom; y++) {
+    int k = y - mk.r.top;
+    const uint8_t* above = &rows[(size_t)(k % 3) * width];
+    const uint8_t* here = &rows[(size_t)((k + 1) % 3) * width];
+    fill((k + 2) % 3, y + 1);
+    const uint8_t* below = &rows[(size_t)((k + 2) % 3) * width];
     for (int x = mk.r.left; x < mk.r.right; x++) {
-      if (!inside(x, y)) continue;
+      int i = x - mk.r.left + 1;
+      if (!here[i]) continue;
       bool edge;
       if (c.pen.width > 1) edge = !inner(x, y);
-      else edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      else edge = !here[i - 1] || !here[i + 1] || !above[i] || !below[i];
       // A styled border: its dashes, its gaps in the background colour when
       // opaque, else the gaps are left as they are.
       if (pen && edge) mk.at(x, y) = styled ? styled->at(x, y) : (uint8_t)M_PEN;
       else mk.at(x, y) = M_BRUSH;
     }
+  }
   apply_mask(c, mk);
 }
 

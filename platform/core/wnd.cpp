@@ -1196,7 +1196,27 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
 }
 
 // Moves the pixels of a surface rectangle by (dx, dy) within clip.
+// A scroll inside one visible rectangle moves its rows in place, each read
+// before any row written over it (the waveform window scrolls every tick).
+static void move_rows(RECT v, int dx, int dy) {
+  RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H}, dst, i;
+  if (!IntersectRect(&v, &v, &scr)) return;
+  dst = v;
+  OffsetRect(&dst, dx, dy);
+  if (!IntersectRect(&i, &dst, &v)) return;
+  int width = i.right - i.left;
+  for (int k = 0; k < i.bottom - i.top; k++) {
+    int y = dy > 0 ? i.bottom - 1 - k : i.top + k;
+    std::memmove(plat_screen + y * PLAT_SCREEN_W + i.left,
+                 plat_screen + (y - dy) * PLAT_SCREEN_W + i.left - dx, (size_t)width * sizeof(uint32_t));
+  }
+}
+
 static void move_pixels(const std::vector<RECT>& vis, RECT src, int dx, int dy) {
+  if (vis.size() == 1) {
+    move_rows(vis[0], dx, dy);
+    return;
+  }
   PlatScreenSave copy;
   copy.save(src);
   RECT dst = src;

@@ -251,6 +251,18 @@ struct CKTcircuit {
     // entries): the larger of the matrix size and the last equation number,
     // so every equation in use has an entry. Set by NIreinit.
     int CKTvecSize;
+    // The equations of the node list, in its order, with 1 for a current
+    // (else a voltage): what the convergence test reads, kept as an array
+    // by NIreinit and NIgrow so that the test streams through memory.
+    // The right-hand side of the last solve, as loaded (NIiter): a system
+    // loaded again with the same matrix and this same side has the same
+    // solution, which is not solved again.
+    double *CKTrhsLoaded;
+    struct CKTconvNode {
+        int number;
+        int current;
+    } *CKTconvNodes;
+    int CKTconvCount;
     // Index of the instances by model and name, so that creating and finding
     // instances stays fast in circuits of many elements (ckt/cktdev).
     void *CKTinstIndex;
@@ -376,7 +388,14 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message);
 
 int NIcomCof(CKTcircuit *ckt);
 int NIintegrate(CKTcircuit *ckt, double *geq, double *ceq, double cap, int qcap);
+// NIintegrate of count charges at once (state slots qcaps, capacitances
+// caps), into geq[i] and ceq[i]: the same results as one call each.
+int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count,
+                    double *geq, double *ceq);
 void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep);
+// CKTterr of many charges at once (state slots qcaps[0..count-1]), with the
+// same result as one call each, in less time.
+void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep);
 int CKTtrunc(CKTcircuit *ckt, double *timeStep);
 int CKTsetBreak(CKTcircuit *ckt, double time);
 int CKTclrBreak(CKTcircuit *ckt);

@@ -103,6 +103,39 @@ extern ZIROVanalysis *analInfo[ANALMAXNUM];
 extern int ANALmaxnum;
 
 // ---------------------------------------------------------------------------
+// A two-terminal element's four matrix elements: (pos, pos), (neg, neg),
+// (pos, neg), (neg, pos). Those in ground's row or column are the matrix's
+// sink, which nothing reads; a device that keeps them as NULL (after
+// DEVdropGroundElts) adds nothing there, so that its loads do not all
+// write one shared place in turn.
+// ---------------------------------------------------------------------------
+
+inline void DEVdropGroundElts(int pos, int neg, double **posPos, double **negNeg,
+                              double **posNeg, double **negPos)
+{
+    if (pos == 0)
+        *posPos = nullptr;
+    if (neg == 0)
+        *negNeg = nullptr;
+    if (pos == 0 || neg == 0)
+        *posNeg = *negPos = nullptr;
+}
+
+// Adds the conductance g between the two terminals.
+inline void DEVstampConductance(double *posPos, double *negNeg, double *posNeg, double *negPos,
+                                double g)
+{
+    if (posPos)
+        *posPos += g;
+    if (negNeg)
+        *negNeg += g;
+    if (posNeg)
+        *posNeg -= g;
+    if (negPos)
+        *negPos -= g;
+}
+
+// ---------------------------------------------------------------------------
 // Record heads. A device declares its records with the same leading fields as
 // GENmodel and GENinstance under its own prefix, e.g.
 //   struct RESmodel    { GENmodelHead(RES, RESmodel, RESinstance); double RESnomTemp; ... };

@@ -26,8 +26,7 @@ struct circ {
     char *ci_name;            // the title card's text as read
     CKTcircuit *ci_ckt;       // the engine circuit, null when building failed
     INPtables *ci_symtab;     // name and node tables
-    card *ci_deck;            // title card, then the expanded cards
-    card *ci_origdeck;        // the deck as read
+    char *ci_listing;         // the listing of the deck, made when the circuit is built
     card *ci_options;         // option cards, in reverse order of appearance
     variable *ci_vars;        // option values in the order they were applied
     bool ci_inprogress;       // a run was started and not finished
@@ -63,7 +62,8 @@ extern bool ft_intrpt;
 enum GRIDTYPE { GRID_NONE = 0, GRID_LIN = 1, GRID_LOGLOG = 2, GRID_XLOG = 3 };
 
 struct dataDesc {
-    char *name;
+    char *name;         // an identifier of the engine's, or a copy when ownsName is set
+    bool ownsName;
     int type;           // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
     int gtype;          // grid type: 1 linear, 3 logarithmic
     bool regular;       // value from the engine's vector (else a device parameter)

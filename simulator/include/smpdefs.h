@@ -32,6 +32,9 @@ void SMPcClear(SMPmatrix *matrix);
 int SMPpreOrder(SMPmatrix *matrix);
 int SMPreorder(SMPmatrix *matrix, double pivTol, double pivRel, double gmin);
 int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin);
+// 1 when the last SMPluFac found the matrix loaded with exactly the values
+// of its previous factorisation and kept those factors.
+int SMPsameFactors(SMPmatrix *matrix);
 int SMPcReorder(SMPmatrix *matrix, double pivTol, double pivRel, int *numSwaps);
 int SMPcLUfac(SMPmatrix *matrix, double pivTol);
 void SMPsolve(SMPmatrix *matrix, double *rhs, double *spare);

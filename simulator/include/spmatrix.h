@@ -56,6 +56,8 @@ struct SpCompiled {
     int *rows;          // per position: internal row of the cell
     SpCell **cells;     // per position: the cell
     double *values;     // per position: copy of the factor value
+    double *loaded;     // per position: the cell's value when those factors were made (real mode)
+    int loadedValid;    // 1 while `loaded` holds the values the factors in `values` came from
     int *upperStart;    // per row i: start of its entries right of the diagonal
     int *upperPos;      // those entries by row, in increasing column: positions
     int *upperCol;      // ... and their internal columns
@@ -88,6 +90,7 @@ struct SpMatrix {
     int *extToIntCol;         // internal column of each external number, -1 unassigned
     int *extToIntRow;         // internal row of each external number, -1 unassigned
     int isFactored;           // 1 while the stored values are LU factors
+    int factorsReused;        // the last refactorisation found the values it had factored
     int fillinCount;          // fill-in cells created by eliminations
     SpCell **colHead;         // first cell of each internal column
     SpCell **rowHead;         // first cell of each internal row (once built)

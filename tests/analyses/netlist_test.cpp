@@ -198,6 +198,12 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
          "doAnalyses: input or output shorted\nrun simulation(s) aborted\n"},
         {".pz 1 0 1 0 vol pol\n", 1,
          "doAnalyses: transfer function is 1\nrun simulation(s) aborted\n"},
+        // A word naming a node or a number where a flag stands is unknown.
+        {".pz 1 0 2 0 nodeg pz\n", 0,
+         "Error on line 5 : .pz 1 0 2 0 nodeg pz\n\tNo such parameter on this device\n"},
+        {".ac start 10 1 1k\n", 1,
+         "Error on line 5 : .ac start 10 1 1k\n\tNo such parameter on this device\n"
+         "doAnalyses: No such parameter on this device\nrun simulation(s) aborted\n"},
         {".options maxord=1\n.tran 1u 10u\n", 0, maxord},
         {".options maxord=9\n.tran 1u 10u\n", 0, maxord},
     };

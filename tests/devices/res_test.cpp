@@ -4,6 +4,7 @@
 
 #include "resdefs.h"
 #include "noisedef.h"
+#include "smpdefs.h"
 #include "testfe.h"
 
 using namespace testfe;
@@ -99,10 +100,16 @@ TEST_F(ResTest, LoadStampsAFourElementConductance)
     ASSERT_EQ(c.run(), 0);
     SMPclear(c.ckt->CKTmatrix);
     ASSERT_EQ(RESload(c.ckt->CKThead[17], c.ckt), 0);
-    EXPECT_EQ(*r->RESposPosptr, 0.25);
-    EXPECT_EQ(*r->RESnegNegptr, 0.25);
-    EXPECT_EQ(*r->RESposNegptr, -0.25);
-    EXPECT_EQ(*r->RESnegPosptr, -0.25);
+    // The model's stamp table holds the element of each row and column.
+    auto *model = reinterpret_cast<RESmodel *>(c.ckt->CKThead[17]);
+    ASSERT_EQ(model->RESstampCount, 1);
+    const RESstamp &st = model->RESstamps[0];
+    EXPECT_EQ(st.posPos, SMPfindElt(c.ckt->CKTmatrix, r->RESposNode, r->RESposNode, 0));
+    EXPECT_EQ(st.posNeg, SMPfindElt(c.ckt->CKTmatrix, r->RESposNode, r->RESnegNode, 0));
+    EXPECT_EQ(*st.posPos, 0.25);
+    EXPECT_EQ(*st.negNeg, 0.25);
+    EXPECT_EQ(*st.posNeg, -0.25);
+    EXPECT_EQ(*st.negPos, -0.25);
 }
 
 TEST_F(ResTest, NoiseNamesAndTheResetAtTheFirstPoint)

@@ -233,6 +233,27 @@ TEST_F(WaveWindowTest, DraggingANameReordersTheScopes)
     EXPECT_EQ(Changes, changes);
 }
 
+TEST_F(WaveWindowTest, AMoveOutOfTheFrameIsTakenBack)
+{
+    Open(1);
+    HWND frame = GetParent(WaveWindow);
+    RECT client;
+    GetClientRect(frame, &client);
+    int beeps = plat_beep_count();
+    MoveWindow(WaveWindow, client.right - 100, 200, 300, 120, TRUE);
+    RECT r;
+    GetWindowRect(WaveWindow, &r);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(frame, &corner);
+    EXPECT_EQ(r.right, corner.x);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(plat_beep_count(), beeps + 1);
+    MoveWindow(WaveWindow, 10, client.bottom - 50, 300, 120, TRUE);
+    GetWindowRect(WaveWindow, &r);
+    EXPECT_EQ(r.bottom, corner.y);
+    EXPECT_EQ(WaveWindowRect.bottom, corner.y) << "the place kept for the next opening";
+}
+
 TEST_F(WaveWindowTest, ScrollingByPagesStopsAtTwoInches)
 {
     Open(2);

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -227,4 +228,94 @@ TEST_F(Desktop, MetafilePicturesReachOtherProgramsDrawn) {
   ASSERT_LT(at + 2, bmpBytes.size());
   EXPECT_EQ(bmpBytes[at], 0);        // blue
   EXPECT_EQ(bmpBytes[at + 2], 255);  // red
+}
+
+namespace {
+bool menuOpened, menuClosed;
+LRESULT CALLBACK menuProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_INITMENUPOPUP) menuOpened = true;
+  if (m == WM_MENUSELECT && LOWORD(lp) == 0xFFFF) menuClosed = true;
+  return DefWindowProc(w, m, wp, lp);
+}
+
+// The layer's window on the X server: the viewable child of the root of the
+// virtual screen's size.
+Window layerWindow(Display* d) {
+  Window root, parent, *children = nullptr, found = 0;
+  unsigned n = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+  for (unsigned i = 0; i < n && !found; i++) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+        a.width == PLAT_SCREEN_W && a.height == PLAT_SCREEN_H)
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A click at a point of the layer's window, as the X server reports one.
+void xClick(Display* d, Window w, int x, int y) {
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  XFlush(d);
+}
+}  // namespace
+
+TEST_F(Desktop, AMenuWaitsForInputWhileAPictureIsOnTheClipboard) {
+  // With a picture on offer the backend answers the clipboard every 50 ms;
+  // a menu opened then still waits until input comes.
+  HDC screen = GetDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 4, 4);
+  ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, bm);
+  CloseClipboard();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = menuProc;
+  wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  wc.lpszClassName = "WithMenu";
+  RegisterClass(&wc);
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 100, "&Open");
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&File");
+  HWND w = CreateWindow("WithMenu", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400,
+                        nullptr, bar, plat_instance(), nullptr);
+  SetFocus(w);
+  plat_run_until_idle();
+  menuOpened = menuClosed = false;
+  // Another client clicks far from the menu after 400 ms (and again, should
+  // the first click be missed), which closes it.
+  std::atomic<bool> done{false};
+  std::string display = x.display;
+  std::thread clicker([&done, display] {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return;
+    for (int i = 0; i < 50 && !done; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      if (Window lw = layerWindow(d)) xClick(d, lw, 500, 350);
+    }
+    XCloseDisplay(d);
+  });
+  auto start = std::chrono::steady_clock::now();
+  plat_input_key_stroke('F', 'f', FALSE, FALSE, TRUE);  // Alt+F opens the menu
+  plat_run_until_idle();
+  auto waited = std::chrono::steady_clock::now() - start;
+  done = true;
+  clicker.join();
+  EXPECT_TRUE(menuOpened);
+  EXPECT_TRUE(menuClosed);
+  EXPECT_GE(waited, std::chrono::milliseconds(350)) << "the menu closed before any input came";
 }

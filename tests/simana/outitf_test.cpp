@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,45 @@ TEST(RawFile, NumberForm)
         ft_format_real(buf, sizeof buf, c.v);
         EXPECT_STREQ(buf, c.want);
     }
+}
+
+// The writer's own formatting gives exactly printf's "%.15e" with the
+// exponent widened to three digits, for values of every kind: random bit
+// patterns (subnormals, huge and tiny values, both signs), halfway cases
+// of the 16th digit, and the values that are not finite.
+TEST(RawFile, NumberFormIsPrintfToTheLastDigit)
+{
+    auto reference = [](double v) {
+        char tmp[64], out[64];
+        snprintf(tmp, sizeof tmp, "%.15e", v);
+        char *e = strchr(tmp, 'e');
+        if (!e || strlen(e + 2) >= 3)
+            return std::string(tmp);
+        *e = '\0';
+        snprintf(out, sizeof out, "%se%c%03d", tmp, e[1], atoi(e + 2));
+        return std::string(out);
+    };
+    std::vector<double> values = {0.0, -0.0, 5e-324, -2.2250738585072014e-308, 1.7976931348623157e308,
+                                  0.5, 1.25, 0.1, 2.5e-16, 9.9999999999999995e22, 1e23,
+                                  HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan("")};
+    uint64_t x = 88172645463325252u;
+    for (int i = 0; i < 200000; i++) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        double v;
+        memcpy(&v, &x, sizeof v);
+        values.push_back(v);
+        values.push_back(static_cast<double>(x % 100000000000000000u) * 1e-16);  // 17 digits
+    }
+    int wrong = 0;
+    for (double v : values) {
+        char buf[64];
+        ft_format_real(buf, sizeof buf, v);
+        if (reference(v) != buf && ++wrong < 5)
+            ADD_FAILURE() << reference(v) << " vs " << buf;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(RawFile, ColumnsAndPatchedCount)

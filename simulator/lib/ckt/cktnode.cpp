@@ -25,9 +25,18 @@ static int makeGround(CKTcircuit *ckt)
     return 0;
 }
 
+// The convergence test's copy of the node list is made again when the
+// solver's vectors are; until then the test walks the list itself.
+static void listChanged(CKTcircuit *ckt)
+{
+    FREE(ckt->CKTconvNodes);
+    ckt->CKTconvCount = 0;
+}
+
 // Appends node as the next equation.
 static void appendNode(CKTcircuit *ckt, CKTnode *node)
 {
+    listChanged(ckt);
     node->number = ckt->CKTmaxEqNum++;
     node->next = nullptr;
     ckt->CKTlastNode->next = node;
@@ -188,6 +197,7 @@ int CKTdltNNum(CKTcircuit *ckt, int number)
     }
     if (found == nullptr)
         return 0;
+    listChanged(ckt);
     ckt->CKTmaxEqNum--;
     if (foundPrev)
         foundPrev->next = found->next;

@@ -1,5 +1,6 @@
-// Local truncation error of one integrated charge: the largest next step that
-// keeps the error of its divided-difference estimate within the tolerances.
+// Local truncation error of integrated charges: the largest next step that
+// keeps the error of each one's divided-difference estimate within the
+// tolerances.
 #include <algorithm>
 #include <cmath>
 
@@ -10,50 +11,104 @@ static const double trapCoeff[] = {0.5, 0.08333333333};
 static const double gearCoeff[] = {0.5, 0.2222222222, 0.1363636364, 0.096,
                                    0.07299270073, 0.0583090379};
 
-void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep)
+namespace {
+
+// Charges taken side by side: their divisions, the slow part, overlap.
+constexpr int LANES = 8;
+
+// What is the same for every charge of one step: the order, the method's
+// error factor and the step differences by which each pass of the divided
+// differences divides (pass j uses divisors[j][0..j]).
+struct StepTerms {
+    int n;
+    double factor;
+    double divisors[8][8];
+};
+
+// False when there is no estimate: the order is outside the method's, or
+// the divided differences would reach past the kept history.
+bool stepTerms(const CKTcircuit *ckt, StepTerms &t)
 {
-    int n = ckt->CKTorder;
-    const double *factors;
-    int orders;
+    t.n = ckt->CKTorder;
+    const double *factors = trapCoeff;
+    int orders = 2;
     if (ckt->CKTintegrateMethod == METHOD_GEAR) {
         factors = gearCoeff;
         orders = 6;
-    } else {
-        factors = trapCoeff;
-        orders = 2;
     }
-    // The divided differences reach n + 1 points back; without that much
-    // history there is nothing to estimate and the step stays as proposed.
-    if (n < 1 || n > orders || !ckt->CKTstates[n + 1])
-        return;
-
-    double **st = ckt->CKTstates;
-    int ccap = qcap + 1;
-    double volttol = ckt->CKTabstol +
-                     ckt->CKTreltol * std::max(std::fabs(st[0][ccap]), std::fabs(st[1][ccap]));
-    double chargetol = std::max(std::fabs(st[0][qcap]), std::fabs(st[1][qcap]));
-    chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
-    double tol = std::max(volttol, chargetol);
-
-    double diff[8], deltmp[8];
-    for (int k = 0; k <= n + 1; k++)
-        diff[k] = st[k][qcap];
-    for (int k = 0; k <= n; k++)
+    if (t.n < 1 || t.n > orders || !ckt->CKTstates[t.n + 1])
+        return false;
+    t.factor = factors[t.n - 1];
+    double deltmp[8];
+    for (int k = 0; k <= t.n; k++)
         deltmp[k] = ckt->CKTdeltaOld[k];
-    for (int j = n;;) {
+    for (int j = t.n;;) {
         for (int i = 0; i <= j; i++)
-            diff[i] = (diff[i] - diff[i + 1]) / deltmp[i];
+            t.divisors[j][i] = deltmp[i];
         if (--j < 0)
             break;
         for (int i = 0; i <= j; i++)
             deltmp[i] = deltmp[i + 1] + ckt->CKTdeltaOld[i];
     }
+    return true;
+}
 
-    double factor = factors[n - 1];
-    double del = ckt->CKTtrtol * tol / std::max(ckt->CKTabstol, factor * std::fabs(diff[0]));
-    if (n == 2)
-        del = std::sqrt(del);
-    else if (n > 2)
-        del = std::exp(std::log(del) / n);
-    *timeStep = std::min(*timeStep, del);
+// The step that the error estimates of LANES charges allow, each lane
+// worked exactly as one charge alone would be.
+double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
+{
+    constexpr int lanes = LANES;
+    double *const *st = ckt->CKTstates;
+    const int n = t.n;
+    double diff[8][LANES], tol[LANES], del[LANES];
+    for (int l = 0; l < lanes; l++) {
+        int q = qcaps[l];
+        double volttol = ckt->CKTabstol +
+                         ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]), std::fabs(st[1][q + 1]));
+        double chargetol = std::max(std::fabs(st[0][q]), std::fabs(st[1][q]));
+        chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
+        tol[l] = std::max(volttol, chargetol);
+        for (int k = 0; k <= n + 1; k++)
+            diff[k][l] = st[k][q];
+    }
+    for (int j = n; j >= 0; j--)
+        for (int i = 0; i <= j; i++)
+            for (int l = 0; l < lanes; l++)
+                diff[i][l] = (diff[i][l] - diff[i + 1][l]) / t.divisors[j][i];
+    for (int l = 0; l < lanes; l++)
+        del[l] = ckt->CKTtrtol * tol[l] / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
+    if (n == 2) {
+        for (int l = 0; l < lanes; l++)
+            del[l] = std::sqrt(del[l]);
+    } else if (n > 2) {
+        for (int l = 0; l < lanes; l++)
+            del[l] = std::exp(std::log(del[l]) / n);
+    }
+    double step = HUGE_VAL;
+    for (int l = 0; l < lanes; l++)
+        step = std::min(step, del[l]);
+    return step;
+}
+
+} // namespace
+
+void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
+{
+    StepTerms t;
+    if (count <= 0 || !stepTerms(ckt, t))
+        return;
+    for (int first = 0; first < count; first += LANES) {
+        // A last run of fewer charges repeats its last one: the minimum is
+        // the same, and every run has the same shape.
+        int lanes[LANES];
+        for (int l = 0; l < LANES; l++)
+            lanes[l] = qcaps[std::min(first + l, count - 1)];
+        double step = lanesStep(ckt, t, lanes);
+        *timeStep = std::min(*timeStep, step);
+    }
+}
+
+void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep)
+{
+    CKTterrMany(ckt, &qcap, 1, timeStep);
 }

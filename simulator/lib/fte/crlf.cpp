@@ -3,22 +3,44 @@
 // every platform.
 #include "ftedefs.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
+// Copies the text into a chunk with a carriage return before every line
+// feed, runs between line feeds at a time, and writes the chunk whole.
 ssize_t crlf_write(void *cookie, const char *buf, size_t size)
 {
     FILE *f = static_cast<FILE *>(cookie);
-    size_t start = 0;
-    for (size_t i = 0; i < size; i++) {
-        if (buf[i] != '\n')
-            continue;
-        if (fwrite(buf + start, 1, i - start, f) != i - start || fputs("\r\n", f) == EOF)
-            return -1;
-        start = i + 1;
+    char chunk[16384];
+    size_t used = 0;
+    auto flush = [&]() {
+        bool ok = fwrite(chunk, 1, used, f) == used;
+        used = 0;
+        return ok;
+    };
+    const char *p = buf, *end = buf + size;
+    while (p < end) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char *stop = nl ? nl : end;
+        while (p < stop) {
+            if (used == sizeof chunk && !flush())
+                return -1;
+            size_t n = std::min(static_cast<size_t>(stop - p), sizeof chunk - used);
+            memcpy(chunk + used, p, n);
+            used += n;
+            p += n;
+        }
+        if (nl) {
+            if (used + 2 > sizeof chunk && !flush())
+                return -1;
+            chunk[used++] = '\r';
+            chunk[used++] = '\n';
+            p = nl + 1;
+        }
     }
-    if (fwrite(buf + start, 1, size - start, f) != size - start)
+    if (!flush())
         return -1;
     return static_cast<ssize_t>(size);
 }
@@ -46,7 +68,12 @@ FILE *ft_fopen_text(const char *path, const char *mode)
         return nullptr;
     cookie_io_functions_t io = {nullptr, crlf_write, crlf_seek, crlf_close};
     FILE *s = fopencookie(f, mode, io);
-    if (!s)
+    if (!s) {
         fclose(f);
+        return nullptr;
+    }
+    // The file below buffers; a buffer here too would only copy every
+    // byte once more.
+    setvbuf(s, nullptr, _IONBF, 0);
     return s;
 }

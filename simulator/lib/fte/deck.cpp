@@ -118,6 +118,19 @@ void apply_options(circ *ct, card *options)
     }
 }
 
+// The listing of the deck and the option cards as the run's end writes it.
+char *deck_listing(card *deck, card *options)
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    if (!f)
+        return nullptr;
+    inp_list(f, deck, options, LS_DECK);
+    fclose(f);
+    return text;
+}
+
 void inp_dodeck(card *deck, const char *tt, wordlist *end, bool reuse, card *options,
                 const char *filename, bool expandfailed)
 {
@@ -132,11 +145,14 @@ void inp_dodeck(card *deck, const char *tt, wordlist *end, bool reuse, card *opt
     ct->ci_ckt = if_inpdeck(deck, &ct->ci_symtab);
     list_errors(deck);
     ct->ci_name = cp_copy(tt);
-    ct->ci_deck = deck;
     ct->ci_options = options;
-    ct->ci_origdeck = deck->li_actual ? deck->li_actual : deck;
     ct->ci_commands = end;
     ct->ci_filename = cp_copy(filename);
+    // Once the circuit is built the cards serve only the listing at the end
+    // of the run: it is written now, and the cards are released, so that a
+    // large circuit does not hold its deck through the run.
+    ct->ci_listing = deck_listing(deck, options);
+    free_deck(deck);
     apply_options(ct, options);
 }
 
@@ -173,7 +189,6 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
     if (!deck)
         return;
     card *options = inp_getopts(deck);
-    card *realdeck = inp_deckcopy(deck);
     char *tt = cp_copy(deck->li_line);
     if (!deck->li_next)
         fputs("Warning: no lines in input\n", cp_err);
@@ -231,7 +246,6 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
 
     if (!deck->li_next) {
         free_deck(deck);
-        free_deck(realdeck);
         free_deck(options);
         wl_free(end);
         cp_free(tt);
@@ -240,7 +254,6 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
     fprintf(cp_out, "\nCircuit: %s\n\n", tt);
     card *expanded = inp_subcktexpand(deck->li_next);
     deck->li_next = expanded;
-    deck->li_actual = realdeck;
     inp_dodeck(deck, tt, end, false, options, filename, expanded == nullptr);
     cp_free(tt);
 }

@@ -6,6 +6,9 @@
 #include "ftedefs.h"
 #include "inpdefs.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +104,8 @@ void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int
                 int outIndex)
 {
     dataDesc d{};
-    d.name = cp_copy(name);
+    // The engine's column names live as long as its circuit: not copied.
+    d.name = const_cast<char *>(name);
     d.type = type;
     d.gtype = GRID_LIN;
     d.regular = true;
@@ -144,7 +148,8 @@ bool parseSpecial(const char *name, std::string &dev, std::string &param, std::s
 void free_run(runDesc *run)
 {
     for (int i = 0; i < run->numData; i++) {
-        cp_free(run->data[i].name);
+        if (run->data[i].ownsName)
+            cp_free(run->data[i].name);
         cp_free(run->data[i].specParamName);
     }
     cp_free(run->data);
@@ -238,6 +243,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         }
         dataDesc d{};
         d.name = cp_copy(saves[i].name);
+        d.ownsName = true;
         // The device name lives in the circuit's name table.
         if (ft_curckt && ft_curckt->ci_symtab) {
             char *devname = cp_copy(dev.c_str());
@@ -450,17 +456,69 @@ void OUTerror(int flags, const char *format, IFuid *names)
 
 /* ---------------------------------------------------------------- raw data file */
 
+namespace {
+
+// The text form of a raw-file number at p (room for 32 characters): "%.15e"
+// with an exponent of at least three digits. std::to_chars gives the same
+// correctly rounded digits as printf without parsing a format; a value that
+// is not finite keeps printf's words. Returns the end of the text.
+char *format_number(char *p, double value)
+{
+    if (!std::isfinite(value)) {
+        int n = snprintf(p, 32, "%.*e", 15, value);
+        return p + n;
+    }
+    char *end = std::to_chars(p, p + 32, value, std::chars_format::scientific, 15).ptr;
+    // to_chars writes at least two exponent digits: widen two to three.
+    if (end[-3] == '+' || end[-3] == '-') {
+        end[0] = end[-1];
+        end[-1] = end[-2];
+        end[-2] = '0';
+        end++;
+    }
+    return end;
+}
+
+// The text of one point, built whole and written with one call: its
+// bytes, how many are in use, and room for them.
+std::vector<char> point_text(1 << 16);
+size_t point_used = 0;
+
+// Room for n more bytes at the end of the point's text.
+char *point_room(size_t n)
+{
+    if (point_used + n > point_text.size())
+        point_text.resize(std::max(point_text.size() * 2, point_used + n));
+    return point_text.data() + point_used;
+}
+
+void add_real(double value)
+{
+    char *p = point_room(40), *e = p;
+    *e++ = '\t';
+    e = format_number(e, value);
+    *e++ = '\n';
+    point_used += static_cast<size_t>(e - p);
+}
+
+void add_complex(IFcomplex value)
+{
+    char *p = point_room(72), *e = p;
+    *e++ = '\t';
+    e = format_number(e, value.real);
+    *e++ = ',';
+    e = format_number(e, value.imag);
+    *e++ = '\n';
+    point_used += static_cast<size_t>(e - p);
+}
+
+} // namespace
+
 void ft_format_real(char *buf, size_t size, double value)
 {
-    char tmp[64];
-    snprintf(tmp, sizeof tmp, "%.*e", 15, value);
-    char *e = strchr(tmp, 'e');
-    if (!e || strlen(e + 2) >= 3) {
-        snprintf(buf, size, "%s", tmp);
-        return;
-    }
-    *e = '\0';
-    snprintf(buf, size, "%se%c%03d", tmp, e[1], atoi(e + 2));
+    char text[40];
+    *format_number(text, value) = '\0';
+    snprintf(buf, size, "%s", text);
 }
 
 void fileInit(runDesc *run)
@@ -514,21 +572,25 @@ void fileInit_pass2(runDesc *run)
     fprintf(run->fp, "%s:\n", run->binary ? "Binary" : "Values");
 }
 
-void fileStartPoint(FILE *fp, bool binary, long num)
+// In the text form a point is gathered whole, from its number to its last
+// value, and written when it ends.
+void fileStartPoint(FILE *, bool binary, long num)
 {
-    if (!binary)
-        fprintf(fp, "%ld\t", num - 1);
+    if (binary)
+        return;
+    point_used = 0;
+    char *p = point_room(24);
+    char *e = std::to_chars(p, p + 23, num - 1).ptr;
+    *e++ = '\t';
+    point_used = static_cast<size_t>(e - p);
 }
 
 void fileAddRealValue(FILE *fp, bool binary, double value)
 {
-    if (binary) {
+    if (binary)
         fwrite(&value, sizeof(double), 1, fp);
-        return;
-    }
-    char buf[64];
-    ft_format_real(buf, sizeof buf, value);
-    fprintf(fp, "\t%s\n", buf);
+    else
+        add_real(value);
 }
 
 void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value)
@@ -536,15 +598,17 @@ void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value)
     if (binary) {
         fwrite(&value.real, sizeof(double), 1, fp);
         fwrite(&value.imag, sizeof(double), 1, fp);
-        return;
+    } else {
+        add_complex(value);
     }
-    char re[64], im[64];
-    ft_format_real(re, sizeof re, value.real);
-    ft_format_real(im, sizeof im, value.imag);
-    fprintf(fp, "\t%s,%s\n", re, im);
 }
 
-void fileEndPoint(FILE *, bool) {}
+void fileEndPoint(FILE *fp, bool binary)
+{
+    if (!binary)
+        fwrite(point_text.data(), 1, point_used, fp);
+    point_used = 0;
+}
 
 void fileEnd(runDesc *run)
 {

@@ -65,8 +65,8 @@ int ft_cktcoms(bool)
     cp_interactive = false;
     fprintf(cp_out, "Circuit: %s\nDate: %s\n\n", ft_curckt->ci_name, datestring());
     fputs("\n", cp_out);
-    if (ft_listprint)
-        inp_list(cp_out, ft_curckt->ci_deck, ft_curckt->ci_options, LS_DECK);
+    if (ft_listprint && ft_curckt->ci_listing)
+        fputs(ft_curckt->ci_listing, cp_out);
     if (ft_acctprint) {
         wordlist *ww = wl_new("everything");
         com_rusage(ww);

@@ -73,13 +73,8 @@ void free_circuit(circ *list)
         list = ct->ci_next;
         cp_free(ct->ci_name);
         cp_free(ct->ci_filename);
-        if (ct->ci_deck && ct->ci_deck->li_actual == ct->ci_origdeck)
-            ct->ci_origdeck = nullptr;
-        if (ct->ci_origdeck == ct->ci_deck)
-            ct->ci_origdeck = nullptr;
-        free_deck(ct->ci_deck);
-        free_deck(ct->ci_origdeck);
         free_deck(ct->ci_options);
+        free(ct->ci_listing);  // from open_memstream
         if_cktfree(ct->ci_ckt, ct->ci_symtab);
         free_variables(ct->ci_vars);
         wl_free(ct->ci_commands);

@@ -60,8 +60,19 @@ struct Dot {
         set(name, &v);
     }
 
+    // A word set as a flag must name a flag of the analysis: one naming a
+    // node or a number ("nodeg", "start") would have its value read from
+    // the flag's, so it is as unknown as any other word.
     void flag(const char *name)
     {
+        IFanalysis *an = ft_sim->analyses[which];
+        for (int i = 0; i < an->numParms; i++) {
+            const IFparm &p = an->analysisParms[i];
+            if (!strcmp(name, p.keyword) && (p.dataType & PARM_VALUE_MASK) != PARM_FLAG) {
+                code(ERR_BAD_PARAMETER);
+                return;
+            }
+        }
         IFvalue v;
         v.iValue = 1;
         set(name, &v);

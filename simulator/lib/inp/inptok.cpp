@@ -5,6 +5,7 @@
 #include "simutil.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -69,8 +70,10 @@ double exact_value(const char *first, const char *last, long power)
     std::string text;
     for (const char *p = first; p < last; p++)
         if (is_digit(*p))
-            text += *p;
-    text += "e" + std::to_string(power);
+            text.push_back(*p);
+    char exponent[24];
+    snprintf(exponent, sizeof exponent, "e%ld", power);
+    text.append(exponent);
     return strtod(text.c_str(), nullptr);
 }
 

@@ -11,6 +11,20 @@ int NIinit(CKTcircuit *ckt)
     return SMPnewMatrix(&ckt->CKTmatrix);
 }
 
+// The node list as the convergence test reads it (CKTconvNodes).
+static void listConvNodes(CKTcircuit *ckt)
+{
+    FREE(ckt->CKTconvNodes);
+    int count = 0;
+    for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next)
+        count++;
+    ckt->CKTconvNodes = TMALLOC<CKTcircuit::CKTconvNode>(static_cast<std::size_t>(count));
+    ckt->CKTconvCount = count;
+    int k = 0;
+    for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next, k++)
+        ckt->CKTconvNodes[k] = {node->number, node->type == NODE_CURRENT ? 1 : 0};
+}
+
 int NIreinit(CKTcircuit *ckt)
 {
     // Every equation in use gets an entry, also one that no device stamped
@@ -18,7 +32,8 @@ int NIreinit(CKTcircuit *ckt)
     int size = std::max(SMPmatSize(ckt->CKTmatrix), ckt->CKTmaxEqNum - 1);
     std::size_t n = static_cast<std::size_t>(size) + 1;
     double **vectors[] = {&ckt->CKTrhs,  &ckt->CKTrhsOld,  &ckt->CKTrhsSpare,
-                          &ckt->CKTirhs, &ckt->CKTirhsOld, &ckt->CKTirhsSpare};
+                          &ckt->CKTirhs, &ckt->CKTirhsOld, &ckt->CKTirhsSpare,
+                          &ckt->CKTrhsLoaded};
     for (double **v : vectors) {
         txfree(*v);
         *v = TMALLOC<double>(n);
@@ -27,6 +42,7 @@ int NIreinit(CKTcircuit *ckt)
     }
     ckt->CKTvecSize = size;
     ckt->CKTniState = NI_SHOULD_REORDER | NI_AC_SHOULD_REORDER | NI_PZ_SHOULD_REORDER;
+    listConvNodes(ckt);
     return 0;
 }
 
@@ -45,6 +61,9 @@ void NIdestroy(CKTcircuit *ckt)
     FREE(ckt->CKTirhs);
     FREE(ckt->CKTirhsOld);
     FREE(ckt->CKTirhsSpare);
+    FREE(ckt->CKTrhsLoaded);
+    FREE(ckt->CKTconvNodes);
+    ckt->CKTconvCount = 0;
     ckt->CKTvecSize = 0;
 }
 
@@ -56,7 +75,8 @@ int NIgrow(CKTcircuit *ckt)
     std::size_t n = static_cast<std::size_t>(size) + 1;
     std::size_t old = static_cast<std::size_t>(ckt->CKTvecSize) + 1;
     double **vectors[] = {&ckt->CKTrhs,  &ckt->CKTrhsOld,  &ckt->CKTrhsSpare,
-                          &ckt->CKTirhs, &ckt->CKTirhsOld, &ckt->CKTirhsSpare};
+                          &ckt->CKTirhs, &ckt->CKTirhsOld, &ckt->CKTirhsSpare,
+                          &ckt->CKTrhsLoaded};
     for (double **v : vectors) {
         double *grown = TMALLOC<double>(n);
         if (grown == nullptr)
@@ -67,5 +87,6 @@ int NIgrow(CKTcircuit *ckt)
         *v = grown;
     }
     ckt->CKTvecSize = size;
+    listConvNodes(ckt);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Newton-Raphson iteration: load, factor (re-pivoting only when needed),
 // solve and test, stepping the start state that tells the devices how to
 // choose their junction voltages at each stage.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "ckt.h"
@@ -27,6 +29,14 @@ static void reportSingular(CKTcircuit *ckt)
     IFuid names[2] = {const_cast<char *>(CKTnodName(ckt, row)),
                       const_cast<char *>(CKTnodName(ckt, col))};
     SPfrontEnd->IFerror(SEVERITY_WARNING, "singular matrix:  check nodes %s and %s\n", names);
+}
+
+// Whether the side just loaded equals, bit for bit, the one of the last
+// solve (ground's entry, which no solve reads, left out).
+static bool sameRhs(const CKTcircuit *ckt)
+{
+    std::size_t n = static_cast<std::size_t>(ckt->CKTvecSize);
+    return std::memcmp(ckt->CKTrhs + 1, ckt->CKTrhsLoaded + 1, n * sizeof(double)) == 0;
 }
 
 int NIiter(CKTcircuit *ckt, int maxIter)
@@ -91,8 +101,16 @@ int NIiter(CKTcircuit *ckt, int maxIter)
             }
         }
 
+        // The same matrix (factors kept) with the same side as the last
+        // solve of this iteration has that solve's solution, bit for bit:
+        // a linear circuit's second iteration takes it without solving.
         double start = now();
-        SMPsolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTrhsSpare);
+        if (iterno > 1 && SMPsameFactors(ckt->CKTmatrix) && sameRhs(ckt)) {
+            std::copy(ckt->CKTrhsOld + 1, ckt->CKTrhsOld + ckt->CKTvecSize + 1, ckt->CKTrhs + 1);
+        } else {
+            std::copy(ckt->CKTrhs, ckt->CKTrhs + ckt->CKTvecSize + 1, ckt->CKTrhsLoaded);
+            SMPsolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTrhsSpare);
+        }
         stat->STATsolveTime += now() - start;
         ckt->CKTrhs[0] = 0;
         ckt->CKTrhsSpare[0] = 0;
@@ -142,23 +160,39 @@ int NIiter(CKTcircuit *ckt, int maxIter)
     }
 }
 
+// The first equation of the node list whose new value does not agree with
+// the old one, or 0.
+static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
+{
+    if (number <= 0 || number > ckt->CKTvecSize)
+        return 0;
+    double newValue = ckt->CKTrhs[number];
+    double oldValue = ckt->CKTrhsOld[number];
+    double tol = ckt->CKTreltol * std::fmax(std::fabs(newValue), std::fabs(oldValue)) +
+                 (current ? ckt->CKTabstol : ckt->CKTvoltTol);
+    // A value that is not finite never agrees with anything (every
+    // comparison with NaN is false, so it must be caught explicitly).
+    if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol))
+        return number;
+    return 0;
+}
+
 int NIconvTest(CKTcircuit *ckt)
 {
-    for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next) {
-        int i = node->number;
-        if (i <= 0 || i > ckt->CKTvecSize)
-            continue;
-        double newValue = ckt->CKTrhs[i];
-        double oldValue = ckt->CKTrhsOld[i];
-        double tol = ckt->CKTreltol * std::fmax(std::fabs(newValue), std::fabs(oldValue)) +
-                     (node->type == NODE_CURRENT ? ckt->CKTabstol : ckt->CKTvoltTol);
-        // A value that is not finite never agrees with anything (every
-        // comparison with NaN is false, so it must be caught explicitly).
-        if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol)) {
-            ckt->CKTtroubleNode = i;
-            ckt->CKTtroubleElt = nullptr;
-            return 1;
-        }
+    int trouble = 0;
+    if (ckt->CKTconvNodes) {
+        for (int k = 0; k < ckt->CKTconvCount && !trouble; k++)
+            trouble = unconvergedNode(ckt, ckt->CKTconvNodes[k].number,
+                                      ckt->CKTconvNodes[k].current != 0);
+    } else {
+        for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node && !trouble;
+             node = node->next)
+            trouble = unconvergedNode(ckt, node->number, node->type == NODE_CURRENT);
+    }
+    if (trouble) {
+        ckt->CKTtroubleNode = trouble;
+        ckt->CKTtroubleElt = nullptr;
+        return 1;
     }
     int code = CKTconvTest(ckt);
     if (code)

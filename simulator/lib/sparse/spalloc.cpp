@@ -346,6 +346,7 @@ void spcFreeCompiled(SpMatrix *matrix)
     spcFree(c.rows);
     spcFree(c.cells);
     spcFree(c.values);
+    spcFree(c.loaded);
     spcFree(c.upperStart);
     spcFree(c.upperPos);
     spcFree(c.upperCol);

@@ -3,6 +3,7 @@
 // partition. The pivot order comes from the ordering (sporder.cpp).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "spdefs.h"
@@ -198,11 +199,12 @@ bool compileStructure(SpMatrix *m)
     }
     if (cells > cp.cellCapacity) {
         if (!reserve(cp.rows, cells) || !reserve(cp.cells, cells) ||
-            !reserve(cp.values, 2 * cells) || !reserve(cp.upperPos, cells) ||
-            !reserve(cp.upperCol, cells))
+            !reserve(cp.values, 2 * cells) || !reserve(cp.loaded, cells) ||
+            !reserve(cp.upperPos, cells) || !reserve(cp.upperCol, cells))
             return false;
         cp.cellCapacity = cells;
     }
+    cp.loadedValid = 0;
     int pos = 0;
     for (int k = 1; k <= n; k++) {
         cp.colStart[k] = pos;
@@ -294,6 +296,8 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         return orderingFailed(m);
     }
     copyValues(m, 0, m->compiled.colStart[m->size + 1]);
+    m->compiled.loadedValid = 0;
+    m->factorsReused = 0;
     m->orderNeeded = 0;
     m->wasOrdered = 1;
     m->isFactored = 1;
@@ -305,6 +309,31 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
 // ---------------------------------------------------------------------------
 
 static int markZeroPivot(SpMatrix *m, int step) { return spcMarkSingular(m, step); }
+
+// Whether the cells hold, bit for bit, the values that the present factors
+// were made from; records the values they hold either way. A Newton
+// iteration of a linear circuit loads the same matrix again, whose factors
+// would come out the same.
+static bool sameAsLoaded(SpMatrix *m)
+{
+    SpCompiled &cp = m->compiled;
+    bool same = cp.loadedValid != 0;
+    for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++) {
+        double v = cp.cells[p]->real;
+        if (std::memcmp(&v, &cp.loaded[p], sizeof v) != 0) {
+            cp.loaded[p] = v;
+            same = false;
+        }
+    }
+    return same;
+}
+
+// Puts the kept factors back into the cells, as a refactorisation leaves them.
+static void restoreFactors(SpMatrix *m)
+{
+    const SpCompiled &cp = m->compiled;
+    for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++) cp.cells[p]->real = cp.values[p];
+}
 
 // Column k with direct addressing: the column's values are scattered into the
 // dense scratch vector, updated by index from the contiguous copies of the
@@ -431,6 +460,16 @@ int spFactor(SpMatrix *matrix)
     }
     SP_ASSERT(m->compiled.valid);  // every ordering lays the structure out
     bool complex = m->isComplex;
+    m->factorsReused = 0;
+    if (complex) {
+        m->compiled.loadedValid = 0;
+    } else if (sameAsLoaded(m)) {
+        restoreFactors(m);
+        m->factorsReused = 1;
+        m->isFactored = 1;
+        m->errorCode = SP_OK;
+        return SP_OK;
+    }
     const int *direct = complex ? m->cplxDirect : m->realDirect;
     for (int k = 1; k <= m->size; k++) {
         bool ok;
@@ -438,8 +477,12 @@ int spFactor(SpMatrix *matrix)
             ok = complex ? refactorColumnDirectComplex(m, k) : refactorColumnDirectReal(m, k);
         else
             ok = complex ? refactorColumnIndirectComplex(m, k) : refactorColumnIndirectReal(m, k);
-        if (!ok) return markZeroPivot(m, k);
+        if (!ok) {
+            m->compiled.loadedValid = 0;
+            return markZeroPivot(m, k);
+        }
     }
+    m->compiled.loadedValid = !complex;
     m->isFactored = 1;
     m->errorCode = SP_OK;
     return SP_OK;

@@ -84,6 +84,8 @@ int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin)
     return spFactor(matrix);
 }
 
+int SMPsameFactors(SMPmatrix *matrix) { return matrix->factorsReused; }
+
 int SMPcReorder(SMPmatrix *matrix, double pivTol, double pivRel, int *numSwaps)
 {
     *numSwaps = 1;

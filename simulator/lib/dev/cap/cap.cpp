@@ -1,6 +1,9 @@
 // Capacitor: open in DC, integrated charge in transient analysis, j*omega*C
 // in AC and s*C in pole-zero analysis.
 #include "capdefs.h"
+
+#include <algorithm>
+
 #include "devshare.h"
 #include "frontend.h"
 #include "smpdefs.h"
@@ -35,20 +38,22 @@ int CAPmSize = sizeof(CAPmodel);
 
 CAPmodel *firstModel(GENmodel *models) { return reinterpret_cast<CAPmodel *>(models); }
 
-void stampReal(CAPinstance *here, double g)
+void stampReal(const CAPstamp *st, double g)
 {
-    *here->CAPposPosptr += g;
-    *here->CAPnegNegptr += g;
-    *here->CAPposNegptr -= g;
-    *here->CAPnegPosptr -= g;
+    DEVstampConductance(st->posPos, st->negNeg, st->posNeg, st->negPos, g);
 }
 
-void stampImag(CAPinstance *here, double b)
+// The imaginary part of each element follows its real part.
+void stampImag(const CAPstamp *st, double b)
 {
-    here->CAPposPosptr[1] += b;
-    here->CAPnegNegptr[1] += b;
-    here->CAPposNegptr[1] -= b;
-    here->CAPnegPosptr[1] -= b;
+    auto im = [](double *p) { return p ? p + 1 : nullptr; };
+    DEVstampConductance(im(st->posPos), im(st->negNeg), im(st->posNeg), im(st->negPos), b);
+}
+
+void freeStamps(CAPmodel *model)
+{
+    FREE(model->CAPstamps);
+    model->CAPstampCount = 0;
 }
 
 } // namespace
@@ -70,11 +75,12 @@ static ZIROVdev CAPinfo = {
     .DEVmodParam = CAPmParam,
     .DEVload = CAPload,
     .DEVsetup = CAPsetup,
+    .DEVunsetup = CAPunsetup,
     .DEVpzSetup = CAPsetup,
     .DEVtemperature = CAPtemp,
     .DEVtrunc = CAPtrunc,
     .DEVacLoad = CAPacLoad,
-    .DEVdestroy = DEVdestroyList,
+    .DEVdestroy = CAPdestroy,
     .DEVsetic = CAPgetic,
     .DEVask = CAPask,
     .DEVmodAsk = CAPmAsk,
@@ -221,21 +227,48 @@ int CAPsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *states)
             model->CAPdefWidth = 1e-5;
         if (!(model->CAPmodGiven & CAP_MOD_NARROW_GIVEN))
             model->CAPnarrow = 0.0;
-        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
+        int count = 0;
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance)
+            count++;
+        freeStamps(model);
+        model->CAPstamps = TMALLOC<CAPstamp>(static_cast<std::size_t>(count));
+        CAPstamp *st = model->CAPstamps;
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance, st++) {
             if (!(here->CAPgiven & CAP_LENGTH_GIVEN))
                 here->CAPlength = 0.0;
             int p = here->CAPposNode, n = here->CAPnegNode;
-            int error = DEVmakeElts(matrix, {{&here->CAPposPosptr, p, p},
-                                             {&here->CAPnegNegptr, n, n},
-                                             {&here->CAPposNegptr, p, n},
-                                             {&here->CAPnegPosptr, n, p}});
+            int error = DEVmakeElts(matrix, {{&st->posPos, p, p},
+                                             {&st->negNeg, n, n},
+                                             {&st->posNeg, p, n},
+                                             {&st->negPos, n, p}});
             if (error)
                 return error;
             here->CAPstate = *states;
             *states += 2;
+            DEVdropGroundElts(p, n, &st->posPos, &st->negNeg, &st->posNeg, &st->negPos);
+            st->inst = here;
+            st->c = here->CAPcapacitance;
+            st->pos = p;
+            st->neg = n;
+            st->q = here->CAPqcap;
+            model->CAPstampCount++;
         }
     }
     return 0;
+}
+
+// The stamps point into the matrix: they go with it.
+int CAPunsetup(GENmodel *models, CKTcircuit *)
+{
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel)
+        freeStamps(model);
+    return 0;
+}
+
+void CAPdestroy(GENmodel **head)
+{
+    CAPunsetup(*head, nullptr);
+    DEVdestroyList(head);
 }
 
 int CAPtemp(GENmodel *models, CKTcircuit *)
@@ -250,11 +283,69 @@ int CAPtemp(GENmodel *models, CKTcircuit *)
                 here->CAPcapacitance = model->CAPcj * w * l + 2.0 * model->CAPcjsw * (w + l);
             }
         }
+        for (int k = 0; k < model->CAPstampCount; k++)
+            model->CAPstamps[k].c = model->CAPstamps[k].inst->CAPcapacitance;
     }
     return 0;
 }
 
 // ------------------------------------------------------------------ loads
+
+namespace {
+
+constexpr int CAP_CHUNK = 256;  // capacitors integrated together
+
+// The charges of a run of capacitors at this load: from the voltage across
+// each, or its initial condition, or (predicting) the last accepted charge.
+void chargesOf(const CAPstamp *st, int count, CKTcircuit *ckt, bool useInitCond)
+{
+    const int mode = ckt->CKTmode;
+    double *s0 = ckt->CKTstates[0];
+    double *s1 = ckt->CKTstates[1];
+    const double *rhsOld = ckt->CKTrhsOld;
+    for (int i = 0; i < count; i++, st++) {
+        const int q = st->q;
+        if ((mode & (MODE_TRANSIENT | MODE_AC)) && (mode & INIT_PREDICT)) {
+            s0[q] = s1[q];
+            continue;
+        }
+        double v = useInitCond ? st->inst->CAPinitCond : rhsOld[st->pos] - rhsOld[st->neg];
+        s0[q] = st->c * v;
+        if ((mode & (MODE_TRANSIENT | MODE_AC)) && (mode & INIT_TRANSIENT))
+            s1[q] = s0[q];
+    }
+}
+
+// Integrates a run of capacitors' charges and adds their companion models.
+int integrateRun(const CAPstamp *st, int count, CKTcircuit *ckt)
+{
+    // Module-level buffers: a run is gathered here for the integration.
+    static int q[CAP_CHUNK];
+    static double c[CAP_CHUNK], geq[CAP_CHUNK], ceq[CAP_CHUNK];
+    for (int i = 0; i < count; i++) {
+        q[i] = st[i].q;
+        c[i] = st[i].c;
+    }
+    int error = NIintegrateMany(ckt, q, c, count, geq, ceq);
+    if (error)
+        return error;
+    double *s0 = ckt->CKTstates[0];
+    double *s1 = ckt->CKTstates[1];
+    double *rhs = ckt->CKTrhs;
+    for (int i = 0; i < count; i++, st++) {
+        if (ckt->CKTmode & INIT_TRANSIENT)
+            s1[q[i] + 1] = s0[q[i] + 1];
+        stampReal(st, geq[i]);
+        // Ground's entry is no equation: nothing is added to it.
+        if (st->pos)
+            rhs[st->pos] -= ceq[i];
+        if (st->neg)
+            rhs[st->neg] += ceq[i];
+    }
+    return 0;
+}
+
+} // namespace
 
 int CAPload(GENmodel *models, CKTcircuit *ckt)
 {
@@ -263,33 +354,15 @@ int CAPload(GENmodel *models, CKTcircuit *ckt)
         return 0; // open in the DC operating point and sweep
     const bool useInitCond = ((mode & MODE_DC_ANY) && (mode & INIT_JUNCTION)) ||
                              ((mode & MODE_USE_IC) && (mode & INIT_TRANSIENT));
-    double *s0 = ckt->CKTstates[0];
-    double *s1 = ckt->CKTstates[1];
-
     for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
-        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
-            const int q = here->CAPqcap;
-            double v = useInitCond ? here->CAPinitCond
-                                   : ckt->CKTrhsOld[here->CAPposNode] - ckt->CKTrhsOld[here->CAPnegNode];
+        for (int first = 0; first < model->CAPstampCount; first += CAP_CHUNK) {
+            const CAPstamp *st = model->CAPstamps + first;
+            int count = std::min(CAP_CHUNK, model->CAPstampCount - first);
+            chargesOf(st, count, ckt, useInitCond);
             if (mode & (MODE_TRANSIENT | MODE_AC)) {
-                if (mode & INIT_PREDICT) {
-                    s0[q] = s1[q];
-                } else {
-                    s0[q] = here->CAPcapacitance * v;
-                    if (mode & INIT_TRANSIENT)
-                        s1[q] = s0[q];
-                }
-                double geq, ceq;
-                int error = NIintegrate(ckt, &geq, &ceq, here->CAPcapacitance, q);
+                int error = integrateRun(st, count, ckt);
                 if (error)
                     return error;
-                if (mode & INIT_TRANSIENT)
-                    s1[q + 1] = s0[q + 1];
-                stampReal(here, geq);
-                ckt->CKTrhs[here->CAPposNode] -= ceq;
-                ckt->CKTrhs[here->CAPnegNode] += ceq;
-            } else {
-                s0[q] = here->CAPcapacitance * v;
             }
         }
     }
@@ -299,9 +372,9 @@ int CAPload(GENmodel *models, CKTcircuit *ckt)
 int CAPacLoad(GENmodel *models, CKTcircuit *ckt)
 {
     for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
-        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
-            stampImag(here, ckt->CKTomega * here->CAPcapacitance);
-        }
+        const CAPstamp *end = model->CAPstamps + model->CAPstampCount;
+        for (const CAPstamp *st = model->CAPstamps; st < end; st++)
+            stampImag(st, ckt->CKTomega * st->c);
     }
     return 0;
 }
@@ -309,10 +382,10 @@ int CAPacLoad(GENmodel *models, CKTcircuit *ckt)
 int CAPpzLoad(GENmodel *models, CKTcircuit *, SPcomplex *s)
 {
     for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
-        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
-            double c = here->CAPcapacitance;
-            stampReal(here, c * s->real);
-            stampImag(here, c * s->imag);
+        const CAPstamp *end = model->CAPstamps + model->CAPstampCount;
+        for (const CAPstamp *st = model->CAPstamps; st < end; st++) {
+            stampReal(st, st->c * s->real);
+            stampImag(st, st->c * s->imag);
         }
     }
     return 0;
@@ -327,7 +400,17 @@ int CAPgetic(GENmodel *models, CKTcircuit *ckt)
     return 0;
 }
 
+// The charges' truncation errors, taken many at a time.
 int CAPtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
-    return DEVtruncFirstState(models, ckt, timeStep);
+    int qcaps[256];
+    for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
+        for (int first = 0; first < model->CAPstampCount; first += 256) {
+            int count = std::min(256, model->CAPstampCount - first);
+            for (int k = 0; k < count; k++)
+                qcaps[k] = model->CAPstamps[first + k].q;
+            CKTterrMany(ckt, qcaps, count, timeStep);
+        }
+    }
+    return 0;
 }

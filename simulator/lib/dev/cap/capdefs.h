@@ -6,6 +6,22 @@
 
 struct CAPinstance;
 
+// What one capacitor's loads read and write: its matrix elements, nodes,
+// charge state and capacitance. A model keeps those of its instances in one
+// array, in the order of its instance list, so that a load streams through
+// memory instead of visiting every instance record.
+struct CAPstamp {
+    double *posPos;
+    double *negNeg;
+    double *posNeg;
+    double *negPos;
+    CAPinstance *inst;  // for the initial condition, read only at the first point
+    double c;           // the capacitance, set by the temperature pass
+    int pos;
+    int neg;
+    int q;              // the charge's state slot; the current's is next
+};
+
 struct CAPmodel {
     GENmodelHead(CAP, CAPmodel, CAPinstance);
     double CAPcj;        // capacitance per unit area
@@ -13,6 +29,8 @@ struct CAPmodel {
     double CAPdefWidth;  // default width
     double CAPnarrow;    // narrowing of width and length
     int CAPmodGiven;     // CAP_MOD_*_GIVEN
+    int CAPstampCount;   // instances in CAPstamps; 0 before set-up
+    CAPstamp *CAPstamps; // made by set-up
 };
 
 struct CAPinstance {
@@ -23,10 +41,6 @@ struct CAPinstance {
     double CAPinitCond;
     double CAPwidth;
     double CAPlength;
-    double *CAPposPosptr;
-    double *CAPnegNegptr;
-    double *CAPposNegptr;
-    double *CAPnegPosptr;
     int CAPgiven;        // CAP_*_GIVEN
     int CAPsensParm;
 };
@@ -71,6 +85,8 @@ int CAPmParam(int id, IFvalue *value, GENmodel *model);
 int CAPask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
 int CAPmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int CAPsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
+int CAPunsetup(GENmodel *models, CKTcircuit *ckt);
+void CAPdestroy(GENmodel **head);
 int CAPtemp(GENmodel *models, CKTcircuit *ckt);
 int CAPload(GENmodel *models, CKTcircuit *ckt);
 int CAPacLoad(GENmodel *models, CKTcircuit *ckt);

@@ -62,10 +62,11 @@ ZIROVdev RESinfo = {
     .DEVmodParam = RESmParam,
     .DEVload = RESload,
     .DEVsetup = RESsetup,
+    .DEVunsetup = RESunsetup,
     .DEVpzSetup = RESsetup,
     .DEVtemperature = REStemp,
     .DEVacLoad = RESload, // the conductance is real at every frequency
-    .DEVdestroy = DEVdestroyList,
+    .DEVdestroy = RESdestroy,
     .DEVask = RESask,
     .DEVmodAsk = RESmodAsk,
     .DEVpzLoad = RESpzLoad,
@@ -78,12 +79,10 @@ RESinstance *asInstance(GENinstance *inst) { return reinterpret_cast<RESinstance
 
 RESmodel *asModel(GENmodel *model) { return reinterpret_cast<RESmodel *>(model); }
 
-void stamp(RESinstance *here, double g)
+void freeStamps(RESmodel *model)
 {
-    *here->RESposPosptr += g;
-    *here->RESnegNegptr += g;
-    *here->RESposNegptr -= g;
-    *here->RESnegPosptr -= g;
+    FREE(model->RESstamps);
+    model->RESstampCount = 0;
 }
 
 } // namespace
@@ -231,17 +230,40 @@ int RESmodAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
 {
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
-        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
+        int count = 0;
+        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
+            count++;
+        freeStamps(model);
+        model->RESstamps = TMALLOC<RESstamp>(static_cast<std::size_t>(count));
+        RESstamp *st = model->RESstamps;
+        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance, st++) {
             int p = here->RESposNode, n = here->RESnegNode;
-            int error = DEVmakeElts(matrix, {{&here->RESposPosptr, p, p},
-                                             {&here->RESnegNegptr, n, n},
-                                             {&here->RESposNegptr, p, n},
-                                             {&here->RESnegPosptr, n, p}});
+            int error = DEVmakeElts(matrix, {{&st->posPos, p, p},
+                                             {&st->negNeg, n, n},
+                                             {&st->posNeg, p, n},
+                                             {&st->negPos, n, p}});
             if (error)
                 return error;
+            st->g = here->RESconductance;
+            DEVdropGroundElts(p, n, &st->posPos, &st->negNeg, &st->posNeg, &st->negPos);
+            model->RESstampCount++;
         }
     }
     return 0;
+}
+
+// The stamps point into the matrix: they go with it.
+int RESunsetup(GENmodel *models, CKTcircuit *)
+{
+    for (RESmodel *model = asModel(models); model; model = model->RESnextModel)
+        freeStamps(model);
+    return 0;
+}
+
+void RESdestroy(GENmodel **head)
+{
+    RESunsetup(*head, nullptr);
+    DEVdestroyList(head);
 }
 
 int REStemp(GENmodel *models, CKTcircuit *ckt)
@@ -261,6 +283,7 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
         if (!(mg & RES_NARROW_GIVEN))
             model->RESnarrow = 0;
 
+        RESstamp *st = model->RESstamps;
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
             int g = here->RESgiven;
             if (!(g & RES_TEMP_GIVEN))
@@ -293,6 +316,8 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
                                     "%s: the resistance is zero or not a number at this temperature", names);
                 return ERR_PARAMETER_VALUE;
             }
+            if (st && st < model->RESstamps + model->RESstampCount)
+                (st++)->g = here->RESconductance;
         }
     }
     return 0;
@@ -300,9 +325,11 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
 
 int RESload(GENmodel *models, CKTcircuit *)
 {
-    for (RESmodel *model = asModel(models); model; model = model->RESnextModel)
-        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
-            stamp(here, here->RESconductance);
+    for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
+        const RESstamp *end = model->RESstamps + model->RESstampCount;
+        for (const RESstamp *st = model->RESstamps; st < end; st++)
+            DEVstampConductance(st->posPos, st->negNeg, st->posNeg, st->negPos, st->g);
+    }
     return 0;
 }
 

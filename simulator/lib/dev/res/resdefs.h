@@ -7,6 +7,18 @@
 
 struct RESinstance;
 
+// What one resistor adds to the matrix at every load: its conductance and
+// its four matrix elements. A model keeps those of its instances in one
+// array, in the order of its instance list, so that a load streams through
+// memory instead of visiting every instance record.
+struct RESstamp {
+    double *posPos;
+    double *negNeg;
+    double *posNeg;
+    double *negPos;
+    double g;
+};
+
 struct RESmodel {
     GENmodelHead(RES, RESmodel, RESinstance);
     double RESnomTemp;    // kelvin
@@ -16,6 +28,8 @@ struct RESmodel {
     double RESdefWidth;
     double RESnarrow;
     int RESmodGiven;      // RES_TNOM_GIVEN ...
+    int RESstampCount;    // instances in RESstamps; 0 before set-up
+    RESstamp *RESstamps;  // made by set-up, conductances by the temperature pass
 };
 
 struct RESinstance {
@@ -27,10 +41,6 @@ struct RESinstance {
     double RESresistance;
     double RESwidth;
     double RESlength;
-    double *RESposPosptr;
-    double *RESnegNegptr;
-    double *RESposNegptr;
-    double *RESnegPosptr;
     int RESgiven;          // RES_RESIST_GIVEN ...
     int RESsensParm;
     DEVnoiseState RESnoiseState;
@@ -83,6 +93,8 @@ int RESmParam(int id, IFvalue *value, GENmodel *model);
 int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
 int RESmodAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
+int RESunsetup(GENmodel *models, CKTcircuit *ckt);
+void RESdestroy(GENmodel **head);
 int REStemp(GENmodel *models, CKTcircuit *ckt);
 int RESload(GENmodel *models, CKTcircuit *ckt);
 int RESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);

@@ -1,0 +1,545 @@
+// Signal generator dialogs: the waveform selection, the five waveform pages
+// and the editing of the selected generator, which writes its netlist
+// template from the page's values.
+#include "analog/gendlg.h"
+
+#include "analog/analysis.h"
+#include "analog/dlgshell.h"
+#include "model/devdata.h"
+#include "model/engnum.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "schematic/select.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+/* ---------------------------------------------------------------------------
+ * The pages
+ * ------------------------------------------------------------------------- */
+
+// How a field shows its value: plain, seconds, the output unit, hertz.
+enum Display : char { dPlain = 0, dSeconds = 'S', dUnit = 'U', dHertz = 'H' };
+
+struct PageField {
+    int index; // signal value
+    int id;    // edit control
+    char display;
+    float value; // default
+};
+
+struct Page {
+    int kind;
+    const char *dialog;
+    int templateId;
+    PageField fields[16];
+    int fieldCount;
+    int order[7]; // the values the template takes, in order
+    int orderCount;
+};
+
+constexpr int kVolts = 10268, kAmps = 10269;
+constexpr int kNetlist = 10407, kWave = 10507;
+constexpr int kPeriodField = 10254;
+constexpr int kPwlTemplate = 6204;
+
+const Page kSine = {skSine,
+                    "EDITSINEWAVEDATA",
+                    6200,
+                    {{2, 10258, dUnit, 0},
+                     {3, 10261, dUnit, 1},
+                     {4, 10253, dSeconds, 0},
+                     {1, 10259, dHertz, 1000},
+                     {5, 10260, dPlain, 0}},
+                    5,
+                    {2, 3, 1, 4, 5},
+                    5};
+const Page kFM = {skFM,
+                  "EDITFMSIGNALDATA",
+                  6201,
+                  {{2, 10258, dUnit, 0},
+                   {3, 10261, dUnit, 1},
+                   {1, 10262, dHertz, 10000},
+                   {4, 10510, dPlain, 5},
+                   {5, 10279, dHertz, 1000}},
+                  5,
+                  {2, 3, 1, 4, 5},
+                  5};
+const Page kPulse = {skPulse,
+                     "EDITPULSEDATA",
+                     6202,
+                     {{2, 10252, dUnit, 0},
+                      {3, 10251, dUnit, 5},
+                      {4, 10253, dSeconds, 0},
+                      {5, 10255, dSeconds, 1e-7f},
+                      {6, 10256, dSeconds, 1e-7f},
+                      {7, 10257, dSeconds, 3e-7f},
+                      {8, kPeriodField, dSeconds, 1e-6f}},
+                     7,
+                     {2, 3, 4, 5, 6, 7, 8},
+                     7};
+const Page kExponential = {skExponential,
+                           "EDITEXPONENTIALDATA",
+                           6203,
+                           {{2, 10252, dUnit, 0},
+                            {3, 10251, dUnit, 5},
+                            {4, 10264, dSeconds, 1e-6f},
+                            {5, 10265, dPlain, 7e-7f},
+                            {6, 10266, dSeconds, 2e-6f},
+                            {7, 10267, dPlain, 3e-7f}},
+                           6,
+                           {2, 3, 4, 5, 6, 7},
+                           6};
+// Point k (1..8): time field 10280 (k = 1) or 10280 + k, amplitude field
+// 10281 (k = 1) or 10287 + k; time in value 2k, amplitude in 2k + 1.
+const Page kPieceWise = {skPieceWise,
+                         "EDITPIECEWISEDATA",
+                         kPwlTemplate,
+                         {{2, 10280, dSeconds, 0},
+                          {3, 10281, dUnit, 0},
+                          {4, 10282, dSeconds, 1e-6f},
+                          {5, 10289, dUnit, 0},
+                          {6, 10283, dSeconds, 2e-6f},
+                          {7, 10290, dUnit, 1},
+                          {8, 10284, dSeconds, 3e-6f},
+                          {9, 10291, dUnit, 2},
+                          {10, 10285, dSeconds, 4e-6f},
+                          {11, 10292, dUnit, -0.5f},
+                          {12, 10286, dSeconds, 5e-6f},
+                          {13, 10293, dUnit, 0.5f},
+                          {14, 10287, dSeconds, 6e-6f},
+                          {15, 10294, dUnit, 0},
+                          {16, 10288, dSeconds, 7e-6f},
+                          {17, 10295, dUnit, 0}},
+                         16,
+                         {},
+                         0};
+
+const Page *const kPages[] = {&kPulse, &kSine, &kFM, &kExponential, &kPieceWise};
+
+const Page *pageOf(int kind)
+{
+    for (const Page *p : kPages)
+        if (p->kind == kind) return p;
+    return nullptr;
+}
+
+// The waveform buttons of the selection.
+struct WaveButton {
+    int id;
+    int kind;
+};
+const WaveButton kWaveButtons[] = {
+    {10270, skSine}, {10271, skFM}, {10272, skPulse}, {10273, skPieceWise}, {10276, skExponential},
+};
+
+constexpr int kAcSource = 10411, kAcMagnitude = 10412, kAcPhase = 10413;
+
+// The generator being edited, for all pages; null outside EditSignalGen.
+ObjListNode *currentGen = nullptr;
+// The page being shown.
+const Page *openPage = nullptr;
+
+std::string compact(float value)
+{
+    return EngText(value, 2);
+}
+
+int pointTimeField(int point)
+{
+    return point == 1 ? 10280 : 10280 + point;
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * The rules of the pages
+ * ------------------------------------------------------------------------- */
+
+void LoadSignalDefaults(int kind, float *values)
+{
+    std::fill(values, values + kSignalValues, 0.0f);
+    if (const Page *page = pageOf(kind))
+        for (int i = 0; i < page->fieldCount; i++)
+            values[page->fields[i].index] = page->fields[i].value;
+}
+
+std::string SignalTemplate(int kind, const float *values, int points)
+{
+    const Page *page = pageOf(kind);
+    if (!page) return "";
+    if (kind == skPieceWise) {
+        std::string text = StringText(kPwlTemplate);
+        for (int k = 1; k <= points; k++)
+            text += compact(values[2 * k]) + " " + compact(values[2 * k + 1]) + " ";
+        if (!text.empty() && text.back() == ' ') text.back() = ')';
+        return text;
+    }
+    std::string texts[7];
+    for (int i = 0; i < page->orderCount; i++)
+        texts[i] = compact(values[page->order[i]]);
+    return FillTemplate(StringText(page->templateId), texts, page->orderCount);
+}
+
+std::string WithAcSource(const std::string &text, float magnitude, int phase)
+{
+    std::string out = text;
+    for (size_t i = 0; i + 3 < out.size(); i++) {
+        if (std::isalnum((unsigned char)out[i]) || std::toupper((unsigned char)out[i + 1]) != 'A' ||
+            std::toupper((unsigned char)out[i + 2]) != 'C' || out[i + 3] != ' ')
+            continue;
+        out.erase(std::isspace((unsigned char)out[i]) ? i : i + 1);
+        break;
+    }
+    // The AC part follows after one blank, however the cut left the end.
+    while (!out.empty() && std::isspace((unsigned char)out.back()))
+        out.pop_back();
+    if (magnitude != 0) out += " AC " + compact(magnitude) + " " + std::to_string(phase);
+    return out;
+}
+
+void PulseShape(const float *values, int16_t *rise, int16_t *fall)
+{
+    double up = values[5], width = values[7], down = values[6];
+    double total = up + width + down;
+    if (!(total > 0) || !std::isfinite(total)) {
+        // Nothing to divide by: the symbol shows a square pulse.
+        *rise = -10;
+        *fall = 10;
+        return;
+    }
+    auto twentieths = [total](double part) {
+        return (int)std::trunc(std::clamp(part / total * 20, -100.0, 100.0));
+    };
+    int r = std::clamp(twentieths(up) - 10, -10, 10);
+    int f = std::max(std::min(10 - twentieths(down), 10), r);
+    *rise = (int16_t)r;
+    *fall = (int16_t)f;
+}
+
+int PieceWisePoints(const float *values, int *badPoint, float *largest)
+{
+    *largest = 0;
+    for (int k = 1; k <= 8; k++) {
+        float t = values[2 * k];
+        if (t < 0 || (k > 1 && t < values[2 * k - 2])) {
+            if (t > 0) {
+                *badPoint = k;
+                return -1;
+            }
+            return k - 1;
+        }
+        *largest = std::max(*largest, t);
+    }
+    return 8;
+}
+
+/* ---------------------------------------------------------------------------
+ * Fields and the output unit
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+void SetSignalValue(HWND dialog, int id, int index, int mode, const char *suffix)
+{
+    SetAnalysisValue(dialog, id, SignalValues[index], (char)mode, suffix);
+}
+
+// Reads a field into signal value index; its compact text.
+std::string GetSignalGenValue(HWND dialog, int id, int index)
+{
+    char text[15] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    SignalValues[index] = engToFloat(text);
+    return compact(SignalValues[index]);
+}
+
+char GetSignalGenUnits(HWND dialog)
+{
+    char unit = (char)currentGen->pins[seUnit];
+    CheckRadioButton(dialog, kVolts, kAmps, unit == 'V' ? kVolts : kAmps);
+    AnalogDialogs.centerWindow(dialog);
+    return unit;
+}
+
+void SetSignalGenOutput(HWND dialog)
+{
+    bool volts = IsDlgButtonChecked(dialog, kVolts) == BST_CHECKED;
+    currentGen->pins[seUnit] = volts ? 'V' : 'A';
+    std::memset(currentGen->s.desigPrefix, 0, sizeof currentGen->s.desigPrefix);
+    currentGen->s.desigPrefix[0] = volts ? 'V' : 'I';
+    currentGen->s.zirovPrefix = volts ? 'V' : 'I';
+}
+
+void showPage(HWND dialog, const Page &page)
+{
+    if (currentGen->pins[seKind] != page.kind) LoadSignalDefaults(page.kind, SignalValues);
+    char unit = GetSignalGenUnits(dialog);
+    for (int i = 0; i < page.fieldCount; i++) {
+        const PageField &f = page.fields[i];
+        switch (f.display) {
+        case dUnit: SetSignalValue(dialog, f.id, f.index, unit, nullptr); break;
+        case dHertz: SetSignalValue(dialog, f.id, f.index, 0, "Hz"); break;
+        default: SetSignalValue(dialog, f.id, f.index, f.display, nullptr); break;
+        }
+    }
+}
+
+// Reads every field; false, with the problem shown on its field, when the
+// values cannot make the waveform.
+bool readPage(HWND dialog, const Page &page)
+{
+    for (int i = 0; i < page.fieldCount; i++)
+        GetSignalGenValue(dialog, page.fields[i].id, page.fields[i].index);
+    if (page.kind == skPulse && !(SignalValues[8] > 0)) {
+        // The frequency is 1 / period: a period of 0 or less makes none.
+        DisplayErrorMessage(dialog, nullptr, 5135, kPeriodField);
+        return false;
+    }
+    int bad;
+    float largest;
+    if (page.kind == skPieceWise && PieceWisePoints(SignalValues, &bad, &largest) < 0) {
+        DisplayErrorMessage(dialog, nullptr, 5041, pointTimeField(bad));
+        return false;
+    }
+    return true;
+}
+
+// Stores the page's waveform in the generator (after its OK was accepted).
+void applyPage(HWND dialog, const Page &page)
+{
+    currentGen->pins[seKind] = (int16_t)page.kind;
+    SetSignalGenOutput(dialog);
+    int points = 8;
+    if (page.kind == skPulse) {
+        SignalValues[1] = 1 / SignalValues[8];
+        PulseShape(SignalValues, &currentGen->pins[seRiseShape], &currentGen->pins[seFallShape]);
+    } else if (page.kind == skPieceWise) {
+        int bad;
+        float largest;
+        points = PieceWisePoints(SignalValues, &bad, &largest);
+        currentGen->pins[sePwlCount] = (int16_t)(points + 1);
+        for (int i = 2 * points + 2; i <= 17; i++)
+            SignalValues[i] = 0;
+        // A waveform whose times are all 0 has no period to take a
+        // frequency from.
+        SignalValues[1] = largest > 0 ? 1 / largest : 0;
+    }
+    SaveSignalValues(SignalValues, currentGen);
+    std::string text = SignalTemplate(page.kind, SignalValues, points);
+    SaveDeviceData(currentGen, nullptr, nullptr, nullptr, nullptr, text.c_str());
+}
+
+const AnalogSubDialog kNetlistButton = {kNetlist, RunDeviceDataDialog};
+
+void startPage(HWND dialog)
+{
+    showPage(dialog, *openPage);
+}
+
+bool okPage(HWND dialog)
+{
+    if (!readPage(dialog, *openPage)) return false;
+    applyPage(dialog, *openPage);
+    return true;
+}
+
+BOOL pageCommand(HWND dialog, int id, int)
+{
+    if (id != kWave) return FALSE;
+    if (BLD_EditSignalGeneratoDlgFunc(dialog, 0, 0, 0, 0) == 0) EndDialog(dialog, 0);
+    return TRUE;
+}
+
+// Every page works alike; "Netlist..." opens the device data dialog.
+constexpr AnalogDialogWork kPage = {&kNetlistButton, startPage, okPage, pageCommand};
+
+BOOL pageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kPage, dialog, message, wParam, lParam);
+}
+
+int runPage(HWND owner, const Page &page, DLGPROC proc)
+{
+    const Page *outer = openPage;
+    openPage = &page;
+    int result = AnalogDialogs.runDialog(owner, page.dialog, proc);
+    openPage = outer;
+    return result;
+}
+
+/* ---------------------------------------------------------------------------
+ * The waveform selection
+ * ------------------------------------------------------------------------- */
+
+void showSelection(HWND dialog)
+{
+    float values[kSignalValues];
+    GetSignalValues(values, currentGen);
+    if (values[0] != 0) {
+        CheckDlgButton(dialog, kAcSource, BST_CHECKED);
+        SetAnalysisValue(dialog, kAcMagnitude, values[0], (char)currentGen->pins[seUnit], nullptr);
+        SetDlgItemInt(dialog, kAcPhase, (UINT)(uint16_t)currentGen->pins[sePhase], FALSE);
+    }
+    AnalogDialogs.centerWindow(dialog);
+}
+
+bool okSelection(HWND dialog)
+{
+    IndicateChange();
+    BOOL read = FALSE;
+    UINT phase = GetDlgItemInt(dialog, kAcPhase, &read, FALSE);
+    bool source = IsDlgButtonChecked(dialog, kAcSource) == BST_CHECKED;
+    if (source && phase > 360) {
+        DisplayErrorMessage(dialog, nullptr, 5082, kAcPhase);
+        return false;
+    }
+    GetSignalValues(SignalValues, currentGen);
+    SignalValues[0] = source ? GetEngValue(dialog, kAcMagnitude) : 0;
+    SaveSignalValues(SignalValues, currentGen);
+    currentGen->pins[sePhase] = source ? (int16_t)phase : 0;
+    return true;
+}
+
+// A waveform button: the generator's own kind ends the selection with 1,
+// another kind is stored and ends it with 0.
+BOOL waveButton(HWND dialog, int id, int)
+{
+    for (const WaveButton &b : kWaveButtons) {
+        if (b.id != id) continue;
+        if (currentGen->pins[seKind] == b.kind) {
+            EndDialog(dialog, IDOK);
+        } else {
+            currentGen->pins[seKind] = (int16_t)b.kind;
+            EndDialog(dialog, 0);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+constexpr AnalogDialogWork kSelection = {nullptr, showSelection, okSelection, waveButton};
+
+BOOL BLD_EDITSIGNALGENERATODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kSelection, dialog, message, wParam, lParam);
+}
+
+// The page procedures, one per waveform; they share one default handler.
+BOOL BLD_SINEWAVEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
+BOOL BLD_FMSINEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
+BOOL BLD_PULSETRIANGLESAWTODLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
+BOOL BLD_EXPONENTDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
+BOOL BLD_PIECEWISEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return pageProc(d, m, w, l);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Runners
+ * ------------------------------------------------------------------------- */
+
+int BLD_EditSignalGeneratoDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    // From the menu, outside the editing of a generator: the whole editing,
+    // so the selection never works on a generator that is not being edited.
+    if (!currentGen) {
+        EditSignalGen();
+        return IDOK;
+    }
+    return AnalogDialogs.runDialog(owner, "EDITSIGNALGEN", BLD_EDITSIGNALGENERATODLGPROC);
+}
+
+int BLD_SineWaveDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return runPage(owner, kSine, BLD_SINEWAVEDLGPROC);
+}
+int BLD_FMSineDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return runPage(owner, kFM, BLD_FMSINEDLGPROC);
+}
+int BLD_PulseTriangleSawtoDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return runPage(owner, kPulse, BLD_PULSETRIANGLESAWTODLGPROC);
+}
+int BLD_ExponentDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return runPage(owner, kExponential, BLD_EXPONENTDLGPROC);
+}
+int BLD_PieceWiseDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return runPage(owner, kPieceWise, BLD_PIECEWISEDLGPROC);
+}
+
+/* ---------------------------------------------------------------------------
+ * Editing a generator
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// The page of a waveform kind; the selection (its end code taken as 0,
+// but Cancel kept) for a generator without one.
+int runKind(HWND owner, int kind)
+{
+    static int (*const kRunners[])(HWND, UINT, UINT, UINT, UINT) = {
+        BLD_PulseTriangleSawtoDlgFunc, BLD_SineWaveDlgFunc,  BLD_FMSineDlgFunc,
+        BLD_ExponentDlgFunc,           BLD_PieceWiseDlgFunc,
+    };
+    if (kind >= skPulse && kind <= skPieceWise) return kRunners[kind - 1](owner, 0, 0, 0, 0);
+    int code = BLD_EditSignalGeneratoDlgFunc(owner, 0, 0, 0, 0);
+    return code == IDCANCEL || code == -1 ? code : 0;
+}
+
+} // namespace
+
+void EditSignalGen()
+{
+    ObjListNode *gen = FirstSelectedDevice();
+    if (!gen || gen->type != dtSignalGen) {
+        DisplayMessage(5037, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    HWND owner = ModelFrameWindow();
+    int16_t kept[kPins];
+    std::memcpy(kept, gen->pins, sizeof kept);
+    currentGen = gen;
+    for (;;) {
+        int kind = gen->pins[seKind];
+        std::memcpy(gen->pins, kept, sizeof kept);
+        GetSignalValues(SignalValues, gen);
+        int code = runKind(owner, kind);
+        if (code != -1 && (code == 0 || gen->pins[seKind] != kind)) continue;
+        if (code != IDOK) {
+            // Cancel, or a page that could not be made: the generator as it was.
+            std::memcpy(gen->pins, kept, sizeof kept);
+            break;
+        }
+        IndicateChange();
+        const char *zirov = DeviceString(gen->s, gen->s.zirovOffset);
+        std::string text = WithAcSource(zirov, SignalValues[0], gen->pins[sePhase]);
+        SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, text.c_str());
+        DrawDeviceOnSheet(gen, 0);
+        break;
+    }
+    currentGen = nullptr;
+}

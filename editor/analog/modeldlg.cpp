@@ -1,0 +1,460 @@
+// Model selection and editing dialogs: the models of the library that suit
+// the selected device, given to it, deleted or edited, and the library
+// rewritten with one model replaced or removed.
+#include "analog/modeldlg.h"
+
+#include "analog/dlgshell.h"
+#include "analog/modellib.h"
+#include "analog/paramlist.h"
+#include "model/devdata.h"
+#include "model/engnum.h"
+#include "model/fileio.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "schematic/click.h"
+#include "schematic/select.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+char ModelPrefix;
+char SelectedModel[16];
+char ModelPolarity;
+std::string ModelDescription;
+
+namespace {
+
+// Dialog controls.
+constexpr int kModelList = 10402, kEdit = 10399, kDelete = 10400, kSelect = 10541;
+constexpr int kNameField = 10406, kDescriptionField = 10410;
+constexpr int kSelections = 6218, kParameters = 6219;
+constexpr size_t kNameLimit = 15;
+
+// What the card of the model being edited held beyond its rows' values.
+CardWords cardRead;
+
+// The word of a line that starts at or after from; from moves past it.
+std::string nextWord(const std::string &line, size_t &from)
+{
+    size_t start = line.find_first_not_of(" \t\r\n", from);
+    if (start == std::string::npos) {
+        from = line.size();
+        return "";
+    }
+    size_t end = line.find_first_of(" \t\r\n", start);
+    if (end == std::string::npos) end = line.size();
+    from = end;
+    return line.substr(start, end - start);
+}
+
+// A "*" description's text, trimmed; "" for a line that is none.
+std::string descriptionText(const std::string &line)
+{
+    return !line.empty() && line[0] == '*' ? TrimmedText(line.substr(1)) : "";
+}
+
+// The kinds whose models come in N and P forms.
+bool hasPolarity(char prefix)
+{
+    return std::strchr("DOSUWX", prefix) == nullptr;
+}
+
+int captionId(int first)
+{
+    return ModelPolarity == 'P' ? first - 1 : first;
+}
+
+void setSelectedModel(const std::string &name)
+{
+    std::memset(SelectedModel, 0, sizeof SelectedModel);
+    std::strncpy(SelectedModel, name.c_str(), sizeof SelectedModel - 1);
+}
+
+// The name part of a list entry: up to its first white space.
+std::string entryName(const std::string &entry)
+{
+    return entry.substr(0, entry.find_first_of(" \t"));
+}
+
+std::string listEntry(HWND list, int index)
+{
+    LRESULT length = SendMessage(list, LB_GETTEXTLEN, (WPARAM)index, 0);
+    if (length == LB_ERR || length < 0) return "";
+    std::vector<char> text((size_t)length + 1, 0);
+    SendMessage(list, LB_GETTEXT, (WPARAM)index, (LPARAM)text.data());
+    return text.data();
+}
+
+// Writes text with its line feeds as the library's line ends.
+bool putLines(FILE *file, const char *text)
+{
+    for (const char *p = text; *p; p++) {
+        if (*p == '\n' && std::fputc('\r', file) == EOF) return false;
+        if (std::fputc(*p, file) == EOF) return false;
+    }
+    return true;
+}
+
+// The temporary file beside the library.
+std::string temporaryPath(const std::string &library)
+{
+    size_t slash = library.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : library.substr(0, slash + 1)) +
+           "MODEL.TMP";
+}
+
+// Copies the library into the temporary file with the model replaced by
+// text (or left out); 0, or 5054 when the model is not there to delete.
+int copyAround(FILE *library, FILE *temporary, const std::string &fullName, const char *text)
+{
+    std::string line, description;
+    if (FindModel(library, temporary, line, description, fullName.c_str())) {
+        if (text) putLines(temporary, text);
+        // The model's continuation lines go; everything after them stays.
+        bool inModel = true;
+        while (ReadTextLine(library, line)) {
+            if (inModel && line[0] == '+') continue;
+            inModel = false;
+            std::fputs(line.c_str(), temporary);
+        }
+        return 0;
+    }
+    if (!text) return 5054;
+    // A last line without its line end must not run into the new model.
+    if (!description.empty() && description.back() != '\n') std::fputs("\r\n", temporary);
+    putLines(temporary, text);
+    return 0;
+}
+
+} // namespace
+
+std::string FullModelName()
+{
+    return std::string(1, ModelPrefix) + SelectedModel;
+}
+
+/* ---------------------------------------------------------------------------
+ * The library
+ * ------------------------------------------------------------------------- */
+
+std::vector<std::string> ModelEntries(FILE *library, const char *keyword, char prefix,
+                                      char polarity, bool zenerDevice)
+{
+    std::vector<std::string> entries;
+    std::string line, pending;
+    while (ReadTextLine(library, line)) {
+        if (line[0] != '.') {
+            pending = line;
+            continue;
+        }
+        size_t at = 0;
+        if (strcasecmp(nextWord(line, at).c_str(), keyword) != 0) continue;
+        std::string name = nextWord(line, at);
+        std::string type = nextWord(line, at);
+        size_t letter = pending.find_first_not_of("* \t");
+        bool zenerModel = !pending.empty() && pending[0] == '*' && letter != std::string::npos &&
+                          std::toupper((unsigned char)pending[letter]) == 'Z';
+        bool suits = (!type.empty() && type[0] == polarity) || (prefix != 'D' && polarity == 0) ||
+                     (prefix == 'D' && zenerModel == zenerDevice);
+        // A name longer than a label-value can hold cannot be given to a device.
+        if (name.empty() || name[0] != prefix || !suits || name.size() - 1 > kNameLimit) continue;
+        std::string entry = name.substr(1);
+        if (!pending.empty() && pending[0] == '*') entry += "\t" + descriptionText(pending);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+int UpdateModelSelection(HWND dialog)
+{
+    ObjListNode *device = FirstSelectedDevice();
+    if (!device || !UseModelSubcircuit(device)) return 5044;
+    char own = device->s.zirovPrefix;
+    ModelPrefix = (char)std::toupper((unsigned char)own);
+    ModelPolarity = !hasPolarity(ModelPrefix) ? 0 : std::islower((unsigned char)own) ? 'P' : 'N';
+    bool zenerDevice = own == 'd';
+    setSelectedModel("");
+    bool subcircuit = ModelPrefix == 'X';
+    FILE *library =
+        subcircuit ? OpenSubCircuitLib(device->lib ? device->lib->name : "") : OpenModelLib();
+    if (!library) return 5053;
+    std::vector<std::string> entries = ModelEntries(library, subcircuit ? ".SUBCKT" : ".MODEL",
+                                                    ModelPrefix, ModelPolarity, zenerDevice);
+    std::fclose(library);
+    for (const std::string &entry : entries)
+        SendDlgItemMessage(dialog, kModelList, LB_ADDSTRING, 0, (LPARAM)entry.c_str());
+    return 0;
+}
+
+int UpdateModelData(const std::string &fullName, const char *text)
+{
+    if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
+        return 5052;
+    FILE *library = OpenModelLib();
+    if (!library) return 5053;
+    std::string libraryPath = ModelLib.path;
+    std::string temporary = temporaryPath(libraryPath);
+    FILE *out = std::fopen(temporary.c_str(), "wb");
+    if (!out) {
+        std::fclose(library);
+        return 5053;
+    }
+    int result = copyAround(library, out, fullName, text);
+    bool readWhole = !std::ferror(library);
+    std::fclose(library);
+    bool written = !std::ferror(out);
+    written = std::fclose(out) == 0 && written;
+    // The library is replaced in one step, and only by a complete copy; a
+    // model that was not there to delete leaves the library as it is.
+    if (result == 0 &&
+        (!readWhole || !written || std::rename(temporary.c_str(), libraryPath.c_str()) != 0))
+        result = 5136;
+    if (result != 0) std::remove(temporary.c_str());
+    return result;
+}
+
+/* ---------------------------------------------------------------------------
+ * The editor's rules
+ * ------------------------------------------------------------------------- */
+
+int CheckModelName(const std::string &name)
+{
+    if (name.empty() || name.size() > 7) return 5050;
+    for (char c : name)
+        if (!std::isalnum((unsigned char)c)) return 5050;
+    return name == "DEFAULT" ? 5049 : 0;
+}
+
+std::string ModelText(const std::string &description, const std::string &header,
+                      const std::vector<std::string> &rows, const CardWords &read)
+{
+    std::string start = description.empty() ? "\n" : "*" + description + "\n";
+    CardLines card{start + header, 1 + header.size(), "\n+ "};
+    for (size_t i = 0; i < rows.size(); i++) {
+        const std::string &row = rows[i];
+        bool asRead = i < read.taken.size() && !read.taken[i].empty() && row == read.rowsRead[i];
+        if (IsFlagRow(row)) {
+            if (strncasecmp(RowValue(row).c_str(), "YES", 3) == 0)
+                card.add(asRead ? read.taken[i] : RowKey(row));
+        } else if (!RowHasMarker(row)) {
+            // A value from the card or the user is written, also when it
+            // equals the default: the card says what it said, with every
+            // digit it had.
+            card.add(asRead ? read.taken[i]
+                            : RowKey(row) + "=" + EngText(ParameterNumber(RowValue(row)), 1));
+        }
+    }
+    for (const std::string &item : read.unknown)
+        card.add(item);
+    card.text.back() = ')';
+    return card.text + "\n";
+}
+
+/* ---------------------------------------------------------------------------
+ * The selection dialog
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+const AnalogSubDialog kNetlistButton = {10407, RunDeviceDataDialog};
+
+void enableEditing(HWND dialog, bool found, const std::string &name)
+{
+    bool editable = found && ModelPrefix != 'X';
+    EnableWindow(GetDlgItem(dialog, kEdit), editable);
+    EnableWindow(GetDlgItem(dialog, kDelete), editable && strcasecmp(name.c_str(), "DEFAULT") != 0);
+}
+
+void listClicked(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, kModelList);
+    LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
+    if (index == LB_ERR) return;
+    setSelectedModel(entryName(listEntry(list, (int)index)));
+    enableEditing(dialog, true, SelectedModel);
+}
+
+void startSelection(HWND dialog)
+{
+    int problem = UpdateModelSelection(dialog);
+    if (problem == 5053) {
+        RunDeviceDataDialog(dialog);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    if (problem) {
+        DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    int first, last;
+    GetZirovStringNums(ModelPrefix, &first, &last);
+    SetWindowText(dialog, (StringText(captionId(first)) + StringText(kSelections)).c_str());
+    ObjListNode *device = FirstSelectedDevice();
+    std::string label = GetDeviceLabel(device);
+    HWND list = GetDlgItem(dialog, kModelList);
+    int found = -1;
+    LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; !label.empty() && i < (int)count && found < 0; i++)
+        if (strcasecmp(entryName(listEntry(list, i)).c_str(), label.c_str()) == 0) found = i;
+    enableEditing(dialog, false, "");
+    if (found >= 0) {
+        SendMessage(list, LB_SETCURSEL, (WPARAM)found, 0);
+        listClicked(dialog);
+        if (label == "DEFAULT") EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
+    }
+    AnalogDialogs.centerWindow(dialog);
+}
+
+void giveModel(ObjListNode *device)
+{
+    if (!SelectedModel[0]) {
+        DisplayMessage(5051, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    IndicateChange();
+    DrawDeviceOnSheet(device, 22);
+    SaveDeviceData(device, SelectedModel, nullptr, nullptr, nullptr, nullptr);
+    DrawDeviceOnSheet(device, 20);
+}
+
+void deleteModel(HWND dialog)
+{
+    int result = UpdateModelData(FullModelName(), nullptr);
+    if (result) {
+        DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    HWND list = GetDlgItem(dialog, kModelList);
+    LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
+    if (index != LB_ERR) SendMessage(list, LB_DELETESTRING, (WPARAM)index, 0);
+}
+
+void editModel(HWND dialog)
+{
+    BLD_EditModelDlgFunc(dialog, 0, 0, 0, 0);
+    if (ModelPrefix != 0) return;
+    // A changed model was saved: the list shows the library as it is now.
+    IndicateChange();
+    SendDlgItemMessage(dialog, kModelList, LB_RESETCONTENT, 0, 0);
+    int result = UpdateModelSelection(dialog);
+    if (result) {
+        if (result != 5053) DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
+        EndDialog(dialog, IDCANCEL);
+    }
+}
+
+BOOL selectionCommand(HWND dialog, int id, int code)
+{
+    switch (id) {
+    case kModelList:
+        if (code == LBN_SELCHANGE || code == LBN_DBLCLK) listClicked(dialog);
+        return TRUE;
+    case kSelect:
+        if (ObjListNode *device = FirstSelectedDevice()) giveModel(device);
+        return TRUE;
+    case kDelete: deleteModel(dialog); return TRUE;
+    case kEdit: editModel(dialog); return TRUE;
+    default: return FALSE;
+    }
+}
+
+constexpr AnalogDialogWork kSelection = {&kNetlistButton, startSelection, nullptr,
+                                         selectionCommand};
+
+BOOL BLD_SELECTEDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kSelection, dialog, message, wParam, lParam);
+}
+
+/* ---------------------------------------------------------------------------
+ * The model editor
+ * ------------------------------------------------------------------------- */
+
+// Fills the editor from the library; 0, or the problem that ends it.
+int startEditor(HWND dialog)
+{
+    ModelEdited = 0;
+    cardRead = CardWords{};
+    if (!SelectedModel[0]) return 5044;
+    FILE *library = OpenModelLib();
+    if (!library) return 0;
+    int first, last;
+    GetZirovStringNums(ModelPrefix, &first, &last);
+    SetWindowText(dialog, (StringText(captionId(first)) + StringText(kParameters)).c_str());
+    SetDlgItemText(dialog, kNameField, SelectedModel);
+    SetupListBox(dialog, first, last);
+    int problem = 5048;
+    std::string line;
+    if (FindModel(library, nullptr, line, ModelDescription, FullModelName().c_str())) {
+        UpdateListBox(dialog, line, true, &cardRead);
+        while (ReadTextLine(library, line) && line[0] == '+')
+            UpdateListBox(dialog, line, false, &cardRead);
+        if (std::strcmp(SelectedModel, "DEFAULT") != 0)
+            SetDlgItemText(dialog, kDescriptionField, descriptionText(ModelDescription).c_str());
+        problem = 0;
+    }
+    std::fclose(library);
+    return problem;
+}
+
+bool saveModel(HWND dialog)
+{
+    std::string name = DlgTrimmedText(dialog, kNameField, (int)kNameLimit + 1);
+    if (int problem = CheckModelName(name)) {
+        DisplayErrorMessage(dialog, nullptr, problem, kNameField);
+        return false;
+    }
+    std::string description = DlgTrimmedText(dialog, kDescriptionField, 255);
+    if (name != SelectedModel || description != descriptionText(ModelDescription)) ModelEdited = 1;
+    if (!ModelEdited) return true;
+    setSelectedModel(name);
+    int first, last;
+    GetZirovStringNums(ModelPrefix, &first, &last);
+    std::string header =
+        FillTemplate(StringText(ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
+    std::string text = ModelText(description, header, ListRows(dialog), cardRead);
+    if (int problem = UpdateModelData(FullModelName(), text.c_str())) {
+        DisplayErrorMessage(dialog, nullptr, problem, kNameField);
+        return false;
+    }
+    ModelPrefix = 0;
+    return true;
+}
+
+void openEditor(HWND dialog)
+{
+    if (int problem = startEditor(dialog)) {
+        DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    AnalogDialogs.centerWindow(dialog);
+}
+
+BOOL editorCommand(HWND dialog, int id, int code)
+{
+    int first, last;
+    GetZirovStringNums(ModelPrefix, &first, &last);
+    return ListBoxCommand(dialog, id, nullptr, code, first, last) ? TRUE : FALSE;
+}
+
+constexpr AnalogDialogWork kEditor = {nullptr, openEditor, saveModel, editorCommand};
+
+BOOL BLD_EDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kEditor, dialog, message, wParam, lParam);
+}
+
+} // namespace
+
+int BLD_SelectEditModelDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return AnalogDialogs.runDialog(owner, "SELECTMODEL", BLD_SELECTEDITMODELDLGPROC);
+}
+
+int BLD_EditModelDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return AnalogDialogs.runDialog(owner, "EDITMODELDATA", BLD_EDITMODELDLGPROC);
+}

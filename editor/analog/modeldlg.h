@@ -1,0 +1,56 @@
+// Model selection and editing dialogs: the models of the library that suit
+// the selected device, given to it, deleted or edited, and the library
+// rewritten with one model replaced or removed.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct CardWords;
+
+// The device's netlist prefix letter, upper-cased (0 after the editor saved
+// a changed model: the selection list is then filled again).
+extern char ModelPrefix;
+// The model chosen in the list, without its prefix letter.
+extern char SelectedModel[16];
+// 'N', 'P' or 0 for the kinds without polarity.
+extern char ModelPolarity;
+// The line before the model in the library, as it was found.
+extern std::string ModelDescription;
+
+// The prefix letter followed by the chosen name: the name in the library.
+std::string FullModelName();
+
+int BLD_SelectEditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
+int BLD_EditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
+
+// Fills the selection list from the library: 0, 5044 (the selected device
+// takes no model) or 5053 (no library).
+int UpdateModelSelection(HWND dialog);
+// Rewrites the model library with the named model replaced by text (its
+// lines ended by "\n"), or deleted when text is null: 0, 5052 (deleting the
+// default model), 5053 (no library or no temporary file), 5054 (no such
+// model to delete) or 5136 (the library could not be replaced; it is kept).
+int UpdateModelData(const std::string &fullName, const char *text);
+
+/* ---------------------------------------------------------------------------
+ * The rules of the dialogs, apart from their windows
+ * ------------------------------------------------------------------------- */
+
+// The list entries of a library for a device: names (less their prefix
+// letter) of the keyword's cards that suit the prefix and polarity, each
+// with a tab and its "*" description when it has one.
+std::vector<std::string> ModelEntries(FILE *library, const char *keyword, char prefix,
+                                      char polarity, bool zenerDevice);
+// A model name the editor can save: 1 to 7 letters and digits; 0 when good,
+// else the message (5050, or 5049 for the name DEFAULT).
+int CheckModelName(const std::string &name);
+// The model's text from the editor's rows: the "*" description line, the
+// header and the parameters present or changed (those read from the card and
+// not changed since as they stood there), then the parameters the table does
+// not know, continued on "+ " lines.
+std::string ModelText(const std::string &description, const std::string &header,
+                      const std::vector<std::string> &rows, const CardWords &read);

@@ -1,0 +1,394 @@
+// Options, analyses and value window dialogs: the .OPTIONS text and the
+// analyses of the circuit's analysis record, and what the readouts of
+// results show.
+#include "analog/optdlg.h"
+
+#include "analog/analysis.h"
+#include "analog/dlgshell.h"
+#include "analog/paramlist.h"
+#include "model/engnum.h"
+#include "model/message.h"
+#include "model/records.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+int16_t fOpDisplayValue;
+
+namespace {
+
+/* ---------------------------------------------------------------------------
+ * Options
+ * ------------------------------------------------------------------------- */
+
+constexpr int kOptionsFirst = 6160, kOptionsLast = 6178;
+constexpr int kGear = 10533, kTrapezoidal = 10534;
+
+// The check boxes and the Gear button with the words they write.
+struct OptionFlag {
+    int control;
+    int word;
+};
+const OptionFlag kFlags[kOptionFlags] = {
+    {10530, 6179}, {10531, 6180}, {10535, 6182}, {kGear, 6181}};
+
+bool isOn(HWND dialog, int control)
+{
+    return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
+}
+
+void startOptions(HWND dialog)
+{
+    SetupListBox(dialog, kOptionsFirst, kOptionsLast);
+    bool on[kOptionFlags] = {};
+    if (CircuitAnalysis.optionsText) {
+        OptionFlagsOf(CircuitAnalysis.optionsText, on);
+        for (int i = 0; i < 3; i++)
+            CheckDlgButton(dialog, kFlags[i].control, on[i] ? BST_CHECKED : BST_UNCHECKED);
+        UpdateListBox(dialog, CircuitAnalysis.optionsText, false);
+    }
+    CheckRadioButton(dialog, kGear, kTrapezoidal, on[3] ? kGear : kTrapezoidal);
+    AnalogDialogs.centerWindow(dialog);
+}
+
+bool okOptions(HWND dialog)
+{
+    bool on[kOptionFlags];
+    for (int i = 0; i < kOptionFlags; i++)
+        on[i] = isOn(dialog, kFlags[i].control);
+    if (!StoreOptionsText(OptionsText(on, ListRows(dialog))))
+        DisplayMessage(5023, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+BOOL optionsCommand(HWND dialog, int id, int code)
+{
+    return ListBoxCommand(dialog, id, nullptr, code, kOptionsFirst, kOptionsLast) ? TRUE : FALSE;
+}
+
+constexpr AnalogDialogWork kOptions = {nullptr, startOptions, okOptions, optionsCommand};
+
+BOOL BLD_ANALOGOPTIONSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kOptions, dialog, message, wParam, lParam);
+}
+
+/* ---------------------------------------------------------------------------
+ * Analyses
+ * ------------------------------------------------------------------------- */
+
+constexpr int kOpEnabled = 10414, kDcEnabled = 10417, kAcEnabled = 10495, kTranEnabled = 10420;
+constexpr int kUic = 10511;
+constexpr int kLinear = 10453, kDecade = 10454, kOctave = 10455;
+constexpr int kAcStart = 10450, kAcStop = 10451, kAcPoints = 10452;
+constexpr int kTranStart = 10438, kTranStop = 10439, kTranStep = 10440, kTranMax = 10494;
+constexpr int kDefaultSetup = 10151, kValueWindowId = 10569;
+
+// One row of a DC sweep: source, start, stop and step fields with their
+// places in the record.
+struct SweepRow {
+    int source, start, stop, step;
+    AnalysisField sourceAt, startAt, stopAt, stepAt;
+};
+const SweepRow kPrimary = {10496,       10498,      10500,     10502,
+                           afDcSource1, afDcStart1, afDcStop1, afDcStep1};
+const SweepRow kSecondary = {10497,       10499,      10501,     10503,
+                             afDcSource2, afDcStart2, afDcStop2, afDcStep2};
+
+struct ValueField {
+    int id;
+    AnalysisField at;
+};
+const ValueField kTranFields[] = {
+    {kTranStart, afTranStart},
+    {kTranStop, afTranStop},
+    {kTranStep, afTranStep},
+    {kTranMax, afTranMaxStep},
+};
+
+void check(HWND dialog, int id, bool on)
+{
+    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void showTransient(HWND dialog, const AnalysisSettings &a)
+{
+    for (const ValueField &f : kTranFields)
+        SetAnalysisValue(dialog, f.id, AnalysisValue(a, f.at), 'S', nullptr);
+}
+
+void showSweepRow(HWND dialog, const AnalysisSettings &a, const SweepRow &row)
+{
+    SetDlgItemText(dialog, row.source, AnalysisSource(a, row.sourceAt).c_str());
+    SetAnalysisValue(dialog, row.start, AnalysisValue(a, row.startAt), 0, nullptr);
+    SetAnalysisValue(dialog, row.stop, AnalysisValue(a, row.stopAt), 0, nullptr);
+    SetAnalysisValue(dialog, row.step, AnalysisValue(a, row.stepAt), 0, nullptr);
+}
+
+void startAnalyses(HWND dialog)
+{
+    const AnalysisSettings &a = CircuitAnalysis;
+    int16_t analyses = AnalysisWord(a, afAnalyses);
+    check(dialog, kOpEnabled, analyses & amOperatingPoint);
+    check(dialog, kDcEnabled, analyses & amDcSweep);
+    check(dialog, kAcEnabled, analyses & amAcSweep);
+    check(dialog, kTranEnabled, analyses & amTransient);
+    check(dialog, kUic, AnalysisWord(a, afFlags) & anUseInitialConditions);
+    showSweepRow(dialog, a, kPrimary);
+    if (!AnalysisSource(a, afDcSource2).empty()) showSweepRow(dialog, a, kSecondary);
+    SetDlgItemInt(dialog, kAcPoints, (UINT)(uint16_t)AnalysisWord(a, afAcPoints), FALSE);
+    SetAnalysisValue(dialog, kAcStart, AnalysisValue(a, afAcStart), 0, "Hz");
+    SetAnalysisValue(dialog, kAcStop, AnalysisValue(a, afAcStop), 0, "Hz");
+    int16_t sweep = AnalysisWord(a, afAcSweep);
+    CheckRadioButton(dialog, kLinear, kOctave,
+                     sweep == 1   ? kDecade
+                     : sweep == 2 ? kOctave
+                                  : kLinear);
+    showTransient(dialog, a);
+    AnalogDialogs.centerWindow(dialog);
+}
+
+void defaultSetup(HWND dialog)
+{
+    AnalysisSettings scratch = CircuitAnalysis;
+    GetDefaultAnalysis(&scratch);
+    check(dialog, kTranEnabled, true);
+    check(dialog, kOpEnabled, true);
+    showTransient(dialog, scratch);
+}
+
+// A source name field: at most 7 characters, trimmed, stored whatever it
+// holds; true when it is a name (begins with a letter).
+bool readSource(HWND dialog, AnalysisSettings &a, const SweepRow &row)
+{
+    std::string name = DlgTrimmedText(dialog, row.source, 8);
+    SetAnalysisSource(a, row.sourceAt, name.c_str());
+    SetAnalysisValue(a, row.startAt, GetEngValue(dialog, row.start));
+    SetAnalysisValue(a, row.stopAt, GetEngValue(dialog, row.stop));
+    SetAnalysisValue(a, row.stepAt, GetEngValue(dialog, row.step));
+    return !name.empty() && std::isalpha((unsigned char)name[0]);
+}
+
+// The working record, and whether the two source names are names.
+AnalysisSettings readAnalyses(HWND dialog, bool *primaryName, bool *secondaryName)
+{
+    AnalysisSettings a = CircuitAnalysis;
+    int16_t analyses = 0;
+    if (isOn(dialog, kDcEnabled)) analyses |= amDcSweep;
+    if (isOn(dialog, kAcEnabled)) analyses |= amAcSweep;
+    if (isOn(dialog, kTranEnabled)) analyses |= amTransient;
+    SetAnalysisWord(a, afAnalyses, analyses);
+    *primaryName = readSource(dialog, a, kPrimary);
+    *secondaryName = readSource(dialog, a, kSecondary);
+    SetAnalysisValue(a, afAcStart, GetEngValue(dialog, kAcStart));
+    SetAnalysisValue(a, afAcStop, GetEngValue(dialog, kAcStop));
+    BOOL read;
+    // Counts past what the record holds are out of range all the same.
+    UINT points = GetDlgItemInt(dialog, kAcPoints, &read, FALSE);
+    SetAnalysisWord(a, afAcPoints, (int16_t)(points > 32767 ? 32767 : points));
+    int16_t sweep = isOn(dialog, kDecade) ? 1 : isOn(dialog, kOctave) ? 2 : 0;
+    SetAnalysisWord(a, afAcSweep, sweep);
+    for (const ValueField &f : kTranFields)
+        SetAnalysisValue(a, f.at, GetEngValue(dialog, f.id));
+    return a;
+}
+
+bool okAnalyses(HWND dialog)
+{
+    bool primaryName, secondaryName;
+    AnalysisSettings a = readAnalyses(dialog, &primaryName, &secondaryName);
+    AnalysisProblem problem = CheckAnalyses(a, primaryName, secondaryName);
+    if (problem.field) {
+        DisplayErrorMessage(dialog, nullptr, problem.message ? problem.message : -1, problem.field);
+        return false;
+    }
+    IndicateChange();
+    // The .PROBE request is not kept: the dialog has no control for it.
+    SetAnalysisWord(a, afFlags, isOn(dialog, kUic) ? anUseInitialConditions : 0);
+    if (isOn(dialog, kOpEnabled))
+        SetAnalysisWord(a, afAnalyses, (int16_t)(AnalysisWord(a, afAnalyses) | amOperatingPoint));
+    std::memcpy(CircuitAnalysis.image, a.image, sizeof a.image);
+    return true;
+}
+
+int runValueWindow(HWND owner)
+{
+    return BLD_ValueWindowDlgFunc(owner, 0, 0, 0, 0);
+}
+const AnalogSubDialog kValueWindowButton = {kValueWindowId, runValueWindow};
+
+BOOL analysesCommand(HWND dialog, int id, int)
+{
+    if (id != kDefaultSetup) return FALSE;
+    defaultSetup(dialog);
+    return TRUE;
+}
+
+constexpr AnalogDialogWork kAnalyses = {&kValueWindowButton, startAnalyses, okAnalyses,
+                                        analysesCommand};
+
+BOOL BLD_ANALOGANALYSESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kAnalyses, dialog, message, wParam, lParam);
+}
+
+/* ---------------------------------------------------------------------------
+ * Value window
+ * ------------------------------------------------------------------------- */
+
+constexpr int kShowDc = 10570, kShowAcRms = 10571, kShowOp = 10572;
+
+void startValueWindow(HWND dialog)
+{
+    int shown = fOpDisplayValue == 1 ? kShowDc : fOpDisplayValue == 2 ? kShowAcRms : kShowOp;
+    CheckRadioButton(dialog, kShowDc, kShowOp, shown);
+    AnalogDialogs.moveWndToXY(dialog);
+}
+
+bool okValueWindow(HWND dialog)
+{
+    fOpDisplayValue = isOn(dialog, kShowDc) ? 1 : isOn(dialog, kShowAcRms) ? 2 : 0;
+    return true;
+}
+
+constexpr AnalogDialogWork kValueDialog = {nullptr, startValueWindow, okValueWindow, nullptr};
+
+BOOL BLD_VALUEWINDOWDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kValueDialog, dialog, message, wParam, lParam);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * The rules
+ * ------------------------------------------------------------------------- */
+
+void OptionFlagsOf(const char *text, bool *on)
+{
+    for (int i = 0; i < kOptionFlags; i++)
+        on[i] = false;
+    std::string word;
+    for (const char *p = text;; p++) {
+        if (*p && *p != ' ' && *p != '\t' && *p != '\n') {
+            word += *p;
+            continue;
+        }
+        for (int i = 0; i < kOptionFlags; i++)
+            if (!word.empty() && strcasecmp(word.c_str(), StringText(kFlags[i].word).c_str()) == 0)
+                on[i] = true;
+        word.clear();
+        if (!*p) break;
+    }
+}
+
+std::string OptionsText(const bool *on, const std::vector<std::string> &rows)
+{
+    std::string start = StringText(kOptionsFirst);
+    std::string continuation = "\n" + start + " ";
+    CardLines card{start, start.size(), continuation.c_str()};
+    for (int i = 0; i < kOptionFlags; i++)
+        if (on[i]) card.add(StringText(kFlags[i].word));
+    for (size_t i = 0; i < rows.size(); i++) {
+        std::string table = StringText(kOptionsFirst + 1 + (int)i);
+        float value = ParameterNumber(RowValue(rows[i]));
+        // Both sides are read from the text the list shows, so a default
+        // never differs from itself by the rounding of its notation.
+        bool differs = table.empty() || value != ParameterNumber(RowValue(ListRowOf(table)));
+        if (differs) card.add(RowKey(rows[i]) + "=" + EngText(value, 1));
+    }
+    if (card.text.size() < 10) return "";
+    card.text.back() = '\n';
+    return card.text;
+}
+
+bool StoreOptionsText(const std::string &text)
+{
+    char *old = CircuitAnalysis.optionsText;
+    char *made = nullptr;
+    bool stored = true;
+    if (!text.empty()) {
+        made = static_cast<char *>(std::malloc(text.size() + 1));
+        if (made) {
+            std::memcpy(made, text.c_str(), text.size() + 1);
+            if (!old || std::strcmp(old, made) != 0) IndicateChange();
+        } else {
+            stored = false;
+        }
+    }
+    if (old) {
+        std::free(old);
+        if (!made) IndicateChange();
+    }
+    CircuitAnalysis.optionsText = made;
+    return stored;
+}
+
+namespace {
+
+// A sweep's step: above 0, within the range and at most 5000 points.
+bool goodStep(float start, float stop, float step)
+{
+    double range = (double)stop - start;
+    return step > 0 && step <= range && range / step <= 5000;
+}
+
+AnalysisProblem checkSweep(const AnalysisSettings &a, const SweepRow &row)
+{
+    if (!ExistingIndependentSource(AnalysisSource(a, row.sourceAt).c_str()))
+        return {row.source, 5084};
+    float start = AnalysisValue(a, row.startAt), stop = AnalysisValue(a, row.stopAt);
+    if (!(stop > start)) return {row.stop, 0};
+    if (!goodStep(start, stop, AnalysisValue(a, row.stepAt))) return {row.step, 0};
+    return {0, 0};
+}
+
+} // namespace
+
+AnalysisProblem CheckAnalyses(const AnalysisSettings &a, bool primaryName, bool secondaryName)
+{
+    int16_t analyses = AnalysisWord(a, afAnalyses);
+    if (analyses & amDcSweep) {
+        if (!primaryName) return {kPrimary.source, 0};
+        AnalysisProblem p = checkSweep(a, kPrimary);
+        if (!p.field && secondaryName) p = checkSweep(a, kSecondary);
+        if (p.field) return p;
+    }
+    if (analyses & amAcSweep) {
+        int16_t points = AnalysisWord(a, afAcPoints);
+        if (points < 1 || points > 5000) return {kAcPoints, 0};
+        float start = AnalysisValue(a, afAcStart), stop = AnalysisValue(a, afAcStop);
+        if (!(start > 0)) return {kAcStart, 0};
+        if (!(stop > start)) return {kAcStop, 0};
+    }
+    if (analyses & amTransient) {
+        float start = AnalysisValue(a, afTranStart), stop = AnalysisValue(a, afTranStop);
+        float step = AnalysisValue(a, afTranStep), most = AnalysisValue(a, afTranMaxStep);
+        if (!(start >= 0)) return {kTranStart, 0};
+        if (!(stop > start)) return {kTranStop, 0};
+        if (!goodStep(start, stop, step)) return {kTranStep, 0};
+        if (!(most >= step && most <= (double)stop - start)) return {kTranMax, 0};
+    }
+    return {0, 0};
+}
+
+/* ---------------------------------------------------------------------------
+ * Runners
+ * ------------------------------------------------------------------------- */
+
+int BLD_AnalogOptionsDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return AnalogDialogs.runDialog(owner, "EDITZIROVOPTINS", BLD_ANALOGOPTIONSDLGPROC);
+}
+
+int BLD_AnalogAnalysesDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return AnalogDialogs.runDialog(owner, "LIMITEDANALYSIS", BLD_ANALOGANALYSESDLGPROC);
+}
+
+int BLD_ValueWindowDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return AnalogDialogs.runDialog(owner, "VALUEWINDOW", BLD_VALUEWINDOWDLGPROC);
+}
