@@ -291,6 +291,9 @@ void startSelection(HWND dialog)
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
     SetWindowText(dialog, (StringText(captionId(first)) + StringText(kSelections)).c_str());
+    // Room for the longest name before the description.
+    static const int kNameColumn[] = {48};
+    SendDlgItemMessage(dialog, kModelList, LB_SETTABSTOPS, 1, (LPARAM)kNameColumn);
     ObjListNode *device = FirstSelectedDevice();
     std::string label = GetDeviceLabel(device);
     HWND list = GetDlgItem(dialog, kModelList);

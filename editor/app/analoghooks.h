@@ -38,12 +38,18 @@ struct AppAnalogHooks {
     // 1 when a line of the open file begins with ".MODEL " (the file is
     // rewound and stays open), else 0 and the file has been closed.
     int (*validModelFile)(FILE *file);
+    // The colour code of the selected trace of the first plot window (in
+    // window order) that has one; -1 when none has (default: -1).
+    int (*selectedTraceColor)();
 };
 
 extern AppAnalogHooks AnalogHooks;
 
 // Puts every slot back to its default.
 void AnalogResetHooks();
-// Gives the analog dialogs the shell's dialog runner, dialog-command table
-// and device data dialog.
+// Fills the plot windows' calls into the shell (the arrow tool, the button
+// bitmaps); start-up calls it once.
+void InstallPlotShell();
+// Gives the analog dialogs the shell's dialog runner, dialog-command table,
+// device data dialog and the placing of a dialog.
 void InstallAnalogDialogs();

@@ -6,7 +6,9 @@
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "model/devdata.h"
+#include "model/message.h"
 #include "model/records.h"
+#include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/nodenum.h"
@@ -15,7 +17,7 @@
 
 #include <cctype>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <strings.h>
 
 /* ---------------------------------------------------------------------------
@@ -143,7 +145,9 @@ void selObjList(ObjListNode *device)
             if (d->level != -1)
                 chosen = d;
     }
-    if (chosen)
+    // A device already selected (another faulty part of the same macro) is
+    // left so: selecting it again with Shift held would deselect it.
+    if (chosen && !(chosen->flags & ifSelected))
         SelectObjects(chosen);
 }
 
@@ -197,12 +201,34 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId)
 
 namespace {
 
-struct CaseLess {
-    bool operator()(const std::string &a, const std::string &b) const
-    {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
-    }
+// One key's count, in a list that lives for one numbering.
+struct DesignationCounter {
+    char key[16];
+    int16_t count;
+    DesignationCounter *next;
 };
+
+// The key's counter, made at 0 when the key is new (case does not count);
+// null when it cannot be allocated.
+DesignationCounter *counterOf(DesignationCounter **list, const char *key)
+{
+    for (DesignationCounter *c = *list; c; c = c->next)
+        if (strcasecmp(c->key, key) == 0)
+            return c;
+    auto *c = static_cast<DesignationCounter *>(SheetCalloc(1, sizeof(DesignationCounter)));
+    if (!c)
+        return nullptr;
+    std::snprintf(c->key, sizeof c->key, "%s", key);
+    c->next = *list;
+    *list = c;
+    return c;
+}
+
+void drawAt(HDC dc, ObjListNode *d, int mode)
+{
+    if (dc)
+        DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+}
 
 } // namespace
 
@@ -212,30 +238,40 @@ void SetAutoDesignation(int all)
     HDC dc = nullptr;
     if (IsMainWnd)
         GetaDC(MainWnd, &dc);
-    std::map<std::string, int, CaseLess> counters;
+    DesignationCounter *counters = nullptr;
     bool changed = false;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        const char *prefix = d->s.desigPrefix;
-        if (!*prefix)
+        if (!d->s.desigPrefix[0] || (d->flags & ifDeleted))
             continue;
+        bool inner = d->level == -1 || d->type == dtMultimeter;
+        if (!inner && !all)
+            continue;
+        char key[24];
+        if (inner)
+            std::snprintf(key, sizeof key, "%c%dm", d->s.desigPrefix[0], (int)d->macroNumber);
+        else
+            std::snprintf(key, sizeof key, "%s", d->s.desigPrefix);
+        DesignationCounter *counter = counterOf(&counters, key);
+        if (!counter) {
+            DisplayMessage(5023, MB_OK);
+            break;
+        }
         char desig[40];
-        if (d->level == -1 || d->type == dtMultimeter) {
-            char key[24];
-            std::snprintf(key, sizeof key, "%c%dm", prefix[0], d->macroNumber);
-            std::snprintf(desig, sizeof desig, "%s%d", key, ++counters[key]);
+        std::snprintf(desig, sizeof desig, "%s%d", key, (int)++counter->count);
+        if (inner) {
             SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
             continue;
         }
-        if (!all)
-            continue;
-        if (dc)
-            DrawObj(dc, d->lib, d, d->x, d->y, dmErase);
-        std::snprintf(desig, sizeof desig, "%s%d", prefix, ++counters[prefix]);
+        drawAt(dc, d, dmErase);
         d->flags |= ifShowDesig;
         SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
-        if (dc)
-            DrawObj(dc, d->lib, d, d->x, d->y, dmNormal);
+        drawAt(dc, d, dmNormal);
         changed = true;
+    }
+    while (counters) {
+        DesignationCounter *next = counters->next;
+        std::free(counters);
+        counters = next;
     }
     if (changed)
         IndicateChange();

@@ -1,7 +1,14 @@
 // The dialog-command table: the menu commands that each open one modal
-// dialog, run by their runners with the window and the message's values.
+// dialog, run by their runners with the window and the message's values;
+// and the device dialogs the sheet opens on a click or a placing.
+#include "analog/gendlg.h"
+#include "analog/modeldlg.h"
+#include "analog/optdlg.h"
 #include "app/commands.h"
-#include "app/stubs.h"
+#include "app/dialogs.h"
+#include "schematic/sheet.h"
+
+#include <iterator>
 
 namespace {
 
@@ -51,4 +58,22 @@ int BLDMenuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
         }
     }
     return 0;
+}
+
+int RunSheetDialog(int dialog)
+{
+    static const DialogRunner kRunners[] = {
+        BLD_EditPulserDlgFunc,         // sdPulser
+        BLD_SelectColorsDlgFunc,       // sdColors
+        BLD_EditPROMDlgFunc,           // sdPROM
+        BLD_EditDataSeqDlgFunc,        // sdDataSeq
+        BLD_EditTravelDistanceDlgFunc, // sdTravelDistance
+        BLD_EditMultiMeterDlgFunc,     // sdMultimeter
+        BLD_SelectEditModelDlgFunc,    // sdSelectModel
+        BLD_EditScopeNameDlgFunc,      // sdScopeName
+        BLD_EditInOutPinDlgFunc,       // sdInOutPin
+    };
+    if (dialog < 0 || dialog >= static_cast<int>(std::size(kRunners)))
+        return -1;
+    return kRunners[dialog](MainWnd, 0, 0, 0, 0);
 }

@@ -89,6 +89,31 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib)
     return ReadStringBlock(refNum, lib->s);
 }
 
+bool ReadUserLibHeading(int16_t refNum, int16_t *count)
+{
+    *count = 0;
+    OSErr err = ReadI16(refNum, &MacroInputFileVersion);
+    if (!err)
+        err = ReadI16(refNum, count);
+    if (err) {
+        FSClose(refNum);
+        return false;
+    }
+    return ValidFileHeading(refNum, kUserLibHeading);
+}
+
+OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next)
+{
+    int32_t start;
+    if (OSErr err = GetFPos(refNum, &start))
+        return err;
+    if (OSErr err = ReadI32(refNum, next))
+        return err;
+    if ((*next != 0 && (*next <= start || *next > length)) || (*next == 0 && !last))
+        return badFormatErr;
+    return noErr;
+}
+
 OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib)
 {
     ImageWriter w;
@@ -311,30 +336,17 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
     if (!openLibrary(reply, 5073, &ref))
         return nullptr;  // no macro library is no error
     MakePathAbsolute(reply);
-    int16_t count = 0;
-    OSErr err = ReadI16(ref, &MacroInputFileVersion);
-    if (!err)
-        err = ReadI16(ref, &count);
-    if (err || !ValidFileHeading(ref, kUserLibHeading)) {
-        if (err)
-            FSClose(ref);
+    int16_t count;
+    if (!ReadUserLibHeading(ref, &count))
         return fail("Invalid USER.LIB file");
-    }
-    if (count < 0)
-        err = badFormatErr;
+    OSErr err = count < 0 ? badFormatErr : noErr;
     int32_t length = 0;
     if (!err)
         err = GetEOF(ref, &length);
     for (int j = 0; j < count && !err; j++) {
-        int32_t start, next;
-        if ((err = GetFPos(ref, &start)) || (err = ReadI32(ref, &next)))
+        int32_t next;
+        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next)))
             break;
-        // Entries follow one another: a next offset points forward, inside the
-        // file, so no chain of offsets can run in a circle.
-        if ((next != 0 && (next <= start || next > length)) || (next == 0 && j + 1 < count)) {
-            err = badFormatErr;
-            break;
-        }
         auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
         if (!lib) {
             FSClose(ref);
@@ -452,16 +464,19 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
 {
     DisposeOfObjLibList(head);
     CircuitScale = 100;
+    const char *err = nullptr;
+    bool endWait = true; // a device library that failed already restored the cursor
     if (flags & llDeviceLib) {
-        if (const char *err = readDeviceLibrary(flags, deviceLib, head))
-            return err;
+        err = readDeviceLibrary(flags, deviceLib, head);
+        endWait = !err;
     }
-    if (const char *err = readMacroLibrary(macroLib, head)) {
+    if (!err)
+        err = readMacroLibrary(macroLib, head);
+    if (endWait)
         ModelEndWait();
-        return err;
-    }
-    ModelEndWait();
-    return nullptr;
+    if (head == ObjLibListHead)
+        ModelHooks.sheet.libraryChanged();
+    return err;
 }
 
 const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)

@@ -31,6 +31,16 @@ const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLib
 const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
 bool ValidFileHeading(int16_t refNum, const char *heading);
 OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
+// Reads the start of a user macro library: its version into
+// MacroInputFileVersion, its macro count and its heading; false, with the
+// file closed, when they cannot be read or the heading is not a user
+// library's.
+bool ReadUserLibHeading(int16_t refNum, int16_t *count);
+// Reads the offset of the next entry of a user macro library, at the start
+// of an entry; length is the file's. The offset points forward and inside
+// the file, or is 0 (allowed only for the last entry), so that no chain of
+// offsets runs in a circle; badFormatErr otherwise.
+OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next);
 OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib);
 bool ValidZirovObject(int16_t type);
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-ObjListNode *MacroNotSavedPtr;
+ObjLibNode *MacroNotSavedPtr;
 
 namespace {
 
@@ -315,13 +315,9 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     if (in >= 0)
         GetEOF(in, &length);
     for (int j = 1; j <= count && !readErr && !out.err; j++) {
-        int32_t start, next;
-        if ((readErr = GetFPos(in, &start)) || (readErr = ReadI32(in, &next)))
+        int32_t next;
+        if ((readErr = ReadEntryOffset(in, j == count, length, &next)))
             break;
-        if ((next != 0 && (next <= start || next > length)) || (next == 0 && j < count)) {
-            readErr = badFormatErr;
-            break;
-        }
         auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
         if (!lib) {
             readErr = paramErr;

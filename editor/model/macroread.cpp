@@ -45,13 +45,10 @@ bool findMacro(BodyRead &b, const char *macroName)
     }
     bool found = false;
     for (int j = 0; j < count && !err; j++) {
-        int32_t start, next;
-        if ((err = GetFPos(UserLibRefNum, &start)) || (err = ReadI32(UserLibRefNum, &next)))
+        // The search may stop at any entry, so every entry may end the chain.
+        int32_t next;
+        if ((err = ReadEntryOffset(UserLibRefNum, true, length, &next)))
             break;
-        if (next != 0 && (next <= start || next > length)) {
-            err = badFormatErr;
-            break;
-        }
         std::free(lib->s.data);
         std::memset(lib, 0, sizeof *lib);
         if ((err = FSReadLibNode(UserLibRefNum, lib, true)))

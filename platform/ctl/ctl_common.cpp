@@ -183,6 +183,11 @@ std::vector<std::string> ctl_Lines(HDC dc, const std::string &text, int width)
                 i++;
             continue;
         }
+        // Tabs are expanded, to a stop every eight characters.
+        if (c == '\t') {
+            cur.append(8 - cur.size() % 8, ' ');
+            continue;
+        }
         cur += c;
     }
     hard.push_back(cur);

@@ -14,6 +14,7 @@
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/devdraw.h"
+#include "schematic/select.h"
 #include "schematic/sheet.h"
 
 #include <filesystem>
@@ -28,41 +29,68 @@ const std::vector<PlatMessageBoxRecord> &boxes() { return plat_message_boxes(); 
 
 TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
 {
-    const std::pair<int, const char *> dialogs[] = {
-        {4004, "REVERTBOX"},        {4008, "IMPORTEXPORTBOX"},   {4032, "EDITDELAYBOX"},
-        {4034, "EDITBUSWIRE"},      {4035, "EDITBUSNUMBER"},     {4036, "EDITDEVICEDATA"},
-        {4038, "EDITPROMDATA"},     {4039, "EDITPULSERBOX"},     {4040, "MULTIMETERSELECTION"},
-        {4041, "EDITPINNAME"},      {4042, "EDITDATASEQ"},
-        {4044, "EDITSCOPENAME"},    {4046, "NEWMACRO"},          {4047, "EDITMACROPACKAGE"},
-        {4048, "EDITMACROPIN"},     {4051, "MACROUTILITIES"},    {4052, "MACROCOPIER"},
-        {4082, "DB_RUNOPTIONS"},    {4085, "SELECTCOLORS"},     {4086, "EDITCIRCUITSCALE"},  {4094, "DEVICEDISPLAYDATA"},
-        {4095, "CIRCUITDISPLAYDATA"}, {4096, "GRIDSETUP"},       {4097, "TITLEINFOBOX"},
+    // A gate and a wire selected, so that the device and wire dialogs open;
+    // the others that need a device of their kind say so, or open nothing.
+    // The multimeter dialog is not built yet.
+    ObjListNode *gate = PlaceDevice("AND", 100, 100);
+    SelectObjects(gate);
+    WireListNode *wire = AddWire(gate, 3, gate, 1, {{120, 100}, {120, 80}, {80, 80}, {80, 94}});
+    SelectWire(wire, &selWireList);
+    const struct {
+        int id;
+        const char *shown;   // the dialog's caption, or the message shown
+    } dialogs[] = {
+        {4004, "Revert"},
+        {4008, "Import / Export Format"},
+        {4032, "Edit Delay"},
+        {4034, "Edit Bus Connection"},
+        {4035, "Edit Bus Wire Number"},
+        {4036, "Edit Device Data"},
+        {4038, "PROM not selected"},
+        {4039, "Edit Pulser"},
+        {4040, "Cannot create dialog box  MULTIMETERSELECTION"},
+        {4041, ""},
+        {4042, "DATA SEQ not selected"},
+        {4043, "SIGNAL GEN not selected"},
+        {4044, "SCOPE/PROBE not selected"},
+        {4046, "Define New Macro"},
+        {4047, ""},
+        {4048, ""},
+        {4051, "Macro Utilities"},
+        {4052, "Macro Copier"},
+        {4082, "Digital Options"},
+        {4083, "Zirov Option Variables"},
+        {4084, "Analog Analyses"},
+        {4085, "Select Colors"},
+        {4086, "Circuit Scale"},
+        {4094, "Device Display Data"},
+        {4095, "Circuit Display Data"},
+        {4096, "Grid Setup"},
+        {4097, "Title Box"},
     };
-    for (auto [id, name] : dialogs) {
+    for (auto [id, shown] : dialogs) {
         plat_clear_message_boxes();
-        plat_answer_message_box("Cannot create", IDOK);
+        plat_answer_message_box("", IDOK);
+        std::vector<std::string> waited;
+        plat_set_modal_hook([&](HWND w) {
+            char caption[128] = "";
+            GetWindowText(w, caption, sizeof caption);
+            waited.push_back(caption);
+        });
         SendMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
-        ASSERT_EQ(boxes().size(), 1u) << id;
-        EXPECT_EQ(boxes()[0].text, std::string("Cannot create dialog box  ") + name);
-        EXPECT_EQ(boxes()[0].caption, "Schemtrax");
-        // Reaching the command switch directly, the id only looks for a window.
+        plat_set_modal_hook(nullptr);
+        std::string seen = !waited.empty() ? waited[0] : !boxes().empty() ? boxes()[0].text : "";
+        EXPECT_EQ(seen, shown) << id;
+        // Reaching the command switch directly, the id only looks for a window
+        // (the signal generator's id edits the selected generator there).
         plat_clear_message_boxes();
+        if (id == 4043)
+            continue;
         USERMenuCommand(MainhWnd, id);
         EXPECT_TRUE(boxes().empty()) << id;
     }
-    EXPECT_EQ(BLDMenuCommand(MainhWnd, WM_COMMAND, 4001, 0), 0);
-    // The analog dialogs that are built open (and are cancelled headless);
-    // the signal generator command asks for a selected generator.
-    for (int id : {4083, 4084}) {
-        plat_clear_message_boxes();
-        EXPECT_EQ(BLDMenuCommand(MainhWnd, WM_COMMAND, (UINT)id, 0), 1);
-        EXPECT_TRUE(boxes().empty()) << id;
-    }
     plat_clear_message_boxes();
-    plat_answer_message_box("SIGNAL GEN", IDOK);
-    SendMessage(MainhWnd, WM_COMMAND, 4043, 0);
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].text, "SIGNAL GEN not selected");
+    EXPECT_EQ(BLDMenuCommand(MainhWnd, WM_COMMAND, 4001, 0), 0);
 }
 
 TEST_F(StartedEditor, DisplayMessageAppendsTheNameWhenItFits)
@@ -255,35 +283,33 @@ namespace {
 
 HFONT fontBefore;
 bool oldFontAliveAtSetFont;
+WNDPROC editProc;
 LRESULT recordSetFont(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     if (m == WM_SETFONT) {
         LOGFONT probe;
         oldFontAliveAtSetFont = GetObject(fontBefore, sizeof probe, &probe) != 0;
     }
-    return DefWindowProc(w, m, wp, lp);
+    return CallWindowProc(editProc, w, m, wp, lp);
 }
 
 } // namespace
 
 TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = recordSetFont;
-    wc.lpszClassName = "FontProbe";
-    RegisterClass(&wc);
-    TEXTWND = CreateWindow("FontProbe", "", WS_CHILD, 0, 0, 50, 20, MainWnd, nullptr,
-                           plat_instance(), nullptr);
-    fontBefore = hTextFont = CreateFontIndirect(&defLogfont);
-    LOGFONT chosen = defLogfont;
-    chosen.lfHeight = 20;
-    ReplaceTextFont(chosen);
+    // A text field being typed, then Select Font with the dialog's OK.
+    IBeamClick(POINT{100, 100});
+    ASSERT_NE(TEXTWND, nullptr);
+    editProc = (WNDPROC)SetWindowLong(TEXTWND, GWL_WNDPROC, (LONG_PTR)recordSetFont);
+    fontBefore = hTextFont;
+    plat_input_key(VK_RETURN, TRUE, 0);
+    plat_input_key(VK_RETURN, FALSE, 0);
+    USERMenuCommand(MainhWnd, 4045);
     EXPECT_TRUE(oldFontAliveAtSetFont);
     LOGFONT probe;
     EXPECT_EQ(GetObject(fontBefore, sizeof probe, &probe), 0) << "deleted afterwards";
     ASSERT_EQ(GetObject(hTextFont, sizeof probe, &probe), (int)sizeof probe);
-    EXPECT_EQ(probe.lfHeight, 20);
-    DestroyWindow(TEXTWND);
-    DeleteObject(hTextFont);
-    hTextFont = nullptr;
+    EXPECT_EQ(probe.lfHeight, lf.lfHeight) << "the chosen font";
+    EXPECT_EQ(SendMessage(TEXTWND, WM_GETFONT, 0, 0), (LRESULT)hTextFont);
+    DisposeOfTextWnd();
 }

@@ -476,6 +476,25 @@ TEST_F(Controls, StaticTextAndDialogCodes)
     EXPECT_EQ(GetDlgItem(parent, 81), e);
 }
 
+TEST_F(Controls, StaticTextExpandsTabs)
+{
+    // A tab goes to the next stop of eight characters: both texts look alike.
+    HWND tabbed = make("static", "\t- A\nxy\tB", SS_LEFT, 82, 10, 60, 200, 40);
+    HWND blanks = make("static", "        - A\nxy      B", SS_LEFT, 83, 10, 110, 200, 40);
+    plat_run_until_idle();
+    POINT a{0, 0}, b{0, 0};
+    ClientToScreen(tabbed, &a);
+    ClientToScreen(blanks, &b);
+    int inked = 0;
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 200; x++) {
+            uint32_t pa = plat_screen_pixel(a.x + x, a.y + y);
+            ASSERT_EQ(pa, plat_screen_pixel(b.x + x, b.y + y)) << x << "," << y;
+            inked += pa == 0x000000u;
+        }
+    EXPECT_GT(inked, 0) << "the texts were drawn";
+}
+
 TEST_F(Controls, ListBoxDirectoryListing)
 {
     std::string d = path("lbdir");

@@ -1,0 +1,228 @@
+// Colour selection dialog: a palette colour for each display item, the
+// defaults, saving them in the settings file, and the own colour of the
+// selected LEDs, displays, sound and animated devices or of a plot trace.
+#include "app/dialogs.h"
+
+#include "app/analoghooks.h"
+#include "app/settings.h"
+#include "digital/wave.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+
+#include <cstring>
+
+namespace {
+
+enum : int { idItems = 10145, idColorName = 10537, idDefaults = 10151, idSave = 10152 };
+constexpr int kAllItems = 32;
+
+struct ColorButton {
+    int16_t code;
+    const char *name;
+    int id;
+};
+const ColorButton kColors[kColorCodes] = {
+    {ccRed, "Red", 10136},        {ccYellow, "Yellow", 10138}, {ccGreen, "Green", 10137},
+    {ccBlue, "Blue", 10139},      {ccCyan, "Cyan", 10148},     {ccMagenta, "Magenta", 10149},
+    {ccWhite, "White", 10142},    {ccGray, "Gray", 10538},     {ccLtGray, "Lt Gray", 10540},
+    {ccDkGray, "Dk Gray", 10539}, {ccBlack, "Black", 10143},   {ccLtBlue, "LtBlue", 10549},
+    {ccPink, "Pink", 10550},      {ccOrange, "Orange", 10547}, {ccBrown, "Brown", 10548},
+};
+
+const char *const kItemNames[kAllItems + 1] = {
+    "Wire",        "High",          "Low",        "3-State",      "Grid",
+    "Select",      "Dot",           "Device",     "Waveform",     "Text",
+    "7-Segment",   "Break Box",     "Key Cap",    "LED",          "Gate",
+    "Instrument",  "Symbol",        "Macro",      "Ascii Disp",   "Pin",
+    "Wave X-Cursor", "Wave Grid",   "Wave Text",  "Circuit Bkgnd", "Wave Bkgnd",
+    "Bus Wire",    "Bus Numbers",   "Device Text", "Sound",       "Object",
+    "Symbol Text", "Wave Y-Cursor", "All Items",
+};
+
+// The item that stands for the selected devices of a type, or -1.
+int specialItemOf(int16_t type)
+{
+    switch (type) {
+    case dtLED: case dtLED2: return ciLED;
+    case dtHexDisplay: case 183: case 184: return ciSevenSeg;
+    case 174: case 175: return ciSound;
+    case 180: case 182: case 185: return ciObject;
+    default: return -1;
+    }
+}
+
+// The working colours (0..31 the items, 32 "All Items"), the item chosen in
+// the list, the item that stands for the selection and its first device.
+int16_t working[kAllItems + 1];
+int currentItem, specialItem, chosenColor;
+SelNode *specialDevice;
+
+void showChosen(HWND dialog)
+{
+    if (chosenColor >= 0)
+        SetDlgItemText(dialog, idColorName, NameOfColor(chosenColor));
+}
+
+// A colour chosen now (-1 for none) goes to the current item, or for
+// "All Items" to every item but the two backgrounds.
+void takeColor(HWND dialog, int color)
+{
+    if (color >= 0) {
+        chosenColor = color;
+        if (currentItem >= 0 && currentItem <= kAllItems)
+            working[currentItem] = (int16_t)color;
+        if (currentItem == kAllItems)
+            for (int i = 0; i < kColorItems; i++)
+                if (i != ciCircuitBkgnd && i != ciWaveBkgnd)
+                    working[i] = (int16_t)color;
+    }
+    showChosen(dialog);
+}
+
+void listSelection(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, idItems);
+    LRESULT row = SendMessage(list, LB_GETCURSEL, 0, 0);
+    if (row < 0 || row > kAllItems)
+        return;
+    std::string text = ListRow(list, (int)row);
+    currentItem = kAllItems;
+    for (int i = 0; i < kColorItems; i++)
+        if (text == NameOfItem(i, specialItem)) {
+            currentItem = i;
+            break;
+        }
+    takeColor(dialog, currentItem < kColorItems ? working[currentItem] : -1);
+}
+
+void startColors(HWND dialog)
+{
+    currentItem = specialItem = chosenColor = -1;
+    specialDevice = nullptr;
+    int traceColor = -1;
+    for (SelNode *n = selObjectList; n; n = n->next) {
+        int item = specialItemOf(static_cast<ObjListNode *>(n->item)->type);
+        if (item >= 0) {
+            specialItem = item;
+            specialDevice = n;
+            break;
+        }
+    }
+    if (specialItem < 0 && PlotWindowIndex >= 0 && (traceColor = AnalogHooks.selectedTraceColor()) >= 0)
+        specialItem = ciWaveform;
+    for (int i = 0; i < kColorItems; i++)
+        working[i] = DefinedColors[i];
+    working[kAllItems] = 0;
+    if (specialItem >= 0)
+        working[specialItem] = traceColor >= 0 ? (int16_t)traceColor
+                                               : static_cast<ObjListNode *>(specialDevice->item)->pins[0];
+    HWND list = GetDlgItem(dialog, idItems);
+    for (int i = 0; i <= kAllItems; i++)
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)NameOfItem(i, specialItem));
+    if (specialItem >= 0) {
+        for (int row = 0; row < kColorItems; row++)
+            if (ListRow(list, row) == NameOfItem(specialItem, specialItem)) {
+                SendMessage(list, LB_SETCURSEL, (WPARAM)row, 0);
+                SendMessage(dialog, WM_COMMAND, idItems, MAKELPARAM((UINT_PTR)list, LBN_SELCHANGE));
+                break;
+            }
+    }
+    CenterWindow(dialog);
+}
+
+void applyColors(HWND)
+{
+    bool waveChanged = false;
+    for (int item : {ciWaveXCursor, ciWaveGrid, ciWaveText, ciWaveBkgnd, ciWaveYCursor})
+        waveChanged = waveChanged || working[item] != DefinedColors[item];
+    for (int item = 0; item < kColorItems; item++) {
+        if (item != specialItem || specialItem == ciWaveform) {
+            DefinedColors[item] = working[item];
+            continue;
+        }
+        for (SelNode *n = specialDevice; n; n = n->next) {
+            auto *d = static_cast<ObjListNode *>(n->item);
+            if (specialItemOf(d->type) >= 0)
+                d->pins[0] = working[item];
+        }
+    }
+    if (waveChanged) {
+        if (Waves && WaveWindow) {
+            InvalidateRect(WaveWindow, nullptr, TRUE);
+            SendMessage(WaveWindow, WM_PAINT, 0, 0);
+        } else if (AnalogWaves) {
+            for (int i = 0; i < kPlotWindows; i++)
+                if (HWND plot = SheetHooks.analog.plotWindow(i))
+                    InvalidateRect(plot, nullptr, TRUE);
+        }
+    }
+    RepaintCircuit();
+}
+
+BOOL colorsCommand(HWND dialog, int id, int)
+{
+    switch (id) {
+    case idItems:
+        listSelection(dialog);
+        return TRUE;
+    case idDefaults:
+        GetDefaultColors(working);
+        takeColor(dialog, currentItem >= 0 && currentItem < kColorItems ? working[currentItem] : -1);
+        return TRUE;
+    case idSave:
+        // The file first: when it cannot be rewritten the dialog stays open.
+        if (SaveSettingsColors(working)) {
+            EndDialog(dialog, IDOK);
+            applyColors(dialog);
+        }
+        return TRUE;
+    }
+    for (const ColorButton &c : kColors)
+        if (c.id == id) {
+            takeColor(dialog, c.code);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+const DialogWork kColorsWork = {nullptr, 0, startColors, nullptr, applyColors, colorsCommand,
+                                nullptr, nullptr};
+
+} // namespace
+
+const char *NameOfColor(int code)
+{
+    for (const ColorButton &c : kColors)
+        if (c.code == code)
+            return c.name;
+    return "Unknown";
+}
+
+const char *NameOfItem(int item, int special)
+{
+    if (item < 0 || item > kAllItems)
+        return "Unknown";
+    if (item == special) {
+        switch (item) {
+        case ciWaveform: return "Sel-Wave";
+        case ciSevenSeg: return "Sel-Segment";
+        case ciLED: return "Sel-LED";
+        case ciSound: return "Sel-Sound";
+        case ciObject: return "Sel-Object";
+        }
+    }
+    return kItemNames[item];
+}
+
+BOOL BLD_SELECTCOLORSDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kColorsWork, d, m, w, l);
+}
+
+int BLD_SelectColorsDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return BLDRunDialog(owner, "SELECTCOLORS", BLD_SELECTCOLORSDLGPROC);
+}

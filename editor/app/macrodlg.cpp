@@ -1,0 +1,661 @@
+// Macro dialogs: defining a new macro, the macro utilities (expand, save,
+// delete), the macro copier between user libraries, and renaming the macro,
+// a pin of its symbol and a macro input or output pin.
+#include "app/dialogs.h"
+
+#include "app/app.h"
+#include "app/menustate.h"
+#include "app/stubs.h"
+#include "digital/simctl.h"
+#include "model/images.h"
+#include "model/engnum.h"
+#include "model/fileio.h"
+#include "model/library.h"
+#include "model/macrolib.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devgeom.h"
+#include "schematic/editing.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kMacroNameMax = 13;
+
+// A user macro: a symbol or picture record read from a user library (the
+// device library has symbol records of its own, its analog primitives).
+bool userMacro(const ObjLibNode *lib)
+{
+    return lib && IsMacroType(lib->type) && (lib->origin == 2 || lib->origin == 3);
+}
+
+// A library record's name without a trailing '~' or '-'.
+std::string bareName(const char *name) { return StrMinusTildeAndMinus(name); }
+
+// A list row as a macro name: at most a name's length, always terminated.
+std::string rowName(HWND list)
+{
+    LRESULT row = SendMessage(list, LB_GETCURSEL, 0, 0);
+    std::string text = row == LB_ERR ? "" : ListRow(list, (int)row);
+    return text.substr(0, kNameLen);
+}
+
+void warn(const char *text) { MessageBox(IsMainWnd ? MainWnd : MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION); }
+
+/* ---------------------------------------------------------------------------
+ * NEWMACRO
+ * ------------------------------------------------------------------------- */
+
+enum : int { idNewName = 10037, idShowNew = 10116, idFirstStyle = 10577, idUserDefined = 10584 };
+constexpr int kFirstStyle = 3;
+int16_t packageStyle;
+std::string newMacroName;
+
+void startNewMacro(HWND dialog)
+{
+    packageStyle = 0;
+    CheckDlgButton(dialog, idShowNew, 1);
+    CheckRadioButton(dialog, idFirstStyle, idUserDefined, idFirstStyle);
+    EnableWindow(GetDlgItem(dialog, idUserDefined), TRUE);
+}
+
+BOOL newMacroCommand(HWND dialog, int id, int)
+{
+    if (id < idFirstStyle || id > idUserDefined)
+        return FALSE;
+    CheckRadioButton(dialog, idFirstStyle, idUserDefined, id);
+    SetFocus(GetDlgItem(dialog, idNewName));
+    return TRUE;
+}
+
+// Whether a library record other than skip has the bare name; its record.
+ObjLibNode *libraryNamed(const std::string &bare, const ObjLibNode *skip)
+{
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (l != skip && bareName(l->name) == bare)
+            return l;
+    return nullptr;
+}
+
+bool acceptNewMacro(HWND dialog)
+{
+    for (int id = idFirstStyle; id <= idUserDefined; id++)
+        if (IsDlgButtonChecked(dialog, id)) {
+            packageStyle = (int16_t)(kFirstStyle + id - idFirstStyle);
+            break;
+        }
+    if (IsDlgButtonChecked(dialog, idUserDefined))
+        BLD_ImportExportDlgFunc(dialog, 0, 0, 0, 0);
+    std::string name = DlgText(dialog, idNewName, kMacroNameMax + 1);
+    if (name.empty()) {
+        FieldError(dialog, idNewName, "A macro name must be entered");
+        return false;
+    }
+    name = bareName(name.c_str());
+    if (MacroNotSavedPtr) {
+        RemoveDeletedNodes();
+        MacroNotSavedPtr = nullptr;
+    }
+    if (ObjLibNode *l = libraryNamed(name, nullptr)) {
+        FieldErrorId(dialog, idNewName, userMacro(l) ? 5046 : 5045);
+        return false;
+    }
+    newMacroName = name;
+    return true;
+}
+
+void applyNewMacro(HWND dialog)
+{
+    std::string name = newMacroName;
+    if (!IsDlgButtonChecked(dialog, idShowNew))
+        name += '~';
+    if (const char *error = DefineNewMacroDevice(packageStyle, name.c_str())) {
+        FieldError(dialog, idNewName, error);
+        return;
+    }
+    if (EmptyCircuit())
+        return;
+    EnableMenuItem(FrameMenu(), 4046, MF_BYCOMMAND | MF_GRAYED);
+    SetReplyPath(&FileName, newMacroName.c_str());
+    UpdateCircuitTitle();
+    SetOpenDim();
+}
+
+const DialogWork kNewMacro = {nullptr, 0, startNewMacro, acceptNewMacro, applyNewMacro,
+                              newMacroCommand, nullptr, nullptr};
+
+/* ---------------------------------------------------------------------------
+ * Before the library list is read again
+ * ------------------------------------------------------------------------- */
+
+bool copyListsEmpty()
+{
+    return !copyObjectListHead ||
+           (copyObjectListHead->next == copyObjectListHead &&
+            copyWireListHead->next == copyWireListHead && copyTextListHead->next == copyTextListHead);
+}
+
+// Placed devices, the copy lists and the undo state point at library
+// records, which a reload of the library list frees: they go first. With
+// ask, the user is asked before anything is lost (false: refused).
+bool clearWorkArea(bool ask)
+{
+    bool empty = EmptyCircuit() && copyListsEmpty();
+    if (!empty && ask) {
+        if (DisplayMessage(5009, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, nullptr) == IDCANCEL)
+            return false;
+    }
+    DisposeOfCircuit();
+    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
+    if (!empty) {
+        SetReplyPath(&FileName, "UNTITLED.CIR");
+        UpdateCircuitTitle();
+        RepaintCircuit();
+    }
+    return true;
+}
+
+/* ---------------------------------------------------------------------------
+ * MACROUTILITIES
+ * ------------------------------------------------------------------------- */
+
+enum : int {
+    idUtilList = 10044, idExpand = 10039, idSaveMacro = 10040, idDelete = 10041,
+    idUtilHelp = 10042, idUtilExit = 10043,
+};
+std::string utilityName;
+
+void enableUtilities(HWND dialog)
+{
+    EnableWindow(GetDlgItem(dialog, idExpand), !utilityName.empty());
+    EnableWindow(GetDlgItem(dialog, idDelete), !utilityName.empty());
+}
+
+void startUtilities(HWND dialog)
+{
+    utilityName.clear();
+    if (fSaveMacro) {
+        HWND save = GetDlgItem(dialog, idSaveMacro);
+        SendMessage(dialog, WM_COMMAND, idSaveMacro, MAKELPARAM((UINT_PTR)save, BN_CLICKED));
+        return;
+    }
+    HWND list = GetDlgItem(dialog, idUtilList);
+    const ObjLibNode *defining = MacroObjListPtr ? MacroObjListPtr->lib : nullptr;
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (userMacro(l) && !DeletedDefiningMacroObjLibNode(l) && l != defining)
+            SendMessage(list, LB_ADDSTRING, 0, (LPARAM)bareName(l->name).c_str());
+    ObjListNode *first = FirstSelectedDevice();
+    if (first && userMacro(first->lib))
+        utilityName = std::string(first->name).substr(0, kNameLen);
+    enableUtilities(dialog);
+    EnableWindow(GetDlgItem(dialog, idSaveMacro), MacroObjListPtr != nullptr);
+}
+
+void saveMacro(HWND dialog)
+{
+    if (Changes == 0 && DisplayMessage(5002, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        IndicateChange();
+    if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, utilityName.c_str()) == IDYES) {
+        SetReplyPath(&FileName, "UNTITLED.CIR");
+        UpdateCircuitTitle();
+    }
+    EndDialog(dialog, IDOK);
+}
+
+// Delete Macro asks first; a refusal keeps the macro and its row.
+void deleteMacro(HWND dialog)
+{
+    if (utilityName.empty() || DisplayMessage(5009, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        return;
+    MacroNotSavedPtr = nullptr;
+    clearWorkArea(false);
+    if (const char *error = RewriteMacroLibrary(MainWnd, true, &UserLibReply, true,
+                                                utilityName.c_str())) {
+        warn(error);
+        return;
+    }
+    HWND list = GetDlgItem(dialog, idUtilList);
+    LRESULT row = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)utilityName.c_str());
+    if (row != LB_ERR)
+        SendMessage(list, LB_DELETESTRING, (WPARAM)row, 0);
+    utilityName.clear();
+    enableUtilities(dialog);
+}
+
+void endUtilities(HWND dialog)
+{
+    SetOpenDim();
+    CheckMarkOptions();
+    EndDialog(dialog, IDCANCEL);
+}
+
+BOOL utilitiesCommand(HWND dialog, int id, int)
+{
+    switch (id) {
+    case idUtilList: {
+        std::string name = rowName(GetDlgItem(dialog, idUtilList));
+        if (!name.empty())
+            utilityName = name;
+        enableUtilities(dialog);
+        return TRUE;
+    }
+    case idExpand:
+        if (ExpandMacroDevice(dialog, &UserLibReply, utilityName.c_str(), nullptr))
+            EndDialog(dialog, IDOK);
+        return TRUE;
+    case idSaveMacro: saveMacro(dialog); return TRUE;
+    case idDelete: deleteMacro(dialog); return TRUE;
+    case idUtilExit: endUtilities(dialog); return TRUE;
+    default: return FALSE;
+    }
+}
+
+const SubDialog kUtilitySubs[] = {{idUtilHelp, BLD_MacroHelpDlgFunc}};
+const DialogWork kUtilities = {kUtilitySubs, 1, startUtilities, nullptr, nullptr,
+                               utilitiesCommand, nullptr, nullptr};
+
+// Closing the window is Exit: the menus are brought up to date.
+BOOL utilitiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL &&
+        !BLDDialogDefault(dialog, message, wParam, lParam, kUtilitySubs)) {
+        endUtilities(dialog);
+        return TRUE;
+    }
+    return BLDDialogProc(kUtilities, dialog, message, wParam, lParam);
+}
+
+/* ---------------------------------------------------------------------------
+ * MACROCOPIER
+ * ------------------------------------------------------------------------- */
+
+enum : int {
+    idFromOpen = 10067, idToOpen = 10068, idToNew = 10105, idFromName = 10098,
+    idToName = 10099, idFromList = 10096, idToList = 10097, idCopy = 10095, idCopyHelp = 101,
+};
+std::string fromName, toName;
+bool fromLoaded;
+
+void copierButtons(HWND dialog)
+{
+    EnableWindow(GetDlgItem(dialog, idCopy), MacroToLib.path[0] && !fromName.empty());
+}
+
+void startCopier(HWND dialog)
+{
+    fromName.clear();
+    toName.clear();
+    fromLoaded = false;
+    MacroFromLib.path[0] = MacroToLib.path[0] = 0;
+    copierButtons(dialog);
+}
+
+void reloadLibrary(FileReply *macroLib)
+{
+    if (const char *error = LoadLib(llAll, &DeviceLibReply, macroLib, ObjLibListHead))
+        warn(error);
+}
+
+void openFrom(HWND dialog)
+{
+    fromName.clear();
+    if (!GetMacroFile(dialog, &MacroFromLib, idFromName, idFromList, true))
+        return;
+    if (!clearWorkArea(true)) {
+        // Refused: the library list stays as it is, so this side has no file.
+        MacroFromLib.path[0] = 0;
+        SetDlgItemText(dialog, idFromName, "");
+        SendDlgItemMessage(dialog, idFromList, LB_RESETCONTENT, 0, 0);
+        return;
+    }
+    fromLoaded = true;
+    reloadLibrary(&MacroFromLib);
+}
+
+void openTo(HWND dialog, bool open)
+{
+    toName.clear();
+    if (!GetMacroFile(dialog, &MacroToLib, idToName, idToList, open))
+        MacroToLib.path[0] = 0;
+}
+
+void copyMacro(HWND dialog)
+{
+    if (!ExpandMacroDevice(dialog, &MacroFromLib, fromName.c_str(), nullptr))
+        return;
+    if (const char *error = SaveMacroCircuit(dialog, false, &MacroToLib, false, toName.c_str()))
+        warn(error);
+    else
+        GetMacroNamesFromFile(dialog, &MacroToLib, idToList);
+    DisposeOfCircuit();
+    SetReplyPath(&FileName, "UNTITLED.CIR");
+    UpdateCircuitTitle();
+    SetOpenDim();
+}
+
+BOOL copierCommand(HWND dialog, int id, int)
+{
+    switch (id) {
+    case idFromOpen: openFrom(dialog); break;
+    case idToOpen: openTo(dialog, true); break;
+    case idToNew: openTo(dialog, false); break;
+    case idFromList: {
+        std::string name = rowName(GetDlgItem(dialog, idFromList));
+        if (!name.empty())
+            fromName = name;
+        break;
+    }
+    case idToList: {
+        std::string name = rowName(GetDlgItem(dialog, idToList));
+        if (!name.empty())
+            toName = name;
+        break;
+    }
+    case idCopy: copyMacro(dialog); break;
+    default: return FALSE;
+    }
+    copierButtons(dialog);
+    return TRUE;
+}
+
+void exitCopier(HWND)
+{
+    if (fromLoaded) {
+        // Whatever the work area holds came from the copier's library.
+        clearWorkArea(false);
+        reloadLibrary(&UserLibReply);
+        fromLoaded = false;
+    }
+    SetOpenDim();
+}
+
+const SubDialog kCopierSubs[] = {{idCopyHelp, BLD_HelpDlgFunc}};
+const DialogWork kCopier = {kCopierSubs, 1, startCopier, nullptr, nullptr, copierCommand,
+                            exitCopier, nullptr};
+
+/* ---------------------------------------------------------------------------
+ * EDITMACROPACKAGE
+ * ------------------------------------------------------------------------- */
+
+enum : int { idMacroName = 10123, idShowMacroName = 10122, idMacroNetlist = 10407 };
+ObjListNode *symbol;
+std::string symbolName, symbolBare;
+
+void startMacroName(HWND dialog)
+{
+    symbol = FirstSelectedDevice();
+    char name[kNameLen + 1];
+    StrMinusTildeCpy(name, symbol->lib->name);
+    SetDlgItemText(dialog, idMacroName, name);
+    CheckDlgButton(dialog, idShowMacroName, NameEndsWith(symbol->lib->name, '~') ? 0 : 1);
+    MoveWndToXY(dialog);
+}
+
+bool acceptMacroName(HWND dialog)
+{
+    symbolBare = DlgText(dialog, idMacroName, kMacroNameMax + 1);
+    if (symbolBare.empty()) {
+        FieldError(dialog, idMacroName, "A macro name must be entered.");
+        return false;
+    }
+    symbolName = symbolBare + (IsDlgButtonChecked(dialog, idShowMacroName) ? "" : "~");
+    if (StrMinusTildeCmp(symbolName.c_str(), symbol->lib->name) == 0)
+        return true;
+    if (ObjLibNode *l = libraryNamed(symbolBare, symbol->lib)) {
+        const char *format = userMacro(l)
+            ? "'%s' already exists. It must be deleted before\na new macro with the same name can "
+              "be created."
+            : "The name '%s' is already being\nused for a non-user defined device.";
+        FieldError(dialog, idMacroName, FormatMessageText(format, symbolBare.c_str()).c_str());
+        return false;
+    }
+    return true;
+}
+
+void applyMacroName(HWND)
+{
+    if (symbolName != symbol->lib->name) {
+        IndicateChange();
+        SetReplyPath(&FileName, symbolBare.c_str());
+        UpdateCircuitTitle();
+        std::snprintf(symbol->lib->name, sizeof symbol->lib->name, "%s", symbolName.c_str());
+        std::snprintf(symbol->name, sizeof symbol->name, "%s", symbolName.c_str());
+    }
+    DrawDeviceInWindow(symbol, dmSelected);
+}
+
+const SubDialog kMacroNameSubs[] = {{idMacroNetlist, BLD_EditDeviceDataDlgFunc}};
+const DialogWork kMacroName = {kMacroNameSubs, 1, startMacroName, acceptMacroName,
+                               applyMacroName, nullptr, nullptr, nullptr};
+
+/* ---------------------------------------------------------------------------
+ * EDITMACROPIN
+ * ------------------------------------------------------------------------- */
+
+constexpr int idPinName = 10124, kPinNameMax = 4;
+
+void startMacroPin(HWND dialog)
+{
+    char name[kPinNameMax + 1] = {};
+    std::snprintf(name, sizeof name, "%s", selPinObjPtr->lib->pinTable[selPinNum].name);
+    SetDlgItemText(dialog, idPinName, name);
+    MoveWndToXY(dialog);
+}
+
+void drawSelectedPin(int mode)
+{
+    if (!IsMainWnd)
+        return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    DrawPin(dc, selPinObjPtr, selPinNum, selPinObjPtr->x - XOffset, selPinObjPtr->y - YOffset,
+            mode);
+    ReleaseDC(MainWnd, dc);
+}
+
+void applyMacroPin(HWND dialog)
+{
+    std::string name = DlgText(dialog, idPinName, kPinNameMax + 1);
+    LibPin &pin = selPinObjPtr->lib->pinTable[selPinNum];
+    if (name == pin.name)
+        return;
+    IndicateChange();
+    drawSelectedPin(dmErase);
+    std::snprintf(pin.name, sizeof pin.name, "%s", name.c_str());
+    drawSelectedPin(dmSelected);
+}
+
+const DialogWork kMacroPin = {nullptr, 0, startMacroPin, nullptr, applyMacroPin, nullptr, nullptr,
+                              nullptr};
+
+/* ---------------------------------------------------------------------------
+ * EDITPINNAME: the name of a macro input or output, one character in each
+ * of words 10 to 17, padded with blanks
+ * ------------------------------------------------------------------------- */
+
+constexpr int idInOutName = 10165, kNameWord = 10, kNameWords = 8;
+ObjListNode *connector;
+
+std::string connectorName(const ObjListNode *d)
+{
+    char name[kNameWords + 1] = {};
+    for (int i = 0; i < kNameWords; i++)
+        name[i] = (char)d->pins[kNameWord + i];
+    EliminatePadding(name);
+    return name;
+}
+
+void startInOutPin(HWND dialog)
+{
+    connector = FirstSelectedDevice();
+    if (!connector || (connector->type != dtMacroIn && connector->type != dtMacroOut)) {
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    SetDlgItemText(dialog, idInOutName, connectorName(connector).c_str());
+    MoveWndToXY(dialog);
+}
+
+void applyInOutPin(HWND dialog)
+{
+    char name[kNameWords + 1];
+    GetDlgTextOnly(dialog, idInOutName, name, sizeof name);
+    if (connectorName(connector) == name)
+        return;
+    IndicateChange();
+    DrawDeviceInWindow(connector, dmErase);
+    size_t length = std::strlen(name);
+    for (int i = 0; i < kNameWords; i++)
+        connector->pins[kNameWord + i] = (int16_t)(i < (int)length ? name[i] : ' ');
+    DrawDeviceInWindow(connector, dmSelected);
+    SetSimVarsToStopped();
+    IndicateChange();
+}
+
+const SubDialog kInOutSubs[] = {{10244, BLD_EditDeviceDataDlgFunc}};
+const DialogWork kInOutPin = {kInOutSubs, 1, startInOutPin, nullptr, applyInOutPin, nullptr,
+                              nullptr, nullptr};
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * User library files of the copier
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// Two paths naming one file (they need not exist yet).
+bool sameFile(const char *a, const char *b)
+{
+    std::error_code ec;
+    auto ca = std::filesystem::weakly_canonical(a, ec);
+    auto cb = std::filesystem::weakly_canonical(b, ec);
+    return ec ? std::strcmp(a, b) == 0 : ca == cb;
+}
+
+void forgetFile(HWND dialog, FileReply *reply, int nameField)
+{
+    reply->path[0] = 0;
+    SetDlgItemText(dialog, nameField, "");
+}
+
+} // namespace
+
+int GetMacroFile(HWND dialog, FileReply *reply, int nameField, int list, bool open)
+{
+    if (!GetFile(dialog, reply, "Library (*.lib)|*.lib|", 5073, open, false))
+        return 0;
+    if (MacroFromLib.path[0] && MacroToLib.path[0] && sameFile(MacroFromLib.path, MacroToLib.path)) {
+        DisplayMessage(5003, MB_OK | MB_ICONEXCLAMATION);
+        forgetFile(dialog, reply, nameField);
+        return 0;
+    }
+    if (open) {
+        if (!GetMacroNamesFromFile(dialog, reply, list)) {
+            forgetFile(dialog, reply, nameField);
+            return 0;
+        }
+    } else {
+        // The first copy creates the file again.
+        FSDelete(reply->path);
+        SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
+    }
+    char shown[kPathMax];
+    limitFileName(shown, reply->path, 19);
+    SetDlgItemText(dialog, nameField, shown);
+    return 1;
+}
+
+int GetMacroNamesFromFile(HWND dialog, FileReply *reply, int list)
+{
+    SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
+    int16_t ref;
+    if (FSOpen(reply->path, &ref) != noErr)
+        return 0;
+    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+    if (!lib) {
+        FSClose(ref);
+        return 0;
+    }
+    // The version decides the record sizes read here; the one of the library
+    // last loaded is kept for the readers that follow.
+    int16_t keptVersion = MacroInputFileVersion, count;
+    if (!ReadUserLibHeading(ref, &count)) {
+        char shown[kPathMax];
+        limitFileName(shown, reply->path, 19);
+        warn(("Invalid MACRO LIBRARY:\n" + std::string(shown)).c_str());
+        MacroInputFileVersion = keptVersion;
+        std::free(lib);
+        return 0;
+    }
+    int32_t length = 0;
+    OSErr err = count < 0 ? badFormatErr : GetEOF(ref, &length);
+    for (int j = 0; j < count && !err; j++) {
+        int32_t next;
+        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next)))
+            break;
+        *lib = ObjLibNode{};
+        err = FSReadLibNode(ref, lib, true);
+        if (!err) {
+            if (next)
+                err = SetFPos(ref, 1, next);
+            char name[kNameLen + 1];
+            StrMinusTildeCpy(name, lib->name);
+            SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, (LPARAM)name);
+        }
+        std::free(lib->s.data);
+    }
+    FSClose(ref);
+    std::free(lib);
+    MacroInputFileVersion = keptVersion;
+    return err ? 0 : 1;
+}
+
+BOOL BLD_DEFINENEWMACRODLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kNewMacro, d, m, w, l); }
+BOOL BLD_MACROUTILITIESDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return utilitiesProc(d, m, w, l); }
+BOOL BLD_MACROCOPIERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kCopier, d, m, w, l); }
+BOOL BLD_EDITMACRONAMEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kMacroName, d, m, w, l); }
+BOOL BLD_EDITMACROPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kMacroPin, d, m, w, l); }
+BOOL BLD_EDITINOUTPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kInOutPin, d, m, w, l); }
+
+int BLD_DefineNewMacroDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return BLDRunDialog(owner, "NEWMACRO", BLD_DEFINENEWMACRODLGPROC);
+}
+int BLD_MacroUtilitiesDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return BLDRunDialog(owner, "MACROUTILITIES", BLD_MACROUTILITIESDLGPROC);
+}
+int BLD_MacroCopierDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return BLDRunDialog(owner, "MACROCOPIER", BLD_MACROCOPIERDLGPROC);
+}
+int BLD_EditMacroNameDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    ObjListNode *first = FirstSelectedDevice();
+    if (!MacroObjListPtr || !first || !IsMacroType(first->type) || !first->lib)
+        return -1;
+    return BLDRunDialog(owner, "EDITMACROPACKAGE", BLD_EDITMACRONAMEDLGPROC);
+}
+int BLD_EditMacroPinDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    if (!MacroObjListPtr || !selPinObjPtr || selPinNum <= 0 || selPinNum >= kPins ||
+        !selPinObjPtr->lib)
+        return -1;
+    return BLDRunDialog(owner, "EDITMACROPIN", BLD_EDITMACROPINDLGPROC);
+}
+int BLD_EditInOutPinDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return BLDRunDialog(owner, "EDITPINNAME", BLD_EDITINOUTPINDLGPROC);
+}

@@ -1,0 +1,140 @@
+// The parts list: the title line of the exported text files and the parts
+// list file, one group of designations for each name.
+#include "app/partslist.h"
+
+#include "app/devcheck.h"
+#include "model/devdata.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "schematic/editing.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int16_t dtPower = 194;
+constexpr int16_t kListMark = 0x0010;  // scratch bit of the parts list pass
+constexpr size_t kLineWrap = 60;
+constexpr size_t kQuestionMax = 255;   // the question's text, as its buffer held
+
+bool hasString(const ObjListNode *d, int16_t offset) { return d->s.data && offset != 0; }
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Parts list
+ * ------------------------------------------------------------------------- */
+
+OSErr SaveCircuitTitle(int16_t refNum)
+{
+    std::string line = std::string(MacroObjListPtr ? "Macro " : "") + "Circuit: " + FileName.path +
+                       "\r\n";
+    return FSWrite(refNum, (int32_t)line.size(), line.data());
+}
+
+namespace {
+
+// The name a device is listed under: its label-value when the label stands
+// for its name or the name is not shown, else its library name.
+std::string partName(const ObjListNode *d)
+{
+    if (hasString(d, d->s.labelOffset) && ((d->flags & ifLabelAsName) || !(d->flags & ifShowName)))
+        return DeviceString(d->s, d->s.labelOffset);
+    return d->lib ? d->lib->name : "";
+}
+
+std::string partDesignation(const ObjListNode *d)
+{
+    return hasString(d, d->s.desigOffset) ? DeviceString(d->s, d->s.desigOffset)
+                                          : "(NO DESIGNATION)";
+}
+
+// Devices the list leaves out. A device excluded from the parts list is left
+// out too (the check before the list passes over it as well).
+bool notListed(const ObjListNode *d)
+{
+    switch (d->type) {
+    case dtScope: case dtSupply: case dtGround: case dtMacroIn: case dtMacroOut: case dtPower:
+        return true;
+    default:
+        return d->level == -1 || d == MacroObjListPtr || (d->flags & (ifDeleted | ifNoPartsList));
+    }
+}
+
+OSErr writeText(int16_t ref, const std::string &text)
+{
+    return FSWrite(ref, (int32_t)text.size(), text.data());
+}
+
+// One group: the device's designation and those of every later device of
+// the same name, lines ended once they reached 60 characters, then the count
+// and the name.
+OSErr writeGroup(int16_t ref, ObjListNode *d)
+{
+    std::string name = partName(d), line = partDesignation(d);
+    int count = 1;
+    for (ObjListNode *e = d->next; e != ObjListHead; e = e->next) {
+        if (!(e->flags & kListMark) || (e->flags & (ifDeleted | ifNoPartsList)) ||
+            partName(e) != name)
+            continue;
+        count++;
+        e->flags &= ~kListMark;
+        if (line.size() < kLineWrap) {
+            line += "," + partDesignation(e);
+            continue;
+        }
+        if (OSErr err = writeText(ref, line + "\r\n"))
+            return err;
+        line = partDesignation(e);
+    }
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " (%d) %s\r\n", count, StrMinusTildeAndMinus(name.c_str()));
+    return writeText(ref, line + tail);
+}
+
+OSErr writePartsList(int16_t ref)
+{
+    OSErr err = writeText(ref, "Parts list for ");
+    if (!err)
+        err = SaveCircuitTitle(ref);
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        d->flags |= kListMark;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead && !err; d = d->next) {
+        if (!(d->flags & kListMark))
+            continue;
+        d->flags &= ~kListMark;
+        if (!notListed(d))
+            err = writeGroup(ref, d);
+    }
+    // After a failed write the marks of the devices not reached go too.
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        d->flags &= ~kListMark;
+    return err;
+}
+
+} // namespace
+
+void SavePartsList(HWND owner)
+{
+    int problems = ValidCircuitData(ifNoPartsList, dcLabel | dcDesignation, 1);
+    std::string text = GetDeviceErrors(problems, 5099, 5118).substr(0, kQuestionMax);
+    if (!text.empty() &&
+        MessageBox(nullptr, text.c_str(), nullptr, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    FileReply file;
+    GetFileWithNewExt(file.path, ".PRT");
+    if (!GetFile(owner, &file, "Text (*.txt)|*.txt|", 5075, false, false))
+        return;
+    EndTextEdit();
+    int16_t ref = -1;
+    OSErr err = Create(file.path);
+    if (!err)
+        err = FSOpen(file.path, &ref);
+    if (!err)
+        err = writePartsList(ref);
+    if (ref >= 0 && FSClose(ref) && !err)
+        err = ioErr;
+    if (err)
+        DisplayMessage(5036, MB_OK);
+}

@@ -1,0 +1,330 @@
+// Device data and display dialogs: the strings, flags and prefixes of a
+// device with the bus data check, its pin numbers typed into the pin list,
+// the display flags of the selection and the circuit-wide overrides.
+#include "dlgfix.h"
+
+#include "app/app.h"
+#include "app/dialogs.h"
+#include "model/devdata.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/select.h"
+
+#include <cstring>
+
+namespace {
+
+enum : int {
+    idLabel = 10173, idDesig = 10174, idBus = 10225, idZirov = 10226, idNameShown = 10202,
+    idLabelShown = 10223, idZirovPrefix = 10243, idDesigPrefix = 10242,
+};
+
+// Opens Edit Device Data from its menu command, runs the steps on it (the
+// message boxes answered with OK); the texts of the boxes shown.
+std::vector<std::string> editDeviceData(std::vector<std::function<void(HWND)>> steps)
+{
+    Script run = OnDialog("Edit Device Data", steps);
+    SendMessage(MainhWnd, WM_COMMAND, 4036, 0);
+    EXPECT_EQ(run.done, steps.size());
+    return BoxTexts();
+}
+
+} // namespace
+
+// OK needs both prefixes; the AND of the library has no netlist prefix.
+class DeviceDataTest : public DialogTest {
+protected:
+    ObjListNode *placeGate(const char *name = "AND")
+    {
+        ObjListNode *d = PlaceSelected(name, 100, 100);
+        if (d && !d->s.zirovPrefix)
+            d->s.zirovPrefix = 'X';
+        return d;
+    }
+};
+
+TEST_F(DeviceDataTest, BusDataIsCheckedAndStoredWithoutBlanks)
+{
+    ObjListNode *d = placeGate();
+    // Pins A and B carry package numbers 4 and 2.
+    d->s.pinNumbers[1] = 4;
+    d->s.pinNumbers[2] = 2;
+    d->s.pinNumbers[3] = 0;
+    const struct {
+        const char *bus, *message;
+    } refused[] = {
+        {"A = 1 , 2 ; B = 3", "Visible pin number(s): 2,\nmay not be used in BusData."},
+        {"1=2", "Bus Name must begin with a letter"},
+        {"A:1", "Missing '=' after Bus name"},
+        {"A", "Missing '=' after Bus name"},
+        {"A=0", "Invalid or missing pin number"},
+        {"A=1,;B=", "Invalid or missing pin number"},
+        {"A=4;7x", "Visible pin number(s): 4,\nmay not be used in BusData."},
+    };
+    std::vector<std::function<void(HWND)>> steps;
+    for (auto &r : refused)
+        steps.push_back([&r](HWND w) {
+            SetText(w, idBus, r.bus);
+            Click(w, IDOK);
+        });
+    steps.push_back([](HWND w) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(w, idBus)) << "the bad field has the focus";
+        SetText(w, idBus, "A=");
+        Click(w, IDOK);
+    });
+    std::vector<std::string> boxes = editDeviceData(steps);
+    ASSERT_EQ(boxes.size(), std::size(refused));
+    for (size_t i = 0; i < boxes.size(); i++)
+        EXPECT_EQ(boxes[i], refused[i].message) << refused[i].bus;
+    EXPECT_STREQ(DeviceString(d->s, d->s.busOffset), "A=");
+
+    // With no visible pin numbered 2 the same text is stored without blanks.
+    d->s.pinNumbers[2] = 0;
+    plat_clear_message_boxes();
+    editDeviceData({[](HWND w) {
+        SetText(w, idBus, "A = 1 , 2 ; B = 3");
+        Click(w, IDOK);
+    }});
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_STREQ(DeviceString(d->s, d->s.busOffset), "A=1,2;B=3");
+}
+
+TEST_F(DeviceDataTest, NetlistPrefixIsShownAndReadWithItsPolarity)
+{
+    ObjListNode *d = placeGate();
+    const struct {
+        char before;
+        const char *shown, *typed;
+        char stored;
+    } cases[] = {
+        {'q', "QP", "qn", 'Q'}, {'Q', "QN", "DZ", 'd'}, {'d', "DZ", "R1", 'R'},
+        {'R', "R ", "jp", 'j'}, {'M', "MN", "1", 0},
+    };
+    for (auto &c : cases) {
+        d->s.zirovPrefix = c.before;
+        std::string shown;
+        editDeviceData({[&](HWND w) {
+            shown = GetText(w, idZirovPrefix);
+            SetText(w, idZirovPrefix, c.typed);
+            SetText(w, idDesigPrefix, "U");
+            Click(w, IDOK);
+        }});
+        EXPECT_EQ(shown, c.shown) << c.before;
+        if (c.stored == 0)
+            EXPECT_EQ(d->s.zirovPrefix, 'M') << "a prefix that is no letter is refused";
+        else
+            EXPECT_EQ(d->s.zirovPrefix, c.stored) << c.typed;
+    }
+}
+
+TEST_F(DeviceDataTest, DesignationPrefixMustStartWithALetterAndKeepsFour)
+{
+    ObjListNode *d = placeGate();
+    int32_t changes = Changes;
+    std::vector<std::string> boxes = editDeviceData({
+        [](HWND w) {
+            SetText(w, idDesigPrefix, "");
+            Click(w, IDOK);
+        },
+        [](HWND w) {
+            SetText(w, idDesigPrefix, "ABCDEF");
+            Click(w, IDOK);
+        },
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "First character\nmust be alphabetic");
+    EXPECT_STREQ(d->s.desigPrefix, "ABCD");
+    EXPECT_EQ(Changes, changes + 1) << "OK counts one change";
+}
+
+TEST_F(DeviceDataTest, StringsAndFlagsAreStoredOnOKAndCancelChangesNothing)
+{
+    ObjListNode *d = placeGate();
+    d->flags = (int16_t)(ifShowName | ifNoNetlist);
+    // Cancel after filling every field: nothing changes.
+    int32_t changes = Changes;
+    Script cancel({{"Edit Device Data", [](HWND w) {
+                        SetText(w, idLabel, "gate");
+                        SetText(w, idDesig, "U9");
+                        Click(w, 10305);
+                        Click(w, IDCANCEL);
+                    }}});
+    Command(4036);
+    EXPECT_EQ(d->s.labelOffset, 0);
+    EXPECT_EQ(d->flags & ~ifSelected, ifShowName | ifNoNetlist);
+    EXPECT_EQ(Changes, changes);
+
+    // The label shown in place of the name (the box's third state).
+    editDeviceData({[](HWND w) {
+        SetText(w, idLabel, "gate");
+        SetText(w, idDesig, "U9");
+        SetText(w, idZirov, "%D %1 %2 %3");
+        CheckDlgButton(w, idLabelShown, BST_INDETERMINATE);
+        CheckDlgButton(w, 10224, 1);
+        CheckDlgButton(w, 10307, 0);
+        CheckDlgButton(w, 10308, 1);
+        Click(w, IDOK);
+    }});
+    EXPECT_STREQ(GetDeviceLabel(d), "gate");
+    EXPECT_STREQ(DeviceString(d->s, d->s.desigOffset), "U9");
+    EXPECT_STREQ(DeviceString(d->s, d->s.zirovOffset), "%D %1 %2 %3");
+    EXPECT_EQ(d->flags & ~ifSelected,
+              ifShowName | ifLabelAsName | ifShowDesig | ifNoPartsList);
+
+    // The dialog shows what was stored; the label box checked clears 0x2000.
+    editDeviceData({[](HWND w) {
+        EXPECT_EQ(IsDlgButtonChecked(w, idLabelShown), (UINT)BST_INDETERMINATE);
+        EXPECT_EQ(GetText(w, idDesig), "U9");
+        CheckDlgButton(w, idLabelShown, 1);
+        Click(w, IDOK);
+    }});
+    EXPECT_EQ(d->flags & (ifShowLabel | ifLabelAsName), ifShowLabel);
+}
+
+TEST_F(DeviceDataTest, AHiddenNameKeepsItsFlagWhateverTheBoxShows)
+{
+    ObjListNode *d = placeGate("Resistor~");
+    ASSERT_TRUE(NameEndsWith(d->lib->name, '~'));
+    for (int16_t flag : {(int16_t)0, (int16_t)ifShowName}) {
+        d->flags = (int16_t)(flag | ifSelected);
+        editDeviceData({[](HWND w) {
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, idNameShown)));
+            CheckDlgButton(w, idNameShown, 1);
+            Click(w, IDOK);
+        }});
+        EXPECT_EQ(d->flags & ifShowName, flag);
+    }
+}
+
+TEST_F(DeviceDataTest, SaveAsksAndAlsoStoresTheDataInTheLibraryRecord)
+{
+    ObjListNode *d = placeGate();
+    plat_answer_message_box("device library data", IDNO);
+    plat_answer_message_box("device library data", IDYES);
+    int result = 0;
+    Script script({
+        {"Edit Device Data",
+         [](HWND w) {
+             SetText(w, idLabel, "fast");
+             Click(w, 10152);
+         }},
+        {"Edit Device Data", [](HWND w) { Click(w, 10152); }},
+    });
+    result = BLD_EditDeviceDataDlgFunc(MainhWnd, 0, 0, 0, 0);
+    EXPECT_EQ(script.done, 2u) << "No keeps the dialog open";
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(GetDeviceLabel(d), "fast");
+    EXPECT_STREQ(DeviceString(d->lib->s, d->lib->s.labelOffset), "fast");
+    // A device placed later starts with it.
+    ObjListNode *later = PlaceDevice("AND", 200, 100);
+    CopyLibDeviceData(later, later->lib);
+    EXPECT_STREQ(GetDeviceLabel(later), "fast");
+}
+
+TEST_F(DeviceDataTest, TypedPinNumbersKeepTheLastTwoDigits)
+{
+    ObjListNode *d = placeGate();
+    ASSERT_EQ(d->s.pinNumbers[2], 2);
+    int32_t changes = Changes;
+    std::vector<std::string> before, after;
+    Script script({{"Edit Device Pin Data", [&](HWND w) {
+                        before = Rows(w, 10182);
+                        ClickRow(w, 10182, 1);
+                        for (char c : {'1', '2', 'x', '3'})
+                            TypeKey(c);
+                    }},
+                   {"Edit Device Pin Data", [&](HWND w) {
+                        after = Rows(w, 10182);
+                        Click(w, 10229);
+                        Click(w, IDOK);
+                    }}});
+    BLD_PinsDlgFunc(MainhWnd, 0, 0, 0, 0);
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[0], "   A     \t-   01");
+    EXPECT_EQ(after[1], "   B     \t-   23");
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(d->s.pinNumbers[1], 1);
+    EXPECT_EQ(d->s.pinNumbers[2], 23);
+    EXPECT_EQ(d->s.pinNumbers[3], 3);
+    EXPECT_TRUE(d->flags & ifShowPinNumbers);
+    EXPECT_EQ(Changes, changes + 1);
+
+    // Default Pin #s puts the library's numbers back.
+    Script defaults({{"Edit Device Pin Data", [](HWND w) {
+                          Click(w, 10240);
+                          Click(w, IDOK);
+                      }}});
+    BLD_PinsDlgFunc(MainhWnd, 0, 0, 0, 0);
+    EXPECT_EQ(d->s.pinNumbers[2], 2);
+}
+
+TEST_F(DeviceDataTest, DisplayDataOfTheSelectionShowsMixedStatesAndKeepsThem)
+{
+    ObjListNode *a = placeGate();
+    ObjListNode *b = PlaceSelected("AND", 200, 100);
+    a->flags |= ifShowName | ifShowPinNames;
+    b->flags = (int16_t)((b->flags | ifShowPinNames) & ~ifShowName);
+    std::vector<UINT> states;
+    Script script({{"Device Display Data", [&](HWND w) {
+                        for (int id : {10202, 10230, 10229})
+                            states.push_back(IsDlgButtonChecked(w, id));
+                        CheckDlgButton(w, 10229, 1);
+                        CheckDlgButton(w, 10230, 0);
+                        Click(w, IDOK);
+                    }}});
+    Command(4094);
+    EXPECT_EQ(states, (std::vector<UINT>{2, 1, 0}));
+    EXPECT_TRUE(a->flags & ifShowName) << "indeterminate leaves each device's bit";
+    EXPECT_FALSE(b->flags & ifShowName);
+    for (ObjListNode *d : {a, b}) {
+        EXPECT_TRUE(d->flags & ifShowPinNumbers);
+        EXPECT_FALSE(d->flags & ifShowPinNames);
+    }
+    // Show All checks all six; without a label the label bit stays clear.
+    Script all({{"Device Display Data", [](HWND w) {
+                     Click(w, 10237);
+                     Click(w, IDOK);
+                 }}});
+    Command(4094);
+    EXPECT_EQ(a->flags & (ifShowName | ifShowDesig | ifShowPackage | ifShowLabel),
+              ifShowName | ifShowPackage);
+}
+
+TEST_F(DeviceDataTest, DisplayDataOfPicturesOnlyClosesAtOnce)
+{
+    AddLibRecord("Picture", dtPicture);
+    PlaceSelected("Picture", 100, 100);
+    Script script({});
+    EXPECT_EQ(BLD_DeviceDisplayDataDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_TRUE(script.seen.empty()) << "never shown";
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(DeviceDataTest, CircuitDisplayDataSetsTheShowAndHidePairs)
+{
+    fShowPinNames = 1;
+    fHidePackage = 1;
+    std::vector<UINT> checked;
+    Script script({{"Circuit Display Data", [&](HWND w) {
+                        for (int id : {10206, 10217, 10235})
+                            checked.push_back(IsDlgButtonChecked(w, id));
+                        Click(w, 10237);
+                        Click(w, 10208);
+                        Click(w, 10232);
+                        Click(w, IDOK);
+                    }}});
+    Command(4095);
+    EXPECT_EQ(checked, (std::vector<UINT>{1, 1, 1}));
+    EXPECT_TRUE(fHideDeviceName && !fShowDeviceName);
+    EXPECT_TRUE(fShowDeviceLabel && fShowDesignation && fShowPackage && fShowPinNames);
+    EXPECT_FALSE(fHidePackage);
+    EXPECT_TRUE(fShowPinNumbers && !fHidePinNumbers);
+    Script reset({{"Circuit Display Data", [](HWND w) {
+                       Click(w, 10529);
+                       Click(w, IDOK);
+                   }}});
+    Command(4095);
+    for (BOOL f : {fShowDeviceName, fHideDeviceName, fShowPinNames, fHidePinNumbers})
+        EXPECT_FALSE(f);
+}

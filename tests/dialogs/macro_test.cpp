@@ -1,0 +1,417 @@
+// Macro dialogs: naming a new macro, the macro utilities (the list, Save
+// Macro, Delete Macro kept when refused), the macro copier (its two library
+// files, clearing the work area before the library list is read again,
+// foreign files) and renaming the macro, a symbol pin and a connector.
+#include "dlgfix.h"
+
+#include "app/app.h"
+#include "app/dialogs.h"
+#include "app/commands.h"
+#include "app/menustate.h"
+#include "app/stubs.h"
+#include "model/fileio.h"
+#include "model/library.h"
+#include "model/macrolib.h"
+#include "model/records.h"
+#include "plat.h"
+#include "schematic/editing.h"
+#include "schematic/select.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : int {
+    idNewName = 10037, idUtilList = 10044, idExpand = 10039, idSaveMacro = 10040, idDelete = 10041,
+    idFromOpen = 10067, idToOpen = 10068, idToNew = 10105, idFromName = 10098, idToName = 10099,
+    idFromList = 10096, idToList = 10097, idCopy = 10095,
+};
+
+// Writes a macro of that name (a symbol with one gate inside) into a user
+// library file.
+void saveMacro(const char *name, FileReply *library, bool reload)
+{
+    DefineMacro(name);
+    Place("AND", 200, 200);
+    IndicateChange();
+    ASSERT_EQ(SaveMacroCircuit(MainWnd, reload, library, false, ""), nullptr) << name;
+}
+
+bool inLibrary(const char *name)
+{
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (StrMinusTildeCmp(l->name, name) == 0)
+            return true;
+    return false;
+}
+
+// Answers the file dialog with a path.
+Step chooseFile(const std::string &path)
+{
+    return {"Open User Library File", [path](HWND d) {
+                SetText(d, 1152, path);
+                SendMessage(d, WM_COMMAND, IDOK, 0);
+            }};
+}
+
+Step onCopier(std::function<void(HWND)> act) { return {"Macro Copier", std::move(act)}; }
+
+class MacroTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        saveMacro("Alpha", &UserLibReply, true);
+        saveMacro("Beta~", &UserLibReply, true);
+        plat_clear_message_boxes();
+    }
+};
+
+} // namespace
+
+TEST_F(MacroTest, NewMacroNamesMustBeNewToTheLibrary)
+{
+    for (int i = 0; i < 8; i++)
+        plat_answer_message_box("", IDOK);
+    HWND focus = nullptr, nameField = nullptr;
+    Script script({
+        {"Define New Macro", [](HWND d) { Click(d, IDOK); }},
+        {"Define New Macro",
+         [](HWND d) {
+             SetText(d, idNewName, "AND-");
+             Click(d, IDOK);
+         }},
+        {"Define New Macro",
+         [](HWND d) {
+             SetText(d, idNewName, "Beta");
+             Click(d, IDOK);
+         }},
+        {"Define New Macro", [](HWND d) { Click(d, 10580); }},
+        {"Define New Macro",
+         [&](HWND d) {
+             focus = GetFocus();
+             nameField = GetDlgItem(d, idNewName);
+             EXPECT_TRUE(IsDlgButtonChecked(d, 10580));
+             EXPECT_FALSE(IsDlgButtonChecked(d, 10577));
+             SetText(d, idNewName, "Gamma");
+             Click(d, IDOK);
+         }},
+    });
+    Command(4046);
+    EXPECT_EQ(script.done, 5u);
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{
+                  "A macro name must be entered",
+                  "The macro name specified is already being\nused for a non-user defined device name.",
+                  "The macro name specified already exists.\rTherefore, before a new macro can use "
+                  "this\rname, the existing macro must be deleted."}));
+    EXPECT_EQ(focus, nameField) << "a package click puts the focus into the name";
+}
+
+TEST_F(MacroTest, UserDefinedAsksForThePictureFormatFirst)
+{
+    Script script({{"Define New Macro",
+                    [](HWND d) {
+                        Click(d, 10584);
+                        SetText(d, idNewName, "Pic");
+                    }},
+                   {"Define New Macro", [](HWND d) { Click(d, IDOK); }},
+                   {"Import / Export Format", [](HWND d) { Click(d, IDOK); }}});
+    EXPECT_EQ(BLD_DefineNewMacroDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(script.done, 3u);
+}
+
+TEST_F(MacroTest, UtilitiesListTheMacrosAndEnableTheirButtons)
+{
+    std::vector<std::string> rows;
+    std::vector<BOOL> before, after;
+    auto buttons = [](HWND d) {
+        return std::vector<BOOL>{IsWindowEnabled(GetDlgItem(d, idExpand)),
+                                 IsWindowEnabled(GetDlgItem(d, idSaveMacro)),
+                                 IsWindowEnabled(GetDlgItem(d, idDelete))};
+    };
+    Script script({{"Macro Utilities",
+                    [&](HWND d) {
+                        rows = Rows(d, idUtilList);
+                        before = buttons(d);
+                        ClickRow(d, idUtilList, 1);
+                    }},
+                   {"Macro Utilities", [&](HWND d) { after = buttons(d); }}});
+    Command(4051);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(before, (std::vector<BOOL>{FALSE, FALSE, FALSE}));
+    EXPECT_EQ(after, (std::vector<BOOL>{TRUE, FALSE, TRUE}));
+}
+
+TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
+{
+    plat_answer_message_box("work area will be cleared", IDNO);
+    plat_answer_message_box("work area will be cleared", IDYES);
+    std::vector<std::string> refused, deleted;
+    BOOL deleteEnabled = TRUE;
+    Script script({{"Macro Utilities", [](HWND d) { ClickRow(d, idUtilList, 1); }},
+                   {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                   {"Macro Utilities",
+                    [&](HWND d) {
+                        refused = Rows(d, idUtilList);
+                        Click(d, idDelete);
+                    }},
+                   {"Macro Utilities", [&](HWND d) {
+                        deleted = Rows(d, idUtilList);
+                        deleteEnabled = IsWindowEnabled(GetDlgItem(d, idDelete));
+                        Click(d, 10043);
+                    }}});
+    Command(4051);
+    EXPECT_EQ(script.done, 4u);
+    EXPECT_EQ(refused, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"Alpha"}));
+    EXPECT_FALSE(deleteEnabled);
+    EXPECT_TRUE(inLibrary("Alpha"));
+    EXPECT_FALSE(inLibrary("Beta"));
+    // The file agrees: read again, Beta is gone.
+    ASSERT_EQ(ReadLibraries(llDeviceLib, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    EXPECT_FALSE(inLibrary("Beta"));
+    EXPECT_TRUE(inLibrary("Alpha"));
+}
+
+TEST_F(MacroTest, SaveMacroCommandSavesWithoutShowingTheList)
+{
+    DefineMacro("Delta");
+    Place("AND", 150, 150);
+    IndicateChange();
+    Script script({});
+    USERMenuCommand(MainhWnd, 4049);
+    EXPECT_TRUE(script.seen.empty()) << "the dialog closed before waiting";
+    EXPECT_FALSE(fSaveMacro);
+    EXPECT_TRUE(inLibrary("Delta"));
+    EXPECT_EQ(MacroObjListPtr, nullptr);
+    EXPECT_TRUE(EmptyCircuit());
+}
+
+TEST_F(MacroTest, CopierSidesMustBeDifferentFiles)
+{
+    FileReply other;
+    SetReplyPath(&other, (dir + "/OTHER.LIB").c_str());
+    saveMacro("Zeta", &other, false);
+    plat_answer_message_box("COPY FROM", IDOK);
+    std::vector<std::string> names;
+    Script script({onCopier([](HWND d) { Click(d, idToOpen); }),
+                   chooseFile(dir + "/OTHER.LIB"),
+                   onCopier([](HWND d) { Click(d, idFromOpen); }),
+                   chooseFile(dir + "/OTHER.LIB"),
+                   onCopier([&](HWND d) {
+                       names = {GetText(d, idFromName), GetText(d, idToName)};
+                       EXPECT_TRUE(Rows(d, idFromList).empty());
+                       EXPECT_EQ(Rows(d, idToList), std::vector<std::string>{"Zeta"});
+                   })});
+    Command(4052);
+    EXPECT_EQ(script.done, 5u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'COPY FROM' and 'COPY TO'\nfile names must be "
+                                                   "different."});
+    EXPECT_EQ(names[0], "");
+    EXPECT_NE(names[1], "");
+    EXPECT_EQ(MacroFromLib.path[0], 0);
+    EXPECT_TRUE(inLibrary("Alpha")) << "the library list was not read again";
+}
+
+TEST_F(MacroTest, CopierNewDeletesTheChosenFile)
+{
+    FileReply other;
+    SetReplyPath(&other, (dir + "/NEW.LIB").c_str());
+    saveMacro("Zeta", &other, false);
+    ASSERT_TRUE(fs::exists(dir + "/NEW.LIB"));
+    plat_answer_message_box("already exists", IDYES);
+    Script script({onCopier([](HWND d) { Click(d, idToNew); }),
+                   {"Open User Library File", [&](HWND d) {
+                        SetText(d, 1152, dir + "/NEW.LIB");
+                        SendMessage(d, WM_COMMAND, IDOK, 0);
+                    }}});
+    Command(4052);
+    EXPECT_EQ(script.done, 2u);
+    EXPECT_FALSE(fs::exists(dir + "/NEW.LIB"));
+}
+
+TEST_F(MacroTest, OpeningTheSourceLibraryClearsTheWorkAreaOnlyWhenAllowed)
+{
+    FileReply other;
+    SetReplyPath(&other, (dir + "/OTHER.LIB").c_str());
+    saveMacro("Zeta", &other, false);
+    ObjListNode *gate = PlaceDevice("AND", 100, 100);
+    Changes = 0;
+    // Refused: the circuit, the library list and the left side stay empty-handed.
+    plat_answer_message_box("work area will be cleared", IDNO);
+    std::vector<std::string> left;
+    {
+        Script script({onCopier([](HWND d) { Click(d, idFromOpen); }),
+                       chooseFile(dir + "/OTHER.LIB"),
+                       onCopier([&](HWND d) { left = Rows(d, idFromList); })});
+        Command(4052);
+        EXPECT_EQ(script.done, 3u);
+    }
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(ObjListHead->next, gate) << "the circuit is kept";
+    EXPECT_TRUE(inLibrary("Alpha"));
+    EXPECT_FALSE(inLibrary("Zeta"));
+
+    // Allowed: the circuit goes before the library list is read again, and
+    // Exit reads USER.LIB back.
+    plat_answer_message_box("work area will be cleared", IDYES);
+    bool zetaLoaded = false, alphaLoaded = true;
+    {
+        Script script({onCopier([](HWND d) { Click(d, idFromOpen); }),
+                       chooseFile(dir + "/OTHER.LIB"),
+                       onCopier([&](HWND d) {
+                           left = Rows(d, idFromList);
+                           zetaLoaded = inLibrary("Zeta");
+                           alphaLoaded = inLibrary("Alpha");
+                           EXPECT_TRUE(EmptyCircuit());
+                           Click(d, IDCANCEL);
+                       })});
+        Command(4052);
+        EXPECT_EQ(script.done, 3u);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"Zeta"});
+    EXPECT_TRUE(zetaLoaded);
+    EXPECT_FALSE(alphaLoaded);
+    EXPECT_TRUE(inLibrary("Alpha"));
+    EXPECT_FALSE(inLibrary("Zeta"));
+}
+
+TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
+{
+    FileReply from, to;
+    SetReplyPath(&from, (dir + "/FROM.LIB").c_str());
+    saveMacro("Zeta", &from, false);
+    SetReplyPath(&to, (dir + "/TO.LIB").c_str());
+    saveMacro("Eta", &to, false);
+    ObjListNode *placed = nullptr;
+    BOOL copyEnabled = FALSE;
+    Script script({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(dir + "/FROM.LIB"),
+                   onCopier([](HWND d) { Click(d, idToOpen); }), chooseFile(dir + "/TO.LIB"),
+                   onCopier([](HWND d) { ClickRow(d, idFromList, 0); }),
+                   onCopier([&](HWND d) {
+                       copyEnabled = IsWindowEnabled(GetDlgItem(d, idCopy));
+                       // The expansion of this build fails: whatever the work
+                       // area holds then must stay.
+                       placed = PlaceDevice("AND", 100, 100);
+                       Click(d, idCopy);
+                   }),
+                   onCopier([&](HWND d) { EXPECT_EQ(ObjListHead->next, placed); })});
+    Command(4052);
+    EXPECT_EQ(script.done, 7u);
+    EXPECT_TRUE(copyEnabled);
+}
+
+TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
+{
+    // A name that fills its 15 bytes without a terminator.
+    FileReply foreign;
+    SetReplyPath(&foreign, (dir + "/FOREIGN.LIB").c_str());
+    saveMacro("ABCDEFGHIJKLMN", &foreign, false);
+    std::vector<uint8_t> bytes = ReadFileBytes(dir + "/FOREIGN.LIB");
+    // Version, count, heading, the next entry's offset, type and name place.
+    const size_t name = 2 + 2 + 22 + 4 + 6;
+    ASSERT_EQ(std::string(bytes.begin() + name, bytes.begin() + name + 14), "ABCDEFGHIJKLMN");
+    ASSERT_EQ(bytes[name + 14], 0);
+    bytes[name + 14] = 'O';
+    WriteFileBytes(dir + "/FOREIGN.LIB", bytes);
+    // A file that is no user library.
+    WriteFileBytes(dir + "/NOTLIB.LIB", {5, 0, 1, 0, 'N', 'O', 'T', ' ', 'A', ' ', 'L', 'I', 'B'});
+    plat_answer_message_box("Invalid MACRO LIBRARY", IDOK);
+    std::vector<std::string> listed, refused;
+    Script script({onCopier([](HWND d) { Click(d, idToOpen); }),
+                   chooseFile(dir + "/FOREIGN.LIB"),
+                   onCopier([&](HWND d) {
+                       listed = Rows(d, idToList);
+                       Click(d, idToOpen);
+                   }),
+                   chooseFile(dir + "/NOTLIB.LIB"),
+                   onCopier([&](HWND d) {
+                       refused = Rows(d, idToList);
+                       EXPECT_EQ(GetText(d, idToName), "");
+                   })});
+    Command(4052);
+    EXPECT_EQ(script.done, 5u);
+    EXPECT_EQ(listed, std::vector<std::string>{"ABCDEFGHIJKLMNO"});
+    EXPECT_TRUE(refused.empty());
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Invalid MACRO LIBRARY:\n", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(MacroToLib.path[0], 0);
+}
+
+TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)
+{
+    PlaceSelected("AND", 100, 100);
+    Script none({});
+    EXPECT_EQ(BLD_EditMacroNameDlgFunc(MainhWnd, 0, 0, 0, 0), -1);
+    EXPECT_EQ(BLD_EditMacroPinDlgFunc(MainhWnd, 0, 0, 0, 0), -1);
+    EXPECT_TRUE(none.seen.empty() && BoxTexts().empty()) << "nothing opened, nothing said";
+    DeselectActiveItems();
+    ObjListNode *symbol = DefineMacro("Omega");
+    SelectObjects(symbol);
+    int32_t changes = Changes;
+    for (int i = 0; i < 4; i++)
+        plat_answer_message_box("", IDOK);
+    Script script({{"Edit Macro Name",
+                    [](HWND d) {
+                        EXPECT_EQ(GetText(d, 10123), "Omega");
+                        SetText(d, 10123, "Alpha");
+                        Click(d, IDOK);
+                    }},
+                   {"Edit Macro Name",
+                    [](HWND d) {
+                        SetText(d, 10123, "AND");
+                        Click(d, IDOK);
+                    }},
+                   {"Edit Macro Name", [](HWND d) {
+                        SetText(d, 10123, "Omega");
+                        Click(d, 10122);
+                        Click(d, IDOK);
+                    }}});
+    EXPECT_EQ(BLD_EditMacroNameDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{
+                  "'Alpha' already exists. It must be deleted before\na new macro with the same "
+                  "name can be created.",
+                  "The name 'AND' is already being\nused for a non-user defined device."}));
+    EXPECT_STREQ(symbol->lib->name, "Omega~") << "only the '~' changed: accepted";
+    EXPECT_STREQ(symbol->name, "Omega~");
+    EXPECT_GT(Changes, changes) << "and counted";
+}
+
+TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
+{
+    ObjListNode *symbol = DefineMacro("Omega");
+    selPinObjPtr = symbol;
+    selPinNum = 2;
+    Script pin({{"Edit Macro Pin", [](HWND d) {
+                     EXPECT_EQ(GetText(d, 10124), "OUT");
+                     SetText(d, 10124, "Q");
+                     Click(d, IDOK);
+                 }}});
+    EXPECT_EQ(BLD_EditMacroPinDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_STREQ(symbol->lib->pinTable[2].name, "Q");
+    selPinObjPtr = nullptr;
+    selPinNum = 0;
+
+    ObjListNode *in = PlaceSelected("Macro Input", 100, 100);
+    const char *old = "CLK";
+    for (int i = 0; i < 8; i++)
+        in->pins[10 + i] = (int16_t)(i < 3 ? old[i] : ' ');
+    int32_t changes = Changes;
+    Script name({{"Edit Input/Output Name", [](HWND d) {
+                      EXPECT_EQ(GetText(d, 10165), "CLK");
+                      SetText(d, 10165, " DATA ");
+                      Click(d, IDOK);
+                  }}});
+    Command(4041);
+    std::string words;
+    for (int i = 0; i < 8; i++)
+        words += (char)in->pins[10 + i];
+    EXPECT_EQ(words, "DATA    ");
+    EXPECT_EQ(Changes, changes + 2) << "counted before and after";
+}

@@ -1,0 +1,268 @@
+// Option dialogs: the title block, the digital run options, the picture
+// format, the grid, the print scale and colour, the zoom and reverting to
+// the saved circuit.
+#include "dlgfix.h"
+
+#include "app/app.h"
+#include "app/dialogs.h"
+#include "app/stubs.h"
+#include "digital/simctl.h"
+#include "model/cirfile.h"
+#include "model/fileio.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/sheet.h"
+
+#include <cstring>
+
+namespace {
+
+// Counts the paint messages a window receives while it lives.
+struct PaintCount {
+    explicit PaintCount(HWND w) : window(w)
+    {
+        active = this;
+        old = (WNDPROC)SetWindowLong(w, GWL_WNDPROC, (LONG_PTR)proc);
+    }
+    ~PaintCount()
+    {
+        SetWindowLong(window, GWL_WNDPROC, (LONG_PTR)old);
+        active = nullptr;
+    }
+    static LRESULT proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_PAINT)
+            active->paints++;
+        return CallWindowProc(active->old, w, m, wp, lp);
+    }
+    static PaintCount *active;
+    HWND window;
+    WNDPROC old;
+    int paints = 0;
+};
+PaintCount *PaintCount::active;
+
+} // namespace
+
+TEST_F(DialogTest, TitleBoxTextsAreCutToThirtyThreeCharacters)
+{
+    TitleBox.mode = 1;
+    std::strcpy(TitleBox.drawnBy, "Ada");
+    std::string drawnBy;
+    Script s = OnDialog("Title Box", {[&](HWND d) {
+        EXPECT_TRUE(IsDlgButtonChecked(d, 10102));
+        drawnBy = GetText(d, 10008);
+        SetText(d, 10007, "A title that runs on past thirty-three characters");
+        Click(d, 10101);
+        Click(d, IDOK);
+    }});
+    Command(4097);
+    EXPECT_EQ(drawnBy, "Ada");
+    EXPECT_STREQ(TitleBox.title, "A title that runs on past thirty-");
+    EXPECT_EQ(std::strlen(TitleBox.title), 33u);
+    EXPECT_EQ(TitleBox.mode, 2);
+}
+
+TEST_F(DialogTest, DigitalOptionsCheckTheStepSizeFirst)
+{
+    SimulationSpeed = 4;
+    stepSize = 20;
+    andBreak = 0, levelBreak = 1, cycleStep = 0;
+    std::vector<std::string> shown;
+    Script s = OnDialog("Digital Options", {[&](HWND d) {
+                                                shown = {GetText(d, 10057), GetText(d, 10056)};
+                                                EXPECT_TRUE(IsDlgButtonChecked(d, 10157));
+                                                EXPECT_TRUE(IsDlgButtonChecked(d, 10154));
+                                                EXPECT_TRUE(IsDlgButtonChecked(d, 10059));
+                                                SetText(d, 10057, "11");
+                                                Enter(10056, "0")(d);
+                                            },
+                                            Enter(10056, "100"),
+                                            [](HWND d) {
+                                                SetText(d, 10057, "10");
+                                                Click(d, 10156);
+                                                Click(d, 10155);
+                                                Click(d, 10058);
+                                                Click(d, IDOK);
+                                            }});
+    Command(4082);
+    EXPECT_EQ(shown, (std::vector<std::string>{"4", "20"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Step Size must be\nfrom 1 to 100",
+                                                    "Simulation Speed must\nbe from 1 to 10"}));
+    EXPECT_EQ(stepSize, 100);
+    EXPECT_EQ(SimulationSpeed, 10);
+    EXPECT_TRUE(andBreak);
+    EXPECT_FALSE(levelBreak);
+    EXPECT_TRUE(cycleStep);
+}
+
+TEST_F(DialogTest, PictureFormatShowsAndStoresTheClipboardType)
+{
+    DesiredClipType = 1;
+    bool metafile = false;
+    Script s = OnDialog("Import / Export Format", {[&](HWND d) {
+        metafile = IsDlgButtonChecked(d, 10062);
+        Click(d, 10060);
+        Click(d, IDOK);
+    }});
+    Command(4008);
+    EXPECT_TRUE(metafile);
+    EXPECT_EQ(DesiredClipType, 2);
+}
+
+TEST_F(DialogTest, GridSpacingStaysWithinTwoToAHundred)
+{
+    gratsX = gratsY = 3;
+    Grid = 0;
+    std::vector<std::string> spun;
+    auto spin = [](HWND d, int bar, int code) {
+        SendMessage(d, WM_VSCROLL, (WPARAM)code, MAKELPARAM(0, (UINT_PTR)GetDlgItem(d, bar)));
+    };
+    Script s = OnDialog("Grid Setup", {[&](HWND d) {
+                                           for (int i = 0; i < 3; i++)
+                                               spin(d, 10091, SB_LINEDOWN);
+                                           SetText(d, 10087, "99");
+                                           for (int i = 0; i < 3; i++)
+                                               spin(d, 10090, SB_LINEUP);
+                                           spun = {GetText(d, 10088), GetText(d, 10087)};
+                                           Enter(10088, "1")(d);
+                                       },
+                                       [](HWND d) {
+                                           SetText(d, 10088, "12");
+                                           Enter(10087, "101")(d);
+                                       },
+                                       [](HWND d) {
+                                           SetText(d, 10087, "8");
+                                           Click(d, 10084);
+                                           Click(d, 10085);
+                                           Click(d, IDOK);
+                                       }});
+    SnapToGrid = 1;
+    Command(4096);
+    EXPECT_EQ(spun, (std::vector<std::string>{"2", "100"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Increment must be\nfrom 2 to 100",
+                                                    "Increment must be\nfrom 2 to 100"}));
+    EXPECT_EQ(gratsX, 12);
+    EXPECT_EQ(gratsY, 8);
+    EXPECT_TRUE(Grid);
+    EXPECT_FALSE(SnapToGrid);
+}
+
+TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
+{
+    const struct {
+        const char *typed;
+        float stored;
+    } cases[] = {{"100", 100.0f}, {"50", 200.0f}, {"30", 100.0f / 30.0f * 100.0f}};
+    for (auto &c : cases) {
+        Script s = OnDialog("Print Setup", {Enter(10162, c.typed)});
+        EXPECT_EQ(BLD_PageSetupDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+        EXPECT_FLOAT_EQ(PrintScaling, c.stored) << c.typed;
+        std::string shown;
+        Script again({{"Print Setup", [&](HWND d) { shown = GetText(d, 10162); }}});
+        BLD_PageSetupDlgFunc(MainhWnd, 0, 0, 0, 0);
+        EXPECT_EQ(shown, c.typed) << "shown again as typed";
+    }
+    // Out of range only beeps; the colour radio is stored.
+    int beeps = plat_beep_count();
+    std::string range;
+    Script s = OnDialog("Print Setup", {[&](HWND d) {
+                                            range = GetText(d, 10172);
+                                            Enter(10162, "5")(d);
+                                        },
+                                        Enter(10162, "2001"),
+                                        [](HWND d) {
+                                            Click(d, 10164);
+                                            Enter(10162, "2000")(d);
+                                        }});
+    BLD_PageSetupDlgFunc(MainhWnd, 0, 0, 0, 0);
+    EXPECT_EQ(range, "Enter from 10 to 2000.");
+    EXPECT_EQ(plat_beep_count(), beeps + 2);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_FLOAT_EQ(PrintScaling, 5.0f);
+    EXPECT_TRUE(PrintColor);
+}
+
+TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
+{
+    CircuitScale = 100;
+    fAutoStep = 1;
+    ScaleStep = 25;
+    bool stepEnabled = true;
+    // Auto Scale Step checked: any step value is stored.
+    {
+        Script s = OnDialog("Circuit Scale", {[&](HWND d) {
+            stepEnabled = IsWindowEnabled(GetDlgItem(d, 10167));
+            EXPECT_EQ(GetText(d, 10172), "Enter 10 to 2000:");
+            SetText(d, 10167, "5");
+            Enter(10166, "150")(d);
+        }});
+        Command(4086);
+    }
+    EXPECT_FALSE(stepEnabled);
+    EXPECT_EQ(ScaleStep, 5);
+    EXPECT_EQ(CircuitScale, 150);
+    char title[128];
+    GetWindowText(MainWnd, title, sizeof title);
+    EXPECT_NE(std::string(title).find("150%"), std::string::npos) << title;
+
+    // Unchecked: a step of 5 is refused with a beep.
+    int beeps = plat_beep_count();
+    {
+        Script s = OnDialog("Circuit Scale", {[&](HWND d) { Click(d, 10241); },
+                                              [&](HWND d) {
+                                                  stepEnabled = IsWindowEnabled(GetDlgItem(d, 10167));
+                                                  Click(d, IDOK);
+                                              },
+                                              Enter(10167, "50")});
+        Command(4086);
+    }
+    EXPECT_TRUE(stepEnabled);
+    EXPECT_EQ(plat_beep_count(), beeps + 1);
+    EXPECT_EQ(ScaleStep, 50);
+    EXPECT_FALSE(fAutoStep);
+
+    // The present zoom entered again: no new title, and no more painting
+    // than a Cancel gives (the window under the dialog is painted then).
+    SetWindowText(MainWnd, "marked");
+    int cancelled;
+    {
+        PaintCount paints(MainWnd);
+        Script s = OnDialog("Circuit Scale", {[](HWND d) { Click(d, IDCANCEL); }});
+        Command(4086);
+        Pump();
+        cancelled = paints.paints;
+    }
+    PaintCount paints(MainWnd);
+    Script s = OnDialog("Circuit Scale", {[](HWND d) { Click(d, IDOK); }});
+    Command(4086);
+    Pump();
+    GetWindowText(MainWnd, title, sizeof title);
+    EXPECT_STREQ(title, "marked");
+    EXPECT_LE(paints.paints, cancelled);
+}
+
+TEST_F(DialogTest, RevertReadsTheSavedCircuitAgain)
+{
+    PlaceDevice("AND", 100, 100);
+    SetReplyPath(&FileName, (dir + "/saved.cir").c_str());
+    ASSERT_EQ(SaveHeaderCircuit(), nullptr);
+    PlaceDevice("LED", 200, 100);
+    PlaceDevice("LED", 300, 100);
+    std::string shown;
+    Script s = OnDialog("Revert", {[&](HWND d) {
+        shown = GetText(d, 10052);
+        Click(d, IDOK);
+    }});
+    Command(4004);
+    char limited[kPathMax];
+    limitFileName(limited, FileName.path, 30);
+    EXPECT_EQ(shown, limited);
+    int devices = 0;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        devices++;
+    EXPECT_EQ(devices, 1);
+    EXPECT_TRUE(IsMainWnd);
+    EXPECT_EQ(Changes, 0);
+}
