@@ -85,12 +85,15 @@ void MovePin(int16_t pin, ObjListNode *device, POINT p)
     // A one-pin device stands in for the symbol, so that the wires at the pin
     // follow it as wires follow a dragged device.
     ObjLibNode lib{};
+    lib.type = dtSymbol;
     std::strcpy(lib.name, "-");
     lib.pinTable[1] = device->lib->pinTable[pin];
     lib.pinTable[1].name[0] = 0;
     lib.pinTable[2].direction = 'n';
     lib.next = ObjLibListHead;
+    // It draws as a symbol (a device of type 0 would be taken for a gate).
     ObjListNode stand{};
+    stand.type = dtSymbol;
     stand.lib = &lib;
     stand.x = device->x;
     stand.y = device->y;
