@@ -115,7 +115,7 @@ void closeCircuit()
 
 void mergeCircuit()
 {
-    ChangeUndo(kNoUndo);
+    ChangeUndo(usNothing);
     if (IsMainWnd)
         LoadCircuit(MainWnd, lcMerge);
     SetSimVarsToStopped();

@@ -160,16 +160,13 @@ void destroyFrame(HWND frame)
         *c = nullptr;
     }
     freeUndoVars();
-    ClearLists();
+    DisposeOfLists(&copyObjectListHead, &copyWireListHead, &copyTextListHead);
     DisposeOfScopeList();
     freeHead(ObjListHead);
     freeHead(WireListHead);
     freeHead(TextListHead);
     freeHead(ObjLibListHead);
     freeHead(ScopeListHead);
-    freeHead(copyObjectListHead);
-    freeHead(copyWireListHead);
-    freeHead(copyTextListHead);
     if (hPrintRecord)
         GlobalFree(hPrintRecord);
     hPrintRecord = nullptr;

@@ -157,7 +157,7 @@ bool clearWorkArea(bool ask)
             return false;
     }
     DisposeOfCircuit();
-    ClearLists();
+    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
     if (!empty) {
         SetReplyPath(&FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();

@@ -180,7 +180,7 @@ void SetOpenDim()
         grey(menu, {4006, 4007, 4012, 4009, 4026, 4027, 4058, 4088});
     if (!hPrintRecord)
         grey(menu, {4012, 4013});
-    enable(menu, 4019, undoStatus != kNoUndo);
+    enable(menu, 4019, undoStatus != usNothing);
     if (!IsMainWnd)
         grey(menu, {4003});
 }
@@ -384,8 +384,7 @@ void forgetDevice(ObjListNode *device)
         for (ObjListNode *c = copyObjectListHead->next; c != copyObjectListHead; c = c->next)
             if (c->clone == device)
                 c->clone = nullptr;
-    if (KeyNodePtr == device)
-        KeyNodePtr = nullptr;
+    ClearDevicePointers(device);
     ForgetUndoReferences(device);
 }
 

@@ -239,7 +239,7 @@ void ResetSimulationCmd()
 
 void StepSimulationCmd()
 {
-    ChangeUndo(kNoUndo);
+    ChangeUndo(usNothing);
     if (simRunning)
         checkTool(cmdRun, false);
     StepClick();
@@ -254,7 +254,7 @@ void StepSimulationCmd()
 
 void RunSimulationCmd(HWND window)
 {
-    ChangeUndo(kNoUndo);
+    ChangeUndo(usNothing);
     if (!fAnalogMode) {
         if (StepCount == -1)
             RunClick();

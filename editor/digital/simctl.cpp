@@ -406,5 +406,8 @@ void DigitalInstallHooks()
     s.simCar = SimCar;
     s.addScopeRecord = AddScopeRecord;
     s.removeScopeRecord = RemoveScopeRecord;
+    s.forgetDevice = [](ObjListNode *d) {
+        if (!d || PushButtonPtr == d) PushButtonPtr = nullptr;
+    };
     s.drawWaveDisplay = DoCompleteWaveDisplay;
 }

@@ -12,6 +12,7 @@ int zero() { return 0; }
 BOOL noWaveWindow() { return FALSE; }
 int noRawFile(int) { return 0; }
 void noText(TextNode *) {}
+void noLib(ObjLibNode *) {}
 
 void emptyRect(ObjListNode *, int x, int y, RECT *rect) { *rect = RECT{x, y, x, y}; }
 void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
@@ -26,7 +27,9 @@ constexpr ModelHookTable kNeutral = {
               .deselectActiveItems = nothing,
               .deselectAllLists = nothing,
               .clearSelectedPin = nothing,
-              .reflowText = noText},
+              .reflowText = noText,
+              .libraryChanging = noLib,
+              .libraryChanged = nothing},
     .app = {.instance = noInstance,
             .frameWindow = noWindow,
             .toolBar = noWindow,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+struct ObjLibNode;
 struct ObjListNode;
 struct TextNode;
 
@@ -38,6 +39,12 @@ struct ModelSheetHooks {
     void (*clearSelectedPin)();
     // Re-wraps an old text field's lines in a hidden edit window over its box.
     void (*reflowText)(TextNode *text);
+    // A library record (null: every record of the library list) is about to
+    // be freed: the editor's own lists let go of it, keeping its name.
+    void (*libraryChanging)(ObjLibNode *lib);
+    // The library list has changed: what let go of a record takes the record
+    // of the same name again, or is dropped when there is none.
+    void (*libraryChanged)();
 };
 
 // Filled by the application (editor/app).

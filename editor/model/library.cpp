@@ -464,16 +464,19 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
 {
     DisposeOfObjLibList(head);
     CircuitScale = 100;
+    const char *err = nullptr;
+    bool endWait = true; // a device library that failed already restored the cursor
     if (flags & llDeviceLib) {
-        if (const char *err = readDeviceLibrary(flags, deviceLib, head))
-            return err;
+        err = readDeviceLibrary(flags, deviceLib, head);
+        endWait = !err;
     }
-    if (const char *err = readMacroLibrary(macroLib, head)) {
+    if (!err)
+        err = readMacroLibrary(macroLib, head);
+    if (endWait)
         ModelEndWait();
-        return err;
-    }
-    ModelEndWait();
-    return nullptr;
+    if (head == ObjLibListHead)
+        ModelHooks.sheet.libraryChanged();
+    return err;
 }
 
 const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)

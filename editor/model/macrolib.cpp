@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-ObjListNode *MacroNotSavedPtr;
+ObjLibNode *MacroNotSavedPtr;
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "model/records.h"
 #include "model/winapi.h"
 
-extern ObjListNode *MacroNotSavedPtr;
+// The library record of a newly defined macro not yet saved; null when none.
+extern ObjLibNode *MacroNotSavedPtr;
 
 // Save mode (deleteMode false) writes the macro under definition into the
 // library; delete mode removes the named macro. An error text, or null.

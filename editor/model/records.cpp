@@ -313,6 +313,7 @@ void DisposeOfObjLibNode(ObjLibNode *lib)
 {
     if (!lib || !ObjLibListHead)
         return;
+    ModelHooks.sheet.libraryChanging(lib);
     for (ObjLibNode *p = ObjLibListHead; p->next != ObjLibListHead; p = p->next) {
         if (p->next == lib) {
             p->next = lib->next;
@@ -320,12 +321,15 @@ void DisposeOfObjLibNode(ObjLibNode *lib)
         }
     }
     FreeLibNode(lib);
+    ModelHooks.sheet.libraryChanged();
 }
 
 void DisposeOfObjLibList(ObjLibNode *head)
 {
     if (!head)
         return;
+    if (head == ObjLibListHead)
+        ModelHooks.sheet.libraryChanging(nullptr);
     ObjLibNode *p = head->next;
     while (p != head) {
         ObjLibNode *next = p->next;

@@ -353,6 +353,8 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         if (HWND bar = ModelHooks.app.toolBar()) BringWindowToTop(bar);
         return Finish(w, message, wParam, lParam);
     case WM_COMMAND:
+        // Notifications of the text field's edit control are no commands.
+        if (lParam != 0) return 0;
         if (ActiveTool != toolText &&
             SheetHooks.app.menuCommand(w, static_cast<int>(LOWORD(wParam))))
             return 0;

@@ -123,13 +123,14 @@ void DragLabel(ObjListNode *d, RECT *box, int16_t offset)
     const char *text = DeviceString(d->s, offset);
     DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciCircuitBkgnd], 0,
               false);
+    // The outline drag takes the label's box in world units.
     RECT textBox = *box, editBox = *box;
-    OffsetRect(&textBox, ox, oy);
-    OffsetRect(&editBox, ox, oy);
+    OffsetRect(&textBox, d->x, d->y);
+    OffsetRect(&editBox, d->x, d->y);
     POINT p;
     GetMouse(MainWnd, &p);
     WalkTextRect(&textBox, &editBox, p);
-    OffsetRect(&textBox, -ox, -oy);
+    OffsetRect(&textBox, -d->x, -d->y);
     *box = textBox;
     DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciSelect], 0, false);
     ReleaseDC(MainWnd, dc);

@@ -22,20 +22,6 @@ namespace {
 
 constexpr int kSelectAllLimit = 32700;
 
-// A context of the circuit window with the sheet mapping; null without one.
-HDC WindowDC()
-{
-    if (!IsMainWnd) return nullptr;
-    HDC dc;
-    GetaDC(MainWnd, &dc);
-    return dc;
-}
-
-void Release(HDC dc)
-{
-    if (dc) ReleaseDC(MainWnd, dc);
-}
-
 void DrawDevice(HDC dc, ObjListNode *d, int mode)
 {
     if (dc && d->level != -1 && !(d->flags & ifDeleted))
@@ -109,7 +95,7 @@ RECT ClientLogical(HWND window, HDC dc)
 
 void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode *wireHead)
 {
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     bool full = false;
     SelNode **tail = Tail(&selObjectList);
     for (ObjListNode *d = objHead->next; d != objHead && !full; d = d->next) {
@@ -140,7 +126,7 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
         }
         DrawSelecting([&](int mode) { DrawOneWire(dc, w, mode); });
     }
-    Release(dc);
+    ReleaseCircuitDC(dc);
     if (full) SheetOutOfMemory();
 }
 
@@ -169,9 +155,9 @@ void SelectWire(WireListNode *wire, SelNode **list)
     n->item = wire;
     n->next = *list;
     *list = n;
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     DrawOneWire(dc, wire, dmSelected);
-    Release(dc);
+    ReleaseCircuitDC(dc);
 }
 
 /* ---------------------------------------------------------------------------
@@ -195,9 +181,9 @@ void DeselectWire(WireListNode *wire, SelNode **list)
     FindSelectedWire(wire, *list, &node, &prev);
     if (!node) return;
     ClearFlag(&wire->flags, ifSelected);
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     DrawOneWire(dc, wire, dmNormal);
-    Release(dc);
+    ReleaseCircuitDC(dc);
     (prev ? prev->next : *list) = node->next;
     std::free(node);
 }
@@ -208,9 +194,9 @@ void DeselectObject(ObjListNode *device)
     while (*link && (*link)->item != device)
         link = &(*link)->next;
     if (!*link) return;
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     DrawDevice(dc, device, dmNormal);
-    Release(dc);
+    ReleaseCircuitDC(dc);
     int16_t m = device->macroNumber;
     bool first = true;
     while (SelNode *n = *link) {
@@ -225,18 +211,18 @@ void DeselectObject(ObjListNode *device)
 
 void DeselectWires()
 {
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     DrawSelectedWires(dc, dmNormal);
-    Release(dc);
+    ReleaseCircuitDC(dc);
     PurgeSelWireList(true);
 }
 
 void DeselectItems()
 {
     DeselectWires();
-    HDC dc = WindowDC();
+    HDC dc = CircuitDC();
     DrawSelectedObjects(dc, dmNormal);
-    Release(dc);
+    ReleaseCircuitDC(dc);
     PurgeSelObjectList(true);
 }
 
@@ -244,9 +230,9 @@ void DeselectActiveItems()
 {
     if (!shiftClick) {
         DeselectItems();
-        HDC dc = WindowDC();
+        HDC dc = CircuitDC();
         if (dc) DrawSelectedText(dc, true, dmNormal);
-        Release(dc);
+        ReleaseCircuitDC(dc);
         PurgeSelTextList(true);
         SheetHooks.app.setOpenDim();
     }

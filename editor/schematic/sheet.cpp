@@ -5,6 +5,7 @@
 
 #include "model/hooks.h"
 #include "model/message.h"
+#include "schematic/colors.h"
 #include "schematic/devgeom.h"
 #include "schematic/nodenum.h"
 #include "schematic/devdraw.h"
@@ -39,6 +40,19 @@ void *zeroed(size_t count, size_t size)
 } // namespace
 
 void *(*SheetCalloc)(size_t count, size_t size) = zeroed;
+
+HDC CircuitDC()
+{
+    if (!IsMainWnd) return nullptr;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    return dc;
+}
+
+void ReleaseCircuitDC(HDC dc)
+{
+    if (dc) ReleaseDC(MainWnd, dc);
+}
 
 void SheetOutOfMemory()
 {
@@ -109,6 +123,7 @@ const SheetHookTable kNeutral = {
                 .simCar = noDevice,
                 .addScopeRecord = noScopeList,
                 .removeScopeRecord = noScopeRecord,
+                .forgetDevice = noDevice,
                 .drawWaveDisplay = noWaves},
     .analog = {.drawAnalogProbes = noMarks,
                .deletePlotWindows = nothing,
@@ -148,6 +163,7 @@ void clearSelectedPin()
     selPinObjPtr = nullptr;
     selPinNum = 0;
     KeyNodePtr = nullptr;
+    SheetHooks.digital.forgetDevice(nullptr);
 }
 
 } // namespace
@@ -169,4 +185,7 @@ void SheetInstallModelHooks()
     ModelHooks.sheet.deselectActiveItems = DeselectActiveItems;
     ModelHooks.sheet.deselectAllLists = deselectAllLists;
     ModelHooks.sheet.clearSelectedPin = clearSelectedPin;
+    ModelHooks.sheet.reflowText = ReflowText;
+    ModelHooks.sheet.libraryChanging = LibraryChanging;
+    ModelHooks.sheet.libraryChanged = LibraryChanged;
 }

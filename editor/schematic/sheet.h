@@ -33,6 +33,11 @@ extern BOOL SnapToGrid;     // a device being placed snaps to the grid pitch
 extern BOOL fCancelBusWire; // the bus dialogs were cancelled: the wire drawn goes again
 extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
 
+// A context of the circuit window with the sheet mapping; null while there is
+// no circuit window. ReleaseCircuitDC gives it back (null: nothing).
+HDC CircuitDC();
+void ReleaseCircuitDC(HDC dc);
+
 // Shows the out-of-memory message of an editing step that could not be done.
 void SheetOutOfMemory();
 
@@ -118,6 +123,9 @@ struct SheetDigitalHooks {
     int (*addScopeRecord)(ObjListNode *device, bool atEnd);
     // Unlinks and frees the first, or the last, scope record.
     void (*removeScopeRecord)(bool atEnd);
+    // A device is deleted or freed: whatever the simulator keeps of it (the
+    // held push button) lets go; null: every device.
+    void (*forgetDevice)(ObjListNode *device);
     // Draws the whole waveform display into a context, with the waveform
     // window's client rectangle as geometry (pictures and printing; default:
     // nothing).

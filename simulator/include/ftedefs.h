@@ -61,20 +61,20 @@ extern bool ft_intrpt;
 
 enum GRIDTYPE { GRID_NONE = 0, GRID_LIN = 1, GRID_LOGLOG = 2, GRID_XLOG = 3 };
 
+// One column of an output run; a run of a large circuit has one per
+// equation, so the fields are packed: pointers, then numbers, then flags.
 struct dataDesc {
-    char *name;         // an identifier of the engine's, or a copy when ownsName is set
-    bool ownsName;
-    int type;           // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
-    int gtype;          // grid type: 1 linear, 3 logarithmic
-    bool regular;       // value from the engine's vector (else a device parameter)
-    int outIndex;       // position in the engine's value vector; -1 for the reference
-    IFuid specName;
-    char *specParamName;
+    char *name;           // an identifier of the engine's, or a copy when ownsName is set
+    IFuid specName;       // a device-parameter column: the device
+    char *specParamName;  // ... its parameter
+    GENinstance *specFast;
+    int type;             // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
+    int gtype;            // grid type: 1 linear, 3 logarithmic
+    int outIndex;         // position in the engine's value vector; -1 for the reference
     int specIndex;
     int specType;
-    GENinstance *specFast;
-    int refIndex;
-    void *vec;
+    bool regular;         // value from the engine's vector (else a device parameter)
+    bool ownsName;
 };
 
 struct runDesc {

@@ -247,6 +247,29 @@ TEST(Transient, NonFiniteCircuitEndsTheRun)
     }
 }
 
+// An operating point that fails (two sources of different voltages across
+// one node: a singular matrix) ends the transient before its first point:
+// the run it began is ended, empty, as the operating point analysis ends its
+// own, and a later run starts a run of its own.
+TEST(Transient, FailedOperatingPointEndsTheBegunRun)
+{
+    Bench b;
+    b.add("Vsource", "v1", {"in", "0"}, {{"dc", testfe::real(1.0)}});
+    b.add("Vsource", "v2", {"in", "0"}, {{"dc", testfe::real(2.0)}});
+    b.R("r1", "in", "0", 1e3);
+    b.option("gminsteps", testfe::integer(1));
+    b.option("srcsteps", testfe::integer(1));
+    tran(b, 1e-5, 1e-3, false);
+    EXPECT_EQ(b.run(), ERR_SINGULAR);
+    EXPECT_GE(testfe::countMessages("singular matrix"), 1);
+    ASSERT_EQ(b.runs().size(), 1u);
+    EXPECT_EQ(points(b.runs()[0]), 0u);
+    EXPECT_TRUE(testfe::allPlotsEnded());
+    EXPECT_EQ(b.run(), ERR_SINGULAR);
+    EXPECT_EQ(b.runs().size(), 2u);
+    EXPECT_TRUE(testfe::allPlotsEnded());
+}
+
 struct BadTimes {
     double tstep, tstop, tstart, tmax;
 };

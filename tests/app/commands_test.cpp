@@ -283,35 +283,33 @@ namespace {
 
 HFONT fontBefore;
 bool oldFontAliveAtSetFont;
+WNDPROC editProc;
 LRESULT recordSetFont(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     if (m == WM_SETFONT) {
         LOGFONT probe;
         oldFontAliveAtSetFont = GetObject(fontBefore, sizeof probe, &probe) != 0;
     }
-    return DefWindowProc(w, m, wp, lp);
+    return CallWindowProc(editProc, w, m, wp, lp);
 }
 
 } // namespace
 
 TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = recordSetFont;
-    wc.lpszClassName = "FontProbe";
-    RegisterClass(&wc);
-    TEXTWND = CreateWindow("FontProbe", "", WS_CHILD, 0, 0, 50, 20, MainWnd, nullptr,
-                           plat_instance(), nullptr);
-    fontBefore = hTextFont = CreateFontIndirect(&defLogfont);
-    LOGFONT chosen = defLogfont;
-    chosen.lfHeight = 20;
-    ReplaceTextFont(chosen);
+    // A text field being typed, then Select Font with the dialog's OK.
+    IBeamClick(POINT{100, 100});
+    ASSERT_NE(TEXTWND, nullptr);
+    editProc = (WNDPROC)SetWindowLong(TEXTWND, GWL_WNDPROC, (LONG_PTR)recordSetFont);
+    fontBefore = hTextFont;
+    plat_input_key(VK_RETURN, TRUE, 0);
+    plat_input_key(VK_RETURN, FALSE, 0);
+    USERMenuCommand(MainhWnd, 4045);
     EXPECT_TRUE(oldFontAliveAtSetFont);
     LOGFONT probe;
     EXPECT_EQ(GetObject(fontBefore, sizeof probe, &probe), 0) << "deleted afterwards";
     ASSERT_EQ(GetObject(hTextFont, sizeof probe, &probe), (int)sizeof probe);
-    EXPECT_EQ(probe.lfHeight, 20);
-    DestroyWindow(TEXTWND);
-    DeleteObject(hTextFont);
-    hTextFont = nullptr;
+    EXPECT_EQ(probe.lfHeight, lf.lfHeight) << "the chosen font";
+    EXPECT_EQ(SendMessage(TEXTWND, WM_GETFONT, 0, 0), (LRESULT)hTextFont);
+    DisposeOfTextWnd();
 }

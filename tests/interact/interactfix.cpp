@@ -111,13 +111,7 @@ void InteractTest::TearDown()
 
 POINT InteractTest::Screen(int x, int y)
 {
-    HDC dc;
-    GetaDC(MainWnd, &dc);
-    POINT p{x, y};
-    LPtoDP(dc, &p, 1);
-    ReleaseDC(MainWnd, dc);
-    ClientToScreen(MainWnd, &p);
-    return p;
+    return ViewToScreen(x, y);
 }
 
 void InteractTest::MoveTo(int x, int y)

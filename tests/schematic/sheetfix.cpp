@@ -87,6 +87,17 @@ void SheetTest::Paint()
     plat_run_until_idle();
 }
 
+POINT ViewToScreen(int x, int y)
+{
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    POINT p{x, y};
+    LPtoDP(dc, &p, 1);
+    ReleaseDC(MainWnd, dc);
+    ClientToScreen(MainWnd, &p);
+    return p;
+}
+
 POINT PinTip(ObjListNode *d, int pin)
 {
     const LibPin &p = d->lib->pinTable[pin];

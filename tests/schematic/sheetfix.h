@@ -20,6 +20,9 @@ protected:
     HWND frame = nullptr;
 };
 
+// A view point of the circuit window (world units less the scroll offsets)
+// in screen pixels, where posted mouse input lands on it.
+POINT ViewToScreen(int x, int y);
 // The end of a placed device's pin line, in world units, rotation applied.
 POINT PinTip(ObjListNode *device, int pin);
 // A wire between two pin tips through the given corners.

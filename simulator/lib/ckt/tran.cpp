@@ -251,8 +251,13 @@ int DCtran(CKTcircuit *ckt, int restart)
 
         error = CKTop(ckt, useIc | MODE_TRANSIENT_OP | INIT_JUNCTION,
                       useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);
-        if (error)
+        if (error) {
+            // No point can follow an operating point that failed: the run
+            // just begun is ended, empty, and no resume finds it open.
+            SPfrontEnd->OUTendPlot(job->TRJplot);
+            job->TRJplot = nullptr;
             return error;
+        }
 
         ckt->CKTstat->STATtimePts += 1;
         ckt->CKTorder = 1;

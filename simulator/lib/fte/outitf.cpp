@@ -479,16 +479,26 @@ char *format_number(char *p, double value)
     return end;
 }
 
-// The text of one point, built whole and written with one call: its
-// bytes, how many are in use, and room for them.
-std::vector<char> point_text(1 << 16);
+// The text of one point, gathered and written in large pieces: its bytes,
+// how many are in use, and the stream they go to. A point of a million
+// columns is written a megabyte at a time rather than held whole.
+constexpr size_t POINT_PIECE = 1 << 20;
+std::vector<char> point_text(POINT_PIECE + 128);
 size_t point_used = 0;
+FILE *point_file = nullptr;
 
-// Room for n more bytes at the end of the point's text.
+void write_point_text()
+{
+    if (point_used && point_file)
+        fwrite(point_text.data(), 1, point_used, point_file);
+    point_used = 0;
+}
+
+// Room for n (at most 128) more bytes at the end of the point's text.
 char *point_room(size_t n)
 {
     if (point_used + n > point_text.size())
-        point_text.resize(std::max(point_text.size() * 2, point_used + n));
+        write_point_text();
     return point_text.data() + point_used;
 }
 
@@ -574,11 +584,12 @@ void fileInit_pass2(runDesc *run)
 
 // In the text form a point is gathered whole, from its number to its last
 // value, and written when it ends.
-void fileStartPoint(FILE *, bool binary, long num)
+void fileStartPoint(FILE *fp, bool binary, long num)
 {
     if (binary)
         return;
     point_used = 0;
+    point_file = fp;
     char *p = point_room(24);
     char *e = std::to_chars(p, p + 23, num - 1).ptr;
     *e++ = '\t';
@@ -605,8 +616,10 @@ void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value)
 
 void fileEndPoint(FILE *fp, bool binary)
 {
-    if (!binary)
-        fwrite(point_text.data(), 1, point_used, fp);
+    if (!binary) {
+        point_file = fp;
+        write_point_text();
+    }
     point_used = 0;
 }
 

@@ -15,14 +15,17 @@ int NIinit(CKTcircuit *ckt)
 static void listConvNodes(CKTcircuit *ckt)
 {
     FREE(ckt->CKTconvNodes);
-    int count = 0;
-    for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next)
-        count++;
-    ckt->CKTconvNodes = TMALLOC<CKTcircuit::CKTconvNode>(static_cast<std::size_t>(count));
-    ckt->CKTconvCount = count;
-    int k = 0;
-    for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next, k++)
+    // Every node but ground has its own equation number below CKTmaxEqNum:
+    // that bounds the list, which is walked once.
+    std::size_t room = static_cast<std::size_t>(std::max(ckt->CKTmaxEqNum, 1));
+    ckt->CKTconvNodes = TMALLOC<CKTcircuit::CKTconvNode>(room);
+    std::size_t k = 0;
+    CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr;
+    for (; node && k < room; node = node->next, k++)
         ckt->CKTconvNodes[k] = {node->number, node->type == NODE_CURRENT ? 1 : 0};
+    ckt->CKTconvCount = static_cast<int>(k);
+    if (node)
+        FREE(ckt->CKTconvNodes);  // more nodes than numbers: the test walks the list
 }
 
 int NIreinit(CKTcircuit *ckt)

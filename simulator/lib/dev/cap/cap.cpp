@@ -227,13 +227,15 @@ int CAPsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *states)
             model->CAPdefWidth = 1e-5;
         if (!(model->CAPmodGiven & CAP_MOD_NARROW_GIVEN))
             model->CAPnarrow = 0.0;
-        int count = 0;
-        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance)
-            count++;
         freeStamps(model);
-        model->CAPstamps = TMALLOC<CAPstamp>(static_cast<std::size_t>(count));
-        CAPstamp *st = model->CAPstamps;
-        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance, st++) {
+        int room = 0;
+        for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
+            if (model->CAPstampCount == room) {
+                room = 2 * room + 16;
+                model->CAPstamps = static_cast<CAPstamp *>(
+                    trealloc(model->CAPstamps, sizeof(CAPstamp) * static_cast<std::size_t>(room)));
+            }
+            CAPstamp *st = model->CAPstamps + model->CAPstampCount;
             if (!(here->CAPgiven & CAP_LENGTH_GIVEN))
                 here->CAPlength = 0.0;
             int p = here->CAPposNode, n = here->CAPnegNode;

@@ -230,13 +230,15 @@ int RESmodAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
 {
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
-        int count = 0;
-        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
-            count++;
         freeStamps(model);
-        model->RESstamps = TMALLOC<RESstamp>(static_cast<std::size_t>(count));
-        RESstamp *st = model->RESstamps;
-        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance, st++) {
+        int room = 0;
+        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
+            if (model->RESstampCount == room) {
+                room = 2 * room + 16;
+                model->RESstamps = static_cast<RESstamp *>(
+                    trealloc(model->RESstamps, sizeof(RESstamp) * static_cast<std::size_t>(room)));
+            }
+            RESstamp *st = model->RESstamps + model->RESstampCount;
             int p = here->RESposNode, n = here->RESnegNode;
             int error = DEVmakeElts(matrix, {{&st->posPos, p, p},
                                              {&st->negNeg, n, n},

@@ -1,0 +1,740 @@
+// Cut, copy and paste: the editor's own clipboard of devices, wires and text
+// fields (the copy lists), their duplicates with the links kept, and pasting.
+#include "schematic/copypaste.h"
+
+#include "model/bodyread.h"
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/deleting.h"
+#include "schematic/devdraw.h"
+#include "schematic/editing.h"
+#include "schematic/picture.h"
+#include "schematic/place.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "schematic/tracking.h"
+#include "schematic/undo.h"
+#include "schematic/wiredraw.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+ObjListNode *copyObjectListHead;
+WireListNode *copyWireListHead;
+TextNode *copyTextListHead;
+
+namespace {
+
+constexpr int kPackageNotCopied = 5026;
+constexpr int kLabelNumberLimit = 9999;     // "TP" numbers above this start again from the bottom
+constexpr int kNoMacroNumber = 32700; // the smallest pasted number when nothing is pasted
+constexpr int16_t kCopiedWireFlags = ifBusOrDigital | ifTapOrAnalog;
+
+// The device list being pasted, while it is built.
+ObjListNode *pasteObjectListHead;
+
+template <typename Node>
+bool Empty(const Node *head)
+{
+    return !head || head->next == head;
+}
+
+// The view offset a list copy moves by, in one axis.
+int Shift(int at, int offset, int ref)
+{
+    return at + offset - ref;
+}
+
+template <typename Node>
+int16_t LargestMacroNumber(Node *head, int16_t largest)
+{
+    for (Node *n = head->next; n != head; n = n->next)
+        largest = std::max(largest, n->macroNumber);
+    return largest;
+}
+
+// A duplicate's device memory block, when the type keeps one.
+bool CopyMemory(ObjListNode *d, const ObjListNode *source)
+{
+    int size = DeviceMemorySize(source->type);
+    if (!size || !source->memory) return true;
+    d->memory = static_cast<uint8_t *>(SheetCalloc(1, static_cast<size_t>(size)));
+    if (!d->memory) return false;
+    std::memcpy(d->memory, source->memory, static_cast<size_t>(size));
+    return true;
+}
+
+// The labels and macro numbers one list contributes to GetUniqueLabel.
+void CollectLabels(ObjListNode *head, std::vector<int> *numbers)
+{
+    if (!head) return;
+    for (ObjListNode *d = head->next; d != head; d = d->next)
+        if (int n = GetLabelNum(d)) numbers->push_back(n);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Commands
+ * ------------------------------------------------------------------------- */
+
+bool CutCmd()
+{
+    if (!selTextList && !selObjectList && !selWireList) return false;
+    ModelHooks.digital.setSimVarsToStopped();
+    ChangeUndo(usCut);
+    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
+    DoCopy(picSelection, 0);
+    if (selTextList) CutTextFields(copyTextListHead);
+    if (selWireList) {
+        CopyWires();
+        DeleteWires();
+    }
+    // The copied wires' device links are mapped also when no device is cut.
+    CopyObjects();
+    DeleteObjects();
+    IndicateChange();
+    return true;
+}
+
+bool CopyCmd()
+{
+    if (!selTextList && !selObjectList && !selWireList) return false;
+    ChangeUndo(usCopy);
+    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
+    CopyTextFields(selTextList, copyTextListHead);
+    CopyWires();
+    CopyObjects();
+    DoCopy(picSelection, 0);
+    return true;
+}
+
+void PasteCmd()
+{
+    int x, y;
+    do {
+        if (Empty(copyObjectListHead) && Empty(copyWireListHead) && Empty(copyTextListHead))
+            return;
+        DeselectActiveItems();
+        int refX = 0, refY = 0;
+        HideTheCursor();
+        WalkObj(nullptr, &x, &y, &refX, &refY, true, false);
+        ShowTheCursor();
+        if (x != 0 && y != 0) {
+            ChangeUndo(usPaste);
+            ModelHooks.digital.setSimVarsToStopped();
+            POINT drop{x, y};
+            PasteTextFields(copyTextListHead, TextListHead, drop, refX, refY);
+            PasteWiresAndObjects(copyWireListHead, copyObjectListHead, drop, refX, refY);
+            IndicateChange();
+        }
+        if (RepeatOn) WaitLeftButtonUp();
+    } while (RepeatOn && (x != 0 || y != 0));
+    IndicateChange();
+}
+
+/* ---------------------------------------------------------------------------
+ * Copying
+ * ------------------------------------------------------------------------- */
+
+void CopyWires()
+{
+    int16_t lastSource = 0, fresh = 0;
+    bool full = false;
+    for (SelNode *n = selWireList; n && !full; n = n->next) {
+        auto *w = static_cast<WireListNode *>(n->item);
+        auto *c = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
+        if (!c || !CopyXYList(w, c, 0, 0)) {
+            std::free(c);
+            full = true;
+            break;
+        }
+        XYPair *vertices = c->vertices;
+        *c = *w;
+        c->vertices = vertices;
+        c->flags = static_cast<int16_t>(w->flags & kCopiedWireFlags);
+        c->clone = nullptr;
+        w->clone = c;
+        c->next = copyWireListHead->next;
+        copyWireListHead->next = c;
+        c->macroNumber = 0;
+        if (w->macroNumber != 0) {
+            if (w->macroNumber != lastSource) fresh = NextAvailableMacroNumberW();
+            lastSource = w->macroNumber;
+            c->macroNumber = fresh;
+        }
+    }
+    ConnectWiresToWires(copyWireListHead);
+    for (SelNode *n = selWireList; n; n = n->next)
+        static_cast<WireListNode *>(n->item)->clone = nullptr;
+    if (full) SheetOutOfMemory();
+}
+
+void CopyObjects()
+{
+    int16_t lastSource = 0, fresh = 0;
+    bool full = false;
+    for (SelNode *n = selObjectList; n && !full; n = n->next) {
+        auto *source = static_cast<ObjListNode *>(n->item);
+        if (source == MacroObjListPtr) {
+            DisplayMessage(kPackageNotCopied, MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (source->flags & ifDeleted) continue;
+        ObjListNode *d = DuplicateObject(source, 0, false);
+        if (!d) {
+            full = true;
+            break;
+        }
+        source->clone = d;
+        ListTail(copyObjectListHead)->next = d;
+        d->next = copyObjectListHead;
+        if (source->macroNumber != 0) {
+            if (source->macroNumber != lastSource) fresh = NextAvailableMacroNumberO();
+            lastSource = source->macroNumber;
+            d->macroNumber = fresh;
+        }
+    }
+    ConnectWiresToObjects(copyWireListHead);
+    for (SelNode *n = selObjectList; n; n = n->next)
+        static_cast<ObjListNode *>(n->item)->clone = nullptr;
+    if (full) SheetOutOfMemory();
+}
+
+bool CopyTextNodeContents(const TextNode *source, TextNode *destination)
+{
+    auto *text = static_cast<char *>(SheetCalloc(1, static_cast<size_t>(source->textLength) + 1));
+    if (!text) return false;
+    if (source->text) std::memcpy(text, source->text, static_cast<size_t>(source->textLength));
+    destination->text = text;
+    destination->font = source->font;
+    destination->level = 0;
+    destination->flags = 0;
+    destination->macroNumber = source->macroNumber;
+    destination->textLength = source->textLength;
+    destination->editBox = source->editBox;
+    destination->textBox = source->textBox;
+    return true;
+}
+
+TextNode *CopyTextAfter(TextNode *head, const TextNode *source)
+{
+    auto *t = static_cast<TextNode *>(SheetCalloc(1, sizeof(TextNode)));
+    if (!t || !CopyTextNodeContents(source, t)) {
+        std::free(t);
+        SheetOutOfMemory();
+        return nullptr;
+    }
+    t->next = head->next;
+    head->next = t;
+    return t;
+}
+
+bool CopyTextList(TextNode *from, TextNode *to)
+{
+    for (TextNode *t = from->next; t != from; t = t->next)
+        if (!CopyTextAfter(to, t)) return false;
+    return true;
+}
+
+bool CopyTextFields(SelNode *first, TextNode *head)
+{
+    for (SelNode *n = first; n; n = n->next)
+        if (!CopyTextAfter(head, static_cast<TextNode *>(n->item))) return false;
+    return true;
+}
+
+void CutTextFields(TextNode *head)
+{
+    CopyTextFields(selTextList, head);
+    DeleteFields();
+    IndicateChange();
+}
+
+void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int refX, int refY)
+{
+    int dx = Shift(drop.x, XOffset, refX), dy = Shift(drop.y, YOffset, refY);
+    for (TextNode *t = copyHead->next; t != copyHead; t = t->next) {
+        TextNode *n = CopyTextAfter(circuitHead, t);
+        if (!n) break;
+        n->flags = ifRestored;
+        OffsetRect(&n->editBox, dx, dy);
+        OffsetRect(&n->textBox, dx, dy);
+    }
+    IndicateChange();
+    if (HDC dc = CircuitDC()) {
+        ShowText(dc, false);
+        ReleaseCircuitDC(dc);
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Duplicating
+ * ------------------------------------------------------------------------- */
+
+bool CopyXYList(const WireListNode *source, WireListNode *destination, int dx, int dy)
+{
+    XYPair *first = nullptr, **link = &first;
+    for (const XYPair *v = source->vertices; v; v = v->next) {
+        auto *c = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
+        if (!c) {
+            DisposeOfXYList(first);
+            return false;
+        }
+        c->x = static_cast<int16_t>(v->x + dx);
+        c->y = static_cast<int16_t>(v->y + dy);
+        *link = c;
+        link = &c->next;
+    }
+    destination->vertices = first;
+    return true;
+}
+
+ObjListNode *DuplicateObject(ObjListNode *device, int16_t macroNumber, bool pasting)
+{
+    auto *d = static_cast<ObjListNode *>(SheetCalloc(1, sizeof(ObjListNode)));
+    if (!d) return nullptr;
+    *d = *device;
+    d->flags = static_cast<int16_t>(device->flags & ~0x1F);
+    d->s.data = nullptr;
+    d->memory = nullptr;
+    d->clone = nullptr;
+    d->next = nullptr;
+    d->macroNumber = macroNumber;
+    CopyListDeviceData(d, device);
+    if (!CopyMemory(d, device)) {
+        FreeListNode(d);
+        return nullptr;
+    }
+    if (d->type == dtScope || d->type == dtNamedScope) GetUniqueLabel(pasting, d);
+    if (d->type == dtScope && pasting && SheetHooks.digital.addScopeRecord(d, false) < 0) {
+        FreeListNode(d);
+        return nullptr;
+    }
+    return d;
+}
+
+ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int refY, bool draw,
+                                 bool pasting)
+{
+    ObjListNode *list = static_cast<ObjListNode *>(SheetCalloc(1, sizeof(ObjListNode)));
+    if (!list) return nullptr;
+    list->next = list;
+    pasteObjectListHead = list;
+    int dx = Shift(x, XOffset, refX), dy = Shift(y, YOffset, refY);
+    HDC dc = draw ? CircuitDC() : nullptr;
+    ObjListNode *last = list;
+    for (ObjListNode *source = head->next; source != head; source = source->next) {
+        ObjListNode *d = DuplicateObject(source, source->macroNumber, pasting);
+        if (!d) {
+            NilCopyObjectClonePtrs(head);
+            DisposeOfList(list);
+            list = nullptr;
+            break;
+        }
+        source->clone = d;
+        if (pasting) d->flags = static_cast<int16_t>(d->flags | ifRestored);
+        d->x = static_cast<int16_t>(d->x + dx);
+        d->y = static_cast<int16_t>(d->y + dy);
+        last->next = d;
+        d->next = list;
+        last = d;
+        if (dc && d->level != -1) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
+    }
+    ReleaseCircuitDC(dc);
+    pasteObjectListHead = nullptr;
+    if (!list) SheetOutOfMemory();
+    return list;
+}
+
+WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int refY, bool draw,
+                                bool pasting)
+{
+    auto *list = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
+    if (!list) {
+        SheetOutOfMemory();
+        return nullptr;
+    }
+    list->next = list;
+    int dx = Shift(x, XOffset, refX), dy = Shift(y, YOffset, refY);
+    HDC dc = draw ? CircuitDC() : nullptr;
+    for (WireListNode *source = head->next; source != head; source = source->next) {
+        auto *c = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
+        if (!c || !CopyXYList(source, c, dx, dy)) {
+            std::free(c);
+            NilCopyWireClonePtrs(head);
+            DisposeOfList(list);
+            ReleaseCircuitDC(dc);
+            SheetOutOfMemory();
+            return nullptr;
+        }
+        XYPair *vertices = c->vertices;
+        *c = *source;
+        c->vertices = vertices;
+        c->clone = nullptr;
+        source->clone = c;
+        if (pasting) c->flags = static_cast<int16_t>(c->flags | ifRestored);
+        c->next = list->next;
+        list->next = c;
+        if (dc && c->level != -1) DrawWire(dc, c, dmUnlit, 0, 0);
+    }
+    ReleaseCircuitDC(dc);
+    return list;
+}
+
+/* ---------------------------------------------------------------------------
+ * Links and lists
+ * ------------------------------------------------------------------------- */
+
+void ConnectWiresToWires(WireListNode *head)
+{
+    for (WireListNode *w = head->next; w != head; w = w->next) {
+        if (w->startWire) w->startWire = static_cast<WireListNode *>(w->startWire->clone);
+        if (w->endWire) w->endWire = static_cast<WireListNode *>(w->endWire->clone);
+    }
+}
+
+void ConnectWiresToObjects(WireListNode *head)
+{
+    for (WireListNode *w = head->next; w != head; w = w->next) {
+        if (w->startDev) w->startDev = static_cast<ObjListNode *>(w->startDev->clone);
+        if (w->endDev) w->endDev = static_cast<ObjListNode *>(w->endDev->clone);
+    }
+}
+
+void NilCopyWireClonePtrs(WireListNode *head)
+{
+    for (WireListNode *w = head->next; w != head; w = w->next)
+        w->clone = nullptr;
+}
+
+void NilCopyObjectClonePtrs(ObjListNode *head)
+{
+    for (ObjListNode *d = head->next; d != head; d = d->next)
+        d->clone = nullptr;
+}
+
+void LinkAndDisposePasteWireList(WireListNode *head)
+{
+    if (!Empty(head)) {
+        ListTail(head)->next = WireListHead->next;
+        WireListHead->next = head->next;
+    }
+    std::free(head);
+}
+
+void LinkAndDisposePasteObjectList(ObjListNode *head)
+{
+    if (!Empty(head)) {
+        ListTail(head)->next = ObjListHead->next;
+        ObjListHead->next = head->next;
+    }
+    std::free(head);
+}
+
+void ClearWireList(WireListNode *head)
+{
+    if (head) FreeListAfter(head, head);
+}
+
+void ClearObjectList(ObjListNode *head)
+{
+    if (head) FreeListAfter(head, head);
+}
+
+void ClearLists(WireListNode *wireHead, ObjListNode *objHead, TextNode *textHead)
+{
+    if (!Empty(wireHead)) ClearWireList(wireHead);
+    if (!Empty(objHead)) ClearObjectList(objHead);
+    if (!Empty(textHead)) ClearTextList(textHead);
+}
+
+void DisposeOfLists(ObjListNode **objHead, WireListNode **wireHead, TextNode **textHead)
+{
+    ClearLists(*wireHead, *objHead, *textHead);
+    std::free(*objHead);
+    std::free(*wireHead);
+    std::free(*textHead);
+    *objHead = nullptr;
+    *wireHead = nullptr;
+    *textHead = nullptr;
+}
+
+void DisposeOfList(WireListNode *head)
+{
+    ClearWireList(head);
+    std::free(head);
+}
+
+void DisposeOfList(ObjListNode *head)
+{
+    ClearObjectList(head);
+    std::free(head);
+}
+
+void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, POINT drop,
+                          int refX, int refY)
+{
+    WireListNode *wires = DuplicateWireList(wireCopyHead, drop.x, drop.y, refX, refY, true, true);
+    if (!wires) return;
+    ObjListNode *devices = DuplicateObjectList(objCopyHead, drop.x, drop.y, refX, refY, true, true);
+    if (!devices) {
+        NilCopyWireClonePtrs(wireCopyHead);
+        DisposeOfList(wires);
+        return;
+    }
+    MakeMacroNumbersInPasteListsUnique(wires, devices);
+    ConnectWiresToWires(wires);
+    ConnectWiresToObjects(wires);
+    // Macros placed later take numbers above the pasted ones.
+    MacroNumber = std::max<int32_t>(MacroNumber, LargestMacroNumber(wires, LargestMacroNumber(
+                                                                              devices, 0)));
+    LinkAndDisposePasteObjectList(devices);
+    LinkAndDisposePasteWireList(wires);
+    NilCopyObjectClonePtrs(objCopyHead);
+    NilCopyWireClonePtrs(wireCopyHead);
+}
+
+/* ---------------------------------------------------------------------------
+ * Macro numbers and probe labels
+ * ------------------------------------------------------------------------- */
+
+int16_t NextAvailableMacroNumberW()
+{
+    int16_t m = LargestMacroNumber(ObjListHead, 0);
+    return static_cast<int16_t>(LargestMacroNumber(copyWireListHead, m) + 1);
+}
+
+int16_t NextAvailableMacroNumberO()
+{
+    int16_t m = LargestMacroNumber(ObjListHead, 0);
+    return static_cast<int16_t>(LargestMacroNumber(copyObjectListHead, m) + 1);
+}
+
+void MakeMacroNumbersInPasteListsUnique(WireListNode *wires, ObjListNode *devices)
+{
+    int16_t largest = LargestMacroNumber(WireListHead, LargestMacroNumber(ObjListHead, 0));
+    int smallest = kNoMacroNumber;
+    for (ObjListNode *d = devices->next; d != devices; d = d->next)
+        smallest = std::min<int>(smallest, d->macroNumber);
+    for (WireListNode *w = wires->next; w != wires; w = w->next)
+        smallest = std::min<int>(smallest, w->macroNumber);
+    if (largest < smallest) return;
+    int add = largest - smallest + 1;
+    for (ObjListNode *d = devices->next; d != devices; d = d->next)
+        if (d->macroNumber) d->macroNumber = static_cast<int16_t>(d->macroNumber + add);
+    for (WireListNode *w = wires->next; w != wires; w = w->next)
+        if (w->macroNumber) w->macroNumber = static_cast<int16_t>(w->macroNumber + add);
+}
+
+int GetLabelNum(const ObjListNode *device)
+{
+    if ((device->type != dtScope && device->type != dtNamedScope) || !device->s.data) return 0;
+    const char *label = GetDeviceLabel(device);
+    if (std::strlen(label) <= 2 || std::strncmp(label, "TP", 2) != 0) return 0;
+    int n = 0;
+    for (const char *c = label + 2; *c; c++) {
+        if (*c < '0' || *c > '9') return 0;
+        // Any number past the limit counts as just past it.
+        n = std::min(n * 10 + (*c - '0'), kLabelNumberLimit + 1);
+    }
+    return n;
+}
+
+void GetUniqueLabel(bool pasting, ObjListNode *device)
+{
+    if (device->type != dtScope && device->type != dtNamedScope) return;
+    std::vector<int> numbers;
+    CollectLabels(ObjListHead, &numbers);
+    CollectLabels(pasting ? pasteObjectListHead : copyObjectListHead, &numbers);
+    int next = 1 + (numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()));
+    if (next > kLabelNumberLimit) {
+        std::vector<bool> taken(numbers.size() + 2, false);
+        for (int n : numbers)
+            if (n < static_cast<int>(taken.size())) taken[static_cast<size_t>(n)] = true;
+        next = 1;
+        while (taken[static_cast<size_t>(next)])
+            next++;
+    }
+    char label[16];
+    std::snprintf(label, sizeof label, "TP%d", next);
+    SaveDeviceData(device, label, nullptr, nullptr, nullptr, nullptr);
+}
+
+/* ---------------------------------------------------------------------------
+ * The paste outline
+ * ------------------------------------------------------------------------- */
+
+void GetPasteMinMax(TextNode *texts, ObjListNode *devices, WireListNode *wires, int *minX,
+                    int *minY, int *maxX, int *maxY)
+{
+    int l = 32767, t = 32767, r = 0, b = 0;
+    auto take = [&](int x1, int y1, int x2, int y2) {
+        l = std::min(l, x1);
+        t = std::min(t, y1);
+        r = std::max(r, x2);
+        b = std::max(b, y2);
+    };
+    auto shown = [](int16_t level, int16_t flags) { return level != -1 && !(flags & ifDeleted); };
+    for (TextNode *x = texts->next; x != texts; x = x->next)
+        if (shown(x->level, x->flags))
+            take(x->textBox.left, x->textBox.top, x->textBox.right, x->textBox.bottom);
+    for (ObjListNode *d = devices->next; d != devices; d = d->next)
+        if (shown(d->level, d->flags)) take(d->x, d->y, d->x, d->y);
+    for (WireListNode *w = wires->next; w != wires; w = w->next)
+        if (shown(w->level, w->flags))
+            for (XYPair *v = w->vertices; v; v = v->next)
+                take(v->x, v->y, v->x, v->y);
+    *minX = l;
+    *minY = t;
+    *maxX = r;
+    *maxY = b;
+}
+
+bool GetPasteBox(RECT *box)
+{
+    if (Empty(copyObjectListHead) && Empty(copyWireListHead) && Empty(copyTextListHead))
+        return false;
+    int l, t, r, b;
+    GetPasteMinMax(copyTextListHead, copyObjectListHead, copyWireListHead, &l, &t, &r, &b);
+    *box = RECT{l, t, r, b};
+    return true;
+}
+
+void DrawCopyObjectList(HDC dc, ObjListNode *head, int x, int y, int refX, int refY)
+{
+    for (ObjListNode *d = head->next; d != head; d = d->next)
+        if (d->level != -1 && !(d->flags & ifDeleted))
+            DrawObj(dc, d->lib, d, d->x - XOffset + x - refX, d->y - YOffset + y - refY, dmOutline);
+}
+
+void DrawCopyWireList(HDC dc, WireListNode *head, int x, int y, int refX, int refY)
+{
+    for (WireListNode *w = head->next; w != head; w = w->next)
+        if (w->level != -1 && !(w->flags & ifDeleted)) DrawWire(dc, w, dmOutline, x - refX, y - refY);
+}
+
+void DrawCopyTextListOutline(HDC dc, TextNode *head, int x, int y, int refX, int refY)
+{
+    PenMode(dc, 7);
+    int16_t flag;
+    HPEN old = PenPat(dc, DefinedColors[ciSelect], &flag);
+    for (TextNode *t = head->next; t != head; t = t->next) {
+        if (t->level == -1 || (t->flags & ifDeleted)) continue;
+        RECT r = t->editBox;
+        OffsetRect(&r, x - refX - XOffset, y - refY - YOffset);
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    }
+    RestorePen(dc, old, flag);
+    PenMode(dc, 13);
+}
+
+void DrawPasteOutline(HDC dc, int x, int y, int refX, int refY)
+{
+    if (!copyObjectListHead || !copyWireListHead || !copyTextListHead) return;
+    DrawCopyTextListOutline(dc, copyTextListHead, x, y, refX, refY);
+    DrawCopyWireList(dc, copyWireListHead, x, y, refX, refY);
+    DrawCopyObjectList(dc, copyObjectListHead, x, y, refX, refY);
+}
+
+/* ---------------------------------------------------------------------------
+ * Library records of the copy lists
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// Devices of the copy lists that let go of a library record, with its name.
+struct Unbound {
+    ObjListNode *device;
+    std::string name;
+};
+std::vector<Unbound> unbound;
+
+void LetGo(ObjListNode *head, const ObjLibNode *lib)
+{
+    if (!head) return;
+    for (ObjListNode *d = head->next; d != head; d = d->next) {
+        if (!d->lib || (lib && d->lib != lib)) continue;
+        unbound.push_back(Unbound{d, d->lib->name});
+        d->lib = nullptr;
+    }
+}
+
+ObjLibNode *LibraryRecord(const std::string &name)
+{
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (name == l->name) return l;
+    return nullptr;
+}
+
+void Unlink(WireListNode *wireHead, const ObjListNode *device)
+{
+    for (WireListNode *w = wireHead->next; w != wireHead; w = w->next) {
+        if (w->startDev == device) w->startDev = nullptr, w->startPin = 0;
+        if (w->endDev == device) w->endDev = nullptr, w->endPin = 0;
+    }
+}
+
+// Drops a device of a copy list whose record has gone, with the insides of a
+// macro, and the links of the list's wires to them.
+void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device)
+{
+    ObjListNode *p = objHead;
+    while (p->next != objHead && p->next != device)
+        p = p->next;
+    if (p->next != device) return;
+    int16_t macro = IsMacroType(device->type) ? device->macroNumber : 0;
+    do {
+        ObjListNode *d = p->next;
+        p->next = d->next;
+        Unlink(wireHead, d);
+        FreeListNode(d);
+    } while (macro && p->next != objHead && p->next->level == -1 &&
+             p->next->macroNumber == macro);
+    if (!macro) return;
+    for (WireListNode *w = wireHead; w->next != wireHead;) {
+        WireListNode *x = w->next;
+        if (x->level == -1 && x->macroNumber == macro) {
+            w->next = x->next;
+            for (WireListNode *v = wireHead->next; v != wireHead; v = v->next) {
+                if (v->startWire == x) v->startWire = nullptr;
+                if (v->endWire == x) v->endWire = nullptr;
+            }
+            FreeWireNode(x);
+        } else {
+            w = x;
+        }
+    }
+}
+
+} // namespace
+
+void LibraryChanging(ObjLibNode *lib)
+{
+    LetGo(copyObjectListHead, lib);
+    LetGo(undoCopyObjectListHead, lib);
+}
+
+void LibraryChanged()
+{
+    if (!ObjLibListHead) return;
+    std::vector<Unbound> pending;
+    pending.swap(unbound);
+    for (Unbound &u : pending) {
+        if (ObjLibNode *l = LibraryRecord(u.name)) {
+            u.device->lib = l;
+            continue;
+        }
+        if (copyObjectListHead) Drop(copyObjectListHead, copyWireListHead, u.device);
+        if (undoCopyObjectListHead) Drop(undoCopyObjectListHead, undoCopyWireListHead, u.device);
+    }
+}

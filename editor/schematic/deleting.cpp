@@ -1,0 +1,235 @@
+// Deleting devices, wires and text fields: the Delete command and tool. A
+// deleted item is erased and flagged, and freed only when undo commits it.
+#include "schematic/deleting.h"
+
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/hittest.h"
+#include "schematic/macropins.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "schematic/tracking.h"
+#include "schematic/undo.h"
+#include "schematic/wiredraw.h"
+
+namespace {
+
+void RepaintIfAuto()
+{
+    if (AutoRefresh && IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+}
+
+void Erase(HDC dc, ObjListNode *d)
+{
+    if (dc) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmErase);
+}
+
+// Deleting the macro under definition ends its editing until undone.
+void LeaveDefiningMacro(ObjListNode *d)
+{
+    SetFlag(&d->flags, ifDefiningMacro);
+    MacroObjListPtr = nullptr;
+    SetReplyPath(&FileName, "UNTITLED.CIR");
+    UpdateCircuitTitle();
+}
+
+void Stop()
+{
+    ModelHooks.digital.setSimVarsToStopped();
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Commands
+ * ------------------------------------------------------------------------- */
+
+void DeleteCmd()
+{
+    bool items = selTextList || selWireList || selObjectList;
+    if (!items && selPinNum == 0) return;
+    Stop();
+    if (items) ChangeUndo(usDelete);
+    DeleteFields();
+    DeleteWires();
+    DeleteObjects();
+    if (selPinNum != 0) DeletePin(selPinNum, selPinObjPtr);
+    RepaintIfAuto();
+    SheetHooks.app.setOpenDim();
+}
+
+void DeleteToolClick()
+{
+    shiftClick = FALSE;
+    DeselectActiveItems();
+    if (!IsMainWnd) return;
+    POINT p;
+    GetMouse(MainWnd, &p);
+    int x = p.x, y = p.y;
+    int16_t node;
+    WireListNode *wire;
+    ObjListNode *device;
+    TextNode *text = TextAtPoint(p);
+    if (text != TextListHead) {
+        ChangeUndo(usDelete);
+        DeleteText(text);
+    } else if (WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node)) {
+        ChangeUndo(usDelete);
+        DoDeleteWire(wire);
+        Stop();
+    } else if (ObjectAtXY(p.x, p.y, &device)) {
+        if (KeyNodePtr == device) KeyNodePtr = nullptr;
+        ChangeUndo(usDelete);
+        DeleteObj(device);
+        Stop();
+        SheetHooks.app.setOpenDim();
+    } else {
+        return;
+    }
+    RepaintIfAuto();
+}
+
+/* ---------------------------------------------------------------------------
+ * Devices
+ * ------------------------------------------------------------------------- */
+
+void DeleteObj(ObjListNode *device)
+{
+    if (device->level != -1 && !(device->flags & ifDeleted)) {
+        HDC dc = CircuitDC();
+        Erase(dc, device);
+        ReleaseCircuitDC(dc);
+        ClearFlag(&device->flags, ifSelected);
+        if (device == MacroObjListPtr) LeaveDefiningMacro(device);
+    }
+    SetFlag(&device->flags, ifDeleted);
+    ClearDevicePointers(device);
+    if (device->type == dtScope) ModelHooks.digital.updateWaveWindow();
+    IndicateChange();
+}
+
+void DeleteObjects()
+{
+    if (!selObjectList) return;
+    IndicateChange();
+    HDC dc = CircuitDC();
+    bool scope = false;
+    for (SelNode *n = selObjectList; n; n = n->next) {
+        auto *d = static_cast<ObjListNode *>(n->item);
+        if (d->level != -1 && !(d->flags & ifDeleted)) Erase(dc, d);
+        ClearFlag(&d->flags, ifSelected);
+        SetFlag(&d->flags, ifDeleted);
+        ClearDevicePointers(d);
+        scope = scope || d->type == dtScope;
+    }
+    ReleaseCircuitDC(dc);
+    PurgeSelObjectList(false);
+    if (MacroObjListPtr && (MacroObjListPtr->flags & ifDeleted))
+        LeaveDefiningMacro(MacroObjListPtr);
+    if (scope) ModelHooks.digital.updateWaveWindow();
+}
+
+void DisconnectDevice(bool dispose, ObjListNode *device)
+{
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->level == -1) continue;
+        if (w->startDev == device) {
+            w->startDev = nullptr;
+            w->startPin = 0;
+        }
+        if (w->endDev == device) {
+            w->endDev = nullptr;
+            w->endPin = 0;
+        }
+    }
+    if (!dispose) return;
+    // The insides of a macro follow it and go with it.
+    for (ObjListNode *d = device; d != ObjListHead; d = d->next) {
+        if (d != device && (d->level != -1 || d->macroNumber != device->macroNumber ||
+                            !IsMacroType(device->type)))
+            break;
+        ClearDevicePointers(d);
+        ForgetUndoReferences(d);
+    }
+    DisposeOfObjListNode(device);
+}
+
+void ClearDevicePointers(ObjListNode *device)
+{
+    if (KeyNodePtr == device) KeyNodePtr = nullptr;
+    if (selPinObjPtr == device) {
+        selPinObjPtr = nullptr;
+        selPinNum = 0;
+    }
+    SheetHooks.digital.forgetDevice(device);
+}
+
+/* ---------------------------------------------------------------------------
+ * Wires
+ * ------------------------------------------------------------------------- */
+
+void DeleteWire(HDC dc, WireListNode *wire)
+{
+    if (dc && wire->level != -1 && !(wire->flags & ifDeleted)) DrawWire(dc, wire, dmErase, 0, 0);
+    ClearFlag(&wire->flags, ifSelected);
+    SetFlag(&wire->flags, ifDeleted);
+    IndicateChange();
+}
+
+void DeleteWires()
+{
+    if (!selWireList) return;
+    HDC dc = CircuitDC();
+    for (SelNode *n = selWireList; n; n = n->next)
+        DeleteWire(dc, static_cast<WireListNode *>(n->item));
+    ReleaseCircuitDC(dc);
+    PurgeSelWireList(false);
+}
+
+void DoDeleteWire(WireListNode *wire)
+{
+    HDC dc = CircuitDC();
+    if (dc) DrawWire(dc, wire, dmSelected, 0, 0);
+    WireListNode *under = wire;
+    int state = 1;
+    while (state == 1) {
+        int x, y;
+        WaitMoveOrButtonUp(MainWnd, &state, &x, &y, true);
+        int16_t node;
+        if (!WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &under, &node)) {
+            // Off every wire: nothing is deleted.
+            if (dc) DrawWire(dc, wire, dmNormal, 0, 0);
+            ReleaseCircuitDC(dc);
+            return;
+        }
+    }
+    if (under != wire && dc) DrawWire(dc, wire, dmNormal, 0, 0);
+    DeleteWire(dc, under);
+    ReleaseCircuitDC(dc);
+}
+
+/* ---------------------------------------------------------------------------
+ * Text fields
+ * ------------------------------------------------------------------------- */
+
+void DeleteText(TextNode *text)
+{
+    if (HDC dc = CircuitDC()) {
+        DrawTextNodeSeparate(dc, text, ciCircuitBkgnd);
+        ReleaseCircuitDC(dc);
+    }
+    SetFlag(&text->flags, ifDeleted);
+    IndicateChange();
+}
+
+void DeleteFields()
+{
+    for (SelNode *n = selTextList; n; n = n->next)
+        DeleteText(static_cast<TextNode *>(n->item));
+    PurgeSelTextList(true);
+}

@@ -1,0 +1,342 @@
+// Macro definition and expansion: a new macro symbol from a package template
+// or a clipboard picture, the inside circuit of a macro opened for editing,
+// and the deep copy of library records.
+#include "schematic/macrodef.h"
+
+#include "model/cirfile.h"
+#include "model/engnum.h"
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/macrolib.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/dib.h"
+#include "schematic/picture.h"
+#include "schematic/place.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+#include "win_clip.h"
+#include "win_picture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kPictureLimit = 65000; // bytes of a picture used as a symbol
+constexpr int kExpandQuestion = 5016;
+constexpr int kExpandFailed = 5017;
+constexpr float kMacroFileVersion = 3.5f;
+
+const char kExcede[] =
+    "The Clipboard contents excede the maximum\rsize allowed for user defined symbols.";
+
+const char *TemplateName(int style)
+{
+    static const char *const kNames[] = {"DIP4-",  "DIP8-",  "DIP14-", "DIP16-",
+                                         "DIP20-", "DIP24-", "DIP40-"};
+    return style >= psDIP4 && style <= psDIP40 ? kNames[style - psDIP4] : nullptr;
+}
+
+void LinkFirst(ObjLibNode *lib)
+{
+    lib->next = ObjLibListHead->next;
+    ObjLibListHead->next = lib;
+}
+
+// Unlinks a record from the library list and frees it.
+void Abandon(ObjLibNode *lib)
+{
+    DisposeOfObjLibNode(lib);
+}
+
+void SetName(ObjLibNode *lib, const char *name)
+{
+    std::snprintf(lib->name, sizeof lib->name, "%s", name);
+}
+
+void PutI16(uint8_t *p, int v)
+{
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+// A copy of bytes in a block of its own; null when none could be had.
+uint8_t *CopyBytes(const void *bytes, size_t size)
+{
+    auto *copy = static_cast<uint8_t *>(SheetCalloc(1, size ? size : 1));
+    if (copy && size) std::memcpy(copy, bytes, size);
+    return copy;
+}
+
+const char *TakeMetafile(ObjLibNode *lib)
+{
+    auto h = static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT));
+    if (!h) return nullptr;
+    auto *mfp = static_cast<METAFILEPICT *>(GlobalLock(h));
+    if (!mfp) return "Unable to get MetaFile from clipboard.";
+    HMETAFILE copy = CopyMetaFile(mfp->hMF, nullptr);
+    HGLOBAL bits = copy ? GetMetaFileBits(copy) : nullptr;
+    const char *err = nullptr;
+    if (!bits) {
+        err = "Unable to get MetaFile from clipboard.";
+    } else if (GlobalSize(bits) > static_cast<DWORD>(kPictureLimit)) {
+        err = "The Clipboard contents exceed the maximum\rsize allowed for user defined symbols.";
+    } else {
+        lib->pictureSize = static_cast<int32_t>(GlobalSize(bits));
+        lib->picture = CopyBytes(GlobalLock(bits), static_cast<size_t>(lib->pictureSize));
+        GlobalUnlock(bits);
+        if (!lib->picture) err = "Not enough memory to add Macro";
+        PutI16(lib->pictureField, mfp->mm);
+        PutI16(lib->pictureField + 2, mfp->xExt);
+        PutI16(lib->pictureField + 4, mfp->yExt);
+        lib->pictureKind = 1;
+    }
+    if (bits) GlobalFree(bits);
+    GlobalUnlock(h);
+    return err;
+}
+
+// Keeps a packed bitmap of a global block as the record's picture, within
+// the size limit; the block is freed.
+const char *KeepDIB(ObjLibNode *lib, uint8_t *dib, int16_t kind)
+{
+    int32_t size = GetDIBSize(dib);
+    const char *err = nullptr;
+    if (size > kPictureLimit)
+        err = kExcede;
+    else if (!(lib->picture = CopyBytes(dib, static_cast<size_t>(size))))
+        err = "Not enough memory to add Macro";
+    FreeDIB(dib);
+    if (err) return err;
+    lib->pictureSize = size;
+    lib->pictureKind = kind;
+    return nullptr;
+}
+
+const char *TakeBitmap(ObjLibNode *lib)
+{
+    auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    if (!bitmap) return nullptr;
+    uint8_t *dib = PasteDDB(MainWnd, bitmap);
+    if (!dib)
+        return "Unable to copy the contents of the Clipboard.\rCheck Clipboard to insure that it "
+               "is\rcompatible with the current Import/Export format.";
+    return KeepDIB(lib, dib, 2);
+}
+
+const char *TakeDIB(ObjLibNode *lib)
+{
+    auto clip = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
+    if (!clip) return nullptr;
+    uint8_t *dib = PasteDIB(MainWnd, clip);
+    if (!dib)
+        return "Unable to copy the contents of the Clipboard.\rCheck the Clipboard format to "
+               "insure that it is\rcompatible with the current Import/Export format.";
+    return KeepDIB(lib, dib, 0);
+}
+
+// Step 2 and 4 of a picture symbol: the picture of the chosen format.
+const char *TakePicture(ObjLibNode *lib)
+{
+    UINT format = DesiredClipType == 1 ? CF_METAFILEPICT : DesiredClipType == 2 ? CF_BITMAP : CF_DIB;
+    if (!IsClipboardFormatAvailable(format))
+        return "The Clipboard does not contain the\rspecified Import/Export format.";
+    const char *err = format == CF_METAFILEPICT ? TakeMetafile(lib)
+                      : format == CF_BITMAP     ? TakeBitmap(lib)
+                                                : TakeDIB(lib);
+    if (!err && !lib->picture)
+        err = "The Clipboard does not contain the\rspecified Import/Export format.";
+    return err;
+}
+
+// A new library record holding the clipboard picture, linked first; null
+// with the error text set when it could not be made.
+ObjLibNode *PictureSymbol(const char **error)
+{
+    if (!OpenClipboard(MainWnd)) {
+        *error = "The Clipboard is not presently available.";
+        return nullptr;
+    }
+    auto *lib = static_cast<ObjLibNode *>(SheetCalloc(1, sizeof(ObjLibNode)));
+    if (!lib) {
+        CloseClipboard();
+        *error = "Not enough memory to add Macro";
+        return nullptr;
+    }
+    LinkFirst(lib);
+    for (int i = 1; i < kPins; i++)
+        lib->pinTable[i].direction = 'n';
+    lib->type = dtPicture;
+    if ((*error = TakePicture(lib))) {
+        Abandon(lib);
+        CloseClipboard();
+        return nullptr;
+    }
+    CloseClipboard();
+    return lib;
+}
+
+// A copy of a package template, linked first.
+ObjLibNode *PackageSymbol(int style, const char **error)
+{
+    const char *name = TemplateName(style);
+    ObjLibNode *from = nullptr;
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead && name; l = l->next)
+        if (std::strcmp(l->name, name) == 0) {
+            from = l;
+            break;
+        }
+    if (!from) {
+        *error = "Macro Package not in library";
+        return nullptr;
+    }
+    auto *lib = static_cast<ObjLibNode *>(SheetCalloc(1, sizeof(ObjLibNode)));
+    if (!lib) {
+        *error = "Not enough memory to add Macro";
+        return nullptr;
+    }
+    if (!CopyObjLibNode(from, lib, true)) {
+        FreeLibNode(lib);
+        *error = "Unable to copy Macro shape";
+        return nullptr;
+    }
+    lib->type = dtSymbol;
+    LinkFirst(lib);
+    return lib;
+}
+
+bool CopyShapes(const ShapeNode *from, ShapeNode **to)
+{
+    *to = nullptr;
+    ShapeNode **link = to;
+    for (const ShapeNode *s = from; s; s = s->next) {
+        auto *c = static_cast<ShapeNode *>(SheetCalloc(1, sizeof(ShapeNode)));
+        if (!c) return false;
+        *c = *s;
+        c->next = nullptr;
+        *link = c;
+        link = &c->next;
+    }
+    return true;
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Definition
+ * ------------------------------------------------------------------------- */
+
+const char *DefineNewMacroDevice(int style, const char *macroName)
+{
+    if (!IsMainWnd) return nullptr;
+    const char *error = nullptr;
+    ObjLibNode *lib = style == psPicture ? PictureSymbol(&error) : PackageSymbol(style, &error);
+    if (!lib) return error;
+    SetName(lib, macroName);
+    int x, y;
+    WalkObj(lib, &x, &y, nullptr, nullptr, false, false);
+    if (x == 0 && y == 0) {
+        Abandon(lib);
+        return nullptr;
+    }
+    ObjListNode *d = AddToObjList(lib, x + XOffset, y + YOffset);
+    if (!d) {
+        Abandon(lib);
+        return "Unable to add Macro to the list";
+    }
+    MacroNotSavedPtr = lib;
+    MacroObjListPtr = ObjListHead->next;
+    std::snprintf(MacroObjListPtr->name, sizeof MacroObjListPtr->name, "%s", macroName);
+    MacroObjListPtr->type = lib->type;
+    IndicateChange();
+    return nullptr;
+}
+
+/* ---------------------------------------------------------------------------
+ * Expansion
+ * ------------------------------------------------------------------------- */
+
+bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName,
+                       ObjListNode *device)
+{
+    char name[kNameLen + 1];
+    int x = 0, y = 0;
+    if (macroName && macroName[0]) {
+        std::snprintf(name, sizeof name, "%s", macroName);
+    } else {
+        if (!device || !IsMacroType(device->type) || !device->lib) return false;
+        std::snprintf(name, sizeof name, "%s", device->lib->name);
+        x = device->x;
+        y = device->y;
+    }
+    if (!EmptyCircuit() &&
+        DisplayMessage(kExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    DisposeOfCircuit();
+    ModelBeginWait();
+    InputFileVersion = kMacroFileVersion;
+    if (!ReadCircuit(window, macroLib, true, 0, x, y, XOffset, YOffset, name, ObjListHead,
+                     WireListHead, TextListHead) ||
+        ObjListHead->next == ObjListHead) {
+        ModelEndWait();
+        DisplayMessage(kExpandFailed, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    ObjListNode *symbol = ObjListHead->next;
+    auto *keep = static_cast<ObjLibNode *>(SheetCalloc(1, sizeof(ObjLibNode)));
+    if (!keep || !symbol->lib || !CopyObjLibNode(symbol->lib, keep, false)) {
+        FreeLibNode(keep);
+        ModelEndWait();
+        return false;
+    }
+    MacroObjListPtr = symbol;
+    std::snprintf(symbol->name, sizeof symbol->name, "%s", symbol->lib->name);
+    // The untouched copy stands before the record being edited, and takes its
+    // place when the editing is abandoned.
+    ObjLibNode *p = ObjLibListHead;
+    while (p->next != ObjLibListHead && p->next != symbol->lib)
+        p = p->next;
+    keep->next = p->next;
+    p->next = keep;
+    ModelHooks.digital.buildScopeList();
+    ModelEndWait();
+    SetReplyPath(&FileName, StrMinusTildeAndMinus(symbol->lib->name));
+    UpdateCircuitTitle();
+    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    ModelHooks.digital.setSimVarsToStopped();
+    if (Waves)
+        if (HWND wave = ModelHooks.digital.waveWindow()) SendMessage(wave, WM_PAINT, 0, 0);
+    return true;
+}
+
+/* ---------------------------------------------------------------------------
+ * Library records
+ * ------------------------------------------------------------------------- */
+
+bool CopyObjLibNode(const ObjLibNode *source, ObjLibNode *destination, bool asSymbol)
+{
+    *destination = *source;
+    destination->next = nullptr;
+    destination->s.data = nullptr;
+    destination->shapes = nullptr;
+    destination->picture = nullptr;
+    if (source->s.data) {
+        size_t size = static_cast<size_t>(source->s.dataLen > 0 ? source->s.dataLen : 0);
+        destination->s.data = static_cast<DeviceData *>(SheetCalloc(1, size + 1));
+        if (!destination->s.data) return false;
+        std::memcpy(destination->s.data, source->s.data, size);
+    }
+    if (source->type == dtPicture && !asSymbol) {
+        if (!source->picture) return true;
+        destination->picture =
+            CopyBytes(source->picture, static_cast<size_t>(source->pictureSize));
+        return destination->picture != nullptr;
+    }
+    // A template of another type is taken as a drawn symbol.
+    destination->pictureSize = 0;
+    return CopyShapes(source->shapes, &destination->shapes);
+}

@@ -1,0 +1,157 @@
+// Macro pin tools: the pins of the symbol of a macro under definition,
+// placed, dragged, selected and deleted.
+#include "schematic/macropins.h"
+
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/deleting.h"
+#include "schematic/devgeom.h"
+#include "schematic/moving.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+#include "schematic/undo.h"
+
+#include <cstring>
+
+ObjListNode *selPinObjPtr;
+int16_t selPinNum;
+
+namespace {
+
+constexpr int kAllPinsPlaced = 5028;
+constexpr int kLastPin = kPins - 1;
+
+void DrawSymbolPin(ObjListNode *device, int pin, int mode)
+{
+    if (!IsMainWnd || !device) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    DrawPin(dc, device, pin, device->x - XOffset, device->y - YOffset, mode);
+    ReleaseDC(MainWnd, dc);
+}
+
+// A wire end at a deleted pin goes; later pins move down by one.
+void DropOrRenumber(WireListNode *w, int16_t *pin, int16_t n, HDC dc)
+{
+    if (*pin == n)
+        DeleteWire(dc, w);
+    else if (*pin > n)
+        (*pin)--;
+}
+
+} // namespace
+
+void PlacePin(char kind, char direction)
+{
+    ObjListNode *symbol = MacroObjListPtr;
+    if (!symbol || !IsMacroType(symbol->type) || !symbol->lib) return;
+    ModelHooks.digital.setSimVarsToStopped();
+    DeselectPin();
+    LibPin *table = symbol->lib->pinTable;
+    int i = 1;
+    while (i <= kLastPin && table[i].direction != 'n')
+        i++;
+    if (i > kLastPin) {
+        DisplayMessage(kAllPinsPlaced, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    POINT p;
+    GetMouse(MainWnd, &p);
+    table[i].x = static_cast<int16_t>(p.x + XOffset - symbol->x);
+    table[i].y = static_cast<int16_t>(p.y + YOffset - symbol->y);
+    table[i].name[0] = 0;
+    table[i].kind = kind;
+    table[i].direction = direction;
+    if (i < kLastPin) table[i + 1].direction = 'n';
+    MovePin(static_cast<int16_t>(i), symbol, p);
+}
+
+void MovePin(int16_t pin, ObjListNode *device, POINT p)
+{
+    if (!IsMainWnd) return;
+    HideTheCursor();
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    POINT screen = p;
+    LPtoDP(dc, &screen, 1);
+    ReleaseDC(MainWnd, dc);
+    ClientToScreen(MainWnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SelectPin(pin, device);
+    // A one-pin device stands in for the symbol, so that the wires at the pin
+    // follow it as wires follow a dragged device.
+    ObjLibNode lib{};
+    lib.type = dtSymbol;
+    std::strcpy(lib.name, "-");
+    lib.pinTable[1] = device->lib->pinTable[pin];
+    lib.pinTable[1].name[0] = 0;
+    lib.pinTable[2].direction = 'n';
+    lib.next = ObjLibListHead;
+    // It draws as a symbol (a device of type 0 would be taken for a gate).
+    ObjListNode stand{};
+    stand.type = dtSymbol;
+    stand.lib = &lib;
+    stand.x = device->x;
+    stand.y = device->y;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->level == -1 || (w->flags & ifDeleted)) continue;
+        if (w->startDev == device && w->startPin == pin) w->startDev = &stand;
+        if (w->endDev == device && w->endPin == pin) w->endDev = &stand;
+    }
+    MoveObject(&stand, p.x, p.y);
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->startDev == &stand) w->startDev = device;
+        if (w->endDev == &stand) w->endDev = device;
+    }
+    LibPin &entry = device->lib->pinTable[pin];
+    entry.x = static_cast<int16_t>(entry.x + stand.x - device->x);
+    entry.y = static_cast<int16_t>(entry.y + stand.y - device->y);
+    DrawSymbolPin(device, pin, dmSelected);
+    IndicateChange();
+    ShowTheCursor();
+}
+
+void DeletePin(int16_t pin, ObjListNode *device)
+{
+    if (!device || !device->lib || pin < 1 || pin > kLastPin) return;
+    shiftClick = FALSE;
+    DeselectActiveItems();
+    DrawSymbolPin(device, pin, dmErase);
+    HDC dc = CircuitDC();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->level == -1 || (w->flags & ifDeleted)) continue;
+        if (w->startDev == MacroObjListPtr) DropOrRenumber(w, &w->startPin, pin, dc);
+        if (!(w->flags & ifDeleted) && w->endDev == MacroObjListPtr)
+            DropOrRenumber(w, &w->endPin, pin, dc);
+    }
+    ReleaseCircuitDC(dc);
+    LibPin *table = device->lib->pinTable;
+    for (int k = pin; k < kLastPin; k++)
+        table[k] = table[k + 1];
+    table[kLastPin].direction = 'n';
+    selPinObjPtr = nullptr;
+    selPinNum = 0;
+    // A pin deletion cannot be undone; it also ends what was pending.
+    RemoveDeletedNodes();
+    ChangeUndo(usNothing);
+    IndicateChange();
+    ModelHooks.digital.setSimVarsToStopped();
+}
+
+void SelectPin(int16_t pin, ObjListNode *device)
+{
+    selPinObjPtr = device;
+    selPinNum = pin;
+    DrawSymbolPin(device, pin, dmSelected);
+}
+
+void DeselectPin()
+{
+    if (selPinNum != 0) DrawSymbolPin(selPinObjPtr, selPinNum, dmNormal);
+    selPinObjPtr = nullptr;
+    selPinNum = 0;
+}

@@ -1,0 +1,25 @@
+// Macro pin tools: the pins of the symbol of a macro under definition,
+// placed, dragged, selected and deleted.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <cstdint>
+
+struct ObjListNode;
+
+extern ObjListNode *selPinObjPtr; // device of the selected macro pin; null when none
+extern int16_t selPinNum;         // the selected pin 1..64; 0 when none
+
+// Places a new pin of a kind (0 plain, '+' inverted) and direction on the
+// macro symbol under the pointer and drags it.
+void PlacePin(char kind, char direction);
+// Drags pin n of the device from a view point; the wires at the pin follow.
+void MovePin(int16_t pin, ObjListNode *device, POINT p);
+// Removes the pin, deleting its wires and renumbering the later ones; the
+// pending undo state is committed.
+void DeletePin(int16_t pin, ObjListNode *device);
+// Makes the pin the selected one and draws it in the selection colour.
+void SelectPin(int16_t pin, ObjListNode *device);
+// Draws the selected pin normally again and clears the selection.
+void DeselectPin();

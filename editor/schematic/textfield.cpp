@@ -1,0 +1,668 @@
+// Free text fields: typed in place in a multi-line edit control, stored with
+// their soft line breaks, drawn with tab stops, selected, dragged and given
+// a font.
+#include "schematic/textfield.h"
+
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+#include "schematic/tracking.h"
+#include "schematic/undo.h"
+#include "win_cdlg.h"
+#include "win_dlg.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+HWND TEXTWND;
+HFONT hTextFont;
+LOGFONT defLogfont, lf;
+
+namespace {
+
+constexpr int kNoTextWindow = 5029;
+constexpr int kNoTextMemory = 5018;
+constexpr int kTabStops = 16;
+constexpr int kMeasureTab = 8;  // tab stops of the stored boxes, in average widths
+constexpr int kDrawTab = 9;     // tab stops of the drawn text
+constexpr int kEmptyWidth = 360; // the width of a field without visible text
+constexpr int kTopGap = 10;      // a new control starts this far above the click
+constexpr int kNewWidth = 200;
+constexpr int kWideLimit = 8000; // a font change widens boxes whose right lies below this
+
+LOGFONT editLogfont;         // the font of the field being edited
+RECT defaultTextRect;        // a new field's control, client pixels
+bool fEditingOldText;        // an existing field is being edited
+bool fTextFontChosen;        // the font dialog was used since the last edit ended
+bool fontDialogUsed;         // new fields take lf from now on
+
+const LOGFONT &CurrentTextFont()
+{
+    return fontDialogUsed ? lf : defLogfont;
+}
+
+HDC SheetDC()
+{
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    return dc;
+}
+
+// World rectangles to client pixels of the circuit window and back.
+RECT WorldToClient(const RECT &world)
+{
+    RECT r = world;
+    OffsetRect(&r, -XOffset, -YOffset);
+    HDC dc = SheetDC();
+    LPtoDP(dc, reinterpret_cast<POINT *>(&r), 2);
+    ReleaseDC(MainWnd, dc);
+    return r;
+}
+
+RECT ClientToWorld(const RECT &client)
+{
+    RECT r = client;
+    HDC dc = SheetDC();
+    DPtoLP(dc, reinterpret_cast<POINT *>(&r), 2);
+    ReleaseDC(MainWnd, dc);
+    OffsetRect(&r, XOffset, YOffset);
+    return r;
+}
+
+// Line breaks: a CR not followed by another CR ends a line.
+int LineCount(const char *text)
+{
+    int n = 1;
+    for (const char *c = text; *c; c++)
+        if (*c == '\r' && c[1] != '\r') n++;
+    return n;
+}
+
+std::string ControlText(bool softBreaks)
+{
+    SendMessage(TEXTWND, EM_FMTLINES, softBreaks ? TRUE : FALSE, 0);
+    char buffer[kTextLimit + 1] = "";
+    GetWindowText(TEXTWND, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Text metrics of a font on the sheet context of the circuit window.
+TEXTMETRIC GetTextItems(const LOGFONT &font)
+{
+    HDC dc = SheetDC();
+    HFONT f = CreateFontIndirect(&font);
+    HFONT old = static_cast<HFONT>(SelectObject(dc, f));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ReleaseDC(MainWnd, dc);
+    return tm;
+}
+
+void GetFormatRect(int lines, RECT *rect, int width, const TEXTMETRIC &tm)
+{
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + lines * (tm.tmHeight + tm.tmDescent) + tm.tmDescent;
+}
+
+// The widest line of a text, with tab stops every eight average widths.
+int WidestLine(const std::string &text, const LOGFONT &font)
+{
+    HDC dc = SheetDC();
+    HFONT f = CreateFontIndirect(&font);
+    HFONT old = static_cast<HFONT>(SelectObject(dc, f));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    int tabs[kTabStops];
+    for (int i = 0; i < kTabStops; i++)
+        tabs[i] = (i + 1) * kMeasureTab * tm.tmAveCharWidth;
+    int widest = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string::npos) end = text.size();
+        DWORD extent = GetTabbedTextExtent(dc, text.c_str() + i, static_cast<int>(end - i),
+                                           kTabStops, tabs);
+        widest = std::max(widest, static_cast<int>(LOWORD(extent)));
+        i = text.find_first_not_of("\r\n", end);
+        if (i == std::string::npos) break;
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ReleaseDC(MainWnd, dc);
+    return widest;
+}
+
+// The control's window and formatting rectangles, world units.
+void GetTextWndSize(RECT *editBox, RECT *textBox)
+{
+    RECT window;
+    GetWindowRect(TEXTWND, &window);
+    POINT corners[2] = {{window.left, window.top}, {window.right, window.bottom}};
+    ScreenToClient(MainWnd, &corners[0]);
+    ScreenToClient(MainWnd, &corners[1]);
+    *editBox = ClientToWorld(RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+    RECT format;
+    SendMessage(TEXTWND, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    format.right += format.left;
+    format.bottom += format.top;
+    POINT f[2] = {{format.left, format.top}, {format.right, format.bottom}};
+    ClientToScreen(TEXTWND, &f[0]);
+    ClientToScreen(TEXTWND, &f[1]);
+    ScreenToClient(MainWnd, &f[0]);
+    ScreenToClient(MainWnd, &f[1]);
+    *textBox = ClientToWorld(RECT{f[0].x, f[0].y, f[1].x + 5, f[1].y + 5});
+}
+
+// Puts the control at a client rectangle of the circuit window and makes its
+// text area that size: its frame goes outside to the right and below, so the
+// lines of a field wrap where they did when the field was stored.
+void PlaceControl(const RECT &box)
+{
+    RECT window, inside;
+    GetWindowRect(TEXTWND, &window);
+    GetClientRect(TEXTWND, &inside);
+    int frameX = (window.right - window.left) - inside.right;
+    int frameY = (window.bottom - window.top) - inside.bottom;
+    int width = box.right - box.left, height = box.bottom - box.top;
+    MoveWindow(TEXTWND, box.left, box.top, width + frameX, height + frameY, TRUE);
+    RECT format{0, 0, width, height};
+    SendMessage(TEXTWND, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+}
+
+// Fits both boxes and the control to the control's text (world units).
+void ChangeTextRects(RECT *editBox, RECT *textBox)
+{
+    std::string text = ControlText(true);
+    int lines = LineCount(text.c_str());
+    if (lines > 32766) return;
+    int width = WidestLine(text, editLogfont);
+    if (width == 0) width = kEmptyWidth;
+    SendMessage(TEXTWND, EM_FMTLINES, FALSE, 0);
+    TEXTMETRIC tm = GetTextItems(editLogfont);
+    GetFormatRect(lines, textBox, width, tm);
+    textBox->bottom -= (lines + 1) * tm.tmDescent;
+    GetFormatRect(lines, editBox, width, tm);
+    editBox->right += tm.tmAveCharWidth;
+    PlaceControl(WorldToClient(*editBox));
+    // The control gets the new font before the old one goes.
+    HFONT previous = hTextFont;
+    hTextFont = CreateFontIndirect(&editLogfont);
+    SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
+    if (previous) DeleteObject(previous);
+}
+
+// The text of the control with trailing white space dropped, the font and
+// the fitted boxes.
+std::string GetTextInfo(RECT *editBox, RECT *textBox, LOGFONT *font)
+{
+    std::string text = ControlText(true);
+    size_t end = text.find_last_not_of(" \t\r\n\v\f");
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    if (fEditingOldText && !fTextFontChosen) {
+        *font = editLogfont;
+        fEditingOldText = false;
+    } else {
+        *font = CurrentTextFont();
+    }
+    GetTextWndSize(editBox, textBox);
+    ChangeTextRects(editBox, textBox);
+    fTextFontChosen = false;
+    fEditingOldText = false;
+    return text;
+}
+
+void GetDefaultTextRect(POINT p)
+{
+    LOGFONT saved = editLogfont;
+    editLogfont = CurrentTextFont();
+    TEXTMETRIC tm = GetTextItems(editLogfont);
+    editLogfont = saved;
+    HDC dc = SheetDC();
+    LPtoDP(dc, &p, 1);
+    ReleaseDC(MainWnd, dc);
+    int top = p.y - kTopGap;
+    defaultTextRect = RECT{p.x, top, p.x + kNewWidth,
+                           top + 2 * (tm.tmAscent + tm.tmDescent) + kTopGap};
+}
+
+SelNode *NewSelNode(TextNode *field)
+{
+    auto *n = static_cast<SelNode *>(SheetCalloc(1, sizeof(SelNode)));
+    if (!n) {
+        SheetOutOfMemory();
+        return nullptr;
+    }
+    n->item = field;
+    n->next = selTextList;
+    selTextList = n;
+    SetFlag(&field->flags, ifSelected);
+    return n;
+}
+
+bool Shown(const TextNode *t)
+{
+    return t->level != -1 && !(t->flags & ifDeleted);
+}
+
+bool HoldsPoint(const TextNode *t, POINT world)
+{
+    return PtInRect(&t->editBox, world) != FALSE;
+}
+
+void DrawField(HDC dc, const TextNode *t)
+{
+    HFONT font = CreateFontIndirect(&t->font);
+    DrawTheText(dc, t, font, t->textBox.left - XOffset, t->textBox.top - YOffset);
+    DeleteObject(font);
+}
+
+void FrameOutline(HDC dc, RECT r)
+{
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Editing
+ * ------------------------------------------------------------------------- */
+
+bool InitEdit(HINSTANCE instance, int show, POINT topLeft, POINT bottomRight)
+{
+    TEXTWND = CreateWindow("edit", "",
+                           WS_CHILD | WS_VISIBLE | WS_THICKFRAME | ES_MULTILINE | ES_WANTRETURN,
+                           topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
+                           bottomRight.y - topLeft.y, MainWnd, nullptr, instance, nullptr);
+    if (!TEXTWND) {
+        DisplayMessage(kNoTextWindow, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    ShowWindow(TEXTWND, show);
+    return true;
+}
+
+void IBeamClick(POINT p)
+{
+    EndTextEdit();
+    if (!IsMainWnd) return;
+    GetDefaultTextRect(p);
+    TextNode *field = TextAtPoint(p);
+    if (field == TextListHead) {
+        if (hTextFont) DeleteObject(hTextFont);
+        hTextFont = CreateFontIndirect(&CurrentTextFont());
+        editLogfont = CurrentTextFont();
+        if (InitEdit(ModelHooks.app.instance(), SW_SHOW,
+                     POINT{defaultTextRect.left, defaultTextRect.top},
+                     POINT{defaultTextRect.right, defaultTextRect.bottom}))
+            SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
+        fEditingOldText = false;
+    } else {
+        ChangeTextRect(field);
+    }
+    if (TEXTWND) SetFocus(TEXTWND);
+}
+
+void ChangeTextRect(TextNode *field)
+{
+    // A saved position must not outlive the field it names.
+    if (UndoMoveHoldsText(field)) ChangeUndo(usNothing);
+    if (TEXTWND)
+        DisposeOfTextWnd();
+    else if (hTextFont)
+        DeleteObject(hTextFont);
+    hTextFont = CreateFontIndirect(&field->font);
+    int k = std::max(1, LineCount(field->text ? field->text : "") - 1);
+    RECT box = WorldToClient(field->editBox);
+    box.bottom += ((box.bottom - box.top) / k) / 2;
+    if (!InitEdit(ModelHooks.app.instance(), SW_SHOW, POINT{box.left, box.top},
+                  POINT{box.right, box.bottom})) {
+        // Without a control the field stays as it was.
+        DeleteObject(hTextFont);
+        hTextFont = nullptr;
+        return;
+    }
+    SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
+    PlaceControl(box);
+    editLogfont = lf = field->font;
+    fEditingOldText = true;
+    SetFocus(TEXTWND);
+    if (!(field->flags & ifDeleted)) {
+        SendMessage(TEXTWND, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field->text ? field->text : ""));
+        SendMessage(TEXTWND, EM_FMTLINES, FALSE, 0);
+        SendMessage(TEXTWND, EM_SETSEL, 0, GetWindowTextLength(TEXTWND));
+    }
+    if (field->flags & ifSelected) DeselectField(field);
+    DeleteTextFromList(field);
+    IndicateChange();
+}
+
+void EndTextEdit()
+{
+    if (!TEXTWND) return;
+    RECT editBox, textBox;
+    LOGFONT font;
+    std::string text = GetTextInfo(&editBox, &textBox, &font);
+    DisposeOfTextWnd();
+    if (!text.empty()) {
+        auto *t = static_cast<TextNode *>(SheetCalloc(1, sizeof(TextNode)));
+        char *block = t ? static_cast<char *>(SheetCalloc(1, text.size() + 2)) : nullptr;
+        if (!block) {
+            std::free(t);
+            DisplayMessage(kNoTextMemory, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            std::memcpy(block, text.data(), text.size());
+            t->text = block;
+            t->textLength = static_cast<int32_t>(text.size());
+            t->editBox = editBox;
+            t->textBox = textBox;
+            t->font = font;
+            t->next = TextListHead->next;
+            TextListHead->next = t;
+            IndicateChange();
+        }
+    }
+    if (HWND frame = ModelFrameWindow()) SetFocus(frame);
+}
+
+void ResizeTextWindow()
+{
+    if (!TEXTWND) return;
+    RECT editBox, textBox;
+    GetTextWndSize(&editBox, &textBox);
+    ChangeTextRects(&editBox, &textBox);
+    SetFocus(TEXTWND);
+}
+
+bool GetTextFont(HWND owner)
+{
+    CHOOSEFONT cf{};
+    cf.lStructSize = CHOOSEFONT_SIZE16;
+    cf.hwndOwner = IsMainWnd ? MainWnd : owner;
+    if (selTextList && !TEXTWND) lf = static_cast<TextNode *>(selTextList->item)->font;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    cf.rgbColors = RGBColor(DefinedColors[ciText]);
+    cf.nFontType = SCREEN_FONTTYPE;
+    if (!ChooseFont(&cf)) return false;
+    fontDialogUsed = true;
+    fTextFontChosen = true;
+    IndicateChange();
+    editLogfont = lf;
+    if (TEXTWND || !IsMainWnd) return true;
+    for (SelNode *n = selTextList; n; n = n->next) {
+        auto *t = static_cast<TextNode *>(n->item);
+        t->font = lf;
+        if (t->editBox.right < kWideLimit) {
+            // A wide control keeps the lines from wrapping before the refit.
+            t->editBox.right = std::min<LONG>(t->editBox.right * 3, 32767);
+            t->editBox.bottom = std::min<LONG>(t->editBox.bottom * 3, 32767);
+        }
+        RECT client = WorldToClient(t->editBox);
+        if (!InitEdit(ModelHooks.app.instance(), SW_HIDE, POINT{client.left, client.top},
+                      POINT{client.right, client.bottom}))
+            break;
+        SetWindowText(TEXTWND, t->text ? t->text : "");
+        ChangeTextRects(&t->editBox, &t->textBox);
+        DisposeOfTextWnd();
+    }
+    InvalidateRect(MainWnd, nullptr, TRUE);
+    return true;
+}
+
+void DisposeOfTextWnd()
+{
+    if (hTextFont) DeleteObject(hTextFont);
+    if (TEXTWND) DestroyWindow(TEXTWND);
+    hTextFont = nullptr;
+    TEXTWND = nullptr;
+}
+
+void DeleteTextFromList(TextNode *field)
+{
+    if (!field || field == TextListHead) return;
+    for (TextNode *p = TextListHead; p->next != TextListHead; p = p->next)
+        if (p->next == field) {
+            p->next = field->next;
+            FreeTextNode(field);
+            return;
+        }
+}
+
+void ReflowText(TextNode *field)
+{
+    if (!IsMainWnd || !field->text) return;
+    RECT box = WorldToClient(field->editBox);
+    HWND saved = TEXTWND;
+    if (!InitEdit(ModelHooks.app.instance(), SW_HIDE, POINT{box.left, box.top},
+                  POINT{box.right, box.bottom})) {
+        TEXTWND = saved;
+        return;
+    }
+    HFONT font = CreateFontIndirect(&field->font);
+    SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessage(TEXTWND, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field->text));
+    std::string text = ControlText(true);
+    char *block = static_cast<char *>(SheetCalloc(1, text.size() + 2));
+    if (block) {
+        std::memcpy(block, text.data(), text.size());
+        std::free(field->text);
+        field->text = block;
+        field->textLength = static_cast<int32_t>(text.size());
+    }
+    DestroyWindow(TEXTWND);
+    DeleteObject(font);
+    TEXTWND = saved;
+}
+
+/* ---------------------------------------------------------------------------
+ * Drawing
+ * ------------------------------------------------------------------------- */
+
+void DrawTheText(HDC dc, const TextNode *field, HFONT font, int x, int y)
+{
+    if (!field->text) return;
+    HDC plain = GetDC(MainWnd);
+    HFONT old = static_cast<HFONT>(SelectObject(plain, font));
+    TEXTMETRIC tm;
+    GetTextMetrics(plain, &tm);
+    SelectObject(plain, old);
+    ReleaseDC(MainWnd, plain);
+    int tabs[kTabStops];
+    for (int i = 0; i < kTabStops; i++)
+        tabs[i] = x + (i + 1) * kDrawTab * tm.tmAveCharWidth;
+    old = static_cast<HFONT>(SelectObject(dc, font));
+    for (const char *c = field->text; *c;) {
+        const char *end = c + std::strcspn(c, "\r\n");
+        TabbedTextOut(dc, x, y, c, static_cast<int>(end - c), kTabStops, tabs, x);
+        while (*end == '\r')
+            end++;
+        if (*end == '\n') end++;
+        c = end;
+        y += tm.tmHeight + tm.tmExternalLeading;
+    }
+    SelectObject(dc, old);
+}
+
+void ShowText(HDC dc, bool plain, bool erase)
+{
+    SetTextColor(dc, RGBColor(DefinedColors[erase ? ciCircuitBkgnd : ciText]));
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+        if (Shown(t) && !(t->flags & ifSelected)) DrawField(dc, t);
+    SetBkMode(dc, oldMode);
+    DrawSelectedText(dc, plain, dmSelected);
+}
+
+void DrawSelectedText(HDC dc, bool plain, int mode)
+{
+    if (!selTextList) return;
+    ColorItem item = mode == dmErase                     ? ciCircuitBkgnd
+                     : (plain || mode != dmSelected) ? ciText
+                                                         : ciSelect;
+    SetTextColor(dc, RGBColor(DefinedColors[item]));
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    for (SelNode *n = selTextList; n; n = n->next) {
+        auto *t = static_cast<TextNode *>(n->item);
+        if (!(t->flags & ifSelected)) break;
+        if (Shown(t)) DrawField(dc, t);
+    }
+    SetBkMode(dc, oldMode);
+    SetTextColor(dc, RGBColor(DefinedColors[ciText]));
+}
+
+void DrawTextNodeSeparate(HDC dc, TextNode *field, int colorItem)
+{
+    SetTextColor(dc, RGBColor(DefinedColors[colorItem]));
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    DrawField(dc, field);
+    SetBkMode(dc, oldMode);
+    SetTextColor(dc, RGBColor(DefinedColors[ciText]));
+}
+
+/* ---------------------------------------------------------------------------
+ * Selection and dragging
+ * ------------------------------------------------------------------------- */
+
+TextNode *TextAtPoint(POINT p)
+{
+    POINT world{p.x + XOffset, p.y + YOffset};
+    for (SelNode *n = selTextList; n; n = n->next) {
+        auto *t = static_cast<TextNode *>(n->item);
+        if (HoldsPoint(t, world) && Shown(t)) return t;
+    }
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+        if (HoldsPoint(t, world)) return Shown(t) ? t : TextListHead;
+    return TextListHead;
+}
+
+void SelectTextField(POINT p, TextNode *field)
+{
+    if (!shiftClick) {
+        PurgeSelTextList(true);
+        if (!NewSelNode(field)) return;
+        ChangeUndo(usMove);
+        if (BuildUndoMoveTextList(field)) SheetOutOfMemory();
+        MoveText(p, field);
+        return;
+    }
+    if (field->flags & ifSelected) {
+        DeselectField(field);
+    } else if (NewSelNode(field) && IsMainWnd) {
+        HDC dc = SheetDC();
+        DrawTextNodeSeparate(dc, field, ciSelect);
+        ReleaseDC(MainWnd, dc);
+    }
+}
+
+void SelectTextFields(const RECT *rect, TextNode *head)
+{
+    for (TextNode *t = head->next; t != head; t = t->next) {
+        RECT common;
+        if (!Shown(t) || (t->flags & ifSelected) || !IntersectRect(&common, &t->textBox, rect))
+            continue;
+        if (!NewSelNode(t)) break;
+    }
+    if (IsMainWnd) {
+        HDC dc = SheetDC();
+        DrawSelectedText(dc, false, dmSelected);
+        ReleaseDC(MainWnd, dc);
+    }
+}
+
+void FindSelectedField(const TextNode *field, SelNode **node, SelNode **prev)
+{
+    *node = *prev = nullptr;
+    for (SelNode *p = nullptr, *n = selTextList; n; p = n, n = n->next)
+        if (n->item == field) {
+            *node = n;
+            *prev = p;
+            return;
+        }
+}
+
+void DeselectField(TextNode *field)
+{
+    ClearFlag(&field->flags, ifSelected);
+    SelNode *node, *prev;
+    FindSelectedField(field, &node, &prev);
+    if (node) {
+        (prev ? prev->next : selTextList) = node->next;
+        std::free(node);
+    }
+    if (IsMainWnd) {
+        HDC dc = SheetDC();
+        DrawTextNodeSeparate(dc, field, ciText);
+        ReleaseDC(MainWnd, dc);
+    }
+}
+
+bool MoveText(POINT p, TextNode *field)
+{
+    if (!IsMainWnd || !field) return false;
+    RECT editBox = field->editBox, textBox = field->textBox;
+    HDC dc = SheetDC();
+    DrawTextNodeSeparate(dc, field, ciCircuitBkgnd);
+    WalkTextRect(&textBox, &editBox, p);
+    field->editBox = editBox;
+    field->textBox = textBox;
+    DrawTextNodeSeparate(dc, field, ciSelect);
+    ReleaseDC(MainWnd, dc);
+    POINT now;
+    GetMouse(MainWnd, &now);
+    if (now.x == p.x && now.y == p.y) return false;
+    if (AutoRefresh) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    IndicateChange();
+    return true;
+}
+
+void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
+{
+    if (!IsMainWnd) return;
+    HDC dc = SheetDC();
+    RECT outer;
+    GetWindowRect(MainWnd, &outer);
+    // The highest and leftmost place the outline may take, view units.
+    POINT limit{outer.left, outer.top + 10};
+    ScreenToClient(MainWnd, &limit);
+    DPtoLP(dc, &limit, 1);
+    PenMode(dc, 7);
+    int16_t flag;
+    HPEN oldPen = PenPat(dc, DefinedColors[ciSelect], &flag);
+    HideTheCursor();
+    RECT r = *textBox;
+    OffsetRect(&r, -XOffset, -YOffset);
+    FrameOutline(dc, r);
+    POINT last{p.x + XOffset, p.y + YOffset};
+    int state = 1;
+    while (state == 1) {
+        int x, y;
+        WaitMoveOrButtonUp(MainWnd, &state, &x, &y, true);
+        POINT now;
+        GetMouse(MainWnd, &now);
+        POINT world{now.x + XOffset, now.y + YOffset};
+        if (world.x == last.x && world.y == last.y) continue;
+        FrameOutline(dc, r);
+        int dx = world.x - last.x, dy = world.y - last.y;
+        last = world;
+        OffsetRect(&r, dx, dy);
+        int cx = r.left < limit.x ? limit.x - r.left : 0;
+        int cy = r.top < limit.y ? limit.y - r.top : 0;
+        OffsetRect(&r, cx, cy);
+        OffsetRect(textBox, dx + cx, dy + cy);
+        OffsetRect(editBox, dx + cx, dy + cy);
+        FrameOutline(dc, r);
+    }
+    FrameOutline(dc, r);
+    RestorePen(dc, oldPen, flag);
+    PenMode(dc, 13);
+    ReleaseDC(MainWnd, dc);
+    ShowTheCursor();
+}

@@ -1,0 +1,450 @@
+// One-level undo: the pending undo state and its menu text, the commit that
+// every edit makes first, the Undo/Redo command and what a state keeps.
+#include "schematic/undo.h"
+
+#include "model/fileio.h"
+#include "model/hooks.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/copypaste.h"
+#include "schematic/deleting.h"
+#include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "schematic/wiring.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+int16_t undoStatus = usNothing;
+ObjListNode *undoCopyObjectListHead;
+WireListNode *undoCopyWireListHead;
+TextNode *undoCopyTextListHead;
+
+namespace {
+
+constexpr UINT kUndoItem = 4019;
+
+// Saved positions of the pending move, each list newest first.
+struct UndoMoveDevice {
+    ObjListNode *device;
+    int16_t x, y;
+    UndoMoveDevice *next;
+};
+struct UndoMoveWire {
+    WireListNode *wire;
+    XYPair *vertices;
+    UndoMoveWire *next;
+};
+struct UndoMoveText {
+    TextNode *text;
+    RECT editBox, textBox;
+    UndoMoveText *next;
+};
+
+UndoMoveDevice *undoMoveObjects;
+UndoMoveWire *undoMoveWires;
+UndoMoveText *undoMoveTexts;
+
+const char *MenuText(int state)
+{
+    switch (state) {
+    case usCut: return "Undo Cut";
+    case usCutUndone: return "Redo Cut";
+    case usCopy: return "Undo Copy";
+    case usCopyUndone: return "Redo Copy";
+    case usPaste: return "Undo Paste";
+    case usPasteUndone: return "Redo Paste";
+    case usDelete: return "Undo Delete";
+    case usDeleteUndone: return "Redo Delete";
+    case usMove: return "Undo Move";
+    case usMoveUndone: return "Redo Move";
+    default: return "Undo";
+    }
+}
+
+void Repaint()
+{
+    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+}
+
+// Keeps the macro under definition in step with the flags of its device.
+void FollowDefiningMacro(ObjListNode *d, int16_t to)
+{
+    if (to == ifDeleted && d == MacroObjListPtr) {
+        MacroObjListPtr = nullptr;
+        SetReplyPath(&FileName, "UNTITLED.CIR");
+        UpdateCircuitTitle();
+    } else if (to == ifRestored && (d->flags & ifDefiningMacro)) {
+        MacroObjListPtr = d;
+        SetReplyPath(&FileName, d->name);
+        UpdateCircuitTitle();
+    }
+}
+
+void MoveFlag(int16_t *flags, int16_t from, int16_t to)
+{
+    if (ClearFlag(flags, from) && to) SetFlag(flags, to);
+}
+
+void ChangeFlagInObjectListNodes(int16_t from, int16_t to, ObjListNode *head)
+{
+    for (ObjListNode *d = head->next; d != head; d = d->next) {
+        if (!(d->flags & from)) continue;
+        FollowDefiningMacro(d, to);
+        MoveFlag(&d->flags, from, to);
+    }
+}
+
+void ChangeFlagInWireListNodes(int16_t from, int16_t to, WireListNode *head)
+{
+    for (WireListNode *w = head->next; w != head; w = w->next)
+        MoveFlag(&w->flags, from, to);
+}
+
+void ChangeFlagInTextListNodes(int16_t from, int16_t to, TextNode *head)
+{
+    for (TextNode *t = head->next; t != head; t = t->next)
+        MoveFlag(&t->flags, from, to);
+}
+
+void RemoveDeletedObjectNodes(ObjListNode *head)
+{
+    // Disposing of a macro device also takes the internal parts that
+    // follow it, never the device before it.
+    for (ObjListNode *prev = head; prev->next != head;) {
+        ObjListNode *d = prev->next;
+        if (d->flags & ifDeleted)
+            DisconnectDevice(true, d);
+        else
+            prev = d;
+    }
+}
+
+void RemoveDeletedWireNodes(WireListNode *head)
+{
+    for (WireListNode *prev = head; prev->next != head;) {
+        WireListNode *w = prev->next;
+        if (w->flags & ifDeleted) {
+            DisconnectWires(w);
+            ForgetUndoWire(w);
+            DisposeOfWireListNode(w);
+        } else {
+            prev = w;
+        }
+    }
+}
+
+void RemoveDeletedTextNodes(TextNode *head)
+{
+    for (TextNode *prev = head; prev->next != head;) {
+        TextNode *t = prev->next;
+        if (t->flags & ifDeleted)
+            DeleteTextFromList(t);
+        else
+            prev = t;
+    }
+}
+
+// Drops the entries a test picks out.
+template <typename Entry, typename Pick>
+void DropEntries(Entry **list, Pick pick)
+{
+    for (Entry **link = list; *link;) {
+        Entry *e = *link;
+        if (pick(e)) {
+            *link = e->next;
+            if constexpr (std::is_same_v<Entry, UndoMoveWire>) DisposeOfXYList(e->vertices);
+            std::free(e);
+        } else {
+            link = &e->next;
+        }
+    }
+}
+
+template <typename Entry>
+void FreeEntries(Entry **list)
+{
+    DropEntries(list, [](Entry *) { return true; });
+}
+
+bool WireRecorded(const WireListNode *wire)
+{
+    for (UndoMoveWire *e = undoMoveWires; e; e = e->next)
+        if (e->wire == wire) return true;
+    return false;
+}
+
+void Commit(int state)
+{
+    switch (state) {
+    case usCut:
+    case usPasteUndone:
+    case usDelete: RemoveDeletedNodes(); break;
+    case usCutUndone:
+    case usPaste:
+    case usDeleteUndone: ChangeFlagInAllListNodes(ifRestored, 0); break;
+    case usCopy:
+    case usCopyUndone:
+        ClearLists(undoCopyWireListHead, undoCopyObjectListHead, undoCopyTextListHead);
+        break;
+    case usMove:
+    case usMoveUndone: ClearUndoLists(); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * State
+ * ------------------------------------------------------------------------- */
+
+const char *InitializeUndoVars()
+{
+    undoStatus = usNothing;
+    if (!undoCopyObjectListHead && !(undoCopyObjectListHead = NewObjHead()))
+        return "malloc undoCopyObjectListHead";
+    if (!undoCopyTextListHead && !(undoCopyTextListHead = NewTextHead()))
+        return "malloc undoCopyTextListHead";
+    if (!undoCopyWireListHead && !(undoCopyWireListHead = NewWireHead()))
+        return "malloc undoCopyWireListHead";
+    return nullptr;
+}
+
+void freeUndoVars()
+{
+    ClearUndoLists();
+    DisposeOfLists(&undoCopyObjectListHead, &undoCopyWireListHead, &undoCopyTextListHead);
+    undoStatus = usNothing;
+}
+
+void ChangeUndo(int state)
+{
+    if (!ObjListHead || !WireListHead || !TextListHead) return;
+    Commit(undoStatus);
+    if (state == usCut || state == usCopy) CreateUndoCopyLists();
+    undoStatus = static_cast<int16_t>(state);
+    SetUndoMenuItem(state);
+}
+
+void SetUndoMenuItem(int state)
+{
+    HWND frame = ModelFrameWindow();
+    HMENU menu = frame ? GetMenu(frame) : nullptr;
+    if (!menu) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s\tCtrl+Z", MenuText(state));
+    ModifyMenu(menu, kUndoItem, MF_BYCOMMAND | MF_STRING, kUndoItem, text);
+}
+
+void UndoCmd()
+{
+    if (TEXTWND) SendMessage(TEXTWND, EM_UNDO, 0, 0);
+    int next = undoStatus;
+    bool repaint = true;
+    switch (undoStatus) {
+    case usCut:
+        ChangeFlagInAllListNodes(ifDeleted, ifRestored);
+        ExecuteUndoCopy();
+        next = usCutUndone;
+        break;
+    case usCutUndone:
+        ChangeFlagInAllListNodes(ifRestored, ifDeleted);
+        ExecuteUndoCopy();
+        next = usCut;
+        break;
+    case usCopy:
+    case usCopyUndone:
+        ExecuteUndoCopy();
+        next = undoStatus == usCopy ? usCopyUndone : usCopy;
+        repaint = false;
+        break;
+    case usPaste:
+    case usDeleteUndone:
+        ChangeFlagInAllListNodes(ifRestored, ifDeleted);
+        next = undoStatus + 1 == usPasteUndone ? usPasteUndone : usDelete;
+        break;
+    case usPasteUndone:
+    case usDelete:
+        ChangeFlagInAllListNodes(ifDeleted, ifRestored);
+        next = undoStatus == usPasteUndone ? usPaste : usDeleteUndone;
+        break;
+    case usMove:
+    case usMoveUndone:
+        DoUndoMove();
+        next = undoStatus == usMove ? usMoveUndone : usMove;
+        break;
+    default: repaint = false; break;
+    }
+    undoStatus = static_cast<int16_t>(next);
+    if (repaint) Repaint();
+    SetUndoMenuItem(undoStatus);
+    ModelHooks.digital.updateWaveWindow();
+}
+
+/* ---------------------------------------------------------------------------
+ * Saved positions
+ * ------------------------------------------------------------------------- */
+
+const char *BuildUndoMoveObjectList(ObjListNode *device)
+{
+    auto *e = static_cast<UndoMoveDevice *>(SheetCalloc(1, sizeof(UndoMoveDevice)));
+    if (!e) return "calloc tempObjPtr";
+    e->device = device;
+    e->x = device->x;
+    e->y = device->y;
+    e->next = undoMoveObjects;
+    undoMoveObjects = e;
+    return nullptr;
+}
+
+const char *AddToUndoMoveWireList(WireListNode *wire)
+{
+    // A wire is saved once: a second entry would exchange it back.
+    if (!wire || WireRecorded(wire)) return nullptr;
+    auto *e = static_cast<UndoMoveWire *>(SheetCalloc(1, sizeof(UndoMoveWire)));
+    if (!e) return "malloc newWirePtr";
+    WireListNode copy{};
+    if (!CopyXYList(wire, &copy, 0, 0)) {
+        std::free(e);
+        return "malloc newWirePtr";
+    }
+    e->wire = wire;
+    e->vertices = copy.vertices;
+    e->next = undoMoveWires;
+    undoMoveWires = e;
+    return nullptr;
+}
+
+void BuildUndoMoveWireList(WireListNode *wire, ObjListNode *device)
+{
+    const char *err = nullptr;
+    if (device) {
+        for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next)
+            if (w->startDev == device || w->endDev == device) err = AddToUndoMoveWireList(w);
+    } else if (wire) {
+        err = AddToUndoMoveWireList(wire);
+        if (!err) err = AddToUndoMoveWireList(wire->startWire);
+        if (!err) err = AddToUndoMoveWireList(wire->endWire);
+        // The wires whose ends lie on it are carried along by the drag.
+        for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next)
+            if (w->startWire == wire || w->endWire == wire) err = AddToUndoMoveWireList(w);
+    }
+    if (err) SheetOutOfMemory();
+}
+
+const char *BuildUndoMoveTextList(TextNode *text)
+{
+    auto *e = static_cast<UndoMoveText *>(SheetCalloc(1, sizeof(UndoMoveText)));
+    if (!e) return "malloc tempTextPtr";
+    e->text = text;
+    e->editBox = text->editBox;
+    e->textBox = text->textBox;
+    e->next = undoMoveTexts;
+    undoMoveTexts = e;
+    return nullptr;
+}
+
+void DoUndoMove()
+{
+    for (UndoMoveWire *e = undoMoveWires; e; e = e->next)
+        std::swap(e->vertices, e->wire->vertices);
+    for (UndoMoveDevice *e = undoMoveObjects; e; e = e->next) {
+        std::swap(e->x, e->device->x);
+        std::swap(e->y, e->device->y);
+    }
+    for (UndoMoveText *e = undoMoveTexts; e; e = e->next) {
+        std::swap(e->editBox, e->text->editBox);
+        std::swap(e->textBox, e->text->textBox);
+    }
+}
+
+void ClearUndoLists()
+{
+    FreeEntries(&undoMoveWires);
+    FreeEntries(&undoMoveObjects);
+    FreeEntries(&undoMoveTexts);
+}
+
+void ForgetUndoReferences(ObjListNode *device)
+{
+    DropEntries(&undoMoveObjects, [&](UndoMoveDevice *e) { return e->device == device; });
+}
+
+void ForgetUndoWire(WireListNode *wire)
+{
+    DropEntries(&undoMoveWires, [&](UndoMoveWire *e) { return e->wire == wire; });
+}
+
+bool UndoMoveHoldsText(const TextNode *text)
+{
+    for (UndoMoveText *e = undoMoveTexts; e; e = e->next)
+        if (e->text == text) return true;
+    return false;
+}
+
+/* ---------------------------------------------------------------------------
+ * Flags and deleted items
+ * ------------------------------------------------------------------------- */
+
+void ChangeFlagInAllListNodes(int16_t from, int16_t to)
+{
+    ChangeFlagInObjectListNodes(from, to, ObjListHead);
+    ChangeFlagInWireListNodes(from, to, WireListHead);
+    ChangeFlagInTextListNodes(from, to, TextListHead);
+}
+
+void RemoveDeletedNodes()
+{
+    // The insides of a macro go with their macro device, not one by one.
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (d->level == -1) ClearFlag(&d->flags, ifDeleted);
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        if (w->level == -1) ClearFlag(&w->flags, ifDeleted);
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+        if (t->level == -1) ClearFlag(&t->flags, ifDeleted);
+    RemoveDeletedObjectNodes(ObjListHead);
+    RemoveDeletedWireNodes(WireListHead);
+    RemoveDeletedTextNodes(TextListHead);
+}
+
+/* ---------------------------------------------------------------------------
+ * Saved clipboard lists
+ * ------------------------------------------------------------------------- */
+
+void CreateUndoCopyLists()
+{
+    ClearLists(undoCopyWireListHead, undoCopyObjectListHead, undoCopyTextListHead);
+    // The copies lie where the originals do.
+    WireListNode *wires = DuplicateWireList(copyWireListHead, 0, 0, XOffset, YOffset, false, false);
+    ObjListNode *devices =
+        wires ? DuplicateObjectList(copyObjectListHead, 0, 0, XOffset, YOffset, false, false)
+              : nullptr;
+    if (wires && devices) {
+        ConnectWiresToWires(wires);
+        ConnectWiresToObjects(wires);
+    }
+    NilCopyObjectClonePtrs(copyObjectListHead);
+    NilCopyWireClonePtrs(copyWireListHead);
+    if (!wires || !devices) {
+        // Nothing half made is kept: the saved lists stay empty.
+        DisposeOfList(wires);
+        SheetOutOfMemory();
+        return;
+    }
+    std::free(undoCopyWireListHead);
+    std::free(undoCopyObjectListHead);
+    undoCopyWireListHead = wires;
+    undoCopyObjectListHead = devices;
+    CopyTextList(copyTextListHead, undoCopyTextListHead);
+}
+
+void ExecuteUndoCopy()
+{
+    std::swap(copyObjectListHead, undoCopyObjectListHead);
+    std::swap(copyWireListHead, undoCopyWireListHead);
+    std::swap(copyTextListHead, undoCopyTextListHead);
+}

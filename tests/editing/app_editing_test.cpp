@@ -1,0 +1,173 @@
+// Tests of editing in the started editor: every editing command reached by
+// its shortcut, menu or tool with the mouse, each undone at once, leaves the
+// circuit file as it was; the Edit menu's Undo item names the change.
+#include "../app/appfix.h"
+#include "../schematic/sheetfix.h"
+
+#include "app/app.h"
+#include "app/stubs.h"
+#include "model/fileio.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/colors.h"
+#include "schematic/editing.h"
+#include "schematic/sheet.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class EditorEditing : public StartedEditor {
+protected:
+    void MoveTo(int x, int y)
+    {
+        POINT p = ViewToScreen(x, y);
+        plat_input_mouse_move(p.x, p.y);
+    }
+    void Click(int x, int y)
+    {
+        plat_clock_advance(1000);
+        MoveTo(x, y);
+        plat_input_mouse_button(0, TRUE);
+        plat_input_mouse_button(0, FALSE);
+        Pump();
+        plat_clock_advance(1000);
+    }
+    void Drag(POINT from, POINT to)
+    {
+        plat_clock_advance(1000);
+        MoveTo(from.x, from.y);
+        plat_input_mouse_button(0, TRUE);
+        plat_clock_advance(300);
+        MoveTo(to.x, to.y);
+        plat_input_key(VK_SHIFT, TRUE, 0);
+        plat_input_key(VK_SHIFT, FALSE, 0);
+        plat_input_mouse_button(0, FALSE);
+        Pump();
+        plat_clock_advance(1000);
+    }
+    // A command whose outline is dropped by a click at a view point.
+    void Dropping(int vk, bool ctrl, int x, int y)
+    {
+        plat_clock_advance(1000);
+        plat_input_key_stroke(vk, 0, ctrl, FALSE, FALSE);
+        MoveTo(x, y);
+        plat_input_mouse_button(0, TRUE);
+        plat_input_mouse_button(0, FALSE);
+        Pump();
+        plat_clock_advance(1000);
+    }
+    void Undo() { Stroke('Z', true); }
+};
+
+// The live device with its origin at a world point, or null.
+ObjListNode *DeviceAt(int x, int y)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (d->x == x && d->y == y && !(d->flags & ifDeleted)) return d;
+    return nullptr;
+}
+
+int LiveItems()
+{
+    int n = 0;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        n += !(d->flags & ifDeleted);
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        n += !(w->flags & ifDeleted);
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+        n += !(t->flags & ifDeleted);
+    return n;
+}
+
+// The circuit of the script: two gates joined, a lone gate, a bent wire and
+// a text field, without needless vertices.
+void BuildCircuit()
+{
+    ObjListNode *a = Place("INVERTER", 100, 100);
+    ObjListNode *b = Place("INVERTER", 300, 100);
+    Place("INVERTER", 100, 300);
+    POINT out = PinTip(a, 2), in = PinTip(b, 1);
+    AddWire(a, 2, b, 1, {{out.x, out.y}, {in.x, in.y}});
+    AddWire(nullptr, 0, nullptr, 0, {{400, 200}, {500, 200}, {500, 300}, {600, 300}});
+    AddText("note", 100, 400);
+}
+
+TEST_F(EditorEditing, EveryCommandUndoneLeavesTheFileAsItWas)
+{
+    BuildCircuit();
+    std::string built = dir + "/built.cir", start = dir + "/start.cir", end = dir + "/end.cir";
+    ASSERT_EQ(SaveTo(built), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(built), "");
+    Pump();
+    // The file as the editor writes the circuit it opened (node numbers
+    // assigned on opening).
+    ASSERT_EQ(SaveTo(start), "");
+
+    const int items = LiveItems();
+    Click(100, 100); // Cut
+    Stroke('X', true);
+    EXPECT_EQ(DeviceAt(100, 100), nullptr);
+    EXPECT_EQ(ItemText(4019), "Undo Cut\tCtrl+Z");
+    Undo();
+    Click(100, 100); // Copy
+    Stroke('C', true);
+    EXPECT_EQ(ItemText(4019), "Undo Copy\tCtrl+Z");
+    Undo();
+    Click(100, 100); // Paste (of a copy kept)
+    Stroke('C', true);
+    Dropping('V', true, 200, 500);
+    EXPECT_GT(LiveItems(), items);
+    EXPECT_EQ(ItemText(4019), "Undo Paste\tCtrl+Z");
+    Undo();
+    Click(100, 100); // Duplicate
+    Dropping('D', true, 250, 550);
+    Undo();
+    Click(110, 410); // Delete, then a drag
+    Stroke(VK_DELETE);
+    EXPECT_TRUE(TextListHead->next->flags & ifDeleted);
+    EXPECT_EQ(ItemText(4019), "Undo Delete\tCtrl+Z");
+    Undo();
+    Drag(POINT{100, 100}, POINT{100, 140});
+    EXPECT_NE(DeviceAt(100, 140), nullptr);
+    EXPECT_EQ(ItemText(4019), "Undo Move\tCtrl+Z");
+    Undo();
+    EXPECT_EQ(ItemText(4019), "Redo Move\tCtrl+Z");
+    Drag(POINT{500, 250}, POINT{520, 250}); // a wire segment
+    EXPECT_EQ(WireListHead->next->next->vertices->next->x, 520);
+    Undo();
+    Drag(POINT{110, 410}, POINT{160, 450}); // a text field
+    EXPECT_EQ(TextListHead->next->editBox.left, 150);
+    Undo();
+    Stroke('D', false, false, true); // the Delete tool
+    Click(300, 100);
+    EXPECT_EQ(DeviceAt(300, 100), nullptr);
+    Undo();
+    Stroke('A', false, false, true); // the arrow again
+    Stroke('A', true);               // Select All, Delete
+    Stroke(VK_DELETE);
+    EXPECT_EQ(LiveItems(), 0);
+    Undo();
+    EXPECT_EQ(LiveItems(), items);
+    Click(100, 300); // Rotate four times, mirror twice
+    ObjListNode *lone = DeviceAt(100, 300);
+    ASSERT_NE(lone, nullptr);
+    Stroke('R', false, false, true);
+    EXPECT_EQ(lone->rotation, 90);
+    for (int i = 0; i < 3; i++)
+        Stroke('R', false, false, true);
+    for (int i = 0; i < 2; i++)
+        Stroke('M', false, false, true);
+    Click(700, 600);
+
+    ASSERT_EQ(SaveTo(end), "");
+    std::vector<uint8_t> before = ReadFileBytes(start), after = ReadFileBytes(end);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); i++)
+        ASSERT_EQ(after[i], before[i]) << "first difference at byte " << i;
+}
+
+} // namespace
