@@ -46,36 +46,23 @@ void HidePlotWindows()
             ShowWindow(w.window, SW_HIDE);
 }
 
-void ClearPlots()
-{
-    FreePlots(tPlot);
-    tPlot = nullptr;
-}
-
-void DeletePlotWindows()
-{
-    ClearPlots();
-    for (PlotWindow &w : WindowList) {
-        if (w.window)
-            DestroyWindow(w.window);
-        w.window = nullptr;
-    }
-    PlotWindowIndex = -2;
-}
-
 /* ---------------------------------------------------------------------------
  * Reading the results
  * ------------------------------------------------------------------------- */
 
 namespace {
 
-// Reads the raw file with the reader's messages in raw.txt; false when
-// raw.txt cannot be written.
+// Reads the raw file with the reader's messages in raw.txt; false when no
+// file for them can be opened at all.
 bool readResults(const char *raw)
 {
     cp_curin = cp_curout = cp_curerr = cp_inp_cur = nullptr;
     FILE *saved = cp_err;
     cp_err = std::fopen("raw.txt", "w");
+    // Without raw.txt the plots are read all the same; the reader's messages
+    // then go to a scratch file.
+    if (!cp_err)
+        cp_err = std::tmpfile();
     if (!cp_err) {
         cp_err = saved;
         return false;
@@ -95,13 +82,13 @@ int InitAnalogPlots()
     char raw[kPathMax];
     GetFileWithNewExt(raw, ".RAW");
     ModelBeginWait();
+    // Plots that no window took, and any traces left, are freed before new
+    // plots are read.
+    ClearPlots();
     for (PlotWindow &w : WindowList) {
         w.window = nullptr;
         w.shownPlot = nullptr;
-        w.traces = nullptr;
     }
-    // Plots that no window took are freed before new ones are read.
-    ClearPlots();
     bool read = readResults(raw);
     ModelEndWait();
     if (read && RawStatus == rawOutOfMemory)

@@ -24,9 +24,13 @@ enum : int32_t {
     akTransient = 0x0080,
 };
 
+// Room for a trace's name: a vector's whole name, however long the circuit's
+// names make it; labels cut it only when they are drawn.
+constexpr int kTraceNameSize = 128;
+
 // One trace of a plot window; not stored in files.
 struct TraceNode {
-    char name[16];          // the vector shown
+    char name[kTraceNameSize]; // the vector shown
     int16_t sheetX, sheetY; // where the probe was placed, world units
     RECT labelRect;
     int16_t offsetX, offsetY;
@@ -56,7 +60,7 @@ struct PlotWindow {
     int16_t refX, refY;
     double valueXa, valueXb, valueYa, valueYb;
     double spanX, spanY;
-    char *xTitle, *yTitle;
+    const char *xTitle, *yTitle; // the axes' quantities, set while drawing
     int16_t gridFlags;
     int16_t activeCursor;   // 1 Xa, 2 Xb, 3 Ya, 4 Yb, 0 none
     TraceNode *selectedTrace;

@@ -202,6 +202,7 @@ struct Reader {
     std::string title = "default title", date = "Today";
     bool padded = true;
     bool stop = false, refused = false, outOfMemory = false, damaged = false;
+    bool consumed = false; // a value of the present point was taken from the file
     // Of the plot being read.
     int flags = 0;
     int32_t nvars = 0, npoints = 0;
@@ -465,6 +466,7 @@ bool Reader::readValue(Column &column, int32_t point, bool binary)
         read = std::fscanf(fp, " %lf, %lf", &value[0], &value[1]) == 2;
     else
         read = std::fscanf(fp, " %lf", &value[0]) == 1;
+    consumed = consumed || read;
     if (!read || !v || point >= length)
         return read;
     if (!grow(column, point))
@@ -500,8 +502,13 @@ void Reader::valuesLine(bool binary)
     for (; complete < npoints && !stop; complete++) {
         int number;
         bool ok = binary || std::fscanf(fp, " %d", &number) == 1;
+        consumed = false;
         for (size_t c = 0; ok && c < columns.size(); c++)
             ok = readValue(columns[c], complete, binary);
+        // A binary point without a column to read takes nothing from the
+        // file, nor will any after it: the count is not run through.
+        if (ok && binary && !consumed)
+            break;
         if (!ok) {
             if (!outOfMemory)
                 error("Error: bad rawfile\n");

@@ -4,7 +4,10 @@
 #include "analog/shellhooks.h"
 
 #include "analog/gendlg.h"
+#include "analog/plotdraw.h"
+#include "analog/plotinput.h"
 #include "analog/plotrec.h"
+#include "analog/plotwin.h"
 #include "analog/simrun.h"
 #include "model/hooks.h"
 #include "schematic/nodenum.h"
@@ -16,8 +19,18 @@ void numberNodes(int) { FillPinToNode(); }
 int noProblems(int, int, int) { return 0; }
 std::string noText(int, int, int) { return std::string(); }
 void selectNothing(ObjListNode *) {}
+void noTool() {}
+int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
 
-constexpr AnalogShellHooks kStandIns = {numberNodes, noProblems, noText, selectNothing};
+constexpr AnalogShellHooks kStandIns = {numberNodes,   noProblems, noText,
+                                        selectNothing, noTool,     noBitmap};
+
+// The graph of plot window index into a picture or a printed page.
+void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
+{
+    if (index >= 0 && index < kPlotWindows && WindowList[index].window)
+        DrawPlotGrid(WindowList[index].window, dc, &area, 0, 1, metafile, printing);
+}
 
 HWND plotWindow(int index)
 {
@@ -35,5 +48,9 @@ void AnalogInstallHooks()
     ModelHooks.analog.validRawFile = ValidRawFile;
     SheetHooks.analog.plotWindow = plotWindow;
     SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
+    SheetHooks.analog.analysisWindowIndex = AnalysisWindowIndex;
+    SheetHooks.analog.drawAnalogProbes = DrawAnalogProbes;
+    SheetHooks.analog.invalCursor = InvalCursor;
     SheetHooks.analog.editSignalGen = EditSignalGen;
+    SheetHooks.analog.drawPlotGrid = drawPlotPicture;
 }

@@ -9,6 +9,7 @@
 
 #include "model/winapi.h"
 
+#include <cstdint>
 #include <string>
 
 struct ObjListNode;
@@ -27,6 +28,12 @@ struct AnalogShellHooks {
     // Selects a device (for a macro's internal part, the visible device before
     // it). Default: nothing.
     void (*selObjList)(ObjListNode *device);
+    // Makes the arrow tool current with the arrow cursor, as its command
+    // does (after the plot windows are built). Default: nothing.
+    void (*selectArrowTool)();
+    // Draws a bitmap resource into an owner-drawn button's rectangle, at its
+    // own size unless stretch is set; 0 when it cannot. Default: 0.
+    int16_t (*drawBitmap)(const DRAWITEMSTRUCT *item, const char *name, int16_t stretch);
 };
 
 extern AnalogShellHooks AnalogShell;

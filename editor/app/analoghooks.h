@@ -47,6 +47,9 @@ extern AppAnalogHooks AnalogHooks;
 
 // Puts every slot back to its default.
 void AnalogResetHooks();
+// Fills the plot windows' calls into the shell (the arrow tool, the button
+// bitmaps); start-up calls it once.
+void InstallPlotShell();
 // Gives the analog dialogs the shell's dialog runner, dialog-command table,
 // device data dialog and the placing of a dialog.
 void InstallAnalogDialogs();

@@ -353,6 +353,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     DigitalInstallHooks();
     AnalogInstallHooks();
     InstallDeviceChecks();
+    InstallPlotShell();
     InstallAnalogDialogs();
     if (!BLDInitApplication(instance, previous, show, ""))
         return false;

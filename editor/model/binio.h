@@ -19,6 +19,13 @@ inline float getF32(const uint8_t *p)
     std::memcpy(&f, &u, 4);
     return f;
 }
+inline double getF64(const uint8_t *p)
+{
+    uint64_t u = (uint64_t)(uint32_t)getI32(p) | (uint64_t)(uint32_t)getI32(p + 4) << 32;
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
 inline void putI16(uint8_t *p, int16_t v)
 {
     p[0] = (uint8_t)v;
@@ -37,6 +44,14 @@ inline void putF32(uint8_t *p, float f)
     uint32_t u;
     std::memcpy(&u, &f, 4);
     putI32(p, (int32_t)u);
+}
+
+inline void putF64(uint8_t *p, double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    putI32(p, (int32_t)(uint32_t)u);
+    putI32(p + 4, (int32_t)(uint32_t)(u >> 32));
 }
 
 // The value a pointer field takes in a file: it only says whether a block

@@ -40,12 +40,14 @@ PrnJob *job(HDC hdc)
 
 bool same(const char *a, const char *b) { return a && b && strcasecmp(a, b) == 0; }
 
-// Letters, digits, blanks, dots, dashes and underscores: nothing of a
-// document's name can lead the file elsewhere.
+// The last part of a document's name (programs name a document by its
+// path), in letters, digits, blanks, dots, dashes and underscores: nothing
+// of it can lead the file elsewhere.
 std::string safeName(const char *doc)
 {
+    const char *last = doc ? std::strrchr(doc, '/') : nullptr;
     std::string s;
-    for (const char *p = doc ? doc : ""; *p && s.size() < 64; p++) {
+    for (const char *p = last ? last + 1 : doc ? doc : ""; *p && s.size() < 64; p++) {
         char c = *p;
         s += std::isalnum((unsigned char)c) || c == ' ' || c == '-' || c == '_' || c == '.' ? c : '_';
     }

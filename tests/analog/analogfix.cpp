@@ -8,6 +8,7 @@
 #include "analog/netlist.h"
 #include "analog/simrun.h"
 #include "analog/plotrec.h"
+#include "analog/plotwin.h"
 #include "analog/rawread.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
@@ -28,6 +29,8 @@ void AnalogTest::SetUp()
             << err;
     AnalogResetShell();
     AnalogInstallHooks();
+    // Results read are shown in plot windows.
+    ASSERT_TRUE(PlotWin(plat_instance()));
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis = AnalysisSettings{};
     SetReplyPath(&ModelLib, "MODEL.DAT");
@@ -41,8 +44,7 @@ void AnalogTest::SetUp()
 
 void AnalogTest::TearDown()
 {
-    FreePlots(tPlot);
-    tPlot = nullptr;
+    DeletePlotWindows();
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis = AnalysisSettings{};
     AnalogResetShell();

@@ -417,6 +417,15 @@ TEST_F(RawReadTest, BinaryValues)
     EXPECT_EQ(Vec(p, "out")->v_length, 1);
 }
 
+TEST_F(RawReadTest, BinaryPlotWithoutColumnsEndsAtOnce)
+{
+    // No column to read: a huge point count is not run through point by point.
+    plot *p = Read("Plotname: B\nFlags: complex\nNo. Variables: 4\nNo. Points: 2000000000\n"
+                   "Binary:\n");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pl_dvecs, nullptr);
+}
+
 TEST_F(RawReadTest, LongRuns)
 {
     // 100,000 points of a transient and 50,000 complex points of a sweep.

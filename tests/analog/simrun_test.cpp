@@ -213,7 +213,7 @@ TEST_F(SimRunTest, LowPassFromNetlistToPlots)
     EXPECT_TRUE(Exists(".SIM"));
     ASSERT_EQ(ReadResults(), 2);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "");
-    EXPECT_TRUE(ShownMessages().empty());
+    EXPECT_TRUE(ShownMessages().empty()) << testing::PrintToString(ShownMessages());
     const plot *tran = tPlot;
     ASSERT_STREQ(tran->pl_name, "Transient Analysis");
     // The capacitor is on node 4 (node 3 joins the source and the resistor).

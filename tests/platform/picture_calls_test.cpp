@@ -5,6 +5,7 @@
 
 #include "win_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -348,6 +349,76 @@ TEST_F(PictureCalls, PrintErrorsAndCancelling)
     ASSERT_NE(ic, nullptr);
     EXPECT_EQ(StartDoc(ic, &di), SP_ERROR) << "an information context prints nothing";
     DeleteDC(ic);
+}
+
+namespace {
+// Prints one empty page of the document to the PDF printer, to the output
+// given (NULL: none); false when the job does not go through.
+bool printOnePage(const char *doc, const char *output)
+{
+    HDC prn = CreateDC("pdf", "PDF Printer", nullptr, nullptr);
+    DOCINFO di{sizeof(DOCINFO), doc, output};
+    bool ok = prn && StartDoc(prn, &di) > 0 && StartPage(prn) > 0 && EndPage(prn) > 0 &&
+              EndDoc(prn) > 0;
+    DeleteDC(prn);
+    return ok;
+}
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> filesIn(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// Without a file chosen in the print dialog, the PDF printer names its file
+// after the last part of the document's name (a path, as the editor gives
+// it), cleaned of what cannot stand in a file name, in the folder of the
+// directory key of its WIN.INI section, else in the current directory.
+TEST_F(PictureCalls, DefaultFileIsTheDocumentsLastPartInThePrintersFolder)
+{
+    std::string pdfs = path("pdfs");
+    std::filesystem::create_directories(pdfs);
+    ASSERT_TRUE(WriteProfileString("PDF Printer", "directory", pdfs.c_str()));
+    const struct {
+        const char *doc, *file;
+    } cases[] = {
+        {"/tmp/x/counter.cir", "counter.cir.pdf"},
+        {"/.../x/counter.cir", "counter.cir.pdf"}, // the editor's shortened path
+        {"counter.cir", "counter.cir.pdf"},
+        {"Two words", "Two words.pdf"},
+        {"/tmp/x/a:b*c?.cir", "a_b_c_.cir.pdf"},
+        {"/tmp/x/ .hidden", "hidden.pdf"},
+        {"/tmp/x/", "document.pdf"},
+        {"/tmp/..", "document.pdf"},
+        {"", "document.pdf"},
+        {nullptr, "document.pdf"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(printOnePage(c.doc, nullptr)) << (c.doc ? c.doc : "NULL");
+        EXPECT_EQ(filesIn(pdfs), std::vector<std::string>{c.file}) << (c.doc ? c.doc : "NULL");
+        EXPECT_EQ(pdfPages(pdfs + "/" + c.file), 1);
+        std::filesystem::remove(pdfs + "/" + c.file);
+    }
+
+    // A file chosen in the print dialog wins over the printer's folder.
+    std::string chosen = path("chosen.prn");
+    ASSERT_TRUE(printOnePage("/tmp/x/counter.cir", chosen.c_str()));
+    EXPECT_EQ(pdfPages(chosen), 1);
+    EXPECT_TRUE(filesIn(pdfs).empty());
+
+    // Without the key, the file goes to the current directory.
+    ASSERT_TRUE(WriteProfileString("PDF Printer", "directory", nullptr));
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(pdfs);
+    bool printed = printOnePage("/tmp/x/counter.cir", nullptr);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(filesIn(pdfs), std::vector<std::string>{"counter.cir.pdf"});
 }
 
 TEST_F(PictureCalls, DevModeChoosesPaperAndResolution)

@@ -220,6 +220,9 @@ TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
     ASSERT_TRUE(ScriptDone());
     std::vector<std::string> pdfs = Pdfs(dir);
     ASSERT_EQ(pdfs.size(), 1u);
+    // Named after the circuit's file, in the working folder (WIN.INI names
+    // no folder for the PDF printer).
+    EXPECT_EQ(fs::path(pdfs[0]).filename(), "scene.cir.pdf");
     EXPECT_EQ(PdfPages(pdfs[0]), 2) << "the circuit is wider than a page";
     Pixels page = PdfPage(pdfs[0], 1);
     ASSERT_EQ(page.width, 1275) << "8.5 inches at 150 dots per inch";

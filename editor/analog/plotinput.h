@@ -1,0 +1,59 @@
+// What the plot windows call of their cursors, probes and settings dialog:
+// the entry points of the mouse and key handling inside a plot, the cursor
+// drawing and readouts, the probe marks on the sheet and the settings.
+//
+// They are built with the cursors, probes and the multimeter; until then
+// stub_plotinput.cpp stands in (no cursors, no marks, keys and clicks not
+// used, meters not read).
+#pragma once
+
+#include "analog/plotrec.h"
+
+/* ---------------------------------------------------------------------------
+ * Cursors
+ * ------------------------------------------------------------------------- */
+
+// Puts the four cursor handles at the pixels of their values.
+void SetPlotCursorByValue(PlotWindow &rec);
+// Moves cursors whose values left the visible plot back onto it.
+void SetTheCursorValues(int index);
+// Draws the cursors Yb, Ya, Xb, Xa (modes 0 and 20 normal, 1 exclusive-or,
+// 22 erase).
+void DrawCursors(HDC dc, HWND window, int mode, int print);
+// Draws readout 1..8 of window index (mode 0 normal, 22 erase).
+void DrawCursorVal(int index, HDC dc, int mode, int readout, int withLabel, int metafile);
+// Invalidates (validate 0) or validates both rectangles of a cursor.
+void InvalCursor(int cursor, int index, int validate);
+
+/* ---------------------------------------------------------------------------
+ * Input in a plot window
+ * ------------------------------------------------------------------------- */
+
+// Arrow keys of the window (or of the frame, meaning the current plot
+// window); 1 when the key was used.
+int HandleKeyDown(HWND window, UINT message, WPARAM key, LPARAM data);
+// The left button pressed in a plot window's client area, client point:
+// traces, cursors and zoom.
+void PlotLeftButtonDown(HWND window, POINT point);
+// A double click in a plot window's client area.
+void PlotDoubleClick(HWND window, POINT point);
+
+/* ---------------------------------------------------------------------------
+ * Probe marks and the settings dialog
+ * ------------------------------------------------------------------------- */
+
+// Draws the reference and trace marks of window index on the sheet (mode 0
+// normal, 22 erase); a null context means the circuit window's own.
+void DrawAnalogProbes(HDC dc, int index, int mode);
+// Runs the settings dialog of the current plot window; 1 OK, 2 Cancel, -1
+// when it cannot be made.
+int BLD_AnalogSettingsDlgFunc(HWND owner);
+
+/* ---------------------------------------------------------------------------
+ * The meters
+ * ------------------------------------------------------------------------- */
+
+struct ObjListNode;
+
+// Refreshes the reading of a multimeter, or of every one for null.
+void UpdateMultiMeters(ObjListNode *device, int record);

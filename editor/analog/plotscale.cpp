@@ -1,0 +1,388 @@
+// Plot scaling and layout: the numbers a plot window shows of its vectors, their
+// ranges, the plot rectangle and grid cells, and the mapping of values to pixels.
+#include "analog/plotscale.h"
+
+#include "analog/plotwin.h"
+#include "ftetypes.h"
+#include "schematic/colors.h"
+#include "schematic/sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+int16_t LogXSteps = 6, LogYSteps = 6;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kHuge = 3.4e38;
+
+int lengthOf(const dvec *v)
+{
+    if (!v || v->v_length <= 0)
+        return 0;
+    if (v->v_compdata || v->v_realdata)
+        return v->v_length;
+    return 0;
+}
+
+bool isComplex(const dvec *v) { return v && v->v_compdata; }
+
+// Value i of a vector as a complex number (a real vector's imaginary part 0).
+complex valueAt(const dvec *v, int i)
+{
+    if (v->v_compdata)
+        return v->v_compdata[i];
+    return complex{v->v_realdata[i], 0.0};
+}
+
+// The reference is taken off voltages only.
+const dvec *referenceFor(const PlotWindow &rec, const dvec *v)
+{
+    const dvec *ref = rec.reference;
+    return ref && ref != v && IsVoltage(v) && lengthOf(ref) > 0 ? ref : nullptr;
+}
+
+// The whole-number part of a double, kept a double.
+double whole(double v) { return std::trunc(v); }
+
+// A zoom of 0 or less (never set by the windows) counts as 100 %.
+double zoomFactor(int16_t zoom) { return zoom > 0 ? zoom / 100.0 : 1.0; }
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * Values
+ * ------------------------------------------------------------------------- */
+
+double logg10(double x) { return x > 0 ? std::log10(x) : 1.0; }
+
+double MagnitudeValue(const complex &c)
+{
+    return std::sqrt(c.cx_real * c.cx_real + c.cx_imag * c.cx_imag);
+}
+
+double DecibelValue(const complex &c)
+{
+    double m = MagnitudeValue(c);
+    return m == 0 ? 0.0 : 20.0 * logg10(m);
+}
+
+int GetPhaseAngleList(const dvec *v, int count, double *out, int radians)
+{
+    if (!isComplex(v))
+        return 0;
+    count = std::min(count, lengthOf(v));
+    for (int i = 0; i < count; i++) {
+        double a = std::atan2(v->v_compdata[i].cx_imag, v->v_compdata[i].cx_real);
+        out[i] = radians ? a : a * 180.0 / kPi;
+    }
+    return 1;
+}
+
+bool IsVoltage(const dvec *v)
+{
+    const char *name = v ? ft_typenames(v->v_type) : nullptr;
+    return name && std::strcmp(name, "voltage") == 0;
+}
+
+int GetVarPlotValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out)
+{
+    int n = lengthOf(v);
+    out.assign((size_t)n, 0.0);
+    int32_t low = rec.windowFlags;
+    if (low & vmPhaseY) {
+        GetPhaseAngleList(v, n, out.data(), (low & vmRadiansY) != 0);
+        return n;
+    }
+    bool decibels = KindBits(rec) & akDecibelsY;
+    const dvec *ref = referenceFor(rec, v);
+    int refLength = ref ? lengthOf(ref) : 0;
+    for (int i = 0; i < n; i++) {
+        complex c = valueAt(v, i);
+        bool sub = i < refLength;
+        complex r = sub ? valueAt(ref, i) : complex{0, 0};
+        if (low & vmRealY)
+            out[i] = c.cx_real - r.cx_real;
+        else if (low & vmImagY)
+            out[i] = c.cx_imag - r.cx_imag;
+        else if (decibels)
+            out[i] = DecibelValue(c) - (sub ? DecibelValue(r) : 0.0);
+        else
+            out[i] = MagnitudeValue(c) - (sub ? MagnitudeValue(r) : 0.0);
+    }
+    return n;
+}
+
+int GetTraceValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out)
+{
+    if (isComplex(v))
+        return GetVarPlotValues(rec, v, out);
+    int n = lengthOf(v);
+    out.assign((size_t)n, 0.0);
+    const dvec *ref = referenceFor(rec, v);
+    int refLength = ref ? lengthOf(ref) : 0;
+    for (int i = 0; i < n; i++)
+        out[i] = v->v_realdata[i] - (i < refLength ? valueAt(ref, i).cx_real : 0.0);
+    return n;
+}
+
+int GetXValues(const PlotWindow &rec, std::vector<double> &out)
+{
+    const dvec *x = rec.shownPlot ? rec.shownPlot->pl_scale : nullptr;
+    int n = lengthOf(x);
+    out.assign((size_t)n, 0.0);
+    if (isComplex(x) && (rec.windowFlags & vmPhaseX)) {
+        GetPhaseAngleList(x, n, out.data(), (rec.windowFlags & vmRadiansX) != 0);
+    } else {
+        for (int i = 0; i < n; i++)
+            out[i] = valueAt(x, i).cx_real;
+    }
+    if (rec.windowFlags & vmDecibelsX)
+        for (double &v : out)
+            if (v != 0)
+                v = std::copysign(20.0 * std::log10(std::fabs(v)), v);
+    return n;
+}
+
+int GetMinMax(int count, const double *values, double *min, double *max)
+{
+    for (int i = 0; i < count; i++) {
+        *min = std::min(*min, values[i]);
+        *max = std::max(*max, values[i]);
+    }
+    return count;
+}
+
+dvec *PlotVectorNamed(const plot *p, const char *name)
+{
+    if (!p || !name)
+        return nullptr;
+    for (dvec *v = p->pl_dvecs; v; v = v->v_next)
+        if (v->v_name && std::strcmp(v->v_name, name) == 0)
+            return v;
+    return nullptr;
+}
+
+/* ---------------------------------------------------------------------------
+ * Ranges
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// A range of one value: half the value either side, or -5 to 5 around 0.
+void widenSingle(double *min, double *max)
+{
+    double v = *min;
+    if (v != 0) {
+        *min = v - std::fabs(v) / 2;
+        *max = v + std::fabs(v) / 2;
+    } else {
+        *min = -5;
+        *max = 5;
+    }
+}
+
+// Decades of a logarithmic axis from the ratio of its ends.
+int16_t decades(double min, double max, bool exactPowers)
+{
+    double r = max / min;
+    if (!(r >= 1))
+        return 1;
+    double d = std::ceil(std::log10(exactPowers ? r - r / 1e10 : r));
+    return (int16_t)std::clamp(d, 0.0, 32000.0);
+}
+
+} // namespace
+
+void GetMinMaxPlotVals(PlotWindow &rec, double *xMinOut, double *xMaxOut, double *yMinOut,
+                       double *yMaxOut)
+{
+    double xMin = kHuge, xMax = -kHuge, yMin = kHuge, yMax = -kHuge;
+    const plot *p = rec.shownPlot;
+    int count = p ? lengthOf(p->pl_dvecs) : 0;
+    std::vector<double> values;
+    if (p)
+        for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
+            if (IsVarInPlotList(rec.traces, v->v_name)) {
+                int n = std::min(GetTraceValues(rec, v, values), count);
+                GetMinMax(n, values.data(), &yMin, &yMax);
+            }
+    int n = std::min(GetXValues(rec, values), count);
+    GetMinMax(n, values.data(), &xMin, &xMax);
+    if (!rec.traces) {
+        yMin = xMin;
+        yMax = xMax;
+    }
+    if (yMin == yMax)
+        widenSingle(&yMin, &yMax);
+    else if (!(rec.gridFlags & gfLogY)) {
+        double margin = (yMax - yMin) / 25;
+        yMin -= margin;
+        yMax += margin;
+    }
+    if (xMin == xMax)
+        widenSingle(&xMin, &xMax);
+    LogYSteps = rec.gridFlags & gfLogY ? decades(yMin, yMax, false) : 6;
+    LogXSteps = rec.gridFlags & gfLogX ? decades(xMin, xMax, true) : 6;
+    rec.xMin = xMin;
+    rec.xMax = xMax;
+    rec.yMin = yMin;
+    rec.yMax = yMax;
+    if (xMinOut)
+        *xMinOut = xMin;
+    if (xMaxOut)
+        *xMaxOut = xMax;
+    if (yMinOut)
+        *yMinOut = yMin;
+    if (yMaxOut)
+        *yMaxOut = yMax;
+}
+
+/* ---------------------------------------------------------------------------
+ * Layout
+ * ------------------------------------------------------------------------- */
+
+void DetermineMinAndMaxForPlotRect(HWND window, int *left, int *right, int *top, int *bottom)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    HFONT font = CreateFontIndirect(&hFontDevices);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(window, dc);
+    *left = 11 * tm.tmAveCharWidth;
+    *right = client.right - PlotFontHeight - 1;
+    *top = PlotFontHeight * 6 / 4 + 41;
+    *bottom = client.bottom - 2 * tm.tmHeight;
+    int minWidth = (int)(0.6 / ScreenXRes), minHeight = (int)(0.6 / ScreenYRes);
+    if (std::abs(*right - *left) < minWidth)
+        *right = *left + minWidth;
+    if (std::abs(*bottom - *top) < minHeight)
+        *bottom = *top + minHeight;
+}
+
+int GetThePlotInfoStruct(HWND window, PlotWindow &rec)
+{
+    int index = DeterminePlotWindowIndex(window);
+    if (index < 0 || (KindBits(rec) & akOperatingPoint))
+        return index;
+    int l, r, t, b;
+    DetermineMinAndMaxForPlotRect(window, &l, &r, &t, &b);
+    GetMinMaxPlotVals(rec, nullptr, nullptr, nullptr, nullptr);
+    bool logX = rec.gridFlags & gfLogX, logY = rec.gridFlags & gfLogY;
+    int width = r - l, height = b - t;
+    int cellX = LogXSteps > 0 ? width / LogXSteps / (logX ? 1 : 5) : 0;
+    int cellY = LogYSteps > 0 ? height / LogYSteps / (logY ? 1 : 5) : 0;
+    // Too many decades for the pixels leave cells of no size: nothing to draw.
+    if (LogXSteps <= 0 || LogYSteps <= 0 || height <= 2 * PlotFontHeight ||
+        width <= 2 * PlotFontWidth || cellX < 1 || cellY < 1) {
+        rec.windowFlags |= vmTooSmall;
+        return index;
+    }
+    rec.windowFlags &= ~vmTooSmall;
+    rec.cellX = (int16_t)cellX;
+    rec.cellY = (int16_t)cellY;
+    r = l + (logX ? 1 : 5) * cellX * LogXSteps;
+    b = t + (logY ? 1 : 5) * cellY * LogYSteps;
+    rec.plotLeft = (int16_t)l;
+    rec.plotRight = (int16_t)r;
+    rec.plotTop = (int16_t)t;
+    rec.plotBottom = (int16_t)b;
+    rec.yPerPixel = (rec.yMax - rec.yMin) / (b - t);
+    rec.xPerPixel = (rec.xMax - rec.xMin) / (r - l);
+    return index;
+}
+
+int CanDisplayLogScale(const PlotWindow &rec, const char *name)
+{
+    const plot *p = rec.shownPlot;
+    if (!p)
+        return 0;
+    auto allPositive = [](const dvec *v) {
+        int n = lengthOf(v);
+        for (int i = 0; i < n; i++)
+            if (!(valueAt(v, i).cx_real > 0))
+                return false;
+        return true;
+    };
+    if (!name)
+        return allPositive(p->pl_scale) ? 0 : 2;
+    for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
+        if (v->v_name && std::strcmp(v->v_name, name) == 0 && !allPositive(v))
+            return 4;
+    return 0;
+}
+
+void SetVarFlags(int index)
+{
+    if (index < 0 || index >= kPlotWindows)
+        return;
+    PlotWindow &rec = WindowList[index];
+    bool yFailed = !rec.traces;
+    for (const TraceNode *t = rec.traces; t && !yFailed; t = t->next)
+        yFailed = CanDisplayLogScale(rec, t->name) != 0;
+    bool xFailed = CanDisplayLogScale(rec, nullptr) != 0;
+    rec.gridFlags = (int16_t)((rec.gridFlags & ~(gfNoLogX | gfNoLogY)) | (xFailed ? gfNoLogX : 0) |
+                              (yFailed ? gfNoLogY : 0));
+}
+
+/* ---------------------------------------------------------------------------
+ * Mapping
+ * ------------------------------------------------------------------------- */
+
+void UpdatePanFromFractions(PlotWindow &rec)
+{
+    double w = rec.plotRight - rec.plotLeft, h = rec.plotBottom - rec.plotTop;
+    rec.panX = (int16_t)std::clamp(whole(rec.panXFraction * w), -32768.0, 32767.0);
+    rec.panY = (int16_t)std::clamp(whole(rec.panYFraction * h), -32768.0, 32767.0);
+}
+
+double PlotXPixel(const PlotWindow &rec, double x, int dx)
+{
+    double zx = zoomFactor(rec.zoomX);
+    if (rec.gridFlags & gfLogX)
+        return rec.plotLeft + whole((logg10(x) - logg10(rec.xMin)) * rec.cellX * zx) -
+               whole(dx * zx);
+    double u = rec.xPerPixel != 0 ? rec.xPerPixel : 1;
+    double x0 = rec.xMin + dx * u;
+    return rec.plotLeft + whole((x - x0) / u * zx);
+}
+
+double PlotYPixel(const PlotWindow &rec, double y, int dy)
+{
+    double zy = zoomFactor(rec.zoomY);
+    double b = rec.plotBottom;
+    if (rec.gridFlags & gfLogY)
+        return whole(b - (logg10(y) - logg10(rec.yMin)) * rec.cellY * zy + whole(dy * zy));
+    double u = rec.yPerPixel != 0 ? rec.yPerPixel : 1;
+    double y0 = rec.yMin + dy * u;
+    return b - whole((y - y0) / u * zy);
+}
+
+double PlotXValueAt(const PlotWindow &rec, int px)
+{
+    double zx = zoomFactor(rec.zoomX);
+    if (rec.gridFlags & gfLogX) {
+        double k = whole((px - rec.plotLeft) / zx + rec.panX);
+        return std::pow(10.0, k / std::max<int>(rec.cellX, 1) + logg10(rec.xMin));
+    }
+    double u = rec.xPerPixel != 0 ? rec.xPerPixel : 1;
+    return rec.xMin + rec.panX * u + (px - rec.plotLeft) * u / zx;
+}
+
+double PlotYValueAt(const PlotWindow &rec, int py)
+{
+    double zy = zoomFactor(rec.zoomY);
+    if (rec.gridFlags & gfLogY) {
+        double k = whole((rec.plotBottom - py) / zy + rec.panY);
+        return std::pow(10.0, k / std::max<int>(rec.cellY, 1) + logg10(rec.yMin));
+    }
+    double u = rec.yPerPixel != 0 ? rec.yPerPixel : 1;
+    return rec.yMin + rec.panY * u + (rec.plotBottom - py) * u / zy;
+}

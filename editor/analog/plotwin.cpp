@@ -1,0 +1,730 @@
+// Plot windows: the window class, building one window per plot of the raw
+// file, the window procedure and its two buttons, and deleting them again.
+#include "analog/plotwin.h"
+
+#include "analog/plotarrange.h"
+#include "analog/plotdraw.h"
+#include "analog/plotimage.h"
+#include "analog/plotinput.h"
+#include "analog/plotscale.h"
+#include "analog/rawread.h"
+#include "analog/shellhooks.h"
+#include "model/hooks.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+LOGFONT hPlotFont, hOpFont;
+HFONT PlotFont, OpFont;
+int16_t PlotFontWidth = 7, PlotFontHeight = 13;
+int16_t PlotBarHeight = 40;
+int16_t plotWinOffset, openPlotWindows, fTileAnalysisWindows;
+
+namespace {
+
+constexpr int kWindowItemBase = 4100;
+constexpr int kViewMenu = 4; // "&View", the fifth popup of the frame's menu
+constexpr int kWaveformsCommand = 4081;
+constexpr int kButtonWidth = 22, kButtonHeight = 20, kButtonStep = 23;
+constexpr int kSettingsId = 1, kRestoreId = 2;
+
+// The View menu item of window n (1..6), found by its text when deleted: the
+// digital waveform window's item shares the id of window 1.
+std::string itemTexts[kPlotWindows + 1];
+
+HWND frame() { return ModelFrameWindow(); }
+
+HMENU viewMenu()
+{
+    HWND f = frame();
+    HMENU bar = f ? GetMenu(f) : nullptr;
+    return bar ? GetSubMenu(bar, kViewMenu) : nullptr;
+}
+
+bool isOpWindow(const PlotWindow &rec) { return KindBits(rec) & akOperatingPoint; }
+
+void setKindBit(PlotWindow &rec, int32_t bit, bool on)
+{
+    if (on)
+        rec.windowFlags |= bit << 16;
+    else
+        rec.windowFlags &= ~(bit << 16);
+}
+
+void fillFont(LOGFONT &font, int height)
+{
+    font = LOGFONT{};
+    font.lfHeight = height;
+    font.lfWeight = 400;
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "Courier New");
+}
+
+void deleteFonts()
+{
+    if (PlotFont)
+        DeleteObject(PlotFont);
+    if (OpFont)
+        DeleteObject(OpFont);
+    PlotFont = OpFont = nullptr;
+}
+
+void repaintCircuitNow()
+{
+    if (HWND circuit = ModelCircuitWindow()) {
+        InvalidateRect(circuit, nullptr, TRUE);
+        UpdateWindow(circuit);
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Building
+ * ------------------------------------------------------------------------- */
+
+int32_t kindOfPlot(plot *p)
+{
+    const char *name = p->pl_name ? p->pl_name : "";
+    if (strcasecmp(name, "Operating Point") == 0)
+        return akOperatingPoint;
+    if (strcasecmp(name, "Transient Analysis") == 0)
+        return akTransient;
+    if (strcasecmp(name, "AC Analysis") == 0)
+        return akAcSweep;
+    if (strcasecmp(name, "DC transfer characteristic") == 0) {
+        // The shorter title fits in the name's own buffer.
+        std::strcpy(p->pl_name, "DC Analysis");
+        return akDcSweep;
+    }
+    return 0;
+}
+
+int16_t gridOfPlot(const plot *p)
+{
+    switch (p->pl_dvecs ? p->pl_dvecs->v_gridtype : 0) {
+    case 2: return gfLogX | gfLogY;
+    case 3: return gfLogX;
+    case 4: return gfLogY;
+    default: return 0;
+    }
+}
+
+// A fresh record for a plot: whole range, cursor lines on, marked visible.
+void setUpRecord(PlotWindow &rec, plot *p)
+{
+    rec = PlotWindow{};
+    rec.zoomX = rec.zoomY = 100;
+    rec.shownPlot = p;
+    rec.windowFlags = vmMagnitudeX | vmLineXa | vmLineXb | vmLineYa | vmLineYb;
+    setKindBit(rec, akVisible | kindOfPlot(p), true);
+    rec.gridFlags = gridOfPlot(p);
+}
+
+// The cursors at the ends of the ranges, once the window has its layout.
+void placeCursors(PlotWindow &rec)
+{
+    GetThePlotInfoStruct(rec.window, rec);
+    rec.valueXa = rec.xMax;
+    rec.valueXb = rec.xMin;
+    rec.spanX = rec.xMax - rec.xMin;
+    rec.valueYa = rec.yMax;
+    rec.valueYb = rec.yMin;
+    rec.spanY = rec.yMax - rec.yMin;
+    rec.cursorXa = POINT{rec.plotRight, rec.plotTop};
+    rec.cursorXb = POINT{rec.plotLeft, rec.plotTop};
+    rec.cursorYa = POINT{rec.plotRight, rec.plotTop};
+    rec.cursorYb = POINT{rec.plotRight, rec.plotBottom};
+    rec.lastPlotRect = RECT{rec.plotLeft, rec.plotTop, rec.plotRight, rec.plotBottom};
+    GetThePlotInfoStruct(rec.window, rec);
+    BringWindowToTop(rec.window);
+}
+
+void reportNoWindow() { MessageBox(frame(), kPlotWindowsFailed, nullptr, MB_OK); }
+
+// Where window n goes and how large it is: its saved place when a shadow
+// record of its kind has one, else a new place down the frame.
+RECT placeOfWindow(const PlotWindow &rec, int n, bool op)
+{
+    int shadow = GetShadowIndex(rec.windowFlags);
+    if (shadow >= 0) {
+        PlotWindow saved;
+        ReadShadowRecord(shadow, saved);
+        RECT r = saved.windowRect;
+        // Plot windows are children of the frame; the operating-point window
+        // is a pop-up placed on the screen as it was saved.
+        if (!op) {
+            POINT corner{r.left, r.top};
+            ScreenToClient(frame(), &corner);
+            OffsetRect(&r, corner.x - r.left, corner.y - r.top);
+        }
+        return r;
+    }
+    if (!op)
+        fTileAnalysisWindows = 1;
+    int x = n * GetSystemMetrics(SM_CXBORDER), y = n * GetSystemMetrics(SM_CYCAPTION);
+    return RECT{x, y, x + GetSystemMetrics(SM_CXFULLSCREEN) * 2 / 3,
+                y + GetSystemMetrics(SM_CYFULLSCREEN) * 2 / 3};
+}
+
+HWND makeWindow(HINSTANCE instance, const RECT &place, bool op)
+{
+    if (op) {
+        HWND w = CreateWindowEx(WS_EX_DLGMODALFRAME, kPlotClass, "Analog Simulation",
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, place.left, place.top,
+                                PlotFontWidth * 20, PlotFontHeight * 5, frame(), nullptr,
+                                instance, nullptr);
+        if (w)
+            SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_DRAWFRAME);
+        return w;
+    }
+    return CreateWindow(kPlotClass, "Analog Simulation",
+                        WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX |
+                            WS_CLIPSIBLINGS,
+                        place.left, place.top, place.right - place.left, place.bottom - place.top,
+                        frame(), nullptr, instance, nullptr);
+}
+
+HWND makeButton(HWND window, HINSTANCE instance, int id, int x)
+{
+    return CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x,
+                        PlotFontHeight / 2, kButtonWidth, kButtonHeight, window,
+                        (HMENU)(UINT_PTR)id, instance, nullptr);
+}
+
+void appendMenuItem(int n, const char *name)
+{
+    HMENU menu = viewMenu();
+    if (!menu) {
+        MessageBox(frame(), "Can't find popup", nullptr, MB_OK);
+        return;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "&%d %s\tALT+%d", n + 1, name, n + 1);
+    AppendMenu(menu, MF_STRING, (UINT)(kWindowItemBase + n), text);
+    DrawMenuBar(frame());
+    itemTexts[n] = text;
+}
+
+// Deletes the View menu item of window n by its position: the waveform
+// window's item may share its id.
+void deleteMenuItem(int n)
+{
+    HMENU menu = viewMenu();
+    if (!menu || itemTexts[n].empty())
+        return;
+    for (int i = GetMenuItemCount(menu) - 1; i >= 0; i--) {
+        char text[160] = "";
+        GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+        if (GetMenuItemID(menu, i) == (UINT)(kWindowItemBase + n) && itemTexts[n] == text) {
+            DeleteMenu(menu, (UINT)i, MF_BYPOSITION);
+            break;
+        }
+    }
+    itemTexts[n].clear();
+}
+
+/* ---------------------------------------------------------------------------
+ * The window procedure's cases
+ * ------------------------------------------------------------------------- */
+
+int firstVisibleWindow()
+{
+    for (int i = 0; i < kPlotWindows; i++)
+        if (WindowList[i].window && (KindBits(WindowList[i]) & akVisible))
+            return i;
+    return -1;
+}
+
+void onDestroy(HWND window)
+{
+    int i = DeterminePlotWindowIndex(window);
+    if (i >= 0) {
+        PlotWindow &rec = WindowList[i];
+        DeletePlotList(i);
+        HGDIOBJ white = GetStockObject(WHITE_BRUSH);
+        auto old = (HGDIOBJ)SetClassWord(window, GCW_HBRBACKGROUND, (UINT_PTR)white);
+        if (old && old != white)
+            DeleteObject(old);
+        rec.window = nullptr;
+        if (!isOpWindow(rec)) {
+            DestroyWindow(rec.settingsButton);
+            DestroyWindow(rec.restoreButton);
+        }
+        rec.settingsButton = rec.restoreButton = nullptr;
+    }
+    openPlotWindows--;
+    if (openPlotWindows > 0)
+        for (int k = 0; k < kPlotWindows; k++)
+            if (WindowList[k].window) {
+                PlotWindowIndex = k;
+                break;
+            }
+    if (HWND next = GetWindow(window, GW_HWNDNEXT)) {
+        SendMessage(next, WM_NCACTIVATE, 1, 0);
+        BringWindowToTop(next);
+    }
+}
+
+void onClose(HWND window)
+{
+    int i = DeterminePlotWindowIndex(window);
+    ShowWindow(window, SW_HIDE);
+    if (i >= 0)
+        setKindBit(WindowList[i], akVisible, false);
+    int first = firstVisibleWindow();
+    if (first >= 0) {
+        PlotWindowIndex = first;
+        BringWindowToTop(WindowList[first].window);
+        SendMessage(WindowList[first].window, WM_NCACTIVATE, 1, 0);
+    } else {
+        PlotWindowIndex = -1;
+        SendMessage(frame(), WM_COMMAND, kWaveformsCommand, 0);
+    }
+    repaintCircuitNow();
+}
+
+void onDrawItem(HWND window, const DRAWITEMSTRUCT *item)
+{
+    int i = DeterminePlotWindowIndex(window);
+    if (i < 0 || !item)
+        return;
+    bool settings = item->hwndItem == WindowList[i].settingsButton;
+    bool pressed = item->itemState & ODS_SELECTED;
+    const char *bitmap =
+        settings ? (pressed ? "SETP" : "SETTINGS") : (pressed ? "RESTOREP" : "RESTORE");
+    PutButtonInCorrectPosition(window, item->hwndItem);
+    AnalogShell.drawBitmap(item, bitmap, 0);
+    if ((item->itemAction & ODA_FOCUS) && !(item->itemState & ODS_FOCUS))
+        SetFocus(frame());
+}
+
+void onNcPaint(HWND window)
+{
+    int i = DeterminePlotWindowIndex(window);
+    if (i < 0 || isOpWindow(WindowList[i]))
+        return;
+    PlotWindow &rec = WindowList[i];
+    PutButtonInCorrectPosition(window, rec.settingsButton);
+    PutButtonInCorrectPosition(window, rec.restoreButton);
+    GetThePlotInfoStruct(window, rec);
+    SetTheCursorValues(i);
+    UpdateVarOffsetValues(i);
+}
+
+void onActivate(HWND window)
+{
+    InvalidateRect(window, nullptr, FALSE);
+    int now = DeterminePlotWindowIndex(window);
+    if (now < 0)
+        return;
+    int before = PlotWindowIndex;
+    PlotWindowIndex = now;
+    if (before != now) {
+        bool oldTraces = before >= 0 && before < kPlotWindows && WindowList[before].traces;
+        bool newTraces = WindowList[now].traces;
+        if (!oldTraces && newTraces)
+            DrawAnalogProbes(nullptr, now, 0);
+        else if (oldTraces || newTraces)
+            repaintCircuitNow();
+    }
+    if (HWND f = frame())
+        SendMessage(f, WM_NCACTIVATE, 1, 0);
+    if (HWND circuit = ModelCircuitWindow())
+        SendMessage(circuit, WM_NCACTIVATE, 1, 0);
+    SetFocus(frame());
+}
+
+// After maximising, the window covers the frame's client area below the
+// toolbar.
+void fitUnderToolBar(HWND window)
+{
+    RECT client;
+    GetClientRect(frame(), &client);
+    int top = 0;
+    HWND bar = ModelHooks.app.toolBar();
+    if (fToolBar && bar) {
+        RECT r;
+        GetWindowRect(bar, &r);
+        top = r.bottom - r.top;
+    }
+    MoveWindow(window, 0, top, client.right, client.bottom - top, TRUE);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * The class and the windows
+ * ------------------------------------------------------------------------- */
+
+BOOL PlotWin(HINSTANCE instance)
+{
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = PLOTWNDPROC;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(RGBColor(DefinedColors[ciWaveBkgnd]));
+    wc.lpszClassName = kPlotClass;
+    if (RegisterClass(&wc))
+        return TRUE;
+    DeleteObject(wc.hbrBackground);
+    return FALSE;
+}
+
+void InitializePlotWindow()
+{
+    deleteFonts();
+    fillFont(hPlotFont, -11);
+    fillFont(hOpFont, -22);
+    PlotFont = CreateFontIndirect(&hPlotFont);
+    OpFont = CreateFontIndirect(&hOpFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, PlotFont);
+    SIZE blank{};
+    GetTextExtentPoint(dc, " ", 1, &blank);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    PlotFontWidth = (int16_t)(blank.cx > 0 ? blank.cx : 7);
+    PlotFontHeight = (int16_t)(blank.cy > 0 ? blank.cy : 13);
+    PlotBarHeight = 40;
+    PlotWindowIndex = -2;
+    plotWinOffset = 0;
+}
+
+int InitPlot(HINSTANCE instance)
+{
+    if (plotWinOffset >= kPlotWindows || PlotWindowIndex < 0 || PlotWindowIndex >= kPlotWindows)
+        return 0;
+    int n = ++plotWinOffset;
+    PlotWindow &rec = WindowList[PlotWindowIndex];
+    bool op = isOpWindow(rec);
+    RECT place = placeOfWindow(rec, n, op);
+    HWND window = makeWindow(instance, place, op);
+    if (!window) {
+        plotWinOffset--;
+        return 0;
+    }
+    rec.window = window;
+    if (!op) {
+        rec.settingsButton = makeButton(window, instance, kSettingsId, 0);
+        rec.restoreButton = makeButton(window, instance, kRestoreId, kButtonStep);
+    }
+    const char *name = rec.shownPlot && rec.shownPlot->pl_name ? rec.shownPlot->pl_name : "";
+    appendMenuItem(n, name);
+    char title[160];
+    std::snprintf(title, sizeof title, "%s (%d)", op ? "OP" : name, n + 1);
+    SetWindowText(window, title);
+    return 1;
+}
+
+int MakePlotWindows()
+{
+    InitializePlotWindow();
+    fTileAnalysisWindows = 0;
+    HINSTANCE instance = ModelHooks.app.instance();
+    int built = 0;
+    bool refused = false;
+    for (plot *p = tPlot; p; p = p->pl_next) {
+        int index = PlotWindowIndex < 0 ? 0 : PlotWindowIndex + 1;
+        // Six windows at most: a further plot is refused before a record is
+        // touched.
+        if (index >= kPlotWindows) {
+            refused = true;
+            continue;
+        }
+        PlotWindowIndex = index;
+        DeletePlotList(index);
+        setUpRecord(WindowList[index], p);
+        if (!InitPlot(instance)) {
+            // The plot is skipped; the editor and its circuit carry on.
+            reportNoWindow();
+            WindowList[index] = PlotWindow{};
+            PlotWindowIndex = index > 0 ? index - 1 : -2;
+            continue;
+        }
+        built++;
+        placeCursors(WindowList[index]);
+    }
+    if (refused)
+        reportNoWindow();
+    if (!built) {
+        PlotWindowIndex = -2;
+        return 0;
+    }
+    if (fTileAnalysisWindows)
+        TileWindows();
+    SendMessage(WindowList[PlotWindowIndex].window, WM_NCACTIVATE, 1, 0);
+    AnalogShell.selectArrowTool();
+    UpdateMultiMeters(nullptr, 1);
+    return 1;
+}
+
+/* ---------------------------------------------------------------------------
+ * The window procedure
+ * ------------------------------------------------------------------------- */
+
+LRESULT CALLBACK PLOTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        openPlotWindows++;
+        break;
+    case WM_DESTROY:
+        onDestroy(window);
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        if (tPlot)
+            DrawPlotGrid(window, ps.hdc, &ps.rcPaint, 0, 0, 0, 0);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_CLOSE:
+        onClose(window);
+        return 0;
+    case WM_MEASUREITEM:
+        if (auto *item = (MEASUREITEMSTRUCT *)lParam) {
+            item->itemWidth = 22;
+            item->itemHeight = 22;
+        }
+        break;
+    case WM_DRAWITEM:
+        onDrawItem(window, (const DRAWITEMSTRUCT *)lParam);
+        break;
+    case WM_NCPAINT:
+        onNcPaint(window);
+        break;
+    case WM_NCACTIVATE:
+        if (wParam)
+            onActivate(window);
+        break;
+    case WM_NCLBUTTONDOWN:
+        SelectPlotWindow(window);
+        break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        HandleKeyDown(window, message, wParam, lParam);
+        break;
+    case WM_COMMAND:
+        PlotMenuCommand(window, wParam, lParam);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+            LRESULT result = DefWindowProc(window, message, wParam, lParam);
+            fitUnderToolBar(window);
+            return result;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        PlotLeftButtonDown(window, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
+        break;
+    case WM_LBUTTONDBLCLK:
+        PlotDoubleClick(window, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
+        break;
+    case kReportBadTraces:
+        ReportBadTraces(window);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
+{
+    int i = DeterminePlotWindowIndex(window);
+    HWND control = HWND_FROM_WORD(LOWORD(lParam));
+    if (i < 0 || !control || HIWORD(lParam) != 0)
+        return 0;
+    PlotWindow &rec = WindowList[i];
+    if (control == rec.restoreButton) {
+        for (TraceNode *t = rec.traces; t; t = t->next)
+            t->offsetX = t->offsetY = 0;
+        rec.panXFraction = rec.panYFraction = 0;
+        rec.zoomX = rec.zoomY = 100;
+        rec.panX = rec.panY = 0;
+        InvalidateRect(window, nullptr, TRUE);
+        GetThePlotInfoStruct(window, rec);
+        RECT client;
+        GetClientRect(window, &client);
+        DrawPlotGrid(window, nullptr, &client, 0, 1, 0, 0);
+    } else if (control == rec.settingsButton) {
+        PlotWindowIndex = i;
+        BLD_AnalogSettingsDlgFunc(frame());
+    } else {
+        return 0;
+    }
+    SetFocus(frame());
+    return 1;
+}
+
+void SelectPlotWindow(HWND window)
+{
+    BringWindowToTop(window);
+    SendMessage(window, WM_NCACTIVATE, 1, 0);
+    if (HWND f = frame())
+        SendMessage(f, WM_NCACTIVATE, 1, 0);
+    for (int i = 0; i < kPlotWindows; i++) {
+        PlotWindow &rec = WindowList[i];
+        if (!rec.window || rec.window == window || isOpWindow(rec))
+            continue;
+        if (rec.activeCursor) {
+            InvalCursor(rec.activeCursor, i, 0);
+            rec.activeCursor = 0;
+        }
+        SendMessage(rec.window, WM_NCACTIVATE, 0, 0);
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * Traces and lookups
+ * ------------------------------------------------------------------------- */
+
+void DeletePlotList(int index)
+{
+    if (index < 0 || index >= kPlotWindows)
+        return;
+    PlotWindow &rec = WindowList[index];
+    TraceNode *t = rec.traces;
+    // The list is emptied before it is freed, so no later call frees it again.
+    rec.traces = nullptr;
+    rec.selectedTrace = nullptr;
+    while (t) {
+        TraceNode *next = t->next;
+        std::free(t);
+        t = next;
+    }
+}
+
+int AnalysisWindowIndex(int32_t lowBits, int32_t highBits)
+{
+    for (int i = 0; i < kPlotWindows; i++) {
+        const PlotWindow &rec = WindowList[i];
+        if (rec.window && ((rec.windowFlags & 0xFFFF & lowBits) || (KindBits(rec) & highBits)))
+            return i;
+    }
+    return -1;
+}
+
+int DeterminePlotWindowIndex(HWND window)
+{
+    if (!window)
+        return -1;
+    for (int i = 0; i < kPlotWindows; i++)
+        if (WindowList[i].window == window)
+            return i;
+    return -1;
+}
+
+dvec *FindPlotVariable(const char *name, int index)
+{
+    if (!name || !*name || index < 0 || index >= kPlotWindows || !WindowList[index].shownPlot)
+        return nullptr;
+    for (dvec *v = WindowList[index].shownPlot->pl_dvecs; v; v = v->v_next)
+        if (v->v_name && strcasecmp(v->v_name, name) == 0)
+            return v;
+    return nullptr;
+}
+
+bool IsVarInPlotList(const TraceNode *traces, const char *name)
+{
+    if (!name)
+        return false;
+    for (const TraceNode *t = traces; t; t = t->next)
+        if (std::strcmp(t->name, name) == 0)
+            return true;
+    return false;
+}
+
+void PutButtonInCorrectPosition(HWND window, HWND button)
+{
+    int i = DeterminePlotWindowIndex(window);
+    if (i < 0 || !button)
+        return;
+    int x = button == WindowList[i].restoreButton ? kButtonStep : 0;
+    int y = PlotFontHeight / 2;
+    RECT r;
+    GetWindowRect(button, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(window, &at);
+    // Moved only when it is elsewhere: the button repaints when moved.
+    if (at.x != x || at.y != y || r.right - r.left != kButtonWidth ||
+        r.bottom - r.top != kButtonHeight)
+        MoveWindow(button, x, y, kButtonWidth, kButtonHeight, TRUE);
+}
+
+void UpdateVarOffsetValues(int index)
+{
+    if (index < 0 || index >= kPlotWindows)
+        return;
+    PlotWindow &rec = WindowList[index];
+    const RECT &last = rec.lastPlotRect;
+    int oldW = last.right - last.left, oldH = last.bottom - last.top;
+    int newW = rec.plotRight - rec.plotLeft, newH = rec.plotBottom - rec.plotTop;
+    // A plot rectangle of no size gives no scale to keep.
+    if (oldW != 0 && oldH != 0)
+        for (TraceNode *t = rec.traces; t; t = t->next) {
+            t->offsetY = (int16_t)((int64_t)t->offsetY * newH / oldH);
+            t->offsetX = (int16_t)((int64_t)t->offsetX * newW / oldW);
+        }
+    rec.lastPlotRect = RECT{rec.plotLeft, rec.plotTop, rec.plotRight, rec.plotBottom};
+}
+
+int SelectedTraceColor()
+{
+    for (const PlotWindow &rec : WindowList)
+        if (rec.window && rec.selectedTrace)
+            return rec.selectedTrace->color;
+    return -1;
+}
+
+int GetShadowIndex(int32_t flags)
+{
+    int32_t kind = (flags >> 16) & 0x0FF0;
+    for (int i = 0; i < kPlotWindows; i++)
+        if (PlotWindowHandleWord(WindowListShadow[i]) != 0 &&
+            ((PlotWindowFlags(WindowListShadow[i]) >> 16) & kind))
+            return i;
+    return -1;
+}
+
+int GetWindowIndex(int32_t flags)
+{
+    int32_t kind = (flags >> 16) & 0x0FF0;
+    for (int i = 0; i < kPlotWindows; i++)
+        if (WindowList[i].window && (KindBits(WindowList[i]) & kind))
+            return i;
+    return -1;
+}
+
+/* ---------------------------------------------------------------------------
+ * Deleting
+ * ------------------------------------------------------------------------- */
+
+void ClearPlots()
+{
+    for (int i = 0; i < kPlotWindows; i++)
+        DeletePlotList(i);
+    FreePlots(tPlot);
+    tPlot = nullptr;
+    ForgetBadTraces();
+}
+
+void DeletePlotWindows()
+{
+    ClearPlots();
+    for (PlotWindow &rec : WindowList) {
+        if (rec.window)
+            DestroyWindow(rec.window);
+        rec.window = nullptr;
+        rec.shownPlot = nullptr;
+        rec.reference = nullptr;
+    }
+    PlotWindowIndex = -2;
+    for (; plotWinOffset > 0; plotWinOffset--)
+        deleteMenuItem(plotWinOffset);
+    if (HWND f = frame())
+        DrawMenuBar(f);
+    deleteFonts();
+}

@@ -1,0 +1,166 @@
+// Plot window arrangement: tiling and cascading the circuit, waveform and
+// plot windows over the frame's work area, the operating-point window at its
+// corner, and choosing windows from the View menu.
+#include "plotfix.h"
+
+#include "analog/plotarrange.h"
+#include "analog/plotscale.h"
+#include "analog/plotwin.h"
+#include "app/app.h"
+#include "model/hooks.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/sheet.h"
+
+namespace {
+
+class Arrange : public PlotTest {
+protected:
+    // The frame's client area below the toolbar.
+    static RECT Work()
+    {
+        RECT r;
+        GetClientRect(MainhWnd, &r);
+        RECT bar;
+        GetWindowRect(hToolBar, &bar);
+        r.top += bar.bottom - bar.top;
+        return r;
+    }
+    // A child window's rectangle in the frame's client coordinates.
+    static RECT Placed(HWND w)
+    {
+        RECT r;
+        GetWindowRect(w, &r);
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        ScreenToClient(MainhWnd, &a);
+        ScreenToClient(MainhWnd, &b);
+        return RECT{a.x, a.y, b.x, b.y};
+    }
+    static void ExpectRect(HWND w, int left, int top, int width, int height)
+    {
+        RECT r = Placed(w);
+        EXPECT_EQ(r.left, left);
+        EXPECT_EQ(r.top, top);
+        EXPECT_EQ(r.right - r.left, width);
+        EXPECT_EQ(r.bottom - r.top, height);
+    }
+    static void ExpectOpAtTheCorner(HWND op)
+    {
+        RECT work = Work();
+        RECT r;
+        GetWindowRect(op, &r);
+        POINT corner{work.left, work.top};
+        ClientToScreen(MainhWnd, &corner);
+        EXPECT_EQ(r.left, corner.x);
+        EXPECT_EQ(r.top, corner.y);
+        EXPECT_EQ(r.right - r.left, PlotFontWidth * 20);
+        EXPECT_EQ(r.bottom - r.top, PlotFontHeight * 5);
+    }
+    static RawPlot Named(RawPlot p, const char *name)
+    {
+        p.name = name;
+        return p;
+    }
+};
+
+HWND waveStandIn;
+HWND waveWindow() { return waveStandIn; }
+
+} // namespace
+
+TEST_F(Arrange, CircuitAndThreePlotsTileInTwoColumns)
+{
+    WriteRaw({Named(TranPlot(11), "One"), Named(TranPlot(11), "Two"),
+              Named(TranPlot(11), "Three"), OpPlot()});
+    ASSERT_EQ(ShowResults(), 4);
+    TileWindows();
+    RECT w = Work();
+    int width = w.right - w.left, height = w.bottom - w.top;
+    // Records: Operating Point, Three, Two, One (the file's last first).
+    ExpectRect(MainWnd, 0, w.top, width / 2, height / 2);
+    ExpectRect(WindowList[1].window, 0, w.top + height / 2, width / 2, height / 2);
+    ExpectRect(WindowList[2].window, width / 2, w.top, width / 2, height / 2);
+    ExpectRect(WindowList[3].window, width / 2, w.top + height / 2, width / 2, height / 2);
+    ExpectOpAtTheCorner(WindowList[0].window);
+}
+
+TEST_F(Arrange, CircuitAndOnePlotStack)
+{
+    WriteRaw({TranPlot(11)});
+    ASSERT_EQ(ShowResults(), 1);
+    TileWindows();
+    RECT w = Work();
+    int width = w.right - w.left, height = w.bottom - w.top;
+    ExpectRect(MainWnd, 0, w.top, width, height / 2);
+    ExpectRect(WindowList[0].window, 0, w.top + height / 2, width, height / 2);
+    // Closed, the plot no longer counts: the circuit fills the work area.
+    SendMessage(WindowList[0].window, WM_CLOSE, 0, 0);
+    plat_run_until_idle();
+    TileWindows();
+    ExpectRect(MainWnd, 0, w.top, width, height);
+}
+
+TEST_F(Arrange, TheWaveformWindowTakesTheFoot)
+{
+    WriteRaw({TranPlot(11)});
+    ASSERT_EQ(ShowResults(), 1);
+    waveStandIn = CreateWindow("STATIC", "WaveForms", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
+                               MainhWnd, nullptr, plat_instance(), nullptr);
+    ModelHooks.digital.waveWindow = waveWindow;
+    Waves = 1;
+    RECT plot = Placed(WindowList[0].window);
+    TileWindows();
+    RECT w = Work();
+    int records = (int)ModelHooks.digital.scopeRecordCount();
+    int foot = GetSystemMetrics(SM_CYCAPTION) + 15 + 26 * records;
+    int width = w.right - w.left, height = w.bottom - w.top;
+    // Three windows: two columns; the plots stay where they were.
+    ExpectRect(waveStandIn, 0, w.bottom - foot, width / 2, foot);
+    ExpectRect(MainWnd, 0, w.top, width / 2, height - foot);
+    RECT after = Placed(WindowList[0].window);
+    EXPECT_EQ(after.left, plot.left);
+    EXPECT_EQ(after.top, plot.top);
+    Waves = 0;
+    DestroyWindow(waveStandIn);
+}
+
+TEST_F(Arrange, CascadeLeavesTheCurrentWindowOnTop)
+{
+    WriteRaw({Named(TranPlot(11), "One"), Named(TranPlot(11), "Two"), OpPlot()});
+    ASSERT_EQ(ShowResults(), 3);
+    // Records: Operating Point, Two, One; make Two current.
+    SendMessage(WindowList[1].window, WM_NCACTIVATE, 1, 0);
+    ASSERT_EQ(PlotWindowIndex, 1);
+    CascadeWindows();
+    RECT w = Work();
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) -
+               GetSystemMetrics(SM_CYBORDER);
+    int width = (w.right - w.left) * 3 / 4, height = (w.bottom - w.top) * 3 / 4;
+    ExpectRect(MainWnd, 0, w.top, width, height);
+    ExpectRect(WindowList[2].window, step, w.top + step, width, height);
+    ExpectRect(WindowList[1].window, 2 * step, w.top + 2 * step, width, height);
+    EXPECT_EQ(GetWindow(MainhWnd, GW_CHILD), WindowList[1].window);
+    ExpectOpAtTheCorner(WindowList[0].window);
+}
+
+TEST_F(Arrange, ViewMenuItemsBringTheirWindowsForward)
+{
+    WriteRaw({Named(TranPlot(11), "One"), Named(TranPlot(11), "Two")});
+    ASSERT_EQ(ShowResults(), 2);
+    // Records: Two (item 4101), One (item 4102).
+    EXPECT_EQ(VisibleAnalogPlotWindows(0), 2);
+    SelectAnalogWindow(4102);
+    EXPECT_EQ(PlotWindowIndex, 1);
+    EXPECT_EQ(GetWindow(MainhWnd, GW_CHILD), WindowList[1].window);
+    SelectAnalogWindow(4100);
+    EXPECT_EQ(GetWindow(MainhWnd, GW_CHILD), MainWnd);
+    EXPECT_EQ(PlotWindowIndex, 1) << "the circuit's item keeps the current plot";
+    // A closed window comes back through its item.
+    SendMessage(WindowList[0].window, WM_CLOSE, 0, 0);
+    plat_run_until_idle();
+    EXPECT_EQ(VisibleAnalogPlotWindows(0), 1);
+    SelectAnalogWindow(4101);
+    EXPECT_EQ(VisibleAnalogPlotWindows(0), 2);
+    EXPECT_TRUE(IsWindowVisible(WindowList[0].window));
+    EXPECT_EQ(PlotWindowIndex, 0);
+}

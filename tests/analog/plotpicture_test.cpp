@@ -1,0 +1,76 @@
+// Golden screenshots of the plot windows: a transient with two traces and its
+// grid beside the operating-point window, and an AC sweep in magnitude and
+// phase; compared pixel for pixel (rewritten with PLAT_UPDATE_GOLDEN=1), with
+// hand-checked pixels beside them.
+#include "plotfix.h"
+
+#include "../platform/golden.h"
+
+#include "analog/plotarrange.h"
+#include "analog/plotscale.h"
+#include "analog/plotwin.h"
+#include "plat.h"
+#include "schematic/colors.h"
+
+namespace {
+
+class PlotPicture : public PlotTest {
+protected:
+    // Traces added as probing adds them, the window laid out and painted.
+    static void Probe(int index, const char *name)
+    {
+        AddTrace(index, name);
+        GetThePlotInfoStruct(WindowList[index].window, WindowList[index]);
+        PaintNow(WindowList[index].window);
+    }
+    static COLORREF At(int index, int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(WindowList[index].window, &p);
+        return plat_screen_color(p.x, p.y);
+    }
+    // Whether the colour is at (x, y) or a pixel above or below it.
+    static bool Near(int index, int x, int y, COLORREF colour)
+    {
+        return At(index, x, y - 1) == colour || At(index, x, y) == colour ||
+               At(index, x, y + 1) == colour;
+    }
+};
+
+} // namespace
+
+TEST_F(PlotPicture, TransientBesideTheOperatingPoint)
+{
+    WriteRaw({OpPlot(), TranPlot()});
+    ASSERT_EQ(ShowResults(), 2);
+    int tran = WindowTitled("Transient"), op = WindowTitled("OP");
+    WindowList[tran].gridFlags |= gfGrid;
+    Probe(tran, "V(1)");
+    Probe(tran, "V(2)");
+    Probe(op, "V(1)");
+    plat_run_until_idle();
+    // Hand-checked: the plot's background is the Wave Bkgnd colour (black),
+    // the first trace green and the second yellow at their first points.
+    const PlotWindow &rec = WindowList[tran];
+    EXPECT_EQ(At(tran, rec.plotLeft + 3, rec.plotTop + 3), RGBColor(ccBlack));
+    int y2 = (int)PlotYPixel(rec, 2.0, rec.panY);
+    EXPECT_TRUE(Near(tran, rec.plotLeft + 1, y2, RGBColor(ccGreen)));
+    int y0 = (int)PlotYPixel(rec, 0.0, rec.panY);
+    EXPECT_TRUE(Near(tran, rec.plotLeft + 1, y0, RGBColor(ccYellow)));
+    EXPECT_EQ(GoldenDiff("plots_transient.png", plat_screen_pixels()), 0);
+}
+
+TEST_F(PlotPicture, AcSweepInMagnitudeAndPhase)
+{
+    WriteRaw({AcPlot()});
+    ASSERT_EQ(ShowResults(), 1);
+    WindowList[0].gridFlags |= gfGrid;
+    Probe(0, "out");
+    Probe(0, "V(1)");
+    plat_run_until_idle();
+    EXPECT_EQ(GoldenDiff("plots_ac_magnitude.png", plat_screen_pixels()), 0);
+    WindowList[0].windowFlags |= vmPhaseY;
+    GetThePlotInfoStruct(WindowList[0].window, WindowList[0]);
+    PaintNow(WindowList[0].window);
+    EXPECT_EQ(GoldenDiff("plots_ac_phase.png", plat_screen_pixels()), 0);
+}
