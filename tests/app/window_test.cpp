@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 TEST(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
 {
-    XServer x;
-    if (!x.start())
+    if (!XServer::installed())
         GTEST_SKIP() << "no virtual X server";
+    XServer x;
+    ASSERT_TRUE(x.start()) << x.failure;
     setenv("DISPLAY", x.display.c_str(), 1);
     std::string dir = fs::temp_directory_path().string() + "/app_window_" + std::to_string(getpid());
     fs::remove_all(dir);

@@ -27,22 +27,8 @@ LRESULT CALLBACK plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWin
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A server started beside others now and then fails after naming its
-    // display: one that answers is waited for, a few tries at most.
-    bool up = false;
-    for (int tries = 0; tries < 3 && !up; tries++) {
-      if (!x.start()) GTEST_SKIP() << "no virtual X server";
-      for (int i = 0; i < 100 && !up; i++) {
-        if (Display* probe = XOpenDisplay(x.display.c_str())) {
-          XCloseDisplay(probe);
-          up = true;
-        } else {
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      }
-      if (!up) x.stop();
-    }
-    ASSERT_TRUE(up) << "the virtual X server does not answer";
+    if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+    ASSERT_TRUE(x.start()) << x.failure;
     setenv("DISPLAY", x.display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
