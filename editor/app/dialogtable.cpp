@@ -25,6 +25,9 @@ const DialogCommand kDialogCommands[] = {
     {4034, BLD_EditBusWireNumbeDlgFunc},
     {4035, BLD_EditDataBusNumberDlgFunc},
     {4036, BLD_EditDeviceDataDlgFunc},
+    // "Edit/Select Zirov Model..." opens the model selection the double-click
+    // opens for a device that takes a model.
+    {4037, BLD_SelectEditModelDlgFunc},
     {4038, BLD_EditPROMDlgFunc},
     {4039, BLD_EditPulserDlgFunc},
     {4040, BLD_EditMultiMeterDlgFunc},

@@ -45,6 +45,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         {4034, "Edit Bus Connection"},
         {4035, "Edit Bus Wire Number"},
         {4036, "Edit Device Data"},
+        {4037, "A model or subcircuit can not\rbe selected for this device."},
         {4038, "PROM not selected"},
         {4039, "Edit Pulser"},
         {4040, "Multi-Meter not selected"},
