@@ -39,6 +39,10 @@ struct PlatCanvas {
 };
 // Fills cv for dc; FALSE when nothing can be drawn.
 bool plat_canvas(PlatDC* dc, PlatCanvas* cv);
+// The drawing code takes shortcuts on its common paths (visible regions kept
+// between calls, fonts realised once, shapes drawn row by row); false makes
+// it take the general paths, so that tests can check both draw alike.
+extern bool plat_fast_draw;
 
 // Mapping (integer arithmetic with rounding to nearest).
 POINT plat_lp_to_dp(const PlatDcState& s, POINT p);
@@ -89,8 +93,10 @@ struct PlatWnd {
 };
 PlatWnd* plat_wnd(HWND h);
 extern HWND plat_desktop;
-// Bumped whenever a window moves, shows, hides, changes z-order or dies;
-// visible regions cached by contexts are recomputed when it changes.
+// Bumped whenever a window moves, shows, hides, changes z-order, style or
+// menu bar, or dies (and when a menu is made or destroyed, as a window may
+// hold its handle); the visible regions drawing keeps are worked out again
+// when it changes.
 extern unsigned plat_layout_gen;
 
 // Geometry. The parts of a window in screen coordinates, from its style,

@@ -45,12 +45,16 @@ static inline uint32_t mono_px(uint32_t c) {
   return lum >= 128 ? 0xFFFFFF : 0;
 }
 
+// Puts a colour on a surface pixel through the raster operation.
+static inline void blend(const PlatCanvas& cv, uint32_t& d, uint32_t c, int rop) {
+  uint32_t v = rop2(rop, c, d);
+  d = cv.mono ? mono_px(v) : v;
+}
+
 // Writes one pixel in surface coordinates through the raster operation.
 static inline void put(const PlatCanvas& cv, int x, int y, uint32_t c, int rop) {
   if (!in_clip(cv, x, y)) return;
-  uint32_t& d = cv.px[y * cv.w + x];
-  uint32_t v = rop2(rop, c, d);
-  d = cv.mono ? mono_px(v) : v;
+  blend(cv, cv.px[y * cv.w + x], c, rop);
 }
 
 namespace {
@@ -122,6 +126,49 @@ static Ctx begin(HDC hdc) {
   return c;
 }
 
+// ============================================================================
+// Runs: the pixels x0..x1-1 of one surface row, each written once.
+// ============================================================================
+
+// Writes the pixels of a run that the clip leaves through the raster
+// operation; ink(x, &colour) gives a pixel's colour, or false to leave it.
+template <class Ink> static void put_row(const Ctx& c, int y, int x0, int x1, const Ink& ink) {
+  const PlatCanvas& cv = c.cv;
+  if (y < cv.bound.top || y >= cv.bound.bottom || x0 >= x1) return;
+  int rop = c.dc->s.rop2;
+  uint32_t* row = cv.px + (size_t)y * cv.w;
+  for (const RECT& r : cv.clip) {
+    if (y < r.top || y >= r.bottom) continue;
+    int l = std::max<int>(x0, r.left), rt = std::min<int>(x1, r.right);
+    for (int x = l; x < rt; x++) {
+      uint32_t col;
+      if (ink(x, &col)) blend(cv, row[x], col, rop);
+    }
+  }
+}
+
+// A run of one colour: a plain copy fills it.
+static void colour_row(const Ctx& c, int y, int x0, int x1, uint32_t col) {
+  if (c.dc->s.rop2 != R2_COPYPEN || c.cv.mono) {
+    put_row(c, y, x0, x1, [col](int, uint32_t* o) { *o = col; return true; });
+    return;
+  }
+  const PlatCanvas& cv = c.cv;
+  if (y < cv.bound.top || y >= cv.bound.bottom) return;
+  uint32_t* row = cv.px + (size_t)y * cv.w;
+  for (const RECT& r : cv.clip) {
+    if (y < r.top || y >= r.bottom) continue;
+    int l = std::max<int>(x0, r.left), rt = std::min<int>(x1, r.right);
+    if (l < rt) std::fill(row + l, row + rt, col);
+  }
+}
+
+static void brush_row(const Ctx& c, int y, int x0, int x1) {
+  if (c.brush.style == BS_SOLID) colour_row(c, y, x0, x1, c.brush.colour);
+  else if (c.brush.style != BS_NULL)
+    put_row(c, y, x0, x1, [&](int x, uint32_t* o) { return c.brush.at(x, y, o); });
+}
+
 static void hook(PlatDC* dc, const char* op, std::initializer_list<LONG> args,
                  const void* data = nullptr, size_t n = 0) {
   if (dc && dc->hook) dc->hook(dc, op, args.begin(), (int)args.size(), data, n);
@@ -162,18 +209,18 @@ struct Mask {
 }  // namespace
 
 static void apply_mask(const Ctx& c, Mask& mk) {
-  int rop = c.dc->s.rop2;
-  for (int y = 0; y < mk.h; y++)
-    for (int x = 0; x < mk.w; x++) {
-      uint8_t v = mk.m[y * mk.w + x];
-      if (!v) continue;
-      int sx = x + mk.r.left, sy = y + mk.r.top;
-      uint32_t col;
-      if (v == M_PEN) col = c.pen.colour;
-      else if (v == M_GAP) col = c.pen.back;
-      else if (!c.brush.at(sx, sy, &col)) continue;
-      put(c.cv, sx, sy, col, rop);
-    }
+  for (int k = 0; k < mk.h; k++) {
+    const uint8_t* m = mk.m.data() + (size_t)k * mk.w;
+    int y = mk.r.top + k;
+    put_row(c, y, mk.r.left, mk.r.right, [&](int x, uint32_t* col) {
+      switch (m[x - mk.r.left]) {
+        case M_PEN: *col = c.pen.colour; return true;
+        case M_GAP: *col = c.pen.back; return true;
+        case M_BRUSH: return c.brush.at(x, y, col);
+        default: return false;
+      }
+    });
+  }
 }
 
 // ============================================================================
@@ -385,6 +432,80 @@ static bool ellipse_in(double cx, double cy, double a, double b, int x, int y) {
   return dx * dx + dy * dy <= 1.0 + 1e-9;
 }
 
+// ============================================================================
+// Shapes whose inside is one run on every row (rectangles and ellipses),
+// drawn run by run: the same pixels as shape() marks, without a mask.
+// ============================================================================
+
+namespace {
+struct Run {
+  int l = 0, r = 0;  // x from l to r - 1
+  bool empty() const { return l >= r; }
+};
+}  // namespace
+
+// The inside of an ellipse on row y. Along a row the inside test only grows
+// with the distance from the centre, so a first guess from the square root
+// is moved until the test agrees at both ends.
+static Run ellipse_run(double cx, double cy, double a, double b, int y) {
+  int mid = (int)floor(cx);
+  if (!ellipse_in(cx, cy, a, b, mid, y)) return Run{};
+  double dy = (y - cy) / b;
+  double half = a * sqrt(std::max(0.0, 1.0 - dy * dy));
+  int l = std::min(mid, (int)ceil(cx - half)), r = std::max(mid, (int)floor(cx + half));
+  while (!ellipse_in(cx, cy, a, b, l, y)) l++;
+  while (ellipse_in(cx, cy, a, b, l - 1, y)) l--;
+  while (!ellipse_in(cx, cy, a, b, r, y)) r--;
+  while (ellipse_in(cx, cy, a, b, r + 1, y)) r++;
+  return Run{l, r + 1};
+}
+
+// The runs of the rows from top - 1 to bottom: the rows a shape draws and
+// the rows next to them, which its border test reads.
+template <typename Row> static std::vector<Run> rows_of(int top, int bottom, const Row& rowOf) {
+  std::vector<Run> runs;
+  runs.reserve((size_t)(bottom - top + 2));
+  for (int y = top - 1; y <= bottom; y++) runs.push_back(rowOf(y));
+  return runs;
+}
+
+// The pixels of a row inside a shape that are not on its border: for a wide
+// pen those inside the inner run, for a thin one those whose four
+// neighbours are all inside (up and down: the runs of the rows next to it).
+template <typename Inner>
+static Run interior_run(const Ctx& c, int y, Run up, Run in, Run down, const Inner& innerOf) {
+  if (c.pen.width > 1) {
+    Run i = innerOf(y);
+    return i.empty() ? Run{} : Run{std::max(in.l, i.l), std::min(in.r, i.r)};
+  }
+  if (up.empty() || down.empty()) return Run{};
+  return Run{std::max({in.l + 1, up.l, down.l}), std::min({in.r - 1, up.r, down.r})};
+}
+
+// Fills a shape given by its runs: rowOf(y) is the inside of row y, innerOf(y)
+// what a wide pen leaves of it. Only the pixels of the box are drawn.
+template <typename Row, typename Inner>
+static void run_shape(Ctx& c, RECT box, const Row& rowOf, const Inner& innerOf) {
+  RECT vis;
+  if (!c.ok || !IntersectRect(&vis, &box, &c.cv.bound)) return;
+  bool pen = c.pen.style != PS_NULL;
+  std::vector<Run> runs = rows_of(vis.top, vis.bottom, rowOf);
+  for (int y = vis.top; y < vis.bottom; y++) {
+    const Run* at = &runs[(size_t)(y - vis.top + 1)];
+    Run in = at[0];
+    if (in.empty()) continue;
+    Run inner = pen ? interior_run(c, y, at[-1], in, at[1], innerOf) : in;
+    int l = std::max<int>(in.l, vis.left), r = std::min<int>(in.r, vis.right);
+    if (inner.empty()) {
+      colour_row(c, y, l, r, c.pen.colour);
+      continue;
+    }
+    colour_row(c, y, l, std::min(r, inner.l), c.pen.colour);
+    brush_row(c, y, std::max(l, inner.l), std::min(r, inner.r));
+    colour_row(c, y, std::max(l, inner.r), r, c.pen.colour);
+  }
+}
+
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   Ctx c = begin(hdc);
   if (!c.dc) return FALSE;
@@ -396,8 +517,17 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   }
   if (IsRectEmpty(&box)) return TRUE;
   int w = c.pen.width;
+  bool dashed = c.pen.width == 1 && c.pen.style >= PS_DASH && c.pen.style <= PS_DASHDOTDOT;
+  if (plat_fast_draw && !dashed) {
+    run_shape(c, box,
+              [&](int y) { return y >= box.top && y < box.bottom ? Run{box.left, box.right} : Run{}; },
+              [&](int y) {
+                return y >= box.top + w && y < box.bottom - w ? Run{box.left + w, box.right - w} : Run{};
+              });
+    return TRUE;
+  }
   std::unique_ptr<Mask> styled;
-  if (c.ok && c.pen.width == 1 && c.pen.style >= PS_DASH && c.pen.style <= PS_DASHDOTDOT) {
+  if (c.ok && dashed) {
     // The border's dash pattern runs once around the rectangle.
     styled = std::make_unique<Mask>(c, box);
     POINT p[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
@@ -421,6 +551,11 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
   double a = (box.right - box.left) / 2.0, bb = (box.bottom - box.top) / 2.0;
   int w = c.pen.width;
+  if (plat_fast_draw) {
+    run_shape(c, box, [&](int y) { return ellipse_run(cx, cy, a, bb, y); },
+              [&](int y) { return ellipse_run(cx, cy, a - w, bb - w, y); });
+    return TRUE;
+  }
   shape(c, box, [&](int x, int y) { return ellipse_in(cx, cy, a, bb, x, y); },
         [&](int x, int y) { return ellipse_in(cx, cy, a - w, bb - w, x, y); });
   return TRUE;
@@ -482,14 +617,48 @@ static ArcGeom arc_geom(const Ctx& c, int l, int t, int r, int b, int xs, int ys
   return g;
 }
 
+// An arc drawn run by run: the border pixels of each row of the ellipse
+// (at most two runs) that lie within the arc's angles.
+static void arc_runs(const Ctx& c, const ArcGeom& g) {
+  RECT vis;
+  if (!IntersectRect(&vis, &g.box, &c.cv.bound)) return;
+  int w = c.pen.width;
+  auto innerOf = [&](int y) { return ellipse_run(g.cx, g.cy, g.a - w, g.b - w, y); };
+  auto ink = [&](int y) {
+    return [&g, &c, y](int x, uint32_t* col) {
+      *col = c.pen.colour;
+      return angle_between(angle_of(g.cx, g.cy, x, y), g.from, g.to);
+    };
+  };
+  std::vector<Run> runs =
+      rows_of(vis.top, vis.bottom, [&](int y) { return ellipse_run(g.cx, g.cy, g.a, g.b, y); });
+  for (int y = vis.top; y < vis.bottom; y++) {
+    const Run* at = &runs[(size_t)(y - vis.top + 1)];
+    Run in = at[0];
+    if (in.empty()) continue;
+    Run inner = interior_run(c, y, at[-1], in, at[1], innerOf);
+    int l = std::max<int>(in.l, vis.left), r = std::min<int>(in.r, vis.right);
+    if (inner.empty()) {
+      put_row(c, y, l, r, ink(y));
+      continue;
+    }
+    put_row(c, y, l, std::min(r, inner.l), ink(y));
+    put_row(c, y, std::max(l, inner.r), r, ink(y));
+  }
+}
+
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   Ctx c = begin(hdc);
   if (!c.dc) return FALSE;
   hook(c.dc, "Arc", {l, t, r, b, xs, ys, xe, ye});
   if (!c.ok || c.pen.style == PS_NULL) return TRUE;
   ArcGeom g = arc_geom(c, l, t, r, b, xs, ys, xe, ye);
-  auto in = [&](int x, int y) { return ellipse_in(g.cx, g.cy, g.a, g.b, x, y); };
   int w = c.pen.width;
+  if (plat_fast_draw) {
+    arc_runs(c, g);
+    return TRUE;
+  }
+  auto in = [&](int x, int y) { return ellipse_in(g.cx, g.cy, g.a, g.b, x, y); };
   Mask mk(c, g.box);
   for (int y = mk.r.top; y < mk.r.bottom; y++)
     for (int x = mk.r.left; x < mk.r.right; x++) {

@@ -79,7 +79,50 @@ int family_of(const LOGFONT& lf) {
   return F_SANS;
 }
 
+// A font as realised: the logical font (its face name padded with zeros)
+// and its height and width in device pixels.
+struct RealKey {
+  LOGFONT lf;
+  int height, width;
+  bool operator==(const RealKey& o) const { return memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(sizeof(RealKey) % 4 == 0, "keys are hashed a word at a time");
+struct RealKeyHash {
+  size_t operator()(const RealKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof k; i += 4) {
+      uint32_t w;
+      memcpy(&w, (const char*)&k + i, 4);
+      h = (h ^ w) * 1099511628211ull;
+    }
+    return (size_t)h;
+  }
+};
+// Drawing code makes a font for each text it draws, and realising one reads
+// the face's tables: fonts once realised are kept (up to a bound).
+std::unordered_map<RealKey, Real, RealKeyHash> realised;
+
+Real realise_sized(const LOGFONT& lf, int height, int width);
+
 Real realise(const PlatDcState& s, const LOGFONT& lf) {
+  int height = lf.lfHeight ? std::abs(plat_scale_y(s, lf.lfHeight)) : 16;
+  int width = lf.lfWidth ? plat_scale_x(s, lf.lfWidth) : 0;
+  if (!plat_fast_draw) return realise_sized(lf, height, width);
+  RealKey k;
+  memset(&k, 0, sizeof k);
+  k.lf = lf;
+  memset(k.lf.lfFaceName, 0, LF_FACESIZE);
+  memcpy(k.lf.lfFaceName, lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE - 1));
+  k.height = height;
+  k.width = width;
+  auto it = realised.find(k);
+  if (it != realised.end()) return it->second;
+  if (realised.size() >= 1024) realised.clear();
+  return realised[k] = realise_sized(lf, height, width);
+}
+
+// Realises a font whose sizes are mapped already (width 0: the face's own).
+Real realise_sized(const LOGFONT& lf, int height, int width) {
   Real r;
   int fam = family_of(lf);
   r.weight = lf.lfWeight ? lf.lfWeight : 400;
@@ -90,7 +133,6 @@ Real realise(const PlatDcState& s, const LOGFONT& lf) {
   r.faceIndex = fam * 4 + (r.weight >= 600 ? 1 : 0) + (r.italic ? 2 : 0);
   r.escapement = ((lf.lfEscapement % 3600) + 3600) % 3600;
   FT_Face f = face(r.faceIndex);
-  int height = lf.lfHeight ? std::abs(plat_scale_y(s, lf.lfHeight)) : 16;
   if (height < 1) height = 1;
   if (!f) {
     r.xppem = r.yppem = height;
@@ -110,7 +152,7 @@ Real realise(const PlatDcState& s, const LOGFONT& lf) {
   r.xppem = r.yppem;
   double avgUnits = os2 ? os2->xAvgCharWidth : upm / 2;
   if (lf.lfWidth) {
-    int w = std::max(1, std::abs(plat_scale_x(s, lf.lfWidth)));
+    int w = std::max(1, std::abs(width));
     r.xppem = std::clamp((int)lround(w * upm / avgUnits), 1, PLAT_SCREEN_H);
   }
   double ys = r.yppem / upm, xs = r.xppem / upm;
@@ -185,6 +227,7 @@ int width_of(const Real& r, const char* s, int n) {
 
 void plat_fonts_shutdown() {
   glyphs.clear();
+  realised.clear();
   for (auto& f : faces)
     if (f) {
       FT_Done_Face(f);

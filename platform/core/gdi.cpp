@@ -3,6 +3,7 @@
 #include "core_int.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -331,7 +332,10 @@ BOOL DeleteDC(HDC hdc) {
   return TRUE;
 }
 
+static void forget_window_areas();
+
 void plat_gdi_shutdown() {
+  forget_window_areas();
   plat_handle_sweep(PK_DC, [](void* o) { delete (PlatDC*)o; });
   plat_handle_sweep(PK_GDI, [](void* o) { delete (PlatGdiObj*)o; });
   gdiReady = false;
@@ -406,9 +410,20 @@ int GetDeviceCaps(HDC hdc, int index) {
 // Mapping modes
 // ============================================================================
 
-// a * b / c rounded to the nearest, halves away from zero.
+// a * b / c rounded to the nearest, halves away from zero. The product
+// mostly fits in 64 bits (mapping often is one to one), which spares the
+// 128-bit division.
 static long long muldiv64(long long a, long long b, long long c) {
   if (c == 0) return 0;
+  long long n64;
+  if (c > INT32_MIN && c <= INT32_MAX && !__builtin_mul_overflow(a, b, &n64) && n64 > LLONG_MIN) {
+    unsigned long long an = n64 < 0 ? 0ULL - (unsigned long long)n64 : (unsigned long long)n64;
+    unsigned long long ac = c < 0 ? 0ULL - (unsigned long long)c : (unsigned long long)c;
+    long long q = (long long)((an + ac / 2) / ac);  // below 2^63: an < 2^63, ac < 2^31
+    if ((n64 >= 0) != (c > 0)) q = -q;
+    const long long lim = 1LL << 62;
+    return q > lim ? lim : q < -lim ? -lim : q;
+  }
   __int128 n = (__int128)a * b, ac = c < 0 ? -(__int128)c : c;
   __int128 q = ((n < 0 ? -n : n) + ac / 2) / ac;
   if ((n >= 0) != (c > 0)) q = -q;
@@ -711,6 +726,44 @@ int GetClipBox(HDC hdc, LPRECT rc) {
 // The surface of a context
 // ============================================================================
 
+bool plat_fast_draw = true;
+
+namespace {
+// Where a window context draws: the origin and the visible region of the
+// window's client area (or of the whole window), in screen coordinates.
+struct WindowArea {
+  HWND h = nullptr;
+  bool whole = false;
+  unsigned gen = 0;
+  POINT org{0, 0};
+  std::vector<RECT> vis;
+};
+// Every drawing call asks for its window's area, and working it out walks
+// the window tree: the last few are kept until the layout changes.
+WindowArea areas[4];
+int nextArea = 0;
+}  // namespace
+
+static void window_area(PlatWnd* w, bool whole, POINT* org, std::vector<RECT>* vis) {
+  if (plat_fast_draw)
+    for (const WindowArea& a : areas)
+      if (a.h == w->h && a.whole == whole && a.gen == plat_layout_gen) {
+        *org = a.org;
+        *vis = a.vis;
+        return;
+      }
+  RECT o = whole ? plat_window_screen_rect(w) : plat_client_screen_rect(w);
+  *org = POINT{o.left, o.top};
+  plat_visible_region(w, whole, vis);
+  WindowArea& a = areas[nextArea];
+  nextArea = (nextArea + 1) % 4;
+  a = WindowArea{w->h, whole, plat_layout_gen, *org, *vis};
+}
+
+static void forget_window_areas() {
+  for (WindowArea& a : areas) a = WindowArea{};
+}
+
 bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
   *cv = PlatCanvas{};
   std::vector<RECT> vis;
@@ -727,10 +780,10 @@ bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
       cv->px = plat_screen;
       cv->w = PLAT_SCREEN_W;
       cv->h = PLAT_SCREEN_H;
-      RECT o = dc->whole ? plat_window_screen_rect(w) : plat_client_screen_rect(w);
-      cv->ox = o.left;
-      cv->oy = o.top;
-      plat_visible_region(w, dc->whole, &vis);
+      POINT o;
+      window_area(w, dc->whole, &o, &vis);
+      cv->ox = o.x;
+      cv->oy = o.y;
       break;
     }
     case DCT_MEMORY:

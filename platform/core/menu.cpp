@@ -18,6 +18,7 @@ RECT plat_menubar_rect(PlatWnd* w);
 static HMENU new_menu(bool popup) {
   auto* m = new PlatMenu;
   m->popup = popup;
+  plat_layout_gen++;  // a window may hold a dead menu's handle, which this takes
   return plat_adopt<HMENU>(PK_MENU, m);
 }
 HMENU CreateMenu() { return new_menu(false); }
@@ -27,6 +28,7 @@ BOOL DestroyMenu(HMENU h) {
   PlatMenu* m = plat_menu(h);
   if (!m) return FALSE;
   plat_handle_free((UINT_PTR)h);
+  plat_layout_gen++;  // a window whose bar it was loses the bar's room
   for (auto& it : m->items)
     if (it.flags & MF_POPUP) DestroyMenu(it.sub);
   delete m;

@@ -862,6 +862,7 @@ BOOL ShowWindow(HWND h, int cmd) {
       w->iconic = false;
       w->zoomed = true;
       w->visible = true;
+      plat_layout_gen++;
       place(w, maximised_rect(w), true);
       mark_all_dirty(w);
       send_size_move(w);
@@ -873,6 +874,7 @@ BOOL ShowWindow(HWND h, int cmd) {
         w->iconic = false;
         w->zoomed = false;
         w->visible = true;
+        plat_layout_gen++;
         RECT old = plat_window_screen_rect(w);
         if (wasZoomed || cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) place(w, w->restoreRc, true);
         plat_invalidate_screen_rect(old);
@@ -1018,8 +1020,12 @@ LONG_PTR SetWindowLong(HWND h, int i, LONG_PTR v) {
     case GWL_STYLE:
       w->style = (DWORD)v & ~(DWORD)(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
       w->ncDirty = true;
+      plat_layout_gen++;
       break;
-    case GWL_EXSTYLE: w->ex = (DWORD)v; break;
+    case GWL_EXSTYLE:
+      w->ex = (DWORD)v;
+      plat_layout_gen++;
+      break;
     default: break;
   }
   return old;
