@@ -4,11 +4,12 @@ include(GoogleTest)
 # pkg_add_test(NAME name SOURCES src... LIBS lib... [LABELS l...] [PROPERTIES p v...])
 # One GoogleTest executable whose cases CTest lists one by one, each run from
 # the test's binary folder; PKG_SOURCE_DIR and PKG_BINARY_DIR
-# are defined for tests that need absolute paths.
+# are defined for tests that need absolute paths. Every test links the
+# scratch folders of tests/support (scratch.h).
 function(pkg_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} testscratch GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     PKG_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PKG_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -29,7 +30,8 @@ endfunction()
 # pkg_add_fuzz(NAME name SOURCES src... LIBS lib... CORPUS dir [SECONDS n])
 # The sources define LLVMFuzzerTestOneInput. With PKG_FUZZ the target is a
 # libFuzzer binary that CTest runs for a bounded time on a scratch copy of the
-# corpus; otherwise a small driver replays every corpus file once.
+# corpus; otherwise a small driver replays every corpus file once. Fuzz
+# targets link the scratch folders of tests/support too.
 set(PKG_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
 function(pkg_add_fuzz)
   cmake_parse_arguments(F "" "NAME;CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
@@ -38,7 +40,7 @@ function(pkg_add_fuzz)
   endif()
   if(PKG_FUZZ)
     add_executable(${F_NAME} ${F_SOURCES})
-    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} testscratch)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}.corpus)
     add_test(NAME ${F_NAME}
@@ -47,7 +49,7 @@ function(pkg_add_fuzz)
                      $<TARGET_FILE:${F_NAME}> ${F_CORPUS} ${work} ${F_SECONDS})
   else()
     add_executable(${F_NAME} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
-    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} testscratch)
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
   endif()
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)

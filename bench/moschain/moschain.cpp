@@ -3,6 +3,7 @@
 // the wall time, the run's own accounting and the cost per stage and step.
 #include "ftedefs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ double now()
 
 // N inverters in a row, node i driving node i + 1, with gate, overlap and
 // junction capacitances; the input pulses once high and low again.
-std::string chain(int stages)
+std::string chain(int stages, bool opOnly)
 {
     std::string deck = "cmos inverter chain\n.options acct\nvdd vdd 0 3.3\n"
                        "vin 1 0 pulse(0 3.3 0.5n 0.2n 0.2n 5n 10n)\n";
@@ -40,8 +41,8 @@ std::string chain(int stages)
     deck += ".model n nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
             "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
             ".model p pmos level=1 vto=-0.7 kp=4e-5 lambda=0.05 tox=2e-8 cgso=3e-10 "
-            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
-            ".tran 0.05n 20n\n.end\n";
+            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n" +
+            std::string(opOnly ? ".op\n" : ".tran 0.05n 20n\n") + ".end\n";
     return deck;
 }
 
@@ -64,9 +65,16 @@ std::string slurp(const std::string &path)
 
 int main(int argc, char **argv)
 {
+    // "--op": the operating point alone (set-up and one solution, a raw file
+    // of one point), for the set-up's growth at large sizes.
     std::vector<int> sizes;
-    for (int i = 1; i < argc; i++)
-        sizes.push_back(atoi(argv[i]));
+    bool opOnly = false;
+    for (int i = 1; i < argc; i++) {
+        if (std::string(argv[i]) == "--op")
+            opOnly = true;
+        else
+            sizes.push_back(atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {10, 100, 1000, 10000};
     std::string dir = "moschain_work";
     mkdir(dir.c_str(), 0755);
@@ -74,12 +82,13 @@ int main(int argc, char **argv)
            "points", "op iter", "tr iter", "us/stage/it");
     for (int n : sizes) {
         std::string net = dir + "/chain" + std::to_string(n) + ".net";
-        std::ofstream(net) << chain(n);
-        std::string cmd = net + " " + dir + "/chain" + std::to_string(n) + ".raw";
+        std::ofstream(net) << chain(n, opOnly);
+        std::string raw = dir + "/chain" + std::to_string(n) + ".raw";
+        const char *args[] = {"simana", net.c_str(), raw.c_str()};
         // The simulator runs one netlist per process: each size in a child.
         double t0 = now();
         pid_t child = fork();
-        if (child == 0) _exit(simana_main(cmd.c_str()));
+        if (child == 0) _exit(simana_main(3, args));
         int status = 0;
         waitpid(child, &status, 0);
         double wall = now() - t0;
@@ -88,13 +97,15 @@ int main(int argc, char **argv)
         std::string listing = slurp(base + ".SIM");
         std::string messages = slurp(base + ".ERR");
         remove((base + ".raw").c_str()); // hundreds of megabytes at the larger sizes
+        // A run without a transient has no transient lines: count them as 0.
         double total = accounted(listing, "Total Analysis Time");
-        double tran = accounted(listing, "Transient time");
+        double tran = std::max(0.0, accounted(listing, "Transient time"));
         double iters = accounted(listing, "Total iterations");
-        double tranIters = accounted(listing, "Transient iterations");
-        double points = accounted(listing, "Accepted timepoints");
+        double tranIters = std::max(0.0, accounted(listing, "Transient iterations"));
+        double points = std::max(0.0, accounted(listing, "Accepted timepoints"));
         printf("%8d %6d %9.3f %9.3f %9.3f %7.0f %9.0f %9.0f %12.3f\n", n, code, wall, total - tran,
-               tran, points, iters - tranIters, tranIters, tran / (tranIters * n) * 1e6);
+               tran, points, iters - tranIters, tranIters,
+               tranIters > 0 ? tran / (tranIters * n) * 1e6 : 0.0);
         if (messages.find("rror") != std::string::npos || code != 0)
             printf("  messages: %s\n", messages.c_str());
         fflush(stdout);

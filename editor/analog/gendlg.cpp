@@ -251,13 +251,12 @@ void SetSignalValue(HWND dialog, int id, int index, int mode, const char *suffix
     SetAnalysisValue(dialog, id, SignalValues[index], (char)mode, suffix);
 }
 
-// Reads a field into signal value index; its compact text.
-std::string GetSignalGenValue(HWND dialog, int id, int index)
+// Reads a field (at most 14 characters) into signal value index.
+void GetSignalGenValue(HWND dialog, int id, int index)
 {
     char text[15] = "";
     GetDlgItemText(dialog, id, text, sizeof text);
     SignalValues[index] = engToFloat(text);
-    return compact(SignalValues[index]);
 }
 
 char GetSignalGenUnits(HWND dialog)
@@ -367,6 +366,9 @@ BOOL pageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 int runPage(HWND owner, const Page &page, DLGPROC proc)
 {
+    // A page edits the generator of EditSignalGen and no other.
+    if (!currentGen)
+        return IDCANCEL;
     const Page *outer = openPage;
     openPage = &page;
     int result = AnalogDialogs.runDialog(owner, page.dialog, proc);

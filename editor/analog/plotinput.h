@@ -2,9 +2,8 @@
 // the entry points of the mouse and key handling inside a plot, the cursor
 // drawing and readouts, the probe marks on the sheet and the settings.
 //
-// They are built with the cursors, probes and the multimeter; until then
-// stub_plotinput.cpp stands in (no cursors, no marks, keys and clicks not
-// used, meters not read).
+// They are built with the cursors and probes; until then stub_plotinput.cpp
+// stands in (no cursors, no marks, keys and clicks not used).
 #pragma once
 
 #include "analog/plotrec.h"
@@ -49,11 +48,3 @@ void DrawAnalogProbes(HDC dc, int index, int mode);
 // when it cannot be made.
 int BLD_AnalogSettingsDlgFunc(HWND owner);
 
-/* ---------------------------------------------------------------------------
- * The meters
- * ------------------------------------------------------------------------- */
-
-struct ObjListNode;
-
-// Refreshes the reading of a multimeter, or of every one for null.
-void UpdateMultiMeters(ObjListNode *device, int record);

@@ -5,6 +5,7 @@
 #include "analog/plotarrange.h"
 #include "analog/plotdraw.h"
 #include "analog/plotimage.h"
+#include "analog/meterdlg.h"
 #include "analog/plotinput.h"
 #include "analog/plotscale.h"
 #include "analog/rawread.h"

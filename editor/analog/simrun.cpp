@@ -2,6 +2,8 @@
 // the run judged from the files it leaves beside the circuit.
 #include "analog/simrun.h"
 
+#include "analog/meterdlg.h"
+
 #include "analog/modellib.h"
 #include "model/fileio.h"
 #include "model/message.h"
@@ -118,6 +120,8 @@ int offerMessages(int result, bool errors, const char *messages)
 
 int ValidRawFile(int ask)
 {
+    // The meters show nothing until results are read again.
+    UpdateMultiMeters(nullptr, 0);
     char messages[kPathMax], listing[kPathMax], raw[kPathMax];
     GetFileWithNewExt(messages, ".ERR");
     GetFileWithNewExt(listing, ".SIM");

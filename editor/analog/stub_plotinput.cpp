@@ -1,5 +1,5 @@
-// Stand-ins for the cursors, probes, settings dialog and meters of the plot
-// windows until they are built: nothing drawn, input not used, no meters.
+// Stand-ins for the cursors, probes and settings dialog of the plot windows
+// until they are built: nothing drawn, input not used.
 #include "analog/plotinput.h"
 
 void SetPlotCursorByValue(PlotWindow &) {}
@@ -15,4 +15,3 @@ void PlotDoubleClick(HWND, POINT) {}
 void DrawAnalogProbes(HDC, int, int) {}
 int BLD_AnalogSettingsDlgFunc(HWND) { return -1; }
 
-void UpdateMultiMeters(ObjListNode *, int) {}

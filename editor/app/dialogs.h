@@ -52,9 +52,6 @@ int BLD_MacroHelpDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_HelpDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_FunctionDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_Function2DlgFunc(HWND, UINT, UINT, UINT, UINT);
-// The multimeter dialog of the analog front end (a stand-in until it is
-// built, stub_dialogs.cpp); its other dialogs are declared in editor/analog.
-int BLD_EditMultiMeterDlgFunc(HWND, UINT, UINT, UINT, UINT);
 
 // The macro copier's user library files: the file dialog on a reference,
 // the chosen file's macros listed (open) or the file deleted so that the

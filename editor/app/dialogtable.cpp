@@ -2,6 +2,7 @@
 // dialog, run by their runners with the window and the message's values;
 // and the device dialogs the sheet opens on a click or a placing.
 #include "analog/gendlg.h"
+#include "analog/meterdlg.h"
 #include "analog/modeldlg.h"
 #include "analog/optdlg.h"
 #include "app/commands.h"
@@ -24,6 +25,9 @@ const DialogCommand kDialogCommands[] = {
     {4034, BLD_EditBusWireNumbeDlgFunc},
     {4035, BLD_EditDataBusNumberDlgFunc},
     {4036, BLD_EditDeviceDataDlgFunc},
+    // "Edit/Select Zirov Model..." opens the model selection the double-click
+    // opens for a device that takes a model.
+    {4037, BLD_SelectEditModelDlgFunc},
     {4038, BLD_EditPROMDlgFunc},
     {4039, BLD_EditPulserDlgFunc},
     {4040, BLD_EditMultiMeterDlgFunc},

@@ -719,14 +719,27 @@ BOOL MoveWindow(HWND h, int x, int y, int cx, int cy, BOOL repaint) {
   return TRUE;
 }
 
+// A top-level window's owned windows, in their z-order.
+static std::vector<HWND> owned_windows(HWND h) {
+  std::vector<HWND> owned;
+  for (HWND t : plat_wnd(plat_desktop)->children)
+    if (PlatWnd* o = plat_wnd(t); o && o->owner == h) owned.push_back(t);
+  return owned;
+}
+
 BOOL BringWindowToTop(HWND h) {
   PlatWnd* w = plat_wnd(h);
   if (!w || h == plat_desktop) return FALSE;
   PlatWnd* p = plat_wnd(w->parent);
   auto& v = p->children;
-  if (!v.empty() && v.front() == h) return TRUE;
-  v.erase(std::remove(v.begin(), v.end(), h), v.end());
-  v.insert(v.begin(), h);
+  // Owned windows stay above their owner: they come to the top with it.
+  std::vector<HWND> top = w->parent == plat_desktop ? owned_windows(h) : std::vector<HWND>{};
+  top.push_back(h);
+  if (v.size() >= top.size() && std::equal(top.begin(), top.end(), v.begin())) return TRUE;
+  for (HWND t : top) v.erase(std::remove(v.begin(), v.end(), t), v.end());
+  v.insert(v.begin(), top.begin(), top.end());
+  for (HWND t : top)
+    if (PlatWnd* o = plat_wnd(t); t != h && o->visible) mark_all_dirty(o);
   plat_layout_gen++;
   if (w->visible) {
     // What was hidden under siblings shows now.
@@ -750,7 +763,10 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
       PlatWnd* p = plat_wnd(w->parent);
       auto& v = p->children;
       v.erase(std::remove(v.begin(), v.end(), h), v.end());
-      v.push_back(h);
+      // An owned window goes no lower than just above its owner.
+      auto owner = w->owner && w->parent == plat_desktop ? std::find(v.begin(), v.end(), w->owner)
+                                                          : v.end();
+      v.insert(owner, h);
       plat_invalidate_screen_rect(plat_window_screen_rect(w));
     } else if (!after) {
       BringWindowToTop(h);

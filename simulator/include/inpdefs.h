@@ -2,6 +2,7 @@
 // parser's tables, models and card readers.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 /* ---------------------------------------------------------------- cards */
@@ -68,13 +69,18 @@ struct INPnTab {
     INPnTab *t_next;
 };
 
-// A circuit's name table and node table; every name is stored once.
+// A circuit's name table and node table; every name is stored once. The
+// entries and the names live in blocks of the tables, released together
+// when the tables end.
 struct INPtables {
     INPtab **INPsymtab;
     INPnTab **INPtermsymtab;
     int INPsize;
     int INPtermsize;
     GENmodel *defmod[26];  // default model per element letter a..z
+    char *INPblocks;       // every block, each beginning with the next one's address
+    char *INPfree;         // free room of the current block ...
+    std::size_t INPfreeBytes;  // ... and its size
 };
 
 // The simulator descriptor the parser builds circuits through; the front
@@ -93,7 +99,9 @@ struct INPmodel {
 
 extern INPmodel *modtab;
 
-// Identifiers and tables.
+// Identifiers and tables. Each insert takes the token it is given (freed,
+// unless the insert fails) and leaves in *token the table's own copy of the
+// name, which lives as long as the tables.
 INPtables *INPtabInit(int numlines);
 int INPinsert(char **token, INPtables *tab);
 int INPtermInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
@@ -101,7 +109,8 @@ int INPgndInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
 int INPmkTerm(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
 int INPremove(char *token, INPtables *tab);
 int INPremTerm(char *token, INPtables *tab);
-void INPtabEnd(INPtables *tab, bool freenames);
+// Releases the tables with every entry and name in them.
+void INPtabEnd(INPtables *tab);
 int IFnewUid(CKTcircuit *ckt, IFuid *newuid, IFuid olduid, const char *suffix, int type,
              IFnode *nodedata);
 int IFdelUid(CKTcircuit *ckt, IFuid uid, int type);

@@ -42,6 +42,14 @@ struct SpAllocRecord {
     SpAllocRecord *next;
 };
 
+// The cells of one long column in increasing row order, kept while the
+// matrix is being built so that a lookup in it is a binary search.
+struct SpColumnIndex {
+    SpCell **cells;
+    int count;
+    int capacity;
+};
+
 // The factor structure laid out column by column in contiguous arrays, made
 // after each ordering, so that refactorisation, solving and clearing stream
 // through memory instead of chasing links. The cells stay the home of every
@@ -93,6 +101,7 @@ struct SpMatrix {
     int factorsReused;        // the last refactorisation found the values it had factored
     int fillinCount;          // fill-in cells created by eliminations
     SpCell **colHead;         // first cell of each internal column
+    SpColumnIndex **colIndex; // per column its index, or null; none once the row lists exist
     SpCell **rowHead;         // first cell of each internal row (once built)
     std::uint32_t identity;   // SP_IDENTITY in every live matrix
     double *workVector;       // scratch vector: size+1 doubles, or pairs in complex mode
@@ -141,6 +150,7 @@ double *spGetElement(SpMatrix *matrix, int row, int col);
 SpCell *spcFindElementInCol(SpMatrix *matrix, SpCell **link, int row, int col, int create);
 SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpCell **link, int fillin);
 void spcLinkRows(SpMatrix *matrix);
+void spcDropColumnIndexes(SpMatrix *matrix);
 SpCell *spcGetElement(SpMatrix *matrix);
 SpCell *spcGetFillin(SpMatrix *matrix);
 void spClear(SpMatrix *matrix);

@@ -395,3 +395,42 @@ TEST_F(Models, ADeviceWithoutAModelIsRefused)
               std::vector<std::string>{
                   "ERROR: A model or subcircuit can not\rbe selected for this device."});
 }
+
+TEST_F(Models, SubcircuitsCanOnlyBeSelected)
+{
+    WriteText("OPAMP.SUB",
+              "* op-amps\r\n.MODEL DCLAMP D()\r\n*Fast op-amp\r\n.SUBCKT XFAST 1 2 3 4 5\r\n"
+              "R1 1 2 1MEG\r\n.ENDS XFAST\r\n*Slow op-amp\r\n.SUBCKT XSLOW 1 2 3 4 5\r\n"
+              ".ENDS XSLOW\r\n");
+    ObjListNode *amp = PutSelected("Op-Amp~", 100, 100, "U1", "FAST");
+    Script({
+        [](HWND selection) {
+            EXPECT_EQ(Caption(selection), "Subcircuit Selections");
+            EXPECT_EQ(Rows(selection, kModelList),
+                      (std::vector<std::string>{"FAST\tFast op-amp", "SLOW\tSlow op-amp"}));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(selection, kEdit)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(selection, kDelete)));
+            SendDlgItemMessage(selection, kModelList, LB_SETCURSEL, 1, 0);
+            SendMessage(
+                selection, WM_COMMAND, kModelList,
+                MAKELPARAM((WORD)(UINT_PTR)GetDlgItem(selection, kModelList), LBN_SELCHANGE));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(selection, kEdit)));
+            Click(selection, kSelect);
+        },
+        [](HWND selection) { Click(selection, IDCANCEL); },
+    });
+    BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
+    EXPECT_STREQ(GetDeviceLabel(amp), "SLOW");
+}
+
+TEST_F(Models, WithoutALibraryTheDeviceDataDialogOpens)
+{
+    std::remove("MODEL.DAT");
+    PutSelected("Diode~", 100, 100, "D1", "1N4148");
+    static int deviceData;
+    deviceData = 0;
+    AnalogDialogs.editDeviceData = [](HWND) { return ++deviceData; };
+    plat_answer_message_box("Could not find the model file", IDNO);
+    EXPECT_EQ(BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(deviceData, 1);
+}

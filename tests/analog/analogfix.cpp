@@ -20,6 +20,15 @@
 #include <iterator>
 #include <sstream>
 
+FirstOnPath::FirstOnPath(const std::string &folder)
+{
+    const char *path = std::getenv("PATH");
+    saved = path ? path : "";
+    setenv("PATH", (folder + ":" + saved).c_str(), 1);
+}
+
+FirstOnPath::~FirstOnPath() { setenv("PATH", saved.c_str(), 1); }
+
 void AnalogTest::SetUp()
 {
     SheetTest::SetUp();
@@ -37,9 +46,6 @@ void AnalogTest::SetUp()
     SetReplyPath(&FileName, (dir + "/CIRCUIT.CIR").c_str());
     fAutoDesignation = FALSE;
     plat_clear_message_boxes();
-    const char *path = std::getenv("PATH");
-    savedPath = path ? path : "";
-    setenv("PATH", (PKG_BINARY_DIR "/simulator/bin:" + savedPath).c_str(), 1);
 }
 
 void AnalogTest::TearDown()
@@ -49,7 +55,6 @@ void AnalogTest::TearDown()
     CircuitAnalysis = AnalysisSettings{};
     AnalogResetShell();
     plat_clear_message_boxes();
-    setenv("PATH", savedPath.c_str(), 1);
     SheetTest::TearDown();
 }
 

@@ -8,12 +8,20 @@
 #include <string>
 #include <vector>
 
+// Puts a folder first on PATH while it lives (where the simulator the build
+// made is found), and PATH back as it was after.
+struct FirstOnPath {
+    explicit FirstOnPath(const std::string &folder);
+    ~FirstOnPath();
+    std::string saved;
+};
+
 // The simulator the build made is found first along PATH while a test runs.
 class AnalogTest : public SheetTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    std::string savedPath;
+    FirstOnPath simulator{PKG_BINARY_DIR "/simulator/bin"};
 };
 
 void WriteText(const std::string &path, const std::string &text);

@@ -2,25 +2,23 @@
 // text or binary, and whatever plots it gives are walked and freed.
 #include "analog/rawread.h"
 #include "cpdefs.h"
+#include "scratch.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
+// Every input is written to one file in a scratch folder, removed when the
+// process ends.
 std::string path;
 
 void setUp()
 {
-    char templ[] = "/tmp/rawread_fuzz_XXXXXX";
-    int fd = mkstemp(templ);
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    path = templ;
+    static ScratchDir dir("rawread_fuzz");
+    path = dir.file("input.raw");
     cp_err = std::fopen("/dev/null", "w");
 }
 

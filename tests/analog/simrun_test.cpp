@@ -32,7 +32,7 @@ protected:
         mkdir((dir + "/bin").c_str(), 0755);
         WriteText(script, "#!/bin/sh\n" + body);
         chmod(script.c_str(), 0755);
-        setenv("PATH", (dir + "/bin:" + savedPath).c_str(), 1);
+        setenv("PATH", (dir + "/bin:" + simulator.saved).c_str(), 1);
     }
 
     // The result files of a run: the message file's lines, the listing and
@@ -145,7 +145,7 @@ TEST_F(SimRunTest, ASimulatorThatFailsIsAFailedRun)
         EXPECT_NE(ReadText(dir + "/RUN.ERR").find("Error: the simulator ended with exit code"),
                   std::string::npos)
             << end;
-        setenv("PATH", savedPath.c_str(), 1);
+        setenv("PATH", simulator.saved.c_str(), 1);
     }
     // A good exit leaves the files to the check.
     FakeSimulator("printf '' > RUN.ERR\nprintf 'raw' > \"$2\"\nexit 0\n");

@@ -44,11 +44,6 @@ LRESULT loggingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 
 void EditorTest::SetUp()
 {
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path().string() + "/app_" + std::to_string(getpid()) + "_" +
-          info->test_suite_name() + "_" + info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     for (const char *file : {"DEVICE.LIB", "USER.LIB"})
         fs::copy_file(kProgramDir + "/" + file, dir + "/" + file);
     ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -77,7 +72,6 @@ void EditorTest::TearDown()
     selObjectList = selWireList = selTextList = nullptr;
     TEXTWND = nullptr;
     (void)chdir("/");
-    fs::remove_all(dir);
 }
 
 bool EditorTest::Start() { return StartEditor(plat_instance(), nullptr, SW_SHOWNORMAL); }

@@ -8,6 +8,7 @@
 #include "model/winapi.h"
 
 #include "../model/fixtures.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@ protected:
     bool Start();
     // Runs the editor's message loop until the queue is dry.
     void Pump();
-    std::string dir;
+    // The working folder, removed with the fixture however the test ends.
+    ScratchDir scratch{"app_" + RunningTestName()};
+    std::string dir = scratch.path();
 };
 
 // Replaces the working folder's DEVICE.LIB by one holding only the named

@@ -31,7 +31,6 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
 {
     // A gate and a wire selected, so that the device and wire dialogs open;
     // the others that need a device of their kind say so, or open nothing.
-    // The multimeter dialog is not built yet.
     ObjListNode *gate = PlaceDevice("AND", 100, 100);
     SelectObjects(gate);
     WireListNode *wire = AddWire(gate, 3, gate, 1, {{120, 100}, {120, 80}, {80, 80}, {80, 94}});
@@ -46,9 +45,10 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         {4034, "Edit Bus Connection"},
         {4035, "Edit Bus Wire Number"},
         {4036, "Edit Device Data"},
+        {4037, "A model or subcircuit can not\rbe selected for this device."},
         {4038, "PROM not selected"},
         {4039, "Edit Pulser"},
-        {4040, "Cannot create dialog box  MULTIMETERSELECTION"},
+        {4040, "Multi-Meter not selected"},
         {4041, ""},
         {4042, "DATA SEQ not selected"},
         {4043, "SIGNAL GEN not selected"},

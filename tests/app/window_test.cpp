@@ -17,13 +17,13 @@ namespace fs = std::filesystem;
 
 TEST(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
 {
-    XServer x;
-    if (!x.start())
+    if (!XServer::installed())
         GTEST_SKIP() << "no virtual X server";
+    XServer x;
+    ASSERT_TRUE(x.start()) << x.failure;
     setenv("DISPLAY", x.display.c_str(), 1);
-    std::string dir = fs::temp_directory_path().string() + "/app_window_" + std::to_string(getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    ScratchDir scratch("app_window");
+    const std::string &dir = scratch.path();
     const std::string bin = std::string(PKG_BINARY_DIR) + "/bin";
     for (const char *file : {"DEVICE.LIB", "USER.LIB"})
         fs::copy_file(bin + "/" + file, dir + "/" + file);
@@ -44,5 +44,4 @@ TEST(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
     DestroyWindow(MainhWnd);
     plat_shutdown();
     (void)chdir("/");
-    fs::remove_all(dir);
 }

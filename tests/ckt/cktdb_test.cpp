@@ -123,6 +123,46 @@ TEST_F(DbTest, ModelsAndInstancesAreUniquePerNameAndNewestFirst)
     EXPECT_EQ(CKTcrtElt(c.ckt, nullptr, &dup, uid("rc")), ERR_NO_MODEL);
 }
 
+TEST_F(DbTest, InstanceIndexAnswersAsTheListsDo)
+{
+    // Three models with the same 300 names each (the table grows several
+    // times), then the middle model deleted: every instance left is found
+    // under its own model, whatever probe runs the deleted ones shared.
+    int res = CKTtypelook("Resistor");
+    GENmodel *models[3] = {};
+    const char *modelNames[3] = {"ma", "mb", "mc"};
+    for (int k = 0; k < 3; k++)
+        ASSERT_EQ(CKTmodCrt(c.ckt, res, &models[k], uid(modelNames[k])), 0);
+    for (int i = 0; i < 300; i++)
+        for (GENmodel *m : models) {
+            GENinstance *inst = nullptr;
+            ASSERT_EQ(CKTcrtElt(c.ckt, m, &inst, uid("r" + std::to_string(i))), 0);
+        }
+    auto walk = [](GENmodel *m, IFuid name) {
+        for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance)
+            if (inst->GENname == name)
+                return inst;
+        return static_cast<GENinstance *>(nullptr);
+    };
+    ASSERT_EQ(CKTdltMod(c.ckt, models[1]), 0);
+    for (int i = 0; i < 300; i++) {
+        IFuid name = uid("r" + std::to_string(i));
+        for (int k : {0, 2}) {
+            GENinstance *found = nullptr;
+            ASSERT_EQ(CKTfndDev(c.ckt, nullptr, &found, name, models[k], nullptr), 0) << i;
+            EXPECT_EQ(found, walk(models[k], name)) << i;
+            GENinstance *dup = nullptr;
+            EXPECT_EQ(CKTcrtElt(c.ckt, models[k], &dup, name), ERR_EXISTS) << i;
+            EXPECT_EQ(dup, found) << i;
+        }
+    }
+    // A model made again under the deleted name starts with no instances.
+    GENmodel *again = nullptr;
+    ASSERT_EQ(CKTmodCrt(c.ckt, res, &again, uid("mb")), 0);
+    GENinstance *fresh = nullptr;
+    EXPECT_EQ(CKTcrtElt(c.ckt, again, &fresh, uid("r7")), 0);
+}
+
 TEST_F(DbTest, FindModelAndDevice)
 {
     c.add("Resistor", "r1", {"1", "0"}, {}, "rm");

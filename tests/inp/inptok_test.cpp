@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -210,11 +213,47 @@ TEST(SymbolTable, InsertAndRemove)
     EXPECT_EQ(INPremove(a, tab), 0);
     char *fresh = cp_copy("r1");
     EXPECT_EQ(INPinsert(&fresh, tab), 0);
-    INPtabEnd(tab, true);
+    INPtabEnd(tab);
     INPtables *one = INPtabInit(1);
     EXPECT_EQ(one->INPsize, 1);
     EXPECT_EQ(one->INPtermsize, 1);
-    INPtabEnd(one, true);
+    INPtabEnd(one);
+}
+
+TEST(SymbolTable, NamesAreTheTablesOwnAcrossBlocks)
+{
+    // Enough names for several blocks, one too long for a shared block, and
+    // removals in between: every insert hands back the table's copy (the
+    // token is freed), a second insert of the same text finds that copy, a
+    // removed name is not found and comes back as a new copy. The sanitizer
+    // build checks that ending the tables releases every block.
+    INPtables *tab = INPtabInit(64);
+    std::vector<char *> kept;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 12000; i++)
+        texts.push_back("r" + std::to_string(i));
+    texts.push_back(std::string(40000, 'x'));
+    texts.push_back("");
+    for (const std::string &t : texts) {
+        char *token = cp_copy(t.c_str());
+        ASSERT_EQ(INPinsert(&token, tab), 0) << t;
+        EXPECT_EQ(token, t) << t;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(token) % alignof(void *), 0u);
+        kept.push_back(token);
+    }
+    for (std::size_t i = 0; i < texts.size(); i += 7)
+        EXPECT_EQ(INPremove(kept[i], tab), 0);
+    for (std::size_t i = 0; i < texts.size(); i++) {
+        char *token = cp_copy(texts[i].c_str());
+        bool removed = i % 7 == 0;
+        ASSERT_EQ(INPinsert(&token, tab), removed ? 0 : ERR_EXISTS) << i;
+        if (removed)
+            EXPECT_NE(token, kept[i]) << i;
+        else
+            EXPECT_EQ(token, kept[i]) << i;
+        EXPECT_EQ(token, texts[i]);
+    }
+    INPtabEnd(tab);
 }
 
 }  // namespace

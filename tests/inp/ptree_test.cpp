@@ -24,7 +24,7 @@ struct Exprs : ::testing::Test {
     Exprs() { ft_sim = circuit.sim; }
     ~Exprs() override
     {
-        INPtabEnd(tab, true);
+        INPtabEnd(tab);
         ft_sim = savedSim;
     }
 

@@ -9,8 +9,8 @@
 #include "inpdefs.h"
 #include "fuzzload.h"
 #include "noisedef.h"
+#include "scratch.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,7 +102,10 @@ bool wholePlots(const std::string &path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static FILE *sink = fopen("/dev/null", "w");
-    static std::string raw = "/tmp/run_fuzz." + std::to_string(getpid()) + ".raw";
+    // Every run writes the one raw data file of a scratch folder, removed
+    // when the process ends.
+    static ScratchDir dir("run_fuzz");
+    static std::string raw = dir.file("run.raw");
     if (size > max_input)
         return 0;
     if (!ft_sim) {

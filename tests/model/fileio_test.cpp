@@ -2,6 +2,7 @@
 // positioning, deleting and renaming, saving through a temporary file, and
 // the file-name helpers.
 #include "model/fileio.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ namespace {
 
 class FileLayer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path().string() + "/fileio_" + std::to_string(getpid());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string file(const char *name, const char *content = nullptr)
     {
         std::string p = dir + "/" + name;
@@ -33,7 +27,8 @@ protected:
         }
         return p;
     }
-    std::string dir;
+    ScratchDir scratch{"fileio"};
+    std::string dir = scratch.path();
 };
 
 TEST(OSErrToStr, GivesEachCodeItsText)

@@ -95,11 +95,6 @@ std::string BuiltDeviceLib() { return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB
 
 void ModelTest::SetUp()
 {
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path().string() + "/model_" + std::to_string(getpid()) + "_" +
-          info->test_suite_name() + "_" + info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     // Message boxes and menus come from the window layer, headless; a box
     // that no test answers ends as cancelled.
@@ -132,7 +127,6 @@ void ModelTest::TearDown()
     DestroyTestWindows();
     plat_shutdown();
     (void)chdir("/");
-    fs::remove_all(dir);
 }
 
 void ModelTest::ReloadLibraries()

@@ -6,6 +6,8 @@
 #include "model/library.h"
 #include "model/records.h"
 
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,7 +43,9 @@ protected:
     void TearDown() override;
     // Rereads the device library and USER.LIB of the scratch folder.
     void ReloadLibraries();
-    std::string dir;
+    // The scratch folder, removed with the fixture however the test ends.
+    ScratchDir scratch{"model_" + RunningTestName()};
+    std::string dir = scratch.path();
 };
 
 ObjLibNode *Lib(const char *name);

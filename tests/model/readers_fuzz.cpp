@@ -7,6 +7,7 @@
 #include "model/library.h"
 #include "model/macrolib.h"
 #include "model/records.h"
+#include "scratch.h"
 
 #include <plat.h>
 
@@ -14,10 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
+// The files of every input go into one scratch folder, removed when the
+// process ends.
 std::string scratch;
 
 void writeFile(const std::string &path, const uint8_t *data, size_t size)
@@ -32,10 +34,8 @@ void writeFile(const std::string &path, const uint8_t *data, size_t size)
 
 void setUp()
 {
-    char templ[] = "/tmp/readers_fuzz_XXXXXX";
-    if (!mkdtemp(templ))
-        std::abort();
-    scratch = templ;
+    static ScratchDir dir("readers_fuzz");
+    scratch = dir.path();
     // Message boxes come from the window layer: headless, a box ends as
     // cancelled when nothing answers it.
     if (!plat_init(PLAT_BACKEND_HEADLESS))

@@ -2,6 +2,7 @@
 // toolbar and tool box geometry, the state calls, and what the calls do
 // with windows, counts and tables they cannot use.
 #include "palette_fixture.h"
+#include "scratch.h"
 
 #include <climits>
 #include <string>
@@ -39,7 +40,8 @@ TEST_F(Deck, ClassesUseTheLibrarysOwnHandCursorNotTheProgramsCursorOne)
     // face above.
     POINT p = screen_point(bar, 12, 12);
     move(p);
-    std::string shot = testing::TempDir() + "/palette_cursor.png";
+    ScratchDir scratch("palette");
+    std::string shot = scratch.file("cursor.png");
     ASSERT_TRUE(plat_screenshot_png(shot.c_str(), TRUE));
     int w, h;
     std::vector<uint32_t> px;
@@ -47,7 +49,6 @@ TEST_F(Deck, ClassesUseTheLibrarysOwnHandCursorNotTheProgramsCursorOne)
     EXPECT_EQ(px[p.y * w + p.x], 0x000000u);
     EXPECT_EQ(px[(p.y + 1) * w + p.x], 0xFFFFFFu);
     EXPECT_EQ(px[(p.y - 1) * w + p.x], plat_screen_pixel(p.x, p.y - 1));
-    remove(shot.c_str());
 }
 
 TEST_F(Deck, StartUpAgainAndAfterARestartOfTheLayer)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "plat.h"
+#include "scratch.h"
 #include "win_services.h"
 #include "xserver.h"
 
@@ -27,22 +28,8 @@ LRESULT CALLBACK plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWin
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A server started beside others now and then fails after naming its
-    // display: one that answers is waited for, a few tries at most.
-    bool up = false;
-    for (int tries = 0; tries < 3 && !up; tries++) {
-      if (!x.start()) GTEST_SKIP() << "no virtual X server";
-      for (int i = 0; i < 100 && !up; i++) {
-        if (Display* probe = XOpenDisplay(x.display.c_str())) {
-          XCloseDisplay(probe);
-          up = true;
-        } else {
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      }
-      if (!up) x.stop();
-    }
-    ASSERT_TRUE(up) << "the virtual X server does not answer";
+    if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+    ASSERT_TRUE(x.start()) << x.failure;
     setenv("DISPLAY", x.display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
@@ -59,10 +46,10 @@ class Desktop : public ::testing::Test {
   }
   void TearDown() override {
     if (plat_backend() == PLAT_BACKEND_WINDOW) plat_shutdown();
-    remove(audioFile.c_str());
   }
   XServer x;
-  std::string audioFile = testing::TempDir() + "/beep" + std::to_string(getpid()) + ".raw";
+  ScratchDir scratch{"desktop"};
+  std::string audioFile = scratch.file("beep.raw");
 };
 
 // Where the X server has its pointer, on its root window.
@@ -177,7 +164,7 @@ TEST_F(Desktop, BitmapsOnTheClipboardReachOtherPrograms) {
 
   std::vector<uint8_t> pngBytes = paste(d, "image/png");
   ASSERT_GT(pngBytes.size(), 8u);
-  std::string file = testing::TempDir() + "/pasted" + std::to_string(getpid()) + ".png";
+  std::string file = scratch.file("pasted.png");
   FILE* f = fopen(file.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fwrite(pngBytes.data(), 1, pngBytes.size(), f);
@@ -185,7 +172,6 @@ TEST_F(Desktop, BitmapsOnTheClipboardReachOtherPrograms) {
   int w, h;
   std::vector<uint32_t> px;
   ASSERT_TRUE(plat_read_png(file.c_str(), &w, &h, &px));
-  remove(file.c_str());
   ASSERT_EQ(w, 5);
   ASSERT_EQ(h, 3);
   EXPECT_EQ(px[2 * 5 + 4], (uint32_t)(160 << 16 | 200 << 8 | 7));

@@ -4,6 +4,7 @@
 
 #include "filelogic.h"
 #include "plat_kernel.h"
+#include "scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,8 @@ TEST(FileDialogRules, DosPatterns)
 
 TEST(FileDialogRules, ListsDirectoriesAndMatchingFiles)
 {
-    fs::path d = fs::temp_directory_path() / ("dirlist" + std::to_string(::getpid()));
+    ScratchDir scratch("dirlist");
+    fs::path d = scratch.path();
     fs::create_directories(d / "Sub dir");
     fs::create_directories(d / "alpha");
     for (const char *f : {"b.cir", "A.CIR", "c.net"})
@@ -56,7 +58,6 @@ TEST(FileDialogRules, ListsDirectoriesAndMatchingFiles)
     EXPECT_FALSE(dir_List((d / "missing").string(), {"*"}, &dirs, &files));
     ASSERT_TRUE(dir_List("/", {"*"}, &dirs, &files));
     EXPECT_TRUE(dirs.empty() || dirs[0] != "..");
-    fs::remove_all(d);
 }
 
 TEST(FileDialogRules, TypedNamesBecomePaths)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel_int.h"
+#include "scratch.h"
 #include "win_kernel.h"
 
 #include <filesystem>
@@ -23,16 +24,13 @@ std::string slurp(const fs::path &p)
 }
 
 struct ProfileFixture : ::testing::Test {
-    fs::path dir;
+    ScratchDir scratch{"profile"};
+    fs::path dir = scratch.path();
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("profile" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         prf_SetPath(nullptr);
     }
-    void TearDown() override { fs::remove_all(dir); }
 };
 
 } // namespace
@@ -168,7 +166,8 @@ TEST(ProgramStart, SplitsCommandLinesWithoutAShell)
 
 TEST(ProgramStart, RunsWaitsAndPassesArgumentsWithBlanks)
 {
-    fs::path dir = fs::temp_directory_path() / ("exec " + std::to_string(::getpid()));
+    ScratchDir scratch("exec");
+    fs::path dir = fs::path(scratch.path()) / "with blank";
     fs::create_directories(dir);
     fs::path prog = dir / "child prog";
     fs::copy_file(EXEC_CHILD, prog, fs::copy_options::overwrite_existing);
@@ -180,13 +179,12 @@ TEST(ProgramStart, RunsWaitsAndPassesArgumentsWithBlanks)
     EXPECT_EQ(code, 3);
     EXPECT_EQ(slurp(out), "show=7\n[a b]\n[$HOME;x]\n");
     EXPECT_FALSE(pex_Wait(id, &code)); // reaped once
-    fs::remove_all(dir);
 }
 
 TEST(ProgramStart, FindsLowerCaseNamesAndReportsMissingPrograms)
 {
-    fs::path dir = fs::temp_directory_path() / ("execpath" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    ScratchDir scratch("execpath");
+    fs::path dir = scratch.path();
     fs::copy_file(EXEC_CHILD, dir / "kidprog", fs::copy_options::overwrite_existing);
     std::string oldPath = getenv("PATH");
     setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
@@ -213,14 +211,14 @@ TEST(ProgramStart, FindsLowerCaseNamesAndReportsMissingPrograms)
     EXPECT_EQ(pex_Start({}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
     std::ofstream(dir / "notexec") << "x";
     EXPECT_EQ(pex_Start({(dir / "notexec").string()}, 1), (uintptr_t)PEX_BAD_FORMAT);
-    fs::remove_all(dir);
 }
 
 /* The calls as programs use them ---------------------------------------- */
 
 TEST(KernelCalls, WinExecWaitAndExitCode)
 {
-    fs::path out = fs::temp_directory_path() / ("winexec" + std::to_string(::getpid()));
+    ScratchDir scratch("winexec");
+    fs::path out = scratch.file("out");
     std::string line = std::string("\"") + EXEC_CHILD + "\" \"" + out.string() + "\" 5 x";
     UINT r = WinExec(line.c_str(), SW_SHOWMINIMIZED);
     ASSERT_GE(r, 32u);
@@ -231,7 +229,6 @@ TEST(KernelCalls, WinExecWaitAndExitCode)
     const char *argv[] = {"surely-not-a-program", nullptr};
     EXPECT_EQ(WinExecV(argv, SW_SHOW), 2u);
     EXPECT_FALSE(WaitForProgram(2, &code));
-    fs::remove(out);
 }
 
 TEST(KernelCalls, GlobalBlocksThroughHandles)

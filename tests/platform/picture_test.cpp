@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_int.h"
+#include "scratch.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path tempFile(const char *name)
-{
-    return fs::temp_directory_path() / (std::to_string(::getpid()) + name);
-}
 
 // A small picture with every colour of the four-bit palette in it.
 std::vector<uint32_t> testPixels(int w, int h)
@@ -129,7 +125,8 @@ TEST(Dib, BmpFileWrittenAndReadBack)
     // A 16-colour 30 x 10 picture has its bits at 14 + 40 + 64 = 118.
     std::vector<uint32_t> px = testPixels(30, 10);
     std::vector<uint8_t> packed = dib_FromPixels(px.data(), 30, 10, 4, nullptr);
-    fs::path f = tempFile("pic.bmp");
+    ScratchDir scratch("picture");
+    fs::path f = scratch.file("pic.bmp");
     ASSERT_TRUE(dib_WriteBmp(f.c_str(), packed.data(), packed.size()));
     std::ifstream in(f, std::ios::binary);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -144,7 +141,6 @@ TEST(Dib, BmpFileWrittenAndReadBack)
     // A truncated file is refused, not read past its end.
     fs::resize_file(f, file.size() - 3);
     EXPECT_FALSE(dib_ReadBmp(f.c_str(), back));
-    fs::remove(f);
 }
 
 /* Metafiles ------------------------------------------------------------- */
@@ -224,7 +220,8 @@ TEST(Metafile, PlaceableHeaderAndFiles)
     mf_Begin(w);
     mf_Record(w, META_RECTANGLE, {10, 20, 0, 0});
     std::vector<uint8_t> bits = mf_Finish(w);
-    fs::path f = tempFile("pic.wmf");
+    ScratchDir scratch("picture");
+    fs::path f = scratch.file("pic.wmf");
     {
         std::ofstream o(f, std::ios::binary);
         o.write((const char *)hdr.data(), 22);
@@ -233,14 +230,14 @@ TEST(Metafile, PlaceableHeaderAndFiles)
     std::vector<uint8_t> back;
     ASSERT_TRUE(mf_ReadFile(f.c_str(), back));
     EXPECT_EQ(back, bits); // the placeable header is skipped
-    fs::remove(f);
 }
 
 /* PDF ------------------------------------------------------------------- */
 
 TEST(Pdf, TwoPagesAsPdfinfoCountsThem)
 {
-    fs::path f = tempFile("two.pdf");
+    ScratchDir scratch("picture");
+    fs::path f = scratch.file("two.pdf");
     PdfDoc *d = pdf_Open(f.c_str(), 612, 792);
     ASSERT_NE(d, nullptr);
     std::vector<uint32_t> page(85 * 110, 0xFFFFFF);

@@ -1,6 +1,7 @@
 // Tests of the resource format: strings, menus, accelerators, images,
 // blocks kept for other readers, and errors in broken files.
 #include "fixture.h"
+#include "scratch.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,8 @@ TEST_F(Res, StringsLoadWithEscapesAndTruncation) {
 }
 
 TEST_F(Res, ImagesCursorsAndOtherBlocks) {
-  std::string dir = testing::TempDir();
+  ScratchDir scratch("res");
+  const std::string& dir = scratch.path();
   // A 2 x 2 24-bit BMP: red, green / blue, white (rows stored bottom up).
   std::string path = dir + "/tiny.bmp";
   {
@@ -69,7 +71,6 @@ TEST_F(Res, ImagesCursorsAndOtherBlocks) {
   EXPECT_EQ(d->lines[1], "button \"OK\" 1");
   EXPECT_EQ(d->header.size(), 4u);
   DeleteDC(dc);
-  std::remove(path.c_str());
 }
 
 TEST_F(Res, BrokenFilesGiveAClearErrorAndKeepWhatWasLoaded) {
@@ -105,8 +106,8 @@ TEST_F(Res, BrokenFilesGiveAClearErrorAndKeepWhatWasLoaded) {
 TEST_F(Res, ALibraryInstanceFindsItsOwnResourcesOnly) {
   ASSERT_TRUE(plat_parse_resources(
       "strings\n 1 \"program\"\nend\ncursor 1 pixels 1 1\n \"#\"\nend\n", ".", nullptr));
-  std::string dir = testing::TempDir() + "/reslib";
-  std::filesystem::create_directories(dir);
+  ScratchDir scratch("reslib");
+  const std::string& dir = scratch.path();
   {
     std::ofstream f(dir + "/mark.bmp", std::ios::binary);
     const unsigned char bmp[] = {
@@ -146,7 +147,6 @@ TEST_F(Res, ALibraryInstanceFindsItsOwnResourcesOnly) {
   err.clear();
   EXPECT_EQ(plat_load_instance((dir + "/none.res").c_str(), &err), nullptr);
   EXPECT_NE(err.find("cannot open"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 static int here() { return 0; }

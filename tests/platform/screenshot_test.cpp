@@ -5,6 +5,7 @@
 #include "demo_scene.h"
 #include "golden.h"
 #include "plat.h"
+#include "scratch.h"
 
 #include <cstdlib>
 #include <string>
@@ -28,7 +29,8 @@ TEST(Screenshot, DemoMatchesTheGoldenImage) {
   EXPECT_EQ(GoldenDiff("demo.png", plat_screen_pixels()), 0)
       << "the rendering is in the build folder as demo.png";
   // The BMP writer gives the same picture: 24-bit rows bottom up.
-  std::string bmp = testing::TempDir() + "/demo.bmp";
+  ScratchDir scratch("screenshot");
+  std::string bmp = scratch.file("demo.bmp");
   ASSERT_TRUE(plat_screenshot_bmp(bmp.c_str()));
   FILE* f = fopen(bmp.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -42,6 +44,5 @@ TEST(Screenshot, DemoMatchesTheGoldenImage) {
   uint32_t top = plat_screen_pixel(0, 0);
   EXPECT_EQ(p[2], (top >> 16) & 0xFF);
   EXPECT_EQ(p[0], top & 0xFF);
-  remove(bmp.c_str());
   plat_shutdown();
 }

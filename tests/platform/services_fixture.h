@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "plat.h"
+#include "scratch.h"
 #include "win_services.h"
 
 #include <filesystem>
@@ -23,10 +24,6 @@ class ServicesTest : public ::testing::Test {
         plat_clock_virtual(1000, 0);
         plat_set_modal_hook(nullptr);
         plat_clear_message_boxes();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("svc" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
         // WIN.INI and friends come from a configuration directory of our own.
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     }
@@ -34,7 +31,6 @@ class ServicesTest : public ::testing::Test {
     {
         plat_set_modal_hook(nullptr);
         plat_shutdown();
-        std::filesystem::remove_all(dir_);
     }
 
     std::string path(const char *name) const { return (dir_ / name).string(); }
@@ -77,5 +73,7 @@ class ServicesTest : public ::testing::Test {
     }
 
   private:
-    std::filesystem::path dir_;
+    // The test's files, removed with the fixture however the test ends.
+    ScratchDir scratch_{"svc_" + RunningTestName()};
+    std::filesystem::path dir_ = scratch_.path();
 };

@@ -1,19 +1,23 @@
-// The dialog of every control type shown through the real window backend
-// (run on a virtual X server by CTest): the window shows the pixels of the
-// headless golden image.
+// The dialog of every control type shown through the real window backend,
+// on a private virtual X server: the window shows the pixels of the headless
+// golden image. Skipped when no X server program is installed.
 #include <gtest/gtest.h>
 
 #include "dialog_scene.h"
 #include "plat.h"
 #include "win_services.h"
+#include "xserver.h"
 
 #include <cstdlib>
 #include <vector>
 
 TEST(WindowDialog, ShowsTheSamePixelsAsTheHeadlessGolden)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
+    if (!XServer::installed())
+        GTEST_SKIP() << "no virtual X server";
+    XServer x;
+    ASSERT_TRUE(x.start()) << x.failure;
+    setenv("DISPLAY", x.display.c_str(), 1);
     ASSERT_TRUE(plat_init(PLAT_BACKEND_WINDOW));
     ASSERT_EQ(plat_backend(), PLAT_BACKEND_WINDOW);
     plat_clock_virtual(1000, 0);

@@ -13,8 +13,9 @@
 #include <vector>
 
 TEST(Window, ShowsTheSamePixelsAsTheGoldenImage) {
+  if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
   XServer x;
-  if (!x.start()) GTEST_SKIP() << "no virtual X server";
+  ASSERT_TRUE(x.start()) << x.failure;
   setenv("DISPLAY", x.display.c_str(), 1);
   ASSERT_TRUE(plat_init(PLAT_BACKEND_WINDOW));
   EXPECT_EQ(plat_backend(), PLAT_BACKEND_WINDOW);

@@ -88,6 +88,23 @@ TEST_F(Wnd, OwnedWindowsAreDestroyedWithTheirOwner) {
   EXPECT_EQ(events[2], "destroy owned");
 }
 
+TEST_F(Wnd, OwnedWindowsStayAboveTheirOwner) {
+  HWND other = make("other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50);
+  HWND owner = make("owner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 200);
+  HWND owned = make("owned", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 100, 100, owner);
+  // The bottom of the z-order for an owned window is just above its owner.
+  SetWindowPos(owned, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(owned, GW_HWNDNEXT), owner);
+  SetWindowPos(other, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  BringWindowToTop(other);
+  EXPECT_EQ(GetTopWindow(nullptr), other);
+  // The owner brought to the top takes its owned window along, above it.
+  BringWindowToTop(owner);
+  EXPECT_EQ(GetTopWindow(nullptr), owned);
+  EXPECT_EQ(GetWindow(owned, GW_HWNDNEXT), owner);
+  EXPECT_EQ(GetWindow(owner, GW_HWNDNEXT), other);
+}
+
 TEST_F(Wnd, FrameAndClientGeometry) {
   HWND top = make("top", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, -4, -4, 1032, 776);
   RECT w, c;

@@ -6,6 +6,7 @@
 #include "model/binio.h"
 #include "plat.h"
 #include "plat_kernel.h"
+#include "scratch.h"
 #include "schematic/devdraw.h"
 #include "schematic/dib.h"
 #include "schematic/picture.h"
@@ -196,8 +197,8 @@ TEST_F(DibTest, ClipboardPackedBitmapsAreCopiedOnlyWhenWhole)
 
 TEST_F(DibTest, SixteenColourBitmapHasItsBitsAt118)
 {
-    std::string path = std::filesystem::temp_directory_path().string() + "/sixteen_" +
-                       std::to_string(getpid()) + ".bmp";
+    ScratchDir scratch("dib");
+    std::string path = scratch.file("sixteen.bmp");
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 30, 10);
@@ -223,8 +224,6 @@ TEST_F(DibTest, SixteenColourBitmapHasItsBitsAt118)
     EXPECT_NE(seen.find("filesize_ok=1\noffbits=118\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("bits=4\ncolours=16\n"), std::string::npos) << seen;
     Pixels decoded = ReadPpm(path + ".ppm");
-    std::remove(path.c_str());
-    std::remove((path + ".ppm").c_str());
     ASSERT_EQ(decoded.width, 30);
     EXPECT_EQ(Inked(decoded), 35);
     EXPECT_EQ(decoded.at(3, 2), 0u);

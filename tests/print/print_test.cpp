@@ -423,8 +423,8 @@ TEST_F(PrintTest, PrintMessagesAndTheirIds)
 
 TEST(DefaultPrinter, TheDeviceKeyOfWinIniGivesItsThreeParts)
 {
-    std::string home = fs::temp_directory_path().string() + "/winini_" + std::to_string(getpid());
-    fs::create_directories(home);
+    ScratchDir scratch("winini");
+    const std::string &home = scratch.path();
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     struct Case {
         const char *value;
@@ -452,7 +452,6 @@ TEST(DefaultPrinter, TheDeviceKeyOfWinIniGivesItsThreeParts)
     WriteProfileString("windows", "device", nullptr);
     char device[81], driver[81], port[81];
     EXPECT_FALSE(GetTempPrinterInfo(device, driver, port)) << "no key";
-    fs::remove_all(home);
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -1,8 +1,9 @@
 // Models and instances: creating, finding and deleting them, the lookups by
 // name the devices use, and routing every parameter set and query.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <unordered_map>
+#include <vector>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -11,22 +12,77 @@
 
 // ---------------------------------------------------------------------------
 // Instance index: (model, name) -> instance. Names are unique per model, so
-// the index answers exactly what a walk of the model's list would.
+// the index answers exactly what a walk of the model's list would. It is an
+// open table of the instances themselves, probed linearly and kept at most
+// half full: 8 to 16 bytes an instance, where a node-based map took about 60.
 // ---------------------------------------------------------------------------
 
 namespace {
-struct InstKey {
-    const GENmodel *model;
-    IFuid name;
-    bool operator==(const InstKey &o) const { return model == o.model && name == o.name; }
+struct InstIndex {
+    std::vector<GENinstance *> slots; // a power of two of them, or none
+    std::size_t count = 0;
 };
-struct InstKeyHash {
-    std::size_t operator()(const InstKey &k) const
-    {
-        return std::hash<const void *>()(k.model) * 31u ^ std::hash<const void *>()(k.name);
+
+std::size_t homeSlot(const InstIndex &index, const GENmodel *model, IFuid name)
+{
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull ^
+                      reinterpret_cast<std::uintptr_t>(model);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return (h ^ (h >> 31)) & (index.slots.size() - 1);
+}
+
+// The slot holding the instance (model, name), or the empty slot where it
+// would go.
+std::size_t slotOf(const InstIndex &index, const GENmodel *model, IFuid name)
+{
+    std::size_t mask = index.slots.size() - 1;
+    std::size_t i = homeSlot(index, model, name);
+    for (GENinstance *inst; (inst = index.slots[i]) != nullptr; i = (i + 1) & mask)
+        if (inst->GENmodPtr == model && inst->GENname == name)
+            break;
+    return i;
+}
+
+void growIndex(InstIndex &index)
+{
+    std::vector<GENinstance *> old(std::max<std::size_t>(16, 2 * index.slots.size()));
+    old.swap(index.slots);
+    for (GENinstance *inst : old)
+        if (inst)
+            index.slots[slotOf(index, inst->GENmodPtr, inst->GENname)] = inst;
+}
+
+void addToIndex(InstIndex &index, GENinstance *inst)
+{
+    if (2 * (index.count + 1) > index.slots.size())
+        growIndex(index);
+    index.slots[slotOf(index, inst->GENmodPtr, inst->GENname)] = inst;
+    index.count++;
+}
+
+// Empties the instance's slot and moves later instances of its probe run
+// back, so that every instance stays reachable from its home slot.
+void removeFromIndex(InstIndex &index, const GENmodel *model, IFuid name)
+{
+    if (index.slots.empty())
+        return;
+    std::size_t mask = index.slots.size() - 1;
+    std::size_t hole = slotOf(index, model, name);
+    if (!index.slots[hole])
+        return;
+    index.slots[hole] = nullptr;
+    index.count--;
+    for (std::size_t j = (hole + 1) & mask; index.slots[j]; j = (j + 1) & mask) {
+        GENinstance *inst = index.slots[j];
+        std::size_t home = homeSlot(index, inst->GENmodPtr, inst->GENname);
+        // Stays when its home lies cyclically after the hole, up to j.
+        if (((j - home) & mask) < ((j - hole) & mask))
+            continue;
+        index.slots[hole] = inst;
+        index.slots[j] = nullptr;
+        hole = j;
     }
-};
-using InstIndex = std::unordered_map<InstKey, GENinstance *, InstKeyHash>;
+}
 } // namespace
 
 static InstIndex &indexOf(CKTcircuit *ckt)
@@ -45,8 +101,7 @@ void CKTfreeInstIndex(CKTcircuit *ckt)
 static GENinstance *indexedInstance(CKTcircuit *ckt, GENmodel *model, IFuid name)
 {
     InstIndex &index = indexOf(ckt);
-    auto it = index.find(InstKey{model, name});
-    return it == index.end() ? nullptr : it->second;
+    return index.slots.empty() ? nullptr : index.slots[slotOf(index, model, name)];
 }
 
 static ZIROVdev *deviceOf(int type)
@@ -109,7 +164,7 @@ int CKTcrtElt(CKTcircuit *ckt, GENmodel *model, GENinstance **instp, IFuid name)
     inst->GENmodPtr = model;
     inst->GENnextInstance = model->GENinstances;
     model->GENinstances = inst;
-    indexOf(ckt)[InstKey{model, name}] = inst;
+    addToIndex(indexOf(ckt), inst);
     if (instp)
         *instp = inst;
     return 0;
@@ -369,7 +424,7 @@ int CKTdltMod(CKTcircuit *ckt, GENmodel *model)
     *link = model->GENnextModel;
     for (GENinstance *inst = model->GENinstances; inst;) {
         GENinstance *next = inst->GENnextInstance;
-        indexOf(ckt).erase(InstKey{model, inst->GENname});
+        removeFromIndex(indexOf(ckt), model, inst->GENname);
         SPfrontEnd->IFdelUid(ckt, inst->GENname, UIDKIND_INSTANCE);
         txfree(inst);
         inst = next;

@@ -301,5 +301,5 @@ void if_cktfree(CKTcircuit *ckt, INPtables *tab)
 {
     if (ckt)
         ft_sim->deleteCircuit(ckt);
-    INPtabEnd(tab, true);
+    INPtabEnd(tab);
 }

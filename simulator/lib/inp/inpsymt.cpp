@@ -30,6 +30,48 @@ INPtables *current_tables()
     return current;
 }
 
+// Entries and names are many and small, and all live as long as the
+// tables: they are cut from blocks rather than allocated one by one (a
+// separate allocation cost more than the entry or the name itself). A
+// request larger than a quarter block gets a block of its own.
+constexpr std::size_t TABLE_BLOCK = 64 * 1024;
+
+void *table_alloc(INPtables *tab, std::size_t bytes)
+{
+    bytes = (bytes + 7) & ~std::size_t{7};  // entries need pointer alignment
+    if (bytes > tab->INPfreeBytes) {
+        bool own = bytes > TABLE_BLOCK / 4;
+        std::size_t size = sizeof(char *) + (own ? bytes : TABLE_BLOCK);
+        auto *block = static_cast<char *>(cp_alloc(size));
+        *reinterpret_cast<char **>(block) = tab->INPblocks;
+        tab->INPblocks = block;
+        if (own)
+            return block + sizeof(char *);
+        tab->INPfree = block + sizeof(char *);
+        tab->INPfreeBytes = TABLE_BLOCK;
+    }
+    void *room = tab->INPfree;
+    tab->INPfree += bytes;
+    tab->INPfreeBytes -= bytes;
+    return room;
+}
+
+char *table_copy(INPtables *tab, const char *name)
+{
+    std::size_t n = strlen(name) + 1;
+    auto *copy = static_cast<char *>(table_alloc(tab, n));
+    memcpy(copy, name, n);
+    return copy;
+}
+
+// Frees the token and puts the table's own copy of the name in its place.
+void keep_name(INPtables *tab, char **token)
+{
+    char *copy = table_copy(tab, *token);
+    cp_free(*token);
+    *token = copy;
+}
+
 INPnTab *find_term(const char *name, INPtables *tab, int &bucket)
 {
     bucket = hash(name, tab->INPtermsize);
@@ -41,7 +83,7 @@ INPnTab *find_term(const char *name, INPtables *tab, int &bucket)
 
 void add_term(char *name, CKTnode *node, INPtables *tab, int bucket)
 {
-    auto *t = static_cast<INPnTab *>(cp_alloc(sizeof(INPnTab)));
+    auto *t = static_cast<INPnTab *>(table_alloc(tab, sizeof(INPnTab)));
     t->t_ent = name;
     t->t_node = node;
     t->t_next = tab->INPtermsymtab[bucket];
@@ -60,11 +102,15 @@ int term_insert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node,
             *node = t->t_node;
         return ERR_EXISTS;
     }
+    // The node is made under the table's copy of its name.
+    char *name = table_copy(tab, *token);
     CKTnode *made = nullptr;
-    int error = make(ckt, &made, *token);
+    int error = make(ckt, &made, name);
     if (error)
         return error;
-    add_term(*token, made, tab, bucket);
+    cp_free(*token);
+    *token = name;
+    add_term(name, made, tab, bucket);
     if (node)
         *node = made;
     return 0;
@@ -81,6 +127,8 @@ INPtables *INPtabInit(int numlines)
     tab->INPtermsize = numlines;
     tab->INPsymtab = static_cast<INPtab **>(cp_alloc(sizeof(INPtab *) * tab->INPsize));
     tab->INPtermsymtab = static_cast<INPnTab **>(cp_alloc(sizeof(INPnTab *) * tab->INPtermsize));
+    tab->INPblocks = tab->INPfree = nullptr;
+    tab->INPfreeBytes = 0;
     current = tab;
     return tab;
 }
@@ -95,7 +143,8 @@ int INPinsert(char **token, INPtables *tab)
             return ERR_EXISTS;
         }
     }
-    auto *t = static_cast<INPtab *>(cp_alloc(sizeof(INPtab)));
+    keep_name(tab, token);
+    auto *t = static_cast<INPtab *>(table_alloc(tab, sizeof(INPtab)));
     t->t_ent = *token;
     t->t_next = tab->INPsymtab[bucket];
     tab->INPsymtab[bucket] = t;
@@ -121,6 +170,7 @@ int INPmkTerm(CKTcircuit *, char **token, INPtables *tab, CKTnode **node)
         *node = t->t_node;
         return ERR_EXISTS;
     }
+    keep_name(tab, token);
     add_term(*token, *node, tab, bucket);
     return 0;
 }
@@ -130,10 +180,7 @@ int INPremove(char *token, INPtables *tab)
     INPtab **link = &tab->INPsymtab[hash(token, tab->INPsize)];
     for (; *link; link = &(*link)->t_next) {
         if ((*link)->t_ent == token) {
-            INPtab *t = *link;
-            *link = t->t_next;
-            cp_free(t->t_ent);
-            cp_free(t);
+            *link = (*link)->t_next;  // entry and name stay in their block
             break;
         }
     }
@@ -145,37 +192,23 @@ int INPremTerm(char *token, INPtables *tab)
     INPnTab **link = &tab->INPtermsymtab[hash(token, tab->INPtermsize)];
     for (; *link; link = &(*link)->t_next) {
         if ((*link)->t_ent == token) {
-            INPnTab *t = *link;
-            *link = t->t_next;
-            cp_free(t->t_ent);
-            cp_free(t);
+            *link = (*link)->t_next;  // entry and name stay in their block
             break;
         }
     }
     return 0;
 }
 
-void INPtabEnd(INPtables *tab, bool freenames)
+void INPtabEnd(INPtables *tab)
 {
     if (!tab)
         return;
     if (tab == current)
         current = nullptr;
-    for (int i = 0; i < tab->INPsize; i++) {
-        for (INPtab *t = tab->INPsymtab[i], *n; t; t = n) {
-            n = t->t_next;
-            if (freenames)
-                cp_free(t->t_ent);
-            cp_free(t);
-        }
-    }
-    for (int i = 0; i < tab->INPtermsize; i++) {
-        for (INPnTab *t = tab->INPtermsymtab[i], *n; t; t = n) {
-            n = t->t_next;
-            if (freenames)
-                cp_free(t->t_ent);
-            cp_free(t);
-        }
+    for (char *block = tab->INPblocks; block;) {
+        char *next = *reinterpret_cast<char **>(block);
+        cp_free(block);
+        block = next;
     }
     cp_free(tab->INPsymtab);
     cp_free(tab->INPtermsymtab);

@@ -163,6 +163,7 @@ static void releaseAll(SpMatrix *m)
     spcFree(m->diagCells);
     spcFree(m->rowHead);
     spcFree(m->colHead);
+    spcDropColumnIndexes(m);
     spcFreeInternalVectors(m);
     spcFreeCompiled(m);
     m->identity = 0;
@@ -271,6 +272,9 @@ bool spcGrowInternal(SpMatrix *m, int newSize)
         m->intToExtCol[i] = m->intToExtRow[i] = i;
         m->diagCells[i] = m->colHead[i] = m->rowHead[i] = nullptr;
     }
+    // The column indexes only speed lookups up: without room for them they go.
+    if (m->colIndex && !resizeArray(m->colIndex, capacity + 1)) spcDropColumnIndexes(m);
+    for (int i = old + 1; m->colIndex && i <= capacity; i++) m->colIndex[i] = nullptr;
     m->allocSize = capacity;
     m->size = newSize;
     return true;

@@ -1,5 +1,5 @@
-// Sparse matrix building: external numbers to internal ones, finding and
-// creating cells, linking the rows, clearing values and the mode flags.
+// Sparse matrix building: internal numbers, finding and creating cells (with
+// column indexes while building), linking the rows, clearing, the mode flags.
 #include <algorithm>
 
 #include "spdefs.h"
@@ -36,6 +36,111 @@ bool spcMapToInternal(SpMatrix *m, int *row, int *col)
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Column indexes
+// ---------------------------------------------------------------------------
+
+// While the matrix is being built (until the row lists exist) a column that a
+// lookup had to walk far along gets an index: its cells in an array in row
+// order. The column of a node that every stage of a long chain shares (a
+// supply) gains cells with every stage; walking it from its head for each
+// stage would make the set-up quadratic. The lists stay as they are: an index
+// only says where in its column a cell is or goes, so the cells, their order
+// and everything done with them later are the same with or without one.
+
+namespace {
+
+constexpr int INDEX_AFTER = 32;  // cells walked past that give a column an index
+
+// Position of the first cell of index whose row is at least row.
+int lowerBound(const SpColumnIndex *index, int row)
+{
+    SpCell *const *at = std::lower_bound(index->cells, index->cells + index->count, row,
+                                         [](const SpCell *c, int r) { return c->row < r; });
+    return static_cast<int>(at - index->cells);
+}
+
+void dropIndex(SpMatrix *m, int col)
+{
+    if (!m->colIndex[col]) return;
+    spcFree(m->colIndex[col]->cells);
+    spcFree(m->colIndex[col]);
+    m->colIndex[col] = nullptr;
+}
+
+// Makes the index of column col from its list. Without memory the column
+// simply has none.
+void indexColumn(SpMatrix *m, int col)
+{
+    if (!m->colIndex)
+        m->colIndex =
+            static_cast<SpColumnIndex **>(spcAlloc(m->allocSize + 1, sizeof(SpColumnIndex *)));
+    if (!m->colIndex) return;
+    int count = 0;
+    for (SpCell *c = m->colHead[col]; c; c = c->down) count++;
+    auto *index = static_cast<SpColumnIndex *>(spcAlloc(1, sizeof(SpColumnIndex)));
+    SpCell **cells = static_cast<SpCell **>(spcAlloc(2 * count, sizeof(SpCell *)));
+    if (!index || !cells) {
+        spcFree(index);
+        spcFree(cells);
+        return;
+    }
+    for (SpCell *c = m->colHead[col]; c; c = c->down) cells[index->count++] = c;
+    index->cells = cells;
+    index->capacity = 2 * count;
+    m->colIndex[col] = index;
+}
+
+// Enters a new cell into its column's index, if the column has one.
+void noteInIndex(SpMatrix *m, SpCell *cell, int col)
+{
+    SpColumnIndex *index = m->colIndex ? m->colIndex[col] : nullptr;
+    if (!index) return;
+    if (index->count == index->capacity) {
+        int grown = 2 * index->capacity;
+        auto *cells = static_cast<SpCell **>(spcResize(index->cells, sizeof(SpCell *) * grown));
+        if (!cells) {
+            dropIndex(m, col);
+            return;
+        }
+        index->cells = cells;
+        index->capacity = grown;
+    }
+    int p = lowerBound(index, cell->row);
+    std::copy_backward(index->cells + p, index->cells + index->count,
+                       index->cells + index->count + 1);
+    index->cells[p] = cell;
+    index->count++;
+}
+
+// The cell at internal (row, col), made when missing.
+SpCell *findOrCreateInCol(SpMatrix *m, int row, int col)
+{
+    SpColumnIndex *index = m->colIndex ? m->colIndex[col] : nullptr;
+    if (index) {
+        int p = lowerBound(index, row);
+        if (p < index->count && index->cells[p]->row == row) return index->cells[p];
+        SpCell **link = p > 0 ? &index->cells[p - 1]->down : &m->colHead[col];
+        return spcCreateElement(m, row, col, link, 0);
+    }
+    SpCell **link = &m->colHead[col];
+    int walked = 0;
+    for (; *link && (*link)->row < row; walked++) link = &(*link)->down;
+    SpCell *cell = *link && (*link)->row == row ? *link : spcCreateElement(m, row, col, link, 0);
+    if (cell && walked > INDEX_AFTER && !m->rowListsBuilt) indexColumn(m, col);
+    return cell;
+}
+
+} // namespace
+
+void spcDropColumnIndexes(SpMatrix *matrix)
+{
+    if (!matrix->colIndex) return;
+    for (int c = 0; c <= matrix->allocSize; c++) dropIndex(matrix, c);
+    spcFree(matrix->colIndex);
+    matrix->colIndex = nullptr;
+}
+
 double *spGetElement(SpMatrix *matrix, int row, int col)
 {
     SP_CHECK(matrix);
@@ -43,7 +148,7 @@ double *spGetElement(SpMatrix *matrix, int row, int col)
     if (row == 0 || col == 0) return &matrix->groundSink.real;
     if (!spcMapToInternal(matrix, &row, &col) || matrix->errorCode == SP_NO_MEMORY) return nullptr;
     if (row == col && matrix->diagCells[row]) return &matrix->diagCells[row]->real;
-    SpCell *cell = spcFindElementInCol(matrix, &matrix->colHead[col], row, col, 1);
+    SpCell *cell = findOrCreateInCol(matrix, row, col);
     return cell ? &cell->real : nullptr;
 }
 
@@ -89,6 +194,7 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, 
     cell->right = nullptr;
     cell->down = *link;
     *link = cell;
+    noteInIndex(m, cell, col);
     if (m->rowListsBuilt) {
         if (!rowLink) {
             rowLink = &m->rowHead[row];
@@ -112,6 +218,9 @@ void spcLinkRows(SpMatrix *matrix)
         }
     }
     m->rowListsBuilt = 1;
+    // From here on exchanges and orderings move cells between the columns;
+    // the indexes go rather than follow them.
+    spcDropColumnIndexes(m);
 }
 
 // ---------------------------------------------------------------------------

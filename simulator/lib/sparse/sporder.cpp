@@ -62,7 +62,9 @@ void freeActive(SpMatrix *m)
 
 // Fills the active arrays of the lines step..size from the lists (in index
 // order here, Next walking a line, Index the position along it); false when
-// memory ran out. The first arrays share one block.
+// memory ran out. The first arrays share one block, each just as long as its
+// line: most lines get no fill-in, and the first fill-in of a line moves it to
+// a block of its own (addActive).
 template <SpCell *SpCell::*Next, int SpCell::*Index>
 bool beginLines(SpMatrix *m, SpActiveLines &lines, SpCell **heads, int step)
 {
@@ -75,9 +77,8 @@ bool beginLines(SpMatrix *m, SpActiveLines &lines, SpCell **heads, int step)
     for (int i = step; i <= n; i++) {
         int count = 0;
         for (SpCell *cell = heads[i]; cell; cell = cell->*Next) count += cell->*Index >= step;
-        int room = count + count / 2 + 4;
-        lines.capacity[i] = -room;
-        total += room;
+        lines.capacity[i] = -count;
+        total += count;
     }
     lines.block = static_cast<SpCell **>(spcAlloc(total, sizeof(SpCell *)));
     if (!lines.block) return false;

@@ -53,6 +53,7 @@ void exchangeColumns(SpMatrix *m, const Pair &pair)
 {
     int j = pair.inJ->col, r = pair.inR->col;
     std::swap(m->colHead[j], m->colHead[r]);
+    if (m->colIndex) std::swap(m->colIndex[j], m->colIndex[r]);
     std::swap(m->intToExtCol[j], m->intToExtCol[r]);
     m->extToIntCol[m->intToExtCol[j]] = j;
     m->extToIntCol[m->intToExtCol[r]] = r;

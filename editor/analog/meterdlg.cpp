@@ -1,0 +1,195 @@
+// Multimeters: the dialog that makes a meter a voltmeter or an ammeter with
+// its measure mode and resistance, and the readings the meters show from
+// the results on show.
+#include "analog/meterdlg.h"
+
+#include "analog/dlgshell.h"
+#include "analog/opwin.h"
+#include "analog/plotrec.h"
+#include "analog/plotwin.h"
+#include "model/devdata.h"
+#include "model/engnum.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/nodenum.h"
+#include "schematic/select.h"
+
+#include "ftetypes.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kAc = 10573, kDc = 10574, kOp = 10575;
+constexpr int kVoltage = 10268, kCurrent = 10269, kResistance = 10536;
+constexpr int kVoltmeter = 6300, kAmmeter = 6301;
+constexpr float kVoltmeterOhms = 1e6f, kAmmeterOhms = 0.001f;
+
+bool isVoltage(const dvec *v)
+{
+    return v && std::strcmp(ft_typenames(v->v_type), "voltage") == 0;
+}
+
+// Whether analog results are on show in the plot windows.
+bool resultsShown()
+{
+    return AnalogWaves && PlotWindowIndex >= 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * The dialog
+ * ------------------------------------------------------------------------- */
+
+ObjListNode *meter = nullptr;
+
+void showResistance(HWND dialog, float ohms)
+{
+    SetDlgItemText(dialog, kResistance, EngText(ohms, 1).c_str());
+}
+
+void startMeter(HWND dialog)
+{
+    meter = FirstSelectedDevice();
+    if (!meter || meter->type != dtMultimeter) {
+        DisplayMessage(5091, MB_OK | MB_ICONEXCLAMATION);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    int mode = meter->pins[mwMode];
+    if (resultsShown()) {
+        // The meter reads what the results hold; its kind stays as it was
+        // made for them.
+        int op = AnalysisWindowIndex(0, akOperatingPoint);
+        int tran = AnalysisWindowIndex(0, akTransient);
+        if (op < 0) {
+            EnableWindow(GetDlgItem(dialog, kOp), FALSE);
+            if (mode == 0 && tran >= 0) mode = 1;
+        }
+        if (tran < 0) {
+            EnableWindow(GetDlgItem(dialog, kAc), FALSE);
+            EnableWindow(GetDlgItem(dialog, kDc), FALSE);
+            if ((mode == 1 || mode == 2) && op >= 0) mode = 0;
+        }
+        for (int id : {kVoltage, kCurrent, kResistance})
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
+    }
+    bool current = meter->s.zirovPrefix == 'V';
+    CheckRadioButton(dialog, kVoltage, kCurrent, current ? kCurrent : kVoltage);
+    CheckRadioButton(dialog, kAc, kOp, mode == 1 ? kDc : mode == 2 ? kAc : kOp);
+    const char *label = GetDeviceLabel(meter);
+    float ohms = *label ? engToFloat(label) : current ? kAmmeterOhms : kVoltmeterOhms;
+    showResistance(dialog, ohms);
+    AnalogDialogs.moveWndToXY(dialog);
+}
+
+BOOL meterCommand(HWND dialog, int id, int)
+{
+    if (id != kVoltage && id != kCurrent) return FALSE;
+    showResistance(dialog, id == kCurrent ? kAmmeterOhms : kVoltmeterOhms);
+    SendDlgItemMessage(dialog, kResistance, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    SetFocus(GetDlgItem(dialog, kResistance));
+    return TRUE;
+}
+
+bool okMeter(HWND dialog)
+{
+    std::string text = DlgTrimmedText(dialog, kResistance, 16);
+    float ohms = engToFloat(text.c_str());
+    if (!(ohms > 0)) {
+        DisplayErrorMessage(dialog, nullptr, 5098, kResistance);
+        return false;
+    }
+    IndicateChange();
+    bool current = IsDlgButtonChecked(dialog, kCurrent) == BST_CHECKED;
+    char kind = current ? 'V' : 'R';
+    std::memset(meter->s.desigPrefix, 0, sizeof meter->s.desigPrefix);
+    meter->s.desigPrefix[0] = kind;
+    int mode = IsDlgButtonChecked(dialog, kOp) == BST_CHECKED   ? 0
+               : IsDlgButtonChecked(dialog, kAc) == BST_CHECKED ? 2
+                                                                : 1;
+    std::string resistance = EngText(ohms, 1);
+    // A meter without its template (as placed from the library) is made
+    // whole whatever it keeps, so its netlist lines exist.
+    bool made = meter->s.zirovOffset != 0 && *DeviceString(meter->s, meter->s.zirovOffset);
+    if (made && kind == meter->s.zirovPrefix && mode == meter->pins[mwMode]) {
+        SaveDeviceData(meter, resistance.c_str(), nullptr, nullptr, nullptr, nullptr);
+        return true;
+    }
+    meter->s.zirovPrefix = kind;
+    meter->pins[mwMode] = (int16_t)mode;
+    std::string zirov = StringText(current ? kAmmeter : kVoltmeter);
+    SaveDeviceData(meter, resistance.c_str(), nullptr, nullptr, nullptr, zirov.c_str());
+    UpdateMultiMeters(meter, 0);
+    return true;
+}
+
+constexpr AnalogDialogWork kMeter = {nullptr, startMeter, okMeter, meterCommand};
+
+BOOL BLD_EDITMULTIMETERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return AnalogDialogProc(kMeter, dialog, message, wParam, lParam);
+}
+
+} // namespace
+
+int BLD_EditMultiMeterDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+{
+    return AnalogDialogs.runDialog(owner, "MULTIMETERSELECTION", BLD_EDITMULTIMETERDLGPROC);
+}
+
+/* ---------------------------------------------------------------------------
+ * Readings
+ * ------------------------------------------------------------------------- */
+
+std::string MeterReading(const ObjListNode *meter, int index)
+{
+    char name[40];
+    char unit;
+    const dvec *reference = nullptr;
+    if (meter->s.zirovPrefix == 'V') {
+        unit = 'A';
+        // Without a designation the name is "#branch", which no run writes.
+        std::snprintf(name, sizeof name, "%.30s#branch",
+                      DeviceString(meter->s, meter->s.desigOffset));
+    } else {
+        unit = 'V';
+        std::snprintf(name, sizeof name, "V(%d)", meter->pins[1]);
+        if (meter->pins[4] != GndNode) {
+            char refName[16];
+            std::snprintf(refName, sizeof refName, "V(%d)", meter->pins[4]);
+            reference = FindPlotVariable(refName, index);
+            if (!reference) return "";
+            if (!isVoltage(reference)) reference = nullptr;
+        }
+    }
+    const dvec *v = FindPlotVariable(name, index);
+    if (!v) return "";
+    if (!isVoltage(v)) reference = nullptr;
+    double value = 0;
+    GetSingleValue(index, v, reference, &value, meter->pins[mwMode] == 2);
+    char text[40];
+    return floatToEng((float)value, text, unit);
+}
+
+void UpdateMultiMeters(ObjListNode *device, int record)
+{
+    int op = AnalysisWindowIndex(0, akOperatingPoint);
+    int tran = AnalysisWindowIndex(0, akTransient);
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (d->type != dtMultimeter || (device && d != device)) continue;
+        if (record) d->pins[mwResultKind] = d->s.zirovPrefix;
+        int mode = d->pins[mwMode];
+        int source = mode == 1 || mode == 2 ? tran : op;
+        // A meter whose kind changed after the run reads nothing until the
+        // next run.
+        std::string reading;
+        if (source >= 0 && d->s.zirovPrefix == d->pins[mwResultKind])
+            reading = MeterReading(d, source);
+        reading.resize(8, ' ');
+        for (int i = 0; i < 8; i++)
+            d->pins[mwReading + i] = (int16_t)(unsigned char)reading[i];
+        DrawDeviceOnSheet(d, 0);
+    }
+}

@@ -1,0 +1,26 @@
+// Multimeters: the dialog that makes a meter a voltmeter or an ammeter with
+// its measure mode and resistance, and the readings the meters show from
+// the results on show.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <string>
+
+struct ObjListNode;
+
+// Pin words of a multimeter.
+enum MeterWord {
+    mwReading = 10,   // words 10 to 17: the eight characters of the reading
+    mwMode = 20,      // 0 operating point, 1 DC, 2 AC
+    mwResultKind = 21 // the netlist prefix the loaded results were made with
+};
+
+int BLD_EditMultiMeterDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
+
+// Refreshes the reading of the multimeter given, or of every one for null;
+// with record set the meters first note their kind as the results' kind.
+void UpdateMultiMeters(ObjListNode *device, int record);
+// The reading of a meter from the plot of window index: the value with its
+// unit, or "" when the results have no such vector.
+std::string MeterReading(const ObjListNode *meter, int index);

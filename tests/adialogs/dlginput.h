@@ -1,0 +1,24 @@
+// Dialogs answered by posted input in the analog dialog tests: scripted
+// steps run while a dialog waits, clicks on controls, and fields read and
+// written.
+#pragma once
+
+#include "model/winapi.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs the steps in order, one each time a dialog waits for input (given the
+// waiting dialog); a dialog left waiting after the last step is cancelled.
+void Script(std::vector<std::function<void(HWND)>> steps);
+// A click of the mouse on a dialog's control.
+void Click(HWND dialog, int id);
+// Puts text into a dialog's field as if typed.
+void Type(HWND dialog, int id, const char *text);
+std::string Field(HWND dialog, int id);
+bool Checked(HWND dialog, int id);
+// The caption of a dialog.
+std::string Caption(HWND dialog);
+// The rows of a list control.
+std::vector<std::string> Rows(HWND dialog, int id);

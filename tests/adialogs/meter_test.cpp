@@ -1,0 +1,203 @@
+// Multimeters in the editor: the dialog making a voltmeter or an ammeter,
+// the netlist lines of each, and the readings taken from the results shown in
+// the plot windows into the meter's pin words.
+#include "../analog/plotfix.h"
+#include "dlginput.h"
+
+#include "analog/meterdlg.h"
+#include "analog/netlist.h"
+#include "analog/simrun.h"
+#include "app/app.h"
+#include "model/devdata.h"
+#include "model/engnum.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/nodenum.h"
+#include "schematic/select.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kAc = 10573, kDc = 10574, kOp = 10575;
+constexpr int kVoltage = 10268, kCurrent = 10269, kResistance = 10536;
+
+class Meters : public PlotTest {
+protected:
+    ObjListNode *meter = nullptr;
+    void SetUp() override
+    {
+        PlotTest::SetUp();
+        meter = PlaceDevice("Multimeter", 400, 200);
+        ASSERT_NE(meter, nullptr);
+    }
+    void select(ObjListNode *d)
+    {
+        DeselectActiveItems();
+        SelectObjects(d);
+    }
+    static std::string zirov(const ObjListNode *d) { return DeviceString(d->s, d->s.zirovOffset); }
+    // The eight characters of a meter's reading.
+    static std::string reading(const ObjListNode *d)
+    {
+        std::string text;
+        for (int i = 0; i < 8; i++)
+            text += (char)d->pins[mwReading + i];
+        return text;
+    }
+    // A voltmeter between two nodes, measuring in a mode, made by hand as
+    // the dialog and the node numbering leave it.
+    ObjListNode *voltmeter(int plus, int minus, int mode)
+    {
+        ObjListNode *d = PlaceDevice("Multimeter", 500, 300);
+        d->s.zirovPrefix = 'R';
+        d->pins[1] = (int16_t)plus;
+        d->pins[4] = (int16_t)minus;
+        d->pins[mwMode] = (int16_t)mode;
+        return d;
+    }
+};
+
+// An operating point of V(3) = 2.5 and V(5) = 1 with the branch current of
+// v1, and a transient of a 1 V sine of 1 kHz on 2 V at node 3 over one period.
+std::vector<RawPlot> meterResults()
+{
+    RawPlot op{"Operating Point",
+               false,
+               {{"V(3)", "voltage", ""}, {"V(5)", "voltage", ""}, {"v1#branch", "current", ""}},
+               {{2.5, 1.0, -1e-3}},
+               {}};
+    RawPlot tran{
+        "Transient Analysis", false, {{"time", "time", ""}, {"V(3)", "voltage", ""}}, {}, {}};
+    for (int k = 0; k <= 200; k++) {
+        double t = 1e-3 * k / 200;
+        tran.values.push_back({t, 2 + std::sin(2 * M_PI * 1000 * t)});
+    }
+    return {tran, op};
+}
+
+} // namespace
+
+TEST_F(Meters, TheDialogMakesAVoltmeterOrAnAmmeter)
+{
+    select(meter);
+    Script({
+        [](HWND dialog) {
+            EXPECT_EQ(Caption(dialog), "Multimeter");
+            EXPECT_TRUE(Checked(dialog, kCurrent)) << "the library's meter is an ammeter";
+            EXPECT_TRUE(Checked(dialog, kOp));
+            EXPECT_EQ(Field(dialog, kResistance), "1.000m");
+            Click(dialog, kDc);
+            Click(dialog, kVoltage);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(Field(dialog, kResistance), "1.000Meg");
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kResistance));
+            Click(dialog, IDOK);
+        },
+    });
+    int before = Changes;
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_GT(Changes, before);
+    EXPECT_EQ(meter->s.zirovPrefix, 'R');
+    EXPECT_STREQ(meter->s.desigPrefix, "R");
+    EXPECT_STREQ(GetDeviceLabel(meter), "1.000Meg");
+    EXPECT_EQ(zirov(meter), "%D %1 %4 %V");
+    EXPECT_EQ(meter->pins[mwMode], 1);
+
+    // The same kind and mode: only the resistance changes.
+    Script({[](HWND dialog) {
+        EXPECT_TRUE(Checked(dialog, kDc));
+        Type(dialog, kResistance, "10Meg");
+        Click(dialog, IDOK);
+    }});
+    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    EXPECT_STREQ(GetDeviceLabel(meter), "10.00Meg");
+    EXPECT_EQ(zirov(meter), "%D %1 %4 %V");
+
+    // An ammeter measuring AC: three netlist lines through its inner nodes.
+    Script({
+        [](HWND dialog) {
+            Click(dialog, kCurrent);
+            Click(dialog, kAc);
+        },
+        [](HWND dialog) { Click(dialog, IDOK); },
+    });
+    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    EXPECT_EQ(meter->s.zirovPrefix, 'V');
+    EXPECT_EQ(meter->pins[mwMode], 2);
+    SaveDeviceData(meter, nullptr, "V0m1", nullptr, nullptr, nullptr);
+    for (int pin = 1; pin <= 4; pin++)
+        meter->pins[pin] = (int16_t)(10 + pin);
+    EXPECT_EQ(NetlistLine(meter).text,
+              "R1V0m1 11 12 1.000m\r\nV0m1 12 13 DC 0\r\nR2V0m1 13 14 1E-6");
+}
+
+TEST_F(Meters, AResistanceOfZeroIsRefused)
+{
+    select(meter);
+    plat_answer_message_box("resistance", IDOK);
+    Script({
+        [](HWND dialog) {
+            Type(dialog, kResistance, "0");
+            Click(dialog, IDOK);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kResistance));
+            Click(dialog, IDCANCEL);
+        },
+    });
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text, "Meter resistance must\rbe greater than 0 ohms.");
+    EXPECT_EQ(meter->s.zirovPrefix, 'V') << "nothing changed";
+    EXPECT_EQ(meter->s.zirovOffset, 0);
+}
+
+TEST_F(Meters, ReadingsFromTheResultsLandInThePinWords)
+{
+    WriteRaw(meterResults());
+    ObjListNode *toGround = voltmeter(3, GndNode, 0);
+    ASSERT_NE(GndNode, 5);
+    ObjListNode *between = voltmeter(3, 5, 0);
+    ObjListNode *dc = voltmeter(3, GndNode, 1);
+    ObjListNode *rms = voltmeter(3, GndNode, 2);
+    ObjListNode *missing = voltmeter(3, 7, 0);                       // V(7) is not in the results
+    SaveDeviceData(meter, nullptr, "v1", nullptr, nullptr, nullptr); // the library's ammeter
+    ASSERT_EQ(ShowResults(), 2);
+    EXPECT_EQ(reading(toGround), " 2.500V ") << "V(3)";
+    EXPECT_EQ(reading(between), " 1.500V ") << "V(3) - V(5)";
+    EXPECT_EQ(reading(meter), "-1.000mA") << "v1#branch";
+    EXPECT_EQ(reading(missing), "        ");
+    EXPECT_NEAR(engToFloat(reading(dc).c_str()), 2.0, 2e-3) << reading(dc);
+    EXPECT_NEAR(engToFloat(reading(rms).c_str()), 1 / std::sqrt(2.0), 2e-3) << reading(rms);
+    EXPECT_EQ(reading(rms).substr(6), "mV");
+
+    // A meter made another kind after the run reads nothing until the next.
+    toGround->s.zirovPrefix = 'V';
+    UpdateMultiMeters(toGround, 0);
+    EXPECT_EQ(reading(toGround), "        ");
+    // Checking a run's files, with no results shown, blanks every meter.
+    DeletePlotWindows();
+    ValidRawFile(0);
+    EXPECT_EQ(reading(between), "        ");
+}
+
+TEST_F(Meters, WithResultsShownTheKindStaysAndTheModesFollowTheWindows)
+{
+    WriteRaw({meterResults()[1]}); // the operating point alone
+    meter->pins[mwMode] = 1;
+    ASSERT_EQ(ShowResults(), 1);
+    select(meter);
+    Script({[](HWND dialog) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kAc)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDc)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kOp)));
+        EXPECT_TRUE(Checked(dialog, kOp)) << "DC without a transient becomes OP";
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kVoltage)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kResistance)));
+        Click(dialog, IDCANCEL);
+    }});
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(meter->pins[mwMode], 1) << "Cancel keeps the mode";
+}

@@ -1,0 +1,31 @@
+// Scratch folders of the tests and fuzz targets: a fresh folder of its own
+// under the system's temporary folder, removed with all it holds at the end.
+#pragma once
+
+#include <string>
+
+// A folder made afresh under the temporary folder ($TMPDIR, else /tmp) as
+// NAME_XXXXXX, unique however many tests run at once; the guard removes it
+// and everything in it when it goes, also when its test failed. A fixture
+// holds one as a member, a fuzz target one per process as a static.
+class ScratchDir {
+public:
+    // Characters of the name other than letters, digits, '-' and '_' become
+    // '_' (a parameterised test's name has slashes). A program that cannot
+    // make its folder stops here: nothing it would write has a place.
+    explicit ScratchDir(const std::string &name);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    // The path of a file in the folder.
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// "Suite_Test" of the test running now, for a scratch folder's name;
+// "notest" outside a test. Defined for GoogleTest programs only.
+std::string RunningTestName();
