@@ -27,6 +27,47 @@ inline COLORREF plat_cr(uint32_t p) {
 uint32_t plat_map_colour(COLORREF c);
 extern bool plat_two_colour;
 
+// A list of rectangles held in place while there are few (every drawing
+// call works out its clip), on the heap beyond.
+struct PlatRects {
+  RECT* begin() { return big.empty() ? few : big.data(); }
+  RECT* end() { return begin() + n; }
+  const RECT* begin() const { return big.empty() ? few : big.data(); }
+  const RECT* end() const { return begin() + n; }
+  size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  RECT& operator[](size_t i) { return begin()[i]; }
+  const RECT& operator[](size_t i) const { return begin()[i]; }
+  void push_back(const RECT& r) {
+    if (big.empty() && n < kFew) {
+      few[n++] = r;
+      return;
+    }
+    if (big.empty()) big.assign(few, few + n);
+    big.push_back(r);
+    n++;
+  }
+  void assign(const RECT* from, const RECT* to) {
+    clear();
+    for (; from != to; ++from) push_back(*from);
+  }
+  void resize(size_t k) {  // shortens the list
+    if (k >= n) return;
+    n = k;
+    if (!big.empty()) big.resize(k);
+  }
+  void clear() {
+    n = 0;
+    big.clear();
+  }
+
+ private:
+  static constexpr size_t kFew = 8;
+  RECT few[kFew] = {};
+  std::vector<RECT> big;
+  size_t n = 0;
+};
+
 // What a drawing call draws into: pixels, size and the clip in surface
 // coordinates; origin maps device coordinates to surface coordinates.
 struct PlatCanvas {
@@ -34,7 +75,7 @@ struct PlatCanvas {
   int w = 0, h = 0;
   int ox = 0, oy = 0;
   bool mono = false;
-  std::vector<RECT> clip;        // disjoint, surface coordinates
+  PlatRects clip;                // disjoint, surface coordinates
   RECT bound{0, 0, 0, 0};        // bounding box of clip
 };
 // Fills cv for dc; FALSE when nothing can be drawn.

@@ -130,43 +130,51 @@ static Ctx begin(HDC hdc) {
 // Runs: the pixels x0..x1-1 of one surface row, each written once.
 // ============================================================================
 
+// Calls f(row, l, r) for each part of a run that a clip rectangle leaves.
+template <class F> static void each_clipped(const PlatCanvas& cv, int y, int x0, int x1, const F& f) {
+  if (y < cv.bound.top || y >= cv.bound.bottom || x0 >= x1) return;
+  uint32_t* row = cv.px + (size_t)y * cv.w;
+  for (const RECT& r : cv.clip) {
+    if (y < r.top || y >= r.bottom) continue;
+    int l = std::max<int>(x0, r.left), rt = std::min<int>(x1, r.right);
+    if (l < rt) f(row, l, rt);
+  }
+}
+
 // Writes the pixels of a run that the clip leaves through the raster
 // operation; ink(x, &colour) gives a pixel's colour, or false to leave it.
 template <class Ink> static void put_row(const Ctx& c, int y, int x0, int x1, const Ink& ink) {
-  const PlatCanvas& cv = c.cv;
-  if (y < cv.bound.top || y >= cv.bound.bottom || x0 >= x1) return;
   int rop = c.dc->s.rop2;
-  uint32_t* row = cv.px + (size_t)y * cv.w;
-  for (const RECT& r : cv.clip) {
-    if (y < r.top || y >= r.bottom) continue;
-    int l = std::max<int>(x0, r.left), rt = std::min<int>(x1, r.right);
-    for (int x = l; x < rt; x++) {
+  each_clipped(c.cv, y, x0, x1, [&](uint32_t* row, int l, int r) {
+    for (int x = l; x < r; x++) {
       uint32_t col;
-      if (ink(x, &col)) blend(cv, row[x], col, rop);
+      if (ink(x, &col)) blend(c.cv, row[x], col, rop);
     }
-  }
+  });
 }
 
-// A run of one colour: a plain copy fills it.
-static void colour_row(const Ctx& c, int y, int x0, int x1, uint32_t col) {
-  if (c.dc->s.rop2 != R2_COPYPEN || c.cv.mono) {
-    put_row(c, y, x0, x1, [col](int, uint32_t* o) { *o = col; return true; });
+// Pixels l..r-1 of a row inside the clip in one colour: a plain copy fills them.
+static void put_colour(const Ctx& c, uint32_t* row, int l, int r, uint32_t col) {
+  int rop = c.dc->s.rop2;
+  if (rop == R2_COPYPEN && !c.cv.mono) {
+    if (l < r) std::fill(row + l, row + r, col);
     return;
   }
-  const PlatCanvas& cv = c.cv;
-  if (y < cv.bound.top || y >= cv.bound.bottom) return;
-  uint32_t* row = cv.px + (size_t)y * cv.w;
-  for (const RECT& r : cv.clip) {
-    if (y < r.top || y >= r.bottom) continue;
-    int l = std::max<int>(x0, r.left), rt = std::min<int>(x1, r.right);
-    if (l < rt) std::fill(row + l, row + rt, col);
-  }
+  for (int x = l; x < r; x++) blend(c.cv, row[x], col, rop);
 }
 
-static void brush_row(const Ctx& c, int y, int x0, int x1) {
-  if (c.brush.style == BS_SOLID) colour_row(c, y, x0, x1, c.brush.colour);
-  else if (c.brush.style != BS_NULL)
-    put_row(c, y, x0, x1, [&](int x, uint32_t* o) { return c.brush.at(x, y, o); });
+// Pixels l..r-1 of row y inside the clip in the brush.
+static void put_brush(const Ctx& c, uint32_t* row, int y, int l, int r) {
+  if (c.brush.style == BS_SOLID) {
+    put_colour(c, row, l, r, c.brush.colour);
+    return;
+  }
+  if (c.brush.style == BS_NULL) return;
+  int rop = c.dc->s.rop2;
+  for (int x = l; x < r; x++) {
+    uint32_t col;
+    if (c.brush.at(x, y, &col)) blend(c.cv, row[x], col, rop);
+  }
 }
 
 static void hook(PlatDC* dc, const char* op, std::initializer_list<LONG> args,
@@ -260,21 +268,50 @@ struct StyleState {
 };
 }  // namespace
 
+// One pixel's step along a styled pen's runs: true while in a dash.
+static bool style_step(StyleState& st, const int* runs, int n) {
+  if (!runs) return true;
+  if (st.left <= 0) {
+    if (st.left == 0) st.run = (st.run + 1) % n;
+    st.left = runs[st.run];
+  }
+  st.left--;
+  return (st.run % 2) == 0;
+}
+
+// The clip rectangle holding all of a surface rectangle, or null.
+static const RECT* clip_holding(const PlatCanvas& cv, const RECT& r) {
+  for (const RECT& c : cv.clip)
+    if (r.left >= c.left && r.right <= c.right && r.top >= c.top && r.bottom <= c.bottom) return &c;
+  return nullptr;
+}
+
 // Marks or draws a thin line; styled pens alternate pen and gap pixels.
+// Drawn straight, a line that misses the clip's bounds only moves its style
+// on, and one inside a single clip rectangle skips the test of each pixel.
 static void thin_line(const Ctx& c, POINT a, POINT b, StyleState& st, Mask* mk) {
   int n;
   const int* runs = style_runs(c.pen.style, &n);
   int rop = c.dc->s.rop2;
-  bresenham(a, b, [&](int x, int y) {
-    bool on = true;
-    if (runs) {
-      if (st.left <= 0) {
-        if (st.left == 0) st.run = (st.run + 1) % n;
-        st.left = runs[st.run];
-      }
-      on = (st.run % 2) == 0;
-      st.left--;
+  if (!mk && plat_fast_draw) {
+    RECT box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+    RECT meet;
+    if (!IntersectRect(&meet, &box, &c.cv.bound)) {
+      if (runs)
+        for (long k = std::max(std::labs((long)b.x - a.x), std::labs((long)b.y - a.y)); k > 0; k--)
+          style_step(st, runs, n);
+      return;
     }
+    if (clip_holding(c.cv, box)) {
+      bresenham(a, b, [&](int x, int y) {
+        bool on = style_step(st, runs, n);
+        if (on || c.pen.opaque) blend(c.cv, c.cv.px[y * c.cv.w + x], on ? c.pen.colour : c.pen.back, rop);
+      });
+      return;
+    }
+  }
+  bresenham(a, b, [&](int x, int y) {
+    bool on = style_step(st, runs, n);
     if (mk) {
       if (mk->has(x, y)) mk->at(x, y) = on ? (uint8_t)M_PEN : c.pen.opaque ? (uint8_t)M_GAP : mk->at(x, y);
     } else if (on) {
@@ -333,7 +370,10 @@ DWORD GetCurrentPosition(HDC hdc) {
 
 static void draw_polyline(Ctx& c, const POINT* pts, int n, bool close) {
   if (!c.ok || c.pen.style == PS_NULL || n < 2) return;
-  std::vector<POINT> s(n);
+  POINT few[8];  // most lines have two or three points
+  std::vector<POINT> many;
+  if (n > 8) many.resize(n);
+  POINT* s = n > 8 ? many.data() : few;
   for (int i = 0; i < n; i++) s[i] = to_surface(c, pts[i]);
   int segs = close ? n : n - 1;
   StyleState st;
@@ -343,8 +383,8 @@ static void draw_polyline(Ctx& c, const POINT* pts, int n, bool close) {
     return;
   }
   RECT box = line_box(s[0], s[0], c.pen.width);
-  for (const POINT& p : s) {
-    RECT lb = line_box(p, p, c.pen.width);
+  for (int i = 0; i < n; i++) {
+    RECT lb = line_box(s[i], s[i], c.pen.width);
     UnionRect(&box, &box, &lb);
   }
   Mask mk(c, box);
@@ -445,33 +485,69 @@ struct Run {
 }  // namespace
 
 // The inside of an ellipse on row y. Along a row the inside test only grows
-// with the distance from the centre, so a first guess from the square root
-// is moved until the test agrees at both ends.
+// with the distance from the centre, so a first guess of the left end from
+// the square root is moved until the test agrees there; the centre lies on a
+// pixel or halfway between two, and the test gives the same answer at
+// equal distances on either side, so the right end mirrors the left.
 static Run ellipse_run(double cx, double cy, double a, double b, int y) {
   int mid = (int)floor(cx);
   if (!ellipse_in(cx, cy, a, b, mid, y)) return Run{};
   double dy = (y - cy) / b;
   double half = a * sqrt(std::max(0.0, 1.0 - dy * dy));
-  int l = std::min(mid, (int)ceil(cx - half)), r = std::max(mid, (int)floor(cx + half));
+  int l = std::min(mid, (int)ceil(cx - half));
   while (!ellipse_in(cx, cy, a, b, l, y)) l++;
   while (ellipse_in(cx, cy, a, b, l - 1, y)) l--;
-  while (!ellipse_in(cx, cy, a, b, r, y)) r--;
-  while (ellipse_in(cx, cy, a, b, r + 1, y)) r++;
-  return Run{l, r + 1};
+  return Run{l, (int)(2 * cx) - l + 1};
 }
 
-// The runs of the rows from top - 1 to bottom: the rows a shape draws and
-// the rows next to them, which its border test reads.
-template <typename Row> static std::vector<Run> rows_of(int top, int bottom, const Row& rowOf) {
-  std::vector<Run> runs;
-  runs.reserve((size_t)(bottom - top + 2));
-  for (int y = top - 1; y <= bottom; y++) runs.push_back(rowOf(y));
-  return runs;
+namespace {
+// The runs of an ellipse box's rows, -1 to h, x from the box's left: the
+// inside, and for a wide pen what the pen leaves of it.
+struct SizedRuns {
+  int w = -1, h = -1, pen = 0;
+  std::vector<Run> outer, inner;
+};
+// The runs of a box depend only on its size (the inside test reads each
+// pixel's distance from the centre, which moving the box leaves exactly as
+// it is): the last few sizes keep theirs, as the pins' bubbles and the
+// lights are drawn again and again at one size.
+SizedRuns sizedRuns[8];
+int nextSized = 0;
+}  // namespace
+
+// The runs of a w x h ellipse box drawn with a pen of the given width;
+// null for boxes too big to keep.
+static const SizedRuns* ellipse_rows(int w, int h, int pen) {
+  if (!plat_fast_draw || w > 1024 || h > 1024) return nullptr;
+  if (pen < 2) pen = 1;
+  for (const SizedRuns& s : sizedRuns)
+    if (s.w == w && s.h == h && s.pen == pen) return &s;
+  SizedRuns& s = sizedRuns[nextSized];
+  nextSized = (nextSized + 1) % 8;
+  s.w = w;
+  s.h = h;
+  s.pen = pen;
+  s.outer.clear();
+  s.inner.clear();
+  double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, a = w / 2.0, b = h / 2.0;
+  for (int y = -1; y <= h; y++) {
+    s.outer.push_back(ellipse_run(cx, cy, a, b, y));
+    if (pen > 1) s.inner.push_back(ellipse_run(cx, cy, a - pen, b - pen, y));
+  }
+  return &s;
+}
+
+// Row y of an ellipse in box, from the kept runs when there are some.
+static Run ellipse_row(const SizedRuns* sr, bool inner, const RECT& box, double cx, double cy,
+                       double a, double b, int y) {
+  if (!sr) return ellipse_run(cx, cy, a, b, y);
+  Run r = (inner ? sr->inner : sr->outer)[(size_t)(y - box.top + 1)];
+  return r.empty() ? Run{} : Run{r.l + box.left, r.r + box.left};
 }
 
 // The pixels of a row inside a shape that are not on its border: for a wide
 // pen those inside the inner run, for a thin one those whose four
-// neighbours are all inside (up and down: the runs of the rows next to it).
+// neighbours are all inside.
 template <typename Inner>
 static Run interior_run(const Ctx& c, int y, Run up, Run in, Run down, const Inner& innerOf) {
   if (c.pen.width > 1) {
@@ -482,6 +558,19 @@ static Run interior_run(const Ctx& c, int y, Run up, Run in, Run down, const Inn
   return Run{std::max({in.l + 1, up.l, down.l}), std::min({in.r - 1, up.r, down.r})};
 }
 
+// Pixels l..r-1 of row y of a shape inside the clip: the brush from
+// inner.l to inner.r, the pen on either side.
+static void shape_row(const Ctx& c, uint32_t* row, int y, int l, int r, Run inner) {
+  if (c.dc->s.rop2 == R2_COPYPEN && !c.cv.mono && c.brush.style == BS_SOLID) {
+    uint32_t pen = c.pen.colour, brush = c.brush.colour;
+    for (int x = l; x < r; x++) row[x] = x >= inner.l && x < inner.r ? brush : pen;
+    return;
+  }
+  put_colour(c, row, l, std::min(r, inner.l), c.pen.colour);
+  put_brush(c, row, y, std::max(l, inner.l), std::min(r, inner.r));
+  put_colour(c, row, std::max(l, inner.r), r, c.pen.colour);
+}
+
 // Fills a shape given by its runs: rowOf(y) is the inside of row y, innerOf(y)
 // what a wide pen leaves of it. Only the pixels of the box are drawn.
 template <typename Row, typename Inner>
@@ -489,20 +578,14 @@ static void run_shape(Ctx& c, RECT box, const Row& rowOf, const Inner& innerOf) 
   RECT vis;
   if (!c.ok || !IntersectRect(&vis, &box, &c.cv.bound)) return;
   bool pen = c.pen.style != PS_NULL;
-  std::vector<Run> runs = rows_of(vis.top, vis.bottom, rowOf);
-  for (int y = vis.top; y < vis.bottom; y++) {
-    const Run* at = &runs[(size_t)(y - vis.top + 1)];
-    Run in = at[0];
+  Run up = rowOf(vis.top - 1), in = rowOf(vis.top), down;
+  for (int y = vis.top; y < vis.bottom; y++, up = in, in = down) {
+    down = rowOf(y + 1);
     if (in.empty()) continue;
-    Run inner = pen ? interior_run(c, y, at[-1], in, at[1], innerOf) : in;
-    int l = std::max<int>(in.l, vis.left), r = std::min<int>(in.r, vis.right);
-    if (inner.empty()) {
-      colour_row(c, y, l, r, c.pen.colour);
-      continue;
-    }
-    colour_row(c, y, l, std::min(r, inner.l), c.pen.colour);
-    brush_row(c, y, std::max(l, inner.l), std::min(r, inner.r));
-    colour_row(c, y, std::max(l, inner.r), r, c.pen.colour);
+    Run inner = pen ? interior_run(c, y, up, in, down, innerOf) : in;
+    if (inner.empty()) inner = Run{in.r, in.r};  // all of it border
+    each_clipped(c.cv, y, std::max<int>(in.l, vis.left), std::min<int>(in.r, vis.right),
+                 [&](uint32_t* row, int l, int r) { shape_row(c, row, y, l, r, inner); });
   }
 }
 
@@ -552,8 +635,9 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   double a = (box.right - box.left) / 2.0, bb = (box.bottom - box.top) / 2.0;
   int w = c.pen.width;
   if (plat_fast_draw) {
-    run_shape(c, box, [&](int y) { return ellipse_run(cx, cy, a, bb, y); },
-              [&](int y) { return ellipse_run(cx, cy, a - w, bb - w, y); });
+    const SizedRuns* sr = ellipse_rows(box.right - box.left, box.bottom - box.top, w);
+    run_shape(c, box, [&](int y) { return ellipse_row(sr, false, box, cx, cy, a, bb, y); },
+              [&](int y) { return ellipse_row(sr, true, box, cx, cy, a - w, bb - w, y); });
     return TRUE;
   }
   shape(c, box, [&](int x, int y) { return ellipse_in(cx, cy, a, bb, x, y); },
@@ -623,20 +707,20 @@ static void arc_runs(const Ctx& c, const ArcGeom& g) {
   RECT vis;
   if (!IntersectRect(&vis, &g.box, &c.cv.bound)) return;
   int w = c.pen.width;
-  auto innerOf = [&](int y) { return ellipse_run(g.cx, g.cy, g.a - w, g.b - w, y); };
+  const SizedRuns* sr = ellipse_rows(g.box.right - g.box.left, g.box.bottom - g.box.top, w);
+  auto rowOf = [&](int y) { return ellipse_row(sr, false, g.box, g.cx, g.cy, g.a, g.b, y); };
+  auto innerOf = [&](int y) { return ellipse_row(sr, true, g.box, g.cx, g.cy, g.a - w, g.b - w, y); };
   auto ink = [&](int y) {
     return [&g, &c, y](int x, uint32_t* col) {
       *col = c.pen.colour;
       return angle_between(angle_of(g.cx, g.cy, x, y), g.from, g.to);
     };
   };
-  std::vector<Run> runs =
-      rows_of(vis.top, vis.bottom, [&](int y) { return ellipse_run(g.cx, g.cy, g.a, g.b, y); });
-  for (int y = vis.top; y < vis.bottom; y++) {
-    const Run* at = &runs[(size_t)(y - vis.top + 1)];
-    Run in = at[0];
+  Run up = rowOf(vis.top - 1), in = rowOf(vis.top), down;
+  for (int y = vis.top; y < vis.bottom; y++, up = in, in = down) {
+    down = rowOf(y + 1);
     if (in.empty()) continue;
-    Run inner = interior_run(c, y, at[-1], in, at[1], innerOf);
+    Run inner = interior_run(c, y, up, in, down, innerOf);
     int l = std::max<int>(in.l, vis.left), r = std::min<int>(in.r, vis.right);
     if (inner.empty()) {
       put_row(c, y, l, r, ink(y));

@@ -49,6 +49,7 @@ FT_Face face(int index) {
 }
 
 // A realised font: face, pixel sizes and metrics in device pixels.
+struct GlyphSet;
 struct Real {
   int faceIndex = 0;
   int xppem = 0, yppem = 0;
@@ -56,13 +57,29 @@ struct Real {
   int weight = 400;
   bool italic = false, underline = false, strike = false, fixed = false;
   int escapement = 0;
+  GlyphSet* glyphs = nullptr;  // of its face at its size
 };
 
 struct Glyph {
   int left = 0, top = 0, w = 0, h = 0, adv = 0;
-  std::vector<uint8_t> bits;  // one byte per pixel
+  struct Span {
+    int y, x0, x1;  // the set pixels x0..x1-1 of row y
+  };
+  std::vector<Span> spans;
 };
-std::unordered_map<uint64_t, Glyph> glyphs;
+// The glyphs of one face at one size, each rendered when first asked for.
+struct GlyphSet {
+  Glyph glyph[256];
+  bool rendered[256] = {};
+};
+std::unordered_map<uint64_t, std::unique_ptr<GlyphSet>> glyphSets;
+
+GlyphSet* glyph_set(int faceIndex, int xppem, int yppem) {
+  uint64_t key = ((uint64_t)faceIndex << 32) | ((uint64_t)xppem << 16) | (uint64_t)yppem;
+  std::unique_ptr<GlyphSet>& set = glyphSets[key];
+  if (!set) set = std::make_unique<GlyphSet>();
+  return set.get();
+}
 
 int family_of(const LOGFONT& lf) {
   const char* f = lf.lfFaceName;
@@ -118,7 +135,9 @@ Real realise(const PlatDcState& s, const LOGFONT& lf) {
   auto it = realised.find(k);
   if (it != realised.end()) return it->second;
   if (realised.size() >= 1024) realised.clear();
-  return realised[k] = realise_sized(lf, height, width);
+  Real r = realise_sized(lf, height, width);
+  r.glyphs = glyph_set(r.faceIndex, r.xppem, r.yppem);
+  return realised[k] = r;
 }
 
 // Realises a font whose sizes are mapped already (width 0: the face's own).
@@ -170,11 +189,10 @@ Real realise_sized(const LOGFONT& lf, int height, int width) {
 }
 
 const Glyph& glyph(const Real& r, unsigned char ch) {
-  uint64_t key = ((uint64_t)r.faceIndex << 48) | ((uint64_t)r.xppem << 32) |
-                 ((uint64_t)r.yppem << 16) | ch;
-  auto it = glyphs.find(key);
-  if (it != glyphs.end()) return it->second;
-  Glyph& g = glyphs[key];
+  GlyphSet* set = r.glyphs ? r.glyphs : glyph_set(r.faceIndex, r.xppem, r.yppem);
+  Glyph& g = set->glyph[ch];
+  if (set->rendered[ch]) return g;
+  set->rendered[ch] = true;
   FT_Face f = face(r.faceIndex);
   if (!f) {
     g.adv = r.avg;
@@ -195,14 +213,20 @@ const Glyph& glyph(const Real& r, unsigned char ch) {
   g.top = s->bitmap_top;
   g.w = s->bitmap.width;
   g.h = s->bitmap.rows;
-  g.bits.assign((size_t)g.w * g.h, 0);
-  for (int y = 0; y < g.h; y++)
+  for (int y = 0; y < g.h; y++) {
+    const unsigned char* row = s->bitmap.buffer + y * s->bitmap.pitch;
+    auto on = [&](int x) {
+      return s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] & (0x80 >> (x % 8))) != 0
+                                                        : row[x] >= 128;
+    };
     for (int x = 0; x < g.w; x++) {
-      const unsigned char* row = s->bitmap.buffer + y * s->bitmap.pitch;
-      bool on = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] & (0x80 >> (x % 8)))
-                                                          : row[x] >= 128;
-      g.bits[y * g.w + x] = on;
+      if (!on(x)) continue;
+      int end = x + 1;
+      while (end < g.w && on(end)) end++;
+      g.spans.push_back(Glyph::Span{y, x, end});
+      x = end;
     }
+  }
   return g;
 }
 
@@ -226,7 +250,7 @@ int width_of(const Real& r, const char* s, int n) {
 }  // namespace
 
 void plat_fonts_shutdown() {
-  glyphs.clear();
+  glyphSets.clear();
   realised.clear();
   for (auto& f : faces)
     if (f) {
@@ -324,18 +348,21 @@ DWORD GetTextExtent(HDC hdc, LPCSTR s, int n) {
 static void draw_cell(PlatDC* dc, const PlatCanvas& cv, const Real& r, int x, int y, int rx,
                       int ry, const char* s, int n, bool opaque) {
   int w = width_of(r, s, n), h = r.ascent + r.descent;
-  int quarter = ((r.escapement + 450) / 900) % 4;
+  // Where pixel (u, v) of the unrotated cell, relative to the rotation
+  // centre, lands for each quarter turn: x = u * t[0] + v * t[1] + t[2],
+  // y = u * t[3] + v * t[4] + t[5], from the centre.
+  static const int turns[4][6] = {
+      {1, 0, 0, 0, 1, 0}, {0, 1, 0, -1, 0, -1}, {-1, 0, -1, 0, -1, -1}, {0, -1, -1, 1, 0, 0}};
+  const int* t = turns[((r.escapement + 450) / 900) % 4];
+  bool oneClip = cv.clip.size() == 1;  // then the bounds are the clip
   auto plot = [&](int u, int v, uint32_t col) {
-    // (u, v): pixel of the unrotated cell relative to the rotation centre.
-    int px, py;
-    switch (quarter) {
-      case 1: px = rx + v; py = ry - u - 1; break;
-      case 2: px = rx - u - 1; py = ry - v - 1; break;
-      case 3: px = rx - v - 1; py = ry + u; break;
-      default: px = rx + u; py = ry + v; break;
-    }
+    int px = rx + u * t[0] + v * t[1] + t[2], py = ry + u * t[3] + v * t[4] + t[5];
     if (px < cv.bound.left || px >= cv.bound.right || py < cv.bound.top || py >= cv.bound.bottom)
       return;
+    if (oneClip) {
+      cv.px[py * cv.w + px] = col;
+      return;
+    }
     for (const RECT& c : cv.clip)
       if (px >= c.left && px < c.right && py >= c.top && py < c.bottom) {
         cv.px[py * cv.w + px] = col;
@@ -353,11 +380,19 @@ static void draw_cell(PlatDC* dc, const PlatCanvas& cv, const Real& r, int x, in
     for (int v = 0; v < h; v++)
       for (int u = 0; u < w; u++) plot(ox + u, oy + v, bg);
   int pen = 0;
+  bool upright = plat_fast_draw && t == turns[0] && oneClip;  // glyph runs are screen runs
   for (int i = 0; i < n; i++) {
     const Glyph& g = glyph(r, (unsigned char)s[i]);
-    for (int gy = 0; gy < g.h; gy++)
-      for (int gx = 0; gx < g.w; gx++)
-        if (g.bits[gy * g.w + gx]) plot(ox + pen + g.left + gx, oy + r.ascent - g.top + gy, fg);
+    for (const Glyph::Span& sp : g.spans) {
+      int u0 = ox + pen + g.left + sp.x0, u1 = u0 + sp.x1 - sp.x0, v = oy + r.ascent - g.top + sp.y;
+      if (!upright) {
+        for (int u = u0; u < u1; u++) plot(u, v, fg);
+        continue;
+      }
+      int py = ry + v, a = std::max<int>(rx + u0, cv.bound.left), b = std::min<int>(rx + u1, cv.bound.right);
+      if (py >= cv.bound.top && py < cv.bound.bottom && a < b)
+        std::fill(cv.px + py * cv.w + a, cv.px + py * cv.w + b, fg);
+    }
     pen += g.adv;
   }
   int lineW = std::max(1, r.yppem / 12);

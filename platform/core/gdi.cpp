@@ -118,11 +118,32 @@ PlatGdiObj* plat_gdi(HGDIOBJ h, PlatGdiType type) {
   return (o && o->type == type) ? o : nullptr;
 }
 
+// Drawing code makes and deletes pens, brushes and fonts for each element it
+// draws: deleted objects are kept (a bounded number) to be made again.
+static PlatGdiObj* spareObjs[64];
+static int spares = 0;
+
+static PlatGdiObj* new_gdi(PlatGdiType type) {
+  if (!spares) return new PlatGdiObj{type};
+  PlatGdiObj* o = spareObjs[--spares];
+  *o = PlatGdiObj{type};
+  return o;
+}
+
+static void free_gdi(PlatGdiObj* o) {
+  if (spares == 64) {
+    delete o;
+    return;
+  }
+  *o = PlatGdiObj{GT_PEN};  // gives back a bitmap's pixels now
+  spareObjs[spares++] = o;
+}
+
 static HGDIOBJ new_obj(PlatGdiObj* o) { return plat_adopt<HGDIOBJ>(PK_GDI, o); }
 
 HPEN CreatePen(int style, int width, COLORREF color) {
   if (style < PS_SOLID || style > PS_INSIDEFRAME) style = PS_SOLID;
-  auto* o = new PlatGdiObj{GT_PEN};
+  auto* o = new_gdi(GT_PEN);
   make_pen(*o, style, width < 0 ? 0 : width, color);
   return (HPEN)new_obj(o);
 }
@@ -130,7 +151,7 @@ HPEN CreatePenIndirect(const LOGPEN* lp) {
   return lp ? CreatePen(lp->lopnStyle, lp->lopnWidth.x, lp->lopnColor) : nullptr;
 }
 HBRUSH CreateSolidBrush(COLORREF color) {
-  auto* o = new PlatGdiObj{GT_BRUSH};
+  auto* o = new_gdi(GT_BRUSH);
   make_brush(*o, BS_SOLID, color);
   return (HBRUSH)new_obj(o);
 }
@@ -144,7 +165,7 @@ HBRUSH CreateHatchBrush(int style, COLORREF color) {
       {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},         // diagonal cross
   };
   if (style < 0 || style > HS_DIAGCROSS) return nullptr;
-  auto* o = new PlatGdiObj{GT_BRUSH};
+  auto* o = new_gdi(GT_BRUSH);
   make_brush(*o, BS_HATCHED, color);
   o->brush.lbHatch = style;
   memcpy(o->pattern, hatches[style], 8);
@@ -153,7 +174,7 @@ HBRUSH CreateHatchBrush(int style, COLORREF color) {
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   PlatGdiObj* b = plat_gdi(bitmap, GT_BITMAP);
   if (!b) return nullptr;
-  auto* o = new PlatGdiObj{GT_BRUSH};
+  auto* o = new_gdi(GT_BRUSH);
   make_brush(*o, BS_PATTERN, 0);
   o->patternPx.assign(64, 0xFFFFFF);
   for (int y = 0; y < 8 && y < b->bmp.h; y++)
@@ -164,13 +185,13 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return nullptr;
   if (lb->lbStyle == BS_HATCHED) return CreateHatchBrush((int)lb->lbHatch, lb->lbColor);
   if (lb->lbStyle == BS_PATTERN) return CreatePatternBrush((HBITMAP)(UINT_PTR)lb->lbHatch);
-  auto* o = new PlatGdiObj{GT_BRUSH};
+  auto* o = new_gdi(GT_BRUSH);
   make_brush(*o, lb->lbStyle == BS_NULL ? BS_NULL : BS_SOLID, lb->lbColor);
   return (HBRUSH)new_obj(o);
 }
 HFONT CreateFontIndirect(const LOGFONT* lf) {
   if (!lf) return nullptr;
-  auto* o = new PlatGdiObj{GT_FONT};
+  auto* o = new_gdi(GT_FONT);
   o->font = *lf;
   o->font.lfFaceName[LF_FACESIZE - 1] = 0;
   return (HFONT)new_obj(o);
@@ -186,7 +207,7 @@ HFONT CreateFont(int height, int width, int esc, int orient, int weight, BYTE it
 
 static HBITMAP new_bitmap(int cx, int cy, int bpp) {
   if (cx <= 0 || cy <= 0 || (long)cx * cy > 16L * 1024 * 1024) return nullptr;
-  auto* o = new PlatGdiObj{GT_BITMAP};
+  auto* o = new_gdi(GT_BITMAP);
   o->bmp.w = cx;
   o->bmp.h = cy;
   o->bmp.bpp = bpp;
@@ -219,7 +240,7 @@ HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bpp, const void* bits) {
   return h;
 }
 HRGN CreateRectRgn(int l, int t, int r, int b) {
-  auto* o = new PlatGdiObj{GT_RGN};
+  auto* o = new_gdi(GT_RGN);
   o->rgn = RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
   return (HRGN)new_obj(o);
 }
@@ -240,7 +261,7 @@ BOOL DeleteObject(HGDIOBJ h) {
   if (o->stock) return TRUE;
   if (o->type == GT_BITMAP && o->bmp.selectedIn) return FALSE;
   plat_handle_free((UINT_PTR)h);
-  delete o;
+  free_gdi(o);
   return TRUE;
 }
 
@@ -338,6 +359,7 @@ void plat_gdi_shutdown() {
   forget_window_areas();
   plat_handle_sweep(PK_DC, [](void* o) { delete (PlatDC*)o; });
   plat_handle_sweep(PK_GDI, [](void* o) { delete (PlatGdiObj*)o; });
+  while (spares) delete spareObjs[--spares];
   gdiReady = false;
 }
 
@@ -434,9 +456,11 @@ static LONG muldiv(long long a, long long b, long long c) {
   return (LONG)std::clamp<long long>(muldiv64(a, b, c), INT32_MIN, INT32_MAX);
 }
 
-// One axis of a mapping in 64-bit arithmetic, saturated to 32 bits.
+// One axis of a mapping in 64-bit arithmetic, saturated to 32 bits; equal
+// extents (the common one to one) only move the origin.
 static LONG map_axis(LONG v, LONG from, LONG ext1, LONG ext2, LONG to) {
-  long long r = (long long)muldiv64((long long)v - from, ext1, ext2) + to;
+  long long d = (long long)v - from;
+  long long r = (ext1 == ext2 && ext1 != 0 ? d : muldiv64(d, ext1, ext2)) + to;
   return (LONG)std::clamp<long long>(r, INT32_MIN, INT32_MAX);
 }
 POINT plat_lp_to_dp(const PlatDcState& s, POINT p) {
@@ -649,13 +673,13 @@ static void subtract(std::vector<RECT>& rs, const RECT& c) {
   }
   rs.swap(out);
 }
-static void intersect(std::vector<RECT>& rs, const RECT& c) {
-  std::vector<RECT> out;
+template <class Rects> static void intersect(Rects& rs, const RECT& c) {
+  size_t kept = 0;
   for (const RECT& r : rs) {
     RECT i;
-    if (IntersectRect(&i, &r, &c)) out.push_back(i);
+    if (IntersectRect(&i, &r, &c)) rs[kept++] = i;
   }
-  rs.swap(out);
+  rs.resize(kept);
 }
 void plat_region_subtract(std::vector<RECT>& rs, const RECT& c) { subtract(rs, c); }
 
@@ -744,20 +768,23 @@ WindowArea areas[4];
 int nextArea = 0;
 }  // namespace
 
-static void window_area(PlatWnd* w, bool whole, POINT* org, std::vector<RECT>* vis) {
+static void window_area(PlatWnd* w, bool whole, POINT* org, PlatRects* vis) {
   if (plat_fast_draw)
     for (const WindowArea& a : areas)
       if (a.h == w->h && a.whole == whole && a.gen == plat_layout_gen) {
         *org = a.org;
-        *vis = a.vis;
+        vis->assign(a.vis.data(), a.vis.data() + a.vis.size());
         return;
       }
   RECT o = whole ? plat_window_screen_rect(w) : plat_client_screen_rect(w);
-  *org = POINT{o.left, o.top};
-  plat_visible_region(w, whole, vis);
   WindowArea& a = areas[nextArea];
   nextArea = (nextArea + 1) % 4;
-  a = WindowArea{w->h, whole, plat_layout_gen, *org, *vis};
+  a.h = w->h;
+  a.whole = whole;
+  a.gen = plat_layout_gen;
+  a.org = *org = POINT{o.left, o.top};
+  plat_visible_region(w, whole, &a.vis);
+  vis->assign(a.vis.data(), a.vis.data() + a.vis.size());
 }
 
 static void forget_window_areas() {
@@ -766,7 +793,7 @@ static void forget_window_areas() {
 
 bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
   *cv = PlatCanvas{};
-  std::vector<RECT> vis;
+  PlatRects& vis = cv->clip;
   switch (dc->type) {
     case DCT_SCREEN:
       cv->px = plat_screen;
@@ -805,16 +832,16 @@ bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
     intersect(vis, p);
   }
   if (dc->s.hasClip) {
-    std::vector<RECT> out;
+    PlatRects out;
     for (RECT c : dc->s.clip) {
       OffsetRect(&c, cv->ox, cv->oy);
-      std::vector<RECT> part = vis;
-      intersect(part, c);
-      out.insert(out.end(), part.begin(), part.end());
+      for (const RECT& v : vis) {
+        RECT i;
+        if (IntersectRect(&i, &v, &c)) out.push_back(i);
+      }
     }
-    vis.swap(out);
+    vis = out;
   }
-  cv->clip.swap(vis);
   if (cv->clip.empty()) return true;
   RECT b = cv->clip[0];
   for (const RECT& r : cv->clip) UnionRect(&b, &b, &r);

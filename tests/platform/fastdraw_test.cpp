@@ -164,7 +164,7 @@ void Shapes(HDC dc, Dice& d, int count, int span) {
     SetBkColor(dc, RGB(d(0, 255), d(0, 255), 40));
     int size = d(0, 3) ? d(0, 40) : d(0, 3);
     int l = d(-20, span), t = d(-20, span), r = l + (d(0, 5) ? size : -size), b = t + d(-2, size);
-    switch (d(0, 6)) {
+    switch (d(0, 7)) {
       case 0: Rectangle(dc, l, t, r, b); break;
       case 1:
       case 2: Ellipse(dc, l, t, r, b); break;
@@ -175,16 +175,57 @@ void Shapes(HDC dc, Dice& d, int count, int span) {
         Polygon(dc, pts, 4);
         break;
       }
-      default:
+      case 6:
         MoveTo(dc, l, t);
         LineTo(dc, r, b);
         LineTo(dc, r, t);
         break;
+      default: {
+        // A dashed line leaving the surface and coming back keeps its step.
+        POINT pts[5] = {{l, t}, {d(-400, -100), t}, {d(-400, -100), b + 300}, {r, b}, {r + 9, t}};
+        Polyline(dc, pts, 5);
+        break;
+      }
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     if (brush != GetStockObject(NULL_BRUSH)) DeleteObject(brush);
+  }
+  SetROP2(dc, R2_COPYPEN);
+  SetMapMode(dc, MM_TEXT);
+  SelectClipRgn(dc, nullptr);
+}
+
+// Thin lines and polylines in every style, mostly plain copies (the common
+// case), inside the clip, beyond it and across its edges.
+void Lines(HDC dc, Dice& d, int count, int span) {
+  static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_INSIDEFRAME};
+  for (int i = 0; i < count; i++) {
+    if (i % 20 == 0) RandomMapping(dc, d);
+    if (i % 30 == 11) {
+      SelectClipRgn(dc, nullptr);
+      ExcludeClipRect(dc, d(0, span), d(0, span), d(0, span), d(0, span));
+    }
+    HPEN pen = CreatePen(styles[d(0, 5)], d(0, 1), RGB(d(0, 255), d(0, 255), d(0, 255)));
+    HGDIOBJ old = SelectObject(dc, pen);
+    SetROP2(dc, d(0, 4) ? R2_COPYPEN : R2_XORPEN);
+    SetBkMode(dc, d(0, 1) ? OPAQUE : TRANSPARENT);
+    SetBkColor(dc, RGB(30, d(0, 255), 200));
+    int n = d(2, 6);
+    POINT pts[6];
+    for (int k = 0; k < n; k++) {
+      int far = d(0, 4) == 0 ? d(-900, 900) : 0;  // now and then well off the surface
+      pts[k] = POINT{d(-10, span) + far, d(-10, span) - far / 2};
+    }
+    if (n == 2) {
+      MoveTo(dc, pts[0].x, pts[0].y);
+      LineTo(dc, pts[1].x, pts[1].y);
+    } else {
+      Polyline(dc, pts, n);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
   }
   SetROP2(dc, R2_COPYPEN);
   SetMapMode(dc, MM_TEXT);
@@ -237,16 +278,20 @@ void Texts(HDC dc, Dice& d, int count, int span) {
   SelectClipRgn(dc, nullptr);
 }
 
+// A scene of one kind of drawing, on the window and on both bitmaps.
+std::function<void(Stage&)> Everywhere(void (*draw)(HDC, Dice&, int, int), uint32_t seed,
+                                       int onWindow, int onBitmaps) {
+  return [=](Stage& st) {
+    Dice d{seed};
+    draw(st.wdc, d, onWindow, 330);
+    draw(st.mem, d, onBitmaps, 90);
+    draw(st.mono, d, onBitmaps, 90);
+  };
+}
+
 }  // namespace
 
-TEST(FastDraw, ShapesMatchTheGeneralPaths) {
-  ExpectSame([](Stage& st) {
-    Dice d{7};
-    Shapes(st.wdc, d, 400, 330);
-    Shapes(st.mem, d, 250, 90);
-    Shapes(st.mono, d, 250, 90);
-  });
-}
+TEST(FastDraw, ShapesMatchTheGeneralPaths) { ExpectSame(Everywhere(Shapes, 7, 400, 250)); }
 
 // Shapes far larger than the surface, reaching far past every edge: the
 // rows drawn are those on the surface only, the border stays where it is.
@@ -281,6 +326,8 @@ TEST(FastDraw, HugeAndDegenerateShapes) {
   });
 }
 
+TEST(FastDraw, LinesMatchTheGeneralPaths) { ExpectSame(Everywhere(Lines, 13, 600, 300)); }
+
 // Ellipses and arcs of every size up to a bound, thin and wide pens, each
 // laid over the last in XOR so that every pixel of every one counts.
 TEST(FastDraw, EllipsesOfEverySize) {
@@ -307,14 +354,7 @@ TEST(FastDraw, EllipsesOfEverySize) {
   });
 }
 
-TEST(FastDraw, TextsMatchTheGeneralPaths) {
-  ExpectSame([](Stage& st) {
-    Dice d{11};
-    Texts(st.wdc, d, 150, 330);
-    Texts(st.mem, d, 80, 90);
-    Texts(st.mono, d, 80, 90);
-  });
-}
+TEST(FastDraw, TextsMatchTheGeneralPaths) { ExpectSame(Everywhere(Texts, 11, 150, 80)); }
 
 // A context kept while its window moves, changes style, loses and gains a
 // menu bar and scroll bars, is covered and scrolled: what it draws follows
