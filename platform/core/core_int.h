@@ -28,8 +28,15 @@ uint32_t plat_map_colour(COLORREF c);
 extern bool plat_two_colour;
 
 // A list of rectangles held in place while there are few (every drawing
-// call works out its clip), on the heap beyond.
+// call works out its clip), on the heap beyond. Only the rectangles listed
+// are set or copied.
 struct PlatRects {
+  PlatRects() = default;
+  PlatRects(const PlatRects& o) { assign(o.begin(), o.end()); }
+  PlatRects& operator=(const PlatRects& o) {
+    if (this != &o) assign(o.begin(), o.end());
+    return *this;
+  }
   RECT* begin() { return big.empty() ? few : big.data(); }
   RECT* end() { return begin() + n; }
   const RECT* begin() const { return big.empty() ? few : big.data(); }
@@ -63,7 +70,7 @@ struct PlatRects {
 
  private:
   static constexpr size_t kFew = 8;
-  RECT few[kFew] = {};
+  RECT few[kFew];
   std::vector<RECT> big;
   size_t n = 0;
 };

@@ -85,11 +85,11 @@ struct PenInk {
 };
 
 struct Ctx {
-  PlatDC* dc;
+  PlatDC* dc = nullptr;
   PlatCanvas cv;
   BrushInk brush;
   PenInk pen;
-  bool ok;
+  bool ok = false;
 };
 }  // namespace
 
@@ -107,7 +107,7 @@ static BrushInk brush_ink(PlatDC* dc, HBRUSH h) {
 }
 
 static Ctx begin(HDC hdc) {
-  Ctx c{};
+  Ctx c;
   c.dc = plat_dc(hdc);
   c.ok = c.dc && plat_canvas(c.dc, &c.cv) && !c.cv.clip.empty();
   if (!c.dc) return c;
