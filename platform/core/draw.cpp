@@ -579,8 +579,10 @@ static Run interior_run(const Ctx& c, int y, Run up, Run in, Run down, const Inn
 // inner.l to inner.r, the pen on either side.
 static void shape_row(const Ctx& c, uint32_t* row, int y, int l, int r, Run inner) {
   if (c.dc->s.rop2 == R2_COPYPEN && !c.cv.mono && c.brush.style == BS_SOLID) {
-    uint32_t pen = c.pen.colour, brush = c.brush.colour;
-    for (int x = l; x < r; x++) row[x] = x >= inner.l && x < inner.r ? brush : pen;
+    int a = std::clamp(inner.l, l, r), b = std::clamp(inner.r, a, r);
+    std::fill(row + l, row + a, c.pen.colour);
+    std::fill(row + a, row + b, c.brush.colour);
+    std::fill(row + b, row + r, c.pen.colour);
     return;
   }
   put_colour(c, row, l, std::min(r, inner.l), c.pen.colour);
@@ -595,14 +597,20 @@ static void run_shape(Ctx& c, RECT box, const Row& rowOf, const Inner& innerOf) 
   RECT vis;
   if (!c.ok || !IntersectRect(&vis, &box, &c.cv.bound)) return;
   bool pen = c.pen.style != PS_NULL;
+  // Within one clip rectangle the rows need no clip test (a light, a bubble).
+  bool inside = clip_holding(c.cv, vis) != nullptr;
   Run up = rowOf(vis.top - 1), in = rowOf(vis.top), down;
   for (int y = vis.top; y < vis.bottom; y++, up = in, in = down) {
     down = rowOf(y + 1);
     if (in.empty()) continue;
     Run inner = pen ? interior_run(c, y, up, in, down, innerOf) : in;
     if (inner.empty()) inner = Run{in.r, in.r};  // all of it border
-    each_clipped(c.cv, y, std::max<int>(in.l, vis.left), std::min<int>(in.r, vis.right),
-                 [&](uint32_t* row, int l, int r) { shape_row(c, row, y, l, r, inner); });
+    int x0 = std::max<int>(in.l, vis.left), x1 = std::min<int>(in.r, vis.right);
+    if (inside) {
+      if (x0 < x1) shape_row(c, c.cv.px + (size_t)y * c.cv.w, y, x0, x1, inner);
+      continue;
+    }
+    each_clipped(c.cv, y, x0, x1, [&](uint32_t* row, int l, int r) { shape_row(c, row, y, l, r, inner); });
   }
 }
 
