@@ -106,10 +106,11 @@ static BrushInk brush_ink(PlatDC* dc, HBRUSH h) {
   return b;
 }
 
-static Ctx begin(HDC hdc) {
+// A drawing call's context; a boxed call touches the box it draws in itself.
+static Ctx begin(HDC hdc, bool boxed = false) {
   Ctx c;
   c.dc = plat_dc(hdc);
-  c.ok = c.dc && plat_canvas(c.dc, &c.cv) && !c.cv.clip.empty();
+  c.ok = c.dc && plat_canvas(c.dc, &c.cv, boxed) && !c.cv.clip.empty();
   if (!c.dc) return c;
   c.brush = brush_ink(c.dc, c.dc->s.brush);
   PlatGdiObj* p = plat_gdi(c.dc->s.pen, GT_PEN);
@@ -392,6 +393,12 @@ static void draw_polyline(Ctx& c, const POINT* pts, int n, bool close) {
   if (n > 8) many.resize(n);
   POINT* s = n > 8 ? many.data() : few;
   for (int i = 0; i < n; i++) s[i] = to_surface(c, pts[i]);
+  RECT reach = line_box(s[0], s[0], c.pen.width);
+  for (int i = 1; i < n; i++) {
+    RECT lb = line_box(s[i], s[i], c.pen.width);
+    UnionRect(&reach, &reach, &lb);
+  }
+  plat_screen_touch(c.cv, reach);
   int segs = close ? n : n - 1;
   StyleState st;
   bool needMask = c.pen.width > 1 || c.dc->s.rop2 != R2_COPYPEN;
@@ -413,7 +420,7 @@ static void draw_polyline(Ctx& c, const POINT* pts, int n, bool close) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
-  Ctx c = begin(hdc);
+  Ctx c = begin(hdc, true);
   if (!c.dc) return FALSE;
   hook(c.dc, "LineTo", {x, y});
   POINT pts[2] = {c.dc->s.cur, POINT{x, y}};
@@ -423,7 +430,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int n) {
-  Ctx c = begin(hdc);
+  Ctx c = begin(hdc, true);
   if (!c.dc || !pts || n < 2) return FALSE;
   hook(c.dc, "Polyline", {n}, pts, sizeof(POINT) * n);
   draw_polyline(c, pts, n, false);
@@ -953,11 +960,13 @@ static RECT surface_rect(const Ctx& c, LPCRECT rc) {
 }
 
 int FillRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
-  Ctx c = begin(hdc);
+  Ctx c = begin(hdc, true);
   if (!c.dc || !rc) return 0;
   hook(c.dc, "FillRect", {rc->left, rc->top, rc->right, rc->bottom, (LONG)(UINT_PTR)brush});
   if (!c.ok) return 1;
-  fill_brush(c, surface_rect(c, rc), brush_ink(c.dc, brush));
+  RECT r = surface_rect(c, rc);
+  plat_screen_touch(c.cv, r);
+  fill_brush(c, r, brush_ink(c.dc, brush));
   return 1;
 }
 

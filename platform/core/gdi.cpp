@@ -745,7 +745,7 @@ int GetClipBox(HDC hdc, LPRECT rc) {
   PlatDC* dc = plat_dc(hdc);
   PlatCanvas cv;
   if (!dc || !rc) return ERROR;
-  if (!plat_canvas(dc, &cv) || cv.clip.empty()) {
+  if (!plat_canvas(dc, &cv, true) || cv.clip.empty()) {
     *rc = RECT{0, 0, 0, 0};
     return NULLREGION;
   }
@@ -802,7 +802,7 @@ static void forget_window_areas() {
   for (WindowArea& a : areas) a = WindowArea{};
 }
 
-bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
+bool plat_canvas(PlatDC* dc, PlatCanvas* cv, bool boxed) {
   cv->px = nullptr;
   cv->w = cv->h = cv->ox = cv->oy = 0;
   cv->mono = false;
@@ -861,5 +861,6 @@ bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
   RECT b = cv->clip[0];
   for (const RECT& r : cv->clip) UnionRect(&b, &b, &r);
   cv->bound = b;
+  if (!boxed) plat_screen_touch(*cv, b);
   return true;
 }

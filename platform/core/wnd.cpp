@@ -301,6 +301,7 @@ bool plat_next_paint(HWND filter, MSG* msg) {
       std::vector<RECT> vis;
       plat_visible_region(w, false, &vis);
       uint32_t bg = plat_map_colour(GetSysColor(COLOR_BACKGROUND));
+      plat_screen_settle();
       for (RECT v : vis) {
         RECT i;
         if (!IntersectRect(&i, &v, &r)) continue;
@@ -1235,6 +1236,7 @@ static void move_rows(RECT v, int dx, int dy) {
 }
 
 static void move_pixels(const std::vector<RECT>& vis, RECT src, int dx, int dy) {
+  plat_screen_settle();
   if (vis.size() == 1) {
     move_rows(vis[0], dx, dy);
     return;
@@ -1306,7 +1308,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update
   PlatDC* dc = plat_dc(hdc);
   if (!dc) return FALSE;
   PlatCanvas cv;
-  if (!plat_canvas(dc, &cv)) return FALSE;
+  if (!plat_canvas(dc, &cv, true)) return FALSE;
   RECT area = scroll ? *scroll : RECT{cv.bound.left - cv.ox, cv.bound.top - cv.oy,
                                       cv.bound.right - cv.ox, cv.bound.bottom - cv.oy};
   if (clip) IntersectRect(&area, &area, clip);
@@ -1319,7 +1321,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update
     RECT i;
     if (IntersectRect(&i, &v, &sa)) vis.push_back(i);
   }
-  if (cv.px == plat_screen) move_pixels(vis, sa, dx, dy);
+  if (cv.px == plat_screen && !plat_scroll_keep(sa, dx, dy, vis)) move_pixels(vis, sa, dx, dy);
   // The strips the scroll uncovered: the caller repaints them.
   if (updateRect || updateRgn) {
     RECT u{0, 0, 0, 0};
