@@ -2,8 +2,8 @@
 // the entry points of the mouse and key handling inside a plot, the cursor
 // drawing and readouts, the probe marks on the sheet and the settings.
 //
-// They are built with the cursors and probes; until then stub_plotinput.cpp
-// stands in (no cursors, no marks, keys and clicks not used).
+// The cursors are built with their input; until then stub_plotinput.cpp
+// stands in (no cursors drawn, keys and clicks not used).
 #pragma once
 
 #include "analog/plotrec.h"
@@ -23,6 +23,10 @@ void DrawCursors(HDC dc, HWND window, int mode, int print);
 void DrawCursorVal(int index, HDC dc, int mode, int readout, int withLabel, int metafile);
 // Invalidates (validate 0) or validates both rectangles of a cursor.
 void InvalCursor(int cursor, int index, int validate);
+// Moves cursor 1..4 of window index by pixels (direction 1: left or down,
+// 0: right or up), kept on the plot, and takes the value of its pixel; 0
+// pixels only recomputes the value.
+void UpdateACursorValue(int cursor, int index, int direction, int pixels);
 
 /* ---------------------------------------------------------------------------
  * Input in a plot window
@@ -38,13 +42,9 @@ void PlotLeftButtonDown(HWND window, POINT point);
 void PlotDoubleClick(HWND window, POINT point);
 
 /* ---------------------------------------------------------------------------
- * Probe marks and the settings dialog
+ * Probe marks and the settings dialog (probe.h, plotset.h)
  * ------------------------------------------------------------------------- */
 
-// Draws the reference and trace marks of window index on the sheet (mode 0
-// normal, 22 erase); a null context means the circuit window's own.
-void DrawAnalogProbes(HDC dc, int index, int mode);
-// Runs the settings dialog of the current plot window; 1 OK, 2 Cancel, -1
-// when it cannot be made.
-int BLD_AnalogSettingsDlgFunc(HWND owner);
+#include "analog/plotset.h"
+#include "analog/probe.h"
 

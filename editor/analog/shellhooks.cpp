@@ -8,6 +8,7 @@
 #include "analog/plotinput.h"
 #include "analog/plotrec.h"
 #include "analog/plotwin.h"
+#include "analog/probe.h"
 #include "analog/simrun.h"
 #include "model/hooks.h"
 #include "schematic/nodenum.h"
@@ -22,8 +23,8 @@ void selectNothing(ObjListNode *) {}
 void noTool() {}
 int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
 
-constexpr AnalogShellHooks kStandIns = {numberNodes,   noProblems, noText,
-                                        selectNothing, noTool,     noBitmap};
+constexpr AnalogShellHooks kStandIns = {numberNodes, noProblems, noText,  selectNothing,
+                                        noTool,      noBitmap,   nullptr};
 
 // The graph of plot window index into a picture or a printed page.
 void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
@@ -46,11 +47,14 @@ void AnalogResetShell() { AnalogShell = kStandIns; }
 void AnalogInstallHooks()
 {
     ModelHooks.analog.validRawFile = ValidRawFile;
+    ModelHooks.analog.updateShadowList = UpdateShadowList;
     SheetHooks.analog.plotWindow = plotWindow;
     SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
     SheetHooks.analog.analysisWindowIndex = AnalysisWindowIndex;
     SheetHooks.analog.drawAnalogProbes = DrawAnalogProbes;
     SheetHooks.analog.invalCursor = InvalCursor;
+    SheetHooks.analog.takePlotCursor = TakePlotCursor;
+    SheetHooks.analog.probeAnalogNode = ProbeAnalogNode;
     SheetHooks.analog.editSignalGen = EditSignalGen;
     SheetHooks.analog.drawPlotGrid = drawPlotPicture;
 }

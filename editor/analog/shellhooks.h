@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+struct ObjLibNode;
 struct ObjListNode;
 
 struct AnalogShellHooks {
@@ -34,6 +35,9 @@ struct AnalogShellHooks {
     // Draws a bitmap resource into an owner-drawn button's rectangle, at its
     // own size unless stretch is set; 0 when it cannot. Default: 0.
     int16_t (*drawBitmap)(const DRAWITEMSTRUCT *item, const char *name, int16_t stretch);
+    // The probe mark's library record, made at start-up; null (the default):
+    // no marks are drawn.
+    ObjLibNode *probeSymbol;
 };
 
 extern AnalogShellHooks AnalogShell;
