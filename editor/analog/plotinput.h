@@ -2,8 +2,8 @@
 // the entry points of the mouse and key handling inside a plot, the cursor
 // drawing and readouts, the probe marks on the sheet and the settings.
 //
-// The cursors are built with their input; until then stub_plotinput.cpp
-// stands in (no cursors drawn, keys and clicks not used).
+// The cursors and input are in plotcursor.cpp and plotinput.cpp, the probe
+// marks in probe.cpp and the settings dialog in plotset.cpp.
 #pragma once
 
 #include "analog/plotrec.h"
@@ -23,10 +23,6 @@ void DrawCursors(HDC dc, HWND window, int mode, int print);
 void DrawCursorVal(int index, HDC dc, int mode, int readout, int withLabel, int metafile);
 // Invalidates (validate 0) or validates both rectangles of a cursor.
 void InvalCursor(int cursor, int index, int validate);
-// Moves cursor 1..4 of window index by pixels (direction 1: left or down,
-// 0: right or up), kept on the plot, and takes the value of its pixel; 0
-// pixels only recomputes the value.
-void UpdateACursorValue(int cursor, int index, int direction, int pixels);
 
 /* ---------------------------------------------------------------------------
  * Input in a plot window

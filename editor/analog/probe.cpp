@@ -3,6 +3,7 @@
 // the circuit and put back into new plot windows.
 #include "analog/probe.h"
 
+#include "analog/plotcursor.h"
 #include "analog/plotimage.h"
 #include "analog/plotinput.h"
 #include "analog/plotscale.h"
