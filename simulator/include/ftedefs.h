@@ -26,7 +26,10 @@ struct circ {
     char *ci_name;            // the title card's text as read
     CKTcircuit *ci_ckt;       // the engine circuit, null when building failed
     INPtables *ci_symtab;     // name and node tables
-    char *ci_listing;         // the listing of the deck, made when the circuit is built
+    // The listing of the deck, made when the circuit is built: kept in an
+    // unnamed temporary file, or in memory when no such file can be made.
+    FILE *ci_listFile;
+    char *ci_listing;
     card *ci_options;         // option cards, in reverse order of appearance
     variable *ci_vars;        // option values in the order they were applied
     bool ci_inprogress;       // a run was started and not finished
