@@ -64,18 +64,24 @@ extern bool ft_intrpt;
 
 enum GRIDTYPE { GRID_NONE = 0, GRID_LIN = 1, GRID_LOGLOG = 2, GRID_XLOG = 3 };
 
-// One column of an output run; a run of a large circuit has one per
-// equation, so the fields are packed: pointers, then numbers, then flags.
-struct dataDesc {
-    char *name;           // an identifier of the engine's, or a copy when ownsName is set
-    IFuid specName;       // a device-parameter column: the device
+// What a device-parameter column reads, apart from its column.
+struct dataSpec {
+    IFuid specName;       // the device
     char *specParamName;  // ... its parameter
     GENinstance *specFast;
+    int specIndex;
+    int specType;
+};
+
+// One column of an output run; a run of a large circuit has one per
+// equation, so the fields are packed: pointers, then numbers, then flags,
+// and what only device-parameter columns need is a record of its own.
+struct dataDesc {
+    char *name;           // an identifier of the engine's, or a copy when ownsName is set
+    dataSpec *spec;       // a device-parameter column's; null for the others
     int type;             // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
     int gtype;            // grid type: 1 linear, 3 logarithmic
     int outIndex;         // position in the engine's value vector; -1 for the reference
-    int specIndex;
-    int specType;
     bool regular;         // value from the engine's vector (else a device parameter)
     bool ownsName;
 };
