@@ -76,12 +76,13 @@ struct dataSpec {
 // One column of an output run; a run of a large circuit has one per
 // equation, so the fields are packed: pointers, then numbers, then flags,
 // and what only device-parameter columns need is a record of its own.
+static_assert(PARM_REAL <= 0xFF && PARM_COMPLEX <= 0xFF && GRID_XLOG <= 0xFF);
 struct dataDesc {
     char *name;           // an identifier of the engine's, or a copy when ownsName is set
     dataSpec *spec;       // a device-parameter column's; null for the others
-    int type;             // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
-    int gtype;            // grid type: 1 linear, 3 logarithmic
     int outIndex;         // position in the engine's value vector; -1 for the reference
+    unsigned char type;   // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
+    unsigned char gtype;  // grid type: 1 linear, 3 logarithmic
     bool regular;         // value from the engine's vector (else a device parameter)
     bool ownsName;
 };

@@ -106,7 +106,7 @@ void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int
     dataDesc d{};
     // The engine's column names live as long as its circuit: not copied.
     d.name = const_cast<char *>(name);
-    d.type = type;
+    d.type = static_cast<unsigned char>(type);
     d.gtype = GRID_LIN;
     d.regular = true;
     d.outIndex = outIndex;
@@ -297,7 +297,7 @@ bool getSpecial(runDesc *run, dataDesc *d, IFvalue *val)
     int type = 0;
     if (INPaName(spec->specParamName, val, run->circuit, &spec->specType, spec->specName,
                  &spec->specFast, ft_sim, &type, &selector) == 0) {
-        d->type = type & (PARM_REAL | PARM_COMPLEX);
+        d->type = static_cast<unsigned char>(type & (PARM_REAL | PARM_COMPLEX));
         return d->type != 0;
     }
     variable *v = if_getstat(run->circuit, d->name + 1);
@@ -418,9 +418,9 @@ int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *)
     if (column) {
         for (int i = 0; i < run->numData; i++)
             if (!strcmp(run->data[i].name, column))
-                run->data[i].gtype = gtype;
+                run->data[i].gtype = static_cast<unsigned char>(gtype);
     } else if (run->refIndex != -1) {
-        run->data[run->refIndex].gtype = gtype;
+        run->data[run->refIndex].gtype = static_cast<unsigned char>(gtype);
     }
     return 0;
 }
