@@ -3,6 +3,7 @@
 #pragma once
 
 #include "simif.h"
+#include "recpool.h"
 
 // ---------------------------------------------------------------------------
 // Mode word CKTmode: low byte the analysis, bits 8-13 the Newton start state
@@ -266,6 +267,9 @@ struct CKTcircuit {
     // Index of the instances by model and name, so that creating and finding
     // instances stays fast in circuits of many elements (ckt/cktdev).
     void *CKTinstIndex;
+    // The instance and node records: they live as long as the circuit and are
+    // released with it (ckt/cktinit).
+    RecordPool CKTrecords;
 };
 
 // ---------------------------------------------------------------------------

@@ -57,6 +57,7 @@ constexpr int SUBCKT_MAX_PASSES = 22;         // deepest nesting of subcircuit c
 /* ---------------------------------------------------------------- parser */
 
 #include "simif.h"
+#include "recpool.h"
 
 struct INPtab {
     char *t_ent;
@@ -78,9 +79,7 @@ struct INPtables {
     int INPsize;
     int INPtermsize;
     GENmodel *defmod[26];  // default model per element letter a..z
-    char *INPblocks;       // every block, each beginning with the next one's address
-    char *INPfree;         // free room of the current block ...
-    std::size_t INPfreeBytes;  // ... and its size
+    RecordPool INPrecords; // the entries and the names
 };
 
 // The simulator descriptor the parser builds circuits through; the front

@@ -156,8 +156,10 @@ int CKTcrtElt(CKTcircuit *ckt, GENmodel *model, GENinstance **instp, IFuid name)
     ZIROVdev *dev = deviceOf(model);
     if (dev == nullptr || dev->DEVinstSize == nullptr)
         return ERR_BAD_PARAMETER;
-    auto *inst =
-        static_cast<GENinstance *>(tmalloc(static_cast<std::size_t>(*dev->DEVinstSize)));
+    // From the circuit's pool: the records of many elements cost no
+    // allocation each.
+    auto *inst = static_cast<GENinstance *>(
+        poolGet(&ckt->CKTrecords, static_cast<std::size_t>(*dev->DEVinstSize)));
     if (inst == nullptr)
         return ERR_NO_MEMORY;
     inst->GENname = name;
@@ -426,8 +428,7 @@ int CKTdltMod(CKTcircuit *ckt, GENmodel *model)
         GENinstance *next = inst->GENnextInstance;
         removeFromIndex(indexOf(ckt), model, inst->GENname);
         SPfrontEnd->IFdelUid(ckt, inst->GENname, UIDKIND_INSTANCE);
-        txfree(inst);
-        inst = next;
+        inst = next;  // the record stays in the circuit's pool
     }
     SPfrontEnd->IFdelUid(ckt, model->GENmodName, UIDKIND_MODEL);
     txfree(model);

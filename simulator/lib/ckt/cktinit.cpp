@@ -16,6 +16,7 @@ int CKTinit(CKTcircuit **cktp)
     ckt->CKTnodes = nullptr;
     ckt->CKTlastNode = nullptr;
     ckt->CKTmatrix = nullptr;
+    ckt->CKTrecords = {tmalloc, txfree, nullptr, nullptr, 0};
     // The tolerances, limits and flags start as a new task's options.
     TSKtask defaults{};
     CKTtaskDefaults(&defaults);
@@ -44,14 +45,10 @@ int CKTdestroy(CKTcircuit *ckt)
     NIdestroy(ckt);   // the matrix and the solution vectors
     FREE(ckt->CKTbreaks);
     FREE(ckt->CKTtimePoints);
-    for (CKTnode *node = ckt->CKTnodes; node;) {
-        CKTnode *next = node->next;
-        txfree(node);
-        node = next;
-    }
     ckt->CKTnodes = nullptr;
     ckt->CKTlastNode = nullptr;
     CKTfreeInstIndex(ckt);
+    poolRelease(&ckt->CKTrecords);  // every instance and node
     txfree(ckt);
     return 0;
 }

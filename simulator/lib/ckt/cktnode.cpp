@@ -11,10 +11,17 @@
 // The list
 // ---------------------------------------------------------------------------
 
+// A zero-filled node record of the circuit's pool; it stays there, whatever
+// becomes of the node, until the circuit is destroyed.
+static CKTnode *newNodeRecord(CKTcircuit *ckt)
+{
+    return static_cast<CKTnode *>(poolGet(&ckt->CKTrecords, sizeof(CKTnode)));
+}
+
 // Creates the unnamed ground node of an empty list.
 static int makeGround(CKTcircuit *ckt)
 {
-    CKTnode *ground = TMALLOC<CKTnode>(1);
+    auto *ground = newNodeRecord(ckt);
     if (ground == nullptr)
         return ERR_NO_MEMORY;
     ground->name = nullptr;
@@ -50,7 +57,7 @@ int CKTnewNode(CKTcircuit *ckt, CKTnode **nodep, IFuid name)
         if (error)
             return error;
     }
-    CKTnode *node = TMALLOC<CKTnode>(1);
+    CKTnode *node = newNodeRecord(ckt);
     if (node == nullptr)
         return ERR_NO_MEMORY;
     node->name = name;
@@ -205,9 +212,7 @@ int CKTdltNNum(CKTcircuit *ckt, int number)
         ckt->CKTnodes = found->next;
     if (ckt->CKTlastNode == found)
         ckt->CKTlastNode = foundPrev;
-    int error = SPfrontEnd->IFdelUid(ckt, found->name, UIDKIND_NODE);
-    txfree(found);
-    return error;
+    return SPfrontEnd->IFdelUid(ckt, found->name, UIDKIND_NODE);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +221,7 @@ int CKTdltNNum(CKTcircuit *ckt, int number)
 
 int CKTmkNode(CKTcircuit *ckt, CKTnode **nodep)
 {
-    CKTnode *node = TMALLOC<CKTnode>(1);
+    CKTnode *node = newNodeRecord(ckt);
     if (node == nullptr)
         return ERR_NO_MEMORY;
     node->name = nullptr;
@@ -251,8 +256,8 @@ static int makeNamedEquation(CKTcircuit *ckt, CKTnode **nodep, IFuid base, const
     error = SPfrontEnd->IFnewUid(ckt, &uid, base, suffix, UIDKIND_NODE, &handle);
     if (error || (handle != node && handle != nullptr)) {
         // Failed, or the name already belongs to a node: that node is the
-        // answer and no second equation of the same name is made.
-        txfree(node);
+        // answer and no second equation of the same name is made (the
+        // record made stays unused in the pool).
         if (nodep)
             *nodep = handle != node ? handle : nullptr;
         return error;

@@ -31,35 +31,12 @@ INPtables *current_tables()
 }
 
 // Entries and names are many and small, and all live as long as the
-// tables: they are cut from blocks rather than allocated one by one (a
-// separate allocation cost more than the entry or the name itself). A
-// request larger than a quarter block gets a block of its own.
-constexpr std::size_t TABLE_BLOCK = 64 * 1024;
-
-void *table_alloc(INPtables *tab, std::size_t bytes)
-{
-    bytes = (bytes + 7) & ~std::size_t{7};  // entries need pointer alignment
-    if (bytes > tab->INPfreeBytes) {
-        bool own = bytes > TABLE_BLOCK / 4;
-        std::size_t size = sizeof(char *) + (own ? bytes : TABLE_BLOCK);
-        auto *block = static_cast<char *>(cp_alloc(size));
-        *reinterpret_cast<char **>(block) = tab->INPblocks;
-        tab->INPblocks = block;
-        if (own)
-            return block + sizeof(char *);
-        tab->INPfree = block + sizeof(char *);
-        tab->INPfreeBytes = TABLE_BLOCK;
-    }
-    void *room = tab->INPfree;
-    tab->INPfree += bytes;
-    tab->INPfreeBytes -= bytes;
-    return room;
-}
-
+// tables: they are cut from blocks of the tables rather than allocated one by
+// one (a separate allocation cost more than the entry or the name itself).
 char *table_copy(INPtables *tab, const char *name)
 {
     std::size_t n = strlen(name) + 1;
-    auto *copy = static_cast<char *>(table_alloc(tab, n));
+    auto *copy = static_cast<char *>(poolGet(&tab->INPrecords, n));
     memcpy(copy, name, n);
     return copy;
 }
@@ -83,7 +60,7 @@ INPnTab *find_term(const char *name, INPtables *tab, int &bucket)
 
 void add_term(char *name, CKTnode *node, INPtables *tab, int bucket)
 {
-    auto *t = static_cast<INPnTab *>(table_alloc(tab, sizeof(INPnTab)));
+    auto *t = static_cast<INPnTab *>(poolGet(&tab->INPrecords, sizeof(INPnTab)));
     t->t_ent = name;
     t->t_node = node;
     t->t_next = tab->INPtermsymtab[bucket];
@@ -127,8 +104,7 @@ INPtables *INPtabInit(int numlines)
     tab->INPtermsize = numlines;
     tab->INPsymtab = static_cast<INPtab **>(cp_alloc(sizeof(INPtab *) * tab->INPsize));
     tab->INPtermsymtab = static_cast<INPnTab **>(cp_alloc(sizeof(INPnTab *) * tab->INPtermsize));
-    tab->INPblocks = tab->INPfree = nullptr;
-    tab->INPfreeBytes = 0;
+    tab->INPrecords = {cp_alloc, cp_free, nullptr, nullptr, 0};
     current = tab;
     return tab;
 }
@@ -144,7 +120,7 @@ int INPinsert(char **token, INPtables *tab)
         }
     }
     keep_name(tab, token);
-    auto *t = static_cast<INPtab *>(table_alloc(tab, sizeof(INPtab)));
+    auto *t = static_cast<INPtab *>(poolGet(&tab->INPrecords, sizeof(INPtab)));
     t->t_ent = *token;
     t->t_next = tab->INPsymtab[bucket];
     tab->INPsymtab[bucket] = t;
@@ -205,11 +181,7 @@ void INPtabEnd(INPtables *tab)
         return;
     if (tab == current)
         current = nullptr;
-    for (char *block = tab->INPblocks; block;) {
-        char *next = *reinterpret_cast<char **>(block);
-        cp_free(block);
-        block = next;
-    }
+    poolRelease(&tab->INPrecords);
     cp_free(tab->INPsymtab);
     cp_free(tab->INPtermsymtab);
     cp_free(tab);

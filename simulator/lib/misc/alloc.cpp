@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "recpool.h"
 #include "simutil.h"
 
 void *MemUsed[MEMTABLESIZE];
@@ -112,4 +113,39 @@ void txfree(void *p)
         return;
     clearMemUsed(p);
     std::free(p);
+}
+
+// ---------------------------------------------------------------------------
+// Record pools
+// ---------------------------------------------------------------------------
+
+void *poolGet(RecordPool *pool, std::size_t bytes)
+{
+    bytes = (bytes + 7) & ~std::size_t{7};
+    if (bytes > pool->freeBytes) {
+        bool own = bytes > RECORD_BLOCK / 4;
+        std::size_t size = sizeof(char *) + (own ? bytes : RECORD_BLOCK);
+        auto *block = static_cast<char *>(pool->getBlock(size));
+        *reinterpret_cast<char **>(block) = pool->blocks;
+        pool->blocks = block;
+        if (own)
+            return block + sizeof(char *);
+        pool->free = block + sizeof(char *);
+        pool->freeBytes = RECORD_BLOCK;
+    }
+    void *record = pool->free;
+    pool->free += bytes;
+    pool->freeBytes -= bytes;
+    return record;
+}
+
+void poolRelease(RecordPool *pool)
+{
+    for (char *block = pool->blocks; block;) {
+        char *next = *reinterpret_cast<char **>(block);
+        pool->putBlock(block);
+        block = next;
+    }
+    pool->blocks = pool->free = nullptr;
+    pool->freeBytes = 0;
 }

@@ -9,11 +9,6 @@ void DEVdestroyList(GENmodel **head)
 {
     for (GENmodel *model = *head; model;) {
         GENmodel *nextModel = model->GENnextModel;
-        for (GENinstance *inst = model->GENinstances; inst;) {
-            GENinstance *next = inst->GENnextInstance;
-            txfree(inst);
-            inst = next;
-        }
         txfree(model);
         model = nextModel;
     }

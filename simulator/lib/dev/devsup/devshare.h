@@ -6,8 +6,8 @@
 
 #include "devframe.h"
 
-// Frees every model and instance of a type's list (the shared destroy of
-// the devices) and clears the list head.
+// Frees every model of a type's list (the shared destroy of the devices) and
+// clears the list head; the instance records go with the circuit's pool.
 void DEVdestroyList(GENmodel **head);
 
 // Lowers *timeStep from the truncation error of the charge at GENstate of
