@@ -2,8 +2,8 @@
 // the entry points of the mouse and key handling inside a plot, the cursor
 // drawing and readouts, the probe marks on the sheet and the settings.
 //
-// They are built with the cursors and probes; until then stub_plotinput.cpp
-// stands in (no cursors, no marks, keys and clicks not used).
+// The cursors and input are in plotcursor.cpp and plotinput.cpp; until the
+// probes are built stub_plotinput.cpp stands in for the marks and the dialog.
 #pragma once
 
 #include "analog/plotrec.h"

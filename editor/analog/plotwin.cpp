@@ -547,6 +547,7 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
         rec.panX = rec.panY = 0;
         InvalidateRect(window, nullptr, TRUE);
         GetThePlotInfoStruct(window, rec);
+        SetTheCursorValues(i);
         RECT client;
         GetClientRect(window, &client);
         DrawPlotGrid(window, nullptr, &client, 0, 1, 0, 0);

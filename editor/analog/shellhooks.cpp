@@ -21,9 +21,10 @@ std::string noText(int, int, int) { return std::string(); }
 void selectNothing(ObjListNode *) {}
 void noTool() {}
 int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
+int noColors(HWND) { return IDCANCEL; }
 
-constexpr AnalogShellHooks kStandIns = {numberNodes,   noProblems, noText,
-                                        selectNothing, noTool,     noBitmap};
+constexpr AnalogShellHooks kStandIns = {numberNodes, noProblems, noText,  selectNothing,
+                                        noTool,      noBitmap,   noColors};
 
 // The graph of plot window index into a picture or a printed page.
 void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)

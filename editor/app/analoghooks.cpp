@@ -17,6 +17,7 @@
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/dialogs.h"
 #include "app/menustate.h"
 #include "app/stubs.h"
 
@@ -42,6 +43,8 @@ int deviceData(HWND owner) { return BLD_EditDeviceDataDlgFunc(owner, 0, 0, 0, 0)
 
 void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW)); }
 
+int selectColors(HWND owner) { return BLD_SelectColorsDlgFunc(owner, 0, 0, 0, 0); }
+
 } // namespace
 
 AppAnalogHooks AnalogHooks = kDefaults;
@@ -61,4 +64,5 @@ void InstallPlotShell()
 {
     AnalogShell.selectArrowTool = selectArrowTool;
     AnalogShell.drawBitmap = BLDDrawBitmap;
+    AnalogShell.selectColors = selectColors;
 }

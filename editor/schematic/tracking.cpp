@@ -193,6 +193,9 @@ bool ReleasedWithin(DWORD clickTime, int ms)
     MSG m;
     for (int i = 0; i < 5 && PeekQueued(&m, PM_NOREMOVE); i++) {
         if (m.time - clickTime > static_cast<DWORD>(ms)) break;
+        // A second press is the next click (with this one a double-click):
+        // it stays for the window.
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) break;
         PeekQueued(&m, PM_REMOVE);
         if (m.message == WM_LBUTTONUP) released = true;
     }

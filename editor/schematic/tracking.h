@@ -41,7 +41,8 @@ void WaitMoveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert);
 void PollMoveOrButtonUp(HWND window, int *state, int *x, int *y);
 
 // The drag test of a click at clickTime: waits ms, then removes up to five
-// messages that arrived within that time; true when one was a left-button-up.
+// messages that arrived within that time, stopping at a second left press;
+// true when one was a left-button-up.
 bool ReleasedWithin(DWORD clickTime, int ms);
 // Whether two message times lie at most the double-click time apart.
 bool WithinDoubleClick(DWORD earlier, DWORD later);

@@ -286,6 +286,19 @@ static const RECT* clip_holding(const PlatCanvas& cv, const RECT& r) {
   return nullptr;
 }
 
+// A solid horizontal or vertical line from a to b, b excluded, wholly
+// inside the surface's clip, in a plain copy of the pen's colour.
+static void straight_line(const PlatCanvas& cv, POINT a, POINT b, uint32_t colour) {
+  if (a.y == b.y) {
+    int l = a.x < b.x ? a.x : b.x + 1, r = a.x < b.x ? b.x : a.x + 1;
+    uint32_t* row = cv.px + (size_t)a.y * cv.w;
+    std::fill(row + l, row + r, colour);
+    return;
+  }
+  int t = a.y < b.y ? a.y : b.y + 1, e = a.y < b.y ? b.y : a.y + 1;
+  for (uint32_t* p = cv.px + (size_t)t * cv.w + a.x; t < e; t++, p += cv.w) *p = colour;
+}
+
 // Marks or draws a thin line; styled pens alternate pen and gap pixels.
 // Drawn straight, a line that misses the clip's bounds only moves its style
 // on, and one inside a single clip rectangle skips the test of each pixel.
@@ -303,6 +316,10 @@ static void thin_line(const Ctx& c, POINT a, POINT b, StyleState& st, Mask* mk) 
       return;
     }
     if (clip_holding(c.cv, box)) {
+      if (!runs && rop == R2_COPYPEN && !c.cv.mono && (a.x == b.x || a.y == b.y)) {
+        straight_line(c.cv, a, b, c.pen.colour);
+        return;
+      }
       bresenham(a, b, [&](int x, int y) {
         bool on = style_step(st, runs, n);
         if (on || c.pen.opaque) blend(c.cv, c.cv.px[y * c.cv.w + x], on ? c.pen.colour : c.pen.back, rop);

@@ -1220,17 +1220,20 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
 // Moves the pixels of a surface rectangle by (dx, dy) within clip.
 // A scroll inside one visible rectangle moves its rows in place, each read
 // before any row written over it (the waveform window scrolls every tick).
+// A row that already holds what would be moved onto it (a blank stretch of
+// the background, a row of a trace that stays flat) is only read.
 static void move_rows(RECT v, int dx, int dy) {
   RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H}, dst, i;
   if (!IntersectRect(&v, &v, &scr)) return;
   dst = v;
   OffsetRect(&dst, dx, dy);
   if (!IntersectRect(&i, &dst, &v)) return;
-  int width = i.right - i.left;
+  size_t bytes = (size_t)(i.right - i.left) * sizeof(uint32_t);
   for (int k = 0; k < i.bottom - i.top; k++) {
     int y = dy > 0 ? i.bottom - 1 - k : i.top + k;
-    std::memmove(plat_screen + y * PLAT_SCREEN_W + i.left,
-                 plat_screen + (y - dy) * PLAT_SCREEN_W + i.left - dx, (size_t)width * sizeof(uint32_t));
+    uint32_t* to = plat_screen + y * PLAT_SCREEN_W + i.left;
+    const uint32_t* from = plat_screen + (y - dy) * PLAT_SCREEN_W + i.left - dx;
+    if (std::memcmp(to, from, bytes) != 0) std::memmove(to, from, bytes);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "app/app.h"
+#include "app/menustate.h"
 #include "app/stubs.h"
 #include "model/fileio.h"
 #include "model/records.h"
@@ -168,6 +169,61 @@ TEST_F(EditorEditing, EveryCommandUndoneLeavesTheFileAsItWas)
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); i++)
         ASSERT_EQ(after[i], before[i]) << "first difference at byte " << i;
+}
+
+// The clipboard's device-independent bitmap as bytes; empty when it holds none.
+std::vector<uint8_t> ClipboardDib()
+{
+    std::vector<uint8_t> bytes;
+    if (!OpenClipboard(MainhWnd)) return bytes;
+    auto h = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
+    if (auto *dib = static_cast<const uint8_t *>(GlobalLock(h))) {
+        bytes.assign(dib, dib + GlobalSize(h));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+void EmptyTheClipboard()
+{
+    ASSERT_TRUE(OpenClipboard(MainhWnd));
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+TEST_F(EditorEditing, CutPutsTheSelectionsPictureOnTheClipboardAndPasteGivesTheItemsBack)
+{
+    BuildCircuit();
+    SetOpenDim(); // as placing leaves the menus: Select All enabled
+    const int items = LiveItems();
+    Stroke('A', true);
+    Stroke('C', true);
+    std::vector<uint8_t> copied = ClipboardDib();
+    ASSERT_GT(copied.size(), 40u) << "Copy leaves a picture of the selection";
+    EmptyTheClipboard();
+    Stroke('X', true);
+    EXPECT_EQ(LiveItems(), 0);
+    EXPECT_EQ(ClipboardDib(), copied) << "Cut leaves the same picture, drawn before the delete";
+
+    Dropping('V', true, 400, 400);
+    EXPECT_EQ(LiveItems(), items);
+    EXPECT_EQ(ItemText(4019), "Undo Paste\tCtrl+Z");
+    // The wire between the gates joins the pasted gates.
+    int joined = 0;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->flags & ifDeleted) continue;
+        if (w->startDev && w->endDev) {
+            EXPECT_FALSE(w->startDev->flags & ifDeleted);
+            EXPECT_FALSE(w->endDev->flags & ifDeleted);
+            joined++;
+        }
+    }
+    EXPECT_EQ(joined, 1);
+    TextNode *note = TextListHead->next;
+    ASSERT_NE(note, TextListHead);
+    EXPECT_FALSE(note->flags & ifDeleted);
+    EXPECT_EQ(std::string(note->text, note->textLength), "note");
 }
 
 } // namespace

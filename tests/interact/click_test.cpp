@@ -132,6 +132,36 @@ TEST_F(Clicks, DoubleClicksOpenTheDeviceEditors)
     EXPECT_EQ(rec.commands.size(), 1u);
 }
 
+TEST_F(Clicks, AFastDoubleClickIsNotTakenByTheDragTest)
+{
+    // Both presses and releases come within the drag test's wait: the second
+    // press is still a click of its own, and with the first it opens the editor.
+    Place("AND", 100, 100);
+    Place("LED", 300, 100);
+    auto fast = [&](int x, int y) {
+        MoveTo(x, y);
+        Down();
+        Later(40);
+        Up();
+        Later(40);
+        Down();
+        Later(40);
+        Up();
+        Run();
+        Later(1000);
+    };
+    fast(100, 100);
+    EXPECT_EQ(rec.commands, std::vector<int>{4036});
+    fast(300, 100);
+    EXPECT_EQ(rec.dialogs, std::vector<int>{sdColors});
+    // A fast double-click on a wire: the first click selects it, the second
+    // is its double-click (a bus wire asks for its number).
+    WireListNode *bus = AddWire(nullptr, 3, nullptr, 0, {{100, 300}, {200, 300}});
+    bus->flags |= ifBusOrDigital;
+    fast(150, 300);
+    EXPECT_EQ(rec.commands, (std::vector<int>{4036, 4035}));
+}
+
 TEST_F(Clicks, MacrosOpenTheModelDialogByTheirLetter)
 {
     struct Case {

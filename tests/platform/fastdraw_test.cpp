@@ -197,9 +197,29 @@ void Shapes(HDC dc, Dice& d, int count, int span) {
   SelectClipRgn(dc, nullptr);
 }
 
+// The points of a line: two to six anywhere, now and then well off the
+// surface; or, straight, two or three turning at a right angle (as wires,
+// pins and traces are drawn), some of no length.
+int LinePoints(Dice& d, int span, bool straight, POINT* pts) {
+  if (straight) {
+    int x = d(-20, span), y = d(-20, span), len = d(0, 4) ? d(-60, 60) : 0;
+    bool across = d(0, 1);
+    pts[0] = POINT{x, y};
+    pts[1] = across ? POINT{x + len, y} : POINT{x, y + len};
+    pts[2] = POINT{x + len, y + len};
+    return d(2, 3);
+  }
+  int n = d(2, 6);
+  for (int k = 0; k < n; k++) {
+    int far = d(0, 4) == 0 ? d(-900, 900) : 0;
+    pts[k] = POINT{d(-10, span) + far, d(-10, span) - far / 2};
+  }
+  return n;
+}
+
 // Thin lines and polylines in every style, mostly plain copies (the common
 // case), inside the clip, beyond it and across its edges.
-void Lines(HDC dc, Dice& d, int count, int span) {
+void LinesOf(HDC dc, Dice& d, int count, int span, bool straight) {
   static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_INSIDEFRAME};
   for (int i = 0; i < count; i++) {
     if (i % 20 == 0) RandomMapping(dc, d);
@@ -207,17 +227,14 @@ void Lines(HDC dc, Dice& d, int count, int span) {
       SelectClipRgn(dc, nullptr);
       ExcludeClipRect(dc, d(0, span), d(0, span), d(0, span), d(0, span));
     }
-    HPEN pen = CreatePen(styles[d(0, 5)], d(0, 1), RGB(d(0, 255), d(0, 255), d(0, 255)));
+    int style = straight && d(0, 1) ? PS_SOLID : styles[d(0, 5)];
+    HPEN pen = CreatePen(style, d(0, 1), RGB(d(0, 255), d(0, 255), d(0, 255)));
     HGDIOBJ old = SelectObject(dc, pen);
     SetROP2(dc, d(0, 4) ? R2_COPYPEN : R2_XORPEN);
     SetBkMode(dc, d(0, 1) ? OPAQUE : TRANSPARENT);
     SetBkColor(dc, RGB(30, d(0, 255), 200));
-    int n = d(2, 6);
     POINT pts[6];
-    for (int k = 0; k < n; k++) {
-      int far = d(0, 4) == 0 ? d(-900, 900) : 0;  // now and then well off the surface
-      pts[k] = POINT{d(-10, span) + far, d(-10, span) - far / 2};
-    }
+    int n = LinePoints(d, span, straight, pts);
     if (n == 2) {
       MoveTo(dc, pts[0].x, pts[0].y);
       LineTo(dc, pts[1].x, pts[1].y);
@@ -231,6 +248,9 @@ void Lines(HDC dc, Dice& d, int count, int span) {
   SetMapMode(dc, MM_TEXT);
   SelectClipRgn(dc, nullptr);
 }
+
+void Lines(HDC dc, Dice& d, int count, int span) { LinesOf(dc, d, count, span, false); }
+void StraightLines(HDC dc, Dice& d, int count, int span) { LinesOf(dc, d, count, span, true); }
 
 // Texts in fonts made for each text, as drawing code makes them: all four
 // turns, both background modes, every alignment, sizes under the mapping.
@@ -327,6 +347,10 @@ TEST(FastDraw, HugeAndDegenerateShapes) {
 }
 
 TEST(FastDraw, LinesMatchTheGeneralPaths) { ExpectSame(Everywhere(Lines, 13, 600, 300)); }
+
+TEST(FastDraw, StraightLinesMatchTheGeneralPaths) {
+  ExpectSame(Everywhere(StraightLines, 17, 900, 1500));
+}
 
 // Ellipses and arcs of every size up to a bound, thin and wide pens, each
 // laid over the last in XOR so that every pixel of every one counts.
