@@ -319,7 +319,8 @@ int CKTpModName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, 
                 GENmodel **model);
 int CKTdltInst(CKTcircuit *ckt, GENinstance *inst);
 int CKTdltMod(CKTcircuit *ckt, GENmodel *model);
-// Releases the instance index (the circuit's destruction).
+// Releases the instance index; a lookup that follows makes it again from the
+// model lists.
 void CKTfreeInstIndex(CKTcircuit *ckt);
 
 // ---------------------------------------------------------------------------

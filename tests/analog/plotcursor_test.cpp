@@ -88,6 +88,21 @@ protected:
 
 COLORREF Colour(ColorItem item) { return RGBColor(DefinedColors[item]); }
 
+// Whether a colour shows in the readout rows at the window's top.
+bool InReadouts(const PlotWindow &rec, COLORREF colour)
+{
+    RECT client;
+    GetClientRect(rec.window, &client);
+    for (int y = 0; y < 3 * PlotFontHeight; y++)
+        for (int x = 45; x < client.right; x++) {
+            POINT p{x, y};
+            ClientToScreen(rec.window, &p);
+            if (plat_screen_color(p.x, p.y) == colour)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 /* ---------------------------------------------------------------------------
@@ -158,6 +173,7 @@ TEST_F(PlotInput, YCursorsFollowTheMouseUpAndDown)
     EXPECT_EQ(rec.cursorYb.y, rec.plotBottom - 80);
     EXPECT_EQ(rec.cursorYb.x, rec.plotRight);
     EXPECT_DOUBLE_EQ(rec.valueYb, rec.yMin + 80 * rec.yPerPixel);
+    EXPECT_TRUE(InReadouts(rec, Colour(ciSelect)));
     // Above the top it stops at the top.
     grab = Handle(rec, kCursorYb);
     Drag(rec, grab, {POINT{grab.x, 0}});
@@ -214,6 +230,24 @@ TEST_F(PlotInput, ArrowKeysStepOneTwoThreeWhileHeld)
     Click(rec, Handle(rec, kCursorYb));
     EXPECT_EQ(rec.activeCursor, 0);
     EXPECT_EQ(HandleKeyDown(MainhWnd, WM_KEYDOWN, VK_LEFT, 1), 0);
+}
+
+TEST_F(PlotInput, AnotherWindowMadeActiveTakesTheActiveCursor)
+{
+    PlotWindow &ac = Show({TranPlot(), AcPlot(3)}, 1);
+    PlotWindow &tran = WindowList[0];
+    SelectPlotWindow(tran.window);
+    PaintNow(tran.window);
+    Click(tran, Handle(tran, kCursorXa));
+    ASSERT_EQ(tran.activeCursor, kCursorXa);
+    EXPECT_TRUE(InReadouts(tran, Colour(ciSelect)));
+    // A click in the other plot: the cursor and its readout lose the colour.
+    Click(ac, POINT{(ac.plotLeft + ac.plotRight) / 2, (ac.plotTop + ac.plotBottom) / 2});
+    EXPECT_EQ(PlotWindowIndex, 1);
+    EXPECT_EQ(tran.activeCursor, 0);
+    EXPECT_FALSE(InReadouts(tran, Colour(ciSelect)));
+    EXPECT_EQ(At(tran, POINT{tran.plotRight, (tran.plotTop + tran.plotBottom) / 2}),
+              Colour(ciWaveXCursor));
 }
 
 TEST_F(PlotInput, UpWithAnXCursorActiveIsPassedOn)

@@ -220,7 +220,7 @@ bool compileStructure(SpMatrix *m)
     for (int k = 1; k <= n; k++)
         for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) cp.upperStart[cp.rows[p] + 1]++;
     for (int i = 1; i <= n; i++) cp.upperStart[i + 1] += cp.upperStart[i];
-    int *fill = m->rowCount;  // free after the ordering
+    int *fill = m->colCount;  // free after the ordering
     for (int i = 1; i <= n; i++) fill[i] = cp.upperStart[i];
     for (int k = 1; k <= n; k++)
         for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) {
