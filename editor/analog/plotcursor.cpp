@@ -246,6 +246,14 @@ void InvalCursor(int k, int index, int validate)
         else
             InvalidateRect(rec->window, r, FALSE);
     }
+    // The cursor's readout row too: its colour says which cursor is active.
+    if (!validate) {
+        RECT client;
+        GetClientRect(rec->window, &client);
+        int y = PlotFontHeight / 4 + kReadouts[k].row * PlotFontHeight;
+        RECT row{PlotFontWidth / 2 + 44, y, client.right, y + PlotFontHeight + 1};
+        InvalidateRect(rec->window, &row, FALSE);
+    }
 }
 
 /* ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+struct ObjLibNode;
 struct ObjListNode;
 
 struct AnalogShellHooks {
@@ -37,6 +38,9 @@ struct AnalogShellHooks {
     // Runs the colour dialog over owner (on the Waveform item with the
     // selected trace's colour); IDOK when it ended with OK. Default: IDCANCEL.
     int (*selectColors)(HWND owner);
+    // The probe mark's library record, made at start-up; null (the default):
+    // no marks are drawn.
+    ObjLibNode *probeSymbol;
 };
 
 extern AnalogShellHooks AnalogShell;

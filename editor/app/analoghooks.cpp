@@ -2,7 +2,7 @@
 // plot windows and their arrangement, and the shell's services the analog
 // dialogs and plot windows call back.
 //
-// The probes stand in until they are built. The analog dialogs run through
+// The analog dialogs run through
 // the shell's dialog runner, dialog-command table and device data dialog.
 #include "app/analoghooks.h"
 
@@ -14,6 +14,7 @@
 #include "analog/plotinput.h"
 #include "analog/plotrec.h"
 #include "analog/plotwin.h"
+#include "analog/probe.h"
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/commands.h"
@@ -25,12 +26,11 @@
 
 namespace {
 
-void nothing() {}
 int modelFile(FILE *file) { return ValidModelFile(file) ? 1 : 0; }
 
 constexpr AppAnalogHooks kDefaults = {
     SaveNetlist, InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
-    nothing,     TileWindows,     CascadeWindows, SelectAnalogWindow,     HandleKeyDown,
+    AutoProbe,   TileWindows,     CascadeWindows, SelectAnalogWindow,     HandleKeyDown,
     PlotWin,     EditSignalGen,   modelFile,      SelectedTraceColor,
 };
 
@@ -65,4 +65,5 @@ void InstallPlotShell()
     AnalogShell.selectArrowTool = selectArrowTool;
     AnalogShell.drawBitmap = BLDDrawBitmap;
     AnalogShell.selectColors = selectColors;
+    AnalogShell.probeSymbol = &AnalogLibNode;
 }
