@@ -90,8 +90,8 @@ struct SpMatrix {
     int isComplex;            // 1 in complex mode
     int lastInternal;         // highest internal number handed out
     SpCell **diagCells;       // diagonal cell of each internal index, or null
-    int *cplxDirect;          // per column: complex refactor uses direct addressing
-    int *realDirect;          // per column: real refactor uses direct addressing
+    bool *cplxDirect;         // per column: complex refactor uses direct addressing
+    bool *realDirect;         // per column: real refactor uses direct addressing
     int cellCount;            // cells created, fill-ins included
     int errorCode;            // status of the last operation
     int extSize;              // highest external number seen

@@ -3,7 +3,9 @@
 // keys, zoom frames, Restore, trace labels and double clicks.
 #include "plotfix.h"
 
+#include "analog/dlgshell.h"
 #include "analog/plotcursor.h"
+#include "analog/plotdraw.h"
 #include "analog/plotscale.h"
 #include "analog/plotwin.h"
 #include "analog/shellhooks.h"
@@ -12,7 +14,9 @@
 #include "plat.h"
 #include "schematic/colors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -127,6 +131,39 @@ TEST_F(PlotInput, CursorsStartAtTheEndsAndAreDrawnWithTheirLines)
               Colour(ciWaveYCursor));
     EXPECT_EQ(IsCursorAtPoint(rec.window, Handle(rec, kCursorYa)), kCursorYa);
     EXPECT_EQ(IsCursorAtPoint(rec.window, POINT{MidX(rec), MidY(rec)}), 0);
+}
+
+TEST_F(PlotInput, ReadoutsShowTheCursorsTheirDifferencesAndTheOffsets)
+{
+    PlotWindow &rec = Show({TranPlot()}, 0);
+    TraceNode *v1 = AddTrace(0, "V(1)");
+    GetThePlotInfoStruct(rec.window, rec);
+    rec.valueYa = 3.0;
+    rec.valueYb = 1.5;
+    rec.selectedTrace = v1;
+    v1->offsetX = (int16_t)((rec.plotRight - rec.plotLeft) / 10);
+    RecordingDC dc;
+    RECT client;
+    GetClientRect(rec.window, &client);
+    DrawPlotGrid(rec.window, dc.dc, &client, 0, 1, 0, 0);
+    auto has = [&dc](const std::string &text) {
+        return std::find(dc.record.texts.begin(), dc.record.texts.end(), text) !=
+               dc.record.texts.end();
+    };
+    // 1 ms of transient: Xa at its end, Xb at its start.
+    EXPECT_TRUE(has("Xa: 1.000m"));
+    EXPECT_TRUE(has("Xb: 0.000"));
+    EXPECT_TRUE(has("a-b: 1.000m"));
+    EXPECT_TRUE(has("Ya: 3.000"));
+    EXPECT_TRUE(has("Yb: 1.500"));
+    EXPECT_TRUE(has("a-b: 1.500"));
+    // A tenth of the plot's width is a tenth of a millisecond.
+    EXPECT_TRUE(has("Offsets"));
+    EXPECT_TRUE(has("X: 100.0u"));
+    EXPECT_TRUE(has("Y: 0.000"));
+    EXPECT_TRUE(has("a"));
+    EXPECT_TRUE(has("b"));
+    EXPECT_EQ(dc.record.polygons, 4);
 }
 
 TEST_F(PlotInput, DraggingXaStopsAtThePlotsEdgeAndVerticalMotionMovesNothing)
@@ -248,6 +285,27 @@ TEST_F(PlotInput, AnotherWindowMadeActiveTakesTheActiveCursor)
     EXPECT_FALSE(InReadouts(tran, Colour(ciSelect)));
     EXPECT_EQ(At(tran, POINT{tran.plotRight, (tran.plotTop + tran.plotBottom) / 2}),
               Colour(ciWaveXCursor));
+}
+
+TEST_F(PlotInput, TheOperatingPointWindowOpensTheValueWindowOnADoubleClick)
+{
+    PlotWindow &op = Show({OpPlot(), TranPlot()}, 1);
+    ASSERT_TRUE(KindBits(op) & akOperatingPoint);
+    static std::vector<std::string> opened;
+    opened.clear();
+    AnalogDialogs.runDialog = [](HWND, const char *name, DLGPROC) {
+        opened.push_back(name);
+        return (int)IDCANCEL;
+    };
+    RECT client;
+    GetClientRect(op.window, &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    Click(op, middle);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(op.zoomX, 100);
+    DoubleClick(op, middle);
+    EXPECT_EQ(opened, std::vector<std::string>{"VALUEWINDOW"});
+    AnalogResetDialogHooks();
 }
 
 TEST_F(PlotInput, UpWithAnXCursorActiveIsPassedOn)
