@@ -2,8 +2,8 @@
 // the entry points of the mouse and key handling inside a plot, the cursor
 // drawing and readouts, the probe marks on the sheet and the settings.
 //
-// They are built with the cursors and probes; until then stub_plotinput.cpp
-// stands in (no cursors, no marks, keys and clicks not used).
+// The cursors and input are in plotcursor.cpp and plotinput.cpp, the probe
+// marks in probe.cpp and the settings dialog in plotset.cpp.
 #pragma once
 
 #include "analog/plotrec.h"
@@ -38,13 +38,9 @@ void PlotLeftButtonDown(HWND window, POINT point);
 void PlotDoubleClick(HWND window, POINT point);
 
 /* ---------------------------------------------------------------------------
- * Probe marks and the settings dialog
+ * Probe marks and the settings dialog (probe.h, plotset.h)
  * ------------------------------------------------------------------------- */
 
-// Draws the reference and trace marks of window index on the sheet (mode 0
-// normal, 22 erase); a null context means the circuit window's own.
-void DrawAnalogProbes(HDC dc, int index, int mode);
-// Runs the settings dialog of the current plot window; 1 OK, 2 Cancel, -1
-// when it cannot be made.
-int BLD_AnalogSettingsDlgFunc(HWND owner);
+#include "analog/plotset.h"
+#include "analog/probe.h"
 

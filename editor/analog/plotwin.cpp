@@ -73,13 +73,17 @@ void deleteFonts()
     PlotFont = OpFont = nullptr;
 }
 
-void repaintCircuitNow()
+} // namespace
+
+void RepaintCircuitNow()
 {
     if (HWND circuit = ModelCircuitWindow()) {
         InvalidateRect(circuit, nullptr, TRUE);
         UpdateWindow(circuit);
     }
 }
+
+namespace {
 
 /* ---------------------------------------------------------------------------
  * Building
@@ -283,7 +287,7 @@ void onClose(HWND window)
         PlotWindowIndex = -1;
         SendMessage(frame(), WM_COMMAND, kWaveformsCommand, 0);
     }
-    repaintCircuitNow();
+    RepaintCircuitNow();
 }
 
 void onDrawItem(HWND window, const DRAWITEMSTRUCT *item)
@@ -328,7 +332,7 @@ void onActivate(HWND window)
         if (!oldTraces && newTraces)
             DrawAnalogProbes(nullptr, now, 0);
         else if (oldTraces || newTraces)
-            repaintCircuitNow();
+            RepaintCircuitNow();
     }
     if (HWND f = frame())
         SendMessage(f, WM_NCACTIVATE, 1, 0);
@@ -547,6 +551,7 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
         rec.panX = rec.panY = 0;
         InvalidateRect(window, nullptr, TRUE);
         GetThePlotInfoStruct(window, rec);
+        SetTheCursorValues(i);
         RECT client;
         GetClientRect(window, &client);
         DrawPlotGrid(window, nullptr, &client, 0, 1, 0, 0);

@@ -50,6 +50,8 @@ bool IsVarInPlotList(const TraceNode *traces, const char *name);
 void PutButtonInCorrectPosition(HWND window, HWND button);
 // Rescales the traces' offsets of a window to its present plot rectangle.
 void UpdateVarOffsetValues(int index);
+// Repaints the whole circuit window at once, when it exists.
+void RepaintCircuitNow();
 // The colour code of the selected trace of the first window (in record
 // order) that has one; -1 when none has.
 int SelectedTraceColor();

@@ -8,6 +8,7 @@
 #include "analog/plotinput.h"
 #include "analog/plotrec.h"
 #include "analog/plotwin.h"
+#include "analog/probe.h"
 #include "analog/simrun.h"
 #include "model/hooks.h"
 #include "schematic/nodenum.h"
@@ -21,9 +22,11 @@ std::string noText(int, int, int) { return std::string(); }
 void selectNothing(ObjListNode *) {}
 void noTool() {}
 int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
+int noColors(HWND) { return IDCANCEL; }
 
-constexpr AnalogShellHooks kStandIns = {numberNodes,   noProblems, noText,
-                                        selectNothing, noTool,     noBitmap};
+constexpr AnalogShellHooks kStandIns = {numberNodes, noProblems, noText,  selectNothing,
+                                        noTool,      noBitmap,   noColors,
+                                        nullptr};
 
 // The graph of plot window index into a picture or a printed page.
 void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
@@ -46,11 +49,14 @@ void AnalogResetShell() { AnalogShell = kStandIns; }
 void AnalogInstallHooks()
 {
     ModelHooks.analog.validRawFile = ValidRawFile;
+    ModelHooks.analog.updateShadowList = UpdateShadowList;
     SheetHooks.analog.plotWindow = plotWindow;
     SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
     SheetHooks.analog.analysisWindowIndex = AnalysisWindowIndex;
     SheetHooks.analog.drawAnalogProbes = DrawAnalogProbes;
     SheetHooks.analog.invalCursor = InvalCursor;
+    SheetHooks.analog.takePlotCursor = TakePlotCursor;
+    SheetHooks.analog.probeAnalogNode = ProbeAnalogNode;
     SheetHooks.analog.editSignalGen = EditSignalGen;
     SheetHooks.analog.drawPlotGrid = drawPlotPicture;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+struct ObjLibNode;
 struct ObjListNode;
 
 struct AnalogShellHooks {
@@ -34,6 +35,12 @@ struct AnalogShellHooks {
     // Draws a bitmap resource into an owner-drawn button's rectangle, at its
     // own size unless stretch is set; 0 when it cannot. Default: 0.
     int16_t (*drawBitmap)(const DRAWITEMSTRUCT *item, const char *name, int16_t stretch);
+    // Runs the colour dialog over owner (on the Waveform item with the
+    // selected trace's colour); IDOK when it ended with OK. Default: IDCANCEL.
+    int (*selectColors)(HWND owner);
+    // The probe mark's library record, made at start-up; null (the default):
+    // no marks are drawn.
+    ObjLibNode *probeSymbol;
 };
 
 extern AnalogShellHooks AnalogShell;

@@ -2,7 +2,7 @@
 // plot windows and their arrangement, and the shell's services the analog
 // dialogs and plot windows call back.
 //
-// The probes stand in until they are built. The analog dialogs run through
+// The analog dialogs run through
 // the shell's dialog runner, dialog-command table and device data dialog.
 #include "app/analoghooks.h"
 
@@ -14,9 +14,11 @@
 #include "analog/plotinput.h"
 #include "analog/plotrec.h"
 #include "analog/plotwin.h"
+#include "analog/probe.h"
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/dialogs.h"
 #include "app/menustate.h"
 #include "app/stubs.h"
 
@@ -24,12 +26,11 @@
 
 namespace {
 
-void nothing() {}
 int modelFile(FILE *file) { return ValidModelFile(file) ? 1 : 0; }
 
 constexpr AppAnalogHooks kDefaults = {
     SaveNetlist, InitAnalogPlots, NumPlotWindows, ShowVisiblePlotWindows, HidePlotWindows,
-    nothing,     TileWindows,     CascadeWindows, SelectAnalogWindow,     HandleKeyDown,
+    AutoProbe,   TileWindows,     CascadeWindows, SelectAnalogWindow,     HandleKeyDown,
     PlotWin,     EditSignalGen,   modelFile,      SelectedTraceColor,
 };
 
@@ -41,6 +42,8 @@ int menuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
 int deviceData(HWND owner) { return BLD_EditDeviceDataDlgFunc(owner, 0, 0, 0, 0); }
 
 void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW)); }
+
+int selectColors(HWND owner) { return BLD_SelectColorsDlgFunc(owner, 0, 0, 0, 0); }
 
 } // namespace
 
@@ -61,4 +64,6 @@ void InstallPlotShell()
 {
     AnalogShell.selectArrowTool = selectArrowTool;
     AnalogShell.drawBitmap = BLDDrawBitmap;
+    AnalogShell.selectColors = selectColors;
+    AnalogShell.probeSymbol = &AnalogLibNode;
 }

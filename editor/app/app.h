@@ -26,7 +26,7 @@ extern HBITMAP hToolBarBitmap, hToolBoxBitmap;
 extern HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
 
 extern BOOL fSaveMacro;          // the macro utilities dialog saves the macro
-extern int16_t LastRunChanges;   // Changes when the analog results were made; -999 stale
+extern int32_t LastRunChanges;   // Changes when the analog results were made; -999 stale
 extern RECT ScreenArea;          // the frame's client rectangle at start-up
 
 // The analog probe symbol the plot code draws its probes with.

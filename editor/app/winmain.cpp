@@ -45,7 +45,7 @@ HWND hToolBar, hToolBox;
 HBITMAP hToolBarBitmap, hToolBoxBitmap;
 HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
 BOOL fSaveMacro;
-int16_t LastRunChanges;
+int32_t LastRunChanges;
 RECT ScreenArea;
 ObjLibNode AnalogLibNode;
 ShapeNode AnalogShapeNode;

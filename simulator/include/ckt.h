@@ -65,18 +65,24 @@ constexpr int CKT_MAX_TYPES = 32;
 // Records
 // ---------------------------------------------------------------------------
 
+// A node's nodeset and initial condition. Few nodes have them, and a large
+// circuit has many nodes: a node has this record only once one is given.
+struct CKTnodeInit {
+    double ic;
+    double nodeset;
+    double *ptr;       // diagonal element, made by CKTic for nodesets and ics
+    unsigned icGiven : 1;
+    unsigned nsGiven : 1;
+};
+
 // One node or branch equation. The list runs from ground (number 0) in
 // equation order.
 struct CKTnode {
     IFuid name;        // NULL for an unnamed ground
     int type;          // NODE_VOLTAGE or NODE_CURRENT
     int number;        // equation number
-    double ic;
-    double nodeset;
-    double *ptr;       // diagonal element, made by CKTic for nodesets and ics
     CKTnode *next;
-    unsigned icGiven : 1;
-    unsigned nsGiven : 1;
+    CKTnodeInit *init; // null while neither is given
 };
 
 // Head of every model record: a device type's model record begins with
@@ -319,7 +325,8 @@ int CKTpModName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, 
                 GENmodel **model);
 int CKTdltInst(CKTcircuit *ckt, GENinstance *inst);
 int CKTdltMod(CKTcircuit *ckt, GENmodel *model);
-// Releases the instance index (the circuit's destruction).
+// Releases the instance index; a lookup that follows makes it again from the
+// model lists.
 void CKTfreeInstIndex(CKTcircuit *ckt);
 
 // ---------------------------------------------------------------------------

@@ -26,7 +26,10 @@ struct circ {
     char *ci_name;            // the title card's text as read
     CKTcircuit *ci_ckt;       // the engine circuit, null when building failed
     INPtables *ci_symtab;     // name and node tables
-    char *ci_listing;         // the listing of the deck, made when the circuit is built
+    // The listing of the deck, made when the circuit is built: kept in an
+    // unnamed temporary file, or in memory when no such file can be made.
+    FILE *ci_listFile;
+    char *ci_listing;
     card *ci_options;         // option cards, in reverse order of appearance
     variable *ci_vars;        // option values in the order they were applied
     bool ci_inprogress;       // a run was started and not finished
@@ -61,18 +64,25 @@ extern bool ft_intrpt;
 
 enum GRIDTYPE { GRID_NONE = 0, GRID_LIN = 1, GRID_LOGLOG = 2, GRID_XLOG = 3 };
 
-// One column of an output run; a run of a large circuit has one per
-// equation, so the fields are packed: pointers, then numbers, then flags.
-struct dataDesc {
-    char *name;           // an identifier of the engine's, or a copy when ownsName is set
-    IFuid specName;       // a device-parameter column: the device
+// What a device-parameter column reads, apart from its column.
+struct dataSpec {
+    IFuid specName;       // the device
     char *specParamName;  // ... its parameter
     GENinstance *specFast;
-    int type;             // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
-    int gtype;            // grid type: 1 linear, 3 logarithmic
-    int outIndex;         // position in the engine's value vector; -1 for the reference
     int specIndex;
     int specType;
+};
+
+// One column of an output run; a run of a large circuit has one per
+// equation, so the fields are packed: pointers, then numbers, then flags,
+// and what only device-parameter columns need is a record of its own.
+static_assert(PARM_REAL <= 0xFF && PARM_COMPLEX <= 0xFF && GRID_XLOG <= 0xFF);
+struct dataDesc {
+    char *name;           // an identifier of the engine's, or a copy when ownsName is set
+    dataSpec *spec;       // a device-parameter column's; null for the others
+    int outIndex;         // position in the engine's value vector; -1 for the reference
+    unsigned char type;   // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
+    unsigned char gtype;  // grid type: 1 linear, 3 logarithmic
     bool regular;         // value from the engine's vector (else a device parameter)
     bool ownsName;
 };

@@ -90,8 +90,8 @@ struct SpMatrix {
     int isComplex;            // 1 in complex mode
     int lastInternal;         // highest internal number handed out
     SpCell **diagCells;       // diagonal cell of each internal index, or null
-    int *cplxDirect;          // per column: complex refactor uses direct addressing
-    int *realDirect;          // per column: real refactor uses direct addressing
+    bool *cplxDirect;         // per column: complex refactor uses direct addressing
+    bool *realDirect;         // per column: real refactor uses direct addressing
     int cellCount;            // cells created, fill-ins included
     int errorCode;            // status of the last operation
     int extSize;              // highest external number seen
@@ -109,9 +109,9 @@ struct SpMatrix {
     int workReady;            // the working vectors exist for the current size
     int *intToExtCol;         // external number of each internal column
     int *intToExtRow;         // external number of each internal row
-    int *rowCount;            // Markowitz row counts; partition scratch
-    int *colCount;            // Markowitz column counts; partition scratch
-    std::int64_t *cost;       // Markowitz products, size+2 slots
+    int *rowCount;            // Markowitz row counts, while ordering
+    int *colCount;            // Markowitz column counts; partition and layout scratch
+    std::int64_t *cost;       // Markowitz products, size+2 slots, while ordering
     int orderNeeded;          // the next factorisation must choose pivots afresh
     int oddExchanges;         // odd number of row and column exchanges so far
     int partitionChosen;      // direct/indirect flags have been set
@@ -130,9 +130,9 @@ struct SpMatrix {
     int cellsLeft;            // free cells left in the current cell block
     SpCell *nextFillin;       // next free cell of the fill-in block
     int fillinsLeft;          // free cells left in the fill-in block
-    // Ordering scratch, valid while orderStep is nonzero: the active parts of
-    // the columns and rows; per row a cell of the column being updated, the
-    // map of the elimination.
+    // Ordering scratch, present while orderStep is nonzero: the active parts
+    // of the columns and rows; per row a cell of the column being updated,
+    // the map of the elimination.
     SpActiveLines activeCols;
     SpActiveLines activeRows;
     SpCell **rowCell;

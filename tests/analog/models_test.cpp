@@ -5,6 +5,7 @@
 #include "analogfix.h"
 
 #include "analog/analysis.h"
+#include "analog/modeldlg.h"
 #include "analog/modellib.h"
 #include "analog/plotrec.h"
 #include "analog/rawread.h"
@@ -83,6 +84,26 @@ TEST_F(ShippedModels, EveryModelHasItsDescription)
     for (const char *lib : {"Diode~", "NPN~", "PNP~", "N-JFET~", "P-JFET~", "N-MOSFET 3T~",
                             "P-MOSFET 3T~"})
         EXPECT_NE(Lib(lib), nullptr) << lib;
+}
+
+TEST_F(ShippedModels, TheZenersAreOfferedToZenerDiodesOnly)
+{
+    // The model selection's list for a diode (netlist letter D) and for a
+    // zener diode (d): names less their letter, in file order.
+    auto offered = [](bool zener) {
+        std::vector<std::string> names;
+        FILE *lib = OpenModelLib();
+        if (!lib) {
+            ADD_FAILURE() << "no model library";
+            return names;
+        }
+        for (const std::string &entry : ModelEntries(lib, ".MODEL", 'D', 0, zener))
+            names.push_back(entry.substr(0, entry.find('\t')));
+        std::fclose(lib);
+        return names;
+    };
+    EXPECT_EQ(offered(true), (std::vector<std::string>{"1N4733", "1N4742"}));
+    EXPECT_EQ(offered(false), (std::vector<std::string>{"1N4148", "1N4001"}));
 }
 
 TEST_F(ShippedModels, Diodes)

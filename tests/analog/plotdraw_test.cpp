@@ -175,9 +175,10 @@ TEST_F(PlotDrawing, BlackAndWhiteTracesCarryMarkers)
     draw(0, rec);
     fColor = 1;
     // Four on each trace and one beside each label (V(1) rises and falls
-    // within the plot, V(2) rises from its bottom edge).
+    // within the plot, V(2) rises from its bottom edge); the four cursor
+    // handles are polygons too.
     EXPECT_EQ(rec.record.ellipses, 5);
-    EXPECT_EQ(rec.record.polygons, 5);
+    EXPECT_EQ(rec.record.polygons, 5 + 4);
     for (const DrawnPen &p : rec.record.pens)
         if (p.colour != RGBColor(DefinedColors[ciWaveGrid]) &&
             p.colour != RGBColor(DefinedColors[ciWaveBkgnd]))

@@ -114,7 +114,7 @@ RawPlot DcPlot()
 
 int ShowResults()
 {
-    LastRunChanges = (int16_t)Changes;
+    LastRunChanges = Changes;
     PostMessage(MainhWnd, WM_COMMAND, 4081, 0);
     plat_run_until_idle();
     int n = 0;

@@ -50,13 +50,15 @@ TEST_F(PlotPicture, TransientBesideTheOperatingPoint)
     Probe(op, "V(1)");
     plat_run_until_idle();
     // Hand-checked: the plot's background is the Wave Bkgnd colour (black),
-    // the first trace green and the second yellow at their first points.
+    // the first trace green at its first point and the second yellow.
     const PlotWindow &rec = WindowList[tran];
     EXPECT_EQ(At(tran, rec.plotLeft + 3, rec.plotTop + 3), RGBColor(ccBlack));
     int y2 = (int)PlotYPixel(rec, 2.0, rec.panY);
     EXPECT_TRUE(Near(tran, rec.plotLeft + 1, y2, RGBColor(ccGreen)));
-    int y0 = (int)PlotYPixel(rec, 0.0, rec.panY);
-    EXPECT_TRUE(Near(tran, rec.plotLeft + 1, y0, RGBColor(ccYellow)));
+    // The second halfway (the cursor Yb lies along its first point).
+    int middle = (rec.plotLeft + rec.plotRight) / 2;
+    int y1 = (int)PlotYPixel(rec, 0.5, rec.panY);
+    EXPECT_TRUE(Near(tran, middle, y1, RGBColor(ccYellow)));
     EXPECT_EQ(GoldenDiff("plots_transient.png", plat_screen_pixels()), 0);
 }
 

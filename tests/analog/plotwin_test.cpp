@@ -341,24 +341,33 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
 {
     WriteRaw({OpPlot(), TranPlot()});
     ASSERT_EQ(ShowResults(), 2);
-    for (int i = 0; i < kPlotWindows; i++) {
-        PlotWindow rec = WindowList[i];
-        if (rec.window)
-            GetWindowRect(rec.window, &rec.windowRect);
-        EncodePlotWindow(rec, WindowListShadow[i].image);
-    }
-    // As a load leaves them: the nodes numbered, a restore pending.
+    // Saving takes the records from the windows.
     FillPinToNode();
-    SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) | 0x40000);
     ASSERT_EQ(SaveHeaderCircuit(), nullptr);
     std::string first = fileBytes(dir + "/PLOTS.CIR");
-    // Loading shows the results again (the raw file is usable); saving
-    // writes the same bytes.
+    PlotWindow saved;
+    ASSERT_TRUE(ReadShadowRecord(0, saved));
+    RECT place;
+    GetWindowRect(WindowList[0].window, &place);
+    EXPECT_EQ(saved.windowRect.left, place.left);
+    EXPECT_EQ(saved.windowRect.bottom, place.bottom);
+    EXPECT_EQ(KindBits(saved) & 0xFF, akTransient | akVisible);
+    // Opened again without its results, no window is made: saving writes
+    // the records as they were read, byte for byte.
     DeletePlotWindows();
+    std::filesystem::remove(dir + "/PLOTS.RAW");
     ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, (dir + "/PLOTS.CIR").c_str()), nullptr);
     plat_run_until_idle();
+    ASSERT_EQ(NumPlotWindows(), 0);
+    // The loader marks in the first record a restore pending and the plots
+    // shown at saving; those state bits aside, the records are as read.
+    SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~0xC0000);
     ASSERT_EQ(SaveHeaderCircuit(), nullptr);
-    EXPECT_EQ(fileBytes(dir + "/PLOTS.CIR"), first);
+    // The six records, each with no probes, end the file.
+    const size_t records = kPlotWindows * (kPlotWindowSize + 2);
+    std::string again = fileBytes(dir + "/PLOTS.CIR");
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_EQ(again.substr(again.size() - records), first.substr(first.size() - records));
 }
 
 TEST_F(PlotWindows, SavedPlacesComeBackAndBadRecordsAreChecked)

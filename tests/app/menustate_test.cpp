@@ -273,3 +273,50 @@ TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
     SendMessage(MainhWnd, WM_KEYUP, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming in above 2000 %";
 }
+
+namespace {
+
+int ncActivations;
+int opWindowIndex;
+HWND plotStandIn;
+
+LRESULT CALLBACK CountNcActivate(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_NCACTIVATE && wp == 1)
+        ncActivations++;
+    return DefWindowProc(w, m, wp, lp);
+}
+
+} // namespace
+
+TEST_F(StartedEditor, TakingAToolReactivatesOnlyTheOperatingPointWindow)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = CountNcActivate;
+    wc.hInstance = plat_instance();
+    wc.lpszClassName = "NcActivateCounter";
+    RegisterClass(&wc);
+    plotStandIn = CreateWindow("NcActivateCounter", "plot", WS_POPUP, 0, 0, 50, 50, MainhWnd,
+                               nullptr, plat_instance(), nullptr);
+    ASSERT_NE(plotStandIn, nullptr);
+    SheetAnalogHooks saved = SheetHooks.analog;
+    SheetHooks.analog.plotWindow = [](int) { return plotStandIn; };
+    SheetHooks.analog.analysisWindowIndex = [](int, int high) {
+        return high == 0x0010 ? opWindowIndex : -1;
+    };
+    int savedIndex = PlotWindowIndex;
+    PlotWindowIndex = 1;
+    struct {
+        int opIndex;
+        int expected;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}};
+    for (auto &c : cases) {
+        opWindowIndex = c.opIndex;
+        ncActivations = 0;
+        USERMenuCommand(MainhWnd, 4060);
+        EXPECT_EQ(ncActivations, c.expected) << "operating-point window " << c.opIndex;
+    }
+    PlotWindowIndex = savedIndex;
+    SheetHooks.analog = saved;
+    DestroyWindow(plotStandIn);
+}

@@ -134,6 +134,19 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
     EXPECT_EQ(simulatorRuns(), 2);
 }
 
+TEST_F(AnalogRun, ResultsStayCurrentAfterManyEdits)
+{
+    // A long session counts more edits than 16 bits hold.
+    Changes = 40000;
+    USERMenuCommand(MainhWnd, 4079);
+    ASSERT_EQ(simulatorRuns(), 1);
+    EXPECT_EQ(LastRunChanges, 40000);
+    USERMenuCommand(MainhWnd, 4079);  // hide
+    USERMenuCommand(MainhWnd, 4079);
+    EXPECT_TRUE(simRunning && AnalogWaves);
+    EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
+}
+
 TEST_F(AnalogRun, OldResultsWithWarningsAreOfferedFirst)
 {
     Changes = LastRunChanges = 0;

@@ -74,11 +74,12 @@ TEST_F(DbTest, NodeParametersAndTheirErrors)
     CKTnode *n = c.node("1");
     IFvalue v = real(2.5), out{};
     EXPECT_EQ(CKTsetNodPm(c.ckt, n, 1, &v, nullptr), 0);
-    EXPECT_TRUE(n->nsGiven);
+    ASSERT_NE(n->init, nullptr);
+    EXPECT_TRUE(n->init->nsGiven);
     EXPECT_EQ(CKTaskNodQst(c.ckt, n, 1, &out, nullptr), 0);
     EXPECT_EQ(out.rValue, 2.5);
     EXPECT_EQ(CKTsetNodPm(c.ckt, n, 2, &v, nullptr), 0);
-    EXPECT_TRUE(n->icGiven);
+    EXPECT_TRUE(n->init->icGiven);
     EXPECT_EQ(CKTsetNodPm(c.ckt, n, 4, &v, nullptr), ERR_BAD_PARAMETER);
     EXPECT_EQ(CKTsetNodPm(c.ckt, nullptr, 1, &v, nullptr), ERR_BAD_PARAMETER);
     EXPECT_EQ(CKTaskNodQst(c.ckt, n, 0, &out, nullptr), ERR_BAD_PARAMETER);

@@ -47,7 +47,7 @@ TEST_F(SetupTest, InitialConditionPassLoadsNodesetsAndIcs)
     EXPECT_TRUE(c.ckt->CKThadNodeset);
     EXPECT_EQ(c.ckt->CKTrhs[1], 3);
     EXPECT_EQ(c.ckt->CKTrhs[2], 7);   // the ic replaces the nodeset
-    EXPECT_NE(c.node("1")->ptr, nullptr);
+    EXPECT_NE(c.node("1")->init->ptr, nullptr);
 }
 
 // Forcing a nodeset: a plain row becomes the identity row with the value on
@@ -66,15 +66,15 @@ TEST_F(SetupTest, NodesetForcingByRowKind)
 
     c.ckt->CKTmode = MODE_DC_OP | INIT_JUNCTION;
     ASSERT_EQ(CKTload(c.ckt), 0);
-    EXPECT_EQ(*n2->ptr, 1.0);
+    EXPECT_EQ(*n2->init->ptr, 1.0);
     EXPECT_EQ(c.ckt->CKTrhs[2], 4.0);
     EXPECT_EQ(*SMPfindElt(c.ckt->CKTmatrix, 2, 1, 0), 0.0);   // the row is cleared
-    EXPECT_EQ(*n1->ptr, 1e10);
+    EXPECT_EQ(*n1->init->ptr, 1e10);
     EXPECT_EQ(c.ckt->CKTrhs[1], 3e10);
 
     c.ckt->CKTmode = MODE_DC_OP | INIT_FLOAT;
     ASSERT_EQ(CKTload(c.ckt), 0);
-    EXPECT_EQ(*n2->ptr, 2e-3);
+    EXPECT_EQ(*n2->init->ptr, 2e-3);
     EXPECT_EQ(c.ckt->CKTrhs[2], 0.0);
 }
 

@@ -112,9 +112,9 @@ TEST_F(TfTest, NodesetWithoutInitialConditionPassDoesNotCrash)
     EXPECT_NEAR(rec.plots.at(0).rows.at(0)[0], 1000, 1e-6);
     // The forcing element is made on demand and forgotten with the matrix.
     CKTnode *n2 = c.node("2");
-    EXPECT_NE(n2->ptr, nullptr);
+    EXPECT_NE(n2->init->ptr, nullptr);
     ASSERT_EQ(CKTunsetup(c.ckt), 0);
-    EXPECT_EQ(n2->ptr, nullptr);
+    EXPECT_EQ(n2->init->ptr, nullptr);
 }
 
 TEST_F(TfTest, OutputRunFailureIsReturned)

@@ -60,6 +60,13 @@ Step chooseFile(const std::string &path)
 
 Step onCopier(std::function<void(HWND)> act) { return {"Macro Copier", std::move(act)}; }
 
+// Paints the whole circuit window at once.
+void Redraw()
+{
+    InvalidateRect(MainWnd, nullptr, TRUE);
+    UpdateWindow(MainWnd);
+}
+
 class MacroTest : public DialogTest {
 protected:
     void SetUp() override
@@ -279,6 +286,50 @@ TEST_F(MacroTest, OpeningTheSourceLibraryClearsTheWorkAreaOnlyWhenAllowed)
     EXPECT_FALSE(alphaLoaded);
     EXPECT_TRUE(inLibrary("Alpha"));
     EXPECT_FALSE(inLibrary("Zeta"));
+}
+
+TEST_F(MacroTest, APlacedMacroOutlivesTheCopiersLibraryReloads)
+{
+    // Opening the source library and leaving the copier each read the library
+    // list again, which frees every record the circuit's devices point at.
+    // The circuit is saved when the user says so and cleared first, so
+    // nothing drawn, saved or closed afterwards reaches a freed record (the
+    // sanitizer build stops at any that does).
+    FileReply other;
+    SetReplyPath(&other, (dir + "/OTHER.LIB").c_str());
+    saveMacro("Zeta", &other, false);
+    const std::string saved = dir + "/WITHMACRO.CIR";
+    ASSERT_NE(PlaceSelected("Alpha", 100, 100), nullptr);
+    PlaceDevice("AND", 300, 100);
+    SetReplyPath(&FileName, saved.c_str());
+    plat_answer_message_box("work area will be cleared", IDYES);
+    plat_answer_message_box("Save changes to the circuit", IDYES);
+    bool cleared = false;
+    {
+        Script script({onCopier([](HWND d) { Click(d, idFromOpen); }),
+                       chooseFile(dir + "/OTHER.LIB"),
+                       onCopier([&](HWND d) {
+                           cleared = EmptyCircuit() && !selObjectList;
+                           Redraw();
+                           Click(d, IDCANCEL);
+                       })});
+        Command(4052);
+        EXPECT_EQ(script.done, 3u);
+    }
+    EXPECT_TRUE(cleared);
+    Redraw();
+    EXPECT_EQ(SaveTo(dir + "/EMPTY.CIR"), "");
+
+    // The circuit saved on the way reads back onto the records of USER.LIB.
+    ASSERT_EQ(LoadFrom(saved), "");
+    ObjListNode *alpha = nullptr;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (d->level == 0 && d->lib && StrMinusTildeCmp(d->lib->name, "Alpha") == 0) alpha = d;
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->lib, Lib("Alpha"));
+    Redraw();
+    EXPECT_EQ(SaveTo(dir + "/AGAIN.CIR"), "");
+    DisposeOfCircuit();
 }
 
 TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)

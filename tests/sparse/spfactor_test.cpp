@@ -403,8 +403,8 @@ TEST(SparseRefactor, DirectAndIndirectAddressingGiveTheSameFactors)
         SpMatrix *automatic = refactoredWithMode(c, complex, SP_PARTITION_AUTO);
         ASSERT_EQ(direct->cellCount, indirect->cellCount);
         for (int k = 1; k <= direct->size; k++) {
-            EXPECT_EQ(direct->realDirect[k], 1);
-            EXPECT_EQ(indirect->realDirect[k], 0);
+            EXPECT_TRUE(direct->realDirect[k]);
+            EXPECT_FALSE(indirect->realDirect[k]);
             SpCell *a = direct->colHead[k], *b = indirect->colHead[k], *d = automatic->colHead[k];
             for (; a && b && d; a = a->down, b = b->down, d = d->down) {
                 ASSERT_EQ(a->row, b->row);
@@ -438,7 +438,7 @@ TEST(SparseRefactor, GrownMatrixRefactorsWithIndirectAddressing)
     for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
     *spGetElement(m, n + 1, n + 1) = 1.0;
     ASSERT_EQ(spFactor(m), 0);
-    for (int k = 1; k <= m->size; k++) EXPECT_EQ(m->realDirect[k], 0) << k;
+    for (int k = 1; k <= m->size; k++) EXPECT_FALSE(m->realDirect[k]) << k;
     spDestroy(m);
 }
 

@@ -85,10 +85,17 @@ void removeFromIndex(InstIndex &index, const GENmodel *model, IFuid name)
 }
 } // namespace
 
+// The circuit's index, made from the model lists when there is none.
 static InstIndex &indexOf(CKTcircuit *ckt)
 {
-    if (ckt->CKTinstIndex == nullptr)
-        ckt->CKTinstIndex = new InstIndex();
+    if (ckt->CKTinstIndex == nullptr) {
+        auto *index = new InstIndex();
+        ckt->CKTinstIndex = index;
+        for (int type = 0; type < DEVmaxnum; type++)
+            for (GENmodel *m = ckt->CKThead[type]; m; m = m->GENnextModel)
+                for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance)
+                    addToIndex(*index, inst);
+    }
     return *static_cast<InstIndex *>(ckt->CKTinstIndex);
 }
 

@@ -148,18 +148,27 @@ int CKTinst2Node(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode **nodep, 
     return 0;
 }
 
+// The node's nodeset and initial-condition record, made (zero-filled, in the
+// circuit's pool) when it has none.
+static CKTnodeInit *nodeInit(CKTcircuit *ckt, CKTnode *node)
+{
+    if (node->init == nullptr)
+        node->init = static_cast<CKTnodeInit *>(poolGet(&ckt->CKTrecords, sizeof(CKTnodeInit)));
+    return node->init;
+}
+
 int CKTsetNodPm(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector)
 {
     if (node == nullptr)
         return ERR_BAD_PARAMETER;
     switch (parm) {
     case 1:
-        node->nodeset = value->rValue;
-        node->nsGiven = 1;
+        nodeInit(ckt, node)->nodeset = value->rValue;
+        node->init->nsGiven = 1;
         return 0;
     case 2:
-        node->ic = value->rValue;
-        node->icGiven = 1;
+        nodeInit(ckt, node)->ic = value->rValue;
+        node->init->icGiven = 1;
         return 0;
     case 3:
         node->type = value->iValue;
@@ -175,10 +184,10 @@ int CKTaskNodQst(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFval
         return ERR_BAD_PARAMETER;
     switch (parm) {
     case 1:
-        value->rValue = node->nodeset;
+        value->rValue = node->init ? node->init->nodeset : 0.0;
         return 0;
     case 2:
-        value->rValue = node->ic;
+        value->rValue = node->init ? node->init->ic : 0.0;
         return 0;
     case 3:
         value->iValue = node->type;

@@ -114,13 +114,14 @@ int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row)
     return currents;
 }
 
-// The node's diagonal element, made now when the initial-condition pass has
-// not made it (an analysis without that pass can still meet a nodeset).
+// The diagonal element of a node with a nodeset or an initial condition,
+// made now when the initial-condition pass has not made it (an analysis
+// without that pass can still meet a nodeset).
 static double *forcingDiagonal(CKTcircuit *ckt, CKTnode *node)
 {
-    if (node->ptr == nullptr)
-        node->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
-    return node->ptr;
+    if (node->init->ptr == nullptr)
+        node->init->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
+    return node->init->ptr;
 }
 
 // Forces the voltage of node to v: an identity row, or a large conductance to
@@ -168,11 +169,12 @@ int CKTload(CKTcircuit *ckt)
         bool nodesets = (mode & INIT_JUNCTION) || (mode & INIT_FIX);
         bool ics = (mode & MODE_TRANSIENT_OP) && !(mode & MODE_USE_IC);
         for (CKTnode *node = ckt->CKTnodes; node && (nodesets || ics); node = node->next) {
-            if (node->number == 0)
+            const CKTnodeInit *init = node->init;
+            if (node->number == 0 || init == nullptr)
                 continue;
-            if (nodesets && node->nsGiven && (error = forceNode(ckt, node, node->nodeset)))
+            if (nodesets && init->nsGiven && (error = forceNode(ckt, node, init->nodeset)))
                 return error;
-            if (ics && node->icGiven && (error = forceNode(ckt, node, node->ic)))
+            if (ics && init->icGiven && (error = forceNode(ckt, node, init->ic)))
                 return error;
         }
     }
@@ -188,19 +190,20 @@ int CKTic(CKTcircuit *ckt)
 {
     clearRhs(ckt);
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
-        if (node->number == 0)
+        CKTnodeInit *init = node->init;
+        if (node->number == 0 || init == nullptr)
             continue;
-        if (node->nsGiven) {
-            node->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
-            if (node->ptr == nullptr)
+        if (init->nsGiven) {
+            init->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
+            if (init->ptr == nullptr)
                 return ERR_NO_MEMORY;
             ckt->CKThadNodeset = 1;
-            ckt->CKTrhs[node->number] = node->nodeset;
+            ckt->CKTrhs[node->number] = init->nodeset;
         }
-        if (node->icGiven) {
+        if (init->icGiven) {
             if (forcingDiagonal(ckt, node) == nullptr)
                 return ERR_NO_MEMORY;
-            ckt->CKTrhs[node->number] = node->ic;
+            ckt->CKTrhs[node->number] = init->ic;
         }
     }
     if (ckt->CKTmode & MODE_USE_IC) {

@@ -287,6 +287,9 @@ int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task)
 {
     double start = SPfrontEnd->IFseconds();
     CKTcopyOptions(ckt, task);
+    // Analyses seldom look instances up by name: the index goes, so that it
+    // does not add to the run's memory, and is made again if one does.
+    CKTfreeInstIndex(ckt);
 
     if (reset) {
         ckt->CKTdelta = 0;

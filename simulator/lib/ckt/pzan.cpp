@@ -172,9 +172,10 @@ int CKTpzSetup(CKTcircuit *ckt, int type)
     // The nodes' diagonal elements of nodesets and initial conditions
     // belonged to the old matrix; make them again in the new one.
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
-        if (node->ptr || node->nsGiven || node->icGiven) {
-            node->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
-            if (!node->ptr)
+        CKTnodeInit *init = node->init;
+        if (init && (init->ptr || init->nsGiven || init->icGiven)) {
+            init->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
+            if (!init->ptr)
                 return ERR_NO_MEMORY;
         }
     }

@@ -119,16 +119,23 @@ void apply_options(circ *ct, card *options)
 }
 
 // The listing of the deck and the option cards as the run's end writes it.
-char *deck_listing(card *deck, card *options)
+// It is as large as the deck: an unnamed temporary file keeps it out of
+// the program's memory through the run.
+void deck_listing(circ *ct, card *deck, card *options)
 {
-    char *text = nullptr;
+    if (FILE *f = tmpfile()) {
+        inp_list(f, deck, options, LS_DECK);
+        if (fflush(f) == 0 && !ferror(f)) {
+            ct->ci_listFile = f;
+            return;
+        }
+        fclose(f);
+    }
     size_t size = 0;
-    FILE *f = open_memstream(&text, &size);
-    if (!f)
-        return nullptr;
-    inp_list(f, deck, options, LS_DECK);
-    fclose(f);
-    return text;
+    if (FILE *f = open_memstream(&ct->ci_listing, &size)) {
+        inp_list(f, deck, options, LS_DECK);
+        fclose(f);
+    }
 }
 
 void inp_dodeck(card *deck, const char *tt, wordlist *end, bool reuse, card *options,
@@ -151,7 +158,7 @@ void inp_dodeck(card *deck, const char *tt, wordlist *end, bool reuse, card *opt
     // Once the circuit is built the cards serve only the listing at the end
     // of the run: it is written now, and the cards are released, so that a
     // large circuit does not hold its deck through the run.
-    ct->ci_listing = deck_listing(deck, options);
+    deck_listing(ct, deck, options);
     free_deck(deck);
     apply_options(ct, options);
 }

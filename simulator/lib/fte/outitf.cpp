@@ -106,11 +106,10 @@ void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int
     dataDesc d{};
     // The engine's column names live as long as its circuit: not copied.
     d.name = const_cast<char *>(name);
-    d.type = type;
+    d.type = static_cast<unsigned char>(type);
     d.gtype = GRID_LIN;
     d.regular = true;
     d.outIndex = outIndex;
-    d.specType = -1;
     if (outIndex == -1)
         run->refIndex = static_cast<int>(cols.size());
     cols.push_back(d);
@@ -150,7 +149,10 @@ void free_run(runDesc *run)
     for (int i = 0; i < run->numData; i++) {
         if (run->data[i].ownsName)
             cp_free(run->data[i].name);
-        cp_free(run->data[i].specParamName);
+        if (dataSpec *spec = run->data[i].spec) {
+            cp_free(spec->specParamName);
+            cp_free(spec);
+        }
     }
     cp_free(run->data);
     cp_free(run->type);
@@ -244,15 +246,16 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         dataDesc d{};
         d.name = cp_copy(saves[i].name);
         d.ownsName = true;
+        d.spec = static_cast<dataSpec *>(cp_alloc(sizeof(dataSpec)));
         // The device name lives in the circuit's name table.
         if (ft_curckt && ft_curckt->ci_symtab) {
             char *devname = cp_copy(dev.c_str());
             INPinsert(&devname, ft_curckt->ci_symtab);
-            d.specName = devname;
+            d.spec->specName = devname;
         }
-        d.specParamName = cp_copy(param.c_str());
-        d.specIndex = selector;
-        d.specType = -1;
+        d.spec->specParamName = cp_copy(param.c_str());
+        d.spec->specIndex = selector;
+        d.spec->specType = -1;
         d.gtype = GRID_LIN;
         d.regular = false;
         d.outIndex = -1;
@@ -289,11 +292,12 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
 bool getSpecial(runDesc *run, dataDesc *d, IFvalue *val)
 {
     IFvalue selector;
-    selector.iValue = d->specIndex;
+    dataSpec *spec = d->spec;
+    selector.iValue = spec->specIndex;
     int type = 0;
-    if (INPaName(d->specParamName, val, run->circuit, &d->specType, d->specName, &d->specFast,
-                 ft_sim, &type, &selector) == 0) {
-        d->type = type & (PARM_REAL | PARM_COMPLEX);
+    if (INPaName(spec->specParamName, val, run->circuit, &spec->specType, spec->specName,
+                 &spec->specFast, ft_sim, &type, &selector) == 0) {
+        d->type = static_cast<unsigned char>(type & (PARM_REAL | PARM_COMPLEX));
         return d->type != 0;
     }
     variable *v = if_getstat(run->circuit, d->name + 1);
@@ -414,9 +418,9 @@ int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *)
     if (column) {
         for (int i = 0; i < run->numData; i++)
             if (!strcmp(run->data[i].name, column))
-                run->data[i].gtype = gtype;
+                run->data[i].gtype = static_cast<unsigned char>(gtype);
     } else if (run->refIndex != -1) {
-        run->data[run->refIndex].gtype = gtype;
+        run->data[run->refIndex].gtype = static_cast<unsigned char>(gtype);
     }
     return 0;
 }

@@ -58,6 +58,20 @@ void ft_resetlast()
     lastusec = 0;
 }
 
+// Writes the deck's listing, from its temporary file or from memory.
+static void write_listing(const circ *ct, FILE *out)
+{
+    if (ct->ci_listFile) {
+        rewind(ct->ci_listFile);
+        char chunk[1 << 16];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, ct->ci_listFile)) > 0)
+            fwrite(chunk, 1, n, out);
+    } else if (ct->ci_listing) {
+        fputs(ct->ci_listing, out);
+    }
+}
+
 int ft_cktcoms(bool)
 {
     if (!ft_curckt)
@@ -65,8 +79,8 @@ int ft_cktcoms(bool)
     cp_interactive = false;
     fprintf(cp_out, "Circuit: %s\nDate: %s\n\n", ft_curckt->ci_name, datestring());
     fputs("\n", cp_out);
-    if (ft_listprint && ft_curckt->ci_listing)
-        fputs(ft_curckt->ci_listing, cp_out);
+    if (ft_listprint)
+        write_listing(ft_curckt, cp_out);
     if (ft_acctprint) {
         wordlist *ww = wl_new("everything");
         com_rusage(ww);

@@ -74,6 +74,8 @@ void free_circuit(circ *list)
         cp_free(ct->ci_name);
         cp_free(ct->ci_filename);
         free_deck(ct->ci_options);
+        if (ct->ci_listFile)
+            fclose(ct->ci_listFile);
         free(ct->ci_listing);  // from open_memstream
         if_cktfree(ct->ci_ckt, ct->ci_symtab);
         free_variables(ct->ci_vars);

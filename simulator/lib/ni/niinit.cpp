@@ -57,7 +57,8 @@ void NIdestroy(CKTcircuit *ckt)
     }
     // The nodes' forcing elements lived in that matrix.
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next)
-        node->ptr = nullptr;
+        if (node->init)
+            node->init->ptr = nullptr;
     FREE(ckt->CKTrhs);
     FREE(ckt->CKTrhsOld);
     FREE(ckt->CKTrhsSpare);

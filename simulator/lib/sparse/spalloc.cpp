@@ -308,14 +308,11 @@ void spcCreateInternalVectors(SpMatrix *matrix)
     SpMatrix *m = matrix;
     int n = m->size;
     bool ok = true;
-    if (!m->rowCount) ok = allocArray(m->rowCount, n + 1) && ok;
     if (!m->colCount) ok = allocArray(m->colCount, n + 1) && ok;
-    if (!m->cost) ok = allocArray(m->cost, n + 2) && ok;
     if (!m->realDirect) ok = allocArray(m->realDirect, n + 1) && ok;
     if (!m->cplxDirect) ok = allocArray(m->cplxDirect, n + 1) && ok;
     if (!m->workVector) ok = allocArray(m->workVector, 2 * (n + 1)) && ok;
     if (!m->workPos) ok = allocArray(m->workPos, n + 1) && ok;
-    if (!m->rowCell) ok = allocArray(m->rowCell, n + 1) && ok;
     if (ok)
         m->workReady = 1;
     else
@@ -324,22 +321,42 @@ void spcCreateInternalVectors(SpMatrix *matrix)
 
 void spcFreeInternalVectors(SpMatrix *matrix)
 {
-    spcFree(matrix->rowCount);
+    spcFreeOrderingVectors(matrix);
     spcFree(matrix->colCount);
-    spcFree(matrix->cost);
     spcFree(matrix->realDirect);
     spcFree(matrix->cplxDirect);
     spcFree(matrix->workVector);
     spcFree(matrix->workPos);
     matrix->workPos = nullptr;
-    spcFree(matrix->rowCell);
-    matrix->rowCell = nullptr;
     matrix->orderStep = 0;
-    matrix->rowCount = matrix->colCount = nullptr;
-    matrix->cost = nullptr;
+    matrix->colCount = nullptr;
     matrix->realDirect = matrix->cplxDirect = nullptr;
     matrix->workVector = nullptr;
     matrix->workReady = 0;
+}
+
+bool spcCreateOrderingVectors(SpMatrix *matrix)
+{
+    SpMatrix *m = matrix;
+    int n = m->size;
+    bool ok = (m->rowCount || allocArray(m->rowCount, n + 1)) &&
+              (m->cost || allocArray(m->cost, n + 2)) &&
+              (m->rowCell || allocArray(m->rowCell, n + 1));
+    if (!ok) {
+        spcFreeOrderingVectors(m);
+        m->errorCode = SP_NO_MEMORY;
+    }
+    return ok;
+}
+
+void spcFreeOrderingVectors(SpMatrix *matrix)
+{
+    spcFree(matrix->rowCount);
+    spcFree(matrix->cost);
+    spcFree(matrix->rowCell);
+    matrix->rowCount = nullptr;
+    matrix->cost = nullptr;
+    matrix->rowCell = nullptr;
 }
 
 void spcFreeCompiled(SpMatrix *matrix)

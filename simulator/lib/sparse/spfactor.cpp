@@ -220,7 +220,7 @@ bool compileStructure(SpMatrix *m)
     for (int k = 1; k <= n; k++)
         for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) cp.upperStart[cp.rows[p] + 1]++;
     for (int i = 1; i <= n; i++) cp.upperStart[i + 1] += cp.upperStart[i];
-    int *fill = m->rowCount;  // free after the ordering
+    int *fill = m->colCount;  // free after the ordering
     for (int i = 1; i <= n; i++) fill[i] = cp.upperStart[i];
     for (int k = 1; k <= n; k++)
         for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) {
@@ -470,7 +470,7 @@ int spFactor(SpMatrix *matrix)
         m->errorCode = SP_OK;
         return SP_OK;
     }
-    const int *direct = complex ? m->cplxDirect : m->realDirect;
+    const bool *direct = complex ? m->cplxDirect : m->realDirect;
     for (int k = 1; k <= m->size; k++) {
         bool ok;
         if (direct[k])
@@ -535,6 +535,6 @@ void spPartition(SpMatrix *matrix, int mode)
         partitionAuto(m);
         return;
     }
-    int flag = mode == SP_PARTITION_DIRECT;
+    bool flag = mode == SP_PARTITION_DIRECT;
     for (int k = 1; k <= m->size; k++) m->realDirect[k] = m->cplxDirect[k] = flag;
 }

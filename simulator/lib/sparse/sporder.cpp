@@ -513,7 +513,7 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHe
             swapInList<Across, AcrossIndex>(&crossHeads[at], l1, l2, e1, e2);
         }
     }
-    if (m->workReady) std::swap(count[l1], count[l2]);
+    if (m->workReady && count) std::swap(count[l1], count[l2]);
     std::swap(heads[l1], heads[l2]);
     std::swap(intToExt[l1], intToExt[l2]);
     extToInt[intToExt[l1]] = l1;
@@ -566,7 +566,11 @@ void spcBringPivotToStep(SpMatrix *m, SpCell *pivot, int step)
 
 bool spcBeginOrdering(SpMatrix *m, const double *rhs, int step)
 {
-    if (!beginSteps(m, step)) return false;
+    if (!spcCreateOrderingVectors(m)) return false;
+    if (!beginSteps(m, step)) {
+        spcFreeOrderingVectors(m);
+        return false;
+    }
     countActive(m, rhs, step);
     formCosts(m, step);
     return true;
@@ -578,7 +582,7 @@ bool spcNoteFillin(SpMatrix *m, SpCell *cell)
     if (m->orderStep &&
         (!addActive(m, m->activeCols, col, cell) || !addActive(m, m->activeRows, row, cell)))
         return false;
-    if (!m->workReady) return true;
+    if (!m->workReady || !m->cost) return true;  // counts exist while ordering
     m->rowCount[row]++;
     m->cost[row] = costOf(m, row);
     if (m->rowCount[row] == 1 && m->colCount[row] != 0) m->singletonCount--;
@@ -591,6 +595,7 @@ bool spcNoteFillin(SpMatrix *m, SpCell *cell)
 void spcEndOrdering(SpMatrix *m)
 {
     freeActive(m);
+    spcFreeOrderingVectors(m);
     if (!m->orderStep) return;
     m->orderStep = 0;
     int n = m->size;

@@ -1,0 +1,590 @@
+// Analog probes: clicks on the sheet turned into traces of the current plot
+// window, their labelled marks on the sheet, and the probe lists saved with
+// the circuit and put back into new plot windows.
+#include "analog/probe.h"
+
+#include "analog/plotcursor.h"
+#include "analog/plotimage.h"
+#include "analog/plotinput.h"
+#include "analog/plotscale.h"
+#include "analog/plotdraw.h"
+#include "analog/plotwin.h"
+#include "analog/rawread.h"
+#include "analog/shellhooks.h"
+#include "model/binio.h"
+#include "model/devdata.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/devdraw.h"
+#include "schematic/hittest.h"
+#include "schematic/nodenum.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Analog kinds of the library records: the independent sources.
+constexpr int32_t kCurrentSource = 20, kVoltageSource = 26;
+constexpr int kMarkText = kNameLen; // characters a mark shows of a name
+
+bool isWindow(int index)
+{
+    return index >= 0 && index < kPlotWindows && WindowList[index].window;
+}
+
+bool isOpWindow(const PlotWindow &rec) { return KindBits(rec) & akOperatingPoint; }
+
+// The whole client area erased and painted at once.
+void repaintNow(HWND window)
+{
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+}
+
+// The suffix of a pin's vector name, or null when the pin has none.
+const char *pinSuffix(const ObjListNode *d, int pin)
+{
+    int32_t kind = d->lib ? d->lib->analogKind : 0;
+    if (kind == kVoltageSource || kind == kCurrentSource)
+        return "#branch";
+    switch (d->type) {
+    case dtSymbol:
+        if (kind == 4)
+            return "#internal";
+        if (kind == 5 || kind == 6)
+            return pin == 2 ? "#base" : pin == 1 ? "#collector" : "#emitter";
+        if (kind >= 7 && kind <= 12)
+            return pin == 2 ? "#gate" : pin == 1 ? "#drain" : "#source";
+        return nullptr;
+    case dtSupply:
+    case dtSignalGen:
+    case 197:
+    case 198:
+    case dtMultimeter:
+        return "#branch";
+    default:
+        return nullptr;
+    }
+}
+
+const char *designationOf(const ObjListNode *d)
+{
+    if (!d->s.data || !d->s.desigOffset)
+        return "";
+    const char *text = DeviceString(d->s, d->s.desigOffset);
+    return text ? text : "";
+}
+
+// The vectors of a wire's node; the ground net has none.
+ProbeTarget wireTarget(int node, int index, POINT sheet)
+{
+    ProbeTarget target;
+    target.hit = true;
+    target.sheet = sheet;
+    target.ground = node == GndNode;
+    const plot *p = isWindow(index) ? WindowList[index].shownPlot : nullptr;
+    if (!target.ground && p)
+        for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
+            if (v->v_name && NameHoldsNode(v->v_name, node))
+                target.names.push_back(v->v_name);
+    return target;
+}
+
+// The vector of a device's pin; a pin without one on the ground net, and
+// the ground connector, are ground.
+ProbeTarget pinTarget(const ObjListNode *device, int pin, int index, POINT sheet)
+{
+    ProbeTarget target;
+    target.hit = true;
+    target.sheet = sheet;
+    std::string name = device->type == dtGround ? std::string() : PinVectorName(device, pin);
+    if (const dvec *v = name.empty() ? nullptr : FindPlotVariable(name.c_str(), index))
+        target.names.push_back(v->v_name);
+    else
+        target.ground = device->type == dtGround || device->pins[pin] == GndNode;
+    return target;
+}
+
+/* ---------------------------------------------------------------------------
+ * Traces of the window
+ * ------------------------------------------------------------------------- */
+
+// Takes a trace out of the window's selection, erasing its offset readouts.
+void unselect(PlotWindow &rec, int index, const TraceNode *t)
+{
+    if (rec.selectedTrace != t)
+        return;
+    DrawCursorVal(index, nullptr, 22, 7, 1, 0);
+    DrawCursorVal(index, nullptr, 22, 8, 1, 0);
+    rec.selectedTrace = nullptr;
+}
+
+// Unlinks and frees a trace, its mark erased with draw.
+void removeTrace(PlotWindow &rec, int index, TraceNode *t, int draw)
+{
+    for (TraceNode **link = &rec.traces; *link; link = &(*link)->next)
+        if (*link == t) {
+            *link = t->next;
+            break;
+        }
+    unselect(rec, index, t);
+    if (draw)
+        DrawAnalogProbe(nullptr, t, 22);
+    std::free(t);
+}
+
+void removeAllTraces(PlotWindow &rec, int index, int draw)
+{
+    while (rec.traces)
+        removeTrace(rec, index, rec.traces, draw);
+}
+
+TraceNode *traceNamed(const PlotWindow &rec, const std::string &name)
+{
+    for (TraceNode *t = rec.traces; t; t = t->next)
+        if (name == t->name)
+            return t;
+    return nullptr;
+}
+
+// A log Y axis cannot show the vector: ask to go linear. false when the
+// user keeps the log axis (the trace is left out).
+bool fitLogAxis(PlotWindow &rec, const char *name)
+{
+    if (!CanDisplayLogScale(rec, name))
+        return true;
+    if ((rec.gridFlags & gfLogY) &&
+        DisplayMessage(5086, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogY) | gfNoLogY);
+    return true;
+}
+
+// A new trace at the head of the list, placed at sheet point at.
+bool addTrace(PlotWindow &rec, const std::string &name, POINT at)
+{
+    if (!fitLogAxis(rec, name.c_str()))
+        return false;
+    auto *t = (TraceNode *)std::calloc(1, sizeof(TraceNode));
+    if (!t)
+        return false;
+    GetNextPlotLine(rec.traces, t);
+    t->next = rec.traces;
+    rec.traces = t;
+    std::snprintf(t->name, sizeof t->name, "%s", name.c_str());
+    t->sheetX = (int16_t)at.x;
+    t->sheetY = (int16_t)at.y;
+    GetThePlotInfoStruct(rec.window, rec);
+    SendMessage(rec.window, WM_NCPAINT, 1, 0);
+    return true;
+}
+
+void clearReference(PlotWindow &rec)
+{
+    rec.reference = nullptr;
+    rec.refX = rec.refY = 0;
+}
+
+// Ctrl on a vector: it becomes the reference when it is a voltage.
+void setReference(PlotWindow &rec, int index, const std::string &name, POINT at, int draw)
+{
+    if (draw)
+        DrawAnalogRef(nullptr, index, 22);
+    rec.refX = (int16_t)at.x;
+    rec.refY = (int16_t)at.y;
+    rec.reference = FindPlotVariable(name.c_str(), index);
+    if (!rec.reference || !IsVoltage(rec.reference)) {
+        clearReference(rec);
+        MessageBeep(0);
+    }
+    if (AutoRefresh)
+        RepaintCircuitNow();
+    else if (draw)
+        DrawAnalogRef(nullptr, index, 0);
+}
+
+// Adds (or with shift removes) the traces of the names; whether any was
+// removed.
+bool addTraces(PlotWindow &rec, int index, const ProbeTarget &target, bool shift, int draw)
+{
+    bool removed = rec.traces && !shift;
+    if (!shift)
+        removeAllTraces(rec, index, draw);
+    for (const std::string &name : target.names) {
+        if (TraceNode *t = shift ? traceNamed(rec, name) : nullptr) {
+            removeTrace(rec, index, t, draw);
+            removed = true;
+        } else {
+            addTrace(rec, name, target.sheet);
+        }
+    }
+    return removed;
+}
+
+void drawTraceMarks(const PlotWindow &rec)
+{
+    for (const TraceNode *t = rec.traces; t; t = t->next)
+        DrawAnalogProbe(nullptr, t, 0);
+}
+
+// After a change: the layout, the cursors on the plot and the window
+// repainted at once.
+void refreshWindow(PlotWindow &rec, int index)
+{
+    GetThePlotInfoStruct(rec.window, rec);
+    SetTheCursorValues(index);
+    repaintNow(rec.window);
+}
+
+/* ---------------------------------------------------------------------------
+ * Marks
+ * ------------------------------------------------------------------------- */
+
+// The probe symbol drawn at a sheet point with a text in a colour; its
+// rounded rectangle fits the text.
+void drawMark(HDC dc, const char *text, int16_t color, int x, int y, int mode)
+{
+    ObjLibNode *lib = AnalogShell.probeSymbol;
+    if (!lib || !lib->shapes || (!dc && !ModelCircuitWindow()))
+        return;
+    ShapeNode &shape = *lib->shapes;
+    const ShapeNode keptShape = shape;
+    const int16_t keptFlags = lib->instanceFlags;
+    char keptName[sizeof lib->name];
+    std::memcpy(keptName, lib->name, sizeof keptName);
+    std::snprintf(lib->name, sizeof lib->name, "%.*s", kMarkText, text);
+    int half = (int)std::strlen(lib->name) * 7 / 2 + 2;
+    shape.pts[0] = (int16_t)-half;
+    shape.pts[2] = (int16_t)half;
+    shape.color = color;
+    lib->instanceFlags = (int16_t)(lib->instanceFlags | ifShowName);
+    DrawObj(dc, lib, nullptr, x - XOffset, y - YOffset, mode);
+    shape = keptShape;
+    lib->instanceFlags = keptFlags;
+    std::memcpy(lib->name, keptName, sizeof keptName);
+}
+
+/* ---------------------------------------------------------------------------
+ * Saved probes
+ * ------------------------------------------------------------------------- */
+
+// The saved probe of a trace: what lies at its sheet point; null when
+// nothing does or memory ran out.
+ProbeNode *saveProbe(const TraceNode *t)
+{
+    int x = t->sheetX - XOffset, y = t->sheetY - YOffset;
+    WireListNode *wire = nullptr;
+    ObjListNode *device = nullptr;
+    int16_t node = 0;
+    int part = WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node);
+    if (!part) {
+        x = t->sheetX - XOffset;
+        y = t->sheetY - YOffset;
+        int pin = 0;
+        if (!PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node))
+            return nullptr;
+        part = pin;
+    }
+    auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
+    if (!p)
+        return nullptr;
+    putI16(p->image + 4, (int16_t)(x + XOffset));
+    putI16(p->image + 6, (int16_t)(y + YOffset));
+    putI16(p->image + 8, node);
+    putI16(p->image + 10, t->offsetX);
+    putI16(p->image + 12, t->offsetY);
+    putI16(p->image + 14, (int16_t)part);
+    p->device = device;
+    p->wire = wire;
+    return p;
+}
+
+void saveProbes(const PlotWindow &rec, PlotWindowRec &shadow)
+{
+    ProbeNode **link = &shadow.probes;
+    for (const TraceNode *t = rec.traces; t; t = t->next) {
+        if (ProbeNode *p = saveProbe(t)) {
+            *link = p;
+            link = &p->next;
+        }
+    }
+}
+
+// Whether the wire or pin a probe was saved on is still at its place.
+bool probeStillThere(const ProbeNode *p)
+{
+    int x = getI16(p->image + 4) - XOffset, y = getI16(p->image + 6) - YOffset;
+    int16_t node = 0;
+    int16_t part = getI16(p->image + 14);
+    if (p->wire) {
+        WireListNode *wire = nullptr;
+        int hit = WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node);
+        return wire == p->wire && hit == part;
+    }
+    if (p->device) {
+        ObjListNode *device = nullptr;
+        int pin = 0;
+        return PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin,
+                       &node) &&
+               device == p->device && pin == part;
+    }
+    return false;
+}
+
+// The view, cursors and modes of a saved record, taken by a live window.
+void takeSavedView(PlotWindow &rec, const PlotWindow &saved)
+{
+    rec.cursorXa = saved.cursorXa;
+    rec.cursorXb = saved.cursorXb;
+    rec.cursorYa = saved.cursorYa;
+    rec.cursorYb = saved.cursorYb;
+    rec.zoomX = saved.zoomX;
+    rec.zoomY = saved.zoomY;
+    rec.panX = saved.panX;
+    rec.panY = saved.panY;
+    rec.panXFraction = saved.panXFraction;
+    rec.panYFraction = saved.panYFraction;
+    rec.refX = saved.refX;
+    rec.refY = saved.refY;
+    rec.gridFlags = saved.gridFlags;
+    // The restore state bits belong to the first shadow record alone.
+    const int32_t state = (akRestorePending | akShownAtSaving) << 16;
+    rec.windowFlags = (saved.windowFlags & ~state) | (rec.windowFlags & state);
+}
+
+// Probes a saved probe quietly into window index and gives the window the
+// saved view; the new trace takes the probe's offsets.
+void restoreProbe(int index, const PlotWindow &saved, const ProbeNode *p)
+{
+    PlotWindow &rec = WindowList[index];
+    const TraceNode *before = rec.traces;
+    POINT at{getI16(p->image + 4), getI16(p->image + 6)};
+    // A pin is probed as itself: the wire that ends at its tip would take
+    // the point.
+    if (p->device)
+        ProbeTargetInto(pinTarget(p->device, getI16(p->image + 14), index, at), 0, 0, 0);
+    else
+        ProbeAnalogNode(at.x - XOffset, at.y - YOffset, 0, 0, 0);
+    shiftClick = 1;
+    takeSavedView(rec, saved);
+    GetThePlotInfoStruct(rec.window, rec);
+    for (int cursor = 1; cursor <= 4; cursor++)
+        UpdateACursorValue(cursor, index, 0, 0);
+    if (rec.traces && rec.traces != before) {
+        rec.traces->offsetX = getI16(p->image + 10);
+        rec.traces->offsetY = getI16(p->image + 12);
+    }
+}
+
+// The saved probes of shadow record i put back into window index. Probes
+// are placed oldest first, so the traces come back in their order and
+// colours; those whose wire or pin is gone are dropped from the list.
+void restoreWindow(int shadow, int index)
+{
+    PlotWindow saved;
+    ReadShadowRecord(shadow, saved);
+    PlotWindowIndex = index;
+    if (saved.refX != 0 && saved.refY != 0)
+        ProbeAnalogNode(saved.refX - XOffset, saved.refY - YOffset, 1, 0, 0);
+    shiftClick = 0;
+    std::vector<ProbeNode *> kept;
+    ProbeNode **link = &WindowListShadow[shadow].probes;
+    while (ProbeNode *p = *link) {
+        if (probeStillThere(p)) {
+            kept.push_back(p);
+            link = &p->next;
+        } else {
+            *link = p->next;
+            std::free(p);
+        }
+    }
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        restoreProbe(index, saved, *it);
+}
+
+} // namespace
+
+/* ---------------------------------------------------------------------------
+ * What lies under a point
+ * ------------------------------------------------------------------------- */
+
+std::string PinVectorName(const ObjListNode *d, int pin)
+{
+    const char *suffix = pinSuffix(d, pin);
+    const char *desig = designationOf(d);
+    char prefix = d->s.zirovPrefix;
+    if (!suffix || !*desig || !prefix)
+        return std::string();
+    std::string name = std::string(1, prefix) + desig + suffix;
+    // A designation that begins with the prefix letter keeps only its own.
+    if (std::tolower((unsigned char)name[1]) == std::tolower((unsigned char)name[0]))
+        name.erase(0, 1);
+    for (char &c : name)
+        c = (char)std::tolower((unsigned char)c);
+    return name;
+}
+
+bool NameHoldsNode(const char *name, int node)
+{
+    const char *open = name;
+    while ((open = std::strchr(open, '(')) && !std::isdigit((unsigned char)open[1]))
+        open++;
+    if (!open)
+        return false;
+    char *end = nullptr;
+    long number = std::strtol(open + 1, &end, 10);
+    return *end == ')' && number == node;
+}
+
+ProbeTarget FindProbeTarget(int x, int y, int index)
+{
+    WireListNode *wire = nullptr;
+    ObjListNode *device = nullptr;
+    int16_t node = 0;
+    int px = x, py = y, pin = 0;
+    if (WireAtXY(&px, &py, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node))
+        return wireTarget(node, index, POINT{x + XOffset, y + YOffset});
+    if (PinAtXY(&px, &py, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node))
+        return pinTarget(device, pin, index, POINT{x + XOffset, y + YOffset});
+    return ProbeTarget{};
+}
+
+/* ---------------------------------------------------------------------------
+ * Probing
+ * ------------------------------------------------------------------------- */
+
+void ProbeAnalogNode(int x, int y, BOOL setRef, int report, int draw)
+{
+    if (isWindow(PlotWindowIndex))
+        ProbeTargetInto(FindProbeTarget(x, y, PlotWindowIndex), setRef, report, draw);
+}
+
+void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int draw)
+{
+    int index = PlotWindowIndex;
+    if (!isWindow(index))
+        return;
+    PlotWindow &rec = WindowList[index];
+    bool shift = shiftClick && !isOpWindow(rec);
+    if (!target.hit) {
+        MessageBeep(0);
+        return;
+    }
+    if (target.names.empty()) {
+        if (!(setRef && target.ground)) {
+            if (report)
+                DisplayMessage(5080, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (draw)
+            DrawAnalogRef(nullptr, index, 22);
+        clearReference(rec);
+        if (AutoRefresh && report)
+            RepaintCircuitNow();
+    } else if (setRef) {
+        setReference(rec, index, target.names.front(), target.sheet, draw);
+    } else {
+        bool removed = addTraces(rec, index, target, shift, draw);
+        if (removed && AutoRefresh) {
+            if (report)
+                RepaintCircuitNow();
+        } else if (draw && AnalogWaves && IsWindowVisible(rec.window)) {
+            drawTraceMarks(rec);
+        }
+    }
+    refreshWindow(rec, index);
+}
+
+int TakePlotCursor(int index)
+{
+    if (!isWindow(index))
+        return 0;
+    int cursor = WindowList[index].activeCursor;
+    WindowList[index].activeCursor = 0;
+    return cursor;
+}
+
+/* ---------------------------------------------------------------------------
+ * Marks on the sheet
+ * ------------------------------------------------------------------------- */
+
+void DrawAnalogProbe(HDC dc, const TraceNode *trace, int mode)
+{
+    if (trace)
+        drawMark(dc, trace->name, trace->color, trace->sheetX, trace->sheetY, mode);
+}
+
+void DrawAnalogRef(HDC dc, int index, int mode)
+{
+    if (isWindow(index) && WindowList[index].reference)
+        drawMark(dc, "Ref", DefinedColors[ciSelect], WindowList[index].refX,
+                 WindowList[index].refY, mode);
+}
+
+void DrawAnalogProbes(HDC dc, int index, int mode)
+{
+    if (!isWindow(index) || !AnalogWaves ||
+        (PlotWindowFlags(WindowListShadow[0]) & (akRestorePending << 16)) ||
+        !IsWindowVisible(WindowList[index].window))
+        return;
+    DrawAnalogRef(dc, index, mode);
+    for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
+        DrawAnalogProbe(dc, t, mode);
+}
+
+/* ---------------------------------------------------------------------------
+ * Saving and restoring
+ * ------------------------------------------------------------------------- */
+
+void UpdateShadowList()
+{
+    // Without plot windows the records are those of the circuit file (or
+    // of the last windows) and stay: a circuit opened and changed, saved or
+    // run before its waveforms were shown, keeps its probes.
+    if (NumPlotWindows() == 0)
+        return;
+    WindowList[0].windowFlags &= ~((akRestorePending | akShownAtSaving) << 16);
+    for (int i = 0; i < kPlotWindows; i++) {
+        FreeShadowProbes(i);
+        PlotWindow copy = WindowList[i];
+        copy.probes = nullptr;
+        if (copy.window)
+            GetWindowRect(copy.window, &copy.windowRect);
+        EncodePlotWindow(copy, WindowListShadow[i].image);
+        if (copy.window)
+            saveProbes(WindowList[i], WindowListShadow[i]);
+    }
+}
+
+void AutoProbe()
+{
+    const int32_t pending = akRestorePending << 16;
+    SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) | pending);
+    for (int i = 0; i < kPlotWindows; i++) {
+        // A record saved without a window carries nothing to put back.
+        if (PlotWindowHandleWord(WindowListShadow[i]) == 0)
+            continue;
+        int index = GetWindowIndex(PlotWindowFlags(WindowListShadow[i]));
+        if (index >= 0)
+            restoreWindow(i, index);
+    }
+    shiftClick = 0;
+    bool shown = PlotWindowFlags(WindowListShadow[0]) & (akShownAtSaving << 16);
+    PlotWindowIndex = -1;
+    for (int i = kPlotWindows - 1; i >= 0; i--) {
+        PlotWindow &rec = WindowList[i];
+        if (!rec.window || !(KindBits(rec) & akVisible))
+            continue;
+        if (shown)
+            repaintNow(rec.window);
+        if (PlotWindowIndex < 0)
+            PlotWindowIndex = i;
+    }
+    SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~pending);
+}

@@ -1,0 +1,328 @@
+// Analog probes in the editor: examples/lowpass.cir run with the simulator the
+// build made, then probed with the probe tool by posted clicks on its wires
+// and pins (Shift adds or removes, Ctrl sets the reference); the probe lists
+// saved with the circuit and put back by the Waveforms command.
+#include "probefix.h"
+
+#include "../schematic/sheetfix.h"
+
+#include "analog/plotscale.h"
+#include "analog/plotwin.h"
+#include "analog/probe.h"
+#include "app/app.h"
+#include "model/cirfile.h"
+#include "model/devdata.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/colors.h"
+#include "schematic/nodenum.h"
+
+#include <filesystem>
+
+/* ---------------------------------------------------------------------------
+ * Names of what is probed
+ * ------------------------------------------------------------------------- */
+
+TEST(ProbeNames, PinsNameTheirCurrentsAndInternalNodes)
+{
+    struct Case {
+        int16_t type;
+        int32_t kind;
+        char prefix;
+        const char *desig;
+        int pin;
+        const char *name;
+    };
+    const Case cases[] = {
+        {dtSignalGen, 0, 'V', "VS1", 1, "vs1#branch"},  // the prefix not doubled
+        {dtSignalGen, 0, 'V', "S7", 2, "vs7#branch"},
+        {dtSupply, 0, 'V', "v2", 1, "v2#branch"},
+        {dtMultimeter, 0, 'V', "M1", 1, "vm1#branch"},
+        {12, 26, 'V', "X4", 1, "vx4#branch"},            // by the library's kind
+        {12, 20, 'I', "I3", 1, "i3#branch"},
+        {dtSymbol, 5, 'Q', "Q1", 1, "q1#collector"},
+        {dtSymbol, 6, 'Q', "Q1", 2, "q1#base"},
+        {dtSymbol, 5, 'Q', "Q1", 3, "q1#emitter"},
+        {dtSymbol, 7, 'M', "M2", 1, "m2#drain"},
+        {dtSymbol, 12, 'J', "J1", 2, "j1#gate"},
+        {dtSymbol, 9, 'M', "M2", 3, "m2#source"},
+        {dtSymbol, 4, 'D', "D1", 1, "d1#internal"},
+        {dtSymbol, 3, 'R', "R1", 1, ""},                  // no internal node
+        {12, 0, 'R', "R1", 1, ""},                        // a plain pin
+        {dtSignalGen, 0, 'V', "", 1, ""},                 // no designation
+        {dtSignalGen, 0, 0, "V1", 1, ""},                 // no prefix letter
+    };
+    for (const Case &c : cases) {
+        ObjLibNode lib{};
+        lib.analogKind = c.kind;
+        char data[16] = {};
+        std::snprintf(data + 1, sizeof data - 1, "%s", c.desig);
+        ObjListNode d{};
+        d.type = c.type;
+        d.lib = &lib;
+        d.s.data = data;
+        d.s.dataLen = sizeof data;
+        d.s.desigOffset = 1;
+        d.s.zirovPrefix = c.prefix;
+        EXPECT_EQ(PinVectorName(&d, c.pin), c.name) << c.desig << " pin " << c.pin;
+    }
+}
+
+TEST(ProbeNames, WireNodesAreReadFromTheFirstParenthesisBeforeADigit)
+{
+    EXPECT_TRUE(NameHoldsNode("V(3)", 3));
+    EXPECT_TRUE(NameHoldsNode("vm(x)(12)", 12)); // the first "(" before a digit
+    EXPECT_FALSE(NameHoldsNode("V(3)", 33));
+    EXPECT_FALSE(NameHoldsNode("V(31)", 3));
+    EXPECT_FALSE(NameHoldsNode("V(3", 3));
+    EXPECT_FALSE(NameHoldsNode("V(3,4)", 3));
+    EXPECT_FALSE(NameHoldsNode("v1#branch", 1));
+    EXPECT_FALSE(NameHoldsNode("time", 0));
+}
+
+/* ---------------------------------------------------------------------------
+ * Probing the sheet
+ * ------------------------------------------------------------------------- */
+
+TEST_F(Probing, WiresShowTheirVoltagesShiftAddsAndRemoves)
+{
+    run();
+    POINT outWire = MiddleOf(WireOn(out)), inWire = MiddleOf(WireOn(in));
+    ProbeAt(outWire);
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
+    // The operating-point window always shows the last quantity probed.
+    EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(out)});
+    const TraceNode *outTrace = WindowList[kTran].traces;
+    EXPECT_TRUE(ColourNear(outWire, outTrace->color)) << "the probe mark";
+    ProbeAt(inWire, true);
+    EXPECT_EQ(TraceNames(kTran), (std::vector<std::string>{NodeName(in), NodeName(out)}));
+    EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(in)}) << "one at a time";
+    EXPECT_NE(WindowList[kTran].traces->color, WindowList[kTran].traces->next->color);
+    // Shift on the first wire again takes its trace and mark away.
+    int outColour = WindowList[kTran].traces->next->color;
+    ProbeAt(outWire, true);
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(in)});
+    EXPECT_FALSE(ColourNear(outWire, outColour));
+    // A plain click replaces everything.
+    ProbeAt(outWire);
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
+    EXPECT_TRUE(plat_message_boxes().empty());
+    // The AC window takes its own traces.
+    current(kAc);
+    ProbeAt(outWire);
+    EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(out)});
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
+}
+
+TEST_F(Probing, ASourcePinShowsItsBranchCurrent)
+{
+    // Designated VS1 with the prefix V: the simulator names it vs1.
+    SaveDeviceData(source, nullptr, "VS1", nullptr, nullptr, nullptr);
+    fAutoDesignation = 0;
+    run();
+    ProbeAt(OnPinLine(source, 2));
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{"vs1#branch"});
+    EXPECT_TRUE(plat_message_boxes().empty());
+}
+
+TEST_F(Probing, CtrlSetsTheReferenceToAVoltageOnly)
+{
+    run();
+    POINT inWire = MiddleOf(WireOn(in));
+    ProbeAt(inWire, false, true);
+    PlotWindow &rec = WindowList[kTran];
+    ASSERT_NE(rec.reference, nullptr);
+    EXPECT_EQ(std::string(rec.reference->v_name), NodeName(in));
+    EXPECT_EQ(rec.traces, nullptr) << "Ctrl adds no trace";
+    EXPECT_NE(rec.refX, 0);
+    EXPECT_TRUE(ColourNear(POINT{rec.refX, rec.refY}, DefinedColors[ciSelect])) << "the Ref mark";
+    EXPECT_TRUE(WindowList[kOp].traces == nullptr) << "Ctrl probes only the current window";
+    // Ctrl on a ground wire takes the reference away again.
+    ProbeAt(MiddleOf(WireOn(GndNode)), false, true);
+    EXPECT_EQ(rec.reference, nullptr);
+    EXPECT_EQ(rec.refX, 0);
+    // A current is no reference: a beep, nothing set.
+    int beeps = plat_beep_count();
+    ProbeAt(OnPinLine(source, 2), false, true);
+    EXPECT_GT(plat_beep_count(), beeps);
+    EXPECT_EQ(rec.reference, nullptr);
+    EXPECT_EQ(rec.refX, 0);
+    EXPECT_TRUE(plat_message_boxes().empty());
+}
+
+TEST_F(Probing, NoDataAndNothingHitAreTold)
+{
+    run();
+    // The resistor's pin has no vector of its own.
+    ObjListNode *r = DeviceOf("Resistor~");
+    ASSERT_NE(r, nullptr);
+    POINT tip = PinTip(r, 1);
+    ProbeAt(OnPinLine(r, 1));
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text, "No plot data collected\rfor the selected node.");
+    EXPECT_EQ(WindowList[kTran].traces, nullptr);
+    // A plain click on ground has no data either.
+    ProbeAt(MiddleOf(WireOn(GndNode)));
+    EXPECT_EQ(plat_message_boxes().size(), 2u);
+    // Nothing under the point: only a beep.
+    int beeps = plat_beep_count();
+    ProbeAt(POINT{tip.x, tip.y + 60});
+    EXPECT_GT(plat_beep_count(), beeps);
+    EXPECT_EQ(plat_message_boxes().size(), 2u);
+}
+
+/* ---------------------------------------------------------------------------
+ * Saved with the circuit
+ * ------------------------------------------------------------------------- */
+
+TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
+{
+    run();
+    ProbeAt(MiddleOf(WireOn(out)));
+    ProbeAt(MiddleOf(WireOn(in)), true);
+    ProbeAt(OnPinLine(source, 2), true);        // a current, probed at its pin
+    ProbeAt(MiddleOf(WireOn(in)), false, true); // the reference
+    // A view zoomed and panned, a trace moved and the cursors placed, as
+    // the plot's own mouse handling leaves them.
+    PlotWindow &rec = WindowList[kTran];
+    rec.zoomX = 400;
+    rec.zoomY = 200;
+    rec.panXFraction = 0.25;
+    rec.panYFraction = 0.125;
+    UpdatePanFromFractions(rec);
+    rec.traces->offsetY = 12;
+    rec.cursorXa.x = (rec.plotLeft + rec.plotRight) / 2;
+    rec.cursorYb.y = (rec.plotTop + rec.plotBottom) / 2;
+    rec.gridFlags |= gfGrid | gfBold;
+    const std::vector<std::string> traces = TraceNames(kTran);
+    const std::vector<int> colours = {rec.traces->color, rec.traces->next->color};
+    const std::string reference = rec.reference ? rec.reference->v_name : "";
+    const POINT xa = rec.cursorXa, yb = rec.cursorYb;
+    const RECT place = [&] { RECT r; GetWindowRect(rec.window, &r); return r; }();
+    EXPECT_EQ(reference, NodeName(in));
+    PostMessage(MainhWnd, WM_COMMAND, 4006, 0); // Save
+    plat_run_until_idle();
+    ASSERT_TRUE(plat_message_boxes().empty());
+    DeletePlotWindows();
+
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    plat_run_until_idle();
+    PlotWindow &back = WindowList[kTran];
+    ASSERT_TRUE(back.window);
+    EXPECT_EQ(TraceNames(kTran), traces);
+    ASSERT_NE(back.reference, nullptr);
+    EXPECT_EQ(std::string(back.reference->v_name), reference);
+    EXPECT_EQ(back.traces->color, colours[0]);
+    EXPECT_EQ(back.traces->next->color, colours[1]);
+    EXPECT_EQ(back.traces->offsetY, 12);
+    EXPECT_EQ(back.zoomX, 400);
+    EXPECT_EQ(back.zoomY, 200);
+    EXPECT_DOUBLE_EQ(back.panXFraction, 0.25);
+    EXPECT_DOUBLE_EQ(back.panYFraction, 0.125);
+    EXPECT_EQ(back.gridFlags & (gfGrid | gfBold), gfGrid | gfBold);
+    EXPECT_EQ(back.cursorXa.x, xa.x);
+    EXPECT_EQ(back.cursorYb.y, yb.y);
+    // The cursor values are those of their pixels in the restored view.
+    EXPECT_DOUBLE_EQ(back.valueXa, PlotXValueAt(back, xa.x));
+    EXPECT_DOUBLE_EQ(back.valueYb, PlotYValueAt(back, yb.y));
+    RECT now;
+    GetWindowRect(back.window, &now);
+    EXPECT_EQ(now.left, place.left);
+    EXPECT_EQ(now.bottom, place.bottom);
+    EXPECT_FALSE(PlotWindowFlags(WindowListShadow[0]) & (akRestorePending << 16));
+}
+
+TEST_F(Probing, TheReferenceComesBackAndAProbeOnADeletedWireIsDropped)
+{
+    run();
+    ProbeAt(MiddleOf(WireOn(out)));
+    ProbeAt(MiddleOf(WireOn(in)), true);
+    ProbeAt(MiddleOf(WireOn(in)), false, true);
+    ASSERT_NE(WindowList[kTran].reference, nullptr);
+    PostMessage(MainhWnd, WM_COMMAND, 4006, 0);
+    plat_run_until_idle();
+    DeletePlotWindows();
+    // Opened without its results, so that a wire can go before the
+    // waveforms are shown.
+    std::filesystem::rename(dir + "/LOWPASS.RAW", dir + "/KEPT.RAW");
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    plat_run_until_idle();
+    std::filesystem::rename(dir + "/KEPT.RAW", dir + "/LOWPASS.RAW");
+    WireOn(out)->flags |= ifDeleted;
+    plat_clear_message_boxes();
+    PostMessage(MainhWnd, WM_COMMAND, 4081, 0); // Waveforms
+    plat_run_until_idle();
+    EXPECT_TRUE(plat_message_boxes().empty());
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(in)});
+    ASSERT_NE(WindowList[kTran].reference, nullptr);
+    EXPECT_EQ(std::string(WindowList[kTran].reference->v_name), NodeName(in));
+    int saved = 0;
+    for (const ProbeNode *p = WindowListShadow[kTran].probes; p; p = p->next)
+        saved++;
+    EXPECT_EQ(saved, 1) << "the probe on the deleted wire left the list";
+}
+
+TEST_F(Probing, TheShadowListKeepsWhatLiesOnAWireOrPin)
+{
+    run();
+    ProbeAt(MiddleOf(WireOn(out)));
+    ProbeAt(OnPinLine(source, 2), true);
+    UpdateShadowList();
+    const ProbeNode *p = WindowListShadow[kTran].probes;
+    ASSERT_NE(p, nullptr);
+    // Newest first: the source's pin, then the wire.
+    EXPECT_EQ(p->device, source);
+    EXPECT_EQ(p->wire, nullptr);
+    ASSERT_NE(p->next, nullptr);
+    EXPECT_EQ(p->next->device, nullptr);
+    EXPECT_EQ(p->next->wire, WireOn(out));
+    EXPECT_EQ(p->next->next, nullptr);
+    EXPECT_EQ(PlotWindowHandleWord(WindowListShadow[kTran]) != 0, true);
+    EXPECT_EQ(WindowListShadow[5].probes, nullptr);
+}
+
+TEST_F(Probing, ALogYAxisAsksBeforeItGoesLinear)
+{
+    run();
+    PlotWindow &rec = WindowList[kTran];
+    rec.gridFlags = (int16_t)((rec.gridFlags | gfLogY) & ~gfNoLogY);
+    // The sine goes below 0: No keeps the log axis and leaves the trace out.
+    plat_answer_message_box("log scale", IDNO);
+    ProbeAt(MiddleOf(WireOn(out)));
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text,
+              "Data cannot be displayed on a log scale.\nWould you like to change to a linear "
+              "scale?");
+    EXPECT_EQ(rec.traces, nullptr);
+    EXPECT_TRUE(rec.gridFlags & gfLogY);
+    // Yes: the axis goes linear and a log Y axis is barred.
+    plat_answer_message_box("log scale", IDYES);
+    ProbeAt(MiddleOf(WireOn(out)));
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
+    EXPECT_EQ(rec.gridFlags & (gfLogY | gfNoLogY), gfNoLogY);
+}
+
+TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
+{
+    run();
+    ProbeAt(MiddleOf(WireOn(out)));
+    ProbeAt(OnPinLine(source, 2), true);
+    current(kAc);
+    ProbeAt(MiddleOf(WireOn(in)));
+    // Run hides the plots; after a change the next Run simulates again:
+    // the windows are made anew and take the probes they had.
+    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    plat_run_until_idle();
+    ASSERT_FALSE(AnalogWaves);
+    IndicateChange();
+    std::filesystem::remove(dir + "/LOWPASS.RAW");
+    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    plat_run_until_idle();
+    ASSERT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW")) << "simulated again";
+    ASSERT_TRUE(AnalogWaves);
+    ASSERT_TRUE(WindowList[kTran].window);
+    EXPECT_EQ(TraceNames(kTran), (std::vector<std::string>{"v1#branch", NodeName(out)}));
+    EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(in)});
+    EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(in)});
+    EXPECT_TRUE(plat_message_boxes().empty());
+}

@@ -1,0 +1,127 @@
+// Fixtures of the probe and plot settings tests: examples/lowpass.cir opened
+// in the editor and run with the simulator the build made, and the probe
+// tool's clicks posted on its wires and pins.
+#include "probefix.h"
+
+#include "../schematic/sheetfix.h"
+
+#include "analog/plotwin.h"
+#include "app/app.h"
+#include "model/cirfile.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/colors.h"
+
+#include <filesystem>
+
+namespace {
+
+const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir";
+
+} // namespace
+
+ObjListNode *DeviceOf(const char *libName)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (std::string(d->lib->name) == libName)
+            return d;
+    return nullptr;
+}
+
+WireListNode *WireOn(int node)
+{
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        if (w->node == node && !(w->flags & ifDeleted))
+            return w;
+    return nullptr;
+}
+
+POINT MiddleOf(const WireListNode *w)
+{
+    const XYPair *a = w->vertices, *b = a->next;
+    return POINT{(a->x + b->x) / 2, (a->y + b->y) / 2};
+}
+
+POINT OnPinLine(ObjListNode *d, int pin)
+{
+    POINT tip = PinTip(d, pin);
+    switch (d->lib->pinTable[pin].direction) {
+    case 'l': return POINT{tip.x + 5, tip.y};
+    case 'r': return POINT{tip.x - 5, tip.y};
+    case 'u': return POINT{tip.x, tip.y + 5};
+    default: return POINT{tip.x, tip.y - 5};
+    }
+}
+
+std::vector<std::string> TraceNames(int index)
+{
+    std::vector<std::string> names;
+    for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
+        names.push_back(t->name);
+    return names;
+}
+
+std::string NodeName(int node) { return "V(" + std::to_string(node) + ")"; }
+
+void ProbeAt(POINT world, bool shift, bool ctrl)
+{
+    POINT s = ViewToScreen(world.x - XOffset, world.y - YOffset);
+    ASSERT_EQ(WindowFromPoint(s), MainWnd) << "the sheet is covered at " << s.x << "," << s.y;
+    if (shift) plat_input_key(VK_SHIFT, TRUE, 0);
+    if (ctrl) plat_input_key(VK_CONTROL, TRUE, 0);
+    plat_input_click(s.x, s.y);
+    if (ctrl) plat_input_key(VK_CONTROL, FALSE, 0);
+    if (shift) plat_input_key(VK_SHIFT, FALSE, 0);
+    plat_run_until_idle();
+}
+
+bool ColourNear(POINT world, int code)
+{
+    POINT s = ViewToScreen(world.x - XOffset, world.y - YOffset);
+    COLORREF want = RGBColor(code);
+    for (int y = s.y - 20; y <= s.y + 20; y++)
+        for (int x = s.x - 20; x <= s.x + 20; x++)
+            if (plat_screen_color(x, y) == want)
+                return true;
+    return false;
+}
+
+void Probing::SetUp()
+{
+    StartedEditor::SetUp();
+    path = dir + "/LOWPASS.CIR";
+    std::filesystem::copy_file(kExample, path);
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    plat_run_until_idle();
+    source = DeviceOf("Signal Gen~");
+    cap = DeviceOf("Capacitor~");
+    ASSERT_TRUE(source && cap);
+}
+
+void Probing::TearDown()
+{
+    DeletePlotWindows();
+    StartedEditor::TearDown();
+}
+
+void Probing::run()
+{
+    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    plat_run_until_idle();
+    ASSERT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
+    ASSERT_EQ(WindowTitled("OP (3)"), kOp);
+    ASSERT_EQ(WindowTitled("AC Analysis (4)"), kAc);
+    current(kTran);
+    PostMessage(MainhWnd, WM_COMMAND, 4066, 0); // the probe tool
+    plat_run_until_idle();
+    out = cap->pins[1];
+    in = source->pins[1];
+    plat_clear_message_boxes();
+}
+
+void Probing::current(int index)
+{
+    PostMessage(MainhWnd, WM_COMMAND, 4101 + index, 0);
+    plat_run_until_idle();
+    ASSERT_EQ(PlotWindowIndex, index);
+}
