@@ -280,3 +280,49 @@ TEST_F(Probing, TheShadowListKeepsWhatLiesOnAWireOrPin)
     EXPECT_EQ(PlotWindowHandleWord(WindowListShadow[kTran]) != 0, true);
     EXPECT_EQ(WindowListShadow[5].probes, nullptr);
 }
+
+TEST_F(Probing, ALogYAxisAsksBeforeItGoesLinear)
+{
+    run();
+    PlotWindow &rec = WindowList[kTran];
+    rec.gridFlags = (int16_t)((rec.gridFlags | gfLogY) & ~gfNoLogY);
+    // The sine goes below 0: No keeps the log axis and leaves the trace out.
+    plat_answer_message_box("log scale", IDNO);
+    ProbeAt(MiddleOf(WireOn(out)));
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text,
+              "Data cannot be displayed on a log scale.\nWould you like to change to a linear "
+              "scale?");
+    EXPECT_EQ(rec.traces, nullptr);
+    EXPECT_TRUE(rec.gridFlags & gfLogY);
+    // Yes: the axis goes linear and a log Y axis is barred.
+    plat_answer_message_box("log scale", IDYES);
+    ProbeAt(MiddleOf(WireOn(out)));
+    EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
+    EXPECT_EQ(rec.gridFlags & (gfLogY | gfNoLogY), gfNoLogY);
+}
+
+TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
+{
+    run();
+    ProbeAt(MiddleOf(WireOn(out)));
+    ProbeAt(OnPinLine(source, 2), true);
+    current(kAc);
+    ProbeAt(MiddleOf(WireOn(in)));
+    // Run hides the plots; after a change the next Run simulates again:
+    // the windows are made anew and take the probes they had.
+    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    plat_run_until_idle();
+    ASSERT_FALSE(AnalogWaves);
+    IndicateChange();
+    std::filesystem::remove(dir + "/LOWPASS.RAW");
+    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    plat_run_until_idle();
+    ASSERT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW")) << "simulated again";
+    ASSERT_TRUE(AnalogWaves);
+    ASSERT_TRUE(WindowList[kTran].window);
+    EXPECT_EQ(TraceNames(kTran), (std::vector<std::string>{"v1#branch", NodeName(out)}));
+    EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(in)});
+    EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(in)});
+    EXPECT_TRUE(plat_message_boxes().empty());
+}
