@@ -126,6 +126,7 @@ void plat_shutdown() {
   plat_gdi_shutdown();
   plat_fonts_shutdown();
   plat_msg_reset();
+  plat_screen_forget();
   backend->close();
   plat_handle_free(instanceHandle);
   for (unsigned i = 0; i < 0x10000; i++) slots[i] = Slot{};
@@ -158,6 +159,7 @@ static DWORD lastPresent;
 void plat_present() {
   if (!backend) return;
   lastPresent = plat_now();
+  plat_screen_settle();
   PlatCursor* c = plat_cursor_count >= 0 ? plat_cursor(plat_current_cursor) : nullptr;
   backend->present(plat_screen, PLAT_SCREEN_W, PLAT_SCREEN_H, c, plat_pointer_pos.x,
                    plat_pointer_pos.y);
@@ -378,13 +380,18 @@ int wsprintf(LPSTR out, LPCSTR fmt, ...) {
 
 uint32_t plat_screen_pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= PLAT_SCREEN_W || y >= PLAT_SCREEN_H) return 0;
+  plat_screen_settle();
   return plat_screen[y * PLAT_SCREEN_W + x];
 }
 COLORREF plat_screen_color(int x, int y) { return plat_cr(plat_screen_pixel(x, y)); }
-const uint32_t* plat_screen_pixels() { return plat_screen; }
+const uint32_t* plat_screen_pixels() {
+  plat_screen_settle();
+  return plat_screen;
+}
 
 // The screen with the cursor drawn over it when asked.
 static std::vector<uint32_t> shot_pixels(BOOL withCursor) {
+  plat_screen_settle();
   std::vector<uint32_t> px(plat_screen, plat_screen + PLAT_SCREEN_W * PLAT_SCREEN_H);
   PlatCursor* c = plat_cursor(plat_current_cursor);
   if (withCursor && c && plat_cursor_count >= 0) {

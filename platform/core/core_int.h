@@ -28,8 +28,15 @@ uint32_t plat_map_colour(COLORREF c);
 extern bool plat_two_colour;
 
 // A list of rectangles held in place while there are few (every drawing
-// call works out its clip), on the heap beyond.
+// call works out its clip), on the heap beyond. Only the rectangles listed
+// are set or copied.
 struct PlatRects {
+  PlatRects() = default;
+  PlatRects(const PlatRects& o) { assign(o.begin(), o.end()); }
+  PlatRects& operator=(const PlatRects& o) {
+    if (this != &o) assign(o.begin(), o.end());
+    return *this;
+  }
   RECT* begin() { return big.empty() ? few : big.data(); }
   RECT* end() { return begin() + n; }
   const RECT* begin() const { return big.empty() ? few : big.data(); }
@@ -63,7 +70,7 @@ struct PlatRects {
 
  private:
   static constexpr size_t kFew = 8;
-  RECT few[kFew] = {};
+  RECT few[kFew];
   std::vector<RECT> big;
   size_t n = 0;
 };
@@ -78,8 +85,26 @@ struct PlatCanvas {
   PlatRects clip;                // disjoint, surface coordinates
   RECT bound{0, 0, 0, 0};        // bounding box of clip
 };
-// Fills cv for dc; FALSE when nothing can be drawn.
-bool plat_canvas(PlatDC* dc, PlatCanvas* cv);
+// Fills cv for dc; FALSE when nothing can be drawn. Unless boxed, the
+// screen is first settled where the canvas reaches (below); a boxed caller
+// touches the box it draws in itself.
+bool plat_canvas(PlatDC* dc, PlatCanvas* cv, bool boxed = false);
+
+// Kept scrolls (scrollkeep.cpp): a window area scrolled left by a few pixels
+// at a time keeps its older part off the screen until the screen is read or
+// drawn on there. Whatever reads or writes the screen's pixels directly
+// settles it first; drawing touches the box it draws in.
+extern bool plat_scroll_kept;
+void plat_screen_settle_now();
+inline void plat_screen_settle() {
+  if (plat_scroll_kept) plat_screen_settle_now();
+}
+void plat_screen_touch(const PlatCanvas& cv, const RECT& box);
+// Scrolls the area sa (screen coordinates, visible as vis) by keeping it;
+// false when the scroll is not one that can be kept.
+bool plat_scroll_keep(const RECT& sa, int dx, int dy, const std::vector<RECT>& vis);
+// Drops what is kept, as the screen goes (shut-down).
+void plat_screen_forget();
 // The drawing code takes shortcuts on its common paths (visible regions kept
 // between calls, fonts realised once, shapes drawn row by row); false makes
 // it take the general paths, so that tests can check both draw alike.
@@ -262,6 +287,7 @@ struct PlatScreenSave {
   RECT r{0, 0, 0, 0};
   std::vector<uint32_t> px;
   void save(RECT want) {
+    plat_screen_settle();
     RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H};
     if (!IntersectRect(&r, &want, &scr)) r = RECT{0, 0, 0, 0};
     int w = r.right - r.left;
@@ -275,6 +301,7 @@ struct PlatScreenSave {
   // Puts back the saved pixels of part of the rectangle.
   void restore(RECT part) const {
     if (!IntersectRect(&part, &part, &r)) return;
+    plat_screen_settle();
     for (int y = part.top; y < part.bottom; y++)
       for (int x = part.left; x < part.right; x++) plat_screen[y * PLAT_SCREEN_W + x] = at(x, y);
   }

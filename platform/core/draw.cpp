@@ -85,11 +85,11 @@ struct PenInk {
 };
 
 struct Ctx {
-  PlatDC* dc;
+  PlatDC* dc = nullptr;
   PlatCanvas cv;
   BrushInk brush;
   PenInk pen;
-  bool ok;
+  bool ok = false;
 };
 }  // namespace
 
@@ -106,10 +106,11 @@ static BrushInk brush_ink(PlatDC* dc, HBRUSH h) {
   return b;
 }
 
-static Ctx begin(HDC hdc) {
-  Ctx c{};
+// A drawing call's context; a boxed call touches the box it draws in itself.
+static Ctx begin(HDC hdc, bool boxed = false) {
+  Ctx c;
   c.dc = plat_dc(hdc);
-  c.ok = c.dc && plat_canvas(c.dc, &c.cv) && !c.cv.clip.empty();
+  c.ok = c.dc && plat_canvas(c.dc, &c.cv, boxed) && !c.cv.clip.empty();
   if (!c.dc) return c;
   c.brush = brush_ink(c.dc, c.dc->s.brush);
   PlatGdiObj* p = plat_gdi(c.dc->s.pen, GT_PEN);
@@ -392,6 +393,12 @@ static void draw_polyline(Ctx& c, const POINT* pts, int n, bool close) {
   if (n > 8) many.resize(n);
   POINT* s = n > 8 ? many.data() : few;
   for (int i = 0; i < n; i++) s[i] = to_surface(c, pts[i]);
+  RECT reach = line_box(s[0], s[0], c.pen.width);
+  for (int i = 1; i < n; i++) {
+    RECT lb = line_box(s[i], s[i], c.pen.width);
+    UnionRect(&reach, &reach, &lb);
+  }
+  plat_screen_touch(c.cv, reach);
   int segs = close ? n : n - 1;
   StyleState st;
   bool needMask = c.pen.width > 1 || c.dc->s.rop2 != R2_COPYPEN;
@@ -413,7 +420,7 @@ static void draw_polyline(Ctx& c, const POINT* pts, int n, bool close) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
-  Ctx c = begin(hdc);
+  Ctx c = begin(hdc, true);
   if (!c.dc) return FALSE;
   hook(c.dc, "LineTo", {x, y});
   POINT pts[2] = {c.dc->s.cur, POINT{x, y}};
@@ -423,7 +430,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int n) {
-  Ctx c = begin(hdc);
+  Ctx c = begin(hdc, true);
   if (!c.dc || !pts || n < 2) return FALSE;
   hook(c.dc, "Polyline", {n}, pts, sizeof(POINT) * n);
   draw_polyline(c, pts, n, false);
@@ -579,8 +586,10 @@ static Run interior_run(const Ctx& c, int y, Run up, Run in, Run down, const Inn
 // inner.l to inner.r, the pen on either side.
 static void shape_row(const Ctx& c, uint32_t* row, int y, int l, int r, Run inner) {
   if (c.dc->s.rop2 == R2_COPYPEN && !c.cv.mono && c.brush.style == BS_SOLID) {
-    uint32_t pen = c.pen.colour, brush = c.brush.colour;
-    for (int x = l; x < r; x++) row[x] = x >= inner.l && x < inner.r ? brush : pen;
+    int a = std::clamp(inner.l, l, r), b = std::clamp(inner.r, a, r);
+    std::fill(row + l, row + a, c.pen.colour);
+    std::fill(row + a, row + b, c.brush.colour);
+    std::fill(row + b, row + r, c.pen.colour);
     return;
   }
   put_colour(c, row, l, std::min(r, inner.l), c.pen.colour);
@@ -595,14 +604,20 @@ static void run_shape(Ctx& c, RECT box, const Row& rowOf, const Inner& innerOf) 
   RECT vis;
   if (!c.ok || !IntersectRect(&vis, &box, &c.cv.bound)) return;
   bool pen = c.pen.style != PS_NULL;
+  // Within one clip rectangle the rows need no clip test (a light, a bubble).
+  bool inside = clip_holding(c.cv, vis) != nullptr;
   Run up = rowOf(vis.top - 1), in = rowOf(vis.top), down;
   for (int y = vis.top; y < vis.bottom; y++, up = in, in = down) {
     down = rowOf(y + 1);
     if (in.empty()) continue;
     Run inner = pen ? interior_run(c, y, up, in, down, innerOf) : in;
     if (inner.empty()) inner = Run{in.r, in.r};  // all of it border
-    each_clipped(c.cv, y, std::max<int>(in.l, vis.left), std::min<int>(in.r, vis.right),
-                 [&](uint32_t* row, int l, int r) { shape_row(c, row, y, l, r, inner); });
+    int x0 = std::max<int>(in.l, vis.left), x1 = std::min<int>(in.r, vis.right);
+    if (inside) {
+      if (x0 < x1) shape_row(c, c.cv.px + (size_t)y * c.cv.w, y, x0, x1, inner);
+      continue;
+    }
+    each_clipped(c.cv, y, x0, x1, [&](uint32_t* row, int l, int r) { shape_row(c, row, y, l, r, inner); });
   }
 }
 
@@ -945,11 +960,13 @@ static RECT surface_rect(const Ctx& c, LPCRECT rc) {
 }
 
 int FillRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
-  Ctx c = begin(hdc);
+  Ctx c = begin(hdc, true);
   if (!c.dc || !rc) return 0;
   hook(c.dc, "FillRect", {rc->left, rc->top, rc->right, rc->bottom, (LONG)(UINT_PTR)brush});
   if (!c.ok) return 1;
-  fill_brush(c, surface_rect(c, rc), brush_ink(c.dc, brush));
+  RECT r = surface_rect(c, rc);
+  plat_screen_touch(c.cv, r);
+  fill_brush(c, r, brush_ink(c.dc, brush));
   return 1;
 }
 

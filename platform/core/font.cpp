@@ -415,14 +415,22 @@ static int text_out(PlatDC* dc, int x, int y, const char* s, int n) {
   int du = (al & TA_CENTER) == TA_CENTER ? -w / 2 : (al & TA_RIGHT) ? -w : 0;
   int dv = (al & TA_BASELINE) == TA_BASELINE ? -r.ascent : (al & TA_BOTTOM) ? -h : 0;
   PlatCanvas cv;
-  if (plat_canvas(dc, &cv) && !cv.clip.empty()) {
+  if (plat_canvas(dc, &cv, true) && !cv.clip.empty()) {
     // No pixel of the cell, however rotated, lies farther than w + h from
     // the reference point: a cell beyond that from the clip is not drawn.
     long long rx = (long long)ref.x + cv.ox, ry = (long long)ref.y + cv.oy, reach = (long long)w + h;
     if (rx + reach >= cv.bound.left && rx - reach < cv.bound.right && ry + reach >= cv.bound.top &&
-        ry - reach < cv.bound.bottom)
+        ry - reach < cv.bound.bottom) {
+      // Upright, no glyph reaches farther than twice the cell's height out of the cell.
+      bool upright = ((r.escapement + 450) / 900) % 4 == 0;
+      long long l = upright ? rx + du - 2 * h : rx - reach, t = upright ? ry + dv - 2 * h : ry - reach;
+      long long rt = upright ? rx + du + w + 2 * h : rx + reach + 1;
+      long long b = upright ? ry + dv + 3 * h : ry + reach + 1;
+      plat_screen_touch(cv, RECT{(LONG)std::max<long long>(l, INT32_MIN), (LONG)std::max<long long>(t, INT32_MIN),
+                                 (LONG)std::min<long long>(rt, INT32_MAX), (LONG)std::min<long long>(b, INT32_MAX)});
       draw_cell(dc, cv, r, (int)rx + du, (int)ry + dv, (int)rx, (int)ry, s, n,
                 dc->s.bkMode == OPAQUE);
+    }
   }
   if (al & TA_UPDATECP) {
     int quarter = ((r.escapement + 450) / 900) % 4;
@@ -620,6 +628,7 @@ static Real screen_font(bool bold) {
 }
 
 void plat_screen_text(int x, int y, const char* s, COLORREF c, bool bold, const RECT* clip) {
+  plat_screen_settle();
   Real r = screen_font(bold);
   PlatCanvas cv;
   cv.px = plat_screen;
@@ -642,6 +651,7 @@ int plat_screen_text_height() {
 }
 
 void plat_screen_fill(const RECT& r, COLORREF c) {
+  plat_screen_settle();
   RECT i, scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H};
   if (!IntersectRect(&i, &r, &scr)) return;
   uint32_t p = plat_map_colour(c);

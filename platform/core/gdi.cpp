@@ -126,16 +126,27 @@ static int spares = 0;
 static PlatGdiObj* new_gdi(PlatGdiType type) {
   if (!spares) return new PlatGdiObj{type};
   PlatGdiObj* o = spareObjs[--spares];
-  *o = PlatGdiObj{type};
+  o->type = type;
   return o;
 }
 
+// Puts a kept object back as a new one is made, member by member (making a
+// new object and moving it over costs a block clear of the whole object, as
+// much as the rest of drawing a short line), and gives back a bitmap's or a
+// pattern's pixels now.
 static void free_gdi(PlatGdiObj* o) {
   if (spares == 64) {
     delete o;
     return;
   }
-  *o = PlatGdiObj{GT_PEN};  // gives back a bitmap's pixels now
+  o->stock = false;
+  o->pen = LOGPEN{};
+  o->brush = LOGBRUSH{};
+  memset(o->pattern, 0, sizeof o->pattern);
+  std::vector<uint32_t>().swap(o->patternPx);
+  o->font = LOGFONT{};
+  o->bmp = PlatBitmap{};
+  o->rgn = RECT{};
   spareObjs[spares++] = o;
 }
 
@@ -734,7 +745,7 @@ int GetClipBox(HDC hdc, LPRECT rc) {
   PlatDC* dc = plat_dc(hdc);
   PlatCanvas cv;
   if (!dc || !rc) return ERROR;
-  if (!plat_canvas(dc, &cv) || cv.clip.empty()) {
+  if (!plat_canvas(dc, &cv, true) || cv.clip.empty()) {
     *rc = RECT{0, 0, 0, 0};
     return NULLREGION;
   }
@@ -791,8 +802,12 @@ static void forget_window_areas() {
   for (WindowArea& a : areas) a = WindowArea{};
 }
 
-bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
-  *cv = PlatCanvas{};
+bool plat_canvas(PlatDC* dc, PlatCanvas* cv, bool boxed) {
+  cv->px = nullptr;
+  cv->w = cv->h = cv->ox = cv->oy = 0;
+  cv->mono = false;
+  cv->clip.clear();
+  cv->bound = RECT{0, 0, 0, 0};
   PlatRects& vis = cv->clip;
   switch (dc->type) {
     case DCT_SCREEN:
@@ -846,5 +861,6 @@ bool plat_canvas(PlatDC* dc, PlatCanvas* cv) {
   RECT b = cv->clip[0];
   for (const RECT& r : cv->clip) UnionRect(&b, &b, &r);
   cv->bound = b;
+  if (!boxed) plat_screen_touch(*cv, b);
   return true;
 }

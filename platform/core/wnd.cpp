@@ -301,6 +301,7 @@ bool plat_next_paint(HWND filter, MSG* msg) {
       std::vector<RECT> vis;
       plat_visible_region(w, false, &vis);
       uint32_t bg = plat_map_colour(GetSysColor(COLOR_BACKGROUND));
+      plat_screen_settle();
       for (RECT v : vis) {
         RECT i;
         if (!IntersectRect(&i, &v, &r)) continue;
@@ -1220,24 +1221,22 @@ BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
 // Moves the pixels of a surface rectangle by (dx, dy) within clip.
 // A scroll inside one visible rectangle moves its rows in place, each read
 // before any row written over it (the waveform window scrolls every tick).
-// A row that already holds what would be moved onto it (a blank stretch of
-// the background, a row of a trace that stays flat) is only read.
 static void move_rows(RECT v, int dx, int dy) {
   RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H}, dst, i;
   if (!IntersectRect(&v, &v, &scr)) return;
   dst = v;
   OffsetRect(&dst, dx, dy);
   if (!IntersectRect(&i, &dst, &v)) return;
-  size_t bytes = (size_t)(i.right - i.left) * sizeof(uint32_t);
+  int width = i.right - i.left;
   for (int k = 0; k < i.bottom - i.top; k++) {
     int y = dy > 0 ? i.bottom - 1 - k : i.top + k;
-    uint32_t* to = plat_screen + y * PLAT_SCREEN_W + i.left;
-    const uint32_t* from = plat_screen + (y - dy) * PLAT_SCREEN_W + i.left - dx;
-    if (std::memcmp(to, from, bytes) != 0) std::memmove(to, from, bytes);
+    std::memmove(plat_screen + y * PLAT_SCREEN_W + i.left,
+                 plat_screen + (y - dy) * PLAT_SCREEN_W + i.left - dx, (size_t)width * sizeof(uint32_t));
   }
 }
 
 static void move_pixels(const std::vector<RECT>& vis, RECT src, int dx, int dy) {
+  plat_screen_settle();
   if (vis.size() == 1) {
     move_rows(vis[0], dx, dy);
     return;
@@ -1309,7 +1308,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update
   PlatDC* dc = plat_dc(hdc);
   if (!dc) return FALSE;
   PlatCanvas cv;
-  if (!plat_canvas(dc, &cv)) return FALSE;
+  if (!plat_canvas(dc, &cv, true)) return FALSE;
   RECT area = scroll ? *scroll : RECT{cv.bound.left - cv.ox, cv.bound.top - cv.oy,
                                       cv.bound.right - cv.ox, cv.bound.bottom - cv.oy};
   if (clip) IntersectRect(&area, &area, clip);
@@ -1322,7 +1321,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update
     RECT i;
     if (IntersectRect(&i, &v, &sa)) vis.push_back(i);
   }
-  if (cv.px == plat_screen) move_pixels(vis, sa, dx, dy);
+  if (cv.px == plat_screen && !plat_scroll_keep(sa, dx, dy, vis)) move_pixels(vis, sa, dx, dy);
   // The strips the scroll uncovered: the caller repaints them.
   if (updateRect || updateRgn) {
     RECT u{0, 0, 0, 0};

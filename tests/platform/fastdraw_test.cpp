@@ -5,6 +5,7 @@
 #include "core_int.h"
 #include "plat.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -450,6 +451,115 @@ TEST(FastDraw, ScrollsPartlyOffTheScreen) {
         ScrollWindow(st.win, -9, 4, nullptr, nullptr);
         ScrollWindow(st.win, 5, 0, &area, nullptr);
         Shapes(st.wdc, d, 10, 330);
+      },
+      false);
+}
+
+// A wide, wholly visible window area scrolled left a column at a time, as
+// the waveform window scrolls: between the scrolls the new column is drawn
+// at the right edge (fills, traces, grid lines, numbers), and now and then
+// something draws on the older part, reads it back, puts a window over it,
+// moves the window or scrolls the area another way. Kept on the fast path
+// (the older part off the screen), moved at once on the general one: the
+// same pictures, and every pixel read back the same.
+TEST(FastDraw, KeptScrollsLookLikeMovedOnes) {
+  ExpectSame(
+      [](Stage& st) {
+        Dice d{21};
+        HWND wave = CreateWindow("Stage", "wave", WS_POPUP | WS_VISIBLE, 380, 300, 560, 180, nullptr,
+                                 nullptr, nullptr, nullptr);
+        plat_run_until_idle();
+        HDC dc = GetDC(wave);
+        Shapes(dc, d, 60, 540);
+        Texts(dc, d, 10, 540);
+        SetViewportOrg(dc, 0, 0);
+        RECT area{40, 0, 552, 170};
+        std::vector<COLORREF> seen;
+        for (int tick = 0; tick < 560; tick++) {
+          int step = tick < 300 || tick >= 400 ? 8 : d(1, 20);
+          ScrollDC(dc, -step, 0, &area, &area, nullptr, nullptr);
+          RECT strip{area.right - step, area.top, area.right, area.bottom};
+          HBRUSH bg = CreateSolidBrush(RGB(0, 0, tick % 3 ? 0 : 40));
+          FillRect(dc, &strip, bg);
+          DeleteObject(bg);
+          HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 200, 0));
+          HGDIOBJ old = SelectObject(dc, pen);
+          for (int k = 0; k < 6; k++) {
+            int x = area.right - 2 * step, y = 20 + 25 * k + (d(0, 1) ? 10 : 0);
+            POINT col[3] = {{x, 20 + 25 * k + 10 * d(0, 1)}, {x, y}, {x + step, y}};
+            Polyline(dc, col, 3);
+          }
+          MoveTo(dc, area.right - 3 * step, 0);
+          LineTo(dc, area.right - 3 * step, tick % 10 ? 5 : 160);
+          SelectObject(dc, old);
+          DeleteObject(pen);
+          if (tick < 200 || tick >= 400) continue;  // long enough for the kept rows to move back
+          if (tick % 10 == 3) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%d", tick);
+            SetBkMode(dc, TRANSPARENT);
+            TextOut(dc, area.right - 6 * step, 0, number, (int)std::strlen(number));
+          }
+          switch (tick % 97) {
+            case 20: seen.push_back(GetPixel(dc, d(40, 400), d(0, 170))); break;
+            case 30: {
+              RECT narrower{40, 0, 500, 170};
+              ScrollDC(dc, -5, 0, &narrower, &narrower, nullptr, nullptr);
+              break;
+            }
+            case 40:
+              Shapes(dc, d, 3, 540);
+              SetViewportOrg(dc, 0, 0);
+              break;
+            case 50: {
+              POINT at{d(40, 400), d(0, 170)};
+              ClientToScreen(wave, &at);
+              seen.push_back(plat_screen_color(at.x, at.y));
+              break;
+            }
+            case 60: BringWindowToTop(st.cover); MoveWindow(st.cover, 500, 450, 150, 90, TRUE); break;
+            case 61: BringWindowToTop(wave); break;
+            case 70: ScrollDC(dc, 0, d(-4, 4), &area, &area, nullptr, nullptr); break;
+            case 80: MoveWindow(wave, 370, 290, 560, 180, TRUE); break;
+            default: break;
+          }
+          if (tick % 50 == 25) plat_run_until_idle();
+        }
+        // What was read back shows as lines, so that the pictures compare it too.
+        for (size_t i = 0; i < seen.size(); i++) {
+          HPEN pen = CreatePen(PS_SOLID, 1, seen[i]);
+          HGDIOBJ old = SelectObject(dc, pen);
+          MoveTo(dc, 2 + (int)i, 0);
+          LineTo(dc, 2 + (int)i, 170);
+          SelectObject(dc, old);
+          DeleteObject(pen);
+        }
+        ReleaseDC(wave, dc);
+      },
+      false);
+}
+
+// Kept scrolls of one area and then of another, narrower one, and back:
+// each change of area puts what was kept on the screen first.
+TEST(FastDraw, KeptScrollsOfAnotherArea) {
+  ExpectSame(
+      [](Stage&) {
+        HWND wave = CreateWindow("Stage", "wave", WS_POPUP | WS_VISIBLE, 380, 300, 560, 180, nullptr,
+                                 nullptr, nullptr, nullptr);
+        plat_run_until_idle();
+        HDC dc = GetDC(wave);
+        for (int x = 0; x < 560; x++) {
+          RECT column{x, 0, x + 1, 180};
+          HBRUSH b = CreateSolidBrush(RGB(x % 256, (x * 7) % 256, x / 3));
+          FillRect(dc, &column, b);
+          DeleteObject(b);
+        }
+        RECT wide{40, 0, 552, 170}, narrower{40, 10, 500, 170};
+        for (int i = 0; i < 4; i++) ScrollDC(dc, -8, 0, &wide, &wide, nullptr, nullptr);
+        ScrollDC(dc, -5, 0, &narrower, &narrower, nullptr, nullptr);
+        ScrollDC(dc, -8, 0, &wide, &wide, nullptr, nullptr);
+        ScrollDC(dc, -3, 0, &narrower, &narrower, nullptr, nullptr);
+        ReleaseDC(wave, dc);
       },
       false);
 }
