@@ -274,42 +274,66 @@ void drawMark(HDC dc, const char *text, int16_t color, int x, int y, int mode)
  * Saved probes
  * ------------------------------------------------------------------------- */
 
-// The saved probe of a trace: what lies at its sheet point; null when
-// nothing does or memory ran out.
-ProbeNode *saveProbe(const TraceNode *t)
-{
-    int x = t->sheetX - XOffset, y = t->sheetY - YOffset;
+// What a trace lies on: the wire at its sheet point, or the pin there. A
+// trace put back on a pin sits at the pin's tip, where its wire ends too:
+// the wire counts only when its node is the trace's, so a pin's current
+// stays a pin probe however often it is saved.
+struct TracePlace {
+    int part = 0;           // wire segment or pin number; 0 for nothing
+    POINT view{};           // the point moved onto it
+    int16_t node = 0;
     WireListNode *wire = nullptr;
     ObjListNode *device = nullptr;
-    int16_t node = 0;
-    int part = WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node);
-    if (!part) {
-        x = t->sheetX - XOffset;
-        y = t->sheetY - YOffset;
-        int pin = 0;
-        if (!PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node))
-            return nullptr;
-        part = pin;
+};
+
+TracePlace placeOf(const TraceNode *t)
+{
+    TracePlace wire, pin;
+    wire.view = pin.view = POINT{t->sheetX - XOffset, t->sheetY - YOffset};
+    int x = wire.view.x, y = wire.view.y;
+    wire.part = WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire.wire,
+                         &wire.node);
+    wire.view = POINT{x, y};
+    if (wire.part && NameHoldsNode(t->name, wire.node))
+        return wire;
+    x = pin.view.x;
+    y = pin.view.y;
+    if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &pin.device, &pin.part,
+                &pin.node)) {
+        pin.view = POINT{x, y};
+        return pin;
     }
+    return wire;
+}
+
+// The saved probe of a trace; null when nothing lies at its point or memory
+// ran out (out of memory ends the list).
+ProbeNode *saveProbe(const TraceNode *t, bool *outOfMemory)
+{
+    TracePlace at = placeOf(t);
+    if (!at.part)
+        return nullptr;
     auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
+    *outOfMemory = !p;
     if (!p)
         return nullptr;
-    putI16(p->image + 4, (int16_t)(x + XOffset));
-    putI16(p->image + 6, (int16_t)(y + YOffset));
-    putI16(p->image + 8, node);
+    putI16(p->image + 4, (int16_t)(at.view.x + XOffset));
+    putI16(p->image + 6, (int16_t)(at.view.y + YOffset));
+    putI16(p->image + 8, at.node);
     putI16(p->image + 10, t->offsetX);
     putI16(p->image + 12, t->offsetY);
-    putI16(p->image + 14, (int16_t)part);
-    p->device = device;
-    p->wire = wire;
+    putI16(p->image + 14, (int16_t)at.part);
+    p->device = at.device;
+    p->wire = at.wire;
     return p;
 }
 
 void saveProbes(const PlotWindow &rec, PlotWindowRec &shadow)
 {
     ProbeNode **link = &shadow.probes;
-    for (const TraceNode *t = rec.traces; t; t = t->next) {
-        if (ProbeNode *p = saveProbe(t)) {
+    bool outOfMemory = false;
+    for (const TraceNode *t = rec.traces; t && !outOfMemory; t = t->next) {
+        if (ProbeNode *p = saveProbe(t, &outOfMemory)) {
             *link = p;
             link = &p->next;
         }

@@ -230,6 +230,14 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
     EXPECT_EQ(now.left, place.left);
     EXPECT_EQ(now.bottom, place.bottom);
     EXPECT_FALSE(PlotWindowFlags(WindowListShadow[0]) & (akRestorePending << 16));
+    // Saved and opened once more, the traces come back again: the current
+    // put back at its pin's tip stays a pin probe.
+    PostMessage(MainhWnd, WM_COMMAND, 4006, 0);
+    plat_run_until_idle();
+    DeletePlotWindows();
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    plat_run_until_idle();
+    EXPECT_EQ(TraceNames(kTran), traces);
 }
 
 TEST_F(Probing, TheReferenceComesBackAndAProbeOnADeletedWireIsDropped)
@@ -325,4 +333,9 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
     EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(in)});
     EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(in)});
     EXPECT_TRUE(plat_message_boxes().empty());
+    // The current window's marks are on the sheet.
+    int index = PlotWindowIndex;
+    ASSERT_GE(index, 0);
+    for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
+        EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
 }
