@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 /* ---------------------------------------------------------------------------
@@ -262,11 +263,16 @@ void SetAutoDesignation(int all)
             SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
             continue;
         }
+        // A device that had this designation already, shown, is left
+        // unchanged: a run of a designated circuit does not mark it changed.
+        const char *old = d->s.data && d->s.desigOffset ? DeviceString(d->s, d->s.desigOffset)
+                                                        : nullptr;
+        if (!(d->flags & ifShowDesig) || !old || std::strcmp(old, desig) != 0)
+            changed = true;
         drawAt(dc, d, dmErase);
         d->flags |= ifShowDesig;
         SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
         drawAt(dc, d, dmNormal);
-        changed = true;
     }
     while (counters) {
         DesignationCounter *next = counters->next;

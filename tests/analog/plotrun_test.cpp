@@ -1,21 +1,25 @@
 // The bundled analog example examples/lowpass.cir (made here by our own code,
 // rewritten only with APP_UPDATE_EXAMPLE=1): opened in the editor and run
-// with the simulator the build made, its results open one plot window each.
-#include "plotfix.h"
+// with the simulator the build made, its results open one plot window each,
+// with the traces saved with it.
+#include "probefix.h"
 
-#include "analogfix.h"
+#include "../adialogs/dlginput.h"
 #include "../schematic/sheetfix.h"
 
 #include "analog/analysis.h"
 #include "analog/plotscale.h"
+#include "analog/plotset.h"
 #include "analog/plotwin.h"
 #include "app/app.h"
+#include "app/devcheck.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/shared.h"
 #include "plat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +37,15 @@ void wireAcross(ObjListNode *a, int pa, ObjListNode *b, int pb)
         Wire(a, pa, b, pb);
     else
         Wire(a, pa, b, pb, {{(int)from.x, (int)to.y}});
+}
+
+constexpr int kDecibelsY = akDecibelsY << 16;
+constexpr int cmdSave = 4006, cmdProbeTool = 4066, cmdRun = 4079;
+
+void command(int id)
+{
+    PostMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+    plat_run_until_idle();
 }
 
 // A 1 kHz sine generator (AC magnitude 1) into a 1k and 100n low-pass (its
@@ -66,6 +79,45 @@ void buildExample()
     SetAnalysisValue(a, afTranStop, 5e-3f);
     SetAnalysisValue(a, afTranMaxStep, 10e-6f);
     fAnalogMode = 1;
+    // Designated and shown as the Designate command leaves them, so that a
+    // run's own numbering finds nothing to change.
+    SetAutoDesignation(1);
+}
+
+// The example made as a user makes it, into path: built and saved, opened
+// and run, its wires probed with the probe tool (the input and the output in
+// the transient window, the output in decibels in the AC window) and saved
+// again, so that the file holds the probes and views a user's save holds.
+void makeExample(const std::string &path)
+{
+    buildExample();
+    ASSERT_EQ(SaveTo(path), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    plat_run_until_idle();
+    command(cmdRun);
+    ASSERT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
+    ASSERT_EQ(WindowTitled("AC Analysis (4)"), kAc);
+    int in = DeviceOf("Signal Gen~")->pins[1], out = DeviceOf("Capacitor~")->pins[1];
+    command(cmdProbeTool);
+    MakeCurrent(kAc);
+    ProbeAt(MiddleOf(WireOn(out)));
+    Script({[](HWND d) {
+        Click(d, psYDecibels);
+        Click(d, IDOK);
+    }});
+    OpenPlotSettings(kAc);
+    ASSERT_TRUE(WindowList[kAc].windowFlags & kDecibelsY);
+    MakeCurrent(kTran);
+    ProbeAt(MiddleOf(WireOn(in)));
+    ProbeAt(MiddleOf(WireOn(out)), true);
+    ASSERT_EQ(TraceNames(kTran), (std::vector<std::string>{NodeName(out), NodeName(in)}));
+    ASSERT_EQ(Changes, 0);
+    command(cmdSave);
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    DeletePlotWindows();
+    DisposeOfCircuit();
 }
 
 class PlotRun : public StartedEditor {
@@ -84,52 +136,103 @@ protected:
 TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
 {
     if (std::getenv("APP_UPDATE_EXAMPLE")) {
-        buildExample();
-        ASSERT_EQ(SaveTo(kExample), "");
-        DisposeOfCircuit();
+        std::filesystem::create_directory(dir + "/made");
+        makeExample(dir + "/made/LOWPASS.CIR");
+        if (HasFatalFailure())
+            return;
+        std::filesystem::copy_file(dir + "/made/LOWPASS.CIR", kExample,
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     // Results go beside the circuit: a copy in the test's folder.
     std::filesystem::copy_file(kExample, dir + "/LOWPASS.CIR");
     ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, (dir + "/LOWPASS.CIR").c_str()), nullptr);
     plat_run_until_idle();
     ASSERT_TRUE(fAnalogMode);
-    PostMessage(MainhWnd, WM_COMMAND, 4079, 0); // Run
-    plat_run_until_idle();
+    ASSERT_TRUE(fAutoDesignation) << "the run numbers the devices itself";
+    command(cmdRun);
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
+    // The circuit ships designated: the run's numbering changes nothing.
+    EXPECT_EQ(Changes, 0);
+    char title[200] = "";
+    GetWindowText(MainWnd, title, sizeof title);
+    EXPECT_EQ(std::string(title).find('*'), std::string::npos) << title;
     // The simulator writes the AC sweep, the operating point and the
     // transient: the file's last plot has the first window.
-    EXPECT_EQ(WindowTitled("Transient Analysis (2)"), 0);
-    EXPECT_EQ(WindowTitled("OP (3)"), 1);
-    EXPECT_EQ(WindowTitled("AC Analysis (4)"), 2);
+    EXPECT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
+    EXPECT_EQ(WindowTitled("OP (3)"), kOp);
+    EXPECT_EQ(WindowTitled("AC Analysis (4)"), kAc);
     EXPECT_TRUE(AnalogWaves);
     EXPECT_TRUE(simRunning);
-    EXPECT_EQ(WindowList[2].gridFlags, gfLogX) << "a decade sweep";
+    EXPECT_EQ(WindowList[kAc].gridFlags & gfLogX, gfLogX) << "a decade sweep";
     for (int i = 0; i < 3; i++)
         EXPECT_TRUE(IsWindowVisible(WindowList[i].window)) << i;
-    // The capacitor's voltage: the AC sweep falls by 3 dB at the corner and
-    // the transient's last period reaches 1 / sqrt(1 + (1k / 1.59k)^2).
-    ObjListNode *cap = nullptr;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        if (std::string(d->lib->name) == "Capacitor~")
-            cap = d;
-    ASSERT_NE(cap, nullptr);
-    std::string out = "V(" + std::to_string(cap->pins[1]) + ")";
-    const dvec *tranOut = FindPlotVariable(out.c_str(), 0);
-    ASSERT_NE(tranOut, nullptr);
-    double peak = 0;
-    const dvec *t = WindowList[0].shownPlot->pl_scale;
-    for (int i = 0; i < tranOut->v_length; i++)
-        if (t->v_realdata[i] > 4e-3)
-            peak = std::max(peak, tranOut->v_realdata[i]);
-    double fc = 1 / (2 * M_PI * 1e3 * 100e-9);
-    EXPECT_NEAR(peak, 1 / std::sqrt(1 + std::pow(1e3 / fc, 2)), 0.01);
+
+    // The saved probes are traces at once: the input and the capacitor's
+    // node in the transient window, the capacitor's node in decibels in the
+    // AC window.
+    ObjListNode *source = DeviceOf("Signal Gen~"), *cap = DeviceOf("Capacitor~");
+    ASSERT_TRUE(source && cap);
+    const std::string in = NodeName(source->pins[1]), out = NodeName(cap->pins[1]);
+    ASSERT_NE(in, out);
+    std::vector<std::string> tran = TraceNames(kTran);
+    std::sort(tran.begin(), tran.end());
+    std::vector<std::string> both{in, out};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(tran, both);
+    EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{out});
+    EXPECT_TRUE(WindowList[kAc].windowFlags & kDecibelsY);
+    // The marks of the current window's traces are on the sheet.
+    int shown = PlotWindowIndex;
+    ASSERT_TRUE(shown >= 0 && WindowList[shown].traces) << shown;
+    for (const TraceNode *t = WindowList[shown].traces; t; t = t->next)
+        EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
+
+    // The traces' values. fc = 1 / (2 pi 1k 100n) = 1.59 kHz.
+    const double fc = 1 / (2 * M_PI * 1e3 * 100e-9);
+    // The AC trace in decibels: -20 log10 sqrt(1 + (f / fc)^2), about 0 at
+    // 10 Hz, 3 dB down at the corner (interpolated between its neighbours
+    // on the log axis) and 20 dB a decade above it.
+    {
+        PlotWindow &ac = WindowList[kAc];
+        ASSERT_NE(ac.traces, nullptr);
+        const dvec *v = FindPlotVariable(ac.traces->name, kAc);
+        ASSERT_NE(v, nullptr);
+        std::vector<double> f, db;
+        ASSERT_EQ(GetXValues(ac, f), 51);
+        ASSERT_EQ(GetTraceValues(ac, v, db), 51);
+        auto expected = [&](double hz) { return -10 * std::log10(1 + std::pow(hz / fc, 2)); };
+        for (int i = 0; i < 51; i++)
+            EXPECT_NEAR(db[i], expected(f[i]), 0.01) << f[i] << " Hz";
+        EXPECT_NEAR(db[0], 0, 0.001);
+        auto at = std::lower_bound(f.begin(), f.end(), fc);
+        ASSERT_TRUE(at != f.begin() && at != f.end());
+        size_t k = at - f.begin();
+        double u = std::log10(fc / f[k - 1]) / std::log10(f[k] / f[k - 1]);
+        EXPECT_NEAR(db[k - 1] + u * (db[k] - db[k - 1]), -3.01, 0.02);
+        EXPECT_NEAR(db[50], -20 * std::log10(1e6 / fc), 0.01) << "1 MHz";
+    }
+    // The transient's output trace: its last period peaks at
+    // 1 / sqrt(1 + (1k / fc)^2), the input at 1.
+    {
+        const PlotWindow &tr = WindowList[kTran];
+        const dvec *t = tr.shownPlot->pl_scale;
+        for (const auto &[name, peakWanted] :
+             {std::pair{out, 1 / std::sqrt(1 + std::pow(1e3 / fc, 2))}, std::pair{in, 1.0}}) {
+            const dvec *v = FindPlotVariable(name.c_str(), kTran);
+            ASSERT_NE(v, nullptr) << name;
+            double peak = 0;
+            for (int i = 0; i < v->v_length; i++)
+                if (t->v_realdata[i] > 4e-3)
+                    peak = std::max(peak, v->v_realdata[i]);
+            EXPECT_NEAR(peak, peakWanted, 0.01) << name;
+        }
+    }
     // Run again: the plots are hidden, a third time shown without a run.
-    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
-    plat_run_until_idle();
+    command(cmdRun);
     EXPECT_FALSE(AnalogWaves);
-    EXPECT_FALSE(IsWindowVisible(WindowList[0].window));
-    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
-    plat_run_until_idle();
-    EXPECT_TRUE(IsWindowVisible(WindowList[0].window));
+    EXPECT_FALSE(IsWindowVisible(WindowList[kTran].window));
+    command(cmdRun);
+    EXPECT_TRUE(IsWindowVisible(WindowList[kTran].window));
+    EXPECT_EQ(Changes, 0);
 }

@@ -20,15 +20,6 @@ namespace {
 
 constexpr int kDecibelsY = akDecibelsY << 16;
 
-// Clicks the Settings button of a plot window.
-void openSettings(int index)
-{
-    RECT r;
-    GetWindowRect(WindowList[index].settingsButton, &r);
-    plat_input_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    plat_run_until_idle();
-}
-
 // Which of the dialog's mode and axis buttons can be chosen.
 std::map<int, bool> offered(HWND dialog)
 {
@@ -111,7 +102,7 @@ TEST_F(Probing, ATransientOffersOnlyMagnitude)
         linear = Checked(d, psXLinear) && Checked(d, psYLinear);
         Click(d, IDCANCEL);
     }});
-    openSettings(kTran);
+    OpenPlotSettings(kTran);
     for (int id : modeButtons())
         EXPECT_EQ(on[id], id == psXMagnitude || id == psYMagnitude) << id;
     // Time starts at 0 and the sine goes below 0: no log axis either way.
@@ -136,7 +127,7 @@ TEST_F(Probing, AnAcWindowOffersDecibelsAndPhaseAndCursorsLeaveDecibels)
         on = offered(d);
         Click(d, IDCANCEL);
     }});
-    openSettings(kAc);
+    OpenPlotSettings(kAc);
     for (int id : modeButtons())
         EXPECT_EQ(on[id], id != psXReal && id != psXImaginary) << id;
     EXPECT_TRUE(on[psXLog]) << "frequencies are above 0";
@@ -151,7 +142,7 @@ TEST_F(Probing, AnAcWindowOffersDecibelsAndPhaseAndCursorsLeaveDecibels)
         Click(d, psBold);
         Click(d, IDOK);
     }});
-    openSettings(kAc);
+    OpenPlotSettings(kAc);
     EXPECT_TRUE(rec.windowFlags & kDecibelsY);
     EXPECT_FALSE(rec.windowFlags & vmMagnitudeY);
     EXPECT_EQ(rec.gridFlags & (gfGrid | gfBold | gfLogX), gfGrid | gfBold | gfLogX);
@@ -163,7 +154,7 @@ TEST_F(Probing, AnAcWindowOffersDecibelsAndPhaseAndCursorsLeaveDecibels)
         Click(d, psYMagnitude);
         Click(d, IDOK);
     }});
-    openSettings(kAc);
+    OpenPlotSettings(kAc);
     EXPECT_FALSE(rec.windowFlags & kDecibelsY);
     EXPECT_NEAR(rec.valueYa, 1.9953, 1e-4);
     EXPECT_EQ(rec.valueYb, 0);
@@ -184,7 +175,7 @@ TEST_F(Probing, ANewXVectorRetitlesTheXAxis)
         SendDlgItemMessage(d, psXVector, CB_SETCURSEL, (WPARAM)(at - rows.begin()), 0);
         Click(d, IDOK);
     }});
-    openSettings(kTran);
+    OpenPlotSettings(kTran);
     ASSERT_NE(rec.shownPlot->pl_scale, nullptr);
     EXPECT_EQ(std::string(rec.shownPlot->pl_scale->v_name), input);
     EXPECT_STREQ(rec.xTitle, "voltage");

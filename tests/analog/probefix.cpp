@@ -86,6 +86,21 @@ bool ColourNear(POINT world, int code)
     return false;
 }
 
+void MakeCurrent(int index)
+{
+    PostMessage(MainhWnd, WM_COMMAND, 4101 + index, 0);
+    plat_run_until_idle();
+    ASSERT_EQ(PlotWindowIndex, index);
+}
+
+void OpenPlotSettings(int index)
+{
+    RECT r;
+    GetWindowRect(WindowList[index].settingsButton, &r);
+    plat_input_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    plat_run_until_idle();
+}
+
 void Probing::SetUp()
 {
     StartedEditor::SetUp();
@@ -93,6 +108,12 @@ void Probing::SetUp()
     std::filesystem::copy_file(kExample, path);
     ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
     plat_run_until_idle();
+    // The probes start from none, as in a circuit saved without plot windows.
+    for (int i = 0; i < kPlotWindows; i++) {
+        FreeShadowProbes(i);
+        WindowListShadow[i] = PlotWindowRec{};
+    }
+    PlotWindowIndex = -2;
     source = DeviceOf("Signal Gen~");
     cap = DeviceOf("Capacitor~");
     ASSERT_TRUE(source && cap);
@@ -119,9 +140,4 @@ void Probing::run()
     plat_clear_message_boxes();
 }
 
-void Probing::current(int index)
-{
-    PostMessage(MainhWnd, WM_COMMAND, 4101 + index, 0);
-    plat_run_until_idle();
-    ASSERT_EQ(PlotWindowIndex, index);
-}
+void Probing::current(int index) { MakeCurrent(index); }

@@ -27,9 +27,14 @@ std::string NodeName(int node);
 void ProbeAt(POINT world, bool shift = false, bool ctrl = false);
 // Whether a pixel of the colour code lies within 20 pixels of a sheet point.
 bool ColourNear(POINT world, int code);
+// Makes a plot window current through its View menu item.
+void MakeCurrent(int index);
+// Clicks the Settings button of a plot window.
+void OpenPlotSettings(int index);
 
-// The example opened from the test's folder; run() runs it, makes the
-// transient window current and chooses the probe tool.
+// The example opened from the test's folder without the probes and plot
+// views saved with it; run() runs it, makes the transient window current and
+// chooses the probe tool.
 class Probing : public StartedEditor {
 protected:
     void SetUp() override;

@@ -167,6 +167,18 @@ TEST_F(DeviceChecks, AutomaticDesignations)
     EXPECT_TRUE(r->flags & ifShowDesig);
     EXPECT_EQ(Desig(part1), "R3m1");
     EXPECT_EQ(Changes, 1);
+    // Numbered again with nothing to alter: no change counted. A designation
+    // edited, or one hidden, is a change again.
+    SetAutoDesignation(1);
+    EXPECT_EQ(Changes, 1);
+    SaveDeviceData(r, nullptr, "R7", nullptr, nullptr, nullptr);
+    SetAutoDesignation(1);
+    EXPECT_EQ(Desig(r), "R1");
+    EXPECT_EQ(Changes, 2);
+    u1->flags &= ~ifShowDesig;
+    SetAutoDesignation(1);
+    EXPECT_TRUE(u1->flags & ifShowDesig);
+    EXPECT_EQ(Changes, 3);
 }
 
 TEST_F(DeviceChecks, TheNetlistAsksWithTheseTexts)
