@@ -421,11 +421,13 @@ static int text_out(PlatDC* dc, int x, int y, const char* s, int n) {
     long long rx = (long long)ref.x + cv.ox, ry = (long long)ref.y + cv.oy, reach = (long long)w + h;
     if (rx + reach >= cv.bound.left && rx - reach < cv.bound.right && ry + reach >= cv.bound.top &&
         ry - reach < cv.bound.bottom) {
-      // Upright, no glyph reaches farther than twice the cell's height out of the cell.
+      // Upright, no glyph reaches out of the cell farther than twice the
+      // larger of the cell's height and the font's width.
       bool upright = ((r.escapement + 450) / 900) % 4 == 0;
-      long long l = upright ? rx + du - 2 * h : rx - reach, t = upright ? ry + dv - 2 * h : ry - reach;
-      long long rt = upright ? rx + du + w + 2 * h : rx + reach + 1;
-      long long b = upright ? ry + dv + 3 * h : ry + reach + 1;
+      long long m = 2LL * std::max(h, r.xppem);
+      long long l = upright ? rx + du - m : rx - reach, t = upright ? ry + dv - m : ry - reach;
+      long long rt = upright ? rx + du + w + m : rx + reach + 1;
+      long long b = upright ? ry + dv + h + m : ry + reach + 1;
       plat_screen_touch(cv, RECT{(LONG)std::max<long long>(l, INT32_MIN), (LONG)std::max<long long>(t, INT32_MIN),
                                  (LONG)std::min<long long>(rt, INT32_MAX), (LONG)std::min<long long>(b, INT32_MAX)});
       draw_cell(dc, cv, r, (int)rx + du, (int)ry + dv, (int)rx, (int)ry, s, n,

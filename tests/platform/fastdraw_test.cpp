@@ -509,6 +509,7 @@ TEST(FastDraw, KeptScrollsLookLikeMovedOnes) {
             }
             case 40:
               Shapes(dc, d, 3, 540);
+              Texts(dc, d, 6, 540);
               SetViewportOrg(dc, 0, 0);
               break;
             case 50: {
