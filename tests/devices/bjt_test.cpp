@@ -230,17 +230,9 @@ TEST(Bjt, NoiseSourcesAndTheirNames)
     b.add("Vsource", "vcc", {"vcc", "0"}, {{"dc", real(10.0)}});
     b.R("rl", "vcc", "c", 1e3);
     GENinstance *q = b.add("BJT", "q1", {"c", "b", "0", "0"}, {}, "qm");
-    JOB *job = b.job("NOISE");
-    b.setAnode(job, "output", "c");
-    b.setAnode(job, "outputref", "0");
-    b.setA(job, "input", testfe::name("vb"));
-    b.setA(job, "dec", 1);
-    b.setA(job, "numsteps", 1);
-    b.setA(job, "start", 1e3);
-    b.setA(job, "stop", 1e4);
-    b.setA(job, "ptspersum", 1);
+    semitest::noiseJob(b, "c", "vb", 1e3, 1e4);
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     const char *cols[] = {"onoise_q1_rc", "onoise_q1_rb", "onoise_q1_re", "onoise_q1_ic",
                           "onoise_q1_ib", "onoise_q1_1overf", "onoise_q1"};

@@ -327,17 +327,9 @@ TEST(Diode, NoiseSourcesAndTheirNames)
     b.model("Diode", "dm", {{"rs", real(rs)}, {"kf", real(kf)}});
     b.add("Isource", "ib", {"0", "a"}, {{"dc", real(i0)}, {"acmag", real(1.0)}});
     GENinstance *d = b.add("Diode", "d" + name, {"a", "0"}, {}, "dm");
-    JOB *job = b.job("NOISE");
-    b.setAnode(job, "output", "a");
-    b.setAnode(job, "outputref", "0");
-    b.setA(job, "input", testfe::name("ib"));
-    b.setA(job, "dec", 1);
-    b.setA(job, "numsteps", 1);
-    b.setA(job, "start", 10.0);
-    b.setA(job, "stop", 100.0);
-    b.setA(job, "ptspersum", 1);
+    semitest::noiseJob(b, "a", "ib", 10.0, 100.0);
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     const std::string base = "onoise_d" + name;
     for (const char *suffix : {"_rs", "_id", "_1overf", ""})

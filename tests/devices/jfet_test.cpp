@@ -205,17 +205,9 @@ TEST(Jfet, NoiseSources)
     b.add("Vsource", "vdd", {"vdd", "0"}, {{"dc", real(10.0)}});
     b.R("rl", "vdd", "d", 10e3);
     b.add("JFET", "j1", {"d", "g", "0"}, {}, "jm");
-    JOB *job = b.job("NOISE");
-    b.setAnode(job, "output", "d");
-    b.setAnode(job, "outputref", "0");
-    b.setA(job, "input", testfe::name("vg"));
-    b.setA(job, "dec", 1);
-    b.setA(job, "numsteps", 1);
-    b.setA(job, "start", 100.0);
-    b.setA(job, "stop", 1000.0);
-    b.setA(job, "ptspersum", 1);
+    semitest::noiseJob(b, "d", "vg", 100.0, 1000.0);
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     for (const char *col : {"onoise_j1_rd", "onoise_j1_rs", "onoise_j1_id", "onoise_j1_1overf",
                             "onoise_j1"})

@@ -140,20 +140,12 @@ TEST(Mesfet, NoiseSourcesAndTransient)
     b.add("Vsource", "vdd", {"vdd", "0"}, {{"dc", real(5.0)}});
     b.R("rl", "vdd", "d", 500.0);
     b.add("MES", "z1", {"d", "g", "0"}, {}, "zm");
-    JOB *job = b.job("NOISE");
-    b.setAnode(job, "output", "d");
-    b.setAnode(job, "outputref", "0");
-    b.setA(job, "input", testfe::name("vg"));
-    b.setA(job, "dec", 1);
-    b.setA(job, "numsteps", 1);
-    b.setA(job, "start", 1e3);
-    b.setA(job, "stop", 1e4);
-    b.setA(job, "ptspersum", 1);
+    semitest::noiseJob(b, "d", "vg", 1e3, 1e4);
     JOB *tran = b.job("TRAN");
     b.setA(tran, "tstep", 1e-10);
     b.setA(tran, "tstop", 5e-9);
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     for (const char *col : {"onoise_z1_rd", "onoise_z1_rs", "onoise_z1_id", "onoise_z1_1overf",
                             "onoise_z1"})

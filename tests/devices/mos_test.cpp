@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mosfix.h"
+#include "semibench.h"
 #include "simbench.h"
 #include "smpdefs.h"
 
@@ -523,16 +524,9 @@ TEST(MosNoise, ChannelLoadAndFlickerNoiseAtTheDrain)
     b.add("Vsource", "vg", {"g", "0"}, {{"dc", real(2)}, {"acmag", real(1)}});
     auto *m = reinterpret_cast<MOSinstance *>(
         b.add("Mos1", "m1", {"d", "g", "0", "0"}, {{"w", real(100e-6)}, {"l", real(10e-6)}}, "m"));
-    JOB *job = b.job("NOISE");
-    b.setAnode(job, "output", "d");
-    b.setA(job, "input", testfe::name("vg"));
-    b.setA(job, "dec", 1);
-    b.setA(job, "numsteps", 1);
-    b.setA(job, "start", 10.0);
-    b.setA(job, "stop", 1e3);
-    b.setA(job, "ptspersum", 1);
+    semitest::noiseJob(b, "d", "vg", 10.0, 1e3);
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
-    const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+    const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     ASSERT_EQ(simtest::points(*dens), 3u);
     double fourKT = 4 * 1.3806226e-23 * 300.15;

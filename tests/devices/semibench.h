@@ -86,6 +86,29 @@ inline void expectGatePole(const char *device)
     EXPECT_NEAR(pole, expect, 1e-6 * std::fabs(expect)) << device;
 }
 
+// A noise analysis of the voltage at node output (against ground) referred
+// to the source input, one point a decade from start to stop.
+inline JOB *noiseJob(simtest::Bench &b, const char *output, const char *input, double start,
+                     double stop)
+{
+    JOB *job = b.job("NOISE");
+    b.setAnode(job, "output", output);
+    b.setAnode(job, "outputref", "0");
+    b.setA(job, "input", testfe::name(input));
+    b.setA(job, "dec", 1);
+    b.setA(job, "numsteps", 1);
+    b.setA(job, "start", start);
+    b.setA(job, "stop", stop);
+    b.setA(job, "ptspersum", 1);
+    return job;
+}
+
+// The noise analysis's density run, or null.
+inline const simtest::Run *noiseDensity(const simtest::Bench &b)
+{
+    return b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
+}
+
 // Whether the run was refused with exactly one message holding the text.
 inline bool refused(simtest::Bench &b, const char *text)
 {
