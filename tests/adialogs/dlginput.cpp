@@ -47,22 +47,3 @@ bool Checked(HWND dialog, int id)
     return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
 }
 
-std::string Caption(HWND dialog)
-{
-    char text[200] = "";
-    GetWindowText(dialog, text, sizeof text);
-    return text;
-}
-
-std::vector<std::string> Rows(HWND dialog, int id)
-{
-    std::vector<std::string> rows;
-    HWND list = GetDlgItem(dialog, id);
-    LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; i++) {
-        char text[400] = "";
-        SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        rows.push_back(text);
-    }
-    return rows;
-}

@@ -3,6 +3,8 @@
 // written.
 #pragma once
 
+#include "../model/fixtures.h"
+
 #include "model/winapi.h"
 
 #include <functional>
@@ -18,7 +20,4 @@ void Click(HWND dialog, int id);
 void Type(HWND dialog, int id, const char *text);
 std::string Field(HWND dialog, int id);
 bool Checked(HWND dialog, int id);
-// The caption of a dialog.
-std::string Caption(HWND dialog);
-// The rows of a list control.
-std::vector<std::string> Rows(HWND dialog, int id);
+// Caption and Rows come with the model fixtures.

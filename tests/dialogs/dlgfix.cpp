@@ -59,26 +59,6 @@ std::string GetText(HWND dialog, int id)
     return text;
 }
 
-std::string Caption(HWND window)
-{
-    char text[256] = "";
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
-std::vector<std::string> Rows(HWND dialog, int id)
-{
-    std::vector<std::string> rows;
-    HWND list = GetDlgItem(dialog, id);
-    int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; i++) {
-        char text[256] = "";
-        SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 void ClickRow(HWND dialog, int id, int row)
 {
     HWND list = GetDlgItem(dialog, id);

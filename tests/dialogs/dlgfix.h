@@ -41,9 +41,6 @@ std::function<void(HWND)> Enter(int id, const char *value);
 void Click(HWND dialog, int id);
 void SetText(HWND dialog, int id, const std::string &text);
 std::string GetText(HWND dialog, int id);
-std::string Caption(HWND window);
-// The rows of a list box.
-std::vector<std::string> Rows(HWND dialog, int id);
 // Selects a list row by a real click on it.
 void ClickRow(HWND dialog, int id, int row);
 // Types a key into the focused control (a letter or digit, as typed).

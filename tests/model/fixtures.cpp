@@ -302,3 +302,23 @@ int CountTexts()
         n++;
     return n;
 }
+
+std::string Caption(HWND window)
+{
+    char text[256] = "";
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> Rows(HWND dialog, int id)
+{
+    std::vector<std::string> rows;
+    HWND list = GetDlgItem(dialog, id);
+    LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; i++) {
+        char text[400] = "";
+        SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+        rows.push_back(text);
+    }
+    return rows;
+}

@@ -72,3 +72,8 @@ std::string LoadFrom(const std::string &path, int mode = lcOpen);
 int CountDevices(int level);
 int CountWires(int level);
 int CountTexts();
+
+// The caption of a window (a dialog's title).
+std::string Caption(HWND window);
+// The rows of a dialog's list box.
+std::vector<std::string> Rows(HWND dialog, int id);

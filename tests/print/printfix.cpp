@@ -20,13 +20,6 @@ namespace {
 
 std::shared_ptr<std::deque<DialogStep>> script;
 
-std::string Caption(HWND w)
-{
-    char text[128] = "";
-    GetWindowText(w, text, sizeof text);
-    return text;
-}
-
 // A memory context with a white bitmap of the size selected.
 struct Canvas {
     HDC dc;
