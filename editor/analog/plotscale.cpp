@@ -249,12 +249,7 @@ void DetermineMinAndMaxForPlotRect(HWND window, int *left, int *right, int *top,
     RECT client;
     GetClientRect(window, &client);
     HDC dc = GetDC(window);
-    HFONT font = CreateFontIndirect(&hFontDevices);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    TEXTMETRIC tm = FontMetrics(dc, hFontDevices);
     ReleaseDC(window, dc);
     *left = 11 * tm.tmAveCharWidth;
     *right = client.right - PlotFontHeight - 1;

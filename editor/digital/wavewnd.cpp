@@ -317,10 +317,7 @@ void MeasureWaveFont()
     HDC dc;
     GetaDC(nullptr, &dc);
     SheetMapping(dc, 100);
-    HFONT made, previous = SelectFont(dc, hFontWaves, &made);
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    RestoreFont(dc, previous, made);
+    TEXTMETRIC tm = FontMetrics(dc, hFontWaves);
     ReleaseDC(nullptr, dc);
     CCHeight = (int16_t)(tm.tmAscent > 0 ? tm.tmAscent : 11);
     CCWidth = (int16_t)(tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 7);

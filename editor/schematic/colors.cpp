@@ -100,12 +100,19 @@ void FillFontRecords()
     FillFont(hFontTitleBox, -13, 0);
     HDC dc = GetDC(nullptr);
     SheetMapping(dc, 100);
-    HFONT font = CreateFontIndirect(&hFontDevices);
-    HFONT old = SelectObject(dc, font);
-    GetTextMetrics(dc, &DeviceFontMetrics);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    DeviceFontMetrics = FontMetrics(dc, hFontDevices);
     ReleaseDC(nullptr, dc);
+}
+
+TEXTMETRIC FontMetrics(HDC dc, const LOGFONT &font)
+{
+    HFONT made = CreateFontIndirect(&font);
+    HFONT old = SelectObject(dc, made);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(made);
+    return tm;
 }
 
 void InitSheetDrawing()

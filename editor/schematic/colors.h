@@ -105,6 +105,9 @@ int16_t GetDefaultColors(int16_t *table);
 void FillPenTable();
 // Fills the six font records and measures the device font.
 void FillFontRecords();
+// The metrics of a font record on a device context: a font is made from the
+// record, selected, measured, and the context's own font put back.
+TEXTMETRIC FontMetrics(HDC dc, const LOGFONT &font);
 // All of the above with fColor taken from the display: what start-up does
 // for the sheet before anything is drawn.
 void InitSheetDrawing();

@@ -198,11 +198,7 @@ void DrawTitleBoxes(HDC dc, bool printing)
     if (printing && MainWnd) {
         HDC window;
         GetaDC(MainWnd, &window);
-        HFONT wf = CreateFontIndirect(&hFontTitleBox);
-        HFONT wo = SelectObject(window, wf);
-        GetTextMetrics(window, &tm);
-        SelectObject(window, wo);
-        DeleteObject(wf);
+        tm = FontMetrics(window, hFontTitleBox);
         ReleaseDC(MainWnd, window);
     } else {
         GetTextMetrics(dc, &tm);

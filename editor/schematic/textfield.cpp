@@ -96,12 +96,7 @@ std::string ControlText(bool softBreaks)
 TEXTMETRIC GetTextItems(const LOGFONT &font)
 {
     HDC dc = SheetDC();
-    HFONT f = CreateFontIndirect(&font);
-    HFONT old = static_cast<HFONT>(SelectObject(dc, f));
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    DeleteObject(f);
+    TEXTMETRIC tm = FontMetrics(dc, font);
     ReleaseDC(MainWnd, dc);
     return tm;
 }
