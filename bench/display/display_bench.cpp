@@ -2,6 +2,8 @@
 // 1,000-gate network alone, and with 16 LEDs and a waveform window of 8 scopes.
 #include <benchmark/benchmark.h>
 
+#include "../support/benchframe.h"
+
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/wave.h"
@@ -16,20 +18,9 @@
 #include "schematic/sheet.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-HWND frame;
-HWND frameWindow()
-{
-    return frame;
-}
-LRESULT FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    return DefWindowProc(w, m, wp, lp);
-}
 
 int16_t nextNode;
 
@@ -47,13 +38,6 @@ ObjListNode *Add(ObjLibNode *lib, int16_t type, std::initializer_list<int16_t> n
     d->next = ObjListHead;
     last->next = d;
     return d;
-}
-
-ObjLibNode *Lib(const char *name)
-{
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
-        if (!std::strcmp(l->name, name)) return l;
-    return nullptr;
 }
 
 // Four free-running pulsers and 1,000 two-input gates of five kinds, each
@@ -95,8 +79,8 @@ void Finish()
 {
     if (WaveWindow) DestroyWindow(WaveWindow);
     if (IsMainWnd) DestroyWindow(MainWnd);
-    if (frame) DestroyWindow(frame);
-    frame = nullptr;
+    if (BenchFrame) DestroyWindow(BenchFrame);
+    BenchFrame = nullptr;
     DisposeOfScopeList();
     FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
     DisposeOfObjLibList(ObjLibListHead);
@@ -113,13 +97,7 @@ void OpenSheet()
     SetReplyPath(&none, "/nonexistent/USER.LIB");
     ReadLibraries(llAll & ~llMenus, &lib, &none, ObjLibListHead);
     InitSheetDrawing();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "BenchFrame";
-    RegisterClass(&wc);
-    frame = CreateWindow("BenchFrame", "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768,
-                         nullptr, CreateMenu(), plat_instance(), nullptr);
-    ModelHooks.app.frameWindow = frameWindow;
+    OpenBenchFrame(CreateMenu());
     SheetInstallModelHooks();
     CHILDWIN(plat_instance());
     InitChild(plat_instance());
@@ -154,14 +132,14 @@ void BM_GatesWithDisplays(benchmark::State &state)
     OpenSheet();
     std::vector<ObjListNode *> probes;
     for (int i = 0; i < 16; i++) {
-        ObjListNode *led = Add(Lib("LED"), dtLED, {});
+        ObjListNode *led = Add(BenchLib("LED"), dtLED, {});
         led->x = static_cast<int16_t>(60 + 50 * i);
         led->y = 100;
         led->flags = led->lib->instanceFlags;
         probes.push_back(led);
     }
     for (int i = 0; i < 8; i++) {
-        ObjListNode *scope = Add(Lib("Scope Probe~"), dtScope, {});
+        ObjListNode *scope = Add(BenchLib("Scope Probe~"), dtScope, {});
         scope->x = static_cast<int16_t>(60 + 80 * i);
         scope->y = 200;
         CopyLibDeviceData(scope, scope->lib);

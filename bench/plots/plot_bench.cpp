@@ -2,6 +2,8 @@
 // 100,000 points a trace, maximised on the virtual screen.
 #include <benchmark/benchmark.h>
 
+#include "../support/benchframe.h"
+
 #include "analog/plotdraw.h"
 #include "analog/plotrec.h"
 #include "analog/plotscale.h"
@@ -22,10 +24,7 @@ namespace {
 
 constexpr int kPoints = 100000;
 
-HWND frame;
-HWND frameWindow() { return frame; }
 HINSTANCE instance() { return plat_instance(); }
-LRESULT FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
 
 dvec *Vector(const char *name, const char *type, double (*f)(int))
 {
@@ -75,16 +74,10 @@ void Setup()
 {
     plat_init(PLAT_BACKEND_HEADLESS);
     InitSheetDrawing();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "BenchFrame";
-    RegisterClass(&wc);
     HMENU bar = CreateMenu();
     for (const char *name : {"&File", "&Edit", "&Macros", "&Options", "&View"})
         AppendMenu(bar, MF_POPUP, (UINT_PTR)CreatePopupMenu(), name);
-    frame = CreateWindow("BenchFrame", "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768,
-                         nullptr, bar, plat_instance(), nullptr);
-    ModelHooks.app.frameWindow = frameWindow;
+    OpenBenchFrame(bar);
     ModelHooks.app.instance = instance;
     PlotWin(plat_instance());
     tPlot = Transient();

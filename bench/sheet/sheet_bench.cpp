@@ -2,6 +2,8 @@
 // generated circuit of 1,000 devices and 2,000 wires, grid on.
 #include <benchmark/benchmark.h>
 
+#include "../support/benchframe.h"
+
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
@@ -14,26 +16,8 @@
 #include "schematic/sheet.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-
-HWND frame;
-HWND frameWindow()
-{
-    return frame;
-}
-LRESULT FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    return DefWindowProc(w, m, wp, lp);
-}
-
-ObjLibNode *Lib(const char *name)
-{
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
-        if (!std::strcmp(l->name, name)) return l;
-    return nullptr;
-}
 
 WireListNode *NewWire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin, int x1, int y1,
                       int x2, int y2)
@@ -67,7 +51,7 @@ void Generate()
     const char *kinds[] = {"AND", "NAND", "OR", "NOR", "XOR"};
     ObjListNode *last = ObjListHead, *prev = nullptr;
     for (int i = 0; i < 1000; i++) {
-        ObjLibNode *lib = Lib(kinds[i % 5]);
+        ObjLibNode *lib = BenchLib(kinds[i % 5]);
         auto *d = static_cast<ObjListNode *>(std::calloc(1, sizeof(ObjListNode)));
         d->type = lib->type;
         d->lib = lib;
@@ -97,13 +81,7 @@ void Setup()
     SetReplyPath(&none, "/nonexistent/USER.LIB");
     ReadLibraries(llAll & ~llMenus, &lib, &none, ObjLibListHead);
     InitSheetDrawing();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "BenchFrame";
-    RegisterClass(&wc);
-    frame = CreateWindow("BenchFrame", "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768,
-                         nullptr, nullptr, plat_instance(), nullptr);
-    ModelHooks.app.frameWindow = frameWindow;
+    OpenBenchFrame(nullptr);
     CHILDWIN(plat_instance());
     InitChild(plat_instance());
     SendMessage(MainWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);

@@ -3,6 +3,7 @@
 // the circuit window.
 #include "app/menustate.h"
 
+#include "analog/plotrec.h"
 #include "app/app.h"
 #include "app/stubs.h"
 #include "btndeck.h"
@@ -361,8 +362,8 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
     // The operating-point window is an owned pop-up: taking the tool lets
     // the frame look active, so its caption is shown active again. Plot
     // windows that are children of the frame keep their own caption.
-    const int opWindow = 0x0010; // operating-point kind, high word of the flags
-    if (PlotWindowIndex >= 0 && SheetHooks.analog.analysisWindowIndex(0, opWindow) == PlotWindowIndex)
+    if (PlotWindowIndex >= 0 &&
+        SheetHooks.analog.analysisWindowIndex(0, akOperatingPoint) == PlotWindowIndex)
         if (HWND plot = SheetHooks.analog.plotWindow(PlotWindowIndex))
             SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }

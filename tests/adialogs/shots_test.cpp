@@ -3,6 +3,7 @@
 // its golden screenshot (rewritten with PLAT_UPDATE_GOLDEN=1).
 #include "../app/appfix.h"
 #include "../platform/golden.h"
+#include "../schematic/sheetfix.h"
 
 #include "analog/analysis.h"
 #include "analog/gendlg.h"
@@ -36,22 +37,11 @@ protected:
         ASSERT_TRUE(Start());
         Pump();
     }
-    // Where a world point of the sheet is on the screen.
-    static POINT screen(int x, int y)
-    {
-        HDC dc;
-        GetaDC(MainWnd, &dc);
-        POINT p{x, y};
-        LPtoDP(dc, &p, 1);
-        ReleaseDC(MainWnd, dc);
-        ClientToScreen(MainWnd, &p);
-        return p;
-    }
     // Two clicks on the device, the second within the sheet's double-click
     // time of the first, each taken by the editor's loop.
     void doubleClick(int x, int y)
     {
-        POINT p = screen(x, y);
+        POINT p = ViewToScreen(x, y);
         for (int i = 0; i < 2; i++) {
             plat_input_click(p.x, p.y);
             Pump();

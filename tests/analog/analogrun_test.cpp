@@ -40,19 +40,9 @@ protected:
         StartedEditor::TearDown();
     }
 
-    // A sheet point (world units) on the screen.
-    POINT Screen(POINT p)
-    {
-        HDC dc;
-        GetaDC(MainWnd, &dc);
-        LPtoDP(dc, &p, 1);
-        ReleaseDC(MainWnd, dc);
-        ClientToScreen(MainWnd, &p);
-        return p;
-    }
     void MoveTo(POINT p)
     {
-        POINT s = Screen(p);
+        POINT s = ViewToScreen(p.x, p.y);
         plat_input_mouse_move(s.x, s.y);
     }
     static void Press()

@@ -28,12 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (path.empty())
         setUp();
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    WriteBytes(path, data, size);
     plot *p = raw_read(path.c_str());
     // Every value the reader hands out must be readable.
     double sum = 0;

@@ -193,15 +193,10 @@ void SheetSimTest::TearDown()
 
 namespace {
 
+// A sheet point (world units) on the screen, the scroll offsets taken off.
 POINT SheetToScreen(int x, int y)
 {
-    POINT p{x - XOffset, y - YOffset};
-    HDC dc;
-    GetaDC(MainWnd, &dc);
-    LPtoDP(dc, &p, 1);
-    ReleaseDC(MainWnd, dc);
-    ClientToScreen(MainWnd, &p);
-    return p;
+    return ViewToScreen(x - XOffset, y - YOffset);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // runs 200 ticks headless against its golden node states and screenshot.
 #include "../app/appfix.h"
 #include "../platform/golden.h"
+#include "../schematic/sheetfix.h"
 
 #include "app/app.h"
 #include "digital/nodestate.h"
@@ -36,21 +37,9 @@ const std::string kGolden = std::string(PKG_TEST_DIR) + "/golden/";
  * A user at the mouse
  * ------------------------------------------------------------------------- */
 
-// A view point of the circuit window on the screen.
-POINT Screen(int x, int y)
-{
-    HDC dc;
-    GetaDC(MainWnd, &dc);
-    POINT p{x, y};
-    LPtoDP(dc, &p, 1);
-    ReleaseDC(MainWnd, dc);
-    ClientToScreen(MainWnd, &p);
-    return p;
-}
-
 void MoveTo(int x, int y)
 {
-    POINT p = Screen(x, y);
+    POINT p = ViewToScreen(x, y);
     plat_input_mouse_move(p.x, p.y);
 }
 

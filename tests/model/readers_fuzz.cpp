@@ -22,16 +22,6 @@ namespace {
 // process ends.
 std::string scratch;
 
-void writeFile(const std::string &path, const uint8_t *data, size_t size)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
 void setUp()
 {
     static ScratchDir dir("readers_fuzz");
@@ -56,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         first = size - 2;
     std::string dev = scratch + "/DEV.LIB", user = scratch + "/USER.LIB",
                 cir = scratch + "/fuzz.cir";
-    writeFile(dev, data + 2, first);
-    writeFile(cir, data + 2, first);
-    writeFile(user, data + 2 + first, size - 2 - first);
+    WriteBytes(dev, data + 2, first);
+    WriteBytes(cir, data + 2, first);
+    WriteBytes(user, data + 2 + first, size - 2 - first);
 
     // Every message box of this input is answered at once.
     for (int i = 0; i < 64; i++)

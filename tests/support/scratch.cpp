@@ -40,3 +40,13 @@ ScratchDir::~ScratchDir()
     std::error_code ec;
     fs::remove_all(path_, ec);
 }
+
+void WriteBytes(const std::string &path, const uint8_t *data, size_t size)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}

@@ -2,6 +2,8 @@
 // under the system's temporary folder, removed with all it holds at the end.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A folder made afresh under the temporary folder ($TMPDIR, else /tmp) as
@@ -25,6 +27,10 @@ public:
 private:
     std::string path_;
 };
+
+// Writes the bytes as the whole of the file at path (a fuzz target's input
+// put where a reader takes it); a program that cannot write it stops here.
+void WriteBytes(const std::string &path, const uint8_t *data, size_t size);
 
 // "Suite_Test" of the test running now, for a scratch folder's name;
 // "notest" outside a test. Defined for GoogleTest programs only.
