@@ -281,8 +281,7 @@ int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
                      (here->ASRCtype == ASRC_VOLTAGE ? ckt->CKTvoltTol : ckt->CKTabstol);
         if (std::fabs(f - prev) <= tol)
             return 0;
-        ckt->CKTnoncon++;
-        ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+        DEVnonconverged(ckt, here);
         return NOT_CONVERGED;
     });
     return error == NOT_CONVERGED ? 0 : error;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "devnoise.h"
+#include "devshare.h"
 #include "devsup.h"
 #include "noisedef.h"
 
@@ -109,12 +110,9 @@ int BJTconvTest(GENmodel *models, CKTcircuit *ckt)
                 cc + (s0[BJTgm] + s0[BJTgo]) * delvbe - (s0[BJTgo] + s0[BJTgmu]) * delvbc;
             const double cbhat = cb + s0[BJTgpi] * delvbe + s0[BJTgmu] * delvbc;
             const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
-            if (std::fabs(cchat - cc) >
-                    reltol * std::max(std::fabs(cchat), std::fabs(cc)) + abstol ||
-                std::fabs(cbhat - cb) >
-                    reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) {
-                ckt->CKTnoncon++;
-                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+            if (DEVbeyondTol(cchat, cc, reltol, abstol) ||
+                DEVbeyondTol(cbhat, cb, reltol, abstol)) {
+                DEVnonconverged(ckt, here);
                 return 0;
             }
         }

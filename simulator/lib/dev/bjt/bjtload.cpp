@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devshare.h"
 #include "devsup.h"
 #include "frontend.h"
 
@@ -411,8 +412,7 @@ int loadInstance(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here)
     }
 
     if (!((mode & INIT_FIX) && here->BJToff) && icheck == 1) {
-        ckt->CKTnoncon++;
-        ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+        DEVnonconverged(ckt, here);
     }
     s0[BJTvbe] = u.vbe;
     s0[BJTvbc] = u.vbc;

@@ -252,15 +252,13 @@ void settle(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, const Hat 
         const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
         bool moved = icheck == 1;
         if (!moved && hat.valid) {
+            // The gate current counts as moved at its tolerance too.
             moved = std::fabs(hat.cg - op.cg) >=
                         reltol * std::max(std::fabs(hat.cg), std::fabs(op.cg)) + abstol ||
-                    std::fabs(hat.cd - op.cd) >
-                        reltol * std::max(std::fabs(hat.cd), std::fabs(op.cd)) + abstol;
+                    DEVbeyondTol(hat.cd, op.cd, reltol, abstol);
         }
-        if (moved) {
-            ckt->CKTnoncon++;
-            ckt->CKTtroubleElt = v.inst;
-        }
+        if (moved)
+            DEVnonconverged(ckt, v.inst);
     }
     double *s0 = ckt->CKTstates[0] + v.state;
     s0[DEVFETvgs] = op.vgs;

@@ -2,9 +2,27 @@
 // truncation of one state, branch equations, matrix elements and queries.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "devframe.h"
+
+// Counts one more instance not converged and names it the circuit's
+// trouble element.
+template <typename Inst>
+void DEVnonconverged(CKTcircuit *ckt, Inst *inst)
+{
+    ckt->CKTnoncon++;
+    ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(inst);
+}
+
+// Whether a current moved from old to now by more than the tolerance
+// reltol * max(|now|, |old|) + abstol; false when either is NaN.
+inline bool DEVbeyondTol(double now, double old, double reltol, double abstol)
+{
+    return std::fabs(now - old) > reltol * std::max(std::fabs(now), std::fabs(old)) + abstol;
+}
 
 // Frees every model of a type's list (the shared destroy of the devices) and
 // clears the list head; the instance records go with the circuit's pool.

@@ -129,10 +129,8 @@ void DEVswitchLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
         double old = *now;
         s = decide(model, control, old);
         *now = s;
-        if (s != old) {
-            ckt->CKTnoncon++;
-            ckt->CKTtroubleElt = inst;
-        }
+        if (s != old)
+            DEVnonconverged(ckt, inst);
     } else if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
         // A new point starts from the state of the last accepted one.
         s = decide(model, control, ckt->CKTstates[1][inst->GENstate]);

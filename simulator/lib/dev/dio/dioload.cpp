@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "devnoise.h"
+#include "devshare.h"
 #include "devsup.h"
 #include "frontend.h"
 #include "noisedef.h"
@@ -139,8 +140,7 @@ int DIOload(GENmodel *models, CKTcircuit *ckt)
             }
 
             if (!((mode & INIT_FIX) && here->DIOoff) && check == 1) {
-                ckt->CKTnoncon++;
-                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+                DEVnonconverged(ckt, here);
             }
             s0[DIOvoltage] = vd;
             s0[DIOcurrent] = cd;
@@ -222,11 +222,8 @@ int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
             double delvd = vd - s0[DIOvoltage];
             double cd = s0[DIOcurrent];
             double cdhat = cd + s0[DIOconduct] * delvd;
-            double tol =
-                ckt->CKTreltol * std::max(std::fabs(cdhat), std::fabs(cd)) + ckt->CKTabstol;
-            if (std::fabs(cdhat - cd) > tol) {
-                ckt->CKTnoncon++;
-                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(here);
+            if (DEVbeyondTol(cdhat, cd, ckt->CKTreltol, ckt->CKTabstol)) {
+                DEVnonconverged(ckt, here);
                 return 0;
             }
         }

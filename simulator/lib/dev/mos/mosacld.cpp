@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devnoise.h"
+#include "devshare.h"
 #include "devsup.h"
 
 namespace {
@@ -162,16 +163,11 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
                         h->MOSgds * delvds;
             double ib = h->MOSibs + h->MOSibd;
             double cbhat = ib + h->MOSgbd * delvbd + h->MOSgbs * delvbs;
-            double tol =
-                ckt->CKTreltol * std::fmax(std::fabs(cdhat), std::fabs(h->MOSid)) + ckt->CKTabstol;
-            bool converged = std::fabs(cdhat - h->MOSid) < tol;
-            if (converged) {
-                tol = ckt->CKTreltol * std::fmax(std::fabs(cbhat), std::fabs(ib)) + ckt->CKTabstol;
-                converged = !(std::fabs(cbhat - ib) > tol);
-            }
-            if (!converged) {
-                ckt->CKTnoncon++;
-                ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(h);
+            const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
+            // The drain current counts as moved at its tolerance too, and when NaN.
+            double tol = reltol * std::fmax(std::fabs(cdhat), std::fabs(h->MOSid)) + abstol;
+            if (!(std::fabs(cdhat - h->MOSid) < tol) || DEVbeyondTol(cbhat, ib, reltol, abstol)) {
+                DEVnonconverged(ckt, h);
                 return 0;
             }
         }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "devshare.h"
 #include "devsup.h"
 #include "frontend.h"
 
@@ -347,8 +348,7 @@ int loadInstance(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSle
 
     bool off = h->MOSgiven & MOS_OFF_GIVEN;
     if ((!off || !(mode & (INIT_FIX | INIT_SMALL_SIGNAL))) && check == 1) {
-        ckt->CKTnoncon++;
-        ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(h);
+        DEVnonconverged(ckt, h);
     }
 
     double *s0 = ckt->CKTstates[0] + h->MOSstate;
