@@ -204,8 +204,8 @@ namespace {
 
 // One key's count, in a list that lives for one numbering.
 struct DesignationCounter {
-    char key[16];
-    int16_t count;
+    char key[24];
+    int32_t count;
     DesignationCounter *next;
 };
 

@@ -523,7 +523,7 @@ struct Tracker {
 
   void mouse(const PlatRawInput& in) {
     POINT pt{in.x, in.y};
-    int level, item;
+    int level = -1, item = -1;
     bool on = hit(pt, &level, &item);
     bool pressed = plat_keys[VK_LBUTTON] & 0x80;
     if (in.type == PlatRawInput::MOVE) {
