@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devsup.h"
+#include "srcwave.h"
 
 namespace {
 
@@ -135,6 +136,42 @@ TEST(DevSupport, MeyerCapacitancesMeetWhenDrainAndSourceChangeRoles)
     DEVqmeyer(vgs + d, vgs, 0, von, 0, &gd2, &gs2, &gb2, phi, cox);
     EXPECT_NEAR(gs1, gs2, 1e-6 * whole);
     EXPECT_NEAR(gd1, gd2, 1e-6 * whole);
+}
+
+// Source stepping ahead of a transient scaled no voltage source: its steps
+// "succeeded" by solving the full circuit each time, and the first was not
+// the solve with every source at 0 that the stepping starts from.
+TEST(DevSupport, SourceSteppingScalesEverySourceOfAnOperatingPoint)
+{
+    int type = WAVE_PULSE, order = 7;
+    double c[7] = {2, 5, 1e-9, 1e-9, 1e-9, 5e-9, 20e-9}; // 2 V at time 0
+    double *coeffs = c;
+    double dc = 3, ac[8] = {};
+    bool dcGiven = true, flags[9] = {};
+    SRCview v{type,     order,    coeffs,   dc,       ac[0],    ac[1],    ac[2],
+              ac[3],    ac[4],    ac[5],    ac[6],    ac[7],    dcGiven,  flags[0],
+              flags[1], flags[2], flags[3], flags[4], flags[5], flags[6], flags[7]};
+    CKTcircuit ckt{};
+    ckt.CKTsrcFact = 0.25;
+    ckt.CKTtime = 1.5e-9;
+    ckt.CKTstep = 1e-9;
+    ckt.CKTfinalTime = 1e-7;
+    const struct {
+        int mode;
+        int function;
+        double want;
+    } cases[] = {
+        {MODE_DC_OP | INIT_FLOAT, WAVE_PULSE, 0.75},              // the DC value, scaled
+        {MODE_TRANSIENT_OP | INIT_FLOAT, WAVE_PULSE, 0.5},        // the function at 0, scaled
+        {MODE_TRANSIENT_OP | INIT_FLOAT, 0, 0.75},                // DC only, scaled
+        {MODE_TRANSIENT | INIT_FLOAT, WAVE_PULSE, 3.5},           // mid-rise, never scaled
+        {MODE_TRANSIENT | INIT_FLOAT, 0, 3},
+    };
+    for (const auto &k : cases) {
+        ckt.CKTmode = k.mode;
+        type = k.function;
+        EXPECT_DOUBLE_EQ(SRCvalue(&ckt, v, 6.283185307179586, false), k.want) << k.mode;
+    }
 }
 
 TEST(DevSupport, PredictorExtrapolatesALine)
