@@ -25,6 +25,14 @@ double now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The level 1 models of both benchmarks, with gate, overlap and junction
+// capacitances.
+const char *const models =
+    ".model n nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
+    "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
+    ".model p pmos level=1 vto=-0.7 kp=4e-5 lambda=0.05 tox=2e-8 cgso=3e-10 "
+    "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n";
+
 // N inverters in a row, node i driving node i + 1, with gate, overlap and
 // junction capacitances; the input pulses once high and low again.
 std::string chain(int stages, bool opOnly)
@@ -39,12 +47,7 @@ std::string chain(int stages, bool opOnly)
                  i, i + 1, i, i, i + 1, i);
         deck += buf;
     }
-    deck += ".model n nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
-            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
-            ".model p pmos level=1 vto=-0.7 kp=4e-5 lambda=0.05 tox=2e-8 cgso=3e-10 "
-            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n" +
-            std::string(opOnly ? ".op\n" : ".tran 0.05n 20n\n") + ".end\n";
-    return deck;
+    return deck + models + (opOnly ? ".op\n" : ".tran 0.05n 20n\n") + ".end\n";
 }
 
 // A two-phase shift register of N / 5 cells, N transistors: in each cell a
@@ -72,12 +75,7 @@ std::string shiftRegister(int transistors, bool opOnly)
                  i, i - 1, i % 2 ? "phi1" : "phi2", i, i, i, i, i, i, i, i, i, i, i, i, i);
         deck += buf;
     }
-    deck += ".model n nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
-            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
-            ".model p pmos level=1 vto=-0.7 kp=4e-5 lambda=0.05 tox=2e-8 cgso=3e-10 "
-            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n" +
-            std::string(opOnly ? ".op\n" : ".tran 0.05n 200n\n") + ".end\n";
-    return deck;
+    return deck + models + (opOnly ? ".op\n" : ".tran 0.05n 200n\n") + ".end\n";
 }
 
 // The number after "key = " in the run's listing, or -1.
