@@ -172,6 +172,49 @@ TEST_P(MosDerivatives, StampsMatchTheQuotientsWithDrainAndSourceReversed)
     }
 }
 
+TEST_P(MosDerivatives, JunctionCapacitancesAreTheSlopesOfTheirCharges)
+{
+    // Area and sidewall grading 0.5 (the square-root branch) and 0.33 (the
+    // power branch), from deep reverse bias through the straight-line
+    // continuation above fc pb = 0.4 V; the charge is continuous there.
+    const int level = GetParam();
+    for (double mj : {0.5, 0.33}) {
+        Params model = fullModel(level);
+        for (const auto &kv : Params{{"cj", real(2e-4)},
+                                     {"cjsw", real(5e-10)},
+                                     {"mj", real(mj)},
+                                     {"mjsw", real(mj)},
+                                     {"pb", real(0.8)},
+                                     {"fc", real(0.5)}})
+            model.push_back(kv);
+        Params inst = geometry;
+        for (const auto &kv : Params{{"ad", real(40e-12)}, {"pd", real(28e-6)}})
+            inst.push_back(kv);
+        Block blk(level, model, inst);
+        ASSERT_EQ(blk.code, 0);
+        const MOSinstance *h = blk.here;
+        ASSERT_GT(h->MOScbd0, 0);
+        ASSERT_NEAR(h->MOSfcpbAtTemp, 0.4, 0.05);
+        auto at = [&](double v, double *q, double *c) {
+            MOSjunctionCharge(blk.model, h, v, h->MOScbd0, h->MOScbdsw0, h->MOSbdCapIntercept,
+                              h->MOSbdCapSlope, h->MOSbdChargeOffset, q, c);
+        };
+        const double dv = 1e-6;
+        for (double v : {-5.0, -1.0, 0.0, 0.3, 0.39, 0.41, 0.6, 0.9}) {
+            double q, c, qu, qd, cu;
+            at(v, &q, &c);
+            at(v + dv, &qu, &cu);
+            at(v - dv, &qd, &cu);
+            EXPECT_NEAR(c, (qu - qd) / (2 * dv), 1e-6 * c) << "mj " << mj << " v " << v;
+        }
+        double qa, ca, qb, cb, fcpb = h->MOSfcpbAtTemp;
+        at(fcpb - 1e-9, &qa, &ca);
+        at(fcpb, &qb, &cb);
+        EXPECT_NEAR(qa, qb, 1e-6 * std::fabs(qb));
+        EXPECT_NEAR(ca, cb, 1e-6 * cb);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, MosDerivatives, ::testing::Values(1, 2, 3));
 
 } // namespace
