@@ -340,7 +340,8 @@ TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
     int16_t input = inv->pins[1], output = inv->pins[2];
     ASSERT_GT(input, 0);
     ASSERT_NE(input, output);
-    PointAt(185, 301); // on the input's pin line: nothing drives it
+    POINT tip = PinTip(inv, 1);
+    PointAt(tip.x + 5, tip.y + 1); // on the input's pin line: nothing drives it
     DoSimulationTick();
     ToggleNodeState(); // Unknown: forced High
     EXPECT_EQ(toggleNodeNum, input);
