@@ -37,16 +37,16 @@ void showInPlace(HWND window)
     ShowWindow(window, SW_SHOW);
 }
 
-constexpr AnalogDialogShell kDefaults = {runWithoutReport, noMenuCommand, noDeviceData,
-                                         leaveInPlace, showInPlace};
-
 } // namespace
 
-AnalogDialogShell AnalogDialogs = kDefaults;
+const AnalogDialogShell kNeutralAnalogDialogs = {runWithoutReport, noMenuCommand, noDeviceData,
+                                                 leaveInPlace, showInPlace};
+
+AnalogDialogShell AnalogDialogs = kNeutralAnalogDialogs;
 
 void AnalogResetDialogHooks()
 {
-    AnalogDialogs = kDefaults;
+    AnalogDialogs = kNeutralAnalogDialogs;
 }
 
 /* ---------------------------------------------------------------------------

@@ -31,6 +31,8 @@ struct AnalogDialogShell {
 };
 
 extern AnalogDialogShell AnalogDialogs;
+// The table as it is before start-up fills it.
+extern const AnalogDialogShell kNeutralAnalogDialogs;
 
 // Puts every slot back to its default.
 void AnalogResetDialogHooks();

@@ -14,6 +14,8 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/nodenum.h"
+#include "schematic/select.h"
+#include "schematic/textfield.h"
 
 #include <cctype>
 #include <cstring>
@@ -373,7 +375,7 @@ int WriteNetlist(const char *path, bool *written)
     ModelList models;
     out.put(std::string("*Zirov netlist for ") + (MacroObjListPtr ? "Macro " : "") + "Circuit: " +
             FileName.path + "\r\n");
-    ModelHooks.sheet.deselectActiveItems();
+    DeselectActiveItems();
     writeDevices(out, models, &problems, &acSource);
     if (AnalysisWord(CircuitAnalysis, afFlags) & anProbeCard)
         out.put(".PROBE\r\n");
@@ -415,7 +417,7 @@ int showProblems(int problems, int headingId, int closingId, UINT buttons)
 
 int SaveNetlist(HWND owner, int ask)
 {
-    ModelHooks.sheet.endTextEdit();
+    EndTextEdit();
     AnalogShell.setAutoDesignation(fAutoDesignation);
     if (GndNode == 0) {
         DisplayMessage(5034, MB_OK | MB_ICONEXCLAMATION);

@@ -15,6 +15,11 @@
 PlotWindow WindowList[kPlotWindows];
 plot *tPlot;
 
+HWND PlotWindowAt(int index)
+{
+    return index >= 0 && index < kPlotWindows ? WindowList[index].window : nullptr;
+}
+
 int NumPlotWindows()
 {
     int n = 0;

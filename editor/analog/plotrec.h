@@ -90,6 +90,8 @@ void DeletePlotWindows();
 
 // The number of records whose window exists.
 int NumPlotWindows();
+// The plot window of an index 0..5 while it exists, else null.
+HWND PlotWindowAt(int index);
 // While the analog display is on, shows every window marked visible, then
 // activates and raises the current one.
 void ShowVisiblePlotWindows();

@@ -24,9 +24,13 @@ void noTool() {}
 int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
 int noColors(HWND) { return IDCANCEL; }
 
-constexpr AnalogShellHooks kStandIns = {numberNodes, noProblems, noText,  selectNothing,
+} // namespace
+
+const AnalogShellHooks kNeutralAnalogShell = {numberNodes, noProblems, noText,  selectNothing,
                                         noTool,      noBitmap,   noColors,
                                         nullptr};
+
+namespace {
 
 // The graph of plot window index into a picture or a printed page.
 void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
@@ -35,22 +39,17 @@ void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
         DrawPlotGrid(WindowList[index].window, dc, &area, 0, 1, metafile, printing);
 }
 
-HWND plotWindow(int index)
-{
-    return index >= 0 && index < kPlotWindows ? WindowList[index].window : nullptr;
-}
-
 } // namespace
 
-AnalogShellHooks AnalogShell = kStandIns;
+AnalogShellHooks AnalogShell = kNeutralAnalogShell;
 
-void AnalogResetShell() { AnalogShell = kStandIns; }
+void AnalogResetShell() { AnalogShell = kNeutralAnalogShell; }
 
 void AnalogInstallHooks()
 {
     ModelHooks.analog.validRawFile = ValidRawFile;
     ModelHooks.analog.updateShadowList = UpdateShadowList;
-    SheetHooks.analog.plotWindow = plotWindow;
+    SheetHooks.analog.plotWindow = PlotWindowAt;
     SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
     SheetHooks.analog.analysisWindowIndex = AnalysisWindowIndex;
     SheetHooks.analog.drawAnalogProbes = DrawAnalogProbes;

@@ -44,6 +44,8 @@ struct AnalogShellHooks {
 };
 
 extern AnalogShellHooks AnalogShell;
+// The table as it is before start-up fills it.
+extern const AnalogShellHooks kNeutralAnalogShell;
 
 // Puts every slot of AnalogShell back to its neutral default.
 void AnalogResetShell();

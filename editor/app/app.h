@@ -60,6 +60,12 @@ int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *commandLine, int
 // Start-up up to the message loop; false when the program must end (its
 // exit code is then 0).
 bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show);
+// The program's start-up once the window layer runs: the editor's resources
+// from the program's folder, the palette library, then StartEditor up to the
+// message loop. False when the program must end: with the reason in err
+// when the resources or the palette failed (exit code 1), with err empty when
+// StartEditor ended it (exit code 0).
+bool StartSchemtrx(const char *programDir, char *err, int size);
 // The message loop with the digital ticks woven in; returns the exit code
 // once WM_QUIT arrives (headless: also when no input can come).
 int EditorMessageLoop();
@@ -72,8 +78,9 @@ void InitTools(HWND frame);
 // Lets the next frame's destruction run its clean-up (once).
 void ArmFrameCleanUp();
 const char *InitApps();
-// Fills the hook tables of the lower layers with the shell's entries.
-void InstallAppHooks();
+// Fills every slot of every hook table through which a lower layer calls up
+// (hookup.cpp); start-up calls it once, before any window exists.
+void InstallEditorHooks();
 
 /* ---------------------------------------------------------------------------
  * Window skeleton

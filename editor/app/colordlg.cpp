@@ -3,7 +3,7 @@
 // selected LEDs, displays, sound and animated devices or of a plot trace.
 #include "app/dialogs.h"
 
-#include "app/analoghooks.h"
+#include "analog/plotwin.h"
 #include "app/settings.h"
 #include "digital/wave.h"
 #include "model/records.h"
@@ -11,6 +11,7 @@
 #include "schematic/colors.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "analog/plotrec.h"
 
 #include <cstring>
 
@@ -111,7 +112,7 @@ void startColors(HWND dialog)
             break;
         }
     }
-    if (specialItem < 0 && PlotWindowIndex >= 0 && (traceColor = AnalogHooks.selectedTraceColor()) >= 0)
+    if (specialItem < 0 && PlotWindowIndex >= 0 && (traceColor = SelectedTraceColor()) >= 0)
         specialItem = ciWaveform;
     for (int i = 0; i < kColorItems; i++)
         working[i] = DefinedColors[i];
@@ -155,7 +156,7 @@ void applyColors(HWND)
             SendMessage(WaveWindow, WM_PAINT, 0, 0);
         } else if (AnalogWaves) {
             for (int i = 0; i < kPlotWindows; i++)
-                if (HWND plot = SheetHooks.analog.plotWindow(i))
+                if (HWND plot = PlotWindowAt(i))
                     InvalidateRect(plot, nullptr, TRUE);
         }
     }

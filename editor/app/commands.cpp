@@ -2,7 +2,10 @@
 // commands (File, Edit, Macros, Options and View), run by id.
 #include "app/commands.h"
 
-#include "app/analoghooks.h"
+#include "analog/gendlg.h"
+#include "analog/modellib.h"
+#include "analog/netlist.h"
+#include "analog/plotarrange.h"
 #include "app/app.h"
 #include "app/devcheck.h"
 #include "app/menustate.h"
@@ -22,6 +25,7 @@
 #include "schematic/colors.h"
 #include "schematic/editing.h"
 #include "schematic/sheet.h"
+#include "analog/plotrec.h"
 
 #include <cstdio>
 #include <cstring>
@@ -78,7 +82,7 @@ bool freshCircuitWindow()
             if (AskSaveChanges(MainWnd, nullptr) == IDCANCEL)
                 return false;
             DisposeOfCircuit();
-            SheetHooks.analog.deletePlotWindows();
+            DeletePlotWindows();
         }
         DestroyWindow(MainWnd);
     }
@@ -130,7 +134,7 @@ void saveCircuit()
 
 void exportPicture(HWND source, int waveforms)
 {
-    ModelHooks.sheet.endTextEdit();
+    EndTextEdit();
     if (DesiredClipType == 1)
         SaveMetaFileCircuit(source, 1, waveforms);
     else if (DesiredClipType == 0 || DesiredClipType == 2)
@@ -145,7 +149,7 @@ void exportWaveforms()
     }
     HWND source = Waves ? WaveWindow : nullptr;
     if (!source && PlotWindowIndex >= 0)
-        source = SheetHooks.analog.plotWindow(PlotWindowIndex);
+        source = PlotWindowAt(PlotWindowIndex);
     if (source)
         exportPicture(source, 1);
 }
@@ -166,7 +170,7 @@ void chooseModelLibrary(HWND window)
         FILE *f = std::fopen(ModelLib.path, "r");
         if (!f)
             return;
-        if (AnalogHooks.validModelFile(f)) {
+        if (ValidModelFile(f)) {
             std::fclose(f);
             return;
         }
@@ -274,7 +278,7 @@ bool runCommand(HWND window, int id)
     case 4012: PrintCircuit(MainWnd, 0); break;
     case 4013: PrintCircuit(MainWnd, 1); break;
     case 4014: chooseModelLibrary(window); break;
-    case 4015: AnalogHooks.saveNetlist(window, 1); break;
+    case 4015: SaveNetlist(window, 1); break;
     case 4016: SavePartsList(window); break;
     case cmdExit: SendMessage(MainhWnd, WM_DESTROY, 0, 0); break;
     case 4019: UndoCmd(); break;
@@ -308,7 +312,7 @@ bool runCommand(HWND window, int id)
         if (DisplayMessage(5000, MB_YESNO | MB_ICONQUESTION) == IDYES)
             SetAutoDesignation(1);
         break;
-    case 4043: AnalogHooks.editSignalGen(); break;
+    case 4043: EditSignalGen(); break;
     case 4045: selectFont(window); break;
     case 4049:
         fSaveMacro = 1;
@@ -339,8 +343,8 @@ bool runCommand(HWND window, int id)
         break;
     case 4092: flipAndRepaint(fShowNodeNumbers); break;
     case 4093: flipAndRepaint(fPropDelays); break;
-    case 4098: AnalogHooks.cascadeWindows(); break;
-    case 4099: AnalogHooks.tileWindows(); break;
+    case 4098: CascadeWindows(); break;
+    case 4099: TileWindows(); break;
     default:
         if (id >= cmdArrow && id <= cmdPinLast) {
             selectTool(id);
@@ -370,7 +374,7 @@ int USERMenuCommand(HWND window, int id)
         if (id >= 1 && id <= LastItemNum)
             SelectDevice(id);
         else
-            AnalogHooks.selectAnalogWindow(id);
+            SelectAnalogWindow(id);
     }
     SetOpenDim();
     return 1;

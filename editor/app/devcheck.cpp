@@ -3,7 +3,6 @@
 // and automatic designations.
 #include "app/devcheck.h"
 
-#include "analog/shellhooks.h"
 #include "app/app.h"
 #include "model/devdata.h"
 #include "model/message.h"
@@ -283,12 +282,4 @@ void SetAutoDesignation(int all)
         IndicateChange();
     if (dc)
         ReleaseDC(MainWnd, dc);
-}
-
-void InstallDeviceChecks()
-{
-    AnalogShell.setAutoDesignation = SetAutoDesignation;
-    AnalogShell.validCircuitData = ValidCircuitData;
-    AnalogShell.getDeviceErrors = GetDeviceErrors;
-    AnalogShell.selObjList = selObjList;
 }

@@ -38,5 +38,3 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId);
 // prefix is numbered too ("U1", "U2"), shown and redrawn.
 void SetAutoDesignation(int all);
 
-// Fills the analog front end's slots with these checks.
-void InstallDeviceChecks();

@@ -1,6 +1,6 @@
 // The frame window: its messages, the keys typed into keyboard devices, the
 // toolbar switch, and closing and destroying the frame, which ends the program.
-#include "app/analoghooks.h"
+#include "analog/plotinput.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
@@ -19,6 +19,8 @@
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "analog/plotrec.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -42,7 +44,7 @@ void paint(HWND frame)
 void activatePlotCaption()
 {
     if (PlotWindowIndex >= 0)
-        if (HWND plot = SheetHooks.analog.plotWindow(PlotWindowIndex))
+        if (HWND plot = PlotWindowAt(PlotWindowIndex))
             SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
@@ -109,7 +111,7 @@ void toolBarSwitch(HWND frame)
 
 void closeFrame(HWND frame)
 {
-    ModelHooks.sheet.endTextEdit();
+    EndTextEdit();
     if (!EmptyCircuit() && Changes && IsMainWnd) {
         if (AskSaveChanges(frame, nullptr) == IDCANCEL)
             return;
@@ -200,7 +202,7 @@ LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:
-        if (AnalogHooks.handleKeyDown(window, message, wParam, lParam))
+        if (HandleKeyDown(window, message, wParam, lParam))
             return 0;
         if (wParam == VK_SHIFT)
             zoomShift(message);

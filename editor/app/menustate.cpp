@@ -18,6 +18,9 @@
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/sheet.h"
+#include "schematic/select.h"
+#include "schematic/textfield.h"
+#include "analog/plotwin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -335,7 +338,7 @@ void ToggleMenuItems(HMENU menu, UINT first, UINT last, UINT id)
 
 void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
 {
-    ModelHooks.sheet.endTextEdit();
+    EndTextEdit();
     ActiveTool = tool;
     if (HMENU menu = FrameMenu())
         ToggleMenuItems(menu, cmdArrow, cmdPinLast, id);
@@ -363,8 +366,8 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
     // the frame look active, so its caption is shown active again. Plot
     // windows that are children of the frame keep their own caption.
     if (PlotWindowIndex >= 0 &&
-        SheetHooks.analog.analysisWindowIndex(0, akOperatingPoint) == PlotWindowIndex)
-        if (HWND plot = SheetHooks.analog.plotWindow(PlotWindowIndex))
+        AnalysisWindowIndex(0, akOperatingPoint) == PlotWindowIndex)
+        if (HWND plot = PlotWindowAt(PlotWindowIndex))
             SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
@@ -458,7 +461,7 @@ void FitCircuitToWindow()
     if (selectRect.left || selectRect.top || selectRect.right || selectRect.bottom) {
         left = selectRect.left, top = selectRect.top;
         right = selectRect.right, bottom = selectRect.bottom;
-        ModelHooks.sheet.deselectActiveItems();
+        DeselectActiveItems();
         selectRect = RECT{0, 0, 0, 0};
     } else {
         GetMinMaxCircuitXY(false, &left, &top, &right, &bottom);

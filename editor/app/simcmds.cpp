@@ -2,7 +2,9 @@
 // Trace and Waveforms in both modes, the simulator run, and the Save steps
 // that keep analog results tied to the circuit they were made from.
 #include "analog/simrun.h"
-#include "app/analoghooks.h"
+#include "analog/netlist.h"
+#include "analog/plotrec.h"
+#include "analog/probe.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
@@ -22,6 +24,7 @@
 #include "schematic/editing.h"
 #include "schematic/sheet.h"
 #include "schematic/wiredraw.h"
+#include "schematic/select.h"
 
 #include <cstdio>
 
@@ -85,17 +88,17 @@ void showPlots()
 {
     AnalogWaves = 1;
     simRunning = 1;
-    AnalogHooks.showVisiblePlotWindows();
+    ShowVisiblePlotWindows();
 }
 
 // The analog run proper: netlist, simulator, result check.
 void runAnalog(HWND window)
 {
-    SheetHooks.analog.deletePlotWindows();
+    DeletePlotWindows();
     checkTool(cmdRun, true);
     if (fToolBar)
         paintToolBar();
-    if (!AnalogHooks.saveNetlist(window, 0))
+    if (!SaveNetlist(window, 0))
         return;
     char netlist[kPathMax], raw[kPathMax];
     GetFileWithNewExt(netlist, ".NET");
@@ -112,15 +115,15 @@ void runAnalog(HWND window)
         DisplayMessage(5087, MB_OK | MB_ICONEXCLAMATION, code);
         return;
     }
-    int v = ModelHooks.analog.validRawFile(1);
+    int v = ValidRawFile(1);
     if (v == 0)
         return;
     SimChanges = LastRunChanges = Changes;
-    if (v > 0 && AnalogHooks.initAnalogPlots()) {
+    if (v > 0 && InitAnalogPlots()) {
         AnalogWaves = 1;
         simRunning = 1;
-        AnalogHooks.autoProbe();
-        AnalogHooks.showVisiblePlotWindows();
+        AutoProbe();
+        ShowVisiblePlotWindows();
     }
 }
 
@@ -128,26 +131,26 @@ void runAnalog(HWND window)
 // results, or run the simulator.
 void runAnalogCmd(HWND window)
 {
-    ModelHooks.analog.updateShadowList();
+    UpdateShadowList();
     bool current = Changes == LastRunChanges;
     if (simRunning) {
         AnalogWaves = 0;
         simRunning = 0;
-        AnalogHooks.hidePlotWindows();
+        HidePlotWindows();
         repaintCircuit();
         return;
     }
-    if (current && AnalogHooks.numPlotWindows() > 0) {
+    if (current && NumPlotWindows() > 0) {
         showPlots();
         repaintCircuit();
         return;
     }
-    int e = current ? ModelHooks.analog.validRawFile(0) : 0;
+    int e = current ? ValidRawFile(0) : 0;
     bool reuse = e > 0;
     if (e < 0)
         reuse = DisplayMessage(5125, MB_YESNO | MB_ICONQUESTION) == IDNO;
     if (reuse) {
-        if (AnalogHooks.initAnalogPlots())
+        if (InitAnalogPlots())
             showPlots();
         return;
     }
@@ -173,9 +176,9 @@ void waveformsAnalog()
     if (AnalogWaves) {
         simRunning = 0;
         AnalogWaves = 0;
-        AnalogHooks.hidePlotWindows();
+        HidePlotWindows();
         if (PlotWindowIndex >= 0)
-            if (HWND plot = SheetHooks.analog.plotWindow(PlotWindowIndex))
+            if (HWND plot = PlotWindowAt(PlotWindowIndex))
                 BringWindowToTop(plot);
         return;
     }
@@ -183,8 +186,8 @@ void waveformsAnalog()
         DisplayMessage(5120, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!(AnalogHooks.numPlotWindows() > 0 ||
-          (ModelHooks.analog.validRawFile(1) > 0 && AnalogHooks.initAnalogPlots())))
+    if (!(NumPlotWindows() > 0 ||
+          (ValidRawFile(1) > 0 && InitAnalogPlots())))
         return;
     AnalogWaves = 1;
     simRunning = 1;
@@ -192,7 +195,7 @@ void waveformsAnalog()
     // again, and they stay shown only when they were shown at saving.
     int32_t flags = PlotWindowFlags(WindowListShadow[0]);
     if (flags & 0x40000) {
-        AnalogHooks.autoProbe();
+        AutoProbe();
         LastRunChanges = 0;
         Changes = 0;
         if (!(flags & 0x80000)) {
@@ -201,7 +204,7 @@ void waveformsAnalog()
         }
         SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~0x80000);
     }
-    AnalogHooks.showVisiblePlotWindows();
+    ShowVisiblePlotWindows();
     repaintCircuit();
 }
 
@@ -261,7 +264,7 @@ void RunSimulationCmd(HWND window)
         else
             StepCount = -1;
         shiftClick = 0;
-        ModelHooks.sheet.deselectActiveItems();
+        DeselectActiveItems();
         toolTail(false);
         return;
     }
@@ -304,7 +307,7 @@ void SaveCircuitCmd(bool saveAs)
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     if (LastRunChanges == kStaleResults) {
         bool shown = fAnalogMode && simRunning;
-        SheetHooks.analog.deletePlotWindows();
+        DeletePlotWindows();
         if (shown) {
             probeOrArrow(false);
             AnalogWaves = 0;

@@ -1,8 +1,7 @@
 // Start-up and main loop of the editor: the frame and the palettes, the
 // global defaults, the libraries, the circuit window, and the message loop
 // into which the digital simulation ticks are woven.
-#include "analog/shellhooks.h"
-#include "app/analoghooks.h"
+#include "analog/plotwin.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
@@ -13,7 +12,6 @@
 #include "digital/nodestate.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
-#include "digital/simshell.h"
 #include "digital/stimulus.h"
 #include "digital/wave.h"
 #include "model/cirfile.h"
@@ -68,22 +66,6 @@ const ToolButtonSpec kToolBoxTable[kToolBoxTools] = {
 };
 
 HCURSOR cursor(int id) { return LoadCursor(hInst, MAKEINTRESOURCE(id)); }
-
-/* ---- Hook entries -------------------------------------------------------- */
-
-HINSTANCE instance() { return hInst; }
-HWND frameWindow() { return MainhWnd; }
-HWND toolBar() { return hToolBar; }
-void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
-void toolCursor() { SetCursor(hMainCursor); }
-bool circuitCommand(HWND window, int id) { return USERMenuCommand(window, id) != 0; }
-void checkToolButton(int id, BOOL on)
-{
-    if (hToolBar) {
-        CHECKTOOL(hToolBar, (UINT)id, on);
-        UpdateWindow(hToolBar);
-    }
-}
 
 /* ---- Start-up pieces ------------------------------------------------------- */
 
@@ -260,24 +242,6 @@ void handleMessage(MSG *msg, bool menuKeys)
  * Start-up
  * ------------------------------------------------------------------------- */
 
-void InstallAppHooks()
-{
-    ModelHooks.app.instance = instance;
-    ModelHooks.app.frameWindow = frameWindow;
-    ModelHooks.app.toolBar = toolBar;
-    ModelHooks.app.checkTools = CheckTools;
-    ModelHooks.app.checkMarkOptions = CheckMarkOptions;
-    ModelHooks.app.beginWaitCursor = waitCursor;
-    ModelHooks.app.endWaitCursor = toolCursor;
-    SheetHooks.app.menuCommand = circuitCommand;
-    SheetHooks.app.setCloseDim = SetCloseDim;
-    SheetHooks.app.defWindowProc = BLDDEFWINDOWPROC;
-    SheetHooks.app.setOpenDim = SetOpenDim;
-    SheetHooks.app.runDialog = RunSheetDialog;
-    simShell.SetOpenDim = SetOpenDim;
-    simShell.CheckToolButton = checkToolButton;
-}
-
 void InitTools(HWND frame)
 {
     hMainWindow = frame;
@@ -348,13 +312,7 @@ const char *InitApps()
 bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
 {
     hInst = instance;
-    InstallAppHooks();
-    SheetInstallModelHooks();
-    DigitalInstallHooks();
-    AnalogInstallHooks();
-    InstallDeviceChecks();
-    InstallPlotShell();
-    InstallAnalogDialogs();
+    InstallEditorHooks();
     if (!BLDInitApplication(instance, previous, show, ""))
         return false;
     if (!previous && !BLDRegisterClass(instance))
@@ -374,7 +332,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     SetFocus(MainhWnd);
     if (!CHILDWIN(instance))
         DisplayMessage(5011, MB_OK | MB_ICONEXCLAMATION);
-    if (!AnalogHooks.plotWin(instance))
+    if (!PlotWin(instance))
         DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
     if (!InitChild(instance)) {
         DisplayMessage(5012, MB_OK | MB_ICONEXCLAMATION);
@@ -417,6 +375,19 @@ int EditorMessageLoop()
     }
     BLDExitApplication();
     return (int)msg.wParam;
+}
+
+bool StartSchemtrx(const char *programDir, char *err, int size)
+{
+    if (!LoadEditorResources(programDir, err, size))
+        return false;
+    if (!BTNDECKINIT()) {
+        std::snprintf(err, (size_t)size, "the palette classes cannot be registered");
+        return false;
+    }
+    // StartEditor has told the user why it ended the program.
+    if (size > 0) err[0] = '\0';
+    return StartEditor(plat_instance(), nullptr, plat_start_show(SW_SHOWNORMAL));
 }
 
 int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *, int show)

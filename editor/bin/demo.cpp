@@ -4,7 +4,6 @@
 //
 // Usage: schemtrx_demo CIRCUIT [SCREENSHOT.png]
 #include "app/app.h"
-#include "btndeck.h"
 #include "model/cirfile.h"
 #include "plat.h"
 #include "schematic/sheet.h"
@@ -22,11 +21,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "schemtrx_demo: the window layer cannot start\n");
         return 1;
     }
-    char err[512] = "the palette classes cannot be registered";
+    char err[512] = "";
     std::string dir = plat_module_dir((const void *)&main);
-    if (!LoadEditorResources(dir.c_str(), err, sizeof err) || !BTNDECKINIT() ||
-        !StartEditor(plat_instance(), nullptr, SW_SHOWNORMAL)) {
-        std::fprintf(stderr, "schemtrx_demo: %s\n", err);
+    if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
+        std::fprintf(stderr, "schemtrx_demo: %s\n", err[0] ? err : "the editor cannot start");
         plat_shutdown();
         return 1;
     }

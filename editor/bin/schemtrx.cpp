@@ -1,7 +1,6 @@
 // SCHEMTRX, the schematic editor: starts the window layer, reads the
 // editor's resources from the program's folder and runs the editor.
 #include "app/app.h"
-#include "btndeck.h"
 #include "plat.h"
 
 #include <cstdio>
@@ -13,14 +12,15 @@ int main()
         std::fprintf(stderr, "schemtrx: the window layer cannot start\n");
         return 1;
     }
-    char err[512];
+    char err[512] = "";
     std::string dir = plat_module_dir((const void *)&main);
-    if (!LoadEditorResources(dir.c_str(), err, sizeof err) || !BTNDECKINIT()) {
-        std::fprintf(stderr, "schemtrx: %s\n", err);
+    if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
+        if (err[0])
+            std::fprintf(stderr, "schemtrx: %s\n", err);
         plat_shutdown();
-        return 1;
+        return err[0] ? 1 : 0;
     }
-    int code = WINMAIN(plat_instance(), nullptr, "", plat_start_show(SW_SHOWNORMAL));
+    int code = EditorMessageLoop();
     plat_shutdown();
     return code;
 }

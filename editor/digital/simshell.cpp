@@ -1,28 +1,13 @@
-// Calls of the digital simulator into the program around it, neutral until
-// the layers that provide them fill their slots.
+// Calls of the digital simulator up into the application, neutral until
+// start-up fills their slots.
 #include "digital/simshell.h"
 
 namespace {
 
-BOOL NoPoint(POINT *)
-{
-    return FALSE;
-}
-BOOL NoWindow()
-{
-    return FALSE;
-}
-int16_t NoNodeAt(POINT)
-{
-    return 0;
-}
-BOOL NoClickArea(ObjListNode *, POINT)
-{
-    return FALSE;
-}
 void Nothing() {}
 void NoToolButton(int, BOOL) {}
 
 } // namespace
 
-SimShell simShell = {NoPoint, NoWindow, NoNodeAt, NoClickArea, Nothing, NoToolButton};
+const SimShell kNeutralSimShell = {Nothing, NoToolButton};
+SimShell simShell = kNeutralSimShell;

@@ -5,13 +5,14 @@
 #include "digital/logic.h"
 #include "digital/pinio.h"
 #include "digital/simctl.h"
-#include "digital/simshell.h"
+#include "schematic/hittest.h"
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
+#include "schematic/tracking.h"
 #include "schematic/wiredraw.h"
 #include "model/records.h"
 
@@ -272,7 +273,7 @@ void CheckPushButton(ObjListNode *d, int rest)
 {
     if (d != PushButtonPtr || d->level == -1 || d->pins[10] == rest) return;
     POINT mouse;
-    if (ClearPushButton || !simShell.MousePoint(&mouse) || !simShell.OnClickArea(d, mouse))
+    if (ClearPushButton || !MouseOnSheet(&mouse) || !ShapeRectAtXY(mouse, d))
         d->pins[10] = (int16_t)rest;
     if (d->pins[10] != rest) return;
     ClearPushButton = 0;
@@ -355,9 +356,7 @@ namespace {
 int16_t NodeUnderMouse()
 {
     POINT mouse;
-    if (!simShell.MousePoint(&mouse)) return 0;
-    int16_t node = simShell.NodeAtPoint(mouse);
-    return node > 0 ? node : 0;
+    return MouseOnSheet(&mouse) ? NodeAtXY(mouse) : 0;
 }
 
 } // namespace
@@ -392,8 +391,7 @@ void ToggleNodeState()
 int16_t ProbeNodeState()
 {
     POINT mouse;
-    if (!IsMainWnd || fAnalogMode || !simShell.MouseInCircuitWindow() ||
-        !simShell.MousePoint(&mouse))
+    if (!IsMainWnd || fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse))
         return 2;
     return ProbeNodeStateAt(mouse);
 }
@@ -402,7 +400,7 @@ int16_t ProbeNodeStateAt(POINT view)
 {
     if (!IsMainWnd || fAnalogMode) return 2;
     hMainCursor = IDC_Probe;
-    int16_t node = simShell.NodeAtPoint(view);
+    int16_t node = NodeAtXY(view);
     if (node <= 0 || node > kMaxNode) return 2;
     int16_t result = 2;
     switch (NodeStates[OldState][node]) {

@@ -18,7 +18,9 @@ void emptyRect(ObjListNode *, int x, int y, RECT *rect) { *rect = RECT{x, y, x, 
 void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
 void arrowCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 
-constexpr ModelHookTable kNeutral = {
+} // namespace
+
+const ModelHookTable kNeutralModelHooks = {
     .sheet = {.circuitWindow = noWindow,
               .objectRect = emptyRect,
               .fillPinToNode = nothing,
@@ -48,11 +50,9 @@ constexpr ModelHookTable kNeutral = {
     .analog = {.updateShadowList = nothing, .validRawFile = noRawFile},
 };
 
-} // namespace
+ModelHookTable ModelHooks = kNeutralModelHooks;
 
-ModelHookTable ModelHooks = kNeutral;
-
-void ModelResetHooks() { ModelHooks = kNeutral; }
+void ModelResetHooks() { ModelHooks = kNeutralModelHooks; }
 
 void ModelSetCircuitTitle(const char *title)
 {

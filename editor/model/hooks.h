@@ -105,6 +105,8 @@ struct ModelHookTable {
 };
 
 extern ModelHookTable ModelHooks;
+// The table as it is before start-up fills it.
+extern const ModelHookTable kNeutralModelHooks;
 
 // Puts every slot back to its neutral default.
 void ModelResetHooks();

@@ -268,6 +268,18 @@ int PinAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, ObjList
     return 0;
 }
 
+int16_t NodeAtXY(POINT p)
+{
+    int x = p.x, y = p.y, pin = 0;
+    int16_t node = 0;
+    WireListNode *wire = nullptr;
+    ObjListNode *device = nullptr;
+    if (WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node) ||
+        PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node))
+        return node > 0 ? node : 0;
+    return 0;
+}
+
 int ShapeRectAtXY(POINT p, ObjListNode *d)
 {
     if (!Eligible(d) || !d->lib || d->lib->type == dtPicture) return 0;

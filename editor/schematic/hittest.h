@@ -51,6 +51,9 @@ int WireSegmentAtXY(POINT p, WireListNode **wire, XYPair **from, XYPair **to, in
 // the point moved onto it, and wasAttached set to 1 when that end had been
 // attached to a deleted device or wire; null and end 0 when none.
 WireListNode *EndOfWireAtXY(int *x, int *y, int *end, int *wasAttached);
+// The node of a wire within 3 units of a view point, else of a pin within
+// 3 units; 0 when there is none (what the probe tool reads and forces).
+int16_t NodeAtXY(POINT p);
 // The number from 1 of the device's click area holding the point; 0 when none.
 int ShapeRectAtXY(POINT p, ObjListNode *device);
 // The click area of the first device (not a picture symbol) that has one under

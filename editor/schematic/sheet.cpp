@@ -104,7 +104,9 @@ void noAnalogProbe(int, int, BOOL, int, int) {}
 void noWaves(HDC) {}
 void noPlot(int, HDC, RECT, int, int) {}
 
-const SheetHookTable kNeutral = {
+} // namespace
+
+const SheetHookTable kNeutralSheetHooks = {
     .app = {.menuCommand = noCommand,
             .setCloseDim = nothing,
             .defWindowProc = DefWindowProc,
@@ -135,6 +137,8 @@ const SheetHookTable kNeutral = {
                .editSignalGen = nothing,
                .drawPlotGrid = noPlot},
 };
+
+namespace {
 
 HWND circuitWindow()
 {
@@ -168,11 +172,11 @@ void clearSelectedPin()
 
 } // namespace
 
-SheetHookTable SheetHooks = kNeutral;
+SheetHookTable SheetHooks = kNeutralSheetHooks;
 
 void SheetResetHooks()
 {
-    SheetHooks = kNeutral;
+    SheetHooks = kNeutralSheetHooks;
 }
 
 void SheetInstallModelHooks()

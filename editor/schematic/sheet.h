@@ -165,6 +165,8 @@ struct SheetHookTable {
 };
 
 extern SheetHookTable SheetHooks;
+// The table as it is before start-up fills it.
+extern const SheetHookTable kNeutralSheetHooks;
 
 // Puts every slot back to its neutral default.
 void SheetResetHooks();

@@ -146,6 +146,24 @@ void GetMouse(HWND window, POINT *point)
     *point = ToLogical(window, *point);
 }
 
+bool MouseOnSheet(POINT *view)
+{
+    if (!IsMainWnd) return false;
+    GetMouse(MainWnd, view);
+    return true;
+}
+
+bool MouseInCircuitWindow()
+{
+    if (!IsMainWnd) return false;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(MainWnd, &p);
+    RECT client;
+    GetClientRect(MainWnd, &client);
+    return PtInRect(&client, p) != FALSE;
+}
+
 void ScreenToClientXY(int *x, int *y)
 {
     POINT p{*x, *y};

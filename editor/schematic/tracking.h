@@ -20,6 +20,11 @@ bool TrackMessage(MSG *msg, bool wait);
 
 // The cursor in the window's logical coordinates (sheet mapping).
 void GetMouse(HWND window, POINT *point);
+// The mouse in the circuit window's logical coordinates; false while there
+// is no circuit window.
+bool MouseOnSheet(POINT *view);
+// Whether the mouse is inside the circuit window's client area.
+bool MouseInCircuitWindow();
 // Screen to client coordinates of the circuit window.
 void ScreenToClientXY(int *x, int *y);
 

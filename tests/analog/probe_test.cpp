@@ -339,3 +339,35 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
     for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
         EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
 }
+
+namespace {
+
+int ncActivations;
+WNDPROC plotProc;
+
+LRESULT CountNcActivate(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_NCACTIVATE && wp == 1)
+        ncActivations++;
+    return CallWindowProc(plotProc, w, m, wp, lp);
+}
+
+} // namespace
+
+TEST_F(Probing, TakingAToolReactivatesOnlyTheOperatingPointWindow)
+{
+    run();
+    // The operating-point window is an owned pop-up that loses its active
+    // caption when a tool is taken; a child plot window keeps its own.
+    for (int index : {kOp, kTran}) {
+        HWND plot = WindowList[index].window;
+        ASSERT_NE(plot, nullptr);
+        current(index);
+        plotProc = (WNDPROC)SetWindowLong(plot, GWL_WNDPROC, (LONG_PTR)CountNcActivate);
+        ncActivations = 0;
+        PostMessage(MainhWnd, WM_COMMAND, 4060, 0); // the arrow tool
+        plat_run_until_idle();
+        SetWindowLong(plot, GWL_WNDPROC, (LONG_PTR)plotProc);
+        EXPECT_EQ(ncActivations, index == kOp ? 1 : 0) << "window " << index;
+    }
+}

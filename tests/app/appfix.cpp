@@ -5,7 +5,6 @@
 #include "appfix.h"
 
 #include "analog/shellhooks.h"
-#include "app/analoghooks.h"
 #include "app/app.h"
 #include "app/menustate.h"
 #include "app/stubs.h"
@@ -52,10 +51,10 @@ void EditorTest::SetUp()
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
     plat_clock_virtual(1000, 1);
+    // The resources are there before start-up too, for the tests of pieces
+    // used without it; Start loads them again as the program does.
     char err[512];
     ASSERT_TRUE(LoadEditorResources(kProgramDir.c_str(), err, sizeof err)) << err;
-    ASSERT_TRUE(BTNDECKINIT());
-    AnalogResetHooks();
 }
 
 void EditorTest::TearDown()
@@ -66,7 +65,6 @@ void EditorTest::TearDown()
     plat_shutdown();
     ModelResetHooks();
     SheetResetHooks();
-    AnalogResetHooks();
     AnalogResetShell();
     KeyNodePtr = nullptr;
     selObjectList = selWireList = selTextList = nullptr;
@@ -74,7 +72,14 @@ void EditorTest::TearDown()
     (void)chdir("/");
 }
 
-bool EditorTest::Start() { return StartEditor(plat_instance(), nullptr, SW_SHOWNORMAL); }
+bool EditorTest::Start()
+{
+    char err[512];
+    bool started = StartSchemtrx(kProgramDir.c_str(), err, sizeof err);
+    if (!started && err[0])
+        ADD_FAILURE() << err;
+    return started;
+}
 
 void EditorTest::Pump() { EditorMessageLoop(); }
 

@@ -17,7 +17,8 @@
 
 
 // Each test runs in a fresh working folder holding DEVICE.LIB and USER.LIB;
-// the window layer runs headless with the editor's resources loaded.
+// the window layer runs headless; Start loads the resources and starts the
+// editor through the program's own start-up.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;

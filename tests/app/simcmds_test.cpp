@@ -4,12 +4,13 @@
 // Simulation Mode and Trace.
 #include "appfix.h"
 
-#include "app/analoghooks.h"
+#include "analog/plotrec.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "btndeck.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"
+#include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/records.h"
@@ -27,52 +28,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Analog front end stand-ins that count what the commands ask of them.
-struct FakeFrontEnd {
-    int netlists = 0, plotWindows = 0, shown = 0, hidden = 0, probes = 0;
-    int rawResult = 1;  // what ValidRawFile answers
-} fake;
+const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir";
 
-void installFakeFrontEnd()
+// Whether every plot window that exists is hidden.
+bool plotsHidden()
 {
-    fake = FakeFrontEnd{};
-    AnalogHooks.saveNetlist = [](HWND, int) {
-        fake.netlists++;
-        return 1;
-    };
-    AnalogHooks.initAnalogPlots = [] { return fake.plotWindows = 2; };
-    AnalogHooks.numPlotWindows = [] { return fake.plotWindows; };
-    AnalogHooks.showVisiblePlotWindows = [] { fake.shown++; };
-    AnalogHooks.hidePlotWindows = [] { fake.hidden++; };
-    AnalogHooks.autoProbe = [] { fake.probes++; };
-    SheetHooks.analog.deletePlotWindows = [] { fake.plotWindows = 0; };
-    ModelHooks.analog.validRawFile = [](int) { return fake.rawResult; };
+    for (const PlotWindow &w : WindowList)
+        if (w.window && IsWindowVisible(w.window))
+            return false;
+    return true;
 }
 
+// The bundled RC low-pass in analog mode, run by the real front end with a
+// simulator found along the PATH that writes each of its arguments on a line
+// of its own, counts its runs and hands over to the simulator the build made.
 class AnalogRun : public StartedEditor {
 protected:
     void SetUp() override
     {
         StartedEditor::SetUp();
-        installFakeFrontEnd();
-        // A stand-in simulator, found along the PATH, that writes each of
-        // its arguments on a line of its own and counts its runs.
         fs::create_directories(dir + "/sim bin");
         args = dir + "/args.txt";
         runs = dir + "/runs.txt";
         std::string script = dir + "/sim bin/simana";
         std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                              << args << "'\necho run >> '" << runs << "'\n";
+                              << args << "'\necho run >> '" << runs << "'\nexec '"
+                              << PKG_BINARY_DIR << "/bin/simana' \"$@\"\n";
         chmod(script.c_str(), 0755);
         path = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (dir + "/sim bin:" + path).c_str(), 1);
-        ASSERT_TRUE(PlaceDevice("Resistor~", 100, 100));
-        SetReplyPath(&FileName, (dir + "/my circuit.cir").c_str());
-        USERMenuCommand(MainhWnd, cmdSimMode);
+        std::string circuit = dir + "/my circuit.cir";
+        fs::copy_file(kExample, circuit);
+        ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        Pump();
+        plat_clear_message_boxes();
         ASSERT_TRUE(fAnalogMode);
+        ASSERT_EQ(NumPlotWindows(), 0);
     }
     void TearDown() override
     {
+        DeletePlotWindows();
         setenv("PATH", path.c_str(), 1);
         StartedEditor::TearDown();
     }
@@ -102,14 +97,17 @@ std::vector<std::string> lines(const std::string &file)
 TEST_F(AnalogRun, RunStartsTheSimulatorWithTheTwoPathsAsArguments)
 {
     USERMenuCommand(MainhWnd, 4079);
-    EXPECT_EQ(fake.netlists, 1);
+    EXPECT_TRUE(fs::exists(dir + "/my circuit.NET"));
     EXPECT_EQ(lines(args),
               (std::vector<std::string>{dir + "/my circuit.NET", dir + "/my circuit.RAW"}))
         << "the paths with blanks arrive whole";
     EXPECT_EQ(LastRunChanges, Changes);
     EXPECT_EQ(SimChanges, Changes);
     EXPECT_TRUE(simRunning && AnalogWaves) << "the plots are shown";
-    EXPECT_EQ(fake.probes, 1);
+    EXPECT_EQ(NumPlotWindows(), 3);
+    EXPECT_FALSE(plotsHidden());
+    ASSERT_GE(PlotWindowIndex, 0);
+    EXPECT_NE(WindowList[PlotWindowIndex].traces, nullptr) << "the saved probes are placed again";
     EXPECT_EQ(ActiveTool, toolProbe);
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4066), 1);
     EXPECT_EQ(hMainCursor, IDC_Probe);
@@ -121,7 +119,8 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
     ASSERT_EQ(simulatorRuns(), 1);
     USERMenuCommand(MainhWnd, 4079);
     EXPECT_FALSE(simRunning || AnalogWaves);
-    EXPECT_EQ(fake.hidden, 1);
+    EXPECT_TRUE(plotsHidden());
+    EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1);
     USERMenuCommand(MainhWnd, 4079);
@@ -149,18 +148,24 @@ TEST_F(AnalogRun, ResultsStayCurrentAfterManyEdits)
 
 TEST_F(AnalogRun, OldResultsWithWarningsAreOfferedFirst)
 {
+    // Results of an earlier session whose messages hold a warning.
+    USERMenuCommand(MainhWnd, 4079);
+    ASSERT_EQ(simulatorRuns(), 1);
+    USERMenuCommand(MainhWnd, 4079); // hide
+    DeletePlotWindows();
+    std::ofstream(dir + "/my circuit.ERR") << "warning: a made-up warning\n";
     Changes = LastRunChanges = 0;
-    fake.rawResult = -1;
     plat_answer_message_box("warnings occured", IDNO);
     USERMenuCommand(MainhWnd, 4079);
-    EXPECT_EQ(simulatorRuns(), 0) << "No shows the old results";
+    EXPECT_EQ(simulatorRuns(), 1) << "No shows the old results";
     EXPECT_TRUE(simRunning);
-    EXPECT_EQ(fake.probes, 0);
-    USERMenuCommand(MainhWnd, 4079);  // hide
-    fake.plotWindows = 0;
+    EXPECT_EQ(NumPlotWindows(), 3);
+    USERMenuCommand(MainhWnd, 4079); // hide
+    DeletePlotWindows();
+    std::ofstream(dir + "/my circuit.ERR") << "warning: a made-up warning\n";
     plat_answer_message_box("warnings occured", IDYES);
     USERMenuCommand(MainhWnd, 4079);
-    EXPECT_EQ(simulatorRuns(), 1) << "Yes runs again";
+    EXPECT_EQ(simulatorRuns(), 2) << "Yes runs again";
 }
 
 TEST_F(AnalogRun, AMissingSimulatorIsReported)
@@ -177,8 +182,10 @@ TEST_F(AnalogRun, AMissingSimulatorIsReported)
 
 TEST_F(AnalogRun, NoNetlistNoRun)
 {
-    AnalogHooks.saveNetlist = [](HWND, int) { return 0; };
+    // The netlist cannot be written where a folder of its name stands.
+    fs::create_directory(dir + "/my circuit.NET");
     USERMenuCommand(MainhWnd, 4079);
+    EXPECT_FALSE(plat_message_boxes().empty());
     EXPECT_EQ(simulatorRuns(), 0);
     EXPECT_FALSE(simRunning);
 }
@@ -205,7 +212,7 @@ TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
     EXPECT_TRUE(fs::exists(dir + "/my circuit.cir"));
     EXPECT_EQ(Changes, 0);
     EXPECT_EQ(LastRunChanges, 0);
-    EXPECT_EQ(fake.plotWindows, 0) << "the plot windows are deleted";
+    EXPECT_EQ(NumPlotWindows(), 0) << "the plot windows are deleted";
     EXPECT_FALSE(simRunning || AnalogWaves);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
@@ -218,7 +225,7 @@ TEST_F(AnalogRun, SavingUnchangedResultsKeepsThem)
     std::ofstream(dir + "/my circuit.RAW") << "results\n";
     USERMenuCommand(MainhWnd, 4006);
     EXPECT_TRUE(simRunning) << "results made from the saved circuit stay";
-    EXPECT_EQ(fake.plotWindows, 2);
+    EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.RAW"));
 }
 

@@ -31,11 +31,9 @@ TEST(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
     ASSERT_TRUE(plat_init(PLAT_BACKEND_WINDOW));
     EXPECT_EQ(plat_backend(), PLAT_BACKEND_WINDOW);
     plat_clock_virtual(1000, 1);
-    char err[512];
-    ASSERT_TRUE(LoadEditorResources(bin.c_str(), err, sizeof err)) << err;
-    ASSERT_TRUE(BTNDECKINIT());
     KeepDevices(kPictureDevices);
-    ASSERT_TRUE(StartEditor(plat_instance(), nullptr, SW_SHOWNORMAL));
+    char err[512];
+    ASSERT_TRUE(StartSchemtrx(bin.c_str(), err, sizeof err)) << err;
     plat_run_until_idle();
     ShowCursor(FALSE);  // the pointer is not part of the picture
     std::vector<uint32_t> shown;

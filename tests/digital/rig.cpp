@@ -22,7 +22,6 @@
 namespace {
 
 int16_t nextNode;
-const SimShell neutralShell = simShell;
 // The library records of the bare devices, freed when the test ends.
 std::vector<ObjLibNode *> bareLibs;
 
@@ -54,7 +53,7 @@ void ResetDigitalState()
     ModelResetHooks();
     SheetResetHooks();
     DigitalInstallHooks();
-    simShell = neutralShell;
+    simShell = kNeutralSimShell;
     InitNodeStateRing();
     nextNode = 2;
     SetSimVarsToStopped();
@@ -80,7 +79,7 @@ void DigitalTest::TearDown()
     bareLibs.clear();
     ModelResetHooks();
     SheetResetHooks();
-    simShell = neutralShell;
+    simShell = kNeutralSimShell;
     plat_shutdown();
 }
 

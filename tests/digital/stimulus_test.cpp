@@ -4,7 +4,6 @@
 #include "rig.h"
 
 #include "digital/simctl.h"
-#include "digital/simshell.h"
 #include "digital/stimulus.h"
 #include "model/devdata.h"
 #include "model/hooks.h"
@@ -281,19 +280,32 @@ TEST_F(StimulusTest, JoiningMarksDevicesAndForcesSuppliesWhileTracing)
         EXPECT_EQ(NodeStates[row][ground], L);
 }
 
-TEST_F(StimulusTest, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
+/* ---------------------------------------------------------------------------
+ * The mouse over the sheet
+ * ------------------------------------------------------------------------- */
+
+// Push buttons and the probe find what lies under the pointer on the sheet,
+// as the circuit window's clicks do.
+class MouseOverSheet : public SheetSimTest {
+protected:
+    // The pointer at a world point of the circuit window.
+    static void PointAt(int x, int y)
+    {
+        POINT p = ViewToScreen(x - XOffset, y - YOffset);
+        SetCursorPos(p.x, p.y);
+    }
+};
+
+TEST_F(MouseOverSheet, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
 {
-    Chain c = Contact(191);
-    ObjListNode *sw = c.source, *button = c.contact, *buf = c.observer;
+    ObjListNode *sw = Put("Logic Switch", 100, 200);
+    ObjListNode *button = Put("Push Button", 200, 200);
+    ObjListNode *buf = Put("BUFFER", 300, 200);
+    Wire(sw, 1, button, 1);
+    Wire(button, 2, buf, 1);
     sw->pins[10] = 1;
     Reset();
-    static BOOL over;
-    over = TRUE;
-    simShell.MousePoint = [](POINT *p) {
-        *p = POINT{5, 5};
-        return TRUE;
-    };
-    simShell.OnClickArea = [](ObjListNode *, POINT) { return over; };
+    PointAt(200, 195); // on the button's click area
     // Pressed during the run (the click handler's part).
     PushButtonPtr = button;
     button->pins[10] = 1;
@@ -303,13 +315,14 @@ TEST_F(StimulusTest, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
     EXPECT_EQ(LastRead(buf, 1), H);
     DoSimulationTick();
     EXPECT_EQ(button->pins[10], 1); // held while over it
-    over = FALSE;
+    EXPECT_EQ(PushButtonPtr, button);
+    PointAt(200, 230); // below the button
     DoSimulationTick();
     EXPECT_EQ(button->pins[10], 0);
     EXPECT_EQ(PushButtonPtr, nullptr);
     EXPECT_NE(buf->pins[1], sw->pins[1]);
-    // Released by the mouse button going up.
-    over = TRUE;
+    // Released by the mouse button going up, though still over it.
+    PointAt(200, 195);
     PushButtonPtr = button;
     button->pins[10] = 1;
     ClearPushButton = 1;
@@ -318,26 +331,24 @@ TEST_F(StimulusTest, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
     EXPECT_EQ(ClearPushButton, 0);
 }
 
-TEST_F(StimulusTest, ProbeForcesANode)
+TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
 {
-    ObjListNode *inv = AddDevice(13, 2);
-    ObjListNode *buf = AddDevice(58, 2);
-    Join(inv, 2, buf, 1);
-    static int16_t target;
-    simShell.MousePoint = [](POINT *p) {
-        *p = POINT{1, 1};
-        return TRUE;
-    };
-    simShell.NodeAtPoint = [](POINT) { return target; };
+    ObjListNode *inv = Put("INVERTER", 200, 300);
+    ObjListNode *buf = Put("BUFFER", 300, 300);
+    Wire(inv, 2, buf, 1);
     Reset();
-    target = inv->pins[1]; // an input nothing drives
+    int16_t input = inv->pins[1], output = inv->pins[2];
+    ASSERT_GT(input, 0);
+    ASSERT_NE(input, output);
+    POINT tip = PinTip(inv, 1);
+    PointAt(tip.x + 5, tip.y + 1); // on the input's pin line: nothing drives it
     DoSimulationTick();
     ToggleNodeState(); // Unknown: forced High
-    EXPECT_EQ(toggleNodeNum, target);
+    EXPECT_EQ(toggleNodeNum, input);
     EXPECT_EQ(toggleState, H);
     DoSimulationTick();
     for (int row = 0; row < kNodeRows; row++)
-        EXPECT_EQ(NodeStates[row][target], H);
+        EXPECT_EQ(NodeStates[row][input], H);
     DoSimulationTick();
     EXPECT_EQ(Seen(inv, 2), L);
     EXPECT_EQ(Seen(inv, 1), H); // an undriven node keeps the forced value
@@ -352,16 +363,18 @@ TEST_F(StimulusTest, ProbeForcesANode)
     DoSimulationTick();
     DoSimulationTick();
     EXPECT_EQ(Seen(inv, 2), L); // an Unknown input counts as High
-    // A driven node keeps a forced value only until its driver writes again.
-    target = inv->pins[2];
+    // A driven node keeps a forced value only until its driver writes again;
+    // a wire within 3 units is found before the pins.
+    PointAt(250, 302);
     ToggleNodeState();
+    EXPECT_EQ(toggleNodeNum, output);
     EXPECT_EQ(toggleState, H);
     DoSimulationTick();
     EXPECT_EQ(Seen(buf, 1), H);
     DoSimulationTick();
     EXPECT_EQ(Seen(buf, 1), L);
     // Nothing under the mouse: a beep and nothing forced.
-    target = 0;
+    PointAt(500, 500);
     int beeps = plat_beep_count();
     toggleNodeNum = 0;
     ToggleNodeState();
@@ -369,35 +382,34 @@ TEST_F(StimulusTest, ProbeForcesANode)
     EXPECT_EQ(toggleNodeNum, 0);
 }
 
-TEST_F(StimulusTest, ProbeReadsTheNodeUnderTheMouse)
+TEST_F(MouseOverSheet, ProbeReadsTheNodeUnderTheMouse)
 {
-    ObjListNode *sw = AddDevice(5, 1);
-    static int16_t target;
-    simShell.MousePoint = [](POINT *p) {
-        *p = POINT{1, 1};
-        return TRUE;
-    };
-    simShell.NodeAtPoint = [](POINT) { return target; };
-    simShell.MouseInCircuitWindow = [] { return (BOOL)TRUE; };
-    static HWND window;
-    window = CreateWindow("STATIC", "circuit", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                          nullptr);
-    MainWnd = window;
-    IsMainWnd = 1;
+    ObjListNode *sw = Put("Logic Switch", 100, 400);
+    ObjListNode *buf = Put("BUFFER", 300, 400);
+    Wire(sw, 1, buf, 1);
     Reset();
-    target = sw->pins[1];
+    PointAt(200, 400); // on the wire
     EXPECT_EQ(ProbeNodeState(), 2);
     sw->pins[10] = 1;
     DoSimulationTick();
     EXPECT_EQ(ProbeNodeState(), 1);
+    sw->pins[10] = 0;
+    DoSimulationTick();
+    DoSimulationTick();
+    EXPECT_EQ(ProbeNodeState(), 0);
     fAnalogMode = TRUE;
     EXPECT_EQ(ProbeNodeState(), 2);
     fAnalogMode = FALSE;
-    target = 0;
+    PointAt(500, 500); // nothing there
     EXPECT_EQ(ProbeNodeState(), 2);
-    MainWnd = nullptr;
-    IsMainWnd = 0;
-    DestroyWindow(window);
+    // Outside the circuit window: the frame's caption.
+    RECT client;
+    GetClientRect(MainWnd, &client);
+    POINT outside{client.left + 5, client.top - 5};
+    ClientToScreen(MainWnd, &outside);
+    PointAt(200, 400);
+    SetCursorPos(outside.x, outside.y);
+    EXPECT_EQ(ProbeNodeState(), 2);
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+// Start-up's one filling of the hook tables: every slot through which the
+// data model, the sheet, the digital simulator or the analog front end calls
+// a layer above it gets its entry here.
+#include "analog/dlgshell.h"
+#include "analog/shellhooks.h"
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/devcheck.h"
+#include "app/dialogs.h"
+#include "app/menustate.h"
+#include "app/stubs.h"
+#include "btndeck.h"
+#include "digital/simctl.h"
+#include "digital/simshell.h"
+#include "model/hooks.h"
+#include "schematic/colors.h"
+#include "schematic/sheet.h"
+
+namespace {
+
+/* ---- The application's entries ----------------------------------------- */
+
+HINSTANCE instance() { return hInst; }
+HWND frameWindow() { return MainhWnd; }
+HWND toolBar() { return hToolBar; }
+void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
+void toolCursor() { SetCursor(hMainCursor); }
+bool circuitCommand(HWND window, int id) { return USERMenuCommand(window, id) != 0; }
+void checkToolButton(int id, BOOL on)
+{
+    if (hToolBar) {
+        CHECKTOOL(hToolBar, (UINT)id, on);
+        UpdateWindow(hToolBar);
+    }
+}
+int menuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
+{
+    return BLDMenuCommand(window, message, id, lParam);
+}
+int deviceData(HWND owner) { return BLD_EditDeviceDataDlgFunc(owner, 0, 0, 0, 0); }
+void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW)); }
+int selectColors(HWND owner) { return BLD_SelectColorsDlgFunc(owner, 0, 0, 0, 0); }
+
+void installAppEntries()
+{
+    ModelAppHooks &model = ModelHooks.app;
+    model.instance = instance;
+    model.frameWindow = frameWindow;
+    model.toolBar = toolBar;
+    model.checkTools = CheckTools;
+    model.checkMarkOptions = CheckMarkOptions;
+    model.beginWaitCursor = waitCursor;
+    model.endWaitCursor = toolCursor;
+    SheetAppHooks &sheet = SheetHooks.app;
+    sheet.menuCommand = circuitCommand;
+    sheet.setCloseDim = SetCloseDim;
+    sheet.defWindowProc = BLDDEFWINDOWPROC;
+    sheet.setOpenDim = SetOpenDim;
+    sheet.runDialog = RunSheetDialog;
+    simShell.SetOpenDim = SetOpenDim;
+    simShell.CheckToolButton = checkToolButton;
+    AnalogShell.setAutoDesignation = SetAutoDesignation;
+    AnalogShell.validCircuitData = ValidCircuitData;
+    AnalogShell.getDeviceErrors = GetDeviceErrors;
+    AnalogShell.selObjList = selObjList;
+    AnalogShell.selectArrowTool = selectArrowTool;
+    AnalogShell.drawBitmap = BLDDrawBitmap;
+    AnalogShell.selectColors = selectColors;
+    AnalogShell.probeSymbol = &AnalogLibNode;
+    AnalogDialogs.runDialog = BLDRunDialog;
+    AnalogDialogs.menuCommand = menuCommand;
+    AnalogDialogs.editDeviceData = deviceData;
+    AnalogDialogs.centerWindow = CenterWindow;
+    AnalogDialogs.moveWndToXY = MoveWndToXY;
+}
+
+} // namespace
+
+void InstallEditorHooks()
+{
+    SheetInstallModelHooks();
+    DigitalInstallHooks();
+    AnalogInstallHooks();
+    installAppEntries();
+}
