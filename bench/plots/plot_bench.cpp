@@ -11,6 +11,7 @@
 #include "analog/rawread.h"
 #include "ftetypes.h"
 #include "model/hooks.h"
+#include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
@@ -73,6 +74,9 @@ plot *Transient()
 void Setup()
 {
     plat_init(PLAT_BACKEND_HEADLESS);
+    // The circuit lists exist from start-up on: opening the plot windows
+    // writes the results into the multimeters on the sheet.
+    InitListHeads();
     InitSheetDrawing();
     HMENU bar = CreateMenu();
     for (const char *name : {"&File", "&Edit", "&Macros", "&Options", "&View"})

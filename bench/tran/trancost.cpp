@@ -1,7 +1,7 @@
 // Transient and AC cost on RC ladders: time steps, Newton iterations and run
 // time for 100, 1,000 and 10,000 sections, and a 100-point AC sweep.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,10 +38,13 @@ int newUid(CKTcircuit *, IFuid *out, IFuid old, const char *suffix, int kind, IF
 }
 int delUid(CKTcircuit *, IFuid, int) { return 0; }
 int pauseTest() { return 0; }
+// CPU time of the process: on a machine shared with other work the wall
+// time of a run moves by a factor of three with the load, its CPU time far less.
 double clockSeconds()
 {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 void error(int, const char *, IFuid *) {}
 int beginPlot(CKTcircuit *, JOB *, IFuid, IFuid, int, int, IFuid *, int, IFplot *plot)

@@ -76,11 +76,37 @@ TEST_F(ResTest, QueriesInDegreesAndFromTheSolution)
         ASSERT_EQ(CKTask(c.ckt, r, k.id, &v, nullptr), 0) << k.id;
         EXPECT_NEAR(v.rValue, k.value, 1e-9) << k.id;
     }
-    EXPECT_NEAR(res(r)->REStemperature, 300.15, 1e-12);
+    ASSERT_NE(res(r)->RESsized, nullptr);
+    EXPECT_NEAR(res(r)->RESsized->temperature, 300.15, 1e-12);
     IFvalue v = real(-7);
     EXPECT_EQ(CKTask(c.ckt, r, 206, &v, nullptr), 0);   // sensitivity: left as it was
     EXPECT_EQ(v.rValue, -7);
     EXPECT_EQ(CKTask(c.ckt, r, 9, &v, nullptr), ERR_BAD_PARAMETER);
+}
+
+// A resistor given no temperature, width or length carries no record of
+// them; its queries answer with the defaults the temperature pass uses.
+TEST_F(ResTest, SizesNotGivenAreTheDefaults)
+{
+    c.model("Resistor", "wide", {{"defw", real(3e-6)}});
+    GENinstance *plain = c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(5)}});
+    GENinstance *wide = c.add("Resistor", "r2", {"1", "0"}, {{"resistance", real(5)}}, "wide");
+    GENinstance *longer = c.add("Resistor", "r3", {"1", "0"},
+                                {{"resistance", real(5)}, {"l", real(4e-6)}});
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_EQ(res(plain)->RESsized, nullptr);
+    EXPECT_EQ(res(wide)->RESsized, nullptr);
+    struct {
+        GENinstance *inst;
+        int id;
+        double value;
+    } cases[] = {{plain, 8, 27},   {plain, 2, 1e-5},  {plain, 3, 0},    {wide, 2, 3e-6},
+                 {longer, 3, 4e-6}, {longer, 2, 1e-5}, {longer, 8, 27}};
+    for (auto k : cases) {
+        IFvalue v{};
+        ASSERT_EQ(CKTask(c.ckt, k.inst, k.id, &v, nullptr), 0) << k.id;
+        EXPECT_NEAR(v.rValue, k.value, 1e-12) << k.id;
+    }
 }
 
 TEST_F(ResTest, ModelParametersAndTheTypeWord)
@@ -114,7 +140,7 @@ TEST_F(ResTest, LoadStampsAFourElementConductance)
 
 TEST_F(ResTest, NoiseNamesAndTheResetAtTheFirstPoint)
 {
-    auto *r = res(c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}}));
+    c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
     ASSERT_EQ(c.run(), 0);
     NOISEAN job{};
     job.NStpsSm = 1;
@@ -131,13 +157,15 @@ TEST_F(ResTest, NoiseNamesAndTheResetAtTheFirstPoint)
     EXPECT_STREQ(data.namelist[2], "inoise_total_r1");
 
     // A new run's first point clears what an earlier run integrated.
-    r->RESnoiseState.outNoiseTotal = 5;
-    r->RESnoiseState.inNoiseTotal = 6;
+    DEVnoiseState *state = reinterpret_cast<RESmodel *>(models)->RESnoiseStates;
+    ASSERT_NE(state, nullptr);
+    state->outNoiseTotal = 5;
+    state->inNoiseTotal = 6;
     data.freq = 10;
     data.delFreq = 0;
     ASSERT_EQ(RESnoise(NOISE_MODE_DENSITY, NOISE_OP_CALC, models, c.ckt, &data, &total), 0);
-    EXPECT_EQ(r->RESnoiseState.outNoiseTotal, 0);
-    EXPECT_EQ(r->RESnoiseState.inNoiseTotal, 0);
+    EXPECT_EQ(state->outNoiseTotal, 0);
+    EXPECT_EQ(state->inNoiseTotal, 0);
     double out[2] = {-1, -1};
     data.outpVector = out;
     data.outNumber = 0;

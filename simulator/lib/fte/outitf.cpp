@@ -485,25 +485,27 @@ char *format_number(char *p, double value)
 
 // The text of one point, gathered and written in large pieces: its bytes,
 // how many are in use, and the stream they go to. A point of a million
-// columns is written a megabyte at a time rather than held whole.
+// columns is written a megabyte at a time rather than held whole. The
+// buffer is static storage, so a run only touches the pages it fills (a
+// vector was cleared whole at start-up, a megabyte for every run).
 constexpr size_t POINT_PIECE = 1 << 20;
-std::vector<char> point_text(POINT_PIECE + 128);
+char point_text[POINT_PIECE + 128];
 size_t point_used = 0;
 FILE *point_file = nullptr;
 
 void write_point_text()
 {
     if (point_used && point_file)
-        fwrite(point_text.data(), 1, point_used, point_file);
+        fwrite(point_text, 1, point_used, point_file);
     point_used = 0;
 }
 
 // Room for n (at most 128) more bytes at the end of the point's text.
 char *point_room(size_t n)
 {
-    if (point_used + n > point_text.size())
+    if (point_used + n > sizeof point_text)
         write_point_text();
-    return point_text.data() + point_used;
+    return point_text + point_used;
 }
 
 void add_real(double value)

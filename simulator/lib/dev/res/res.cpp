@@ -79,10 +79,39 @@ RESinstance *asInstance(GENinstance *inst) { return reinterpret_cast<RESinstance
 
 RESmodel *asModel(GENmodel *model) { return reinterpret_cast<RESmodel *>(model); }
 
+// The stamps and the noise states follow the instance list as set-up found it.
 void freeStamps(RESmodel *model)
 {
     FREE(model->RESstamps);
+    FREE(model->RESnoiseStates);
     model->RESstampCount = 0;
+}
+
+// The instance's record of given sizes, made on first use (null when memory
+// ran out).
+RESsizes *sizesOf(RESinstance *here)
+{
+    if (!here->RESsized)
+        here->RESsized = TMALLOC<RESsizes>(1);
+    return here->RESsized;
+}
+
+// Temperature, width and length as given, else their defaults: the circuit's
+// temperature, the model's default width and no length.
+double temperatureOf(const RESinstance *here, const CKTcircuit *ckt)
+{
+    return here->RESgiven & RES_TEMP_GIVEN ? here->RESsized->temperature : ckt->CKTtemp;
+}
+
+double widthOf(const RESinstance *here)
+{
+    return here->RESgiven & RES_WIDTH_GIVEN ? here->RESsized->width
+                                            : here->RESmodPtr->RESdefWidth;
+}
+
+double lengthOf(const RESinstance *here)
+{
+    return here->RESgiven & RES_LENGTH_GIVEN ? here->RESsized->length : 0;
 }
 
 } // namespace
@@ -107,20 +136,30 @@ int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->RESgiven |= RES_RESIST_GIVEN;
         break;
     case RES_WIDTH:
-        here->RESwidth = value->rValue;
-        here->RESgiven |= RES_WIDTH_GIVEN;
-        break;
     case RES_LENGTH:
-        here->RESlength = value->rValue;
-        here->RESgiven |= RES_LENGTH_GIVEN;
+    case RES_TEMP: {
+        RESsizes *sizes = sizesOf(here);
+        if (!sizes)
+            return ERR_NO_MEMORY;
+        if (id == RES_WIDTH) {
+            sizes->width = value->rValue;
+            here->RESgiven |= RES_WIDTH_GIVEN;
+        } else if (id == RES_LENGTH) {
+            sizes->length = value->rValue;
+            here->RESgiven |= RES_LENGTH_GIVEN;
+        } else {
+            sizes->temperature = value->rValue + 273.15;
+            here->RESgiven |= RES_TEMP_GIVEN;
+        }
         break;
-    case RES_TEMP:
-        here->REStemperature = value->rValue + 273.15;
-        here->RESgiven |= RES_TEMP_GIVEN;
+    }
+    case RES_RESIST_SENS: {
+        RESsizes *sizes = sizesOf(here);
+        if (!sizes)
+            return ERR_NO_MEMORY;
+        sizes->sensParm = value->iValue;
         break;
-    case RES_RESIST_SENS:
-        here->RESsensParm = value->iValue;
-        break;
+    }
     default:
         return ERR_BAD_PARAMETER;
     }
@@ -171,13 +210,13 @@ int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
         value->rValue = here->RESresistance;
         break;
     case RES_WIDTH:
-        value->rValue = here->RESwidth;
+        value->rValue = widthOf(here);
         break;
     case RES_LENGTH:
-        value->rValue = here->RESlength;
+        value->rValue = lengthOf(here);
         break;
     case RES_TEMP:
-        value->rValue = here->REStemperature - 273.15;
+        value->rValue = temperatureOf(here, ckt) - 273.15;
         break;
     case RES_CURRENT:
     case RES_POWER: {
@@ -265,6 +304,9 @@ int RESunsetup(GENmodel *models, CKTcircuit *)
 void RESdestroy(GENmodel **head)
 {
     RESunsetup(*head, nullptr);
+    for (RESmodel *model = asModel(*head); model; model = model->RESnextModel)
+        for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
+            FREE(here->RESsized);
     DEVdestroyList(head);
 }
 
@@ -288,20 +330,14 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
         RESstamp *st = model->RESstamps;
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
             int g = here->RESgiven;
-            if (!(g & RES_TEMP_GIVEN))
-                here->REStemperature = ckt->CKTtemp;
-            if (!(g & RES_WIDTH_GIVEN))
-                here->RESwidth = model->RESdefWidth;
-            if (!(g & RES_LENGTH_GIVEN))
-                here->RESlength = 0;
             // A resistance of 0 would stamp an infinite conductance: it is
             // taken as no value, with the same rule and message.
             if (!(g & RES_RESIST_GIVEN) || here->RESresistance == 0) {
                 if ((mg & RES_SHEETRES_GIVEN) && model->RESsheetRes != 0 &&
-                    here->RESlength != 0) {
+                    lengthOf(here) != 0) {
                     here->RESresistance = model->RESsheetRes *
-                                          (here->RESlength - model->RESnarrow) /
-                                          (here->RESwidth - model->RESnarrow);
+                                          (lengthOf(here) - model->RESnarrow) /
+                                          (widthOf(here) - model->RESnarrow);
                 } else {
                     IFuid names[1] = {here->RESname};
                     SPfrontEnd->IFerror(SEVERITY_WARNING, "%s: resistance=0, set to 1000",
@@ -309,7 +345,7 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
                     here->RESresistance = 1000;
                 }
             }
-            double dt = here->REStemperature - model->RESnomTemp;
+            double dt = temperatureOf(here, ckt) - model->RESnomTemp;
             double factor = 1 + model->REStc1 * dt + model->REStc2 * dt * dt;
             here->RESconductance = 1.0 / (here->RESresistance * factor);
             if (!std::isfinite(here->RESconductance)) {
@@ -349,10 +385,19 @@ int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
              double *outNoise)
 {
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
+        if (!model->RESnoiseStates) {
+            int count = 0;
+            for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
+                count++;
+            model->RESnoiseStates = TMALLOC<DEVnoiseState>(static_cast<std::size_t>(count));
+            if (count && !model->RESnoiseStates)
+                return ERR_NO_MEMORY;
+        }
+        DEVnoiseState *state = model->RESnoiseStates;
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
             int error = DEVnoiseConductance(mode, operation, ckt, data, outNoise, here->RESname,
                                             here->RESposNode, here->RESnegNode,
-                                            here->RESconductance, &here->RESnoiseState);
+                                            here->RESconductance, state++);
             if (error)
                 return error;
         }

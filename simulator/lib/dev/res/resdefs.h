@@ -19,6 +19,16 @@ struct RESstamp {
     double g;
 };
 
+// The values few resistors are given: temperature, width, length and the
+// sensitivity flag. An instance has this record only once one of them is
+// given, so that a large circuit's resistors do not each carry them.
+struct RESsizes {
+    double temperature; // kelvin
+    double width;
+    double length;
+    int sensParm;
+};
+
 struct RESmodel {
     GENmodelHead(RES, RESmodel, RESinstance);
     double RESnomTemp;    // kelvin
@@ -30,20 +40,17 @@ struct RESmodel {
     int RESmodGiven;      // RES_TNOM_GIVEN ...
     int RESstampCount;    // instances in RESstamps; 0 before set-up
     RESstamp *RESstamps;  // made by set-up, conductances by the temperature pass
+    DEVnoiseState *RESnoiseStates; // per instance in list order, made by the noise pass
 };
 
 struct RESinstance {
     GENinstanceHead(RES, RESmodel, RESinstance);
     int RESposNode;
     int RESnegNode;
-    double REStemperature; // kelvin
+    int RESgiven;          // RES_RESIST_GIVEN ...
     double RESconductance;
     double RESresistance;
-    double RESwidth;
-    double RESlength;
-    int RESgiven;          // RES_RESIST_GIVEN ...
-    int RESsensParm;
-    DEVnoiseState RESnoiseState;
+    RESsizes *RESsized;    // null until a temperature, width, length or sensitivity is given
 };
 
 GENcheckHeads(RES, RESmodel, RESinstance, RESposNode);
