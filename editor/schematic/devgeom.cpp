@@ -20,6 +20,8 @@ BOOL TempPrint;
 namespace {
 
 constexpr int kEmptyBound = 32700;
+// World units between a pin name and the body edge its pin meets.
+constexpr int kInset = 3;
 
 int16_t LE16(const uint8_t *p)
 {
@@ -138,27 +140,30 @@ PinGeometry Geometry(const LibPin &p, bool bubble, int nameWidth, int h)
     int px = p.x, py = p.y, w = nameWidth;
     int bxd = BubbleXDiameter, byd = BubbleYDiameter, bxr = BubbleXRadius, byr = BubbleYRadius;
     int pxl = PinXLength, pyl = PinYLength;
+    // A pin name stands kInset inside the body edge the pin meets, so that no
+    // rotation of its font cell lays it on the outline.
     PinGeometry g{};
     switch (p.direction) {
     case 'u':
-        g = bubble ? PinGeometry{px - w / 2, py + h,   px,       py - pyl - byd,
-                                 px,         py - byd, px - bxr, py - byd}
-                   : PinGeometry{px - w / 2, py + h, px, py, px, py - pyl, 0, 0};
+        g = bubble ? PinGeometry{px - w / 2, py + h + kInset, px,       py - pyl - byd,
+                                 px,         py - byd,        px - bxr, py - byd}
+                   : PinGeometry{px - w / 2, py + h + kInset, px, py, px, py - pyl, 0, 0};
         break;
     case 'd':
-    case 'x':
-        g = bubble ? PinGeometry{px - w / 2, py, px, py + byd, px, py + pyl + byd, px - bxr, py}
-                   : PinGeometry{px - w / 2, py, px, py, px, py + pyl, 0, 0};
+        g = bubble ? PinGeometry{px - w / 2, py - kInset,    px,       py + byd,
+                                 px,         py + pyl + byd, px - bxr, py}
+                   : PinGeometry{px - w / 2, py - kInset, px, py, px, py + pyl, 0, 0};
         break;
+    case 'x': g = PinGeometry{px - w / 2, py, px, py, px, py + pyl, 0, 0}; break;
     case 'r':
-        g = bubble ? PinGeometry{px - w - 1,     py + h / 2, px + bxd, py,
-                                 px + bxd + pxl, py,         px,       py - byr}
-                   : PinGeometry{px - w - 1, py + h / 2, px, py, px + pxl, py, 0, 0};
+        g = bubble ? PinGeometry{px - w - kInset, py + h / 2, px + bxd, py,
+                                 px + bxd + pxl,  py,         px,       py - byr}
+                   : PinGeometry{px - w - kInset, py + h / 2, px, py, px + pxl, py, 0, 0};
         break;
     case 'l':
-        g = bubble ? PinGeometry{px + 1,         py + h / 2, px - bxd, py,
+        g = bubble ? PinGeometry{px + kInset,    py + h / 2, px - bxd, py,
                                  px - bxd - pxl, py,         px - bxd, py - byr}
-                   : PinGeometry{px + 1, py + h / 2, px, py, px - pxl, py, 0, 0};
+                   : PinGeometry{px + kInset, py + h / 2, px, py, px - pxl, py, 0, 0};
         break;
     default: break;
     }
