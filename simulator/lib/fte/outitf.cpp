@@ -381,6 +381,9 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     }
     fileEndPoint(run->fp, run->binary);
     ft_bpcheck(run, static_cast<int>(run->pointCount));
+    // Data the disk no longer takes end the run: its analyses stop here.
+    if (ft_stream_error(run->fp))
+        stop_requested = true;
     return 0;
 }
 
@@ -439,6 +442,10 @@ void OUTerror(int flags, const char *format, IFuid *names)
 {
     if (flags == SEVERITY_NOTE && printinfo())
         return;
+    // One message of many elements (a warning for each) is written up to a
+    // bound; the run's end says how many more came.
+    if (!ft_message_allowed(format))
+        return;
     for (const mesg *m = msgs; m->flag; m++)
         if (flags & m->flag)
             fprintf(cp_err, "%s: ", m->string);
@@ -493,8 +500,8 @@ FILE *point_file = nullptr;
 
 void write_point_text()
 {
-    if (point_used && point_file)
-        fwrite(point_text.data(), 1, point_used, point_file);
+    if (point_used && point_file && fwrite(point_text.data(), 1, point_used, point_file) != point_used)
+        ft_stream_failed(point_file);
     point_used = 0;
 }
 
@@ -632,13 +639,15 @@ void fileEnd(runDesc *run)
     if (run->fp == cp_out) {
         fprintf(cp_err, "@@@ %ld %ld\n", run->pointPos, run->pointCount);
     } else {
-        fseek(run->fp, run->pointPos, SEEK_SET);
-        // The field holds eight characters.
-        fprintf(run->fp, "%ld", run->pointCount > 99999999 ? 99999999L : run->pointCount);
-        // Back to the end by seeking there: a position taken with ftell on
-        // the CR LF stream misses the carriage returns written since its
-        // last seek, and the next run would overwrite this one's last lines.
-        fseek(run->fp, 0, SEEK_END);
+        // The field holds eight characters. Back to the end by seeking
+        // there: a position taken with ftell on the CR LF stream misses the
+        // carriage returns written since its last seek, and the next run
+        // would overwrite this one's last lines.
+        if (fseek(run->fp, run->pointPos, SEEK_SET) != 0 ||
+            fprintf(run->fp, "%ld", run->pointCount > 99999999 ? 99999999L : run->pointCount) < 0 ||
+            fseek(run->fp, 0, SEEK_END) != 0)
+            ft_stream_failed(run->fp);
     }
-    fflush(run->fp);
+    if (fflush(run->fp) != 0)
+        ft_stream_failed(run->fp);
 }

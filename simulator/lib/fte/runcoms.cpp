@@ -3,6 +3,7 @@
 #include "cpdefs.h"
 #include "ftedefs.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,7 @@ int dosim(const char *what, wordlist *wl)
     } else {
         rawfileFp = ft_fopen_text(name, "w");
         if (!rawfileFp) {
+            ft_write_failed("raw data file", name, errno);
             ft_perror(name);
             return 1;
         }
@@ -62,8 +64,9 @@ int dosim(const char *what, wordlist *wl)
         ft_curckt->ci_inprogress = false;
     }
     OUTfinishRuns();
-    if (opened)
-        fclose(rawfileFp);
+    // Data that did not reach the disk whole fail the run.
+    if (opened && !ft_close_output(rawfileFp, "raw data file", name))
+        result = 1;
     rawfileFp = nullptr;
     ft_curckt->ci_runonce = true;
     return result;
