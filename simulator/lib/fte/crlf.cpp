@@ -85,10 +85,21 @@ int crlf_seek(void *cookie, off64_t *offset, int whence)
     return 0;
 }
 
-// The file is closed by ft_fclose_text, which reads its failure first.
-int crlf_close(void *)
+// The failure of the stream closed last, for ft_fclose_text.
+int closed_failure = 0;
+
+// What the file below still buffers reaches the disk, or fails to, here.
+int crlf_close(void *cookie)
 {
-    return 0;
+    TextFile *t = static_cast<TextFile *>(cookie);
+    if (fflush(t->file) != 0)
+        note_failure(t, errno);
+    if (fclose(t->file) != 0)
+        note_failure(t, errno);
+    closed_failure = t->failure;
+    std::erase_if(open_streams, [&](const auto &p) { return p.second == t; });
+    delete t;
+    return closed_failure ? -1 : 0;
 }
 
 }  // namespace
@@ -138,19 +149,10 @@ int ft_fclose_text(FILE *stream)
         int failed = ferror(stream);
         return fclose(stream) != 0 || failed ? (errno ? errno : EIO) : 0;
     }
-    // The stream writes through at once; what the file below still
-    // buffers reaches the disk, or fails to, here.
     if (ferror(stream))
         note_failure(t, EIO);
-    if (fflush(t->file) != 0 || ferror(t->file))
-        note_failure(t, errno);
     fclose(stream);
-    if (fclose(t->file) != 0)
-        note_failure(t, errno);
-    int failure = t->failure;
-    std::erase_if(open_streams, [&](const auto &p) { return p.second == t; });
-    delete t;
-    return failure;
+    return closed_failure;
 }
 
 void ft_write_failed(const char *what, const char *path, int error)
