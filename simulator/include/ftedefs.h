@@ -119,6 +119,8 @@ int OUTendPlot(IFplot plot);
 // plots with their true point counts; a later OUTendPlot of such a run does
 // nothing.
 void OUTfinishRuns();
+// How many output runs analyses have begun in this process.
+long OUTrunsBegun();
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
 int OUTstopnow();
 void OUTerror(int flags, const char *format, IFuid *names);

@@ -25,6 +25,9 @@ int OUTendDomain(IFplot) { return 0; }
 
 bool stop_requested = false;
 
+// Output runs begun since the program started.
+long runs_begun = 0;
+
 // The runs begun and not yet ended, in the order they began.
 std::vector<runDesc *> open_runs;
 
@@ -284,6 +287,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         fileInit(run);
     }
     open_runs.push_back(run);
+    runs_begun++;
     *plotp = run;
     return 0;
 }
@@ -342,7 +346,18 @@ int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int 
 int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
 {
     auto *run = static_cast<runDesc *>(plot);
+    // A plot holds at most the points its count field can say: the run's
+    // output stops there, and so does the run.
+    if (run->pointCount >= static_cast<long>(ANAL_MAX_POINTS)) {
+        stop_requested = true;
+        return 0;
+    }
     run->pointCount++;
+    if (run->pointCount == static_cast<long>(ANAL_MAX_POINTS)) {
+        fprintf(cp_err, "Warning: the plot %s reached %.0f points, the most a plot holds; "
+                        "the run stops there\n", run->type, ANAL_MAX_POINTS);
+        stop_requested = true;
+    }
     if (!run->writeOut)
         return 0;
     if (run->pointCount == 1)
@@ -397,6 +412,11 @@ int OUTendPlot(IFplot plot)
     finish_file(run);
     free_run(run);
     return 0;
+}
+
+long OUTrunsBegun()
+{
+    return runs_begun;
 }
 
 void OUTfinishRuns()
