@@ -486,6 +486,41 @@ TEST(Program, DcSweepsReachTheirStop)
     EXPECT_NEAR(plots[0].at(121, "V(2)").real(), 0.1, 1e-15);
 }
 
+// Frequency sweeps and the transient end on their stop exactly, each value
+// computed from the start and its index. Counts by hand: 10 a decade over 6
+// decades is 60 steps, 3 an octave over 10 octaves 30 steps, and 101 points
+// of a linear sweep are 101 points.
+TEST(Program, SweepEndsAreTheirStops)
+{
+    struct {
+        const char *card, *plot, *scale;
+        size_t points;
+        double last, inner;
+        size_t innerAt;
+    } cases[] = {
+        {".ac dec 10 1 1meg", "AC Analysis", "frequency", 61, 1e6, 10, 10},
+        {".ac oct 3 1 1024", "AC Analysis", "frequency", 31, 1024, 32, 15},
+        {".ac lin 101 0.1 1.2", "AC Analysis", "frequency", 101, 1.2, 0.65, 50},
+        {".noise v(2) v1 dec 10 1 1meg", "Noise Spectral Density Curves - (V^2 or A^2)/Hz",
+         "frequency", 61, 1e6, 1e3, 30},
+    };
+    for (auto c : cases) {
+        fs::path work = fresh_work("sweep_ends");
+        std::ofstream(work / "deck.net")
+            << "t\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1n\n" << c.card << "\n.end\n";
+        ASSERT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0) << c.card;
+        auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
+        const simrun::RawPlot *p = nullptr;
+        for (const auto &q : plots)
+            if (q.name == c.plot)
+                p = &q;
+        ASSERT_NE(p, nullptr) << c.card;
+        ASSERT_EQ(p->points.size(), c.points) << c.card;
+        EXPECT_EQ(p->at(c.points - 1, c.scale).real(), c.last) << c.card;
+        EXPECT_NEAR(p->at(c.innerAt, c.scale).real(), c.inner, 1e-15 * c.inner) << c.card;
+    }
+}
+
 // A run that stops says on standard error where: the time and the last step
 // of a transient, the sweep value and the step of a DC sweep.
 TEST(Program, StopsSayWhere)
