@@ -405,8 +405,9 @@ TEST(Program, ExitCodes)
 }
 
 // One error repeated on a thousand cards is written a hundred times to the
-// message file and then counted; the listing keeps them all. A model name
-// defined a thousand times warns once.
+// message file and then counted; the listing keeps them all. So is one
+// engine warning given for many elements. A model name defined a thousand
+// times warns once.
 TEST(Program, RepeatedMessagesAreCounted)
 {
     fs::path work = fresh_work("repeated_messages");
@@ -415,6 +416,9 @@ TEST(Program, RepeatedMessagesAreCounted)
         deck += "y" + std::to_string(i) + " 1 0\n";
     for (int i = 0; i < 1000; i++)
         deck += ".model dd d is=" + std::to_string(i + 1) + "f\n";
+    // An engine warning for each of 150 elements: 100 written, 50 counted.
+    for (int i = 0; i < 150; i++)
+        deck += "rz" + std::to_string(i) + " 1 0 0\n";
     deck += ".op\n.end\n";
     std::ofstream(work / "deck.net") << deck;
     EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
@@ -436,6 +440,11 @@ TEST(Program, RepeatedMessagesAreCounted)
               1u)
         << messages;
     EXPECT_EQ(count(messages, "defined again"), 1u);
+    EXPECT_EQ(count(messages, ": resistance=0, set to 1000\r\n"), 100u) << messages;
+    EXPECT_EQ(count(messages, "Note: 50 more of the message \"%s: resistance=0, set to 1000\" "
+                              "not written\r\n"),
+              1u)
+        << messages;
 }
 
 // DC sweeps reach a stop on the grid of whole steps, the last point holding
