@@ -1,6 +1,7 @@
-// CMOS inverter chain benchmark: the batch run of a chain of N inverters
-// driven by a pulse, operating point and transient, for growing N; prints
-// the wall time, the run's own accounting and the cost per stage and step.
+// MOS chain benchmarks: the batch run of a chain of N CMOS inverters driven
+// by a pulse, or of a pass-gate and latch shift register of N transistors,
+// operating point and transient, for growing N; prints the wall time, the
+// run's own accounting and the cost per stage and step.
 #include "ftedefs.h"
 
 #include <algorithm>
@@ -24,6 +25,14 @@ double now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The level 1 models of both benchmarks, with gate, overlap and junction
+// capacitances.
+const char *const models =
+    ".model n nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
+    "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
+    ".model p pmos level=1 vto=-0.7 kp=4e-5 lambda=0.05 tox=2e-8 cgso=3e-10 "
+    "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n";
+
 // N inverters in a row, node i driving node i + 1, with gate, overlap and
 // junction capacitances; the input pulses once high and low again.
 std::string chain(int stages, bool opOnly)
@@ -38,12 +47,35 @@ std::string chain(int stages, bool opOnly)
                  i, i + 1, i, i, i + 1, i);
         deck += buf;
     }
-    deck += ".model n nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
-            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n"
-            ".model p pmos level=1 vto=-0.7 kp=4e-5 lambda=0.05 tox=2e-8 cgso=3e-10 "
-            "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n" +
-            std::string(opOnly ? ".op\n" : ".tran 0.05n 20n\n") + ".end\n";
-    return deck;
+    return deck + models + (opOnly ? ".op\n" : ".tran 0.05n 20n\n") + ".end\n";
+}
+
+// A two-phase shift register of N / 5 cells, N transistors: in each cell a
+// pass transistor (phi1 in odd cells, phi2 in even ones) writes the previous
+// cell's output onto a stored node, an inverter drives the cell's output and
+// a weak inverter feeds it back to the stored node as a keeper. Both clocks
+// are high at 0, so the operating point passes the input through every
+// cell; then they alternate and a data pulse shifts in. That operating point
+// settles the latches one after another, about two Newton iterations each,
+// so the iteration limit grows with the register.
+std::string shiftRegister(int transistors, bool opOnly)
+{
+    std::string deck = "pass-gate and latch shift register\n.options acct itl1=" +
+                       std::to_string(std::max(100, transistors)) + "\nvdd vdd 0 3.3\n"
+                       "vphi1 phi1 0 pulse(3.3 0 9n 0.2n 0.2n 10.8n 20n)\n"
+                       "vphi2 phi2 0 pulse(3.3 0 0 0.2n 0.2n 9.4n 20n)\n"
+                       "vin q0 0 pulse(0 3.3 25n 0.2n 0.2n 40n 80n)\n";
+    char buf[400];
+    for (int i = 1; i <= transistors / 5; i++) {
+        snprintf(buf, sizeof buf,
+                 "mt%d q%d %s s%d 0 n w=2u l=1u ad=4p as=4p pd=6u ps=6u\n"
+                 "mn%d q%d s%d 0 0 n w=2u l=1u ad=4p as=4p pd=6u ps=6u\n"
+                 "mp%d q%d s%d vdd vdd p w=5u l=1u ad=10p as=10p pd=9u ps=9u\n"
+                 "mkn%d s%d q%d 0 0 n w=1u l=4u\nmkp%d s%d q%d vdd vdd p w=1u l=4u\n",
+                 i, i - 1, i % 2 ? "phi1" : "phi2", i, i, i, i, i, i, i, i, i, i, i, i, i);
+        deck += buf;
+    }
+    return deck + models + (opOnly ? ".op\n" : ".tran 0.05n 200n\n") + ".end\n";
 }
 
 // The number after "key = " in the run's listing, or -1.
@@ -66,24 +98,29 @@ std::string slurp(const std::string &path)
 int main(int argc, char **argv)
 {
     // "--op": the operating point alone (set-up and one solution, a raw file
-    // of one point), for the set-up's growth at large sizes.
+    // of one point), for the set-up's growth at large sizes. "--latch": the
+    // shift register of N transistors in place of the inverter chain.
     std::vector<int> sizes;
-    bool opOnly = false;
+    bool opOnly = false, latch = false;
     for (int i = 1; i < argc; i++) {
         if (std::string(argv[i]) == "--op")
             opOnly = true;
+        else if (std::string(argv[i]) == "--latch")
+            latch = true;
         else
             sizes.push_back(atoi(argv[i]));
     }
-    if (sizes.empty()) sizes = {10, 100, 1000, 10000};
+    if (sizes.empty()) sizes = latch ? std::vector<int>{100, 1000}
+                                     : std::vector<int>{10, 100, 1000, 10000};
     std::string dir = "moschain_work";
     mkdir(dir.c_str(), 0755);
     printf("%8s %6s %9s %9s %9s %7s %9s %9s %12s\n", "stages", "exit", "wall s", "op s", "tran s",
            "points", "op iter", "tr iter", "us/stage/it");
     for (int n : sizes) {
-        std::string net = dir + "/chain" + std::to_string(n) + ".net";
-        std::ofstream(net) << chain(n, opOnly);
-        std::string raw = dir + "/chain" + std::to_string(n) + ".raw";
+        std::string name = dir + (latch ? "/latch" : "/chain") + std::to_string(n);
+        std::string net = name + ".net";
+        std::ofstream(net) << (latch ? shiftRegister(n, opOnly) : chain(n, opOnly));
+        std::string raw = name + ".raw";
         const char *args[] = {"simana", net.c_str(), raw.c_str()};
         // The simulator runs one netlist per process: each size in a child.
         double t0 = now();

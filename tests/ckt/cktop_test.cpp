@@ -95,7 +95,7 @@ TEST_F(OpTest, FloatingPairReportsSingularMatrixAndFallsBack)
     c.option("srcsteps", integer(1));
     c.analysis("OP", "op");
     EXPECT_EQ(c.run(), ERR_SINGULAR);
-    EXPECT_GE(countMessages("singular matrix:  check nodes "), 1);
+    EXPECT_GE(countMessages("singular matrix: "), 1);
     // The failed pivot search is searched afresh at the next factorisation.
     EXPECT_TRUE(c.ckt->CKTniState & NI_SHOULD_REORDER);
     // No stepping with both step counts at 1.
@@ -116,7 +116,8 @@ TEST_F(OpTest, SingularMessageNamesNodesAndSeverity)
     ASSERT_FALSE(rec.messages.empty());
     const Message &m = rec.messages.front();
     EXPECT_EQ(m.severity, SEVERITY_WARNING);
-    EXPECT_EQ(m.text, "singular matrix:  check nodes b and b\n");
+    // Node b has no path at all: its own diagonal fails, and it is named once.
+    EXPECT_EQ(m.text, "singular matrix: check node b\n");
 }
 
 TEST_F(OpTest, FloatingNodeConvergesWithGminStepping)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devsup.h"
+#include "srcwave.h"
 
 namespace {
 
@@ -78,10 +79,14 @@ TEST(DevSupport, MeyerCapacitancesAreContinuous)
     EXPECT_NEAR(gs, 0, 1e-20);
     EXPECT_NEAR(gs2, 0, 1e-22);
     EXPECT_NEAR(gb, gb2, 1e-22);
-    // At vgst = 0: cox / 3.
-    DEVqmeyer(von + eps, von + eps, 0, von, 0.5, &gs, &gd, &gb, phi, cox);
-    DEVqmeyer(von - eps, von - eps, 0, von, 0.5, &gs2, &gd2, &gb2, phi, cox);
+    // At vgst = 0 with the drain DEV_MEYER_SPLIT or more above the source:
+    // cox / 3 from both sides.
+    const double vds = DEV_MEYER_SPLIT;
+    DEVqmeyer(von + eps, von + eps - vds, 0, von, eps, &gs, &gd, &gb, phi, cox);
+    EXPECT_NEAR(gs, cox / 3, 1e-22);
+    DEVqmeyer(von - eps, von - eps - vds, 0, von, 0.5, &gs2, &gd2, &gb2, phi, cox);
     EXPECT_NEAR(gs2, cox / 3, 1e-22);
+    EXPECT_EQ(gd2, 0);
     // At vds = vdsat: capgd 0 and capgs cox / 3 from the linear side.
     DEVqmeyer(2.0, 1.5 + eps, 0, von, 0.5, &gs, &gd, &gb, phi, cox);
     EXPECT_NEAR(gd, 0, 1e-22);
@@ -93,6 +98,80 @@ TEST(DevSupport, MeyerCapacitancesAreContinuous)
     EXPECT_DOUBLE_EQ(cgb, cox + 3e-16);
     EXPECT_DOUBLE_EQ(cgs, 1e-16);
     EXPECT_DOUBLE_EQ(cgd, 2e-16);
+}
+
+// Below the threshold the gate-channel capacitance went all to the source
+// even at vds = 0, so a pass transistor between two capacitors gave all its
+// coupling to whichever node was lower, which then rose above the other and
+// took the source's role: the roles changed at every step and the transient
+// ended "Timestep too small". Near vds = 0 the capacitance is now shared.
+TEST(DevSupport, MeyerCapacitancesMeetWhenDrainAndSourceChangeRoles)
+{
+    const double phi = 0.6, cox = 3e-15, von = 1.0;
+    const double vgs = von - 0.1; // vgst = -phi / 6
+    const double whole = -0.1 * cox / (1.5 * phi) + cox / 3;
+    // The source's share by hand: 1/2 at 0, 1 - (1 - x)^2 / 2 at x of the split.
+    struct Case {
+        double vds, share;
+    } cases[] = {{0, 0.5},
+                 {DEV_MEYER_SPLIT / 4, 1 - 0.75 * 0.75 / 2},
+                 {DEV_MEYER_SPLIT / 2, 0.875},
+                 {DEV_MEYER_SPLIT, 1},
+                 {1.0, 1}};
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(DEVmeyerSourceShare(c.vds), c.share) << c.vds;
+        double gs, gd, gb;
+        DEVqmeyer(vgs, vgs - c.vds, 0, von, 0, &gs, &gd, &gb, phi, cox);
+        EXPECT_NEAR(gs, whole * c.share, 1e-30) << c.vds;
+        EXPECT_NEAR(gd, whole * (1 - c.share), 1e-30) << c.vds;
+        EXPECT_NEAR(gb, 0.1 * cox / (2 * phi), 1e-30);
+    }
+    // The load calls the routine with the terminals in the roles of the
+    // device's mode: just either side of vds = 0 the physical source and
+    // drain capacitances are the same.
+    const double d = 1e-9;
+    double gs1, gd1, gb1, gs2, gd2, gb2;
+    // mode +1 at vds = d, and mode -1 at vds = -d (gate-drain voltage first)
+    DEVqmeyer(vgs, vgs - d, 0, von, 0, &gs1, &gd1, &gb1, phi, cox);
+    DEVqmeyer(vgs + d, vgs, 0, von, 0, &gd2, &gs2, &gb2, phi, cox);
+    EXPECT_NEAR(gs1, gs2, 1e-6 * whole);
+    EXPECT_NEAR(gd1, gd2, 1e-6 * whole);
+}
+
+// Source stepping ahead of a transient scaled no voltage source: its steps
+// "succeeded" by solving the full circuit each time, and the first was not
+// the solve with every source at 0 that the stepping starts from.
+TEST(DevSupport, SourceSteppingScalesEverySourceOfAnOperatingPoint)
+{
+    int type = WAVE_PULSE, order = 7;
+    double c[7] = {2, 5, 1e-9, 1e-9, 1e-9, 5e-9, 20e-9}; // 2 V at time 0
+    double *coeffs = c;
+    double dc = 3, ac[8] = {};
+    bool dcGiven = true, flags[9] = {};
+    SRCview v{type,     order,    coeffs,   dc,       ac[0],    ac[1],    ac[2],
+              ac[3],    ac[4],    ac[5],    ac[6],    ac[7],    dcGiven,  flags[0],
+              flags[1], flags[2], flags[3], flags[4], flags[5], flags[6], flags[7]};
+    CKTcircuit ckt{};
+    ckt.CKTsrcFact = 0.25;
+    ckt.CKTtime = 1.5e-9;
+    ckt.CKTstep = 1e-9;
+    ckt.CKTfinalTime = 1e-7;
+    const struct {
+        int mode;
+        int function;
+        double want;
+    } cases[] = {
+        {MODE_DC_OP | INIT_FLOAT, WAVE_PULSE, 0.75},              // the DC value, scaled
+        {MODE_TRANSIENT_OP | INIT_FLOAT, WAVE_PULSE, 0.5},        // the function at 0, scaled
+        {MODE_TRANSIENT_OP | INIT_FLOAT, 0, 0.75},                // DC only, scaled
+        {MODE_TRANSIENT | INIT_FLOAT, WAVE_PULSE, 3.5},           // mid-rise, never scaled
+        {MODE_TRANSIENT | INIT_FLOAT, 0, 3},
+    };
+    for (const auto &k : cases) {
+        ckt.CKTmode = k.mode;
+        type = k.function;
+        EXPECT_DOUBLE_EQ(SRCvalue(&ckt, v, 6.283185307179586, false), k.want) << k.mode;
+    }
 }
 
 TEST(DevSupport, PredictorExtrapolatesALine)

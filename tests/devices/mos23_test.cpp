@@ -5,58 +5,12 @@
 
 #include <cmath>
 
-#include "mos2defs.h"
-#include "mos3defs.h"
 #include "mosfix.h"
 
 using namespace testfe;
 using namespace mosfix;
 
 namespace {
-
-// A transistor of the level set up and taken through the temperature pass,
-// whose drain-current block the tests then call at biases of their own.
-class Block {
-public:
-    Block(int level, const Params &model, const Params &inst = {}) : level(level)
-    {
-        install();
-        here = biased(c, level, model, {1, 1, 0, 0}, inst);
-        code = c.run();
-        this->model = here->MOSmodPtr;
-    }
-
-    MOSchannel at(double vgs, double vds, double vbs = 0, bool badMos3 = false) const
-    {
-        MOSbias b;
-        b.vbs = vbs;
-        b.vgs = vgs;
-        b.vds = vds;
-        b.vt = here->MOStemp * CONSTKoverQ;
-        b.L = here->MOSl - 2 * model->MOSld;
-        b.beta = here->MOSkpAtTemp * here->MOSw / b.L;
-        b.oxideCap = model->MOScoxPerArea * b.L * here->MOSw;
-        b.badMos3 = badMos3;
-        MOSchannel out{};
-        (level == 2 ? MOS2drain : MOS3drain)(model, here, b, out);
-        return out;
-    }
-
-    // The slopes of the current by gate, drain and bulk voltage.
-    void slopes(double vgs, double vds, double vbs, double *dg, double *dd, double *db) const
-    {
-        const double h = 1e-6;
-        *dg = (at(vgs + h, vds, vbs).cdrain - at(vgs - h, vds, vbs).cdrain) / (2 * h);
-        *dd = (at(vgs, vds + h, vbs).cdrain - at(vgs, vds - h, vbs).cdrain) / (2 * h);
-        *db = (at(vgs, vds, vbs + h).cdrain - at(vgs, vds, vbs - h).cdrain) / (2 * h);
-    }
-
-    int level;
-    TestCircuit c;
-    MOSinstance *here = nullptr;
-    MOSmodel *model = nullptr;
-    int code = 0;
-};
 
 bool finite(const MOSchannel &ch)
 {

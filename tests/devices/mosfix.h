@@ -1,5 +1,6 @@
 // MOSFET tests: a transistor between DC sources built through the simulator
-// descriptor, and queries of its parameters by keyword at any level.
+// descriptor, queries of its parameters by keyword, and its drain-current
+// block called at any bias, at any level.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "mos1defs.h"
+#include "mos2defs.h"
+#include "mos3defs.h"
 #include "mosdefs.h"
 #include "testfe.h"
 
@@ -86,4 +90,53 @@ inline GENinstance *gen(MOSinstance *h)
     return reinterpret_cast<GENinstance *>(h);
 }
 
+// The drain-current block of a level.
+inline MOSdrainBlock drainOf(int level)
+{
+    return level == 1 ? MOS1drain : level == 2 ? MOS2drain : MOS3drain;
+}
+
+// A transistor of the level set up and taken through the temperature pass,
+// whose drain-current block the tests then call at biases of their own.
+class Block {
+public:
+    Block(int level, const Params &model, const Params &inst = {}) : level(level)
+    {
+        testfe::install();
+        here = biased(c, level, model, {1, 1, 0, 0}, inst);
+        code = c.run();
+        this->model = here->MOSmodPtr;
+    }
+
+    MOSchannel at(double vgs, double vds, double vbs = 0, bool badMos3 = false) const
+    {
+        MOSbias b;
+        b.vbs = vbs;
+        b.vgs = vgs;
+        b.vds = vds;
+        b.vt = here->MOStemp * CONSTKoverQ;
+        b.L = here->MOSl - 2 * model->MOSld;
+        b.beta = here->MOSkpAtTemp * here->MOSw / b.L;
+        b.oxideCap = model->MOScoxPerArea * b.L * here->MOSw;
+        b.badMos3 = badMos3;
+        MOSchannel out{};
+        drainOf(level)(model, here, b, out);
+        return out;
+    }
+
+    // The slopes of the current by gate, drain and bulk voltage.
+    void slopes(double vgs, double vds, double vbs, double *dg, double *dd, double *db) const
+    {
+        const double h = 1e-6;
+        *dg = (at(vgs + h, vds, vbs).cdrain - at(vgs - h, vds, vbs).cdrain) / (2 * h);
+        *dd = (at(vgs, vds + h, vbs).cdrain - at(vgs, vds - h, vbs).cdrain) / (2 * h);
+        *db = (at(vgs, vds, vbs + h).cdrain - at(vgs, vds, vbs - h).cdrain) / (2 * h);
+    }
+
+    int level;
+    testfe::TestCircuit c;
+    MOSinstance *here = nullptr;
+    MOSmodel *model = nullptr;
+    int code = 0;
+};
 } // namespace mosfix

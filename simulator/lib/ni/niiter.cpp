@@ -20,7 +20,9 @@ static double now()
     return SPfrontEnd->IFseconds();
 }
 
-// Names the row and column at which the pivot search failed.
+// Names the row and column at which the pivot search failed; a node with
+// no path at all (reached only through capacitors and gates at DC) fails on
+// its own diagonal and is named once.
 static void reportSingular(CKTcircuit *ckt)
 {
     int row = 0, col = 0;
@@ -28,7 +30,10 @@ static void reportSingular(CKTcircuit *ckt)
     // The node names are passed as names to the message, never as format.
     IFuid names[2] = {const_cast<char *>(CKTnodName(ckt, row)),
                       const_cast<char *>(CKTnodName(ckt, col))};
-    SPfrontEnd->IFerror(SEVERITY_WARNING, "singular matrix:  check nodes %s and %s\n", names);
+    if (row == col)
+        SPfrontEnd->IFerror(SEVERITY_WARNING, "singular matrix: check node %s\n", names);
+    else
+        SPfrontEnd->IFerror(SEVERITY_WARNING, "singular matrix:  check nodes %s and %s\n", names);
 }
 
 // Whether the side just loaded equals, bit for bit, the one of the last

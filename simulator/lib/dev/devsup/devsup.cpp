@@ -75,6 +75,14 @@ double DEVlimvds(double vnew, double vold)
 // Meyer gate capacitances
 // ---------------------------------------------------------------------------
 
+double DEVmeyerSourceShare(double vds)
+{
+    if (vds >= DEV_MEYER_SPLIT)
+        return 1;
+    double r = 1 - std::fmax(vds, 0.0) / DEV_MEYER_SPLIT;
+    return 1 - r * r / 2;
+}
+
 void DEVqmeyer(double vgs, double vgd, double /*vgb*/, double von, double vdsat, double *capgs,
                double *capgd, double *capgb, double phi, double cox)
 {
@@ -89,8 +97,10 @@ void DEVqmeyer(double vgs, double vgd, double /*vgb*/, double von, double vdsat,
         *capgd = 0;
     } else if (vgst <= 0) {
         *capgb = -vgst * cox / (2 * phi);
-        *capgs = vgst * cox / (1.5 * phi) + cox / 3;
-        *capgd = 0;
+        double c = vgst * cox / (1.5 * phi) + cox / 3;
+        double share = DEVmeyerSourceShare(vgs - vgd);
+        *capgs = c * share;
+        *capgd = c * (1 - share);
     } else {
         double vds = vgs - vgd;
         *capgb = 0;

@@ -24,7 +24,17 @@ double DEVlimvds(double vnew, double vold);
 // Meyer gate capacitances
 // ---------------------------------------------------------------------------
 
-// Half of each Meyer capacitance at one bias point (vgb is not used).
+// Below the threshold the gate-channel capacitance belongs to the source
+// once the drain stands DEV_MEYER_SPLIT volts above it; nearer, it is shared,
+// evenly at vds = 0, so that the two sides' capacitances meet when drain and
+// source change roles. The source's share at vds >= 0: 1/2 at 0, rising with
+// zero slope to 1 at DEV_MEYER_SPLIT.
+constexpr double DEV_MEYER_SPLIT = 0.1;
+double DEVmeyerSourceShare(double vds);
+
+// Half of each Meyer capacitance at one bias point (vgb is not used). vds =
+// vgs - vgd is not negative: the caller passes the device with its drain and
+// source in the roles of its mode.
 void DEVqmeyer(double vgs, double vgd, double vgb, double von, double vdsat, double *capgs,
                double *capgd, double *capgb, double phi, double cox);
 // The Meyer capacitances averaged over two bias points, plus the overlaps.

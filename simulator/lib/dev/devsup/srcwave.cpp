@@ -144,11 +144,19 @@ double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, boo
     int mode = ckt->CKTmode;
     if ((mode & (MODE_DC_OP | MODE_DC_SWEEP)) && src.dcGiven)
         return src.dcValue * ckt->CKTsrcFact;
+    // Source stepping scales every source of an operating point, that ahead
+    // of a transient and a time function's value at 0 included: a source
+    // left at full value would make the first step, meant to start from all
+    // sources at 0, the very solve that failed. Outside the stepping the
+    // factor is 1.
+    const bool op = mode & (MODE_DC_OP | MODE_TRANSIENT_OP | MODE_DC_SWEEP);
     if (src.functionType == 0)
-        return scaleBare ? src.dcValue * ckt->CKTsrcFact : src.dcValue;
-    double t = (mode & (MODE_DC_OP | MODE_TRANSIENT_OP | MODE_DC_SWEEP)) ? 0.0 : ckt->CKTtime;
-    return SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, t, ckt->CKTstep,
-                        ckt->CKTfinalTime, sffmTwoPi);
+        return scaleBare || op ? src.dcValue * ckt->CKTsrcFact : src.dcValue;
+    if (!op)
+        return SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, ckt->CKTtime,
+                            ckt->CKTstep, ckt->CKTfinalTime, sffmTwoPi);
+    return ckt->CKTsrcFact * SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, 0.0,
+                                          ckt->CKTstep, ckt->CKTfinalTime, sffmTwoPi);
 }
 
 /* ---------------------------------------------------------------------------

@@ -9,6 +9,28 @@
 #include "devsup.h"
 #include "frontend.h"
 
+// Step 9: the charge and capacitance of one bulk junction.
+void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0,
+                       double csw0, double intercept, double slope, double offset, double *q,
+                       double *cap)
+{
+    if (c0 == 0 && csw0 == 0) {
+        *q = 0;
+        *cap = 0;
+    } else if (v < h->MOSfcpbAtTemp) {
+        double arg = 1 - v / h->MOSpbAtTemp;
+        double sarg = m->MOSmj == 0.5 ? 1 / std::sqrt(arg) : std::exp(-m->MOSmj * std::log(arg));
+        double sargsw =
+            m->MOSmjsw == 0.5 ? 1 / std::sqrt(arg) : std::exp(-m->MOSmjsw * std::log(arg));
+        *q = h->MOSpbAtTemp * (c0 * (1 - arg * sarg) / (1 - m->MOSmj) +
+                               csw0 * (1 - arg * sargsw) / (1 - m->MOSmjsw));
+        *cap = c0 * sarg + csw0 * sargsw;
+    } else {
+        *q = offset + v * (intercept + v * slope / 2);
+        *cap = intercept + slope * v;
+    }
+}
+
 namespace {
 
 // One instance's voltages in the n-channel sense; source and drain are the
@@ -134,34 +156,13 @@ void junction(double v, double isat, double vt, double gmin, double *g, double *
     }
 }
 
-// Step 9: the charge and capacitance of one bulk junction.
-void junctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0, double csw0,
-                    double intercept, double slope, double offset, double *q, double *cap)
-{
-    if (c0 == 0 && csw0 == 0) {
-        *q = 0;
-        *cap = 0;
-    } else if (v < h->MOSfcpbAtTemp) {
-        double arg = 1 - v / h->MOSpbAtTemp;
-        double sarg = m->MOSmj == 0.5 ? 1 / std::sqrt(arg) : std::exp(-m->MOSmj * std::log(arg));
-        double sargsw =
-            m->MOSmjsw == 0.5 ? 1 / std::sqrt(arg) : std::exp(-m->MOSmjsw * std::log(arg));
-        *q = h->MOSpbAtTemp * (c0 * (1 - arg * sarg) / (1 - m->MOSmj) +
-                               csw0 * (1 - arg * sargsw) / (1 - m->MOSmjsw));
-        *cap = c0 * sarg + csw0 * sargsw;
-    } else {
-        *q = offset + v * (intercept + v * slope / 2);
-        *cap = intercept + slope * v;
-    }
-}
-
 // Steps 9 and 10: junction charges and, in a transient, their integration.
 int junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v)
 {
     double *s0 = ckt->CKTstates[0] + h->MOSstate;
-    junctionCharge(m, h, v.vbd, h->MOScbd0, h->MOScbdsw0, h->MOSbdCapIntercept, h->MOSbdCapSlope,
+    MOSjunctionCharge(m, h, v.vbd, h->MOScbd0, h->MOScbdsw0, h->MOSbdCapIntercept, h->MOSbdCapSlope,
                    h->MOSbdChargeOffset, &s0[MOSqbd], &h->MOScapbd);
-    junctionCharge(m, h, v.vbs, h->MOScbs0, h->MOScbssw0, h->MOSbsCapIntercept, h->MOSbsCapSlope,
+    MOSjunctionCharge(m, h, v.vbs, h->MOScbs0, h->MOScbssw0, h->MOSbsCapIntercept, h->MOSbsCapSlope,
                    h->MOSbsChargeOffset, &s0[MOSqbs], &h->MOScapbs);
     int mode = ckt->CKTmode;
     if (!((mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)))) return 0;

@@ -1,5 +1,6 @@
 // MOSFET level 1: the square-law transistor with channel-length modulation,
 // its parameter tables, its place in the device table and its drain current.
+#include "mos1defs.h"
 #include "mosparm.h"
 
 #include <cmath>
@@ -112,6 +113,8 @@ constexpr MOSdefault MOS1defaults[] = {
     {MOSM_LD, 0},     {MOSM_FC, 0.5},  {MOSM_KF, 0},    {MOSM_AF, 1},
 };
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Drain current: the square law above the threshold, with the body effect
 // on the threshold and channel-length modulation.
@@ -120,17 +123,21 @@ constexpr MOSdefault MOS1defaults[] = {
 void MOS1drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOSchannel &out)
 {
     double phi = h->MOSphiAtTemp;
-    double sarg;
+    double sarg, arg;
     if (b.vbs <= 0) {
         sarg = std::sqrt(phi - b.vbs);
+        arg = m->MOSgamma / (2 * sarg);
     } else {
+        // A forward-biased bulk continues the root along its tangent at
+        // vbs = 0, whose slope is -1 / (2 sqrt(phi)): gmbs takes that slope
+        // (1 / (2 sarg) would overstate it) until the root reaches 0.
         double s = std::sqrt(phi);
         sarg = std::fmax(0.0, s - b.vbs / (2 * s));
+        arg = sarg > 0 ? m->MOSgamma / (2 * s) : 0;
     }
     out.von = m->MOStype * h->MOSvbiAtTemp + m->MOSgamma * sarg;
     double vgst = b.vgs - out.von;
     out.vdsat = std::fmax(vgst, 0.0);
-    double arg = sarg > 0 ? m->MOSgamma / (2 * sarg) : 0;
     if (vgst <= 0) {
         out.cdrain = out.gm = out.gds = out.gmbs = 0;
         return;
@@ -148,6 +155,8 @@ void MOS1drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     }
     out.gmbs = out.gm * arg;
 }
+
+namespace {
 
 // Level 1 numbers its queries apart from levels 2 and 3: the shared id of
 // a level 1 id, or 0 for an id it does not have.
