@@ -19,11 +19,17 @@
 
 namespace {
 
+// The last run ended with a non-zero exit code or was killed: its results
+// are not used, even when its message file could not take the error line
+// (a full disk fails the simulator and this note alike).
+bool lastRunFailed = false;
+
 // A run that failed without saying so in its messages (a crash, a kill, an
 // exit code the messages do not explain) must not pass for a good one: the
 // circuit's message file gets an error line, which the check then finds.
 void noteFailedExit(DWORD code)
 {
+    lastRunFailed = true;
     char messages[kPathMax];
     GetFileWithNewExt(messages, ".ERR");
     if (FILE *f = std::fopen(messages, "ab")) {
@@ -41,6 +47,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile)
     if (started < 32)
         return started;
     DWORD code = 0;
+    lastRunFailed = false;
     if (!WaitForProgram(started, &code) || code != 0)
         noteFailedExit(code);
     return started;
@@ -126,7 +133,10 @@ int ValidRawFile(int ask)
     GetFileWithNewExt(messages, ".ERR");
     GetFileWithNewExt(listing, ".SIM");
     GetFileWithNewExt(raw, ".RAW");
-    bool errors = false, warnings = false;
+    // A failed run's raw file goes with its judgement, so later checks find
+    // no results and need not remember the failure.
+    bool errors = lastRunFailed, warnings = false;
+    lastRunFailed = false;
     if (scanMessages(messages, &errors, &warnings)) {
         if (errors || warnings) {
             appendFile(messages, listing);

@@ -354,6 +354,17 @@ int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task);
 int CKTrefuse(JOB *job, const char *reason);
 // Refuses a sweep of more than ANAL_MAX_POINTS points; 0 otherwise.
 int CKTcheckPoints(JOB *job, double points);
+// The fewest points a transient of these times takes: its stop over its
+// largest step (tmax, or the default one when tmax is 0).
+double TRANleastPoints(double step, double stop, double start, double maxStep);
+// A linear sweep from start by step towards stop: how many values
+// start + k*step do not pass stop (0 when start already does), a stop within
+// a millionth of a step past the grid counting as on it.
+double CKTsweepCount(double start, double stop, double step);
+// Value k of such a sweep of count values, computed from the start and the
+// index so that no rounding builds up; the last value on the grid is the
+// stop exactly as given.
+double CKTsweepValue(double start, double stop, double step, double k, double count);
 
 // ---------------------------------------------------------------------------
 // Set-up, temperature, load, initial conditions, output (ckt/cktsetup, ni/niinit)
@@ -391,6 +402,11 @@ int DCOsetParm(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
 int DCOaskQuest(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
 // A new text describing a convergence failure, or NULL.
 char *CKTtrouble(CKTcircuit *ckt, const char *message);
+// Notes where a failing analysis stopped, for the user to find the place:
+// "<analysis> stopped at <place> <at>, last step <step>".
+void CKTnoteStop(const char *analysis, const char *place, double at, double step);
+// The last note (empty when none) and forgets it.
+const char *CKTtakeStopNote();
 
 // ---------------------------------------------------------------------------
 // Integration, truncation error, breakpoints and accepting a time point

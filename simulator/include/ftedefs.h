@@ -119,6 +119,8 @@ int OUTendPlot(IFplot plot);
 // plots with their true point counts; a later OUTendPlot of such a run does
 // nothing.
 void OUTfinishRuns();
+// How many output runs analyses have begun in this process.
+long OUTrunsBegun();
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
 int OUTstopnow();
 void OUTerror(int flags, const char *format, IFuid *names);
@@ -167,6 +169,8 @@ int ft_getOutReq(FILE **fp, void **plot, bool *binary, const char *name, const c
 variable *if_getstat(CKTcircuit *ckt, const char *name);
 variable *parmtovar(IFvalue *pv, IFparm *opt);
 char *if_errstring(int code);
+// Where the run's failed analyses stopped, a line each; empty when none did.
+const char *if_stopnotes();
 void if_cktfree(CKTcircuit *ckt, INPtables *tab);
 
 /* ---------------------------------------------------------------- the shell */
@@ -200,7 +204,28 @@ int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *me
 // them; the exit code, 1 whenever the run failed or could not start.
 int simana_main(int argc, const char *const *argv);
 
+// Counts the message; false once it came more often than the bound, when
+// it is no longer written.
+bool ft_message_allowed(const char *message);
+// Writes, for every message counted past the bound, how many more came;
+// then forgets the counts.
+void ft_message_summary(FILE *out);
+
 // Opens a text file for writing whose line feeds are written as CR LF.
 FILE *ft_fopen_text(const char *path, const char *mode);
+// Notes errno as the reason a write, seek or flush on the stream failed,
+// unless an earlier failure is noted already.
+void ft_stream_failed(FILE *stream);
+// The error number of the stream's first failed write (0 while none has).
+int ft_stream_error(FILE *stream);
+// Closes a stream; 0, or the error number of the first write, flush or
+// close that failed on it.
+int ft_fclose_text(FILE *stream);
+// Says on standard error that the file (the "raw data file", say) cannot
+// be written, and why.
+void ft_write_failed(const char *what, const char *path, int error);
+// ft_fclose_text, saying on standard error why the file was not written
+// whole; false then.
+bool ft_close_output(FILE *stream, const char *what, const char *path);
 // A double as "%.15e" with an exponent of at least three digits.
 void ft_format_real(char *buf, size_t size, double value);

@@ -92,6 +92,7 @@ struct INPmodel {
     INPmodel *INPnextModel;
     bool INPmodUsed;
     bool INPmodRefused;     // its values were refused: elements get the default
+    bool INPmodRedefined;   // a later card defined the name again (warned once)
     card *INPmodLine;
     GENmodel *INPmodfast;
 };

@@ -153,6 +153,25 @@ TEST_F(SimRunTest, ASimulatorThatFailsIsAFailedRun)
     EXPECT_EQ(ValidRawFile(0), 1);
 }
 
+// A failing simulator whose message file cannot take the editor's error
+// line (here a folder in its place, as a full disk refuses it) is still a
+// failed run: its raw file is not read.
+TEST_F(SimRunTest, AFailedRunStaysFailedWhenItsMessagesCannotBeWritten)
+{
+    Results(nullptr, "listing\r\n", "raw\r\n");
+    mkdir((dir + "/RUN.ERR").c_str(), 0755);
+    FakeSimulator("exit 1\n");
+    EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW"), 32u);
+    EXPECT_EQ(ValidRawFile(0), 0);
+    EXPECT_FALSE(Exists(".RAW"));
+    setenv("PATH", simulator.saved.c_str(), 1);
+    // The judgement is the last run's only: results read afresh are judged
+    // by their files.
+    rmdir((dir + "/RUN.ERR").c_str());
+    Results("", "listing\r\n", "raw\r\n");
+    EXPECT_EQ(ValidRawFile(0), 1);
+}
+
 TEST_F(SimRunTest, ArgumentsReachTheSimulatorWhole)
 {
     FakeSimulator("printf '%s|%s|%s' \"$#\" \"$1\" \"$2\" > args.txt\n");
@@ -222,6 +241,34 @@ TEST_F(SimRunTest, LowPassFromNetlistToPlots)
     EXPECT_NEAR(At(tran->pl_scale, out, 1e-3), 1 - std::exp(-1.0), 1e-3);
     EXPECT_NEAR(At(tran->pl_scale, out, 3e-3), 1 - std::exp(-3.0), 1e-3);
     EXPECT_STREQ(tran->pl_next->pl_name, "Operating Point");
+}
+
+// A DC sweep of 0 to 1.2 V by 10 mV reaches its stop: 120 steps, 121
+// points, the last at 1.2 V, and the plot shows them all.
+TEST_F(SimRunTest, DcSweepPlotReachesItsStop)
+{
+    OpenCircuitWindow();
+    ObjListNode *v = PutPart("DC Volts~", 100, 200, "V1", "0");
+    ObjListNode *r = PutPart("Resistor~", 200, 100, "R1", "1k");
+    ObjListNode *g = PutGround(200, 300);
+    Wire(v, 1, r, 1);
+    Wire(v, 2, g, 1);
+    Wire(r, 2, g, 1);
+    AnalysisSettings &a = CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amDcSweep);
+    SetAnalysisSource(a, afDcSource1, "V1");
+    SetAnalysisValue(a, afDcStart1, 0.0f);
+    SetAnalysisValue(a, afDcStop1, 1.2f);
+    SetAnalysisValue(a, afDcStep1, 0.01f);
+    ASSERT_EQ(RunCircuit(), 1) << testing::PrintToString(ShownMessages());
+    ASSERT_GE(ReadResults(), 1);
+    const plot *dc = tPlot;
+    while (dc && !std::strstr(dc->pl_name, "DC"))
+        dc = dc->pl_next;
+    ASSERT_NE(dc, nullptr) << tPlot->pl_name;
+    ASSERT_EQ(dc->pl_scale->v_length, 121);
+    EXPECT_DOUBLE_EQ(dc->pl_scale->v_realdata[120], 1.2);
+    EXPECT_NEAR(dc->pl_scale->v_realdata[60], 0.6, 1e-12);
 }
 
 TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)

@@ -287,6 +287,9 @@ TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
         {HUGE_VAL, 1e-3, 0.0, 0.0},      // no finite print step
         {1e-6, 1e-3, -HUGE_VAL, 0.0},    // no finite start
         {1e-6, 1e-3, 0.0, std::nan("")}, // no largest step
+        {1e-300, 1.0, 0.0, 0.0},         // 1e300 points at the largest step
+        {1e-8, 1.0, 0.0, 0.0},           // 1e8 points: one more than a plot holds
+        {1e-6, 1.0, 0.0, 1e-9},          // the largest step given sets the count
     };
     for (const BadTimes &c : cases) {
         Bench b;
@@ -301,13 +304,14 @@ TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
     }
 }
 
-// A print step 1e15 times below the stop time starts without converting
-// the ratio into an integer that cannot hold it.
+// A print step 1e15 times below the stop time starts, when a largest step
+// keeps the points within a plot, without converting the ratio into an
+// integer that cannot hold it.
 TEST(Transient, TinyStepAgainstTheStopTimeStarts)
 {
     Bench b;
     rcDischarge(b);
-    tran(b, 1e-15, 1.0, true);
+    tran(b, 1e-15, 1.0, true, 1e-7);
     testfe::rec.pauseCountdown = 3;
     EXPECT_EQ(b.run(), ERR_PAUSE);
     EXPECT_EQ(b.ckt->CKTtimeListSize, 1 << 20);

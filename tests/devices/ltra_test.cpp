@@ -428,8 +428,9 @@ TEST(LossyLine, LongRunsOutgrowTheFirstLists)
 
 TEST(LossyLine, AnEndlessRunStartsWithABoundedTimeList)
 {
-    // 1e20 steps promised: the first list is sized within bounds instead of
-    // from a count that overflows.
+    // 1e20 print steps promised (a largest step of 0.1 us keeps the run
+    // within the points a plot holds): the first list is sized within
+    // bounds instead of from a count that overflows.
     simtest::Bench b;
     b.model("LTRA", "lmod", {{"l", real(50e-9)}, {"c", real(20e-12)}, {"len", real(1)}});
     b.add("LTRA", "o1", {"1", "0", "2", "0"}, {}, "lmod");
@@ -438,6 +439,7 @@ TEST(LossyLine, AnEndlessRunStartsWithABoundedTimeList)
     JOB *tran = b.job("TRAN");
     b.setA(tran, "tstep", 1e-20);
     b.setA(tran, "tstop", 1.0);
+    b.setA(tran, "tmax", 1e-7);
     testfe::rec.pauseCountdown = 50;
     EXPECT_EQ(b.run(), ERR_PAUSE);
     EXPECT_GE(b.ckt->CKTtimeListSize, 1);

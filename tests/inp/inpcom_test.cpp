@@ -48,6 +48,23 @@ TEST(Reader, Continuations)
     EXPECT_EQ(lines(d), (V{"t", "r1 1  0  1k"}));
     EXPECT_EQ(lines(d->li_next->li_actual), (V{"r1 1", "+ 0", "+ 1k"}));
     free_deck(d);
+
+    // Two joined cards in a row, comments among the lines of the second, and
+    // a card of a thousand lines: each gets all its text and all its lines.
+    std::string text = "t\nr1 1\n+ 0\n+ 1k\nv1 1 0 pwl(\n* a\n+ 0 0\n$ b\n";
+    std::string joined = "v1 1 0 pwl( ";
+    for (int i = 1; i <= 1000; i++) {
+        text += "+ " + std::to_string(i) + "u 1\n";
+        joined += " " + std::to_string(i) + "u 1 ";
+    }
+    text += "+ )\nr2 1 0 1\n";
+    d = read_deck(text.c_str());
+    EXPECT_EQ(lines(d), (V{"t", "r1 1  0  1k", joined.substr(0, 11) + "  0 0 " + joined.substr(12) + " )",
+                           "r2 1 0 1"}));
+    EXPECT_EQ(lines(d->li_next->li_actual), (V{"r1 1", "+ 0", "+ 1k"}));
+    EXPECT_EQ(lines(d->li_next->li_next->li_actual).size(), 1003u);
+    EXPECT_EQ(numbers(d->li_next->li_next->li_actual).back(), 1009);
+    free_deck(d);
 }
 
 TEST(Reader, ContinuationWithoutTarget)

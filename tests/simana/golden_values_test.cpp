@@ -3,7 +3,9 @@
 // this one that the numbers in them are right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <string>
 #include <vector>
@@ -218,6 +220,35 @@ TEST(GoldenValues, EmptySweepsAreWholePlotsOfNoPoints)
         EXPECT_TRUE(plots[k].points.empty());
     }
     EXPECT_NEAR(re(plots[2], 0, "V(2)"), 0.5, 1e-15);
+}
+
+// tran_stops: .tran 10u 1m, one Newton iteration a time point, so no point
+// after the first converges. The largest step is min(10u, 1m / 50) = 10u
+// and the least 1e-9 of it, 1e-14. The first step from time 0 is
+// min(1m / 50, 10u) / 10 = 1 us, a tenth of it again at the first point:
+// 1e-7. Each failure divides the step by 8; eight failures bring it to
+// 5.96e-15, under the least, so it becomes 1e-14; one more failure at the
+// least step gives 1.25e-15 and the run stops at time 0.
+TEST(GoldenValues, TranStopsSaysWhere)
+{
+    std::string listing =
+        simrun::slurp(std::string(PKG_TEST_DIR) + "/cases/tran_stops/expect/deck.SIM");
+    const std::string head = "Timestep too small: transient analysis stopped at time ";
+    size_t at = listing.find(head);
+    ASSERT_NE(at, std::string::npos) << listing;
+    double time = -1, step = -1;
+    ASSERT_EQ(std::sscanf(listing.c_str() + at + head.size(), "%lg, last step %lg", &time, &step),
+              2);
+    double least = 1e-9 * std::min(10e-6, 1e-3 / 50);
+    double first = std::min(1e-3 / 50, 10e-6) / 10 / 10;
+    EXPECT_GT(first / std::pow(8.0, 7), least);  // seven cuts stay above the least
+    EXPECT_LE(first / std::pow(8.0, 8), least);  // the eighth goes under it
+    EXPECT_EQ(time, 0.0);
+    EXPECT_NEAR(step, least / 8, 1e-24);
+    EXPECT_NEAR(step, 1.25e-15, 1e-24);
+    std::vector<RawPlot> plots = expected("tran_stops");
+    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_EQ(plots[0].points.size(), 1u);  // the operating point alone
 }
 
 } // namespace

@@ -151,6 +151,48 @@ TEST(RawFile, ColumnsAndPatchedCount)
     EXPECT_EQ(text.find("Title: title\nDate: "), 0u);
 }
 
+// A plot takes points up to the most its count field can say; the next one
+// is not written, the message file says so once, and the run is asked to
+// stop.
+TEST(RawFile, OutputStopsAtThePointBound)
+{
+    ft_init();
+    Streams s;
+    FILE *f = tmpfile();
+    dataDesc col{};
+    col.name = const_cast<char *>("time");
+    col.type = PARM_REAL;
+    col.gtype = GRID_LIN;
+    runDesc run{};
+    run.name = const_cast<char *>("title");
+    run.type = const_cast<char *>("Transient Analysis");
+    run.numData = 1;
+    run.data = &col;
+    run.fp = f;
+    run.refIndex = 0;
+    run.writeOut = true;
+    fileInit(&run);
+    const long bound = static_cast<long>(ANAL_MAX_POINTS);
+    run.pointCount = bound - 2;
+    EXPECT_EQ(OUTstopnow(), 0);
+    for (double t : {1.0, 2.0, 3.0, 4.0}) {
+        IFvalue ref;
+        ref.rValue = t;
+        IFvalue values{};
+        OUTpData(&run, &ref, &values);
+    }
+    EXPECT_EQ(run.pointCount, bound);
+    EXPECT_EQ(OUTstopnow(), 1);
+    fileEnd(&run);
+    std::string text = contents(f);
+    fclose(f);
+    EXPECT_NE(text.find("No. Points: 99999999\n"), std::string::npos);
+    EXPECT_NE(text.find("99999998\t\t2.000000000000000e+000\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("3.000000000000000e+000"), std::string::npos) << text;
+    EXPECT_EQ(contents(s.err), "Warning: the plot Transient Analysis reached 99999999 points, the "
+                               "most a plot holds; the run stops there\n");
+}
+
 // Begins a transient run over the given engine names with the given
 // .save words and returns the column names it keeps.
 std::vector<std::string> columns(std::vector<const char *> saves,

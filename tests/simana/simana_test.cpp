@@ -332,6 +332,227 @@ TEST(Program, UnreadableNetlist)
     EXPECT_EQ(slurp(work / "dir.ERR"), "dir.net: Error 0");
 }
 
+// A file the disk no longer takes fails the run: the raw data file (given as
+// a full device, or a link to one), the listing and the message file (links
+// to a full device beside the netlist), and a raw data file that cannot be
+// made. Standard error names the file and the system's reason.
+TEST(Program, WriteFailuresFailTheRun)
+{
+    fs::path work = fresh_work("write_failures");
+    // A card error gives the message file a line to write.
+    std::ofstream(work / "deck.net") << "t\nv1 1 0 1\nr1 1 0 1k\ny1 1 0\n.op\n.end\n";
+    fs::create_directories(work / "folder.raw");
+    struct {
+        const char *link, *args, *why;
+    } cases[] = {
+        {nullptr, "deck.net /dev/full", "cannot write the raw data file /dev/full: No space left"},
+        {"full.raw", "deck.net full.raw", "cannot write the raw data file full.raw: No space left"},
+        {"deck.SIM", "deck.net deck.raw", "cannot write the listing file deck.SIM: No space left"},
+        {"deck.ERR", "deck.net deck.raw", "cannot write the message file deck.ERR: No space left"},
+        {nullptr, "deck.net nofolder/deck.raw",
+         "cannot write the raw data file nofolder/deck.raw: No such file or directory"},
+        {nullptr, "deck.net folder.raw", "cannot write the raw data file folder.raw: Is a directory"},
+    };
+    for (auto c : cases) {
+        if (c.link) {
+            fs::remove(work / c.link);
+            fs::create_symlink("/dev/full", work / c.link);
+        }
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), c.args, &why), 1) << c.args;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.args << ": " << why;
+        if (c.link)
+            fs::remove(work / c.link);
+    }
+    // The message file keeps its text for a raw data file that cannot be made.
+    std::string messages = slurp(work / "deck.ERR");
+    EXPECT_EQ(messages.substr(messages.size() - 19), "folder.raw: Error 0") << messages;
+}
+
+// Card errors alone do not fail a run that simulates; a run that simulates
+// nothing, or whose every analysis is refused or fails, does.
+TEST(Program, ExitCodes)
+{
+    // Sixty lines of every control character but the line ends and the
+    // end-of-file mark.
+    std::string controls;
+    for (int line = 0; line < 60; line++) {
+        for (char ch = 1; ch < 32; ch++)
+            if (ch != '\n' && ch != '\r' && ch != 26)
+                controls += ch;
+        controls += '\n';
+    }
+    struct {
+        const char *name;
+        std::string deck;
+        int exit;
+        const char *message;
+    } cases[] = {
+        {"controls", controls, 1, "Error: no analysis was run"},
+        {"no_analysis", "t\nv1 1 0 1\nr1 1 0 1k\n.end\n", 1, "Error: no analysis was run"},
+        {"unknown_model", "t\nv1 1 0 1\nr1 1 0 1k\nd1 1 0 nomod\n.op\n.end\n", 0,
+         "unable to find definition of model nomod"},
+        {"tran_points", "t\nv1 1 0 1\nr1 1 0 1k\n.tran 1e-300 1\n.end\n", 1,
+         "too many points: 1e+300 (a plot holds at most 99999999)"},
+    };
+    for (auto &c : cases) {
+        fs::path work = fresh_work(std::string("exit_") + c.name);
+        std::ofstream(work / "deck.net", std::ios::binary) << c.deck;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), c.exit) << c.name;
+        EXPECT_NE(slurp(work / "deck.ERR").find(c.message), std::string::npos)
+            << c.name << ":\n" << slurp(work / "deck.ERR");
+    }
+}
+
+// One error repeated on a thousand cards is written a hundred times to the
+// message file and then counted; the listing keeps them all. So is one
+// engine warning given for many elements. A model name defined a thousand
+// times warns once.
+TEST(Program, RepeatedMessagesAreCounted)
+{
+    fs::path work = fresh_work("repeated_messages");
+    std::string deck = "t\nv1 1 0 1\nr1 1 0 1k\n";
+    for (int i = 0; i < 1000; i++)
+        deck += "y" + std::to_string(i) + " 1 0\n";
+    for (int i = 0; i < 1000; i++)
+        deck += ".model dd d is=" + std::to_string(i + 1) + "f\n";
+    // An engine warning for each of 150 elements: 100 written, 50 counted.
+    for (int i = 0; i < 150; i++)
+        deck += "rz" + std::to_string(i) + " 1 0 0\n";
+    deck += ".op\n.end\n";
+    std::ofstream(work / "deck.net") << deck;
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
+    auto count = [](const std::string &text, const std::string &what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            n++;
+        return n;
+    };
+    std::string messages = slurp(work / "deck.ERR");
+    EXPECT_EQ(count(messages, "unknown device type - error"), 101u);
+    EXPECT_EQ(count(messages, "Note: 900 more of the message \"unknown device type - error\" "
+                              "not written\r\n"),
+              1u)
+        << messages;
+    EXPECT_EQ(count(slurp(work / "deck.SIM"), "unknown device type - error"), 1000u);
+    EXPECT_EQ(count(messages, "Warning: model dd is defined again on line 1005; the first "
+                              "definition is used\r\n"),
+              1u)
+        << messages;
+    EXPECT_EQ(count(messages, "defined again"), 1u);
+    EXPECT_EQ(count(messages, ": resistance=0, set to 1000\r\n"), 100u) << messages;
+    EXPECT_EQ(count(messages, "Note: 50 more of the message \"%s: resistance=0, set to 1000\" "
+                              "not written\r\n"),
+              1u)
+        << messages;
+}
+
+// DC sweeps reach a stop on the grid of whole steps, the last point holding
+// the stop as typed, and end at the last grid point before a stop off the
+// grid. Counts and last values worked by hand: (stop - start) / step whole
+// steps, plus one.
+TEST(Program, DcSweepsReachTheirStop)
+{
+    struct {
+        const char *card;
+        size_t points;
+        double start, step, last;
+    } cases[] = {
+        {"v1 0 1.2 0.01", 121, 0, 0.01, 1.2}, // 120 steps
+        {"v1 0 2 0.1", 21, 0, 0.1, 2},        // 20 steps
+        {"v1 0 3 0.1", 31, 0, 0.1, 3},        // 30 steps
+        {"v1 0 5 0.1", 51, 0, 0.1, 5},        // 50 steps
+        {"v1 5 0 -0.1", 51, 5, -0.1, 0},      // 50 steps down, ending on 0 itself
+        {"v1 1 2 0.3333", 4, 1, 0.3333, 1.9999}, // 3 steps; 2.3332 passes the stop
+    };
+    for (auto c : cases) {
+        fs::path work = fresh_work("dc_grid");
+        std::ofstream(work / "deck.net") << "t\nv1 1 0 0\nr1 1 0 1k\n.dc " << c.card << "\n.end\n";
+        ASSERT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0) << c.card;
+        auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
+        ASSERT_EQ(plots.size(), 1u) << c.card;
+        const auto &p = plots[0];
+        ASSERT_EQ(p.points.size(), c.points) << c.card;
+        EXPECT_EQ(p.at(c.points - 1, "sweep").real(), c.last) << c.card;
+        // Every value from the start and its index: no rounding builds up.
+        for (size_t k = 0; k + 1 < c.points; k++)
+            EXPECT_NEAR(p.at(k, "sweep").real(), c.start + k * c.step, 1e-15 * (1 + k))
+                << c.card << " point " << k;
+    }
+    // Nested: 121 inner points at each of 4 outer values, 0 to 0.3 by 0.1;
+    // the last point holds both stops.
+    fs::path work = fresh_work("dc_grid_nested");
+    std::ofstream(work / "deck.net")
+        << "t\nv1 1 0 0\nr1 1 0 1k\nv2 2 0 0\nr2 2 0 1k\n.dc v1 0 1.2 0.01 v2 0 0.3 0.1\n.end\n";
+    ASSERT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
+    auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
+    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_EQ(plots[0].points.size(), 484u);
+    EXPECT_EQ(plots[0].at(483, "sweep").real(), 1.2);
+    EXPECT_EQ(plots[0].at(483, "V(2)").real(), 0.3);
+    EXPECT_EQ(plots[0].at(120, "sweep").real(), 1.2);
+    EXPECT_EQ(plots[0].at(121, "sweep").real(), 0.0);
+    EXPECT_NEAR(plots[0].at(121, "V(2)").real(), 0.1, 1e-15);
+}
+
+// Frequency sweeps and the transient end on their stop exactly, each value
+// computed from the start and its index. Counts by hand: 10 a decade over 6
+// decades is 60 steps, 3 an octave over 10 octaves 30 steps, and 101 points
+// of a linear sweep are 101 points.
+TEST(Program, SweepEndsAreTheirStops)
+{
+    struct {
+        const char *card, *plot, *scale;
+        size_t points;
+        double last, inner;
+        size_t innerAt;
+    } cases[] = {
+        {".ac dec 10 1 1meg", "AC Analysis", "frequency", 61, 1e6, 10, 10},
+        {".ac oct 3 1 1024", "AC Analysis", "frequency", 31, 1024, 32, 15},
+        {".ac lin 101 0.1 1.2", "AC Analysis", "frequency", 101, 1.2, 0.65, 50},
+        {".noise v(2) v1 dec 10 1 1meg", "Noise Spectral Density Curves - (V^2 or A^2)/Hz",
+         "frequency", 61, 1e6, 1e3, 30},
+    };
+    for (auto c : cases) {
+        fs::path work = fresh_work("sweep_ends");
+        std::ofstream(work / "deck.net")
+            << "t\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1n\n" << c.card << "\n.end\n";
+        ASSERT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0) << c.card;
+        auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
+        const simrun::RawPlot *p = nullptr;
+        for (const auto &q : plots)
+            if (q.name == c.plot)
+                p = &q;
+        ASSERT_NE(p, nullptr) << c.card;
+        ASSERT_EQ(p->points.size(), c.points) << c.card;
+        EXPECT_EQ(p->at(c.points - 1, c.scale).real(), c.last) << c.card;
+        EXPECT_NEAR(p->at(c.innerAt, c.scale).real(), c.inner, 1e-15 * c.inner) << c.card;
+    }
+}
+
+// A run that stops says on standard error where: the time and the last step
+// of a transient, the sweep value and the step of a DC sweep.
+TEST(Program, StopsSayWhere)
+{
+    struct {
+        const char *name, *deck, *why;
+    } cases[] = {
+        {"tran", "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
+                 ".options itl4=1\n.tran 10u 1m\n.end\n",
+         "simana: Timestep too small: transient analysis stopped at time 0, last step 1.25e-15\n"},
+        {"dc", "t\nv1 1 0 0\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
+               ".options itl1=1 itl2=1 gminsteps=0 srcsteps=0\n.dc v1 0 5 0.5\n.end\n",
+         "simana: Iteration limit reached: DC sweep stopped at sweep value v1 = 0, last step 0.5\n"},
+    };
+    for (auto c : cases) {
+        fs::path work = fresh_work(std::string("stops_") + c.name);
+        std::ofstream(work / "deck.net") << c.deck;
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw", &why), 1);
+        EXPECT_EQ(why, c.why);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

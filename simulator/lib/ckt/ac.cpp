@@ -48,6 +48,18 @@ double ACsweepRatio(int stepType, int numSteps)
     return std::exp(std::log(stepType == STEP_DECADE ? 10.0 : 2.0) / numSteps);
 }
 
+double ACsweepFreq(int stepType, double start, double stop, double delta, int numSteps,
+                   double k)
+{
+    if (stepType == STEP_LINEAR) {
+        double f = start + k * delta;
+        return std::fabs(f - stop) <= 1e-6 * delta ? stop : f;
+    }
+    double base = stepType == STEP_DECADE ? 10.0 : 2.0;
+    double f = start * std::pow(base, k / numSteps);
+    return std::fabs(std::log(f / stop)) <= 1e-6 * std::log(base) / numSteps ? stop : f;
+}
+
 int ACcheckSweep(JOB *job, int stepType, double numSteps, double start, double stop)
 {
     if (!std::isfinite(start) || !std::isfinite(stop))
@@ -225,6 +237,7 @@ int CKTacDump(CKTcircuit *ckt, double freq, IFplot plot)
 
 namespace {
 IFplot acPlot; // kept across a pause
+double acIndex; // index of the present frequency, kept across a pause
 
 // Frequency tolerance of the end test; 0 for an unknown sweep type.
 bool freqTolerance(int type, double delta, double stop, double reltol, double *tol)
@@ -297,6 +310,7 @@ int ACan(CKTcircuit *ckt, int restart)
         if (job->ACJstepType != STEP_LINEAR)
             SPfrontEnd->OUTattributes(acPlot, nullptr, SCALE_LOG, nullptr);
         freq = job->ACJstartFreq;
+        acIndex = 0;
     } else {
         freq = job->ACJsaveFreq;
         job->ACJsaveFreq = 0.0;
@@ -316,18 +330,14 @@ int ACan(CKTcircuit *ckt, int restart)
         if (error)
             return error;
         CKTacDump(ckt, freq, acPlot);
-        if (job->ACJstepType == STEP_LINEAR) {
-            double last = freq;
-            freq += job->ACJfreqDelta;
-            // An increment below the rounding of the frequency would
-            // never reach the stop frequency.
-            if (job->ACJfreqDelta == 0.0 || freq == last)
-                break;
-        } else {
-            freq *= job->ACJfreqDelta;
-            if (job->ACJfreqDelta == 1.0)
-                break;
-        }
+        // A step that does not advance the frequency (none, lost in its
+        // rounding, a ratio of 1) would never reach the stop.
+        double last = freq;
+        acIndex += 1;
+        freq = ACsweepFreq(job->ACJstepType, job->ACJstartFreq, job->ACJstopFreq,
+                           job->ACJfreqDelta, job->ACJnumSteps, acIndex);
+        if (!(freq > last))
+            break;
     }
     SPfrontEnd->OUTendPlot(acPlot);
     acPlot = nullptr;

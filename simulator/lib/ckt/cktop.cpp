@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -223,4 +224,24 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message)
     else
         buf.add("cause unrecorded.\n");
     return copy(buf.text);
+}
+
+// ---------------------------------------------------------------------------
+// Where a failed analysis stopped
+// ---------------------------------------------------------------------------
+
+static char stopNote[256];
+
+void CKTnoteStop(const char *analysis, const char *place, double at, double step)
+{
+    std::snprintf(stopNote, sizeof stopNote, "%s stopped at %s %.10g, last step %.10g",
+                  analysis, place, at, step);
+}
+
+const char *CKTtakeStopNote()
+{
+    static char taken[sizeof stopNote];
+    std::memcpy(taken, stopNote, sizeof taken);
+    stopNote[0] = '\0';
+    return taken;
 }

@@ -1,5 +1,6 @@
 // Tasks and jobs: the options a task carries, the job operations of the
 // interface, and the run that copies the options and runs every job in order.
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -281,6 +282,24 @@ int CKTcheckPoints(JOB *job, double points)
     std::snprintf(text, sizeof text, "%.10g points, more than the %.0f a plot can hold", points,
                   ANAL_MAX_POINTS);
     return CKTrefuse(job, text);
+}
+
+// How far past a grid value a stop may lie, in steps, and still be the
+// grid's last value: more than the rounding of any count the point limit
+// allows, far less than a step a user would type.
+static constexpr double SWEEP_GRID_SLACK = 1e-6;
+
+double CKTsweepCount(double start, double stop, double step)
+{
+    double n = std::floor((stop - start) / step + SWEEP_GRID_SLACK) + 1;
+    return n > 0 ? n : 0;
+}
+
+double CKTsweepValue(double start, double stop, double step, double k, double count)
+{
+    if (k == count - 1 && std::fabs((stop - start) / step - k) <= SWEEP_GRID_SLACK)
+        return stop;
+    return start + k * step;
 }
 
 int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task)

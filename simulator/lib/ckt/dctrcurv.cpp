@@ -2,6 +2,7 @@
 // and solves the operating point at every value, one output point each.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -112,11 +113,17 @@ static bool stepMoves(double start, double stop, double step)
 static double sweepSteps(const TRCV *job)
 {
     double steps = 1;
-    for (int i = 0; i <= job->TRCVnestLevel; i++) {
-        double n = std::floor((job->TRCVvStop[i] - job->TRCVvStart[i]) / job->TRCVvStep[i]) + 1;
-        steps *= std::max(n, 1.0);
-    }
+    for (int i = 0; i <= job->TRCVnestLevel; i++)
+        steps *= std::max(job->TRCVcount[i], 1.0);
     return steps;
+}
+
+// Gives level i its value of index k.
+static void setLevel(TRCV *job, int i, double k)
+{
+    job->TRCVindex[i] = k;
+    setSourceValue(job->TRCVvElt[i], CKTsweepValue(job->TRCVvStart[i], job->TRCVvStop[i],
+                                                   job->TRCVvStep[i], k, job->TRCVcount[i]));
 }
 
 static int startSweep(CKTcircuit *ckt, TRCV *job)
@@ -133,6 +140,8 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
             errMsg = "DC sweep step is zero or not a number";
             return ERR_PARAMETER_VALUE;
         }
+        job->TRCVcount[i] =
+            CKTsweepCount(job->TRCVvStart[i], job->TRCVvStop[i], job->TRCVvStep[i]);
     }
     if (int refused = CKTcheckPoints(ckt->CKTcurJob, sweepSteps(job)))
         return refused;
@@ -157,7 +166,7 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
         job->TRCVvElt[i] = src;
         DEVsrcHooksOf(src)->getDc(src, &job->TRCVvSave[i], &job->TRCVgSave[i]);
         job->TRCVvType[i] = src->GENmodPtr->GENmodType;
-        setSourceValue(src, job->TRCVvStart[i]);
+        setLevel(job, i, 0);
     }
 
     int numNames;
@@ -196,27 +205,27 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
     }
 
     for (;;) {
-        GENinstance *src = job->TRCVvElt[i];
-        double s = job->TRCVvStep[i] >= 0 ? 1.0 : -1.0;
-        bool exhausted = s * sourceValue(src) > s * job->TRCVvStop[i];
-        if (exhausted) {
+        if (job->TRCVindex[i] >= job->TRCVcount[i]) {
             i++;
             firstPoint = true;
             ckt->CKTmode = useIc | MODE_DC_SWEEP | INIT_JUNCTION;
             if (i > job->TRCVnestLevel)
                 break;
         } else {
-            while (i > 0) {
-                i--;
-                setSourceValue(job->TRCVvElt[i], job->TRCVvStart[i]);
-            }
+            while (i > 0)
+                setLevel(job, --i, 0);
             CKTrotateStates(ckt);
             int error = NIiter(ckt, ckt->CKTdcTrcvMaxIter);
             if (error) {
                 error = CKTop(ckt, useIc | MODE_DC_SWEEP | INIT_JUNCTION,
                               useIc | MODE_DC_SWEEP | INIT_FLOAT, ckt->CKTdcMaxIter);
-                if (error)
+                if (error) {
+                    std::string place = std::string("sweep value ") +
+                                        (job->TRCVvName[0] ? job->TRCVvName[0] : "") + " =";
+                    CKTnoteStop("DC sweep", place.c_str(), sourceValue(job->TRCVvElt[0]),
+                                job->TRCVvStep[0]);
                     return abandon(job, error);
+                }
             }
             ckt->CKTmode = useIc | MODE_DC_SWEEP | INIT_PREDICT;
             ckt->CKTtime = sourceValue(job->TRCVvElt[0]);
@@ -227,13 +236,13 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
             }
         }
 
-        // Advance level i; values accumulate by repeated addition.
-        src = job->TRCVvElt[i];
-        double before = sourceValue(src);
-        double after = before + job->TRCVvStep[i];
-        if (after == before)
-            return abandon(job, ERR_PARAMETER_VALUE);
-        setSourceValue(src, after);
+        // Advance level i: each value comes from the start and its index,
+        // so that no rounding builds up and the last one is the stop.
+        double next = job->TRCVindex[i] + 1;
+        if (next < job->TRCVcount[i])
+            setLevel(job, i, next);
+        else
+            job->TRCVindex[i] = next;
 
         if (SPfrontEnd->IFpauseTest()) {
             job->TRCVnestState = i;

@@ -337,17 +337,8 @@ int noiseSweep(CKTcircuit *ckt, int restart)
     } else {
         resumed = true;
         step = static_cast<int>(job->NsavFstp);
-        switch (job->NstpType) {
-        case STEP_DECADE:
-        case STEP_OCTAVE:
-            noiseData->freq = job->NstartFreq * std::exp(step * std::log(job->NfreqDelta));
-            break;
-        case STEP_LINEAR:
-            noiseData->freq = job->NstartFreq + step * job->NfreqDelta;
-            break;
-        default:
-            return ERR_BAD_PARAMETER;
-        }
+        noiseData->freq = ACsweepFreq(job->NstpType, job->NstartFreq, job->NstopFreq,
+                                      job->NfreqDelta, job->NnumSteps, step);
         job->NsavFstp = 0.0;
         noiseData->outNoiz = job->NsavOnoise;
         noiseData->inNoise = job->NsavInoise;
@@ -393,15 +384,13 @@ int noiseSweep(CKTcircuit *ckt, int restart)
             return error;
 
         data->lstFreq = data->freq;
-        if (job->NstpType == STEP_LINEAR) {
-            data->freq += job->NfreqDelta;
-            // Start equal to stop (no increment), or an increment below the
-            // rounding of the frequency: the sweep cannot advance.
-            if (job->NfreqDelta == 0.0 || data->freq == data->lstFreq)
-                break;
-        } else {
-            data->freq *= job->NfreqDelta;
-        }
+        // Each frequency from the start and its index, so that no rounding
+        // builds up. Start equal to stop (no increment), or an increment
+        // below the rounding of the frequency: the sweep cannot advance.
+        data->freq = ACsweepFreq(job->NstpType, job->NstartFreq, job->NstopFreq,
+                                 job->NfreqDelta, job->NnumSteps, step + 1);
+        if (job->NstpType == STEP_LINEAR && !(data->freq > data->lstFreq))
+            break;
         step++;
     }
 

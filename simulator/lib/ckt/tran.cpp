@@ -84,6 +84,13 @@ int TRANaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
     return 0;
 }
 
+double TRANleastPoints(double step, double stop, double start, double maxStep)
+{
+    if (maxStep == 0.0)
+        maxStep = std::min(step, (stop - start) / 50.0);
+    return stop / maxStep;
+}
+
 // Copies the job into the circuit. Times that could not lead to an end of
 // the run (no positive print step, a stop time not after the start, a
 // negative largest step) and a highest order without its state vectors are
@@ -125,6 +132,11 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
         errMsg = "Maximum integration order must lie between 2 and 6";
         return ERR_PARAMETER_VALUE;
     }
+    // No step may exceed the largest step: a run whose largest step would
+    // need more points than a plot holds to reach its stop is not begun.
+    if (int refused = CKTcheckPoints(anal, TRANleastPoints(job->TRJstep, job->TRJfinalTime,
+                                                           job->TRJinitTime, job->TRJmaxStep)))
+        return refused;
     ckt->CKTfinalTime = job->TRJfinalTime;
     ckt->CKTstep = job->TRJstep;
     ckt->CKTinitTime = job->TRJinitTime;
@@ -252,6 +264,7 @@ int DCtran(CKTcircuit *ckt, int restart)
         error = CKTop(ckt, useIc | MODE_TRANSIENT_OP | INIT_JUNCTION,
                       useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);
         if (error) {
+            CKTnoteStop("transient analysis", "time", 0.0, 0.0);
             // No point can follow an operating point that failed: the run
             // just begun is ended, empty, and no resume finds it open.
             SPfrontEnd->OUTendPlot(job->TRJplot);
@@ -394,6 +407,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                     ckt->CKTdelta = ckt->CKTdelmin;
                 } else {
                     int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
+                    CKTnoteStop("transient analysis", "time", ckt->CKTtime, ckt->CKTdelta);
                     errMsg = CKTtrouble(ckt, "Timestep too small");
                     return code;
                 }

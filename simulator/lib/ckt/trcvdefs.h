@@ -19,6 +19,8 @@ struct TRCV {
     int TRCVset[2];
     int TRCVnestLevel;        // 0 for one source, 1 for two
     int TRCVnestState;        // level at which a paused sweep stopped
+    double TRCVindex[2];      // index of each level's present value
+    double TRCVcount[2];      // values of each level (CKTsweepCount)
 };
 
 int DCTsetParm(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);

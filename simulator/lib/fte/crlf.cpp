@@ -1,22 +1,51 @@
 // Text files with CR LF line ends: a stream that writes every line feed as
 // a carriage return and a line feed, as the simulator's files require on
-// every platform.
+// every platform, and remembers the first reason a write to it failed.
 #include "ftedefs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+// The file below a stream, and the error number of the first write, seek or
+// flush that failed on it (0 while none has).
+struct TextFile {
+    FILE *file;
+    int failure;
+};
+
+// The streams open now and their files.
+std::vector<std::pair<FILE *, TextFile *>> open_streams;
+
+void note_failure(TextFile *t, int error)
+{
+    if (!t->failure)
+        t->failure = error ? error : EIO;
+}
+
+TextFile *text_file_of(FILE *stream)
+{
+    for (auto &[s, t] : open_streams)
+        if (s == stream)
+            return t;
+    return nullptr;
+}
 
 // Copies the text into a chunk with a carriage return before every line
 // feed, runs between line feeds at a time, and writes the chunk whole.
 ssize_t crlf_write(void *cookie, const char *buf, size_t size)
 {
-    FILE *f = static_cast<FILE *>(cookie);
+    TextFile *t = static_cast<TextFile *>(cookie);
+    FILE *f = t->file;
     char chunk[16384];
     size_t used = 0;
     auto flush = [&]() {
         bool ok = fwrite(chunk, 1, used, f) == used;
+        if (!ok)
+            note_failure(t, errno);
         used = 0;
         return ok;
     };
@@ -47,16 +76,30 @@ ssize_t crlf_write(void *cookie, const char *buf, size_t size)
 
 int crlf_seek(void *cookie, off64_t *offset, int whence)
 {
-    FILE *f = static_cast<FILE *>(cookie);
-    if (fflush(f) != 0 || fseeko(f, *offset, whence) != 0)
+    TextFile *t = static_cast<TextFile *>(cookie);
+    if (fflush(t->file) != 0 || fseeko(t->file, *offset, whence) != 0) {
+        note_failure(t, errno);
         return -1;
-    *offset = ftello(f);
+    }
+    *offset = ftello(t->file);
     return 0;
 }
 
+// The failure of the stream closed last, for ft_fclose_text.
+int closed_failure = 0;
+
+// What the file below still buffers reaches the disk, or fails to, here.
 int crlf_close(void *cookie)
 {
-    return fclose(static_cast<FILE *>(cookie));
+    TextFile *t = static_cast<TextFile *>(cookie);
+    if (fflush(t->file) != 0)
+        note_failure(t, errno);
+    if (fclose(t->file) != 0)
+        note_failure(t, errno);
+    closed_failure = t->failure;
+    std::erase_if(open_streams, [&](const auto &p) { return p.second == t; });
+    delete t;
+    return closed_failure ? -1 : 0;
 }
 
 }  // namespace
@@ -66,14 +109,61 @@ FILE *ft_fopen_text(const char *path, const char *mode)
     FILE *f = fopen(path, mode);
     if (!f)
         return nullptr;
+    auto *t = new TextFile{f, 0};
     cookie_io_functions_t io = {nullptr, crlf_write, crlf_seek, crlf_close};
-    FILE *s = fopencookie(f, mode, io);
+    FILE *s = fopencookie(t, mode, io);
     if (!s) {
+        int error = errno;
         fclose(f);
+        delete t;
+        errno = error;
         return nullptr;
     }
+    open_streams.emplace_back(s, t);
     // The file below buffers; a buffer here too would only copy every
     // byte once more.
     setvbuf(s, nullptr, _IONBF, 0);
     return s;
+}
+
+void ft_stream_failed(FILE *stream)
+{
+    if (TextFile *t = text_file_of(stream))
+        note_failure(t, errno);
+}
+
+int ft_stream_error(FILE *stream)
+{
+    TextFile *t = text_file_of(stream);
+    if (!t)
+        return ferror(stream) ? EIO : 0;
+    if (ferror(stream))
+        note_failure(t, EIO);
+    return t->failure;
+}
+
+int ft_fclose_text(FILE *stream)
+{
+    TextFile *t = text_file_of(stream);
+    if (!t) {
+        int failed = ferror(stream);
+        return fclose(stream) != 0 || failed ? (errno ? errno : EIO) : 0;
+    }
+    if (ferror(stream))
+        note_failure(t, EIO);
+    fclose(stream);
+    return closed_failure;
+}
+
+void ft_write_failed(const char *what, const char *path, int error)
+{
+    fprintf(stderr, "simana: cannot write the %s %s: %s\n", what, path, strerror(error));
+}
+
+bool ft_close_output(FILE *stream, const char *what, const char *path)
+{
+    int error = ft_fclose_text(stream);
+    if (error)
+        ft_write_failed(what, path, error);
+    return error == 0;
 }

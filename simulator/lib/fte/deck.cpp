@@ -55,8 +55,12 @@ void list_errors(card *deck)
         std::string text = c->li_error;
         size_t nl = text.find('\n');
         std::string first = text.substr(0, nl);
-        for (FILE *f : {cp_out, cp_err})
-            fprintf(f, "Error on line %d : %s\n\t%s\n", c->li_linenum, c->li_line, first.c_str());
+        // The listing holds every error; the message file each one up to a
+        // bound, and then how many more came.
+        fprintf(cp_out, "Error on line %d : %s\n\t%s\n", c->li_linenum, c->li_line, first.c_str());
+        if (ft_message_allowed(first.c_str()))
+            fprintf(cp_err, "Error on line %d : %s\n\t%s\n", c->li_linenum, c->li_line,
+                    first.c_str());
         // Each further part goes to the listing; the empty part after a
         // closing line end is no message of its own.
         while (nl != std::string::npos && nl + 1 < text.size()) {
@@ -66,6 +70,7 @@ void list_errors(card *deck)
             nl = next;
         }
     }
+    ft_message_summary(cp_err);
 }
 
 // Hands every option value of the option cards to the engine.

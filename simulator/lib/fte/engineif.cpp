@@ -7,8 +7,12 @@
 #include "inpdefs.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
+
+// Where the run's failed analyses stopped, one line each, for the listing.
+std::string stop_notes;
 
 const char *const unsupported[] = {"itl3", "itl5", "lvltim"};
 const char *const obsolete[] = {"limpts", "limtim", "lvlcod"};
@@ -221,6 +225,18 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     if (!err)
         return 0;
     ft_sperror(err, "doAnalyses");
+    // Standard error and the listing also say where the run stopped, so
+    // that the place in the circuit can be found.
+    const char *note = CKTtakeStopNote();
+    if (*note) {
+        char *text = if_errstring(err);
+        std::string why = text ? text : "";
+        cp_free(text);
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+            why.pop_back();
+        fprintf(stderr, "simana: %s: %s\n", why.c_str(), note);
+        stop_notes += why + ": " + note + "\n";
+    }
     return err == ERR_PAUSE ? 1 : 2;
 }
 
@@ -290,6 +306,11 @@ variable *if_getstat(CKTcircuit *ckt, const char *name)
         tail = v;
     }
     return head;
+}
+
+const char *if_stopnotes()
+{
+    return stop_notes.c_str();
 }
 
 char *if_errstring(int code)

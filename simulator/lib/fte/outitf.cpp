@@ -25,6 +25,9 @@ int OUTendDomain(IFplot) { return 0; }
 
 bool stop_requested = false;
 
+// Output runs begun since the program started.
+long runs_begun = 0;
+
 // The runs begun and not yet ended, in the order they began.
 std::vector<runDesc *> open_runs;
 
@@ -284,6 +287,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         fileInit(run);
     }
     open_runs.push_back(run);
+    runs_begun++;
     *plotp = run;
     return 0;
 }
@@ -342,7 +346,18 @@ int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int 
 int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
 {
     auto *run = static_cast<runDesc *>(plot);
+    // A plot holds at most the points its count field can say: the run's
+    // output stops there, and so does the run.
+    if (run->pointCount >= static_cast<long>(ANAL_MAX_POINTS)) {
+        stop_requested = true;
+        return 0;
+    }
     run->pointCount++;
+    if (run->pointCount == static_cast<long>(ANAL_MAX_POINTS)) {
+        fprintf(cp_err, "Warning: the plot %s reached %.0f points, the most a plot holds; "
+                        "the run stops there\n", run->type, ANAL_MAX_POINTS);
+        stop_requested = true;
+    }
     if (!run->writeOut)
         return 0;
     if (run->pointCount == 1)
@@ -381,6 +396,9 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     }
     fileEndPoint(run->fp, run->binary);
     ft_bpcheck(run, static_cast<int>(run->pointCount));
+    // Data the disk no longer takes end the run: its analyses stop here.
+    if (ft_stream_error(run->fp))
+        stop_requested = true;
     return 0;
 }
 
@@ -394,6 +412,11 @@ int OUTendPlot(IFplot plot)
     finish_file(run);
     free_run(run);
     return 0;
+}
+
+long OUTrunsBegun()
+{
+    return runs_begun;
 }
 
 void OUTfinishRuns()
@@ -438,6 +461,10 @@ int OUTstopnow()
 void OUTerror(int flags, const char *format, IFuid *names)
 {
     if (flags == SEVERITY_NOTE && printinfo())
+        return;
+    // One message of many elements (a warning for each) is written up to a
+    // bound; the run's end says how many more came.
+    if (!ft_message_allowed(format))
         return;
     for (const mesg *m = msgs; m->flag; m++)
         if (flags & m->flag)
@@ -495,8 +522,8 @@ FILE *point_file = nullptr;
 
 void write_point_text()
 {
-    if (point_used && point_file)
-        fwrite(point_text, 1, point_used, point_file);
+    if (point_used && point_file && fwrite(point_text, 1, point_used, point_file) != point_used)
+        ft_stream_failed(point_file);
     point_used = 0;
 }
 
@@ -634,13 +661,15 @@ void fileEnd(runDesc *run)
     if (run->fp == cp_out) {
         fprintf(cp_err, "@@@ %ld %ld\n", run->pointPos, run->pointCount);
     } else {
-        fseek(run->fp, run->pointPos, SEEK_SET);
-        // The field holds eight characters.
-        fprintf(run->fp, "%ld", run->pointCount > 99999999 ? 99999999L : run->pointCount);
-        // Back to the end by seeking there: a position taken with ftell on
-        // the CR LF stream misses the carriage returns written since its
-        // last seek, and the next run would overwrite this one's last lines.
-        fseek(run->fp, 0, SEEK_END);
+        // The field holds eight characters. Back to the end by seeking
+        // there: a position taken with ftell on the CR LF stream misses the
+        // carriage returns written since its last seek, and the next run
+        // would overwrite this one's last lines.
+        if (fseek(run->fp, run->pointPos, SEEK_SET) != 0 ||
+            fprintf(run->fp, "%ld", run->pointCount > 99999999 ? 99999999L : run->pointCount) < 0 ||
+            fseek(run->fp, 0, SEEK_END) != 0)
+            ft_stream_failed(run->fp);
     }
-    fflush(run->fp);
+    if (fflush(run->fp) != 0)
+        ft_stream_failed(run->fp);
 }

@@ -67,6 +67,9 @@ static void write_listing(const circ *ct, FILE *out)
         size_t n;
         while ((n = fread(chunk, 1, sizeof chunk, ct->ci_listFile)) > 0)
             fwrite(chunk, 1, n, out);
+        // A listing that cannot be read back is a listing not written.
+        if (ferror(ct->ci_listFile))
+            ft_stream_failed(out);
     } else if (ct->ci_listing) {
         fputs(ct->ci_listing, out);
     }
@@ -81,6 +84,8 @@ int ft_cktcoms(bool)
     fputs("\n", cp_out);
     if (ft_listprint)
         write_listing(ft_curckt, cp_out);
+    if (*if_stopnotes())
+        fprintf(cp_out, "%s\n", if_stopnotes());
     if (ft_acctprint) {
         wordlist *ww = wl_new("everything");
         com_rusage(ww);

@@ -3,6 +3,7 @@
 #include "cpdefs.h"
 #include "ftedefs.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,7 @@ int dosim(const char *what, wordlist *wl)
         return 1;
     }
     ft_intrpt = false;
+    long runsBefore = OUTrunsBegun();
     const char *name = (wl && wl->wl_word) ? wl->wl_word : "";
     bool opened = false;
     if (!*name) {
@@ -43,6 +45,7 @@ int dosim(const char *what, wordlist *wl)
     } else {
         rawfileFp = ft_fopen_text(name, "w");
         if (!rawfileFp) {
+            ft_write_failed("raw data file", name, errno);
             ft_perror(name);
             return 1;
         }
@@ -62,8 +65,16 @@ int dosim(const char *what, wordlist *wl)
         ft_curckt->ci_inprogress = false;
     }
     OUTfinishRuns();
-    if (opened)
-        fclose(rawfileFp);
+    // Card errors alone do not fail a run that simulates; a run that
+    // simulated nothing has no results to offer and fails.
+    if (result == 0 && err == 0 && OUTrunsBegun() == runsBefore) {
+        fputs("Error: no analysis was run\n", cp_err);
+        fprintf(stderr, "simana: no analysis was run\n");
+        result = 1;
+    }
+    // Data that did not reach the disk whole fail the run.
+    if (opened && !ft_close_output(rawfileFp, "raw data file", name))
+        result = 1;
     rawfileFp = nullptr;
     ft_curckt->ci_runonce = true;
     return result;

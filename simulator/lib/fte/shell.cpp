@@ -128,6 +128,7 @@ int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *me
     inp_spsource(fp, false, netlist);
     ft_dotsaves();
     int err = ft_dorun(ft_rawfile);
+    ft_message_summary(cp_err);
     int listed = ft_cktcoms(false);
     if (listed || err) {
         fflush(listing);
@@ -146,7 +147,7 @@ FILE *open_output(const char *path, const char *what)
 {
     FILE *f = ft_fopen_text(path, "w");
     if (!f)
-        fprintf(stderr, "simana: cannot write the %s %s: %s\n", what, path, strerror(errno));
+        ft_write_failed(what, path, errno);
     return f;
 }
 
@@ -170,10 +171,11 @@ int simana_main(int argc, const char *const *argv)
     int code = 1;
     if (listing && messages)
         code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
-    if (listing)
-        fclose(listing);
-    if (messages)
-        fclose(messages);
+    // A listing or message file not written whole fails the run.
+    if (listing && !ft_close_output(listing, "listing file", listpath))
+        code = 1;
+    if (messages && !ft_close_output(messages, "message file", errpath))
+        code = 1;
     cp_out = stdout;
     cp_err = stderr;
     return code;

@@ -1,5 +1,6 @@
 // Dot cards: analysis cards create jobs in the circuit's task, .nodeset and
 // .ic set node values, obsolete cards attach a message, .end ends the pass.
+#include "ckt.h"
 #include "cpdefs.h"
 #include "inpdefs.h"
 
@@ -44,12 +45,13 @@ struct Dot {
         return *err == INP_NUMBER_RANGE ? HUGE_VAL : v;
     }
 
-    void real(const char *name)
+    double real(const char *name)
     {
         IFvalue v;
         int err;
         v.rValue = number(&err);
         set(name, &v);
+        return v.rValue;
     }
 
     void integer(const char *name)
@@ -181,7 +183,7 @@ struct Dot {
             val.rValue = v[i] = number(&err);
             set((fields[i] + n).c_str(), &val);
         }
-        return std::max(floor((v[1] - v[0]) / v[2]) + 1, 1.0);
+        return std::max(CKTsweepCount(v[0], v[1], v[2]), 1.0);
     }
 
     void dc()
@@ -194,8 +196,16 @@ struct Dot {
 
     void tran()
     {
-        real("tstep");
-        real("tstop");
+        double t[4] = {0, 0, 0, 0};  // tstep, tstop, tstart, tmax
+        t[0] = real("tstep");
+        t[1] = real("tstop");
+        tranRest(t);
+        points(TRANleastPoints(t[0], t[1], t[2], t[3]));
+    }
+
+    // The optional start time, largest step and "uic" of a .tran card.
+    void tranRest(double *t)
+    {
         if (!text_left())
             return;
         int err;
@@ -203,11 +213,11 @@ struct Dot {
         double v = number(&err);
         if (!err || err == INP_NUMBER_RANGE) {
             IFvalue val;
-            val.rValue = v;
+            val.rValue = t[2] = v;
             set("tstart", &val);
             v = number(&err);
             if (!err || err == INP_NUMBER_RANGE) {
-                val.rValue = v;
+                val.rValue = t[3] = v;
                 set("tmax", &val);
             }
         } else {

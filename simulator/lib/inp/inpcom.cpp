@@ -225,10 +225,20 @@ void cant_open(const std::string &name)
 }
 
 // Joins continuation lines ("+" in the first column after blanks) to the
-// last non-comment card before them.
+// last non-comment card before them. A card's joined text is gathered and
+// set once its last continuation is read, and its physical lines are linked
+// at a kept end, so that a card of very many lines joins in linear time.
 void join_continuations(card *deck)
 {
     card *target = nullptr;
+    card *lastLine = nullptr;  // the last physical line of a card being joined
+    std::string joined;        // that card's text so far
+    auto finish = [&]() {
+        if (lastLine) {
+            target->li_line = cp_copy(joined.c_str());
+            lastLine = nullptr;
+        }
+    };
     card *prev = deck;  // card before the one examined
     for (card *c = deck->li_next; c; c = prev->li_next) {
         const char *s = c->li_line;
@@ -239,6 +249,7 @@ void join_continuations(card *deck)
             continue;
         }
         if (*s != '+') {
+            finish();
             target = c;
             prev = c;
             continue;
@@ -249,7 +260,19 @@ void join_continuations(card *deck)
             prev = c;
             continue;
         }
-        std::string joined = std::string(target->li_line) + " " + (s + 1);
+        if (!lastLine) {
+            joined = target->li_line;
+            if (!target->li_actual)
+                target->li_actual = card_new(target->li_linenum, target->li_line);
+            else
+                cp_free(target->li_line);
+            target->li_line = nullptr;
+            lastLine = target->li_actual;
+            while (lastLine->li_next)
+                lastLine = lastLine->li_next;
+        }
+        joined += ' ';
+        joined += s + 1;
         card *after = c->li_next;
         // Comments between the target and this card leave the deck.
         for (card *k = target->li_next; k != c;) {
@@ -258,20 +281,13 @@ void join_continuations(card *deck)
             free_deck(k);
             k = n;
         }
-        if (!target->li_actual) {
-            target->li_actual = card_new(target->li_linenum, target->li_line);
-        } else {
-            cp_free(target->li_line);
-        }
-        card *last = target->li_actual;
-        while (last->li_next)
-            last = last->li_next;
         c->li_next = nullptr;
-        last->li_next = c;
-        target->li_line = cp_copy(joined.c_str());
+        lastLine->li_next = c;
+        lastLine = c;
         target->li_next = after;
         prev = target;
     }
+    finish();
 }
 
 card *readall(Source &src, int depth);

@@ -166,9 +166,18 @@ char *INPfindLev(char *line, int *level)
 int INPmakeMod(char *token, int type, card *line)
 {
     INPmodel **link = &modtab;
-    for (; *link; link = &(*link)->INPnextModel)
-        if (!strcmp((*link)->INPmodName, token))
-            return 0;
+    for (; *link; link = &(*link)->INPnextModel) {
+        INPmodel *m = *link;
+        if (strcmp(m->INPmodName, token))
+            continue;
+        // The first definition stays; the user hears of the second once.
+        if (!m->INPmodRedefined) {
+            m->INPmodRedefined = true;
+            fprintf(cp_err, "Warning: model %s is defined again on line %d; the first "
+                            "definition is used\n", token, line ? line->li_linenum : 0);
+        }
+        return 0;
+    }
     auto *m = static_cast<INPmodel *>(cp_alloc(sizeof(INPmodel)));
     m->INPmodName = token;
     m->INPmodType = type;
