@@ -276,7 +276,8 @@ bool runCommand(HWND window, int id)
     case 4014: chooseModelLibrary(window); break;
     case 4015: AnalogHooks.saveNetlist(window, 1); break;
     case 4016: SavePartsList(window); break;
-    case cmdExit: SendMessage(MainhWnd, WM_DESTROY, 0, 0); break;
+    // Exit asks about unsaved changes as closing the frame does.
+    case cmdExit: SendMessage(MainhWnd, WM_CLOSE, 0, 0); break;
     case 4019: UndoCmd(); break;
     case 4020:
         if (packageCheck()) {
