@@ -17,6 +17,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
+#include "schematic/extent.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
@@ -461,7 +462,7 @@ void FitCircuitToWindow()
         ModelHooks.sheet.deselectActiveItems();
         selectRect = RECT{0, 0, 0, 0};
     } else {
-        GetMinMaxCircuitXY(false, &left, &top, &right, &bottom);
+        CircuitExtent(false, &left, &top, &right, &bottom);
     }
     int32_t w = std::max(1, right - left), h = std::max(1, bottom - top);
     int32_t zoomX = (int32_t)(client.right - client.left) * CircuitScale / w;

@@ -11,12 +11,15 @@
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"
+#include "model/cirfile.h"
 #include "model/devdata.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
+#include "schematic/devgeom.h"
+#include "schematic/extent.h"
 #include "schematic/sheet.h"
 
 #include <cstring>
@@ -319,4 +322,39 @@ TEST_F(StartedEditor, TakingAToolReactivatesOnlyTheOperatingPointWindow)
     PlotWindowIndex = savedIndex;
     SheetHooks.analog = saved;
     DestroyWindow(plotStandIn);
+}
+
+// The circuit's extent holds its texts: F4 from 500 % brings the pulser's
+// name into the window, and the exported picture of the low-pass example
+// holds the capacitor's "100n".
+TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
+{
+    ObjListNode *pulser = PlaceLikeMenu("Pulser", 100, 100);
+    ASSERT_TRUE(pulser);
+    IndicateChange();
+    const char *name = ShownDeviceName(pulser->lib, pulser);
+    ASSERT_STREQ(name, "Pulser");
+    int nameTop = pulser->y + pulser->lib->nameY - DeviceFontMetrics.tmAscent;
+    RECT body;
+    DetermineObjectsRect(pulser, pulser->x, pulser->y, &body, false);
+    ASSERT_LT(nameTop, body.top) << "the name stands above the body";
+    CircuitScale = 500;
+    Stroke(VK_F4);
+    EXPECT_LE(YOffset, nameTop);
+    RECT client;
+    GetClientRect(MainWnd, &client);
+    EXPECT_GE((client.bottom - client.top) * 100 / CircuitScale, body.bottom - YOffset);
+
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"), nullptr);
+    Pump();
+    ObjListNode *cap = nullptr;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (std::strcmp(GetDeviceLabel(d), "100n") == 0) cap = d;
+    ASSERT_TRUE(cap);
+    ASSERT_TRUE(DeviceTextShown(cap, dtxLabel));
+    int left, top, right, bottom;
+    CircuitExtent(false, &left, &top, &right, &bottom);
+    EXPECT_GE(right, cap->x + cap->s.labelBox.right);
+    EXPECT_GE(bottom, cap->y + cap->s.labelBox.bottom + 2);
 }
