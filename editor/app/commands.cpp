@@ -95,12 +95,6 @@ void newCircuit()
     CheckMarkOptions();
 }
 
-void openCircuit()
-{
-    if (freshCircuitWindow() && IsMainWnd)
-        LoadCircuit(MainWnd, lcOpen);
-}
-
 void closeCircuit()
 {
     if (IsMainWnd) {
@@ -111,6 +105,18 @@ void closeCircuit()
         IsMainWnd = 0;
     }
     SetCloseDim();
+}
+
+void openCircuit()
+{
+    bool hadWindow = IsMainWnd;
+    if (!freshCircuitWindow() || !IsMainWnd)
+        return;
+    LoadCircuit(MainWnd, lcOpen);
+    // Open cancelled (or nothing read) with no circuit open before: the
+    // window made for it goes again, rather than stand empty as UNTITLED.
+    if (!hadWindow && IsMainWnd && EmptyCircuit() && Changes == 0)
+        closeCircuit();
 }
 
 void mergeCircuit()
@@ -152,7 +158,9 @@ void exportWaveforms()
 
 void printSetup(HWND window)
 {
-    GetPrinterSetup(window);
+    // Cancel in the printer set-up ends the command there.
+    if (!GetPrinterSetup(window))
+        return;
     BLD_PageSetupDlgFunc(window, 0, 0, 0, 0);
     repaint();
 }

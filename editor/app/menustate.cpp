@@ -183,8 +183,9 @@ void SetOpenDim()
     if (!hPrintRecord)
         grey(menu, {4012, 4013});
     enable(menu, 4019, undoStatus != usNothing);
+    // Without a circuit window there is nothing to close, revert or merge into.
     if (!IsMainWnd)
-        grey(menu, {4003});
+        grey(menu, {4003, 4004, 4005});
 }
 
 void SetRunDim()

@@ -23,6 +23,7 @@
 #include "schematic/sheet.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -357,4 +358,48 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
     CircuitExtent(false, &left, &top, &right, &bottom);
     EXPECT_GE(right, cap->x + cap->s.labelBox.right);
     EXPECT_GE(bottom, cap->y + cap->s.labelBox.bottom + 2);
+}
+
+// States that confused: the print dialog of a one-page circuit offers page 1
+// alone; Cancel in the printer set-up ends Print Setup (no second dialog);
+// without a circuit window Revert and Merge are greyed; Open cancelled with
+// no circuit open leaves no empty window.
+TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
+{
+    constexpr int kToPage = 1153;
+    auto captions = std::make_shared<std::vector<std::string>>();
+    auto toPage = std::make_shared<std::string>();
+    plat_set_modal_hook([captions, toPage](HWND waiting) {
+        char text[100] = "";
+        GetWindowText(waiting, text, sizeof text);
+        captions->push_back(text);
+        if (HWND to = GetDlgItem(waiting, kToPage)) {
+            GetWindowText(to, text, sizeof text);
+            *toPage = text;
+        }
+        PostMessage(waiting, WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(PlaceLikeMenu("AND", 100, 100));
+    IndicateChange();
+    PostMessage(MainhWnd, WM_COMMAND, 4012, 0);
+    Pump();
+    ASSERT_EQ(captions->size(), 1u) << "the print dialog";
+    EXPECT_EQ(*toPage, "1");
+    DisposeOfCircuit();
+
+    captions->clear();
+    PostMessage(MainhWnd, WM_COMMAND, 4011, 0);
+    Pump();
+    EXPECT_EQ(captions->size(), 1u) << "the printer set-up alone";
+
+    USERMenuCommand(MainhWnd, 4003);
+    ASSERT_FALSE(IsMainWnd);
+    EXPECT_TRUE(Greyed(4004)) << "Revert";
+    EXPECT_TRUE(Greyed(4005)) << "Merge";
+
+    captions->clear();
+    Stroke('O', true);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(captions->size(), 1u) << "the file dialog";
+    EXPECT_FALSE(IsMainWnd) << "no empty UNTITLED window";
 }
