@@ -262,6 +262,11 @@ void GetSignalGenValue(HWND dialog, int id, int index)
 char GetSignalGenUnits(HWND dialog)
 {
     char unit = (char)currentGen->pins[seUnit];
+    // A generator whose output word was never set reads its output from its
+    // netlist prefix, so that OK does not turn a voltage source into a
+    // current source.
+    if (unit != 'V' && unit != 'A')
+        unit = std::toupper((unsigned char)currentGen->s.zirovPrefix) == 'I' ? 'A' : 'V';
     CheckRadioButton(dialog, kVolts, kAmps, unit == 'V' ? kVolts : kAmps);
     AnalogDialogs.centerWindow(dialog);
     return unit;

@@ -99,12 +99,6 @@ void newCircuit()
     CheckMarkOptions();
 }
 
-void openCircuit()
-{
-    if (freshCircuitWindow() && IsMainWnd)
-        LoadCircuit(MainWnd, lcOpen);
-}
-
 void closeCircuit()
 {
     if (IsMainWnd) {
@@ -115,6 +109,18 @@ void closeCircuit()
         IsMainWnd = 0;
     }
     SetCloseDim();
+}
+
+void openCircuit()
+{
+    bool hadWindow = IsMainWnd;
+    if (!freshCircuitWindow() || !IsMainWnd)
+        return;
+    LoadCircuit(MainWnd, lcOpen);
+    // Open cancelled (or nothing read) with no circuit open before: the
+    // window made for it goes again, rather than stand empty as UNTITLED.
+    if (!hadWindow && IsMainWnd && EmptyCircuit() && Changes == 0)
+        closeCircuit();
 }
 
 void mergeCircuit()
@@ -156,7 +162,9 @@ void exportWaveforms()
 
 void printSetup(HWND window)
 {
-    GetPrinterSetup(window);
+    // Cancel in the printer set-up ends the command there.
+    if (!GetPrinterSetup(window))
+        return;
     BLD_PageSetupDlgFunc(window, 0, 0, 0, 0);
     repaint();
 }
@@ -280,7 +288,8 @@ bool runCommand(HWND window, int id)
     case 4014: chooseModelLibrary(window); break;
     case 4015: SaveNetlist(window, 1); break;
     case 4016: SavePartsList(window); break;
-    case cmdExit: SendMessage(MainhWnd, WM_DESTROY, 0, 0); break;
+    // Exit asks about unsaved changes as closing the frame does.
+    case cmdExit: SendMessage(MainhWnd, WM_CLOSE, 0, 0); break;
     case 4019: UndoCmd(); break;
     case 4020:
         if (packageCheck()) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-bool frameCleanedUp;  // the destroy clean-up ran (Exit sends WM_DESTROY first)
+bool frameCleanedUp;  // the destroy clean-up ran (WM_DESTROY may come more than once)
 
 void paint(HWND frame)
 {
@@ -130,7 +130,7 @@ template <class T> void freeHead(T *&head)
 
 // Frees what start-up made. The simulation stops and the windows that use
 // the circuit lists go first, so that neither a tick of the loop nor a window
-// outlives the lists (Exit gets here with them open, Close during a run).
+// outlives the lists (Close during a run gets here with them open).
 void destroyFrame(HWND frame)
 {
     SetSimVarsToStopped();

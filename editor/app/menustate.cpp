@@ -17,6 +17,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
+#include "schematic/extent.h"
 #include "schematic/sheet.h"
 #include "schematic/select.h"
 #include "schematic/textfield.h"
@@ -185,8 +186,9 @@ void SetOpenDim()
     if (!hPrintRecord)
         grey(menu, {4012, 4013});
     enable(menu, 4019, undoStatus != usNothing);
+    // Without a circuit window there is nothing to close, revert or merge into.
     if (!IsMainWnd)
-        grey(menu, {4003});
+        grey(menu, {4003, 4004, 4005});
 }
 
 void SetRunDim()
@@ -464,7 +466,7 @@ void FitCircuitToWindow()
         DeselectActiveItems();
         selectRect = RECT{0, 0, 0, 0};
     } else {
-        GetMinMaxCircuitXY(false, &left, &top, &right, &bottom);
+        CircuitExtent(false, &left, &top, &right, &bottom);
     }
     int32_t w = std::max(1, right - left), h = std::max(1, bottom - top);
     int32_t zoomX = (int32_t)(client.right - client.left) * CircuitScale / w;

@@ -19,6 +19,27 @@
 
 ObjListNode *KeyNodePtr;
 
+bool DeviceTextShown(const ObjListNode *d, int text)
+{
+    switch (text) {
+    case dtxPackage: return !fHidePackage && (fShowPackage || (d->flags & ifShowPackage));
+    case dtxDesignation:
+        return !fHideDesignation && (fShowDesignation || (d->flags & ifShowDesig));
+    case dtxLabel: return !fHideDeviceLabel && (fShowDeviceLabel || (d->flags & ifShowLabel));
+    default: return false;
+    }
+}
+
+const char *ShownDeviceName(const ObjLibNode *lib, const ObjListNode *d)
+{
+    int16_t flags = d ? d->flags : lib->instanceFlags;
+    if (fHideDeviceName || !(flags & ifShowName)) return nullptr;
+    const char *text = d && (d->flags & ifLabelAsName) ? GetDeviceLabel(d) : lib->name;
+    size_t n = std::strlen(text);
+    if (n == 0 || text[n - 1] == '~' || text[n - 1] == '-') return nullptr;
+    return text;
+}
+
 namespace {
 
 constexpr int kControl = 12;
@@ -378,11 +399,9 @@ int16_t TextColour(int mode, int item)
 
 void DrawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y, int mode)
 {
-    int16_t flags = d ? d->flags : lib->instanceFlags;
-    if (mode == dmOutline || fHideDeviceName || !(flags & ifShowName)) return;
-    const char *text = d && (d->flags & ifLabelAsName) ? GetDeviceLabel(d) : lib->name;
+    const char *text = mode == dmOutline ? nullptr : ShownDeviceName(lib, d);
+    if (!text) return;
     size_t n = std::strlen(text);
-    if (n == 0 || text[n - 1] == '~' || text[n - 1] == '-') return;
     SetTextAlign(dc, TA_BASELINE);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGBColor(TextColour(mode, ciDevice)));
@@ -428,12 +447,9 @@ void DrawLabels(HDC dc, const ObjListNode *d, int mode)
     };
     const DeviceStrings &s = d->s;
     const Label labels[3] = {
-        {s.packageOffset, &s.packageBox,
-         !fHidePackage && (fShowPackage || (d->flags & ifShowPackage))},
-        {s.desigOffset, &s.desigBox,
-         !fHideDesignation && (fShowDesignation || (d->flags & ifShowDesig))},
-        {s.labelOffset, &s.labelBox,
-         !fHideDeviceLabel && (fShowDeviceLabel || (d->flags & ifShowLabel))},
+        {s.packageOffset, &s.packageBox, DeviceTextShown(d, dtxPackage)},
+        {s.desigOffset, &s.desigBox, DeviceTextShown(d, dtxDesignation)},
+        {s.labelOffset, &s.labelBox, DeviceTextShown(d, dtxLabel)},
     };
     for (const Label &l : labels)
         if (l.offset && l.shown)

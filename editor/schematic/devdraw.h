@@ -19,3 +19,11 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
 void DottedRect(HDC dc, int left, int top, int right, int bottom, int mode);
 // A packed device-independent bitmap at (x, y): 1:1 in mode 0, else its box.
 void Dibdim_OnPaint(HDC dc, const uint8_t *bitmap, int32_t size, int x, int y, int mode);
+
+// The texts a placed device shows beside its body.
+enum DeviceText { dtxPackage, dtxDesignation, dtxLabel };
+// Whether the device shows one of its texts, by the options and its flags.
+bool DeviceTextShown(const ObjListNode *d, int text);
+// The name the device (or, without one, the library device) shows above
+// its body; null when it shows none.
+const char *ShownDeviceName(const ObjLibNode *lib, const ObjListNode *d);

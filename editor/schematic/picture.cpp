@@ -9,6 +9,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
+#include "schematic/extent.h"
 #include "schematic/devgeom.h"
 #include "schematic/dib.h"
 #include "schematic/editing.h"
@@ -55,7 +56,7 @@ void RestoreOffsets(const Offsets &saved)
 SIZE CircuitArea(int what)
 {
     int left, top, right, bottom;
-    GetMinMaxCircuitXY(what == picSelection, &left, &top, &right, &bottom);
+    CircuitExtent(what == picSelection, &left, &top, &right, &bottom);
     return SIZE{right, bottom};
 }
 

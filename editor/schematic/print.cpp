@@ -251,7 +251,8 @@ PRINTDLG PrintDialogRecord(HWND owner, DWORD flags, int pages)
     pd.hwndOwner = owner;
     pd.hDevMode = hPrintRecord;
     pd.Flags = flags;
-    WORD most = (WORD)std::clamp(pages, kDialogPages, 0xFFFF);
+    // The pages the job has (a one-page circuit offers page 1 alone).
+    WORD most = (WORD)std::clamp(pages, 1, 0xFFFF);
     pd.nFromPage = 1;
     pd.nToPage = most;
     pd.nMinPage = 1;
@@ -395,16 +396,17 @@ void InitDefaultPrinter()
     if (info) DeleteDC(info);
 }
 
-void GetPrinterSetup(HWND owner)
+bool GetPrinterSetup(HWND owner)
 {
     PRINTDLG pd = PrintDialogRecord(owner, PD_PRINTSETUP | PD_RETURNIC, kDialogPages);
-    PrintDlg(&pd);
+    bool chosen = PrintDlg(&pd);
     hPrintRecord = pd.hDevMode;
     FreeNames(&pd);
     if (pd.hDC) {
         TakePrintArea(pd.hDC);
         DeleteDC(pd.hDC);
     }
+    return chosen;
 }
 
 HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)

@@ -31,8 +31,9 @@ bool PrintCircuit(HWND window, int waveforms);
 // context of the chosen printer, or none (after its message, when one is
 // due; the device text is then empty).
 HDC OpenPrinterContext(HWND window, PrintJobChoices *job, int pages);
-// Runs the printer set-up dialog and takes the printable area of the choice.
-void GetPrinterSetup(HWND owner);
+// Runs the printer set-up dialog and takes the printable area of the choice;
+// false when the user cancelled it.
+bool GetPrinterSetup(HWND owner);
 // The default printer named by the device key of WIN.INI's windows section
 // ("device,driver,port"); false when none is named in that form. Each
 // output holds at least 81 characters.

@@ -7,6 +7,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
+#include "schematic/extent.h"
 #include "schematic/devdraw.h"
 #include "schematic/editing.h"
 #include "schematic/select.h"
@@ -100,7 +101,7 @@ void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, 
         extentY = r.bottom;
     } else {
         int left, top;
-        GetMinMaxCircuitXY(false, &left, &top, &extentX, &extentY);
+        CircuitExtent(false, &left, &top, &extentX, &extentY);
     }
     auto count = [](int extent, int32_t page) {
         if (page <= 0) return 1;

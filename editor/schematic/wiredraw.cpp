@@ -19,6 +19,22 @@ bool SimulationActive()
     return SheetHooks.digital.simRunning() || SheetHooks.digital.stepCount() > 0;
 }
 
+bool NodeNumberAt(const WireListNode *w, POINT *at, char *text, size_t size)
+{
+    int segment = (static_cast<uint16_t>(w->flags) >> 12) & 0xF;
+    const XYPair *a = w->vertices;
+    for (int i = 1; a && i < segment; i++)
+        a = a->next;
+    if (segment == 0 || !a || !a->next) return false;
+    const XYPair *b = a->next;
+    std::snprintf(text, size, "%d", w->node);
+    if (a->x == b->x)
+        *at = POINT{a->x, (a->y + 9 + b->y) >> 1};
+    else
+        *at = POINT{(a->x + b->x) >> 1, (a->y + 6 + b->y) >> 1};
+    return true;
+}
+
 namespace {
 
 enum Body { bodyLeft, bodyRight, bodyAbove, bodyBelow };
@@ -91,20 +107,10 @@ void Line(HDC dc, int code, int x1, int y1, int x2, int y2)
 // The node number on the wire's label segment.
 void NodeLabel(HDC dc, const WireListNode *w, int code, int dx, int dy)
 {
-    int segment = (static_cast<uint16_t>(w->flags) >> 12) & 0xF;
-    const XYPair *a = w->vertices;
-    for (int i = 1; a && i < segment; i++)
-        a = a->next;
-    if (segment == 0 || !a || !a->next) return;
-    const XYPair *b = a->next;
-    int x1 = a->x - XOffset + dx, y1 = a->y - YOffset + dy;
-    int x2 = b->x - XOffset + dx, y2 = b->y - YOffset + dy;
     char text[16];
-    std::snprintf(text, sizeof text, "%d", w->node);
-    if (x1 == x2)
-        DrawLabel(dc, x1, (y1 + 9 + y2) >> 1, text, code, 0, false);
-    else
-        DrawLabel(dc, (x1 + x2) >> 1, (y1 + 6 + y2) >> 1, text, code, 0, false);
+    POINT at;
+    if (!NodeNumberAt(w, &at, text, sizeof text)) return;
+    DrawLabel(dc, at.x - XOffset + dx, at.y - YOffset + dy, text, code, 0, false);
 }
 
 void BusNumberBox(HDC dc, const WireListNode *w, int pen, int dot, int dx, int dy)

@@ -4,6 +4,8 @@
 
 #include "model/winapi.h"
 
+#include <cstddef>
+
 struct WireListNode;
 
 // Whether the digital simulation runs or has steps left.
@@ -18,3 +20,6 @@ void DrawWireList(HDC dc, int mode);
 void DrawAllWires(HDC dc);
 // Draws every live top-level wire of a node in the circuit window.
 void DrawNodeWires(int node, int mode);
+// Where the node number of a wire is written (the bottom-left corner of its
+// text, in sheet units) and the text; false when the wire shows none.
+bool NodeNumberAt(const WireListNode *w, POINT *at, char *text, size_t size);

@@ -8,6 +8,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "analog/analysis.h"
+#include "analog/gendlg.h"
 #include "analog/plotscale.h"
 #include "analog/plotset.h"
 #include "analog/plotwin.h"
@@ -15,6 +16,7 @@
 #include "app/devcheck.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
+#include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -53,8 +55,18 @@ void command(int id)
 // to 1 MHz and 5 ms of transient; saved in analog mode.
 void buildExample()
 {
-    ObjListNode *v =
-        PutPart("Signal Gen~", 100, 200, "V1", "sine", "%D %1 %2 DC 0 AC 1 SIN(0 1 1k)");
+    // The generator as the library menu places it (a 1 V sine of 1 kHz, AC
+    // magnitude 1), with the template its sine page writes for it, so that
+    // the dialogs read what the netlist says and OK there changes nothing.
+    ObjListNode *v = PlaceLikeMenu("Signal Gen~", 100, 200);
+    ASSERT_NE(v, nullptr);
+    v->flags = v->lib->instanceFlags;
+    float values[kSignalValues];
+    GetSignalValues(values, v);
+    ASSERT_EQ(v->pins[seKind], skSine);
+    const std::string zirov = WithAcSource(SignalTemplate(skSine, values), values[0], v->pins[sePhase]);
+    ASSERT_EQ(zirov, "%D %1 %2 DC 0 SIN(0 1 1k 0 0) AC 1 0");
+    SaveDeviceData(v, "sine", "V1", nullptr, nullptr, zirov.c_str());
     ObjListNode *r = PutPart("Resistor~", 200, 120, "R1", "1k");
     ObjListNode *c = PutPart("Capacitor~", 300, 200, "C1", "100n");
     c->rotation = 270;

@@ -15,6 +15,7 @@
 #include "model/library.h"
 #include "plat.h"
 #include "schematic/devdraw.h"
+#include "schematic/place.h"
 #include "schematic/sheet.h"
 
 #include <cstdlib>
@@ -108,6 +109,19 @@ ObjListNode *PlaceDevice(const char *libName, int x, int y)
     ObjListNode *d = Place(libName, x, y);
     IndicateChange();
     SetOpenDim();
+    return d;
+}
+
+ObjListNode *PlaceLikeMenu(const char *libName, int x, int y)
+{
+    ObjListNode *d = AddToObjList(Lib(libName), x, y);
+    if (!d || d->next == ObjListHead) return d;
+    ObjListHead->next = d->next;
+    ObjListNode *last = d->next;
+    while (last->next != ObjListHead)
+        last = last->next;
+    last->next = d;
+    d->next = ObjListHead;
     return d;
 }
 

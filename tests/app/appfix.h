@@ -56,6 +56,9 @@ struct CommandLog {
 // Places a device from the library (by its full name) at the end of the
 // device list, counts the change and updates the menus, as placing does.
 ObjListNode *PlaceDevice(const char *libName, int x, int y);
+// A device as the library menu places it (with its type's defaults: a
+// pulser's period, a generator's sine), linked at the end of the device list.
+ObjListNode *PlaceLikeMenu(const char *libName, int x, int y);
 // Menu item state by command id.
 bool Greyed(int id);
 bool Checked(int id);

@@ -196,16 +196,50 @@ TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
     EXPECT_EQ(Changes, 0);
 }
 
-TEST_F(StartedEditor, ExitEndsWithoutAsking)
+TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
 {
-    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    ASSERT_NE(Changes, 0);
     plat_clear_message_boxes();
     PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(ObjListHead, nullptr) << "the lists are freed";
     EXPECT_FALSE(IsMainWnd) << "the circuit window went before the lists";
+}
+
+// Exit with unsaved changes asks as closing the frame does: Cancel keeps
+// the program running, Yes saves and exits, No exits and writes nothing.
+TEST_F(StartedEditor, ExitWithChangesFollowsTheAnswer)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes", IDCANCEL);
+    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    Pump();
+    EXPECT_EQ(boxes().size(), 1u);
+    ASSERT_TRUE(IsWindow(MainhWnd)) << "Cancel keeps the program running";
+    EXPECT_FALSE(EmptyCircuit());
+    EXPECT_FALSE(fs::exists(dir + "/kept.cir"));
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes", IDYES);
+    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_TRUE(fs::exists(dir + "/kept.cir")) << "Yes saves and exits";
+}
+
+TEST_F(StartedEditor, ExitAnsweredNoLeavesTheFileAlone)
+{
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes", IDNO);
+    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(fs::exists(dir + "/dropped.cir"));
 }
 
 TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)

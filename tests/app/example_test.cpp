@@ -19,16 +19,17 @@ namespace {
 const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
 
 // A pulser clocking a 74LS93 whose four outputs light four LEDs, and two
-// logic switches into an AND gate that lights a fifth.
+// logic switches into an AND gate that lights a fifth; placed as the
+// library menu places them (the pulser five ticks High, five Low).
 void buildExample()
 {
-    ObjListNode *clock = Place("Pulser", 100, 100);
-    ObjListNode *counter = Place("74LS93", 250, 120);
-    ObjListNode *ground = Place("Ground~", 170, 150);
+    ObjListNode *clock = PlaceLikeMenu("Pulser", 100, 100);
+    ObjListNode *counter = PlaceLikeMenu("74LS93", 250, 120);
+    ObjListNode *ground = PlaceLikeMenu("Ground~", 170, 150);
     ObjListNode *leds[4];
     // LEDs stand close together, so their names are not shown.
     for (int i = 0; i < 4; i++) {
-        leds[i] = Place("LED", 380, 80 + 20 * i);
+        leds[i] = PlaceLikeMenu("LED", 380, 80 + 20 * i);
         leds[i]->flags &= ~ifShowName;
     }
     AddWire(clock, 4, counter, 3, {{130, 105}, {160, 105}, {160, 130}, {200, 130}});
@@ -41,10 +42,10 @@ void buildExample()
     AddWire(counter, 7, leds[2], 1, {{300, 130}, {340, 130}, {340, 120}, {360, 120}});
     AddWire(counter, 8, leds[3], 1, {{300, 140}, {360, 140}});
 
-    ObjListNode *a = Place("Logic Switch", 100, 220);
-    ObjListNode *b = Place("Logic Switch", 100, 260);
-    ObjListNode *gate = Place("AND", 200, 240);
-    ObjListNode *lit = Place("LED", 280, 240);
+    ObjListNode *a = PlaceLikeMenu("Logic Switch", 100, 220);
+    ObjListNode *b = PlaceLikeMenu("Logic Switch", 100, 260);
+    ObjListNode *gate = PlaceLikeMenu("AND", 200, 240);
+    ObjListNode *lit = PlaceLikeMenu("LED", 280, 240);
     lit->flags &= ~ifShowName;
     AddWire(a, 1, gate, 1, {{120, 220}, {150, 220}, {150, 234}, {180, 234}});
     AddWire(b, 1, gate, 2, {{120, 260}, {160, 260}, {160, 246}, {180, 246}});
@@ -101,4 +102,36 @@ TEST_F(StartedEditor, BundledExampleLoadsAndCounts)
     }
     for (int q = 0; q < 4; q++)
         EXPECT_TRUE(seen[q][Low] && seen[q][High]) << "output " << 5 + q;
+}
+
+// The demo as a user runs it: the example opened, Trace on (F11), then Step
+// (F9) again and again; the four LEDs, read QD QC QB QA after each step, show
+// every count from 0 to 15 in turn. A carry ripples through the stages one
+// tick each, so the counts between (shown for a step or two) are passed over:
+// a count is one the LEDs hold for at least three steps.
+TEST_F(StartedEditor, DemoCounterShowsAllSixteenCountsOnItsLeds)
+{
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, kExample.c_str()), nullptr);
+    Pump();
+    ObjListNode *leds[4];
+    for (int i = 0; i < 4; i++)
+        ASSERT_TRUE(leds[i] = nth(dtLED, i));
+    Stroke(VK_F11);
+    std::vector<int> counts;
+    int shown = -1, held = 0;
+    for (int step = 0; step < 400 && counts.size() < 20; step++) {
+        Stroke(VK_F9);
+        int count = 0;
+        for (int i = 0; i < 4; i++) {
+            int16_t v = GetOldPinState(leds[i], 1);
+            ASSERT_TRUE(v == Low || v == High) << "step " << step << " LED " << i;
+            count = count * 2 + (v == High);
+        }
+        held = count == shown ? held + 1 : 1;
+        shown = count;
+        if (held == 3 && (counts.empty() || counts.back() != count)) counts.push_back(count);
+    }
+    ASSERT_GE(counts.size(), 17u);
+    for (size_t i = 1; i < 17; i++)
+        EXPECT_EQ(counts[i], (counts[0] + (int)i) % 16) << "count " << i;
 }

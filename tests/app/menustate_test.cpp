@@ -11,15 +11,19 @@
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"
+#include "model/cirfile.h"
 #include "model/devdata.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
+#include "schematic/devgeom.h"
+#include "schematic/extent.h"
 #include "schematic/sheet.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -274,3 +278,81 @@ TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
     EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming in above 2000 %";
 }
 
+// The circuit's extent holds its texts: F4 from 500 % brings the pulser's
+// name into the window, and the exported picture of the low-pass example
+// holds the capacitor's "100n".
+TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
+{
+    ObjListNode *pulser = PlaceLikeMenu("Pulser", 100, 100);
+    ASSERT_TRUE(pulser);
+    IndicateChange();
+    const char *name = ShownDeviceName(pulser->lib, pulser);
+    ASSERT_STREQ(name, "Pulser");
+    int nameTop = pulser->y + pulser->lib->nameY - DeviceFontMetrics.tmAscent;
+    RECT body;
+    DetermineObjectsRect(pulser, pulser->x, pulser->y, &body, false);
+    ASSERT_LT(nameTop, body.top) << "the name stands above the body";
+    CircuitScale = 500;
+    Stroke(VK_F4);
+    EXPECT_LE(YOffset, nameTop);
+    RECT client;
+    GetClientRect(MainWnd, &client);
+    EXPECT_GE((client.bottom - client.top) * 100 / CircuitScale, body.bottom - YOffset);
+
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"), nullptr);
+    Pump();
+    ObjListNode *cap = nullptr;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (std::strcmp(GetDeviceLabel(d), "100n") == 0) cap = d;
+    ASSERT_TRUE(cap);
+    ASSERT_TRUE(DeviceTextShown(cap, dtxLabel));
+    int left, top, right, bottom;
+    CircuitExtent(false, &left, &top, &right, &bottom);
+    EXPECT_GE(right, cap->x + cap->s.labelBox.right);
+    EXPECT_GE(bottom, cap->y + cap->s.labelBox.bottom + 2);
+}
+
+// States that confused: the print dialog of a one-page circuit offers page 1
+// alone; Cancel in the printer set-up ends Print Setup (no second dialog);
+// without a circuit window Revert and Merge are greyed; Open cancelled with
+// no circuit open leaves no empty window.
+TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
+{
+    constexpr int kToPage = 1153;
+    auto captions = std::make_shared<std::vector<std::string>>();
+    auto toPage = std::make_shared<std::string>();
+    plat_set_modal_hook([captions, toPage](HWND waiting) {
+        char text[100] = "";
+        GetWindowText(waiting, text, sizeof text);
+        captions->push_back(text);
+        if (HWND to = GetDlgItem(waiting, kToPage)) {
+            GetWindowText(to, text, sizeof text);
+            *toPage = text;
+        }
+        PostMessage(waiting, WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(PlaceLikeMenu("AND", 100, 100));
+    IndicateChange();
+    PostMessage(MainhWnd, WM_COMMAND, 4012, 0);
+    Pump();
+    ASSERT_EQ(captions->size(), 1u) << "the print dialog";
+    EXPECT_EQ(*toPage, "1");
+    DisposeOfCircuit();
+
+    captions->clear();
+    PostMessage(MainhWnd, WM_COMMAND, 4011, 0);
+    Pump();
+    EXPECT_EQ(captions->size(), 1u) << "the printer set-up alone";
+
+    USERMenuCommand(MainhWnd, 4003);
+    ASSERT_FALSE(IsMainWnd);
+    EXPECT_TRUE(Greyed(4004)) << "Revert";
+    EXPECT_TRUE(Greyed(4005)) << "Merge";
+
+    captions->clear();
+    Stroke('O', true);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(captions->size(), 1u) << "the file dialog";
+    EXPECT_FALSE(IsMainWnd) << "no empty UNTITLED window";
+}

@@ -12,6 +12,7 @@
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/dib.h"
+#include "schematic/extent.h"
 #include "schematic/picture.h"
 
 #include <csignal>
@@ -26,7 +27,7 @@ const char *kBitmapTitle = "Save Device-Independent-Bitmap File";
 SIZE CircuitSize()
 {
     int l, t, r, b;
-    GetMinMaxCircuitXY(false, &l, &t, &r, &b);
+    CircuitExtent(false, &l, &t, &r, &b);
     return SIZE{r, b};
 }
 

@@ -18,6 +18,7 @@
 #include "plat_kernel.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
+#include "schematic/extent.h"
 #include "schematic/dib.h"
 #include "schematic/picture.h"
 #include "schematic/select.h"
@@ -28,7 +29,7 @@ namespace {
 SIZE CircuitSize(bool selection)
 {
     int l, t, r, b;
-    GetMinMaxCircuitXY(selection, &l, &t, &r, &b);
+    CircuitExtent(selection, &l, &t, &r, &b);
     return SIZE{r, b};
 }
 

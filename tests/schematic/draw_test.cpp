@@ -250,6 +250,8 @@ TEST_F(DrawTest, PageCountsRoundUpPastAFraction)
     ObjLibNode *lib = AddLibRecord("DOT", 40);
     lib->pinTable[1].direction = 'n';
     ObjListNode *d = Place("DOT", 0, 0);
+    // Its name would widen the extent beyond the dot.
+    d->flags &= ~ifShowName;
     struct Case {
         int right, columns;
     };
