@@ -54,12 +54,11 @@ const Params geometry = {{"w", real(10e-6)}, {"l", real(2e-6)}};
 class MosDerivatives : public ::testing::TestWithParam<int> {};
 
 // Where a level's conductances are its current's slopes, and how closely.
-// Levels 1 and 3 everywhere. Level 2 keeps the approximations of its
-// formulas: it leaves the drain dependence of the mobility degradation out
-// of gm (about 1.5 % in strong inversion) and is checked above the
-// threshold with a reverse-biased bulk; in weak inversion and with a
-// forward-biased bulk it departs further; those points are evaluated but
-// not compared.
+// Every level over the whole grid. Level 2 keeps two approximations: the
+// slopes of its velocity-saturated saturation voltage leave out the
+// mobility's dependence (gm up to 1.7 % of the sum of the three slopes in
+// saturation), and with a forward-biased bulk in weak inversion gmbs is
+// off by up to 2 % of it.
 struct Agreement {
     double minVgst, maxVbs;
     double gm, gds, gmbs; // relative tolerances; < 0: not compared
@@ -69,7 +68,7 @@ Agreement agreementOf(int level)
 {
     switch (level) {
     case 1: return {-1, 1, 2e-3, 2e-3, 2e-3};
-    case 2: return {0.5, 0, 2e-2, 2e-3, 2e-2};
+    case 2: return {-1, 1, 2e-2, 5e-3, 2.5e-2};
     default: return {-1, 1, 2e-3, 2e-3, 2e-3};
     }
 }
@@ -114,7 +113,7 @@ TEST_P(MosDerivatives, ConductancesAreTheQuotientsOverABiasGrid)
             }
         }
     }
-    EXPECT_GE(compared, level == 2 ? 30 : 120);
+    EXPECT_GE(compared, 120);
 }
 
 // The drain current of the instance between DC sources at b, and its
