@@ -55,10 +55,10 @@ class MosDerivatives : public ::testing::TestWithParam<int> {};
 
 // Where a level's conductances are its current's slopes, and how closely.
 // Every level over the whole grid. Level 2 keeps two approximations: the
-// slopes of its velocity-saturated saturation voltage leave out the
-// mobility's dependence (gm up to 1.7 % of the sum of the three slopes in
-// saturation), and with a forward-biased bulk in weak inversion gmbs is
-// off by up to 2 % of it.
+// slopes of its velocity-saturated saturation voltage are not exact (gm up
+// to 1.7 % of the sum of the three slopes in saturation, the linear region
+// is exact), and with a forward-biased bulk in weak inversion gmbs is off
+// by up to 2 % of it.
 struct Agreement {
     double minVgst, maxVbs;
     double gm, gds, gmbs; // relative tolerances; < 0: not compared
