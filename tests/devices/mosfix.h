@@ -124,13 +124,17 @@ public:
         return out;
     }
 
-    // The slopes of the current by gate, drain and bulk voltage.
+    // The slopes of the current by gate, drain and bulk voltage. At vbs = 0
+    // the body root's second slope changes (its forward branch starts), so
+    // the slope by the bulk is taken on the reverse side, where the models
+    // take vbs = 0.
     void slopes(double vgs, double vds, double vbs, double *dg, double *dd, double *db) const
     {
         const double h = 1e-6;
         *dg = (at(vgs + h, vds, vbs).cdrain - at(vgs - h, vds, vbs).cdrain) / (2 * h);
         *dd = (at(vgs, vds + h, vbs).cdrain - at(vgs, vds - h, vbs).cdrain) / (2 * h);
-        *db = (at(vgs, vds, vbs + h).cdrain - at(vgs, vds, vbs - h).cdrain) / (2 * h);
+        double up = vbs == 0 ? vbs : vbs + h;
+        *db = (at(vgs, vds, up).cdrain - at(vgs, vds, vbs - h).cdrain) / (up - (vbs - h));
     }
 
     int level;

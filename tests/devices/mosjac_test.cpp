@@ -54,13 +54,11 @@ const Params geometry = {{"w", real(10e-6)}, {"l", real(2e-6)}};
 class MosDerivatives : public ::testing::TestWithParam<int> {};
 
 // Where a level's conductances are its current's slopes, and how closely.
-// Level 1 everywhere. Levels 2 and 3 keep the approximations of their
-// formulas: level 2 leaves the drain dependence of the mobility degradation
-// out of gm (about 1.5 % in strong inversion) and is checked above the
-// threshold with a reverse-biased bulk; level 3's gm and gds are exact there,
-// its gmbs leaves out the static feedback and narrow-width terms. In weak
-// inversion and with a forward-biased bulk both depart further (see the
-// notes of the levels); those points are evaluated but not compared.
+// Every level over the whole grid. Level 2 keeps two approximations: the
+// slopes of its velocity-saturated saturation voltage are not exact (gm up
+// to 1.7 % of the sum of the three slopes in saturation, the linear region
+// is exact), and with a forward-biased bulk in weak inversion gmbs is off
+// by up to 2 % of it.
 struct Agreement {
     double minVgst, maxVbs;
     double gm, gds, gmbs; // relative tolerances; < 0: not compared
@@ -70,8 +68,8 @@ Agreement agreementOf(int level)
 {
     switch (level) {
     case 1: return {-1, 1, 2e-3, 2e-3, 2e-3};
-    case 2: return {0.5, 0, 2e-2, 2e-3, 2e-2};
-    default: return {0.5, 0, 2e-3, 2e-3, -1};
+    case 2: return {-1, 1, 2e-2, 5e-3, 2.5e-2};
+    default: return {-1, 1, 2e-3, 2e-3, 2e-3};
     }
 }
 
@@ -115,7 +113,7 @@ TEST_P(MosDerivatives, ConductancesAreTheQuotientsOverABiasGrid)
             }
         }
     }
-    EXPECT_GE(compared, level == 1 ? 120 : 30);
+    EXPECT_GE(compared, 120);
 }
 
 // The drain current of the instance between DC sources at b, and its
@@ -160,9 +158,7 @@ TEST_P(MosDerivatives, StampsMatchTheQuotientsWithDrainAndSourceReversed)
             return (stampedAt(level, up).id - stampedAt(level, down).id) / (2 * h);
         };
         double scale = std::fabs(at.dd) + std::fabs(at.dg) + std::fabs(at.ds) + std::fabs(at.db);
-        // level 3's gmbs leaves terms out (above): its share of the slopes
-        // by the drain or source and the bulk voltage is off by up to 1 %
-        double tol = (level == 3 ? 1e-2 : 2e-3) * scale + 1e-12;
+        double tol = 2e-3 * scale + 1e-12;
         std::string where = "level " + std::to_string(level) + " vd " + std::to_string(b.vd) +
                             " vs " + std::to_string(b.vs);
         EXPECT_NEAR(at.dd, quotient(0), tol) << where;

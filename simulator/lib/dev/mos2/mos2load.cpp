@@ -29,29 +29,31 @@ Root bodyRoot(double phi, double sqrtPhi, double phi32, double vb)
     return {r, d, -d * ratio};
 }
 
-// The body factor with the bulk charge the source and drain share.
+// The body factor with the bulk charge the source and drain share, its
+// slopes by the bulk and drain voltages, its second slope by the bulk
+// voltage and the slope of dVb by the drain voltage.
 struct Body {
-    double gammaEff, dVb, dVd, dVb2;
+    double gammaEff, dVb, dVd, dVb2, dVbdVd;
 };
 
 Body bodyFactor(const MOSmodel *m, double L, const Root &s, const Root &d)
 {
     double gamma = m->MOSgamma;
-    if (!(gamma > 0 || m->MOSnsub > 0)) return {gamma, 0, 0, 0};
+    if (!(gamma > 0 || m->MOSnsub > 0)) return {gamma, 0, 0, 0, 0};
     double xd = m->MOSxd, xj = m->MOSxj;
     double depS = xd * s.r, depD = xd * d.r;
     double depSdVb = xd * s.dVb, depDdVb = xd * d.dVb;
-    if (!(xj > 0)) return {gamma, 0, 0, 0};
+    if (!(xj > 0)) return {gamma, 0, 0, 0, 0};
     double spreadS = 1 + 2 * depS / xj, spreadD = 1 + 2 * depD / xj;
     double rtS = std::sqrt(spreadS), rtD = std::sqrt(spreadD);
     double shareS = 0.5 * xj / L * (rtS - 1);
     double shareD = 0.5 * xj / L * (rtD - 1);
     double shareSdVb = 0.5 / L * depSdVb / rtS;
     double shareDdVb = 0.5 / L * depDdVb / rtD;
-    double shareSdVb2 = -xd * (s.dVb2 + s.dVb * s.dVb * xd / (xj * spreadS)) / (L * rtS);
-    double shareDdVb2 = -xd * (d.dVb2 + d.dVb * d.dVb * xd / (xj * spreadD)) / (L * rtD);
-    return {gamma * (1 - shareS - shareD), -gamma * (shareSdVb + shareDdVb),
-            0.5 * gamma * depDdVb / (L * rtD), -0.5 * gamma * (shareSdVb2 + shareDdVb2)};
+    double shareSdVb2 = 0.5 * xd * (s.dVb2 - s.dVb * s.dVb * xd / (xj * spreadS)) / (L * rtS);
+    double shareDdVb2 = 0.5 * xd * (d.dVb2 - d.dVb * d.dVb * xd / (xj * spreadD)) / (L * rtD);
+    return {gamma * (1 - shareS - shareD), -gamma * (shareSdVb + shareDdVb), gamma * shareDdVb,
+            -gamma * (shareSdVb2 + shareDdVb2), gamma * shareDdVb2};
 }
 
 // The smallest positive root of x^4 + c3 x^3 + c2 x^2 + c1 x + c0 whose
@@ -140,9 +142,10 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double vondVb = gammaEff * rs.dVb + body.dVb * rs.r - narrowTerm;
     double ssSlopedVb = 0, ssSlopedVd = 0, vondVd = 0;
     if (weak) {
-        ssSlopedVb = 2 * body.dVb * rs.dVb + gammaEff * rs.dVb2 + body.dVb2 * rs.r;
+        // ssSlope holds minus the threshold's slope by vbs
+        ssSlopedVb = -(2 * body.dVb * rs.dVb + gammaEff * rs.dVb2 + body.dVb2 * rs.r);
         vondVb += vt * ssSlopedVb;
-        ssSlopedVd = body.dVd * rs.dVb;
+        ssSlopedVd = -(body.dVd * rs.dVb + body.dVbdVd * rs.r);
         vondVd = body.dVd * rs.r + vt * ssSlopedVd;
     }
 
@@ -262,6 +265,13 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     }
     double betaEff = b.beta * mobFactor / lengthFactor;
 
+    // The slopes of the body charge's share of the current, 2/3 gammaEff
+    // times a root cubed, by vds at the drain end and by vdsat: gammaEff
+    // times these. They are the roots themselves while the bulk is reverse
+    // biased there; above, the roots continue along their own curves.
+    double drainRootSlope = -2 * rd.r * rd.r * rd.dVb;
+    double satRootSlope = -2 * rootSat * rootSat * rootSatdVb;
+
     // Current and conductances by region.
     double idrain = 0, gm = 0, gds = 0, gmbs = 0;
     double twoThirds = 2.0 / 3.0;
@@ -270,19 +280,19 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double mobB = mobFactordVb / mobFactor - lambdadVb / lengthFactor;
     if (vds <= 1e-10) {
         if (vgs > von)
-            gds = betaEff * (vgs - vflat - gammaEff * rs.r);
+            gds = betaEff * (vgs - vflat - gammaEff * drainRootSlope);
         else if (weak)
-            gds = betaEff * (von - vflat - gammaEff * rs.r) * std::exp(weakArg * (vgs - von));
+            gds = betaEff * (von - vflat - gammaEff * drainRootSlope) * std::exp(weakArg * (vgs - von));
     } else if (vgs > von && vds <= vdsat) {
         idrain =
             betaEff * ((vgs - vflat - slope * vds / 2) * vds - twoThirds * gammaEff * bodyCharge);
         gm = idrain * mobG + betaEff * vds;
-        gds = idrain * mobD + betaEff * (vgs - vflat - slope * vds - gammaEff * rd.r -
+        gds = idrain * mobD + betaEff * (vgs - vflat - slope * vds - gammaEff * drainRootSlope -
                                          twoThirds * bodyCharge * body.dVd);
         gmbs = idrain * mobB -
                betaEff * (bodyChargedVb + twoThirds * bodyCharge * body.dVb - narrowTerm * vds);
     } else if (vgs > von) {
-        double satDrive = vgs - vflat - slope * vdsat - gammaEff * rootSat;
+        double satDrive = vgs - vflat - slope * vdsat - gammaEff * satRootSlope;
         idrain = betaEff *
                  ((vgs - vflat - slope * vdsat / 2) * vdsat - twoThirds * gammaEff * bodyChargeSat);
         gm = idrain * mobG + betaEff * (vdsat + satDrive * vdsatdVg);
@@ -296,24 +306,30 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         // flows (all four stay 0, as below the threshold).
         bool sat = vds > vdsat;
         double vdsOn = std::fmin(vds, vdsat);
-        double rootOn = sat ? rootSat : rd.r;
+        double rootOnSlope = sat ? satRootSlope : drainRootSlope;
         double chargeOn = sat ? bodyChargeSat : bodyCharge;
         double chargeOndVb = sat ? bodyChargeSatdVb : bodyChargedVb;
         double idOn =
             betaEff * ((von - vflat - slope * vdsOn / 2) * vdsOn - twoThirds * gammaEff * chargeOn);
-        double idOndVd = betaEff * (von - vflat - slope * vdsOn - gammaEff * rootOn);
+        double idOndVd = betaEff * (von - vflat - slope * vdsOn - gammaEff * rootOnSlope);
         double gdsOn = -idOn * lambdadVd / lengthFactor - betaEff * twoThirds * chargeOn * body.dVd;
         if (vds < vdsat) gdsOn += idOndVd;
         double gmbsOn = betaEff * ((vondVb + narrowTerm) * vdsOn - twoThirds * chargeOn * body.dVb -
                                    chargeOndVb) -
                         idOn * lambdadVb / lengthFactor;
         if (sat) gmbsOn += idOndVd * vdsatdVb;
+        // Here the saturation voltage and lambda were taken at the turn-on
+        // voltage, not at vgs: the gate voltage enters through the
+        // exponential alone, and the turn-on voltage's slopes by the drain
+        // and bulk voltages reach the current at it through these.
+        double idOndVon = -idOn * lambdadVg / lengthFactor;
+        if (sat) idOndVon += idOndVd * vdsatdVg;
+        gdsOn += (idOndVon + betaEff * vdsOn) * vondVd;
+        gmbsOn += idOndVon * vondVb;
         double weakFactor = std::exp(weakArg * (vgs - von));
         idrain = idOn * weakFactor;
-        double gmWeak = idrain * weakArg;
-        gm = gmWeak;
-        if (sat) gm += idOndVd * vdsatdVg * weakFactor;
-        double weakTerm = gmWeak * (vgs - von) / ssSlope;
+        gm = idrain * weakArg;
+        double weakTerm = gm * (vgs - von) / ssSlope;
         gds = gdsOn * weakFactor - gm * vondVd - weakTerm * ssSlopedVd;
         gmbs = gmbsOn * weakFactor - gm * vondVb - weakTerm * ssSlopedVb;
     }

@@ -79,7 +79,10 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double onfbdy = 1 / (1 + fbody);
     double dfbdvb = fbodys * (dfsdvb / fshort - r.dsqdvb / r.sqphbs);
     double qbonco = gammas * r.sqphbs + fnarrw * r.phibs;
-    double dqbdvb = gammas * r.dsqdvb + m->MOSgamma * dfsdvb * r.sqphbs - fnarrw;
+    // phibs is the root squared on both branches, so its slope is
+    // 2 sqphbs dsqdvb: -1 with a reverse-biased bulk, less above.
+    double dqbdvb = gammas * r.dsqdvb + m->MOSgamma * dfsdvb * r.sqphbs +
+                    fnarrw * 2 * r.sqphbs * r.dsqdvb;
 
     // Threshold with static feedback, and weak inversion.
     double vth = m->MOStype * h->MOSvbiAtTemp - eta * vds + qbonco;
@@ -101,6 +104,12 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         return;
     }
 
+    // Below the current is a function of vgst = vgsx - vth, of vdsx and of
+    // the bulk voltage. The drain voltage enters through vth only by the
+    // static feedback: gm and gmbs below are the slopes at a fixed vth, and
+    // the feedback's share of gds, -dvtdvd times the slope by vgsx, is
+    // added once the current is complete.
+
     // Mobility reduction by the gate field.
     double vgsx = std::fmax(vgs, von);
     double vgst = vgsx - vth;
@@ -108,16 +117,14 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double fgate = 1 / onfg;
     double us = h->MOSu0AtTemp * fgate * 1e-4;
     double dfgdvg = -m->MOStheta * fgate * fgate;
-    double dfgdvd = -dfgdvg * dvtdvd;
     double dfgdvb = -dfgdvg * dvtdvb;
 
     // Saturation voltage.
     double vdsat = vgst * onfbdy;
-    double vdsc = 0, onvdsc = 0, dvsdvg, dvsdvd, dvsdvb;
+    double vdsc = 0, onvdsc = 0, dvsdvg, dvsdvb;
     const bool velocity = m->MOSvmax > 0;
     if (!velocity) {
         dvsdvg = onfbdy;
-        dvsdvd = -dvtdvd * onfbdy;
         dvsdvb = -onfbdy * (dvtdvb + vdsat * dfbdvb);
     } else {
         vdsc = L * m->MOSvmax / us;
@@ -127,7 +134,6 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         vdsat = arga + vdsc - argb;
         double dvsdga = (1 - arga / argb) * onfbdy;
         dvsdvg = dvsdga - (1 - vdsc / argb) * vdsc * dfgdvg * onfg;
-        dvsdvd = -dvsdvg * dvtdvd;
         dvsdvb = -dvsdvg * dvtdvb - arga * dvsdga * dfbdvb;
     }
 
@@ -144,8 +150,8 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double cd1 = b.beta * cdnorm;
     double cdrain = beta * cdnorm;
     double gm = beta * vdsx + dfgdvg * cd1;
-    double gds = beta * (vgst - (1 + fbody + dvtdvd) * vdsx) + dfgdvd * cd1;
-    double gmbs = beta * (-0.5 * dfbdvb * vdsx - dvtdvb) * vdsx;
+    double gds = beta * (vgst - (1 + fbody) * vdsx); // the slope by vdsx
+    double gmbs = beta * (-0.5 * dfbdvb * vdsx - dvtdvb) * vdsx + dfgdvb * cd1;
 
     // Velocity saturation.
     double fdrain = 1, dfddvg = 0, dfddvd = 0, dfddvb = 0;
@@ -154,7 +160,7 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         double fd2 = fdrain * fdrain;
         double arga = fd2 * vdsx * onvdsc * onfg;
         dfddvg = -dfgdvg * arga;
-        dfddvd = -dfgdvd * arga - fd2 * onvdsc;
+        dfddvd = -fd2 * onvdsc;
         dfddvb = -dfgdvb * arga;
         gm = fdrain * gm + dfddvg * cdrain;
         gds = fdrain * gds + dfddvd * cdrain;
@@ -162,9 +168,8 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         cdrain = fdrain * cdrain;
     }
 
-    // Channel-length modulation. The output conductance before it is the
-    // one weak inversion scales where no shortening is computed.
-    double gds0 = gds;
+    // Channel-length modulation. In saturation vdsx is vdsat, so the slopes
+    // by vdsx reach gm and gmbs through the saturation voltage's slopes.
     if (vds > vdsat) {
         bool shortens = true;
         Shortening s{};
@@ -182,7 +187,7 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
             double gdonfd = gdsat / (1 - fdrain);
             double gdonfg = gdsat * onfg;
             double dgdvg = gdoncd * gm - gdonfd * dfddvg + gdonfg * dfgdvg;
-            double dgdvd = gdoncd * gds - gdonfd * dfddvd + gdonfg * dfgdvd;
+            double dgdvd = gdoncd * gds - gdonfd * dfddvd;
             double dgdvb = gdoncd * gmbs - gdonfd * dfddvb + gdonfg * dfgdvb;
             double emax = (b.badMos3 ? 1.0 : kappa) * cdsat * oneoverxl / gdsat;
             double emoncd = emax / cdsat;
@@ -218,13 +223,18 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
             cdrain *= xlfact;
             double diddl = cdrain / (L - s.delxl);
             gm = gm * xlfact + diddl * s.ddldvg;
-            gds0 = gds * xlfact + diddl * s.ddldvd;
+            double gds0 = gds * xlfact + diddl * s.ddldvd;
             gmbs = gmbs * xlfact + diddl * s.ddldvb;
             gm += gds0 * dvsdvg;
             gmbs += gds0 * dvsdvb;
-            gds = gds0 * dvsdvd + diddl * s.dldvd;
+            gds = diddl * s.dldvd;
+        } else {
+            gm += gds * dvsdvg;
+            gmbs += gds * dvsdvb;
+            gds = 0;
         }
     }
+    gds -= dvtdvd * gm; // static feedback
 
     // Weak inversion below the turn-on voltage.
     if (vgs < von) {
@@ -232,10 +242,11 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         double ondvt = onxn / vt;
         double wfact = std::exp((vgs - von) * ondvt);
         cdrain *= wfact;
+        // Above, vgsx is von: the gate voltage enters through the
+        // exponential alone, and gm was the slope by von.
         double gms = gm * wfact;
         double gmw = cdrain * ondvt;
         gm = gmw;
-        if (vds > vdsat) gm += gds0 * dvsdvg * wfact;
         gds = gds * wfact + (gms - gmw) * dvodvd;
         gmbs = gmbs * wfact + (gms - gmw) * dvodvb - gmw * (vgs - von) * onxn * dxndvb;
     }
