@@ -15,8 +15,10 @@
 #include "schematic/select.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 
 char ModelPrefix;
 char SelectedModel[16];
@@ -116,13 +118,13 @@ int copyAround(FILE *library, FILE *temporary, const std::string &fullName, cons
         while (ReadTextLine(library, line)) {
             if (inModel && line[0] == '+') continue;
             inModel = false;
-            std::fputs(line.c_str(), temporary);
+            WriteTextLine(temporary, line);
         }
         return 0;
     }
     if (!text) return 5054;
     // A last line without its line end must not run into the new model.
-    if (!description.empty() && description.back() != '\n') std::fputs("\r\n", temporary);
+    if (!description.empty() && description.back() != '\n') WriteTextLine(temporary, "\r\n");
     putLines(temporary, text);
     return 0;
 }
@@ -200,15 +202,23 @@ int UpdateModelData(const std::string &fullName, const char *text)
         std::fclose(library);
         return 5053;
     }
+    errno = 0;
     int result = copyAround(library, out, fullName, text);
     bool readWhole = !std::ferror(library);
     std::fclose(library);
+    // The copy reaches the disk before it takes the library's place, as the
+    // other saves do; the reason of the first failed write is kept.
     bool written = !std::ferror(out);
+    int writeErrno = written ? 0 : errno;
+    written = written && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
+    if (!written && !writeErrno) writeErrno = errno;
     written = std::fclose(out) == 0 && written;
+    if (!written && !writeErrno) writeErrno = errno;
     // The library is replaced in one step, and only by a complete copy; a
     // model that was not there to delete leaves the library as it is.
-    if (result == 0 &&
-        (!readWhole || !written || std::rename(temporary.c_str(), libraryPath.c_str()) != 0))
+    if (result == 0 && (!readWhole || !written))
+        result = writeErrno == ENOSPC || writeErrno == EDQUOT || writeErrno == EFBIG ? 5137 : 5136;
+    else if (result == 0 && std::rename(temporary.c_str(), libraryPath.c_str()) != 0)
         result = 5136;
     if (result != 0) std::remove(temporary.c_str());
     return result;

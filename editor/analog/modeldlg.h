@@ -33,7 +33,8 @@ int UpdateModelSelection(HWND dialog);
 // Rewrites the model library with the named model replaced by text (its
 // lines ended by "\n"), or deleted when text is null: 0, 5052 (deleting the
 // default model), 5053 (no library or no temporary file), 5054 (no such
-// model to delete) or 5136 (the library could not be replaced; it is kept).
+// model to delete), 5136 (the library could not be replaced; it is kept) or
+// 5137 (the same, for lack of room on the disk).
 int UpdateModelData(const std::string &fullName, const char *text);
 
 /* ---------------------------------------------------------------------------

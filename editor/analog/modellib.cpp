@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 bool ReadTextLine(FILE *stream, std::string &line)
 {
@@ -33,14 +34,42 @@ std::string TrimmedText(const std::string &text)
     return text.substr(start, end - start + 1);
 }
 
+bool WriteTextLine(FILE *stream, const std::string &line)
+{
+    return std::fwrite(line.data(), 1, line.size(), stream) == line.size();
+}
+
+ModelFileCheck CheckModelFile(FILE *stream)
+{
+    // One pass over the file, measuring lines without keeping them, so that
+    // a file of one endless line costs neither time nor memory to refuse.
+    static const char card[] = ".MODEL ";
+    bool model = false, matching = true;
+    size_t length = 0;
+    int c;
+    while ((c = std::getc(stream)) != EOF) {
+        if (c == '\n') {
+            length = 0;
+            matching = true;
+            continue;
+        }
+        if (++length > kModelLineLimit)
+            return mfLongLine;
+        if (matching && length <= 7) {
+            matching = c == card[length - 1];
+            model = model || (matching && length == 7);
+        }
+    }
+    if (std::ferror(stream))
+        return mfInvalid;
+    std::rewind(stream);
+    return model ? mfValid : mfInvalid;
+}
+
 bool ValidModelFile(FILE *stream)
 {
-    std::string line;
-    while (ReadTextLine(stream, line))
-        if (line.compare(0, 7, ".MODEL ") == 0) {
-            std::rewind(stream);
-            return true;
-        }
+    if (CheckModelFile(stream) == mfValid)
+        return true;
     std::fclose(stream);
     return false;
 }
@@ -48,17 +77,22 @@ bool ValidModelFile(FILE *stream)
 namespace {
 
 // Opens a library; 0 when valid, else the message of its problem (the
-// stream then closed).
+// stream then closed). Only a regular file is opened: a pipe or a device
+// could block the editor or never end.
 int openLibrary(const char *path, FILE **stream, int missingId, int invalidId)
 {
-    *stream = std::fopen(path, "r");
-    if (!*stream)
+    struct stat st;
+    if (stat(path, &st) != 0)
         return missingId;
-    if (!ValidModelFile(*stream)) {
-        *stream = nullptr;
+    *stream = S_ISREG(st.st_mode) ? std::fopen(path, "rb") : nullptr;
+    if (!*stream)
         return invalidId;
-    }
-    return 0;
+    ModelFileCheck check = CheckModelFile(*stream);
+    if (check == mfValid)
+        return 0;
+    std::fclose(*stream);
+    *stream = nullptr;
+    return check == mfLongLine ? kLongLineMessage : invalidId;
 }
 
 bool askAgain(int messageId, const char *path)
@@ -155,16 +189,16 @@ bool FindModel(FILE *stream, FILE *copy, std::string &line, std::string &descrip
             std::string word = blockName(line);
             if (!word.empty() && word == name) {
                 if (copy && description[0] != '*')
-                    std::fputs(description.c_str(), copy);
+                    WriteTextLine(copy, description);
                 return true;
             }
         }
         if (copy && !description.empty())
-            std::fputs(description.c_str(), copy);
+            WriteTextLine(copy, description);
         description = line;
     }
     if (copy && !description.empty())
-        std::fputs(description.c_str(), copy);
+        WriteTextLine(copy, description);
     return false;
 }
 

@@ -11,8 +11,22 @@ bool ReadTextLine(FILE *stream, std::string &line);
 // Text with white space (line ends too) removed at both ends.
 std::string TrimmedText(const std::string &text);
 
-// True when a line begins with ".MODEL " (the stream is rewound); false when
-// none does (the stream has been closed).
+// Writes a line by its length, NUL bytes and all; false when the write
+// failed.
+bool WriteTextLine(FILE *stream, const std::string &line);
+
+// The longest line of a model or subcircuit library the editor reads: a
+// longer one is more than its dialogs can show, and the file is refused.
+constexpr size_t kModelLineLimit = 16384;
+// The message that refuses a library with a longer line.
+constexpr int kLongLineMessage = 5138;
+
+enum ModelFileCheck { mfValid, mfInvalid, mfLongLine };
+// Reads the stream through: mfValid (the stream rewound) when some line
+// begins with ".MODEL " and no line is longer than kModelLineLimit.
+ModelFileCheck CheckModelFile(FILE *stream);
+// True when the library checks valid (the stream is rewound); false
+// otherwise (the stream has been closed).
 bool ValidModelFile(FILE *stream);
 // The model library (ModelLib) open at its start, or null when it is missing
 // or not valid and the user does not choose another.

@@ -131,11 +131,11 @@ void mergeCircuit()
     SetSimVarsToStopped();
 }
 
-// Save takes the way of Save As while the circuit has no name of its own.
+// Save takes the way of Save As while the circuit has no name of its own, or
+// its name is that of a file that could not be read whole.
 void saveCircuit()
 {
-    const char *slash = std::strrchr(FileName.path, '/');
-    SaveCircuitCmd(strcasecmp(slash ? slash + 1 : FileName.path, "UNTITLED.CIR") == 0);
+    SaveCircuitCmd(SaveNeedsName());
 }
 
 void exportPicture(HWND source, int waveforms)

@@ -14,6 +14,12 @@ constexpr float kCircuitFileVersion = 3.5f;
 extern TitleInfo TitleBox;
 extern int16_t HeaderItems;        // always 0
 extern float InputFileVersion;     // version of the circuit file being read
+// The file a load failed on (empty when the last load succeeded): the circuit
+// shown holds only part of it, so Save asks for a name while FileName is it.
+extern FileReply DamagedFile;
+// True for the circuit file versions the reader understands: above 0, up to
+// the version written.
+bool KnownCircuitVersion(float version);
 extern bool MacroLibOpen;
 extern int16_t UserLibRefNum;      // -999 when the macro library is not open
 

@@ -8,11 +8,20 @@
 #include "model/library.h"
 #include "model/message.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 float InputFileVersion;
+FileReply DamagedFile;
+
+bool KnownCircuitVersion(float version)
+{
+    // Versions are compared as doubles, as the record conversions compare
+    // them; the version written is the newest there is.
+    return version > 0 && (double)version <= (double)kCircuitFileVersion;
+}
 
 namespace {
 
@@ -602,6 +611,24 @@ void placeWindow(HWND window, const RECT &rc)
 // the two window rectangles, the display flags and the title block length.
 constexpr int kHeaderRest = 2 + 2 + 2 + 2 + 2 + 8 + 8 + 4 + 2;
 
+// What a load that failed left on the sheet, for its message.
+std::string keptSummary(bool trailerOk)
+{
+    int devices = 0, wires = 0, texts = 0;
+    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+        devices += o->level == 0;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        wires += w->level == 0;
+    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+        texts += t->level == 0;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "What could be read is shown: %d device(s), %d wire(s) and %d text(s)%s.\r"
+                  "Save asks for a file name.",
+                  devices, wires, texts, trailerOk ? "" : ", without all of the analysis settings");
+    return text;
+}
+
 void restorePlotState()
 {
     PlotWindowRec &first = WindowListShadow[0];
@@ -631,6 +658,20 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         lastError = OSErrToStr(err);
         return lastError.c_str();
     }
+    // A version this reader does not know would be misread record by record:
+    // such a file is refused before anything of the present circuit goes.
+    float version = 0;
+    if (ReadF32(ref, &version) == noErr && !KnownCircuitVersion(version)) {
+        FSClose(ref);
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", (double)version);
+        lastError = FormatMessageText("'%s' is a circuit file of version %s,\r"
+                                      "which this program cannot read.",
+                                      path, number);
+        ShowWarning(lastError.c_str());
+        return lastError.c_str();
+    }
+    SetFPos(ref, 1, 0);
     SimCount = 0;
     ObjListNode *keptObjs = ObjListHead;
     WireListNode *keptWires = WireListHead;
@@ -770,19 +811,28 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     }
     if (bodyOk)
         ModelHooks.digital.buildScopeList();
-    SimChanges = 0;
-    Changes = 0;
+    // A merge that failed added nothing, so the count of changes stays.
+    if (mode != lcMerge || bodyOk) {
+        SimChanges = 0;
+        Changes = 0;
+    }
     if (mode == lcMerge && bodyOk)
         IndicateChange();
     if (mode == lcOpen)
         SetReplyPath(&FileName, path);
-    // Trailer.
+    // Trailer: read whole, and the file ends with it; anything else means
+    // the file was not understood (a trailer cut short, or a record of
+    // another size earlier on).
+    bool trailerOk = true;
     if (bodyOk && (double)InputFileVersion > 3.45) {
         OSErr trailerErr = ReadTrailer(ref, map);
-        if (trailerErr == badFormatErr)
-            error = "Invalid circuit file";
-        else if (trailerErr && trailerErr != eofErr)
-            error = OSErrToStr(trailerErr);
+        trailerOk = !trailerErr;
+        if (!trailerErr && CheckRoom(ref, 1) == noErr)
+            trailerErr = badFormatErr;
+        if (trailerErr) {
+            error = trailerErr == badFormatErr || trailerErr == eofErr
+                        ? "Invalid circuit file" : OSErrToStr(trailerErr);
+        }
     }
     shiftClick = FALSE;
     PlotWindowIndex = 0;
@@ -790,7 +840,12 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     if (error.empty() && closeErr)
         error = OSErrToStr(closeErr);
     if (!error.empty())
-        ShowWarning(error.c_str());
+        ShowWarning(mode == lcMerge ? error.c_str()
+                                    : (error + "\r\r" + keptSummary(trailerOk)).c_str());
+    // The circuit on the sheet is not what the file holds: saving it over
+    // the file needs the user to choose the file again.
+    if (mode != lcMerge)
+        SetReplyPath(&DamagedFile, error.empty() ? "" : FileName.path);
     ModelHooks.digital.setSimVarsToStopped();
     UpdateCircuitTitle();
     ModelEndWait();

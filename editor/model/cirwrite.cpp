@@ -354,6 +354,7 @@ const char *SaveHeaderCircuit()
     SavedWindows = h;
     SimChanges = 0;
     Changes = 0;
+    SetReplyPath(&DamagedFile, "");
     UpdateCircuitTitle();
     return nullptr;
 }

@@ -91,6 +91,13 @@ void switchTo(Slot *s, LastOp op)
     s->last = op;
 }
 
+// The code of a failed write, flush or close: a file system out of room
+// (or a file past the size it may grow to) is a full disk.
+OSErr writeErrCode()
+{
+    return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? dskFulErr : ioErr;
+}
+
 bool exists(const char *path)
 {
     struct stat st;
@@ -131,8 +138,10 @@ OSErr FSOpen(const char *path, int16_t *refNum)
     struct stat st;
     if (stat(path, &st) != 0)
         return errno == EACCES ? permErr : fnfErr;
-    if (S_ISDIR(st.st_mode))
-        return ioErr;
+    // Only regular files are read: a pipe or a device could block or never
+    // end, and a folder has no bytes to read.
+    if (!S_ISREG(st.st_mode))
+        return notFileErr;
     // Reading needs no write permission: a file that cannot be opened for
     // update is opened for reading only, and writes to it fail.
     FILE *f = std::fopen(path, "r+b");
@@ -180,7 +189,7 @@ OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer)
     size_t put = std::fwrite(buffer, 1, (size_t)count, s->stream);
     if (put == (size_t)count)
         return noErr;
-    return std::ferror(s->stream) ? ioErr : paramErr;
+    return std::ferror(s->stream) ? writeErrCode() : paramErr;
 }
 
 OSErr FSClose(int16_t refNum)
@@ -192,7 +201,7 @@ OSErr FSClose(int16_t refNum)
     s->stream = nullptr;
     s->path.clear();
     s->last = LastOp::none;
-    return rc == 0 ? noErr : ioErr;
+    return rc == 0 ? noErr : writeErrCode();
 }
 
 OSErr FSFlush(int16_t refNum)
@@ -200,9 +209,10 @@ OSErr FSFlush(int16_t refNum)
     Slot *s;
     if (OSErr err = slotOf(refNum, &s))
         return err;
+    errno = 0;
     if (std::fflush(s->stream) != 0 || std::ferror(s->stream))
-        return ioErr;
-    return fsync(fileno(s->stream)) == 0 || errno == EINVAL ? noErr : ioErr;
+        return writeErrCode();
+    return fsync(fileno(s->stream)) == 0 || errno == EINVAL ? noErr : writeErrCode();
 }
 
 OSErr FSDelete(const char *path)
@@ -299,6 +309,7 @@ const char *OSErrToStr(OSErr code)
         "File busy",
         "Problem during rename",
         "Duplicate file name",
+        "Not a regular file",
     };
     if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0]))
         return texts[code];
@@ -341,14 +352,22 @@ OSErr FSReplace(const char *tempPath, const char *target)
     struct stat st;
     if (realpath(target, resolved)) {
         real = resolved;
-        if (stat(resolved, &st) == 0)
+        if (stat(resolved, &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return notFileErr;
             chmod(tempPath, st.st_mode & 07777);
+        }
     }
     return std::rename(tempPath, real.c_str()) == 0 ? noErr : renameErr;
 }
 
 OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16_t *refNum)
 {
+    // A save replaces only a regular file (through a link too); a folder,
+    // a device or a pipe stays as it is.
+    struct stat st;
+    if (target && stat(target, &st) == 0 && !S_ISREG(st.st_mode))
+        return notFileErr;
     TempPathBeside(tempPath, target, tempName);
     FSDelete(tempPath);
     OSErr err = Create(tempPath);

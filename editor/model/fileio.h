@@ -29,6 +29,7 @@ constexpr OSErr rfNumErr = 16;  // the reference number is outside 0..24
 constexpr OSErr fBsyErr = 17;  // the file to delete is open
 constexpr OSErr renameErr = 18;  // the rename itself failed
 constexpr OSErr dupFNErr = 19;  // the rename target exists or is open
+constexpr OSErr notFileErr = 20;  // the path names a folder, a device or a pipe
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
@@ -51,6 +52,8 @@ void SetReplyPath(FileReply *reply, const char *path);
 
 // ---- Slots and streams -----------------------------------------------------
 OSErr Create(const char *path);
+// Opens a regular file; anything else (a folder, a device, a pipe) gives
+// notFileErr without being opened.
 OSErr FSOpen(const char *path, int16_t *refNum);
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
@@ -76,11 +79,13 @@ bool FSIsOpen(const char *path);
 // target's own path with ".TMP" appended when tempName is null.
 void TempPathBeside(char *dest, const char *target, const char *tempName);
 // Moves tempPath over target in one step (the target need not exist); the
-// temporary file takes the target's permission bits.
+// temporary file takes the target's permission bits. Only a regular file is
+// replaced: a target that resolves to anything else gives notFileErr.
 OSErr FSReplace(const char *tempPath, const char *target);
 
 // Creates and opens the temporary file for target (see TempPathBeside); its
-// path goes into tempPath.
+// path goes into tempPath. A target that exists and is not a regular file
+// gives notFileErr, and nothing is created.
 OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16_t *refNum);
 // Ends a save through a temporary file: when err is 0 the file is flushed,
 // closed and moved over target; otherwise (or when that fails) it is closed

@@ -6,6 +6,7 @@
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "model/images.h"
+#include "model/macrolib.h"
 #include "model/message.h"
 
 #include <cstdio>
@@ -89,17 +90,30 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib)
     return ReadStringBlock(refNum, lib->s);
 }
 
-bool ReadUserLibHeading(int16_t refNum, int16_t *count)
+OSErr ReadUserLibStart(int16_t refNum, int16_t *count)
 {
     *count = 0;
+    char heading[sizeof kUserLibHeading] = {};
     OSErr err = ReadI16(refNum, &MacroInputFileVersion);
     if (!err)
         err = ReadI16(refNum, count);
-    if (err) {
-        FSClose(refNum);
-        return false;
-    }
-    return ValidFileHeading(refNum, kUserLibHeading);
+    if (!err)
+        err = FSRead(refNum, 22, heading);
+    // A version this program never wrote decides record sizes it cannot
+    // know: reading on would lose what the library holds.
+    if (err == eofErr ||
+        (!err && (std::memcmp(heading, kUserLibHeading, 22) != 0 || *count < 0 ||
+                  MacroInputFileVersion < 1 || MacroInputFileVersion > MacroOutputFileVersion)))
+        return badFormatErr;
+    return err;
+}
+
+bool ReadUserLibHeading(int16_t refNum, int16_t *count)
+{
+    if (ReadUserLibStart(refNum, count) == noErr)
+        return true;
+    FSClose(refNum);
+    return false;
 }
 
 OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next)
@@ -252,6 +266,9 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
         if (!err && (flags & llPinGeometry))
             *g = v;
     }
+    // A library that ends inside its pin geometry is cut short, not empty.
+    if (err == eofErr)
+        err = badFormatErr;
     int size = libImageSize(false);
     while (!err) {
         // The end of the file between two records is the normal end.
@@ -293,6 +310,8 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     return nullptr;
 }
 
+OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib);
+
 // Reads one macro entry after its next offset; the record goes into lib.
 OSErr readMacroEntry(int16_t ref, ObjLibNode *lib)
 {
@@ -301,7 +320,23 @@ OSErr readMacroEntry(int16_t ref, ObjLibNode *lib)
         err = lib->type == dtPicture ? ReadPicture(ref, lib) : ReadShapeList(ref, &lib->shapes);
     if (err)
         return err;
-    // A body with more than the symbol device, or with wires, is a circuit.
+    int32_t body;
+    if ((err = GetFPos(ref, &body)))
+        return err;
+    if ((err = readMacroOrigin(ref, lib)))
+        return err;
+    // The whole body is passed over, so that a body that does not read as
+    // one is found here and not in a later rewrite.
+    if ((err = SetFPos(ref, 1, body)))
+        return err;
+    return PassMacroBody(ref);
+}
+
+// The origin of a macro from the start of its body: a body with more than
+// the symbol device, or with wires, is a circuit.
+OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
+{
+    OSErr err;
     lib->origin = 2;
     int16_t devices;
     if ((err = ReadI16(ref, &devices)))
@@ -358,9 +393,16 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
             break;
         }
         AppendLibNode(head, lib);
-        if (next)
-            err = SetFPos(ref, 1, next);
+        // A body may not run into the entry after it.
+        int32_t at;
+        if (next && !(err = GetFPos(ref, &at)))
+            err = at > next ? badFormatErr : SetFPos(ref, 1, next);
     }
+    // The counted macros end the file: bytes after them are macros the
+    // count leaves out.
+    int32_t end;
+    if (!err && !(err = GetFPos(ref, &end)) && end != length)
+        err = badFormatErr;
     OSErr closeErr = FSClose(ref);
     if (err && err != eofErr)
         return fail(codeText(err, "Invalid USER.LIB file"));

@@ -36,6 +36,9 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
 // file closed, when they cannot be read or the heading is not a user
 // library's.
 bool ReadUserLibHeading(int16_t refNum, int16_t *count);
+// The same, with the file left open: badFormatErr for a heading that is not
+// a user library's, a negative count or a version other than 1 to 5.
+OSErr ReadUserLibStart(int16_t refNum, int16_t *count);
 // Reads the offset of the next entry of a user macro library, at the start
 // of an entry; length is the file's. The offset points forward and inside
 // the file, or is 0 (allowed only for the last entry), so that no chain of

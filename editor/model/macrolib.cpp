@@ -105,7 +105,7 @@ OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored)
     if (!d)
         return paramErr;
     OSErr err = FSReadListNode(in, d, true);
-    if (!err && MacroInputFileVersion < 4)
+    if (!err && out && MacroInputFileVersion < 4)
         FindObjLibPosition(name, d, true);
     if (!err && out && !out->err)
         out->err = FSWriteListNode(out->ref, d);
@@ -165,6 +165,15 @@ OSErr copyBody(int16_t in, LibOut *out)
     }
     return out ? out->err : noErr;
 }
+
+} // namespace
+
+OSErr PassMacroBody(int16_t in)
+{
+    return copyBody(in, nullptr);
+}
+
+namespace {
 
 // The drawing of one old entry: a picture or the shapes.
 OSErr copyDrawing(int16_t in, LibOut *out, const ObjLibNode &lib)
@@ -278,8 +287,10 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     // step, so there is no moment without a library.
     char temp[kPathMax];
     LibOut out;
-    if (FSOpenTemp(macroLib->path, "USERLIB.TMP", temp, &out.ref) != noErr)
-        return "Could not create/open 'USERLIB.TMP'.";
+    if (OSErr err = FSOpenTemp(macroLib->path, "USERLIB.TMP", temp, &out.ref))
+        return err == notFileErr
+                   ? fail(FormatMessageText("Could not create/open '%s'. ", macroLib->path))
+                   : "Could not create/open 'USERLIB.TMP'.";
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0)
             FSClose(in);
@@ -294,13 +305,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         if (deleteMode)
             return abandon(-1, FormatMessageText("Could not open '%s'. ", macroLib->path));
     } else {
-        char heading[32] = {};
-        OSErr err = ReadI16(in, &MacroInputFileVersion);
-        if (!err)
-            err = ReadI16(in, &count);
-        if (!err)
-            err = FSRead(in, 22, heading);
-        if (err || count < 0 || std::memcmp(heading, kUserLibHeading, 22) != 0)
+        if (ReadUserLibStart(in, &count) != noErr)
             return abandon(in, "Invalid MACRO LIBRARY file");
     }
     out.err = WriteI16(out.ref, MacroOutputFileVersion);
@@ -341,15 +346,22 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             newWritten = true;
         }
         FreeLibNode(lib);
-        if (!readErr && next)
-            readErr = SetFPos(in, 1, next);
+        // A body may not run into the entry after it.
+        int32_t at;
+        if (!readErr && next && !(readErr = GetFPos(in, &at)))
+            readErr = at > next ? badFormatErr : SetFPos(in, 1, next);
     }
+    // The counted macros end the library; more bytes mean a count that does
+    // not match the body, and such a library is left as it is.
+    int32_t end;
+    if (in >= 0 && !readErr && !(readErr = GetFPos(in, &end)) && end != length)
+        readErr = badFormatErr;
     if (!readErr && !out.err && !deleteMode && !newWritten)
         writeNewMacro(out, owner);
     ModelEndWait();
     if (readErr)
-        return abandon(in, readErr == badFormatErr ? "Invalid MACRO LIBRARY file"
-                                                   : OSErrToStr(readErr));
+        return abandon(in, readErr == badFormatErr || readErr == eofErr
+                               ? "Invalid MACRO LIBRARY file" : OSErrToStr(readErr));
     if (out.err)
         return abandon(in, OSErrToStr(out.err));
     bool newLibrary = in < 0;

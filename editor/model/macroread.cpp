@@ -26,13 +26,8 @@ bool findMacro(BodyRead &b, const char *macroName)
     int16_t count = 0;
     OSErr err = SetFPos(UserLibRefNum, 1, 0);
     if (!err)
-        err = ReadI16(UserLibRefNum, &MacroInputFileVersion);
-    if (!err)
-        err = ReadI16(UserLibRefNum, &count);
-    char heading[32] = {};
-    if (!err)
-        err = FSRead(UserLibRefNum, 22, heading);
-    if (err || std::memcmp(heading, kUserLibHeading, 22) != 0 || count < 0) {
+        err = ReadUserLibStart(UserLibRefNum, &count);
+    if (err) {
         b.text = "Invalid USER.LIB file";
         return false;
     }
@@ -155,6 +150,14 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
     device->lib = symbol->lib;
     device->next = symbol->next;
     objTail->next = device;
+    // The body's wires that end on the symbol's pins end on the device now:
+    // the symbol record goes.
+    for (WireListNode *w = wireTail->next; w != b.wires; w = w->next) {
+        if (w->startDev == symbol)
+            w->startDev = device;
+        if (w->endDev == symbol)
+            w->endDev = device;
+    }
     FreeListNode(symbol);
     b.objsTail = device->next == b.objs ? device : ListTail(b.objs);
     return true;

@@ -131,6 +131,12 @@ bool untitled(const char *path)
 
 } // namespace
 
+bool SaveNeedsName()
+{
+    return untitled(FileName.path) ||
+           (DamagedFile.path[0] && std::strcmp(DamagedFile.path, FileName.path) == 0);
+}
+
 int AskSaveChanges(HWND owner, const char *macroName)
 {
     ModelHooks.sheet.endTextEdit();
@@ -156,7 +162,7 @@ int AskSaveChanges(HWND owner, const char *macroName)
         std::string q = FormatMessageText("Save changes to the circuit:\r'%s'", FileName.path);
         answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
-            if (untitled(FileName.path) &&
+            if (SaveNeedsName() &&
                 !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir|", 5071, false, true))
                 return IDCANCEL;
             if (SimChanges != Changes)

@@ -29,5 +29,8 @@ void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId);
 // A warning message box owned by the frame window.
 int ShowWarning(const char *text, const char *caption = nullptr);
 int AskSaveChanges(HWND owner, const char *macroName);
+// True while Save must ask for a file name: the circuit has none of its own,
+// or it is the file a load failed on.
+bool SaveNeedsName();
 // Memory figures of the circuit; with a buffer also the statistics text.
 int32_t CircuitInfo(char *buffer, int size);

@@ -5,9 +5,11 @@
 
 #include "analog/dlgshell.h"
 #include "analog/modeldlg.h"
+#include "analog/modellib.h"
 #include "analog/paramlist.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
+#include "model/message.h"
 #include "model/shared.h"
 #include "plat.h"
 
@@ -277,9 +279,62 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     int result = UpdateModelData("D1N4148", nullptr);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result, 5136);
+    EXPECT_EQ(result, 5137) << "a file that may not grow is a disk without room";
     EXPECT_EQ(ReadText("MODEL.DAT"), big);
     EXPECT_FALSE(FileExists("MODEL.TMP"));
+}
+
+TEST_F(Models, AFullDiskIsReportedAsSuch)
+{
+    TinyDisk disk(dir + "/disk", 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system can be mounted here";
+    // The library takes two of the four pages and a filler the other two:
+    // the copy finds no room.
+    std::string big = kLibrary;
+    while (big.size() < 5000)
+        big += "* filler line\r\n";
+    SetReplyPath(&ModelLib, (disk.path() + "/MODEL.DAT").c_str());
+    WriteText(disk.path() + "/MODEL.DAT", big);
+    WriteText(disk.path() + "/filler", std::string(8192, 'x'));
+    // Before the mend this was the plain "could not be rewritten".
+    EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5137);
+    EXPECT_EQ(ReadText(disk.path() + "/MODEL.DAT"), big);
+    EXPECT_FALSE(FileExists(disk.path() + "/MODEL.TMP"));
+    EXPECT_EQ(MessageText(5137), "ERROR\tThe disk is full: the model library could\r"
+                                 "not be rewritten; it was left as it was.");
+}
+
+TEST_F(Models, LinesAreCopiedWholeWithTheirNulBytes)
+{
+    // Comments holding NUL bytes ahead of the model edited.
+    const std::string kept = std::string("* note\0hidden\r\n", 15) +
+                             ".MODEL D1N4001 D(IS=14n)\r\n" +
+                             std::string("* more\0text\r\n", 13) +
+                             ".MODEL D1N4003 D(IS=15n)\r\n";
+    WriteText("MODEL.DAT", kept + ".MODEL D1N4002 D(IS=16n)\r\n");
+    // Before the mend the copy stopped each such line at its NUL and the
+    // next line ran into it.
+    EXPECT_EQ(UpdateModelData("D1N4002", "*New\n.MODEL D1N4002 D(IS=17n)\n"), 0);
+    EXPECT_EQ(ReadText("MODEL.DAT"), kept + "*New\r\n.MODEL D1N4002 D(IS=17n)\r\n");
+}
+
+TEST_F(Models, ALineLongerThanTheEditorCanShowIsRefused)
+{
+    std::string library = kLibrary;
+    library += "*" + std::string(kModelLineLimit, 'x') + "\r\n";
+    WriteText("MODEL.DAT", library);
+    plat_clear_message_boxes();
+    plat_answer_message_box("", IDNO);
+    EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5053);
+    EXPECT_EQ(ReadText("MODEL.DAT"), library);
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_NE(plat_message_boxes()[0].text.find("holds a line longer than 16384 characters"),
+              std::string::npos);
+    // A line of exactly the limit (its CR counted, its LF not) is read.
+    library = std::string(kLibrary) + "*" + std::string(kModelLineLimit - 2, 'x') + "\r\n";
+    WriteText("MODEL.DAT", library);
+    EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 0);
 }
 
 TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)

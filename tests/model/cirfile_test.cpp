@@ -11,10 +11,13 @@
 
 #include <plat.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +46,18 @@ ProbeNode *NewProbe(ObjListNode *device, WireListNode *wire, int16_t x)
     p->device = device;
     p->wire = wire;
     return p;
+}
+
+// The last message box shown, or "".
+std::string LastBox()
+{
+    const auto &boxes = plat_message_boxes();
+    return boxes.empty() ? "" : boxes.back().text;
+}
+
+bool StartsWith(const std::string &text, const std::string &start)
+{
+    return text.compare(0, start.size(), start) == 0;
 }
 
 // A circuit holding every record kind of the file: devices with and without
@@ -444,7 +459,8 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
         const auto &boxes = plat_message_boxes();
         ASSERT_EQ(boxes.size(), 2u) << c.what;
         EXPECT_EQ(boxes[0].text, "End-of-file") << c.what;
-        EXPECT_EQ(boxes[1].text, "Unable to ReadCircuit") << c.what;
+        EXPECT_TRUE(StartsWith(boxes[1].text, "Unable to ReadCircuit\r\rWhat could be read"))
+            << c.what;
         EXPECT_EQ(CountDevices(0), c.devices) << c.what;
         EXPECT_EQ(CountWires(0), c.wires) << c.what;
         EXPECT_EQ(CountTexts(), c.texts) << c.what;
@@ -470,6 +486,120 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
     EXPECT_EQ(CountTexts(), 2);
 }
 
+// Two devices, a wire, a text and the analysis options: the second device's
+// type word sits right after the first device's record.
+void BuildSmallCircuit()
+{
+    ObjListNode *r = Place("Resistor~", 0, 0);
+    ObjListNode *c = Place("Capacitor~", 100, 0);
+    AddWire(r, 2, c, 1, {{20, 0}, {80, 0}});
+    AddText("note", 0, 40);
+    CircuitAnalysis.optionsText = strdup("reltol=1e-4");
+}
+
+TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
+{
+    BuildSmallCircuit();
+    ASSERT_EQ(SaveTo(dir + "/good.cir"), "");
+    const std::vector<uint8_t> good = ReadFileBytes(dir + "/good.cir");
+    const size_t firstType = 213 + 2 + 15;
+    const size_t first = 15 + 362 + 2 + getI16(&good[firstType + 362]);  // name, record, strings
+    struct Case {
+        const char *what;
+        std::function<void(std::vector<uint8_t> &)> damage;
+        int devices, wires, texts;  // what the sheet shows after the load
+        bool trailer;                // the trailer was read whole
+    };
+    const Case cases[] = {
+        // Before the mend this loaded silently with the plot windows gone.
+        {"trailer cut short", [](auto &f) { f.resize(f.size() - 100); }, 2, 1, 1, false},
+        {"bytes after the trailer", [](auto &f) { f.insert(f.end(), 40, 0); }, 2, 1, 1, true},
+        // The capacitor now reads as a part that stores 32 bytes, and every
+        // record after it is misread; before the mend this loaded as a
+        // success with parts of the circuit gone.
+        {"one changed type field",
+         [&](auto &f) { putI16(&f[firstType + first], dtPROM); }, -1, -1, -1, false},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> f = good;
+        c.damage(f);
+        WriteFileBytes(dir + "/bad.cir", f);
+        DisposeOfCircuit();
+        std::free(CircuitAnalysis.optionsText);
+        CircuitAnalysis.optionsText = nullptr;
+        plat_clear_message_boxes();
+        QuietBoxes quiet;
+        EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
+        const std::string box = LastBox();
+        EXPECT_NE(box.find("What could be read is shown"), std::string::npos) << c.what << box;
+        EXPECT_NE(box.find("Save asks for a file name."), std::string::npos) << c.what;
+        if (c.devices >= 0) {
+            EXPECT_TRUE(StartsWith(box, "Invalid circuit file\r\r")) << c.what << box;
+            EXPECT_EQ(CountDevices(0), c.devices) << c.what;
+            EXPECT_EQ(CountWires(0), c.wires) << c.what;
+            EXPECT_EQ(CountTexts(), c.texts) << c.what;
+            EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4") << c.what;
+            EXPECT_EQ(box.find("without all of the analysis settings") == std::string::npos,
+                      c.trailer) << c.what;
+        }
+        EXPECT_TRUE(SaveNeedsName()) << c.what;
+    }
+    // A file read whole clears the mark.
+    QuietBoxes quiet;
+    ASSERT_EQ(LoadFrom(dir + "/good.cir"), "");
+    EXPECT_FALSE(SaveNeedsName());
+    EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4");
+}
+
+TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
+{
+    ASSERT_EQ(SaveTo(dir + "/v.cir"), "");
+    const std::vector<uint8_t> good = ReadFileBytes(dir + "/v.cir");
+    Place("Resistor~", 0, 0);
+    SetReplyPath(&FileName, (dir + "/present.cir").c_str());
+    Changes = 5;
+    const struct {
+        float version;
+        const char *shown;
+    } cases[] = {{99.0f, "99"}, {3.6f, "3.6"}, {0.0f, "0"}, {-1.0f, "-1"}, {NAN, "nan"}};
+    for (const auto &c : cases) {
+        std::vector<uint8_t> f = good;
+        uint32_t bits;
+        std::memcpy(&bits, &c.version, 4);
+        putI32(&f[0], (int32_t)bits);
+        WriteFileBytes(dir + "/v.cir", f);
+        for (int mode : {lcOpen, lcMerge}) {
+            plat_clear_message_boxes();
+            QuietBoxes quiet;
+            const std::string want = "'" + dir + "/v.cir' is a circuit file of version " +
+                                     c.shown + ",\rwhich this program cannot read.";
+            EXPECT_EQ(LoadFrom(dir + "/v.cir", mode), want) << c.shown;
+            EXPECT_EQ(LastBox(), want) << c.shown;
+            EXPECT_EQ(CountDevices(0), 1) << c.shown << " the present circuit stays";
+            EXPECT_EQ(Changes, 5) << c.shown;
+            EXPECT_EQ(std::string(FileName.path), dir + "/present.cir") << c.shown;
+        }
+    }
+}
+
+TEST_F(CircuitFile, FailedMergeKeepsTheChangeCount)
+{
+    BuildSmallCircuit();
+    ASSERT_EQ(SaveTo(dir + "/m.cir"), "");
+    std::vector<uint8_t> f = ReadFileBytes(dir + "/m.cir");
+    f.resize(213 + 100);
+    WriteFileBytes(dir + "/cut.cir", f);
+    Changes = 5;
+    QuietBoxes quiet;
+    // Before the mend the counter went to 0, and Exit no longer asked.
+    EXPECT_EQ(LoadFrom(dir + "/cut.cir", lcMerge), "Unable to ReadCircuit");
+    EXPECT_EQ(Changes, 5);
+    EXPECT_EQ(CountDevices(0), 2) << "the circuit as it was";
+    EXPECT_FALSE(SaveNeedsName()) << "a merge leaves the circuit's own file alone";
+    EXPECT_EQ(LoadFrom(dir + "/m.cir", lcMerge), "");
+    EXPECT_EQ(Changes, 1) << "a merge that worked counts as one change";
+}
+
 TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedAsTheBodyWouldBe)
 {
     ASSERT_EQ(SaveTo(dir + "/h.cir"), "");
@@ -483,7 +613,8 @@ TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedAsTheBodyWouldBe)
         const auto &boxes = plat_message_boxes();
         ASSERT_EQ(boxes.size(), 2u) << size;
         EXPECT_EQ(boxes[0].text, "End-of-file") << size;
-        EXPECT_EQ(boxes[1].text, "Unable to ReadCircuit") << size;
+        EXPECT_TRUE(StartsWith(boxes[1].text, "Unable to ReadCircuit\r\rWhat could be read"))
+            << size;
     }
 }
 
@@ -522,6 +653,54 @@ TEST_F(CircuitFile, SaveThatFailsHalfWayLeavesTheOldFile)
     EXPECT_EQ(ReadFileBytes(dir + "/keep.cir"), before);
     EXPECT_FALSE(FileExists(dir + "/keep.cir.TMP"));
     EXPECT_EQ(Changes, 5);
+}
+
+TEST_F(CircuitFile, SaveOnAFullDiskSaysSo)
+{
+    TinyDisk disk(dir + "/disk", 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system can be mounted here";
+    for (int i = 0; i < 8; i++)
+        Place("Resistor~", i * 40, 0);
+    // One page of 4 KiB is left: the circuit's own estimate fits in it, the
+    // file with its header and trailer does not.
+    std::vector<uint8_t> filler(12288, 0);
+    WriteFileBytes(disk.path() + "/filler", filler);
+    ASSERT_LT(CircuitInfo(nullptr, 0), 4096);
+    Changes = 3;
+    // Before the mend this read "I/O error".
+    EXPECT_EQ(SaveTo(disk.path() + "/full.cir"), "Disk full");
+    EXPECT_FALSE(FileExists(disk.path() + "/full.cir"));
+    EXPECT_FALSE(FileExists(disk.path() + "/full.cir.TMP"));
+    EXPECT_EQ(Changes, 3);
+}
+
+TEST_F(CircuitFile, SavesReplaceOnlyRegularFiles)
+{
+    Place("Resistor~", 0, 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((dir + "/fifo").c_str(), (dir + "/link.cir").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.cir").c_str(), 0755), 0);
+    // Before the mend the save through the link put a regular file in the
+    // fifo's place.
+    for (const char *name : {"/link.cir", "/fifo", "/folder.cir"}) {
+        EXPECT_EQ(SaveTo(dir + name), "Not a regular file") << name;
+        struct stat st;
+        ASSERT_EQ(lstat((dir + "/link.cir").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+        ASSERT_EQ(stat((dir + "/link.cir").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+        EXPECT_FALSE(FileExists(dir + name + ".TMP")) << name;
+        EXPECT_FALSE(FileExists(dir + "/fifo.TMP")) << name;
+    }
+    // Nor is anything but a regular file opened: a pipe would block.
+    for (const char *name : {"/link.cir", "/fifo", "/folder.cir"}) {
+        plat_clear_message_boxes();
+        QuietBoxes quiet;
+        EXPECT_EQ(LoadFrom(dir + name), "Not a regular file") << name;
+        EXPECT_EQ(LastBox(), "Not a regular file") << name;
+        EXPECT_EQ(CountDevices(0), 1) << name;
+    }
 }
 
 TEST_F(CircuitFile, SaveReplacesTheFileAndClearsTheChangeCounter)
@@ -601,6 +780,13 @@ TEST_F(Macros, EachInstanceIsFollowedByItsOwnParts)
     EXPECT_EQ(rb->macroNumber, b->macroNumber);
     EXPECT_NE(a->macroNumber, b->macroNumber);
     EXPECT_STREQ(GetDeviceLabel(ra), "1k");
+    // The macro's wire from its symbol's pin ends on the instance, not on
+    // the symbol record read from the library and freed (before the mend
+    // numbering the nodes wrote into freed memory).
+    EXPECT_EQ(NthWire(0)->startDev, a);
+    EXPECT_EQ(NthWire(0)->endDev, ra);
+    EXPECT_EQ(NthWire(1)->startDev, b);
+    ExpectOnlyWholeRecords("two instances");
     // Saving writes the two macro devices only.
     ASSERT_EQ(SaveTo(dir + "/again.cir"), "");
     EXPECT_EQ(ReadFileBytes(dir + "/again.cir"), ReadFileBytes(dir + "/two.cir"));

@@ -39,7 +39,8 @@ TEST(OSErrToStr, GivesEachCodeItsText)
     EXPECT_STREQ(OSErrToStr(7), "Too many files");
     EXPECT_STREQ(OSErrToStr(14), "End-of-file");
     EXPECT_STREQ(OSErrToStr(19), "Duplicate file name");
-    EXPECT_STREQ(OSErrToStr(20), "Undefine OS error");
+    EXPECT_STREQ(OSErrToStr(20), "Not a regular file");
+    EXPECT_STREQ(OSErrToStr(21), "Undefine OS error");
     EXPECT_STREQ(OSErrToStr(-1), "Undefine OS error");
 }
 

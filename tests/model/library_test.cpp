@@ -239,6 +239,10 @@ TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
         {"shape count past the end", [](auto &f) { putI16(&f[40 + 949], 3000); }},
         {"string block said to follow past the end",
          [](auto &f) { putI32(&f[40 + 794], 1); putI16(&f[40 + 949], 9000); }},
+        // Before the mend these read as an empty library, and every device
+        // of every circuit dropped.
+        {"cut inside the pin geometry", [](auto &f) { f.resize(28 + 5); }},
+        {"heading and version only", [](auto &f) { f.resize(28); }},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> f = good;
@@ -460,6 +464,21 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         {"wrong heading", [](auto &f) { f[10] = '?'; }},
         {"cut in the second entry's record",
          [](auto &f) { f.resize((size_t)getI32(&f[26]) + 100); }},
+        // Before the mend a count of 0 read as an empty library whose next
+        // rewrite deleted the file, and a count short of the entries made
+        // the rewrite drop the rest.
+        {"count of 0 with entries present", [](auto &f) { putI16(&f[2], 0); }},
+        {"count short of the entries", [](auto &f) { putI16(&f[2], 1); }},
+        {"bytes after the last entry", [](auto &f) { f.insert(f.end(), 30, 0); }},
+        // Before the mend these read the bodies with records of another
+        // size, and the rewrite lost the macros' circuits.
+        {"negative version", [](auto &f) { putI16(&f[0], -1); }},
+        {"unknown version", [](auto &f) { putI16(&f[0], 9); }},
+        {"version of shorter records", [](auto &f) { putI16(&f[0], 4); }},
+        // The first entry's text count (its body's last word) says one text,
+        // which would run into the second entry.
+        {"a body running into the next entry",
+         [](auto &f) { putI16(&f[(size_t)getI32(&f[26]) - 2], 1); }},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> f = good;
@@ -468,11 +487,16 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         SetReplyPath(&DeviceLibReply, BuiltDeviceLib().c_str());
         const char *err = ReadLibraries(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead);
         EXPECT_STREQ(err ? err : "", "Invalid USER.LIB file") << c.what;
-        // The writer refuses it too and leaves it as it is.
+        // The writer refuses it too, saving or deleting, and leaves it as
+        // it is.
         DefineMacro("MORE");
         err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
-        EXPECT_NE(err, nullptr) << c.what;
+        EXPECT_STREQ(err ? err : "", "Invalid MACRO LIBRARY file") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
+        err = RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "AMP");
+        EXPECT_STREQ(err ? err : "", "Invalid MACRO LIBRARY file") << c.what;
+        EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
+        EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP")) << c.what;
         DisposeOfCircuit();
     }
 }

@@ -39,16 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (scratch.empty())
         setUp();
-    if (size < 2)
+    std::vector<FuzzPart> parts = SplitFuzzInput(data, size, 2);
+    if (parts.empty())
         return 0;
-    size_t first = (size_t)(data[0] | data[1] << 8);
-    if (first > size - 2)
-        first = size - 2;
     std::string dev = scratch + "/DEV.LIB", user = scratch + "/USER.LIB",
                 cir = scratch + "/fuzz.cir";
-    WriteBytes(dev, data + 2, first);
-    WriteBytes(cir, data + 2, first);
-    WriteBytes(user, data + 2 + first, size - 2 - first);
+    WriteBytes(dev, parts[0].data, parts[0].size);
+    WriteBytes(cir, parts[0].data, parts[0].size);
+    WriteBytes(user, parts[1].data, parts[1].size);
 
     // Every message box of this input is answered at once.
     for (int i = 0; i < 64; i++)

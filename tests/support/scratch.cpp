@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -49,4 +53,43 @@ void WriteBytes(const std::string &path, const uint8_t *data, size_t size)
     if (size)
         std::fwrite(data, 1, size, f);
     std::fclose(f);
+}
+
+TinyDisk::TinyDisk(const std::string &folder, int kib) : path_(folder)
+{
+    if (mkdir(folder.c_str(), 0755) != 0)
+        return;
+    // One private mount namespace for the process: mounts made in it stay
+    // out of the machine's own.
+    static bool isolated = unshare(CLONE_NEWNS) == 0 &&
+                           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!isolated)
+        return;
+    std::string size = "size=" + std::to_string(kib) + "k";
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+}
+
+TinyDisk::~TinyDisk()
+{
+    if (mounted_)
+        umount2(path_.c_str(), MNT_DETACH);
+}
+
+std::vector<FuzzPart> SplitFuzzInput(const uint8_t *data, size_t size, int parts)
+{
+    size_t header = 2 * (size_t)(parts - 1);
+    if (size < header)
+        return {};
+    std::vector<FuzzPart> out;
+    const uint8_t *at = data + header;
+    size_t left = size - header;
+    for (int i = 0; i + 1 < parts; i++) {
+        size_t n = (size_t)(data[2 * i] | data[2 * i + 1] << 8);
+        n = n > left ? left : n;
+        out.push_back({at, n});
+        at += n;
+        left -= n;
+    }
+    out.push_back({at, left});
+    return out;
 }

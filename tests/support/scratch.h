@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A folder made afresh under the temporary folder ($TMPDIR, else /tmp) as
 // NAME_XXXXXX, unique however many tests run at once; the guard removes it
@@ -28,9 +29,40 @@ private:
     std::string path_;
 };
 
+// A full disk for a test: a file system of a few KiB mounted over a new
+// folder inside a scratch folder, in a mount namespace of the process's own
+// so that no other program sees it; unmounted when the guard goes. Where the
+// system does not allow it (no privilege to mount), mounted() is false and
+// the test skips.
+class TinyDisk {
+public:
+    TinyDisk(const std::string &folder, int kib);
+    ~TinyDisk();
+    TinyDisk(const TinyDisk &) = delete;
+    TinyDisk &operator=(const TinyDisk &) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
 // Writes the bytes as the whole of the file at path (a fuzz target's input
 // put where a reader takes it); a program that cannot write it stops here.
 void WriteBytes(const std::string &path, const uint8_t *data, size_t size);
+
+// One file's bytes within a fuzz input.
+struct FuzzPart {
+    const uint8_t *data;
+    size_t size;
+};
+// Splits a fuzz input into parts (several files in one input): the input
+// begins with a 16-bit little-endian length for each part but the last,
+// each cut to what is left; the last part takes the rest. Empty when the
+// input is shorter than its lengths.
+std::vector<FuzzPart> SplitFuzzInput(const uint8_t *data, size_t size, int parts);
 
 // "Suite_Test" of the test running now, for a scratch folder's name;
 // "notest" outside a test. Defined for GoogleTest programs only.

@@ -1,0 +1,178 @@
+// File commands on damaged and special files, driven through the started
+// editor by keys and posted commands: Open, Save, Merge and closing.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "model/cirfile.h"
+#include "model/fileio.h"
+#include "model/message.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/sheet.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMerge = 4005;
+
+const std::vector<PlatMessageBoxRecord> &boxes() { return plat_message_boxes(); }
+
+bool Shown(const std::string &text)
+{
+    for (const PlatMessageBoxRecord &b : boxes())
+        if (b.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Answers the file dialogs the way a user would: a dialog whose caption
+// holds the word gets the name typed and Enter; any other is left, and ends
+// as cancelled. Counts the file dialogs met.
+struct FileDialogs {
+    int met = 0;
+    HWND last = nullptr;
+    FileDialogs(const std::string &word, const std::string &name)
+    {
+        plat_set_modal_hook([this, word, name](HWND waiting) {
+            std::string caption = Caption(waiting);
+            if (caption.find(" File") == std::string::npos || waiting == last)
+                return;  // a message box, or a dialog answered already
+            last = waiting;
+            met++;
+            if (name.empty() || caption.find(word) == std::string::npos)
+                return;
+            SetDlgItemText(waiting, 1152, name.c_str());
+            SetFocus(GetDlgItem(waiting, 1152));
+            plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+        });
+    }
+    ~FileDialogs() { plat_set_modal_hook(nullptr); }
+};
+
+class FileCommands : public StartedEditor {
+protected:
+    // A circuit of two devices saved under name, Ctrl+S with a name given.
+    std::vector<uint8_t> SaveTwoDevices(const std::string &name)
+    {
+        PlaceDevice("AND", 100, 100);
+        PlaceDevice("OR", 200, 100);
+        SetReplyPath(&FileName, name.c_str());
+        Stroke('S', true);
+        EXPECT_EQ(Changes, 0);
+        return ReadFileBytes(name);
+    }
+    void OpenByKeys(const std::string &name)
+    {
+        FileDialogs dialogs("Open", name);
+        Stroke('O', true);
+        EXPECT_EQ(dialogs.met, 1);
+    }
+};
+
+} // namespace
+
+TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
+{
+    const std::string path = dir + "/damaged.cir";
+    std::vector<uint8_t> bytes = SaveTwoDevices(path);
+    bytes.resize(bytes.size() - 100);  // the trailer cut short
+    WriteFileBytes(path, bytes);
+    plat_clear_message_boxes();
+    OpenByKeys(path);
+    EXPECT_TRUE(Shown("Invalid circuit file\r\rWhat could be read is shown: 2 device(s)"));
+    EXPECT_STREQ(FileName.path, path.c_str()) << "the file keeps its name on the title";
+
+    // Before the mend Save wrote what was read over the file.
+    PlaceDevice("AND", 300, 100);
+    {
+        FileDialogs dialogs("Save", "");
+        Stroke('S', true);
+        EXPECT_EQ(dialogs.met, 1) << "Save acts as Save As";
+    }
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_NE(Changes, 0);
+
+    // Closing asks to save; Yes asks for the name, and cancelling it keeps
+    // the program running and the file as it was.
+    plat_answer_message_box("Save changes", IDYES);
+    {
+        FileDialogs dialogs("Save", "");
+        PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    ASSERT_TRUE(IsWindow(MainhWnd));
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+
+    // Choosing the same name in the dialog, and replacing the file, is the
+    // user's choice.
+    plat_answer_message_box("Do you want to replace it?", IDYES);
+    {
+        FileDialogs dialogs("Save", path);
+        Stroke('S', true);
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_NE(ReadFileBytes(path), bytes);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_FALSE(SaveNeedsName());
+}
+
+TEST_F(FileCommands, OpeningAPipeIsRefused)
+{
+    const std::string pipe = dir + "/pipe.cir";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    plat_clear_message_boxes();
+    // Before the mend the editor hung on the pipe.
+    OpenByKeys(pipe);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back().caption, "Load Error");
+    EXPECT_EQ(boxes().back().text, "Not a regular file");
+    EXPECT_STRNE(FileName.path, pipe.c_str());
+}
+
+TEST_F(FileCommands, SaveThroughALinkToAPipeChangesNothing)
+{
+    PlaceDevice("AND", 100, 100);
+    const std::string fifo = dir + "/fifo", link = dir + "/link.cir";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    SetReplyPath(&FileName, link.c_str());
+    plat_clear_message_boxes();
+    // Before the mend a regular file took the fifo's place.
+    Stroke('S', true);
+    EXPECT_TRUE(Shown("Not a regular file"));
+    struct stat st;
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(Changes, 0);
+}
+
+TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
+{
+    const std::string path = dir + "/part.cir";
+    std::vector<uint8_t> bytes = SaveTwoDevices(path);
+    bytes.resize(300);  // cut inside the first device
+    WriteFileBytes(path, bytes);
+    for (int i = 0; i < 5; i++)
+        PlaceDevice("AND", 100 + 40 * i, 300);
+    const int changes = Changes;
+    ASSERT_GE(changes, 5);
+    {
+        FileDialogs dialogs("Open", path);
+        PostMessage(MainhWnd, WM_COMMAND, kMerge, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    // Before the mend the counter went to 0 and closing asked nothing.
+    EXPECT_EQ(Changes, changes);
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes", IDCANCEL);
+    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_TRUE(Shown("Save changes to the circuit"));
+    EXPECT_TRUE(IsWindow(MainhWnd));
+}
