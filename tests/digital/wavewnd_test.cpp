@@ -132,7 +132,9 @@ TEST_F(WaveWindowTest, LongGridLineAtTick2AndItsNumberAtTick5)
         simCircuit();
         // Below the short lines and above the first trace's high level.
         int y = 8;
-        if (count == 2) EXPECT_NE(Pixel(right - 24, y), grid) << "a short line at Tick 1";
+        if (count == 2) {
+            EXPECT_NE(Pixel(right - 24, y), grid) << "a short line at Tick 1";
+        }
         if (count == 3) {
             EXPECT_EQ(Pixel(right - 24, y), grid) << "the long line at Tick 2";
             EXPECT_EQ(Pixel(right - 24, 2 * 3 * waveHeight - 1), grid) << "down to the last trace";
