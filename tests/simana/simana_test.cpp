@@ -64,24 +64,35 @@ std::vector<std::string> split_lines(const std::string &text)
     return lines;
 }
 
-// Lines whose figures change from run to run: only their words are compared.
-bool volatile_line(const std::string &l)
+// Lines whose content changes from run to run, by the clock or the run's
+// timing: only their fixed words are compared. A date line's fixed word is
+// its label alone (weekday and month names change with the date); a timing
+// line keeps its words and loses its figures.
+struct VolatileLine {
+    const char *prefix;
+    bool label_only;
+};
+const VolatileLine *volatile_line(const std::string &l)
 {
-    static const char *const prefixes[] = {
-        "Date: ",           "Total elapsed time",    "elapsed time since",
-        "Current dynamic",  "Dynamic memory",        "Total Analysis Time",
-        "Transient time",   "matrix reordering time", "L-U decomposition time",
-        "Matrix solve time", "transient L-U decomp time", "Transient solve time",
-        "Load time",
+    static const VolatileLine lines[] = {
+        {"Date: ", true},
+        {"Total elapsed time", false},    {"elapsed time since", false},
+        {"Current dynamic", false},       {"Dynamic memory", false},
+        {"Total Analysis Time", false},   {"Transient time", false},
+        {"matrix reordering time", false}, {"L-U decomposition time", false},
+        {"Matrix solve time", false},     {"transient L-U decomp time", false},
+        {"Transient solve time", false},  {"Load time", false},
     };
-    for (const char *p : prefixes)
-        if (l.rfind(p, 0) == 0)
-            return true;
-    return false;
+    for (const VolatileLine &v : lines)
+        if (l.rfind(v.prefix, 0) == 0)
+            return &v;
+    return nullptr;
 }
 
-std::string words_of(const std::string &l)
+std::string words_of(const std::string &l, const VolatileLine &v)
 {
+    if (v.label_only)
+        return l.rfind(v.prefix, 0) == 0 ? v.prefix : l;
     std::string out;
     for (char c : l)
         if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.')
@@ -121,8 +132,8 @@ bool same_line(const std::string &want, const std::string &got, std::string &why
 {
     if (want == got)
         return true;
-    if (volatile_line(want))
-        return words_of(want) == words_of(got) ? true : (why = "words differ", false);
+    if (const VolatileLine *v = volatile_line(want))
+        return words_of(want, *v) == words_of(got, *v) ? true : (why = "words differ", false);
     auto a = tokens(want), b = tokens(got);
     if (a.size() != b.size())
         return why = "token count differs", false;
