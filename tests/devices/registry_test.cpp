@@ -47,8 +47,9 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
             EXPECT_EQ(d->dev, nullptr) << i;
         }
         // One letter, one card: only the MOSFET levels share theirs.
-        if (d->card.letter && d->card.letter != 'm')
+        if (d->card.letter && d->card.letter != 'm') {
             EXPECT_TRUE(letters.insert(d->card.letter).second) << d->card.letter;
+        }
     }
 }
 

@@ -249,8 +249,9 @@ TEST(SymbolTable, NamesAreTheTablesOwnAcrossBlocks)
         ASSERT_EQ(INPinsert(&token, tab), removed ? 0 : ERR_EXISTS) << i;
         if (removed)
             EXPECT_NE(token, kept[i]) << i;
-        else
+        else {
             EXPECT_EQ(token, kept[i]) << i;
+        }
         EXPECT_EQ(token, texts[i]);
     }
     INPtabEnd(tab);
