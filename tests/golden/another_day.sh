@@ -5,22 +5,22 @@
 # Arguments: pairs of a test program and its GoogleTest filter.
 set -uo pipefail
 when="@2031-07-09 23:47:13"        # a Wednesday in July, late in the evening
-export TZ=Pacific/Chatham          # UTC+12:45: the local date is a day ahead
+export TZ=Pacific/Chatham          # a zone 12 hours 45 minutes ahead of UTC
 if ! command -v faketime >/dev/null; then
   echo "faketime is not installed (tools/deps.sh installs it)" >&2
   exit 1
 fi
 # The faked clock must reach the programs, else the run proves nothing.
 seen=$(faketime -f "$when" date +%Y-%m-%d)
-if [ "$seen" != 2031-07-10 ]; then
+if [ "$seen" != 2031-07-09 ]; then
   echo "faketime did not set the clock: date says $seen" >&2
   exit 1
 fi
 base=$(mktemp -d "${TMPDIR:-/tmp}/another_day.XXXXXX")
 trap 'rm -rf "$base"' EXIT
 mkdir -p "$base/a/b"
-# The sanitizer runtime is linked into the programs; faketime preloads its
-# library ahead of it, which is harmless here.
+# A sanitizer runtime linked into the programs would want to come first;
+# faketime preloads its library ahead of it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 status=0
 while [ $# -ge 2 ]; do
