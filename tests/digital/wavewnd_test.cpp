@@ -37,7 +37,7 @@ protected:
         for (int k = 1; k <= scopes; k++) {
             ObjListNode *sw = Put("Logic Switch", 100, 60 * k);
             ObjListNode *scope = Put("Scope Probe~", 300, 60 * k);
-            std::string label = "S" + std::to_string(k);
+            std::string label = std::string("S").append(std::to_string(k));
             SaveDeviceData(scope, label.c_str(), nullptr, nullptr, nullptr, nullptr);
             Wire(sw, 1, scope, 1);
         }
