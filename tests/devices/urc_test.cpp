@@ -133,7 +133,7 @@ double stepError(int lumps)
     SimRun r = devrun::run(std::string("urc_step_").append(std::to_string(lumps)),
                            "rc line step\n"
                            "vs 1 0 pulse(0 1 0 1p 1p 1 2)\n"
-                           std::string("u1 1 2 0 umod l=1 n=").append(std::to_string(lumps)) + "\n"
+                           "u1 1 2 0 umod l=1 n=" + std::to_string(lumps) + "\n"
                            "rl 2 0 1t\n"
                            ".model umod urc rperl=100 cperl=20p k=1.2\n"
                            ".tran 0.02n 10n\n"
