@@ -162,7 +162,7 @@ std::vector<std::string> ModelEntries(FILE *library, const char *keyword, char p
         // A name longer than a label-value can hold cannot be given to a device.
         if (name.empty() || name[0] != prefix || !suits || name.size() - 1 > kNameLimit) continue;
         std::string entry = name.substr(1);
-        if (!pending.empty() && pending[0] == '*') entry += "\t" + descriptionText(pending);
+        if (!pending.empty() && pending[0] == '*') (entry += '\t') += descriptionText(pending);
         entries.push_back(entry);
     }
     return entries;

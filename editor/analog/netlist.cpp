@@ -294,7 +294,7 @@ void writeAnalyses(Output &out, bool acSource, int *problems)
         }
         std::string card = ".DC " + dcSweep(a, afDcSource1, afDcStart1);
         if (!source2.empty())
-            card += " " + dcSweep(a, afDcSource2, afDcStart2);
+            (card += ' ') += dcSweep(a, afDcSource2, afDcStart2);
         out.put(card + "\r\n");
     }
     if (analyses & amAcSweep) {

@@ -319,7 +319,7 @@ std::string withZoom(const char *text, int16_t zoom)
 {
     std::string s = text;
     if (zoom != 100)
-        s += " " + std::to_string(zoom) + "%";
+        ((s += ' ') += std::to_string(zoom)) += '%';
     return s;
 }
 

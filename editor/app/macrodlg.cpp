@@ -448,7 +448,9 @@ constexpr int idPinName = 10124, kPinNameMax = 4;
 void startMacroPin(HWND dialog)
 {
     char name[kPinNameMax + 1] = {};
-    std::snprintf(name, sizeof name, "%s", selPinObjPtr->lib->pinTable[selPinNum].name);
+    // The field takes the first kPinNameMax characters of the pin's name.
+    std::snprintf(name, sizeof name, "%.*s", kPinNameMax,
+                  selPinObjPtr->lib->pinTable[selPinNum].name);
     SetDlgItemText(dialog, idPinName, name);
     MoveWndToXY(dialog);
 }

@@ -81,7 +81,7 @@ OSErr writeGroup(int16_t ref, ObjListNode *d)
         count++;
         e->flags &= ~kListMark;
         if (line.size() < kLineWrap) {
-            line += "," + partDesignation(e);
+            (line += ',') += partDesignation(e);
             continue;
         }
         if (OSErr err = writeText(ref, line + "\r\n"))

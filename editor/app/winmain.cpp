@@ -327,6 +327,9 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
         MessageBox(MainhWnd, text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
         return false;
     }
+    // The pens and brushes of the colour settings just read, before any
+    // window of the sheet paints with them.
+    FillPenTable();
     ShowWindow(MainhWnd, show);
     UpdateWindow(MainhWnd);
     SetFocus(MainhWnd);
@@ -343,7 +346,6 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     BLDInitMainMenu(MainhWnd);
     hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
     SetOpenDim();
-    FillPenTable();
     SetSimVarsToStopped();
     Trace = 0;
     ScopeProbePtr = nullptr;

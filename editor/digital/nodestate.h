@@ -7,7 +7,7 @@
 struct ObjListNode;
 
 typedef int16_t NodeState;
-enum : NodeState { Low = 0, High = 1, Unknown = 2, OffLow = 3, OffHigh = 4 };
+constexpr NodeState Low = 0, High = 1, Unknown = 2, OffLow = 3, OffHigh = 4;
 
 // Highest node number the table holds: node numbers are signed 16-bit, so the
 // table covers every number they can take; column 0 belongs to no node.

@@ -436,12 +436,11 @@ uint32_t AvailableDiskSpace(const char *path)
     while (statvfs(dir.c_str(), &vfs) != 0) {
         size_t slash = dir.rfind('/');
         if (slash == std::string::npos) {
-            dir = ".";
-            if (statvfs(dir.c_str(), &vfs) != 0)
+            if (statvfs(".", &vfs) != 0)
                 return 0;
             break;
         }
-        dir = slash == 0 ? "/" : dir.substr(0, slash);
+        dir.erase(slash == 0 ? 1 : slash);
     }
     unsigned long long bytes = (unsigned long long)vfs.f_bavail * vfs.f_frsize;
     return bytes > UINT32_MAX ? UINT32_MAX : (uint32_t)bytes;

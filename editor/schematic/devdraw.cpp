@@ -126,7 +126,7 @@ int16_t SelectorColour(const Walk &w, int selector)
     case 101: return DefinedColors[ciHigh];
     case 102: return DefinedColors[ciSelect];
     case 103: return DefinedColors[ciObject];
-    default: return IsCode(selector) ? static_cast<int16_t>(selector) : ccBlack;
+    default: return IsCode(selector) ? static_cast<int16_t>(selector) : static_cast<int16_t>(ccBlack);
     }
 }
 

@@ -224,7 +224,9 @@ TEST_F(Generator, PieceWisePointsAndTheirLargestTime)
         float largest = -1;
         EXPECT_EQ(PieceWisePoints(values, &bad, &largest), c.points);
         EXPECT_EQ(bad, c.bad);
-        if (c.points >= 0) EXPECT_FLOAT_EQ(largest, c.largest);
+        if (c.points >= 0) {
+            EXPECT_FLOAT_EQ(largest, c.largest);
+        }
     }
 }
 

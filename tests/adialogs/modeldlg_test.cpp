@@ -268,7 +268,7 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     // part.
     std::string big = kLibrary;
     for (int i = 0; i < 2000; i++)
-        big += "* filler line " + std::to_string(i) + "\r\n";
+        big += std::string("* filler line ").append(std::to_string(i)) + "\r\n";
     WriteText("MODEL.DAT", big);
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -159,7 +159,7 @@ TEST_F(Options, ALongStoredTextIsReadWhole)
 {
     std::string text;
     for (int i = 0; i < 60; i++)
-        text += ".OPTIONS  GMINSTEPS=" + std::to_string(i) + " KEEPOPINFO\n";
+        text += std::string(".OPTIONS  GMINSTEPS=").append(std::to_string(i)) + " KEEPOPINFO\n";
     text += ".OPTIONS TEMP=85\n";
     store(text.c_str());
     Script({[](HWND dialog) {

@@ -266,7 +266,7 @@ TEST_F(NetlistTest, FaultyDevicesAreCommentedOutAndReported)
     sink = &selected;
     AnalogShell.selObjList = [](ObjListNode *d) { sink->push_back(d); };
     AnalogShell.getDeviceErrors = [](int problems, int heading, int closing) {
-        return "problems " + std::to_string(problems) + " under " + std::to_string(heading);
+        return std::string("problems ").append(std::to_string(problems)) + " under " + std::to_string(heading);
     };
     EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
     EXPECT_TRUE(HasLine("*R1 4 (INVALID % COMMAND IN: %D %1 %Q)"));
@@ -441,7 +441,7 @@ TEST_F(NetlistTest, DevicesLeftOut)
     ObjListNode *dot = PutPart("Resistor~", 0, 0, "R9", "1k", ".PLOT V(%1)");
     EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), 0);
     std::vector<std::string> lines = Lines();
-    EXPECT_EQ(lines[5], ".PLOT V(" + std::to_string(dot->pins[1]) + ")");
+    EXPECT_EQ(lines[5], std::string(".PLOT V(").append(std::to_string(dot->pins[1])) + ")");
     for (const std::string &l : lines) {
         EXPECT_EQ(l.find("R7"), std::string::npos);
         EXPECT_EQ(l.find("R8"), std::string::npos);

@@ -181,8 +181,9 @@ TEST_F(PlotDrawing, BlackAndWhiteTracesCarryMarkers)
     EXPECT_EQ(rec.record.polygons, 5 + 4);
     for (const DrawnPen &p : rec.record.pens)
         if (p.colour != RGBColor(DefinedColors[ciWaveGrid]) &&
-            p.colour != RGBColor(DefinedColors[ciWaveBkgnd]))
+            p.colour != RGBColor(DefinedColors[ciWaveBkgnd])) {
             EXPECT_EQ(p.colour, RGB(0, 0, 0));
+        }
 }
 
 TEST_F(PlotDrawing, AMissingVectorIsSkippedAndReportedOnceAfterPainting)

@@ -127,7 +127,7 @@ TEST_F(PlotWindows, SevenPlotsGiveSixWindows)
     std::vector<RawPlot> plots;
     for (int i = 0; i < 7; i++) {
         plots.push_back(TranPlot(11));
-        plots.back().name = "Plot " + std::to_string(i);
+        plots.back().name = std::string("Plot ").append(std::to_string(i));
     }
     WriteRaw(plots);
     ASSERT_EQ(ShowResults(), 6);

@@ -61,7 +61,7 @@ std::vector<std::string> TraceNames(int index)
     return names;
 }
 
-std::string NodeName(int node) { return "V(" + std::to_string(node) + ")"; }
+std::string NodeName(int node) { return std::string("V(").append(std::to_string(node)) + ")"; }
 
 void ProbeAt(POINT world, bool shift, bool ctrl)
 {

@@ -214,7 +214,7 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
                                        "r1 1 2 1k\n"
                                        "c1 2 0 1u\n") +
                            c.card + ".end\n";
-        SimRun r = simana("unusable_" + std::to_string(k++), deck);
+        SimRun r = simana(std::string("unusable_").append(std::to_string(k++)), deck);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.card;
         EXPECT_EQ(lines(r.messages), c.messages) << c.card;
     }

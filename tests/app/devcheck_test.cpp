@@ -65,8 +65,9 @@ TEST_F(DeviceChecks, TheTemplateDecidesWhatADeviceNeeds)
             r->s.zirovOffset = 0;
         EXPECT_EQ(ValidObjectData(r, ifNoNetlist, 0x81), c.bits) << c.zirov;
         // Checks given without the template are taken as they are.
-        if (*c.zirov == 0)
+        if (*c.zirov == 0) {
             EXPECT_EQ(ValidObjectData(r, ifNoNetlist, dcDesignation), 0);
+        }
         r->flags |= ifDeleted;
     }
 }

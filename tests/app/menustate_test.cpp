@@ -138,8 +138,9 @@ TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
         EXPECT_TRUE(Checked(t.id)) << t.id;
         EXPECT_EQ(ISTOOLSELECTED(hToolBar, (UINT)t.id), 1) << t.id;
         for (int other = cmdArrow; other <= cmdPinLast; other++)
-            if (other != t.id)
+            if (other != t.id) {
                 EXPECT_FALSE(Checked(other)) << other << " beside " << t.id;
+            }
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(StartedEditor, MenuBarHoldsTheFivePopupsAndTheLibraryMenus)
     EXPECT_EQ(LastMenuNum, (LastItemNum + kItemsPerLibMenu - 1) / kItemsPerLibMenu);
     EXPECT_EQ(GetMenuItemCount(bar), 5 + LastMenuNum);
     for (int i = 1; i <= LastMenuNum; i++)
-        EXPECT_EQ(menuText(bar, 4 + i), "L" + std::to_string(i));
+        EXPECT_EQ(menuText(bar, 4 + i), std::string("L").append(std::to_string(i)));
     // A few items with their exact texts and start states.
     EXPECT_EQ(ItemText(4000), "A&bout Schemtrax...\tF1");
     EXPECT_EQ(ItemText(4023), "Mo&ve\tShift+INSERT");

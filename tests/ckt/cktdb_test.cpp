@@ -137,7 +137,8 @@ TEST_F(DbTest, InstanceIndexAnswersAsTheListsDo)
     for (int i = 0; i < 300; i++)
         for (GENmodel *m : models) {
             GENinstance *inst = nullptr;
-            ASSERT_EQ(CKTcrtElt(c.ckt, m, &inst, uid("r" + std::to_string(i))), 0);
+            IFuid name = uid(std::string("r").append(std::to_string(i)));
+            ASSERT_EQ(CKTcrtElt(c.ckt, m, &inst, name), 0);
         }
     auto walk = [](GENmodel *m, IFuid name) {
         for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance)
@@ -147,7 +148,7 @@ TEST_F(DbTest, InstanceIndexAnswersAsTheListsDo)
     };
     ASSERT_EQ(CKTdltMod(c.ckt, models[1]), 0);
     for (int i = 0; i < 300; i++) {
-        IFuid name = uid("r" + std::to_string(i));
+        IFuid name = uid(std::string("r").append(std::to_string(i)));
         for (int k : {0, 2}) {
             GENinstance *found = nullptr;
             ASSERT_EQ(CKTfndDev(c.ckt, nullptr, &found, name, models[k], nullptr), 0) << i;

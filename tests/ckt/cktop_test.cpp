@@ -169,7 +169,7 @@ TEST_F(OpTest, CircuitBeyondSixteenBitEquationNumbers)
     const int n = 40000;
     TestCircuit c;
     for (int k = 1; k < n; k++)
-        c.add("Resistor", "r" + std::to_string(k), {std::to_string(k), std::to_string(k + 1)},
+        c.add("Resistor", std::string("r").append(std::to_string(k)), {std::to_string(k), std::to_string(k + 1)},
               {{"resistance", real(1)}});
     c.add("Resistor", "rg", {"1", "0"}, {{"resistance", real(1)}});
     c.add("Isource", "i1", {"0", std::to_string(n)}, {{"dc", real(1e-3)}});

@@ -30,8 +30,8 @@ TEST(Lexer, SplitsWords)
         {"one\ntwo", {"one"}},
         {"say \"a b\" c", {"say", "\"a b\"", "c"}},
         {"'a b'c", {q("a b") + "c"}},
-        {"\"x\\\"y\"", {"\"x" + q("\"") + "y\""}},
-        {"a\x16 b", {"a" + q(" ") + "b"}},
+        {"\"x\\\"y\"", {std::string("\"x").append(q("\"")) + "y\""}},
+        {"a\x16 b", {std::string("a").append(q(" ")) + "b"}},
     };
     for (const auto &c : cases) {
         wordlist *wl = cp_lexer(c.text);

@@ -35,8 +35,9 @@ TEST(Variables, OptionCardWords)
             EXPECT_DOUBLE_EQ(p->va_real, w.real);
         else if (w.type == VT_BOOL)
             EXPECT_EQ(p->va_bool, 1);
-        else
+        else {
             EXPECT_STREQ(p->va_string, w.str);
+        }
         p = p->va_next;
     }
     EXPECT_EQ(p, nullptr);

@@ -41,8 +41,9 @@ TEST(LossyLineMath, BesselFunctionsAtKnownValues)
         EXPECT_NEAR(LTRAbessI0(-c.x), c.i0, 2e-7 * c.i0) << c.x;
         EXPECT_NEAR(LTRAbessI1(c.x), c.i1, 2e-7 * std::max(c.i1, 1.0)) << c.x;
         EXPECT_EQ(LTRAbessI1(-c.x), -LTRAbessI1(c.x)) << c.x;
-        if (c.x > 0)
+        if (c.x > 0) {
             EXPECT_NEAR(LTRAbessI1xOverX(c.x), c.i1 / c.x, 2e-7 * c.i1 / c.x) << c.x;
+        }
     }
     EXPECT_EQ(LTRAbessI1xOverX(0.0), 0.5);
 }
@@ -185,8 +186,9 @@ TEST_F(LossyLineSetup, OtherKinds)
         ASSERT_EQ(fresh.run(), 0) << c.kind;
         LTRAmodel *m = reinterpret_cast<LTRAmodel *>(g);
         EXPECT_EQ(m->LTRAkind, c.kind);
-        if (c.kind == LTRA_LINE_RC)
+        if (c.kind == LTRA_LINE_RC) {
             EXPECT_DOUBLE_EQ(m->LTRAcOverR, 2e-12);
+        }
         if (c.kind == LTRA_LINE_LC) {
             EXPECT_EQ(m->LTRAattenuation, 1.0);
             EXPECT_NEAR(m->LTRAz0, 50.0, 1e-9);
@@ -333,8 +335,9 @@ TEST(LossyLine, RlcLineLosesAlongItsLength)
     double firstArrival = NAN;
     for (size_t i = 0; i < p->points.size(); i++) {
         double t = re(*p, i, "time");
-        if (t < 2.0e-9)
+        if (t < 2.0e-9) {
             EXPECT_NEAR(re(*p, i, "V(3)"), 0.0, 1e-6) << t;
+        }
         if (std::isnan(firstArrival) && t >= 2.25e-9)
             firstArrival = re(*p, i, "V(3)");
     }

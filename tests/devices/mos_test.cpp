@@ -389,7 +389,9 @@ TEST_F(MosTest, InternalNodesFollowTheSeriesResistances)
         ASSERT_EQ(c.run(), 0);
         EXPECT_EQ(m->MOSdNodePrime != m->MOSdNode, k.drainNode) << k.level;
         EXPECT_EQ(m->MOSsNodePrime != m->MOSsNode, k.sourceNode) << k.level;
-        if (k.drainName) EXPECT_STREQ(CKTnodName(c.ckt, m->MOSdNodePrime), k.drainName);
+        if (k.drainName) {
+            EXPECT_STREQ(CKTnodName(c.ckt, m->MOSdNodePrime), k.drainName);
+        }
         double rd = ask(c, gen(m), "rd");
         EXPECT_EQ(rd, k.drainNode ? 1 / m->MOSdrainConductance : 0.0);
         // A second run sets up again and keeps the nodes.

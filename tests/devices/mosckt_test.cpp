@@ -26,7 +26,7 @@ SimRun simana(const std::string &caseName, const std::string &netlist)
 // Level 3 has no lambda: its output conductance comes from the doping.
 std::string models(int level, double knRatio = 1)
 {
-    std::string common = " level=" + std::to_string(level) +
+    std::string common = std::string(" level=").append(std::to_string(level)) +
                          (level == 3 ? " nsub=1e15 kappa=0.2 vto=" : " lambda=0.02 vto=");
     return ".model n nmos" + common + "1 kp=" + std::to_string(2e-5 * knRatio) + "\n.model p pmos" +
            common + "-1 kp=2e-5\n";
@@ -179,7 +179,7 @@ TEST_P(MosLevel, InverterSwitchesAtTheHandComputedInput)
         double ratio, vm, tol;
     } cases[] = {{1, 2.5, 1e-5}, {4, 2.0, 0.02}};
     for (const auto &k : cases) {
-        SimRun r = simana("vtc" + std::to_string(GetParam()),
+        SimRun r = simana(std::string("vtc").append(std::to_string(GetParam())),
                           "inverter\nvdd vdd 0 5\nvin in 0 0\n" + std::string(inverter) +
                               models(GetParam(), k.ratio) + ".dc vin 0 5 0.01\n.end\n");
         ASSERT_EQ(r.exitCode, 0) << r.messages;
@@ -198,12 +198,12 @@ TEST_P(MosLevel, RingWithDeviceCapacitancesOscillates)
 {
     // Gate charges, overlaps and junctions of every level in a transient:
     // they slow the ring down and it keeps its full swing.
-    std::string lv = " level=" + std::to_string(GetParam());
+    std::string lv = std::string(" level=").append(std::to_string(GetParam()));
     std::string caps = " tox=5e-8 cgso=2e-10 cgdo=2e-10 cj=2e-4 cjsw=5e-10 js=1e-4";
     std::string net = ring(".model n nmos" + lv + " kp=2e-5 vto=0.5" + caps + "\n.model p pmos" +
                                lv + " kp=2e-5 vto=-0.5" + caps + "\n",
                            "w=100u l=10u ad=200p as=200p pd=60u ps=60u", "250n");
-    SimRun r = simana("ringcaps" + std::to_string(GetParam()), net);
+    SimRun r = simana(std::string("ringcaps").append(std::to_string(GetParam())), net);
     ASSERT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *p = r.plot("Transient Analysis");
     ASSERT_NE(p, nullptr);

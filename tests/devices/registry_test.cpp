@@ -43,10 +43,13 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
     for (int i = 0; i < DEVMAXNUM; i++) {
         const DEVdescriptor *d = DEVregistry[i];
         EXPECT_EQ(d->slot, i);
-        if (!builtSlots.count(i)) EXPECT_EQ(d->dev, nullptr) << i;
+        if (!builtSlots.count(i)) {
+            EXPECT_EQ(d->dev, nullptr) << i;
+        }
         // One letter, one card: only the MOSFET levels share theirs.
-        if (d->card.letter && d->card.letter != 'm')
+        if (d->card.letter && d->card.letter != 'm') {
             EXPECT_TRUE(letters.insert(d->card.letter).second) << d->card.letter;
+        }
     }
 }
 

@@ -53,8 +53,8 @@ TEST(RcLine, LumpCountFollowsTheFrequencyOfInterest)
         GENinstance *u = line(b, c.length);
         ASSERT_EQ(b.run(), 0) << c.length;
         EXPECT_EQ(b.ask(u, "n"), c.lumps) << c.length;
-        EXPECT_NE(made(b, "rhi" + std::to_string(c.lumps)), nullptr) << c.length;
-        EXPECT_EQ(made(b, "rlo" + std::to_string(c.lumps + 1)), nullptr) << c.length;
+        EXPECT_NE(made(b, std::string("rhi").append(std::to_string(c.lumps))), nullptr) << c.length;
+        EXPECT_EQ(made(b, std::string("rlo").append(std::to_string(c.lumps + 1))), nullptr) << c.length;
     }
     // A given count is truncated.
     simtest::Bench b;
@@ -130,7 +130,7 @@ TEST(RcLine, DiodesReplaceTheCapacitors)
 // The largest distance of the far end from the distributed response.
 double stepError(int lumps)
 {
-    SimRun r = devrun::run("urc_step_" + std::to_string(lumps),
+    SimRun r = devrun::run(std::string("urc_step_").append(std::to_string(lumps)),
                            "rc line step\n"
                            "vs 1 0 pulse(0 1 0 1p 1p 1 2)\n"
                            "u1 1 2 0 umod l=1 n=" + std::to_string(lumps) + "\n"

@@ -123,7 +123,7 @@ TEST_F(ColorTest, AllItemsSetsEveryItemButTheBackgrounds)
                    [](HWND d) { Click(d, IDOK); }}),
               IDOK);
     for (int i = 0; i < 32; i++)
-        EXPECT_EQ(DefinedColors[i], i == ciCircuitBkgnd || i == ciWaveBkgnd ? before[i] : ccBrown)
+        EXPECT_EQ(DefinedColors[i], i == ciCircuitBkgnd || i == ciWaveBkgnd ? before[i] : static_cast<int16_t>(ccBrown))
             << i;
 }
 

@@ -113,8 +113,9 @@ TEST_F(DeviceDataTest, NetlistPrefixIsShownAndReadWithItsPolarity)
         EXPECT_EQ(shown, c.shown) << c.before;
         if (c.stored == 0)
             EXPECT_EQ(d->s.zirovPrefix, 'M') << "a prefix that is no letter is refused";
-        else
+        else {
             EXPECT_EQ(d->s.zirovPrefix, c.stored) << c.typed;
+        }
     }
 }
 

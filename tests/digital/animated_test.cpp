@@ -59,7 +59,9 @@ TEST_F(Animated, WindowTravelsToItsEndInSevenTicks)
     for (int tick = 10; tick <= 18; tick++) {
         TickUntil(tick);
         places.push_back(window->pins[12]);
-        if (tick == 16) EXPECT_NE(window->pins[1], window->pins[2]);
+        if (tick == 16) {
+            EXPECT_NE(window->pins[1], window->pins[2]);
+        }
     }
     EXPECT_EQ(places, (std::vector<int>{0, -4, -8, -12, -16, -20, -24, -28, -28}));
     EXPECT_EQ(window->pins[10], 1);

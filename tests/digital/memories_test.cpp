@@ -128,7 +128,9 @@ TEST_F(MemoryTest, SevenSegmentDriversLightTheirCodes)
             if (drv.tails && code == 9) want |= d;
             EXPECT_EQ(Lit(dec, drv.activeHigh), want) << drv.type << " code " << code;
             for (int s = 0; s < 7 && !drv.activeHigh; s++)
-                if (!((want >> s) & 1)) EXPECT_EQ(dec.Q(13 - s), U) << "unlit segments float";
+                if (!((want >> s) & 1)) {
+                    EXPECT_EQ(dec.Q(13 - s), U) << "unlit segments float";
+                }
         }
         dec.Set({{5, L}});
         dec.Tick();

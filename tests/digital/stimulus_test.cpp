@@ -226,7 +226,9 @@ TEST_F(StimulusTest, SwitchesInSeriesJoinInEitherListOrder)
         AdjustNodeNumbersForSwitches();
         EXPECT_EQ(s.observer->pins[1], ownNode);
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-            if (w->endDev == s.observer) EXPECT_EQ(w->node, ownNode);
+            if (w->endDev == s.observer) {
+                EXPECT_EQ(w->node, ownNode);
+            }
         DoSimulationTick();
         EXPECT_EQ(Seen(s.observer, 1), U) << order;
         FreeCircuitLists(ObjListHead, WireListHead, TextListHead);

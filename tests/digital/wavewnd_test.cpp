@@ -37,7 +37,7 @@ protected:
         for (int k = 1; k <= scopes; k++) {
             ObjListNode *sw = Put("Logic Switch", 100, 60 * k);
             ObjListNode *scope = Put("Scope Probe~", 300, 60 * k);
-            std::string label = "S" + std::to_string(k);
+            std::string label = std::string("S").append(std::to_string(k));
             SaveDeviceData(scope, label.c_str(), nullptr, nullptr, nullptr, nullptr);
             Wire(sw, 1, scope, 1);
         }
@@ -132,7 +132,9 @@ TEST_F(WaveWindowTest, LongGridLineAtTick2AndItsNumberAtTick5)
         simCircuit();
         // Below the short lines and above the first trace's high level.
         int y = 8;
-        if (count == 2) EXPECT_NE(Pixel(right - 24, y), grid) << "a short line at Tick 1";
+        if (count == 2) {
+            EXPECT_NE(Pixel(right - 24, y), grid) << "a short line at Tick 1";
+        }
         if (count == 3) {
             EXPECT_EQ(Pixel(right - 24, y), grid) << "the long line at Tick 2";
             EXPECT_EQ(Pixel(right - 24, 2 * 3 * waveHeight - 1), grid) << "down to the last trace";

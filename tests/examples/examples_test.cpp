@@ -394,7 +394,9 @@ TEST_P(Examples, BuiltFromTheLibraryMenusAndRun)
     Trace = TRUE; // the shipped files show their wires in state colours
     e.build();
     std::string built = Layout();
-    if (std::getenv("EXAMPLES_UPDATE")) ASSERT_EQ(SaveTo(Shipped()), "");
+    if (std::getenv("EXAMPLES_UPDATE")) {
+        ASSERT_EQ(SaveTo(Shipped()), "");
+    }
     RunTwoHundredTicks(e.typed);
     // What the user built is the shipped file.
     DisposeOfCircuit();

@@ -231,7 +231,7 @@ TEST(SymbolTable, NamesAreTheTablesOwnAcrossBlocks)
     std::vector<char *> kept;
     std::vector<std::string> texts;
     for (int i = 0; i < 12000; i++)
-        texts.push_back("r" + std::to_string(i));
+        texts.push_back(std::string("r").append(std::to_string(i)));
     texts.push_back(std::string(40000, 'x'));
     texts.push_back("");
     for (const std::string &t : texts) {
@@ -249,8 +249,9 @@ TEST(SymbolTable, NamesAreTheTablesOwnAcrossBlocks)
         ASSERT_EQ(INPinsert(&token, tab), removed ? 0 : ERR_EXISTS) << i;
         if (removed)
             EXPECT_NE(token, kept[i]) << i;
-        else
+        else {
             EXPECT_EQ(token, kept[i]) << i;
+        }
         EXPECT_EQ(token, texts[i]);
     }
     INPtabEnd(tab);

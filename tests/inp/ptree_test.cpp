@@ -63,7 +63,7 @@ std::string show(const INPparseNode *p)
         snprintf(buf, sizeof buf, "%g", p->constant);
         return buf;
     case PTN_VAR:
-        return "x" + std::to_string(p->valueIndex);
+        return std::string("x").append(std::to_string(p->valueIndex));
     case PTN_FUNC:
         return std::string(p->funcname) + "(" + show(p->left) + ")";
     default:

@@ -105,12 +105,12 @@ std::string chain(int levels, int fanout)
 {
     std::string deck;
     for (int k = 1; k < levels; k++) {
-        deck += ".subckt s" + std::to_string(k) + " a\n";
+        deck += std::string(".subckt s").append(std::to_string(k)) + " a\n";
         for (int i = 0; i < fanout; i++)
-            deck += "x" + std::to_string(i) + " a s" + std::to_string(k + 1) + "\n";
+            deck += std::string("x").append(std::to_string(i)) + " a s" + std::to_string(k + 1) + "\n";
         deck += ".ends\n";
     }
-    deck += ".subckt s" + std::to_string(levels) + " a\nr1 a 0 1\n.ends\nx1 1 s1\n";
+    deck += std::string(".subckt s").append(std::to_string(levels)) + " a\nr1 a 0 1\n.ends\nx1 1 s1\n";
     return deck;
 }
 

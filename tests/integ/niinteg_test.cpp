@@ -92,8 +92,9 @@ TEST_F(Integ, CoefficientsRejectOrdersAndMethodsOutsideTheTable)
             EXPECT_STREQ(errMsg, "Unknown integration method");
         else if (k.method == METHOD_TRAPEZOIDAL)
             EXPECT_STREQ(errMsg, "Illegal integration order");
-        else
+        else {
             EXPECT_EQ(errMsg, nullptr);
+        }
     }
 }
 

@@ -128,7 +128,9 @@ TEST_F(HitTest, WireSegmentsSnapAndClamp)
         int segment = WireAtXY(&x, &y, 3, 3, c.mode, c.direction, &w, &node);
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " mode " << c.mode);
         EXPECT_EQ(segment, c.segment);
-        if (!segment) EXPECT_EQ(w, nullptr);
+        if (!segment) {
+            EXPECT_EQ(w, nullptr);
+        }
         if (segment) {
             EXPECT_EQ(x, c.snapX);
             EXPECT_EQ(y, c.snapY);

@@ -48,7 +48,7 @@ TEST_F(FileLayer, TwentySixthOpenFindsNoSlotUntilOneCloses)
 {
     int16_t refs[kFileSlots];
     for (int i = 0; i < kFileSlots; i++) {
-        std::string p = file(("f" + std::to_string(i)).c_str(), "x");
+        std::string p = file((std::string("f").append(std::to_string(i))).c_str(), "x");
         ASSERT_EQ(FSOpen(p.c_str(), &refs[i]), noErr) << i;
     }
     int16_t extra;

@@ -537,7 +537,7 @@ TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
 {
     DisposeOfObjLibList(ObjLibListHead);
     for (int i = 0; i < 25; i++)
-        AddLibRecord(("D" + std::to_string(i) + (i == 0 ? "~" : "")).c_str(), dtSymbol);
+        AddLibRecord((std::string("D").append(std::to_string(i)) + (i == 0 ? "~" : "")).c_str(), dtSymbol);
     AddLibRecord("HIDDEN-", dtSymbol);
     EXPECT_EQ(BuildLibraryMenus(ObjLibListHead), nullptr);
     EXPECT_EQ(LastItemNum, 25);
@@ -548,7 +548,7 @@ TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
     GetMenuString(hPopupMenu[1], 1, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, " D0");
     for (int i = 25; i < 241; i++)
-        AddLibRecord(("E" + std::to_string(i)).c_str(), dtSymbol);
+        AddLibRecord((std::string("E").append(std::to_string(i))).c_str(), dtSymbol);
     EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Maximum library menus exceeded");
     EXPECT_EQ(LastMenuNum, 10);
     EXPECT_EQ(LastItemNum, 240);

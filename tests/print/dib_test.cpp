@@ -122,11 +122,12 @@ TEST_F(DibTest, HeaderFieldsAreCheckedAgainstTheBlockSize)
         size_t size = c.size ? c.size : c.bytes.size();
         EXPECT_EQ(DIBFitsBlock(c.bytes.data(), (uint32_t)size), c.fits) << c.what;
         const uint8_t *bits = GetDIBImagePtr(c.bytes.data(), (uint32_t)size);
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(bits, c.bytes.data() + getI32(c.bytes.data()) + PALETTESIZE(c.bytes.data()))
                 << c.what;
-        else
+        } else {
             EXPECT_EQ(bits, nullptr) << c.what;
+        }
     }
     EXPECT_FALSE(DIBFitsBlock(nullptr, 100));
 }

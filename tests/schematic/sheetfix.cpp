@@ -144,7 +144,9 @@ ObjListNode *Put(const char *libName, int x, int y, int rotation)
 void ExpectScreen(const std::string &name)
 {
     std::string golden = std::string(PKG_TEST_DIR) + "/golden/" + name + ".png";
-    if (std::getenv("SHEET_UPDATE_GOLDEN")) ASSERT_TRUE(plat_screenshot_png(golden.c_str()));
+    if (std::getenv("SHEET_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(plat_screenshot_png(golden.c_str()));
+    }
     int w, h;
     std::vector<uint32_t> want;
     ASSERT_TRUE(plat_read_png(golden.c_str(), &w, &h, &want)) << golden;

@@ -85,14 +85,14 @@ TEST(RawFile, NumberForm)
 TEST(RawFile, NumberFormIsPrintfToTheLastDigit)
 {
     auto reference = [](double v) {
-        char tmp[64], out[64];
+        char tmp[64], digits[16];
         snprintf(tmp, sizeof tmp, "%.15e", v);
         char *e = strchr(tmp, 'e');
         if (!e || strlen(e + 2) >= 3)
             return std::string(tmp);
         *e = '\0';
-        snprintf(out, sizeof out, "%se%c%03d", tmp, e[1], atoi(e + 2));
-        return std::string(out);
+        snprintf(digits, sizeof digits, "%03d", atoi(e + 2));
+        return std::string(tmp) + 'e' + e[1] + digits;
     };
     std::vector<double> values = {0.0, -0.0, 5e-324, -2.2250738585072014e-308, 1.7976931348623157e308,
                                   0.5, 1.25, 0.1, 2.5e-16, 9.9999999999999995e22, 1e23,

@@ -252,9 +252,10 @@ TEST_P(Golden, Outputs)
     }
     ASSERT_TRUE(fs::exists(expect)) << "no expected files (GOLDEN_UPDATE=1 writes them)";
     for (const auto &e : fs::directory_iterator(work))
-        if (is_output(e.path()))
+        if (is_output(e.path())) {
             EXPECT_TRUE(fs::exists(expect / e.path().filename()))
                 << "no expected " << e.path().filename() << " (GOLDEN_UPDATE=1 writes it)";
+        }
     for (const auto &e : fs::directory_iterator(expect)) {
         compare_file(e.path(), work / e.path().filename());
         if (e.path().extension() == ".raw" && fs::file_size(e.path()) > 0)

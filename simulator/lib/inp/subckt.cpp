@@ -336,7 +336,8 @@ std::string finish_line(const char *s, const std::string &inst)
                     e = p;
                     while (*e && !is_white(*e) && *e != ')')
                         e++;
-                    out += "," + node_name(std::string(p, e), inst);
+                    out += ',';
+                    out += node_name(std::string(p, e), inst);
                     p = e;
                 }
             } else {
