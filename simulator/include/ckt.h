@@ -423,6 +423,18 @@ void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep);
 // CKTterr of many charges at once (state slots qcaps[0..count-1]), with the
 // same result as one call each, in less time.
 void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep);
+// Charges gathered for CKTterrMany, so that a device can hand over its
+// instances' charges one by one and still have them estimated many at a
+// time: CKTterrAdd each state slot, then CKTterrFlush once at the end.
+struct CKTterrBatch {
+    CKTcircuit *ckt;
+    double *timeStep;
+    int count;
+    int qcaps[256];
+};
+void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep);
+void CKTterrAdd(CKTterrBatch *batch, int qcap);
+void CKTterrFlush(CKTterrBatch *batch);
 int CKTtrunc(CKTcircuit *ckt, double *timeStep);
 int CKTsetBreak(CKTcircuit *ckt, double time);
 int CKTclrBreak(CKTcircuit *ckt);

@@ -1,7 +1,8 @@
-// Truncation error and step proposal: the divided-difference estimate of one
-// charge against hand-worked steps, and the collection over device types.
+// Truncation error and step proposal: one charge's estimate against hand-worked
+// steps, many charges at once against one at a time, collection over types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -67,6 +68,109 @@ TEST_F(Terr, MissingHistoryLeavesTheStep)
     states[0][0] = 1.0;
     EXPECT_EQ(step(METHOD_TRAPEZOIDAL, 2, 0.5), 0.5);
     EXPECT_EQ(step(METHOD_TRAPEZOIDAL, 3, 0.5), 0.5);   // no such order either
+}
+
+// ---------------------------------------------------------------------------
+// Many charges at once against the estimate worked one charge at a time.
+// ---------------------------------------------------------------------------
+
+// The plain estimate of one charge at state slot q (its current at q + 1).
+double plainStep(const CKTcircuit *ckt, int q, double factor)
+{
+    double *const *st = ckt->CKTstates;
+    const int n = ckt->CKTorder;
+    double volttol =
+        ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]), std::fabs(st[1][q + 1]));
+    double chargetol = std::max(std::fabs(st[0][q]), std::fabs(st[1][q]));
+    chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
+    double tol = std::max(volttol, chargetol);
+    double diff[8], deltmp[8];
+    for (int k = 0; k <= n + 1; k++)
+        diff[k] = st[k][q];
+    for (int k = 0; k <= n; k++)
+        deltmp[k] = ckt->CKTdeltaOld[k];
+    for (int j = n; j >= 0; j--) {
+        for (int i = 0; i <= j; i++)
+            diff[i] = (diff[i] - diff[i + 1]) / deltmp[i];
+        for (int i = 0; i < j; i++)
+            deltmp[i] = deltmp[i + 1] + ckt->CKTdeltaOld[i];
+    }
+    double del = ckt->CKTtrtol * tol / std::max(ckt->CKTabstol, factor * std::fabs(diff[0]));
+    if (n == 2)
+        return std::sqrt(del);
+    return n > 2 ? std::exp(std::log(del) / n) : del;
+}
+
+struct TerrMany : Terr {
+    static constexpr int charges = 601;   // past two batches and a ragged run of lanes
+    std::vector<double> slots[8];
+    std::vector<int> qcaps;
+
+    void SetUp() override
+    {
+        Terr::SetUp();
+        // Uneven steps and charges of every size, from a fixed sequence.
+        const double steps[] = {1.3e-10, 0.7e-10, 2.1e-10, 0.9e-10, 1.6e-10, 1.1e-10, 0.5e-10, 1e-10};
+        ckt->CKTdelta = steps[0];
+        for (int k = 0; k < 7; k++)
+            ckt->CKTdeltaOld[k] = steps[k];
+        unsigned seed = 12345;
+        for (int k = 0; k < 8; k++) {
+            slots[k].resize(2 * charges);
+            for (double &x : slots[k]) {
+                seed = seed * 1103515245u + 12345u;
+                x = (double(seed >> 8) / 16777216.0 - 0.5) * std::pow(10.0, -12.0 - (seed % 5));
+            }
+            ckt->CKTstates[k] = slots[k].data();
+        }
+        for (int i = 0; i < charges; i++)
+            qcaps.push_back(2 * ((i * 97) % charges));   // not in slot order
+    }
+    double plain(int method, int order, double factor, double proposed)
+    {
+        ckt->CKTintegrateMethod = method;
+        ckt->CKTorder = order;
+        for (int q : qcaps)
+            proposed = std::min(proposed, plainStep(ckt, q, factor));
+        return proposed;
+    }
+};
+
+TEST_F(TerrMany, SameStepAsOneChargeAtATime)
+{
+    struct Case {
+        int method, order;
+        double factor;
+    } cases[] = {
+        {METHOD_TRAPEZOIDAL, 1, 0.5},     {METHOD_TRAPEZOIDAL, 2, 0.08333333333},
+        {METHOD_GEAR, 2, 0.2222222222},   {METHOD_GEAR, 3, 0.1363636364},
+        {METHOD_GEAR, 6, 0.0583090379},
+    };
+    // The smallest step can sit in any lane, in the last ragged run too,
+    // and a charge that is NaN proposes nothing.
+    for (int where : {0, 5, 300, 600}) {
+        slots[0][qcaps[where]] = 3e-9;
+        slots[2][qcaps[7]] = NAN;
+        for (const Case &k : cases) {
+            double want = plain(k.method, k.order, k.factor, 1.0);
+            ASSERT_LT(want, 1.0);
+            double many = 1.0;
+            CKTterrMany(ckt, qcaps.data(), charges, &many);
+            EXPECT_EQ(many, want) << k.method << " " << k.order << " at " << where;
+            double gathered = 1.0;
+            CKTterrBatch batch;
+            CKTterrBegin(&batch, ckt, &gathered);
+            for (int q : qcaps)
+                CKTterrAdd(&batch, q);
+            CKTterrFlush(&batch);
+            EXPECT_EQ(gathered, want) << k.method << " " << k.order << " at " << where;
+            double single = 1.0;
+            for (int q : qcaps)
+                CKTterr(q, ckt, &single);
+            EXPECT_EQ(single, want) << k.method << " " << k.order << " at " << where;
+        }
+        slots[0][qcaps[where]] = 0.0;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -77,16 +77,17 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
                 diff[i][l] = (diff[i][l] - diff[i + 1][l]) / t.divisors[j][i];
     for (int l = 0; l < lanes; l++)
         del[l] = ckt->CKTtrtol * tol[l] / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
-    if (n == 2) {
-        for (int l = 0; l < lanes; l++)
-            del[l] = std::sqrt(del[l]);
-    } else if (n > 2) {
+    if (n > 2) {
         for (int l = 0; l < lanes; l++)
             del[l] = std::exp(std::log(del[l]) / n);
     }
     double step = HUGE_VAL;
     for (int l = 0; l < lanes; l++)
         step = std::min(step, del[l]);
+    // The square root is correctly rounded, so it keeps the order of its
+    // arguments: the root of the smallest is the smallest root.
+    if (n == 2)
+        step = std::sqrt(step);
     return step;
 }
 
@@ -111,4 +112,24 @@ void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
 void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep)
 {
     CKTterrMany(ckt, &qcap, 1, timeStep);
+}
+
+void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep)
+{
+    batch->ckt = ckt;
+    batch->timeStep = timeStep;
+    batch->count = 0;
+}
+
+void CKTterrAdd(CKTterrBatch *batch, int qcap)
+{
+    batch->qcaps[batch->count++] = qcap;
+    if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0]))
+        CKTterrFlush(batch);
+}
+
+void CKTterrFlush(CKTterrBatch *batch)
+{
+    CKTterrMany(batch->ckt, batch->qcaps, batch->count, batch->timeStep);
+    batch->count = 0;
 }

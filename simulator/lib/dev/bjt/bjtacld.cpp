@@ -122,14 +122,17 @@ int BJTconvTest(GENmodel *models, CKTcircuit *ckt)
 
 int BJTtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
+    CKTterrBatch batch;
+    CKTterrBegin(&batch, ckt, timeStep);
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
             // The external base-collector charge does not limit the step.
-            CKTterr(here->BJTstate + BJTqbe, ckt, timeStep);
-            CKTterr(here->BJTstate + BJTqbc, ckt, timeStep);
-            CKTterr(here->BJTstate + BJTqcs, ckt, timeStep);
+            CKTterrAdd(&batch, here->BJTstate + BJTqbe);
+            CKTterrAdd(&batch, here->BJTstate + BJTqbc);
+            CKTterrAdd(&batch, here->BJTstate + BJTqcs);
         }
     }
+    CKTterrFlush(&batch);
     return 0;
 }
 

@@ -380,11 +380,15 @@ int DEVfetLinear(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double sr
 int DEVfetTrunc(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double *timeStep)
 {
     // The two gate charges limit the step.
-    return eachInstance(models, view, [&](const DEVfetView &v) {
-        CKTterr(v.state + DEVFETqgs, ckt, timeStep);
-        CKTterr(v.state + DEVFETqgd, ckt, timeStep);
+    CKTterrBatch batch;
+    CKTterrBegin(&batch, ckt, timeStep);
+    eachInstance(models, view, [&](const DEVfetView &v) {
+        CKTterrAdd(&batch, v.state + DEVFETqgs);
+        CKTterrAdd(&batch, v.state + DEVFETqgd);
         return 0;
     });
+    CKTterrFlush(&batch);
+    return 0;
 }
 
 int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,

@@ -17,9 +17,12 @@ void DEVdestroyList(GENmodel **head)
 
 int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
+    CKTterrBatch batch;
+    CKTterrBegin(&batch, ckt, timeStep);
     for (GENmodel *model = models; model; model = model->GENnextModel)
         for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance)
-            CKTterr(inst->GENstate, ckt, timeStep);
+            CKTterrAdd(&batch, inst->GENstate);
+    CKTterrFlush(&batch);
     return 0;
 }
 

@@ -178,12 +178,15 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
 // The truncation error of the three gate charges.
 int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
+    CKTterrBatch batch;
+    CKTterrBegin(&batch, ckt, timeStep);
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
-            CKTterr(h->MOSstate + MOSqgs, ckt, timeStep);
-            CKTterr(h->MOSstate + MOSqgd, ckt, timeStep);
-            CKTterr(h->MOSstate + MOSqgb, ckt, timeStep);
+            CKTterrAdd(&batch, h->MOSstate + MOSqgs);
+            CKTterrAdd(&batch, h->MOSstate + MOSqgd);
+            CKTterrAdd(&batch, h->MOSstate + MOSqgb);
         }
     }
+    CKTterrFlush(&batch);
     return 0;
 }
