@@ -93,13 +93,19 @@ double cursorY(const PlotWindow &rec, double v)
 struct Readout {
     const char *label;
     int row;    // 0 X, 1 Y, 2 offsets
-    int blanks; // column: x0 + the width of this many blanks
+    int column; // 0 at the left; each column is as wide as its widest readout
 };
 
 constexpr Readout kReadouts[] = {
-    {"", 0, 0},      {"Xa:", 0, 0},  {"Xb:", 0, 12}, {"Ya:", 1, 0}, {"Yb:", 1, 12},
-    {"a-b:", 0, 24}, {"a-b:", 1, 24}, {"X:", 2, 13},  {"Y:", 2, 26},
+    {"", 0, 0},      {"Xa:", 0, 0},  {"Xb:", 0, 1}, {"Ya:", 1, 0}, {"Yb:", 1, 1},
+    {"a-b:", 0, 2}, {"a-b:", 1, 2}, {"X:", 2, 1},  {"Y:", 2, 2},
 };
+
+// The widest readout a column holds: the longest label with the longest value
+// the readout's number format gives ("-888.8Meg"), then a gap of two digits.
+// Digits are the font's widest figures, so no value runs into the next label.
+constexpr const char *kWidestReadout = "a-b:-888.8Meg88";
+// "Offsets" heads the third row in the first column; it fits the same width.
 
 double readoutValue(const PlotWindow &rec, int n)
 {
@@ -124,27 +130,32 @@ COLORREF readoutColour(const PlotWindow &rec, int n)
     return RGBColor(DefinedColors[ciWaveText]);
 }
 
-// The width of count blanks of PlotFont on dc.
-int blanksWidth(HDC dc, int count)
+// The width of text in PlotFont on dc.
+int plotTextWidth(HDC dc, const char *text)
 {
-    std::string blanks((size_t)count, ' ');
     SIZE size{};
-    GetTextExtentPoint(dc, blanks.c_str(), count, &size);
+    GetTextExtentPoint(dc, text, (int)std::strlen(text), &size);
     return size.cx;
 }
 
-// The column of a readout, measured on dc, or on the window's screen context
-// for a picture.
-int readoutColumn(HWND window, HDC dc, int blanks, int metafile)
+// The width of text measured on dc, or on the window's screen context for a
+// picture.
+int measuredWidth(HWND window, HDC dc, const char *text, int metafile)
 {
     if (!metafile)
-        return blanksWidth(dc, blanks);
+        return plotTextWidth(dc, text);
     HDC screen = GetDC(window);
     HGDIOBJ old = SelectObject(screen, PlotFont);
-    int width = blanksWidth(screen, blanks);
+    int width = plotTextWidth(screen, text);
     SelectObject(screen, old);
     ReleaseDC(window, screen);
     return width;
+}
+
+// The left of a readout's column, from the readouts' left edge.
+int readoutColumn(HWND window, HDC dc, int column, int metafile)
+{
+    return column * measuredWidth(window, dc, kWidestReadout, metafile);
 }
 
 /* ---------------------------------------------------------------------------
@@ -333,7 +344,7 @@ void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafi
     int h = PlotFontHeight;
     int x0 = PlotFontWidth / 2 + 44;
     int y = h / 4 + readout.row * h;
-    int x = x0 + readoutColumn(rec->window, dc, readout.blanks, metafile);
+    int x = x0 + readoutColumn(rec->window, dc, readout.column, metafile);
     char value[32];
     floatToEng((float)readoutValue(*rec, n), value, 0);
     if (withLabel) {
@@ -343,7 +354,7 @@ void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafi
         if (n >= 7)
             TextOut(dc, x0, y, "Offsets", 7);
     } else {
-        x += readoutColumn(rec->window, dc, (int)std::strlen(readout.label), metafile);
+        x += measuredWidth(rec->window, dc, readout.label, metafile);
         TextOut(dc, x, y, value, (int)std::strlen(value));
     }
     RestoreDC(dc, saved);

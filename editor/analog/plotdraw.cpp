@@ -352,9 +352,13 @@ std::string yTitleText(PlotWindow &rec, int index)
         rec.yTitle = phaseTitle(rec.windowFlags, vmRadiansY);
         std::snprintf(text, sizeof text, "Y=%s", rec.yTitle);
     } else {
-        const dvec *v = rec.traces ? FindPlotVariable(rec.traces->name, index) : nullptr;
-        if (!v && rec.shownPlot)
-            v = rec.shownPlot->pl_scale;
+        // Without a trace there is no Y quantity to name: the axis stays
+        // untitled rather than borrowing the X scale's name.
+        if (!rec.traces) {
+            rec.yTitle = "";
+            return "";
+        }
+        const dvec *v = FindPlotVariable(rec.traces->name, index);
         rec.yTitle = orEmpty(v ? ft_typenames(v->v_type) : nullptr);
         const char *unit = KindBits(rec) & akDecibelsY
                                ? "dB"
@@ -373,6 +377,11 @@ void drawTitles(HDC dc, PlotWindow &rec, int index)
     TextOut(dc, l + (r - l) / 2 - (int)x.size() * PlotFontWidth / 2, b + 2, x.c_str(),
             (int)x.size());
     std::string y = yTitleText(rec, index);
+    if (y.empty()) {
+        SelectObject(dc, old);
+        DeleteObject(font);
+        return;
+    }
     HFONT turned = CreateFontIndirect(&hFontDevices90);
     SelectObject(dc, turned);
     TextOut(dc, l - PlotFontHeight, t + (b - t) / 2 + (int)y.size() * PlotFontWidth / 2, y.c_str(),

@@ -25,7 +25,7 @@ const Scale scales[] = {
     {1e18f, "e18", 1e18}, {1e15f, "e15", 1e15}, {1e12f, "t", 1e12},
     {1e9f, "g", 1e9},     {1e6f, "Meg", 1e6},   {1e3f, "k", 1e3},
     {1.0f, "", 1.0},      {1e-3f, "m", 1e-3},   {1e-6f, "u", 1e-6},
-    {1e-9f, "n", 1e-9},   {1e-12f, "p", 1e-12}, {1e-15f, "e-15", 1e-15},
+    {1e-9f, "n", 1e-9},   {1e-12f, "p", 1e-12}, {1e-15f, "f", 1e-15},
     {1e-18f, "e-18", 1e-18},
 };
 
@@ -103,6 +103,7 @@ float engToFloat(const char *text)
     case 'u': return (float)(value * 1e-6);
     case 'n': return (float)(value * 1e-9);
     case 'p': return (float)(value * 1e-12);
+    case 'f': return (float)(value * 1e-15);
     case 'm': {
         const char *m = std::strpbrk(text, "mM");
         if (m && (m[1] == 'e' || m[1] == 'E'))

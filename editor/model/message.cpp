@@ -221,12 +221,16 @@ int32_t CircuitInfo(char *buffer, int size)
     if (!buffer)
         return memory;
     int nodes = devices + wires + texts > 0 ? ModelHooks.digital.initializeSimulation() : 0;
-    uint32_t free = GetFreeSpace(0);
+    // The memory the system can still give the program, digits grouped by
+    // threes so the figure reads at a glance.
+    std::string available = std::to_string(GetAvailableMemory());
+    for (int i = (int)available.size() - 3; i > 0; i -= 3)
+        available.insert((size_t)i, ",");
     std::snprintf(buffer, (size_t)size,
                   "Devices\t\t\t%ld\nWires\t\t\t%ld\nNodes\t\t\t%d\nText Fields\t\t%ld\n"
                   "Bytes In Undo Buffer\t%ld\nBytes Used In Macros\t%ld\n"
-                  "Bytes Of Memory Used\t%ld\nBytes Of Memory Available\t%lu",
+                  "Bytes Of Memory Used\t%ld\nBytes Of Memory Available\t%s",
                   devices, wires, nodes, texts, (long)undo, (long)macro, (long)memory,
-                  (unsigned long)(free - (uint32_t)memory));
+                  available.c_str());
     return memory;
 }

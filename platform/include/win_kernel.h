@@ -45,6 +45,7 @@ DWORD GlobalSize(HGLOBAL h);
 UINT GlobalFlags(HGLOBAL h);
 HGLOBAL GlobalHandle(const void *p); // the block whose data p points at
 DWORD GetFreeSpace(UINT flags);
+uint64_t GetAvailableMemory(); // what the system can still give the program, in bytes
 
 // ============================================================================
 // Program start

@@ -170,6 +170,12 @@ size_t gmem_LiveCount()
 // callers print it in.
 uint32_t gmem_FreeSpace()
 {
+    uint64_t bytes = gmem_AvailableBytes();
+    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)bytes;
+}
+
+uint64_t gmem_AvailableBytes()
+{
     std::ifstream in("/proc/meminfo");
     std::string name;
     unsigned long long kb = 0;
@@ -179,6 +185,5 @@ uint32_t gmem_FreeSpace()
         in.ignore(1 << 10, '\n');
         kb = 0;
     }
-    unsigned long long bytes = kb ? kb * 1024ull : 64ull << 20;
-    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)bytes;
+    return kb ? kb * 1024ull : 64ull << 20;
 }

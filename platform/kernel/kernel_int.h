@@ -32,6 +32,7 @@ unsigned gmem_Flags(uintptr_t h);       // lock count in the low byte
 uintptr_t gmem_ReAlloc(uintptr_t h, size_t size, unsigned flags);
 uintptr_t gmem_Handle(const void *p);   // block whose data starts at p
 uint32_t gmem_FreeSpace();
+uint64_t gmem_AvailableBytes();      // the system's available memory, uncapped
 
 /* Program start --------------------------------------------------------- */
 

@@ -26,6 +26,7 @@ DWORD GlobalSize(HGLOBAL h) { return (DWORD)gmem_Size(id(h)); }
 UINT GlobalFlags(HGLOBAL h) { return gmem_Flags(id(h)); }
 HGLOBAL GlobalHandle(const void *p) { return handle(gmem_Handle(p)); }
 DWORD GetFreeSpace(UINT) { return gmem_FreeSpace(); }
+uint64_t GetAvailableMemory() { return gmem_AvailableBytes(); }
 
 /* ---------------------------------------------------------------------
  * Program start

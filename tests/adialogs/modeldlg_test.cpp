@@ -101,7 +101,7 @@ TEST_F(Models, NamesLongerThanALabelAreNotListed)
 TEST_F(Models, ACardFillsTheRowsOfExactlyItsKeys)
 {
     std::vector<std::string> rows = rowsOf('D', {".MODEL DX D(IS=2e-14 N=1)"});
-    EXPECT_EQ(row(rows, "IS"), "IS:\tSaturation current\t20.00e-15");
+    EXPECT_EQ(row(rows, "IS"), "IS:\tSaturation current\t20.00f");
     EXPECT_EQ(row(rows, "N"), "N:\tEmission coefficient\t1.000") << "a value equal to its default";
     int marked = 0;
     for (const std::string &r : rows)
@@ -120,7 +120,7 @@ TEST_F(Models, ACardFillsTheRowsOfExactlyItsKeys)
     // kept in order.
     CardWords read;
     rows = rowsOf('D', {".MODEL DY D (is=7F RS = 2 ISR=1e-10", "+ bv=5 XYZ CJO=2mil)"}, &read);
-    EXPECT_EQ(RowValue(row(rows, "IS")), "7.000e-15");
+    EXPECT_EQ(RowValue(row(rows, "IS")), "7.000f");
     EXPECT_EQ(RowValue(row(rows, "RS")), "2.000");
     EXPECT_EQ(RowValue(row(rows, "BV")), "5.000");
     EXPECT_EQ(RowValue(row(rows, "CJO")), "50.80u");
@@ -147,12 +147,12 @@ TEST_F(Models, ValuesEnteredIntoRows)
         EnterResult result;
         const char *row;
     } steps[] = {
-        {"abc", erSame, "IS:\tSaturation current\t10.00e-15\t*"},
-        {"10f", erSame, "IS:\tSaturation current\t10.00e-15\t*"},  // the same number
-        {"-.5n", erSame, "IS:\tSaturation current\t10.00e-15\t*"}, // a sign, then no digit
+        {"abc", erSame, "IS:\tSaturation current\t10.00f\t*"},
+        {"10f", erSame, "IS:\tSaturation current\t10.00f\t*"},  // the same number
+        {"-.5n", erSame, "IS:\tSaturation current\t10.00f\t*"}, // a sign, then no digit
         {"-0.5n", erChanged, "IS:\tSaturation current\t-500.0p"},
         {"+1n", erChanged, "IS:\tSaturation current\t1.000n"},
-        {"*", erChanged, "IS:\tSaturation current\t10.00e-15\t*"},
+        {"*", erChanged, "IS:\tSaturation current\t10.00f\t*"},
     };
     for (const Step &s : steps) {
         EXPECT_EQ(EnterRowValue(r, s.entered, table), s.result) << s.entered;
@@ -176,7 +176,7 @@ TEST_F(Models, TheModelTextWrittenFromTheRows)
     std::string is = rows[0];
     EnterRowValue(rows[0], "1e-15", is);
     EXPECT_EQ(ModelText("Test", ".MODEL DNEW D(", rows, {}),
-              "*Test\n.MODEL DNEW D(IS=1.000e-15)\n");
+              "*Test\n.MODEL DNEW D(IS=1.000f)\n");
     EXPECT_EQ(ModelText("", ".MODEL DNEW D(", rowsOf('D', {}), {}), "\n.MODEL DNEW D)\n")
         << "no description: an empty line; no parameter: the ( becomes )";
 
@@ -366,7 +366,7 @@ TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)
             Click(editor, kParamEnter);
         },
         [](HWND editor) {
-            EXPECT_EQ(Rows(editor, kParamList)[0], "IS:\tSaturation current\t1.000e-15");
+            EXPECT_EQ(Rows(editor, kParamList)[0], "IS:\tSaturation current\t1.000f");
             Type(editor, kName, "NEW");
             Type(editor, kDescription, " Test ");
             Click(editor, IDOK);

@@ -166,6 +166,52 @@ TEST_F(PlotInput, ReadoutsShowTheCursorsTheirDifferencesAndTheOffsets)
     EXPECT_EQ(dc.record.polygons, 4);
 }
 
+TEST_F(PlotInput, ReadoutColumnsLeaveRoomForTheWidestValues)
+{
+    PlotWindow &rec = Show({TranPlot()}, 0);
+    TraceNode *v1 = AddTrace(0, "V(1)");
+    GetThePlotInfoStruct(rec.window, rec);
+    int index = DeterminePlotWindowIndex(rec.window);
+    rec.selectedTrace = v1;
+    v1->offsetX = (int16_t)((rec.plotRight - rec.plotLeft) / 3);
+    v1->offsetY = (int16_t)((rec.plotBottom - rec.plotTop) / 3);
+    // Values as wide as the readout's format gets, on every row.
+    struct Case {
+        double xa, xb, ya, yb;
+    } cases[] = {
+        {1e6, -888.8e6, -10.28e-3, 888.8e6},
+        {-999.9e6, 1.0, -888.8e6, -888.8e-3},
+    };
+    HDC screen = GetDC(rec.window);
+    HGDIOBJ old = SelectObject(screen, PlotFont);
+    auto width = [screen](const std::string &text) {
+        SIZE size{};
+        GetTextExtentPoint(screen, text.c_str(), (int)text.size(), &size);
+        return (int)size.cx;
+    };
+    for (const Case &c : cases) {
+        rec.valueXa = c.xa;
+        rec.valueXb = c.xb;
+        rec.valueYa = c.ya;
+        rec.valueYb = c.yb;
+        RecordingDC dc;
+        for (int n = 1; n <= 8; n++)
+            DrawCursorVal(index, dc.dc, 0, n, 1, 0);
+        const DrawRecord &r = dc.record;
+        ASSERT_EQ(r.texts.size(), r.textAt.size());
+        // On each row the next text starts at least a digit after this one ends.
+        for (size_t i = 0; i < r.texts.size(); i++)
+            for (size_t j = 0; j < r.texts.size(); j++) {
+                if (i == j || r.textAt[i].y != r.textAt[j].y || r.textAt[i].x >= r.textAt[j].x)
+                    continue;
+                EXPECT_GE(r.textAt[j].x, r.textAt[i].x + width(r.texts[i]) + width("8"))
+                    << r.texts[i] << " | " << r.texts[j];
+            }
+    }
+    SelectObject(screen, old);
+    ReleaseDC(rec.window, screen);
+}
+
 TEST_F(PlotInput, DraggingXaStopsAtThePlotsEdgeAndVerticalMotionMovesNothing)
 {
     PlotWindow &rec = Show({TranPlot()}, 0);

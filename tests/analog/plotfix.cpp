@@ -212,6 +212,7 @@ void recordCall(PlatDC *dc, const char *op, const LONG *args, int nargs, const v
                                        (int)o->pen.lopnWidth.x});
     } else if (std::strcmp(op, "TextOut") == 0) {
         r->texts.emplace_back((const char *)data, ndata);
+        r->textAt.push_back(POINT{args[0], args[1]});
     } else if (std::strcmp(op, "MoveTo") == 0 && nargs >= 2) {
         lastPoint = POINT{args[0], args[1]};
     } else if (std::strcmp(op, "LineTo") == 0 && nargs >= 2) {

@@ -60,7 +60,7 @@ int WindowTitled(const char *text);
 void PaintNow(HWND window);
 
 // What a recording context saw: the pens selected (colour, style, width),
-// the texts written, the segments of polylines and the lines drawn alone.
+// the texts written and where, the segments of polylines and the lines drawn alone.
 struct DrawnPen {
     COLORREF colour;
     int style, width;
@@ -68,6 +68,7 @@ struct DrawnPen {
 struct DrawRecord {
     std::vector<DrawnPen> pens;
     std::vector<std::string> texts;
+    std::vector<POINT> textAt;
     std::vector<std::pair<POINT, POINT>> segments, lines;
     int polylines = 0;
     int ellipses = 0, polygons = 0, rectangles = 0;

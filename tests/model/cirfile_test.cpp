@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <cstring>
 #include <sys/resource.h>
@@ -327,6 +328,27 @@ TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
     CircuitInfo(text, sizeof text);
     EXPECT_NE(std::strstr(text, "Devices\t\t\t2\n"), nullptr) << text;
     EXPECT_NE(std::strstr(text, "Bytes In Undo Buffer\t362\n"), nullptr) << text;
+    // The memory available is the system's own figure, not capped at 32 bits
+    // and not reduced by the circuit: compare with what the system reports.
+    const char *label = "Bytes Of Memory Available\t";
+    const char *at = std::strstr(text, label);
+    ASSERT_NE(at, nullptr) << text;
+    std::string digits;
+    for (const char *c = at + std::strlen(label); *c; c++)
+        if (*c != ',')
+            digits += *c;
+    unsigned long long shown = std::stoull(digits);
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    unsigned long long kb = 0;
+    while (meminfo >> name >> kb && name != "MemAvailable:")
+        meminfo.ignore(1 << 10, '\n');
+    double system = (double)kb * 1024;
+    EXPECT_NEAR((double)shown, system, system / 10) << text;
+    // Grouped by threes.
+    std::string figure = at + std::strlen(label);
+    for (size_t i = figure.size(); i > 3; i -= 4)
+        EXPECT_EQ(figure[i - 4], ',') << figure;
 }
 
 TEST_F(CircuitFile, SavePromptSavesANamedCircuit)
