@@ -413,3 +413,24 @@ TEST_F(PlotWindows, SavedPlacesComeBackAndBadRecordsAreChecked)
     EXPECT_EQ(r.right, 1024);
     EXPECT_EQ(r.top, 0);
 }
+
+// Print and Export Waveforms take the plot window the user last activated,
+// not the operating-point box activated after it; a closed plot window is
+// not taken.
+TEST_F(PlotTest, WaveformsPrintFromTheLastPlotActivatedNotTheOperatingPointBox)
+{
+    WriteRaw({OpPlot(), TranPlot()});
+    ASSERT_EQ(ShowResults(), 2);
+    int tran = WindowTitled("Transient"), op = WindowTitled("OP");
+    ASSERT_GE(tran, 0);
+    ASSERT_GE(op, 0);
+    PostMessage(WindowList[tran].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    Pump();
+    PostMessage(WindowList[op].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    Pump();
+    EXPECT_EQ(PlotWindowIndex, op) << "the box is the current window";
+    EXPECT_EQ(WaveformPlotIndex(), tran);
+    PostMessage(WindowList[tran].window, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_NE(WaveformPlotIndex(), tran) << "a closed window is not printed";
+}
