@@ -245,6 +245,8 @@ int firstVisibleWindow()
 void onDestroy(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
+    if (i >= 0 && i == WavePlotWindowIndex)
+        WavePlotWindowIndex = -2;
     if (i >= 0) {
         PlotWindow &rec = WindowList[i];
         DeletePlotList(i);
@@ -278,6 +280,8 @@ void onClose(HWND window)
     ShowWindow(window, SW_HIDE);
     if (i >= 0)
         setKindBit(WindowList[i], akVisible, false);
+    if (i >= 0 && i == WavePlotWindowIndex)
+        WavePlotWindowIndex = -2;
     int first = firstVisibleWindow();
     if (first >= 0) {
         PlotWindowIndex = first;
@@ -326,6 +330,8 @@ void onActivate(HWND window)
         return;
     int before = PlotWindowIndex;
     PlotWindowIndex = now;
+    if (!isOpWindow(WindowList[now]))
+        WavePlotWindowIndex = now;
     if (before != now) {
         bool oldTraces = before >= 0 && before < kPlotWindows && WindowList[before].traces;
         bool newTraces = WindowList[now].traces;

@@ -154,8 +154,8 @@ void exportWaveforms()
         return;
     }
     HWND source = Waves ? WaveWindow : nullptr;
-    if (!source && PlotWindowIndex >= 0)
-        source = PlotWindowAt(PlotWindowIndex);
+    if (!source && WaveformPlotIndex() >= 0)
+        source = PlotWindowAt(WaveformPlotIndex());
     if (source)
         exportPicture(source, 1);
 }

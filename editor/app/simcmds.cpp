@@ -72,6 +72,15 @@ void probeOrArrow(bool probe)
     checkTool(cmdProbe, probe);
     checkTool(cmdArrow, !probe);
     hMainCursor = probe ? IDC_Probe : LoadCursor(nullptr, IDC_ARROW);
+    // The pointer over the frame takes the tool's cursor at once, so the
+    // probe does not stay on screen after the run stops.
+    POINT p;
+    RECT client;
+    GetCursorPos(&p);
+    ScreenToClient(MainhWnd, &p);
+    GetClientRect(MainhWnd, &client);
+    if (PtInRect(&client, p))
+        SetCursor(hMainCursor);
 }
 
 // The common end of Run and Waveforms.

@@ -95,6 +95,7 @@ void resetAnalogState()
         WindowListShadow[i] = PlotWindowRec{};
     }
     PlotWindowIndex = -2;
+    WavePlotWindowIndex = -2;
     LastRunChanges = 0;
     buildAnalogProbeSymbol();
 }

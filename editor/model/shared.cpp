@@ -21,6 +21,7 @@ BOOL shiftClick;
 int32_t SimCount;
 int ScopeYOffset;
 int PlotWindowIndex = -2;
+int WavePlotWindowIndex = -2;
 
 AnalysisSettings CircuitAnalysis;
 PlotWindowRec WindowListShadow[kPlotWindows];

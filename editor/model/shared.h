@@ -39,6 +39,15 @@ extern BOOL shiftClick;          // Shift was held at the current click
 extern int32_t SimCount;         // digital ticks since the last reset
 extern int ScopeYOffset;         // waveform window scroll position
 extern int PlotWindowIndex;      // current plot window; -2 when none
+// The plot window last activated other than the operating-point box, while
+// it is open and shown; -2 when none. Waveforms print and export from it.
+extern int WavePlotWindowIndex;
+// The plot window whose waveforms print and export: the one last activated
+// other than the operating-point box, else the current one.
+inline int WaveformPlotIndex()
+{
+    return WavePlotWindowIndex >= 0 ? WavePlotWindowIndex : PlotWindowIndex;
+}
 
 /* ---------------------------------------------------------------------------
  * Analog records of the circuit file's trailer

@@ -90,7 +90,7 @@ void DrawWaveformPicture(HDC dc, bool analog, HWND source, int metafile)
     }
     RECT area{0, 0, 0, 0};
     if (source) GetClientRect(source, &area);
-    SheetHooks.analog.drawPlotGrid(PlotWindowIndex, dc, area, metafile, 0);
+    SheetHooks.analog.drawPlotGrid(WaveformPlotIndex(), dc, area, metafile, 0);
 }
 
 // The window the waveforms are copied from, with whether they are analog
@@ -98,7 +98,7 @@ void DrawWaveformPicture(HDC dc, bool analog, HWND source, int metafile)
 HWND CopiedWaveforms(bool *analog)
 {
     *analog = fAnalogMode && AnalogWaves;
-    if (*analog) return SheetHooks.analog.plotWindow(PlotWindowIndex);
+    if (*analog) return SheetHooks.analog.plotWindow(WaveformPlotIndex());
     if (Waves && ModelHooks.digital.scopeRecordCount() > 0) return ModelHooks.digital.waveWindow();
     return nullptr;
 }

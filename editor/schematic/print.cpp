@@ -165,10 +165,11 @@ void DrawPage(int waveforms)
     if (!waveforms) {
         ReDraw(dc, false, true);
     } else if (fAnalogMode && AnalogWaves) {
-        HWND plot = SheetHooks.analog.plotWindow(PlotWindowIndex);
+        int index = WaveformPlotIndex();
+        HWND plot = SheetHooks.analog.plotWindow(index);
         RECT area{0, 0, 0, 0};
         if (plot) GetClientRect(plot, &area);
-        SheetHooks.analog.drawPlotGrid(PlotWindowIndex, dc, area, 0, 1);
+        SheetHooks.analog.drawPlotGrid(index, dc, area, 0, 1);
     } else {
         SheetHooks.digital.drawWaveDisplay(dc);
     }
@@ -185,7 +186,11 @@ void PrintPage(const Pages &g, int column, int row, int waveforms)
     XOffset = g.width * (column - 1);
     YOffset = g.height * (row - 1);
     if (StartPage(dc) <= 0) Fail(kPrintFailure);
+    // Print colours go into the printer's context only: the screen, painted
+    // while the dialogs are up and between pages, keeps the user's.
+    if (!PrintColor) BlackAndWhite();
     DrawPage(waveforms);
+    RestoreColors();
     int ended = EndPage(dc);
     if (ended >= 0) return;
     switch (ended) {
@@ -459,7 +464,6 @@ bool PrintCircuit(HWND window, int waveforms)
 {
     EndTextEdit();
     std::memcpy(job.colors, DefinedColors, sizeof job.colors);
-    if (!PrintColor) BlackAndWhite();
     static PrintJobChoices choice;
     HDC printer = OpenPrinterContext(window, &choice, PagesBeforeTheDialog(waveforms));
     if (!printer) {

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "digital/simctl.h"
+#include "digital/stimulus.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/records.h"
@@ -412,4 +413,51 @@ TEST_F(PlotWindows, SavedPlacesComeBackAndBadRecordsAreChecked)
     r = screenRect(WindowList[a].window);
     EXPECT_EQ(r.right, 1024);
     EXPECT_EQ(r.top, 0);
+}
+
+// Print and Export Waveforms take the plot window the user last activated,
+// not the operating-point box activated after it; a closed plot window is
+// not taken.
+TEST_F(PlotTest, WaveformsPrintFromTheLastPlotActivatedNotTheOperatingPointBox)
+{
+    WriteRaw({OpPlot(), TranPlot()});
+    ASSERT_EQ(ShowResults(), 2);
+    int tran = WindowTitled("Transient"), op = WindowTitled("OP");
+    ASSERT_GE(tran, 0);
+    ASSERT_GE(op, 0);
+    PostMessage(WindowList[tran].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    Pump();
+    PostMessage(WindowList[op].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    Pump();
+    EXPECT_EQ(PlotWindowIndex, op) << "the box is the current window";
+    EXPECT_EQ(WaveformPlotIndex(), tran);
+    PostMessage(WindowList[tran].window, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_NE(WaveformPlotIndex(), tran) << "a closed window is not printed";
+}
+
+// Stopping the analog run gives the pointer over the frame the arrow tool's
+// cursor at once, not the probe's.
+TEST_F(PlotTest, TheProbeCursorGoesWhenTheRunStops)
+{
+    WriteRaw({TranPlot()});
+    ASSERT_EQ(ShowResults(), 1);
+    // The pointer over the circuit, out of the plot window's way.
+    MoveWindow(WindowList[0].window, 0, 0, 40, 40, TRUE);
+    Pump();
+    RECT r;
+    GetWindowRect(MainWnd, &r);
+    POINT p{-1, -1};
+    for (int y = r.bottom - 5; y > r.top && p.x < 0; y -= 10)
+        for (int x = r.right - 5; x > r.left && p.x < 0; x -= 10)
+            if (WindowFromPoint(POINT{x, y}) == MainWnd)
+                p = POINT{x, y};
+    ASSERT_GE(p.x, 0) << "some of the circuit window shows";
+    SetCursorPos(p.x, p.y);
+    Pump();
+    EXPECT_EQ(GetCursor(), IDC_Probe) << "the run shows the probe";
+    PostMessage(MainhWnd, WM_COMMAND, 4081, 0); // Waveforms: the run stops
+    Pump();
+    EXPECT_FALSE(AnalogWaves);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }

@@ -481,3 +481,28 @@ TEST_F(EditorTest, WithoutADefaultPrinterThePrintCommandsStayGrey)
     EXPECT_TRUE(Greyed(kPrintCircuit));
     EXPECT_TRUE(Greyed(4013));
 }
+
+// Black and white printing changes the colours of the printer's pages only:
+// while the print dialog is up the screen is painted in the user's colours.
+TEST_F(PrintTest, ThePrintDialogLeavesTheScreenInTheUsersColours)
+{
+    DefinedColors[ciWire] = ccRed;
+    DefinedColors[ciCircuitBkgnd] = ccYellow;
+    int16_t colours[kColorItems];
+    std::memcpy(colours, DefinedColors, sizeof colours);
+    bool usersColours = false;
+    Pixels screen;
+    Script({{"Print", [&](HWND dlg) {
+                 usersColours = std::memcmp(colours, DefinedColors, sizeof colours) == 0;
+                 Paint();
+                 screen = ScreenPicture(100, 100);
+                 SendMessage(dlg, WM_COMMAND, IDOK, 0);
+             }}});
+    PostMessage(MainhWnd, WM_COMMAND, 4012, 0); // Print Circuit
+    Pump();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(usersColours);
+    ASSERT_GT(screen.width, 0);
+    EXPECT_NE(screen.at(1, 1), 0xFFFFFFu) << "the yellow background on the screen, not white";
+    EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0);
+}
