@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/devcheck.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"

@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "btndeck.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"

@@ -8,7 +8,7 @@
 #include "app/devcheck.h"
 #include "app/dialogs.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "btndeck.h"
 #include "digital/simctl.h"
 #include "digital/simshell.h"

@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "digital/simctl.h"
 #include "model/images.h"
 #include "model/engnum.h"

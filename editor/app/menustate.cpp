@@ -5,7 +5,7 @@
 
 #include "analog/plotrec.h"
 #include "app/app.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "btndeck.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"

@@ -7,7 +7,7 @@
 #include "app/devcheck.h"
 #include "app/menustate.h"
 #include "app/settings.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "btndeck.h"
 #include "digital/nodestate.h"
 #include "digital/scope.h"

@@ -215,9 +215,8 @@ bool CKThasTrait(const CKTcircuit *ckt, int traits);
 // Device descriptor: all that the engine and the netlist reader need of one
 // device type. Each device folder exports one, written with designated
 // initializers; the registry (dev/devtable.cpp) lists them in the table's
-// fixed order, and a type not built yet keeps its place there with a
-// descriptor whose `dev` is NULL (its cards and models then read as of an
-// unknown device type).
+// fixed order. A slot whose descriptor has a NULL `dev` reads its cards and
+// models as of an unknown device type.
 // ---------------------------------------------------------------------------
 
 // The fields of an element card after the element name; the netlist reader
@@ -230,8 +229,6 @@ enum DEVcardShape : int {
     DEV_CARD_VALUE_OR_MODEL, // nodes, a value or else a model name, parameters
     DEV_CARD_CONTROL,        // nodes, the controlling source's name ("control"), parameters
     DEV_CARD_COUPLING,       // no nodes: two inductor names ("inductor1", "inductor2"), parameters
-    // Shapes of types not built yet; the netlist reader reads them once
-    // their types exist.
     DEV_CARD_SUBSTRATE,      // nodes, an optional last node unless a model is named there,
                              // a model name, parameters
     DEV_CARD_CONTROL_MODEL,  // nodes, the controlling source's name, a model name, parameters
@@ -261,7 +258,7 @@ constexpr int DEV_MAX_MODEL_TYPES = 4;
 
 struct DEVdescriptor {
     int slot;                  // index in DEVices: the type number of its models
-    ZIROVdev *dev;             // the engine's routines; NULL: not built yet
+    ZIROVdev *dev;             // the engine's routines; NULL: the slot is empty
     DEVcard card;              // the element card
     // the ".model" type names, ending at the first empty name
     DEVmodelType modelTypes[DEV_MAX_MODEL_TYPES];

@@ -7,7 +7,7 @@
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "btndeck.h"
 #include "model/devdata.h"
 #include "model/hooks.h"

@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "btndeck.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"

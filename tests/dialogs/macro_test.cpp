@@ -8,7 +8,7 @@
 #include "app/dialogs.h"
 #include "app/commands.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "model/fileio.h"
 #include "model/library.h"
 #include "model/macrolib.h"

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "app/menustate.h"
-#include "app/stubs.h"
+#include "app/shellparts.h"
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/shared.h"

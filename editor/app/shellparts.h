@@ -1,6 +1,6 @@
-// Entry points of editor parts not built yet, as the shell's commands call
-// them: each family has its stand-ins in one file (stub_*.cpp) that does
-// nothing, or answers as an empty editor would, until the family is built.
+// The editor parts the shell's commands call, in one include: the model's
+// files and records, the sheet's editing, picture, print and selection calls,
+// and the application's dialogs, device checks and parts list.
 #pragma once
 
 #include "model/fileio.h"
@@ -14,9 +14,7 @@
 
 #include <cstdint>
 
-/* ---------------------------------------------------------------------------
- * Dialogs, device data checks, designations and the parts list
- * ------------------------------------------------------------------------- */
+// Dialogs, device data checks, designations and the parts list
 
 #include "app/devcheck.h"
 #include "app/dialogs.h"
