@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "app/stubs.h"
 #include "btndeck.h"
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"
