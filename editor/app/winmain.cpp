@@ -1,7 +1,7 @@
 // Start-up and main loop of the editor: the frame and the palettes, the
 // global defaults, the libraries, the circuit window, and the message loop
 // into which the digital simulation ticks are woven.
-#include "analog/plotwin.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
