@@ -16,6 +16,7 @@
 #include "model/hooks.h"
 #include "plot/plothooks.h"
 #include "schematic/colors.h"
+#include "schematic/modelslots.h"
 #include "schematic/sheet.h"
 
 namespace {
