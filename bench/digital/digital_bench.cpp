@@ -2,7 +2,7 @@
 // networks of 100, 1,000 and 10,000 gates and on a chain of 4-bit adders.
 #include <benchmark/benchmark.h>
 
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "digital/simctl.h"
 #include "model/records.h"
 #include "plat.h"

@@ -15,6 +15,7 @@
 #include "plat.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
+#include "schematic/modelslots.h"
 #include "schematic/sheet.h"
 
 #include <cstdlib>

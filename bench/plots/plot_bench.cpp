@@ -4,11 +4,11 @@
 
 #include "../support/benchframe.h"
 
-#include "analog/plotdraw.h"
-#include "analog/plotrec.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
-#include "analog/rawread.h"
+#include "plot/plotdraw.h"
+#include "plot/plotrec.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
+#include "plot/rawread.h"
 #include "ftetypes.h"
 #include "model/hooks.h"
 #include "model/records.h"

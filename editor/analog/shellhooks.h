@@ -1,10 +1,10 @@
 // Hooks of the analog front end: the calls it makes into the application's
-// device checks and designations, and the entry that fills the data model's
-// and the sheet's analog slots.
+// device checks and designations and into the plot windows.
 //
-// The front end sits below the application and never links against it. The
-// application assigns the slots it implements at start-up; until it does,
-// each slot holds a neutral default.
+// The front end sits below the application and the plot windows and never
+// links against them. The application assigns the slots it implements at
+// start-up, the plot windows the meter readings; until they do, each slot
+// holds a neutral default.
 #pragma once
 
 #include "model/winapi.h"
@@ -41,6 +41,10 @@ struct AnalogShellHooks {
     // The probe mark's library record, made at start-up; null (the default):
     // no marks are drawn.
     ObjLibNode *probeSymbol;
+    // Refreshes the reading of the multimeter given, or of every one for
+    // null, from the results on show (filled by the plot windows).
+    // Default: nothing.
+    void (*updateMultiMeters)(ObjListNode *device, int record);
 };
 
 extern AnalogShellHooks AnalogShell;
@@ -49,7 +53,3 @@ extern const AnalogShellHooks kNeutralAnalogShell;
 
 // Puts every slot of AnalogShell back to its neutral default.
 void AnalogResetShell();
-// Fills the data model's and the sheet's slots that the front end serves
-// (the run check, the plot windows by index, deleting them); start-up calls
-// it once.
-void AnalogInstallHooks();

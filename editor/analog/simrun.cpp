@@ -2,8 +2,7 @@
 // the run judged from the files it leaves beside the circuit.
 #include "analog/simrun.h"
 
-#include "analog/meterdlg.h"
-
+#include "analog/shellhooks.h"
 #include "analog/modellib.h"
 #include "model/fileio.h"
 #include "model/message.h"
@@ -128,7 +127,7 @@ int offerMessages(int result, bool errors, const char *messages)
 int ValidRawFile(int ask)
 {
     // The meters show nothing until results are read again.
-    UpdateMultiMeters(nullptr, 0);
+    AnalogShell.updateMultiMeters(nullptr, 0);
     char messages[kPathMax], listing[kPathMax], raw[kPathMax];
     GetFileWithNewExt(messages, ".ERR");
     GetFileWithNewExt(listing, ".SIM");

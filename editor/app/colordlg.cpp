@@ -3,7 +3,7 @@
 // selected LEDs, displays, sound and animated devices or of a plot trace.
 #include "app/dialogs.h"
 
-#include "analog/plotwin.h"
+#include "plot/plotwin.h"
 #include "app/settings.h"
 #include "digital/wave.h"
 #include "model/records.h"
@@ -11,7 +11,7 @@
 #include "schematic/colors.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "analog/gendlg.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
-#include "analog/plotarrange.h"
+#include "plot/plotarrange.h"
 #include "app/app.h"
 #include "app/devcheck.h"
 #include "app/menustate.h"
@@ -25,7 +25,7 @@
 #include "schematic/colors.h"
 #include "schematic/editing.h"
 #include "schematic/sheet.h"
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 #include <cstdio>
 #include <cstring>

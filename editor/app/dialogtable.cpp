@@ -2,7 +2,7 @@
 // dialog, run by their runners with the window and the message's values;
 // and the device dialogs the sheet opens on a click or a placing.
 #include "analog/gendlg.h"
-#include "analog/meterdlg.h"
+#include "plot/meterdlg.h"
 #include "analog/modeldlg.h"
 #include "analog/optdlg.h"
 #include "app/commands.h"

@@ -1,6 +1,6 @@
 // The frame window: its messages, the keys typed into keyboard devices, the
 // toolbar switch, and closing and destroying the frame, which ends the program.
-#include "analog/plotinput.h"
+#include "plot/plotinput.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
@@ -20,7 +20,7 @@
 #include "schematic/devdraw.h"
 #include "schematic/sheet.h"
 #include "schematic/textfield.h"
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Start-up's one filling of the hook tables: every slot through which the
 // data model, the sheet, the digital simulator or the analog front end calls
 // a layer above it gets its entry here.
+#include "analog/analoghooks.h"
 #include "analog/dlgshell.h"
 #include "analog/shellhooks.h"
 #include "app/app.h"
@@ -13,7 +14,9 @@
 #include "digital/simctl.h"
 #include "digital/simshell.h"
 #include "model/hooks.h"
+#include "plot/plothooks.h"
 #include "schematic/colors.h"
+#include "schematic/modelslots.h"
 #include "schematic/sheet.h"
 
 namespace {
@@ -81,5 +84,6 @@ void InstallEditorHooks()
     SheetInstallModelHooks();
     DigitalInstallHooks();
     AnalogInstallHooks();
+    PlotInstallHooks();
     installAppEntries();
 }

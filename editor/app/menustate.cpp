@@ -3,7 +3,7 @@
 // the circuit window.
 #include "app/menustate.h"
 
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 #include "app/app.h"
 #include "app/shellparts.h"
 #include "btndeck.h"
@@ -21,7 +21,7 @@
 #include "schematic/sheet.h"
 #include "schematic/select.h"
 #include "schematic/textfield.h"
-#include "analog/plotwin.h"
+#include "plot/plotwin.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // that keep analog results tied to the circuit they were made from.
 #include "analog/simrun.h"
 #include "analog/netlist.h"
-#include "analog/plotrec.h"
-#include "analog/probe.h"
+#include "plot/plotrec.h"
+#include "plot/probe.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"

@@ -1,7 +1,7 @@
 // Start-up and main loop of the editor: the frame and the palettes, the
 // global defaults, the libraries, the circuit window, and the message loop
 // into which the digital simulation ticks are woven.
-#include "analog/plotwin.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "app/shellparts.h"
 #include "btndeck.h"
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"

@@ -2,7 +2,7 @@
 // values, the two hold rules, state words with their range check, and codes.
 #pragma once
 
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "model/records.h"
 
 #include <initializer_list>

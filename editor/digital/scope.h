@@ -2,7 +2,7 @@
 // samples and its break mode, the scope model and the AND and OR breakpoints.
 #pragma once
 
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "model/winapi.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "digital/simctl.h"
 
 #include "digital/logic.h"
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "digital/scope.h"
 #include "digital/simshell.h"
 #include "digital/stimulus.h"

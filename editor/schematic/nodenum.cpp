@@ -2,7 +2,7 @@
 // wires and into the pin entries of the devices on it.
 #include "schematic/nodenum.h"
 
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"

@@ -3,14 +3,8 @@
 // application, the digital simulator and the analog front end.
 #include "schematic/sheet.h"
 
-#include "model/hooks.h"
 #include "model/message.h"
 #include "schematic/colors.h"
-#include "schematic/devgeom.h"
-#include "schematic/nodenum.h"
-#include "schematic/devdraw.h"
-#include "schematic/editing.h"
-#include "schematic/select.h"
 
 #include <cstdlib>
 
@@ -138,58 +132,9 @@ const SheetHookTable kNeutralSheetHooks = {
                .drawPlotGrid = noPlot},
 };
 
-namespace {
-
-HWND circuitWindow()
-{
-    return IsMainWnd ? MainWnd : nullptr;
-}
-void objectRect(ObjListNode *device, int x, int y, RECT *rect)
-{
-    DetermineObjectsRect(device, x, y, rect, false);
-}
-void numberNodes()
-{
-    FillPinToNode();
-}
-void changeUndo()
-{
-    ChangeUndo(18);
-}
-void deselectAllLists()
-{
-    PurgeSelObjectList(true);
-    PurgeSelWireList(true);
-    PurgeSelTextList(true);
-}
-void clearSelectedPin()
-{
-    selPinObjPtr = nullptr;
-    selPinNum = 0;
-    KeyNodePtr = nullptr;
-    SheetHooks.digital.forgetDevice(nullptr);
-}
-
-} // namespace
-
 SheetHookTable SheetHooks = kNeutralSheetHooks;
 
 void SheetResetHooks()
 {
     SheetHooks = kNeutralSheetHooks;
-}
-
-void SheetInstallModelHooks()
-{
-    ModelHooks.sheet.circuitWindow = circuitWindow;
-    ModelHooks.sheet.objectRect = objectRect;
-    ModelHooks.sheet.fillPinToNode = numberNodes;
-    ModelHooks.sheet.changeUndo = changeUndo;
-    ModelHooks.sheet.endTextEdit = EndTextEdit;
-    ModelHooks.sheet.deselectActiveItems = DeselectActiveItems;
-    ModelHooks.sheet.deselectAllLists = deselectAllLists;
-    ModelHooks.sheet.clearSelectedPin = clearSelectedPin;
-    ModelHooks.sheet.reflowText = ReflowText;
-    ModelHooks.sheet.libraryChanging = LibraryChanging;
-    ModelHooks.sheet.libraryChanged = LibraryChanged;
 }

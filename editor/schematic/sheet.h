@@ -170,6 +170,3 @@ extern const SheetHookTable kNeutralSheetHooks;
 
 // Puts every slot back to its neutral default.
 void SheetResetHooks();
-// Fills the data model's entries that the sheet serves (device bounds, node
-// numbering, the circuit window); start-up calls it once.
-void SheetInstallModelHooks();

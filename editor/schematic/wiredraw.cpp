@@ -2,7 +2,7 @@
 // numbers, node number labels and wires in the colours of their logic state.
 #include "schematic/wiredraw.h"
 
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "model/library.h"
 #include "model/records.h"
 #include "model/shared.h"

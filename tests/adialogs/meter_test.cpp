@@ -4,7 +4,7 @@
 #include "../analog/plotfix.h"
 #include "dlginput.h"
 
-#include "analog/meterdlg.h"
+#include "plot/meterdlg.h"
 #include "analog/netlist.h"
 #include "analog/simrun.h"
 #include "app/app.h"

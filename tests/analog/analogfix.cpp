@@ -3,13 +3,15 @@
 // back, the message boxes shown, and devices placed with their strings.
 #include "analogfix.h"
 
+#include "analog/analoghooks.h"
 #include "analog/shellhooks.h"
 #include "analog/analysis.h"
 #include "analog/netlist.h"
 #include "analog/simrun.h"
-#include "analog/plotrec.h"
-#include "analog/plotwin.h"
-#include "analog/rawread.h"
+#include "plot/plotrec.h"
+#include "plot/plotwin.h"
+#include "plot/rawread.h"
+#include "plot/plothooks.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/shared.h"
@@ -38,6 +40,7 @@ void AnalogTest::SetUp()
             << err;
     AnalogResetShell();
     AnalogInstallHooks();
+    PlotInstallHooks();
     // Results read are shown in plot windows.
     ASSERT_TRUE(PlotWin(plat_instance()));
     std::free(CircuitAnalysis.optionsText);

@@ -4,8 +4,8 @@
 #include "../app/appfix.h"
 #include "../schematic/sheetfix.h"
 
-#include "analog/plotrec.h"
-#include "analog/rawread.h"
+#include "plot/plotrec.h"
+#include "plot/rawread.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "model/devdata.h"

@@ -3,11 +3,11 @@
 // the window shows and calls itself.
 #include "plotfix.h"
 
-#include "analog/opwin.h"
-#include "analog/plotdraw.h"
+#include "plot/opwin.h"
+#include "plot/plotdraw.h"
 #include "analog/optdlg.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "model/shared.h"
 
 #include <algorithm>

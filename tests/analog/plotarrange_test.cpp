@@ -3,9 +3,9 @@
 // corner, and choosing windows from the View menu.
 #include "plotfix.h"
 
-#include "analog/plotarrange.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotarrange.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "model/hooks.h"
 #include "model/shared.h"

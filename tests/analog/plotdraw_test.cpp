@@ -3,9 +3,9 @@
 // in black and white, and traces whose vectors are missing.
 #include "plotfix.h"
 
-#include "analog/plotdraw.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotdraw.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"

@@ -3,8 +3,8 @@
 // traces built by hand, and a drawing context that records what is drawn.
 #include "plotfix.h"
 
-#include "analog/plotdraw.h"
-#include "analog/plotwin.h"
+#include "plot/plotdraw.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "ftetypes.h"
 #include "model/fileio.h"

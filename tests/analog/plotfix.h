@@ -5,8 +5,8 @@
 
 #include "../app/appfix.h"
 
-#include "analog/plotrec.h"
-#include "analog/rawread.h"
+#include "plot/plotrec.h"
+#include "plot/rawread.h"
 
 #include <string>
 #include <vector>

@@ -6,9 +6,9 @@
 
 #include "../platform/golden.h"
 
-#include "analog/plotarrange.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotarrange.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "plat.h"
 #include "schematic/colors.h"
 

@@ -9,9 +9,9 @@
 
 #include "analog/analysis.h"
 #include "analog/gendlg.h"
-#include "analog/plotscale.h"
-#include "analog/plotset.h"
-#include "analog/plotwin.h"
+#include "plot/plotscale.h"
+#include "plot/plotset.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "app/devcheck.h"
 #include "digital/simctl.h"

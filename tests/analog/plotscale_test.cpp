@@ -3,9 +3,9 @@
 // test whether an axis can be logarithmic.
 #include "plotfix.h"
 
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
-#include "analog/rawread.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
+#include "plot/rawread.h"
 #include "app/app.h"
 #include "model/shared.h"
 #include "plat.h"

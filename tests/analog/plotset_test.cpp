@@ -5,10 +5,10 @@
 
 #include "../adialogs/dlginput.h"
 
-#include "analog/plotdraw.h"
-#include "analog/plotscale.h"
-#include "analog/plotset.h"
-#include "analog/plotwin.h"
+#include "plot/plotdraw.h"
+#include "plot/plotscale.h"
+#include "plot/plotset.h"
+#include "plot/plotwin.h"
 #include "model/engnum.h"
 #include "plat.h"
 

@@ -3,9 +3,9 @@
 // kept in circuit files, read back checked.
 #include "plotfix.h"
 
-#include "analog/plotimage.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotimage.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "digital/simctl.h"

@@ -6,9 +6,9 @@
 
 #include "../schematic/sheetfix.h"
 
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
-#include "analog/probe.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
+#include "plot/probe.h"
 #include "app/app.h"
 #include "model/cirfile.h"
 #include "model/devdata.h"

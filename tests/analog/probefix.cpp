@@ -5,7 +5,7 @@
 
 #include "../schematic/sheetfix.h"
 
-#include "analog/plotwin.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "model/cirfile.h"
 #include "model/shared.h"

@@ -1,6 +1,6 @@
 // Fuzz target of the raw file reader: each input is read as a raw data file,
 // text or binary, and whatever plots it gives are walked and freed.
-#include "analog/rawread.h"
+#include "plot/rawread.h"
 #include "cpdefs.h"
 #include "scratch.h"
 

@@ -3,7 +3,7 @@
 // the binary form, long runs, and a reader that runs out of memory.
 #include "analogfix.h"
 
-#include "analog/rawread.h"
+#include "plot/rawread.h"
 #include "cpdefs.h"
 
 #include <cmath>

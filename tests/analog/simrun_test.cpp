@@ -4,8 +4,8 @@
 #include "analogfix.h"
 
 #include "analog/analysis.h"
-#include "analog/plotrec.h"
-#include "analog/rawread.h"
+#include "plot/plotrec.h"
+#include "plot/rawread.h"
 #include "analog/simrun.h"
 #include "model/fileio.h"
 #include "plat.h"

@@ -4,7 +4,7 @@
 #include "appfix.h"
 
 #include "app/app.h"
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
 #include "model/records.h"

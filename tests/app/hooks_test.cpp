@@ -57,7 +57,8 @@ const char *const kSimShellSlots[] = {"SetOpenDim", "CheckToolButton"};
 const char *const kAnalogShellSlots[] = {"setAutoDesignation", "validCircuitData",
                                          "getDeviceErrors",    "selObjList",
                                          "selectArrowTool",    "drawBitmap",
-                                         "selectColors",       "probeSymbol"};
+                                         "selectColors",       "probeSymbol",
+                                         "updateMultiMeters"};
 const char *const kAnalogDialogSlots[] = {"runDialog", "menuCommand", "editDeviceData",
                                           "centerWindow", "moveWndToXY"};
 

@@ -4,7 +4,7 @@
 // Simulation Mode and Trace.
 #include "appfix.h"
 
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "btndeck.h"

@@ -12,6 +12,7 @@
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
+#include "schematic/modelslots.h"
 #include "schematic/sheet.h"
 
 #include <plat.h>

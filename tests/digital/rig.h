@@ -5,7 +5,7 @@
 
 #include "../schematic/sheetfix.h"
 
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "model/records.h"
 
 #include <gtest/gtest.h>

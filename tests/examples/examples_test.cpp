@@ -7,7 +7,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "app/app.h"
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "digital/simctl.h"
 #include "model/shared.h"
 #include "plat.h"

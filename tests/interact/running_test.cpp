@@ -5,7 +5,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "app/app.h"
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "digital/stimulus.h"
 #include "model/cirfile.h"
 #include "model/shared.h"

@@ -1,6 +1,6 @@
 // Tests of the node-state ring: ring rows for a tick and a device delay, the
 // state tables, edges, addresses and stored numbers on pins.
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 
 #include "model/records.h"
 

@@ -2,7 +2,7 @@
 // unconnected pins, the numbering order, label wires and too large circuits.
 #include "sheetfix.h"
 
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 #include "model/devdata.h"
 #include "plat.h"
 #include "schematic/nodenum.h"

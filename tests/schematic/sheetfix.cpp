@@ -11,6 +11,7 @@
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
 #include "schematic/rotation.h"
+#include "schematic/modelslots.h"
 #include "schematic/sheet.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // marks in probe.cpp and the settings dialog in plotset.cpp.
 #pragma once
 
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 /* ---------------------------------------------------------------------------
  * Cursors
@@ -41,6 +41,6 @@ void PlotDoubleClick(HWND window, POINT point);
  * Probe marks and the settings dialog (probe.h, plotset.h)
  * ------------------------------------------------------------------------- */
 
-#include "analog/plotset.h"
-#include "analog/probe.h"
+#include "plot/plotset.h"
+#include "plot/probe.h"
 

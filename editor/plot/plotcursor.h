@@ -2,8 +2,8 @@
 // handles, lines and readouts, and the mouse and keys on cursors, traces and zoom.
 #pragma once
 
-#include "analog/plotinput.h"
-#include "analog/plotrec.h"
+#include "plot/plotinput.h"
+#include "plot/plotrec.h"
 
 // Cursor numbers.
 enum : int {

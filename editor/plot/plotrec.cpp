@@ -1,9 +1,9 @@
 // Plot window records: the six live records of the analog plot windows, the
 // plot list they show, reading the raw file into it, and counting, showing,
 // hiding and deleting the windows.
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
-#include "analog/rawread.h"
+#include "plot/rawread.h"
 #include "cpdefs.h"
 #include "model/fileio.h"
 #include "model/hooks.h"

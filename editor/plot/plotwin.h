@@ -2,7 +2,7 @@
 // file, the window procedure and its two buttons, and deleting them again.
 #pragma once
 
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 #include <cstdint>
 

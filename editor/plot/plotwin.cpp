@@ -1,14 +1,14 @@
 // Plot windows: the window class, building one window per plot of the raw
 // file, the window procedure and its two buttons, and deleting them again.
-#include "analog/plotwin.h"
+#include "plot/plotwin.h"
 
-#include "analog/plotarrange.h"
-#include "analog/plotdraw.h"
-#include "analog/plotimage.h"
-#include "analog/meterdlg.h"
-#include "analog/plotinput.h"
-#include "analog/plotscale.h"
-#include "analog/rawread.h"
+#include "plot/plotarrange.h"
+#include "plot/plotdraw.h"
+#include "plot/plotimage.h"
+#include "plot/meterdlg.h"
+#include "plot/plotinput.h"
+#include "plot/plotscale.h"
+#include "plot/rawread.h"
 #include "analog/shellhooks.h"
 #include "model/hooks.h"
 #include "model/shared.h"

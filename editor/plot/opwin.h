@@ -2,7 +2,7 @@
 // operating point, or the mean or RMS of a transient) and the window showing it.
 #pragma once
 
-#include "analog/rawread.h"
+#include "plot/rawread.h"
 #include "model/winapi.h"
 
 // The single value of vector v in the plot of window index, less the

@@ -2,7 +2,7 @@
 // of each window, written from a live record and read back checked.
 #pragma once
 
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 #include <cstdint>
 

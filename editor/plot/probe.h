@@ -3,7 +3,7 @@
 // the circuit and put back into new plot windows.
 #pragma once
 
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // Plot window arrangement and the View menu: tiling and cascading the circuit,
 // waveform and plot windows, and bringing forward the window of a menu item.
-#include "analog/plotarrange.h"
+#include "plot/plotarrange.h"
 
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "model/hooks.h"
 #include "model/shared.h"
 

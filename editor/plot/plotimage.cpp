@@ -1,6 +1,6 @@
 // The stored image of a plot window record: the 210 bytes a circuit file keeps
 // of each window, written from a live record and read back checked.
-#include "analog/plotimage.h"
+#include "plot/plotimage.h"
 
 #include "model/binio.h"
 

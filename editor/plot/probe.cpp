@@ -1,15 +1,15 @@
 // Analog probes: clicks on the sheet turned into traces of the current plot
 // window, their labelled marks on the sheet, and the probe lists saved with
 // the circuit and put back into new plot windows.
-#include "analog/probe.h"
+#include "plot/probe.h"
 
-#include "analog/plotcursor.h"
-#include "analog/plotimage.h"
-#include "analog/plotinput.h"
-#include "analog/plotscale.h"
-#include "analog/plotdraw.h"
-#include "analog/plotwin.h"
-#include "analog/rawread.h"
+#include "plot/plotcursor.h"
+#include "plot/plotimage.h"
+#include "plot/plotinput.h"
+#include "plot/plotscale.h"
+#include "plot/plotdraw.h"
+#include "plot/plotwin.h"
+#include "plot/rawread.h"
 #include "analog/shellhooks.h"
 #include "model/binio.h"
 #include "model/devdata.h"

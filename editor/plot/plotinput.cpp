@@ -1,12 +1,12 @@
 // Input in a plot window: the left button on trace labels, traces, cursor
 // handles and zoom frames, double clicks, and the arrow keys.
-#include "analog/plotinput.h"
+#include "plot/plotinput.h"
 
 #include "analog/optdlg.h"
-#include "analog/plotcursor.h"
-#include "analog/plotdraw.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotcursor.h"
+#include "plot/plotdraw.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "analog/shellhooks.h"
 #include "model/hooks.h"
 #include "model/shared.h"

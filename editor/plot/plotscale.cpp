@@ -1,8 +1,8 @@
 // Plot scaling and layout: the numbers a plot window shows of its vectors, their
 // ranges, the plot rectangle and grid cells, and the mapping of values to pixels.
-#include "analog/plotscale.h"
+#include "plot/plotscale.h"
 
-#include "analog/plotwin.h"
+#include "plot/plotwin.h"
 #include "ftetypes.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"

@@ -1,12 +1,12 @@
 // Plot settings dialog: the X vector of a plot window, how its X and Y values
 // are shown, linear or logarithmic axes, the grid and bold traces.
-#include "analog/plotset.h"
+#include "plot/plotset.h"
 
 #include "analog/dlgshell.h"
-#include "analog/plotdraw.h"
-#include "analog/plotrec.h"
-#include "analog/plotscale.h"
-#include "analog/rawread.h"
+#include "plot/plotdraw.h"
+#include "plot/plotrec.h"
+#include "plot/plotscale.h"
+#include "plot/rawread.h"
 
 #include <cmath>
 #include <cstring>

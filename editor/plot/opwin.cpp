@@ -1,10 +1,10 @@
 // The operating-point window and single values: one number of a vector (the
 // operating point, or the mean or RMS of a transient) and the window showing it.
-#include "analog/opwin.h"
+#include "plot/opwin.h"
 
 #include "analog/optdlg.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "ftetypes.h"
 #include "model/engnum.h"
 #include "schematic/colors.h"

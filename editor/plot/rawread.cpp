@@ -1,6 +1,6 @@
 // Raw data file reader: the plots and data vectors of a simulator run read
 // back from its raw file, text or binary, one or many plots per file.
-#include "analog/rawread.h"
+#include "plot/rawread.h"
 
 #include "analog/modellib.h"
 #include "cpdefs.h"

@@ -1,12 +1,12 @@
 // Multimeters: the dialog that makes a meter a voltmeter or an ammeter with
 // its measure mode and resistance, and the readings the meters show from
 // the results on show.
-#include "analog/meterdlg.h"
+#include "plot/meterdlg.h"
 
 #include "analog/dlgshell.h"
-#include "analog/opwin.h"
-#include "analog/plotrec.h"
-#include "analog/plotwin.h"
+#include "plot/opwin.h"
+#include "plot/plotrec.h"
+#include "plot/plotwin.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/message.h"

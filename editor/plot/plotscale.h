@@ -2,8 +2,8 @@
 // ranges, the plot rectangle and grid cells, and the mapping of values to pixels.
 #pragma once
 
-#include "analog/plotrec.h"
-#include "analog/rawread.h"
+#include "plot/plotrec.h"
+#include "plot/rawread.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 // Plot drawing: a plot window's background, frame and grid, its titles, the
 // trace labels and traces with their markers, for the screen, pictures and print.
-#include "analog/plotdraw.h"
+#include "plot/plotdraw.h"
 
-#include "analog/opwin.h"
-#include "analog/plotinput.h"
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/opwin.h"
+#include "plot/plotinput.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "ftetypes.h"
 #include "schematic/colors.h"
 #include "schematic/print.h"

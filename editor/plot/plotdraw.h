@@ -2,7 +2,7 @@
 // trace labels and traces with their markers, for the screen, pictures and print.
 #pragma once
 
-#include "analog/plotrec.h"
+#include "plot/plotrec.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Node-state ring: the logic level of every circuit node over the last sixteen
 // ticks, the ring positions, the state tables and the pin access operations.
-#include "digital/nodestate.h"
+#include "nodestate/nodestate.h"
 
 #include "model/records.h"
 

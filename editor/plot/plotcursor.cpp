@@ -1,9 +1,9 @@
 // Plot cursors: the two X and two Y cursors of a plot window, their handles,
 // lines and readouts, and moving them by their values, the mouse and the keys.
-#include "analog/plotcursor.h"
+#include "plot/plotcursor.h"
 
-#include "analog/plotscale.h"
-#include "analog/plotwin.h"
+#include "plot/plotscale.h"
+#include "plot/plotwin.h"
 #include "model/engnum.h"
 #include "schematic/colors.h"
 #include "schematic/print.h"

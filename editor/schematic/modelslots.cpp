@@ -1,0 +1,60 @@
+// The sheet's entries in the data model's hook table: device bounds, node
+// numbering, the circuit window, undo, text editing and the selection.
+#include "schematic/modelslots.h"
+
+#include "model/hooks.h"
+#include "schematic/devdraw.h"
+#include "schematic/devgeom.h"
+#include "schematic/editing.h"
+#include "schematic/nodenum.h"
+#include "schematic/select.h"
+#include "schematic/sheet.h"
+
+namespace {
+
+HWND circuitWindow()
+{
+    return IsMainWnd ? MainWnd : nullptr;
+}
+void objectRect(ObjListNode *device, int x, int y, RECT *rect)
+{
+    DetermineObjectsRect(device, x, y, rect, false);
+}
+void numberNodes()
+{
+    FillPinToNode();
+}
+void changeUndo()
+{
+    ChangeUndo(18);
+}
+void deselectAllLists()
+{
+    PurgeSelObjectList(true);
+    PurgeSelWireList(true);
+    PurgeSelTextList(true);
+}
+void clearSelectedPin()
+{
+    selPinObjPtr = nullptr;
+    selPinNum = 0;
+    KeyNodePtr = nullptr;
+    SheetHooks.digital.forgetDevice(nullptr);
+}
+
+} // namespace
+
+void SheetInstallModelHooks()
+{
+    ModelHooks.sheet.circuitWindow = circuitWindow;
+    ModelHooks.sheet.objectRect = objectRect;
+    ModelHooks.sheet.fillPinToNode = numberNodes;
+    ModelHooks.sheet.changeUndo = changeUndo;
+    ModelHooks.sheet.endTextEdit = EndTextEdit;
+    ModelHooks.sheet.deselectActiveItems = DeselectActiveItems;
+    ModelHooks.sheet.deselectAllLists = deselectAllLists;
+    ModelHooks.sheet.clearSelectedPin = clearSelectedPin;
+    ModelHooks.sheet.reflowText = ReflowText;
+    ModelHooks.sheet.libraryChanging = LibraryChanging;
+    ModelHooks.sheet.libraryChanged = LibraryChanged;
+}

@@ -1,0 +1,3 @@
+// Fixture of the include check: a file that shares its folder's private
+// header.
+#include "high/high.h"
