@@ -4,7 +4,7 @@
 #include "analog/gendlg.h"
 
 #include "analog/analysis.h"
-#include "analog/dlgshell.h"
+#include "dialog/dlgskel.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/hooks.h"
@@ -175,7 +175,7 @@ std::string SignalTemplate(int kind, const float *values, int points)
     const Page *page = pageOf(kind);
     if (!page) return "";
     if (kind == skPieceWise) {
-        std::string text = StringText(kPwlTemplate);
+        std::string text = LoadText(kPwlTemplate);
         for (int k = 1; k <= points; k++)
             text += compact(values[2 * k]) + " " + compact(values[2 * k + 1]) + " ";
         if (!text.empty() && text.back() == ' ') text.back() = ')';
@@ -184,7 +184,7 @@ std::string SignalTemplate(int kind, const float *values, int points)
     std::string texts[7];
     for (int i = 0; i < page->orderCount; i++)
         texts[i] = compact(values[page->order[i]]);
-    return FillTemplate(StringText(page->templateId), texts, page->orderCount);
+    return FillTemplate(LoadText(page->templateId), texts, page->orderCount);
 }
 
 std::string WithAcSource(const std::string &text, float magnitude, int phase)
@@ -268,7 +268,7 @@ char GetSignalGenUnits(HWND dialog)
     if (unit != 'V' && unit != 'A')
         unit = std::toupper((unsigned char)currentGen->s.zirovPrefix) == 'I' ? 'A' : 'V';
     CheckRadioButton(dialog, kVolts, kAmps, unit == 'V' ? kVolts : kAmps);
-    AnalogDialogs.centerWindow(dialog);
+    CenterWindow(dialog);
     return unit;
 }
 
@@ -340,18 +340,21 @@ void applyPage(HWND dialog, const Page &page)
     SaveDeviceData(currentGen, nullptr, nullptr, nullptr, nullptr, text.c_str());
 }
 
-const AnalogSubDialog kNetlistButton = {kNetlist, RunDeviceDataDialog};
+const SubDialog kNetlistButton = {kNetlist, RunDeviceDataDialog};
 
 void startPage(HWND dialog)
 {
     showPage(dialog, *openPage);
 }
 
-bool okPage(HWND dialog)
+bool acceptPage(HWND dialog)
 {
-    if (!readPage(dialog, *openPage)) return false;
+    return readPage(dialog, *openPage);
+}
+
+void applyOpenPage(HWND dialog)
+{
     applyPage(dialog, *openPage);
-    return true;
 }
 
 BOOL pageCommand(HWND dialog, int id, int)
@@ -362,11 +365,12 @@ BOOL pageCommand(HWND dialog, int id, int)
 }
 
 // Every page works alike; "Netlist..." opens the device data dialog.
-constexpr AnalogDialogWork kPage = {&kNetlistButton, startPage, okPage, pageCommand};
+constexpr DialogWork kPage = {&kNetlistButton, 1, startPage, acceptPage, applyOpenPage, pageCommand,
+                              nullptr, nullptr};
 
 BOOL pageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kPage, dialog, message, wParam, lParam);
+    return BLDDialogProc(kPage, dialog, message, wParam, lParam);
 }
 
 int runPage(HWND owner, const Page &page, DLGPROC proc)
@@ -376,7 +380,7 @@ int runPage(HWND owner, const Page &page, DLGPROC proc)
         return IDCANCEL;
     const Page *outer = openPage;
     openPage = &page;
-    int result = AnalogDialogs.runDialog(owner, page.dialog, proc);
+    int result = BLDRunDialog(owner, page.dialog, proc);
     openPage = outer;
     return result;
 }
@@ -394,7 +398,7 @@ void showSelection(HWND dialog)
         SetAnalysisValue(dialog, kAcMagnitude, values[0], (char)currentGen->pins[seUnit], nullptr);
         SetDlgItemInt(dialog, kAcPhase, (UINT)(uint16_t)currentGen->pins[sePhase], FALSE);
     }
-    AnalogDialogs.centerWindow(dialog);
+    CenterWindow(dialog);
 }
 
 bool okSelection(HWND dialog)
@@ -431,11 +435,12 @@ BOOL waveButton(HWND dialog, int id, int)
     return FALSE;
 }
 
-constexpr AnalogDialogWork kSelection = {nullptr, showSelection, okSelection, waveButton};
+constexpr DialogWork kSelection = {nullptr, 0, showSelection, okSelection, nullptr, waveButton,
+                                   nullptr, nullptr};
 
 BOOL BLD_EDITSIGNALGENERATODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kSelection, dialog, message, wParam, lParam);
+    return BLDDialogProc(kSelection, dialog, message, wParam, lParam);
 }
 
 // The page procedures, one per waveform; they share one default handler.
@@ -474,7 +479,7 @@ int BLD_EditSignalGeneratoDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
         EditSignalGen();
         return IDOK;
     }
-    return AnalogDialogs.runDialog(owner, "EDITSIGNALGEN", BLD_EDITSIGNALGENERATODLGPROC);
+    return BLDRunDialog(owner, "EDITSIGNALGEN", BLD_EDITSIGNALGENERATODLGPROC);
 }
 
 int BLD_SineWaveDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
@@ -545,7 +550,7 @@ void EditSignalGen()
         const char *zirov = DeviceString(gen->s, gen->s.zirovOffset);
         std::string text = WithAcSource(zirov, SignalValues[0], gen->pins[sePhase]);
         SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, text.c_str());
-        DrawDeviceOnSheet(gen, 0);
+        DrawDeviceInWindow(gen, 0);
         break;
     }
     currentGen = nullptr;

@@ -3,9 +3,9 @@
 // rewritten with one model replaced or removed.
 #include "analog/modeldlg.h"
 
-#include "analog/dlgshell.h"
 #include "analog/modellib.h"
 #include "analog/paramlist.h"
+#include "dialog/dlgskel.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/fileio.h"
@@ -267,7 +267,7 @@ std::string ModelText(const std::string &description, const std::string &header,
 
 namespace {
 
-const AnalogSubDialog kNetlistButton = {10407, RunDeviceDataDialog};
+const SubDialog kNetlistButton = {10407, RunDeviceDataDialog};
 
 void enableEditing(HWND dialog, bool found, const std::string &name)
 {
@@ -289,7 +289,7 @@ void startSelection(HWND dialog)
 {
     int problem = UpdateModelSelection(dialog);
     if (problem == 5053) {
-        RunDeviceDataDialog(dialog);
+        RunDeviceDataDialog(dialog, 0, 0, 0, 0);
         EndDialog(dialog, IDCANCEL);
         return;
     }
@@ -300,7 +300,7 @@ void startSelection(HWND dialog)
     }
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
-    SetWindowText(dialog, (StringText(captionId(first)) + StringText(kSelections)).c_str());
+    SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(kSelections)).c_str());
     // Room for the longest name before the description.
     static const int kNameColumn[] = {48};
     SendDlgItemMessage(dialog, kModelList, LB_SETTABSTOPS, 1, (LPARAM)kNameColumn);
@@ -317,7 +317,7 @@ void startSelection(HWND dialog)
         listClicked(dialog);
         if (label == "DEFAULT") EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
     }
-    AnalogDialogs.centerWindow(dialog);
+    CenterWindow(dialog);
 }
 
 void giveModel(ObjListNode *device)
@@ -327,9 +327,9 @@ void giveModel(ObjListNode *device)
         return;
     }
     IndicateChange();
-    DrawDeviceOnSheet(device, 22);
+    DrawDeviceInWindow(device, 22);
     SaveDeviceData(device, SelectedModel, nullptr, nullptr, nullptr, nullptr);
-    DrawDeviceOnSheet(device, 20);
+    DrawDeviceInWindow(device, 20);
 }
 
 void deleteModel(HWND dialog)
@@ -373,12 +373,12 @@ BOOL selectionCommand(HWND dialog, int id, int code)
     }
 }
 
-constexpr AnalogDialogWork kSelection = {&kNetlistButton, startSelection, nullptr,
-                                         selectionCommand};
+constexpr DialogWork kSelection = {&kNetlistButton, 1, startSelection, nullptr, nullptr,
+                                   selectionCommand, nullptr, nullptr};
 
 BOOL BLD_SELECTEDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kSelection, dialog, message, wParam, lParam);
+    return BLDDialogProc(kSelection, dialog, message, wParam, lParam);
 }
 
 /* ---------------------------------------------------------------------------
@@ -395,7 +395,7 @@ int startEditor(HWND dialog)
     if (!library) return 0;
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
-    SetWindowText(dialog, (StringText(captionId(first)) + StringText(kParameters)).c_str());
+    SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(kParameters)).c_str());
     SetDlgItemText(dialog, kNameField, SelectedModel);
     SetupListBox(dialog, first, last);
     int problem = 5048;
@@ -414,19 +414,23 @@ int startEditor(HWND dialog)
 
 bool saveModel(HWND dialog)
 {
-    std::string name = DlgTrimmedText(dialog, kNameField, (int)kNameLimit + 1);
+    char field[kNameLimit + 1];
+    GetDlgTextOnly(dialog, kNameField, field, sizeof field);
+    std::string name = field;
     if (int problem = CheckModelName(name)) {
         DisplayErrorMessage(dialog, nullptr, problem, kNameField);
         return false;
     }
-    std::string description = DlgTrimmedText(dialog, kDescriptionField, 255);
+    char described[255];
+    GetDlgTextOnly(dialog, kDescriptionField, described, sizeof described);
+    std::string description = described;
     if (name != SelectedModel || description != descriptionText(ModelDescription)) ModelEdited = 1;
     if (!ModelEdited) return true;
     setSelectedModel(name);
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
     std::string header =
-        FillTemplate(StringText(ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
+        FillTemplate(LoadText(ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
     std::string text = ModelText(description, header, ListRows(dialog), cardRead);
     if (int problem = UpdateModelData(FullModelName(), text.c_str())) {
         DisplayErrorMessage(dialog, nullptr, problem, kNameField);
@@ -443,7 +447,7 @@ void openEditor(HWND dialog)
         EndDialog(dialog, IDCANCEL);
         return;
     }
-    AnalogDialogs.centerWindow(dialog);
+    CenterWindow(dialog);
 }
 
 BOOL editorCommand(HWND dialog, int id, int code)
@@ -453,21 +457,22 @@ BOOL editorCommand(HWND dialog, int id, int code)
     return ListBoxCommand(dialog, id, nullptr, code, first, last) ? TRUE : FALSE;
 }
 
-constexpr AnalogDialogWork kEditor = {nullptr, openEditor, saveModel, editorCommand};
+constexpr DialogWork kEditor = {nullptr, 0, openEditor, saveModel, nullptr, editorCommand, nullptr,
+                                nullptr};
 
 BOOL BLD_EDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kEditor, dialog, message, wParam, lParam);
+    return BLDDialogProc(kEditor, dialog, message, wParam, lParam);
 }
 
 } // namespace
 
 int BLD_SelectEditModelDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return AnalogDialogs.runDialog(owner, "SELECTMODEL", BLD_SELECTEDITMODELDLGPROC);
+    return BLDRunDialog(owner, "SELECTMODEL", BLD_SELECTEDITMODELDLGPROC);
 }
 
 int BLD_EditModelDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return AnalogDialogs.runDialog(owner, "EDITMODELDATA", BLD_EDITMODELDLGPROC);
+    return BLDRunDialog(owner, "EDITMODELDATA", BLD_EDITMODELDLGPROC);
 }

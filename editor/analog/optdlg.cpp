@@ -4,13 +4,12 @@
 #include "analog/optdlg.h"
 
 #include "analog/analysis.h"
-#include "analog/dlgshell.h"
 #include "analog/paramlist.h"
+#include "dialog/dlgskel.h"
 #include "model/engnum.h"
 #include "model/message.h"
 #include "model/records.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -50,7 +49,7 @@ void startOptions(HWND dialog)
         UpdateListBox(dialog, CircuitAnalysis.optionsText, false);
     }
     CheckRadioButton(dialog, kGear, kTrapezoidal, on[3] ? kGear : kTrapezoidal);
-    AnalogDialogs.centerWindow(dialog);
+    CenterWindow(dialog);
 }
 
 bool okOptions(HWND dialog)
@@ -68,11 +67,12 @@ BOOL optionsCommand(HWND dialog, int id, int code)
     return ListBoxCommand(dialog, id, nullptr, code, kOptionsFirst, kOptionsLast) ? TRUE : FALSE;
 }
 
-constexpr AnalogDialogWork kOptions = {nullptr, startOptions, okOptions, optionsCommand};
+constexpr DialogWork kOptions = {nullptr, 0, startOptions, okOptions, nullptr, optionsCommand,
+                                 nullptr, nullptr};
 
 BOOL BLD_ANALOGOPTIONSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kOptions, dialog, message, wParam, lParam);
+    return BLDDialogProc(kOptions, dialog, message, wParam, lParam);
 }
 
 /* ---------------------------------------------------------------------------
@@ -147,7 +147,7 @@ void startAnalyses(HWND dialog)
                      : sweep == 2 ? kOctave
                                   : kLinear);
     showTransient(dialog, a);
-    AnalogDialogs.centerWindow(dialog);
+    CenterWindow(dialog);
 }
 
 void defaultSetup(HWND dialog)
@@ -163,12 +163,13 @@ void defaultSetup(HWND dialog)
 // holds; true when it is a name (begins with a letter).
 bool readSource(HWND dialog, AnalysisSettings &a, const SweepRow &row)
 {
-    std::string name = DlgTrimmedText(dialog, row.source, 8);
-    SetAnalysisSource(a, row.sourceAt, name.c_str());
+    char name[8];
+    bool isName = GetProbeName(dialog, row.source, name) > 0;
+    SetAnalysisSource(a, row.sourceAt, name);
     SetAnalysisValue(a, row.startAt, GetEngValue(dialog, row.start));
     SetAnalysisValue(a, row.stopAt, GetEngValue(dialog, row.stop));
     SetAnalysisValue(a, row.stepAt, GetEngValue(dialog, row.step));
-    return !name.empty() && std::isalpha((unsigned char)name[0]);
+    return isName;
 }
 
 // The working record, and whether the two source names are names.
@@ -213,11 +214,7 @@ bool okAnalyses(HWND dialog)
     return true;
 }
 
-int runValueWindow(HWND owner)
-{
-    return BLD_ValueWindowDlgFunc(owner, 0, 0, 0, 0);
-}
-const AnalogSubDialog kValueWindowButton = {kValueWindowId, runValueWindow};
+const SubDialog kValueWindowButton = {kValueWindowId, BLD_ValueWindowDlgFunc};
 
 BOOL analysesCommand(HWND dialog, int id, int)
 {
@@ -226,12 +223,12 @@ BOOL analysesCommand(HWND dialog, int id, int)
     return TRUE;
 }
 
-constexpr AnalogDialogWork kAnalyses = {&kValueWindowButton, startAnalyses, okAnalyses,
-                                        analysesCommand};
+constexpr DialogWork kAnalyses = {&kValueWindowButton, 1, startAnalyses, okAnalyses, nullptr,
+                                  analysesCommand, nullptr, nullptr};
 
 BOOL BLD_ANALOGANALYSESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kAnalyses, dialog, message, wParam, lParam);
+    return BLDDialogProc(kAnalyses, dialog, message, wParam, lParam);
 }
 
 /* ---------------------------------------------------------------------------
@@ -244,7 +241,7 @@ void startValueWindow(HWND dialog)
 {
     int shown = fOpDisplayValue == 1 ? kShowDc : fOpDisplayValue == 2 ? kShowAcRms : kShowOp;
     CheckRadioButton(dialog, kShowDc, kShowOp, shown);
-    AnalogDialogs.moveWndToXY(dialog);
+    MoveWndToXY(dialog);
 }
 
 bool okValueWindow(HWND dialog)
@@ -253,11 +250,12 @@ bool okValueWindow(HWND dialog)
     return true;
 }
 
-constexpr AnalogDialogWork kValueDialog = {nullptr, startValueWindow, okValueWindow, nullptr};
+constexpr DialogWork kValueDialog = {nullptr, 0, startValueWindow, okValueWindow, nullptr, nullptr,
+                                     nullptr, nullptr};
 
 BOOL BLD_VALUEWINDOWDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kValueDialog, dialog, message, wParam, lParam);
+    return BLDDialogProc(kValueDialog, dialog, message, wParam, lParam);
 }
 
 } // namespace
@@ -277,7 +275,7 @@ void OptionFlagsOf(const char *text, bool *on)
             continue;
         }
         for (int i = 0; i < kOptionFlags; i++)
-            if (!word.empty() && strcasecmp(word.c_str(), StringText(kFlags[i].word).c_str()) == 0)
+            if (!word.empty() && strcasecmp(word.c_str(), LoadText(kFlags[i].word).c_str()) == 0)
                 on[i] = true;
         word.clear();
         if (!*p) break;
@@ -286,13 +284,13 @@ void OptionFlagsOf(const char *text, bool *on)
 
 std::string OptionsText(const bool *on, const std::vector<std::string> &rows)
 {
-    std::string start = StringText(kOptionsFirst);
+    std::string start = LoadText(kOptionsFirst);
     std::string continuation = "\n" + start + " ";
     CardLines card{start, start.size(), continuation.c_str()};
     for (int i = 0; i < kOptionFlags; i++)
-        if (on[i]) card.add(StringText(kFlags[i].word));
+        if (on[i]) card.add(LoadText(kFlags[i].word));
     for (size_t i = 0; i < rows.size(); i++) {
-        std::string table = StringText(kOptionsFirst + 1 + (int)i);
+        std::string table = LoadText(kOptionsFirst + 1 + (int)i);
         float value = ParameterNumber(RowValue(rows[i]));
         // Both sides are read from the text the list shows, so a default
         // never differs from itself by the rounding of its notation.
@@ -380,15 +378,15 @@ AnalysisProblem CheckAnalyses(const AnalysisSettings &a, bool primaryName, bool 
 
 int BLD_AnalogOptionsDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return AnalogDialogs.runDialog(owner, "EDITZIROVOPTINS", BLD_ANALOGOPTIONSDLGPROC);
+    return BLDRunDialog(owner, "EDITZIROVOPTINS", BLD_ANALOGOPTIONSDLGPROC);
 }
 
 int BLD_AnalogAnalysesDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return AnalogDialogs.runDialog(owner, "LIMITEDANALYSIS", BLD_ANALOGANALYSESDLGPROC);
+    return BLDRunDialog(owner, "LIMITEDANALYSIS", BLD_ANALOGANALYSESDLGPROC);
 }
 
 int BLD_ValueWindowDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return AnalogDialogs.runDialog(owner, "VALUEWINDOW", BLD_VALUEWINDOWDLGPROC);
+    return BLDRunDialog(owner, "VALUEWINDOW", BLD_VALUEWINDOWDLGPROC);
 }

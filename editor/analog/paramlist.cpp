@@ -4,7 +4,7 @@
 // text built back from the rows.
 #include "analog/paramlist.h"
 
-#include "analog/dlgshell.h"
+#include "dialog/dlgskel.h"
 #include "model/engnum.h"
 #include "model/message.h"
 
@@ -177,7 +177,7 @@ std::vector<std::string> TableRows(int first, int last)
     FlagWords.clear();
     std::vector<std::string> rows;
     for (int id = first + 1; id <= last; id++) {
-        std::string table = StringText(id);
+        std::string table = LoadText(id);
         FlagInString(table, FlagWords, kFlagWordsSize);
         rows.push_back(ListRowOf(table));
     }
@@ -266,8 +266,9 @@ void enterValue(HWND dialog, int first)
     std::vector<std::string> rows = ListRows(dialog);
     if ((size_t)index >= rows.size()) return;
     std::string row = rows[(size_t)index];
-    std::string entered = DlgTrimmedText(dialog, kParamValue, kValueFieldSize);
-    switch (EnterRowValue(row, entered, StringText(first + (int)index + 1))) {
+    char entered[kValueFieldSize];
+    GetDlgTextOnly(dialog, kParamValue, entered, sizeof entered);
+    switch (EnterRowValue(row, entered, LoadText(first + (int)index + 1))) {
     case erFlagWordOnly: DisplayErrorMessage(dialog, nullptr, 5121, kParamValue); return;
     case erChanged:
         ModelEdited = 1;

@@ -94,9 +94,5 @@ int BLDKeyTranslation(MSG *msg);
 int BLDExitApplication();
 LRESULT BLDDEFWINDOWPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// A string of the skeleton (ids 4000..4030) with a blank and the name
-// appended, in a message box with the product caption; 0 when the string
-// cannot be loaded.
-int16_t BLDDisplayMessage(HWND owner, int16_t stringId, const char *name, UINT style);
 // Draws a bitmap resource into an owner-drawn item; 1 when drawn.
 int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_t stretch);

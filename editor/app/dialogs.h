@@ -1,20 +1,12 @@
-// Dialog skeleton: the runners of every modal dialog of the editor, the
-// default handler they share, and the small routines the dialogs use.
+// The application's dialogs: the runners of its modal dialogs, built on the
+// dialog skeleton, and the routines only they use.
 #pragma once
 
-#include "model/winapi.h"
-
-#include <cstdint>
-#include <string>
-
-struct ObjListNode;
+#include "dialog/dlgskel.h"
 
 /* ---------------------------------------------------------------------------
- * Runners: owner and the four values the dialog table passes on (only the
- * owner is used); 1 after OK, 2 after Cancel, -1 when not created.
+ * Runners (DialogRunner): 1 after OK, 2 after Cancel, -1 when not created.
  * ------------------------------------------------------------------------- */
-
-typedef int (*DialogRunner)(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 
 // Device data and display
 int BLD_EditDeviceDataDlgFunc(HWND, UINT, UINT, UINT, UINT);
@@ -69,113 +61,3 @@ const char *NameOfItem(int item, int special);
 // Runs the device dialog a click or a placing on the sheet asks for
 // (SheetDialog), with the circuit window as owner.
 int RunSheetDialog(int dialog);
-
-/* ---------------------------------------------------------------------------
- * The pattern every dialog follows
- * ------------------------------------------------------------------------- */
-
-// A button of a dialog that opens another dialog (through the default
-// handler), with the current dialog as owner.
-struct SubDialog {
-    int id;
-    DialogRunner run;
-};
-
-// The runner's work: the dialog from its template, modal over the owner;
-// a dialog that cannot be made is reported ("Cannot create dialog box "
-// and its name) and gives -1.
-int BLDRunDialog(HWND owner, const char *name, DLGPROC proc);
-
-// The default handler every dialog's own one is built on: TRUE for
-// WM_INITDIALOG; a command from a menu or an accelerator (no control) to the
-// dialog table; a sub-dialog button runs its dialog; FALSE for the rest.
-BOOL BLDDialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
-                      const SubDialog *subs, int count);
-template <int N>
-BOOL BLDDialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
-                      const SubDialog (&subs)[N])
-{
-    return BLDDialogDefault(dialog, message, wParam, lParam, subs, N);
-}
-
-// What differs between dialogs; a null member does nothing (accept: every
-// field is good).
-struct DialogWork {
-    const SubDialog *subs;
-    int subCount;
-    // Fills the controls (after the default handler took WM_INITDIALOG).
-    void (*start)(HWND dialog);
-    // Checks the fields in order; reports the first bad one and answers false.
-    bool (*accept)(HWND dialog);
-    // Applies the values, after EndDialog(1).
-    void (*apply)(HWND dialog);
-    // The dialog's own controls; FALSE when the command is not one of them.
-    BOOL (*command)(HWND dialog, int id, int code);
-    // Cancel, before EndDialog(2).
-    void (*cancel)(HWND dialog);
-    // Other messages the dialog takes (spin arrows, typing into a list);
-    // FALSE leaves them to the default handler.
-    BOOL (*other)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-};
-
-// The dialog procedure of the pattern: WM_INITDIALOG, OK (checks, then
-// EndDialog(1) and the values applied), Cancel (EndDialog(2)), the dialog's
-// own controls and messages, everything else to the default handler.
-BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wParam,
-                   LPARAM lParam);
-
-/* ---------------------------------------------------------------------------
- * Routines the dialogs share
- * ------------------------------------------------------------------------- */
-
-// A field's text with leading and trailing blanks removed; its length.
-int GetDlgTextOnly(HWND dialog, int id, char *buffer, int size);
-// A probe name of at most 7 characters starting with a letter: its length,
-// else 0.
-int GetProbeName(HWND dialog, int id, char *buffer);
-// Places the window in the middle of the screen (not above or left of it).
-BOOL CenterWindow(HWND window);
-// Places a dialog at the mouse inside the circuit window and shows it.
-void MoveWndToXY(HWND window);
-// One check box applied to one bit of a flags word: cleared when the thing
-// is not available or the box is clear, set when checked, left alone when
-// indeterminate (state 2).
-void SetObjFlags(UINT state, BOOL available, int16_t *flags, int16_t bit);
-
-// A field's text, at most size - 1 characters, as it stands.
-std::string DlgText(HWND dialog, int id, int size);
-// A field read as a decimal number; false when it holds no number.
-bool DlgNumber(HWND dialog, int id, long *value);
-// A field error: text shown in a warning box (or a beep for null), then the
-// field's text selected and the field focused.
-void FieldError(HWND dialog, int id, const char *text);
-// The same with a string of the string table; a string with a caption part
-// ("CAPTION\t...") is shown under that caption.
-void FieldErrorId(HWND dialog, int id, int stringId);
-// The text of a string-table entry as it stands.
-std::string LoadText(int stringId);
-
-// Spin arrows: a line-up click on the scroll bar adds 1 to its field, a
-// line-down click subtracts 1, only when the result lies in low..high.
-struct Spin {
-    int scrollId, fieldId, low, high;
-};
-// True when the WM_VSCROLL message came from one of the spins (handled).
-bool SpinField(HWND dialog, WPARAM wParam, LPARAM lParam, const Spin *spins, int count);
-
-// Typing into a list of rows that end in a number: the key (a digit or
-// letter already accepted by the caller) is appended to the row's text and,
-// when the text is then longer than maxLength, the character at dropAt is
-// removed, so the last digits typed stay; the row is replaced in place.
-void TypeIntoRow(HWND list, int row, char key, int maxLength, int dropAt);
-// A list notification: the current row when its text is not empty, else the
-// remembered row as it was.
-int RememberRow(HWND list, int remembered);
-// A list row's text.
-std::string ListRow(HWND list, int row);
-
-// Draws a device at its place in the circuit window (mode of DrawMode);
-// nothing without the circuit window.
-void DrawDeviceInWindow(ObjListNode *device, int mode);
-// Redraws the whole circuit window, when it exists.
-void RepaintCircuit();

@@ -1,8 +1,7 @@
 // Start-up's one filling of the hook tables: every slot through which the
-// data model, the sheet, the digital simulator or the analog front end calls
-// a layer above it gets its entry here.
+// data model, the sheet, the dialog skeleton, the digital simulator or the
+// analog front end calls a layer above it gets its entry here.
 #include "analog/analoghooks.h"
-#include "analog/dlgshell.h"
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/commands.h"
@@ -11,6 +10,7 @@
 #include "app/menustate.h"
 #include "app/shellparts.h"
 #include "btndeck.h"
+#include "dialog/dlgskel.h"
 #include "digital/simctl.h"
 #include "digital/simshell.h"
 #include "model/hooks.h"
@@ -36,11 +36,6 @@ void checkToolButton(int id, BOOL on)
         UpdateWindow(hToolBar);
     }
 }
-int menuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
-{
-    return BLDMenuCommand(window, message, id, lParam);
-}
-int deviceData(HWND owner) { return BLD_EditDeviceDataDlgFunc(owner, 0, 0, 0, 0); }
 void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW)); }
 int selectColors(HWND owner) { return BLD_SelectColorsDlgFunc(owner, 0, 0, 0, 0); }
 
@@ -70,11 +65,8 @@ void installAppEntries()
     AnalogShell.drawBitmap = BLDDrawBitmap;
     AnalogShell.selectColors = selectColors;
     AnalogShell.probeSymbol = &AnalogLibNode;
-    AnalogDialogs.runDialog = BLDRunDialog;
-    AnalogDialogs.menuCommand = menuCommand;
-    AnalogDialogs.editDeviceData = deviceData;
-    AnalogDialogs.centerWindow = CenterWindow;
-    AnalogDialogs.moveWndToXY = MoveWndToXY;
+    DialogHooks.menuCommand = BLDMenuCommand;
+    DialogHooks.editDeviceData = BLD_EditDeviceDataDlgFunc;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Window skeleton: the frame's class and window, the menu shortcuts, the
-// default window procedure, and the message and bitmap helpers the editor's
-// windows and dialogs share.
+// default window procedure and the bitmap helper of owner-drawn buttons.
 #include "app/app.h"
+#include "dialog/dlgskel.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,6 @@
 namespace {
 
 constexpr char kFrameClass[] = "SCHEMTRX";
-constexpr char kCaption[] = "Schemtrax";
-constexpr int kMessageMax = 200;
 
 } // namespace
 
@@ -31,7 +29,7 @@ bool BLDRegisterClass(HINSTANCE instance)
 
 HWND BLDCreateWindow(HINSTANCE instance)
 {
-    return CreateWindow(kFrameClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, -4, -4, 1032,
+    return CreateWindow(kFrameClass, ProductCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, -4, -4, 1032,
                         776, nullptr, nullptr, instance, nullptr);
 }
 
@@ -50,20 +48,6 @@ LRESULT BLDDEFWINDOWPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (message == WM_NCDESTROY)
         return 0;
     return DefWindowProc(window, message, wParam, lParam);
-}
-
-int16_t BLDDisplayMessage(HWND owner, int16_t stringId, const char *name, UINT style)
-{
-    char text[kMessageMax + 1] = "";
-    if (stringId != 0 && LoadString(hInst, (UINT)stringId, text, sizeof text) <= 0) {
-        MessageBox(owner, "Cannot load string.", kCaption, MB_OK | MB_SYSTEMMODAL | MB_ICONSTOP);
-        return 0;
-    }
-    if (name && std::strlen(text) + 1 + std::strlen(name) <= kMessageMax) {
-        std::strcat(text, " ");
-        std::strcat(text, name);
-    }
-    return (int16_t)MessageBox(owner, text, kCaption, style);
 }
 
 int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_t stretch)

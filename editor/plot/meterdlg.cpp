@@ -3,7 +3,7 @@
 // the results on show.
 #include "plot/meterdlg.h"
 
-#include "analog/dlgshell.h"
+#include "dialog/dlgskel.h"
 #include "plot/opwin.h"
 #include "plot/plotrec.h"
 #include "plot/plotwin.h"
@@ -81,7 +81,7 @@ void startMeter(HWND dialog)
     const char *label = GetDeviceLabel(meter);
     float ohms = *label ? engToFloat(label) : current ? kAmmeterOhms : kVoltmeterOhms;
     showResistance(dialog, ohms);
-    AnalogDialogs.moveWndToXY(dialog);
+    MoveWndToXY(dialog);
 }
 
 BOOL meterCommand(HWND dialog, int id, int)
@@ -95,8 +95,9 @@ BOOL meterCommand(HWND dialog, int id, int)
 
 bool okMeter(HWND dialog)
 {
-    std::string text = DlgTrimmedText(dialog, kResistance, 16);
-    float ohms = engToFloat(text.c_str());
+    char text[16];
+    GetDlgTextOnly(dialog, kResistance, text, sizeof text);
+    float ohms = engToFloat(text);
     if (!(ohms > 0)) {
         DisplayErrorMessage(dialog, nullptr, 5098, kResistance);
         return false;
@@ -119,24 +120,25 @@ bool okMeter(HWND dialog)
     }
     meter->s.zirovPrefix = kind;
     meter->pins[mwMode] = (int16_t)mode;
-    std::string zirov = StringText(current ? kAmmeter : kVoltmeter);
+    std::string zirov = LoadText(current ? kAmmeter : kVoltmeter);
     SaveDeviceData(meter, resistance.c_str(), nullptr, nullptr, nullptr, zirov.c_str());
     UpdateMultiMeters(meter, 0);
     return true;
 }
 
-constexpr AnalogDialogWork kMeter = {nullptr, startMeter, okMeter, meterCommand};
+constexpr DialogWork kMeter = {nullptr, 0, startMeter, okMeter, nullptr, meterCommand, nullptr,
+                               nullptr};
 
 BOOL BLD_EDITMULTIMETERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kMeter, dialog, message, wParam, lParam);
+    return BLDDialogProc(kMeter, dialog, message, wParam, lParam);
 }
 
 } // namespace
 
 int BLD_EditMultiMeterDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return AnalogDialogs.runDialog(owner, "MULTIMETERSELECTION", BLD_EDITMULTIMETERDLGPROC);
+    return BLDRunDialog(owner, "MULTIMETERSELECTION", BLD_EDITMULTIMETERDLGPROC);
 }
 
 /* ---------------------------------------------------------------------------
@@ -190,6 +192,6 @@ void UpdateMultiMeters(ObjListNode *device, int record)
         reading.resize(8, ' ');
         for (int i = 0; i < 8; i++)
             d->pins[mwReading + i] = (int16_t)(unsigned char)reading[i];
-        DrawDeviceOnSheet(d, 0);
+        DrawDeviceInWindow(d, 0);
     }
 }

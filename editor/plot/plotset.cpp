@@ -2,7 +2,7 @@
 // are shown, linear or logarithmic axes, the grid and bold traces.
 #include "plot/plotset.h"
 
-#include "analog/dlgshell.h"
+#include "dialog/dlgskel.h"
 #include "plot/plotdraw.h"
 #include "plot/plotrec.h"
 #include "plot/plotscale.h"
@@ -121,7 +121,7 @@ void startSettings(HWND dialog)
     check(dialog, psSolidY, rec->gridFlags & gfSolidY);
     check(dialog, psShowGrid, rec->gridFlags & gfGrid);
     check(dialog, psBold, rec->gridFlags & gfBold);
-    AnalogDialogs.centerWindow(dialog);
+    CenterWindow(dialog);
 }
 
 int checkedOf(HWND dialog, int first, int last)
@@ -184,7 +184,8 @@ bool okSettings(HWND dialog)
     return true;
 }
 
-constexpr AnalogDialogWork kSettings = {nullptr, startSettings, okSettings, nullptr};
+constexpr DialogWork kSettings = {nullptr, 0, startSettings, okSettings, nullptr, nullptr, nullptr,
+                                  nullptr};
 
 } // namespace
 
@@ -210,13 +211,13 @@ double FromDecibels(double value) { return value != 0 ? std::pow(10.0, value / 2
 
 BOOL BLD_AnalogSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return AnalogDialogProc(kSettings, dialog, message, wParam, lParam);
+    return BLDDialogProc(kSettings, dialog, message, wParam, lParam);
 }
 
 int BLD_AnalogSettingsDlgFunc(HWND owner)
 {
     settingsIndex = PlotWindowIndex;
-    int result = AnalogDialogs.runDialog(owner, "ANALOGSETTINGS", BLD_AnalogSettingsDlgProc);
+    int result = BLDRunDialog(owner, "ANALOGSETTINGS", BLD_AnalogSettingsDlgProc);
     PlotWindow *rec = settingsWindow();
     if (result == IDOK && rec) {
         GetThePlotInfoStruct(rec->window, *rec);

@@ -2,7 +2,7 @@
 // dialogs' resources loaded, and devices placed and selected.
 #include "adlgfix.h"
 
-#include "analog/dlgshell.h"
+#include "dialog/dlgskel.h"
 #include "model/devdata.h"
 #include "plat.h"
 #include "schematic/select.h"
@@ -12,14 +12,14 @@ void DialogTest::SetUp()
     AnalogTest::SetUp();
     std::string err;
     ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/analogdlg.res", &err)) << err;
-    AnalogResetDialogHooks();
+    DialogResetHooks();
 }
 
 void DialogTest::TearDown()
 {
     plat_set_modal_hook(nullptr);
     DeselectActiveItems();
-    AnalogResetDialogHooks();
+    DialogResetHooks();
     AnalogTest::TearDown();
 }
 

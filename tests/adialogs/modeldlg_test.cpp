@@ -3,10 +3,10 @@
 // rewritten around one model, driven through the selection and the editor.
 #include "adlgfix.h"
 
-#include "analog/dlgshell.h"
 #include "analog/modeldlg.h"
 #include "analog/modellib.h"
 #include "analog/paramlist.h"
+#include "dialog/dlgskel.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/message.h"
@@ -140,7 +140,7 @@ TEST_F(Models, ValuesEnteredIntoRows)
 {
     int first, last;
     GetZirovStringNums('D', &first, &last);
-    std::string table = StringText(first + 1); // IS
+    std::string table = LoadText(first + 1); // IS
     std::string r = ListRowOf(table);
     struct Step {
         const char *entered;
@@ -160,7 +160,7 @@ TEST_F(Models, ValuesEnteredIntoRows)
     }
 
     GetZirovStringNums('O', &first, &last);
-    table = StringText(first + 9); // LININTERP
+    table = LoadText(first + 9); // LININTERP
     r = ListRowOf(table);
     EXPECT_EQ(EnterRowValue(r, "maybe", table), erFlagWordOnly);
     EXPECT_EQ(EnterRowValue(r, "no", table), erChanged) << "the default word typed counts";
@@ -188,7 +188,7 @@ TEST_F(Models, TheModelTextWrittenFromTheRows)
                   {".MODEL Q1 NPN(IS=1.2345e-16 BF=250 NF=1 VAF=80 IKF=50m ISE=10f NE=1.5 BR=4",
                    "+ NR=1 RB=10 RE=0.5 RC=1 CJE=20p VJE=0.75 MJE=0.33 TF=0.3n QCO=2)"},
                   &read);
-    EnterRowValue(rows[1], "300", StringText(6022)); // BF
+    EnterRowValue(rows[1], "300", LoadText(6022)); // BF
     std::string text = ModelText("", ".MODEL Q1 NPN(", rows, read);
     // First line: 1 for the line feed, 14 for the header, then items until
     // more than 65 characters are there.
@@ -484,7 +484,7 @@ TEST_F(Models, WithoutALibraryTheDeviceDataDialogOpens)
     PutSelected("Diode~", 100, 100, "D1", "1N4148");
     static int deviceData;
     deviceData = 0;
-    AnalogDialogs.editDeviceData = [](HWND) { return ++deviceData; };
+    DialogHooks.editDeviceData = [](HWND, UINT, UINT, UINT, UINT) { return ++deviceData; };
     plat_answer_message_box("Could not find the model file", IDNO);
     EXPECT_EQ(BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0), IDCANCEL);
     EXPECT_EQ(deviceData, 1);

@@ -3,7 +3,6 @@
 // keys, zoom frames, Restore, trace labels and double clicks.
 #include "plotfix.h"
 
-#include "analog/dlgshell.h"
 #include "plot/plotcursor.h"
 #include "plot/plotdraw.h"
 #include "plot/plotscale.h"
@@ -339,10 +338,12 @@ TEST_F(PlotInput, TheOperatingPointWindowOpensTheValueWindowOnADoubleClick)
     ASSERT_TRUE(KindBits(op) & akOperatingPoint);
     static std::vector<std::string> opened;
     opened.clear();
-    AnalogDialogs.runDialog = [](HWND, const char *name, DLGPROC) {
-        opened.push_back(name);
-        return (int)IDCANCEL;
-    };
+    plat_set_modal_hook([](HWND dialog) {
+        char caption[64] = "";
+        GetWindowText(dialog, caption, sizeof caption);
+        opened.push_back(caption);
+        EndDialog(dialog, IDCANCEL);
+    });
     RECT client;
     GetClientRect(op.window, &client);
     POINT middle{client.right / 2, client.bottom / 2};
@@ -350,8 +351,8 @@ TEST_F(PlotInput, TheOperatingPointWindowOpensTheValueWindowOnADoubleClick)
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(op.zoomX, 100);
     DoubleClick(op, middle);
-    EXPECT_EQ(opened, std::vector<std::string>{"VALUEWINDOW"});
-    AnalogResetDialogHooks();
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"Value Window"});
 }
 
 TEST_F(PlotInput, UpWithAnXCursorActiveIsPassedOn)

@@ -3,8 +3,8 @@
 // default.
 #include "appfix.h"
 
-#include "analog/dlgshell.h"
 #include "analog/shellhooks.h"
+#include "dialog/dlgskel.h"
 #include "digital/simshell.h"
 #include "model/hooks.h"
 #include "schematic/sheet.h"
@@ -59,8 +59,7 @@ const char *const kAnalogShellSlots[] = {"setAutoDesignation", "validCircuitData
                                          "selectArrowTool",    "drawBitmap",
                                          "selectColors",       "probeSymbol",
                                          "updateMultiMeters"};
-const char *const kAnalogDialogSlots[] = {"runDialog", "menuCommand", "editDeviceData",
-                                          "centerWindow", "moveWndToXY"};
+const char *const kDialogSlots[] = {"menuCommand", "editDeviceData"};
 
 std::vector<std::string> unfilledSlots()
 {
@@ -69,7 +68,7 @@ std::vector<std::string> unfilledSlots()
     unfilled(&out, "SheetHooks", SheetHooks, kNeutralSheetHooks, kSheetSlots);
     unfilled(&out, "simShell", simShell, kNeutralSimShell, kSimShellSlots);
     unfilled(&out, "AnalogShell", AnalogShell, kNeutralAnalogShell, kAnalogShellSlots);
-    unfilled(&out, "AnalogDialogs", AnalogDialogs, kNeutralAnalogDialogs, kAnalogDialogSlots);
+    unfilled(&out, "DialogHooks", DialogHooks, kNeutralDialogHooks, kDialogSlots);
     return out;
 }
 
@@ -89,13 +88,13 @@ TEST_F(EditorTest, StartUpFillsEverySlotOfEveryHookTable)
     SheetResetHooks();
     simShell = kNeutralSimShell;
     AnalogResetShell();
-    AnalogResetDialogHooks();
+    DialogResetHooks();
     // Every slot starts neutral, so each one found filled below was filled by
     // the start-up.
     EXPECT_EQ(unfilledSlots().size(), std::size(kModelSlots) + std::size(kSheetSlots) +
                                           std::size(kSimShellSlots) +
                                           std::size(kAnalogShellSlots) +
-                                          std::size(kAnalogDialogSlots));
+                                          std::size(kDialogSlots));
     ASSERT_TRUE(Start());
     std::vector<std::string> left = unfilledSlots();
     EXPECT_TRUE(left.empty()) << "still neutral after start-up:" << joined(left);

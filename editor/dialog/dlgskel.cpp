@@ -1,10 +1,9 @@
 // Dialog skeleton: the runner, the default handler and the procedure pattern
-// every modal dialog follows, the help dialogs, and the routines they share.
-#include "app/app.h"
-#include "app/commands.h"
-#include "app/dialogs.h"
+// every modal dialog follows, and the routines the dialogs share.
+#include "dialog/dlgskel.h"
 
 #include "model/engnum.h"
+#include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -19,15 +18,71 @@
 #include <vector>
 
 /* ---------------------------------------------------------------------------
+ * The application's dialogs
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+int noMenuCommand(HWND, UINT, UINT, LPARAM)
+{
+    return 0;
+}
+int noDeviceData(HWND, UINT, UINT, UINT, UINT)
+{
+    return 0;
+}
+
+constexpr int kMessageMax = 200;
+
+} // namespace
+
+const DialogHookTable kNeutralDialogHooks = {noMenuCommand, noDeviceData};
+
+DialogHookTable DialogHooks = kNeutralDialogHooks;
+
+void DialogResetHooks()
+{
+    DialogHooks = kNeutralDialogHooks;
+}
+
+int RunDeviceDataDialog(HWND owner, UINT message, UINT id, UINT lo, UINT hi)
+{
+    return DialogHooks.editDeviceData(owner, message, id, lo, hi);
+}
+
+/* ---------------------------------------------------------------------------
+ * Messages of the skeleton
+ * ------------------------------------------------------------------------- */
+
+const char ProductCaption[] = "Schemtrax";
+
+int16_t BLDDisplayMessage(HWND owner, int16_t stringId, const char *name, UINT style)
+{
+    char text[kMessageMax + 1] = "";
+    if (stringId != 0 &&
+        LoadString(ModelHooks.app.instance(), (UINT)stringId, text, sizeof text) <= 0) {
+        MessageBox(owner, "Cannot load string.", ProductCaption,
+                   MB_OK | MB_SYSTEMMODAL | MB_ICONSTOP);
+        return 0;
+    }
+    if (name && std::strlen(text) + 1 + std::strlen(name) <= kMessageMax) {
+        std::strcat(text, " ");
+        std::strcat(text, name);
+    }
+    return (int16_t)MessageBox(owner, text, ProductCaption, style);
+}
+
+/* ---------------------------------------------------------------------------
  * Runner, default handler, procedure
  * ------------------------------------------------------------------------- */
 
 int BLDRunDialog(HWND owner, const char *name, DLGPROC proc)
 {
-    DLGPROC instance = MakeProcInstance(proc, hInst);
+    HINSTANCE program = ModelHooks.app.instance();
+    DLGPROC instance = MakeProcInstance(proc, program);
     int result = -1;
     if (instance) {
-        result = DialogBox(hInst, name, owner, instance);
+        result = DialogBox(program, name, owner, instance);
         FreeProcInstance(instance);
     }
     if (result == -1)
@@ -47,7 +102,7 @@ BOOL BLDDialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
         UINT id = LOWORD(wParam);
         // No control: the command came from a menu or an accelerator.
         if (LOWORD(lParam) == 0)
-            return BLDMenuCommand(dialog, WM_COMMAND, id, lParam) ? TRUE : FALSE;
+            return DialogHooks.menuCommand(dialog, WM_COMMAND, id, lParam) ? TRUE : FALSE;
         for (int i = 0; i < count; i++)
             if ((UINT)subs[i].id == id) {
                 subs[i].run(dialog, message, id, LOWORD(lParam), HIWORD(lParam));
@@ -104,43 +159,6 @@ BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wPa
 }
 
 /* ---------------------------------------------------------------------------
- * Help dialogs: static texts and an OK button
- * ------------------------------------------------------------------------- */
-
-namespace {
-
-constexpr DialogWork kHelp = {};
-
-BOOL helpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return BLDDialogProc(kHelp, dialog, message, wParam, lParam);
-}
-
-} // namespace
-
-BOOL BLD_MACROHELPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
-BOOL BLD_HELPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
-BOOL BLD_FUNCTIONDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
-BOOL BLD_FUNCTION2DLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
-
-int BLD_MacroHelpDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
-{
-    return BLDRunDialog(owner, "MACROHELP", BLD_MACROHELPDLGPROC);
-}
-int BLD_HelpDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
-{
-    return BLDRunDialog(owner, "MACROCOPYHELP", BLD_HELPDLGPROC);
-}
-int BLD_FunctionDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
-{
-    return BLDRunDialog(owner, "EDITDATAHELP", BLD_FUNCTIONDLGPROC);
-}
-int BLD_Function2DlgFunc(HWND owner, UINT, UINT, UINT, UINT)
-{
-    return BLDRunDialog(owner, "EDITDATAHELP", BLD_FUNCTION2DLGPROC);
-}
-
-/* ---------------------------------------------------------------------------
  * Fields
  * ------------------------------------------------------------------------- */
 
@@ -164,6 +182,23 @@ std::string DlgText(HWND dialog, int id, int size)
     return buffer.data();
 }
 
+float GetEngValue(HWND dialog, int id)
+{
+    char text[32] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return engToFloat(text);
+}
+
+void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText)
+{
+    char text[48];
+    floatToEng(value, text, unit);
+    std::string shown = text;
+    if (unitText)
+        shown += unitText;
+    SetDlgItemText(dialog, id, shown.c_str());
+}
+
 bool DlgNumber(HWND dialog, int id, long *value)
 {
     std::string text = DlgText(dialog, id, 32);
@@ -185,8 +220,28 @@ bool DlgNumber(HWND dialog, int id, long *value)
 std::string LoadText(int stringId)
 {
     char text[1025] = "";
-    LoadString(hInst, (UINT)stringId, text, sizeof text);
+    if (LoadString(ModelHooks.app.instance(), (UINT)stringId, text, sizeof text) <= 0)
+        return "";
     return text;
+}
+
+std::string FillTemplate(const std::string &format, const std::string *texts, int count)
+{
+    std::string out;
+    int next = 0;
+    for (size_t i = 0; i < format.size(); i++) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            i++;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            if (next < count)
+                out += texts[next++];
+            i++;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
 }
 
 void FieldError(HWND dialog, int id, const char *text)
@@ -322,7 +377,7 @@ void TypeIntoRow(HWND list, int row, char key, int maxLength, int dropAt)
 
 void DrawDeviceInWindow(ObjListNode *device, int mode)
 {
-    if (!IsMainWnd || !device)
+    if (!IsMainWnd || !device || device->level == -1)
         return;
     HDC dc;
     GetaDC(MainWnd, &dc);
