@@ -97,8 +97,8 @@ bool isIndependentSource(const ObjListNode *d)
     switch (d->type) {
     case dtSupply:
     case dtSignalGen:
-    case 197:
-    case 198:
+    case dtDCVolts:
+    case dtDCAmps:
         return true;
     default:
         return d->lib && (d->lib->analogKind == 26 || d->lib->analogKind == 20);

@@ -33,20 +33,6 @@ extern RECT ScreenArea;          // the frame's client rectangle at start-up
 extern ObjLibNode AnalogLibNode;
 extern ShapeNode AnalogShapeNode;
 
-// Command ids the shell names itself.
-enum : int {
-    cmdMacroButton = 3999,
-    cmdAbout = 4000,
-    cmdExit = 4018,
-    cmdToolBar = 4057,
-    cmdArrow = 4060,
-    cmdPinToolbox = 4067,
-    cmdPinLeft = 4068,
-    cmdPinLast = 4075,
-    cmdSimMode = 4076,
-    cmdWaveforms = 4081,
-    cmdCircuitWindow = 4100,
-};
 constexpr int kToolBarButtons = 17;
 constexpr int kToolBoxTools = 8;
 

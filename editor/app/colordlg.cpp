@@ -48,9 +48,9 @@ int specialItemOf(int16_t type)
 {
     switch (type) {
     case dtLED: case dtLED2: return ciLED;
-    case dtHexDisplay: case 183: case 184: return ciSevenSeg;
-    case 174: case 175: return ciSound;
-    case 180: case 182: case 185: return ciObject;
+    case dtHexDisplay: case dtBar: case dtBarH: return ciSevenSeg;
+    case dtSpeaker: case dtBuzzer: return ciSound;
+    case dtRocket: case dtCar: case dtStepper: return ciObject;
     default: return -1;
     }
 }

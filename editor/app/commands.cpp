@@ -247,19 +247,19 @@ void normalSize()
     showOffsets();
 }
 
-// Tool commands 4060..4075: the tool number and its cursor.
+// Tool commands cmdArrow..cmdBubbleDown: the tool number and its cursor.
 void selectTool(int id)
 {
     int16_t tool;
     HCURSOR cursor;
     switch (id) {
     case cmdArrow: tool = toolArrow, cursor = LoadCursor(nullptr, IDC_ARROW); break;
-    case 4061: tool = toolWire, cursor = LoadCursor(nullptr, IDC_CROSS); break;
-    case 4062: tool = 4, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
-    case 4063: tool = toolDelete, cursor = IDC_Delete; break;
-    case 4064: tool = 9, cursor = IDC_NameTool; break;
-    case 4065: tool = toolZoom, cursor = IDC_ZoomIn; break;
-    case 4066: tool = toolProbe, cursor = IDC_Probe; break;
+    case cmdWire: tool = toolWire, cursor = LoadCursor(nullptr, IDC_CROSS); break;
+    case cmdText: tool = 4, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
+    case cmdDeleteTool: tool = toolDelete, cursor = IDC_Delete; break;
+    case cmdNameItem: tool = 9, cursor = IDC_NameTool; break;
+    case cmdZoom: tool = toolZoom, cursor = IDC_ZoomIn; break;
+    case cmdProbe: tool = toolProbe, cursor = IDC_Probe; break;
     case cmdPinToolbox: tool = 10, cursor = IDC_PinTool; break;
     default: tool = (int16_t)(10 + id - cmdPinLeft), cursor = IDC_PinTool; break;
     }
@@ -274,88 +274,91 @@ bool runCommand(HWND window, int id)
     switch (id) {
     case cmdMacroButton: macroButton(window); break;
     case cmdAbout: about(); break;
-    case 4001: newCircuit(); break;
-    case 4002: openCircuit(); break;
-    case 4003: closeCircuit(); break;
-    case 4005: mergeCircuit(); break;
-    case 4006: saveCircuit(); break;
-    case 4007: SaveCircuitCmd(true); break;
-    case 4009: exportPicture(window, 0); break;
-    case 4010: exportWaveforms(); break;
-    case 4011: printSetup(window); break;
-    case 4012: PrintCircuit(MainWnd, 0); break;
-    case 4013: PrintCircuit(MainWnd, 1); break;
-    case 4014: chooseModelLibrary(window); break;
-    case 4015: SaveNetlist(window, 1); break;
-    case 4016: SavePartsList(window); break;
+    case cmdNew: newCircuit(); break;
+    case cmdOpen: openCircuit(); break;
+    case cmdClose: closeCircuit(); break;
+    case cmdMerge: mergeCircuit(); break;
+    case cmdSave: saveCircuit(); break;
+    case cmdSaveAs: SaveCircuitCmd(true); break;
+    case cmdExportCircuit: exportPicture(window, 0); break;
+    case cmdExportWaveforms: exportWaveforms(); break;
+    case cmdPrintSetup: printSetup(window); break;
+    case cmdPrintCircuit: PrintCircuit(MainWnd, 0); break;
+    case cmdPrintWaveforms: PrintCircuit(MainWnd, 1); break;
+    case cmdModelLibrary: chooseModelLibrary(window); break;
+    case cmdSaveNetlist: SaveNetlist(window, 1); break;
+    case cmdSavePartsList: SavePartsList(window); break;
     // Exit asks about unsaved changes as closing the frame does.
     case cmdExit: SendMessage(MainhWnd, WM_CLOSE, 0, 0); break;
-    case 4019: UndoCmd(); break;
-    case 4020:
+    case cmdUndo: UndoCmd(); break;
+    case cmdCut:
         if (packageCheck()) {
             CutCmd();
             repaint();
         }
         break;
-    case 4021:
+    case cmdCopy:
         if (packageCheck())
             CopyCmd();
         break;
-    case 4022: PasteCmd(); break;
-    case 4023:
+    case cmdPaste: PasteCmd(); break;
+    case cmdMove:
         if (packageCheck() && CutCmd())
             PasteCmd();
         break;
-    case 4024: DeleteCmd(); break;
-    case 4025:
+    case cmdDeleteItems: DeleteCmd(); break;
+    case cmdDuplicate:
         if (packageCheck() && CopyCmd())
             PasteCmd();
         break;
-    case 4026: DoSelectAll(); break;
-    case 4027: DoCopy(1, 0); break;
-    case 4028: DoCopy(2, 1); break;
-    case 4029: repaint(); break;
-    case 4030: turnDevice(Rotate90); break;
-    case 4031: turnDevice(MirrorDevice); break;
-    case 4033:
+    case cmdSelectAll: DoSelectAll(); break;
+    case cmdCopyCircuit: DoCopy(1, 0); break;
+    case cmdCopyWaveforms: DoCopy(2, 1); break;
+    case cmdRefresh: repaint(); break;
+    case cmdRotate: turnDevice(Rotate90); break;
+    case cmdMirror: turnDevice(MirrorDevice); break;
+    case cmdSetAutoDesignation:
         if (DisplayMessage(5000, MB_YESNO | MB_ICONQUESTION) == IDYES)
             SetAutoDesignation(1);
         break;
-    case 4043: EditSignalGen(); break;
-    case 4045: selectFont(window); break;
-    case 4049:
+    case cmdEditSignalGen: EditSignalGen(); break;
+    case cmdSelectFont: selectFont(window); break;
+    case cmdSaveMacro:
         fSaveMacro = 1;
         BLD_MacroUtilitiesDlgFunc(window, 0, 0, 0, 0);
         fSaveMacro = 0;
         break;
-    case 4050: ExpandMacroDevice(MainWnd, &UserLibReply, "", FirstSelectedDevice()); break;
-    case 4053: circuitInfo(); break;
-    case 4054: flip(RepeatOn); break;
-    case 4055: flip(AutoRefresh); break;
-    case 4056: flip(fAutoDesignation); break;
-    case 4058: SelectScopeProbe(); break;
-    case 4059: flip(ArrowWire); break;
+    case cmdExpandMacro:
+        ExpandMacroDevice(MainWnd, &UserLibReply, "", FirstSelectedDevice());
+        break;
+    case cmdCircuitInfo: circuitInfo(); break;
+    case cmdRepeatOn: flip(RepeatOn); break;
+    case cmdAutoRefresh: flip(AutoRefresh); break;
+    case cmdAutoDesignation: flip(fAutoDesignation); break;
+    case cmdScopeProbe: SelectScopeProbe(); break;
+    case cmdArrowWire: flip(ArrowWire); break;
     case cmdSimMode: SimulationModeCmd(); break;
-    case 4077: ResetSimulationCmd(); break;
-    case 4078: StepSimulationCmd(); break;
-    case 4079: RunSimulationCmd(window); break;
-    case 4080: TraceCmd(); break;
+    case cmdReset: ResetSimulationCmd(); break;
+    case cmdStep: StepSimulationCmd(); break;
+    case cmdRun: RunSimulationCmd(window); break;
+    case cmdTrace: TraceCmd(); break;
     case cmdWaveforms: WaveformsCmd(); break;
-    case 4087: normalSize(); break;
-    case 4088: FitCircuitToWindow(); break;
-    case 4089: flipAndRepaint(PinDots); break;
-    case 4090: flipAndRepaint(BusLabels); break;
-    case 4091:
+    case cmdNormalSize: normalSize(); break;
+    case cmdFitToWindow: FitCircuitToWindow(); break;
+    case cmdPinDots: flipAndRepaint(PinDots); break;
+    case cmdBusLabels: flipAndRepaint(BusLabels); break;
+    case cmdPageBreaks:
         PageBreaks = !PageBreaks;
-        CheckMenuItem(FrameMenu(), 4091, MF_BYCOMMAND | (PageBreaks ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(FrameMenu(), cmdPageBreaks,
+                      MF_BYCOMMAND | (PageBreaks ? MF_CHECKED : MF_UNCHECKED));
         repaint();
         break;
-    case 4092: flipAndRepaint(fShowNodeNumbers); break;
-    case 4093: flipAndRepaint(fPropDelays); break;
-    case 4098: CascadeWindows(); break;
-    case 4099: TileWindows(); break;
+    case cmdNodeNumbers: flipAndRepaint(fShowNodeNumbers); break;
+    case cmdPropDelays: flipAndRepaint(fPropDelays); break;
+    case cmdCascade: CascadeWindows(); break;
+    case cmdTile: TileWindows(); break;
     default:
-        if (id >= cmdArrow && id <= cmdPinLast) {
+        if (id >= cmdArrow && id <= cmdBubbleDown) {
             selectTool(id);
             break;
         }
@@ -378,7 +381,7 @@ void ReplaceTextFont(const LOGFONT &font)
 
 int USERMenuCommand(HWND window, int id)
 {
-    bool done = id >= cmdMacroButton && id <= 4099 && runCommand(window, id);
+    bool done = id >= cmdMacroButton && id <= cmdTile && runCommand(window, id);
     if (!done) {
         if (id >= 1 && id <= LastItemNum)
             SelectDevice(id);

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kNamedScope = 196, kMacroPinType = 194;
-
 bool skipped(const ObjListNode *d, int mask, int checks)
 {
     if (d->level == -1 && !(checks & dcMacroParts))
@@ -36,11 +34,11 @@ bool skipped(const ObjListNode *d, int mask, int checks)
         return true;
     switch (d->type) {
     case dtScope:
-    case kNamedScope:
+    case dtNamedScope:
     case dtGround:
     case dtMacroIn:
     case dtMacroOut:
-    case kMacroPinType:
+    case dtFrame:
         return true;
     case dtSupply:
         return checks == 0;

@@ -7,6 +7,7 @@
 #include "analog/optdlg.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
+#include "model/ids.h"
 #include "schematic/sheet.h"
 
 #include <iterator>
@@ -19,36 +20,36 @@ struct DialogCommand {
 };
 
 const DialogCommand kDialogCommands[] = {
-    {4004, BLD_RevertDlgFunc},
-    {4008, BLD_ImportExportDlgFunc},
-    {4032, BLD_EditDelayDlgFunc},
-    {4034, BLD_EditBusWireNumbeDlgFunc},
-    {4035, BLD_EditDataBusNumberDlgFunc},
-    {4036, BLD_EditDeviceDataDlgFunc},
+    {cmdRevert, BLD_RevertDlgFunc},
+    {cmdImportExport, BLD_ImportExportDlgFunc},
+    {cmdSetDelays, BLD_EditDelayDlgFunc},
+    {cmdEditBusConnection, BLD_EditBusWireNumbeDlgFunc},
+    {cmdEditBusWireNumber, BLD_EditDataBusNumberDlgFunc},
+    {cmdEditDeviceData, BLD_EditDeviceDataDlgFunc},
     // "Edit/Select Zirov Model..." opens the model selection the double-click
     // opens for a device that takes a model.
-    {4037, BLD_SelectEditModelDlgFunc},
-    {4038, BLD_EditPROMDlgFunc},
-    {4039, BLD_EditPulserDlgFunc},
-    {4040, BLD_EditMultiMeterDlgFunc},
-    {4041, BLD_EditInOutPinDlgFunc},
-    {4042, BLD_EditDataSeqDlgFunc},
-    {4043, BLD_EditSignalGeneratoDlgFunc},
-    {4044, BLD_EditScopeNameDlgFunc},
-    {4046, BLD_DefineNewMacroDlgFunc},
-    {4047, BLD_EditMacroNameDlgFunc},
-    {4048, BLD_EditMacroPinDlgFunc},
-    {4051, BLD_MacroUtilitiesDlgFunc},
-    {4052, BLD_MacroCopierDlgFunc},
-    {4082, BLD_RunOptionsDlgFunc},
-    {4083, BLD_AnalogOptionsDlgFunc},
-    {4084, BLD_AnalogAnalysesDlgFunc},
-    {4085, BLD_SelectColorsDlgFunc},
-    {4086, BLD_CircuitScaleDlgFunc},
-    {4094, BLD_DeviceDisplayDataDlgFunc},
-    {4095, BLD_CircuitDisplayDataDlgFunc},
-    {4096, BLD_GridSetupDlgFunc},
-    {4097, BLD_TitleBoxDlgFunc},
+    {cmdEditModel, BLD_SelectEditModelDlgFunc},
+    {cmdEditPROM, BLD_EditPROMDlgFunc},
+    {cmdEditPulser, BLD_EditPulserDlgFunc},
+    {cmdEditMultimeter, BLD_EditMultiMeterDlgFunc},
+    {cmdEditInOut, BLD_EditInOutPinDlgFunc},
+    {cmdEditSequencer, BLD_EditDataSeqDlgFunc},
+    {cmdEditSignalGen, BLD_EditSignalGeneratoDlgFunc},
+    {cmdEditProbeName, BLD_EditScopeNameDlgFunc},
+    {cmdDefineMacro, BLD_DefineNewMacroDlgFunc},
+    {cmdEditMacroName, BLD_EditMacroNameDlgFunc},
+    {cmdEditMacroPin, BLD_EditMacroPinDlgFunc},
+    {cmdMacroUtilities, BLD_MacroUtilitiesDlgFunc},
+    {cmdMacroCopier, BLD_MacroCopierDlgFunc},
+    {cmdDigitalOptions, BLD_RunOptionsDlgFunc},
+    {cmdAnalogOptions, BLD_AnalogOptionsDlgFunc},
+    {cmdAnalogAnalyses, BLD_AnalogAnalysesDlgFunc},
+    {cmdSelectColors, BLD_SelectColorsDlgFunc},
+    {cmdDisplayScale, BLD_CircuitScaleDlgFunc},
+    {cmdDeviceDisplay, BLD_DeviceDisplayDataDlgFunc},
+    {cmdCircuitDisplay, BLD_CircuitDisplayDataDlgFunc},
+    {cmdGrid, BLD_GridSetupDlgFunc},
+    {cmdTitleBox, BLD_TitleBoxDlgFunc},
 };
 
 } // namespace

@@ -124,7 +124,7 @@ void applyNewMacro(HWND dialog)
     }
     if (EmptyCircuit())
         return;
-    EnableMenuItem(FrameMenu(), 4046, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(FrameMenu(), cmdDefineMacro, MF_BYCOMMAND | MF_GRAYED);
     SetReplyPath(&FileName, newMacroName.c_str());
     UpdateCircuitTitle();
     SetOpenDim();

@@ -88,33 +88,33 @@ void dimSelectionItems(HMENU menu)
     int16_t type = firstSelectedType();
     WireListNode *wire = FirstSelectedWire();
     if (!wire || !BusWireConnection(wire))
-        grey(menu, {4034});
+        grey(menu, {cmdEditBusConnection});
     if (!wire || !(wire->flags & ifBusOrDigital))
-        grey(menu, {4035});
+        grey(menu, {cmdEditBusWireNumber});
     if (type != dtScope && type != dtNamedScope)
-        grey(menu, {4044});
+        grey(menu, {cmdEditProbeName});
     if (type != dtSignalGen)
-        grey(menu, {4043});
+        grey(menu, {cmdEditSignalGen});
     if (!(MacroObjListPtr && IsMacroType(type)))
-        grey(menu, {4047});
+        grey(menu, {cmdEditMacroName});
     if (!(MacroObjListPtr && selPinObjPtr && selPinNum != 0))
-        grey(menu, {4048});
+        grey(menu, {cmdEditMacroPin});
     if (type != dtMacroIn && type != dtMacroOut)
-        grey(menu, {4041});
-    grey(menu, {4050});
+        grey(menu, {cmdEditInOut});
+    grey(menu, {cmdExpandMacro});
     if (IsMainWnd && macroInSelection())
-        enable(menu, 4050, true);
+        enable(menu, cmdExpandMacro, true);
     if (!IsMainWnd)
-        grey(menu, {4051, 4046});
+        grey(menu, {cmdMacroUtilities, cmdDefineMacro});
 }
 
 void dimWaveformItems(HMENU menu)
 {
     if (circuitEmpty() || !Waves || !ObjListHasScopes())
-        grey(menu, {4010, 4013, 4028});
+        grey(menu, {cmdExportWaveforms, cmdPrintWaveforms, cmdCopyWaveforms});
     if (AnalogWaves) {
-        enable(menu, 4028, true);
-        enable(menu, 4010, true);
+        enable(menu, cmdCopyWaveforms, true);
+        enable(menu, cmdExportWaveforms, true);
     }
 }
 
@@ -122,23 +122,23 @@ void dimDeviceItems(HMENU menu)
 {
     ObjListNode *first = FirstSelectedDevice();
     if (!DeviceSelected(dtPulser))
-        grey(menu, {4039});
+        grey(menu, {cmdEditPulser});
     if (!DeviceSelected(dtSequencer))
-        grey(menu, {4042});
+        grey(menu, {cmdEditSequencer});
     if (!first || !DelayDevice(first))
-        grey(menu, {4032});
+        grey(menu, {cmdSetDelays});
     if (!DeviceSelected(dtPROM))
-        grey(menu, {4038});
+        grey(menu, {cmdEditPROM});
     if (!DeviceSelected(dtMultimeter))
-        grey(menu, {4040});
+        grey(menu, {cmdEditMultimeter});
     if (DeviceSelected(dtPicture))
-        grey(menu, {4031});
+        grey(menu, {cmdMirror});
     if (!first || first->type == dtPicture)
-        grey(menu, {4030, 4031});
+        grey(menu, {cmdRotate, cmdMirror});
     if (!first) {
-        grey(menu, {4023, 4036, 4094});
+        grey(menu, {cmdMove, cmdEditDeviceData, cmdDeviceDisplay});
         if (!selWireList && !selTextList && selPinNum == 0)
-            grey(menu, {4020, 4021, 4025, 4024});
+            grey(menu, {cmdCut, cmdCopy, cmdDuplicate, cmdDeleteItems});
     }
 }
 
@@ -166,29 +166,30 @@ void SetOpenDim()
         SetRunDim();
         return;
     }
-    enableRange(menu, 4000, 4099, true);
+    enableRange(menu, cmdAbout, cmdTile, true);
     CheckTools();
     if (circuitEmpty())
-        grey(menu, {4015, 4016, 4033});
+        grey(menu, {cmdSaveNetlist, cmdSavePartsList, cmdSetAutoDesignation});
     if (MacroObjListPtr)
-        grey(menu, {4046, 4006, 4007, 4004});
+        grey(menu, {cmdDefineMacro, cmdSave, cmdSaveAs, cmdRevert});
     else
-        grey(menu, {4049});
+        grey(menu, {cmdSaveMacro});
     dimSelectionItems(menu);
     dimWaveformItems(menu);
     dimDeviceItems(menu);
     if (TEXTWND)
-        grey(menu, {4025});
+        grey(menu, {cmdDuplicate});
     if (copyListsEmpty())
-        grey(menu, {4022});
+        grey(menu, {cmdPaste});
     if (circuitEmpty())
-        grey(menu, {4006, 4007, 4012, 4009, 4026, 4027, 4058, 4088});
+        grey(menu, {cmdSave, cmdSaveAs, cmdPrintCircuit, cmdExportCircuit, cmdSelectAll,
+                    cmdCopyCircuit, cmdScopeProbe, cmdFitToWindow});
     if (!hPrintRecord)
-        grey(menu, {4012, 4013});
-    enable(menu, 4019, undoStatus != usNothing);
+        grey(menu, {cmdPrintCircuit, cmdPrintWaveforms});
+    enable(menu, cmdUndo, undoStatus != usNothing);
     // Without a circuit window there is nothing to close, revert or merge into.
     if (!IsMainWnd)
-        grey(menu, {4003, 4004, 4005});
+        grey(menu, {cmdClose, cmdRevert, cmdMerge});
 }
 
 void SetRunDim()
@@ -196,24 +197,24 @@ void SetRunDim()
     HMENU menu = FrameMenu();
     if (!menu)
         return;
-    enableRange(menu, 4001, 4084, false);
+    enableRange(menu, cmdNew, cmdAnalogAnalyses, false);
     for (UINT id : {4053u, 4085u})
         enable(menu, id, true);
-    enableRange(menu, 4093, 4099, true);
-    grey(menu, {4094});
+    enableRange(menu, cmdPropDelays, cmdTile, true);
+    grey(menu, {cmdDeviceDisplay});
     if (!circuitEmpty()) {
-        enable(menu, 4055, true);
-        enable(menu, 4029, true);
+        enable(menu, cmdAutoRefresh, true);
+        enable(menu, cmdRefresh, true);
     }
     for (UINT id : {4053u, 4085u, 4086u, 4087u, 4088u})
         enable(menu, id, true);
     if (!fAnalogMode) {
-        enable(menu, 4058, true);
-        enable(menu, 4082, true);
+        enable(menu, cmdScopeProbe, true);
+        enable(menu, cmdDigitalOptions, true);
     } else if (simRunning) {
-        enableRange(menu, 4006, 4013, true);
-        enable(menu, 4027, true);
-        enable(menu, 4028, true);
+        enableRange(menu, cmdSave, cmdPrintWaveforms, true);
+        enable(menu, cmdCopyCircuit, true);
+        enable(menu, cmdCopyWaveforms, true);
     }
     CheckTools();
 }
@@ -223,7 +224,7 @@ void SetCloseDim()
     HMENU menu = FrameMenu();
     if (!menu)
         return;
-    enableRange(menu, 4001, 4045, false);
+    enableRange(menu, cmdNew, cmdSelectFont, false);
     for (int id = 1; id <= LastItemNum; id++)
         enable(menu, (UINT)id, false);
     CheckTools();
@@ -254,18 +255,18 @@ void CheckTools()
     bool empty = circuitEmpty();
     bool editing = !simRunning;
     ObjListNode *first = FirstSelectedDevice();
-    SetupTool(menu, 4061, IsMainWnd && editing);
-    SetupTool(menu, 4062, IsMainWnd && editing);
-    SetupTool(menu, 4063, !empty && editing);
-    SetupTool(menu, 4065, !empty);
+    SetupTool(menu, cmdWire, IsMainWnd && editing);
+    SetupTool(menu, cmdText, IsMainWnd && editing);
+    SetupTool(menu, cmdDeleteTool, !empty && editing);
+    SetupTool(menu, cmdZoom, !empty);
     bool turnable = editing && first && first->type != dtPicture;
-    SetupTool(menu, 4030, turnable);
-    SetupTool(menu, 4031, turnable);
-    for (int id : {4066, 4077, 4079})
+    SetupTool(menu, cmdRotate, turnable);
+    SetupTool(menu, cmdMirror, turnable);
+    for (int id : {cmdProbe, cmdReset, cmdRun})
         SetupTool(menu, id, !empty);
     SetupTool(menu, cmdSimMode, editing);
-    SetupTool(menu, 4080, !empty && !fAnalogMode);
-    SetupTool(menu, 4078, !empty && !fAnalogMode);
+    SetupTool(menu, cmdTrace, !empty && !fAnalogMode);
+    SetupTool(menu, cmdStep, !empty && !fAnalogMode);
     bool noWaves = empty || (!fAnalogMode && scopeListEmpty());
     if (noWaves && Waves && WaveWindow) {
         DestroyWindow(WaveWindow);
@@ -274,8 +275,8 @@ void CheckTools()
     SetupTool(menu, cmdWaveforms, !noWaves);
     if (hToolBar) {
         CHECKTOOL(hToolBar, cmdWaveforms, Waves || AnalogWaves);
-        CHECKTOOL(hToolBar, 4080, Trace);
-        CHECKTOOL(hToolBar, 4079, simRunning);
+        CHECKTOOL(hToolBar, cmdTrace, Trace);
+        CHECKTOOL(hToolBar, cmdRun, simRunning);
         CHECKTOOL(hToolBar, cmdSimMode, fAnalogMode);
     }
     // Tools that the state no longer allows fall back to the Arrow tool.
@@ -287,12 +288,12 @@ void CheckTools()
     if (!pins && scopeListEmpty() && ActiveTool >= 10 && ActiveTool <= 17)
         sendArrow();
     if (menu)
-        enableRange(menu, cmdPinLeft, cmdPinLast, pins);
+        enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
     SetupTool(menu, cmdPinToolbox, pins);
     if (editing && StepCount < 1 && !empty) {
-        SetupTool(menu, 4064, true);
+        SetupTool(menu, cmdNameItem, true);
     } else {
-        SetupTool(menu, 4064, pins);
+        SetupTool(menu, cmdNameItem, pins);
         if (ActiveTool == 9)
             sendArrow();
     }
@@ -307,20 +308,20 @@ void CheckMarkOptions()
     HMENU menu = FrameMenu();
     if (!menu)
         return;
-    check(menu, 4056, fAutoDesignation);
+    check(menu, cmdAutoDesignation, fAutoDesignation);
     check(menu, cmdToolBar, fToolBar);
-    check(menu, 4055, AutoRefresh);
-    check(menu, 4080, Trace);
+    check(menu, cmdAutoRefresh, AutoRefresh);
+    check(menu, cmdTrace, Trace);
     check(menu, cmdWaveforms, Waves || (fAnalogMode && simRunning));
-    check(menu, 4054, RepeatOn);
-    check(menu, 4079, simRunning);
-    check(menu, 4058, ScopeProbePtr != nullptr);
-    check(menu, 4093, fPropDelays);
-    check(menu, 4089, PinDots);
-    check(menu, 4091, PageBreaks);
-    check(menu, 4090, BusLabels);
-    check(menu, 4092, fShowNodeNumbers);
-    check(menu, 4059, ArrowWire);
+    check(menu, cmdRepeatOn, RepeatOn);
+    check(menu, cmdRun, simRunning);
+    check(menu, cmdScopeProbe, ScopeProbePtr != nullptr);
+    check(menu, cmdPropDelays, fPropDelays);
+    check(menu, cmdPinDots, PinDots);
+    check(menu, cmdPageBreaks, PageBreaks);
+    check(menu, cmdBusLabels, BusLabels);
+    check(menu, cmdNodeNumbers, fShowNodeNumbers);
+    check(menu, cmdArrowWire, ArrowWire);
     UINT state = GetMenuState(menu, cmdSimMode, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
     ModifyMenu(menu, cmdSimMode, MF_BYCOMMAND | MF_STRING | MF_CHECKED | state, cmdSimMode,
                fAnalogMode ? "Analog &Mode" : "Digital &Mode");
@@ -343,7 +344,7 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
     EndTextEdit();
     ActiveTool = tool;
     if (HMENU menu = FrameMenu())
-        ToggleMenuItems(menu, cmdArrow, cmdPinLast, id);
+        ToggleMenuItems(menu, cmdArrow, cmdBubbleDown, id);
     if (hToolBar && !ISTOOLSELECTED(hToolBar, id))
         TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, id);
     if (cursor != hMainCursor) {

@@ -508,7 +508,6 @@ const DialogWork kBusNumber = {nullptr, 0, startBusNumber, acceptBusNumberField,
  * ------------------------------------------------------------------------- */
 
 constexpr int idTravel = 10245, kTravelWord = 20;
-constexpr int16_t dtRocket = 180;
 ObjListNode *vehicle;
 long travel;
 

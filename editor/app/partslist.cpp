@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int16_t dtPower = 194;
 constexpr int16_t kListMark = 0x0010;  // scratch bit of the parts list pass
 constexpr size_t kLineWrap = 60;
 constexpr size_t kQuestionMax = 255;   // the question's text, as its buffer held
@@ -55,7 +54,7 @@ std::string partDesignation(const ObjListNode *d)
 bool notListed(const ObjListNode *d)
 {
     switch (d->type) {
-    case dtScope: case dtSupply: case dtGround: case dtMacroIn: case dtMacroOut: case dtPower:
+    case dtScope: case dtSupply: case dtGround: case dtMacroIn: case dtMacroOut: case dtFrame:
         return true;
     default:
         return d->level == -1 || d == MacroObjListPtr || (d->flags & (ifDeleted | ifNoPartsList));

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kStaleResults = -999;
-constexpr int cmdStep = 4078, cmdRun = 4079, cmdTrace = 4080, cmdProbe = 4066;
 
 void paintToolBar()
 {
@@ -220,7 +219,7 @@ void waveformsAnalog()
 } // namespace
 
 /* ---------------------------------------------------------------------------
- * Commands 4076 to 4081
+ * Commands cmdSimMode to cmdWaveforms
  * ------------------------------------------------------------------------- */
 
 void SimulationModeCmd()

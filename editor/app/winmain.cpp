@@ -54,15 +54,17 @@ namespace {
 ToolButtonSpec toolSpec(int id, bool gap) { return ToolButtonSpec{(int16_t)id, 0, (int16_t)(gap ? 2 : 0), {}}; }
 
 const ToolButtonSpec kToolBarTable[kToolBarButtons] = {
-    toolSpec(4060, true),  toolSpec(4061, false), toolSpec(4062, false), toolSpec(4063, false),
-    toolSpec(4064, false), toolSpec(4065, true),  toolSpec(4030, false), toolSpec(4031, false),
-    toolSpec(4076, true),  toolSpec(4077, false), toolSpec(4078, false), toolSpec(4079, false),
-    toolSpec(4066, true),  toolSpec(4080, false), toolSpec(4081, false), toolSpec(3999, true),
-    toolSpec(4067, false),
+    toolSpec(cmdArrow, true),       toolSpec(cmdWire, false),      toolSpec(cmdText, false),
+    toolSpec(cmdDeleteTool, false), toolSpec(cmdNameItem, false),  toolSpec(cmdZoom, true),
+    toolSpec(cmdRotate, false),     toolSpec(cmdMirror, false),    toolSpec(cmdSimMode, true),
+    toolSpec(cmdReset, false),      toolSpec(cmdStep, false),      toolSpec(cmdRun, false),
+    toolSpec(cmdProbe, true),       toolSpec(cmdTrace, false),     toolSpec(cmdWaveforms, false),
+    toolSpec(cmdMacroButton, true), toolSpec(cmdPinToolbox, false),
 };
 const ToolButtonSpec kToolBoxTable[kToolBoxTools] = {
-    toolSpec(4068, false), toolSpec(4069, false), toolSpec(4070, false), toolSpec(4071, false),
-    toolSpec(4072, false), toolSpec(4073, false), toolSpec(4074, false), toolSpec(4075, false),
+    toolSpec(cmdPinLeft, false),    toolSpec(cmdPinRight, false),  toolSpec(cmdPinUp, false),
+    toolSpec(cmdPinDown, false),    toolSpec(cmdBubbleLeft, false), toolSpec(cmdBubbleRight, false),
+    toolSpec(cmdBubbleUp, false),   toolSpec(cmdBubbleDown, false),
 };
 
 HCURSOR cursor(int id) { return LoadCursor(hInst, MAKEINTRESOURCE(id)); }
@@ -281,7 +283,7 @@ void InitTools(HWND frame)
     if (hToolBar)
         TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
     if (hToolBox)
-        TOGGLETOOLS(hToolBox, cmdPinLeft, cmdPinLast, cmdPinLeft);
+        TOGGLETOOLS(hToolBox, cmdPinLeft, cmdBubbleDown, cmdPinLeft);
     hMainCursor = LoadCursor(nullptr, IDC_ARROW);
 }
 

@@ -203,7 +203,7 @@ void SimDisplay(ObjListNode *d, int first, int last, int latch)
         if (d->pins[w] != v) changed = true;
         d->pins[w] = v;
     }
-    if ((d->type == 183 || d->type == 184) && d->delay > 0 && Raw(d, 9) != latch)
+    if ((d->type == dtBar || d->type == dtBarH) && d->delay > 0 && Raw(d, 9) != latch)
         changed = false;
     bool request = TakeRequest(d);
     if (Tick == 0 || changed || request) DrawDeviceTail(d, kDisplaySkip, dmNormal);
@@ -213,14 +213,14 @@ void StartLeds()
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         switch (d->type) {
-        case 6: SimLed(d); break;
-        case 7: SimSevenSeg(d); break;
-        case 171: SimLed2(d); break;
-        case 172: SimAsciiDisp(d); break;
-        case 173: SimOptoIsolator(d); break;
-        case 181: SimDisplay(d, 10, 12, -1); break;
-        case 183: SimDisplay(d, 10, 18, 0); break;
-        case 184: SimDisplay(d, 10, 18, 1); break;
+        case dtLED: SimLed(d); break;
+        case dtHexDisplay: SimSevenSeg(d); break;
+        case dtLED2: SimLed2(d); break;
+        case dtAsciiDisplay: SimAsciiDisp(d); break;
+        case dtOpto: SimOptoIsolator(d); break;
+        case dtTrafficLight: SimDisplay(d, 10, 12, -1); break;
+        case dtBar: SimDisplay(d, 10, 18, 0); break;
+        case dtBarH: SimDisplay(d, 10, 18, 1); break;
         default: break;
         }
     }

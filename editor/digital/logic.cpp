@@ -8,13 +8,13 @@
 
 namespace {
 
-// Sound devices: type 174 sounds while pin 1 is High and pin 2 Low, type 175
-// when the pair has just changed to (High, Low) or (Low, High).
+// Sound devices: the speaker sounds while pin 1 is High and pin 2 Low, the
+// buzzer when the pair has just changed to (High, Low) or (Low, High).
 void Sound(ObjListNode *d)
 {
     NodeState b = Raw(d, 1), e = Raw(d, 2);
     bool pair = (b == High && e == Low) || (b == Low && e == High);
-    if (d->type == 174) {
+    if (d->type == dtSpeaker) {
         if (b == High && e == Low) SimSound(d);
     } else if (pair && (b != PinValue(PrevOldState, d, 1) || e != PinValue(PrevOldState, d, 2))) {
         SimSound(d);
@@ -40,147 +40,147 @@ void SimulateObject(ObjListNode *d)
 {
     bool inside = d->level == -1;
     switch (d->type) {
-    case 0: SimAnd(d); break;
-    case 1: SimOr(d); break;
-    case 2: SimNand(d); break;
-    case 3: SimNor(d); break;
-    case 4: SimPulser(d); break;
-    case 6:
+    case dtAND: SimAnd(d); break;
+    case dtOR: SimOr(d); break;
+    case dtNAND: SimNand(d); break;
+    case dtNOR: SimNor(d); break;
+    case dtPulser: SimPulser(d); break;
+    case dtLED:
         if (!inside) SimLed(d);
         break;
-    case 7:
+    case dtHexDisplay:
         if (!inside) SimSevenSeg(d);
         break;
-    case 8: SimCounter168(d, 9); break;
-    case 9: SimCounter168(d, 15); break;
-    case 12:
+    case dtLS168: SimCounter168(d, 9); break;
+    case dtLS169: SimCounter168(d, 15); break;
+    case dtScope:
         if (!inside || d->pins[10] != 0) SimOScope(d);
         break;
-    case 13: SimInverter(d); break;
-    case 14: SimNand10(d); break;
-    case 15: SimAnd11(d); break;
-    case 16: SimXor(d); break;
-    case 17: SimFlipFlop74(d); break;
-    case 18: SimJK109(d); break;
-    case 19: SimDecoder138(d); break;
-    case 20: SimMux151(d); break;
-    case 47: SimQuadFlop(d); break;
-    case 48: SimQuad3State(d); break;
-    case 49: SimShift194(d); break;
-    case 50: SimNand20(d); break;
-    case 54: SimAnd21(d); break;
-    case 58: SimBuffer(d); break;
-    case 62: Sim240(d); break;
-    case 63: Sim241(d); break;
-    case 64: Sim245(d); break;
-    case 65: Sim373(d); break;
-    case 66: Sim374(d); break;
-    case 67: SimNor4(d); break;
-    case 71: SimOr4(d); break;
-    case 75: SimCD4022(d); break;
-    case 77: SimCD4512(d); break;
-    case 78: SimCD4520(d); break;
-    case 79: SimRAM1K(d); break;
-    case 80: SimPROM32(d); break;
-    case 82: SimNor3(d); break;
-    case 86: SimOr3(d); break;
-    case 95: SimLS154(d); break;
-    case 96: SimLS161(d); break;
-    case 97: SimLS165(d); break;
-    case 101: SimLS42(d); break;
-    case 102: SimLS73(d); break;
-    case 103: SimLS75(d); break;
-    case 104: SimLS76(d); break;
-    case 105: SimLS83(d); break;
-    case 106: SimLS85(d); break;
-    case 107: SimLS90(d); break;
-    case 108: SimLS92(d); break;
-    case 109: SimLS93(d); break;
-    case 110: SimLS95(d); break;
-    case 111: SimLS96(d); break;
-    case 112: SimLS107(d); break;
-    case 113: SimLS112(d); break;
-    case 114: SimLS113(d); break;
-    case 115: SimLS125(d); break;
-    case 116: SimLS126(d); break;
-    case 117: SimLS133(d); break;
-    case 118: SimLS139(d); break;
-    case 119: SimLS153(d); break;
-    case 120: SimLS155(d); break;
-    case 122: SimLS157(d); break;
-    case 123: SimLS158(d); break;
-    case 124: SimLS160(d); break;
-    case 125: SimLS162(d); break;
-    case 126: SimLS163(d); break;
-    case 127: SimLS164(d); break;
-    case 128: SimLS166(d); break;
-    case 129: SimLS173(d); break;
-    case 130: SimLS174(d); break;
-    case 131: SimLS175(d); break;
-    case 132: SimLS181(d); break;
-    case 133: SimLS182(d); break;
-    case 134: SimLS190(d); break;
-    case 135: SimLS191(d); break;
-    case 136: SimLS192(d); break;
-    case 137: SimLS193(d); break;
-    case 138: SimLS195(d); break;
-    case 139: SimLS197(d); break;
-    case 140: SimLS199(d); break;
-    case 141: SimLS242(d); break;
-    case 142: SimLS243(d); break;
-    case 143: SimLS244(d); break;
-    case 144: SimLS251(d); break;
-    case 145: SimLS253(d); break;
-    case 146: SimLS256(d); break;
-    case 147: SimLS257(d); break;
-    case 148: SimLS258(d); break;
-    case 149: SimLS259(d); break;
-    case 150: SimLS273(d); break;
-    case 151: SimLS280(d); break;
-    case 152: SimLS283(d); break;
-    case 153: SimLS290(d); break;
-    case 154: SimLS293(d); break;
-    case 155: SimLS298(d); break;
-    case 156: SimLS352(d); break;
-    case 157: SimLS353(d); break;
-    case 158: SimLS375(d); break;
-    case 159: SimLS377(d); break;
-    case 160: SimLS378(d); break;
-    case 161: SimLS568(d); break;
-    case 162: SimLS569(d); break;
-    case 170: SimDataSeq(d); break;
-    case 171:
+    case dtInverter: SimInverter(d); break;
+    case dtNAND3: SimNand10(d); break;
+    case dtAND3: SimAnd11(d); break;
+    case dtXOR: SimXor(d); break;
+    case dtFlipFlop74: SimFlipFlop74(d); break;
+    case dtJK109: SimJK109(d); break;
+    case dtDecoder138: SimDecoder138(d); break;
+    case dtMux151: SimMux151(d); break;
+    case dtQuadFlop: SimQuadFlop(d); break;
+    case dtQuad3State: SimQuad3State(d); break;
+    case dtShift194: SimShift194(d); break;
+    case dtNAND4: SimNand20(d); break;
+    case dtAND4: SimAnd21(d); break;
+    case dtBuffer: SimBuffer(d); break;
+    case dtLS240: Sim240(d); break;
+    case dtLS241: Sim241(d); break;
+    case dtLS245: Sim245(d); break;
+    case dtLS373: Sim373(d); break;
+    case dtLS374: Sim374(d); break;
+    case dtNOR4: SimNor4(d); break;
+    case dtOR4: SimOr4(d); break;
+    case dtCD4022: SimCD4022(d); break;
+    case dtCD4512: SimCD4512(d); break;
+    case dtCD4520: SimCD4520(d); break;
+    case dtRAM: SimRAM1K(d); break;
+    case dtPROM: SimPROM32(d); break;
+    case dtNOR3: SimNor3(d); break;
+    case dtOR3: SimOr3(d); break;
+    case dtLS154: SimLS154(d); break;
+    case dtLS161: SimLS161(d); break;
+    case dtLS165: SimLS165(d); break;
+    case dtLS42: SimLS42(d); break;
+    case dtLS73: SimLS73(d); break;
+    case dtLS75: SimLS75(d); break;
+    case dtLS76: SimLS76(d); break;
+    case dtLS83: SimLS83(d); break;
+    case dtLS85: SimLS85(d); break;
+    case dtLS90: SimLS90(d); break;
+    case dtLS92: SimLS92(d); break;
+    case dtLS93: SimLS93(d); break;
+    case dtLS95: SimLS95(d); break;
+    case dtLS96: SimLS96(d); break;
+    case dtLS107: SimLS107(d); break;
+    case dtLS112: SimLS112(d); break;
+    case dtLS113: SimLS113(d); break;
+    case dtLS125: SimLS125(d); break;
+    case dtLS126: SimLS126(d); break;
+    case dtLS133: SimLS133(d); break;
+    case dtLS139: SimLS139(d); break;
+    case dtLS153: SimLS153(d); break;
+    case dtLS155: SimLS155(d); break;
+    case dtLS157: SimLS157(d); break;
+    case dtLS158: SimLS158(d); break;
+    case dtLS160: SimLS160(d); break;
+    case dtLS162: SimLS162(d); break;
+    case dtLS163: SimLS163(d); break;
+    case dtLS164: SimLS164(d); break;
+    case dtLS166: SimLS166(d); break;
+    case dtLS173: SimLS173(d); break;
+    case dtLS174: SimLS174(d); break;
+    case dtLS175: SimLS175(d); break;
+    case dtLS181: SimLS181(d); break;
+    case dtLS182: SimLS182(d); break;
+    case dtLS190: SimLS190(d); break;
+    case dtLS191: SimLS191(d); break;
+    case dtLS192: SimLS192(d); break;
+    case dtLS193: SimLS193(d); break;
+    case dtLS195: SimLS195(d); break;
+    case dtLS197: SimLS197(d); break;
+    case dtLS199: SimLS199(d); break;
+    case dtLS242: SimLS242(d); break;
+    case dtLS243: SimLS243(d); break;
+    case dtLS244: SimLS244(d); break;
+    case dtLS251: SimLS251(d); break;
+    case dtLS253: SimLS253(d); break;
+    case dtLS256: SimLS256(d); break;
+    case dtLS257: SimLS257(d); break;
+    case dtLS258: SimLS258(d); break;
+    case dtLS259: SimLS259(d); break;
+    case dtLS273: SimLS273(d); break;
+    case dtLS280: SimLS280(d); break;
+    case dtLS283: SimLS283(d); break;
+    case dtLS290: SimLS290(d); break;
+    case dtLS293: SimLS293(d); break;
+    case dtLS298: SimLS298(d); break;
+    case dtLS352: SimLS352(d); break;
+    case dtLS353: SimLS353(d); break;
+    case dtLS375: SimLS375(d); break;
+    case dtLS377: SimLS377(d); break;
+    case dtLS378: SimLS378(d); break;
+    case dtLS568: SimLS568(d); break;
+    case dtLS569: SimLS569(d); break;
+    case dtSequencer: SimDataSeq(d); break;
+    case dtLED2:
         if (!inside) SimLed2(d);
         break;
-    case 172: SimAsciiDisp(d); break;
-    case 173: SimOptoIsolator(d); break;
-    case 174:
-    case 175:
+    case dtAsciiDisplay: SimAsciiDisp(d); break;
+    case dtOpto: SimOptoIsolator(d); break;
+    case dtSpeaker:
+    case dtBuzzer:
         if (!inside) Sound(d);
         break;
-    case 176: SimSPDTRelay(d); break;
-    case 177:
-    case 178: MacroPin(d); break;
-    case 179: WindowInput(d); break;
-    case 180: SimRocket(d); break;
-    case 181:
+    case dtRelay: SimSPDTRelay(d); break;
+    case dtMacroIn:
+    case dtMacroOut: MacroPin(d); break;
+    case dtWindow: WindowInput(d); break;
+    case dtRocket: SimRocket(d); break;
+    case dtTrafficLight:
         if (!inside) SimDisplay(d, 10, 12, -1);
         break;
-    case 182: SimCar(d); break;
-    case 183:
+    case dtCar: SimCar(d); break;
+    case dtBar:
         if (!inside) SimDisplay(d, 10, 18, 0);
         break;
-    case 184:
+    case dtBarH:
         if (!inside) SimDisplay(d, 10, 18, 1);
         break;
-    case 185:
+    case dtStepper:
         if (!inside) SimStepper(d);
         break;
-    case 186: SimElevator(d); break;
-    case 187: Sim7segDriver(d, 47); break;
-    case 188: Sim7segDriver(d, 48); break;
-    case 189: Sim7segDriver(d, 248); break;
-    case 190: Sim7segDriver(d, 247); break;
+    case dtElevator: SimElevator(d); break;
+    case dtLS47: Sim7segDriver(d, 47); break;
+    case dtLS48: Sim7segDriver(d, 48); break;
+    case dtLS248: Sim7segDriver(d, 248); break;
+    case dtLS247: Sim7segDriver(d, 247); break;
     default: break;
     }
 }

@@ -27,14 +27,11 @@ void *ZeroAlloc(size_t size)
     return std::calloc(1, size);
 }
 
-// Command of the Scope Probe menu item.
-constexpr int kScopeProbeCommand = 4058;
-
 void CheckScopeProbeItem()
 {
     HWND frame = ModelFrameWindow();
     HMENU menu = frame ? GetMenu(frame) : nullptr;
-    if (menu) CheckMenuItem(menu, kScopeProbeCommand, ScopeProbePtr ? MF_CHECKED : MF_UNCHECKED);
+    if (menu) CheckMenuItem(menu, cmdScopeProbe, ScopeProbePtr ? MF_CHECKED : MF_UNCHECKED);
 }
 
 // The previous history position: 0 stands for 255.

@@ -82,7 +82,7 @@ void PinsTo(const ObjListNode *d, int row, int first, std::initializer_list<Node
 void StartDevice(ObjListNode *d)
 {
     switch (d->type) {
-    case 4: {
+    case dtPulser: {
         NodeState q = d->pins[6] != 0 ? High : Low;
         PinsTo(d, OldState, 3, {q, Inv[q]});
         PinsTo(d, PrevOldState, 3, {q, Inv[q]});
@@ -90,21 +90,21 @@ void StartDevice(ObjListNode *d)
         d->pins[10] = 7;
         break;
     }
-    case 102: PinsTo(d, OldState, 9, {Low, High, Low, High}); break;
-    case 104: PinsTo(d, OldState, 11, {Low, High, Low, High}); break;
-    case 167: PinsTo(d, OldState, 1, {High}); break;
-    case 168: PinsTo(d, OldState, 1, {Low}); break;
-    case 170: StartDataSeq(d); break;
-    case 180:
+    case dtLS73: PinsTo(d, OldState, 9, {Low, High, Low, High}); break;
+    case dtLS76: PinsTo(d, OldState, 11, {Low, High, Low, High}); break;
+    case dtSupply: PinsTo(d, OldState, 1, {High}); break;
+    case dtGround: PinsTo(d, OldState, 1, {Low}); break;
+    case dtSequencer: StartDataSeq(d); break;
+    case dtRocket:
         d->pins[10] = -1;
         SimRocket(d);
         break;
-    case 182:
+    case dtCar:
         d->pins[14] = (int16_t)(std::rand() % 4 + 1);
         d->pins[10] = -1;
         SimCar(d);
         break;
-    case 186:
+    case dtElevator:
         for (int w = 15; w <= 18; w++)
             d->pins[w] = 0;
         PinsTo(d, OldState, 1, {Low, Low, Low, Low});
@@ -130,34 +130,34 @@ struct Preset {
 int FloatingPins(int type, Preset out[2])
 {
     switch (type) {
-    case 48: out[0] = {5, 8}; return 1;
-    case 62:
-    case 63:
-    case 65:
-    case 66:
-    case 143: out[0] = {9, 16}; return 1;
-    case 64: out[0] = {1, 16}; return 1;
-    case 79: out[0] = {11, 18}; return 1;
-    case 80: out[0] = {7, 14}; return 1;
-    case 115:
-    case 116: out[0] = {9, 12}; return 1;
-    case 129:
-    case 147:
-    case 148: out[0] = {11, 14}; return 1;
-    case 141:
-    case 142:
+    case dtQuad3State: out[0] = {5, 8}; return 1;
+    case dtLS240:
+    case dtLS241:
+    case dtLS373:
+    case dtLS374:
+    case dtLS244: out[0] = {9, 16}; return 1;
+    case dtLS245: out[0] = {1, 16}; return 1;
+    case dtRAM: out[0] = {11, 18}; return 1;
+    case dtPROM: out[0] = {7, 14}; return 1;
+    case dtLS125:
+    case dtLS126: out[0] = {9, 12}; return 1;
+    case dtLS173:
+    case dtLS257:
+    case dtLS258: out[0] = {11, 14}; return 1;
+    case dtLS242:
+    case dtLS243:
         out[0] = {2, 5};
         out[1] = {7, 10};
         return 2;
-    case 144:
-    case 145:
-    case 157: out[0] = {13, 14}; return 1;
-    case 161:
-    case 162: out[0] = {15, 18}; return 1;
-    case 173: out[0] = {3, 3}; return 1;
-    case 187:
-    case 189:
-    case 190: out[0] = {7, 13}; return 1;
+    case dtLS251:
+    case dtLS253:
+    case dtLS353: out[0] = {13, 14}; return 1;
+    case dtLS568:
+    case dtLS569: out[0] = {15, 18}; return 1;
+    case dtOpto: out[0] = {3, 3}; return 1;
+    case dtLS47:
+    case dtLS248:
+    case dtLS247: out[0] = {7, 13}; return 1;
     default: return 0;
     }
 }
@@ -167,15 +167,15 @@ int FloatingPins(int type, Preset out[2])
 int ContactPins(int type)
 {
     switch (type) {
-    case 164:
-    case 176:
-    case 179: return 3;
-    case 165:
-    case 191:
-    case 192: return 2;
-    case 193: return 9;
-    case 177:
-    case 178: return 1;
+    case dtSwitch1:
+    case dtRelay:
+    case dtWindow: return 3;
+    case dtSwitch2:
+    case dtButtonOpen:
+    case dtButtonClosed: return 2;
+    case dtRotary: return 9;
+    case dtMacroIn:
+    case dtMacroOut: return 1;
     default: return 0;
     }
 }
@@ -191,7 +191,7 @@ void PresetDevice(const ObjListNode *d)
         SetNewStates(d, runs[i].first, runs[i].last, Unknown);
     for (int pin = 1; pin <= contacts; pin++)
         WriteRow(RowAhead(13), PinNode(d, pin), Unknown);
-    if (d->type == 177 || d->type == 178) SetNewStates(d, 1, 1, Unknown);
+    if (d->type == dtMacroIn || d->type == dtMacroOut) SetNewStates(d, 1, 1, Unknown);
 }
 
 void ShowToolButton(int command, BOOL checked)

@@ -15,6 +15,3 @@ struct SimShell {
 extern SimShell simShell;
 // The table as it is before start-up fills it: every slot does nothing.
 extern const SimShell kNeutralSimShell;
-
-// Toolbar commands the simulator shows as pressed.
-enum { cmdReset = 4077, cmdRun = 4079 };

@@ -84,9 +84,9 @@ void MoveContact(ObjListNode *d, int position)
 void MovingContacts()
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (d->type == 176 && d->pins[11] > 0) {
+        if (d->type == dtRelay && d->pins[11] > 0) {
             if (--d->pins[11] == 0) MoveContact(d, d->pins[12]);
-        } else if (d->type == 179) {
+        } else if (d->type == dtWindow) {
             SimWindow(d);
             if (d->pins[11] != 0 && d->pins[13] != 0) {
                 d->pins[13] = 0;
@@ -100,16 +100,16 @@ void MovingContacts()
 bool IsSource(int16_t type)
 {
     switch (type) {
-    case 4:
-    case 5:
-    case 166:
-    case 167:
-    case 168:
-    case 169:
-    case 170:
-    case 186:
-    case 191:
-    case 192: return true;
+    case dtPulser:
+    case dtLogicSwitch:
+    case dtHexKeypad:
+    case dtSupply:
+    case dtGround:
+    case dtKeyboard:
+    case dtSequencer:
+    case dtElevator:
+    case dtButtonOpen:
+    case dtButtonClosed: return true;
     default: return false;
     }
 }
@@ -118,26 +118,26 @@ bool IsSource(int16_t type)
 void Source(ObjListNode *d)
 {
     switch (d->type) {
-    case 4: DoPulser(d); break;
-    case 5: Drive(d, 1, Level(Word(d, 10, 0, 1))); break;
-    case 166: DriveBits(d, 1, 4, d->pins[10]); break;
-    case 167: Drive(d, 1, High); break;
-    case 168: Drive(d, 1, Low); break;
-    case 169:
+    case dtPulser: DoPulser(d); break;
+    case dtLogicSwitch: Drive(d, 1, Level(Word(d, 10, 0, 1))); break;
+    case dtHexKeypad: DriveBits(d, 1, 4, d->pins[10]); break;
+    case dtSupply: Drive(d, 1, High); break;
+    case dtGround: Drive(d, 1, Low); break;
+    case dtKeyboard:
         DriveBits(d, 1, 7, d->pins[11]);
         Drive(d, 8, Level(Word(d, 10, 0, 1)));
         d->pins[10] = 0;
         break;
-    case 170: DoDataSeq(d); break;
-    case 186:
+    case dtSequencer: DoDataSeq(d); break;
+    case dtElevator:
         for (int k = 0; k < 4; k++) {
             int16_t &calls = d->pins[15 + k];
             Drive(d, 1 + k, Level(calls > 0));
             if (calls > 0) calls--;
         }
         break;
-    case 191: CheckPushButton(d, 0); break;
-    case 192: CheckPushButton(d, 1); break;
+    case dtButtonOpen: CheckPushButton(d, 0); break;
+    case dtButtonClosed: CheckPushButton(d, 1); break;
     default: break;
     }
 }
@@ -291,19 +291,19 @@ bool ContactClosed(const ObjListNode *d, int *c, int *t)
 {
     int position = d->pins[10];
     switch (d->type) {
-    case 164:
-    case 176:
-    case 179:
+    case dtSwitch1:
+    case dtRelay:
+    case dtWindow:
         *c = 1;
         *t = position == 1 ? 2 : 3;
         return true;
-    case 165:
-    case 191:
-    case 192:
+    case dtSwitch2:
+    case dtButtonOpen:
+    case dtButtonClosed:
         *c = 1;
         *t = 2;
         return position == 1;
-    case 193:
+    case dtRotary:
         // A negative position (only a damaged file holds one) is open.
         if (position <= 0) return false;
         *c = position % 4 + 5;

@@ -14,9 +14,6 @@ extern int16_t waveWidth;    // width of one tick column in pixels
 extern int16_t waveHeight;   // height unit of a trace
 extern int16_t CCWidth, CCHeight; // widest character and ascent of the trace names' font
 
-// The command of the window's item in the window list.
-enum { cmdWaveWindowItem = 4101 };
-
 // Measures the names' font (CCWidth, CCHeight, waveHeight) and sets the
 // column width; start-up, before the window is first made.
 void MeasureWaveFont();

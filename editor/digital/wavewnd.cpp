@@ -56,18 +56,16 @@ HMENU WindowList()
 }
 
 constexpr const char *kItemText = "&2 WaveForms\tALT+2";
-// Commands the window checks while it is open.
-constexpr int kWaveformsCommand = 4081;
 
 void CheckWaveformsItem(bool on)
 {
     if (HWND frame = Frame())
         if (HMENU bar = GetMenu(frame))
-            CheckMenuItem(bar, kWaveformsCommand, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+            CheckMenuItem(bar, cmdWaveforms, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // Removes the window's own item from the window list. Plot windows number
-// their items from 4101 too, so the item is found by its text as well.
+// their items from cmdWaveWindow too, so the item is found by its text as well.
 void RemoveWindowItem()
 {
     HMENU list = WindowList();
@@ -75,7 +73,7 @@ void RemoveWindowItem()
     for (int i = GetMenuItemCount(list) - 1; i >= 0; i--) {
         char text[40] = "";
         GetMenuString(list, (UINT)i, text, sizeof text, MF_BYPOSITION);
-        if (GetMenuItemID(list, i) == cmdWaveWindowItem && std::strcmp(text, kItemText) == 0) {
+        if (GetMenuItemID(list, i) == cmdWaveWindow && std::strcmp(text, kItemText) == 0) {
             DeleteMenu(list, (UINT)i, MF_BYPOSITION);
             DrawMenuBar(Frame());
             return;
@@ -303,7 +301,7 @@ void Destroyed(HWND w)
     waveBrush = nullptr;
     CheckWaveformsItem(false);
     Waves = 0;
-    simShell.CheckToolButton(kWaveformsCommand, FALSE);
+    simShell.CheckToolButton(cmdWaveforms, FALSE);
 }
 
 } // namespace
@@ -373,7 +371,7 @@ int16_t WaveWindowMake(HINSTANCE instance)
     BringWindowToTop(w);
     SendMessage(w, WM_NCACTIVATE, 1, 0);
     if (HMENU list = WindowList()) {
-        AppendMenu(list, MF_STRING, cmdWaveWindowItem, kItemText);
+        AppendMenu(list, MF_STRING, cmdWaveWindow, kItemText);
         DrawMenuBar(frame);
     } else {
         MessageBox(frame, "Can't find popup", nullptr, MB_OK);

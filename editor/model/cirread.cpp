@@ -855,7 +855,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     ModelHooks.sheet.fillPinToNode();
     restorePlotState();
     if (ModelHooks.analog.validRawFile(0) != 0)
-        SendMessage(ModelFrameWindow(), WM_COMMAND, 4081, 0);
+        SendMessage(ModelFrameWindow(), WM_COMMAND, cmdWaveforms, 0);
     else
         ModelRepaintCircuit();
     lastError = error;

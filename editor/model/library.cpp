@@ -29,8 +29,9 @@ const char kUserLibHeading[] = "SCHEMTRAX LAB USER LIB";
 bool ValidZirovObject(int16_t type)
 {
     switch (type) {
-    case 4: case 6: case 7: case 12: case 166: case 168: case 169: case 170: case 172:
-    case 179: case 180: case 182: case 186:
+    case dtPulser: case dtLED: case dtHexDisplay: case dtScope: case dtHexKeypad: case dtGround:
+    case dtKeyboard: case dtSequencer: case dtAsciiDisplay: case dtWindow: case dtRocket:
+    case dtCar: case dtElevator:
         return false;
     default:
         return true;

@@ -52,7 +52,7 @@ bool ValidZirovObject(int16_t type);
 // library readers turn into their allocation texts.
 OSErr ReadShapeList(int16_t refNum, ShapeNode **first);
 OSErr WriteShapeList(int16_t refNum, const ShapeNode *first);
-// Reads a picture size and the picture bytes of a type 163 record.
+// Reads a picture size and the picture bytes of a dtPicture record.
 OSErr ReadPicture(int16_t refNum, ObjLibNode *lib);
 // Writes a device library of the current format from a library list, with
 // the pin geometry in force; through a temporary file beside path. Versions

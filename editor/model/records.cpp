@@ -218,8 +218,9 @@ bool DelayDevice(const ObjListNode *device)
     if (!device)
         return false;
     int16_t t = device->type;
-    if (t == 4 || t == 5 || t == 6 || t == 7 || t == 12 || t == 94 || (t >= 163 && t <= 171) ||
-        t == 179 || t == 191 || t == 192)
+    if (t == dtPulser || t == dtLogicSwitch || t == dtLED || t == dtHexDisplay || t == dtScope ||
+        t == dtSymbol || (t >= dtPicture && t <= dtLED2) || t == dtWindow || t == dtButtonOpen ||
+        t == dtButtonClosed)
         return false;
     return true;
 }

@@ -2,6 +2,7 @@
 // free texts and drawing shapes, their type codes, flags, disposal and queries.
 #pragma once
 
+#include "model/ids.h"
 #include "model/winapi.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ struct ObjListNode {
     int16_t x, y;                // origin in world units
     int16_t delay;               // propagation delay in ticks minus 1
     int16_t pins[kPins];         // word 0 colour/state, 1..64 pin nodes, then model state
-    uint8_t *memory;             // extra block of types 79, 80, 170
+    uint8_t *memory;             // extra block of dtRAM, dtPROM, dtSequencer
     int16_t macroNumber;
     char name[kNameLen + 1];     // macro name of a macro device
     int16_t level;               // 0 top level, -1 internal part of a placed macro
@@ -77,9 +78,9 @@ struct ObjLibNode {
     LibPin pinTable[kPins];
     int32_t origin;              // 0 hidden, 1 library, 2 symbol macro, 3 circuit macro
     int32_t analogKind;
-    int16_t pictureKind;         // type 163: 1 metafile, 0 or 2 bitmap
+    int16_t pictureKind;         // dtPicture: 1 metafile, 0 or 2 bitmap
     uint8_t pictureField[8];     // the image's picture field as stored
-    uint8_t *picture;            // type 163: the picture bytes (metafile bits or packed bitmap)
+    uint8_t *picture;            // dtPicture: the picture bytes (metafile bits or packed bitmap)
     int32_t pictureSize;
     ShapeNode *shapes;           // drawing elements of other types
     int16_t instanceFlags;       // ItemFlag display bits for placed devices
@@ -135,15 +136,6 @@ struct ShapeNode {
 /* ---------------------------------------------------------------------------
  * Type codes and flags
  * ------------------------------------------------------------------------- */
-
-typedef int16_t DeviceType;
-enum : DeviceType {
-    dtAND = 0, dtOR = 1, dtNAND = 2, dtNOR = 3, dtPulser = 4, dtLogicSwitch = 5, dtLED = 6,
-    dtHexDisplay = 7, dtScope = 12, dtInverter = 13, dtRAM = 79, dtPROM = 80, dtSymbol = 94,
-    dtPicture = 163, dtSwitch1 = 164, dtSwitch2 = 165, dtHexKeypad = 166, dtSupply = 167,
-    dtGround = 168, dtKeyboard = 169, dtSequencer = 170, dtLED2 = 171, dtMacroIn = 177,
-    dtMacroOut = 178, dtSignalGen = 195, dtNamedScope = 196, dtMultimeter = 205,
-};
 
 typedef int16_t ItemFlag;
 enum : int16_t {

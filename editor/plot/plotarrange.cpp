@@ -5,6 +5,7 @@
 #include "plot/plotscale.h"
 #include "plot/plotwin.h"
 #include "model/hooks.h"
+#include "model/ids.h"
 #include "model/shared.h"
 
 #include <cctype>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kWaveformsCommand = 4081;
 constexpr int kItemChars = 34;
 constexpr int kBottomSlack = 7;
 
@@ -225,7 +225,7 @@ void SelectAnalogWindow(int id)
         PlotWindowIndex = i;
         rec.windowFlags |= akVisible << 16;
         if (!AnalogWaves) {
-            SendMessage(f, WM_COMMAND, kWaveformsCommand, 0);
+            SendMessage(f, WM_COMMAND, cmdWaveforms, 0);
             return;
         }
         raise(rec.window);

@@ -2,7 +2,7 @@
 // waveform and plot windows, and bringing forward the window of a menu item.
 #pragma once
 
-// Tile Windows (4099) and Cascade Windows (4098): the circuit window, the
+// Tile Windows (cmdTile) and Cascade Windows (cmdCascade): the circuit window, the
 // waveform window and the visible plot windows over the frame's work area;
 // the operating-point window keeps its size at the work area's corner.
 void TileWindows();

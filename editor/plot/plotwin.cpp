@@ -11,6 +11,7 @@
 #include "plot/rawread.h"
 #include "analog/shellhooks.h"
 #include "model/hooks.h"
+#include "model/ids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 
@@ -27,9 +28,7 @@ int16_t plotWinOffset, openPlotWindows, fTileAnalysisWindows;
 
 namespace {
 
-constexpr int kWindowItemBase = 4100;
 constexpr int kViewMenu = 4; // "&View", the fifth popup of the frame's menu
-constexpr int kWaveformsCommand = 4081;
 constexpr int kButtonWidth = 22, kButtonHeight = 20, kButtonStep = 23;
 constexpr int kSettingsId = 1, kRestoreId = 2;
 
@@ -207,7 +206,7 @@ void appendMenuItem(int n, const char *name)
     }
     char text[160];
     std::snprintf(text, sizeof text, "&%d %s\tALT+%d", n + 1, name, n + 1);
-    AppendMenu(menu, MF_STRING, (UINT)(kWindowItemBase + n), text);
+    AppendMenu(menu, MF_STRING, (UINT)(cmdCircuitWindow + n), text);
     DrawMenuBar(frame());
     itemTexts[n] = text;
 }
@@ -222,7 +221,7 @@ void deleteMenuItem(int n)
     for (int i = GetMenuItemCount(menu) - 1; i >= 0; i--) {
         char text[160] = "";
         GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
-        if (GetMenuItemID(menu, i) == (UINT)(kWindowItemBase + n) && itemTexts[n] == text) {
+        if (GetMenuItemID(menu, i) == (UINT)(cmdCircuitWindow + n) && itemTexts[n] == text) {
             DeleteMenu(menu, (UINT)i, MF_BYPOSITION);
             break;
         }
@@ -289,7 +288,7 @@ void onClose(HWND window)
         SendMessage(WindowList[first].window, WM_NCACTIVATE, 1, 0);
     } else {
         PlotWindowIndex = -1;
-        SendMessage(frame(), WM_COMMAND, kWaveformsCommand, 0);
+        SendMessage(frame(), WM_COMMAND, cmdWaveforms, 0);
     }
     RepaintCircuitNow();
 }

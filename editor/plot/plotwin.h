@@ -15,7 +15,7 @@ extern int16_t PlotFontWidth, PlotFontHeight;
 // The height of the button bar at the top of a plot window's client area.
 extern int16_t PlotBarHeight;
 // Plot windows made since the last deletion (window n has the View menu
-// item 4100 + n), and the windows that exist.
+// item cmdCircuitWindow + n), and the windows that exist.
 extern int16_t plotWinOffset, openPlotWindows;
 // A window was made without a saved place: tile them after building.
 extern int16_t fTileAnalysisWindows;

@@ -64,8 +64,8 @@ const char *pinSuffix(const ObjListNode *d, int pin)
         return nullptr;
     case dtSupply:
     case dtSignalGen:
-    case 197:
-    case 198:
+    case dtDCVolts:
+    case dtDCAmps:
     case dtMultimeter:
         return "#branch";
     default:

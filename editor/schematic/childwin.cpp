@@ -17,7 +17,6 @@
 namespace {
 
 constexpr char kClassName[] = "SchemtrxEdit";
-constexpr int kCircuitItem = 4100;
 constexpr int kWindowMenu = 4; // the fifth popup of the frame menu
 constexpr int kSeparatorPosition = 19;
 constexpr int kMinZoom = 10, kMaxZoom = 2000;
@@ -238,7 +237,7 @@ void Destroyed(HWND w)
     HWND frame = ModelFrameWindow();
     HMENU menu = frame ? GetSubMenu(GetMenu(frame), kWindowMenu) : nullptr;
     if (menu) {
-        DeleteMenu(menu, kCircuitItem, MF_BYCOMMAND);
+        DeleteMenu(menu, cmdCircuitWindow, MF_BYCOMMAND);
         DeleteMenu(menu, kSeparatorPosition, MF_BYPOSITION);
     }
     IsMainWnd = 0;
@@ -256,7 +255,7 @@ void AddWindowMenuItem(HWND frame)
         return;
     }
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, kCircuitItem, "&1 Circuit\tALT+1");
+    AppendMenu(menu, MF_STRING, cmdCircuitWindow, "&1 Circuit\tALT+1");
 }
 
 } // namespace

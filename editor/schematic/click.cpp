@@ -19,29 +19,6 @@
 
 namespace {
 
-// Device types this dispatch names.
-enum : int16_t {
-    dtOpto = 173,
-    dtWindow = 179,
-    dtRocket = 180,
-    dtCar = 182,
-    dtElevator = 186,
-    dtButtonOpen = 191,
-    dtButtonClosed = 192,
-    dtRotary = 193,
-};
-
-// Commands of the frame window that open the naming and bus dialogs.
-enum : int {
-    cmdEditBusConnection = 4034,
-    cmdEditBusWireNumber = 4035,
-    cmdEditDeviceData = 4036,
-    cmdEditInOut = 4041,
-    cmdEditProbeName = 4044,
-    cmdEditMacroName = 4047,
-    cmdEditMacroPin = 4048,
-};
-
 // A single window's worth of pulls of the window device; it stops on its own
 // long before (the limit keeps a model that never does from hanging here).
 constexpr int kWindowSteps = 10000;
@@ -139,11 +116,11 @@ bool IsDisplay(int16_t type)
     case dtLED:
     case dtHexDisplay:
     case dtLED2:
-    case 172:
+    case dtAsciiDisplay:
     case dtOpto:
-    case 181:
-    case 183:
-    case 184: return true;
+    case dtTrafficLight:
+    case dtBar:
+    case dtBarH: return true;
     default: return false;
     }
 }
@@ -190,7 +167,8 @@ WireListNode *WireAt(POINT p)
     return WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &w, &node) ? w : nullptr;
 }
 
-// The bus dialog a wire opens: 4035 for a bus wire, 4034 for a tap, 0 else.
+// The bus dialog a wire opens: cmdEditBusWireNumber for a bus wire,
+// cmdEditBusConnection for a tap, 0 else.
 int BusCommand(const WireListNode *w)
 {
     if (w->flags & ifBusOrDigital) return cmdEditBusWireNumber;

@@ -65,14 +65,14 @@ int16_t TypeColourItem(int type)
     switch (type) {
     case dtLED:
     case dtLED2: return ciLED;
-    case 174:
-    case 175: return ciSound;
-    case 180:
-    case 182:
-    case 185: return ciObject;
+    case dtSpeaker:
+    case dtBuzzer: return ciSound;
+    case dtRocket:
+    case dtCar:
+    case dtStepper: return ciObject;
     case dtHexDisplay:
-    case 183:
-    case 184:
+    case dtBar:
+    case dtBarH:
     default: return ciSevenSeg;
     }
 }
@@ -83,13 +83,13 @@ bool OwnColour(int type)
     case dtLED:
     case dtLED2:
     case dtHexDisplay:
-    case 183:
-    case 184:
-    case 174:
-    case 175:
-    case 180:
-    case 182:
-    case 185: return true;
+    case dtBar:
+    case dtBarH:
+    case dtSpeaker:
+    case dtBuzzer:
+    case dtRocket:
+    case dtCar:
+    case dtStepper: return true;
     default: return false;
     }
 }
@@ -369,7 +369,7 @@ void DisplayTexts(ObjLibNode *lib, const ObjListNode *d)
         SetPinText(lib, 9, t);
         break;
     }
-    case 172:
+    case dtAsciiDisplay:
         for (int pin = 9; pin <= 24; pin++) {
             int w = 11 + 2 * (pin - 9);
             char t[5] = {static_cast<char>((d->pins[w] >> 8) & 0xFF),
@@ -576,7 +576,8 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
     Walk w{dc, device, x, y, mode, DefinedColors[ciDevice], 0, 0, nullptr, nullptr, false, {}};
     SetROP2(dc, mode == dmOutline ? R2_NOTXORPEN : R2_COPYPEN);
     if (mode == dmSelected)
-        w.fill = lib->type == 172 ? static_cast<int16_t>(ccWhite) : DefinedColors[ciSelect];
+        w.fill = lib->type == dtAsciiDisplay ? static_cast<int16_t>(ccWhite)
+                                             : DefinedColors[ciSelect];
     else if (mode == dmErase)
         w.fill = DefinedColors[ciCircuitBkgnd];
     if (lib->type == dtPicture) {

@@ -117,7 +117,7 @@ bool CorrectMirroredText(int type, int *x)
         else
             *x = 2 * RotationX - *x - 26;
         return !upright;
-    case 172:
+    case dtAsciiDisplay:
         if (upright)
             *x -= 20;
         else

@@ -241,7 +241,7 @@ bool SkipsUnconnected(int type)
     case dtGround:
     case dtMacroIn:
     case dtMacroOut:
-    case 194:
+    case dtFrame:
     case dtNamedScope: return true;
     default: return false;
     }

@@ -23,20 +23,6 @@
 
 namespace {
 
-enum : int16_t {
-    dtAsciiDisplay = 172,
-    dtSpeaker = 174,
-    dtBuzzer = 175,
-    dtRelay = 176,
-    dtWindow = 179,
-    dtRocket = 180,
-    dtCar = 182,
-    dtBar = 183,
-    dtBarH = 184,
-    dtStepper = 185,
-    dtButtonClosed = 192,
-};
-
 constexpr int kMenuText = 20; // a library item's text: prefix and name
 constexpr int kMacroInUse = 5032;
 

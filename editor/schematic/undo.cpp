@@ -25,8 +25,6 @@ TextNode *undoCopyTextListHead;
 
 namespace {
 
-constexpr UINT kUndoItem = 4019;
-
 // Saved positions of the pending move, each list newest first.
 struct UndoMoveDevice {
     ObjListNode *device;
@@ -237,7 +235,7 @@ void SetUndoMenuItem(int state)
     if (!menu) return;
     char text[32];
     std::snprintf(text, sizeof text, "%s\tCtrl+Z", MenuText(state));
-    ModifyMenu(menu, kUndoItem, MF_BYCOMMAND | MF_STRING, kUndoItem, text);
+    ModifyMenu(menu, cmdUndo, MF_BYCOMMAND | MF_STRING, cmdUndo, text);
 }
 
 void UndoCmd()

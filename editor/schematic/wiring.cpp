@@ -22,8 +22,6 @@ int16_t TurnWire = 1, FinishWire = 2;
 
 namespace {
 
-constexpr int kEditBusConnection = 4034, kEditBusWireNumber = 4035;
-
 HDC wireDC;               // the circuit window's context during one wiring operation
 POINT segStart, rubberEnd; // the segment being drawn, view coordinates
 int segDirection;         // 0 undecided, 1 horizontal, 2 vertical
@@ -308,13 +306,13 @@ void FinishTheWire(WiringState *ws, Partners *partners)
         w->startPin = w->endPin = 0;
         w->startDev = w->endDev = nullptr;
         w->startWire = w->endWire = nullptr;
-        AskBusNumbers(w, kEditBusWireNumber);
+        AskBusNumbers(w, cmdEditBusWireNumber);
         if (!IsBus(partners->start)) partners->start = nullptr;
         if (!IsBus(partners->finish)) partners->finish = nullptr;
     } else {
         Dots(w, *partners);
         if (BusWireConnection(w) && !IsBus(partners->start) && !IsBus(partners->finish))
-            AskBusNumbers(w, kEditBusConnection);
+            AskBusNumbers(w, cmdEditBusConnection);
     }
     if (fCancelBusWire)
         ws->state = 0;

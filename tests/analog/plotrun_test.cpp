@@ -42,7 +42,6 @@ void wireAcross(ObjListNode *a, int pa, ObjListNode *b, int pb)
 }
 
 constexpr int kDecibelsY = akDecibelsY << 16;
-constexpr int cmdSave = 4006, cmdProbeTool = 4066, cmdRun = 4079;
 
 void command(int id)
 {
@@ -111,7 +110,7 @@ void makeExample(const std::string &path)
     ASSERT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
     ASSERT_EQ(WindowTitled("AC Analysis (4)"), kAc);
     int in = DeviceOf("Signal Gen~")->pins[1], out = DeviceOf("Capacitor~")->pins[1];
-    command(cmdProbeTool);
+    command(cmdProbe);
     MakeCurrent(kAc);
     ProbeAt(MiddleOf(WireOn(out)));
     Script({[](HWND d) {

@@ -137,7 +137,7 @@ TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
         EXPECT_EQ(hMainCursor, t.cursor) << t.id;
         EXPECT_TRUE(Checked(t.id)) << t.id;
         EXPECT_EQ(ISTOOLSELECTED(hToolBar, (UINT)t.id), 1) << t.id;
-        for (int other = cmdArrow; other <= cmdPinLast; other++)
+        for (int other = cmdArrow; other <= cmdBubbleDown; other++)
             if (other != t.id) {
                 EXPECT_FALSE(Checked(other)) << other << " beside " << t.id;
             }

@@ -98,7 +98,7 @@ TEST_F(WaveWindowTest, FirstMadeItDocksBelowTheCircuitWindow)
     HMENU list = WindowList();
     int last = GetMenuItemCount(list) - 1;
     ASSERT_GE(last, 0);
-    EXPECT_EQ(GetMenuItemID(list, last), (UINT)cmdWaveWindowItem);
+    EXPECT_EQ(GetMenuItemID(list, last), (UINT)cmdWaveWindow);
     char text[40];
     GetMenuString(list, (UINT)last, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&2 WaveForms\tALT+2");
@@ -108,7 +108,7 @@ TEST_F(WaveWindowTest, ClosingRemovesOnlyItsOwnItem)
 {
     Open(1);
     // A plot window's item under the same command.
-    AppendMenu(WindowList(), MF_STRING, cmdWaveWindowItem, "&2 Transient Analysis\tALT+2");
+    AppendMenu(WindowList(), MF_STRING, cmdWaveWindow, "&2 Transient Analysis\tALT+2");
     DestroyWindow(WaveWindow);
     EXPECT_EQ(WaveWindow, nullptr);
     EXPECT_FALSE(Waves);
@@ -117,7 +117,7 @@ TEST_F(WaveWindowTest, ClosingRemovesOnlyItsOwnItem)
     for (int i = 0; i < GetMenuItemCount(list); i++) {
         char text[40] = "";
         GetMenuString(list, (UINT)i, text, sizeof text, MF_BYPOSITION);
-        if (GetMenuItemID(list, i) == (UINT)cmdWaveWindowItem) items.push_back(text);
+        if (GetMenuItemID(list, i) == (UINT)cmdWaveWindow) items.push_back(text);
     }
     EXPECT_EQ(items, std::vector<std::string>{"&2 Transient Analysis\tALT+2"});
 }
