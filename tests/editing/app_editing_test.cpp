@@ -15,6 +15,7 @@
 #include "schematic/editing.h"
 #include "schematic/sheet.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,24 @@ TEST_F(EditorEditing, CutPutsTheSelectionsPictureOnTheClipboardAndPasteGivesTheI
     ASSERT_NE(note, TextListHead);
     EXPECT_FALSE(note->flags & ifDeleted);
     EXPECT_EQ(std::string(note->text, note->textLength), "note");
+}
+
+// Leaving the editor lets go of the library before it frees what Copy kept;
+// the devices that waited for their records must not outlive their lists,
+// or the next start (in one process, as a test run does) writes into them.
+TEST_F(EditorEditing, CopiedItemsDoNotOutliveTheEditorClosing)
+{
+    BuildCircuit();
+    SetOpenDim();
+    Stroke('A', true);
+    Stroke('C', true);
+    ASSERT_FALSE(Greyed(4022)) << "Copy leaves something to paste";
+    Restart();
+    ASSERT_TRUE(MainhWnd && IsWindow(MainhWnd));
+    EXPECT_TRUE(Greyed(4022)) << "a new start has nothing to paste";
+    Stroke('A', true);
+    Stroke('C', true);
+    EXPECT_EQ(LiveItems(), 0);
 }
 
 } // namespace
