@@ -385,7 +385,7 @@ WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int 
         if (pasting) c->flags = static_cast<int16_t>(c->flags | ifRestored);
         c->next = list->next;
         list->next = c;
-        if (dc && c->level != -1) DrawWire(dc, c, dmUnlit, 0, 0);
+        if (dc && c->level != -1) DrawWire(dc, c, dmNormal, 0, 0);
     }
     ReleaseCircuitDC(dc);
     return list;
