@@ -8,10 +8,16 @@
 #include "digital/simctl.h"
 #include "model/cirfile.h"
 #include "model/records.h"
+#include "model/shared.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
+#include "plat.h"
+
+#include "../schematic/sheetfix.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -134,4 +140,69 @@ TEST_F(StartedEditor, DemoCounterShowsAllSixteenCountsOnItsLeds)
     ASSERT_GE(counts.size(), 17u);
     for (size_t i = 1; i < 17; i++)
         EXPECT_EQ(counts[i], (counts[0] + (int)i) % 16) << "count " << i;
+}
+
+// Node numbers shown (F8) while the demo counts with Trace on: after each
+// step every node label reads as a repaint draws it, in its wire's colour
+// of the moment, not the colour of an earlier state.
+TEST_F(StartedEditor, DemoNodeNumbersFollowTheirWiresColour)
+{
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, kExample.c_str()), nullptr);
+    Pump();
+    Stroke(VK_F8);
+    Stroke(VK_F11);
+    ASSERT_TRUE(fShowNodeNumbers && Trace);
+    // The screen box of every label: from its bottom-left corner up and on
+    // by the height and width of its digits.
+    auto boxes = [] {
+        std::vector<std::vector<POINT>> all;
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+            POINT at;
+            char text[16];
+            if (!(w->flags & ifShowName) || !NodeNumberAt(w, &at, text, sizeof text)) continue;
+            POINT p = ViewToScreen(at.x - XOffset, at.y - YOffset);
+            std::vector<POINT> box;
+            for (int y = p.y - 12; y < p.y; y++)
+                for (int x = p.x; x < p.x + 8 * (int)std::strlen(text); x++)
+                    box.push_back(POINT{x, y});
+            all.push_back(box);
+        }
+        return all;
+    };
+    auto read = [](const std::vector<std::vector<POINT>> &all) {
+        std::vector<std::vector<uint32_t>> seen;
+        for (const auto &box : all) {
+            seen.emplace_back();
+            for (POINT p : box)
+                seen.back().push_back(plat_screen_pixel(p.x, p.y));
+        }
+        return seen;
+    };
+    auto all = boxes();
+    ASSERT_GE(all.size(), 5u) << "labelled nets";
+    int changed = 0;
+    std::vector<std::vector<uint32_t>> last;
+    for (int step = 0; step < 60; step++) {
+        Stroke(VK_F9);
+        auto stepped = read(all);
+        InvalidateRect(MainWnd, nullptr, TRUE);
+        Pump();
+        auto repainted = read(all);
+        Stroke(VK_F8); // numbers hidden: what differs is the labels' text
+        auto bare = read(all);
+        Stroke(VK_F8);
+        for (size_t i = 0; i < all.size(); i++) {
+            int text = 0;
+            for (size_t k = 0; k < all[i].size(); k++) {
+                if (repainted[i][k] == bare[i][k]) continue;
+                text++;
+                EXPECT_EQ(stepped[i][k], repainted[i][k])
+                    << std::hex << "label " << i << " after step " << std::dec << step;
+            }
+            ASSERT_GT(text, 3) << "label " << i << " drawn";
+        }
+        changed += !last.empty() && last != repainted;
+        last = repainted;
+    }
+    EXPECT_GT(changed, 5) << "the labels took new colours as the count went on";
 }
