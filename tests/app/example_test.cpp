@@ -16,6 +16,7 @@
 
 #include "../schematic/sheetfix.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -205,4 +206,132 @@ TEST_F(StartedEditor, DemoNodeNumbersFollowTheirWiresColour)
         last = repainted;
     }
     EXPECT_GT(changed, 5) << "the labels took new colours as the count went on";
+}
+
+namespace {
+
+// A counter of the library wired as a user wires it to count up (or down):
+// a pulser on its clock, the inputs that enable counting on the supply or
+// on ground, a ripple counter's first stage into its second, and LEDs on
+// its outputs; the counts the LEDs must show over a whole cycle.
+struct CounterCase {
+    const char *name;
+    int clock;
+    std::vector<int> high, low;
+    std::vector<std::pair<int, int>> joined; // output pin -> input pin
+    std::vector<int> outputs;                // most significant first
+    std::vector<int> counts;                 // one cycle, in order
+};
+
+std::vector<int> Upto(int last)
+{
+    std::vector<int> v;
+    for (int i = 0; i <= last; i++)
+        v.push_back(i);
+    return v;
+}
+std::vector<int> Downfrom(int first)
+{
+    std::vector<int> v;
+    for (int i = first; i >= 0; i--)
+        v.push_back(i);
+    return v;
+}
+
+const std::vector<CounterCase> kCounters = {
+    {"74LS161", 3, {1, 2, 8, 9}, {4, 5, 6, 7}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS160", 3, {1, 2, 4, 9}, {5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS162", 3, {1, 2, 4, 9}, {5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS163", 3, {1, 2, 4, 9}, {5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS168", 3, {8, 9}, {1, 2, 4, 5, 6, 7}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS169", 3, {8, 9}, {1, 2, 4, 5, 6, 7}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS168", 3, {8}, {1, 2, 4, 5, 6, 7, 9}, {}, {11, 12, 13, 14}, Downfrom(9)},
+    {"74LS190", 2, {3}, {1, 4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS191", 2, {3}, {1, 4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS191", 2, {3, 4}, {1, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Downfrom(15)},
+    {"74LS192", 1, {2, 3}, {4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS193", 1, {2, 3}, {4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS192", 2, {1, 3}, {4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Downfrom(9)},
+    {"74LS568", 4, {1, 5, 6, 11}, {2, 3, 7, 8, 9, 10, 12}, {}, {15, 16, 17, 18}, Upto(9)},
+    {"74LS569", 4, {1, 5, 6, 11}, {2, 3, 7, 8, 9, 10, 12}, {}, {15, 16, 17, 18}, Upto(15)},
+    {"74LS197", 3, {1, 2}, {5, 6, 7, 8}, {{12, 4}}, {9, 10, 11, 12}, Upto(15)},
+    {"74LS90", 5, {}, {1, 2, 3, 4}, {{10, 6}}, {7, 8, 9, 10}, Upto(9)},
+    {"74LS290", 5, {}, {1, 2, 3, 4}, {{10, 6}}, {7, 8, 9, 10}, Upto(9)},
+    {"74LS92", 3, {}, {1, 2}, {{8, 4}}, {5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}},
+    {"74LS93", 3, {}, {1, 2}, {{8, 4}}, {5, 6, 7, 8}, Upto(15)},
+    {"74LS293", 3, {}, {1, 2}, {{8, 4}}, {5, 6, 7, 8}, Upto(15)},
+    {"CD4022", 2, {}, {1, 3}, {}, {5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 4, 8, 16, 32, 64, 128}},
+    {"CD4520", 1, {2, 6}, {3}, {}, {7, 8, 9, 10}, Upto(15)},
+};
+
+void wire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin)
+{
+    POINT a = PinTip(from, fromPin), b = PinTip(to, toPin);
+    AddWire(from, fromPin, to, toPin, {{a.x, a.y}, {b.x, b.y}});
+}
+
+} // namespace
+
+// Each counter of the library, wired, saved, opened and stepped (F9) with
+// Trace on (F11) as a user steps it: its LEDs show its whole cycle in order.
+// Counts a ripple passes through are shown for a step or two; a count is
+// one the LEDs hold for at least three steps.
+TEST_F(StartedEditor, EveryCounterShowsItsWholeCycleOnLeds)
+{
+    for (const CounterCase &c : kCounters) {
+        SCOPED_TRACE(c.name);
+        ObjListNode *counter = PlaceLikeMenu(c.name, 300, 200);
+        ASSERT_TRUE(counter);
+        ObjListNode *clock = PlaceLikeMenu("Pulser", 100, 150);
+        ObjListNode *supply = PlaceLikeMenu("+V~", 150, 60);
+        ObjListNode *ground = PlaceLikeMenu("Ground~", 150, 360);
+        wire(clock, 4, counter, c.clock);
+        for (int p : c.high)
+            wire(supply, 1, counter, p);
+        for (int p : c.low)
+            wire(counter, p, ground, 1);
+        for (auto [out, in] : c.joined)
+            wire(counter, out, counter, in);
+        for (size_t i = 0; i < c.outputs.size(); i++) {
+            ObjListNode *led = PlaceLikeMenu("LED", 500, 60 + 20 * (int)i);
+            led->flags &= ~ifShowName;
+            wire(counter, c.outputs[i], led, 1);
+        }
+        std::string file = dir + "/counter.cir";
+        ASSERT_EQ(SaveTo(file), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, file.c_str()), nullptr);
+        Pump();
+        std::vector<ObjListNode *> leds;
+        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+            if (d->type == dtLED) leds.push_back(d);
+        ASSERT_EQ(leds.size(), c.outputs.size());
+        if (!Trace) Stroke(VK_F11);
+        std::vector<int> shown;
+        int now = -1, held = 0;
+        const size_t wanted = c.counts.size() + 2;
+        for (int step = 0; step < 40 * (int)wanted && shown.size() < wanted; step++) {
+            Stroke(VK_F9);
+            int count = 0;
+            bool known = true;
+            for (ObjListNode *led : leds) {
+                int16_t v = GetOldPinState(led, 1);
+                known = known && (v == Low || v == High);
+                count = count * 2 + (v == High);
+            }
+            if (!known) continue;
+            held = count == now ? held + 1 : 1;
+            now = count;
+            if (held == 3 && (shown.empty() || shown.back() != count)) shown.push_back(count);
+        }
+        ASSERT_GE(shown.size(), wanted) << "counts shown: " << ::testing::PrintToString(shown);
+        // The counts after the first, which may come from the power-up state.
+        auto at = std::find(c.counts.begin(), c.counts.end(), shown[1]);
+        ASSERT_NE(at, c.counts.end()) << shown[1] << " is not a count of the cycle";
+        size_t first = (size_t)(at - c.counts.begin());
+        for (size_t i = 1; i < shown.size(); i++)
+            EXPECT_EQ(shown[i], c.counts[(first + i - 1) % c.counts.size()])
+                << "count " << i << " of " << ::testing::PrintToString(shown);
+        DisposeOfCircuit();
+    }
 }
