@@ -8,6 +8,7 @@
 #include "digital/simctl.h"
 #include "model/cirfile.h"
 #include "model/records.h"
+#include "model/library.h"
 #include "model/shared.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
@@ -333,5 +334,35 @@ TEST_F(StartedEditor, EveryCounterShowsItsWholeCycleOnLeds)
             EXPECT_EQ(shown[i], c.counts[(first + i - 1) % c.counts.size()])
                 << "count " << i << " of " << ::testing::PrintToString(shown);
         DisposeOfCircuit();
+    }
+}
+
+// The inputs of the OR-shaped gates, placed from the library and drawn: from
+// each input's tip the line runs unbroken to the gate's curved back (how far
+// the back stands in from where the pin's stub ends is given per case).
+TEST_F(StartedEditor, OrGateInputsMeetTheirCurvedBacks)
+{
+    struct Case {
+        const char *name;
+        int pin, gap;
+    };
+    const Case cases[] = {
+        {"OR", 1, 13},   {"OR", 2, 13},   {"NOR", 1, 13},  {"NOR", 2, 13},  {"OR3", 1, 19},
+        {"OR3", 2, 21},  {"OR3", 3, 19},  {"NOR3", 1, 19}, {"NOR3", 2, 21}, {"NOR3", 3, 19},
+        {"OR4", 1, 25},  {"OR4", 2, 28},  {"OR4", 3, 28},  {"OR4", 4, 25},  {"NOR4", 1, 25},
+        {"NOR4", 2, 28}, {"NOR4", 3, 28}, {"NOR4", 4, 25}};
+    std::map<std::string, ObjListNode *> placed;
+    int x = 100;
+    for (const Case &c : cases)
+        if (!placed.count(c.name)) placed[c.name] = PlaceLikeMenu(c.name, x += 120, 200);
+    InvalidateRect(MainWnd, nullptr, TRUE);
+    Pump();
+    for (const Case &c : cases) {
+        POINT tip = PinTip(placed[c.name], c.pin);
+        for (int along = 1; along < PinXLength + c.gap; along++) {
+            POINT p = ViewToScreen(tip.x + along - XOffset, tip.y - YOffset);
+            EXPECT_NE(plat_screen_pixel(p.x, p.y), 0xFFFFFFu)
+                << c.name << " pin " << c.pin << ": a gap " << along << " in from the tip";
+        }
     }
 }
