@@ -146,18 +146,28 @@ void RippleFour(ObjListNode *d, bool twelve)
         SetNewStates(d, 5, 8, Low);
         return;
     }
-    NodeState qd = q[0];
-    bool qdLow = qd == Low || !twelve;
-    if (SetHLClocked(d, 3))
+    if (SetHLClocked(d, 3)) {
         Flip(d, 5, q, 8);
-    else if (SetHLClocked(d, 4))
-        Flip(d, 5, q, 7);
-    else if (qdLow && SetHLClocked(d, 7))
-        Flip(d, 5, q, 6);
-    else if (qdLow && SetHLClocked(d, 6))
+    } else if (twelve && SetHLClocked(d, 4)) {
+        // The divide-by-six stage: QB and QC divide by three (QC QB going
+        // 00, 01, 10), QD halves QC, so QD QC QB QA show 0 to 5, then 8 to 13.
+        if (q[1] == High) {
+            Out(d, 6, Low);
+        } else if (q[2] == High) {
+            Out(d, 7, Low);
+            Out(d, 6, High);
+        } else {
+            Out(d, 7, High);
+        }
+    } else if (twelve && SetHLClocked(d, 6)) {
         Flip(d, 5, q, 5);
-    else if (twelve && qd == High && SetHLClocked(d, 7))
-        Out(d, 5, Low);
+    } else if (!twelve && SetHLClocked(d, 4)) {
+        Flip(d, 5, q, 7);
+    } else if (!twelve && SetHLClocked(d, 7)) {
+        Flip(d, 5, q, 6);
+    } else if (!twelve && SetHLClocked(d, 6)) {
+        Flip(d, 5, q, 5);
+    }
 }
 
 // The decade ripple counter: R9 1, 2; R0 3, 4; CKA 5, CKB 6; QD 7, QC 8,

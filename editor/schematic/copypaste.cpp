@@ -385,11 +385,35 @@ WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int 
         if (pasting) c->flags = static_cast<int16_t>(c->flags | ifRestored);
         c->next = list->next;
         list->next = c;
-        if (dc && c->level != -1) DrawWire(dc, c, dmUnlit, 0, 0);
+        if (dc && c->level != -1) DrawWire(dc, c, dmNormal, 0, 0);
     }
     ReleaseCircuitDC(dc);
     return list;
 }
+
+/* ---------------------------------------------------------------------------
+ * Devices of the copy lists waiting for their library record
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// Devices of the copy lists that let go of a library record, with its name,
+// until the library is read again.
+struct Unbound {
+    ObjListNode *device;
+    std::string name;
+};
+std::vector<Unbound> unbound;
+
+// A copy list freed before the library came back (the editor shut down
+// between the two) takes its devices out of the waiting list.
+void ForgetUnbound(const ObjListNode *head)
+{
+    for (const ObjListNode *d = head->next; d != head; d = d->next)
+        std::erase_if(unbound, [d](const Unbound &u) { return u.device == d; });
+}
+
+} // namespace
 
 /* ---------------------------------------------------------------------------
  * Links and lists
@@ -448,7 +472,9 @@ void ClearWireList(WireListNode *head)
 
 void ClearObjectList(ObjListNode *head)
 {
-    if (head) FreeListAfter(head, head);
+    if (!head) return;
+    ForgetUnbound(head);
+    FreeListAfter(head, head);
 }
 
 void ClearLists(WireListNode *wireHead, ObjListNode *objHead, TextNode *textHead)
@@ -652,13 +678,6 @@ void DrawPasteOutline(HDC dc, int x, int y, int refX, int refY)
 
 namespace {
 
-// Devices of the copy lists that let go of a library record, with its name.
-struct Unbound {
-    ObjListNode *device;
-    std::string name;
-};
-std::vector<Unbound> unbound;
-
 void LetGo(ObjListNode *head, const ObjLibNode *lib)
 {
     if (!head) return;
@@ -685,8 +704,10 @@ void Unlink(WireListNode *wireHead, const ObjListNode *device)
 }
 
 // Drops a device of a copy list whose record has gone, with the insides of a
-// macro, and the links of the list's wires to them.
-void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device)
+// macro, and the links of the list's wires to them; the dropped devices
+// leave the waiting list too.
+void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device,
+          std::vector<Unbound> *waiting)
 {
     ObjListNode *p = objHead;
     while (p->next != objHead && p->next != device)
@@ -697,6 +718,7 @@ void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device)
         ObjListNode *d = p->next;
         p->next = d->next;
         Unlink(wireHead, d);
+        std::erase_if(*waiting, [d](const Unbound &u) { return u.device == d; });
         FreeListNode(d);
     } while (macro && p->next != objHead && p->next->level == -1 &&
              p->next->macroNumber == macro);
@@ -729,12 +751,15 @@ void LibraryChanged()
     if (!ObjLibListHead) return;
     std::vector<Unbound> pending;
     pending.swap(unbound);
-    for (Unbound &u : pending) {
+    while (!pending.empty()) {
+        Unbound u = pending.front();
+        pending.erase(pending.begin());
         if (ObjLibNode *l = LibraryRecord(u.name)) {
             u.device->lib = l;
             continue;
         }
-        if (copyObjectListHead) Drop(copyObjectListHead, copyWireListHead, u.device);
-        if (undoCopyObjectListHead) Drop(undoCopyObjectListHead, undoCopyWireListHead, u.device);
+        if (copyObjectListHead) Drop(copyObjectListHead, copyWireListHead, u.device, &pending);
+        if (undoCopyObjectListHead)
+            Drop(undoCopyObjectListHead, undoCopyWireListHead, u.device, &pending);
     }
 }

@@ -27,7 +27,9 @@ bool NodeNumberAt(const WireListNode *w, POINT *at, char *text, size_t size)
         a = a->next;
     if (segment == 0 || !a || !a->next) return false;
     const XYPair *b = a->next;
-    std::snprintf(text, size, "%d", w->node);
+    // While a closed switch lends the wire another net's number, the label
+    // keeps the number node numbering gave it.
+    std::snprintf(text, size, "%d", w->savedNode ? w->savedNode : w->node);
     if (a->x == b->x)
         *at = POINT{a->x, (a->y + 9 + b->y) >> 1};
     else
@@ -212,7 +214,9 @@ void DrawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
     for (v = v->next; v; v = v->next)
         LineTo(dc, v->x - XOffset + dx, v->y - YOffset + dy);
     RestorePen(dc, old, flag);
-    if (!activeNow && fShowNodeNumbers && (w->flags & ifShowName)) NodeLabel(dc, w, pen, dx, dy);
+    // The label goes with its wire, in the wire's colour, also when a
+    // running simulation redraws the wire in the colour of a new state.
+    if (fShowNodeNumbers && (w->flags & ifShowName)) NodeLabel(dc, w, pen, dx, dy);
     if (bus) {
         if (BusLabels) BusNumberBox(dc, w, pen, dot, dx, dy);
         SetPenWidths(oldWidth);

@@ -20,7 +20,7 @@ const char *kTemplate = R"(dialog FILEDLG 20 20 236 134 "Open" DS_MODALFRAME
   edittext 1152 6 16 90 12 ES_AUTOHSCROLL
   listbox 1120 6 32 90 68 WS_VSCROLL
   ltext "&Directories:" 1091 104 6 70 9
-  ltext "" 1088 104 16 126 9 SS_NOPREFIX SS_LEFTNOWORDWRAP
+  ltext "" 1088 104 16 74 9 SS_NOPREFIX SS_LEFTNOWORDWRAP
   listbox 1121 104 32 70 68 WS_VSCROLL
   ltext "List Files of &Type:" 1089 6 104 90 9
   combobox 1136 6 114 90 36 CBS_DROPDOWNLIST WS_VSCROLL
@@ -75,8 +75,20 @@ void fill(HWND dlg, FileDlg &f)
     SendDlgItemMessage(dlg, ID_DIRS, LB_RESETCONTENT, 0, 0);
     for (const std::string &d : dirs)
         SendDlgItemMessage(dlg, ID_DIRS, LB_ADDSTRING, 0, (LPARAM)("[" + d + "]").c_str());
-    // The directory line keeps its end when the path is long.
-    std::string shown = f.dir.size() > 34 ? "..." + f.dir.substr(f.dir.size() - 31) : f.dir;
+    // The directory line stays clear of the buttons: a path too wide for it
+    // keeps its end, after "...".
+    HWND line = GetDlgItem(dlg, ID_DIRTEXT);
+    RECT room{};
+    GetClientRect(line, &room);
+    HDC dc = GetDC(line);
+    HFONT font = (HFONT)SendMessage(line, WM_GETFONT, 0, 0);
+    HFONT old = font ? (HFONT)SelectObject(dc, font) : nullptr;
+    auto width = [dc](const std::string &t) { return (int)LOWORD(GetTextExtent(dc, t.c_str(), (int)t.size())); };
+    std::string shown = f.dir;
+    for (size_t cut = 1; cut < f.dir.size() && width(shown) > room.right; cut++)
+        shown = "..." + f.dir.substr(cut);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(line, dc);
     SetDlgItemText(dlg, ID_DIRTEXT, shown.c_str());
 }
 

@@ -159,6 +159,35 @@ void registerIcon()
     RegisterClass(&wc);
 }
 
+// A text whose every line is a label, tabs and a figure is shown as a
+// table: the labels in one column, the figures right-aligned in the next,
+// so that they line up whatever the widths of the labels in the font.
+bool splitTable(const std::string &text, std::string *labels, std::string *figures)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            end++;
+        start = end + 1;
+    }
+    if (lines.size() < 2) return false;
+    labels->clear();
+    figures->clear();
+    for (const std::string &l : lines) {
+        size_t first = l.find('\t'), last = l.rfind('\t');
+        if (first == std::string::npos || first == 0 || last + 1 >= l.size()) return false;
+        *labels += l.substr(0, first) + "\n";
+        *figures += l.substr(last + 1) + "\n";
+    }
+    labels->pop_back();
+    figures->pop_back();
+    return true;
+}
+
 DlgTemplate layout(const std::string &text, const std::string &caption, UINT type)
 {
     DlgTemplate t;
@@ -171,10 +200,18 @@ DlgTemplate layout(const std::string &text, const std::string &caption, UINT typ
     HFONT of = SelectObject(dc, ctl_DialogFont());
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    std::vector<std::string> lines = ctl_Lines(dc, text, GetSystemMetrics(SM_CXSCREEN) * 2 / 3);
-    int textW = 0;
-    for (const std::string &l : lines)
-        textW = std::max(textW, ctl_TextWidth(dc, l, false));
+    std::string labels, figures;
+    bool table = splitTable(text, &labels, &figures);
+    auto widest = [dc](const std::vector<std::string> &lines) {
+        int w = 0;
+        for (const std::string &l : lines)
+            w = std::max(w, ctl_TextWidth(dc, l, false));
+        return w;
+    };
+    const int columnGap = 24;
+    std::vector<std::string> lines = ctl_Lines(dc, table ? labels : text, GetSystemMetrics(SM_CXSCREEN) * 2 / 3);
+    int labelW = widest(lines), figureW = table ? widest(ctl_Lines(dc, figures, 0)) : 0;
+    int textW = table ? labelW + columnGap + figureW : labelW;
     int textH = (int)lines.size() * tm.tmHeight;
     std::vector<Button> buttons = buttonsOf(type);
     int bw = 70, bh = tm.tmHeight + 10, gap = 8;
@@ -195,8 +232,16 @@ DlgTemplate layout(const std::string &text, const std::string &caption, UINT typ
     if (icon)
         t.items.push_back({"plat_msgicon", "", kIconId, DWORD(WS_CHILD | WS_VISIBLE | icon), margin, margin, 32, 32});
     int ty = margin + (icon && textH < 32 ? (32 - textH) / 2 : 0);
-    t.items.push_back({"static", text, kTextId, DWORD(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX),
-                       margin + iconW, ty, textW + 2, textH});
+    if (table) {
+        t.items.push_back({"static", labels, kTextId, DWORD(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX),
+                           margin + iconW, ty, labelW + 2, textH});
+        t.items.push_back({"static", figures, kTextId - 2,
+                           DWORD(WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX),
+                           margin + iconW + labelW + columnGap, ty, figureW + 2, textH});
+    } else {
+        t.items.push_back({"static", text, kTextId, DWORD(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX),
+                           margin + iconW, ty, textW + 2, textH});
+    }
     int defIndex = std::min<int>((int)((type & MB_DEFMASK) >> 8), (int)buttons.size() - 1);
     int x = (width - rowW) / 2, y = margin + top + margin;
     for (size_t i = 0; i < buttons.size(); i++) {

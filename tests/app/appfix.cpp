@@ -58,7 +58,9 @@ void EditorTest::SetUp()
     ASSERT_TRUE(LoadEditorResources(kProgramDir.c_str(), err, sizeof err)) << err;
 }
 
-void EditorTest::TearDown()
+// The editor's frame destroyed (which frees what the editor holds), the
+// window layer shut down and the hooks and pointers left for the next start.
+void EditorTest::Close()
 {
     if (MainhWnd && IsWindow(MainhWnd))
         DestroyWindow(MainhWnd);
@@ -70,6 +72,22 @@ void EditorTest::TearDown()
     KeyNodePtr = nullptr;
     selObjectList = selWireList = selTextList = nullptr;
     TEXTWND = nullptr;
+}
+
+void EditorTest::Restart()
+{
+    Close();
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    plat_clock_virtual(1000, 1);
+    char err[512];
+    ASSERT_TRUE(LoadEditorResources(kProgramDir.c_str(), err, sizeof err)) << err;
+    ASSERT_TRUE(Start());
+    Pump();
+}
+
+void EditorTest::TearDown()
+{
+    Close();
     (void)chdir("/");
 }
 

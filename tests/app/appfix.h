@@ -27,6 +27,10 @@ protected:
     bool Start();
     // Runs the editor's message loop until the queue is dry.
     void Pump();
+    // Closes the started editor as leaving the program does and starts it
+    // again in the same process, in the same working folder.
+    void Restart();
+    void Close();
     // The working folder, removed with the fixture however the test ends.
     ScratchDir scratch{"app_" + RunningTestName()};
     std::string dir = scratch.path();

@@ -347,3 +347,51 @@ TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
     EXPECT_EQ(SendMessage(TEXTWND, WM_GETFONT, 0, 0), (LRESULT)hTextFont);
     DisposeOfTextWnd();
 }
+
+// Circuit information (Ctrl+I) on the demo: in the box as shown, each line's
+// figure ends where every other figure ends, clear of the longest label.
+TEST_F(StartedEditor, CircuitInformationFiguresLineUp)
+{
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, (std::string(PKG_SOURCE_DIR) +
+                                                 "/examples/counter.cir").c_str()),
+              nullptr);
+    Pump();
+    std::vector<int> rightmost, gaps;
+    bool shown = false;
+    plat_set_modal_hook([&](HWND box) {
+        if (shown) return;
+        shown = true;
+        RECT client, ok;
+        GetClientRect(box, &client);
+        POINT origin{0, 0};
+        ClientToScreen(box, &origin);
+        GetWindowRect(GetDlgItem(box, IDOK), &ok);
+        uint32_t face = plat_screen_pixel(origin.x + 1, origin.y + 1);
+        // Rows of ink above the button, gathered into lines of text.
+        int left = origin.x + 1, right = origin.x + client.right - 1;
+        bool inLine = false;
+        for (int y = origin.y + 1; y < ok.top - 2; y++) {
+            std::vector<int> ink;
+            for (int x = left; x < right; x++)
+                if (plat_screen_pixel(x, y) != face) ink.push_back(x);
+            if (ink.empty()) {
+                inLine = false;
+                continue;
+            }
+            if (!inLine) rightmost.push_back(0), gaps.push_back(0);
+            inLine = true;
+            rightmost.back() = std::max(rightmost.back(), ink.back());
+            for (size_t i = 1; i < ink.size(); i++)
+                gaps.back() = std::max(gaps.back(), ink[i] - ink[i - 1]);
+        }
+        plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+    });
+    Stroke('I', true);
+    plat_set_modal_hook(nullptr);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(rightmost.size(), 8u) << "eight lines";
+    for (size_t i = 1; i < rightmost.size(); i++)
+        EXPECT_NEAR(rightmost[i], rightmost[0], 2) << "line " << i << "'s figure ends where the first's does";
+    for (size_t i = 0; i < gaps.size(); i++)
+        EXPECT_GE(gaps[i], 16) << "line " << i << " keeps its figure clear of its label";
+}

@@ -8,10 +8,18 @@
 #include "digital/simctl.h"
 #include "model/cirfile.h"
 #include "model/records.h"
+#include "model/library.h"
+#include "model/shared.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
+#include "schematic/wiredraw.h"
+#include "plat.h"
 
+#include "../schematic/sheetfix.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -134,4 +142,227 @@ TEST_F(StartedEditor, DemoCounterShowsAllSixteenCountsOnItsLeds)
     ASSERT_GE(counts.size(), 17u);
     for (size_t i = 1; i < 17; i++)
         EXPECT_EQ(counts[i], (counts[0] + (int)i) % 16) << "count " << i;
+}
+
+// Node numbers shown (F8) while the demo counts with Trace on: after each
+// step every node label reads as a repaint draws it, in its wire's colour
+// of the moment, not the colour of an earlier state.
+TEST_F(StartedEditor, DemoNodeNumbersFollowTheirWiresColour)
+{
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, kExample.c_str()), nullptr);
+    Pump();
+    Stroke(VK_F8);
+    Stroke(VK_F11);
+    ASSERT_TRUE(fShowNodeNumbers && Trace);
+    // The screen box of every label: from its bottom-left corner up and on
+    // by the height and width of its digits.
+    auto boxes = [] {
+        std::vector<std::vector<POINT>> all;
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+            POINT at;
+            char text[16];
+            if (!(w->flags & ifShowName) || !NodeNumberAt(w, &at, text, sizeof text)) continue;
+            POINT p = ViewToScreen(at.x - XOffset, at.y - YOffset);
+            std::vector<POINT> box;
+            for (int y = p.y - 12; y < p.y; y++)
+                for (int x = p.x; x < p.x + 8 * (int)std::strlen(text); x++)
+                    box.push_back(POINT{x, y});
+            all.push_back(box);
+        }
+        return all;
+    };
+    auto read = [](const std::vector<std::vector<POINT>> &all) {
+        std::vector<std::vector<uint32_t>> seen;
+        for (const auto &box : all) {
+            seen.emplace_back();
+            for (POINT p : box)
+                seen.back().push_back(plat_screen_pixel(p.x, p.y));
+        }
+        return seen;
+    };
+    auto all = boxes();
+    ASSERT_GE(all.size(), 5u) << "labelled nets";
+    int changed = 0;
+    std::vector<std::vector<uint32_t>> last;
+    for (int step = 0; step < 60; step++) {
+        Stroke(VK_F9);
+        auto stepped = read(all);
+        InvalidateRect(MainWnd, nullptr, TRUE);
+        Pump();
+        auto repainted = read(all);
+        Stroke(VK_F8); // numbers hidden: what differs is the labels' text
+        auto bare = read(all);
+        Stroke(VK_F8);
+        for (size_t i = 0; i < all.size(); i++) {
+            int text = 0;
+            for (size_t k = 0; k < all[i].size(); k++) {
+                if (repainted[i][k] == bare[i][k]) continue;
+                text++;
+                EXPECT_EQ(stepped[i][k], repainted[i][k])
+                    << std::hex << "label " << i << " after step " << std::dec << step;
+            }
+            ASSERT_GT(text, 3) << "label " << i << " drawn";
+        }
+        changed += !last.empty() && last != repainted;
+        last = repainted;
+    }
+    EXPECT_GT(changed, 5) << "the labels took new colours as the count went on";
+}
+
+namespace {
+
+// A counter of the library wired as a user wires it to count up (or down):
+// a pulser on its clock, the inputs that enable counting on the supply or
+// on ground, a ripple counter's first stage into its second, and LEDs on
+// its outputs; the counts the LEDs must show over a whole cycle.
+struct CounterCase {
+    const char *name;
+    int clock;
+    std::vector<int> high, low;
+    std::vector<std::pair<int, int>> joined; // output pin -> input pin
+    std::vector<int> outputs;                // most significant first
+    std::vector<int> counts;                 // one cycle, in order
+};
+
+std::vector<int> Upto(int last)
+{
+    std::vector<int> v;
+    for (int i = 0; i <= last; i++)
+        v.push_back(i);
+    return v;
+}
+std::vector<int> Downfrom(int first)
+{
+    std::vector<int> v;
+    for (int i = first; i >= 0; i--)
+        v.push_back(i);
+    return v;
+}
+
+const std::vector<CounterCase> kCounters = {
+    {"74LS161", 3, {1, 2, 8, 9}, {4, 5, 6, 7}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS160", 3, {1, 2, 4, 9}, {5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS162", 3, {1, 2, 4, 9}, {5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS163", 3, {1, 2, 4, 9}, {5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS168", 3, {8, 9}, {1, 2, 4, 5, 6, 7}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS169", 3, {8, 9}, {1, 2, 4, 5, 6, 7}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS168", 3, {8}, {1, 2, 4, 5, 6, 7, 9}, {}, {11, 12, 13, 14}, Downfrom(9)},
+    {"74LS190", 2, {3}, {1, 4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS191", 2, {3}, {1, 4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS191", 2, {3, 4}, {1, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Downfrom(15)},
+    {"74LS192", 1, {2, 3}, {4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(9)},
+    {"74LS193", 1, {2, 3}, {4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Upto(15)},
+    {"74LS192", 2, {1, 3}, {4, 5, 6, 7, 8}, {}, {11, 12, 13, 14}, Downfrom(9)},
+    {"74LS568", 4, {1, 5, 6, 11}, {2, 3, 7, 8, 9, 10, 12}, {}, {15, 16, 17, 18}, Upto(9)},
+    {"74LS569", 4, {1, 5, 6, 11}, {2, 3, 7, 8, 9, 10, 12}, {}, {15, 16, 17, 18}, Upto(15)},
+    {"74LS197", 3, {1, 2}, {5, 6, 7, 8}, {{12, 4}}, {9, 10, 11, 12}, Upto(15)},
+    {"74LS90", 5, {}, {1, 2, 3, 4}, {{10, 6}}, {7, 8, 9, 10}, Upto(9)},
+    {"74LS290", 5, {}, {1, 2, 3, 4}, {{10, 6}}, {7, 8, 9, 10}, Upto(9)},
+    {"74LS92", 3, {}, {1, 2}, {{8, 4}}, {5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}},
+    {"74LS93", 3, {}, {1, 2}, {{8, 4}}, {5, 6, 7, 8}, Upto(15)},
+    {"74LS293", 3, {}, {1, 2}, {{8, 4}}, {5, 6, 7, 8}, Upto(15)},
+    {"CD4022", 2, {}, {1, 3}, {}, {5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 4, 8, 16, 32, 64, 128}},
+    {"CD4520", 1, {2, 6}, {3}, {}, {7, 8, 9, 10}, Upto(15)},
+};
+
+void wire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin)
+{
+    POINT a = PinTip(from, fromPin), b = PinTip(to, toPin);
+    AddWire(from, fromPin, to, toPin, {{a.x, a.y}, {b.x, b.y}});
+}
+
+} // namespace
+
+// Each counter of the library, wired, saved, opened and stepped (F9) with
+// Trace on (F11) as a user steps it: its LEDs show its whole cycle in order.
+// Counts a ripple passes through are shown for a step or two; a count is
+// one the LEDs hold for at least three steps.
+TEST_F(StartedEditor, EveryCounterShowsItsWholeCycleOnLeds)
+{
+    for (const CounterCase &c : kCounters) {
+        SCOPED_TRACE(c.name);
+        ObjListNode *counter = PlaceLikeMenu(c.name, 300, 200);
+        ASSERT_TRUE(counter);
+        ObjListNode *clock = PlaceLikeMenu("Pulser", 100, 150);
+        ObjListNode *supply = PlaceLikeMenu("+V~", 150, 60);
+        ObjListNode *ground = PlaceLikeMenu("Ground~", 150, 360);
+        wire(clock, 4, counter, c.clock);
+        for (int p : c.high)
+            wire(supply, 1, counter, p);
+        for (int p : c.low)
+            wire(counter, p, ground, 1);
+        for (auto [out, in] : c.joined)
+            wire(counter, out, counter, in);
+        for (size_t i = 0; i < c.outputs.size(); i++) {
+            ObjListNode *led = PlaceLikeMenu("LED", 500, 60 + 20 * (int)i);
+            led->flags &= ~ifShowName;
+            wire(counter, c.outputs[i], led, 1);
+        }
+        std::string file = dir + "/counter.cir";
+        ASSERT_EQ(SaveTo(file), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, file.c_str()), nullptr);
+        Pump();
+        std::vector<ObjListNode *> leds;
+        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+            if (d->type == dtLED) leds.push_back(d);
+        ASSERT_EQ(leds.size(), c.outputs.size());
+        if (!Trace) Stroke(VK_F11);
+        std::vector<int> shown;
+        int now = -1, held = 0;
+        const size_t wanted = c.counts.size() + 2;
+        for (int step = 0; step < 40 * (int)wanted && shown.size() < wanted; step++) {
+            Stroke(VK_F9);
+            int count = 0;
+            bool known = true;
+            for (ObjListNode *led : leds) {
+                int16_t v = GetOldPinState(led, 1);
+                known = known && (v == Low || v == High);
+                count = count * 2 + (v == High);
+            }
+            if (!known) continue;
+            held = count == now ? held + 1 : 1;
+            now = count;
+            if (held == 3 && (shown.empty() || shown.back() != count)) shown.push_back(count);
+        }
+        ASSERT_GE(shown.size(), wanted) << "counts shown: " << ::testing::PrintToString(shown);
+        // The counts after the first, which may come from the power-up state.
+        auto at = std::find(c.counts.begin(), c.counts.end(), shown[1]);
+        ASSERT_NE(at, c.counts.end()) << shown[1] << " is not a count of the cycle";
+        size_t first = (size_t)(at - c.counts.begin());
+        for (size_t i = 1; i < shown.size(); i++)
+            EXPECT_EQ(shown[i], c.counts[(first + i - 1) % c.counts.size()])
+                << "count " << i << " of " << ::testing::PrintToString(shown);
+        DisposeOfCircuit();
+    }
+}
+
+// The inputs of the OR-shaped gates, placed from the library and drawn: from
+// each input's tip the line runs unbroken to the gate's curved back (how far
+// the back stands in from where the pin's stub ends is given per case).
+TEST_F(StartedEditor, OrGateInputsMeetTheirCurvedBacks)
+{
+    struct Case {
+        const char *name;
+        int pin, gap;
+    };
+    const Case cases[] = {
+        {"OR", 1, 13},   {"OR", 2, 13},   {"NOR", 1, 13},  {"NOR", 2, 13},  {"OR3", 1, 19},
+        {"OR3", 2, 21},  {"OR3", 3, 19},  {"NOR3", 1, 19}, {"NOR3", 2, 21}, {"NOR3", 3, 19},
+        {"OR4", 1, 25},  {"OR4", 2, 28},  {"OR4", 3, 28},  {"OR4", 4, 25},  {"NOR4", 1, 25},
+        {"NOR4", 2, 28}, {"NOR4", 3, 28}, {"NOR4", 4, 25}};
+    std::map<std::string, ObjListNode *> placed;
+    int x = 100;
+    for (const Case &c : cases)
+        if (!placed.count(c.name)) placed[c.name] = PlaceLikeMenu(c.name, x += 120, 200);
+    InvalidateRect(MainWnd, nullptr, TRUE);
+    Pump();
+    for (const Case &c : cases) {
+        POINT tip = PinTip(placed[c.name], c.pin);
+        for (int along = 1; along < PinXLength + c.gap; along++) {
+            POINT p = ViewToScreen(tip.x + along - XOffset, tip.y - YOffset);
+            EXPECT_NE(plat_screen_pixel(p.x, p.y), 0xFFFFFFu)
+                << c.name << " pin " << c.pin << ": a gap " << along << " in from the tip";
+        }
+    }
 }

@@ -176,3 +176,42 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
     EXPECT_TRUE(Shown("Save changes to the circuit"));
     EXPECT_TRUE(IsWindow(MainhWnd));
 }
+
+// File > Open (Ctrl+O) in a deep folder: the directory line of the dialog
+// stays clear of the OK button and shows the folder's end after "...",
+// whole within its own width.
+TEST_F(StartedEditor, OpenDialogKeepsItsDirectoryLineClearOfTheButtons)
+{
+    std::string deep = dir + "/a_folder_with_a_rather_long_name/and_another_one_inside";
+    ASSERT_EQ(mkdir((dir + "/a_folder_with_a_rather_long_name").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    bool shown = false;
+    std::string line;
+    RECT text{}, ok{};
+    int width = 0;
+    plat_set_modal_hook([&](HWND dlg) {
+        if (shown) return;
+        shown = true;
+        HWND dirLine = GetDlgItem(dlg, 1088);
+        char buf[512] = {};
+        GetWindowText(dirLine, buf, sizeof buf);
+        line = buf;
+        GetWindowRect(dirLine, &text);
+        GetWindowRect(GetDlgItem(dlg, IDOK), &ok);
+        HDC dc = GetDC(dirLine);
+        HFONT old = (HFONT)SelectObject(dc, (HFONT)SendMessage(dirLine, WM_GETFONT, 0, 0));
+        width = LOWORD(GetTextExtent(dc, buf, (int)line.size()));
+        SelectObject(dc, old);
+        ReleaseDC(dirLine, dc);
+        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+    });
+    Stroke('O', true);
+    plat_set_modal_hook(nullptr);
+    ASSERT_TRUE(shown);
+    RECT both;
+    EXPECT_FALSE(IntersectRect(&both, &text, &ok)) << "the directory line runs under OK";
+    EXPECT_LE(width, text.right - text.left) << line;
+    EXPECT_EQ(line.substr(0, 3), "...") << line;
+    EXPECT_EQ(line.substr(line.size() - 10), "one_inside") << line;
+}

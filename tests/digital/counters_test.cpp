@@ -269,8 +269,10 @@ TEST_F(CounterTest, BinaryAndDivideByTwelveRippleCounters)
     }
     for (int i = 0; i < 16; i++)
         EXPECT_EQ(b[i], (i + 1) % 16) << i;
+    // The divide-by-six stage divides by three, then by two: 0 to 5, 8 to 13.
+    const int twelveCounts[12] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13};
     for (int i = 0; i < 16; i++)
-        EXPECT_EQ(t[i], (i + 1) % 12) << i; // QD set, the next QB fall clears it
+        EXPECT_EQ(t[i], twelveCounts[(i + 1) % 12]) << i;
 }
 
 TEST_F(CounterTest, CmosDecodedCounter)

@@ -15,6 +15,7 @@
 #include "schematic/editing.h"
 #include "schematic/sheet.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,59 @@ TEST_F(EditorEditing, CutPutsTheSelectionsPictureOnTheClipboardAndPasteGivesTheI
     ASSERT_NE(note, TextListHead);
     EXPECT_FALSE(note->flags & ifDeleted);
     EXPECT_EQ(std::string(note->text, note->textLength), "note");
+}
+
+// A pasted wire is drawn in the colour a repaint gives it, at once, also
+// while Trace colours the wires: each point along its segments reads the
+// same before and after a repaint.
+TEST_F(EditorEditing, PastedWireIsDrawnInItsColourAtOnce)
+{
+    BuildCircuit();
+    SetOpenDim();
+    Stroke('A', true);
+    Stroke('C', true);
+    std::vector<WireListNode *> before;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        before.push_back(w);
+    Stroke(VK_F11); // Trace: a repaint draws wires in the colours of their states
+    Dropping('V', true, 400, 400);
+    std::vector<POINT> along;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+        for (XYPair *v = w->vertices; v->next; v = v->next) {
+            int mx = (v->x + v->next->x) / 2, my = (v->y + v->next->y) / 2;
+            along.push_back(ViewToScreen(mx - XOffset, my - YOffset));
+        }
+    }
+    ASSERT_FALSE(along.empty()) << "the pasted wire";
+    std::vector<uint32_t> pasted;
+    for (POINT p : along)
+        pasted.push_back(plat_screen_pixel(p.x, p.y));
+    InvalidateRect(MainWnd, nullptr, TRUE);
+    Pump();
+    for (size_t i = 0; i < along.size(); i++) {
+        uint32_t repainted = plat_screen_pixel(along[i].x, along[i].y);
+        EXPECT_NE(repainted, 0xFFFFFFu) << "segment " << i << " shows on the sheet";
+        EXPECT_EQ(pasted[i], repainted) << std::hex << "segment " << i;
+    }
+}
+
+// Leaving the editor lets go of the library before it frees what Copy kept;
+// the devices that waited for their records must not outlive their lists,
+// or the next start (in one process, as a test run does) writes into them.
+TEST_F(EditorEditing, CopiedItemsDoNotOutliveTheEditorClosing)
+{
+    BuildCircuit();
+    SetOpenDim();
+    Stroke('A', true);
+    Stroke('C', true);
+    ASSERT_FALSE(Greyed(4022)) << "Copy leaves something to paste";
+    Restart();
+    ASSERT_TRUE(MainhWnd && IsWindow(MainhWnd));
+    EXPECT_TRUE(Greyed(4022)) << "a new start has nothing to paste";
+    Stroke('A', true);
+    Stroke('C', true);
+    EXPECT_EQ(LiveItems(), 0);
 }
 
 } // namespace
