@@ -69,6 +69,18 @@ const char *InitApps();
 void InstallEditorHooks();
 
 /* ---------------------------------------------------------------------------
+ * Circuit files
+ * ------------------------------------------------------------------------- */
+
+// The Open (lcOpen), Revert (lcRevert) and Merge (lcMerge) commands: asks to
+// save a changed circuit before Open, chooses the file for Open and Merge.
+void LoadCircuit(HWND owner, int mode);
+// Loads the file at path in the given mode, without a dialog: reads it,
+// places the windows as the file saw them, shows what the read met and opens
+// the plot windows of results beside it. The error text shown, or null.
+const char *LoadCircuitFile(HWND owner, int mode, const char *path);
+
+/* ---------------------------------------------------------------------------
  * Window skeleton
  * ------------------------------------------------------------------------- */
 

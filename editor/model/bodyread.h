@@ -8,7 +8,7 @@
 
 // One call of ReadCircuit: its temporary lists and pending error.
 struct BodyRead {
-    HWND owner;
+    ReadMessages *messages;  // where the read's messages go, in order
     FileReply *macroLib;
     bool place;
     int16_t ref;
@@ -30,7 +30,7 @@ struct BodyRead {
 // break its format (badFormatErr).
 OSErr RoomFor(int16_t refNum, int64_t bytes);
 
-// A nested read failed and has shown its message already.
+// A nested read failed and has added its message already.
 constexpr OSErr kReportedErr = -101;
 
 template <typename Node>

@@ -4,9 +4,11 @@
 
 #include "model/fileio.h"
 #include "model/images.h"
+#include "model/message.h"
 #include "model/records.h"
 #include "model/winapi.h"
 
+#include <string>
 #include <vector>
 
 constexpr float kCircuitFileVersion = 3.5f;
@@ -57,20 +59,73 @@ OSErr WriteTrailer(int16_t refNum);
 
 /* ---- Reader --------------------------------------------------------------- */
 enum { lcRevert = 0, lcOpen = 1, lcMerge = 3 };
-void LoadCircuit(HWND owner, int mode);
-// Loads the file at path in the given mode, without a dialog; the error text
-// shown, or null.
-const char *LoadCircuitFile(HWND owner, int mode, const char *path);
-bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, int x, int y,
-                 int xOffset, int yOffset, const char *macroName, ObjListNode *objHead,
-                 WireListNode *wireHead, TextNode *textHead, BodyMap *map = nullptr);
+
+// A circuit's three lists by their sentinel heads: the circuit on the sheet
+// (MainCircuit) or a fresh set that a merge reads into before it joins them.
+struct CircuitRecord {
+    ObjListNode *objs = nullptr;
+    WireListNode *wires = nullptr;
+    TextNode *texts = nullptr;
+};
+// The heads of the circuit on the sheet.
+CircuitRecord MainCircuit();
+// Gives record three new empty heads: null, or the allocation that failed
+// (then record holds no heads).
+const char *NewCircuitRecord(CircuitRecord &record);
+// Frees a record made by NewCircuitRecord, its items and its heads.
+void FreeCircuitRecord(CircuitRecord &record);
+
+// What reading a circuit file found, for the layer that shows it: the header's
+// windows and flags, the messages met in the order they are to be shown, and
+// the error. Nothing of it has been shown.
+struct CircuitFileRead {
+    // The file was opened and its version is known (false also when a merge
+    // found no room to read into): the load went on and may have changed the
+    // circuit.
+    bool opened = false;
+    bool headerRead = false;    // windows and flags hold the file's header
+    HeaderWindows windows{};
+    uint32_t flags = 0;         // the header's display flags
+    bool bodyRead = false;      // devices, wires and texts were read whole
+    bool trailerRead = true;    // false when a trailer was there but not whole
+    ReadMessages messages;
+    std::string error;          // "" when the file was read whole
+};
+
+// Opens the circuit file at path and checks its version: true with the
+// file's reference number, else false with the message and error set and the
+// file closed.
+bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read);
+// Reads the circuit file opened by OpenCircuitFile into record, the offsets
+// added to every position, and closes it. The header's settings (version,
+// speed, zoom), the title block and the analog trailer go to the model's
+// state; windows and display flags are only returned. Shows nothing.
+void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record,
+                     CircuitFileRead &read);
+// The data side of Open, Revert (the file replaces the circuit) and Merge
+// (the file is read into a fresh record and joined on behind the circuit):
+// the change counter, the circuit's file name, the header's settings and the
+// plot state follow the file. The message of a failure is the last of
+// read.messages; no window is touched and no box shown. The error text, or
+// null.
+const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read);
+// After a load, once the menus are refreshed: the first saved plot window
+// record says whether plot windows are to be restored and whether they were
+// shown, AnalogWaves is cleared and PlotWindowIndex names the first window
+// (-2 when it has none).
+void RestorePlotState();
+bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum,
+                 int x, int y, int xOffset, int yOffset, const char *macroName,
+                 ObjListNode *objHead, WireListNode *wireHead, TextNode *textHead,
+                 BodyMap *map = nullptr);
 OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib);
 void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib);
 ObjListNode *IndexToObjListPtr(int position, int level, ObjListNode *head);
 WireListNode *IndexToWireListPtr(int position, int level, WireListNode *head);
 OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber);
-bool CleanUp(HWND owner, const char *message, ObjListNode *objHead, WireListNode *wireHead,
-             TextNode *textHead);
+// Adds the message to messages, frees the temporary heads, returns false.
+bool CleanUp(ReadMessages &messages, const char *message, ObjListNode *objHead,
+             WireListNode *wireHead, TextNode *textHead);
 // Reads the trailer: the analysis record and the saved plot windows, their
 // probes tied to the devices and wires of map.
 OSErr ReadTrailer(int16_t refNum, const BodyMap &map);

@@ -207,10 +207,10 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
     return noErr;
 }
 
-bool CleanUp(HWND owner, const char *message, ObjListNode *objHead, WireListNode *wireHead,
-             TextNode *textHead)
+bool CleanUp(ReadMessages &messages, const char *message, ObjListNode *objHead,
+             WireListNode *wireHead, TextNode *textHead)
 {
-    ShowWarning(message);
+    messages.push_back({message});
     std::free(objHead);
     std::free(wireHead);
     std::free(textHead);
@@ -303,7 +303,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
                 }
         }
         if (!d->lib) {
-            ShowWarning(FormatMessageText("Device: %s\nnot in present library.", name).c_str());
+            b.messages->push_back({FormatMessageText("Device: %s\nnot in present library.", name)});
             FreeListNode(d);
             map.devices.push_back(nullptr);
             continue;
@@ -438,22 +438,23 @@ void relevel(Node *head)
 
 } // namespace
 
-bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, int x, int y,
-                 int xOffset, int yOffset, const char *macroName, ObjListNode *objHead,
-                 WireListNode *wireHead, TextNode *textHead, BodyMap *map)
+bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum,
+                 int x, int y, int xOffset, int yOffset, const char *macroName,
+                 ObjListNode *objHead, WireListNode *wireHead, TextNode *textHead,
+                 BodyMap *map)
 {
-    BodyRead b{owner, macroLib, place, refNum, x, y, xOffset, yOffset};
+    BodyRead b{&messages, macroLib, place, refNum, x, y, xOffset, yOffset};
     b.invalid = "Invalid circuit file";
     b.objs = NewObjHead();
     if (!b.objs)
-        return CleanUp(owner, "calloc OLHead", b.objs, b.wires, b.texts);
+        return CleanUp(messages, "calloc OLHead", b.objs, b.wires, b.texts);
     b.objsTail = b.objs;
     b.wires = NewWireHead();
     if (!b.wires)
-        return CleanUp(owner, "malloc WLHead", b.objs, b.wires, b.texts);
+        return CleanUp(messages, "malloc WLHead", b.objs, b.wires, b.texts);
     b.texts = NewTextHead();
     if (!b.texts)
-        return CleanUp(owner, "malloc TLHead", b.objs, b.wires, b.texts);
+        return CleanUp(messages, "malloc TLHead", b.objs, b.wires, b.texts);
     int32_t levelOnEntry = MacroLevel;
     if (MacroLevel == 0) {
         UserLibRefNum = -999;
@@ -466,7 +467,7 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
         if (b.openedLibrary)
             MacroCloseLibrary();
         std::string message = b.text;
-        return CleanUp(owner, message.c_str(), b.objs, b.wires, b.texts);
+        return CleanUp(messages, message.c_str(), b.objs, b.wires, b.texts);
     }
     BodyMap localMap;
     BodyMap &m = map ? *map : localMap;
@@ -505,7 +506,7 @@ bool ReadCircuit(HWND owner, FileReply *macroLib, bool place, int16_t refNum, in
     std::string message = !b.text.empty() ? b.text
                          : b.err == badFormatErr ? std::string(b.invalid)
                          : std::string(OSErrToStr(b.err));
-    ShowWarning(message.c_str());
+    messages.push_back({message});
     return false;
 }
 
@@ -578,38 +579,65 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
 }
 
 /* ---------------------------------------------------------------------------
- * Loading
+ * Circuit records
+ * ------------------------------------------------------------------------- */
+
+CircuitRecord MainCircuit() { return {ObjListHead, WireListHead, TextListHead}; }
+
+const char *NewCircuitRecord(CircuitRecord &record)
+{
+    record.objs = NewObjHead();
+    record.wires = record.objs ? NewWireHead() : nullptr;
+    record.texts = record.wires ? NewTextHead() : nullptr;
+    if (record.texts)
+        return nullptr;
+    const char *what = !record.objs ? "calloc ObjListHead" : !record.wires ? "calloc WireListHead"
+                                                                         : "malloc TextListHead";
+    std::free(record.objs);
+    std::free(record.wires);
+    record = {};
+    return what;
+}
+
+void FreeCircuitRecord(CircuitRecord &record)
+{
+    if (record.objs)
+        FreeCircuitLists(record.objs, record.wires, record.texts);
+    std::free(record.objs);
+    std::free(record.wires);
+    std::free(record.texts);
+    record = {};
+}
+
+/* ---------------------------------------------------------------------------
+ * Reading a circuit file
  * ------------------------------------------------------------------------- */
 
 namespace {
 
-bool insideFrame(const RECT &rc)
-{
-    HWND frameWindow = ModelFrameWindow();
-    if (!frameWindow || !IsWindow(frameWindow))
-        return false;
-    RECT frame;
-    GetWindowRect(frameWindow, &frame);
-    HWND toolBar = ModelHooks.app.toolBar();
-    if (fToolBar && toolBar && IsWindowVisible(toolBar)) {
-        RECT bar;
-        GetWindowRect(toolBar, &bar);
-        frame.top += bar.bottom;
-    }
-    return rc.left >= frame.left && rc.top >= frame.top && rc.right <= frame.right &&
-           rc.bottom <= frame.bottom;
-}
-
-void placeWindow(HWND window, const RECT &rc)
-{
-    POINT tl{rc.left, rc.top};
-    ScreenToClient(ModelFrameWindow(), &tl);
-    MoveWindow(window, tl.x, tl.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
-}
-
 // Header after the version: scroll positions, speed, zoom, header items,
 // the two window rectangles, the display flags and the title block length.
 constexpr int kHeaderRest = 2 + 2 + 2 + 2 + 2 + 8 + 8 + 4 + 2;
+
+// After a body read whole: the items of the circuit's own level keep no
+// macro number, and an LED's colour moves from pin word 10 to word 0.
+void settleReadItems(const CircuitRecord &r)
+{
+    for (ObjListNode *o = r.objs->next; o != r.objs; o = o->next) {
+        if (o->level != -1 && !IsMacroType(o->type))
+            o->macroNumber = 0;
+        if ((o->type == dtLED || o->type == dtLED2) && o->pins[10] != 0) {
+            o->pins[0] = o->pins[10];
+            o->pins[10] = 0;
+        }
+    }
+    for (WireListNode *w = r.wires->next; w != r.wires; w = w->next)
+        if (w->level != -1)
+            w->macroNumber = 0;
+    for (TextNode *t = r.texts->next; t != r.texts; t = t->next)
+        if (t->level != -1)
+            t->macroNumber = 0;
+}
 
 // What a load that failed left on the sheet, for its message.
 std::string keptSummary(bool trailerOk)
@@ -629,7 +657,175 @@ std::string keptSummary(bool trailerOk)
     return text;
 }
 
-void restorePlotState()
+} // namespace
+
+bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read)
+{
+    if (OSErr err = FSOpen(path, ref)) {
+        read.error = OSErrToStr(err);
+        read.messages.push_back({read.error, "Load Error"});
+        return false;
+    }
+    // A version this reader does not know would be misread record by record:
+    // such a file is refused before anything of the present circuit goes.
+    float version = 0;
+    if (ReadF32(*ref, &version) == noErr && !KnownCircuitVersion(version)) {
+        FSClose(*ref);
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", (double)version);
+        read.error = FormatMessageText("'%s' is a circuit file of version %s,\r"
+                                       "which this program cannot read.",
+                                       path, number);
+        read.messages.push_back({read.error});
+        return false;
+    }
+    SetFPos(*ref, 1, 0);
+    read.opened = true;
+    return true;
+}
+
+void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record,
+                     CircuitFileRead &read)
+{
+    // Header.
+    uint8_t header[4 + kHeaderRest];
+    OSErr err = FSRead(ref, sizeof header, header);
+    bool invalid = false;
+    int16_t titleLength = 0;
+    if (!err) {
+        ImageReader r(header, sizeof header);
+        InputFileVersion = r.f32();
+        read.windows.scrollH = r.i16();
+        read.windows.scrollV = r.i16();
+        SimulationSpeed = r.i16();
+        CircuitScale = r.i16();
+        if (CircuitScale < 10 || CircuitScale > 2000)
+            CircuitScale = 100;
+        HeaderItems = r.i16();
+        read.windows.circuitRect = ReadRect(r);
+        read.windows.waveRect = ReadRect(r);
+        read.flags = (uint32_t)r.i32();
+        titleLength = r.i16();
+        read.headerRead = true;
+        invalid = titleLength < 0;
+    }
+    // Title block: 177 bytes are kept, any surplus is passed over.
+    if (!err && !invalid) {
+        uint8_t title[kTitleSize] = {};
+        int keep = titleLength < (int)kTitleSize ? titleLength : (int)kTitleSize;
+        err = FSRead(ref, keep, title);
+        if (!err && titleLength > kTitleSize)
+            err = SkipBytes(ref, titleLength - kTitleSize) ? eofErr : noErr;
+        if (!err)
+            DecodeTitle(title, TitleBox);
+    }
+    // Body.
+    BodyMap map;
+    if (!err && !invalid)
+        read.bodyRead = ReadCircuit(read.messages, &UserLibReply, false, ref, 0, 0, xOffset,
+                                    yOffset, "", record.objs, record.wires, record.texts, &map);
+    if (invalid) {
+        read.error = "Invalid circuit file";
+    } else if (err == eofErr) {
+        // A file that ends before its body: reported as the body read would.
+        read.messages.push_back({OSErrToStr(eofErr)});
+        read.error = "Unable to ReadCircuit";
+    } else if (err) {
+        read.error = OSErrToStr(err);
+    } else if (!read.bodyRead) {
+        read.error = "Unable to ReadCircuit";
+    }
+    if (read.bodyRead)
+        settleReadItems(record);
+    // Trailer: read whole, and the file ends with it; anything else means
+    // the file was not understood (a trailer cut short, or a record of
+    // another size earlier on).
+    if (read.bodyRead && (double)InputFileVersion > 3.45) {
+        OSErr trailerErr = ReadTrailer(ref, map);
+        read.trailerRead = !trailerErr;
+        if (!trailerErr && CheckRoom(ref, 1) == noErr)
+            trailerErr = badFormatErr;
+        if (trailerErr) {
+            read.error = trailerErr == badFormatErr || trailerErr == eofErr
+                             ? "Invalid circuit file" : OSErrToStr(trailerErr);
+        }
+    }
+    OSErr closeErr = FSClose(ref);
+    if (read.error.empty() && closeErr)
+        read.error = OSErrToStr(closeErr);
+}
+
+/* ---------------------------------------------------------------------------
+ * Loading
+ * ------------------------------------------------------------------------- */
+
+const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read)
+{
+    int16_t ref;
+    if (!OpenCircuitFile(path, &ref, read)) {
+        lastError = read.error;
+        return lastError.c_str();
+    }
+    SimCount = 0;
+    bool merge = mode == lcMerge;
+    CircuitRecord record = MainCircuit();
+    if (merge) {
+        // A merge reads into a record of its own: the circuit stays whole
+        // whatever the file holds, and takes the items only when they were
+        // read whole.
+        CircuitScale = 100;
+        if (const char *what = NewCircuitRecord(record)) {
+            read.messages.push_back({what, "Out of Memory"});
+            read.opened = false;  // nothing was read, nothing changed
+            FSClose(ref);
+            lastError = what;
+            return lastError.c_str();
+        }
+    } else {
+        DisposeOfCircuit();
+        // The saved probes name devices and wires that are gone now; a file
+        // with a trailer brings its own, an older file none.
+        for (int i = 0; i < kPlotWindows; i++)
+            FreeShadowProbes(i);
+    }
+    ModelBeginWait();
+    ReadCircuitFile(ref, merge ? XOffset : 0, merge ? YOffset : 0, record, read);
+    if (!merge && read.headerRead) {
+        SavedWindows = read.windows;
+        Waves = (read.flags >> 24) & 1 ? TRUE : FALSE;
+        ApplyDisplayFlags(read.flags);
+    }
+    if (merge) {
+        if (read.bodyRead)
+            AppendLists(ObjListHead, WireListHead, TextListHead, record.objs, record.wires,
+                        record.texts);
+        FreeCircuitRecord(record);
+    }
+    if (read.bodyRead)
+        ModelHooks.digital.buildScopeList();
+    // A merge that failed added nothing, so the count of changes stays.
+    if (!merge || read.bodyRead) {
+        SimChanges = 0;
+        Changes = 0;
+    }
+    if (merge && read.bodyRead)
+        IndicateChange();
+    if (mode == lcOpen)
+        SetReplyPath(&FileName, path);
+    shiftClick = FALSE;
+    PlotWindowIndex = 0;
+    const std::string &error = read.error;
+    if (!error.empty())
+        read.messages.push_back({merge ? error : error + "\r\r" + keptSummary(read.trailerRead)});
+    // The circuit on the sheet is not what the file holds: saving it over
+    // the file needs the user to choose the file again.
+    if (!merge)
+        SetReplyPath(&DamagedFile, error.empty() ? "" : FileName.path);
+    lastError = error;
+    return lastError.empty() ? nullptr : lastError.c_str();
+}
+
+void RestorePlotState()
 {
     PlotWindowRec &first = WindowListShadow[0];
     int32_t flags = PlotWindowFlags(first);
@@ -646,235 +842,4 @@ void restorePlotState()
     SetPlotWindowFlags(first, flags);
     AnalogWaves = FALSE;
     PlotWindowIndex = PlotWindowHandleWord(first) == 0 ? -2 : 0;
-}
-
-} // namespace
-
-const char *LoadCircuitFile(HWND owner, int mode, const char *path)
-{
-    int16_t ref;
-    if (OSErr err = FSOpen(path, &ref)) {
-        MessageBox(owner, OSErrToStr(err), "Load Error", MB_OK | MB_ICONEXCLAMATION);
-        lastError = OSErrToStr(err);
-        return lastError.c_str();
-    }
-    // A version this reader does not know would be misread record by record:
-    // such a file is refused before anything of the present circuit goes.
-    float version = 0;
-    if (ReadF32(ref, &version) == noErr && !KnownCircuitVersion(version)) {
-        FSClose(ref);
-        char number[32];
-        std::snprintf(number, sizeof number, "%g", (double)version);
-        lastError = FormatMessageText("'%s' is a circuit file of version %s,\r"
-                                      "which this program cannot read.",
-                                      path, number);
-        ShowWarning(lastError.c_str());
-        return lastError.c_str();
-    }
-    SetFPos(ref, 1, 0);
-    SimCount = 0;
-    ObjListNode *keptObjs = ObjListHead;
-    WireListNode *keptWires = WireListHead;
-    TextNode *keptTexts = TextListHead;
-    if (mode == lcMerge) {
-        CircuitScale = 100;
-        ObjListNode *o = NewObjHead();
-        WireListNode *w = o ? NewWireHead() : nullptr;
-        TextNode *t = w ? NewTextHead() : nullptr;
-        if (!t) {
-            const char *what = !o ? "calloc ObjListHead" : !w ? "calloc WireListHead"
-                                                              : "malloc TextListHead";
-            MessageBox(owner, what, "Out of Memory", MB_OK | MB_ICONEXCLAMATION);
-            std::free(o);
-            std::free(w);
-            FSClose(ref);
-            lastError = what;
-            return lastError.c_str();
-        }
-        ObjListHead = o;
-        WireListHead = w;
-        TextListHead = t;
-    } else {
-        DisposeOfCircuit();
-        // The saved probes name devices and wires that are gone now; a file
-        // with a trailer brings its own, an older file none.
-        for (int i = 0; i < kPlotWindows; i++)
-            FreeShadowProbes(i);
-    }
-    lastError.clear();
-    // Header.
-    uint8_t header[4 + kHeaderRest];
-    OSErr err = FSRead(ref, sizeof header, header);
-    bool invalid = false;
-    int16_t titleLength = 0;
-    if (!err) {
-        ImageReader r(header, sizeof header);
-        InputFileVersion = r.f32();
-        HeaderWindows h;
-        h.scrollH = r.i16();
-        h.scrollV = r.i16();
-        SimulationSpeed = r.i16();
-        CircuitScale = r.i16();
-        if (CircuitScale < 10 || CircuitScale > 2000)
-            CircuitScale = 100;
-        ModelHooks.app.checkTools();
-        HeaderItems = r.i16();
-        h.circuitRect = ReadRect(r);
-        h.waveRect = ReadRect(r);
-        uint32_t flags = (uint32_t)r.i32();
-        titleLength = r.i16();
-        if (mode != lcMerge) {
-            SavedWindows = h;
-            if (HWND circuit = ModelCircuitWindow()) {
-                if (insideFrame(h.circuitRect))
-                    placeWindow(circuit, h.circuitRect);
-                SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
-                SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
-            }
-            Waves = (flags >> 24) & 1 ? TRUE : FALSE;
-            if (Waves && ModelHooks.digital.makeWaveWindow()) {
-                if (HWND wave = ModelHooks.digital.waveWindow()) {
-                    if (insideFrame(h.waveRect))
-                        placeWindow(wave, h.waveRect);
-                    BringWindowToTop(wave);
-                }
-            }
-            ApplyDisplayFlags(flags);
-            if (HWND toolBar = ModelHooks.app.toolBar())
-                ShowWindow(toolBar, fToolBar ? SW_RESTORE : SW_HIDE);
-        }
-        if (titleLength < 0)
-            invalid = true;
-    }
-    // Title block: 177 bytes are kept, any surplus is passed over.
-    if (!err && !invalid) {
-        uint8_t title[kTitleSize] = {};
-        int keep = titleLength < (int)kTitleSize ? titleLength : (int)kTitleSize;
-        err = FSRead(ref, keep, title);
-        if (!err && titleLength > kTitleSize)
-            err = SkipBytes(ref, titleLength - kTitleSize) ? eofErr : noErr;
-        if (!err)
-            DecodeTitle(title, TitleBox);
-    }
-    // Body.
-    BodyMap map;
-    bool bodyOk = false;
-    if (!err && !invalid) {
-        ModelBeginWait();
-        int xo = mode == lcMerge ? XOffset : 0;
-        int yo = mode == lcMerge ? YOffset : 0;
-        bodyOk = ReadCircuit(owner, &UserLibReply, false, ref, 0, 0, xo, yo, "", ObjListHead,
-                             WireListHead, TextListHead, &map);
-    }
-    std::string error;
-    if (invalid) {
-        error = "Invalid circuit file";
-    } else if (err == eofErr) {
-        // A file that ends before its body: reported as the body read would.
-        ShowWarning(OSErrToStr(eofErr));
-        error = "Unable to ReadCircuit";
-    } else if (err) {
-        error = OSErrToStr(err);
-    } else if (!bodyOk) {
-        error = "Unable to ReadCircuit";
-    }
-    if (bodyOk) {
-        for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
-            if (o->level != -1 && !IsMacroType(o->type))
-                o->macroNumber = 0;
-            if ((o->type == dtLED || o->type == dtLED2) && o->pins[10] != 0) {
-                o->pins[0] = o->pins[10];
-                o->pins[10] = 0;
-            }
-        }
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-            if (w->level != -1)
-                w->macroNumber = 0;
-        for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
-            if (t->level != -1)
-                t->macroNumber = 0;
-    }
-    if (mode == lcMerge) {
-        ObjListNode *o = ObjListHead;
-        WireListNode *w = WireListHead;
-        TextNode *t = TextListHead;
-        ObjListHead = keptObjs;
-        WireListHead = keptWires;
-        TextListHead = keptTexts;
-        if (bodyOk)
-            AppendLists(ObjListHead, WireListHead, TextListHead, o, w, t);
-        else
-            FreeCircuitLists(o, w, t);
-        std::free(o);
-        std::free(w);
-        std::free(t);
-    }
-    if (bodyOk)
-        ModelHooks.digital.buildScopeList();
-    // A merge that failed added nothing, so the count of changes stays.
-    if (mode != lcMerge || bodyOk) {
-        SimChanges = 0;
-        Changes = 0;
-    }
-    if (mode == lcMerge && bodyOk)
-        IndicateChange();
-    if (mode == lcOpen)
-        SetReplyPath(&FileName, path);
-    // Trailer: read whole, and the file ends with it; anything else means
-    // the file was not understood (a trailer cut short, or a record of
-    // another size earlier on).
-    bool trailerOk = true;
-    if (bodyOk && (double)InputFileVersion > 3.45) {
-        OSErr trailerErr = ReadTrailer(ref, map);
-        trailerOk = !trailerErr;
-        if (!trailerErr && CheckRoom(ref, 1) == noErr)
-            trailerErr = badFormatErr;
-        if (trailerErr) {
-            error = trailerErr == badFormatErr || trailerErr == eofErr
-                        ? "Invalid circuit file" : OSErrToStr(trailerErr);
-        }
-    }
-    shiftClick = FALSE;
-    PlotWindowIndex = 0;
-    OSErr closeErr = FSClose(ref);
-    if (error.empty() && closeErr)
-        error = OSErrToStr(closeErr);
-    if (!error.empty())
-        ShowWarning(mode == lcMerge ? error.c_str()
-                                    : (error + "\r\r" + keptSummary(trailerOk)).c_str());
-    // The circuit on the sheet is not what the file holds: saving it over
-    // the file needs the user to choose the file again.
-    if (mode != lcMerge)
-        SetReplyPath(&DamagedFile, error.empty() ? "" : FileName.path);
-    ModelHooks.digital.setSimVarsToStopped();
-    UpdateCircuitTitle();
-    ModelEndWait();
-    ModelHooks.app.checkMarkOptions();
-    ModelHooks.app.checkTools();
-    ModelHooks.digital.updateWaveWindow();
-    ModelHooks.sheet.fillPinToNode();
-    restorePlotState();
-    if (ModelHooks.analog.validRawFile(0) != 0)
-        SendMessage(ModelFrameWindow(), WM_COMMAND, cmdWaveforms, 0);
-    else
-        ModelRepaintCircuit();
-    lastError = error;
-    return lastError.empty() ? nullptr : lastError.c_str();
-}
-
-void LoadCircuit(HWND owner, int mode)
-{
-    if (mode == lcOpen && AskSaveChanges(owner, nullptr) == IDCANCEL)
-        return;
-    FileReply reply = FileName;
-    if (mode == lcOpen || mode == lcMerge) {
-        char *slash = std::strrchr(reply.path, '/');
-        if (slash)
-            slash[1] = 0;
-        else
-            reply.path[0] = 0;
-        if (!GetFile(owner, &reply, "Circuit (*.cir)|*.cir|", 5070, true, false))
-            return;
-    }
-    LoadCircuitFile(owner, mode, reply.path);
 }

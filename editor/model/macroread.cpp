@@ -123,7 +123,7 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
     ObjListNode *objTail = b.objsTail;
     WireListNode *wireTail = ListTail(b.wires);
     TextNode *textTail = ListTail(b.texts);
-    bool ok = ReadCircuit(b.owner, b.macroLib, b.place, UserLibRefNum, device->x, device->y,
+    bool ok = ReadCircuit(*b.messages, b.macroLib, b.place, UserLibRefNum, device->x, device->y,
                           b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
     if (!ok) {
         // What the failed read appended goes again.

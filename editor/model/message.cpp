@@ -117,6 +117,15 @@ int ShowWarning(const char *text, const char *caption)
     return MessageBox(ModelFrameWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void ShowMessages(HWND owner, const ReadMessages &messages)
+{
+    for (const ModelMessage &m : messages)
+        if (m.caption)
+            MessageBox(owner, m.text.c_str(), m.caption, MB_OK | MB_ICONEXCLAMATION);
+        else
+            ShowWarning(m.text.c_str());
+}
+
 /* ---------------------------------------------------------------------------
  * The save prompt
  * ------------------------------------------------------------------------- */

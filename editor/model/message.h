@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One value put into a message: a number or a text.
 struct MsgArg {
@@ -18,6 +19,14 @@ struct MsgArg {
     MsgArg(const char *v) : kind(text), s(v) {}
 };
 
+// A message a model routine met and returns for the layer above to show, in
+// a warning box with the caption (none when null).
+struct ModelMessage {
+    std::string text;
+    const char *caption = nullptr;
+};
+using ReadMessages = std::vector<ModelMessage>;
+
 // Formats a message text with up to two values, taken in order by its
 // conversions; a value of the wrong kind gives 0 or an empty text.
 std::string FormatMessageText(const char *format, MsgArg a = {}, MsgArg b = {});
@@ -28,6 +37,9 @@ int DisplayMessage(int id, UINT style, MsgArg a = {}, MsgArg b = {});
 void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId);
 // A warning message box owned by the frame window.
 int ShowWarning(const char *text, const char *caption = nullptr);
+// Shows each message in turn: one with a caption in a box owned by owner,
+// the others as warnings.
+void ShowMessages(HWND owner, const ReadMessages &messages);
 int AskSaveChanges(HWND owner, const char *macroName);
 // True while Save must ask for a file name: the circuit has none of its own,
 // or it is the file a load failed on.

@@ -279,9 +279,11 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName,
     DisposeOfCircuit();
     ModelBeginWait();
     InputFileVersion = kMacroFileVersion;
-    if (!ReadCircuit(window, macroLib, true, 0, x, y, XOffset, YOffset, name, ObjListHead,
-                     WireListHead, TextListHead) ||
-        ObjListHead->next == ObjListHead) {
+    ReadMessages messages;
+    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, XOffset, YOffset, name,
+                            ObjListHead, WireListHead, TextListHead);
+    ShowMessages(window, messages);
+    if (!read || ObjListHead->next == ObjListHead) {
         ModelEndWait();
         DisplayMessage(kExpandFailed, MB_OK | MB_ICONEXCLAMATION);
         return false;

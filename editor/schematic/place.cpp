@@ -186,8 +186,10 @@ ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int rec
     int32_t number = MacroNumber;
     ModelBeginWait();
     IndicateChange();
-    bool read = ReadCircuit(MainWnd, &UserLibReply, false, 0, x, y, XOffset, YOffset, name,
+    ReadMessages messages;
+    bool read = ReadCircuit(messages, &UserLibReply, false, 0, x, y, XOffset, YOffset, name,
                             ObjListHead, WireListHead, TextListHead);
+    ShowMessages(MainWnd, messages);
     ObjListNode *symbol = lastObj->next;
     // Only a complete read with a symbol is placed; a failed one takes away
     // what it appended.

@@ -30,6 +30,13 @@ namespace {
 
 const std::string kProgramDir = std::string(PKG_BINARY_DIR) + "/bin";
 
+// LoadFrom of these tests loads as the program does.
+const char *loadAsTheEditor(int mode, const char *path)
+{
+    return LoadCircuitFile(MainhWnd, mode, path);
+}
+[[maybe_unused]] const bool editorLoad = (EditorLoad = loadAsTheEditor, true);
+
 CommandLog *activeLog;
 WNDPROC frameProc;
 

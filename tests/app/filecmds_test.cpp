@@ -119,6 +119,37 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
     EXPECT_FALSE(SaveNeedsName());
 }
 
+// The data model returns what a read met; Open and Merge show it in the
+// order it was met: the file layer's text, then the reader's.
+TEST_F(FileCommands, ReadMessagesAreShownInTheOrderMet)
+{
+    const std::string path = dir + "/cut.cir";
+    std::vector<uint8_t> bytes = SaveTwoDevices(path);
+    bytes.resize(213 + 100);  // ends inside the first device
+    WriteFileBytes(path, bytes);
+    plat_clear_message_boxes();
+    OpenByKeys(path);
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0].text, "End-of-file");
+    EXPECT_EQ(boxes()[1].text.rfind("Unable to ReadCircuit\r\rWhat could be read is shown: "
+                                    "0 device(s)", 0), 0u)
+        << boxes()[1].text;
+    PlaceDevice("AND", 100, 100);
+    plat_clear_message_boxes();
+    {
+        FileDialogs dialogs("Open", path);  // Merge's dialog is the Open one
+        PostMessage(MainhWnd, WM_COMMAND, kMerge, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0].text, "End-of-file");
+    EXPECT_EQ(boxes()[1].text, "Unable to ReadCircuit");
+    // A failed merge keeps the circuit as it was: the one gate.
+    ASSERT_NE(ObjListHead->next, ObjListHead);
+    EXPECT_EQ(ObjListHead->next->next, ObjListHead);
+}
+
 TEST_F(FileCommands, OpeningAPipeIsRefused)
 {
     const std::string pipe = dir + "/pipe.cir";

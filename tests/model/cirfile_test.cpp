@@ -49,13 +49,6 @@ ProbeNode *NewProbe(ObjListNode *device, WireListNode *wire, int16_t x)
     return p;
 }
 
-// The last message box shown, or "".
-std::string LastBox()
-{
-    const auto &boxes = plat_message_boxes();
-    return boxes.empty() ? "" : boxes.back().text;
-}
-
 bool StartsWith(const std::string &text, const std::string &start)
 {
     return text.compare(0, start.size(), start) == 0;
@@ -405,9 +398,11 @@ TEST_F(CircuitFile, DamagedFilesGiveErrorsNotOverruns)
         c.damage(f);
         WriteFileBytes(dir + "/bad.cir", f);
         DisposeOfCircuit();
-        QuietBoxes quiet;
         EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
+        EXPECT_FALSE(LoadMessages().empty()) << c.what;
     }
+    // The model shows nothing itself: its messages are returned.
+    EXPECT_TRUE(plat_message_boxes().empty());
 }
 
 // Every record in the circuit lists is whole: wires have their vertices and
@@ -474,14 +469,12 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
         c.damage(f);
         WriteFileBytes(dir + "/short.cir", f);
         DisposeOfCircuit();
-        plat_clear_message_boxes();
-        QuietBoxes quiet;
         EXPECT_EQ(LoadFrom(dir + "/short.cir"), "Unable to ReadCircuit") << c.what;
         // The file layer's text comes first, then the reader's.
-        const auto &boxes = plat_message_boxes();
-        ASSERT_EQ(boxes.size(), 2u) << c.what;
-        EXPECT_EQ(boxes[0].text, "End-of-file") << c.what;
-        EXPECT_TRUE(StartsWith(boxes[1].text, "Unable to ReadCircuit\r\rWhat could be read"))
+        const std::vector<std::string> shown = LoadMessages();
+        ASSERT_EQ(shown.size(), 2u) << c.what;
+        EXPECT_EQ(shown[0], "End-of-file") << c.what;
+        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read"))
             << c.what;
         EXPECT_EQ(CountDevices(0), c.devices) << c.what;
         EXPECT_EQ(CountWires(0), c.wires) << c.what;
@@ -501,7 +494,6 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
     std::vector<uint8_t> f = good;
     f.resize(vertices + 10);
     WriteFileBytes(dir + "/short.cir", f);
-    QuietBoxes quiet;
     EXPECT_EQ(LoadFrom(dir + "/short.cir", lcMerge), "Unable to ReadCircuit");
     EXPECT_EQ(CountDevices(0), 2);
     EXPECT_EQ(CountWires(0), 2);
@@ -549,10 +541,8 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
         DisposeOfCircuit();
         std::free(CircuitAnalysis.optionsText);
         CircuitAnalysis.optionsText = nullptr;
-        plat_clear_message_boxes();
-        QuietBoxes quiet;
         EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
-        const std::string box = LastBox();
+        const std::string box = LoadMessages().back();
         EXPECT_NE(box.find("What could be read is shown"), std::string::npos) << c.what << box;
         EXPECT_NE(box.find("Save asks for a file name."), std::string::npos) << c.what;
         if (c.devices >= 0) {
@@ -567,7 +557,6 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
         EXPECT_TRUE(SaveNeedsName()) << c.what;
     }
     // A file read whole clears the mark.
-    QuietBoxes quiet;
     ASSERT_EQ(LoadFrom(dir + "/good.cir"), "");
     EXPECT_FALSE(SaveNeedsName());
     EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4");
@@ -591,12 +580,10 @@ TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
         putI32(&f[0], (int32_t)bits);
         WriteFileBytes(dir + "/v.cir", f);
         for (int mode : {lcOpen, lcMerge}) {
-            plat_clear_message_boxes();
-            QuietBoxes quiet;
             const std::string want = "'" + dir + "/v.cir' is a circuit file of version " +
                                      c.shown + ",\rwhich this program cannot read.";
             EXPECT_EQ(LoadFrom(dir + "/v.cir", mode), want) << c.shown;
-            EXPECT_EQ(LastBox(), want) << c.shown;
+            EXPECT_EQ(LoadMessages(), std::vector<std::string>{want}) << c.shown;
             EXPECT_EQ(CountDevices(0), 1) << c.shown << " the present circuit stays";
             EXPECT_EQ(Changes, 5) << c.shown;
             EXPECT_EQ(std::string(FileName.path), dir + "/present.cir") << c.shown;
@@ -612,7 +599,6 @@ TEST_F(CircuitFile, FailedMergeKeepsTheChangeCount)
     f.resize(213 + 100);
     WriteFileBytes(dir + "/cut.cir", f);
     Changes = 5;
-    QuietBoxes quiet;
     // Before the mend the counter went to 0, and Exit no longer asked.
     EXPECT_EQ(LoadFrom(dir + "/cut.cir", lcMerge), "Unable to ReadCircuit");
     EXPECT_EQ(Changes, 5);
@@ -629,15 +615,88 @@ TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedAsTheBodyWouldBe)
     for (size_t size : {size_t(2), size_t(20), size_t(100), size_t(213)}) {
         std::vector<uint8_t> f(good.begin(), good.begin() + (long)size);
         WriteFileBytes(dir + "/cut.cir", f);
-        plat_clear_message_boxes();
-        QuietBoxes quiet;
         EXPECT_EQ(LoadFrom(dir + "/cut.cir"), "Unable to ReadCircuit") << size;
-        const auto &boxes = plat_message_boxes();
-        ASSERT_EQ(boxes.size(), 2u) << size;
-        EXPECT_EQ(boxes[0].text, "End-of-file") << size;
-        EXPECT_TRUE(StartsWith(boxes[1].text, "Unable to ReadCircuit\r\rWhat could be read"))
+        const std::vector<std::string> shown = LoadMessages();
+        ASSERT_EQ(shown.size(), 2u) << size;
+        EXPECT_EQ(shown[0], "End-of-file") << size;
+        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read"))
             << size;
     }
+}
+
+/* ---------------------------------------------------------------------------
+ * The reader alone
+ * ------------------------------------------------------------------------- */
+
+// The reader fills the record it is given and returns the header's windows
+// and flags: no window is made or moved, no box shown, the settings and the
+// circuit on the sheet stay.
+TEST_F(CircuitFile, ReaderAloneFillsTheRecordItIsGiven)
+{
+    ASSERT_EQ(GetTopWindow(nullptr), nullptr);
+    Place("Resistor~", 0, 0);
+    const uint32_t settings = DisplayFlags();
+    CircuitFileRead read;
+    int16_t ref;
+    ASSERT_TRUE(OpenCircuitFile(PKG_SOURCE_DIR "/examples/counter.cir", &ref, read));
+    CircuitRecord record;
+    ASSERT_EQ(NewCircuitRecord(record), nullptr);
+    ReadCircuitFile(ref, 0, 0, record, read);
+    EXPECT_EQ(read.error, "");
+    EXPECT_TRUE(read.messages.empty());
+    EXPECT_TRUE(read.headerRead && read.bodyRead && read.trailerRead);
+    // The header as the file's bytes hold it: both rectangles at (25, 90)
+    // to (998, 746), no scrolling; the flags say automatic designations
+    // (bit 1), bus labels (20), auto refresh (23), pin dots (27) and the
+    // toolbar (29), and no waveform window (24).
+    EXPECT_EQ(read.windows.scrollH, 0);
+    EXPECT_EQ(read.windows.scrollV, 0);
+    for (const RECT &r : {read.windows.circuitRect, read.windows.waveRect}) {
+        EXPECT_EQ(r.left, 25);
+        EXPECT_EQ(r.top, 90);
+        EXPECT_EQ(r.right, 998);
+        EXPECT_EQ(r.bottom, 746);
+    }
+    EXPECT_EQ(read.flags, (1u << 1) | (1u << 20) | (1u << 23) | (1u << 27) | (1u << 29));
+    EXPECT_EQ(CountDevices(0, record.objs), 11);  // the device count the body starts with
+    EXPECT_NE(record.wires->next, record.wires);
+    EXPECT_EQ(CountDevices(0), 1) << "the circuit on the sheet stays";
+    EXPECT_EQ(DisplayFlags(), settings) << "the flags are returned, not applied";
+    EXPECT_EQ(GetTopWindow(nullptr), nullptr);
+    EXPECT_TRUE(plat_message_boxes().empty());
+    FreeCircuitRecord(record);
+}
+
+TEST_F(CircuitFile, ReaderAloneReturnsTheErrorOfADamagedFile)
+{
+    const std::vector<uint8_t> good = ReadFileBytes(PKG_SOURCE_DIR "/examples/counter.cir");
+    // Cut inside the first device record.
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 213 + 100);
+    WriteFileBytes(dir + "/cut.cir", cut);
+    CircuitFileRead read;
+    int16_t ref;
+    ASSERT_TRUE(OpenCircuitFile((dir + "/cut.cir").c_str(), &ref, read));
+    CircuitRecord record;
+    ASSERT_EQ(NewCircuitRecord(record), nullptr);
+    ReadCircuitFile(ref, 0, 0, record, read);
+    EXPECT_EQ(read.error, "Unable to ReadCircuit");
+    ASSERT_EQ(read.messages.size(), 1u);
+    EXPECT_EQ(read.messages[0].text, "End-of-file");
+    EXPECT_TRUE(read.headerRead);
+    EXPECT_FALSE(read.bodyRead);
+    FreeCircuitRecord(record);
+    // A version the reader does not know is refused at the opening.
+    std::vector<uint8_t> newer = good;
+    putI32(&newer[0], 0x41200000);  // 10.0
+    WriteFileBytes(dir + "/newer.cir", newer);
+    CircuitFileRead refused;
+    EXPECT_FALSE(OpenCircuitFile((dir + "/newer.cir").c_str(), &ref, refused));
+    EXPECT_FALSE(refused.opened);
+    EXPECT_NE(refused.error.find("is a circuit file of version 10,"), std::string::npos);
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_EQ(refused.messages[0].text, refused.error);
+    EXPECT_EQ(GetTopWindow(nullptr), nullptr);
+    EXPECT_TRUE(plat_message_boxes().empty());
 }
 
 TEST_F(CircuitFile, UnterminatedNamesAreReadTerminated)
@@ -717,10 +776,8 @@ TEST_F(CircuitFile, SavesReplaceOnlyRegularFiles)
     }
     // Nor is anything but a regular file opened: a pipe would block.
     for (const char *name : {"/link.cir", "/fifo", "/folder.cir"}) {
-        plat_clear_message_boxes();
-        QuietBoxes quiet;
         EXPECT_EQ(LoadFrom(dir + name), "Not a regular file") << name;
-        EXPECT_EQ(LastBox(), "Not a regular file") << name;
+        EXPECT_EQ(LoadMessages(), std::vector<std::string>{"Not a regular file"}) << name;
         EXPECT_EQ(CountDevices(0), 1) << name;
     }
 }

@@ -273,16 +273,44 @@ std::string SaveTo(const std::string &path)
     return err ? err : "";
 }
 
+namespace {
+
+CircuitFileRead lastRead;
+
+} // namespace
+
+const char *(*EditorLoad)(int mode, const char *path);
+
 std::string LoadFrom(const std::string &path, int mode)
 {
-    const char *err = LoadCircuitFile(nullptr, mode, path.c_str());
+    lastRead = CircuitFileRead{};
+    if (EditorLoad) {
+        const char *err = EditorLoad(mode, path.c_str());
+        return err ? err : "";
+    }
+    const char *err = LoadCircuitRecords(mode, path.c_str(), lastRead);
+    if (lastRead.opened) {
+        ModelHooks.digital.setSimVarsToStopped();
+        ModelHooks.app.checkMarkOptions();
+        ModelHooks.app.checkTools();
+        ModelHooks.sheet.fillPinToNode();
+        RestorePlotState();
+    }
     return err ? err : "";
 }
 
-int CountDevices(int level)
+std::vector<std::string> LoadMessages()
+{
+    std::vector<std::string> texts;
+    for (const ModelMessage &m : lastRead.messages)
+        texts.push_back(m.text);
+    return texts;
+}
+
+int CountDevices(int level, ObjListNode *head)
 {
     int n = 0;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = head->next; o != head; o = o->next)
         n += o->level == level;
     return n;
 }

@@ -66,10 +66,20 @@ ObjListNode *PlaceMacro(const char *name, int x, int y);
 
 // Saves the circuit to path; the error text or "".
 std::string SaveTo(const std::string &path);
-// Opens path as the Open command does; the error text or "".
+// Loads path as the Open command (or Merge) does. Tests of the started
+// editor (tests/app/appfix.cpp) set EditorLoad to the program's own load,
+// which places the windows and shows the messages; the others get the
+// model's load followed by the refreshes of a load through the hooks their
+// fixtures filled, with no window placed and no box shown. The error text
+// or "".
 std::string LoadFrom(const std::string &path, int mode = lcOpen);
+extern const char *(*EditorLoad)(int mode, const char *path);
+// The texts of the messages the last model load of LoadFrom returned, in
+// order.
+std::vector<std::string> LoadMessages();
 
-int CountDevices(int level);
+// The devices of the level in a device list (the circuit's by default).
+int CountDevices(int level, ObjListNode *head = ObjListHead);
 int CountWires(int level);
 int CountTexts();
 

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SetReplyPath(&UserLibReply, user.c_str());
     ReadLibraries(llAll, &devReply, &userReply, ObjLibListHead);
     ReadLibraries(llAll, &builtReply, &userReply, ObjLibListHead);
-    LoadCircuitFile(nullptr, lcOpen, cir.c_str());
+    CircuitFileRead read;
+    LoadCircuitRecords(lcOpen, cir.c_str(), read);
     DisposeOfCircuit();
     RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
     DisposeOfObjLibList(ObjLibListHead);

@@ -1,0 +1,109 @@
+// Opening circuit files: the Open, Revert and Merge commands read the file
+// through the data model, then place the windows and show what the read met.
+#include "app/app.h"
+#include "app/menustate.h"
+#include "model/cirfile.h"
+#include "model/hooks.h"
+#include "model/message.h"
+#include "model/shared.h"
+
+#include <cstring>
+
+namespace {
+
+// True when rc lies inside the frame window, below the toolbar while it is
+// shown.
+bool insideFrame(const RECT &rc)
+{
+    if (!MainhWnd || !IsWindow(MainhWnd))
+        return false;
+    RECT frame;
+    GetWindowRect(MainhWnd, &frame);
+    if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
+        RECT bar;
+        GetWindowRect(hToolBar, &bar);
+        frame.top += bar.bottom;
+    }
+    return rc.left >= frame.left && rc.top >= frame.top && rc.right <= frame.right &&
+           rc.bottom <= frame.bottom;
+}
+
+void placeWindow(HWND window, const RECT &rc)
+{
+    POINT tl{rc.left, rc.top};
+    ScreenToClient(MainhWnd, &tl);
+    MoveWindow(window, tl.x, tl.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+}
+
+// Open and revert: the circuit window goes where the file saw it and scrolls
+// as it did, the waveform window opens where it was when the file had it
+// open, and the toolbar is shown as the file's flags say.
+void placeWindows(const CircuitFileRead &read)
+{
+    const HeaderWindows &h = read.windows;
+    if (HWND circuit = ModelCircuitWindow()) {
+        if (insideFrame(h.circuitRect))
+            placeWindow(circuit, h.circuitRect);
+        SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
+        SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
+    }
+    if (Waves && ModelHooks.digital.makeWaveWindow()) {
+        if (HWND wave = ModelHooks.digital.waveWindow()) {
+            if (insideFrame(h.waveRect))
+                placeWindow(wave, h.waveRect);
+            BringWindowToTop(wave);
+        }
+    }
+    if (hToolBar)
+        ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+}
+
+} // namespace
+
+const char *LoadCircuitFile(HWND owner, int mode, const char *path)
+{
+    CircuitFileRead read;
+    const char *error = LoadCircuitRecords(mode, path, read);
+    if (!read.opened) {
+        // Refused before anything changed: the file could not be opened or
+        // read, or there was no room for the merge.
+        ShowMessages(owner, read.messages);
+        return error;
+    }
+    if (read.headerRead) {
+        CheckTools();
+        if (mode != lcMerge)
+            placeWindows(read);
+    }
+    ShowMessages(owner, read.messages);
+    ModelHooks.digital.setSimVarsToStopped();
+    UpdateCircuitTitle();
+    ModelEndWait();
+    CheckMarkOptions();
+    CheckTools();
+    ModelHooks.digital.updateWaveWindow();
+    ModelHooks.sheet.fillPinToNode();
+    RestorePlotState();
+    if (ModelHooks.analog.validRawFile(0) != 0)
+        SendMessage(MainhWnd, WM_COMMAND, cmdWaveforms, 0);
+    else
+        ModelRepaintCircuit();
+    return error;
+}
+
+void LoadCircuit(HWND owner, int mode)
+{
+    if (mode == lcOpen && AskSaveChanges(owner, nullptr) == IDCANCEL)
+        return;
+    FileReply reply = FileName;
+    if (mode == lcOpen || mode == lcMerge) {
+        char *slash = std::strrchr(reply.path, '/');
+        if (slash)
+            slash[1] = 0;
+        else
+            reply.path[0] = 0;
+        if (!GetFile(owner, &reply, "Circuit (*.cir)|*.cir|", 5070, true, false))
+            return;
+    }
+    LoadCircuitFile(owner, mode, reply.path);
+}
