@@ -3,12 +3,10 @@
 // keys, zoom frames, Restore, trace labels and double clicks.
 #include "plotfix.h"
 
-#include "analog/dlgshell.h"
 #include "analog/plotcursor.h"
 #include "analog/plotdraw.h"
 #include "analog/plotscale.h"
 #include "analog/plotwin.h"
-#include "analog/shellhooks.h"
 #include "app/app.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -20,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+// The colour dialog's item list and its Magenta button.
+constexpr int kColourItems = 10145, kMagenta = 10149;
 
 class PlotInput : public PlotTest {
 protected:
@@ -337,12 +338,12 @@ TEST_F(PlotInput, TheOperatingPointWindowOpensTheValueWindowOnADoubleClick)
 {
     PlotWindow &op = Show({OpPlot(), TranPlot()}, 1);
     ASSERT_TRUE(KindBits(op) & akOperatingPoint);
-    static std::vector<std::string> opened;
-    opened.clear();
-    AnalogDialogs.runDialog = [](HWND, const char *name, DLGPROC) {
-        opened.push_back(name);
-        return (int)IDCANCEL;
-    };
+    // The dialogs that come up, by caption, each cancelled as it waits.
+    std::vector<std::string> opened;
+    plat_set_modal_hook([&opened](HWND dialog) {
+        opened.push_back(Caption(dialog));
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
     RECT client;
     GetClientRect(op.window, &client);
     POINT middle{client.right / 2, client.bottom / 2};
@@ -350,8 +351,8 @@ TEST_F(PlotInput, TheOperatingPointWindowOpensTheValueWindowOnADoubleClick)
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(op.zoomX, 100);
     DoubleClick(op, middle);
-    EXPECT_EQ(opened, std::vector<std::string>{"VALUEWINDOW"});
-    AnalogResetDialogHooks();
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"Value Window"});
 }
 
 TEST_F(PlotInput, UpWithAnXCursorActiveIsPassedOn)
@@ -566,18 +567,25 @@ TEST_F(PlotInput, DoubleClickOnTheSelectedLabelRecoloursTheTrace)
     TraceNode *v1 = AddTrace(0, "V(1)");
     PaintNow(rec.window);
     int16_t saved = DefinedColors[ciWaveform];
-    static int asked;
-    asked = 0;
-    AnalogShell.selectColors = [](HWND) {
-        asked++;
-        DefinedColors[ciWaveform] = ccMagenta;
-        return (int)IDOK;
-    };
+    // The colour dialog comes up with the selected trace's item chosen:
+    // Magenta, then OK.
+    std::vector<std::string> asked;
+    plat_set_modal_hook([&asked](HWND dialog) {
+        asked.push_back(Caption(dialog));
+        HWND items = GetDlgItem(dialog, kColourItems);
+        int row = (int)SendMessage(items, LB_GETCURSEL, 0, 0);
+        char text[64] = "";
+        if (row >= 0) SendMessage(items, LB_GETTEXT, (WPARAM)row, (LPARAM)text);
+        asked.push_back(text);
+        SendMessage(dialog, WM_COMMAND, kMagenta, (LPARAM)GetDlgItem(dialog, kMagenta));
+        SendMessage(dialog, WM_COMMAND, IDOK, (LPARAM)GetDlgItem(dialog, IDOK));
+    });
     POINT label{v1->labelRect.left + 2, v1->labelRect.top + 2};
     DoubleClick(rec, label);
-    EXPECT_EQ(asked, 1);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Select Colors", "Sel-Wave"}));
     EXPECT_EQ(rec.selectedTrace, v1);
+    EXPECT_EQ(DefinedColors[ciWaveform], ccMagenta) << "the user's choice";
     EXPECT_EQ(v1->color, ccMagenta);
     DefinedColors[ciWaveform] = saved;
-    AnalogResetShell();
 }
