@@ -54,3 +54,9 @@ function(pkg_add_fuzz)
   endif()
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
 endfunction()
+
+# pkg_test_includes(source dir...): the private header folders one test file
+# of a program sees, and no other file of it.
+function(pkg_test_includes source)
+  set_property(SOURCE ${source} APPEND PROPERTY INCLUDE_DIRECTORIES ${ARGN})
+endfunction()

@@ -7,6 +7,9 @@
 #include "plot/plotscale.h"
 #include "plot/plotwin.h"
 #include "app/app.h"
+#include "app/menustate.h"
+#include "digital/scope.h"
+#include "digital/wave.h"
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -63,9 +66,6 @@ protected:
     }
 };
 
-HWND waveStandIn;
-HWND waveWindow() { return waveStandIn; }
-
 } // namespace
 
 TEST_F(Arrange, CircuitAndThreePlotsTileInTwoColumns)
@@ -102,26 +102,38 @@ TEST_F(Arrange, CircuitAndOnePlotStack)
 
 TEST_F(Arrange, TheWaveformWindowTakesTheFoot)
 {
+    // The digital waveform window of a scope, opened by its command in
+    // digital mode and left open on the way back to analog mode.
+    PostMessage(MainhWnd, WM_COMMAND, cmdSimMode, 0);
+    Pump();
+    ASSERT_FALSE(fAnalogMode);
+    ASSERT_NE(PlaceDevice("Scope Probe~", 300, 300), nullptr);
+    BuildScopeList();
+    SetOpenDim();
+    PostMessage(MainhWnd, WM_COMMAND, cmdWaveforms, 0);
+    Pump();
+    HWND waves = WaveWindow;
+    ASSERT_TRUE(Waves);
+    ASSERT_TRUE(IsWindow(waves));
+    PostMessage(MainhWnd, WM_COMMAND, cmdSimMode, 0);
+    Pump();
+    ASSERT_TRUE(fAnalogMode);
+    ASSERT_TRUE(Waves && IsWindow(waves));
     WriteRaw({TranPlot(11)});
     ASSERT_EQ(ShowResults(), 1);
-    waveStandIn = CreateWindow("STATIC", "WaveForms", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
-                               MainhWnd, nullptr, plat_instance(), nullptr);
-    ModelHooks.digital.waveWindow = waveWindow;
-    Waves = 1;
     RECT plot = Placed(WindowList[0].window);
     TileWindows();
     RECT w = Work();
     int records = (int)ModelHooks.digital.scopeRecordCount();
+    EXPECT_EQ(records, 1);
     int foot = GetSystemMetrics(SM_CYCAPTION) + 15 + 26 * records;
     int width = w.right - w.left, height = w.bottom - w.top;
     // Three windows: two columns; the plots stay where they were.
-    ExpectRect(waveStandIn, 0, w.bottom - foot, width / 2, foot);
+    ExpectRect(waves, 0, w.bottom - foot, width / 2, foot);
     ExpectRect(MainWnd, 0, w.top, width / 2, height - foot);
     RECT after = Placed(WindowList[0].window);
     EXPECT_EQ(after.left, plot.left);
     EXPECT_EQ(after.top, plot.top);
-    Waves = 0;
-    DestroyWindow(waveStandIn);
 }
 
 TEST_F(Arrange, CascadeLeavesTheCurrentWindowOnTop)

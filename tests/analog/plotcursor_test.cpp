@@ -20,6 +20,9 @@
 
 namespace {
 
+// The colour dialog's item list and its Magenta button.
+constexpr int kColourItems = 10145, kMagenta = 10149;
+
 class PlotInput : public PlotTest {
 protected:
     // Shows the plots and makes window index current, the whole window on
@@ -336,13 +339,11 @@ TEST_F(PlotInput, TheOperatingPointWindowOpensTheValueWindowOnADoubleClick)
 {
     PlotWindow &op = Show({OpPlot(), TranPlot()}, 1);
     ASSERT_TRUE(KindBits(op) & akOperatingPoint);
-    static std::vector<std::string> opened;
-    opened.clear();
-    plat_set_modal_hook([](HWND dialog) {
-        char caption[64] = "";
-        GetWindowText(dialog, caption, sizeof caption);
-        opened.push_back(caption);
-        EndDialog(dialog, IDCANCEL);
+    // The dialogs that come up, by caption, each cancelled as it waits.
+    std::vector<std::string> opened;
+    plat_set_modal_hook([&opened](HWND dialog) {
+        opened.push_back(Caption(dialog));
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     RECT client;
     GetClientRect(op.window, &client);
@@ -567,18 +568,25 @@ TEST_F(PlotInput, DoubleClickOnTheSelectedLabelRecoloursTheTrace)
     TraceNode *v1 = AddTrace(0, "V(1)");
     PaintNow(rec.window);
     int16_t saved = DefinedColors[ciWaveform];
-    static int asked;
-    asked = 0;
-    AnalogShell.selectColors = [](HWND) {
-        asked++;
-        DefinedColors[ciWaveform] = ccMagenta;
-        return (int)IDOK;
-    };
+    // The colour dialog comes up with the selected trace's item chosen:
+    // Magenta, then OK.
+    std::vector<std::string> asked;
+    plat_set_modal_hook([&asked](HWND dialog) {
+        asked.push_back(Caption(dialog));
+        HWND items = GetDlgItem(dialog, kColourItems);
+        int row = (int)SendMessage(items, LB_GETCURSEL, 0, 0);
+        char text[64] = "";
+        if (row >= 0) SendMessage(items, LB_GETTEXT, (WPARAM)row, (LPARAM)text);
+        asked.push_back(text);
+        SendMessage(dialog, WM_COMMAND, kMagenta, (LPARAM)GetDlgItem(dialog, kMagenta));
+        SendMessage(dialog, WM_COMMAND, IDOK, (LPARAM)GetDlgItem(dialog, IDOK));
+    });
     POINT label{v1->labelRect.left + 2, v1->labelRect.top + 2};
     DoubleClick(rec, label);
-    EXPECT_EQ(asked, 1);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Select Colors", "Sel-Wave"}));
     EXPECT_EQ(rec.selectedTrace, v1);
+    EXPECT_EQ(DefinedColors[ciWaveform], ccMagenta) << "the user's choice";
     EXPECT_EQ(v1->color, ccMagenta);
     DefinedColors[ciWaveform] = saved;
-    AnalogResetShell();
 }

@@ -9,8 +9,10 @@
 #include "plot/plotarrange.h"
 #include "plot/plotscale.h"
 #include "plot/plotwin.h"
+#include "app/app.h"
 #include "plat.h"
 #include "schematic/colors.h"
+#include "schematic/picture.h"
 
 namespace {
 
@@ -75,4 +77,43 @@ TEST_F(PlotPicture, AcSweepInMagnitudeAndPhase)
     GetThePlotInfoStruct(WindowList[0].window, WindowList[0]);
     PaintNow(WindowList[0].window);
     EXPECT_EQ(GoldenDiff("plots_ac_phase.png", plat_screen_pixels()), 0);
+}
+
+// Edit > Copy Waveforms with analog results shown: the graph of the current
+// plot window, recorded as a metafile of its client area in the screen's
+// colours.
+TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
+{
+    WriteRaw({TranPlot(), AcPlot(3)});
+    ASSERT_EQ(ShowResults(), 2);
+    // The windows in two sizes; the smaller one current.
+    HWND small = WindowList[0].window, large = WindowList[1].window;
+    MoveWindow(small, 10, 60, 320, 200, TRUE);
+    MoveWindow(large, 340, 60, 400, 300, TRUE);
+    SelectPlotWindow(small);
+    ASSERT_EQ(PlotWindowIndex, 0);
+    PaintNow(small);
+    RECT client;
+    GetClientRect(small, &client);
+    DesiredClipType = 1;
+    plat_answer_message_box("copied", IDOK);
+    ASSERT_TRUE(DoCopy(picSelection, 1));
+    ASSERT_TRUE(OpenClipboard(MainhWnd));
+    auto *pict = static_cast<METAFILEPICT *>(GlobalLock(static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT))));
+    ASSERT_NE(pict, nullptr);
+    EXPECT_EQ(pict->xExt, client.right);
+    EXPECT_EQ(pict->yExt, client.bottom);
+    // Played back: the plot's background where the screen shows it.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(pict->xExt, pict->yExt, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, pict->xExt, pict->yExt, WHITENESS);
+    PlayMetaFile(dc, pict->hMF);
+    const PlotWindow &rec = WindowList[0];
+    EXPECT_EQ(GetPixel(dc, rec.plotLeft + 3, rec.plotTop + 3), At(0, rec.plotLeft + 3, rec.plotTop + 3));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    GlobalUnlock(static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT)));
+    CloseClipboard();
 }

@@ -10,7 +10,6 @@
 #include "app/menustate.h"
 #include "digital/scope.h"
 #include "model/devdata.h"
-#include "model/hooks.h"
 #include "model/library.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -103,33 +102,6 @@ int InkedIn(const Pixels &p, RECT r)
     return n;
 }
 
-HWND testWindow;
-LRESULT TestWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
-
-// A window standing in for the waveform or plot window, 300 x 120 inside.
-HWND WaveformStandIn()
-{
-    WNDCLASS wc{};
-    wc.lpfnWndProc = TestWindowProc;
-    wc.hInstance = plat_instance();
-    wc.lpszClassName = "PictureTestWaves";
-    RegisterClass(&wc);
-    testWindow = CreateWindow("PictureTestWaves", "Waves", WS_POPUP | WS_VISIBLE, 100, 100, 300,
-                              120, nullptr, nullptr, plat_instance(), nullptr);
-    return testWindow;
-}
-
-// The stand-in waveform display: a black bar from (10, 20) to (110, 30).
-void DrawBar(HDC dc)
-{
-    PatBlt(dc, 10, 20, 100, 10, BLACKNESS);
-}
-
-struct PlotCall {
-    int index = -1, metafile = -1, printing = -1;
-    RECT area{};
-} plotCall;
-
 } // namespace
 
 TEST_F(PictureTest, SelectionPictureHoldsTheEmptySheetFromTheOrigin)
@@ -185,60 +157,34 @@ TEST_F(PictureTest, AClipboardThatCannotBeOpenedIsReportedAndNothingIsLeft)
 
 TEST_F(PictureTest, WaveformsAreCopiedFromTheDisplayShown)
 {
+    // No waveform window open.
+    ASSERT_FALSE(Waves);
     DesiredClipType = 0;
-    Waves = FALSE;
     DoCopy(picSelection, 1);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
                                "NOTE|Waveforms must be enabled and at least one scope\rconnected "
                                "before this function can be performed."});
-    // The digital waveform window with a scope.
-    HWND waves = WaveformStandIn();
-    Waves = TRUE;
-    ModelHooks.digital.waveWindow = [] { return testWindow; };
-    ModelHooks.digital.scopeRecordCount = []() -> int32_t { return 1; };
-    SheetHooks.digital.drawWaveDisplay = DrawBar;
+    // The digital waveform window with a scope, copied as a metafile of its
+    // client area.
+    HWND waves = OpenScopeWaveforms();
+    ASSERT_NE(waves, nullptr);
+    DesiredClipType = 1;
     plat_answer_message_box("copied", IDOK);
     DoCopy(picSelection, 1);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
                                "NOTE|The current waveforms have\rbeen copied to the Clipboard."});
-    Pixels pasted = Pasted(0);
+    METAFILEPICT pict{};
+    Pixels pasted = Pasted(1, &pict);
     RECT client;
     GetClientRect(waves, &client);
-    EXPECT_EQ(pasted.width, client.right);
-    EXPECT_EQ(pasted.height, client.bottom);
-    EXPECT_EQ(InkedIn(pasted, RECT{10, 20, 110, 30}), 1000);
-    EXPECT_EQ(Inked(pasted), 1000);
-    // Analog plots shown: the graph of the current plot window, told that a
-    // metafile is recorded.
-    Waves = FALSE;
-    fAnalogMode = AnalogWaves = TRUE;
-    PlotWindowIndex = 3;
-    SheetHooks.analog.plotWindow = [](int i) { return i == 3 ? testWindow : nullptr; };
-    SheetHooks.analog.drawPlotGrid = [](int index, HDC, RECT area, int metafile, int printing) {
-        plotCall = {index, metafile, printing, area};
-    };
-    DesiredClipType = 1;
-    plat_answer_message_box("copied", IDOK);
-    DoCopy(picSelection, 1);
-    EXPECT_EQ(plotCall.index, 3);
-    EXPECT_EQ(plotCall.metafile, 1);
-    EXPECT_EQ(plotCall.printing, 0);
-    EXPECT_EQ(plotCall.area.right, client.right);
-    fAnalogMode = AnalogWaves = FALSE;
-    DestroyWindow(waves);
+    EXPECT_EQ(pict.xExt, client.right);
+    EXPECT_EQ(pict.yExt, client.bottom);
+    EXPECT_GT(Inked(pasted), 50) << "the names and the grid are drawn";
 }
 
 TEST_F(PictureTest, TheWaveformWindowIsCopiedAsItShows)
 {
-    ObjListNode *sw = Put("Logic Switch", 100, 620);
-    ObjListNode *scope = Put("Scope Probe~", 300, 620);
-    SaveDeviceData(scope, "S1", nullptr, nullptr, nullptr, nullptr);
-    Wire(sw, 1, scope, 1);
-    BuildScopeList();
-    SetOpenDim();
-    USERMenuCommand(MainhWnd, cmdWaveforms);
-    Pump();
-    HWND waves = ModelHooks.digital.waveWindow();
+    HWND waves = OpenScopeWaveforms();
     ASSERT_NE(waves, nullptr);
     ASSERT_TRUE(Waves);
     RECT client;

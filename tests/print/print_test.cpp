@@ -19,6 +19,7 @@
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -60,7 +61,7 @@ int PrintedPages(const std::string &dir, DialogStep step, int waveforms = 0)
     return pages;
 }
 
-// What the page loop showed while each page was drawn.
+// What the print job showed while it ran.
 struct PageSeen {
     int x, y, scale;
     BOOL tempPrint, circuitEnabled;
@@ -75,11 +76,9 @@ std::string ItemTextOf(HWND dialog, int id)
     return text;
 }
 
-// The repaint asks for the probe marks once a page: the place to look (the
-// circuit window's own paints are not pages).
-void RecordPage(HDC, int, int)
+// Records the job's state, from within the job.
+void RecordPage()
 {
-    if (!TempPrint) return;
     PageSeen p{XOffset, YOffset, CircuitScale, TempPrint, IsWindowEnabled(MainWnd), "", "", ""};
     if (hdlgAbort) {
         p.document = ItemTextOf(hdlgAbort, 10);
@@ -90,10 +89,10 @@ void RecordPage(HDC, int, int)
 }
 
 // Clicks the abort dialog's Cancel button with the mouse.
-void ClickCancel(HDC, int, int)
+void ClickCancel()
 {
-    if (!TempPrint || !hdlgAbort) return;
-    RecordPage(nullptr, 0, 0);
+    RecordPage();
+    if (!hdlgAbort) return;
     RECT r;
     GetWindowRect(GetDlgItem(hdlgAbort, IDCANCEL), &r);
     plat_input_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -111,6 +110,18 @@ int Coloured(const Pixels &p)
     return n;
 }
 
+// A window of the test's own that runs an action when its message comes.
+std::function<void()> duringJob;
+
+LRESULT CALLBACK DuringJobProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_USER) return DefWindowProc(window, message, wParam, lParam);
+    std::function<void()> act;
+    act.swap(duringJob);
+    if (act) act();
+    return 0;
+}
+
 class PrintTest : public PictureTest {
 protected:
     void SetUp() override
@@ -118,8 +129,49 @@ protected:
         PictureTest::SetUp();
         pagesSeen.clear();
         PrintColor = 0;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DuringJobProc;
+        wc.hInstance = plat_instance();
+        wc.lpszClassName = "PrintTestDuringJob";
+        RegisterClass(&wc);
+        probe = CreateWindow("PrintTestDuringJob", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             plat_instance(), nullptr);
     }
+    void TearDown() override
+    {
+        duringJob = nullptr;
+        if (IsWindow(probe)) DestroyWindow(probe);
+        PictureTest::TearDown();
+    }
+    // The last dialog before the job answered by the step, then the action
+    // run from the first message loop after it: the job's own, which looks at
+    // its messages as each page ends (the first page with the abort dialog up).
+    DialogStep ThenDuringJob(DialogStep step, std::function<void()> act)
+    {
+        HWND window = probe;
+        return {step.caption, [step, act, window](HWND dialog) {
+                    step.act(dialog);
+                    duringJob = act;
+                    PostMessage(window, WM_USER, 0, 0);
+                }};
+    }
+    HWND probe = nullptr;
 };
+
+// The box around the inked pixels of a picture (empty when none is inked).
+RECT InkBox(const Pixels &p)
+{
+    RECT box{p.width, p.height, 0, 0};
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            if (p.at(x, y) != 0xFFFFFF) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
 
 } // namespace
 
@@ -158,20 +210,39 @@ TEST_F(PrintTest, AllPagesPrintsEveryPageOfALargeCircuit)
 
 TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
 {
-    CircuitEndingAt(1000, 1500); // 2 x 2 pages
-    SheetHooks.analog.drawAnalogProbes = RecordPage;
+    // 2 x 2 pages of 846 x 1098 units: a wire 100 units long across row 1,
+    // column 2 and one down row 2, column 1; none elsewhere.
+    DisposeOfCircuit();
+    AddWire(nullptr, 0, nullptr, 0, {{900, 100}, {1000, 100}});
+    AddWire(nullptr, 0, nullptr, 0, {{100, 1200}, {100, 1300}});
     CircuitScale = 200;
     XOffset = 30;
     YOffset = 40;
-    EXPECT_EQ(PrintedPages(dir, PrintPages(2, 3, 2)), 4);
-    ASSERT_EQ(pagesSeen.size(), 4u);
-    for (int copy = 0; copy < 2; copy++) {
-        EXPECT_EQ(pagesSeen[2 * copy].x, 846) << "row 1, column 2";
-        EXPECT_EQ(pagesSeen[2 * copy].y, 0);
-        EXPECT_EQ(pagesSeen[2 * copy + 1].x, 0) << "row 2, column 1";
-        EXPECT_EQ(pagesSeen[2 * copy + 1].y, 1098);
+    for (const std::string &f : Pdfs(dir)) fs::remove(f);
+    Script({ThenDuringJob(PrintPages(2, 3, 2), RecordPage)});
+    PrintCircuit(MainWnd, 0);
+    EXPECT_TRUE(ScriptDone());
+    std::vector<std::string> pdfs = Pdfs(dir);
+    ASSERT_EQ(pdfs.size(), 1u);
+    ASSERT_EQ(PdfPages(pdfs[0]), 4);
+    // At 150 dots per inch a unit is 1.5 pixels: pages drawn at 100 % show
+    // each wire 150 pixels long, at its place on that page.
+    for (int page = 1; page <= 4; page++) {
+        SCOPED_TRACE(page);
+        RECT ink = InkBox(PdfPage(pdfs[0], page));
+        RECT want = page % 2 ? RECT{81, 150, 231, 150} : RECT{150, 153, 150, 303};
+        EXPECT_NEAR((ink.left + ink.right) / 2, (want.left + want.right) / 2, 4)
+            << (page % 2 ? "row 1, column 2" : "row 2, column 1");
+        EXPECT_NEAR((ink.top + ink.bottom) / 2, (want.top + want.bottom) / 2, 4);
+        EXPECT_NEAR(std::max(ink.right - ink.left, ink.bottom - ink.top), 150, 8);
+        EXPECT_LT(std::min(ink.right - ink.left, ink.bottom - ink.top), 12);
     }
+    fs::remove(pdfs[0]);
+    // Seen from within the job, on the first page.
+    ASSERT_EQ(pagesSeen.size(), 1u);
     const PageSeen &p = pagesSeen[0];
+    EXPECT_EQ(p.x, 846) << "row 1, column 2";
+    EXPECT_EQ(p.y, 0);
     EXPECT_EQ(p.scale, 100) << "pages are drawn at 100 %";
     EXPECT_TRUE(p.tempPrint);
     EXPECT_FALSE(p.circuitEnabled) << "the circuit window takes no clicks";
@@ -281,10 +352,11 @@ TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
     XOffset = 120;
     YOffset = 80;
     DefinedColors[ciWire] = ccRed;
-    SheetHooks.analog.drawAnalogProbes = ClickCancel;
-    Script({PrintAll()});
-    EXPECT_FALSE(PrintCircuit(MainWnd, 0));
-    EXPECT_EQ(pagesSeen.size(), 1u) << "the job stops at the page the click came in";
+    Script({ThenDuringJob(PrintAll(), ClickCancel)});
+    EXPECT_FALSE(PrintCircuit(MainWnd, 0)) << "the job stops at the page the click came in";
+    ASSERT_EQ(pagesSeen.size(), 1u);
+    EXPECT_EQ(pagesSeen[0].x, 0) << "the first page";
+    EXPECT_TRUE(pagesSeen[0].tempPrint);
     EXPECT_EQ(CircuitScale, 200);
     EXPECT_EQ(XOffset, 120);
     EXPECT_EQ(YOffset, 80);
@@ -353,8 +425,12 @@ TEST_F(PrintTest, ACancelledChoicePrintsNothingAndSaysNothing)
 TEST_F(PrintTest, PrintingToAFileWritesTheChosenFile)
 {
     std::string path = dir + "/scene.prt";
-    SheetHooks.analog.drawAnalogProbes = RecordPage;
-    Script({PrintToFile(), ChooseFile("Open Print File", path)});
+    // The file named and OK pressed.
+    DialogStep named{"Open Print File", [path](HWND dialog) {
+                         SetDlgItemText(dialog, 1152, path.c_str());
+                         SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                     }};
+    Script({PrintToFile(), ThenDuringJob(named, RecordPage)});
     EXPECT_TRUE(PrintCircuit(MainWnd, 0));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(PdfPages(path), 2);
@@ -365,14 +441,18 @@ TEST_F(PrintTest, PrintingToAFileWritesTheChosenFile)
 
 TEST_F(PrintTest, WaveformsPrintOnOnePage)
 {
-    static int drawn;
-    drawn = 0;
-    SheetHooks.digital.drawWaveDisplay = [](HDC dc) {
-        drawn++;
-        PatBlt(dc, 10, 10, 200, 50, BLACKNESS);
-    };
-    EXPECT_EQ(PrintedPages(dir, PrintPages(1, 1, 2), 1), 2);
-    EXPECT_EQ(drawn, 2) << "once for each copy";
+    // The waveform window of a circuit with a scope, as the user opens it.
+    ASSERT_NE(OpenScopeWaveforms(), nullptr);
+    for (const std::string &f : Pdfs(dir)) fs::remove(f);
+    Script({PrintPages(1, 1, 2)});
+    PrintCircuit(MainWnd, 1);
+    EXPECT_TRUE(ScriptDone());
+    std::vector<std::string> pdfs = Pdfs(dir);
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(PdfPages(pdfs[0]), 2) << "one page for each copy";
+    Pixels first = PdfPage(pdfs[0], 1), second = PdfPage(pdfs[0], 2);
+    EXPECT_GT(Inked(first), 100) << "the scope's name and grid";
+    EXPECT_EQ(Differences(first, second), 0) << "the same display on each";
 }
 
 TEST_F(PrintTest, PrintSetupTakesThePaperOfTheChoice)

@@ -5,6 +5,12 @@
 
 #include "../schematic/sheetfix.h"
 
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/menustate.h"
+#include "digital/scope.h"
+#include "digital/wave.h"
+#include "model/devdata.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/childwin.h"
@@ -70,6 +76,19 @@ void PictureTest::Paint()
     InvalidateRect(MainWnd, nullptr, FALSE);
     UpdateWindow(MainWnd);
     Pump();
+}
+
+HWND PictureTest::OpenScopeWaveforms()
+{
+    ObjListNode *sw = Put("Logic Switch", 100, 620);
+    ObjListNode *scope = Put("Scope Probe~", 300, 620);
+    SaveDeviceData(scope, "S1", nullptr, nullptr, nullptr, nullptr);
+    Wire(sw, 1, scope, 1);
+    BuildScopeList();
+    SetOpenDim();
+    USERMenuCommand(MainhWnd, cmdWaveforms);
+    Pump();
+    return Waves ? WaveWindow : nullptr;
 }
 
 /* ---------------------------------------------------------------------------

@@ -28,6 +28,10 @@ protected:
     void TearDown() override;
     // The circuit window painted now.
     void Paint();
+    // Puts a logic switch wired to a scope probe named S1 below the scene and
+    // opens the waveform window by its command: the window, null when none
+    // opened.
+    HWND OpenScopeWaveforms();
 };
 
 // The circuit window's client area from its top-left corner as the screen
