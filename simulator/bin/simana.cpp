@@ -1,8 +1,16 @@
 // SIMANA: the batch analog simulator. Takes the netlist path and the raw
 // data file path as its arguments and runs the whole netlist once.
+#include <malloc.h>
+
 #include "ftedefs.h"
 
 int main(int argc, char **argv)
 {
+    // Blocks of 128 KiB and more (a large circuit's vectors, matrix arrays
+    // and ordering scratch) come from the system and go back to it when
+    // released. By default the allocator raises this bound to the size of
+    // each such block released, after which the next ones of that size stay
+    // in its heap, which keeps their pages when they are released again.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     return simana_main(argc, argv);
 }

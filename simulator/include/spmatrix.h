@@ -51,10 +51,16 @@ struct SpColumnIndex {
 };
 
 // The factor structure laid out column by column in contiguous arrays, made
-// after each ordering, so that refactorisation, solving and clearing stream
-// through memory instead of chasing links. The cells stay the home of every
-// value; `values` holds a copy of the factors (diagonal: reciprocal pivot),
-// one double per position in real mode, a (real, imaginary) pair in complex.
+// after each ordering, so that refactorisation and solving stream through
+// memory instead of chasing links. The cells stay the home of every value;
+// the positions of a column are its cells in the order of its list. A
+// matrix of short columns (at most SP_CELL_TABLE_FROM positions a column on
+// average, as circuits without much fill-in have) walks the lists to gather
+// and store the values; one of longer columns keeps a table of the cells,
+// a pointer a position, as walking a long list waits on each cell in turn.
+// `values` holds a copy of the factors (diagonal: reciprocal pivot), one
+// double per position in real mode, a (real, imaginary) pair in complex.
+constexpr int SP_CELL_TABLE_FROM = 4;
 struct SpCompiled {
     int valid;          // 1 while the arrays describe the current structure
     int sizeCapacity;   // entries allocated in the per-index arrays
@@ -62,7 +68,7 @@ struct SpCompiled {
     int *colStart;      // per column k: position of its first cell; [n+1] = end
     int *diagPos;       // per column k: position of its diagonal cell
     int *rows;          // per position: internal row of the cell
-    SpCell **cells;     // per position: the cell
+    SpCell **cells;     // per position: the cell, or null (short columns: walk the lists)
     double *values;     // per position: copy of the factor value
     double *loaded;     // per position: the cell's value when those factors were made (real mode)
     int loadedValid;    // 1 while `loaded` holds the values the factors in `values` came from
@@ -105,12 +111,13 @@ struct SpMatrix {
     SpCell **rowHead;         // first cell of each internal row (once built)
     std::uint32_t identity;   // SP_IDENTITY in every live matrix
     double *workVector;       // scratch vector: size+1 doubles, or pairs in complex mode
-    int *workPos;             // scratch of indirect refactorisation: a position per row
+    int *workPos;             // scratch of indirect refactorisation (a position per row), of
+                              // the ordering, the layout and the partition
     int workReady;            // the working vectors exist for the current size
     int *intToExtCol;         // external number of each internal column
     int *intToExtRow;         // external number of each internal row
     int *rowCount;            // Markowitz row counts, while ordering
-    int *colCount;            // Markowitz column counts; partition and layout scratch
+    int *colCount;            // Markowitz column counts, while ordering
     std::int64_t *cost;       // Markowitz products, size+2 slots, while ordering
     int orderNeeded;          // the next factorisation must choose pivots afresh
     int oddExchanges;         // odd number of row and column exchanges so far

@@ -308,7 +308,6 @@ void spcCreateInternalVectors(SpMatrix *matrix)
     SpMatrix *m = matrix;
     int n = m->size;
     bool ok = true;
-    if (!m->colCount) ok = allocArray(m->colCount, n + 1) && ok;
     if (!m->realDirect) ok = allocArray(m->realDirect, n + 1) && ok;
     if (!m->cplxDirect) ok = allocArray(m->cplxDirect, n + 1) && ok;
     if (!m->workVector) ok = allocArray(m->workVector, 2 * (n + 1)) && ok;
@@ -322,14 +321,12 @@ void spcCreateInternalVectors(SpMatrix *matrix)
 void spcFreeInternalVectors(SpMatrix *matrix)
 {
     spcFreeOrderingVectors(matrix);
-    spcFree(matrix->colCount);
     spcFree(matrix->realDirect);
     spcFree(matrix->cplxDirect);
     spcFree(matrix->workVector);
     spcFree(matrix->workPos);
     matrix->workPos = nullptr;
     matrix->orderStep = 0;
-    matrix->colCount = nullptr;
     matrix->realDirect = matrix->cplxDirect = nullptr;
     matrix->workVector = nullptr;
     matrix->workReady = 0;
@@ -340,6 +337,7 @@ bool spcCreateOrderingVectors(SpMatrix *matrix)
     SpMatrix *m = matrix;
     int n = m->size;
     bool ok = (m->rowCount || allocArray(m->rowCount, n + 1)) &&
+              (m->colCount || allocArray(m->colCount, n + 1)) &&
               (m->cost || allocArray(m->cost, n + 2)) &&
               (m->rowCell || allocArray(m->rowCell, n + 1));
     if (!ok) {
@@ -352,9 +350,11 @@ bool spcCreateOrderingVectors(SpMatrix *matrix)
 void spcFreeOrderingVectors(SpMatrix *matrix)
 {
     spcFree(matrix->rowCount);
+    spcFree(matrix->colCount);
     spcFree(matrix->cost);
     spcFree(matrix->rowCell);
     matrix->rowCount = nullptr;
+    matrix->colCount = nullptr;
     matrix->cost = nullptr;
     matrix->rowCell = nullptr;
 }

@@ -233,9 +233,9 @@ void spClear(SpMatrix *matrix)
     SpMatrix *m = matrix;
     bool complex = m->isComplex || m->wasComplex;
     const SpCompiled &cp = m->compiled;
-    if (cp.valid && !m->orderNeeded) {
-        // The structure of the last ordering, unchanged: walk the array of
-        // cells rather than the lists.
+    if (cp.valid && cp.cells && !m->orderNeeded) {
+        // The structure of the last ordering, unchanged, with its table of
+        // cells: walk the table rather than the lists.
         for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++) {
             cp.cells[p]->real = 0.0;
             if (complex) cp.cells[p]->imag = 0.0;

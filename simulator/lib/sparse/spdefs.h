@@ -49,7 +49,7 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, 
                              SpCell **rowLink);
 // Releases the Markowitz, partition and scratch vectors (workReady = 0).
 void spcFreeInternalVectors(SpMatrix *matrix);
-// The vectors only an ordering uses (row counts, costs and the row map of
+// The vectors only an ordering uses (row and column counts, costs and the row map of
 // the elimination): made when one begins and released when it ends, so that
 // a large matrix does not keep them between orderings. False (errorCode
 // SP_NO_MEMORY) when memory ran out.

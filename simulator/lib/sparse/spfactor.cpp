@@ -184,6 +184,26 @@ template <typename T> bool reserve(T *&array, int count)
     return true;
 }
 
+// The cells of column k with their positions in the layout, from the table
+// of cells where the layout keeps one, else from the column's list: the
+// layout is made from the lists in index order, and any change of structure
+// afterwards orders and lays out again.
+template <typename Fn> void eachCellOfColumn(SpMatrix *m, int k, Fn fn)
+{
+    const SpCompiled &cp = m->compiled;
+    int p = cp.colStart[k];
+    if (cp.cells) {
+        for (int end = cp.colStart[k + 1]; p < end; p++) fn(cp.cells[p], p);
+        return;
+    }
+    for (SpCell *c = m->colHead[k]; c; c = c->down) fn(c, p++);
+}
+
+template <typename Fn> void eachCell(SpMatrix *m, Fn fn)
+{
+    for (int k = 1; k <= m->size; k++) eachCellOfColumn(m, k, fn);
+}
+
 // Lays the factor structure out column by column (see SpCompiled), with an
 // index of the entries right of the diagonal by row. False when memory ran out.
 bool compileStructure(SpMatrix *m)
@@ -197,12 +217,22 @@ bool compileStructure(SpMatrix *m)
             return false;
         cp.sizeCapacity = n + 2;
     }
-    if (cells > cp.cellCapacity) {
-        if (!reserve(cp.rows, cells) || !reserve(cp.cells, cells) ||
-            !reserve(cp.values, 2 * cells) || !reserve(cp.loaded, cells) ||
+    bool grew = cells > cp.cellCapacity;
+    if (grew) {
+        if (!reserve(cp.rows, cells) || !reserve(cp.values, 2 * cells) ||
+            !reserve(cp.loaded, cells) ||
             !reserve(cp.upperPos, cells) || !reserve(cp.upperCol, cells))
             return false;
         cp.cellCapacity = cells;
+    }
+    // Short columns are walked through their lists; long ones (fill-ins)
+    // through a table, as a walk waits on each cell in turn.
+    bool table = cells > SP_CELL_TABLE_FROM * n;
+    if (!table) {
+        spcFree(cp.cells);
+        cp.cells = nullptr;
+    } else if ((grew || !cp.cells) && !reserve(cp.cells, cp.cellCapacity)) {
+        return false;
     }
     cp.loadedValid = 0;
     int pos = 0;
@@ -210,8 +240,8 @@ bool compileStructure(SpMatrix *m)
         cp.colStart[k] = pos;
         for (SpCell *c = m->colHead[k]; c; c = c->down) {
             if (c == m->diagCells[k]) cp.diagPos[k] = pos;
-            cp.rows[pos] = c->row;
-            cp.cells[pos++] = c;
+            if (table) cp.cells[pos] = c;
+            cp.rows[pos++] = c->row;
         }
     }
     cp.colStart[n + 1] = pos;
@@ -220,7 +250,7 @@ bool compileStructure(SpMatrix *m)
     for (int k = 1; k <= n; k++)
         for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) cp.upperStart[cp.rows[p] + 1]++;
     for (int i = 1; i <= n; i++) cp.upperStart[i + 1] += cp.upperStart[i];
-    int *fill = m->colCount;  // free after the ordering
+    int *fill = m->workPos;  // free after the ordering
     for (int i = 1; i <= n; i++) fill[i] = cp.upperStart[i];
     for (int k = 1; k <= n; k++)
         for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) {
@@ -233,17 +263,17 @@ bool compileStructure(SpMatrix *m)
 }
 
 // Copies the factors from the cells into the contiguous values.
-void copyValues(SpMatrix *m, int begin, int end)
+void copyValues(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
-    if (m->isComplex) {
-        for (int p = begin; p < end; p++) {
-            cp.values[2 * p] = cp.cells[p]->real;
-            cp.values[2 * p + 1] = cp.cells[p]->imag;
+    eachCell(m, [&](const SpCell *c, int p) {
+        if (m->isComplex) {
+            cp.values[2 * p] = c->real;
+            cp.values[2 * p + 1] = c->imag;
+        } else {
+            cp.values[p] = c->real;
         }
-    } else {
-        for (int p = begin; p < end; p++) cp.values[p] = cp.cells[p]->real;
-    }
+    });
 }
 } // namespace
 
@@ -295,7 +325,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         m->errorCode = SP_NO_MEMORY;
         return orderingFailed(m);
     }
-    copyValues(m, 0, m->compiled.colStart[m->size + 1]);
+    copyValues(m);
     m->compiled.loadedValid = 0;
     m->factorsReused = 0;
     m->orderNeeded = 0;
@@ -318,13 +348,13 @@ static bool sameAsLoaded(SpMatrix *m)
 {
     SpCompiled &cp = m->compiled;
     bool same = cp.loadedValid != 0;
-    for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++) {
-        double v = cp.cells[p]->real;
+    eachCell(m, [&](const SpCell *c, int p) {
+        double v = c->real;
         if (std::memcmp(&v, &cp.loaded[p], sizeof v) != 0) {
             cp.loaded[p] = v;
             same = false;
         }
-    }
+    });
     return same;
 }
 
@@ -332,29 +362,53 @@ static bool sameAsLoaded(SpMatrix *m)
 static void restoreFactors(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
-    for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++) cp.cells[p]->real = cp.values[p];
+    eachCell(m, [&](SpCell *c, int p) { c->real = cp.values[p]; });
+}
+
+// Puts the column's factors from the contiguous copy into its cells; the
+// diagonal cell keeps its value when withDiag is false.
+static void storeColumnReal(SpMatrix *m, int k, bool withDiag)
+{
+    const double *val = m->compiled.values;
+    int diag = m->compiled.diagPos[k];
+    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+        if (withDiag || p != diag) c->real = val[p];
+    });
+}
+
+static void storeColumnComplex(SpMatrix *m, int k, bool withDiag)
+{
+    const double *val = m->compiled.values;
+    int diag = m->compiled.diagPos[k];
+    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+        if (withDiag || p != diag) {
+            c->real = val[2 * p];
+            c->imag = val[2 * p + 1];
+        }
+    });
 }
 
 // Column k with direct addressing: the column's values are scattered into the
 // dense scratch vector, updated by index from the contiguous copies of the
-// earlier columns, and gathered back into the cells and the copies.
+// earlier columns, and gathered back into the copies and the cells.
 static bool refactorColumnDirectReal(SpMatrix *m, int k)
 {
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    for (int p = begin; p < end; p++) slot[cp.rows[p]] = cp.cells[p]->real;
+    eachCellOfColumn(m, k, [&](SpCell *c, int p) { slot[cp.rows[p]] = c->real; });
     for (int p = begin; p < diag; p++) {
         int i = cp.rows[p];
         double mult = slot[i] * val[cp.diagPos[i]];
-        val[p] = cp.cells[p]->real = mult;
+        val[p] = mult;
         for (int q = cp.diagPos[i] + 1, last = cp.colStart[i + 1]; q < last; q++)
             slot[cp.rows[q]] -= mult * val[q];
     }
-    for (int q = diag + 1; q < end; q++) val[q] = cp.cells[q]->real = slot[cp.rows[q]];
-    if (slot[k] == 0.0) return false;
-    val[diag] = cp.cells[diag]->real = 1.0 / slot[k];
-    return true;
+    for (int q = diag + 1; q < end; q++) val[q] = slot[cp.rows[q]];
+    bool ok = slot[k] != 0.0;
+    if (ok) val[diag] = 1.0 / slot[k];
+    storeColumnReal(m, k, ok);
+    return ok;
 }
 
 // Column k with indirect addressing: the column's values are taken into its
@@ -365,20 +419,31 @@ static bool refactorColumnIndirectReal(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *val = cp.values;
     int *ref = m->workPos;
-    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    for (int p = begin; p < end; p++) {
-        val[p] = cp.cells[p]->real;
+    int begin = cp.colStart[k], diag = cp.diagPos[k];
+    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+        val[p] = c->real;
         ref[cp.rows[p]] = p;
-    }
+    });
     for (int p = begin; p < diag; p++) {
         int d = cp.diagPos[cp.rows[p]];
         double mult = val[p] *= val[d];
         for (int q = d + 1, last = cp.colStart[cp.rows[p] + 1]; q < last; q++)
             val[ref[cp.rows[q]]] -= mult * val[q];
     }
-    for (int p = begin; p < end; p++) cp.cells[p]->real = val[p];
-    if (val[diag] == 0.0) return false;
-    val[diag] = cp.cells[diag]->real = 1.0 / val[diag];
+    bool ok = val[diag] != 0.0;
+    if (ok) val[diag] = 1.0 / val[diag];
+    storeColumnReal(m, k, true);
+    return ok;
+}
+
+// Puts the reciprocal of the complex pivot (re, im) at at[0], at[1]; false,
+// leaving them, when the pivot is zero.
+static bool reciprocalPivot(double re, double im, double *at)
+{
+    if (std::fabs(re) + std::fabs(im) == 0.0) return false;
+    SpComplexValue r = spcRecip({re, im});
+    at[0] = r.re;
+    at[1] = r.im;
     return true;
 }
 
@@ -387,15 +452,15 @@ static bool refactorColumnDirectComplex(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    for (int p = begin; p < end; p++) {
-        slot[2 * cp.rows[p]] = cp.cells[p]->real;
-        slot[2 * cp.rows[p] + 1] = cp.cells[p]->imag;
-    }
+    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+        slot[2 * cp.rows[p]] = c->real;
+        slot[2 * cp.rows[p] + 1] = c->imag;
+    });
     for (int p = begin; p < diag; p++) {
         int i = cp.rows[p], d = cp.diagPos[i];
         SpComplexValue mult = spcMul({slot[2 * i], slot[2 * i + 1]}, {val[2 * d], val[2 * d + 1]});
-        val[2 * p] = cp.cells[p]->real = mult.re;
-        val[2 * p + 1] = cp.cells[p]->imag = mult.im;
+        val[2 * p] = mult.re;
+        val[2 * p + 1] = mult.im;
         for (int q = d + 1, last = cp.colStart[i + 1]; q < last; q++) {
             SpComplexValue prod = spcMul(mult, {val[2 * q], val[2 * q + 1]});
             slot[2 * cp.rows[q]] -= prod.re;
@@ -403,14 +468,12 @@ static bool refactorColumnDirectComplex(SpMatrix *m, int k)
         }
     }
     for (int q = diag + 1; q < end; q++) {
-        val[2 * q] = cp.cells[q]->real = slot[2 * cp.rows[q]];
-        val[2 * q + 1] = cp.cells[q]->imag = slot[2 * cp.rows[q] + 1];
+        val[2 * q] = slot[2 * cp.rows[q]];
+        val[2 * q + 1] = slot[2 * cp.rows[q] + 1];
     }
-    if (std::fabs(slot[2 * k]) + std::fabs(slot[2 * k + 1]) == 0.0) return false;
-    SpComplexValue r = spcRecip({slot[2 * k], slot[2 * k + 1]});
-    val[2 * diag] = cp.cells[diag]->real = r.re;
-    val[2 * diag + 1] = cp.cells[diag]->imag = r.im;
-    return true;
+    bool ok = reciprocalPivot(slot[2 * k], slot[2 * k + 1], &val[2 * diag]);
+    storeColumnComplex(m, k, ok);
+    return ok;
 }
 
 static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
@@ -418,12 +481,12 @@ static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *val = cp.values;
     int *ref = m->workPos;
-    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    for (int p = begin; p < end; p++) {
-        val[2 * p] = cp.cells[p]->real;
-        val[2 * p + 1] = cp.cells[p]->imag;
+    int begin = cp.colStart[k], diag = cp.diagPos[k];
+    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+        val[2 * p] = c->real;
+        val[2 * p + 1] = c->imag;
         ref[cp.rows[p]] = p;
-    }
+    });
     for (int p = begin; p < diag; p++) {
         int d = cp.diagPos[cp.rows[p]];
         SpComplexValue mult = spcMul({val[2 * p], val[2 * p + 1]}, {val[2 * d], val[2 * d + 1]});
@@ -436,15 +499,9 @@ static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
             val[2 * t + 1] -= prod.im;
         }
     }
-    for (int p = begin; p < end; p++) {
-        cp.cells[p]->real = val[2 * p];
-        cp.cells[p]->imag = val[2 * p + 1];
-    }
-    if (std::fabs(val[2 * diag]) + std::fabs(val[2 * diag + 1]) == 0.0) return false;
-    SpComplexValue r = spcRecip({val[2 * diag], val[2 * diag + 1]});
-    val[2 * diag] = cp.cells[diag]->real = r.re;
-    val[2 * diag + 1] = cp.cells[diag]->imag = r.im;
-    return true;
+    bool ok = reciprocalPivot(val[2 * diag], val[2 * diag + 1], &val[2 * diag]);
+    storeColumnComplex(m, k, true);
+    return ok;
 }
 
 int spFactor(SpMatrix *matrix)
@@ -497,7 +554,7 @@ int spFactor(SpMatrix *matrix)
 static void partitionAuto(SpMatrix *m)
 {
     int n = m->size;
-    int *below = m->colCount;  // cells below the diagonal of each column
+    int *below = m->workPos;  // cells below the diagonal of each column; free before refactoring
     for (int k = 1; k <= n; k++) {
         int count = 0;
         if (m->diagCells[k])
