@@ -212,7 +212,7 @@ TEST_F(PictureTest, WaveformsAreCopiedFromTheDisplayShown)
     // metafile is recorded.
     Waves = FALSE;
     fAnalogMode = AnalogWaves = TRUE;
-    PlotWindowIndex = 3;
+    SetPlotWindowIndex(3);
     SheetHooks.analog.plotWindow = [](int i) { return i == 3 ? testWindow : nullptr; };
     SheetHooks.analog.drawPlotGrid = [](int index, HDC, RECT area, int metafile, int printing) {
         plotCall = {index, metafile, printing, area};

@@ -160,7 +160,7 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
 {
     CircuitEndingAt(1000, 1500); // 2 x 2 pages
     SheetHooks.analog.drawAnalogProbes = RecordPage;
-    CircuitScale = 200;
+    SetCircuitScale(200);
     XOffset = 30;
     YOffset = 40;
     EXPECT_EQ(PrintedPages(dir, PrintPages(2, 3, 2)), 4);
@@ -277,7 +277,7 @@ TEST_F(PrintTest, BlackAndWhitePrintsColoursBlackOnWhite)
 TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
 {
     CircuitEndingAt(2000, 100); // 3 pages
-    CircuitScale = 200;
+    SetCircuitScale(200);
     XOffset = 120;
     YOffset = 80;
     DefinedColors[ciWire] = ccRed;
@@ -307,7 +307,7 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         {SP_ERROR, "General print failure--problem with setup?"},
         {SP_APPABORT, nullptr},
     };
-    CircuitScale = 50;
+    SetCircuitScale(50);
     XOffset = 7;
     int16_t colours[kColorItems];
     std::memcpy(colours, DefinedColors, sizeof colours);
