@@ -94,7 +94,7 @@ void BM_Repaint(benchmark::State &state)
     static bool ready = (Setup(), true);
     (void)ready;
     Grid = state.range(0) != 0;
-    CircuitScale = 100;
+    SetCircuitScale(100);
     XOffset = YOffset = 0;
     for (auto _ : state)
         SendMessage(MainWnd, WM_PAINT, 0, 0);

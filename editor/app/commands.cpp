@@ -242,7 +242,7 @@ void circuitInfo()
 
 void normalSize()
 {
-    CircuitScale = 100;
+    SetCircuitScale(100);
     YOffset = XOffset = 0;
     showOffsets();
 }

@@ -54,9 +54,9 @@ void zoomShift(UINT message)
     if (ActiveTool != toolZoom)
         return;
     if (message == WM_KEYDOWN)
-        hMainCursor = CircuitScale > 10 ? IDC_ZoomOut : IDC_Zoom;
+        hMainCursor = CircuitScale > kMinCircuitScale ? IDC_ZoomOut : IDC_Zoom;
     else
-        hMainCursor = CircuitScale < 2000 ? IDC_ZoomIn : IDC_Zoom;
+        hMainCursor = CircuitScale < kMaxCircuitScale ? IDC_ZoomIn : IDC_Zoom;
     SetCursor(hMainCursor);
 }
 

@@ -472,7 +472,7 @@ void FitCircuitToWindow()
     int32_t w = std::max(1, right - left), h = std::max(1, bottom - top);
     int32_t zoomX = (int32_t)(client.right - client.left) * CircuitScale / w;
     int32_t zoomY = (int32_t)(client.bottom - client.top) * CircuitScale / h;
-    CircuitScale = (int16_t)std::clamp(std::min(zoomX, zoomY), 10, 2000);
+    SetCircuitScale(std::min(zoomX, zoomY));
     XOffset = left;
     YOffset = top;
     UpdateCircuitTitle();

@@ -295,7 +295,7 @@ void applyCircuitScale(HWND dialog)
     fAutoStep = IsDlgButtonChecked(dialog, idAutoStep) ? 1 : 0;
     if (newScale == CircuitScale)
         return;
-    CircuitScale = (int16_t)newScale;
+    SetCircuitScale(newScale);
     UpdateCircuitTitle();
     RepaintCircuit();
 }

@@ -96,7 +96,7 @@ void resetAnalogState()
         FreeShadowProbes(i);
         WindowListShadow[i] = PlotWindowRec{};
     }
-    PlotWindowIndex = -2;
+    SetPlotWindowIndex(-2);
     WavePlotWindowIndex = -2;
     LastRunChanges = 0;
     buildAnalogProbeSymbol();
@@ -154,7 +154,7 @@ void viewDefaults()
     SimCount = 0;
     ScaleStep = 25;
     fAutoStep = 1;
-    CircuitScale = 100;
+    SetCircuitScale(100);
     WireWidth = 1;
     BusWireWidth = 3;
     PrintScaling = 100.0f;

@@ -698,9 +698,8 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
         read.windows.scrollH = r.i16();
         read.windows.scrollV = r.i16();
         SimulationSpeed = r.i16();
-        CircuitScale = r.i16();
-        if (CircuitScale < 10 || CircuitScale > 2000)
-            CircuitScale = 100;
+        int16_t scale = r.i16();
+        SetCircuitScale(scale < kMinCircuitScale || scale > kMaxCircuitScale ? 100 : scale);
         HeaderItems = r.i16();
         read.windows.circuitRect = ReadRect(r);
         read.windows.waveRect = ReadRect(r);
@@ -773,7 +772,7 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
         // A merge reads into a record of its own: the circuit stays whole
         // whatever the file holds, and takes the items only when they were
         // read whole.
-        CircuitScale = 100;
+        SetCircuitScale(100);
         if (const char *what = NewCircuitRecord(record)) {
             read.messages.push_back({what, "Out of Memory"});
             read.opened = false;  // nothing was read, nothing changed
@@ -813,7 +812,7 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     if (mode == lcOpen)
         SetReplyPath(&FileName, path);
     shiftClick = FALSE;
-    PlotWindowIndex = 0;
+    SetPlotWindowIndex(0);
     const std::string &error = read.error;
     if (!error.empty())
         read.messages.push_back({merge ? error : error + "\r\r" + keptSummary(read.trailerRead)});
@@ -841,5 +840,5 @@ void RestorePlotState()
         flags &= ~(0x8 << 16);
     SetPlotWindowFlags(first, flags);
     AnalogWaves = FALSE;
-    PlotWindowIndex = PlotWindowHandleWord(first) == 0 ? -2 : 0;
+    SetPlotWindowIndex(PlotWindowHandleWord(first) == 0 ? -2 : 0);
 }

@@ -506,7 +506,7 @@ const char *BuildLibraryMenus(ObjLibNode *head)
 const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
     DisposeOfObjLibList(head);
-    CircuitScale = 100;
+    SetCircuitScale(100);
     const char *err = nullptr;
     bool endWait = true; // a device library that failed already restored the cursor
     if (flags & llDeviceLib) {

@@ -12,17 +12,6 @@
 #include <cstring>
 #include <string>
 
-ObjListNode *ObjListHead;
-WireListNode *WireListHead;
-TextNode *TextListHead;
-ObjLibNode *ObjLibListHead;
-
-int32_t Changes;
-int32_t SimChanges;
-int32_t MacroNumber;
-int32_t MacroLevel;
-ObjListNode *MacroObjListPtr;
-
 int DeviceMemorySize(int16_t type)
 {
     switch (type) {

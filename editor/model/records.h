@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/ids.h"
+#include "model/state.h"
 #include "model/winapi.h"
 
 #include <cstdint>
@@ -164,19 +165,8 @@ int DeviceMemorySize(int16_t type);
 int DeviceMemoryStored(int16_t type);
 
 /* ---------------------------------------------------------------------------
- * List heads and circuit state
+ * List heads (declared with the editor's state in model/state.h)
  * ------------------------------------------------------------------------- */
-
-extern ObjListNode *ObjListHead;
-extern WireListNode *WireListHead;
-extern TextNode *TextListHead;
-extern ObjLibNode *ObjLibListHead;
-
-extern int32_t Changes;          // edits since load, save or clear
-extern int32_t SimChanges;       // Changes at the last good analog run
-extern int32_t MacroNumber;      // placed macro instance counter
-extern int32_t MacroLevel;       // nesting depth of the circuit reader
-extern ObjListNode *MacroObjListPtr;
 
 // Allocates the list heads once (start-up); safe to call again.
 bool InitListHeads();

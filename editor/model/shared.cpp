@@ -1,27 +1,10 @@
-// Shared editor state held by the data model: the settings circuit files save,
-// the view and run state a load resets, and the analog records of the trailer.
+// Shared editor state held by the data model: the analog records of the
+// circuit file's trailer and their field access.
 #include "model/shared.h"
 
 #include "model/binio.h"
 
 #include <cstdlib>
-
-int16_t CircuitScale = 100;
-int XOffset, YOffset;
-int16_t SimulationSpeed = 1;
-BOOL fAutoDesignation, fShowDeviceName, fHideDeviceName, fShowDeviceLabel, fHideDeviceLabel,
-    fShowDesignation, fHideDesignation, fShowPackage, fHidePackage, fShowPinNames,
-    fHidePinNames, fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers, BusLabels, PageBreaks,
-    Grid, PinDots;
-BOOL fToolBar, fToolBox, fAnalogMode, fPropDelays, AutoRefresh, RepeatOn;
-BOOL Waves, Trace;
-BOOL AnalogWaves;
-
-BOOL shiftClick;
-int32_t SimCount;
-int ScopeYOffset;
-int PlotWindowIndex = -2;
-int WavePlotWindowIndex = -2;
 
 AnalysisSettings CircuitAnalysis;
 PlotWindowRec WindowListShadow[kPlotWindows];

@@ -222,7 +222,7 @@ void SelectAnalogWindow(int id)
         if (!rec.window || !rec.shownPlot || !rec.shownPlot->pl_name ||
             strcasecmp(rec.shownPlot->pl_name, name) != 0)
             continue;
-        PlotWindowIndex = i;
+        SetPlotWindowIndex(i);
         rec.windowFlags |= akVisible << 16;
         if (!AnalogWaves) {
             SendMessage(f, WM_COMMAND, cmdWaveforms, 0);

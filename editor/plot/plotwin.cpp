@@ -264,7 +264,7 @@ void onDestroy(HWND window)
     if (openPlotWindows > 0)
         for (int k = 0; k < kPlotWindows; k++)
             if (WindowList[k].window) {
-                PlotWindowIndex = k;
+                SetPlotWindowIndex(k);
                 break;
             }
     if (HWND next = GetWindow(window, GW_HWNDNEXT)) {
@@ -283,11 +283,11 @@ void onClose(HWND window)
         WavePlotWindowIndex = -2;
     int first = firstVisibleWindow();
     if (first >= 0) {
-        PlotWindowIndex = first;
+        SetPlotWindowIndex(first);
         BringWindowToTop(WindowList[first].window);
         SendMessage(WindowList[first].window, WM_NCACTIVATE, 1, 0);
     } else {
-        PlotWindowIndex = -1;
+        SetPlotWindowIndex(-1);
         SendMessage(frame(), WM_COMMAND, cmdWaveforms, 0);
     }
     RepaintCircuitNow();
@@ -328,7 +328,7 @@ void onActivate(HWND window)
     if (now < 0)
         return;
     int before = PlotWindowIndex;
-    PlotWindowIndex = now;
+    SetPlotWindowIndex(now);
     if (!isOpWindow(WindowList[now]))
         WavePlotWindowIndex = now;
     if (before != now) {
@@ -399,7 +399,7 @@ void InitializePlotWindow()
     PlotFontWidth = (int16_t)(blank.cx > 0 ? blank.cx : 7);
     PlotFontHeight = (int16_t)(blank.cy > 0 ? blank.cy : 13);
     PlotBarHeight = 40;
-    PlotWindowIndex = -2;
+    SetPlotWindowIndex(-2);
     plotWinOffset = 0;
 }
 
@@ -444,14 +444,14 @@ int MakePlotWindows()
             refused = true;
             continue;
         }
-        PlotWindowIndex = index;
+        SetPlotWindowIndex(index);
         DeletePlotList(index);
         setUpRecord(WindowList[index], p);
         if (!InitPlot(instance)) {
             // The plot is skipped; the editor and its circuit carry on.
             reportNoWindow();
             WindowList[index] = PlotWindow{};
-            PlotWindowIndex = index > 0 ? index - 1 : -2;
+            SetPlotWindowIndex(index > 0 ? index - 1 : -2);
             continue;
         }
         built++;
@@ -460,7 +460,7 @@ int MakePlotWindows()
     if (refused)
         reportNoWindow();
     if (!built) {
-        PlotWindowIndex = -2;
+        SetPlotWindowIndex(-2);
         return 0;
     }
     if (fTileAnalysisWindows)
@@ -561,7 +561,7 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
         GetClientRect(window, &client);
         DrawPlotGrid(window, nullptr, &client, 0, 1, 0, 0);
     } else if (control == rec.settingsButton) {
-        PlotWindowIndex = i;
+        SetPlotWindowIndex(i);
         BLD_AnalogSettingsDlgFunc(frame());
     } else {
         return 0;
@@ -732,7 +732,7 @@ void DeletePlotWindows()
         rec.shownPlot = nullptr;
         rec.reference = nullptr;
     }
-    PlotWindowIndex = -2;
+    SetPlotWindowIndex(-2);
     for (; plotWinOffset > 0; plotWinOffset--)
         deleteMenuItem(plotWinOffset);
     if (HWND f = frame())

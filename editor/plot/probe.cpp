@@ -413,7 +413,7 @@ void restoreWindow(int shadow, int index)
 {
     PlotWindow saved;
     ReadShadowRecord(shadow, saved);
-    PlotWindowIndex = index;
+    SetPlotWindowIndex(index);
     if (saved.refX != 0 && saved.refY != 0)
         ProbeAnalogNode(saved.refX - XOffset, saved.refY - YOffset, 1, 0, 0);
     shiftClick = 0;
@@ -600,7 +600,7 @@ void AutoProbe()
     }
     shiftClick = 0;
     bool shown = PlotWindowFlags(WindowListShadow[0]) & (akShownAtSaving << 16);
-    PlotWindowIndex = -1;
+    SetPlotWindowIndex(-1);
     for (int i = kPlotWindows - 1; i >= 0; i--) {
         PlotWindow &rec = WindowList[i];
         if (!rec.window || !(KindBits(rec) & akVisible))
@@ -608,7 +608,7 @@ void AutoProbe()
         if (shown)
             repaintNow(rec.window);
         if (PlotWindowIndex < 0)
-            PlotWindowIndex = i;
+            SetPlotWindowIndex(i);
     }
     SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~pending);
 }

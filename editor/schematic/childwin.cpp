@@ -19,7 +19,6 @@ namespace {
 constexpr char kClassName[] = "SchemtrxEdit";
 constexpr int kWindowMenu = 4; // the fifth popup of the frame menu
 constexpr int kSeparatorPosition = 19;
-constexpr int kMinZoom = 10, kMaxZoom = 2000;
 
 HBRUSH classBrush; // the class background brush the window made
 
@@ -137,12 +136,12 @@ void Zoom(HWND w, int x, int y)
 {
     int old = CircuitScale;
     if (hMainCursor == IDC_ZoomIn) {
-        if (CircuitScale >= kMaxZoom)
+        if (CircuitScale >= kMaxCircuitScale)
             hMainCursor = IDC_Zoom;
         else
-            CircuitScale = static_cast<int16_t>(NextZoom(CircuitScale, true));
-    } else if (hMainCursor == IDC_ZoomOut && CircuitScale > kMinZoom) {
-        CircuitScale = static_cast<int16_t>(NextZoom(CircuitScale, false));
+            SetCircuitScale(NextZoom(CircuitScale, true));
+    } else if (hMainCursor == IDC_ZoomOut && CircuitScale > kMinCircuitScale) {
+        SetCircuitScale(NextZoom(CircuitScale, false));
     }
     if (hMainCursor == IDC_Zoom) {
         MessageBeep(0);
@@ -263,7 +262,7 @@ void AddWindowMenuItem(HWND frame)
 int NextZoom(int scale, bool in)
 {
     if (!fAutoStep)
-        return std::clamp(in ? scale + ScaleStep : scale - ScaleStep, kMinZoom, kMaxZoom);
+        return std::clamp(in ? scale + ScaleStep : scale - ScaleStep, kMinCircuitScale, kMaxCircuitScale);
     // Zooming in goes from at least `from` to `to`; zooming out from at most
     // `from` to `to`.
     struct Step {

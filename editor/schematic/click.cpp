@@ -287,12 +287,12 @@ void AnalogProbeClick(POINT p, bool ctrl)
         int op = analog.analysisWindowIndex(0, 16);
         if (op >= 0 && op != index) {
             BOOL shift = shiftClick;
-            PlotWindowIndex = op;
+            SetPlotWindowIndex(op);
             HWND w = analog.plotWindow(op);
             if (w) SendMessage(w, WM_ACTIVATE, 1, 0);
             analog.probeAnalogNode(p.x, p.y, ctrl, 0, 0);
             if (w) SendMessage(w, WM_ACTIVATE, 0, 0);
-            PlotWindowIndex = index;
+            SetPlotWindowIndex(index);
             shiftClick = shift;
         }
     }

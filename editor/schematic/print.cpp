@@ -93,7 +93,7 @@ void RestoreOffsets()
 // the pages.
 void RestoreView()
 {
-    if (job.zoomKept) CircuitScale = job.scale;
+    if (job.zoomKept) SetCircuitScale(job.scale);
     if (job.offsetsKept) RestoreOffsets();
     job.zoomKept = job.offsetsKept = false;
     TempPrint = 0;
@@ -490,7 +490,7 @@ bool PrintCircuit(HWND window, int waveforms)
     Pages g = PageGeometry(waveforms);
     TempPrint = 1;
     job.scale = CircuitScale;
-    CircuitScale = 100;
+    SetCircuitScale(100);
     job.zoomKept = true;
     PrintPages(g, choice, waveforms);
     FinishJob();

@@ -11,12 +11,9 @@
 HWND MainWnd;
 int16_t IsMainWnd;
 int16_t ActiveTool;
-int16_t fAutoStep = 1;
-int16_t ScaleStep = 25;
 int16_t ClearPushButton;
 HCURSOR IDC_ZoomIn, IDC_ZoomOut, IDC_Zoom;
 
-int16_t gratsX = 10, gratsY = 10;
 float PrintScaling = 100.0f;
 int32_t XmmPrintArea = 215, YmmPrintArea = 279;
 int16_t nodesSwitched;

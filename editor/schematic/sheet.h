@@ -3,6 +3,7 @@
 // application, the digital simulator and the analog front end.
 #pragma once
 
+#include "model/state.h"
 #include "model/winapi.h"
 
 #include <cstddef>
@@ -17,12 +18,9 @@ struct ObjListNode;
 extern HWND MainWnd;            // the circuit window
 extern int16_t IsMainWnd;       // 1 while the circuit window exists
 extern int16_t ActiveTool;      // 0 arrow, 1 delete, 2 wire, 3 probe, 4 text, 5 zoom, ...
-extern int16_t fAutoStep;       // zoom through the fixed series (else by ScaleStep)
-extern int16_t ScaleStep;       // zoom step in percent
 extern int16_t ClearPushButton; // the left button went up while a push button was held
 extern HCURSOR IDC_ZoomIn, IDC_ZoomOut, IDC_Zoom;
 
-extern int16_t gratsX, gratsY;             // grid pitch in world units
 extern float PrintScaling;                 // world units per inch of paper
 extern int32_t XmmPrintArea, YmmPrintArea; // printable area in millimetres
 extern int16_t nodesSwitched;              // renumbered during a run: trace every wire again

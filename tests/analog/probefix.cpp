@@ -113,7 +113,7 @@ void Probing::SetUp()
         FreeShadowProbes(i);
         WindowListShadow[i] = PlotWindowRec{};
     }
-    PlotWindowIndex = -2;
+    SetPlotWindowIndex(-2);
     source = DeviceOf("Signal Gen~");
     cap = DeviceOf("Capacitor~");
     ASSERT_TRUE(source && cap);

@@ -331,7 +331,7 @@ TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
     EXPECT_EQ(ReadResults(), 1);
     // Reading again replaces the plots; deleting the windows frees them.
     EXPECT_EQ(ReadResults(), 1);
-    PlotWindowIndex = 0;
+    SetPlotWindowIndex(0);
     DeletePlotWindows();
     EXPECT_EQ(tPlot, nullptr);
     EXPECT_EQ(PlotWindowIndex, -2);

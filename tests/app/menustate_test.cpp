@@ -271,10 +271,10 @@ TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
     EXPECT_EQ(hMainCursor, IDC_ZoomOut);
     SendMessage(MainhWnd, WM_KEYUP, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_ZoomIn);
-    CircuitScale = 10;
+    SetCircuitScale(10);
     SendMessage(MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming out below 10 %";
-    CircuitScale = 2000;
+    SetCircuitScale(2000);
     SendMessage(MainhWnd, WM_KEYUP, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming in above 2000 %";
 }
@@ -293,7 +293,7 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
     RECT body;
     DetermineObjectsRect(pulser, pulser->x, pulser->y, &body, false);
     ASSERT_LT(nameTop, body.top) << "the name stands above the body";
-    CircuitScale = 500;
+    SetCircuitScale(500);
     Stroke(VK_F4);
     EXPECT_LE(YOffset, nameTop);
     RECT client;

@@ -186,7 +186,7 @@ TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
 
 TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
 {
-    CircuitScale = 100;
+    SetCircuitScale(100);
     fAutoStep = 1;
     ScaleStep = 25;
     bool stepEnabled = true;

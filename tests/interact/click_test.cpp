@@ -241,14 +241,14 @@ TEST_F(Clicks, ZoomToolFromTheWindow)
     IDC_ZoomOut = LoadCursor(nullptr, IDC_UPARROW);
     IDC_Zoom = LoadCursor(nullptr, IDC_SIZE);
     hMainCursor = IDC_ZoomIn;
-    CircuitScale = 130;
+    SetCircuitScale(130);
     Click(200, 200);
     EXPECT_EQ(CircuitScale, 200);
     char title[128];
     GetWindowText(MainWnd, title, sizeof title);
     std::string t = title;
     EXPECT_EQ(t.substr(t.size() - 7), "200%(1)") << t;
-    CircuitScale = 2000;
+    SetCircuitScale(2000);
     int beeps = plat_beep_count();
     for (int i = 0; i < 3; i++)
         Click(20, 20);

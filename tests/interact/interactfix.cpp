@@ -94,8 +94,8 @@ void InteractTest::SetUp()
     SnapToGrid = FALSE;
     RepeatOn = FALSE;
     shiftClick = FALSE;
-    PlotWindowIndex = -2;
-    CircuitScale = 100;
+    SetPlotWindowIndex(-2);
+    SetCircuitScale(100);
     XOffset = YOffset = 0;
     Run();
 }

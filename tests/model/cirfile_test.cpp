@@ -253,14 +253,14 @@ TEST_F(CircuitFile, HeaderSettingsApplyOnOpenButNotOnMerge)
     Place("Resistor~", 0, 0);
     Grid = TRUE;
     PinDots = TRUE;
-    CircuitScale = 250;
+    SetCircuitScale(250);
     SimulationSpeed = 7;
     ASSERT_EQ(SaveTo(dir + "/h.cir"), "");
     std::vector<uint8_t> f = ReadFileBytes(dir + "/h.cir");
     EXPECT_EQ(getI16(&f[10]), 250);
     EXPECT_EQ((uint32_t)getI32(&f[30]), (1u << 26) | (1u << 27));
     Grid = PinDots = FALSE;
-    CircuitScale = 100;
+    SetCircuitScale(100);
     ASSERT_EQ(LoadFrom(dir + "/h.cir", lcMerge), "");
     EXPECT_FALSE(Grid);
     EXPECT_EQ(CircuitScale, 250);  // a merge takes the merged file's zoom

@@ -111,7 +111,7 @@ void ModelTest::SetUp()
     }
     ApplyDisplayFlags(0);
     Waves = FALSE;
-    CircuitScale = 100;
+    SetCircuitScale(100);
     SimulationSpeed = 1;
     XOffset = YOffset = 0;
     SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());

@@ -319,7 +319,7 @@ TEST_F(Layouts, CircuitFileChunksSitAtTheirOffsets)
     AddText("hi", 10, 10);
     SavedWindows = HeaderWindows{11, 22, RECT{1, 2, 3, 4}, RECT{5, 6, 7, 8}};
     SimulationSpeed = 3;
-    CircuitScale = 150;
+    SetCircuitScale(150);
     AnalogWaves = TRUE;
     Grid = TRUE;
     fToolBox = TRUE;

@@ -215,7 +215,7 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     DisposeOfCircuit();
     AddWire(nullptr, 0, nullptr, 0, {{900, 100}, {1000, 100}});
     AddWire(nullptr, 0, nullptr, 0, {{100, 1200}, {100, 1300}});
-    CircuitScale = 200;
+    SetCircuitScale(200);
     XOffset = 30;
     YOffset = 40;
     for (const std::string &f : Pdfs(dir)) fs::remove(f);
@@ -348,7 +348,7 @@ TEST_F(PrintTest, BlackAndWhitePrintsColoursBlackOnWhite)
 TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
 {
     CircuitEndingAt(2000, 100); // 3 pages
-    CircuitScale = 200;
+    SetCircuitScale(200);
     XOffset = 120;
     YOffset = 80;
     DefinedColors[ciWire] = ccRed;
@@ -379,7 +379,7 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         {SP_ERROR, "General print failure--problem with setup?"},
         {SP_APPABORT, nullptr},
     };
-    CircuitScale = 50;
+    SetCircuitScale(50);
     XOffset = 7;
     int16_t colours[kColorItems];
     std::memcpy(colours, DefinedColors, sizeof colours);

@@ -58,7 +58,7 @@ void PictureTest::SetUp()
     BuildScene(dir + "/scene.cir");
     Grid = PageBreaks = fShowNodeNumbers = FALSE;
     TitleBox.mode = 0;
-    CircuitScale = 100;
+    SetCircuitScale(100);
     XOffset = YOffset = 0;
     Paint();
     plat_clear_message_boxes();

@@ -116,7 +116,7 @@ protected:
         if (!d) return {};
         fHideDeviceName = fHidePinNames = !texts;
         fHidePinNumbers = fHideDesignation = fHidePackage = fHideDeviceLabel = TRUE;
-        CircuitScale = static_cast<int16_t>(scale);
+        SetCircuitScale(scale);
         // The device in the middle of the window.
         XOffset = static_cast<int16_t>(-400 * 100 / scale);
         YOffset = static_cast<int16_t>(-300 * 100 / scale);

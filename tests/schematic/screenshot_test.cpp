@@ -22,7 +22,7 @@ protected:
     {
         plat_set_two_colour(twoColour);
         InitSheetDrawing();
-        CircuitScale = static_cast<int16_t>(scale);
+        SetCircuitScale(scale);
         XOffset = YOffset = 0;
         UpdateCircuitTitle();
         Paint();

@@ -47,7 +47,7 @@ protected:
 TEST_F(WindowTest, ZoomInCentresTheClickedPoint)
 {
     hMainCursor = IDC_ZoomIn;
-    CircuitScale = 100;
+    SetCircuitScale(100);
     XOffset = YOffset = 0;
     Click(400, 300);
     EXPECT_EQ(CircuitScale, 200);
@@ -75,14 +75,14 @@ TEST_F(WindowTest, ZoomNearTheCornerKeepsOffsetsAtZero)
 TEST_F(WindowTest, LimitsBeepOnlyZoomingIn)
 {
     hMainCursor = IDC_ZoomIn;
-    CircuitScale = 2000;
+    SetCircuitScale(2000);
     int beeps = plat_beep_count();
     Click(100, 100);
     Click(100, 100);
     EXPECT_EQ(hMainCursor, IDC_Zoom);
     EXPECT_EQ(plat_beep_count(), beeps + 2);
     hMainCursor = IDC_ZoomOut;
-    CircuitScale = 10;
+    SetCircuitScale(10);
     Click(100, 100);
     EXPECT_EQ(CircuitScale, 10);
     EXPECT_EQ(plat_beep_count(), beeps + 2);
