@@ -4,7 +4,7 @@
 
 #include "model/fileio.h"
 #include "model/images.h"
-#include "model/message.h"
+#include "model/readmsgs.h"
 #include "model/records.h"
 #include "model/winapi.h"
 

@@ -2,6 +2,7 @@
 // errors of dialogs, the save prompt and the circuit statistics.
 #pragma once
 
+#include "model/readmsgs.h"
 #include "model/winapi.h"
 
 #include <cstdint>
@@ -18,14 +19,6 @@ struct MsgArg {
     MsgArg(long v) : kind(number), n(v) {}
     MsgArg(const char *v) : kind(text), s(v) {}
 };
-
-// A message a model routine met and returns for the layer above to show, in
-// a warning box with the caption (none when null).
-struct ModelMessage {
-    std::string text;
-    const char *caption = nullptr;
-};
-using ReadMessages = std::vector<ModelMessage>;
 
 // Formats a message text with up to two values, taken in order by its
 // conversions; a value of the wrong kind gives 0 or an empty text.

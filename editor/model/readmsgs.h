@@ -1,0 +1,14 @@
+// The messages a model routine meets and returns, in order, for the layer
+// above to show: the file readers show no box themselves.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A message a model routine met and returns for the layer above to show, in
+// a warning box with the caption (none when null).
+struct ModelMessage {
+    std::string text;
+    const char *caption = nullptr;
+};
+using ReadMessages = std::vector<ModelMessage>;
