@@ -14,8 +14,7 @@ int main(int argc, char **argv)
     int count = 0;
     for (int i = 1; i < argc; i++) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(argv[i])) {
-            if (!entry.is_regular_file())
-                continue;
+            if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());

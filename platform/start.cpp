@@ -6,8 +6,7 @@
 BOOL plat_init(PlatBackendKind kind)
 {
     int started = plat_core_init(kind);
-    if (started < 0)
-        return FALSE;
+    if (started < 0) return FALSE;
     if (started > 0) {
         ctl_Start();
         clip_Start();

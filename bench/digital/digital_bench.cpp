@@ -13,7 +13,7 @@
 namespace {
 
 int16_t nextNode;
-ObjListNode *tail;  // the last device, where the next one is linked
+ObjListNode *tail; // the last device, where the next one is linked
 
 // A device without a library record, its pins on the given nodes (node
 // numbering leaves such a device's pins as they are).

@@ -61,7 +61,8 @@ std::string chain(int stages, bool opOnly)
 std::string shiftRegister(int transistors, bool opOnly)
 {
     std::string deck = "pass-gate and latch shift register\n.options acct itl1=" +
-                       std::to_string(std::max(100, transistors)) + "\nvdd vdd 0 3.3\n"
+                       std::to_string(std::max(100, transistors)) +
+                       "\nvdd vdd 0 3.3\n"
                        "vphi1 phi1 0 pulse(3.3 0 9n 0.2n 0.2n 10.8n 20n)\n"
                        "vphi2 phi2 0 pulse(3.3 0 0 0.2n 0.2n 9.4n 20n)\n"
                        "vin q0 0 pulse(0 3.3 25n 0.2n 0.2n 40n 80n)\n";
@@ -110,8 +111,8 @@ int main(int argc, char **argv)
         else
             sizes.push_back(atoi(argv[i]));
     }
-    if (sizes.empty()) sizes = latch ? std::vector<int>{100, 1000}
-                                     : std::vector<int>{10, 100, 1000, 10000};
+    if (sizes.empty())
+        sizes = latch ? std::vector<int>{100, 1000} : std::vector<int>{10, 100, 1000, 10000};
     std::string dir = "moschain_work";
     mkdir(dir.c_str(), 0755);
     printf("%8s %6s %9s %9s %9s %7s %9s %9s %12s\n", "stages", "exit", "wall s", "op s", "tran s",

@@ -52,7 +52,8 @@ static void buildLadder(TestCircuit &c, int n)
     for (int k = 1; k <= n; k++) {
         std::string node = std::to_string(k);
         if (k < n)
-            c.add("Resistor", "rs" + node, {node, std::to_string(k + 1)}, {{"resistance", real(1)}});
+            c.add("Resistor", "rs" + node, {node, std::to_string(k + 1)},
+                  {{"resistance", real(1)}});
         c.add("Resistor", "rp" + node, {node, "0"}, {{"resistance", real(1000)}});
     }
 }
@@ -68,7 +69,7 @@ static void runLadder(int n)
     c.analysis("OP", "op");
     long setupAllocs = allocations;
     t0 = Clock::now();
-    int code = c.run();   // set-up, ordering and the first operating point
+    int code = c.run(); // set-up, ordering and the first operating point
     setupAllocs = allocations - setupAllocs;
     double firstOp = since(t0);
     if (code != 0) {
@@ -108,7 +109,8 @@ static void runLadder(int n)
     long againAllocs = allocations - before;
     double v1 = c.ckt->CKTrhsOld[1];
 
-    std::printf("| %d | %.3f | %.3f (%ld loads, %ld allocations) | %.4f | %.5f | %ld | %.3f (%ld) | %.6f |\n",
+    std::printf("| %d | %.3f | %.3f (%ld loads, %ld allocations) | %.4f | %.5f | %ld | %.3f (%ld) "
+                "| %.6f |\n",
                 n, build, firstOp, firstLoads, setupAllocs, refactor / repeats, refactor / loads,
                 newtonAllocs, again, againAllocs, v1);
 }

@@ -34,7 +34,7 @@ std::string make_deck(int cards)
     return deck;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -56,8 +56,7 @@ int main(int argc, char **argv)
         double t1 = now();
         int err = ft_sim->doAnalyses(ft_curckt->ci_ckt, 1, ft_curckt->ci_defTask);
         double t2 = now();
-        if (err)
-            fprintf(stderr, "set-up failed: %d\n", err);
+        if (err) fprintf(stderr, "set-up failed: %d\n", err);
         printf("%10d %12.3f %12.3f %14.3f %14.3f\n", n, t1 - t0, t2 - t1, (t1 - t0) / n * 1e6,
                (t2 - t1) / n * 1e6);
         fflush(stdout);

@@ -25,7 +25,10 @@ namespace {
 
 constexpr int kPoints = 100000;
 
-HINSTANCE instance() { return plat_instance(); }
+HINSTANCE instance()
+{
+    return plat_instance();
+}
 
 dvec *Vector(const char *name, const char *type, double (*f)(int))
 {

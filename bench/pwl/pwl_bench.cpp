@@ -45,7 +45,7 @@ double read_seconds(int points, bool continued)
     return t1 - t0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -89,14 +89,13 @@ int main(int argc, char **argv)
     double best = 1e30;
     long bytes = 0;
     for (int k = 0; k < 3; k++) {
-        remove(path);  // each run writes a new file, as the program does
+        remove(path); // each run writes a new file, as the program does
         double t0 = now();
         bytes = writePlot(path, columns, points, v);
         best = std::min(best, now() - t0);
     }
-    printf("%d columns x %d points: %ld bytes in %.3f s, %.1f MB/s\n", columns, points, bytes,
-           best, bytes / best / 1e6);
-    if (argc <= 4)
-        remove(path);  // a fourth argument keeps the file
+    printf("%d columns x %d points: %ld bytes in %.3f s, %.1f MB/s\n", columns, points, bytes, best,
+           bytes / best / 1e6);
+    if (argc <= 4) remove(path); // a fourth argument keeps the file
     return 0;
 }

@@ -46,8 +46,7 @@ std::string cascade(int n)
           << "rc" << k << " vcc c" << k << " 4.7k\n"
           << "re" << k << " e" << k << " 0 4.7k\n"
           << "q" << k << " c" << k << " b" << k << " e" << k << " qm\n";
-        if (k + 1 < n)
-            s << "cc" << k << " c" << k << " b" << k + 1 << " 1u\n";
+        if (k + 1 < n) s << "cc" << k << " c" << k << " b" << k + 1 << " 1u\n";
     }
     s << ".options acct\n.ac dec 10 10 100meg\n.end\n";
     return s.str();
@@ -68,8 +67,7 @@ void run(const fs::path &dir, const std::string &name, const std::string &size,
                       ".raw >/dev/null 2>&1";
     auto t0 = std::chrono::steady_clock::now();
     int status = std::system(cmd.c_str());
-    double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::ifstream in(dir / (name + ".SIM"));
     std::stringstream ss;
     ss << in.rdbuf();
@@ -80,8 +78,7 @@ void run(const fs::path &dir, const std::string &name, const std::string &size,
                 points > 0 ? std::to_string(static_cast<long>(points)).c_str() : "-",
                 listed(listing, "Total Analysis Time"), listed(listing, "Load time"),
                 listed(listing, "L-U decomposition time"), listed(listing, "Matrix solve time"),
-                fs::file_size(dir / (name + ".raw")) / 1e6, wall,
-                status == 0 ? "" : " failed");
+                fs::file_size(dir / (name + ".raw")) / 1e6, wall, status == 0 ? "" : " failed");
     std::fflush(stdout);
 }
 

@@ -43,7 +43,7 @@ std::vector<Stamp> rcLadder(int equations)
     std::vector<Stamp> s;
     for (int i = 1; i <= nodes; i++) {
         if (i < nodes) stampConductance(s, i, i + 1, 1e-3);
-        stampConductance(s, i, 0, 1e-12 / 1e-9);  // C / h
+        stampConductance(s, i, 0, 1e-12 / 1e-9); // C / h
     }
     stampSource(s, nodes + 1);
     return s;
@@ -75,7 +75,8 @@ struct Circuit {
     explicit Circuit(std::vector<Stamp> s) : stamps(std::move(s))
     {
         SMPnewMatrix(&m);
-        for (const Stamp &st : stamps) pairs.push_back(SMPmakeElt(m, st.row, st.col));
+        for (const Stamp &st : stamps)
+            pairs.push_back(SMPmakeElt(m, st.row, st.col));
         rhs.assign(SMPmatSize(m) + 1, 0.0);
     }
     ~Circuit() { SMPdestroy(m); }
@@ -83,9 +84,10 @@ struct Circuit {
     void load()
     {
         SMPclear(m);
-        for (size_t i = 0; i < stamps.size(); i++) *pairs[i] += stamps[i].value;
+        for (size_t i = 0; i < stamps.size(); i++)
+            *pairs[i] += stamps[i].value;
         std::fill(rhs.begin(), rhs.end(), 0.0);
-        rhs[rhs.size() - 1] = 1.0;  // the source's voltage
+        rhs[rhs.size() - 1] = 1.0; // the source's voltage
     }
 };
 
@@ -143,15 +145,31 @@ void refactorSolve(benchmark::State &state, std::vector<Stamp> (*make)(int))
     state.counters["allocations"] = static_cast<double>(spAllocationCount() - allocations);
 }
 
-void BM_LadderFactorSolve(benchmark::State &state) { factorSolve(state, rcLadder); }
-void BM_LadderRefactorSolve(benchmark::State &state) { refactorSolve(state, rcLadder); }
-void BM_GridFactorSolve(benchmark::State &state) { factorSolve(state, resistorGrid); }
-void BM_GridRefactorSolve(benchmark::State &state) { refactorSolve(state, resistorGrid); }
+void BM_LadderFactorSolve(benchmark::State &state)
+{
+    factorSolve(state, rcLadder);
+}
+void BM_LadderRefactorSolve(benchmark::State &state)
+{
+    refactorSolve(state, rcLadder);
+}
+void BM_GridFactorSolve(benchmark::State &state)
+{
+    factorSolve(state, resistorGrid);
+}
+void BM_GridRefactorSolve(benchmark::State &state)
+{
+    refactorSolve(state, resistorGrid);
+}
 
 } // namespace
 
 BENCHMARK(BM_LadderFactorSolve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LadderRefactorSolve)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LadderRefactorSolve)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 // The 316 x 316 grid's factor + solve is the one-shot figure of its refactor run.
 BENCHMARK(BM_GridFactorSolve)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridRefactorSolve)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,10 @@ std::unordered_set<std::string> names;
 std::unordered_map<std::string, CKTnode *> nodeNames;
 long pointsOut = 0;
 
-IFuid intern(const std::string &s) { return const_cast<char *>(names.insert(s).first->c_str()); }
+IFuid intern(const std::string &s)
+{
+    return const_cast<char *>(names.insert(s).first->c_str());
+}
 
 int newUid(CKTcircuit *, IFuid *out, IFuid old, const char *suffix, int kind, IFnode *node)
 {
@@ -36,8 +39,14 @@ int newUid(CKTcircuit *, IFuid *out, IFuid old, const char *suffix, int kind, IF
     }
     return 0;
 }
-int delUid(CKTcircuit *, IFuid, int) { return 0; }
-int pauseTest() { return 0; }
+int delUid(CKTcircuit *, IFuid, int)
+{
+    return 0;
+}
+int pauseTest()
+{
+    return 0;
+}
 // CPU time of the process: on a machine shared with other work the wall
 // time of a run moves by a factor of three with the load, its CPU time far less.
 double clockSeconds()
@@ -57,19 +66,25 @@ int data(IFplot, IFvalue *, IFvalue *)
     pointsOut++;
     return 0;
 }
-int endPlot(IFplot) { return 0; }
-int attributes(IFplot, IFuid, int, IFvalue *) { return 0; }
+int endPlot(IFplot)
+{
+    return 0;
+}
+int attributes(IFplot, IFuid, int, IFvalue *)
+{
+    return 0;
+}
 
-IFfrontEnd frontEnd = {newUid, delUid, pauseTest, clockSeconds, error, beginPlot, data, nullptr, nullptr,
-                       nullptr, nullptr, endPlot, nullptr, nullptr, attributes};
+IFfrontEnd frontEnd = {newUid,    delUid,  pauseTest, clockSeconds, error,
+                       beginPlot, data,    nullptr,   nullptr,      nullptr,
+                       nullptr,   endPlot, nullptr,   nullptr,      attributes};
 
 // --------------------------------------------------------------- circuits
 
 int analysisIndex(const char *name)
 {
     for (int i = 0; i < ANALmaxnum; i++)
-        if (analInfo[i] && std::strcmp(analInfo[i]->public_.name, name) == 0)
-            return i;
+        if (analInfo[i] && std::strcmp(analInfo[i]->public_.name, name) == 0) return i;
     return -1;
 }
 
@@ -96,8 +111,8 @@ IFvalue integer(int n)
     return v;
 }
 
-GENinstance *element(CKTcircuit *ckt, const char *type, const std::string &name, CKTnode *a, CKTnode *b,
-                     const char *keyword, double value)
+GENinstance *element(CKTcircuit *ckt, const char *type, const std::string &name, CKTnode *a,
+                     CKTnode *b, const char *keyword, double value)
 {
     int t = CKTtypelook(type);
     GENmodel *model = nullptr;
@@ -141,7 +156,8 @@ bool buildLadder(CKTcircuit *ckt, int n)
         CKTnode *node = nullptr;
         CKTnewNode(ckt, &node, intern(numbered("n", i)));
         element(ckt, "Resistor", numbered("r", i), prev, node, "resistance", 1e3);
-        GENinstance *c = element(ckt, "Capacitor", numbered("c", i), node, gnd, "capacitance", 1e-9);
+        GENinstance *c =
+            element(ckt, "Capacitor", numbered("c", i), node, gnd, "capacitance", 1e-9);
         if (!driven) {
             IFvalue ic = real(1.0);
             CKTpName("ic", &ic, ckt, CKTtypelook("Capacitor"), c->GENname, &c);
@@ -191,12 +207,11 @@ void transientOnce(int sections, bool last, double *best)
     int code = CKTdoJob(c.ckt, 1, c.task);
     double elapsed = std::min(clockSeconds() - start, *best);
     *best = elapsed;
-    if (!last)
-        return;
+    if (!last) return;
     STATistics *st = c.ckt->CKTstat;
     std::printf("| %6d | %s | %5ld | %4ld | %6ld | %8.3f | %8.1f | %6.2f | %d |\n", sections,
-                driven ? "step" : "discharge", st->STATaccepted, st->STATrejected, st->STATtranIter, elapsed,
-                1e6 * elapsed / static_cast<double>(st->STATaccepted),
+                driven ? "step" : "discharge", st->STATaccepted, st->STATrejected, st->STATtranIter,
+                elapsed, 1e6 * elapsed / static_cast<double>(st->STATaccepted),
                 1e9 * elapsed / static_cast<double>(st->STATaccepted) / sections, code);
 }
 
@@ -221,8 +236,7 @@ void acSweepOnce(int sections, bool last, double *best)
     int code = CKTdoJob(c.ckt, 1, c.task);
     double elapsed = std::min(clockSeconds() - start, *best);
     *best = elapsed;
-    if (!last)
-        return;
+    if (!last) return;
     std::printf("| %6d | %ld | %8.3f | %8.1f | %d |\n", sections, pointsOut, elapsed,
                 1e6 * elapsed / static_cast<double>(pointsOut ? pointsOut : 1), code);
 }
@@ -241,14 +255,16 @@ int main()
     IFsimulator *sim = nullptr;
     SIMinit(&frontEnd, &sim);
     init_time();
-    std::printf("Transient of an RC ladder (1 kOhm, 1 nF per section) to 10 us, tstep 0.1 us, uic\n\n");
+    std::printf(
+        "Transient of an RC ladder (1 kOhm, 1 nF per section) to 10 us, tstep 0.1 us, uic\n\n");
     std::printf("| sections | drive | accepted | rejected | Newton iterations | run time (s) | "
                 "per accepted step (us) | per step and section (ns) | result |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (int n : {100, 1000, 10000})
         transient(n);
     std::printf("\nAC sweep, lin 100 points from 1 kHz to 100 kHz\n\n");
-    std::printf("| sections | points | run time (s) | per point (us) | result |\n|---|---|---|---|---|\n");
+    std::printf(
+        "| sections | points | run time (s) | per point (us) | result |\n|---|---|---|---|---|\n");
     acSweep(10000);
     return 0;
 }

@@ -50,8 +50,7 @@ std::string AnalysisSource(const AnalysisSettings &a, AnalysisField field)
 void SetAnalysisSource(AnalysisSettings &a, AnalysisField field, const char *name)
 {
     std::memset(a.image + field, 0, kSourceField);
-    if (name)
-        std::memcpy(a.image + field, name, strnlen(name, kSourceField - 1));
+    if (name) std::memcpy(a.image + field, name, strnlen(name, kSourceField - 1));
 }
 
 /* ---------------------------------------------------------------------------
@@ -64,14 +63,11 @@ void GetDefaultAnalysis(AnalysisSettings *a)
     // frequency (exponential waveforms, unset values) do not time anything.
     float f = -1;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (d->type != dtSignalGen || (d->flags & ifDeleted))
-            continue;
+        if (d->type != dtSignalGen || (d->flags & ifDeleted)) continue;
         GetSignalValues(SignalValues, d);
         float value = SignalValues[1];
-        if (!(value > 0))
-            continue;
-        if (!(f > 0) || value < f)
-            f = value;
+        if (!(value > 0)) continue;
+        if (!(f > 0) || value < f) f = value;
     }
     SetAnalysisWord(*a, afAnalyses, amOperatingPoint | amTransient);
     SetAnalysisValue(*a, afTranStart, 0);
@@ -83,10 +79,8 @@ void GetDefaultAnalysis(AnalysisSettings *a)
 
 const char *SweepString(int16_t sweep)
 {
-    if (sweep & 1)
-        return "DEC";
-    if (sweep & 2)
-        return "OCT";
+    if (sweep & 1) return "DEC";
+    if (sweep & 2) return "OCT";
     return "LIN";
 }
 
@@ -98,10 +92,8 @@ bool isIndependentSource(const ObjListNode *d)
     case dtSupply:
     case dtSignalGen:
     case dtDCVolts:
-    case dtDCAmps:
-        return true;
-    default:
-        return d->lib && (d->lib->analogKind == 26 || d->lib->analogKind == 20);
+    case dtDCAmps: return true;
+    default: return d->lib && (d->lib->analogKind == 26 || d->lib->analogKind == 20);
     }
 }
 
@@ -109,11 +101,9 @@ bool isIndependentSource(const ObjListNode *d)
 
 ObjListNode *ExistingIndependentSource(const char *name)
 {
-    if (!name || !*name)
-        return nullptr;
+    if (!name || !*name) return nullptr;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (!d->s.data || !d->s.desigOffset)
-            continue;
+        if (!d->s.data || !d->s.desigOffset) continue;
         if (isIndependentSource(d) && strcasecmp(DeviceString(d->s, d->s.desigOffset), name) == 0)
             return d;
     }

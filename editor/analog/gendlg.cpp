@@ -365,8 +365,8 @@ BOOL pageCommand(HWND dialog, int id, int)
 }
 
 // Every page works alike; "Netlist..." opens the device data dialog.
-constexpr DialogWork kPage = {&kNetlistButton, 1, startPage, acceptPage, applyOpenPage, pageCommand,
-                              nullptr, nullptr};
+constexpr DialogWork kPage = {&kNetlistButton, 1,           startPage, acceptPage,
+                              applyOpenPage,   pageCommand, nullptr,   nullptr};
 
 BOOL pageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -376,8 +376,7 @@ BOOL pageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 int runPage(HWND owner, const Page &page, DLGPROC proc)
 {
     // A page edits the generator of EditSignalGen and no other.
-    if (!currentGen)
-        return IDCANCEL;
+    if (!currentGen) return IDCANCEL;
     const Page *outer = openPage;
     openPage = &page;
     int result = BLDRunDialog(owner, page.dialog, proc);
@@ -435,8 +434,8 @@ BOOL waveButton(HWND dialog, int id, int)
     return FALSE;
 }
 
-constexpr DialogWork kSelection = {nullptr, 0, showSelection, okSelection, nullptr, waveButton,
-                                   nullptr, nullptr};
+constexpr DialogWork kSelection = {nullptr, 0,          showSelection, okSelection,
+                                   nullptr, waveButton, nullptr,       nullptr};
 
 BOOL BLD_EDITSIGNALGENERATODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

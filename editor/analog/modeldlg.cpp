@@ -373,7 +373,7 @@ BOOL selectionCommand(HWND dialog, int id, int code)
     }
 }
 
-constexpr DialogWork kSelection = {&kNetlistButton, 1, startSelection, nullptr, nullptr,
+constexpr DialogWork kSelection = {&kNetlistButton,  1,       startSelection, nullptr, nullptr,
                                    selectionCommand, nullptr, nullptr};
 
 BOOL BLD_SELECTEDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -457,8 +457,8 @@ BOOL editorCommand(HWND dialog, int id, int code)
     return ListBoxCommand(dialog, id, nullptr, code, first, last) ? TRUE : FALSE;
 }
 
-constexpr DialogWork kEditor = {nullptr, 0, openEditor, saveModel, nullptr, editorCommand, nullptr,
-                                nullptr};
+constexpr DialogWork kEditor = {nullptr,       0,       openEditor, saveModel, nullptr,
+                                editorCommand, nullptr, nullptr};
 
 BOOL BLD_EDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -19,8 +19,7 @@ bool ReadTextLine(FILE *stream, std::string &line)
     int c;
     while ((c = std::getc(stream)) != EOF) {
         line += (char)c;
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
     }
     return !line.empty();
 }
@@ -28,8 +27,7 @@ bool ReadTextLine(FILE *stream, std::string &line)
 std::string TrimmedText(const std::string &text)
 {
     size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos)
-        return "";
+    if (start == std::string::npos) return "";
     size_t end = text.find_last_not_of(" \t\r\n");
     return text.substr(start, end - start + 1);
 }
@@ -53,23 +51,20 @@ ModelFileCheck CheckModelFile(FILE *stream)
             matching = true;
             continue;
         }
-        if (++length > kModelLineLimit)
-            return mfLongLine;
+        if (++length > kModelLineLimit) return mfLongLine;
         if (matching && length <= 7) {
             matching = c == card[length - 1];
             model = model || (matching && length == 7);
         }
     }
-    if (std::ferror(stream))
-        return mfInvalid;
+    if (std::ferror(stream)) return mfInvalid;
     std::rewind(stream);
     return model ? mfValid : mfInvalid;
 }
 
 bool ValidModelFile(FILE *stream)
 {
-    if (CheckModelFile(stream) == mfValid)
-        return true;
+    if (CheckModelFile(stream) == mfValid) return true;
     std::fclose(stream);
     return false;
 }
@@ -82,14 +77,11 @@ namespace {
 int openLibrary(const char *path, FILE **stream, int missingId, int invalidId)
 {
     struct stat st;
-    if (stat(path, &st) != 0)
-        return missingId;
+    if (stat(path, &st) != 0) return missingId;
     *stream = S_ISREG(st.st_mode) ? std::fopen(path, "rb") : nullptr;
-    if (!*stream)
-        return invalidId;
+    if (!*stream) return invalidId;
     ModelFileCheck check = CheckModelFile(*stream);
-    if (check == mfValid)
-        return 0;
+    if (check == mfValid) return 0;
     std::fclose(*stream);
     *stream = nullptr;
     return check == mfLongLine ? kLongLineMessage : invalidId;
@@ -107,10 +99,8 @@ FILE *OpenModelLib()
     for (;;) {
         FILE *stream;
         int problem = openLibrary(ModelLib.path, &stream, 5077, 5047);
-        if (!problem)
-            return stream;
-        if (!askAgain(problem, ModelLib.path))
-            return nullptr;
+        if (!problem) return stream;
+        if (!askAgain(problem, ModelLib.path)) return nullptr;
         if (!GetFile(ModelFrameWindow(), &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false))
             return nullptr;
     }
@@ -121,21 +111,17 @@ std::string SubCircuitFileName(const char *deviceName)
     std::string name;
     const char *p = deviceName;
     for (; *p && name.size() < 8; p++)
-        if (std::isalnum((unsigned char)*p))
-            name += (char)std::toupper((unsigned char)*p);
-    if (name.empty())
-        return "*.SUB";
+        if (std::isalnum((unsigned char)*p)) name += (char)std::toupper((unsigned char)*p);
+    if (name.empty()) return "*.SUB";
     if (name.size() == 8) {
         // A long name keeps its last digits, so that numbered parts of one
         // family get files of their own.
         std::string rest = p;
-        if (!rest.empty() && rest.back() == '~')
-            rest.pop_back();
+        if (!rest.empty() && rest.back() == '~') rest.pop_back();
         size_t n = rest.size();
         if (n >= 1 && std::isdigit((unsigned char)rest[n - 1])) {
             name[7] = rest[n - 1];
-            if (n >= 2 && std::isdigit((unsigned char)rest[n - 2]))
-                name[6] = rest[n - 2];
+            if (n >= 2 && std::isdigit((unsigned char)rest[n - 2])) name[6] = rest[n - 2];
         }
     }
     return name + ".SUB";
@@ -152,17 +138,18 @@ FILE *OpenSubCircuitLib(const char *deviceName)
             return nullptr;
         FILE *stream;
         int message = openLibrary(SubCircuitLib.path, &stream, 5089, 5090);
-        if (!message)
-            return stream;
-        if (!askAgain(message, SubCircuitLib.path))
-            return nullptr;
+        if (!message) return stream;
+        if (!askAgain(message, SubCircuitLib.path)) return nullptr;
         problem = true;
     }
 }
 
 namespace {
 
-bool isWhite(char c) { return std::isspace((unsigned char)c) != 0; }
+bool isWhite(char c)
+{
+    return std::isspace((unsigned char)c) != 0;
+}
 
 // The second word of a dot card.
 std::string blockName(const std::string &line)
@@ -188,31 +175,26 @@ bool FindModel(FILE *stream, FILE *copy, std::string &line, std::string &descrip
         if (line[0] == '.') {
             std::string word = blockName(line);
             if (!word.empty() && word == name) {
-                if (copy && description[0] != '*')
-                    WriteTextLine(copy, description);
+                if (copy && description[0] != '*') WriteTextLine(copy, description);
                 return true;
             }
         }
-        if (copy && !description.empty())
-            WriteTextLine(copy, description);
+        if (copy && !description.empty()) WriteTextLine(copy, description);
         description = line;
     }
-    if (copy && !description.empty())
-        WriteTextLine(copy, description);
+    if (copy && !description.empty()) WriteTextLine(copy, description);
     return false;
 }
 
 bool EndOfSubCkt(const std::string &line, const char *name)
 {
     size_t i = line.find_first_not_of(' ');
-    if (i == std::string::npos)
-        return false;
+    if (i == std::string::npos) return false;
     size_t end = line.find(' ', i);
     if (strcasecmp(line.substr(i, end - i).c_str(), ".ENDS") != 0 || end == std::string::npos)
         return false;
     size_t start = line.find_first_not_of(" \r\n", end);
-    if (start == std::string::npos)
-        return false;
+    if (start == std::string::npos) return false;
     size_t stop = line.find_first_of(" \r\n", start);
     return strcasecmp(line.substr(start, stop - start).c_str(), name) == 0;
 }

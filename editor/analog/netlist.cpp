@@ -37,8 +37,7 @@ struct Text {
 Text deviceText(const ObjListNode *d, int16_t offset, const std::string &placeholder)
 {
     const char *s = offset ? DeviceString(d->s, offset) : "";
-    if (*s)
-        return {s, false};
+    if (*s) return {s, false};
     return {placeholder, true};
 }
 
@@ -66,8 +65,7 @@ std::string nodeText(const ObjListNode *d, int pin)
 void use(DeviceLine &out, const Text &t, int problem)
 {
     out.text += t.text;
-    if (t.missing)
-        out.problems |= problem;
+    if (t.missing) out.problems |= problem;
 }
 
 bool startsWithEither(const std::string &s, char upper)
@@ -79,8 +77,7 @@ bool startsWithEither(const std::string &s, char upper)
 // is a V or I card and the template goes on with "AC ".
 bool opensAcPart(const std::string &line, const char *rest)
 {
-    if (!(startsWithEither(line, 'V') || startsWithEither(line, 'I')))
-        return false;
+    if (!(startsWithEither(line, 'V') || startsWithEither(line, 'I'))) return false;
     return std::toupper((unsigned char)rest[0]) == 'A' &&
            std::toupper((unsigned char)rest[1]) == 'C' && rest[2] == ' ';
 }
@@ -91,8 +88,7 @@ int pinNumber(const char *&p)
 {
     int n = 0;
     while (std::isdigit((unsigned char)*p)) {
-        if (n <= kMaxPin)
-            n = n * 10 + (*p - '0');
+        if (n <= kMaxPin) n = n * 10 + (*p - '0');
         p++;
     }
     return n;
@@ -125,19 +121,18 @@ DeviceLine lineWithoutTemplate(const ObjListNode *d)
 DeviceLine NetlistLine(const ObjListNode *d)
 {
     const char *tpl = d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "";
-    if (!*tpl)
-        return lineWithoutTemplate(d);
+    if (!*tpl) return lineWithoutTemplate(d);
     DeviceLine out;
     const char prefix = (char)std::toupper((unsigned char)d->s.zirovPrefix);
     const Text desig = designation(d), label = labelValue(d);
     const Text bus = deviceText(d, d->s.busOffset, "(NO BUS DATA)");
     const Text package = deviceText(d, d->s.packageOffset, "(NO PACKAGE)");
     char libName[kNameLen + 1] = "";
-    if (d->lib)
-        StrMinusTildeCpy(libName, d->lib->name);
+    if (d->lib) StrMinusTildeCpy(libName, d->lib->name);
     for (const char *p = tpl; *p;) {
         if (*p != '%') {
-            if (!std::isalnum((unsigned char)*p) && std::strlen(p) >= 4 && opensAcPart(out.text, p + 1))
+            if (!std::isalnum((unsigned char)*p) && std::strlen(p) >= 4 &&
+                opensAcPart(out.text, p + 1))
                 out.acSource = true;
             out.text += *p++;
             continue;
@@ -158,24 +153,15 @@ DeviceLine NetlistLine(const ObjListNode *d)
         }
         p += 2;
         switch (command) {
-        case 'B':
-            use(out, bus, ddNoBusData);
-            break;
+        case 'B': use(out, bus, ddNoBusData); break;
         case 'D':
-            if (!startsWithEither(desig.text, prefix))
-                out.text += prefix;
+            if (!startsWithEither(desig.text, prefix)) out.text += prefix;
             use(out, desig, ddBadDesignation);
             break;
-        case 'N':
-            out.text += libName;
-            break;
-        case 'P':
-            use(out, package, ddNoPackage);
-            break;
+        case 'N': out.text += libName; break;
+        case 'P': use(out, package, ddNoPackage); break;
         case 'L':
-        case 'V':
-            use(out, label, ddNoLabel);
-            break;
+        case 'V': use(out, label, ddNoLabel); break;
         case 'M':
             out.text += prefix;
             use(out, label, ddNoLabel);
@@ -187,9 +173,7 @@ DeviceLine NetlistLine(const ObjListNode *d)
             out.entries.push_back(std::string("X") + (d->lib ? d->lib->name : "") + ":" + written);
             break;
         }
-        default:
-            invalidCommand(out, tpl);
-            break;
+        default: invalidCommand(out, tpl); break;
         }
     }
     return out;
@@ -210,8 +194,7 @@ struct Output {
 
     void put(const std::string &text)
     {
-        if (!failed && FSWrite(ref, (int32_t)text.size(), text.data()) != noErr)
-            failed = true;
+        if (!failed && FSWrite(ref, (int32_t)text.size(), text.data()) != noErr) failed = true;
     }
 };
 
@@ -224,8 +207,7 @@ struct ModelList {
     void add(const std::string &entry, int *problems)
     {
         for (const std::string &e : entries)
-            if (e == entry)
-                return;
+            if (e == entry) return;
         if (length + entry.size() < kModelListSize) {
             entries.push_back(entry);
             length += entry.size() + 1;
@@ -236,7 +218,10 @@ struct ModelList {
     }
 };
 
-std::string eng(float value) { return EngText(value, 2); }
+std::string eng(float value)
+{
+    return EngText(value, 2);
+}
 
 // Whether the pass writes the device: dot-card templates go in the second.
 bool inPass(const ObjListNode *d, int pass)
@@ -252,17 +237,14 @@ void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
 {
     for (int pass = 1; pass <= 2; pass++)
         for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-            if (!inPass(d, pass))
-                continue;
+            if (!inPass(d, pass)) continue;
             DeviceLine line = NetlistLine(d);
             for (const std::string &entry : line.entries)
                 models.add(entry, &line.problems);
-            if (line.acSource)
-                *acSource = true;
+            if (line.acSource) *acSource = true;
             if (line.problems) {
                 out.put("*");
-                if (pass == 1)
-                    AnalogShell.selObjList(d);
+                if (pass == 1) AnalogShell.selObjList(d);
             }
             out.put(line.text + "\r\n");
             *problems |= line.problems;
@@ -280,11 +262,9 @@ void writeAnalyses(Output &out, bool acSource, int *problems)
 {
     const AnalysisSettings &a = CircuitAnalysis;
     int16_t analyses = AnalysisWord(a, afAnalyses);
-    if (!analyses)
-        return;
+    if (!analyses) return;
     out.put("\r\n* Selected Circuit Analyses :\r\n");
-    if (analyses & amOperatingPoint)
-        out.put(".OP\r\n");
+    if (analyses & amOperatingPoint) out.put(".OP\r\n");
     if (analyses & amDcSweep) {
         std::string source2 = AnalysisSource(a, afDcSource2);
         if (!ExistingIndependentSource(AnalysisSource(a, afDcSource1).c_str()) ||
@@ -293,8 +273,7 @@ void writeAnalyses(Output &out, bool acSource, int *problems)
             out.put("* Invalid source specified for the following DC analysis\r\n* ");
         }
         std::string card = ".DC " + dcSweep(a, afDcSource1, afDcStart1);
-        if (!source2.empty())
-            (card += ' ') += dcSweep(a, afDcSource2, afDcStart2);
+        if (!source2.empty()) (card += ' ') += dcSweep(a, afDcSource2, afDcStart2);
         out.put(card + "\r\n");
     }
     if (analyses & amAcSweep) {
@@ -304,16 +283,13 @@ void writeAnalyses(Output &out, bool acSource, int *problems)
         }
         out.put(std::string(".AC ") + SweepString(AnalysisWord(a, afAcSweep)) + " " +
                 std::to_string(AnalysisWord(a, afAcPoints)) + " " +
-                eng(AnalysisValue(a, afAcStart)) + " " + eng(AnalysisValue(a, afAcStop)) +
-                "\r\n");
+                eng(AnalysisValue(a, afAcStart)) + " " + eng(AnalysisValue(a, afAcStop)) + "\r\n");
     }
     if (analyses & amTransient) {
-        std::string card = ".TRAN " + eng(AnalysisValue(a, afTranStep)) + " " +
-                           eng(AnalysisValue(a, afTranStop)) + " " +
-                           eng(AnalysisValue(a, afTranStart)) + " " +
-                           eng(AnalysisValue(a, afTranMaxStep));
-        if (AnalysisWord(a, afFlags) & anUseInitialConditions)
-            card += " UIC";
+        std::string card =
+            ".TRAN " + eng(AnalysisValue(a, afTranStep)) + " " + eng(AnalysisValue(a, afTranStop)) +
+            " " + eng(AnalysisValue(a, afTranStart)) + " " + eng(AnalysisValue(a, afTranMaxStep));
+        if (AnalysisWord(a, afFlags) & anUseInitialConditions) card += " UIC";
         out.put(card + "\r\n");
     }
 }
@@ -349,14 +325,12 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
         std::fclose(lib);
         return;
     }
-    if (description[0] == '*')
-        description[0] = ' ';
+    if (description[0] == '*') description[0] = ' ';
     out.put("\r\n*" + name.substr(1) + " " + TrimmedText(description) + "\r\n");
     out.put(TrimmedText(line) + "\r\n");
     bool ended = false;
     while (!ended && ReadTextLine(lib, line)) {
-        if (!subcircuit && line[0] != '+')
-            break;
+        if (!subcircuit && line[0] != '+') break;
         out.put(TrimmedText(line) + "\r\n");
         ended = subcircuit && EndOfSubCkt(line, name.c_str());
     }
@@ -373,14 +347,12 @@ int WriteNetlist(const char *path, bool *written)
     int problems = 0;
     bool acSource = false;
     ModelList models;
-    out.put(std::string("*Zirov netlist for ") + (MacroObjListPtr ? "Macro " : "") + "Circuit: " +
-            FileName.path + "\r\n");
+    out.put(std::string("*Zirov netlist for ") + (MacroObjListPtr ? "Macro " : "") +
+            "Circuit: " + FileName.path + "\r\n");
     DeselectActiveItems();
     writeDevices(out, models, &problems, &acSource);
-    if (AnalysisWord(CircuitAnalysis, afFlags) & anProbeCard)
-        out.put(".PROBE\r\n");
-    if (CircuitAnalysis.optionsText)
-        out.put(CircuitAnalysis.optionsText);
+    if (AnalysisWord(CircuitAnalysis, afFlags) & anProbeCard) out.put(".PROBE\r\n");
+    if (CircuitAnalysis.optionsText) out.put(CircuitAnalysis.optionsText);
     writeAnalyses(out, acSource, &problems);
     if (!models.entries.empty()) {
         out.put("\r\n* Models/Subcircuits Used:\r\n");
@@ -388,12 +360,9 @@ int WriteNetlist(const char *path, bool *written)
             writeBlock(out, entry, &problems);
     }
     out.put(".END\r\n");
-    if (out.failed)
-        DisplayMessage(5036, MB_OK | MB_ICONEXCLAMATION);
-    if (out.ref >= 0)
-        FSClose(out.ref);
-    if (written)
-        *written = !out.failed;
+    if (out.failed) DisplayMessage(5036, MB_OK | MB_ICONEXCLAMATION);
+    if (out.ref >= 0) FSClose(out.ref);
+    if (written) *written = !out.failed;
     return problems;
 }
 
@@ -408,8 +377,7 @@ namespace {
 int showProblems(int problems, int headingId, int closingId, UINT buttons)
 {
     std::string text = AnalogShell.getDeviceErrors(problems, headingId, closingId);
-    if (text.empty())
-        return IDYES;
+    if (text.empty()) return IDYES;
     return MessageBox(ModelFrameWindow(), text.c_str(), "WARNING", buttons | MB_ICONEXCLAMATION);
 }
 
@@ -425,21 +393,16 @@ int SaveNetlist(HWND owner, int ask)
     }
     if (AnalysisWord(CircuitAnalysis, afAnalyses) == 0) {
         int answer = DisplayMessage(5083, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer != IDYES && answer != IDNO)
-            return 0;
-        if (answer == IDYES)
-            GetDefaultAnalysis(&CircuitAnalysis);
+        if (answer != IDYES && answer != IDNO) return 0;
+        if (answer == IDYES) GetDefaultAnalysis(&CircuitAnalysis);
     }
     int checked = AnalogShell.validCircuitData(ifNoNetlist, 0x81, 1);
-    if (checked && showProblems(checked, 5099, 5119, MB_YESNO) != IDYES)
-        return 0;
+    if (checked && showProblems(checked, 5099, 5119, MB_YESNO) != IDYES) return 0;
     FileReply file;
     GetFileWithNewExt(file.path, ".NET");
-    if (ask && !GetFile(owner, &file, "Netlist (*.net)|*.net|", 5076, false, false))
-        return 0;
+    if (ask && !GetFile(owner, &file, "Netlist (*.net)|*.net|", 5076, false, false)) return 0;
     bool written = false;
     int problems = WriteNetlist(file.path, &written) | checked;
-    if (problems)
-        showProblems(problems, 5100, 0, MB_OK);
+    if (problems) showProblems(problems, 5100, 0, MB_OK);
     return written && !problems ? 1 : 0;
 }

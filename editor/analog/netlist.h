@@ -17,7 +17,7 @@ enum : int {
     ddNoLabel = 0x0004,
     ddBadDesignation = 0x0008,
     ddNoPackage = 0x0010,
-    ddBadPin = 0x0020,         // a pin without a node, or an invalid % command
+    ddBadPin = 0x0020, // a pin without a node, or an invalid % command
     ddNoNameOrLabel = 0x0040,
     ddMissingModel = 0x0100,
     ddMissingSubcircuit = 0x0200,
@@ -41,8 +41,8 @@ int WriteNetlist(const char *path, bool *written = nullptr);
 // mark a faulty device gets.
 struct DeviceLine {
     std::string text;
-    int problems = 0;                  // DeviceDataError bits raised
-    bool acSource = false;             // the line is a V or I card with AC
-    std::vector<std::string> entries;  // models and subcircuits named, in order
+    int problems = 0;                 // DeviceDataError bits raised
+    bool acSource = false;            // the line is a V or I card with AC
+    std::vector<std::string> entries; // models and subcircuits named, in order
 };
 DeviceLine NetlistLine(const ObjListNode *device);

@@ -67,8 +67,8 @@ BOOL optionsCommand(HWND dialog, int id, int code)
     return ListBoxCommand(dialog, id, nullptr, code, kOptionsFirst, kOptionsLast) ? TRUE : FALSE;
 }
 
-constexpr DialogWork kOptions = {nullptr, 0, startOptions, okOptions, nullptr, optionsCommand,
-                                 nullptr, nullptr};
+constexpr DialogWork kOptions = {nullptr,        0,       startOptions, okOptions, nullptr,
+                                 optionsCommand, nullptr, nullptr};
 
 BOOL BLD_ANALOGOPTIONSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -223,8 +223,8 @@ BOOL analysesCommand(HWND dialog, int id, int)
     return TRUE;
 }
 
-constexpr DialogWork kAnalyses = {&kValueWindowButton, 1, startAnalyses, okAnalyses, nullptr,
-                                  analysesCommand, nullptr, nullptr};
+constexpr DialogWork kAnalyses = {&kValueWindowButton, 1,       startAnalyses, okAnalyses, nullptr,
+                                  analysesCommand,     nullptr, nullptr};
 
 BOOL BLD_ANALOGANALYSESDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -250,8 +250,8 @@ bool okValueWindow(HWND dialog)
     return true;
 }
 
-constexpr DialogWork kValueDialog = {nullptr, 0, startValueWindow, okValueWindow, nullptr, nullptr,
-                                     nullptr, nullptr};
+constexpr DialogWork kValueDialog = {nullptr, 0,       startValueWindow, okValueWindow,
+                                     nullptr, nullptr, nullptr,          nullptr};
 
 BOOL BLD_VALUEWINDOWDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

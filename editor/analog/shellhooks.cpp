@@ -6,21 +6,38 @@
 
 namespace {
 
-void numberNodes(int) { FillPinToNode(); }
-int noProblems(int, int, int) { return 0; }
-std::string noText(int, int, int) { return std::string(); }
+void numberNodes(int)
+{
+    FillPinToNode();
+}
+int noProblems(int, int, int)
+{
+    return 0;
+}
+std::string noText(int, int, int)
+{
+    return std::string();
+}
 void selectNothing(ObjListNode *) {}
 void noTool() {}
-int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t) { return 0; }
-int noColors(HWND) { return IDCANCEL; }
+int16_t noBitmap(const DRAWITEMSTRUCT *, const char *, int16_t)
+{
+    return 0;
+}
+int noColors(HWND)
+{
+    return IDCANCEL;
+}
 void noMeters(ObjListNode *, int) {}
 
 } // namespace
 
-const AnalogShellHooks kNeutralAnalogShell = {numberNodes, noProblems, noText,  selectNothing,
-                                        noTool,      noBitmap,   noColors,
-                                        nullptr,     noMeters};
+const AnalogShellHooks kNeutralAnalogShell = {
+    numberNodes, noProblems, noText, selectNothing, noTool, noBitmap, noColors, nullptr, noMeters};
 
 AnalogShellHooks AnalogShell = kNeutralAnalogShell;
 
-void AnalogResetShell() { AnalogShell = kNeutralAnalogShell; }
+void AnalogResetShell()
+{
+    AnalogShell = kNeutralAnalogShell;
+}

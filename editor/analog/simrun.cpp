@@ -43,12 +43,10 @@ UINT StartSimulator(const char *netlist, const char *rawFile)
 {
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
     UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
-    if (started < 32)
-        return started;
+    if (started < 32) return started;
     DWORD code = 0;
     lastRunFailed = false;
-    if (!WaitForProgram(started, &code) || code != 0)
-        noteFailedExit(code);
+    if (!WaitForProgram(started, &code) || code != 0) noteFailedExit(code);
     return started;
 }
 
@@ -69,8 +67,7 @@ int WordInString(const char *word, const char *line)
     int n = (int)std::strlen(word), length = (int)std::strlen(line);
     for (int i = 0; i + n <= length; i++) {
         bool wordStart = i == 0 || !std::isalnum((unsigned char)line[i - 1]);
-        if (wordStart && CharsMatch(line + i, word, n))
-            return i;
+        if (wordStart && CharsMatch(line + i, word, n)) return i;
     }
     return -1;
 }
@@ -84,18 +81,15 @@ void appendFile(const char *to, const char *from)
     std::string line;
     while (out && in && ReadTextLine(in, line))
         std::fputs(line.c_str(), out);
-    if (out)
-        std::fclose(out);
-    if (in)
-        std::fclose(in);
+    if (out) std::fclose(out);
+    if (in) std::fclose(in);
 }
 
 // Scans the message file; false when it cannot be opened.
 bool scanMessages(const char *path, bool *errors, bool *warnings)
 {
     FILE *f = std::fopen(path, "r");
-    if (!f)
-        return false;
+    if (!f) return false;
     std::string line;
     while (ReadTextLine(f, line)) {
         const char *text = line.c_str();
@@ -103,8 +97,7 @@ bool scanMessages(const char *path, bool *errors, bool *warnings)
             *errors = true;
             break;
         }
-        if (WordInString("warning", text) >= 0)
-            *warnings = true;
+        if (WordInString("warning", text) >= 0) *warnings = true;
     }
     std::fclose(f);
     return true;
@@ -151,8 +144,7 @@ int ValidRawFile(int ask)
         result = warnings ? -1 : 1;
         std::fclose(f);
     }
-    if (!ask || result == 1)
-        return result;
+    if (!ask || result == 1) return result;
     if (!errors && !warnings) {
         DisplayMessage(5117, MB_OK | MB_ICONEXCLAMATION, raw);
         return 0;

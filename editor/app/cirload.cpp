@@ -15,8 +15,7 @@ namespace {
 // shown.
 bool insideFrame(const RECT &rc)
 {
-    if (!MainhWnd || !IsWindow(MainhWnd))
-        return false;
+    if (!MainhWnd || !IsWindow(MainhWnd)) return false;
     RECT frame;
     GetWindowRect(MainhWnd, &frame);
     if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
@@ -42,20 +41,17 @@ void placeWindows(const CircuitFileRead &read)
 {
     const HeaderWindows &h = read.windows;
     if (HWND circuit = ModelCircuitWindow()) {
-        if (insideFrame(h.circuitRect))
-            placeWindow(circuit, h.circuitRect);
+        if (insideFrame(h.circuitRect)) placeWindow(circuit, h.circuitRect);
         SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
         SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
     }
     if (Waves && ModelHooks.digital.makeWaveWindow()) {
         if (HWND wave = ModelHooks.digital.waveWindow()) {
-            if (insideFrame(h.waveRect))
-                placeWindow(wave, h.waveRect);
+            if (insideFrame(h.waveRect)) placeWindow(wave, h.waveRect);
             BringWindowToTop(wave);
         }
     }
-    if (hToolBar)
-        ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    if (hToolBar) ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 } // namespace
@@ -72,8 +68,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     }
     if (read.headerRead) {
         CheckTools();
-        if (mode != lcMerge)
-            placeWindows(read);
+        if (mode != lcMerge) placeWindows(read);
     }
     ShowMessages(owner, read.messages);
     ModelHooks.digital.setSimVarsToStopped();
@@ -93,8 +88,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
 
 void LoadCircuit(HWND owner, int mode)
 {
-    if (mode == lcOpen && AskSaveChanges(owner, nullptr) == IDCANCEL)
-        return;
+    if (mode == lcOpen && AskSaveChanges(owner, nullptr) == IDCANCEL) return;
     FileReply reply = FileName;
     if (mode == lcOpen || mode == lcMerge) {
         char *slash = std::strrchr(reply.path, '/');
@@ -102,8 +96,7 @@ void LoadCircuit(HWND owner, int mode)
             slash[1] = 0;
         else
             reply.path[0] = 0;
-        if (!GetFile(owner, &reply, "Circuit (*.cir)|*.cir|", 5070, true, false))
-            return;
+        if (!GetFile(owner, &reply, "Circuit (*.cir)|*.cir|", 5070, true, false)) return;
     }
     LoadCircuitFile(owner, mode, reply.path);
 }

@@ -34,12 +34,11 @@ const ColorButton kColors[kColorCodes] = {
 };
 
 const char *const kItemNames[kAllItems + 1] = {
-    "Wire",        "High",          "Low",        "3-State",      "Grid",
-    "Select",      "Dot",           "Device",     "Waveform",     "Text",
-    "7-Segment",   "Break Box",     "Key Cap",    "LED",          "Gate",
-    "Instrument",  "Symbol",        "Macro",      "Ascii Disp",   "Pin",
-    "Wave X-Cursor", "Wave Grid",   "Wave Text",  "Circuit Bkgnd", "Wave Bkgnd",
-    "Bus Wire",    "Bus Numbers",   "Device Text", "Sound",       "Object",
+    "Wire",        "High",          "Low",           "3-State",     "Grid",      "Select",
+    "Dot",         "Device",        "Waveform",      "Text",        "7-Segment", "Break Box",
+    "Key Cap",     "LED",           "Gate",          "Instrument",  "Symbol",    "Macro",
+    "Ascii Disp",  "Pin",           "Wave X-Cursor", "Wave Grid",   "Wave Text", "Circuit Bkgnd",
+    "Wave Bkgnd",  "Bus Wire",      "Bus Numbers",   "Device Text", "Sound",     "Object",
     "Symbol Text", "Wave Y-Cursor", "All Items",
 };
 
@@ -47,10 +46,16 @@ const char *const kItemNames[kAllItems + 1] = {
 int specialItemOf(int16_t type)
 {
     switch (type) {
-    case dtLED: case dtLED2: return ciLED;
-    case dtHexDisplay: case dtBar: case dtBarH: return ciSevenSeg;
-    case dtSpeaker: case dtBuzzer: return ciSound;
-    case dtRocket: case dtCar: case dtStepper: return ciObject;
+    case dtLED:
+    case dtLED2: return ciLED;
+    case dtHexDisplay:
+    case dtBar:
+    case dtBarH: return ciSevenSeg;
+    case dtSpeaker:
+    case dtBuzzer: return ciSound;
+    case dtRocket:
+    case dtCar:
+    case dtStepper: return ciObject;
     default: return -1;
     }
 }
@@ -63,8 +68,7 @@ SelNode *specialDevice;
 
 void showChosen(HWND dialog)
 {
-    if (chosenColor >= 0)
-        SetDlgItemText(dialog, idColorName, NameOfColor(chosenColor));
+    if (chosenColor >= 0) SetDlgItemText(dialog, idColorName, NameOfColor(chosenColor));
 }
 
 // A colour chosen now (-1 for none) goes to the current item, or for
@@ -73,12 +77,10 @@ void takeColor(HWND dialog, int color)
 {
     if (color >= 0) {
         chosenColor = color;
-        if (currentItem >= 0 && currentItem <= kAllItems)
-            working[currentItem] = (int16_t)color;
+        if (currentItem >= 0 && currentItem <= kAllItems) working[currentItem] = (int16_t)color;
         if (currentItem == kAllItems)
             for (int i = 0; i < kColorItems; i++)
-                if (i != ciCircuitBkgnd && i != ciWaveBkgnd)
-                    working[i] = (int16_t)color;
+                if (i != ciCircuitBkgnd && i != ciWaveBkgnd) working[i] = (int16_t)color;
     }
     showChosen(dialog);
 }
@@ -87,8 +89,7 @@ void listSelection(HWND dialog)
 {
     HWND list = GetDlgItem(dialog, idItems);
     LRESULT row = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (row < 0 || row > kAllItems)
-        return;
+    if (row < 0 || row > kAllItems) return;
     std::string text = ListRow(list, (int)row);
     currentItem = kAllItems;
     for (int i = 0; i < kColorItems; i++)
@@ -118,8 +119,9 @@ void startColors(HWND dialog)
         working[i] = DefinedColors[i];
     working[kAllItems] = 0;
     if (specialItem >= 0)
-        working[specialItem] = traceColor >= 0 ? (int16_t)traceColor
-                                               : static_cast<ObjListNode *>(specialDevice->item)->pins[0];
+        working[specialItem] = traceColor >= 0
+                                   ? (int16_t)traceColor
+                                   : static_cast<ObjListNode *>(specialDevice->item)->pins[0];
     HWND list = GetDlgItem(dialog, idItems);
     for (int i = 0; i <= kAllItems; i++)
         SendMessage(list, LB_ADDSTRING, 0, (LPARAM)NameOfItem(i, specialItem));
@@ -146,8 +148,7 @@ void applyColors(HWND)
         }
         for (SelNode *n = specialDevice; n; n = n->next) {
             auto *d = static_cast<ObjListNode *>(n->item);
-            if (specialItemOf(d->type) >= 0)
-                d->pins[0] = working[item];
+            if (specialItemOf(d->type) >= 0) d->pins[0] = working[item];
         }
     }
     if (waveChanged) {
@@ -156,8 +157,7 @@ void applyColors(HWND)
             SendMessage(WaveWindow, WM_PAINT, 0, 0);
         } else if (AnalogWaves) {
             for (int i = 0; i < kPlotWindows; i++)
-                if (HWND plot = PlotWindowAt(i))
-                    InvalidateRect(plot, nullptr, TRUE);
+                if (HWND plot = PlotWindowAt(i)) InvalidateRect(plot, nullptr, TRUE);
         }
     }
     RepaintCircuit();
@@ -166,12 +166,11 @@ void applyColors(HWND)
 BOOL colorsCommand(HWND dialog, int id, int)
 {
     switch (id) {
-    case idItems:
-        listSelection(dialog);
-        return TRUE;
+    case idItems: listSelection(dialog); return TRUE;
     case idDefaults:
         GetDefaultColors(working);
-        takeColor(dialog, currentItem >= 0 && currentItem < kColorItems ? working[currentItem] : -1);
+        takeColor(dialog,
+                  currentItem >= 0 && currentItem < kColorItems ? working[currentItem] : -1);
         return TRUE;
     case idSave:
         // The file first: when it cannot be rewritten the dialog stays open.
@@ -189,23 +188,21 @@ BOOL colorsCommand(HWND dialog, int id, int)
     return FALSE;
 }
 
-const DialogWork kColorsWork = {nullptr, 0, startColors, nullptr, applyColors, colorsCommand,
-                                nullptr, nullptr};
+const DialogWork kColorsWork = {nullptr,       0,       startColors, nullptr, applyColors,
+                                colorsCommand, nullptr, nullptr};
 
 } // namespace
 
 const char *NameOfColor(int code)
 {
     for (const ColorButton &c : kColors)
-        if (c.code == code)
-            return c.name;
+        if (c.code == code) return c.name;
     return "Unknown";
 }
 
 const char *NameOfItem(int item, int special)
 {
-    if (item < 0 || item > kAllItems)
-        return "Unknown";
+    if (item < 0 || item > kAllItems) return "Unknown";
     if (item == special) {
         switch (item) {
         case ciWaveform: return "Sel-Wave";

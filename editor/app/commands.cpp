@@ -35,16 +35,14 @@ namespace {
 
 void repaint()
 {
-    if (IsMainWnd)
-        SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
 }
 
 // Scrolls the circuit window to the offsets and repaints it.
 void showOffsets()
 {
     UpdateCircuitTitle();
-    if (!IsMainWnd)
-        return;
+    if (!IsMainWnd) return;
     SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
     SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
     repaint();
@@ -79,8 +77,7 @@ bool freshCircuitWindow()
     ScopeProbePtr = nullptr;
     if (IsMainWnd) {
         if (!EmptyCircuit()) {
-            if (AskSaveChanges(MainWnd, nullptr) == IDCANCEL)
-                return false;
+            if (AskSaveChanges(MainWnd, nullptr) == IDCANCEL) return false;
             DisposeOfCircuit();
             DeletePlotWindows();
         }
@@ -93,8 +90,7 @@ bool freshCircuitWindow()
 void newCircuit()
 {
     InputFileVersion = kCircuitFileVersion;
-    if (!freshCircuitWindow())
-        return;
+    if (!freshCircuitWindow()) return;
     SetReplyPath(&FileName, "UNTITLED.CIR");
     CheckMarkOptions();
 }
@@ -102,8 +98,7 @@ void newCircuit()
 void closeCircuit()
 {
     if (IsMainWnd) {
-        if (AskSaveChanges(MainWnd, nullptr) == IDCANCEL)
-            return;
+        if (AskSaveChanges(MainWnd, nullptr) == IDCANCEL) return;
         DisposeOfCircuit();
         DestroyWindow(MainWnd);
         IsMainWnd = 0;
@@ -114,20 +109,17 @@ void closeCircuit()
 void openCircuit()
 {
     bool hadWindow = IsMainWnd;
-    if (!freshCircuitWindow() || !IsMainWnd)
-        return;
+    if (!freshCircuitWindow() || !IsMainWnd) return;
     LoadCircuit(MainWnd, lcOpen);
     // Open cancelled (or nothing read) with no circuit open before: the
     // window made for it goes again, rather than stand empty as UNTITLED.
-    if (!hadWindow && IsMainWnd && EmptyCircuit() && Changes == 0)
-        closeCircuit();
+    if (!hadWindow && IsMainWnd && EmptyCircuit() && Changes == 0) closeCircuit();
 }
 
 void mergeCircuit()
 {
     ChangeUndo(usNothing);
-    if (IsMainWnd)
-        LoadCircuit(MainWnd, lcMerge);
+    if (IsMainWnd) LoadCircuit(MainWnd, lcMerge);
     SetSimVarsToStopped();
 }
 
@@ -154,17 +146,14 @@ void exportWaveforms()
         return;
     }
     HWND source = Waves ? WaveWindow : nullptr;
-    if (!source && WaveformPlotIndex() >= 0)
-        source = PlotWindowAt(WaveformPlotIndex());
-    if (source)
-        exportPicture(source, 1);
+    if (!source && WaveformPlotIndex() >= 0) source = PlotWindowAt(WaveformPlotIndex());
+    if (source) exportPicture(source, 1);
 }
 
 void printSetup(HWND window)
 {
     // Cancel in the printer set-up ends the command there.
-    if (!GetPrinterSetup(window))
-        return;
+    if (!GetPrinterSetup(window)) return;
     BLD_PageSetupDlgFunc(window, 0, 0, 0, 0);
     repaint();
 }
@@ -173,17 +162,14 @@ void printSetup(HWND window)
 void chooseModelLibrary(HWND window)
 {
     for (;;) {
-        if (!GetFile(window, &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false))
-            return;
+        if (!GetFile(window, &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false)) return;
         FILE *f = std::fopen(ModelLib.path, "r");
-        if (!f)
-            return;
+        if (!f) return;
         if (ValidModelFile(f)) {
             std::fclose(f);
             return;
         }
-        if (DisplayMessage(5047, MB_YESNO | MB_ICONQUESTION, ModelLib.path) != IDYES)
-            return;
+        if (DisplayMessage(5047, MB_YESNO | MB_ICONQUESTION, ModelLib.path) != IDYES) return;
     }
 }
 
@@ -193,10 +179,8 @@ void chooseModelLibrary(HWND window)
 // edited, after asking; false when the user stops the command.
 bool packageCheck()
 {
-    if (!MacroObjListPtr || !(MacroObjListPtr->flags & ifSelected))
-        return true;
-    if (DisplayMessage(5027, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-        return false;
+    if (!MacroObjListPtr || !(MacroObjListPtr->flags & ifSelected)) return true;
+    if (DisplayMessage(5027, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
     DeselectObject(MacroObjListPtr);
     return true;
 }
@@ -210,8 +194,7 @@ void turnDevice(void (*turn)())
 
 void selectFont(HWND window)
 {
-    if (GetTextFont(window) && TEXTWND)
-        ReplaceTextFont(lf);
+    if (GetTextFont(window) && TEXTWND) ReplaceTextFont(lf);
 }
 
 /* ---- Macro and option commands ---------------------------------------------- */
@@ -298,18 +281,15 @@ bool runCommand(HWND window, int id)
         }
         break;
     case cmdCopy:
-        if (packageCheck())
-            CopyCmd();
+        if (packageCheck()) CopyCmd();
         break;
     case cmdPaste: PasteCmd(); break;
     case cmdMove:
-        if (packageCheck() && CutCmd())
-            PasteCmd();
+        if (packageCheck() && CutCmd()) PasteCmd();
         break;
     case cmdDeleteItems: DeleteCmd(); break;
     case cmdDuplicate:
-        if (packageCheck() && CopyCmd())
-            PasteCmd();
+        if (packageCheck() && CopyCmd()) PasteCmd();
         break;
     case cmdSelectAll: DoSelectAll(); break;
     case cmdCopyCircuit: DoCopy(1, 0); break;
@@ -318,8 +298,7 @@ bool runCommand(HWND window, int id)
     case cmdRotate: turnDevice(Rotate90); break;
     case cmdMirror: turnDevice(MirrorDevice); break;
     case cmdSetAutoDesignation:
-        if (DisplayMessage(5000, MB_YESNO | MB_ICONQUESTION) == IDYES)
-            SetAutoDesignation(1);
+        if (DisplayMessage(5000, MB_YESNO | MB_ICONQUESTION) == IDYES) SetAutoDesignation(1);
         break;
     case cmdEditSignalGen: EditSignalGen(); break;
     case cmdSelectFont: selectFont(window); break;
@@ -375,8 +354,7 @@ void ReplaceTextFont(const LOGFONT &font)
     hTextFont = CreateFontIndirect(&font);
     ResizeTextWindow();
     SendMessage(TEXTWND, WM_SETFONT, (WPARAM)hTextFont, 1);
-    if (old)
-        DeleteObject(old);
+    if (old) DeleteObject(old);
 }
 
 int USERMenuCommand(HWND window, int id)

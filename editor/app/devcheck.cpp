@@ -28,34 +28,31 @@ namespace {
 
 bool skipped(const ObjListNode *d, int mask, int checks)
 {
-    if (d->level == -1 && !(checks & dcMacroParts))
-        return true;
-    if ((d->flags & mask) || (d->flags & ifDeleted) || d == MacroObjListPtr)
-        return true;
+    if (d->level == -1 && !(checks & dcMacroParts)) return true;
+    if ((d->flags & mask) || (d->flags & ifDeleted) || d == MacroObjListPtr) return true;
     switch (d->type) {
     case dtScope:
     case dtNamedScope:
     case dtGround:
     case dtMacroIn:
     case dtMacroOut:
-    case dtFrame:
-        return true;
-    case dtSupply:
-        return checks == 0;
-    default:
-        return false;
+    case dtFrame: return true;
+    case dtSupply: return checks == 0;
+    default: return false;
     }
 }
 
-bool has(const ObjListNode *d, int16_t offset) { return d->s.data && offset != 0; }
+bool has(const ObjListNode *d, int16_t offset)
+{
+    return d->s.data && offset != 0;
+}
 
 // The checks a template's % commands call for.
 int templateChecks(const char *tpl)
 {
     int checks = dcTemplate;
     for (const char *p = tpl; *p; p++) {
-        if (*p != '%' || !p[1])
-            continue;
+        if (*p != '%' || !p[1]) continue;
         switch (std::toupper((unsigned char)p[1])) {
         case 'B': checks |= dcBusData; break;
         case 'D': checks |= dcDesignation; break;
@@ -73,14 +70,11 @@ int templateChecks(const char *tpl)
 // The first pin of the library's pin list without a pin number.
 bool pinWithoutNumber(const ObjListNode *d)
 {
-    if (!d->lib)
-        return false;
+    if (!d->lib) return false;
     for (int i = 1; i < kPins; i++) {
         char dir = d->lib->pinTable[i].direction;
-        if (dir != 'l' && dir != 'r' && dir != 'u' && dir != 'd')
-            return false;
-        if (d->s.pinNumbers[i] == 0)
-            return true;
+        if (dir != 'l' && dir != 'r' && dir != 'u' && dir != 'd') return false;
+        if (d->s.pinNumbers[i] == 0) return true;
     }
     return false;
 }
@@ -89,8 +83,7 @@ bool pinWithoutNumber(const ObjListNode *d)
 
 int ValidObjectData(const ObjListNode *d, int mask, int checks)
 {
-    if (skipped(d, mask, checks))
-        return 0;
+    if (skipped(d, mask, checks)) return 0;
     int bits = 0;
     if (checks & dcTemplate) {
         checks = dcTemplate;
@@ -101,35 +94,27 @@ int ValidObjectData(const ObjListNode *d, int mask, int checks)
     }
     if (checks & dcLabel) {
         if (checks & dcTemplate) {
-            if (!has(d, d->s.labelOffset))
-                bits |= 0x0004;
+            if (!has(d, d->s.labelOffset)) bits |= 0x0004;
         } else if (!(d->flags & ifShowLabel) && !has(d, d->s.labelOffset)) {
             bits |= 0x0040;
         }
     }
-    if ((checks & dcBusData) && !has(d, d->s.busOffset))
-        bits |= 0x0002;
-    if ((checks & dcDesignation) && !has(d, d->s.desigOffset))
-        bits |= 0x0008;
-    if ((checks & dcPackage) && !has(d, d->s.packageOffset))
-        bits |= 0x0010;
-    if ((checks & dcPinNumbers) && pinWithoutNumber(d))
-        bits |= 0x0020;
+    if ((checks & dcBusData) && !has(d, d->s.busOffset)) bits |= 0x0002;
+    if ((checks & dcDesignation) && !has(d, d->s.desigOffset)) bits |= 0x0008;
+    if ((checks & dcPackage) && !has(d, d->s.packageOffset)) bits |= 0x0010;
+    if ((checks & dcPinNumbers) && pinWithoutNumber(d)) bits |= 0x0020;
     return bits;
 }
 
 int ValidCircuitData(int mask, int checks, int select)
 {
-    if (select)
-        DeselectActiveItems();
+    if (select) DeselectActiveItems();
     int bits = 0;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if ((checks & dcTemplate) && d->lib && d->lib->origin == 3)
-            continue;
+        if ((checks & dcTemplate) && d->lib && d->lib->origin == 3) continue;
         int found = ValidObjectData(d, mask, checks);
         bits |= found;
-        if (select && found)
-            selObjList(d);
+        if (select && found) selObjList(d);
     }
     return bits;
 }
@@ -140,13 +125,11 @@ void selObjList(ObjListNode *device)
     if (device->level == -1) {
         chosen = nullptr;
         for (ObjListNode *d = ObjListHead->next; d != device && d != ObjListHead; d = d->next)
-            if (d->level != -1)
-                chosen = d;
+            if (d->level != -1) chosen = d;
     }
     // A device already selected (another faulty part of the same macro) is
     // left so: selecting it again with Shift held would deselect it.
-    if (chosen && !(chosen->flags & ifSelected))
-        SelectObjects(chosen);
+    if (chosen && !(chosen->flags & ifSelected)) SelectObjects(chosen);
 }
 
 /* ---------------------------------------------------------------------------
@@ -167,8 +150,7 @@ void appendString(std::string &text, int id)
 std::string GetDeviceErrors(int bits, int headingId, int closingId)
 {
     std::string text;
-    if (!bits)
-        return text;
+    if (!bits) return text;
     // The problems of the whole circuit stand alone.
     const struct {
         int bit, id;
@@ -178,18 +160,15 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId)
             appendString(text, c.id);
             bits &= ~c.bit;
         }
-    if (!bits)
-        return text;
+    if (!bits) return text;
     appendString(text, headingId);
     const struct {
         int bit, id;
     } device[] = {{0x1, 5101},  {0x2, 5104},  {0x4, 5103},   {0x8, 5105},  {0x10, 5106},
                   {0x20, 5107}, {0x40, 5102}, {0x100, 5108}, {0x200, 5109}};
     for (const auto &d : device)
-        if (bits & d.bit)
-            appendString(text, d.id);
-    if (closingId)
-        appendString(text, closingId);
+        if (bits & d.bit) appendString(text, d.id);
+    if (closingId) appendString(text, closingId);
     return text;
 }
 
@@ -211,11 +190,9 @@ struct DesignationCounter {
 DesignationCounter *counterOf(DesignationCounter **list, const char *key)
 {
     for (DesignationCounter *c = *list; c; c = c->next)
-        if (strcasecmp(c->key, key) == 0)
-            return c;
+        if (strcasecmp(c->key, key) == 0) return c;
     auto *c = static_cast<DesignationCounter *>(SheetCalloc(1, sizeof(DesignationCounter)));
-    if (!c)
-        return nullptr;
+    if (!c) return nullptr;
     std::snprintf(c->key, sizeof c->key, "%s", key);
     c->next = *list;
     *list = c;
@@ -224,8 +201,7 @@ DesignationCounter *counterOf(DesignationCounter **list, const char *key)
 
 void drawAt(HDC dc, ObjListNode *d, int mode)
 {
-    if (dc)
-        DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+    if (dc) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
 }
 
 } // namespace
@@ -234,16 +210,13 @@ void SetAutoDesignation(int all)
 {
     FillPinToNode();
     HDC dc = nullptr;
-    if (IsMainWnd)
-        GetaDC(MainWnd, &dc);
+    if (IsMainWnd) GetaDC(MainWnd, &dc);
     DesignationCounter *counters = nullptr;
     bool changed = false;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (!d->s.desigPrefix[0] || (d->flags & ifDeleted))
-            continue;
+        if (!d->s.desigPrefix[0] || (d->flags & ifDeleted)) continue;
         bool inner = d->level == -1 || d->type == dtMultimeter;
-        if (!inner && !all)
-            continue;
+        if (!inner && !all) continue;
         char key[24];
         if (inner)
             std::snprintf(key, sizeof key, "%c%dm", d->s.desigPrefix[0], (int)d->macroNumber);
@@ -262,10 +235,9 @@ void SetAutoDesignation(int all)
         }
         // A device that had this designation already, shown, is left
         // unchanged: a run of a designated circuit does not mark it changed.
-        const char *old = d->s.data && d->s.desigOffset ? DeviceString(d->s, d->s.desigOffset)
-                                                        : nullptr;
-        if (!(d->flags & ifShowDesig) || !old || std::strcmp(old, desig) != 0)
-            changed = true;
+        const char *old =
+            d->s.data && d->s.desigOffset ? DeviceString(d->s, d->s.desigOffset) : nullptr;
+        if (!(d->flags & ifShowDesig) || !old || std::strcmp(old, desig) != 0) changed = true;
         drawAt(dc, d, dmErase);
         d->flags |= ifShowDesig;
         SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
@@ -276,8 +248,6 @@ void SetAutoDesignation(int all)
         std::free(counters);
         counters = next;
     }
-    if (changed)
-        IndicateChange();
-    if (dc)
-        ReleaseDC(MainWnd, dc);
+    if (changed) IndicateChange();
+    if (dc) ReleaseDC(MainWnd, dc);
 }

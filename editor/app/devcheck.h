@@ -9,13 +9,13 @@ struct ObjListNode;
 
 // DataCheckFlag: the checks asked for.
 enum : int {
-    dcTemplate = 0x01,    // a netlist template, and what its % commands use
+    dcTemplate = 0x01, // a netlist template, and what its % commands use
     dcBusData = 0x02,
     dcLabel = 0x04,
     dcDesignation = 0x08,
     dcPackage = 0x10,
     dcPinNumbers = 0x20,
-    dcMacroParts = 0x80,  // the internal parts of macros too
+    dcMacroParts = 0x80, // the internal parts of macros too
 };
 
 // The DataErrorFlag bits of one device; 0 when it is skipped (macro parts
@@ -37,4 +37,3 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId);
 // their own ("R3m2"); with all set, every other device with a designation
 // prefix is numbered too ("U1", "U2"), shown and redrawn.
 void SetAutoDesignation(int all);
-

@@ -20,18 +20,45 @@
 namespace {
 
 enum : int {
-    idName = 10176, idLabel = 10173, idDesig = 10174, idPackage = 10175, idBus = 10225,
-    idZirov = 10226, idNameShown = 10202, idLabelShown = 10223, idDesigShown = 10224,
-    idPackageShown = 10227, idAnalog = 10305, idDigital = 10306, idNoNetlist = 10307,
-    idNoParts = 10308, idZirovPrefix = 10243, idDesigPrefix = 10242, idPins = 10177,
+    idName = 10176,
+    idLabel = 10173,
+    idDesig = 10174,
+    idPackage = 10175,
+    idBus = 10225,
+    idZirov = 10226,
+    idNameShown = 10202,
+    idLabelShown = 10223,
+    idDesigShown = 10224,
+    idPackageShown = 10227,
+    idAnalog = 10305,
+    idDigital = 10306,
+    idNoNetlist = 10307,
+    idNoParts = 10308,
+    idZirovPrefix = 10243,
+    idDesigPrefix = 10242,
+    idPins = 10177,
     idSave = 10152,
-    idPinList = 10182, idPinNames = 10230, idPinNumbers = 10229, idDefaultPins = 10240,
-    idShowAll = 10237, idHideAll = 10238, idDefaultAll = 10529,
+    idPinList = 10182,
+    idPinNames = 10230,
+    idPinNumbers = 10229,
+    idDefaultPins = 10240,
+    idShowAll = 10237,
+    idHideAll = 10238,
+    idDefaultAll = 10529,
 };
 
-bool isLetter(char c) { return std::isalpha((unsigned char)c) != 0; }
-char upper(char c) { return (char)std::toupper((unsigned char)c); }
-char lower(char c) { return (char)std::tolower((unsigned char)c); }
+bool isLetter(char c)
+{
+    return std::isalpha((unsigned char)c) != 0;
+}
+char upper(char c)
+{
+    return (char)std::toupper((unsigned char)c);
+}
+char lower(char c)
+{
+    return (char)std::tolower((unsigned char)c);
+}
 
 // Pin rows and pin-number checks take pins 1..63 while the library pin is
 // drawn on a side.
@@ -41,21 +68,30 @@ bool sidePin(const ObjLibNode *lib, int pin)
            lib->pinTable[pin].direction != 0;
 }
 
-bool nameHidden(const ObjListNode *d) { return NameEndsWith(d->lib->name, '~'); }
+bool nameHidden(const ObjListNode *d)
+{
+    return NameEndsWith(d->lib->name, '~');
+}
 
-bool hasString(const ObjListNode *d, int16_t offset) { return d->s.data && offset != 0; }
+bool hasString(const ObjListNode *d, int16_t offset)
+{
+    return d->s.data && offset != 0;
+}
 
-void setCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? 1 : 0); }
+void setCheck(HWND dialog, int id, bool on)
+{
+    CheckDlgButton(dialog, id, on ? 1 : 0);
+}
 
 /* ---------------------------------------------------------------------------
  * EDITDEVICEDATA
  * ------------------------------------------------------------------------- */
 
-ObjListNode *dataDevice;   // the device edited
-bool saveToLibrary;        // "Save..." was confirmed
+ObjListNode *dataDevice; // the device edited
+bool saveToLibrary;      // "Save..." was confirmed
 
 struct StringField {
-    int id, size;          // size: characters kept + 1
+    int id, size; // size: characters kept + 1
 };
 const StringField kStrings[] = {
     {idLabel, 16}, {idDesig, 8}, {idPackage, 16}, {idBus, 64}, {idZirov, 255},
@@ -65,8 +101,7 @@ const StringField kStrings[] = {
 // 'Z' for a zener diode, 'P' or 'N' for the polarity of J, M, Q and Z.
 std::string prefixText(char prefix)
 {
-    if (!prefix)
-        return "";
+    if (!prefix) return "";
     std::string text(1, upper(prefix));
     if (prefix == 'd')
         text += 'Z';
@@ -98,7 +133,9 @@ void startDeviceData(HWND dialog)
     else
         setCheck(dialog, idNameShown, d->flags & ifShowName);
     CheckDlgButton(dialog, idLabelShown,
-                   d->flags & ifShowLabel ? 1 : d->flags & ifLabelAsName ? 2 : 0);
+                   d->flags & ifShowLabel     ? 1
+                   : d->flags & ifLabelAsName ? 2
+                                              : 0);
     setCheck(dialog, idDesigShown, d->flags & ifShowDesig);
     setCheck(dialog, idPackageShown, d->flags & ifShowPackage);
     setCheck(dialog, idAnalog, d->flags & ifTapOrAnalog);
@@ -115,8 +152,7 @@ std::string withoutBlanks(const std::string &text)
 {
     std::string out;
     for (char c : text)
-        if (!std::isspace((unsigned char)c))
-            out += c;
+        if (!std::isspace((unsigned char)c)) out += c;
     return out;
 }
 
@@ -158,12 +194,10 @@ std::string busDataError(const ObjListNode *d, const std::string &bus)
                 visible += std::to_string(number) + ",";
                 listed = true;
             }
-        if (p >= n)
-            break;
+        if (p >= n) break;
         name = bus[p++] == ';';
     }
-    if (listed)
-        return visible + "\nmay not be used in BusData.";
+    if (listed) return visible + "\nmay not be used in BusData.";
     return parseError;
 }
 
@@ -214,14 +248,11 @@ void applyDeviceFlags(HWND dialog, ObjListNode *d)
 // second character 'Z' (zener) or 'P' (P-type).
 char prefixFromText(const std::string &text)
 {
-    if (text.empty() || !isLetter(text[0]))
-        return 0;
+    if (text.empty() || !isLetter(text[0])) return 0;
     char prefix = upper(text[0]);
     char second = text.size() > 1 ? upper(text[1]) : 0;
-    if (second == 'Z' && prefix == 'D')
-        return 'd';
-    if (second == 'P' && std::strchr("JMQZ", prefix))
-        return lower(prefix);
+    if (second == 'Z' && prefix == 'D') return 'd';
+    if (second == 'P' && std::strchr("JMQZ", prefix)) return lower(prefix);
     return prefix;
 }
 
@@ -240,8 +271,7 @@ void applyDeviceData(HWND dialog)
     std::memset(d->s.desigPrefix, 0, sizeof d->s.desigPrefix);
     if (isLetter(prefix[0]))
         std::snprintf(d->s.desigPrefix, sizeof d->s.desigPrefix, "%s", prefix.c_str());
-    if (saveToLibrary)
-        SaveLibDeviceData(d->lib, d);
+    if (saveToLibrary) SaveLibDeviceData(d->lib, d);
     DrawDeviceInWindow(d, dmSelected);
 }
 
@@ -249,12 +279,9 @@ void applyDeviceData(HWND dialog)
 // user agreed.
 BOOL deviceDataCommand(HWND dialog, int id, int)
 {
-    if (id != idSave)
-        return FALSE;
-    if (DisplayMessage(5006, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-        return TRUE;
-    if (!acceptDeviceData(dialog))
-        return TRUE;
+    if (id != idSave) return FALSE;
+    if (DisplayMessage(5006, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return TRUE;
+    if (!acceptDeviceData(dialog)) return TRUE;
     saveToLibrary = true;
     EndDialog(dialog, IDOK);
     applyDeviceData(dialog);
@@ -262,15 +289,16 @@ BOOL deviceDataCommand(HWND dialog, int id, int)
 }
 
 const SubDialog kDeviceDataSubs[] = {{idPins, BLD_PinsDlgFunc}};
-const DialogWork kDeviceData = {kDeviceDataSubs, 1, startDeviceData, acceptDeviceData,
-                                applyDeviceData, deviceDataCommand, nullptr, nullptr};
+const DialogWork kDeviceData = {
+    kDeviceDataSubs,   1,       startDeviceData, acceptDeviceData, applyDeviceData,
+    deviceDataCommand, nullptr, nullptr};
 
 /* ---------------------------------------------------------------------------
  * EDITDEVICEPINDATA
  * ------------------------------------------------------------------------- */
 
 ObjListNode *pinDevice;
-int pinRow = -1;           // the row being typed into
+int pinRow = -1; // the row being typed into
 
 constexpr int kPinRowMax = 15, kPinNumberAt = 14;
 
@@ -316,11 +344,9 @@ BOOL pinsCommand(HWND dialog, int id, int)
 // Digits typed into the list go into the remembered row's number.
 BOOL pinsKey(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message != WM_VKEYTOITEM)
-        return FALSE;
+    if (message != WM_VKEYTOITEM) return FALSE;
     int key = LOWORD(wParam);
-    if (pinRow < 0 || key < '0' || key > '9')
-        return FALSE;
+    if (pinRow < 0 || key < '0' || key > '9') return FALSE;
     TypeIntoRow(GetDlgItem(dialog, idPinList), pinRow, (char)key, kPinRowMax, kPinNumberAt);
     return -2;
 }
@@ -344,7 +370,8 @@ void applyPins(HWND dialog)
     DrawDeviceInWindow(d, dmSelected);
 }
 
-const DialogWork kPinData = {nullptr, 0, startPins, nullptr, applyPins, pinsCommand, nullptr, pinsKey};
+const DialogWork kPinData = {nullptr,   0,           startPins, nullptr,
+                             applyPins, pinsCommand, nullptr,   pinsKey};
 
 /* ---------------------------------------------------------------------------
  * DEVICEDISPLAYDATA
@@ -355,9 +382,8 @@ struct DisplayBit {
     int16_t bit;
 };
 const DisplayBit kDisplayBits[] = {
-    {idNameShown, ifShowName},         {idLabelShown, ifShowLabel},
-    {idDesigShown, ifShowDesig},       {idPackageShown, ifShowPackage},
-    {idPinNames, ifShowPinNames},      {idPinNumbers, ifShowPinNumbers},
+    {idNameShown, ifShowName},       {idLabelShown, ifShowLabel},  {idDesigShown, ifShowDesig},
+    {idPackageShown, ifShowPackage}, {idPinNames, ifShowPinNames}, {idPinNumbers, ifShowPinNumbers},
 };
 
 // Whether a device has what a display bit would show.
@@ -375,8 +401,7 @@ template <class Visit> void eachDisplayedDevice(Visit visit)
 {
     for (SelNode *n = selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
-        if (d->type != dtPicture)
-            visit(d);
+        if (d->type != dtPicture) visit(d);
     }
 }
 
@@ -400,8 +425,7 @@ void startDisplayData(HWND dialog)
 
 BOOL displayDataCommand(HWND dialog, int id, int)
 {
-    if (id != idShowAll && id != idHideAll)
-        return FALSE;
+    if (id != idShowAll && id != idHideAll) return FALSE;
     for (const DisplayBit &b : kDisplayBits)
         CheckDlgButton(dialog, b.id, id == idShowAll ? 1 : 0);
     return TRUE;
@@ -412,8 +436,7 @@ void applyDisplayData(HWND dialog)
     eachDisplayedDevice([&](ObjListNode *d) {
         DrawDeviceInWindow(d, dmErase);
         for (const DisplayBit &b : kDisplayBits) {
-            if (b.bit == ifShowName && nameHidden(d))
-                continue;
+            if (b.bit == ifShowName && nameHidden(d)) continue;
             SetObjFlags(IsDlgButtonChecked(dialog, b.id), displayAvailable(d, b.bit), &d->flags,
                         b.bit);
         }
@@ -421,8 +444,8 @@ void applyDisplayData(HWND dialog)
     });
 }
 
-const DialogWork kDisplayData = {nullptr, 0, startDisplayData, nullptr, applyDisplayData,
-                                 displayDataCommand, nullptr, nullptr};
+const DialogWork kDisplayData = {
+    nullptr, 0, startDisplayData, nullptr, applyDisplayData, displayDataCommand, nullptr, nullptr};
 
 /* ---------------------------------------------------------------------------
  * CIRCUITDISPLAYDATA
@@ -430,12 +453,12 @@ const DialogWork kDisplayData = {nullptr, 0, startDisplayData, nullptr, applyDis
 
 struct DisplayGroup {
     BOOL *show, *hide;
-    int defaultId;         // show and hide follow it
+    int defaultId; // show and hide follow it
 };
 const DisplayGroup kGroups[] = {
-    {&fShowDeviceName, &fHideDeviceName, 10206}, {&fShowDeviceLabel, &fHideDeviceLabel, 10209},
+    {&fShowDeviceName, &fHideDeviceName, 10206},   {&fShowDeviceLabel, &fHideDeviceLabel, 10209},
     {&fShowDesignation, &fHideDesignation, 10212}, {&fShowPackage, &fHidePackage, 10215},
-    {&fShowPinNames, &fHidePinNames, 10234},     {&fShowPinNumbers, &fHidePinNumbers, 10231},
+    {&fShowPinNames, &fHidePinNames, 10234},       {&fShowPinNumbers, &fHidePinNumbers, 10231},
 };
 
 void checkGroup(HWND dialog, const DisplayGroup &g, int choice)
@@ -453,8 +476,7 @@ void startCircuitDisplay(HWND dialog)
 BOOL circuitDisplayCommand(HWND dialog, int id, int)
 {
     int choice = id == idShowAll ? 1 : id == idHideAll ? 2 : id == idDefaultAll ? 0 : -1;
-    if (choice < 0)
-        return FALSE;
+    if (choice < 0) return FALSE;
     for (const DisplayGroup &g : kGroups)
         checkGroup(dialog, g, choice);
     return TRUE;
@@ -469,8 +491,9 @@ void applyCircuitDisplay(HWND dialog)
     RepaintCircuit();
 }
 
-const DialogWork kCircuitDisplay = {nullptr, 0, startCircuitDisplay, nullptr, applyCircuitDisplay,
-                                    circuitDisplayCommand, nullptr, nullptr};
+const DialogWork kCircuitDisplay = {
+    nullptr, 0,      startCircuitDisplay, nullptr, applyCircuitDisplay, circuitDisplayCommand,
+    nullptr, nullptr};
 
 } // namespace
 
@@ -478,7 +501,10 @@ BOOL BLD_EDITDEVICEDATADLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 {
     return BLDDialogProc(kDeviceData, d, m, w, l);
 }
-BOOL BLD_PINSDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kPinData, d, m, w, l); }
+BOOL BLD_PINSDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kPinData, d, m, w, l);
+}
 BOOL BLD_DEVICEDISPLAYDATADLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 {
     return BLDDialogProc(kDisplayData, d, m, w, l);

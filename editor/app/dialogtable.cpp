@@ -78,7 +78,6 @@ int RunSheetDialog(int dialog)
         BLD_EditScopeNameDlgFunc,      // sdScopeName
         BLD_EditInOutPinDlgFunc,       // sdInOutPin
     };
-    if (dialog < 0 || dialog >= static_cast<int>(std::size(kRunners)))
-        return -1;
+    if (dialog < 0 || dialog >= static_cast<int>(std::size(kRunners))) return -1;
     return kRunners[dialog](MainWnd, 0, 0, 0, 0);
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-bool frameCleanedUp;  // the destroy clean-up ran (WM_DESTROY may come more than once)
+bool frameCleanedUp; // the destroy clean-up ran (WM_DESTROY may come more than once)
 
 void paint(HWND frame)
 {
@@ -44,15 +44,13 @@ void paint(HWND frame)
 void activatePlotCaption()
 {
     if (PlotWindowIndex >= 0)
-        if (HWND plot = PlotWindowAt(PlotWindowIndex))
-            SendMessage(plot, WM_NCACTIVATE, 1, 0);
+        if (HWND plot = PlotWindowAt(PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 // Shift with the Zoom tool shows whether a click zooms out (down) or in (up).
 void zoomShift(UINT message)
 {
-    if (ActiveTool != toolZoom)
-        return;
+    if (ActiveTool != toolZoom) return;
     if (message == WM_KEYDOWN)
         hMainCursor = CircuitScale > kMinCircuitScale ? IDC_ZoomOut : IDC_Zoom;
     else
@@ -65,16 +63,14 @@ void zoomShift(UINT message)
 // hex keypad takes hexadecimal digits (word 11 the digit, word 10 its value).
 void keyboardDevice(WPARAM wParam)
 {
-    if (!IsMainWnd || !KeyNodePtr)
-        return;
+    if (!IsMainWnd || !KeyNodePtr) return;
     ObjListNode *d = KeyNodePtr;
     int ch = (int)(wParam & 0xFF);
     if (d->type == dtKeyboard) {
         d->pins[10] = 1;
         d->pins[11] = (int16_t)ch;
     } else {
-        if (!std::isxdigit(ch))
-            return;
+        if (!std::isxdigit(ch)) return;
         ch = std::toupper(ch);
         d->pins[11] = (int16_t)ch;
         d->pins[10] = (int16_t)(ch <= '9' ? ch - '0' : ch - 'A' + 10);
@@ -91,8 +87,7 @@ void toolBarSwitch(HWND frame)
 {
     CheckMenuItem(FrameMenu(), cmdToolBar, MF_BYCOMMAND | (fToolBar ? MF_UNCHECKED : MF_CHECKED));
     fToolBar = !fToolBar;
-    if (!hToolBar)
-        return;
+    if (!hToolBar) return;
     if (fToolBar && IsMainWnd) {
         RECT circuit, bar;
         GetWindowRect(MainWnd, &circuit);
@@ -113,12 +108,10 @@ void closeFrame(HWND frame)
 {
     EndTextEdit();
     if (!EmptyCircuit() && Changes && IsMainWnd) {
-        if (AskSaveChanges(frame, nullptr) == IDCANCEL)
-            return;
+        if (AskSaveChanges(frame, nullptr) == IDCANCEL) return;
         DisposeOfCircuit();
     }
-    if (IsMainWnd)
-        DestroyWindow(MainWnd);
+    if (IsMainWnd) DestroyWindow(MainWnd);
     DestroyWindow(frame);
 }
 
@@ -134,10 +127,8 @@ template <class T> void freeHead(T *&head)
 void destroyFrame(HWND frame)
 {
     SetSimVarsToStopped();
-    if (IsMainWnd)
-        DestroyWindow(MainWnd);
-    if (WaveWindow)
-        DestroyWindow(WaveWindow);
+    if (IsMainWnd) DestroyWindow(MainWnd);
+    if (WaveWindow) DestroyWindow(WaveWindow);
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis.optionsText = nullptr;
     for (int i = 0; i < kPlotWindows; i++)
@@ -156,8 +147,8 @@ void destroyFrame(HWND frame)
     DestroyMenu(bar);
     hMainMenu = nullptr;
     DisposeOfObjLibList(ObjLibListHead);
-    for (HCURSOR *c : {&IDC_Delete, &IDC_Probe, &IDC_ProbeLo, &IDC_ProbeHi, &IDC_Zoom,
-                       &IDC_ZoomIn, &IDC_ZoomOut, &IDC_PinTool, &IDC_NameTool, &IDC_Blank}) {
+    for (HCURSOR *c : {&IDC_Delete, &IDC_Probe, &IDC_ProbeLo, &IDC_ProbeHi, &IDC_Zoom, &IDC_ZoomIn,
+                       &IDC_ZoomOut, &IDC_PinTool, &IDC_NameTool, &IDC_Blank}) {
         DestroyCursor(*c);
         *c = nullptr;
     }
@@ -169,8 +160,7 @@ void destroyFrame(HWND frame)
     freeHead(TextListHead);
     freeHead(ObjLibListHead);
     freeHead(ScopeListHead);
-    if (hPrintRecord)
-        GlobalFree(hPrintRecord);
+    if (hPrintRecord) GlobalFree(hPrintRecord);
     hPrintRecord = nullptr;
     PostQuitMessage(0);
 }
@@ -178,17 +168,16 @@ void destroyFrame(HWND frame)
 } // namespace
 
 // Start-up arms the clean-up of the frame it creates.
-void ArmFrameCleanUp() { frameCleanedUp = false; }
+void ArmFrameCleanUp()
+{
+    frameCleanedUp = false;
+}
 
 LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-        paint(window);
-        return 0;
-    case WM_CLOSE:
-        closeFrame(window);
-        return 0;
+    case WM_PAINT: paint(window); return 0;
+    case WM_CLOSE: closeFrame(window); return 0;
     case WM_DESTROY:
         if (!frameCleanedUp) {
             frameCleanedUp = true;
@@ -202,25 +191,18 @@ LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:
-        if (HandleKeyDown(window, message, wParam, lParam))
-            return 0;
-        if (wParam == VK_SHIFT)
-            zoomShift(message);
+        if (HandleKeyDown(window, message, wParam, lParam)) return 0;
+        if (wParam == VK_SHIFT) zoomShift(message);
         break;
-    case WM_CHAR:
-        keyboardDevice(wParam);
-        return 0;
+    case WM_CHAR: keyboardDevice(wParam); return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == cmdToolBar)
             toolBarSwitch(window);
         else if (!BLDMenuCommand(window, message, LOWORD(wParam), lParam))
             USERMenuCommand(window, LOWORD(wParam));
         return 0;
-    case WM_TOOLBOXCLOSED:
-        SendMessage(window, WM_COMMAND, cmdArrow, 0);
-        return 0;
-    default:
-        break;
+    case WM_TOOLBOXCLOSED: SendMessage(window, WM_COMMAND, cmdArrow, 0); return 0;
+    default: break;
     }
     return BLDDEFWINDOWPROC(window, message, wParam, lParam);
 }

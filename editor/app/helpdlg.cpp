@@ -13,10 +13,22 @@ BOOL helpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-BOOL BLD_MACROHELPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
-BOOL BLD_HELPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
-BOOL BLD_FUNCTIONDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
-BOOL BLD_FUNCTION2DLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return helpProc(d, m, w, l); }
+BOOL BLD_MACROHELPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return helpProc(d, m, w, l);
+}
+BOOL BLD_HELPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return helpProc(d, m, w, l);
+}
+BOOL BLD_FUNCTIONDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return helpProc(d, m, w, l);
+}
+BOOL BLD_FUNCTION2DLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return helpProc(d, m, w, l);
+}
 
 int BLD_MacroHelpDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {

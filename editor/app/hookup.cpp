@@ -23,12 +23,30 @@ namespace {
 
 /* ---- The application's entries ----------------------------------------- */
 
-HINSTANCE instance() { return hInst; }
-HWND frameWindow() { return MainhWnd; }
-HWND toolBar() { return hToolBar; }
-void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
-void toolCursor() { SetCursor(hMainCursor); }
-bool circuitCommand(HWND window, int id) { return USERMenuCommand(window, id) != 0; }
+HINSTANCE instance()
+{
+    return hInst;
+}
+HWND frameWindow()
+{
+    return MainhWnd;
+}
+HWND toolBar()
+{
+    return hToolBar;
+}
+void waitCursor()
+{
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+void toolCursor()
+{
+    SetCursor(hMainCursor);
+}
+bool circuitCommand(HWND window, int id)
+{
+    return USERMenuCommand(window, id) != 0;
+}
 void checkToolButton(int id, BOOL on)
 {
     if (hToolBar) {
@@ -36,8 +54,14 @@ void checkToolButton(int id, BOOL on)
         UpdateWindow(hToolBar);
     }
 }
-void selectArrowTool() { SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW)); }
-int selectColors(HWND owner) { return BLD_SelectColorsDlgFunc(owner, 0, 0, 0, 0); }
+void selectArrowTool()
+{
+    SelectActiveTool(cmdArrow, toolArrow, LoadCursor(nullptr, IDC_ARROW));
+}
+int selectColors(HWND owner)
+{
+    return BLD_SelectColorsDlgFunc(owner, 0, 0, 0, 0);
+}
 
 void installAppEntries()
 {

@@ -39,7 +39,10 @@ bool userMacro(const ObjLibNode *lib)
 }
 
 // A library record's name without a trailing '~' or '-'.
-std::string bareName(const char *name) { return StrMinusTildeAndMinus(name); }
+std::string bareName(const char *name)
+{
+    return StrMinusTildeAndMinus(name);
+}
 
 // A list row as a macro name: at most a name's length, always terminated.
 std::string rowName(HWND list)
@@ -49,7 +52,10 @@ std::string rowName(HWND list)
     return text.substr(0, kNameLen);
 }
 
-void warn(const char *text) { MessageBox(IsMainWnd ? MainWnd : MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION); }
+void warn(const char *text)
+{
+    MessageBox(IsMainWnd ? MainWnd : MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
 
 /* ---------------------------------------------------------------------------
  * NEWMACRO
@@ -70,8 +76,7 @@ void startNewMacro(HWND dialog)
 
 BOOL newMacroCommand(HWND dialog, int id, int)
 {
-    if (id < idFirstStyle || id > idUserDefined)
-        return FALSE;
+    if (id < idFirstStyle || id > idUserDefined) return FALSE;
     CheckRadioButton(dialog, idFirstStyle, idUserDefined, id);
     SetFocus(GetDlgItem(dialog, idNewName));
     return TRUE;
@@ -81,8 +86,7 @@ BOOL newMacroCommand(HWND dialog, int id, int)
 ObjLibNode *libraryNamed(const std::string &bare, const ObjLibNode *skip)
 {
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
-        if (l != skip && bareName(l->name) == bare)
-            return l;
+        if (l != skip && bareName(l->name) == bare) return l;
     return nullptr;
 }
 
@@ -93,8 +97,7 @@ bool acceptNewMacro(HWND dialog)
             packageStyle = (int16_t)(kFirstStyle + id - idFirstStyle);
             break;
         }
-    if (IsDlgButtonChecked(dialog, idUserDefined))
-        BLD_ImportExportDlgFunc(dialog, 0, 0, 0, 0);
+    if (IsDlgButtonChecked(dialog, idUserDefined)) BLD_ImportExportDlgFunc(dialog, 0, 0, 0, 0);
     std::string name = DlgText(dialog, idNewName, kMacroNameMax + 1);
     if (name.empty()) {
         FieldError(dialog, idNewName, "A macro name must be entered");
@@ -116,22 +119,20 @@ bool acceptNewMacro(HWND dialog)
 void applyNewMacro(HWND dialog)
 {
     std::string name = newMacroName;
-    if (!IsDlgButtonChecked(dialog, idShowNew))
-        name += '~';
+    if (!IsDlgButtonChecked(dialog, idShowNew)) name += '~';
     if (const char *error = DefineNewMacroDevice(packageStyle, name.c_str())) {
         FieldError(dialog, idNewName, error);
         return;
     }
-    if (EmptyCircuit())
-        return;
+    if (EmptyCircuit()) return;
     EnableMenuItem(FrameMenu(), cmdDefineMacro, MF_BYCOMMAND | MF_GRAYED);
     SetReplyPath(&FileName, newMacroName.c_str());
     UpdateCircuitTitle();
     SetOpenDim();
 }
 
-const DialogWork kNewMacro = {nullptr, 0, startNewMacro, acceptNewMacro, applyNewMacro,
-                              newMacroCommand, nullptr, nullptr};
+const DialogWork kNewMacro = {
+    nullptr, 0, startNewMacro, acceptNewMacro, applyNewMacro, newMacroCommand, nullptr, nullptr};
 
 /* ---------------------------------------------------------------------------
  * Before the library list is read again
@@ -139,9 +140,9 @@ const DialogWork kNewMacro = {nullptr, 0, startNewMacro, acceptNewMacro, applyNe
 
 bool copyListsEmpty()
 {
-    return !copyObjectListHead ||
-           (copyObjectListHead->next == copyObjectListHead &&
-            copyWireListHead->next == copyWireListHead && copyTextListHead->next == copyTextListHead);
+    return !copyObjectListHead || (copyObjectListHead->next == copyObjectListHead &&
+                                   copyWireListHead->next == copyWireListHead &&
+                                   copyTextListHead->next == copyTextListHead);
 }
 
 // Placed devices, the copy lists and the undo state point at library
@@ -151,10 +152,8 @@ bool clearWorkArea(bool ask)
 {
     bool empty = EmptyCircuit() && copyListsEmpty();
     if (!empty && ask) {
-        if (DisplayMessage(5009, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
-        if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, nullptr) == IDCANCEL)
-            return false;
+        if (DisplayMessage(5009, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+        if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, nullptr) == IDCANCEL) return false;
     }
     DisposeOfCircuit();
     ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
@@ -171,8 +170,12 @@ bool clearWorkArea(bool ask)
  * ------------------------------------------------------------------------- */
 
 enum : int {
-    idUtilList = 10044, idExpand = 10039, idSaveMacro = 10040, idDelete = 10041,
-    idUtilHelp = 10042, idUtilExit = 10043,
+    idUtilList = 10044,
+    idExpand = 10039,
+    idSaveMacro = 10040,
+    idDelete = 10041,
+    idUtilHelp = 10042,
+    idUtilExit = 10043,
 };
 std::string utilityName;
 
@@ -196,16 +199,14 @@ void startUtilities(HWND dialog)
         if (userMacro(l) && !DeletedDefiningMacroObjLibNode(l) && l != defining)
             SendMessage(list, LB_ADDSTRING, 0, (LPARAM)bareName(l->name).c_str());
     ObjListNode *first = FirstSelectedDevice();
-    if (first && userMacro(first->lib))
-        utilityName = std::string(first->name).substr(0, kNameLen);
+    if (first && userMacro(first->lib)) utilityName = std::string(first->name).substr(0, kNameLen);
     enableUtilities(dialog);
     EnableWindow(GetDlgItem(dialog, idSaveMacro), MacroObjListPtr != nullptr);
 }
 
 void saveMacro(HWND dialog)
 {
-    if (Changes == 0 && DisplayMessage(5002, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        IndicateChange();
+    if (Changes == 0 && DisplayMessage(5002, MB_YESNO | MB_ICONQUESTION) == IDYES) IndicateChange();
     if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, utilityName.c_str()) == IDYES) {
         SetReplyPath(&FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
@@ -220,15 +221,14 @@ void deleteMacro(HWND dialog)
         return;
     MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
-    if (const char *error = RewriteMacroLibrary(MainWnd, true, &UserLibReply, true,
-                                                utilityName.c_str())) {
+    if (const char *error =
+            RewriteMacroLibrary(MainWnd, true, &UserLibReply, true, utilityName.c_str())) {
         warn(error);
         return;
     }
     HWND list = GetDlgItem(dialog, idUtilList);
     LRESULT row = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)utilityName.c_str());
-    if (row != LB_ERR)
-        SendMessage(list, LB_DELETESTRING, (WPARAM)row, 0);
+    if (row != LB_ERR) SendMessage(list, LB_DELETESTRING, (WPARAM)row, 0);
     utilityName.clear();
     enableUtilities(dialog);
 }
@@ -245,8 +245,7 @@ BOOL utilitiesCommand(HWND dialog, int id, int)
     switch (id) {
     case idUtilList: {
         std::string name = rowName(GetDlgItem(dialog, idUtilList));
-        if (!name.empty())
-            utilityName = name;
+        if (!name.empty()) utilityName = name;
         enableUtilities(dialog);
         return TRUE;
     }
@@ -262,7 +261,7 @@ BOOL utilitiesCommand(HWND dialog, int id, int)
 }
 
 const SubDialog kUtilitySubs[] = {{idUtilHelp, BLD_MacroHelpDlgFunc}};
-const DialogWork kUtilities = {kUtilitySubs, 1, startUtilities, nullptr, nullptr,
+const DialogWork kUtilities = {kUtilitySubs,     1,       startUtilities, nullptr, nullptr,
                                utilitiesCommand, nullptr, nullptr};
 
 // Closing the window is Exit: the menus are brought up to date.
@@ -281,8 +280,15 @@ BOOL utilitiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
  * ------------------------------------------------------------------------- */
 
 enum : int {
-    idFromOpen = 10067, idToOpen = 10068, idToNew = 10105, idFromName = 10098,
-    idToName = 10099, idFromList = 10096, idToList = 10097, idCopy = 10095, idCopyHelp = 101,
+    idFromOpen = 10067,
+    idToOpen = 10068,
+    idToNew = 10105,
+    idFromName = 10098,
+    idToName = 10099,
+    idFromList = 10096,
+    idToList = 10097,
+    idCopy = 10095,
+    idCopyHelp = 101,
 };
 std::string fromName, toName;
 bool fromLoaded;
@@ -303,15 +309,13 @@ void startCopier(HWND dialog)
 
 void reloadLibrary(FileReply *macroLib)
 {
-    if (const char *error = LoadLib(llAll, &DeviceLibReply, macroLib, ObjLibListHead))
-        warn(error);
+    if (const char *error = LoadLib(llAll, &DeviceLibReply, macroLib, ObjLibListHead)) warn(error);
 }
 
 void openFrom(HWND dialog)
 {
     fromName.clear();
-    if (!GetMacroFile(dialog, &MacroFromLib, idFromName, idFromList, true))
-        return;
+    if (!GetMacroFile(dialog, &MacroFromLib, idFromName, idFromList, true)) return;
     if (!clearWorkArea(true)) {
         // Refused: the library list stays as it is, so this side has no file.
         MacroFromLib.path[0] = 0;
@@ -326,14 +330,12 @@ void openFrom(HWND dialog)
 void openTo(HWND dialog, bool open)
 {
     toName.clear();
-    if (!GetMacroFile(dialog, &MacroToLib, idToName, idToList, open))
-        MacroToLib.path[0] = 0;
+    if (!GetMacroFile(dialog, &MacroToLib, idToName, idToList, open)) MacroToLib.path[0] = 0;
 }
 
 void copyMacro(HWND dialog)
 {
-    if (!ExpandMacroDevice(dialog, &MacroFromLib, fromName.c_str(), nullptr))
-        return;
+    if (!ExpandMacroDevice(dialog, &MacroFromLib, fromName.c_str(), nullptr)) return;
     if (const char *error = SaveMacroCircuit(dialog, false, &MacroToLib, false, toName.c_str()))
         warn(error);
     else
@@ -352,14 +354,12 @@ BOOL copierCommand(HWND dialog, int id, int)
     case idToNew: openTo(dialog, false); break;
     case idFromList: {
         std::string name = rowName(GetDlgItem(dialog, idFromList));
-        if (!name.empty())
-            fromName = name;
+        if (!name.empty()) fromName = name;
         break;
     }
     case idToList: {
         std::string name = rowName(GetDlgItem(dialog, idToList));
-        if (!name.empty())
-            toName = name;
+        if (!name.empty()) toName = name;
         break;
     }
     case idCopy: copyMacro(dialog); break;
@@ -381,8 +381,8 @@ void exitCopier(HWND)
 }
 
 const SubDialog kCopierSubs[] = {{idCopyHelp, BLD_HelpDlgFunc}};
-const DialogWork kCopier = {kCopierSubs, 1, startCopier, nullptr, nullptr, copierCommand,
-                            exitCopier, nullptr};
+const DialogWork kCopier = {kCopierSubs,   1,          startCopier, nullptr, nullptr,
+                            copierCommand, exitCopier, nullptr};
 
 /* ---------------------------------------------------------------------------
  * EDITMACROPACKAGE
@@ -410,13 +410,13 @@ bool acceptMacroName(HWND dialog)
         return false;
     }
     symbolName = symbolBare + (IsDlgButtonChecked(dialog, idShowMacroName) ? "" : "~");
-    if (StrMinusTildeCmp(symbolName.c_str(), symbol->lib->name) == 0)
-        return true;
+    if (StrMinusTildeCmp(symbolName.c_str(), symbol->lib->name) == 0) return true;
     if (ObjLibNode *l = libraryNamed(symbolBare, symbol->lib)) {
-        const char *format = userMacro(l)
-            ? "'%s' already exists. It must be deleted before\na new macro with the same name can "
-              "be created."
-            : "The name '%s' is already being\nused for a non-user defined device.";
+        const char *format =
+            userMacro(l) ? "'%s' already exists. It must be deleted before\na new macro with the "
+                           "same name can "
+                           "be created."
+                         : "The name '%s' is already being\nused for a non-user defined device.";
         FieldError(dialog, idMacroName, FormatMessageText(format, symbolBare.c_str()).c_str());
         return false;
     }
@@ -436,8 +436,8 @@ void applyMacroName(HWND)
 }
 
 const SubDialog kMacroNameSubs[] = {{idMacroNetlist, BLD_EditDeviceDataDlgFunc}};
-const DialogWork kMacroName = {kMacroNameSubs, 1, startMacroName, acceptMacroName,
-                               applyMacroName, nullptr, nullptr, nullptr};
+const DialogWork kMacroName = {kMacroNameSubs, 1,       startMacroName, acceptMacroName,
+                               applyMacroName, nullptr, nullptr,        nullptr};
 
 /* ---------------------------------------------------------------------------
  * EDITMACROPIN
@@ -457,8 +457,7 @@ void startMacroPin(HWND dialog)
 
 void drawSelectedPin(int mode)
 {
-    if (!IsMainWnd)
-        return;
+    if (!IsMainWnd) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
     DrawPin(dc, selPinObjPtr, selPinNum, selPinObjPtr->x - XOffset, selPinObjPtr->y - YOffset,
@@ -470,16 +469,15 @@ void applyMacroPin(HWND dialog)
 {
     std::string name = DlgText(dialog, idPinName, kPinNameMax + 1);
     LibPin &pin = selPinObjPtr->lib->pinTable[selPinNum];
-    if (name == pin.name)
-        return;
+    if (name == pin.name) return;
     IndicateChange();
     drawSelectedPin(dmErase);
     std::snprintf(pin.name, sizeof pin.name, "%s", name.c_str());
     drawSelectedPin(dmSelected);
 }
 
-const DialogWork kMacroPin = {nullptr, 0, startMacroPin, nullptr, applyMacroPin, nullptr, nullptr,
-                              nullptr};
+const DialogWork kMacroPin = {nullptr,       0,       startMacroPin, nullptr,
+                              applyMacroPin, nullptr, nullptr,       nullptr};
 
 /* ---------------------------------------------------------------------------
  * EDITPINNAME: the name of a macro input or output, one character in each
@@ -513,8 +511,7 @@ void applyInOutPin(HWND dialog)
 {
     char name[kNameWords + 1];
     GetDlgTextOnly(dialog, idInOutName, name, sizeof name);
-    if (connectorName(connector) == name)
-        return;
+    if (connectorName(connector) == name) return;
     IndicateChange();
     DrawDeviceInWindow(connector, dmErase);
     size_t length = std::strlen(name);
@@ -526,8 +523,8 @@ void applyInOutPin(HWND dialog)
 }
 
 const SubDialog kInOutSubs[] = {{10244, BLD_EditDeviceDataDlgFunc}};
-const DialogWork kInOutPin = {kInOutSubs, 1, startInOutPin, nullptr, applyInOutPin, nullptr,
-                              nullptr, nullptr};
+const DialogWork kInOutPin = {kInOutSubs,    1,       startInOutPin, nullptr,
+                              applyInOutPin, nullptr, nullptr,       nullptr};
 
 } // namespace
 
@@ -556,9 +553,9 @@ void forgetFile(HWND dialog, FileReply *reply, int nameField)
 
 int GetMacroFile(HWND dialog, FileReply *reply, int nameField, int list, bool open)
 {
-    if (!GetFile(dialog, reply, "Library (*.lib)|*.lib|", 5073, open, false))
-        return 0;
-    if (MacroFromLib.path[0] && MacroToLib.path[0] && sameFile(MacroFromLib.path, MacroToLib.path)) {
+    if (!GetFile(dialog, reply, "Library (*.lib)|*.lib|", 5073, open, false)) return 0;
+    if (MacroFromLib.path[0] && MacroToLib.path[0] &&
+        sameFile(MacroFromLib.path, MacroToLib.path)) {
         DisplayMessage(5003, MB_OK | MB_ICONEXCLAMATION);
         forgetFile(dialog, reply, nameField);
         return 0;
@@ -583,8 +580,7 @@ int GetMacroNamesFromFile(HWND dialog, FileReply *reply, int list)
 {
     SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
     int16_t ref;
-    if (FSOpen(reply->path, &ref) != noErr)
-        return 0;
+    if (FSOpen(reply->path, &ref) != noErr) return 0;
     auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
     if (!lib) {
         FSClose(ref);
@@ -605,13 +601,11 @@ int GetMacroNamesFromFile(HWND dialog, FileReply *reply, int list)
     OSErr err = count < 0 ? badFormatErr : GetEOF(ref, &length);
     for (int j = 0; j < count && !err; j++) {
         int32_t next;
-        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next)))
-            break;
+        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next))) break;
         *lib = ObjLibNode{};
         err = FSReadLibNode(ref, lib, true);
         if (!err) {
-            if (next)
-                err = SetFPos(ref, 1, next);
+            if (next) err = SetFPos(ref, 1, next);
             char name[kNameLen + 1];
             StrMinusTildeCpy(name, lib->name);
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, (LPARAM)name);
@@ -624,12 +618,30 @@ int GetMacroNamesFromFile(HWND dialog, FileReply *reply, int list)
     return err ? 0 : 1;
 }
 
-BOOL BLD_DEFINENEWMACRODLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kNewMacro, d, m, w, l); }
-BOOL BLD_MACROUTILITIESDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return utilitiesProc(d, m, w, l); }
-BOOL BLD_MACROCOPIERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kCopier, d, m, w, l); }
-BOOL BLD_EDITMACRONAMEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kMacroName, d, m, w, l); }
-BOOL BLD_EDITMACROPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kMacroPin, d, m, w, l); }
-BOOL BLD_EDITINOUTPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kInOutPin, d, m, w, l); }
+BOOL BLD_DEFINENEWMACRODLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kNewMacro, d, m, w, l);
+}
+BOOL BLD_MACROUTILITIESDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return utilitiesProc(d, m, w, l);
+}
+BOOL BLD_MACROCOPIERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kCopier, d, m, w, l);
+}
+BOOL BLD_EDITMACRONAMEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kMacroName, d, m, w, l);
+}
+BOOL BLD_EDITMACROPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kMacroPin, d, m, w, l);
+}
+BOOL BLD_EDITINOUTPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kInOutPin, d, m, w, l);
+}
 
 int BLD_DefineNewMacroDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
@@ -646,8 +658,7 @@ int BLD_MacroCopierDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 int BLD_EditMacroNameDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
     ObjListNode *first = FirstSelectedDevice();
-    if (!MacroObjListPtr || !first || !IsMacroType(first->type) || !first->lib)
-        return -1;
+    if (!MacroObjListPtr || !first || !IsMacroType(first->type) || !first->lib) return -1;
     return BLDRunDialog(owner, "EDITMACROPACKAGE", BLD_EDITMACRONAMEDLGPROC);
 }
 int BLD_EditMacroPinDlgFunc(HWND owner, UINT, UINT, UINT, UINT)

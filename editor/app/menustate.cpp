@@ -47,9 +47,18 @@ void check(HMENU menu, UINT id, bool on)
     CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-bool stepPending() { return StepCount > 0; }
-bool circuitEmpty() { return EmptyCircuit(); }
-bool scopeListEmpty() { return !ScopeListHead || ScopeListHead->next == ScopeListHead; }
+bool stepPending()
+{
+    return StepCount > 0;
+}
+bool circuitEmpty()
+{
+    return EmptyCircuit();
+}
+bool scopeListEmpty()
+{
+    return !ScopeListHead || ScopeListHead->next == ScopeListHead;
+}
 
 int16_t firstSelectedType()
 {
@@ -61,8 +70,7 @@ int16_t firstSelectedType()
 bool macroInSelection()
 {
     for (SelNode *n = selObjectList; n; n = n->next)
-        if (IsMacroType(((ObjListNode *)n->item)->type))
-            return true;
+        if (IsMacroType(((ObjListNode *)n->item)->type)) return true;
     return false;
 }
 
@@ -73,7 +81,10 @@ bool copyListsEmpty()
            (!copyTextListHead || copyTextListHead->next == copyTextListHead);
 }
 
-void sendArrow() { SendMessage(MainhWnd, WM_COMMAND, cmdArrow, 0); }
+void sendArrow()
+{
+    SendMessage(MainhWnd, WM_COMMAND, cmdArrow, 0);
+}
 
 /* ---- SetOpenDim steps ---------------------------------------------------- */
 
@@ -87,25 +98,16 @@ void dimSelectionItems(HMENU menu)
 {
     int16_t type = firstSelectedType();
     WireListNode *wire = FirstSelectedWire();
-    if (!wire || !BusWireConnection(wire))
-        grey(menu, {cmdEditBusConnection});
-    if (!wire || !(wire->flags & ifBusOrDigital))
-        grey(menu, {cmdEditBusWireNumber});
-    if (type != dtScope && type != dtNamedScope)
-        grey(menu, {cmdEditProbeName});
-    if (type != dtSignalGen)
-        grey(menu, {cmdEditSignalGen});
-    if (!(MacroObjListPtr && IsMacroType(type)))
-        grey(menu, {cmdEditMacroName});
-    if (!(MacroObjListPtr && selPinObjPtr && selPinNum != 0))
-        grey(menu, {cmdEditMacroPin});
-    if (type != dtMacroIn && type != dtMacroOut)
-        grey(menu, {cmdEditInOut});
+    if (!wire || !BusWireConnection(wire)) grey(menu, {cmdEditBusConnection});
+    if (!wire || !(wire->flags & ifBusOrDigital)) grey(menu, {cmdEditBusWireNumber});
+    if (type != dtScope && type != dtNamedScope) grey(menu, {cmdEditProbeName});
+    if (type != dtSignalGen) grey(menu, {cmdEditSignalGen});
+    if (!(MacroObjListPtr && IsMacroType(type))) grey(menu, {cmdEditMacroName});
+    if (!(MacroObjListPtr && selPinObjPtr && selPinNum != 0)) grey(menu, {cmdEditMacroPin});
+    if (type != dtMacroIn && type != dtMacroOut) grey(menu, {cmdEditInOut});
     grey(menu, {cmdExpandMacro});
-    if (IsMainWnd && macroInSelection())
-        enable(menu, cmdExpandMacro, true);
-    if (!IsMainWnd)
-        grey(menu, {cmdMacroUtilities, cmdDefineMacro});
+    if (IsMainWnd && macroInSelection()) enable(menu, cmdExpandMacro, true);
+    if (!IsMainWnd) grey(menu, {cmdMacroUtilities, cmdDefineMacro});
 }
 
 void dimWaveformItems(HMENU menu)
@@ -121,20 +123,13 @@ void dimWaveformItems(HMENU menu)
 void dimDeviceItems(HMENU menu)
 {
     ObjListNode *first = FirstSelectedDevice();
-    if (!DeviceSelected(dtPulser))
-        grey(menu, {cmdEditPulser});
-    if (!DeviceSelected(dtSequencer))
-        grey(menu, {cmdEditSequencer});
-    if (!first || !DelayDevice(first))
-        grey(menu, {cmdSetDelays});
-    if (!DeviceSelected(dtPROM))
-        grey(menu, {cmdEditPROM});
-    if (!DeviceSelected(dtMultimeter))
-        grey(menu, {cmdEditMultimeter});
-    if (DeviceSelected(dtPicture))
-        grey(menu, {cmdMirror});
-    if (!first || first->type == dtPicture)
-        grey(menu, {cmdRotate, cmdMirror});
+    if (!DeviceSelected(dtPulser)) grey(menu, {cmdEditPulser});
+    if (!DeviceSelected(dtSequencer)) grey(menu, {cmdEditSequencer});
+    if (!first || !DelayDevice(first)) grey(menu, {cmdSetDelays});
+    if (!DeviceSelected(dtPROM)) grey(menu, {cmdEditPROM});
+    if (!DeviceSelected(dtMultimeter)) grey(menu, {cmdEditMultimeter});
+    if (DeviceSelected(dtPicture)) grey(menu, {cmdMirror});
+    if (!first || first->type == dtPicture) grey(menu, {cmdRotate, cmdMirror});
     if (!first) {
         grey(menu, {cmdMove, cmdEditDeviceData, cmdDeviceDisplay});
         if (!selWireList && !selTextList && selPinNum == 0)
@@ -147,8 +142,7 @@ void dimDeviceItems(HMENU menu)
 HMENU FrameMenu()
 {
     HMENU bar = MainhWnd ? GetMenu(MainhWnd) : nullptr;
-    if (bar)
-        hMainMenu = bar;
+    if (bar) hMainMenu = bar;
     return hMainMenu;
 }
 
@@ -159,8 +153,7 @@ HMENU FrameMenu()
 void SetOpenDim()
 {
     HMENU menu = FrameMenu();
-    if (!menu)
-        return;
+    if (!menu) return;
     dimLibraryItems(menu);
     if (simRunning || stepPending()) {
         SetRunDim();
@@ -168,8 +161,7 @@ void SetOpenDim()
     }
     enableRange(menu, cmdAbout, cmdTile, true);
     CheckTools();
-    if (circuitEmpty())
-        grey(menu, {cmdSaveNetlist, cmdSavePartsList, cmdSetAutoDesignation});
+    if (circuitEmpty()) grey(menu, {cmdSaveNetlist, cmdSavePartsList, cmdSetAutoDesignation});
     if (MacroObjListPtr)
         grey(menu, {cmdDefineMacro, cmdSave, cmdSaveAs, cmdRevert});
     else
@@ -177,26 +169,21 @@ void SetOpenDim()
     dimSelectionItems(menu);
     dimWaveformItems(menu);
     dimDeviceItems(menu);
-    if (TEXTWND)
-        grey(menu, {cmdDuplicate});
-    if (copyListsEmpty())
-        grey(menu, {cmdPaste});
+    if (TEXTWND) grey(menu, {cmdDuplicate});
+    if (copyListsEmpty()) grey(menu, {cmdPaste});
     if (circuitEmpty())
         grey(menu, {cmdSave, cmdSaveAs, cmdPrintCircuit, cmdExportCircuit, cmdSelectAll,
                     cmdCopyCircuit, cmdScopeProbe, cmdFitToWindow});
-    if (!hPrintRecord)
-        grey(menu, {cmdPrintCircuit, cmdPrintWaveforms});
+    if (!hPrintRecord) grey(menu, {cmdPrintCircuit, cmdPrintWaveforms});
     enable(menu, cmdUndo, undoStatus != usNothing);
     // Without a circuit window there is nothing to close, revert or merge into.
-    if (!IsMainWnd)
-        grey(menu, {cmdClose, cmdRevert, cmdMerge});
+    if (!IsMainWnd) grey(menu, {cmdClose, cmdRevert, cmdMerge});
 }
 
 void SetRunDim()
 {
     HMENU menu = FrameMenu();
-    if (!menu)
-        return;
+    if (!menu) return;
     enableRange(menu, cmdNew, cmdAnalogAnalyses, false);
     for (UINT id : {4053u, 4085u})
         enable(menu, id, true);
@@ -222,8 +209,7 @@ void SetRunDim()
 void SetCloseDim()
 {
     HMENU menu = FrameMenu();
-    if (!menu)
-        return;
+    if (!menu) return;
     enableRange(menu, cmdNew, cmdSelectFont, false);
     for (int id = 1; id <= LastItemNum; id++)
         enable(menu, (UINT)id, false);
@@ -234,10 +220,8 @@ void SetCloseDim()
 
 void SetupTool(HMENU menu, int id, bool on)
 {
-    if (hToolBar)
-        ENABLETOOL(hToolBar, (UINT)id, on);
-    if (menu)
-        enable(menu, (UINT)id, on);
+    if (hToolBar) ENABLETOOL(hToolBar, (UINT)id, on);
+    if (menu) enable(menu, (UINT)id, on);
 }
 
 bool DeviceSelected(int16_t type)
@@ -285,29 +269,23 @@ void CheckTools()
                  ActiveTool != toolZoom))
         sendArrow();
     bool pins = editing && MacroObjListPtr && (!first || first == MacroObjListPtr);
-    if (!pins && scopeListEmpty() && ActiveTool >= 10 && ActiveTool <= 17)
-        sendArrow();
-    if (menu)
-        enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
+    if (!pins && scopeListEmpty() && ActiveTool >= 10 && ActiveTool <= 17) sendArrow();
+    if (menu) enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
     SetupTool(menu, cmdPinToolbox, pins);
     if (editing && StepCount < 1 && !empty) {
         SetupTool(menu, cmdNameItem, true);
     } else {
         SetupTool(menu, cmdNameItem, pins);
-        if (ActiveTool == 9)
-            sendArrow();
+        if (ActiveTool == 9) sendArrow();
     }
-    if (menu)
-        enable(menu, cmdArrow, true);
-    if (hToolBar)
-        ENABLETOOL(hToolBar, cmdMacroButton, IsMainWnd && editing);
+    if (menu) enable(menu, cmdArrow, true);
+    if (hToolBar) ENABLETOOL(hToolBar, cmdMacroButton, IsMainWnd && editing);
 }
 
 void CheckMarkOptions()
 {
     HMENU menu = FrameMenu();
-    if (!menu)
-        return;
+    if (!menu) return;
     check(menu, cmdAutoDesignation, fAutoDesignation);
     check(menu, cmdToolBar, fToolBar);
     check(menu, cmdAutoRefresh, AutoRefresh);
@@ -331,8 +309,7 @@ void ToggleMenuItems(HMENU menu, UINT first, UINT last, UINT id)
 {
     for (UINT item = first; item <= last && item >= first; item++) {
         if (GetMenuState(menu, item, MF_BYCOMMAND) & MF_CHECKED) {
-            if (item == id)
-                return;
+            if (item == id) return;
             check(menu, item, false);
         }
     }
@@ -343,8 +320,7 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
 {
     EndTextEdit();
     ActiveTool = tool;
-    if (HMENU menu = FrameMenu())
-        ToggleMenuItems(menu, cmdArrow, cmdBubbleDown, id);
+    if (HMENU menu = FrameMenu()) ToggleMenuItems(menu, cmdArrow, cmdBubbleDown, id);
     if (hToolBar && !ISTOOLSELECTED(hToolBar, id))
         TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, id);
     if (cursor != hMainCursor) {
@@ -355,23 +331,19 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
             ScreenToClient(MainWnd, &p);
             RECT frame;
             GetClientRect(MainhWnd, &frame);
-            if (PtInRect(&frame, p))
-                SetCursor(cursor);
+            if (PtInRect(&frame, p)) SetCursor(cursor);
         }
     }
     BOOL box = tool >= 10 && tool <= 17;
     if (box != fToolBox) {
         fToolBox = box;
-        if (hToolBox)
-            ShowWindow(hToolBox, box ? SW_RESTORE : SW_HIDE);
+        if (hToolBox) ShowWindow(hToolBox, box ? SW_RESTORE : SW_HIDE);
     }
     // The operating-point window is an owned pop-up: taking the tool lets
     // the frame look active, so its caption is shown active again. Plot
     // windows that are children of the frame keep their own caption.
-    if (PlotWindowIndex >= 0 &&
-        AnalysisWindowIndex(0, akOperatingPoint) == PlotWindowIndex)
-        if (HWND plot = PlotWindowAt(PlotWindowIndex))
-            SendMessage(plot, WM_NCACTIVATE, 1, 0);
+    if (PlotWindowIndex >= 0 && AnalysisWindowIndex(0, akOperatingPoint) == PlotWindowIndex)
+        if (HWND plot = PlotWindowAt(PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 /* ---------------------------------------------------------------------------
@@ -389,12 +361,10 @@ bool isProbe(const ObjListNode *d)
 // about to be freed, and tells the undo state to forget it.
 void forgetDevice(ObjListNode *device)
 {
-    if (device->flags & ifSelected)
-        DeselectObject(device);
+    if (device->flags & ifSelected) DeselectObject(device);
     if (copyObjectListHead)
         for (ObjListNode *c = copyObjectListHead->next; c != copyObjectListHead; c = c->next)
-            if (c->clone == device)
-                c->clone = nullptr;
+            if (c->clone == device) c->clone = nullptr;
     ClearDevicePointers(device);
     ForgetUndoReferences(device);
 }
@@ -421,23 +391,19 @@ void SelectScopeProbe()
         ScopeProbePtr = nullptr;
     } else {
         for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
-            if (lib->type != dtScope)
-                continue;
+            if (lib->type != dtScope) continue;
             IndicateChange();
             // A scope placed from a record without a name is labelled "Probe".
             char first = lib->name[0];
             lib->name[0] = '\0';
             AddToObjList(lib, 0, 0);
-            if (lib->name[0] == '\0')
-                lib->name[0] = first;
+            if (lib->name[0] == '\0') lib->name[0] = first;
             break;
         }
     }
-    if (removed)
-        ModelRepaintCircuit();
+    if (removed) ModelRepaintCircuit();
     UpdateWaveWindow();
-    if (Waves && WaveWindow)
-        SendMessage(WaveWindow, WM_PAINT, 0, 0);
+    if (Waves && WaveWindow) SendMessage(WaveWindow, WM_PAINT, 0, 0);
     CheckMarkOptions();
 }
 

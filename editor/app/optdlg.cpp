@@ -26,8 +26,7 @@ namespace {
 // the range message (a beep for null) when it does not.
 bool fieldIn(HWND dialog, int id, long low, long high, const char *format, long *value)
 {
-    if (DlgNumber(dialog, id, value) && *value >= low && *value <= high)
-        return true;
+    if (DlgNumber(dialog, id, value) && *value >= low && *value <= high) return true;
     std::string text = format ? FormatMessageText(format, (int)low, (int)high) : "";
     FieldError(dialog, id, format ? text.c_str() : nullptr);
     return false;
@@ -55,8 +54,7 @@ char *titleField(int i)
 void startTitle(HWND dialog)
 {
     const int radio[3] = {idNoTitle, idFirstPage, idAllPages};
-    if (TitleBox.mode >= 0 && TitleBox.mode <= 2)
-        CheckDlgButton(dialog, radio[TitleBox.mode], 1);
+    if (TitleBox.mode >= 0 && TitleBox.mode <= 2) CheckDlgButton(dialog, radio[TitleBox.mode], 1);
     for (int i = 0; i < 5; i++)
         SetDlgItemText(dialog, idTitle + i, titleField(i));
 }
@@ -95,26 +93,31 @@ void applyRevert(HWND)
     // The changes are noted before the circuit window goes: its destruction
     // disposes of the circuit, which clears the change counter.
     bool dropResults = Changes > 0 && SimChanges > 0;
-    if (IsMainWnd)
-        DestroyWindow(MainWnd);
+    if (IsMainWnd) DestroyWindow(MainWnd);
     InitChild(hInst);
-    if (dropResults)
-        DeleteSimFiles();
-    if (IsMainWnd)
-        LoadCircuit(MainWnd, lcRevert);
+    if (dropResults) DeleteSimFiles();
+    if (IsMainWnd) LoadCircuit(MainWnd, lcRevert);
     SetOpenDim();
 }
 
-const DialogWork kRevert = {nullptr, 0, startRevert, nullptr, applyRevert, nullptr, nullptr,
-                            nullptr};
+const DialogWork kRevert = {nullptr,     0,       startRevert, nullptr,
+                            applyRevert, nullptr, nullptr,     nullptr};
 
 /* ---------------------------------------------------------------------------
  * DB_RUNOPTIONS
  * ------------------------------------------------------------------------- */
 
 enum : int {
-    idLevel = 10154, idEdge = 10155, idAnd = 10156, idOr = 10157, idCycles = 10058,
-    idTicks = 10059, idSpeed = 10057, idStepSize = 10056, idSpeedSpin = 10120, idStepSpin = 10121,
+    idLevel = 10154,
+    idEdge = 10155,
+    idAnd = 10156,
+    idOr = 10157,
+    idCycles = 10058,
+    idTicks = 10059,
+    idSpeed = 10057,
+    idStepSize = 10056,
+    idSpeedSpin = 10120,
+    idStepSpin = 10121,
 };
 const Spin kRunSpins[] = {{idSpeedSpin, idSpeed, 1, 10}, {idStepSpin, idStepSize, 1, 100}};
 long runSpeed, runStep;
@@ -148,8 +151,8 @@ BOOL runSpin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return message == WM_VSCROLL && SpinField(dialog, wParam, lParam, kRunSpins, 2);
 }
 
-const DialogWork kRunOptions = {nullptr, 0, startRunOptions, acceptRunOptions, applyRunOptions,
-                                nullptr, nullptr, runSpin};
+const DialogWork kRunOptions = {nullptr,         0,       startRunOptions, acceptRunOptions,
+                                applyRunOptions, nullptr, nullptr,         runSpin};
 
 /* ---------------------------------------------------------------------------
  * IMPORTEXPORTBOX
@@ -166,20 +169,24 @@ void startImportExport(HWND dialog)
 void applyImportExport(HWND dialog)
 {
     DesiredClipType = IsDlgButtonChecked(dialog, idBitmap) ? 2
-                    : IsDlgButtonChecked(dialog, idDib)    ? 0
+                      : IsDlgButtonChecked(dialog, idDib)  ? 0
                                                            : 1;
 }
 
-const DialogWork kImportExport = {nullptr, 0, startImportExport, nullptr, applyImportExport,
-                                  nullptr, nullptr, nullptr};
+const DialogWork kImportExport = {nullptr,           0,       startImportExport, nullptr,
+                                  applyImportExport, nullptr, nullptr,           nullptr};
 
 /* ---------------------------------------------------------------------------
  * GRIDSETUP
  * ------------------------------------------------------------------------- */
 
 enum : int {
-    idShowGrid = 10084, idSnap = 10085, idVertical = 10087, idHorizontal = 10088,
-    idVerticalSpin = 10090, idHorizontalSpin = 10091,
+    idShowGrid = 10084,
+    idSnap = 10085,
+    idVertical = 10087,
+    idHorizontal = 10088,
+    idVerticalSpin = 10090,
+    idHorizontalSpin = 10091,
 };
 const Spin kGridSpins[] = {{idHorizontalSpin, idHorizontal, 2, 100},
                            {idVerticalSpin, idVertical, 2, 100}};
@@ -237,8 +244,7 @@ bool acceptPrintScale(HWND dialog)
 {
     BOOL read = FALSE;
     printScale = (long)GetDlgItemInt(dialog, idPrintScale, &read, FALSE);
-    if (read && printScale >= kScaleMin && printScale <= kScaleMax)
-        return true;
+    if (read && printScale >= kScaleMin && printScale <= kScaleMax) return true;
     FieldError(dialog, idPrintScale, nullptr);
     return false;
 }
@@ -249,8 +255,8 @@ void applyPrintScale(HWND dialog)
     PrintColor = IsDlgButtonChecked(dialog, idColor) ? 1 : 0;
 }
 
-const DialogWork kPrintScale = {nullptr, 0, startPrintScale, acceptPrintScale, applyPrintScale,
-                                nullptr, nullptr, nullptr};
+const DialogWork kPrintScale = {nullptr,         0,       startPrintScale, acceptPrintScale,
+                                applyPrintScale, nullptr, nullptr,         nullptr};
 
 /* ---------------------------------------------------------------------------
  * EDITCIRCUITSCALE
@@ -271,16 +277,14 @@ void startCircuitScale(HWND dialog)
 
 BOOL circuitScaleCommand(HWND dialog, int id, int)
 {
-    if (id != idAutoStep)
-        return FALSE;
+    if (id != idAutoStep) return FALSE;
     EnableWindow(GetDlgItem(dialog, idScaleStep), !IsDlgButtonChecked(dialog, idAutoStep));
     return TRUE;
 }
 
 bool acceptCircuitScale(HWND dialog)
 {
-    if (!fieldIn(dialog, idScale, kScaleMin, kScaleMax, nullptr, &newScale))
-        return false;
+    if (!fieldIn(dialog, idScale, kScaleMin, kScaleMax, nullptr, &newScale)) return false;
     if (IsDlgButtonChecked(dialog, idAutoStep)) {
         stepRead = DlgNumber(dialog, idScaleStep, &newStep);
         return true;
@@ -290,28 +294,48 @@ bool acceptCircuitScale(HWND dialog)
 
 void applyCircuitScale(HWND dialog)
 {
-    if (stepRead)
-        ScaleStep = (int16_t)newStep;
+    if (stepRead) ScaleStep = (int16_t)newStep;
     fAutoStep = IsDlgButtonChecked(dialog, idAutoStep) ? 1 : 0;
-    if (newScale == CircuitScale)
-        return;
+    if (newScale == CircuitScale) return;
     SetCircuitScale(newScale);
     UpdateCircuitTitle();
     RepaintCircuit();
 }
 
-const DialogWork kCircuitScale = {nullptr, 0, startCircuitScale, acceptCircuitScale,
-                                  applyCircuitScale, circuitScaleCommand, nullptr, nullptr};
+const DialogWork kCircuitScale = {
+    nullptr, 0,      startCircuitScale, acceptCircuitScale, applyCircuitScale, circuitScaleCommand,
+    nullptr, nullptr};
 
 } // namespace
 
-BOOL BLD_TITLEBOXDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kTitle, d, m, w, l); }
-BOOL BLD_REVERTDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kRevert, d, m, w, l); }
-BOOL BLD_RUNOPTIONSDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kRunOptions, d, m, w, l); }
-BOOL BLD_IMPORTEXPORTDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kImportExport, d, m, w, l); }
-BOOL BLD_GRIDSETUPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kGrid, d, m, w, l); }
-BOOL BLD_PAGESETUPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kPrintScale, d, m, w, l); }
-BOOL BLD_CIRCUITSCALEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kCircuitScale, d, m, w, l); }
+BOOL BLD_TITLEBOXDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kTitle, d, m, w, l);
+}
+BOOL BLD_REVERTDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kRevert, d, m, w, l);
+}
+BOOL BLD_RUNOPTIONSDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kRunOptions, d, m, w, l);
+}
+BOOL BLD_IMPORTEXPORTDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kImportExport, d, m, w, l);
+}
+BOOL BLD_GRIDSETUPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kGrid, d, m, w, l);
+}
+BOOL BLD_PAGESETUPDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kPrintScale, d, m, w, l);
+}
+BOOL BLD_CIRCUITSCALEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kCircuitScale, d, m, w, l);
+}
 
 int BLD_TitleBoxDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {

@@ -28,8 +28,7 @@ constexpr int idNetlist = 10244, idDataHelp = 10135;
 // with the message text (a beep for null) when it does not.
 bool numberIn(HWND dialog, int id, long low, long high, const char *message, long *value)
 {
-    if (DlgNumber(dialog, id, value) && *value >= low && *value <= high)
-        return true;
+    if (DlgNumber(dialog, id, value) && *value >= low && *value <= high) return true;
     FieldError(dialog, id, message);
     return false;
 }
@@ -39,15 +38,17 @@ std::string rangeText(const char *format, int low, int high)
     return FormatMessageText(format, low, high);
 }
 
-ObjListNode *firstDevice() { return FirstSelectedDevice(); }
+ObjListNode *firstDevice()
+{
+    return FirstSelectedDevice();
+}
 
 // The first selected device when it has the type (or the second type);
 // otherwise the message is shown and the dialog ends with Cancel.
 ObjListNode *deviceOfType(HWND dialog, int16_t type, int16_t other, int message)
 {
     ObjListNode *d = firstDevice();
-    if (d && (d->type == type || d->type == other))
-        return d;
+    if (d && (d->type == type || d->type == other)) return d;
     DisplayMessage(message, MB_OK | MB_ICONEXCLAMATION);
     EndDialog(dialog, IDCANCEL);
     return nullptr;
@@ -79,11 +80,9 @@ void applyDelay(HWND)
 {
     for (SelNode *n = selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
-        if (DelayDevice(d))
-            d->delay = (int16_t)(delayValue - 1);
+        if (DelayDevice(d)) d->delay = (int16_t)(delayValue - 1);
     }
-    if (!IsMainWnd)
-        return;
+    if (!IsMainWnd) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
     DrawSelectedObjects(dc, dmSelected);
@@ -95,16 +94,21 @@ BOOL delaySpin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return message == WM_VSCROLL && SpinField(dialog, wParam, lParam, kDelaySpin, 1);
 }
 
-const DialogWork kDelay = {nullptr, 0, startDelay, acceptDelay, applyDelay,
-                           nullptr, nullptr, delaySpin};
+const DialogWork kDelay = {nullptr,    0,       startDelay, acceptDelay,
+                           applyDelay, nullptr, nullptr,    delaySpin};
 
 /* ---------------------------------------------------------------------------
  * EDITPULSERBOX
  * ------------------------------------------------------------------------- */
 
 enum : int {
-    idHigh = 10109, idLow = 10108, idNormal = 10111, idInvert = 10112, idTrigger = 10113,
-    idHighSpin = 10114, idLowSpin = 10115,
+    idHigh = 10109,
+    idLow = 10108,
+    idNormal = 10111,
+    idInvert = 10112,
+    idTrigger = 10113,
+    idHighSpin = 10114,
+    idLowSpin = 10115,
 };
 constexpr int kPulseMin = 1, kPulseMax = 100;
 const Spin kPulserSpins[] = {{idHighSpin, idHigh, kPulseMin, kPulseMax},
@@ -126,8 +130,7 @@ ObjListNode *firstPulser()
 void startPulser(HWND dialog)
 {
     pulser = {0, 5, 5, 0};
-    if (ObjListNode *d = firstPulser())
-        pulser = {d->pins[6], d->pins[7], d->pins[8], d->pins[11]};
+    if (ObjListNode *d = firstPulser()) pulser = {d->pins[6], d->pins[7], d->pins[8], d->pins[11]};
     SetDlgItemInt(dialog, idHigh, (UINT)pulser.high, TRUE);
     SetDlgItemInt(dialog, idLow, (UINT)pulser.low, TRUE);
     CheckRadioButton(dialog, idNormal, idInvert, pulser.inverted ? idInvert : idNormal);
@@ -136,8 +139,7 @@ void startPulser(HWND dialog)
 
 BOOL pulserCommand(HWND dialog, int id, int)
 {
-    if (id != idNormal && id != idInvert)
-        return FALSE;
+    if (id != idNormal && id != idInvert) return FALSE;
     pulser.inverted = id == idInvert;
     CheckRadioButton(dialog, idNormal, idInvert, id);
     return TRUE;
@@ -160,8 +162,7 @@ void applyPulser(HWND)
 {
     for (SelNode *n = selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
-        if (d->type != dtPulser)
-            continue;
+        if (d->type != dtPulser) continue;
         d->pins[6] = pulser.inverted;
         d->pins[7] = pulser.low;
         d->pins[8] = pulser.high;
@@ -175,7 +176,7 @@ BOOL pulserSpin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 const SubDialog kNetlistSub[] = {{idNetlist, BLD_EditDeviceDataDlgFunc}};
-const DialogWork kPulser = {kNetlistSub, 1, startPulser, acceptPulser, applyPulser,
+const DialogWork kPulser = {kNetlistSub,   1,       startPulser, acceptPulser, applyPulser,
                             pulserCommand, nullptr, pulserSpin};
 
 /* ---------------------------------------------------------------------------
@@ -183,7 +184,7 @@ const DialogWork kPulser = {kNetlistSub, 1, startPulser, acceptPulser, applyPuls
  * ------------------------------------------------------------------------- */
 
 constexpr int kDataRowMax = 13, kDataAt = 11;
-int dataRow = -1;          // the row being typed into
+int dataRow = -1; // the row being typed into
 
 void fillDataRows(HWND list, const uint8_t *memory, int first, int last)
 {
@@ -199,8 +200,7 @@ void fillDataRows(HWND list, const uint8_t *memory, int first, int last)
 int rowByte(HWND list, int row)
 {
     std::string text = ListRow(list, row);
-    return text.size() > kDataAt ? (int)std::strtol(text.c_str() + kDataAt, nullptr, 16) & 0xFF
-                                 : 0;
+    return text.size() > kDataAt ? (int)std::strtol(text.c_str() + kDataAt, nullptr, 16) & 0xFF : 0;
 }
 
 // Stores the rows' bytes into the device memory (allocated when the device
@@ -210,9 +210,9 @@ void storeDataRows(ObjListNode *d, HWND list, int first)
     int rows = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
     for (int row = 0; row < rows; row++) {
         int n = first + row, value = rowByte(list, row);
-        if (value == (d->memory ? d->memory[n] : 0))
-            continue;
-        if (!d->memory && !(d->memory = (uint8_t *)std::calloc(1, (size_t)DeviceMemorySize(d->type))))
+        if (value == (d->memory ? d->memory[n] : 0)) continue;
+        if (!d->memory &&
+            !(d->memory = (uint8_t *)std::calloc(1, (size_t)DeviceMemorySize(d->type))))
             return;
         d->memory[n] = (uint8_t)value;
         IndicateChange();
@@ -222,13 +222,10 @@ void storeDataRows(ObjListNode *d, HWND list, int first)
 BOOL dataListKey(HWND dialog, int listId, WPARAM wParam)
 {
     int key = LOWORD(wParam);
-    if (key >= 'a' && key <= 'z')
-        key -= 'a' - 'A';
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     bool letter = key >= 'A' && key <= 'Z', digit = key >= '0' && key <= '9';
-    if (dataRow < 0 || (!letter && !digit))
-        return FALSE;
-    if (letter && key > 'F')
-        return -2;
+    if (dataRow < 0 || (!letter && !digit)) return FALSE;
+    if (letter && key > 'F') return -2;
     TypeIntoRow(GetDlgItem(dialog, listId), dataRow, (char)key, kDataRowMax, kDataAt);
     return -2;
 }
@@ -238,8 +235,13 @@ BOOL dataListKey(HWND dialog, int listId, WPARAM wParam)
  * ------------------------------------------------------------------------- */
 
 enum : int {
-    idPresent = 10128, idStart = 10127, idStop = 10126, idIncrement = 10129, idSeqTrigger = 10130,
-    idSeqList = 10131, idIncrementSpin = 10132,
+    idPresent = 10128,
+    idStart = 10127,
+    idStop = 10126,
+    idIncrement = 10129,
+    idSeqTrigger = 10130,
+    idSeqList = 10131,
+    idIncrementSpin = 10132,
 };
 constexpr int kLastAddress = 1024;
 const Spin kIncrementSpin[] = {{idIncrementSpin, idIncrement, 1, 99}};
@@ -249,8 +251,7 @@ long seqPresent, seqStart, seqStop, seqIncrement;
 void startDataSeq(HWND dialog)
 {
     dataRow = -1;
-    if (!(sequencer = deviceOfType(dialog, dtSequencer, dtSequencer, 5007)))
-        return;
+    if (!(sequencer = deviceOfType(dialog, dtSequencer, dtSequencer, 5007))) return;
     const int16_t *w = sequencer->pins;
     SetDlgItemInt(dialog, idPresent, (UINT)w[11], TRUE);
     SetDlgItemInt(dialog, idStart, (UINT)w[12], TRUE);
@@ -279,30 +280,27 @@ void applyDataSeq(HWND dialog)
     w[11] = (int16_t)seqPresent;
     w[12] = (int16_t)seqStart;
     w[13] = (int16_t)seqStop;
-    if (seqIncrement != w[14])
-        w[14] = w[15] = (int16_t)seqIncrement;
+    if (seqIncrement != w[14]) w[14] = w[15] = (int16_t)seqIncrement;
     w[16] = trigger;
     storeDataRows(sequencer, GetDlgItem(dialog, idSeqList), 1);
 }
 
 BOOL dataSeqCommand(HWND dialog, int id, int)
 {
-    if (id != idSeqList)
-        return FALSE;
+    if (id != idSeqList) return FALSE;
     dataRow = RememberRow(GetDlgItem(dialog, idSeqList), dataRow);
     return TRUE;
 }
 
 BOOL dataSeqOther(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_VSCROLL)
-        return SpinField(dialog, wParam, lParam, kIncrementSpin, 1);
+    if (message == WM_VSCROLL) return SpinField(dialog, wParam, lParam, kIncrementSpin, 1);
     return message == WM_VKEYTOITEM ? dataListKey(dialog, idSeqList, wParam) : FALSE;
 }
 
 const SubDialog kDataSeqSubs[] = {{idDataHelp, BLD_FunctionDlgFunc},
                                   {idNetlist, BLD_EditDeviceDataDlgFunc}};
-const DialogWork kDataSeq = {kDataSeqSubs, 2, startDataSeq, acceptDataSeq, applyDataSeq,
+const DialogWork kDataSeq = {kDataSeqSubs,   2,       startDataSeq, acceptDataSeq, applyDataSeq,
                              dataSeqCommand, nullptr, dataSeqOther};
 
 /* ---------------------------------------------------------------------------
@@ -319,12 +317,14 @@ void startProm(HWND dialog)
         fillDataRows(GetDlgItem(dialog, idPromList), prom->memory, 0, kPromBytes - 1);
 }
 
-void applyProm(HWND dialog) { storeDataRows(prom, GetDlgItem(dialog, idPromList), 0); }
+void applyProm(HWND dialog)
+{
+    storeDataRows(prom, GetDlgItem(dialog, idPromList), 0);
+}
 
 BOOL promCommand(HWND dialog, int id, int)
 {
-    if (id != idPromList)
-        return FALSE;
+    if (id != idPromList) return FALSE;
     dataRow = RememberRow(GetDlgItem(dialog, idPromList), dataRow);
     return TRUE;
 }
@@ -336,8 +336,8 @@ BOOL promKey(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 
 const SubDialog kPromSubs[] = {{idDataHelp, BLD_Function2DlgFunc},
                                {idNetlist, BLD_EditDeviceDataDlgFunc}};
-const DialogWork kProm = {kPromSubs, 2, startProm, nullptr, applyProm, promCommand, nullptr,
-                          promKey};
+const DialogWork kProm = {kPromSubs, 2,           startProm, nullptr,
+                          applyProm, promCommand, nullptr,   promKey};
 
 /* ---------------------------------------------------------------------------
  * EDITSCOPENAME
@@ -349,8 +349,7 @@ std::string scopeName;
 
 void startScopeName(HWND dialog)
 {
-    if (!(scope = deviceOfType(dialog, dtScope, dtNamedScope, 5038)))
-        return;
+    if (!(scope = deviceOfType(dialog, dtScope, dtNamedScope, 5038))) return;
     SetDlgItemText(dialog, idScopeName, GetDeviceLabel(scope));
     MoveWndToXY(dialog);
 }
@@ -384,8 +383,8 @@ void applyScopeName(HWND)
     DrawDeviceInWindow(scope, dmSelected);
 }
 
-const DialogWork kScopeName = {kNetlistSub, 1, startScopeName, acceptScopeName, applyScopeName,
-                               nullptr, nullptr, nullptr};
+const DialogWork kScopeName = {kNetlistSub,    1,       startScopeName, acceptScopeName,
+                               applyScopeName, nullptr, nullptr,        nullptr};
 
 /* ---------------------------------------------------------------------------
  * EDITBUSWIRE and EDITBUSNUMBER
@@ -396,12 +395,14 @@ constexpr int16_t kAngleFlag = 0x0040;
 WireListNode *busWire;
 long busValue;
 
-int16_t busNumberAt(const WireListNode *bus) { return bus ? bus->startPin : 0; }
+int16_t busNumberAt(const WireListNode *bus)
+{
+    return bus ? bus->startPin : 0;
+}
 
 bool startBusDialog(HWND dialog)
 {
-    if ((busWire = FirstSelectedWire()))
-        return true;
+    if ((busWire = FirstSelectedWire())) return true;
     fCancelBusWire = 1;
     EndDialog(dialog, IDCANCEL);
     return false;
@@ -409,8 +410,7 @@ bool startBusDialog(HWND dialog)
 
 void startBusWire(HWND dialog)
 {
-    if (!startBusDialog(dialog))
-        return;
+    if (!startBusDialog(dialog)) return;
     WireListNode *w = busWire;
     CheckDlgButton(dialog, idAngle, w->flags & kAngleFlag ? 1 : 0);
     char text[64] = "not connected";
@@ -457,13 +457,15 @@ void wireChanged(WireListNode *w, int16_t start, int16_t end, int16_t flags)
 
 bool acceptBusNumber(HWND dialog, int id)
 {
-    if (!numberIn(dialog, id, 1, 32767, nullptr, &busValue))
-        return false;
+    if (!numberIn(dialog, id, 1, 32767, nullptr, &busValue)) return false;
     fCancelBusWire = 0;
     return true;
 }
 
-bool acceptBusWire(HWND dialog) { return acceptBusNumber(dialog, idBusLine); }
+bool acceptBusWire(HWND dialog)
+{
+    return acceptBusNumber(dialog, idBusLine);
+}
 
 void applyBusWire(HWND dialog)
 {
@@ -477,21 +479,26 @@ void applyBusWire(HWND dialog)
         wireChanged(w, start, end, flags);
 }
 
-void cancelBus(HWND) { fCancelBusWire = 1; }
+void cancelBus(HWND)
+{
+    fCancelBusWire = 1;
+}
 
-const DialogWork kBusWire = {nullptr, 0, startBusWire, acceptBusWire, applyBusWire,
-                             nullptr, cancelBus, nullptr};
+const DialogWork kBusWire = {nullptr,      0,       startBusWire, acceptBusWire,
+                             applyBusWire, nullptr, cancelBus,    nullptr};
 
 void startBusNumber(HWND dialog)
 {
-    if (!startBusDialog(dialog))
-        return;
+    if (!startBusDialog(dialog)) return;
     SetDlgItemInt(dialog, idBusNumber,
                   busWire->flags & ifBusOrDigital ? (UINT)busWire->startPin : 0, TRUE);
     MoveWndToXY(dialog);
 }
 
-bool acceptBusNumberField(HWND dialog) { return acceptBusNumber(dialog, idBusNumber); }
+bool acceptBusNumberField(HWND dialog)
+{
+    return acceptBusNumber(dialog, idBusNumber);
+}
 
 void applyBusNumber(HWND)
 {
@@ -500,8 +507,8 @@ void applyBusNumber(HWND)
         wireChanged(w, (int16_t)busValue, w->endPin, w->flags);
 }
 
-const DialogWork kBusNumber = {nullptr, 0, startBusNumber, acceptBusNumberField, applyBusNumber,
-                               nullptr, cancelBus, nullptr};
+const DialogWork kBusNumber = {nullptr,        0,       startBusNumber, acceptBusNumberField,
+                               applyBusNumber, nullptr, cancelBus,      nullptr};
 
 /* ---------------------------------------------------------------------------
  * EDITTRAVELDISTANCE
@@ -523,8 +530,7 @@ void startTravel(HWND dialog)
 
 bool acceptTravel(HWND dialog)
 {
-    if (DlgNumber(dialog, idTravel, &travel) && travel >= 1 && travel <= 1000)
-        return true;
+    if (DlgNumber(dialog, idTravel, &travel) && travel >= 1 && travel <= 1000) return true;
     FieldErrorId(dialog, idTravel, 5033);
     return false;
 }
@@ -534,19 +540,43 @@ void applyTravel(HWND)
     vehicle->pins[kTravelWord] = (int16_t)(vehicle->type == dtRocket ? -travel : travel);
 }
 
-const DialogWork kTravel = {kNetlistSub, 1, startTravel, acceptTravel, applyTravel,
-                            nullptr, nullptr, nullptr};
+const DialogWork kTravel = {kNetlistSub, 1,       startTravel, acceptTravel,
+                            applyTravel, nullptr, nullptr,     nullptr};
 
 } // namespace
 
-BOOL BLD_EDITDELAYDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kDelay, d, m, w, l); }
-BOOL BLD_EDITPULSERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kPulser, d, m, w, l); }
-BOOL BLD_EDITDATASEQDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kDataSeq, d, m, w, l); }
-BOOL BLD_EDITPROMDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kProm, d, m, w, l); }
-BOOL BLD_EDITSCOPENAMEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kScopeName, d, m, w, l); }
-BOOL BLD_EDITBUSWIRENUMBEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kBusWire, d, m, w, l); }
-BOOL BLD_EDITDATABUSNUMBERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kBusNumber, d, m, w, l); }
-BOOL BLD_EDITTRAVELDISTANCEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l) { return BLDDialogProc(kTravel, d, m, w, l); }
+BOOL BLD_EDITDELAYDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kDelay, d, m, w, l);
+}
+BOOL BLD_EDITPULSERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kPulser, d, m, w, l);
+}
+BOOL BLD_EDITDATASEQDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kDataSeq, d, m, w, l);
+}
+BOOL BLD_EDITPROMDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kProm, d, m, w, l);
+}
+BOOL BLD_EDITSCOPENAMEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kScopeName, d, m, w, l);
+}
+BOOL BLD_EDITBUSWIRENUMBEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kBusWire, d, m, w, l);
+}
+BOOL BLD_EDITDATABUSNUMBERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kBusNumber, d, m, w, l);
+}
+BOOL BLD_EDITTRAVELDISTANCEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+{
+    return BLDDialogProc(kTravel, d, m, w, l);
+}
 
 int BLD_EditDelayDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {

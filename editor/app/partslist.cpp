@@ -13,11 +13,14 @@
 
 namespace {
 
-constexpr int16_t kListMark = 0x0010;  // scratch bit of the parts list pass
+constexpr int16_t kListMark = 0x0010; // scratch bit of the parts list pass
 constexpr size_t kLineWrap = 60;
-constexpr size_t kQuestionMax = 255;   // the question's text, as its buffer held
+constexpr size_t kQuestionMax = 255; // the question's text, as its buffer held
 
-bool hasString(const ObjListNode *d, int16_t offset) { return d->s.data && offset != 0; }
+bool hasString(const ObjListNode *d, int16_t offset)
+{
+    return d->s.data && offset != 0;
+}
 
 } // namespace
 
@@ -27,8 +30,8 @@ bool hasString(const ObjListNode *d, int16_t offset) { return d->s.data && offse
 
 OSErr SaveCircuitTitle(int16_t refNum)
 {
-    std::string line = std::string(MacroObjListPtr ? "Macro " : "") + "Circuit: " + FileName.path +
-                       "\r\n";
+    std::string line =
+        std::string(MacroObjListPtr ? "Macro " : "") + "Circuit: " + FileName.path + "\r\n";
     return FSWrite(refNum, (int32_t)line.size(), line.data());
 }
 
@@ -54,8 +57,12 @@ std::string partDesignation(const ObjListNode *d)
 bool notListed(const ObjListNode *d)
 {
     switch (d->type) {
-    case dtScope: case dtSupply: case dtGround: case dtMacroIn: case dtMacroOut: case dtFrame:
-        return true;
+    case dtScope:
+    case dtSupply:
+    case dtGround:
+    case dtMacroIn:
+    case dtMacroOut:
+    case dtFrame: return true;
     default:
         return d->level == -1 || d == MacroObjListPtr || (d->flags & (ifDeleted | ifNoPartsList));
     }
@@ -83,8 +90,7 @@ OSErr writeGroup(int16_t ref, ObjListNode *d)
             (line += ',') += partDesignation(e);
             continue;
         }
-        if (OSErr err = writeText(ref, line + "\r\n"))
-            return err;
+        if (OSErr err = writeText(ref, line + "\r\n")) return err;
         line = partDesignation(e);
     }
     char tail[64];
@@ -95,16 +101,13 @@ OSErr writeGroup(int16_t ref, ObjListNode *d)
 OSErr writePartsList(int16_t ref)
 {
     OSErr err = writeText(ref, "Parts list for ");
-    if (!err)
-        err = SaveCircuitTitle(ref);
+    if (!err) err = SaveCircuitTitle(ref);
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         d->flags |= kListMark;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead && !err; d = d->next) {
-        if (!(d->flags & kListMark))
-            continue;
+        if (!(d->flags & kListMark)) continue;
         d->flags &= ~kListMark;
-        if (!notListed(d))
-            err = writeGroup(ref, d);
+        if (!notListed(d)) err = writeGroup(ref, d);
     }
     // After a failed write the marks of the devices not reached go too.
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
@@ -123,17 +126,12 @@ void SavePartsList(HWND owner)
         return;
     FileReply file;
     GetFileWithNewExt(file.path, ".PRT");
-    if (!GetFile(owner, &file, "Text (*.txt)|*.txt|", 5075, false, false))
-        return;
+    if (!GetFile(owner, &file, "Text (*.txt)|*.txt|", 5075, false, false)) return;
     EndTextEdit();
     int16_t ref = -1;
     OSErr err = Create(file.path);
-    if (!err)
-        err = FSOpen(file.path, &ref);
-    if (!err)
-        err = writePartsList(ref);
-    if (ref >= 0 && FSClose(ref) && !err)
-        err = ioErr;
-    if (err)
-        DisplayMessage(5036, MB_OK);
+    if (!err) err = FSOpen(file.path, &ref);
+    if (!err) err = writePartsList(ref);
+    if (ref >= 0 && FSClose(ref) && !err) err = ioErr;
+    if (err) DisplayMessage(5036, MB_OK);
 }

@@ -33,8 +33,7 @@ bool readRecord(uint8_t *record)
 {
     std::memset(record, 0, kSettingsSize);
     FILE *f = std::fopen(kSettingsFile, "r+b");
-    if (!f)
-        return false;
+    if (!f) return false;
     size_t got = std::fread(record, 1, kSettingsSize, f);
     std::fclose(f);
     ScrambleSettings(record, (int)got);
@@ -53,8 +52,7 @@ void ScrambleSettings(uint8_t *record, int count)
 bool ReadSettingsColors(int16_t *colors)
 {
     uint8_t record[kSettingsSize];
-    if (!readRecord(record) || record[kSettingsColorAt] == 0)
-        return false;
+    if (!readRecord(record) || record[kSettingsColorAt] == 0) return false;
     for (int i = 0; i < kSettingsColors; i++) {
         int c = (int8_t)record[kSettingsColorAt + i];
         colors[i] = c >= 10 && c <= 24 ? (int16_t)c : i == kCircuitBkgnd ? kWhite : kBlack;
@@ -77,8 +75,7 @@ bool SaveSettingsColors(const int16_t *colors)
     char temp[kPathMax];
     int16_t ref;
     OSErr err = FSOpenTemp(kSettingsFile, nullptr, temp, &ref);
-    if (!err)
-        err = FSCommitTemp(ref, temp, kSettingsFile, FSWrite(ref, kSettingsSize, record));
+    if (!err) err = FSCommitTemp(ref, temp, kSettingsFile, FSWrite(ref, kSettingsSize, record));
     if (err) {
         DisplayMessage(5005, MB_OK);
         return false;

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 constexpr int kSettingsSize = 128;
-constexpr int kSettingsColorAt = 65;  // byte of colour item 0; 0 there: no colours stored
+constexpr int kSettingsColorAt = 65; // byte of colour item 0; 0 there: no colours stored
 constexpr int kSettingsColors = 32;
-extern const char kSettingsFile[];    // "SCHEMTRX.DAT"
+extern const char kSettingsFile[]; // "SCHEMTRX.DAT"
 
 // XORs the record with the fixed key sequence: scrambles plain bytes and
 // unscrambles stored ones (the first count bytes).

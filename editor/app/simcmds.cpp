@@ -42,21 +42,18 @@ void paintToolBar()
 
 void checkTool(int id, bool on)
 {
-    if (hToolBar)
-        CHECKTOOL(hToolBar, (UINT)id, on);
+    if (hToolBar) CHECKTOOL(hToolBar, (UINT)id, on);
 }
 
 void repaintCircuit()
 {
-    if (IsMainWnd)
-        SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
 }
 
 // Every wire drawn again in its normal colours.
 void drawAllWires()
 {
-    if (!IsMainWnd)
-        return;
+    if (!IsMainWnd) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
     DrawAllWires(dc);
@@ -78,8 +75,7 @@ void probeOrArrow(bool probe)
     GetCursorPos(&p);
     ScreenToClient(MainhWnd, &p);
     GetClientRect(MainhWnd, &client);
-    if (PtInRect(&client, p))
-        SetCursor(hMainCursor);
+    if (PtInRect(&client, p)) SetCursor(hMainCursor);
 }
 
 // The common end of Run and Waveforms.
@@ -87,8 +83,7 @@ void toolTail(bool switchTool)
 {
     CheckTools();
     CheckMarkOptions();
-    if (switchTool)
-        probeOrArrow(simRunning);
+    if (switchTool) probeOrArrow(simRunning);
     paintToolBar();
 }
 
@@ -104,10 +99,8 @@ void runAnalog(HWND window)
 {
     DeletePlotWindows();
     checkTool(cmdRun, true);
-    if (fToolBar)
-        paintToolBar();
-    if (!SaveNetlist(window, 0))
-        return;
+    if (fToolBar) paintToolBar();
+    if (!SaveNetlist(window, 0)) return;
     char netlist[kPathMax], raw[kPathMax];
     GetFileWithNewExt(netlist, ".NET");
     GetFileWithNewExt(raw, ".RAW");
@@ -124,8 +117,7 @@ void runAnalog(HWND window)
         return;
     }
     int v = ValidRawFile(1);
-    if (v == 0)
-        return;
+    if (v == 0) return;
     SimChanges = LastRunChanges = Changes;
     if (v > 0 && InitAnalogPlots()) {
         AnalogWaves = 1;
@@ -155,11 +147,9 @@ void runAnalogCmd(HWND window)
     }
     int e = current ? ValidRawFile(0) : 0;
     bool reuse = e > 0;
-    if (e < 0)
-        reuse = DisplayMessage(5125, MB_YESNO | MB_ICONQUESTION) == IDNO;
+    if (e < 0) reuse = DisplayMessage(5125, MB_YESNO | MB_ICONQUESTION) == IDNO;
     if (reuse) {
-        if (InitAnalogPlots())
-            showPlots();
+        if (InitAnalogPlots()) showPlots();
         return;
     }
     runAnalog(window);
@@ -186,17 +176,14 @@ void waveformsAnalog()
         AnalogWaves = 0;
         HidePlotWindows();
         if (PlotWindowIndex >= 0)
-            if (HWND plot = PlotWindowAt(PlotWindowIndex))
-                BringWindowToTop(plot);
+            if (HWND plot = PlotWindowAt(PlotWindowIndex)) BringWindowToTop(plot);
         return;
     }
     if (Changes != LastRunChanges) {
         DisplayMessage(5120, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!(NumPlotWindows() > 0 ||
-          (ValidRawFile(1) > 0 && InitAnalogPlots())))
-        return;
+    if (!(NumPlotWindows() > 0 || (ValidRawFile(1) > 0 && InitAnalogPlots()))) return;
     AnalogWaves = 1;
     simRunning = 1;
     // Plot windows restored from a circuit file: their probes are placed
@@ -226,8 +213,7 @@ void SimulationModeCmd()
 {
     fAnalogMode = !fAnalogMode;
     if (fAnalogMode && Trace) {
-        if (Waves && WaveWindow)
-            DestroyWindow(WaveWindow);
+        if (Waves && WaveWindow) DestroyWindow(WaveWindow);
         Waves = 0;
         Trace = 0;
         drawAllWires();
@@ -251,8 +237,7 @@ void ResetSimulationCmd()
 void StepSimulationCmd()
 {
     ChangeUndo(usNothing);
-    if (simRunning)
-        checkTool(cmdRun, false);
+    if (simRunning) checkTool(cmdRun, false);
     StepClick();
     // The Step button flashes.
     checkTool(cmdStep, true);
@@ -290,8 +275,7 @@ void TraceCmd()
 
 void WaveformsCmd()
 {
-    if (Changes == 0)
-        LastRunChanges = 0;
+    if (Changes == 0) LastRunChanges = 0;
     if (fAnalogMode)
         waveformsAnalog();
     else
@@ -305,12 +289,9 @@ void WaveformsCmd()
 
 void SaveCircuitCmd(bool saveAs)
 {
-    if (Changes != 0 && Changes != LastRunChanges)
-        LastRunChanges = kStaleResults;
+    if (Changes != 0 && Changes != LastRunChanges) LastRunChanges = kStaleResults;
     HWND owner = IsMainWnd ? MainWnd : MainhWnd;
-    if (saveAs &&
-        !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true))
-        return;
+    if (saveAs && !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true)) return;
     if (const char *err = SaveHeaderCircuit())
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     if (LastRunChanges == kStaleResults) {

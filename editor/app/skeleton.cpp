@@ -12,7 +12,10 @@ constexpr char kFrameClass[] = "SCHEMTRX";
 
 } // namespace
 
-int BLDInitApplication(HINSTANCE, HINSTANCE, int, const char *) { return 1; }
+int BLDInitApplication(HINSTANCE, HINSTANCE, int, const char *)
+{
+    return 1;
+}
 
 bool BLDRegisterClass(HINSTANCE instance)
 {
@@ -29,8 +32,8 @@ bool BLDRegisterClass(HINSTANCE instance)
 
 HWND BLDCreateWindow(HINSTANCE instance)
 {
-    return CreateWindow(kFrameClass, ProductCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, -4, -4, 1032,
-                        776, nullptr, nullptr, instance, nullptr);
+    return CreateWindow(kFrameClass, ProductCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, -4, -4,
+                        1032, 776, nullptr, nullptr, instance, nullptr);
 }
 
 int BLDInitMainMenu(HWND)
@@ -39,21 +42,25 @@ int BLDInitMainMenu(HWND)
     return 1;
 }
 
-int BLDKeyTranslation(MSG *msg) { return TranslateAccelerator(MainhWnd, hAccel, msg); }
+int BLDKeyTranslation(MSG *msg)
+{
+    return TranslateAccelerator(MainhWnd, hAccel, msg);
+}
 
-int BLDExitApplication() { return 1; }
+int BLDExitApplication()
+{
+    return 1;
+}
 
 LRESULT BLDDEFWINDOWPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCDESTROY)
-        return 0;
+    if (message == WM_NCDESTROY) return 0;
     return DefWindowProc(window, message, wParam, lParam);
 }
 
 int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_t stretch)
 {
-    if (!(GetDeviceCaps(item->hDC, RASTERCAPS) & RC_BITBLT))
-        return 0;
+    if (!(GetDeviceCaps(item->hDC, RASTERCAPS) & RC_BITBLT)) return 0;
     HBITMAP bitmap = LoadBitmap(hInst, bitmapName);
     if (!bitmap) {
         BLDDisplayMessage(GetActiveWindow(), 4004, bitmapName, MB_OK | MB_ICONINFORMATION);
@@ -75,8 +82,7 @@ int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_
         SelectObject(memory, old);
         drawn = 1;
     }
-    if (memory)
-        DeleteDC(memory);
+    if (memory) DeleteDC(memory);
     DeleteObject(bitmap);
     return drawn;
 }

@@ -51,23 +51,29 @@ ShapeNode AnalogShapeNode;
 namespace {
 
 // The palette tables: command id and style (2: a gap before the button).
-ToolButtonSpec toolSpec(int id, bool gap) { return ToolButtonSpec{(int16_t)id, 0, (int16_t)(gap ? 2 : 0), {}}; }
+ToolButtonSpec toolSpec(int id, bool gap)
+{
+    return ToolButtonSpec{(int16_t)id, 0, (int16_t)(gap ? 2 : 0), {}};
+}
 
 const ToolButtonSpec kToolBarTable[kToolBarButtons] = {
-    toolSpec(cmdArrow, true),       toolSpec(cmdWire, false),      toolSpec(cmdText, false),
-    toolSpec(cmdDeleteTool, false), toolSpec(cmdNameItem, false),  toolSpec(cmdZoom, true),
-    toolSpec(cmdRotate, false),     toolSpec(cmdMirror, false),    toolSpec(cmdSimMode, true),
-    toolSpec(cmdReset, false),      toolSpec(cmdStep, false),      toolSpec(cmdRun, false),
-    toolSpec(cmdProbe, true),       toolSpec(cmdTrace, false),     toolSpec(cmdWaveforms, false),
+    toolSpec(cmdArrow, true),       toolSpec(cmdWire, false),       toolSpec(cmdText, false),
+    toolSpec(cmdDeleteTool, false), toolSpec(cmdNameItem, false),   toolSpec(cmdZoom, true),
+    toolSpec(cmdRotate, false),     toolSpec(cmdMirror, false),     toolSpec(cmdSimMode, true),
+    toolSpec(cmdReset, false),      toolSpec(cmdStep, false),       toolSpec(cmdRun, false),
+    toolSpec(cmdProbe, true),       toolSpec(cmdTrace, false),      toolSpec(cmdWaveforms, false),
     toolSpec(cmdMacroButton, true), toolSpec(cmdPinToolbox, false),
 };
 const ToolButtonSpec kToolBoxTable[kToolBoxTools] = {
-    toolSpec(cmdPinLeft, false),    toolSpec(cmdPinRight, false),  toolSpec(cmdPinUp, false),
-    toolSpec(cmdPinDown, false),    toolSpec(cmdBubbleLeft, false), toolSpec(cmdBubbleRight, false),
-    toolSpec(cmdBubbleUp, false),   toolSpec(cmdBubbleDown, false),
+    toolSpec(cmdPinLeft, false),  toolSpec(cmdPinRight, false),   toolSpec(cmdPinUp, false),
+    toolSpec(cmdPinDown, false),  toolSpec(cmdBubbleLeft, false), toolSpec(cmdBubbleRight, false),
+    toolSpec(cmdBubbleUp, false), toolSpec(cmdBubbleDown, false),
 };
 
-HCURSOR cursor(int id) { return LoadCursor(hInst, MAKEINTRESOURCE(id)); }
+HCURSOR cursor(int id)
+{
+    return LoadCursor(hInst, MAKEINTRESOURCE(id));
+}
 
 /* ---- Start-up pieces ------------------------------------------------------- */
 
@@ -105,13 +111,10 @@ void resetAnalogState()
 bool allocateListHeads()
 {
     bool ok = InitListHeads() && InitScopeList();
-    if (!copyObjectListHead)
-        copyObjectListHead = NewObjHead();
-    if (!copyWireListHead)
-        copyWireListHead = NewWireHead();
+    if (!copyObjectListHead) copyObjectListHead = NewObjHead();
+    if (!copyWireListHead) copyWireListHead = NewWireHead();
     MacroObjListPtr = nullptr;
-    if (!copyTextListHead)
-        copyTextListHead = NewTextHead();
+    if (!copyTextListHead) copyTextListHead = NewTextHead();
     return ok && copyObjectListHead && copyWireListHead && copyTextListHead;
 }
 
@@ -231,10 +234,8 @@ void lateDefaults()
 // then the window keys, else translated and dispatched.
 void handleMessage(MSG *msg, bool menuKeys)
 {
-    if (menuKeys && BLDKeyTranslation(msg))
-        return;
-    if (TranslateAccelerator(MainhWnd, hAccelKeys, msg))
-        return;
+    if (menuKeys && BLDKeyTranslation(msg)) return;
+    if (TranslateAccelerator(MainhWnd, hAccelKeys, msg)) return;
     TranslateMessage(msg);
     DispatchMessage(msg);
 }
@@ -254,16 +255,13 @@ void InitTools(HWND frame)
     ReleaseDC(frame, dc);
     hToolBarBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 1 : 2));
     hToolBar = CREATETOOLBAR(frame, hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
-    if (!hToolBar)
-        DisplayMessage(5010, MB_OK);
+    if (!hToolBar) DisplayMessage(5010, MB_OK);
     hToolBoxBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 13 : 14));
     RECT bar{0, 0, 0, 0};
-    if (hToolBar)
-        GetClientRect(hToolBar, &bar);
-    hToolBox = CREATETOOLBOX(frame, hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4,
-                             FALSE, kToolBoxTable);
-    if (!hToolBox)
-        MessageBox(frame, "Unable to create tool box.", nullptr, MB_OK);
+    if (hToolBar) GetClientRect(hToolBar, &bar);
+    hToolBox = CREATETOOLBOX(frame, hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4, FALSE,
+                             kToolBoxTable);
+    if (!hToolBox) MessageBox(frame, "Unable to create tool box.", nullptr, MB_OK);
     IDC_Delete = cursor(3);
     IDC_Probe = cursor(4);
     IDC_ProbeLo = cursor(5);
@@ -277,13 +275,10 @@ void InitTools(HWND frame)
     fToolBox = 0;
     fToolBar = 1;
     CheckMenuItem(hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
-    if (hToolBar)
-        ENABLETOOL(hToolBar, cmdPinToolbox, FALSE);
+    if (hToolBar) ENABLETOOL(hToolBar, cmdPinToolbox, FALSE);
     EnableMenuItem(hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
-    if (hToolBar)
-        TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
-    if (hToolBox)
-        TOGGLETOOLS(hToolBox, cmdPinLeft, cmdBubbleDown, cmdPinLeft);
+    if (hToolBar) TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
+    if (hToolBox) TOGGLETOOLS(hToolBox, cmdPinLeft, cmdBubbleDown, cmdPinLeft);
     hMainCursor = LoadCursor(nullptr, IDC_ARROW);
 }
 
@@ -295,16 +290,14 @@ const char *InitApps()
     ReadSettingsColors(DefinedColors);
     simulationDefaults();
     fileDefaults();
-    if (!allocateListHeads())
-        return "malloc error";
+    if (!allocateListHeads()) return "malloc error";
     libraryDefaults();
     if (const char *err = LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead))
         return err;
     FillFontRecords();
     runDefaults();
     CheckMarkOptions();
-    if (const char *err = InitializeUndoVars())
-        return err;
+    if (const char *err = InitializeUndoVars()) return err;
     SetOpenDim();
     screenMeasures();
     defaultTextFont();
@@ -316,14 +309,11 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
 {
     hInst = instance;
     InstallEditorHooks();
-    if (!BLDInitApplication(instance, previous, show, ""))
-        return false;
-    if (!previous && !BLDRegisterClass(instance))
-        return false;
+    if (!BLDInitApplication(instance, previous, show, "")) return false;
+    if (!previous && !BLDRegisterClass(instance)) return false;
     ArmFrameCleanUp();
     MainhWnd = BLDCreateWindow(instance);
-    if (!MainhWnd)
-        return false;
+    if (!MainhWnd) return false;
     InitTools(MainhWnd);
     if (const char *err = InitApps()) {
         std::string text = std::string(err) + "\rQuiting Schemtrax.";
@@ -336,16 +326,13 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     ShowWindow(MainhWnd, show);
     UpdateWindow(MainhWnd);
     SetFocus(MainhWnd);
-    if (!CHILDWIN(instance))
-        DisplayMessage(5011, MB_OK | MB_ICONEXCLAMATION);
-    if (!PlotWin(instance))
-        DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
+    if (!CHILDWIN(instance)) DisplayMessage(5011, MB_OK | MB_ICONEXCLAMATION);
+    if (!PlotWin(instance)) DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
     if (!InitChild(instance)) {
         DisplayMessage(5012, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (!WaveWindowInit(instance))
-        DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
+    if (!WaveWindowInit(instance)) DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
     BLDInitMainMenu(MainhWnd);
     hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
     SetOpenDim();
@@ -369,14 +356,11 @@ int EditorMessageLoop()
         // instead of the menu shortcuts.
         while (!fAnalogMode && (simRunning || StepCount > 0)) {
             simCircuit();
-            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-                continue;
-            if (msg.message == WM_QUIT)
-                break;
+            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
+            if (msg.message == WM_QUIT) break;
             handleMessage(&msg, KeyNodePtr == nullptr);
         }
-        if (msg.message == WM_QUIT)
-            break;
+        if (msg.message == WM_QUIT) break;
     }
     BLDExitApplication();
     return (int)msg.wParam;
@@ -384,8 +368,7 @@ int EditorMessageLoop()
 
 bool StartSchemtrx(const char *programDir, char *err, int size)
 {
-    if (!LoadEditorResources(programDir, err, size))
-        return false;
+    if (!LoadEditorResources(programDir, err, size)) return false;
     if (!BTNDECKINIT()) {
         std::snprintf(err, (size_t)size, "the palette classes cannot be registered");
         return false;
@@ -397,8 +380,7 @@ bool StartSchemtrx(const char *programDir, char *err, int size)
 
 int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *, int show)
 {
-    if (!StartEditor(instance, previous, show))
-        return 0;
+    if (!StartEditor(instance, previous, show)) return 0;
     return EditorMessageLoop();
 }
 

@@ -38,8 +38,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "schemtrx_demo: cannot write %s\n", shot.c_str());
             code = 1;
         } else {
-            std::printf("No display: the editor ran headless; its screen is in %s\n",
-                        shot.c_str());
+            std::printf("No display: the editor ran headless; its screen is in %s\n", shot.c_str());
         }
     } else {
         code = EditorMessageLoop();

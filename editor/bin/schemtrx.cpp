@@ -15,8 +15,7 @@ int main()
     char err[512] = "";
     std::string dir = plat_module_dir((const void *)&main);
     if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
-        if (err[0])
-            std::fprintf(stderr, "schemtrx: %s\n", err);
+        if (err[0]) std::fprintf(stderr, "schemtrx: %s\n", err);
         plat_shutdown();
         return err[0] ? 1 : 0;
     }

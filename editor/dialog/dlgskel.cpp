@@ -85,8 +85,7 @@ int BLDRunDialog(HWND owner, const char *name, DLGPROC proc)
         result = DialogBox(program, name, owner, instance);
         FreeProcInstance(instance);
     }
-    if (result == -1)
-        BLDDisplayMessage(owner, 4001, name, MB_ICONERROR);
+    if (result == -1) BLDDisplayMessage(owner, 4001, name, MB_ICONERROR);
     return result;
 }
 
@@ -94,10 +93,8 @@ BOOL BLDDialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
                       const SubDialog *subs, int count)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
-    case WM_DRAWITEM:
-        return FALSE;
+    case WM_INITDIALOG: return TRUE;
+    case WM_DRAWITEM: return FALSE;
     case WM_COMMAND: {
         UINT id = LOWORD(wParam);
         // No control: the command came from a menu or an accelerator.
@@ -110,21 +107,18 @@ BOOL BLDDialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
             }
         return FALSE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wParam,
-                   LPARAM lParam)
+BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto fallBack = [&] {
         return BLDDialogDefault(dialog, message, wParam, lParam, work.subs, work.subCount);
     };
     if (message == WM_INITDIALOG) {
         BOOL result = fallBack();
-        if (work.start)
-            work.start(dialog);
+        if (work.start) work.start(dialog);
         return result;
     }
     if (message != WM_COMMAND) {
@@ -134,20 +128,15 @@ BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wPa
     }
     int id = LOWORD(wParam);
     if (id == IDOK) {
-        if (fallBack())
-            return TRUE;
-        if (work.accept && !work.accept(dialog))
-            return TRUE;
+        if (fallBack()) return TRUE;
+        if (work.accept && !work.accept(dialog)) return TRUE;
         EndDialog(dialog, IDOK);
-        if (work.apply)
-            work.apply(dialog);
+        if (work.apply) work.apply(dialog);
         return TRUE;
     }
     if (id == IDCANCEL) {
-        if (fallBack())
-            return TRUE;
-        if (work.cancel)
-            work.cancel(dialog);
+        if (fallBack()) return TRUE;
+        if (work.cancel) work.cancel(dialog);
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     }
@@ -194,8 +183,7 @@ void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *u
     char text[48];
     floatToEng(value, text, unit);
     std::string shown = text;
-    if (unitText)
-        shown += unitText;
+    if (unitText) shown += unitText;
     SetDlgItemText(dialog, id, shown.c_str());
 }
 
@@ -207,12 +195,10 @@ bool DlgNumber(HWND dialog, int id, long *value)
         p++;
     char *end = nullptr;
     long v = std::strtol(p, &end, 10);
-    if (end == p)
-        return false;
+    if (end == p) return false;
     while (*end == ' ')
         end++;
-    if (*end)
-        return false;
+    if (*end) return false;
     *value = v;
     return true;
 }
@@ -220,8 +206,7 @@ bool DlgNumber(HWND dialog, int id, long *value)
 std::string LoadText(int stringId)
 {
     char text[1025] = "";
-    if (LoadString(ModelHooks.app.instance(), (UINT)stringId, text, sizeof text) <= 0)
-        return "";
+    if (LoadString(ModelHooks.app.instance(), (UINT)stringId, text, sizeof text) <= 0) return "";
     return text;
 }
 
@@ -234,8 +219,7 @@ std::string FillTemplate(const std::string &format, const std::string *texts, in
             out += '%';
             i++;
         } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            if (next < count)
-                out += texts[next++];
+            if (next < count) out += texts[next++];
             i++;
         } else {
             out += format[i];
@@ -285,10 +269,8 @@ namespace {
 // One axis of MoveWndToXY: the dialog's start kept inside low..high.
 int clampAxis(int p, int size, int low, int high)
 {
-    if (p < low)
-        return low;
-    if (p + size > high)
-        return high - size < low ? low : high - size;
+    if (p < low) return low;
+    if (p + size > high) return high - size < low ? low : high - size;
     return p;
 }
 
@@ -330,8 +312,7 @@ bool SpinField(HWND dialog, WPARAM wParam, LPARAM lParam, const Spin *spins, int
     for (int i = 0; i < count; i++) {
         const Spin &s = spins[i];
         HWND bar = GetDlgItem(dialog, s.scrollId);
-        if (!bar || (WORD)(UINT_PTR)bar != HIWORD(lParam))
-            continue;
+        if (!bar || (WORD)(UINT_PTR)bar != HIWORD(lParam)) continue;
         int step = LOWORD(wParam) == SB_LINEUP ? 1 : LOWORD(wParam) == SB_LINEDOWN ? -1 : 0;
         long value;
         if (step && DlgNumber(dialog, s.fieldId, &value) && value + step >= s.low &&
@@ -345,8 +326,7 @@ bool SpinField(HWND dialog, WPARAM wParam, LPARAM lParam, const Spin *spins, int
 std::string ListRow(HWND list, int row)
 {
     LRESULT length = SendMessage(list, LB_GETTEXTLEN, (WPARAM)row, 0);
-    if (length == LB_ERR || length < 0)
-        return "";
+    if (length == LB_ERR || length < 0) return "";
     std::vector<char> text((size_t)length + 1, 0);
     SendMessage(list, LB_GETTEXT, (WPARAM)row, (LPARAM)text.data());
     return text.data();
@@ -355,16 +335,14 @@ std::string ListRow(HWND list, int row)
 int RememberRow(HWND list, int remembered)
 {
     LRESULT row = SendMessage(list, LB_GETCURSEL, 0, 0);
-    if (row == LB_ERR || ListRow(list, (int)row).empty())
-        return remembered;
+    if (row == LB_ERR || ListRow(list, (int)row).empty()) return remembered;
     return (int)row;
 }
 
 void TypeIntoRow(HWND list, int row, char key, int maxLength, int dropAt)
 {
     std::string text = ListRow(list, row) + key;
-    if ((int)text.size() > maxLength && (int)text.size() > dropAt)
-        text.erase((size_t)dropAt, 1);
+    if ((int)text.size() > maxLength && (int)text.size() > dropAt) text.erase((size_t)dropAt, 1);
     SendMessage(list, LB_INSERTSTRING, (WPARAM)row, (LPARAM)text.c_str());
     SendMessage(list, LB_DELETESTRING, (WPARAM)row + 1, 0);
     // The row stays the selected one, so typing goes on where the user sees.
@@ -377,8 +355,7 @@ void TypeIntoRow(HWND list, int row, char key, int maxLength, int dropAt)
 
 void DrawDeviceInWindow(ObjListNode *device, int mode)
 {
-    if (!IsMainWnd || !device || device->level == -1)
-        return;
+    if (!IsMainWnd || !device || device->level == -1) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
     DrawObj(dc, device->lib, device, device->x - XOffset, device->y - YOffset, mode);
@@ -387,6 +364,5 @@ void DrawDeviceInWindow(ObjListNode *device, int mode)
 
 void RepaintCircuit()
 {
-    if (IsMainWnd)
-        SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
 }

@@ -104,8 +104,7 @@ struct DialogWork {
 // The dialog procedure of the pattern: WM_INITDIALOG, OK (checks, then
 // EndDialog(1) and the values applied), Cancel (EndDialog(2)), the dialog's
 // own controls and messages, everything else to the default handler.
-BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wParam,
-                   LPARAM lParam);
+BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* ---------------------------------------------------------------------------
  * Routines the dialogs share

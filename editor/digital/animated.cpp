@@ -105,7 +105,7 @@ int Digit(NodeState s)
 
 // The neighbouring positions tried from each angle, in order; -1 ends.
 constexpr int kNextAngles[8][4] = {
-    {90, 270, 45, 315}, {90, 0, -1, -1},    {180, 0, 135, 45},  {180, 90, -1, -1},
+    {90, 270, 45, 315},  {90, 0, -1, -1},    {180, 0, 135, 45},  {180, 90, -1, -1},
     {270, 90, 225, 135}, {270, 180, -1, -1}, {0, 180, 315, 225}, {0, 270, -1, -1},
 };
 
@@ -318,7 +318,8 @@ void SimElevator(ObjListNode *d)
         if (moved && AtFloor(position)) SetWord(d, kPause, kFloorPause);
     }
     SetWord(d, kCarPosition, position);
-    if (moved || Raw(d, 10) != PinValue(PrevOldState, d, 10)) DrawDeviceTail(d, kElevatorSkip, dmNormal);
+    if (moved || Raw(d, 10) != PinValue(PrevOldState, d, 10))
+        DrawDeviceTail(d, kElevatorSkip, dmNormal);
     OutLevel(d, 5, position == kTopFloor);
     OutLevel(d, 6, position == kMiddleFloor);
     OutLevel(d, 7, position == kGroundFloor);

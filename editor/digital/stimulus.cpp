@@ -391,8 +391,7 @@ void ToggleNodeState()
 int16_t ProbeNodeState()
 {
     POINT mouse;
-    if (!IsMainWnd || fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse))
-        return 2;
+    if (!IsMainWnd || fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse)) return 2;
     return ProbeNodeStateAt(mouse);
 }
 

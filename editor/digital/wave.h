@@ -8,10 +8,10 @@
 
 struct ScopeListNode;
 
-extern HWND WaveWindow;      // the waveform window; null while it is closed
-extern RECT WaveWindowRect;  // its last place on the screen; empty until first placed
-extern int16_t waveWidth;    // width of one tick column in pixels
-extern int16_t waveHeight;   // height unit of a trace
+extern HWND WaveWindow;           // the waveform window; null while it is closed
+extern RECT WaveWindowRect;       // its last place on the screen; empty until first placed
+extern int16_t waveWidth;         // width of one tick column in pixels
+extern int16_t waveHeight;        // height unit of a trace
 extern int16_t CCWidth, CCHeight; // widest character and ascent of the trace names' font
 
 // Measures the names' font (CCWidth, CCHeight, waveHeight) and sets the

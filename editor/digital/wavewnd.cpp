@@ -180,8 +180,7 @@ ScopeListNode *NthRecord(int n, ScopeListNode **before)
 
 // Moves item n of a circular list after item t (n < t) or before it; the
 // list is walked by `nth`, which also gives an item's predecessor.
-template <typename Node, typename Nth>
-void MoveItem(int n, int t, Nth nth)
+template <typename Node, typename Nth> void MoveItem(int n, int t, Nth nth)
 {
     Node *beforeN = nullptr, *beforeT = nullptr;
     Node *moved = nth(n, &beforeN);
@@ -355,17 +354,17 @@ int16_t WaveWindowMake(HINSTANCE instance)
     if (frame) ScreenToClient(frame, &at);
     DWORD style = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL |
                   WS_CLIPSIBLINGS;
-    HWND w = CreateWindow("WaveWindow", "Waveforms", style, at.x, at.y,
-                          WaveWindowRect.right - WaveWindowRect.left,
-                          WaveWindowRect.bottom - WaveWindowRect.top, frame, nullptr, instance, nullptr);
+    HWND w = CreateWindow(
+        "WaveWindow", "Waveforms", style, at.x, at.y, WaveWindowRect.right - WaveWindowRect.left,
+        WaveWindowRect.bottom - WaveWindowRect.top, frame, nullptr, instance, nullptr);
     if (!w) {
         DisplayMessage(5030, MB_OK | MB_ICONEXCLAMATION);
         Waves = 0;
         return 0;
     }
     WaveWindow = w;
-    HBRUSH old = (HBRUSH)SetClassWord(w, GCW_HBRBACKGROUND,
-                                      (UINT_PTR)(waveBrush = CreateSolidBrush(ItemColor(ciWaveBkgnd))));
+    HBRUSH old = (HBRUSH)SetClassWord(
+        w, GCW_HBRBACKGROUND, (UINT_PTR)(waveBrush = CreateSolidBrush(ItemColor(ciWaveBkgnd))));
     if (old && old != (HBRUSH)GetStockObject(WHITE_BRUSH)) DeleteObject(old);
     ShowWindow(w, SW_SHOW);
     BringWindowToTop(w);
@@ -418,12 +417,8 @@ LRESULT CALLBACK WAVEWNDPROC(HWND w, UINT message, WPARAM wp, LPARAM lp)
             return 0;
         }
         return SheetHooks.app.defWindowProc(w, message, wp, lp);
-    case WM_VSCROLL:
-        Scroll(w, LOWORD(wp), (int16_t)LOWORD(lp));
-        return 0;
-    case WM_MOUSEMOVE:
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        return 0;
+    case WM_VSCROLL: Scroll(w, LOWORD(wp), (int16_t)LOWORD(lp)); return 0;
+    case WM_MOUSEMOVE: SetCursor(LoadCursor(nullptr, IDC_ARROW)); return 0;
     case WM_LBUTTONDOWN:
         shiftClick = (wp & MK_SHIFT) != 0;
         BringWindowToTop(w);
@@ -496,7 +491,8 @@ void DoWaveDisplay(int tick, HWND window)
     for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
         k++;
         int y = LevelOf(k, Sample(r, ScopeStatesXInd - 1));
-        POINT column[3] = {{x, LevelOf(k, Sample(r, ScopeStatesXInd - 2))}, {x, y}, {x + waveWidth, y}};
+        POINT column[3] = {
+            {x, LevelOf(k, Sample(r, ScopeStatesXInd - 2))}, {x, y}, {x + waveWidth, y}};
         Polyline(dc, column, 3);
     }
     RestorePen(dc, pen, flag);

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <vector>
 
-inline int16_t getI16(const uint8_t *p) { return (int16_t)(uint16_t)(p[0] | p[1] << 8); }
+inline int16_t getI16(const uint8_t *p)
+{
+    return (int16_t)(uint16_t)(p[0] | p[1] << 8);
+}
 inline int32_t getI32(const uint8_t *p)
 {
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
@@ -57,21 +60,35 @@ inline void putF64(uint8_t *p, double d)
 // The value a pointer field takes in a file: it only says whether a block
 // follows (or a link exists), never an address.
 constexpr int32_t kBlockFollows = 1;
-inline int32_t pointerMark(const void *p) { return p ? kBlockFollows : 0; }
+inline int32_t pointerMark(const void *p)
+{
+    return p ? kBlockFollows : 0;
+}
 
 // Appends fields to a growing image.
 struct ImageWriter {
     std::vector<uint8_t> bytes;
-    void i16(int16_t v) { size_t n = grow(2); putI16(&bytes[n], v); }
-    void i32(int32_t v) { size_t n = grow(4); putI32(&bytes[n], v); }
-    void f32(float v) { size_t n = grow(4); putF32(&bytes[n], v); }
+    void i16(int16_t v)
+    {
+        size_t n = grow(2);
+        putI16(&bytes[n], v);
+    }
+    void i32(int32_t v)
+    {
+        size_t n = grow(4);
+        putI32(&bytes[n], v);
+    }
+    void f32(float v)
+    {
+        size_t n = grow(4);
+        putF32(&bytes[n], v);
+    }
     void u8(uint8_t v) { bytes.push_back(v); }
     void ptr(const void *p) { i32(pointerMark(p)); }
     void raw(const void *src, size_t n)
     {
         size_t at = grow(n);
-        if (n)
-            std::memcpy(&bytes[at], src, n);
+        if (n) std::memcpy(&bytes[at], src, n);
     }
     void zeros(size_t n) { grow(n); }
     size_t grow(size_t n)
@@ -89,10 +106,30 @@ struct ImageReader {
     size_t pos = 0;
     ImageReader(const uint8_t *data, size_t n) : p(data), size(n) {}
     bool has(size_t n) const { return pos + n <= size; }
-    int16_t i16() { int16_t v = has(2) ? getI16(p + pos) : 0; pos += 2; return v; }
-    int32_t i32() { int32_t v = has(4) ? getI32(p + pos) : 0; pos += 4; return v; }
-    float f32() { float v = has(4) ? getF32(p + pos) : 0.0f; pos += 4; return v; }
-    uint8_t u8() { uint8_t v = has(1) ? p[pos] : 0; pos += 1; return v; }
+    int16_t i16()
+    {
+        int16_t v = has(2) ? getI16(p + pos) : 0;
+        pos += 2;
+        return v;
+    }
+    int32_t i32()
+    {
+        int32_t v = has(4) ? getI32(p + pos) : 0;
+        pos += 4;
+        return v;
+    }
+    float f32()
+    {
+        float v = has(4) ? getF32(p + pos) : 0.0f;
+        pos += 4;
+        return v;
+    }
+    uint8_t u8()
+    {
+        uint8_t v = has(1) ? p[pos] : 0;
+        pos += 1;
+        return v;
+    }
     void raw(void *dst, size_t n)
     {
         if (has(n))

@@ -8,7 +8,7 @@
 
 // One call of ReadCircuit: its temporary lists and pending error.
 struct BodyRead {
-    ReadMessages *messages;  // where the read's messages go, in order
+    ReadMessages *messages; // where the read's messages go, in order
     FileReply *macroLib;
     bool place;
     int16_t ref;
@@ -16,11 +16,11 @@ struct BodyRead {
     ObjListNode *objs = nullptr;
     WireListNode *wires = nullptr;
     TextNode *texts = nullptr;
-    ObjListNode *objsTail = nullptr;  // last record of objs
+    ObjListNode *objsTail = nullptr; // last record of objs
     bool openedLibrary = false;
     OSErr err = noErr;
-    std::string text;      // a pending error text
-    const char *invalid;   // the invalid-file text of the file being read
+    std::string text;    // a pending error text
+    const char *invalid; // the invalid-file text of the file being read
 
     bool failed() const { return err != noErr || !text.empty(); }
 };
@@ -33,8 +33,7 @@ OSErr RoomFor(int16_t refNum, int64_t bytes);
 // A nested read failed and has added its message already.
 constexpr OSErr kReportedErr = -101;
 
-template <typename Node>
-Node *ListTail(Node *head)
+template <typename Node> Node *ListTail(Node *head)
 {
     Node *last = head;
     while (last->next != head)

@@ -14,8 +14,8 @@
 constexpr float kCircuitFileVersion = 3.5f;
 
 extern TitleInfo TitleBox;
-extern int16_t HeaderItems;        // always 0
-extern float InputFileVersion;     // version of the circuit file being read
+extern int16_t HeaderItems;    // always 0
+extern float InputFileVersion; // version of the circuit file being read
 // The file a load failed on (empty when the last load succeeded): the circuit
 // shown holds only part of it, so Save asks for a name while FileName is it.
 extern FileReply DamagedFile;
@@ -23,7 +23,7 @@ extern FileReply DamagedFile;
 // the version written.
 bool KnownCircuitVersion(float version);
 extern bool MacroLibOpen;
-extern int16_t UserLibRefNum;      // -999 when the macro library is not open
+extern int16_t UserLibRefNum; // -999 when the macro library is not open
 
 // What the header holds of windows: kept from the last file read or written,
 // and used when the windows they describe do not exist.
@@ -83,13 +83,13 @@ struct CircuitFileRead {
     // found no room to read into): the load went on and may have changed the
     // circuit.
     bool opened = false;
-    bool headerRead = false;    // windows and flags hold the file's header
+    bool headerRead = false; // windows and flags hold the file's header
     HeaderWindows windows{};
-    uint32_t flags = 0;         // the header's display flags
-    bool bodyRead = false;      // devices, wires and texts were read whole
-    bool trailerRead = true;    // false when a trailer was there but not whole
+    uint32_t flags = 0;      // the header's display flags
+    bool bodyRead = false;   // devices, wires and texts were read whole
+    bool trailerRead = true; // false when a trailer was there but not whole
     ReadMessages messages;
-    std::string error;          // "" when the file was read whole
+    std::string error; // "" when the file was read whole
 };
 
 // Opens the circuit file at path and checks its version: true with the
@@ -114,10 +114,9 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
 // shown, AnalogWaves is cleared and PlotWindowIndex names the first window
 // (-2 when it has none).
 void RestorePlotState();
-bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum,
-                 int x, int y, int xOffset, int yOffset, const char *macroName,
-                 ObjListNode *objHead, WireListNode *wireHead, TextNode *textHead,
-                 BodyMap *map = nullptr);
+bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum, int x,
+                 int y, int xOffset, int yOffset, const char *macroName, ObjListNode *objHead,
+                 WireListNode *wireHead, TextNode *textHead, BodyMap *map = nullptr);
 OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib);
 void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib);
 ObjListNode *IndexToObjListPtr(int position, int level, ObjListNode *head);

@@ -57,8 +57,9 @@ namespace {
 int deviceImageSize(bool fromMacroLib)
 {
     if (fromMacroLib)
-        return MacroInputFileVersion > 4 ? kDevImage
-             : MacroInputFileVersion == 4 ? kDevImageV4 : kDevImageV3;
+        return MacroInputFileVersion > 4    ? kDevImage
+               : MacroInputFileVersion == 4 ? kDevImageV4
+                                            : kDevImageV3;
     double v = InputFileVersion;
     return v > 3.39 ? kDevImage : v > 3.29 ? kDevImageV4 : kDevImageV3;
 }
@@ -67,8 +68,10 @@ int deviceImageSize(bool fromMacroLib)
 void renameOldPart(char *name)
 {
     static const char *const renames[][2] = {
-        {"NFET~", "N-JFET~"}, {"PFET~", "P-JFET~"},
-        {"N MOSFET~", "N-MOSFET 3T~"}, {"P MOSFET~", "P-MOSFET 3T~"},
+        {"NFET~", "N-JFET~"},
+        {"PFET~", "P-JFET~"},
+        {"N MOSFET~", "N-MOSFET 3T~"},
+        {"P MOSFET~", "P-MOSFET 3T~"},
     };
     for (const auto &r : renames)
         if (std::strcmp(name, r[0]) == 0) {
@@ -85,8 +88,7 @@ void convertOldProbe(ObjListNode *device)
     char label[kLabelLimit + 1] = {};
     int n = 0;
     for (int i = 0; i < count && n < kLabelLimit && 3 + i < kPins; i++)
-        if ((char)device->pins[3 + i])
-            label[n++] = (char)device->pins[3 + i];
+        if ((char)device->pins[3 + i]) label[n++] = (char)device->pins[3 + i];
     device->lib = nullptr;
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
         if (l->type == dtScope) {
@@ -107,20 +109,17 @@ OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib)
 {
     int size = deviceImageSize(fromMacroLib);
     uint8_t image[kDevImage];
-    if (OSErr err = FSRead(refNum, size, image))
-        return err;
+    if (OSErr err = FSRead(refNum, size, image)) return err;
     ImageMarks marks;
     DecodeListNode(image, size, *device, marks);
     if (size == kDevImageV3) {
         device->flags |= 0x1080;
-        if (device->type == dtSymbol)
-            renameOldPart(device->name);
+        if (device->type == dtSymbol) renameOldPart(device->name);
     }
     if (marks.data)
         if (OSErr err = ReadStringBlock(refNum, device->s, fromMacroLib ? badFormatErr : eofErr))
             return err;
-    if (device->type == dtScope && device->pins[8] != 0)
-        convertOldProbe(device);
+    if (device->type == dtScope && device->pins[8] != 0) convertOldProbe(device);
     return noErr;
 }
 
@@ -133,8 +132,7 @@ void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib
             break;
         }
     }
-    if (!device->lib)
-        return;
+    if (!device->lib) return;
     bool old = fromMacroLib ? MacroInputFileVersion < 4 : (double)InputFileVersion < 3.29;
     if (old) {
         CopyLibDeviceData(device, device->lib);
@@ -144,21 +142,17 @@ void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib
 
 ObjListNode *IndexToObjListPtr(int position, int level, ObjListNode *head)
 {
-    if (position <= 0)
-        return nullptr;
+    if (position <= 0) return nullptr;
     for (ObjListNode *o = head->next; o != head; o = o->next)
-        if (o->level == level && --position == 0)
-            return o;
+        if (o->level == level && --position == 0) return o;
     return nullptr;
 }
 
 WireListNode *IndexToWireListPtr(int position, int level, WireListNode *head)
 {
-    if (position <= 0)
-        return nullptr;
+    if (position <= 0) return nullptr;
     for (WireListNode *w = head->next; w != head; w = w->next)
-        if (w->level == level && --position == 0)
-            return w;
+        if (w->level == level && --position == 0) return w;
     return nullptr;
 }
 
@@ -170,22 +164,17 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
 {
     ClearTextList(head);
     int16_t count;
-    if (OSErr err = ReadI16(refNum, &count))
-        return err;
-    if (count < 0)
-        return badFormatErr;
-    if (OSErr err = RoomFor(refNum, (int64_t)count * kTextImage))
-        return err;
+    if (OSErr err = ReadI16(refNum, &count)) return err;
+    if (count < 0) return badFormatErr;
+    if (OSErr err = RoomFor(refNum, (int64_t)count * kTextImage)) return err;
     // Texts keep their file order, so a saved circuit reads back unchanged.
     // Each joins the list once its characters are read.
     TextNode *last = head;
     for (int i = 0; i < count; i++) {
         uint8_t image[kTextImage];
-        if (OSErr err = FSRead(refNum, kTextImage, image))
-            return err;
+        if (OSErr err = FSRead(refNum, kTextImage, image)) return err;
         auto *t = (TextNode *)std::calloc(1, sizeof(TextNode));
-        if (!t)
-            return paramErr;
+        if (!t) return paramErr;
         DecodeText(image, *t);
         OSErr err = t->textLength < 0 ? badFormatErr : RoomFor(refNum, t->textLength);
         if (!err) {
@@ -201,8 +190,7 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         last = t;
         t->level = (int16_t)MacroLevel;
         t->macroNumber = macroNumber;
-        if ((double)InputFileVersion < 3.2)
-            ModelHooks.sheet.reflowText(t);
+        if ((double)InputFileVersion < 3.2) ModelHooks.sheet.reflowText(t);
     }
     return noErr;
 }
@@ -237,14 +225,12 @@ WireListNode *mapped(const std::vector<WireListNode *> &v, int position)
 void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
 {
     int16_t count;
-    if ((b.err = ReadI16(b.ref, &count)))
-        return;
+    if ((b.err = ReadI16(b.ref, &count))) return;
     if (count < 0) {
         b.err = badFormatErr;
         return;
     }
-    if ((b.err = RoomFor(b.ref, (int64_t)count * (kNameLen + kDevImageV3))))
-        return;
+    if ((b.err = RoomFor(b.ref, (int64_t)count * (kNameLen + kDevImageV3)))) return;
     bool fromLib = b.ref == UserLibRefNum;
     bool macroBody = macroName && *macroName;
     if (!spend(count)) {
@@ -259,8 +245,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         }
         char name[kNameLen + 1] = {};
         b.err = FSRead(b.ref, kNameLen, name);
-        if (!b.err)
-            b.err = FSReadListNode(b.ref, d, fromLib);
+        if (!b.err) b.err = FSReadListNode(b.ref, d, fromLib);
         if (!b.err && deviceImageSize(fromLib) == kDevImageV3 && d->type == dtSymbol)
             renameOldPart(name);
         if (b.err) {
@@ -319,19 +304,16 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
 void readVertices(BodyRead &b, WireListNode *w)
 {
     int16_t k;
-    if ((b.err = ReadI16(b.ref, &k)))
-        return;
+    if ((b.err = ReadI16(b.ref, &k))) return;
     if (k < 1) {
         b.err = badFormatErr;
         return;
     }
-    if ((b.err = RoomFor(b.ref, (int64_t)k * kVertexImage)))
-        return;
+    if ((b.err = RoomFor(b.ref, (int64_t)k * kVertexImage))) return;
     XYPair **link = &w->vertices;
     for (int j = 0; j < k; j++) {
         uint8_t image[kVertexImage];
-        if ((b.err = FSRead(b.ref, kVertexImage, image)))
-            return;
+        if ((b.err = FSRead(b.ref, kVertexImage, image))) return;
         auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
         if (!v) {
             b.text = "malloc XYPairPtr1";
@@ -352,10 +334,8 @@ void linkWholeWires(BodyRead &b, std::vector<WireListNode *> &read, size_t whole
 {
     for (size_t i = whole; i < read.size(); i++) {
         for (size_t j = 0; j < whole; j++) {
-            if (read[j]->startWire == read[i])
-                read[j]->startWire = nullptr;
-            if (read[j]->endWire == read[i])
-                read[j]->endWire = nullptr;
+            if (read[j]->startWire == read[i]) read[j]->startWire = nullptr;
+            if (read[j]->endWire == read[i]) read[j]->endWire = nullptr;
         }
         FreeWireNode(read[i]);
         read[i] = nullptr;
@@ -373,14 +353,12 @@ void linkWholeWires(BodyRead &b, std::vector<WireListNode *> &read, size_t whole
 void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
 {
     int16_t count;
-    if ((b.err = ReadI16(b.ref, &count)))
-        return;
+    if ((b.err = ReadI16(b.ref, &count))) return;
     if (count < 0) {
         b.err = badFormatErr;
         return;
     }
-    if ((b.err = RoomFor(b.ref, (int64_t)count * (kWireImage + 8))))
-        return;
+    if ((b.err = RoomFor(b.ref, (int64_t)count * (kWireImage + 8)))) return;
     if (!spend(count)) {
         b.text = "The circuit's macros hold too many parts to be read.";
         return;
@@ -389,8 +367,7 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
     std::vector<WireListNode *> &read = map.wires;
     for (int i = 0; i < count; i++) {
         uint8_t image[kWireImage + 8];
-        if ((b.err = FSRead(b.ref, kWireImage + 8, image)))
-            break;
+        if ((b.err = FSRead(b.ref, kWireImage + 8, image))) break;
         auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
         if (!w) {
             b.text = "malloc WireListPtr1";
@@ -419,14 +396,12 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
     size_t whole = 0;
     while (!b.failed() && whole < read.size()) {
         readVertices(b, read[whole]);
-        if (!b.failed())
-            whole++;
+        if (!b.failed()) whole++;
     }
     linkWholeWires(b, read, whole);
 }
 
-template <typename Node>
-void relevel(Node *head)
+template <typename Node> void relevel(Node *head)
 {
     for (Node *n = head->next; n != head; n = n->next) {
         if (n->level == 1)
@@ -438,23 +413,19 @@ void relevel(Node *head)
 
 } // namespace
 
-bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum,
-                 int x, int y, int xOffset, int yOffset, const char *macroName,
-                 ObjListNode *objHead, WireListNode *wireHead, TextNode *textHead,
-                 BodyMap *map)
+bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum, int x,
+                 int y, int xOffset, int yOffset, const char *macroName, ObjListNode *objHead,
+                 WireListNode *wireHead, TextNode *textHead, BodyMap *map)
 {
     BodyRead b{&messages, macroLib, place, refNum, x, y, xOffset, yOffset};
     b.invalid = "Invalid circuit file";
     b.objs = NewObjHead();
-    if (!b.objs)
-        return CleanUp(messages, "calloc OLHead", b.objs, b.wires, b.texts);
+    if (!b.objs) return CleanUp(messages, "calloc OLHead", b.objs, b.wires, b.texts);
     b.objsTail = b.objs;
     b.wires = NewWireHead();
-    if (!b.wires)
-        return CleanUp(messages, "malloc WLHead", b.objs, b.wires, b.texts);
+    if (!b.wires) return CleanUp(messages, "malloc WLHead", b.objs, b.wires, b.texts);
     b.texts = NewTextHead();
-    if (!b.texts)
-        return CleanUp(messages, "malloc TLHead", b.objs, b.wires, b.texts);
+    if (!b.texts) return CleanUp(messages, "malloc TLHead", b.objs, b.wires, b.texts);
     int32_t levelOnEntry = MacroLevel;
     if (MacroLevel == 0) {
         UserLibRefNum = -999;
@@ -464,8 +435,7 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     bool macroBody = macroName && *macroName;
     if (macroBody && !MacroOpenBody(b, macroName)) {
         MacroLevel = levelOnEntry;
-        if (b.openedLibrary)
-            MacroCloseLibrary();
+        if (b.openedLibrary) MacroCloseLibrary();
         std::string message = b.text;
         return CleanUp(messages, message.c_str(), b.objs, b.wires, b.texts);
     }
@@ -475,17 +445,13 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     m.wires.clear();
     readDevices(b, macroName, m);
     int16_t macroNumber = b.objs->next != b.objs ? b.objs->next->macroNumber : (int16_t)MacroNumber;
-    if (!b.failed())
-        readWires(b, macroNumber, m);
-    if (!b.failed())
-        b.err = ReadText(b.ref, b.texts, macroNumber);
-    if (macroBody)
-        MacroEndBody();
+    if (!b.failed()) readWires(b, macroNumber, m);
+    if (!b.failed()) b.err = ReadText(b.ref, b.texts, macroNumber);
+    if (macroBody) MacroEndBody();
     if (!b.failed() && (double)InputFileVersion < 3.29 && MacroLevel == 1 &&
         MacroInputFileVersion >= 4)
         for (ObjListNode *o = b.objs->next; o != b.objs; o = o->next)
-            if (o->lib)
-                CopyLibDeviceData(o, o->lib);
+            if (o->lib) CopyLibDeviceData(o, o->lib);
     AppendLists(objHead, wireHead, textHead, b.objs, b.wires, b.texts);
     std::free(b.objs);
     std::free(b.wires);
@@ -499,13 +465,11 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     } else if (b.openedLibrary && b.failed()) {
         MacroCloseLibrary();
     }
-    if (!b.failed())
-        return true;
-    if (b.err == kReportedErr)
-        return false;
-    std::string message = !b.text.empty() ? b.text
-                         : b.err == badFormatErr ? std::string(b.invalid)
-                         : std::string(OSErrToStr(b.err));
+    if (!b.failed()) return true;
+    if (b.err == kReportedErr) return false;
+    std::string message = !b.text.empty()         ? b.text
+                          : b.err == badFormatErr ? std::string(b.invalid)
+                                                  : std::string(OSErrToStr(b.err));
     messages.push_back({message});
     return false;
 }
@@ -517,45 +481,32 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
 OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
 {
     uint8_t analysis[kAnalysisSize];
-    if (OSErr err = FSRead(refNum, kAnalysisSize, analysis))
-        return err;
+    if (OSErr err = FSRead(refNum, kAnalysisSize, analysis)) return err;
     std::memcpy(CircuitAnalysis.image, analysis, kAnalysisSize);
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis.optionsText = nullptr;
     int16_t length;
-    if (OSErr err = ReadI16(refNum, &length))
-        return err;
-    if (length < 0)
-        return badFormatErr;
-    if (OSErr err = RoomFor(refNum, length))
-        return err;
+    if (OSErr err = ReadI16(refNum, &length)) return err;
+    if (length < 0) return badFormatErr;
+    if (OSErr err = RoomFor(refNum, length)) return err;
     if (length > 0) {
         CircuitAnalysis.optionsText = (char *)std::calloc(1, (size_t)length + 1);
-        if (!CircuitAnalysis.optionsText)
-            return paramErr;
-        if (OSErr err = FSRead(refNum, length, CircuitAnalysis.optionsText))
-            return err;
+        if (!CircuitAnalysis.optionsText) return paramErr;
+        if (OSErr err = FSRead(refNum, length, CircuitAnalysis.optionsText)) return err;
     }
     int16_t windows;
-    if (OSErr err = ReadI16(refNum, &windows))
-        return err;
-    if (windows < 0)
-        return badFormatErr;
+    if (OSErr err = ReadI16(refNum, &windows)) return err;
+    if (windows < 0) return badFormatErr;
     for (int i = 0; i < windows; i++) {
         uint8_t image[kPlotWindowSize];
-        if (OSErr err = FSRead(refNum, kPlotWindowSize, image))
-            return err;
+        if (OSErr err = FSRead(refNum, kPlotWindowSize, image)) return err;
         int16_t probes;
-        if (OSErr err = ReadI16(refNum, &probes))
-            return err;
-        if (probes < 0)
-            return badFormatErr;
-        if (OSErr err = RoomFor(refNum, (int64_t)probes * kProbeSize))
-            return err;
+        if (OSErr err = ReadI16(refNum, &probes)) return err;
+        if (probes < 0) return badFormatErr;
+        if (OSErr err = RoomFor(refNum, (int64_t)probes * kProbeSize)) return err;
         if (i >= kPlotWindows) {
             // Records past the six windows are read over and dropped.
-            if (OSErr err = SkipBytes(refNum, (int64_t)probes * kProbeSize))
-                return err;
+            if (OSErr err = SkipBytes(refNum, (int64_t)probes * kProbeSize)) return err;
             continue;
         }
         FreeShadowProbes(i);
@@ -563,8 +514,7 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
         ProbeNode **link = &WindowListShadow[i].probes;
         for (int j = 0; j < probes; j++) {
             auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
-            if (!p)
-                return paramErr;
+            if (!p) return paramErr;
             if (OSErr err = FSRead(refNum, kProbeSize, p->image)) {
                 std::free(p);
                 return err;
@@ -582,17 +532,20 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
  * Circuit records
  * ------------------------------------------------------------------------- */
 
-CircuitRecord MainCircuit() { return {ObjListHead, WireListHead, TextListHead}; }
+CircuitRecord MainCircuit()
+{
+    return {ObjListHead, WireListHead, TextListHead};
+}
 
 const char *NewCircuitRecord(CircuitRecord &record)
 {
     record.objs = NewObjHead();
     record.wires = record.objs ? NewWireHead() : nullptr;
     record.texts = record.wires ? NewTextHead() : nullptr;
-    if (record.texts)
-        return nullptr;
-    const char *what = !record.objs ? "calloc ObjListHead" : !record.wires ? "calloc WireListHead"
-                                                                         : "malloc TextListHead";
+    if (record.texts) return nullptr;
+    const char *what = !record.objs    ? "calloc ObjListHead"
+                       : !record.wires ? "calloc WireListHead"
+                                       : "malloc TextListHead";
     std::free(record.objs);
     std::free(record.wires);
     record = {};
@@ -601,8 +554,7 @@ const char *NewCircuitRecord(CircuitRecord &record)
 
 void FreeCircuitRecord(CircuitRecord &record)
 {
-    if (record.objs)
-        FreeCircuitLists(record.objs, record.wires, record.texts);
+    if (record.objs) FreeCircuitLists(record.objs, record.wires, record.texts);
     std::free(record.objs);
     std::free(record.wires);
     std::free(record.texts);
@@ -624,19 +576,16 @@ constexpr int kHeaderRest = 2 + 2 + 2 + 2 + 2 + 8 + 8 + 4 + 2;
 void settleReadItems(const CircuitRecord &r)
 {
     for (ObjListNode *o = r.objs->next; o != r.objs; o = o->next) {
-        if (o->level != -1 && !IsMacroType(o->type))
-            o->macroNumber = 0;
+        if (o->level != -1 && !IsMacroType(o->type)) o->macroNumber = 0;
         if ((o->type == dtLED || o->type == dtLED2) && o->pins[10] != 0) {
             o->pins[0] = o->pins[10];
             o->pins[10] = 0;
         }
     }
     for (WireListNode *w = r.wires->next; w != r.wires; w = w->next)
-        if (w->level != -1)
-            w->macroNumber = 0;
+        if (w->level != -1) w->macroNumber = 0;
     for (TextNode *t = r.texts->next; t != r.texts; t = t->next)
-        if (t->level != -1)
-            t->macroNumber = 0;
+        if (t->level != -1) t->macroNumber = 0;
 }
 
 // What a load that failed left on the sheet, for its message.
@@ -715,8 +664,7 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
         err = FSRead(ref, keep, title);
         if (!err && titleLength > kTitleSize)
             err = SkipBytes(ref, titleLength - kTitleSize) ? eofErr : noErr;
-        if (!err)
-            DecodeTitle(title, TitleBox);
+        if (!err) DecodeTitle(title, TitleBox);
     }
     // Body.
     BodyMap map;
@@ -734,24 +682,22 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
     } else if (!read.bodyRead) {
         read.error = "Unable to ReadCircuit";
     }
-    if (read.bodyRead)
-        settleReadItems(record);
+    if (read.bodyRead) settleReadItems(record);
     // Trailer: read whole, and the file ends with it; anything else means
     // the file was not understood (a trailer cut short, or a record of
     // another size earlier on).
     if (read.bodyRead && (double)InputFileVersion > 3.45) {
         OSErr trailerErr = ReadTrailer(ref, map);
         read.trailerRead = !trailerErr;
-        if (!trailerErr && CheckRoom(ref, 1) == noErr)
-            trailerErr = badFormatErr;
+        if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
         if (trailerErr) {
             read.error = trailerErr == badFormatErr || trailerErr == eofErr
-                             ? "Invalid circuit file" : OSErrToStr(trailerErr);
+                             ? "Invalid circuit file"
+                             : OSErrToStr(trailerErr);
         }
     }
     OSErr closeErr = FSClose(ref);
-    if (read.error.empty() && closeErr)
-        read.error = OSErrToStr(closeErr);
+    if (read.error.empty() && closeErr) read.error = OSErrToStr(closeErr);
 }
 
 /* ---------------------------------------------------------------------------
@@ -775,7 +721,7 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
         SetCircuitScale(100);
         if (const char *what = NewCircuitRecord(record)) {
             read.messages.push_back({what, "Out of Memory"});
-            read.opened = false;  // nothing was read, nothing changed
+            read.opened = false; // nothing was read, nothing changed
             FSClose(ref);
             lastError = what;
             return lastError.c_str();
@@ -800,17 +746,14 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
                         record.texts);
         FreeCircuitRecord(record);
     }
-    if (read.bodyRead)
-        ModelHooks.digital.buildScopeList();
+    if (read.bodyRead) ModelHooks.digital.buildScopeList();
     // A merge that failed added nothing, so the count of changes stays.
     if (!merge || read.bodyRead) {
         SimChanges = 0;
         Changes = 0;
     }
-    if (merge && read.bodyRead)
-        IndicateChange();
-    if (mode == lcOpen)
-        SetReplyPath(&FileName, path);
+    if (merge && read.bodyRead) IndicateChange();
+    if (mode == lcOpen) SetReplyPath(&FileName, path);
     shiftClick = FALSE;
     SetPlotWindowIndex(0);
     const std::string &error = read.error;
@@ -818,8 +761,7 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
         read.messages.push_back({merge ? error : error + "\r\r" + keptSummary(read.trailerRead)});
     // The circuit on the sheet is not what the file holds: saving it over
     // the file needs the user to choose the file again.
-    if (!merge)
-        SetReplyPath(&DamagedFile, error.empty() ? "" : FileName.path);
+    if (!merge) SetReplyPath(&DamagedFile, error.empty() ? "" : FileName.path);
     lastError = error;
     return lastError.empty() ? nullptr : lastError.c_str();
 }
@@ -832,8 +774,7 @@ void RestorePlotState()
     bool anyWindow = false;
     for (const PlotWindowRec &r : WindowListShadow)
         anyWindow = anyWindow || PlotWindowHandleWord(r) != 0;
-    if (AnalogWaves || anyWindow)
-        flags |= 0x4 << 16;
+    if (AnalogWaves || anyWindow) flags |= 0x4 << 16;
     if (AnalogWaves)
         flags |= 0x8 << 16;
     else

@@ -26,15 +26,33 @@ struct FlagBit {
 };
 
 const FlagBit flagBits[] = {
-    {0, &AnalogWaves},       {1, &fAutoDesignation}, {5, &fShowDeviceName},
-    {6, &fHideDeviceName},   {7, &fShowDeviceLabel}, {8, &fHideDeviceLabel},
-    {9, &fShowDesignation},  {10, &fHideDesignation}, {11, &fShowPackage},
-    {12, &fHidePackage},     {13, &fShowPinNames},   {14, &fHidePinNames},
-    {15, &fShowPinNumbers},  {16, &fHidePinNumbers}, {17, &fPropDelays},
-    {18, &fShowNodeNumbers}, {19, &fAnalogMode},     {20, &BusLabels},
-    {21, &PageBreaks},       {23, &AutoRefresh},     {24, &Waves},
-    {25, &Trace},            {26, &Grid},            {27, &PinDots},
-    {28, &RepeatOn},         {29, &fToolBar},        {30, &fToolBox},
+    {0, &AnalogWaves},
+    {1, &fAutoDesignation},
+    {5, &fShowDeviceName},
+    {6, &fHideDeviceName},
+    {7, &fShowDeviceLabel},
+    {8, &fHideDeviceLabel},
+    {9, &fShowDesignation},
+    {10, &fHideDesignation},
+    {11, &fShowPackage},
+    {12, &fHidePackage},
+    {13, &fShowPinNames},
+    {14, &fHidePinNames},
+    {15, &fShowPinNumbers},
+    {16, &fHidePinNumbers},
+    {17, &fPropDelays},
+    {18, &fShowNodeNumbers},
+    {19, &fAnalogMode},
+    {20, &BusLabels},
+    {21, &PageBreaks},
+    {23, &AutoRefresh},
+    {24, &Waves},
+    {25, &Trace},
+    {26, &Grid},
+    {27, &PinDots},
+    {28, &RepeatOn},
+    {29, &fToolBar},
+    {30, &fToolBox},
 };
 
 } // namespace
@@ -43,18 +61,15 @@ uint32_t DisplayFlags()
 {
     uint32_t flags = 0;
     for (const FlagBit &f : flagBits)
-        if (*f.setting)
-            flags |= 1u << f.bit;
-    if (TitleBox.mode != 0)
-        flags |= 1u << 31;
+        if (*f.setting) flags |= 1u << f.bit;
+    if (TitleBox.mode != 0) flags |= 1u << 31;
     return flags;
 }
 
 void ApplyDisplayFlags(uint32_t flags)
 {
     for (const FlagBit &f : flagBits)
-        if (f.bit != 24)
-            *f.setting = (flags >> f.bit) & 1 ? TRUE : FALSE;
+        if (f.bit != 24) *f.setting = (flags >> f.bit) & 1 ? TRUE : FALSE;
 }
 
 /* ---------------------------------------------------------------------------
@@ -63,7 +78,10 @@ void ApplyDisplayFlags(uint32_t flags)
 
 namespace {
 
-bool saved(int16_t level, int16_t flags) { return level != -1 && !(flags & ifDeleted); }
+bool saved(int16_t level, int16_t flags)
+{
+    return level != -1 && !(flags & ifDeleted);
+}
 
 // Positions of the saved top-level devices and wires, counted once per save.
 struct Positions {
@@ -74,12 +92,10 @@ struct Positions {
     {
         int32_t n = 0;
         for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-            if (o->level == 0 && !(o->flags & ifDeleted))
-                devices[o] = ++n;
+            if (o->level == 0 && !(o->flags & ifDeleted)) devices[o] = ++n;
         n = 0;
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-            if (w->level == 0 && !(w->flags & ifDeleted))
-                wires[w] = ++n;
+            if (w->level == 0 && !(w->flags & ifDeleted)) wires[w] = ++n;
     }
     int32_t of(const ObjListNode *o) const
     {
@@ -97,28 +113,22 @@ struct Positions {
 
 int16_t FindObjPosition(const ObjListNode *device)
 {
-    if (!device)
-        return 0;
+    if (!device) return 0;
     int16_t n = 0;
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
-        if (o->level == 0 && !(o->flags & ifDeleted))
-            n++;
-        if (o == device)
-            return o->level == 0 && !(o->flags & ifDeleted) ? n : 0;
+        if (o->level == 0 && !(o->flags & ifDeleted)) n++;
+        if (o == device) return o->level == 0 && !(o->flags & ifDeleted) ? n : 0;
     }
     return 0;
 }
 
 int16_t FindWirePosition(const WireListNode *wire)
 {
-    if (!wire)
-        return 0;
+    if (!wire) return 0;
     int16_t n = 0;
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
-        if (w->level == 0 && !(w->flags & ifDeleted))
-            n++;
-        if (w == wire)
-            return w->level == 0 && !(w->flags & ifDeleted) ? n : 0;
+        if (w->level == 0 && !(w->flags & ifDeleted)) n++;
+        if (w == wire) return w->level == 0 && !(w->flags & ifDeleted) ? n : 0;
     }
     return 0;
 }
@@ -131,8 +141,7 @@ OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device)
 {
     ImageWriter w;
     EncodeListNode(w, *device);
-    if (OSErr err = WriteImage(refNum, w))
-        return err;
+    if (OSErr err = WriteImage(refNum, w)) return err;
     return WriteStringBlock(refNum, device->s);
 }
 
@@ -140,8 +149,7 @@ int16_t TextFieldCount(TextNode *head, bool includeInternal)
 {
     int32_t n = 0;
     for (TextNode *t = head->next; t != head; t = t->next)
-        if (!(t->flags & ifDeleted) && (includeInternal || t->level != -1))
-            n++;
+        if (!(t->flags & ifDeleted) && (includeInternal || t->level != -1)) n++;
     return n > INT16_MAX ? INT16_MAX : (int16_t)n;
 }
 
@@ -149,16 +157,12 @@ OSErr SaveText(TextNode *head, int16_t refNum)
 {
     int32_t count = 0;
     for (TextNode *t = head->next; t != head; t = t->next)
-        if (saved(t->level, t->flags))
-            count++;
-    if (count > INT16_MAX)
-        return paramErr;
+        if (saved(t->level, t->flags)) count++;
+    if (count > INT16_MAX) return paramErr;
     OSErr err = WriteI16(refNum, (int16_t)count);
     for (TextNode *t = head->next; t != head && !err; t = t->next) {
-        if (!saved(t->level, t->flags))
-            continue;
-        if (t->textLength < 0 || t->textLength > INT16_MAX)
-            return paramErr;
+        if (!saved(t->level, t->flags)) continue;
+        if (t->textLength < 0 || t->textLength > INT16_MAX) return paramErr;
         ImageWriter w;
         EncodeText(w, *t);
         w.raw(t->text ? t->text : "", t->text ? (size_t)t->textLength : 0);
@@ -173,20 +177,15 @@ OSErr writeDevices(int16_t refNum)
 {
     int32_t count = 0;
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-        if (saved(o->level, o->flags))
-            count++;
-    if (count > INT16_MAX)
-        return paramErr;
+        if (saved(o->level, o->flags)) count++;
+    if (count > INT16_MAX) return paramErr;
     OSErr err = WriteI16(refNum, (int16_t)count);
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead && !err; o = o->next) {
-        if (!saved(o->level, o->flags))
-            continue;
+        if (!saved(o->level, o->flags)) continue;
         char name[kNameLen] = {};
-        if (o->lib)
-            std::memcpy(name, o->lib->name, kNameLen);
+        if (o->lib) std::memcpy(name, o->lib->name, kNameLen);
         err = FSWrite(refNum, kNameLen, name);
-        if (!err)
-            err = FSWriteListNode(refNum, o);
+        if (!err) err = FSWriteListNode(refNum, o);
         int stored = DeviceMemoryStored(o->type);
         if (!err && stored) {
             static const uint8_t zeros[1025] = {};
@@ -200,14 +199,11 @@ OSErr writeWires(int16_t refNum, const Positions &pos)
 {
     int32_t count = 0;
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        if (saved(w->level, w->flags))
-            count++;
-    if (count > INT16_MAX)
-        return paramErr;
+        if (saved(w->level, w->flags)) count++;
+    if (count > INT16_MAX) return paramErr;
     OSErr err = WriteI16(refNum, (int16_t)count);
     for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next) {
-        if (!saved(w->level, w->flags))
-            continue;
+        if (!saved(w->level, w->flags)) continue;
         ImageWriter img;
         EncodeWire(img, *w);
         img.i16((int16_t)pos.of(w->startDev));
@@ -217,14 +213,12 @@ OSErr writeWires(int16_t refNum, const Positions &pos)
         err = WriteImage(refNum, img);
     }
     for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next) {
-        if (!saved(w->level, w->flags))
-            continue;
+        if (!saved(w->level, w->flags)) continue;
         ImageWriter img;
         int32_t k = 0;
         for (XYPair *v = w->vertices; v; v = v->next)
             k++;
-        if (k > INT16_MAX)
-            return paramErr;
+        if (k > INT16_MAX) return paramErr;
         img.i16((int16_t)k);
         for (XYPair *v = w->vertices; v; v = v->next)
             EncodeVertex(img, *v);
@@ -241,10 +235,8 @@ const char *SaveCircuitOnly(int16_t refNum)
     ModelBeginWait();
     Positions pos;
     OSErr err = writeDevices(refNum);
-    if (!err)
-        err = writeWires(refNum, pos);
-    if (!err)
-        err = SaveText(TextListHead, refNum);
+    if (!err) err = writeWires(refNum, pos);
+    if (!err) err = SaveText(TextListHead, refNum);
     ModelEndWait();
     return err ? OSErrToStr(err) : nullptr;
 }
@@ -261,9 +253,9 @@ OSErr WriteTrailer(int16_t refNum)
     std::memcpy(analysis, CircuitAnalysis.image, kAnalysisSize);
     putI32(analysis + 6, pointerMark(CircuitAnalysis.optionsText));
     w.raw(analysis, kAnalysisSize);
-    size_t optionsLen = CircuitAnalysis.optionsText ? std::strlen(CircuitAnalysis.optionsText) + 1 : 0;
-    if (optionsLen > INT16_MAX)
-        return paramErr;
+    size_t optionsLen =
+        CircuitAnalysis.optionsText ? std::strlen(CircuitAnalysis.optionsText) + 1 : 0;
+    if (optionsLen > INT16_MAX) return paramErr;
     w.i16((int16_t)optionsLen);
     w.raw(CircuitAnalysis.optionsText, optionsLen);
     w.i16(kPlotWindows);
@@ -308,8 +300,7 @@ HeaderWindows currentWindows()
         h.waveRect = h.circuitRect;
     }
     HWND wave = ModelHooks.digital.waveWindow();
-    if (wave && IsWindow(wave))
-        GetWindowRect(wave, &h.waveRect);
+    if (wave && IsWindow(wave)) GetWindowRect(wave, &h.waveRect);
     return h;
 }
 
@@ -324,8 +315,7 @@ const char *SaveHeaderCircuit()
     // the circuit file's place only when every write succeeded.
     char temp[kPathMax];
     int16_t ref;
-    if (OSErr err = FSOpenTemp(FileName.path, nullptr, temp, &ref))
-        return OSErrToStr(err);
+    if (OSErr err = FSOpenTemp(FileName.path, nullptr, temp, &ref)) return OSErrToStr(err);
     ModelHooks.sheet.changeUndo();
     ModelHooks.analog.updateShadowList();
     HeaderWindows h = currentWindows();
@@ -343,10 +333,8 @@ const char *SaveHeaderCircuit()
     EncodeTitle(w, TitleBox);
     OSErr err = WriteImage(ref, w);
     const char *bodyError = nullptr;
-    if (!err)
-        bodyError = SaveCircuitOnly(ref);
-    if (!err && !bodyError)
-        err = WriteTrailer(ref);
+    if (!err) bodyError = SaveCircuitOnly(ref);
+    if (!err && !bodyError) err = WriteTrailer(ref);
     // A failed body stops the move as a failed header or trailer write does.
     OSErr done = FSCommitTemp(ref, temp, FileName.path, err ? err : bodyError ? ioErr : noErr);
     if (err || bodyError || done)

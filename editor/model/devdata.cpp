@@ -13,8 +13,7 @@
 
 const char *DeviceString(const DeviceStrings &s, int16_t offset)
 {
-    if (!s.data || offset <= 0 || offset >= s.dataLen)
-        return "";
+    if (!s.data || offset <= 0 || offset >= s.dataLen) return "";
     return s.data + offset;
 }
 
@@ -25,8 +24,7 @@ const char *GetDeviceLabel(const ObjListNode *device)
 
 void GetDeviceIndex(const DeviceStrings &s, int16_t offset, int32_t *size)
 {
-    if (s.data && offset != 0)
-        *size += (int32_t)std::strlen(DeviceString(s, offset)) + 1;
+    if (s.data && offset != 0) *size += (int32_t)std::strlen(DeviceString(s, offset)) + 1;
 }
 
 namespace {
@@ -64,8 +62,7 @@ bool copyStrings(DeviceStrings &d, const DeviceStrings &s)
     int32_t used = usedSize(s);
     if (s.data && used > 1) {
         auto *block = (DeviceData *)std::calloc(1, (size_t)used + 1);
-        if (!block)
-            return false;
+        if (!block) return false;
         std::free(d.data);
         d.data = block;
         d.labelBox = s.labelBox;
@@ -86,8 +83,14 @@ bool copyStrings(DeviceStrings &d, const DeviceStrings &s)
 
 } // namespace
 
-int32_t GetLibIndexSize(const ObjLibNode *lib) { return usedSize(lib->s); }
-int32_t GetListIndexSize(const ObjListNode *device) { return usedSize(device->s); }
+int32_t GetLibIndexSize(const ObjLibNode *lib)
+{
+    return usedSize(lib->s);
+}
+int32_t GetListIndexSize(const ObjListNode *device)
+{
+    return usedSize(device->s);
+}
 
 void CopyDeviceData(DeviceData *newBlock, int16_t *offset, const DeviceStrings &old,
                     int16_t oldOffset, int32_t *index)
@@ -107,29 +110,24 @@ void CopyLibDeviceData(ObjListNode *device, const ObjLibNode *lib)
 {
     std::string probeLabel;
     bool keepLabel = device->type == dtScope && *GetDeviceLabel(device);
-    if (keepLabel)
-        probeLabel = GetDeviceLabel(device);
+    if (keepLabel) probeLabel = GetDeviceLabel(device);
     device->flags = lib->instanceFlags;
-    if (!copyStrings(device->s, lib->s))
-        DisplayMessage(5019, MB_OK | MB_ICONEXCLAMATION);
+    if (!copyStrings(device->s, lib->s)) DisplayMessage(5019, MB_OK | MB_ICONEXCLAMATION);
     copyPinsAndPrefixes(device->s, lib->s);
-    if (keepLabel)
-        SaveDeviceData(device, probeLabel.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (keepLabel) SaveDeviceData(device, probeLabel.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 
 void CopyListDeviceData(ObjListNode *device, const ObjListNode *source)
 {
     device->flags = (int16_t)(source->flags & ~0x001F);
-    if (!copyStrings(device->s, source->s))
-        DisplayMessage(5020, MB_OK | MB_ICONEXCLAMATION);
+    if (!copyStrings(device->s, source->s)) DisplayMessage(5020, MB_OK | MB_ICONEXCLAMATION);
     copyPinsAndPrefixes(device->s, source->s);
 }
 
 void SaveLibDeviceData(ObjLibNode *lib, const ObjListNode *device)
 {
     lib->instanceFlags = (int16_t)(device->flags & ~0x001F);
-    if (!copyStrings(lib->s, device->s))
-        DisplayMessage(5021, MB_OK | MB_ICONEXCLAMATION);
+    if (!copyStrings(lib->s, device->s)) DisplayMessage(5021, MB_OK | MB_ICONEXCLAMATION);
     copyPinsAndPrefixes(lib->s, device->s);
 }
 
@@ -139,18 +137,15 @@ void SaveLibDeviceData(ObjLibNode *lib, const ObjListNode *device)
 
 char *LimitStringLength(char *text, int limit)
 {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     EliminatePadding(text);
-    if ((int)std::strlen(text) > limit)
-        text[limit] = 0;
+    if ((int)std::strlen(text) > limit) text[limit] = 0;
     return text;
 }
 
 void GetDataIndex(const char *text, int32_t *size)
 {
-    if (text && *text)
-        *size += (int32_t)std::strlen(text) + 1;
+    if (text && *text) *size += (int32_t)std::strlen(text) + 1;
 }
 
 namespace {
@@ -175,8 +170,7 @@ void SaveDeviceItem(const char *text, int32_t *index, int16_t *offset, DeviceDat
     } else {
         *offset = 0;
     }
-    if (!band)
-        return;
+    if (!band) return;
     int oldTop = band->top;
     band->bottom = oldTop - 2;
     band->top = oldTop - 10;
@@ -190,8 +184,8 @@ void SaveDeviceItem(const char *text, int32_t *index, int16_t *offset, DeviceDat
     }
 }
 
-void SaveDeviceData(ObjListNode *device, const char *label, const char *desig,
-                    const char *package, const char *bus, const char *zirov)
+void SaveDeviceData(ObjListNode *device, const char *label, const char *desig, const char *package,
+                    const char *bus, const char *zirov)
 {
     DeviceStrings &s = device->s;
     const char *given[5] = {label, desig, package, bus, zirov};
@@ -227,8 +221,7 @@ void SaveDeviceData(ObjListNode *device, const char *label, const char *desig,
     int32_t index = 1;
     SaveDeviceItem(items[0].c_str(), &index, &s.labelOffset, block, &band, &s.labelBox,
                    offsets[0] != 0);
-    if (!hadDesig && !items[0].empty())
-        band = s.labelBox;
+    if (!hadDesig && !items[0].empty()) band = s.labelBox;
     SaveDeviceItem(items[1].c_str(), &index, &s.desigOffset, block, &band, &s.desigBox,
                    offsets[1] != 0);
     SaveDeviceItem(items[2].c_str(), &index, &s.packageOffset, block, &band, &s.packageBox,

@@ -22,8 +22,8 @@ void CopyListDeviceData(ObjListNode *device, const ObjListNode *source);
 void SaveLibDeviceData(ObjLibNode *lib, const ObjListNode *device);
 
 // Rebuilds a device's block; a null text keeps the present string.
-void SaveDeviceData(ObjListNode *device, const char *label, const char *desig,
-                    const char *package, const char *bus, const char *zirov);
+void SaveDeviceData(ObjListNode *device, const char *label, const char *desig, const char *package,
+                    const char *bus, const char *zirov);
 void SaveDeviceItem(const char *text, int32_t *index, int16_t *offset, DeviceData *block,
                     RECT *band, RECT *box, bool existed);
 // Trims text in place and cuts it to limit characters; null stays null.

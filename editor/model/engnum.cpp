@@ -22,10 +22,9 @@ struct Scale {
 };
 
 const Scale scales[] = {
-    {1e18f, "e18", 1e18}, {1e15f, "e15", 1e15}, {1e12f, "t", 1e12},
-    {1e9f, "g", 1e9},     {1e6f, "Meg", 1e6},   {1e3f, "k", 1e3},
-    {1.0f, "", 1.0},      {1e-3f, "m", 1e-3},   {1e-6f, "u", 1e-6},
-    {1e-9f, "n", 1e-9},   {1e-12f, "p", 1e-12}, {1e-15f, "f", 1e-15},
+    {1e18f, "e18", 1e18},    {1e15f, "e15", 1e15}, {1e12f, "t", 1e12},   {1e9f, "g", 1e9},
+    {1e6f, "Meg", 1e6},      {1e3f, "k", 1e3},     {1.0f, "", 1.0},      {1e-3f, "m", 1e-3},
+    {1e-6f, "u", 1e-6},      {1e-9f, "n", 1e-9},   {1e-12f, "p", 1e-12}, {1e-15f, "f", 1e-15},
     {1e-18f, "e-18", 1e-18},
 };
 
@@ -35,16 +34,13 @@ void dropTrailingZeros(char *text)
 {
     int last = -1;
     for (int i = 0; text[i]; i++)
-        if (std::isdigit((unsigned char)text[i]))
-            last = i;
+        if (std::isdigit((unsigned char)text[i])) last = i;
     const char *dot = std::strchr(text, '.');
-    if (last < 0 || !dot || dot - text > last)
-        return;
+    if (last < 0 || !dot || dot - text > last) return;
     int end = last;
     while (end > 0 && text[end] == '0')
         end--;
-    if (text[end] == '.')
-        end--;
+    if (text[end] == '.') end--;
     std::memmove(text + end + 1, text + last + 1, std::strlen(text + last + 1) + 1);
 }
 
@@ -53,8 +49,7 @@ void dropTrailingZeros(char *text)
 char *floatToEng(float value, char *buffer, int mode)
 {
     char sign = value >= 0 ? ' ' : '-';
-    if (value < 0)
-        value = -value;
+    if (value < 0) value = -value;
     const char *suffix = "";
     bool scaled = false;
     for (const Scale &s : scales) {
@@ -65,18 +60,14 @@ char *floatToEng(float value, char *buffer, int mode)
             break;
         }
     }
-    if (!scaled)
-        value = 0;
+    if (!scaled) value = 0;
     int decimals = value >= 100 ? 1 : value >= 10 ? 2 : 3;
     if (mode == 1 || mode == 2 || mode == 0)
         std::snprintf(buffer, 32, "%c%5.*f%s", sign, decimals, (double)value, suffix);
     else
-        std::snprintf(buffer, 32, "%c%5.*f%s%c", sign, decimals, (double)value, suffix,
-                      (char)mode);
-    if (mode == 1 || mode == 2)
-        EliminatePadding(buffer);
-    if (mode == 2)
-        dropTrailingZeros(buffer);
+        std::snprintf(buffer, 32, "%c%5.*f%s%c", sign, decimals, (double)value, suffix, (char)mode);
+    if (mode == 1 || mode == 2) EliminatePadding(buffer);
+    if (mode == 2) dropTrailingZeros(buffer);
     return buffer;
 }
 
@@ -91,11 +82,9 @@ float engToFloat(const char *text)
     float value = 0;
     char suffix = 0;
     int exponent = 0;
-    if (!text)
-        return 0;
+    if (!text) return 0;
     int got = std::sscanf(text, "%f%c%d", &value, &suffix, &exponent);
-    if (got != 2)
-        return value;
+    if (got != 2) return value;
     switch (std::tolower((unsigned char)suffix)) {
     case 't': return (float)(value * 1e12);
     case 'g': return (float)(value * 1e9);
@@ -106,8 +95,7 @@ float engToFloat(const char *text)
     case 'f': return (float)(value * 1e-15);
     case 'm': {
         const char *m = std::strpbrk(text, "mM");
-        if (m && (m[1] == 'e' || m[1] == 'E'))
-            return (float)(value * 1e6);
+        if (m && (m[1] == 'e' || m[1] == 'E')) return (float)(value * 1e6);
         return (float)(value * 1e-3);
     }
     default: return value;
@@ -116,10 +104,10 @@ float engToFloat(const char *text)
 
 void EliminatePadding(char *text)
 {
-    if (!text)
-        return;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
-                                     c == '\v' || c == '\f'; };
+    if (!text) return;
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     size_t start = 0;
     while (text[start] && blank(text[start]))
         start++;
@@ -134,8 +122,14 @@ void EliminatePadding(char *text)
  * Small helpers
  * ------------------------------------------------------------------------- */
 
-int16_t MinInteger(int16_t a, int16_t b) { return a < b ? a : b; }
-int16_t MaxInteger(int16_t a, int16_t b) { return a > b ? a : b; }
+int16_t MinInteger(int16_t a, int16_t b)
+{
+    return a < b ? a : b;
+}
+int16_t MaxInteger(int16_t a, int16_t b)
+{
+    return a > b ? a : b;
+}
 
 void Delay(int32_t milliseconds)
 {
@@ -154,8 +148,7 @@ enum { biSize = 0, biWidth = 4, biHeight = 8, biBitCount = 14, biSizeImage = 20,
 int32_t GetNumColors(const uint8_t *header)
 {
     int32_t used = getI32(header + biClrUsed);
-    if (used != 0)
-        return used;
+    if (used != 0) return used;
     switch (getI16(header + biBitCount)) {
     case 1: return 2;
     case 4: return 16;
@@ -179,9 +172,7 @@ int32_t GetDIBImageSize(const uint8_t *header)
 
 int32_t GetDIBSize(uint8_t *header)
 {
-    if (!header)
-        return 0;
-    if (getI32(header + biSizeImage) == 0)
-        putI32(header + biSizeImage, GetDIBImageSize(header));
+    if (!header) return 0;
+    if (getI32(header + biSizeImage) == 0) putI32(header + biSizeImage, GetDIBImageSize(header));
     return getI32(header + biSize) + GetClrTableSize(header) + getI32(header + biSizeImage);
 }

@@ -38,7 +38,7 @@ enum class LastOp { none, read, write };
 
 struct Slot {
     FILE *stream = nullptr;
-    std::string path;  // canonical path of the open file
+    std::string path; // canonical path of the open file
     LastOp last = LastOp::none;
 };
 
@@ -50,34 +50,29 @@ std::string canonical(const char *path)
 {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-    if (ec)
-        p = std::filesystem::absolute(path, ec);
+    if (ec) p = std::filesystem::absolute(path, ec);
     return ec ? std::string(path) : p.string();
 }
 
 bool pathIsOpen(const std::string &canon)
 {
     for (const Slot &s : FilePtr)
-        if (s.stream && s.path == canon)
-            return true;
+        if (s.stream && s.path == canon) return true;
     return false;
 }
 
 int freeSlot()
 {
     for (int i = 0; i < kFileSlots; i++)
-        if (!FilePtr[i].stream)
-            return i;
+        if (!FilePtr[i].stream) return i;
     return -1;
 }
 
 // Checks a reference number: 0 and the slot, or the code for a bad one.
 OSErr slotOf(int16_t refNum, Slot **slot)
 {
-    if (refNum < 0 || refNum >= kFileSlots)
-        return rfNumErr;
-    if (!FilePtr[refNum].stream)
-        return fnOpnErr;
+    if (refNum < 0 || refNum >= kFileSlots) return rfNumErr;
+    if (!FilePtr[refNum].stream) return fnOpnErr;
     *slot = &FilePtr[refNum];
     return noErr;
 }
@@ -86,8 +81,7 @@ OSErr slotOf(int16_t refNum, Slot **slot)
 // (and the other way round) on one stream.
 void switchTo(Slot *s, LastOp op)
 {
-    if (s->last != LastOp::none && s->last != op)
-        std::fseek(s->stream, 0, SEEK_CUR);
+    if (s->last != LastOp::none && s->last != op) std::fseek(s->stream, 0, SEEK_CUR);
     s->last = op;
 }
 
@@ -113,42 +107,31 @@ bool FSIsOpen(const char *path)
 
 OSErr Create(const char *path)
 {
-    if (!path)
-        return bdNamErr;
-    if (pathIsOpen(canonical(path)))
-        return opWrErr;
-    if (freeSlot() < 0)
-        return tmfoErr;
+    if (!path) return bdNamErr;
+    if (pathIsOpen(canonical(path))) return opWrErr;
+    if (freeSlot() < 0) return tmfoErr;
     FILE *f = std::fopen(path, "wb");
-    if (!f)
-        return ioErr;
+    if (!f) return ioErr;
     return std::fclose(f) == 0 ? noErr : ioErr;
 }
 
 OSErr FSOpen(const char *path, int16_t *refNum)
 {
-    if (!path)
-        return bdNamErr;
+    if (!path) return bdNamErr;
     std::string canon = canonical(path);
-    if (pathIsOpen(canon))
-        return opWrErr;
+    if (pathIsOpen(canon)) return opWrErr;
     int slot = freeSlot();
-    if (slot < 0)
-        return tmfoErr;
+    if (slot < 0) return tmfoErr;
     struct stat st;
-    if (stat(path, &st) != 0)
-        return errno == EACCES ? permErr : fnfErr;
+    if (stat(path, &st) != 0) return errno == EACCES ? permErr : fnfErr;
     // Only regular files are read: a pipe or a device could block or never
     // end, and a folder has no bytes to read.
-    if (!S_ISREG(st.st_mode))
-        return notFileErr;
+    if (!S_ISREG(st.st_mode)) return notFileErr;
     // Reading needs no write permission: a file that cannot be opened for
     // update is opened for reading only, and writes to it fail.
     FILE *f = std::fopen(path, "r+b");
-    if (!f && (errno == EACCES || errno == EROFS || errno == EPERM))
-        f = std::fopen(path, "rb");
-    if (!f)
-        return errno == EACCES ? permErr : ioErr;
+    if (!f && (errno == EACCES || errno == EROFS || errno == EPERM)) f = std::fopen(path, "rb");
+    if (!f) return errno == EACCES ? permErr : ioErr;
     FilePtr[slot].stream = f;
     FilePtr[slot].path = canon;
     FilePtr[slot].last = LastOp::none;
@@ -159,44 +142,33 @@ OSErr FSOpen(const char *path, int16_t *refNum)
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer)
 {
     Slot *s;
-    if (OSErr err = slotOf(refNum, &s))
-        return err;
-    if (count < 0)
-        return paramErr;
-    if (count == 0)
-        return noErr;
+    if (OSErr err = slotOf(refNum, &s)) return err;
+    if (count < 0) return paramErr;
+    if (count == 0) return noErr;
     switchTo(s, LastOp::read);
     size_t got = std::fread(buffer, 1, (size_t)count, s->stream);
-    if (got == (size_t)count)
-        return noErr;
-    if (std::feof(s->stream))
-        return eofErr;
-    if (std::ferror(s->stream))
-        return ioErr;
+    if (got == (size_t)count) return noErr;
+    if (std::feof(s->stream)) return eofErr;
+    if (std::ferror(s->stream)) return ioErr;
     return paramErr;
 }
 
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer)
 {
     Slot *s;
-    if (OSErr err = slotOf(refNum, &s))
-        return err;
-    if (count < 0)
-        return paramErr;
-    if (count == 0)
-        return noErr;
+    if (OSErr err = slotOf(refNum, &s)) return err;
+    if (count < 0) return paramErr;
+    if (count == 0) return noErr;
     switchTo(s, LastOp::write);
     size_t put = std::fwrite(buffer, 1, (size_t)count, s->stream);
-    if (put == (size_t)count)
-        return noErr;
+    if (put == (size_t)count) return noErr;
     return std::ferror(s->stream) ? writeErrCode() : paramErr;
 }
 
 OSErr FSClose(int16_t refNum)
 {
     Slot *s;
-    if (OSErr err = slotOf(refNum, &s))
-        return err;
+    if (OSErr err = slotOf(refNum, &s)) return err;
     int rc = std::fclose(s->stream);
     s->stream = nullptr;
     s->path.clear();
@@ -207,48 +179,36 @@ OSErr FSClose(int16_t refNum)
 OSErr FSFlush(int16_t refNum)
 {
     Slot *s;
-    if (OSErr err = slotOf(refNum, &s))
-        return err;
+    if (OSErr err = slotOf(refNum, &s)) return err;
     errno = 0;
-    if (std::fflush(s->stream) != 0 || std::ferror(s->stream))
-        return writeErrCode();
+    if (std::fflush(s->stream) != 0 || std::ferror(s->stream)) return writeErrCode();
     return fsync(fileno(s->stream)) == 0 || errno == EINVAL ? noErr : writeErrCode();
 }
 
 OSErr FSDelete(const char *path)
 {
-    if (!path)
-        return bdNamErr;
-    if (pathIsOpen(canonical(path)))
-        return fBsyErr;
-    if (!exists(path))
-        return fnfErr;
+    if (!path) return bdNamErr;
+    if (pathIsOpen(canonical(path))) return fBsyErr;
+    if (!exists(path)) return fnfErr;
     return std::remove(path) == 0 ? noErr : ioErr;
 }
 
 OSErr MacRename(const char *oldPath, const char *newPath)
 {
-    if (!oldPath)
-        return bdNamErr;
-    if (pathIsOpen(canonical(oldPath)))
-        return ioErr;
-    if (!exists(oldPath))
-        return fnfErr;
-    if (!newPath)
-        return bdNamErr;
-    if (pathIsOpen(canonical(newPath)) || exists(newPath))
-        return dupFNErr;
+    if (!oldPath) return bdNamErr;
+    if (pathIsOpen(canonical(oldPath))) return ioErr;
+    if (!exists(oldPath)) return fnfErr;
+    if (!newPath) return bdNamErr;
+    if (pathIsOpen(canonical(newPath)) || exists(newPath)) return dupFNErr;
     return std::rename(oldPath, newPath) == 0 ? noErr : renameErr;
 }
 
 OSErr GetFPos(int16_t refNum, int32_t *position)
 {
     Slot *s;
-    if (OSErr err = slotOf(refNum, &s))
-        return err;
+    if (OSErr err = slotOf(refNum, &s)) return err;
     long pos = std::ftell(s->stream);
-    if (pos < 0 || pos > INT32_MAX)
-        return ioErr;
+    if (pos < 0 || pos > INT32_MAX) return ioErr;
     *position = (int32_t)pos;
     return noErr;
 }
@@ -256,8 +216,7 @@ OSErr GetFPos(int16_t refNum, int32_t *position)
 OSErr SetFPos(int16_t refNum, int16_t mode, int32_t offset)
 {
     Slot *s;
-    if (OSErr err = slotOf(refNum, &s))
-        return err;
+    if (OSErr err = slotOf(refNum, &s)) return err;
     int whence;
     switch (mode) {
     case 0: return noErr;
@@ -266,8 +225,7 @@ OSErr SetFPos(int16_t refNum, int16_t mode, int32_t offset)
     case 3: whence = SEEK_CUR; break;
     default: return ioErr;
     }
-    if (std::fseek(s->stream, offset, whence) != 0)
-        return ioErr;
+    if (std::fseek(s->stream, offset, whence) != 0) return ioErr;
     s->last = LastOp::none;
     return noErr;
 }
@@ -275,13 +233,10 @@ OSErr SetFPos(int16_t refNum, int16_t mode, int32_t offset)
 OSErr GetEOF(int16_t refNum, int32_t *length)
 {
     Slot *s;
-    if (OSErr err = slotOf(refNum, &s))
-        return err;
-    if (s->last == LastOp::write)
-        std::fflush(s->stream);
+    if (OSErr err = slotOf(refNum, &s)) return err;
+    if (s->last == LastOp::write) std::fflush(s->stream);
     struct stat st;
-    if (fstat(fileno(s->stream), &st) != 0 || st.st_size > INT32_MAX)
-        return ioErr;
+    if (fstat(fileno(s->stream), &st) != 0 || st.st_size > INT32_MAX) return ioErr;
     *length = (int32_t)st.st_size;
     return noErr;
 }
@@ -311,8 +266,7 @@ const char *OSErrToStr(OSErr code)
         "Duplicate file name",
         "Not a regular file",
     };
-    if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0]))
-        return texts[code];
+    if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0])) return texts[code];
     return "Undefine OS error";
 }
 
@@ -326,8 +280,7 @@ void TempPathBeside(char *dest, const char *target, const char *tempName)
     // pointing at the saved file.
     std::string real = target;
     char resolved[PATH_MAX];
-    if (realpath(target, resolved))
-        real = resolved;
+    if (realpath(target, resolved)) real = resolved;
     if (!tempName) {
         std::snprintf(dest, kPathMax, "%s.TMP", real.c_str());
         return;
@@ -339,22 +292,17 @@ void TempPathBeside(char *dest, const char *target, const char *tempName)
 
 OSErr FSReplace(const char *tempPath, const char *target)
 {
-    if (!tempPath || !target)
-        return bdNamErr;
-    if (FSIsOpen(tempPath))
-        return ioErr;
-    if (!exists(tempPath))
-        return fnfErr;
-    if (FSIsOpen(target))
-        return dupFNErr;
+    if (!tempPath || !target) return bdNamErr;
+    if (FSIsOpen(tempPath)) return ioErr;
+    if (!exists(tempPath)) return fnfErr;
+    if (FSIsOpen(target)) return dupFNErr;
     std::string real = target;
     char resolved[PATH_MAX];
     struct stat st;
     if (realpath(target, resolved)) {
         real = resolved;
         if (stat(resolved, &st) == 0) {
-            if (!S_ISREG(st.st_mode))
-                return notFileErr;
+            if (!S_ISREG(st.st_mode)) return notFileErr;
             chmod(tempPath, st.st_mode & 07777);
         }
     }
@@ -366,8 +314,7 @@ OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16
     // A save replaces only a regular file (through a link too); a folder,
     // a device or a pipe stays as it is.
     struct stat st;
-    if (target && stat(target, &st) == 0 && !S_ISREG(st.st_mode))
-        return notFileErr;
+    if (target && stat(target, &st) == 0 && !S_ISREG(st.st_mode)) return notFileErr;
     TempPathBeside(tempPath, target, tempName);
     FSDelete(tempPath);
     OSErr err = Create(tempPath);
@@ -376,15 +323,11 @@ OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16
 
 OSErr FSCommitTemp(int16_t refNum, const char *tempPath, const char *target, OSErr err)
 {
-    if (!err)
-        err = FSFlush(refNum);
+    if (!err) err = FSFlush(refNum);
     OSErr closeErr = FSClose(refNum);
-    if (!err)
-        err = closeErr;
-    if (!err)
-        err = FSReplace(tempPath, target);
-    if (err)
-        FSDelete(tempPath);
+    if (!err) err = closeErr;
+    if (!err) err = FSReplace(tempPath, target);
+    if (err) FSDelete(tempPath);
     return err;
 }
 
@@ -404,8 +347,7 @@ void limitFileName(char *dest, const char *path, int limit)
     int from = length - limit + 4;
     const char *tail = from >= 0 && from < length ? std::strchr(path + from, '/') : nullptr;
     std::string out = "/...";
-    if (tail)
-        out += tail;
+    if (tail) out += tail;
     std::memcpy(dest, out.c_str(), out.size() + 1);
 }
 
@@ -414,8 +356,7 @@ void GetFileWithNewExt(char *dest, const char *ext)
     std::string path = FileName.path;
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        path.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
     path += ext;
     std::snprintf(dest, kPathMax, "%s", path.c_str());
 }
@@ -436,8 +377,7 @@ uint32_t AvailableDiskSpace(const char *path)
     while (statvfs(dir.c_str(), &vfs) != 0) {
         size_t slash = dir.rfind('/');
         if (slash == std::string::npos) {
-            if (statvfs(".", &vfs) != 0)
-                return 0;
+            if (statvfs(".", &vfs) != 0) return 0;
             break;
         }
         dir.erase(slash == 0 ? 1 : slash);
@@ -448,14 +388,11 @@ uint32_t AvailableDiskSpace(const char *path)
 
 void MakePathAbsolute(FileReply *reply)
 {
-    if (reply->path[0] == '/')
-        return;
+    if (reply->path[0] == '/') return;
     char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd))
-        return;
+    if (!getcwd(cwd, sizeof cwd)) return;
     std::string full = cwd;
-    if (full.empty() || full.back() != '/')
-        full += '/';
+    if (full.empty() || full.back() != '/') full += '/';
     full += reply->path;
     SetReplyPath(reply, full.c_str());
 }
@@ -476,8 +413,7 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     if (!pieces.empty()) {
         char separator = pieces.back();
         for (char &c : pieces)
-            if (c == separator)
-                c = 0;
+            if (c == separator) c = 0;
     }
     pieces.push_back(0);
     char title[65] = {};
@@ -496,10 +432,8 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     ofn.lpstrTitle = hasTitle ? title : nullptr;
     ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
     BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
-    if (!chosen)
-        return false;
+    if (!chosen) return false;
     SetReplyPath(reply, file);
-    if (updateTitle && ModelCircuitWindow())
-        UpdateCircuitTitle();
+    if (updateTitle && ModelCircuitWindow()) UpdateCircuitTitle();
     return true;
 }

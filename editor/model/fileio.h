@@ -10,26 +10,26 @@ typedef int16_t OSErr;
 
 // Result codes of the file layer; OSErrToStr gives their texts.
 constexpr OSErr noErr = 0;
-constexpr OSErr bdNamErr = 1;  // a null path
+constexpr OSErr bdNamErr = 1; // a null path
 constexpr OSErr extFSErr = 2;
-constexpr OSErr fnfErr = 3;  // the file does not exist
+constexpr OSErr fnfErr = 3; // the file does not exist
 constexpr OSErr ioErr = 4;  // a stream failed, or a rename source is open
 constexpr OSErr nsvErr = 5;
-constexpr OSErr opWrErr = 6;  // the path is already open in a slot
-constexpr OSErr tmfoErr = 7;  // all slots in use
+constexpr OSErr opWrErr = 6; // the path is already open in a slot
+constexpr OSErr tmfoErr = 7; // all slots in use
 constexpr OSErr fLckdErr = 8;
-constexpr OSErr permErr = 9;  // no permission to open the file
+constexpr OSErr permErr = 9; // no permission to open the file
 constexpr OSErr vLckdErr = 10;
 constexpr OSErr wPrErr = 11;
 constexpr OSErr dskFulErr = 12;
-constexpr OSErr fnOpnErr = 13;  // the reference number names a free slot
-constexpr OSErr eofErr = 14;  // a read stopped at the end of the file
-constexpr OSErr paramErr = 15;  // a short transfer without error or end of file
-constexpr OSErr rfNumErr = 16;  // the reference number is outside 0..24
-constexpr OSErr fBsyErr = 17;  // the file to delete is open
+constexpr OSErr fnOpnErr = 13;   // the reference number names a free slot
+constexpr OSErr eofErr = 14;     // a read stopped at the end of the file
+constexpr OSErr paramErr = 15;   // a short transfer without error or end of file
+constexpr OSErr rfNumErr = 16;   // the reference number is outside 0..24
+constexpr OSErr fBsyErr = 17;    // the file to delete is open
 constexpr OSErr renameErr = 18;  // the rename itself failed
-constexpr OSErr dupFNErr = 19;  // the rename target exists or is open
-constexpr OSErr notFileErr = 20;  // the path names a folder, a device or a pipe
+constexpr OSErr dupFNErr = 19;   // the rename target exists or is open
+constexpr OSErr notFileErr = 20; // the path names a folder, a device or a pipe
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;

@@ -4,19 +4,46 @@
 
 namespace {
 
-HWND noWindow() { return nullptr; }
-HINSTANCE noInstance() { return nullptr; }
+HWND noWindow()
+{
+    return nullptr;
+}
+HINSTANCE noInstance()
+{
+    return nullptr;
+}
 void nothing() {}
-int32_t zero32() { return 0; }
-int zero() { return 0; }
-BOOL noWaveWindow() { return FALSE; }
-int noRawFile(int) { return 0; }
+int32_t zero32()
+{
+    return 0;
+}
+int zero()
+{
+    return 0;
+}
+BOOL noWaveWindow()
+{
+    return FALSE;
+}
+int noRawFile(int)
+{
+    return 0;
+}
 void noText(TextNode *) {}
 void noLib(ObjLibNode *) {}
 
-void emptyRect(ObjListNode *, int x, int y, RECT *rect) { *rect = RECT{x, y, x, y}; }
-void waitCursor() { SetCursor(LoadCursor(nullptr, IDC_WAIT)); }
-void arrowCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
+void emptyRect(ObjListNode *, int x, int y, RECT *rect)
+{
+    *rect = RECT{x, y, x, y};
+}
+void waitCursor()
+{
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+void arrowCursor()
+{
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
 
 } // namespace
 
@@ -52,16 +79,17 @@ const ModelHookTable kNeutralModelHooks = {
 
 ModelHookTable ModelHooks = kNeutralModelHooks;
 
-void ModelResetHooks() { ModelHooks = kNeutralModelHooks; }
+void ModelResetHooks()
+{
+    ModelHooks = kNeutralModelHooks;
+}
 
 void ModelSetCircuitTitle(const char *title)
 {
-    if (HWND w = ModelCircuitWindow())
-        SetWindowText(w, title);
+    if (HWND w = ModelCircuitWindow()) SetWindowText(w, title);
 }
 
 void ModelRepaintCircuit()
 {
-    if (HWND w = ModelCircuitWindow())
-        InvalidateRect(w, nullptr, TRUE);
+    if (HWND w = ModelCircuitWindow()) InvalidateRect(w, nullptr, TRUE);
 }

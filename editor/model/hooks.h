@@ -112,10 +112,22 @@ extern const ModelHookTable kNeutralModelHooks;
 void ModelResetHooks();
 
 // The calls the model makes most, through the table.
-inline HWND ModelFrameWindow() { return ModelHooks.app.frameWindow(); }
-inline HWND ModelCircuitWindow() { return ModelHooks.sheet.circuitWindow(); }
-inline void ModelBeginWait() { ModelHooks.app.beginWaitCursor(); }
-inline void ModelEndWait() { ModelHooks.app.endWaitCursor(); }
+inline HWND ModelFrameWindow()
+{
+    return ModelHooks.app.frameWindow();
+}
+inline HWND ModelCircuitWindow()
+{
+    return ModelHooks.sheet.circuitWindow();
+}
+inline void ModelBeginWait()
+{
+    ModelHooks.app.beginWaitCursor();
+}
+inline void ModelEndWait()
+{
+    ModelHooks.app.endWaitCursor();
+}
 // Sets the circuit window's title, when the window exists.
 void ModelSetCircuitTitle(const char *title);
 // Repaints the whole circuit window, when it exists.

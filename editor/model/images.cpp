@@ -139,8 +139,7 @@ void DecodeLibNode(const uint8_t *image, int size, ObjLibNode &lib, ImageMarks &
     lib.pictureKind = r.i16();
     r.raw(lib.pictureField, 8);
     marks.shapes = r.i32() != 0;
-    if (size == kLibImageV3)
-        return;
+    if (size == kLibImageV3) return;
     lib.instanceFlags = r.i16();
     getStringsHead(r, lib.s, marks);
     if (size == kLibImageV4) {
@@ -194,8 +193,7 @@ void DecodeListNode(const uint8_t *image, int size, ObjListNode &d, ImageMarks &
     r.skip(4);
     d.flags = r.i16();
     d.rotation = r.i16();
-    if (size == kDevImageV3)
-        return;
+    if (size == kDevImageV3) return;
     getStringsHead(r, d.s, marks);
     if (size == kDevImageV4) {
         d.s.desigPrefix[0] = (char)r.u8();
@@ -263,9 +261,9 @@ void EncodeText(ImageWriter &w, const TextNode &t)
     w.i16((int16_t)f.lfEscapement);
     w.i16((int16_t)f.lfOrientation);
     w.i16((int16_t)f.lfWeight);
-    const uint8_t bytes[8] = {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet,
-                              f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,
-                              f.lfPitchAndFamily};
+    const uint8_t bytes[8] = {f.lfItalic,  f.lfUnderline,     f.lfStrikeOut,
+                              f.lfCharSet, f.lfOutPrecision,  f.lfClipPrecision,
+                              f.lfQuality, f.lfPitchAndFamily};
     w.raw(bytes, 8);
     w.raw(f.lfFaceName, LF_FACESIZE);
     w.i16(t.level);
@@ -377,17 +375,14 @@ OSErr ReadF32(int16_t refNum, float *value)
 OSErr CheckRoom(int16_t refNum, int64_t bytes)
 {
     int32_t pos, size;
-    if (OSErr err = GetFPos(refNum, &pos))
-        return err;
-    if (OSErr err = GetEOF(refNum, &size))
-        return err;
+    if (OSErr err = GetFPos(refNum, &pos)) return err;
+    if (OSErr err = GetEOF(refNum, &size)) return err;
     return bytes >= 0 && bytes <= (int64_t)size - pos ? noErr : badFormatErr;
 }
 
 OSErr SkipBytes(int16_t refNum, int64_t bytes)
 {
-    if (OSErr err = CheckRoom(refNum, bytes))
-        return err;
+    if (OSErr err = CheckRoom(refNum, bytes)) return err;
     return SetFPos(refNum, 3, (int32_t)bytes);
 }
 
@@ -403,16 +398,12 @@ bool offsetInBlock(int16_t offset, int32_t length)
 OSErr ReadStringBlock(int16_t refNum, DeviceStrings &s, OSErr shortErr)
 {
     int16_t length;
-    if (OSErr err = ReadI16(refNum, &length))
-        return err;
-    if (length < 1)
-        return badFormatErr;
-    if (OSErr err = CheckRoom(refNum, length))
-        return err == badFormatErr ? shortErr : err;
+    if (OSErr err = ReadI16(refNum, &length)) return err;
+    if (length < 1) return badFormatErr;
+    if (OSErr err = CheckRoom(refNum, length)) return err == badFormatErr ? shortErr : err;
     // One spare zero byte keeps the last string terminated whatever was read.
     auto *block = (DeviceData *)std::calloc(1, (size_t)length + 1);
-    if (!block)
-        return paramErr;
+    if (!block) return paramErr;
     if (OSErr err = FSRead(refNum, length, block)) {
         std::free(block);
         return err;
@@ -431,12 +422,9 @@ OSErr ReadStringBlock(int16_t refNum, DeviceStrings &s, OSErr shortErr)
 
 OSErr WriteStringBlock(int16_t refNum, const DeviceStrings &s)
 {
-    if (!s.data)
-        return noErr;
-    if (s.dataLen < 1 || s.dataLen > INT16_MAX)
-        return paramErr;
-    if (OSErr err = WriteI16(refNum, (int16_t)s.dataLen))
-        return err;
+    if (!s.data) return noErr;
+    if (s.dataLen < 1 || s.dataLen > INT16_MAX) return paramErr;
+    if (OSErr err = WriteI16(refNum, (int16_t)s.dataLen)) return err;
     return FSWrite(refNum, s.dataLen, s.data);
 }
 

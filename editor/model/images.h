@@ -7,15 +7,23 @@
 
 // Image sizes of the current formats and of the older ones still read.
 enum {
-    kLibImage = 949, kLibImageV4 = 934, kLibImageV3 = 762,
-    kDevImage = 362, kDevImageV4 = 347, kDevImageV3 = 177,
-    kWireImage = 42, kVertexImage = 8, kTextImage = 82, kShapeImage = 26,
-    kTitleSize = 177, kTitleField = 35,
+    kLibImage = 949,
+    kLibImageV4 = 934,
+    kLibImageV3 = 762,
+    kDevImage = 362,
+    kDevImageV4 = 347,
+    kDevImageV3 = 177,
+    kWireImage = 42,
+    kVertexImage = 8,
+    kTextImage = 82,
+    kShapeImage = 26,
+    kTitleSize = 177,
+    kTitleField = 35,
 };
 
 // The title block record.
 struct TitleInfo {
-    int16_t mode;                  // 0 not shown, 1 first page, 2 all pages
+    int16_t mode; // 0 not shown, 1 first page, 2 all pages
     char title[kTitleField + 1];
     char drawnBy[kTitleField + 1];
     char startDate[kTitleField + 1];
@@ -25,8 +33,8 @@ struct TitleInfo {
 
 // Whether the pointer fields of an image said that a block follows.
 struct ImageMarks {
-    bool data = false;     // string block
-    bool memory = false;   // device memory
+    bool data = false;   // string block
+    bool memory = false; // device memory
     bool shapes = false;
     bool vertices = false;
     bool text = false;

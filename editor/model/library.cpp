@@ -29,12 +29,20 @@ const char kUserLibHeading[] = "SCHEMTRAX LAB USER LIB";
 bool ValidZirovObject(int16_t type)
 {
     switch (type) {
-    case dtPulser: case dtLED: case dtHexDisplay: case dtScope: case dtHexKeypad: case dtGround:
-    case dtKeyboard: case dtSequencer: case dtAsciiDisplay: case dtWindow: case dtRocket:
-    case dtCar: case dtElevator:
-        return false;
-    default:
-        return true;
+    case dtPulser:
+    case dtLED:
+    case dtHexDisplay:
+    case dtScope:
+    case dtHexKeypad:
+    case dtGround:
+    case dtKeyboard:
+    case dtSequencer:
+    case dtAsciiDisplay:
+    case dtWindow:
+    case dtRocket:
+    case dtCar:
+    case dtElevator: return false;
+    default: return true;
     }
 }
 
@@ -46,8 +54,7 @@ bool ValidFileHeading(int16_t refNum, const char *heading)
         FSClose(refNum);
         return false;
     }
-    if (std::memcmp(buffer, heading, n) == 0)
-        return true;
+    if (std::memcmp(buffer, heading, n) == 0) return true;
     if (std::strcmp(heading, kDeviceLibHeading) == 0 &&
         std::memcmp(buffer, kDeviceLibVerHeading, n) == 0 &&
         ReadF32(refNum, &DeviceLibVersion) == noErr)
@@ -65,8 +72,9 @@ namespace {
 int libImageSize(bool fromMacroLib)
 {
     if (fromMacroLib)
-        return MacroInputFileVersion >= 5 ? kLibImage
-             : MacroInputFileVersion == 4 ? kLibImageV4 : kLibImageV3;
+        return MacroInputFileVersion >= 5   ? kLibImage
+               : MacroInputFileVersion == 4 ? kLibImageV4
+                                            : kLibImageV3;
     double v = DeviceLibVersion;
     return v > 3.39 ? kLibImage : v > 0 ? kLibImageV4 : kLibImageV3;
 }
@@ -77,17 +85,14 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib)
 {
     int size = libImageSize(fromMacroLib);
     uint8_t image[kLibImage];
-    if (OSErr err = FSRead(refNum, size, image))
-        return err;
+    if (OSErr err = FSRead(refNum, size, image)) return err;
     ImageMarks marks;
     DecodeLibNode(image, size, *lib, marks);
     if (size == kLibImageV3) {
         lib->instanceFlags = NameEndsWith(lib->name, '~') ? 0x1000 : 0x1080;
-        if (!ValidZirovObject(lib->type))
-            lib->instanceFlags |= ifNoNetlist;
+        if (!ValidZirovObject(lib->type)) lib->instanceFlags |= ifNoNetlist;
     }
-    if (!marks.data)
-        return noErr;
+    if (!marks.data) return noErr;
     return ReadStringBlock(refNum, lib->s);
 }
 
@@ -96,10 +101,8 @@ OSErr ReadUserLibStart(int16_t refNum, int16_t *count)
     *count = 0;
     char heading[sizeof kUserLibHeading] = {};
     OSErr err = ReadI16(refNum, &MacroInputFileVersion);
-    if (!err)
-        err = ReadI16(refNum, count);
-    if (!err)
-        err = FSRead(refNum, 22, heading);
+    if (!err) err = ReadI16(refNum, count);
+    if (!err) err = FSRead(refNum, 22, heading);
     // A version this program never wrote decides record sizes it cannot
     // know: reading on would lose what the library holds.
     if (err == eofErr ||
@@ -111,8 +114,7 @@ OSErr ReadUserLibStart(int16_t refNum, int16_t *count)
 
 bool ReadUserLibHeading(int16_t refNum, int16_t *count)
 {
-    if (ReadUserLibStart(refNum, count) == noErr)
-        return true;
+    if (ReadUserLibStart(refNum, count) == noErr) return true;
     FSClose(refNum);
     return false;
 }
@@ -120,10 +122,8 @@ bool ReadUserLibHeading(int16_t refNum, int16_t *count)
 OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next)
 {
     int32_t start;
-    if (OSErr err = GetFPos(refNum, &start))
-        return err;
-    if (OSErr err = ReadI32(refNum, next))
-        return err;
+    if (OSErr err = GetFPos(refNum, &start)) return err;
+    if (OSErr err = ReadI32(refNum, next)) return err;
     if ((*next != 0 && (*next <= start || *next > length)) || (*next == 0 && !last))
         return badFormatErr;
     return noErr;
@@ -133,8 +133,7 @@ OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib)
 {
     ImageWriter w;
     EncodeLibNode(w, *lib);
-    if (OSErr err = WriteImage(refNum, w))
-        return err;
+    if (OSErr err = WriteImage(refNum, w)) return err;
     return WriteStringBlock(refNum, lib->s);
 }
 
@@ -151,20 +150,15 @@ OSErr ReadShapeList(int16_t refNum, ShapeNode **first)
 {
     *first = nullptr;
     int16_t count;
-    if (OSErr err = ReadI16(refNum, &count))
-        return err;
-    if (count < 0)
-        return badFormatErr;
-    if (OSErr err = CheckRoom(refNum, (int64_t)count * kShapeImage))
-        return err;
+    if (OSErr err = ReadI16(refNum, &count)) return err;
+    if (count < 0) return badFormatErr;
+    if (OSErr err = CheckRoom(refNum, (int64_t)count * kShapeImage)) return err;
     ShapeNode **link = first;
     for (int i = 0; i < count; i++) {
         uint8_t image[kShapeImage];
-        if (OSErr err = FSRead(refNum, kShapeImage, image))
-            return err;
+        if (OSErr err = FSRead(refNum, kShapeImage, image)) return err;
         auto *s = (ShapeNode *)std::calloc(1, sizeof(ShapeNode));
-        if (!s)
-            return shapeMemErr;
+        if (!s) return shapeMemErr;
         DecodeShape(image, *s);
         *link = s;
         link = &s->next;
@@ -177,8 +171,7 @@ OSErr WriteShapeList(int16_t refNum, const ShapeNode *first)
     int count = 0;
     for (const ShapeNode *s = first; s; s = s->next)
         count++;
-    if (count > INT16_MAX)
-        return paramErr;
+    if (count > INT16_MAX) return paramErr;
     ImageWriter w;
     w.i16((int16_t)count);
     for (const ShapeNode *s = first; s; s = s->next)
@@ -189,15 +182,11 @@ OSErr WriteShapeList(int16_t refNum, const ShapeNode *first)
 OSErr ReadPicture(int16_t refNum, ObjLibNode *lib)
 {
     int32_t size;
-    if (OSErr err = ReadI32(refNum, &size))
-        return err;
-    if (size < 0)
-        return badFormatErr;
-    if (OSErr err = CheckRoom(refNum, size))
-        return err;
+    if (OSErr err = ReadI32(refNum, &size)) return err;
+    if (size < 0) return badFormatErr;
+    if (OSErr err = CheckRoom(refNum, size)) return err;
     auto *bytes = (uint8_t *)std::malloc(size ? (size_t)size : 1);
-    if (!bytes)
-        return pictureMemErr;
+    if (!bytes) return pictureMemErr;
     if (OSErr err = FSRead(refNum, size, bytes)) {
         std::free(bytes);
         return err;
@@ -224,10 +213,9 @@ const char *fail(const std::string &text)
 // Opens a library, offering to look for it when it is not where expected.
 bool openLibrary(FileReply *reply, int titleId, int16_t *refNum)
 {
-    if (FSOpen(reply->path, refNum) == noErr)
-        return true;
-    std::string q = FormatMessageText("Could not find '%s'.\rWould you like to look for it?",
-                                      reply->path);
+    if (FSOpen(reply->path, refNum) == noErr) return true;
+    std::string q =
+        FormatMessageText("Could not find '%s'.\rWould you like to look for it?", reply->path);
     HWND frame = ModelFrameWindow();
     if (MessageBox(frame, q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION) == IDYES &&
         GetFile(frame, reply, "Library (*.lib)|*.lib|", titleId, true, true))
@@ -250,32 +238,26 @@ const char *codeText(OSErr err, const char *invalid)
 const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
-    if (!openLibrary(reply, 5072, &ref))
-        return fail("Can not open 'DEVICE.LIB'");
+    if (!openLibrary(reply, 5072, &ref)) return fail("Can not open 'DEVICE.LIB'");
     DeviceLibVersion = 0;
-    if (!ValidFileHeading(ref, kDeviceLibHeading))
-        return fail("Invalid DEVICE.LIB file");
+    if (!ValidFileHeading(ref, kDeviceLibHeading)) return fail("Invalid DEVICE.LIB file");
     MakePathAbsolute(reply);
     ModelBeginWait();
-    int16_t *geometry[6] = {&PinXLength, &PinYLength, &BubbleXDiameter, &BubbleYDiameter,
-                            &BubbleXRadius, &BubbleYRadius};
+    int16_t *geometry[6] = {&PinXLength,      &PinYLength,    &BubbleXDiameter,
+                            &BubbleYDiameter, &BubbleXRadius, &BubbleYRadius};
     OSErr err = noErr;
     for (int16_t *g : geometry) {
         int16_t v;
-        if (!err)
-            err = ReadI16(ref, &v);
-        if (!err && (flags & llPinGeometry))
-            *g = v;
+        if (!err) err = ReadI16(ref, &v);
+        if (!err && (flags & llPinGeometry)) *g = v;
     }
     // A library that ends inside its pin geometry is cut short, not empty.
-    if (err == eofErr)
-        err = badFormatErr;
+    if (err == eofErr) err = badFormatErr;
     int size = libImageSize(false);
     while (!err) {
         // The end of the file between two records is the normal end.
         int32_t pos, length;
-        if ((err = GetFPos(ref, &pos)) || (err = GetEOF(ref, &length)))
-            break;
+        if ((err = GetFPos(ref, &pos)) || (err = GetEOF(ref, &length))) break;
         if (pos == length) {
             err = eofErr;
             break;
@@ -291,10 +273,9 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
             return fail("calloc ObjLibPtr");
         }
         err = FSReadLibNode(ref, lib, false);
-        if (!err && lib->type != dtPicture)
-            err = ReadShapeList(ref, &lib->shapes);
+        if (!err && lib->type != dtPicture) err = ReadShapeList(ref, &lib->shapes);
         if (!err && lib->type == dtPicture)
-            err = badFormatErr;  // the device library holds no pictures
+            err = badFormatErr; // the device library holds no pictures
         if (err) {
             FreeLibNode(lib);
             break;
@@ -304,10 +285,8 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     }
     OSErr closeErr = FSClose(ref);
     ModelEndWait();
-    if (err != eofErr)
-        return fail(codeText(err, "Invalid DEVICE.LIB file"));
-    if (closeErr)
-        return fail(OSErrToStr(closeErr));
+    if (err != eofErr) return fail(codeText(err, "Invalid DEVICE.LIB file"));
+    if (closeErr) return fail(OSErrToStr(closeErr));
     return nullptr;
 }
 
@@ -319,17 +298,13 @@ OSErr readMacroEntry(int16_t ref, ObjLibNode *lib)
     OSErr err = FSReadLibNode(ref, lib, true);
     if (!err)
         err = lib->type == dtPicture ? ReadPicture(ref, lib) : ReadShapeList(ref, &lib->shapes);
-    if (err)
-        return err;
+    if (err) return err;
     int32_t body;
-    if ((err = GetFPos(ref, &body)))
-        return err;
-    if ((err = readMacroOrigin(ref, lib)))
-        return err;
+    if ((err = GetFPos(ref, &body))) return err;
+    if ((err = readMacroOrigin(ref, lib))) return err;
     // The whole body is passed over, so that a body that does not read as
     // one is found here and not in a later rewrite.
-    if ((err = SetFPos(ref, 1, body)))
-        return err;
+    if ((err = SetFPos(ref, 1, body))) return err;
     return PassMacroBody(ref);
 }
 
@@ -340,28 +315,22 @@ OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
     OSErr err;
     lib->origin = 2;
     int16_t devices;
-    if ((err = ReadI16(ref, &devices)))
-        return err;
-    if (devices < 0)
-        return badFormatErr;
+    if ((err = ReadI16(ref, &devices))) return err;
+    if (devices < 0) return badFormatErr;
     if (devices > 1) {
         lib->origin = 3;
     } else if (devices == 1) {
         char name[kNameLen];
-        if ((err = FSRead(ref, kNameLen, name)))
-            return err;
+        if ((err = FSRead(ref, kNameLen, name))) return err;
         auto *scratch = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
-        if (!scratch)
-            return paramErr;
+        if (!scratch) return paramErr;
         err = FSReadListNode(ref, scratch, true);
         if (!err && DeviceMemoryStored(scratch->type))
             err = SkipBytes(ref, DeviceMemoryStored(scratch->type));
         FreeListNode(scratch);
         int16_t wires = 0;
-        if (!err)
-            err = ReadI16(ref, &wires);
-        if (!err && wires > 0)
-            lib->origin = 3;
+        if (!err) err = ReadI16(ref, &wires);
+        if (!err && wires > 0) lib->origin = 3;
     }
     return err;
 }
@@ -369,20 +338,16 @@ OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
 const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
-    if (!openLibrary(reply, 5073, &ref))
-        return nullptr;  // no macro library is no error
+    if (!openLibrary(reply, 5073, &ref)) return nullptr; // no macro library is no error
     MakePathAbsolute(reply);
     int16_t count;
-    if (!ReadUserLibHeading(ref, &count))
-        return fail("Invalid USER.LIB file");
+    if (!ReadUserLibHeading(ref, &count)) return fail("Invalid USER.LIB file");
     OSErr err = count < 0 ? badFormatErr : noErr;
     int32_t length = 0;
-    if (!err)
-        err = GetEOF(ref, &length);
+    if (!err) err = GetEOF(ref, &length);
     for (int j = 0; j < count && !err; j++) {
         int32_t next;
-        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next)))
-            break;
+        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next))) break;
         auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
         if (!lib) {
             FSClose(ref);
@@ -402,15 +367,11 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
     // The counted macros end the file: bytes after them are macros the
     // count leaves out.
     int32_t end;
-    if (!err && !(err = GetFPos(ref, &end)) && end != length)
-        err = badFormatErr;
+    if (!err && !(err = GetFPos(ref, &end)) && end != length) err = badFormatErr;
     OSErr closeErr = FSClose(ref);
-    if (err && err != eofErr)
-        return fail(codeText(err, "Invalid USER.LIB file"));
-    if (err == eofErr)
-        return fail("Invalid USER.LIB file");
-    if (closeErr)
-        return fail(OSErrToStr(closeErr));
+    if (err && err != eofErr) return fail(codeText(err, "Invalid USER.LIB file"));
+    if (err == eofErr) return fail("Invalid USER.LIB file");
+    if (closeErr) return fail(OSErrToStr(closeErr));
     return nullptr;
 }
 
@@ -424,23 +385,20 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
 {
     // The records go out at their current size, which readers take only
     // from a library whose version lies above 3.39.
-    if (!((double)version > 3.39))
-        return paramErr;
+    if (!((double)version > 3.39)) return paramErr;
     char temp[kPathMax];
     int16_t ref;
-    if (OSErr err = FSOpenTemp(path, nullptr, temp, &ref))
-        return err;
+    if (OSErr err = FSOpenTemp(path, nullptr, temp, &ref)) return err;
     ImageWriter w;
     w.raw(kDeviceLibVerHeading, 24);
     w.f32(version);
-    for (int16_t g : {PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius,
-                      BubbleYRadius})
+    for (int16_t g :
+         {PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius, BubbleYRadius})
         w.i16(g);
     OSErr err = WriteImage(ref, w);
     for (ObjLibNode *lib = head->next; lib != head && !err; lib = lib->next) {
         err = FSWriteLibNode(ref, lib);
-        if (!err)
-            err = WriteShapeList(ref, lib->shapes);
+        if (!err) err = WriteShapeList(ref, lib->shapes);
     }
     return FSCommitTemp(ref, temp, path, err);
 }
@@ -459,11 +417,9 @@ const char *BuildLibraryMenus(ObjLibNode *head)
             hPopupMenu[i] = nullptr;
         }
         SetMenu(frame, nullptr);
-        if (bar)
-            DestroyMenu(bar);
+        if (bar) DestroyMenu(bar);
         bar = LoadMenu(ModelHooks.app.instance(), "SCHEMTRX");
-        if (!bar)
-            bar = CreateMenu();
+        if (!bar) bar = CreateMenu();
         SetMenu(frame, bar);
     } else if (!bar) {
         bar = CreateMenu();
@@ -472,15 +428,13 @@ const char *BuildLibraryMenus(ObjLibNode *head)
     LastItemNum = LastMenuNum = 0;
     const char *result = nullptr;
     for (ObjLibNode *lib = head->next; lib != head; lib = lib->next) {
-        if (NameEndsWith(lib->name, '-'))
-            continue;
+        if (NameEndsWith(lib->name, '-')) continue;
         char text[kNameLen + 2];
         char prefix = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
         text[0] = prefix;
         StrMinusTildeCpy(text + 1, lib->name);
         LastItemNum++;
-        if (lib->menuId >= 0)
-            lib->menuId = (int16_t)LastItemNum;
+        if (lib->menuId >= 0) lib->menuId = (int16_t)LastItemNum;
         if ((LastItemNum - 1) % kItemsPerLibMenu == 0) {
             if (LastMenuNum + 1 > kMaxLibMenus) {
                 LastItemNum--;
@@ -513,25 +467,19 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
         err = readDeviceLibrary(flags, deviceLib, head);
         endWait = !err;
     }
-    if (!err)
-        err = readMacroLibrary(macroLib, head);
-    if (endWait)
-        ModelEndWait();
-    if (head == ObjLibListHead)
-        ModelHooks.sheet.libraryChanged();
+    if (!err) err = readMacroLibrary(macroLib, head);
+    if (endWait) ModelEndWait();
+    if (head == ObjLibListHead) ModelHooks.sheet.libraryChanged();
     return err;
 }
 
 const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
     HWND frame = ModelFrameWindow();
-    if (!frame || !IsWindow(frame))
-        return fail("Can not get main menu");
-    if (const char *err = ReadLibraries(flags, deviceLib, macroLib, head))
-        return err;
+    if (!frame || !IsWindow(frame)) return fail("Can not get main menu");
+    if (const char *err = ReadLibraries(flags, deviceLib, macroLib, head)) return err;
     const char *result = nullptr;
-    if (flags & llMenus)
-        result = BuildLibraryMenus(head);
+    if (flags & llMenus) result = BuildLibraryMenus(head);
     ModelEndWait();
     return result;
 }

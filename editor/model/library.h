@@ -9,19 +9,19 @@
 // Pin geometry from the device library heading, in world units.
 extern int16_t PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius,
     BubbleYRadius;
-extern float DeviceLibVersion;       // 0 for a heading without version
-extern int16_t MacroInputFileVersion;  // version of the macro library read last
-extern const int16_t MacroOutputFileVersion;  // 5, the version written
+extern float DeviceLibVersion;               // 0 for a heading without version
+extern int16_t MacroInputFileVersion;        // version of the macro library read last
+extern const int16_t MacroOutputFileVersion; // 5, the version written
 
 constexpr int kMaxLibMenus = 10;
 constexpr int kItemsPerLibMenu = 24;
-extern int32_t LastItemNum;          // library menu items, command ids 1..LastItemNum
-extern int32_t LastMenuNum;          // library popup menus
-extern HMENU hPopupMenu[kMaxLibMenus + 1];  // indexed 1..10
+extern int32_t LastItemNum;                // library menu items, command ids 1..LastItemNum
+extern int32_t LastMenuNum;                // library popup menus
+extern HMENU hPopupMenu[kMaxLibMenus + 1]; // indexed 1..10
 
-extern const char kDeviceLibHeading[];   // "SCHEMTRAX LAB DEVICE LIB"
-extern const char kDeviceLibVerHeading[];  // "SCHEMTRAX LAB DEVICE VER"
-extern const char kUserLibHeading[];     // "SCHEMTRAX LAB USER LIB"
+extern const char kDeviceLibHeading[];    // "SCHEMTRAX LAB DEVICE LIB"
+extern const char kDeviceLibVerHeading[]; // "SCHEMTRAX LAB DEVICE VER"
+extern const char kUserLibHeading[];      // "SCHEMTRAX LAB USER LIB"
 
 // LoadLib flags.
 enum { llPinGeometry = 1, llDeviceLib = 2, llMenus = 4, llAll = 7 };

@@ -40,8 +40,7 @@ struct LibOut {
 void startEntry(LibOut &out)
 {
     int32_t here;
-    if (out.err || (out.err = GetFPos(out.ref, &here)))
-        return;
+    if (out.err || (out.err = GetFPos(out.ref, &here))) return;
     if (out.lastEntry >= 0) {
         if ((out.err = SetFPos(out.ref, 1, out.lastEntry)) || (out.err = WriteI32(out.ref, here)) ||
             (out.err = SetFPos(out.ref, 1, here)))
@@ -55,24 +54,18 @@ void startEntry(LibOut &out)
 // Copies (out non-null) or passes over (out null) n bytes of the old library.
 OSErr copyBytes(int16_t in, LibOut *out, int64_t n)
 {
-    if (OSErr err = CheckRoom(in, n))
-        return err;
-    if (!out)
-        return SetFPos(in, 3, (int32_t)n);
+    if (OSErr err = CheckRoom(in, n)) return err;
+    if (!out) return SetFPos(in, 3, (int32_t)n);
     std::vector<uint8_t> buffer((size_t)n);
-    if (OSErr err = FSRead(in, (int32_t)n, buffer.data()))
-        return err;
+    if (OSErr err = FSRead(in, (int32_t)n, buffer.data())) return err;
     return out->err ? out->err : (out->err = FSWrite(out->ref, (int32_t)n, buffer.data()));
 }
 
 OSErr copyCounted(int16_t in, LibOut *out, int16_t *count)
 {
-    if (OSErr err = ReadI16(in, count))
-        return err;
-    if (*count < 0)
-        return badFormatErr;
-    if (out && !out->err)
-        out->err = WriteI16(out->ref, *count);
+    if (OSErr err = ReadI16(in, count)) return err;
+    if (*count < 0) return badFormatErr;
+    if (out && !out->err) out->err = WriteI16(out->ref, *count);
     return out ? out->err : noErr;
 }
 
@@ -81,19 +74,15 @@ OSErr copyCounted(int16_t in, LibOut *out, int16_t *count)
 OSErr copyDevice(int16_t in, LibOut *out, int *stored)
 {
     uint8_t image[kDevImage];
-    if (OSErr err = FSRead(in, kDevImage, image))
-        return err;
+    if (OSErr err = FSRead(in, kDevImage, image)) return err;
     ObjListNode d{};
     ImageMarks marks;
     DecodeListNode(image, kDevImage, d, marks);
     *stored = DeviceMemoryStored(d.type);
-    if (out && !out->err)
-        out->err = FSWrite(out->ref, kDevImage, image);
-    if (!marks.data)
-        return noErr;
+    if (out && !out->err) out->err = FSWrite(out->ref, kDevImage, image);
+    if (!marks.data) return noErr;
     int16_t length;
-    if (OSErr err = copyCounted(in, out, &length))
-        return err;
+    if (OSErr err = copyCounted(in, out, &length)) return err;
     return length < 1 ? badFormatErr : copyBytes(in, out, length);
 }
 
@@ -102,13 +91,10 @@ OSErr copyDevice(int16_t in, LibOut *out, int *stored)
 OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored)
 {
     auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
-    if (!d)
-        return paramErr;
+    if (!d) return paramErr;
     OSErr err = FSReadListNode(in, d, true);
-    if (!err && out && MacroInputFileVersion < 4)
-        FindObjLibPosition(name, d, true);
-    if (!err && out && !out->err)
-        out->err = FSWriteListNode(out->ref, d);
+    if (!err && out && MacroInputFileVersion < 4) FindObjLibPosition(name, d, true);
+    if (!err && out && !out->err) out->err = FSWriteListNode(out->ref, d);
     *stored = DeviceMemoryStored(d->type);
     FreeListNode(d);
     return err;
@@ -120,48 +106,35 @@ OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored)
 OSErr copyBody(int16_t in, LibOut *out)
 {
     int16_t devices;
-    if (OSErr err = copyCounted(in, out, &devices))
-        return err;
+    if (OSErr err = copyCounted(in, out, &devices)) return err;
     for (int i = 0; i < devices; i++) {
         char name[kNameLen + 1] = {};
-        if (OSErr err = FSRead(in, kNameLen, name))
-            return err;
-        if (out && !out->err)
-            out->err = FSWrite(out->ref, kNameLen, name);
+        if (OSErr err = FSRead(in, kNameLen, name)) return err;
+        if (out && !out->err) out->err = FSWrite(out->ref, kNameLen, name);
         int stored;
         if (OSErr err = MacroInputFileVersion >= 5 ? copyDevice(in, out, &stored)
                                                    : convertDevice(in, out, name, &stored))
             return err;
         if (stored)
-            if (OSErr err = copyBytes(in, out, stored))
-                return err;
+            if (OSErr err = copyBytes(in, out, stored)) return err;
     }
     int16_t wires;
-    if (OSErr err = copyCounted(in, out, &wires))
-        return err;
-    if (OSErr err = copyBytes(in, out, (int64_t)wires * (kWireImage + 8)))
-        return err;
+    if (OSErr err = copyCounted(in, out, &wires)) return err;
+    if (OSErr err = copyBytes(in, out, (int64_t)wires * (kWireImage + 8))) return err;
     for (int i = 0; i < wires; i++) {
         int16_t k;
-        if (OSErr err = copyCounted(in, out, &k))
-            return err;
-        if (OSErr err = copyBytes(in, out, (int64_t)k * kVertexImage))
-            return err;
+        if (OSErr err = copyCounted(in, out, &k)) return err;
+        if (OSErr err = copyBytes(in, out, (int64_t)k * kVertexImage)) return err;
     }
     int16_t texts;
-    if (OSErr err = copyCounted(in, out, &texts))
-        return err;
+    if (OSErr err = copyCounted(in, out, &texts)) return err;
     for (int i = 0; i < texts; i++) {
         uint8_t image[kTextImage];
-        if (OSErr err = FSRead(in, kTextImage, image))
-            return err;
+        if (OSErr err = FSRead(in, kTextImage, image)) return err;
         int16_t length = getI16(image + 56);
-        if (length < 0)
-            return badFormatErr;
-        if (out && !out->err)
-            out->err = FSWrite(out->ref, kTextImage, image);
-        if (OSErr err = copyBytes(in, out, length))
-            return err;
+        if (length < 0) return badFormatErr;
+        if (out && !out->err) out->err = FSWrite(out->ref, kTextImage, image);
+        if (OSErr err = copyBytes(in, out, length)) return err;
     }
     return out ? out->err : noErr;
 }
@@ -180,17 +153,13 @@ OSErr copyDrawing(int16_t in, LibOut *out, const ObjLibNode &lib)
 {
     if (lib.type == dtPicture) {
         int32_t size;
-        if (OSErr err = ReadI32(in, &size))
-            return err;
-        if (size < 0)
-            return badFormatErr;
-        if (out && !out->err)
-            out->err = WriteI32(out->ref, size);
+        if (OSErr err = ReadI32(in, &size)) return err;
+        if (size < 0) return badFormatErr;
+        if (out && !out->err) out->err = WriteI32(out->ref, size);
         return copyBytes(in, out, size);
     }
     int16_t shapes;
-    if (OSErr err = copyCounted(in, out, &shapes))
-        return err;
+    if (OSErr err = copyCounted(in, out, &shapes)) return err;
     return copyBytes(in, out, (int64_t)shapes * kShapeImage);
 }
 
@@ -202,19 +171,15 @@ void writeNewMacro(LibOut &out, HWND owner)
     startEntry(out);
     SaveLibDeviceData(lib, device);
     lib->menuId = -2;
-    if (!out.err)
-        out.err = FSWriteLibNode(out.ref, lib);
-    if (out.err)
-        return;
+    if (!out.err) out.err = FSWriteLibNode(out.ref, lib);
+    if (out.err) return;
     if (lib->type == dtPicture) {
         out.err = WriteI32(out.ref, lib->picture ? lib->pictureSize : 0);
-        if (!out.err && lib->picture)
-            out.err = FSWrite(out.ref, lib->pictureSize, lib->picture);
+        if (!out.err && lib->picture) out.err = FSWrite(out.ref, lib->pictureSize, lib->picture);
     } else {
         out.err = WriteShapeList(out.ref, lib->shapes);
     }
-    if (out.err)
-        return;
+    if (out.err) return;
     if (const char *error = SaveCircuitOnly(out.ref)) {
         ShowWarning(error);
         out.err = ioErr;
@@ -236,8 +201,7 @@ void moveToFront(ObjListNode *device)
 int64_t fileSize(const char *path)
 {
     int16_t ref;
-    if (FSOpen(path, &ref) != noErr)
-        return -1;
+    if (FSOpen(path, &ref) != noErr) return -1;
     int32_t size = 0;
     GetEOF(ref, &size);
     FSClose(ref);
@@ -273,15 +237,15 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             return "Before a macro can be saved you must\rdo a 'Define New Macro' command.";
         moveToFront(MacroObjListPtr);
         replaceName = MacroObjListPtr->lib->name;
-        insertName = !name.empty() ? name
-                   : MacroObjListPtr->name[0] ? std::string(MacroObjListPtr->name) : replaceName;
+        insertName = !name.empty()              ? name
+                     : MacroObjListPtr->name[0] ? std::string(MacroObjListPtr->name)
+                                                : replaceName;
     }
     ModelHooks.sheet.changeUndo();
     int64_t size = fileSize(macroLib->path);
     if (size > 0) {
         int64_t need = size + (deleteMode ? 0 : CircuitInfo(nullptr, 0));
-        if (need > (int64_t)AvailableDiskSpace(macroLib->path))
-            return "Insufficient disk space.";
+        if (need > (int64_t)AvailableDiskSpace(macroLib->path)) return "Insufficient disk space.";
     }
     // The new library is written beside the old one and replaces it in one
     // step, so there is no moment without a library.
@@ -292,8 +256,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
                    ? fail(FormatMessageText("Could not create/open '%s'. ", macroLib->path))
                    : "Could not create/open 'USERLIB.TMP'.";
     auto abandon = [&](int16_t in, const std::string &text) {
-        if (in >= 0)
-            FSClose(in);
+        if (in >= 0) FSClose(in);
         FSClose(out.ref);
         FSDelete(temp);
         return fail(text);
@@ -305,24 +268,19 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         if (deleteMode)
             return abandon(-1, FormatMessageText("Could not open '%s'. ", macroLib->path));
     } else {
-        if (ReadUserLibStart(in, &count) != noErr)
-            return abandon(in, "Invalid MACRO LIBRARY file");
+        if (ReadUserLibStart(in, &count) != noErr) return abandon(in, "Invalid MACRO LIBRARY file");
     }
     out.err = WriteI16(out.ref, MacroOutputFileVersion);
-    if (!out.err)
-        out.err = WriteI16(out.ref, count);
-    if (!out.err)
-        out.err = FSWrite(out.ref, 22, kUserLibHeading);
+    if (!out.err) out.err = WriteI16(out.ref, count);
+    if (!out.err) out.err = FSWrite(out.ref, 22, kUserLibHeading);
     ModelBeginWait();
     bool newWritten = false;
     OSErr readErr = noErr;
     int32_t length = 0;
-    if (in >= 0)
-        GetEOF(in, &length);
+    if (in >= 0) GetEOF(in, &length);
     for (int j = 1; j <= count && !readErr && !out.err; j++) {
         int32_t next;
-        if ((readErr = ReadEntryOffset(in, j == count, length, &next)))
-            break;
+        if ((readErr = ReadEntryOffset(in, j == count, length, &next))) break;
         auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
         if (!lib) {
             readErr = paramErr;
@@ -333,13 +291,10 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         LibOut *target = keep ? &out : nullptr;
         if (!readErr && keep) {
             startEntry(out);
-            if (!out.err)
-                out.err = FSWriteLibNode(out.ref, lib);
+            if (!out.err) out.err = FSWriteLibNode(out.ref, lib);
         }
-        if (!readErr)
-            readErr = copyDrawing(in, target, *lib);
-        if (!readErr)
-            readErr = copyBody(in, target);
+        if (!readErr) readErr = copyDrawing(in, target, *lib);
+        if (!readErr) readErr = copyBody(in, target);
         if (!readErr && !deleteMode && !newWritten &&
             (StrMinusTildeCmp(lib->name, insertName.c_str()) == 0 || j == count)) {
             writeNewMacro(out, owner);
@@ -356,29 +311,25 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     int32_t end;
     if (in >= 0 && !readErr && !(readErr = GetFPos(in, &end)) && end != length)
         readErr = badFormatErr;
-    if (!readErr && !out.err && !deleteMode && !newWritten)
-        writeNewMacro(out, owner);
+    if (!readErr && !out.err && !deleteMode && !newWritten) writeNewMacro(out, owner);
     ModelEndWait();
     if (readErr)
         return abandon(in, readErr == badFormatErr || readErr == eofErr
-                               ? "Invalid MACRO LIBRARY file" : OSErrToStr(readErr));
-    if (out.err)
-        return abandon(in, OSErrToStr(out.err));
+                               ? "Invalid MACRO LIBRARY file"
+                               : OSErrToStr(readErr));
+    if (out.err) return abandon(in, OSErrToStr(out.err));
     bool newLibrary = in < 0;
-    if (in >= 0)
-        FSClose(in);
+    if (in >= 0) FSClose(in);
     const char *result = nullptr;
     if (out.written > 0) {
         OSErr err = SetFPos(out.ref, 1, 0);
-        if (!err)
-            err = WriteI16(out.ref, MacroOutputFileVersion);
-        if (!err)
-            err = WriteI16(out.ref, (int16_t)out.written);
+        if (!err) err = WriteI16(out.ref, MacroOutputFileVersion);
+        if (!err) err = WriteI16(out.ref, (int16_t)out.written);
         // A library that did not exist yet is created by this last step.
         if ((err = FSCommitTemp(out.ref, temp, macroLib->path, err)))
-            return fail(newLibrary ? FormatMessageText("Could not create/open '%s'. ",
-                                                       macroLib->path)
-                                   : std::string(OSErrToStr(err)));
+            return fail(newLibrary
+                            ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
+                            : std::string(OSErrToStr(err)));
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);

@@ -25,8 +25,7 @@ bool findMacro(BodyRead &b, const char *macroName)
 {
     int16_t count = 0;
     OSErr err = SetFPos(UserLibRefNum, 1, 0);
-    if (!err)
-        err = ReadUserLibStart(UserLibRefNum, &count);
+    if (!err) err = ReadUserLibStart(UserLibRefNum, &count);
     if (err) {
         b.text = "Invalid USER.LIB file";
         return false;
@@ -42,26 +41,22 @@ bool findMacro(BodyRead &b, const char *macroName)
     for (int j = 0; j < count && !err; j++) {
         // The search may stop at any entry, so every entry may end the chain.
         int32_t next;
-        if ((err = ReadEntryOffset(UserLibRefNum, true, length, &next)))
-            break;
+        if ((err = ReadEntryOffset(UserLibRefNum, true, length, &next))) break;
         std::free(lib->s.data);
         std::memset(lib, 0, sizeof *lib);
-        if ((err = FSReadLibNode(UserLibRefNum, lib, true)))
-            break;
+        if ((err = FSReadLibNode(UserLibRefNum, lib, true))) break;
         if (StrMinusTildeCmp(lib->name, macroName) == 0) {
             found = true;
             break;
         }
-        if (next == 0)
-            break;
+        if (next == 0) break;
         err = SetFPos(UserLibRefNum, 1, next);
     }
     if (found) {
         if (lib->type == dtPicture) {
             int32_t size;
             err = ReadI32(UserLibRefNum, &size);
-            if (!err)
-                err = size < 0 ? badFormatErr : SkipBytes(UserLibRefNum, size);
+            if (!err) err = size < 0 ? badFormatErr : SkipBytes(UserLibRefNum, size);
         } else {
             int16_t shapes;
             err = ReadI16(UserLibRefNum, &shapes);
@@ -72,14 +67,13 @@ bool findMacro(BodyRead &b, const char *macroName)
     }
     std::free(lib->s.data);
     std::free(lib);
-    if (found && !err)
-        return true;
+    if (found && !err) return true;
     if (err == badFormatErr || (found && err)) {
         b.text = "Invalid USER.LIB file";
         return false;
     }
-    b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'",
-                               macroName, b.macroLib->path);
+    b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'", macroName,
+                               b.macroLib->path);
     ModelRepaintCircuit();
     return false;
 }
@@ -105,21 +99,21 @@ bool MacroOpenBody(BodyRead &b, const char *macroName)
     }
     b.ref = UserLibRefNum;
     b.invalid = "Invalid USER.LIB file";
-    if (!findMacro(b, macroName))
-        return false;
+    if (!findMacro(b, macroName)) return false;
     expanding.push_back(macroName);
     return true;
 }
 
-void MacroEndBody() { expanding.pop_back(); }
+void MacroEndBody()
+{
+    expanding.pop_back();
+}
 
 bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
 {
     int32_t mark;
-    if ((b.err = GetFPos(b.ref, &mark)))
-        return false;
-    if (MacroLevel == 1)
-        device->macroNumber = (int16_t)++MacroNumber;
+    if ((b.err = GetFPos(b.ref, &mark))) return false;
+    if (MacroLevel == 1) device->macroNumber = (int16_t)++MacroNumber;
     ObjListNode *objTail = b.objsTail;
     WireListNode *wireTail = ListTail(b.wires);
     TextNode *textTail = ListTail(b.texts);
@@ -134,8 +128,7 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
         b.err = kReportedErr;
         return false;
     }
-    if ((b.err = SetFPos(b.ref, 1, mark)))
-        return false;
+    if ((b.err = SetFPos(b.ref, 1, mark))) return false;
     ObjListNode *symbol = objTail->next;
     device->level = (int16_t)MacroLevel;
     device->x = (int16_t)(device->x + b.xOffset);
@@ -153,10 +146,8 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
     // The body's wires that end on the symbol's pins end on the device now:
     // the symbol record goes.
     for (WireListNode *w = wireTail->next; w != b.wires; w = w->next) {
-        if (w->startDev == symbol)
-            w->startDev = device;
-        if (w->endDev == symbol)
-            w->endDev = device;
+        if (w->startDev == symbol) w->startDev = device;
+        if (w->endDev == symbol) w->endDev = device;
     }
     FreeListNode(symbol);
     b.objsTail = device->next == b.objs ? device : ListTail(b.objs);
@@ -165,8 +156,7 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
 
 void MacroCloseLibrary()
 {
-    if (!MacroLibOpen)
-        return;
+    if (!MacroLibOpen) return;
     FSClose(UserLibRefNum);
     MacroLibOpen = false;
     UserLibRefNum = -999;

@@ -46,8 +46,7 @@ std::string FormatMessageText(const char *format, MsgArg a, MsgArg b)
         }
         while (*p == 'l' || *p == 'h')
             p++;
-        if (!*p)
-            break;
+        if (!*p) break;
         std::string conversion(start, p);
         conversion.erase(std::remove_if(conversion.begin(), conversion.end(),
                                         [](char c) { return c == 'l' || c == 'h'; }),
@@ -59,16 +58,16 @@ std::string FormatMessageText(const char *format, MsgArg a, MsgArg b)
             std::snprintf(piece, sizeof piece, (conversion + "s").c_str(),
                           arg.kind == MsgArg::text && arg.s ? arg.s : "");
             break;
-        case 'c':
-            std::snprintf(piece, sizeof piece, (conversion + "c").c_str(), (int)arg.n);
-            break;
-        case 'd': case 'i': case 'u': case 'x': case 'X':
+        case 'c': std::snprintf(piece, sizeof piece, (conversion + "c").c_str(), (int)arg.n); break;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
             std::snprintf(piece, sizeof piece, (conversion + "l" + *p).c_str(),
                           arg.kind == MsgArg::number ? arg.n : 0L);
             break;
-        default:
-            std::snprintf(piece, sizeof piece, "%s%c", conversion.c_str(), *p);
-            break;
+        default: std::snprintf(piece, sizeof piece, "%s%c", conversion.c_str(), *p); break;
         }
         out += piece;
     }
@@ -77,8 +76,7 @@ std::string FormatMessageText(const char *format, MsgArg a, MsgArg b)
 
 std::string MessageText(int id, MsgArg a, MsgArg b)
 {
-    if (id < 5000 || id > 6000)
-        return "ERROR\tInvalid Message ID#";
+    if (id < 5000 || id > 6000) return "ERROR\tInvalid Message ID#";
     char text[1025];
     if (LoadString(ModelHooks.app.instance(), (UINT)id, text, sizeof text) <= 0)
         return "ERROR\tCannot load message string";
@@ -95,8 +93,7 @@ int DisplayMessage(int id, UINT style, MsgArg a, MsgArg b)
     size_t tab = all.find('\t');
     std::string caption = all.substr(0, tab);
     std::string text = tab == std::string::npos ? std::string() : all.substr(tab + 1);
-    if (caption == "ERROR")
-        MessageBeep(0);
+    if (caption == "ERROR") MessageBeep(0);
     return MessageBox(ModelFrameWindow(), text.c_str(), caption.c_str(), style);
 }
 
@@ -149,8 +146,7 @@ bool SaveNeedsName()
 int AskSaveChanges(HWND owner, const char *macroName)
 {
     ModelHooks.sheet.endTextEdit();
-    if (Changes == 0)
-        return IDNO;
+    if (Changes == 0) return IDNO;
     int answer;
     const char *error = nullptr;
     if (MacroObjListPtr) {
@@ -159,23 +155,20 @@ int AskSaveChanges(HWND owner, const char *macroName)
         } else {
             std::string q = FormatMessageText("Save changes to the macro:\r'%s'",
                                               StrMinusTildeAndMinus(MacroObjListPtr->name));
-            answer = MessageBox(owner, q.c_str(), "Macro Changed",
-                                MB_YESNOCANCEL | MB_ICONQUESTION);
+            answer =
+                MessageBox(owner, q.c_str(), "Macro Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
-            error = SaveMacroCircuit(owner, true, &UserLibReply, false,
-                                     macroName ? macroName : "");
+            error = SaveMacroCircuit(owner, true, &UserLibReply, false, macroName ? macroName : "");
     } else {
-        if (EmptyCircuit())
-            return IDNO;
+        if (EmptyCircuit()) return IDNO;
         std::string q = FormatMessageText("Save changes to the circuit:\r'%s'", FileName.path);
         answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             if (SaveNeedsName() &&
                 !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir|", 5071, false, true))
                 return IDCANCEL;
-            if (SimChanges != Changes)
-                DeleteSimFiles();
+            if (SimChanges != Changes) DeleteSimFiles();
             error = SaveHeaderCircuit();
         } else if (answer == IDNO && Changes > 0 && SimChanges > 0) {
             DeleteSimFiles();
@@ -198,8 +191,7 @@ int32_t CircuitInfo(char *buffer, int size)
     long devices = 0, wires = 0, texts = 0;
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
         int32_t bytes = 362 + DeviceMemorySize(o->type);
-        if (o->type == dtPicture && o->lib && o->lib->picture)
-            bytes += o->lib->pictureSize;
+        if (o->type == dtPicture && o->lib && o->lib->picture) bytes += o->lib->pictureSize;
         memory += bytes;
         if (o->flags & ifDeleted)
             undo += bytes;
@@ -227,8 +219,7 @@ int32_t CircuitInfo(char *buffer, int size)
         else
             texts++;
     }
-    if (!buffer)
-        return memory;
+    if (!buffer) return memory;
     int nodes = devices + wires + texts > 0 ? ModelHooks.digital.initializeSimulation() : 0;
     // The memory the system can still give the program, digits grouped by
     // threes so the figure reads at a glance.

@@ -33,32 +33,38 @@ int DeviceMemoryStored(int16_t type)
 
 namespace {
 
-template <typename Node>
-Node *newHead()
+template <typename Node> Node *newHead()
 {
     auto *h = (Node *)std::calloc(1, sizeof(Node));
-    if (h)
-        h->next = h;
+    if (h) h->next = h;
     return h;
 }
 
 } // namespace
 
-ObjListNode *NewObjHead() { return newHead<ObjListNode>(); }
-WireListNode *NewWireHead() { return newHead<WireListNode>(); }
-TextNode *NewTextHead() { return newHead<TextNode>(); }
-ObjLibNode *NewLibHead() { return newHead<ObjLibNode>(); }
+ObjListNode *NewObjHead()
+{
+    return newHead<ObjListNode>();
+}
+WireListNode *NewWireHead()
+{
+    return newHead<WireListNode>();
+}
+TextNode *NewTextHead()
+{
+    return newHead<TextNode>();
+}
+ObjLibNode *NewLibHead()
+{
+    return newHead<ObjLibNode>();
+}
 
 bool InitListHeads()
 {
-    if (!ObjListHead)
-        ObjListHead = NewObjHead();
-    if (!WireListHead)
-        WireListHead = NewWireHead();
-    if (!TextListHead)
-        TextListHead = NewTextHead();
-    if (!ObjLibListHead)
-        ObjLibListHead = NewLibHead();
+    if (!ObjListHead) ObjListHead = NewObjHead();
+    if (!WireListHead) WireListHead = NewWireHead();
+    if (!TextListHead) TextListHead = NewTextHead();
+    if (!ObjLibListHead) ObjLibListHead = NewLibHead();
     return ObjListHead && WireListHead && TextListHead && ObjLibListHead;
 }
 
@@ -68,20 +74,17 @@ bool InitListHeads()
 
 void IndicateChange()
 {
-    if (Changes++ == 0)
-        UpdateCircuitTitle();
+    if (Changes++ == 0) UpdateCircuitTitle();
 }
 
 void UpdateCircuitTitle()
 {
-    if (!ModelCircuitWindow())
-        return;
+    if (!ModelCircuitWindow()) return;
     char shortPath[kPathMax];
     limitFileName(shortPath, FileName.path, 30);
     std::string title = MacroObjListPtr ? "Macro Circuit: " : "";
     title += shortPath;
-    if (Changes != 0)
-        title += "*";
+    if (Changes != 0) title += "*";
     char zoom[32];
     std::snprintf(zoom, sizeof zoom, " %d%%(1)", (int)CircuitScale);
     title += zoom;
@@ -90,17 +93,13 @@ void UpdateCircuitTitle()
 
 bool EmptyCircuit()
 {
-    if (!ModelCircuitWindow())
-        return true;
+    if (!ModelCircuitWindow()) return true;
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-        if (!(o->flags & ifDeleted))
-            return false;
+        if (!(o->flags & ifDeleted)) return false;
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        if (!(w->flags & ifDeleted))
-            return false;
+        if (!(w->flags & ifDeleted)) return false;
     for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
-        if (!(t->flags & ifDeleted))
-            return false;
+        if (!(t->flags & ifDeleted)) return false;
     return true;
 }
 
@@ -108,12 +107,14 @@ bool EmptyCircuit()
  * Flags and names
  * ------------------------------------------------------------------------- */
 
-void SetFlag(int16_t *flags, int16_t bits) { *flags = (int16_t)(*flags | bits); }
+void SetFlag(int16_t *flags, int16_t bits)
+{
+    *flags = (int16_t)(*flags | bits);
+}
 
 int16_t ClearFlag(int16_t *flags, int16_t bit)
 {
-    if (!(*flags & bit))
-        return 0;
+    if (!(*flags & bit)) return 0;
     *flags = (int16_t)(*flags & ~bit);
     return bit;
 }
@@ -127,8 +128,7 @@ bool NameEndsWith(const char *name, char c)
 void StrMinusTildeCpy(char *dest, const char *name)
 {
     size_t n = std::strlen(name);
-    if (n > 0 && name[n - 1] == '~')
-        n--;
+    if (n > 0 && name[n - 1] == '~') n--;
     std::memmove(dest, name, n);
     dest[n] = 0;
 }
@@ -138,26 +138,22 @@ char *StrMinusTildeAndMinus(const char *name)
     static char buffer[kNameLen + 1 + 64];
     std::snprintf(buffer, sizeof buffer, "%s", name);
     size_t n = std::strlen(buffer);
-    if (n > 0 && (buffer[n - 1] == '~' || buffer[n - 1] == '-'))
-        buffer[n - 1] = 0;
+    if (n > 0 && (buffer[n - 1] == '~' || buffer[n - 1] == '-')) buffer[n - 1] = 0;
     return buffer;
 }
 
 int16_t StrMinusTildeCmp(const char *a, const char *b)
 {
     size_t la = std::strlen(a), lb = std::strlen(b);
-    if (la > 0 && a[la - 1] == '~')
-        la--;
-    if (lb > 0 && b[lb - 1] == '~')
-        lb--;
+    if (la > 0 && a[la - 1] == '~') la--;
+    if (lb > 0 && b[lb - 1] == '~') lb--;
     size_t n = la > lb ? la : lb;
     // Beyond a name's counted length its '~' or terminator takes part, as
     // strncmp over the longer length does; a dropped '~' compares as the end.
     for (size_t i = 0; i < n; i++) {
         unsigned char ca = i < la ? (unsigned char)a[i] : 0;
         unsigned char cb = i < lb ? (unsigned char)b[i] : 0;
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+        if (ca != cb) return ca < cb ? -1 : 1;
     }
     return 0;
 }
@@ -179,8 +175,7 @@ void GetMinMaxCircuitXY(bool selectedOnly, int *left, int *top, int *right, int 
         return level != -1 && !(flags & ifDeleted) && (!selectedOnly || (flags & ifSelected));
     };
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
-        if (!wanted(o->level, o->flags))
-            continue;
+        if (!wanted(o->level, o->flags)) continue;
         RECT rc;
         ModelHooks.sheet.objectRect(o, o->x, o->y, &rc);
         take(rc.left, rc.top, rc.right, rc.bottom);
@@ -204,8 +199,7 @@ void GetMinMaxCircuitXY(bool selectedOnly, int *left, int *top, int *right, int 
 
 bool DelayDevice(const ObjListNode *device)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     int16_t t = device->type;
     if (t == dtPulser || t == dtLogicSwitch || t == dtLED || t == dtHexDisplay || t == dtScope ||
         t == dtSymbol || (t >= dtPicture && t <= dtLED2) || t == dtWindow || t == dtButtonOpen ||
@@ -216,28 +210,23 @@ bool DelayDevice(const ObjListNode *device)
 
 int16_t BusWireConnection(const WireListNode *wire)
 {
-    if (!wire)
-        return 0;
+    if (!wire) return 0;
     int16_t r = 0;
-    if (wire->startWire && (wire->startWire->flags & ifBusOrDigital))
-        r |= 1;
-    if (wire->endWire && (wire->endWire->flags & ifBusOrDigital))
-        r |= 2;
+    if (wire->startWire && (wire->startWire->flags & ifBusOrDigital)) r |= 1;
+    if (wire->endWire && (wire->endWire->flags & ifBusOrDigital)) r |= 2;
     return r;
 }
 
 bool ObjListHasScopes()
 {
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-        if (o->type == dtScope && !(o->flags & ifDeleted))
-            return true;
+        if (o->type == dtScope && !(o->flags & ifDeleted)) return true;
     return false;
 }
 
 bool UniqueDeviceLabel(const char *text)
 {
-    if (std::strcmp(text, "Probe") == 0)
-        return false;
+    if (std::strcmp(text, "Probe") == 0) return false;
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
         if ((o->type == dtScope || o->type == dtNamedScope) && !(o->flags & ifDeleted) &&
             std::strcmp(GetDeviceLabel(o), text) == 0)
@@ -248,8 +237,7 @@ bool UniqueDeviceLabel(const char *text)
 TextNode *NewTextNode(TextNode *after)
 {
     auto *t = (TextNode *)std::calloc(1, sizeof(TextNode));
-    if (!t)
-        return nullptr;
+    if (!t) return nullptr;
     t->flags = 0;
     t->next = after->next;
     after->next = t;
@@ -262,8 +250,7 @@ TextNode *NewTextNode(TextNode *after)
 
 void FreeListNode(ObjListNode *device)
 {
-    if (!device)
-        return;
+    if (!device) return;
     std::free(device->memory);
     std::free(device->s.data);
     std::free(device);
@@ -289,8 +276,7 @@ void DisposeOfXYList(XYPair *vertex)
 
 void FreeLibNode(ObjLibNode *lib)
 {
-    if (!lib)
-        return;
+    if (!lib) return;
     if (lib->type == dtPicture)
         std::free(lib->picture);
     else
@@ -301,8 +287,7 @@ void FreeLibNode(ObjLibNode *lib)
 
 void DisposeOfObjLibNode(ObjLibNode *lib)
 {
-    if (!lib || !ObjLibListHead)
-        return;
+    if (!lib || !ObjLibListHead) return;
     ModelHooks.sheet.libraryChanging(lib);
     for (ObjLibNode *p = ObjLibListHead; p->next != ObjLibListHead; p = p->next) {
         if (p->next == lib) {
@@ -316,10 +301,8 @@ void DisposeOfObjLibNode(ObjLibNode *lib)
 
 void DisposeOfObjLibList(ObjLibNode *head)
 {
-    if (!head)
-        return;
-    if (head == ObjLibListHead)
-        ModelHooks.sheet.libraryChanging(nullptr);
+    if (!head) return;
+    if (head == ObjLibListHead) ModelHooks.sheet.libraryChanging(nullptr);
     ObjLibNode *p = head->next;
     while (p != head) {
         ObjLibNode *next = p->next;
@@ -341,15 +324,13 @@ void AppendLibNode(ObjLibNode *head, ObjLibNode *lib)
 bool DeletedDefiningMacroObjLibNode(const ObjLibNode *lib)
 {
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-        if ((o->flags & ifDefiningMacro) && o->lib == lib)
-            return true;
+        if ((o->flags & ifDefiningMacro) && o->lib == lib) return true;
     return false;
 }
 
 void DisposeOfWireListNode(WireListNode *wire)
 {
-    if (!wire)
-        return;
+    if (!wire) return;
     DisposeOfXYList(wire->vertices);
     wire->vertices = nullptr;
     WireListNode *p = wire->next;
@@ -361,8 +342,7 @@ void DisposeOfWireListNode(WireListNode *wire)
 
 void FreeTextNode(TextNode *text)
 {
-    if (!text)
-        return;
+    if (!text) return;
     std::free(text->text);
     std::free(text);
 }
@@ -384,11 +364,9 @@ void unlinkDevice(ObjListNode *device)
 
 void DisposeOfObjListNode(ObjListNode *device)
 {
-    if (!device)
-        return;
+    if (!device) return;
     if ((device->flags & ifDefiningMacro) || device == MacroObjListPtr) {
-        if (device->flags & ifDefiningMacro)
-            DisposeOfObjLibNode(device->lib);
+        if (device->flags & ifDefiningMacro) DisposeOfObjLibNode(device->lib);
         MacroObjListPtr = nullptr;
         SetReplyPath(&FileName, "UNTITLED.CIR");
     }
@@ -419,8 +397,7 @@ void DisposeOfObjListNode(ObjListNode *device)
     ObjListNode *prev = ObjListHead;
     while (prev->next != device && prev->next != ObjListHead)
         prev = prev->next;
-    if (prev->next != device)
-        return;
+    if (prev->next != device) return;
     prev->next = device->next;
     FreeListNode(device);
     // The internal parts follow their macro device in the list.
@@ -437,23 +414,29 @@ void DisposeOfObjListNode(ObjListNode *device)
 
 void FreeWireNode(WireListNode *wire)
 {
-    if (!wire)
-        return;
+    if (!wire) return;
     DisposeOfXYList(wire->vertices);
     std::free(wire);
 }
 
 namespace {
 
-void freeRecord(ObjListNode *o) { FreeListNode(o); }
-void freeRecord(WireListNode *w) { FreeWireNode(w); }
-void freeRecord(TextNode *t) { FreeTextNode(t); }
-
-template <typename Node>
-void freeAfter(Node *head, Node *after)
+void freeRecord(ObjListNode *o)
 {
-    if (!head)
-        return;
+    FreeListNode(o);
+}
+void freeRecord(WireListNode *w)
+{
+    FreeWireNode(w);
+}
+void freeRecord(TextNode *t)
+{
+    FreeTextNode(t);
+}
+
+template <typename Node> void freeAfter(Node *head, Node *after)
+{
+    if (!head) return;
     Node *n = after->next;
     after->next = head;
     while (n != head) {
@@ -465,11 +448,23 @@ void freeAfter(Node *head, Node *after)
 
 } // namespace
 
-void FreeListAfter(ObjListNode *head, ObjListNode *after) { freeAfter(head, after); }
-void FreeListAfter(WireListNode *head, WireListNode *after) { freeAfter(head, after); }
-void FreeListAfter(TextNode *head, TextNode *after) { freeAfter(head, after); }
+void FreeListAfter(ObjListNode *head, ObjListNode *after)
+{
+    freeAfter(head, after);
+}
+void FreeListAfter(WireListNode *head, WireListNode *after)
+{
+    freeAfter(head, after);
+}
+void FreeListAfter(TextNode *head, TextNode *after)
+{
+    freeAfter(head, after);
+}
 
-void ClearTextList(TextNode *head) { freeAfter(head, head); }
+void ClearTextList(TextNode *head)
+{
+    freeAfter(head, head);
+}
 
 void FreeCircuitLists(ObjListNode *objHead, WireListNode *wireHead, TextNode *textHead)
 {
@@ -480,11 +475,9 @@ void FreeCircuitLists(ObjListNode *objHead, WireListNode *wireHead, TextNode *te
 
 namespace {
 
-template <typename Node>
-void appendList(Node *dest, Node *src)
+template <typename Node> void appendList(Node *dest, Node *src)
 {
-    if (src->next == src)
-        return;
+    if (src->next == src) return;
     Node *last = dest;
     while (last->next != dest)
         last = last->next;
@@ -515,8 +508,7 @@ void DisposeOfCircuit()
     ModelHooks.sheet.endTextEdit();
     ModelHooks.sheet.deselectAllLists();
     ModelHooks.sheet.changeUndo();
-    if (MacroObjListPtr)
-        DisposeOfObjLibNode(MacroObjListPtr->lib);
+    if (MacroObjListPtr) DisposeOfObjLibNode(MacroObjListPtr->lib);
     ModelHooks.sheet.clearSelectedPin();
     MacroObjListPtr = nullptr;
     FreeCircuitLists(ObjListHead, WireListHead, TextListHead);

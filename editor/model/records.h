@@ -17,10 +17,10 @@ typedef char DeviceData;
 
 // Fixed-size text fields of the file images are one byte longer in memory so
 // that they are always terminated, whatever a file held.
-constexpr int kNameLen = 15;     // device and library names
-constexpr int kPinNameLen = 5;   // library pin names
-constexpr int kPrefixLen = 8;    // designation prefix
-constexpr int kPins = 65;        // pin tables: entry 0 and pins 1..64
+constexpr int kNameLen = 15;   // device and library names
+constexpr int kPinNameLen = 5; // library pin names
+constexpr int kPrefixLen = 8;  // designation prefix
+constexpr int kPins = 65;      // pin tables: entry 0 and pins 1..64
 
 /* ---------------------------------------------------------------------------
  * Records
@@ -28,16 +28,16 @@ constexpr int kPins = 65;        // pin tables: entry 0 and pins 1..64
 
 // The string block fields shared by placed and library devices.
 struct DeviceStrings {
-    RECT labelBox;          // label-value box, relative to the device origin
+    RECT labelBox; // label-value box, relative to the device origin
     int16_t labelOffset;
-    RECT desigBox;          // designation box
+    RECT desigBox; // designation box
     int16_t desigOffset;
-    RECT packageBox;        // package box
+    RECT packageBox; // package box
     int16_t packageOffset;
-    int16_t busOffset;      // bus data string
-    int16_t zirovOffset;    // netlist template string
-    DeviceData *data;       // the string block; null = none
-    int32_t dataLen;        // stored length of the block (its used size)
+    int16_t busOffset;   // bus data string
+    int16_t zirovOffset; // netlist template string
+    DeviceData *data;    // the string block; null = none
+    int32_t dataLen;     // stored length of the block (its used size)
     int16_t pinNumbers[kPins];
     char desigPrefix[kPrefixLen + 1];
     char zirovPrefix;
@@ -45,18 +45,18 @@ struct DeviceStrings {
 
 // One placed device.
 struct ObjListNode {
-    int16_t type;                // DeviceType code
-    ObjLibNode *lib;             // library device it was placed from
-    int16_t x, y;                // origin in world units
-    int16_t delay;               // propagation delay in ticks minus 1
-    int16_t pins[kPins];         // word 0 colour/state, 1..64 pin nodes, then model state
-    uint8_t *memory;             // extra block of dtRAM, dtPROM, dtSequencer
+    int16_t type;        // DeviceType code
+    ObjLibNode *lib;     // library device it was placed from
+    int16_t x, y;        // origin in world units
+    int16_t delay;       // propagation delay in ticks minus 1
+    int16_t pins[kPins]; // word 0 colour/state, 1..64 pin nodes, then model state
+    uint8_t *memory;     // extra block of dtRAM, dtPROM, dtSequencer
     int16_t macroNumber;
-    char name[kNameLen + 1];     // macro name of a macro device
-    int16_t level;               // 0 top level, -1 internal part of a placed macro
-    void *clone;                 // scratch link of copy, paste and undo
-    int16_t flags;               // ItemFlag bits
-    int16_t rotation;            // degrees in bits 0..8, 0x200 mirrored
+    char name[kNameLen + 1]; // macro name of a macro device
+    int16_t level;           // 0 top level, -1 internal part of a placed macro
+    void *clone;             // scratch link of copy, paste and undo
+    int16_t flags;           // ItemFlag bits
+    int16_t rotation;        // degrees in bits 0..8, 0x200 mirrored
     DeviceStrings s;
     int16_t reserved[4];
     ObjListNode *next;
@@ -64,10 +64,10 @@ struct ObjListNode {
 
 // One pin of a library device.
 struct LibPin {
-    int16_t x, y;                // offset from the device origin
+    int16_t x, y; // offset from the device origin
     char name[kPinNameLen + 1];
     char kind;
-    char direction;              // 'l', 'r', 'u', 'd'; 'n' ends the pin list
+    char direction; // 'l', 'r', 'u', 'd'; 'n' ends the pin list
 };
 
 // One library device (device library, user macro library, or a macro being
@@ -77,14 +77,14 @@ struct ObjLibNode {
     int16_t nameX, nameY;
     char name[kNameLen + 1];
     LibPin pinTable[kPins];
-    int32_t origin;              // 0 hidden, 1 library, 2 symbol macro, 3 circuit macro
+    int32_t origin; // 0 hidden, 1 library, 2 symbol macro, 3 circuit macro
     int32_t analogKind;
-    int16_t pictureKind;         // dtPicture: 1 metafile, 0 or 2 bitmap
-    uint8_t pictureField[8];     // the image's picture field as stored
-    uint8_t *picture;            // dtPicture: the picture bytes (metafile bits or packed bitmap)
+    int16_t pictureKind;     // dtPicture: 1 metafile, 0 or 2 bitmap
+    uint8_t pictureField[8]; // the image's picture field as stored
+    uint8_t *picture;        // dtPicture: the picture bytes (metafile bits or packed bitmap)
     int32_t pictureSize;
-    ShapeNode *shapes;           // drawing elements of other types
-    int16_t instanceFlags;       // ItemFlag display bits for placed devices
+    ShapeNode *shapes;     // drawing elements of other types
+    int16_t instanceFlags; // ItemFlag display bits for placed devices
     DeviceStrings s;
     int16_t menuId;
     int16_t reserved[3];
@@ -99,7 +99,7 @@ struct XYPair {
 
 // One wire.
 struct WireListNode {
-    int16_t startPin, endPin;    // pin indices (bus line number on a bus wire)
+    int16_t startPin, endPin; // pin indices (bus line number on a bus wire)
     int16_t node;
     int16_t level;
     int16_t macroNumber;
@@ -118,18 +118,18 @@ struct TextNode {
     int16_t level;
     int16_t flags;
     int16_t macroNumber;
-    int32_t textLength;          // characters, without the terminator
-    RECT editBox;                // box the field was typed in
-    RECT textBox;                // where the text is drawn
+    int32_t textLength; // characters, without the terminator
+    RECT editBox;       // box the field was typed in
+    RECT textBox;       // where the text is drawn
     char *text;
     TextNode *next;
 };
 
 // One drawing element of a library device.
 struct ShapeNode {
-    int16_t kind;                // 0 line, 2 fill, 4 ellipse, 5 rect, 6 round rect, 10 polygon, 11 arc, 12 control
-    int16_t color;               // colour or control word
-    int16_t pts[8];              // x1, y1 .. x4, y4
+    int16_t kind; // 0 line, 2 fill, 4 ellipse, 5 rect, 6 round rect, 10 polygon, 11 arc, 12 control
+    int16_t color;  // colour or control word
+    int16_t pts[8]; // x1, y1 .. x4, y4
     int16_t count;
     ShapeNode *next;
 };
@@ -158,7 +158,10 @@ enum : int16_t {
     ifNoPartsList = (int16_t)0x8000,
 };
 
-inline bool IsMacroType(int16_t type) { return type == dtSymbol || type == dtPicture; }
+inline bool IsMacroType(int16_t type)
+{
+    return type == dtSymbol || type == dtPicture;
+}
 // Size of the device memory block of a type (0 = none).
 int DeviceMemorySize(int16_t type);
 // Bytes of device memory a type keeps in files.

@@ -23,9 +23,8 @@ int SetCircuitScale(int percent)
 int16_t gratsX = 10, gratsY = 10;
 int16_t SimulationSpeed = 1;
 BOOL fAutoDesignation, fShowDeviceName, fHideDeviceName, fShowDeviceLabel, fHideDeviceLabel,
-    fShowDesignation, fHideDesignation, fShowPackage, fHidePackage, fShowPinNames,
-    fHidePinNames, fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers, BusLabels, PageBreaks,
-    Grid, PinDots;
+    fShowDesignation, fHideDesignation, fShowPackage, fHidePackage, fShowPinNames, fHidePinNames,
+    fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers, BusLabels, PageBreaks, Grid, PinDots;
 BOOL fToolBar, fToolBox, fAnalogMode, fPropDelays, AutoRefresh, RepeatOn;
 BOOL Waves, Trace;
 BOOL AnalogWaves;

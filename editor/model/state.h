@@ -21,31 +21,30 @@ struct ObjLibNode;
 
 constexpr int kMinCircuitScale = 10, kMaxCircuitScale = 2000;
 
-extern int16_t CircuitScale;     // zoom in percent, 10..2000; set by SetCircuitScale only
+extern int16_t CircuitScale; // zoom in percent, 10..2000; set by SetCircuitScale only
 // Sets the zoom, limited to kMinCircuitScale..kMaxCircuitScale; returns the
 // zoom now in force.
 int SetCircuitScale(int percent);
 
-extern int16_t fAutoStep;        // zoom through the fixed series (else by ScaleStep)
-extern int16_t ScaleStep;        // zoom step in percent
-extern int XOffset, YOffset;     // sheet scroll position in world units
-extern int ScopeYOffset;         // waveform window scroll position
+extern int16_t fAutoStep;    // zoom through the fixed series (else by ScaleStep)
+extern int16_t ScaleStep;    // zoom step in percent
+extern int XOffset, YOffset; // sheet scroll position in world units
+extern int ScopeYOffset;     // waveform window scroll position
 
 /* ---------------------------------------------------------------------------
  * Grid, display and mode settings
  * ------------------------------------------------------------------------- */
 
-extern int16_t gratsX, gratsY;   // grid pitch in world units
-extern int16_t SimulationSpeed;  // digital ticks per wait, 1..10
+extern int16_t gratsX, gratsY;  // grid pitch in world units
+extern int16_t SimulationSpeed; // digital ticks per wait, 1..10
 
 // Display and mode settings saved in the circuit file's flags word.
-extern BOOL fAutoDesignation, fShowDeviceName, fHideDeviceName, fShowDeviceLabel,
-    fHideDeviceLabel, fShowDesignation, fHideDesignation, fShowPackage, fHidePackage,
-    fShowPinNames, fHidePinNames, fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers,
-    BusLabels, PageBreaks, Grid, PinDots;
+extern BOOL fAutoDesignation, fShowDeviceName, fHideDeviceName, fShowDeviceLabel, fHideDeviceLabel,
+    fShowDesignation, fHideDesignation, fShowPackage, fHidePackage, fShowPinNames, fHidePinNames,
+    fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers, BusLabels, PageBreaks, Grid, PinDots;
 extern BOOL fToolBar, fToolBox, fAnalogMode, fPropDelays, AutoRefresh, RepeatOn;
-extern BOOL Waves, Trace;        // digital waveform window shown; wire states traced
-extern BOOL AnalogWaves;         // analog plot windows shown
+extern BOOL Waves, Trace; // digital waveform window shown; wire states traced
+extern BOOL AnalogWaves;  // analog plot windows shown
 
 /* ---------------------------------------------------------------------------
  * Current plot windows and run state a load or a disposal resets
@@ -69,8 +68,8 @@ inline int WaveformPlotIndex()
     return WavePlotWindowIndex >= 0 ? WavePlotWindowIndex : PlotWindowIndex;
 }
 
-extern BOOL shiftClick;          // Shift was held at the current click
-extern int32_t SimCount;         // digital ticks since the last reset
+extern BOOL shiftClick;  // Shift was held at the current click
+extern int32_t SimCount; // digital ticks since the last reset
 
 /* ---------------------------------------------------------------------------
  * The circuit: list heads and edit counters
@@ -81,8 +80,8 @@ extern WireListNode *WireListHead; // wires
 extern TextNode *TextListHead;     // free texts
 extern ObjLibNode *ObjLibListHead; // device library
 
-extern int32_t Changes;          // edits since load, save or clear
-extern int32_t SimChanges;       // Changes at the last good analog run
-extern int32_t MacroNumber;      // placed macro instance counter
-extern int32_t MacroLevel;       // nesting depth of the circuit reader
+extern int32_t Changes;              // edits since load, save or clear
+extern int32_t SimChanges;           // Changes at the last good analog run
+extern int32_t MacroNumber;          // placed macro instance counter
+extern int32_t MacroLevel;           // nesting depth of the circuit reader
 extern ObjListNode *MacroObjListPtr; // the macro device being defined or edited; else null

@@ -126,8 +126,8 @@ bool okMeter(HWND dialog)
     return true;
 }
 
-constexpr DialogWork kMeter = {nullptr, 0, startMeter, okMeter, nullptr, meterCommand, nullptr,
-                               nullptr};
+constexpr DialogWork kMeter = {nullptr,      0,       startMeter, okMeter, nullptr,
+                               meterCommand, nullptr, nullptr};
 
 BOOL BLD_EDITMULTIMETERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -30,8 +30,7 @@ int lengthOf(const dvec *v)
 // A value of a vector as one number: the magnitude of a complex value.
 double scalarAt(const dvec *v, int i)
 {
-    if (v->v_compdata)
-        return MagnitudeValue(v->v_compdata[i]);
+    if (v->v_compdata) return MagnitudeValue(v->v_compdata[i]);
     return v->v_realdata[i];
 }
 
@@ -45,8 +44,7 @@ double between(const dvec *v, const dvec *time, int j, double t)
 {
     double a = scalarAt(v, j), b = scalarAt(v, j + 1);
     double ta = realAt(time, j), tb = realAt(time, j + 1);
-    if (a == b || tb == ta)
-        return a;
+    if (a == b || tb == ta) return a;
     return a + (b - a) * (t - ta) / (tb - ta);
 }
 
@@ -61,8 +59,7 @@ double transientValue(const dvec *v, const dvec *ref, const dvec *time, int n, b
     int j = 0;
     for (int k = 0; k <= n; k++) {
         double t = k == n ? tN : t0 + k * step;
-        if (t > tN)
-            break;
+        if (t > tN) break;
         while (j + 2 < n && realAt(time, j + 1) < t)
             j++;
         samples.push_back(between(v, time, j, t) - (ref ? between(ref, time, j, t) : 0.0));
@@ -71,8 +68,7 @@ double transientValue(const dvec *v, const dvec *ref, const dvec *time, int n, b
     for (double s : samples)
         sum += s;
     double mean = sum / (double)samples.size();
-    if (!rms)
-        return mean;
+    if (!rms) return mean;
     double squares = 0;
     for (double s : samples)
         squares += (s - mean) * (s - mean);
@@ -89,10 +85,8 @@ double meanOf(const dvec *v, int n)
 
 double tidy(double r)
 {
-    if (!(r == r) || std::fabs(r) < kNegligible)
-        return 0.0;
-    if (std::fabs(r) >= kLargest)
-        return std::copysign(kCapped, r);
+    if (!(r == r) || std::fabs(r) < kNegligible) return 0.0;
+    if (std::fabs(r) >= kLargest) return std::copysign(kCapped, r);
     return r;
 }
 
@@ -100,8 +94,7 @@ double tidy(double r)
 
 void GetSingleValue(int index, const dvec *v, const dvec *reference, double *value, int rms)
 {
-    if (!v || !value || index < 0 || index >= kPlotWindows)
-        return;
+    if (!v || !value || index < 0 || index >= kPlotWindows) return;
     int n = lengthOf(v);
     if (n == 0) {
         *value = 0;
@@ -109,8 +102,7 @@ void GetSingleValue(int index, const dvec *v, const dvec *reference, double *val
     }
     const dvec *ref = IsVoltage(v) && IsVoltage(reference) ? reference : nullptr;
     // A reference of other results (fewer points) cannot be taken point by point.
-    if (ref && lengthOf(ref) < n)
-        ref = nullptr;
+    if (ref && lengthOf(ref) < n) ref = nullptr;
     const dvec *time = FindPlotVariable("time", index);
     double result;
     if (KindBits(WindowList[index]) & akOperatingPoint) {
@@ -141,8 +133,7 @@ void retitle(HWND window, const char *prefix)
     GetWindowText(window, old, sizeof old);
     const char *number = std::strchr(old, '(');
     std::string title = std::string(prefix) + (number ? number : "");
-    if (title != old)
-        SetWindowText(window, title.c_str());
+    if (title != old) SetWindowText(window, title.c_str());
 }
 
 void centredText(HDC dc, HDC measure, HFONT font, const std::string &text, int width, int y)
@@ -151,8 +142,7 @@ void centredText(HDC dc, HDC measure, HFONT font, const std::string &text, int w
     HGDIOBJ oldMeasure = measure != dc ? SelectObject(measure, font) : nullptr;
     SIZE size{};
     GetTextExtentPoint(measure, text.c_str(), (int)text.size(), &size);
-    if (measure != dc)
-        SelectObject(measure, oldMeasure);
+    if (measure != dc) SelectObject(measure, oldMeasure);
     TextOut(dc, (width - size.cx) / 2, y, text.c_str(), (int)text.size());
     SelectObject(dc, old);
 }
@@ -162,8 +152,7 @@ void centredText(HDC dc, HDC measure, HFONT font, const std::string &text, int w
 void DisplayOpValue(HDC dc, int metafile, int print)
 {
     int op = AnalysisWindowIndex(0, akOperatingPoint);
-    if (op < 0)
-        return;
+    if (op < 0) return;
     int source = op, tran = AnalysisWindowIndex(0, akTransient);
     const char *prefix = "OP ";
     bool rms = false;
@@ -175,11 +164,9 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     const PlotWindow &rec = WindowList[op];
     HWND window = rec.window;
     retitle(window, prefix);
-    if (!rec.traces)
-        return;
+    if (!rec.traces) return;
     const dvec *v = FindPlotVariable(rec.traces->name, source);
-    if (!v)
-        return;
+    if (!v) return;
     const dvec *ref = nullptr;
     std::string refText = "(Not Used)";
     if (IsVoltage(v)) {
@@ -192,7 +179,8 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     RECT client;
     GetClientRect(window, &client);
     bool plain = print && !PrintColor;
-    HBRUSH brush = CreateSolidBrush(plain ? RGB(255, 255, 255) : RGBColor(DefinedColors[ciWaveBkgnd]));
+    HBRUSH brush =
+        CreateSolidBrush(plain ? RGB(255, 255, 255) : RGBColor(DefinedColors[ciWaveBkgnd]));
     FillRect(dc, &client, brush);
     DeleteObject(brush);
     char number[40];
@@ -202,9 +190,7 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, plain ? RGB(0, 0, 0) : RGBColor(DefinedColors[ciWaveText]));
     centredText(dc, measure, OpFont, std::string(number) + (unit ? unit : ""), client.right, 0);
-    if (!plain)
-        SetTextColor(dc, RGBColor(DefinedColors[ciSelect]));
+    if (!plain) SetTextColor(dc, RGBColor(DefinedColors[ciSelect]));
     centredText(dc, measure, PlotFont, "Ref=" + refText, client.right, client.bottom / 2 + 2);
-    if (metafile)
-        ReleaseDC(window, measure);
+    if (metafile) ReleaseDC(window, measure);
 }

@@ -17,13 +17,25 @@ namespace {
 constexpr int kItemChars = 34;
 constexpr int kBottomSlack = 7;
 
-HWND frame() { return ModelFrameWindow(); }
+HWND frame()
+{
+    return ModelFrameWindow();
+}
 
-HWND waveWindowShown() { return Waves ? ModelHooks.digital.waveWindow() : nullptr; }
+HWND waveWindowShown()
+{
+    return Waves ? ModelHooks.digital.waveWindow() : nullptr;
+}
 
-bool isOp(const PlotWindow &rec) { return KindBits(rec) & akOperatingPoint; }
+bool isOp(const PlotWindow &rec)
+{
+    return KindBits(rec) & akOperatingPoint;
+}
 
-bool shown(const PlotWindow &rec) { return rec.window && (KindBits(rec) & akVisible); }
+bool shown(const PlotWindow &rec)
+{
+    return rec.window && (KindBits(rec) & akVisible);
+}
 
 // The frame's client area below the toolbar, in its client coordinates.
 RECT workArea()
@@ -57,8 +69,7 @@ void placeOpWindow(HWND window, const RECT &work)
 
 void raise(HWND window)
 {
-    if (!IsWindowVisible(window))
-        ShowWindow(window, SW_SHOW);
+    if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOW);
     BringWindowToTop(window);
     SendMessage(window, WM_NCACTIVATE, 1, 0);
 }
@@ -69,8 +80,7 @@ int VisibleAnalogPlotWindows(int withoutOp)
 {
     int n = 0;
     for (const PlotWindow &rec : WindowList)
-        if (shown(rec) && !(withoutOp && isOp(rec)))
-            n++;
+        if (shown(rec) && !(withoutOp && isOp(rec))) n++;
     return n;
 }
 
@@ -82,31 +92,27 @@ void TileWindows()
 {
     HWND circuit = ModelCircuitWindow(), wave = waveWindowShown();
     int count = VisibleAnalogPlotWindows(1) + (circuit ? 1 : 0) + (wave ? 1 : 0);
-    if (count < 1)
-        return;
+    if (count < 1) return;
     RECT work = workArea();
     int width = work.right - work.left, height = work.bottom - work.top;
     int rows = count / 2 + count % 2;
     if (count == 1) {
         HWND only = circuit ? circuit : wave;
         for (const PlotWindow &rec : WindowList)
-            if (!only && shown(rec) && !isOp(rec))
-                only = rec.window;
+            if (!only && shown(rec) && !isOp(rec)) only = rec.window;
         place(only, work.left, work.top, width, height);
         for (const PlotWindow &rec : WindowList)
-            if (shown(rec) && isOp(rec))
-                placeOpWindow(rec.window, work);
+            if (shown(rec) && isOp(rec)) placeOpWindow(rec.window, work);
         return;
     }
     int columnWidth = count == 2 ? width : width / 2;
     int firstHeight = count == 2 ? height / 2 : height / (count / 2);
     int secondHeight = count == 2 ? height / 2 : height / rows;
     if (wave) {
-        int waveHeight = GetSystemMetrics(SM_CYCAPTION) + 15 +
-                         26 * (int)ModelHooks.digital.scopeRecordCount();
+        int waveHeight =
+            GetSystemMetrics(SM_CYCAPTION) + 15 + 26 * (int)ModelHooks.digital.scopeRecordCount();
         place(wave, work.left, work.bottom - waveHeight, columnWidth, waveHeight);
-        if (circuit)
-            place(circuit, work.left, work.top, columnWidth, height - waveHeight);
+        if (circuit) place(circuit, work.left, work.top, columnWidth, height - waveHeight);
         return;
     }
     int x = work.left, y = work.top, h = firstHeight;
@@ -116,8 +122,7 @@ void TileWindows()
         y += h;
     }
     for (const PlotWindow &rec : WindowList) {
-        if (!shown(rec))
-            continue;
+        if (!shown(rec)) continue;
         if (isOp(rec)) {
             placeOpWindow(rec.window, work);
             continue;
@@ -140,8 +145,7 @@ void TileWindows()
 void CascadeWindows()
 {
     HWND circuit = ModelCircuitWindow();
-    if (!circuit)
-        return;
+    if (!circuit) return;
     HWND wave = waveWindowShown();
     int count = VisibleAnalogPlotWindows(1) + 1 + (wave ? 1 : 0);
     RECT work = workArea();
@@ -168,8 +172,7 @@ void CascadeWindows()
     int current = PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows ? PlotWindowIndex : -1;
     for (int i = 0; i < kPlotWindows; i++) {
         const PlotWindow &rec = WindowList[i];
-        if (!shown(rec) || i == current)
-            continue;
+        if (!shown(rec) || i == current) continue;
         if (isOp(rec)) {
             placeOpWindow(rec.window, work);
             BringWindowToTop(rec.window);
@@ -196,13 +199,11 @@ void SelectAnalogWindow(int id)
     HWND f = frame();
     HMENU bar = f ? GetMenu(f) : nullptr;
     char item[kItemChars + 1] = "";
-    if (bar)
-        GetMenuString(bar, (UINT)id, item, sizeof item, MF_BYCOMMAND);
+    if (bar) GetMenuString(bar, (UINT)id, item, sizeof item, MF_BYCOMMAND);
     const char *text = item;
     while (*text && !std::isalpha((unsigned char)*text))
         text++;
-    if (!*text)
-        text = item;
+    if (!*text) text = item;
     char name[kItemChars + 1];
     std::strncpy(name, text, kItemChars);
     name[kItemChars] = 0;

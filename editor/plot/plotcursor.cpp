@@ -18,14 +18,19 @@
 
 namespace {
 
-bool isX(int k) { return k == kCursorXa || k == kCursorXb; }
+bool isX(int k)
+{
+    return k == kCursorXa || k == kCursorXb;
+}
 
-bool validCursor(int k) { return k >= kCursorXa && k <= kCursorYb; }
+bool validCursor(int k)
+{
+    return k >= kCursorXa && k <= kCursorYb;
+}
 
 PlotWindow *recordOf(int index)
 {
-    if (index < 0 || index >= kPlotWindows || !WindowList[index].window)
-        return nullptr;
+    if (index < 0 || index >= kPlotWindows || !WindowList[index].window) return nullptr;
     return &WindowList[index];
 }
 
@@ -56,21 +61,26 @@ double &valueOf(PlotWindow &rec, int k)
     }
 }
 
-COLORREF background() { return RGBColor(DefinedColors[ciWaveBkgnd]); }
+COLORREF background()
+{
+    return RGBColor(DefinedColors[ciWaveBkgnd]);
+}
 
 // The pixels of cursor values. A value taken from a pixel must map back onto
 // that pixel, but the mapping truncates and the value's last bit can put it
 // just short: values are moved on by a millionth of a pixel first.
 constexpr double kNudge = 1e-6;
 
-double zoomOf(int16_t zoom) { return zoom > 0 ? zoom / 100.0 : 1.0; }
+double zoomOf(int16_t zoom)
+{
+    return zoom > 0 ? zoom / 100.0 : 1.0;
+}
 
 // v moved on by a millionth of a pixel of its axis.
 double nudged(double v, bool log, int cell, double perPixel, int16_t zoom)
 {
     double z = zoomOf(zoom);
-    if (log)
-        return v * std::pow(10.0, kNudge / (std::max(cell, 1) * z));
+    if (log) return v * std::pow(10.0, kNudge / (std::max(cell, 1) * z));
     return v + kNudge * (perPixel != 0 ? perPixel : 1) / z;
 }
 
@@ -97,7 +107,7 @@ struct Readout {
 };
 
 constexpr Readout kReadouts[] = {
-    {"", 0, 0},      {"Xa:", 0, 0},  {"Xb:", 0, 1}, {"Ya:", 1, 0}, {"Yb:", 1, 1},
+    {"", 0, 0},     {"Xa:", 0, 0},  {"Xb:", 0, 1}, {"Ya:", 1, 0}, {"Yb:", 1, 1},
     {"a-b:", 0, 2}, {"a-b:", 1, 2}, {"X:", 2, 1},  {"Y:", 2, 2},
 };
 
@@ -123,10 +133,8 @@ double readoutValue(const PlotWindow &rec, int n)
 
 COLORREF readoutColour(const PlotWindow &rec, int n)
 {
-    if (n <= 4 && n == rec.activeCursor)
-        return RGBColor(DefinedColors[ciSelect]);
-    if (n >= 7)
-        return RGBColor(rec.selectedTrace->color);
+    if (n <= 4 && n == rec.activeCursor) return RGBColor(DefinedColors[ciSelect]);
+    if (n >= 7) return RGBColor(rec.selectedTrace->color);
     return RGBColor(DefinedColors[ciWaveText]);
 }
 
@@ -142,8 +150,7 @@ int plotTextWidth(HDC dc, const char *text)
 // picture.
 int measuredWidth(HWND window, HDC dc, const char *text, int metafile)
 {
-    if (!metafile)
-        return plotTextWidth(dc, text);
+    if (!metafile) return plotTextWidth(dc, text);
     HDC screen = GetDC(window);
     HGDIOBJ old = SelectObject(screen, PlotFont);
     int width = plotTextWidth(screen, text);
@@ -191,11 +198,9 @@ struct CursorColours {
 
 CursorColours cursorColours(const PlotWindow &rec, int k, int mode, int print)
 {
-    if (mode == 22)
-        return CursorColours{background(), background(), background(), 1, 0};
+    if (mode == 22) return CursorColours{background(), background(), background(), 1, 0};
     bool colour = print ? PrintColor != 0 : fColor != 0;
-    if (!colour)
-        return CursorColours{RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), 0, 1};
+    if (!colour) return CursorColours{RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), 0, 1};
     ColorItem item = k == rec.activeCursor && !print ? ciSelect
                      : isX(k)                        ? ciWaveXCursor
                                                      : ciWaveYCursor;
@@ -209,7 +214,10 @@ CursorColours cursorColours(const PlotWindow &rec, int k, int mode, int print)
  * Geometry
  * ------------------------------------------------------------------------- */
 
-int32_t CursorLineBit(int k) { return validCursor(k) ? vmLineXa << (k - 1) : 0; }
+int32_t CursorLineBit(int k)
+{
+    return validCursor(k) ? vmLineXa << (k - 1) : 0;
+}
 
 void GetCursorRect(int index, int k, RECT *line, RECT *handle)
 {
@@ -233,13 +241,11 @@ void GetCursorRect(int index, int k, RECT *line, RECT *handle)
 int IsCursorAtPoint(HWND window, POINT point)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !hasPlot(WindowList[index]))
-        return 0;
+    if (index < 0 || !hasPlot(WindowList[index])) return 0;
     for (int k = kCursorXa; k <= kCursorYb; k++) {
         RECT line, handle;
         GetCursorRect(index, k, &line, &handle);
-        if (PtInRect(&handle, point))
-            return k;
+        if (PtInRect(&handle, point)) return k;
     }
     return 0;
 }
@@ -247,8 +253,7 @@ int IsCursorAtPoint(HWND window, POINT point)
 void InvalCursor(int k, int index, int validate)
 {
     PlotWindow *rec = recordOf(index);
-    if (!rec || !validCursor(k))
-        return;
+    if (!rec || !validCursor(k)) return;
     RECT line, handle;
     GetCursorRect(index, k, &line, &handle);
     for (const RECT *r : {&line, &handle}) {
@@ -274,16 +279,13 @@ void InvalCursor(int k, int index, int validate)
 void DrawCursor(HDC dc, HWND window, int k, int mode, int line, int print)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !validCursor(k) || !hasPlot(WindowList[index]))
-        return;
+    if (index < 0 || !validCursor(k) || !hasPlot(WindowList[index])) return;
     PlotWindow &rec = WindowList[index];
     int l = rec.plotLeft, r = rec.plotRight, t = rec.plotTop, b = rec.plotBottom;
     POINT p = pointOf(rec, k);
-    if (isX(k) ? p.x < l || p.x > r : p.y < t || p.y > b)
-        return;
+    if (isX(k) ? p.x < l || p.x > r : p.y < t || p.y > b) return;
     bool own = !dc;
-    if (own)
-        dc = GetDC(window);
+    if (own) dc = GetDC(window);
     int saved = SaveDC(dc);
     CursorColours c = cursorColours(rec, k, mode, print);
     HPEN pen = CreatePen(PS_SOLID, c.penWidth, c.pen);
@@ -312,15 +314,13 @@ void DrawCursor(HDC dc, HWND window, int k, int mode, int line, int print)
     RestoreDC(dc, saved);
     DeleteObject(pen);
     DeleteObject(brush);
-    if (own)
-        ReleaseDC(window, dc);
+    if (own) ReleaseDC(window, dc);
 }
 
 void DrawCursors(HDC dc, HWND window, int mode, int print)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0)
-        return;
+    if (index < 0) return;
     for (int k = kCursorYb; k >= kCursorXa; k--)
         DrawCursor(dc, window, k, mode, (WindowList[index].windowFlags & CursorLineBit(k)) != 0,
                    print);
@@ -329,11 +329,9 @@ void DrawCursors(HDC dc, HWND window, int mode, int print)
 void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafile)
 {
     PlotWindow *rec = recordOf(index);
-    if (!rec || n < 1 || n > 8 || !hasPlot(*rec) || (n >= 7 && !rec->selectedTrace))
-        return;
+    if (!rec || n < 1 || n > 8 || !hasPlot(*rec) || (n >= 7 && !rec->selectedTrace)) return;
     bool own = !dc;
-    if (own)
-        dc = GetDC(rec->window);
+    if (own) dc = GetDC(rec->window);
     int saved = SaveDC(dc);
     SelectObject(dc, PlotFont);
     // Erasing covers the text's cells, so nothing of smoothed glyphs stays.
@@ -351,15 +349,13 @@ void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafi
         char text[48];
         std::snprintf(text, sizeof text, "%s%s", readout.label, value);
         TextOut(dc, x, y, text, (int)std::strlen(text));
-        if (n >= 7)
-            TextOut(dc, x0, y, "Offsets", 7);
+        if (n >= 7) TextOut(dc, x0, y, "Offsets", 7);
     } else {
         x += measuredWidth(rec->window, dc, readout.label, metafile);
         TextOut(dc, x, y, value, (int)std::strlen(value));
     }
     RestoreDC(dc, saved);
-    if (own)
-        ReleaseDC(rec->window, dc);
+    if (own) ReleaseDC(rec->window, dc);
 }
 
 /* ---------------------------------------------------------------------------
@@ -368,8 +364,7 @@ void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafi
 
 void SetPlotCursorByValue(PlotWindow &rec)
 {
-    if (!hasPlot(rec))
-        return;
+    if (!hasPlot(rec)) return;
     UpdatePanFromFractions(rec);
     int l = rec.plotLeft, r = rec.plotRight, t = rec.plotTop, b = rec.plotBottom;
     auto atX = [&](double v) { return (LONG)std::clamp(cursorX(rec, v), (double)l, (double)r); };
@@ -383,8 +378,7 @@ void SetPlotCursorByValue(PlotWindow &rec)
 void SetTheCursorValues(int index)
 {
     PlotWindow *rec = recordOf(index);
-    if (!rec || !hasPlot(*rec))
-        return;
+    if (!rec || !hasPlot(*rec)) return;
     UpdatePanFromFractions(*rec);
     int l = rec->plotLeft, r = rec->plotRight, t = rec->plotTop, b = rec->plotBottom;
     // A cursor off the plot goes to its home edge and takes the edge's value.
@@ -413,8 +407,7 @@ void SetTheCursorValues(int index)
 void UpdateACursorValue(int k, int index, int direction, int pixels)
 {
     PlotWindow *rec = recordOf(index);
-    if (!rec || !validCursor(k) || !hasPlot(*rec))
-        return;
+    if (!rec || !validCursor(k) || !hasPlot(*rec)) return;
     POINT &p = pointOf(*rec, k);
     double &value = valueOf(*rec, k);
     double old = value;
@@ -433,8 +426,7 @@ void UpdateACursorValue(int k, int index, int direction, int pixels)
         }
         // On a zoomed logarithmic axis one pixel may not reach the next
         // value: the cursor goes on until its value changes.
-        if (pixels == 0 || value != old || atEdge)
-            break;
+        if (pixels == 0 || value != old || atEdge) break;
     }
 }
 
@@ -446,10 +438,9 @@ bool PlotDragMove(HWND window, POINT *at)
 {
     MSG m;
     while (TrackMessage(&m, true)) {
-        bool up = m.message == WM_LBUTTONUP ||
-                  (m.message == WM_MOUSEMOVE && !(m.wParam & MK_LBUTTON));
-        if (!up && m.message != WM_MOUSEMOVE)
-            continue;
+        bool up =
+            m.message == WM_LBUTTONUP || (m.message == WM_MOUSEMOVE && !(m.wParam & MK_LBUTTON));
+        if (!up && m.message != WM_MOUSEMOVE) continue;
         *at = m.pt;
         ScreenToClient(window, at);
         return !up;
@@ -461,8 +452,7 @@ int MoveCursorAtPoint(HWND window, POINT point)
 {
     int k = IsCursorAtPoint(window, point);
     int index = DeterminePlotWindowIndex(window);
-    if (!k || index < 0)
-        return 0;
+    if (!k || index < 0) return 0;
     PlotWindow &rec = WindowList[index];
     int before = rec.activeCursor;
     rec.activeCursor = (int16_t)k;
@@ -491,8 +481,7 @@ int MoveCursorAtPoint(HWND window, POINT point)
         POINT &p = pointOf(rec, k);
         int moved = along(at) - along(last);
         last = at;
-        if (moved == 0)
-            continue;
+        if (moved == 0) continue;
         DrawCursor(nullptr, window, k, 1, line(k), 0);
         DrawCursorVal(index, nullptr, 22, k, 0, 0);
         DrawCursorVal(index, nullptr, 22, difference, 0, 0);
@@ -510,8 +499,7 @@ int MoveCursorAtPoint(HWND window, POINT point)
     ReleaseCapture();
     ShowCursor(TRUE);
     // A plain click on the active cursor's handle lets it go.
-    if (before == k && at.x == point.x && at.y == point.y)
-        rec.activeCursor = 0;
+    if (before == k && at.x == point.x && at.y == point.y) rec.activeCursor = 0;
     InvalCursor(k, index, 0);
     DrawCursorVal(index, nullptr, 22, k, 1, 0);
     DrawCursorVal(index, nullptr, 0, k, 1, 0);

@@ -27,10 +27,16 @@ constexpr int kLabelLine = 30;
 // Pixels beyond which a marker's place is not looked for.
 constexpr double kFar = 16000;
 
-int16_t background() { return DefinedColors[ciWaveBkgnd]; }
+int16_t background()
+{
+    return DefinedColors[ciWaveBkgnd];
+}
 
 // Black and white output: printing without colour, or a two-colour display.
-bool monochrome(int print) { return (print && !PrintColor) || !fColor; }
+bool monochrome(int print)
+{
+    return (print && !PrintColor) || !fColor;
+}
 
 /* ---------------------------------------------------------------------------
  * Missing vectors, reported after painting
@@ -42,8 +48,7 @@ bool reportPending[kPlotWindows];
 void noteBadTrace(const PlotWindow &rec, const TraceNode *trace)
 {
     int index = DeterminePlotWindowIndex(rec.window);
-    if (index < 0)
-        return;
+    if (index < 0) return;
     std::string key = std::to_string(index) + ":" + trace->name;
     if (std::find(reportedTraces.begin(), reportedTraces.end(), key) != reportedTraces.end())
         return;
@@ -64,8 +69,7 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, const RECT &r)
     const double q[4] = {x1 - r.left, r.right - x1, y1 - r.top, r.bottom - y1};
     for (int i = 0; i < 4; i++) {
         if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
+            if (q[i] < 0) return false;
             continue;
         }
         double t = q[i] / p[i];
@@ -73,8 +77,7 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, const RECT &r)
             t0 = std::max(t0, t);
         else
             t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
+        if (t0 > t1) return false;
     }
     double ax = x1 + t0 * dx, ay = y1 + t0 * dy;
     x2 = x1 + t1 * dx;
@@ -92,8 +95,7 @@ struct LineRuns {
 
     void flush()
     {
-        if (run.size() >= 2)
-            Polyline(dc, run.data(), (int)run.size());
+        if (run.size() >= 2) Polyline(dc, run.data(), (int)run.size());
         run.clear();
     }
     void add(POINT a, POINT b)
@@ -116,8 +118,7 @@ struct LineRuns {
             return;
         if (!inside(x1, y1) || !inside(x2, y2)) {
             // Far points can overflow the cut's arithmetic: such a piece is dropped.
-            if (!clipSegment(x1, y1, x2, y2, bounds) || !std::isfinite(x1 + y1 + x2 + y2))
-                return;
+            if (!clipSegment(x1, y1, x2, y2, bounds) || !std::isfinite(x1 + y1 + x2 + y2)) return;
         }
         add(POINT{(LONG)std::lround(x1), (LONG)std::lround(y1)},
             POINT{(LONG)std::lround(x2), (LONG)std::lround(y2)});
@@ -141,17 +142,14 @@ void tracePixels(const PlotWindow &rec, const TraceNode *trace, const std::vecto
 void drawLines(HDC dc, const PlotWindow &rec, const std::vector<double> &px,
                const std::vector<double> &py, bool sweep)
 {
-    LineRuns runs{dc, RECT{rec.plotLeft - 2, rec.plotTop - 2, rec.plotRight + 2,
-                           rec.plotBottom + 2},
-                  {}};
+    LineRuns runs{
+        dc, RECT{rec.plotLeft - 2, rec.plotTop - 2, rec.plotRight + 2, rec.plotBottom + 2}, {}};
     runs.run.reserve(std::min<size_t>(px.size(), 65536));
     for (size_t i = 0; i + 1 < px.size(); i++) {
         // An outer sweep starts its inner sweep again: no line goes back.
-        if (sweep && !(px[i + 1] > px[i]))
-            continue;
+        if (sweep && !(px[i + 1] > px[i])) continue;
         runs.segment(px[i], py[i], px[i + 1], py[i + 1]);
-        if (runs.run.size() >= 65536)
-            runs.flush();
+        if (runs.run.size() >= 65536) runs.flush();
     }
     runs.flush();
 }
@@ -164,17 +162,13 @@ void drawMarker(HDC dc, int shape, int x, int y, int half, HBRUSH open)
 {
     HGDIOBJ brush = SelectObject(dc, shape > 4 ? GetStockObject(BLACK_BRUSH) : (HGDIOBJ)open);
     switch ((shape - 1) % 4 + 1) {
-    case 1:
-        Ellipse(dc, x - half, y - half, x + half, y + half);
-        break;
+    case 1: Ellipse(dc, x - half, y - half, x + half, y + half); break;
     case 2: {
         POINT tri[3] = {{x, y - half}, {x + half, y + half}, {x - half, y + half}};
         Polygon(dc, tri, 3);
         break;
     }
-    case 3:
-        Rectangle(dc, x - half, y - half, x + half, y + half);
-        break;
+    case 3: Rectangle(dc, x - half, y - half, x + half, y + half); break;
     default: {
         POINT dia[4] = {{x, y - half}, {x + half, y}, {x, y + half}, {x - half, y}};
         Polygon(dc, dia, 4);
@@ -190,11 +184,9 @@ bool traceYAt(const std::vector<double> &px, const std::vector<double> &py, int 
 {
     for (size_t i = 0; i + 1 < px.size(); i++) {
         double a = px[i], b = px[i + 1];
-        if (x < std::min(a, b) || x > std::max(a, b))
-            continue;
+        if (x < std::min(a, b) || x > std::max(a, b)) continue;
         double v = a == b ? py[i] : py[i] + (x - a) * (py[i + 1] - py[i]) / (b - a);
-        if (!std::isfinite(v) || std::fabs(v) > kFar)
-            return false;
+        if (!std::isfinite(v) || std::fabs(v) > kFar) return false;
         *y = (int)std::ceil(v);
         return true;
     }
@@ -206,9 +198,9 @@ void drawMarkers(HDC dc, const PlotWindow &rec, const TraceNode *trace,
 {
     int w = PlotFontWidth, half = PlotFontWidth / 2;
     for (int m = 0; m < 4; m++) {
-        int x = rec.plotLeft + w / 2 + trace->lineNumber * w + m * (rec.plotRight - rec.plotLeft) / 4;
-        if (x >= rec.plotRight)
-            x = rec.plotRight - w / 2;
+        int x =
+            rec.plotLeft + w / 2 + trace->lineNumber * w + m * (rec.plotRight - rec.plotLeft) / 4;
+        if (x >= rec.plotRight) x = rec.plotRight - w / 2;
         int y;
         if (traceYAt(px, py, x, &y) && y >= rec.plotTop && y <= rec.plotBottom)
             drawMarker(dc, trace->lineNumber, x, y, half, open);
@@ -228,8 +220,9 @@ void drawLabel(HDC dc, const TraceNode *trace, int mode, int print, HPEN pen, HP
     HFONT font = CreateFontIndirect(&hFontDevices);
     HGDIOBJ oldFont = SelectObject(dc, font);
     COLORREF text = mode == 22 ? RGBColor(background())
-                    : print   ? RGB(0, 0, 0)
-                              : mono ? RGB(0, 0, 0) : RGBColor(trace->color);
+                    : print    ? RGB(0, 0, 0)
+                    : mono     ? RGB(0, 0, 0)
+                               : RGBColor(trace->color);
     SetTextColor(dc, text);
     SetBkColor(dc, RGBColor(background()));
     if (mode == 20 || mode == 22)
@@ -283,8 +276,7 @@ void drawGrid(HDC dc, const PlotWindow &rec, COLORREF colour)
         for (int d = 0; d < decades; d++)
             for (int k = 1; k <= 10; k++) {
                 double x = PlotXPixel(rec, k * rec.xMin * std::pow(10.0, d), rec.panX);
-                if (x > l && x < r)
-                    gridLine(dc, (int)x, b + 2, (int)x, t - 3, solidX, colour);
+                if (x > l && x < r) gridLine(dc, (int)x, b + 2, (int)x, t - 3, solidX, colour);
             }
     } else if (rec.cellX > 0) {
         for (int k = 1, x = l + rec.cellX; x <= r - rec.cellX; k++, x = l + k * rec.cellX) {
@@ -299,8 +291,7 @@ void drawGrid(HDC dc, const PlotWindow &rec, COLORREF colour)
         for (int d = 0; d < decades; d++)
             for (int k = 1; k <= 10; k++) {
                 double y = PlotYPixel(rec, k * rec.yMin * std::pow(10.0, d), rec.panY);
-                if (y > t && y < b)
-                    gridLine(dc, l, (int)y, r, (int)y, solidY, colour);
+                if (y > t && y < b) gridLine(dc, l, (int)y, r, (int)y, solidY, colour);
             }
     } else if (rec.cellY > 0) {
         for (int k = 1, y = b - rec.cellY; y >= t + rec.cellY; k++, y = b - k * rec.cellY) {
@@ -312,14 +303,16 @@ void drawGrid(HDC dc, const PlotWindow &rec, COLORREF colour)
     }
 }
 
-const char *orEmpty(const char *s) { return s ? s : ""; }
+const char *orEmpty(const char *s)
+{
+    return s ? s : "";
+}
 
 // A title with the axis's zoom after it when the axis is zoomed.
 std::string withZoom(const char *text, int16_t zoom)
 {
     std::string s = text;
-    if (zoom != 100)
-        ((s += ' ') += std::to_string(zoom)) += '%';
+    if (zoom != 100) ((s += ' ') += std::to_string(zoom)) += '%';
     return s;
 }
 
@@ -360,9 +353,8 @@ std::string yTitleText(PlotWindow &rec, int index)
         }
         const dvec *v = FindPlotVariable(rec.traces->name, index);
         rec.yTitle = orEmpty(v ? ft_typenames(v->v_type) : nullptr);
-        const char *unit = KindBits(rec) & akDecibelsY
-                               ? "dB"
-                               : orEmpty(v ? ft_typabbrev(v->v_type) : nullptr);
+        const char *unit =
+            KindBits(rec) & akDecibelsY ? "dB" : orEmpty(v ? ft_typabbrev(v->v_type) : nullptr);
         std::snprintf(text, sizeof text, "Y=%s(%s)", rec.yTitle, unit);
     }
     return withZoom(text, rec.zoomY);
@@ -412,12 +404,10 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
                   int print)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0)
-        return;
+    if (index < 0) return;
     PlotWindow &rec = WindowList[index];
     bool own = !dc;
-    if (own)
-        dc = GetDC(window);
+    if (own) dc = GetDC(window);
     int saved = SaveDC(dc);
     COLORREF bk = RGBColor(background());
     SetBkMode(dc, TRANSPARENT);
@@ -426,8 +416,7 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
     RECT client;
     GetClientRect(window, &client);
     bool op = KindBits(rec) & akOperatingPoint;
-    if (eraseAll)
-        FillRect(dc, &client, brush);
+    if (eraseAll) FillRect(dc, &client, brush);
     if (print) {
         Rectangle(dc, client.left, client.top, client.right + 5, client.bottom);
     } else if (update) {
@@ -449,8 +438,7 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
         HPEN gridPen = CreatePen(PS_SOLID, 0, gridColour);
         HGDIOBJ oldPen = SelectObject(dc, gridPen);
         Rectangle(dc, rec.plotLeft, rec.plotTop - 3, rec.plotRight, rec.plotBottom + 3);
-        if (rec.gridFlags & gfGrid)
-            drawGrid(dc, rec, gridColour);
+        if (rec.gridFlags & gfGrid) drawGrid(dc, rec, gridColour);
         SelectObject(dc, oldPen);
         DeleteObject(gridPen);
         for (int readout = 1; readout <= 6; readout++)
@@ -473,8 +461,7 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
     // Drawn on the window itself (not into a picture or a page): the drawing
     // area needs no paint.
     if (own) {
-        RECT area{client.left, client.top + (op ? 0 : PlotBarHeight), client.right,
-                  client.bottom};
+        RECT area{client.left, client.top + (op ? 0 : PlotBarHeight), client.right, client.bottom};
         ValidateRect(window, &area);
         ReleaseDC(window, dc);
     }
@@ -486,19 +473,17 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
 
 void PlotAVar(HDC dc, PlotWindow &rec, TraceNode *trace, int mode, int label, int print)
 {
-    if (!trace || !rec.shownPlot)
-        return;
+    if (!trace || !rec.shownPlot) return;
     bool own = !dc;
-    if (own)
-        dc = GetDC(rec.window);
+    if (own) dc = GetDC(rec.window);
     int saved = SaveDC(dc);
     UpdatePanFromFractions(rec);
     const dvec *scale = rec.shownPlot->pl_scale;
     bool sweep = scale && scale->v_name && std::strcmp(scale->v_name, "sweep") == 0;
     bool mono = monochrome(print);
     COLORREF colour = mode == 22 ? RGBColor(background())
-                      : mono    ? RGB(0, 0, 0)
-                                : RGBColor(trace->color);
+                      : mono     ? RGB(0, 0, 0)
+                                 : RGBColor(trace->color);
     int width = rec.gridFlags & gfBold ? (print ? 1 : 2) : 0;
     HPEN pen = CreatePen(std::clamp<int>(trace->penStyle, PS_SOLID, PS_DASHDOTDOT), width, colour);
     HPEN markerPen = CreatePen(PS_SOLID, 1, colour);
@@ -506,8 +491,7 @@ void PlotAVar(HDC dc, PlotWindow &rec, TraceNode *trace, int mode, int label, in
     SelectObject(dc, pen);
     SelectObject(dc, brush);
     SetROP2(dc, mode == 1 ? R2_NOTXORPEN : R2_COPYPEN);
-    if (label)
-        drawLabel(dc, trace, mode, print, pen, markerPen, brush);
+    if (label) drawLabel(dc, trace, mode, print, pen, markerPen, brush);
     const dvec *v = PlotVectorNamed(rec.shownPlot, trace->name);
     if (!v) {
         // Never a message box while painting: the window reports it afterwards.
@@ -529,8 +513,7 @@ void PlotAVar(HDC dc, PlotWindow &rec, TraceNode *trace, int mode, int label, in
     DeleteObject(pen);
     DeleteObject(markerPen);
     DeleteObject(brush);
-    if (own)
-        ReleaseDC(rec.window, dc);
+    if (own) ReleaseDC(rec.window, dc);
 }
 
 /* ---------------------------------------------------------------------------
@@ -544,8 +527,7 @@ void GetNextPlotLine(const TraceNode *traces, TraceNode *trace)
     static const int16_t kStyles[] = {PS_SOLID, PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
     auto taken = [traces](int16_t colour, int16_t style) {
         for (const TraceNode *t = traces; t; t = t->next)
-            if (t->color == colour && t->penStyle == style)
-                return true;
+            if (t->color == colour && t->penStyle == style) return true;
         return false;
     };
     int16_t bk = background();
@@ -558,8 +540,7 @@ void GetNextPlotLine(const TraceNode *traces, TraceNode *trace)
                 found = true;
                 break;
             }
-        if (found)
-            break;
+        if (found) break;
     }
     if (!found) {
         trace->color = bk == ccBlack ? ccWhite : ccBlack;
@@ -570,8 +551,7 @@ void GetNextPlotLine(const TraceNode *traces, TraceNode *trace)
         bool used = false;
         for (const TraceNode *t = traces; t && !used; t = t->next)
             used = t->lineNumber == n;
-        if (!used)
-            number = n;
+        if (!used) number = n;
     }
     trace->lineNumber = number ? number : (int16_t)(nextLineNumber + 1);
     nextLineNumber = (int16_t)((nextLineNumber + 1) % 8);
@@ -584,8 +564,7 @@ void GetNextPlotLine(const TraceNode *traces, TraceNode *trace)
 void ReportBadTraces(HWND window)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !reportPending[index])
-        return;
+    if (index < 0 || !reportPending[index]) return;
     reportPending[index] = false;
     MessageBox(window, kInvalidVariable, nullptr, MB_OK);
 }

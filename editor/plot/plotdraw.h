@@ -16,8 +16,8 @@ constexpr const char *kInvalidVariable = "Invalid variable, unable to plot";
 
 // Draws a plot window: with a null context its own is taken. eraseAll fills
 // the whole client area first; metafile and print say where it goes.
-void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int reserved, int eraseAll,
-                  int metafile, int print);
+void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int reserved, int eraseAll, int metafile,
+                  int print);
 // Draws one trace and, with label set, its label. Modes: 0 normal, 1
 // exclusive-or, 20 label framed (the selected trace), 22 erase.
 void PlotAVar(HDC dc, PlotWindow &rec, TraceNode *trace, int mode, int label, int print);

@@ -11,7 +11,10 @@ namespace {
 
 constexpr int16_t kMaxZoom = 9999;
 
-int16_t handleWord(HWND h) { return (int16_t)(uint16_t)(uintptr_t)h; }
+int16_t handleWord(HWND h)
+{
+    return (int16_t)(uint16_t)(uintptr_t)h;
+}
 
 void putRect(uint8_t *p, const RECT &r)
 {
@@ -32,11 +35,20 @@ void putPoint(uint8_t *p, const POINT &pt)
     putI16(p + 2, (int16_t)pt.y);
 }
 
-POINT getPoint(const uint8_t *p) { return POINT{getI16(p), getI16(p + 2)}; }
+POINT getPoint(const uint8_t *p)
+{
+    return POINT{getI16(p), getI16(p + 2)};
+}
 
-int16_t checkedZoom(int16_t zoom) { return zoom >= 1 && zoom <= kMaxZoom ? zoom : 100; }
+int16_t checkedZoom(int16_t zoom)
+{
+    return zoom >= 1 && zoom <= kMaxZoom ? zoom : 100;
+}
 
-double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+double finiteOrZero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
 
 } // namespace
 
@@ -60,8 +72,8 @@ void EncodePlotWindow(const PlotWindow &rec, uint8_t image[kPlotWindowSize])
     putPoint(image + 62, rec.cursorYb);
     putI16(image + 66, rec.refX);
     putI16(image + 68, rec.refY);
-    const double values[] = {rec.valueXa, rec.valueXb, rec.valueYa, rec.valueYb,
-                             rec.spanX,   rec.spanY};
+    const double values[] = {rec.valueXa, rec.valueXb, rec.valueYa,
+                             rec.valueYb, rec.spanX,   rec.spanY};
     for (int i = 0; i < 6; i++)
         putF64(image + 70 + 8 * i, values[i]);
     putI16(image + 126, rec.gridFlags);
@@ -111,8 +123,7 @@ void DecodePlotWindow(const uint8_t image[kPlotWindowSize], PlotWindow &rec)
 
 bool ReadShadowRecord(int index, PlotWindow &rec)
 {
-    if (index < 0 || index >= kPlotWindows)
-        return false;
+    if (index < 0 || index >= kPlotWindows) return false;
     DecodePlotWindow(WindowListShadow[index].image, rec);
     return true;
 }
@@ -121,10 +132,8 @@ RECT ScreenRectOf(const RECT &saved)
 {
     int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     int w = saved.right - saved.left, h = saved.bottom - saved.top;
-    if (w <= 0)
-        w = GetSystemMetrics(SM_CXFULLSCREEN) * 2 / 3;
-    if (h <= 0)
-        h = GetSystemMetrics(SM_CYFULLSCREEN) * 2 / 3;
+    if (w <= 0) w = GetSystemMetrics(SM_CXFULLSCREEN) * 2 / 3;
+    if (h <= 0) h = GetSystemMetrics(SM_CYFULLSCREEN) * 2 / 3;
     w = std::clamp(w, 0, screenW);
     h = std::clamp(h, 0, screenH);
     int left = std::clamp((int)saved.left, 0, screenW - w);

@@ -26,7 +26,10 @@ int arrowKeyStep = 1;
 // The active cursor's rectangles at the fresh press, repainted at release.
 RECT keyLine, keyHandle;
 
-HWND frame() { return ModelFrameWindow(); }
+HWND frame()
+{
+    return ModelFrameWindow();
+}
 
 RECT plotRect(const PlotWindow &rec)
 {
@@ -54,7 +57,10 @@ int keyWindowIndex(HWND window)
     return index;
 }
 
-bool lineOf(const PlotWindow &rec, int k) { return (rec.windowFlags & CursorLineBit(k)) != 0; }
+bool lineOf(const PlotWindow &rec, int k)
+{
+    return (rec.windowFlags & CursorLineBit(k)) != 0;
+}
 
 // Redraws a trace in the background colour and then as it is drawn.
 void redrawTrace(HDC dc, PlotWindow &rec, TraceNode *trace)
@@ -76,8 +82,7 @@ void offsetReadouts(int index, HDC dc, int mode)
 TraceNode *labelAt(const PlotWindow &rec, POINT p)
 {
     for (TraceNode *t = rec.traces; t; t = t->next)
-        if (PtInRect(&t->labelRect, p))
-            return t;
+        if (PtInRect(&t->labelRect, p)) return t;
     return nullptr;
 }
 
@@ -132,8 +137,7 @@ void zoomInto(int index, RECT frameRect)
     double zx = rec.zoomX / 100.0, zy = rec.zoomY / 100.0;
     int across = (int)std::trunc((r.right - r.left) / zx);
     int down = (int)std::trunc((r.bottom - r.top) / zy);
-    if (across == 0 || down == 0)
-        return;
+    if (across == 0 || down == 0) return;
     // The frame in pixels of the unzoomed plot.
     int x0 = (int)std::trunc(l + (r.left - l) / zx + rec.panX);
     int y0 = (int)std::trunc(b - (b - r.top) / zy - rec.panY);
@@ -204,8 +208,7 @@ void keyOnCursor(int index, UINT message, WPARAM key)
 int TrackVar(HWND window, TraceNode *trace, POINT point)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !trace || !inPlot(WindowList[index], point))
-        return 0;
+    if (index < 0 || !trace || !inPlot(WindowList[index], point)) return 0;
     PlotWindow &rec = WindowList[index];
     HDC dc = GetDC(window);
     ShowCursor(FALSE);
@@ -220,16 +223,13 @@ int TrackVar(HWND window, TraceNode *trace, POINT point)
     SetCapture(window);
     for (POINT at; PlotDragMove(window, &at);) {
         ClientToScreen(window, &at);
-        if (at.x == last.x && at.y == last.y)
-            continue;
+        if (at.x == last.x && at.y == last.y) continue;
         PlotAVar(dc, rec, trace, 1, 0, 0);
         runX += at.x - last.x;
         runY -= at.y - last.y;
         // On a logarithmic axis a trace never goes below its own place.
-        if ((rec.gridFlags & gfLogX) && runX < 0)
-            runX = 0;
-        if ((rec.gridFlags & gfLogY) && runY < 0)
-            runY = 0;
+        if ((rec.gridFlags & gfLogX) && runX < 0) runX = 0;
+        if ((rec.gridFlags & gfLogY) && runY < 0) runY = 0;
         runX = std::clamp(runX, -32768, 32767);
         runY = std::clamp(runY, -32768, 32767);
         if (runX != trace->offsetX) {
@@ -278,8 +278,8 @@ void DrawPlotZoomRect(HWND window, RECT *frameRect, POINT start)
     RestoreDC(dc, saved);
     DeleteObject(pen);
     ReleaseDC(window, dc);
-    *frameRect = RECT{std::min(start.x, end.x), std::min(start.y, end.y),
-                      std::max(start.x, end.x), std::max(start.y, end.y)};
+    *frameRect = RECT{std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x),
+                      std::max(start.y, end.y)};
 }
 
 /* ---------------------------------------------------------------------------
@@ -289,21 +289,16 @@ void DrawPlotZoomRect(HWND window, RECT *frameRect, POINT start)
 void PlotLeftButtonDown(HWND window, POINT point)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0)
-        return;
-    if (!frame() || GetWindow(frame(), GW_CHILD) != window)
-        SelectPlotWindow(window);
+    if (index < 0) return;
+    if (!frame() || GetWindow(frame(), GW_CHILD) != window) SelectPlotWindow(window);
     PlotWindow &rec = WindowList[index];
-    if ((KindBits(rec) & akOperatingPoint) || !rec.window)
-        return;
+    if ((KindBits(rec) & akOperatingPoint) || !rec.window) return;
     if (TraceNode *trace = labelAt(rec, point)) {
         clickLabel(index, trace);
         return;
     }
-    if (rec.selectedTrace && TrackVar(window, rec.selectedTrace, point))
-        return;
-    if (MoveCursorAtPoint(window, point))
-        return;
+    if (rec.selectedTrace && TrackVar(window, rec.selectedTrace, point)) return;
+    if (MoveCursorAtPoint(window, point)) return;
     RECT zoom;
     DrawPlotZoomRect(window, &zoom, point);
     zoomInto(index, zoom);
@@ -312,8 +307,7 @@ void PlotLeftButtonDown(HWND window, POINT point)
 void PlotDoubleClick(HWND window, POINT point)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0)
-        return;
+    if (index < 0) return;
     PlotWindow &rec = WindowList[index];
     if (KindBits(rec) & akOperatingPoint) {
         BLD_ValueWindowDlgFunc(frame(), 0, 0, 0, 0);
@@ -326,8 +320,7 @@ void PlotDoubleClick(HWND window, POINT point)
         return;
     }
     TraceNode *trace = rec.selectedTrace;
-    if (!trace || !PtInRect(&trace->labelRect, point))
-        return;
+    if (!trace || !PtInRect(&trace->labelRect, point)) return;
     if (AnalogShell.selectColors(frame()) == IDOK && DefinedColors[ciWaveform] != trace->color) {
         trace->color = DefinedColors[ciWaveform];
         DrawAnalogProbes(nullptr, index, 0);
@@ -338,19 +331,16 @@ void PlotDoubleClick(HWND window, POINT point)
 int HandleKeyDown(HWND window, UINT message, WPARAM key, LPARAM data)
 {
     int index = keyWindowIndex(window);
-    if (index < 0 || !isArrow(key))
-        return 0;
+    if (index < 0 || !isArrow(key)) return 0;
     PlotWindow &rec = WindowList[index];
-    if (!rec.selectedTrace && !rec.activeCursor)
-        return 0;
+    if (!rec.selectedTrace && !rec.activeCursor) return 0;
     bool down = message == WM_KEYDOWN;
     bool fresh = !(data & (1L << 30));
     if (!rec.selectedTrace) {
         // A key along the other axis moves nothing; Up is passed on.
         bool x = rec.activeCursor == kCursorXa || rec.activeCursor == kCursorXb;
         bool along = x ? key == VK_LEFT || key == VK_RIGHT : key == VK_UP || key == VK_DOWN;
-        if (!along)
-            return x && key == VK_UP ? 0 : 1;
+        if (!along) return x && key == VK_UP ? 0 : 1;
     }
     if (down) {
         if (rec.selectedTrace) {

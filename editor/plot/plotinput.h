@@ -43,4 +43,3 @@ void PlotDoubleClick(HWND window, POINT point);
 
 #include "plot/plotset.h"
 #include "plot/probe.h"
-

@@ -24,18 +24,15 @@ int NumPlotWindows()
 {
     int n = 0;
     for (const PlotWindow &w : WindowList)
-        if (w.window)
-            n++;
+        if (w.window) n++;
     return n;
 }
 
 void ShowVisiblePlotWindows()
 {
-    if (!AnalogWaves)
-        return;
+    if (!AnalogWaves) return;
     for (const PlotWindow &w : WindowList)
-        if (w.window && ((w.windowFlags >> 16) & akVisible))
-            ShowWindow(w.window, SW_SHOW);
+        if (w.window && ((w.windowFlags >> 16) & akVisible)) ShowWindow(w.window, SW_SHOW);
     if (PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows &&
         WindowList[PlotWindowIndex].window) {
         HWND current = WindowList[PlotWindowIndex].window;
@@ -47,8 +44,7 @@ void ShowVisiblePlotWindows()
 void HidePlotWindows()
 {
     for (const PlotWindow &w : WindowList)
-        if (w.window)
-            ShowWindow(w.window, SW_HIDE);
+        if (w.window) ShowWindow(w.window, SW_HIDE);
 }
 
 /* ---------------------------------------------------------------------------
@@ -66,8 +62,7 @@ bool readResults(const char *raw)
     cp_err = std::fopen("raw.txt", "w");
     // Without raw.txt the plots are read all the same; the reader's messages
     // then go to a scratch file.
-    if (!cp_err)
-        cp_err = std::tmpfile();
+    if (!cp_err) cp_err = std::tmpfile();
     if (!cp_err) {
         cp_err = saved;
         return false;
@@ -82,8 +77,7 @@ bool readResults(const char *raw)
 
 int InitAnalogPlots()
 {
-    if (EmptyCircuit())
-        return 0;
+    if (EmptyCircuit()) return 0;
     char raw[kPathMax];
     GetFileWithNewExt(raw, ".RAW");
     ModelBeginWait();
@@ -100,7 +94,6 @@ int InitAnalogPlots()
         DisplayMessage(5128, MB_OK | MB_ICONEXCLAMATION, raw);
     else if (read && RawStatus == rawDamaged)
         DisplayMessage(5127, MB_OK | MB_ICONEXCLAMATION, raw);
-    if (!tPlot)
-        return 0;
+    if (!tPlot) return 0;
     return MakePlotWindows();
 }

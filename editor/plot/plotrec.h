@@ -31,13 +31,13 @@ constexpr int kTraceNameSize = 128;
 // One trace of a plot window; not stored in files.
 struct TraceNode {
     char name[kTraceNameSize]; // the vector shown
-    int16_t sheetX, sheetY; // where the probe was placed, world units
+    int16_t sheetX, sheetY;    // where the probe was placed, world units
     RECT labelRect;
     int16_t offsetX, offsetY;
-    int16_t color;          // ColorCode
-    int16_t penStyle;       // 0 solid .. 4 dash-dot-dot
+    int16_t color;    // ColorCode
+    int16_t penStyle; // 0 solid .. 4 dash-dot-dot
     int32_t reserved;
-    int16_t lineNumber;     // 1..8, marker shape in monochrome output
+    int16_t lineNumber; // 1..8, marker shape in monochrome output
     TraceNode *next;
 };
 
@@ -47,22 +47,22 @@ struct TraceNode {
 struct PlotWindow {
     HWND window;
     HWND settingsButton, restoreButton;
-    int32_t windowFlags;    // value modes and cursor lines low, AnalysisKind high
-    int16_t zoomX, zoomY;   // percent
-    int16_t panX, panY;     // pixels of the unzoomed plot
+    int32_t windowFlags;  // value modes and cursor lines low, AnalysisKind high
+    int16_t zoomX, zoomY; // percent
+    int16_t panX, panY;   // pixels of the unzoomed plot
     RECT lastPlotRect;
     plot *shownPlot;
-    dvec *reference;        // subtracted from voltage traces; null for ground
+    dvec *reference; // subtracted from voltage traces; null for ground
     RECT windowRect;
     ProbeNode *probes;
-    TraceNode *traces;      // newest first
+    TraceNode *traces; // newest first
     POINT cursorXa, cursorXb, cursorYa, cursorYb;
     int16_t refX, refY;
     double valueXa, valueXb, valueYa, valueYb;
     double spanX, spanY;
     const char *xTitle, *yTitle; // the axes' quantities, set while drawing
     int16_t gridFlags;
-    int16_t activeCursor;   // 1 Xa, 2 Xb, 3 Ya, 4 Yb, 0 none
+    int16_t activeCursor; // 1 Xa, 2 Xb, 3 Ya, 4 Yb, 0 none
     TraceNode *selectedTrace;
     double xMin, xMax, yMin, yMax;
     double yPerPixel, xPerPixel;

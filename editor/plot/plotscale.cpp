@@ -20,20 +20,20 @@ constexpr double kHuge = 3.4e38;
 
 int lengthOf(const dvec *v)
 {
-    if (!v || v->v_length <= 0)
-        return 0;
-    if (v->v_compdata || v->v_realdata)
-        return v->v_length;
+    if (!v || v->v_length <= 0) return 0;
+    if (v->v_compdata || v->v_realdata) return v->v_length;
     return 0;
 }
 
-bool isComplex(const dvec *v) { return v && v->v_compdata; }
+bool isComplex(const dvec *v)
+{
+    return v && v->v_compdata;
+}
 
 // Value i of a vector as a complex number (a real vector's imaginary part 0).
 complex valueAt(const dvec *v, int i)
 {
-    if (v->v_compdata)
-        return v->v_compdata[i];
+    if (v->v_compdata) return v->v_compdata[i];
     return complex{v->v_realdata[i], 0.0};
 }
 
@@ -45,10 +45,16 @@ const dvec *referenceFor(const PlotWindow &rec, const dvec *v)
 }
 
 // The whole-number part of a double, kept a double.
-double whole(double v) { return std::trunc(v); }
+double whole(double v)
+{
+    return std::trunc(v);
+}
 
 // A zoom of 0 or less (never set by the windows) counts as 100 %.
-double zoomFactor(int16_t zoom) { return zoom > 0 ? zoom / 100.0 : 1.0; }
+double zoomFactor(int16_t zoom)
+{
+    return zoom > 0 ? zoom / 100.0 : 1.0;
+}
 
 } // namespace
 
@@ -56,7 +62,10 @@ double zoomFactor(int16_t zoom) { return zoom > 0 ? zoom / 100.0 : 1.0; }
  * Values
  * ------------------------------------------------------------------------- */
 
-double logg10(double x) { return x > 0 ? std::log10(x) : 1.0; }
+double logg10(double x)
+{
+    return x > 0 ? std::log10(x) : 1.0;
+}
 
 double MagnitudeValue(const complex &c)
 {
@@ -71,8 +80,7 @@ double DecibelValue(const complex &c)
 
 int GetPhaseAngleList(const dvec *v, int count, double *out, int radians)
 {
-    if (!isComplex(v))
-        return 0;
+    if (!isComplex(v)) return 0;
     count = std::min(count, lengthOf(v));
     for (int i = 0; i < count; i++) {
         double a = std::atan2(v->v_compdata[i].cx_imag, v->v_compdata[i].cx_real);
@@ -117,8 +125,7 @@ int GetVarPlotValues(const PlotWindow &rec, const dvec *v, std::vector<double> &
 
 int GetTraceValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out)
 {
-    if (isComplex(v))
-        return GetVarPlotValues(rec, v, out);
+    if (isComplex(v)) return GetVarPlotValues(rec, v, out);
     int n = lengthOf(v);
     out.assign((size_t)n, 0.0);
     const dvec *ref = referenceFor(rec, v);
@@ -141,8 +148,7 @@ int GetXValues(const PlotWindow &rec, std::vector<double> &out)
     }
     if (rec.windowFlags & vmDecibelsX)
         for (double &v : out)
-            if (v != 0)
-                v = std::copysign(20.0 * std::log10(std::fabs(v)), v);
+            if (v != 0) v = std::copysign(20.0 * std::log10(std::fabs(v)), v);
     return n;
 }
 
@@ -157,11 +163,9 @@ int GetMinMax(int count, const double *values, double *min, double *max)
 
 dvec *PlotVectorNamed(const plot *p, const char *name)
 {
-    if (!p || !name)
-        return nullptr;
+    if (!p || !name) return nullptr;
     for (dvec *v = p->pl_dvecs; v; v = v->v_next)
-        if (v->v_name && std::strcmp(v->v_name, name) == 0)
-            return v;
+        if (v->v_name && std::strcmp(v->v_name, name) == 0) return v;
     return nullptr;
 }
 
@@ -188,8 +192,7 @@ void widenSingle(double *min, double *max)
 int16_t decades(double min, double max, bool exactPowers)
 {
     double r = max / min;
-    if (!(r >= 1))
-        return 1;
+    if (!(r >= 1)) return 1;
     double d = std::ceil(std::log10(exactPowers ? r - r / 1e10 : r));
     return (int16_t)std::clamp(d, 0.0, 32000.0);
 }
@@ -222,22 +225,17 @@ void GetMinMaxPlotVals(PlotWindow &rec, double *xMinOut, double *xMaxOut, double
         yMin -= margin;
         yMax += margin;
     }
-    if (xMin == xMax)
-        widenSingle(&xMin, &xMax);
+    if (xMin == xMax) widenSingle(&xMin, &xMax);
     LogYSteps = rec.gridFlags & gfLogY ? decades(yMin, yMax, false) : 6;
     LogXSteps = rec.gridFlags & gfLogX ? decades(xMin, xMax, true) : 6;
     rec.xMin = xMin;
     rec.xMax = xMax;
     rec.yMin = yMin;
     rec.yMax = yMax;
-    if (xMinOut)
-        *xMinOut = xMin;
-    if (xMaxOut)
-        *xMaxOut = xMax;
-    if (yMinOut)
-        *yMinOut = yMin;
-    if (yMaxOut)
-        *yMaxOut = yMax;
+    if (xMinOut) *xMinOut = xMin;
+    if (xMaxOut) *xMaxOut = xMax;
+    if (yMinOut) *yMinOut = yMin;
+    if (yMaxOut) *yMaxOut = yMax;
 }
 
 /* ---------------------------------------------------------------------------
@@ -256,17 +254,14 @@ void DetermineMinAndMaxForPlotRect(HWND window, int *left, int *right, int *top,
     *top = PlotFontHeight * 6 / 4 + 41;
     *bottom = client.bottom - 2 * tm.tmHeight;
     int minWidth = (int)(0.6 / ScreenXRes), minHeight = (int)(0.6 / ScreenYRes);
-    if (std::abs(*right - *left) < minWidth)
-        *right = *left + minWidth;
-    if (std::abs(*bottom - *top) < minHeight)
-        *bottom = *top + minHeight;
+    if (std::abs(*right - *left) < minWidth) *right = *left + minWidth;
+    if (std::abs(*bottom - *top) < minHeight) *bottom = *top + minHeight;
 }
 
 int GetThePlotInfoStruct(HWND window, PlotWindow &rec)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || (KindBits(rec) & akOperatingPoint))
-        return index;
+    if (index < 0 || (KindBits(rec) & akOperatingPoint)) return index;
     int l, r, t, b;
     DetermineMinAndMaxForPlotRect(window, &l, &r, &t, &b);
     GetMinMaxPlotVals(rec, nullptr, nullptr, nullptr, nullptr);
@@ -297,27 +292,22 @@ int GetThePlotInfoStruct(HWND window, PlotWindow &rec)
 int CanDisplayLogScale(const PlotWindow &rec, const char *name)
 {
     const plot *p = rec.shownPlot;
-    if (!p)
-        return 0;
+    if (!p) return 0;
     auto allPositive = [](const dvec *v) {
         int n = lengthOf(v);
         for (int i = 0; i < n; i++)
-            if (!(valueAt(v, i).cx_real > 0))
-                return false;
+            if (!(valueAt(v, i).cx_real > 0)) return false;
         return true;
     };
-    if (!name)
-        return allPositive(p->pl_scale) ? 0 : 2;
+    if (!name) return allPositive(p->pl_scale) ? 0 : 2;
     for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
-        if (v->v_name && std::strcmp(v->v_name, name) == 0 && !allPositive(v))
-            return 4;
+        if (v->v_name && std::strcmp(v->v_name, name) == 0 && !allPositive(v)) return 4;
     return 0;
 }
 
 void SetVarFlags(int index)
 {
-    if (index < 0 || index >= kPlotWindows)
-        return;
+    if (index < 0 || index >= kPlotWindows) return;
     PlotWindow &rec = WindowList[index];
     bool yFailed = !rec.traces;
     for (const TraceNode *t = rec.traces; t && !yFailed; t = t->next)

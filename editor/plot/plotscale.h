@@ -45,7 +45,10 @@ enum : int16_t {
 extern int16_t LogXSteps, LogYSteps;
 
 // The high word of windowFlags: the AnalysisKind and state bits.
-inline int32_t KindBits(const PlotWindow &rec) { return (rec.windowFlags >> 16) & 0xFFFF; }
+inline int32_t KindBits(const PlotWindow &rec)
+{
+    return (rec.windowFlags >> 16) & 0xFFFF;
+}
 
 /* ---------------------------------------------------------------------------
  * Values
@@ -80,8 +83,7 @@ bool IsVoltage(const dvec *v);
 
 // The X and Y ranges of the window's traces into its plot information (and
 // the out values when given), with LogXSteps and LogYSteps.
-void GetMinMaxPlotVals(PlotWindow &rec, double *xMin, double *xMax, double *yMin,
-                       double *yMax);
+void GetMinMaxPlotVals(PlotWindow &rec, double *xMin, double *xMax, double *yMin, double *yMax);
 // The raw plot rectangle of a plot window, in its client coordinates.
 void DetermineMinAndMaxForPlotRect(HWND window, int *left, int *right, int *top, int *bottom);
 // The whole layout of a plot window into rec; the window's index, or -1 for

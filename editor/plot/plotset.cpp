@@ -28,14 +28,20 @@ PlotWindow *settingsWindow()
     return &WindowList[settingsIndex];
 }
 
-bool isOn(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool isOn(HWND dialog, int id)
+{
+    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
 
 void check(HWND dialog, int id, bool on)
 {
     CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+void enable(HWND dialog, int id, bool on)
+{
+    EnableWindow(GetDlgItem(dialog, id), on);
+}
 
 bool complexX(const PlotWindow &rec)
 {
@@ -49,22 +55,18 @@ struct AxisModes {
     int first;
     int32_t bits[6];
 };
-constexpr AxisModes kXModes = {psXMagnitude,
-                               {vmMagnitudeX, vmRealX, vmImagX, vmDecibelsX, vmPhaseX,
-                                vmPhaseX | vmRadiansX}};
-constexpr AxisModes kYModes = {psYMagnitude,
-                               {vmMagnitudeY, vmRealY, vmImagY, kDecibelsYBit, vmPhaseY,
-                                vmPhaseY | vmRadiansY}};
+constexpr AxisModes kXModes = {
+    psXMagnitude, {vmMagnitudeX, vmRealX, vmImagX, vmDecibelsX, vmPhaseX, vmPhaseX | vmRadiansX}};
+constexpr AxisModes kYModes = {
+    psYMagnitude, {vmMagnitudeY, vmRealY, vmImagY, kDecibelsYBit, vmPhaseY, vmPhaseY | vmRadiansY}};
 
 // The mode control of an axis shown by the flags: a phase only with a
 // complex X vector, then real, imaginary and decibels, else Magnitude.
 int modeOf(int32_t flags, bool complex, const AxisModes &a)
 {
-    if (complex && (flags & a.bits[4]))
-        return a.first + ((flags & a.bits[5] & ~a.bits[4]) ? 5 : 4);
+    if (complex && (flags & a.bits[4])) return a.first + ((flags & a.bits[5] & ~a.bits[4]) ? 5 : 4);
     for (int m = 1; m <= 3; m++)
-        if (flags & a.bits[m])
-            return a.first + m;
+        if (flags & a.bits[m]) return a.first + m;
     return a.first;
 }
 
@@ -78,16 +80,14 @@ int32_t bitsOf(int control, const AxisModes &a)
 void fillVectors(HWND dialog, const PlotWindow &rec)
 {
     const plot *p = rec.shownPlot;
-    if (!p)
-        return;
+    if (!p) return;
     int selected = -1, row = 0;
     for (const dvec *v = p->pl_dvecs; v; v = v->v_next, row++) {
-        SendDlgItemMessage(dialog, psXVector, CB_ADDSTRING, 0, (LPARAM)(v->v_name ? v->v_name : ""));
-        if (v == p->pl_scale)
-            selected = row;
+        SendDlgItemMessage(dialog, psXVector, CB_ADDSTRING, 0,
+                           (LPARAM)(v->v_name ? v->v_name : ""));
+        if (v == p->pl_scale) selected = row;
     }
-    if (selected >= 0)
-        SendDlgItemMessage(dialog, psXVector, CB_SETCURSEL, (WPARAM)selected, 0);
+    if (selected >= 0) SendDlgItemMessage(dialog, psXVector, CB_SETCURSEL, (WPARAM)selected, 0);
 }
 
 // An axis's linear and log buttons; a log axis that cannot be shown is
@@ -127,8 +127,7 @@ void startSettings(HWND dialog)
 int checkedOf(HWND dialog, int first, int last)
 {
     for (int id = first; id <= last; id++)
-        if (isOn(dialog, id))
-            return id;
+        if (isOn(dialog, id)) return id;
     return first;
 }
 
@@ -151,22 +150,18 @@ PlotSettings readSettings(HWND dialog)
 void takeXVector(HWND dialog, PlotWindow &rec)
 {
     LRESULT row = SendDlgItemMessage(dialog, psXVector, CB_GETCURSEL, 0, 0);
-    if (row == CB_ERR || !rec.shownPlot)
-        return;
+    if (row == CB_ERR || !rec.shownPlot) return;
     LRESULT length = SendDlgItemMessage(dialog, psXVector, CB_GETLBTEXTLEN, (WPARAM)row, 0);
-    if (length == CB_ERR)
-        return;
+    if (length == CB_ERR) return;
     std::vector<char> name((size_t)length + 1, 0);
     SendDlgItemMessage(dialog, psXVector, CB_GETLBTEXT, (WPARAM)row, (LPARAM)name.data());
-    if (dvec *v = PlotVectorNamed(rec.shownPlot, name.data()))
-        rec.shownPlot->pl_scale = v;
+    if (dvec *v = PlotVectorNamed(rec.shownPlot, name.data())) rec.shownPlot->pl_scale = v;
 }
 
 bool okSettings(HWND dialog)
 {
     PlotWindow *rec = settingsWindow();
-    if (!rec)
-        return true;
+    if (!rec) return true;
     PlotSettings s = readSettings(dialog);
     int32_t flags = SettingsWindowFlags(rec->windowFlags, s);
     if ((rec->windowFlags & vmDecibelsX) && !(flags & vmDecibelsX)) {
@@ -184,8 +179,8 @@ bool okSettings(HWND dialog)
     return true;
 }
 
-constexpr DialogWork kSettings = {nullptr, 0, startSettings, okSettings, nullptr, nullptr, nullptr,
-                                  nullptr};
+constexpr DialogWork kSettings = {nullptr, 0,       startSettings, okSettings,
+                                  nullptr, nullptr, nullptr,       nullptr};
 
 } // namespace
 
@@ -207,7 +202,10 @@ int16_t SettingsGridFlags(int16_t old, const PlotSettings &s)
     return (int16_t)flags;
 }
 
-double FromDecibels(double value) { return value != 0 ? std::pow(10.0, value / 20) : value; }
+double FromDecibels(double value)
+{
+    return value != 0 ? std::pow(10.0, value / 20) : value;
+}
 
 BOOL BLD_AnalogSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

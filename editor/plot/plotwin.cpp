@@ -36,7 +36,10 @@ constexpr int kSettingsId = 1, kRestoreId = 2;
 // digital waveform window's item shares the id of window 1.
 std::string itemTexts[kPlotWindows + 1];
 
-HWND frame() { return ModelFrameWindow(); }
+HWND frame()
+{
+    return ModelFrameWindow();
+}
 
 HMENU viewMenu()
 {
@@ -45,7 +48,10 @@ HMENU viewMenu()
     return bar ? GetSubMenu(bar, kViewMenu) : nullptr;
 }
 
-bool isOpWindow(const PlotWindow &rec) { return KindBits(rec) & akOperatingPoint; }
+bool isOpWindow(const PlotWindow &rec)
+{
+    return KindBits(rec) & akOperatingPoint;
+}
 
 void setKindBit(PlotWindow &rec, int32_t bit, bool on)
 {
@@ -65,10 +71,8 @@ void fillFont(LOGFONT &font, int height)
 
 void deleteFonts()
 {
-    if (PlotFont)
-        DeleteObject(PlotFont);
-    if (OpFont)
-        DeleteObject(OpFont);
+    if (PlotFont) DeleteObject(PlotFont);
+    if (OpFont) DeleteObject(OpFont);
     PlotFont = OpFont = nullptr;
 }
 
@@ -91,12 +95,9 @@ namespace {
 int32_t kindOfPlot(plot *p)
 {
     const char *name = p->pl_name ? p->pl_name : "";
-    if (strcasecmp(name, "Operating Point") == 0)
-        return akOperatingPoint;
-    if (strcasecmp(name, "Transient Analysis") == 0)
-        return akTransient;
-    if (strcasecmp(name, "AC Analysis") == 0)
-        return akAcSweep;
+    if (strcasecmp(name, "Operating Point") == 0) return akOperatingPoint;
+    if (strcasecmp(name, "Transient Analysis") == 0) return akTransient;
+    if (strcasecmp(name, "AC Analysis") == 0) return akAcSweep;
     if (strcasecmp(name, "DC transfer characteristic") == 0) {
         // The shorter title fits in the name's own buffer.
         std::strcpy(p->pl_name, "DC Analysis");
@@ -145,7 +146,10 @@ void placeCursors(PlotWindow &rec)
     BringWindowToTop(rec.window);
 }
 
-void reportNoWindow() { MessageBox(frame(), kPlotWindowsFailed, nullptr, MB_OK); }
+void reportNoWindow()
+{
+    MessageBox(frame(), kPlotWindowsFailed, nullptr, MB_OK);
+}
 
 // Where window n goes and how large it is: its saved place when a shadow
 // record of its kind has one, else a new place down the frame.
@@ -165,8 +169,7 @@ RECT placeOfWindow(const PlotWindow &rec, int n, bool op)
         }
         return r;
     }
-    if (!op)
-        fTileAnalysisWindows = 1;
+    if (!op) fTileAnalysisWindows = 1;
     int x = n * GetSystemMetrics(SM_CXBORDER), y = n * GetSystemMetrics(SM_CYCAPTION);
     return RECT{x, y, x + GetSystemMetrics(SM_CXFULLSCREEN) * 2 / 3,
                 y + GetSystemMetrics(SM_CYFULLSCREEN) * 2 / 3};
@@ -177,10 +180,9 @@ HWND makeWindow(HINSTANCE instance, const RECT &place, bool op)
     if (op) {
         HWND w = CreateWindowEx(WS_EX_DLGMODALFRAME, kPlotClass, "Analog Simulation",
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, place.left, place.top,
-                                PlotFontWidth * 20, PlotFontHeight * 5, frame(), nullptr,
-                                instance, nullptr);
-        if (w)
-            SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_DRAWFRAME);
+                                PlotFontWidth * 20, PlotFontHeight * 5, frame(), nullptr, instance,
+                                nullptr);
+        if (w) SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_DRAWFRAME);
         return w;
     }
     return CreateWindow(kPlotClass, "Analog Simulation",
@@ -192,9 +194,9 @@ HWND makeWindow(HINSTANCE instance, const RECT &place, bool op)
 
 HWND makeButton(HWND window, HINSTANCE instance, int id, int x)
 {
-    return CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x,
-                        PlotFontHeight / 2, kButtonWidth, kButtonHeight, window,
-                        (HMENU)(UINT_PTR)id, instance, nullptr);
+    return CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, PlotFontHeight / 2,
+                        kButtonWidth, kButtonHeight, window, (HMENU)(UINT_PTR)id, instance,
+                        nullptr);
 }
 
 void appendMenuItem(int n, const char *name)
@@ -216,8 +218,7 @@ void appendMenuItem(int n, const char *name)
 void deleteMenuItem(int n)
 {
     HMENU menu = viewMenu();
-    if (!menu || itemTexts[n].empty())
-        return;
+    if (!menu || itemTexts[n].empty()) return;
     for (int i = GetMenuItemCount(menu) - 1; i >= 0; i--) {
         char text[160] = "";
         GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
@@ -236,23 +237,20 @@ void deleteMenuItem(int n)
 int firstVisibleWindow()
 {
     for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window && (KindBits(WindowList[i]) & akVisible))
-            return i;
+        if (WindowList[i].window && (KindBits(WindowList[i]) & akVisible)) return i;
     return -1;
 }
 
 void onDestroy(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
-    if (i >= 0 && i == WavePlotWindowIndex)
-        WavePlotWindowIndex = -2;
+    if (i >= 0 && i == WavePlotWindowIndex) WavePlotWindowIndex = -2;
     if (i >= 0) {
         PlotWindow &rec = WindowList[i];
         DeletePlotList(i);
         HGDIOBJ white = GetStockObject(WHITE_BRUSH);
         auto old = (HGDIOBJ)SetClassWord(window, GCW_HBRBACKGROUND, (UINT_PTR)white);
-        if (old && old != white)
-            DeleteObject(old);
+        if (old && old != white) DeleteObject(old);
         rec.window = nullptr;
         if (!isOpWindow(rec)) {
             DestroyWindow(rec.settingsButton);
@@ -277,10 +275,8 @@ void onClose(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
     ShowWindow(window, SW_HIDE);
-    if (i >= 0)
-        setKindBit(WindowList[i], akVisible, false);
-    if (i >= 0 && i == WavePlotWindowIndex)
-        WavePlotWindowIndex = -2;
+    if (i >= 0) setKindBit(WindowList[i], akVisible, false);
+    if (i >= 0 && i == WavePlotWindowIndex) WavePlotWindowIndex = -2;
     int first = firstVisibleWindow();
     if (first >= 0) {
         SetPlotWindowIndex(first);
@@ -296,23 +292,20 @@ void onClose(HWND window)
 void onDrawItem(HWND window, const DRAWITEMSTRUCT *item)
 {
     int i = DeterminePlotWindowIndex(window);
-    if (i < 0 || !item)
-        return;
+    if (i < 0 || !item) return;
     bool settings = item->hwndItem == WindowList[i].settingsButton;
     bool pressed = item->itemState & ODS_SELECTED;
     const char *bitmap =
         settings ? (pressed ? "SETP" : "SETTINGS") : (pressed ? "RESTOREP" : "RESTORE");
     PutButtonInCorrectPosition(window, item->hwndItem);
     AnalogShell.drawBitmap(item, bitmap, 0);
-    if ((item->itemAction & ODA_FOCUS) && !(item->itemState & ODS_FOCUS))
-        SetFocus(frame());
+    if ((item->itemAction & ODA_FOCUS) && !(item->itemState & ODS_FOCUS)) SetFocus(frame());
 }
 
 void onNcPaint(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
-    if (i < 0 || isOpWindow(WindowList[i]))
-        return;
+    if (i < 0 || isOpWindow(WindowList[i])) return;
     PlotWindow &rec = WindowList[i];
     PutButtonInCorrectPosition(window, rec.settingsButton);
     PutButtonInCorrectPosition(window, rec.restoreButton);
@@ -325,12 +318,10 @@ void onActivate(HWND window)
 {
     InvalidateRect(window, nullptr, FALSE);
     int now = DeterminePlotWindowIndex(window);
-    if (now < 0)
-        return;
+    if (now < 0) return;
     int before = PlotWindowIndex;
     SetPlotWindowIndex(now);
-    if (!isOpWindow(WindowList[now]))
-        WavePlotWindowIndex = now;
+    if (!isOpWindow(WindowList[now])) WavePlotWindowIndex = now;
     if (before != now) {
         bool oldTraces = before >= 0 && before < kPlotWindows && WindowList[before].traces;
         bool newTraces = WindowList[now].traces;
@@ -339,10 +330,8 @@ void onActivate(HWND window)
         else if (oldTraces || newTraces)
             RepaintCircuitNow();
     }
-    if (HWND f = frame())
-        SendMessage(f, WM_NCACTIVATE, 1, 0);
-    if (HWND circuit = ModelCircuitWindow())
-        SendMessage(circuit, WM_NCACTIVATE, 1, 0);
+    if (HWND f = frame()) SendMessage(f, WM_NCACTIVATE, 1, 0);
+    if (HWND circuit = ModelCircuitWindow()) SendMessage(circuit, WM_NCACTIVATE, 1, 0);
     SetFocus(frame());
 }
 
@@ -377,8 +366,7 @@ BOOL PlotWin(HINSTANCE instance)
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = CreateSolidBrush(RGBColor(DefinedColors[ciWaveBkgnd]));
     wc.lpszClassName = kPlotClass;
-    if (RegisterClass(&wc))
-        return TRUE;
+    if (RegisterClass(&wc)) return TRUE;
     DeleteObject(wc.hbrBackground);
     return FALSE;
 }
@@ -457,14 +445,12 @@ int MakePlotWindows()
         built++;
         placeCursors(WindowList[index]);
     }
-    if (refused)
-        reportNoWindow();
+    if (refused) reportNoWindow();
     if (!built) {
         SetPlotWindowIndex(-2);
         return 0;
     }
-    if (fTileAnalysisWindows)
-        TileWindows();
+    if (fTileAnalysisWindows) TileWindows();
     SendMessage(WindowList[PlotWindowIndex].window, WM_NCACTIVATE, 1, 0);
     AnalogShell.selectArrowTool();
     UpdateMultiMeters(nullptr, 1);
@@ -478,49 +464,31 @@ int MakePlotWindows()
 LRESULT CALLBACK PLOTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        openPlotWindows++;
-        break;
-    case WM_DESTROY:
-        onDestroy(window);
-        break;
+    case WM_CREATE: openPlotWindows++; break;
+    case WM_DESTROY: onDestroy(window); break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);
-        if (tPlot)
-            DrawPlotGrid(window, ps.hdc, &ps.rcPaint, 0, 0, 0, 0);
+        if (tPlot) DrawPlotGrid(window, ps.hdc, &ps.rcPaint, 0, 0, 0, 0);
         EndPaint(window, &ps);
         return 0;
     }
-    case WM_CLOSE:
-        onClose(window);
-        return 0;
+    case WM_CLOSE: onClose(window); return 0;
     case WM_MEASUREITEM:
         if (auto *item = (MEASUREITEMSTRUCT *)lParam) {
             item->itemWidth = 22;
             item->itemHeight = 22;
         }
         break;
-    case WM_DRAWITEM:
-        onDrawItem(window, (const DRAWITEMSTRUCT *)lParam);
-        break;
-    case WM_NCPAINT:
-        onNcPaint(window);
-        break;
+    case WM_DRAWITEM: onDrawItem(window, (const DRAWITEMSTRUCT *)lParam); break;
+    case WM_NCPAINT: onNcPaint(window); break;
     case WM_NCACTIVATE:
-        if (wParam)
-            onActivate(window);
+        if (wParam) onActivate(window);
         break;
-    case WM_NCLBUTTONDOWN:
-        SelectPlotWindow(window);
-        break;
+    case WM_NCLBUTTONDOWN: SelectPlotWindow(window); break;
     case WM_KEYDOWN:
-    case WM_KEYUP:
-        HandleKeyDown(window, message, wParam, lParam);
-        break;
-    case WM_COMMAND:
-        PlotMenuCommand(window, wParam, lParam);
-        break;
+    case WM_KEYUP: HandleKeyDown(window, message, wParam, lParam); break;
+    case WM_COMMAND: PlotMenuCommand(window, wParam, lParam); break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
             LRESULT result = DefWindowProc(window, message, wParam, lParam);
@@ -534,9 +502,7 @@ LRESULT CALLBACK PLOTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONDBLCLK:
         PlotDoubleClick(window, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
         break;
-    case kReportBadTraces:
-        ReportBadTraces(window);
-        return 0;
+    case kReportBadTraces: ReportBadTraces(window); return 0;
     }
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -545,8 +511,7 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
 {
     int i = DeterminePlotWindowIndex(window);
     HWND control = HWND_FROM_WORD(LOWORD(lParam));
-    if (i < 0 || !control || HIWORD(lParam) != 0)
-        return 0;
+    if (i < 0 || !control || HIWORD(lParam) != 0) return 0;
     PlotWindow &rec = WindowList[i];
     if (control == rec.restoreButton) {
         for (TraceNode *t = rec.traces; t; t = t->next)
@@ -574,12 +539,10 @@ void SelectPlotWindow(HWND window)
 {
     BringWindowToTop(window);
     SendMessage(window, WM_NCACTIVATE, 1, 0);
-    if (HWND f = frame())
-        SendMessage(f, WM_NCACTIVATE, 1, 0);
+    if (HWND f = frame()) SendMessage(f, WM_NCACTIVATE, 1, 0);
     for (int i = 0; i < kPlotWindows; i++) {
         PlotWindow &rec = WindowList[i];
-        if (!rec.window || rec.window == window || isOpWindow(rec))
-            continue;
+        if (!rec.window || rec.window == window || isOpWindow(rec)) continue;
         if (rec.activeCursor) {
             InvalCursor(rec.activeCursor, i, 0);
             rec.activeCursor = 0;
@@ -594,8 +557,7 @@ void SelectPlotWindow(HWND window)
 
 void DeletePlotList(int index)
 {
-    if (index < 0 || index >= kPlotWindows)
-        return;
+    if (index < 0 || index >= kPlotWindows) return;
     PlotWindow &rec = WindowList[index];
     TraceNode *t = rec.traces;
     // The list is emptied before it is freed, so no later call frees it again.
@@ -620,11 +582,9 @@ int AnalysisWindowIndex(int32_t lowBits, int32_t highBits)
 
 int DeterminePlotWindowIndex(HWND window)
 {
-    if (!window)
-        return -1;
+    if (!window) return -1;
     for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window == window)
-            return i;
+        if (WindowList[i].window == window) return i;
     return -1;
 }
 
@@ -633,26 +593,22 @@ dvec *FindPlotVariable(const char *name, int index)
     if (!name || !*name || index < 0 || index >= kPlotWindows || !WindowList[index].shownPlot)
         return nullptr;
     for (dvec *v = WindowList[index].shownPlot->pl_dvecs; v; v = v->v_next)
-        if (v->v_name && strcasecmp(v->v_name, name) == 0)
-            return v;
+        if (v->v_name && strcasecmp(v->v_name, name) == 0) return v;
     return nullptr;
 }
 
 bool IsVarInPlotList(const TraceNode *traces, const char *name)
 {
-    if (!name)
-        return false;
+    if (!name) return false;
     for (const TraceNode *t = traces; t; t = t->next)
-        if (std::strcmp(t->name, name) == 0)
-            return true;
+        if (std::strcmp(t->name, name) == 0) return true;
     return false;
 }
 
 void PutButtonInCorrectPosition(HWND window, HWND button)
 {
     int i = DeterminePlotWindowIndex(window);
-    if (i < 0 || !button)
-        return;
+    if (i < 0 || !button) return;
     int x = button == WindowList[i].restoreButton ? kButtonStep : 0;
     int y = PlotFontHeight / 2;
     RECT r;
@@ -667,8 +623,7 @@ void PutButtonInCorrectPosition(HWND window, HWND button)
 
 void UpdateVarOffsetValues(int index)
 {
-    if (index < 0 || index >= kPlotWindows)
-        return;
+    if (index < 0 || index >= kPlotWindows) return;
     PlotWindow &rec = WindowList[index];
     const RECT &last = rec.lastPlotRect;
     int oldW = last.right - last.left, oldH = last.bottom - last.top;
@@ -685,8 +640,7 @@ void UpdateVarOffsetValues(int index)
 int SelectedTraceColor()
 {
     for (const PlotWindow &rec : WindowList)
-        if (rec.window && rec.selectedTrace)
-            return rec.selectedTrace->color;
+        if (rec.window && rec.selectedTrace) return rec.selectedTrace->color;
     return -1;
 }
 
@@ -704,8 +658,7 @@ int GetWindowIndex(int32_t flags)
 {
     int32_t kind = (flags >> 16) & 0x0FF0;
     for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window && (KindBits(WindowList[i]) & kind))
-            return i;
+        if (WindowList[i].window && (KindBits(WindowList[i]) & kind)) return i;
     return -1;
 }
 
@@ -726,8 +679,7 @@ void DeletePlotWindows()
 {
     ClearPlots();
     for (PlotWindow &rec : WindowList) {
-        if (rec.window)
-            DestroyWindow(rec.window);
+        if (rec.window) DestroyWindow(rec.window);
         rec.window = nullptr;
         rec.shownPlot = nullptr;
         rec.reference = nullptr;
@@ -735,7 +687,6 @@ void DeletePlotWindows()
     SetPlotWindowIndex(-2);
     for (; plotWinOffset > 0; plotWinOffset--)
         deleteMenuItem(plotWinOffset);
-    if (HWND f = frame())
-        DrawMenuBar(f);
+    if (HWND f = frame()) DrawMenuBar(f);
     deleteFonts();
 }

@@ -38,7 +38,10 @@ bool isWindow(int index)
     return index >= 0 && index < kPlotWindows && WindowList[index].window;
 }
 
-bool isOpWindow(const PlotWindow &rec) { return KindBits(rec) & akOperatingPoint; }
+bool isOpWindow(const PlotWindow &rec)
+{
+    return KindBits(rec) & akOperatingPoint;
+}
 
 // The whole client area erased and painted at once.
 void repaintNow(HWND window)
@@ -51,32 +54,26 @@ void repaintNow(HWND window)
 const char *pinSuffix(const ObjListNode *d, int pin)
 {
     int32_t kind = d->lib ? d->lib->analogKind : 0;
-    if (kind == kVoltageSource || kind == kCurrentSource)
-        return "#branch";
+    if (kind == kVoltageSource || kind == kCurrentSource) return "#branch";
     switch (d->type) {
     case dtSymbol:
-        if (kind == 4)
-            return "#internal";
+        if (kind == 4) return "#internal";
         if (kind == 5 || kind == 6)
             return pin == 2 ? "#base" : pin == 1 ? "#collector" : "#emitter";
-        if (kind >= 7 && kind <= 12)
-            return pin == 2 ? "#gate" : pin == 1 ? "#drain" : "#source";
+        if (kind >= 7 && kind <= 12) return pin == 2 ? "#gate" : pin == 1 ? "#drain" : "#source";
         return nullptr;
     case dtSupply:
     case dtSignalGen:
     case dtDCVolts:
     case dtDCAmps:
-    case dtMultimeter:
-        return "#branch";
-    default:
-        return nullptr;
+    case dtMultimeter: return "#branch";
+    default: return nullptr;
     }
 }
 
 const char *designationOf(const ObjListNode *d)
 {
-    if (!d->s.data || !d->s.desigOffset)
-        return "";
+    if (!d->s.data || !d->s.desigOffset) return "";
     const char *text = DeviceString(d->s, d->s.desigOffset);
     return text ? text : "";
 }
@@ -91,8 +88,7 @@ ProbeTarget wireTarget(int node, int index, POINT sheet)
     const plot *p = isWindow(index) ? WindowList[index].shownPlot : nullptr;
     if (!target.ground && p)
         for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
-            if (v->v_name && NameHoldsNode(v->v_name, node))
-                target.names.push_back(v->v_name);
+            if (v->v_name && NameHoldsNode(v->v_name, node)) target.names.push_back(v->v_name);
     return target;
 }
 
@@ -118,8 +114,7 @@ ProbeTarget pinTarget(const ObjListNode *device, int pin, int index, POINT sheet
 // Takes a trace out of the window's selection, erasing its offset readouts.
 void unselect(PlotWindow &rec, int index, const TraceNode *t)
 {
-    if (rec.selectedTrace != t)
-        return;
+    if (rec.selectedTrace != t) return;
     DrawCursorVal(index, nullptr, 22, 7, 1, 0);
     DrawCursorVal(index, nullptr, 22, 8, 1, 0);
     rec.selectedTrace = nullptr;
@@ -134,8 +129,7 @@ void removeTrace(PlotWindow &rec, int index, TraceNode *t, int draw)
             break;
         }
     unselect(rec, index, t);
-    if (draw)
-        DrawAnalogProbe(nullptr, t, 22);
+    if (draw) DrawAnalogProbe(nullptr, t, 22);
     std::free(t);
 }
 
@@ -148,8 +142,7 @@ void removeAllTraces(PlotWindow &rec, int index, int draw)
 TraceNode *traceNamed(const PlotWindow &rec, const std::string &name)
 {
     for (TraceNode *t = rec.traces; t; t = t->next)
-        if (name == t->name)
-            return t;
+        if (name == t->name) return t;
     return nullptr;
 }
 
@@ -157,10 +150,8 @@ TraceNode *traceNamed(const PlotWindow &rec, const std::string &name)
 // user keeps the log axis (the trace is left out).
 bool fitLogAxis(PlotWindow &rec, const char *name)
 {
-    if (!CanDisplayLogScale(rec, name))
-        return true;
-    if ((rec.gridFlags & gfLogY) &&
-        DisplayMessage(5086, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!CanDisplayLogScale(rec, name)) return true;
+    if ((rec.gridFlags & gfLogY) && DisplayMessage(5086, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogY) | gfNoLogY);
     return true;
@@ -169,11 +160,9 @@ bool fitLogAxis(PlotWindow &rec, const char *name)
 // A new trace at the head of the list, placed at sheet point at.
 bool addTrace(PlotWindow &rec, const std::string &name, POINT at)
 {
-    if (!fitLogAxis(rec, name.c_str()))
-        return false;
+    if (!fitLogAxis(rec, name.c_str())) return false;
     auto *t = (TraceNode *)std::calloc(1, sizeof(TraceNode));
-    if (!t)
-        return false;
+    if (!t) return false;
     GetNextPlotLine(rec.traces, t);
     t->next = rec.traces;
     rec.traces = t;
@@ -194,8 +183,7 @@ void clearReference(PlotWindow &rec)
 // Ctrl on a vector: it becomes the reference when it is a voltage.
 void setReference(PlotWindow &rec, int index, const std::string &name, POINT at, int draw)
 {
-    if (draw)
-        DrawAnalogRef(nullptr, index, 22);
+    if (draw) DrawAnalogRef(nullptr, index, 22);
     rec.refX = (int16_t)at.x;
     rec.refY = (int16_t)at.y;
     rec.reference = FindPlotVariable(name.c_str(), index);
@@ -214,8 +202,7 @@ void setReference(PlotWindow &rec, int index, const std::string &name, POINT at,
 bool addTraces(PlotWindow &rec, int index, const ProbeTarget &target, bool shift, int draw)
 {
     bool removed = rec.traces && !shift;
-    if (!shift)
-        removeAllTraces(rec, index, draw);
+    if (!shift) removeAllTraces(rec, index, draw);
     for (const std::string &name : target.names) {
         if (TraceNode *t = shift ? traceNamed(rec, name) : nullptr) {
             removeTrace(rec, index, t, draw);
@@ -251,8 +238,7 @@ void refreshWindow(PlotWindow &rec, int index)
 void drawMark(HDC dc, const char *text, int16_t color, int x, int y, int mode)
 {
     ObjLibNode *lib = AnalogShell.probeSymbol;
-    if (!lib || !lib->shapes || (!dc && !ModelCircuitWindow()))
-        return;
+    if (!lib || !lib->shapes || (!dc && !ModelCircuitWindow())) return;
     ShapeNode &shape = *lib->shapes;
     const ShapeNode keptShape = shape;
     const int16_t keptFlags = lib->instanceFlags;
@@ -279,8 +265,8 @@ void drawMark(HDC dc, const char *text, int16_t color, int x, int y, int mode)
 // the wire counts only when its node is the trace's, so a pin's current
 // stays a pin probe however often it is saved.
 struct TracePlace {
-    int part = 0;           // wire segment or pin number; 0 for nothing
-    POINT view{};           // the point moved onto it
+    int part = 0; // wire segment or pin number; 0 for nothing
+    POINT view{}; // the point moved onto it
     int16_t node = 0;
     WireListNode *wire = nullptr;
     ObjListNode *device = nullptr;
@@ -291,11 +277,10 @@ TracePlace placeOf(const TraceNode *t)
     TracePlace wire, pin;
     wire.view = pin.view = POINT{t->sheetX - XOffset, t->sheetY - YOffset};
     int x = wire.view.x, y = wire.view.y;
-    wire.part = WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire.wire,
-                         &wire.node);
+    wire.part =
+        WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire.wire, &wire.node);
     wire.view = POINT{x, y};
-    if (wire.part && NameHoldsNode(t->name, wire.node))
-        return wire;
+    if (wire.part && NameHoldsNode(t->name, wire.node)) return wire;
     x = pin.view.x;
     y = pin.view.y;
     if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &pin.device, &pin.part,
@@ -311,12 +296,10 @@ TracePlace placeOf(const TraceNode *t)
 ProbeNode *saveProbe(const TraceNode *t, bool *outOfMemory)
 {
     TracePlace at = placeOf(t);
-    if (!at.part)
-        return nullptr;
+    if (!at.part) return nullptr;
     auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
     *outOfMemory = !p;
-    if (!p)
-        return nullptr;
+    if (!p) return nullptr;
     putI16(p->image + 4, (int16_t)(at.view.x + XOffset));
     putI16(p->image + 6, (int16_t)(at.view.y + YOffset));
     putI16(p->image + 8, at.node);
@@ -354,8 +337,7 @@ bool probeStillThere(const ProbeNode *p)
     if (p->device) {
         ObjListNode *device = nullptr;
         int pin = 0;
-        return PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin,
-                       &node) &&
+        return PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node) &&
                device == p->device && pin == part;
     }
     return false;
@@ -443,8 +425,7 @@ std::string PinVectorName(const ObjListNode *d, int pin)
     const char *suffix = pinSuffix(d, pin);
     const char *desig = designationOf(d);
     char prefix = d->s.zirovPrefix;
-    if (!suffix || !*desig || !prefix)
-        return std::string();
+    if (!suffix || !*desig || !prefix) return std::string();
     std::string name = std::string(1, prefix) + desig + suffix;
     // A designation that begins with the prefix letter keeps only its own.
     if (std::tolower((unsigned char)name[1]) == std::tolower((unsigned char)name[0]))
@@ -459,8 +440,7 @@ bool NameHoldsNode(const char *name, int node)
     const char *open = name;
     while ((open = std::strchr(open, '(')) && !std::isdigit((unsigned char)open[1]))
         open++;
-    if (!open)
-        return false;
+    if (!open) return false;
     char *end = nullptr;
     long number = std::strtol(open + 1, &end, 10);
     return *end == ')' && number == node;
@@ -492,8 +472,7 @@ void ProbeAnalogNode(int x, int y, BOOL setRef, int report, int draw)
 void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int draw)
 {
     int index = PlotWindowIndex;
-    if (!isWindow(index))
-        return;
+    if (!isWindow(index)) return;
     PlotWindow &rec = WindowList[index];
     bool shift = shiftClick && !isOpWindow(rec);
     if (!target.hit) {
@@ -502,22 +481,18 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
     }
     if (target.names.empty()) {
         if (!(setRef && target.ground)) {
-            if (report)
-                DisplayMessage(5080, MB_OK | MB_ICONEXCLAMATION);
+            if (report) DisplayMessage(5080, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        if (draw)
-            DrawAnalogRef(nullptr, index, 22);
+        if (draw) DrawAnalogRef(nullptr, index, 22);
         clearReference(rec);
-        if (AutoRefresh && report)
-            RepaintCircuitNow();
+        if (AutoRefresh && report) RepaintCircuitNow();
     } else if (setRef) {
         setReference(rec, index, target.names.front(), target.sheet, draw);
     } else {
         bool removed = addTraces(rec, index, target, shift, draw);
         if (removed && AutoRefresh) {
-            if (report)
-                RepaintCircuitNow();
+            if (report) RepaintCircuitNow();
         } else if (draw && AnalogWaves && IsWindowVisible(rec.window)) {
             drawTraceMarks(rec);
         }
@@ -527,8 +502,7 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
 
 int TakePlotCursor(int index)
 {
-    if (!isWindow(index))
-        return 0;
+    if (!isWindow(index)) return 0;
     int cursor = WindowList[index].activeCursor;
     WindowList[index].activeCursor = 0;
     return cursor;
@@ -540,15 +514,14 @@ int TakePlotCursor(int index)
 
 void DrawAnalogProbe(HDC dc, const TraceNode *trace, int mode)
 {
-    if (trace)
-        drawMark(dc, trace->name, trace->color, trace->sheetX, trace->sheetY, mode);
+    if (trace) drawMark(dc, trace->name, trace->color, trace->sheetX, trace->sheetY, mode);
 }
 
 void DrawAnalogRef(HDC dc, int index, int mode)
 {
     if (isWindow(index) && WindowList[index].reference)
-        drawMark(dc, "Ref", DefinedColors[ciSelect], WindowList[index].refX,
-                 WindowList[index].refY, mode);
+        drawMark(dc, "Ref", DefinedColors[ciSelect], WindowList[index].refX, WindowList[index].refY,
+                 mode);
 }
 
 void DrawAnalogProbes(HDC dc, int index, int mode)
@@ -571,18 +544,15 @@ void UpdateShadowList()
     // Without plot windows the records are those of the circuit file (or
     // of the last windows) and stay: a circuit opened and changed, saved or
     // run before its waveforms were shown, keeps its probes.
-    if (NumPlotWindows() == 0)
-        return;
+    if (NumPlotWindows() == 0) return;
     WindowList[0].windowFlags &= ~((akRestorePending | akShownAtSaving) << 16);
     for (int i = 0; i < kPlotWindows; i++) {
         FreeShadowProbes(i);
         PlotWindow copy = WindowList[i];
         copy.probes = nullptr;
-        if (copy.window)
-            GetWindowRect(copy.window, &copy.windowRect);
+        if (copy.window) GetWindowRect(copy.window, &copy.windowRect);
         EncodePlotWindow(copy, WindowListShadow[i].image);
-        if (copy.window)
-            saveProbes(WindowList[i], WindowListShadow[i]);
+        if (copy.window) saveProbes(WindowList[i], WindowListShadow[i]);
     }
 }
 
@@ -592,23 +562,18 @@ void AutoProbe()
     SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) | pending);
     for (int i = 0; i < kPlotWindows; i++) {
         // A record saved without a window carries nothing to put back.
-        if (PlotWindowHandleWord(WindowListShadow[i]) == 0)
-            continue;
+        if (PlotWindowHandleWord(WindowListShadow[i]) == 0) continue;
         int index = GetWindowIndex(PlotWindowFlags(WindowListShadow[i]));
-        if (index >= 0)
-            restoreWindow(i, index);
+        if (index >= 0) restoreWindow(i, index);
     }
     shiftClick = 0;
     bool shown = PlotWindowFlags(WindowListShadow[0]) & (akShownAtSaving << 16);
     SetPlotWindowIndex(-1);
     for (int i = kPlotWindows - 1; i >= 0; i--) {
         PlotWindow &rec = WindowList[i];
-        if (!rec.window || !(KindBits(rec) & akVisible))
-            continue;
-        if (shown)
-            repaintNow(rec.window);
-        if (PlotWindowIndex < 0)
-            SetPlotWindowIndex(i);
+        if (!rec.window || !(KindBits(rec) & akVisible)) continue;
+        if (shown) repaintNow(rec.window);
+        if (PlotWindowIndex < 0) SetPlotWindowIndex(i);
     }
     SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~pending);
 }

@@ -16,7 +16,7 @@ struct ObjListNode;
 struct ProbeTarget {
     bool hit = false;
     bool ground = false;
-    POINT sheet{};          // the point probed, world units
+    POINT sheet{};                  // the point probed, world units
     std::vector<std::string> names; // the plot's vectors there, in plot order
 };
 

@@ -34,8 +34,7 @@ int32_t readCount(const char *&p)
 {
     int64_t n = 0;
     while (std::isdigit((unsigned char)*p)) {
-        if (n <= INT32_MAX)
-            n = n * 10 + (*p - '0');
+        if (n <= INT32_MAX) n = n * 10 + (*p - '0');
         p++;
     }
     return n > INT32_MAX ? INT32_MAX : (int32_t)n;
@@ -46,38 +45,30 @@ int32_t readCount(const char *&p)
 int atodims(const char *text, int32_t *dims, int *count)
 {
     *count = 0;
-    if (!text)
-        return 0;
+    if (!text) return 0;
     const char *p = skipWhite(text);
     bool bracketed = *p == '[';
-    if (bracketed)
-        p = skipWhite(p + 1);
+    if (bracketed) p = skipWhite(p + 1);
     int n = 0;
     char separator = 0;
     bool closed = false;
     for (;;) {
         int32_t value = readCount(p);
-        if (n == MAXDIMS)
-            return 2;
+        if (n == MAXDIMS) return 2;
         dims[n++] = value;
         p = skipWhite(p);
-        if (!*p)
-            break;
-        if (!separator)
-            separator = *p;
-        if (*p != separator || (*p != ']' && *p != ','))
-            return 1;
+        if (!*p) break;
+        if (!separator) separator = *p;
+        if (*p != separator || (*p != ']' && *p != ',')) return 1;
         p = skipWhite(p + 1);
         if (separator == ']') {
             closed = true;
-            if (*p != '[')
-                break;
+            if (*p != '[') break;
             closed = false;
             p = skipWhite(p + 1);
         }
     }
-    if (bracketed ? !closed : separator == ']')
-        return 1;
+    if (bracketed ? !closed : separator == ']') return 1;
     *count = n;
     return 0;
 }
@@ -117,7 +108,7 @@ void FreePlots(plot *list)
 
 namespace {
 
-constexpr int32_t kFirstBlock = 1024;  // points held before a vector first grows
+constexpr int32_t kFirstBlock = 1024; // points held before a vector first grows
 
 // One column of the plot being read: its vector (null when its line was bad
 // and the column is skipped), the scale it names, the points its line
@@ -158,8 +149,7 @@ std::vector<std::string> whiteWords(const std::string &line)
     size_t i = 0;
     for (;;) {
         i = line.find_first_not_of(" \t\r\n\f\v", i);
-        if (i == std::string::npos)
-            return words;
+        if (i == std::string::npos) return words;
         size_t end = line.find_first_of(" \t\r\n\f\v", i);
         words.push_back(line.substr(i, end - i));
         i = end;
@@ -175,8 +165,7 @@ std::vector<std::string> tokens(const std::string &line)
     for (;;) {
         while (i < n && std::isspace((unsigned char)line[i]))
             i++;
-        if (i >= n)
-            return words;
+        if (i >= n) return words;
         std::string word;
         int depth = 0;
         while (i < n && !std::isspace((unsigned char)line[i]) && !(line[i] == ',' && depth <= 0)) {
@@ -234,8 +223,7 @@ struct Reader {
     char *copy(const std::string &text)
     {
         char *c = static_cast<char *>(allocate(text.size() + 1));
-        if (c)
-            std::memcpy(c, text.c_str(), text.size() + 1);
+        if (c) std::memcpy(c, text.c_str(), text.size() + 1);
         return c;
     }
 
@@ -255,8 +243,7 @@ struct Reader {
 void Reader::newPlot(const std::string &name)
 {
     plot *pl = static_cast<plot *>(allocate(sizeof(plot)));
-    if (!pl)
-        return;
+    if (!pl) return;
     pl->pl_next = list;
     list = cur = pl;
     pl->pl_title = copy(title);
@@ -301,10 +288,8 @@ void Reader::dimensionsLine(const std::string &rest)
         return;
     }
     int result = atodims(rest.c_str(), dims, &ndims);
-    if (result == 1)
-        std::fprintf(err(), "Warning: syntax error in dimensions, ignored.\n");
-    if (result)
-        return;
+    if (result == 1) std::fprintf(err(), "Warning: syntax error in dimensions, ignored.\n");
+    if (result) return;
     if (product(dims, ndims) != npoints) {
         std::fprintf(err(), "Warning: dimensions inconsistent with no. of points, ignored.\n");
         ndims = 0;
@@ -376,12 +361,10 @@ void Reader::columnLine(const std::string &text)
         return;
     }
     dvec *v = static_cast<dvec *>(allocate(sizeof(dvec)));
-    if (!v)
-        return;
+    if (!v) return;
     (lastVec ? lastVec->v_next : cur->pl_dvecs) = v;
     lastVec = v;
-    if (!cur->pl_scale)
-        cur->pl_scale = v;
+    if (!cur->pl_scale) cur->pl_scale = v;
     v->v_flags = flags;
     v->v_plot = cur;
     v->v_length = npoints;
@@ -418,8 +401,7 @@ void Reader::variablesLine(const std::string &rest)
     std::string text = rest, raw;
     for (int32_t i = 0; i < nvars && !stop; i++) {
         if (i > 0 || text.empty()) {
-            if (!ReadTextLine(fp, raw))
-                return;
+            if (!ReadTextLine(fp, raw)) return;
             text = stripLineEnd(raw);
         }
         columnLine(text);
@@ -431,8 +413,7 @@ void Reader::variablesLine(const std::string &rest)
 // holds costs nothing.
 bool Reader::grow(Column &column, int32_t point)
 {
-    if (point < column.room)
-        return true;
+    if (point < column.room) return true;
     dvec *v = column.v;
     int64_t room = std::max<int64_t>(kFirstBlock, 2 * (int64_t)column.room);
     room = std::min<int64_t>(room, column.length);
@@ -456,8 +437,7 @@ bool Reader::readValue(Column &column, int32_t point, bool binary)
     dvec *v = column.v;
     bool isComplex = (v ? v->v_flags : flags) & VF_COMPLEX;
     int32_t length = v ? column.length : npoints;
-    if (point >= length && !padded)
-        return true;
+    if (point >= length && !padded) return true;
     double value[2];
     bool read;
     if (binary)
@@ -467,10 +447,8 @@ bool Reader::readValue(Column &column, int32_t point, bool binary)
     else
         read = std::fscanf(fp, " %lf", &value[0]) == 1;
     consumed = consumed || read;
-    if (!read || !v || point >= length)
-        return read;
-    if (!grow(column, point))
-        return false;
+    if (!read || !v || point >= length) return read;
+    if (!grow(column, point)) return false;
     if (isComplex)
         v->v_compdata[point] = complex{value[0], value[1]};
     else
@@ -486,15 +464,13 @@ void Reader::valuesLine(bool binary)
         return;
     }
     for (Column &c : columns) {
-        if (!c.v || c.scaleName.empty())
-            continue;
+        if (!c.v || c.scaleName.empty()) continue;
         for (Column &s : columns)
             if (s.v && strcasecmp(s.v->v_name, c.scaleName.c_str()) == 0) {
                 c.v->v_scale = s.v;
                 break;
             }
-        if (!c.v->v_scale)
-            error("Error: no such vector %s\n", c.scaleName);
+        if (!c.v->v_scale) error("Error: no such vector %s\n", c.scaleName);
     }
     // A value that cannot be read ends the reading: the points read whole
     // are kept, and nothing is made up for the rest.
@@ -507,18 +483,15 @@ void Reader::valuesLine(bool binary)
             ok = readValue(columns[c], complete, binary);
         // A binary point without a column to read takes nothing from the
         // file, nor will any after it: the count is not run through.
-        if (ok && binary && !consumed)
-            break;
+        if (ok && binary && !consumed) break;
         if (!ok) {
-            if (!outOfMemory)
-                error("Error: bad rawfile\n");
+            if (!outOfMemory) error("Error: bad rawfile\n");
             stop = true;
             break;
         }
     }
     for (Column &c : columns) {
-        if (!c.v)
-            continue;
+        if (!c.v) continue;
         c.v->v_length = std::min(c.length, complete);
         if (c.length > complete) {
             c.v->v_numdims = 1;
@@ -569,8 +542,7 @@ plot *raw_read(const char *path)
     RawStatus = rawComplete;
     Reader r;
     r.fp = std::fopen(path, "r");
-    if (!r.fp)
-        return nullptr;
+    if (!r.fp) return nullptr;
     FILE *in = cp_curin, *out = cp_curout, *errs = cp_curerr;
     cp_curin = cp_in;
     cp_curout = cp_out;

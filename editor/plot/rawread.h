@@ -27,14 +27,14 @@ struct complex {
 
 // One column of a plot. Counts and lengths are 32-bit, so long runs fit.
 struct dvec {
-    char *v_name;           // a name that begins with a digit reads V(3) and the like
-    int v_type;             // vector type number (ft_typnum)
-    int v_flags;            // VF_ bits
-    double *v_realdata;     // v_length values of a real vector
-    complex *v_compdata;    // v_length values of a complex vector
+    char *v_name;        // a name that begins with a digit reads V(3) and the like
+    int v_type;          // vector type number (ft_typnum)
+    int v_flags;         // VF_ bits
+    double *v_realdata;  // v_length values of a real vector
+    complex *v_compdata; // v_length values of a complex vector
     double v_minsignal, v_maxsignal;
     int v_gridtype, v_plottype;
-    int32_t v_length;       // points read: the plot's points, or fewer after dims=
+    int32_t v_length; // points read: the plot's points, or fewer after dims=
     int32_t v_rlength, v_outindex;
     int v_linestyle, v_color;
     char *v_defcolor;
@@ -43,29 +43,29 @@ struct dvec {
     plot *v_plot;
     dvec *v_next;
     dvec *v_link2;
-    dvec *v_scale;          // the vector named by scale=, or null
+    dvec *v_scale; // the vector named by scale=, or null
 };
 
 // One plot of the file.
 struct plot {
     char *pl_title;
     char *pl_date;
-    char *pl_name;          // "Transient Analysis" and the like
+    char *pl_name; // "Transient Analysis" and the like
     char *pl_typename;
-    dvec *pl_dvecs;         // in file order
-    dvec *pl_scale;         // the first vector, the reference column
-    plot *pl_next;          // the plot read before this one
+    dvec *pl_dvecs; // in file order
+    dvec *pl_scale; // the first vector, the reference column
+    plot *pl_next;  // the plot read before this one
     wordlist *pl_commands;
-    variable *pl_env;       // the plot's Option: variables
+    variable *pl_env; // the plot's Option: variables
     char *pl_ccom;
     int pl_written, pl_ndims;
 };
 
 // How the last raw_read went.
 enum RawReadStatus {
-    rawComplete,     // read as it stands
-    rawDamaged,      // an error was written to the error stream
-    rawOutOfMemory,  // memory ran out; nothing was returned
+    rawComplete,    // read as it stands
+    rawDamaged,     // an error was written to the error stream
+    rawOutOfMemory, // memory ran out; nothing was returned
 };
 extern RawReadStatus RawStatus;
 

@@ -262,7 +262,8 @@ void AddWindowMenuItem(HWND frame)
 int NextZoom(int scale, bool in)
 {
     if (!fAutoStep)
-        return std::clamp(in ? scale + ScaleStep : scale - ScaleStep, kMinCircuitScale, kMaxCircuitScale);
+        return std::clamp(in ? scale + ScaleStep : scale - ScaleStep, kMinCircuitScale,
+                          kMaxCircuitScale);
     // Zooming in goes from at least `from` to `to`; zooming out from at most
     // `from` to `to`.
     struct Step {

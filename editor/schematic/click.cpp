@@ -153,8 +153,8 @@ int SymbolPinAt(POINT p)
 {
     ObjListNode *symbol = DefiningSymbol();
     int x = p.x, y = p.y, pin = 0;
-    if (!symbol || !PinOfDeviceAtXY(symbol, &x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0,
-                                    &pin))
+    if (!symbol ||
+        !PinOfDeviceAtXY(symbol, &x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &pin))
         return 0;
     return pin;
 }

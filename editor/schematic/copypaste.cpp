@@ -35,15 +35,14 @@ TextNode *copyTextListHead;
 namespace {
 
 constexpr int kPackageNotCopied = 5026;
-constexpr int kLabelNumberLimit = 9999;     // "TP" numbers above this start again from the bottom
-constexpr int kNoMacroNumber = 32700; // the smallest pasted number when nothing is pasted
+constexpr int kLabelNumberLimit = 9999; // "TP" numbers above this start again from the bottom
+constexpr int kNoMacroNumber = 32700;   // the smallest pasted number when nothing is pasted
 constexpr int16_t kCopiedWireFlags = ifBusOrDigital | ifTapOrAnalog;
 
 // The device list being pasted, while it is built.
 ObjListNode *pasteObjectListHead;
 
-template <typename Node>
-bool Empty(const Node *head)
+template <typename Node> bool Empty(const Node *head)
 {
     return !head || head->next == head;
 }
@@ -54,8 +53,7 @@ int Shift(int at, int offset, int ref)
     return at + offset - ref;
 }
 
-template <typename Node>
-int16_t LargestMacroNumber(Node *head, int16_t largest)
+template <typename Node> int16_t LargestMacroNumber(Node *head, int16_t largest)
 {
     for (Node *n = head->next; n != head; n = n->next)
         largest = std::max(largest, n->macroNumber);
@@ -122,8 +120,7 @@ void PasteCmd()
 {
     int x, y;
     do {
-        if (Empty(copyObjectListHead) && Empty(copyWireListHead) && Empty(copyTextListHead))
-            return;
+        if (Empty(copyObjectListHead) && Empty(copyWireListHead) && Empty(copyTextListHead)) return;
         DeselectActiveItems();
         int refX = 0, refY = 0;
         HideTheCursor();
@@ -522,8 +519,8 @@ void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, 
     ConnectWiresToWires(wires);
     ConnectWiresToObjects(wires);
     // Macros placed later take numbers above the pasted ones.
-    MacroNumber = std::max<int32_t>(MacroNumber, LargestMacroNumber(wires, LargestMacroNumber(
-                                                                              devices, 0)));
+    MacroNumber =
+        std::max<int32_t>(MacroNumber, LargestMacroNumber(wires, LargestMacroNumber(devices, 0)));
     LinkAndDisposePasteObjectList(devices);
     LinkAndDisposePasteWireList(wires);
     NilCopyObjectClonePtrs(objCopyHead);
@@ -646,7 +643,8 @@ void DrawCopyObjectList(HDC dc, ObjListNode *head, int x, int y, int refX, int r
 void DrawCopyWireList(HDC dc, WireListNode *head, int x, int y, int refX, int refY)
 {
     for (WireListNode *w = head->next; w != head; w = w->next)
-        if (w->level != -1 && !(w->flags & ifDeleted)) DrawWire(dc, w, dmOutline, x - refX, y - refY);
+        if (w->level != -1 && !(w->flags & ifDeleted))
+            DrawWire(dc, w, dmOutline, x - refX, y - refY);
 }
 
 void DrawCopyTextListOutline(HDC dc, TextNode *head, int x, int y, int refX, int refY)
@@ -720,8 +718,7 @@ void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device,
         Unlink(wireHead, d);
         std::erase_if(*waiting, [d](const Unbound &u) { return u.device == d; });
         FreeListNode(d);
-    } while (macro && p->next != objHead && p->next->level == -1 &&
-             p->next->macroNumber == macro);
+    } while (macro && p->next != objHead && p->next->level == -1 && p->next->macroNumber == macro);
     if (!macro) return;
     for (WireListNode *w = wireHead; w->next != wireHead;) {
         WireListNode *x = w->next;

@@ -150,8 +150,8 @@ void DisconnectDevice(bool dispose, ObjListNode *device)
     if (!dispose) return;
     // The insides of a macro follow it and go with it.
     for (ObjListNode *d = device; d != ObjListHead; d = d->next) {
-        if (d != device && (d->level != -1 || d->macroNumber != device->macroNumber ||
-                            !IsMacroType(device->type)))
+        if (d != device &&
+            (d->level != -1 || d->macroNumber != device->macroNumber || !IsMacroType(device->type)))
             break;
         ClearDevicePointers(d);
         ForgetUndoReferences(d);

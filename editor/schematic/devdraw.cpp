@@ -23,8 +23,7 @@ bool DeviceTextShown(const ObjListNode *d, int text)
 {
     switch (text) {
     case dtxPackage: return !fHidePackage && (fShowPackage || (d->flags & ifShowPackage));
-    case dtxDesignation:
-        return !fHideDesignation && (fShowDesignation || (d->flags & ifShowDesig));
+    case dtxDesignation: return !fHideDesignation && (fShowDesignation || (d->flags & ifShowDesig));
     case dtxLabel: return !fHideDeviceLabel && (fShowDeviceLabel || (d->flags & ifShowLabel));
     default: return false;
     }
@@ -126,7 +125,8 @@ int16_t SelectorColour(const Walk &w, int selector)
     case 101: return DefinedColors[ciHigh];
     case 102: return DefinedColors[ciSelect];
     case 103: return DefinedColors[ciObject];
-    default: return IsCode(selector) ? static_cast<int16_t>(selector) : static_cast<int16_t>(ccBlack);
+    default:
+        return IsCode(selector) ? static_cast<int16_t>(selector) : static_cast<int16_t>(ccBlack);
     }
 }
 
@@ -576,8 +576,8 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
     Walk w{dc, device, x, y, mode, DefinedColors[ciDevice], 0, 0, nullptr, nullptr, false, {}};
     SetROP2(dc, mode == dmOutline ? R2_NOTXORPEN : R2_COPYPEN);
     if (mode == dmSelected)
-        w.fill = lib->type == dtAsciiDisplay ? static_cast<int16_t>(ccWhite)
-                                             : DefinedColors[ciSelect];
+        w.fill =
+            lib->type == dtAsciiDisplay ? static_cast<int16_t>(ccWhite) : DefinedColors[ciSelect];
     else if (mode == dmErase)
         w.fill = DefinedColors[ciCircuitBkgnd];
     if (lib->type == dtPicture) {

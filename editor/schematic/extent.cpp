@@ -79,7 +79,8 @@ void addDeviceTexts(TextMeasure &m, ObjListNode *d, RECT *bounds)
     for (const auto &t : texts) {
         if (!t.offset || !DeviceTextShown(d, t.text)) continue;
         // Drawn from the box's bottom-left corner, 2 lower.
-        RECT r = textBox(m, d->x + t.box->left, d->y + t.box->bottom + 2, DeviceString(s, t.offset));
+        RECT r =
+            textBox(m, d->x + t.box->left, d->y + t.box->bottom + 2, DeviceString(s, t.offset));
         UpdateRect(&r, bounds);
     }
 }

@@ -142,7 +142,9 @@ const char *TakeDIB(ObjLibNode *lib)
 // Step 2 and 4 of a picture symbol: the picture of the chosen format.
 const char *TakePicture(ObjLibNode *lib)
 {
-    UINT format = DesiredClipType == 1 ? CF_METAFILEPICT : DesiredClipType == 2 ? CF_BITMAP : CF_DIB;
+    UINT format = DesiredClipType == 1   ? CF_METAFILEPICT
+                  : DesiredClipType == 2 ? CF_BITMAP
+                                         : CF_DIB;
     if (!IsClipboardFormatAvailable(format))
         return "The Clipboard does not contain the\rspecified Import/Export format.";
     const char *err = format == CF_METAFILEPICT ? TakeMetafile(lib)
@@ -260,8 +262,7 @@ const char *DefineNewMacroDevice(int style, const char *macroName)
  * Expansion
  * ------------------------------------------------------------------------- */
 
-bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName,
-                       ObjListNode *device)
+bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, ObjListNode *device)
 {
     char name[kNameLen + 1];
     int x = 0, y = 0;
@@ -273,15 +274,14 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName,
         x = device->x;
         y = device->y;
     }
-    if (!EmptyCircuit() &&
-        DisplayMessage(kExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!EmptyCircuit() && DisplayMessage(kExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     DisposeOfCircuit();
     ModelBeginWait();
     InputFileVersion = kMacroFileVersion;
     ReadMessages messages;
-    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, XOffset, YOffset, name,
-                            ObjListHead, WireListHead, TextListHead);
+    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, XOffset, YOffset, name, ObjListHead,
+                            WireListHead, TextListHead);
     ShowMessages(window, messages);
     if (!read || ObjListHead->next == ObjListHead) {
         ModelEndWait();
@@ -334,8 +334,7 @@ bool CopyObjLibNode(const ObjLibNode *source, ObjLibNode *destination, bool asSy
     }
     if (source->type == dtPicture && !asSymbol) {
         if (!source->picture) return true;
-        destination->picture =
-            CopyBytes(source->picture, static_cast<size_t>(source->pictureSize));
+        destination->picture = CopyBytes(source->picture, static_cast<size_t>(source->pictureSize));
         return destination->picture != nullptr;
     }
     // A template of another type is taken as a drawn symbol.

@@ -399,8 +399,7 @@ bool Between(int v, int a, int b)
 }
 
 // Whether the path doubles back along its line at c (a, b, c on one line).
-bool TurnsBack(const XYPair *a, const XYPair *b, const XYPair *c, const XYPair *d,
-               bool horizontal)
+bool TurnsBack(const XYPair *a, const XYPair *b, const XYPair *c, const XYPair *d, bool horizontal)
 {
     if (!d) return false;
     if (horizontal)

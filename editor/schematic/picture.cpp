@@ -377,7 +377,8 @@ bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, i
     w.i16((int16_t)unitsPerInch);
     w.i32(0); // reserved
     int16_t sum = 0;
-    for (size_t i = 0; i < 20; i += 2) sum = (int16_t)(sum ^ getI16(&w.bytes[i]));
+    for (size_t i = 0; i < 20; i += 2)
+        sum = (int16_t)(sum ^ getI16(&w.bytes[i]));
     w.i16(sum);
     bool ok = WritePictureFile(path, w, body, GlobalSize(bits));
     GlobalUnlock(bits);

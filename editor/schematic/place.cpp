@@ -368,8 +368,7 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         DrawOutline(dc, lib, at, paste, centre);
         int nx, ny;
         // At the edge the sheet goes on scrolling while the pointer stays.
-        if (cur.x < c.left + 1 || cur.x > c.right - 1 || cur.y < c.top + 1 ||
-            cur.y > c.bottom - 1)
+        if (cur.x < c.left + 1 || cur.x > c.right - 1 || cur.y < c.top + 1 || cur.y > c.bottom - 1)
             PollMoveOrClicks(&event, &nx, &ny);
         else
             WaitMoveOrClicks(&event, &nx, &ny);
@@ -441,7 +440,8 @@ void SelectDevice(int menuId)
         if (chosen && RepeatOn) WaitLeftButtonUp();
         ShowTheCursor();
         if (x == 0 || y == 0) continue;
-        ObjListNode *placed = macro ? PlaceMacro(lib, name, x, y, recolour) : PlaceDevice(lib, x, y);
+        ObjListNode *placed =
+            macro ? PlaceMacro(lib, name, x, y, recolour) : PlaceDevice(lib, x, y);
         if (!placed) break;
         DrawPlaced(placed, dmNormal);
     } while (chosen && RepeatOn);

@@ -50,8 +50,8 @@ PrintJob job;
 
 // The page geometry of a job.
 struct Pages {
-    int units;              // world units per inch
-    int32_t width, height;  // one page in world units
+    int units;             // world units per inch
+    int32_t width, height; // one page in world units
     int columns, rows;
     int viewWidth, viewHeight; // one page in printer pixels
 };
@@ -71,7 +71,8 @@ void SetText(char *dest, size_t size, const char *text)
 // Black and white printing: every item black but the backgrounds.
 void BlackAndWhite()
 {
-    for (int16_t &c : DefinedColors) c = ccBlack;
+    for (int16_t &c : DefinedColors)
+        c = ccBlack;
     DefinedColors[ciCircuitBkgnd] = ccWhite;
     DefinedColors[ciWaveBkgnd] = ccWhite;
     DefinedColors[ciAsciiDisp] = ccWhite;
@@ -276,7 +277,8 @@ void TakePrintArea(HDC dc)
 void CopyName(char *dest, size_t size, const char *block, DWORD blockSize, WORD offset)
 {
     size_t n = 0;
-    for (DWORD i = offset; i < blockSize && block[i] && n + 1 < size; i++) dest[n++] = block[i];
+    for (DWORD i = offset; i < blockSize && block[i] && n + 1 < size; i++)
+        dest[n++] = block[i];
     dest[n] = 0;
 }
 
@@ -330,7 +332,8 @@ const char *Word(const char *p, char *out, size_t size)
 
 const char *SkipBlanks(const char *p)
 {
-    while (*p == ' ') p++;
+    while (*p == ' ')
+        p++;
     return p;
 }
 
@@ -514,11 +517,8 @@ BOOL ABORTDLGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         TempPrint = 0;
         RestoreOffsets();
         return TRUE;
-    case WM_DESTROY:
-        hdlgAbort = nullptr;
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_DESTROY: hdlgAbort = nullptr; return FALSE;
+    default: return FALSE;
     }
 }
 

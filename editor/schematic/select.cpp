@@ -34,8 +34,7 @@ void DrawOneWire(HDC dc, WireListNode *w, int mode)
 }
 
 // Newly selected: on a two-colour display the item is erased first.
-template <typename Draw>
-void DrawSelecting(Draw draw)
+template <typename Draw> void DrawSelecting(Draw draw)
 {
     if (!fColor) draw(dmErase);
     draw(dmSelected);
@@ -61,8 +60,7 @@ bool Append(SelNode ***tail, void *item, int16_t *flags)
     return true;
 }
 
-template <typename Item>
-void Purge(SelNode **list, bool clearFlags)
+template <typename Item> void Purge(SelNode **list, bool clearFlags)
 {
     while (SelNode *n = *list) {
         *list = n->next;
@@ -99,8 +97,7 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
     bool full = false;
     SelNode **tail = Tail(&selObjectList);
     for (ObjListNode *d = objHead->next; d != objHead && !full; d = d->next) {
-        if (d->level == -1 || (d->flags & (ifDeleted | ifSelected)) || !OriginIn(d, rect))
-            continue;
+        if (d->level == -1 || (d->flags & (ifDeleted | ifSelected)) || !OriginIn(d, rect)) continue;
         if (!Append(&tail, d, &d->flags)) {
             full = true;
             break;
@@ -369,8 +366,8 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
     while (state == 1) {
         POINT p;
         GetMouse(window, &p);
-        bool inside = p.x > client.left && p.x < client.right && p.y > client.top &&
-                      p.y < client.bottom;
+        bool inside =
+            p.x > client.left && p.x < client.right && p.y > client.top && p.y < client.bottom;
         bool scroll = false;
         UINT message = 0;
         int code = 0;

@@ -26,9 +26,9 @@ extern int32_t XmmPrintArea, YmmPrintArea; // printable area in millimetres
 extern int16_t nodesSwitched;              // renumbered during a run: trace every wire again
 
 // Editing options the application sets and the sheet's editing reads.
-extern BOOL ArrowWire;      // the arrow tool starts a wire on a pin or free wire end
-extern BOOL SnapToGrid;     // a device being placed snaps to the grid pitch
-extern BOOL fCancelBusWire; // the bus dialogs were cancelled: the wire drawn goes again
+extern BOOL ArrowWire;                // the arrow tool starts a wire on a pin or free wire end
+extern BOOL SnapToGrid;               // a device being placed snaps to the grid pitch
+extern BOOL fCancelBusWire;           // the bus dialogs were cancelled: the wire drawn goes again
 extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
 
 // A context of the circuit window with the sheet mapping; null while there is

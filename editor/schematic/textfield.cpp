@@ -29,18 +29,18 @@ namespace {
 constexpr int kNoTextWindow = 5029;
 constexpr int kNoTextMemory = 5018;
 constexpr int kTabStops = 16;
-constexpr int kMeasureTab = 8;  // tab stops of the stored boxes, in average widths
-constexpr int kDrawTab = 9;     // tab stops of the drawn text
+constexpr int kMeasureTab = 8;   // tab stops of the stored boxes, in average widths
+constexpr int kDrawTab = 9;      // tab stops of the drawn text
 constexpr int kEmptyWidth = 360; // the width of a field without visible text
 constexpr int kTopGap = 10;      // a new control starts this far above the click
 constexpr int kNewWidth = 200;
 constexpr int kWideLimit = 8000; // a font change widens boxes whose right lies below this
 
-LOGFONT editLogfont;         // the font of the field being edited
-RECT defaultTextRect;        // a new field's control, client pixels
-bool fEditingOldText;        // an existing field is being edited
-bool fTextFontChosen;        // the font dialog was used since the last edit ended
-bool fontDialogUsed;         // new fields take lf from now on
+LOGFONT editLogfont;  // the font of the field being edited
+RECT defaultTextRect; // a new field's control, client pixels
+bool fEditingOldText; // an existing field is being edited
+bool fTextFontChosen; // the font dialog was used since the last edit ended
+bool fontDialogUsed;  // new fields take lf from now on
 
 const LOGFONT &CurrentTextFont()
 {
@@ -122,8 +122,8 @@ int WidestLine(const std::string &text, const LOGFONT &font)
     for (size_t i = 0; i < text.size();) {
         size_t end = text.find_first_of("\r\n", i);
         if (end == std::string::npos) end = text.size();
-        DWORD extent = GetTabbedTextExtent(dc, text.c_str() + i, static_cast<int>(end - i),
-                                           kTabStops, tabs);
+        DWORD extent =
+            GetTabbedTextExtent(dc, text.c_str() + i, static_cast<int>(end - i), kTabStops, tabs);
         widest = std::max(widest, static_cast<int>(LOWORD(extent)));
         i = text.find_first_not_of("\r\n", end);
         if (i == std::string::npos) break;
@@ -223,8 +223,8 @@ void GetDefaultTextRect(POINT p)
     LPtoDP(dc, &p, 1);
     ReleaseDC(MainWnd, dc);
     int top = p.y - kTopGap;
-    defaultTextRect = RECT{p.x, top, p.x + kNewWidth,
-                           top + 2 * (tm.tmAscent + tm.tmDescent) + kTopGap};
+    defaultTextRect =
+        RECT{p.x, top, p.x + kNewWidth, top + 2 * (tm.tmAscent + tm.tmDescent) + kTopGap};
 }
 
 SelNode *NewSelNode(TextNode *field)
@@ -329,7 +329,8 @@ void ChangeTextRect(TextNode *field)
     fEditingOldText = true;
     SetFocus(TEXTWND);
     if (!(field->flags & ifDeleted)) {
-        SendMessage(TEXTWND, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field->text ? field->text : ""));
+        SendMessage(TEXTWND, WM_SETTEXT, 0,
+                    reinterpret_cast<LPARAM>(field->text ? field->text : ""));
         SendMessage(TEXTWND, EM_FMTLINES, FALSE, 0);
         SendMessage(TEXTWND, EM_SETSEL, 0, GetWindowTextLength(TEXTWND));
     }
@@ -499,9 +500,9 @@ void ShowText(HDC dc, bool plain, bool erase)
 void DrawSelectedText(HDC dc, bool plain, int mode)
 {
     if (!selTextList) return;
-    ColorItem item = mode == dmErase                     ? ciCircuitBkgnd
+    ColorItem item = mode == dmErase                 ? ciCircuitBkgnd
                      : (plain || mode != dmSelected) ? ciText
-                                                         : ciSelect;
+                                                     : ciSelect;
     SetTextColor(dc, RGBColor(DefinedColors[item]));
     int oldMode = SetBkMode(dc, TRANSPARENT);
     for (SelNode *n = selTextList; n; n = n->next) {

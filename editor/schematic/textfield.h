@@ -8,8 +8,8 @@
 struct TextNode;
 struct SelNode;
 
-extern HWND TEXTWND;     // the edit control while a field is typed; null else
-extern HFONT hTextFont;  // the font the edit control shows
+extern HWND TEXTWND;    // the edit control while a field is typed; null else
+extern HFONT hTextFont; // the font the edit control shows
 // The default text font (start-up) and the font the font dialog edits; new
 // fields take the default until the dialog is first used, then lf.
 extern LOGFONT defLogfont, lf;

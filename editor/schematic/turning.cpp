@@ -14,8 +14,7 @@ constexpr int16_t kMirrored = 0x200;
 constexpr int16_t kAngleBits = 0x1FF;
 
 // Erases the selected devices, changes each with turn and draws them again.
-template <typename Turn>
-void TurnSelected(Turn turn)
+template <typename Turn> void TurnSelected(Turn turn)
 {
     if (!selObjectList) return;
     HDC dc = CircuitDC();

@@ -147,8 +147,7 @@ void RemoveDeletedTextNodes(TextNode *head)
 }
 
 // Drops the entries a test picks out.
-template <typename Entry, typename Pick>
-void DropEntries(Entry **list, Pick pick)
+template <typename Entry, typename Pick> void DropEntries(Entry **list, Pick pick)
 {
     for (Entry **link = list; *link;) {
         Entry *e = *link;
@@ -162,8 +161,7 @@ void DropEntries(Entry **list, Pick pick)
     }
 }
 
-template <typename Entry>
-void FreeEntries(Entry **list)
+template <typename Entry> void FreeEntries(Entry **list)
 {
     DropEntries(list, [](Entry *) { return true; });
 }

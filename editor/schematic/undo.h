@@ -12,8 +12,8 @@ struct TextNode;
 
 // The values of undoStatus.
 enum UndoState : int16_t {
-    usCut = 8,          // a Cut is pending
-    usCutUndone = 9,    // the Cut was undone
+    usCut = 8,       // a Cut is pending
+    usCutUndone = 9, // the Cut was undone
     usCopy = 10,
     usCopyUndone = 11,
     usPaste = 12,
@@ -22,7 +22,7 @@ enum UndoState : int16_t {
     usDeleteUndone = 15,
     usMove = 16,
     usMoveUndone = 17,
-    usNothing = 18,     // nothing to undo
+    usNothing = 18, // nothing to undo
 };
 
 extern int16_t undoStatus;

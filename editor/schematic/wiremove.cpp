@@ -72,8 +72,7 @@ XYPair *Append(WireListNode *wire, const XYPair *v)
 }
 
 // The junction limits on a segment around a vertex narrow the bounds.
-void NarrowAround(Bounds *b, WireListNode *owner, XYPair *s0, XYPair *s1, const XYPair *at,
-                  POINT a)
+void NarrowAround(Bounds *b, WireListNode *owner, XYPair *s0, XYPair *s1, const XYPair *at, POINT a)
 {
     int l, t, r, bt;
     FindClosestConnectionsToPointOnSegment(owner, s0, s1, at->x, at->y, &l, &t, &r, &bt);
@@ -107,8 +106,8 @@ void HoldEnd(Bounds *bounds, WireListNode *w, WireListNode *on, bool atStart, XY
     if (SegmentsExactlyParallel(low, high, lo, hi))
         atStart ? Prepend(w, end) : Append(w, end);
     else
-        SetNewBounds(&bounds->minX, &bounds->minY, &bounds->maxX, &bounds->maxY, a, low->x,
-                     low->y, high->x, high->y);
+        SetNewBounds(&bounds->minX, &bounds->minY, &bounds->maxX, &bounds->maxY, a, low->x, low->y,
+                     high->x, high->y);
 }
 
 // Step 4: the wires that end on the dragged segment, and the wires its ends

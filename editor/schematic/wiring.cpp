@@ -22,9 +22,9 @@ int16_t TurnWire = 1, FinishWire = 2;
 
 namespace {
 
-HDC wireDC;               // the circuit window's context during one wiring operation
+HDC wireDC;                // the circuit window's context during one wiring operation
 POINT segStart, rubberEnd; // the segment being drawn, view coordinates
-int segDirection;         // 0 undecided, 1 horizontal, 2 vertical
+int segDirection;          // 0 undecided, 1 horizontal, 2 vertical
 
 bool IsBus(const WireListNode *w)
 {
@@ -460,8 +460,10 @@ void JoinWire(WireListNode *n, int nEnd, WireListNode *p, int pEnd)
 
 void HVCursor(HDC dc, int direction, const RECT *client)
 {
-    if (direction == 1) Segment(dc, POINT{rubberEnd.x, client->top}, POINT{rubberEnd.x, client->bottom});
-    if (direction == 2) Segment(dc, POINT{client->left, rubberEnd.y}, POINT{client->right, rubberEnd.y});
+    if (direction == 1)
+        Segment(dc, POINT{rubberEnd.x, client->top}, POINT{rubberEnd.x, client->bottom});
+    if (direction == 2)
+        Segment(dc, POINT{client->left, rubberEnd.y}, POINT{client->right, rubberEnd.y});
 }
 
 void RedrawWire(HDC dc, const WireListNode *wire)

@@ -15,17 +15,17 @@ extern int16_t TurnWire, FinishWire;
 
 // What one wiring operation keeps between its steps.
 struct WiringState {
-    int state;                      // 1 start, 2 add a corner, 3 finish, 0 cancel
-    POINT current;                  // view coordinates
-    int16_t startPin, finishPin;    // pins (1..64) the ends lie on
+    int state;                   // 1 start, 2 add a corner, 3 finish, 0 cancel
+    POINT current;               // view coordinates
+    int16_t startPin, finishPin; // pins (1..64) the ends lie on
     ObjListNode *startDev, *finishDev;
     WireListNode *startWire, *finishWire; // wires the ends lie on
-    int vertices;                   // vertices placed
-    WireListNode *wire;             // the wire being drawn
-    XYPair *last;                   // its last placed vertex
-    WireListNode *partner;          // free-end partner found at the last hit
-    int partnerEnd;                 // which of its ends: 1 start, 2 end
-    int wasAttached;                // that end had been attached to a deleted item
+    int vertices;                         // vertices placed
+    WireListNode *wire;                   // the wire being drawn
+    XYPair *last;                         // its last placed vertex
+    WireListNode *partner;                // free-end partner found at the last hit
+    int partnerEnd;                       // which of its ends: 1 start, 2 end
+    int wasAttached;                      // that end had been attached to a deleted item
 };
 
 // The whole interactive operation from a press at a view point.

@@ -9,15 +9,23 @@ namespace {
 DWORD g_error = 0;
 }
 
-void cdlg_SetError(DWORD code) { g_error = code; }
-DWORD CommDlgExtendedError() { return g_error; }
+void cdlg_SetError(DWORD code)
+{
+    g_error = code;
+}
+DWORD CommDlgExtendedError()
+{
+    return g_error;
+}
 
-bool cdlg_HaveLp() { return pex_HaveProgram("lp"); }
+bool cdlg_HaveLp()
+{
+    return pex_HaveProgram("lp");
+}
 
 std::vector<std::string> cdlg_Printers()
 {
     std::vector<std::string> out{"PDF Printer"};
-    if (cdlg_HaveLp())
-        out.push_back("System Printer");
+    if (cdlg_HaveLp()) out.push_back("System Printer");
     return out;
 }

@@ -37,7 +37,10 @@ struct FileDlg {
     std::vector<std::string> patterns;
 };
 
-FileDlg *self(HWND dlg) { return (FileDlg *)GetWindowLong(dlg, DWL_USER); }
+FileDlg *self(HWND dlg)
+{
+    return (FileDlg *)GetWindowLong(dlg, DWL_USER);
+}
 
 bool isDir(const std::string &p)
 {
@@ -60,8 +63,7 @@ std::string parentOf(const std::string &p)
 std::string itemText(HWND dlg, int id, int i)
 {
     char buf[PATH_MAX];
-    if (SendDlgItemMessage(dlg, id, LB_GETTEXT, (WPARAM)i, (LPARAM)buf) == LB_ERR)
-        return "";
+    if (SendDlgItemMessage(dlg, id, LB_GETTEXT, (WPARAM)i, (LPARAM)buf) == LB_ERR) return "";
     return buf;
 }
 
@@ -83,7 +85,9 @@ void fill(HWND dlg, FileDlg &f)
     HDC dc = GetDC(line);
     HFONT font = (HFONT)SendMessage(line, WM_GETFONT, 0, 0);
     HFONT old = font ? (HFONT)SelectObject(dc, font) : nullptr;
-    auto width = [dc](const std::string &t) { return (int)LOWORD(GetTextExtent(dc, t.c_str(), (int)t.size())); };
+    auto width = [dc](const std::string &t) {
+        return (int)LOWORD(GetTextExtent(dc, t.c_str(), (int)t.size()));
+    };
     std::string shown = f.dir;
     for (size_t cut = 1; cut < f.dir.size() && width(shown) > room.right; cut++)
         shown = "..." + f.dir.substr(cut);
@@ -94,8 +98,7 @@ void fill(HWND dlg, FileDlg &f)
 
 void changeDir(HWND dlg, FileDlg &f, const std::string &to)
 {
-    if (!isDir(to))
-        return;
+    if (!isDir(to)) return;
     f.dir = cdlg_Resolve(to, ".", "");
     fill(dlg, f);
 }
@@ -111,7 +114,7 @@ void init(HWND dlg, FileDlg &f)
     }
     char cwd[PATH_MAX];
     f.dir = o->lpstrInitialDir && *o->lpstrInitialDir ? o->lpstrInitialDir
-                                                       : (getcwd(cwd, sizeof cwd) ? cwd : "/");
+                                                      : (getcwd(cwd, sizeof cwd) ? cwd : "/");
     f.dir = cdlg_Resolve(f.dir, ".", "");
     std::string start = o->lpstrFile ? o->lpstrFile : "";
     if (start.find('/') != std::string::npos) { // a path: its folder, then its name
@@ -124,14 +127,14 @@ void init(HWND dlg, FileDlg &f)
     f.filters = cdlg_Filters(o->lpstrFilter);
     for (const CdlgFilter &fl : f.filters)
         SendDlgItemMessage(dlg, ID_TYPES, CB_ADDSTRING, 0, (LPARAM)fl.name.c_str());
-    int index = o->nFilterIndex > 0 && o->nFilterIndex <= f.filters.size() ? (int)o->nFilterIndex - 1 : 0;
+    int index =
+        o->nFilterIndex > 0 && o->nFilterIndex <= f.filters.size() ? (int)o->nFilterIndex - 1 : 0;
     if (!f.filters.empty()) {
         SendDlgItemMessage(dlg, ID_TYPES, CB_SETCURSEL, (WPARAM)index, 0);
         f.patterns = f.filters[index].patterns;
     } else
         f.patterns = {"*.*"};
-    if (dir_HasWildcards(start))
-        f.patterns = {start};
+    if (dir_HasWildcards(start)) f.patterns = {start};
     SetDlgItemText(dlg, ID_NAME, start.c_str());
     SendDlgItemMessage(dlg, ID_NAME, EM_LIMITTEXT, o->nMaxFile ? o->nMaxFile - 1 : 255, 0);
     fill(dlg, f);
@@ -168,13 +171,17 @@ bool accept(HWND dlg, FileDlg &f)
     path = cdlg_Resolve(f.dir, typed, def);
     std::string name = path.substr(path.rfind('/') + 1);
     if (!isDir(parentOf(path))) {
-        MessageBox(dlg, (path + "\nPath does not exist.\nPlease verify the correct path was given.").c_str(),
-                   f.save ? "Save As" : "Open", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(
+            dlg,
+            (path + "\nPath does not exist.\nPlease verify the correct path was given.").c_str(),
+            f.save ? "Save As" : "Open", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (!f.save && (o->Flags & OFN_FILEMUSTEXIST) && !exists(path)) {
-        MessageBox(dlg, (name + "\nFile not found.\nPlease verify the correct filename was given.").c_str(),
-                   "Open", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(
+            dlg,
+            (name + "\nFile not found.\nPlease verify the correct filename was given.").c_str(),
+            "Open", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (f.save && (o->Flags & OFN_OVERWRITEPROMPT) && exists(path) &&
@@ -213,8 +220,7 @@ BOOL fileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         init(dlg, *(FileDlg *)lp);
         return TRUE;
     }
-    if (msg != WM_COMMAND)
-        return FALSE;
+    if (msg != WM_COMMAND) return FALSE;
     FileDlg &f = *self(dlg);
     int id = LOWORD(wp), code = (int)(int16_t)HIWORD(lp);
     switch (id) {
@@ -229,16 +235,14 @@ BOOL fileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         int i = (int)SendDlgItemMessage(dlg, ID_FILES, LB_GETCURSEL, 0, 0);
         if (i >= 0 && (code == LBN_SELCHANGE || code == LBN_DBLCLK))
             SetDlgItemText(dlg, ID_NAME, itemText(dlg, ID_FILES, i).c_str());
-        if (i >= 0 && code == LBN_DBLCLK)
-            accept(dlg, f);
+        if (i >= 0 && code == LBN_DBLCLK) accept(dlg, f);
         return TRUE;
     }
     case ID_DIRS:
         if (code == LBN_DBLCLK) {
             int i = (int)SendDlgItemMessage(dlg, ID_DIRS, LB_GETCURSEL, 0, 0);
             std::string t = i >= 0 ? itemText(dlg, ID_DIRS, i) : "";
-            if (t.size() > 2)
-                changeDir(dlg, f, f.dir + "/" + t.substr(1, t.size() - 2));
+            if (t.size() > 2) changeDir(dlg, f, f.dir + "/" + t.substr(1, t.size() - 2));
         }
         return TRUE;
     case ID_TYPES:
@@ -257,7 +261,8 @@ BOOL fileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 BOOL runFileDialog(OPENFILENAME *ofn, bool save)
 {
     cdlg_SetError(0);
-    if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAME) && ofn->lStructSize != OPENFILENAME_SIZE16)) {
+    if (!ofn ||
+        (ofn->lStructSize != sizeof(OPENFILENAME) && ofn->lStructSize != OPENFILENAME_SIZE16)) {
         cdlg_SetError(CDERR_STRUCTSIZE);
         return FALSE;
     }
@@ -283,19 +288,22 @@ BOOL runFileDialog(OPENFILENAME *ofn, bool save)
 
 } // namespace
 
-BOOL GetOpenFileName(OPENFILENAME *ofn) { return runFileDialog(ofn, false); }
-BOOL GetSaveFileName(OPENFILENAME *ofn) { return runFileDialog(ofn, true); }
+BOOL GetOpenFileName(OPENFILENAME *ofn)
+{
+    return runFileDialog(ofn, false);
+}
+BOOL GetSaveFileName(OPENFILENAME *ofn)
+{
+    return runFileDialog(ofn, true);
+}
 
 short GetFileTitle(LPCSTR file, LPSTR title, WORD size)
 {
-    if (!file)
-        return -1;
+    if (!file) return -1;
     std::string p = file;
     std::string name = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
-    if (name.empty() || dir_HasWildcards(name))
-        return -1;
-    if (!title || size < name.size() + 1)
-        return (short)(name.size() + 1);
+    if (name.empty() || dir_HasWildcards(name)) return -1;
+    if (!title || size < name.size() + 1) return (short)(name.size() + 1);
     strcpy(title, name.c_str());
     return 0;
 }

@@ -11,13 +11,11 @@ std::vector<std::string> splitPatterns(const std::string &s)
     size_t start = 0;
     while (start <= s.size()) {
         size_t semi = s.find(';', start);
-        if (semi == std::string::npos)
-            semi = s.size();
+        if (semi == std::string::npos) semi = s.size();
         std::string p = s.substr(start, semi - start);
         p.erase(0, p.find_first_not_of(' '));
         p.erase(p.find_last_not_of(' ') + 1);
-        if (!p.empty())
-            out.push_back(p);
+        if (!p.empty()) out.push_back(p);
         start = semi + 1;
     }
     return out;
@@ -28,16 +26,14 @@ std::vector<std::string> splitPatterns(const std::string &s)
 std::vector<CdlgFilter> cdlg_Filters(const char *filter)
 {
     std::vector<CdlgFilter> out;
-    if (!filter || !*filter)
-        return out;
+    if (!filter || !*filter) return out;
     std::vector<std::string> texts;
     if (std::strchr(filter, '|')) {
         std::string s(filter);
         size_t start = 0;
         while (start < s.size()) {
             size_t bar = s.find('|', start);
-            if (bar == std::string::npos)
-                bar = s.size();
+            if (bar == std::string::npos) bar = s.size();
             texts.push_back(s.substr(start, bar - start));
             start = bar + 1;
         }
@@ -46,8 +42,7 @@ std::vector<CdlgFilter> cdlg_Filters(const char *filter)
             texts.push_back(p);
     }
     for (size_t i = 0; i + 1 < texts.size(); i += 2)
-        if (!texts[i].empty())
-            out.push_back({texts[i], splitPatterns(texts[i + 1])});
+        if (!texts[i].empty()) out.push_back({texts[i], splitPatterns(texts[i + 1])});
     return out;
 }
 
@@ -63,12 +58,10 @@ std::string cdlg_Resolve(const std::string &dir, const std::string &typed,
     size_t start = 0;
     while (start <= full.size()) {
         size_t slash = full.find('/', start);
-        if (slash == std::string::npos)
-            slash = full.size();
+        if (slash == std::string::npos) slash = full.size();
         std::string seg = full.substr(start, slash - start);
         if (seg == "..") {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
         } else if (!seg.empty() && seg != ".")
             parts.push_back(seg);
         start = slash + 1;
@@ -78,8 +71,7 @@ std::string cdlg_Resolve(const std::string &dir, const std::string &typed,
         out += '/';
         out += p;
     }
-    if (out.empty())
-        out.push_back('/');
+    if (out.empty()) out.push_back('/');
     int fo, eo;
     cdlg_Offsets(out, &fo, &eo);
     if (eo == 0 && !defExt.empty() && out.back() != '/') {

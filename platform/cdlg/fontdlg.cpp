@@ -33,7 +33,10 @@ struct FontRun {
     HFONT sample = nullptr;
 };
 
-FontRun *self(HWND dlg) { return (FontRun *)GetWindowLong(dlg, DWL_USER); }
+FontRun *self(HWND dlg)
+{
+    return (FontRun *)GetWindowLong(dlg, DWL_USER);
+}
 
 std::string text(HWND dlg, int id)
 {
@@ -46,15 +49,14 @@ std::string text(HWND dlg, int id)
 bool choice(HWND dlg, LOGFONT *lf, int *points)
 {
     int size = std::atoi(text(dlg, ID_SIZE).c_str());
-    if (size < 1 || size > 999)
-        return false;
+    if (size < 1 || size > 999) return false;
     std::string face = text(dlg, ID_FACE), style = text(dlg, ID_STYLE);
     memset(lf, 0, sizeof *lf);
     lf->lfHeight = -(size * 96 + 36) / 72;
     lf->lfWeight = style.find("Bold") != std::string::npos ? FW_BOLD : FW_NORMAL;
     lf->lfItalic = style.find("Italic") != std::string::npos;
     lf->lfCharSet = ANSI_CHARSET;
-    lf->lfPitchAndFamily = face == "Courier New" ? (FIXED_PITCH | FF_MODERN)
+    lf->lfPitchAndFamily = face == "Courier New"       ? (FIXED_PITCH | FF_MODERN)
                            : face == "Times New Roman" ? (VARIABLE_PITCH | FF_ROMAN)
                                                        : (VARIABLE_PITCH | FF_SWISS);
     snprintf(lf->lfFaceName, LF_FACESIZE, "%s", face.empty() ? "Arial" : face.c_str());
@@ -66,13 +68,11 @@ void updateSample(HWND dlg)
 {
     LOGFONT lf;
     int pts;
-    if (!choice(dlg, &lf, &pts))
-        return;
+    if (!choice(dlg, &lf, &pts)) return;
     FontRun &r = *self(dlg);
     HFONT f = CreateFontIndirect(&lf);
     SendDlgItemMessage(dlg, ID_SAMPLE, WM_SETFONT, (WPARAM)f, TRUE);
-    if (r.sample)
-        DeleteObject((HGDIOBJ)r.sample);
+    if (r.sample) DeleteObject((HGDIOBJ)r.sample);
     r.sample = f;
 }
 
@@ -90,7 +90,8 @@ void init(HWND dlg, FontRun &r)
     const LOGFONT *lf = r.cf->lpLogFont;
     bool fromLf = (r.cf->Flags & CF_INITTOLOGFONTSTRUCT) && lf;
     std::string face = fromLf && lf->lfFaceName[0] ? lf->lfFaceName : "Arial";
-    if (SendDlgItemMessage(dlg, ID_FACE, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)face.c_str()) == CB_ERR)
+    if (SendDlgItemMessage(dlg, ID_FACE, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)face.c_str()) ==
+        CB_ERR)
         SendDlgItemMessage(dlg, ID_FACE, CB_SETCURSEL, 0, 0);
     int style = fromLf ? (lf->lfWeight >= FW_SEMIBOLD ? 2 : 0) + (lf->lfItalic ? 1 : 0) : 0;
     SendDlgItemMessage(dlg, ID_STYLE, CB_SETCURSEL, (WPARAM)style, 0);
@@ -114,13 +115,11 @@ BOOL fontProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     if (msg == WM_DESTROY) {
         FontRun &r = *self(dlg);
         SendDlgItemMessage(dlg, ID_SAMPLE, WM_SETFONT, 0, FALSE);
-        if (r.sample)
-            DeleteObject((HGDIOBJ)r.sample);
+        if (r.sample) DeleteObject((HGDIOBJ)r.sample);
         r.sample = nullptr;
         return FALSE;
     }
-    if (msg != WM_COMMAND)
-        return FALSE;
+    if (msg != WM_COMMAND) return FALSE;
     int id = LOWORD(wp), code = (int)(int16_t)HIWORD(lp);
     if ((id == ID_FACE || id == ID_STYLE || id == ID_SIZE) &&
         (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
@@ -142,10 +141,10 @@ BOOL fontProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
             MessageBox(dlg, m, "Font", MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
         }
-        if (r.cf->lpLogFont)
-            *r.cf->lpLogFont = lf;
+        if (r.cf->lpLogFont) *r.cf->lpLogFont = lf;
         r.cf->iPointSize = pts * 10;
-        r.cf->nFontType = SCREEN_FONTTYPE | (lf.lfWeight >= FW_BOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
+        r.cf->nFontType = SCREEN_FONTTYPE |
+                          (lf.lfWeight >= FW_BOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
                           (lf.lfItalic ? ITALIC_FONTTYPE : 0);
         EndDialog(dlg, TRUE);
         return TRUE;

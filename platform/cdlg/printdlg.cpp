@@ -10,9 +10,19 @@
 namespace {
 
 enum {
-    ID_PRINTER = 1093, ID_ALL = 1056, ID_SELECTION = 1057, ID_PAGES = 1058, ID_FROM = 1152,
-    ID_TO = 1153, ID_COPIES = 1154, ID_TOFILE = 1040, ID_SETUP = 1024, ID_PRINTERS = 1136,
-    ID_PORTRAIT = 1056 + 10, ID_LANDSCAPE = 1057 + 10, ID_PAPER = 1137
+    ID_PRINTER = 1093,
+    ID_ALL = 1056,
+    ID_SELECTION = 1057,
+    ID_PAGES = 1058,
+    ID_FROM = 1152,
+    ID_TO = 1153,
+    ID_COPIES = 1154,
+    ID_TOFILE = 1040,
+    ID_SETUP = 1024,
+    ID_PRINTERS = 1136,
+    ID_PORTRAIT = 1056 + 10,
+    ID_LANDSCAPE = 1057 + 10,
+    ID_PAPER = 1137
 };
 
 const char *kPrint = R"(dialog PRINTDLG 20 20 220 130 "Print" DS_MODALFRAME
@@ -70,8 +80,7 @@ std::string defaultDevice()
     std::string v = buf;
     std::string dev = v.substr(0, v.find(','));
     for (const std::string &p : cdlg_Printers())
-        if (p == dev)
-            return dev;
+        if (p == dev) return dev;
     return "PDF Printer";
 }
 
@@ -82,12 +91,11 @@ Settings fromBlocks(const PRINTDLG *pd)
     if (const DEVMODE *dm = (const DEVMODE *)GlobalLock(pd->hDevMode)) {
         std::string name(dm->dmDeviceName, strnlen(dm->dmDeviceName, CCHDEVICENAME));
         for (const std::string &p : cdlg_Printers())
-            if (p == name)
-                s.device = name;
-        s.orientation = dm->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+            if (p == name) s.device = name;
+        s.orientation =
+            dm->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
         for (const Paper &p : kPapers)
-            if (p.code == dm->dmPaperSize)
-                s.paper = p.code;
+            if (p.code == dm->dmPaperSize) s.paper = p.code;
         s.copies = dm->dmCopies > 0 ? dm->dmCopies : 1;
         GlobalUnlock(pd->hDevMode);
     }
@@ -96,12 +104,11 @@ Settings fromBlocks(const PRINTDLG *pd)
 
 HGLOBAL makeDevMode(HGLOBAL old, const Settings &s)
 {
-    HGLOBAL h = old && GlobalSize(old) >= sizeof(DEVMODE) ? old : GlobalAlloc(GHND, sizeof(DEVMODE));
-    if (h != old && old)
-        GlobalFree(old);
+    HGLOBAL h =
+        old && GlobalSize(old) >= sizeof(DEVMODE) ? old : GlobalAlloc(GHND, sizeof(DEVMODE));
+    if (h != old && old) GlobalFree(old);
     auto *dm = (DEVMODE *)GlobalLock(h);
-    if (!dm)
-        return h;
+    if (!dm) return h;
     memset(dm, 0, sizeof *dm);
     snprintf(dm->dmDeviceName, CCHDEVICENAME, "%s", s.device.c_str());
     dm->dmSpecVersion = 0x30A;
@@ -128,12 +135,10 @@ HGLOBAL makeDevNames(HGLOBAL old, const Settings &s)
     std::string driver = s.device == "PDF Printer" ? "pdf" : "lp";
     std::string port = s.device == "PDF Printer" ? "FILE:" : "LP:";
     size_t need = sizeof(DEVNAMES) + driver.size() + s.device.size() + port.size() + 3;
-    if (old)
-        GlobalFree(old);
+    if (old) GlobalFree(old);
     HGLOBAL h = GlobalAlloc(GHND, (DWORD)need);
     auto *dn = (DEVNAMES *)GlobalLock(h);
-    if (!dn)
-        return h;
+    if (!dn) return h;
     char *base = (char *)dn;
     WORD at = sizeof(DEVNAMES);
     dn->wDriverOffset = at;
@@ -154,7 +159,10 @@ struct PrintRun {
     Settings s;
 };
 
-PrintRun *self(HWND dlg) { return (PrintRun *)GetWindowLong(dlg, DWL_USER); }
+PrintRun *self(HWND dlg)
+{
+    return (PrintRun *)GetWindowLong(dlg, DWL_USER);
+}
 
 BOOL setupProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -168,23 +176,20 @@ BOOL setupProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
                          s.orientation == DMORIENT_LANDSCAPE ? ID_LANDSCAPE : ID_PORTRAIT);
         for (const Paper &p : kPapers) {
             int i = (int)SendDlgItemMessage(dlg, ID_PAPER, CB_ADDSTRING, 0, (LPARAM)p.name);
-            if (p.code == s.paper)
-                SendDlgItemMessage(dlg, ID_PAPER, CB_SETCURSEL, (WPARAM)i, 0);
+            if (p.code == s.paper) SendDlgItemMessage(dlg, ID_PAPER, CB_SETCURSEL, (WPARAM)i, 0);
         }
         return TRUE;
     }
-    if (msg != WM_COMMAND)
-        return FALSE;
+    if (msg != WM_COMMAND) return FALSE;
     if (LOWORD(wp) == IDOK) {
         Settings &s = self(dlg)->s;
         char buf[64];
         GetDlgItemText(dlg, ID_PRINTERS, buf, sizeof buf);
-        if (*buf)
-            s.device = buf;
-        s.orientation = IsDlgButtonChecked(dlg, ID_LANDSCAPE) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        if (*buf) s.device = buf;
+        s.orientation =
+            IsDlgButtonChecked(dlg, ID_LANDSCAPE) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
         int i = (int)SendDlgItemMessage(dlg, ID_PAPER, CB_GETCURSEL, 0, 0);
-        if (i >= 0 && i < (int)(sizeof kPapers / sizeof kPapers[0]))
-            s.paper = kPapers[i].code;
+        if (i >= 0 && i < (int)(sizeof kPapers / sizeof kPapers[0])) s.paper = kPapers[i].code;
         EndDialog(dlg, TRUE);
         return TRUE;
     }
@@ -199,8 +204,7 @@ int runTemplate(const char *text, HWND owner, DLGPROC proc, PrintRun &run)
 {
     DlgTemplate t;
     std::string err;
-    if (!dlgt_FromText(text, &t, &err))
-        return -1;
+    if (!dlgt_FromText(text, &t, &err)) return -1;
     HWND dlg = dlg_CreateIndirect(t, owner, proc, (LPARAM)&run, true);
     return dlg ? dlg_RunModal(dlg, owner) : -1;
 }
@@ -211,8 +215,10 @@ bool readPages(HWND dlg, PRINTDLG *pd, WORD *from, WORD *to)
     UINT f = GetDlgItemInt(dlg, ID_FROM, &ok1, FALSE), t = GetDlgItemInt(dlg, ID_TO, &ok2, FALSE);
     if (!ok1 || !ok2 || f < pd->nMinPage || t > pd->nMaxPage || f > t) {
         char msg[160];
-        snprintf(msg, sizeof msg, "This value is not within the page range.\nPlease type a number between %u and %u.",
-                 (unsigned)pd->nMinPage, (unsigned)pd->nMaxPage);
+        snprintf(
+            msg, sizeof msg,
+            "This value is not within the page range.\nPlease type a number between %u and %u.",
+            (unsigned)pd->nMinPage, (unsigned)pd->nMaxPage);
         MessageBox(dlg, msg, "Print", MB_OK | MB_ICONEXCLAMATION);
         SetFocus(GetDlgItem(dlg, ok1 && f >= pd->nMinPage ? ID_TO : ID_FROM));
         return false;
@@ -233,16 +239,12 @@ BOOL printProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         SetDlgItemInt(dlg, ID_COPIES, r.pd->nCopies ? r.pd->nCopies : 1, FALSE);
         CheckRadioButton(dlg, ID_ALL, ID_PAGES, (r.pd->Flags & PD_PAGENUMS) ? ID_PAGES : ID_ALL);
         CheckDlgButton(dlg, ID_TOFILE, (r.pd->Flags & PD_PRINTTOFILE) ? 1 : 0);
-        if (r.pd->Flags & PD_NOPAGENUMS)
-            EnableWindow(GetDlgItem(dlg, ID_PAGES), FALSE);
-        if (r.pd->Flags & PD_DISABLEPRINTTOFILE)
-            EnableWindow(GetDlgItem(dlg, ID_TOFILE), FALSE);
-        if (r.pd->Flags & PD_HIDEPRINTTOFILE)
-            ShowWindow(GetDlgItem(dlg, ID_TOFILE), SW_HIDE);
+        if (r.pd->Flags & PD_NOPAGENUMS) EnableWindow(GetDlgItem(dlg, ID_PAGES), FALSE);
+        if (r.pd->Flags & PD_DISABLEPRINTTOFILE) EnableWindow(GetDlgItem(dlg, ID_TOFILE), FALSE);
+        if (r.pd->Flags & PD_HIDEPRINTTOFILE) ShowWindow(GetDlgItem(dlg, ID_TOFILE), SW_HIDE);
         return TRUE;
     }
-    if (msg != WM_COMMAND)
-        return FALSE;
+    if (msg != WM_COMMAND) return FALSE;
     PrintRun &r = *self(dlg);
     switch (LOWORD(wp)) {
     case ID_FROM:
@@ -257,8 +259,7 @@ BOOL printProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     case IDOK: {
         WORD from = r.pd->nFromPage, to = r.pd->nToPage;
         bool pages = IsDlgButtonChecked(dlg, ID_PAGES);
-        if (pages && !readPages(dlg, r.pd, &from, &to))
-            return TRUE;
+        if (pages && !readPages(dlg, r.pd, &from, &to)) return TRUE;
         BOOL ok;
         UINT copies = GetDlgItemInt(dlg, ID_COPIES, &ok, FALSE);
         if (!ok || copies < 1 || copies > 999) {
@@ -273,8 +274,7 @@ BOOL printProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
             r.pd->nFromPage = from;
             r.pd->nToPage = to;
         }
-        if (IsDlgButtonChecked(dlg, ID_TOFILE))
-            r.pd->Flags |= PD_PRINTTOFILE;
+        if (IsDlgButtonChecked(dlg, ID_TOFILE)) r.pd->Flags |= PD_PRINTTOFILE;
         r.pd->nCopies = (WORD)copies;
         r.s.copies = (short)copies;
         EndDialog(dlg, TRUE);
@@ -293,11 +293,11 @@ void finish(PRINTDLG *pd, const Settings &s)
     if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
         const DEVMODE *dm = (const DEVMODE *)GlobalLock(pd->hDevMode);
         std::string driver = s.device == "PDF Printer" ? "pdf" : "lp";
-        pd->hDC = (pd->Flags & PD_RETURNDC) ? CreateDC(driver.c_str(), s.device.c_str(), nullptr, dm)
-                                            : CreateIC(driver.c_str(), s.device.c_str(), nullptr, dm);
+        pd->hDC = (pd->Flags & PD_RETURNDC)
+                      ? CreateDC(driver.c_str(), s.device.c_str(), nullptr, dm)
+                      : CreateIC(driver.c_str(), s.device.c_str(), nullptr, dm);
         GlobalUnlock(pd->hDevMode);
-        if (!pd->hDC)
-            cdlg_SetError(PDERR_CREATEICFAILURE);
+        if (!pd->hDC) cdlg_SetError(PDERR_CREATEICFAILURE);
     }
 }
 
@@ -326,8 +326,7 @@ BOOL PrintDlg(PRINTDLG *pd)
         cdlg_SetError(CDERR_DIALOGFAILURE);
         return FALSE;
     }
-    if (r != TRUE)
-        return FALSE;
+    if (r != TRUE) return FALSE;
     finish(pd, run.s);
     return TRUE;
 }

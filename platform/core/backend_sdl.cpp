@@ -11,24 +11,29 @@
 #include <vector>
 
 namespace {
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
+SDL_Window *window = nullptr;
+SDL_Renderer *renderer = nullptr;
+SDL_Texture *texture = nullptr;
 std::vector<uint32_t> frame;
 SDL_AudioDeviceID audio = 0;
 bool audioTried = false;
 
-int vk_of(SDL_Keycode k) {
-  if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
-  if (k >= '0' && k <= '9') return (int)k;
-  if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
-  switch (k) {
+int vk_of(SDL_Keycode k)
+{
+    if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
+    if (k >= '0' && k <= '9') return (int)k;
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+    switch (k) {
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
     case SDLK_PAUSE: return VK_PAUSE;
     case SDLK_CAPSLOCK: return VK_CAPITAL;
     case SDLK_ESCAPE: return VK_ESCAPE;
@@ -43,7 +48,8 @@ int vk_of(SDL_Keycode k) {
     case SDLK_DOWN: return VK_DOWN;
     case SDLK_INSERT: return VK_INSERT;
     case SDLK_DELETE: return VK_DELETE;
-    case SDLK_KP_PLUS: case SDLK_PLUS: return VK_ADD;
+    case SDLK_KP_PLUS:
+    case SDLK_PLUS: return VK_ADD;
     case SDLK_KP_MINUS: return VK_SUBTRACT;
     case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
     case SDLK_KP_DIVIDE: return VK_DIVIDE;
@@ -59,195 +65,217 @@ int vk_of(SDL_Keycode k) {
     case SDLK_BACKSLASH: return 0xDC;
     case SDLK_BACKQUOTE: return 0xC0;
     default: return 0;
-  }
+    }
 }
 
 // The character a key types on a US layout.
-char char_of(SDL_Keycode k, bool shift) {
-  static const char* plainKeys = "`1234567890-=[]\\;',./";
-  static const char* shifted = "~!@#$%^&*()_+{}|:\"<>?";
-  if (k >= 'a' && k <= 'z') return (char)(shift ? toupper((int)k) : (int)k);
-  if (k < 128 && k >= 32) {
-    if (!shift) return (char)k;
-    for (int i = 0; plainKeys[i]; i++)
-      if (plainKeys[i] == (char)k) return shifted[i];
-    return (char)k;
-  }
-  switch (k) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
+char char_of(SDL_Keycode k, bool shift)
+{
+    static const char *plainKeys = "`1234567890-=[]\\;',./";
+    static const char *shifted = "~!@#$%^&*()_+{}|:\"<>?";
+    if (k >= 'a' && k <= 'z') return (char)(shift ? toupper((int)k) : (int)k);
+    if (k < 128 && k >= 32) {
+        if (!shift) return (char)k;
+        for (int i = 0; plainKeys[i]; i++)
+            if (plainKeys[i] == (char)k) return shifted[i];
+        return (char)k;
+    }
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return '\r';
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return '\t';
     case SDLK_ESCAPE: return 27;
     default: return 0;
-  }
+    }
 }
 
 // Screen position of a host window position.
-void to_screen(int x, int y, int* sx, int* sy) {
-  int w, h;
-  SDL_GetWindowSize(window, &w, &h);
-  *sx = w > 0 ? x * PLAT_SCREEN_W / w : x;
-  *sy = h > 0 ? y * PLAT_SCREEN_H / h : y;
+void to_screen(int x, int y, int *sx, int *sy)
+{
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    *sx = w > 0 ? x * PLAT_SCREEN_W / w : x;
+    *sy = h > 0 ? y * PLAT_SCREEN_H / h : y;
 }
 
-bool sdl_open() {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  window = SDL_CreateWindow("Schemtrax", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            PLAT_SCREEN_W, PLAT_SCREEN_H, SDL_WINDOW_RESIZABLE);
-  if (!window) {
-    SDL_Quit();
-    return false;
-  }
-  renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, PLAT_SCREEN_W, PLAT_SCREEN_H)
-                     : nullptr;
-  if (!texture) {
+bool sdl_open()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    window = SDL_CreateWindow("Schemtrax", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              PLAT_SCREEN_W, PLAT_SCREEN_H, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        SDL_Quit();
+        return false;
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    texture = renderer
+                  ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, PLAT_SCREEN_W, PLAT_SCREEN_H)
+                  : nullptr;
+    if (!texture) {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        window = nullptr;
+        renderer = nullptr;
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    frame.assign(PLAT_SCREEN_W * PLAT_SCREEN_H, 0);
+    return true;
+}
+
+void sdl_close()
+{
+    if (audio) SDL_CloseAudioDevice(audio);
+    audio = 0;
+    audioTried = false;
+    if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    window = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
     renderer = nullptr;
-    return false;
-  }
-  SDL_ShowCursor(SDL_DISABLE);
-  frame.assign(PLAT_SCREEN_W * PLAT_SCREEN_H, 0);
-  return true;
+    window = nullptr;
+    plat_x11_close();
+    SDL_Quit();
 }
 
-void sdl_close() {
-  if (audio) SDL_CloseAudioDevice(audio);
-  audio = 0;
-  audioTried = false;
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
-  window = nullptr;
-  plat_x11_close();
-  SDL_Quit();
+void sdl_present(const uint32_t *px, int w, int h, const PlatCursor *c, int cx, int cy)
+{
+    if (!texture) return;
+    frame.assign(px, px + (size_t)w * h);
+    if (c) {
+        for (int y = 0; y < c->h; y++)
+            for (int x = 0; x < c->w; x++) {
+                int sx = cx - c->hotX + x, sy = cy - c->hotY + y;
+                uint32_t p = c->px[y * c->w + x];
+                if ((p >> 24) && sx >= 0 && sy >= 0 && sx < w && sy < h)
+                    frame[sy * w + sx] = p & 0xFFFFFF;
+            }
+    }
+    for (auto &p : frame)
+        p |= 0xFF000000u;
+    SDL_UpdateTexture(texture, nullptr, frame.data(), w * 4);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
 }
 
-void sdl_present(const uint32_t* px, int w, int h, const PlatCursor* c, int cx, int cy) {
-  if (!texture) return;
-  frame.assign(px, px + (size_t)w * h);
-  if (c) {
-    for (int y = 0; y < c->h; y++)
-      for (int x = 0; x < c->w; x++) {
-        int sx = cx - c->hotX + x, sy = cy - c->hotY + y;
-        uint32_t p = c->px[y * c->w + x];
-        if ((p >> 24) && sx >= 0 && sy >= 0 && sx < w && sy < h) frame[sy * w + sx] = p & 0xFFFFFF;
-      }
-  }
-  for (auto& p : frame) p |= 0xFF000000u;
-  SDL_UpdateTexture(texture, nullptr, frame.data(), w * 4);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+bool sdl_read_shown(uint32_t *px, int w, int h)
+{
+    if (!texture) return false;
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    int ow, oh;
+    if (SDL_GetRendererOutputSize(renderer, &ow, &oh) || ow != w || oh != h) return false;
+    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px, w * 4) == 0;
+    SDL_RenderPresent(renderer);
+    for (int i = 0; ok && i < w * h; i++)
+        px[i] &= 0xFFFFFF;
+    return ok;
 }
 
-bool sdl_read_shown(uint32_t* px, int w, int h) {
-  if (!texture) return false;
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  int ow, oh;
-  if (SDL_GetRendererOutputSize(renderer, &ow, &oh) || ow != w || oh != h) return false;
-  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px, w * 4) == 0;
-  SDL_RenderPresent(renderer);
-  for (int i = 0; ok && i < w * h; i++) px[i] &= 0xFFFFFF;
-  return ok;
+void sdl_clip_text_out(const char *text)
+{
+    if (window && text) SDL_SetClipboardText(text);
 }
 
-void sdl_clip_text_out(const char* text) {
-  if (window && text) SDL_SetClipboardText(text);
-}
-
-bool sdl_clip_text_in(std::string* text) {
-  if (!window || !SDL_HasClipboardText()) return false;
-  char* t = SDL_GetClipboardText();
-  if (!t) return false;
-  *text = t;
-  SDL_free(t);
-  return !text->empty();
+bool sdl_clip_text_in(std::string *text)
+{
+    if (!window || !SDL_HasClipboardText()) return false;
+    char *t = SDL_GetClipboardText();
+    if (!t) return false;
+    *text = t;
+    SDL_free(t);
+    return !text->empty();
 }
 
 // Pictures go to the desktop's clipboard where the window runs on X11.
-bool sdl_clip_image_out(const uint32_t* px, int w, int h) {
-  if (!window) return false;
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
-  return plat_x11_image_out(px, w, h);
+bool sdl_clip_image_out(const uint32_t *px, int w, int h)
+{
+    if (!window) return false;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    return plat_x11_image_out(px, w, h);
 }
 
-void sdl_warp(int x, int y) {
-  if (!window) return;
-  int w, h;
-  SDL_GetWindowSize(window, &w, &h);
-  SDL_WarpMouseInWindow(window, (x * w + w / 2) / PLAT_SCREEN_W, (y * h + h / 2) / PLAT_SCREEN_H);
+void sdl_warp(int x, int y)
+{
+    if (!window) return;
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_WarpMouseInWindow(window, (x * w + w / 2) / PLAT_SCREEN_W, (y * h + h / 2) / PLAT_SCREEN_H);
 }
 
 // The beep: 150 ms of a 880 Hz tone, softened at both ends, queued on an
 // audio device opened at the first beep. No device: silence.
 
-void sdl_beep() {
-  if (!audioTried) {
-    audioTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec want{}, got{};
-      want.freq = 22050;
-      want.format = AUDIO_S16SYS;
-      want.channels = 1;
-      want.samples = 1024;
-      audio = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+void sdl_beep()
+{
+    if (!audioTried) {
+        audioTried = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{}, got{};
+            want.freq = 22050;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = 1024;
+            audio = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+        }
     }
-  }
-  if (!audio) return;
-  const int rate = 22050, n = rate * 150 / 1000, edge = rate / 200;
-  std::vector<int16_t> tone(n);
-  for (int i = 0; i < n; i++) {
-    double env = std::min({1.0, i / (double)edge, (n - i) / (double)edge});
-    tone[i] = (int16_t)(8000 * env * std::sin(2 * M_PI * 880 * i / rate));
-  }
-  if (SDL_GetQueuedAudioSize(audio) < (Uint32)(n * 2 * 2)) SDL_QueueAudio(audio, tone.data(), n * 2);
-  SDL_PauseAudioDevice(audio, 0);
+    if (!audio) return;
+    const int rate = 22050, n = rate * 150 / 1000, edge = rate / 200;
+    std::vector<int16_t> tone(n);
+    for (int i = 0; i < n; i++) {
+        double env = std::min({1.0, i / (double)edge, (n - i) / (double)edge});
+        tone[i] = (int16_t)(8000 * env * std::sin(2 * M_PI * 880 * i / rate));
+    }
+    if (SDL_GetQueuedAudioSize(audio) < (Uint32)(n * 2 * 2))
+        SDL_QueueAudio(audio, tone.data(), n * 2);
+    SDL_PauseAudioDevice(audio, 0);
 }
 
-void feed(const SDL_Event& e) {
-  int x, y;
-  switch (e.type) {
+void feed(const SDL_Event &e)
+{
+    int x, y;
+    switch (e.type) {
     case SDL_MOUSEMOTION:
-      to_screen(e.motion.x, e.motion.y, &x, &y);
-      plat_input_mouse_move(x, y);
-      break;
+        to_screen(e.motion.x, e.motion.y, &x, &y);
+        plat_input_mouse_move(x, y);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      to_screen(e.button.x, e.button.y, &x, &y);
-      plat_input_mouse_move(x, y);
-      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-      plat_input_mouse_button(b, e.type == SDL_MOUSEBUTTONDOWN);
-      break;
+        to_screen(e.button.x, e.button.y, &x, &y);
+        plat_input_mouse_move(x, y);
+        int b = e.button.button == SDL_BUTTON_LEFT    ? 0
+                : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                      : 2;
+        plat_input_mouse_button(b, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      int vk = vk_of(e.key.keysym.sym);
-      if (!vk) break;
-      bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-      plat_input_key(vk, e.type == SDL_KEYDOWN, char_of(e.key.keysym.sym, shift));
-      break;
+        int vk = vk_of(e.key.keysym.sym);
+        if (!vk) break;
+        bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        plat_input_key(vk, e.type == SDL_KEYDOWN, char_of(e.key.keysym.sym, shift));
+        break;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) plat_present();
-      break;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) plat_present();
+        break;
     case SDL_QUIT:
-      // Closing the host window closes the active top-level window.
-      if (plat_active) PostMessage(plat_active, WM_SYSCOMMAND, SC_CLOSE, 0);
-      else PostQuitMessage(0);
-      break;
+        // Closing the host window closes the active top-level window.
+        if (plat_active)
+            PostMessage(plat_active, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else
+            PostQuitMessage(0);
+        break;
     default: break;
-  }
+    }
 }
 
 // Waits for an event, at most waitMs (none: until one comes). While a
@@ -255,32 +283,35 @@ void feed(const SDL_Event& e) {
 // answered at least every 50 ms meanwhile; a wait without a limit still
 // lasts until an event comes, so that modal loops waiting for input do not
 // end for want of it.
-int wait_event(SDL_Event* e, int waitMs) {
-  if (waitMs > 0) return SDL_WaitEventTimeout(e, plat_x11_offering() ? std::min(waitMs, 50) : waitMs);
-  while (plat_x11_offering()) {
-    if (SDL_WaitEventTimeout(e, 50)) return 1;
+int wait_event(SDL_Event *e, int waitMs)
+{
+    if (waitMs > 0)
+        return SDL_WaitEventTimeout(e, plat_x11_offering() ? std::min(waitMs, 50) : waitMs);
+    while (plat_x11_offering()) {
+        if (SDL_WaitEventTimeout(e, 50)) return 1;
+        plat_x11_pump();
+    }
+    return SDL_WaitEvent(e);
+}
+
+bool sdl_poll(int waitMs)
+{
+    SDL_Event e;
+    bool got = false;
     plat_x11_pump();
-  }
-  return SDL_WaitEvent(e);
+    if (waitMs != 0 && wait_event(&e, waitMs)) {
+        feed(e);
+        got = true;
+    }
+    while (SDL_PollEvent(&e)) {
+        feed(e);
+        got = true;
+    }
+    return got;
 }
+} // namespace
 
-bool sdl_poll(int waitMs) {
-  SDL_Event e;
-  bool got = false;
-  plat_x11_pump();
-  if (waitMs != 0 && wait_event(&e, waitMs)) {
-    feed(e);
-    got = true;
-  }
-  while (SDL_PollEvent(&e)) {
-    feed(e);
-    got = true;
-  }
-  return got;
-}
-}  // namespace
-
-const PlatBackend plat_sdl_backend = {4,              "sdl2",            sdl_open,
-                                      sdl_close,      sdl_present,       sdl_poll,
-                                      sdl_read_shown, sdl_clip_text_out, sdl_clip_text_in,
-                                      sdl_clip_image_out, sdl_warp,      sdl_beep};
+const PlatBackend plat_sdl_backend = {
+    4,        "sdl2",         sdl_open,          sdl_close,        sdl_present,
+    sdl_poll, sdl_read_shown, sdl_clip_text_out, sdl_clip_text_in, sdl_clip_image_out,
+    sdl_warp, sdl_beep};

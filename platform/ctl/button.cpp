@@ -15,16 +15,28 @@ struct BtnState {
 
 std::unordered_map<HWND, BtnState> g_btn;
 
-int kind(HWND w) { return int(GetWindowLong(w, GWL_STYLE) & 0x0F); }
+int kind(HWND w)
+{
+    return int(GetWindowLong(w, GWL_STYLE) & 0x0F);
+}
 
 bool isCheck(int k)
 {
     return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE;
 }
-bool isRadio(int k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
-bool isPush(int k) { return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || k == BS_USERBUTTON; }
+bool isRadio(int k)
+{
+    return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON;
+}
+bool isPush(int k)
+{
+    return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || k == BS_USERBUTTON;
+}
 
-void redraw(HWND w) { InvalidateRect(w, nullptr, TRUE); }
+void redraw(HWND w)
+{
+    InvalidateRect(w, nullptr, TRUE);
+}
 
 // Clears the other automatic radio buttons of this one's group.
 void clearGroup(HWND w)
@@ -112,8 +124,7 @@ void showChange(HWND w, UINT action)
         redraw(w);
         return;
     }
-    if (!IsWindowVisible(w))
-        return;
+    if (!IsWindowVisible(w)) return;
     HDC dc = GetDC(w);
     drawItem(w, dc, action);
     ReleaseDC(w, dc);
@@ -184,29 +195,22 @@ void paint(HWND w, HDC dc)
 LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case WM_CREATE:
-        g_btn[w] = BtnState{};
-        return 0;
+    case WM_CREATE: g_btn[w] = BtnState{}; return 0;
     case WM_NCDESTROY:
         g_btn.erase(w);
         ctl_ForgetFont(w);
         break;
     case WM_GETDLGCODE: {
         int k = kind(w);
-        if (k == BS_GROUPBOX)
-            return DLGC_STATIC;
-        if (isRadio(k))
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (k == BS_DEFPUSHBUTTON)
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (isPush(k))
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (k == BS_GROUPBOX) return DLGC_STATIC;
+        if (isRadio(k)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (k == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        if (isPush(k)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         return DLGC_BUTTON;
     }
     case WM_SETFONT:
         ctl_SetFont(w, (HFONT)wp);
-        if (LOWORD(lp))
-            redraw(w);
+        if (LOWORD(lp)) redraw(w);
         return 0;
     case WM_GETFONT: return (LRESULT)ctl_Font(w);
     case WM_SETTEXT: {
@@ -219,8 +223,7 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (dc)
-            paint(w, dc);
+        if (dc) paint(w, dc);
         EndPaint(w, &ps);
         return 0;
     }
@@ -233,8 +236,7 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         bool wasPushed = s.pushed;
         s.focus = false;
         s.pushed = false;
-        if (wasPushed)
-            showChange(w, ODA_SELECT);
+        if (wasPushed) showChange(w, ODA_SELECT);
         showChange(w, ODA_FOCUS);
         return 0;
     }
@@ -245,21 +247,18 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         }
         [[fallthrough]];
     case WM_LBUTTONDOWN: {
-        if (kind(w) == BS_GROUPBOX)
-            return 0;
+        if (kind(w) == BS_GROUPBOX) return 0;
         BtnState &s = g_btn[w];
         s.tracking = true;
         s.pushed = true;
         SetCapture(w);
-        if (GetFocus() != w)
-            SetFocus(w);
+        if (GetFocus() != w) SetFocus(w);
         showChange(w, ODA_SELECT);
         return 0;
     }
     case WM_MOUSEMOVE: {
         BtnState &s = g_btn[w];
-        if (!s.tracking)
-            return 0;
+        if (!s.tracking) return 0;
         RECT rc;
         GetClientRect(w, &rc);
         bool inside = PtInRect(&rc, MAKEPOINT(lp));
@@ -271,16 +270,13 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_LBUTTONUP: {
         BtnState &s = g_btn[w];
-        if (!s.tracking)
-            return 0;
+        if (!s.tracking) return 0;
         s.tracking = false;
         ReleaseCapture();
         bool fire = s.pushed;
         s.pushed = false;
-        if (fire)
-            showChange(w, ODA_SELECT);
-        if (fire)
-            click(w);
+        if (fire) showChange(w, ODA_SELECT);
+        if (fire) click(w);
         return 0;
     }
     case WM_KEYDOWN:
@@ -300,10 +296,8 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case BM_SETCHECK: {
         int k = kind(w);
         int v = (int)wp;
-        if (k != BS_3STATE && k != BS_AUTO3STATE && v > 1)
-            v = 1;
-        if (v < 0 || v > 2)
-            v = 0;
+        if (k != BS_3STATE && k != BS_AUTO3STATE && v > 1) v = 1;
+        if (v < 0 || v > 2) v = 0;
         if (g_btn[w].check != v) {
             g_btn[w].check = v;
             redraw(w);
@@ -323,8 +317,7 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case BM_SETSTYLE: {
         DWORD style = (DWORD)GetWindowLong(w, GWL_STYLE);
         SetWindowLong(w, GWL_STYLE, (LONG_PTR)((style & ~0x0FUL) | (wp & 0x0F)));
-        if (LOWORD(lp))
-            redraw(w);
+        if (LOWORD(lp)) redraw(w);
         return 0;
     }
     }

@@ -19,8 +19,14 @@ struct CbState {
 
 std::unordered_map<HWND, std::unique_ptr<CbState>> g_cb;
 
-int kind(HWND w) { return int(GetWindowLong(w, GWL_STYLE) & 3); }
-int buttonWidth() { return GetSystemMetrics(SM_CXVSCROLL) > 0 ? GetSystemMetrics(SM_CXVSCROLL) : 16; }
+int kind(HWND w)
+{
+    return int(GetWindowLong(w, GWL_STYLE) & 3);
+}
+int buttonWidth()
+{
+    return GetSystemMetrics(SM_CXVSCROLL) > 0 ? GetSystemMetrics(SM_CXVSCROLL) : 16;
+}
 
 LRESULT toList(CbState &s, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -30,8 +36,7 @@ LRESULT toList(CbState &s, UINT msg, WPARAM wp, LPARAM lp)
 std::string itemText(CbState &s, int i)
 {
     int n = (int)toList(s, LB_GETTEXTLEN, (WPARAM)i, 0);
-    if (n < 0)
-        return "";
+    if (n < 0) return "";
     std::string t(size_t(n) + 1, '\0');
     toList(s, LB_GETTEXT, (WPARAM)i, (LPARAM)t.data());
     t.resize(size_t(n));
@@ -62,8 +67,7 @@ void placeList(HWND w, CbState &s)
 
 void drop(HWND w, CbState &s, bool show)
 {
-    if (kind(w) == CBS_SIMPLE || s.dropped == show)
-        return;
+    if (kind(w) == CBS_SIMPLE || s.dropped == show) return;
     if (show) {
         ctl_Notify(w, CBN_DROPDOWN);
         placeList(w, s);
@@ -71,8 +75,7 @@ void drop(HWND w, CbState &s, bool show)
     } else
         ShowWindow(s.list, SW_HIDE);
     s.dropped = show;
-    if (!show)
-        ctl_Notify(w, CBN_CLOSEUP);
+    if (!show) ctl_Notify(w, CBN_CLOSEUP);
     InvalidateRect(w, nullptr, TRUE);
 }
 
@@ -81,8 +84,7 @@ void paint(HWND w, HDC dc, CbState &s)
     RECT rc;
     GetClientRect(w, &rc);
     ctl_FillRect(dc, rc, ctl_Face());
-    if (kind(w) == CBS_SIMPLE)
-        return;
+    if (kind(w) == CBS_SIMPLE) return;
     int bw = buttonWidth();
     RECT field{0, 0, rc.right - bw, s.fieldHeight};
     if (kind(w) == CBS_DROPDOWNLIST) {
@@ -127,8 +129,8 @@ void create(HWND w)
     s->fieldHeight = tm.tmHeight + 6;
     s->listHeight = std::max<int>(s->fieldHeight, rc.bottom - s->fieldHeight);
     HINSTANCE inst = plat_instance();
-    DWORD lbStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | (st & CBS_SORT ? LBS_SORT : 0) |
-                    (st & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0) |
+    DWORD lbStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
+                    (st & CBS_SORT ? LBS_SORT : 0) | (st & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0) |
                     (st & CBS_OWNERDRAWFIXED ? LBS_OWNERDRAWFIXED : 0);
     int k = int(st & 3);
     int editW = k == CBS_SIMPLE ? rc.right : rc.right - buttonWidth();
@@ -152,8 +154,7 @@ void create(HWND w)
         ScreenToClient(GetParent(w), &p);
         MoveWindow(w, p.x, p.y, wr.right - wr.left, s->fieldHeight, FALSE);
     }
-    if (s->list)
-        SendMessage(s->list, WM_SETFONT, (WPARAM)ctl_Font(w), 0);
+    if (s->list) SendMessage(s->list, WM_SETFONT, (WPARAM)ctl_Font(w), 0);
     g_cb[w] = std::move(s);
 }
 
@@ -179,8 +180,7 @@ void fromChild(HWND w, CbState &s, WPARAM wp, LPARAM lp)
         else if (code == EN_SETFOCUS)
             ctl_Notify(w, CBN_SETFOCUS);
         else if (code == EN_KILLFOCUS) {
-            if (GetFocus() != s.list)
-                drop(w, s, false);
+            if (GetFocus() != s.list) drop(w, s, false);
             ctl_Notify(w, CBN_KILLFOCUS);
         }
     }
@@ -195,13 +195,11 @@ void fromChild(HWND w, CbState &s, WPARAM wp, LPARAM lp)
 LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     CbState *sp = ctl_StateOf(g_cb, w);
-    if (!sp && msg != WM_CREATE)
-        return DefWindowProc(w, msg, wp, lp);
+    if (!sp && msg != WM_CREATE) return DefWindowProc(w, msg, wp, lp);
     switch (msg) {
     case WM_CREATE: create(w); return 0;
     case WM_DESTROY:
-        if (sp->list && GetParent(sp->list) != w)
-            DestroyWindow(sp->list);
+        if (sp->list && GetParent(sp->list) != w) DestroyWindow(sp->list);
         return 0;
     case WM_NCDESTROY:
         ctl_Forward(sp->list, nullptr);
@@ -211,18 +209,15 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
         ctl_SetFont(w, (HFONT)wp);
-        if (sp->edit)
-            SendMessage(sp->edit, WM_SETFONT, wp, lp);
-        if (sp->list)
-            SendMessage(sp->list, WM_SETFONT, wp, lp);
+        if (sp->edit) SendMessage(sp->edit, WM_SETFONT, wp, lp);
+        if (sp->list) SendMessage(sp->list, WM_SETFONT, wp, lp);
         return 0;
     case WM_GETFONT: return (LRESULT)ctl_Font(w);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (dc)
-            paint(w, dc, *sp);
+        if (dc) paint(w, dc, *sp);
         EndPaint(w, &ps);
         return 0;
     }
@@ -238,16 +233,13 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_KILLFOCUS:
         sp->focus = false;
-        if ((HWND)wp != sp->list)
-            drop(w, *sp, false);
+        if ((HWND)wp != sp->list) drop(w, *sp, false);
         InvalidateRect(w, nullptr, TRUE);
-        if (!sp->edit)
-            ctl_Notify(w, CBN_KILLFOCUS);
+        if (!sp->edit) ctl_Notify(w, CBN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
         if (kind(w) != CBS_SIMPLE) {
-            if (!sp->edit && GetFocus() != w)
-                SetFocus(w);
+            if (!sp->edit && GetFocus() != w) SetFocus(w);
             drop(w, *sp, !sp->dropped);
         }
         return 0;
@@ -261,8 +253,7 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             SendMessage(sp->list, WM_KEYDOWN, wp, lp);
         return 0;
     case WM_CHAR:
-        if (!sp->edit)
-            SendMessage(sp->list, WM_CHAR, wp, lp);
+        if (!sp->edit) SendMessage(sp->list, WM_CHAR, wp, lp);
         return 0;
     case WM_COMMAND: fromChild(w, *sp, wp, lp); return 0;
     case WM_DRAWITEM:
@@ -270,8 +261,7 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM: return SendMessage(GetParent(w), msg, (WPARAM)GetDlgCtrlID(w), lp);
     case WM_SETTEXT:
-        if (sp->edit)
-            return SendMessage(sp->edit, msg, wp, lp);
+        if (sp->edit) return SendMessage(sp->edit, msg, wp, lp);
         if (lp) {
             int i = (int)toList(*sp, LB_FINDSTRINGEXACT, (WPARAM)-1, lp);
             toList(*sp, LB_SETCURSEL, (WPARAM)i, 0);
@@ -280,14 +270,11 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
-        if (sp->edit)
-            return SendMessage(sp->edit, msg, wp, lp);
+        if (sp->edit) return SendMessage(sp->edit, msg, wp, lp);
         int i = (int)toList(*sp, LB_GETCURSEL, 0, 0);
         std::string t = i >= 0 ? itemText(*sp, i) : "";
-        if (msg == WM_GETTEXTLENGTH)
-            return (LRESULT)t.size();
-        if (!lp || wp == 0)
-            return 0;
+        if (msg == WM_GETTEXTLENGTH) return (LRESULT)t.size();
+        if (!lp || wp == 0) return 0;
         size_t k = std::min(t.size(), size_t(wp) - 1);
         t.copy((char *)lp, k);
         ((char *)lp)[k] = 0;
@@ -298,16 +285,14 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case CB_DELETESTRING: return toList(*sp, LB_DELETESTRING, wp, lp);
     case CB_RESETCONTENT:
         toList(*sp, LB_RESETCONTENT, 0, 0);
-        if (sp->edit)
-            SetWindowText(sp->edit, "");
+        if (sp->edit) SetWindowText(sp->edit, "");
         InvalidateRect(w, nullptr, TRUE);
         return CB_OKAY;
     case CB_GETCOUNT: return toList(*sp, LB_GETCOUNT, 0, 0);
     case CB_GETCURSEL: return toList(*sp, LB_GETCURSEL, 0, 0);
     case CB_SETCURSEL: {
         LRESULT r = toList(*sp, LB_SETCURSEL, wp, 0);
-        if (r == LB_ERR && sp->edit)
-            SetWindowText(sp->edit, "");
+        if (r == LB_ERR && sp->edit) SetWindowText(sp->edit, "");
         showSelection(w, *sp);
         return r;
     }
@@ -329,8 +314,7 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case CB_SHOWDROPDOWN: drop(w, *sp, wp != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return sp->dropped;
     case CB_GETDROPPEDCONTROLRECT:
-        if (lp && sp->list)
-            GetWindowRect(sp->list, (RECT *)lp);
+        if (lp && sp->list) GetWindowRect(sp->list, (RECT *)lp);
         return CB_OKAY;
     }
     return DefWindowProc(w, msg, wp, lp);

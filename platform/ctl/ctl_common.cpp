@@ -11,7 +11,10 @@ std::unordered_map<HWND, HFONT> g_fonts;
 std::unordered_map<HWND, HWND> g_forward;
 HFONT g_dialogFont = nullptr;
 
-HPEN solidPen(COLORREF c) { return CreatePen(PS_SOLID, 1, c); }
+HPEN solidPen(COLORREF c)
+{
+    return CreatePen(PS_SOLID, 1, c);
+}
 
 void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c)
 {
@@ -44,7 +47,10 @@ void ctl_Forward(HWND ctl, HWND target)
         g_forward.erase(ctl);
 }
 
-bool ctl_IsForwarded(HWND ctl) { return g_forward.count(ctl) != 0; }
+bool ctl_IsForwarded(HWND ctl)
+{
+    return g_forward.count(ctl) != 0;
+}
 
 void ctl_Notify(HWND ctl, int code)
 {
@@ -58,8 +64,8 @@ void ctl_Notify(HWND ctl, int code)
 HFONT ctl_DialogFont()
 {
     if (!g_dialogFont)
-        g_dialogFont = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+        g_dialogFont = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                   VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
     return g_dialogFont;
 }
@@ -70,8 +76,14 @@ HFONT ctl_Font(HWND ctl)
     return it != g_fonts.end() && it->second ? it->second : ctl_DialogFont();
 }
 
-void ctl_SetFont(HWND ctl, HFONT font) { g_fonts[ctl] = font; }
-void ctl_ForgetFont(HWND ctl) { g_fonts.erase(ctl); }
+void ctl_SetFont(HWND ctl, HFONT font)
+{
+    g_fonts[ctl] = font;
+}
+void ctl_ForgetFont(HWND ctl)
+{
+    g_fonts.erase(ctl);
+}
 
 std::string ctl_WindowText(HWND w)
 {
@@ -96,10 +108,22 @@ std::string ctl_ClassName(HWND w)
  * Colours and frames
  * ------------------------------------------------------------------- */
 
-COLORREF ctl_Face() { return RGB(192, 192, 192); }
-COLORREF ctl_Shadow() { return RGB(128, 128, 128); }
-COLORREF ctl_Light() { return RGB(255, 255, 255); }
-COLORREF ctl_Text(bool enabled) { return enabled ? RGB(0, 0, 0) : RGB(128, 128, 128); }
+COLORREF ctl_Face()
+{
+    return RGB(192, 192, 192);
+}
+COLORREF ctl_Shadow()
+{
+    return RGB(128, 128, 128);
+}
+COLORREF ctl_Light()
+{
+    return RGB(255, 255, 255);
+}
+COLORREF ctl_Text(bool enabled)
+{
+    return enabled ? RGB(0, 0, 0) : RGB(128, 128, 128);
+}
 
 void ctl_FillRect(HDC dc, const RECT &rc, COLORREF c)
 {
@@ -163,8 +187,7 @@ int ctl_TextWidth(HDC dc, const std::string &s, bool prefix)
 {
     std::string plain;
     for (size_t i = 0; i < s.size(); i++) {
-        if (prefix && s[i] == '&' && i + 1 < s.size())
-            i++;
+        if (prefix && s[i] == '&' && i + 1 < s.size()) i++;
         plain += s[i];
     }
     return LOWORD(GetTextExtent(dc, plain.c_str(), (int)plain.size()));
@@ -179,8 +202,7 @@ std::vector<std::string> ctl_Lines(HDC dc, const std::string &text, int width)
         if (c == '\r' || c == '\n') {
             hard.push_back(cur);
             cur.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                i++;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
             continue;
         }
         // Tabs are expanded, to a stop every eight characters.
@@ -191,8 +213,7 @@ std::vector<std::string> ctl_Lines(HDC dc, const std::string &text, int width)
         cur += c;
     }
     hard.push_back(cur);
-    if (width <= 0)
-        return hard;
+    if (width <= 0) return hard;
     std::vector<std::string> out;
     for (const std::string &h : hard) {
         std::string rest = h;
@@ -220,8 +241,7 @@ int ctl_DrawMnemonic(HDC dc, int x, int y, const std::string &s, bool prefix)
     for (size_t i = 0; i < s.size(); i++) {
         if (prefix && s[i] == '&' && i + 1 < s.size()) {
             i++;
-            if (s[i] != '&' && underlineAt < 0)
-                underlineAt = (int)plain.size();
+            if (s[i] != '&' && underlineAt < 0) underlineAt = (int)plain.size();
         }
         plain += s[i];
     }

@@ -65,7 +65,10 @@ LRESULT ctl_ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 // The class name of a window, lower case.
 std::string ctl_ClassName(HWND w);
 // The 16-bit word that stands for a window in lParam.
-inline WORD ctl_Word(HWND w) { return LOWORD((UINT_PTR)w); }
+inline WORD ctl_Word(HWND w)
+{
+    return LOWORD((UINT_PTR)w);
+}
 
 // The state record a control keeps for window w, or null when w has none.
 template <class T>

@@ -36,7 +36,10 @@ DlgState *state(HWND dlg)
     return ctl_StateOf(g_dlg, dlg);
 }
 
-DWORD styleOf(HWND w) { return (DWORD)GetWindowLong(w, GWL_STYLE); }
+DWORD styleOf(HWND w)
+{
+    return (DWORD)GetWindowLong(w, GWL_STYLE);
+}
 
 // The direct child of dlg that holds w (w itself, or a combo box's edit).
 HWND topControl(HWND dlg, HWND w)
@@ -53,23 +56,23 @@ std::vector<HWND> controls(HWND dlg)
     std::vector<HWND> out;
     if (DlgState *s = state(dlg))
         for (HWND c : s->order)
-            if (IsWindow(c))
-                out.push_back(c);
+            if (IsWindow(c)) out.push_back(c);
     // Others in the order they were made: the newest child is on top.
     std::vector<HWND> rest;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (std::find(out.begin(), out.end(), c) == out.end())
-            rest.push_back(c);
+        if (std::find(out.begin(), out.end(), c) == out.end()) rest.push_back(c);
     out.insert(out.end(), rest.rbegin(), rest.rend());
     return out;
 }
 
-bool canFocus(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
+bool canFocus(HWND c)
+{
+    return IsWindowVisible(c) && IsWindowEnabled(c);
+}
 
 bool isPushButton(HWND c)
 {
-    if (ctl_ClassName(c) != "button")
-        return false;
+    if (ctl_ClassName(c) != "button") return false;
     DWORD k = styleOf(c) & 0x0F;
     return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON;
 }
@@ -79,22 +82,20 @@ bool isPushButton(HWND c)
 void trackDefault(HWND dlg, HWND focus)
 {
     DlgState *s = state(dlg);
-    if (!s)
-        return;
-    HWND want = focus && isPushButton(focus) ? focus : (s->defId ? GetDlgItem(dlg, s->defId) : nullptr);
+    if (!s) return;
+    HWND want =
+        focus && isPushButton(focus) ? focus : (s->defId ? GetDlgItem(dlg, s->defId) : nullptr);
     for (HWND c : controls(dlg))
         if (isPushButton(c)) {
             DWORD k = styleOf(c) & 0x0F;
             DWORD should = c == want ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-            if (k != should)
-                SendMessage(c, BM_SETSTYLE, should, TRUE);
+            if (k != should) SendMessage(c, BM_SETSTYLE, should, TRUE);
         }
 }
 
 void focusControl(HWND dlg, HWND c)
 {
-    if (!c)
-        return;
+    if (!c) return;
     SetFocus(c);
     if (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
         SendMessage(c, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
@@ -134,8 +135,7 @@ HWND mnemonicControl(HWND dlg, char ch)
 bool mnemonic(HWND dlg, char ch)
 {
     HWND c = mnemonicControl(dlg, ch);
-    if (!c || !IsWindowEnabled(c))
-        return false;
+    if (!c || !IsWindowEnabled(c)) return false;
     std::string cls = ctl_ClassName(c);
     if (cls == "static") { // a label gives the focus to the control after it
         std::vector<HWND> all = controls(dlg);
@@ -148,8 +148,7 @@ bool mnemonic(HWND dlg, char ch)
         return false;
     }
     focusControl(dlg, c);
-    if (cls == "button" && (styleOf(c) & 0x0F) != BS_GROUPBOX)
-        pressButton(c);
+    if (cls == "button" && (styleOf(c) & 0x0F) != BS_GROUPBOX) pressButton(c);
     return true;
 }
 
@@ -162,13 +161,11 @@ bool dialogKey(HWND dlg, const MSG *m)
     HWND focus = GetFocus();
     HWND ctl = topControl(dlg, focus);
     LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, m->wParam, (LPARAM)m) : 0;
-    if (code & DLGC_WANTALLKEYS)
-        return false;
+    if (code & DLGC_WANTALLKEYS) return false;
     bool shift = GetKeyState(VK_SHIFT) < 0;
     switch (m->wParam) {
     case VK_TAB: {
-        if (code & DLGC_WANTTAB)
-            return false;
+        if (code & DLGC_WANTTAB) return false;
         HWND next = GetNextDlgTabItem(dlg, ctl, shift);
         // Into a group of radio buttons: the checked one takes the focus.
         if (next && (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
@@ -183,11 +180,9 @@ bool dialogKey(HWND dlg, const MSG *m)
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN: {
-        if (code & DLGC_WANTARROWS)
-            return false;
+        if (code & DLGC_WANTARROWS) return false;
         HWND next = GetNextDlgGroupItem(dlg, ctl, m->wParam == VK_LEFT || m->wParam == VK_UP);
-        if (!next || next == ctl)
-            return true;
+        if (!next || next == ctl) return true;
         focusControl(dlg, next);
         if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON &&
             (styleOf(next) & 0x0F) == BS_AUTORADIOBUTTON)
@@ -207,13 +202,10 @@ bool dialogKey(HWND dlg, const MSG *m)
                 return true;
             }
         }
-        if (IsWindowEnabled(target))
-            command(dlg, GetDlgCtrlID(target), target);
+        if (IsWindowEnabled(target)) command(dlg, GetDlgCtrlID(target), target);
         return true;
     }
-    case VK_ESCAPE:
-        command(dlg, IDCANCEL, GetDlgItem(dlg, IDCANCEL));
-        return true;
+    case VK_ESCAPE: command(dlg, IDCANCEL, GetDlgItem(dlg, IDCANCEL)); return true;
     }
     return false;
 }
@@ -244,31 +236,27 @@ HWND create(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM param, bool m
     s.proc = proc;
     s.modal = modal;
     if (t.fontFace != "MS Sans Serif" || t.pointSize != 8) {
-        s.font = CreateFont(-(t.pointSize * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+        s.font = CreateFont(-(t.pointSize * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                            ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                             VARIABLE_PITCH | FF_SWISS, t.fontFace.c_str());
         s.ownFont = s.font != nullptr;
     }
-    if (!s.font)
-        s.font = ctl_DialogFont();
+    if (!s.font) s.font = ctl_DialogFont();
     measureBase(s);
     auto px = [&](int v) { return t.pixels ? v : v * s.baseX / 4; };
     auto py = [&](int v) { return t.pixels ? v : v * s.baseY / 8; };
 
     POINT origin{px(t.x), py(t.y)};
-    if (owner && !(t.style & DS_ABSALIGN))
-        ClientToScreen(owner, &origin);
+    if (owner && !(t.style & DS_ABSALIGN)) ClientToScreen(owner, &origin);
     DWORD style = (t.style & ~WS_VISIBLE);
-    if (style & DS_MODALFRAME)
-        style |= WS_DLGFRAME;
+    if (style & DS_MODALFRAME) style |= WS_DLGFRAME;
     g_creating = &s;
     HWND dlg = CreateWindowEx((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0, DLG_CLASS,
-                              t.caption.c_str(), style, origin.x, origin.y, px(t.cx), py(t.cy), owner,
-                              nullptr, plat_instance(), nullptr);
+                              t.caption.c_str(), style, origin.x, origin.y, px(t.cx), py(t.cy),
+                              owner, nullptr, plat_instance(), nullptr);
     g_creating = nullptr;
     if (!dlg) {
-        if (s.ownFont)
-            DeleteObject((HGDIOBJ)s.font);
+        if (s.ownFont) DeleteObject((HGDIOBJ)s.font);
         return nullptr;
     }
     g_dlg[dlg] = std::move(sp);
@@ -288,7 +276,8 @@ HWND create(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM param, bool m
     DlgState *ds = state(dlg);
     for (const DlgItem &it : t.items) {
         // A combo box's scroll bar belongs to its list, not to the box.
-        DWORD style = it.cls == "combobox" ? it.style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL) : it.style;
+        DWORD style =
+            it.cls == "combobox" ? it.style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL) : it.style;
         HWND c = CreateWindowEx(0, it.cls.c_str(), it.text.c_str(), style | WS_CHILD, px(it.x),
                                 py(it.y), px(it.cx), py(it.cy), dlg, (HMENU)(UINT_PTR)(WORD)it.id,
                                 plat_instance(), nullptr);
@@ -304,8 +293,7 @@ HWND create(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM param, bool m
     HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
     if (proc && proc(dlg, WM_INITDIALOG, (WPARAM)first, param) && first && IsWindow(dlg))
         focusControl(dlg, first);
-    if (IsWindow(dlg) && (t.style & WS_VISIBLE) && !ds->ended)
-        ShowWindow(dlg, SW_SHOW);
+    if (IsWindow(dlg) && (t.style & WS_VISIBLE) && !ds->ended) ShowWindow(dlg, SW_SHOW);
     return IsWindow(dlg) ? dlg : nullptr;
 }
 
@@ -314,23 +302,20 @@ HWND createNamed(LPCSTR name, HWND owner, DLGPROC proc, LPARAM param, bool modal
     const PlatResBlock *b = plat_find_resource("dialog", name);
     DlgTemplate t;
     std::string err;
-    if (!b || !dlgt_Parse(*b, &t, &err))
-        return nullptr;
+    if (!b || !dlgt_Parse(*b, &t, &err)) return nullptr;
     return create(t, owner, proc, param, modal);
 }
 
 LRESULT dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     DlgState *s = state(dlg);
-    if (!s)
-        s = g_creating;
+    if (!s) s = g_creating;
     if (s && s->proc && msg != WM_INITDIALOG) {
         // Handled messages answer with the procedure's value (for the list
         // keys -1 or -2 as the list box reads them); FALSE leaves them to the
         // default processing.
         BOOL r = s->proc(dlg, msg, wp, lp);
-        if (r && msg != WM_NCDESTROY)
-            return r;
+        if (r && msg != WM_NCDESTROY) return r;
     }
     return DefDlgProc(dlg, msg, wp, lp);
 }
@@ -351,8 +336,7 @@ void dlg_Reset()
 
 void ctl_RegisterClasses()
 {
-    if (g_classesDone)
-        return;
+    if (g_classesDone) return;
     g_classesDone = true;
     struct Cls {
         const char *name;
@@ -381,7 +365,10 @@ void ctl_RegisterClasses()
 
 void plat_modal_idle(HWND waiting);
 
-void plat_set_modal_hook(std::function<void(HWND)> hook) { g_modalHook = std::move(hook); }
+void plat_set_modal_hook(std::function<void(HWND)> hook)
+{
+    g_modalHook = std::move(hook);
+}
 
 /* ---------------------------------------------------------------------
  * Dialog boxes
@@ -395,12 +382,10 @@ HWND dlg_CreateIndirect(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM p
 int dlg_RunModal(HWND dlg, HWND owner)
 {
     DlgState *s = state(dlg);
-    if (!s)
-        return -1;
+    if (!s) return -1;
     s->modal = true;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        EnableWindow(owner, FALSE);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
     if (!s->ended) {
         ShowWindow(dlg, SW_SHOW);
         UpdateWindow(dlg);
@@ -438,12 +423,9 @@ int dlg_RunModal(HWND dlg, HWND owner)
         }
     }
     int result = IsWindow(dlg) && state(dlg) ? state(dlg)->result : IDCANCEL;
-    if (ownerWasEnabled)
-        EnableWindow(owner, TRUE);
-    if (IsWindow(dlg))
-        DestroyWindow(dlg);
-    if (owner && IsWindow(owner))
-        SetActiveWindow(owner);
+    if (ownerWasEnabled) EnableWindow(owner, TRUE);
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;
 }
 
@@ -471,12 +453,10 @@ HWND CreateDialog(HINSTANCE inst, LPCSTR name, HWND owner, DLGPROC proc)
 BOOL EndDialog(HWND dlg, int result)
 {
     DlgState *s = state(dlg);
-    if (!s)
-        return FALSE;
+    if (!s) return FALSE;
     s->ended = true;
     s->result = result;
-    if (!s->modal)
-        ShowWindow(dlg, SW_HIDE);
+    if (!s->modal) ShowWindow(dlg, SW_HIDE);
     return TRUE;
 }
 
@@ -490,9 +470,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         ctl_FillRect((HDC)wp, rc, ctl_Face());
         return 1;
     }
-    case WM_CLOSE:
-        command(dlg, IDCANCEL, GetDlgItem(dlg, IDCANCEL));
-        return 0;
+    case WM_CLOSE: command(dlg, IDCANCEL, GetDlgItem(dlg, IDCANCEL)); return 0;
     case WM_SETFOCUS:
         if (s && s->savedFocus && IsWindow(s->savedFocus) && IsChild(dlg, s->savedFocus))
             SetFocus(s->savedFocus);
@@ -502,8 +480,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ACTIVATE:
         if (s && LOWORD(wp) == WA_INACTIVE) {
             HWND f = GetFocus();
-            if (f && IsChild(dlg, f))
-                s->savedFocus = f;
+            if (f && IsChild(dlg, f)) s->savedFocus = f;
         }
         return DefWindowProc(dlg, msg, wp, lp);
     case DM_GETDEFID: return s && s->defId ? MAKELONG(s->defId, DC_HASDEFID) : 0;
@@ -514,14 +491,13 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         }
         return TRUE;
     case WM_NEXTDLGCTL: {
-        HWND c = LOWORD(lp) ? (HWND)wp
-                            : GetNextDlgTabItem(dlg, topControl(dlg, GetFocus()), wp != 0);
+        HWND c =
+            LOWORD(lp) ? (HWND)wp : GetNextDlgTabItem(dlg, topControl(dlg, GetFocus()), wp != 0);
         focusControl(dlg, c);
         return 0;
     }
     case WM_NCDESTROY:
-        if (s && s->ownFont)
-            DeleteObject((HGDIOBJ)s->font);
+        if (s && s->ownFont) DeleteObject((HGDIOBJ)s->font);
         g_dlg.erase(dlg);
         break;
     }
@@ -530,27 +506,22 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 
 BOOL IsDialogMessage(HWND dlg, LPMSG m)
 {
-    if (!dlg || !m || !IsWindow(dlg) || (m->hwnd != dlg && !IsChild(dlg, m->hwnd)))
-        return FALSE;
+    if (!dlg || !m || !IsWindow(dlg) || (m->hwnd != dlg && !IsChild(dlg, m->hwnd))) return FALSE;
     switch (m->message) {
     case WM_KEYDOWN:
-        if (dialogKey(dlg, m))
-            return TRUE;
+        if (dialogKey(dlg, m)) return TRUE;
         break;
     case WM_CHAR: {
         HWND focus = GetFocus();
         LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, m->wParam, (LPARAM)m) : 0;
-        if (code & DLGC_WANTALLKEYS)
-            break;
+        if (code & DLGC_WANTALLKEYS) break;
         if (m->wParam == '\t' || m->wParam == '\r' || m->wParam == 27)
             return TRUE; // their keys were handled as WM_KEYDOWN
-        if (!(code & DLGC_WANTCHARS) && mnemonic(dlg, (char)m->wParam))
-            return TRUE;
+        if (!(code & DLGC_WANTCHARS) && mnemonic(dlg, (char)m->wParam)) return TRUE;
         break;
     }
     case WM_SYSCHAR:
-        if (mnemonic(dlg, (char)m->wParam))
-            return TRUE;
+        if (mnemonic(dlg, (char)m->wParam)) return TRUE;
         break;
     }
     TranslateMessage(m);
@@ -564,18 +535,15 @@ BOOL IsDialogMessage(HWND dlg, LPMSG m)
 
 HWND GetDlgItem(HWND dlg, int id)
 {
-    if (!dlg || !IsWindow(dlg))
-        return nullptr;
+    if (!dlg || !IsWindow(dlg)) return nullptr;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if ((WORD)GetDlgCtrlID(c) == (WORD)id)
-            return c;
+        if ((WORD)GetDlgCtrlID(c) == (WORD)id) return c;
     return nullptr;
 }
 
 int GetDlgItemText(HWND dlg, int id, LPSTR buf, int size)
 {
-    if (!buf || size <= 0)
-        return 0;
+    if (!buf || size <= 0) return 0;
     buf[0] = 0;
     HWND c = GetDlgItem(dlg, id);
     return c ? GetWindowText(c, buf, size) : 0;
@@ -583,17 +551,14 @@ int GetDlgItemText(HWND dlg, int id, LPSTR buf, int size)
 
 void SetDlgItemText(HWND dlg, int id, LPCSTR text)
 {
-    if (HWND c = GetDlgItem(dlg, id))
-        SetWindowText(c, text ? text : "");
+    if (HWND c = GetDlgItem(dlg, id)) SetWindowText(c, text ? text : "");
 }
 
 UINT GetDlgItemInt(HWND dlg, int id, BOOL *translated, BOOL isSigned)
 {
-    if (translated)
-        *translated = FALSE;
+    if (translated) *translated = FALSE;
     char buf[64];
-    if (!GetDlgItem(dlg, id))
-        return 0;
+    if (!GetDlgItem(dlg, id)) return 0;
     GetDlgItemText(dlg, id, buf, sizeof buf);
     const char *p = buf;
     while (*p == ' ')
@@ -603,25 +568,19 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL *translated, BOOL isSigned)
         neg = true;
         p++;
     }
-    if (!std::isdigit((unsigned char)*p))
-        return 0;
+    if (!std::isdigit((unsigned char)*p)) return 0;
     long long v = 0;
     while (std::isdigit((unsigned char)*p)) {
         v = v * 10 + (*p++ - '0');
-        if (v > 65535)
-            return 0;
+        if (v > 65535) return 0;
     }
     while (*p == ' ')
         p++;
-    if (*p)
-        return 0;
-    if (neg)
-        v = -v;
+    if (*p) return 0;
+    if (neg) v = -v;
     // The 16-bit ranges the values are stored in.
-    if (isSigned ? (v < -32768 || v > 32767) : v > 65535)
-        return 0;
-    if (translated)
-        *translated = TRUE;
+    if (isSigned ? (v < -32768 || v > 32767) : v > 65535) return 0;
+    if (translated) *translated = TRUE;
     return (UINT)(int)v;
 }
 
@@ -638,8 +597,7 @@ void SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned)
 BOOL CheckDlgButton(HWND dlg, int id, UINT check)
 {
     HWND c = GetDlgItem(dlg, id);
-    if (!c)
-        return FALSE;
+    if (!c) return FALSE;
     SendMessage(c, BM_SETCHECK, check, 0);
     return TRUE;
 }
@@ -653,8 +611,7 @@ UINT IsDlgButtonChecked(HWND dlg, int id)
 BOOL CheckRadioButton(HWND dlg, int first, int last, int check)
 {
     for (int id = first; id <= last; id++)
-        if (HWND c = GetDlgItem(dlg, id))
-            SendMessage(c, BM_SETCHECK, id == check ? 1 : 0, 0);
+        if (HWND c = GetDlgItem(dlg, id)) SendMessage(c, BM_SETCHECK, id == check ? 1 : 0, 0);
     return TRUE;
 }
 
@@ -668,15 +625,12 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous)
 {
     std::vector<HWND> all = controls(dlg);
     int n = (int)all.size();
-    if (n == 0)
-        return nullptr;
+    if (n == 0) return nullptr;
     int at = (int)(std::find(all.begin(), all.end(), ctl) - all.begin());
-    if (at >= n)
-        at = previous ? 0 : n - 1;
+    if (at >= n) at = previous ? 0 : n - 1;
     for (int k = 1; k <= n; k++) {
         HWND c = all[((at + (previous ? -k : k)) % n + n) % n];
-        if ((styleOf(c) & WS_TABSTOP) && canFocus(c))
-            return c;
+        if ((styleOf(c) & WS_TABSTOP) && canFocus(c)) return c;
     }
     return ctl;
 }
@@ -686,8 +640,7 @@ std::vector<HWND> dlg_GroupOf(HWND ctl)
     HWND dlg = GetParent(ctl);
     std::vector<HWND> all = dlg ? controls(dlg) : std::vector<HWND>{};
     auto it = std::find(all.begin(), all.end(), ctl);
-    if (it == all.end())
-        return {ctl};
+    if (it == all.end()) return {ctl};
     size_t i = size_t(it - all.begin());
     size_t start = i;
     while (start > 0 && !(styleOf(all[start]) & WS_GROUP))
@@ -700,15 +653,13 @@ std::vector<HWND> dlg_GroupOf(HWND ctl)
 
 HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous)
 {
-    if (!ctl)
-        return nullptr;
+    if (!ctl) return nullptr;
     std::vector<HWND> group = dlg_GroupOf(ctl);
     int n = (int)group.size();
     int at = (int)(std::find(group.begin(), group.end(), ctl) - group.begin());
     for (int k = 1; k < n; k++) {
         HWND c = group[((at + (previous ? -k : k)) % n + n) % n];
-        if (canFocus(c))
-            return c;
+        if (canFocus(c)) return c;
     }
     return ctl;
 }
@@ -716,8 +667,7 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous)
 BOOL MapDialogRect(HWND dlg, LPRECT rc)
 {
     DlgState *s = state(dlg);
-    if (!s || !rc)
-        return FALSE;
+    if (!s || !rc) return FALSE;
     rc->left = rc->left * s->baseX / 4;
     rc->right = rc->right * s->baseX / 4;
     rc->top = rc->top * s->baseY / 8;

@@ -25,43 +25,84 @@ struct StyleName {
 };
 
 const StyleName kStyles[] = {
-    {"WS_POPUP", WS_POPUP}, {"WS_CHILD", WS_CHILD}, {"WS_VISIBLE", WS_VISIBLE},
-    {"WS_DISABLED", WS_DISABLED}, {"WS_CAPTION", WS_CAPTION}, {"WS_BORDER", WS_BORDER},
-    {"WS_DLGFRAME", WS_DLGFRAME}, {"WS_VSCROLL", WS_VSCROLL}, {"WS_HSCROLL", WS_HSCROLL},
-    {"WS_SYSMENU", WS_SYSMENU}, {"WS_THICKFRAME", WS_THICKFRAME}, {"WS_GROUP", WS_GROUP},
-    {"WS_TABSTOP", WS_TABSTOP}, {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
-    {"WS_CLIPCHILDREN", WS_CLIPCHILDREN}, {"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
+    {"WS_POPUP", WS_POPUP},
+    {"WS_CHILD", WS_CHILD},
+    {"WS_VISIBLE", WS_VISIBLE},
+    {"WS_DISABLED", WS_DISABLED},
+    {"WS_CAPTION", WS_CAPTION},
+    {"WS_BORDER", WS_BORDER},
+    {"WS_DLGFRAME", WS_DLGFRAME},
+    {"WS_VSCROLL", WS_VSCROLL},
+    {"WS_HSCROLL", WS_HSCROLL},
+    {"WS_SYSMENU", WS_SYSMENU},
+    {"WS_THICKFRAME", WS_THICKFRAME},
+    {"WS_GROUP", WS_GROUP},
+    {"WS_TABSTOP", WS_TABSTOP},
+    {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
+    {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
+    {"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
     {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX},
-    {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_SYSMODAL", DS_SYSMODAL}, {"DS_ABSALIGN", DS_ABSALIGN},
-    {"DS_SETFONT", DS_SETFONT}, {"DS_LOCALEDIT", DS_LOCALEDIT}, {"DS_NOIDLEMSG", DS_NOIDLEMSG},
-    {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
-    {"BS_CHECKBOX", BS_CHECKBOX}, {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
-    {"BS_RADIOBUTTON", BS_RADIOBUTTON}, {"BS_3STATE", BS_3STATE},
-    {"BS_AUTO3STATE", BS_AUTO3STATE}, {"BS_GROUPBOX", BS_GROUPBOX},
-    {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON}, {"BS_OWNERDRAW", BS_OWNERDRAW},
+    {"DS_MODALFRAME", DS_MODALFRAME},
+    {"DS_SYSMODAL", DS_SYSMODAL},
+    {"DS_ABSALIGN", DS_ABSALIGN},
+    {"DS_SETFONT", DS_SETFONT},
+    {"DS_LOCALEDIT", DS_LOCALEDIT},
+    {"DS_NOIDLEMSG", DS_NOIDLEMSG},
+    {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+    {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+    {"BS_CHECKBOX", BS_CHECKBOX},
+    {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+    {"BS_RADIOBUTTON", BS_RADIOBUTTON},
+    {"BS_3STATE", BS_3STATE},
+    {"BS_AUTO3STATE", BS_AUTO3STATE},
+    {"BS_GROUPBOX", BS_GROUPBOX},
+    {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+    {"BS_OWNERDRAW", BS_OWNERDRAW},
     {"BS_LEFTTEXT", BS_LEFTTEXT},
-    {"SS_LEFT", SS_LEFT}, {"SS_CENTER", SS_CENTER}, {"SS_RIGHT", SS_RIGHT}, {"SS_ICON", SS_ICON},
-    {"SS_BLACKRECT", SS_BLACKRECT}, {"SS_GRAYRECT", SS_GRAYRECT},
-    {"SS_WHITERECT", SS_WHITERECT}, {"SS_BLACKFRAME", SS_BLACKFRAME},
-    {"SS_GRAYFRAME", SS_GRAYFRAME}, {"SS_WHITEFRAME", SS_WHITEFRAME},
-    {"SS_SIMPLE", SS_SIMPLE}, {"SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP},
+    {"SS_LEFT", SS_LEFT},
+    {"SS_CENTER", SS_CENTER},
+    {"SS_RIGHT", SS_RIGHT},
+    {"SS_ICON", SS_ICON},
+    {"SS_BLACKRECT", SS_BLACKRECT},
+    {"SS_GRAYRECT", SS_GRAYRECT},
+    {"SS_WHITERECT", SS_WHITERECT},
+    {"SS_BLACKFRAME", SS_BLACKFRAME},
+    {"SS_GRAYFRAME", SS_GRAYFRAME},
+    {"SS_WHITEFRAME", SS_WHITEFRAME},
+    {"SS_SIMPLE", SS_SIMPLE},
+    {"SS_LEFTNOWORDWRAP", SS_LEFTNOWORDWRAP},
     {"SS_NOPREFIX", SS_NOPREFIX},
-    {"ES_LEFT", ES_LEFT}, {"ES_CENTER", ES_CENTER}, {"ES_RIGHT", ES_RIGHT},
-    {"ES_MULTILINE", ES_MULTILINE}, {"ES_UPPERCASE", ES_UPPERCASE},
-    {"ES_LOWERCASE", ES_LOWERCASE}, {"ES_PASSWORD", ES_PASSWORD},
-    {"ES_AUTOVSCROLL", ES_AUTOVSCROLL}, {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
-    {"ES_NOHIDESEL", ES_NOHIDESEL}, {"ES_READONLY", ES_READONLY},
+    {"ES_LEFT", ES_LEFT},
+    {"ES_CENTER", ES_CENTER},
+    {"ES_RIGHT", ES_RIGHT},
+    {"ES_MULTILINE", ES_MULTILINE},
+    {"ES_UPPERCASE", ES_UPPERCASE},
+    {"ES_LOWERCASE", ES_LOWERCASE},
+    {"ES_PASSWORD", ES_PASSWORD},
+    {"ES_AUTOVSCROLL", ES_AUTOVSCROLL},
+    {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+    {"ES_NOHIDESEL", ES_NOHIDESEL},
+    {"ES_READONLY", ES_READONLY},
     {"ES_WANTRETURN", ES_WANTRETURN},
-    {"LBS_NOTIFY", LBS_NOTIFY}, {"LBS_SORT", LBS_SORT}, {"LBS_NOREDRAW", LBS_NOREDRAW},
-    {"LBS_MULTIPLESEL", LBS_MULTIPLESEL}, {"LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED},
-    {"LBS_HASSTRINGS", LBS_HASSTRINGS}, {"LBS_USETABSTOPS", LBS_USETABSTOPS},
+    {"LBS_NOTIFY", LBS_NOTIFY},
+    {"LBS_SORT", LBS_SORT},
+    {"LBS_NOREDRAW", LBS_NOREDRAW},
+    {"LBS_MULTIPLESEL", LBS_MULTIPLESEL},
+    {"LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED},
+    {"LBS_HASSTRINGS", LBS_HASSTRINGS},
+    {"LBS_USETABSTOPS", LBS_USETABSTOPS},
     {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT},
-    {"LBS_WANTKEYBOARDINPUT", LBS_WANTKEYBOARDINPUT}, {"LBS_EXTENDEDSEL", LBS_EXTENDEDSEL},
+    {"LBS_WANTKEYBOARDINPUT", LBS_WANTKEYBOARDINPUT},
+    {"LBS_EXTENDEDSEL", LBS_EXTENDEDSEL},
     {"LBS_STANDARD", LBS_STANDARD},
-    {"CBS_SIMPLE", CBS_SIMPLE}, {"CBS_DROPDOWN", CBS_DROPDOWN},
-    {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST}, {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
-    {"CBS_SORT", CBS_SORT}, {"CBS_HASSTRINGS", CBS_HASSTRINGS},
-    {"SBS_HORZ", SBS_HORZ}, {"SBS_VERT", SBS_VERT},
+    {"CBS_SIMPLE", CBS_SIMPLE},
+    {"CBS_DROPDOWN", CBS_DROPDOWN},
+    {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
+    {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
+    {"CBS_SORT", CBS_SORT},
+    {"CBS_HASSTRINGS", CBS_HASSTRINGS},
+    {"SBS_HORZ", SBS_HORZ},
+    {"SBS_VERT", SBS_VERT},
 };
 
 struct Keyword {
@@ -93,12 +134,10 @@ const Keyword kControls[] = {
 
 bool toInt(const std::string &s, int *v)
 {
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     char *end = nullptr;
     long n = std::strtol(s.c_str(), &end, 0);
-    if (*end || n < -32768 || n > 65535)
-        return false;
+    if (*end || n < -32768 || n > 65535) return false;
     *v = (int)n;
     return true;
 }
@@ -112,8 +151,7 @@ std::string lower(std::string s)
 
 bool fail(std::string *err, const std::string &what)
 {
-    if (err)
-        *err = what;
+    if (err) *err = what;
     return false;
 }
 
@@ -164,8 +202,7 @@ std::vector<std::string> dlgt_Words(const std::string &line)
     return w;
 }
 
-bool dlgt_Styles(const std::vector<std::string> &words, size_t from, DWORD *style,
-                 std::string *err)
+bool dlgt_Styles(const std::vector<std::string> &words, size_t from, DWORD *style, std::string *err)
 {
     // Words may come joined by '|' without blanks: split them first.
     std::vector<std::string> parts;
@@ -174,10 +211,8 @@ bool dlgt_Styles(const std::vector<std::string> &words, size_t from, DWORD *styl
         const std::string &w = words[i];
         while (start <= w.size()) {
             size_t bar = w.find('|', start);
-            if (bar == std::string::npos)
-                bar = w.size();
-            if (bar > start)
-                parts.push_back(w.substr(start, bar - start));
+            if (bar == std::string::npos) bar = w.size();
+            if (bar > start) parts.push_back(w.substr(start, bar - start));
             start = bar + 1;
         }
     }
@@ -199,8 +234,7 @@ bool dlgt_Styles(const std::vector<std::string> &words, size_t from, DWORD *styl
                 v = s.value;
                 found = true;
             }
-        if (!found)
-            return fail(err, "unknown style word " + w);
+        if (!found) return fail(err, "unknown style word " + w);
         if (negate)
             *style &= ~v;
         else
@@ -236,8 +270,7 @@ bool dlgt_Parse(const PlatResBlock &block, DlgTemplate *out, std::string *err)
 
     for (const std::string &line : block.lines) {
         std::vector<std::string> w = dlgt_Words(line);
-        if (w.empty() || w[0][0] == ';' || w[0][0] == '#')
-            continue;
+        if (w.empty() || w[0][0] == ';' || w[0][0] == '#') continue;
         std::string kw = lower(w[0]);
         std::string where = "dialog " + t.name + ", line \"" + line + "\": ";
         if (kw == "font") {
@@ -247,8 +280,7 @@ bool dlgt_Parse(const PlatResBlock &block, DlgTemplate *out, std::string *err)
             continue;
         }
         if (kw == "caption") {
-            if (w.size() < 2)
-                return fail(err, where + "caption needs a text");
+            if (w.size() < 2) return fail(err, where + "caption needs a text");
             t.caption = w[1];
             t.style |= WS_CAPTION;
             continue;
@@ -261,41 +293,33 @@ bool dlgt_Parse(const PlatResBlock &block, DlgTemplate *out, std::string *err)
             if (w.size() < 9)
                 return fail(err, where + "control needs text, id, class, style and position");
             it.text = w[1];
-            if (!toInt(w[2], &it.id))
-                return fail(err, where + "bad id");
+            if (!toInt(w[2], &it.id)) return fail(err, where + "bad id");
             it.cls = lower(w[3]);
             DWORD extra = 0;
-            if (!dlgt_Styles({w[4]}, 0, &extra, err))
-                return fail(err, where + *err);
+            if (!dlgt_Styles({w[4]}, 0, &extra, err)) return fail(err, where + *err);
             style |= extra;
             pos = 5;
         } else {
             const Keyword *k = nullptr;
             for (const Keyword &c : kControls)
-                if (kw == c.word)
-                    k = &c;
-            if (!k)
-                return fail(err, where + "unknown control keyword");
+                if (kw == c.word) k = &c;
+            if (!k) return fail(err, where + "unknown control keyword");
             it.cls = k->cls;
             style |= k->style;
             if (k->hasText) {
-                if (w.size() < 2)
-                    return fail(err, where + "missing text");
+                if (w.size() < 2) return fail(err, where + "missing text");
                 it.text = w[pos++];
             }
-            if (w.size() <= pos || !toInt(w[pos++], &it.id))
-                return fail(err, where + "bad id");
+            if (w.size() <= pos || !toInt(w[pos++], &it.id)) return fail(err, where + "bad id");
         }
         if (w.size() < pos + 4 || !toInt(w[pos], &it.x) || !toInt(w[pos + 1], &it.y) ||
             !toInt(w[pos + 2], &it.cx) || !toInt(w[pos + 3], &it.cy))
             return fail(err, where + "needs x y cx cy");
-        if (!dlgt_Styles(w, pos + 4, &style, err))
-            return fail(err, where + *err);
+        if (!dlgt_Styles(w, pos + 4, &style, err)) return fail(err, where + *err);
         it.style = style;
         t.items.push_back(it);
     }
-    if (out)
-        *out = std::move(t);
+    if (out) *out = std::move(t);
     return true;
 }
 
@@ -307,13 +331,11 @@ bool dlgt_FromText(const char *text, DlgTemplate *out, std::string *err)
     bool first = true;
     while (start < all.size()) {
         size_t nl = all.find('\n', start);
-        if (nl == std::string::npos)
-            nl = all.size();
+        if (nl == std::string::npos) nl = all.size();
         std::string line = all.substr(start, nl - start);
         start = nl + 1;
         size_t a = line.find_first_not_of(" \t\r");
-        if (a == std::string::npos)
-            continue;
+        if (a == std::string::npos) continue;
         line = line.substr(a, line.find_last_not_of(" \t\r") - a + 1);
         if (first) {
             std::vector<std::string> w = dlgt_Words(line);
@@ -325,8 +347,7 @@ bool dlgt_FromText(const char *text, DlgTemplate *out, std::string *err)
             first = false;
             continue;
         }
-        if (lower(line) == "end")
-            break;
+        if (lower(line) == "end") break;
         b.lines.push_back(line);
     }
     return dlgt_Parse(b, out, err);

@@ -13,8 +13,8 @@ namespace {
 struct EditState {
     EditModel m;
     HDC measureDc = nullptr;
-    std::vector<int> tabs;       // pixel tab stops
-    RECT fmt{};                  // formatting rectangle, client coordinates
+    std::vector<int> tabs; // pixel tab stops
+    RECT fmt{};            // formatting rectangle, client coordinates
     bool fmtSet = false;
     int firstLine = 0, xScroll = 0;
     bool focus = false, tracking = false;
@@ -30,7 +30,10 @@ EditState *state(HWND w)
     return ctl_StateOf(g_edit, w);
 }
 
-DWORD style(HWND w) { return (DWORD)GetWindowLong(w, GWL_STYLE); }
+DWORD style(HWND w)
+{
+    return (DWORD)GetWindowLong(w, GWL_STYLE);
+}
 
 std::string shown(const EditState &s, std::string_view t)
 {
@@ -73,8 +76,7 @@ void defaultRect(HWND w, EditState &s)
     else // one line: centred in the box
         s.fmt.top = std::max<LONG>(0, (rc.bottom - s.lineHeight) / 2);
     s.fmt.bottom = std::max(s.fmt.top + s.lineHeight, rc.bottom);
-    if (s.fmt.right < s.fmt.left)
-        s.fmt.right = s.fmt.left;
+    if (s.fmt.right < s.fmt.left) s.fmt.right = s.fmt.left;
 }
 
 void relayout(HWND w, EditState &s)
@@ -83,8 +85,7 @@ void relayout(HWND w, EditState &s)
     TEXTMETRIC tm;
     GetTextMetrics(s.measureDc, &tm);
     s.lineHeight = std::max<int>(1, tm.tmHeight);
-    if (!s.fmtSet)
-        defaultRect(w, s);
+    if (!s.fmtSet) defaultRect(w, s);
     s.m.wrapWidth = std::max<int>(1, s.fmt.right - s.fmt.left);
     edm_Layout(s.m);
 }
@@ -110,8 +111,7 @@ void showCaret(EditState &s)
 
 void changed(HWND w, EditState &s, int r)
 {
-    if (r & EDM_MAXTEXT)
-        ctl_Notify(w, EN_MAXTEXT);
+    if (r & EDM_MAXTEXT) ctl_Notify(w, EN_MAXTEXT);
     if (!(r & EDM_CHANGED)) {
         showCaret(s);
         InvalidateRect(w, nullptr, FALSE);
@@ -130,8 +130,7 @@ void changed(HWND w, EditState &s, int r)
 void copySel(HWND w, EditState &s)
 {
     int lo = edm_SelMin(s.m), hi = edm_SelMax(s.m);
-    if (lo == hi || s.password || !OpenClipboard(w))
-        return;
+    if (lo == hi || s.password || !OpenClipboard(w)) return;
     EmptyClipboard();
     HGLOBAL h = GlobalAlloc(GHND, DWORD(hi - lo + 1));
     if (char *p = (char *)GlobalLock(h)) {
@@ -144,8 +143,7 @@ void copySel(HWND w, EditState &s)
 
 void paste(HWND w, EditState &s)
 {
-    if (s.readOnly || !OpenClipboard(w))
-        return;
+    if (s.readOnly || !OpenClipboard(w)) return;
     HGLOBAL h = (HGLOBAL)GetClipboardData(CF_TEXT);
     std::string text;
     if (const char *p = (const char *)GlobalLock(h)) {
@@ -153,8 +151,7 @@ void paste(HWND w, EditState &s)
         GlobalUnlock(h);
     }
     CloseClipboard();
-    if (!text.empty())
-        changed(w, s, edm_ReplaceSel(s.m, text));
+    if (!text.empty()) changed(w, s, edm_ReplaceSel(s.m, text));
 }
 
 /* ---------------------------------------------------------------------
@@ -175,8 +172,7 @@ void paint(HWND w, HDC dc, EditState &s)
     int ntabs = (int)s.tabs.size();
     for (int i = s.firstLine; i < (int)s.m.lines.size(); i++) {
         int y = s.fmt.top + (i - s.firstLine) * s.lineHeight;
-        if (y >= s.fmt.bottom)
-            break;
+        if (y >= s.fmt.bottom) break;
         const EdmLine &l = s.m.lines[i];
         std::string text = shown(s, std::string_view(s.m.text).substr(l.start, l.len));
         int lineW = measure(s, std::string_view(s.m.text).substr(l.start, l.len));
@@ -203,7 +199,8 @@ void paint(HWND w, HDC dc, EditState &s)
         }
         if (s.focus && lo == hi && s.m.caret >= l.start && s.m.caret <= l.start + l.len &&
             edm_LineFromChar(s.m, s.m.caret) == i) {
-            int xc = x0 + measure(s, std::string_view(s.m.text).substr(l.start, s.m.caret - l.start));
+            int xc =
+                x0 + measure(s, std::string_view(s.m.text).substr(l.start, s.m.caret - l.start));
             RECT caret{xc, y, xc + 1, y + s.lineHeight};
             ctl_FillRect(dc, caret, RGB(0, 0, 0));
         }
@@ -218,20 +215,21 @@ void paint(HWND w, HDC dc, EditState &s)
 int charAt(EditState &s, POINT p)
 {
     int line = s.firstLine + (int)(p.y - s.fmt.top) / s.lineHeight;
-    if (p.y < s.fmt.top)
-        line = s.firstLine - 1;
+    if (p.y < s.fmt.top) line = s.firstLine - 1;
     return edm_CharFromPoint(s.m, std::max(0, line), (int)p.x - s.fmt.left + s.xScroll);
 }
 
-bool down(int vk) { return GetKeyState(vk) < 0; }
+bool down(int vk)
+{
+    return GetKeyState(vk) < 0;
+}
 
 void keyDown(HWND w, EditState &s, WPARAM vk)
 {
     bool shift = down(VK_SHIFT), ctrl = down(VK_CONTROL);
     if (vk == VK_DELETE && shift) {
         copySel(w, s);
-        if (!s.readOnly)
-            changed(w, s, edm_ReplaceSel(s.m, ""));
+        if (!s.readOnly) changed(w, s, edm_ReplaceSel(s.m, ""));
         return;
     }
     if (vk == VK_INSERT) {
@@ -241,26 +239,23 @@ void keyDown(HWND w, EditState &s, WPARAM vk)
             copySel(w, s);
         return;
     }
-    if (vk == VK_DELETE && s.readOnly)
-        return;
+    if (vk == VK_DELETE && s.readOnly) return;
     changed(w, s, edm_Key(s.m, (unsigned)vk, shift, ctrl));
 }
 
 void typed(HWND w, EditState &s, WPARAM ch)
 {
     switch (ch) {
-    case 3: copySel(w, s); return;            // Ctrl+C
-    case 22: paste(w, s); return;             // Ctrl+V
-    case 24:                                  // Ctrl+X
+    case 3: copySel(w, s); return; // Ctrl+C
+    case 22: paste(w, s); return;  // Ctrl+V
+    case 24:                       // Ctrl+X
         copySel(w, s);
-        if (!s.readOnly)
-            changed(w, s, edm_ReplaceSel(s.m, ""));
+        if (!s.readOnly) changed(w, s, edm_ReplaceSel(s.m, ""));
         return;
     case 26: SendMessage(w, EM_UNDO, 0, 0); return; // Ctrl+Z
     default: break;
     }
-    if (s.readOnly)
-        return;
+    if (s.readOnly) return;
     DWORD st = style(w);
     if (st & ES_UPPERCASE)
         ch = (WPARAM)toupper((int)ch);
@@ -290,8 +285,7 @@ LRESULT lineMessages(HWND w, EditState &s, UINT msg, WPARAM wp, LPARAM lp)
     case EM_GETLINECOUNT: return n;
     case EM_LINEINDEX: {
         int line = (int)(int16_t)wp;
-        if (line < 0)
-            line = edm_LineFromChar(s.m, s.m.caret);
+        if (line < 0) line = edm_LineFromChar(s.m, s.m.caret);
         return line < n ? s.m.lines[line].start : -1;
     }
     case EM_LINEFROMCHAR: {
@@ -308,8 +302,7 @@ LRESULT lineMessages(HWND w, EditState &s, UINT msg, WPARAM wp, LPARAM lp)
     case EM_GETLINE: {
         int line = (int)wp;
         char *buf = (char *)lp;
-        if (!buf || line < 0 || line >= n)
-            return 0;
+        if (!buf || line < 0 || line >= n) return 0;
         WORD room;
         memcpy(&room, buf, sizeof room); // the buffer's size comes in its first word
         const EdmLine &l = s.m.lines[line];
@@ -330,8 +323,7 @@ LRESULT lineMessages(HWND w, EditState &s, UINT msg, WPARAM wp, LPARAM lp)
 LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     EditState *sp = state(w);
-    if (!sp && msg != WM_CREATE)
-        return DefWindowProc(w, msg, wp, lp);
+    if (!sp && msg != WM_CREATE) return DefWindowProc(w, msg, wp, lp);
     switch (msg) {
     case WM_CREATE: {
         auto s = std::make_unique<EditState>();
@@ -352,8 +344,7 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_NCDESTROY:
-        if (sp->measureDc)
-            DeleteDC(sp->measureDc);
+        if (sp->measureDc) DeleteDC(sp->measureDc);
         g_edit.erase(w);
         ctl_ForgetFont(w);
         break;
@@ -370,8 +361,7 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         SelectObject(sp->measureDc, ctl_Font(w));
         setTabs(*sp, 0, nullptr);
         relayout(w, *sp);
-        if (LOWORD(lp))
-            InvalidateRect(w, nullptr, TRUE);
+        if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return (LRESULT)ctl_Font(w);
     case WM_SIZE:
@@ -387,8 +377,7 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETTEXT: {
         std::string t = edm_GetText(sp->m);
         char *buf = (char *)lp;
-        if (!buf || wp == 0)
-            return 0;
+        if (!buf || wp == 0) return 0;
         size_t k = std::min(t.size(), size_t(wp) - 1);
         memcpy(buf, t.data(), k);
         buf[k] = 0;
@@ -400,8 +389,7 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (dc)
-            paint(w, dc, *sp);
+        if (dc) paint(w, dc, *sp);
         EndPaint(w, &ps);
         return 0;
     }
@@ -416,8 +404,7 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         ctl_Notify(w, EN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN: {
-        if (GetFocus() != w)
-            SetFocus(w);
+        if (GetFocus() != w) SetFocus(w);
         int pos = charAt(*sp, MAKEPOINT(lp));
         if (wp & MK_SHIFT)
             sp->m.caret = pos;
@@ -448,29 +435,24 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CHAR: typed(w, *sp, wp); return 0;
     case WM_CUT:
         copySel(w, *sp);
-        if (!sp->readOnly)
-            changed(w, *sp, edm_ReplaceSel(sp->m, ""));
+        if (!sp->readOnly) changed(w, *sp, edm_ReplaceSel(sp->m, ""));
         return 0;
     case WM_COPY: copySel(w, *sp); return 0;
     case WM_PASTE: paste(w, *sp); return 0;
     case WM_CLEAR:
-        if (!sp->readOnly)
-            changed(w, *sp, edm_ReplaceSel(sp->m, ""));
+        if (!sp->readOnly) changed(w, *sp, edm_ReplaceSel(sp->m, ""));
         return 0;
     case EM_GETSEL: return MAKELONG(edm_SelMin(sp->m), edm_SelMax(sp->m));
     case EM_SETSEL: {
         int start = (int)(int16_t)LOWORD(lp), end = (int)(int16_t)HIWORD(lp);
-        if (HIWORD(lp) == 0xFFFF || end < 0)
-            end = -1;
+        if (HIWORD(lp) == 0xFFFF || end < 0) end = -1;
         edm_SetSel(sp->m, start, end);
-        if (!wp)
-            showCaret(*sp);
+        if (!wp) showCaret(*sp);
         InvalidateRect(w, nullptr, FALSE);
         return 0;
     }
     case EM_GETRECT:
-        if (lp)
-            *(RECT *)lp = sp->fmt;
+        if (lp) *(RECT *)lp = sp->fmt;
         return 0;
     case EM_SETRECT:
     case EM_SETRECTNP:
@@ -479,8 +461,7 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             sp->fmtSet = true;
             relayout(w, *sp);
             showCaret(*sp);
-            if (msg == EM_SETRECT)
-                InvalidateRect(w, nullptr, TRUE);
+            if (msg == EM_SETRECT) InvalidateRect(w, nullptr, TRUE);
         }
         return 0;
     case EM_LINESCROLL: {
@@ -507,22 +488,18 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case EM_CANUNDO: return sp->m.undoable;
     case WM_UNDO:
     case EM_UNDO:
-        if (sp->readOnly || !edm_Undo(sp->m))
-            return FALSE;
+        if (sp->readOnly || !edm_Undo(sp->m)) return FALSE;
         changed(w, *sp, EDM_CHANGED);
         return TRUE;
     case EM_EMPTYUNDOBUFFER: sp->m.undoable = false; return 0;
-    case EM_FMTLINES:
-        edm_FmtLines(sp->m, wp != 0);
-        return wp != 0;
+    case EM_FMTLINES: edm_FmtLines(sp->m, wp != 0); return wp != 0;
     case EM_SETTABSTOPS:
         setTabs(*sp, (int)wp, (const int *)lp);
         relayout(w, *sp);
         InvalidateRect(w, nullptr, FALSE);
         return TRUE;
     case EM_SETPASSWORDCHAR:
-        if (!sp->m.multiline)
-            sp->password = (char)wp;
+        if (!sp->m.multiline) sp->password = (char)wp;
         InvalidateRect(w, nullptr, FALSE);
         return 0;
     case EM_SETREADONLY: sp->readOnly = wp != 0; return TRUE;

@@ -19,12 +19,9 @@ int width(const EditModel &m, std::string_view s)
 // (hard), or 0 when no break starts there.
 int breakLen(const std::string &t, size_t i)
 {
-    if (i < t.size() && t[i] == '\n')
-        return 1;
-    if (i + 1 < t.size() && t[i] == '\r' && t[i + 1] == '\n')
-        return 2;
-    if (i + 2 < t.size() && t[i] == '\r' && t[i + 1] == '\r' && t[i + 2] == '\n')
-        return 3;
+    if (i < t.size() && t[i] == '\n') return 1;
+    if (i + 1 < t.size() && t[i] == '\r' && t[i + 1] == '\n') return 2;
+    if (i + 2 < t.size() && t[i] == '\r' && t[i + 1] == '\r' && t[i + 2] == '\n') return 3;
     return 0;
 }
 
@@ -42,8 +39,7 @@ int snap(const EditModel &m, int pos)
     pos = std::clamp(pos, 0, (int)m.text.size());
     for (int back = 1; back <= 2 && pos - back >= 0; back++) {
         int b = breakLen(m.text, pos - back);
-        if (b > back)
-            return pos - back;
+        if (b > back) return pos - back;
     }
     return pos;
 }
@@ -79,8 +75,7 @@ void edm_Layout(EditModel &m)
                 lastBlank = std::string::npos;
                 continue;
             }
-            if (t[end] == ' ')
-                lastBlank = end;
+            if (t[end] == ' ') lastBlank = end;
             end++;
         }
         if (end >= t.size()) {
@@ -101,8 +96,7 @@ void edm_SetText(EditModel &m, std::string_view s)
     m.text.assign(s);
     if (!m.multiline) { // a single line keeps what comes before its first break
         size_t cut = m.text.find_first_of("\r\n");
-        if (cut != std::string::npos)
-            m.text.resize(cut);
+        if (cut != std::string::npos) m.text.resize(cut);
     }
     m.anchor = m.caret = 0;
     m.undoable = false;
@@ -111,14 +105,19 @@ void edm_SetText(EditModel &m, std::string_view s)
     edm_Layout(m);
 }
 
-int edm_SelMin(const EditModel &m) { return std::min(m.anchor, m.caret); }
-int edm_SelMax(const EditModel &m) { return std::max(m.anchor, m.caret); }
+int edm_SelMin(const EditModel &m)
+{
+    return std::min(m.anchor, m.caret);
+}
+int edm_SelMax(const EditModel &m)
+{
+    return std::max(m.anchor, m.caret);
+}
 
 void edm_SetSel(EditModel &m, int start, int end)
 {
     int n = (int)m.text.size();
-    if (end < 0 || end > n)
-        end = n;
+    if (end < 0 || end > n) end = n;
     if (start < 0) { // no selection: the caret stays at the end given
         m.anchor = m.caret = snap(m, end);
         return;
@@ -133,8 +132,7 @@ int edm_ReplaceSel(EditModel &m, std::string_view s, bool keepUndo)
     std::string ins(s);
     if (!m.multiline) {
         size_t cut = ins.find_first_of("\r\n");
-        if (cut != std::string::npos)
-            ins.resize(cut);
+        if (cut != std::string::npos) ins.resize(cut);
     }
     int lo = edm_SelMin(m), hi = edm_SelMax(m);
     int result = 0;
@@ -142,14 +140,11 @@ int edm_ReplaceSel(EditModel &m, std::string_view s, bool keepUndo)
     if ((long)ins.size() > room) {
         ins.resize(room > 0 ? size_t(room) : 0);
         // Never cut a CR LF pair in half.
-        if (!ins.empty() && ins.back() == '\r')
-            ins.pop_back();
+        if (!ins.empty() && ins.back() == '\r') ins.pop_back();
         result |= EDM_MAXTEXT;
     }
-    if (ins.empty() && lo == hi)
-        return result;
-    if (keepUndo)
-        saveUndo(m);
+    if (ins.empty() && lo == hi) return result;
+    if (keepUndo) saveUndo(m);
     m.text.replace(lo, hi - lo, ins);
     m.anchor = m.caret = lo + (int)ins.size();
     m.modified = true;
@@ -166,8 +161,7 @@ int edm_Char(EditModel &m, unsigned ch)
 {
     if (ch == kBack) {
         if (m.anchor == m.caret) {
-            if (m.caret == 0)
-                return 0;
+            if (m.caret == 0) return 0;
             int p = m.caret - 1;
             p = snap(m, p);
             m.anchor = p;
@@ -175,14 +169,11 @@ int edm_Char(EditModel &m, unsigned ch)
         return edm_ReplaceSel(m, "");
     }
     if (ch == kReturn) {
-        if (!m.multiline)
-            return 0;
+        if (!m.multiline) return 0;
         return edm_ReplaceSel(m, "\r\n");
     }
-    if (ch == kTab && m.multiline)
-        return edm_ReplaceSel(m, "\t");
-    if (ch < 0x20 || ch > 0xFF || ch == 0x7F)
-        return 0;
+    if (ch == kTab && m.multiline) return edm_ReplaceSel(m, "\t");
+    if (ch < 0x20 || ch > 0xFF || ch == 0x7F) return 0;
     char c = (char)ch;
     return edm_ReplaceSel(m, std::string_view(&c, 1));
 }
@@ -213,37 +204,30 @@ int edm_Key(EditModel &m, unsigned vk, bool shift, bool ctrl)
     case kVkUp:
     case kVkDown: {
         int target = line + (vk == kVkUp ? -1 : 1);
-        if (target < 0 || target >= (int)m.lines.size())
-            return 0;
-        if (m.desiredX < 0)
-            m.desiredX = edm_XOfChar(m, pos);
+        if (target < 0 || target >= (int)m.lines.size()) return 0;
+        if (m.desiredX < 0) m.desiredX = edm_XOfChar(m, pos);
         pos = edm_CharFromPoint(m, target, m.desiredX);
         vertical = true;
         break;
     }
     case kVkDelete:
         if (m.anchor == m.caret) {
-            if (pos >= n)
-                return 0;
+            if (pos >= n) return 0;
             int b = breakLen(m.text, pos);
             m.caret = pos + (b ? b : 1);
         }
         return edm_ReplaceSel(m, ""); // Shift+Delete: the control copies first
-    default:
-        return 0;
+    default: return 0;
     }
     m.caret = pos;
-    if (!shift)
-        m.anchor = pos;
-    if (!vertical)
-        m.desiredX = -1;
+    if (!shift) m.anchor = pos;
+    if (!vertical) m.desiredX = -1;
     return 0;
 }
 
 bool edm_Undo(EditModel &m)
 {
-    if (!m.undoable)
-        return false;
+    if (!m.undoable) return false;
     // Undoing swaps the two states, so a second undo redoes the edit.
     std::swap(m.text, m.undoText);
     std::swap(m.anchor, m.undoAnchor);
@@ -262,18 +246,15 @@ bool edm_Undo(EditModel &m)
 void edm_FmtLines(EditModel &m, bool on)
 {
     m.fmtLines = on;
-    if (on)
-        return;
+    if (on) return;
     // Soft breaks left in the text (set with it, or given out earlier)
     // are removed; the wrap makes them again where they belong.
     std::string out;
     int newAnchor = m.anchor, newCaret = m.caret;
     for (size_t i = 0; i < m.text.size();) {
         if (breakLen(m.text, i) == 3) {
-            if ((int)i < m.anchor)
-                newAnchor -= std::min(3, m.anchor - (int)i);
-            if ((int)i < m.caret)
-                newCaret -= std::min(3, m.caret - (int)i);
+            if ((int)i < m.anchor) newAnchor -= std::min(3, m.anchor - (int)i);
+            if ((int)i < m.caret) newCaret -= std::min(3, m.caret - (int)i);
             i += 3;
             continue;
         }
@@ -289,8 +270,7 @@ void edm_FmtLines(EditModel &m, bool on)
 
 std::string edm_GetText(const EditModel &m)
 {
-    if (!m.fmtLines || !m.multiline)
-        return m.text;
+    if (!m.fmtLines || !m.multiline) return m.text;
     // Each line that ends where the wrap cut it gets CR CR LF.
     std::string out;
     for (size_t i = 0; i < m.lines.size(); i++) {
@@ -299,8 +279,7 @@ std::string edm_GetText(const EditModel &m)
         out.append(m.text, l.start, end - l.start);
         bool soft = i + 1 < m.lines.size() && l.next == l.start + l.len &&
                     !breakLen(m.text, l.start + l.len);
-        if (soft)
-            out += "\r\r\n";
+        if (soft) out += "\r\r\n";
     }
     return out;
 }
@@ -312,8 +291,7 @@ std::string edm_GetText(const EditModel &m)
 int edm_LineFromChar(const EditModel &m, int pos)
 {
     for (int i = (int)m.lines.size() - 1; i > 0; i--)
-        if (pos >= m.lines[i].start)
-            return i;
+        if (pos >= m.lines[i].start) return i;
     return 0;
 }
 

@@ -8,24 +8,24 @@
 #include <vector>
 
 struct EdmLine {
-    int start;  // first character
-    int len;    // visible characters (no break characters)
-    int next;   // start of the following line
+    int start; // first character
+    int len;   // visible characters (no break characters)
+    int next;  // start of the following line
 };
 
 struct EditModel {
     std::string text;
-    int anchor = 0, caret = 0;     // selection: from anchor to caret
+    int anchor = 0, caret = 0; // selection: from anchor to caret
     bool multiline = false;
-    bool wrap = false;             // multi-line without horizontal scrolling
+    bool wrap = false; // multi-line without horizontal scrolling
     int limit = 30000;
     bool modified = false;
-    bool fmtLines = false;         // give soft breaks out with the text
+    bool fmtLines = false; // give soft breaks out with the text
     bool undoable = false;
     std::string undoText;
     int undoAnchor = 0, undoCaret = 0;
-    int wrapWidth = 1 << 30;       // pixels
-    int desiredX = -1;             // column kept for up and down moves
+    int wrapWidth = 1 << 30;                      // pixels
+    int desiredX = -1;                            // column kept for up and down moves
     std::function<int(std::string_view)> measure; // width of one line of text
     std::vector<EdmLine> lines;
 };

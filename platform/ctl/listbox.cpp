@@ -20,7 +20,7 @@ struct LbItem {
 
 struct LbState {
     std::vector<LbItem> items;
-    int cur = -1;   // single selection, or the caret of a multiple one
+    int cur = -1; // single selection, or the caret of a multiple one
     int top = 0;
     int itemHeight = 13;
     std::vector<int> tabs; // pixels
@@ -29,8 +29,14 @@ struct LbState {
 
 std::unordered_map<HWND, std::unique_ptr<LbState>> g_lb;
 
-DWORD style(HWND w) { return (DWORD)GetWindowLong(w, GWL_STYLE); }
-bool multi(HWND w) { return style(w) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
+DWORD style(HWND w)
+{
+    return (DWORD)GetWindowLong(w, GWL_STYLE);
+}
+bool multi(HWND w)
+{
+    return style(w) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
+}
 bool hasStrings(HWND w)
 {
     DWORD s = style(w);
@@ -68,23 +74,20 @@ void showItem(HWND w, LbState &s, int i)
 
 void notify(HWND w, int code)
 {
-    if (style(w) & LBS_NOTIFY)
-        ctl_Notify(w, code);
+    if (style(w) & LBS_NOTIFY) ctl_Notify(w, code);
 }
 
 int findPrefix(const LbState &s, int start, const char *text, bool exact)
 {
     int n = (int)s.items.size();
-    if (!text || n == 0)
-        return LB_ERR;
+    if (!text || n == 0) return LB_ERR;
     size_t len = strlen(text);
     for (int k = 1; k <= n; k++) {
         int i = ((start < 0 ? -1 : start) + k) % n;
         const std::string &t = s.items[i].text;
         bool ok = exact ? lstrcmpi(t.c_str(), text) == 0
                         : t.size() >= len && strncasecmp(t.c_str(), text, len) == 0;
-        if (ok)
-            return i;
+        if (ok) return i;
     }
     return LB_ERR;
 }
@@ -92,8 +95,7 @@ int findPrefix(const LbState &s, int start, const char *text, bool exact)
 // Selects item i alone (single selection) and tells the parent.
 void selectOne(HWND w, LbState &s, int i, bool tell)
 {
-    if (i < 0 || i >= (int)s.items.size())
-        return;
+    if (i < 0 || i >= (int)s.items.size()) return;
     bool changed = s.cur != i;
     if (multi(w)) {
         for (LbItem &it : s.items)
@@ -102,8 +104,7 @@ void selectOne(HWND w, LbState &s, int i, bool tell)
     }
     s.cur = i;
     showItem(w, s, i);
-    if (changed && tell)
-        notify(w, LBN_SELCHANGE);
+    if (changed && tell) notify(w, LBN_SELCHANGE);
 }
 
 int insertAt(HWND w, LbState &s, int index, LPARAM lp, bool sorted)
@@ -121,8 +122,7 @@ int insertAt(HWND w, LbState &s, int index, LPARAM lp, bool sorted)
     } else if (index < 0 || index > n)
         index = n;
     s.items.insert(s.items.begin() + index, it);
-    if (s.cur >= index)
-        s.cur++;
+    if (s.cur >= index) s.cur++;
     updateScroll(w, s);
     return index;
 }
@@ -138,8 +138,7 @@ int listDir(HWND w, LbState &s, UINT attrs, const char *spec)
         pat = pat.substr(slash + 1);
     }
     std::vector<std::string> dirs, files;
-    if (!dir_List(dir, {pat}, &dirs, &files))
-        return LB_ERR;
+    if (!dir_List(dir, {pat}, &dirs, &files)) return LB_ERR;
     int last = LB_ERR;
     if (!(attrs & DDL_EXCLUSIVE))
         for (const std::string &f : files)
@@ -163,29 +162,31 @@ void paint(HWND w, HDC dc, LbState &s)
     bool useTabs = style(w) & LBS_USETABSTOPS;
     for (int i = s.top; i < (int)s.items.size(); i++) {
         int y = (i - s.top) * s.itemHeight;
-        if (y >= rc.bottom)
-            break;
+        if (y >= rc.bottom) break;
         RECT ir{0, y, rc.right, y + s.itemHeight};
         bool sel = multi(w) ? s.items[i].sel : i == s.cur;
         if (owner) {
-            DRAWITEMSTRUCT dis{ODT_LISTBOX, (UINT)GetDlgCtrlID(w), (UINT)i, ODA_DRAWENTIRE,
-                               UINT((sel ? ODS_SELECTED : 0) |
-                                    (s.focus && i == s.cur ? ODS_FOCUS : 0)),
-                               w, dc, ir,
-                               hasStrings(w) ? 0 : s.items[i].data};
+            DRAWITEMSTRUCT dis{
+                ODT_LISTBOX,
+                (UINT)GetDlgCtrlID(w),
+                (UINT)i,
+                ODA_DRAWENTIRE,
+                UINT((sel ? ODS_SELECTED : 0) | (s.focus && i == s.cur ? ODS_FOCUS : 0)),
+                w,
+                dc,
+                ir,
+                hasStrings(w) ? 0 : s.items[i].data};
             SendMessage(GetParent(w), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
             continue;
         }
-        if (sel)
-            ctl_FillRect(dc, ir, RGB(0, 0, 128));
+        if (sel) ctl_FillRect(dc, ir, RGB(0, 0, 128));
         SetTextColor(dc, sel ? RGB(255, 255, 255) : ctl_Text(IsWindowEnabled(w)));
         const std::string &t = s.items[i].text;
         if (useTabs)
             TabbedTextOut(dc, 2, y, t.c_str(), (int)t.size(), (int)s.tabs.size(), s.tabs.data(), 2);
         else
             TextOut(dc, 2, y, t.c_str(), (int)t.size());
-        if (s.focus && i == s.cur)
-            ctl_FocusRect(dc, ir);
+        if (s.focus && i == s.cur) ctl_FocusRect(dc, ir);
     }
     SelectObject(dc, of);
 }
@@ -223,8 +224,7 @@ void measureFont(HWND w, LbState &s)
 void clickAt(HWND w, LbState &s, int y, bool dbl)
 {
     int i = s.top + y / std::max(1, s.itemHeight);
-    if (i < 0 || i >= (int)s.items.size())
-        return;
+    if (i < 0 || i >= (int)s.items.size()) return;
     if (multi(w) && !dbl) {
         s.items[i].sel = !s.items[i].sel;
         s.cur = i;
@@ -233,24 +233,22 @@ void clickAt(HWND w, LbState &s, int y, bool dbl)
         return;
     }
     selectOne(w, s, i, true);
-    if (dbl)
-        notify(w, LBN_DBLCLK);
+    if (dbl) notify(w, LBN_DBLCLK);
 }
 
 void keyDown(HWND w, LbState &s, WPARAM vk)
 {
     if (style(w) & LBS_WANTKEYBOARDINPUT) {
-        LRESULT r = SendMessage(GetParent(w), WM_VKEYTOITEM, vk, MAKELPARAM(ctl_Word(w), (WORD)s.cur));
-        if (r == -2)
-            return;
+        LRESULT r =
+            SendMessage(GetParent(w), WM_VKEYTOITEM, vk, MAKELPARAM(ctl_Word(w), (WORD)s.cur));
+        if (r == -2) return;
         if (r >= 0) {
             selectOne(w, s, (int)r, true);
             return;
         }
     }
     int n = (int)s.items.size();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     int rows = visibleRows(w, s);
     int i = s.cur < 0 ? 0 : s.cur;
     switch (vk) {
@@ -275,15 +273,14 @@ void keyDown(HWND w, LbState &s, WPARAM vk)
 void typed(HWND w, LbState &s, WPARAM ch)
 {
     if ((style(w) & LBS_WANTKEYBOARDINPUT) && !hasStrings(w)) {
-        LRESULT r = SendMessage(GetParent(w), WM_CHARTOITEM, ch, MAKELPARAM(ctl_Word(w), (WORD)s.cur));
-        if (r >= 0)
-            selectOne(w, s, (int)r, true);
+        LRESULT r =
+            SendMessage(GetParent(w), WM_CHARTOITEM, ch, MAKELPARAM(ctl_Word(w), (WORD)s.cur));
+        if (r >= 0) selectOne(w, s, (int)r, true);
         return;
     }
     char prefix[2] = {(char)ch, 0};
     int i = findPrefix(s, s.cur, prefix, false);
-    if (i != LB_ERR)
-        selectOne(w, s, i, true);
+    if (i != LB_ERR) selectOne(w, s, i, true);
 }
 
 LRESULT itemMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
@@ -295,8 +292,7 @@ LRESULT itemMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
     case LB_ADDSTRING: return insertAt(w, s, -1, lp, style(w) & LBS_SORT);
     case LB_INSERTSTRING: return insertAt(w, s, i, lp, false);
     case LB_DELETESTRING:
-        if (!valid)
-            return LB_ERR;
+        if (!valid) return LB_ERR;
         s.items.erase(s.items.begin() + i);
         if (s.cur == i)
             s.cur = -1;
@@ -312,8 +308,7 @@ LRESULT itemMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case LB_GETCOUNT: return n;
     case LB_GETTEXT:
-        if (!valid || !lp)
-            return LB_ERR;
+        if (!valid || !lp) return LB_ERR;
         if (!hasStrings(w)) {
             memcpy((void *)lp, &s.items[i].data, sizeof(DWORD_PTR));
             return sizeof(DWORD_PTR);
@@ -323,21 +318,18 @@ LRESULT itemMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
     case LB_GETTEXTLEN: return valid ? (LRESULT)s.items[i].text.size() : LB_ERR;
     case LB_GETITEMDATA: return valid ? (LRESULT)s.items[i].data : LB_ERR;
     case LB_SETITEMDATA:
-        if (!valid)
-            return LB_ERR;
+        if (!valid) return LB_ERR;
         s.items[i].data = (DWORD_PTR)lp;
         return 0;
     case LB_FINDSTRING: return findPrefix(s, i, (const char *)lp, false);
     case LB_FINDSTRINGEXACT: return findPrefix(s, i, (const char *)lp, true);
     case LB_SELECTSTRING: {
         int k = findPrefix(s, i, (const char *)lp, false);
-        if (k != LB_ERR)
-            selectOne(w, s, k, false);
+        if (k != LB_ERR) selectOne(w, s, k, false);
         return k;
     }
     case LB_GETITEMRECT: {
-        if (!valid || !lp)
-            return LB_ERR;
+        if (!valid || !lp) return LB_ERR;
         RECT rc;
         GetClientRect(w, &rc);
         int y = (i - s.top) * s.itemHeight;
@@ -354,8 +346,7 @@ LRESULT selectionMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case LB_SETCURSEL: {
         int i = (int)(int16_t)wp;
-        if (multi(w))
-            return LB_ERR;
+        if (multi(w)) return LB_ERR;
         if (i < 0 || i >= n) {
             s.cur = -1;
             InvalidateRect(w, nullptr, TRUE);
@@ -367,8 +358,7 @@ LRESULT selectionMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
     case LB_GETCURSEL: return multi(w) ? s.cur : (s.cur >= 0 ? s.cur : LB_ERR);
     case LB_SETSEL: {
         int i = (int)(int16_t)LOWORD(lp);
-        if (!multi(w))
-            return LB_ERR;
+        if (!multi(w)) return LB_ERR;
         if (i == -1)
             for (LbItem &it : s.items)
                 it.sel = wp != 0;
@@ -381,34 +371,29 @@ LRESULT selectionMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LB_GETSEL: {
         int i = (int)(int16_t)wp;
-        if (i < 0 || i >= n)
-            return LB_ERR;
+        if (i < 0 || i >= n) return LB_ERR;
         return multi(w) ? s.items[i].sel : i == s.cur;
     }
     case LB_GETSELCOUNT: {
-        if (!multi(w))
-            return LB_ERR;
-        return std::count_if(s.items.begin(), s.items.end(), [](const LbItem &it) { return it.sel; });
+        if (!multi(w)) return LB_ERR;
+        return std::count_if(s.items.begin(), s.items.end(),
+                             [](const LbItem &it) { return it.sel; });
     }
     case LB_GETSELITEMS: {
-        if (!multi(w) || !lp)
-            return LB_ERR;
+        if (!multi(w) || !lp) return LB_ERR;
         int *out = (int *)lp, k = 0;
         for (int i = 0; i < n && k < (int)wp; i++)
-            if (s.items[i].sel)
-                out[k++] = i;
+            if (s.items[i].sel) out[k++] = i;
         return k;
     }
     case LB_SELITEMRANGE:
-        if (!multi(w))
-            return LB_ERR;
+        if (!multi(w)) return LB_ERR;
         for (int i = LOWORD(lp); i <= HIWORD(lp) && i < n; i++)
             s.items[i].sel = wp != 0;
         InvalidateRect(w, nullptr, TRUE);
         return 0;
     case LB_SETCARETINDEX:
-        if ((int)wp < 0 || (int)wp >= n)
-            return LB_ERR;
+        if ((int)wp < 0 || (int)wp >= n) return LB_ERR;
         s.cur = (int)wp;
         showItem(w, s, s.cur);
         return 0;
@@ -426,19 +411,17 @@ LRESULT selectionMessages(HWND w, LbState &s, UINT msg, WPARAM wp, LPARAM lp)
 LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     LbState *sp = ctl_StateOf(g_lb, w);
-    if (!sp && msg != WM_CREATE)
-        return DefWindowProc(w, msg, wp, lp);
+    if (!sp && msg != WM_CREATE) return DefWindowProc(w, msg, wp, lp);
     switch (msg) {
     case WM_CREATE:
         g_lb[w] = std::make_unique<LbState>();
         measureFont(w, *g_lb[w]);
         setTabs(w, *g_lb[w], 0, nullptr);
         if (style(w) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
-            MEASUREITEMSTRUCT mis{ODT_LISTBOX, (UINT)GetDlgCtrlID(w), 0, 0,
-                                  (UINT)g_lb[w]->itemHeight, 0};
+            MEASUREITEMSTRUCT mis{ODT_LISTBOX, (UINT)GetDlgCtrlID(w),     0,
+                                  0,           (UINT)g_lb[w]->itemHeight, 0};
             SendMessage(GetParent(w), WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
-            if (mis.itemHeight > 0)
-                g_lb[w]->itemHeight = (int)mis.itemHeight;
+            if (mis.itemHeight > 0) g_lb[w]->itemHeight = (int)mis.itemHeight;
         }
         return 0;
     case WM_NCDESTROY:
@@ -448,11 +431,9 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
         ctl_SetFont(w, (HFONT)wp);
-        if (!(style(w) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
-            measureFont(w, *sp);
+        if (!(style(w) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) measureFont(w, *sp);
         setTabs(w, *sp, 0, nullptr);
-        if (LOWORD(lp))
-            updateScroll(w, *sp);
+        if (LOWORD(lp)) updateScroll(w, *sp);
         return 0;
     case WM_GETFONT: return (LRESULT)ctl_Font(w);
     case WM_SIZE: updateScroll(w, *sp); return 0;
@@ -460,8 +441,7 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (dc)
-            paint(w, dc, *sp);
+        if (dc) paint(w, dc, *sp);
         EndPaint(w, &ps);
         return 0;
     }
@@ -476,11 +456,9 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         notify(w, LBN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
-        if (GetFocus() != w)
-            SetFocus(w);
+        if (GetFocus() != w) SetFocus(w);
         sp->tracking = !multi(w);
-        if (sp->tracking)
-            SetCapture(w);
+        if (sp->tracking) SetCapture(w);
         clickAt(w, *sp, MAKEPOINT(lp).y, false);
         return 0;
     case WM_MOUSEMOVE:
@@ -495,8 +473,7 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (sp->tracking) {
             sp->tracking = false;
             ReleaseCapture();
-            if (ctl_IsForwarded(w))
-                ctl_Notify(w, CTL_LBN_RELEASED);
+            if (ctl_IsForwarded(w)) ctl_Notify(w, CTL_LBN_RELEASED);
         }
         return 0;
     case WM_LBUTTONDBLCLK: clickAt(w, *sp, MAKEPOINT(lp).y, true); return 0;
@@ -521,8 +498,7 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case LB_SETTABSTOPS: setTabs(w, *sp, (int)wp, (const int *)lp); return TRUE;
     case LB_GETTOPINDEX: return sp->top;
     case LB_SETTOPINDEX:
-        if ((int)wp < 0 || (int)wp >= (int)sp->items.size())
-            return LB_ERR;
+        if ((int)wp < 0 || (int)wp >= (int)sp->items.size()) return LB_ERR;
         sp->top = (int)wp;
         updateScroll(w, *sp);
         return 0;

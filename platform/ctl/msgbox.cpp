@@ -26,7 +26,8 @@ std::vector<Button> buttonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
     case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
     case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
     case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
@@ -52,8 +53,7 @@ BOOL boxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         SetWindowLong(dlg, DWL_USER, (LONG_PTR)lp);
         return TRUE;
     }
-    if (msg != WM_COMMAND)
-        return FALSE;
+    if (msg != WM_COMMAND) return FALSE;
     UINT type = (UINT)GetWindowLong(dlg, DWL_USER);
     int id = (int)LOWORD(wp);
     for (const Button &b : buttonsOf(type))
@@ -124,8 +124,7 @@ void drawIcon(HDC dc, UINT icon)
     SelectObject(dc, of);
     DeleteObject((HGDIOBJ)black);
     DeleteObject((HGDIOBJ)font);
-    if (fill)
-        DeleteObject((HGDIOBJ)fill);
+    if (fill) DeleteObject((HGDIOBJ)fill);
 }
 
 LRESULT iconProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
@@ -142,16 +141,14 @@ LRESULT iconProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(w, &ps);
         return 0;
     }
-    if (msg == WM_ERASEBKGND)
-        return 1;
+    if (msg == WM_ERASEBKGND) return 1;
     return DefWindowProc(w, msg, wp, lp);
 }
 
 void registerIcon()
 {
     WNDCLASS probe;
-    if (GetClassInfo(nullptr, "plat_msgicon", &probe))
-        return;
+    if (GetClassInfo(nullptr, "plat_msgicon", &probe)) return;
     WNDCLASS wc{};
     wc.lpfnWndProc = iconProc;
     wc.lpszClassName = "plat_msgicon";
@@ -170,7 +167,8 @@ bool splitTable(const std::string &text, std::string *labels, std::string *figur
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
         lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n')
             end++;
         start = end + 1;
     }
@@ -209,7 +207,8 @@ DlgTemplate layout(const std::string &text, const std::string &caption, UINT typ
         return w;
     };
     const int columnGap = 24;
-    std::vector<std::string> lines = ctl_Lines(dc, table ? labels : text, GetSystemMetrics(SM_CXSCREEN) * 2 / 3);
+    std::vector<std::string> lines =
+        ctl_Lines(dc, table ? labels : text, GetSystemMetrics(SM_CXSCREEN) * 2 / 3);
     int labelW = widest(lines), figureW = table ? widest(ctl_Lines(dc, figures, 0)) : 0;
     int textW = table ? labelW + columnGap + figureW : labelW;
     int textH = (int)lines.size() * tm.tmHeight;
@@ -230,23 +229,26 @@ DlgTemplate layout(const std::string &text, const std::string &caption, UINT typ
     t.cx = width;
     t.cy = height;
     if (icon)
-        t.items.push_back({"plat_msgicon", "", kIconId, DWORD(WS_CHILD | WS_VISIBLE | icon), margin, margin, 32, 32});
+        t.items.push_back({"plat_msgicon", "", kIconId, DWORD(WS_CHILD | WS_VISIBLE | icon), margin,
+                           margin, 32, 32});
     int ty = margin + (icon && textH < 32 ? (32 - textH) / 2 : 0);
     if (table) {
-        t.items.push_back({"static", labels, kTextId, DWORD(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX),
-                           margin + iconW, ty, labelW + 2, textH});
+        t.items.push_back({"static", labels, kTextId,
+                           DWORD(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX), margin + iconW, ty,
+                           labelW + 2, textH});
         t.items.push_back({"static", figures, kTextId - 2,
                            DWORD(WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX),
                            margin + iconW + labelW + columnGap, ty, figureW + 2, textH});
     } else {
-        t.items.push_back({"static", text, kTextId, DWORD(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX),
-                           margin + iconW, ty, textW + 2, textH});
+        t.items.push_back({"static", text, kTextId,
+                           DWORD(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX), margin + iconW, ty,
+                           textW + 2, textH});
     }
     int defIndex = std::min<int>((int)((type & MB_DEFMASK) >> 8), (int)buttons.size() - 1);
     int x = (width - rowW) / 2, y = margin + top + margin;
     for (size_t i = 0; i < buttons.size(); i++) {
         DWORD st = (DWORD)(WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                   ((int)i == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+                           ((int)i == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
         t.items.push_back({"button", buttons[i].text, buttons[i].id, st, x, y, bw, bh});
         x += bw + gap;
     }
@@ -277,8 +279,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     ctl_RegisterClasses();
     registerIcon();
     DlgTemplate tpl = layout(t, c, type);
-    if (owner && !IsWindow(owner))
-        owner = nullptr;
+    if (owner && !IsWindow(owner)) owner = nullptr;
     HWND dlg = dlg_CreateIndirect(tpl, owner, boxProc, (LPARAM)type, true);
     int r = dlg ? dlg_RunModal(dlg, owner) : 0;
     g_records.push_back({t, c, type, r});
@@ -290,7 +291,10 @@ void plat_answer_message_box(const char *match, int result)
     g_answers.push_back({match ? match : "", result});
 }
 
-const std::vector<PlatMessageBoxRecord> &plat_message_boxes() { return g_records; }
+const std::vector<PlatMessageBoxRecord> &plat_message_boxes()
+{
+    return g_records;
+}
 void plat_clear_message_boxes()
 {
     g_records.clear();

@@ -11,14 +11,17 @@ enum Part { NONE, LINE_UP, PAGE_UP, THUMB, PAGE_DOWN, LINE_DOWN };
 
 struct SbState {
     Part pressed = NONE;
-    int dragPos = 0;   // thumb position while it is dragged
+    int dragPos = 0; // thumb position while it is dragged
     int grabOffset = 0;
     bool focus = false;
 };
 
 std::unordered_map<HWND, SbState> g_sb;
 
-bool vertical(HWND w) { return GetWindowLong(w, GWL_STYLE) & SBS_VERT; }
+bool vertical(HWND w)
+{
+    return GetWindowLong(w, GWL_STYLE) & SBS_VERT;
+}
 
 struct Geometry {
     int length, arrow, thumbStart, thumbLen, minPos, maxPos, pos;
@@ -46,16 +49,11 @@ Part hit(HWND w, POINT p)
 {
     Geometry g = geometry(w, GetScrollPos(w, SB_CTL));
     int at = vertical(w) ? p.y : p.x;
-    if (at < g.arrow)
-        return LINE_UP;
-    if (at >= g.length - g.arrow)
-        return LINE_DOWN;
-    if (g.maxPos <= g.minPos)
-        return NONE;
-    if (at < g.thumbStart)
-        return PAGE_UP;
-    if (at < g.thumbStart + g.thumbLen)
-        return THUMB;
+    if (at < g.arrow) return LINE_UP;
+    if (at >= g.length - g.arrow) return LINE_DOWN;
+    if (g.maxPos <= g.minPos) return NONE;
+    if (at < g.thumbStart) return PAGE_UP;
+    if (at < g.thumbStart + g.thumbLen) return THUMB;
     return PAGE_DOWN;
 }
 
@@ -71,8 +69,7 @@ int posFromPixel(HWND w, int at)
 {
     Geometry g = geometry(w, 0);
     int track = g.length - 2 * g.arrow - g.thumbLen;
-    if (track <= 0)
-        return g.minPos;
+    if (track <= 0) return g.minPos;
     int p = g.minPos + (at - g.arrow) * (g.maxPos - g.minPos) / track;
     return std::clamp(p, g.minPos, g.maxPos);
 }
@@ -145,8 +142,7 @@ LRESULT ctl_ScrollBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (dc)
-            paint(w, dc);
+        if (dc) paint(w, dc);
         EndPaint(w, &ps);
         return 0;
     }
@@ -159,12 +155,10 @@ LRESULT ctl_ScrollBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         SbState &s = g_sb[w];
-        if (GetWindowLong(w, GWL_STYLE) & WS_TABSTOP)
-            SetFocus(w);
+        if (GetWindowLong(w, GWL_STYLE) & WS_TABSTOP) SetFocus(w);
         POINT p = MAKEPOINT(lp);
         s.pressed = hit(w, p);
-        if (s.pressed == NONE)
-            return 0;
+        if (s.pressed == NONE) return 0;
         SetCapture(w);
         if (s.pressed == THUMB) {
             s.dragPos = GetScrollPos(w, SB_CTL);
@@ -177,8 +171,7 @@ LRESULT ctl_ScrollBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_MOUSEMOVE: {
         SbState &s = g_sb[w];
-        if (s.pressed != THUMB)
-            return 0;
+        if (s.pressed != THUMB) return 0;
         POINT p = MAKEPOINT(lp);
         int np = posFromPixel(w, (vertical(w) ? p.y : p.x) - s.grabOffset);
         if (np != s.dragPos) {
@@ -190,11 +183,9 @@ LRESULT ctl_ScrollBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_LBUTTONUP: {
         SbState &s = g_sb[w];
-        if (s.pressed == NONE)
-            return 0;
+        if (s.pressed == NONE) return 0;
         ReleaseCapture();
-        if (s.pressed == THUMB)
-            tell(w, SB_THUMBPOSITION, s.dragPos);
+        if (s.pressed == THUMB) tell(w, SB_THUMBPOSITION, s.dragPos);
         s.pressed = NONE;
         tell(w, SB_ENDSCROLL, 0);
         InvalidateRect(w, nullptr, FALSE);

@@ -42,8 +42,7 @@ void paint(HWND w, HDC dc)
         int x = k == SS_CENTER ? (rc.right - tw) / 2 : k == SS_RIGHT ? rc.right - tw : 0;
         ctl_DrawMnemonic(dc, x, y, l, prefix);
         y += tm.tmHeight;
-        if (y >= rc.bottom)
-            break;
+        if (y >= rc.bottom) break;
     }
     SelectObject(dc, of);
 }
@@ -58,8 +57,7 @@ LRESULT ctl_StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_SETFONT:
         ctl_SetFont(w, (HFONT)wp);
-        if (LOWORD(lp))
-            InvalidateRect(w, nullptr, TRUE);
+        if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return (LRESULT)ctl_Font(w);
     case WM_SETTEXT: {
@@ -72,8 +70,7 @@ LRESULT ctl_StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (dc)
-            paint(w, dc);
+        if (dc) paint(w, dc);
         EndPaint(w, &ps);
         return 0;
     }

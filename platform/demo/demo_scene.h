@@ -6,6 +6,6 @@
 
 // Loads the demo's resources and creates its windows; returns the frame or
 // null (with a message on stderr) when the resources cannot be read.
-HWND demo_create(const char* resourceFile);
+HWND demo_create(const char *resourceFile);
 // Accelerator table of the demo frame.
 HACCEL demo_accelerators();

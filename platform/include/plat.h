@@ -15,9 +15,9 @@
 #define PLAT_SCREEN_H 768
 
 enum PlatBackendKind {
-  PLAT_BACKEND_AUTO = 0,   // a real window when a display is there, else headless
-  PLAT_BACKEND_HEADLESS = 1,
-  PLAT_BACKEND_WINDOW = 2,
+    PLAT_BACKEND_AUTO = 0, // a real window when a display is there, else headless
+    PLAT_BACKEND_HEADLESS = 1,
+    PLAT_BACKEND_WINDOW = 2,
 };
 
 // Environment variable that forces the headless backend when set to 1.
@@ -82,16 +82,16 @@ BOOL plat_run_until_idle();
 
 // Pixel of the virtual screen as 0x00RRGGBB.
 uint32_t plat_screen_pixel(int x, int y);
-const uint32_t* plat_screen_pixels();
+const uint32_t *plat_screen_pixels();
 COLORREF plat_screen_color(int x, int y);
 // Screenshots of the whole screen (the mouse cursor drawn when asked).
-BOOL plat_screenshot_bmp(const char* path, BOOL withCursor = FALSE);
-BOOL plat_screenshot_png(const char* path, BOOL withCursor = FALSE);
+BOOL plat_screenshot_bmp(const char *path, BOOL withCursor = FALSE);
+BOOL plat_screenshot_png(const char *path, BOOL withCursor = FALSE);
 // Reads a PNG written by plat_screenshot_png into 0x00RRGGBB pixels.
-BOOL plat_read_png(const char* path, int* w, int* h, std::vector<uint32_t>* px);
+BOOL plat_read_png(const char *path, int *w, int *h, std::vector<uint32_t> *px);
 // What the real window shows, read back from the host (screen size);
 // FALSE in headless mode.
-BOOL plat_read_shown(std::vector<uint32_t>* px);
+BOOL plat_read_shown(std::vector<uint32_t> *px);
 // Number of MessageBeep calls since start-up.
 int plat_beep_count();
 // Two-colour display mode for tests: GetDeviceCaps(NUMCOLORS) gives 2 and
@@ -137,17 +137,17 @@ void plat_set_two_colour(BOOL on);
 // Any other word opens a block kept for other readers (dialog templates):
 // its header words and body lines up to a line "end" (so a body has no line
 // of its own reading "end").
-BOOL plat_load_resources(const char* path, std::string* err);
+BOOL plat_load_resources(const char *path, std::string *err);
 // Parses resource text already in memory; base is the folder for images.
-BOOL plat_parse_resources(const char* text, const char* base, std::string* err);
+BOOL plat_parse_resources(const char *text, const char *base, std::string *err);
 // A block of a kind this layer does not interpret (for example "dialog"):
 // the lines between its header and its end, or null when absent.
 struct PlatResBlock {
-  std::string kind, name;
-  std::vector<std::string> header;  // the header's words after the name
-  std::vector<std::string> lines;   // body lines, trimmed
+    std::string kind, name;
+    std::vector<std::string> header; // the header's words after the name
+    std::vector<std::string> lines;  // body lines, trimmed
 };
-const PlatResBlock* plat_find_resource(const char* kind, LPCSTR name);
+const PlatResBlock *plat_find_resource(const char *kind, LPCSTR name);
 
 // The instance of a library with a resource file of its own: the file is
 // read into resources that LoadCursor, LoadIcon, LoadBitmap, LoadString,
@@ -155,7 +155,7 @@ const PlatResBlock* plat_find_resource(const char* kind, LPCSTR name);
 // program's are not found through it). The same path gives the same
 // instance until plat_shutdown. Null, with a message in err, when the file
 // cannot be read.
-HINSTANCE plat_load_instance(const char* path, std::string* err);
+HINSTANCE plat_load_instance(const char *path, std::string *err);
 // The folder of the program or shared library that holds addr (a function
 // or variable of its own): where a library finds its resource file.
-std::string plat_module_dir(const void* addr);
+std::string plat_module_dir(const void *addr);

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct DlgItem {
-    std::string cls;   // window class: "button", "static", "edit", ...
+    std::string cls; // window class: "button", "static", "edit", ...
     std::string text;
     int id = -1;
     DWORD style = 0;
@@ -22,8 +22,8 @@ struct DlgTemplate {
     int pointSize = 8;
     DWORD style = 0;
     int x = 0, y = 0, cx = 0, cy = 0;
-    bool pixels = false;          // positions in pixels (built in code)
-    bool centred = false;         // placed in the middle of the screen
+    bool pixels = false;  // positions in pixels (built in code)
+    bool centred = false; // placed in the middle of the screen
     std::vector<DlgItem> items;
 };
 

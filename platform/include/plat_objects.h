@@ -15,31 +15,44 @@
 // ============================================================================
 
 enum PlatKind : uint8_t {
-  PK_FREE = 0, PK_WINDOW, PK_DC, PK_MENU, PK_GDI, PK_CURSOR, PK_ACCEL,
-  PK_INSTANCE, PK_GLOBAL, PK_METAFILE, PK_OTHER
+    PK_FREE = 0,
+    PK_WINDOW,
+    PK_DC,
+    PK_MENU,
+    PK_GDI,
+    PK_CURSOR,
+    PK_ACCEL,
+    PK_INSTANCE,
+    PK_GLOBAL,
+    PK_METAFILE,
+    PK_OTHER
 };
 
 // Values below this are never handed out: stock objects, system colour
 // brushes (COLOR_x + 1) and HWND_BOTTOM live there.
 #define PLAT_HANDLE_FIRST 0x100
 
-WORD plat_handle_new(PlatKind kind, void* obj);
-void* plat_handle_get(UINT_PTR h, PlatKind kind);
+WORD plat_handle_new(PlatKind kind, void *obj);
+void *plat_handle_get(UINT_PTR h, PlatKind kind);
 void plat_handle_free(UINT_PTR h);
 // Fixed handle below PLAT_HANDLE_FIRST (stock objects).
-void plat_handle_fixed(WORD h, PlatKind kind, void* obj);
+void plat_handle_fixed(WORD h, PlatKind kind, void *obj);
 // Frees every object of a kind (at shut-down) through its deleter.
-void plat_handle_sweep(PlatKind kind, void (*del)(void*));
+void plat_handle_sweep(PlatKind kind, void (*del)(void *));
 
-template <class H> inline H plat_h(WORD v) { return (H)(UINT_PTR)v; }
+template <class H> inline H plat_h(WORD v)
+{
+    return (H)(UINT_PTR)v;
+}
 // Gives a new object a handle; the object is deleted when the table is full.
-template <class H, class T> H plat_adopt(PlatKind kind, T* obj) {
-  WORD h = plat_handle_new(kind, obj);
-  if (!h) {
-    delete obj;
-    return nullptr;
-  }
-  return plat_h<H>(h);
+template <class H, class T> H plat_adopt(PlatKind kind, T *obj)
+{
+    WORD h = plat_handle_new(kind, obj);
+    if (!h) {
+        delete obj;
+        return nullptr;
+    }
+    return plat_h<H>(h);
 }
 
 // ============================================================================
@@ -49,24 +62,24 @@ template <class H, class T> H plat_adopt(PlatKind kind, T* obj) {
 enum PlatGdiType { GT_PEN = 1, GT_BRUSH, GT_FONT, GT_BITMAP, GT_RGN, GT_PALETTE };
 
 struct PlatBitmap {
-  int w = 0, h = 0;
-  int bpp = 32;                 // 1 for monochrome bitmaps (pixels still 0x00RRGGBB)
-  std::vector<uint32_t> px;
-  HDC selectedIn = nullptr;     // a bitmap is selected in at most one context
+    int w = 0, h = 0;
+    int bpp = 32; // 1 for monochrome bitmaps (pixels still 0x00RRGGBB)
+    std::vector<uint32_t> px;
+    HDC selectedIn = nullptr; // a bitmap is selected in at most one context
 };
 
 struct PlatGdiObj {
-  PlatGdiType type;
-  bool stock = false;
-  LOGPEN pen{};
-  LOGBRUSH brush{};
-  uint8_t pattern[8] = {};      // 8 x 8 pattern of hatch and pattern brushes
-  std::vector<uint32_t> patternPx;  // colour pattern of a pattern brush (64 px)
-  LOGFONT font{};
-  PlatBitmap bmp;
-  RECT rgn{};
+    PlatGdiType type;
+    bool stock = false;
+    LOGPEN pen{};
+    LOGBRUSH brush{};
+    uint8_t pattern[8] = {};         // 8 x 8 pattern of hatch and pattern brushes
+    std::vector<uint32_t> patternPx; // colour pattern of a pattern brush (64 px)
+    LOGFONT font{};
+    PlatBitmap bmp;
+    RECT rgn{};
 };
-PlatGdiObj* plat_gdi(HGDIOBJ h, PlatGdiType type);
+PlatGdiObj *plat_gdi(HGDIOBJ h, PlatGdiType type);
 
 // ============================================================================
 // Device contexts
@@ -75,46 +88,46 @@ PlatGdiObj* plat_gdi(HGDIOBJ h, PlatGdiType type);
 enum PlatDcType { DCT_WINDOW = 1, DCT_SCREEN, DCT_MEMORY, DCT_META, DCT_PRINTER };
 
 struct PlatDcState {
-  int mapMode = MM_TEXT;
-  POINT wOrg{0, 0}, wExt{1, 1}, vOrg{0, 0}, vExt{1, 1};
-  HPEN pen = nullptr;
-  HBRUSH brush = nullptr;
-  HFONT font = nullptr;
-  HBITMAP bitmap = nullptr;
-  int rop2 = R2_COPYPEN;
-  int bkMode = OPAQUE;
-  COLORREF bk = RGB(255, 255, 255), text = RGB(0, 0, 0);
-  UINT align = 0;
-  POINT cur{0, 0};
-  int polyFill = ALTERNATE, stretch = BLACKONWHITE;
-  bool hasClip = false;
-  std::vector<RECT> clip;        // extra clipping, device coordinates
+    int mapMode = MM_TEXT;
+    POINT wOrg{0, 0}, wExt{1, 1}, vOrg{0, 0}, vExt{1, 1};
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HFONT font = nullptr;
+    HBITMAP bitmap = nullptr;
+    int rop2 = R2_COPYPEN;
+    int bkMode = OPAQUE;
+    COLORREF bk = RGB(255, 255, 255), text = RGB(0, 0, 0);
+    UINT align = 0;
+    POINT cur{0, 0};
+    int polyFill = ALTERNATE, stretch = BLACKONWHITE;
+    bool hasClip = false;
+    std::vector<RECT> clip; // extra clipping, device coordinates
 };
 
 struct PlatDC;
 // Hook through which a recording context (a metafile) sees every call made
 // on it: op is the call's name, args its integer arguments; data carries a
 // text or point list. Drawing still happens when the context has a surface.
-typedef void (*PlatDcHook)(PlatDC* dc, const char* op, const LONG* args, int nargs,
-                           const void* data, size_t ndata);
+typedef void (*PlatDcHook)(PlatDC *dc, const char *op, const LONG *args, int nargs,
+                           const void *data, size_t ndata);
 
 struct PlatDC {
-  HDC h = nullptr;
-  PlatDcType type = DCT_SCREEN;
-  HWND hwnd = nullptr;
-  bool whole = false;            // window context including the frame
-  bool fromPaint = false;
-  RECT paintClip{};              // BeginPaint's update rectangle (device coords)
-  bool hasPaintClip = false;
-  PlatDcState s;
-  std::vector<PlatDcState> saved;
-  int logPixels = 96;
-  int horzSize = 271, vertSize = 203;  // millimetres
-  int devW = PLAT_SCREEN_W, devH = PLAT_SCREEN_H;
-  PlatDcHook hook = nullptr;
-  void* hookData = nullptr;
+    HDC h = nullptr;
+    PlatDcType type = DCT_SCREEN;
+    HWND hwnd = nullptr;
+    bool whole = false; // window context including the frame
+    bool fromPaint = false;
+    RECT paintClip{}; // BeginPaint's update rectangle (device coords)
+    bool hasPaintClip = false;
+    PlatDcState s;
+    std::vector<PlatDcState> saved;
+    int logPixels = 96;
+    int horzSize = 271, vertSize = 203; // millimetres
+    int devW = PLAT_SCREEN_W, devH = PLAT_SCREEN_H;
+    PlatDcHook hook = nullptr;
+    void *hookData = nullptr;
 };
-PlatDC* plat_dc(HDC h);
+PlatDC *plat_dc(HDC h);
 // Creates a context of a given type without a surface (recording, printing).
 HDC plat_dc_new(PlatDcType type);
 
@@ -126,8 +139,8 @@ HDC plat_dc_new(PlatDcType type);
 // already, -1 when the backend asked for cannot start.
 int plat_core_init(PlatBackendKind kind);
 // Text to and from the desktop's clipboard; nothing happens headless.
-void plat_desktop_clip_text_out(const char* text);
-bool plat_desktop_clip_text_in(std::string* text);
+void plat_desktop_clip_text_out(const char *text);
+bool plat_desktop_clip_text_in(std::string *text);
 // A bitmap's picture to the desktop's clipboard (other programs paste it);
 // false where the desktop takes no pictures (headless, no X11).
 bool plat_desktop_clip_bitmap_out(HBITMAP bm);
@@ -137,5 +150,5 @@ bool plat_desktop_clip_bitmap_out(HBITMAP bm);
 // of numbers from 0xC000 up; a name (without regard to case) keeps its number.
 // ============================================================================
 
-UINT plat_register_name(LPCSTR name);   // 0 for an empty name
-const char* plat_registered_name(UINT id);  // null when id names none
+UINT plat_register_name(LPCSTR name);      // 0 for an empty name
+const char *plat_registered_name(UINT id); // null when id names none

@@ -62,26 +62,26 @@ DWORD CommDlgExtendedError();
 // Filters are pairs of NUL-terminated texts ("Circuits (*.cir)", "*.cir"),
 // ended by an empty text; several patterns in one are separated by ';'.
 struct OPENFILENAME {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  HINSTANCE hInstance;
-  LPCSTR lpstrFilter;
-  LPSTR lpstrCustomFilter;
-  DWORD nMaxCustFilter;
-  DWORD nFilterIndex;
-  LPSTR lpstrFile;
-  DWORD nMaxFile;
-  LPSTR lpstrFileTitle;
-  DWORD nMaxFileTitle;
-  LPCSTR lpstrInitialDir;
-  LPCSTR lpstrTitle;
-  DWORD Flags;
-  WORD nFileOffset;
-  WORD nFileExtension;
-  LPCSTR lpstrDefExt;
-  LPARAM lCustData;
-  void *lpfnHook;
-  LPCSTR lpTemplateName;
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter;
+    LPSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPSTR lpstrFile;
+    DWORD nMaxFile;
+    LPSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCSTR lpstrDefExt;
+    LPARAM lCustData;
+    void *lpfnHook;
+    LPCSTR lpTemplateName;
 };
 typedef OPENFILENAME *LPOPENFILENAME;
 
@@ -108,31 +108,31 @@ short GetFileTitle(LPCSTR file, LPSTR title, WORD size);
 #define DMCOLOR_COLOR 2
 
 struct DEVMODE {
-  char dmDeviceName[CCHDEVICENAME];
-  WORD dmSpecVersion;
-  WORD dmDriverVersion;
-  WORD dmSize;
-  WORD dmDriverExtra;
-  DWORD dmFields;
-  short dmOrientation;
-  short dmPaperSize;
-  short dmPaperLength;  // tenths of a millimetre
-  short dmPaperWidth;
-  short dmScale;
-  short dmCopies;
-  short dmDefaultSource;
-  short dmPrintQuality; // dots per inch when positive
-  short dmColor;
-  short dmDuplex;
+    char dmDeviceName[CCHDEVICENAME];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    short dmOrientation;
+    short dmPaperSize;
+    short dmPaperLength; // tenths of a millimetre
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality; // dots per inch when positive
+    short dmColor;
+    short dmDuplex;
 };
 typedef DEVMODE *LPDEVMODE;
 
 // Offsets of the driver, device and port texts from the record's start.
 struct DEVNAMES {
-  WORD wDriverOffset;
-  WORD wDeviceOffset;
-  WORD wOutputOffset;
-  WORD wDefault;
+    WORD wDriverOffset;
+    WORD wDeviceOffset;
+    WORD wOutputOffset;
+    WORD wDefault;
 };
 typedef DEVNAMES *LPDEVNAMES;
 #define DN_DEFAULTPRN 0x0001
@@ -155,25 +155,25 @@ typedef DEVNAMES *LPDEVNAMES;
 #define PD_HIDEPRINTTOFILE 0x00100000
 
 struct PRINTDLG {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  HGLOBAL hDevMode;
-  HGLOBAL hDevNames;
-  HDC hDC;
-  DWORD Flags;
-  WORD nFromPage;
-  WORD nToPage;
-  WORD nMinPage;
-  WORD nMaxPage;
-  WORD nCopies;
-  HINSTANCE hInstance;
-  LPARAM lCustData;
-  void *lpfnPrintHook;
-  void *lpfnSetupHook;
-  LPCSTR lpPrintTemplateName;
-  LPCSTR lpSetupTemplateName;
-  HGLOBAL hPrintTemplate;
-  HGLOBAL hSetupTemplate;
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    HDC hDC;
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    void *lpfnPrintHook;
+    void *lpfnSetupHook;
+    LPCSTR lpPrintTemplateName;
+    LPCSTR lpSetupTemplateName;
+    HGLOBAL hPrintTemplate;
+    HGLOBAL hSetupTemplate;
 };
 typedef PRINTDLG *LPPRINTDLG;
 
@@ -206,21 +206,21 @@ BOOL PrintDlg(PRINTDLG *pd);
 #define REGULAR_FONTTYPE 0x0400
 
 struct CHOOSEFONT {
-  DWORD lStructSize;
-  HWND hwndOwner;
-  HDC hDC;
-  LOGFONT *lpLogFont;
-  int iPointSize;   // tenths of a point
-  DWORD Flags;
-  COLORREF rgbColors;
-  LPARAM lCustData;
-  void *lpfnHook;
-  LPCSTR lpTemplateName;
-  HINSTANCE hInstance;
-  LPSTR lpszStyle;
-  UINT nFontType;
-  int nSizeMin;
-  int nSizeMax;
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HDC hDC;
+    LOGFONT *lpLogFont;
+    int iPointSize; // tenths of a point
+    DWORD Flags;
+    COLORREF rgbColors;
+    LPARAM lCustData;
+    void *lpfnHook;
+    LPCSTR lpTemplateName;
+    HINSTANCE hInstance;
+    LPSTR lpszStyle;
+    UINT nFontType;
+    int nSizeMin;
+    int nSizeMax;
 };
 typedef CHOOSEFONT *LPCHOOSEFONT;
 

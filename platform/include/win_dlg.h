@@ -86,25 +86,25 @@ DWORD GetDialogBaseUnits();
 #define ODS_FOCUS 0x0010
 
 struct DRAWITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemAction;
-  UINT itemState;
-  HWND hwndItem;
-  HDC hDC;
-  RECT rcItem;
-  DWORD_PTR itemData;
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    DWORD_PTR itemData;
 };
 typedef DRAWITEMSTRUCT *LPDRAWITEMSTRUCT;
 
 struct MEASUREITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemWidth;
-  UINT itemHeight;
-  DWORD_PTR itemData;
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    DWORD_PTR itemData;
 };
 typedef MEASUREITEMSTRUCT *LPMEASUREITEMSTRUCT;
 
@@ -373,9 +373,9 @@ void plat_set_modal_hook(std::function<void(HWND waiting)> hook);
 void plat_answer_message_box(const char *match, int result);
 // The text and caption of the message boxes shown so far (newest last).
 struct PlatMessageBoxRecord {
-  std::string text, caption;
-  UINT style;
-  int result;
+    std::string text, caption;
+    UINT style;
+    int result;
 };
 const std::vector<PlatMessageBoxRecord> &plat_message_boxes();
 void plat_clear_message_boxes();

@@ -39,8 +39,8 @@ BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value);
 HGLOBAL GlobalAlloc(UINT flags, DWORD size);
 HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD size, UINT flags);
 LPVOID GlobalLock(HGLOBAL h);
-BOOL GlobalUnlock(HGLOBAL h);      // TRUE while the block stays locked
-HGLOBAL GlobalFree(HGLOBAL h);     // null on success
+BOOL GlobalUnlock(HGLOBAL h);  // TRUE while the block stays locked
+HGLOBAL GlobalFree(HGLOBAL h); // null on success
 DWORD GlobalSize(HGLOBAL h);
 UINT GlobalFlags(HGLOBAL h);
 HGLOBAL GlobalHandle(const void *p); // the block whose data p points at
@@ -74,7 +74,10 @@ int plat_start_show(int fallback);
 // ============================================================================
 
 // Procedures are called directly: an instance is the procedure itself.
-template <class Proc> inline Proc MakeProcInstance(Proc proc, HINSTANCE) { return proc; }
+template <class Proc> inline Proc MakeProcInstance(Proc proc, HINSTANCE)
+{
+    return proc;
+}
 template <class Proc> inline void FreeProcInstance(Proc) {}
 
 // ============================================================================
@@ -87,4 +90,7 @@ template <class Proc> inline void FreeProcInstance(Proc) {}
 typedef std::jmp_buf CATCHBUF;
 typedef std::jmp_buf &LPCATCHBUF;
 #define Catch(buf) setjmp(buf)
-[[noreturn]] inline void Throw(CATCHBUF buf, int value) { std::longjmp(buf, value); }
+[[noreturn]] inline void Throw(CATCHBUF buf, int value)
+{
+    std::longjmp(buf, value);
+}

@@ -11,44 +11,48 @@
 // In memory a packed DIB is the header, the colour table and the bits, in
 // that order; files are read and written field by field.
 struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;
-  WORD biPlanes;
-  WORD biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
 };
 typedef BITMAPINFOHEADER *LPBITMAPINFOHEADER;
-struct RGBQUAD { BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved; };
+struct RGBQUAD {
+    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
 struct BITMAPINFO {
-  BITMAPINFOHEADER bmiHeader;
-  RGBQUAD bmiColors[1];
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
 };
 typedef BITMAPINFO *LPBITMAPINFO;
 struct BITMAPCOREHEADER {
-  DWORD bcSize;
-  WORD bcWidth;
-  WORD bcHeight;
-  WORD bcPlanes;
-  WORD bcBitCount;
+    DWORD bcSize;
+    WORD bcWidth;
+    WORD bcHeight;
+    WORD bcPlanes;
+    WORD bcBitCount;
 };
-struct RGBTRIPLE { BYTE rgbtBlue, rgbtGreen, rgbtRed; };
+struct RGBTRIPLE {
+    BYTE rgbtBlue, rgbtGreen, rgbtRed;
+};
 struct BITMAPCOREINFO {
-  BITMAPCOREHEADER bmciHeader;
-  RGBTRIPLE bmciColors[1];
+    BITMAPCOREHEADER bmciHeader;
+    RGBTRIPLE bmciColors[1];
 };
 // The 14-byte file header, for reading its fields; never written as a whole.
 struct BITMAPFILEHEADER {
-  WORD bfType;
-  DWORD bfSize;
-  WORD bfReserved1;
-  WORD bfReserved2;
-  DWORD bfOffBits;
+    WORD bfType;
+    DWORD bfSize;
+    WORD bfReserved1;
+    WORD bfReserved2;
+    DWORD bfOffBits;
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "packed DIB headers are read in place");
 static_assert(sizeof(BITMAPCOREHEADER) == 12, "packed DIB headers are read in place");
@@ -62,8 +66,8 @@ static_assert(sizeof(BITMAPCOREHEADER) == 12, "packed DIB headers are read in pl
 
 // Bits are read and written for 1, 4, 8, 24 (and 32) bits per pixel,
 // bottom-up or top-down; 16-bit DIBs are read too.
-int GetDIBits(HDC hdc, HBITMAP bm, UINT startScan, UINT lines, LPVOID bits,
-              BITMAPINFO *info, UINT usage);
+int GetDIBits(HDC hdc, HBITMAP bm, UINT startScan, UINT lines, LPVOID bits, BITMAPINFO *info,
+              UINT usage);
 int SetDIBits(HDC hdc, HBITMAP bm, UINT startScan, UINT lines, const void *bits,
               const BITMAPINFO *info, UINT usage);
 int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int sx, int sy, int scx, int scy,
@@ -81,11 +85,13 @@ BOOL plat_write_dib_file(LPCSTR path, HGLOBAL packedDib);
 // Palettes
 // ============================================================================
 
-struct PALETTEENTRY { BYTE peRed, peGreen, peBlue, peFlags; };
+struct PALETTEENTRY {
+    BYTE peRed, peGreen, peBlue, peFlags;
+};
 struct LOGPALETTE {
-  WORD palVersion;
-  WORD palNumEntries;
-  PALETTEENTRY palPalEntry[1];
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
 };
 typedef LOGPALETTE *LPLOGPALETTE;
 #define PC_RESERVED 0x01
@@ -108,10 +114,10 @@ UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY *entr
 // bytes; its metafile handle and its block handle name the same block, so
 // GetMetaFileBits and SetMetaFileBits hand it over unchanged.
 struct METAFILEPICT {
-  int mm;
-  int xExt;
-  int yExt;
-  HMETAFILE hMF;
+    int mm;
+    int xExt;
+    int yExt;
+    HMETAFILE hMF;
 };
 typedef METAFILEPICT *LPMETAFILEPICT;
 
@@ -131,9 +137,9 @@ HMETAFILE GetMetaFile(LPCSTR fileName);
 // ============================================================================
 
 struct DOCINFO {
-  int cbSize;
-  LPCSTR lpszDocName;
-  LPCSTR lpszOutput;
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
 };
 typedef DOCINFO *LPDOCINFO;
 typedef BOOL (*ABORTPROC)(HDC, int);

@@ -35,15 +35,15 @@ typedef int32_t LONG;
 typedef unsigned int UINT;
 typedef int INT;
 typedef char CHAR;
-typedef char* LPSTR;
-typedef const char* LPCSTR;
-typedef char* PSTR;
-typedef void* LPVOID;
-typedef BYTE* LPBYTE;
-typedef int* LPINT;
-typedef WORD* LPWORD;
-typedef DWORD* LPDWORD;
-typedef LONG* LPLONG;
+typedef char *LPSTR;
+typedef const char *LPCSTR;
+typedef char *PSTR;
+typedef void *LPVOID;
+typedef BYTE *LPBYTE;
+typedef int *LPINT;
+typedef WORD *LPWORD;
+typedef DWORD *LPDWORD;
+typedef LONG *LPLONG;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t DWORD_PTR;
@@ -57,13 +57,15 @@ typedef WORD ATOM;
 
 // Handles: opaque, checked by the layer, never dereferenced. Each kind is its
 // own type so that a pen cannot be passed where a window is expected.
-#define PLAT_HANDLE(name) struct name##__; typedef struct name##__* name
+#define PLAT_HANDLE(name)                                                                          \
+    struct name##__;                                                                               \
+    typedef struct name##__ *name
 PLAT_HANDLE(HWND);
 PLAT_HANDLE(HDC);
 PLAT_HANDLE(HMENU);
 PLAT_HANDLE(HINSTANCE);
 struct HGDIOBJ__ {};
-typedef HGDIOBJ__* HGDIOBJ;
+typedef HGDIOBJ__ *HGDIOBJ;
 PLAT_HANDLE(HACCEL);
 PLAT_HANDLE(HICON);
 PLAT_HANDLE(HRSRC);
@@ -78,15 +80,15 @@ struct HFONT__ : HGDIOBJ__ {};
 struct HBITMAP__ : HGDIOBJ__ {};
 struct HRGN__ : HGDIOBJ__ {};
 struct HPALETTE__ : HGDIOBJ__ {};
-typedef HPEN__* HPEN;
-typedef HBRUSH__* HBRUSH;
-typedef HFONT__* HFONT;
-typedef HBITMAP__* HBITMAP;
-typedef HRGN__* HRGN;
-typedef HPALETTE__* HPALETTE;
+typedef HPEN__ *HPEN;
+typedef HBRUSH__ *HBRUSH;
+typedef HFONT__ *HFONT;
+typedef HBITMAP__ *HBITMAP;
+typedef HRGN__ *HRGN;
+typedef HPALETTE__ *HPALETTE;
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
-typedef void* HANDLE;
+typedef void *HANDLE;
 typedef HGLOBAL HLOCAL;
 typedef HGLOBAL GLOBALHANDLE;
 
@@ -94,12 +96,11 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT (*FARPROC)();
 typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
 
-#define LOWORD(l) ((WORD)((DWORD_PTR)(l) & 0xffff))
+#define LOWORD(l) ((WORD)((DWORD_PTR)(l)&0xffff))
 #define HIWORD(l) ((WORD)(((DWORD_PTR)(l) >> 16) & 0xffff))
-#define LOBYTE(w) ((BYTE)((DWORD_PTR)(w) & 0xff))
+#define LOBYTE(w) ((BYTE)((DWORD_PTR)(w)&0xff))
 #define HIBYTE(w) ((BYTE)(((DWORD_PTR)(w) >> 8) & 0xff))
-#define MAKELONG(lo, hi) \
-  ((LONG)(((DWORD)LOWORD(lo)) | (((DWORD)LOWORD(hi)) << 16)))
+#define MAKELONG(lo, hi) ((LONG)(((DWORD)LOWORD(lo)) | (((DWORD)LOWORD(hi)) << 16)))
 #define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
 #define MAKEWORD(lo, hi) ((WORD)(((BYTE)(lo)) | (((WORD)(BYTE)(hi)) << 8)))
 #define MAKEINTRESOURCE(i) ((LPCSTR)(UINT_PTR)((WORD)(i)))
@@ -107,8 +108,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
 #define IS_INTRESOURCE(p) ((((UINT_PTR)(p)) >> 16) == 0)
 // A window handle carried in a word field (a control in WM_COMMAND, ...).
 #define HWND_FROM_WORD(w) ((HWND)(UINT_PTR)(WORD)(w))
-#define RGB(r, g, b) \
-  ((COLORREF)(((BYTE)(r)) | (((WORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r)) | (((WORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
@@ -118,93 +119,109 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
 // Structures
 // ============================================================================
 
-struct POINT { LONG x, y; };
-struct RECT { LONG left, top, right, bottom; };
-struct SIZE { LONG cx, cy; };
-typedef POINT* LPPOINT;
-typedef RECT* LPRECT;
-typedef const RECT* LPCRECT;
-typedef SIZE* LPSIZE;
+struct POINT {
+    LONG x, y;
+};
+struct RECT {
+    LONG left, top, right, bottom;
+};
+struct SIZE {
+    LONG cx, cy;
+};
+typedef POINT *LPPOINT;
+typedef RECT *LPRECT;
+typedef const RECT *LPCRECT;
+typedef SIZE *LPSIZE;
 #define MAKEPOINT(l) (POINT{(LONG)(int16_t)LOWORD(l), (LONG)(int16_t)HIWORD(l)})
 
 struct MSG {
-  HWND hwnd;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  DWORD time;
-  POINT pt;
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
 };
-typedef MSG* LPMSG;
+typedef MSG *LPMSG;
 
 struct WNDCLASS {
-  UINT style;
-  WNDPROC lpfnWndProc;
-  int cbClsExtra;
-  int cbWndExtra;
-  HINSTANCE hInstance;
-  HICON hIcon;
-  HCURSOR hCursor;
-  HBRUSH hbrBackground;
-  LPCSTR lpszMenuName;
-  LPCSTR lpszClassName;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
 };
-typedef WNDCLASS* LPWNDCLASS;
+typedef WNDCLASS *LPWNDCLASS;
 
 struct CREATESTRUCT {
-  LPVOID lpCreateParams;
-  HINSTANCE hInstance;
-  HMENU hMenu;
-  HWND hwndParent;
-  int cy, cx, y, x;
-  LONG style;
-  LPCSTR lpszName;
-  LPCSTR lpszClass;
-  DWORD dwExStyle;
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy, cx, y, x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
 };
-typedef CREATESTRUCT* LPCREATESTRUCT;
+typedef CREATESTRUCT *LPCREATESTRUCT;
 
 struct PAINTSTRUCT {
-  HDC hdc;
-  BOOL fErase;
-  RECT rcPaint;
-  BOOL fRestore;
-  BOOL fIncUpdate;
-  BYTE rgbReserved[16];
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[16];
 };
-typedef PAINTSTRUCT* LPPAINTSTRUCT;
+typedef PAINTSTRUCT *LPPAINTSTRUCT;
 
-struct MINMAXINFO { POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize; };
+struct MINMAXINFO {
+    POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
+};
 
-struct LOGPEN { UINT lopnStyle; POINT lopnWidth; COLORREF lopnColor; };
-struct LOGBRUSH { UINT lbStyle; COLORREF lbColor; LONG_PTR lbHatch; };
-typedef LOGPEN* LPLOGPEN;
-typedef LOGBRUSH* LPLOGBRUSH;
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+};
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    LONG_PTR lbHatch;
+};
+typedef LOGPEN *LPLOGPEN;
+typedef LOGBRUSH *LPLOGBRUSH;
 
 #define LF_FACESIZE 32
 struct LOGFONT {
-  LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
-  BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision,
-      lfClipPrecision, lfQuality, lfPitchAndFamily;
-  char lfFaceName[LF_FACESIZE];
+    LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+    BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+        lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
 };
-typedef LOGFONT* LPLOGFONT;
+typedef LOGFONT *LPLOGFONT;
 
 struct TEXTMETRIC {
-  LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading,
-      tmAveCharWidth, tmMaxCharWidth, tmWeight;
-  BYTE tmItalic, tmUnderlined, tmStruckOut, tmFirstChar, tmLastChar,
-      tmDefaultChar, tmBreakChar, tmPitchAndFamily, tmCharSet;
-  LONG tmOverhang, tmDigitizedAspectX, tmDigitizedAspectY;
+    LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth,
+        tmMaxCharWidth, tmWeight;
+    BYTE tmItalic, tmUnderlined, tmStruckOut, tmFirstChar, tmLastChar, tmDefaultChar, tmBreakChar,
+        tmPitchAndFamily, tmCharSet;
+    LONG tmOverhang, tmDigitizedAspectX, tmDigitizedAspectY;
 };
-typedef TEXTMETRIC* LPTEXTMETRIC;
+typedef TEXTMETRIC *LPTEXTMETRIC;
 
 struct BITMAP {
-  int bmType, bmWidth, bmHeight, bmWidthBytes;
-  BYTE bmPlanes, bmBitsPixel;
-  LPVOID bmBits;
+    int bmType, bmWidth, bmHeight, bmWidthBytes;
+    BYTE bmPlanes, bmBitsPixel;
+    LPVOID bmBits;
 };
-typedef BITMAP* LPBITMAP;
+typedef BITMAP *LPBITMAP;
 
 // ============================================================================
 // Window messages
@@ -387,8 +404,8 @@ typedef BITMAP* LPBITMAP;
 #define WS_ICONIC WS_MINIMIZE
 #define WS_SIZEBOX WS_THICKFRAME
 #define WS_CHILDWINDOW WS_CHILD
-#define WS_OVERLAPPEDWINDOW \
-  (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW                                                                        \
+    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_TILEDWINDOW WS_OVERLAPPEDWINDOW
 
@@ -915,14 +932,13 @@ typedef BITMAP* LPBITMAP;
 // USER: window classes and windows
 // ============================================================================
 
-ATOM RegisterClass(const WNDCLASS* wc);
+ATOM RegisterClass(const WNDCLASS *wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE inst);
-BOOL GetClassInfo(HINSTANCE inst, LPCSTR className, WNDCLASS* wc);
-HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                  int cx, int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
-                    int x, int y, int cx, int cy, HWND parent, HMENU menu,
-                    HINSTANCE inst, LPVOID param);
+BOOL GetClassInfo(HINSTANCE inst, LPCSTR className, WNDCLASS *wc);
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy,
+                  HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                    int cx, int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int cmd);
 void UpdateWindow(HWND hwnd);
@@ -979,10 +995,10 @@ BOOL InvalidateRect(HWND hwnd, LPCRECT rc, BOOL erase);
 BOOL ValidateRect(HWND hwnd, LPCRECT rc);
 BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase);
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps);
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *ps);
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT scroll, LPCRECT clip);
-BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip,
-              HRGN update, LPRECT updateRect);
+BOOL ScrollDC(HDC hdc, int dx, int dy, LPCRECT scroll, LPCRECT clip, HRGN update,
+              LPRECT updateRect);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
@@ -1002,8 +1018,8 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last);
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL TranslateMessage(const MSG* msg);
-LRESULT DispatchMessage(const MSG* msg);
+BOOL TranslateMessage(const MSG *msg);
+LRESULT DispatchMessage(const MSG *msg);
 void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
 DWORD GetMessageTime();
@@ -1062,8 +1078,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuString(HMENU menu, UINT item, LPSTR buf, int size, UINT flags);
 BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT flags);
 void DrawMenuBar(HWND hwnd);
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd,
-                    LPCRECT rc);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, LPCRECT rc);
 
 HACCEL LoadAccelerators(HINSTANCE inst, LPCSTR name);
 int TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg);
@@ -1120,18 +1135,17 @@ BOOL DPtoLP(HDC hdc, LPPOINT pts, int count);
 // ============================================================================
 
 HPEN CreatePen(int style, int width, COLORREF color);
-HPEN CreatePenIndirect(const LOGPEN* lp);
+HPEN CreatePenIndirect(const LOGPEN *lp);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int style, COLORREF color);
-HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
+HBRUSH CreateBrushIndirect(const LOGBRUSH *lb);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
-HFONT CreateFontIndirect(const LOGFONT* lf);
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
-                 BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                 BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                 BYTE pitchAndFamily, LPCSTR face);
+HFONT CreateFontIndirect(const LOGFONT *lf);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                 BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                 BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCSTR face);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
-HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bitsPerPixel, const void* bits);
+HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bitsPerPixel, const void *bits);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 // Regions are rectangles in device units.
 void SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
@@ -1144,10 +1158,22 @@ int GetObject(HGDIOBJ obj, int size, LPVOID out);
 COLORREF GetNearestColor(HDC hdc, COLORREF color);
 
 // The typed forms keep the handle kind through a selection.
-inline HPEN SelectObject(HDC hdc, HPEN obj) { return (HPEN)SelectObject(hdc, (HGDIOBJ)obj); }
-inline HBRUSH SelectObject(HDC hdc, HBRUSH obj) { return (HBRUSH)SelectObject(hdc, (HGDIOBJ)obj); }
-inline HFONT SelectObject(HDC hdc, HFONT obj) { return (HFONT)SelectObject(hdc, (HGDIOBJ)obj); }
-inline HBITMAP SelectObject(HDC hdc, HBITMAP obj) { return (HBITMAP)SelectObject(hdc, (HGDIOBJ)obj); }
+inline HPEN SelectObject(HDC hdc, HPEN obj)
+{
+    return (HPEN)SelectObject(hdc, (HGDIOBJ)obj);
+}
+inline HBRUSH SelectObject(HDC hdc, HBRUSH obj)
+{
+    return (HBRUSH)SelectObject(hdc, (HGDIOBJ)obj);
+}
+inline HFONT SelectObject(HDC hdc, HFONT obj)
+{
+    return (HFONT)SelectObject(hdc, (HGDIOBJ)obj);
+}
+inline HBITMAP SelectObject(HDC hdc, HBITMAP obj)
+{
+    return (HBITMAP)SelectObject(hdc, (HGDIOBJ)obj);
+}
 
 // ============================================================================
 // GDI: drawing
@@ -1168,14 +1194,14 @@ DWORD MoveTo(HDC hdc, int x, int y);
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old);
 DWORD GetCurrentPosition(HDC hdc);
 BOOL LineTo(HDC hdc, int x, int y);
-BOOL Polyline(HDC hdc, const POINT* pts, int count);
+BOOL Polyline(HDC hdc, const POINT *pts, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ew, int eh);
 BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
 BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
-BOOL Polygon(HDC hdc, const POINT* pts, int count);
+BOOL Polygon(HDC hdc, const POINT *pts, int count);
 BOOL FloodFill(HDC hdc, int x, int y, COLORREF border);
 BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
@@ -1185,8 +1211,8 @@ int FrameRect(HDC hdc, LPCRECT rc, HBRUSH brush);
 void InvertRect(HDC hdc, LPCRECT rc);
 BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop);
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy,
-                int scx, int scy, DWORD rop);
+BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
+                DWORD rop);
 #define NULLREGION 1
 #define SIMPLEREGION 2
 #define COMPLEXREGION 3
@@ -1205,9 +1231,9 @@ DWORD GetTextExtent(HDC hdc, LPCSTR text, int count);
 BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, LPSIZE size);
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm);
 int GetTextFace(HDC hdc, int size, LPSTR face);
-LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int count, int nTabs,
-                   const int* tabs, int tabOrigin);
-DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int count, int nTabs, const int* tabs);
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int count, int nTabs, const int *tabs,
+                   int tabOrigin);
+DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int count, int nTabs, const int *tabs);
 int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format);
 
 // ============================================================================

@@ -33,18 +33,15 @@ uintptr_t newHandle()
     for (uintptr_t n = GMEM_FIRST_HANDLE; n <= GMEM_LAST_HANDLE; n++) {
         uintptr_t h = g_next;
         g_next = h == GMEM_LAST_HANDLE ? GMEM_FIRST_HANDLE : h + 1;
-        if (h >= g_blocks.size())
-            g_blocks.resize(h + 1);
-        if (!g_blocks[h].live)
-            return h;
+        if (h >= g_blocks.size()) g_blocks.resize(h + 1);
+        if (!g_blocks[h].live) return h;
     }
     return 0;
 }
 
 GmemBlock *lookup(uintptr_t h)
 {
-    if (h < GMEM_FIRST_HANDLE || h >= g_blocks.size() || !g_blocks[h].live)
-        return nullptr;
+    if (h < GMEM_FIRST_HANDLE || h >= g_blocks.size() || !g_blocks[h].live) return nullptr;
     return &g_blocks[h];
 }
 
@@ -62,13 +59,11 @@ unsigned char *allocBytes(size_t size, bool zero)
 
 uintptr_t gmem_Alloc(unsigned flags, size_t size)
 {
-    if (size > GMEM_MAX_BLOCK)
-        return 0;
+    if (size > GMEM_MAX_BLOCK) return 0;
     // Every block starts zeroed: a caller that forgets GMEM_ZEROINIT still
     // reads no stale memory.
     unsigned char *p = allocBytes(size, true);
-    if (!p)
-        return 0;
+    if (!p) return 0;
     uintptr_t h = newHandle();
     if (!h) {
         std::free(p);
@@ -87,8 +82,7 @@ uintptr_t gmem_Alloc(unsigned flags, size_t size)
 void *gmem_Lock(uintptr_t h)
 {
     GmemBlock *b = lookup(h);
-    if (!b)
-        return nullptr;
+    if (!b) return nullptr;
     b->locks++;
     return b->data;
 }
@@ -96,18 +90,15 @@ void *gmem_Lock(uintptr_t h)
 bool gmem_Unlock(uintptr_t h)
 {
     GmemBlock *b = lookup(h);
-    if (!b)
-        return false;
-    if (b->locks > 0)
-        b->locks--;
+    if (!b) return false;
+    if (b->locks > 0) b->locks--;
     return b->locks > 0;
 }
 
 uintptr_t gmem_Free(uintptr_t h)
 {
     GmemBlock *b = lookup(h);
-    if (!b)
-        return h; // not a block: returned as the failure result
+    if (!b) return h; // not a block: returned as the failure result
     g_byPointer.erase(b->data);
     std::free(b->data);
     *b = GmemBlock{};
@@ -129,19 +120,16 @@ unsigned gmem_Flags(uintptr_t h)
 uintptr_t gmem_ReAlloc(uintptr_t h, size_t size, unsigned flags)
 {
     GmemBlock *b = lookup(h);
-    if (!b || size > GMEM_MAX_BLOCK)
-        return 0;
+    if (!b || size > GMEM_MAX_BLOCK) return 0;
     if (flags & GMEM_MODIFY) { // only the flags change, never the size
         b->flags = flags & ~unsigned(GMEM_MODIFY);
         return h;
     }
     // A locked block keeps its address unless the caller allows a move.
     bool mayMove = b->locks == 0 || (flags & GMEM_MOVEABLE);
-    if (!mayMove && size > b->size)
-        return 0;
+    if (!mayMove && size > b->size) return 0;
     unsigned char *p = allocBytes(size, true);
-    if (!p)
-        return 0;
+    if (!p) return 0;
     std::memcpy(p, b->data, std::min(size, b->size));
     g_byPointer.erase(b->data);
     std::free(b->data);
@@ -180,8 +168,7 @@ uint64_t gmem_AvailableBytes()
     std::string name;
     unsigned long long kb = 0;
     while (in >> name >> kb) {
-        if (name == "MemAvailable:")
-            break;
+        if (name == "MemAvailable:") break;
         in.ignore(1 << 10, '\n');
         kb = 0;
     }

@@ -13,8 +13,8 @@
 
 #define PRF_DIR_NAME "circuitpkg"
 
-std::string prf_Path();              // the WIN.INI in use
-void prf_SetPath(const char *path);  // tests: use this file instead (null: back to normal)
+std::string prf_Path();             // the WIN.INI in use
+void prf_SetPath(const char *path); // tests: use this file instead (null: back to normal)
 
 /* Global memory --------------------------------------------------------- */
 
@@ -25,14 +25,14 @@ void prf_SetPath(const char *path);  // tests: use this file instead (null: back
 
 uintptr_t gmem_Alloc(unsigned flags, size_t size);
 void *gmem_Lock(uintptr_t h);
-bool gmem_Unlock(uintptr_t h);          // true while still locked
-uintptr_t gmem_Free(uintptr_t h);       // 0 on success, else h
+bool gmem_Unlock(uintptr_t h);    // true while still locked
+uintptr_t gmem_Free(uintptr_t h); // 0 on success, else h
 size_t gmem_Size(uintptr_t h);
-unsigned gmem_Flags(uintptr_t h);       // lock count in the low byte
+unsigned gmem_Flags(uintptr_t h); // lock count in the low byte
 uintptr_t gmem_ReAlloc(uintptr_t h, size_t size, unsigned flags);
-uintptr_t gmem_Handle(const void *p);   // block whose data starts at p
+uintptr_t gmem_Handle(const void *p); // block whose data starts at p
 uint32_t gmem_FreeSpace();
-uint64_t gmem_AvailableBytes();      // the system's available memory, uncapped
+uint64_t gmem_AvailableBytes(); // the system's available memory, uncapped
 
 /* Program start --------------------------------------------------------- */
 

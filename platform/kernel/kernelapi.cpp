@@ -5,8 +5,14 @@
 
 namespace {
 
-uintptr_t id(HGLOBAL h) { return (uintptr_t)h; }
-HGLOBAL handle(uintptr_t v) { return (HGLOBAL)v; }
+uintptr_t id(HGLOBAL h)
+{
+    return (uintptr_t)h;
+}
+HGLOBAL handle(uintptr_t v)
+{
+    return (HGLOBAL)v;
+}
 
 } // namespace
 
@@ -14,19 +20,46 @@ HGLOBAL handle(uintptr_t v) { return (HGLOBAL)v; }
  * Global memory
  * ------------------------------------------------------------------- */
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD size) { return handle(gmem_Alloc(flags, size)); }
+HGLOBAL GlobalAlloc(UINT flags, DWORD size)
+{
+    return handle(gmem_Alloc(flags, size));
+}
 HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD size, UINT flags)
 {
     return handle(gmem_ReAlloc(id(h), size, flags));
 }
-LPVOID GlobalLock(HGLOBAL h) { return gmem_Lock(id(h)); }
-BOOL GlobalUnlock(HGLOBAL h) { return gmem_Unlock(id(h)); }
-HGLOBAL GlobalFree(HGLOBAL h) { return handle(gmem_Free(id(h))); }
-DWORD GlobalSize(HGLOBAL h) { return (DWORD)gmem_Size(id(h)); }
-UINT GlobalFlags(HGLOBAL h) { return gmem_Flags(id(h)); }
-HGLOBAL GlobalHandle(const void *p) { return handle(gmem_Handle(p)); }
-DWORD GetFreeSpace(UINT) { return gmem_FreeSpace(); }
-uint64_t GetAvailableMemory() { return gmem_AvailableBytes(); }
+LPVOID GlobalLock(HGLOBAL h)
+{
+    return gmem_Lock(id(h));
+}
+BOOL GlobalUnlock(HGLOBAL h)
+{
+    return gmem_Unlock(id(h));
+}
+HGLOBAL GlobalFree(HGLOBAL h)
+{
+    return handle(gmem_Free(id(h)));
+}
+DWORD GlobalSize(HGLOBAL h)
+{
+    return (DWORD)gmem_Size(id(h));
+}
+UINT GlobalFlags(HGLOBAL h)
+{
+    return gmem_Flags(id(h));
+}
+HGLOBAL GlobalHandle(const void *p)
+{
+    return handle(gmem_Handle(p));
+}
+DWORD GetFreeSpace(UINT)
+{
+    return gmem_FreeSpace();
+}
+uint64_t GetAvailableMemory()
+{
+    return gmem_AvailableBytes();
+}
 
 /* ---------------------------------------------------------------------
  * Program start
@@ -48,11 +81,12 @@ UINT WinExecV(const char *const *argv, UINT show)
 BOOL WaitForProgram(UINT started, DWORD *exitCode)
 {
     int code = 0;
-    if (!pex_Wait(started, &code))
-        return FALSE;
-    if (exitCode)
-        *exitCode = (DWORD)code;
+    if (!pex_Wait(started, &code)) return FALSE;
+    if (exitCode) *exitCode = (DWORD)code;
     return TRUE;
 }
 
-int plat_start_show(int fallback) { return pex_InitialShow(fallback); }
+int plat_start_show(int fallback)
+{
+    return pex_InitialShow(fallback);
+}

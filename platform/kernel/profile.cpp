@@ -26,11 +26,9 @@ std::string g_pathOverride;
 bool sameName(const std::string &a, const char *b)
 {
     size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
+    if (a.size() != n) return false;
     for (size_t i = 0; i < n; i++)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
-            return false;
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
     return true;
 }
 
@@ -50,8 +48,7 @@ std::string oneLine(const char *s)
 {
     std::string t(s);
     for (char &c : t)
-        if (c == '\r' || c == '\n')
-            c = ' ';
+        if (c == '\r' || c == '\n') c = ' ';
     return trim(t);
 }
 
@@ -70,19 +67,17 @@ PrfFile parse(std::istream &in)
     std::string line;
     while (std::getline(in, line)) {
         std::string t = trim(line);
-        if (t.empty() || t[0] == ';')
-            continue;
+        if (t.empty() || t[0] == ';') continue;
         if (t[0] == '[') {
             size_t close = t.find(']');
-            f.push_back({trim(t.substr(1, close == std::string::npos ? std::string::npos
-                                                                     : close - 1)), {}});
+            f.push_back(
+                {trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)),
+                 {}});
             continue;
         }
-        if (f.empty())
-            continue; // keys before any section belong nowhere
+        if (f.empty()) continue; // keys before any section belong nowhere
         size_t eq = t.find('=');
-        if (eq == std::string::npos)
-            continue;
+        if (eq == std::string::npos) continue;
         f.back().entries.push_back({trim(t.substr(0, eq)), trim(t.substr(eq + 1))});
     }
     return f;
@@ -91,8 +86,7 @@ PrfFile parse(std::istream &in)
 PrfFile load()
 {
     std::ifstream in(prf_Path(), std::ios::binary);
-    if (!in)
-        return defaults();
+    if (!in) return defaults();
     return parse(in);
 }
 
@@ -103,8 +97,7 @@ bool save(const PrfFile &f)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::ostringstream out;
     for (size_t i = 0; i < f.size(); i++) {
-        if (i)
-            out << "\r\n";
+        if (i) out << "\r\n";
         out << '[' << f[i].name << "]\r\n";
         for (const PrfEntry &e : f[i].entries)
             out << e.key << '=' << e.value << "\r\n";
@@ -114,11 +107,9 @@ bool save(const PrfFile &f)
     std::string tmp = path + ".tmp";
     {
         std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        if (!o)
-            return false;
+        if (!o) return false;
         o << out.str();
-        if (!o.flush())
-            return false;
+        if (!o.flush()) return false;
     }
     std::filesystem::rename(tmp, path, ec);
     return !ec;
@@ -127,8 +118,7 @@ bool save(const PrfFile &f)
 PrfSection *findSection(PrfFile &f, const char *app)
 {
     for (PrfSection &s : f)
-        if (sameName(s.name, app))
-            return &s;
+        if (sameName(s.name, app)) return &s;
     return nullptr;
 }
 
@@ -136,8 +126,7 @@ PrfSection *findSection(PrfFile &f, const char *app)
 // terminated; the result is the count of characters copied.
 int copyOut(const std::string &text, char *buf, int size)
 {
-    if (!buf || size <= 0)
-        return 0;
+    if (!buf || size <= 0) return 0;
     int n = (int)std::min<size_t>(text.size(), (size_t)size - 1);
     std::memcpy(buf, text.data(), n);
     buf[n] = 0;
@@ -148,8 +137,7 @@ int copyOut(const std::string &text, char *buf, int size)
 // the list is cut and the result is size - 2 as the caller expects.
 int copyList(const std::vector<std::string> &names, char *buf, int size)
 {
-    if (!buf || size <= 0)
-        return 0;
+    if (!buf || size <= 0) return 0;
     if (size == 1) {
         buf[0] = 0;
         return 0;
@@ -171,8 +159,7 @@ int copyList(const std::vector<std::string> &names, char *buf, int size)
         buf[pos++] = 0;
     }
     buf[pos] = 0;
-    if (pos == 0 && size > 1)
-        buf[1] = 0;
+    if (pos == 0 && size > 1) buf[1] = 0;
     return pos;
 }
 
@@ -184,8 +171,7 @@ int copyList(const std::vector<std::string> &names, char *buf, int size)
 
 std::string prf_Path()
 {
-    if (!g_pathOverride.empty())
-        return g_pathOverride;
+    if (!g_pathOverride.empty()) return g_pathOverride;
     std::string dir;
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg == '/')
@@ -224,37 +210,31 @@ int GetProfileString(const char *app, const char *key, const char *def, char *bu
     }
     if (s && key)
         for (const PrfEntry &e : s->entries)
-            if (sameName(e.key, key))
-                return copyOut(e.value, buf, size);
+            if (sameName(e.key, key)) return copyOut(e.value, buf, size);
     return copyOut(def ? def : "", buf, size);
 }
 
 unsigned GetProfileInt(const char *app, const char *key, int def)
 {
     char buf[64];
-    if (!app || !key || GetProfileString(app, key, "", buf, sizeof buf) == 0)
-        return (unsigned)def;
+    if (!app || !key || GetProfileString(app, key, "", buf, sizeof buf) == 0) return (unsigned)def;
     char *end = nullptr;
     long v = std::strtol(buf, &end, 10);
-    if (end == buf)
-        return 0;
+    if (end == buf) return 0;
     return (unsigned)v;
 }
 
 int WriteProfileString(const char *app, const char *key, const char *value)
 {
-    if (!app)
-        return 0;
+    if (!app) return 0;
     PrfFile f = load();
     PrfSection *s = findSection(f, app);
     if (!key) { // delete the whole section
-        if (s)
-            f.erase(f.begin() + (s - f.data()));
+        if (s) f.erase(f.begin() + (s - f.data()));
         return save(f);
     }
     if (!s) {
-        if (!value)
-            return 1;
+        if (!value) return 1;
         f.push_back({oneLine(app), {}});
         s = &f.back();
     }
@@ -266,7 +246,6 @@ int WriteProfileString(const char *app, const char *key, const char *value)
                 s->entries.erase(s->entries.begin() + i);
             return save(f);
         }
-    if (value)
-        s->entries.push_back({oneLine(key), oneLine(value)});
+    if (value) s->entries.push_back({oneLine(key), oneLine(value)});
     return save(f);
 }

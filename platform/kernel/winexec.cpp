@@ -34,8 +34,7 @@ std::string selfDir()
 {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return "";
+    if (n <= 0) return "";
     std::string p(buf, (size_t)n);
     size_t slash = p.rfind('/');
     return slash == std::string::npos ? "" : p.substr(0, slash);
@@ -44,8 +43,7 @@ std::string selfDir()
 std::string lower(std::string s)
 {
     for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
 
@@ -56,32 +54,27 @@ std::string lower(std::string s)
 std::string findProgram(const std::string &name)
 {
     std::vector<std::string> names{name};
-    if (lower(name) != name)
-        names.push_back(lower(name));
+    if (lower(name) != name) names.push_back(lower(name));
     if (name.find('/') != std::string::npos) {
         for (const std::string &n : names)
-            if (isFile(n))
-                return n;
+            if (isFile(n)) return n;
         return "";
     }
     std::vector<std::string> dirs;
     std::string self = selfDir();
-    if (!self.empty())
-        dirs.push_back(self);
+    if (!self.empty()) dirs.push_back(self);
     const char *path = std::getenv("PATH");
     std::string ps = path ? path : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= ps.size()) {
         size_t colon = ps.find(':', start);
-        if (colon == std::string::npos)
-            colon = ps.size();
+        if (colon == std::string::npos) colon = ps.size();
         dirs.push_back(colon == start ? "." : ps.substr(start, colon - start));
         start = colon + 1;
     }
     for (const std::string &d : dirs)
         for (const std::string &n : names)
-            if (isFile(d + "/" + n))
-                return d + "/" + n;
+            if (isFile(d + "/" + n)) return d + "/" + n;
     return "";
 }
 
@@ -96,18 +89,15 @@ const struct {
 std::string resolveProgram(const std::string &name)
 {
     std::string found = findProgram(name);
-    if (!found.empty())
-        return found;
+    if (!found.empty()) return found;
     std::string base = name;
     if (base.size() > 4 && lower(base.substr(base.size() - 4)) == ".exe") {
         base.resize(base.size() - 4);
         found = findProgram(base);
-        if (!found.empty())
-            return found;
+        if (!found.empty()) return found;
     }
     for (const auto &s : kStandIns)
-        if (lower(base) == s.name)
-            return findProgram(s.stand_in);
+        if (lower(base) == s.name) return findProgram(s.stand_in);
     return "";
 }
 
@@ -128,8 +118,7 @@ std::vector<std::string> pex_SplitCommandLine(const char *cmd)
             quoted = !quoted;
             inWord = true;
         } else if (!quoted && (c == ' ' || c == '\t')) {
-            if (inWord)
-                words.push_back(cur);
+            if (inWord) words.push_back(cur);
             cur.clear();
             inWord = false;
         } else {
@@ -137,20 +126,16 @@ std::vector<std::string> pex_SplitCommandLine(const char *cmd)
             inWord = true;
         }
     }
-    if (inWord)
-        words.push_back(cur);
+    if (inWord) words.push_back(cur);
     return words;
 }
 
 uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
 {
-    if (argv.empty() || argv[0].empty())
-        return PEX_FILE_NOT_FOUND;
+    if (argv.empty() || argv[0].empty()) return PEX_FILE_NOT_FOUND;
     std::string prog = resolveProgram(argv[0]);
-    if (prog.empty())
-        return PEX_FILE_NOT_FOUND;
-    if (::access(prog.c_str(), X_OK) != 0)
-        return PEX_BAD_FORMAT;
+    if (prog.empty()) return PEX_FILE_NOT_FOUND;
+    if (::access(prog.c_str(), X_OK) != 0) return PEX_BAD_FORMAT;
 
     std::vector<char *> args;
     for (const std::string &a : argv)
@@ -161,8 +146,7 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
     // environment; our own programs read it at start.
     std::vector<std::string> envStore;
     for (char **e = environ; e && *e; e++)
-        if (std::strncmp(*e, PEX_SHOW_ENV "=", sizeof PEX_SHOW_ENV) != 0)
-            envStore.push_back(*e);
+        if (std::strncmp(*e, PEX_SHOW_ENV "=", sizeof PEX_SHOW_ENV) != 0) envStore.push_back(*e);
     envStore.push_back(std::string(PEX_SHOW_ENV "=") + std::to_string(showCmd));
     std::vector<char *> env;
     for (std::string &e : envStore)
@@ -172,8 +156,9 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
     pid_t pid;
     int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, args.data(), env.data());
     if (rc != 0)
-        return rc == ENOENT ? PEX_FILE_NOT_FOUND : rc == ENOMEM ? PEX_OUT_OF_MEMORY
-                                                               : PEX_BAD_FORMAT;
+        return rc == ENOENT   ? PEX_FILE_NOT_FOUND
+               : rc == ENOMEM ? PEX_OUT_OF_MEMORY
+                              : PEX_BAD_FORMAT;
     uintptr_t id = g_nextId++;
     g_children[id] = PexChild{pid};
     return id;
@@ -182,8 +167,7 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
 bool pex_Wait(uintptr_t id, int *exitCode)
 {
     auto it = g_children.find(id);
-    if (it == g_children.end())
-        return false;
+    if (it == g_children.end()) return false;
     PexChild &c = it->second;
     if (!c.ended) {
         int st = 0;
@@ -191,13 +175,11 @@ bool pex_Wait(uintptr_t id, int *exitCode)
         do
             r = ::waitpid(c.pid, &st, 0);
         while (r < 0 && errno == EINTR);
-        if (r != c.pid)
-            return false;
+        if (r != c.pid) return false;
         c.ended = true;
         c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
     }
-    if (exitCode)
-        *exitCode = c.status;
+    if (exitCode) *exitCode = c.status;
     g_children.erase(it);
     return true;
 }
@@ -205,8 +187,7 @@ bool pex_Wait(uintptr_t id, int *exitCode)
 int pex_InitialShow(int fallback)
 {
     const char *v = std::getenv(PEX_SHOW_ENV);
-    if (!v || !*v)
-        return fallback;
+    if (!v || !*v) return fallback;
     char *end = nullptr;
     long n = std::strtol(v, &end, 10);
     return (*end || n < 0 || n > 11) ? fallback : (int)n;

@@ -36,17 +36,13 @@ struct PixelSource {
     {
         dc = CreateCompatibleDC(nullptr);
         bm = CreateBitmap(w, h, 1, 32, px.data()); // the layer's pixels are 0x00RRGGBB
-        if (dc && bm)
-            old = SelectObject(dc, bm);
+        if (dc && bm) old = SelectObject(dc, bm);
     }
     ~PixelSource()
     {
-        if (dc && old)
-            SelectObject(dc, old);
-        if (bm)
-            DeleteObject((HGDIOBJ)bm);
-        if (dc)
-            DeleteDC(dc);
+        if (dc && old) SelectObject(dc, old);
+        if (bm) DeleteObject((HGDIOBJ)bm);
+        if (dc) DeleteDC(dc);
     }
 };
 
@@ -54,8 +50,7 @@ struct PixelSource {
 bool readBitmap(HBITMAP bm, std::vector<uint32_t> *px, int *w, int *h)
 {
     PlatGdiObj *o = plat_gdi(bm, GT_BITMAP);
-    if (!o || o->bmp.w <= 0 || o->bmp.h <= 0 || o->bmp.px.empty())
-        return false;
+    if (!o || o->bmp.w <= 0 || o->bmp.h <= 0 || o->bmp.px.empty()) return false;
     *px = o->bmp.px;
     *w = o->bmp.w;
     *h = o->bmp.h;
@@ -68,11 +63,10 @@ void recordStretchDib(HDC hdc, const DibInfo &d, const void *info, const void *b
 {
     std::vector<uint8_t> dib((const uint8_t *)info, (const uint8_t *)info + d.bitsOffset);
     dib.insert(dib.end(), (const uint8_t *)bits, (const uint8_t *)bits + d.stride * d.height);
-    if (dib.size() % 2)
-        dib.push_back(0);
+    if (dib.size() % 2) dib.push_back(0);
     std::vector<uint16_t> p{uint16_t(rop), uint16_t(rop >> 16), uint16_t(usage), uint16_t(scy),
-                            uint16_t(scx), uint16_t(sy), uint16_t(sx), uint16_t(cy),
-                            uint16_t(cx), uint16_t(y), uint16_t(x)};
+                            uint16_t(scx), uint16_t(sy),        uint16_t(sx),    uint16_t(cy),
+                            uint16_t(cx),  uint16_t(y),         uint16_t(x)};
     for (size_t i = 0; i < dib.size(); i += 2)
         p.push_back(uint16_t(dib[i] | dib[i + 1] << 8));
     mfr_Record(hdc, META_STRETCHDIB, p);
@@ -110,20 +104,17 @@ int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int sx, int sy, int scx
                   const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop)
 {
     DibInfo d;
-    if (!hdc || !bits || !parseInfo(info, &d))
-        return 0;
+    if (!hdc || !bits || !parseInfo(info, &d)) return 0;
     if (mfr_IsRecording(hdc)) {
         recordStretchDib(hdc, d, info, bits, x, y, cx, cy, sx, sy, scx, scy, usage, rop);
         return scy;
     }
     std::vector<uint32_t> px = pixelsOf(d, bits);
     PixelSource src(px, d.width, d.height);
-    if (!src.old)
-        return 0;
+    if (!src.old) return 0;
     // For a bottom-up DIB the source origin counts from the bottom row.
     int top = d.topDown ? sy : d.height - sy - scy;
-    if (!StretchBlt(hdc, x, y, cx, cy, src.dc, sx, top, scx, scy, rop))
-        return 0;
+    if (!StretchBlt(hdc, x, y, cx, cy, src.dc, sx, top, scx, scy, rop)) return 0;
     return scy;
 }
 
@@ -131,10 +122,9 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, int cx, int cy, int sx, int sy, UIN
                       UINT lines, const void *bits, const BITMAPINFO *info, UINT usage)
 {
     DibInfo d;
-    if (!parseInfo(info, &d) || startScan != 0)
-        return 0;
+    if (!parseInfo(info, &d) || startScan != 0) return 0;
     return StretchDIBits(hdc, x, y, cx, cy, sx, sy, cx, cy, bits, info, usage, SRCCOPY) ? (int)lines
-                                                                                       : 0;
+                                                                                        : 0;
 }
 
 /* ---------------------------------------------------------------------
@@ -144,26 +134,21 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, int cx, int cy, int sx, int sy, UIN
 int GetDIBits(HDC hdc, HBITMAP bm, UINT startScan, UINT lines, LPVOID bits, BITMAPINFO *info,
               UINT usage)
 {
-    if (!info)
-        return 0;
+    if (!info) return 0;
     std::vector<uint32_t> px;
     int w, h;
-    if (!readBitmap(bm, &px, &w, &h))
-        return 0;
+    if (!readBitmap(bm, &px, &w, &h)) return 0;
     BITMAPINFOHEADER &bh = info->bmiHeader;
-    if (bh.biSize != 40)
-        return 0;
+    if (bh.biSize != 40) return 0;
     int bpp = bh.biBitCount;
     if (bpp == 0) { // the caller asks for the bitmap's own format
         bpp = 24;
         bh.biBitCount = 24;
     }
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
-        return 0;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return 0;
     std::vector<uint32_t> pal = dib_DefaultPalette(bpp);
     fillInfo(info, w, h, bpp, pal);
-    if (!bits)
-        return h; // only the header, the colour table and the image size
+    if (!bits) return h; // only the header, the colour table and the image size
     size_t stride = dib_Stride(w, bpp);
     UINT done = 0;
     for (UINT i = 0; i < lines && startScan + i < (UINT)h; i++, done++) {
@@ -177,17 +162,14 @@ int SetDIBits(HDC hdc, HBITMAP bm, UINT startScan, UINT lines, const void *bits,
               const BITMAPINFO *info, UINT usage)
 {
     DibInfo d;
-    if (!bits || !parseInfo(info, &d) || startScan != 0)
-        return 0;
+    if (!bits || !parseInfo(info, &d) || startScan != 0) return 0;
     HDC mem = CreateCompatibleDC(hdc);
-    if (!mem)
-        return 0;
+    if (!mem) return 0;
     HBITMAP old = SelectObject(mem, bm);
     int r = old ? StretchDIBits(mem, 0, 0, d.width, d.height, 0, 0, d.width, d.height, bits, info,
                                 usage, SRCCOPY)
                 : 0;
-    if (old)
-        SelectObject(mem, old);
+    if (old) SelectObject(mem, old);
     DeleteDC(mem);
     return r ? (int)std::min<UINT>(lines, (UINT)d.height) : 0;
 }
@@ -196,8 +178,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init, cons
                        const BITMAPINFO *info, UINT usage)
 {
     DibInfo d;
-    if (!parseInfo(header, &d))
-        return nullptr;
+    if (!parseInfo(header, &d)) return nullptr;
     HBITMAP bm = CreateBitmap(d.width, d.height, 1, 32, nullptr); // the display's colours
     if (bm && (init & CBM_INIT) && bits && info)
         SetDIBits(hdc, bm, 0, (UINT)d.height, bits, info, usage);
@@ -211,8 +192,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init, cons
 HGLOBAL plat_read_dib_file(LPCSTR path)
 {
     std::vector<uint8_t> packed;
-    if (!dib_ReadBmp(path, packed))
-        return nullptr;
+    if (!dib_ReadBmp(path, packed)) return nullptr;
     HGLOBAL h = GlobalAlloc(GHND, (DWORD)packed.size());
     void *p = GlobalLock(h);
     if (!p) {
@@ -227,8 +207,7 @@ HGLOBAL plat_read_dib_file(LPCSTR path)
 BOOL plat_write_dib_file(LPCSTR path, HGLOBAL packedDib)
 {
     const uint8_t *p = (const uint8_t *)GlobalLock(packedDib);
-    if (!p)
-        return FALSE;
+    if (!p) return FALSE;
     BOOL ok = dib_WriteBmp(path, p, GlobalSize(packedDib));
     GlobalUnlock(packedDib);
     return ok;

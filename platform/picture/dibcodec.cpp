@@ -9,8 +9,14 @@
 
 namespace {
 
-uint32_t rd32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-uint16_t rd16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t rd32(const uint8_t *p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
+}
+uint16_t rd16(const uint8_t *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 void wr32(std::vector<uint8_t> &v, uint32_t x)
 {
     for (int i = 0; i < 4; i++)
@@ -58,7 +64,8 @@ std::vector<uint32_t> dib_DefaultPalette(int bpp)
         for (int r = 0; r < 6; r++) // a 6 x 6 x 6 colour cube
             for (int g = 0; g < 6; g++)
                 for (int b = 0; b < 6; b++)
-                    pal.push_back(uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
+                    pal.push_back(uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 |
+                                  uint32_t(b * 51));
         for (int i = 0; pal.size() < 256; i++) // and a grey ramp
             pal.push_back(uint32_t(8 + i * 10) * 0x010101u);
     }
@@ -73,8 +80,7 @@ int dib_Nearest(const std::vector<uint32_t> &pal, uint32_t rgb)
         if (d < bestD) {
             bestD = d;
             best = (int)i;
-            if (d == 0)
-                break;
+            if (d == 0) break;
         }
     }
     return best;
@@ -86,8 +92,7 @@ int dib_Nearest(const std::vector<uint32_t> &pal, uint32_t rgb)
 
 bool dib_ParseHeader(const uint8_t *p, size_t n, DibInfo *out)
 {
-    if (!p || n < 12)
-        return false;
+    if (!p || n < 12) return false;
     DibInfo d;
     d.headerSize = rd32(p);
     int planes;
@@ -106,18 +111,15 @@ bool dib_ParseHeader(const uint8_t *p, size_t n, DibInfo *out)
         d.compression = rd32(p + 16);
         d.imageSize = rd32(p + 20);
         clrUsed = rd32(p + 32);
-        if (h == INT32_MIN)
-            return false;
+        if (h == INT32_MIN) return false;
         d.topDown = h < 0;
         d.height = h < 0 ? -h : h;
     } else
         return false;
-    if (planes != 1 || d.compression != 0 || d.width <= 0 || d.height <= 0)
-        return false;
+    if (planes != 1 || d.compression != 0 || d.width <= 0 || d.height <= 0) return false;
     if (d.bpp != 1 && d.bpp != 4 && d.bpp != 8 && d.bpp != 16 && d.bpp != 24 && d.bpp != 32)
         return false;
-    if (d.width > DIB_MAX_SIDE || d.height > DIB_MAX_SIDE)
-        return false;
+    if (d.width > DIB_MAX_SIDE || d.height > DIB_MAX_SIDE) return false;
     size_t colours = 0;
     if (d.bpp <= 8)
         colours = clrUsed && clrUsed < (1u << d.bpp) ? clrUsed : (1u << d.bpp);
@@ -125,26 +127,22 @@ bool dib_ParseHeader(const uint8_t *p, size_t n, DibInfo *out)
         colours = clrUsed <= 256 ? clrUsed : 0;
     size_t entry = d.core ? 3 : 4;
     size_t tableEnd = d.headerSize + colours * entry;
-    if (tableEnd > n)
-        return false;
+    if (tableEnd > n) return false;
     for (size_t i = 0; i < colours; i++) {
         const uint8_t *q = p + d.headerSize + i * entry;
         d.palette.push_back(uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
     }
     d.stride = dib_Stride(d.width, d.bpp);
     d.bitsOffset = tableEnd;
-    if (out)
-        *out = std::move(d);
+    if (out) *out = std::move(d);
     return true;
 }
 
 bool dib_Parse(const uint8_t *p, size_t n, DibInfo *out)
 {
     DibInfo d;
-    if (!dib_ParseHeader(p, n, &d) || d.stride * size_t(d.height) > n - d.bitsOffset)
-        return false;
-    if (out)
-        *out = std::move(d);
+    if (!dib_ParseHeader(p, n, &d) || d.stride * size_t(d.height) > n - d.bitsOffset) return false;
+    if (out) *out = std::move(d);
     return true;
 }
 
@@ -170,8 +168,7 @@ uint32_t dib_Pixel(const DibInfo &d, const uint8_t *bits, int x, int y)
 bool dib_ToPixels(const uint8_t *p, size_t n, std::vector<uint32_t> &px, int *w, int *h)
 {
     DibInfo d;
-    if (!dib_Parse(p, n, &d))
-        return false;
+    if (!dib_Parse(p, n, &d)) return false;
     px.resize(size_t(d.width) * d.height);
     for (int y = 0; y < d.height; y++)
         for (int x = 0; x < d.width; x++)
@@ -191,8 +188,7 @@ void dib_PutRow(uint8_t *row, const uint32_t *px, int width, int bpp,
     std::unordered_map<uint32_t, int> cache;
     auto index = [&](uint32_t c) {
         auto it = cache.find(c);
-        if (it != cache.end())
-            return it->second;
+        if (it != cache.end()) return it->second;
         int i = dib_Nearest(pal, c);
         cache.emplace(c, i);
         return i;
@@ -223,24 +219,20 @@ std::vector<uint8_t> dib_FromPixels(const uint32_t *px, int width, int height, i
                                     const std::vector<uint32_t> *palette)
 {
     std::vector<uint8_t> v;
-    if (width <= 0 || height <= 0 || width > DIB_MAX_SIDE || height > DIB_MAX_SIDE)
-        return v;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
-        return v;
+    if (width <= 0 || height <= 0 || width > DIB_MAX_SIDE || height > DIB_MAX_SIDE) return v;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return v;
     std::vector<uint32_t> pal;
-    if (bpp <= 8)
-        pal = palette && !palette->empty() ? *palette : dib_DefaultPalette(bpp);
-    if (bpp <= 8 && pal.size() > (size_t(1) << bpp))
-        pal.resize(size_t(1) << bpp);
+    if (bpp <= 8) pal = palette && !palette->empty() ? *palette : dib_DefaultPalette(bpp);
+    if (bpp <= 8 && pal.size() > (size_t(1) << bpp)) pal.resize(size_t(1) << bpp);
     size_t stride = dib_Stride(width, bpp);
     wr32(v, 40);
     wr32(v, (uint32_t)width);
     wr32(v, (uint32_t)height);
     wr16(v, 1);
     wr16(v, (uint16_t)bpp);
-    wr32(v, 0);                              // no compression
-    wr32(v, uint32_t(stride * height));      // image size
-    wr32(v, 3780);                           // 96 pixels per inch, in pixels per metre
+    wr32(v, 0);                         // no compression
+    wr32(v, uint32_t(stride * height)); // image size
+    wr32(v, 3780);                      // 96 pixels per inch, in pixels per metre
     wr32(v, 3780);
     wr32(v, bpp <= 8 && pal.size() < (1u << bpp) ? (uint32_t)pal.size() : 0);
     wr32(v, 0);
@@ -253,8 +245,8 @@ std::vector<uint8_t> dib_FromPixels(const uint32_t *px, int width, int height, i
     size_t bits = v.size();
     v.resize(bits + stride * height);
     for (int y = 0; y < height; y++) // bottom-up rows
-        dib_PutRow(v.data() + bits + size_t(height - 1 - y) * stride, px + size_t(y) * width,
-                   width, bpp, pal);
+        dib_PutRow(v.data() + bits + size_t(height - 1 - y) * stride, px + size_t(y) * width, width,
+                   bpp, pal);
     return v;
 }
 
@@ -265,8 +257,7 @@ std::vector<uint8_t> dib_FromPixels(const uint32_t *px, int width, int height, i
 bool dib_WriteBmp(const char *path, const uint8_t *packed, size_t n)
 {
     DibInfo d;
-    if (!path || !dib_Parse(packed, n, &d))
-        return false;
+    if (!path || !dib_Parse(packed, n, &d)) return false;
     std::vector<uint8_t> h;
     wr16(h, 0x4D42);
     wr32(h, uint32_t(n + 14));
@@ -274,8 +265,7 @@ bool dib_WriteBmp(const char *path, const uint8_t *packed, size_t n)
     wr16(h, 0);
     wr32(h, uint32_t(d.bitsOffset + 14));
     std::ofstream o(path, std::ios::binary | std::ios::trunc);
-    if (!o)
-        return false;
+    if (!o) return false;
     o.write((const char *)h.data(), (std::streamsize)h.size());
     o.write((const char *)packed, (std::streamsize)n);
     return bool(o.flush());
@@ -284,21 +274,17 @@ bool dib_WriteBmp(const char *path, const uint8_t *packed, size_t n)
 bool dib_ReadBmp(const char *path, std::vector<uint8_t> &packed)
 {
     std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (all.size() < 14 + 12 || rd16(all.data()) != 0x4D42)
-        return false;
+    if (!in) return false;
+    std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    if (all.size() < 14 + 12 || rd16(all.data()) != 0x4D42) return false;
     uint32_t off = rd32(all.data() + 10);
     DibInfo d;
-    if (!dib_Parse(all.data() + 14, all.size() - 14, &d))
-        return false;
+    if (!dib_Parse(all.data() + 14, all.size() - 14, &d)) return false;
     // The bits may sit further on than the colour table ends; close the gap.
-    if (off < 14 + d.bitsOffset || off > all.size())
-        return false;
+    if (off < 14 + d.bitsOffset || off > all.size()) return false;
     size_t bitsLen = d.stride * size_t(d.height);
-    if (off + bitsLen > all.size())
-        return false;
+    if (off + bitsLen > all.size()) return false;
     packed.assign(all.begin() + 14, all.begin() + 14 + (ptrdiff_t)d.bitsOffset);
     packed.insert(packed.end(), all.begin() + off, all.begin() + off + (ptrdiff_t)bitsLen);
     return true;

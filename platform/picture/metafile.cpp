@@ -8,7 +8,10 @@
 
 namespace {
 
-HGLOBAL blockOf(HMETAFILE mf) { return (HGLOBAL)mf; }
+HGLOBAL blockOf(HMETAFILE mf)
+{
+    return (HGLOBAL)mf;
+}
 
 // A new block holding these bytes, as a metafile handle.
 HMETAFILE newMetafile(const uint8_t *p, size_t n)
@@ -29,7 +32,10 @@ COLORREF colorParam(const MfRecord &r, size_t i)
     return (COLORREF)(uint16_t)mf_Param(r, i) | (COLORREF)(uint16_t)mf_Param(r, i + 1) << 16;
 }
 
-DWORD dwordParam(const MfRecord &r, size_t i) { return colorParam(r, i); }
+DWORD dwordParam(const MfRecord &r, size_t i)
+{
+    return colorParam(r, i);
+}
 
 struct Player {
     HDC hdc;
@@ -55,10 +61,8 @@ struct Player {
     }
     void remove(int i)
     {
-        if (i < 0 || size_t(i) >= objects.size())
-            return;
-        if (objects[i].obj)
-            DeleteObject(objects[i].obj);
+        if (i < 0 || size_t(i) >= objects.size()) return;
+        if (objects[i].obj) DeleteObject(objects[i].obj);
         objects[i] = {nullptr, false};
     }
 };
@@ -66,13 +70,11 @@ struct Player {
 // A packed DIB that follows the fixed parameters of a bitmap record.
 bool dibParam(const MfRecord &r, size_t firstWord, const BITMAPINFO **info, const void **bits)
 {
-    if (r.nParams <= firstWord)
-        return false;
+    if (r.nParams <= firstWord) return false;
     const uint8_t *p = r.params + 2 * firstWord;
     size_t n = (r.nParams - firstWord) * 2;
     DibInfo d;
-    if (!dib_Parse(p, n, &d))
-        return false;
+    if (!dib_Parse(p, n, &d)) return false;
     *info = (const BITMAPINFO *)p;
     *bits = p + d.bitsOffset;
     return true;
@@ -116,8 +118,7 @@ void playRecord(Player &pl, const MfRecord &r)
     case META_POLYGON:
     case META_POLYLINE: {
         int n = P(0);
-        if (n <= 0 || r.nParams < 1 + 2 * size_t(n))
-            break;
+        if (n <= 0 || r.nParams < 1 + 2 * size_t(n)) break;
         std::vector<POINT> pts(n);
         for (int i = 0; i < n; i++)
             pts[i] = POINT{P(1 + 2 * i), P(2 + 2 * i)};
@@ -130,8 +131,7 @@ void playRecord(Player &pl, const MfRecord &r)
     case META_TEXTOUT: {
         int n = P(0);
         size_t words = (size_t(n) + 1) / 2;
-        if (n <= 0 || r.nParams < 1 + words + 2)
-            break;
+        if (n <= 0 || r.nParams < 1 + words + 2) break;
         const char *s = (const char *)(r.params + 2);
         TextOut(dc, P(2 + words), P(1 + words), s, n);
         break;
@@ -139,8 +139,7 @@ void playRecord(Player &pl, const MfRecord &r)
     case META_EXTTEXTOUT: {
         int y = P(0), x = P(1), n = P(2), opts = P(3);
         size_t at = 4 + ((opts & 0x0006) ? 4 : 0); // a clip or opaque rectangle
-        if (n <= 0 || r.nParams < at + (size_t(n) + 1) / 2)
-            break;
+        if (n <= 0 || r.nParams < at + (size_t(n) + 1) / 2) break;
         TextOut(dc, x, y, (const char *)(r.params + 2 * at), n);
         break;
     }
@@ -186,16 +185,15 @@ void playRecord(Player &pl, const MfRecord &r)
         pl.addObject(nullptr);
         break;
     case META_SELECTOBJECT:
-        if (HGDIOBJ o = pl.object(P(0)))
-            SelectObject(dc, o);
+        if (HGDIOBJ o = pl.object(P(0))) SelectObject(dc, o);
         break;
     case META_DELETEOBJECT: pl.remove(P(0)); break;
     case META_STRETCHDIB: {
         const BITMAPINFO *bi;
         const void *bits;
         if (dibParam(r, 11, &bi, &bits))
-            StretchDIBits(dc, P(10), P(9), P(8), P(7), P(6), P(5), P(4), P(3), bits, bi,
-                          (UINT)P(2), dwordParam(r, 0));
+            StretchDIBits(dc, P(10), P(9), P(8), P(7), P(6), P(5), P(4), P(3), bits, bi, (UINT)P(2),
+                          dwordParam(r, 0));
         break;
     }
     case META_DIBSTRETCHBLT: {
@@ -214,8 +212,7 @@ void playRecord(Player &pl, const MfRecord &r)
                           DIB_RGB_COLORS, dwordParam(r, 0));
         break;
     }
-    default:
-        break; // records we do not draw are skipped
+    default: break; // records we do not draw are skipped
     }
 }
 
@@ -245,8 +242,7 @@ bool mfh_Bytes(HMETAFILE mf, std::vector<uint8_t> *out)
     HGLOBAL h = blockOf(mf);
     DWORD n = GlobalSize(h);
     const uint8_t *p = (const uint8_t *)GlobalLock(h);
-    if (!p)
-        return false;
+    if (!p) return false;
     out->assign(p, p + n);
     GlobalUnlock(h);
     return true;
@@ -280,8 +276,7 @@ HMETAFILE CopyMetaFile(HMETAFILE mf, LPCSTR fileName)
 HMETAFILE GetMetaFile(LPCSTR fileName)
 {
     std::vector<uint8_t> bytes;
-    if (!mf_ReadFile(fileName, bytes))
-        return nullptr;
+    if (!mf_ReadFile(fileName, bytes)) return nullptr;
     return mfh_FromBytes(bytes);
 }
 

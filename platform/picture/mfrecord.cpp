@@ -21,16 +21,18 @@ struct MfSlot {
 struct MfRecorder {
     MfWriter w;
     std::string file;
-    std::vector<MfSlot> slots; // mirrors the writer's object table
+    std::vector<MfSlot> slots;          // mirrors the writer's object table
     int selected[4] = {-1, -1, -1, -1}; // slot of the pen, brush, font
 };
 
-int kindIndex(PlatGdiType t) { return t == GT_PEN ? 0 : t == GT_BRUSH ? 1 : t == GT_FONT ? 2 : 3; }
+int kindIndex(PlatGdiType t)
+{
+    return t == GT_PEN ? 0 : t == GT_BRUSH ? 1 : t == GT_FONT ? 2 : 3;
+}
 
 bool sameObject(const MfSlot &s, const PlatGdiObj &o)
 {
-    if (s.type != o.type)
-        return false;
+    if (s.type != o.type) return false;
     switch (o.type) {
     case GT_PEN:
         return s.pen.lopnStyle == o.pen.lopnStyle && s.pen.lopnWidth.x == o.pen.lopnWidth.x &&
@@ -74,9 +76,13 @@ void createRecord(MfRecorder &r, const PlatGdiObj &o)
     }
     case GT_FONT: {
         const LOGFONT &f = o.font;
-        p = {uint16_t(f.lfHeight), uint16_t(f.lfWidth), uint16_t(f.lfEscapement),
-             uint16_t(f.lfOrientation), uint16_t(f.lfWeight),
-             uint16_t(f.lfItalic | f.lfUnderline << 8), uint16_t(f.lfStrikeOut | f.lfCharSet << 8),
+        p = {uint16_t(f.lfHeight),
+             uint16_t(f.lfWidth),
+             uint16_t(f.lfEscapement),
+             uint16_t(f.lfOrientation),
+             uint16_t(f.lfWeight),
+             uint16_t(f.lfItalic | f.lfUnderline << 8),
+             uint16_t(f.lfStrikeOut | f.lfCharSet << 8),
              uint16_t(f.lfOutPrecision | f.lfClipPrecision << 8),
              uint16_t(f.lfQuality | f.lfPitchAndFamily << 8)};
         for (int i = 0; i < LF_FACESIZE; i += 2)
@@ -94,11 +100,9 @@ void sweep(MfRecorder &r)
 {
     for (size_t i = 0; i < r.slots.size(); i++) {
         MfSlot &s = r.slots[i];
-        if (!s.used || (int)i == r.selected[kindIndex(s.type)])
-            continue;
+        if (!s.used || (int)i == r.selected[kindIndex(s.type)]) continue;
         PlatGdiObj *o = plat_gdi(s.handle, s.type);
-        if (o && sameObject(s, *o))
-            continue;
+        if (o && sameObject(s, *o)) continue;
         record(r, META_DELETEOBJECT, {uint16_t(i)});
         mf_FreeObject(r.w, (int)i);
         s.used = false;
@@ -108,13 +112,11 @@ void sweep(MfRecorder &r)
 int slotFor(MfRecorder &r, HGDIOBJ h, const PlatGdiObj &o)
 {
     for (size_t i = 0; i < r.slots.size(); i++)
-        if (r.slots[i].used && r.slots[i].handle == h && sameObject(r.slots[i], o))
-            return (int)i;
+        if (r.slots[i].used && r.slots[i].handle == h && sameObject(r.slots[i], o)) return (int)i;
     sweep(r);
     int slot = mf_AddObject(r.w);
     createRecord(r, o);
-    if ((size_t)slot >= r.slots.size())
-        r.slots.resize(slot + 1);
+    if ((size_t)slot >= r.slots.size()) r.slots.resize(slot + 1);
     MfSlot &s = r.slots[slot];
     s = MfSlot{h, o.type, o.pen, o.brush, o.font, true};
     return slot;
@@ -157,8 +159,7 @@ void points(MfRecorder &r, uint16_t func, const void *data, size_t n)
 void brushRect(MfRecorder &r, HGDIOBJ brush, int x, int y, int cx, int cy)
 {
     PlatGdiObj *o = (PlatGdiObj *)plat_handle_get((UINT_PTR)brush, PK_GDI);
-    if (!o || o->type != GT_BRUSH || cx <= 0 || cy <= 0)
-        return;
+    if (!o || o->type != GT_BRUSH || cx <= 0 || cy <= 0) return;
     int before = r.selected[1];
     select(r, brush, *o);
     std::vector<uint16_t> p;
@@ -176,20 +177,29 @@ void hook(PlatDC *dc, const char *op, const LONG *a, int n, const void *data, si
     MfRecorder &r = *(MfRecorder *)dc->hookData;
     auto W = [&](int i) { return uint16_t(i < n ? a[i] : 0); };
     std::string o = op;
-    if (o == "MoveTo") record(r, META_MOVETO, {W(1), W(0)});
-    else if (o == "LineTo") record(r, META_LINETO, {W(1), W(0)});
-    else if (o == "Polyline") points(r, META_POLYLINE, data, nd);
-    else if (o == "Polygon") points(r, META_POLYGON, data, nd);
-    else if (o == "Rectangle") record(r, META_RECTANGLE, {W(3), W(2), W(1), W(0)});
-    else if (o == "Ellipse") record(r, META_ELLIPSE, {W(3), W(2), W(1), W(0)});
-    else if (o == "RoundRect") record(r, META_ROUNDRECT, {W(5), W(4), W(3), W(2), W(1), W(0)});
+    if (o == "MoveTo")
+        record(r, META_MOVETO, {W(1), W(0)});
+    else if (o == "LineTo")
+        record(r, META_LINETO, {W(1), W(0)});
+    else if (o == "Polyline")
+        points(r, META_POLYLINE, data, nd);
+    else if (o == "Polygon")
+        points(r, META_POLYGON, data, nd);
+    else if (o == "Rectangle")
+        record(r, META_RECTANGLE, {W(3), W(2), W(1), W(0)});
+    else if (o == "Ellipse")
+        record(r, META_ELLIPSE, {W(3), W(2), W(1), W(0)});
+    else if (o == "RoundRect")
+        record(r, META_ROUNDRECT, {W(5), W(4), W(3), W(2), W(1), W(0)});
     else if (o == "Arc" || o == "Pie" || o == "Chord")
-        record(r, o == "Arc" ? META_ARC : o == "Pie" ? META_PIE : META_CHORD,
+        record(r,
+               o == "Arc"   ? META_ARC
+               : o == "Pie" ? META_PIE
+                            : META_CHORD,
                {W(7), W(6), W(5), W(4), W(3), W(2), W(1), W(0)});
     else if (o == "ExtFloodFill") {
         std::vector<uint16_t> p;
-        if (a[3] != FLOODFILLBORDER)
-            p.push_back(W(3));
+        if (a[3] != FLOODFILLBORDER) p.push_back(W(3));
         lohi(p, (DWORD)a[2]);
         p.push_back(W(1));
         p.push_back(W(0));
@@ -215,24 +225,38 @@ void hook(PlatDC *dc, const char *op, const LONG *a, int n, const void *data, si
         record(r, META_PATBLT, p);
     } else if (o == "TextOut") // tabbed text arrives piece by piece
         text(r, a, data, nd);
-    else if (o == "SetMapMode") record(r, META_SETMAPMODE, {W(0)});
-    else if (o == "SetWindowExt") record(r, META_SETWINDOWEXT, {W(1), W(0)});
-    else if (o == "SetViewportExt") record(r, META_SETVIEWPORTEXT, {W(1), W(0)});
-    else if (o == "SetWindowOrg") record(r, META_SETWINDOWORG, {W(1), W(0)});
-    else if (o == "SetViewportOrg") record(r, META_SETVIEWPORTORG, {W(1), W(0)});
-    else if (o == "OffsetWindowOrg") record(r, META_OFFSETWINDOWORG, {W(1), W(0)});
-    else if (o == "OffsetViewportOrg") record(r, META_OFFSETVIEWPORTORG, {W(1), W(0)});
-    else if (o == "SetBkMode") record(r, META_SETBKMODE, {W(0)});
-    else if (o == "SetROP2") record(r, META_SETROP2, {W(0)});
-    else if (o == "SetTextAlign") record(r, META_SETTEXTALIGN, {W(0)});
+    else if (o == "SetMapMode")
+        record(r, META_SETMAPMODE, {W(0)});
+    else if (o == "SetWindowExt")
+        record(r, META_SETWINDOWEXT, {W(1), W(0)});
+    else if (o == "SetViewportExt")
+        record(r, META_SETVIEWPORTEXT, {W(1), W(0)});
+    else if (o == "SetWindowOrg")
+        record(r, META_SETWINDOWORG, {W(1), W(0)});
+    else if (o == "SetViewportOrg")
+        record(r, META_SETVIEWPORTORG, {W(1), W(0)});
+    else if (o == "OffsetWindowOrg")
+        record(r, META_OFFSETWINDOWORG, {W(1), W(0)});
+    else if (o == "OffsetViewportOrg")
+        record(r, META_OFFSETVIEWPORTORG, {W(1), W(0)});
+    else if (o == "SetBkMode")
+        record(r, META_SETBKMODE, {W(0)});
+    else if (o == "SetROP2")
+        record(r, META_SETROP2, {W(0)});
+    else if (o == "SetTextAlign")
+        record(r, META_SETTEXTALIGN, {W(0)});
     else if (o == "SetBkColor" || o == "SetTextColor") {
         std::vector<uint16_t> p;
         lohi(p, (DWORD)a[0]);
         record(r, o == "SetBkColor" ? META_SETBKCOLOR : META_SETTEXTCOLOR, p);
-    } else if (o == "IntersectClipRect") record(r, META_INTERSECTCLIPRECT, {W(3), W(2), W(1), W(0)});
-    else if (o == "ExcludeClipRect") record(r, META_EXCLUDECLIPRECT, {W(3), W(2), W(1), W(0)});
-    else if (o == "SaveDC") record(r, META_SAVEDC, {});
-    else if (o == "RestoreDC") record(r, META_RESTOREDC, {W(0)});
+    } else if (o == "IntersectClipRect")
+        record(r, META_INTERSECTCLIPRECT, {W(3), W(2), W(1), W(0)});
+    else if (o == "ExcludeClipRect")
+        record(r, META_EXCLUDECLIPRECT, {W(3), W(2), W(1), W(0)});
+    else if (o == "SaveDC")
+        record(r, META_SAVEDC, {});
+    else if (o == "RestoreDC")
+        record(r, META_RESTOREDC, {W(0)});
     else if (o == "SelectObject" && data)
         select(r, (HGDIOBJ)(UINT_PTR)a[0], *(const PlatGdiObj *)data);
     // StretchBlt from another context has no source to record; it is left out.
@@ -252,20 +276,17 @@ bool mfr_IsRecording(HDC hdc)
 
 void mfr_Record(HDC hdc, uint16_t func, const std::vector<uint16_t> &params)
 {
-    if (mfr_IsRecording(hdc))
-        record(*(MfRecorder *)plat_dc(hdc)->hookData, func, params);
+    if (mfr_IsRecording(hdc)) record(*(MfRecorder *)plat_dc(hdc)->hookData, func, params);
 }
 
 HDC CreateMetaFile(LPCSTR fileName)
 {
     HDC h = plat_dc_new(DCT_META);
     PlatDC *dc = plat_dc(h);
-    if (!dc)
-        return nullptr;
+    if (!dc) return nullptr;
     auto *r = new MfRecorder;
     mf_Begin(r->w);
-    if (fileName)
-        r->file = fileName;
+    if (fileName) r->file = fileName;
     dc->hook = hook;
     dc->hookData = r;
     return h;
@@ -273,8 +294,7 @@ HDC CreateMetaFile(LPCSTR fileName)
 
 HMETAFILE CloseMetaFile(HDC hdc)
 {
-    if (!mfr_IsRecording(hdc))
-        return nullptr;
+    if (!mfr_IsRecording(hdc)) return nullptr;
     PlatDC *dc = plat_dc(hdc);
     auto *r = (MfRecorder *)dc->hookData;
     dc->hook = nullptr;

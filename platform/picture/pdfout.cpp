@@ -16,8 +16,7 @@ struct PdfDoc {
 
 PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt)
 {
-    if (!path || !*path || widthPt <= 0 || heightPt <= 0)
-        return nullptr;
+    if (!path || !*path || widthPt <= 0 || heightPt <= 0) return nullptr;
     cairo_surface_t *s = cairo_pdf_surface_create(path, widthPt, heightPt);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -34,8 +33,7 @@ PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt)
 
 bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h)
 {
-    if (!d || !px || w <= 0 || h <= 0)
-        return false;
+    if (!d || !px || w <= 0 || h <= 0) return false;
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
     cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
@@ -65,14 +63,12 @@ bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h)
 
 bool pdf_Close(PdfDoc *d, bool keep)
 {
-    if (!d)
-        return false;
+    if (!d) return false;
     cairo_destroy(d->cr);
     cairo_surface_finish(d->surface);
     bool ok = cairo_surface_status(d->surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(d->surface);
-    if (!keep || !ok)
-        std::remove(d->path.c_str());
+    if (!keep || !ok) std::remove(d->path.c_str());
     delete d;
     return ok && keep;
 }

@@ -14,14 +14,14 @@
 
 struct DibInfo {
     uint32_t headerSize = 0;
-    bool core = false;            // 12-byte core header with RGB triples
+    bool core = false;             // 12-byte core header with RGB triples
     int32_t width = 0, height = 0; // height always positive
     bool topDown = false;
     int bpp = 0;
     uint32_t compression = 0;
-    uint32_t imageSize = 0;       // as stored in the header (may be 0)
+    uint32_t imageSize = 0;        // as stored in the header (may be 0)
     std::vector<uint32_t> palette; // 0x00RRGGBB
-    size_t bitsOffset = 0;        // from the start of the packed DIB
+    size_t bitsOffset = 0;         // from the start of the packed DIB
     size_t stride = 0;
 };
 
@@ -100,7 +100,7 @@ enum {
 
 struct MfWriter {
     std::vector<uint16_t> words;
-    std::vector<bool> slots;   // object table slots in use
+    std::vector<bool> slots; // object table slots in use
     uint32_t maxRecord = 0;
 };
 

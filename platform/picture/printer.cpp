@@ -17,8 +17,8 @@
 namespace {
 
 struct PrnJob {
-    bool system = false;   // hand the PDF to lp at the end
-    bool info = false;     // an information context: no pages
+    bool system = false; // hand the PDF to lp at the end
+    bool info = false;   // an information context: no pages
     int dpi = 150;
     double widthPt = 612, heightPt = 792;
     ABORTPROC abort = nullptr;
@@ -38,7 +38,10 @@ PrnJob *job(HDC hdc)
     return it != g_jobs.end() && plat_dc(hdc) ? &it->second : nullptr;
 }
 
-bool same(const char *a, const char *b) { return a && b && strcasecmp(a, b) == 0; }
+bool same(const char *a, const char *b)
+{
+    return a && b && strcasecmp(a, b) == 0;
+}
 
 // The last part of a document's name (programs name a document by its
 // path), in letters, digits, blanks, dots, dashes and underscores: nothing
@@ -49,7 +52,8 @@ std::string safeName(const char *doc)
     std::string s;
     for (const char *p = last ? last + 1 : doc ? doc : ""; *p && s.size() < 64; p++) {
         char c = *p;
-        s += std::isalnum((unsigned char)c) || c == ' ' || c == '-' || c == '_' || c == '.' ? c : '_';
+        s += std::isalnum((unsigned char)c) || c == ' ' || c == '-' || c == '_' || c == '.' ? c
+                                                                                            : '_';
     }
     while (!s.empty() && (s[0] == '.' || s[0] == ' '))
         s.erase(0, 1);
@@ -70,25 +74,20 @@ std::string defaultOutput(const char *doc)
 
 void dropPage(PrnJob &j, PlatDC *dc)
 {
-    if (PlatGdiObj *b = plat_gdi(j.page, GT_BITMAP))
-        b->bmp.selectedIn = nullptr;
+    if (PlatGdiObj *b = plat_gdi(j.page, GT_BITMAP)) b->bmp.selectedIn = nullptr;
     if (dc) {
-        if (dc->s.bitmap == j.page)
-            dc->s.bitmap = nullptr;
+        if (dc->s.bitmap == j.page) dc->s.bitmap = nullptr;
         for (PlatDcState &st : dc->saved)
-            if (st.bitmap == j.page)
-                st.bitmap = nullptr;
+            if (st.bitmap == j.page) st.bitmap = nullptr;
     }
-    if (j.page)
-        DeleteObject((HGDIOBJ)j.page);
+    if (j.page) DeleteObject((HGDIOBJ)j.page);
     j.page = nullptr;
 }
 
 // Ends a job without output: its file goes, its page bitmap too.
 void abortJob(PrnJob &j, PlatDC *dc)
 {
-    if (j.pdf)
-        pdf_Close(j.pdf, false);
+    if (j.pdf) pdf_Close(j.pdf, false);
     j.pdf = nullptr;
     j.inPage = false;
     dropPage(j, dc);
@@ -112,27 +111,23 @@ HDC makePrinter(LPCSTR driver, LPCSTR device, const DEVMODE *mode, bool info)
     sweepJobs();
     bool pdf = same(device, PRF_PDF_PRINTER) || (!device && same(driver, PRF_PDF_DRIVER));
     bool sys = same(device, "System Printer");
-    if (!pdf && !(sys && pex_HaveProgram("lp")))
-        return nullptr;
+    if (!pdf && !(sys && pex_HaveProgram("lp"))) return nullptr;
     HDC h = plat_dc_new(DCT_PRINTER);
     PlatDC *dc = plat_dc(h);
-    if (!dc)
-        return nullptr;
+    if (!dc) return nullptr;
     PrnJob j;
     j.system = sys;
     j.info = info;
     int wmm = 2159, hmm = 2794; // tenths of a millimetre: Letter
     if (mode && mode->dmSize >= sizeof(DEVMODE) - 8) {
-        if (mode->dmPrintQuality >= 72 && mode->dmPrintQuality <= 600)
-            j.dpi = mode->dmPrintQuality;
+        if (mode->dmPrintQuality >= 72 && mode->dmPrintQuality <= 600) j.dpi = mode->dmPrintQuality;
         if (mode->dmPaperSize == DMPAPER_A4) {
             wmm = 2100;
             hmm = 2970;
         } else if (mode->dmPaperSize == DMPAPER_LEGAL) {
             hmm = 3556;
         }
-        if (mode->dmOrientation == DMORIENT_LANDSCAPE)
-            std::swap(wmm, hmm);
+        if (mode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(wmm, hmm);
     }
     j.widthPt = wmm / 254.0 * 72;
     j.heightPt = hmm / 254.0 * 72;
@@ -154,15 +149,13 @@ HDC makePrinter(LPCSTR driver, LPCSTR device, const DEVMODE *mode, bool info)
 
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODE *mode)
 {
-    if (same(driver, "DISPLAY"))
-        return plat_dc_new(DCT_SCREEN);
+    if (same(driver, "DISPLAY")) return plat_dc_new(DCT_SCREEN);
     return makePrinter(driver, device, mode, false);
 }
 
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODE *mode)
 {
-    if (same(driver, "DISPLAY"))
-        return plat_dc_new(DCT_SCREEN);
+    if (same(driver, "DISPLAY")) return plat_dc_new(DCT_SCREEN);
     return makePrinter(driver, device, mode, true);
 }
 
@@ -173,8 +166,7 @@ HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODE *mode)
 int SetAbortProc(HDC hdc, ABORTPROC proc)
 {
     PrnJob *j = job(hdc);
-    if (!j)
-        return SP_ERROR;
+    if (!j) return SP_ERROR;
     j->abort = proc;
     return 1;
 }
@@ -182,22 +174,19 @@ int SetAbortProc(HDC hdc, ABORTPROC proc)
 int StartDoc(HDC hdc, const DOCINFO *info)
 {
     PrnJob *j = job(hdc);
-    if (!j || j->info || j->pdf)
-        return SP_ERROR;
+    if (!j || j->info || j->pdf) return SP_ERROR;
     j->docName = info && info->lpszDocName ? info->lpszDocName : "";
     if (j->system) {
         char tmpl[] = "/tmp/printjobXXXXXX";
         int fd = mkstemp(tmpl);
-        if (fd < 0)
-            return SP_ERROR;
+        if (fd < 0) return SP_ERROR;
         close(fd);
         j->path = tmpl;
     } else
         j->path = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput
                                                                 : defaultOutput(j->docName.c_str());
     j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt);
-    if (!j->pdf)
-        return SP_ERROR;
+    if (!j->pdf) return SP_ERROR;
     j->pages = 0;
     static int nextJob = 1;
     return nextJob++;
@@ -207,13 +196,11 @@ int StartPage(HDC hdc)
 {
     PrnJob *j = job(hdc);
     PlatDC *dc = plat_dc(hdc);
-    if (!j || !j->pdf || !dc)
-        return SP_ERROR;
+    if (!j || !j->pdf || !dc) return SP_ERROR;
     if (!plat_gdi(j->page, GT_BITMAP)) {
         j->page = CreateBitmap(dc->devW, dc->devH, 1, 32, nullptr);
         PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
-        if (!b)
-            return SP_OUTOFMEMORY;
+        if (!b) return SP_OUTOFMEMORY;
         b->bmp.selectedIn = hdc;
     }
     dc->s.bitmap = j->page;
@@ -227,8 +214,7 @@ int EndPage(HDC hdc)
 {
     PrnJob *j = job(hdc);
     PlatDC *dc = plat_dc(hdc);
-    if (!j || !j->pdf || !j->inPage)
-        return SP_ERROR;
+    if (!j || !j->pdf || !j->inPage) return SP_ERROR;
     j->inPage = false;
     // A page that cannot be ended ends the job: nothing is left half written.
     int failure = 0;
@@ -239,8 +225,7 @@ int EndPage(HDC hdc)
         failure = SP_APPABORT;
     } else {
         PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
-        if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h))
-            failure = SP_OUTOFDISK;
+        if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h)) failure = SP_OUTOFDISK;
     }
     if (failure) {
         abortJob(*j, dc);
@@ -253,23 +238,19 @@ int EndPage(HDC hdc)
 int EndDoc(HDC hdc)
 {
     PrnJob *j = job(hdc);
-    if (!j || !j->pdf)
-        return SP_ERROR;
-    if (j->inPage)
-        EndPage(hdc);
+    if (!j || !j->pdf) return SP_ERROR;
+    if (j->inPage) EndPage(hdc);
     bool ok = pdf_Close(j->pdf, true);
     j->pdf = nullptr;
     dropPage(*j, plat_dc(hdc));
-    if (!ok)
-        return SP_ERROR;
+    if (!ok) return SP_ERROR;
     if (j->system) { // lp takes the file; no shell sees the names
         std::string title = "-t" + (j->docName.empty() ? std::string("document") : j->docName);
         uintptr_t id = pex_Start({"lp", title, j->path}, SW_HIDE);
         int code = 1;
         bool sent = id >= 32 && pex_Wait(id, &code) && code == 0;
         unlink(j->path.c_str());
-        if (!sent)
-            return SP_ERROR;
+        if (!sent) return SP_ERROR;
     }
     return 1;
 }
@@ -277,13 +258,15 @@ int EndDoc(HDC hdc)
 int AbortDoc(HDC hdc)
 {
     PrnJob *j = job(hdc);
-    if (!j)
-        return SP_ERROR;
+    if (!j) return SP_ERROR;
     abortJob(*j, plat_dc(hdc));
     return 1;
 }
 
-void plat_fail_next_end_page(int code) { g_failNextEndPage = code; }
+void plat_fail_next_end_page(int code)
+{
+    g_failNextEndPage = code;
+}
 
 int plat_printer_pages(HDC hdc)
 {
@@ -302,30 +285,29 @@ std::unordered_map<HDC, HPALETTE> g_selectedPalette;
 
 HPALETTE CreatePalette(const LOGPALETTE *lp)
 {
-    if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > 1024)
-        return nullptr;
+    if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > 1024) return nullptr;
     HPALETTE h = plat_adopt<HPALETTE>(PK_GDI, new PlatGdiObj{GT_PALETTE});
-    if (h)
-        g_palettes[h].assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    if (h) g_palettes[h].assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
     return h;
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL)
 {
-    if (!plat_dc(hdc) || !plat_gdi(pal, GT_PALETTE))
-        return nullptr;
+    if (!plat_dc(hdc) || !plat_gdi(pal, GT_PALETTE)) return nullptr;
     HPALETTE old = g_selectedPalette.count(hdc) ? g_selectedPalette[hdc]
                                                 : (HPALETTE)GetStockObject(DEFAULT_PALETTE);
     g_selectedPalette[hdc] = pal;
     return old;
 }
 
-UINT RealizePalette(HDC hdc) { return 0; }
+UINT RealizePalette(HDC hdc)
+{
+    return 0;
+}
 
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY *out)
 {
-    if (!plat_gdi(pal, GT_PALETTE))
-        return 0;
+    if (!plat_gdi(pal, GT_PALETTE)) return 0;
     std::vector<PALETTEENTRY> entries;
     auto it = g_palettes.find(pal);
     if (it != g_palettes.end())
@@ -333,8 +315,7 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY *out)
     else // the default palette: the sixteen standard colours
         for (uint32_t c : dib_DefaultPalette(4))
             entries.push_back(PALETTEENTRY{BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0});
-    if (!out)
-        return (UINT)entries.size();
+    if (!out) return (UINT)entries.size();
     UINT n = 0;
     for (; n < count && start + n < entries.size(); n++)
         out[n] = entries[start + n];
@@ -349,8 +330,7 @@ UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY *out)
 void pic_Start()
 {
     for (auto &jj : g_jobs)
-        if (jj.second.pdf)
-            pdf_Close(jj.second.pdf, false);
+        if (jj.second.pdf) pdf_Close(jj.second.pdf, false);
     g_jobs.clear();
     g_palettes.clear();
     g_selectedPalette.clear();

@@ -70,7 +70,7 @@ constexpr int CKT_MAX_TYPES = 32;
 struct CKTnodeInit {
     double ic;
     double nodeset;
-    double *ptr;       // diagonal element, made by CKTic for nodesets and ics
+    double *ptr; // diagonal element, made by CKTic for nodesets and ics
     unsigned icGiven : 1;
     unsigned nsGiven : 1;
 };
@@ -78,9 +78,9 @@ struct CKTnodeInit {
 // One node or branch equation. The list runs from ground (number 0) in
 // equation order.
 struct CKTnode {
-    IFuid name;        // NULL for an unnamed ground
-    int type;          // NODE_VOLTAGE or NODE_CURRENT
-    int number;        // equation number
+    IFuid name; // NULL for an unnamed ground
+    int type;   // NODE_VOLTAGE or NODE_CURRENT
+    int number; // equation number
     CKTnode *next;
     CKTnodeInit *init; // null while neither is given
 };
@@ -139,7 +139,7 @@ struct JOB {
 // A task: the options (the task is itself the job of type 0) and the jobs.
 struct TSKtask {
     JOB taskOptions;
-    JOB *jobs;             // newest first
+    JOB *jobs; // newest first
     IFuid TSKname;
     double TSKtemp;
     double TSKnomTemp;
@@ -176,14 +176,14 @@ struct TSKtask {
 // The circuit being simulated. Device routines read and write it directly.
 // Equation numbers, counts and sizes are int, so that large circuits fit.
 struct CKTcircuit {
-    GENmodel *CKThead[CKT_MAX_TYPES];  // first model of each device type
+    GENmodel *CKThead[CKT_MAX_TYPES]; // first model of each device type
     STATistics *CKTstat;
     double *CKTstates[CKT_MAX_STATES]; // [0] point being solved, [1] last accepted, ...
     double CKTtime;
     double CKTdelta;
     double CKTdeltaOld[7];
-    double CKTtemp;                    // kelvin
-    double CKTnomTemp;                 // kelvin
+    double CKTtemp;    // kelvin
+    double CKTnomTemp; // kelvin
     double CKTvt;
     double CKTag[7];
     int CKTorder;
@@ -191,16 +191,16 @@ struct CKTcircuit {
     int CKTintegrateMethod;
     SMPmatrix *CKTmatrix;
     int CKTniState;
-    double *CKTrhs;                    // rhs being assembled; after a solve the new solution
-    double *CKTrhsOld;                 // previous solution, read by the devices
+    double *CKTrhs;    // rhs being assembled; after a solve the new solution
+    double *CKTrhsOld; // previous solution, read by the devices
     double *CKTrhsSpare;
     double *CKTirhs;
     double *CKTirhsOld;
     double *CKTirhsSpare;
-    double *CKTrhsOp;                  // kept NULL
-    double *CKTsenRhs;                 // kept NULL
-    double *CKTseniRhs;                // kept NULL
-    int CKTmaxEqNum;                   // next free equation number
+    double *CKTrhsOp;   // kept NULL
+    double *CKTsenRhs;  // kept NULL
+    double *CKTseniRhs; // kept NULL
+    int CKTmaxEqNum;    // next free equation number
     int CKTcurrentAnalysis;
     CKTnode *CKTnodes;
     CKTnode *CKTlastNode;
@@ -243,9 +243,9 @@ struct CKTcircuit {
     unsigned CKTnoOpIter : 1;
     unsigned CKTisSetup : 1;
     JOB *CKTcurJob;
-    void *CKTsenInfo;                  // kept NULL
+    void *CKTsenInfo; // kept NULL
     double *CKTtimePoints;
-    double *CKTdeltaList;              // kept NULL
+    double *CKTdeltaList; // kept NULL
     int CKTtimeListSize;
     int CKTtimeIndex;
     int CKTsizeIncr;
@@ -268,7 +268,7 @@ struct CKTcircuit {
     struct CKTconvNode {
         int number;
         int current;
-    } *CKTconvNodes;
+    } * CKTconvNodes;
     int CKTconvCount;
     // Index of the instances by model and name, so that creating and finding
     // instances stays fast in circuits of many elements (ckt/cktdev).
@@ -417,8 +417,8 @@ int NIcomCof(CKTcircuit *ckt);
 int NIintegrate(CKTcircuit *ckt, double *geq, double *ceq, double cap, int qcap);
 // NIintegrate of count charges at once (state slots qcaps, capacitances
 // caps), into geq[i] and ceq[i]: the same results as one call each.
-int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count,
-                    double *geq, double *ceq);
+int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
+                    double *ceq);
 void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep);
 // CKTterr of many charges at once (state slots qcaps[0..count-1]), with the
 // same result as one call each, in less time.

@@ -6,15 +6,15 @@
 
 /* ---------------------------------------------------------------- streams */
 
-extern FILE *cp_in;       // command input; bound to standard input, never read in a batch run
-extern FILE *cp_out;      // the listing stream
-extern FILE *cp_err;      // the message stream
+extern FILE *cp_in;  // command input; bound to standard input, never read in a batch run
+extern FILE *cp_out; // the listing stream
+extern FILE *cp_err; // the message stream
 extern FILE *cp_curin;
 extern FILE *cp_curout;
 extern FILE *cp_curerr;
-extern FILE *cp_inp_cur;  // the lexer's input stream when no text is given
-extern bool cp_interactive;  // always clear: the lexer never prompts
-extern char cp_hash;         // comment character "#"
+extern FILE *cp_inp_cur;    // the lexer's input stream when no text is given
+extern bool cp_interactive; // always clear: the lexer never prompts
+extern char cp_hash;        // comment character "#"
 
 // The stream messages go to: cp_err when bound, else standard error.
 FILE *cp_errstream();
@@ -31,18 +31,18 @@ void cp_free(void *block);
 /* ---------------------------------------------------------------- words */
 
 struct wordlist {
-    char *wl_word;        // owned by the node; null for the empty line
+    char *wl_word; // owned by the node; null for the empty line
     wordlist *wl_next;
     wordlist *wl_prev;
 };
 
 // Eighth bit of a character that was quoted in the input.
 constexpr int CP_QUOTE_BIT = 0x80;
-constexpr int CP_QUOTE_NEXT = 22;  // control character that quotes the next one
-constexpr int CP_WORD_MAX = 511;   // longest word and raw line the lexer keeps
+constexpr int CP_QUOTE_NEXT = 22; // control character that quotes the next one
+constexpr int CP_WORD_MAX = 511;  // longest word and raw line the lexer keeps
 
 wordlist *cp_lexer(const char *text);
-wordlist *wl_new(const char *word);  // one node holding a copy of the word
+wordlist *wl_new(const char *word); // one node holding a copy of the word
 void wl_free(wordlist *list);
 wordlist *wl_append(wordlist *list, wordlist *list2);
 wordlist *wl_reverse(wordlist *list);
@@ -79,7 +79,7 @@ struct variable {
 #define va_string va_V.vV_string
 #define va_vlist va_V.vV_list
 
-extern variable *variables;  // the global variable list; always empty
+extern variable *variables; // the global variable list; always empty
 
 variable *cp_setparse(const wordlist *words);
 wordlist *cp_varwl(const variable *var);

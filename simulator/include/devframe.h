@@ -47,27 +47,26 @@ struct ZIROVdev {
     int (*DEVaccept)(CKTcircuit *ckt, GENmodel *models);
     // free every model and instance of the type; sets *head to NULL
     void (*DEVdestroy)(GENmodel **head);
-    int (*DEVmodDelete)();                 // empty for every type
-    int (*DEVdelete)();                    // empty for every type
+    int (*DEVmodDelete)(); // empty for every type
+    int (*DEVdelete)();    // empty for every type
     int (*DEVsetic)(GENmodel *models, CKTcircuit *ckt);
-    int (*DEVask)(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value,
-                  IFvalue *selector);
+    int (*DEVask)(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
     int (*DEVmodAsk)(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
     int (*DEVpzLoad)(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
     int (*DEVconvTest)(GENmodel *models, CKTcircuit *ckt);
-    int (*DEVsenSetup)();                  // empty for every type
-    int (*DEVsenLoad)();                   // empty for every type
-    int (*DEVsenUpdate)();                 // empty for every type
-    int (*DEVsenAcLoad)();                 // empty for every type
-    int (*DEVsenPrint)();                  // empty for every type
-    int (*DEVsenTrunc)();                  // empty for every type
-    int (*DEVdisto)();                     // empty for every type
+    int (*DEVsenSetup)();  // empty for every type
+    int (*DEVsenLoad)();   // empty for every type
+    int (*DEVsenUpdate)(); // empty for every type
+    int (*DEVsenAcLoad)(); // empty for every type
+    int (*DEVsenPrint)();  // empty for every type
+    int (*DEVsenTrunc)();  // empty for every type
+    int (*DEVdisto)();     // empty for every type
     // (mode, operation, models, circuit, noise data, output density sum)
-    int (*DEVnoise)(int mode, int operation, GENmodel *models, CKTcircuit *ckt,
-                    Ndata *data, double *outNoise);
+    int (*DEVnoise)(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
+                    double *outNoise);
 
-    int *DEVinstSize;                      // bytes of the instance record
-    int *DEVmodSize;                       // bytes of the model record
+    int *DEVinstSize; // bytes of the instance record
+    int *DEVmodSize;  // bytes of the model record
 };
 
 // The device table, indexed by device type number (GENmodType). Its order is
@@ -86,10 +85,10 @@ extern int DEVmaxnum;
 // ---------------------------------------------------------------------------
 
 struct ZIROVanalysis {
-    IFanalysis public_;                    // the public part
-    int size;                              // bytes of the job record (begins with JOB)
-    int domain;                            // DOMAIN_*
-    int do_ic;                             // apply initial conditions before the run
+    IFanalysis public_; // the public part
+    int size;           // bytes of the job record (begins with JOB)
+    int domain;         // DOMAIN_*
+    int do_ic;          // apply initial conditions before the run
     int (*setParm)(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
     int (*askQuest)(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
     int (*an_init)(CKTcircuit *ckt, JOB *job);
@@ -110,29 +109,22 @@ extern int ANALmaxnum;
 // write one shared place in turn.
 // ---------------------------------------------------------------------------
 
-inline void DEVdropGroundElts(int pos, int neg, double **posPos, double **negNeg,
-                              double **posNeg, double **negPos)
+inline void DEVdropGroundElts(int pos, int neg, double **posPos, double **negNeg, double **posNeg,
+                              double **negPos)
 {
-    if (pos == 0)
-        *posPos = nullptr;
-    if (neg == 0)
-        *negNeg = nullptr;
-    if (pos == 0 || neg == 0)
-        *posNeg = *negPos = nullptr;
+    if (pos == 0) *posPos = nullptr;
+    if (neg == 0) *negNeg = nullptr;
+    if (pos == 0 || neg == 0) *posNeg = *negPos = nullptr;
 }
 
 // Adds the conductance g between the two terminals.
 inline void DEVstampConductance(double *posPos, double *negNeg, double *posNeg, double *negPos,
                                 double g)
 {
-    if (posPos)
-        *posPos += g;
-    if (negNeg)
-        *negNeg += g;
-    if (posNeg)
-        *posNeg -= g;
-    if (negPos)
-        *negPos -= g;
+    if (posPos) *posPos += g;
+    if (negNeg) *negNeg += g;
+    if (posNeg) *posNeg -= g;
+    if (negPos) *negPos -= g;
 }
 
 // ---------------------------------------------------------------------------
@@ -145,28 +137,27 @@ inline void DEVstampConductance(double *posPos, double *negNeg, double *posNeg, 
 // (terminal n is the n-th int after the state word, where CKTbindNode writes).
 // ---------------------------------------------------------------------------
 
-#define GENmodelHead(P, Model, Inst) \
-    int P##modType;                  \
-    Model *P##nextModel;             \
-    Inst *P##instances;              \
+#define GENmodelHead(P, Model, Inst)                                                               \
+    int P##modType;                                                                                \
+    Model *P##nextModel;                                                                           \
+    Inst *P##instances;                                                                            \
     IFuid P##modName
 
-#define GENinstanceHead(P, Model, Inst) \
-    Model *P##modPtr;                   \
-    Inst *P##nextInstance;              \
-    IFuid P##name;                      \
+#define GENinstanceHead(P, Model, Inst)                                                            \
+    Model *P##modPtr;                                                                              \
+    Inst *P##nextInstance;                                                                         \
+    IFuid P##name;                                                                                 \
     int P##state
 
-#define GENcheckHeads(P, Model, Inst, firstTerminal)                                   \
-    static_assert(offsetof(Model, P##modType) == offsetof(GENmodel, GENmodType));      \
-    static_assert(offsetof(Model, P##nextModel) == offsetof(GENmodel, GENnextModel));  \
-    static_assert(offsetof(Model, P##instances) == offsetof(GENmodel, GENinstances));  \
-    static_assert(offsetof(Model, P##modName) == offsetof(GENmodel, GENmodName));      \
-    static_assert(offsetof(Inst, P##modPtr) == offsetof(GENinstance, GENmodPtr));      \
-    static_assert(offsetof(Inst, P##nextInstance) ==                                   \
-                  offsetof(GENinstance, GENnextInstance));                             \
-    static_assert(offsetof(Inst, P##name) == offsetof(GENinstance, GENname));          \
-    static_assert(offsetof(Inst, P##state) == offsetof(GENinstance, GENstate));        \
+#define GENcheckHeads(P, Model, Inst, firstTerminal)                                               \
+    static_assert(offsetof(Model, P##modType) == offsetof(GENmodel, GENmodType));                  \
+    static_assert(offsetof(Model, P##nextModel) == offsetof(GENmodel, GENnextModel));              \
+    static_assert(offsetof(Model, P##instances) == offsetof(GENmodel, GENinstances));              \
+    static_assert(offsetof(Model, P##modName) == offsetof(GENmodel, GENmodName));                  \
+    static_assert(offsetof(Inst, P##modPtr) == offsetof(GENinstance, GENmodPtr));                  \
+    static_assert(offsetof(Inst, P##nextInstance) == offsetof(GENinstance, GENnextInstance));      \
+    static_assert(offsetof(Inst, P##name) == offsetof(GENinstance, GENname));                      \
+    static_assert(offsetof(Inst, P##state) == offsetof(GENinstance, GENstate));                    \
     static_assert(offsetof(Inst, firstTerminal) == offsetof(GENinstance, GENnode1))
 
 // ---------------------------------------------------------------------------
@@ -257,13 +248,13 @@ struct DEVmodelType {
 constexpr int DEV_MAX_MODEL_TYPES = 4;
 
 struct DEVdescriptor {
-    int slot;                  // index in DEVices: the type number of its models
-    ZIROVdev *dev;             // the engine's routines; NULL: the slot is empty
-    DEVcard card;              // the element card
+    int slot;      // index in DEVices: the type number of its models
+    ZIROVdev *dev; // the engine's routines; NULL: the slot is empty
+    DEVcard card;  // the element card
     // the ".model" type names, ending at the first empty name
     DEVmodelType modelTypes[DEV_MAX_MODEL_TYPES];
-    int traits;                // DEV_TRANSMISSION_LINE, DEV_TIME_POINTS
-    DEVsrcHooks *srcHooks;     // an independent source's hooks, else NULL
+    int traits;            // DEV_TRANSMISSION_LINE, DEV_TIME_POINTS
+    DEVsrcHooks *srcHooks; // an independent source's hooks, else NULL
     // Whether a model's values are ones its formulas can take (the
     // defaults of the values not given filled in): 0, or ERR_PARAMETER_VALUE
     // with the reason in errMsg. NULL: every value is taken. The netlist

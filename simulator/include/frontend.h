@@ -21,7 +21,7 @@ int SPIinit(IFfrontEnd *frontEnd, IFsimulator **simulator);
 // through SPservices (simutil.h).
 
 // Physical constants, set by SPIinit and only read afterwards.
-extern double CONSTroot2;   // sqrt(2)
-extern double CONSTvt0;     // thermal voltage at the nominal temperature
-extern double CONSTKoverQ;  // Boltzmann's constant over the electron charge
-extern double CONSTe;       // exp(1)
+extern double CONSTroot2;  // sqrt(2)
+extern double CONSTvt0;    // thermal voltage at the nominal temperature
+extern double CONSTKoverQ; // Boltzmann's constant over the electron charge
+extern double CONSTe;      // exp(1)

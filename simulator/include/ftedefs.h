@@ -10,7 +10,6 @@
 #include "inpdefs.h"
 #include "simif.h"
 
-
 /* ---------------------------------------------------------------- decks (deck.cpp) */
 
 card *inp_getopts(card *deck);
@@ -23,29 +22,29 @@ constexpr int LS_DECK = 3;
 
 // The circuit of a run.
 struct circ {
-    char *ci_name;            // the title card's text as read
-    CKTcircuit *ci_ckt;       // the engine circuit, null when building failed
-    INPtables *ci_symtab;     // name and node tables
+    char *ci_name;        // the title card's text as read
+    CKTcircuit *ci_ckt;   // the engine circuit, null when building failed
+    INPtables *ci_symtab; // name and node tables
     // The listing of the deck, made when the circuit is built: kept in an
     // unnamed temporary file, or in memory when no such file can be made.
     FILE *ci_listFile;
     char *ci_listing;
-    card *ci_options;         // option cards, in reverse order of appearance
-    variable *ci_vars;        // option values in the order they were applied
-    bool ci_inprogress;       // a run was started and not finished
-    bool ci_runonce;          // the circuit has been run
-    wordlist *ci_commands;    // output request cards, one word each
+    card *ci_options;      // option cards, in reverse order of appearance
+    variable *ci_vars;     // option values in the order they were applied
+    bool ci_inprogress;    // a run was started and not finished
+    bool ci_runonce;       // the circuit has been run
+    wordlist *ci_commands; // output request cards, one word each
     circ *ci_next;
     void *ci_nodes;
     void *ci_devices;
-    char *ci_filename;        // copy of the netlist's file name
+    char *ci_filename; // copy of the netlist's file name
     TSKtask *ci_defTask;
     TSKtask *ci_specTask;
     TSKtask *ci_curTask;
     JOB *ci_defOpt;
     JOB *ci_specOpt;
     JOB *ci_curOpt;
-    bool ci_expandfailed;     // subcircuit expansion failed: nothing may run
+    bool ci_expandfailed; // subcircuit expansion failed: nothing may run
 };
 
 extern circ *ft_curckt;
@@ -59,15 +58,14 @@ extern bool ft_nopage;
 extern bool ft_nomod;
 extern bool ft_intrpt;
 
-
 /* ---------------------------------------------------------------- output */
 
 enum GRIDTYPE { GRID_NONE = 0, GRID_LIN = 1, GRID_LOGLOG = 2, GRID_XLOG = 3 };
 
 // What a device-parameter column reads, apart from its column.
 struct dataSpec {
-    IFuid specName;       // the device
-    char *specParamName;  // ... its parameter
+    IFuid specName;      // the device
+    char *specParamName; // ... its parameter
     GENinstance *specFast;
     int specIndex;
     int specType;
@@ -78,12 +76,12 @@ struct dataSpec {
 // and what only device-parameter columns need is a record of its own.
 static_assert(PARM_REAL <= 0xFF && PARM_COMPLEX <= 0xFF && GRID_XLOG <= 0xFF);
 struct dataDesc {
-    char *name;           // an identifier of the engine's, or a copy when ownsName is set
-    dataSpec *spec;       // a device-parameter column's; null for the others
-    int outIndex;         // position in the engine's value vector; -1 for the reference
-    unsigned char type;   // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
-    unsigned char gtype;  // grid type: 1 linear, 3 logarithmic
-    bool regular;         // value from the engine's vector (else a device parameter)
+    char *name;          // an identifier of the engine's, or a copy when ownsName is set
+    dataSpec *spec;      // a device-parameter column's; null for the others
+    int outIndex;        // position in the engine's value vector; -1 for the reference
+    unsigned char type;  // PARM_REAL or PARM_COMPLEX; 0 until a special column has a value
+    unsigned char gtype; // grid type: 1 linear, 3 logarithmic
+    bool regular;        // value from the engine's vector (else a device parameter)
     bool ownsName;
 };
 

@@ -9,14 +9,14 @@
 
 // One card of a deck: a logical netlist line.
 struct card {
-    int li_linenum;     // line number used in messages
-    char *li_line;      // the card's text, owned
-    char *li_error;     // attached error texts joined by newlines, or null
-    card *li_next;      // next card of the deck
-    card *li_actual;    // physical lines of a joined card, or null
+    int li_linenum;  // line number used in messages
+    char *li_line;   // the card's text, owned
+    char *li_error;  // attached error texts joined by newlines, or null
+    card *li_next;   // next card of the deck
+    card *li_actual; // physical lines of a joined card, or null
 };
 
-card *card_new(int linenum, char *text);  // takes ownership of text
+card *card_new(int linenum, char *text); // takes ownership of text
 void free_deck(card *deck);
 card *inp_deckcopy(const card *deck);
 
@@ -26,12 +26,12 @@ card *inp_deckcopy(const card *deck);
 // of its subcircuits, may take; beyond any of these the reading or the
 // expansion stops with one message and yields no deck.
 struct INPlimits {
-    long maxLine = 16L << 20;     // characters in one line
-    long maxBytes = 256L << 20;   // bytes of the netlist and all its include files
-    long maxLines = 5000000;      // non-empty lines of them all
-    int maxFiles = 10000;         // include files opened
-    int maxDepth = 32;            // nesting of include files
-    long maxCards = 5000000;      // cards that subcircuit calls may make
+    long maxLine = 16L << 20;   // characters in one line
+    long maxBytes = 256L << 20; // bytes of the netlist and all its include files
+    long maxLines = 5000000;    // non-empty lines of them all
+    int maxFiles = 10000;       // include files opened
+    int maxDepth = 32;          // nesting of include files
+    long maxCards = 5000000;    // cards that subcircuit calls may make
 };
 extern INPlimits inp_limits;
 
@@ -51,8 +51,7 @@ void inp_casefix(char *text);
 
 card *inp_subcktexpand(card *deck);
 int inp_numnodes(char c);
-constexpr int SUBCKT_MAX_PASSES = 22;         // deepest nesting of subcircuit calls
-
+constexpr int SUBCKT_MAX_PASSES = 22; // deepest nesting of subcircuit calls
 
 /* ---------------------------------------------------------------- parser */
 
@@ -91,8 +90,8 @@ struct INPmodel {
     int INPmodType;
     INPmodel *INPnextModel;
     bool INPmodUsed;
-    bool INPmodRefused;     // its values were refused: elements get the default
-    bool INPmodRedefined;   // a later card defined the name again (warned once)
+    bool INPmodRefused;   // its values were refused: elements get the default
+    bool INPmodRedefined; // a later card defined the name again (warned once)
     card *INPmodLine;
     GENmodel *INPmodfast;
 };

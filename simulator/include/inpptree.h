@@ -7,16 +7,16 @@
 
 // Node kinds.
 enum : int {
-    PTN_NAME = 0,   // an unresolved name (funcname); never left in a finished tree
+    PTN_NAME = 0, // an unresolved name (funcname); never left in a finished tree
     PTN_ADD = 1,
     PTN_SUB = 2,
     PTN_MUL = 3,
     PTN_DIV = 4,
     PTN_POW = 5,
-    PTN_FUNC = 6,   // function of left
+    PTN_FUNC = 6, // function of left
     PTN_CONST = 7,
-    PTN_VAR = 8,    // variable valueIndex
-    PTN_LIST = 10,  // left, right of a comma; only inside v(a,b)
+    PTN_VAR = 8,   // variable valueIndex
+    PTN_LIST = 10, // left, right of a comma; only inside v(a,b)
 };
 
 // Function numbers of the function table.
@@ -51,16 +51,16 @@ typedef double (*PTunaryFn)(double a);
 // trees and are never freed one by one: the allocator releases them with the
 // run's other blocks.
 struct INPparseNode {
-    int type;                 // PTN_*
-    INPparseNode *left;       // left operand, or the argument of a function
-    INPparseNode *right;      // right operand
-    double constant;          // PTN_CONST
-    int valueIndex;           // PTN_VAR: index in the tree's variable list
-    const char *funcname;     // operator or function name; PTN_NAME: the name
-    int funcnum;              // PTN_FUNC: PTF_*
+    int type;             // PTN_*
+    INPparseNode *left;   // left operand, or the argument of a function
+    INPparseNode *right;  // right operand
+    double constant;      // PTN_CONST
+    int valueIndex;       // PTN_VAR: index in the tree's variable list
+    const char *funcname; // operator or function name; PTN_NAME: the name
+    int funcnum;          // PTN_FUNC: PTF_*
     union {
-        PTbinaryFn op;        // PTN_ADD .. PTN_POW
-        PTunaryFn fn;         // PTN_FUNC
+        PTbinaryFn op; // PTN_ADD .. PTN_POW
+        PTunaryFn fn;  // PTN_FUNC
     } function;
 };
 
@@ -68,8 +68,8 @@ struct INPparseNode {
 // `p.IFeval` finds the rest (p is the first member).
 struct INPparseTree {
     IFparseTree p;
-    INPparseNode *tree;       // the expression
-    INPparseNode **derivs;    // derivative by each variable, in variable order
+    INPparseNode *tree;    // the expression
+    INPparseNode **derivs; // derivative by each variable, in variable order
 };
 
 // Rows of the operator table (searched by number) and of the function

@@ -13,13 +13,13 @@ struct NOISEAN {
     IFuid input;        // "input": the input source's name
     double NstartFreq;
     double NstopFreq;
-    double NfreqDelta;  // ratio (decade, octave) or increment (linear)
-    double NsavFstp;    // step count of a paused run; 0 when not paused
-    double NsavOnoise;  // integrated output noise at the pause
-    double NsavInoise;  // integrated input noise at the pause
-    int NstpType;       // STEP_DECADE, STEP_OCTAVE, STEP_LINEAR
+    double NfreqDelta; // ratio (decade, octave) or increment (linear)
+    double NsavFstp;   // step count of a paused run; 0 when not paused
+    double NsavOnoise; // integrated output noise at the pause
+    double NsavInoise; // integrated input noise at the pause
+    int NstpType;      // STEP_DECADE, STEP_OCTAVE, STEP_LINEAR
     int NnumSteps;
-    int NStpsSm;        // points per summary; 0: no per-device output
+    int NStpsSm; // points per summary; 0: no per-device output
 };
 
 // Parameter ids of Nparms.
@@ -40,16 +40,16 @@ enum : int {
 struct Ndata {
     double freq;
     double lstFreq;
-    double delFreq;    // freq - lstFreq; 0 at the first point
-    double outNoiz;    // output noise integrated so far
-    double inNoise;    // input-referred noise integrated so far
-    double GainSqInv;  // 1 / |gain|^2 from input to output
+    double delFreq;   // freq - lstFreq; 0 at the first point
+    double outNoiz;   // output noise integrated so far
+    double inNoise;   // input-referred noise integrated so far
+    double GainSqInv; // 1 / |gain|^2 from input to output
     double lnGainInv;
     double lnFreq;
     double lnLastFreq;
     double delLnFreq;
-    int outNumber;     // values placed in outpVector for this point
-    int numPlots;      // output names registered
+    int outNumber; // values placed in outpVector for this point
+    int numPlots;  // output names registered
     unsigned prtSummary;
     double *outpVector;
     IFplot NplotPtr;

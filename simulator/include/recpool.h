@@ -12,13 +12,12 @@
 struct RecordPool {
     void *(*getBlock)(std::size_t);
     void (*putBlock)(void *);
-    char *blocks;           // every block, each beginning with the next one's address
-    char *free;             // free room of the current block ...
-    std::size_t freeBytes;  // ... and its size
+    char *blocks;          // every block, each beginning with the next one's address
+    char *free;            // free room of the current block ...
+    std::size_t freeBytes; // ... and its size
 };
-constexpr std::size_t RECORD_BLOCK = 64 * 1024;  // larger than a quarter: a block of its own
+constexpr std::size_t RECORD_BLOCK = 64 * 1024; // larger than a quarter: a block of its own
 
 void *poolGet(RecordPool *pool, std::size_t bytes);
 // Releases every block; the pool can be used again.
 void poolRelease(RecordPool *pool);
-

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "smpdefs.h"  // SMPmatrix, SPcomplex
+#include "smpdefs.h" // SMPmatrix, SPcomplex
 
 // Handles. The front end treats every engine handle as opaque; inside the
 // engine they are the records of ckt.h. Declared here so that every table
@@ -93,8 +93,7 @@ struct IFparseTree {
     int *varTypes;
     IFvalue *vars;
     // (tree, gmin, out value, variable values, out derivatives) -> code
-    int (*IFeval)(IFparseTree *tree, double gmin, double *result, double *vals,
-                  double *derivs);
+    int (*IFeval)(IFparseTree *tree, double gmin, double *result, double *vals, double *derivs);
 };
 
 // ---------------------------------------------------------------------------
@@ -178,14 +177,14 @@ extern const char *errRtn;
 struct IFdevice {
     const char *name;
     const char *description;
-    int *terms;            // terminal count; NULL for a type without terminals
-    int *numNames;         // number of terminal names
+    int *terms;    // terminal count; NULL for a type without terminals
+    int *numNames; // number of terminal names
     const char **termNames;
     int *numInstanceParms;
     IFparm *instanceParms;
-    int *numModelParms;    // NULL: the type has no model parameters
+    int *numModelParms; // NULL: the type has no model parameters
     IFparm *modelParms;
-    int flags;             // carried, read by nobody
+    int flags; // carried, read by nobody
 };
 
 // The most points one analysis may write: what the raw data file's point
@@ -218,8 +217,7 @@ struct IFsimulator {
     int (*findNode)(CKTcircuit *ckt, CKTnode **node, IFuid name);
     int (*instToNode)(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode **node,
                       IFuid *nodeName);
-    int (*setNodeParm)(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value,
-                       IFvalue *selector);
+    int (*setNodeParm)(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector);
     int (*askNodeQuest)(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value,
                         IFvalue *selector);
     int (*deleteNode)(CKTcircuit *ckt, CKTnode *node);
@@ -228,8 +226,8 @@ struct IFsimulator {
                            IFvalue *selector);
     int (*askInstanceQuest)(CKTcircuit *ckt, GENinstance *inst, int parm, IFvalue *value,
                             IFvalue *selector);
-    int (*findInstance)(CKTcircuit *ckt, int *type, GENinstance **inst, IFuid name,
-                        GENmodel *model, IFuid modelName);
+    int (*findInstance)(CKTcircuit *ckt, int *type, GENinstance **inst, IFuid name, GENmodel *model,
+                        IFuid modelName);
     int (*deleteInstance)(CKTcircuit *ckt, GENinstance *inst);
     int (*newModel)(CKTcircuit *ckt, int type, GENmodel **model, IFuid name);
     int (*setModelParm)(CKTcircuit *ckt, GENmodel *model, int parm, IFvalue *value,
@@ -240,12 +238,10 @@ struct IFsimulator {
     int (*deleteModel)(CKTcircuit *ckt, GENmodel *model);
     int (*newTask)(CKTcircuit *ckt, TSKtask **task, IFuid name);
     int (*newAnalysis)(CKTcircuit *ckt, int type, IFuid name, JOB **job, TSKtask *task);
-    int (*setAnalysisParm)(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value,
-                           IFvalue *selector);
-    int (*askAnalysisQuest)(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value,
-                            IFvalue *selector);
-    int (*findAnalysis)(CKTcircuit *ckt, int *index, JOB **job, const char *name,
-                        TSKtask *task, IFuid taskName);
+    int (*setAnalysisParm)(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value, IFvalue *selector);
+    int (*askAnalysisQuest)(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value, IFvalue *selector);
+    int (*findAnalysis)(CKTcircuit *ckt, int *index, JOB **job, const char *name, TSKtask *task,
+                        IFuid taskName);
     int (*findTask)(CKTcircuit *ckt, TSKtask **task, IFuid name);
     int (*deleteTask)(TSKtask *task);
     int (*doAnalyses)(CKTcircuit *ckt, int reset, TSKtask *task);
@@ -271,8 +267,8 @@ typedef void *IFplot;
 
 struct IFfrontEnd {
     // (circuit, out uid, old uid or NULL, suffix, kind, in/out node) -> code
-    int (*IFnewUid)(CKTcircuit *ckt, IFuid *newUid, IFuid oldUid, const char *suffix,
-                    int kind, IFnode *node);
+    int (*IFnewUid)(CKTcircuit *ckt, IFuid *newUid, IFuid oldUid, const char *suffix, int kind,
+                    IFnode *node);
     int (*IFdelUid)(CKTcircuit *ckt, IFuid uid, int kind);
     int (*IFpauseTest)();
     double (*IFseconds)();
@@ -280,14 +276,12 @@ struct IFfrontEnd {
     void (*IFerror)(int flags, const char *format, IFuid *names);
     // (circuit, job, run name, reference name or NULL, reference type,
     //  column count, column names, data type, out run) -> code
-    int (*OUTpBeginPlot)(CKTcircuit *ckt, JOB *job, IFuid runName, IFuid refName,
-                         int refType, int numNames, IFuid *names, int dataType,
-                         IFplot *plot);
+    int (*OUTpBeginPlot)(CKTcircuit *ckt, JOB *job, IFuid runName, IFuid refName, int refType,
+                         int numNames, IFuid *names, int dataType, IFplot *plot);
     int (*OUTpData)(IFplot plot, IFvalue *refValue, IFvalue *values);
     // The windowed output slots: kept in their places, called by nobody.
-    int (*OUTwBeginPlot)(CKTcircuit *ckt, JOB *job, IFuid runName, IFuid refName,
-                         int refType, int numNames, IFuid *names, int dataType,
-                         IFplot *plot);
+    int (*OUTwBeginPlot)(CKTcircuit *ckt, JOB *job, IFuid runName, IFuid refName, int refType,
+                         int numNames, IFuid *names, int dataType, IFplot *plot);
     int (*OUTwReference)(IFplot plot, IFvalue *value, void **ref);
     int (*OUTwData)(IFplot plot, int index, IFvalue *value, void *ref);
     int (*OUTwEnd)(IFplot plot);

@@ -51,15 +51,13 @@ void clearMemUsed(void *p);
 void freeMemUsed(void *unusedStream);
 
 // Allocate a zeroed array of n records of type T through tmalloc.
-template <typename T>
-inline T *TMALLOC(std::size_t n)
+template <typename T> inline T *TMALLOC(std::size_t n)
 {
     return static_cast<T *>(tmalloc(sizeof(T) * n));
 }
 
 // Free a block and clear the owner's pointer.
-template <typename T>
-inline void FREE(T *&p)
+template <typename T> inline void FREE(T *&p)
 {
     txfree(p);
     p = nullptr;

@@ -9,9 +9,9 @@
 // Status codes of the package (the engine's result codes of the same meaning).
 enum {
     SP_OK = 0,
-    SP_NO_MEMORY = 8,     // an allocation failed
-    SP_BAD_MATRIX = 101,  // invalid request
-    SP_SINGULAR = 102     // zero pivot: the matrix is singular
+    SP_NO_MEMORY = 8,    // an allocation failed
+    SP_BAD_MATRIX = 101, // invalid request
+    SP_SINGULAR = 102    // zero pivot: the matrix is singular
 };
 
 // Partition modes of spPartition.
@@ -29,10 +29,10 @@ constexpr std::uint32_t SP_IDENTITY = 0x772773;
 struct SpCell {
     double real;
     double imag;
-    int row;        // internal row, exact at all times
-    int col;        // internal column, exact once the row lists are built
-    SpCell *right;  // next cell of the same row (larger column)
-    SpCell *down;   // next cell of the same column (larger row)
+    int row;       // internal row, exact at all times
+    int col;       // internal column, exact once the row lists are built
+    SpCell *right; // next cell of the same row (larger column)
+    SpCell *down;  // next cell of the same column (larger row)
 };
 
 // One record of the allocation ledger; records come in blocks of 32, the
@@ -62,19 +62,19 @@ struct SpColumnIndex {
 // double per position in real mode, a (real, imaginary) pair in complex.
 constexpr int SP_CELL_TABLE_FROM = 4;
 struct SpCompiled {
-    int valid;          // 1 while the arrays describe the current structure
-    int sizeCapacity;   // entries allocated in the per-index arrays
-    int cellCapacity;   // entries allocated in the per-position arrays
-    int *colStart;      // per column k: position of its first cell; [n+1] = end
-    int *diagPos;       // per column k: position of its diagonal cell
-    int *rows;          // per position: internal row of the cell
-    SpCell **cells;     // per position: the cell, or null (short columns: walk the lists)
-    double *values;     // per position: copy of the factor value
-    double *loaded;     // per position: the cell's value when those factors were made (real mode)
-    int loadedValid;    // 1 while `loaded` holds the values the factors in `values` came from
-    int *upperStart;    // per row i: start of its entries right of the diagonal
-    int *upperPos;      // those entries by row, in increasing column: positions
-    int *upperCol;      // ... and their internal columns
+    int valid;        // 1 while the arrays describe the current structure
+    int sizeCapacity; // entries allocated in the per-index arrays
+    int cellCapacity; // entries allocated in the per-position arrays
+    int *colStart;    // per column k: position of its first cell; [n+1] = end
+    int *diagPos;     // per column k: position of its diagonal cell
+    int *rows;        // per position: internal row of the cell
+    SpCell **cells;   // per position: the cell, or null (short columns: walk the lists)
+    double *values;   // per position: copy of the factor value
+    double *loaded;   // per position: the cell's value when those factors were made (real mode)
+    int loadedValid;  // 1 while `loaded` holds the values the factors in `values` came from
+    int *upperStart;  // per row i: start of its entries right of the diagonal
+    int *upperPos;    // those entries by row, in increasing column: positions
+    int *upperCol;    // ... and their internal columns
 };
 
 // The active part of each column or each row while an ordering runs: per
@@ -143,8 +143,8 @@ struct SpMatrix {
     SpActiveLines activeCols;
     SpActiveLines activeRows;
     SpCell **rowCell;
-    int orderStep;            // step of the ordering in progress, else 0
-    SpCompiled compiled;      // contiguous layout of the factors
+    int orderStep;       // step of the ordering in progress, else 0
+    SpCompiled compiled; // contiguous layout of the factors
 };
 
 // Width in characters of the printed matrix table.
@@ -170,8 +170,8 @@ int SP_Error(SpMatrix *matrix);
 void spWhereSingular(SpMatrix *matrix, int *row, int *col);
 
 // ---- ordering and factorisation ----
-int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold,
-                     double absThreshold, int diagPivoting);
+int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double absThreshold,
+                     int diagPivoting);
 void spcCreateInternalVectors(SpMatrix *matrix);
 void spcRowExchange(SpMatrix *matrix, int row1, int row2);
 void spcColExchange(SpMatrix *matrix, int col1, int col2);
@@ -185,8 +185,7 @@ void spSolve(SpMatrix *matrix, double *rhs, double *solution, double *irhs, doub
 void spSolveTransposed(SpMatrix *matrix, double *rhs, double *solution, double *irhs,
                        double *isolution);
 void spMNA_Preorder(SpMatrix *matrix);
-void spMultiply(SpMatrix *matrix, double *rhs, double *solution, double *irhs,
-                double *isolution);
+void spMultiply(SpMatrix *matrix, double *rhs, double *solution, double *irhs, double *isolution);
 void spMultTransposed(SpMatrix *matrix, double *rhs, double *solution, double *irhs,
                       double *isolution);
 void spDeterminant(SpMatrix *matrix, int *exponent, double *mantissa, double *imagMantissa);
@@ -194,8 +193,8 @@ void spErrorMessage(SpMatrix *matrix, FILE *stream, const char *originator);
 
 // ---- printing and file output ----
 void spPrint(SpMatrix *matrix, int printReordered, int data, int header);
-int spFileMatrix(SpMatrix *matrix, const char *file, const char *label, int reordered,
-                 int data, int header);
+int spFileMatrix(SpMatrix *matrix, const char *file, const char *label, int reordered, int data,
+                 int header);
 int spFileVector(SpMatrix *matrix, const char *file, double *rhs, double *irhs);
 int spFileStats(SpMatrix *matrix, const char *file, const char *label);
 

@@ -46,4 +46,3 @@ bool Checked(HWND dialog, int id)
 {
     return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
 }
-

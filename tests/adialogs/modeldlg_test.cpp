@@ -175,8 +175,7 @@ TEST_F(Models, TheModelTextWrittenFromTheRows)
     std::vector<std::string> rows = rowsOf('D', {});
     std::string is = rows[0];
     EnterRowValue(rows[0], "1e-15", is);
-    EXPECT_EQ(ModelText("Test", ".MODEL DNEW D(", rows, {}),
-              "*Test\n.MODEL DNEW D(IS=1.000f)\n");
+    EXPECT_EQ(ModelText("Test", ".MODEL DNEW D(", rows, {}), "*Test\n.MODEL DNEW D(IS=1.000f)\n");
     EXPECT_EQ(ModelText("", ".MODEL DNEW D(", rowsOf('D', {}), {}), "\n.MODEL DNEW D)\n")
         << "no description: an empty line; no parameter: the ( becomes )";
 
@@ -287,8 +286,7 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
 TEST_F(Models, AFullDiskIsReportedAsSuch)
 {
     TinyDisk disk(dir + "/disk", 16);
-    if (!disk.mounted())
-        GTEST_SKIP() << "no file system can be mounted here";
+    if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
     // The library takes two of the four pages and a filler the other two:
     // the copy finds no room.
     std::string big = kLibrary;
@@ -309,8 +307,7 @@ TEST_F(Models, LinesAreCopiedWholeWithTheirNulBytes)
 {
     // Comments holding NUL bytes ahead of the model edited.
     const std::string kept = std::string("* note\0hidden\r\n", 15) +
-                             ".MODEL D1N4001 D(IS=14n)\r\n" +
-                             std::string("* more\0text\r\n", 13) +
+                             ".MODEL D1N4001 D(IS=14n)\r\n" + std::string("* more\0text\r\n", 13) +
                              ".MODEL D1N4003 D(IS=15n)\r\n";
     WriteText("MODEL.DAT", kept + ".MODEL D1N4002 D(IS=16n)\r\n");
     // Before the mend the copy stopped each such line at its NUL and the

@@ -29,14 +29,18 @@ FirstOnPath::FirstOnPath(const std::string &folder)
     setenv("PATH", (folder + ":" + saved).c_str(), 1);
 }
 
-FirstOnPath::~FirstOnPath() { setenv("PATH", saved.c_str(), 1); }
+FirstOnPath::~FirstOnPath()
+{
+    setenv("PATH", saved.c_str(), 1);
+}
 
 void AnalogTest::SetUp()
 {
     SheetTest::SetUp();
     std::string err;
     for (const char *res : {"model.res", "analog.res"})
-        ASSERT_TRUE(plat_load_resources((std::string(PKG_SOURCE_DIR "/editor/resources/") + res).c_str(), &err))
+        ASSERT_TRUE(plat_load_resources(
+            (std::string(PKG_SOURCE_DIR "/editor/resources/") + res).c_str(), &err))
             << err;
     AnalogResetShell();
     AnalogInstallHooks();
@@ -85,8 +89,7 @@ ObjListNode *PutPart(const char *lib, int x, int y, const char *desig, const cha
                      const char *zirov)
 {
     ObjListNode *d = Put(lib, x, y);
-    if (d)
-        SaveDeviceData(d, label, desig, nullptr, nullptr, zirov);
+    if (d) SaveDeviceData(d, label, desig, nullptr, nullptr, zirov);
     return d;
 }
 
@@ -107,13 +110,11 @@ void SetFrequency(ObjListNode *generator, float hertz)
 
 int RunCircuit()
 {
-    if (!SaveNetlist(nullptr, 0))
-        return 0;
+    if (!SaveNetlist(nullptr, 0)) return 0;
     char netlist[kPathMax], raw[kPathMax];
     GetFileWithNewExt(netlist, ".NET");
     GetFileWithNewExt(raw, ".RAW");
-    if (StartSimulator(netlist, raw) < 32)
-        return 0;
+    if (StartSimulator(netlist, raw) < 32) return 0;
     return ValidRawFile(1);
 }
 
@@ -126,6 +127,15 @@ int ReadResults()
     return n;
 }
 
-std::string BuiltSimulator() { return PKG_BINARY_DIR "/simulator/bin/simana"; }
-std::string ShippedFile(const char *name) { return std::string(PKG_BINARY_DIR "/") + name; }
-std::string Fixture(const char *name) { return std::string(PKG_TEST_DIR "/fixtures/") + name; }
+std::string BuiltSimulator()
+{
+    return PKG_BINARY_DIR "/simulator/bin/simana";
+}
+std::string ShippedFile(const char *name)
+{
+    return std::string(PKG_BINARY_DIR "/") + name;
+}
+std::string Fixture(const char *name)
+{
+    return std::string(PKG_TEST_DIR "/fixtures/") + name;
+}

@@ -116,8 +116,7 @@ protected:
 const dvec *Vec(const plot *p, const std::string &name)
 {
     for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
-        if (name == v->v_name)
-            return v;
+        if (name == v->v_name) return v;
     return nullptr;
 }
 
@@ -132,7 +131,7 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     ObjListNode *g2 = PlaceByMouse("Ground", POINT{400, 200});
     ASSERT_EQ(v->type, 197);
     ASSERT_EQ(g2->type, dtGround);
-    Command(4061);  // the Wire tool
+    Command(4061); // the Wire tool
     POINT vPlus = PinTip(v, 1), vMinus = PinTip(v, 2), rIn = PinTip(r, 1), rOut = PinTip(r, 2);
     POINT cIn = PinTip(c, 1), cOut = PinTip(c, 2);
     WireByMouse(vPlus, {POINT{vPlus.x, rIn.y}}, rIn);
@@ -143,15 +142,15 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
         wires++;
     ASSERT_EQ(wires, 4);
-    Command(4060);  // the Arrow tool
+    Command(4060); // the Arrow tool
 
     // The analyses dialog is not built: the record is set as a circuit file
     // brings it, with the transient starting from zero charge (UIC) so that
     // the source's 5 V arrive as a step.
     AnalysisSettings &a = CircuitAnalysis;
     auto putF32 = [&](int at, float value) { std::memcpy(a.image + at, &value, 4); };
-    a.image[0] = 1 | 16;  // operating point and transient
-    a.image[2] = 2;       // UIC
+    a.image[0] = 1 | 16; // operating point and transient
+    a.image[2] = 2;      // UIC
     putF32(110, 0);
     putF32(114, 5e-3f);
     putF32(118, 10e-6f);
@@ -159,7 +158,7 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
 
     Command(cmdSimMode);
     ASSERT_TRUE(fAnalogMode);
-    Command(4079);  // Run
+    Command(4079); // Run
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
     std::string netlist;
@@ -174,14 +173,21 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     // designation numbered them; the grounds write nothing.
     std::string in = std::to_string(v->pins[1]), outNode = std::to_string(c->pins[1]);
     EXPECT_EQ(r->pins[2], c->pins[1]);
-    EXPECT_EQ(netlist, "*Zirov netlist for Circuit: " + dir + "/LOWPASS.CIR\r\n"
-                       "C1 " + outNode + " 0 1u\r\n"
-                       "R1 " + in + " " + outNode + " 1k\r\n"
-                       "V1 " + in + " 0 DC 5\r\n"
-                       "\r\n* Selected Circuit Analyses :\r\n"
-                       ".OP\r\n"
-                       ".TRAN 10u 5m 0 10u UIC\r\n"
-                       ".END\r\n");
+    EXPECT_EQ(netlist, "*Zirov netlist for Circuit: " + dir +
+                           "/LOWPASS.CIR\r\n"
+                           "C1 " +
+                           outNode +
+                           " 0 1u\r\n"
+                           "R1 " +
+                           in + " " + outNode +
+                           " 1k\r\n"
+                           "V1 " +
+                           in +
+                           " 0 DC 5\r\n"
+                           "\r\n* Selected Circuit Analyses :\r\n"
+                           ".OP\r\n"
+                           ".TRAN 10u 5m 0 10u UIC\r\n"
+                           ".END\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/LOWPASS.ERR")) << "a clean run";
     EXPECT_EQ(LastRunChanges, Changes);

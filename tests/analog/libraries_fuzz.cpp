@@ -28,8 +28,7 @@ void setUp()
     scratch = dir.path();
     // Message boxes come from the window layer: headless, a box ends as
     // cancelled when nothing answers it.
-    if (!plat_init(PLAT_BACKEND_HEADLESS))
-        std::abort();
+    if (!plat_init(PLAT_BACKEND_HEADLESS)) std::abort();
     InitListHeads();
 }
 
@@ -95,12 +94,10 @@ void models(const std::string &path, const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (scratch.empty())
-        setUp();
+    if (scratch.empty()) setUp();
     // The device library, the macro library and the model library.
     std::vector<FuzzPart> parts = SplitFuzzInput(data, size, 3);
-    if (parts.empty())
-        return 0;
+    if (parts.empty()) return 0;
     std::string devPath = scratch + "/DEV.LIB", userPath = scratch + "/USER.LIB",
                 modelPath = scratch + "/MODEL.DAT";
     WriteBytes(devPath, parts[0].data, parts[0].size);

@@ -47,13 +47,12 @@ TEST_F(ModelLibTest, ValidLibrariesHaveAModelCardInCapitals)
 
 TEST_F(ModelLibTest, BlocksAreFoundByTheirExactName)
 {
-    FILE *f = OpenText(dir + "/LIB.DAT",
-                       ".MODEL DFIRST D (IS=1N)\n"
-                       "* lower-case name\n"
-                       ".MODEL d1n4148 D (IS=2N)\n"
-                       "* the diode\r\n"
-                       ".MODEL D1N4148 D (IS=3N)\r\n"
-                       "+ RS=1\r\n");
+    FILE *f = OpenText(dir + "/LIB.DAT", ".MODEL DFIRST D (IS=1N)\n"
+                                         "* lower-case name\n"
+                                         ".MODEL d1n4148 D (IS=2N)\n"
+                                         "* the diode\r\n"
+                                         ".MODEL D1N4148 D (IS=3N)\r\n"
+                                         "+ RS=1\r\n");
     std::string line, description;
     ASSERT_TRUE(FindModel(f, nullptr, line, description, "D1N4148"));
     EXPECT_EQ(line, ".MODEL D1N4148 D (IS=3N)\r\n");
@@ -122,9 +121,9 @@ TEST_F(ModelLibTest, EndOfSubcircuit)
         const char *line;
         bool ends;
     } cases[] = {
-        {".ENDS XAMP\r\n", true},  {".ends xamp\n", true},     {".ENDS XAMP", true},
-        {".ENDS\tXAMP\n", false},  {".ENDS\n", false},         {".ENDS XAMP2\n", false},
-        {".END XAMP\n", false},    {".ENDS  XAMP extra", true}, {"", false},
+        {".ENDS XAMP\r\n", true}, {".ends xamp\n", true},      {".ENDS XAMP", true},
+        {".ENDS\tXAMP\n", false}, {".ENDS\n", false},          {".ENDS XAMP2\n", false},
+        {".END XAMP\n", false},   {".ENDS  XAMP extra", true}, {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(EndOfSubCkt(c.line, "XAMP"), c.ends) << c.line;
@@ -135,10 +134,14 @@ TEST_F(ModelLibTest, SubcircuitFileNames)
     const struct {
         const char *device, *file;
     } cases[] = {
-        {"OPAMP", "OPAMP.SUB"},        {"ABCDEFGH123~", "ABCDEF23.SUB"},
-        {"Op-Amp~", "OPAMP.SUB"},      {"ABCDEFGHX1", "ABCDEFG1.SUB"},
-        {"ABCDEFGH", "ABCDEFGH.SUB"},  {"LM 324 quad~", "LM324QUA.SUB"},
-        {"~", "*.SUB"},                {"-", "*.SUB"},
+        {"OPAMP", "OPAMP.SUB"},
+        {"ABCDEFGH123~", "ABCDEF23.SUB"},
+        {"Op-Amp~", "OPAMP.SUB"},
+        {"ABCDEFGHX1", "ABCDEFG1.SUB"},
+        {"ABCDEFGH", "ABCDEFGH.SUB"},
+        {"LM 324 quad~", "LM324QUA.SUB"},
+        {"~", "*.SUB"},
+        {"-", "*.SUB"},
         {"timer555-", "TIMER555.SUB"},
     };
     for (const auto &c : cases)

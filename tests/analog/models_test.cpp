@@ -54,12 +54,10 @@ protected:
     // The operating-point voltage of a device's pin.
     double Volts(ObjListNode *d, int pin)
     {
-        if (d->pins[pin] == GndNode)
-            return 0;
+        if (d->pins[pin] == GndNode) return 0;
         std::string name = std::string("V(").append(std::to_string(d->pins[pin])) + ")";
         for (dvec *v = tPlot ? tPlot->pl_dvecs : nullptr; v; v = v->v_next)
-            if (name == v->v_name)
-                return v->v_realdata[0];
+            if (name == v->v_name) return v->v_realdata[0];
         ADD_FAILURE() << "no vector " << name;
         return NAN;
     }
@@ -81,8 +79,8 @@ TEST_F(ShippedModels, EveryModelHasItsDescription)
     }
     std::fclose(lib);
     // The device library's defaults name shipped models.
-    for (const char *lib : {"Diode~", "NPN~", "PNP~", "N-JFET~", "P-JFET~", "N-MOSFET 3T~",
-                            "P-MOSFET 3T~"})
+    for (const char *lib :
+         {"Diode~", "NPN~", "PNP~", "N-JFET~", "P-JFET~", "N-MOSFET 3T~", "P-MOSFET 3T~"})
         EXPECT_NE(Lib(lib), nullptr) << lib;
 }
 

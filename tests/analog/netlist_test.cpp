@@ -64,8 +64,7 @@ protected:
         while (start < text.size()) {
             size_t end = text.find('\n', start);
             std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             lines.push_back(line);
             start = end == std::string::npos ? text.size() : end + 1;
         }
@@ -75,8 +74,7 @@ protected:
     bool HasLine(const std::string &line)
     {
         for (const std::string &l : Lines())
-            if (l == line)
-                return true;
+            if (l == line) return true;
         return false;
     }
 
@@ -176,7 +174,8 @@ TEST_F(NetlistTest, TemplateCommandsAndTheirFaults)
         {"R1", "1k", "%D %0 %2", "R1 (INVALID % COMMAND IN: %D %0 %2) 4", ddBadPin},
         {"R1", "1k", "%D %1 %", "R1 3 (INVALID % COMMAND IN: %D %1 %)", ddBadPin},
         {"R1", "1k", "%D %65", "R1 (INVALID % COMMAND IN: %D %65)", ddBadPin},
-        {"R1", "1k", "%D %99999999999999999999 x", "R1 (INVALID % COMMAND IN: %D %99999999999999999999 x) x", ddBadPin},
+        {"R1", "1k", "%D %99999999999999999999 x",
+         "R1 (INVALID % COMMAND IN: %D %99999999999999999999 x) x", ddBadPin},
         {"R1", "1k", "%D %64", "R1 0", 0},
         {"R1", "", "%D %1 %2 %V", "R1 3 4 (NO LABEL-VALUE FOR: Resistor)", ddNoLabel},
         {nullptr, "1k", "%D %1", "R(NO DESIGNATION) 3", ddBadDesignation},
@@ -239,9 +238,12 @@ TEST_F(NetlistTest, AcSourcesAreFoundInTheirLines)
         const char *tpl;
         bool ac;
     } cases[] = {
-        {"%D %1 %2 DC 0 SIN(0 1 1k) AC 1 90", true}, {"%D %1 %2 AC 1", true},
-        {"%D %1 %2 ac 1", true},                       {"%D %1 %2 DC 0 AC", false},
-        {"%D %1 %2 DC 0 XAC 1", false},                {"%D %1 %2 DC 1", false},
+        {"%D %1 %2 DC 0 SIN(0 1 1k) AC 1 90", true},
+        {"%D %1 %2 AC 1", true},
+        {"%D %1 %2 ac 1", true},
+        {"%D %1 %2 DC 0 AC", false},
+        {"%D %1 %2 DC 0 XAC 1", false},
+        {"%D %1 %2 DC 1", false},
     };
     for (const auto &c : cases) {
         ObjListNode *v = PutPart("Signal Gen~", 0, 0, "V1", "sine", c.tpl);
@@ -266,7 +268,8 @@ TEST_F(NetlistTest, FaultyDevicesAreCommentedOutAndReported)
     sink = &selected;
     AnalogShell.selObjList = [](ObjListNode *d) { sink->push_back(d); };
     AnalogShell.getDeviceErrors = [](int problems, int heading, int closing) {
-        return std::string("problems ").append(std::to_string(problems)) + " under " + std::to_string(heading);
+        return std::string("problems ").append(std::to_string(problems)) + " under " +
+               std::to_string(heading);
     };
     EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
     EXPECT_TRUE(HasLine("*R1 4 (INVALID % COMMAND IN: %D %1 %Q)"));
@@ -315,8 +318,7 @@ TEST_F(NetlistTest, AnalysisCards)
     std::vector<std::string> lines = Lines();
     std::vector<std::string> cards(lines.begin() + 5, lines.begin() + 14);
     EXPECT_EQ(cards, (std::vector<std::string>{
-                         ".PROBE", "", "* Selected Circuit Analyses :", ".OP",
-                         ".DC v1 -1 2.5 10m",
+                         ".PROBE", "", "* Selected Circuit Analyses :", ".OP", ".DC v1 -1 2.5 10m",
                          "* No source specified for the following AC analysis",
                          "* .AC DEC 20 10 1Meg", ".TRAN 1u 2m 0 10u UIC", ""}));
 
@@ -331,11 +333,11 @@ TEST_F(NetlistTest, AnalysisCards)
     EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddBadDcSource);
     lines = Lines();
     cards.assign(lines.begin() + 5, lines.begin() + 12);
-    EXPECT_EQ(cards, (std::vector<std::string>{
-                         "", "* Selected Circuit Analyses :", ".OP",
-                         "* Invalid source specified for the following DC analysis",
-                         "* .DC v1 -1 2.5 10m VX 0 5 1", ".AC OCT 20 10 1Meg",
-                         ".TRAN 1u 2m 0 10u"}));
+    EXPECT_EQ(cards,
+              (std::vector<std::string>{"", "* Selected Circuit Analyses :", ".OP",
+                                        "* Invalid source specified for the following DC analysis",
+                                        "* .DC v1 -1 2.5 10m VX 0 5 1", ".AC OCT 20 10 1Meg",
+                                        ".TRAN 1u 2m 0 10u"}));
 }
 
 TEST_F(NetlistTest, IndependentSources)
@@ -370,13 +372,13 @@ TEST_F(NetlistTest, ModelBlocks)
     auto at = std::find(lines.begin(), lines.end(), "* Models/Subcircuits Used:");
     ASSERT_NE(at, lines.end());
     std::vector<std::string> models(at + 1, lines.end());
-    EXPECT_EQ(models, (std::vector<std::string>{
-                          "", "*1N4148 small-signal switching diode",
-                          ".MODEL D1N4148 D (IS=2.5N N=1.8 RS=0.5)", "+ CJO=4P TT=5N",
-                          "*(.MODEL D1n4148 was not in the selected model file: MODEL.DAT)", "",
-                          "*1N4001 + CJO=4P TT=5N", ".MODEL D1N4001 D (IS=10N)",
-                          "*(.MODEL DBAT54 was not in the selected model file: MODEL.DAT)",
-                          ".END"}));
+    EXPECT_EQ(
+        models,
+        (std::vector<std::string>{
+            "", "*1N4148 small-signal switching diode", ".MODEL D1N4148 D (IS=2.5N N=1.8 RS=0.5)",
+            "+ CJO=4P TT=5N", "*(.MODEL D1n4148 was not in the selected model file: MODEL.DAT)", "",
+            "*1N4001 + CJO=4P TT=5N", ".MODEL D1N4001 D (IS=10N)",
+            "*(.MODEL DBAT54 was not in the selected model file: MODEL.DAT)", ".END"}));
     EXPECT_EQ(ShownMessages(),
               (std::vector<std::string>{
                   "ERROR: The zirov model D1n4148 was not\rin the selected model library.",
@@ -387,8 +389,9 @@ TEST_F(NetlistTest, SubcircuitBlocks)
 {
     BuildDiodeCircuit();
     SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
-    WriteText(dir + "/RESISTOR.SUB", "* amplifiers\n* an amplifier\n.SUBCKT XAMP 1 2\n"
-                                     "R1 1 2 1K\n.MODEL DX D\n  .ends   XAMP  \n.SUBCKT XOTHER 1\n");
+    WriteText(dir + "/RESISTOR.SUB",
+              "* amplifiers\n* an amplifier\n.SUBCKT XAMP 1 2\n"
+              "R1 1 2 1K\n.MODEL DX D\n  .ends   XAMP  \n.SUBCKT XOTHER 1\n");
     SaveDeviceData(r1, "AMP", nullptr, nullptr, nullptr, "X%D %1 %2 %S");
     PutPart("Resistor~", 0, 0, "R2", "NONE", "X%D %1 %2 %S");
     EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddMissingSubcircuit);
@@ -398,11 +401,11 @@ TEST_F(NetlistTest, SubcircuitBlocks)
     ASSERT_NE(at, lines.end());
     std::vector<std::string> blocks(at + 1, lines.end());
     std::vector<std::string> amp(blocks.begin() + 4, blocks.end());
-    EXPECT_EQ(amp, (std::vector<std::string>{
-                       "", "*AMP an amplifier", ".SUBCKT XAMP 1 2", "R1 1 2 1K", ".MODEL DX D",
-                       ".ends   XAMP",
-                       "*(.MODEL XNONE was not in the selected model file: RESISTOR.SUB)",
-                       ".END"}));
+    EXPECT_EQ(
+        amp,
+        (std::vector<std::string>{
+            "", "*AMP an amplifier", ".SUBCKT XAMP 1 2", "R1 1 2 1K", ".MODEL DX D", ".ends   XAMP",
+            "*(.MODEL XNONE was not in the selected model file: RESISTOR.SUB)", ".END"}));
 }
 
 TEST_F(NetlistTest, MissingLibraryAndFullModelList)
@@ -425,7 +428,7 @@ TEST_F(NetlistTest, MissingLibraryAndFullModelList)
     }
     plat_clear_message_boxes();
     EXPECT_EQ(WriteNetlist("CIRCUIT.NET") & ddTooManyModels, ddTooManyModels);
-    EXPECT_EQ(ShownMessages().size(), 2u + 54);  // and a missing model each
+    EXPECT_EQ(ShownMessages().size(), 2u + 54); // and a missing model each
     EXPECT_EQ(ShownMessages().front(),
               "ERROR: The Number of models allowed in\rthe netlist has been exceeded.");
 }

@@ -42,9 +42,9 @@ plot *SineOnDc(int n)
         v.push_back(2 + std::sin(2 * M_PI * i / (n - 1)));
         ref.push_back(0.5);
     }
-    return MakePlot("Transient Analysis", {MakeVector("time", "time", t),
-                                           MakeVector("V(1)", "voltage", v),
-                                           MakeVector("V(2)", "voltage", ref)});
+    return MakePlot("Transient Analysis",
+                    {MakeVector("time", "time", t), MakeVector("V(1)", "voltage", v),
+                     MakeVector("V(2)", "voltage", ref)});
 }
 
 } // namespace
@@ -67,11 +67,13 @@ TEST_F(SingleValue, MeanAndRmsOfATransient)
 
 TEST_F(SingleValue, FewerThanTwoTimesGiveTheFirstValue)
 {
-    Show(0, MakePlot("Transient Analysis", {MakeVector("time", "time", {0}),
-                                            MakeVector("V(1)", "voltage", {3.5})}),
+    Show(0,
+         MakePlot("Transient Analysis",
+                  {MakeVector("time", "time", {0}), MakeVector("V(1)", "voltage", {3.5})}),
          akTransient);
-    Show(1, MakePlot("Transient Analysis", {MakeVector("time", "time", {1e-3, 1e-3, 1e-3}),
-                                            MakeVector("V(1)", "voltage", {-4, 7, 9})}),
+    Show(1,
+         MakePlot("Transient Analysis", {MakeVector("time", "time", {1e-3, 1e-3, 1e-3}),
+                                         MakeVector("V(1)", "voltage", {-4, 7, 9})}),
          akTransient);
     double v = 0;
     GetSingleValue(0, Vec(0, "V(1)"), nullptr, &v, 1);
@@ -82,14 +84,16 @@ TEST_F(SingleValue, FewerThanTwoTimesGiveTheFirstValue)
 
 TEST_F(SingleValue, OperatingPointSweepsAndReferences)
 {
-    Show(0, MakePlot("Operating Point", {MakeVector("V(1)", "voltage", {2}),
-                                         MakeVector("V(2)", "voltage", {0.75}),
-                                         MakeVector("v1#branch", "current", {-1e-3})}),
+    Show(0,
+         MakePlot("Operating Point",
+                  {MakeVector("V(1)", "voltage", {2}), MakeVector("V(2)", "voltage", {0.75}),
+                   MakeVector("v1#branch", "current", {-1e-3})}),
          akOperatingPoint);
     std::vector<double> im = {1, 0};
-    Show(1, MakePlot("AC Analysis", {MakeVector("frequency", "frequency", {10, 100}, &im),
-                                     MakeVector("out", "voltage", {0, 3}, &im),
-                                     MakeVector("in", "voltage", {1, 1}, &im)}),
+    Show(1,
+         MakePlot("AC Analysis", {MakeVector("frequency", "frequency", {10, 100}, &im),
+                                  MakeVector("out", "voltage", {0, 3}, &im),
+                                  MakeVector("in", "voltage", {1, 1}, &im)}),
          akAcSweep);
     double v = 0;
     GetSingleValue(0, Vec(0, "V(1)"), Vec(0, "V(2)"), &v, 0);
@@ -104,9 +108,10 @@ TEST_F(SingleValue, OperatingPointSweepsAndReferences)
 
 TEST_F(SingleValue, TinyValuesAreZeroAndHugeOnesCapped)
 {
-    Show(0, MakePlot("Operating Point", {MakeVector("a", "voltage", {3e-13}),
-                                         MakeVector("b", "voltage", {2e15}),
-                                         MakeVector("c", "voltage", {-7e16})}),
+    Show(0,
+         MakePlot("Operating Point",
+                  {MakeVector("a", "voltage", {3e-13}), MakeVector("b", "voltage", {2e15}),
+                   MakeVector("c", "voltage", {-7e16})}),
          akOperatingPoint);
     double v = 1;
     GetSingleValue(0, Vec(0, "a"), nullptr, &v, 0);

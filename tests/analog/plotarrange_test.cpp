@@ -70,8 +70,8 @@ protected:
 
 TEST_F(Arrange, CircuitAndThreePlotsTileInTwoColumns)
 {
-    WriteRaw({Named(TranPlot(11), "One"), Named(TranPlot(11), "Two"),
-              Named(TranPlot(11), "Three"), OpPlot()});
+    WriteRaw({Named(TranPlot(11), "One"), Named(TranPlot(11), "Two"), Named(TranPlot(11), "Three"),
+              OpPlot()});
     ASSERT_EQ(ShowResults(), 4);
     TileWindows();
     RECT w = Work();

@@ -92,7 +92,10 @@ protected:
     int MidX(const PlotWindow &rec) { return (rec.plotLeft + rec.plotRight) / 2; }
 };
 
-COLORREF Colour(ColorItem item) { return RGBColor(DefinedColors[item]); }
+COLORREF Colour(ColorItem item)
+{
+    return RGBColor(DefinedColors[item]);
+}
 
 // Whether a colour shows in the readout rows at the window's top.
 bool InReadouts(const PlotWindow &rec, COLORREF colour)
@@ -103,8 +106,7 @@ bool InReadouts(const PlotWindow &rec, COLORREF colour)
         for (int x = 45; x < client.right; x++) {
             POINT p{x, y};
             ClientToScreen(rec.window, &p);
-            if (plat_screen_color(p.x, p.y) == colour)
-                return true;
+            if (plat_screen_color(p.x, p.y) == colour) return true;
         }
     return false;
 }
@@ -128,7 +130,8 @@ TEST_F(PlotInput, CursorsStartAtTheEndsAndAreDrawnWithTheirLines)
     RECT line, handle;
     GetCursorRect(0, kCursorXb, &line, &handle);
     EXPECT_EQ(handle.bottom, rec.plotTop);
-    EXPECT_EQ(At(rec, POINT{rec.plotLeft, rec.plotTop - PlotFontHeight - 1}), Colour(ciWaveXCursor));
+    EXPECT_EQ(At(rec, POINT{rec.plotLeft, rec.plotTop - PlotFontHeight - 1}),
+              Colour(ciWaveXCursor));
     EXPECT_EQ(At(rec, POINT{rec.plotRight + PlotFontHeight + 2, rec.plotBottom}),
               Colour(ciWaveYCursor));
     EXPECT_EQ(IsCursorAtPoint(rec.window, Handle(rec, kCursorYa)), kCursorYa);
@@ -527,8 +530,8 @@ TEST_F(PlotInput, SelectedTracesMoveByDragAndKeys)
     POINT centre{MidX(rec), MidY(rec)};
     // From the press point, then from the plot's centre where the pointer is
     // put back after each move.
-    Drag(rec, POINT{centre.x - 50, centre.y}, {POINT{centre.x - 30, centre.y + 5},
-                                               POINT{centre.x + 7, centre.y - 10}});
+    Drag(rec, POINT{centre.x - 50, centre.y},
+         {POINT{centre.x - 30, centre.y + 5}, POINT{centre.x + 7, centre.y - 10}});
     EXPECT_EQ(v1->offsetX, 20 + 7);
     EXPECT_EQ(v1->offsetY, -5 + 10);
     EXPECT_EQ(rec.cursorXa.x, rec.plotRight); // no cursor moved

@@ -36,8 +36,7 @@ std::vector<COLORREF> penColours(const DrawRecord &r)
 {
     std::vector<COLORREF> colours;
     for (const DrawnPen &p : r.pens)
-        if (colours.empty() || colours.back() != p.colour)
-            colours.push_back(p.colour);
+        if (colours.empty() || colours.back() != p.colour) colours.push_back(p.colour);
     return colours;
 }
 

@@ -79,8 +79,11 @@ RawPlot OpPlot()
 
 RawPlot TranPlot(int n)
 {
-    RawPlot p{"Transient Analysis", false,
-              {{"time", "time", ""}, {"V(1)", "voltage", ""}, {"V(2)", "voltage", ""}}, {}, {}};
+    RawPlot p{"Transient Analysis",
+              false,
+              {{"time", "time", ""}, {"V(1)", "voltage", ""}, {"V(2)", "voltage", ""}},
+              {},
+              {}};
     for (int k = 0; k < n; k++) {
         double t = 1e-3 * k / (n - 1);
         p.values.push_back({t, 2 + std::sin(2 * M_PI * 1000 * t), t * 1000});
@@ -90,9 +93,12 @@ RawPlot TranPlot(int n)
 
 RawPlot AcPlot(int decades)
 {
-    RawPlot p{"AC Analysis", true,
-              {{"frequency", "frequency", "grid=3"}, {"V(1)", "voltage", ""}, {"out", "voltage", ""}},
-              {}, {}};
+    RawPlot p{
+        "AC Analysis",
+        true,
+        {{"frequency", "frequency", "grid=3"}, {"V(1)", "voltage", ""}, {"out", "voltage", ""}},
+        {},
+        {}};
     for (int k = 0; k <= decades * 10; k++) {
         double f = 10 * std::pow(10.0, k / 10.0), x = f / 1000;
         // 1 / (1 + jx) = (1 - jx) / (1 + x^2)
@@ -104,8 +110,11 @@ RawPlot AcPlot(int decades)
 
 RawPlot DcPlot()
 {
-    RawPlot p{"DC transfer characteristic", false, {{"sweep", "voltage", ""}, {"V(2)", "voltage", ""}},
-              {}, {}};
+    RawPlot p{"DC transfer characteristic",
+              false,
+              {{"sweep", "voltage", ""}, {"V(2)", "voltage", ""}},
+              {},
+              {}};
     for (double v2 : {1.0, 2.0})
         for (int k = 0; k <= 10; k++)
             p.values.push_back({k * 0.5, k * 0.5 * v2});
@@ -178,10 +187,8 @@ int WindowTitled(const char *text)
 {
     for (int i = 0; i < kPlotWindows; i++) {
         char title[80] = "";
-        if (WindowList[i].window)
-            GetWindowText(WindowList[i].window, title, sizeof title);
-        if (WindowList[i].window && std::strncmp(title, text, std::strlen(text)) == 0)
-            return i;
+        if (WindowList[i].window) GetWindowText(WindowList[i].window, title, sizeof title);
+        if (WindowList[i].window && std::strncmp(title, text, std::strlen(text)) == 0) return i;
     }
     return -1;
 }
@@ -208,8 +215,8 @@ void recordCall(PlatDC *dc, const char *op, const LONG *args, int nargs, const v
     if (std::strcmp(op, "SelectObject") == 0) {
         auto *o = (const PlatGdiObj *)data;
         if (o && o->type == GT_PEN)
-            r->pens.push_back(DrawnPen{o->pen.lopnColor, (int)o->pen.lopnStyle,
-                                       (int)o->pen.lopnWidth.x});
+            r->pens.push_back(
+                DrawnPen{o->pen.lopnColor, (int)o->pen.lopnStyle, (int)o->pen.lopnWidth.x});
     } else if (std::strcmp(op, "TextOut") == 0) {
         r->texts.emplace_back((const char *)data, ndata);
         r->textAt.push_back(POINT{args[0], args[1]});

@@ -99,7 +99,8 @@ TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
     plat_answer_message_box("copied", IDOK);
     ASSERT_TRUE(DoCopy(picSelection, 1));
     ASSERT_TRUE(OpenClipboard(MainhWnd));
-    auto *pict = static_cast<METAFILEPICT *>(GlobalLock(static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT))));
+    auto *pict = static_cast<METAFILEPICT *>(
+        GlobalLock(static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT))));
     ASSERT_NE(pict, nullptr);
     EXPECT_EQ(pict->xExt, client.right);
     EXPECT_EQ(pict->yExt, client.bottom);
@@ -110,7 +111,8 @@ TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
     PatBlt(dc, 0, 0, pict->xExt, pict->yExt, WHITENESS);
     PlayMetaFile(dc, pict->hMF);
     const PlotWindow &rec = WindowList[0];
-    EXPECT_EQ(GetPixel(dc, rec.plotLeft + 3, rec.plotTop + 3), At(0, rec.plotLeft + 3, rec.plotTop + 3));
+    EXPECT_EQ(GetPixel(dc, rec.plotLeft + 3, rec.plotTop + 3),
+              At(0, rec.plotLeft + 3, rec.plotTop + 3));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);

@@ -63,7 +63,8 @@ void buildExample()
     float values[kSignalValues];
     GetSignalValues(values, v);
     ASSERT_EQ(v->pins[seKind], skSine);
-    const std::string zirov = WithAcSource(SignalTemplate(skSine, values), values[0], v->pins[sePhase]);
+    const std::string zirov =
+        WithAcSource(SignalTemplate(skSine, values), values[0], v->pins[sePhase]);
     ASSERT_EQ(zirov, "%D %1 %2 DC 0 SIN(0 1 1k 0 0) AC 1 0");
     SaveDeviceData(v, "sine", "V1", nullptr, nullptr, zirov.c_str());
     ObjListNode *r = PutPart("Resistor~", 200, 120, "R1", "1k");
@@ -149,8 +150,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     if (std::getenv("APP_UPDATE_EXAMPLE")) {
         std::filesystem::create_directory(dir + "/made");
         makeExample(dir + "/made/LOWPASS.CIR");
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         std::filesystem::copy_file(dir + "/made/LOWPASS.CIR", kExample,
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -234,8 +234,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
             ASSERT_NE(v, nullptr) << name;
             double peak = 0;
             for (int i = 0; i < v->v_length; i++)
-                if (t->v_realdata[i] > 4e-3)
-                    peak = std::max(peak, v->v_realdata[i]);
+                if (t->v_realdata[i] > 4e-3) peak = std::max(peak, v->v_realdata[i]);
             EXPECT_NEAR(peak, peakWanted, 0.01) << name;
         }
     }

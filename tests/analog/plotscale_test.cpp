@@ -156,11 +156,10 @@ TEST_F(Scale, ValueModesAndTheReference)
     complex down{0, -1};
     std::vector<double> phase(1);
     std::vector<double> im = {-1, 0, 0};
-    plot *p = MakePlot("AC Analysis",
-                       {MakeVector("frequency", "frequency", {1, 2, 3}, &im),
-                        MakeVector("V(1)", "voltage", {0, 10, 0}, &im),
-                        MakeVector("V(2)", "voltage", {1, 1, 0}, &im),
-                        MakeVector("i", "current", {0, 10, 0}, &im)});
+    plot *p = MakePlot("AC Analysis", {MakeVector("frequency", "frequency", {1, 2, 3}, &im),
+                                       MakeVector("V(1)", "voltage", {0, 10, 0}, &im),
+                                       MakeVector("V(2)", "voltage", {1, 1, 0}, &im),
+                                       MakeVector("i", "current", {0, 10, 0}, &im)});
     Show(p);
     dvec *v1 = p->pl_dvecs->v_next, *v2 = v1->v_next, *current = v2->v_next;
     EXPECT_EQ(GetPhaseAngleList(v1, 1, phase.data(), 0), 1);
@@ -287,9 +286,9 @@ TEST_F(Scale, PanKeepsItsShareOfThePlot)
 
 TEST_F(Scale, LogarithmicAxesNeedValuesAboveZero)
 {
-    Show(MakePlot("Transient Analysis", {MakeVector("time", "time", {0, 1, 2}),
-                                         MakeVector("V(1)", "voltage", {1, 2, 3}),
-                                         MakeVector("V(2)", "voltage", {1, -2, 3})}));
+    Show(MakePlot("Transient Analysis",
+                  {MakeVector("time", "time", {0, 1, 2}), MakeVector("V(1)", "voltage", {1, 2, 3}),
+                   MakeVector("V(2)", "voltage", {1, -2, 3})}));
     EXPECT_EQ(CanDisplayLogScale(rec, nullptr), 2) << "time starts at 0";
     EXPECT_EQ(CanDisplayLogScale(rec, "V(1)"), 0);
     EXPECT_EQ(CanDisplayLogScale(rec, "V(2)"), 4);

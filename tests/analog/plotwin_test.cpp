@@ -33,7 +33,10 @@ std::string itemText(int id)
     return text;
 }
 
-HMENU viewMenu() { return GetSubMenu(hMainMenu, 4); }
+HMENU viewMenu()
+{
+    return GetSubMenu(hMainMenu, 4);
+}
 
 int itemsWithId(int id)
 {
@@ -450,8 +453,7 @@ TEST_F(PlotTest, TheProbeCursorGoesWhenTheRunStops)
     POINT p{-1, -1};
     for (int y = r.bottom - 5; y > r.top && p.x < 0; y -= 10)
         for (int x = r.right - 5; x > r.left && p.x < 0; x -= 10)
-            if (WindowFromPoint(POINT{x, y}) == MainWnd)
-                p = POINT{x, y};
+            if (WindowFromPoint(POINT{x, y}) == MainWnd) p = POINT{x, y};
     ASSERT_GE(p.x, 0) << "some of the circuit window shows";
     SetCursorPos(p.x, p.y);
     Pump();

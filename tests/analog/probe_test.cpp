@@ -34,11 +34,11 @@ TEST(ProbeNames, PinsNameTheirCurrentsAndInternalNodes)
         const char *name;
     };
     const Case cases[] = {
-        {dtSignalGen, 0, 'V', "VS1", 1, "vs1#branch"},  // the prefix not doubled
+        {dtSignalGen, 0, 'V', "VS1", 1, "vs1#branch"}, // the prefix not doubled
         {dtSignalGen, 0, 'V', "S7", 2, "vs7#branch"},
         {dtSupply, 0, 'V', "v2", 1, "v2#branch"},
         {dtMultimeter, 0, 'V', "M1", 1, "vm1#branch"},
-        {12, 26, 'V', "X4", 1, "vx4#branch"},            // by the library's kind
+        {12, 26, 'V', "X4", 1, "vx4#branch"}, // by the library's kind
         {12, 20, 'I', "I3", 1, "i3#branch"},
         {dtSymbol, 5, 'Q', "Q1", 1, "q1#collector"},
         {dtSymbol, 6, 'Q', "Q1", 2, "q1#base"},
@@ -47,10 +47,10 @@ TEST(ProbeNames, PinsNameTheirCurrentsAndInternalNodes)
         {dtSymbol, 12, 'J', "J1", 2, "j1#gate"},
         {dtSymbol, 9, 'M', "M2", 3, "m2#source"},
         {dtSymbol, 4, 'D', "D1", 1, "d1#internal"},
-        {dtSymbol, 3, 'R', "R1", 1, ""},                  // no internal node
-        {12, 0, 'R', "R1", 1, ""},                        // a plain pin
-        {dtSignalGen, 0, 'V', "", 1, ""},                 // no designation
-        {dtSignalGen, 0, 0, "V1", 1, ""},                 // no prefix letter
+        {dtSymbol, 3, 'R', "R1", 1, ""},  // no internal node
+        {12, 0, 'R', "R1", 1, ""},        // a plain pin
+        {dtSignalGen, 0, 'V', "", 1, ""}, // no designation
+        {dtSignalGen, 0, 0, "V1", 1, ""}, // no prefix letter
     };
     for (const Case &c : cases) {
         ObjLibNode lib{};
@@ -198,7 +198,11 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
     const std::vector<int> colours = {rec.traces->color, rec.traces->next->color};
     const std::string reference = rec.reference ? rec.reference->v_name : "";
     const POINT xa = rec.cursorXa, yb = rec.cursorYb;
-    const RECT place = [&] { RECT r; GetWindowRect(rec.window, &r); return r; }();
+    const RECT place = [&] {
+        RECT r;
+        GetWindowRect(rec.window, &r);
+        return r;
+    }();
     EXPECT_EQ(reference, NodeName(in));
     PostMessage(MainhWnd, WM_COMMAND, 4006, 0); // Save
     plat_run_until_idle();
@@ -347,8 +351,7 @@ WNDPROC plotProc;
 
 LRESULT CountNcActivate(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
-    if (m == WM_NCACTIVATE && wp == 1)
-        ncActivations++;
+    if (m == WM_NCACTIVATE && wp == 1) ncActivations++;
     return CallWindowProc(plotProc, w, m, wp, lp);
 }
 

@@ -23,16 +23,14 @@ const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.ci
 ObjListNode *DeviceOf(const char *libName)
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        if (std::string(d->lib->name) == libName)
-            return d;
+        if (std::string(d->lib->name) == libName) return d;
     return nullptr;
 }
 
 WireListNode *WireOn(int node)
 {
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        if (w->node == node && !(w->flags & ifDeleted))
-            return w;
+        if (w->node == node && !(w->flags & ifDeleted)) return w;
     return nullptr;
 }
 
@@ -61,7 +59,10 @@ std::vector<std::string> TraceNames(int index)
     return names;
 }
 
-std::string NodeName(int node) { return std::string("V(").append(std::to_string(node)) + ")"; }
+std::string NodeName(int node)
+{
+    return std::string("V(").append(std::to_string(node)) + ")";
+}
 
 void ProbeAt(POINT world, bool shift, bool ctrl)
 {
@@ -81,8 +82,7 @@ bool ColourNear(POINT world, int code)
     COLORREF want = RGBColor(code);
     for (int y = s.y - 20; y <= s.y + 20; y++)
         for (int x = s.x - 20; x <= s.x + 20; x++)
-            if (plat_screen_color(x, y) == want)
-                return true;
+            if (plat_screen_color(x, y) == want) return true;
     return false;
 }
 
@@ -140,4 +140,7 @@ void Probing::run()
     plat_clear_message_boxes();
 }
 
-void Probing::current(int index) { MakeCurrent(index); }
+void Probing::current(int index)
+{
+    MakeCurrent(index);
+}

@@ -26,8 +26,7 @@ void setUp()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (path.empty())
-        setUp();
+    if (path.empty()) setUp();
     WriteBytes(path, data, size);
     plot *p = raw_read(path.c_str());
     // Every value the reader hands out must be readable.

@@ -49,8 +49,7 @@ protected:
 dvec *Vec(plot *p, const char *name)
 {
     for (dvec *v = p->pl_dvecs; v; v = v->v_next)
-        if (std::strcmp(v->v_name, name) == 0)
-            return v;
+        if (std::strcmp(v->v_name, name) == 0) return v;
     return nullptr;
 }
 
@@ -85,8 +84,8 @@ TEST_F(RawReadTest, SimulatorOutputWithThreePlots)
                                "vin in 0 dc 1 ac 1 pulse(0 1 0 1n 1n 1 2)\r\n"
                                "r1 in out 1k\r\nc1 out 0 1u\r\n"
                                ".op\r\n.ac dec 10 10 100k\r\n.tran 10u 2m\r\n.end\r\n");
-    std::string cmd = "cd " + dir + " && ASAN_OPTIONS=detect_leaks=0 " + BuiltSimulator() +
-                      " rc.net rc.raw";
+    std::string cmd =
+        "cd " + dir + " && ASAN_OPTIONS=detect_leaks=0 " + BuiltSimulator() + " rc.net rc.raw";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_NE(ReadText(dir + "/rc.raw").find("\r\n"), std::string::npos);
     plot *p = ReadFile(dir + "/rc.raw");
@@ -280,7 +279,7 @@ TEST_F(RawReadTest, Dimensions)
     ASSERT_NE(p, nullptr);
     out = Vec(p, "out");
     EXPECT_EQ(out->v_length, 10);
-    EXPECT_EQ(out->v_numdims, 1);  // the plot's
+    EXPECT_EQ(out->v_numdims, 1); // the plot's
 }
 
 TEST_F(RawReadTest, DimensionLines)
@@ -314,9 +313,17 @@ TEST_F(RawReadTest, DimensionListSyntax)
         const char *text;
         int result, count;
     } cases[] = {
-        {"2,3", 0, 2},     {" [2] [3] ", 0, 2}, {"7", 0, 1},        {"[7]", 0, 1},
-        {"2x3", 1, 0},     {"[2,3]", 1, 0},     {"[2][3", 1, 0},    {"2]", 1, 0},
-        {"2,3]", 1, 0},    {"[2]x", 0, 1},      {"1,2,3,4,5,6,7,8", 0, 8},
+        {"2,3", 0, 2},
+        {" [2] [3] ", 0, 2},
+        {"7", 0, 1},
+        {"[7]", 0, 1},
+        {"2x3", 1, 0},
+        {"[2,3]", 1, 0},
+        {"[2][3", 1, 0},
+        {"2]", 1, 0},
+        {"2,3]", 1, 0},
+        {"[2]x", 0, 1},
+        {"1,2,3,4,5,6,7,8", 0, 8},
         {"1,2,3,4,5,6,7,8,9", 2, 0},
     };
     for (const auto &c : cases) {
@@ -343,12 +350,17 @@ TEST_F(RawReadTest, BadValuesKeepTheCompletePoints)
         int points;
     } cases[] = {
         {"cut in a point", TwoColumnPlot("", 5).substr(0, TwoColumnPlot("", 5).rfind('\t')), 4},
-        {"cut between points", TwoColumnPlot("", 5).substr(0, TwoColumnPlot("", 5).rfind("4\t")), 4},
-        {"a word for a value", "Plotname: A\nFlags: real\nNo. Variables: 2\nNo. Points: 4\n"
-                               "Variables:\n0 t time\n1 v voltage\nValues:\n0 0 1\n1 1 2\n2 2 x\n"
-                               "3 3 4\n", 2},
-        {"no values", "Plotname: A\nFlags: real\nNo. Variables: 2\nNo. Points: 4\n"
-                      "Variables:\n0 t time\n1 v voltage\nValues:\n", 0},
+        {"cut between points", TwoColumnPlot("", 5).substr(0, TwoColumnPlot("", 5).rfind("4\t")),
+         4},
+        {"a word for a value",
+         "Plotname: A\nFlags: real\nNo. Variables: 2\nNo. Points: 4\n"
+         "Variables:\n0 t time\n1 v voltage\nValues:\n0 0 1\n1 1 2\n2 2 x\n"
+         "3 3 4\n",
+         2},
+        {"no values",
+         "Plotname: A\nFlags: real\nNo. Variables: 2\nNo. Points: 4\n"
+         "Variables:\n0 t time\n1 v voltage\nValues:\n",
+         0},
     };
     for (const auto &c : cases) {
         plot *p = Read(c.text);

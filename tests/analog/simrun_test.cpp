@@ -42,12 +42,9 @@ protected:
     {
         for (const char *ext : {".ERR", ".SIM", ".RAW"})
             std::remove((dir + "/RUN" + ext).c_str());
-        if (messages)
-            WriteText(dir + "/RUN.ERR", messages);
-        if (listing)
-            WriteText(dir + "/RUN.SIM", listing);
-        if (raw)
-            WriteText(dir + "/RUN.RAW", raw);
+        if (messages) WriteText(dir + "/RUN.ERR", messages);
+        if (listing) WriteText(dir + "/RUN.SIM", listing);
+        if (raw) WriteText(dir + "/RUN.RAW", raw);
     }
 
     bool Exists(const char *ext) { return FileExists(dir + "/RUN" + ext); }
@@ -59,11 +56,11 @@ TEST_F(SimRunTest, WordsStartAfterNoLetterOrDigit)
         const char *word, *line;
         int at;
     } cases[] = {
-        {"error", "Error on line 3", 0},       {"error", "terror", -1},
-        {"error", "an (error)", 4},            {"error", "x_error", 2},
-        {"error", "errors found", 0},          {"error", "err", -1},
-        {"warning", "2warnings", -1},          {"warning", "WARNING: x", 0},
-        {"aborted", "run aborted.", 4},        {"error", "", -1},
+        {"error", "Error on line 3", 0}, {"error", "terror", -1},
+        {"error", "an (error)", 4},      {"error", "x_error", 2},
+        {"error", "errors found", 0},    {"error", "err", -1},
+        {"warning", "2warnings", -1},    {"warning", "WARNING: x", 0},
+        {"aborted", "run aborted.", 4},  {"error", "", -1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WordInString(c.word, c.line), c.at) << c.line;
@@ -186,8 +183,8 @@ TEST_F(SimRunTest, ArgumentsReachTheSimulatorWhole)
 // An RC low-pass of 1 ms driven by a 1 V step.
 void BuildLowPass()
 {
-    ObjListNode *v = PutPart("Signal Gen~", 100, 200, "V1", "step",
-                             "%D %1 %2 DC 0 PULSE(0 1 0 1n 1n 1 2)");
+    ObjListNode *v =
+        PutPart("Signal Gen~", 100, 200, "V1", "step", "%D %1 %2 DC 0 PULSE(0 1 0 1n 1n 1 2)");
     ObjListNode *r = PutPart("Resistor~", 200, 100, "R1", "1k");
     ObjListNode *c = PutPart("Capacitor~", 300, 200, "C1", "1u");
     ObjListNode *g = PutGround(200, 300);
@@ -200,8 +197,7 @@ void BuildLowPass()
 const dvec *Vec(const plot *p, const char *name)
 {
     for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
-        if (std::strcmp(v->v_name, name) == 0)
-            return v;
+        if (std::strcmp(v->v_name, name) == 0) return v;
     return nullptr;
 }
 

@@ -79,7 +79,8 @@ TEST(Netlist, DividerNoiseHasBothPlots)
         EXPECT_NEAR(dens.at(i, "onoise_spectrum").real(), 8.28788e-18, 1e-22);
     const RawPlot &total = r.plots[1];
     ASSERT_EQ(total.points.size(), 1u);
-    EXPECT_NEAR(total.at(0, "onoise_total").real(), 8.28788e-18 * 9990.0, 1e-5 * 8.28788e-18 * 9990.0);
+    EXPECT_NEAR(total.at(0, "onoise_total").real(), 8.28788e-18 * 9990.0,
+                1e-5 * 8.28788e-18 * 9990.0);
 }
 
 TEST(Netlist, SeriesRlcPoles)

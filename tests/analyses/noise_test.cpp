@@ -51,7 +51,8 @@ TEST(Noise, ResistorPairDensityIsFlatAndIntegratesOverTheBand)
     for (size_t i = 0; i < points(*dens); i++) {
         EXPECT_NEAR(re(*dens, i, "onoise_spectrum"), kDensity, 1e-6 * kDensity);
         // Referred to the input current: divided by the squared 500 Ohm gain.
-        EXPECT_NEAR(re(*dens, i, "inoise_spectrum"), kDensity / 250000.0, 1e-6 * kDensity / 250000.0);
+        EXPECT_NEAR(re(*dens, i, "inoise_spectrum"), kDensity / 250000.0,
+                    1e-6 * kDensity / 250000.0);
     }
     EXPECT_EQ(simtest::refScale(*dens), SCALE_LOG);
 
@@ -60,7 +61,8 @@ TEST(Noise, ResistorPairDensityIsFlatAndIntegratesOverTheBand)
     EXPECT_FALSE(total->hasRef);
     ASSERT_EQ(points(*total), 1u);
     EXPECT_NEAR(re(*total, 0, "onoise_total"), kDensity * 999.0, 1e-5 * kDensity * 999.0);
-    EXPECT_NEAR(re(*total, 0, "inoise_total"), kDensity * 999.0 / 250000.0, 1e-5 * kDensity * 999.0 / 250000.0);
+    EXPECT_NEAR(re(*total, 0, "inoise_total"), kDensity * 999.0 / 250000.0,
+                1e-5 * kDensity * 999.0 / 250000.0);
 }
 
 // The 1 kOhm / 1 kOhm divider fed by a voltage source: the same density at
@@ -215,8 +217,7 @@ TEST(Noise, InputSourceMustExist)
 int smallSignalLoads = 0;
 int probeLoad(GENmodel *, CKTcircuit *ckt)
 {
-    if (ckt->CKTmode & INIT_SMALL_SIGNAL)
-        smallSignalLoads++;
+    if (ckt->CKTmode & INIT_SMALL_SIGNAL) smallSignalLoads++;
     return 0;
 }
 
@@ -231,7 +232,7 @@ TEST(Noise, DevicesStoreTheirSmallSignalValuesAtItsOperatingPoint)
     probe.DEVinstSize = &instSize;
     probe.DEVmodSize = &modSize;
     const int slot = 6; // a slot no device of this test uses
-    Bench b; // installs the registry: the stand-in goes in after it
+    Bench b;            // installs the registry: the stand-in goes in after it
     ZIROVdev *saved = DEVices[slot];
     DEVices[slot] = &probe;
     b.model("SSprobe", "p");

@@ -17,7 +17,10 @@ namespace {
 
 // The input port is driven by an ideal source in the analysis; this resistor
 // only gives the operating point a DC path and changes no root.
-void biasInput(Bench &b) { b.R("rbias", "in", "0", 1.0); }
+void biasInput(Bench &b)
+{
+    b.R("rbias", "in", "0", 1.0);
+}
 
 JOB *pzJob(Bench &b, const char *in, const char *inRef, const char *out, const char *outRef,
            const char *input, const char *which)
@@ -169,7 +172,7 @@ TEST(PoleZero, BothTransmissionLineTypesAreRefused)
             b.C("c1", "out", "0", 1e-6);
             b.model(lineType, "line");
             biasInput(b);
-    pzJob(b, "in", "0", "out", "0", "vol", "pz");
+            pzJob(b, "in", "0", "out", "0", "vol", "pz");
             EXPECT_EQ(b.run(), ERR_TRANSMISSION_LINE) << lineType;
             EXPECT_STREQ(errMsg, "Transmission lines not supported");
             EXPECT_EQ(b.find("PZ"), nullptr);

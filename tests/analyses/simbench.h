@@ -15,7 +15,10 @@ using Run = testfe::Plot;
 
 // Value of a column at point i of a real or complex run.
 std::complex<double> value(const Run &run, std::size_t i, const std::string &col);
-inline double re(const Run &run, std::size_t i, const std::string &col) { return value(run, i, col).real(); }
+inline double re(const Run &run, std::size_t i, const std::string &col)
+{
+    return value(run, i, col).real();
+}
 // Number of points of a run.
 std::size_t points(const Run &run);
 // The scale attribute set on the reference column (0 when none).
@@ -29,13 +32,19 @@ public:
     IFuid uid(const std::string &text) { return testfe::uid(text); }
     int eq(const std::string &name) { return node(name)->number; }
 
-    GENinstance *R(const std::string &name, const std::string &a, const std::string &b, double ohms);
-    GENinstance *C(const std::string &name, const std::string &a, const std::string &b, double farads);
-    GENinstance *L(const std::string &name, const std::string &a, const std::string &b, double henries);
+    GENinstance *R(const std::string &name, const std::string &a, const std::string &b,
+                   double ohms);
+    GENinstance *C(const std::string &name, const std::string &a, const std::string &b,
+                   double farads);
+    GENinstance *L(const std::string &name, const std::string &a, const std::string &b,
+                   double henries);
 
     // Instance parameters by keyword, and a query by keyword (NaN on failure).
     int set(GENinstance *inst, const char *keyword, IFvalue value);
-    int set(GENinstance *inst, const char *keyword, double value) { return set(inst, keyword, testfe::real(value)); }
+    int set(GENinstance *inst, const char *keyword, double value)
+    {
+        return set(inst, keyword, testfe::real(value));
+    }
     double ask(GENinstance *inst, const char *keyword);
 
     // A job of the named analysis ("TRAN", "AC", ...), named like the analysis,

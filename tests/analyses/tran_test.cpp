@@ -19,10 +19,8 @@ JOB *tran(Bench &b, double tstep, double tstop, bool uic, double tmax = 0.0)
     JOB *job = b.job("TRAN");
     b.setA(job, "tstep", tstep);
     b.setA(job, "tstop", tstop);
-    if (tmax > 0.0)
-        b.setA(job, "tmax", tmax);
-    if (uic)
-        b.setA(job, "uic", 1);
+    if (tmax > 0.0) b.setA(job, "tmax", tmax);
+    if (uic) b.setA(job, "uic", 1);
     return job;
 }
 
@@ -277,12 +275,12 @@ struct BadTimes {
 TEST(Transient, UnusableTimesAreRefusedBeforeAnySolve)
 {
     const BadTimes cases[] = {
-        {0.0, 1e-3, 0.0, 0.0},    // no print step
-        {-1e-6, 1e-3, 0.0, 0.0},  // negative print step
-        {1e-6, 1e-3, 1e-3, 0.0},  // stop equal to start
-        {1e-6, 1e-3, 2e-3, 0.0},  // stop before start
-        {1e-6, 0.0, -1.0, 0.0},   // stop at 0
-        {1e-6, 1e-3, 0.0, -1e-6}, // negative largest step
+        {0.0, 1e-3, 0.0, 0.0},           // no print step
+        {-1e-6, 1e-3, 0.0, 0.0},         // negative print step
+        {1e-6, 1e-3, 1e-3, 0.0},         // stop equal to start
+        {1e-6, 1e-3, 2e-3, 0.0},         // stop before start
+        {1e-6, 0.0, -1.0, 0.0},          // stop at 0
+        {1e-6, 1e-3, 0.0, -1e-6},        // negative largest step
         {1e-6, HUGE_VAL, 0.0, 0.0},      // no finite stop
         {HUGE_VAL, 1e-3, 0.0, 0.0},      // no finite print step
         {1e-6, 1e-3, -HUGE_VAL, 0.0},    // no finite start

@@ -42,8 +42,7 @@ WNDPROC frameProc;
 
 LRESULT loggingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
-    if (m == WM_COMMAND && activeLog)
-        activeLog->ids.push_back((int)LOWORD(wp));
+    if (m == WM_COMMAND && activeLog) activeLog->ids.push_back((int)LOWORD(wp));
     return CallWindowProc(frameProc, w, m, wp, lp);
 }
 
@@ -69,8 +68,7 @@ void EditorTest::SetUp()
 // window layer shut down and the hooks and pointers left for the next start.
 void EditorTest::Close()
 {
-    if (MainhWnd && IsWindow(MainhWnd))
-        DestroyWindow(MainhWnd);
+    if (MainhWnd && IsWindow(MainhWnd)) DestroyWindow(MainhWnd);
     MainhWnd = nullptr;
     plat_shutdown();
     ModelResetHooks();
@@ -102,12 +100,14 @@ bool EditorTest::Start()
 {
     char err[512];
     bool started = StartSchemtrx(kProgramDir.c_str(), err, sizeof err);
-    if (!started && err[0])
-        ADD_FAILURE() << err;
+    if (!started && err[0]) ADD_FAILURE() << err;
     return started;
 }
 
-void EditorTest::Pump() { EditorMessageLoop(); }
+void EditorTest::Pump()
+{
+    EditorMessageLoop();
+}
 
 void StartedEditor::SetUp()
 {
@@ -124,8 +124,7 @@ CommandLog::CommandLog()
 
 CommandLog::~CommandLog()
 {
-    if (IsWindow(MainhWnd))
-        SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
+    if (IsWindow(MainhWnd)) SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
     activeLog = nullptr;
 }
 
@@ -150,12 +149,32 @@ ObjListNode *PlaceLikeMenu(const char *libName, int x, int y)
     return d;
 }
 
-const std::vector<std::string> kPictureDevices = {
-    "Resistor",     "Capacitor",   "DC Volts",   "Ground",      "+V",          "Diode",
-    "NPN",          "AND",         "NAND",       "OR",          "NOR",         "XOR",
-    "INVERTER",     "BUFFER",      "Logic Switch", "Pulser",    "LED",         "Switch SPST",
-    "Push Button",  "Scope Probe", "Hex Display", "Hex Keypad", "ASCII Keyboard", "Speaker",
-    "Buzzer",       "Bar Display"};
+const std::vector<std::string> kPictureDevices = {"Resistor",
+                                                  "Capacitor",
+                                                  "DC Volts",
+                                                  "Ground",
+                                                  "+V",
+                                                  "Diode",
+                                                  "NPN",
+                                                  "AND",
+                                                  "NAND",
+                                                  "OR",
+                                                  "NOR",
+                                                  "XOR",
+                                                  "INVERTER",
+                                                  "BUFFER",
+                                                  "Logic Switch",
+                                                  "Pulser",
+                                                  "LED",
+                                                  "Switch SPST",
+                                                  "Push Button",
+                                                  "Scope Probe",
+                                                  "Hex Display",
+                                                  "Hex Keypad",
+                                                  "ASCII Keyboard",
+                                                  "Speaker",
+                                                  "Buzzer",
+                                                  "Bar Display"};
 
 void KeepDevices(const std::vector<std::string> &names)
 {
@@ -182,8 +201,14 @@ void KeepDevices(const std::vector<std::string> &names)
     DisposeOfObjLibList(ObjLibListHead);
 }
 
-bool Greyed(int id) { return GetMenuState(FrameMenu(), (UINT)id, MF_BYCOMMAND) & MF_GRAYED; }
-bool Checked(int id) { return GetMenuState(FrameMenu(), (UINT)id, MF_BYCOMMAND) & MF_CHECKED; }
+bool Greyed(int id)
+{
+    return GetMenuState(FrameMenu(), (UINT)id, MF_BYCOMMAND) & MF_GRAYED;
+}
+bool Checked(int id)
+{
+    return GetMenuState(FrameMenu(), (UINT)id, MF_BYCOMMAND) & MF_CHECKED;
+}
 
 std::string ItemText(int id)
 {
@@ -195,8 +220,7 @@ std::string ItemText(int id)
 void Stroke(int vk, bool ctrl, bool shift, bool alt)
 {
     char ch = 0;
-    if (vk >= 'A' && vk <= 'Z' && !ctrl && !alt)
-        ch = (char)(shift ? vk : vk - 'A' + 'a');
+    if (vk >= 'A' && vk <= 'Z' && !ctrl && !alt) ch = (char)(shift ? vk : vk - 'A' + 'a');
     plat_input_key_stroke(vk, ch, ctrl, shift, alt);
     EditorMessageLoop();
 }

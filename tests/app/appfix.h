@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-
 // Each test runs in a fresh working folder holding DEVICE.LIB and USER.LIB;
 // the window layer runs headless; Start loads the resources and starts the
 // editor through the program's own start-up.

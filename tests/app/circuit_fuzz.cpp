@@ -34,11 +34,9 @@ void setUp()
     for (const char *file : {"DEVICE.LIB", "USER.LIB"})
         fs::copy_file(program + "/" + file, scratch + "/" + file,
                       fs::copy_options::overwrite_existing);
-    if (chdir(scratch.c_str()) != 0)
-        std::abort();
+    if (chdir(scratch.c_str()) != 0) std::abort();
     setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
-    if (!plat_init(PLAT_BACKEND_HEADLESS))
-        std::abort();
+    if (!plat_init(PLAT_BACKEND_HEADLESS)) std::abort();
     plat_clock_virtual(1000, 1);
     char err[512];
     if (!LoadEditorResources(program.c_str(), err, sizeof err) || !BTNDECKINIT() ||
@@ -63,12 +61,10 @@ void pump()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (scratch.empty())
-        setUp();
+    if (scratch.empty()) setUp();
     // The circuit, then the macro library its macros are read from.
     std::vector<FuzzPart> parts = SplitFuzzInput(data, size, 2);
-    if (parts.empty())
-        return 0;
+    if (parts.empty()) return 0;
     std::string cir = scratch + "/fuzz.cir", user = scratch + "/FUZZ.LIB";
     WriteBytes(cir, parts[0].data, parts[0].size);
     WriteBytes(user, parts[1].data, parts[1].size);

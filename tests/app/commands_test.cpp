@@ -23,7 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<PlatMessageBoxRecord> &boxes() { return plat_message_boxes(); }
+const std::vector<PlatMessageBoxRecord> &boxes()
+{
+    return plat_message_boxes();
+}
 
 } // namespace
 
@@ -37,7 +40,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
     SelectWire(wire, &selWireList);
     const struct {
         int id;
-        const char *shown;   // the dialog's caption, or the message shown
+        const char *shown; // the dialog's caption, or the message shown
     } dialogs[] = {
         {4004, "Revert"},
         {4008, "Import / Export Format"},
@@ -84,8 +87,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         // Reaching the command switch directly, the id only looks for a window
         // (the signal generator's id edits the selected generator there).
         plat_clear_message_boxes();
-        if (id == 4043)
-            continue;
+        if (id == 4043) continue;
         USERMenuCommand(MainhWnd, id);
         EXPECT_TRUE(boxes().empty()) << id;
     }
@@ -275,8 +277,8 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
     struct {
         int id;
         BOOL *option;
-    } options[] = {{4054, &RepeatOn}, {4055, &AutoRefresh}, {4056, &fAutoDesignation},
-                   {4059, &ArrowWire}, {4089, &PinDots},    {4090, &BusLabels},
+    } options[] = {{4054, &RepeatOn},   {4055, &AutoRefresh},      {4056, &fAutoDesignation},
+                   {4059, &ArrowWire},  {4089, &PinDots},          {4090, &BusLabels},
                    {4091, &PageBreaks}, {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
     for (auto &o : options) {
         BOOL before = *o.option;
@@ -352,8 +354,8 @@ TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
 // figure ends where every other figure ends, clear of the longest label.
 TEST_F(StartedEditor, CircuitInformationFiguresLineUp)
 {
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, (std::string(PKG_SOURCE_DIR) +
-                                                 "/examples/counter.cir").c_str()),
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen,
+                              (std::string(PKG_SOURCE_DIR) + "/examples/counter.cir").c_str()),
               nullptr);
     Pump();
     std::vector<int> rightmost, gaps;
@@ -391,7 +393,8 @@ TEST_F(StartedEditor, CircuitInformationFiguresLineUp)
     ASSERT_TRUE(shown);
     ASSERT_EQ(rightmost.size(), 8u) << "eight lines";
     for (size_t i = 1; i < rightmost.size(); i++)
-        EXPECT_NEAR(rightmost[i], rightmost[0], 2) << "line " << i << "'s figure ends where the first's does";
+        EXPECT_NEAR(rightmost[i], rightmost[0], 2)
+            << "line " << i << "'s figure ends where the first's does";
     for (size_t i = 0; i < gaps.size(); i++)
         EXPECT_GE(gaps[i], 16) << "line " << i << " keeps its figure clear of its label";
 }

@@ -29,8 +29,7 @@ protected:
         // at its origin with it.
         ObjListNode *d = PlaceDevice(lib, 100 + 60 * placed, 100);
         placed++;
-        if (d)
-            SaveDeviceData(d, label, desig, nullptr, nullptr, zirov);
+        if (d) SaveDeviceData(d, label, desig, nullptr, nullptr, zirov);
         return d;
     }
     static std::string Desig(const ObjListNode *d) { return DeviceString(d->s, d->s.desigOffset); }
@@ -54,15 +53,14 @@ TEST_F(DeviceChecks, TheTemplateDecidesWhatADeviceNeeds)
         {nullptr, "1k", "%D %1 %2 %V", 0x8},
         {"R1", "", "%D %1 %2 %v", 0x4},
         {"R1", "", "%D %1 %2 %m", 0x4},
-        {"R1", "", "%D %1 %2", 0},              // the label is not used
+        {"R1", "", "%D %1 %2", 0}, // the label is not used
         {"R1", "1k", "%D %P %B", 0x10 | 0x2},
-        {"", "", "%1 %2 %Q", 0},                // unknown commands call for nothing
+        {"", "", "%1 %2 %Q", 0}, // unknown commands call for nothing
         {"R1", "1k", "", 0x1},
     };
     for (const auto &c : cases) {
         ObjListNode *r = Part("Resistor~", c.desig, c.label, c.zirov);
-        if (!*c.zirov)
-            r->s.zirovOffset = 0;
+        if (!*c.zirov) r->s.zirovOffset = 0;
         EXPECT_EQ(ValidObjectData(r, ifNoNetlist, 0x81), c.bits) << c.zirov;
         // Checks given without the template are taken as they are.
         if (*c.zirov == 0) {
@@ -190,7 +188,7 @@ TEST_F(DeviceChecks, TheNetlistAsksWithTheseTexts)
     (void)g;
     AddWire(r, 1, g, 1, {});
     AddWire(r, 2, g, 1, {});
-    CircuitAnalysis.image[0] = 1;  // operating point
+    CircuitAnalysis.image[0] = 1; // operating point
     plat_clear_message_boxes();
     EXPECT_EQ(SaveNetlist(MainhWnd, 0), 0);
     ASSERT_EQ(plat_message_boxes().size(), 1u);

@@ -63,8 +63,7 @@ void buildExample()
 ObjListNode *nth(int16_t type, int n)
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        if (d->type == type && n-- == 0)
-            return d;
+        if (d->type == type && n-- == 0) return d;
     return nullptr;
 }
 
@@ -81,8 +80,10 @@ TEST_F(StartedEditor, BundledExampleLoadsAndCounts)
     std::map<int16_t, int> types;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         types[d->type]++;
-    EXPECT_EQ(types, (std::map<int16_t, int>{{dtAND, 1}, {dtPulser, 1}, {dtLogicSwitch, 2},
-                                              {dtLED, 5}, {109, 1}, {dtGround, 1}}));
+    EXPECT_EQ(
+        types,
+        (std::map<int16_t, int>{
+            {dtAND, 1}, {dtPulser, 1}, {dtLogicSwitch, 2}, {dtLED, 5}, {109, 1}, {dtGround, 1}}));
     EXPECT_EQ(CountWires(0), 11);
 
     // Nets: the clock into CKA, QA into CKB, both resets on ground, each
@@ -104,8 +105,7 @@ TEST_F(StartedEditor, BundledExampleLoadsAndCounts)
         DoSimulationTick();
         for (int q = 0; q < 4; q++) {
             int16_t v = GetOldPinState(counter, 5 + q);
-            if (v == Low || v == High)
-                seen[q][v] = true;
+            if (v == Low || v == High) seen[q][v] = true;
         }
     }
     for (int q = 0; q < 4; q++)
@@ -346,11 +346,11 @@ TEST_F(StartedEditor, OrGateInputsMeetTheirCurvedBacks)
         const char *name;
         int pin, gap;
     };
-    const Case cases[] = {
-        {"OR", 1, 13},   {"OR", 2, 13},   {"NOR", 1, 13},  {"NOR", 2, 13},  {"OR3", 1, 19},
-        {"OR3", 2, 21},  {"OR3", 3, 19},  {"NOR3", 1, 19}, {"NOR3", 2, 21}, {"NOR3", 3, 19},
-        {"OR4", 1, 25},  {"OR4", 2, 28},  {"OR4", 3, 28},  {"OR4", 4, 25},  {"NOR4", 1, 25},
-        {"NOR4", 2, 28}, {"NOR4", 3, 28}, {"NOR4", 4, 25}};
+    const Case cases[] = {{"OR", 1, 13},   {"OR", 2, 13},   {"NOR", 1, 13},  {"NOR", 2, 13},
+                          {"OR3", 1, 19},  {"OR3", 2, 21},  {"OR3", 3, 19},  {"NOR3", 1, 19},
+                          {"NOR3", 2, 21}, {"NOR3", 3, 19}, {"OR4", 1, 25},  {"OR4", 2, 28},
+                          {"OR4", 3, 28},  {"OR4", 4, 25},  {"NOR4", 1, 25}, {"NOR4", 2, 28},
+                          {"NOR4", 3, 28}, {"NOR4", 4, 25}};
     std::map<std::string, ObjListNode *> placed;
     int x = 100;
     for (const Case &c : cases)

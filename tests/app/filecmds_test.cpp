@@ -17,13 +17,15 @@ namespace {
 
 constexpr int kMerge = 4005;
 
-const std::vector<PlatMessageBoxRecord> &boxes() { return plat_message_boxes(); }
+const std::vector<PlatMessageBoxRecord> &boxes()
+{
+    return plat_message_boxes();
+}
 
 bool Shown(const std::string &text)
 {
     for (const PlatMessageBoxRecord &b : boxes())
-        if (b.text.find(text) != std::string::npos)
-            return true;
+        if (b.text.find(text) != std::string::npos) return true;
     return false;
 }
 
@@ -38,11 +40,10 @@ struct FileDialogs {
         plat_set_modal_hook([this, word, name](HWND waiting) {
             std::string caption = Caption(waiting);
             if (caption.find(" File") == std::string::npos || waiting == last)
-                return;  // a message box, or a dialog answered already
+                return; // a message box, or a dialog answered already
             last = waiting;
             met++;
-            if (name.empty() || caption.find(word) == std::string::npos)
-                return;
+            if (name.empty() || caption.find(word) == std::string::npos) return;
             SetDlgItemText(waiting, 1152, name.c_str());
             SetFocus(GetDlgItem(waiting, 1152));
             plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
@@ -77,7 +78,7 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
 {
     const std::string path = dir + "/damaged.cir";
     std::vector<uint8_t> bytes = SaveTwoDevices(path);
-    bytes.resize(bytes.size() - 100);  // the trailer cut short
+    bytes.resize(bytes.size() - 100); // the trailer cut short
     WriteFileBytes(path, bytes);
     plat_clear_message_boxes();
     OpenByKeys(path);
@@ -125,19 +126,21 @@ TEST_F(FileCommands, ReadMessagesAreShownInTheOrderMet)
 {
     const std::string path = dir + "/cut.cir";
     std::vector<uint8_t> bytes = SaveTwoDevices(path);
-    bytes.resize(213 + 100);  // ends inside the first device
+    bytes.resize(213 + 100); // ends inside the first device
     WriteFileBytes(path, bytes);
     plat_clear_message_boxes();
     OpenByKeys(path);
     ASSERT_EQ(boxes().size(), 2u);
     EXPECT_EQ(boxes()[0].text, "End-of-file");
     EXPECT_EQ(boxes()[1].text.rfind("Unable to ReadCircuit\r\rWhat could be read is shown: "
-                                    "0 device(s)", 0), 0u)
+                                    "0 device(s)",
+                                    0),
+              0u)
         << boxes()[1].text;
     PlaceDevice("AND", 100, 100);
     plat_clear_message_boxes();
     {
-        FileDialogs dialogs("Open", path);  // Merge's dialog is the Open one
+        FileDialogs dialogs("Open", path); // Merge's dialog is the Open one
         PostMessage(MainhWnd, WM_COMMAND, kMerge, 0);
         Pump();
         EXPECT_EQ(dialogs.met, 1);
@@ -186,7 +189,7 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
 {
     const std::string path = dir + "/part.cir";
     std::vector<uint8_t> bytes = SaveTwoDevices(path);
-    bytes.resize(300);  // cut inside the first device
+    bytes.resize(300); // cut inside the first device
     WriteFileBytes(path, bytes);
     for (int i = 0; i < 5; i++)
         PlaceDevice("AND", 100 + 40 * i, 300);

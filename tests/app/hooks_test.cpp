@@ -28,37 +28,58 @@ void unfilled(std::vector<std::string> *out, const char *table, const Table &liv
         std::memcpy(&now, reinterpret_cast<const char *>(&live) + i * sizeof now, sizeof now);
         std::memcpy(&before, reinterpret_cast<const char *>(&neutral) + i * sizeof before,
                     sizeof before);
-        if (now == nullptr || now == before)
-            out->push_back(std::string(table) + "." + names[i]);
+        if (now == nullptr || now == before) out->push_back(std::string(table) + "." + names[i]);
     }
 }
 
-const char *const kModelSlots[] = {
-    "sheet.circuitWindow", "sheet.objectRect", "sheet.fillPinToNode", "sheet.changeUndo",
-    "sheet.endTextEdit", "sheet.deselectActiveItems", "sheet.deselectAllLists",
-    "sheet.clearSelectedPin", "sheet.reflowText", "sheet.libraryChanging",
-    "sheet.libraryChanged", "app.instance", "app.frameWindow", "app.toolBar",
-    "app.checkTools", "app.checkMarkOptions", "app.beginWaitCursor", "app.endWaitCursor",
-    "digital.buildScopeList", "digital.disposeOfScopeList", "digital.scopeRecordCount",
-    "digital.waveWindow", "digital.makeWaveWindow", "digital.setSimVarsToStopped",
-    "digital.updateWaveWindow", "digital.initializeSimulation", "analog.updateShadowList",
-    "analog.validRawFile"};
-const char *const kSheetSlots[] = {
-    "app.menuCommand", "app.setCloseDim", "app.defWindowProc", "app.setOpenDim",
-    "app.runDialog", "digital.simRunning", "digital.stepCount", "digital.probeNodeState",
-    "digital.pushButtonHeld", "digital.holdPushButton", "digital.restoreNodeNumbers",
-    "digital.adjustNodeNumbersForSwitches", "digital.toggleNodeState", "digital.simWindow",
-    "digital.simRocket", "digital.simCar", "digital.addScopeRecord",
-    "digital.removeScopeRecord", "digital.forgetDevice", "digital.drawWaveDisplay",
-    "analog.drawAnalogProbes", "analog.deletePlotWindows", "analog.plotWindow",
-    "analog.analysisWindowIndex", "analog.takePlotCursor", "analog.invalCursor",
-    "analog.probeAnalogNode", "analog.editSignalGen", "analog.drawPlotGrid"};
+const char *const kModelSlots[] = {"sheet.circuitWindow",      "sheet.objectRect",
+                                   "sheet.fillPinToNode",      "sheet.changeUndo",
+                                   "sheet.endTextEdit",        "sheet.deselectActiveItems",
+                                   "sheet.deselectAllLists",   "sheet.clearSelectedPin",
+                                   "sheet.reflowText",         "sheet.libraryChanging",
+                                   "sheet.libraryChanged",     "app.instance",
+                                   "app.frameWindow",          "app.toolBar",
+                                   "app.checkTools",           "app.checkMarkOptions",
+                                   "app.beginWaitCursor",      "app.endWaitCursor",
+                                   "digital.buildScopeList",   "digital.disposeOfScopeList",
+                                   "digital.scopeRecordCount", "digital.waveWindow",
+                                   "digital.makeWaveWindow",   "digital.setSimVarsToStopped",
+                                   "digital.updateWaveWindow", "digital.initializeSimulation",
+                                   "analog.updateShadowList",  "analog.validRawFile"};
+const char *const kSheetSlots[] = {"app.menuCommand",
+                                   "app.setCloseDim",
+                                   "app.defWindowProc",
+                                   "app.setOpenDim",
+                                   "app.runDialog",
+                                   "digital.simRunning",
+                                   "digital.stepCount",
+                                   "digital.probeNodeState",
+                                   "digital.pushButtonHeld",
+                                   "digital.holdPushButton",
+                                   "digital.restoreNodeNumbers",
+                                   "digital.adjustNodeNumbersForSwitches",
+                                   "digital.toggleNodeState",
+                                   "digital.simWindow",
+                                   "digital.simRocket",
+                                   "digital.simCar",
+                                   "digital.addScopeRecord",
+                                   "digital.removeScopeRecord",
+                                   "digital.forgetDevice",
+                                   "digital.drawWaveDisplay",
+                                   "analog.drawAnalogProbes",
+                                   "analog.deletePlotWindows",
+                                   "analog.plotWindow",
+                                   "analog.analysisWindowIndex",
+                                   "analog.takePlotCursor",
+                                   "analog.invalCursor",
+                                   "analog.probeAnalogNode",
+                                   "analog.editSignalGen",
+                                   "analog.drawPlotGrid"};
 const char *const kSimShellSlots[] = {"SetOpenDim", "CheckToolButton"};
-const char *const kAnalogShellSlots[] = {"setAutoDesignation", "validCircuitData",
-                                         "getDeviceErrors",    "selObjList",
-                                         "selectArrowTool",    "drawBitmap",
-                                         "selectColors",       "probeSymbol",
-                                         "updateMultiMeters"};
+const char *const kAnalogShellSlots[] = {
+    "setAutoDesignation", "validCircuitData", "getDeviceErrors",
+    "selObjList",         "selectArrowTool",  "drawBitmap",
+    "selectColors",       "probeSymbol",      "updateMultiMeters"};
 const char *const kDialogSlots[] = {"menuCommand", "editDeviceData"};
 
 std::vector<std::string> unfilledSlots()
@@ -92,8 +113,7 @@ TEST_F(EditorTest, StartUpFillsEverySlotOfEveryHookTable)
     // Every slot starts neutral, so each one found filled below was filled by
     // the start-up.
     EXPECT_EQ(unfilledSlots().size(), std::size(kModelSlots) + std::size(kSheetSlots) +
-                                          std::size(kSimShellSlots) +
-                                          std::size(kAnalogShellSlots) +
+                                          std::size(kSimShellSlots) + std::size(kAnalogShellSlots) +
                                           std::size(kDialogSlots));
     ASSERT_TRUE(Start());
     std::vector<std::string> left = unfilledSlots();

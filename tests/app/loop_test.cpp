@@ -14,7 +14,7 @@
 TEST_F(StartedEditor, ShortcutsAndWindowKeysReachTheFrame)
 {
     CommandLog log;
-    Stroke('L', true);          // Circuit Display Data: a dialog of the table
+    Stroke('L', true); // Circuit Display Data: a dialog of the table
     Stroke('1', false, false, true);
     Stroke('2', false, false, true);
     EXPECT_EQ(log.ids, (std::vector<int>{4095, 4100, 4101}));

@@ -56,7 +56,7 @@ TEST_F(StartedEditor, ALoadedCircuitEnablesTheCircuitCommands)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     for (int id : kGreyWhenEmpty) {
-        bool stays = id == 4081;  // no scope device
+        bool stays = id == 4081; // no scope device
         EXPECT_EQ(Greyed(id), stays) << id;
     }
     for (int id : kGreyWithoutSelection)
@@ -202,7 +202,7 @@ TEST_F(StartedEditor, GreyedItemsAndDisabledButtonsSendNothing)
     Stroke(VK_F4);
     EXPECT_EQ(log.ids, (std::vector<int>{4026, 4088}));
     log.ids.clear();
-    plat_input_click(ToolBarButton(9).x, ToolBarButton(9).y);  // Reset
+    plat_input_click(ToolBarButton(9).x, ToolBarButton(9).y); // Reset
     Pump();
     EXPECT_EQ(log.ids, (std::vector<int>{4077}));
 }

@@ -67,8 +67,11 @@ TEST_F(EditorPicture, EachMenuOpened)
     const struct {
         char key;
         const char *golden;
-    } menus[] = {{'F', "menu_file.png"},    {'E', "menu_edit.png"}, {'C', "menu_macros.png"},
-                 {'O', "menu_options.png"}, {'V', "menu_view.png"}};
+    } menus[] = {{'F', "menu_file.png"},
+                 {'E', "menu_edit.png"},
+                 {'C', "menu_macros.png"},
+                 {'O', "menu_options.png"},
+                 {'V', "menu_view.png"}};
     for (auto &m : menus) {
         menuDiff = -2;
         menuGolden = m.golden;

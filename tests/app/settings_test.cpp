@@ -102,7 +102,8 @@ TEST_F(EditorTest, RewritingKeepsEveryOtherByte)
     int16_t colors[32];
     ASSERT_TRUE(ReadSettingsColors(colors));
     ASSERT_TRUE(SaveSettingsColors(colors));
-    EXPECT_EQ(ReadFileBytes(kSettingsFile), stored) << "an unchanged rewrite is byte for byte the same";
+    EXPECT_EQ(ReadFileBytes(kSettingsFile), stored)
+        << "an unchanged rewrite is byte for byte the same";
 
     int16_t changed[32];
     std::copy(kUserColors, kUserColors + 32, changed);
@@ -120,7 +121,7 @@ TEST_F(EditorTest, RewritingKeepsEveryOtherByte)
 TEST_F(EditorTest, AShortFileReadsWhatItHoldsAndIsRewrittenWhole)
 {
     std::vector<uint8_t> plain = record(kUserColors);
-    plain.resize(70);  // colours of items 0..4 only
+    plain.resize(70); // colours of items 0..4 only
     WriteFileBytes(kSettingsFile, scrambled(plain));
     int16_t colors[32];
     ASSERT_TRUE(ReadSettingsColors(colors));

@@ -34,8 +34,7 @@ const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.ci
 bool plotsHidden()
 {
     for (const PlotWindow &w : WindowList)
-        if (w.window && IsWindowVisible(w.window))
-            return false;
+        if (w.window && IsWindowVisible(w.window)) return false;
     return true;
 }
 
@@ -52,8 +51,8 @@ protected:
         runs = dir + "/runs.txt";
         std::string script = dir + "/sim bin/simana";
         std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                              << args << "'\necho run >> '" << runs << "'\nexec '"
-                              << PKG_BINARY_DIR << "/bin/simana' \"$@\"\n";
+                              << args << "'\necho run >> '" << runs << "'\nexec '" << PKG_BINARY_DIR
+                              << "/bin/simana' \"$@\"\n";
         chmod(script.c_str(), 0755);
         path = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (dir + "/sim bin:" + path).c_str(), 1);
@@ -140,7 +139,7 @@ TEST_F(AnalogRun, ResultsStayCurrentAfterManyEdits)
     USERMenuCommand(MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
     EXPECT_EQ(LastRunChanges, 40000);
-    USERMenuCommand(MainhWnd, 4079);  // hide
+    USERMenuCommand(MainhWnd, 4079); // hide
     USERMenuCommand(MainhWnd, 4079);
     EXPECT_TRUE(simRunning && AnalogWaves);
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
@@ -193,7 +192,7 @@ TEST_F(AnalogRun, NoNetlistNoRun)
 TEST_F(AnalogRun, WaveformsAfterAnEditSaysTheResultsAreOld)
 {
     USERMenuCommand(MainhWnd, 4079);
-    USERMenuCommand(MainhWnd, cmdWaveforms);  // hides
+    USERMenuCommand(MainhWnd, cmdWaveforms); // hides
     EXPECT_FALSE(simRunning);
     IndicateChange();
     USERMenuCommand(MainhWnd, cmdWaveforms);

@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
 {
-    if (!XServer::installed())
-        GTEST_SKIP() << "no virtual X server";
+    if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
     XServer x;
     ASSERT_TRUE(x.start()) << x.failure;
     setenv("DISPLAY", x.display.c_str(), 1);
@@ -35,7 +34,7 @@ TEST(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
     char err[512];
     ASSERT_TRUE(StartSchemtrx(bin.c_str(), err, sizeof err)) << err;
     plat_run_until_idle();
-    ShowCursor(FALSE);  // the pointer is not part of the picture
+    ShowCursor(FALSE); // the pointer is not part of the picture
     std::vector<uint32_t> shown;
     ASSERT_TRUE(plat_read_shown(&shown));
     EXPECT_EQ(GoldenDiff("start.png", shown.data()), 0);

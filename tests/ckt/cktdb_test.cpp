@@ -142,8 +142,7 @@ TEST_F(DbTest, InstanceIndexAnswersAsTheListsDo)
         }
     auto walk = [](GENmodel *m, IFuid name) {
         for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance)
-            if (inst->GENname == name)
-                return inst;
+            if (inst->GENname == name) return inst;
         return static_cast<GENinstance *>(nullptr);
     };
     ASSERT_EQ(CKTdltMod(c.ckt, models[1]), 0);
@@ -204,9 +203,9 @@ TEST_F(DbTest, FindModelAndDevice)
     for (auto k : devCases) {
         int type = k.type;
         GENinstance *inst = nullptr;
-        EXPECT_EQ(CKTfndDev(c.ckt, &type, &inst, uid(k.name), nullptr,
-                            k.model ? uid(k.model) : nullptr),
-                  k.code)
+        EXPECT_EQ(
+            CKTfndDev(c.ckt, &type, &inst, uid(k.name), nullptr, k.model ? uid(k.model) : nullptr),
+            k.code)
             << k.name << k.type;
         EXPECT_EQ(type, k.typeAfter) << k.name << k.type;
     }

@@ -52,8 +52,7 @@ TEST_F(OpTest, LinearDividersHandWorked)
             c.add("Isource", "i1", {"0", "1"}, {{"dc", real(10e-3)}});
         c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
         c.add("Resistor", "r2", {"2", "0"}, {{"resistance", real(1000)}});
-        if (k.nodeset)
-            c.setNodeset("2", 3.0);
+        if (k.nodeset) c.setNodeset("2", 3.0);
         c.analysis("OP", "op");
         ASSERT_EQ(c.run(), 0);
         EXPECT_EQ(c.ckt->CKTstat->STATnumIter, k.loads) << k.voltage << k.nodeset;
@@ -169,8 +168,8 @@ TEST_F(OpTest, CircuitBeyondSixteenBitEquationNumbers)
     const int n = 40000;
     TestCircuit c;
     for (int k = 1; k < n; k++)
-        c.add("Resistor", std::string("r").append(std::to_string(k)), {std::to_string(k), std::to_string(k + 1)},
-              {{"resistance", real(1)}});
+        c.add("Resistor", std::string("r").append(std::to_string(k)),
+              {std::to_string(k), std::to_string(k + 1)}, {{"resistance", real(1)}});
     c.add("Resistor", "rg", {"1", "0"}, {{"resistance", real(1)}});
     c.add("Isource", "i1", {"0", std::to_string(n)}, {{"dc", real(1e-3)}});
     c.analysis("OP", "op");
@@ -203,7 +202,7 @@ TEST_F(OpTest, IterationLimitSetsMessageAndCountsLoads)
 {
     TestCircuit c;
     buildDivider(c);
-    c.run();   // set up through a run without jobs
+    c.run(); // set up through a run without jobs
     long before = c.ckt->CKTstat->STATnumIter;
     // A start state that never converges on its own: the float stage with a
     // device that always reports non-convergence is modelled by a limit of 1

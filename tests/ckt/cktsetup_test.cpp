@@ -46,7 +46,7 @@ TEST_F(SetupTest, InitialConditionPassLoadsNodesetsAndIcs)
     ASSERT_EQ(CKTic(c.ckt), 0);
     EXPECT_TRUE(c.ckt->CKThadNodeset);
     EXPECT_EQ(c.ckt->CKTrhs[1], 3);
-    EXPECT_EQ(c.ckt->CKTrhs[2], 7);   // the ic replaces the nodeset
+    EXPECT_EQ(c.ckt->CKTrhs[2], 7); // the ic replaces the nodeset
     EXPECT_NE(c.node("1")->init->ptr, nullptr);
 }
 
@@ -68,7 +68,7 @@ TEST_F(SetupTest, NodesetForcingByRowKind)
     ASSERT_EQ(CKTload(c.ckt), 0);
     EXPECT_EQ(*n2->init->ptr, 1.0);
     EXPECT_EQ(c.ckt->CKTrhs[2], 4.0);
-    EXPECT_EQ(*SMPfindElt(c.ckt->CKTmatrix, 2, 1, 0), 0.0);   // the row is cleared
+    EXPECT_EQ(*SMPfindElt(c.ckt->CKTmatrix, 2, 1, 0), 0.0); // the row is cleared
     EXPECT_EQ(*n1->init->ptr, 1e10);
     EXPECT_EQ(c.ckt->CKTrhs[1], 3e10);
 

@@ -23,7 +23,7 @@ TEST_F(TaskTest, DefaultsReachTheCircuitWhenTheRunStarts)
     EXPECT_EQ(t->TSKdcMaxIter, 100);
     EXPECT_EQ(c.option("itl1", integer(42)), 0);
     EXPECT_EQ(c.option("reltol", real(1e-4)), 0);
-    EXPECT_EQ(c.ckt->CKTdcMaxIter, 100);   // not before the run
+    EXPECT_EQ(c.ckt->CKTdcMaxIter, 100); // not before the run
     c.node("1");
     EXPECT_EQ(c.run(), 0);
     EXPECT_EQ(c.ckt->CKTdcMaxIter, 42);
@@ -88,9 +88,9 @@ TEST_F(TaskTest, JobsRunInTableOrderNewestFirst)
     c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
     c.analysis("TF", "tf1", {{"outpos", IFvalue{.nValue = c.node("1")}}, {"insrc", name("i1")}});
     c.analysis("OP", "opA");
-    c.analysis("DC", "dc1",
-               {{"name1", name("i1")}, {"start1", real(0)}, {"stop1", real(1e-3)},
-                {"step1", real(1e-3)}});
+    c.analysis(
+        "DC", "dc1",
+        {{"name1", name("i1")}, {"start1", real(0)}, {"stop1", real(1e-3)}, {"step1", real(1e-3)}});
     c.analysis("OP", "opB");
     ASSERT_EQ(c.run(), 0);
     std::vector<std::string> order;
@@ -106,9 +106,9 @@ TEST_F(TaskTest, JobsRunInTableOrderNewestFirst)
 TEST_F(TaskTest, AFailingJobDoesNotStopTheOthers)
 {
     c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
-    c.analysis("DC", "dc1",
-               {{"name1", name("nosuch")}, {"start1", real(0)}, {"stop1", real(1)},
-                {"step1", real(1)}});
+    c.analysis(
+        "DC", "dc1",
+        {{"name1", name("nosuch")}, {"start1", real(0)}, {"stop1", real(1)}, {"step1", real(1)}});
     c.analysis("OP", "op");
     EXPECT_EQ(c.run(), ERR_NO_DEVICE);
     ASSERT_EQ(rec.plots.size(), 1u);

@@ -16,7 +16,9 @@ void buildSwept(TestCircuit &t, double start, double stop, double step)
     t.add("Isource", "i1", {"0", "1"}, {{"dc", real(5e-3)}});
     t.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(1000)}});
     t.analysis("DC", "dc",
-               {{"name1", name("i1")}, {"start1", real(start)}, {"stop1", real(stop)},
+               {{"name1", name("i1")},
+                {"start1", real(start)},
+                {"stop1", real(stop)},
                 {"step1", real(step)}});
 }
 
@@ -42,7 +44,9 @@ protected:
     JOB *sweep(double start, double stop, double step, const char *src = "i1")
     {
         return c.analysis("DC", "dc",
-                          {{"name1", name(src)}, {"start1", real(start)}, {"stop1", real(stop)},
+                          {{"name1", name(src)},
+                           {"start1", real(start)},
+                           {"stop1", real(stop)},
                            {"step1", real(step)}});
     }
 
@@ -67,7 +71,7 @@ TEST_F(SweepTest, PointsInBothDirections)
     } cases[] = {
         {0, 1e-3, 0.25e-3, {0, 0.25e-3, 0.5e-3, 0.75e-3, 1e-3}},
         {1e-3, 0, -0.5e-3, {1e-3, 0.5e-3, 0}},
-        {0, 1e-3, -1e-3, {}},   // the step points away from the stop value
+        {0, 1e-3, -1e-3, {}}, // the step points away from the stop value
     };
     for (auto &k : cases) {
         install();
@@ -90,11 +94,16 @@ TEST_F(SweepTest, PointsInBothDirections)
 TEST_F(SweepTest, NestedSweepRestartsTheInnerSourceAndRestoresBoth)
 {
     build();
-    c.add("Isource", "i2", {"0", "1"});   // no DC value given
+    c.add("Isource", "i2", {"0", "1"}); // no DC value given
     c.analysis("DC", "dc",
-               {{"name1", name("i1")}, {"start1", real(0)}, {"stop1", real(2e-3)},
-                {"step1", real(1e-3)}, {"name2", name("i2")}, {"start2", real(0)},
-                {"stop2", real(1e-3)}, {"step2", real(1e-3)}});
+               {{"name1", name("i1")},
+                {"start1", real(0)},
+                {"stop1", real(2e-3)},
+                {"step1", real(1e-3)},
+                {"name2", name("i2")},
+                {"start2", real(0)},
+                {"stop2", real(1e-3)},
+                {"step2", real(1e-3)}});
     ASSERT_EQ(c.run(), 0);
     const Plot &p = rec.plots.at(0);
     ASSERT_EQ(p.refs.size(), 6u);
@@ -116,7 +125,7 @@ TEST_F(SweepTest, NestedSweepRestartsTheInnerSourceAndRestoresBoth)
 TEST_F(SweepTest, FailedPointRestoresSourcesAndEndsTheRun)
 {
     build();
-    c.add("Resistor", "r3", {"3", "4"}, {{"resistance", real(1)}});   // floating
+    c.add("Resistor", "r3", {"3", "4"}, {{"resistance", real(1)}}); // floating
     c.option("gminsteps", integer(1));
     c.option("srcsteps", integer(1));
     sweep(0, 1e-3, 0.5e-3);
@@ -145,9 +154,14 @@ TEST_F(SweepTest, MissingSecondSourceRestoresTheFirst)
 {
     build();
     c.analysis("DC", "dc",
-               {{"name1", name("i1")}, {"start1", real(0)}, {"stop1", real(1)},
-                {"step1", real(1)}, {"name2", name("r1")}, {"start2", real(0)},
-                {"stop2", real(1)}, {"step2", real(1)}});
+               {{"name1", name("i1")},
+                {"start1", real(0)},
+                {"stop1", real(1)},
+                {"step1", real(1)},
+                {"name2", name("r1")},
+                {"start2", real(0)},
+                {"stop2", real(1)},
+                {"step2", real(1)}});
     EXPECT_EQ(c.run(), ERR_NO_DEVICE);
     EXPECT_EQ(countMessages("DCtrCurv: source r1 not in circuit"), 1);
     ASSERT_FALSE(rec.messages.empty());
@@ -160,7 +174,7 @@ TEST_F(SweepTest, PausedSweepResumesWhereItStopped)
 {
     build();
     sweep(0, 1e-3, 0.25e-3);
-    rec.pauseCountdown = 2;   // pause after the third point
+    rec.pauseCountdown = 2; // pause after the third point
     EXPECT_EQ(c.run(1), ERR_PAUSE);
     ASSERT_EQ(rec.plots.size(), 1u);
     EXPECT_EQ(rec.plots[0].refs.size(), 3u);
@@ -203,7 +217,7 @@ TEST_F(SweepTest, VoltageSourceSweepOfADivider)
 TEST_F(SweepTest, LongSweep)
 {
     build();
-    sweep(0, 39999, 1);   // whole numbers add up exactly
+    sweep(0, 39999, 1); // whole numbers add up exactly
     ASSERT_EQ(c.run(), 0);
     const Plot &p = rec.plots.at(0);
     ASSERT_EQ(p.refs.size(), 40000u);

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);
-    text = text.c_str();   // the helpers read NUL-terminated texts
+    text = text.c_str(); // the helpers read NUL-terminated texts
     std::string copyOfText = text;
     char *s = copyOfText.data();
     int guard = 0;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)substring(tok, text.c_str());
         txfree(tok);
         if (++guard > static_cast<int>(size) + 1)
-            __builtin_trap();   // every token consumes at least one character
+            __builtin_trap(); // every token consumes at least one character
     }
     return 0;
 }

@@ -13,15 +13,14 @@ namespace {
 bool recorded(void *p)
 {
     for (int i = 0; i < LastMem; i++)
-        if (MemUsed[i] == p)
-            return true;
+        if (MemUsed[i] == p) return true;
     return false;
 }
 
 TEST(Alloc, BlocksAreZeroedRecordedAndForgottenWhenFreed)
 {
     EXPECT_EQ(tmalloc(0), nullptr);
-    auto *p = static_cast<unsigned char *>(tmalloc(100000));   // beyond 16-bit sizes
+    auto *p = static_cast<unsigned char *>(tmalloc(100000)); // beyond 16-bit sizes
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 100000; i++)
         ASSERT_EQ(p[i], 0);
@@ -61,15 +60,14 @@ TEST(Alloc, FullTableHandsOutUnrecordedBlocksAndReusesFreedEntries)
     void *victim = blocks[MEMTABLESIZE / 2];
     int slot = -1;
     for (int i = 0; i < LastMem; i++)
-        if (MemUsed[i] == victim)
-            slot = i;
+        if (MemUsed[i] == victim) slot = i;
     ASSERT_GE(slot, 0);
     txfree(victim);
     void *q = tmalloc(4);
     EXPECT_EQ(MemUsed[slot], q);
     blocks[MEMTABLESIZE / 2] = q;
     for (void *b : blocks)
-        txfree(b);   // unrecorded blocks are freed all the same
+        txfree(b); // unrecorded blocks are freed all the same
 }
 
 TEST(MathUtil, EdgeValues)
@@ -127,7 +125,7 @@ TEST(StrUtil, Predicates)
     EXPECT_EQ(ciprefix("TR", "trap"), 1);
     EXPECT_EQ(scannum("123abc"), 123);
     EXPECT_EQ(scannum("x"), 0);
-    EXPECT_GE(scannum("99999999999999999999"), 0);   // no overflow
+    EXPECT_GE(scannum("99999999999999999999"), 0); // no overflow
     char s[8] = "ab";
     appendc(s, 'c');
     EXPECT_STREQ(s, "abc");
@@ -156,7 +154,7 @@ TEST(StrUtil, SortsPointers)
     for (void *p : a)
         sorted.push_back(static_cast<char *>(p));
     EXPECT_EQ(sorted, (std::vector<std::string>{"apple", "apple", "date", "fig", "kiwi", "pear"}));
-    zirov_qsort(a, 3, 3, byText);   // nothing to do
+    zirov_qsort(a, 3, 3, byText); // nothing to do
 }
 
 TEST(TimeUtil, DifferencesBorrowAndDateHasItsForm)

@@ -40,13 +40,12 @@ TEST_F(TfTest, CurrentSourceInputToNodeOutput)
     ASSERT_EQ(rec.plots.size(), 1u);
     const Plot &p = rec.plots[0];
     EXPECT_FALSE(p.hasRef);
-    EXPECT_EQ(p.columns,
-              (std::vector<std::string>{"Transfer_function", "i1#Input_impedance",
-                                        "output_impedance_at_V(2)"}));
+    EXPECT_EQ(p.columns, (std::vector<std::string>{"Transfer_function", "i1#Input_impedance",
+                                                   "output_impedance_at_V(2)"}));
     ASSERT_EQ(p.rows.size(), 1u);
-    EXPECT_NEAR(p.rows[0][0], 1000, 1e-6);   // dV(2)/dI1
-    EXPECT_NEAR(p.rows[0][1], 2000, 1e-6);   // R1 + R2 seen by the source
-    EXPECT_NEAR(p.rows[0][2], 1000, 1e-6);   // R2; R1 ends at an open source
+    EXPECT_NEAR(p.rows[0][0], 1000, 1e-6); // dV(2)/dI1
+    EXPECT_NEAR(p.rows[0][1], 2000, 1e-6); // R1 + R2 seen by the source
+    EXPECT_NEAR(p.rows[0][2], 1000, 1e-6); // R2; R1 ends at an open source
     EXPECT_TRUE(p.ended);
 }
 

@@ -84,7 +84,7 @@ TEST(Lexer, UnterminatedQuoteEndsAtTextEnd)
     wl_free(wl);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -101,11 +101,11 @@ TEST(Lexer, ReadsOneLineFromTheInputStream)
     wl = cp_lexer(nullptr);
     EXPECT_EQ(words(wl), (std::vector<std::string>{"gamma"}));
     wl_free(wl);
-    wl = cp_lexer(nullptr);  // end of input: an empty line, no end of the program
+    wl = cp_lexer(nullptr); // end of input: an empty line, no end of the program
     EXPECT_EQ(words(wl), (std::vector<std::string>{"<null>"}));
     wl_free(wl);
     cp_inp_cur = old;
     fclose(f);
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,8 @@ TEST(Variables, OptionCardWords)
         double real;
         const char *str;
     } want[] = {
-        {"val", VT_REAL, 1000, nullptr}, {"temp", VT_REAL, 27, nullptr},
-        {"method", VT_STRING, 0, "gear"}, {"acct", VT_BOOL, 1, nullptr},
+        {"val", VT_REAL, 1000, nullptr},    {"temp", VT_REAL, 27, nullptr},
+        {"method", VT_STRING, 0, "gear"},   {"acct", VT_BOOL, 1, nullptr},
         {"reltol", VT_REAL, 0.01, nullptr}, {"gmin", VT_REAL, 1e-12, nullptr},
     };
     variable *p = v;
@@ -114,4 +114,4 @@ TEST(Variables, ValueWordsAndLookup)
     EXPECT_FALSE(flag);
 }
 
-}  // namespace
+} // namespace

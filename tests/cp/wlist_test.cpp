@@ -55,4 +55,4 @@ TEST(WordList, Unquote)
     EXPECT_EQ(cp_unquote(nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace

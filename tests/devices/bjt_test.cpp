@@ -100,10 +100,13 @@ TEST(Bjt, CurrentsAcrossTheFourRegions)
         for (int p = 0; p < 2; p++) {
             const double sign = p ? -1 : 1;
             Driven d(sign * bias.vbe, sign * bias.vce,
-                     {{"is", real(is)}, {"bf", real(bf)}, {"br", real(br)}, {"vaf", real(vaf)},
+                     {{"is", real(is)},
+                      {"bf", real(bf)},
+                      {"br", real(br)},
+                      {"vaf", real(vaf)},
                       {"var", real(var)}},
                      p ? "pnp" : "npn");
-                    ASSERT_EQ(d.b.run(), 0) << bias.region;
+            ASSERT_EQ(d.b.run(), 0) << bias.region;
             double vbc = bias.vbe - bias.vce;
             double ibe = is * (std::exp(bias.vbe / kVt) - 1) + kGmin * bias.vbe;
             double ibc = is * (std::exp(vbc / kVt) - 1) + kGmin * vbc;
@@ -234,7 +237,7 @@ TEST(Bjt, NoiseSourcesAndTheirNames)
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
-    const char *cols[] = {"onoise_q1_rc", "onoise_q1_rb", "onoise_q1_re", "onoise_q1_ic",
+    const char *cols[] = {"onoise_q1_rc", "onoise_q1_rb",     "onoise_q1_re", "onoise_q1_ic",
                           "onoise_q1_ib", "onoise_q1_1overf", "onoise_q1"};
     double sum = 0;
     for (int i = 0; i < 6; i++) {
@@ -258,8 +261,12 @@ TEST(Bjt, NoiseSourcesAndTheirNames)
 TEST(Bjt, TransientOfASwitchedStage)
 {
     Bench b;
-    b.model("BJT", "qm", {{"cje", real(2e-12)}, {"cjc", real(1e-12)}, {"tf", real(3e-10)},
-                          {"cjs", real(1e-12)}, {"rb", real(50)}});
+    b.model("BJT", "qm",
+            {{"cje", real(2e-12)},
+             {"cjc", real(1e-12)},
+             {"tf", real(3e-10)},
+             {"cjs", real(1e-12)},
+             {"rb", real(50)}});
     double pulse[] = {0.0, 2.0, 1e-8, 1e-9, 1e-9, 5e-8, 2e-7};
     IFvalue pv;
     pv.v.numValue = 7;
@@ -278,8 +285,8 @@ TEST(Bjt, TransientOfASwitchedStage)
     double low = 5, atEnd = re(*run, points(*run) - 1, "c");
     for (size_t i = 0; i < points(*run); i++)
         low = std::min(low, re(*run, i, "c"));
-    EXPECT_LT(low, 0.3);             // saturated while the pulse is high
-    EXPECT_NEAR(atEnd, 5.0, 1e-3);   // off again
+    EXPECT_LT(low, 0.3);           // saturated while the pulse is high
+    EXPECT_NEAR(atEnd, 5.0, 1e-3); // off again
 }
 
 // The capacitor currents of a DC load are 0: an operating point after a
@@ -322,8 +329,8 @@ TEST(Bjt, DcLoadsHaveNoCapacitorCurrents)
 
 TEST(Bjt, ParametersAndQueries)
 {
-    Driven d(0.65, 3.0, {{"va", real(40)}, {"ccs", real(1e-13)}, {"rb", real(100)},
-                         {"fc", real(1.5)}});
+    Driven d(0.65, 3.0,
+             {{"va", real(40)}, {"ccs", real(1e-13)}, {"rb", real(100)}, {"fc", real(1.5)}});
     double ic[] = {0.7, 5.0};
     IFvalue v;
     v.v.numValue = 2;
@@ -378,7 +385,7 @@ TEST(Bjt, DegenerateModelsAreRefused)
     };
     for (const Case &c : cases) {
         Driven d(0.7, 5.0, {{c.keyword, real(c.value)}});
-            EXPECT_EQ(d.b.run(), ERR_PARAMETER_VALUE) << c.keyword;
+        EXPECT_EQ(d.b.run(), ERR_PARAMETER_VALUE) << c.keyword;
         EXPECT_EQ(testfe::countMessages(c.text), 1) << c.keyword;
     }
     Driven zero(0.7, 5.0);

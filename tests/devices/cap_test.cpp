@@ -24,20 +24,21 @@ TEST(Capacitor, CapacitanceFromModelGeometry)
     const Geometry cases[] = {
         {1e-3, 1e-9, 10e-6, 20e-6, 0.0, false, 2.6e-13},
         {1e-3, 0.0, 10e-6, 20e-6, 1e-6, false, 1e-3 * 9e-6 * 19e-6},
-        {0.0, 0.0, 0.0, 0.0, 0.0, false, 0.0}, // default model, no geometry: 0 F
+        {0.0, 0.0, 0.0, 0.0, 0.0, false, 0.0},        // default model, no geometry: 0 F
         {1e-3, 1e-9, 10e-6, 20e-6, 0.0, true, 5e-12}, // a given capacitance wins
     };
     for (const Geometry &g : cases) {
         Bench b;
-        b.model("Capacitor", "cm", {{"cj", testfe::real(g.cj)}, {"cjsw", testfe::real(g.cjsw)},
-                                                  {"narrow", testfe::real(g.narrow)}});
+        b.model("Capacitor", "cm",
+                {{"cj", testfe::real(g.cj)},
+                 {"cjsw", testfe::real(g.cjsw)},
+                 {"narrow", testfe::real(g.narrow)}});
         GENinstance *c = b.add("Capacitor", "c1", {"a", "0"}, {}, g.cj || g.cjsw ? "cm" : "");
         if (g.w > 0) {
             b.set(c, "w", g.w);
             b.set(c, "l", g.l);
         }
-        if (g.giveCap)
-            b.set(c, "capacitance", 5e-12);
+        if (g.giveCap) b.set(c, "capacitance", 5e-12);
         b.R("r1", "a", "0", 1.0);
         b.job("OP");
         ASSERT_EQ(b.run(), 0);
@@ -90,8 +91,7 @@ TEST(Capacitor, InitialVoltageFromNodeConditionsWithUic)
     for (bool ownIc : {false, true}) {
         Bench b;
         GENinstance *c = b.C("c1", "a", "b", 1e-6);
-        if (ownIc)
-            b.set(c, "ic", 2.0);
+        if (ownIc) b.set(c, "ic", 2.0);
         b.R("r1", "a", "b", 1e3);
         b.R("r2", "b", "0", 1e-3);
         b.setIc("a", 3.0);

@@ -55,7 +55,8 @@ TEST(ControlledSources, CurrentControlThroughABranchMadeOnDemand)
     Bench b;
     controlNodes(b);
     // The CCCS names e2 before e2 exists; e2's branch is made at lookup.
-    GENinstance *f = b.add("CCCS", "f1", {"0", "f"}, {{"gain", testfe::real(2.0)}, {"control", testfe::name("e2")}});
+    GENinstance *f = b.add("CCCS", "f1", {"0", "f"},
+                           {{"gain", testfe::real(2.0)}, {"control", testfe::name("e2")}});
     b.R("rf", "f", "0", 1e3);
     b.add("VCVS", "e2", {"x", "0", "cp", "0"}, {{"gain", testfe::real(1.0)}});
     b.R("rx", "x", "0", 1e3);
@@ -80,7 +81,8 @@ TEST(ControlledSources, ControlByANameNoSourceAnswersFailsSetUp)
     for (const char *type : {"CCVS", "CCCS"}) {
         Bench b;
         controlNodes(b);
-        b.add(type, "h1", {"h", "0"}, {{"gain", testfe::real(1.0)}, {"control", testfe::name("rp")}});
+        b.add(type, "h1", {"h", "0"},
+              {{"gain", testfe::real(1.0)}, {"control", testfe::name("rp")}});
         b.R("rh", "h", "0", 1e3);
         b.job("OP");
         EXPECT_EQ(b.run(), ERR_BAD_PARAMETER) << type;

@@ -22,7 +22,10 @@ inline SimRun run(const std::string &name, const std::string &netlist)
 }
 
 // The real part of a variable at a point.
-inline double re(const RawPlot &p, size_t i, const std::string &v) { return p.at(i, v).real(); }
+inline double re(const RawPlot &p, size_t i, const std::string &v)
+{
+    return p.at(i, v).real();
+}
 
 // The far end of an open RC line of total resistance and capacitance with
 // product rc, t after a unit step at its near end (the distributed line).
@@ -31,7 +34,8 @@ inline double rcOpenStep(double t, double rc)
     double v = 1.0;
     for (int k = 0; k < 200; k++) {
         double m = 2 * k + 1;
-        v -= 4.0 / M_PI * ((k % 2) ? -1.0 : 1.0) / m * std::exp(-m * m * M_PI * M_PI * t / (4 * rc));
+        v -=
+            4.0 / M_PI * ((k % 2) ? -1.0 : 1.0) / m * std::exp(-m * m * M_PI * M_PI * t / (4 * rc));
     }
     return v;
 }

@@ -21,10 +21,10 @@ TEST(DevSupport, PnJunctionLimiter)
     };
     const double vcrit = 0.6;
     const Case cases[] = {
-        {0.5, 0.0, vcrit, 0.5, 0},                                      // below vcrit
-        {0.7, 0.69, vcrit, 0.7, 0},                                     // a small step
-        {2.0, 0.7, vcrit, 0.7 + kVt * std::log(1 + 1.3 / kVt), 1},     // log step from vold
-        {5.0, -1.0, vcrit, kVt * std::log(5.0 / kVt), 1},               // from reverse bias
+        {0.5, 0.0, vcrit, 0.5, 0},                                 // below vcrit
+        {0.7, 0.69, vcrit, 0.7, 0},                                // a small step
+        {2.0, 0.7, vcrit, 0.7 + kVt * std::log(1 + 1.3 / kVt), 1}, // log step from vold
+        {5.0, -1.0, vcrit, kVt * std::log(5.0 / kVt), 1},          // from reverse bias
     };
     for (const Case &c : cases) {
         int flag = -1;
@@ -161,10 +161,10 @@ TEST(DevSupport, SourceSteppingScalesEverySourceOfAnOperatingPoint)
         int function;
         double want;
     } cases[] = {
-        {MODE_DC_OP | INIT_FLOAT, WAVE_PULSE, 0.75},              // the DC value, scaled
-        {MODE_TRANSIENT_OP | INIT_FLOAT, WAVE_PULSE, 0.5},        // the function at 0, scaled
-        {MODE_TRANSIENT_OP | INIT_FLOAT, 0, 0.75},                // DC only, scaled
-        {MODE_TRANSIENT | INIT_FLOAT, WAVE_PULSE, 3.5},           // mid-rise, never scaled
+        {MODE_DC_OP | INIT_FLOAT, WAVE_PULSE, 0.75},       // the DC value, scaled
+        {MODE_TRANSIENT_OP | INIT_FLOAT, WAVE_PULSE, 0.5}, // the function at 0, scaled
+        {MODE_TRANSIENT_OP | INIT_FLOAT, 0, 0.75},         // DC only, scaled
+        {MODE_TRANSIENT | INIT_FLOAT, WAVE_PULSE, 3.5},    // mid-rise, never scaled
         {MODE_TRANSIENT | INIT_FLOAT, 0, 3},
     };
     for (const auto &k : cases) {
@@ -192,8 +192,8 @@ TEST(DevSupport, ModelChecksNameTheModelAndTheValue)
     GENmodel model{};
     model.GENmodName = name;
     EXPECT_EQ(DEVcheckModel(&model, {{"nf", 1.0, true, "be positive"}}), 0);
-    EXPECT_EQ(DEVcheckModel(&model, {{"nf", 1.0, true, "be positive"},
-                                     {"mje", 1.0, false, "lie below 1"}}),
+    EXPECT_EQ(DEVcheckModel(&model,
+                            {{"nf", 1.0, true, "be positive"}, {"mje", 1.0, false, "lie below 1"}}),
               ERR_PARAMETER_VALUE);
     EXPECT_STREQ(errMsg, "model qmod: mje = 1 must lie below 1; model refused");
     // A value that is no number fails even when its rule holds.

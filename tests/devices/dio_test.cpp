@@ -19,7 +19,10 @@ namespace {
 const double kVt = 8.617086918058125e-05 * 300.15; // kT/q at 27 C
 const double kGmin = 1e-12;
 
-double ask(Bench &b, GENinstance *d, const char *what) { return b.ask(d, what); }
+double ask(Bench &b, GENinstance *d, const char *what)
+{
+    return b.ask(d, what);
+}
 
 // A diode of the model "dm" (parameters given) straight across a voltage source.
 GENinstance *biased(Bench &b, double v, std::vector<std::pair<std::string, IFvalue>> model = {})
@@ -193,7 +196,7 @@ TEST(Diode, ParametersAndQueries)
         b.model("Diode", "dm", {{"rs", real(10)}, {"cj0", real(2e-12)}, {"m", real(1.2)}});
     GENinstance *d = b.add("Diode", "d1", {"a", "0"}, {{"temp", real(27)}}, "dm");
     b.R("r1", "a", "0", 1e3);
-    EXPECT_EQ(b.set(d, "vd", 1.0), ERR_BAD_PARAMETER);  // a query only
+    EXPECT_EQ(b.set(d, "vd", 1.0), ERR_BAD_PARAMETER); // a query only
     IFvalue v = real(1);
     EXPECT_EQ(DIOmParam(DIO_MOD_COND, &v, m), ERR_BAD_PARAMETER);
     EXPECT_EQ(DIOmParam(DIO_MOD_D, &v, m), 0);
@@ -238,8 +241,8 @@ TEST(Diode, SmallSignalAdmittanceAndPole)
         const simtest::Run *run = b.find("AC");
         ASSERT_NE(run, nullptr);
         double gd = ask(b, d, "gd"), vd = ask(b, d, "vd");
-        double cdep = vd < 0.5 ? cj / std::sqrt(1 - vd)
-                               : cj * (0.25 + 0.5 * vd) / std::pow(0.5, 1.5);
+        double cdep =
+            vd < 0.5 ? cj / std::sqrt(1 - vd) : cj * (0.25 + 0.5 * vd) / std::pow(0.5, 1.5);
         double cd = tt * gd + cdep;
         EXPECT_EQ(vd < 0.5, bias < 1e-5);
         EXPECT_NEAR(ask(b, d, "cd"), cd, 1e-9 * cd);
@@ -297,8 +300,7 @@ TEST(Diode, BridgeRectifierRipple)
     ASSERT_NE(run, nullptr);
     double lo = 1e9, hi = -1e9;
     for (size_t i = 0; i < points(*run); i++) {
-        if (run->refs[i] < 0.08)
-            continue;
+        if (run->refs[i] < 0.08) continue;
         double v = re(*run, i, "out");
         lo = std::min(lo, v);
         hi = std::max(hi, v);

@@ -57,9 +57,10 @@ TEST(Mutual, FactorIsKTimesRootOfTheProduct)
     b.L("l2", "b", "0", 4e-3);
     b.R("r1", "a", "0", 1.0);
     b.R("r2", "b", "0", 1.0);
-    GENinstance *k = b.add("mutual", "k1", {}, {{"k", testfe::real(0.5)},
-                                               {"inductor1", testfe::name("l1")},
-                                               {"inductor2", testfe::name("l2")}});
+    GENinstance *k = b.add("mutual", "k1", {},
+                           {{"k", testfe::real(0.5)},
+                            {"inductor1", testfe::name("l1")},
+                            {"inductor2", testfe::name("l2")}});
     EXPECT_EQ(b.ask(k, "k"), 0.0); // not set up yet
     b.job("OP");
     ASSERT_EQ(b.run(), 0);
@@ -80,9 +81,10 @@ TEST(Mutual, OperatingPointAfterATransientKeepsInductorsShorted)
     b.L("l1", "a", "0", 1e-3);
     b.L("l2", "b", "0", 4e-3);
     b.R("r2", "b", "0", 1e3);
-    b.add("mutual", "k1", {}, {{"k", testfe::real(0.5)},
-                               {"inductor1", testfe::name("l1")},
-                               {"inductor2", testfe::name("l2")}});
+    b.add("mutual", "k1", {},
+          {{"k", testfe::real(0.5)},
+           {"inductor1", testfe::name("l1")},
+           {"inductor2", testfe::name("l2")}});
     b.R("rin", "in", "0", 1.0);
     JOB *tran = b.job("TRAN");
     b.setA(tran, "tstep", 1e-6);
@@ -110,9 +112,10 @@ TEST(Mutual, CouplingToAMissingInductorIsAnErrorNotACrash)
         Bench b;
         b.L("l1", "a", "0", 1e-3);
         b.R("r1", "a", "0", 1.0);
-        b.add("mutual", "k1", {}, {{"k", testfe::real(0.9)},
-                                   {"inductor1", testfe::name("l1")},
-                                   {"inductor2", testfe::name("lx")}});
+        b.add("mutual", "k1", {},
+              {{"k", testfe::real(0.9)},
+               {"inductor1", testfe::name("l1")},
+               {"inductor2", testfe::name("lx")}});
         JOB *job = b.job(analysis);
         b.setA(job, "tstep", 1e-6);
         b.setA(job, "tstop", 1e-5);
@@ -120,7 +123,8 @@ TEST(Mutual, CouplingToAMissingInductorIsAnErrorNotACrash)
         b.setA(job, "start", 1.0);
         b.setA(job, "stop", 10.0);
         EXPECT_EQ(b.run(), ERR_BAD_PARAMETER) << analysis;
-        EXPECT_EQ(testfe::countMessages("k1: coupling to non-existant inductor lx."), 1) << analysis;
+        EXPECT_EQ(testfe::countMessages("k1: coupling to non-existant inductor lx."), 1)
+            << analysis;
         EXPECT_TRUE(b.runs().empty());
     }
 }

@@ -26,11 +26,9 @@ struct Fet : semitest::Biased {
 // The drain current of the law with doping tail b (bfac = (1 - b)/(pb - vto)).
 double law(double vgs, double vds, double beta, double vto, double lambda, double b, double bfac)
 {
-    if (vds < 0)
-        return -law(vgs - vds, -vds, beta, vto, lambda, b, bfac);
+    if (vds < 0) return -law(vgs - vds, -vds, beta, vto, lambda, b, bfac);
     double vgst = vgs - vto;
-    if (vgst <= 0)
-        return 0;
+    if (vgst <= 0) return 0;
     double betap = beta * (1 + lambda * vds);
     if (vgst >= vds)
         return betap * vds * (vds * (bfac * vds - b) + vgst * (2 * b + 3 * bfac * (vgst - vds)));
@@ -52,7 +50,10 @@ TEST(Jfet, DcSweepOfTheDrainVoltage)
     }
 }
 
-TEST(Jfet, GatePole) { semitest::expectGatePole("JFET"); }
+TEST(Jfet, GatePole)
+{
+    semitest::expectGatePole("JFET");
+}
 
 TEST(Jfet, HandWorkedDrainCurrents)
 {
@@ -79,14 +80,17 @@ TEST(Jfet, DrainCurrentLawAcrossTheRegions)
     struct Bias {
         double vgs, vds;
     };
-    const Bias biases[] = {{-2.0, 3.0}, {-0.5, 0.3}, {-0.5, 4.0}, {0.0, 1.5},
+    const Bias biases[] = {{-2.0, 3.0},  {-0.5, 0.3},  {-0.5, 4.0}, {0.0, 1.5},
                            {-0.5, -0.3}, {-4.5, -4.0}, {-3.0, -1.0}};
     for (const Bias &bias : biases) {
         for (int p = 0; p < 2; p++) {
             double sign = p ? -1 : 1;
             Fet f(sign * bias.vgs, sign * bias.vds,
-                  {{"beta", real(beta)}, {"vto", real(vto)}, {"lambda", real(lambda)},
-                   {"b", real(b)}, {"pb", real(pb)}},
+                  {{"beta", real(beta)},
+                   {"vto", real(vto)},
+                   {"lambda", real(lambda)},
+                   {"b", real(b)},
+                   {"pb", real(pb)}},
                   p ? "pjf" : "njf");
             ASSERT_EQ(f.b.run(), 0);
             double expect = law(bias.vgs, bias.vds, beta, vto, lambda, b, bfac);
@@ -97,8 +101,7 @@ TEST(Jfet, DrainCurrentLawAcrossTheRegions)
             EXPECT_NEAR(f.ask("id"), expect, 1e-9 * std::fabs(expect) + leak)
                 << bias.vgs << " " << bias.vds << " p " << p;
             // The drain supply delivers the drain current.
-            EXPECT_NEAR(f.outCurrent(), sign * expect,
-                        1e-9 * std::fabs(expect) + leak);
+            EXPECT_NEAR(f.outCurrent(), sign * expect, 1e-9 * std::fabs(expect) + leak);
         }
     }
 }
@@ -149,8 +152,7 @@ TEST(Jfet, ParametersAndQueries)
     v.v.numValue = 3;
     EXPECT_EQ(f.b.set(f.dev, "ic", v), ERR_BAD_PARAMETER);
     ASSERT_EQ(f.b.run(), 0);
-    EXPECT_EQ(testfe::countMessages("m1: Depletion cap. coefficient too large, limited to .95"),
-              1);
+    EXPECT_EQ(testfe::countMessages("m1: Depletion cap. coefficient too large, limited to .95"), 1);
     IFvalue q;
     EXPECT_EQ(JFETmAsk(f.b.ckt, f.m, JFET_MOD_TYPE, &q), 0);
     EXPECT_STREQ(q.sValue, "njf");
@@ -209,12 +211,12 @@ TEST(Jfet, NoiseSources)
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
-    for (const char *col : {"onoise_j1_rd", "onoise_j1_rs", "onoise_j1_id", "onoise_j1_1overf",
-                            "onoise_j1"})
+    for (const char *col :
+         {"onoise_j1_rd", "onoise_j1_rs", "onoise_j1_id", "onoise_j1_1overf", "onoise_j1"})
         EXPECT_GE(dens->column(col), 0) << col;
     EXPECT_EQ(re(*dens, 0, "onoise_j1_1overf"), 0.0); // kf 0
-    double total = re(*dens, 0, "onoise_j1_rd") + re(*dens, 0, "onoise_j1_rs") +
-                   re(*dens, 0, "onoise_j1_id");
+    double total =
+        re(*dens, 0, "onoise_j1_rd") + re(*dens, 0, "onoise_j1_rs") + re(*dens, 0, "onoise_j1_id");
     EXPECT_NEAR(re(*dens, 0, "onoise_j1"), total, 1e-9 * total);
 }
 

@@ -32,9 +32,12 @@ TEST(LossyLineMath, BesselFunctionsAtKnownValues)
     struct {
         double x, i0, i1;
     } cases[] = {
-        {0.0, 1.0, 0.0},           {1.0, 1.2660658778, 0.5651591040},
-        {3.0, 4.8807925859, 3.9533702174}, {3.75, 9.1189458608, 7.7800152298},
-        {5.0, 27.239871823, 24.335642142}, {20.0, 4.355828256e7, 4.245497338e7},
+        {0.0, 1.0, 0.0},
+        {1.0, 1.2660658778, 0.5651591040},
+        {3.0, 4.8807925859, 3.9533702174},
+        {3.75, 9.1189458608, 7.7800152298},
+        {5.0, 27.239871823, 24.335642142},
+        {20.0, 4.355828256e7, 4.245497338e7},
     };
     for (auto c : cases) {
         EXPECT_NEAR(LTRAbessI0(c.x), c.i0, 2e-7 * c.i0) << c.x;
@@ -107,17 +110,17 @@ TEST(LossyLineMath, CoefficientWalks)
     EXPECT_NE(c3[2], -7.0);
     // The RLC walk before the delay: delayed index 0, no h2 or h3' weight.
     int a = -1;
-    LTRArlcCoeffsSetup(&h1, &h2, &h3, c1.data(), c2.data(), c3.data(), 5e-9, 1e7, 1e7, 2.5e-9, t,
-                       2, 0.0, &a);
+    LTRArlcCoeffsSetup(&h1, &h2, &h3, c1.data(), c2.data(), c3.data(), 5e-9, 1e7, 1e7, 2.5e-9, t, 2,
+                       0.0, &a);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(h2, 0.0);
     EXPECT_EQ(h3, 0.0);
     // After it: the newest point at least T back.
-    LTRArlcCoeffsSetup(&h1, &h2, &h3, c1.data(), c2.data(), c3.data(), 1e-9, 1e7, 1e7, 2.5e-9, t,
-                       2, 0.0, &a);
+    LTRArlcCoeffsSetup(&h1, &h2, &h3, c1.data(), c2.data(), c3.data(), 1e-9, 1e7, 1e7, 2.5e-9, t, 2,
+                       0.0, &a);
     EXPECT_EQ(a, 1);
-    LTRArlcCoeffsSetup(&h1, &h2, &h3, c1.data(), c2.data(), c3.data(), 1e-9, 1e7, 1e7, 3e-9, t,
-                       2, 0.0, &a);
+    LTRArlcCoeffsSetup(&h1, &h2, &h3, c1.data(), c2.data(), c3.data(), 1e-9, 1e7, 1e7, 3e-9, t, 2,
+                       0.0, &a);
     EXPECT_EQ(a, 1); // t - t2 equals T exactly
 }
 
@@ -152,7 +155,8 @@ using testfe::real;
 
 TEST_F(LossyLineSetup, RlcConstants)
 {
-    LTRAmodel *m = line({{"r", real(0.1)}, {"l", real(1e-7)}, {"c", real(1e-10)}, {"len", real(2)}});
+    LTRAmodel *m =
+        line({{"r", real(0.1)}, {"l", real(1e-7)}, {"c", real(1e-10)}, {"len", real(2)}});
     ASSERT_EQ(runOp(), 0);
     EXPECT_EQ(m->LTRAkind, LTRA_LINE_RLC);
     EXPECT_NEAR(m->LTRAz0, std::sqrt(1000.0), 1e-12);
@@ -223,7 +227,8 @@ TEST_F(LossyLineSetup, RefusedKindsStopTheSetUp)
 TEST_F(LossyLineSetup, CompactionOptionAndToleranceDefaults)
 {
     b.option("trytocompact", testfe::integer(1));
-    LTRAmodel *m = line({{"r", real(1)}, {"c", real(1e-12)}, {"len", real(1)}, {"compactrel", real(0)}});
+    LTRAmodel *m =
+        line({{"r", real(1)}, {"c", real(1e-12)}, {"len", real(1)}, {"compactrel", real(0)}});
     ASSERT_EQ(runOp(), 0);
     EXPECT_EQ(m->LTRAinterp, LTRA_INTERP_LINEAR);
     EXPECT_EQ(testfe::countMessages("lmod: using linear interpolation because trytocompact"), 1);
@@ -233,8 +238,11 @@ TEST_F(LossyLineSetup, CompactionOptionAndToleranceDefaults)
     simtest::Bench q;
     q.option("trytocompact", testfe::integer(1));
     GENmodel *g = q.model("LTRA", "qmod",
-                          {{"r", real(1)}, {"c", real(1e-12)}, {"len", real(1)},
-                           {"quadinterp", testfe::integer(1)}, {"mixedinterp", testfe::integer(1)}});
+                          {{"r", real(1)},
+                           {"c", real(1e-12)},
+                           {"len", real(1)},
+                           {"quadinterp", testfe::integer(1)},
+                           {"mixedinterp", testfe::integer(1)}});
     q.add("LTRA", "o1", {"1", "0", "2", "0"}, {}, "qmod");
     q.R("rl", "2", "0", 50);
     q.job("OP");
@@ -271,7 +279,8 @@ TEST(LossyLine, LcLineMatchesTheLosslessLine)
                                 "rs 1 2 50\n"
                                 "o1 2 0 3 0 lline\n"
                                 "rl 3 0 50\n"
-                                "vs2 11 0 " + pulse + "\n" +
+                                "vs2 11 0 " +
+                                pulse + "\n" +
                                 "rs2 11 12 50\n"
                                 "t1 12 0 13 0 z0=50 td=1n\n"
                                 "rl2 13 0 50\n"
@@ -290,11 +299,10 @@ TEST(LossyLine, LcLineMatchesTheLosslessLine)
         EXPECT_NEAR(re(*p, i, "V(2)"), re(*p, i, "V(12)"), 1e-3) << re(*p, i, "time");
         peak = std::max(peak, re(*p, i, "V(3)"));
         peakOpen = std::max(peakOpen, re(*p, i, "V(23)"));
-        if (i > 0)
-            dt = std::max(dt, re(*p, i, "time") - re(*p, i - 1, "time"));
+        if (i > 0) dt = std::max(dt, re(*p, i, "time") - re(*p, i - 1, "time"));
     }
     EXPECT_NEAR(peak, 0.5, 1e-3);
-    EXPECT_NEAR(peakOpen, 1.0, 1e-3); // an open end doubles the pulse
+    EXPECT_NEAR(peakOpen, 1.0, 1e-3);  // an open end doubles the pulse
     EXPECT_LE(dt, 1e-9 * (1 + 1e-12)); // the step never exceeds the delay
 }
 
@@ -312,8 +320,7 @@ TEST(LossyLine, RcLineFollowsTheDistributedStepResponse)
     ASSERT_NE(p, nullptr);
     for (size_t i = 0; i < p->points.size(); i++) {
         double t = re(*p, i, "time");
-        if (t < 0.2e-9)
-            continue;
+        if (t < 0.2e-9) continue;
         EXPECT_NEAR(re(*p, i, "V(2)"), rcOpenStep(t, 2e-9), 5e-3) << t;
     }
 }
@@ -323,12 +330,12 @@ TEST(LossyLine, RlcLineLosesAlongItsLength)
     // R = 5 Ohm: the wave arrives attenuated by exp(-alpha td) and settles
     // to the DC divider of 50 + 5 + 50 Ohm.
     SimRun r = simana("rlc", std::string("rlc\n") + "vs 1 0 pulse(0 1 1n 0.2n 0.2n 5n 40n)\n"
-                                 "rs 1 2 50\n"
-                                 "o1 2 0 3 0 rlc\n"
-                                 "rl 3 0 50\n"
-                                 ".model rlc ltra r=5 l=50n c=20p len=1\n"
-                                 ".tran 0.05n 7n\n"
-                                 ".end\n");
+                                                    "rs 1 2 50\n"
+                                                    "o1 2 0 3 0 rlc\n"
+                                                    "rl 3 0 50\n"
+                                                    ".model rlc ltra r=5 l=50n c=20p len=1\n"
+                                                    ".tran 0.05n 7n\n"
+                                                    ".end\n");
     ASSERT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *p = r.plot("Transient Analysis");
     ASSERT_NE(p, nullptr);
@@ -338,8 +345,7 @@ TEST(LossyLine, RlcLineLosesAlongItsLength)
         if (t < 2.0e-9) {
             EXPECT_NEAR(re(*p, i, "V(3)"), 0.0, 1e-6) << t;
         }
-        if (std::isnan(firstArrival) && t >= 2.25e-9)
-            firstArrival = re(*p, i, "V(3)");
+        if (std::isnan(firstArrival) && t >= 2.25e-9) firstArrival = re(*p, i, "V(3)");
     }
     double atten = std::exp(-0.5 * 5 / 50e-9 * 1e-9);
     EXPECT_NEAR(firstArrival, 0.5 * atten, 0.02);

@@ -43,7 +43,10 @@ const char *STUBnames[] = {"Drain", "Gate", "Source", "Bulk"};
 int STUBnSize = 4, STUBpTSize = 2, STUBmPTSize = 3;
 int STUBiSize = sizeof(STUBinstance), STUBmSize = sizeof(STUBmodel);
 
-STUBinstance *asInst(GENinstance *i) { return reinterpret_cast<STUBinstance *>(i); }
+STUBinstance *asInst(GENinstance *i)
+{
+    return reinterpret_cast<STUBinstance *>(i);
+}
 
 int STUBparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
@@ -58,8 +61,7 @@ int STUBparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 
 int STUBmParam(int id, IFvalue *value, GENmodel *model)
 {
-    if (id == 103)
-        reinterpret_cast<STUBmodel *>(model)->STUBkp = value->rValue;
+    if (id == 103) reinterpret_cast<STUBmodel *>(model)->STUBkp = value->rValue;
     return id >= 101 && id <= 103 ? 0 : ERR_BAD_PARAMETER;
 }
 
@@ -67,26 +69,22 @@ int STUBsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
 {
     for (GENmodel *m = models; m; m = m->GENnextModel) {
         STUBmodel *model = reinterpret_cast<STUBmodel *>(m);
-        if (model->STUBkp == 0)
-            model->STUBkp = 1e-3;
+        if (model->STUBkp == 0) model->STUBkp = 1e-3;
         for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance) {
             STUBinstance *here = asInst(inst);
-            if (here->STUBl == 0)
-                here->STUBl = here->STUBw = 1;
+            if (here->STUBl == 0) here->STUBl = here->STUBw = 1;
             int d = here->STUBdNode, s = here->STUBsNode;
             int error = DEVmakeElts(matrix, {{&here->STUBdd, d, d},
                                              {&here->STUBss, s, s},
                                              {&here->STUBds, d, s},
                                              {&here->STUBsd, s, d}});
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
 }
 
-template <int LEVEL>
-int STUBload(GENmodel *models, CKTcircuit *)
+template <int LEVEL> int STUBload(GENmodel *models, CKTcircuit *)
 {
     for (GENmodel *m = models; m; m = m->GENnextModel) {
         double kp = reinterpret_cast<STUBmodel *>(m)->STUBkp;
@@ -102,8 +100,7 @@ int STUBload(GENmodel *models, CKTcircuit *)
     return 0;
 }
 
-template <int LEVEL>
-ZIROVdev stubInfo(const char *name)
+template <int LEVEL> ZIROVdev stubInfo(const char *name)
 {
     return {.DEVpublic = {name, "MOSFET stand-in", &STUBnSize, &STUBnSize, STUBnames, &STUBpTSize,
                           STUBpTable, &STUBmPTSize, STUBmPTable, 0},
@@ -130,9 +127,9 @@ SimRun simana(const std::string &caseName, const std::string &cards)
     ft_init(); // installs the registry: the stand-ins replace its levels after it
     EXPECT_EQ(DEVinstall(&MOS1desc), 0);
     EXPECT_EQ(DEVinstall(&MOS2desc), 0);
-    SimRun r = simrun::runInProcess(std::string(PKG_BINARY_DIR) + "/tests/devices/work/mcard_" +
-                                        caseName,
-                                    "m card\nvd 1 0 1\n" + cards + ".op\n.end\n");
+    SimRun r =
+        simrun::runInProcess(std::string(PKG_BINARY_DIR) + "/tests/devices/work/mcard_" + caseName,
+                             "m card\nvd 1 0 1\n" + cards + ".op\n.end\n");
     std::erase(r.messages, '\r');
     return r;
 }

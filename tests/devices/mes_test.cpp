@@ -27,11 +27,9 @@ struct Fet : semitest::Biased {
 // knee 1 - (1 - alpha vds / 3)^3 below 3 / alpha; mirrored for vds < 0.
 double law(double vgs, double vds, double beta, double vto, double alpha, double lambda, double b)
 {
-    if (vds < 0)
-        return -law(vgs - vds, -vds, beta, vto, alpha, lambda, b);
+    if (vds < 0) return -law(vgs - vds, -vds, beta, vto, alpha, lambda, b);
     double vgst = vgs - vto;
-    if (vgst <= 0)
-        return 0;
+    if (vgst <= 0) return 0;
     double knee = vds < 3 / alpha ? 1 - std::pow(1 - alpha * vds / 3, 3) : 1;
     return beta * (1 + lambda * vds) * vgst * vgst / (1 + b * vgst) * knee;
 }
@@ -51,7 +49,10 @@ TEST(Mesfet, DcSweepOfTheDrainVoltage)
     }
 }
 
-TEST(Mesfet, GatePole) { semitest::expectGatePole("MES"); }
+TEST(Mesfet, GatePole)
+{
+    semitest::expectGatePole("MES");
+}
 
 TEST(Mesfet, DefaultModelAtZeroGateVoltage)
 {
@@ -78,22 +79,24 @@ TEST(Mesfet, DrainCurrentLawAcrossTheRegions)
         double vgs, vds;
     };
     // Cut-off, knee, saturation, at the knee's end, then inverse.
-    const Bias biases[] = {{-1.5, 2.0}, {-0.5, 0.4}, {-0.5, 3.0}, {0.0, 1.0},
+    const Bias biases[] = {{-1.5, 2.0},  {-0.5, 0.4},  {-0.5, 3.0}, {0.0, 1.0},
                            {-0.5, -0.4}, {-3.5, -3.0}, {-2.0, -0.5}};
     for (const Bias &bias : biases) {
         for (int p = 0; p < 2; p++) {
             double sign = p ? -1 : 1;
             Fet f(sign * bias.vgs, sign * bias.vds,
-                  {{"beta", real(beta)}, {"vto", real(vto)}, {"alpha", real(alpha)},
-                   {"lambda", real(lambda)}, {"b", real(b)}},
+                  {{"beta", real(beta)},
+                   {"vto", real(vto)},
+                   {"alpha", real(alpha)},
+                   {"lambda", real(lambda)},
+                   {"b", real(b)}},
                   p ? "pmf" : "nmf");
             ASSERT_EQ(f.b.run(), 0);
             double expect = law(bias.vgs, bias.vds, beta, vto, alpha, lambda, b);
             double leak = 1e-13 + 1e-12 * (std::fabs(bias.vgs) + std::fabs(bias.vgs - bias.vds));
             EXPECT_NEAR(f.ask("cd"), expect, 1e-9 * std::fabs(expect) + leak)
                 << bias.vgs << " " << bias.vds << " p " << p;
-            EXPECT_NEAR(f.outCurrent(), sign * expect,
-                        1e-9 * std::fabs(expect) + leak);
+            EXPECT_NEAR(f.outCurrent(), sign * expect, 1e-9 * std::fabs(expect) + leak);
         }
     }
 }
@@ -130,8 +133,12 @@ TEST(Mesfet, AcGainAndGateCapacitances)
 TEST(Mesfet, NoiseSourcesAndTransient)
 {
     Bench b;
-    b.model("MES", "zm", {{"rd", real(5)}, {"rs", real(5)}, {"kf", real(1e-14)},
-                          {"cgs", real(1e-12)}, {"cgd", real(0.2e-12)}});
+    b.model("MES", "zm",
+            {{"rd", real(5)},
+             {"rs", real(5)},
+             {"kf", real(1e-14)},
+             {"cgs", real(1e-12)},
+             {"cgd", real(0.2e-12)}});
     double pulse[] = {-1.5, -0.5, 1e-9, 1e-10, 1e-10, 2e-9, 5e-9};
     IFvalue pv;
     pv.v.numValue = 7;
@@ -147,8 +154,8 @@ TEST(Mesfet, NoiseSourcesAndTransient)
     ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
-    for (const char *col : {"onoise_z1_rd", "onoise_z1_rs", "onoise_z1_id", "onoise_z1_1overf",
-                            "onoise_z1"})
+    for (const char *col :
+         {"onoise_z1_rd", "onoise_z1_rs", "onoise_z1_id", "onoise_z1_1overf", "onoise_z1"})
         EXPECT_GE(dens->column(col), 0) << col;
     // Flicker noise falls by the decade of frequency.
     EXPECT_NEAR(re(*dens, 0, "onoise_z1_1overf") / re(*dens, 1, "onoise_z1_1overf"), 10.0, 1e-6);
@@ -170,8 +177,7 @@ TEST(Mesfet, NoiseSourcesAndTransient)
     // gate-drain charge (the falling gate pulls the drain below it).
     double top = 0, lowest = 5;
     for (size_t i = 0; i < points(*run); i++) {
-        if (run->refs[i] <= 3e-9)
-            top = re(*run, i, "d");
+        if (run->refs[i] <= 3e-9) top = re(*run, i, "d");
         lowest = std::min(lowest, re(*run, i, "d"));
     }
     EXPECT_NEAR(top, settled(-0.5), 1e-4);

@@ -34,8 +34,7 @@ void range(const RawPlot &p, double t, const std::string &v, double *lo, double 
     *lo = HUGE_VAL;
     *hi = -HUGE_VAL;
     for (size_t i = 0; i < p.points.size(); i++) {
-        if (re(p, i, "time") < t)
-            continue;
+        if (re(p, i, "time") < t) continue;
         *lo = std::min(*lo, re(p, i, v));
         *hi = std::max(*hi, re(p, i, v));
     }
@@ -66,12 +65,18 @@ std::string models(int level)
 
 // The gate capacitance of a whole device of the models above, w by l:
 // oxide (3.9 eps0 / tox) and both overlaps.
-double gateCap(double w, double l) { return 3.45314379969e-11 / 225e-10 * w * l + 2e-10 * w; }
+double gateCap(double w, double l)
+{
+    return 3.45314379969e-11 / 225e-10 * w * l + 2e-10 * w;
+}
 
 // The level 1 threshold at source-bulk voltage vsb; the voltage a diode-
 // connected (or gate-at-top) n-channel device passes from `top`, where the
 // threshold with its body effect ends the current.
-double vtn(double vsb) { return 0.7 + 0.4 * (std::sqrt(0.7 + vsb) - std::sqrt(0.7)); }
+double vtn(double vsb)
+{
+    return 0.7 + 0.4 * (std::sqrt(0.7 + vsb) - std::sqrt(0.7));
+}
 double passes(double top)
 {
     double v = top;
@@ -164,7 +169,7 @@ TEST_P(MosSmallCircuits, NandWithSeriesTransistors)
     ranToEnd(p, 160e-9);
     const struct {
         double t, y;
-    } table[] = {{8e-9, 5}, {18e-9, 5}, {28e-9, 0}, {38e-9, 5}, {48e-9, 5},
+    } table[] = {{8e-9, 5},  {18e-9, 5}, {28e-9, 0}, {38e-9, 5}, {48e-9, 5},
                  {58e-9, 0}, {68e-9, 5}, {78e-9, 5}, {108e-9, 0}};
     for (const auto &row : table)
         EXPECT_NEAR(at(p, row.t, "y"), row.y, 0.01) << row.t;
@@ -278,13 +283,14 @@ class MosPassDeck : public ::testing::TestWithParam<int> {};
 TEST_P(MosPassDeck, PassTransistorBetweenTwoCapacitorsRunsToItsEnd)
 {
     std::string lv = std::to_string(GetParam());
-    SimRun r = devrun::run("passdeck" + lv,
-                           "pass transistor between two capacitors\n"
-                           ".model n1 nmos level=" + lv + " vto=0.6 kp=60u tox=225e-10\n"
-                           "vg 20 0 pulse(0 3 0 1n 1n 25n 50n)\n"
-                           "m1 14 20 15 0 n1 l=1.25u w=5u\n"
-                           "c14 14 0 50f\nc15 15 0 50f\n"
-                           ".tran .1n 100n\n.end\n");
+    SimRun r = devrun::run("passdeck" + lv, "pass transistor between two capacitors\n"
+                                            ".model n1 nmos level=" +
+                                                lv +
+                                                " vto=0.6 kp=60u tox=225e-10\n"
+                                                "vg 20 0 pulse(0 3 0 1n 1n 25n 50n)\n"
+                                                "m1 14 20 15 0 n1 l=1.25u w=5u\n"
+                                                "c14 14 0 50f\nc15 15 0 50f\n"
+                                                ".tran .1n 100n\n.end\n");
     ASSERT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *p = r.plot("Transient Analysis");
     ASSERT_NE(p, nullptr);
@@ -314,8 +320,7 @@ TEST(MosFloatingNode, SingularMatrixNamesTheNode)
                                         "c14 14 0 50f\n.op\n.end\n");
     std::erase(r.messages, '\r');
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.messages.find("singular matrix: check node 14\n"), std::string::npos)
-        << r.messages;
+    EXPECT_NE(r.messages.find("singular matrix: check node 14\n"), std::string::npos) << r.messages;
     EXPECT_EQ(r.messages.find("check nodes"), std::string::npos) << r.messages;
 }
 

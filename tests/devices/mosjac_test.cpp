@@ -19,8 +19,11 @@ namespace {
 // velocity saturation and short-channel terms.
 Params fullModel(int level)
 {
-    Params p = {{"vto", real(0.7)}, {"kp", real(60e-6)}, {"gamma", real(0.4)},
-                {"phi", real(0.7)}, {"tox", real(225e-10)}};
+    Params p = {{"vto", real(0.7)},
+                {"kp", real(60e-6)},
+                {"gamma", real(0.4)},
+                {"phi", real(0.7)},
+                {"tox", real(225e-10)}};
     if (level == 1) {
         p.push_back({"lambda", real(0.02)});
     } else if (level == 2) {
@@ -90,25 +93,19 @@ TEST_P(MosDerivatives, ConductancesAreTheQuotientsOverABiasGrid)
             // near 0, linear, both sides of the saturation edge, deep in
             // saturation
             for (double vds : {1e-3, 0.1, 0.98 * vdsat, 1.02 * vdsat, 3.0, 5.0}) {
-                if (!(vds > 1e-4))
-                    continue;
+                if (!(vds > 1e-4)) continue;
                 MOSchannel ch = blk.at(vgs, vds, vbs);
                 ASSERT_TRUE(std::isfinite(ch.cdrain) && std::isfinite(ch.gm) &&
                             std::isfinite(ch.gds) && std::isfinite(ch.gmbs));
-                if (vgst < agree.minVgst || vbs > agree.maxVbs)
-                    continue;
+                if (vgst < agree.minVgst || vbs > agree.maxVbs) continue;
                 double dg, dd, db;
                 blk.slopes(vgs, vds, vbs, &dg, &dd, &db);
                 double scale = std::fabs(dg) + std::fabs(dd) + std::fabs(db);
-                std::string at = "level " + std::to_string(level) + " vgs " +
-                                 std::to_string(vgs) + " vds " + std::to_string(vds) + " vbs " +
-                                 std::to_string(vbs);
-                if (agree.gm >= 0)
-                    EXPECT_NEAR(ch.gm, dg, agree.gm * scale + 1e-12) << at;
-                if (agree.gds >= 0)
-                    EXPECT_NEAR(ch.gds, dd, agree.gds * scale + 1e-12) << at;
-                if (agree.gmbs >= 0)
-                    EXPECT_NEAR(ch.gmbs, db, agree.gmbs * scale + 1e-12) << at;
+                std::string at = "level " + std::to_string(level) + " vgs " + std::to_string(vgs) +
+                                 " vds " + std::to_string(vds) + " vbs " + std::to_string(vbs);
+                if (agree.gm >= 0) EXPECT_NEAR(ch.gm, dg, agree.gm * scale + 1e-12) << at;
+                if (agree.gds >= 0) EXPECT_NEAR(ch.gds, dd, agree.gds * scale + 1e-12) << at;
+                if (agree.gmbs >= 0) EXPECT_NEAR(ch.gmbs, db, agree.gmbs * scale + 1e-12) << at;
                 compared++;
             }
         }
@@ -128,10 +125,8 @@ Stamped stampedAt(int level, Bias b)
     MOSinstance *m = biased(c, level, fullModel(level), b, geometry);
     EXPECT_EQ(c.run(), 0);
     double xnrm = m->MOSmode > 0 ? 1 : 0, xrev = 1 - xnrm;
-    return {m->MOSid,
-            m->MOSgds + m->MOSgbd + xrev * (m->MOSgm + m->MOSgmbs),
-            (xnrm - xrev) * m->MOSgm,
-            -(m->MOSgds + xnrm * (m->MOSgm + m->MOSgmbs)),
+    return {m->MOSid, m->MOSgds + m->MOSgbd + xrev * (m->MOSgm + m->MOSgmbs),
+            (xnrm - xrev) * m->MOSgm, -(m->MOSgds + xnrm * (m->MOSgm + m->MOSgmbs)),
             -m->MOSgbd + (xnrm - xrev) * m->MOSgmbs};
 }
 
@@ -142,10 +137,10 @@ TEST_P(MosDerivatives, StampsMatchTheQuotientsWithDrainAndSourceReversed)
     // their roles; the stamped slopes of the drain terminal's current by
     // each terminal voltage must still be its quotients.
     const int level = GetParam();
-    const Bias biases[] = {{0, 3, 1, -1},   // reversed, linear
-                           {-2, 2, 0, -3},  // reversed, saturated
+    const Bias biases[] = {{0, 3, 1, -1},     // reversed, linear
+                           {-2, 2, 0, -3},    // reversed, saturated
                            {0, 2.5, 0.05, 0}, // reversed, near vds = 0
-                           {1, 3, 0, -1}};  // forward, for comparison
+                           {1, 3, 0, -1}};    // forward, for comparison
     const double h = 1e-5;
     for (const Bias &b : biases) {
         Stamped at = stampedAt(level, b);

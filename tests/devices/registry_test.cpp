@@ -24,12 +24,12 @@ TEST(Registry, EverySlotHoldsItsTypeInTheFixedOrder)
         const char *name;
         char letter;
     } built[] = {
-        {0, "URC", 'u'},       {1, "ASRC", 'b'},      {2, "BJT", 'q'},       {3, "Capacitor", 'c'},
-        {4, "CCCS", 'f'},      {5, "CCVS", 'h'},      {6, "CSwitch", 'w'},   {7, "Diode", 'd'},
-        {8, "Inductor", 'l'},  {9, "mutual", 'k'},    {10, "Isource", 'i'},  {11, "JFET", 'j'},
-        {12, "LTRA", 'o'},     {13, "MES", 'z'},      {14, "Mos1", 'm'},     {15, "Mos2", 'm'},
-        {16, "Mos3", 'm'},     {17, "Resistor", 'r'}, {18, "Switch", 's'},   {19, "Tranline", 't'},
-        {20, "VCCS", 'g'},     {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
+        {0, "URC", 'u'},      {1, "ASRC", 'b'},      {2, "BJT", 'q'},      {3, "Capacitor", 'c'},
+        {4, "CCCS", 'f'},     {5, "CCVS", 'h'},      {6, "CSwitch", 'w'},  {7, "Diode", 'd'},
+        {8, "Inductor", 'l'}, {9, "mutual", 'k'},    {10, "Isource", 'i'}, {11, "JFET", 'j'},
+        {12, "LTRA", 'o'},    {13, "MES", 'z'},      {14, "Mos1", 'm'},    {15, "Mos2", 'm'},
+        {16, "Mos3", 'm'},    {17, "Resistor", 'r'}, {18, "Switch", 's'},  {19, "Tranline", 't'},
+        {20, "VCCS", 'g'},    {21, "VCVS", 'e'},     {22, "Vsource", 'v'},
     };
     std::set<int> builtSlots;
     for (const auto &b : built) {

@@ -23,8 +23,8 @@ TEST_F(ResTest, ResistanceFromGeometryTemperatureOrDefault)
 {
     c.model("Resistor", "sheet", {{"rsh", real(50)}, {"narrow", real(0)}});
     c.model("Resistor", "warm", {{"tc1", real(0.01)}, {"tnom", real(27)}});
-    auto *geo = res(c.add("Resistor", "rgeo", {"1", "0"}, {{"l", real(10e-6)}, {"w", real(2e-6)}},
-                          "sheet"));
+    auto *geo = res(
+        c.add("Resistor", "rgeo", {"1", "0"}, {{"l", real(10e-6)}, {"w", real(2e-6)}}, "sheet"));
     auto *hot = res(c.add("Resistor", "rhot", {"1", "0"},
                           {{"resistance", real(100)}, {"temp", real(127)}}, "warm"));
     auto *none = res(c.add("Resistor", "rnone", {"1", "0"}));
@@ -54,8 +54,7 @@ TEST_F(ResTest, ZeroResistanceNeverStampsAnInfiniteConductance)
     TestCircuit t;
     // tc1 = -0.01 per degree makes the factor zero 100 degrees above tnom.
     t.model("Resistor", "cold", {{"tc1", real(-0.01)}, {"tnom", real(27)}});
-    t.add("Resistor", "rcold", {"1", "0"}, {{"resistance", real(50)}, {"temp", real(127)}},
-          "cold");
+    t.add("Resistor", "rcold", {"1", "0"}, {{"resistance", real(50)}, {"temp", real(127)}}, "cold");
     EXPECT_EQ(t.run(), ERR_PARAMETER_VALUE);
     EXPECT_EQ(countMessages("rcold: the resistance is zero or not a number at this temperature"),
               1);
@@ -64,7 +63,8 @@ TEST_F(ResTest, ZeroResistanceNeverStampsAnInfiniteConductance)
 TEST_F(ResTest, QueriesInDegreesAndFromTheSolution)
 {
     c.add("Isource", "i1", {"0", "1"}, {{"dc", real(1)}});
-    GENinstance *r = c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(2)}, {"temp", real(27)}});
+    GENinstance *r =
+        c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(2)}, {"temp", real(27)}});
     c.analysis("OP", "op");
     ASSERT_EQ(c.run(), 0);
     struct {
@@ -79,7 +79,7 @@ TEST_F(ResTest, QueriesInDegreesAndFromTheSolution)
     ASSERT_NE(res(r)->RESsized, nullptr);
     EXPECT_NEAR(res(r)->RESsized->temperature, 300.15, 1e-12);
     IFvalue v = real(-7);
-    EXPECT_EQ(CKTask(c.ckt, r, 206, &v, nullptr), 0);   // sensitivity: left as it was
+    EXPECT_EQ(CKTask(c.ckt, r, 206, &v, nullptr), 0); // sensitivity: left as it was
     EXPECT_EQ(v.rValue, -7);
     EXPECT_EQ(CKTask(c.ckt, r, 9, &v, nullptr), ERR_BAD_PARAMETER);
 }
@@ -91,8 +91,8 @@ TEST_F(ResTest, SizesNotGivenAreTheDefaults)
     c.model("Resistor", "wide", {{"defw", real(3e-6)}});
     GENinstance *plain = c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(5)}});
     GENinstance *wide = c.add("Resistor", "r2", {"1", "0"}, {{"resistance", real(5)}}, "wide");
-    GENinstance *longer = c.add("Resistor", "r3", {"1", "0"},
-                                {{"resistance", real(5)}, {"l", real(4e-6)}});
+    GENinstance *longer =
+        c.add("Resistor", "r3", {"1", "0"}, {{"resistance", real(5)}, {"l", real(4e-6)}});
     ASSERT_EQ(c.run(), 0);
     EXPECT_EQ(res(plain)->RESsized, nullptr);
     EXPECT_EQ(res(wide)->RESsized, nullptr);
@@ -100,7 +100,7 @@ TEST_F(ResTest, SizesNotGivenAreTheDefaults)
         GENinstance *inst;
         int id;
         double value;
-    } cases[] = {{plain, 8, 27},   {plain, 2, 1e-5},  {plain, 3, 0},    {wide, 2, 3e-6},
+    } cases[] = {{plain, 8, 27},    {plain, 2, 1e-5},  {plain, 3, 0},  {wide, 2, 3e-6},
                  {longer, 3, 4e-6}, {longer, 2, 1e-5}, {longer, 8, 27}};
     for (auto k : cases) {
         IFvalue v{};

@@ -40,8 +40,8 @@ struct Biased {
 };
 
 // A DC sweep of the named source's value, run; the run's points, or null.
-inline const simtest::Run *sweep(simtest::Bench &b, const char *source, double start,
-                                 double stop, double step)
+inline const simtest::Run *sweep(simtest::Bench &b, const char *source, double start, double stop,
+                                 double step)
 {
     b.analysis("DC", "DC",
                {{"name1", testfe::name(source)},
@@ -63,8 +63,7 @@ inline double firstPole(simtest::Bench &b, const char *node)
     b.setA(pz, "cur", 1);
     b.setA(pz, "pol", 1);
     const simtest::Run *run = b.run() == 0 ? b.find("PZ") : nullptr;
-    if (!run || run->columns.empty())
-        return NAN;
+    if (!run || run->columns.empty()) return NAN;
     return simtest::value(*run, 0, run->columns[0]).real();
 }
 

@@ -73,8 +73,7 @@ TEST(SemiconductorCards, BipolarSubstrateOptional)
     // A node may not share its name with a model: with a model named 5,
     // '5' is the model and 'qmod' a parameter the transistor does not have.
     SimRun named = simana("qname", "named\nq1 3 2 0 5 qmod\n.model 5 npn is=1e-15\n" + deck);
-    EXPECT_NE(named.messages.find("unknown parameter (qmod)"), std::string::npos)
-        << named.messages;
+    EXPECT_NE(named.messages.find("unknown parameter (qmod)"), std::string::npos) << named.messages;
     EXPECT_NEAR(-opValue(named, "vc#branch"), 10 * 5.674683e-5, 1e-9);
 }
 

@@ -25,7 +25,10 @@ SimRun simana(const std::string &caseName, const std::string &netlist)
 const char *switchedLoad = "vs 3 0 dc 1\n"
                            "r1 3 2 1k\n";
 
-bool isOn(const RawPlot &p, size_t i) { return re(p, i, "V(2)") < 0.01; }
+bool isOn(const RawPlot &p, size_t i)
+{
+    return re(p, i, "V(2)") < 0.01;
+}
 
 TEST(Switch, HysteresisInSweepsUpAndDown)
 {
@@ -133,9 +136,11 @@ TEST(Switch, AcAndNoiseUseTheOperatingPointState)
                        ".ac lin 1 1k 1k\n"
                        ".noise v(2) v1 lin 1 1k 1k\n"
                        ".end\n";
-    SimRun s = simana("ac_switch", std::string("switch\n") + "vc 3 0 dc 5\n"
+    SimRun s = simana("ac_switch", std::string("switch\n") +
+                                       "vc 3 0 dc 5\n"
                                        "s1 2 0 3 0 smod\n"
-                                       ".model smod sw vt=1 ron=1k roff=1meg\n" + tail);
+                                       ".model smod sw vt=1 ron=1k roff=1meg\n" +
+                                       tail);
     SimRun r = simana("ac_resistor", std::string("resistor\n") + "r2 2 0 1k\n" + tail);
     ASSERT_EQ(s.exitCode, 0) << s.messages;
     ASSERT_EQ(r.exitCode, 0) << r.messages;
@@ -156,11 +161,14 @@ TEST(Switch, ZeroResistancesAreRefusedOnTheModelCard)
         SimRun r = simana("zero", std::string("zero\n") + switchedLoad +
                                       "vc 1 0 dc 5\n"
                                       "s1 2 0 1 0 smod\n"
-                                      ".model smod sw vt=1 " + parm + "\n"
+                                      ".model smod sw vt=1 " +
+                                      parm +
+                                      "\n"
                                       ".op\n.end\n");
         EXPECT_NE(r.messages.find("parameter value out of range or the wrong type"),
                   std::string::npos)
-            << parm << "\n" << r.messages;
+            << parm << "\n"
+            << r.messages;
         const RawPlot *op = r.plot("Operating Point");
         ASSERT_NE(op, nullptr) << parm;
         EXPECT_TRUE(std::isfinite(re(*op, 0, "V(2)"))) << parm;

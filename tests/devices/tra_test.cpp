@@ -188,8 +188,7 @@ TEST(LosslessLine, MissingImpedanceStopsTheRun)
                                  "rl 2 0 50\n"
                                  ".op\n"
                                  ".end\n");
-    EXPECT_NE(z.messages.find("parameter value out of range or the wrong type"),
-              std::string::npos)
+    EXPECT_NE(z.messages.find("parameter value out of range or the wrong type"), std::string::npos)
         << z.messages;
 }
 

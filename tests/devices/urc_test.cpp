@@ -54,7 +54,8 @@ TEST(RcLine, LumpCountFollowsTheFrequencyOfInterest)
         ASSERT_EQ(b.run(), 0) << c.length;
         EXPECT_EQ(b.ask(u, "n"), c.lumps) << c.length;
         EXPECT_NE(made(b, std::string("rhi").append(std::to_string(c.lumps))), nullptr) << c.length;
-        EXPECT_EQ(made(b, std::string("rlo").append(std::to_string(c.lumps + 1))), nullptr) << c.length;
+        EXPECT_EQ(made(b, std::string("rlo").append(std::to_string(c.lumps + 1))), nullptr)
+            << c.length;
     }
     // A given count is truncated.
     simtest::Bench b;
@@ -77,11 +78,11 @@ TEST(RcLine, LumpValuesGrowTowardTheMiddle)
         const char *keyword;
         double value;
     } want[] = {
-        {"rlo1", "resistance", R / 9.5},         {"rhi1", "resistance", R / 9.5},
-        {"rlo2", "resistance", 1.5 * R / 9.5},   {"rhi2", "resistance", 1.5 * R / 9.5},
-        {"rlo3", "resistance", 2.25 * R / 9.5},  {"rhi3", "resistance", 2.25 * R / 9.5},
-        {"clo1", "capacitance", C / 7.25},       {"chi1", "capacitance", C / 7.25},
-        {"clo2", "capacitance", 1.5 * C / 7.25}, {"chi2", "capacitance", 1.5 * C / 7.25},
+        {"rlo1", "resistance", R / 9.5},          {"rhi1", "resistance", R / 9.5},
+        {"rlo2", "resistance", 1.5 * R / 9.5},    {"rhi2", "resistance", 1.5 * R / 9.5},
+        {"rlo3", "resistance", 2.25 * R / 9.5},   {"rhi3", "resistance", 2.25 * R / 9.5},
+        {"clo1", "capacitance", C / 7.25},        {"chi1", "capacitance", C / 7.25},
+        {"clo2", "capacitance", 1.5 * C / 7.25},  {"chi2", "capacitance", 1.5 * C / 7.25},
         {"clo3", "capacitance", 2.25 * C / 7.25},
     };
     double sumR = 0, sumC = 0;
@@ -114,8 +115,7 @@ TEST(RcLine, DiodesReplaceTheCapacitors)
     const IFdevice &dev = DEVices[type]->DEVpublic;
     auto modelValue = [&](const char *keyword) -> double {
         for (int i = 0; i < *dev.numModelParms; i++) {
-            if (std::string(dev.modelParms[i].keyword) != keyword)
-                continue;
+            if (std::string(dev.modelParms[i].keyword) != keyword) continue;
             IFvalue v{};
             EXPECT_EQ(b.sim->askModelQuest(b.ckt, m, dev.modelParms[i].id, &v, nullptr), 0);
             return v.rValue;
@@ -133,15 +133,16 @@ double stepError(int lumps)
     SimRun r = devrun::run(std::string("urc_step_").append(std::to_string(lumps)),
                            "rc line step\n"
                            "vs 1 0 pulse(0 1 0 1p 1p 1 2)\n"
-                           "u1 1 2 0 umod l=1 n=" + std::to_string(lumps) + "\n"
-                           "rl 2 0 1t\n"
-                           ".model umod urc rperl=100 cperl=20p k=1.2\n"
-                           ".tran 0.02n 10n\n"
-                           ".end\n");
+                           "u1 1 2 0 umod l=1 n=" +
+                               std::to_string(lumps) +
+                               "\n"
+                               "rl 2 0 1t\n"
+                               ".model umod urc rperl=100 cperl=20p k=1.2\n"
+                               ".tran 0.02n 10n\n"
+                               ".end\n");
     EXPECT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *p = r.plot("Transient Analysis");
-    if (!p)
-        return INFINITY;
+    if (!p) return INFINITY;
     double worst = 0;
     for (size_t i = 0; i < p->points.size(); i++) {
         double t = re(*p, i, "time");
@@ -195,7 +196,8 @@ TEST(RcLine, LengthCountAndRatioAreChecked)
                                               "\nrl 2 0 1k\n.model umod urc\n.op\n.end\n");
         EXPECT_NE(r.messages.find("parameter value out of range or the wrong type"),
                   std::string::npos)
-            << card << "\n" << r.messages;
+            << card << "\n"
+            << r.messages;
     }
     SimRun k = devrun::run("urc_k1", "k of 1\nvs 1 0 dc 1\nu1 1 2 0 umod l=1\n"
                                      "rl 2 0 1k\n.model umod urc k=1\n.op\n.end\n");

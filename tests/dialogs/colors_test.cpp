@@ -31,7 +31,10 @@ void chooseItem(HWND d, const char *name)
     ClickRow(d, idItems, (int)(at - rows.begin()));
 }
 
-std::vector<int16_t> colours() { return std::vector<int16_t>(DefinedColors, DefinedColors + 32); }
+std::vector<int16_t> colours()
+{
+    return std::vector<int16_t>(DefinedColors, DefinedColors + 32);
+}
 
 class ColorTest : public DialogTest {
 protected:
@@ -108,22 +111,23 @@ TEST_F(ColorTest, AllItemsSetsEveryItemButTheBackgrounds)
 {
     std::vector<int16_t> before = colours();
     std::string shown;
-    EXPECT_EQ(run({[](HWND d) { chooseItem(d, "Wire"); },
-                   [](HWND d) { chooseItem(d, "All Items"); },
-                   [&](HWND d) {
-                       shown = GetText(d, idColorName);
-                       Click(d, IDOK);
-                   }}),
-              IDOK);
+    EXPECT_EQ(
+        run({[](HWND d) { chooseItem(d, "Wire"); }, [](HWND d) { chooseItem(d, "All Items"); },
+             [&](HWND d) {
+                 shown = GetText(d, idColorName);
+                 Click(d, IDOK);
+             }}),
+        IDOK);
     EXPECT_EQ(shown, NameOfColor(before[0])) << "the colour name stays";
     EXPECT_EQ(colours(), before) << "choosing All Items alone changes nothing";
 
-    EXPECT_EQ(run({[](HWND d) { chooseItem(d, "All Items"); },
-                   [](HWND d) { Click(d, idBrown); },
+    EXPECT_EQ(run({[](HWND d) { chooseItem(d, "All Items"); }, [](HWND d) { Click(d, idBrown); },
                    [](HWND d) { Click(d, IDOK); }}),
               IDOK);
     for (int i = 0; i < 32; i++)
-        EXPECT_EQ(DefinedColors[i], i == ciCircuitBkgnd || i == ciWaveBkgnd ? before[i] : static_cast<int16_t>(ccBrown))
+        EXPECT_EQ(DefinedColors[i], i == ciCircuitBkgnd || i == ciWaveBkgnd
+                                        ? before[i]
+                                        : static_cast<int16_t>(ccBrown))
             << i;
 }
 
@@ -131,8 +135,7 @@ TEST_F(ColorTest, DefaultsThenCancelChangesNothing)
 {
     DefinedColors[ciWire] = ccPink;
     std::vector<int16_t> before = colours();
-    EXPECT_EQ(run({[](HWND d) { chooseItem(d, "Wire"); },
-                   [](HWND d) { Click(d, 10151); },
+    EXPECT_EQ(run({[](HWND d) { chooseItem(d, "Wire"); }, [](HWND d) { Click(d, 10151); },
                    [](HWND d) { Click(d, IDCANCEL); }}),
               IDCANCEL);
     EXPECT_EQ(colours(), before);
@@ -147,10 +150,8 @@ TEST_F(ColorTest, SaveSelectionsWithoutTheFileKeepsTheDialogOpen)
 {
     ASSERT_FALSE(fs::exists(kSettingsFile));
     plat_answer_message_box("SCHEMTRX.DAT", IDOK);
-    EXPECT_EQ(run({[](HWND d) { chooseItem(d, "Grid"); },
-                   [](HWND d) { Click(d, idRed); },
-                   [](HWND d) { Click(d, 10152); },
-                   [](HWND d) { Click(d, IDOK); }}),
+    EXPECT_EQ(run({[](HWND d) { chooseItem(d, "Grid"); }, [](HWND d) { Click(d, idRed); },
+                   [](HWND d) { Click(d, 10152); }, [](HWND d) { Click(d, IDOK); }}),
               IDOK);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to open SCHEMTRX.DAT"});
     EXPECT_FALSE(fs::exists(kSettingsFile)) << "never created";
@@ -207,11 +208,11 @@ TEST_F(ColorTest, OnlyWaveformWindowColoursRepaintTheWaveformWindow)
     static WNDPROC staticOld;
     paints = 0;
     staticOld = old;
-    SetWindowLong(wave, GWL_WNDPROC, (LONG_PTR)+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == WM_PAINT)
-            paints++;
-        return CallWindowProc(staticOld, w, m, wp, lp);
-    });
+    SetWindowLong(
+        wave, GWL_WNDPROC, (LONG_PTR) + [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_PAINT) paints++;
+            return CallWindowProc(staticOld, w, m, wp, lp);
+        });
     UpdateWindow(wave);
     Pump();
     paints = 0;

@@ -16,8 +16,14 @@
 namespace {
 
 enum : int {
-    idLabel = 10173, idDesig = 10174, idBus = 10225, idZirov = 10226, idNameShown = 10202,
-    idLabelShown = 10223, idZirovPrefix = 10243, idDesigPrefix = 10242,
+    idLabel = 10173,
+    idDesig = 10174,
+    idBus = 10225,
+    idZirov = 10226,
+    idNameShown = 10202,
+    idLabelShown = 10223,
+    idZirovPrefix = 10243,
+    idDesigPrefix = 10242,
 };
 
 // Opens Edit Device Data from its menu command, runs the steps on it (the
@@ -38,8 +44,7 @@ protected:
     ObjListNode *placeGate(const char *name = "AND")
     {
         ObjListNode *d = PlaceSelected(name, 100, 100);
-        if (d && !d->s.zirovPrefix)
-            d->s.zirovPrefix = 'X';
+        if (d && !d->s.zirovPrefix) d->s.zirovPrefix = 'X';
         return d;
     }
 };
@@ -170,8 +175,7 @@ TEST_F(DeviceDataTest, StringsAndFlagsAreStoredOnOKAndCancelChangesNothing)
     EXPECT_STREQ(GetDeviceLabel(d), "gate");
     EXPECT_STREQ(DeviceString(d->s, d->s.desigOffset), "U9");
     EXPECT_STREQ(DeviceString(d->s, d->s.zirovOffset), "%D %1 %2 %3");
-    EXPECT_EQ(d->flags & ~ifSelected,
-              ifShowName | ifLabelAsName | ifShowDesig | ifNoPartsList);
+    EXPECT_EQ(d->flags & ~ifSelected, ifShowName | ifLabelAsName | ifShowDesig | ifNoPartsList);
 
     // The dialog shows what was stored; the label box checked clears 0x2000.
     editDeviceData({[](HWND w) {
@@ -229,7 +233,8 @@ TEST_F(DeviceDataTest, TypedPinNumbersKeepTheLastTwoDigits)
     ASSERT_EQ(d->s.pinNumbers[2], 2);
     int32_t changes = Changes;
     std::vector<std::string> before, after;
-    Script script({{"Edit Device Pin Data", [&](HWND w) {
+    Script script({{"Edit Device Pin Data",
+                    [&](HWND w) {
                         before = Rows(w, 10182);
                         ClickRow(w, 10182, 1);
                         for (char c : {'1', '2', 'x', '3'})

@@ -11,12 +11,14 @@ Script::Script(std::vector<Step> steps) : steps_(std::move(steps))
 {
     plat_set_modal_hook([this](HWND w) {
         seen.push_back(Caption(w));
-        if (done < steps_.size() && Caption(w) == steps_[done].caption)
-            steps_[done++].act(w);
+        if (done < steps_.size() && Caption(w) == steps_[done].caption) steps_[done++].act(w);
     });
 }
 
-Script::~Script() { plat_set_modal_hook(nullptr); }
+Script::~Script()
+{
+    plat_set_modal_hook(nullptr);
+}
 
 Script OnDialog(const char *caption, std::vector<std::function<void(HWND)>> steps)
 {
@@ -99,9 +101,11 @@ void DialogTest::TearDown()
 ObjListNode *DialogTest::PlaceSelected(const char *libName, int x, int y)
 {
     ObjListNode *d = PlaceDevice(libName, x, y);
-    if (d)
-        SelectObjects(d);
+    if (d) SelectObjects(d);
     return d;
 }
 
-void DialogTest::Command(int id) { SendMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0); }
+void DialogTest::Command(int id)
+{
+    SendMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+}

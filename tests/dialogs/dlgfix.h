@@ -27,6 +27,7 @@ public:
     std::vector<std::string> seen;
     // The number of steps that ran.
     size_t done = 0;
+
 private:
     std::vector<Step> steps_;
 };

@@ -26,9 +26,19 @@ namespace fs = std::filesystem;
 namespace {
 
 enum : int {
-    idNewName = 10037, idUtilList = 10044, idExpand = 10039, idSaveMacro = 10040, idDelete = 10041,
-    idFromOpen = 10067, idToOpen = 10068, idToNew = 10105, idFromName = 10098, idToName = 10099,
-    idFromList = 10096, idToList = 10097, idCopy = 10095,
+    idNewName = 10037,
+    idUtilList = 10044,
+    idExpand = 10039,
+    idSaveMacro = 10040,
+    idDelete = 10041,
+    idFromOpen = 10067,
+    idToOpen = 10068,
+    idToNew = 10105,
+    idFromName = 10098,
+    idToName = 10099,
+    idFromList = 10096,
+    idToList = 10097,
+    idCopy = 10095,
 };
 
 // Writes a macro of that name (a symbol with one gate inside) into a user
@@ -44,8 +54,7 @@ void saveMacro(const char *name, FileReply *library, bool reload)
 bool inLibrary(const char *name)
 {
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
-        if (StrMinusTildeCmp(l->name, name) == 0)
-            return true;
+        if (StrMinusTildeCmp(l->name, name) == 0) return true;
     return false;
 }
 
@@ -58,7 +67,10 @@ Step chooseFile(const std::string &path)
             }};
 }
 
-Step onCopier(std::function<void(HWND)> act) { return {"Macro Copier", std::move(act)}; }
+Step onCopier(std::function<void(HWND)> act)
+{
+    return {"Macro Copier", std::move(act)};
+}
 
 // Paints the whole circuit window at once.
 void Redraw()
@@ -110,12 +122,13 @@ TEST_F(MacroTest, NewMacroNamesMustBeNewToTheLibrary)
     });
     Command(4046);
     EXPECT_EQ(script.done, 5u);
-    EXPECT_EQ(BoxTexts(),
-              (std::vector<std::string>{
-                  "A macro name must be entered",
-                  "The macro name specified is already being\nused for a non-user defined device name.",
-                  "The macro name specified already exists.\rTherefore, before a new macro can use "
-                  "this\rname, the existing macro must be deleted."}));
+    EXPECT_EQ(
+        BoxTexts(),
+        (std::vector<std::string>{
+            "A macro name must be entered",
+            "The macro name specified is already being\nused for a non-user defined device name.",
+            "The macro name specified already exists.\rTherefore, before a new macro can use "
+            "this\rname, the existing macro must be deleted."}));
     EXPECT_EQ(focus, nameField) << "a package click puts the focus into the name";
 }
 
@@ -206,10 +219,8 @@ TEST_F(MacroTest, CopierSidesMustBeDifferentFiles)
     saveMacro("Zeta", &other, false);
     plat_answer_message_box("COPY FROM", IDOK);
     std::vector<std::string> names;
-    Script script({onCopier([](HWND d) { Click(d, idToOpen); }),
-                   chooseFile(dir + "/OTHER.LIB"),
-                   onCopier([](HWND d) { Click(d, idFromOpen); }),
-                   chooseFile(dir + "/OTHER.LIB"),
+    Script script({onCopier([](HWND d) { Click(d, idToOpen); }), chooseFile(dir + "/OTHER.LIB"),
+                   onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(dir + "/OTHER.LIB"),
                    onCopier([&](HWND d) {
                        names = {GetText(d, idFromName), GetText(d, idToName)};
                        EXPECT_TRUE(Rows(d, idFromList).empty());
@@ -232,11 +243,11 @@ TEST_F(MacroTest, CopierNewDeletesTheChosenFile)
     saveMacro("Zeta", &other, false);
     ASSERT_TRUE(fs::exists(dir + "/NEW.LIB"));
     plat_answer_message_box("already exists", IDYES);
-    Script script({onCopier([](HWND d) { Click(d, idToNew); }),
-                   {"Open User Library File", [&](HWND d) {
-                        SetText(d, 1152, dir + "/NEW.LIB");
-                        SendMessage(d, WM_COMMAND, IDOK, 0);
-                    }}});
+    Script script(
+        {onCopier([](HWND d) { Click(d, idToNew); }), {"Open User Library File", [&](HWND d) {
+                                                           SetText(d, 1152, dir + "/NEW.LIB");
+                                                           SendMessage(d, WM_COMMAND, IDOK, 0);
+                                                       }}});
     Command(4052);
     EXPECT_EQ(script.done, 2u);
     EXPECT_FALSE(fs::exists(dir + "/NEW.LIB"));
@@ -270,8 +281,7 @@ TEST_F(MacroTest, OpeningTheSourceLibraryClearsTheWorkAreaOnlyWhenAllowed)
     bool zetaLoaded = false, alphaLoaded = true;
     {
         Script script({onCopier([](HWND d) { Click(d, idFromOpen); }),
-                       chooseFile(dir + "/OTHER.LIB"),
-                       onCopier([&](HWND d) {
+                       chooseFile(dir + "/OTHER.LIB"), onCopier([&](HWND d) {
                            left = Rows(d, idFromList);
                            zetaLoaded = inLibrary("Zeta");
                            alphaLoaded = inLibrary("Alpha");
@@ -307,8 +317,7 @@ TEST_F(MacroTest, APlacedMacroOutlivesTheCopiersLibraryReloads)
     bool cleared = false;
     {
         Script script({onCopier([](HWND d) { Click(d, idFromOpen); }),
-                       chooseFile(dir + "/OTHER.LIB"),
-                       onCopier([&](HWND d) {
+                       chooseFile(dir + "/OTHER.LIB"), onCopier([&](HWND d) {
                            cleared = EmptyCircuit() && !selObjectList;
                            Redraw();
                            Click(d, IDCANCEL);
@@ -343,8 +352,7 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
     BOOL copyEnabled = FALSE;
     Script script({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(dir + "/FROM.LIB"),
                    onCopier([](HWND d) { Click(d, idToOpen); }), chooseFile(dir + "/TO.LIB"),
-                   onCopier([](HWND d) { ClickRow(d, idFromList, 0); }),
-                   onCopier([&](HWND d) {
+                   onCopier([](HWND d) { ClickRow(d, idFromList, 0); }), onCopier([&](HWND d) {
                        copyEnabled = IsWindowEnabled(GetDlgItem(d, idCopy));
                        // The expansion of this build fails: whatever the work
                        // area holds then must stay.
@@ -374,14 +382,12 @@ TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
     WriteFileBytes(dir + "/NOTLIB.LIB", {5, 0, 1, 0, 'N', 'O', 'T', ' ', 'A', ' ', 'L', 'I', 'B'});
     plat_answer_message_box("Invalid MACRO LIBRARY", IDOK);
     std::vector<std::string> listed, refused;
-    Script script({onCopier([](HWND d) { Click(d, idToOpen); }),
-                   chooseFile(dir + "/FOREIGN.LIB"),
+    Script script({onCopier([](HWND d) { Click(d, idToOpen); }), chooseFile(dir + "/FOREIGN.LIB"),
                    onCopier([&](HWND d) {
                        listed = Rows(d, idToList);
                        Click(d, idToOpen);
                    }),
-                   chooseFile(dir + "/NOTLIB.LIB"),
-                   onCopier([&](HWND d) {
+                   chooseFile(dir + "/NOTLIB.LIB"), onCopier([&](HWND d) {
                        refused = Rows(d, idToList);
                        EXPECT_EQ(GetText(d, idToName), "");
                    })});

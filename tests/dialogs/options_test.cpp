@@ -32,8 +32,7 @@ struct PaintCount {
     }
     static LRESULT proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     {
-        if (m == WM_PAINT)
-            active->paints++;
+        if (m == WM_PAINT) active->paints++;
         return CallWindowProc(active->old, w, m, wp, lp);
     }
     static PaintCount *active;
@@ -51,12 +50,12 @@ TEST_F(DialogTest, TitleBoxTextsAreCutToThirtyThreeCharacters)
     std::strcpy(TitleBox.drawnBy, "Ada");
     std::string drawnBy;
     Script s = OnDialog("Title Box", {[&](HWND d) {
-        EXPECT_TRUE(IsDlgButtonChecked(d, 10102));
-        drawnBy = GetText(d, 10008);
-        SetText(d, 10007, "A title that runs on past thirty-three characters");
-        Click(d, 10101);
-        Click(d, IDOK);
-    }});
+                            EXPECT_TRUE(IsDlgButtonChecked(d, 10102));
+                            drawnBy = GetText(d, 10008);
+                            SetText(d, 10007, "A title that runs on past thirty-three characters");
+                            Click(d, 10101);
+                            Click(d, IDOK);
+                        }});
     Command(4097);
     EXPECT_EQ(drawnBy, "Ada");
     EXPECT_STREQ(TitleBox.title, "A title that runs on past thirty-");
@@ -102,10 +101,10 @@ TEST_F(DialogTest, PictureFormatShowsAndStoresTheClipboardType)
     DesiredClipType = 1;
     bool metafile = false;
     Script s = OnDialog("Import / Export Format", {[&](HWND d) {
-        metafile = IsDlgButtonChecked(d, 10062);
-        Click(d, 10060);
-        Click(d, IDOK);
-    }});
+                            metafile = IsDlgButtonChecked(d, 10062);
+                            Click(d, 10060);
+                            Click(d, IDOK);
+                        }});
     Command(4008);
     EXPECT_TRUE(metafile);
     EXPECT_EQ(DesiredClipType, 2);
@@ -193,11 +192,11 @@ TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
     // Auto Scale Step checked: any step value is stored.
     {
         Script s = OnDialog("Circuit Scale", {[&](HWND d) {
-            stepEnabled = IsWindowEnabled(GetDlgItem(d, 10167));
-            EXPECT_EQ(GetText(d, 10172), "Enter 10 to 2000:");
-            SetText(d, 10167, "5");
-            Enter(10166, "150")(d);
-        }});
+                                stepEnabled = IsWindowEnabled(GetDlgItem(d, 10167));
+                                EXPECT_EQ(GetText(d, 10172), "Enter 10 to 2000:");
+                                SetText(d, 10167, "5");
+                                Enter(10166, "150")(d);
+                            }});
         Command(4086);
     }
     EXPECT_FALSE(stepEnabled);
@@ -212,7 +211,8 @@ TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
     {
         Script s = OnDialog("Circuit Scale", {[&](HWND d) { Click(d, 10241); },
                                               [&](HWND d) {
-                                                  stepEnabled = IsWindowEnabled(GetDlgItem(d, 10167));
+                                                  stepEnabled =
+                                                      IsWindowEnabled(GetDlgItem(d, 10167));
                                                   Click(d, IDOK);
                                               },
                                               Enter(10167, "50")});
@@ -252,9 +252,9 @@ TEST_F(DialogTest, RevertReadsTheSavedCircuitAgain)
     PlaceDevice("LED", 300, 100);
     std::string shown;
     Script s = OnDialog("Revert", {[&](HWND d) {
-        shown = GetText(d, 10052);
-        Click(d, IDOK);
-    }});
+                            shown = GetText(d, 10052);
+                            Click(d, IDOK);
+                        }});
     Command(4004);
     char limited[kPathMax];
     limitFileName(limited, FileName.path, 30);

@@ -46,10 +46,10 @@ TEST_F(DialogTest, PulserValuesOfTheFirstPulserGoToEverySelectedPulser)
     std::vector<std::string> shown;
     {
         Script s = OnDialog("Edit Pulser", {[&](HWND d) {
-            shown = {GetText(d, 10108), GetText(d, 10109)};
-            EXPECT_TRUE(IsDlgButtonChecked(d, 10111));
-            Click(d, IDCANCEL);
-        }});
+                                shown = {GetText(d, 10108), GetText(d, 10109)};
+                                EXPECT_TRUE(IsDlgButtonChecked(d, 10111));
+                                Click(d, IDCANCEL);
+                            }});
         Command(4039);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"5", "5"}));
@@ -97,25 +97,24 @@ TEST_F(DialogTest, DataSequencerChecksItsAddressesInOrder)
     std::vector<std::string> rows;
     int32_t changes = Changes;
     {
-        Script s = OnDialog("Edit Data Sequencer",
-                            {[&](HWND d) {
-                                 rows = Rows(d, 10131);
-                                 SetText(d, 10127, "10");
-                                 Enter(10126, "9")(d);
-                             },
-                             [](HWND d) {
-                                 SetText(d, 10126, "20");
-                                 Enter(10128, "5")(d);
-                             },
-                             [](HWND d) {
-                                 SetText(d, 10128, "10");
-                                 Enter(10129, "100")(d);
-                             },
-                             [](HWND d) {
-                                 SetText(d, 10127, "0");
-                                 Enter(10129, "4")(d);
-                             },
-                             [](HWND d) { Enter(10127, "10")(d); }});
+        Script s = OnDialog("Edit Data Sequencer", {[&](HWND d) {
+                                                        rows = Rows(d, 10131);
+                                                        SetText(d, 10127, "10");
+                                                        Enter(10126, "9")(d);
+                                                    },
+                                                    [](HWND d) {
+                                                        SetText(d, 10126, "20");
+                                                        Enter(10128, "5")(d);
+                                                    },
+                                                    [](HWND d) {
+                                                        SetText(d, 10128, "10");
+                                                        Enter(10129, "100")(d);
+                                                    },
+                                                    [](HWND d) {
+                                                        SetText(d, 10127, "0");
+                                                        Enter(10129, "4")(d);
+                                                    },
+                                                    [](HWND d) { Enter(10127, "10")(d); }});
         Command(4042);
         EXPECT_EQ(s.done, 5u);
     }
@@ -123,9 +122,10 @@ TEST_F(DialogTest, DataSequencerChecksItsAddressesInOrder)
     EXPECT_EQ(rows[0], "  0001  -  00");
     EXPECT_EQ(rows[4], "  0005  -  A7");
     EXPECT_EQ(rows[1023], "  1024  -  00");
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                              "STOP must be from START to 1024", "PRESENT must be from START to STOP",
-                              "INCREMENT must be from 1 to 99", "START be from 1 to 1024."}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"STOP must be from START to 1024",
+                                                    "PRESENT must be from START to STOP",
+                                                    "INCREMENT must be from 1 to 99",
+                                                    "START be from 1 to 1024."}));
     EXPECT_EQ(seq->pins[11], 10);
     EXPECT_EQ(seq->pins[12], 10);
     EXPECT_EQ(seq->pins[13], 20);
@@ -233,8 +233,8 @@ TEST_F(DialogTest, ScopeNamesMustBeUniqueButMayStay)
 TEST_F(DialogTest, TravelDistanceOfTheRocketIsStoredNegated)
 {
     ObjListNode *rocket = PlaceSelected("Rocket", 100, 100);
-    Script s = OnDialog("Edit Travel Distance", {Enter(10245, "0"), Enter(10245, "1001"),
-                                                 Enter(10245, "500")});
+    Script s = OnDialog("Edit Travel Distance",
+                        {Enter(10245, "0"), Enter(10245, "1001"), Enter(10245, "500")});
     EXPECT_EQ(RunSheetDialog(sdTravelDistance), IDOK);
     EXPECT_EQ(rocket->pins[20], -500);
     EXPECT_EQ(BoxTexts().size(), 2u);
@@ -263,15 +263,13 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     // A wire meeting no bus: only the angle flag changes.
     SelectWire(plain, &selWireList);
     std::vector<std::string> shown;
-    auto look = [&](HWND d) {
-        shown = {GetText(d, 10168), GetText(d, 10170)};
-    };
+    auto look = [&](HWND d) { shown = {GetText(d, 10168), GetText(d, 10170)}; };
     {
         Script s = OnDialog("Edit Bus Connection", {[&](HWND d) {
-                                                        look(d);
-                                                        Click(d, 10171);
-                                                        Enter(10168, "5")(d);
-                                                    }});
+                                look(d);
+                                Click(d, 10171);
+                                Enter(10168, "5")(d);
+                            }});
         Command(4034);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"0", "not connected"}));
@@ -309,9 +307,9 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     SelectWire(bus, &selWireList);
     {
         Script s = OnDialog("Edit Bus Wire Number", {[&](HWND d) {
-                                                         shown = {GetText(d, 10169)};
-                                                         Enter(10169, "9")(d);
-                                                     }});
+                                shown = {GetText(d, 10169)};
+                                Enter(10169, "9")(d);
+                            }});
         Command(4035);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"7"}));

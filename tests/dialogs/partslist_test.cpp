@@ -39,13 +39,15 @@ protected:
                             SendMessage(d, WM_COMMAND, IDOK, 0);
                         }}});
         Command(4016);
-        if (!fs::is_regular_file(path))
-            return "(none)";
+        if (!fs::is_regular_file(path)) return "(none)";
         std::vector<uint8_t> bytes = ReadFileBytes(path);
         fs::remove(path);
         return std::string(bytes.begin(), bytes.end());
     }
-    std::string heading() { return std::string("Parts list for Circuit: ") + FileName.path + "\r\n"; }
+    std::string heading()
+    {
+        return std::string("Parts list for Circuit: ") + FileName.path + "\r\n";
+    }
 };
 
 } // namespace
@@ -108,7 +110,8 @@ TEST_F(DialogTest, AutomaticDesignationStopsWhenACounterCannotBeHad)
 TEST_F(PartsTest, FortyResistorsWrapAtSixtyCharacters)
 {
     for (int i = 1; i <= 40; i++)
-        label(PlaceDevice("Resistor~", 10 * i, 100), "1k", (std::string("R").append(std::to_string(i))).c_str());
+        label(PlaceDevice("Resistor~", 10 * i, 100), "1k",
+              (std::string("R").append(std::to_string(i))).c_str());
     std::string text = savePartsList();
     // By hand: R1..R17 make 58 characters, so R18 still joins (62); the
     // next line starts with R19, reaches 59 at R33 and takes R34 (63).

@@ -19,8 +19,8 @@ namespace {
 
 // A device library cut down to the devices of these pictures, so that
 // library changes do not move them.
-const std::vector<std::string> kDevices = {"Resistor", "AND", "LED", "Pulser", "Hex Display",
-                                           "Data Sequencer"};
+const std::vector<std::string> kDevices = {"Resistor", "AND",         "LED",
+                                           "Pulser",   "Hex Display", "Data Sequencer"};
 
 class DialogPicture : public EditorTest {
 protected:

@@ -15,7 +15,10 @@
 
 namespace {
 
-BOOL noProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+BOOL noProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
 
 HWND popup(int width, int height)
 {
@@ -143,7 +146,7 @@ TEST(SetObjFlags, AppliesOneBoxToOneBit)
         BOOL available;
         int16_t before, after;
     } cases[] = {
-        {1, TRUE, 0x0000, 0x0100}, {0, TRUE, 0x0101, 0x0001}, {2, TRUE, 0x0100, 0x0100},
+        {1, TRUE, 0x0000, 0x0100}, {0, TRUE, 0x0101, 0x0001},  {2, TRUE, 0x0100, 0x0100},
         {2, TRUE, 0x0000, 0x0000}, {1, FALSE, 0x0100, 0x0000}, {2, FALSE, 0x0101, 0x0001},
     };
     for (auto &c : cases) {

@@ -41,8 +41,7 @@ TEST_F(Moving, AStraightWireBendsNearItsFixedEnd)
         Drag(POINT{100, 100}, {POINT{100, 110}, POINT{100, 120}});
         EXPECT_EQ(first->y, 120);
         int bend = b.x - c.bendFromEnd;
-        EXPECT_EQ(Vertices(wire),
-                  (Points{{a.x, 120}, {bend, 120}, {bend, 100}, {b.x, 100}}));
+        EXPECT_EQ(Vertices(wire), (Points{{a.x, 120}, {bend, 120}, {bend, 100}, {b.x, 100}}));
         EXPECT_EQ(wire->startDev, first);
         EXPECT_EQ(wire->endDev, second);
     }

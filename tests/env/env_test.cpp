@@ -8,6 +8,7 @@ TEST(Environment, LiberationFontsInstalled)
     for (const char *f : {"LiberationSans-Regular.ttf", "LiberationSerif-Regular.ttf",
                           "LiberationMono-Regular.ttf"}) {
         EXPECT_TRUE(std::filesystem::exists(
-            std::filesystem::path("/usr/share/fonts/truetype/liberation") / f)) << f;
+            std::filesystem::path("/usr/share/fonts/truetype/liberation") / f))
+            << f;
     }
 }

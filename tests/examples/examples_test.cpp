@@ -123,15 +123,15 @@ void BuildCounter()
     PlaceAt("74LS160", 260, 240);
     PlaceAt("+V~", 180, 170);
     PlaceAt("Hex Display", 420, 220);
-    DrawWire({{160, 220}, {200, 220}});                                 // clock
-    DrawWire({{180, 190}, {180, 200}, {200, 200}});                     // ENP High
-    DrawWire({{200, 200}, {200, 210}});                                 // ENT
-    DrawWire({{194, 230}, {170, 230}, {170, 190}, {180, 190}});         // LOAD High
-    DrawWire({{194, 280}, {182, 280}, {182, 230}});                     // CLR High
-    DrawWire({{320, 240}, {340, 240}, {340, 205}, {394, 205}});         // QA to bit 0
-    DrawWire({{320, 230}, {350, 230}, {350, 215}, {394, 215}});         // QB to bit 1
-    DrawWire({{320, 220}, {360, 220}, {360, 225}, {394, 225}});         // QC to bit 2
-    DrawWire({{320, 210}, {370, 210}, {370, 235}, {394, 235}});         // QD to bit 3
+    DrawWire({{160, 220}, {200, 220}});                         // clock
+    DrawWire({{180, 190}, {180, 200}, {200, 200}});             // ENP High
+    DrawWire({{200, 200}, {200, 210}});                         // ENT
+    DrawWire({{194, 230}, {170, 230}, {170, 190}, {180, 190}}); // LOAD High
+    DrawWire({{194, 280}, {182, 280}, {182, 230}});             // CLR High
+    DrawWire({{320, 240}, {340, 240}, {340, 205}, {394, 205}}); // QA to bit 0
+    DrawWire({{320, 230}, {350, 230}, {350, 215}, {394, 215}}); // QB to bit 1
+    DrawWire({{320, 220}, {360, 220}, {360, 225}, {394, 225}}); // QC to bit 2
+    DrawWire({{320, 210}, {370, 210}, {370, 235}, {394, 235}}); // QD to bit 3
 }
 
 // A 74LS161 counting the pulser's periods; its three low bits run the
@@ -147,21 +147,21 @@ void BuildTrafficLight()
     PlaceAt("NAND", 360, 260);
     PlaceAt("AND", 460, 254);
     PlaceAt("Traffic Light", 560, 200);
-    DrawWire({{100, 220}, {140, 220}});                                 // clock
-    DrawWire({{120, 190}, {120, 200}, {140, 200}});                     // ENP High
-    DrawWire({{140, 200}, {140, 210}});                                 // ENT
-    DrawWire({{134, 270}, {134, 280}});                                 // LOAD and CLR
-    DrawWire({{134, 270}, {110, 270}, {110, 190}, {120, 190}});         // High too
-    DrawWire({{260, 220}, {280, 220}, {280, 140}, {330, 140}});         // QC: red
-    DrawWire({{260, 230}, {295, 230}, {295, 194}, {330, 194}});         // QB: amber
-    DrawWire({{260, 240}, {310, 240}, {310, 206}, {330, 206}});         // QA: amber
-    DrawWire({{330, 254}, {288, 254}, {288, 230}});                     // QB: not amber
-    DrawWire({{330, 266}, {303, 266}, {303, 240}});                     // QA: not amber
+    DrawWire({{100, 220}, {140, 220}});                                     // clock
+    DrawWire({{120, 190}, {120, 200}, {140, 200}});                         // ENP High
+    DrawWire({{140, 200}, {140, 210}});                                     // ENT
+    DrawWire({{134, 270}, {134, 280}});                                     // LOAD and CLR
+    DrawWire({{134, 270}, {110, 270}, {110, 190}, {120, 190}});             // High too
+    DrawWire({{260, 220}, {280, 220}, {280, 140}, {330, 140}});             // QC: red
+    DrawWire({{260, 230}, {295, 230}, {295, 194}, {330, 194}});             // QB: amber
+    DrawWire({{260, 240}, {310, 240}, {310, 206}, {330, 206}});             // QA: amber
+    DrawWire({{330, 254}, {288, 254}, {288, 230}});                         // QB: not amber
+    DrawWire({{330, 266}, {303, 266}, {303, 240}});                         // QA: not amber
     DrawWire({{430, 248}, {415, 248}, {415, 110}, {300, 110}, {300, 140}}); // QC: green
-    DrawWire({{396, 260}, {430, 260}});                                 // not amber: green
-    DrawWire({{396, 140}, {500, 140}, {500, 180}, {534, 180}});         // red lamp
-    DrawWire({{390, 200}, {534, 200}});                                 // amber lamp
-    DrawWire({{490, 254}, {510, 254}, {510, 220}, {534, 220}});         // green lamp
+    DrawWire({{396, 260}, {430, 260}});                                     // not amber: green
+    DrawWire({{396, 140}, {500, 140}, {500, 180}, {534, 180}});             // red lamp
+    DrawWire({{390, 200}, {534, 200}});                                     // amber lamp
+    DrawWire({{490, 254}, {510, 254}, {510, 220}, {534, 220}});             // green lamp
 }
 
 // The ASCII keyboard typing into the ASCII display: seven data lines and
@@ -236,8 +236,8 @@ std::vector<std::pair<int, int>> Settled(const std::vector<std::pair<int, int>> 
 // 9 wrapping to 0.
 void CheckCounter()
 {
-    std::vector<std::pair<int, int>> runs = Settled(
-        Runs(Watch(200, [](const ObjListNode *d) { return (int)d->pins[18]; }, First(7))));
+    std::vector<std::pair<int, int>> runs = Settled(Runs(Watch(
+        200, [](const ObjListNode *d) { return (int)d->pins[18]; }, First(7))));
     ASSERT_GE(runs.size(), 15u);
     EXPECT_EQ(runs[0].first, 0);
     for (size_t i = 1; i + 1 < runs.size(); i++) {
@@ -251,7 +251,8 @@ void CheckCounter()
 void CheckTrafficLight()
 {
     std::vector<std::pair<int, int>> runs = Settled(Runs(Watch(
-        200, [](const ObjListNode *d) { return d->pins[10] * 100 + d->pins[11] * 10 + d->pins[12]; },
+        200,
+        [](const ObjListNode *d) { return d->pins[10] * 100 + d->pins[11] * 10 + d->pins[12]; },
         First(181))));
     // After the first (shortened) red: red and amber, green, amber, red, ...
     const std::pair<int, int> cycle[4] = {{110, 10}, {1, 30}, {10, 10}, {100, 30}};

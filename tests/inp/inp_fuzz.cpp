@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_load(data, size, sink);
     // The parse is what is fuzzed; analyses are left out so that a random
     // .tran card cannot make one input run for minutes.
-    if (ft_curckt)
-        ft_cktcoms(false);
+    if (ft_curckt) ft_cktcoms(false);
     free_circuit(ft_curckt);
     return 0;
 }

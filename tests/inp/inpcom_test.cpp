@@ -59,8 +59,9 @@ TEST(Reader, Continuations)
     }
     text += "+ )\nr2 1 0 1\n";
     d = read_deck(text.c_str());
-    EXPECT_EQ(lines(d), (V{"t", "r1 1  0  1k", joined.substr(0, 11) + "  0 0 " + joined.substr(12) + " )",
-                           "r2 1 0 1"}));
+    EXPECT_EQ(lines(d),
+              (V{"t", "r1 1  0  1k", joined.substr(0, 11) + "  0 0 " + joined.substr(12) + " )",
+                 "r2 1 0 1"}));
     EXPECT_EQ(lines(d->li_next->li_actual), (V{"r1 1", "+ 0", "+ 1k"}));
     EXPECT_EQ(lines(d->li_next->li_next->li_actual).size(), 1003u);
     EXPECT_EQ(numbers(d->li_next->li_next->li_actual).back(), 1009);
@@ -249,4 +250,4 @@ TEST(CaseFix, FoldsOutsideQuotes)
     inp_casefix(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -16,10 +16,10 @@ TEST(Evaluate, NumbersWithGobble)
         const char *text;
         double value;
     } cases[] = {
-        {"10meg", 1e7},   {"10MEG", 1e7},   {"10Meg", 1e7}, {"10m", 0.01},  {"10me", 0.01},
-        {"10mil", 2.54e-4}, {"1k5", 1000},  {"1.5e-3k", 1.5}, {"1e3", 1000}, {"2d2", 200},
-        {".5", 0.5},      {"5.", 5},        {".", 0},       {"10uF", 1e-5}, {"1kohm", 1000},
-        {"2N2222", 2e-9}, {"-2.5E+4", -25000},
+        {"10meg", 1e7},     {"10MEG", 1e7},      {"10Meg", 1e7},   {"10m", 0.01},  {"10me", 0.01},
+        {"10mil", 2.54e-4}, {"1k5", 1000},       {"1.5e-3k", 1.5}, {"1e3", 1000},  {"2d2", 200},
+        {".5", 0.5},        {"5.", 5},           {".", 0},         {"10uF", 1e-5}, {"1kohm", 1000},
+        {"2N2222", 2e-9},   {"-2.5E+4", -25000},
     };
     for (auto c : cases) {
         char *pos = const_cast<char *>(c.text);
@@ -143,14 +143,10 @@ TEST(Tokens, GetStrAndUTok)
         int (*fn)(char **, char **, int);
         const char *text, *tok, *rest;
     } cases[] = {
-        {INPgetStr, "'a b' c", "a", "b' c"},
-        {INPgetStr, "'ab' c", "ab", "c"},
-        {INPgetUTok, "'12' x", "12", "x"},
-        {INPgetUTok, "5-3", "5", "-3"},
-        {INPgetUTok, "1k-2", "1k", "-2"},
-        {INPgetUTok, "a+b", "a", "+b"},
-        {INPgetUTok, "1e-3 z", "1e-3", "z"},
-        {INPgetUTok, "*x", "*", "x"},
+        {INPgetStr, "'a b' c", "a", "b' c"}, {INPgetStr, "'ab' c", "ab", "c"},
+        {INPgetUTok, "'12' x", "12", "x"},   {INPgetUTok, "5-3", "5", "-3"},
+        {INPgetUTok, "1k-2", "1k", "-2"},    {INPgetUTok, "a+b", "a", "+b"},
+        {INPgetUTok, "1e-3 z", "1e-3", "z"}, {INPgetUTok, "*x", "*", "x"},
     };
     for (auto c : cases) {
         char *pos = const_cast<char *>(c.text);
@@ -178,9 +174,9 @@ TEST(Messages, ErrorTexts)
     struct {
         int code;
         const char *text;
-    } cases[] = {{12, "Unknown error code"},         {-1, "Pause requested"},
-                 {8, "Out of Memory"},               {111, "Unknown error code"},
-                 {114, "AC input not found"},        {7, "No such parameter on this device"}};
+    } cases[] = {{12, "Unknown error code"},  {-1, "Pause requested"},
+                 {8, "Out of Memory"},        {111, "Unknown error code"},
+                 {114, "AC input not found"}, {7, "No such parameter on this device"}};
     for (auto c : cases) {
         char *t = SPerror(c.code);
         EXPECT_STREQ(t, c.text);
@@ -257,4 +253,4 @@ TEST(SymbolTable, NamesAreTheTablesOwnAcrossBlocks)
     INPtabEnd(tab);
 }
 
-}  // namespace
+} // namespace

@@ -43,8 +43,7 @@ struct Exprs : ::testing::Test {
     double value(const std::string &text, double gmin = 0.0)
     {
         INPparseTree *t = parse(text);
-        if (!t)
-            return NAN;
+        if (!t) return NAN;
         double r = NAN;
         std::vector<double> d(static_cast<size_t>(t->p.numVars) + 1);
         int error = t->p.IFeval(&t->p, gmin, &r, nullptr, d.data());
@@ -59,15 +58,10 @@ std::string show(const INPparseNode *p)
 {
     char buf[32];
     switch (p->type) {
-    case PTN_CONST:
-        snprintf(buf, sizeof buf, "%g", p->constant);
-        return buf;
-    case PTN_VAR:
-        return std::string("x").append(std::to_string(p->valueIndex));
-    case PTN_FUNC:
-        return std::string(p->funcname) + "(" + show(p->left) + ")";
-    default:
-        return "(" + show(p->left) + p->funcname + show(p->right) + ")";
+    case PTN_CONST: snprintf(buf, sizeof buf, "%g", p->constant); return buf;
+    case PTN_VAR: return std::string("x").append(std::to_string(p->valueIndex));
+    case PTN_FUNC: return std::string(p->funcname) + "(" + show(p->left) + ")";
+    default: return "(" + show(p->left) + p->funcname + show(p->right) + ")";
     }
 }
 
@@ -77,9 +71,9 @@ TEST_F(Exprs, PrecedenceAndAssociativity)
         const char *text;
         double value;
     } cases[] = {
-        {"1+2*3", 7},   {"2^3^2", 512}, {"-2^2", 4},      {"2*-3", -6},     {"8/2/2", 2},
-        {"(1+2)*3", 9}, {"10-4-3", 3},  {"=  2 * (3)", 6}, {"-(1+2)", -3},  {"pi", M_PI},
-        {"e", M_E},     {"2*PI", 2 * M_PI}, {"SIN(0)", 0}, {"exp(ln(3))", 3}, {"-(-4)", 4},
+        {"1+2*3", 7},   {"2^3^2", 512},     {"-2^2", 4},       {"2*-3", -6},      {"8/2/2", 2},
+        {"(1+2)*3", 9}, {"10-4-3", 3},      {"=  2 * (3)", 6}, {"-(1+2)", -3},    {"pi", M_PI},
+        {"e", M_E},     {"2*PI", 2 * M_PI}, {"SIN(0)", 0},     {"exp(ln(3))", 3}, {"-(-4)", 4},
     };
     for (auto c : cases)
         EXPECT_NEAR(value(c.text), c.value, 1e-12) << c.text;
@@ -234,18 +228,34 @@ TEST_F(Exprs, FunctionLibraryValues)
         const char *text;
         double value;
     } cases[] = {
-        {"sqrt(-4)", 2},         {"ln(-1)", 0},          {"log(-100)", 2},
-        {"(-8)^(1/3)", 2},       {"(-2)^3", -8},         {"(-2)^3.0000001", -8},
-        {"(-2)^-1.5", -0.5},     {"u(0)", 0.5},          {"u(-1)", 0},
-        {"u(2)", 1},             {"uramp(-1)", 0},       {"uramp(2)", 2},
-        {"sgn(0)", 0},           {"sgn(-3)", -1},        {"abs(-3)", 3},
-        {"acosh(0.5)", 0},       {"acosh(2)", std::acosh(2.0)},
-        {"asinh(-2)", std::asinh(-2.0)},                 {"atanh(0.5)", std::atanh(0.5)},
+        {"sqrt(-4)", 2},
+        {"ln(-1)", 0},
+        {"log(-100)", 2},
+        {"(-8)^(1/3)", 2},
+        {"(-2)^3", -8},
+        {"(-2)^3.0000001", -8},
+        {"(-2)^-1.5", -0.5},
+        {"u(0)", 0.5},
+        {"u(-1)", 0},
+        {"u(2)", 1},
+        {"uramp(-1)", 0},
+        {"uramp(2)", 2},
+        {"sgn(0)", 0},
+        {"sgn(-3)", -1},
+        {"abs(-3)", 3},
+        {"acosh(0.5)", 0},
+        {"acosh(2)", std::acosh(2.0)},
+        {"asinh(-2)", std::asinh(-2.0)},
+        {"atanh(0.5)", std::atanh(0.5)},
         {"tan(4)", std::tan(4.0)},
-        {"cos(-7)", std::cos(7.0)},                      {"sinh(1)", std::sinh(1.0)},
-        {"cosh(1)", std::cosh(1.0)},                     {"tanh(1)", std::tanh(1.0)},
-        {"asin(0.5)", std::asin(0.5)},                   {"acos(0.5)", std::acos(0.5)},
-        {"atan(1)", std::atan(1.0)},                     {"log(1000)", 3},
+        {"cos(-7)", std::cos(7.0)},
+        {"sinh(1)", std::sinh(1.0)},
+        {"cosh(1)", std::cosh(1.0)},
+        {"tanh(1)", std::tanh(1.0)},
+        {"asin(0.5)", std::asin(0.5)},
+        {"acos(0.5)", std::acos(0.5)},
+        {"atan(1)", std::atan(1.0)},
+        {"log(1000)", 3},
     };
     for (auto c : cases)
         EXPECT_NEAR(value(c.text), c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text;
@@ -297,11 +307,11 @@ TEST_F(Exprs, AFailedEvaluationWritesOnlyTheDerivativesBeforeIt)
 TEST_F(Exprs, DerivativesMatchDifferenceQuotients)
 {
     // Every function of the library, through its derivative tree.
-    const char *texts[] = {"acos(v(1))", "acosh(v(1)+2)", "asin(v(1))", "asinh(v(1))",
-                           "atan(v(1))", "atanh(v(1))", "cos(v(1))", "cosh(v(1))",
-                           "exp(v(1))", "ln(v(1))", "log(v(1))", "sin(v(1))", "sinh(v(1))",
-                           "sqrt(v(1))", "tan(v(1))", "tanh(v(1))", "-v(1)", "abs(v(1))",
-                           "uramp(v(1))", "v(1)^2.5", "2^v(1)", "v(1)/(1+v(1))"};
+    const char *texts[] = {
+        "acos(v(1))",  "acosh(v(1)+2)", "asin(v(1))", "asinh(v(1))",  "atan(v(1))", "atanh(v(1))",
+        "cos(v(1))",   "cosh(v(1))",    "exp(v(1))",  "ln(v(1))",     "log(v(1))",  "sin(v(1))",
+        "sinh(v(1))",  "sqrt(v(1))",    "tan(v(1))",  "tanh(v(1))",   "-v(1)",      "abs(v(1))",
+        "uramp(v(1))", "v(1)^2.5",      "2^v(1)",     "v(1)/(1+v(1))"};
     for (const char *text : texts) {
         INPparseTree *t = parse(text);
         ASSERT_NE(t, nullptr) << text;

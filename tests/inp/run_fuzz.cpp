@@ -11,7 +11,6 @@
 #include "noisedef.h"
 #include "scratch.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -24,7 +23,7 @@
 namespace {
 
 constexpr size_t max_input = 2048;
-constexpr long max_points = 1000;  // points (pause tests) of one sweep
+constexpr long max_points = 1000;   // points (pause tests) of one sweep
 constexpr double max_seconds = 0.1; // time of one sweep
 
 long points = 0;
@@ -43,8 +42,7 @@ bool isAnalysis(const JOB *job, const char *name)
 int boundedPause()
 {
     JOB *job = ft_curckt && ft_curckt->ci_ckt ? ft_curckt->ci_ckt->CKTcurJob : nullptr;
-    if (!isAnalysis(job, "TRAN") && !isAnalysis(job, "AC") && !isAnalysis(job, "DC"))
-        return 0;
+    if (!isAnalysis(job, "TRAN") && !isAnalysis(job, "AC") && !isAnalysis(job, "DC")) return 0;
     auto now = std::chrono::steady_clock::now();
     if (job != counted) {
         counted = job;
@@ -62,16 +60,14 @@ IFfrontEnd bounded;
 // keeps them small.
 void boundTask(TSKtask *task)
 {
-    if (!task)
-        return;
+    if (!task) return;
     task->TSKdcMaxIter = std::clamp(task->TSKdcMaxIter, 1, 100);
     task->TSKdcTrcvMaxIter = std::clamp(task->TSKdcTrcvMaxIter, 1, 50);
     task->TSKtranMaxIter = std::clamp(task->TSKtranMaxIter, 1, 20);
     task->TSKnumSrcSteps = std::clamp(task->TSKnumSrcSteps, 0, 10);
     task->TSKnumGminSteps = std::clamp(task->TSKnumGminSteps, 0, 10);
     for (JOB *job = task->jobs; job; job = job->JOBnextJob) {
-        if (!isAnalysis(job, "NOISE"))
-            continue;
+        if (!isAnalysis(job, "NOISE")) continue;
         auto *noise = reinterpret_cast<NOISEAN *>(job);
         noise->NnumSteps = std::clamp(noise->NnumSteps, -1, 20);
         if (std::fabs(noise->NstopFreq) > 1e6 * std::fabs(noise->NstartFreq))
@@ -84,8 +80,7 @@ void boundTask(TSKtask *task)
 bool wholePlots(const std::string &path)
 {
     FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return true;
+    if (!f) return true;
     long names = 0, values = 0;
     char line[512];
     while (fgets(line, sizeof line, f)) {
@@ -106,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // when the process ends.
     static ScratchDir dir("run_fuzz");
     static std::string raw = dir.file("run.raw");
-    if (size > max_input)
-        return 0;
+    if (size > max_input) return 0;
     if (!ft_sim) {
         ft_init();
         bounded = *SPfrontEnd;
@@ -121,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         boundTask(ft_curckt->ci_defTask);
         counted = nullptr;
         ft_dorun(raw.c_str());
-        if (!wholePlots(raw))
-            abort();
+        if (!wholePlots(raw)) abort();
         ft_cktcoms(false);
     }
     free_circuit(ft_curckt);

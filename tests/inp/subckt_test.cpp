@@ -27,10 +27,8 @@ V expand(const std::string &cards, std::string *messages = nullptr, bool *ok = n
         start = nl == std::string::npos ? cards.size() : nl + 1;
     }
     card *out = inp_subcktexpand(deck);
-    if (messages)
-        *messages = err.text();
-    if (ok)
-        *ok = out != nullptr;
+    if (messages) *messages = err.text();
+    if (ok) *ok = out != nullptr;
     V v = lines(out);
     free_deck(out);
     return v;
@@ -42,8 +40,7 @@ TEST(Subckt, TranslatesNamesAndNodes)
     V got = expand(".subckt div a b\nr1 a m 1k\nr2 m b 1k\n.ends\nx1 5 0 div\n", &msg);
     EXPECT_EQ(got, (V{"r:1:1 5 1:m 1k", "r:1:2 1:m 0 1k"}));
     EXPECT_EQ(msg, "");
-    EXPECT_EQ(expand(".subckt amp (in out)\nr1 in out 1\n.ends\nx7 2 3 amp\n"),
-              (V{"r:7:1 2 3 1"}));
+    EXPECT_EQ(expand(".subckt amp (in out)\nr1 in out 1\n.ends\nx7 2 3 amp\n"), (V{"r:7:1 2 3 1"}));
 }
 
 TEST(Subckt, ParameterCountErrors)
@@ -85,11 +82,10 @@ TEST(Subckt, ControlledSourcesAndCouplings)
 
 TEST(Subckt, NestedThreeDeep)
 {
-    std::string deck =
-        ".subckt inner a b\nr1 a b 1\n.ends\n"
-        ".subckt middle a b\nx1 a m inner\nx2 m b inner\n.ends\n"
-        ".subckt outer a b\nx1 a m middle\nr9 m b 2\n.ends\n"
-        "x1 1 0 outer\n";
+    std::string deck = ".subckt inner a b\nr1 a b 1\n.ends\n"
+                       ".subckt middle a b\nx1 a m inner\nx2 m b inner\n.ends\n"
+                       ".subckt outer a b\nx1 a m middle\nr9 m b 2\n.ends\n"
+                       "x1 1 0 outer\n";
     std::string msg;
     V got = expand(deck, &msg);
     EXPECT_EQ(msg, "");
@@ -107,10 +103,12 @@ std::string chain(int levels, int fanout)
     for (int k = 1; k < levels; k++) {
         deck += std::string(".subckt s").append(std::to_string(k)) + " a\n";
         for (int i = 0; i < fanout; i++)
-            deck += std::string("x").append(std::to_string(i)) + " a s" + std::to_string(k + 1) + "\n";
+            deck +=
+                std::string("x").append(std::to_string(i)) + " a s" + std::to_string(k + 1) + "\n";
         deck += ".ends\n";
     }
-    deck += std::string(".subckt s").append(std::to_string(levels)) + " a\nr1 a 0 1\n.ends\nx1 1 s1\n";
+    deck +=
+        std::string(".subckt s").append(std::to_string(levels)) + " a\nr1 a 0 1\n.ends\nx1 1 s1\n";
     return deck;
 }
 
@@ -221,4 +219,4 @@ TEST(Subckt, NodeCounts)
     EXPECT_EQ(err.text(), "Warning: unknown device type: y\n");
 }
 
-}  // namespace
+} // namespace

@@ -46,15 +46,15 @@ TEST_F(Breaks, InsertionRules)
         double time;
         V after;
     } cases[] = {
-        {{0, 10}, 5, {0, 5, 10}},                // inside
-        {{0, 5, 10}, 5, {0, 5, 10}},             // equal to an entry: dropped
-        {{0, 5, 10}, 4.995, {0, 4.995, 10}},     // just before an entry: moves it
-        {{0, 5, 10}, 5.005, {0, 5, 10}},         // just after an entry: dropped
-        {{0, 5, 10}, 12, {0, 5, 10, 12}},        // beyond the last: appended
-        {{0, 5, 10}, 10.005, {0, 5, 10}},        // just beyond the last: dropped
-        {{1, 10}, 0.5, {0.5, 1, 10}},            // before the first: inserted in front
-        {{1, 10}, 0.995, {0.995, 10}},           // within minBreak before the first
-        {{0, 10}, 0.0, {0, 10}},                 // now, on the first entry
+        {{0, 10}, 5, {0, 5, 10}},            // inside
+        {{0, 5, 10}, 5, {0, 5, 10}},         // equal to an entry: dropped
+        {{0, 5, 10}, 4.995, {0, 4.995, 10}}, // just before an entry: moves it
+        {{0, 5, 10}, 5.005, {0, 5, 10}},     // just after an entry: dropped
+        {{0, 5, 10}, 12, {0, 5, 10, 12}},    // beyond the last: appended
+        {{0, 5, 10}, 10.005, {0, 5, 10}},    // just beyond the last: dropped
+        {{1, 10}, 0.5, {0.5, 1, 10}},        // before the first: inserted in front
+        {{1, 10}, 0.995, {0.995, 10}},       // within minBreak before the first
+        {{0, 10}, 0.0, {0, 10}},             // now, on the first entry
     };
     for (const Case &k : cases) {
         table(k.before);
@@ -133,7 +133,7 @@ TEST_F(Breaks, AcceptCallsTypesWithModelsInOrderAndStopsAtAnError)
     calls.clear();
     acceptError = 0;
     EXPECT_EQ(CKTaccept(ckt), 0);
-    EXPECT_TRUE(calls.empty());   // no models, no calls
+    EXPECT_TRUE(calls.empty()); // no models, no calls
 
     ckt->CKThead[slotA] = &mA;
     ckt->CKThead[slotB] = &mB;

@@ -32,7 +32,7 @@ TEST_F(Terr, StepFromDividedDifferences)
         int method, order;
         double want;
     } cases[] = {
-        {METHOD_TRAPEZOIDAL, 1, 7e-3 / (0.5 / 2)},                       // 0.028
+        {METHOD_TRAPEZOIDAL, 1, 7e-3 / (0.5 / 2)}, // 0.028
         {METHOD_TRAPEZOIDAL, 2, std::sqrt(7e-3 / (0.08333333333 / 6))},
         {METHOD_GEAR, 1, 7e-3 / (0.5 / 2)},
         {METHOD_GEAR, 2, std::sqrt(7e-3 / (0.2222222222 / 6))},
@@ -47,7 +47,7 @@ TEST_F(Terr, StepFromDividedDifferences)
 TEST_F(Terr, CurrentToleranceAndTheStepOnlyFalls)
 {
     states[0][0] = 1.0;
-    states[1][1] = 10.0;   // volttol 1e-12 + 1e-3 * 10 outweighs the charge's 1e-3
+    states[1][1] = 10.0; // volttol 1e-12 + 1e-3 * 10 outweighs the charge's 1e-3
     EXPECT_NEAR(step(METHOD_TRAPEZOIDAL, 1, 100.0), 7 * (1e-12 + 0.01) / 0.25, 1e-12);
     // A smaller proposal stands.
     EXPECT_EQ(step(METHOD_TRAPEZOIDAL, 1, 0.01), 0.01);
@@ -67,7 +67,7 @@ TEST_F(Terr, MissingHistoryLeavesTheStep)
     ckt->CKTstates[3] = nullptr;
     states[0][0] = 1.0;
     EXPECT_EQ(step(METHOD_TRAPEZOIDAL, 2, 0.5), 0.5);
-    EXPECT_EQ(step(METHOD_TRAPEZOIDAL, 3, 0.5), 0.5);   // no such order either
+    EXPECT_EQ(step(METHOD_TRAPEZOIDAL, 3, 0.5), 0.5); // no such order either
 }
 
 // ---------------------------------------------------------------------------
@@ -79,8 +79,8 @@ double plainStep(const CKTcircuit *ckt, int q, double factor)
 {
     double *const *st = ckt->CKTstates;
     const int n = ckt->CKTorder;
-    double volttol =
-        ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]), std::fabs(st[1][q + 1]));
+    double volttol = ckt->CKTabstol +
+                     ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]), std::fabs(st[1][q + 1]));
     double chargetol = std::max(std::fabs(st[0][q]), std::fabs(st[1][q]));
     chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
     double tol = std::max(volttol, chargetol);
@@ -96,13 +96,12 @@ double plainStep(const CKTcircuit *ckt, int q, double factor)
             deltmp[i] = deltmp[i + 1] + ckt->CKTdeltaOld[i];
     }
     double del = ckt->CKTtrtol * tol / std::max(ckt->CKTabstol, factor * std::fabs(diff[0]));
-    if (n == 2)
-        return std::sqrt(del);
+    if (n == 2) return std::sqrt(del);
     return n > 2 ? std::exp(std::log(del) / n) : del;
 }
 
 struct TerrMany : Terr {
-    static constexpr int charges = 601;   // past two batches and a ragged run of lanes
+    static constexpr int charges = 601; // past two batches and a ragged run of lanes
     std::vector<double> slots[8];
     std::vector<int> qcaps;
 
@@ -110,7 +109,8 @@ struct TerrMany : Terr {
     {
         Terr::SetUp();
         // Uneven steps and charges of every size, from a fixed sequence.
-        const double steps[] = {1.3e-10, 0.7e-10, 2.1e-10, 0.9e-10, 1.6e-10, 1.1e-10, 0.5e-10, 1e-10};
+        const double steps[] = {1.3e-10, 0.7e-10, 2.1e-10, 0.9e-10,
+                                1.6e-10, 1.1e-10, 0.5e-10, 1e-10};
         ckt->CKTdelta = steps[0];
         for (int k = 0; k < 7; k++)
             ckt->CKTdeltaOld[k] = steps[k];
@@ -124,7 +124,7 @@ struct TerrMany : Terr {
             ckt->CKTstates[k] = slots[k].data();
         }
         for (int i = 0; i < charges; i++)
-            qcaps.push_back(2 * ((i * 97) % charges));   // not in slot order
+            qcaps.push_back(2 * ((i * 97) % charges)); // not in slot order
     }
     double plain(int method, int order, double factor, double proposed)
     {
@@ -142,8 +142,8 @@ TEST_F(TerrMany, SameStepAsOneChargeAtATime)
         int method, order;
         double factor;
     } cases[] = {
-        {METHOD_TRAPEZOIDAL, 1, 0.5},     {METHOD_TRAPEZOIDAL, 2, 0.08333333333},
-        {METHOD_GEAR, 2, 0.2222222222},   {METHOD_GEAR, 3, 0.1363636364},
+        {METHOD_TRAPEZOIDAL, 1, 0.5},   {METHOD_TRAPEZOIDAL, 2, 0.08333333333},
+        {METHOD_GEAR, 2, 0.2222222222}, {METHOD_GEAR, 3, 0.1363636364},
         {METHOD_GEAR, 6, 0.0583090379},
     };
     // The smallest step can sit in any lane, in the last ragged run too,
@@ -227,7 +227,7 @@ TEST_F(Trunc, NoTypeWithModelsDoublesTheStep)
     double ts = 0.25;
     ASSERT_EQ(CKTtrunc(ckt, &ts), 0);
     EXPECT_EQ(ts, 0.5);
-    EXPECT_TRUE(calls.empty());   // types without models are skipped
+    EXPECT_TRUE(calls.empty()); // types without models are skipped
 }
 
 TEST_F(Trunc, SmallestProposalWinsInTableOrder)
@@ -240,7 +240,7 @@ TEST_F(Trunc, SmallestProposalWinsInTableOrder)
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
     ts = 0.1;
     ASSERT_EQ(CKTtrunc(ckt, &ts), 0);
-    EXPECT_EQ(ts, 0.2);   // at most double the present step
+    EXPECT_EQ(ts, 0.2); // at most double the present step
 }
 
 TEST_F(Trunc, DeviceErrorStopsAndLeavesTheStep)

@@ -8,12 +8,12 @@
 
 struct HandCircuit : ::testing::Test {
     CKTcircuit *ckt = nullptr;
-    double states[8][4] = {};   // 8 vectors of 4 slots
+    double states[8][4] = {}; // 8 vectors of 4 slots
 
     void SetUp() override
     {
         testfe::install();
-        ASSERT_EQ(CKTinit(&ckt), 0);   // abstol 1e-12, reltol 1e-3, chgtol 1e-14, trtol 7
+        ASSERT_EQ(CKTinit(&ckt), 0); // abstol 1e-12, reltol 1e-3, chgtol 1e-14, trtol 7
         for (int i = 0; i < 8; i++)
             ckt->CKTstates[i] = states[i];
         constantSteps(1.0);

@@ -22,8 +22,8 @@ TEST_F(Integ, TrapezoidalCoefficients)
     EXPECT_DOUBLE_EQ(ckt->CKTag[1], -4.0);
     ckt->CKTorder = 2;
     ASSERT_EQ(NIcomCof(ckt), 0);
-    EXPECT_EQ(ckt->CKTag[0], 8.0);   // 2 / delta
-    EXPECT_EQ(ckt->CKTag[1], 1.0);   // exactly
+    EXPECT_EQ(ckt->CKTag[0], 8.0); // 2 / delta
+    EXPECT_EQ(ckt->CKTag[1], 1.0); // exactly
 }
 
 // Backward differentiation weights for a constant step h = 0.5, orders 1 to 6,
@@ -43,7 +43,7 @@ TEST_F(Integ, GearCoefficientsForConstantSteps)
     constantSteps(h);
     for (int order = 1; order <= 6; order++) {
         for (double &a : ckt->CKTag)
-            a = 99.0;   // every entry is rewritten, unused ones with 0
+            a = 99.0; // every entry is rewritten, unused ones with 0
         ckt->CKTorder = order;
         ASSERT_EQ(NIcomCof(ckt), 0) << order;
         const std::vector<double> &w = table[order - 1];
@@ -74,9 +74,12 @@ TEST_F(Integ, CoefficientsRejectOrdersAndMethodsOutsideTheTable)
     struct Case {
         int method, order, code;
     } cases[] = {
-        {METHOD_TRAPEZOIDAL, 0, ERR_BAD_ORDER}, {METHOD_TRAPEZOIDAL, 3, ERR_BAD_ORDER},
-        {METHOD_GEAR, 0, ERR_BAD_ORDER},        {METHOD_GEAR, 7, ERR_BAD_ORDER},
-        {3, 1, ERR_BAD_METHOD},                 {0, 1, ERR_BAD_METHOD},
+        {METHOD_TRAPEZOIDAL, 0, ERR_BAD_ORDER},
+        {METHOD_TRAPEZOIDAL, 3, ERR_BAD_ORDER},
+        {METHOD_GEAR, 0, ERR_BAD_ORDER},
+        {METHOD_GEAR, 7, ERR_BAD_ORDER},
+        {3, 1, ERR_BAD_METHOD},
+        {0, 1, ERR_BAD_METHOD},
     };
     constantSteps(1.0);
     for (const Case &k : cases) {
@@ -86,7 +89,7 @@ TEST_F(Integ, CoefficientsRejectOrdersAndMethodsOutsideTheTable)
         errMsg = nullptr;
         double geq = -1, ceq = -1;
         EXPECT_EQ(NIintegrate(ckt, &geq, &ceq, 1.0, 0), k.code) << k.method << " " << k.order;
-        EXPECT_EQ(geq, -1);   // nothing handed back
+        EXPECT_EQ(geq, -1); // nothing handed back
         // Only the trapezoidal order and the method carry a message.
         if (k.code == ERR_BAD_METHOD)
             EXPECT_STREQ(errMsg, "Unknown integration method");
@@ -103,7 +106,7 @@ TEST_F(Integ, IntegrateGivesCurrentAndCompanionModel)
 {
     struct Case {
         int method, order;
-        double current;   // written into slot 3 of vector 0
+        double current; // written into slot 3 of vector 0
     } cases[] = {
         // trapezoidal 1, h = 0.5: ag = 2, -2; c0 = 2*2 - 2*1 = 2
         {METHOD_TRAPEZOIDAL, 1, 2.0},
@@ -126,7 +129,7 @@ TEST_F(Integ, IntegrateGivesCurrentAndCompanionModel)
         EXPECT_DOUBLE_EQ(states[0][3], k.current) << k.method << k.order;
         EXPECT_DOUBLE_EQ(geq, ckt->CKTag[0] * 1e-6);
         EXPECT_DOUBLE_EQ(ceq, k.current - ckt->CKTag[0] * 2.0);
-        EXPECT_EQ(states[1][3], 3.0);   // the history is only read
+        EXPECT_EQ(states[1][3], 3.0); // the history is only read
     }
 }
 

@@ -33,10 +33,10 @@ TEST_F(HitTest, PinLinesAreHalfOpenWithToleranceThree)
     // (120, 100) out to (130, 100).
     Place("AND", 100, 100);
     const PinCase cases[] = {
-        {67, 94, kPlainTest, 0, 1, 70, 94},  // 3 left of the line: inside
+        {67, 94, kPlainTest, 0, 1, 70, 94}, // 3 left of the line: inside
         {82, 96, kPlainTest, 0, 1, 70, 94},
-        {83, 94, kPlainTest, 0, 0, 0, 0},    // right edge of the grown line
-        {70, 97, kPlainTest, 0, 0, 0, 0},    // bottom edge
+        {83, 94, kPlainTest, 0, 0, 0, 0}, // right edge of the grown line
+        {70, 97, kPlainTest, 0, 0, 0, 0}, // bottom edge
         {132, 100, kPlainTest, 0, 3, 130, 100},
         {133, 100, kPlainTest, 0, 0, 0, 0},
         // Drawing horizontally a pin is caught along its own line only.

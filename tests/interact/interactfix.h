@@ -37,13 +37,13 @@ struct Recorded {
     int dialogResult = 1;      // what each dialog answers
     bool cancelBusDialogs = false;
     int openDims = 0;
-    int stops = 0;             // SetSimVarsToStopped
+    int stops = 0; // SetSimVarsToStopped
     int restores = 0, adjusts = 0, toggles = 0;
     ObjListNode *held = nullptr; // the push button held while running
     bool running = false;
-    int scopeRecords = 0;      // the scope list's length
-    int scopeRoom = 1000;      // scope records that can still be allocated
-    int calloc = -1;           // allocations that succeed before one fails; -1 all
+    int scopeRecords = 0; // the scope list's length
+    int scopeRoom = 1000; // scope records that can still be allocated
+    int calloc = -1;      // allocations that succeed before one fails; -1 all
 };
 extern Recorded rec;
 

@@ -22,8 +22,8 @@ using Placing = InteractTest;
 
 TEST(GridSnap, NearestPitchHalvesDown)
 {
-    const int cases[][3] = {{14, 10, 10}, {15, 10, 10}, {16, 10, 20}, {20, 10, 20},
-                            {7, 4, 8},    {33, 0, 33}};
+    const int cases[][3] = {{14, 10, 10}, {15, 10, 10}, {16, 10, 20},
+                            {20, 10, 20}, {7, 4, 8},    {33, 0, 33}};
     for (const auto &c : cases)
         EXPECT_EQ(SnapToPitch(c[0], c[1]), c[2]) << c[0] << " pitch " << c[1];
 }

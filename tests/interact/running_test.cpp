@@ -33,9 +33,9 @@ constexpr POINT kSwitch{100, 220}, kOnSwitched{150, 227}, kEmpty{500, 400};
 struct Seen {
     int32_t tick;
     HCURSOR cursor;
-    NodeState switched;       // in the row the probe reads
+    NodeState switched; // in the row the probe reads
     NodeState trigger[kNodeRows];
-    int16_t button;           // the push button's position word
+    int16_t button; // the push button's position word
     bool held;
 };
 std::vector<Seen> seen;
@@ -132,8 +132,7 @@ protected:
         EditorMessageLoop();
         plat_clock_advance(1000);
         for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-            if (d->x == world.x && d->y == world.y && !std::strcmp(d->lib->name, name))
-                return d;
+            if (d->x == world.x && d->y == world.y && !std::strcmp(d->lib->name, name)) return d;
         return nullptr;
     }
 };
@@ -145,7 +144,7 @@ TEST_F(RunningCounter, TheProbeReadsAndForcesNodesDuringARun)
     ASSERT_EQ(pulser->pins[1], kTrigger);
     POINT tip = PinTip(pulser, 1);
     const POINT onTrigger{tip.x + 5, tip.y}; // on its pin line
-    Command(4066); // the probe tool
+    Command(4066);                           // the probe tool
     RunKey();
     MoveTo(kOnSwitched);
     Look(4);

@@ -69,7 +69,7 @@ void BuildEveryRecordKind()
     ObjListNode *c = Place("Capacitor~", 200, 100);
     ObjListNode *g = Place("AND", 300, 200);
     std::free(g->s.data);
-    g->s = DeviceStrings{};  // no string block at all
+    g->s = DeviceStrings{}; // no string block at all
     g->delay = 4;
     g->rotation = 0x200 | 90;
     ObjListNode *p = Place("PROM", 400, 100);
@@ -154,8 +154,7 @@ TEST_F(CircuitFile, WirePositionsCountOnlyTopLevelDevices)
     for (int i = 0; i < 3; i++) {
         bool block = getI32(&f[at + 15 + 207]) != 0;
         at += 15 + 362;
-        if (block)
-            at += 2 + getI16(&f[at]);
+        if (block) at += 2 + getI16(&f[at]);
     }
     EXPECT_EQ(getI16(&f[at]), 1);
     EXPECT_EQ(getI16(&f[at + 2 + 42]), 1);
@@ -203,11 +202,11 @@ TEST_F(CircuitFile, DeviceMissingFromLibraryKeepsWiresAndProbesOnTheirDevices)
 TEST_F(CircuitFile, LoadingConvertsOldDeviceStates)
 {
     ObjListNode *led = Place("LED", 0, 0);
-    led->pins[10] = 14;  // a colour kept where older files had it
+    led->pins[10] = 14; // a colour kept where older files had it
     ObjListNode *probe = Place("Scope Probe~", 50, 0);
     std::free(probe->s.data);
     probe->s = DeviceStrings{};
-    probe->lib = Lib("Resistor~");  // old probes name no probe record
+    probe->lib = Lib("Resistor~"); // old probes name no probe record
     const char *label = "OUT2";
     probe->pins[8] = 4;
     for (int i = 0; i < 4; i++)
@@ -263,13 +262,13 @@ TEST_F(CircuitFile, HeaderSettingsApplyOnOpenButNotOnMerge)
     SetCircuitScale(100);
     ASSERT_EQ(LoadFrom(dir + "/h.cir", lcMerge), "");
     EXPECT_FALSE(Grid);
-    EXPECT_EQ(CircuitScale, 250);  // a merge takes the merged file's zoom
+    EXPECT_EQ(CircuitScale, 250); // a merge takes the merged file's zoom
     DisposeOfCircuit();
     ASSERT_EQ(LoadFrom(dir + "/h.cir"), "");
     EXPECT_TRUE(Grid);
     EXPECT_TRUE(PinDots);
     EXPECT_EQ(SimulationSpeed, 7);
-    putI16(&f[10], 5);  // a zoom out of range becomes 100
+    putI16(&f[10], 5); // a zoom out of range becomes 100
     WriteFileBytes(dir + "/h.cir", f);
     ASSERT_EQ(LoadFrom(dir + "/h.cir"), "");
     EXPECT_EQ(CircuitScale, 100);
@@ -296,15 +295,15 @@ TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
 
 TEST_F(CircuitFile, PlotStateAfterLoading)
 {
-    putI16(WindowListShadow[2].image, 1);  // a window other than the first
+    putI16(WindowListShadow[2].image, 1); // a window other than the first
     AnalogWaves = TRUE;
     ASSERT_EQ(SaveTo(dir + "/plot.cir"), "");
     ASSERT_EQ(LoadFrom(dir + "/plot.cir"), "");
     int32_t flags = PlotWindowFlags(WindowListShadow[0]);
-    EXPECT_TRUE(flags & (0x4 << 16));  // restore pending
-    EXPECT_TRUE(flags & (0x8 << 16));  // plots were shown at saving
+    EXPECT_TRUE(flags & (0x4 << 16)); // restore pending
+    EXPECT_TRUE(flags & (0x8 << 16)); // plots were shown at saving
     EXPECT_FALSE(AnalogWaves);
-    EXPECT_EQ(PlotWindowIndex, -2);    // the first record had no window
+    EXPECT_EQ(PlotWindowIndex, -2); // the first record had no window
 }
 
 TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
@@ -328,8 +327,7 @@ TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
     ASSERT_NE(at, nullptr) << text;
     std::string digits;
     for (const char *c = at + std::strlen(label); *c; c++)
-        if (*c != ',')
-            digits += *c;
+        if (*c != ',') digits += *c;
     unsigned long long shown = std::stoull(digits);
     std::ifstream meminfo("/proc/meminfo");
     std::string name;
@@ -411,15 +409,13 @@ void ExpectOnlyWholeRecords(const char *what)
 {
     auto listed = [](auto *head, auto *item) {
         for (auto *n = head->next; n != head; n = n->next)
-            if (n == item)
-                return true;
+            if (n == item) return true;
         return item == nullptr;
     };
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         EXPECT_NE(w->vertices, nullptr) << what;
         EXPECT_TRUE(listed(ObjListHead, w->startDev) && listed(ObjListHead, w->endDev)) << what;
-        EXPECT_TRUE(listed(WireListHead, w->startWire) && listed(WireListHead, w->endWire))
-            << what;
+        EXPECT_TRUE(listed(WireListHead, w->startWire) && listed(WireListHead, w->endWire)) << what;
     }
     for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next) {
         ASSERT_NE(t->text, nullptr) << what;
@@ -447,7 +443,7 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
     struct Case {
         const char *what;
         std::function<void(std::vector<uint8_t> &)> damage;
-        int devices, wires, texts;  // what is whole when the file ends
+        int devices, wires, texts; // what is whole when the file ends
     };
     const Case cases[] = {
         {"cut in the second device", [&](auto &f) { f.resize(wires - 100); }, 1, 0, 0},
@@ -455,14 +451,14 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
         {"cut before the vertices", [&](auto &f) { f.resize(vertices); }, 2, 0, 0},
         {"cut in the second wire's vertices",
          [&](auto &f) { f.resize(vertices + 2 + 3 * 8 + 2 + 4); }, 2, 1, 0},
-        {"vertex count past the end", [&](auto &f) { putI16(&f[vertices + 2 + 24], 3000); },
-         2, 1, 0},
-        {"cut in the second text's record", [&](auto &f) { f.resize(texts + 2 + 87 + 80); },
-         2, 2, 1},
+        {"vertex count past the end", [&](auto &f) { putI16(&f[vertices + 2 + 24], 3000); }, 2, 1,
+         0},
+        {"cut in the second text's record", [&](auto &f) { f.resize(texts + 2 + 87 + 80); }, 2, 2,
+         1},
         {"cut in the second text's characters",
          [&](auto &f) { f.resize(good.size() - trailer - 3); }, 2, 2, 1},
-        {"text length past the end",
-         [&](auto &f) { putI16(&f[texts + 2 + 87 + 56], 5000); }, 2, 2, 1},
+        {"text length past the end", [&](auto &f) { putI16(&f[texts + 2 + 87 + 56], 5000); }, 2, 2,
+         1},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> f = good;
@@ -474,8 +470,7 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
         const std::vector<std::string> shown = LoadMessages();
         ASSERT_EQ(shown.size(), 2u) << c.what;
         EXPECT_EQ(shown[0], "End-of-file") << c.what;
-        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read"))
-            << c.what;
+        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read")) << c.what;
         EXPECT_EQ(CountDevices(0), c.devices) << c.what;
         EXPECT_EQ(CountWires(0), c.wires) << c.what;
         EXPECT_EQ(CountTexts(), c.texts) << c.what;
@@ -517,12 +512,12 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
     ASSERT_EQ(SaveTo(dir + "/good.cir"), "");
     const std::vector<uint8_t> good = ReadFileBytes(dir + "/good.cir");
     const size_t firstType = 213 + 2 + 15;
-    const size_t first = 15 + 362 + 2 + getI16(&good[firstType + 362]);  // name, record, strings
+    const size_t first = 15 + 362 + 2 + getI16(&good[firstType + 362]); // name, record, strings
     struct Case {
         const char *what;
         std::function<void(std::vector<uint8_t> &)> damage;
-        int devices, wires, texts;  // what the sheet shows after the load
-        bool trailer;                // the trailer was read whole
+        int devices, wires, texts; // what the sheet shows after the load
+        bool trailer;              // the trailer was read whole
     };
     const Case cases[] = {
         // Before the mend this loaded silently with the plot windows gone.
@@ -531,8 +526,8 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
         // The capacitor now reads as a part that stores 32 bytes, and every
         // record after it is misread; before the mend this loaded as a
         // success with parts of the circuit gone.
-        {"one changed type field",
-         [&](auto &f) { putI16(&f[firstType + first], dtPROM); }, -1, -1, -1, false},
+        {"one changed type field", [&](auto &f) { putI16(&f[firstType + first], dtPROM); }, -1, -1,
+         -1, false},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> f = good;
@@ -552,7 +547,8 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
             EXPECT_EQ(CountTexts(), c.texts) << c.what;
             EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4") << c.what;
             EXPECT_EQ(box.find("without all of the analysis settings") == std::string::npos,
-                      c.trailer) << c.what;
+                      c.trailer)
+                << c.what;
         }
         EXPECT_TRUE(SaveNeedsName()) << c.what;
     }
@@ -580,8 +576,8 @@ TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
         putI32(&f[0], (int32_t)bits);
         WriteFileBytes(dir + "/v.cir", f);
         for (int mode : {lcOpen, lcMerge}) {
-            const std::string want = "'" + dir + "/v.cir' is a circuit file of version " +
-                                     c.shown + ",\rwhich this program cannot read.";
+            const std::string want = "'" + dir + "/v.cir' is a circuit file of version " + c.shown +
+                                     ",\rwhich this program cannot read.";
             EXPECT_EQ(LoadFrom(dir + "/v.cir", mode), want) << c.shown;
             EXPECT_EQ(LoadMessages(), std::vector<std::string>{want}) << c.shown;
             EXPECT_EQ(CountDevices(0), 1) << c.shown << " the present circuit stays";
@@ -619,8 +615,7 @@ TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedAsTheBodyWouldBe)
         const std::vector<std::string> shown = LoadMessages();
         ASSERT_EQ(shown.size(), 2u) << size;
         EXPECT_EQ(shown[0], "End-of-file") << size;
-        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read"))
-            << size;
+        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read")) << size;
     }
 }
 
@@ -658,7 +653,7 @@ TEST_F(CircuitFile, ReaderAloneFillsTheRecordItIsGiven)
         EXPECT_EQ(r.bottom, 746);
     }
     EXPECT_EQ(read.flags, (1u << 1) | (1u << 20) | (1u << 23) | (1u << 27) | (1u << 29));
-    EXPECT_EQ(CountDevices(0, record.objs), 11);  // the device count the body starts with
+    EXPECT_EQ(CountDevices(0, record.objs), 11); // the device count the body starts with
     EXPECT_NE(record.wires->next, record.wires);
     EXPECT_EQ(CountDevices(0), 1) << "the circuit on the sheet stays";
     EXPECT_EQ(DisplayFlags(), settings) << "the flags are returned, not applied";
@@ -687,7 +682,7 @@ TEST_F(CircuitFile, ReaderAloneReturnsTheErrorOfADamagedFile)
     FreeCircuitRecord(record);
     // A version the reader does not know is refused at the opening.
     std::vector<uint8_t> newer = good;
-    putI32(&newer[0], 0x41200000);  // 10.0
+    putI32(&newer[0], 0x41200000); // 10.0
     WriteFileBytes(dir + "/newer.cir", newer);
     CircuitFileRead refused;
     EXPECT_FALSE(OpenCircuitFile((dir + "/newer.cir").c_str(), &ref, refused));
@@ -739,8 +734,7 @@ TEST_F(CircuitFile, SaveThatFailsHalfWayLeavesTheOldFile)
 TEST_F(CircuitFile, SaveOnAFullDiskSaysSo)
 {
     TinyDisk disk(dir + "/disk", 16);
-    if (!disk.mounted())
-        GTEST_SKIP() << "no file system can be mounted here";
+    if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
     for (int i = 0; i < 8; i++)
         Place("Resistor~", i * 40, 0);
     // One page of 4 KiB is left: the circuit's own estimate fits in it, the
@@ -832,8 +826,7 @@ void WriteMacros(Macros &t, bool outer)
     AddWire(sym, 2, r, 1, {{20, 0}, {-20, 0}});
     ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
     t.ReloadLibrariesForTests();
-    if (!outer)
-        return;
+    if (!outer) return;
     DefineMacro("OUTER");
     PlaceMacro("AMP", 60, 0);
     ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
@@ -879,7 +872,7 @@ TEST_F(Macros, NestedMacroPartsTakeTheOuterInstance)
     DisposeOfCircuit();
     ASSERT_EQ(LoadFrom(dir + "/nest.cir"), "");
     ASSERT_EQ(CountDevices(0), 1);
-    ASSERT_EQ(CountDevices(-1), 2);  // the inner AMP and its resistor
+    ASSERT_EQ(CountDevices(-1), 2); // the inner AMP and its resistor
     ObjListNode *outer = Nth(0);
     for (ObjListNode *o = outer->next; o != ObjListHead; o = o->next) {
         EXPECT_EQ(o->level, -1);

@@ -70,7 +70,7 @@ TEST_F(FileLayer, ReadsWritesAndPositions)
     ASSERT_EQ(FSOpen(p.c_str(), &ref), noErr);
     char buf[16] = {};
     EXPECT_EQ(FSRead(ref, 6, buf), noErr);
-    EXPECT_EQ(FSRead(ref, 10, buf), eofErr);  // 4 were left
+    EXPECT_EQ(FSRead(ref, 10, buf), eofErr); // 4 were left
     int32_t pos;
     EXPECT_EQ(SetFPos(ref, 1, 2), noErr);
     EXPECT_EQ(SetFPos(ref, 5, 7), ioErr);
@@ -135,8 +135,7 @@ TEST_F(FileLayer, DeleteAndRenameReportTheirCases)
 TEST_F(FileLayer, ReplaceMovesATemporaryFileOverItsTarget)
 {
     std::string target = file("lib", "old");
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write |
-                                fs::perms::group_read);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     char temp[kPathMax];
     TempPathBeside(temp, target.c_str(), "USERLIB.TMP");
     EXPECT_EQ(std::string(temp), dir + "/USERLIB.TMP");
@@ -165,17 +164,12 @@ TEST_F(FileLayer, ReadingNeedsNoWritePermission)
     for (const char *c : candidates) {
         FILE *rw = std::fopen(c, "r+b");
         FILE *ro = std::fopen(c, "rb");
-        if (!rw && ro)
-            path = c;
-        if (rw)
-            std::fclose(rw);
-        if (ro)
-            std::fclose(ro);
-        if (path)
-            break;
+        if (!rw && ro) path = c;
+        if (rw) std::fclose(rw);
+        if (ro) std::fclose(ro);
+        if (path) break;
     }
-    if (!path)
-        GTEST_SKIP() << "no read-only file to be had here";
+    if (!path) GTEST_SKIP() << "no read-only file to be had here";
     int16_t ref;
     ASSERT_EQ(FSOpen(path, &ref), noErr);
     char c;

@@ -30,7 +30,10 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
     out.write((const char *)bytes.data(), (std::streamsize)bytes.size());
 }
 
-bool FileExists(const std::string &path) { return fs::exists(path); }
+bool FileExists(const std::string &path)
+{
+    return fs::exists(path);
+}
 
 QuietBoxes::QuietBoxes(int count)
 {
@@ -38,7 +41,10 @@ QuietBoxes::QuietBoxes(int count)
         plat_answer_message_box("", IDCANCEL);
 }
 
-QuietBoxes::~QuietBoxes() { plat_clear_message_boxes(); }
+QuietBoxes::~QuietBoxes()
+{
+    plat_clear_message_boxes();
+}
 
 namespace {
 
@@ -52,8 +58,8 @@ HWND makeWindow(const char *title, DWORD style, int x, int y, int width, int hei
         wc.lpszClassName = "ModelTestWindow";
         RegisterClass(&wc);
     }
-    HWND w = CreateWindow("ModelTestWindow", title, style, x, y, width, height, nullptr,
-                          nullptr, plat_instance(), nullptr);
+    HWND w = CreateWindow("ModelTestWindow", title, style, x, y, width, height, nullptr, nullptr,
+                          plat_instance(), nullptr);
     EXPECT_NE(w, nullptr) << title;
     return w;
 }
@@ -85,13 +91,15 @@ void DestroyTestWindows()
 {
     ModelResetHooks();
     for (HWND *w : {&circuitWindow, &waveWindow, &frameWindow}) {
-        if (*w)
-            DestroyWindow(*w);
+        if (*w) DestroyWindow(*w);
         *w = nullptr;
     }
 }
 
-std::string BuiltDeviceLib() { return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB"; }
+std::string BuiltDeviceLib()
+{
+    return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB";
+}
 
 void ModelTest::SetUp()
 {
@@ -116,7 +124,7 @@ void ModelTest::SetUp()
     XOffset = YOffset = 0;
     SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
     SetReplyPath(&UserLibReply, (dir + "/USER.LIB").c_str());
-    MacroInputFileVersion = 0;  // no macro library read yet
+    MacroInputFileVersion = 0; // no macro library read yet
     ReloadLibraries();
 }
 
@@ -132,7 +140,7 @@ void ModelTest::TearDown()
 void ModelTest::ReloadLibraries()
 {
     SetReplyPath(&DeviceLibReply, BuiltDeviceLib().c_str());
-    QuietBoxes quiet;  // "Could not find USER.LIB ... look for it?" answers No
+    QuietBoxes quiet; // "Could not find USER.LIB ... look for it?" answers No
     const char *err = ReadLibraries(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead);
     ASSERT_EQ(err, nullptr) << err;
 }
@@ -140,15 +148,13 @@ void ModelTest::ReloadLibraries()
 ObjLibNode *Lib(const char *name)
 {
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
-        if (std::strcmp(l->name, name) == 0)
-            return l;
+        if (std::strcmp(l->name, name) == 0) return l;
     return nullptr;
 }
 
 namespace {
 
-template <typename Node>
-void appendTo(Node *head, Node *n)
+template <typename Node> void appendTo(Node *head, Node *n)
 {
     Node *last = head;
     while (last->next != head)
@@ -157,7 +163,10 @@ void appendTo(Node *head, Node *n)
     last->next = n;
 }
 
-void appendDevice(ObjListNode *d) { appendTo(ObjListHead, d); }
+void appendDevice(ObjListNode *d)
+{
+    appendTo(ObjListHead, d);
+}
 
 } // namespace
 
@@ -176,16 +185,14 @@ ObjListNode *Place(const char *libName, int x, int y)
 {
     ObjLibNode *lib = Lib(libName);
     EXPECT_NE(lib, nullptr) << libName;
-    if (!lib)
-        return nullptr;
+    if (!lib) return nullptr;
     auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
     d->type = lib->type;
     d->lib = lib;
     d->x = (int16_t)x;
     d->y = (int16_t)y;
     CopyLibDeviceData(d, lib);
-    if (int size = DeviceMemorySize(d->type))
-        d->memory = (uint8_t *)std::calloc(1, (size_t)size);
+    if (int size = DeviceMemorySize(d->type)) d->memory = (uint8_t *)std::calloc(1, (size_t)size);
     appendDevice(d);
     return d;
 }

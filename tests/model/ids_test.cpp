@@ -77,8 +77,10 @@ ResourceCommands resourceCommands()
         for (const std::string &line : readLines(file)) {
             std::smatch m;
             if (block == none) {
-                if (line.rfind("menu ", 0) == 0) block = menu, depth = 1;
-                else if (line.rfind("accelerators ", 0) == 0) block = keys, depth = 1;
+                if (line.rfind("menu ", 0) == 0)
+                    block = menu, depth = 1;
+                else if (line.rfind("accelerators ", 0) == 0)
+                    block = keys, depth = 1;
             } else if (std::regex_search(line, std::regex("^\\s*end\\s*$"))) {
                 if (--depth == 0) block = none;
             } else if (block == menu && std::regex_search(line, std::regex("^\\s*popup "))) {
@@ -98,8 +100,10 @@ ResourceCommands resourceCommands()
 TEST(Ids, HeaderTextIsReadAsCompiled)
 {
     std::map<std::string, int> cmd, dt;
-    for (const Named &n : headerNames("cmd")) cmd[n.name] = n.value;
-    for (const Named &n : headerNames("dt")) dt[n.name] = n.value;
+    for (const Named &n : headerNames("cmd"))
+        cmd[n.name] = n.value;
+    for (const Named &n : headerNames("dt"))
+        dt[n.name] = n.value;
     EXPECT_EQ(cmd["cmdMacroButton"], cmdMacroButton);
     EXPECT_EQ(cmd["cmdAbout"], cmdAbout);
     EXPECT_EQ(cmd["cmdWaveforms"], cmdWaveforms);
@@ -133,7 +137,8 @@ TEST(Ids, MenuItemsAndCommandNamesAgree)
     ASSERT_EQ(res.items.size(), 100u) << "the menu SCHEMTRX has items 4000 to 4099";
     std::map<int, const Named *> byValue;
     std::vector<Named> names = headerNames("cmd");
-    for (const Named &n : names) byValue[n.value] = &n;
+    for (const Named &n : names)
+        byValue[n.value] = &n;
     for (const auto &[id, text] : res.items) {
         auto it = byValue.find(id);
         ASSERT_NE(it, byValue.end()) << "menu item " << id << " \"" << text << "\" has no name";
@@ -156,8 +161,10 @@ TEST(Ids, KeysSendNamedCommands)
     EXPECT_GE(res.keys.size(), 50u);
     std::set<int> named;
     std::vector<Named> names = headerNames("cmd");
-    for (const Named &n : names) named.insert(n.value);
-    for (int id : res.keys) EXPECT_TRUE(named.count(id)) << "key command " << id << " has no name";
+    for (const Named &n : names)
+        named.insert(n.value);
+    for (int id : res.keys)
+        EXPECT_TRUE(named.count(id)) << "key command " << id << " has no name";
     for (const Named &n : names) {
         if (!n.text.empty() || n.value == cmdMacroButton) continue;
         EXPECT_TRUE(res.keys.count(n.value)) << n.name << " is neither an item nor a key";
@@ -168,7 +175,8 @@ TEST(Ids, KeysSendNamedCommands)
 TEST(Ids, EveryLibraryDeviceTypeIsNamed)
 {
     std::set<int> named;
-    for (const Named &n : headerNames("dt")) named.insert(n.value);
+    for (const Named &n : headerNames("dt"))
+        named.insert(n.value);
     const std::regex type("^\\s*type (\\d+)\\s*$");
     int devices = 0;
     for (const std::string &line : readLines(kSource + "/editor/resources/devices.txt")) {

@@ -16,16 +16,16 @@ namespace {
 struct Field {
     const char *name;
     int offset;
-    int width;  // 1, 2 or 4
+    int width; // 1, 2 or 4
     int32_t value;
 };
 
 void ExpectFields(const uint8_t *image, const std::vector<Field> &fields)
 {
     for (const Field &f : fields) {
-        int32_t got = f.width == 1 ? (int32_t)image[f.offset]
-                    : f.width == 2 ? (int32_t)getI16(image + f.offset)
-                                   : getI32(image + f.offset);
+        int32_t got = f.width == 1   ? (int32_t)image[f.offset]
+                      : f.width == 2 ? (int32_t)getI16(image + f.offset)
+                                     : getI32(image + f.offset);
         EXPECT_EQ(got, f.value) << f.name << " at " << f.offset;
     }
 }
@@ -38,7 +38,7 @@ void ExpectText(const uint8_t *image, int offset, const char *text, int width)
         << "text " << text << " at " << offset;
 }
 
-int marker;  // any address: pointer fields only say whether a block follows
+int marker; // any address: pointer fields only say whether a block follows
 
 // String fields with a value in each, as placed and library devices share them.
 void FillStrings(DeviceStrings &s)
@@ -62,14 +62,14 @@ void FillStrings(DeviceStrings &s)
 std::vector<Field> StringFields(int at)
 {
     return {
-        {"label box left", at, 2, 1},         {"label box bottom", at + 6, 2, 4},
-        {"label offset", at + 8, 2, 1},       {"designation box top", at + 12, 2, -6},
+        {"label box left", at, 2, 1},          {"label box bottom", at + 6, 2, 4},
+        {"label offset", at + 8, 2, 1},        {"designation box top", at + 12, 2, -6},
         {"designation offset", at + 18, 2, 5}, {"package box left", at + 20, 2, 9},
-        {"package offset", at + 28, 2, 8},    {"bus offset", at + 30, 2, 10},
-        {"zirov offset", at + 32, 2, 12},     {"string block", at + 34, 4, 1},
-        {"pin number 0", at + 38, 2, 100},    {"pin number 64", at + 38 + 128, 2, 164},
-        {"prefix", at + 168, 1, 'A'},         {"prefix end", at + 174, 1, 'G'},
-        {"prefix pad", at + 175, 1, 0},       {"zirov prefix", at + 176, 1, 'Q'},
+        {"package offset", at + 28, 2, 8},     {"bus offset", at + 30, 2, 10},
+        {"zirov offset", at + 32, 2, 12},      {"string block", at + 34, 4, 1},
+        {"pin number 0", at + 38, 2, 100},     {"pin number 64", at + 38 + 128, 2, 164},
+        {"prefix", at + 168, 1, 'A'},          {"prefix end", at + 174, 1, 'G'},
+        {"prefix pad", at + 175, 1, 0},        {"zirov prefix", at + 176, 1, 'Q'},
     };
 }
 
@@ -102,12 +102,23 @@ TEST(Images, DeviceRecordFieldsSitAtTheirOffsets)
     EncodeListNode(w, d);
     ASSERT_EQ(w.bytes.size(), 362u);
     std::vector<Field> fields = {
-        {"type", 0, 2, 0x0102},       {"library", 2, 4, 1},      {"x", 6, 2, -3},
-        {"y", 8, 2, 0x0405},          {"delay", 10, 2, 7},       {"pin word 0", 12, 2, 0x1111},
-        {"pin word 64", 140, 2, -2},  {"memory", 142, 4, 1},     {"macro number", 146, 2, 9},
-        {"name", 148, 1, 'M'},        {"name pad", 157, 1, 0},   {"level", 163, 2, -1},
-        {"clone", 165, 4, 1},         {"flags", 169, 2, (int16_t)0x8001},
-        {"rotation", 171, 2, 0x20A},  {"reserved", 350, 4, 0},   {"reserved", 354, 4, 0},
+        {"type", 0, 2, 0x0102},
+        {"library", 2, 4, 1},
+        {"x", 6, 2, -3},
+        {"y", 8, 2, 0x0405},
+        {"delay", 10, 2, 7},
+        {"pin word 0", 12, 2, 0x1111},
+        {"pin word 64", 140, 2, -2},
+        {"memory", 142, 4, 1},
+        {"macro number", 146, 2, 9},
+        {"name", 148, 1, 'M'},
+        {"name pad", 157, 1, 0},
+        {"level", 163, 2, -1},
+        {"clone", 165, 4, 1},
+        {"flags", 169, 2, (int16_t)0x8001},
+        {"rotation", 171, 2, 0x20A},
+        {"reserved", 350, 4, 0},
+        {"reserved", 354, 4, 0},
         {"next", 358, 4, 1},
     };
     std::vector<Field> strings = StringFields(173);
@@ -151,19 +162,32 @@ TEST(Images, LibraryRecordFieldsSitAtTheirOffsets)
     EncodeLibNode(w, lib);
     ASSERT_EQ(w.bytes.size(), 949u);
     std::vector<Field> fields = {
-        {"type", 0, 2, 94},                  {"name x", 2, 2, -10},
-        {"name y", 4, 2, 14},                {"name", 6, 1, 'R'},
-        {"name tilde", 14, 1, '~'},          {"name end", 15, 1, 0},
-        {"pin 0 x", 21, 2, 0},               {"pin 1 x", 32, 2, -20},
-        {"pin 1 y", 34, 2, 3},               {"pin 1 name", 36, 1, 'I'},
-        {"pin 1 kind", 41, 1, 'i'},          {"pin 1 direction", 42, 1, 'l'},
-        {"pin 64 x", 725, 2, 7},             {"pin 64 name end", 733, 1, '4'},
-        {"pin 64 direction", 735, 1, 'r'},   {"origin", 736, 4, 0x01020304},
-        {"analog kind", 740, 4, 26},         {"picture kind", 744, 2, 1},
-        {"picture", 746, 1, 0xA0},           {"picture end", 753, 1, 0xA7},
-        {"shapes", 754, 4, 1},               {"instance flags", 758, 2, 0x1300},
-        {"menu id", 937, 2, -2},             {"reserved", 939, 2, 0},
-        {"reserved", 943, 2, 0},             {"next", 945, 4, 1},
+        {"type", 0, 2, 94},
+        {"name x", 2, 2, -10},
+        {"name y", 4, 2, 14},
+        {"name", 6, 1, 'R'},
+        {"name tilde", 14, 1, '~'},
+        {"name end", 15, 1, 0},
+        {"pin 0 x", 21, 2, 0},
+        {"pin 1 x", 32, 2, -20},
+        {"pin 1 y", 34, 2, 3},
+        {"pin 1 name", 36, 1, 'I'},
+        {"pin 1 kind", 41, 1, 'i'},
+        {"pin 1 direction", 42, 1, 'l'},
+        {"pin 64 x", 725, 2, 7},
+        {"pin 64 name end", 733, 1, '4'},
+        {"pin 64 direction", 735, 1, 'r'},
+        {"origin", 736, 4, 0x01020304},
+        {"analog kind", 740, 4, 26},
+        {"picture kind", 744, 2, 1},
+        {"picture", 746, 1, 0xA0},
+        {"picture end", 753, 1, 0xA7},
+        {"shapes", 754, 4, 1},
+        {"instance flags", 758, 2, 0x1300},
+        {"menu id", 937, 2, -2},
+        {"reserved", 939, 2, 0},
+        {"reserved", 943, 2, 0},
+        {"next", 945, 4, 1},
     };
     std::vector<Field> strings = StringFields(760);
     fields.insert(fields.end(), strings.begin(), strings.end());
@@ -222,12 +246,20 @@ TEST(Images, WireVertexTextShapeAndTitleFieldsSitAtTheirOffsets)
     ImageWriter ww;
     EncodeWire(ww, wire);
     ASSERT_EQ(ww.bytes.size(), 42u);
-    ExpectFields(ww.bytes.data(),
-                 {{"start pin", 0, 2, 2},    {"end pin", 2, 2, -3},     {"node", 4, 2, 4},
-                  {"level", 6, 2, -1},       {"macro number", 8, 2, 6}, {"start device", 10, 4, 0},
-                  {"end device", 14, 4, 1},  {"start wire", 18, 4, 0},  {"end wire", 22, 4, 1},
-                  {"vertices", 26, 4, 0},    {"clone", 30, 4, 1},       {"flags", 34, 2, 0x3060},
-                  {"saved node", 36, 2, 9},  {"next", 38, 4, 0}});
+    ExpectFields(ww.bytes.data(), {{"start pin", 0, 2, 2},
+                                   {"end pin", 2, 2, -3},
+                                   {"node", 4, 2, 4},
+                                   {"level", 6, 2, -1},
+                                   {"macro number", 8, 2, 6},
+                                   {"start device", 10, 4, 0},
+                                   {"end device", 14, 4, 1},
+                                   {"start wire", 18, 4, 0},
+                                   {"end wire", 22, 4, 1},
+                                   {"vertices", 26, 4, 0},
+                                   {"clone", 30, 4, 1},
+                                   {"flags", 34, 2, 0x3060},
+                                   {"saved node", 36, 2, 9},
+                                   {"next", 38, 4, 0}});
 
     XYPair second{5, 6, nullptr};
     XYPair first{-300, 400, &second};
@@ -235,8 +267,11 @@ TEST(Images, WireVertexTextShapeAndTitleFieldsSitAtTheirOffsets)
     EncodeVertex(vw, first);
     EncodeVertex(vw, second);
     ASSERT_EQ(vw.bytes.size(), 16u);
-    ExpectFields(vw.bytes.data(), {{"x", 0, 2, -300}, {"y", 2, 2, 400}, {"next", 4, 4, 1},
-                                   {"last x", 8, 2, 5}, {"last next", 12, 4, 0}});
+    ExpectFields(vw.bytes.data(), {{"x", 0, 2, -300},
+                                   {"y", 2, 2, 400},
+                                   {"next", 4, 4, 1},
+                                   {"last x", 8, 2, 5},
+                                   {"last next", 12, 4, 0}});
 
     TextNode text{};
     text.font.lfHeight = -12;
@@ -257,17 +292,25 @@ TEST(Images, WireVertexTextShapeAndTitleFieldsSitAtTheirOffsets)
     ImageWriter tw;
     EncodeText(tw, text);
     ASSERT_EQ(tw.bytes.size(), 82u);
-    ExpectFields(tw.bytes.data(),
-                 {{"height", 0, 2, -12},        {"width", 2, 2, 5},
-                  {"escapement", 4, 2, 900},    {"orientation", 6, 2, 450},
-                  {"weight", 8, 2, 700},        {"italic", 10, 1, 1},
-                  {"pitch and family", 17, 1, 0x22}, {"face", 18, 1, 'C'},
-                  {"face end", 49, 1, 0},       {"level", 50, 2, 1},
-                  {"flags", 52, 2, 0x11},       {"macro number", 54, 2, 3},
-                  {"length", 56, 2, 12},        {"edit box left", 58, 2, 10},
-                  {"edit box bottom", 64, 2, 40}, {"text box left", 66, 2, 11},
-                  {"text box bottom", 72, 2, 41}, {"text", 74, 4, 1},
-                  {"next", 78, 4, 0}});
+    ExpectFields(tw.bytes.data(), {{"height", 0, 2, -12},
+                                   {"width", 2, 2, 5},
+                                   {"escapement", 4, 2, 900},
+                                   {"orientation", 6, 2, 450},
+                                   {"weight", 8, 2, 700},
+                                   {"italic", 10, 1, 1},
+                                   {"pitch and family", 17, 1, 0x22},
+                                   {"face", 18, 1, 'C'},
+                                   {"face end", 49, 1, 0},
+                                   {"level", 50, 2, 1},
+                                   {"flags", 52, 2, 0x11},
+                                   {"macro number", 54, 2, 3},
+                                   {"length", 56, 2, 12},
+                                   {"edit box left", 58, 2, 10},
+                                   {"edit box bottom", 64, 2, 40},
+                                   {"text box left", 66, 2, 11},
+                                   {"text box bottom", 72, 2, 41},
+                                   {"text", 74, 4, 1},
+                                   {"next", 78, 4, 0}});
 
     ShapeNode shape{};
     shape.kind = 10;
@@ -278,9 +321,12 @@ TEST(Images, WireVertexTextShapeAndTitleFieldsSitAtTheirOffsets)
     ImageWriter sw;
     EncodeShape(sw, shape);
     ASSERT_EQ(sw.bytes.size(), 26u);
-    ExpectFields(sw.bytes.data(), {{"kind", 0, 2, 10},  {"colour", 2, 2, 0x1005},
-                                   {"x1", 4, 2, -4},    {"y1", 6, 2, -3},
-                                   {"y4", 18, 2, 3},    {"count", 20, 2, 4},
+    ExpectFields(sw.bytes.data(), {{"kind", 0, 2, 10},
+                                   {"colour", 2, 2, 0x1005},
+                                   {"x1", 4, 2, -4},
+                                   {"y1", 6, 2, -3},
+                                   {"y4", 18, 2, 3},
+                                   {"count", 20, 2, 4},
                                    {"next", 22, 4, 0}});
 
     TitleInfo title{};
@@ -293,9 +339,12 @@ TEST(Images, WireVertexTextShapeAndTitleFieldsSitAtTheirOffsets)
     ImageWriter hw;
     EncodeTitle(hw, title);
     ASSERT_EQ(hw.bytes.size(), 177u);
-    ExpectFields(hw.bytes.data(), {{"mode", 0, 2, 2},       {"title", 2, 1, 'T'},
-                                   {"drawn by", 37, 1, 'D'}, {"start date", 72, 1, 'S'},
-                                   {"last date", 107, 1, 'L'}, {"comments", 142, 1, 'C'},
+    ExpectFields(hw.bytes.data(), {{"mode", 0, 2, 2},
+                                   {"title", 2, 1, 'T'},
+                                   {"drawn by", 37, 1, 'D'},
+                                   {"start date", 72, 1, 'S'},
+                                   {"last date", 107, 1, 'L'},
+                                   {"comments", 142, 1, 'C'},
                                    {"end", 176, 1, 0}});
 }
 
@@ -339,43 +388,70 @@ TEST_F(Layouts, CircuitFileChunksSitAtTheirOffsets)
     const uint8_t *b = f.data();
     EXPECT_FLOAT_EQ(getF32(b), 3.5f);
     ExpectFields(b, {
-        // Header.
-        {"scroll h", 4, 2, 11},        {"scroll v", 6, 2, 22},
-        {"speed", 8, 2, 3},            {"zoom", 10, 2, 150},
-        {"header items", 12, 2, 0},    {"circuit left", 14, 2, 1},
-        {"circuit bottom", 20, 2, 4},  {"wave left", 22, 2, 5},
-        {"wave bottom", 28, 2, 8},
-        {"display flags", 30, 4, (int32_t)(1u | 1u << 26 | 1u << 30 | 1u << 31)},
-        {"title length", 34, 2, 177},  {"title mode", 36, 2, 2},
-        {"title", 38, 1, 'L'},
-        // Body: the resistor with its string block.
-        {"devices", 213, 2, 2},        {"resistor type", 230, 2, 94},
-        {"resistor x", 236, 2, 100},   {"resistor block", 437, 4, 1},
-        {"block length", 592, 2, 5},   {"block byte 0", 594, 1, 0},
-        {"block label", 595, 1, '1'},  {"block end", 598, 1, 0},
-        // The PROM without a block, then its 32 bytes.
-        {"prom type", 614, 2, dtPROM}, {"prom block", 821, 4, 0},
-        {"prom memory", 976, 1, 0x5A}, {"prom memory end", 1007, 1, 0xA5},
-        // The wire, its positions and its vertices.
-        {"wires", 1008, 2, 1},         {"wire end pin", 1012, 2, 1},
-        {"wire vertices", 1036, 4, 1}, {"start device", 1052, 2, 1},
-        {"end device", 1054, 2, 2},    {"start wire", 1056, 2, 0},
-        {"end wire", 1058, 2, 0},      {"vertex count", 1060, 2, 2},
-        {"vertex x", 1062, 2, 120},    {"vertex link", 1066, 4, 1},
-        {"last vertex x", 1070, 2, 400}, {"last vertex link", 1074, 4, 0},
-        // The text and its characters without a terminator.
-        {"texts", 1078, 2, 1},         {"text length", 1136, 2, 2},
-        {"text", 1162, 1, 'h'},        {"text end", 1163, 1, 'i'},
-        // Trailer: the analysis record with its options text.
-        {"analysis", 1164, 1, 0x11},   {"options text", 1170, 4, 1},
-        {"options length", 1418, 2, 4}, {"options", 1420, 1, 'a'},
-        {"options end", 1423, 1, 0},   {"windows", 1424, 2, 6},
-        {"window 0 probes", 1426 + 42, 4, 0}, {"window 0 count", 1636, 2, 0},
-        {"window 1", 1638, 2, 1},      {"window 1 probes", 1638 + 42, 4, 1},
-        {"window 1 count", 1848, 2, 2}, {"probe device", 1850 + 16, 4, 2},
-        {"probe wire", 1850 + 20, 4, 0}, {"probe 2 device", 1878 + 16, 4, 0},
-        {"probe 2 wire", 1878 + 20, 4, 1}, {"window 2", 1906, 2, 0},
-    });
+                        // Header.
+                        {"scroll h", 4, 2, 11},
+                        {"scroll v", 6, 2, 22},
+                        {"speed", 8, 2, 3},
+                        {"zoom", 10, 2, 150},
+                        {"header items", 12, 2, 0},
+                        {"circuit left", 14, 2, 1},
+                        {"circuit bottom", 20, 2, 4},
+                        {"wave left", 22, 2, 5},
+                        {"wave bottom", 28, 2, 8},
+                        {"display flags", 30, 4, (int32_t)(1u | 1u << 26 | 1u << 30 | 1u << 31)},
+                        {"title length", 34, 2, 177},
+                        {"title mode", 36, 2, 2},
+                        {"title", 38, 1, 'L'},
+                        // Body: the resistor with its string block.
+                        {"devices", 213, 2, 2},
+                        {"resistor type", 230, 2, 94},
+                        {"resistor x", 236, 2, 100},
+                        {"resistor block", 437, 4, 1},
+                        {"block length", 592, 2, 5},
+                        {"block byte 0", 594, 1, 0},
+                        {"block label", 595, 1, '1'},
+                        {"block end", 598, 1, 0},
+                        // The PROM without a block, then its 32 bytes.
+                        {"prom type", 614, 2, dtPROM},
+                        {"prom block", 821, 4, 0},
+                        {"prom memory", 976, 1, 0x5A},
+                        {"prom memory end", 1007, 1, 0xA5},
+                        // The wire, its positions and its vertices.
+                        {"wires", 1008, 2, 1},
+                        {"wire end pin", 1012, 2, 1},
+                        {"wire vertices", 1036, 4, 1},
+                        {"start device", 1052, 2, 1},
+                        {"end device", 1054, 2, 2},
+                        {"start wire", 1056, 2, 0},
+                        {"end wire", 1058, 2, 0},
+                        {"vertex count", 1060, 2, 2},
+                        {"vertex x", 1062, 2, 120},
+                        {"vertex link", 1066, 4, 1},
+                        {"last vertex x", 1070, 2, 400},
+                        {"last vertex link", 1074, 4, 0},
+                        // The text and its characters without a terminator.
+                        {"texts", 1078, 2, 1},
+                        {"text length", 1136, 2, 2},
+                        {"text", 1162, 1, 'h'},
+                        {"text end", 1163, 1, 'i'},
+                        // Trailer: the analysis record with its options text.
+                        {"analysis", 1164, 1, 0x11},
+                        {"options text", 1170, 4, 1},
+                        {"options length", 1418, 2, 4},
+                        {"options", 1420, 1, 'a'},
+                        {"options end", 1423, 1, 0},
+                        {"windows", 1424, 2, 6},
+                        {"window 0 probes", 1426 + 42, 4, 0},
+                        {"window 0 count", 1636, 2, 0},
+                        {"window 1", 1638, 2, 1},
+                        {"window 1 probes", 1638 + 42, 4, 1},
+                        {"window 1 count", 1848, 2, 2},
+                        {"probe device", 1850 + 16, 4, 2},
+                        {"probe wire", 1850 + 20, 4, 0},
+                        {"probe 2 device", 1878 + 16, 4, 0},
+                        {"probe 2 wire", 1878 + 20, 4, 1},
+                        {"window 2", 1906, 2, 0},
+                    });
     ExpectText(b, 215, "Resistor~", 15);
     ExpectText(b, 599, "PROM", 15);
     ExpectText(b, 38, "Layout", 35);
@@ -419,12 +495,18 @@ TEST_F(Layouts, DeviceLibraryFrameSitsAtItsOffsets)
     ASSERT_EQ(f.size(), 40u + 949 + 2 + 4 + 2 + 2 * 26);
     EXPECT_EQ(std::memcmp(f.data(), "SCHEMTRAX LAB DEVICE VER", 24), 0);
     EXPECT_FLOAT_EQ(getF32(&f[24]), 3.5f);
-    ExpectFields(f.data(), {{"pin x length", 28, 2, 10},  {"bubble y radius", 38, 2, -3},
-                            {"type", 40, 2, 13},          {"shapes", 40 + 754, 4, 1},
-                            {"string block", 40 + 794, 4, 1}, {"block length", 989, 2, 4},
-                            {"block", 992, 1, 'U'},       {"shape count", 995, 2, 2},
-                            {"shape kind", 997, 2, 5},    {"shape link", 997 + 22, 4, 1},
-                            {"last kind", 1023, 2, 4},    {"last link", 1023 + 22, 4, 0}});
+    ExpectFields(f.data(), {{"pin x length", 28, 2, 10},
+                            {"bubble y radius", 38, 2, -3},
+                            {"type", 40, 2, 13},
+                            {"shapes", 40 + 754, 4, 1},
+                            {"string block", 40 + 794, 4, 1},
+                            {"block length", 989, 2, 4},
+                            {"block", 992, 1, 'U'},
+                            {"shape count", 995, 2, 2},
+                            {"shape kind", 997, 2, 5},
+                            {"shape link", 997 + 22, 4, 1},
+                            {"last kind", 1023, 2, 4},
+                            {"last link", 1023 + 22, 4, 0}});
     DisposeOfShapeList(first);
     std::free(lib.s.data);
 }
@@ -446,13 +528,17 @@ TEST_F(Layouts, MacroLibraryFrameSitsAtItsOffsets)
     ASSERT_GT(second, 26 + 4 + 949);
     ASSERT_LT(second, (int32_t)f.size());
     ExpectFields(b, {
-        {"version", 0, 2, 5},            {"count", 2, 2, 2},
-        {"menu id", 30 + 937, 2, -2},    {"symbol type", 30, 2, dtSymbol},
-        {"shape count", 30 + 949, 2, 1}, {"shape kind", 30 + 951, 2, 5},
-        // The body: the symbol device first, then the resistor.
-        {"devices", 30 + 949 + 28, 2, 2}, {"symbol device", 30 + 949 + 28 + 17, 2, dtSymbol},
-        {"last next", second, 4, 0},
-    });
+                        {"version", 0, 2, 5},
+                        {"count", 2, 2, 2},
+                        {"menu id", 30 + 937, 2, -2},
+                        {"symbol type", 30, 2, dtSymbol},
+                        {"shape count", 30 + 949, 2, 1},
+                        {"shape kind", 30 + 951, 2, 5},
+                        // The body: the symbol device first, then the resistor.
+                        {"devices", 30 + 949 + 28, 2, 2},
+                        {"symbol device", 30 + 949 + 28 + 17, 2, dtSymbol},
+                        {"last next", second, 4, 0},
+                    });
     ExpectText(b, 30 + 6, "AMP", 15);
     ExpectText(b, 30 + 949 + 30, "AMP", 15);
     ExpectText(b, second + 4 + 6, "BUF", 15);

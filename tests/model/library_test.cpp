@@ -25,8 +25,7 @@ std::vector<uint8_t> LibImage(const ObjLibNode &lib, int size)
     ImageWriter w;
     EncodeLibNode(w, lib);
     std::vector<uint8_t> full = w.bytes;
-    if (size == kLibImage)
-        return full;
+    if (size == kLibImage) return full;
     std::vector<uint8_t> out(full.begin(), full.begin() + (size == kLibImageV3 ? 758 : 928));
     if (size == kLibImageV4) {
         out.push_back((uint8_t)lib.s.desigPrefix[0]);
@@ -57,8 +56,7 @@ std::vector<uint8_t> DeviceLibrary(bool withVersion, float version, int size,
 {
     ImageWriter w;
     w.raw(withVersion ? kDeviceLibVerHeading : kDeviceLibHeading, 24);
-    if (withVersion)
-        w.f32(version);
+    if (withVersion) w.f32(version);
     for (int16_t g : {12, 11, 8, 7, 4, 3})
         w.i16(g);
     for (const ObjLibNode &lib : records) {
@@ -147,10 +145,10 @@ TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
     EXPECT_FLOAT_EQ(DeviceLibVersion, 3.5f);
     EXPECT_EQ(PinXLength, 10);
     EXPECT_EQ(BubbleXRadius, 3);
-    EXPECT_GE(LibCount(), 28);  // the sheet's and the simulator's devices come on top
-    for (const char *name : {"Resistor~", "Capacitor~", "Inductor~", "DC Volts~", "Ground~",
-                             "Diode~", "NPN~", "N-MOSFET 3T~", "AND", "INVERTER",
-                             "Logic Switch", "Switch SPST", "Scope Probe~"})
+    EXPECT_GE(LibCount(), 28); // the sheet's and the simulator's devices come on top
+    for (const char *name :
+         {"Resistor~", "Capacitor~", "Inductor~", "DC Volts~", "Ground~", "Diode~", "NPN~",
+          "N-MOSFET 3T~", "AND", "INVERTER", "Logic Switch", "Switch SPST", "Scope Probe~"})
         EXPECT_NE(Lib(name), nullptr) << name;
     ObjLibNode *r = Lib("Resistor~");
     EXPECT_EQ(r->type, dtSymbol);
@@ -193,7 +191,7 @@ TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
     ASSERT_EQ(LibCount(), 3);
     ObjLibNode *o = Lib("OLD~"), *p = Lib("PROBE"), *h = Lib("HIDE-");
     EXPECT_EQ(o->instanceFlags, 0x1000);
-    EXPECT_EQ(p->instanceFlags, 0x1080 | 0x4000);  // no netlist element
+    EXPECT_EQ(p->instanceFlags, 0x1080 | 0x4000); // no netlist element
     EXPECT_EQ(o->s.zirovPrefix, 0);
     EXPECT_EQ(o->menuId, 0);
     EXPECT_EQ(h->origin, 0);
@@ -206,7 +204,10 @@ TEST_F(Libraries, VersionedHeadingChoosesTheRecordSize)
 {
     ObjLibNode lib = MakeRecord("NEWER", dtSymbol);
     lib.s.data = (DeviceData *)std::calloc(1, 8);
-    std::memcpy(lib.s.data, "\0" "470\0", 5);
+    std::memcpy(lib.s.data,
+                "\0"
+                "470\0",
+                5);
     lib.s.dataLen = 5;
     lib.s.labelOffset = 1;
     // A stored single-precision 3.39 lies above 3.39: full records.
@@ -238,7 +239,10 @@ TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
         {"negative shape count", [](auto &f) { putI16(&f[40 + 949], -1); }},
         {"shape count past the end", [](auto &f) { putI16(&f[40 + 949], 3000); }},
         {"string block said to follow past the end",
-         [](auto &f) { putI32(&f[40 + 794], 1); putI16(&f[40 + 949], 9000); }},
+         [](auto &f) {
+             putI32(&f[40 + 794], 1);
+             putI16(&f[40 + 949], 9000);
+         }},
         // Before the mend these read as an empty library, and every device
         // of every circuit dropped.
         {"cut inside the pin geometry", [](auto &f) { f.resize(28 + 5); }},
@@ -285,7 +289,7 @@ TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
     ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
     ReloadLibraries();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
-    EXPECT_EQ(Lib("FILTER")->origin, 2);  // now a symbol only
+    EXPECT_EQ(Lib("FILTER")->origin, 2); // now a symbol only
     EXPECT_EQ(Lib("AMP")->origin, 3);
 }
 
@@ -346,7 +350,7 @@ std::vector<uint8_t> OldLibrary(int version)
     ObjLibNode lib = MakeRecord("OLDAMP", dtSymbol);
     std::vector<uint8_t> image = LibImage(lib, version == 3 ? kLibImageV3 : kLibImageV4);
     w.raw(image.data(), image.size());
-    w.i16(0);  // no shapes
+    w.i16(0); // no shapes
     w.i16(2);
     auto device = [&w, version](const char *libName, const char *name, int16_t x,
                                 const char *label) {
@@ -526,7 +530,8 @@ TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
         GetMenuString(hPopupMenu[LastMenuNum], LastItemNum, text, sizeof text, MF_BYCOMMAND);
         EXPECT_STREQ(text, "*AMP");
         int resistor = Lib("Resistor~")->menuId;
-        GetMenuString(hPopupMenu[(resistor - 1) / 24 + 1], resistor, text, sizeof text, MF_BYCOMMAND);
+        GetMenuString(hPopupMenu[(resistor - 1) / 24 + 1], resistor, text, sizeof text,
+                      MF_BYCOMMAND);
         EXPECT_STREQ(text, " Resistor");
     }
     EXPECT_GE(Lib("Resistor~")->menuId, 1);
@@ -537,7 +542,8 @@ TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
 {
     DisposeOfObjLibList(ObjLibListHead);
     for (int i = 0; i < 25; i++)
-        AddLibRecord((std::string("D").append(std::to_string(i)) + (i == 0 ? "~" : "")).c_str(), dtSymbol);
+        AddLibRecord((std::string("D").append(std::to_string(i)) + (i == 0 ? "~" : "")).c_str(),
+                     dtSymbol);
     AddLibRecord("HIDDEN-", dtSymbol);
     EXPECT_EQ(BuildLibraryMenus(ObjLibListHead), nullptr);
     EXPECT_EQ(LastItemNum, 25);

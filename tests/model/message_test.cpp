@@ -17,8 +17,7 @@ protected:
     {
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
         std::string err;
-        ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/model.res", &err))
-            << err;
+        ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/model.res", &err)) << err;
     }
     void TearDown() override { plat_shutdown(); }
 };

@@ -233,16 +233,16 @@ TEST_F(OldFiles, Version335ReadsMediumRecordsAndConvertsOldProbes)
         return d;
     };
     Record r = medium(dtSymbol, 0, 0x1283);
-    r.at16(173, -10).at16(175, -14).at16(177, 4).at16(179, -6);  // label box
-    r.at16(181, 1).at16(191, 5);                                    // label, designation
-    r.at32(207, 1);                                                 // a block follows
-    r.at16(213, 1).at16(215, 2);                                    // pin numbers
+    r.at16(173, -10).at16(175, -14).at16(177, 4).at16(179, -6); // label box
+    r.at16(181, 1).at16(191, 5);                                // label, designation
+    r.at32(207, 1);                                             // a block follows
+    r.at16(213, 1).at16(215, 2);                                // pin numbers
     r.at8(341, 'R').at8(342, 'R');
     Record probe = medium(dtScope, 100, 0);
     probe.at16(12 + 2 * 3, 'Q').at16(12 + 2 * 4, '1').at16(12 + 2 * 5, '0');
-    probe.at16(12 + 2 * 8, 3);  // an old probe: its label is in pin words 3..5
+    probe.at16(12 + 2 * 8, 3); // an old probe: its label is in pin words 3..5
     Record led = medium(dtLED, 200, 0);
-    led.at16(12 + 2 * 10, 14);  // its colour where older files kept it
+    led.at16(12 + 2 * 10, 14); // its colour where older files kept it
     Bytes f = Header(3.35f, 1, 100, 0, "");
     f.i16(3);
     f.name("Resistor~", 15).add(r).i16(8).u8(0).name("2k2", 4).name("R7", 3);
@@ -259,7 +259,7 @@ TEST_F(OldFiles, Version335ReadsMediumRecordsAndConvertsOldProbes)
     EXPECT_EQ(res->s.pinNumbers[2], 2);
     EXPECT_STREQ(res->s.desigPrefix, "R");
     EXPECT_EQ(res->s.zirovPrefix, 'R');
-    EXPECT_EQ(res->flags, 0x1280);  // the selection bits are cleared
+    EXPECT_EQ(res->flags, 0x1280); // the selection bits are cleared
     EXPECT_EQ(p->lib, Lib("Scope Probe~"));
     EXPECT_STREQ(GetDeviceLabel(p), "Q10");
     EXPECT_STREQ(DeviceString(p->s, p->s.zirovOffset), ".PLOT V(%1)");

@@ -28,8 +28,7 @@ void setUp()
     scratch = dir.path();
     // Message boxes come from the window layer: headless, a box ends as
     // cancelled when nothing answers it.
-    if (!plat_init(PLAT_BACKEND_HEADLESS))
-        std::abort();
+    if (!plat_init(PLAT_BACKEND_HEADLESS)) std::abort();
     InitListHeads();
 }
 
@@ -37,11 +36,9 @@ void setUp()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (scratch.empty())
-        setUp();
+    if (scratch.empty()) setUp();
     std::vector<FuzzPart> parts = SplitFuzzInput(data, size, 2);
-    if (parts.empty())
-        return 0;
+    if (parts.empty()) return 0;
     std::string dev = scratch + "/DEV.LIB", user = scratch + "/USER.LIB",
                 cir = scratch + "/fuzz.cir";
     WriteBytes(dev, parts[0].data, parts[0].size);

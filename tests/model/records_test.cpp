@@ -44,7 +44,7 @@ TEST_F(Records, EmptyCircuitIgnoresDeletedItems)
     EXPECT_FALSE(EmptyCircuit());
     r->flags |= ifDeleted;
     EXPECT_TRUE(EmptyCircuit());
-    DestroyTestWindows();  // no circuit window: nothing to lose
+    DestroyTestWindows(); // no circuit window: nothing to lose
     r->flags &= ~ifDeleted;
     EXPECT_TRUE(EmptyCircuit());
 }
@@ -150,7 +150,11 @@ TEST_F(Records, LabelAloneMakesTheSmallestBlock)
     SaveDeviceData(d, "10k", "", "", "", "");
     ASSERT_NE(d->s.data, nullptr);
     EXPECT_EQ(d->s.dataLen, 5);
-    EXPECT_EQ(std::memcmp(d->s.data, "\0" "10k\0\0", 6), 0);
+    EXPECT_EQ(std::memcmp(d->s.data,
+                          "\0"
+                          "10k\0\0",
+                          6),
+              0);
     EXPECT_EQ(d->s.labelOffset, 1);
     EXPECT_EQ(d->s.desigOffset + d->s.packageOffset + d->s.busOffset + d->s.zirovOffset, 0);
     EXPECT_EQ(GetListIndexSize(d), 5);
@@ -181,14 +185,14 @@ TEST_F(Records, NewDesignationSitsAboveTheLabel)
     EXPECT_EQ(d->s.desigBox.bottom, label.top - 2);
     EXPECT_EQ(d->s.desigBox.bottom - d->s.desigBox.top, 8);
     EXPECT_EQ(d->s.desigBox.right - d->s.desigBox.left, 14);
-    EXPECT_EQ(d->s.labelBox.top, label.top);  // the label keeps its place
+    EXPECT_EQ(d->s.labelBox.top, label.top); // the label keeps its place
 }
 
 TEST_F(Records, CopyingStringsBetweenRecords)
 {
     ObjListNode *probe = Place("Scope Probe~", 0, 0);
     SaveDeviceData(probe, "NODE7", nullptr, nullptr, nullptr, nullptr);
-    CopyLibDeviceData(probe, probe->lib);  // placing keeps a probe's own name
+    CopyLibDeviceData(probe, probe->lib); // placing keeps a probe's own name
     EXPECT_STREQ(GetDeviceLabel(probe), "NODE7");
     ObjListNode *r = Place("Resistor~", 0, 0);
     SaveDeviceData(r, "220", "R9", nullptr, nullptr, nullptr);

@@ -11,8 +11,8 @@ TEST(SetCircuitScale, KeepsTheZoomWithin10To2000)
     struct Case {
         int asked, kept;
     } const cases[] = {
-        {-100, 10}, {0, 10}, {9, 10},               // below the range
-        {10, 10}, {11, 11}, {100, 100}, {1999, 1999}, {2000, 2000}, // within it
+        {-100, 10},   {0, 10},       {9, 10},                                   // below the range
+        {10, 10},     {11, 11},      {100, 100},    {1999, 1999}, {2000, 2000}, // within it
         {2001, 2000}, {32767, 2000}, {70000, 2000}, // above it, also past 16 bits
     };
     for (const Case &c : cases) {

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class CommonDialogs : public ServicesTest {
-  protected:
+protected:
     std::string dir;
     char file[256] = "";
     OPENFILENAME ofn{};
@@ -69,7 +69,8 @@ TEST_F(CommonDialogs, OpenChoosesAFileAfterBrowsing)
         [](HWND dlg) {
             // Still open; the directory list leads into the sub-directory.
             SendDlgItemMessage(dlg, 1121, LB_SETCURSEL, 1, 0);
-            SendMessage(dlg, WM_COMMAND, 1121, MAKELPARAM(LOWORD((UINT_PTR)GetDlgItem(dlg, 1121)), LBN_DBLCLK));
+            SendMessage(dlg, WM_COMMAND, 1121,
+                        MAKELPARAM(LOWORD((UINT_PTR)GetDlgItem(dlg, 1121)), LBN_DBLCLK));
             EXPECT_EQ(items(dlg, 1120), (std::vector<std::string>{"deep.cir"}));
             RECT ir;
             SendDlgItemMessage(dlg, 1120, LB_GETITEMRECT, 0, (LPARAM)&ir);
@@ -95,7 +96,8 @@ TEST_F(CommonDialogs, FiltersPatternsAndDefaultExtension)
     script({
         [](HWND dlg) {
             SendDlgItemMessage(dlg, 1136, CB_SETCURSEL, 1, 0);
-            SendMessage(dlg, WM_COMMAND, 1136, MAKELPARAM(LOWORD((UINT_PTR)GetDlgItem(dlg, 1136)), CBN_SELCHANGE));
+            SendMessage(dlg, WM_COMMAND, 1136,
+                        MAKELPARAM(LOWORD((UINT_PTR)GetDlgItem(dlg, 1136)), CBN_SELCHANGE));
             EXPECT_EQ(items(dlg, 1120).size(), 3u) << "all files";
             enterName(dlg, "*.net"); // a pattern lists, it does not choose
         },
@@ -241,7 +243,7 @@ TEST_F(CommonDialogs, FontDialogStartsFromTheLogfontAndReturnsTheChoice)
         EXPECT_STREQ(buf, "Bold");
         GetDlgItemText(dlg, 1138, buf, sizeof buf);
         EXPECT_STREQ(buf, "12");
-        SendDlgItemMessage(dlg, 1136, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"Times");
+        SendDlgItemMessage(dlg, 1136, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "Times");
         SetDlgItemText(dlg, 1138, "14");
         SendMessage(dlg, WM_COMMAND, IDOK, 0);
     }});
@@ -273,15 +275,16 @@ namespace {
 std::vector<std::pair<WPARAM, LPARAM>> g_help; // what the owner heard of the Help button
 LRESULT helpOwnerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == RegisterWindowMessage(HELPMSGSTRING))
-        g_help.push_back({wp, lp});
+    if (msg == RegisterWindowMessage(HELPMSGSTRING)) g_help.push_back({wp, lp});
     return DefWindowProc(w, msg, wp, lp);
 }
 } // namespace
 
 TEST_F(CommonDialogs, RecordSizesOfTheSixteenBitLayoutAreAccepted)
 {
-    auto cancel = [] { script({[](HWND) { plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE); }}); };
+    auto cancel = [] {
+        script({[](HWND) { plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE); }});
+    };
     ofn.lStructSize = OPENFILENAME_SIZE16;
     cancel();
     EXPECT_FALSE(GetOpenFileName(&ofn));
@@ -310,8 +313,8 @@ TEST_F(CommonDialogs, HelpButtonSendsTheHelpMessageToTheOwner)
     wc.lpfnWndProc = helpOwnerProc;
     wc.lpszClassName = "HelpOwner";
     RegisterClass(&wc);
-    HWND owner = CreateWindow("HelpOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                              nullptr, nullptr, plat_instance(), nullptr);
+    HWND owner = CreateWindow("HelpOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                              200, nullptr, nullptr, plat_instance(), nullptr);
     ofn.hwndOwner = owner;
     g_help.clear();
     HWND shown = nullptr;

@@ -52,7 +52,7 @@ TEST(Clipboard, FormatsSetReadAndFreed)
 
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_OEMTEXT)); // offered from CF_TEXT
-    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP)); // offered from CF_DIB
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));  // offered from CF_DIB
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_PALETTE));
     EXPECT_EQ(CountClipboardFormats(), 3);
     EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr) << "reading needs the clipboard open";
@@ -78,7 +78,8 @@ TEST(Clipboard, APackedBitmapLargerThanItsBlockIsNotRead)
     // bytes: only the whole bitmap is made into a bitmap.
     for (DWORD size : {440u, 40u + 400u * 1000u}) {
         HGLOBAL dib = GlobalAlloc(GHND, size);
-        *(BITMAPINFOHEADER *)GlobalLock(dib) = BITMAPINFOHEADER{40, 100, 1000, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        *(BITMAPINFOHEADER *)GlobalLock(dib) =
+            BITMAPINFOHEADER{40, 100, 1000, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         GlobalUnlock(dib);
         ASSERT_TRUE(OpenClipboard(nullptr));
         EmptyClipboard();

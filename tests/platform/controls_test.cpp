@@ -24,7 +24,8 @@ LRESULT parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_COMMAND:
-        g_notes.push_back({msg, (int)LOWORD(wp), (int)(int16_t)HIWORD(lp), HWND_FROM_WORD(LOWORD(lp))});
+        g_notes.push_back(
+            {msg, (int)LOWORD(wp), (int)(int16_t)HIWORD(lp), HWND_FROM_WORD(LOWORD(lp))});
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:
@@ -36,15 +37,14 @@ LRESULT parentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     case WM_VKEYTOITEM:
         g_notes.push_back({msg, (int)HIWORD(lp), (int)wp, HWND_FROM_WORD(LOWORD(lp))});
-        if (g_vkeyAnswer == -1000)
-            break;
+        if (g_vkeyAnswer == -1000) break;
         return g_vkeyAnswer;
     }
     return DefWindowProc(w, msg, wp, lp);
 }
 
 class Controls : public ServicesTest {
-  protected:
+protected:
     HWND parent = nullptr;
     void SetUp() override
     {
@@ -74,8 +74,7 @@ class Controls : public ServicesTest {
         POINT p{x, y};
         ClientToScreen(c, &p);
         plat_input_click(p.x, p.y);
-        if (twice)
-            plat_input_click(p.x, p.y);
+        if (twice) plat_input_click(p.x, p.y);
         plat_run_until_idle();
     }
     void key(int vk, char ch = 0, bool shift = false, bool ctrl = false)
@@ -195,10 +194,12 @@ TEST_F(Controls, OwnerDrawButtonHearsOfFocusAndSelectionChanges)
     SendMessage(own, BM_SETSTATE, TRUE, 0);
     SendMessage(own, BM_SETSTATE, TRUE, 0); // no change: nothing drawn
     SendMessage(own, BM_SETSTATE, FALSE, 0);
-    EXPECT_EQ(g_draws, (std::vector<D>{{ODA_SELECT, ODS_SELECTED | ODS_FOCUS}, {ODA_SELECT, ODS_FOCUS}}));
+    EXPECT_EQ(g_draws,
+              (std::vector<D>{{ODA_SELECT, ODS_SELECTED | ODS_FOCUS}, {ODA_SELECT, ODS_FOCUS}}));
     g_draws.clear();
     key(VK_SPACE, ' ');
-    EXPECT_EQ(g_draws, (std::vector<D>{{ODA_SELECT, ODS_SELECTED | ODS_FOCUS}, {ODA_SELECT, ODS_FOCUS}}));
+    EXPECT_EQ(g_draws,
+              (std::vector<D>{{ODA_SELECT, ODS_SELECTED | ODS_FOCUS}, {ODA_SELECT, ODS_FOCUS}}));
     EXPECT_EQ(count(30, BN_CLICKED), 1);
     g_draws.clear();
     SetFocus(other);
@@ -310,7 +311,8 @@ TEST_F(Controls, MultiLineSoftBreaksAndFormattingRectangle)
 
 TEST_F(Controls, ListBoxSortedFindAndNotify)
 {
-    HWND lb = make("listbox", "", LBS_SORT | LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 50, 10, 10, 150, 100);
+    HWND lb =
+        make("listbox", "", LBS_SORT | LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 50, 10, 10, 150, 100);
     for (const char *s : {"beta", "Alpha", "gamma", "ALPHA2", "delta"})
         SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
     const char *order[] = {"Alpha", "ALPHA2", "beta", "delta", "gamma"};
@@ -319,10 +321,10 @@ TEST_F(Controls, ListBoxSortedFindAndNotify)
         SendMessage(lb, LB_GETTEXT, i, (LPARAM)buf);
         EXPECT_STREQ(buf, order[i]) << i;
     }
-    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"alp"), 0);
-    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, 0, (LPARAM)"alp"), 1) << "searching after item 0";
-    EXPECT_EQ(SendMessage(lb, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"DELTA"), 3);
-    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"zz"), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "alp"), 0);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, 0, (LPARAM) "alp"), 1) << "searching after item 0";
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "DELTA"), 3);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "zz"), LB_ERR);
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
     SendMessage(lb, LB_SETITEMDATA, 2, 77);
     EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 2, 0), 77);
@@ -351,7 +353,8 @@ TEST_F(Controls, ListBoxSortedFindAndNotify)
 
 TEST_F(Controls, ListBoxKeyboardGoesToTheParentFirst)
 {
-    HWND lb = make("listbox", "", LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | WS_BORDER, 51, 10, 10, 150, 100);
+    HWND lb =
+        make("listbox", "", LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | WS_BORDER, 51, 10, 10, 150, 100);
     for (const char *s : {"00", "01", "02", "03"})
         SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
     SendMessage(lb, LB_SETCURSEL, 0, 0);
@@ -390,7 +393,7 @@ TEST_F(Controls, ComboBoxesMapOntoTheirList)
     SendMessage(simple, CB_SETCURSEL, 1, 0);
     GetWindowText(simple, buf, sizeof buf);
     EXPECT_STREQ(buf, "Courier New") << "the selection shows in the edit field";
-    EXPECT_EQ(SendMessage(simple, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"tim"), 2);
+    EXPECT_EQ(SendMessage(simple, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "tim"), 2);
     GetWindowText(simple, buf, sizeof buf);
     EXPECT_STREQ(buf, "Times New Roman");
 

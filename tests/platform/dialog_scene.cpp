@@ -44,8 +44,7 @@ BOOL AllControlsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     case WM_DRAWITEM: {
         auto *dis = (DRAWITEMSTRUCT *)lp;
-        if (dis->CtlID != 110)
-            return FALSE;
+        if (dis->CtlID != 110) return FALSE;
         g_all.ownerDraws++;
         HBRUSH red = CreateSolidBrush(RGB(192, 0, 0));
         HBRUSH old = SelectObject(dis->hDC, red);
@@ -82,8 +81,8 @@ HWND MakeFrame()
     wc.lpszClassName = "TestFrame";
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     RegisterClass(&wc);
-    return CreateWindow("TestFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                        nullptr, plat_instance(), nullptr);
+    return CreateWindow("TestFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                        nullptr, nullptr, plat_instance(), nullptr);
 }
 
 bool LoadDialogResources()

@@ -12,7 +12,7 @@
 namespace {
 
 class Dialogs : public ServicesTest {
-  protected:
+protected:
     HWND frame = nullptr;
     void SetUp() override
     {
@@ -77,14 +77,14 @@ TEST_F(Dialogs, EveryControlAnsweredByScriptedInput)
             EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 101)) << "the first tab stop has the focus";
             stroke('C', 'C', true);
             stroke('5', '5');
-            stroke(VK_TAB);       // to "Trace"
+            stroke(VK_TAB); // to "Trace"
             stroke(VK_SPACE, ' ');
-            clickItem(dlg, 103);  // "Visible": indeterminate becomes clear
-            clickItem(dlg, 105);  // "High"
+            clickItem(dlg, 103); // "Visible": indeterminate becomes clear
+            clickItem(dlg, 105); // "High"
             RECT ir;
             SendDlgItemMessage(dlg, 106, LB_GETITEMRECT, 1, (LPARAM)&ir);
             clickItem(dlg, 106, 5, (ir.top + ir.bottom) / 2); // "Diode"
-            stroke('P', 'p', false, true); // Alt+P: the paper list
+            stroke('P', 'p', false, true);                    // Alt+P: the paper list
             stroke(VK_DOWN);
             RECT sr;
             GetClientRect(GetDlgItem(dlg, 108), &sr);
@@ -134,7 +134,8 @@ TEST_F(Dialogs, EnterEscapeCloseAndEndDialogRules)
     }
     g_endAt = 1;
     g_seen.clear();
-    plat_set_modal_hook([](HWND) { ADD_FAILURE() << "a dialog ended in WM_INITDIALOG never waits"; });
+    plat_set_modal_hook(
+        [](HWND) { ADD_FAILURE() << "a dialog ended in WM_INITDIALOG never waits"; });
     EXPECT_EQ(DialogBox(plat_instance(), "SMALL", frame, recordingProc), 77);
     EXPECT_EQ(DialogBox(plat_instance(), "NO SUCH DIALOG", frame, recordingProc), -1);
 }
@@ -208,9 +209,9 @@ TEST_F(Dialogs, ItemTextNumbersAndButtons)
         BOOL ok;
         int value;
     } cases[] = {
-        {"42", FALSE, TRUE, 42},    {" 7 ", FALSE, TRUE, 7},   {"-12", TRUE, TRUE, -12},
-        {"-12", FALSE, FALSE, 0},   {"65535", FALSE, TRUE, 65535}, {"65536", FALSE, FALSE, 0},
-        {"32768", TRUE, FALSE, 0},  {"4x", FALSE, FALSE, 0},   {"", FALSE, FALSE, 0},
+        {"42", FALSE, TRUE, 42},   {" 7 ", FALSE, TRUE, 7},       {"-12", TRUE, TRUE, -12},
+        {"-12", FALSE, FALSE, 0},  {"65535", FALSE, TRUE, 65535}, {"65536", FALSE, FALSE, 0},
+        {"32768", TRUE, FALSE, 0}, {"4x", FALSE, FALSE, 0},       {"", FALSE, FALSE, 0},
     };
     for (const Case &c : cases) {
         SetDlgItemText(dlg, 201, c.text);

@@ -23,14 +23,12 @@ TEST(DialogTemplate, ControlsWithDefaultAndExtraStyles)
 {
     // The resource reader gives the header as words with their quotes removed.
     PlatResBlock b = block({"10", "20", "180", "90", "Edit Delay", "DS_SYSMODAL"},
-                           {"font 8 \"MS Sans Serif\"",
-                            "ltext \"&Delay:\" -1 10 10 40 8",
+                           {"font 8 \"MS Sans Serif\"", "ltext \"&Delay:\" -1 10 10 40 8",
                             "edittext 101 55 8 60 12 ES_AUTOHSCROLL NOT WS_BORDER",
                             "auto3state \"Visible\" 10223 10 30 80 10",
                             "control \"Own\" 300 Button BS_OWNERDRAW|WS_TABSTOP 5 5 20 20",
                             "listbox 10402 10 40 100 40 LBS_SORT",
-                            "defpushbutton \"OK\", 1, 20, 60, 40, 14",
-                            "; a comment line"});
+                            "defpushbutton \"OK\", 1, 20, 60, 40, 14", "; a comment line"});
     DlgTemplate t;
     std::string err;
     ASSERT_TRUE(dlgt_Parse(b, &t, &err)) << err;

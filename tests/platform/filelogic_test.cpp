@@ -33,9 +33,10 @@ TEST(FileDialogRules, DosPatterns)
         const char *name, *pattern;
         bool match;
     } cases[] = {
-        {"AMP1.CIR", "*.cir", true}, {"amp1.cir", "*.CIR", true}, {"amp1.cirx", "*.cir", false},
-        {"README", "*.*", true},     {"a.b.c", "*.c", true},      {"ab.c", "a?.c", true},
-        {"abc.c", "a?.c", false},    {"x", "", false},
+        {"AMP1.CIR", "*.cir", true},   {"amp1.cir", "*.CIR", true},
+        {"amp1.cirx", "*.cir", false}, {"README", "*.*", true},
+        {"a.b.c", "*.c", true},        {"ab.c", "a?.c", true},
+        {"abc.c", "a?.c", false},      {"x", "", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(dir_Match(c.name, {c.pattern}), c.match) << c.name << " " << c.pattern;

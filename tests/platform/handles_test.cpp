@@ -10,10 +10,13 @@
 
 namespace {
 
-LRESULT CALLBACK plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+LRESULT CALLBACK plainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return DefWindowProc(w, m, wp, lp);
+}
 
 class Handles : public ServicesTest {
-  protected:
+protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
@@ -88,8 +91,9 @@ TEST_F(Handles, EveryKindOfHandleFitsInAWord)
     HBRUSH brush = CreateSolidBrush(0);
     HMENU menu = CreateMenu();
     HCURSOR cursor = LoadCursor(nullptr, IDC_ARROW);
-    for (UINT_PTR h : {(UINT_PTR)w, (UINT_PTR)screen, (UINT_PTR)mem, (UINT_PTR)bmp, (UINT_PTR)pen,
-                       (UINT_PTR)brush, (UINT_PTR)menu, (UINT_PTR)cursor, (UINT_PTR)plat_instance()}) {
+    for (UINT_PTR h :
+         {(UINT_PTR)w, (UINT_PTR)screen, (UINT_PTR)mem, (UINT_PTR)bmp, (UINT_PTR)pen,
+          (UINT_PTR)brush, (UINT_PTR)menu, (UINT_PTR)cursor, (UINT_PTR)plat_instance()}) {
         EXPECT_NE(h, 0u);
         EXPECT_LE(h, 0xFFFFu);
     }

@@ -247,13 +247,14 @@ namespace {
 CATCHBUF g_catch;
 void deepFailure(int depth)
 {
-    if (depth < 0)
-        return;
-    if (depth == 0)
-        Throw(g_catch, 400);
+    if (depth < 0) return;
+    if (depth == 0) Throw(g_catch, 400);
     deepFailure(depth - 1);
 }
-BOOL testProc(HWND, UINT, WPARAM, LPARAM) { return TRUE; }
+BOOL testProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return TRUE;
+}
 } // namespace
 
 TEST(KernelCalls, CatchThrowAndProcInstances)
@@ -261,8 +262,7 @@ TEST(KernelCalls, CatchThrowAndProcInstances)
     volatile int passes = 0;
     int r = Catch(g_catch);
     passes = passes + 1;
-    if (r == 0)
-        deepFailure(3);
+    if (r == 0) deepFailure(3);
     EXPECT_EQ(r, 400);
     EXPECT_EQ(passes, 2);
     auto inst = MakeProcInstance(&testProc, nullptr);

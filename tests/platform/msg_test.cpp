@@ -6,210 +6,231 @@
 
 namespace {
 std::vector<MSG> got;
-LRESULT record_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) got.push_back(MSG{h, m, wp, lp});
-  if (m == WM_KEYDOWN || m == WM_CHAR || m == WM_TIMER || m == WM_SYSKEYDOWN) got.push_back(MSG{h, m, wp, lp});
-  return DefWindowProc(h, m, wp, lp);
+LRESULT record_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) got.push_back(MSG{h, m, wp, lp});
+    if (m == WM_KEYDOWN || m == WM_CHAR || m == WM_TIMER || m == WM_SYSKEYDOWN)
+        got.push_back(MSG{h, m, wp, lp});
+    return DefWindowProc(h, m, wp, lp);
 }
-}  // namespace
+} // namespace
 
 class Msg : public PlatTest {
- protected:
-  HWND win = nullptr;
-  void SetUp() override {
-    PlatTest::SetUp();
-    got.clear();
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = record_proc;
-    wc.lpszClassName = "Rec";
-    ASSERT_TRUE(RegisterClass(&wc));
-    win = CreateWindow("Rec", "r", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
-                       plat_instance(), nullptr);
-    plat_run_until_idle();
-    got.clear();
-  }
+protected:
+    HWND win = nullptr;
+    void SetUp() override
+    {
+        PlatTest::SetUp();
+        got.clear();
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = record_proc;
+        wc.lpszClassName = "Rec";
+        ASSERT_TRUE(RegisterClass(&wc));
+        win = CreateWindow("Rec", "r", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
+                           plat_instance(), nullptr);
+        plat_run_until_idle();
+        got.clear();
+    }
 };
 
-TEST_F(Msg, PostedMessagesComeInOrderAndFiltersPickThemOut) {
-  for (UINT i = 0; i < 5; i++) PostMessage(win, WM_USER + i, i, 0);
-  MSG m;
-  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE));
-  EXPECT_EQ(m.wParam, 3u);
-  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
-  EXPECT_EQ(m.message, (UINT)WM_USER);
-  for (UINT want : {0u, 1u, 2u, 4u}) {
+TEST_F(Msg, PostedMessagesComeInOrderAndFiltersPickThemOut)
+{
+    for (UINT i = 0; i < 5; i++)
+        PostMessage(win, WM_USER + i, i, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 3u);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_USER);
+    for (UINT want : {0u, 1u, 2u, 4u}) {
+        ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+        EXPECT_EQ(m.wParam, want);
+    }
+    PostQuitMessage(7);
+    EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, (UINT)WM_QUIT);
+    EXPECT_EQ(m.wParam, 7u);
+    // Headless and idle: GetMessage ends the loop instead of waiting forever.
+    EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+}
+
+TEST_F(Msg, MouseInputBecomesClientMessagesWithKeysAndDoubleClicks)
+{
+    plat_input_key(VK_SHIFT, TRUE, 0);
+    plat_input_click(150, 160);
+    plat_clock_advance(100);
+    plat_input_click(151, 161);
+    plat_clock_advance(1000);
+    plat_input_click(151, 161);
+    plat_run_until_idle();
+    std::vector<UINT> kinds;
+    for (const MSG &m : got)
+        kinds.push_back(m.message);
+    // A move to where the pointer already is makes no message.
+    std::vector<UINT> want = {WM_KEYDOWN,   WM_MOUSEMOVE,   WM_LBUTTONDOWN,
+                              WM_LBUTTONUP, WM_MOUSEMOVE,   WM_LBUTTONDBLCLK,
+                              WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP};
+    EXPECT_EQ(kinds, want);
+    EXPECT_EQ(LOWORD(got[2].lParam), 50);
+    EXPECT_EQ(HIWORD(got[2].lParam), 60);
+    EXPECT_EQ(got[2].wParam, (WPARAM)(MK_LBUTTON | MK_SHIFT));
+    EXPECT_EQ(got[3].wParam, (WPARAM)MK_SHIFT);
+}
+
+TEST_F(Msg, CaptureSendsEverythingToTheCapturingWindow)
+{
+    SetCapture(win);
+    plat_input_mouse_move(10, 10); // outside the window
+    plat_run_until_idle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, (UINT)WM_MOUSEMOVE);
+    EXPECT_EQ((short)LOWORD(got[0].lParam), -90);
+    ReleaseCapture();
+    got.clear();
+    plat_input_mouse_move(12, 12);
+    plat_run_until_idle();
+    EXPECT_TRUE(got.empty());
+}
+
+TEST_F(Msg, KeysGoToTheFocusAndTranslateToCharacters)
+{
+    SetFocus(win);
+    plat_input_key_stroke('A', 'a', FALSE, FALSE, FALSE);
+    plat_input_key_stroke('C', 'c', TRUE, FALSE, FALSE);
+    plat_run_until_idle();
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (const MSG &m : got)
+        seen.push_back({m.message, m.wParam});
+    std::vector<std::pair<UINT, WPARAM>> want = {{WM_KEYDOWN, 'A'},
+                                                 {WM_CHAR, 'a'},
+                                                 {WM_KEYDOWN, VK_CONTROL},
+                                                 {WM_KEYDOWN, 'C'},
+                                                 {WM_CHAR, 3}};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+}
+
+TEST_F(Msg, TimersFollowTheVirtualClock)
+{
+    SetTimer(win, 9, 100, nullptr);
+    plat_run_until_idle();
+    EXPECT_TRUE(got.empty());
+    plat_clock_advance(100);
+    plat_run_until_idle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].wParam, 9u);
+    // GetMessage in headless mode jumps the virtual clock to the next timer.
+    MSG m;
+    DWORD before = GetTickCount();
     ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
-    EXPECT_EQ(m.wParam, want);
-  }
-  PostQuitMessage(7);
-  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
-  EXPECT_EQ(m.message, (UINT)WM_QUIT);
-  EXPECT_EQ(m.wParam, 7u);
-  // Headless and idle: GetMessage ends the loop instead of waiting forever.
-  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, (UINT)WM_TIMER);
+    EXPECT_EQ(GetTickCount() - before, 100u);
+    KillTimer(win, 9);
+    EXPECT_FALSE(KillTimer(win, 9));
+    // A stepping clock makes busy waits end.
+    plat_clock_virtual(0, 5);
+    DWORD start = GetTickCount();
+    int loops = 0;
+    while (GetTickCount() - start < 50)
+        loops++;
+    EXPECT_EQ(loops, 9); // reads at 5, 10, ... 45 are below 50
 }
 
-TEST_F(Msg, MouseInputBecomesClientMessagesWithKeysAndDoubleClicks) {
-  plat_input_key(VK_SHIFT, TRUE, 0);
-  plat_input_click(150, 160);
-  plat_clock_advance(100);
-  plat_input_click(151, 161);
-  plat_clock_advance(1000);
-  plat_input_click(151, 161);
-  plat_run_until_idle();
-  std::vector<UINT> kinds;
-  for (const MSG& m : got) kinds.push_back(m.message);
-  // A move to where the pointer already is makes no message.
-  std::vector<UINT> want = {WM_KEYDOWN, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE,
-                            WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP};
-  EXPECT_EQ(kinds, want);
-  EXPECT_EQ(LOWORD(got[2].lParam), 50);
-  EXPECT_EQ(HIWORD(got[2].lParam), 60);
-  EXPECT_EQ(got[2].wParam, (WPARAM)(MK_LBUTTON | MK_SHIFT));
-  EXPECT_EQ(got[3].wParam, (WPARAM)MK_SHIFT);
-}
-
-TEST_F(Msg, CaptureSendsEverythingToTheCapturingWindow) {
-  SetCapture(win);
-  plat_input_mouse_move(10, 10);  // outside the window
-  plat_run_until_idle();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].message, (UINT)WM_MOUSEMOVE);
-  EXPECT_EQ((short)LOWORD(got[0].lParam), -90);
-  ReleaseCapture();
-  got.clear();
-  plat_input_mouse_move(12, 12);
-  plat_run_until_idle();
-  EXPECT_TRUE(got.empty());
-}
-
-TEST_F(Msg, KeysGoToTheFocusAndTranslateToCharacters) {
-  SetFocus(win);
-  plat_input_key_stroke('A', 'a', FALSE, FALSE, FALSE);
-  plat_input_key_stroke('C', 'c', TRUE, FALSE, FALSE);
-  plat_run_until_idle();
-  std::vector<std::pair<UINT, WPARAM>> seen;
-  for (const MSG& m : got) seen.push_back({m.message, m.wParam});
-  std::vector<std::pair<UINT, WPARAM>> want = {
-      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'}, {WM_CHAR, 3}};
-  EXPECT_EQ(seen, want);
-  EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
-}
-
-TEST_F(Msg, TimersFollowTheVirtualClock) {
-  SetTimer(win, 9, 100, nullptr);
-  plat_run_until_idle();
-  EXPECT_TRUE(got.empty());
-  plat_clock_advance(100);
-  plat_run_until_idle();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].wParam, 9u);
-  // GetMessage in headless mode jumps the virtual clock to the next timer.
-  MSG m;
-  DWORD before = GetTickCount();
-  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
-  EXPECT_EQ(m.message, (UINT)WM_TIMER);
-  EXPECT_EQ(GetTickCount() - before, 100u);
-  KillTimer(win, 9);
-  EXPECT_FALSE(KillTimer(win, 9));
-  // A stepping clock makes busy waits end.
-  plat_clock_virtual(0, 5);
-  DWORD start = GetTickCount();
-  int loops = 0;
-  while (GetTickCount() - start < 50) loops++;
-  EXPECT_EQ(loops, 9);  // reads at 5, 10, ... 45 are below 50
-}
-
-TEST_F(Msg, BeepsAreCountedAndCursorCallsWork) {
-  MessageBeep(0);
-  MessageBeep(MB_ICONHAND);
-  EXPECT_EQ(plat_beep_count(), 2);
-  SetCursorPos(300, 200);
-  POINT p;
-  GetCursorPos(&p);
-  EXPECT_EQ(p.x, 300);
-  EXPECT_EQ(ShowCursor(FALSE), -1);
-  EXPECT_EQ(ShowCursor(TRUE), 0);
-  HCURSOR cross = LoadCursor(nullptr, IDC_CROSS);
-  HCURSOR old = SetCursor(cross);
-  EXPECT_EQ(GetCursor(), cross);
-  EXPECT_NE(old, cross);
-}
-
-TEST_F(Msg, TheCursorPositionFollowsTheInputTakenFromTheQueue) {
-  plat_input_mouse_move(110, 110);
-  plat_input_mouse_move(120, 130);  // merged with the move before
-  plat_input_mouse_button(0, TRUE);
-  plat_input_mouse_move(150, 150);
-  MSG m;
-  POINT p;
-  std::vector<POINT> seen;
-  while (PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+TEST_F(Msg, BeepsAreCountedAndCursorCallsWork)
+{
+    MessageBeep(0);
+    MessageBeep(MB_ICONHAND);
+    EXPECT_EQ(plat_beep_count(), 2);
+    SetCursorPos(300, 200);
+    POINT p;
     GetCursorPos(&p);
-    EXPECT_EQ(p.x, m.pt.x);
-    EXPECT_EQ(p.y, m.pt.y);
-    seen.push_back(m.pt);
-  }
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].x, 120);
-  EXPECT_EQ(seen[2].x, 150);
-  EXPECT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    EXPECT_EQ(p.x, 300);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    HCURSOR cross = LoadCursor(nullptr, IDC_CROSS);
+    HCURSOR old = SetCursor(cross);
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_NE(old, cross);
 }
 
-TEST_F(Msg, AFilteredPeekFindsMouseInputBehindAKey) {
-  SetFocus(win);
-  plat_input_key_stroke('Q', 'q', FALSE, FALSE, FALSE);
-  plat_input_click(150, 150);
-  MSG m;
-  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
-  EXPECT_EQ(m.message, (UINT)WM_LBUTTONDOWN);
-  // The key is still there, first in line.
-  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+TEST_F(Msg, TheCursorPositionFollowsTheInputTakenFromTheQueue)
+{
+    plat_input_mouse_move(110, 110);
+    plat_input_mouse_move(120, 130); // merged with the move before
+    plat_input_mouse_button(0, TRUE);
+    plat_input_mouse_move(150, 150);
+    MSG m;
+    POINT p;
+    std::vector<POINT> seen;
+    while (PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, m.pt.x);
+        EXPECT_EQ(p.y, m.pt.y);
+        seen.push_back(m.pt);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].x, 120);
+    EXPECT_EQ(seen[2].x, 150);
+    EXPECT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+}
+
+TEST_F(Msg, AFilteredPeekFindsMouseInputBehindAKey)
+{
+    SetFocus(win);
+    plat_input_key_stroke('Q', 'q', FALSE, FALSE, FALSE);
+    plat_input_click(150, 150);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_LBUTTONDOWN);
+    // The key is still there, first in line.
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
 }
 
 // Headless, loops of the program's own that wait on PeekMessage or on the
 // clock end when no input can ever come, as GetMessage does.
-TEST_F(Msg, HeadlessPeekLoopsAndBusyWaitsEnd) {
-  HWND w = CreateWindow("Rec", "w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
-                        nullptr, plat_instance(), nullptr);
-  plat_run_until_idle();
-  MSG m;
-  // Waiting for the release of a button pressed in the window: it is let go.
-  plat_input_mouse_move(50, 60);
-  plat_input_mouse_button(0, TRUE);
-  ASSERT_TRUE(PeekMessage(&m, w, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
-  EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
-  while (!PeekMessage(&m, w, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
-  }
-  EXPECT_EQ(m.message, (UINT)WM_LBUTTONUP);
-  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
-  // Waiting for a timer under a still virtual clock: the clock moves on to it.
-  DWORD start = GetTickCount();
-  SetTimer(w, 7, 250, nullptr);
-  while (!PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-  }
-  EXPECT_EQ(m.wParam, 7u);
-  EXPECT_GE(GetTickCount() - start, 250u);
-  KillTimer(w, 7);
-  // Taking every waiting message ends as soon as none waits, as before.
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-  // A loop that runs until WM_QUIT gets one.
-  int rounds = 0;
-  for (;;) {
-    rounds++;
-    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_QUIT) break;
-      DispatchMessage(&m);
+TEST_F(Msg, HeadlessPeekLoopsAndBusyWaitsEnd)
+{
+    HWND w = CreateWindow("Rec", "w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                          nullptr, plat_instance(), nullptr);
+    plat_run_until_idle();
+    MSG m;
+    // Waiting for the release of a button pressed in the window: it is let go.
+    plat_input_mouse_move(50, 60);
+    plat_input_mouse_button(0, TRUE);
+    ASSERT_TRUE(PeekMessage(&m, w, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+    while (!PeekMessage(&m, w, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
     }
-  }
-  EXPECT_GE(rounds, 1000);
-  // A busy wait on the still clock ends after the time it waits for.
-  start = GetTickCount();
-  while (GetTickCount() - start < 500) {
-  }
-  DWORD waited = GetTickCount() - start;
-  EXPECT_GE(waited, 500u);
-  EXPECT_LE(waited, 502u);
+    EXPECT_EQ(m.message, (UINT)WM_LBUTTONUP);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    // Waiting for a timer under a still virtual clock: the clock moves on to it.
+    DWORD start = GetTickCount();
+    SetTimer(w, 7, 250, nullptr);
+    while (!PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+    }
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_GE(GetTickCount() - start, 250u);
+    KillTimer(w, 7);
+    // Taking every waiting message ends as soon as none waits, as before.
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
+    // A loop that runs until WM_QUIT gets one.
+    int rounds = 0;
+    for (;;) {
+        rounds++;
+        if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) break;
+            DispatchMessage(&m);
+        }
+    }
+    EXPECT_GE(rounds, 1000);
+    // A busy wait on the still clock ends after the time it waits for.
+    start = GetTickCount();
+    while (GetTickCount() - start < 500) {
+    }
+    DWORD waited = GetTickCount() - start;
+    EXPECT_GE(waited, 500u);
+    EXPECT_LE(waited, 502u);
 }

@@ -61,26 +61,26 @@ void drawScene(HDC dc)
     bi.c[2] = RGBQUAD{0, 255, 0, 0};
     bi.c[3] = RGBQUAD{255, 0, 0, 0};
     uint8_t bits[8] = {0x01, 0x23, 0, 0, 0x32, 0x10, 0, 0};
-    StretchDIBits(dc, 120, 110, 16, 8, 0, 0, 4, 2, bits, (BITMAPINFO *)&bi, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 120, 110, 16, 8, 0, 0, 4, 2, bits, (BITMAPINFO *)&bi, DIB_RGB_COLORS,
+                  SRCCOPY);
 }
 
 std::vector<uint8_t> fileBytes(const std::string &p)
 {
     std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 int pdfPages(const std::string &p)
 {
     std::string cmd = "pdfinfo '" + p + "' 2>/dev/null";
     FILE *f = popen(cmd.c_str(), "r");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     char line[256];
     int pages = -1;
     while (fgets(line, sizeof line, f))
-        if (sscanf(line, "Pages: %d", &pages) == 1)
-            break;
+        if (sscanf(line, "Pages: %d", &pages) == 1) break;
     pclose(f);
     return pages;
 }
@@ -203,7 +203,8 @@ TEST_F(PictureCalls, DibFromBitmapWrittenReadAndDrawnBack)
         size_t table = bpp == 4 ? 64 : 0;
         block.resize(40 + table + image);
         info = (BITMAPINFO *)block.data();
-        ASSERT_EQ(GetDIBits(nullptr, bm, 0, 10, block.data() + 40 + table, info, DIB_RGB_COLORS), 10);
+        ASSERT_EQ(GetDIBits(nullptr, bm, 0, 10, block.data() + 40 + table, info, DIB_RGB_COLORS),
+                  10);
 
         HGLOBAL h = GlobalAlloc(GHND, (DWORD)block.size());
         memcpy(GlobalLock(h), block.data(), block.size());
@@ -358,8 +359,8 @@ bool printOnePage(const char *doc, const char *output)
 {
     HDC prn = CreateDC("pdf", "PDF Printer", nullptr, nullptr);
     DOCINFO di{sizeof(DOCINFO), doc, output};
-    bool ok = prn && StartDoc(prn, &di) > 0 && StartPage(prn) > 0 && EndPage(prn) > 0 &&
-              EndDoc(prn) > 0;
+    bool ok =
+        prn && StartDoc(prn, &di) > 0 && StartPage(prn) > 0 && EndPage(prn) > 0 && EndDoc(prn) > 0;
     DeleteDC(prn);
     return ok;
 }
@@ -480,12 +481,8 @@ TEST_F(PictureCalls, ForeignObjectRecordsKeepTheTableInStep)
     // 0, so the red pen it creates next is slot 1.
     std::vector<uint16_t> recs = {
         // CREATEREGION (body not read), CREATEPENINDIRECT red, SELECTOBJECT 1, MOVETO, LINETO
-        11, 0, 0x06FF, 0, 0, 0, 0, 0, 0, 0, 0,
-        8, 0, 0x02FA, 0, 1, 0, 0x00FF, 0,
-        4, 0, 0x012D, 1,
-        5, 0, 0x0214, 5, 0,
-        5, 0, 0x0213, 5, 10,
-        3, 0, 0};
+        11, 0, 0x06FF, 0,      0, 0, 0, 0,      0, 0, 0, 8, 0,      0x02FA, 0,  1, 0, 0x00FF,
+        0,  4, 0,      0x012D, 1, 5, 0, 0x0214, 5, 0, 5, 0, 0x0213, 5,      10, 3, 0, 0};
     std::vector<uint16_t> all = {1, 9, 0x300, 0, 0, 2, 11, 0, 0};
     all.insert(all.end(), recs.begin(), recs.end());
     all[3] = (uint16_t)all.size();
@@ -516,7 +513,8 @@ TEST_F(PictureCalls, ClipboardBitmapAndDibStandInForEachOther)
     auto *info = (const BITMAPINFO *)GlobalLock(dib);
     EXPECT_EQ(info->bmiHeader.biWidth, 6);
     HDC dst = memoryDc(6, 4);
-    StretchDIBits(dst, 0, 0, 6, 4, 0, 0, 6, 4, (const uint8_t *)info + 40, info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dst, 0, 0, 6, 4, 0, 0, 6, 4, (const uint8_t *)info + 40, info, DIB_RGB_COLORS,
+                  SRCCOPY);
     GlobalUnlock(dib);
     EXPECT_EQ(GetPixel(dst, 1, 1), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dst, 5, 3), RGB(0, 0, 255));

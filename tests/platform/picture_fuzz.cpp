@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     // The first byte picks the reader, the rest is its input.
     const uint8_t *p = data + 1;
     size_t n = size - 1;

@@ -29,13 +29,11 @@ int pdfPages(const fs::path &p)
 {
     std::string cmd = "pdfinfo '" + p.string() + "' 2>/dev/null";
     FILE *f = popen(cmd.c_str(), "r");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     char line[256];
     int pages = -1;
     while (fgets(line, sizeof line, f))
-        if (sscanf(line, "Pages: %d", &pages) == 1)
-            break;
+        if (sscanf(line, "Pages: %d", &pages) == 1) break;
     pclose(f);
     return pages;
 }
@@ -74,10 +72,10 @@ TEST(Dib, RoundTripAtEveryDepth)
 TEST(Dib, ReadsCoreHeadersAndTopDownRows)
 {
     // 2 x 2, 1 bit, core header: RGB triples, rows bottom-up.
-    std::vector<uint8_t> core = {12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0,
-                                 0, 0, 255, 0, 255, 0, // red, green
-                                 0x80, 0, 0, 0,        // bottom row: green, red
-                                 0x40, 0, 0, 0};       // top row: red, green
+    std::vector<uint8_t> core = {12,   0, 0, 0, 2, 0,   2, 0,   1,
+                                 0,    1, 0, 0, 0, 255, 0, 255, 0, // red, green
+                                 0x80, 0, 0, 0,                    // bottom row: green, red
+                                 0x40, 0, 0, 0};                   // top row: red, green
     std::vector<uint32_t> px;
     int w, h;
     ASSERT_TRUE(dib_ToPixels(core.data(), core.size(), px, &w, &h));
@@ -129,7 +127,8 @@ TEST(Dib, BmpFileWrittenAndReadBack)
     fs::path f = scratch.file("pic.bmp");
     ASSERT_TRUE(dib_WriteBmp(f.c_str(), packed.data(), packed.size()));
     std::ifstream in(f, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     ASSERT_GE(file.size(), 14u);
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
@@ -156,7 +155,7 @@ TEST(Metafile, WriterBuildsStandardRecords)
     mf_Record(w, META_SELECTOBJECT, {pen});
     mf_Record(w, META_DELETEOBJECT, {pen});
     mf_FreeObject(w, pen);
-    int font = mf_AddObject(w); // takes the freed slot
+    int font = mf_AddObject(w);          // takes the freed slot
     mf_Record(w, META_LINETO, {20, 10}); // y first, then x
     std::vector<uint8_t> bits = mf_Finish(w);
     EXPECT_EQ(pen, 0);

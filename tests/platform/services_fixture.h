@@ -17,7 +17,7 @@
 #include <vector>
 
 class ServicesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
@@ -41,8 +41,7 @@ class ServicesTest : public ::testing::Test {
         auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
         auto at = std::make_shared<size_t>(0);
         plat_set_modal_hook([shared, at](HWND w) {
-            if (*at < shared->size())
-                (*shared)[(*at)++](w);
+            if (*at < shared->size()) (*shared)[(*at)++](w);
         });
     }
 
@@ -72,7 +71,7 @@ class ServicesTest : public ::testing::Test {
         return n + (int)(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
     }
 
-  private:
+private:
     // The test's files, removed with the fixture however the test ends.
     ScratchDir scratch_{"svc_" + RunningTestName()};
     std::filesystem::path dir_ = scratch_.path();

@@ -13,8 +13,7 @@
 
 TEST(WindowDialog, ShowsTheSamePixelsAsTheHeadlessGolden)
 {
-    if (!XServer::installed())
-        GTEST_SKIP() << "no virtual X server";
+    if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
     XServer x;
     ASSERT_TRUE(x.start()) << x.failure;
     setenv("DISPLAY", x.display.c_str(), 1);

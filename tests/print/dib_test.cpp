@@ -21,9 +21,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
-        ASSERT_TRUE(plat_parse_resources(
-            "strings\n 5014 \"ERROR\\tCan not Copy Bitmap\"\n"
-            " 5015 \"ERROR\\tUnable to copy DIB\"\nend\n", ".", nullptr));
+        ASSERT_TRUE(plat_parse_resources("strings\n 5014 \"ERROR\\tCan not Copy Bitmap\"\n"
+                                         " 5015 \"ERROR\\tUnable to copy DIB\"\nend\n",
+                                         ".", nullptr));
         plat_clear_message_boxes();
     }
     void TearDown() override { plat_shutdown(); }
@@ -72,8 +72,8 @@ TEST_F(DibTest, ColourTablesByHeaderKind)
         std::vector<uint8_t> header;
         WORD colours, bytes;
     } cases[] = {
-        {Core(4, 4, 1), 2, 6},       {Core(4, 4, 4), 16, 48},  {Core(4, 4, 8), 256, 768},
-        {Core(4, 4, 24), 0, 0},      {Packed(4, 4, 1), 2, 8},  {Packed(4, 4, 4), 16, 64},
+        {Core(4, 4, 1), 2, 6},        {Core(4, 4, 4), 16, 48},  {Core(4, 4, 8), 256, 768},
+        {Core(4, 4, 24), 0, 0},       {Packed(4, 4, 1), 2, 8},  {Packed(4, 4, 4), 16, 64},
         {Packed(4, 4, 8), 256, 1024}, {Packed(4, 4, 32), 0, 0}, {Packed(4, 4, 8, 20), 20, 80},
         {Packed(4, 4, 24, 3), 3, 12},
     };
@@ -244,7 +244,8 @@ TEST_F(DibTest, LibraryPicturesAreDrawnOnlyWhenWhole)
         Dibdim_OnPaint(dc, bytes.data(), (int32_t)size, 5, 5, 0);
         int n = 0;
         for (int y = 0; y < 20; y++)
-            for (int x = 0; x < 20; x++) n += GetPixel(dc, x, y) != RGB(255, 255, 255);
+            for (int x = 0; x < 20; x++)
+                n += GetPixel(dc, x, y) != RGB(255, 255, 255);
         return n;
     };
     EXPECT_EQ(drawn(picture, picture.size()), 12);

@@ -40,7 +40,10 @@ void Export(int format, const std::string &path)
     EXPECT_TRUE(ScriptDone()) << "the file dialog was asked";
 }
 
-int Word(const std::vector<uint8_t> &b, size_t at) { return b[at] | b[at + 1] << 8; }
+int Word(const std::vector<uint8_t> &b, size_t at)
+{
+    return b[at] | b[at + 1] << 8;
+}
 
 } // namespace
 
@@ -52,17 +55,18 @@ TEST_F(PictureTest, MetafileExportIsAPlaceableMetafileOfTheScreensPicture)
     Export(1, path);
     std::vector<uint8_t> b = ReadFileBytes(path);
     ASSERT_GT(b.size(), 22u + 18u);
-    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 4), (std::vector<uint8_t>{0xD7, 0xCD, 0xC6, 0x9A}));
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 4),
+              (std::vector<uint8_t>{0xD7, 0xCD, 0xC6, 0x9A}));
     EXPECT_EQ(Word(b, 14), 1000) << "units per inch";
     int sum = 0;
-    for (size_t i = 0; i < 22; i += 2) sum ^= Word(b, i);
+    for (size_t i = 0; i < 22; i += 2)
+        sum ^= Word(b, i);
     EXPECT_EQ(sum, 0) << "the header's words XOR to the stored checksum";
     EXPECT_EQ(Word(b, 10), size.cx * 1000 / 96) << "the display has 96 pixels per inch";
     EXPECT_EQ(Word(b, 12), size.cy * 1000 / 96);
     std::string seen = PythonReader("wmf", path);
-    for (const std::string line :
-         {"key=9ac6cdd7", "inch=1000", "checksum_ok=1", "size_ok=1", "eof_last=1", "max_ok=1",
-          "mapmode=7", "version=0300"})
+    for (const std::string line : {"key=9ac6cdd7", "inch=1000", "checksum_ok=1", "size_ok=1",
+                                   "eof_last=1", "max_ok=1", "mapmode=7", "version=0300"})
         EXPECT_NE(seen.find(line + "\n"), std::string::npos) << line << " in\n" << seen;
     std::string extents = std::to_string(size.cx) + "," + std::to_string(size.cy);
     EXPECT_NE(seen.find("window=" + extents), std::string::npos) << seen;
@@ -135,12 +139,11 @@ TEST(PlaceableHeader, BoundsFitInSixteenBits)
         int width, height, dpi;
         PlaceableBounds want;
     } cases[] = {
-        {960, 480, 96, {10000, 5000, 1000}},  // the plain case: 1000 units per inch
-        {3276, 10, 100, {32760, 100, 1000}},  // just fits
+        {960, 480, 96, {10000, 5000, 1000}},   // the plain case: 1000 units per inch
+        {3276, 10, 100, {32760, 100, 1000}},   // just fits
         {3600, 3600, 96, {32737, 32737, 873}}, // the whole sheet: fewer units
-        {3600, 100, 96, {32737, 909, 873}},   // one side too wide: both scaled alike
-        {32767, 32767, 96, {32767, 32767, 96}},
-        {5, 5, 96, {52, 52, 1000}},
+        {3600, 100, 96, {32737, 909, 873}},    // one side too wide: both scaled alike
+        {32767, 32767, 96, {32767, 32767, 96}}, {5, 5, 96, {52, 52, 1000}},
     };
     for (const Case &c : cases) {
         PlaceableBounds b = PlaceableBoundsOf(c.width, c.height, c.dpi, c.dpi);
@@ -195,7 +198,8 @@ TEST_F(PictureTest, FailedExportsAreReportedAndLeaveNoFile)
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldSignal);
         EXPECT_FALSE(FileExists(path)) << "the partial file is removed";
-        EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"ERROR|The picture file could not be written:\r" + path});
+        EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
+                                   "ERROR|The picture file could not be written:\r" + path});
     }
     // A cancelled file choice writes nothing and says nothing.
     DesiredClipType = 1;

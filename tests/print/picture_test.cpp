@@ -204,6 +204,7 @@ TEST_F(PictureTest, TheWaveformWindowIsCopiedAsItShows)
     EXPECT_GT(pasted.width, 300);
     EXPECT_EQ(Differences(pasted, screen), 0);
     int background = 0;
-    for (uint32_t c : pasted.px) background += c == pasted.px[0];
+    for (uint32_t c : pasted.px)
+        background += c == pasted.px[0];
     EXPECT_LT(background, (int)pasted.px.size() - 50) << "the names and the grid are drawn";
 }

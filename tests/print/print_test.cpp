@@ -50,7 +50,8 @@ std::vector<std::string> Pdfs(const std::string &dir)
 // written (which is then removed), -1 when none was written.
 int PrintedPages(const std::string &dir, DialogStep step, int waveforms = 0)
 {
-    for (const std::string &f : Pdfs(dir)) fs::remove(f);
+    for (const std::string &f : Pdfs(dir))
+        fs::remove(f);
     Script({step});
     PrintCircuit(MainWnd, waveforms);
     EXPECT_TRUE(ScriptDone());
@@ -106,7 +107,8 @@ bool Grey(uint32_t c)
 int Coloured(const Pixels &p)
 {
     int n = 0;
-    for (uint32_t c : p.px) n += !Grey(c);
+    for (uint32_t c : p.px)
+        n += !Grey(c);
     return n;
 }
 
@@ -218,7 +220,8 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     SetCircuitScale(200);
     XOffset = 30;
     YOffset = 40;
-    for (const std::string &f : Pdfs(dir)) fs::remove(f);
+    for (const std::string &f : Pdfs(dir))
+        fs::remove(f);
     Script({ThenDuringJob(PrintPages(2, 3, 2), RecordPage)});
     PrintCircuit(MainWnd, 0);
     EXPECT_TRUE(ScriptDone());
@@ -301,7 +304,7 @@ TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
     std::string golden = std::string(PKG_TEST_DIR) + "/golden/scene_page1.png";
     if (std::getenv("PRINT_UPDATE_GOLDEN"))
         RunCommand("pdftoppm -r 150 -f 1 -l 1 -singlefile -png '" + pdfs[0] + "' '" +
-            golden.substr(0, golden.size() - 4) + "'");
+                   golden.substr(0, golden.size() - 4) + "'");
     Pixels want;
     ASSERT_TRUE(plat_read_png(golden.c_str(), &want.width, &want.height, &want.px)) << golden;
     int differ = Differences(page, want);
@@ -443,7 +446,8 @@ TEST_F(PrintTest, WaveformsPrintOnOnePage)
 {
     // The waveform window of a circuit with a scope, as the user opens it.
     ASSERT_NE(OpenScopeWaveforms(), nullptr);
-    for (const std::string &f : Pdfs(dir)) fs::remove(f);
+    for (const std::string &f : Pdfs(dir))
+        fs::remove(f);
     Script({PrintPages(1, 1, 2)});
     PrintCircuit(MainWnd, 1);
     EXPECT_TRUE(ScriptDone());
@@ -494,11 +498,16 @@ TEST_F(PrintTest, PrintMessagesAndTheirIds)
         EXPECT_EQ(TakeBoxes(), std::vector<std::string>{std::string("Alert|") + c.text}) << c.id;
         EXPECT_EQ(plat_beep_count(), beeps + 1);
     }
-    const std::pair<DWORD, int> ids[] = {{CDERR_DIALOGFAILURE, 9999}, {CDERR_STRUCTSIZE, 1010},
-                                         {0x000C, 1120},              {PDERR_SETUPFAILURE, 2010},
-                                         {PDERR_DEFAULTDIFFERENT, 2120}, {FNERR_SUBCLASSFAILURE, 4010},
-                                         {FNERR_BUFFERTOOSMALL, 4030}, {CFERR_NOFONTS, 0}};
-    for (auto [code, id] : ids) EXPECT_EQ(PrintDialogErrorId(code), id) << code;
+    const std::pair<DWORD, int> ids[] = {{CDERR_DIALOGFAILURE, 9999},
+                                         {CDERR_STRUCTSIZE, 1010},
+                                         {0x000C, 1120},
+                                         {PDERR_SETUPFAILURE, 2010},
+                                         {PDERR_DEFAULTDIFFERENT, 2120},
+                                         {FNERR_SUBCLASSFAILURE, 4010},
+                                         {FNERR_BUFFERTOOSMALL, 4030},
+                                         {CFERR_NOFONTS, 0}};
+    for (auto [code, id] : ids)
+        EXPECT_EQ(PrintDialogErrorId(code), id) << code;
 }
 
 TEST(DefaultPrinter, TheDeviceKeyOfWinIniGivesItsThreeParts)

@@ -116,7 +116,8 @@ Pixels BitmapPixels(HBITMAP bitmap)
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++) {
             COLORREF c = GetPixel(dc, x, y);
-            p.px.push_back(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
+            p.px.push_back(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 |
+                           GetBValue(c));
         }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -169,7 +170,8 @@ Pixels ReadPpm(const std::string &path)
 int Inked(const Pixels &p)
 {
     int n = 0;
-    for (uint32_t c : p.px) n += c != 0xFFFFFF;
+    for (uint32_t c : p.px)
+        n += c != 0xFFFFFF;
     return n;
 }
 
@@ -177,7 +179,8 @@ int Differences(const Pixels &a, const Pixels &b)
 {
     if (a.width != b.width || a.height != b.height) return -1;
     int n = 0;
-    for (size_t i = 0; i < a.px.size(); i++) n += a.px[i] != b.px[i];
+    for (size_t i = 0; i < a.px.size(); i++)
+        n += a.px[i] != b.px[i];
     return n;
 }
 
@@ -185,7 +188,8 @@ int DifferencesFromScreen(const Pixels &picture, const Pixels &screen)
 {
     Pixels seen = screen;
     COLORREF bk = RGBColor(DefinedColors[ciCircuitBkgnd]);
-    uint32_t background = uint32_t(GetRValue(bk)) << 16 | uint32_t(GetGValue(bk)) << 8 | GetBValue(bk);
+    uint32_t background =
+        uint32_t(GetRValue(bk)) << 16 | uint32_t(GetGValue(bk)) << 8 | GetBValue(bk);
     for (uint32_t &c : seen.px)
         if (c == background) c = 0xFFFFFF;
     return Differences(picture, seen);
@@ -262,7 +266,8 @@ std::string RunCommand(const std::string &command, int *code)
     if (!p) return out;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     int status = pclose(p);
     if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
@@ -270,8 +275,8 @@ std::string RunCommand(const std::string &command, int *code)
 
 std::string PythonReader(const char *kind, const std::string &path, const std::string &ppm)
 {
-    std::string command = std::string("python3 '") + PKG_TEST_DIR + "/pictures.py' " + kind +
-                          " '" + path + "'";
+    std::string command =
+        std::string("python3 '") + PKG_TEST_DIR + "/pictures.py' " + kind + " '" + path + "'";
     if (!ppm.empty()) command += " '" + ppm + "'";
     return RunCommand(command + " 2>&1");
 }
@@ -287,7 +292,8 @@ Pixels PdfPage(const std::string &path, int page)
 {
     std::string base = path + ".page";
     std::string n = std::to_string(page);
-    RunCommand("pdftoppm -r 150 -f " + n + " -l " + n + " -singlefile '" + path + "' '" + base + "'");
+    RunCommand("pdftoppm -r 150 -f " + n + " -l " + n + " -singlefile '" + path + "' '" + base +
+               "'");
     Pixels p = ReadPpm(base + ".ppm");
     std::remove((base + ".ppm").c_str());
     return p;
@@ -296,7 +302,8 @@ Pixels PdfPage(const std::string &path, int page)
 std::vector<std::string> TakeBoxes()
 {
     std::vector<std::string> texts;
-    for (const PlatMessageBoxRecord &b : plat_message_boxes()) texts.push_back(b.caption + "|" + b.text);
+    for (const PlatMessageBoxRecord &b : plat_message_boxes())
+        texts.push_back(b.caption + "|" + b.text);
     plat_clear_message_boxes();
     return texts;
 }

@@ -25,12 +25,14 @@ std::vector<RawPlot> expected(const std::string &caseName)
 const RawPlot *find(const std::vector<RawPlot> &plots, const std::string &name)
 {
     for (const RawPlot &p : plots)
-        if (p.name == name)
-            return &p;
+        if (p.name == name) return &p;
     return nullptr;
 }
 
-double re(const RawPlot &p, size_t i, const std::string &v) { return p.at(i, v).real(); }
+double re(const RawPlot &p, size_t i, const std::string &v)
+{
+    return p.at(i, v).real();
+}
 
 // A first-order low-pass R-C at frequency f: 1 / (1 + j 2 pi f R C).
 std::complex<double> lowPass(double f, double rc)
@@ -87,13 +89,20 @@ TEST(GoldenValues, ElementsOperatingPointAndTransferFunctions)
         const char *var;
         double value;
     } values[] = {
-        {"V(1)", 5.0},           {"V(2)", 5.0 * load / (2e3 + load)},
-        {"V(3)", 0.0},           {"V(4)", 0.0},
-        {"V(9)", 2 * isrc},      {"V(5)", 10.0},
-        {"V(6)", -5.0},          {"V(7)", 1.0},
-        {"V(8)", 2.0},           {"vs#branch", isrc},
-        {"h1#branch", -2 * isrc / 1e3}, {"l1#branch", -10 * isrc},
-        {"l2#branch", 0.0},      {"e1#branch", -10.0 / 1e3},
+        {"V(1)", 5.0},
+        {"V(2)", 5.0 * load / (2e3 + load)},
+        {"V(3)", 0.0},
+        {"V(4)", 0.0},
+        {"V(9)", 2 * isrc},
+        {"V(5)", 10.0},
+        {"V(6)", -5.0},
+        {"V(7)", 1.0},
+        {"V(8)", 2.0},
+        {"vs#branch", isrc},
+        {"h1#branch", -2 * isrc / 1e3},
+        {"l1#branch", -10 * isrc},
+        {"l2#branch", 0.0},
+        {"e1#branch", -10.0 / 1e3},
         {"b1#branch", 0.0},
     };
     for (const auto &v : values)
@@ -102,8 +111,7 @@ TEST(GoldenValues, ElementsOperatingPointAndTransferFunctions)
     // Two transfer functions from vs: to V(5,6) (gain 2 - (-1)) and to V(5).
     std::vector<const RawPlot *> tf;
     for (const RawPlot &p : plots)
-        if (p.name == "Transfer Function")
-            tf.push_back(&p);
+        if (p.name == "Transfer Function") tf.push_back(&p);
     ASSERT_EQ(tf.size(), 2u);
     EXPECT_NEAR(re(*tf[0], 0, "Transfer_function"), 3.0, 1e-12);
     EXPECT_NEAR(re(*tf[0], 0, "vs#Input_impedance"), 2e3 + load, 1e-9);
@@ -241,14 +249,14 @@ TEST(GoldenValues, TranStopsSaysWhere)
               2);
     double least = 1e-9 * std::min(10e-6, 1e-3 / 50);
     double first = std::min(1e-3 / 50, 10e-6) / 10 / 10;
-    EXPECT_GT(first / std::pow(8.0, 7), least);  // seven cuts stay above the least
-    EXPECT_LE(first / std::pow(8.0, 8), least);  // the eighth goes under it
+    EXPECT_GT(first / std::pow(8.0, 7), least); // seven cuts stay above the least
+    EXPECT_LE(first / std::pow(8.0, 8), least); // the eighth goes under it
     EXPECT_EQ(time, 0.0);
     EXPECT_NEAR(step, least / 8, 1e-24);
     EXPECT_NEAR(step, 1.25e-15, 1e-24);
     std::vector<RawPlot> plots = expected("tran_stops");
     ASSERT_EQ(plots.size(), 1u);
-    ASSERT_EQ(plots[0].points.size(), 1u);  // the operating point alone
+    ASSERT_EQ(plots[0].points.size(), 1u); // the operating point alone
 }
 
 } // namespace

@@ -67,8 +67,8 @@ TEST(RawFile, NumberForm)
         double v;
         const char *want;
     } cases[] = {
-        {1000, "1.000000000000000e+003"},   {-2.5e-7, "-2.500000000000000e-007"},
-        {0, "0.000000000000000e+000"},      {1e100, "1.000000000000000e+100"},
+        {1000, "1.000000000000000e+003"},       {-2.5e-7, "-2.500000000000000e-007"},
+        {0, "0.000000000000000e+000"},          {1e100, "1.000000000000000e+100"},
         {-1.5e-300, "-1.500000000000000e-300"},
     };
     for (auto c : cases) {
@@ -88,15 +88,26 @@ TEST(RawFile, NumberFormIsPrintfToTheLastDigit)
         char tmp[64], digits[16];
         snprintf(tmp, sizeof tmp, "%.15e", v);
         char *e = strchr(tmp, 'e');
-        if (!e || strlen(e + 2) >= 3)
-            return std::string(tmp);
+        if (!e || strlen(e + 2) >= 3) return std::string(tmp);
         *e = '\0';
         snprintf(digits, sizeof digits, "%03d", atoi(e + 2));
         return std::string(tmp) + 'e' + e[1] + digits;
     };
-    std::vector<double> values = {0.0, -0.0, 5e-324, -2.2250738585072014e-308, 1.7976931348623157e308,
-                                  0.5, 1.25, 0.1, 2.5e-16, 9.9999999999999995e22, 1e23,
-                                  HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan("")};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  5e-324,
+                                  -2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  0.5,
+                                  1.25,
+                                  0.1,
+                                  2.5e-16,
+                                  9.9999999999999995e22,
+                                  1e23,
+                                  HUGE_VAL,
+                                  -HUGE_VAL,
+                                  std::nan(""),
+                                  -std::nan("")};
     uint64_t x = 88172645463325252u;
     for (int i = 0; i < 200000; i++) {
         x ^= x << 13;
@@ -105,14 +116,13 @@ TEST(RawFile, NumberFormIsPrintfToTheLastDigit)
         double v;
         memcpy(&v, &x, sizeof v);
         values.push_back(v);
-        values.push_back(static_cast<double>(x % 100000000000000000u) * 1e-16);  // 17 digits
+        values.push_back(static_cast<double>(x % 100000000000000000u) * 1e-16); // 17 digits
     }
     int wrong = 0;
     for (double v : values) {
         char buf[64];
         ft_format_real(buf, sizeof buf, v);
-        if (reference(v) != buf && ++wrong < 5)
-            ADD_FAILURE() << reference(v) << " vs " << buf;
+        if (reference(v) != buf && ++wrong < 5) ADD_FAILURE() << reference(v) << " vs " << buf;
     }
     EXPECT_EQ(wrong, 0);
 }
@@ -195,8 +205,8 @@ TEST(RawFile, OutputStopsAtThePointBound)
 
 // Begins a transient run over the given engine names with the given
 // .save words and returns the column names it keeps.
-std::vector<std::string> columns(std::vector<const char *> saves,
-                                 std::vector<const char *> names, int *status = nullptr)
+std::vector<std::string> columns(std::vector<const char *> saves, std::vector<const char *> names,
+                                 int *status = nullptr)
 {
     ft_init();
     ft_freesaves();
@@ -206,7 +216,7 @@ std::vector<std::string> columns(std::vector<const char *> saves,
     com_save(wl);
     wl_free(wl);
     JOB job{};
-    job.JOBtype = 4;  // TRAN
+    job.JOBtype = 4; // TRAN
     std::vector<IFuid> uids;
     for (const char *n : names)
         uids.push_back(const_cast<char *>(n));
@@ -214,8 +224,7 @@ std::vector<std::string> columns(std::vector<const char *> saves,
     int err = OUTpBeginPlot(nullptr, &job, const_cast<char *>("Transient Analysis"),
                             const_cast<char *>("time"), PARM_REAL, static_cast<int>(uids.size()),
                             uids.data(), PARM_REAL, &plot);
-    if (status)
-        *status = err;
+    if (status) *status = err;
     std::vector<std::string> got;
     if (!err) {
         auto *run = static_cast<runDesc *>(plot);
@@ -234,8 +243,7 @@ TEST(SaveRequests, Tokens)
     for (wordlist *w = wl; w; w = w->wl_next)
         got.push_back(w->wl_word);
     wl_free(wl);
-    EXPECT_EQ(got, (std::vector<std::string>{"out", "vin#branch", "a", "b", "plain",
-                                             "v2#branch"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"out", "vin#branch", "a", "b", "plain", "v2#branch"}));
 }
 
 TEST(SaveRequests, ChooseColumns)
@@ -307,4 +315,4 @@ TEST(FileNames, NewExtension)
     }
 }
 
-}  // namespace
+} // namespace

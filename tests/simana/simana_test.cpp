@@ -76,27 +76,30 @@ const VolatileLine *volatile_line(const std::string &l)
 {
     static const VolatileLine lines[] = {
         {"Date: ", true},
-        {"Total elapsed time", false},    {"elapsed time since", false},
-        {"Current dynamic", false},       {"Dynamic memory", false},
-        {"Total Analysis Time", false},   {"Transient time", false},
-        {"matrix reordering time", false}, {"L-U decomposition time", false},
-        {"Matrix solve time", false},     {"transient L-U decomp time", false},
-        {"Transient solve time", false},  {"Load time", false},
+        {"Total elapsed time", false},
+        {"elapsed time since", false},
+        {"Current dynamic", false},
+        {"Dynamic memory", false},
+        {"Total Analysis Time", false},
+        {"Transient time", false},
+        {"matrix reordering time", false},
+        {"L-U decomposition time", false},
+        {"Matrix solve time", false},
+        {"transient L-U decomp time", false},
+        {"Transient solve time", false},
+        {"Load time", false},
     };
     for (const VolatileLine &v : lines)
-        if (l.rfind(v.prefix, 0) == 0)
-            return &v;
+        if (l.rfind(v.prefix, 0) == 0) return &v;
     return nullptr;
 }
 
 std::string words_of(const std::string &l, const VolatileLine &v)
 {
-    if (v.label_only)
-        return l.rfind(v.prefix, 0) == 0 ? v.prefix : l;
+    if (v.label_only) return l.rfind(v.prefix, 0) == 0 ? v.prefix : l;
     std::string out;
     for (char c : l)
-        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.')
-            out += c;
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') out += c;
     return out;
 }
 
@@ -119,8 +122,7 @@ std::vector<std::string> tokens(const std::string &l)
 
 bool as_number(const std::string &s, double &v)
 {
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     char *end;
     v = std::strtod(s.c_str(), &end);
     return *end == '\0';
@@ -130,17 +132,14 @@ bool as_number(const std::string &s, double &v)
 // their exact written form.
 bool same_line(const std::string &want, const std::string &got, std::string &why)
 {
-    if (want == got)
-        return true;
+    if (want == got) return true;
     if (const VolatileLine *v = volatile_line(want))
         return words_of(want, *v) == words_of(got, *v) ? true : (why = "words differ", false);
     auto a = tokens(want), b = tokens(got);
-    if (a.size() != b.size())
-        return why = "token count differs", false;
+    if (a.size() != b.size()) return why = "token count differs", false;
     static const std::regex raw_number("-?[0-9]\\.[0-9]{15}e[+-][0-9]{3}");
     for (size_t i = 0; i < a.size(); i++) {
-        if (a[i] == b[i])
-            continue;
+        if (a[i] == b[i]) continue;
         double x, y;
         if (!as_number(a[i], x) || !as_number(b[i], y))
             return why = "'" + a[i] + "' vs '" + b[i] + "'", false;
@@ -165,13 +164,11 @@ void check_raw(const fs::path &path)
         for (; i < lines.size() && lines[i].rfind("Values:", 0) != 0 &&
                lines[i].rfind("Variables:", 0) != 0;
              i++) {
-            if (lines[i].rfind("No. Variables: ", 0) == 0)
-                vars = std::stoi(lines[i].substr(15));
-            if (lines[i].rfind("No. Points: ", 0) == 0)
-                points = std::stoi(lines[i].substr(12));
+            if (lines[i].rfind("No. Variables: ", 0) == 0) vars = std::stoi(lines[i].substr(15));
+            if (lines[i].rfind("No. Points: ", 0) == 0) points = std::stoi(lines[i].substr(12));
         }
         ASSERT_LT(i, lines.size());
-        i++;  // Variables:
+        i++; // Variables:
         int columns = 0;
         while (i < lines.size() && lines[i][0] == '\t') {
             columns++;
@@ -220,8 +217,7 @@ std::vector<std::string> case_names()
 {
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(cases_dir))
-        if (e.is_directory())
-            names.push_back(e.path().filename().string());
+        if (e.is_directory()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -235,8 +231,7 @@ TEST_P(Golden, Outputs)
     fs::remove_all(work);
     fs::create_directories(work);
     for (const auto &e : fs::directory_iterator(src))
-        if (e.is_regular_file())
-            fs::copy_file(e.path(), work / e.path().filename());
+        if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename());
     std::string args = fs::exists(src / "args") ? trim(slurp(src / "args")) : "deck.net deck.raw";
     int want_exit = fs::exists(src / "exit") ? std::stoi(slurp(src / "exit")) : 0;
     EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), args), want_exit);
@@ -352,7 +347,8 @@ TEST(Program, WriteFailuresFailTheRun)
         {"deck.ERR", "deck.net deck.raw", "cannot write the message file deck.ERR: No space left"},
         {nullptr, "deck.net nofolder/deck.raw",
          "cannot write the raw data file nofolder/deck.raw: No such file or directory"},
-        {nullptr, "deck.net folder.raw", "cannot write the raw data file folder.raw: Is a directory"},
+        {nullptr, "deck.net folder.raw",
+         "cannot write the raw data file folder.raw: Is a directory"},
     };
     for (auto c : cases) {
         if (c.link) {
@@ -362,8 +358,7 @@ TEST(Program, WriteFailuresFailTheRun)
         std::string why;
         EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), c.args, &why), 1) << c.args;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.args << ": " << why;
-        if (c.link)
-            fs::remove(work / c.link);
+        if (c.link) fs::remove(work / c.link);
     }
     // The message file keeps its text for a raw data file that cannot be made.
     std::string messages = slurp(work / "deck.ERR");
@@ -379,8 +374,7 @@ TEST(Program, ExitCodes)
     std::string controls;
     for (int line = 0; line < 60; line++) {
         for (char ch = 1; ch < 32; ch++)
-            if (ch != '\n' && ch != '\r' && ch != 26)
-                controls += ch;
+            if (ch != '\n' && ch != '\r' && ch != 26) controls += ch;
         controls += '\n';
     }
     struct {
@@ -401,7 +395,8 @@ TEST(Program, ExitCodes)
         std::ofstream(work / "deck.net", std::ios::binary) << c.deck;
         EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), c.exit) << c.name;
         EXPECT_NE(slurp(work / "deck.ERR").find(c.message), std::string::npos)
-            << c.name << ":\n" << slurp(work / "deck.ERR");
+            << c.name << ":\n"
+            << slurp(work / "deck.ERR");
     }
 }
 
@@ -459,11 +454,11 @@ TEST(Program, DcSweepsReachTheirStop)
         size_t points;
         double start, step, last;
     } cases[] = {
-        {"v1 0 1.2 0.01", 121, 0, 0.01, 1.2}, // 120 steps
-        {"v1 0 2 0.1", 21, 0, 0.1, 2},        // 20 steps
-        {"v1 0 3 0.1", 31, 0, 0.1, 3},        // 30 steps
-        {"v1 0 5 0.1", 51, 0, 0.1, 5},        // 50 steps
-        {"v1 5 0 -0.1", 51, 5, -0.1, 0},      // 50 steps down, ending on 0 itself
+        {"v1 0 1.2 0.01", 121, 0, 0.01, 1.2},    // 120 steps
+        {"v1 0 2 0.1", 21, 0, 0.1, 2},           // 20 steps
+        {"v1 0 3 0.1", 31, 0, 0.1, 3},           // 30 steps
+        {"v1 0 5 0.1", 51, 0, 0.1, 5},           // 50 steps
+        {"v1 5 0 -0.1", 51, 5, -0.1, 0},         // 50 steps down, ending on 0 itself
         {"v1 1 2 0.3333", 4, 1, 0.3333, 1.9999}, // 3 steps; 2.3332 passes the stop
     };
     for (auto c : cases) {
@@ -516,14 +511,13 @@ TEST(Program, SweepEndsAreTheirStops)
     };
     for (auto c : cases) {
         fs::path work = fresh_work("sweep_ends");
-        std::ofstream(work / "deck.net")
-            << "t\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1n\n" << c.card << "\n.end\n";
+        std::ofstream(work / "deck.net") << "t\nv1 1 0 dc 0 ac 1\nr1 1 2 1k\nc1 2 0 1n\n"
+                                         << c.card << "\n.end\n";
         ASSERT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0) << c.card;
         auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
         const simrun::RawPlot *p = nullptr;
         for (const auto &q : plots)
-            if (q.name == c.plot)
-                p = &q;
+            if (q.name == c.plot) p = &q;
         ASSERT_NE(p, nullptr) << c.card;
         ASSERT_EQ(p->points.size(), c.points) << c.card;
         EXPECT_EQ(p->at(c.points - 1, c.scale).real(), c.last) << c.card;
@@ -538,12 +532,15 @@ TEST(Program, StopsSayWhere)
     struct {
         const char *name, *deck, *why;
     } cases[] = {
-        {"tran", "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
-                 ".options itl4=1\n.tran 10u 1m\n.end\n",
+        {"tran",
+         "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
+         ".options itl4=1\n.tran 10u 1m\n.end\n",
          "simana: Timestep too small: transient analysis stopped at time 0, last step 1.25e-15\n"},
-        {"dc", "t\nv1 1 0 0\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
-               ".options itl1=1 itl2=1 gminsteps=0 srcsteps=0\n.dc v1 0 5 0.5\n.end\n",
-         "simana: Iteration limit reached: DC sweep stopped at sweep value v1 = 0, last step 0.5\n"},
+        {"dc",
+         "t\nv1 1 0 0\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
+         ".options itl1=1 itl2=1 gminsteps=0 srcsteps=0\n.dc v1 0 5 0.5\n.end\n",
+         "simana: Iteration limit reached: DC sweep stopped at sweep value v1 = 0, last step "
+         "0.5\n"},
     };
     for (auto c : cases) {
         fs::path work = fresh_work(std::string("stops_") + c.name);
@@ -557,4 +554,4 @@ TEST(Program, StopsSayWhere)
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
-}  // namespace
+} // namespace

@@ -45,17 +45,16 @@ TEST_F(Isrc, DrivenValueByMode)
     const srcfix::ModeCase cases[] = {
         {"op scales the dc value", true, true, MODE_DC_OP | INIT_FLOAT, 0, 1.0},
         {"op without dc: function at 0", false, true, MODE_DC_OP | INIT_FLOAT, 0, 0.0},
-        {"op ahead of a transient: function at 0", true, true, MODE_TRANSIENT_OP | INIT_FLOAT,
-         0, 0.0},
-        {"op ahead of a transient, dc only: scaled", true, false,
-         MODE_TRANSIENT_OP | INIT_FLOAT, 0, 1.0},
-        {"transient: function at the time", true, true, MODE_TRANSIENT | INIT_PREDICT, 1.5,
-         0.5},
+        {"op ahead of a transient: function at 0", true, true, MODE_TRANSIENT_OP | INIT_FLOAT, 0,
+         0.0},
+        {"op ahead of a transient, dc only: scaled", true, false, MODE_TRANSIENT_OP | INIT_FLOAT, 0,
+         1.0},
+        {"transient: function at the time", true, true, MODE_TRANSIENT | INIT_PREDICT, 1.5, 0.5},
     };
     for (const srcfix::ModeCase &k : cases) {
         install();
         TestCircuit c;
-        srcfix::loadCase(c, "Isource", k, "c");  // "c" sets the DC value too
+        srcfix::loadCase(c, "Isource", k, "c"); // "c" sets the DC value too
         EXPECT_DOUBLE_EQ(c.ckt->CKTrhs[2], k.want) << k.what;
         EXPECT_DOUBLE_EQ(c.ckt->CKTrhs[1], -k.want) << k.what;
     }
@@ -78,7 +77,9 @@ TEST_F(Isrc, ParametersQueriesAndMessages)
     TestCircuit c;
     GENinstance *i1 = c.add("Isource", "i1", {"1", "0"});
     c.add("Isource", "i2", {"1", "0"}, {{"acmag", real(2)}, {"acphase", real(180)}});
-    auto set = [&](int id, IFvalue v) { return c.sim->setInstanceParm(c.ckt, i1, id, &v, nullptr); };
+    auto set = [&](int id, IFvalue v) {
+        return c.sim->setInstanceParm(c.ckt, i1, id, &v, nullptr);
+    };
     IFvalue v{};
     EXPECT_EQ(set(ISRC_AC, vec({1, 2, 3})), ERR_BAD_PARAMETER);
     EXPECT_EQ(set(ISRC_EXP, vec({1})), ERR_BAD_PARAMETER);

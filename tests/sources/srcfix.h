@@ -38,7 +38,7 @@ inline void loadIn(CKTcircuit *ckt, int mode, double srcFact = 1.0, double time 
 // One case of the values a source drives by mode.
 struct ModeCase {
     const char *what;
-    bool dc, pulse;   // DC value 2; pulse 0 -> 1 with TD 1, TR 1
+    bool dc, pulse; // DC value 2; pulse 0 -> 1 with TD 1, TR 1
     int mode;
     double time, want;
 };
@@ -50,10 +50,8 @@ inline GENinstance *loadCase(testfe::TestCircuit &c, const char *type, const Mod
                              const char *dcKeyword)
 {
     std::vector<std::pair<std::string, IFvalue>> params;
-    if (k.dc)
-        params.push_back({dcKeyword, testfe::real(2)});
-    if (k.pulse)
-        params.push_back({"pulse", vec({0, 1, 1, 1})});
+    if (k.dc) params.push_back({dcKeyword, testfe::real(2)});
+    if (k.pulse) params.push_back({"pulse", vec({0, 1, 1, 1})});
     GENinstance *src = c.add(type, "s1", {"1", "2"}, params);
     c.add("Resistor", "r1", {"1", "2"}, {{"resistance", testfe::real(1)}});
     loadIn(c.ckt, k.mode, 0.5, k.time);
@@ -73,8 +71,11 @@ inline IFcomplex acAt(testfe::TestCircuit &c, double freq, const std::string &no
 {
     using testfe::integer;
     using testfe::real;
-    c.analysis("AC", "ac", {{"lin", integer(1)}, {"numsteps", integer(1)},
-                            {"start", real(freq)}, {"stop", real(freq)}});
+    c.analysis("AC", "ac",
+               {{"lin", integer(1)},
+                {"numsteps", integer(1)},
+                {"start", real(freq)},
+                {"stop", real(freq)}});
     EXPECT_EQ(c.run(), 0);
     const testfe::Plot &p = testfe::rec.plots.at(0);
     EXPECT_EQ(p.crows.size(), 1u);
@@ -82,12 +83,15 @@ inline IFcomplex acAt(testfe::TestCircuit &c, double freq, const std::string &no
 }
 
 // A DC sweep of one source; the run's plot.
-inline const testfe::Plot &sweep(testfe::TestCircuit &c, const std::string &source,
-                                 double start, double stop, double step)
+inline const testfe::Plot &sweep(testfe::TestCircuit &c, const std::string &source, double start,
+                                 double stop, double step)
 {
     using testfe::real;
-    c.analysis("DC", "dc", {{"name1", testfe::name(source)}, {"start1", real(start)},
-                            {"stop1", real(stop)}, {"step1", real(step)}});
+    c.analysis("DC", "dc",
+               {{"name1", testfe::name(source)},
+                {"start1", real(start)},
+                {"stop1", real(stop)},
+                {"step1", real(step)}});
     EXPECT_EQ(c.run(), 0);
     return testfe::rec.plots.at(0);
 }

@@ -84,14 +84,12 @@ TEST_F(Vsrc, DrivenValueByMode)
     const srcfix::ModeCase cases[] = {
         {"op scales the dc value", true, true, MODE_DC_OP | INIT_FLOAT, 0, 1.0},
         {"sweep scales it too", true, false, MODE_DC_SWEEP | INIT_FLOAT, 0, 1.0},
-        {"op without dc: function at 0, unscaled", false, true, MODE_DC_OP | INIT_JUNCTION, 0,
+        {"op without dc: function at 0, unscaled", false, true, MODE_DC_OP | INIT_JUNCTION, 0, 0.0},
+        {"op ahead of a transient: function at 0", true, true, MODE_TRANSIENT_OP | INIT_FLOAT, 0,
          0.0},
-        {"op ahead of a transient: function at 0", true, true, MODE_TRANSIENT_OP | INIT_FLOAT,
-         0, 0.0},
         {"op ahead of a transient, dc only: scaled too", true, false,
          MODE_TRANSIENT_OP | INIT_FLOAT, 0, 1.0},
-        {"transient: function at the time", true, true, MODE_TRANSIENT | INIT_PREDICT, 1.5,
-         0.5},
+        {"transient: function at the time", true, true, MODE_TRANSIENT | INIT_PREDICT, 1.5, 0.5},
         {"transient, dc only", true, false, MODE_TRANSIENT | INIT_PREDICT, 1.5, 2.0},
     };
     for (const srcfix::ModeCase &k : cases) {
@@ -107,7 +105,9 @@ TEST_F(Vsrc, ParametersAndTheirRefusals)
 {
     TestCircuit c;
     GENinstance *v1 = c.add("Vsource", "v1", {"1", "0"});
-    auto set = [&](int id, IFvalue v) { return c.sim->setInstanceParm(c.ckt, v1, id, &v, nullptr); };
+    auto set = [&](int id, IFvalue v) {
+        return c.sim->setInstanceParm(c.ckt, v1, id, &v, nullptr);
+    };
     auto askInt = [&](int id) {
         IFvalue v{};
         EXPECT_EQ(c.sim->askInstanceQuest(c.ckt, v1, id, &v, nullptr), 0);
@@ -136,7 +136,7 @@ TEST_F(Vsrc, ParametersAndTheirRefusals)
     IFvalue coeffs{};
     ASSERT_EQ(c.sim->askInstanceQuest(c.ckt, v1, VSRC_FCN_COEFFS, &coeffs, nullptr), 0);
     ASSERT_EQ(coeffs.v.numValue, 3);
-    EXPECT_NE(coeffs.v.vec.rVec, here->VSRCcoeffs);   // a copy
+    EXPECT_NE(coeffs.v.vec.rVec, here->VSRCcoeffs); // a copy
     EXPECT_EQ(coeffs.v.vec.rVec[2], 5.0);
     txfree(coeffs.v.vec.rVec);
 
@@ -234,7 +234,8 @@ TEST_F(Vsrc, TransientLandsOnPulseAndPwlCorners)
 {
     TestCircuit c;
     divider(c, {{"pulse", vec({0, 2, 1e-3, 1e-3, 1e-3, 2e-3, 6e-3})}});
-    c.add("Vsource", "v2", {"3", "0"}, {{"pwl", vec({0, 0, 2.5e-3, 1, 9.5e-3, 1})}, {"dc", real(0)}});
+    c.add("Vsource", "v2", {"3", "0"},
+          {{"pwl", vec({0, 0, 2.5e-3, 1, 9.5e-3, 1})}, {"dc", real(0)}});
     c.add("Resistor", "r3", {"3", "0"}, {{"resistance", real(1000)}});
     c.analysis("TRAN", "tran", {{"tstep", real(1e-4)}, {"tstop", real(10e-3)}});
     ASSERT_EQ(c.run(), 0);
@@ -242,9 +243,8 @@ TEST_F(Vsrc, TransientLandsOnPulseAndPwlCorners)
     const Plot &p = rec.plots[0];
     struct Corner {
         double t, v2, v3;
-    } corners[] = {{1e-3, 0, 0.4},   {2e-3, 1, 0.8},  {2.5e-3, 1, 1}, {4e-3, 1, 1},
-                   {5e-3, 0, 1},     {7e-3, 0, 1},    {8e-3, 1, 1},   {9.5e-3, 1, 1},
-                   {10e-3, 1, 1}};
+    } corners[] = {{1e-3, 0, 0.4}, {2e-3, 1, 0.8}, {2.5e-3, 1, 1}, {4e-3, 1, 1}, {5e-3, 0, 1},
+                   {7e-3, 0, 1},   {8e-3, 1, 1},   {9.5e-3, 1, 1}, {10e-3, 1, 1}};
     for (const Corner &k : corners) {
         std::size_t i = 0;
         while (i < p.refs.size() && std::fabs(p.refs[i] - k.t) > 1e-12)

@@ -34,10 +34,17 @@ TEST(Wave, PulseEdgesAndPeriods)
 {
     // V1 0, V2 1, TD 1, TR 1, TF 1, PW 2, PER 6: rise 1..2, high 2..4, fall 4..5.
     expectTable(WAVE_PULSE, {0, 1, 1, 1, 1, 2, 6},
-                {{0.0, 0}, {1.0, 0}, {1.5, 0.5}, {2.0, 1}, {3.5, 1}, {4.0, 1}, {4.25, 0.75},
-                 {5.0, 0}, {6.0, 0},
-                 {7.0, 0},      // tau = PER exactly: not wrapped, low
-                 {7.5, 0.5},    // second period, rising
+                {{0.0, 0},
+                 {1.0, 0},
+                 {1.5, 0.5},
+                 {2.0, 1},
+                 {3.5, 1},
+                 {4.0, 1},
+                 {4.25, 0.75},
+                 {5.0, 0},
+                 {6.0, 0},
+                 {7.0, 0},   // tau = PER exactly: not wrapped, low
+                 {7.5, 0.5}, // second period, rising
                  {10.0, 1}});
     // Only V1 and V2: rises over one step (0.1), then high to the end of the run.
     expectTable(WAVE_PULSE, {-1, 3}, {{0.0, -1}, {0.05, 1}, {0.1, 3}, {5.0, 3}, {10.0, 3}});
@@ -60,9 +67,9 @@ TEST(Wave, ExponentialRiseAndFall)
                 {{0.5, 0}, {1.0, 0}, {2.0, 0.6321205588285577}, {4.0, 0.5567435913447695}});
     // TD1 given as 0 rises from 0; TD2 given as 0 means TD1 + step = 0.1;
     // missing time constants are the step.
-    expectTable(WAVE_EXP, {0, 1, 0, 0.2, 0},
-                {{0.0, 0}, {0.1, 1 - std::exp(-0.5)},
-                 {0.2, (1 - std::exp(-1.0)) - (1 - std::exp(-1.0))}});
+    expectTable(
+        WAVE_EXP, {0, 1, 0, 0.2, 0},
+        {{0.0, 0}, {0.1, 1 - std::exp(-0.5)}, {0.2, (1 - std::exp(-1.0)) - (1 - std::exp(-1.0))}});
     // TD1 missing: the step.
     expectTable(WAVE_EXP, {0, 1}, {{0.1, 0}, {0.2, 1 - std::exp(-1.0)}});
 }
@@ -90,7 +97,7 @@ TEST(Wave, TimeZeroWithoutTransientIsTheOffset)
     EXPECT_EQ(SRCwaveValue(WAVE_PULSE, c.data(), 2, 0.0, 0.0, 0.0, VSRC_SFFM_TWO_PI), 0.5);
     EXPECT_EQ(SRCwaveValue(WAVE_EXP, c.data(), 2, 0.0, 0.0, 0.0, VSRC_SFFM_TWO_PI), 0.5);
     std::vector<double> late = {0.5, 1, 0, 0, 0, 0, 0};
-    late[2] = -1.0;   // a pulse with a negative delay, no period to wrap with
+    late[2] = -1.0; // a pulse with a negative delay, no period to wrap with
     EXPECT_FALSE(std::isnan(SRCwaveValue(WAVE_PULSE, late.data(), 7, 0.0, 0.0, 0.0, 1.0)));
 }
 
@@ -149,8 +156,7 @@ struct Chain : ::testing::Test {
             EXPECT_EQ(SRCaccept(ckt, src), 0);
             while (ckt->CKTbreaks[0] <= t && ckt->CKTbreakSize > 2)
                 CKTclrBreak(ckt);
-            if (ckt->CKTbreaks[0] <= t)
-                CKTclrBreak(ckt);
+            if (ckt->CKTbreaks[0] <= t) CKTclrBreak(ckt);
             t = ckt->CKTbreaks[0];
             seen.push_back(t);
         }

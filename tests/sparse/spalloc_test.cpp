@@ -35,7 +35,10 @@ TEST(SparseAlloc, NegativeSizeIsAnInvalidRequest)
     EXPECT_EQ(status, SP_BAD_MATRIX);
 }
 
-TEST(SparseAlloc, NullMatrixReportsNoMemory) { EXPECT_EQ(SP_Error(nullptr), SP_NO_MEMORY); }
+TEST(SparseAlloc, NullMatrixReportsNoMemory)
+{
+    EXPECT_EQ(SP_Error(nullptr), SP_NO_MEMORY);
+}
 
 TEST(SparseAlloc, EveryFailedAllocationOfCreateIsCleanedUp)
 {
@@ -64,7 +67,8 @@ TEST(SparseAlloc, InternalCapacityGrowsByHalf)
         int capacity;
     } steps[] = {{6, 6}, {7, 9}, {9, 9}, {10, 13}, {13, 13}, {14, 19}};
     for (const auto &s : steps) {
-        for (int e = 1; e <= s.newNumbers; e++) spGetElement(m, e, e);
+        for (int e = 1; e <= s.newNumbers; e++)
+            spGetElement(m, e, e);
         EXPECT_EQ(m->size, s.newNumbers);
         EXPECT_EQ(m->allocSize, s.capacity) << s.newNumbers;
     }
@@ -76,14 +80,16 @@ TEST(SparseAlloc, CellReserveThenBlocksOf31)
     int status;
     SpMatrix *m = spCreate(6, 0, &status);
     long before = spAllocationCount();
-    for (int i = 0; i < 36; i++) ASSERT_NE(spcGetElement(m), nullptr);
+    for (int i = 0; i < 36; i++)
+        ASSERT_NE(spcGetElement(m), nullptr);
     EXPECT_EQ(spAllocationCount(), before);
     EXPECT_EQ(m->cellsLeft, 0);
     ASSERT_NE(spcGetElement(m), nullptr);
     EXPECT_EQ(spAllocationCount(), before + 1);
     EXPECT_EQ(m->cellsLeft, 30);
     // Fill-ins come from their own reserve, then from the ordinary blocks.
-    for (int i = 0; i < 24; i++) ASSERT_NE(spcGetFillin(m), nullptr);
+    for (int i = 0; i < 24; i++)
+        ASSERT_NE(spcGetFillin(m), nullptr);
     EXPECT_EQ(m->cellsLeft, 30);
     ASSERT_NE(spcGetFillin(m), nullptr);
     EXPECT_EQ(m->cellsLeft, 29);
@@ -95,23 +101,25 @@ TEST(SparseAlloc, LedgerGrowsAndDestroyReleasesEveryBlock)
     int status;
     SpMatrix *m = spCreate(0, 0, &status);
     // Well over 31 recorded blocks: the ledger needs several record blocks.
-    for (int i = 0; i < 36 + 31 * 80; i++) ASSERT_NE(spcGetElement(m), nullptr);
+    for (int i = 0; i < 36 + 31 * 80; i++)
+        ASSERT_NE(spcGetElement(m), nullptr);
     SpAllocRecord *r = m->ledgerTop;
     int records = 0, recordBlocks = 0;
     for (; r; r = r->next) {
         records++;
         if (r->block == r) recordBlocks++;
     }
-    EXPECT_EQ(records, 1 + 2 + 80 + recordBlocks);  // self, reserves, blocks, record blocks
+    EXPECT_EQ(records, 1 + 2 + 80 + recordBlocks); // self, reserves, blocks, record blocks
     EXPECT_EQ(recordBlocks, 3);
-    spDestroy(m);  // the leak checker sees every block released
+    spDestroy(m); // the leak checker sees every block released
 }
 
 TEST(SparseAlloc, CellBlockFailureGivesNullAndNoMemory)
 {
     int status;
     SpMatrix *m = spCreate(0, 0, &status);
-    while (m->cellsLeft) spcGetElement(m);
+    while (m->cellsLeft)
+        spcGetElement(m);
     spcFailAfter = 1;
     EXPECT_EQ(spGetElement(m, 1, 1), nullptr);
     spcFailAfter = 0;
@@ -131,7 +139,8 @@ TEST(SparseAlloc, GrowthFailureKeepsTheMatrixConsistent)
 {
     int status;
     SpMatrix *m = spCreate(0, 0, &status);
-    for (int e = 1; e <= 6; e++) *spGetElement(m, e, e) = e;
+    for (int e = 1; e <= 6; e++)
+        *spGetElement(m, e, e) = e;
     // The external maps cannot grow for the seventh number.
     spcFailAfter = 1;
     EXPECT_EQ(spGetElement(m, 7, 7), nullptr);

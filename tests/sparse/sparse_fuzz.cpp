@@ -68,22 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         switch (op) {
         case 0:
         case 1:
-        case 2: {  // a stamp, as a device adds it
+        case 2: { // a stamp, as a device adds it
             double *pair = SMPmakeElt(m, row, col);
             check(pair != nullptr);
             pair[0] += value;
             pair[1] += value / 3.0;
             break;
         }
-        case 3:
-            SMPclear(m);
-            break;
+        case 3: SMPclear(m); break;
         case 4:
             if (!m->isFactored && !m->rowListsBuilt) SMPpreOrder(m);
             break;
         case 5:
-        case 6: {  // factor (real or complex, reorder or refactor) and solve
-            if (m->isFactored || SP_Error(m) != 0) SMPclear(m);  // a new load, as the engine does
+        case 6: { // factor (real or complex, reorder or refactor) and solve
+            if (m->isFactored || SP_Error(m) != 0) SMPclear(m); // a new load, as the engine does
             int status;
             int swaps;
             bool complex = op == 6;
@@ -110,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 int r, c;
                 SMPgetError(m, &r, &c);
                 check(r > 0 && c > 0);
-                if (row % 2) check(m->orderNeeded == 1);  // a failed ordering orders afresh
+                if (row % 2) check(m->orderNeeded == 1); // a failed ordering orders afresh
             }
             break;
         }
-        case 7:  // the pole-zero load's column surgery
+        case 7: // the pole-zero load's column surgery
             if (!m->isFactored) {
                 SMPcAddCol(m, row, col);
                 SMPcZeroCol(m, col);

@@ -24,7 +24,7 @@ TEST(SparseBuild, FirstUseAssignsInternalNumbersAndGrowsTheExternalMaps)
 {
     Fresh f;
     ASSERT_NE(spGetElement(f.m, 10, 3), nullptr);
-    EXPECT_EQ(f.m->allocExtSize, 10);  // 1.5 x 6 = 9 is too small
+    EXPECT_EQ(f.m->allocExtSize, 10); // 1.5 x 6 = 9 is too small
     EXPECT_EQ(f.m->extSize, 10);
     EXPECT_EQ(f.m->size, 2);
     EXPECT_EQ(f.m->extToIntRow[10], 1);
@@ -66,13 +66,21 @@ std::vector<std::pair<int, int>> chainStamps(int stages)
     std::vector<std::pair<int, int>> s;
     for (int k = stages; k >= 1; k--) {
         int in = k, out = k + 1;
-        for (auto rc : {std::pair{out, out}, {in, in}, {supply, supply}, {in, supply},
-                        {out, supply}, {supply, in}, {supply, out}, {out, in}, {in, out}})
+        for (auto rc : {std::pair{out, out},
+                        {in, in},
+                        {supply, supply},
+                        {in, supply},
+                        {out, supply},
+                        {supply, in},
+                        {supply, out},
+                        {out, in},
+                        {in, out}})
             s.push_back(rc);
     }
     std::mt19937 rng(7);
     std::vector<int> rows;
-    for (int r = stages + 4; r <= 2 * stages + 2; r++) rows.push_back(r);
+    for (int r = stages + 4; r <= 2 * stages + 2; r++)
+        rows.push_back(r);
     std::shuffle(rows.begin(), rows.end(), rng);
     for (int r : rows) {
         s.push_back({r, supply});
@@ -103,7 +111,7 @@ void expectIndexesMatchLists(const SpMatrix *m)
 struct Built {
     SpMatrix *m;
     std::vector<double *> cells;
-    bool walk;  // drop the indexes after every lookup: the old path
+    bool walk; // drop the indexes after every lookup: the old path
 
     explicit Built(bool walkOnly) : walk(walkOnly)
     {
@@ -125,7 +133,8 @@ struct Built {
     }
     void build(const std::vector<std::pair<int, int>> &stamps)
     {
-        for (auto [r, c] : stamps) cells.push_back(get(r, c));
+        for (auto [r, c] : stamps)
+            cells.push_back(get(r, c));
     }
     // Clears and loads value i + 1 (source branches 1) through the cells made.
     void load(const std::vector<std::pair<int, int>> &stamps, int branch)
@@ -188,7 +197,7 @@ TEST(SparseBuild, ColumnIndexesMakeTheSameMatrixAsWalking)
         EXPECT_EQ(b->m->oddExchanges, 1);
     }
     auto more = chainStamps(STAGES);
-    more.push_back({2 * STAGES + 4, STAGES + 2});  // a new row in the supply's column
+    more.push_back({2 * STAGES + 4, STAGES + 2}); // a new row in the supply's column
     more.push_back({2 * STAGES + 4, 2 * STAGES + 4});
     more.push_back({STAGES / 3, 2 * STAGES + 2});
     std::vector<double *> before = indexed.cells;
@@ -196,7 +205,8 @@ TEST(SparseBuild, ColumnIndexesMakeTheSameMatrixAsWalking)
     walked.cells.clear();
     indexed.build(more);
     walked.build(more);
-    for (size_t i = 0; i < before.size(); i++) ASSERT_EQ(indexed.cells[i], before[i]) << i;
+    for (size_t i = 0; i < before.size(); i++)
+        ASSERT_EQ(indexed.cells[i], before[i]) << i;
     expectIndexesMatchLists(indexed.m);
     expectSameMatrix(indexed, walked);
 
@@ -209,7 +219,8 @@ TEST(SparseBuild, ColumnIndexesMakeTheSameMatrixAsWalking)
         ASSERT_EQ(spOrderAndFactor(b->m, nullptr, 0.001, 0.0, 1), SP_OK);
         EXPECT_EQ(b->m->colIndex, nullptr);
         std::vector<double> v(b->m->extSize + 1);
-        for (size_t i = 1; i < v.size(); i++) v[i] = 1.0 / i;
+        for (size_t i = 1; i < v.size(); i++)
+            v[i] = 1.0 / i;
         spSolve(b->m, v.data(), v.data(), nullptr, nullptr);
         (b == &indexed ? x : y) = v;
         b->cells.push_back(b->get(3, STAGES + 2));
@@ -272,7 +283,8 @@ TEST(SparseBuild, ColumnsStayInRowOrderAndRowsLinkInColumnOrder)
     Fresh f;
     // Stamps in scattered order.
     int stamps[][2] = {{3, 1}, {1, 1}, {2, 3}, {3, 3}, {1, 3}, {2, 2}, {2, 1}, {3, 2}};
-    for (auto &s : stamps) *spGetElement(f.m, s[0], s[1]) = 10 * s[0] + s[1];
+    for (auto &s : stamps)
+        *spGetElement(f.m, s[0], s[1]) = 10 * s[0] + s[1];
     for (int c = 1; c <= 3; c++) {
         int last = 0;
         for (SpCell *e = f.m->colHead[c]; e; e = e->down) {
@@ -299,7 +311,8 @@ TEST(SparseBuild, ColumnsStayInRowOrderAndRowsLinkInColumnOrder)
     *spGetElement(f.m, 1, 2) = 12;
     EXPECT_EQ(f.m->orderNeeded, 1);
     int cols[3], n = 0;
-    for (SpCell *e = f.m->rowHead[1]; e; e = e->right) cols[n++] = e->col;
+    for (SpCell *e = f.m->rowHead[1]; e; e = e->right)
+        cols[n++] = e->col;
     ASSERT_EQ(n, 3);
     EXPECT_TRUE(cols[0] < cols[1] && cols[1] < cols[2]);
 }
@@ -311,12 +324,12 @@ TEST(SparseBuild, ClearZeroesImaginaryPartsWhileEitherModeWasComplex)
     p[0] = 1.0;
     p[1] = 2.0;
     spSetReal(f.m);
-    spClear(f.m);  // complex at the previous clear: both parts zeroed
+    spClear(f.m); // complex at the previous clear: both parts zeroed
     EXPECT_EQ(p[0], 0.0);
     EXPECT_EQ(p[1], 0.0);
     EXPECT_EQ(f.m->wasComplex, 0);
     p[1] = 3.0;
-    spClear(f.m);  // real now and before: the imaginary part is left alone
+    spClear(f.m); // real now and before: the imaginary part is left alone
     EXPECT_EQ(p[1], 3.0);
 }
 

@@ -56,7 +56,7 @@ TEST(SparseOrder, AntiDiagonalTakesAnOffDiagonalSingletonWithOneRowExchange)
     SpMatrix *m = build({{1, 2, 1.0}, {2, 1, 1.0}});
     EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
     EXPECT_EQ(m->oddExchanges, 1);
-    EXPECT_EQ(m->intToExtRow[1], 2);  // row 2 brought to step 1
+    EXPECT_EQ(m->intToExtRow[1], 2); // row 2 brought to step 1
     EXPECT_EQ(m->intToExtCol[1], 1);
     int exponent;
     double mantissa;
@@ -100,8 +100,13 @@ TEST(SparseOrder, OldOrderIsKeptForScaledValuesAndAbandonedForATinyPivot)
     std::vector<int> rows(m->intToExtRow + 1, m->intToExtRow + 4);
     std::vector<int> cols(m->intToExtCol + 1, m->intToExtCol + 4);
 
-    reload(m, {{1, 1, 40.0}, {1, 2, 10.0}, {2, 1, 10.0}, {2, 2, 30.0},
-               {2, 3, 10.0}, {3, 2, 10.0}, {3, 3, 50.0}});
+    reload(m, {{1, 1, 40.0},
+               {1, 2, 10.0},
+               {2, 1, 10.0},
+               {2, 2, 30.0},
+               {2, 3, 10.0},
+               {3, 2, 10.0},
+               {3, 3, 50.0}});
     ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
     EXPECT_EQ(std::vector<int>(m->intToExtRow + 1, m->intToExtRow + 4), rows);
     EXPECT_EQ(std::vector<int>(m->intToExtCol + 1, m->intToExtCol + 4), cols);
@@ -111,7 +116,8 @@ TEST(SparseOrder, OldOrderIsKeptForScaledValuesAndAbandonedForATinyPivot)
     int first = m->intToExtRow[1];
     ASSERT_EQ(first, 1);
     spClear(m);
-    for (const Stamp &s : base) *spGetElement(m, s.row, s.col) = s.value.real();
+    for (const Stamp &s : base)
+        *spGetElement(m, s.row, s.col) = s.value.real();
     *spGetElement(m, 1, 1) = 1e-4 * std::fabs(valueAt(m, 2, 1));
     ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
     EXPECT_NE(m->intToExtRow[1], first);
@@ -151,16 +157,19 @@ TEST(SparseOrder, ZeroDiagonalsWithoutPreorderStillSolve)
     Circuit c = randomCircuit(rng, 60, 15, false);
     int status;
     SpMatrix *m = spCreate(0, 0, &status);
-    for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+    for (const Stamp &s : c.stamps)
+        *spGetElement(m, s.row, s.col) += s.value.real();
     for (int diag : {0, 1}) {
         if (diag) {
             spClear(m);
-            for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+            for (const Stamp &s : c.stamps)
+                *spGetElement(m, s.row, s.col) += s.value.real();
         }
         ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, diag), 0);
         std::vector<cplx> b = randomVector(rng, c.size(), false);
         std::vector<double> x(b.size());
-        for (size_t i = 0; i < b.size(); i++) x[i] = b[i].real();
+        for (size_t i = 0; i < b.size(); i++)
+            x[i] = b[i].real();
         spSolve(m, x.data(), x.data(), nullptr, nullptr);
         DenseResult ref = denseSolve(toDense(c.size(), c.stamps), b);
         std::vector<cplx> xc(x.begin(), x.end());
@@ -234,7 +243,8 @@ void loadFull3(SpMatrix *m, double first, double diag, double off)
 {
     spClear(m);
     for (int r = 1; r <= 3; r++)
-        for (int c = 1; c <= 3; c++) *spGetElement(m, r, c) = r == c ? diag : off;
+        for (int c = 1; c <= 3; c++)
+            *spGetElement(m, r, c) = r == c ? diag : off;
     *spGetElement(m, 1, 1) = first;
 }
 
@@ -260,7 +270,8 @@ TEST(SparseOrder, SingularityPartWayForcesAFreshOrdering)
     ASSERT_EQ(spFactor(m), 0);
     double x[4] = {0, 6, 6, 6};
     spSolve(m, x, x, nullptr, nullptr);
-    for (int i = 1; i <= 3; i++) EXPECT_NEAR(x[i], 1.0, 1e-15);
+    for (int i = 1; i <= 3; i++)
+        EXPECT_NEAR(x[i], 1.0, 1e-15);
     spDestroy(m);
 }
 
@@ -283,8 +294,10 @@ TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
     SpMatrix *m = spCreate(0, 0, &status);
     loadRing(m, 8);
     // Use up both pools, so that the first fill-in needs a new block.
-    while (m->fillinsLeft) spcGetFillin(m);
-    while (m->cellsLeft) spcGetElement(m);
+    while (m->fillinsLeft)
+        spcGetFillin(m);
+    while (m->cellsLeft)
+        spcGetElement(m);
     spcFailAfter = 1;
     EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), SP_NO_MEMORY);
     spcFailAfter = 0;
@@ -296,7 +309,8 @@ TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
     EXPECT_GT(m->fillinCount, 0);
     double x[9] = {0, 2, 2, 2, 2, 2, 2, 2, 2};
     spSolve(m, x, x, nullptr, nullptr);
-    for (int i = 1; i <= 8; i++) EXPECT_NEAR(x[i], 1.0, 1e-15);
+    for (int i = 1; i <= 8; i++)
+        EXPECT_NEAR(x[i], 1.0, 1e-15);
     spDestroy(m);
 }
 
@@ -311,7 +325,8 @@ TEST(SparseOrder, OrderingSurvivesMemoryRunningOutAtEachOfItsAllocations)
         int status;
         SpMatrix *m = spCreate(0, 0, &status);
         loadRing(m, n);
-        while (m->fillinsLeft) spcGetFillin(m);
+        while (m->fillinsLeft)
+            spcGetFillin(m);
         spcFailAfter = k;
         int result = spOrderAndFactor(m, nullptr, 0.001, 0.0, 1);
         spcFailAfter = 0;
@@ -324,7 +339,8 @@ TEST(SparseOrder, OrderingSurvivesMemoryRunningOutAtEachOfItsAllocations)
         }
         std::vector<double> x(n + 1, 2.0);
         spSolve(m, x.data(), x.data(), nullptr, nullptr);
-        for (int i = 1; i <= n; i++) EXPECT_NEAR(x[i], 1.0, 1e-14) << k;
+        for (int i = 1; i <= n; i++)
+            EXPECT_NEAR(x[i], 1.0, 1e-14) << k;
         spDestroy(m);
     }
     EXPECT_TRUE(succeeded);
@@ -428,17 +444,20 @@ TEST(SparseRefactor, GrownMatrixRefactorsWithIndirectAddressing)
     int n = c.size();
     // A new equation joins the matrix.
     spClear(m);
-    for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+    for (const Stamp &s : c.stamps)
+        *spGetElement(m, s.row, s.col) += s.value.real();
     *spGetElement(m, n + 1, n + 1) = 1.0;
     *spGetElement(m, n + 1, 1) = 0.5;
     *spGetElement(m, 1, n + 1) = 0.5;
     EXPECT_EQ(m->orderNeeded, 1);
-    ASSERT_EQ(spFactor(m), 0);  // orders again
+    ASSERT_EQ(spFactor(m), 0); // orders again
     spClear(m);
-    for (const Stamp &s : c.stamps) *spGetElement(m, s.row, s.col) += s.value.real();
+    for (const Stamp &s : c.stamps)
+        *spGetElement(m, s.row, s.col) += s.value.real();
     *spGetElement(m, n + 1, n + 1) = 1.0;
     ASSERT_EQ(spFactor(m), 0);
-    for (int k = 1; k <= m->size; k++) EXPECT_FALSE(m->realDirect[k]) << k;
+    for (int k = 1; k <= m->size; k++)
+        EXPECT_FALSE(m->realDirect[k]) << k;
     spDestroy(m);
 }
 

@@ -17,7 +17,10 @@ namespace {
 // The listing stream belongs to the front end; the tests provide it through
 // the front end's services.
 FILE *listing = nullptr;
-FILE *listingOf() { return listing; }
+FILE *listingOf()
+{
+    return listing;
+}
 const IFservices services = {listingOf, nullptr};
 
 SpMatrix *build(std::initializer_list<std::array<double, 3>> stamps, int complex = 0)
@@ -51,7 +54,8 @@ template <typename F> std::string captureListing(F print)
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, listing)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, listing)) > 0)
+        text.append(buf, n);
     std::fclose(listing);
     listing = nullptr;
     SPservices = nullptr;
@@ -62,7 +66,8 @@ std::vector<std::string> linesOf(const std::string &text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -118,20 +123,20 @@ TEST(SparsePrint, GroupsOfColumns)
     struct {
         int size, data, header, groups;
     } table[] = {
-        {3, 1, 1, 1},    // 7 columns would fit
-        {20, 1, 1, 3},   // 7, 7 and 6
-        {20, 1, 0, 3},   // 8, 8 and 4
-        {80, 0, 1, 2},   // 75 and 5
+        {3, 1, 1, 1},  // 7 columns would fit
+        {20, 1, 1, 3}, // 7, 7 and 6
+        {20, 1, 0, 3}, // 8, 8 and 4
+        {80, 0, 1, 2}, // 75 and 5
     };
     for (const auto &t : table) {
         SpMatrix *m = tridiagonal(t.size);
         std::string text = captureListing([&] { spPrint(m, 0, t.data, t.header); });
         int groups;
-        if (t.data && t.header)  // column numbers above each group
+        if (t.data && t.header) // column numbers above each group
             groups = countPrefix(text, "     ");
         else if (t.header)
             groups = countPrefix(text, "Columns ");
-        else  // a line per row in each group, an empty line after it
+        else // a line per row in each group, an empty line after it
             groups = static_cast<int>(linesOf(text).size()) / (t.size + 1);
         EXPECT_EQ(groups, t.groups) << t.size << " " << t.data << t.header;
         if (!t.data && t.header) {
@@ -197,8 +202,8 @@ TEST(SparseFiles, MatrixFileOfARealMatrix)
     EXPECT_EQ(spFileMatrix(m, path.c_str(), "s", 0, 0, 1), 1);
     EXPECT_EQ(readFile(path), "s\n2\treal\n1\t1\n2\t1\n1\t2\n2\t2\n0\t0\n");
     EXPECT_EQ(spFileMatrix(m, path.c_str(), "f", 0, 1, 1), 1);
-    EXPECT_EQ(readFile(path).rfind("Warning : The following matrix is factored in to LU form.\n", 0),
-              0u);
+    EXPECT_EQ(
+        readFile(path).rfind("Warning : The following matrix is factored in to LU form.\n", 0), 0u);
     EXPECT_EQ(spFileMatrix(m, "/nonexistent-dir/x", "f", 0, 1, 1), 0);
     spDestroy(m);
 }

@@ -219,7 +219,7 @@ TEST(SparseAdapter, ColumnSurgery)
     EXPECT_EQ(p34[0], 3.0);
     EXPECT_EQ(p34[1], 0.5);
     EXPECT_EQ(SMPfindElt(a.m, 4, 4, 0)[0], 1.0);
-    EXPECT_EQ(SMPfindElt(a.m, 3, 1, 0)[0], 3.0);  // addend unchanged
+    EXPECT_EQ(SMPfindElt(a.m, 3, 1, 0)[0], 3.0); // addend unchanged
     EXPECT_EQ(SMPcZeroCol(a.m, 4), 0);
     EXPECT_EQ(p14[0], 0.0);
     EXPECT_EQ(p34[1], 0.0);
@@ -235,15 +235,15 @@ TEST(SparseAdapter, ZeroRowByMode)
     double *p = SMPmakeElt(a.m, 2, 1), *q = SMPmakeElt(a.m, 2, 2), *r = SMPmakeElt(a.m, 1, 1);
     p[0] = q[0] = r[0] = 1.0;
     p[1] = q[1] = r[1] = 1.0;
-    EXPECT_EQ(SMPzeroRow(a.m, 2), 0);  // complex mode: both parts
+    EXPECT_EQ(SMPzeroRow(a.m, 2), 0); // complex mode: both parts
     EXPECT_EQ(p[0] + p[1] + q[0] + q[1], 0.0);
     EXPECT_EQ(r[0], 1.0);
     spSetReal(a.m);
-    SMPclear(a.m);  // was complex at this clear
+    SMPclear(a.m); // was complex at this clear
     spSetReal(a.m);
-    SMPclear(a.m);  // real now and before
+    SMPclear(a.m); // real now and before
     p[0] = p[1] = 1.0;
-    EXPECT_EQ(SMPzeroRow(a.m, 2), 0);  // real mode: the real part only
+    EXPECT_EQ(SMPzeroRow(a.m, 2), 0); // real mode: the real part only
     EXPECT_EQ(p[0], 0.0);
     EXPECT_EQ(p[1], 1.0);
 }
@@ -265,7 +265,7 @@ TEST(SparseAdapter, LargeEquationNumbers)
     Matrix a;
     const int branch = n + 1;
     for (int i = 1; i <= n; i++) {
-        a.set(i, i, i == 1 ? 1.0 : 2.0);  // 1 S links, and 1 S from node n to ground
+        a.set(i, i, i == 1 ? 1.0 : 2.0); // 1 S links, and 1 S from node n to ground
         if (i < n) {
             a.set(i, i + 1, -1.0);
             a.set(i + 1, i, -1.0);
@@ -277,10 +277,11 @@ TEST(SparseAdapter, LargeEquationNumbers)
     ASSERT_EQ(SMPpreOrder(a.m), 0);
     ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
     std::vector<double> rhs(branch + 1, 0.0);
-    rhs[branch] = 1.0;  // 1 V at node 1
+    rhs[branch] = 1.0; // 1 V at node 1
     SMPsolve(a.m, rhs.data(), nullptr);
     // n equal resistors in series from 1 V to ground: node i = (n - i + 1) / n.
-    for (int i : {1, 2, n / 2, n}) EXPECT_NEAR(rhs[i], double(n - i + 1) / n * 1.0, 1e-9) << i;
+    for (int i : {1, 2, n / 2, n})
+        EXPECT_NEAR(rhs[i], double(n - i + 1) / n * 1.0, 1e-9) << i;
     EXPECT_EQ(spFillinCount(a.m), 0);
 }
 

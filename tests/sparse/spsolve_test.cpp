@@ -21,7 +21,8 @@ struct Loaded {
     explicit Loaded(const Circuit &c)
     {
         EXPECT_EQ(SMPnewMatrix(&m), 0);
-        for (const Stamp &s : c.stamps) pairs.push_back(SMPmakeElt(m, s.row, s.col));
+        for (const Stamp &s : c.stamps)
+            pairs.push_back(SMPmakeElt(m, s.row, s.col));
     }
     ~Loaded() { SMPdestroy(m); }
 
@@ -38,21 +39,24 @@ struct Loaded {
 std::vector<double> realPart(const std::vector<cplx> &v)
 {
     std::vector<double> r(v.size());
-    for (size_t i = 0; i < v.size(); i++) r[i] = v[i].real();
+    for (size_t i = 0; i < v.size(); i++)
+        r[i] = v[i].real();
     return r;
 }
 
 std::vector<double> imagPart(const std::vector<cplx> &v)
 {
     std::vector<double> r(v.size());
-    for (size_t i = 0; i < v.size(); i++) r[i] = v[i].imag();
+    for (size_t i = 0; i < v.size(); i++)
+        r[i] = v[i].imag();
     return r;
 }
 
 std::vector<cplx> combine(const std::vector<double> &re, const std::vector<double> *im)
 {
     std::vector<cplx> v(re.size());
-    for (size_t i = 0; i < re.size(); i++) v[i] = cplx(re[i], im ? (*im)[i] : 0.0);
+    for (size_t i = 0; i < re.size(); i++)
+        v[i] = cplx(re[i], im ? (*im)[i] : 0.0);
     return v;
 }
 
@@ -167,7 +171,8 @@ TEST_P(RandomCircuit, RealAndComplexLoadsAlternateOnOneMatrix)
     int n = c.size();
     Loaded mat(c);
     std::vector<Stamp> realValues = c.stamps;
-    for (Stamp &s : realValues) s.value = s.value.real();
+    for (Stamp &s : realValues)
+        s.value = s.value.real();
     std::vector<cplx> b = randomVector(rng, n, false);
 
     mat.load(realValues);
@@ -177,7 +182,8 @@ TEST_P(RandomCircuit, RealAndComplexLoadsAlternateOnOneMatrix)
     ASSERT_EQ(SMPcLUfac(mat.m, 1e-13), 0);
     // A real load that writes real parts only.
     SMPclear(mat.m);
-    for (size_t i = 0; i < realValues.size(); i++) mat.pairs[i][0] += realValues[i].value.real();
+    for (size_t i = 0; i < realValues.size(); i++)
+        mat.pairs[i][0] += realValues[i].value.real();
     ASSERT_EQ(SMPluFac(mat.m, 1e-13, 0.0), 0);
     std::vector<double> x = realPart(b);
     SMPsolve(mat.m, x.data(), nullptr);
@@ -206,7 +212,7 @@ TEST(SparseSolve, OneByOne)
     double v[2] = {99.0, 6.0};
     spSolve(m, v, v, nullptr, nullptr);
     EXPECT_EQ(v[1], 3.0);
-    EXPECT_EQ(v[0], 99.0);  // ground slot untouched
+    EXPECT_EQ(v[0], 99.0); // ground slot untouched
     spDestroy(m);
 }
 

@@ -26,7 +26,7 @@ struct Stamp {
 // A dense matrix in external numbers 1..n (index 0 unused).
 struct Dense {
     int n;
-    std::vector<cplx> a;  // (n+1) x (n+1), row-major
+    std::vector<cplx> a; // (n+1) x (n+1), row-major
     explicit Dense(int size) : n(size), a((size + 1) * (size + 1)) {}
     cplx &at(int r, int c) { return a[r * (n + 1) + c]; }
     cplx at(int r, int c) const { return a[r * (n + 1) + c]; }
@@ -63,7 +63,8 @@ inline Dense transpose(const Dense &d)
 {
     Dense t(d.n);
     for (int r = 1; r <= d.n; r++)
-        for (int c = 1; c <= d.n; c++) t.at(c, r) = d.at(r, c);
+        for (int c = 1; c <= d.n; c++)
+            t.at(c, r) = d.at(r, c);
     return t;
 }
 
@@ -87,7 +88,8 @@ inline DenseResult denseSolve(Dense d, std::vector<cplx> b)
             if (std::abs(d.at(r, k)) > std::abs(d.at(p, k))) p = r;
         if (d.at(p, k) == cplx(0.0)) return res;
         if (p != k) {
-            for (int c = 1; c <= n; c++) std::swap(d.at(p, c), d.at(k, c));
+            for (int c = 1; c <= n; c++)
+                std::swap(d.at(p, c), d.at(k, c));
             std::swap(b[p], b[k]);
             res.detPhase = -res.detPhase;
         }
@@ -97,14 +99,16 @@ inline DenseResult denseSolve(Dense d, std::vector<cplx> b)
         for (int r = k + 1; r <= n; r++) {
             cplx f = d.at(r, k) / piv;
             if (f == cplx(0.0)) continue;
-            for (int c = k; c <= n; c++) d.at(r, c) -= f * d.at(k, c);
+            for (int c = k; c <= n; c++)
+                d.at(r, c) -= f * d.at(k, c);
             b[r] -= f * b[k];
         }
     }
     res.x.assign(n + 1, 0.0);
     for (int k = n; k >= 1; k--) {
         cplx t = b[k];
-        for (int c = k + 1; c <= n; c++) t -= d.at(k, c) * res.x[c];
+        for (int c = k + 1; c <= n; c++)
+            t -= d.at(k, c) * res.x[c];
         res.x[k] = t / d.at(k, k);
     }
     res.ok = true;
@@ -149,14 +153,17 @@ inline Circuit randomCircuit(std::mt19937 &rng, int nodes, int sources, bool com
     auto admittance = [&]() { return cplx(mag(rng), complex ? mag(rng) : 0.0); };
     // A spanning chain in random order keeps every node connected.
     std::vector<int> order(nodes);
-    for (int i = 0; i < nodes; i++) order[i] = i + 1;
+    for (int i = 0; i < nodes; i++)
+        order[i] = i + 1;
     std::shuffle(order.begin(), order.end(), rng);
-    for (int i = 1; i < nodes; i++) stampAdmittance(c.stamps, order[i - 1], order[i], admittance());
+    for (int i = 1; i < nodes; i++)
+        stampAdmittance(c.stamps, order[i - 1], order[i], admittance());
     for (int i = 0; i < 2 * nodes; i++) {
         int a = node(rng), b = node(rng);
         if (a != b) stampAdmittance(c.stamps, a, b, admittance());
     }
-    for (int i = 0; i < nodes / 4 + 1; i++) stampAdmittance(c.stamps, node(rng), 0, admittance());
+    for (int i = 0; i < nodes / 4 + 1; i++)
+        stampAdmittance(c.stamps, node(rng), 0, admittance());
     for (int i = 0; i < nodes / 3; i++) {
         int a = node(rng), b = node(rng), p = node(rng), q = node(rng);
         cplx g = 0.3 * admittance();
@@ -186,7 +193,8 @@ inline std::vector<cplx> randomVector(std::mt19937 &rng, int n, bool complex)
 {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::vector<cplx> v(n + 1);
-    for (int i = 1; i <= n; i++) v[i] = cplx(u(rng), complex ? u(rng) : 0.0);
+    for (int i = 1; i <= n; i++)
+        v[i] = cplx(u(rng), complex ? u(rng) : 0.0);
     return v;
 }
 

@@ -59,23 +59,31 @@ TEST(SparsePreorder, ColumnWithTwoPairsWaitsForTheSecondScan)
     // Column 1 (zero diagonal) pairs with rows 2 and 3; column 4 (zero
     // diagonal) pairs only with row 5. Column 4 is exchanged in the first
     // scan, column 1 then takes its first pair.
-    SpMatrix *m = build({{2, 1, 1.0}, {1, 2, 1.0}, {3, 1, -1.0}, {1, 3, -1.0}, {2, 2, 3.0},
-                         {3, 3, 3.0}, {5, 4, 1.0}, {4, 5, 1.0}, {5, 5, 2.0}});
+    SpMatrix *m = build({{2, 1, 1.0},
+                         {1, 2, 1.0},
+                         {3, 1, -1.0},
+                         {1, 3, -1.0},
+                         {2, 2, 3.0},
+                         {3, 3, 3.0},
+                         {5, 4, 1.0},
+                         {4, 5, 1.0},
+                         {5, 5, 2.0}});
     spMNA_Preorder(m);
-    for (int i = 1; i <= 5; i++) EXPECT_NE(m->diagCells[i], nullptr) << i;
+    for (int i = 1; i <= 5; i++)
+        EXPECT_NE(m->diagCells[i], nullptr) << i;
     // Column 5 now sits where row 4 is, and so on.
     EXPECT_EQ(m->extToIntCol[5], m->extToIntRow[4]);
     EXPECT_EQ(m->extToIntCol[4], m->extToIntRow[5]);
     EXPECT_EQ(m->extToIntCol[2], m->extToIntRow[1]);
     EXPECT_EQ(m->extToIntCol[1], m->extToIntRow[2]);
-    EXPECT_EQ(m->oddExchanges, 0);  // two exchanges
+    EXPECT_EQ(m->oddExchanges, 0); // two exchanges
     spDestroy(m);
 }
 
 TEST(SparsePreorder, DoesNothingOnceOrdered)
 {
     SpMatrix *m = build({{1, 1, 2.0}, {2, 3, 1.0}, {3, 2, 1.0}, {2, 2, 1.0}});
-    *spGetElement(m, 3, 3) = 0.0;  // a zero value, but a cell: not structurally zero
+    *spGetElement(m, 3, 3) = 0.0; // a zero value, but a cell: not structurally zero
     ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
     int exchanges = m->oddExchanges;
     spClear(m);

@@ -24,8 +24,7 @@ ScratchDir::ScratchDir(const std::string &name)
         clean += std::isalnum((unsigned char)c) || c == '-' || c == '_' ? c : '_';
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
-    if (ec)
-        base = "/tmp";
+    if (ec) base = "/tmp";
     std::string templ = (base / (clean + "_XXXXXX")).string();
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
@@ -39,8 +38,7 @@ ScratchDir::ScratchDir(const std::string &name)
 
 ScratchDir::~ScratchDir()
 {
-    if (path_.empty())
-        return;
+    if (path_.empty()) return;
     std::error_code ec;
     fs::remove_all(path_, ec);
 }
@@ -48,38 +46,32 @@ ScratchDir::~ScratchDir()
 void WriteBytes(const std::string &path, const uint8_t *data, size_t size)
 {
     FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, f);
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
 }
 
 TinyDisk::TinyDisk(const std::string &folder, int kib) : path_(folder)
 {
-    if (mkdir(folder.c_str(), 0755) != 0)
-        return;
+    if (mkdir(folder.c_str(), 0755) != 0) return;
     // One private mount namespace for the process: mounts made in it stay
     // out of the machine's own.
     static bool isolated = unshare(CLONE_NEWNS) == 0 &&
                            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    if (!isolated)
-        return;
+    if (!isolated) return;
     std::string size = "size=" + std::to_string(kib) + "k";
     mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
 }
 
 TinyDisk::~TinyDisk()
 {
-    if (mounted_)
-        umount2(path_.c_str(), MNT_DETACH);
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
 }
 
 std::vector<FuzzPart> SplitFuzzInput(const uint8_t *data, size_t size, int parts)
 {
     size_t header = 2 * (size_t)(parts - 1);
-    if (size < header)
-        return {};
+    if (size < header) return {};
     std::vector<FuzzPart> out;
     const uint8_t *at = data + header;
     size_t left = size - header;

@@ -23,8 +23,7 @@ namespace simrun {
 int RawPlot::var(const std::string &v) const
 {
     for (size_t i = 0; i < vars.size(); i++)
-        if (vars[i] == v)
-            return static_cast<int>(i);
+        if (vars[i] == v) return static_cast<int>(i);
     return -1;
 }
 
@@ -37,8 +36,7 @@ std::complex<double> RawPlot::at(size_t point, const std::string &v) const
 const RawPlot *SimRun::plot(const std::string &name) const
 {
     for (const RawPlot &p : plots)
-        if (p.name == name)
-            return &p;
+        if (p.name == name) return &p;
     return nullptr;
 }
 
@@ -74,8 +72,7 @@ std::vector<RawPlot> parseRaw(const std::string &text)
     std::string line;
     long numVars = 0, numPoints = 0;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("Plotname: ", 0) == 0) {
             plots.emplace_back();
             plots.back().name = line.substr(10);
@@ -105,8 +102,7 @@ std::vector<RawPlot> parseRaw(const std::string &text)
 // The files a run left in its folder.
 static void collect(SimRun &run, const fs::path &work)
 {
-    if (fs::exists(work / "deck.raw"))
-        run.plots = parseRaw(slurp(work / "deck.raw"));
+    if (fs::exists(work / "deck.raw")) run.plots = parseRaw(slurp(work / "deck.raw"));
     run.messages = slurp(work / "deck.ERR");
     run.listing = slurp(work / "deck.SIM");
 }
@@ -124,10 +120,10 @@ int runIn(const std::string &exe, const std::string &dir, const std::string &arg
           std::string *errors)
 {
     std::string errfile = (fs::path(dir) / ".stderr").string();
-    std::string cmd = "cd '" + dir + "' && '" + exe + "' " + args + " >/dev/null 2>'" + errfile + "'";
+    std::string cmd =
+        "cd '" + dir + "' && '" + exe + "' " + args + " >/dev/null 2>'" + errfile + "'";
     int status = std::system(cmd.c_str());
-    if (errors)
-        *errors = slurp(errfile);
+    if (errors) *errors = slurp(errfile);
     fs::remove(errfile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

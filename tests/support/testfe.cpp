@@ -39,23 +39,22 @@ static int newUid(CKTcircuit *, IFuid *newUid, IFuid oldUid, const char *suffix,
 {
     std::string t = oldUid ? std::string(oldUid) + "#" + suffix : std::string(suffix);
     switch (kind) {
-    case UIDKIND_ANALYSIS: case UIDKIND_TASK: case UIDKIND_INSTANCE: case UIDKIND_MODEL:
-    case UIDKIND_OTHER:
-        *newUid = uid(t);
-        return 0;
+    case UIDKIND_ANALYSIS:
+    case UIDKIND_TASK:
+    case UIDKIND_INSTANCE:
+    case UIDKIND_MODEL:
+    case UIDKIND_OTHER: *newUid = uid(t); return 0;
     case UIDKIND_NODE: {
         *newUid = uid(t);
         auto it = nodeTable.find(t);
         if (it != nodeTable.end()) {
-            if (node)
-                *node = it->second;
+            if (node) *node = it->second;
         } else if (node) {
             nodeTable[t] = *node;
         }
         return 0;
     }
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -68,8 +67,7 @@ static int delUid(CKTcircuit *, IFuid, int kind)
 
 static int pauseTest()
 {
-    if (rec.pauseCountdown < 0)
-        return 0;
+    if (rec.pauseCountdown < 0) return 0;
     return rec.pauseCountdown-- == 0;
 }
 
@@ -94,11 +92,10 @@ static void error(int flags, const char *format, IFuid *uids)
     rec.messages.push_back({flags, t});
 }
 
-static int beginPlot(CKTcircuit *, JOB *, IFuid runName, IFuid refName, int refType,
-                     int numNames, IFuid *colNames, int dataType, IFplot *plot)
+static int beginPlot(CKTcircuit *, JOB *, IFuid runName, IFuid refName, int refType, int numNames,
+                     IFuid *colNames, int dataType, IFplot *plot)
 {
-    if (rec.beginPlotError)
-        return rec.beginPlotError;
+    if (rec.beginPlotError) return rec.beginPlotError;
     Plot p;
     p.name = runName ? runName : "";
     p.hasRef = refName != nullptr;
@@ -139,8 +136,7 @@ static int endPlot(IFplot plot)
 
 static int attributes(IFplot plot, IFuid column, int attribute, IFvalue *)
 {
-    if (attribute != SCALE_LINEAR && attribute != SCALE_LOG)
-        return ERR_UNSUPPORTED;
+    if (attribute != SCALE_LINEAR && attribute != SCALE_LOG) return ERR_UNSUPPORTED;
     plotOf(plot).scales[column ? column : ""] = attribute;
     return 0;
 }
@@ -149,15 +145,30 @@ static int wBeginPlot(CKTcircuit *, JOB *, IFuid, IFuid, int, int, IFuid *, int,
 {
     return 0;
 }
-static int wReference(IFplot, IFvalue *, void **) { return 0; }
-static int wData(IFplot, int, IFvalue *, void *) { return 0; }
-static int wEnd(IFplot) { return 0; }
-static int beginDomain(IFplot, IFuid, int, IFvalue *) { return 0; }
-static int endDomain(IFplot) { return 0; }
+static int wReference(IFplot, IFvalue *, void **)
+{
+    return 0;
+}
+static int wData(IFplot, int, IFvalue *, void *)
+{
+    return 0;
+}
+static int wEnd(IFplot)
+{
+    return 0;
+}
+static int beginDomain(IFplot, IFuid, int, IFvalue *)
+{
+    return 0;
+}
+static int endDomain(IFplot)
+{
+    return 0;
+}
 
-static IFfrontEnd table = {newUid, delUid,     pauseTest, clock,       error,
-                           beginPlot, data,    wBeginPlot, wReference, wData,
-                           wEnd,   endPlot,    beginDomain, endDomain, attributes};
+static IFfrontEnd table = {newUid,    delUid,  pauseTest,   clock,      error,
+                           beginPlot, data,    wBeginPlot,  wReference, wData,
+                           wEnd,      endPlot, beginDomain, endDomain,  attributes};
 
 // The engine's listing goes to the command layer's listing stream, as in
 // the program, so that a test can capture it.
@@ -184,32 +195,28 @@ int countMessages(const std::string &part)
 {
     int n = 0;
     for (const Message &m : rec.messages)
-        if (m.text.find(part) != std::string::npos)
-            n++;
+        if (m.text.find(part) != std::string::npos) n++;
     return n;
 }
 
 bool allPlotsEnded()
 {
     for (const Plot &p : rec.plots)
-        if (!p.ended)
-            return false;
+        if (!p.ended) return false;
     return true;
 }
 
 int Plot::column(const std::string &col) const
 {
     for (std::size_t i = 0; i < columns.size(); i++)
-        if (columns[i] == col)
-            return static_cast<int>(i);
+        if (columns[i] == col) return static_cast<int>(i);
     return -1;
 }
 
 double Plot::at(std::size_t i, const std::string &col) const
 {
     int c = column(col);
-    if (c < 0 || i >= rows.size())
-        return std::nan("");
+    if (c < 0 || i >= rows.size()) return std::nan("");
     return rows[i][static_cast<std::size_t>(c)];
 }
 
@@ -271,8 +278,7 @@ CKTnode *TestCircuit::node(const std::string &nodeName)
         return n;
     }
     auto it = nodeTable.find(nodeName);
-    if (it != nodeTable.end())
-        return it->second;
+    if (it != nodeTable.end()) return it->second;
     lastCode = sim->newNode(ckt, &n, uid(nodeName));
     nodeTable[nodeName] = n;
     return n;
@@ -291,8 +297,7 @@ GENmodel *TestCircuit::model(const char *typeName, const std::string &modelName,
     lastCode = sim->newModel(ckt, type, &m, uid(modelName));
     for (auto [kw, value] : params) {
         int code = CKTpModName(kw.c_str(), &value, ckt, type, uid(modelName), &m);
-        if (code)
-            lastCode = code;
+        if (code) lastCode = code;
     }
     return m;
 }
@@ -309,21 +314,17 @@ GENinstance *TestCircuit::add(const char *typeName, const std::string &instName,
     }
     std::string mname = modelName.empty() ? std::string("default_") + typeName : modelName;
     GENmodel *m = nullptr;
-    if (sim->findModel(ckt, &type, &m, uid(mname)) != 0)
-        m = model(typeName, mname);
+    if (sim->findModel(ckt, &type, &m, uid(mname)) != 0) m = model(typeName, mname);
     GENinstance *inst = nullptr;
     lastCode = sim->newInstance(ckt, m, &inst, uid(instName));
-    if (lastCode)
-        return inst;
+    if (lastCode) return inst;
     for (std::size_t i = 0; i < nodes.size(); i++) {
         int code = sim->bindNode(ckt, inst, static_cast<int>(i) + 1, node(nodes[i]));
-        if (code)
-            lastCode = code;
+        if (code) lastCode = code;
     }
     for (auto [kw, value] : params) {
         int code = CKTpName(kw.c_str(), &value, ckt, type, uid(instName), &inst);
-        if (code)
-            lastCode = code;
+        if (code) lastCode = code;
     }
     return inst;
 }
@@ -331,8 +332,7 @@ GENinstance *TestCircuit::add(const char *typeName, const std::string &instName,
 static const IFparm *findRow(const IFparm *table, int count, const std::string &keyword)
 {
     for (int i = 0; i < count; i++)
-        if (keyword == table[i].keyword)
-            return &table[i];
+        if (keyword == table[i].keyword) return &table[i];
     return nullptr;
 }
 
@@ -340,8 +340,7 @@ int TestCircuit::option(const std::string &keyword, IFvalue value)
 {
     const IFanalysis *opt = sim->analyses[0];
     const IFparm *row = findRow(opt->analysisParms, opt->numParms, keyword);
-    if (row == nullptr)
-        return lastCode = ERR_BAD_PARAMETER;
+    if (row == nullptr) return lastCode = ERR_BAD_PARAMETER;
     JOB *job = nullptr;
     sim->newAnalysis(ckt, 0, uid("options"), &job, task);
     return lastCode = sim->setAnalysisParm(ckt, job, row->id, &value, nullptr);
@@ -350,8 +349,7 @@ int TestCircuit::option(const std::string &keyword, IFvalue value)
 int analysisType(const char *analName)
 {
     for (int i = 0; i < ANALmaxnum; i++)
-        if (analInfo[i] && std::strcmp(analInfo[i]->public_.name, analName) == 0)
-            return i;
+        if (analInfo[i] && std::strcmp(analInfo[i]->public_.name, analName) == 0) return i;
     return -1;
 }
 
@@ -365,15 +363,13 @@ JOB *TestCircuit::analysis(const char *analName, const std::string &jobName,
     }
     JOB *job = nullptr;
     lastCode = sim->newAnalysis(ckt, type, uid(jobName), &job, task);
-    if (lastCode)
-        return nullptr;
+    if (lastCode) return nullptr;
     const IFanalysis *an = sim->analyses[type];
     for (auto [kw, value] : params) {
         const IFparm *row = findRow(an->analysisParms, an->numParms, kw);
-        int code = row ? sim->setAnalysisParm(ckt, job, row->id, &value, nullptr)
-                       : ERR_BAD_PARAMETER;
-        if (code)
-            lastCode = code;
+        int code =
+            row ? sim->setAnalysisParm(ckt, job, row->id, &value, nullptr) : ERR_BAD_PARAMETER;
+        if (code) lastCode = code;
     }
     return job;
 }

@@ -16,7 +16,7 @@ namespace testfe {
 
 struct Message {
     int severity;
-    std::string text;   // the format with its "%s" filled, no severity word
+    std::string text; // the format with its "%s" filled, no severity word
 };
 
 // One output run as the engine produced it.
@@ -27,10 +27,10 @@ struct Plot {
     int refType = 0;
     int dataType = 0;
     std::vector<std::string> columns;
-    std::vector<double> refs;                      // reference value of each point
-    std::vector<std::vector<double>> rows;         // real runs
-    std::vector<std::vector<IFcomplex>> crows;     // complex runs
-    std::map<std::string, int> scales;             // column ("" = reference) -> attribute
+    std::vector<double> refs;                  // reference value of each point
+    std::vector<std::vector<double>> rows;     // real runs
+    std::vector<std::vector<IFcomplex>> crows; // complex runs
+    std::map<std::string, int> scales;         // column ("" = reference) -> attribute
     bool ended = false;
 
     // Index of the named column, or -1.
@@ -42,8 +42,8 @@ struct Plot {
 struct Recorder {
     std::vector<Message> messages;
     std::vector<Plot> plots;
-    int pauseCountdown = -1;   // pause test answers 1 when it reaches 0; -1 never
-    int beginPlotError = 0;    // non-zero: OUTpBeginPlot fails with this code
+    int pauseCountdown = -1; // pause test answers 1 when it reaches 0; -1 never
+    int beginPlotError = 0;  // non-zero: OUTpBeginPlot fails with this code
 };
 
 extern Recorder rec;
@@ -64,8 +64,8 @@ bool allPlotsEnded();
 
 IFvalue real(double x);
 IFvalue integer(int n);
-IFvalue name(const std::string &text);   // an instance name (uid)
-IFvalue text(const char *s);             // a string value
+IFvalue name(const std::string &text); // an instance name (uid)
+IFvalue text(const char *s);           // a string value
 
 // ---------------------------------------------------------------------------
 // Building circuits through the simulator descriptor

@@ -7,7 +7,6 @@
 std::string RunningTestName()
 {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!info)
-        return "notest";
+    if (!info) return "notest";
     return std::string(info->test_suite_name()) + "_" + info->name();
 }

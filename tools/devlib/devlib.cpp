@@ -53,14 +53,12 @@ std::vector<std::string> words(const std::string &line, const Source &src)
             break;
         } else if (c == '"') {
             size_t end = line.find('"', i + 1);
-            if (end == std::string::npos)
-                src.error("unterminated text");
+            if (end == std::string::npos) src.error("unterminated text");
             out.push_back(line.substr(i + 1, end - i - 1));
             i = end + 1;
         } else {
             size_t end = line.find_first_of(" \t\r", i);
-            if (end == std::string::npos)
-                end = line.size();
+            if (end == std::string::npos) end = line.size();
             out.push_back(line.substr(i, end - i));
             i = end;
         }
@@ -72,15 +70,13 @@ long number(const std::string &word, const Source &src)
 {
     char *end;
     long v = std::strtol(word.c_str(), &end, 0);
-    if (word.empty() || *end)
-        src.error("not a number: " + word);
+    if (word.empty() || *end) src.error("not a number: " + word);
     return v;
 }
 
 void copyText(char *dest, size_t width, const std::string &text, const Source &src)
 {
-    if (text.size() > width)
-        src.error("text longer than " + std::to_string(width) + ": " + text);
+    if (text.size() > width) src.error("text longer than " + std::to_string(width) + ": " + text);
     std::memset(dest, 0, width);
     std::memcpy(dest, text.data(), text.size());
 }
@@ -99,12 +95,10 @@ void addShape(Device &d, int kind, const std::vector<std::string> &w, size_t poi
 {
     ShapeNode s{};
     s.kind = (int16_t)kind;
-    if (w.size() < 2 + points * 2 && kind != 10)
-        src.error("too few values for " + w[0]);
+    if (w.size() < 2 + points * 2 && kind != 10) src.error("too few values for " + w[0]);
     s.color = (int16_t)number(w[1], src);
     size_t values = w.size() - 2;
-    if (values > 8 || values % 2)
-        src.error("bad point list for " + w[0]);
+    if (values > 8 || values % 2) src.error("bad point list for " + w[0]);
     for (size_t i = 0; i < values; i++)
         s.pts[i] = (int16_t)number(w[2 + i], src);
     s.count = (int16_t)(values / 2);
@@ -118,17 +112,14 @@ void buildStrings(Device &d)
     DeviceStrings &s = d.lib.s;
     size_t used = 1;
     for (const std::string &t : d.strings)
-        if (!t.empty())
-            used += t.size() + 1;
-    if (used == 1)
-        return;
+        if (!t.empty()) used += t.size() + 1;
+    if (used == 1) return;
     s.data = (DeviceData *)std::calloc(1, used + 1);
     int16_t *offsets[5] = {&s.labelOffset, &s.desigOffset, &s.packageOffset, &s.busOffset,
                            &s.zirovOffset};
     size_t index = 1;
     for (int i = 0; i < 5; i++) {
-        if (d.strings[i].empty())
-            continue;
+        if (d.strings[i].empty()) continue;
         std::memcpy(s.data + index, d.strings[i].c_str(), d.strings[i].size() + 1);
         *offsets[i] = (int16_t)index;
         index += d.strings[i].size() + 1;
@@ -143,8 +134,7 @@ void deviceLine(Device &d, const std::vector<std::string> &w, const Source &src)
 {
     const std::string &k = w[0];
     auto need = [&](size_t n) {
-        if (w.size() < n)
-            src.error("too few values for " + k);
+        if (w.size() < n) src.error("too few values for " + k);
     };
     if (k == "type") {
         need(2);
@@ -162,16 +152,14 @@ void deviceLine(Device &d, const std::vector<std::string> &w, const Source &src)
     } else if (k == "pin") {
         need(7);
         int n = (int)number(w[1], src);
-        if (n < 1 || n > 64)
-            src.error("pin number out of 1..64");
+        if (n < 1 || n > 64) src.error("pin number out of 1..64");
         LibPin &p = d.lib.pinTable[n];
         p.x = (int16_t)number(w[2], src);
         p.y = (int16_t)number(w[3], src);
         copyText(p.name, kPinNameLen, w[4] == "-" ? "" : w[4], src);
         p.kind = w[5] == "-" ? 0 : w[5][0];
         p.direction = w[6][0];
-        if (n > d.lastPin)
-            d.lastPin = n;
+        if (n > d.lastPin) d.lastPin = n;
     } else if (k == "label" || k == "designation" || k == "package") {
         need(2);
         int i = k == "label" ? 0 : k == "designation" ? 1 : 2;
@@ -224,8 +212,7 @@ void deviceLine(Device &d, const std::vector<std::string> &w, const Source &src)
 // Completes a device's record: the pin list's end, its strings and shapes.
 void finish(Device &d)
 {
-    if (d.lastPin + 1 < kPins)
-        d.lib.pinTable[d.lastPin + 1].direction = 'n';
+    if (d.lastPin + 1 < kPins) d.lib.pinTable[d.lastPin + 1].direction = 'n';
     buildStrings(d);
     ShapeNode *first = nullptr;
     for (size_t i = d.shapes.size(); i-- > 0;) {
@@ -257,8 +244,7 @@ int main(int argc, char **argv)
     while (std::getline(in, line)) {
         src.line++;
         std::vector<std::string> w = words(line, src);
-        if (w.empty())
-            continue;
+        if (w.empty()) continue;
         if (inDevice) {
             if (w[0] == "end")
                 inDevice = false;
@@ -279,13 +265,12 @@ int main(int argc, char **argv)
             src.error("unknown line");
         }
     }
-    if (inDevice)
-        src.error("device without end");
+    if (inDevice) src.error("device without end");
     if (version <= 3.39f)
         src.error("this builder writes the current record format: version above 3.39");
 
-    int16_t *g[6] = {&PinXLength, &PinYLength, &BubbleXDiameter, &BubbleYDiameter,
-                     &BubbleXRadius, &BubbleYRadius};
+    int16_t *g[6] = {&PinXLength,      &PinYLength,    &BubbleXDiameter,
+                     &BubbleYDiameter, &BubbleXRadius, &BubbleYRadius};
     for (int i = 0; i < 6; i++)
         *g[i] = geometry[i];
     // The records stay owned by the devices; the list only strings them.

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x808080, kFace = 0xC0C0C0;
-constexpr uint32_t kClear = 0xFF00FF;  // the face shows through
+constexpr uint32_t kClear = 0xFF00FF; // the face shows through
 
 struct Glyph {
     std::string label;
@@ -30,7 +30,7 @@ struct Strip {
 bool colourOf(char c, uint32_t *p)
 {
     static const char chars[] = ".#o+-rgbycmRGBYCM";
-    static const uint32_t colours[] = {kClear,   kBlack,   kWhite,   kGrey,    kFace,   0xFF0000,
+    static const uint32_t colours[] = {kClear,   kBlack,   kWhite,   kGrey,    kFace,    0xFF0000,
                                        0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FE, 0x800000,
                                        0x008000, 0x000080, 0x808000, 0x008080, 0x800080};
     for (int i = 0; chars[i]; i++)
@@ -51,16 +51,14 @@ bool fail(const std::string &what)
 bool readGlyphs(const char *path, std::vector<Strip> *strips)
 {
     std::ifstream in(path);
-    if (!in)
-        return fail(std::string("cannot open ") + path);
+    if (!in) return fail(std::string("cannot open ") + path);
     std::string line;
     Glyph *glyph = nullptr;
     int lineNo = 0;
     while (std::getline(in, line)) {
         lineNo++;
         size_t s = line.find_first_not_of(" \t\r");
-        if (s == std::string::npos || line.compare(s, 2, "//") == 0)
-            continue;
+        if (s == std::string::npos || line.compare(s, 2, "//") == 0) continue;
         line = line.substr(s, line.find_last_not_of(" \t\r") - s + 1);
         std::string at = std::string(path) + ":" + std::to_string(lineNo) + ": ";
         char name[64];
@@ -80,8 +78,7 @@ bool readGlyphs(const char *path, std::vector<Strip> *strips)
                 return fail(at + "row does not fit glyph " + glyph->label);
             uint32_t p;
             for (char c : glyph->rows.back())
-                if (!colourOf(c, &p))
-                    return fail(at + "unknown colour character");
+                if (!colourOf(c, &p)) return fail(at + "unknown colour character");
         } else {
             return fail(at + "cannot read '" + line + "'");
         }
@@ -94,8 +91,7 @@ struct Image {
     std::vector<uint32_t> px;
     void set(int x, int y, uint32_t c)
     {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            px[(size_t)y * w + x] = c;
+        if (x >= 0 && y >= 0 && x < w && y < h) px[(size_t)y * w + x] = c;
     }
 };
 
@@ -139,13 +135,11 @@ void drawButton(Image &im, const Strip &st, const Glyph &g, int col, int row, St
         for (int x = 0; x < gw; x++) {
             uint32_t c = kClear;
             colourOf(g.rows[y][x], &c);
-            if (c == kClear)
-                continue;
+            if (c == kClear) continue;
             if (state == disabled) {
                 // Greyed: the shape embossed; in two colours every other dot.
                 if (mono) {
-                    if ((x + y) % 2 == 0)
-                        im.set(gx + x, gy + y, kBlack);
+                    if ((x + y) % 2 == 0) im.set(gx + x, gy + y, kBlack);
                 } else {
                     im.set(gx + x + 1, gy + y + 1, kWhite);
                     im.set(gx + x, gy + y, kGrey);
@@ -160,8 +154,7 @@ void drawButton(Image &im, const Strip &st, const Glyph &g, int col, int row, St
             for (int x = 0; x < gw; x++) {
                 uint32_t c = kClear;
                 colourOf(g.rows[y][x], &c);
-                if (c != kClear)
-                    im.set(gx + x, gy + y, kGrey);
+                if (c != kClear) im.set(gx + x, gy + y, kGrey);
             }
     }
 }
@@ -220,13 +213,11 @@ int main(int argc, char **argv)
         return 2;
     }
     std::vector<Strip> strips;
-    if (!readGlyphs(argv[1], &strips))
-        return 1;
+    if (!readGlyphs(argv[1], &strips)) return 1;
     for (const Strip &st : strips) {
         if ((st.states != 3 && st.states != 4) || st.glyphs.empty())
             return fail("strip " + st.name + " needs 3 or 4 states and a glyph"), 1;
-        if (!writeStrip(st, argv[2], false) || !writeStrip(st, argv[2], true))
-            return 1;
+        if (!writeStrip(st, argv[2], false) || !writeStrip(st, argv[2], true)) return 1;
     }
     return 0;
 }

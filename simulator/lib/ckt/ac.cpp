@@ -22,7 +22,8 @@ IFparm ACparms[] = {
 };
 
 ZIROVanalysis ACinfo = {
-    {"AC", "A.C. Small signal analysis", static_cast<int>(sizeof(ACparms) / sizeof(IFparm)), ACparms},
+    {"AC", "A.C. Small signal analysis", static_cast<int>(sizeof(ACparms) / sizeof(IFparm)),
+     ACparms},
     sizeof(ACjob),
     DOMAIN_FREQUENCY,
     1,
@@ -48,8 +49,7 @@ double ACsweepRatio(int stepType, int numSteps)
     return std::exp(std::log(stepType == STEP_DECADE ? 10.0 : 2.0) / numSteps);
 }
 
-double ACsweepFreq(int stepType, double start, double stop, double delta, int numSteps,
-                   double k)
+double ACsweepFreq(int stepType, double start, double stop, double delta, int numSteps, double k)
 {
     if (stepType == STEP_LINEAR) {
         double f = start + k * delta;
@@ -85,15 +85,10 @@ int ACsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)
         else if (job->ACJstepType == which)
             job->ACJstepType = 0;
         break;
-    case AC_START:
-        return ACsetFrequency(value->rValue, &job->ACJstartFreq);
-    case AC_STOP:
-        return ACsetFrequency(value->rValue, &job->ACJstopFreq);
-    case AC_STEPS:
-        job->ACJnumSteps = value->iValue;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case AC_START: return ACsetFrequency(value->rValue, &job->ACJstartFreq);
+    case AC_STOP: return ACsetFrequency(value->rValue, &job->ACJstopFreq);
+    case AC_STEPS: job->ACJnumSteps = value->iValue; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -104,20 +99,11 @@ int ACaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
     switch (which) {
     case AC_DEC:
     case AC_OCT:
-    case AC_LIN:
-        value->iValue = job->ACJstepType == which ? 1 : 0;
-        break;
-    case AC_START:
-        value->rValue = job->ACJstartFreq;
-        break;
-    case AC_STOP:
-        value->rValue = job->ACJstopFreq;
-        break;
-    case AC_STEPS:
-        value->iValue = job->ACJnumSteps;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case AC_LIN: value->iValue = job->ACJstepType == which ? 1 : 0; break;
+    case AC_START: value->rValue = job->ACJstartFreq; break;
+    case AC_STOP: value->rValue = job->ACJstopFreq; break;
+    case AC_STEPS: value->iValue = job->ACJnumSteps; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -129,8 +115,7 @@ int CKTsmallSignalOp(CKTcircuit *ckt)
     const int useIc = ckt->CKTmode & MODE_USE_IC;
     int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
                       ckt->CKTdcMaxIter);
-    if (error)
-        return error;
+    if (error) return error;
     // The devices store their small-signal values at this operating point,
     // so the loads that follow do not use those of an earlier run.
     ckt->CKTmode = useIc | MODE_DC_OP | INIT_SMALL_SIGNAL;
@@ -139,19 +124,16 @@ int CKTsmallSignalOp(CKTcircuit *ckt)
 
 int CKTopInfoRun(CKTcircuit *ckt, JOB *job, const char *title)
 {
-    if (!ckt->CKTkeepOpInfo)
-        return 0;
+    if (!ckt->CKTkeepOpInfo) return 0;
     int numNames = 0;
     IFuid *nameList = nullptr;
     int error = CKTnames(ckt, &numNames, &nameList);
-    if (error)
-        return error;
+    if (error) return error;
     IFplot run = nullptr;
     error = SPfrontEnd->OUTpBeginPlot(ckt, job, const_cast<char *>(title), nullptr, PARM_REAL,
                                       numNames, nameList, PARM_REAL, &run);
     txfree(nameList);
-    if (error)
-        return error;
+    if (error) return error;
     CKTdump(ckt, 0.0, run);
     SPfrontEnd->OUTendPlot(run);
     return 0;
@@ -175,8 +157,7 @@ int CKTacLoad(CKTcircuit *ckt)
     for (int i = 0; i < DEVmaxnum; i++) {
         if (DEVices[i] && DEVices[i]->DEVacLoad && ckt->CKThead[i]) {
             int error = DEVices[i]->DEVacLoad(ckt->CKThead[i], ckt);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -187,14 +168,12 @@ int NIacIter(CKTcircuit *ckt)
     for (;;) {
         ckt->CKTnoncon = 0;
         int error = CKTacLoad(ckt);
-        if (error)
-            return error;
+        if (error) return error;
         if (ckt->CKTniState & NI_AC_SHOULD_REORDER) {
             int ignored;
             error = SMPcReorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, ckt->CKTpivotRelTol, &ignored);
             ckt->CKTniState &= ~NI_AC_SHOULD_REORDER;
-            if (error)
-                return error;
+            if (error) return error;
             break;
         }
         error = SMPcLUfac(ckt->CKTmatrix, ckt->CKTpivotAbsTol);
@@ -202,8 +181,7 @@ int NIacIter(CKTcircuit *ckt)
             ckt->CKTniState |= NI_AC_SHOULD_REORDER;
             continue;
         }
-        if (error)
-            return error;
+        if (error) return error;
         break;
     }
     SMPcSolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTirhs, ckt->CKTrhsSpare, ckt->CKTirhsSpare);
@@ -236,7 +214,7 @@ int CKTacDump(CKTcircuit *ckt, double freq, IFplot plot)
 // ------------------------------------------------------------------ run
 
 namespace {
-IFplot acPlot; // kept across a pause
+IFplot acPlot;  // kept across a pause
 double acIndex; // index of the present frequency, kept across a pause
 
 // Frequency tolerance of the end test; 0 for an unknown sweep type.
@@ -244,14 +222,9 @@ bool freqTolerance(int type, double delta, double stop, double reltol, double *t
 {
     switch (type) {
     case STEP_DECADE:
-    case STEP_OCTAVE:
-        *tol = delta * stop * reltol;
-        return true;
-    case STEP_LINEAR:
-        *tol = delta * reltol;
-        return true;
-    default:
-        return false;
+    case STEP_OCTAVE: *tol = delta * stop * reltol; return true;
+    case STEP_LINEAR: *tol = delta * reltol; return true;
+    default: return false;
     }
 }
 } // namespace
@@ -263,8 +236,7 @@ int ACan(CKTcircuit *ckt, int restart)
     double freq;
 
     if (restart || job->ACJsaveFreq == 0.0) {
-        if (job->ACJnumSteps < 1)
-            job->ACJnumSteps = 1;
+        if (job->ACJnumSteps < 1) job->ACJnumSteps = 1;
         switch (job->ACJstepType) {
         case STEP_DECADE:
         case STEP_OCTAVE:
@@ -276,8 +248,7 @@ int ACan(CKTcircuit *ckt, int restart)
             else
                 job->ACJfreqDelta = DBL_MAX;
             break;
-        default:
-            return ERR_BAD_PARAMETER;
+        default: return ERR_BAD_PARAMETER;
         }
         // A sweep that never set its frequencies would not advance from 0.
         if (!(job->ACJstartFreq > 0.0) || !(job->ACJstopFreq > 0.0)) {
@@ -286,27 +257,22 @@ int ACan(CKTcircuit *ckt, int restart)
         }
         int refused = ACcheckSweep(&job->head, job->ACJstepType, job->ACJnumSteps,
                                    job->ACJstartFreq, job->ACJstopFreq);
-        if (refused)
-            return refused;
+        if (refused) return refused;
 
         int error = CKTsmallSignalOp(ckt);
-        if (!error)
-            error = CKTopInfoRun(ckt, &job->head, "AC Operating Point");
-        if (error)
-            return error;
+        if (!error) error = CKTopInfoRun(ckt, &job->head, "AC Operating Point");
+        if (error) return error;
 
         int numNames = 0;
         IFuid *nameList = nullptr;
         error = CKTnames(ckt, &numNames, &nameList);
-        if (error)
-            return error;
+        if (error) return error;
         IFuid freqUid = nullptr;
         SPfrontEnd->IFnewUid(ckt, &freqUid, nullptr, "frequency", UIDKIND_OTHER, nullptr);
         error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, job->head.JOBname, freqUid, PARM_REAL,
                                           numNames, nameList, PARM_COMPLEX, &acPlot);
         txfree(nameList);
-        if (error)
-            return error;
+        if (error) return error;
         if (job->ACJstepType != STEP_LINEAR)
             SPfrontEnd->OUTattributes(acPlot, nullptr, SCALE_LOG, nullptr);
         freq = job->ACJstartFreq;
@@ -317,7 +283,8 @@ int ACan(CKTcircuit *ckt, int restart)
     }
 
     double freqTol;
-    if (!freqTolerance(job->ACJstepType, job->ACJfreqDelta, job->ACJstopFreq, ckt->CKTreltol, &freqTol))
+    if (!freqTolerance(job->ACJstepType, job->ACJfreqDelta, job->ACJstopFreq, ckt->CKTreltol,
+                       &freqTol))
         return ERR_BAD_PARAMETER;
     while (freq <= job->ACJstopFreq + freqTol) {
         if (SPfrontEnd->IFpauseTest()) {
@@ -327,17 +294,15 @@ int ACan(CKTcircuit *ckt, int restart)
         ckt->CKTomega = 2.0 * M_PI * freq;
         ckt->CKTmode = useIc | MODE_AC;
         int error = NIacIter(ckt);
-        if (error)
-            return error;
+        if (error) return error;
         CKTacDump(ckt, freq, acPlot);
         // A step that does not advance the frequency (none, lost in its
         // rounding, a ratio of 1) would never reach the stop.
         double last = freq;
         acIndex += 1;
-        freq = ACsweepFreq(job->ACJstepType, job->ACJstartFreq, job->ACJstopFreq,
-                           job->ACJfreqDelta, job->ACJnumSteps, acIndex);
-        if (!(freq > last))
-            break;
+        freq = ACsweepFreq(job->ACJstepType, job->ACJstartFreq, job->ACJstopFreq, job->ACJfreqDelta,
+                           job->ACJnumSteps, acIndex);
+        if (!(freq > last)) break;
     }
     SPfrontEnd->OUTendPlot(acPlot);
     acPlot = nullptr;

@@ -53,8 +53,7 @@ double ACsweepRatio(int stepType, int numSteps);
 // rounding builds up: start + k * delta for a linear sweep, start times 10
 // (or 2) to the power k / numSteps for a decade (octave) one. A frequency
 // within a millionth of a step of the stop is the stop as given.
-double ACsweepFreq(int stepType, double start, double stop, double delta, int numSteps,
-                   double k);
+double ACsweepFreq(int stepType, double start, double stop, double delta, int numSteps, double k);
 // Refuses a frequency sweep whose limits are not finite numbers or that has
 // more points than a plot can hold (CKTrefuse); 0 otherwise. numSteps is the
 // points per decade or octave, or all the points of a linear sweep.

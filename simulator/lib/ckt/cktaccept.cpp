@@ -5,11 +5,9 @@
 int CKTaccept(CKTcircuit *ckt)
 {
     for (int i = 0; i < DEVmaxnum; i++) {
-        if (!DEVices[i] || !DEVices[i]->DEVaccept || !ckt->CKThead[i])
-            continue;
+        if (!DEVices[i] || !DEVices[i]->DEVaccept || !ckt->CKThead[i]) continue;
         int error = DEVices[i]->DEVaccept(ckt, ckt->CKThead[i]);
-        if (error)
-            return error;
+        if (error) return error;
     }
     return 0;
 }

@@ -115,14 +115,7 @@ extern ZIROVanalysis PZinfo;
 extern ZIROVanalysis NOISEinfo;
 
 ZIROVanalysis *analInfo[ANALMAXNUM] = {
-    &OPTinfo,
-    &ACinfo,
-    &DCTinfo,
-    &DCOinfo,
-    &TRANinfo,
-    &PZinfo,
-    &TFinfo,
-    &NOISEinfo,
+    &OPTinfo, &ACinfo, &DCTinfo, &DCOinfo, &TRANinfo, &PZinfo, &TFinfo, &NOISEinfo,
 };
 
 int ANALmaxnum = ANALMAXNUM;

@@ -10,8 +10,7 @@ static int insertAt(CKTcircuit *ckt, int i, double time)
 {
     int size = ckt->CKTbreakSize;
     double *grown = (double *)trealloc(ckt->CKTbreaks, (size + 1) * sizeof(double));
-    if (!grown)
-        return ERR_NO_MEMORY;
+    if (!grown) return ERR_NO_MEMORY;
     std::memmove(grown + i + 1, grown + i, (size - i) * sizeof(double));
     grown[i] = time;
     ckt->CKTbreaks = grown;
@@ -28,18 +27,15 @@ int CKTsetBreak(CKTcircuit *ckt, double time)
     int size = ckt->CKTbreakSize;
     double *breaks = ckt->CKTbreaks;
     for (int i = 0; i < size; i++) {
-        if (breaks[i] <= time)
-            continue;
+        if (breaks[i] <= time) continue;
         if (breaks[i] - time <= ckt->CKTminBreak) {
-            breaks[i] = time;    // the earlier of the two survives
+            breaks[i] = time; // the earlier of the two survives
             return 0;
         }
-        if (i > 0 && time - breaks[i - 1] <= ckt->CKTminBreak)
-            return 0;
+        if (i > 0 && time - breaks[i - 1] <= ckt->CKTminBreak) return 0;
         return insertAt(ckt, i, time);
     }
-    if (size > 0 && time - breaks[size - 1] <= ckt->CKTminBreak)
-        return 0;
+    if (size > 0 && time - breaks[size - 1] <= ckt->CKTminBreak) return 0;
     return insertAt(ckt, size, time);
 }
 

@@ -8,8 +8,7 @@ int CKTinit(CKTcircuit **cktp)
 {
     CKTcircuit *ckt = TMALLOC<CKTcircuit>(1);
     *cktp = ckt;
-    if (ckt == nullptr)
-        return ERR_NO_MEMORY;
+    if (ckt == nullptr) return ERR_NO_MEMORY;
     for (int i = 0; i < DEVmaxnum; i++)
         ckt->CKThead[i] = nullptr;
     ckt->CKTmaxEqNum = 1;
@@ -27,8 +26,7 @@ int CKTinit(CKTcircuit **cktp)
     ckt->CKTisSetup = 0;
     ckt->CKTtimePoints = nullptr;
     ckt->CKTstat = TMALLOC<STATistics>(1);
-    if (ckt->CKTstat == nullptr)
-        return ERR_NO_MEMORY;
+    if (ckt->CKTstat == nullptr) return ERR_NO_MEMORY;
     return 0;
 }
 
@@ -42,13 +40,13 @@ int CKTdestroy(CKTcircuit *ckt)
     // Every state vector that exists, whatever the highest order is now.
     for (int i = 0; i < CKT_MAX_STATES; i++)
         FREE(ckt->CKTstates[i]);
-    NIdestroy(ckt);   // the matrix and the solution vectors
+    NIdestroy(ckt); // the matrix and the solution vectors
     FREE(ckt->CKTbreaks);
     FREE(ckt->CKTtimePoints);
     ckt->CKTnodes = nullptr;
     ckt->CKTlastNode = nullptr;
     CKTfreeInstIndex(ckt);
-    poolRelease(&ckt->CKTrecords);  // every instance and node
+    poolRelease(&ckt->CKTrecords); // every instance and node
     txfree(ckt);
     return 0;
 }

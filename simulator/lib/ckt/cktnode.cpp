@@ -22,8 +22,7 @@ static CKTnode *newNodeRecord(CKTcircuit *ckt)
 static int makeGround(CKTcircuit *ckt)
 {
     auto *ground = newNodeRecord(ckt);
-    if (ground == nullptr)
-        return ERR_NO_MEMORY;
+    if (ground == nullptr) return ERR_NO_MEMORY;
     ground->name = nullptr;
     ground->type = NODE_VOLTAGE;
     ground->number = 0;
@@ -54,17 +53,14 @@ int CKTnewNode(CKTcircuit *ckt, CKTnode **nodep, IFuid name)
 {
     if (ckt->CKTnodes == nullptr) {
         int error = makeGround(ckt);
-        if (error)
-            return error;
+        if (error) return error;
     }
     CKTnode *node = newNodeRecord(ckt);
-    if (node == nullptr)
-        return ERR_NO_MEMORY;
+    if (node == nullptr) return ERR_NO_MEMORY;
     node->name = name;
     node->type = NODE_VOLTAGE;
     appendNode(ckt, node);
-    if (nodep)
-        *nodep = node;
+    if (nodep) *nodep = node;
     return 0;
 }
 
@@ -72,20 +68,17 @@ int CKTground(CKTcircuit *ckt, CKTnode **nodep, IFuid name)
 {
     if (ckt->CKTnodes) {
         if (ckt->CKTnodes->name) {
-            if (nodep)
-                *nodep = ckt->CKTnodes;
+            if (nodep) *nodep = ckt->CKTnodes;
             return ERR_EXISTS;
         }
     } else {
         int error = makeGround(ckt);
-        if (error)
-            return error;
+        if (error) return error;
     }
     ckt->CKTnodes->name = name;
     ckt->CKTnodes->type = NODE_VOLTAGE;
     ckt->CKTnodes->number = 0;
-    if (nodep)
-        *nodep = ckt->CKTnodes;
+    if (nodep) *nodep = ckt->CKTnodes;
     return 0;
 }
 
@@ -93,8 +86,7 @@ int CKTground(CKTcircuit *ckt, CKTnode **nodep, IFuid name)
 static int terminalCount(GENinstance *inst)
 {
     int type = inst->GENmodPtr->GENmodType;
-    if (type < 0 || type >= DEVmaxnum || DEVices[type] == nullptr)
-        return 0;
+    if (type < 0 || type >= DEVmaxnum || DEVices[type] == nullptr) return 0;
     const int *terms = DEVices[type]->DEVpublic.terms;
     return terms ? *terms : 0;
 }
@@ -114,10 +106,8 @@ static bool validTerminal(GENinstance *inst, int term)
 
 int CKTbindNode(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode *node)
 {
-    if (!validTerminal(inst, term))
-        return ERR_NO_TERMINAL;
-    if (node == nullptr)
-        return ERR_BAD_PARAMETER;
+    if (!validTerminal(inst, term)) return ERR_NO_TERMINAL;
+    if (node == nullptr) return ERR_BAD_PARAMETER;
     *terminalSlot(inst, term) = node->number;
     return 0;
 }
@@ -126,8 +116,7 @@ int CKTfndNode(CKTcircuit *ckt, CKTnode **nodep, IFuid name)
 {
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
         if (node->name == name) {
-            if (nodep)
-                *nodep = node;
+            if (nodep) *nodep = node;
             return 0;
         }
     }
@@ -136,15 +125,11 @@ int CKTfndNode(CKTcircuit *ckt, CKTnode **nodep, IFuid name)
 
 int CKTinst2Node(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode **nodep, IFuid *namep)
 {
-    if (!validTerminal(inst, term))
-        return ERR_NO_TERMINAL;
+    if (!validTerminal(inst, term)) return ERR_NO_TERMINAL;
     CKTnode *node = CKTnum2nod(ckt, *terminalSlot(inst, term));
-    if (node == nullptr)
-        return ERR_NOT_FOUND;
-    if (nodep)
-        *nodep = node;
-    if (namep)
-        *namep = node->name;
+    if (node == nullptr) return ERR_NOT_FOUND;
+    if (nodep) *nodep = node;
+    if (namep) *namep = node->name;
     return 0;
 }
 
@@ -159,8 +144,7 @@ static CKTnodeInit *nodeInit(CKTcircuit *ckt, CKTnode *node)
 
 int CKTsetNodPm(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector)
 {
-    if (node == nullptr)
-        return ERR_BAD_PARAMETER;
+    if (node == nullptr) return ERR_BAD_PARAMETER;
     switch (parm) {
     case 1:
         nodeInit(ckt, node)->nodeset = value->rValue;
@@ -170,30 +154,19 @@ int CKTsetNodPm(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalu
         nodeInit(ckt, node)->ic = value->rValue;
         node->init->icGiven = 1;
         return 0;
-    case 3:
-        node->type = value->iValue;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case 3: node->type = value->iValue; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
 int CKTaskNodQst(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector)
 {
-    if (node == nullptr)
-        return ERR_BAD_PARAMETER;
+    if (node == nullptr) return ERR_BAD_PARAMETER;
     switch (parm) {
-    case 1:
-        value->rValue = node->init ? node->init->nodeset : 0.0;
-        return 0;
-    case 2:
-        value->rValue = node->init ? node->init->ic : 0.0;
-        return 0;
-    case 3:
-        value->iValue = node->type;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case 1: value->rValue = node->init ? node->init->nodeset : 0.0; return 0;
+    case 2: value->rValue = node->init ? node->init->ic : 0.0; return 0;
+    case 3: value->iValue = node->type; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -211,16 +184,14 @@ int CKTdltNNum(CKTcircuit *ckt, int number)
             foundPrev = prev;
         }
     }
-    if (found == nullptr)
-        return 0;
+    if (found == nullptr) return 0;
     listChanged(ckt);
     ckt->CKTmaxEqNum--;
     if (foundPrev)
         foundPrev->next = found->next;
     else
         ckt->CKTnodes = found->next;
-    if (ckt->CKTlastNode == found)
-        ckt->CKTlastNode = foundPrev;
+    if (ckt->CKTlastNode == found) ckt->CKTlastNode = foundPrev;
     return SPfrontEnd->IFdelUid(ckt, found->name, UIDKIND_NODE);
 }
 
@@ -231,12 +202,10 @@ int CKTdltNNum(CKTcircuit *ckt, int number)
 int CKTmkNode(CKTcircuit *ckt, CKTnode **nodep)
 {
     CKTnode *node = newNodeRecord(ckt);
-    if (node == nullptr)
-        return ERR_NO_MEMORY;
+    if (node == nullptr) return ERR_NO_MEMORY;
     node->name = nullptr;
     node->next = nullptr;
-    if (nodep)
-        *nodep = node;
+    if (nodep) *nodep = node;
     return 0;
 }
 
@@ -244,11 +213,9 @@ int CKTlinkEq(CKTcircuit *ckt, CKTnode *node)
 {
     if (ckt->CKTnodes == nullptr) {
         int error = makeGround(ckt);
-        if (error)
-            return error;
+        if (error) return error;
     }
-    if (node == nullptr)
-        return ERR_BAD_PARAMETER;
+    if (node == nullptr) return ERR_BAD_PARAMETER;
     appendNode(ckt, node);
     return 0;
 }
@@ -258,8 +225,7 @@ static int makeNamedEquation(CKTcircuit *ckt, CKTnode **nodep, IFuid base, const
 {
     CKTnode *node;
     int error = CKTmkNode(ckt, &node);
-    if (error)
-        return error;
+    if (error) return error;
     IFnode handle = node;
     IFuid uid = nullptr;
     error = SPfrontEnd->IFnewUid(ckt, &uid, base, suffix, UIDKIND_NODE, &handle);
@@ -267,14 +233,12 @@ static int makeNamedEquation(CKTcircuit *ckt, CKTnode **nodep, IFuid base, const
         // Failed, or the name already belongs to a node: that node is the
         // answer and no second equation of the same name is made (the
         // record made stays unused in the pool).
-        if (nodep)
-            *nodep = handle != node ? handle : nullptr;
+        if (nodep) *nodep = handle != node ? handle : nullptr;
         return error;
     }
     node->name = uid;
     node->type = type;
-    if (nodep)
-        *nodep = node;
+    if (nodep) *nodep = node;
     return CKTlinkEq(ckt, node);
 }
 
@@ -295,16 +259,14 @@ int CKTmkCur(CKTcircuit *ckt, CKTnode **nodep, IFuid base, const char *suffix)
 CKTnode *CKTnum2nod(CKTcircuit *ckt, int number)
 {
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next)
-        if (node->number == number)
-            return node;
+        if (node->number == number) return node;
     return nullptr;
 }
 
 const char *CKTnodName(CKTcircuit *ckt, int number)
 {
     CKTnode *node = CKTnum2nod(ckt, number);
-    if (node == nullptr || node->name == nullptr)
-        return node ? "" : "UNKNOWN NODE";
+    if (node == nullptr || node->name == nullptr) return node ? "" : "UNKNOWN NODE";
     return node->name;
 }
 
@@ -313,11 +275,9 @@ int CKTnames(CKTcircuit *ckt, int *count, IFuid **names)
     int n = ckt->CKTmaxEqNum - 1;
     *count = 0;
     *names = nullptr;
-    if (n <= 0)
-        return 0;   // a circuit of ground alone has no columns
+    if (n <= 0) return 0; // a circuit of ground alone has no columns
     IFuid *list = TMALLOC<IFuid>(static_cast<std::size_t>(n));
-    if (list == nullptr)
-        return ERR_NO_MEMORY;
+    if (list == nullptr) return ERR_NO_MEMORY;
     int i = 0;
     for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node && i < n;
          node = node->next)

@@ -18,10 +18,8 @@ int CKTconvTest(CKTcircuit *ckt)
         ZIROVdev *dev = DEVices[i];
         if (dev && dev->DEVconvTest && ckt->CKThead[i]) {
             int error = dev->DEVconvTest(ckt->CKThead[i], ckt);
-            if (error)
-                return error;
-            if (ckt->CKTnoncon)
-                return 1;
+            if (error) return error;
+            if (ckt->CKTnoncon) return 1;
         }
     }
     return 0;
@@ -87,19 +85,16 @@ static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int 
 int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
 {
     ckt->CKTmode = firstMode;
-    int error = 1;   // a skipped direct attempt counts as failed
+    int error = 1; // a skipped direct attempt counts as failed
     if (!ckt->CKTnoOpIter) {
         error = NIiter(ckt, maxIter);
-        if (error == 0)
-            return 0;
+        if (error == 0) return 0;
     }
     if (ckt->CKTnumGminSteps > 1) {
         error = gminStepping(ckt, firstMode, continueMode, maxIter);
-        if (error == 0)
-            return 0;
+        if (error == 0) return 0;
     }
-    if (ckt->CKTnumSrcSteps > 1)
-        return sourceStepping(ckt, firstMode, continueMode, maxIter);
+    if (ckt->CKTnumSrcSteps > 1) return sourceStepping(ckt, firstMode, continueMode, maxIter);
     return error;
 }
 
@@ -112,14 +107,12 @@ int DCop(CKTcircuit *ckt, int restart)
     int numNames;
     IFuid *nameList;
     int error = CKTnames(ckt, &numNames, &nameList);
-    if (error)
-        return error;
+    if (error) return error;
     IFplot plot = nullptr;
     error = SPfrontEnd->OUTpBeginPlot(ckt, ckt->CKTcurJob, ckt->CKTcurJob->JOBname, nullptr,
                                       PARM_REAL, numNames, nameList, PARM_REAL, &plot);
     txfree(nameList);
-    if (error)
-        return error;
+    if (error) return error;
 
     int useIc = ckt->CKTmode & MODE_USE_IC;
     error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
@@ -157,14 +150,12 @@ struct TextBuf {
 
     void add(const char *format, ...)
     {
-        if (used >= sizeof text - 1)
-            return;
+        if (used >= sizeof text - 1) return;
         va_list ap;
         va_start(ap, format);
         int n = std::vsnprintf(text + used, sizeof text - used, format, ap);
         va_end(ap);
-        if (n > 0)
-            used = std::min(sizeof text - 1, used + static_cast<std::size_t>(n));
+        if (n > 0) used = std::min(sizeof text - 1, used + static_cast<std::size_t>(n));
     }
 };
 
@@ -175,11 +166,9 @@ static const char *nameOr(IFuid uid)
 
 char *CKTtrouble(CKTcircuit *ckt, const char *message)
 {
-    if (ckt == nullptr || ckt->CKTcurJob == nullptr)
-        return nullptr;
+    if (ckt == nullptr || ckt->CKTcurJob == nullptr) return nullptr;
     int type = ckt->CKTcurJob->JOBtype;
-    if (type < 0 || type >= ANALmaxnum || analInfo[type] == nullptr)
-        return nullptr;
+    if (type < 0 || type >= ANALmaxnum || analInfo[type] == nullptr) return nullptr;
     const ZIROVanalysis *an = analInfo[type];
 
     TextBuf buf;
@@ -196,30 +185,25 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message)
         else
             buf.add("time = %g, timestep = %g: ", ckt->CKTtime, ckt->CKTdelta);
         break;
-    case DOMAIN_FREQUENCY:
-        buf.add("frequency = %g: ", ckt->CKTomega / 6.283185307179586);
-        break;
+    case DOMAIN_FREQUENCY: buf.add("frequency = %g: ", ckt->CKTomega / 6.283185307179586); break;
     case DOMAIN_SWEEP: {
         const TRCV *job = reinterpret_cast<const TRCV *>(ckt->CKTcurJob);
         for (int i = 0; i <= job->TRCVnestLevel && i < 2; i++) {
             GENinstance *src = job->TRCVvElt[i];
             double value = 0;
             int given = 0;
-            if (src && DEVsrcHooksOf(src))
-                DEVsrcHooksOf(src)->getDc(src, &value, &given);
+            if (src && DEVsrcHooksOf(src)) DEVsrcHooksOf(src)->getDc(src, &value, &given);
             buf.add(" %s = %g: ", nameOr(job->TRCVvName[i]), value);
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     if (ckt->CKTtroubleNode)
         buf.add("trouble with node \"%s\"\n", CKTnodName(ckt, ckt->CKTtroubleNode));
     else if (ckt->CKTtroubleElt)
-        buf.add("trouble with %s-instance %s\n",
-                nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
+        buf.add("trouble with %s-instance %s\n", nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
                 nameOr(ckt->CKTtroubleElt->GENname));
     else
         buf.add("cause unrecorded.\n");
@@ -234,8 +218,8 @@ static char stopNote[256];
 
 void CKTnoteStop(const char *analysis, const char *place, double at, double step)
 {
-    std::snprintf(stopNote, sizeof stopNote, "%s stopped at %s %.10g, last step %.10g",
-                  analysis, place, at, step);
+    std::snprintf(stopNote, sizeof stopNote, "%s stopped at %s %.10g, last step %.10g", analysis,
+                  place, at, step);
 }
 
 const char *CKTtakeStopNote()

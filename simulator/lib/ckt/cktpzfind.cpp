@@ -27,12 +27,24 @@ int NIter;
 int NZeros;
 int Max_Zeros;
 
-int sgn(double x) { return x < 0.0 ? -1 : (x > 0.0 ? 1 : 0); }
+int sgn(double x)
+{
+    return x < 0.0 ? -1 : (x > 0.0 ? 1 : 0);
+}
 
-bool isRoot(const strial *t) { return (t->flags & TRIAL_ROOT) != 0; }
-bool isMinimum(const strial *t) { return (t->flags & TRIAL_MINIMUM) != 0; }
+bool isRoot(const strial *t)
+{
+    return (t->flags & TRIAL_ROOT) != 0;
+}
+bool isMinimum(const strial *t)
+{
+    return (t->flags & TRIAL_MINIMUM) != 0;
+}
 
-void freeTrial(strial *t) { txfree(t); }
+void freeTrial(strial *t)
+{
+    txfree(t);
+}
 
 // ------------------------------------------------------ scaled complex
 
@@ -61,10 +73,8 @@ SPcomplex cDiv(SPcomplex a, SPcomplex b)
 strial *pzseek(strial *t, int dir)
 {
     Guess_Param = dir;
-    if (!t)
-        return nullptr;
-    if (dir == 0 && !isRoot(t) && !isMinimum(t))
-        return t;
+    if (!t) return nullptr;
+    if (dir == 0 && !isRoot(t) && !isMinimum(t)) return t;
     do {
         t = dir >= 0 ? t->next : t->prev;
     } while (t && (isRoot(t) || isMinimum(t)));
@@ -92,17 +102,13 @@ int CKTpzStep(int strat, strial **set)
         set[1] = set[0];
         set[0] = pzseek(set[0], -1);
         break;
-    case STRAT_WIDEN_LEFT:
-        set[0] = pzseek(set[0], -1);
-        break;
+    case STRAT_WIDEN_LEFT: set[0] = pzseek(set[0], -1); break;
     case STRAT_SLIDE_RIGHT:
         set[0] = set[1];
         set[1] = set[2];
         set[2] = pzseek(set[2], 1);
         break;
-    case STRAT_WIDEN_RIGHT:
-        set[2] = pzseek(set[2], 1);
-        break;
+    case STRAT_WIDEN_RIGHT: set[2] = pzseek(set[2], 1); break;
     case STRAT_FILL:
         if (!set[1])
             set[1] = pzseek(ZeroTrial, 0);
@@ -111,8 +117,7 @@ int CKTpzStep(int strat, strial **set)
         else if (!set[0])
             set[0] = pzseek(set[1], -1);
         break;
-    default:
-        break;
+    default: break;
     }
     return set[0] && set[1] && set[2];
 }
@@ -202,10 +207,8 @@ int PZeval(int strat, strial **set, strial **newTrial)
             g = High_Guess > 0.0 ? 10.0 * High_Guess : 1.0;
         else
             g = Low_Guess < 0.0 ? 10.0 * Low_Guess : -1.0;
-        if (g > High_Guess)
-            High_Guess = g;
-        if (g < Low_Guess)
-            Low_Guess = g;
+        if (g > High_Guess) High_Guess = g;
+        if (g < Low_Guess) Low_Guess = g;
         t->s.real = g;
         t->s.imag = set[1] ? set[1]->s.imag : 0.0;
         break;
@@ -218,20 +221,16 @@ int PZeval(int strat, strial **set, strial **newTrial)
         t->s.real = (set[2]->s.real + 2.0 * set[1]->s.real) / 3.0;
         t->s.imag = 0.0;
         break;
-    case STRAT_COMPLEX_MULLER:
-        status = NIpzMuller(set, t);
-        break;
+    case STRAT_COMPLEX_MULLER: status = NIpzMuller(set, t); break;
     case STRAT_PARABOLA_MIN:
     case STRAT_PARABOLA_SIGN: {
         status = NIpzSym(set, t);
         double x = t->s.real;
         double a = set[0]->s.real, b = set[1]->s.real, c = set[2]->s.real;
         if (CKTpzTrapped == 1) {
-            if (!(a <= x && x <= b))
-                t->s.real = (a + b) / 2.0;
+            if (!(a <= x && x <= b)) t->s.real = (a + b) / 2.0;
         } else if (CKTpzTrapped == 2) {
-            if (!(b <= x && x <= c))
-                t->s.real = (b + c) / 2.0;
+            if (!(b <= x && x <= c)) t->s.real = (b + c) / 2.0;
         } else if (CKTpzTrapped == 3) {
             if (!(a < x && x < c && (x != b || t->s.imag != set[1]->s.imag))) {
                 t->s.real = (a + c) / 2.0;
@@ -258,8 +257,7 @@ int PZeval(int strat, strial **set, strial **newTrial)
         t->s.real = set[0]->s.real;
         t->s.imag = set[2] ? 1.0e12 : 1.0e8;
         break;
-    default:
-        break;
+    default: break;
     }
     return status;
 }
@@ -268,39 +266,35 @@ int PZeval(int strat, strial **set, strial **newTrial)
 // window's middle; 1 when it moved.
 int alter(strial *nt, strial *nearto, double abstol, double reltol)
 {
-    if (!nearto)
-        return 0;
+    if (!nearto) return 0;
     double x = nearto->s.real;
     double p1, p2;
     if (CKTpzTrapped == 2) {
         p1 = x;
     } else {
         double xl = x;
-        if (isRoot(nearto))
-            xl -= 1.0e-6 * x + 1.0e-5;
-        p1 = nearto->prev ? (xl + nearto->prev->s.real) / 2.0 : (xl - 10.0 * (std::fabs(xl) + 1.0)) / 2.0;
+        if (isRoot(nearto)) xl -= 1.0e-6 * x + 1.0e-5;
+        p1 = nearto->prev ? (xl + nearto->prev->s.real) / 2.0
+                          : (xl - 10.0 * (std::fabs(xl) + 1.0)) / 2.0;
     }
     if (CKTpzTrapped == 1) {
         p2 = x;
     } else {
         double xr = x;
-        if (isRoot(nearto))
-            xr += 1.0e-6 * x + 1.0e-5;
-        p2 = nearto->next ? (xr + nearto->next->s.real) / 2.0 : (xr + 10.0 * (std::fabs(xr) + 1.0)) / 2.0;
+        if (isRoot(nearto)) xr += 1.0e-6 * x + 1.0e-5;
+        p2 = nearto->next ? (xr + nearto->next->s.real) / 2.0
+                          : (xr + 10.0 * (std::fabs(xr) + 1.0)) / 2.0;
     }
     if (nearto->prev) {
         double pr = nearto->prev->s.real;
-        if (std::fabs(p1 - pr) / (std::fabs(pr) + abstol / reltol) < reltol)
-            return 0;
+        if (std::fabs(p1 - pr) / (std::fabs(pr) + abstol / reltol) < reltol) return 0;
     }
     if (nearto->next) {
         double nx = nearto->next->s.real;
-        if (std::fabs(p2 - nx) / (abstol / reltol + std::fabs(nx)) < reltol)
-            return 0;
+        if (std::fabs(p2 - nx) / (abstol / reltol + std::fabs(nx)) < reltol) return 0;
     }
     nt->s.real = p2;
-    if (CKTpzTrapped != 2 && x - p1 > p2 - x)
-        nt->s.real = p1;
+    if (CKTpzTrapped != 2 && x - p1 > p2 - x) nt->s.real = p1;
     return 1;
 }
 
@@ -309,8 +303,7 @@ int alter(strial *nt, strial *nearto, double abstol, double reltol)
 int CKTpzRunTrial(CKTcircuit *ckt, strial **newTrial, strial **set)
 {
     strial *nt = *newTrial;
-    if (nt->s.imag < 0.0)
-        nt->s.imag = -nt->s.imag;
+    if (nt->s.imag < 0.0) nt->s.imag = -nt->s.imag;
 
     strial *match = nullptr, *prev = nullptr;
     SPcomplex P;
@@ -326,8 +319,7 @@ int CKTpzRunTrial(CKTcircuit *ckt, strial **newTrial, strial **set)
         for (strial *t = Trials; t; t = t->next) {
             double dr = t->s.real - nt->s.real;
             double di = t->s.imag - nt->s.imag;
-            if (dr < 0.0 || (dr == 0.0 && di < 0.0))
-                prev = t;
+            if (dr < 0.0 || (dr == 0.0 && di < 0.0)) prev = t;
             double abstol = isRoot(t) ? 1.0e-5 : 1.0e-20;
             double reltol = isRoot(t) ? 1.0e-6 : 1.0e-12;
             if (di == 0.0 && std::fabs(dr) / (std::fabs(t->s.real) + abstol / reltol) < reltol) {
@@ -340,8 +332,7 @@ int CKTpzRunTrial(CKTcircuit *ckt, strial **newTrial, strial **set)
                 }
                 break;
             }
-            if (CKTpzTrapped == 0)
-                t->count = 0;
+            if (CKTpzTrapped == 0) t->count = 0;
             if (isRoot(t)) {
                 SPcomplex d;
                 d.real = t->s.real - nt->s.real;
@@ -358,8 +349,7 @@ int CKTpzRunTrial(CKTcircuit *ckt, strial **newTrial, strial **set)
                     cMul(&P, &Pmag, d, dmag);
             }
         }
-        if (!again)
-            break;
+        if (!again) break;
         rescan = true;
     }
 
@@ -426,8 +416,7 @@ int CKTpzRunTrial(CKTcircuit *ckt, strial **newTrial, strial **set)
     } else {
         nt->prev = prev;
         nt->next = prev->next;
-        if (prev->next)
-            prev->next->prev = nt;
+        if (prev->next) prev->next->prev = nt;
         prev->next = nt;
     }
     *newTrial = nt;
@@ -436,22 +425,19 @@ int CKTpzRunTrial(CKTcircuit *ckt, strial **newTrial, strial **set)
 
 void unlinkTrial(strial *t)
 {
-    if (t == ZeroTrial)
-        ZeroTrial = t->next ? t->next : t->prev;
+    if (t == ZeroTrial) ZeroTrial = t->next ? t->next : t->prev;
     if (t->prev)
         t->prev->next = t->next;
     else
         Trials = t->next;
-    if (t->next)
-        t->next->prev = t->prev;
+    if (t->next) t->next->prev = t->prev;
 }
 
 // A root was found: count it and deflate every other trial by it.
 int CKTpzVerify(strial ** /*set*/, strial *nt)
 {
     NZeros += 1;
-    if (nt->s.imag != 0.0)
-        NZeros += 1;
+    if (nt->s.imag != 0.0) NZeros += 1;
     if (nt->multiplicity == 0) {
         nt->flags |= TRIAL_ROOT;
         nt->multiplicity = 1;
@@ -459,8 +445,7 @@ int CKTpzVerify(strial ** /*set*/, strial *nt)
     strial *next;
     for (strial *t = Trials; t; t = next) {
         next = t->next;
-        if (isRoot(t))
-            continue;
+        if (isRoot(t)) continue;
         SPcomplex d;
         d.real = nt->s.real - t->s.real;
         d.imag = nt->s.imag - t->s.imag;
@@ -575,8 +560,7 @@ void clear_trials(int mode)
 void PZnormReal(double *m, int *e)
 {
     if (*m == 0.0 || !std::isfinite(*m)) {
-        if (*m == 0.0)
-            *e = 0;
+        if (*m == 0.0) *e = 0;
         return;
     }
     int k;
@@ -592,12 +576,10 @@ void PZnormComplex(SPcomplex *m, int *e)
         *e = 0;
         return;
     }
-    if (!std::isfinite(big))
-        return;
+    if (!std::isfinite(big)) return;
     int k;
     double f = std::frexp(big, &k); // f in [0.5, 1)
-    if (f == 0.5)
-        k -= 1; // the larger part lies in (0.5, 1]
+    if (f == 0.5) k -= 1;           // the larger part lies in (0.5, 1]
     m->real = std::ldexp(m->real, -k);
     m->imag = std::ldexp(m->imag, -k);
     *e += k;
@@ -687,8 +669,7 @@ int CKTpzFindZeros(CKTcircuit *ckt, strial **rootinfo, int *rootcount)
             result = ERR_PAUSE;
             break;
         }
-        if (High_Guess - Low_Guess >= 1.0e35 || NZeros >= Max_Zeros || NIter >= 200)
-            break;
+        if (High_Guess - Low_Guess >= 1.0e35 || NZeros >= Max_Zeros || NIter >= 200) break;
         if (set[0] && set[2] && CKTpzTrapped == 0 && set[2]->s.real - set[0]->s.real >= 1.0e22)
             break;
     }
@@ -707,8 +688,8 @@ int CKTpzFindZeros(CKTcircuit *ckt, strial **rootinfo, int *rootcount)
 
     if (NIter >= 200) {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "Pole-zero iteration limit reached; giving up after %d trials",
-                      Seq_Num);
+        std::snprintf(buf, sizeof buf,
+                      "Pole-zero iteration limit reached; giving up after %d trials", Seq_Num);
         SPfrontEnd->IFerror(SEVERITY_WARNING, buf, nullptr);
     }
     return result;

@@ -10,15 +10,13 @@
 
 // Calls fn(device, first model) for every type in table order that has
 // models and whose slot `has` is filled; stops at the first non-zero code.
-template <typename Has, typename Fn>
-static int eachType(CKTcircuit *ckt, Has has, Fn fn)
+template <typename Has, typename Fn> static int eachType(CKTcircuit *ckt, Has has, Fn fn)
 {
     for (int i = 0; i < DEVmaxnum; i++) {
         ZIROVdev *dev = DEVices[i];
         if (dev && has(dev) && ckt->CKThead[i]) {
             int error = fn(dev, ckt->CKThead[i]);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -35,37 +33,31 @@ static int numStateVectors(const CKTcircuit *ckt)
 
 int CKTsetup(CKTcircuit *ckt)
 {
-    if (ckt->CKTisSetup)
-        return ERR_NO_CHANGE;
+    if (ckt->CKTisSetup) return ERR_NO_CHANGE;
     ckt->CKTnumStates = 0;
     int error = NIinit(ckt);
-    if (error)
-        return error;
+    if (error) return error;
     ckt->CKTisSetup = 1;
 
     SMPmatrix *matrix = ckt->CKTmatrix;
     error = eachType(
         ckt, [](ZIROVdev *d) { return d->DEVsetup != nullptr; },
         [&](ZIROVdev *d, GENmodel *m) { return d->DEVsetup(matrix, m, ckt, &ckt->CKTnumStates); });
-    if (error)
-        return error;
+    if (error) return error;
 
     if (ckt->CKTnumStates != 0) {
         for (int i = 0; i < numStateVectors(ckt); i++) {
             ckt->CKTstates[i] = TMALLOC<double>(static_cast<std::size_t>(ckt->CKTnumStates));
-            if (ckt->CKTstates[i] == nullptr)
-                return ERR_NO_MEMORY;
+            if (ckt->CKTstates[i] == nullptr) return ERR_NO_MEMORY;
         }
     }
-    if (ckt->CKTniState & NI_UNINITIALIZED)
-        return NIreinit(ckt);
+    if (ckt->CKTniState & NI_UNINITIALIZED) return NIreinit(ckt);
     return 0;
 }
 
 int CKTunsetup(CKTcircuit *ckt)
 {
-    if (!ckt->CKTisSetup)
-        return 0;
+    if (!ckt->CKTisSetup) return 0;
     // Every vector that exists: the highest order may have changed since set-up.
     for (int i = 0; i < CKT_MAX_STATES; i++)
         FREE(ckt->CKTstates[i]);
@@ -74,13 +66,11 @@ int CKTunsetup(CKTcircuit *ckt)
         ZIROVdev *dev = DEVices[i];
         if (dev && dev->DEVunsetup && ckt->CKThead[i]) {
             int error = dev->DEVunsetup(ckt->CKThead[i], ckt);
-            if (error && first == 0)
-                first = error;
+            if (error && first == 0) first = error;
         }
     }
     ckt->CKTisSetup = 0;
-    if (first)
-        return first;
+    if (first) return first;
     NIdestroy(ckt);
     return 0;
 }
@@ -101,11 +91,9 @@ int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row)
 {
     int currents = 0;
     for (CKTnode *node = nodes; node; node = node->next) {
-        if (node->number == 0)
-            continue;
+        if (node->number == 0) continue;
         double *elt = SMPfindElt(matrix, row, node->number, 0);
-        if (elt == nullptr)
-            continue;
+        if (elt == nullptr) continue;
         if (node->type == NODE_CURRENT)
             currents = 1;
         else
@@ -129,8 +117,7 @@ static double *forcingDiagonal(CKTcircuit *ckt, CKTnode *node)
 static int forceNode(CKTcircuit *ckt, CKTnode *node, double v)
 {
     double *diag = forcingDiagonal(ckt, node);
-    if (diag == nullptr)
-        return ERR_NO_MEMORY;
+    if (diag == nullptr) return ERR_NO_MEMORY;
     int e = node->number;
     if (ZeroNoncurRow(ckt->CKTmatrix, ckt->CKTnodes, e)) {
         ckt->CKTrhs[e] = 1e10 * v;
@@ -157,12 +144,10 @@ int CKTload(CKTcircuit *ckt)
         ckt, [](ZIROVdev *d) { return d->DEVload != nullptr; },
         [&](ZIROVdev *d, GENmodel *m) {
             int code = d->DEVload(m, ckt);
-            if (ckt->CKTnoncon)
-                ckt->CKTtroubleNode = 0;
+            if (ckt->CKTnoncon) ckt->CKTtroubleNode = 0;
             return code;
         });
-    if (error)
-        return error;
+    if (error) return error;
 
     int mode = ckt->CKTmode;
     if (mode & MODE_DC_ANY) {
@@ -170,12 +155,10 @@ int CKTload(CKTcircuit *ckt)
         bool ics = (mode & MODE_TRANSIENT_OP) && !(mode & MODE_USE_IC);
         for (CKTnode *node = ckt->CKTnodes; node && (nodesets || ics); node = node->next) {
             const CKTnodeInit *init = node->init;
-            if (node->number == 0 || init == nullptr)
-                continue;
+            if (node->number == 0 || init == nullptr) continue;
             if (nodesets && init->nsGiven && (error = forceNode(ckt, node, init->nodeset)))
                 return error;
-            if (ics && init->icGiven && (error = forceNode(ckt, node, init->ic)))
-                return error;
+            if (ics && init->icGiven && (error = forceNode(ckt, node, init->ic))) return error;
         }
     }
     ckt->CKTstat->STATloadTime += SPfrontEnd->IFseconds() - start;
@@ -191,18 +174,15 @@ int CKTic(CKTcircuit *ckt)
     clearRhs(ckt);
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
         CKTnodeInit *init = node->init;
-        if (node->number == 0 || init == nullptr)
-            continue;
+        if (node->number == 0 || init == nullptr) continue;
         if (init->nsGiven) {
             init->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
-            if (init->ptr == nullptr)
-                return ERR_NO_MEMORY;
+            if (init->ptr == nullptr) return ERR_NO_MEMORY;
             ckt->CKThadNodeset = 1;
             ckt->CKTrhs[node->number] = init->nodeset;
         }
         if (init->icGiven) {
-            if (forcingDiagonal(ckt, node) == nullptr)
-                return ERR_NO_MEMORY;
+            if (forcingDiagonal(ckt, node) == nullptr) return ERR_NO_MEMORY;
             ckt->CKTrhs[node->number] = init->ic;
         }
     }
@@ -221,8 +201,7 @@ int CKTic(CKTcircuit *ckt)
 void CKTrotateStates(CKTcircuit *ckt)
 {
     int last = numStateVectors(ckt) - 1;
-    if (last < 1)
-        return;
+    if (last < 1) return;
     double *temp = ckt->CKTstates[last];
     for (int i = last; i > 0; i--)
         ckt->CKTstates[i] = ckt->CKTstates[i - 1];
@@ -231,10 +210,8 @@ void CKTrotateStates(CKTcircuit *ckt)
 
 void CKTcopyState(CKTcircuit *ckt, int from, int to)
 {
-    if (ckt->CKTnumStates == 0 || !ckt->CKTstates[from] || !ckt->CKTstates[to])
-        return;
-    std::copy(ckt->CKTstates[from], ckt->CKTstates[from] + ckt->CKTnumStates,
-              ckt->CKTstates[to]);
+    if (ckt->CKTnumStates == 0 || !ckt->CKTstates[from] || !ckt->CKTstates[to]) return;
+    std::copy(ckt->CKTstates[from], ckt->CKTstates[from] + ckt->CKTnumStates, ckt->CKTstates[to]);
 }
 
 void CKTdump(CKTcircuit *ckt, double ref, IFplot plot)

@@ -64,7 +64,7 @@ IFsimulator SIMinfo = {
     CKTdelTask,
     CKTdoJob,
     CKTtrouble,
-    0,  // numDevices: DEVmaxnum, kept by DEVinstall
+    0, // numDevices: DEVmaxnum, kept by DEVinstall
     simDevices,
     ANALMAXNUM,
     simAnalyses,
@@ -79,8 +79,7 @@ int SPIinit(IFfrontEnd *frontEnd, IFsimulator **simulator)
     SPfrontEnd = frontEnd;
     for (int i = 0; i < ANALMAXNUM; i++)
         simAnalyses[i] = analInfo[i] ? &analInfo[i]->public_ : nullptr;
-    if (simulator)
-        *simulator = &SIMinfo;
+    if (simulator) *simulator = &SIMinfo;
     CONSTroot2 = std::sqrt(2.0);
     CONSTvt0 = 0.02586418638455146;
     CONSTKoverQ = 8.617086918058125e-05;
@@ -102,15 +101,13 @@ static const DEVdescriptor *installed[DEV_TABLE_ROOM];
 int DEVinstall(const DEVdescriptor *desc)
 {
     int slot = desc->slot;
-    if (slot < 0 || slot >= DEV_TABLE_ROOM)
-        return ERR_BAD_PARAMETER;
+    if (slot < 0 || slot >= DEV_TABLE_ROOM) return ERR_BAD_PARAMETER;
     installed[slot] = desc;
     DEVices[slot] = desc->dev;
     DEVsrcAccess[slot] = desc->srcHooks;
     DEVtraits[slot] = desc->traits;
     simDevices[slot] = desc->dev ? &desc->dev->DEVpublic : nullptr;
-    if (slot >= DEVmaxnum)
-        DEVmaxnum = slot + 1;
+    if (slot >= DEVmaxnum) DEVmaxnum = slot + 1;
     SIMinfo.numDevices = DEVmaxnum;
     return 0;
 }

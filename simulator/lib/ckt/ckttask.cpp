@@ -18,8 +18,7 @@ int CKTnewTask(CKTcircuit *ckt, TSKtask **taskp, IFuid name)
 {
     TSKtask *task = TMALLOC<TSKtask>(1);
     *taskp = task;
-    if (task == nullptr)
-        return ERR_NO_MEMORY;
+    if (task == nullptr) return ERR_NO_MEMORY;
     task->taskOptions.JOBtype = 0;
     task->jobs = nullptr;
     task->TSKname = name;
@@ -64,12 +63,10 @@ int CKTnewAnal(CKTcircuit *ckt, int type, IFuid name, JOB **jobp, TSKtask *task)
         *jobp = &task->taskOptions;
         return 0;
     }
-    if (type < 0 || type >= ANALmaxnum || analInfo[type] == nullptr)
-        return ERR_NO_ANALYSIS;
+    if (type < 0 || type >= ANALmaxnum || analInfo[type] == nullptr) return ERR_NO_ANALYSIS;
     JOB *job = static_cast<JOB *>(tmalloc(static_cast<std::size_t>(analInfo[type]->size)));
     *jobp = job;
-    if (job == nullptr)
-        return ERR_NO_MEMORY;
+    if (job == nullptr) return ERR_NO_MEMORY;
     job->JOBname = name;
     job->JOBtype = type;
     job->JOBnextJob = task->jobs;
@@ -86,16 +83,14 @@ static ZIROVanalysis *analysisOf(JOB *job)
 int CKTsetAnalPm(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value, IFvalue *selector)
 {
     ZIROVanalysis *an = analysisOf(job);
-    if (an == nullptr || an->setParm == nullptr)
-        return ERR_BAD_PARAMETER;
+    if (an == nullptr || an->setParm == nullptr) return ERR_BAD_PARAMETER;
     return an->setParm(ckt, job, parm, value);
 }
 
 int CKTaskAnalQ(CKTcircuit *ckt, JOB *job, int parm, IFvalue *value, IFvalue *selector)
 {
     ZIROVanalysis *an = analysisOf(job);
-    if (an == nullptr || an->askQuest == nullptr)
-        return ERR_BAD_PARAMETER;
+    if (an == nullptr || an->askQuest == nullptr) return ERR_BAD_PARAMETER;
     return an->askQuest(ckt, job, parm, value);
 }
 
@@ -104,8 +99,7 @@ int CKTfndAnal(CKTcircuit *ckt, int *index, JOB **jobp, const char *name, TSKtas
 {
     for (JOB *job = task->jobs; job; job = job->JOBnextJob) {
         if (job->JOBname && name && std::strcmp(job->JOBname, name) == 0) {
-            if (jobp)
-                *jobp = job;
+            if (jobp) *jobp = job;
             return 0;
         }
     }
@@ -119,8 +113,7 @@ int CKTfndTask(CKTcircuit *ckt, TSKtask **task, IFuid name)
 
 int CKTdelTask(TSKtask *task)
 {
-    if (task == nullptr)
-        return 0;
+    if (task == nullptr) return 0;
     while (JOB *job = task->jobs) {
         task->jobs = job->JOBnextJob;
         txfree(job);
@@ -151,9 +144,9 @@ int CKTsetOpt(CKTcircuit *ckt, JOB *anal, int opt, IFvalue *val)
     case 33: task->TSKtemp = val->rValue + 273.15; break;
     case 10: task->TSKdcMaxIter = val->iValue; break;
     case 11: task->TSKdcTrcvMaxIter = val->iValue; break;
-    case 12: break;   // itl3: accepted, no effect
+    case 12: break; // itl3: accepted, no effect
     case 13: task->TSKtranMaxIter = val->iValue; break;
-    case 14: break;   // itl5: accepted, no effect
+    case 14: break; // itl5: accepted, no effect
     case 36: task->TSKnumSrcSteps = val->iValue; break;
     case 37: task->TSKnumGminSteps = val->iValue; break;
     case 34: task->TSKfixLimit = val->iValue & 1; break;
@@ -222,7 +215,7 @@ int CKTacct(CKTcircuit *ckt, JOB *anal, int which, IFvalue *val)
     case 28: val->rValue = s->STATloadTime; break;
     case 9: val->rValue = ckt->CKTnomTemp - 273.15; break;
     case 33: val->rValue = ckt->CKTtemp - 273.15; break;
-    default: return ERR_BAD_PARAMETER;   // as in CKTsetOpt: never the pause code
+    default: return ERR_BAD_PARAMETER; // as in CKTsetOpt: never the pause code
     }
     return 0;
 }
@@ -276,8 +269,7 @@ int CKTrefuse(JOB *job, const char *reason)
 
 int CKTcheckPoints(JOB *job, double points)
 {
-    if (!(points > ANAL_MAX_POINTS))
-        return 0;
+    if (!(points > ANAL_MAX_POINTS)) return 0;
     char text[96];
     std::snprintf(text, sizeof text, "%.10g points, more than the %.0f a plot can hold", points,
                   ANAL_MAX_POINTS);
@@ -297,8 +289,7 @@ double CKTsweepCount(double start, double stop, double step)
 
 double CKTsweepValue(double start, double stop, double step, double k, double count)
 {
-    if (k == count - 1 && std::fabs((stop - start) / step - k) <= SWEEP_GRID_SLACK)
-        return stop;
+    if (k == count - 1 && std::fabs((stop - start) / step - k) <= SWEEP_GRID_SLACK) return stop;
     return start + k * step;
 }
 
@@ -315,32 +306,23 @@ int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task)
         ckt->CKTtime = 0;
         ckt->CKTcurrentAnalysis = 0;
         int error = CKTunsetup(ckt);
-        if (error == 0)
-            error = CKTsetup(ckt);
-        if (error == 0)
-            error = CKTtemp(ckt);
-        if (error)
-            return error;
+        if (error == 0) error = CKTsetup(ckt);
+        if (error == 0) error = CKTtemp(ckt);
+        if (error) return error;
     }
 
     int result = 0;
     for (int type = 0; type < ANALmaxnum; type++) {
         ZIROVanalysis *an = analInfo[type];
-        if (an == nullptr)
-            continue;
+        if (an == nullptr) continue;
         for (JOB *job = task->jobs; job; job = job->JOBnextJob) {
-            if (job->JOBtype != type)
-                continue;
+            if (job->JOBtype != type) continue;
             ckt->CKTcurJob = job;
             int error = 0;
-            if (an->an_init)
-                error = an->an_init(ckt, job);
-            if (error == 0 && an->do_ic)
-                error = CKTic(ckt);
-            if (error == 0 && an->an_func)
-                error = an->an_func(ckt, reset);
-            if (error)
-                result = error;
+            if (an->an_init) error = an->an_init(ckt, job);
+            if (error == 0 && an->do_ic) error = CKTic(ckt);
+            if (error == 0 && an->an_func) error = an->an_func(ckt, reset);
+            if (error) result = error;
         }
     }
 

@@ -8,8 +8,8 @@
 
 // Error factors of the methods, indexed by order - 1.
 static const double trapCoeff[] = {0.5, 0.08333333333};
-static const double gearCoeff[] = {0.5, 0.2222222222, 0.1363636364, 0.096,
-                                   0.07299270073, 0.0583090379};
+static const double gearCoeff[] = {0.5,   0.2222222222,  0.1363636364,
+                                   0.096, 0.07299270073, 0.0583090379};
 
 namespace {
 
@@ -36,8 +36,7 @@ bool stepTerms(const CKTcircuit *ckt, StepTerms &t)
         factors = gearCoeff;
         orders = 6;
     }
-    if (t.n < 1 || t.n > orders || !ckt->CKTstates[t.n + 1])
-        return false;
+    if (t.n < 1 || t.n > orders || !ckt->CKTstates[t.n + 1]) return false;
     t.factor = factors[t.n - 1];
     double deltmp[8];
     for (int k = 0; k <= t.n; k++)
@@ -45,8 +44,7 @@ bool stepTerms(const CKTcircuit *ckt, StepTerms &t)
     for (int j = t.n;;) {
         for (int i = 0; i <= j; i++)
             t.divisors[j][i] = deltmp[i];
-        if (--j < 0)
-            break;
+        if (--j < 0) break;
         for (int i = 0; i <= j; i++)
             deltmp[i] = deltmp[i + 1] + ckt->CKTdeltaOld[i];
     }
@@ -63,8 +61,8 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
     double diff[8][LANES], tol[LANES], del[LANES];
     for (int l = 0; l < lanes; l++) {
         int q = qcaps[l];
-        double volttol = ckt->CKTabstol +
-                         ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]), std::fabs(st[1][q + 1]));
+        double volttol = ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]),
+                                                                    std::fabs(st[1][q + 1]));
         double chargetol = std::max(std::fabs(st[0][q]), std::fabs(st[1][q]));
         chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
         tol[l] = std::max(volttol, chargetol);
@@ -76,7 +74,8 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
             for (int l = 0; l < lanes; l++)
                 diff[i][l] = (diff[i][l] - diff[i + 1][l]) / t.divisors[j][i];
     for (int l = 0; l < lanes; l++)
-        del[l] = ckt->CKTtrtol * tol[l] / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
+        del[l] =
+            ckt->CKTtrtol * tol[l] / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
     if (n > 2) {
         for (int l = 0; l < lanes; l++)
             del[l] = std::exp(std::log(del[l]) / n);
@@ -86,8 +85,7 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
         step = std::min(step, del[l]);
     // The square root is correctly rounded, so it keeps the order of its
     // arguments: the root of the smallest is the smallest root.
-    if (n == 2)
-        step = std::sqrt(step);
+    if (n == 2) step = std::sqrt(step);
     return step;
 }
 
@@ -96,8 +94,7 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
 void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
 {
     StepTerms t;
-    if (count <= 0 || !stepTerms(ckt, t))
-        return;
+    if (count <= 0 || !stepTerms(ckt, t)) return;
     for (int first = 0; first < count; first += LANES) {
         // A last run of fewer charges repeats its last one: the minimum is
         // the same, and every run has the same shape.
@@ -124,8 +121,7 @@ void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep)
 void CKTterrAdd(CKTterrBatch *batch, int qcap)
 {
     batch->qcaps[batch->count++] = qcap;
-    if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0]))
-        CKTterrFlush(batch);
+    if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0])) CKTterrFlush(batch);
 }
 
 void CKTterrFlush(CKTterrBatch *batch)

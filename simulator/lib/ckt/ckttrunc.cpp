@@ -9,11 +9,9 @@ int CKTtrunc(CKTcircuit *ckt, double *timeStep)
 {
     double timetemp = DBL_MAX;
     for (int i = 0; i < DEVmaxnum; i++) {
-        if (!DEVices[i] || !DEVices[i]->DEVtrunc || !ckt->CKThead[i])
-            continue;
+        if (!DEVices[i] || !DEVices[i]->DEVtrunc || !ckt->CKThead[i]) continue;
         int error = DEVices[i]->DEVtrunc(ckt->CKThead[i], ckt, &timetemp);
-        if (error)
-            return error;
+        if (error) return error;
     }
     *timeStep = std::min(2 * *timeStep, timetemp);
     return 0;

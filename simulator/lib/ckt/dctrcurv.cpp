@@ -40,15 +40,19 @@ int DCTsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)
     TRCV *job = reinterpret_cast<TRCV *>(anal);
     int level = which <= 5 ? 0 : 1;
     switch (which) {
-    case 1: case 6: job->TRCVvStart[level] = value->rValue; break;
-    case 2: case 7: job->TRCVvStop[level] = value->rValue; break;
-    case 3: case 8: job->TRCVvStep[level] = value->rValue; break;
-    case 4: case 9: job->TRCVvName[level] = value->uValue; break;
-    case 5: case 10: job->TRCVvType[level] = value->iValue; break;
+    case 1:
+    case 6: job->TRCVvStart[level] = value->rValue; break;
+    case 2:
+    case 7: job->TRCVvStop[level] = value->rValue; break;
+    case 3:
+    case 8: job->TRCVvStep[level] = value->rValue; break;
+    case 4:
+    case 9: job->TRCVvName[level] = value->uValue; break;
+    case 5:
+    case 10: job->TRCVvType[level] = value->iValue; break;
     default: return ERR_BAD_PARAMETER;
     }
-    if (job->TRCVnestLevel < level)
-        job->TRCVnestLevel = level;
+    if (job->TRCVnestLevel < level) job->TRCVnestLevel = level;
     job->TRCVset[level] = 1;
     return 0;
 }
@@ -83,8 +87,7 @@ static void restoreSources(TRCV *job)
 {
     for (int i = 0; i <= job->TRCVnestLevel && i < 2; i++) {
         GENinstance *src = job->TRCVvElt[i];
-        if (src)
-            DEVsrcHooksOf(src)->setDc(src, job->TRCVvSave[i], job->TRCVgSave[i]);
+        if (src) DEVsrcHooksOf(src)->setDc(src, job->TRCVvSave[i], job->TRCVgSave[i]);
     }
 }
 
@@ -130,8 +133,7 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
 {
     // A sweep left paused and now started afresh gives its sources back and
     // ends its run first.
-    if (dcPlot)
-        abandon(job, 0);
+    if (dcPlot) abandon(job, 0);
     for (int i = 0; i <= job->TRCVnestLevel; i++) {
         if (!stepMoves(job->TRCVvStart[i], job->TRCVvStop[i], job->TRCVvStep[i])) {
             IFuid names[1] = {job->TRCVvName[i]};
@@ -140,11 +142,9 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
             errMsg = "DC sweep step is zero or not a number";
             return ERR_PARAMETER_VALUE;
         }
-        job->TRCVcount[i] =
-            CKTsweepCount(job->TRCVvStart[i], job->TRCVvStop[i], job->TRCVvStep[i]);
+        job->TRCVcount[i] = CKTsweepCount(job->TRCVvStart[i], job->TRCVvStop[i], job->TRCVvStep[i]);
     }
-    if (int refused = CKTcheckPoints(ckt->CKTcurJob, sweepSteps(job)))
-        return refused;
+    if (int refused = CKTcheckPoints(ckt->CKTcurJob, sweepSteps(job))) return refused;
     ckt->CKTtime = 0;
     ckt->CKTdelta = job->TRCVvStep[0];
     ckt->CKTmode = (ckt->CKTmode & MODE_USE_IC) | MODE_DC_SWEEP | INIT_JUNCTION;
@@ -156,8 +156,7 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
     for (int i = 0; i <= job->TRCVnestLevel; i++) {
         // A voltage source of the name first, else a current source.
         GENinstance *src = CKTfindSrc(ckt, job->TRCVvName[i], 1);
-        if (src == nullptr)
-            src = CKTfindSrc(ckt, job->TRCVvName[i], 0);
+        if (src == nullptr) src = CKTfindSrc(ckt, job->TRCVvName[i], 0);
         if (src == nullptr) {
             IFuid names[1] = {job->TRCVvName[i]};
             SPfrontEnd->IFerror(SEVERITY_FATAL, "DCtrCurv: source %s not in circuit", names);
@@ -172,8 +171,7 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
     int numNames;
     IFuid *nameList;
     int error = CKTnames(ckt, &numNames, &nameList);
-    if (error)
-        return abandon(job, error);
+    if (error) return abandon(job, error);
     IFuid varUid = nullptr;
     SPfrontEnd->IFnewUid(ckt, &varUid, nullptr, "sweep", UIDKIND_OTHER, nullptr);
     error = SPfrontEnd->OUTpBeginPlot(ckt, ckt->CKTcurJob, ckt->CKTcurJob->JOBname, varUid,
@@ -195,8 +193,7 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
 
     if (restart || job->TRCVnestState < 0 || job->TRCVvElt[0] == nullptr || !dcPlot) {
         int error = startSweep(ckt, job);
-        if (error)
-            return error;
+        if (error) return error;
         i = 0;
         firstPoint = true;
     } else {
@@ -209,8 +206,7 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
             i++;
             firstPoint = true;
             ckt->CKTmode = useIc | MODE_DC_SWEEP | INIT_JUNCTION;
-            if (i > job->TRCVnestLevel)
-                break;
+            if (i > job->TRCVnestLevel) break;
         } else {
             while (i > 0)
                 setLevel(job, --i, 0);

@@ -31,7 +31,10 @@ Scaled sAdd(Scaled x, Scaled y)
     return r;
 }
 
-Scaled sNeg(Scaled x) { return Scaled{-x.m, x.e}; }
+Scaled sNeg(Scaled x)
+{
+    return Scaled{-x.m, x.e};
+}
 
 // Quotient of two scaled values; the divisor is normalised first.
 Scaled sDiv(Scaled x, Scaled y)
@@ -42,7 +45,10 @@ Scaled sDiv(Scaled x, Scaled y)
     return r;
 }
 
-double sValue(Scaled x) { return std::ldexp(x.m, x.e); }
+double sValue(Scaled x)
+{
+    return std::ldexp(x.m, x.e);
+}
 
 // b + x as a plain double, b entering with exponent 0.
 double plusScaled(double b, Scaled x)
@@ -53,7 +59,10 @@ double plusScaled(double b, Scaled x)
     return std::ldexp(m, e);
 }
 
-Scaled trialValue(const strial *t) { return Scaled{t->f_def.real, t->mag_def}; }
+Scaled trialValue(const strial *t)
+{
+    return Scaled{t->f_def.real, t->mag_def};
+}
 
 } // namespace
 
@@ -62,8 +71,7 @@ Scaled trialValue(const strial *t) { return Scaled{t->f_def.real, t->mag_def}; }
 int NIpzSym(strial **set, strial *newTrial)
 {
     const double a = set[0]->s.real, b = set[1]->s.real, c = set[2]->s.real;
-    const Scaled fa = trialValue(set[0]), fb = trialValue(set[1]),
-                 fc = trialValue(set[2]);
+    const Scaled fa = trialValue(set[0]), fb = trialValue(set[1]), fc = trialValue(set[2]);
 
     // Slopes left and right of b, and the curvature.
     Scaled s0 = sDiv(sAdd(fb, sNeg(fa)), mkScaled(b - a));
@@ -71,8 +79,7 @@ int NIpzSym(strial **set, strial *newTrial)
     Scaled k = sDiv(sAdd(s1, sNeg(s0)), mkScaled((c - a) / 2.0));
 
     double result;
-    if (k.m == 0.0 ||
-        ((s0.m == 0.0 || k.e < s0.e - 40) && k.e < s1.e - 40)) {
+    if (k.m == 0.0 || ((s0.m == 0.0 || k.e < s0.e - 40) && k.e < s1.e - 40)) {
         // Practically straight: follow the line from b.
         Scaled slope = s0.m == 0.0 ? s1 : s0;
         if (slope.m != 0.0)
@@ -128,20 +135,14 @@ int NIpzSym(strial **set, strial *newTrial)
         result = root2;
     else {
         switch (CKTpzTrapped) {
-        case 1:
-            result = (a + b) / 2.0;
-            break;
-        case 2:
-            result = (b + c) / 2.0;
-            break;
+        case 1: result = (a + b) / 2.0; break;
+        case 2: result = (b + c) / 2.0; break;
         case 3: {
             double nearer = std::fabs(root2 - b) < std::fabs(root1 - b) ? root2 : root1;
             result = (b + nearer) / 2.0;
             break;
         }
-        default:
-            errMsg = copy("Lost numerical stability");
-            return ERR_INTERNAL;
+        default: errMsg = copy("Lost numerical stability"); return ERR_INTERNAL;
         }
     }
     newTrial->s.real = result;
@@ -160,15 +161,13 @@ int NIpzMuller(strial **set, strial *newTrial)
     for (int i = 0; i < 3; i++) {
         const strial *t = set[i];
         if (t->f_def.real != 0.0 || t->f_def.imag != 0.0) {
-            if (t->mag_def - 50 > lo)
-                lo = t->mag_def - 50;
+            if (t->mag_def - 50 > lo) lo = t->mag_def - 50;
             sum += t->mag_def;
             count++;
         }
     }
     int magx = count ? sum / count : 0;
-    if (magx < lo)
-        magx = lo;
+    if (magx < lo) magx = lo;
     cplx f[3];
     for (int i = 0; i < 3; i++) {
         const strial *t = set[i];

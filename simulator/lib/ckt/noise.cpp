@@ -40,36 +40,17 @@ int NsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 {
     NOISEAN *job = reinterpret_cast<NOISEAN *>(anal);
     switch (which) {
-    case N_OUTPUT:
-        job->output = value->nValue;
-        break;
-    case N_OUTREF:
-        job->outputRef = value->nValue;
-        break;
-    case N_INPUT:
-        job->input = value->uValue;
-        break;
-    case N_START:
-        return ACsetFrequency(value->rValue, &job->NstartFreq);
-    case N_STOP:
-        return ACsetFrequency(value->rValue, &job->NstopFreq);
-    case N_STEPS:
-        job->NnumSteps = value->iValue;
-        break;
-    case N_PTSPERSUM:
-        job->NStpsSm = value->iValue;
-        break;
-    case N_DEC:
-        job->NstpType = STEP_DECADE;
-        break;
-    case N_OCT:
-        job->NstpType = STEP_OCTAVE;
-        break;
-    case N_LIN:
-        job->NstpType = STEP_LINEAR;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case N_OUTPUT: job->output = value->nValue; break;
+    case N_OUTREF: job->outputRef = value->nValue; break;
+    case N_INPUT: job->input = value->uValue; break;
+    case N_START: return ACsetFrequency(value->rValue, &job->NstartFreq);
+    case N_STOP: return ACsetFrequency(value->rValue, &job->NstopFreq);
+    case N_STEPS: job->NnumSteps = value->iValue; break;
+    case N_PTSPERSUM: job->NStpsSm = value->iValue; break;
+    case N_DEC: job->NstpType = STEP_DECADE; break;
+    case N_OCT: job->NstpType = STEP_OCTAVE; break;
+    case N_LIN: job->NstpType = STEP_LINEAR; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -78,38 +59,17 @@ int NaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 {
     NOISEAN *job = reinterpret_cast<NOISEAN *>(anal);
     switch (which) {
-    case N_OUTPUT:
-        value->nValue = job->output;
-        break;
-    case N_OUTREF:
-        value->nValue = job->outputRef;
-        break;
-    case N_INPUT:
-        value->uValue = job->input;
-        break;
-    case N_START:
-        value->rValue = job->NstartFreq;
-        break;
-    case N_STOP:
-        value->rValue = job->NstopFreq;
-        break;
-    case N_STEPS:
-        value->iValue = job->NnumSteps;
-        break;
-    case N_PTSPERSUM:
-        value->iValue = job->NStpsSm;
-        break;
-    case N_DEC:
-        value->iValue = job->NstpType == STEP_DECADE;
-        break;
-    case N_OCT:
-        value->iValue = job->NstpType == STEP_OCTAVE;
-        break;
-    case N_LIN:
-        value->iValue = job->NstpType == STEP_LINEAR;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case N_OUTPUT: value->nValue = job->output; break;
+    case N_OUTREF: value->nValue = job->outputRef; break;
+    case N_INPUT: value->uValue = job->input; break;
+    case N_START: value->rValue = job->NstartFreq; break;
+    case N_STOP: value->rValue = job->NstopFreq; break;
+    case N_STEPS: value->iValue = job->NnumSteps; break;
+    case N_PTSPERSUM: value->iValue = job->NStpsSm; break;
+    case N_DEC: value->iValue = job->NstpType == STEP_DECADE; break;
+    case N_OCT: value->iValue = job->NstpType == STEP_OCTAVE; break;
+    case N_LIN: value->iValue = job->NstpType == STEP_LINEAR; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -131,24 +91,20 @@ void NevalSrc(double *noise, double *lnNoise, CKTcircuit *ckt, int type, int nod
         *noise = 4.0 * gain * 1.3806226e-23 * ckt->CKTtemp * param;
         *lnNoise = std::log(std::fmax(*noise, 1e-38));
         break;
-    case NOISE_GAIN:
-        *noise = gain;
-        break;
-    default:
-        break;
+    case NOISE_GAIN: *noise = gain; break;
+    default: break;
     }
 }
 
 double Nintegrate(double noizDens, double lnNdens, double lnNlstDens, Ndata *data)
 {
     double exponent = (lnNdens - lnNlstDens) / data->delLnFreq;
-    if (std::fabs(exponent) < 1e-10)
-        return noizDens * data->delFreq;
+    if (std::fabs(exponent) < 1e-10) return noizDens * data->delFreq;
     double a = std::exp(lnNdens - exponent * data->lnFreq);
     exponent += 1.0;
-    if (std::fabs(exponent) < 1e-10)
-        return a * (data->lnFreq - data->lnLastFreq);
-    return a * (std::exp(exponent * data->lnFreq) - std::exp(exponent * data->lnLastFreq)) / exponent;
+    if (std::fabs(exponent) < 1e-10) return a * (data->lnFreq - data->lnLastFreq);
+    return a * (std::exp(exponent * data->lnFreq) - std::exp(exponent * data->lnLastFreq)) /
+           exponent;
 }
 
 void NInzIter(CKTcircuit *ckt, int posDrive, int negDrive)
@@ -165,14 +121,12 @@ int NOISEaddName(CKTcircuit *ckt, Ndata *data, const char *name)
 {
     IFuid *grown = static_cast<IFuid *>(
         trealloc(data->namelist, sizeof(IFuid) * static_cast<std::size_t>(data->numPlots + 1)));
-    if (!grown)
-        return ERR_NO_MEMORY;
+    if (!grown) return ERR_NO_MEMORY;
     data->namelist = grown;
     data->namelist[data->numPlots] = nullptr;
     int error = SPfrontEnd->IFnewUid(ckt, &data->namelist[data->numPlots], nullptr, name,
                                      UIDKIND_OTHER, nullptr);
-    if (error)
-        return error;
+    if (error) return error;
     data->numPlots += 1;
     return 0;
 }
@@ -182,9 +136,9 @@ int CKTnoise(CKTcircuit *ckt, int mode, int operation, Ndata *data)
     double outNdens = 0.0;
     for (int i = 0; i < DEVmaxnum; i++) {
         if (DEVices[i] && DEVices[i]->DEVnoise && ckt->CKThead[i]) {
-            int error = DEVices[i]->DEVnoise(mode, operation, ckt->CKThead[i], ckt, data, &outNdens);
-            if (error)
-                return error;
+            int error =
+                DEVices[i]->DEVnoise(mode, operation, ckt->CKThead[i], ckt, data, &outNdens);
+            if (error) return error;
         }
     }
 
@@ -193,10 +147,8 @@ int CKTnoise(CKTcircuit *ckt, int mode, int operation, Ndata *data)
         const char *first = mode == NOISE_MODE_DENSITY ? "onoise_spectrum" : "onoise_total";
         const char *second = mode == NOISE_MODE_DENSITY ? "inoise_spectrum" : "inoise_total";
         int error = NOISEaddName(ckt, data, first);
-        if (!error)
-            error = NOISEaddName(ckt, data, second);
-        if (error)
-            return error;
+        if (!error) error = NOISEaddName(ckt, data, second);
+        if (error) return error;
         txfree(data->outpVector);
         data->outpVector = TMALLOC<double>(static_cast<std::size_t>(data->numPlots));
         break;
@@ -205,8 +157,7 @@ int CKTnoise(CKTcircuit *ckt, int mode, int operation, Ndata *data)
         NOISEAN *job = reinterpret_cast<NOISEAN *>(ckt->CKTcurJob);
         IFvalue ref, values;
         if (mode == NOISE_MODE_DENSITY) {
-            if (job->NStpsSm != 0 && !data->prtSummary)
-                break;
+            if (job->NStpsSm != 0 && !data->prtSummary) break;
             data->outpVector[data->outNumber++] = outNdens;
             data->outpVector[data->outNumber++] = outNdens * data->GainSqInv;
             ref.rValue = data->freq;
@@ -226,8 +177,7 @@ int CKTnoise(CKTcircuit *ckt, int mode, int operation, Ndata *data)
         FREE(data->namelist);
         FREE(data->outpVector);
         break;
-    default:
-        return ERR_INTERNAL;
+    default: return ERR_INTERNAL;
     }
     return 0;
 }
@@ -242,8 +192,7 @@ Ndata *noiseData; // kept across a pause
 int checkInput(CKTcircuit *ckt, NOISEAN *job)
 {
     GENinstance *inst = CKTfindSrc(ckt, job->input, 1);
-    if (inst == nullptr)
-        inst = CKTfindSrc(ckt, job->input, 0);
+    if (inst == nullptr) inst = CKTfindSrc(ckt, job->input, 0);
     if (inst == nullptr) {
         IFuid names[1] = {job->input};
         SPfrontEnd->IFerror(SEVERITY_WARNING, "Noise input source %s not in circuit", names);
@@ -276,14 +225,12 @@ int noiseSweep(CKTcircuit *ckt, int restart)
     bool resumed = false;
 
     int error = checkInput(ckt, job);
-    if (error)
-        return error;
+    if (error) return error;
 
     // A sweep without points per decade or octave, or without a start and
     // stop, would never advance: refuse it before anything is solved.
     bool logSweep = job->NstpType == STEP_DECADE || job->NstpType == STEP_OCTAVE;
-    if ((logSweep && job->NnumSteps < 1) ||
-        (job->NstpType == STEP_LINEAR && job->NnumSteps < 0)) {
+    if ((logSweep && job->NnumSteps < 1) || (job->NstpType == STEP_LINEAR && job->NnumSteps < 0)) {
         errMsg = "Noise analysis needs at least one frequency step";
         return ERR_PARAMETER_VALUE;
     }
@@ -293,25 +240,20 @@ int noiseSweep(CKTcircuit *ckt, int restart)
     }
     double points = job->NstpType == STEP_LINEAR ? job->NnumSteps + 2.0 : job->NnumSteps;
     error = ACcheckSweep(ckt->CKTcurJob, job->NstpType, points, job->NstartFreq, job->NstopFreq);
-    if (error)
-        return error;
+    if (error) return error;
 
     if (restart || job->NsavFstp == 0.0) {
         switch (job->NstpType) {
         case STEP_DECADE:
-        case STEP_OCTAVE:
-            job->NfreqDelta = ACsweepRatio(job->NstpType, job->NnumSteps);
-            break;
+        case STEP_OCTAVE: job->NfreqDelta = ACsweepRatio(job->NstpType, job->NnumSteps); break;
         case STEP_LINEAR:
             job->NfreqDelta = (job->NstopFreq - job->NstartFreq) / (job->NnumSteps + 1);
             break;
-        default:
-            return ERR_BAD_PARAMETER;
+        default: return ERR_BAD_PARAMETER;
         }
 
         error = CKTsmallSignalOp(ckt);
-        if (error)
-            return error;
+        if (error) return error;
 
         freeData();
         noiseData = TMALLOC<Ndata>(1);
@@ -324,14 +266,12 @@ int noiseSweep(CKTcircuit *ckt, int restart)
         SPfrontEnd->IFnewUid(ckt, &freqUid, nullptr, "frequency", UIDKIND_OTHER, nullptr);
         noiseData->numPlots = 0;
         error = CKTnoise(ckt, NOISE_MODE_DENSITY, NOISE_OP_OPEN, noiseData);
-        if (error)
-            return error;
+        if (error) return error;
         error = SPfrontEnd->OUTpBeginPlot(
             ckt, &job->head, const_cast<char *>("Noise Spectral Density Curves - (V^2 or A^2)/Hz"),
             freqUid, PARM_REAL, noiseData->numPlots, noiseData->namelist, PARM_REAL,
             &noiseData->NplotPtr);
-        if (error)
-            return error;
+        if (error) return error;
         if (job->NstpType != STEP_LINEAR)
             SPfrontEnd->OUTattributes(noiseData->NplotPtr, nullptr, SCALE_LOG, nullptr);
     } else {
@@ -345,12 +285,12 @@ int noiseSweep(CKTcircuit *ckt, int restart)
     }
 
     Ndata *data = noiseData;
-    double freqTol = job->NstpType == STEP_LINEAR ? job->NfreqDelta * ckt->CKTreltol
-                                                  : job->NfreqDelta * job->NstopFreq * ckt->CKTreltol;
+    double freqTol = job->NstpType == STEP_LINEAR
+                         ? job->NfreqDelta * ckt->CKTreltol
+                         : job->NfreqDelta * job->NstopFreq * ckt->CKTreltol;
     // A resumed run keeps the frequency before the pause as the previous
     // one, so the interval up to the first point it solves is integrated.
-    if (!resumed)
-        data->lstFreq = data->freq;
+    if (!resumed) data->lstFreq = data->freq;
 
     while (data->freq <= job->NstopFreq + freqTol) {
         if (SPfrontEnd->IFpauseTest()) {
@@ -362,8 +302,7 @@ int noiseSweep(CKTcircuit *ckt, int restart)
         ckt->CKTomega = 2.0 * M_PI * data->freq;
         ckt->CKTmode = useIc | MODE_AC;
         error = NIacIter(ckt);
-        if (error)
-            return error;
+        if (error) return error;
 
         double re = ckt->CKTrhsOld[posOutNode] - ckt->CKTrhsOld[negOutNode];
         double im = ckt->CKTirhsOld[posOutNode] - ckt->CKTirhsOld[negOutNode];
@@ -380,41 +319,34 @@ int noiseSweep(CKTcircuit *ckt, int restart)
 
         NInzIter(ckt, posOutNode, negOutNode);
         error = CKTnoise(ckt, NOISE_MODE_DENSITY, NOISE_OP_CALC, data);
-        if (error)
-            return error;
+        if (error) return error;
 
         data->lstFreq = data->freq;
         // Each frequency from the start and its index, so that no rounding
         // builds up. Start equal to stop (no increment), or an increment
         // below the rounding of the frequency: the sweep cannot advance.
-        data->freq = ACsweepFreq(job->NstpType, job->NstartFreq, job->NstopFreq,
-                                 job->NfreqDelta, job->NnumSteps, step + 1);
-        if (job->NstpType == STEP_LINEAR && !(data->freq > data->lstFreq))
-            break;
+        data->freq = ACsweepFreq(job->NstpType, job->NstartFreq, job->NstopFreq, job->NfreqDelta,
+                                 job->NnumSteps, step + 1);
+        if (job->NstpType == STEP_LINEAR && !(data->freq > data->lstFreq)) break;
         step++;
     }
 
     error = CKTnoise(ckt, NOISE_MODE_DENSITY, NOISE_OP_CLOSE, data);
-    if (error)
-        return error;
+    if (error) return error;
     data->numPlots = 0;
     data->outNumber = 0;
 
     if (job->NstopFreq != job->NstartFreq) {
         error = CKTnoise(ckt, NOISE_MODE_INTEGRATED, NOISE_OP_OPEN, data);
-        if (error)
-            return error;
-        error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, const_cast<char *>("Integrated Noise - V^2 or A^2"),
-                                          nullptr, 0, data->numPlots, data->namelist, PARM_REAL,
-                                          &data->NplotPtr);
-        if (error)
-            return error;
+        if (error) return error;
+        error = SPfrontEnd->OUTpBeginPlot(
+            ckt, &job->head, const_cast<char *>("Integrated Noise - V^2 or A^2"), nullptr, 0,
+            data->numPlots, data->namelist, PARM_REAL, &data->NplotPtr);
+        if (error) return error;
         error = CKTnoise(ckt, NOISE_MODE_INTEGRATED, NOISE_OP_CALC, data);
-        if (error)
-            return error;
+        if (error) return error;
         error = CKTnoise(ckt, NOISE_MODE_INTEGRATED, NOISE_OP_CLOSE, data);
-        if (error)
-            return error;
+        if (error) return error;
     }
     freeData();
     return 0;
@@ -427,7 +359,6 @@ int NOISEan(CKTcircuit *ckt, int restart)
     // The data outlive a call only across a pause; a run that fails drops
     // them, so that nothing refers to them once the circuit is released.
     int error = noiseSweep(ckt, restart);
-    if (error && error != ERR_PAUSE)
-        freeData();
+    if (error && error != ERR_PAUSE) freeData();
     return error;
 }

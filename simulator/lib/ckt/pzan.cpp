@@ -40,40 +40,26 @@ int PZsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 {
     PZAN *job = reinterpret_cast<PZAN *>(anal);
     switch (which) {
-    case PZ_NODEI:
-        job->PZin_pos = value->nValue ? value->nValue->number : 0;
-        break;
-    case PZ_NODEG:
-        job->PZin_neg = value->nValue ? value->nValue->number : 0;
-        break;
-    case PZ_NODEJ:
-        job->PZout_pos = value->nValue ? value->nValue->number : 0;
-        break;
-    case PZ_NODEK:
-        job->PZout_neg = value->nValue ? value->nValue->number : 0;
-        break;
+    case PZ_NODEI: job->PZin_pos = value->nValue ? value->nValue->number : 0; break;
+    case PZ_NODEG: job->PZin_neg = value->nValue ? value->nValue->number : 0; break;
+    case PZ_NODEJ: job->PZout_pos = value->nValue ? value->nValue->number : 0; break;
+    case PZ_NODEK: job->PZout_neg = value->nValue ? value->nValue->number : 0; break;
     case PZ_V:
-        if (value->iValue)
-            job->PZinput_type = PZ_IN_VOL;
+        if (value->iValue) job->PZinput_type = PZ_IN_VOL;
         break;
     case PZ_I:
-        if (value->iValue)
-            job->PZinput_type = PZ_IN_CUR;
+        if (value->iValue) job->PZinput_type = PZ_IN_CUR;
         break;
     case PZ_POL:
-        if (value->iValue)
-            job->PZwhich = PZ_DO_POLES;
+        if (value->iValue) job->PZwhich = PZ_DO_POLES;
         break;
     case PZ_ZER:
-        if (value->iValue)
-            job->PZwhich = PZ_DO_ZEROS;
+        if (value->iValue) job->PZwhich = PZ_DO_ZEROS;
         break;
     case PZ_PZ:
-        if (value->iValue)
-            job->PZwhich = PZ_DO_POLES | PZ_DO_ZEROS;
+        if (value->iValue) job->PZwhich = PZ_DO_POLES | PZ_DO_ZEROS;
         break;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -82,35 +68,16 @@ int PZaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)
 {
     PZAN *job = reinterpret_cast<PZAN *>(anal);
     switch (which) {
-    case PZ_NODEI:
-        value->nValue = CKTnum2nod(ckt, job->PZin_pos);
-        break;
-    case PZ_NODEG:
-        value->nValue = CKTnum2nod(ckt, job->PZin_neg);
-        break;
-    case PZ_NODEJ:
-        value->nValue = CKTnum2nod(ckt, job->PZout_pos);
-        break;
-    case PZ_NODEK:
-        value->nValue = CKTnum2nod(ckt, job->PZout_neg);
-        break;
-    case PZ_V:
-        value->iValue = job->PZinput_type == PZ_IN_VOL;
-        break;
-    case PZ_I:
-        value->iValue = job->PZinput_type == PZ_IN_CUR;
-        break;
-    case PZ_POL:
-        value->iValue = job->PZwhich == PZ_DO_POLES;
-        break;
-    case PZ_ZER:
-        value->iValue = job->PZwhich == PZ_DO_ZEROS;
-        break;
-    case PZ_PZ:
-        value->iValue = job->PZwhich == (PZ_DO_POLES | PZ_DO_ZEROS);
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case PZ_NODEI: value->nValue = CKTnum2nod(ckt, job->PZin_pos); break;
+    case PZ_NODEG: value->nValue = CKTnum2nod(ckt, job->PZin_neg); break;
+    case PZ_NODEJ: value->nValue = CKTnum2nod(ckt, job->PZout_pos); break;
+    case PZ_NODEK: value->nValue = CKTnum2nod(ckt, job->PZout_neg); break;
+    case PZ_V: value->iValue = job->PZinput_type == PZ_IN_VOL; break;
+    case PZ_I: value->iValue = job->PZinput_type == PZ_IN_CUR; break;
+    case PZ_POL: value->iValue = job->PZwhich == PZ_DO_POLES; break;
+    case PZ_ZER: value->iValue = job->PZwhich == PZ_DO_ZEROS; break;
+    case PZ_PZ: value->iValue = job->PZwhich == (PZ_DO_POLES | PZ_DO_ZEROS); break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -137,10 +104,8 @@ int PZinit(CKTcircuit *ckt)
     job->PZnPoles = 0;
     job->PZnZeros = 0;
 
-    if (job->PZin_pos == job->PZin_neg)
-        return failWith("Input is shorted", ERR_SHORTED);
-    if (job->PZout_pos == job->PZout_neg)
-        return failWith("Output is shorted", ERR_SHORTED);
+    if (job->PZin_pos == job->PZin_neg) return failWith("Input is shorted", ERR_SHORTED);
+    if (job->PZout_pos == job->PZout_neg) return failWith("Output is shorted", ERR_SHORTED);
     if (job->PZinput_type == PZ_IN_VOL && job->PZout_pos == job->PZin_pos &&
         job->PZout_neg == job->PZin_neg)
         return failWith("Transfer function is unity", ERR_UNITY_TRANSFER);
@@ -157,15 +122,14 @@ int CKTpzSetup(CKTcircuit *ckt, int type)
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
     NIdestroy(ckt);
     int error = NIinit(ckt);
-    if (error)
-        return error;
+    if (error) return error;
 
     ckt->CKTnumStates = 0;
     for (int i = 0; i < DEVmaxnum; i++) {
         if (DEVices[i] && DEVices[i]->DEVpzSetup && ckt->CKThead[i]) {
-            error = DEVices[i]->DEVpzSetup(ckt->CKTmatrix, ckt->CKThead[i], ckt, &ckt->CKTnumStates);
-            if (error)
-                return error;
+            error =
+                DEVices[i]->DEVpzSetup(ckt->CKTmatrix, ckt->CKThead[i], ckt, &ckt->CKTnumStates);
+            if (error) return error;
         }
     }
 
@@ -175,8 +139,7 @@ int CKTpzSetup(CKTcircuit *ckt, int type)
         CKTnodeInit *init = node->init;
         if (init && (init->ptr || init->nsGiven || init->icGiven)) {
             init->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
-            if (!init->ptr)
-                return ERR_NO_MEMORY;
+            if (!init->ptr) return ERR_NO_MEMORY;
         }
     }
 
@@ -203,8 +166,7 @@ int CKTpzSetup(CKTcircuit *ckt, int type)
     }
     job->PZdrive_pptr = inPos ? SMPmakeElt(ckt->CKTmatrix, inPos, solution) : nullptr;
     job->PZdrive_nptr = inNeg ? SMPmakeElt(ckt->CKTmatrix, inNeg, solution) : nullptr;
-    if ((inPos && !job->PZdrive_pptr) || (inNeg && !job->PZdrive_nptr))
-        return ERR_NO_MEMORY;
+    if ((inPos && !job->PZdrive_pptr) || (inNeg && !job->PZdrive_nptr)) return ERR_NO_MEMORY;
     job->PZsolution_col = solution;
     job->PZbalance_col = balance;
     job->PZnumswaps = 1;
@@ -219,18 +181,14 @@ int CKTpzLoad(CKTcircuit *ckt, SPcomplex *s)
     for (int i = 0; i < DEVmaxnum; i++) {
         if (DEVices[i] && DEVices[i]->DEVpzLoad && ckt->CKThead[i]) {
             int error = DEVices[i]->DEVpzLoad(ckt->CKThead[i], ckt, s);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     if (job->PZbalance_col && job->PZsolution_col)
         SMPcAddCol(ckt->CKTmatrix, job->PZbalance_col, job->PZsolution_col);
-    if (job->PZsolution_col)
-        SMPcZeroCol(ckt->CKTmatrix, job->PZsolution_col);
-    if (job->PZdrive_pptr)
-        *job->PZdrive_pptr = 1.0;
-    if (job->PZdrive_nptr)
-        *job->PZdrive_nptr = -1.0;
+    if (job->PZsolution_col) SMPcZeroCol(ckt->CKTmatrix, job->PZsolution_col);
+    if (job->PZdrive_pptr) *job->PZdrive_pptr = 1.0;
+    if (job->PZdrive_nptr) *job->PZdrive_nptr = -1.0;
     return 0;
 }
 
@@ -241,29 +199,22 @@ int PZan(CKTcircuit *ckt, int)
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
 
     int error = PZinit(ckt);
-    if (error)
-        return error;
+    if (error) return error;
     error = CKTsmallSignalOp(ckt);
-    if (!error)
-        error = CKTopInfoRun(ckt, &job->head, "Distortion Operating Point");
-    if (error)
-        return error;
+    if (!error) error = CKTopInfoRun(ckt, &job->head, "Distortion Operating Point");
+    if (error) return error;
 
     if (job->PZwhich & PZ_DO_POLES) {
         error = CKTpzSetup(ckt, PZ_DO_POLES);
-        if (error)
-            return error;
+        if (error) return error;
         error = CKTpzFindZeros(ckt, &job->PZpoleList, &job->PZnPoles);
-        if (error)
-            return error;
+        if (error) return error;
     }
     if (job->PZwhich & PZ_DO_ZEROS) {
         error = CKTpzSetup(ckt, PZ_DO_ZEROS);
-        if (error)
-            return error;
+        if (error) return error;
         error = CKTpzFindZeros(ckt, &job->PZzeroList, &job->PZnZeros);
-        if (error)
-            return error;
+        if (error) return error;
     }
     return PZpost(ckt);
 }
@@ -306,8 +257,8 @@ int PZpost(CKTcircuit *ckt)
         SPfrontEnd->IFnewUid(ckt, &names[job->PZnPoles + i], nullptr, buf, UIDKIND_OTHER, nullptr);
     }
     IFplot run = nullptr;
-    int error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, job->head.JOBname, nullptr, 0, total, names,
-                                          PARM_COMPLEX, &run);
+    int error = SPfrontEnd->OUTpBeginPlot(ckt, &job->head, job->head.JOBname, nullptr, 0, total,
+                                          names, PARM_COMPLEX, &run);
     txfree(names);
     if (error) {
         txfree(values);

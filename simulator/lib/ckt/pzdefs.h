@@ -9,17 +9,17 @@
 // One trial point of the root search; for a root, s is the root (the upper
 // one of a conjugate pair) and multiplicity how often it was found.
 struct strial {
-    SPcomplex s;      // the trial point; imag never negative
-    SPcomplex f_raw;  // mantissa of the determinant at s
-    SPcomplex f_def;  // mantissa of the determinant divided by the roots found
+    SPcomplex s;     // the trial point; imag never negative
+    SPcomplex f_raw; // mantissa of the determinant at s
+    SPcomplex f_def; // mantissa of the determinant divided by the roots found
     strial *next;
     strial *prev;
-    int mag_raw;      // power-of-two exponent of f_raw
-    int mag_def;      // power-of-two exponent of f_def
+    int mag_raw; // power-of-two exponent of f_raw
+    int mag_def; // power-of-two exponent of f_def
     int multiplicity;
-    int flags;        // TRIAL_ROOT, TRIAL_MINIMUM
+    int flags; // TRIAL_ROOT, TRIAL_MINIMUM
     int seq_num;
-    int count;        // times in a row a trial falling onto this one was moved
+    int count; // times in a row a trial falling onto this one was moved
 };
 
 // The pole-zero job; begins with the fields of JOB.
@@ -29,14 +29,14 @@ struct PZAN {
     int PZin_neg;
     int PZout_pos;
     int PZout_neg;
-    int PZinput_type;   // PZ_IN_VOL or PZ_IN_CUR
-    int PZwhich;        // PZ_DO_POLES, PZ_DO_ZEROS or both
+    int PZinput_type; // PZ_IN_VOL or PZ_IN_CUR
+    int PZwhich;      // PZ_DO_POLES, PZ_DO_ZEROS or both
     int PZnumswaps;
     int PZbalance_col;  // column the solution column is added into (0: none)
     int PZsolution_col; // column replaced by the drive (0: none)
     strial *PZpoleList;
     strial *PZzeroList;
-    int PZnPoles;       // output values: multiplicities and conjugates counted
+    int PZnPoles; // output values: multiplicities and conjugates counted
     int PZnZeros;
     double *PZdrive_pptr;
     double *PZdrive_nptr;

@@ -48,18 +48,13 @@ int TFsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)
         job->TFJoutNeg = value->nValue;
         setOutputKind(job, TF_OUT_NODE);
         return 0;
-    case 5:
-        job->TFJoutName = value->sValue;
-        return 0;
+    case 5: job->TFJoutName = value->sValue; return 0;
     case 3:
         job->TFJoutSrc = value->uValue;
         setOutputKind(job, TF_OUT_SOURCE);
         return 0;
-    case 4:
-        job->TFJinSrc = value->uValue;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case 4: job->TFJinSrc = value->uValue; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -104,8 +99,7 @@ int TFanal(CKTcircuit *ckt, int restart)
     int useIc = ckt->CKTmode & MODE_USE_IC;
     int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
                       ckt->CKTdcMaxIter);
-    if (error)
-        return error;
+    if (error) return error;
 
     // The input: a current source, else a voltage source.
     GENinstance *in = CKTfindSrc(ckt, job->TFJinSrc, 0);
@@ -130,8 +124,7 @@ int TFanal(CKTcircuit *ckt, int restart)
     int outBranch = 0;
     if (outSource && (outBranch = CKTfndBranch(ckt, job->TFJoutSrc)) == 0)
         return notInCircuit(job->TFJoutSrc);
-    if ((error = NIgrow(ckt)))
-        return error;
+    if ((error = NIgrow(ckt))) return error;
 
     // Unit excitation of the input.
     clearRhs(ckt);
@@ -156,10 +149,9 @@ int TFanal(CKTcircuit *ckt, int restart)
         SPfrontEnd->IFnewUid(ckt, &uids[2], nullptr, name, UIDKIND_OTHER, nullptr);
     }
     IFplot plot = nullptr;
-    error = SPfrontEnd->OUTpBeginPlot(ckt, ckt->CKTcurJob, ckt->CKTcurJob->JOBname, nullptr, 0,
-                                      3, uids, PARM_REAL, &plot);
-    if (error)
-        return error;
+    error = SPfrontEnd->OUTpBeginPlot(ckt, ckt->CKTcurJob, ckt->CKTcurJob->JOBname, nullptr, 0, 3,
+                                      uids, PARM_REAL, &plot);
+    if (error) return error;
 
     int outPos = numberOf(job->TFJoutPos), outNeg = numberOf(job->TFJoutNeg);
     double results[3];

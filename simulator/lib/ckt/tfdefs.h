@@ -13,7 +13,7 @@ struct TFjob {
     IFuid TFJoutSrc;
     IFuid TFJinSrc;
     char *TFJoutName;
-    int TFJflags;   // TF_OUT_NODE | TF_OUT_SOURCE, TF_IN_VOLTAGE | TF_IN_CURRENT
+    int TFJflags; // TF_OUT_NODE | TF_OUT_SOURCE, TF_IN_VOLTAGE | TF_IN_CURRENT
 };
 
 enum : int {

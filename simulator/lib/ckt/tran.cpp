@@ -37,24 +37,14 @@ int TRANsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 {
     TRANjob *job = reinterpret_cast<TRANjob *>(anal);
     switch (which) {
-    case TRAN_TSTART:
-        job->TRJinitTime = value->rValue;
-        break;
-    case TRAN_TSTOP:
-        job->TRJfinalTime = value->rValue;
-        break;
-    case TRAN_TSTEP:
-        job->TRJstep = value->rValue;
-        break;
-    case TRAN_TMAX:
-        job->TRJmaxStep = value->rValue;
-        break;
+    case TRAN_TSTART: job->TRJinitTime = value->rValue; break;
+    case TRAN_TSTOP: job->TRJfinalTime = value->rValue; break;
+    case TRAN_TSTEP: job->TRJstep = value->rValue; break;
+    case TRAN_TMAX: job->TRJmaxStep = value->rValue; break;
     case TRAN_UIC:
-        if (value->iValue)
-            job->TRJmode |= MODE_USE_IC;
+        if (value->iValue) job->TRJmode |= MODE_USE_IC;
         break;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -63,31 +53,19 @@ int TRANaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 {
     TRANjob *job = reinterpret_cast<TRANjob *>(anal);
     switch (which) {
-    case TRAN_TSTART:
-        value->rValue = job->TRJinitTime;
-        break;
-    case TRAN_TSTOP:
-        value->rValue = job->TRJfinalTime;
-        break;
-    case TRAN_TSTEP:
-        value->rValue = job->TRJstep;
-        break;
-    case TRAN_TMAX:
-        value->rValue = job->TRJmaxStep;
-        break;
-    case TRAN_UIC:
-        value->iValue = (job->TRJmode & MODE_USE_IC) ? 1 : 0;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case TRAN_TSTART: value->rValue = job->TRJinitTime; break;
+    case TRAN_TSTOP: value->rValue = job->TRJfinalTime; break;
+    case TRAN_TSTEP: value->rValue = job->TRJstep; break;
+    case TRAN_TMAX: value->rValue = job->TRJmaxStep; break;
+    case TRAN_UIC: value->iValue = (job->TRJmode & MODE_USE_IC) ? 1 : 0; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
 
 double TRANleastPoints(double step, double stop, double start, double maxStep)
 {
-    if (maxStep == 0.0)
-        maxStep = std::min(step, (stop - start) / 50.0);
+    if (maxStep == 0.0) maxStep = std::min(step, (stop - start) / 50.0);
     return stop / maxStep;
 }
 
@@ -174,8 +152,7 @@ constexpr int TIME_LIST_CHUNK = 1 << 20;
 int pointsIn(double span, double step)
 {
     double n = span / step + 0.5;
-    if (!(n >= 1.0))
-        return 1;
+    if (!(n >= 1.0)) return 1;
     return n >= TIME_LIST_CHUNK ? TIME_LIST_CHUNK : static_cast<int>(n);
 }
 
@@ -218,19 +195,16 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
 
     FREE(ckt->CKTbreaks);
     ckt->CKTbreaks = TMALLOC<double>(2);
-    if (!ckt->CKTbreaks)
-        return ERR_NO_MEMORY;
+    if (!ckt->CKTbreaks) return ERR_NO_MEMORY;
     ckt->CKTbreaks[0] = 0.0;
     ckt->CKTbreaks[1] = ckt->CKTfinalTime;
     ckt->CKTbreakSize = 2;
-    if (ckt->CKTminBreak == 0.0)
-        ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+    if (ckt->CKTminBreak == 0.0) ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
 
     int numNames = 0;
     IFuid *nameList = nullptr;
     int error = CKTnames(ckt, &numNames, &nameList);
-    if (error)
-        return error;
+    if (error) return error;
     IFuid timeUid = nullptr;
     error = SPfrontEnd->IFnewUid(ckt, &timeUid, nullptr, "time", UIDKIND_OTHER, nullptr);
     if (error) {
@@ -254,8 +228,7 @@ int DCtran(CKTcircuit *ckt, int restart)
     if (restart || ckt->CKTtime == 0.0) {
         double firstDelta;
         int error = startRun(ckt, job, &firstDelta);
-        if (error)
-            return error;
+        if (error) return error;
         ckt->CKTtime = 0.0;
         ckt->CKTdelta = 0.0;
         ckt->CKTbreak = 1;
@@ -286,8 +259,7 @@ int DCtran(CKTcircuit *ckt, int restart)
     } else {
         noteStart(ckt);
         maxStepSize = ckt->CKTstep >= ckt->CKTmaxStep ? ckt->CKTstep : ckt->CKTmaxStep;
-        if (ckt->CKTminBreak == 0.0)
-            ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+        if (ckt->CKTminBreak == 0.0) ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
         firstTime = false;
         ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
         acceptNow = false;
@@ -305,20 +277,17 @@ int DCtran(CKTcircuit *ckt, int restart)
                     ckt->CKTtimePoints = static_cast<double *>(
                         trealloc(ckt->CKTtimePoints,
                                  sizeof(double) * static_cast<std::size_t>(ckt->CKTtimeListSize)));
-                    ckt->CKTsizeIncr = std::min(static_cast<int>(ckt->CKTsizeIncr * 1.4),
-                                                TIME_LIST_CHUNK);
+                    ckt->CKTsizeIncr =
+                        std::min(static_cast<int>(ckt->CKTsizeIncr * 1.4), TIME_LIST_CHUNK);
                 }
                 ckt->CKTtimePoints[ckt->CKTtimeIndex] = ckt->CKTtime;
             }
             int error = CKTaccept(ckt);
-            if (ckt->CKTtime > ckt->CKTbreaks[0])
-                CKTclrBreak(ckt);
+            if (ckt->CKTtime > ckt->CKTbreaks[0]) CKTclrBreak(ckt);
             ckt->CKTstat->STATaccepted += 1;
             ckt->CKTbreak = 0;
-            if (error)
-                return stopWith(ckt, error);
-            if (ckt->CKTtime >= ckt->CKTinitTime)
-                CKTdump(ckt, ckt->CKTtime, job->TRJplot);
+            if (error) return stopWith(ckt, error);
+            if (ckt->CKTtime >= ckt->CKTinitTime) CKTdump(ckt, ckt->CKTtime, job->TRJplot);
             ckt->CKTstat->STAToldIter = ckt->CKTstat->STATnumIter;
             if (std::fabs(ckt->CKTtime - ckt->CKTfinalTime) < ckt->CKTminBreak) {
                 SPfrontEnd->OUTendPlot(job->TRJplot);
@@ -327,8 +296,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 addStatistics(ckt);
                 return 0;
             }
-            if (SPfrontEnd->IFpauseTest())
-                return stopWith(ckt, ERR_PAUSE);
+            if (SPfrontEnd->IFpauseTest()) return stopWith(ckt, ERR_PAUSE);
         }
         acceptNow = true;
 
@@ -339,8 +307,7 @@ int DCtran(CKTcircuit *ckt, int restart)
             ckt->CKTorder = 1;
             double mt = std::min(ckt->CKTsaveDelta, ckt->CKTbreaks[1] - ckt->CKTbreaks[0]);
             ckt->CKTdelta = std::min(ckt->CKTdelta, 0.1 * mt);
-            if (firstTime)
-                ckt->CKTdelta /= 10.0;
+            if (firstTime) ckt->CKTdelta /= 10.0;
             ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTdelmin);
         } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0]) {
             ckt->CKTsaveDelta = ckt->CKTdelta;
@@ -370,8 +337,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 ckt->CKTtime -= ckt->CKTdelta;
                 ckt->CKTstat->STATrejected += 1;
                 ckt->CKTdelta /= 8.0;
-                if (firstTime)
-                    ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_TRANSIENT;
+                if (firstTime) ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_TRANSIENT;
                 ckt->CKTorder = 1;
             } else if (firstTime) {
                 firstTime = false;
@@ -379,21 +345,17 @@ int DCtran(CKTcircuit *ckt, int restart)
             } else {
                 double newdelta = ckt->CKTdelta;
                 int error = CKTtrunc(ckt, &newdelta);
-                if (error)
-                    return stopWith(ckt, error);
+                if (error) return stopWith(ckt, error);
                 // A solution gone non-finite gives no usable step: reject the
                 // point so that the step falls to delmin and the run ends.
-                if (!(newdelta > 0.0) || !std::isfinite(newdelta))
-                    newdelta = 0.0;
+                if (!(newdelta > 0.0) || !std::isfinite(newdelta)) newdelta = 0.0;
                 if (newdelta > 0.9 * ckt->CKTdelta) {
                     if (ckt->CKTorder == 1) {
                         newdelta = ckt->CKTdelta;
                         ckt->CKTorder = 2;
                         error = CKTtrunc(ckt, &newdelta);
-                        if (error)
-                            return stopWith(ckt, error);
-                        if (newdelta <= 1.05 * ckt->CKTdelta)
-                            ckt->CKTorder = 1;
+                        if (error) return stopWith(ckt, error);
+                        if (newdelta <= 1.05 * ckt->CKTdelta) ckt->CKTorder = 1;
                     }
                     ckt->CKTdelta = newdelta;
                     break;

@@ -12,7 +12,7 @@ struct TRANjob {
     double TRJstep;      // "tstep"
     double TRJmaxStep;   // "tmax"; 0 when not given
     double TRJinitTime;  // "tstart"
-    int TRJmode;           // 0 or MODE_USE_IC
+    int TRJmode;         // 0 or MODE_USE_IC
     IFplot TRJplot;      // the open output run
 };
 

@@ -29,8 +29,7 @@ FILE *cp_outstream()
 
 void *cp_alloc(size_t size)
 {
-    if (size == 0)
-        return nullptr;
+    if (size == 0) return nullptr;
     void *block = calloc(1, size);
     if (!block) {
         fprintf(cp_errstream(), "malloc: Internal Error: can't allocate %lu bytes.\n",
@@ -42,8 +41,7 @@ void *cp_alloc(size_t size)
 
 char *cp_copy(const char *text)
 {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     size_t n = strlen(text);
     char *c = static_cast<char *>(cp_alloc(n + 1));
     memcpy(c, text, n);

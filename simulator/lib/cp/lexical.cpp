@@ -18,17 +18,14 @@ struct Source {
 
     int next()
     {
-        if (ended)
-            return '\n';
+        if (ended) return '\n';
         int c;
         if (text) {
             c = static_cast<unsigned char>(*text);
-            if (c)
-                text++;
+            if (c) text++;
         } else {
             c = stream ? getc(stream) : EOF;
-            if (c == EOF)
-                c = 0;
+            if (c == EOF) c = 0;
         }
         if (c == 0) {
             ended = true;
@@ -41,7 +38,7 @@ struct Source {
 struct Lexer {
     Source src;
     std::string word;
-    size_t rawlen = 0;  // characters of the raw line seen so far
+    size_t rawlen = 0; // characters of the raw line seen so far
     wordlist *first = nullptr;
     wordlist *cur = nullptr;
 
@@ -53,8 +50,7 @@ struct Lexer {
 
     void end_word()
     {
-        if (word.empty())
-            return;
+        if (word.empty()) return;
         store_word();
         auto *n = static_cast<wordlist *>(cp_alloc(sizeof(wordlist)));
         n->wl_prev = cur;
@@ -101,13 +97,10 @@ struct Lexer {
     int single_quoted()
     {
         for (;;) {
-            if (word.size() >= CP_WORD_MAX)
-                return 0;
+            if (word.size() >= CP_WORD_MAX) return 0;
             int c = take();
-            if (c == '\n')
-                return '\n';
-            if (c == '\'')
-                return 0;
+            if (c == '\n') return '\n';
+            if (c == '\'') return 0;
             word += quoted(c);
         }
     }
@@ -118,19 +111,16 @@ struct Lexer {
     {
         word += static_cast<char>(q);
         for (;;) {
-            if (word.size() >= CP_WORD_MAX - 1)
-                return 0;
+            if (word.size() >= CP_WORD_MAX - 1) return 0;
             int c = take();
-            if (c == '\n')
-                return '\n';
+            if (c == '\n') return '\n';
             if (c == q) {
                 word += static_cast<char>(q);
                 return 0;
             }
             if (c == '\\') {
                 c = take();
-                if (c == '\n')
-                    return '\n';
+                if (c == '\n') return '\n';
                 word += quoted(c);
                 continue;
             }
@@ -146,8 +136,7 @@ struct Lexer {
             int c = take() & 0x7f;
             if (c == CP_QUOTE_NEXT) {
                 c = take();
-                if (c == '\n')
-                    return end_line();
+                if (c == '\n') return end_line();
                 word += quoted(c);
                 continue;
             }
@@ -161,19 +150,14 @@ struct Lexer {
                 paren--;
             switch (c) {
             case ' ':
-            case '\t':
-                end_word();
-                break;
-            case '\n':
-                return end_line();
+            case '\t': end_word(); break;
+            case '\n': return end_line();
             case '\'':
-                if (single_quoted() == '\n')
-                    return end_line();
+                if (single_quoted() == '\n') return end_line();
                 break;
             case '"':
             case '`':
-                if (double_quoted(c) == '\n')
-                    return end_line();
+                if (double_quoted(c) == '\n') return end_line();
                 break;
             case ',':
                 if (paren < 1 && !word.empty())
@@ -181,15 +165,13 @@ struct Lexer {
                 else
                     word += ',';
                 break;
-            default:
-                word += static_cast<char>(c);
-                break;
+            default: word += static_cast<char>(c); break;
             }
         }
     }
 };
 
-}  // namespace
+} // namespace
 
 wordlist *cp_lexer(const char *text)
 {

@@ -7,7 +7,7 @@
 
 namespace {
 
-double num;  // the result; every call overwrites it
+double num; // the result; every call overwrites it
 
 bool isdig(char c)
 {
@@ -32,7 +32,7 @@ const char *digits(const char *s, double &value)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 double pow10(int n)
 {
@@ -52,19 +52,39 @@ double *ft_numparse(char **position, bool whole)
         s++;
         sign = -1.0;
     }
-    if (!isdig(*s) && !(*s == '.' && isdig(s[1])))
-        return nullptr;
+    if (!isdig(*s) && !(*s == '.' && isdig(s[1]))) return nullptr;
     double mant = 0.0;
     s = digits(s, mant);
     double expo = 0.0;
     switch (low(*s)) {
-    case 't': expo = 12; s++; break;
-    case 'g': expo = 9; s++; break;
-    case 'k': expo = 3; s++; break;
-    case 'u': expo = -6; s++; break;
-    case 'n': expo = -9; s++; break;
-    case 'p': expo = -12; s++; break;
-    case 'f': expo = -15; s++; break;
+    case 't':
+        expo = 12;
+        s++;
+        break;
+    case 'g':
+        expo = 9;
+        s++;
+        break;
+    case 'k':
+        expo = 3;
+        s++;
+        break;
+    case 'u':
+        expo = -6;
+        s++;
+        break;
+    case 'n':
+        expo = -9;
+        s++;
+        break;
+    case 'p':
+        expo = -12;
+        s++;
+        break;
+    case 'f':
+        expo = -15;
+        s++;
+        break;
     case 'm':
         if (low(s[1]) == 'e' && low(s[2]) == 'g') {
             expo = 6;
@@ -91,14 +111,11 @@ double *ft_numparse(char **position, bool whole)
         expo *= esign;
         break;
     }
-    default:
-        break;
+    default: break;
     }
-    if (whole && *s)
-        return nullptr;
+    if (whole && *s) return nullptr;
     double value = sign * mant * pow(10.0, expo);
-    if (!std::isfinite(value))
-        return nullptr;  // too large for a double: no number
+    if (!std::isfinite(value)) return nullptr; // too large for a double: no number
     while (isalpha(static_cast<unsigned char>(*s)) || *s == '_')
         s++;
     *position = const_cast<char *>(s);

@@ -28,7 +28,7 @@ const type types[NUMTYPES] = {
     {"s-param", nullptr},
 };
 
-}  // namespace
+} // namespace
 
 int notypes = 14;
 
@@ -44,12 +44,9 @@ const char *ft_typabbrev(int t)
 
 int ft_typnum(const char *name)
 {
-    if (!name)
-        return 0;
-    if (!strcasecmp(name, "none"))
-        name = "notype";
+    if (!name) return 0;
+    if (!strcasecmp(name, "none")) name = "notype";
     for (int i = 0; i < NUMTYPES; i++)
-        if (types[i].t_name && !strcasecmp(name, types[i].t_name))
-            return i;
+        if (types[i].t_name && !strcasecmp(name, types[i].t_name)) return i;
     return 0;
 }

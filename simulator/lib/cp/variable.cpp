@@ -70,7 +70,7 @@ void free_var(variable *v)
     cp_free(v);
 }
 
-}  // namespace
+} // namespace
 
 void free_variables(variable *list)
 {
@@ -168,51 +168,32 @@ wordlist *cp_varwl(const variable *var)
 {
     char buf[64];
     switch (var->va_type) {
-    case VT_BOOL:
-        return wl_new(var->va_bool ? "TRUE" : "FALSE");
-    case VT_NUM:
-        snprintf(buf, sizeof buf, "%d", var->va_num);
-        return wl_new(buf);
-    case VT_REAL:
-        snprintf(buf, sizeof buf, "%G", var->va_real);
-        return wl_new(buf);
-    case VT_STRING:
-        return wl_new(var->va_string);
+    case VT_BOOL: return wl_new(var->va_bool ? "TRUE" : "FALSE");
+    case VT_NUM: snprintf(buf, sizeof buf, "%d", var->va_num); return wl_new(buf);
+    case VT_REAL: snprintf(buf, sizeof buf, "%G", var->va_real); return wl_new(buf);
+    case VT_STRING: return wl_new(var->va_string);
     case VT_LIST: {
         wordlist *list = nullptr;
         for (const variable *e = var->va_vlist; e; e = e->va_next)
             list = wl_append(list, cp_varwl(e));
         return list;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
 int cp_getvar(const char *name, int type, void *value)
 {
     for (const variable *v = variables; v; v = v->va_next) {
-        if (strcmp(v->va_name, name) || v->va_type != type)
-            continue;
+        if (strcmp(v->va_name, name) || v->va_type != type) continue;
         switch (type) {
-        case VT_BOOL:
-            *static_cast<bool *>(value) = v->va_bool != 0;
-            return 1;
-        case VT_NUM:
-            *static_cast<int *>(value) = v->va_num;
-            return 1;
-        case VT_REAL:
-            *static_cast<double *>(value) = v->va_real;
-            return 1;
-        case VT_STRING:
-            strcpy(static_cast<char *>(value), v->va_string);
-            return 1;
-        default:
-            *static_cast<const variable **>(value) = v->va_vlist;
-            return 1;
+        case VT_BOOL: *static_cast<bool *>(value) = v->va_bool != 0; return 1;
+        case VT_NUM: *static_cast<int *>(value) = v->va_num; return 1;
+        case VT_REAL: *static_cast<double *>(value) = v->va_real; return 1;
+        case VT_STRING: strcpy(static_cast<char *>(value), v->va_string); return 1;
+        default: *static_cast<const variable **>(value) = v->va_vlist; return 1;
         }
     }
-    if (type == VT_BOOL)
-        *static_cast<bool *>(value) = false;
+    if (type == VT_BOOL) *static_cast<bool *>(value) = false;
     return 0;
 }

@@ -23,10 +23,8 @@ void wl_free(wordlist *list)
 
 wordlist *wl_append(wordlist *list, wordlist *list2)
 {
-    if (!list)
-        return list2;
-    if (!list2)
-        return list;
+    if (!list) return list2;
+    if (!list2) return list;
     wordlist *last = list;
     while (last->wl_next)
         last = last->wl_next;
@@ -61,8 +59,7 @@ char *wl_flatten(const wordlist *list)
             memcpy(p, w->wl_word, n);
             p += n;
         }
-        if (w->wl_next)
-            *p++ = ' ';
+        if (w->wl_next) *p++ = ' ';
     }
     *p = '\0';
     return text;
@@ -70,8 +67,7 @@ char *wl_flatten(const wordlist *list)
 
 void cp_printword(const char *word, FILE *stream)
 {
-    if (!word)
-        return;
+    if (!word) return;
     for (const char *s = word; *s; s++)
         putc(static_cast<unsigned char>(*s) & 0x7f, stream);
 }
@@ -80,20 +76,16 @@ void wl_print(const wordlist *list, FILE *stream)
 {
     for (const wordlist *w = list; w; w = w->wl_next) {
         cp_printword(w->wl_word, stream);
-        if (w->wl_next)
-            putc(' ', stream);
+        if (w->wl_next) putc(' ', stream);
     }
 }
 
 char *cp_unquote(const char *word)
 {
-    if (!word)
-        return nullptr;
-    if (*word == '"')
-        word++;
+    if (!word) return nullptr;
+    if (*word == '"') word++;
     char *c = cp_copy(word);
     size_t n = strlen(c);
-    if (n > 0 && c[n - 1] == '"')
-        c[n - 1] = '\0';
+    if (n > 0 && c[n - 1] == '"') c[n - 1] = '\0';
     return c;
 }

@@ -34,8 +34,7 @@ bool next_word(const char *&s, std::string &w)
 {
     while (*s && (*s == ' ' || *s == '\t' || *s == ','))
         s++;
-    if (!*s)
-        return false;
+    if (!*s) return false;
     int paren = 0;
     const char *e = s;
     while (*e && *e != ' ' && *e != '\t' && !(*e == ',' && paren <= 0)) {
@@ -65,7 +64,7 @@ void settrace(wordlist *wl)
     }
 }
 
-}  // namespace
+} // namespace
 
 wordlist *gettoks(const char *text)
 {
@@ -73,8 +72,7 @@ wordlist *gettoks(const char *text)
     std::string t;
     const char *s = text;
     while (next_word(s, t)) {
-        if (t[0] == '(')
-            continue;
+        if (t[0] == '(') continue;
         size_t open = t.find('(');
         if (open == std::string::npos) {
             list = wl_append(list, wl_new(t.c_str()));
@@ -83,20 +81,18 @@ wordlist *gettoks(const char *text)
         size_t comma = t.find(',', open);
         if (comma == std::string::npos) {
             size_t close = t.find(')', open);
-            std::string name = t.substr(open + 1, close == std::string::npos
-                                                      ? std::string::npos
-                                                      : close - open - 1);
-            if (t[0] == 'i' || t[0] == 'I')
-                name += "#branch";
+            std::string name = t.substr(open + 1, close == std::string::npos ? std::string::npos
+                                                                             : close - open - 1);
+            if (t[0] == 'i' || t[0] == 'I') name += "#branch";
             list = wl_append(list, wl_new(name.c_str()));
             continue;
         }
         size_t close = t.find(')', comma);
         list = wl_append(list, wl_new(t.substr(open + 1, comma - open - 1).c_str()));
-        list = wl_append(list, wl_new(t.substr(comma + 1, close == std::string::npos
-                                                               ? std::string::npos
-                                                               : close - comma - 1)
-                                          .c_str()));
+        list = wl_append(list,
+                         wl_new(t.substr(comma + 1, close == std::string::npos ? std::string::npos
+                                                                               : close - comma - 1)
+                                    .c_str()));
     }
     return list;
 }
@@ -108,12 +104,10 @@ void com_save(wordlist *wl)
 
 void ft_dotsaves()
 {
-    if (!ft_curckt)
-        return;
+    if (!ft_curckt) return;
     wordlist *all = nullptr;
     for (wordlist *w = ft_curckt->ci_commands; w; w = w->wl_next) {
-        if (!w->wl_word || strncasecmp(w->wl_word, ".save", 5) != 0)
-            continue;
+        if (!w->wl_word || strncasecmp(w->wl_word, ".save", 5) != 0) continue;
         const char *s = w->wl_word;
         while (*s && *s != ' ' && *s != '\t')
             s++;
@@ -127,16 +121,13 @@ int ft_getSaves(save_info **saves)
 {
     int count = 0;
     for (dbcomm *d = dbs; d; d = d->db_next)
-        if (d->db_type == DB_SAVE)
-            count++;
+        if (d->db_type == DB_SAVE) count++;
     *saves = nullptr;
-    if (!count)
-        return 0;
+    if (!count) return 0;
     auto *arr = static_cast<save_info *>(cp_alloc(sizeof(save_info) * count));
     int i = 0;
     for (dbcomm *d = dbs; d; d = d->db_next)
-        if (d->db_type == DB_SAVE)
-            arr[i++].name = cp_copy(d->db_nodename1);
+        if (d->db_type == DB_SAVE) arr[i++].name = cp_copy(d->db_nodename1);
     *saves = arr;
     return count;
 }

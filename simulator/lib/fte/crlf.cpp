@@ -22,15 +22,13 @@ std::vector<std::pair<FILE *, TextFile *>> open_streams;
 
 void note_failure(TextFile *t, int error)
 {
-    if (!t->failure)
-        t->failure = error ? error : EIO;
+    if (!t->failure) t->failure = error ? error : EIO;
 }
 
 TextFile *text_file_of(FILE *stream)
 {
     for (auto &[s, t] : open_streams)
-        if (s == stream)
-            return t;
+        if (s == stream) return t;
     return nullptr;
 }
 
@@ -44,8 +42,7 @@ ssize_t crlf_write(void *cookie, const char *buf, size_t size)
     size_t used = 0;
     auto flush = [&]() {
         bool ok = fwrite(chunk, 1, used, f) == used;
-        if (!ok)
-            note_failure(t, errno);
+        if (!ok) note_failure(t, errno);
         used = 0;
         return ok;
     };
@@ -54,23 +51,20 @@ ssize_t crlf_write(void *cookie, const char *buf, size_t size)
         const char *nl = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
         const char *stop = nl ? nl : end;
         while (p < stop) {
-            if (used == sizeof chunk && !flush())
-                return -1;
+            if (used == sizeof chunk && !flush()) return -1;
             size_t n = std::min(static_cast<size_t>(stop - p), sizeof chunk - used);
             memcpy(chunk + used, p, n);
             used += n;
             p += n;
         }
         if (nl) {
-            if (used + 2 > sizeof chunk && !flush())
-                return -1;
+            if (used + 2 > sizeof chunk && !flush()) return -1;
             chunk[used++] = '\r';
             chunk[used++] = '\n';
             p = nl + 1;
         }
     }
-    if (!flush())
-        return -1;
+    if (!flush()) return -1;
     return static_cast<ssize_t>(size);
 }
 
@@ -92,23 +86,20 @@ int closed_failure = 0;
 int crlf_close(void *cookie)
 {
     TextFile *t = static_cast<TextFile *>(cookie);
-    if (fflush(t->file) != 0)
-        note_failure(t, errno);
-    if (fclose(t->file) != 0)
-        note_failure(t, errno);
+    if (fflush(t->file) != 0) note_failure(t, errno);
+    if (fclose(t->file) != 0) note_failure(t, errno);
     closed_failure = t->failure;
     std::erase_if(open_streams, [&](const auto &p) { return p.second == t; });
     delete t;
     return closed_failure ? -1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 FILE *ft_fopen_text(const char *path, const char *mode)
 {
     FILE *f = fopen(path, mode);
-    if (!f)
-        return nullptr;
+    if (!f) return nullptr;
     auto *t = new TextFile{f, 0};
     cookie_io_functions_t io = {nullptr, crlf_write, crlf_seek, crlf_close};
     FILE *s = fopencookie(t, mode, io);
@@ -128,17 +119,14 @@ FILE *ft_fopen_text(const char *path, const char *mode)
 
 void ft_stream_failed(FILE *stream)
 {
-    if (TextFile *t = text_file_of(stream))
-        note_failure(t, errno);
+    if (TextFile *t = text_file_of(stream)) note_failure(t, errno);
 }
 
 int ft_stream_error(FILE *stream)
 {
     TextFile *t = text_file_of(stream);
-    if (!t)
-        return ferror(stream) ? EIO : 0;
-    if (ferror(stream))
-        note_failure(t, EIO);
+    if (!t) return ferror(stream) ? EIO : 0;
+    if (ferror(stream)) note_failure(t, EIO);
     return t->failure;
 }
 
@@ -149,8 +137,7 @@ int ft_fclose_text(FILE *stream)
         int failed = ferror(stream);
         return fclose(stream) != 0 || failed ? (errno ? errno : EIO) : 0;
     }
-    if (ferror(stream))
-        note_failure(t, EIO);
+    if (ferror(stream)) note_failure(t, EIO);
     fclose(stream);
     return closed_failure;
 }
@@ -163,7 +150,6 @@ void ft_write_failed(const char *what, const char *path, int error)
 bool ft_close_output(FILE *stream, const char *what, const char *path)
 {
     int error = ft_fclose_text(stream);
-    if (error)
-        ft_write_failed(what, path, error);
+    if (error) ft_write_failed(what, path, error);
     return error == 0;
 }

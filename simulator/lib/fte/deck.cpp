@@ -20,8 +20,7 @@ const char *const request_words[] = {".width", ".plot", ".print", ".save", ".op"
 bool is_request(const std::string &w)
 {
     for (const char *r : request_words)
-        if (w == r)
-            return true;
+        if (w == r) return true;
     return w.compare(0, 5, ".four") == 0;
 }
 
@@ -30,8 +29,7 @@ std::string first_word(const char *text)
 {
     std::string s(text, strnlen(text, 512));
     size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return "";
+    if (b == std::string::npos) return "";
     size_t e = s.find_first_of(" \t", b);
     std::string w = s.substr(b, e == std::string::npos ? std::string::npos : e - b);
     std::string folded(w);
@@ -50,8 +48,7 @@ void unlink_free(card *prev, card *c)
 void list_errors(card *deck)
 {
     for (card *c = deck; c; c = c->li_next) {
-        if (!c->li_error)
-            continue;
+        if (!c->li_error) continue;
         std::string text = c->li_error;
         size_t nl = text.find('\n');
         std::string first = text.substr(0, nl);
@@ -108,17 +105,10 @@ void apply_options(circ *ct, card *options)
             if_option(ct->ci_ckt, v->va_name, VT_BOOL, &one);
             break;
         }
-        case VT_NUM:
-            if_option(ct->ci_ckt, v->va_name, VT_NUM, &v->va_num);
-            break;
-        case VT_REAL:
-            if_option(ct->ci_ckt, v->va_name, VT_REAL, &v->va_real);
-            break;
-        case VT_STRING:
-            if_option(ct->ci_ckt, v->va_name, VT_STRING, v->va_string);
-            break;
-        default:
-            break;
+        case VT_NUM: if_option(ct->ci_ckt, v->va_name, VT_NUM, &v->va_num); break;
+        case VT_REAL: if_option(ct->ci_ckt, v->va_name, VT_REAL, &v->va_real); break;
+        case VT_STRING: if_option(ct->ci_ckt, v->va_name, VT_STRING, v->va_string); break;
+        default: break;
         }
     }
 }
@@ -168,13 +158,12 @@ void inp_dodeck(card *deck, const char *tt, wordlist *end, bool reuse, card *opt
     apply_options(ct, options);
 }
 
-}  // namespace
+} // namespace
 
 card *inp_getopts(card *deck)
 {
     card *opts = nullptr;
-    if (!deck)
-        return nullptr;
+    if (!deck) return nullptr;
     card *prev = deck;
     for (card *c = deck->li_next; c; c = prev->li_next) {
         if (!ciprefix(".opt", c->li_line)) {
@@ -198,12 +187,10 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
     inp_readfile(fp, filename, &deck);
     // The stream is closed here in every case, also for an empty netlist.
     fclose(fp);
-    if (!deck)
-        return;
+    if (!deck) return;
     card *options = inp_getopts(deck);
     char *tt = cp_copy(deck->li_line);
-    if (!deck->li_next)
-        fputs("Warning: no lines in input\n", cp_err);
+    if (!deck->li_next) fputs("Warning: no lines in input\n", cp_err);
 
     wordlist *end = nullptr, *endtail = nullptr;
     bool control = false;
@@ -217,8 +204,7 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
             continue;
         }
         if (ciprefix(".control", c->li_line)) {
-            if (control)
-                fputs("Warning: redundant .control card\n", cp_err);
+            if (control) fputs("Warning: redundant .control card\n", cp_err);
             control = true;
             unlink_free(prev, c);
             continue;
@@ -232,8 +218,7 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
             continue;
         }
         if (control || !*c->li_line) {
-            if (control)
-                cp_evloop(c->li_line);
+            if (control) cp_evloop(c->li_line);
             unlink_free(prev, c);
             continue;
         }
@@ -290,8 +275,7 @@ namespace {
 // ".end" followed by something that is not a letter (or nothing).
 bool end_card(const char *t, bool letter_after)
 {
-    if (strncasecmp(t, ".end", 4) != 0)
-        return false;
+    if (strncasecmp(t, ".end", 4) != 0) return false;
     bool letter = isalpha(static_cast<unsigned char>(t[4])) != 0;
     return letter == letter_after;
 }
@@ -300,23 +284,20 @@ void list_cards(FILE *fp, card *deck)
 {
     for (card *c = deck; c; c = c->li_next) {
         if (c == deck || !c->li_actual) {
-            if (!end_card(c->li_line, false))
-                fprintf(fp, "%s\n", upper(c->li_line));
+            if (!end_card(c->li_line, false)) fprintf(fp, "%s\n", upper(c->li_line));
             continue;
         }
-        if (end_card(c->li_line, true))
-            continue;
+        if (end_card(c->li_line, true)) continue;
         for (card *a = c->li_actual; a; a = a->li_next)
             fprintf(fp, "%s\n", upper(a->li_line));
     }
 }
 
-}  // namespace
+} // namespace
 
 void inp_list(FILE *fp, card *deck, card *extras, int type)
 {
-    if (type != LS_DECK)
-        return;
+    if (type != LS_DECK) return;
     list_cards(fp, deck);
     list_cards(fp, extras);
     fputs(".end\n", fp);

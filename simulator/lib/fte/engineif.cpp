@@ -28,8 +28,7 @@ IFanalysis *options_analysis()
 int options_index()
 {
     for (int i = 0; i < ft_sim->numAnalyses; i++)
-        if (ft_sim->analyses[i] && !strcmp(ft_sim->analyses[i]->name, "options"))
-            return i;
+        if (ft_sim->analyses[i] && !strcmp(ft_sim->analyses[i]->name, "options")) return i;
     return -1;
 }
 
@@ -58,12 +57,11 @@ const char *row_word(int type)
 bool in(const char *name, const char *const *list, size_t n)
 {
     for (size_t i = 0; i < n; i++)
-        if (!strcmp(name, list[i]))
-            return true;
+        if (!strcmp(name, list[i])) return true;
     return false;
 }
 
-}  // namespace
+} // namespace
 
 CKTcircuit *if_inpdeck(card *deck, INPtables **tab)
 {
@@ -96,8 +94,8 @@ CKTcircuit *if_inpdeck(card *deck, INPtables **tab)
             ft_sperror(err, "newUid");
             return nullptr;
         }
-        err = ft_sim->newAnalysis(ckt, which, optname, &ft_curckt->ci_defOpt,
-                                  ft_curckt->ci_defTask);
+        err =
+            ft_sim->newAnalysis(ckt, which, optname, &ft_curckt->ci_defOpt, ft_curckt->ci_defTask);
         if (err) {
             ft_sperror(err, "createOptions");
             return nullptr;
@@ -184,9 +182,7 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
         else
             ok = false;
         break;
-    default:
-        ok = false;
-        break;
+    default: ok = false; break;
     }
     if (!ok) {
         fprintf(cp_err, "Error: bad type given for option %s --\n", name);
@@ -198,32 +194,28 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
     }
     if (ckt) {
         int err = ft_sim->setAnalysisParm(ckt, ft_curckt->ci_curOpt, row->id, &pval, nullptr);
-        if (err)
-            ft_sperror(err, "setAnalysisParm(options)");
+        if (err) ft_sperror(err, "setAnalysisParm(options)");
     } else {
         fprintf(cp_err, "Simulation parameter \"%s\" can't be set until\n", name);
         fputs("a circuit has been loaded.\n", cp_err);
     }
     // The engine reads a text option while it is set and keeps nothing.
-    if (rtype == PARM_STRING)
-        cp_free(pval.sValue);
+    if (rtype == PARM_STRING) cp_free(pval.sValue);
     return 1;
 }
 
 int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
 {
-    static const char *const words[] = {"run", "tran", "ac", "dc", "op", "pz", "disto",
-                                        "noise", "adjsen", "sens", "tf", "resume"};
+    static const char *const words[] = {"run",   "tran",  "ac",     "dc",   "op", "pz",
+                                        "disto", "noise", "adjsen", "sens", "tf", "resume"};
     bool known = false;
     for (const char *w : words)
         known = known || !strcmp(what, w);
-    if (!known)
-        return 2;
+    if (!known) return 2;
     ft_curckt->ci_curTask = ft_curckt->ci_defTask;
     ft_curckt->ci_curOpt = ft_curckt->ci_defOpt;
     int err = ft_sim->doAnalyses(ckt, strcmp(what, "resume") ? 1 : 0, ft_curckt->ci_curTask);
-    if (!err)
-        return 0;
+    if (!err) return 0;
     ft_sperror(err, "doAnalyses");
     // Standard error and the listing also say where the run stopped, so
     // that the place in the circuit can be found.
@@ -272,15 +264,13 @@ variable *parmtovar(IFvalue *pv, IFparm *opt)
 variable *if_getstat(CKTcircuit *ckt, const char *name)
 {
     IFanalysis *opts = options_analysis();
-    if (!opts || !ft_curckt || !ckt)
-        return nullptr;
+    if (!opts || !ft_curckt || !ckt) return nullptr;
     JOB *task = ft_curckt->ci_curTask ? &ft_curckt->ci_curTask->taskOptions : nullptr;
     IFvalue val;
     if (name) {
         for (int i = 0; i < opts->numParms; i++) {
             IFparm *row = &opts->analysisParms[i];
-            if (strcmp(row->keyword, name))
-                continue;
+            if (strcmp(row->keyword, name)) continue;
             if (ft_sim->askAnalysisQuest(ckt, task, row->id, &val, nullptr) == -1) {
                 fprintf(cp_err, "if_getstat: Internal Error: can't get %s\n", name);
                 return nullptr;
@@ -292,8 +282,7 @@ variable *if_getstat(CKTcircuit *ckt, const char *name)
     variable *head = nullptr, *tail = nullptr;
     for (int i = 0; i < opts->numParms; i++) {
         IFparm *row = &opts->analysisParms[i];
-        if (!(row->dataType & PARM_ASK))
-            continue;
+        if (!(row->dataType & PARM_ASK)) continue;
         if (ft_sim->askAnalysisQuest(ckt, task, row->id, &val, nullptr) == -1) {
             fprintf(cp_err, "if_getstat: Internal Error: can't get %s\n", row->keyword);
             break;
@@ -320,7 +309,6 @@ char *if_errstring(int code)
 
 void if_cktfree(CKTcircuit *ckt, INPtables *tab)
 {
-    if (ckt)
-        ft_sim->deleteCircuit(ckt);
+    if (ckt) ft_sim->deleteCircuit(ckt);
     INPtabEnd(tab);
 }

@@ -19,10 +19,8 @@ namespace {
         fputs(text, cp_err);
         fflush(cp_err);
     }
-    if (cp_err != stderr)
-        fputs(text, stderr);
-    if (cp_out)
-        fflush(cp_out);
+    if (cp_err != stderr) fputs(text, stderr);
+    if (cp_out) fflush(cp_out);
     std::exit(1);
 }
 

@@ -28,7 +28,7 @@ std::string path(const char *dir, const char *name)
     return std::string(dir) + "/" + name;
 }
 
-}  // namespace
+} // namespace
 
 void ivars()
 {
@@ -47,8 +47,8 @@ void ivars()
 
 void ivars_free()
 {
-    for (char **p : {&ExecDir, &LibDir, &News_File, &Mfb_Capfile, &Help_Path, &Lib_Path,
-                     &Program_Path}) {
+    for (char **p :
+         {&ExecDir, &LibDir, &News_File, &Mfb_Capfile, &Help_Path, &Lib_Path, &Program_Path}) {
         cp_free(*p);
         *p = nullptr;
     }

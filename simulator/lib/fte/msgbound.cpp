@@ -15,13 +15,12 @@ constexpr long MESSAGE_REPEATS = 100;
 std::map<std::string, long> counts;
 std::vector<std::string> order;
 
-}  // namespace
+} // namespace
 
 bool ft_message_allowed(const char *message)
 {
     auto [it, fresh] = counts.try_emplace(message ? message : "", 0);
-    if (fresh)
-        order.push_back(it->first);
+    if (fresh) order.push_back(it->first);
     return ++it->second <= MESSAGE_REPEATS;
 }
 
@@ -29,8 +28,7 @@ void ft_message_summary(FILE *out)
 {
     for (const std::string &m : order) {
         long more = counts[m] - MESSAGE_REPEATS;
-        if (more <= 0)
-            continue;
+        if (more <= 0) continue;
         std::string text = m;
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
             text.pop_back();

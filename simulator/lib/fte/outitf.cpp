@@ -17,11 +17,26 @@
 
 namespace {
 
-int OUTwReference(IFplot, IFvalue *, void **) { return 0; }
-int OUTwData(IFplot, int, IFvalue *, void *) { return 0; }
-int OUTwEnd(IFplot) { return 0; }
-int OUTbeginDomain(IFplot, IFuid, int, IFvalue *) { return 0; }
-int OUTendDomain(IFplot) { return 0; }
+int OUTwReference(IFplot, IFvalue *, void **)
+{
+    return 0;
+}
+int OUTwData(IFplot, int, IFvalue *, void *)
+{
+    return 0;
+}
+int OUTwEnd(IFplot)
+{
+    return 0;
+}
+int OUTbeginDomain(IFplot, IFuid, int, IFvalue *)
+{
+    return 0;
+}
+int OUTendDomain(IFplot)
+{
+    return 0;
+}
 
 bool stop_requested = false;
 
@@ -49,12 +64,10 @@ bool forget_run(runDesc *run)
 // that it is empty.
 void finish_file(runDesc *run)
 {
-    if (!run->writeOut)
-        return;
+    if (!run->writeOut) return;
     if (run->pointCount == 0) {
         fileInit_pass2(run);
-        if (run->refIndex != -1)
-            fprintf(cp_err, "Warning: the plot %s has no points\n", run->type);
+        if (run->refIndex != -1) fprintf(cp_err, "Warning: the plot %s has no points\n", run->type);
     }
     fileEnd(run);
     run->writeOut = false;
@@ -89,8 +102,7 @@ bool reduce(const char *n, std::string &out)
         return true;
     }
     const char *q = strchr(p, ')');
-    if (!q)
-        return false;
+    if (!q) return false;
     out.assign(p, q);
     return true;
 }
@@ -98,13 +110,11 @@ bool reduce(const char *n, std::string &out)
 bool name_eq(const char *n1, const char *n2)
 {
     std::string a, b;
-    if (!reduce(n1, a) || !reduce(n2, b))
-        return false;
+    if (!reduce(n1, a) || !reduce(n2, b)) return false;
     return a == b;
 }
 
-void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int type,
-                int outIndex)
+void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int type, int outIndex)
 {
     dataDesc d{};
     // The engine's column names live as long as its circuit: not copied.
@@ -113,16 +123,14 @@ void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int
     d.gtype = GRID_LIN;
     d.regular = true;
     d.outIndex = outIndex;
-    if (outIndex == -1)
-        run->refIndex = static_cast<int>(cols.size());
+    if (outIndex == -1) run->refIndex = static_cast<int>(cols.size());
     cols.push_back(d);
 }
 
 // @name[param] or @name[param,dependency]; false when it does not parse.
 bool parseSpecial(const char *name, std::string &dev, std::string &param, std::string &ind)
 {
-    if (*name != '@')
-        return false;
+    if (*name != '@') return false;
     const char *s = name + 1;
     const char *e = s;
     while (*e && *e != '[')
@@ -130,16 +138,13 @@ bool parseSpecial(const char *name, std::string &dev, std::string &param, std::s
     dev.assign(s, e);
     param.clear();
     ind.clear();
-    if (!*e)
-        return true;
+    if (!*e) return true;
     s = ++e;
     while (*e && *e != ',' && *e != ']')
         e++;
     param.assign(s, e);
-    if (*e == ']')
-        return e[1] == '\0';
-    if (!*e)
-        return false;
+    if (*e == ']') return e[1] == '\0';
+    if (!*e) return false;
     s = ++e;
     while (*e && *e != ']')
         e++;
@@ -150,8 +155,7 @@ bool parseSpecial(const char *name, std::string &dev, std::string &param, std::s
 void free_run(runDesc *run)
 {
     for (int i = 0; i < run->numData; i++) {
-        if (run->data[i].ownsName)
-            cp_free(run->data[i].name);
+        if (run->data[i].ownsName) cp_free(run->data[i].name);
         if (dataSpec *spec = run->data[i].spec) {
             cp_free(spec->specParamName);
             cp_free(spec);
@@ -163,16 +167,15 @@ void free_run(runDesc *run)
     cp_free(run);
 }
 
-int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
-              int numNames, IFuid *names, int dataType, IFplot *plotp, bool windowed)
+int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType, int numNames,
+              IFuid *names, int dataType, IFplot *plotp, bool windowed)
 {
-    if (printinfo())
-        fputs("(debug printing enabled)\n", cp_err);
+    if (printinfo()) fputs("(debug printing enabled)\n", cp_err);
     auto *run = static_cast<runDesc *>(cp_alloc(sizeof(runDesc)));
     run->analysis = job;
     run->circuit = ckt;
-    const char *cname = (ft_curckt && ckt == ft_curckt->ci_ckt) ? ft_curckt->ci_name
-                                                                 : "circuit name";
+    const char *cname =
+        (ft_curckt && ckt == ft_curckt->ci_ckt) ? ft_curckt->ci_name : "circuit name";
     run->name = cp_copy(windowed ? "circuit name" : cname);
     run->type = cp_copy(plotName);
     run->windowed = windowed;
@@ -190,8 +193,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
                 saveall = true;
                 saves[i].used = true;
             }
-            if (saves[i].analysis && strcasecmp(saves[i].analysis, anname))
-                saves[i].used = true;
+            if (saves[i].analysis && strcasecmp(saves[i].analysis, anname)) saves[i].used = true;
         }
     }
 
@@ -199,13 +201,11 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
     if (refName) {
         add_column(run, cols, refName, refType, -1);
         for (int i = 0; i < numsaves; i++)
-            if (!saves[i].used && name_eq(saves[i].name, refName))
-                saves[i].used = true;
+            if (!saves[i].used && name_eq(saves[i].name, refName)) saves[i].used = true;
     }
     if (numsaves && !saveall) {
         for (int i = 0; i < numsaves; i++) {
-            if (saves[i].used)
-                continue;
+            if (saves[i].used) continue;
             for (int j = 0; j < numNames; j++) {
                 if (name_eq(saves[i].name, names[j])) {
                     add_column(run, cols, names[j], dataType, j);
@@ -220,17 +220,14 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
                 add_column(run, cols, names[j], dataType, j);
     }
     for (int i = 0; i < numsaves; i++) {
-        if (saves[i].used)
-            continue;
+        if (saves[i].used) continue;
         std::string dev, param, ind;
-        if (!parseSpecial(saves[i].name, dev, param, ind))
-            continue;
+        if (!parseSpecial(saves[i].name, dev, param, ind)) continue;
         int selector = 0;
         if (!ind.empty()) {
             int found = -1;
             for (const dataDesc &d : cols)
-                if (name_eq(d.name, ind.c_str()))
-                    found = d.outIndex;
+                if (name_eq(d.name, ind.c_str())) found = d.outIndex;
             if (found == -1) {
                 for (int j = 0; j < numNames && found == -1; j++)
                     if (name_eq(ind.c_str(), names[j])) {
@@ -275,8 +272,8 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
     for (size_t i = 0; i < cols.size(); i++)
         run->data[i] = cols[i];
 
-    if (numNames > 0 && ((run->numData == 1 && run->refIndex == 0) ||
-                         (run->numData == 0 && run->refIndex == -1))) {
+    if (numNames > 0 &&
+        ((run->numData == 1 && run->refIndex == 0) || (run->numData == 0 && run->refIndex == -1))) {
         fprintf(cp_err, "Error: no data saved for %s; analysis not run\n", an->description);
         free_run(run);
         return ERR_NOT_FOUND;
@@ -305,8 +302,7 @@ bool getSpecial(runDesc *run, dataDesc *d, IFvalue *val)
         return d->type != 0;
     }
     variable *v = if_getstat(run->circuit, d->name + 1);
-    if (!v)
-        return false;
+    if (!v) return false;
     bool ok = true;
     if (v->va_type == VT_BOOL)
         val->rValue = v->va_bool ? 1.0 : 0.0;
@@ -321,26 +317,24 @@ bool getSpecial(runDesc *run, dataDesc *d, IFvalue *val)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 IFfrontEnd vivizoinfo = {
-    IFnewUid,      IFdelUid,      OUTstopnow,     seconds,      OUTerror,
-    OUTpBeginPlot, OUTpData,      OUTwBeginPlot,  OUTwReference, OUTwData,
-    OUTwEnd,       OUTendPlot,    OUTbeginDomain, OUTendDomain, OUTattributes,
+    IFnewUid,      IFdelUid,   OUTstopnow,     seconds,       OUTerror,
+    OUTpBeginPlot, OUTpData,   OUTwBeginPlot,  OUTwReference, OUTwData,
+    OUTwEnd,       OUTendPlot, OUTbeginDomain, OUTendDomain,  OUTattributes,
 };
 
 int OUTpBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
                   int numNames, IFuid *names, int dataType, IFplot *plot)
 {
-    return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot,
-                     false);
+    return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot, false);
 }
 
 int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
                   int numNames, IFuid *names, int dataType, IFplot *plot)
 {
-    return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot,
-                     true);
+    return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot, true);
 }
 
 int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
@@ -354,14 +348,14 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     }
     run->pointCount++;
     if (run->pointCount == static_cast<long>(ANAL_MAX_POINTS)) {
-        fprintf(cp_err, "Warning: the plot %s reached %.0f points, the most a plot holds; "
-                        "the run stops there\n", run->type, ANAL_MAX_POINTS);
+        fprintf(cp_err,
+                "Warning: the plot %s reached %.0f points, the most a plot holds; "
+                "the run stops there\n",
+                run->type, ANAL_MAX_POINTS);
         stop_requested = true;
     }
-    if (!run->writeOut)
-        return 0;
-    if (run->pointCount == 1)
-        fileInit_pass2(run);
+    if (!run->writeOut) return 0;
+    if (run->pointCount == 1) fileInit_pass2(run);
     fileStartPoint(run->fp, run->binary, run->pointCount);
     if (run->refIndex != -1) {
         if (run->isComplex)
@@ -370,8 +364,7 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
             fileAddRealValue(run->fp, run->binary, refValue->rValue);
     }
     for (int i = 0; i < run->numData; i++) {
-        if (i == run->refIndex)
-            continue;
+        if (i == run->refIndex) continue;
         dataDesc *d = &run->data[i];
         if (d->regular) {
             if (d->type == PARM_REAL)
@@ -397,8 +390,7 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     fileEndPoint(run->fp, run->binary);
     ft_bpcheck(run, static_cast<int>(run->pointCount));
     // Data the disk no longer takes end the run: its analyses stop here.
-    if (ft_stream_error(run->fp))
-        stop_requested = true;
+    if (ft_stream_error(run->fp)) stop_requested = true;
     return 0;
 }
 
@@ -407,8 +399,7 @@ int OUTendPlot(IFplot plot)
     // A run that the end of the output already ended (one an analysis left
     // paused, say) is not ended again.
     auto *run = static_cast<runDesc *>(plot);
-    if (!forget_run(run))
-        return 0;
+    if (!forget_run(run)) return 0;
     finish_file(run);
     free_run(run);
     return 0;
@@ -460,15 +451,12 @@ int OUTstopnow()
 
 void OUTerror(int flags, const char *format, IFuid *names)
 {
-    if (flags == SEVERITY_NOTE && printinfo())
-        return;
+    if (flags == SEVERITY_NOTE && printinfo()) return;
     // One message of many elements (a warning for each) is written up to a
     // bound; the run's end says how many more came.
-    if (!ft_message_allowed(format))
-        return;
+    if (!ft_message_allowed(format)) return;
     for (const mesg *m = msgs; m->flag; m++)
-        if (flags & m->flag)
-            fprintf(cp_err, "%s: ", m->string);
+        if (flags & m->flag) fprintf(cp_err, "%s: ", m->string);
     std::string text;
     int next = 0;
     for (const char *s = format ? format : ""; *s; s++) {
@@ -530,8 +518,7 @@ void write_point_text()
 // Room for n (at most 128) more bytes at the end of the point's text.
 char *point_room(size_t n)
 {
-    if (point_used + n > sizeof point_text)
-        write_point_text();
+    if (point_used + n > sizeof point_text) write_point_text();
     return point_text + point_used;
 }
 
@@ -568,8 +555,7 @@ void fileInit(runDesc *run)
 {
     run->isComplex = false;
     for (int i = 0; i < run->numData; i++)
-        if (run->data[i].type == PARM_COMPLEX)
-            run->isComplex = true;
+        if (run->data[i].type == PARM_COMPLEX) run->isComplex = true;
     // Each header line is assembled first so that its length counts
     // towards the position of the point-count field.
     std::string head = std::string("Title: ") + run->name + "\n";
@@ -586,8 +572,7 @@ void fileInit(runDesc *run)
         run->pointPos = written;
     } else {
         run->pointPos = ftell(run->fp);
-        if (run->pointPos <= 0)
-            run->pointPos = written;
+        if (run->pointPos <= 0) run->pointPos = written;
     }
     fputs("0       \n", run->fp);
     fprintf(run->fp, "Command: version %s\n", ft_sim->version);
@@ -598,8 +583,8 @@ void fileInit_pass2(runDesc *run)
 {
     for (int i = 0; i < run->numData; i++) {
         const char *name = run->data[i].name;
-        std::string written = (*name >= '0' && *name <= '9') ? "V(" + std::string(name) + ")"
-                                                             : std::string(name);
+        std::string written =
+            (*name >= '0' && *name <= '9') ? "V(" + std::string(name) + ")" : std::string(name);
         int type = 3;
         if (written.find("#branch") != std::string::npos)
             type = 4;
@@ -608,8 +593,7 @@ void fileInit_pass2(runDesc *run)
         else if (!strcasecmp(written.c_str(), "frequency"))
             type = 2;
         fprintf(run->fp, "\t%d\t%s\t%s", i, written.c_str(), ft_typenames(type));
-        if (run->data[i].gtype == GRID_XLOG)
-            fputs("\tgrid=3", run->fp);
+        if (run->data[i].gtype == GRID_XLOG) fputs("\tgrid=3", run->fp);
         fputs("\n", run->fp);
     }
     fprintf(run->fp, "%s:\n", run->binary ? "Binary" : "Values");
@@ -619,8 +603,7 @@ void fileInit_pass2(runDesc *run)
 // value, and written when it ends.
 void fileStartPoint(FILE *fp, bool binary, long num)
 {
-    if (binary)
-        return;
+    if (binary) return;
     point_used = 0;
     point_file = fp;
     char *p = point_room(24);
@@ -670,6 +653,5 @@ void fileEnd(runDesc *run)
             fseek(run->fp, 0, SEEK_END) != 0)
             ft_stream_failed(run->fp);
     }
-    if (fflush(run->fp) != 0)
-        ft_stream_failed(run->fp);
+    if (fflush(run->fp) != 0) ft_stream_failed(run->fp);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-unsigned long mem_avail;  // free memory at the start of the run
+unsigned long mem_avail; // free memory at the start of the run
 long lastsec = 0;
 long lastusec = 0;
 
@@ -27,12 +27,11 @@ unsigned long free_memory()
     return total > used ? total - used : 0;
 }
 
-}  // namespace
+} // namespace
 
 void ft_perror(const char *text)
 {
-    if (text && *text)
-        fprintf(cp_err, "%s: ", text);
+    if (text && *text) fprintf(cp_err, "%s: ", text);
     fputs("Error 0", cp_err);
 }
 
@@ -41,8 +40,7 @@ void ft_sperror(int code, const char *routine)
     char *text = if_errstring(code);
     // The text comes with its own line end; the message has one.
     size_t n = text ? strlen(text) : 0;
-    if (n && text[n - 1] == '\n')
-        text[n - 1] = '\0';
+    if (n && text[n - 1] == '\n') text[n - 1] = '\0';
     fprintf(cp_err, "%s: %s\n", routine, text ? text : "");
     cp_free(text);
 }
@@ -68,8 +66,7 @@ static void write_listing(const circ *ct, FILE *out)
         while ((n = fread(chunk, 1, sizeof chunk, ct->ci_listFile)) > 0)
             fwrite(chunk, 1, n, out);
         // A listing that cannot be read back is a listing not written.
-        if (ferror(ct->ci_listFile))
-            ft_stream_failed(out);
+        if (ferror(ct->ci_listFile)) ft_stream_failed(out);
     } else if (ct->ci_listing) {
         fputs(ct->ci_listing, out);
     }
@@ -77,15 +74,12 @@ static void write_listing(const circ *ct, FILE *out)
 
 int ft_cktcoms(bool)
 {
-    if (!ft_curckt)
-        return 1;
+    if (!ft_curckt) return 1;
     cp_interactive = false;
     fprintf(cp_out, "Circuit: %s\nDate: %s\n\n", ft_curckt->ci_name, datestring());
     fputs("\n", cp_out);
-    if (ft_listprint)
-        write_listing(ft_curckt, cp_out);
-    if (*if_stopnotes())
-        fprintf(cp_out, "%s\n", if_stopnotes());
+    if (ft_listprint) write_listing(ft_curckt, cp_out);
+    if (*if_stopnotes()) fprintf(cp_out, "%s\n", if_stopnotes());
     if (ft_acctprint) {
         wordlist *ww = wl_new("everything");
         com_rusage(ww);
@@ -144,8 +138,7 @@ void printres(const char *name)
         fprintf(cp_out, "Current dynamic memory usage = %ld,\n", used);
         fprintf(cp_out, "Dynamic memory limit = %ld.\n", static_cast<long>(mem_avail));
     }
-    if (!ft_curckt || !ft_curckt->ci_ckt)
-        return;
+    if (!ft_curckt || !ft_curckt->ci_ckt) return;
     if (!all) {
         variable *v = if_getstat(ft_curckt->ci_ckt, name);
         if (v) {

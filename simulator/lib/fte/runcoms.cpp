@@ -12,7 +12,7 @@ FILE *rawfileFp = nullptr;
 bool rawfileBinary = false;
 const bool AsciiRawFile = true;
 
-}  // namespace
+} // namespace
 
 bool ft_intrpt = false;
 
@@ -73,8 +73,7 @@ int dosim(const char *what, wordlist *wl)
         result = 1;
     }
     // Data that did not reach the disk whole fail the run.
-    if (opened && !ft_close_output(rawfileFp, "raw data file", name))
-        result = 1;
+    if (opened && !ft_close_output(rawfileFp, "raw data file", name)) result = 1;
     rawfileFp = nullptr;
     ft_curckt->ci_runonce = true;
     return result;
@@ -82,11 +81,9 @@ int dosim(const char *what, wordlist *wl)
 
 int ft_getOutReq(FILE **fp, void **plot, bool *binary, const char *, const char *)
 {
-    if (!rawfileFp)
-        return 0;
+    if (!rawfileFp) return 0;
     *fp = rawfileFp;
     *binary = rawfileBinary;
-    if (plot)
-        *plot = nullptr;
+    if (plot) *plot = nullptr;
     return 1;
 }

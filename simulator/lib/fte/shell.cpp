@@ -27,7 +27,7 @@ namespace {
 
 bool started = false;
 
-}  // namespace
+} // namespace
 
 /* ---------------------------------------------------------------- fixed answers */
 
@@ -57,8 +57,7 @@ int GetFileWithNewExt(const char *path, char *result, size_t size, const char *e
     std::string p = path;
     size_t slash = p.find_last_of("/\\");
     size_t dot = p.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        p.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.erase(dot);
     p += ext;
     snprintf(result, size, "%s", p.c_str());
     return p.size() < size ? 0 : 1;
@@ -74,9 +73,8 @@ void free_circuit(circ *list)
         cp_free(ct->ci_name);
         cp_free(ct->ci_filename);
         free_deck(ct->ci_options);
-        if (ct->ci_listFile)
-            fclose(ct->ci_listFile);
-        free(ct->ci_listing);  // from open_memstream
+        if (ct->ci_listFile) fclose(ct->ci_listFile);
+        free(ct->ci_listing); // from open_memstream
         if_cktfree(ct->ci_ckt, ct->ci_symtab);
         free_variables(ct->ci_vars);
         wl_free(ct->ci_commands);
@@ -99,8 +97,7 @@ void free_circuit(circ *list)
 
 int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *messages)
 {
-    if (!netlist)
-        return 1;
+    if (!netlist) return 1;
     ft_rawfile = rawfile ? rawfile : "";
     if (started) {
         fputs("main: Internal Error: jump to zero\n", messages);
@@ -146,12 +143,11 @@ namespace {
 FILE *open_output(const char *path, const char *what)
 {
     FILE *f = ft_fopen_text(path, "w");
-    if (!f)
-        ft_write_failed(what, path, errno);
+    if (!f) ft_write_failed(what, path, errno);
     return f;
 }
 
-}  // namespace
+} // namespace
 
 int simana_main(int argc, const char *const *argv)
 {
@@ -169,13 +165,10 @@ int simana_main(int argc, const char *const *argv)
     // Nothing can run without both files, and a run that fails, or finds
     // nothing to run, never ends with exit code 0.
     int code = 1;
-    if (listing && messages)
-        code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
+    if (listing && messages) code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
     // A listing or message file not written whole fails the run.
-    if (listing && !ft_close_output(listing, "listing file", listpath))
-        code = 1;
-    if (messages && !ft_close_output(messages, "message file", errpath))
-        code = 1;
+    if (listing && !ft_close_output(listing, "listing file", listpath)) code = 1;
+    if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
     cp_out = stdout;
     cp_err = stderr;
     return code;

@@ -16,16 +16,15 @@ struct Dot {
     CKTcircuit *ckt;
     INPtables *tab;
     card *c;
-    char *line;  // cursor into the card's text
+    char *line; // cursor into the card's text
     CKTnode *gnode;
-    int which = -1;  // analysis index
+    int which = -1; // analysis index
     JOB *job = nullptr;
 
     void error(const char *text) { c->li_error = INPerrCat(c->li_error, INPmkTemp(text)); }
     void code(int err)
     {
-        if (err)
-            c->li_error = INPerrCat(c->li_error, INPerror(err));
+        if (err) c->li_error = INPerrCat(c->li_error, INPerror(err));
     }
 
     char *word()
@@ -108,8 +107,7 @@ struct Dot {
     {
         which = -1;
         for (int i = 0; i < ft_sim->numAnalyses; i++)
-            if (ft_sim->analyses[i] && !strcmp(ft_sim->analyses[i]->name, analysis))
-                which = i;
+            if (ft_sim->analyses[i] && !strcmp(ft_sim->analyses[i]->name, analysis)) which = i;
         if (which < 0) {
             code(ERR_NO_ANALYSIS);
             return false;
@@ -134,8 +132,7 @@ struct Dot {
     {
         // An endless count comes from a field the card or the analysis
         // refuses on its own (a number out of range, a zero step).
-        if (!(n > ANAL_MAX_POINTS) || !std::isfinite(n))
-            return;
+        if (!(n > ANAL_MAX_POINTS) || !std::isfinite(n)) return;
         char text[96];
         snprintf(text, sizeof text, "too many points: %.10g (a plot holds at most %.0f)\n", n,
                  ANAL_MAX_POINTS);
@@ -189,14 +186,13 @@ struct Dot {
     void dc()
     {
         double n = level(1);
-        if (text_left())
-            n *= level(2);
+        if (text_left()) n *= level(2);
         points(n);
     }
 
     void tran()
     {
-        double t[4] = {0, 0, 0, 0};  // tstep, tstop, tstart, tmax
+        double t[4] = {0, 0, 0, 0}; // tstep, tstop, tstart, tmax
         t[0] = real("tstep");
         t[1] = real("tstop");
         tranRest(t);
@@ -206,8 +202,7 @@ struct Dot {
     // The optional start time, largest step and "uic" of a .tran card.
     void tranRest(double *t)
     {
-        if (!text_left())
-            return;
+        if (!text_left()) return;
         int err;
         char *save = line;
         double v = number(&err);
@@ -223,8 +218,7 @@ struct Dot {
         } else {
             line = save;
         }
-        if (!text_left())
-            return;
+        if (!text_left()) return;
         char *w = word();
         if (!strcmp(w, "uic"))
             flag("uic");
@@ -316,13 +310,11 @@ struct Dot {
     {
         int id = -1;
         for (int i = 0; i < ft_sim->numNodeParms; i++)
-            if (!strcmp(ft_sim->nodeParms[i].keyword, parm))
-                id = ft_sim->nodeParms[i].id;
+            if (!strcmp(ft_sim->nodeParms[i].keyword, parm)) id = ft_sim->nodeParms[i].id;
         for (;;) {
             char *w = word();
             if (strcmp(w, "v") && strcmp(w, "V")) {
-                if (*w)
-                    error(syntax);
+                if (*w) error(syntax);
                 cp_free(w);
                 return;
             }
@@ -351,7 +343,7 @@ const Analysis analyses[] = {
     {".pz", "PZ", "Pole-Zero Analysis", &Dot::pz},
 };
 
-}  // namespace
+} // namespace
 
 int INP2dot(CKTcircuit *ckt, INPtables *tab, card *current, TSKtask *task, CKTnode *gnode)
 {
@@ -374,8 +366,7 @@ int INP2dot(CKTcircuit *ckt, INPtables *tab, card *current, TSKtask *task, CKTno
     } else {
         const Analysis *a = nullptr;
         for (const Analysis &x : analyses)
-            if (!strcmp(kw, x.keyword))
-                a = &x;
+            if (!strcmp(kw, x.keyword)) a = &x;
         if (!a)
             d.error(" unimplemented control card - error \n");
         else if (d.begin(a->analysis, a->jobname, task) && a->fields)

@@ -27,8 +27,7 @@ struct Elem {
     void error(char *text) { c->li_error = INPerrCat(c->li_error, text); }
     void code(int err)
     {
-        if (err)
-            error(INPerror(err));
+        if (err) error(INPerror(err));
     }
 
     // The element name.
@@ -55,8 +54,8 @@ struct Elem {
             INPgetTok(&line, &tok, 1);
             if (!*tok) {
                 cp_free(tok);
-                std::string msg = std::string("too few nodes: ") + name + " needs " +
-                                  std::to_string(n) + "\n";
+                std::string msg =
+                    std::string("too few nodes: ") + name + " needs " + std::to_string(n) + "\n";
                 error(cp_copy(msg.c_str()));
                 missingNode = true;
                 return;
@@ -92,8 +91,7 @@ struct Elem {
         char *msg = INPgetMod(ckt, tok, &m, tab);
         cp_free(c->li_error);
         c->li_error = msg;
-        if (!m)
-            return nullptr;
+        if (!m) return nullptr;
         const DEVdescriptor *of = DEVdescriptorOf(m->INPmodType);
         if (!of || of->card.letter != letter) {
             error(INPmkTemp("incorrect model type"));
@@ -117,12 +115,9 @@ struct Elem {
 
     bool create(GENmodel *model)
     {
-        if (missingNode)
-            return false;
-        if (!model)
-            model = default_model();
-        if (!model)
-            return false;
+        if (missingNode) return false;
+        if (!model) model = default_model();
+        if (!model) return false;
         code(ft_sim->newInstance(ckt, model, &fast, name));
         return fast != nullptr;
     }
@@ -151,8 +146,7 @@ struct Elem {
         double leading;
         int waslead;
         error(INPdevParse(&line, ckt, type, fast, &leading, &waslead, tab));
-        if (waslead && leadparm)
-            set(leadparm, leading);
+        if (waslead && leadparm) set(leadparm, leading);
     }
 };
 
@@ -169,8 +163,7 @@ void read_nodes_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescript
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
-    if (!e.create(nullptr))
-        return;
+    if (!e.create(nullptr)) return;
     e.bind();
     e.tail(d->card.leading);
 }
@@ -182,8 +175,7 @@ bool model_instance(Elem &e)
     e.read_nodes();
     char *tok = nullptr;
     INPgetTok(&e.line, &tok, 1);
-    if (!e.create_named(tok))
-        return false;
+    if (!e.create_named(tok)) return false;
     e.bind();
     return true;
 }
@@ -192,8 +184,7 @@ bool model_instance(Elem &e)
 void read_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
     Elem e = start(ckt, tab, c, d);
-    if (model_instance(e))
-        e.tail(d->card.leading);
+    if (model_instance(e)) e.tail(d->card.leading);
 }
 
 // Nodes, an optional value, an optional model name: the token after the
@@ -210,15 +201,12 @@ void read_value_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVde
     if (*tok) {
         bool wrong;
         model = e.named_model(tok, wrong);
-        if (wrong)
-            return;
+        if (wrong) return;
     } else {
         cp_free(tok);
     }
-    if (!e.create(model))
-        return;
-    if (!err)
-        e.set(d->card.leading, value);
+    if (!e.create(model)) return;
+    if (!err) e.set(d->card.leading, value);
     e.bind();
     e.tail(d->card.leading);
 }
@@ -231,14 +219,12 @@ void read_value_or_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DE
     int err;
     double value = INPevaluate(&e.line, &err, 1);
     if (!err) {
-        if (!e.create(nullptr))
-            return;
+        if (!e.create(nullptr)) return;
         e.set(d->card.leading, value);
     } else {
         char *tok = nullptr;
         INPgetTok(&e.line, &tok, 1);
-        if (!e.create_named(tok))
-            return;
+        if (!e.create_named(tok)) return;
     }
     e.bind();
     e.tail(d->card.leading);
@@ -249,8 +235,7 @@ void read_control_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescri
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
-    if (!e.create(nullptr))
-        return;
+    if (!e.create(nullptr)) return;
     e.bind();
     e.set_instance("control");
     e.tail(d->card.leading);
@@ -265,8 +250,7 @@ void read_control_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEV
     IFvalue control = *INPgetValue(ckt, &e.line, PARM_INSTANCE, tab);
     char *tok = nullptr;
     INPgetTok(&e.line, &tok, 1);
-    if (!e.create_named(tok))
-        return;
+    if (!e.create_named(tok)) return;
     e.code(INPpName("control", &control, ckt, e.type, e.fast));
     e.bind();
     e.tail(d->card.leading);
@@ -295,8 +279,7 @@ void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdesc
         tok = nullptr;
         INPgetTok(&e.line, &tok, 1);
     }
-    if (!e.create_named(tok))
-        return;
+    if (!e.create_named(tok)) return;
     e.bind();
     e.tail(d->card.leading);
 }
@@ -305,21 +288,18 @@ void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdesc
 void read_model_labeled_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
     Elem e = start(ckt, tab, c, d);
-    if (!model_instance(e))
-        return;
+    if (!model_instance(e)) return;
     double leading;
     int waslead;
     e.error(INPdevParse(&e.line, ckt, e.type, e.fast, &leading, &waslead, tab));
-    if (waslead)
-        e.error(INPmkTemp(" error:  no unlabeled parameter permitted on mosfet\n"));
+    if (waslead) e.error(INPmkTemp(" error:  no unlabeled parameter permitted on mosfet\n"));
 }
 
 // No nodes: the two coupled inductors' names.
 void read_coupling_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
     Elem e = start(ckt, tab, c, d);
-    if (!e.create(nullptr))
-        return;
+    if (!e.create(nullptr)) return;
     e.set_instance("inductor1");
     e.set_instance("inductor2");
     e.tail(d->card.leading);
@@ -350,8 +330,7 @@ const DEVdescriptor *typeOfLetter(char letter)
 {
     for (int t = 0; t < DEVmaxnum; t++) {
         const DEVdescriptor *d = DEVdescriptorOf(t);
-        if (d && DEVices[t] && d->card.letter == letter)
-            return d;
+        if (d && DEVices[t] && d->card.letter == letter) return d;
     }
     return nullptr;
 }
@@ -365,8 +344,7 @@ bool INPelement(CKTcircuit *ckt, INPtables *tab, card *c, CKTnode *gnode)
     char letter = static_cast<char>(tolower(first));
     const DEVdescriptor *d = isalpha(first) && letter != 'x' ? typeOfLetter(letter) : nullptr;
     ShapeReader read = d ? readerOf(d->card.shape) : nullptr;
-    if (!read)
-        return false;
+    if (!read) return false;
     read(ckt, tab, c, d);
     return true;
 }

@@ -59,8 +59,8 @@ namespace {
 struct Source {
     FILE *fp;
     std::string name;
-    long line = 0;             // physical lines read so far, empty ones included
-    unsigned char head[2] = {};  // the file's first two bytes
+    long line = 0;              // physical lines read so far, empty ones included
+    unsigned char head[2] = {}; // the file's first two bytes
     int headLen = 0;
 };
 
@@ -78,8 +78,7 @@ Tree tree;
 void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void fail(const char *format, ...)
 {
-    if (tree.failed)
-        return;
+    if (tree.failed) return;
     tree.failed = true;
     va_list ap;
     va_start(ap, format);
@@ -91,13 +90,11 @@ void fail(const char *format, ...)
 // returns it; null at the end of the file or when the reading is stopped.
 char *source_line(Source &src)
 {
-    if (tree.failed)
-        return nullptr;
+    if (tree.failed) return nullptr;
     std::string buf;
     int c;
     while ((c = getc(src.fp)) != EOF) {
-        if (src.headLen < 2)
-            src.head[src.headLen++] = static_cast<unsigned char>(c);
+        if (src.headLen < 2) src.head[src.headLen++] = static_cast<unsigned char>(c);
         if (++tree.bytes > inp_limits.maxBytes) {
             fail("Error: the netlist and its include files hold more than %ld bytes; "
                  "reading stopped at line %ld of %s\n",
@@ -112,23 +109,18 @@ char *source_line(Source &src)
             else if (next != EOF)
                 ungetc(next, src.fp);
         }
-        if (c == '\n')
-            src.line++;
-        if (c == '\n' && buf.empty())
-            continue;
-        if (c == '\0')
-            c = '_';  // a NUL byte (a binary file) must not end the text
+        if (c == '\n') src.line++;
+        if (c == '\n' && buf.empty()) continue;
+        if (c == '\0') c = '_'; // a NUL byte (a binary file) must not end the text
         if (static_cast<long>(buf.size()) >= inp_limits.maxLine) {
             fail("Error: line %ld of %s is longer than %ld characters\n", src.line + 1,
                  src.name.c_str(), inp_limits.maxLine);
             return nullptr;
         }
         buf += static_cast<char>(c);
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
     }
-    if (buf.empty())
-        return nullptr;
+    if (buf.empty()) return nullptr;
     if (++tree.lines > inp_limits.maxLines) {
         long at = buf.back() == '\n' ? src.line : src.line + 1;
         fail("Error: the netlist and its include files hold more than %ld lines; "
@@ -145,13 +137,12 @@ char *source_line(Source &src)
 // and a zero byte, is not plain text: every line would read as garbage.
 bool wide_text(const Source &src)
 {
-    if (src.headLen < 2)
-        return false;
+    if (src.headLen < 2) return false;
     unsigned char a = src.head[0], b = src.head[1];
     return (a == 0xff && b == 0xfe) || (a == 0xfe && b == 0xff) || ((a == 0) != (b == 0));
 }
 
-}  // namespace
+} // namespace
 
 char *readline(FILE *fp)
 {
@@ -168,12 +159,9 @@ FILE *inp_pathopen(const char *name, const char *mode)
 const char *inp_notafile(const char *path)
 {
     struct stat st;
-    if (stat(path, &st) != 0)
-        return nullptr;
-    if (S_ISDIR(st.st_mode))
-        return "is a directory";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "is a device, not a file";
+    if (stat(path, &st) != 0) return nullptr;
+    if (S_ISDIR(st.st_mode)) return "is a directory";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a file";
     return nullptr;
 }
 
@@ -219,8 +207,7 @@ struct DeckBuilder {
 // message stream, as the front end reports a file it cannot open.
 void cant_open(const std::string &name)
 {
-    if (!name.empty())
-        fprintf(cp_err, "%s: ", name.c_str());
+    if (!name.empty()) fprintf(cp_err, "%s: ", name.c_str());
     fputs("Error 0", cp_err);
 }
 
@@ -231,15 +218,15 @@ void cant_open(const std::string &name)
 void join_continuations(card *deck)
 {
     card *target = nullptr;
-    card *lastLine = nullptr;  // the last physical line of a card being joined
-    std::string joined;        // that card's text so far
+    card *lastLine = nullptr; // the last physical line of a card being joined
+    std::string joined;       // that card's text so far
     auto finish = [&]() {
         if (lastLine) {
             target->li_line = cp_copy(joined.c_str());
             lastLine = nullptr;
         }
     };
-    card *prev = deck;  // card before the one examined
+    card *prev = deck; // card before the one examined
     for (card *c = deck->li_next; c; c = prev->li_next) {
         const char *s = c->li_line;
         while (*s && static_cast<unsigned char>(*s) <= ' ')
@@ -326,8 +313,7 @@ bool read_include(const std::string &name, const Source &from, int depth, card *
 
 // The include request in buffer becomes its two comment cards with the
 // included cards between them.
-void add_include(DeckBuilder &deck, int &linenum, const char *buffer, size_t reqlen,
-                 card *included)
+void add_include(DeckBuilder &deck, int &linenum, const char *buffer, size_t reqlen, card *included)
 {
     // The request line keeps everything up to the end of the name, its own
     // spacing included; what follows the name is dropped.
@@ -340,8 +326,7 @@ void add_include(DeckBuilder &deck, int &linenum, const char *buffer, size_t req
     deck.add(card_new(linenum++, cp_copy(head.c_str())));
     for (card *c = included; c; c = c->li_next)
         c->li_linenum = linenum++;
-    if (included)
-        deck.add(included);
+    if (included) deck.add(included);
     deck.add(card_new(linenum++, cp_copy(tail.c_str())));
 }
 
@@ -389,12 +374,11 @@ card *readall(Source &src, int depth)
         free_deck(deck.head);
         return nullptr;
     }
-    if (deck.head)
-        join_continuations(deck.head);
+    if (deck.head) join_continuations(deck.head);
     return deck.head;
 }
 
-}  // namespace
+} // namespace
 
 bool inp_readfile(FILE *fp, const char *name, card **data)
 {
@@ -411,15 +395,13 @@ void inp_readall(FILE *fp, card **data)
 
 void inp_casefix(char *text)
 {
-    if (!text)
-        return;
+    if (!text) return;
     for (char *s = text; *s; s++) {
         *s = static_cast<char>(*s & 0x7f);
         if (*s == '"') {
             char *close = strchr(s + 1, '"');
             *s = ' ';
-            if (!close)
-                return;
+            if (!close) return;
             *close = ' ';
             s = close;
             continue;

@@ -28,16 +28,12 @@ const DEVdescriptor *model_type(const char *name, int level, bool &leveled)
     leveled = false;
     for (int t = 0; t < DEVmaxnum; t++) {
         const DEVdescriptor *d = DEVdescriptorOf(t);
-        if (!d)
-            continue;
+        if (!d) continue;
         for (const DEVmodelType &m : d->modelTypes) {
-            if (!m.name)
-                break;
-            if (strcmp(m.name, name) != 0)
-                continue;
+            if (!m.name) break;
+            if (strcmp(m.name, name) != 0) continue;
             leveled = m.level != 0;
-            if (!leveled || level == 0 || m.level == level)
-                return d;
+            if (!leveled || level == 0 || m.level == level) return d;
         }
     }
     return nullptr;
@@ -106,14 +102,13 @@ char *read_params(CKTcircuit *ckt, INPmodel *m, INPtables *tab, bool &refused)
 bool values_taken(INPmodel *m, char **msgs)
 {
     const DEVdescriptor *d = DEVdescriptorOf(m->INPmodType);
-    if (!d || !d->modelCheck || d->modelCheck(m->INPmodfast) == 0)
-        return true;
+    if (!d || !d->modelCheck || d->modelCheck(m->INPmodfast) == 0) return true;
     std::string reason = std::string(errMsg ? errMsg : "model refused") + "\n";
     *msgs = INPerrCat(*msgs, cp_copy(reason.c_str()));
     return false;
 }
 
-}  // namespace
+} // namespace
 
 char *INPdomodel(CKTcircuit *, card *image, INPtables *tab)
 {
@@ -150,8 +145,7 @@ char *INPfindLev(char *line, int *level)
 {
     char *where = strstr(line, "level");
     *level = 1;
-    if (!where)
-        return nullptr;
+    if (!where) return nullptr;
     where += 5;
     while (*where == ' ' || *where == '\t' || *where == '=' || *where == ',' || *where == '(' ||
            *where == ')' || *where == '+')
@@ -168,13 +162,14 @@ int INPmakeMod(char *token, int type, card *line)
     INPmodel **link = &modtab;
     for (; *link; link = &(*link)->INPnextModel) {
         INPmodel *m = *link;
-        if (strcmp(m->INPmodName, token))
-            continue;
+        if (strcmp(m->INPmodName, token)) continue;
         // The first definition stays; the user hears of the second once.
         if (!m->INPmodRedefined) {
             m->INPmodRedefined = true;
-            fprintf(cp_err, "Warning: model %s is defined again on line %d; the first "
-                            "definition is used\n", token, line ? line->li_linenum : 0);
+            fprintf(cp_err,
+                    "Warning: model %s is defined again on line %d; the first "
+                    "definition is used\n",
+                    token, line ? line->li_linenum : 0);
         }
         return 0;
     }
@@ -189,16 +184,14 @@ int INPmakeMod(char *token, int type, card *line)
 int INPlookMod(const char *name)
 {
     for (INPmodel *m = modtab; m; m = m->INPnextModel)
-        if (!strcmp(m->INPmodName, name))
-            return 1;
+        if (!strcmp(m->INPmodName, name)) return 1;
     return 0;
 }
 
 int INPtypelook(const char *type)
 {
     for (int i = 0; i < ft_sim->numDevices; i++)
-        if (ft_sim->devices[i] && !strcmp(ft_sim->devices[i]->name, type))
-            return i;
+        if (ft_sim->devices[i] && !strcmp(ft_sim->devices[i]->name, type)) return i;
     return -1;
 }
 
@@ -209,8 +202,8 @@ char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab)
         m = m->INPnextModel;
     if (!m) {
         *model = nullptr;
-        std::string msg = format(" unable to find definition of model ", name,
-                                 " - default assumed \n");
+        std::string msg =
+            format(" unable to find definition of model ", name, " - default assumed \n");
         return cp_copy(msg.c_str());
     }
     if (m->INPmodType < 0) {
@@ -220,12 +213,10 @@ char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab)
     }
     if (!m->INPmodUsed) {
         int error = ft_sim->newModel(ckt, m->INPmodType, &m->INPmodfast, m->INPmodName);
-        if (error)
-            return INPerror(error);
+        if (error) return INPerror(error);
         bool refused;
         char *msgs = read_params(ckt, m, tab, refused);
-        if (refused)
-            return msgs;
+        if (refused) return msgs;
         m->INPmodUsed = true;
         m->INPmodRefused = !values_taken(m, &msgs);
         cp_free(m->INPmodLine->li_error);

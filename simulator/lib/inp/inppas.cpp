@@ -33,8 +33,7 @@ void range_error(card *c)
 // Runs of numbers up to the first word that is not one. The arrays come
 // from the tracked allocator: the device that receives one keeps it, and
 // the allocator's release after the run frees it.
-template <typename T>
-T *read_list(char **line, int &count)
+template <typename T> T *read_list(char **line, int &count)
 {
     T *arr = static_cast<T *>(tmalloc(sizeof(T)));
     int cap = 1;
@@ -42,8 +41,7 @@ T *read_list(char **line, int &count)
     for (;;) {
         int error;
         double v = INPevaluate(line, &error, 1);
-        if (error)
-            break;
+        if (error) break;
         if (count == cap) {
             // Grown by doubling so that long lists read in linear time.
             arr = static_cast<T *>(trealloc(arr, sizeof(T) * cap * 2));
@@ -57,7 +55,7 @@ T *read_list(char **line, int &count)
     return arr;
 }
 
-}  // namespace
+} // namespace
 
 INPmodel *modtab = nullptr;
 
@@ -85,8 +83,7 @@ void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
     char *pos = ground;
     CKTnode *gnode = nullptr;
     if (INPgetTok(&pos, &gname, 1) != 0 || !gname) {
-        if (deck)
-            append_error(deck, "can't read internal ground node name!\n");
+        if (deck) append_error(deck, "can't read internal ground node name!\n");
     } else {
         int error = INPgndInsert(ckt, &gname, tab, &gnode);
         if (error && error != ERR_EXISTS && deck)
@@ -95,13 +92,11 @@ void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
     cp_free(INPrangeError());
     for (card *c = deck; c; c = c->li_next) {
         char ch = static_cast<char>(toupper(static_cast<unsigned char>(c->li_line[0])));
-        if (ch == '\0' || ch == '\t' || ch == ' ' || ch == '*')
-            continue;
+        if (ch == '\0' || ch == '\t' || ch == ' ' || ch == '*') continue;
         if (ch == '.') {
             int end = INP2dot(ckt, tab, c, task, gnode);
             range_error(c);
-            if (end)
-                break;
+            if (end) break;
             continue;
         }
         if (INPelement(ckt, tab, c, gnode)) {
@@ -119,15 +114,9 @@ IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
     int error;
     char *word = nullptr;
     switch (type & PARM_VALUE_MASK) {
-    case PARM_FLAG:
-        temp.iValue = 1;
-        break;
-    case PARM_INTEGER:
-        temp.iValue = INPtruncate(INPevaluate(line, &error, 1));
-        break;
-    case PARM_REAL:
-        temp.rValue = INPevaluate(line, &error, 1);
-        break;
+    case PARM_FLAG: temp.iValue = 1; break;
+    case PARM_INTEGER: temp.iValue = INPtruncate(INPevaluate(line, &error, 1)); break;
+    case PARM_REAL: temp.rValue = INPevaluate(line, &error, 1); break;
     case PARM_NODE:
         INPgetTok(line, &word, 1);
         INPtermInsert(ckt, &word, tab, &temp.nValue);
@@ -144,8 +133,7 @@ IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
     case PARM_PARSETREE: {
         INPparseTree *tree = nullptr;
         INPgetTree(line, &tree, ckt, tab);
-        if (!tree)
-            return nullptr;
+        if (!tree) return nullptr;
         temp.tValue = &tree->p;
         break;
     }
@@ -157,8 +145,7 @@ IFvalue *INPgetValue(CKTcircuit *ckt, char **line, int type, INPtables *tab)
         list = read_list<double>(line, temp.v.numValue);
         temp.v.vec.rVec = list;
         break;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     return &temp;
 }
@@ -176,8 +163,7 @@ void free_value_lists()
 char *INPerror(int type)
 {
     char *text = SPerror(type);
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     std::string msg = errRtn ? std::string(text) + " detected in routine \"" + errRtn + "\"\n"
                              : std::string(text) + "\n";
     cp_free(text);
@@ -190,17 +176,14 @@ int INPaName(const char *parm, IFvalue *val, CKTcircuit *ckt, int *dev, char *de
              GENinstance **fast, IFsimulator *sim, int *dataType, IFvalue *selector)
 {
     int error = sim->findInstance(ckt, dev, fast, devnam, nullptr, nullptr);
-    if (error)
-        return error;
+    if (error) return error;
     IFdevice *device = sim->devices[*dev];
     int n = device->numInstanceParms ? *device->numInstanceParms : 0;
     for (int i = 0; i < n; i++) {
         IFparm *row = &device->instanceParms[i];
-        if (strcmp(parm, row->keyword) || !(row->dataType & PARM_ASK))
-            continue;
+        if (strcmp(parm, row->keyword) || !(row->dataType & PARM_ASK)) continue;
         error = sim->askInstanceQuest(ckt, *fast, row->id, val, selector);
-        if (dataType)
-            *dataType = row->dataType;
+        if (dataType) *dataType = row->dataType;
         return error;
     }
     return ERR_BAD_PARAMETER;

@@ -8,17 +8,17 @@
 #include <string>
 
 const PTopRow PTops[6] = {
-    {PTN_LIST, ",", nullptr},     {PTN_ADD, "+", PTplus},     {PTN_SUB, "-", PTminus},
-    {PTN_MUL, "*", PTtimes},      {PTN_DIV, "/", PTdivide},   {PTN_POW, "^", PTpower},
+    {PTN_LIST, ",", nullptr}, {PTN_ADD, "+", PTplus},   {PTN_SUB, "-", PTminus},
+    {PTN_MUL, "*", PTtimes},  {PTN_DIV, "/", PTdivide}, {PTN_POW, "^", PTpower},
 };
 
 const PTfuncRow PTfuncs[21] = {
-    {"abs", PTF_ABS, PTabs},       {"acos", PTF_ACOS, PTacos},   {"acosh", PTF_ACOSH, PTacosh},
+    {"abs", PTF_ABS, PTabs},       {"acos", PTF_ACOS, PTacos},    {"acosh", PTF_ACOSH, PTacosh},
     {"asin", PTF_ASIN, PTasin},    {"asinh", PTF_ASINH, PTasinh}, {"atan", PTF_ATAN, PTatan},
-    {"atanh", PTF_ATANH, PTatanh}, {"cos", PTF_COS, PTcos},     {"cosh", PTF_COSH, PTcosh},
-    {"exp", PTF_EXP, PTexp},       {"ln", PTF_LN, PTln},         {"log", PTF_LOG, PTlog},
-    {"sgn", PTF_SGN, PTsgn},       {"sin", PTF_SIN, PTsin},      {"sinh", PTF_SINH, PTsinh},
-    {"sqrt", PTF_SQRT, PTsqrt},    {"tan", PTF_TAN, PTtan},      {"tanh", PTF_TANH, PTtanh},
+    {"atanh", PTF_ATANH, PTatanh}, {"cos", PTF_COS, PTcos},       {"cosh", PTF_COSH, PTcosh},
+    {"exp", PTF_EXP, PTexp},       {"ln", PTF_LN, PTln},          {"log", PTF_LOG, PTlog},
+    {"sgn", PTF_SGN, PTsgn},       {"sin", PTF_SIN, PTsin},       {"sinh", PTF_SINH, PTsinh},
+    {"sqrt", PTF_SQRT, PTsqrt},    {"tan", PTF_TAN, PTtan},       {"tanh", PTF_TANH, PTtanh},
     {"u", PTF_USTEP, PTustep},     {"uramp", PTF_URAMP, PTuramp}, {"-", PTF_UMINUS, PTuminus},
 };
 
@@ -107,8 +107,7 @@ std::string lowered(const char *s)
 {
     std::string t(s);
     for (char &c : t)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return t;
 }
 
@@ -118,8 +117,7 @@ std::string lowered(const char *s)
 int variable(int type, IFvalue value, bool (*same)(const IFvalue &, const IFvalue &))
 {
     for (int i = 0; i < numvalues; i++)
-        if (types[i] == type && same(values[i], value))
-            return i;
+        if (types[i] == type && same(values[i], value)) return i;
     values = static_cast<IFvalue *>(trealloc(values, sizeof(IFvalue) * (numvalues + 1)));
     types = static_cast<int *>(trealloc(types, sizeof(int) * (numvalues + 1)));
     values[numvalues] = value;
@@ -145,11 +143,9 @@ int specialSignal(const char *string)
 {
     std::string name = lowered(string);
     for (int i = 0; i < ft_sim->numSpecSigs; i++) {
-        if (name != ft_sim->specSigs[i])
-            continue;
+        if (name != ft_sim->specSigs[i]) continue;
         for (int k = 0; k < numvalues; k++)
-            if (types[k] == PARM_STRING && name == values[k].sValue)
-                return k;
+            if (types[k] == PARM_STRING && name == values[k].sValue) return k;
         IFvalue v;
         v.sValue = tcopy(name);
         return variable(PARM_STRING, v, [](const IFvalue &, const IFvalue &) { return false; });
@@ -161,12 +157,9 @@ INPparseNode *mksnode(const char *string)
 {
     std::string name = lowered(string);
     int index = specialSignal(string);
-    if (index >= 0)
-        return varNode(index);
-    if (name == "e")
-        return PTmkcon(2.718281828459045);
-    if (name == "pi")
-        return PTmkcon(3.141592653589793);
+    if (index >= 0) return varNode(index);
+    if (name == "e") return PTmkcon(2.718281828459045);
+    if (name == "pi") return PTmkcon(3.141592653589793);
     INPparseNode *p = PTnewNode();
     p->type = PTN_NAME;
     p->funcname = tcopy(string);
@@ -191,11 +184,9 @@ INPparseNode *nodeVoltage(INPparseNode *arg)
 {
     if (arg->type == PTN_LIST) {
         INPparseNode *b = nodeVoltage(arg->right);
-        if (!b)
-            return nullptr;
+        if (!b) return nullptr;
         INPparseNode *a = nodeVoltage(arg->left);
-        if (!a)
-            return nullptr;
+        if (!a) return nullptr;
         return PTmkb(PTN_SUB, a, b);
     }
     std::string name;
@@ -207,11 +198,9 @@ INPparseNode *nodeVoltage(INPparseNode *arg)
     IFvalue v;
     v.nValue = nullptr;
     INPtermInsert(circuit, &token, tables, &v.nValue);
-    if (!v.nValue)
-        return nullptr;
-    return varNode(variable(PARM_NODE, v, [](const IFvalue &a, const IFvalue &b) {
-        return a.nValue == b.nValue;
-    }));
+    if (!v.nValue) return nullptr;
+    return varNode(variable(
+        PARM_NODE, v, [](const IFvalue &a, const IFvalue &b) { return a.nValue == b.nValue; }));
 }
 
 INPparseNode *branchCurrent(INPparseNode *arg)
@@ -225,21 +214,17 @@ INPparseNode *branchCurrent(INPparseNode *arg)
     INPinsert(&token, tables);
     IFvalue v;
     v.uValue = token;
-    return varNode(variable(PARM_INSTANCE, v, [](const IFvalue &a, const IFvalue &b) {
-        return a.uValue == b.uValue;
-    }));
+    return varNode(variable(
+        PARM_INSTANCE, v, [](const IFvalue &a, const IFvalue &b) { return a.uValue == b.uValue; }));
 }
 
 INPparseNode *mkfnode(const char *fname, INPparseNode *arg)
 {
     std::string name = lowered(fname);
-    if (name == "v")
-        return nodeVoltage(arg);
-    if (name == "i")
-        return branchCurrent(arg);
+    if (name == "v") return nodeVoltage(arg);
+    if (name == "i") return branchCurrent(arg);
     for (const PTfuncRow &row : PTfuncs) {
-        if (name != row.name)
-            continue;
+        if (name != row.name) continue;
         return PTfuncNode(row, arg);
     }
     err("Error: no such function '%s'\n", name.c_str());
@@ -248,39 +233,28 @@ INPparseNode *mkfnode(const char *fname, INPparseNode *arg)
 
 INPparseNode *makepnode(const PTelement &elem)
 {
-    if (elem.token != PTK_VALUE)
-        return nullptr;
+    if (elem.token != PTK_VALUE) return nullptr;
     switch (elem.type) {
-    case PTV_NUMBER:
-        return PTmkcon(elem.value.real);
-    case PTV_NAME:
-        return mksnode(elem.value.string);
-    case PTV_NODE:
-        return elem.value.pnode;
-    default:
-        return nullptr;
+    case PTV_NUMBER: return PTmkcon(elem.value.real);
+    case PTV_NAME: return mksnode(elem.value.string);
+    case PTV_NODE: return elem.value.pnode;
+    default: return nullptr;
     }
 }
 
 bool PTcheck(const INPparseNode *p)
 {
     switch (p->type) {
-    case PTN_NAME:
-        return false;
+    case PTN_NAME: return false;
     case PTN_CONST:
-    case PTN_VAR:
-        return true;
-    case PTN_FUNC:
-        return PTcheck(p->left);
+    case PTN_VAR: return true;
+    case PTN_FUNC: return PTcheck(p->left);
     case PTN_ADD:
     case PTN_SUB:
     case PTN_MUL:
     case PTN_DIV:
-    case PTN_POW:
-        return PTcheck(p->left) && PTcheck(p->right);
-    default:
-        fprintf(cp_errstream(), "Internal error: bad node type %d\n", p->type);
-        return false;
+    case PTN_POW: return PTcheck(p->left) && PTcheck(p->right);
+    default: fprintf(cp_errstream(), "Internal error: bad node type %d\n", p->type); return false;
     }
 }
 
@@ -302,8 +276,7 @@ PTelement PTlexer(char **line)
     el.type = PTV_NUMBER;
     bool afterValue = lasttoken == PTK_VALUE || lasttoken == PTK_CLOSE;
     switch (*s) {
-    case '\0':
-        break;
+    case '\0': break;
     case ',':
         el.token = PTK_COMMA;
         s++;
@@ -331,8 +304,7 @@ PTelement PTlexer(char **line)
     case '(':
         // After a number or ")" a parenthesis ends the expression; after a
         // name it opens a function call.
-        if ((lasttoken == PTK_VALUE && lasttype == PTV_NUMBER) || lasttoken == PTK_CLOSE)
-            break;
+        if ((lasttoken == PTK_VALUE && lasttype == PTV_NUMBER) || lasttoken == PTK_CLOSE) break;
         el.token = PTK_OPEN;
         s++;
         break;
@@ -341,8 +313,7 @@ PTelement PTlexer(char **line)
         s++;
         break;
     default: {
-        if (afterValue)
-            break; // two values in a row end the expression
+        if (afterValue) break; // two values in a row end the expression
         char *p = s;
         int error = 0;
         double number = INPevaluate(&p, &error, 0);
@@ -374,7 +345,10 @@ PTelement PTlexer(char **line)
 
 // ------------------------------------------------------------------ parser
 
-bool isValue(const PTelement &e) { return e.token == PTK_VALUE; }
+bool isValue(const PTelement &e)
+{
+    return e.token == PTK_VALUE;
+}
 
 // The node of the phrase ph[0..n-1], or NULL after writing why.
 INPparseNode *reducePhrase(const PTelement *ph, int n)
@@ -383,15 +357,13 @@ INPparseNode *reducePhrase(const PTelement *ph, int n)
     if (n == 1) {
         node = makepnode(ph[0]);
     } else if (n == 2 && ph[0].token == PTK_NEG) {
-        if (INPparseNode *v = makepnode(ph[1]))
-            return mkfnode("-", v);
+        if (INPparseNode *v = makepnode(ph[1])) return mkfnode("-", v);
     } else if (n == 3 && ph[0].token == PTK_OPEN && ph[2].token == PTK_CLOSE) {
         node = makepnode(ph[1]);
     } else if (n == 4 && isValue(ph[0]) && ph[1].token == PTK_OPEN && ph[3].token == PTK_CLOSE) {
         // A function call; mkfnode writes its own message when it fails.
         if (ph[0].type == PTV_NAME)
-            if (INPparseNode *arg = makepnode(ph[2]))
-                return mkfnode(ph[0].value.string, arg);
+            if (INPparseNode *arg = makepnode(ph[2])) return mkfnode(ph[0].value.string, arg);
     } else if (n == 3 && isValue(ph[0]) && !isValue(ph[1]) && isValue(ph[2])) {
         INPparseNode *l = makepnode(ph[0]);
         INPparseNode *r = l ? makepnode(ph[2]) : nullptr;
@@ -400,8 +372,7 @@ INPparseNode *reducePhrase(const PTelement *ph, int n)
         else if (r && ph[1].token == PTK_COMMA)
             node = PTbinaryNode(PTN_LIST, l, r);
     }
-    if (!node)
-        err("Syntax error.\n");
+    if (!node) err("Syntax error.\n");
     return node;
 }
 
@@ -409,16 +380,13 @@ INPparseNode *reducePhrase(const PTelement *ph, int n)
 bool reduce(PTelement *stack, int &top)
 {
     int st = top, sp = st;
-    if (isValue(stack[sp]))
-        sp--;
+    if (isValue(stack[sp])) sp--;
     while (sp > 0) {
         int i = isValue(stack[sp - 1]) ? 2 : 1;
-        if (sp - i < 0 || prectable[stack[sp - i].token][stack[sp].token] == L)
-            break;
+        if (sp - i < 0 || prectable[stack[sp - i].token][stack[sp].token] == L) break;
         sp -= i;
     }
-    if (sp > 0 && isValue(stack[sp - 1]))
-        sp--;
+    if (sp > 0 && isValue(stack[sp - 1])) sp--;
     // A phrase never takes in the end mark, and one that would leave the
     // stack as it was could only repeat for ever.
     if (sp < 1 || (sp == st && isValue(stack[sp]) && stack[sp].type == PTV_NODE)) {
@@ -426,8 +394,7 @@ bool reduce(PTelement *stack, int &top)
         return false;
     }
     INPparseNode *node = reducePhrase(stack + sp, st - sp + 1);
-    if (!node)
-        return false;
+    if (!node) return false;
     stack[sp].token = PTK_VALUE;
     stack[sp].type = PTV_NODE;
     stack[sp].value.pnode = node;
@@ -456,18 +423,14 @@ INPparseNode *PTparse(char **line)
             stack[++top] = next;
             next = PTlexer(line);
             break;
-        case X:
-            err("Syntax error.\n");
-            return nullptr;
+        case X: err("Syntax error.\n"); return nullptr;
         case G:
-            if (!reduce(stack, top))
-                return nullptr;
+            if (!reduce(stack, top)) return nullptr;
             break;
         }
     }
     INPparseNode *p = top == 1 ? makepnode(stack[1]) : nullptr;
-    if (!p)
-        err("Syntax error.\n");
+    if (!p) err("Syntax error.\n");
     return p;
 }
 
@@ -487,8 +450,7 @@ INPparseNode *PTbinaryNode(int type, INPparseNode *left, INPparseNode *right)
 {
     const PTopRow *row = &PTops[0];
     for (const PTopRow &r : PTops)
-        if (r.number == type)
-            row = &r;
+        if (r.number == type) row = &r;
     INPparseNode *p = PTnewNode();
     p->type = type;
     p->left = left;
@@ -522,8 +484,7 @@ void INPgetTree(char **line, INPparseTree **pt, CKTcircuit *ckt, INPtables *tab)
 
     *pt = nullptr;
     INPparseNode *p = PTparse(line);
-    if (!p || !PTcheck(p))
-        return;
+    if (!p || !PTcheck(p)) return;
     INPparseTree *tree = static_cast<INPparseTree *>(tmalloc(sizeof(INPparseTree)));
     tree->p.numVars = numvalues;
     tree->p.varTypes = types;

@@ -53,8 +53,7 @@ INPnTab *find_term(const char *name, INPtables *tab, int &bucket)
 {
     bucket = hash(name, tab->INPtermsize);
     for (INPnTab *t = tab->INPtermsymtab[bucket]; t; t = t->t_next)
-        if (!strcmp(t->t_ent, name))
-            return t;
+        if (!strcmp(t->t_ent, name)) return t;
     return nullptr;
 }
 
@@ -75,30 +74,26 @@ int term_insert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node,
     if (INPnTab *t = find_term(*token, tab, bucket)) {
         cp_free(*token);
         *token = t->t_ent;
-        if (node)
-            *node = t->t_node;
+        if (node) *node = t->t_node;
         return ERR_EXISTS;
     }
     // The node is made under the table's copy of its name.
     char *name = table_copy(tab, *token);
     CKTnode *made = nullptr;
     int error = make(ckt, &made, name);
-    if (error)
-        return error;
+    if (error) return error;
     cp_free(*token);
     *token = name;
     add_term(name, made, tab, bucket);
-    if (node)
-        *node = made;
+    if (node) *node = made;
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 INPtables *INPtabInit(int numlines)
 {
-    if (numlines < 1)
-        numlines = 1;
+    if (numlines < 1) numlines = 1;
     auto *tab = static_cast<INPtables *>(cp_alloc(sizeof(INPtables)));
     tab->INPsize = numlines / 4 + 1;
     tab->INPtermsize = numlines;
@@ -156,7 +151,7 @@ int INPremove(char *token, INPtables *tab)
     INPtab **link = &tab->INPsymtab[hash(token, tab->INPsize)];
     for (; *link; link = &(*link)->t_next) {
         if ((*link)->t_ent == token) {
-            *link = (*link)->t_next;  // entry and name stay in their block
+            *link = (*link)->t_next; // entry and name stay in their block
             break;
         }
     }
@@ -168,7 +163,7 @@ int INPremTerm(char *token, INPtables *tab)
     INPnTab **link = &tab->INPtermsymtab[hash(token, tab->INPtermsize)];
     for (; *link; link = &(*link)->t_next) {
         if ((*link)->t_ent == token) {
-            *link = (*link)->t_next;  // entry and name stay in their block
+            *link = (*link)->t_next; // entry and name stay in their block
             break;
         }
     }
@@ -177,10 +172,8 @@ int INPremTerm(char *token, INPtables *tab)
 
 void INPtabEnd(INPtables *tab)
 {
-    if (!tab)
-        return;
-    if (tab == current)
-        current = nullptr;
+    if (!tab) return;
+    if (tab == current) current = nullptr;
     poolRelease(&tab->INPrecords);
     cp_free(tab->INPsymtab);
     cp_free(tab->INPtermsymtab);
@@ -193,8 +186,7 @@ int IFnewUid(CKTcircuit *ckt, IFuid *newuid, IFuid olduid, const char *suffix, i
              IFnode *nodedata)
 {
     INPtables *tab = current_tables();
-    if (!tab)
-        return ERR_NOT_FOUND;
+    if (!tab) return ERR_NOT_FOUND;
     std::string name = olduid ? std::string(olduid) + "#" + (suffix ? suffix : "")
                               : std::string(suffix ? suffix : "");
     char *text = nullptr;
@@ -214,11 +206,9 @@ int IFnewUid(CKTcircuit *ckt, IFuid *newuid, IFuid olduid, const char *suffix, i
         error = INPmkTerm(ckt, &text, tab, nodedata ? nodedata : &dummy);
         break;
     }
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
-    if (error && error != ERR_EXISTS)
-        return error;
+    if (error && error != ERR_EXISTS) return error;
     *newuid = text;
     return 0;
 }
@@ -231,11 +221,8 @@ int IFdelUid(CKTcircuit *, IFuid uid, int type)
     case UIDKIND_TASK:
     case UIDKIND_INSTANCE:
     case UIDKIND_MODEL:
-    case UIDKIND_OTHER:
-        return tab ? INPremove(uid, tab) : 0;
-    case UIDKIND_NODE:
-        return tab ? INPremTerm(uid, tab) : 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case UIDKIND_OTHER: return tab ? INPremove(uid, tab) : 0;
+    case UIDKIND_NODE: return tab ? INPremTerm(uid, tab) : 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }

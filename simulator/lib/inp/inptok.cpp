@@ -51,15 +51,13 @@ int scale_of(const char *s, double &factor)
     case 'p': return -12;
     case 'f': return -15;
     case 'm':
-        if (lower(s[1]) == 'e' && lower(s[2]) == 'g')
-            return 6;
+        if (lower(s[1]) == 'e' && lower(s[2]) == 'g') return 6;
         if (lower(s[1]) == 'i' && lower(s[2]) == 'l') {
             factor = 25.4;
             return -6;
         }
         return -3;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -69,8 +67,7 @@ double exact_value(const char *first, const char *last, long power)
 {
     std::string text;
     for (const char *p = first; p < last; p++)
-        if (is_digit(*p))
-            text.push_back(*p);
+        if (is_digit(*p)) text.push_back(*p);
     char exponent[24];
     snprintf(exponent, sizeof exponent, "e%ld", power);
     text.append(exponent);
@@ -87,21 +84,18 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool 
     colon = false;
     overflow = false;
     double sign = 1.0;
-    if (!at_end(s) && *s == '+')
-        s++;
+    if (!at_end(s) && *s == '+') s++;
     if (!at_end(s) && *s == '-') {
         s++;
         sign = -1.0;
     }
-    if (at_end(s) || (!is_digit(*s) && *s != '.'))
-        return 0.0;
+    if (at_end(s) || (!is_digit(*s) && *s != '.')) return 0.0;
     const char *first = s;
     double mantissa = 0.0;
     // The value of the digits so far, or no number when it is too large.
     auto whole = [&]() {
         double v = std::isfinite(mantissa) ? mantissa : exact_value(first, s, 0);
-        if (std::isfinite(v))
-            return sign * v;
+        if (std::isfinite(v)) return sign * v;
         ok = false;
         overflow = true;
         return 0.0;
@@ -109,8 +103,7 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool 
     while (!at_end(s) && is_digit(*s))
         mantissa = 10 * mantissa + (*s++ - '0');
     ok = true;
-    if (at_end(s))
-        return whole();
+    if (at_end(s)) return whole();
     if (*s == ':') {
         ok = false;
         colon = true;
@@ -119,8 +112,7 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool 
     int fraction = 0;
     if (*s == '.') {
         s++;
-        if (at_end(s))
-            return whole();
+        if (at_end(s)) return whole();
         while (!at_end(s) && is_digit(*s)) {
             mantissa = 10 * mantissa + (*s++ - '0');
             fraction++;
@@ -131,16 +123,14 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool 
     if (!at_end(s) && (*s == 'e' || *s == 'E' || *s == 'd' || *s == 'D')) {
         s++;
         int esign = 1;
-        if (!at_end(s) && *s == '+')
-            s++;
+        if (!at_end(s) && *s == '+') s++;
         if (!at_end(s) && *s == '-') {
             s++;
             esign = -1;
         }
         while (!at_end(s) && is_digit(*s)) {
             expo = 10 * expo + (*s++ - '0');
-            if (expo > 100000)
-                expo = 100000;
+            if (expo > 100000) expo = 100000;
         }
         expo *= esign;
     }
@@ -165,13 +155,12 @@ bool has_overflowed = false;
 
 void note_overflow(const char *s, const char *e)
 {
-    if (has_overflowed)
-        return;
+    if (has_overflowed) return;
     has_overflowed = true;
     overflowed.assign(s, e);
 }
 
-}  // namespace
+} // namespace
 
 /* ---------------------------------------------------------------- tokens */
 
@@ -195,14 +184,12 @@ int INPgetStr(char **line, char **token, int gobble)
     while (*s && is_sep(*s))
         s++;
     char quote = 0;
-    if (*s == '"' || *s == '\'')
-        quote = *s++;
+    if (*s == '"' || *s == '\'') quote = *s++;
     char *e = s;
     while (*e && *e != quote && !is_sep(*e))
         e++;
     *token = make_token(s, e);
-    if (quote && *e == quote)
-        e++;
+    if (quote && *e == quote) e++;
     skip_after(e, gobble);
     *line = e;
     return 0;
@@ -224,15 +211,12 @@ int INPgetUTok(char **line, char **token, int gobble)
         int state = 0;
         for (e = s; *e; e++) {
             char c = *e;
-            if (is_sep(c))
-                break;
+            if (is_sep(c)) break;
             if (c == '+') {
-                if (state == 1 || state == 3)
-                    break;
+                if (state == 1 || state == 3) break;
                 state = 3;
             } else if (c == '-') {
-                if (state == 1 || state == 3)
-                    break;
+                if (state == 1 || state == 3) break;
                 state++;
             } else if (c == '*' || c == '/' || c == '^') {
                 break;
@@ -244,8 +228,7 @@ int INPgetUTok(char **line, char **token, int gobble)
                 state = 3;
             }
         }
-        if (e == s && *e)
-            e++;
+        if (e == s && *e) e++;
     }
     *token = make_token(s, e);
     while ((quote && *e == quote) || *e == ' ' || *e == '\t' ||
@@ -268,8 +251,7 @@ double INPevaluate(char **line, int *error, int gobble)
         }
         const char *s = token;
         double value = read_number(s, token + strlen(token), ok, colon, overflow);
-        if (overflow)
-            note_overflow(token, token + strlen(token));
+        if (overflow) note_overflow(token, token + strlen(token));
         cp_free(token);
         if (overflow) {
             // A number all the same: the cursor stays after it.
@@ -299,10 +281,8 @@ double INPevaluate(char **line, int *error, int gobble)
         else {
             // Left just after the skipped signs.
             const char *p = entry;
-            if (*p == '+')
-                p++;
-            if (*p == '-')
-                p++;
+            if (*p == '+') p++;
+            if (*p == '-') p++;
             *line = const_cast<char *>(p);
         }
         return 0.0;
@@ -314,8 +294,7 @@ double INPevaluate(char **line, int *error, int gobble)
 
 char *INPrangeError()
 {
-    if (!has_overflowed)
-        return nullptr;
+    if (!has_overflowed) return nullptr;
     has_overflowed = false;
     std::string msg = "number out of range: " + overflowed + "\n";
     return cp_copy(msg.c_str());
@@ -335,10 +314,8 @@ char *INPmkTemp(const char *string)
 
 char *INPerrCat(char *a, char *b)
 {
-    if (!a)
-        return b;
-    if (!b)
-        return a;
+    if (!a) return b;
+    if (!b) return a;
     size_t la = strlen(a), lb = strlen(b);
     char *c = static_cast<char *>(cp_alloc(la + lb + 2));
     memcpy(c, a, la);
@@ -384,11 +361,9 @@ char *INPdevParse(char **line, CKTcircuit *ckt, int dev, GENinstance *fast, doub
         }
         cp_free(parm);
         IFvalue *val = INPgetValue(ckt, line, row->dataType, tab);
-        if (!val)
-            return INPerror(ERR_PARAMETER_VALUE);
+        if (!val) return INPerror(ERR_PARAMETER_VALUE);
         error = ft_sim->setInstanceParm(ckt, fast, row->id, val, nullptr);
-        if (error)
-            return INPerror(error);
+        if (error) return INPerror(error);
     }
     return nullptr;
 }
@@ -410,7 +385,6 @@ int INPapName(CKTcircuit *ckt, int type, JOB *analPtr, const char *parmname, IFv
     IFanalysis *an = ft_sim->analyses[type];
     for (int i = 0; i < an->numParms; i++)
         if (!strcmp(parmname, an->analysisParms[i].keyword))
-            return ft_sim->setAnalysisParm(ckt, analPtr, an->analysisParms[i].id, value,
-                                           nullptr);
+            return ft_sim->setAnalysisParm(ckt, analPtr, an->analysisParms[i].id, value, nullptr);
     return ERR_BAD_PARAMETER;
 }

@@ -30,12 +30,10 @@ int IFeval(IFparseTree *ptree, double gmin, double *result, double *vals, double
 {
     INPparseTree *tree = reinterpret_cast<INPparseTree *>(ptree);
     int error = PTeval(tree->tree, gmin, result, vals);
-    if (error)
-        return error;
+    if (error) return error;
     for (int i = 0; i < tree->p.numVars; i++) {
         error = PTeval(tree->derivs[i], gmin, &derivs[i], vals);
-        if (error)
-            return error;
+        if (error) return error;
     }
     return 0;
 }
@@ -44,17 +42,12 @@ int PTeval(INPparseNode *tree, double gmin, double *res, double *vals)
 {
     PTfudge_factor = gmin;
     switch (tree->type) {
-    case PTN_CONST:
-        *res = tree->constant;
-        return 0;
-    case PTN_VAR:
-        *res = vals[tree->valueIndex];
-        return 0;
+    case PTN_CONST: *res = tree->constant; return 0;
+    case PTN_VAR: *res = vals[tree->valueIndex]; return 0;
     case PTN_FUNC: {
         double a;
         int error = PTeval(tree->left, gmin, &a, vals);
-        if (error)
-            return error;
+        if (error) return error;
         double r = tree->function.fn(a);
         if (r == PT_HUGE) {
             fprintf(cp_errstream(), "Error: %g out of range for %s\n", a, tree->funcname);
@@ -70,10 +63,8 @@ int PTeval(INPparseNode *tree, double gmin, double *res, double *vals)
     case PTN_POW: {
         double a, b;
         int error = PTeval(tree->left, gmin, &a, vals);
-        if (!error)
-            error = PTeval(tree->right, gmin, &b, vals);
-        if (error)
-            return error;
+        if (!error) error = PTeval(tree->right, gmin, &b, vals);
+        if (error) return error;
         double r = tree->function.op(a, b);
         if (r == PT_HUGE) {
             fprintf(cp_errstream(), "Error: %g, %g out of range for %s\n", a, b, tree->funcname);
@@ -90,16 +81,24 @@ int PTeval(INPparseNode *tree, double gmin, double *res, double *vals)
 
 // ------------------------------------------------------------- operators
 
-double PTplus(double a, double b) { return a + b; }
-double PTminus(double a, double b) { return a - b; }
-double PTtimes(double a, double b) { return a * b; }
+double PTplus(double a, double b)
+{
+    return a + b;
+}
+double PTminus(double a, double b)
+{
+    return a - b;
+}
+double PTtimes(double a, double b)
+{
+    return a * b;
+}
 
 double PTdivide(double a, double b)
 {
     // The divisor is moved away from zero by the conductance floor.
     b = b >= 0.0 ? b + PTfudge_factor : b - PTfudge_factor;
-    if (b == 0.0)
-        return PT_HUGE;
+    if (b == 0.0) return PT_HUGE;
     return a / b;
 }
 
@@ -121,30 +120,86 @@ double PTpower(double a, double b)
 
 // ------------------------------------------------------------- functions
 
-double PTuminus(double a) { return -a; }
-double PTabs(double a) { return a >= 0.0 ? a : -a; }
-double PTsgn(double a) { return a > 0.0 ? 1.0 : a < 0.0 ? -1.0 : 0.0; }
-double PTustep(double a) { return a < 0.0 ? 0.0 : a > 0.0 ? 1.0 : 0.5; }
-double PTuramp(double a) { return a < 0.0 ? 0.0 : a; }
-double PTsqrt(double a) { return std::sqrt(std::fabs(a)); }
-double PTln(double a) { return std::log(std::fabs(a)); }
-double PTlog(double a) { return std::log10(std::fabs(a)); }
-double PTexp(double a) { return std::exp(a); }
-double PTsin(double a) { return std::sin(reduced(a, TWO_PI)); }
-double PTcos(double a) { return std::cos(reduced(a, TWO_PI)); }
-double PTtan(double a) { return std::tan(reduced(a, PI)); }
-double PTasin(double a) { return std::asin(a); }
-double PTacos(double a) { return std::acos(a); }
-double PTatan(double a) { return std::atan(a); }
-double PTsinh(double a) { return std::sinh(a); }
-double PTcosh(double a) { return std::cosh(a); }
-double PTtanh(double a) { return std::tanh(a); }
-double PTasinh(double a) { return std::log(a + std::sqrt(a * a + 1.0)); }
+double PTuminus(double a)
+{
+    return -a;
+}
+double PTabs(double a)
+{
+    return a >= 0.0 ? a : -a;
+}
+double PTsgn(double a)
+{
+    return a > 0.0 ? 1.0 : a < 0.0 ? -1.0 : 0.0;
+}
+double PTustep(double a)
+{
+    return a < 0.0 ? 0.0 : a > 0.0 ? 1.0 : 0.5;
+}
+double PTuramp(double a)
+{
+    return a < 0.0 ? 0.0 : a;
+}
+double PTsqrt(double a)
+{
+    return std::sqrt(std::fabs(a));
+}
+double PTln(double a)
+{
+    return std::log(std::fabs(a));
+}
+double PTlog(double a)
+{
+    return std::log10(std::fabs(a));
+}
+double PTexp(double a)
+{
+    return std::exp(a);
+}
+double PTsin(double a)
+{
+    return std::sin(reduced(a, TWO_PI));
+}
+double PTcos(double a)
+{
+    return std::cos(reduced(a, TWO_PI));
+}
+double PTtan(double a)
+{
+    return std::tan(reduced(a, PI));
+}
+double PTasin(double a)
+{
+    return std::asin(a);
+}
+double PTacos(double a)
+{
+    return std::acos(a);
+}
+double PTatan(double a)
+{
+    return std::atan(a);
+}
+double PTsinh(double a)
+{
+    return std::sinh(a);
+}
+double PTcosh(double a)
+{
+    return std::cosh(a);
+}
+double PTtanh(double a)
+{
+    return std::tanh(a);
+}
+double PTasinh(double a)
+{
+    return std::log(a + std::sqrt(a * a + 1.0));
+}
 
 double PTacosh(double a)
 {
-    if (a < 1.0)
-        a = 1.0;
+    if (a < 1.0) a = 1.0;
     return std::log(a + std::sqrt(a * a - 1.0));
 }
 

@@ -40,14 +40,12 @@ const ErrText errtexts[] = {
     {ERR_PAUSE, "Pause requested"},
 };
 
-}  // namespace
+} // namespace
 
 char *SPerror(int type)
 {
-    if (type == 0)
-        return nullptr;
+    if (type == 0) return nullptr;
     for (const ErrText &e : errtexts)
-        if (e.code == type)
-            return cp_copy(e.text);
+        if (e.code == type) return cp_copy(e.text);
     return cp_copy("Unknown error code");
 }

@@ -27,9 +27,9 @@ struct subs {
 // The definitions, model names and translated model names of the level
 // being expanded; each level sets the enclosing level's lists aside.
 struct Level {
-    std::vector<subs> defs;             // most recently found last
-    std::vector<std::string> modnames;  // model names known at this level
-    std::vector<std::string> submod;    // models found in copies, as written
+    std::vector<subs> defs;            // most recently found last
+    std::vector<std::string> modnames; // model names known at this level
+    std::vector<std::string> submod;   // models found in copies, as written
 };
 Level cur;
 
@@ -61,8 +61,7 @@ std::vector<std::string> blank_words(const char *s)
         const char *e = s;
         while (*e && !is_white(*e))
             e++;
-        if (e > s)
-            w.emplace_back(s, e);
+        if (e > s) w.emplace_back(s, e);
         s = e;
     }
     return w;
@@ -75,8 +74,7 @@ bool next_tok(const char *&s, std::string &word)
 {
     while (*s && (is_white(*s) || *s == ','))
         s++;
-    if (!*s)
-        return false;
+    if (!*s) return false;
     int paren = 0;
     const char *e = s;
     while (*e && !is_white(*e) && !(*e == ',' && paren <= 0)) {
@@ -96,16 +94,14 @@ bool next_tok(const char *&s, std::string &word)
 const subs *find_def(const std::string &name)
 {
     for (auto it = cur.defs.rbegin(); it != cur.defs.rend(); ++it)
-        if (it->su_name == name)
-            return &*it;
+        if (it->su_name == name) return &*it;
     return nullptr;
 }
 
 bool on(const std::vector<std::string> &list, const std::string &w)
 {
     for (const auto &s : list)
-        if (s == w)
-            return true;
+        if (s == w) return true;
     return false;
 }
 
@@ -132,8 +128,7 @@ void prepare(card *deck)
     for (card *c = deck; c; c = c->li_next) {
         char *t = c->li_line;
         if (prefix(start, t)) {
-            if (char *p = strchr(t, '('))
-                drop_parens(p);
+            if (char *p = strchr(t, '(')) drop_parens(p);
             continue;
         }
         char *s = t;
@@ -143,8 +138,7 @@ void prepare(card *deck)
             s++;
         while (*s && is_white(*s))
             s++;
-        if (*s == '(')
-            drop_parens(s);
+        if (*s == '(') drop_parens(s);
     }
 }
 
@@ -171,10 +165,8 @@ int numnodes(const char *text)
             fprintf(err(), "Error: too few nodes for BJT: %s\n", text);
             return 0;
         }
-        if (w.size() == 3)
-            return 3;
-        if (w.size() >= 5 && on(cur.modnames, w[4]))
-            return 3;
+        if (w.size() == 3) return 3;
+        if (w.size() >= 5 && on(cur.modnames, w[4])) return 3;
         return 4;
     }
     return inp_numnodes(c);
@@ -188,12 +180,9 @@ int numdevs(const char *text)
     switch (tolower(static_cast<unsigned char>(*s))) {
     case 'f':
     case 'h':
-    case 'w':
-        return 1;
-    case 'k':
-        return 2;
-    default:
-        return 0;
+    case 'w': return 1;
+    case 'k': return 2;
+    default: return 0;
     }
 }
 
@@ -203,8 +192,7 @@ bool modtranslate(card *deck, const std::string &inst)
 {
     bool found = false;
     for (card *c = deck; c; c = c->li_next) {
-        if (!prefix(model, c->li_line))
-            continue;
+        if (!prefix(model, c->li_line)) continue;
         const char *s = c->li_line;
         std::string kw, name;
         while (*s && !is_white(*s))
@@ -232,10 +220,16 @@ void devmodtranslate(card *deck, const std::string &inst)
     for (card *c = deck; c; c = c->li_next) {
         std::vector<int> pos;
         switch (tolower(static_cast<unsigned char>(c->li_line[0]))) {
-        case 'c': case 'r': pos = {4, 5}; break;
+        case 'c':
+        case 'r': pos = {4, 5}; break;
         case 'd': pos = {4}; break;
-        case 'j': case 'u': case 'w': case 'z': pos = {5}; break;
-        case 'm': case 'o': case 's': pos = {6}; break;
+        case 'j':
+        case 'u':
+        case 'w':
+        case 'z': pos = {5}; break;
+        case 'm':
+        case 'o':
+        case 's': pos = {6}; break;
         case 'q': pos = {5, 6}; break;
         default: continue;
         }
@@ -244,8 +238,7 @@ void devmodtranslate(card *deck, const std::string &inst)
         int last = pos.back();
         for (int k = 1; k <= last && next_tok(s, word); k++) {
             bool examined = k == pos.front() || k == last;
-            if (examined && on(cur.submod, word))
-                word = inst + ":" + word;
+            if (examined && on(cur.submod, word)) word = inst + ":" + word;
             out += word + " ";
         }
         out += s;
@@ -259,8 +252,7 @@ bool settrans(const std::string &formal, const char *actual, const std::string &
 {
     auto f = blank_words(formal.c_str());
     auto a = blank_words(actual);
-    if (!a.empty())
-        a.pop_back();  // the subcircuit's own name ends the actual list
+    if (!a.empty()) a.pop_back(); // the subcircuit's own name ends the actual list
     if (a.size() < f.size()) {
         fprintf(err(), "Too few parameters for subcircuit type \"%s\" (instance: x%s)\n",
                 subname.c_str(), inst.c_str());
@@ -280,29 +272,24 @@ bool settrans(const std::string &formal, const char *actual, const std::string &
 const std::string *lookup(const std::string &node)
 {
     for (const auto &p : table)
-        if (p.first == node)
-            return &p.second;
+        if (p.first == node) return &p.second;
     return nullptr;
 }
 
 std::string node_name(const std::string &node, const std::string &inst)
 {
-    if (const std::string *t = lookup(node))
-        return *t;
-    if (node == "0")
-        return node;
+    if (const std::string *t = lookup(node)) return *t;
+    if (node == "0") return node;
     return inst + ":" + node;
 }
 
 std::string elem_name(const std::string &word, const std::string &inst)
 {
     std::string rest = word.substr(1);
-    if (!rest.empty() && rest[0] == ':')
-        rest.erase(0, 1);
+    if (!rest.empty() && rest[0] == ':') rest.erase(0, 1);
     std::string out(1, word[0]);
     out += ":" + inst;
-    if (!rest.empty())
-        out += ":" + rest;
+    if (!rest.empty()) out += ":" + rest;
     return out + " ";
 }
 
@@ -358,18 +345,15 @@ std::string finish_line(const char *s, const std::string &inst)
     return out;
 }
 
-bool translate(card *deck, const std::string &formal, const char *actual,
-               const std::string &inst, const std::string &subname)
+bool translate(card *deck, const std::string &formal, const char *actual, const std::string &inst,
+               const std::string &subname)
 {
-    if (!settrans(formal, actual, inst, subname))
-        return false;
+    if (!settrans(formal, actual, inst, subname)) return false;
     for (card *c = deck; c; c = c->li_next) {
         const char *s = c->li_line;
-        if (!*s || *s == '*' || *s == '.')
-            continue;
+        if (!*s || *s == '*' || *s == '.') continue;
         std::string word;
-        if (!next_tok(s, word))
-            continue;
+        if (!next_tok(s, word)) continue;
         std::string out = elem_name(word, inst);
         int nn = numnodes(c->li_line);
         for (int i = 0; i < nn; i++) {
@@ -408,8 +392,7 @@ card *relink(const std::vector<card *> &v)
 {
     for (size_t i = 0; i + 1 < v.size(); i++)
         v[i]->li_next = v[i + 1];
-    if (!v.empty())
-        v.back()->li_next = nullptr;
+    if (!v.empty()) v.back()->li_next = nullptr;
     return v.empty() ? nullptr : v.front();
 }
 
@@ -449,22 +432,18 @@ bool recursive(const std::vector<card *> &cards)
         bool visit(const std::string &name)
         {
             const subs *d = find_def(name);
-            if (!d || on(done, name))
-                return false;
-            if (on(path, name))
-                return true;
+            if (!d || on(done, name)) return false;
+            if (on(path, name)) return true;
             path.push_back(name);
             for (card *c = d->su_def; c; c = c->li_next)
-                if (is_invocation(c) && visit(last_word(c->li_line)))
-                    return true;
+                if (is_invocation(c) && visit(last_word(c->li_line))) return true;
             path.pop_back();
             done.push_back(name);
             return false;
         }
     } walk{path, done};
     for (card *c : cards)
-        if (is_invocation(c) && walk.visit(last_word(c->li_line)))
-            return true;
+        if (is_invocation(c) && walk.visit(last_word(c->li_line))) return true;
     return false;
 }
 
@@ -534,8 +513,7 @@ void free_defs()
 long expanded_size(const subs *d, std::unordered_map<const subs *, long> &memo)
 {
     auto known = memo.find(d);
-    if (known != memo.end())
-        return known->second;
+    if (known != memo.end()) return known->second;
     long size = 0;
     for (card *c = d->su_def; c && size <= inp_limits.maxCards; c = c->li_next) {
         const subs *inner = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
@@ -554,8 +532,7 @@ bool within_size(const std::vector<card *> &cards)
     long total = 0;
     for (card *c : cards) {
         const subs *d = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
-        if (d)
-            total += expanded_size(d, memo);
+        if (d) total += expanded_size(d, memo);
         if (total > inp_limits.maxCards) {
             fprintf(err(), "Error: subcircuit calls expand to more than %ld cards\n",
                     inp_limits.maxCards);
@@ -568,8 +545,7 @@ bool within_size(const std::vector<card *> &cards)
 // Replaces invocation cards by translated copies; false after an error.
 bool replace_invocations(std::vector<card *> &cards)
 {
-    if (!within_size(cards))
-        return false;
+    if (!within_size(cards)) return false;
     bool failed = false;
     for (int pass = 0; pass < SUBCKT_MAX_PASSES; pass++) {
         bool expanded = false;
@@ -589,28 +565,24 @@ bool replace_invocations(std::vector<card *> &cards)
             expanded = true;
             std::string inst = instance_name(c->li_line);
             card *copy = inp_deckcopy(d->su_def);
-            if (modtranslate(copy, inst))
-                devmodtranslate(copy, inst);
+            if (modtranslate(copy, inst)) devmodtranslate(copy, inst);
             const char *actual = c->li_line;
             while (*actual && !is_white(*actual))
                 actual++;
-            if (!translate(copy, d->su_args, actual, inst, d->su_name))
-                failed = true;
+            if (!translate(copy, d->su_args, actual, inst, d->su_name)) failed = true;
             for (card *k = copy; k; k = k->li_next)
                 next.push_back(k);
             c->li_next = nullptr;
             free_deck(c);
         }
         cards.swap(next);
-        if (!expanded || failed)
-            break;
+        if (!expanded || failed) break;
     }
     // Invocations of this level's definitions left after the last pass are
     // nested deeper than the passes reach: said once, with the limit.
     bool unknown = false, deep = false;
     for (card *c : cards) {
-        if (!is_invocation(c))
-            continue;
+        if (!is_invocation(c)) continue;
         std::string name = last_word(c->li_line);
         if (!find_def(name)) {
             fprintf(err(), "Error: unknown subckt: %s\n", c->li_line);
@@ -635,8 +607,7 @@ card *doit(card *deck)
         cur = std::move(outer);
         return nullptr;
     };
-    if (!take_definitions(cards))
-        return fail();
+    if (!take_definitions(cards)) return fail();
     if (cur.defs.empty()) {
         cur = std::move(outer);
         return relink(cards);
@@ -644,45 +615,56 @@ card *doit(card *deck)
     for (auto &d : cur.defs) {
         card *body = d.su_def;
         d.su_def = nullptr;
-        if (body)
-            d.su_def = doit(body);
-        if (!d.su_def)
-            return fail();
+        if (body) d.su_def = doit(body);
+        if (!d.su_def) return fail();
     }
     for (card *c : cards)
         if (prefix(model, c->li_line)) {
             auto w = blank_words(c->li_line);
-            if (w.size() > 1)
-                cur.modnames.push_back(w[1]);
+            if (w.size() > 1) cur.modnames.push_back(w[1]);
         }
     if (recursive(cards)) {
         fputs("Error: infinite subckt recursion\n", err());
         return fail();
     }
-    if (!replace_invocations(cards))
-        return fail();
+    if (!replace_invocations(cards)) return fail();
     free_defs();
     cur = std::move(outer);
     return relink(cards);
 }
 
-}  // namespace
+} // namespace
 
 int inp_numnodes(char c)
 {
     switch (toupper(static_cast<unsigned char>(c))) {
-    case '\t': case ' ': case '*': case '.': case 'K': case 'X':
-        return 0;
-    case 'B': case 'C': case 'D': case 'F': case 'H': case 'I': case 'L': case 'R':
-    case 'V': case 'W':
-        return 2;
-    case 'J': case 'U': case 'Z':
-        return 3;
-    case 'E': case 'G': case 'M': case 'O': case 'Q': case 'S': case 'T':
-        return 4;
-    default:
-        fprintf(err(), "Warning: unknown device type: %c\n", c);
-        return 2;
+    case '\t':
+    case ' ':
+    case '*':
+    case '.':
+    case 'K':
+    case 'X': return 0;
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'F':
+    case 'H':
+    case 'I':
+    case 'L':
+    case 'R':
+    case 'V':
+    case 'W': return 2;
+    case 'J':
+    case 'U':
+    case 'Z': return 3;
+    case 'E':
+    case 'G':
+    case 'M':
+    case 'O':
+    case 'Q':
+    case 'S':
+    case 'T': return 4;
+    default: fprintf(err(), "Warning: unknown device type: %c\n", c); return 2;
     }
 }
 

@@ -13,8 +13,8 @@ int LastMem;
 
 // The table keeps its documented shape (entries in order, NULL = free); these
 // two indexes only make the searches fast for circuits of many blocks.
-static std::unordered_multimap<void *, int> slotsOf;  // recorded pointer -> its entries
-static std::set<int> freeSlots;                  // entries below LastMem that are NULL
+static std::unordered_multimap<void *, int> slotsOf; // recorded pointer -> its entries
+static std::set<int> freeSlots;                      // entries below LastMem that are NULL
 
 // ---------------------------------------------------------------------------
 // The live-block table
@@ -44,12 +44,10 @@ void clearMemUsed(void *p)
     // The first entry that holds p (a pointer freed outside the allocator and
     // handed out again can be recorded twice).
     auto [first, last] = slotsOf.equal_range(p);
-    if (first == last)
-        return;
+    if (first == last) return;
     auto chosen = first;
     for (auto it = first; it != last; ++it)
-        if (it->second < chosen->second)
-            chosen = it;
+        if (it->second < chosen->second) chosen = it;
     int i = chosen->second;
     slotsOf.erase(chosen);
     MemUsed[i] = nullptr;
@@ -63,8 +61,7 @@ void freeMemUsed(void *)
     // that a second sweep cannot free a block twice.
     for (int i = 0; i < LastMem; i++) {
         void *p = MemUsed[i];
-        if (p == nullptr)
-            continue;
+        if (p == nullptr) continue;
         auto [first, last] = slotsOf.equal_range(p);
         for (auto it = first; it != last; ++it) {
             MemUsed[it->second] = nullptr;
@@ -82,8 +79,7 @@ void freeMemUsed(void *)
 
 void *tmalloc(std::size_t n)
 {
-    if (n == 0)
-        return nullptr;
+    if (n == 0) return nullptr;
     void *p = std::calloc(1, n);
     if (p == nullptr)
         SPfatal("malloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
@@ -97,8 +93,7 @@ void *trealloc(void *p, std::size_t n)
         txfree(p);
         return nullptr;
     }
-    if (p == nullptr)
-        return tmalloc(n);
+    if (p == nullptr) return tmalloc(n);
     clearMemUsed(p);
     void *q = std::realloc(p, n);
     if (q == nullptr)
@@ -109,8 +104,7 @@ void *trealloc(void *p, std::size_t n)
 
 void txfree(void *p)
 {
-    if (p == nullptr)
-        return;
+    if (p == nullptr) return;
     clearMemUsed(p);
     std::free(p);
 }
@@ -128,8 +122,7 @@ void *poolGet(RecordPool *pool, std::size_t bytes)
         auto *block = static_cast<char *>(pool->getBlock(size));
         *reinterpret_cast<char **>(block) = pool->blocks;
         pool->blocks = block;
-        if (own)
-            return block + sizeof(char *);
+        if (own) return block + sizeof(char *);
         pool->free = block + sizeof(char *);
         pool->freeBytes = RECORD_BLOCK;
     }

@@ -9,8 +9,7 @@ namespace sim {
 
 double logb(double x)
 {
-    if (x == 0.0)
-        return 0.0;
+    if (x == 0.0) return 0.0;
     double y = 0.0;
     double a = std::fabs(x);
     // Bounded loops: a non-finite argument must not spin forever.
@@ -27,14 +26,12 @@ double logb(double x)
 
 double scalb(double x, int n)
 {
-    if (x == 0.0)
-        return 0.0;
+    if (x == 0.0) return 0.0;
     double factor = n < 0 ? 0.5 : 2.0;
     long k = n < 0 ? -static_cast<long>(n) : n;
     double result = 1.0;
     while (k != 0) {
-        if (k & 1)
-            result *= factor;
+        if (k & 1) result *= factor;
         factor *= factor;
         k >>= 1;
     }
@@ -44,21 +41,20 @@ double scalb(double x, int n)
 double erfc(double x)
 {
     double t = 1.0 / (1.0 + 0.3275911 * x);
-    return t * (0.254829592 +
-                t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) *
+    return t *
+           (0.254829592 +
+            t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) *
            std::exp(-x * x);
 }
 
 void bcopy(const void *from, void *to, std::size_t n)
 {
-    if (n != 0)
-        std::memmove(to, from, n);
+    if (n != 0) std::memmove(to, from, n);
 }
 
 int bzero(void *p, std::size_t n)
 {
-    if (n != 0)
-        std::memset(p, 0, n);
+    if (n != 0) std::memset(p, 0, n);
     return 0;
 }
 
@@ -66,11 +62,8 @@ int bzero(void *p, std::size_t n)
 
 int truncateToInt(double value)
 {
-    if (value != value)
-        return 0;
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
+    if (value != value) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(value);
 }

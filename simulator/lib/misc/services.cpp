@@ -21,8 +21,7 @@ void SPfatal(const char *format, ...)
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    if (SPservices && SPservices->fatal)
-        SPservices->fatal(text);
+    if (SPservices && SPservices->fatal) SPservices->fatal(text);
     fputs(text, stderr);
     std::exit(1);
 }

@@ -25,11 +25,9 @@ char *copy(const char *s)
 
 int substring(const char *sub, const char *s)
 {
-    if (*sub == '\0')
-        return 0;
+    if (*sub == '\0') return 0;
     for (; *s; s++) {
-        if (*s == *sub && prefix(sub, s))
-            return 1;
+        if (*s == *sub && prefix(sub, s)) return 1;
     }
     return 0;
 }
@@ -76,11 +74,9 @@ int ciprefix(const char *p, const char *s)
 
 void strtolower(char *s)
 {
-    if (s == nullptr)
-        return;
+    if (s == nullptr) return;
     for (; *s; s++)
-        if (*s >= 'A' && *s <= 'Z')
-            *s = static_cast<char>(*s - 'A' + 'a');
+        if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
 }
 
 static bool isSpace(char c)
@@ -106,7 +102,7 @@ char *gettok(char **s)
             depth++;
         else if (*p == ')')
             depth--;
-        if (n < MAXTOK)   // longer tokens are cut
+        if (n < MAXTOK) // longer tokens are cut
             buf[n++] = *p;
         p++;
     }
@@ -130,8 +126,7 @@ void zirov_qsort(void **a, int lo, int hi, int (*cmp)(void *, void *))
         zirov_swap(a, lo, lo + (hi - lo) / 2);
         int last = lo;
         for (int i = lo + 1; i <= hi; i++)
-            if (cmp(a[i], a[lo]) < 0)
-                zirov_swap(a, ++last, i);
+            if (cmp(a[i], a[lo]) < 0) zirov_swap(a, ++last, i);
         zirov_swap(a, lo, last);
         // Recurse into the smaller side and loop on the larger, so the depth
         // stays logarithmic on long arrays.

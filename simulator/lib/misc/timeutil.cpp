@@ -28,7 +28,7 @@ char *datestring()
     std::tm tmv{};
     localtime_r(&t, &tmv);
     char at[64];
-    asctime_r(&tmv, at);   // "Sun Sep 16 01:03:52 1973\n"
+    asctime_r(&tmv, at); // "Sun Sep 16 01:03:52 1973\n"
     // The first 20 characters (up to the blank after the time), then the
     // form again from its 20th character: the time is followed by two blanks.
     std::size_t len = std::strlen(at);
@@ -38,8 +38,7 @@ char *datestring()
     for (std::size_t i = 19; i < len && n < sizeof tbuf - 1; i++)
         tbuf[n++] = at[i];
     tbuf[n] = '\0';
-    if (n > 0 && tbuf[n - 1] == '\n')
-        tbuf[n - 1] = '\0';
+    if (n > 0 && tbuf[n - 1] == '\n') tbuf[n - 1] = '\0';
     return tbuf;
 }
 

@@ -57,15 +57,12 @@ int NIcomCof(CKTcircuit *ckt)
             ckt->CKTag[0] = 1.0 / ckt->CKTdelta / 0.5;
             ckt->CKTag[1] = 1.0;
             return 0;
-        default:
-            return ERR_BAD_ORDER;
+        default: return ERR_BAD_ORDER;
         }
     case METHOD_GEAR:
-        if (ckt->CKTorder < 1 || ckt->CKTorder > 6)
-            return ERR_BAD_ORDER;
+        if (ckt->CKTorder < 1 || ckt->CKTorder > 6) return ERR_BAD_ORDER;
         gearCoefficients(ckt, ckt->CKTorder);
         return 0;
-    default:
-        return ERR_BAD_METHOD;
+    default: return ERR_BAD_METHOD;
     }
 }

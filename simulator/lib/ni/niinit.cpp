@@ -24,8 +24,7 @@ static void listConvNodes(CKTcircuit *ckt)
     for (; node && k < room; node = node->next, k++)
         ckt->CKTconvNodes[k] = {node->number, node->type == NODE_CURRENT ? 1 : 0};
     ckt->CKTconvCount = static_cast<int>(k);
-    if (node)
-        FREE(ckt->CKTconvNodes);  // more nodes than numbers: the test walks the list
+    if (node) FREE(ckt->CKTconvNodes); // more nodes than numbers: the test walks the list
 }
 
 int NIreinit(CKTcircuit *ckt)
@@ -34,14 +33,12 @@ int NIreinit(CKTcircuit *ckt)
     // (the output reads all of them), not only those the matrix has seen.
     int size = std::max(SMPmatSize(ckt->CKTmatrix), ckt->CKTmaxEqNum - 1);
     std::size_t n = static_cast<std::size_t>(size) + 1;
-    double **vectors[] = {&ckt->CKTrhs,  &ckt->CKTrhsOld,  &ckt->CKTrhsSpare,
-                          &ckt->CKTirhs, &ckt->CKTirhsOld, &ckt->CKTirhsSpare,
-                          &ckt->CKTrhsLoaded};
+    double **vectors[] = {&ckt->CKTrhs,     &ckt->CKTrhsOld,    &ckt->CKTrhsSpare, &ckt->CKTirhs,
+                          &ckt->CKTirhsOld, &ckt->CKTirhsSpare, &ckt->CKTrhsLoaded};
     for (double **v : vectors) {
         txfree(*v);
         *v = TMALLOC<double>(n);
-        if (*v == nullptr)
-            return ERR_NO_MEMORY;
+        if (*v == nullptr) return ERR_NO_MEMORY;
     }
     ckt->CKTvecSize = size;
     ckt->CKTniState = NI_SHOULD_REORDER | NI_AC_SHOULD_REORDER | NI_PZ_SHOULD_REORDER;
@@ -57,8 +54,7 @@ void NIdestroy(CKTcircuit *ckt)
     }
     // The nodes' forcing elements lived in that matrix.
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next)
-        if (node->init)
-            node->init->ptr = nullptr;
+        if (node->init) node->init->ptr = nullptr;
     FREE(ckt->CKTrhs);
     FREE(ckt->CKTrhsOld);
     FREE(ckt->CKTrhsSpare);
@@ -74,19 +70,15 @@ void NIdestroy(CKTcircuit *ckt)
 int NIgrow(CKTcircuit *ckt)
 {
     int size = std::max(SMPmatSize(ckt->CKTmatrix), ckt->CKTmaxEqNum - 1);
-    if (size <= ckt->CKTvecSize)
-        return 0;
+    if (size <= ckt->CKTvecSize) return 0;
     std::size_t n = static_cast<std::size_t>(size) + 1;
     std::size_t old = static_cast<std::size_t>(ckt->CKTvecSize) + 1;
-    double **vectors[] = {&ckt->CKTrhs,  &ckt->CKTrhsOld,  &ckt->CKTrhsSpare,
-                          &ckt->CKTirhs, &ckt->CKTirhsOld, &ckt->CKTirhsSpare,
-                          &ckt->CKTrhsLoaded};
+    double **vectors[] = {&ckt->CKTrhs,     &ckt->CKTrhsOld,    &ckt->CKTrhsSpare, &ckt->CKTirhs,
+                          &ckt->CKTirhsOld, &ckt->CKTirhsSpare, &ckt->CKTrhsLoaded};
     for (double **v : vectors) {
         double *grown = TMALLOC<double>(n);
-        if (grown == nullptr)
-            return ERR_NO_MEMORY;
-        if (*v)
-            std::copy(*v, *v + old, grown);
+        if (grown == nullptr) return ERR_NO_MEMORY;
+        if (*v) std::copy(*v, *v + old, grown);
         txfree(*v);
         *v = grown;
     }

@@ -5,8 +5,8 @@
 static const char *const msgBadOrder = "Illegal integration order";
 static const char *const msgBadMethod = "Unknown integration method";
 
-int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count,
-                    double *geq, double *ceq)
+int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
+                    double *ceq)
 {
     double **st = ckt->CKTstates;
     const double *ag = ckt->CKTag;
@@ -31,8 +31,7 @@ int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int c
         }
         break;
     case METHOD_GEAR:
-        if (n < 1 || n > 6)
-            return ERR_BAD_ORDER;
+        if (n < 1 || n > 6) return ERR_BAD_ORDER;
         for (int i = 0; i < count; i++) {
             int q = qcaps[i];
             double sum = 0.0;
@@ -41,9 +40,7 @@ int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int c
             st[0][q + 1] = sum;
         }
         break;
-    default:
-        errMsg = msgBadMethod;
-        return ERR_BAD_METHOD;
+    default: errMsg = msgBadMethod; return ERR_BAD_METHOD;
     }
     for (int i = 0; i < count; i++) {
         int q = qcaps[i];

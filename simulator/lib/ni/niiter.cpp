@@ -56,11 +56,9 @@ int NIiter(CKTcircuit *ckt, int maxIter)
     }
     if (ckt->CKTniState & NI_UNINITIALIZED) {
         int error = NIreinit(ckt);
-        if (error)
-            return error;
+        if (error) return error;
     }
-    if (int error = NIgrow(ckt))
-        return error;
+    if (int error = NIgrow(ckt)) return error;
 
     for (;;) {
         ckt->CKTnoncon = 0;
@@ -146,14 +144,12 @@ int NIiter(CKTcircuit *ckt, int maxIter)
             setInitState(ckt, INIT_FIX);
             ckt->CKTniState |= NI_SHOULD_REORDER;
         } else if (mode & INIT_FIX) {
-            if (ckt->CKTnoncon == 0)
-                setInitState(ckt, INIT_FLOAT);
+            if (ckt->CKTnoncon == 0) setInitState(ckt, INIT_FLOAT);
             ipass = 1;
         } else if (mode & INIT_SMALL_SIGNAL) {
             setInitState(ckt, INIT_FLOAT);
         } else if (mode & INIT_TRANSIENT) {
-            if (iterno <= 1)
-                ckt->CKTniState |= NI_SHOULD_REORDER;
+            if (iterno <= 1) ckt->CKTniState |= NI_SHOULD_REORDER;
             setInitState(ckt, INIT_FLOAT);
         } else if (mode & INIT_PREDICT) {
             setInitState(ckt, INIT_FLOAT);
@@ -169,16 +165,14 @@ int NIiter(CKTcircuit *ckt, int maxIter)
 // the old one, or 0.
 static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
 {
-    if (number <= 0 || number > ckt->CKTvecSize)
-        return 0;
+    if (number <= 0 || number > ckt->CKTvecSize) return 0;
     double newValue = ckt->CKTrhs[number];
     double oldValue = ckt->CKTrhsOld[number];
     double tol = ckt->CKTreltol * std::fmax(std::fabs(newValue), std::fabs(oldValue)) +
                  (current ? ckt->CKTabstol : ckt->CKTvoltTol);
     // A value that is not finite never agrees with anything (every
     // comparison with NaN is false, so it must be caught explicitly).
-    if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol))
-        return number;
+    if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol)) return number;
     return 0;
 }
 
@@ -200,7 +194,6 @@ int NIconvTest(CKTcircuit *ckt)
         return 1;
     }
     int code = CKTconvTest(ckt);
-    if (code)
-        ckt->CKTtroubleNode = 0;
+    if (code) ckt->CKTtroubleNode = 0;
     return code;
 }

@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr int MIN_SIZE = 6;             // smallest internal and external capacity
-constexpr double GROWTH = 1.5;          // capacity growth factor
-constexpr int CELLS_PER_BLOCK = 31;     // cells of an ordinary cell block
-constexpr int CELL_RESERVE = 6;         // initial cells per unit of capacity
-constexpr int FILLIN_RESERVE = 4;       // initial fill-ins per unit of capacity
-constexpr int LEDGER_BLOCK = 32;        // ledger records per block
+constexpr int MIN_SIZE = 6;         // smallest internal and external capacity
+constexpr double GROWTH = 1.5;      // capacity growth factor
+constexpr int CELLS_PER_BLOCK = 31; // cells of an ordinary cell block
+constexpr int CELL_RESERVE = 6;     // initial cells per unit of capacity
+constexpr int FILLIN_RESERVE = 4;   // initial fill-ins per unit of capacity
+constexpr int LEDGER_BLOCK = 32;    // ledger records per block
 
 long allocations = 0;
-std::vector<SpMatrix *> liveMatrices;   // every matrix created and not destroyed
+std::vector<SpMatrix *> liveMatrices; // every matrix created and not destroyed
 
 } // namespace
 
@@ -49,9 +49,15 @@ void *spcResize(void *block, std::size_t bytes)
     return std::realloc(block, bytes ? bytes : 1);
 }
 
-void spcFree(void *block) { std::free(block); }
+void spcFree(void *block)
+{
+    std::free(block);
+}
 
-long spAllocationCount(void) { return allocations; }
+long spAllocationCount(void)
+{
+    return allocations;
+}
 
 void spcPanic(const char *module, int line)
 {
@@ -72,7 +78,10 @@ bool spcIsLive(const SpMatrix *matrix)
     return matrix->identity == SP_IDENTITY;
 }
 
-void spcRegister(SpMatrix *matrix) { liveMatrices.push_back(matrix); }
+void spcRegister(SpMatrix *matrix)
+{
+    liveMatrices.push_back(matrix);
+}
 
 void spcUnregister(SpMatrix *matrix)
 {
@@ -93,7 +102,8 @@ static void ledgerGrow(SpMatrix *m)
     }
     records[0].next = m->ledgerTop;
     records[0].block = records;
-    for (int i = 1; i < LEDGER_BLOCK; i++) records[i].next = &records[i - 1];
+    for (int i = 1; i < LEDGER_BLOCK; i++)
+        records[i].next = &records[i - 1];
     m->ledgerTop = &records[0];
     m->ledgerFree = LEDGER_BLOCK - 1;
 }
@@ -208,11 +218,11 @@ SpMatrix *spCreate(int size, int complex, int *status)
     spcRegister(m);
 
     bool selfRecorded = ledgerAdd(m, m);
-    bool ok = selfRecorded && allocArray(m->diagCells, allocSize + 1) &&
-              allocArray(m->colHead, allocSize + 1) && allocArray(m->rowHead, allocSize + 1) &&
-              allocArray(m->intToExtCol, allocSize + 1) &&
-              allocArray(m->intToExtRow, allocSize + 1) &&
-              allocArray(m->extToIntCol, allocSize + 1) && allocArray(m->extToIntRow, allocSize + 1);
+    bool ok =
+        selfRecorded && allocArray(m->diagCells, allocSize + 1) &&
+        allocArray(m->colHead, allocSize + 1) && allocArray(m->rowHead, allocSize + 1) &&
+        allocArray(m->intToExtCol, allocSize + 1) && allocArray(m->intToExtRow, allocSize + 1) &&
+        allocArray(m->extToIntCol, allocSize + 1) && allocArray(m->extToIntRow, allocSize + 1);
     if (ok) {
         for (int i = 1; i <= allocSize; i++) {
             m->intToExtCol[i] = m->intToExtRow[i] = i;
@@ -254,7 +264,7 @@ bool spcGrowInternal(SpMatrix *m, int newSize)
 {
     if (newSize > m->size) {
         spcFreeInternalVectors(m);
-        m->orderNeeded = 1;  // a new row and column: the order must be made again
+        m->orderNeeded = 1; // a new row and column: the order must be made again
     }
     if (newSize <= m->allocSize) {
         m->size = newSize;
@@ -274,7 +284,8 @@ bool spcGrowInternal(SpMatrix *m, int newSize)
     }
     // The column indexes only speed lookups up: without room for them they go.
     if (m->colIndex && !resizeArray(m->colIndex, capacity + 1)) spcDropColumnIndexes(m);
-    for (int i = old + 1; m->colIndex && i <= capacity; i++) m->colIndex[i] = nullptr;
+    for (int i = old + 1; m->colIndex && i <= capacity; i++)
+        m->colIndex[i] = nullptr;
     m->allocSize = capacity;
     m->size = newSize;
     return true;
@@ -293,7 +304,8 @@ bool spcGrowExternal(SpMatrix *m, int newSize)
         m->errorCode = SP_NO_MEMORY;
         return false;
     }
-    for (int i = old + 1; i <= capacity; i++) m->extToIntRow[i] = m->extToIntCol[i] = -1;
+    for (int i = old + 1; i <= capacity; i++)
+        m->extToIntRow[i] = m->extToIntCol[i] = -1;
     m->allocExtSize = capacity;
     m->extSize = std::max(m->extSize, newSize);
     return true;

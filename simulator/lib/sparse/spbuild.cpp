@@ -50,7 +50,7 @@ bool spcMapToInternal(SpMatrix *m, int *row, int *col)
 
 namespace {
 
-constexpr int INDEX_AFTER = 32;  // cells walked past that give a column an index
+constexpr int INDEX_AFTER = 32; // cells walked past that give a column an index
 
 // Position of the first cell of index whose row is at least row.
 int lowerBound(const SpColumnIndex *index, int row)
@@ -77,7 +77,8 @@ void indexColumn(SpMatrix *m, int col)
             static_cast<SpColumnIndex **>(spcAlloc(m->allocSize + 1, sizeof(SpColumnIndex *)));
     if (!m->colIndex) return;
     int count = 0;
-    for (SpCell *c = m->colHead[col]; c; c = c->down) count++;
+    for (SpCell *c = m->colHead[col]; c; c = c->down)
+        count++;
     auto *index = static_cast<SpColumnIndex *>(spcAlloc(1, sizeof(SpColumnIndex)));
     SpCell **cells = static_cast<SpCell **>(spcAlloc(2 * count, sizeof(SpCell *)));
     if (!index || !cells) {
@@ -85,7 +86,8 @@ void indexColumn(SpMatrix *m, int col)
         spcFree(cells);
         return;
     }
-    for (SpCell *c = m->colHead[col]; c; c = c->down) cells[index->count++] = c;
+    for (SpCell *c = m->colHead[col]; c; c = c->down)
+        cells[index->count++] = c;
     index->cells = cells;
     index->capacity = 2 * count;
     m->colIndex[col] = index;
@@ -125,7 +127,8 @@ SpCell *findOrCreateInCol(SpMatrix *m, int row, int col)
     }
     SpCell **link = &m->colHead[col];
     int walked = 0;
-    for (; *link && (*link)->row < row; walked++) link = &(*link)->down;
+    for (; *link && (*link)->row < row; walked++)
+        link = &(*link)->down;
     SpCell *cell = *link && (*link)->row == row ? *link : spcCreateElement(m, row, col, link, 0);
     if (cell && walked > INDEX_AFTER && !m->rowListsBuilt) indexColumn(m, col);
     return cell;
@@ -136,7 +139,8 @@ SpCell *findOrCreateInCol(SpMatrix *m, int row, int col)
 void spcDropColumnIndexes(SpMatrix *matrix)
 {
     if (!matrix->colIndex) return;
-    for (int c = 0; c <= matrix->allocSize; c++) dropIndex(matrix, c);
+    for (int c = 0; c <= matrix->allocSize; c++)
+        dropIndex(matrix, c);
     spcFree(matrix->colIndex);
     matrix->colIndex = nullptr;
 }
@@ -184,7 +188,7 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, 
         if (cell) m->fillinCount++;
     } else {
         cell = spcGetElement(m);
-        m->orderNeeded = 1;  // a structural change invalidates the pivot order
+        m->orderNeeded = 1; // a structural change invalidates the pivot order
     }
     if (!cell) return nullptr;
     if (row == col) m->diagCells[row] = cell;
@@ -198,7 +202,8 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, 
     if (m->rowListsBuilt) {
         if (!rowLink) {
             rowLink = &m->rowHead[row];
-            while (*rowLink && (*rowLink)->col < col) rowLink = &(*rowLink)->right;
+            while (*rowLink && (*rowLink)->col < col)
+                rowLink = &(*rowLink)->right;
         }
         cell->right = *rowLink;
         *rowLink = cell;

@@ -27,9 +27,9 @@ bool spcIsLive(const SpMatrix *matrix);
 void spcRegister(SpMatrix *matrix);
 void spcUnregister(SpMatrix *matrix);
 
-#define SP_ASSERT(cond)                                                        \
-    do {                                                                       \
-        if (!(cond)) spcPanic(SP_MODULE, __LINE__);                            \
+#define SP_ASSERT(cond)                                                                            \
+    do {                                                                                           \
+        if (!(cond)) spcPanic(SP_MODULE, __LINE__);                                                \
     } while (0)
 #define SP_CHECK(matrix) SP_ASSERT(spcIsLive(matrix))
 
@@ -85,7 +85,10 @@ struct SpComplexValue {
     double im;
 };
 
-inline double spcMag(const SpCell *cell) { return std::fabs(cell->real) + std::fabs(cell->imag); }
+inline double spcMag(const SpCell *cell)
+{
+    return std::fabs(cell->real) + std::fabs(cell->imag);
+}
 
 inline SpComplexValue spcMul(SpComplexValue a, SpComplexValue b)
 {

@@ -35,7 +35,8 @@ SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
 SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
 {
     SpCell **link = &start->down;
-    while (*link && (*link)->row < row) link = &(*link)->down;
+    while (*link && (*link)->row < row)
+        link = &(*link)->down;
     if (*link && (*link)->row == row) return *link;
     return makeFillin(m, row, start->col, link);
 }
@@ -193,15 +194,18 @@ template <typename Fn> void eachCellOfColumn(SpMatrix *m, int k, Fn fn)
     const SpCompiled &cp = m->compiled;
     int p = cp.colStart[k];
     if (cp.cells) {
-        for (int end = cp.colStart[k + 1]; p < end; p++) fn(cp.cells[p], p);
+        for (int end = cp.colStart[k + 1]; p < end; p++)
+            fn(cp.cells[p], p);
         return;
     }
-    for (SpCell *c = m->colHead[k]; c; c = c->down) fn(c, p++);
+    for (SpCell *c = m->colHead[k]; c; c = c->down)
+        fn(c, p++);
 }
 
 template <typename Fn> void eachCell(SpMatrix *m, Fn fn)
 {
-    for (int k = 1; k <= m->size; k++) eachCellOfColumn(m, k, fn);
+    for (int k = 1; k <= m->size; k++)
+        eachCellOfColumn(m, k, fn);
 }
 
 // Lays the factor structure out column by column (see SpCompiled), with an
@@ -220,8 +224,8 @@ bool compileStructure(SpMatrix *m)
     bool grew = cells > cp.cellCapacity;
     if (grew) {
         if (!reserve(cp.rows, cells) || !reserve(cp.values, 2 * cells) ||
-            !reserve(cp.loaded, cells) ||
-            !reserve(cp.upperPos, cells) || !reserve(cp.upperCol, cells))
+            !reserve(cp.loaded, cells) || !reserve(cp.upperPos, cells) ||
+            !reserve(cp.upperCol, cells))
             return false;
         cp.cellCapacity = cells;
     }
@@ -246,12 +250,16 @@ bool compileStructure(SpMatrix *m)
     }
     cp.colStart[n + 1] = pos;
     // Entries right of the diagonal, row by row: count, then place by column.
-    for (int i = 0; i <= n + 1; i++) cp.upperStart[i] = 0;
+    for (int i = 0; i <= n + 1; i++)
+        cp.upperStart[i] = 0;
     for (int k = 1; k <= n; k++)
-        for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) cp.upperStart[cp.rows[p] + 1]++;
-    for (int i = 1; i <= n; i++) cp.upperStart[i + 1] += cp.upperStart[i];
-    int *fill = m->workPos;  // free after the ordering
-    for (int i = 1; i <= n; i++) fill[i] = cp.upperStart[i];
+        for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++)
+            cp.upperStart[cp.rows[p] + 1]++;
+    for (int i = 1; i <= n; i++)
+        cp.upperStart[i + 1] += cp.upperStart[i];
+    int *fill = m->workPos; // free after the ordering
+    for (int i = 1; i <= n; i++)
+        fill[i] = cp.upperStart[i];
     for (int k = 1; k <= n; k++)
         for (int p = cp.colStart[k]; p < cp.diagPos[k]; p++) {
             int at = fill[cp.rows[p]]++;
@@ -338,7 +346,10 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
 // Refactorisation in the existing order
 // ---------------------------------------------------------------------------
 
-static int markZeroPivot(SpMatrix *m, int step) { return spcMarkSingular(m, step); }
+static int markZeroPivot(SpMatrix *m, int step)
+{
+    return spcMarkSingular(m, step);
+}
 
 // Whether the cells hold, bit for bit, the values that the present factors
 // were made from; records the values they hold either way. A Newton
@@ -404,7 +415,8 @@ static bool refactorColumnDirectReal(SpMatrix *m, int k)
         for (int q = cp.diagPos[i] + 1, last = cp.colStart[i + 1]; q < last; q++)
             slot[cp.rows[q]] -= mult * val[q];
     }
-    for (int q = diag + 1; q < end; q++) val[q] = slot[cp.rows[q]];
+    for (int q = diag + 1; q < end; q++)
+        val[q] = slot[cp.rows[q]];
     bool ok = slot[k] != 0.0;
     if (ok) val[diag] = 1.0 / slot[k];
     storeColumnReal(m, k, ok);
@@ -515,7 +527,7 @@ int spFactor(SpMatrix *matrix)
         spcCreateInternalVectors(m);
         if (m->errorCode != SP_OK) return m->errorCode;
     }
-    SP_ASSERT(m->compiled.valid);  // every ordering lays the structure out
+    SP_ASSERT(m->compiled.valid); // every ordering lays the structure out
     bool complex = m->isComplex;
     m->factorsReused = 0;
     if (complex) {
@@ -554,11 +566,12 @@ int spFactor(SpMatrix *matrix)
 static void partitionAuto(SpMatrix *m)
 {
     int n = m->size;
-    int *below = m->workPos;  // cells below the diagonal of each column; free before refactoring
+    int *below = m->workPos; // cells below the diagonal of each column; free before refactoring
     for (int k = 1; k <= n; k++) {
         int count = 0;
         if (m->diagCells[k])
-            for (SpCell *c = m->diagCells[k]->down; c; c = c->down) count++;
+            for (SpCell *c = m->diagCells[k]->down; c; c = c->down)
+                count++;
         below[k] = count;
     }
     for (int k = 1; k <= n; k++) {
@@ -593,5 +606,6 @@ void spPartition(SpMatrix *matrix, int mode)
         return;
     }
     bool flag = mode == SP_PARTITION_DIRECT;
-    for (int k = 1; k <= m->size; k++) m->realDirect[k] = m->cplxDirect[k] = flag;
+    for (int k = 1; k <= m->size; k++)
+        m->realDirect[k] = m->cplxDirect[k] = flag;
 }

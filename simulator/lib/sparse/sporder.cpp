@@ -12,8 +12,8 @@
 namespace {
 
 using Cost = std::int64_t;
-constexpr Cost NO_COST = INT64_MAX;  // larger than every Markowitz product
-constexpr int TIES_PER_COST = 5;      // tie limit of the thorough searches
+constexpr Cost NO_COST = INT64_MAX; // larger than every Markowitz product
+constexpr int TIES_PER_COST = 5;    // tie limit of the thorough searches
 
 } // namespace
 
@@ -24,7 +24,8 @@ constexpr int TIES_PER_COST = 5;      // tie limit of the thorough searches
 double spcColMaxMag(const SpCell *cell)
 {
     double largest = 0.0;
-    for (; cell; cell = cell->down) largest = std::max(largest, spcMag(cell));
+    for (; cell; cell = cell->down)
+        largest = std::max(largest, spcMag(cell));
     return largest;
 }
 
@@ -76,7 +77,8 @@ bool beginLines(SpMatrix *m, SpActiveLines &lines, SpCell **heads, int step)
     std::size_t total = 0;
     for (int i = step; i <= n; i++) {
         int count = 0;
-        for (SpCell *cell = heads[i]; cell; cell = cell->*Next) count += cell->*Index >= step;
+        for (SpCell *cell = heads[i]; cell; cell = cell->*Next)
+            count += cell->*Index >= step;
         lines.capacity[i] = -count;
         total += count;
     }
@@ -209,7 +211,10 @@ void adjustSingletons(SpMatrix *m, Cost before, Cost after)
         m->singletonCount++;
 }
 
-Cost costOf(SpMatrix *m, int i) { return static_cast<Cost>(m->rowCount[i]) * m->colCount[i]; }
+Cost costOf(SpMatrix *m, int i)
+{
+    return static_cast<Cost>(m->rowCount[i]) * m->colCount[i];
+}
 
 } // namespace
 
@@ -257,7 +262,8 @@ SpCell *pickSingleton(SpMatrix *m, int step)
     cost[step - 1] = 0;
     Cost *scan = &cost[n + 2];
     while (remaining-- > 0) {
-        do scan--;
+        do
+            scan--;
         while (*scan != 0);
         int i = static_cast<int>(scan - cost);
         if (i < step) break;
@@ -306,7 +312,8 @@ SpCell *pickDiagQuick(SpMatrix *m, int step)
     cost[step - 1] = -1;
     Cost *scan = &cost[n + 2];
     for (;;) {
-        do scan--;
+        do
+            scan--;
         while (*scan >= minCost);
         int i = static_cast<int>(scan - cost);
         if (i < step) break;
@@ -448,9 +455,11 @@ template <SpCell *SpCell::*Next, int SpCell::*Index>
 void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
 {
     SpCell **l1 = head;
-    while (*l1 && (*l1)->*Index < i1) l1 = &((*l1)->*Next);
+    while (*l1 && (*l1)->*Index < i1)
+        l1 = &((*l1)->*Next);
     SpCell **l2 = l1;
-    while (*l2 && (*l2)->*Index < i2) l2 = &((*l2)->*Next);
+    while (*l2 && (*l2)->*Index < i2)
+        l2 = &((*l2)->*Next);
     if (e1 && e2) {
         SpCell *after1 = e1->*Next, *after2 = e2->*Next;
         *l1 = e2;
@@ -462,7 +471,7 @@ void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
         }
         e1->*Next = after2;
     } else if (e1) {
-        if (l2 != &(e1->*Next)) {  // cells lie between: move past them
+        if (l2 != &(e1->*Next)) { // cells lie between: move past them
             *l1 = e1->*Next;
             e1->*Next = *l2;
             *l2 = e1;
@@ -582,7 +591,7 @@ bool spcNoteFillin(SpMatrix *m, SpCell *cell)
     if (m->orderStep &&
         (!addActive(m, m->activeCols, col, cell) || !addActive(m, m->activeRows, row, cell)))
         return false;
-    if (!m->workReady || !m->cost) return true;  // counts exist while ordering
+    if (!m->workReady || !m->cost) return true; // counts exist while ordering
     m->rowCount[row]++;
     m->cost[row] = costOf(m, row);
     if (m->rowCount[row] == 1 && m->colCount[row] != 0) m->singletonCount--;
@@ -602,15 +611,18 @@ void spcEndOrdering(SpMatrix *m)
     // Each cell is in the row and column lists of its final indices; the
     // exchanges left the indices of finished cells as they were.
     for (int r = 1; r <= n; r++)
-        for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) cell->row = r;
-    for (int i = 1; i <= n; i++) m->rowHead[i] = nullptr;
+        for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right)
+            cell->row = r;
+    for (int i = 1; i <= n; i++)
+        m->rowHead[i] = nullptr;
     for (int c = n; c >= 1; c--)
         for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
             cell->col = c;
             cell->right = m->rowHead[cell->row];
             m->rowHead[cell->row] = cell;
         }
-    for (int i = 1; i <= n; i++) m->colHead[i] = nullptr;
+    for (int i = 1; i <= n; i++)
+        m->colHead[i] = nullptr;
     for (int r = n; r >= 1; r--)
         for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) {
             cell->down = m->colHead[cell->col];
@@ -635,5 +647,4 @@ void spcColExchange(SpMatrix *matrix, int col1, int col2)
     exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col>(
         m, col1, col2, m->colHead, m->rowHead, m->activeCols, m->colCount, m->intToExtCol,
         m->extToIntCol);
-
 }

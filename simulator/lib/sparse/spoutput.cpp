@@ -42,7 +42,8 @@ struct PrintStats {
 // Fills order[1..n] with the internal indices sorted by external number.
 void makePrintOrder(const SpMatrix *m, const int *intToExt, int *order)
 {
-    for (int i = 1; i <= m->size; i++) order[intToExt[i]] = i;
+    for (int i = 1; i <= m->size; i++)
+        order[intToExt[i]] = i;
     int packed = 0;
     for (int e = 1; e <= m->allocExtSize; e++)
         if (order[e]) order[++packed] = order[e];
@@ -57,7 +58,8 @@ void printGroup(const SpMatrix *m, FILE *out, int first, int last, const int *ro
     if (header) {
         if (data) {
             std::fputs("    ", out);
-            for (int j = first; j <= last; j++) std::fprintf(out, " %9d", m->intToExtCol[column(j)]);
+            for (int j = first; j <= last; j++)
+                std::fprintf(out, " %9d", m->intToExtCol[column(j)]);
             std::fputs("\n\n", out);
         } else if (printReordered) {
             std::fprintf(out, "Columns %1d to %1d.\n", first, last);
@@ -145,7 +147,8 @@ void spPrint(SpMatrix *matrix, int printReordered, int data, int header)
         std::fprintf(out, "Size of matrix = %1d x %1d.\n", m->size, m->size);
         if (m->wasOrdered && printReordered) std::fputs("Matrix has been reordered.\n", out);
         std::fputc('\n', out);
-        std::fputs(m->isFactored ? "Matrix after factorization:\n" : "Matrix before factorization:\n",
+        std::fputs(m->isFactored ? "Matrix after factorization:\n"
+                                 : "Matrix before factorization:\n",
                    out);
     }
     int columns = header ? Printer_Width - 5 : Printer_Width;
@@ -165,14 +168,20 @@ void spPrint(SpMatrix *matrix, int printReordered, int data, int header)
 }
 
 // The adapter's printout: external order, values and summary.
-void SMPprint(SMPmatrix *matrix) { spPrint(matrix, 0, 1, 1); }
+void SMPprint(SMPmatrix *matrix)
+{
+    spPrint(matrix, 0, 1, 1);
+}
 
 // ---------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------
 
 // Closes file; true when closing succeeded.
-static bool closeFile(FILE *file) { return std::fclose(file) == 0; }
+static bool closeFile(FILE *file)
+{
+    return std::fclose(file) == 0;
+}
 
 int spFileMatrix(SpMatrix *matrix, const char *file, const char *label, int reordered, int data,
                  int header)
@@ -184,7 +193,8 @@ int spFileMatrix(SpMatrix *matrix, const char *file, const char *label, int reor
     bool ok = true;
     if (header) {
         if (m->isFactored && data)
-            ok = std::fputs("Warning : The following matrix is factored in to LU form.\n", out) >= 0;
+            ok =
+                std::fputs("Warning : The following matrix is factored in to LU form.\n", out) >= 0;
         ok = ok && std::fprintf(out, "%s\n", label) >= 0;
         ok = ok && std::fprintf(out, "%d\t%s\n", m->size, m->isComplex ? "complex" : "real") >= 0;
     }

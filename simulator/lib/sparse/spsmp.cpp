@@ -18,9 +18,15 @@ int SMPnewMatrix(SMPmatrix **matrix)
     return status;
 }
 
-void SMPdestroy(SMPmatrix *matrix) { spDestroy(matrix); }
+void SMPdestroy(SMPmatrix *matrix)
+{
+    spDestroy(matrix);
+}
 
-double *SMPmakeElt(SMPmatrix *matrix, int row, int col) { return spGetElement(matrix, row, col); }
+double *SMPmakeElt(SMPmatrix *matrix, int row, int col)
+{
+    return spGetElement(matrix, row, col);
+}
 
 int SMPaddElt(SMPmatrix *matrix, int row, int col, double value)
 {
@@ -48,9 +54,15 @@ double *SMPfindElt(SMPmatrix *matrix, int row, int col, int create)
     return cell ? &cell->real : nullptr;
 }
 
-void SMPclear(SMPmatrix *matrix) { spClear(matrix); }
+void SMPclear(SMPmatrix *matrix)
+{
+    spClear(matrix);
+}
 
-void SMPcClear(SMPmatrix *matrix) { spClear(matrix); }
+void SMPcClear(SMPmatrix *matrix)
+{
+    spClear(matrix);
+}
 
 // ---------------------------------------------------------------------------
 // Ordering, factorisation and solving
@@ -84,7 +96,10 @@ int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin)
     return spFactor(matrix);
 }
 
-int SMPsameFactors(SMPmatrix *matrix) { return matrix->factorsReused; }
+int SMPsameFactors(SMPmatrix *matrix)
+{
+    return matrix->factorsReused;
+}
 
 int SMPcReorder(SMPmatrix *matrix, double pivTol, double pivRel, int *numSwaps)
 {
@@ -118,9 +133,15 @@ void SMPcaSolve(SMPmatrix *matrix, double *rhs, double *irhs, double *spare, dou
 // Queries
 // ---------------------------------------------------------------------------
 
-int SMPmatSize(SMPmatrix *matrix) { return spGetSize(matrix, 1); }
+int SMPmatSize(SMPmatrix *matrix)
+{
+    return spGetSize(matrix, 1);
+}
 
-void SMPgetError(SMPmatrix *matrix, int *row, int *col) { spWhereSingular(matrix, row, col); }
+void SMPgetError(SMPmatrix *matrix, int *row, int *col)
+{
+    spWhereSingular(matrix, row, col);
+}
 
 int SMPcProdDiag(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent)
 {
@@ -182,7 +203,8 @@ int SMPcAddCol(SMPmatrix *matrix, int accumCol, int addendCol)
     if (!spcMapToInternal(m, &accRow, &acc)) return m->errorCode;
     SpCell **link = &m->colHead[acc];
     for (SpCell *a = m->colHead[add]; a; a = a->down) {
-        while (*link && (*link)->row < a->row) link = &(*link)->down;
+        while (*link && (*link)->row < a->row)
+            link = &(*link)->down;
         SpCell *target = *link;
         if (!target || target->row != a->row) {
             target = spcCreateElement(m, a->row, acc, link, 0);

@@ -27,7 +27,8 @@ static void solveReal(SpMatrix *m, const double *rhs, double *solution)
     const double *val = cp.values;
     double *w = m->workVector;
     int n = m->size;
-    for (int i = n; i >= 1; i--) w[i] = rhs[m->intToExtRow[i]];
+    for (int i = n; i >= 1; i--)
+        w[i] = rhs[m->intToExtRow[i]];
     // Forward substitution with L; steps whose value is zero are skipped.
     for (int i = 1; i <= n; i++) {
         double t = w[i];
@@ -35,7 +36,8 @@ static void solveReal(SpMatrix *m, const double *rhs, double *solution)
         int d = cp.diagPos[i];
         t *= val[d];
         w[i] = t;
-        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++) w[cp.rows[q]] -= t * val[q];
+        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++)
+            w[cp.rows[q]] -= t * val[q];
     }
     // Back substitution with U, row by row in increasing column.
     for (int i = n; i >= 1; i--) {
@@ -44,7 +46,8 @@ static void solveReal(SpMatrix *m, const double *rhs, double *solution)
             t -= val[cp.upperPos[j]] * w[cp.upperCol[j]];
         w[i] = t;
     }
-    for (int i = n; i >= 1; i--) solution[m->intToExtCol[i]] = w[i];
+    for (int i = n; i >= 1; i--)
+        solution[m->intToExtCol[i]] = w[i];
 }
 
 static void solveRealTransposed(SpMatrix *m, const double *rhs, double *solution)
@@ -53,7 +56,8 @@ static void solveRealTransposed(SpMatrix *m, const double *rhs, double *solution
     const double *val = cp.values;
     double *w = m->workVector;
     int n = m->size;
-    for (int i = n; i >= 1; i--) w[i] = rhs[m->intToExtCol[i]];
+    for (int i = n; i >= 1; i--)
+        w[i] = rhs[m->intToExtCol[i]];
     // Forward substitution with the transpose of U.
     for (int i = 1; i <= n; i++) {
         double t = w[i];
@@ -65,17 +69,22 @@ static void solveRealTransposed(SpMatrix *m, const double *rhs, double *solution
     for (int i = n; i >= 1; i--) {
         double t = w[i];
         int d = cp.diagPos[i];
-        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++) t -= val[q] * w[cp.rows[q]];
+        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++)
+            t -= val[q] * w[cp.rows[q]];
         w[i] = t * val[d];
     }
-    for (int i = n; i >= 1; i--) solution[m->intToExtRow[i]] = w[i];
+    for (int i = n; i >= 1; i--)
+        solution[m->intToExtRow[i]] = w[i];
 }
 
 // ---------------------------------------------------------------------------
 // Complex mode
 // ---------------------------------------------------------------------------
 
-static SpComplexValue at(const double *v, int i) { return {v[2 * i], v[2 * i + 1]}; }
+static SpComplexValue at(const double *v, int i)
+{
+    return {v[2 * i], v[2 * i + 1]};
+}
 
 static void put(double *v, int i, SpComplexValue x)
 {
@@ -92,7 +101,8 @@ static void subtractProduct(double *v, int i, SpComplexValue a, SpComplexValue b
 
 static void gatherComplex(SpMatrix *m, const int *map, const double *re, const double *im)
 {
-    for (int i = m->size; i >= 1; i--) put(m->workVector, i, {re[map[i]], im[map[i]]});
+    for (int i = m->size; i >= 1; i--)
+        put(m->workVector, i, {re[map[i]], im[map[i]]});
 }
 
 static void scatterComplex(SpMatrix *m, const int *map, double *re, double *im)

@@ -19,8 +19,8 @@
 namespace {
 
 struct Pair {
-    SpCell *inJ = nullptr;  // cell of column j at row r
-    SpCell *inR = nullptr;  // cell of column r at row j
+    SpCell *inJ = nullptr; // cell of column j at row r
+    SpCell *inR = nullptr; // cell of column r at row j
 };
 
 SpCell *cellAt(const SpMatrix *m, int row, int col)
@@ -103,7 +103,10 @@ void spMNA_Preorder(SpMatrix *matrix)
 // Products with a vector
 // ---------------------------------------------------------------------------
 
-static SpComplexValue valueOf(const SpCell *c) { return {c->real, c->imag}; }
+static SpComplexValue valueOf(const SpCell *c)
+{
+    return {c->real, c->imag};
+}
 
 static void prepareProduct(SpMatrix *m, bool needRows)
 {
@@ -225,19 +228,14 @@ void spErrorMessage(SpMatrix *matrix, FILE *stream, const char *originator)
     if (*originator) std::fprintf(stream, "%s: ", originator);
     std::fputs(status >= SP_BAD_MATRIX ? "fatal error, " : "warning, ", stream);
     switch (status) {
-    case SP_BAD_MATRIX:
-        std::fputs("Sparse called improperly.\n", stream);
-        break;
-    case SP_NO_MEMORY:
-        std::fputs("insufficient memory available.\n", stream);
-        break;
+    case SP_BAD_MATRIX: std::fputs("Sparse called improperly.\n", stream); break;
+    case SP_NO_MEMORY: std::fputs("insufficient memory available.\n", stream); break;
     case SP_SINGULAR: {
         int row, col;
         spWhereSingular(matrix, &row, &col);
         std::fprintf(stream, "singular matrix detected at row %d and column %d.\n", row, col);
         break;
     }
-    default:
-        spcPanic(SP_MODULE, __LINE__);
+    default: spcPanic(SP_MODULE, __LINE__);
     }
 }

@@ -35,7 +35,10 @@ std::vector<double> asrc_derivs;
 // Marks a variable that is no circuit quantity (the special signal "time").
 constexpr int ASRC_NO_EQ = -1;
 
-ASRCmodel *firstModel(GENmodel *models) { return reinterpret_cast<ASRCmodel *>(models); }
+ASRCmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<ASRCmodel *>(models);
+}
 
 // The expression's value at the last solution into *value, its derivatives
 // into asrc_derivs; 0 or ERR_BAD_PARAMETER.
@@ -48,8 +51,7 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
         asrc_derivs.resize(n);
     }
     for (size_t i = 0; i < n; i++) {
-        if (here->ASRCvarEq[i] == ASRC_NO_EQ)
-            return ERR_BAD_PARAMETER;
+        if (here->ASRCvarEq[i] == ASRC_NO_EQ) return ERR_BAD_PARAMETER;
         asrc_vals[i] = ckt->CKTrhsOld[here->ASRCvarEq[i]];
     }
     if (tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data()))
@@ -59,17 +61,14 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
 
 // Evaluates every instance in turn and hands it with its value to `use`;
 // stops at the first non-zero answer of either.
-template <typename Use>
-int eachEvaluated(GENmodel *models, CKTcircuit *ckt, Use use)
+template <typename Use> int eachEvaluated(GENmodel *models, CKTcircuit *ckt, Use use)
 {
     for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
         for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
             double f;
             int error = evaluate(here, ckt, &f);
-            if (!error)
-                error = use(here, f);
-            if (error)
-                return error;
+            if (!error) error = use(here, f);
+            if (error) return error;
         }
     }
     return 0;
@@ -89,10 +88,8 @@ int stamp(ASRCinstance *here, const double *derivs, double *f)
         ptr += 4;
     }
     for (int i = 0; i < n; i++) {
-        if (here->ASRCvarEq[i] == ASRC_NO_EQ)
-            return ERR_BAD_PARAMETER;
-        if (f)
-            *f -= derivs[i] * asrc_vals[i];
+        if (here->ASRCvarEq[i] == ASRC_NO_EQ) return ERR_BAD_PARAMETER;
+        if (f) *f -= derivs[i] * asrc_vals[i];
         if (here->ASRCtype == ASRC_VOLTAGE) {
             **ptr++ -= derivs[i];
         } else {
@@ -117,8 +114,7 @@ int variableEquations(ASRCinstance *here, CKTcircuit *ckt)
             eq = tree->vars[i].nValue->number;
         } else if (tree->varTypes[i] == PARM_INSTANCE) {
             int error = DEVcontrolBranch(ckt, here->ASRCname, tree->vars[i].uValue, &eq);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -161,14 +157,9 @@ int ASRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
     ASRCinstance *here = reinterpret_cast<ASRCinstance *>(inst);
     switch (id) {
-    case ASRC_VOLTAGE_EXPR:
-        here->ASRCtype = ASRC_VOLTAGE;
-        break;
-    case ASRC_CURRENT_EXPR:
-        here->ASRCtype = ASRC_CURRENT;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case ASRC_VOLTAGE_EXPR: here->ASRCtype = ASRC_VOLTAGE; break;
+    case ASRC_CURRENT_EXPR: here->ASRCtype = ASRC_CURRENT; break;
+    default: return ERR_BAD_PARAMETER;
     }
     here->ASRCtree = value->tValue;
     return 0;
@@ -180,16 +171,13 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
         for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
             if (here->ASRCtype == ASRC_VOLTAGE) {
                 int error = DEVmakeBranch(ckt, here->ASRCname, &here->ASRCbranch);
-                if (error)
-                    return error;
+                if (error) return error;
             }
-            if (!here->ASRCtree)
-                return ERR_PARAMETER_VALUE;
+            if (!here->ASRCtree) return ERR_PARAMETER_VALUE;
             if (here->ASRCtype != ASRC_VOLTAGE && here->ASRCtype != ASRC_CURRENT)
                 return ERR_BAD_PARAMETER;
             int error = variableEquations(here, ckt);
-            if (error)
-                return error;
+            if (error) return error;
 
             // A voltage source always stamps its incidence entries, so that
             // its branch row stands also for a constant expression.
@@ -199,14 +187,13 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
             here->ASRCposptr = TMALLOC<double *>(4 + 2 * static_cast<size_t>(n));
             double **ptr = here->ASRCposptr;
             if (here->ASRCtype == ASRC_VOLTAGE) {
-                error = DEVmakeElts(matrix, {{&ptr[0], p, b}, {&ptr[1], m, b}, {&ptr[2], b, m},
-                                             {&ptr[3], b, p}});
+                error = DEVmakeElts(
+                    matrix, {{&ptr[0], p, b}, {&ptr[1], m, b}, {&ptr[2], b, m}, {&ptr[3], b, p}});
                 ptr += 4;
             }
             for (int i = 0; i < n && !error; i++) {
                 int x = here->ASRCvarEq[i];
-                if (x == ASRC_NO_EQ)
-                    continue;
+                if (x == ASRC_NO_EQ) continue;
                 if (here->ASRCtype == ASRC_VOLTAGE) {
                     error = DEVmakeElts(matrix, {{&ptr[0], b, x}});
                     ptr += 1;
@@ -215,8 +202,7 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
                     ptr += 2;
                 }
             }
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -235,16 +221,14 @@ int ASRCload(GENmodel *models, CKTcircuit *ckt)
                 here->ASRCacValues[i] = asrc_derivs[i];
         }
         int error = stamp(here, asrc_derivs.data(), &f);
-        if (error)
-            return error;
+        if (error) return error;
         if (here->ASRCtype == ASRC_VOLTAGE) {
             ckt->CKTrhs[here->ASRCbranch] += f;
         } else {
             ckt->CKTrhs[here->ASRCposNode] -= f;
             ckt->CKTrhs[here->ASRCnegNode] += f;
         }
-        if (smallSignal)
-            here->ASRCacValues[n] = f;
+        if (smallSignal) here->ASRCacValues[n] = f;
         return 0;
     });
 }
@@ -253,11 +237,9 @@ int ASRCacLoad(GENmodel *models, CKTcircuit *)
 {
     for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
         for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
-            if (!here->ASRCacValues)
-                return ERR_BAD_PARAMETER; // no operating point was loaded
+            if (!here->ASRCacValues) return ERR_BAD_PARAMETER; // no operating point was loaded
             int error = stamp(here, here->ASRCacValues, nullptr);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -279,8 +261,7 @@ int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
         double prev = here->ASRCprevValue;
         double tol = ckt->CKTreltol * std::max(std::fabs(f), std::fabs(prev)) +
                      (here->ASRCtype == ASRC_VOLTAGE ? ckt->CKTvoltTol : ckt->CKTabstol);
-        if (std::fabs(f - prev) <= tol)
-            return 0;
+        if (std::fabs(f - prev) <= tol) return 0;
         DEVnonconverged(ckt, here);
         return NOT_CONVERGED;
     });
@@ -294,10 +275,8 @@ int ASRCfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)
     // gets a clear error instead of an empty matrix row.
     for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
         for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
-            if (here->ASRCname != name)
-                continue;
-            if (here->ASRCtype != ASRC_VOLTAGE)
-                return 0;
+            if (here->ASRCname != name) continue;
+            if (here->ASRCtype != ASRC_VOLTAGE) return 0;
             int error = DEVmakeBranch(ckt, name, &here->ASRCbranch);
             return error ? error : here->ASRCbranch;
         }

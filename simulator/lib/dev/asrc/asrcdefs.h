@@ -14,13 +14,13 @@ struct ASRCinstance {
     GENinstanceHead(ASRC, ASRCmodel, ASRCinstance);
     int ASRCposNode;
     int ASRCnegNode;
-    int ASRCtype;              // ASRC_VOLTAGE or ASRC_CURRENT; 0 until set
-    int ASRCbranch;            // own current equation of a voltage source
-    IFparseTree *ASRCtree;     // the expression
-    double **ASRCposptr;       // the elements the source stamps, in set-up order
-    int *ASRCvarEq;            // equation of each variable (0: not a circuit quantity)
-    double ASRCprevValue;      // expression value of the last load
-    double *ASRCacValues;      // derivatives at the operating point, then the companion value
+    int ASRCtype;          // ASRC_VOLTAGE or ASRC_CURRENT; 0 until set
+    int ASRCbranch;        // own current equation of a voltage source
+    IFparseTree *ASRCtree; // the expression
+    double **ASRCposptr;   // the elements the source stamps, in set-up order
+    int *ASRCvarEq;        // equation of each variable (0: not a circuit quantity)
+    double ASRCprevValue;  // expression value of the last load
+    double *ASRCacValues;  // derivatives at the operating point, then the companion value
 };
 
 enum : int {

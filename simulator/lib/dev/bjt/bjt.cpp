@@ -140,12 +140,21 @@ int BJTmPTSize = static_cast<int>(sizeof BJTmPTable / sizeof BJTmPTable[0]);
 int BJTiSize = sizeof(BJTinstance);
 int BJTmSize = sizeof(BJTmodel);
 
-BJTmodel *asModel(GENmodel *m) { return reinterpret_cast<BJTmodel *>(m); }
-BJTinstance *asInst(GENinstance *i) { return reinterpret_cast<BJTinstance *>(i); }
+BJTmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<BJTmodel *>(m);
+}
+BJTinstance *asInst(GENinstance *i)
+{
+    return reinterpret_cast<BJTinstance *>(i);
+}
 
 // The real model parameters with the defaults the set-up gives them; the
 // temperature routine fills some of those without one.
-#define ROW(id, name, def) {id, &BJTmodel::BJT##name, &BJTmodel::BJT##name##Given, def}
+#define ROW(id, name, def)                                                                         \
+    {                                                                                              \
+        id, &BJTmodel::BJT##name, &BJTmodel::BJT##name##Given, def                                 \
+    }
 const DEVmodelRow<BJTmodel> modelRows[] = {
     ROW(103, satCur, 1e-16),
     ROW(104, betaF, 100),
@@ -197,8 +206,8 @@ const DEVmodelRow<BJTmodel> modelRows[] = {
 GENcheckHeads(BJT, BJTmodel, BJTinstance, BJTcolNode);
 
 static ZIROVdev BJTinfo = {
-    .DEVpublic = {"BJT", "Bipolar Junction Transistor", &BJTnSize, &BJTnSize, BJTnames,
-                  &BJTpTSize, BJTpTable, &BJTmPTSize, BJTmPTable, 1},
+    .DEVpublic = {"BJT", "Bipolar Junction Transistor", &BJTnSize, &BJTnSize, BJTnames, &BJTpTSize,
+                  BJTpTable, &BJTmPTSize, BJTmPTable, 1},
     .DEVparam = BJTparam,
     .DEVmodParam = BJTmParam,
     .DEVload = BJTload,
@@ -239,9 +248,7 @@ int BJTparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->BJTarea = value->rValue;
         here->BJTareaGiven = 1;
         return 0;
-    case BJT_OFF:
-        here->BJToff = value->iValue & 1;
-        return 0;
+    case BJT_OFF: here->BJToff = value->iValue & 1; return 0;
     case BJT_IC_VBE:
         here->BJTicVBE = value->rValue;
         here->BJTicVBEGiven = 1;
@@ -260,18 +267,14 @@ int BJTparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
             here->BJTicVBE = value->v.vec.rVec[0];
             here->BJTicVBEGiven = 1;
             return 0;
-        default:
-            return ERR_BAD_PARAMETER;
+        default: return ERR_BAD_PARAMETER;
         }
-    case BJT_AREA_SENS:
-        here->BJTsenParmNo = value->iValue;
-        return 0;
+    case BJT_AREA_SENS: here->BJTsenParmNo = value->iValue; return 0;
     case BJT_TEMP:
         here->BJTtemp = value->rValue + 273.15;
         here->BJTtempGiven = 1;
         return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -281,15 +284,13 @@ int BJTmParam(int id, IFvalue *value, GENmodel *inModel)
     switch (id) {
     case BJT_MOD_NPN:
     case BJT_MOD_PNP:
-        if (value->iValue)
-            model->BJTtype = id == BJT_MOD_NPN ? 1 : -1;
+        if (value->iValue) model->BJTtype = id == BJT_MOD_NPN ? 1 : -1;
         return 0;
     case BJT_MOD_TNOM:
         model->BJTtnom = value->rValue + 273.15;
         model->BJTtnomGiven = true;
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DEVsetRow(modelRows, model, id, value);
 }
@@ -311,14 +312,12 @@ int askCurrents(CKTcircuit *ckt, BJTinstance *here, int id, IFvalue *value)
     }
     const double *s0 = ckt->CKTstates[0] + here->BJTstate;
     const double cc = s0[BJTcc], cb = s0[BJTcb], cqcs = s0[BJTcqcs];
-    const bool transient = (ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT) &&
-                           !(ckt->CKTmode & MODE_TRANSIENT_OP);
+    const bool transient =
+        (ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT) && !(ckt->CKTmode & MODE_TRANSIENT_OP);
     const double ie = -cc - cb + (transient ? cqcs : 0.0);
     const double *v = ckt->CKTrhsOld;
     switch (id) {
-    case BJT_QUEST_CE:
-        value->rValue = ie;
-        break;
+    case BJT_QUEST_CE: value->rValue = ie; break;
     case BJT_QUEST_CS:
         // Only a transient has a substrate current; after an operating
         // point the slot holds the small-signal capacitance instead.
@@ -357,43 +356,33 @@ int BJTask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case BJT_QUEST_CCS: value->rValue = here->BJTcapcs; return 0;
     case BJT_QUEST_CE:
     case BJT_QUEST_CS:
-    case BJT_QUEST_POWER:
-        return askCurrents(ckt, here, id, value);
-    default:
-        break;
+    case BJT_QUEST_POWER: return askCurrents(ckt, here, id, value);
+    default: break;
     }
     if (id >= BJT_QUEST_VBE && id <= BJT_QUEST_GEQBX) {
         value->rValue = ckt->CKTstates[0][here->BJTstate + id - BJT_QUEST_VBE];
         return 0;
     }
     // No sensitivity analysis exists: success without a value.
-    if (id >= BJT_QUEST_SENS_REAL && id <= BJT_QUEST_SENS_DC)
-        return 0;
+    if (id >= BJT_QUEST_SENS_REAL && id <= BJT_QUEST_SENS_DC) return 0;
     return ERR_BAD_PARAMETER;
 }
 
 int BJTmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 {
     BJTmodel *model = asModel(inModel);
-    const double computed[] = {model->BJTinvEarlyVoltF,    model->BJTinvEarlyVoltR,
-                               model->BJTinvRollOffF,      model->BJTinvRollOffR,
-                               model->BJTcollectorConduct, model->BJTemitterConduct,
+    const double computed[] = {model->BJTinvEarlyVoltF,        model->BJTinvEarlyVoltR,
+                               model->BJTinvRollOffF,          model->BJTinvRollOffR,
+                               model->BJTcollectorConduct,     model->BJTemitterConduct,
                                model->BJTtransitTimeVBCFactor, model->BJTexcessPhaseFactor};
     switch (id) {
-    case BJT_MOD_TNOM:
-        value->rValue = model->BJTtnom - 273.15;
-        return 0;
-    case BJT_MOD_AF:
-        value->rValue = model->BJTfNexpGiven ? model->BJTfNexp : 0.0;
-        return 0;
-    case BJT_MOD_KF:
-        value->rValue = model->BJTfNcoefGiven ? model->BJTfNcoef : 0.0;
-        return 0;
+    case BJT_MOD_TNOM: value->rValue = model->BJTtnom - 273.15; return 0;
+    case BJT_MOD_AF: value->rValue = model->BJTfNexpGiven ? model->BJTfNexp : 0.0; return 0;
+    case BJT_MOD_KF: value->rValue = model->BJTfNcoefGiven ? model->BJTfNcoef : 0.0; return 0;
     case BJT_MOD_TYPE:
         value->sValue = const_cast<char *>(model->BJTtype == 1 ? "npn" : "pnp");
         return 0;
-    default:
-        break;
+    default: break;
     }
     if (id >= BJT_MOD_INVEARLYF && id <= BJT_MOD_EXCESSPHASEFACTOR) {
         value->rValue = computed[id - BJT_MOD_INVEARLYF];
@@ -409,8 +398,7 @@ int BJTmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int BJTmCheck(GENmodel *inModel)
 {
     BJTmodel *m = asModel(inModel);
-    if (m->BJTtype != 1 && m->BJTtype != -1)
-        m->BJTtype = 1;
+    if (m->BJTtype != 1 && m->BJTtype != -1) m->BJTtype = 1;
     DEVdefaults(modelRows, m);
     const char *positive = "be positive";
     const char *below1 = "lie below 1";
@@ -430,8 +418,7 @@ int BJTmCheck(GENmodel *inModel)
             {"mje", m->BJTjunctionExpBE, m->BJTjunctionExpBE < 1, below1},
             {"mjc", m->BJTjunctionExpBC, m->BJTjunctionExpBC < 1, below1},
             {"mjs", m->BJTexponentialSubstrate, m->BJTexponentialSubstrate < 1, below1},
-            {"tnom", m->BJTtnom - 273.15, !m->BJTtnomGiven || m->BJTtnom > 0,
-             "lie above -273.15"},
+            {"tnom", m->BJTtnom - 273.15, !m->BJTtnomGiven || m->BJTtnom > 0, "lie above -273.15"},
         });
 }
 
@@ -439,21 +426,18 @@ int BJTsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), BJTmCheck);
-        if (error)
-            return error;
+        if (error) return error;
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
-            if (!here->BJTareaGiven)
-                here->BJTarea = 1;
-            error = DEVinternalNode(ckt, here->BJTname, model->BJTcollectorResist,
-                                    here->BJTcolNode, &here->BJTcolPrimeNode, "collector");
+            if (!here->BJTareaGiven) here->BJTarea = 1;
+            error = DEVinternalNode(ckt, here->BJTname, model->BJTcollectorResist, here->BJTcolNode,
+                                    &here->BJTcolPrimeNode, "collector");
             if (!error)
-                error = DEVinternalNode(ckt, here->BJTname, model->BJTbaseResist,
-                                        here->BJTbaseNode, &here->BJTbasePrimeNode, "base");
+                error = DEVinternalNode(ckt, here->BJTname, model->BJTbaseResist, here->BJTbaseNode,
+                                        &here->BJTbasePrimeNode, "base");
             if (!error)
                 error = DEVinternalNode(ckt, here->BJTname, model->BJTemitterResist,
                                         here->BJTemitNode, &here->BJTemitPrimeNode, "emitter");
-            if (error)
-                return error;
+            if (error) return error;
             here->BJTstate = *states;
             *states += BJTnumStates;
             const int c = here->BJTcolNode, b = here->BJTbaseNode, e = here->BJTemitNode;
@@ -482,8 +466,7 @@ int BJTsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
                                          {&here->BJTsubstColPrimePtr, s, cp},
                                          {&here->BJTbaseColPrimePtr, b, cp},
                                          {&here->BJTcolPrimeBasePtr, cp, b}});
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -494,10 +477,8 @@ int BJTgetic(GENmodel *models, CKTcircuit *ckt)
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
             const double *v = ckt->CKTrhs;
-            if (!here->BJTicVBEGiven)
-                here->BJTicVBE = v[here->BJTbaseNode] - v[here->BJTemitNode];
-            if (!here->BJTicVCEGiven)
-                here->BJTicVCE = v[here->BJTcolNode] - v[here->BJTemitNode];
+            if (!here->BJTicVBEGiven) here->BJTicVBE = v[here->BJTbaseNode] - v[here->BJTemitNode];
+            if (!here->BJTicVCEGiven) here->BJTicVCE = v[here->BJTcolNode] - v[here->BJTemitNode];
         }
     }
     return 0;

@@ -12,7 +12,10 @@
 
 namespace {
 
-BJTmodel *asModel(GENmodel *m) { return reinterpret_cast<BJTmodel *>(m); }
+BJTmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<BJTmodel *>(m);
+}
 
 // Adds a conductance g and an admittance s*c, s = (sr, si), to an element.
 void add(double *elt, double g, double c, double sr, double si)
@@ -139,7 +142,7 @@ int BJTtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 int BJTnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise)
 {
-    static const char *const names[BJTNSRCS + 1] = {"_rc", "_rb", "_re",     "_ic",
+    static const char *const names[BJTNSRCS + 1] = {"_rc", "_rb",     "_re", "_ic",
                                                     "_ib", "_1overf", ""};
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
@@ -157,10 +160,9 @@ int BJTnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                 {DEV_NOISE_FLICKER, bp, ep,
                  DEVflickerCoeff(model->BJTfNcoef, model->BJTfNexp, s0[BJTcb])},
             };
-            int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->BJTname,
-                                         names, src, BJTNSRCS, &here->BJTnVar[0][0]);
-            if (error)
-                return error;
+            int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->BJTname, names,
+                                         src, BJTNSRCS, &here->BJTnVar[0][0]);
+            if (error) return error;
         }
     }
     return 0;

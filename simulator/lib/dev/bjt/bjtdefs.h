@@ -8,7 +8,7 @@ struct BJTinstance;
 
 struct BJTmodel {
     GENmodelHead(BJT, BJTmodel, BJTinstance);
-    int BJTtype;                       // 1 npn, -1 pnp
+    int BJTtype; // 1 npn, -1 pnp
 
     double BJTtnom;                    // K
     double BJTsatCur;                  // is
@@ -62,7 +62,7 @@ struct BJTmodel {
     double BJTcollectorConduct;
     double BJTemitterConduct;
     double BJTtransitTimeVBCFactor;
-    double BJTexcessPhaseFactor;       // the excess phase as a delay, s
+    double BJTexcessPhaseFactor; // the excess phase as a delay, s
     double BJTf2;
     double BJTf3;
     double BJTf6;
@@ -129,7 +129,7 @@ struct BJTinstance {
     double BJTarea;
     double BJTicVBE;
     double BJTicVCE;
-    double BJTtemp;                    // K
+    double BJTtemp; // K
     // Values at the instance temperature, not scaled by the area.
     double BJTtSatCur;
     double BJTtBetaF;

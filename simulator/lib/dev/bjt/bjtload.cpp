@@ -11,7 +11,10 @@
 
 namespace {
 
-BJTmodel *asModel(GENmodel *m) { return reinterpret_cast<BJTmodel *>(m); }
+BJTmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<BJTmodel *>(m);
+}
 
 // Junction voltages of one evaluation, in the npn sense.
 struct Voltages {
@@ -69,8 +72,7 @@ Voltages voltages(CKTcircuit *ckt, const BJTmodel *model, const BJTinstance *her
         u.vbe = here->BJTtVcrit;
         return u;
     }
-    if ((mode & INIT_JUNCTION) || ((mode & INIT_FIX) && here->BJToff))
-        return u;
+    if ((mode & INIT_JUNCTION) || ((mode & INIT_FIX) && here->BJToff)) return u;
 
     if (mode & INIT_PREDICT) {
         const double *s2 = ckt->CKTstates[2] + here->BJTstate;
@@ -90,8 +92,7 @@ Voltages voltages(CKTcircuit *ckt, const BJTmodel *model, const BJTinstance *her
     int ichk1 = 0;
     u.vbe = DEVpnjlim(u.vbe, s0[BJTvbe], vt, here->BJTtVcrit, icheck);
     u.vbc = DEVpnjlim(u.vbc, s0[BJTvbc], vt, here->BJTtVcrit, &ichk1);
-    if (ichk1 == 1)
-        *icheck = 1;
+    if (ichk1 == 1) *icheck = 1;
     return u;
 }
 
@@ -143,8 +144,7 @@ void excessPhase(CKTcircuit *ckt, int state, double td, Eval *e)
     e->cc = 0;
     e->cex = e->cbe;
     e->gex = e->gbe;
-    if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_AC)) || td == 0)
-        return;
+    if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_AC)) || td == 0) return;
     double *s0 = ckt->CKTstates[0] + state;
     double *s1 = ckt->CKTstates[1] + state;
     double *s2 = ckt->CKTstates[2] + state;
@@ -221,8 +221,7 @@ Caps charges(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltag
         double argtf = 0, arg2 = 0, arg3 = 0;
         if (xtf != 0) {
             argtf = xtf;
-            if (ovtf != 0)
-                argtf *= std::exp(u.vbc * ovtf);
+            if (ovtf != 0) argtf *= std::exp(u.vbc * ovtf);
             arg2 = argtf;
             if (xjtf != 0) {
                 double temp = cbe / (cbe + xjtf);
@@ -236,8 +235,8 @@ Caps charges(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltag
         c.geqcb = tf * (arg3 - cbe * e.dqbdvc) / e.qb;
     }
     double q, cap;
-    depletion(u.vbe, czbe, here->BJTtBEpot, m->BJTjunctionExpBE, here->BJTtDepCap,
-              here->BJTtf1, m->BJTf2, m->BJTf3, &q, &cap);
+    depletion(u.vbe, czbe, here->BJTtBEpot, m->BJTjunctionExpBE, here->BJTtDepCap, here->BJTtf1,
+              m->BJTf2, m->BJTf3, &q, &cap);
     s0[BJTqbe] = tf * cbe + q;
     c.capbe = tf * gbe + cap;
     depletion(u.vbc, czbc, here->BJTtBCpot, m->BJTjunctionExpBC, here->BJTtf4, here->BJTtf5,
@@ -280,8 +279,8 @@ void copySlots(CKTcircuit *ckt, const BJTinstance *here, std::initializer_list<i
 }
 
 // The linearised device into the right-hand side and the matrix.
-void stamp(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltages &u,
-           const Eval &e, double geqcb, double gccs, double geqbx)
+void stamp(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltages &u, const Eval &e,
+           double geqcb, double gccs, double geqbx)
 {
     const double type = m->BJTtype;
     const double *s0 = ckt->CKTstates[0] + here->BJTstate;
@@ -325,8 +324,7 @@ void stamp(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltages
 }
 
 // Currents and conductances at the voltages u.
-Eval evaluate(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltages &u,
-              double vt)
+Eval evaluate(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltages &u, double vt)
 {
     const double area = here->BJTarea, gmin = ckt->CKTgmin;
     const double csat = here->BJTtSatCur * area;
@@ -336,10 +334,8 @@ Eval evaluate(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Volta
     const double oik = m->BJTinvRollOffF / area, oikr = m->BJTinvRollOffR / area;
     const double vte = m->BJTleakBEemissionCoeff * vt, vtc = m->BJTleakBCemissionCoeff * vt;
     Eval e{};
-    diodes(u.vbe, csat, vt * m->BJTemissionCoeffF, c2, vte, gmin, &e.cbe, &e.gbe, &e.cben,
-           &e.gben);
-    diodes(u.vbc, csat, vt * m->BJTemissionCoeffR, c4, vtc, gmin, &e.cbc, &e.gbc, &e.cbcn,
-           &e.gbcn);
+    diodes(u.vbe, csat, vt * m->BJTemissionCoeffF, c2, vte, gmin, &e.cbe, &e.gbe, &e.cben, &e.gben);
+    diodes(u.vbc, csat, vt * m->BJTemissionCoeffR, c4, vtc, gmin, &e.cbc, &e.gbc, &e.cbcn, &e.gbcn);
     baseCharge(m, oik, oikr, u, &e);
     excessPhase(ckt, here->BJTstate, m->BJTexcessPhaseFactor, &e);
     const double betaF = here->BJTtBetaF, betaR = here->BJTtBetaR;
@@ -383,29 +379,22 @@ int loadInstance(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here)
             return 0;
         }
         if (!useIcOp) {
-            if (mode & INIT_TRANSIENT)
-                copySlots(ckt, here, {BJTqbe, BJTqbc, BJTqbx, BJTqcs});
+            if (mode & INIT_TRANSIENT) copySlots(ckt, here, {BJTqbe, BJTqbc, BJTqbx, BJTqcs});
             double geq;
-            if (int error = integrate(ckt, here, BJTqbe, c.capbe, &geq))
-                return error;
+            if (int error = integrate(ckt, here, BJTqbe, c.capbe, &geq)) return error;
             geqcb *= ckt->CKTag[0];
             e.gpi += geq;
             e.cb += s0[BJTcqbe];
-            if (int error = integrate(ckt, here, BJTqbc, c.capbc, &geq))
-                return error;
+            if (int error = integrate(ckt, here, BJTqbc, c.capbc, &geq)) return error;
             e.gmu += geq;
             e.cb += s0[BJTcqbc];
             e.cc -= s0[BJTcqbc];
-            if (mode & INIT_TRANSIENT)
-                copySlots(ckt, here, {BJTcqbe, BJTcqbc});
+            if (mode & INIT_TRANSIENT) copySlots(ckt, here, {BJTcqbe, BJTcqbc});
         }
         if (dynamic) {
-            if (int error = integrate(ckt, here, BJTqcs, c.capcs, &gccs))
-                return error;
-            if (int error = integrate(ckt, here, BJTqbx, c.capbx, &geqbx))
-                return error;
-            if (mode & INIT_TRANSIENT)
-                copySlots(ckt, here, {BJTcqbx, BJTcqcs});
+            if (int error = integrate(ckt, here, BJTqcs, c.capcs, &gccs)) return error;
+            if (int error = integrate(ckt, here, BJTqbx, c.capbx, &geqbx)) return error;
+            if (mode & INIT_TRANSIENT) copySlots(ckt, here, {BJTcqbx, BJTcqcs});
         } else {
             s0[BJTcqcs] = s0[BJTcqbx] = 0;
         }
@@ -437,8 +426,7 @@ int BJTload(GENmodel *models, CKTcircuit *ckt)
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
             int error = loadInstance(ckt, model, here);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;

@@ -9,29 +9,32 @@
 
 namespace {
 
-BJTmodel *asModel(GENmodel *m) { return reinterpret_cast<BJTmodel *>(m); }
+BJTmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<BJTmodel *>(m);
+}
 
 // 1/x of a given, non-zero parameter, else 0.
-double inverse(bool given, double x) { return given && x != 0 ? 1 / x : 0; }
+double inverse(bool given, double x)
+{
+    return given && x != 0 ? 1 / x : 0;
+}
 
 void modelValues(BJTmodel *m, CKTcircuit *ckt)
 {
-    if (!m->BJTtnomGiven)
-        m->BJTtnom = ckt->CKTnomTemp;
+    if (!m->BJTtnomGiven) m->BJTtnom = ckt->CKTnomTemp;
     if (!m->BJTleakBEcurrentGiven)
         m->BJTleakBEcurrent = m->BJTc2Given ? m->BJTc2 * m->BJTsatCur : 0;
     if (!m->BJTleakBCcurrentGiven)
         m->BJTleakBCcurrent = m->BJTc4Given ? m->BJTc4 * m->BJTsatCur : 0;
-    if (!m->BJTminBaseResistGiven)
-        m->BJTminBaseResist = m->BJTbaseResist;
+    if (!m->BJTminBaseResistGiven) m->BJTminBaseResist = m->BJTbaseResist;
     m->BJTinvEarlyVoltF = inverse(m->BJTearlyVoltFGiven, m->BJTearlyVoltF);
     m->BJTinvRollOffF = inverse(m->BJTrollOffFGiven, m->BJTrollOffF);
     m->BJTinvEarlyVoltR = inverse(m->BJTearlyVoltRGiven, m->BJTearlyVoltR);
     m->BJTinvRollOffR = inverse(m->BJTrollOffRGiven, m->BJTrollOffR);
     m->BJTcollectorConduct = inverse(m->BJTcollectorResistGiven, m->BJTcollectorResist);
     m->BJTemitterConduct = inverse(m->BJTemitterResistGiven, m->BJTemitterResist);
-    m->BJTtransitTimeVBCFactor =
-        inverse(m->BJTtransitTimeFVBCGiven, 1.44 * m->BJTtransitTimeFVBC);
+    m->BJTtransitTimeVBCFactor = inverse(m->BJTtransitTimeFVBCGiven, 1.44 * m->BJTtransitTimeFVBC);
     m->BJTexcessPhaseFactor = (m->BJTexcessPhase / 57.29577951308232) * m->BJTtransitTimeF;
     if (!m->BJTdepletionCapCoeffGiven) {
         m->BJTdepletionCapCoeff = 0.5;
@@ -89,12 +92,10 @@ int BJTtemp(GENmodel *models, CKTcircuit *ckt)
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         modelValues(model, ckt);
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
-            if (!here->BJTtempGiven)
-                here->BJTtemp = ckt->CKTtemp;
+            if (!here->BJTtempGiven) here->BJTtemp = ckt->CKTtemp;
             int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
                                                         here->BJTtemp, here->BJTarea));
-            if (error)
-                return error;
+            if (error) return error;
             instanceTemp(model, here);
         }
     }

@@ -36,7 +36,10 @@ int CAPmPTSize = static_cast<int>(sizeof(CAPmPTable) / sizeof(IFparm));
 int CAPiSize = sizeof(CAPinstance);
 int CAPmSize = sizeof(CAPmodel);
 
-CAPmodel *firstModel(GENmodel *models) { return reinterpret_cast<CAPmodel *>(models); }
+CAPmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<CAPmodel *>(models);
+}
 
 void stampReal(const CAPstamp *st, double g)
 {
@@ -118,11 +121,8 @@ int CAPparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->CAPlength = value->rValue;
         here->CAPgiven |= CAP_LENGTH_GIVEN;
         break;
-    case CAP_CAP_SENS:
-        here->CAPsensParm = value->iValue;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case CAP_CAP_SENS: here->CAPsensParm = value->iValue; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -147,10 +147,8 @@ int CAPmParam(int id, IFvalue *value, GENmodel *inModel)
         model->CAPnarrow = value->rValue;
         model->CAPmodGiven |= CAP_MOD_NARROW_GIVEN;
         break;
-    case CAP_MOD_C:
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case CAP_MOD_C: break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -159,18 +157,10 @@ int CAPask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
 {
     CAPinstance *here = reinterpret_cast<CAPinstance *>(inst);
     switch (id) {
-    case CAP_CAP:
-        value->rValue = here->CAPcapacitance;
-        break;
-    case CAP_IC:
-        value->rValue = here->CAPinitCond;
-        break;
-    case CAP_WIDTH:
-        value->rValue = here->CAPwidth;
-        break;
-    case CAP_LENGTH:
-        value->rValue = here->CAPlength;
-        break;
+    case CAP_CAP: value->rValue = here->CAPcapacitance; break;
+    case CAP_IC: value->rValue = here->CAPinitCond; break;
+    case CAP_WIDTH: value->rValue = here->CAPwidth; break;
+    case CAP_LENGTH: value->rValue = here->CAPlength; break;
     case CAP_CURRENT:
     case CAP_POWER:
         // Only a transient analysis has a capacitor current.
@@ -179,15 +169,15 @@ int CAPask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
                 value->rValue = 0.0;
             } else {
                 double i = ckt->CKTstates[0][here->CAPqcap + 1];
-                value->rValue = id == CAP_CURRENT
-                                    ? i
-                                    : i * (ckt->CKTrhsOld[here->CAPposNode] - ckt->CKTrhsOld[here->CAPnegNode]);
+                value->rValue =
+                    id == CAP_CURRENT
+                        ? i
+                        : i * (ckt->CKTrhsOld[here->CAPposNode] - ckt->CKTrhsOld[here->CAPnegNode]);
             }
         }
         break;
     default:
-        if (!DEVsensQuery(id))
-            return ERR_BAD_PARAMETER;
+        if (!DEVsensQuery(id)) return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -196,20 +186,11 @@ int CAPmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 {
     CAPmodel *model = reinterpret_cast<CAPmodel *>(inModel);
     switch (id) {
-    case CAP_MOD_CJ:
-        value->rValue = model->CAPcj;
-        break;
-    case CAP_MOD_CJSW:
-        value->rValue = model->CAPcjsw;
-        break;
-    case CAP_MOD_DEFWIDTH:
-        value->rValue = model->CAPdefWidth;
-        break;
-    case CAP_MOD_NARROW:
-        value->rValue = model->CAPnarrow;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case CAP_MOD_CJ: value->rValue = model->CAPcj; break;
+    case CAP_MOD_CJSW: value->rValue = model->CAPcjsw; break;
+    case CAP_MOD_DEFWIDTH: value->rValue = model->CAPdefWidth; break;
+    case CAP_MOD_NARROW: value->rValue = model->CAPnarrow; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -219,14 +200,10 @@ int CAPmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int CAPsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *states)
 {
     for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
-        if (!(model->CAPmodGiven & CAP_MOD_CJ_GIVEN))
-            model->CAPcj = 0.0;
-        if (!(model->CAPmodGiven & CAP_MOD_CJSW_GIVEN))
-            model->CAPcjsw = 0.0;
-        if (!(model->CAPmodGiven & CAP_MOD_DEFWIDTH_GIVEN))
-            model->CAPdefWidth = 1e-5;
-        if (!(model->CAPmodGiven & CAP_MOD_NARROW_GIVEN))
-            model->CAPnarrow = 0.0;
+        if (!(model->CAPmodGiven & CAP_MOD_CJ_GIVEN)) model->CAPcj = 0.0;
+        if (!(model->CAPmodGiven & CAP_MOD_CJSW_GIVEN)) model->CAPcjsw = 0.0;
+        if (!(model->CAPmodGiven & CAP_MOD_DEFWIDTH_GIVEN)) model->CAPdefWidth = 1e-5;
+        if (!(model->CAPmodGiven & CAP_MOD_NARROW_GIVEN)) model->CAPnarrow = 0.0;
         freeStamps(model);
         int room = 0;
         for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
@@ -236,15 +213,13 @@ int CAPsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *states)
                     trealloc(model->CAPstamps, sizeof(CAPstamp) * static_cast<std::size_t>(room)));
             }
             CAPstamp *st = model->CAPstamps + model->CAPstampCount;
-            if (!(here->CAPgiven & CAP_LENGTH_GIVEN))
-                here->CAPlength = 0.0;
+            if (!(here->CAPgiven & CAP_LENGTH_GIVEN)) here->CAPlength = 0.0;
             int p = here->CAPposNode, n = here->CAPnegNode;
             int error = DEVmakeElts(matrix, {{&st->posPos, p, p},
                                              {&st->negNeg, n, n},
                                              {&st->posNeg, p, n},
                                              {&st->negPos, n, p}});
-            if (error)
-                return error;
+            if (error) return error;
             here->CAPstate = *states;
             *states += 2;
             DEVdropGroundElts(p, n, &st->posPos, &st->negNeg, &st->posNeg, &st->negPos);
@@ -277,8 +252,7 @@ int CAPtemp(GENmodel *models, CKTcircuit *)
 {
     for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
         for (CAPinstance *here = model->CAPinstances; here; here = here->CAPnextInstance) {
-            if (!(here->CAPgiven & CAP_WIDTH_GIVEN))
-                here->CAPwidth = model->CAPdefWidth;
+            if (!(here->CAPgiven & CAP_WIDTH_GIVEN)) here->CAPwidth = model->CAPdefWidth;
             if (!(here->CAPgiven & CAP_CAP_GIVEN)) {
                 double w = here->CAPwidth - model->CAPnarrow;
                 double l = here->CAPlength - model->CAPnarrow;
@@ -295,7 +269,7 @@ int CAPtemp(GENmodel *models, CKTcircuit *)
 
 namespace {
 
-constexpr int CAP_CHUNK = 256;  // capacitors integrated together
+constexpr int CAP_CHUNK = 256; // capacitors integrated together
 
 // The charges of a run of capacitors at this load: from the voltage across
 // each, or its initial condition, or (predicting) the last accepted charge.
@@ -313,8 +287,7 @@ void chargesOf(const CAPstamp *st, int count, CKTcircuit *ckt, bool useInitCond)
         }
         double v = useInitCond ? st->inst->CAPinitCond : rhsOld[st->pos] - rhsOld[st->neg];
         s0[q] = st->c * v;
-        if ((mode & (MODE_TRANSIENT | MODE_AC)) && (mode & INIT_TRANSIENT))
-            s1[q] = s0[q];
+        if ((mode & (MODE_TRANSIENT | MODE_AC)) && (mode & INIT_TRANSIENT)) s1[q] = s0[q];
     }
 }
 
@@ -329,20 +302,16 @@ int integrateRun(const CAPstamp *st, int count, CKTcircuit *ckt)
         c[i] = st[i].c;
     }
     int error = NIintegrateMany(ckt, q, c, count, geq, ceq);
-    if (error)
-        return error;
+    if (error) return error;
     double *s0 = ckt->CKTstates[0];
     double *s1 = ckt->CKTstates[1];
     double *rhs = ckt->CKTrhs;
     for (int i = 0; i < count; i++, st++) {
-        if (ckt->CKTmode & INIT_TRANSIENT)
-            s1[q[i] + 1] = s0[q[i] + 1];
+        if (ckt->CKTmode & INIT_TRANSIENT) s1[q[i] + 1] = s0[q[i] + 1];
         stampReal(st, geq[i]);
         // Ground's entry is no equation: nothing is added to it.
-        if (st->pos)
-            rhs[st->pos] -= ceq[i];
-        if (st->neg)
-            rhs[st->neg] += ceq[i];
+        if (st->pos) rhs[st->pos] -= ceq[i];
+        if (st->neg) rhs[st->neg] += ceq[i];
     }
     return 0;
 }
@@ -363,8 +332,7 @@ int CAPload(GENmodel *models, CKTcircuit *ckt)
             chargesOf(st, count, ckt, useInitCond);
             if (mode & (MODE_TRANSIENT | MODE_AC)) {
                 int error = integrateRun(st, count, ckt);
-                if (error)
-                    return error;
+                if (error) return error;
             }
         }
     }

@@ -15,11 +15,11 @@ struct CAPstamp {
     double *negNeg;
     double *posNeg;
     double *negPos;
-    CAPinstance *inst;  // for the initial condition, read only at the first point
-    double c;           // the capacitance, set by the temperature pass
+    CAPinstance *inst; // for the initial condition, read only at the first point
+    double c;          // the capacitance, set by the temperature pass
     int pos;
     int neg;
-    int q;              // the charge's state slot; the current's is next
+    int q; // the charge's state slot; the current's is next
 };
 
 struct CAPmodel {
@@ -41,7 +41,7 @@ struct CAPinstance {
     double CAPinitCond;
     double CAPwidth;
     double CAPlength;
-    int CAPgiven;        // CAP_*_GIVEN
+    int CAPgiven; // CAP_*_GIVEN
     int CAPsensParm;
 };
 
@@ -78,7 +78,6 @@ enum : int {
     CAP_MOD_C = 104,
     CAP_MOD_NARROW = 105,
 };
-
 
 int CAPparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int CAPmParam(int id, IFvalue *value, GENmodel *model);

@@ -63,14 +63,9 @@ int CCCSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->CCCSgain = value->rValue;
         here->CCCSgiven |= 0x1;
         return 0;
-    case CCCS_CONTROL:
-        here->CCCScontName = value->uValue;
-        return 0;
-    case CCCS_GAIN_SENS:
-        here->CCCSsensParm = value->iValue;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case CCCS_CONTROL: here->CCCScontName = value->uValue; return 0;
+    case CCCS_GAIN_SENS: here->CCCSsensParm = value->iValue; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -79,44 +74,32 @@ int CCCSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
     CCCSinstance *here = reinterpret_cast<CCCSinstance *>(inst);
     const double *v = ckt->CKTrhsOld;
     switch (id) {
-    case CCCS_GAIN:
-        value->rValue = here->CCCSgain;
-        return 0;
-    case CCCS_CONTROL:
-        value->uValue = here->CCCScontName;
-        return 0;
-    case CCCS_POS_NODE:
-        value->iValue = here->CCCSposNode;
-        return 0;
-    case CCCS_NEG_NODE:
-        value->iValue = here->CCCSnegNode;
-        return 0;
-    case CCCS_CURRENT:
-        value->rValue = here->CCCSgain * v[here->CCCScontBranch];
-        return 0;
-    case CCCS_VOLTS:
-        value->rValue = v[here->CCCSposNode] - v[here->CCCSnegNode];
-        return 0;
+    case CCCS_GAIN: value->rValue = here->CCCSgain; return 0;
+    case CCCS_CONTROL: value->uValue = here->CCCScontName; return 0;
+    case CCCS_POS_NODE: value->iValue = here->CCCSposNode; return 0;
+    case CCCS_NEG_NODE: value->iValue = here->CCCSnegNode; return 0;
+    case CCCS_CURRENT: value->rValue = here->CCCSgain * v[here->CCCScontBranch]; return 0;
+    case CCCS_VOLTS: value->rValue = v[here->CCCSposNode] - v[here->CCCSnegNode]; return 0;
     case CCCS_POWER:
-        value->rValue = (v[here->CCCSposNode] - v[here->CCCSnegNode]) * v[here->CCCScontBranch] * here->CCCSgain;
+        value->rValue = (v[here->CCCSposNode] - v[here->CCCSnegNode]) * v[here->CCCScontBranch] *
+                        here->CCCSgain;
         return 0;
-    default:
-        return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
+    default: return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
     }
 }
 
 int CCCSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 {
-    for (CCCSmodel *model = reinterpret_cast<CCCSmodel *>(models); model; model = model->CCCSnextModel) {
+    for (CCCSmodel *model = reinterpret_cast<CCCSmodel *>(models); model;
+         model = model->CCCSnextModel) {
         for (CCCSinstance *here = model->CCCSinstances; here; here = here->CCCSnextInstance) {
-            int error = DEVcontrolBranch(ckt, here->CCCSname, here->CCCScontName, &here->CCCScontBranch);
-            if (error)
-                return error;
+            int error =
+                DEVcontrolBranch(ckt, here->CCCSname, here->CCCScontName, &here->CCCScontBranch);
+            if (error) return error;
             int c = here->CCCScontBranch;
             error = DEVmakeElts(matrix, {{&here->CCCSposContBrptr, here->CCCSposNode, c},
                                          {&here->CCCSnegContBrptr, here->CCCSnegNode, c}});
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -124,7 +107,8 @@ int CCCSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 
 int CCCSload(GENmodel *models, CKTcircuit *)
 {
-    for (CCCSmodel *model = reinterpret_cast<CCCSmodel *>(models); model; model = model->CCCSnextModel) {
+    for (CCCSmodel *model = reinterpret_cast<CCCSmodel *>(models); model;
+         model = model->CCCSnextModel) {
         for (CCCSinstance *here = model->CCCSinstances; here; here = here->CCCSnextInstance) {
             *here->CCCSposContBrptr += here->CCCSgain;
             *here->CCCSnegContBrptr -= here->CCCSgain;
@@ -133,4 +117,7 @@ int CCCSload(GENmodel *models, CKTcircuit *)
     return 0;
 }
 
-int CCCSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *) { return CCCSload(models, ckt); }
+int CCCSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
+{
+    return CCCSload(models, ckt);
+}

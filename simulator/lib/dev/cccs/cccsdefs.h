@@ -13,12 +13,12 @@ struct CCCSinstance {
     GENinstanceHead(CCCS, CCCSmodel, CCCSinstance);
     int CCCSposNode;
     int CCCSnegNode;
-    int CCCScontBranch;        // equation of the controlling current
-    IFuid CCCScontName;        // "control"
+    int CCCScontBranch; // equation of the controlling current
+    IFuid CCCScontName; // "control"
     double CCCSgain;
-    double *CCCSposContBrptr;  // (F+, control branch)
-    double *CCCSnegContBrptr;  // (F-, control branch)
-    int CCCSgiven;             // 0x1 gain
+    double *CCCSposContBrptr; // (F+, control branch)
+    double *CCCSnegContBrptr; // (F-, control branch)
+    int CCCSgiven;            // 0x1 gain
     int CCCSsensParm;
 };
 
@@ -32,7 +32,6 @@ enum : int {
     CCCS_POWER = 8,
     CCCS_VOLTS = 9,
 };
-
 
 int CCCSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int CCCSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

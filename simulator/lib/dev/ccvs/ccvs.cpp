@@ -65,14 +65,9 @@ int CCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->CCVSgain = value->rValue;
         here->CCVSgiven |= 0x1;
         return 0;
-    case CCVS_CONTROL:
-        here->CCVScontName = value->uValue;
-        return 0;
-    case CCVS_TRANS_SENS:
-        here->CCVSsensParm = value->iValue;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case CCVS_CONTROL: here->CCVScontName = value->uValue; return 0;
+    case CCVS_TRANS_SENS: here->CCVSsensParm = value->iValue; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -81,59 +76,50 @@ int CCVSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
     CCVSinstance *here = reinterpret_cast<CCVSinstance *>(inst);
     const double *v = ckt->CKTrhsOld;
     switch (id) {
-    case CCVS_TRANS:
-        value->rValue = here->CCVSgain;
-        return 0;
-    case CCVS_CONTROL:
-        value->uValue = here->CCVScontName;
-        return 0;
-    case CCVS_POS_NODE:
-        value->iValue = here->CCVSposNode;
-        return 0;
-    case CCVS_NEG_NODE:
-        value->iValue = here->CCVSnegNode;
-        return 0;
-    case CCVS_CURRENT:
-        value->rValue = v[here->CCVSbranch];
-        return 0;
-    case CCVS_VOLTS:
-        value->rValue = v[here->CCVSposNode] - v[here->CCVSnegNode];
-        return 0;
+    case CCVS_TRANS: value->rValue = here->CCVSgain; return 0;
+    case CCVS_CONTROL: value->uValue = here->CCVScontName; return 0;
+    case CCVS_POS_NODE: value->iValue = here->CCVSposNode; return 0;
+    case CCVS_NEG_NODE: value->iValue = here->CCVSnegNode; return 0;
+    case CCVS_CURRENT: value->rValue = v[here->CCVSbranch]; return 0;
+    case CCVS_VOLTS: value->rValue = v[here->CCVSposNode] - v[here->CCVSnegNode]; return 0;
     case CCVS_POWER:
         value->rValue = (v[here->CCVSposNode] - v[here->CCVSnegNode]) * v[here->CCVSbranch];
         return 0;
-    default:
-        return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
+    default: return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
     }
 }
 
 int CCVSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 {
-    for (CCVSmodel *model = reinterpret_cast<CCVSmodel *>(models); model; model = model->CCVSnextModel) {
+    for (CCVSmodel *model = reinterpret_cast<CCVSmodel *>(models); model;
+         model = model->CCVSnextModel) {
         for (CCVSinstance *here = model->CCVSinstances; here; here = here->CCVSnextInstance) {
             int error = DEVmakeBranch(ckt, here->CCVSname, &here->CCVSbranch);
             if (!error)
-                error = DEVcontrolBranch(ckt, here->CCVSname, here->CCVScontName, &here->CCVScontBranch);
-            if (error)
-                return error;
+                error = DEVcontrolBranch(ckt, here->CCVSname, here->CCVScontName,
+                                         &here->CCVScontBranch);
+            if (error) return error;
             int p = here->CCVSposNode, n = here->CCVSnegNode, b = here->CCVSbranch;
             error = DEVmakeElts(matrix, {{&here->CCVSposIbrptr, p, b},
                                          {&here->CCVSnegIbrptr, n, b},
                                          {&here->CCVSibrNegptr, b, n},
                                          {&here->CCVSibrPosptr, b, p},
                                          {&here->CCVSibrContBrptr, b, here->CCVScontBranch}});
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
 }
 
-int CCVSunsetup(GENmodel *models, CKTcircuit *ckt) { return DEVunsetupNothing(models, ckt); }
+int CCVSunsetup(GENmodel *models, CKTcircuit *ckt)
+{
+    return DEVunsetupNothing(models, ckt);
+}
 
 int CCVSload(GENmodel *models, CKTcircuit *)
 {
-    for (CCVSmodel *model = reinterpret_cast<CCVSmodel *>(models); model; model = model->CCVSnextModel) {
+    for (CCVSmodel *model = reinterpret_cast<CCVSmodel *>(models); model;
+         model = model->CCVSnextModel) {
         for (CCVSinstance *here = model->CCVSinstances; here; here = here->CCVSnextInstance) {
             *here->CCVSposIbrptr += 1.0;
             *here->CCVSibrPosptr += 1.0;
@@ -145,7 +131,10 @@ int CCVSload(GENmodel *models, CKTcircuit *)
     return 0;
 }
 
-int CCVSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *) { return CCVSload(models, ckt); }
+int CCVSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
+{
+    return CCVSload(models, ckt);
+}
 
 int CCVSfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)
 {

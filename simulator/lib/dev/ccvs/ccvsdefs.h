@@ -13,16 +13,16 @@ struct CCVSinstance {
     GENinstanceHead(CCVS, CCVSmodel, CCVSinstance);
     int CCVSposNode;
     int CCVSnegNode;
-    IFuid CCVScontName;        // "control"
-    int CCVSbranch;            // own current equation
-    int CCVScontBranch;        // equation of the controlling current
-    double CCVSgain;           // transresistance
-    double *CCVSposIbrptr;     // (H+, branch)
-    double *CCVSnegIbrptr;     // (H-, branch)
-    double *CCVSibrPosptr;     // (branch, H+)
-    double *CCVSibrNegptr;     // (branch, H-)
-    double *CCVSibrContBrptr;  // (branch, control branch)
-    int CCVSgiven;             // 0x1 gain
+    IFuid CCVScontName;       // "control"
+    int CCVSbranch;           // own current equation
+    int CCVScontBranch;       // equation of the controlling current
+    double CCVSgain;          // transresistance
+    double *CCVSposIbrptr;    // (H+, branch)
+    double *CCVSnegIbrptr;    // (H-, branch)
+    double *CCVSibrPosptr;    // (branch, H+)
+    double *CCVSibrNegptr;    // (branch, H-)
+    double *CCVSibrContBrptr; // (branch, control branch)
+    int CCVSgiven;            // 0x1 gain
     int CCVSsensParm;
 };
 
@@ -36,7 +36,6 @@ enum : int {
     CCVS_POWER = 9,
     CCVS_VOLTS = 10,
 };
-
 
 int CCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int CCVSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

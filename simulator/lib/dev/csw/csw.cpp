@@ -34,12 +34,17 @@ int CSWmPTSize = static_cast<int>(sizeof(CSWmPTable) / sizeof(IFparm));
 int CSWiSize = sizeof(CSWinstance);
 int CSWmSize = sizeof(CSWmodel);
 
-CSWinstance *asInstance(GENinstance *inst) { return reinterpret_cast<CSWinstance *>(inst); }
-GENinstance *asGen(CSWinstance *here) { return reinterpret_cast<GENinstance *>(here); }
+CSWinstance *asInstance(GENinstance *inst)
+{
+    return reinterpret_cast<CSWinstance *>(inst);
+}
+GENinstance *asGen(CSWinstance *here)
+{
+    return reinterpret_cast<GENinstance *>(here);
+}
 
 // Every instance of the list with its model; stops at the first error.
-template <typename F>
-int each(GENmodel *models, F f)
+template <typename F> int each(GENmodel *models, F f)
 {
     return DEVswitchEach<CSWmodel, CSWinstance>(models, f);
 }
@@ -86,17 +91,10 @@ int CSWparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
     CSWinstance *here = asInstance(inst);
     switch (id) {
-    case CSW_CONTROL:
-        here->CSWcontName = value->uValue;
-        return 0;
-    case CSW_IC_ON:
-        DEVswitchInitial(&here->CSWsw, true, value);
-        return 0;
-    case CSW_IC_OFF:
-        DEVswitchInitial(&here->CSWsw, false, value);
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case CSW_CONTROL: here->CSWcontName = value->uValue; return 0;
+    case CSW_IC_ON: DEVswitchInitial(&here->CSWsw, true, value); return 0;
+    case CSW_IC_OFF: DEVswitchInitial(&here->CSWsw, false, value); return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -114,11 +112,10 @@ int CSWask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case CSW_NEG_NODE: value->iValue = here->CSWnegNode; return 0;
     case CSW_CURRENT:
     case CSW_POWER:
-        value->rValue = DEVswitchAskIV(ckt, &here->CSWsw, here->CSWposNode, here->CSWnegNode,
-                                       id == CSW_POWER);
+        value->rValue =
+            DEVswitchAskIV(ckt, &here->CSWsw, here->CSWposNode, here->CSWnegNode, id == CSW_POWER);
         return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -135,8 +132,7 @@ int CSWsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
         DEVswitchDefaults(&reinterpret_cast<CSWmodel *>(m)->CSWparms, ckt);
     return each(models, [&](CSWmodel *, CSWinstance *here) {
         int error = DEVcontrolBranch(ckt, here->CSWname, here->CSWcontName, &here->CSWcontBranch);
-        if (error)
-            return error;
+        if (error) return error;
         return DEVswitchSetup(matrix, &here->CSWsw, here->CSWposNode, here->CSWnegNode,
                               &here->CSWstate, states);
     });
@@ -159,7 +155,10 @@ int CSWacLoad(GENmodel *models, CKTcircuit *ckt)
     });
 }
 
-int CSWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *) { return CSWacLoad(models, ckt); }
+int CSWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
+{
+    return CSWacLoad(models, ckt);
+}
 
 int CSWnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise)

@@ -8,16 +8,16 @@ struct CSWinstance;
 
 struct CSWmodel {
     GENmodelHead(CSW, CSWmodel, CSWinstance);
-    DEVswitchModel CSWparms;  // ron, roff, it, ih, gon, goff and their given bits
+    DEVswitchModel CSWparms; // ron, roff, it, ih, gon, goff and their given bits
 };
 
 struct CSWinstance {
     GENinstanceHead(CSW, CSWmodel, CSWinstance); // CSWstate: the one state slot
     int CSWposNode;
     int CSWnegNode;
-    int CSWcontBranch;        // branch equation of the controlling element; 0 until set-up
-    IFuid CSWcontName;        // the controlling element
-    DEVswitchInst CSWsw;      // element pointers, conductance, initial state, noise
+    int CSWcontBranch;   // branch equation of the controlling element; 0 until set-up
+    IFuid CSWcontName;   // the controlling element
+    DEVswitchInst CSWsw; // element pointers, conductance, initial state, noise
 };
 
 // Instance parameter ids.

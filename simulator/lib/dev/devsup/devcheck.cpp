@@ -35,10 +35,9 @@ namespace {
 int check(const char *kind, IFuid name, std::initializer_list<DEVmodRule> rules)
 {
     for (const DEVmodRule &r : rules) {
-        if (r.ok && std::isfinite(r.value))
-            continue;
-        return refuse(kind, name, std::string(r.keyword) + " = " + number(r.value) + " must " +
-                                      r.need);
+        if (r.ok && std::isfinite(r.value)) continue;
+        return refuse(kind, name,
+                      std::string(r.keyword) + " = " + number(r.value) + " must " + r.need);
     }
     return 0;
 }

@@ -38,14 +38,10 @@ int DEVfetParam(int id, const IFvalue *value, DEVfetInput *in)
             in->icVDS = value->v.vec.rVec[0];
             in->icVDSGiven = true;
             return 0;
-        default:
-            return ERR_BAD_PARAMETER;
+        default: return ERR_BAD_PARAMETER;
         }
-    case DEVFET_OFF:
-        in->off = value->iValue & 1;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case DEVFET_OFF: in->off = value->iValue & 1; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -84,14 +80,12 @@ int DEVfetMakeElts(SMPmatrix *matrix, const DEVfetView &v)
 namespace {
 
 // Calls fn with the view of every instance of every model.
-template <typename Fn>
-int eachInstance(GENmodel *models, DEVfetViewFn view, Fn fn)
+template <typename Fn> int eachInstance(GENmodel *models, DEVfetViewFn view, Fn fn)
 {
     for (GENmodel *model = models; model; model = model->GENnextModel) {
         for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
             int error = fn(view(inst));
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -171,8 +165,8 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
     double delvgd = vgd - s0[DEVFETvgd];
     double delvds = delvgs - delvgd;
     hat->cg = s0[DEVFETcg] + s0[DEVFETggd] * delvgd + s0[DEVFETggs] * delvgs;
-    hat->cd = s0[DEVFETcd] + s0[DEVFETgm] * delvgs + s0[DEVFETgds] * delvds -
-              s0[DEVFETggd] * delvgd;
+    hat->cd =
+        s0[DEVFETcd] + s0[DEVFETgm] * delvgs + s0[DEVFETgds] * delvds - s0[DEVFETggd] * delvgd;
     hat->valid = true;
 
     const double reltol = ckt->CKTreltol;
@@ -188,8 +182,7 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
     int ichk1 = 0;
     vgs = DEVpnjlim(vgs, s0[DEVFETvgs], v.vt, v.vcrit, icheck);
     vgd = DEVpnjlim(vgd, s0[DEVFETvgd], v.vt, v.vcrit, &ichk1);
-    if (ichk1 == 1)
-        *icheck = 1;
+    if (ichk1 == 1) *icheck = 1;
     op->vgs = DEVfetlim(vgs, s0[DEVFETvgs], v.vto);
     op->vgd = DEVfetlim(vgd, s0[DEVFETvgd], v.vto);
     return false;
@@ -257,8 +250,7 @@ void settle(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, const Hat 
                         reltol * std::max(std::fabs(hat.cg), std::fabs(op.cg)) + abstol ||
                     DEVbeyondTol(hat.cd, op.cd, reltol, abstol);
         }
-        if (moved)
-            DEVnonconverged(ckt, v.inst);
+        if (moved) DEVnonconverged(ckt, v.inst);
     }
     double *s0 = ckt->CKTstates[0] + v.state;
     s0[DEVFETvgs] = op.vgs;
@@ -276,14 +268,12 @@ void settle(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, const Hat 
 // (0); the small-signal initialisation leaves the capacitances in the
 // charge slots (1: the instance is done); else the two charges are
 // integrated into op (0 or the integration's error).
-int integrateCharges(CKTcircuit *ckt, const DEVfetView &v, double capgs, double capgd,
-                     DEVfetOp *op)
+int integrateCharges(CKTcircuit *ckt, const DEVfetView &v, double capgs, double capgd, DEVfetOp *op)
 {
     const int mode = ckt->CKTmode;
     double *s0 = ckt->CKTstates[0] + v.state;
     double *s1 = ckt->CKTstates[1] + v.state;
-    if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))
-        return 0;
+    if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) return 0;
     if (mode & INIT_SMALL_SIGNAL) {
         s0[DEVFETqgs] = capgs;
         s0[DEVFETqgd] = capgd;
@@ -295,13 +285,11 @@ int integrateCharges(CKTcircuit *ckt, const DEVfetView &v, double capgs, double 
     }
     double geq, ceq;
     int error = NIintegrate(ckt, &geq, &ceq, capgs, v.state + DEVFETqgs);
-    if (error)
-        return error;
+    if (error) return error;
     op->ggs += geq;
     op->cg += s0[DEVFETcqgs];
     error = NIintegrate(ckt, &geq, &ceq, capgd, v.state + DEVFETqgd);
-    if (error)
-        return error;
+    if (error) return error;
     op->ggd += geq;
     op->cg += s0[DEVFETcqgd];
     op->cd -= s0[DEVFETcqgd];
@@ -333,10 +321,8 @@ int loadInstance(CKTcircuit *ckt, const DEVfetLaw &law, const DEVfetView &v)
         double capgs, capgd;
         law.charges(ckt, v, op, &capgs, &capgd);
         int done = integrateCharges(ckt, v, capgs, capgd, &op);
-        if (done == 1)
-            return 0;
-        if (done)
-            return done;
+        if (done == 1) return 0;
+        if (done) return done;
     }
     settle(ckt, v, op, hat, icheck);
     stamp(ckt, v, op);
@@ -404,8 +390,8 @@ int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndat
             {DEV_NOISE_FLICKER, v.drainPrime, v.sourcePrime,
              DEVflickerCoeff(v.kf, v.af, s0[DEVFETcd])},
         };
-        return DEVnoiseInstance(mode, operation, ckt, data, outNoise, v.inst->GENname, names,
-                                src, 4, v.nVar);
+        return DEVnoiseInstance(mode, operation, ckt, data, outNoise, v.inst->GENname, names, src,
+                                4, v.nVar);
     });
 }
 
@@ -413,10 +399,8 @@ int DEVfetGetic(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view)
 {
     return eachInstance(models, view, [&](const DEVfetView &v) {
         const double *rhs = ckt->CKTrhs;
-        if (!v.in->icVDSGiven)
-            v.in->icVDS = rhs[v.drain] - rhs[v.source];
-        if (!v.in->icVGSGiven)
-            v.in->icVGS = rhs[v.gate] - rhs[v.source];
+        if (!v.in->icVDSGiven) v.in->icVDS = rhs[v.drain] - rhs[v.source];
+        if (!v.in->icVGSGiven) v.in->icVGS = rhs[v.gate] - rhs[v.source];
         return 0;
     });
 }

@@ -30,7 +30,7 @@ enum : int {
     DEVFET_AREA = 1,
     DEVFET_IC_VDS = 2,
     DEVFET_IC_VGS = 3,
-    DEVFET_IC = 4,   // a list: vds, then optionally vgs
+    DEVFET_IC = 4, // a list: vds, then optionally vgs
     DEVFET_OFF = 5,
 };
 
@@ -55,17 +55,17 @@ enum : int {
 // What the shared routines see of one instance, filled by its device.
 struct DEVfetView {
     GENinstance *inst;
-    int state;          // first of its 13 state slots
+    int state; // first of its 13 state slots
     int drain, gate, source, drainPrime, sourcePrime;
-    DEVfetElts *elt;    // the instance's elements
-    DEVfetInput *in;    // the instance's common parameters
-    int type;           // 1 n-channel, -1 p-channel
-    double gdpr, gspr;  // series conductances, area scaled
-    double csat;        // gate saturation current, area scaled
-    double vt, vcrit;   // thermal and critical voltage of the gate junctions
-    double vto;         // threshold
-    double kf, af;      // flicker noise
-    double *nVar;       // the noise state: 3 rows of 5
+    DEVfetElts *elt;   // the instance's elements
+    DEVfetInput *in;   // the instance's common parameters
+    int type;          // 1 n-channel, -1 p-channel
+    double gdpr, gspr; // series conductances, area scaled
+    double csat;       // gate saturation current, area scaled
+    double vt, vcrit;  // thermal and critical voltage of the gate junctions
+    double vto;        // threshold
+    double kf, af;     // flicker noise
+    double *nVar;      // the noise state: 3 rows of 5
 };
 
 // The operating point of one evaluation: state slots 0 to 8.

@@ -18,7 +18,7 @@ struct Rows {
 // The sources of one instance: nsrc of them, and with `total` a last
 // column that sums them.
 struct Sources {
-    const char *const *suffixes;   // one per column
+    const char *const *suffixes; // one per column
     const DEVnoiseSrc *src;
     int nsrc;
     bool total;
@@ -37,8 +37,7 @@ int openNames(int mode, CKTcircuit *ckt, Ndata *data, IFuid name, const Sources 
             if (!error)
                 error = NOISEaddName(ckt, data, ("inoise_total_" + inst + s.suffixes[i]).c_str());
         }
-        if (error)
-            return error;
+        if (error) return error;
     }
     return 0;
 }
@@ -66,8 +65,8 @@ void densities(CKTcircuit *ckt, const Ndata *data, const Sources &s, double *den
     }
 }
 
-void calcDensity(CKTcircuit *ckt, Ndata *data, double *outNoise, const Sources &s,
-                 const Rows &r, const NOISEAN *job)
+void calcDensity(CKTcircuit *ckt, Ndata *data, double *outNoise, const Sources &s, const Rows &r,
+                 const NOISEAN *job)
 {
     constexpr int MAXCOL = 16;
     double dens[MAXCOL], lnDens[MAXCOL];
@@ -113,12 +112,10 @@ int noiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double 
                   IFuid name, const Sources &s, const Rows &r)
 {
     const NOISEAN *job = reinterpret_cast<const NOISEAN *>(ckt->CKTcurJob);
-    if (s.columns() > 16)
-        return ERR_INTERNAL;
+    if (s.columns() > 16) return ERR_INTERNAL;
     if (operation == NOISE_OP_OPEN)
         return job->NStpsSm != 0 ? openNames(mode, ckt, data, name, s) : 0;
-    if (operation != NOISE_OP_CALC)
-        return 0;
+    if (operation != NOISE_OP_CALC) return 0;
     if (mode == NOISE_MODE_DENSITY) {
         calcDensity(ckt, data, outNoise, s, r, job);
     } else if (job->NStpsSm != 0) {
@@ -132,9 +129,8 @@ int noiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double 
 
 } // namespace
 
-int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data,
-                        double *outNoise, IFuid name, int pos, int neg, double g,
-                        DEVnoiseState *state)
+int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
+                        IFuid name, int pos, int neg, double g, DEVnoiseState *state)
 {
     static const char *const bare[1] = {""};
     const DEVnoiseSrc src = {NOISE_THERMAL, pos, neg, g};
@@ -148,8 +144,8 @@ double DEVflickerCoeff(double kf, double af, double current)
 }
 
 int DEVnoiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
-                     IFuid name, const char *const *suffixes, const DEVnoiseSrc *src,
-                     int nsrc, double *nVar)
+                     IFuid name, const char *const *suffixes, const DEVnoiseSrc *src, int nsrc,
+                     double *nVar)
 {
     const int ncol = nsrc + 1;
     return noiseInstance(mode, operation, ckt, data, outNoise, name, {suffixes, src, nsrc, true},

@@ -7,17 +7,16 @@
 
 // What an instance keeps between the frequencies of a noise analysis.
 struct DEVnoiseState {
-    double lnLastDensity;   // logarithm of the density at the previous frequency
-    double outNoiseTotal;   // integrated output-referred noise
-    double inNoiseTotal;    // integrated input-referred noise
+    double lnLastDensity; // logarithm of the density at the previous frequency
+    double outNoiseTotal; // integrated output-referred noise
+    double inNoiseTotal;  // integrated input-referred noise
 };
 
 // One instance's part of a noise routine (mode, operation and data as the
 // noise slot hands them over): the thermal noise of conductance g between
 // the equations pos and neg, named after the instance in the output.
-int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data,
-                        double *outNoise, IFuid name, int pos, int neg, double g,
-                        DEVnoiseState *state);
+int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
+                        IFuid name, int pos, int neg, double g, DEVnoiseState *state);
 
 // ---------------------------------------------------------------------------
 // The semiconductor devices: each instance has a few sources and their
@@ -30,10 +29,10 @@ int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data,
 constexpr int DEV_NOISE_FLICKER = 100;
 
 struct DEVnoiseSrc {
-    int kind;       // NOISE_THERMAL, NOISE_SHOT or DEV_NOISE_FLICKER
+    int kind; // NOISE_THERMAL, NOISE_SHOT or DEV_NOISE_FLICKER
     int node1;
     int node2;
-    double param;   // conductance, current, or the flicker coefficient
+    double param; // conductance, current, or the flicker coefficient
 };
 
 // kf times |current| to the power af, the current floored at 1e-38: the
@@ -46,5 +45,5 @@ double DEVflickerCoeff(double kf, double af, double current);
 // suffixes has nsrc + 1 entries (the last is the total's, ""); nVar points at
 // rows of nsrc + 1 doubles. 0 or the code of a failed name registration.
 int DEVnoiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
-                     IFuid name, const char *const *suffixes, const DEVnoiseSrc *src,
-                     int nsrc, double *nVar);
+                     IFuid name, const char *const *suffixes, const DEVnoiseSrc *src, int nsrc,
+                     double *nVar);

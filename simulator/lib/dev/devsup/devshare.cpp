@@ -26,14 +26,16 @@ int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, double *timeStep)
     return 0;
 }
 
-int DEVunsetupNothing(GENmodel *, CKTcircuit *) { return 0; }
+int DEVunsetupNothing(GENmodel *, CKTcircuit *)
+{
+    return 0;
+}
 
 int DEVmakeElts(SMPmatrix *matrix, std::initializer_list<DEVeltReq> reqs)
 {
     for (const DEVeltReq &r : reqs) {
         *r.ptr = SMPmakeElt(matrix, r.row, r.col);
-        if (!*r.ptr)
-            return ERR_NO_MEMORY;
+        if (!*r.ptr) return ERR_NO_MEMORY;
     }
     return 0;
 }
@@ -51,12 +53,10 @@ int DEVcontrolBranch(CKTcircuit *ckt, IFuid instName, IFuid contName, int *branc
 
 int DEVmakeBranch(CKTcircuit *ckt, IFuid name, int *branch)
 {
-    if (*branch != 0)
-        return 0;
+    if (*branch != 0) return 0;
     CKTnode *node = nullptr;
     int error = CKTmkCur(ckt, &node, name, "branch");
-    if (error)
-        return error;
+    if (error) return error;
     *branch = node->number;
     return 0;
 }

@@ -10,8 +10,7 @@
 
 // Counts one more instance not converged and names it the circuit's
 // trouble element.
-template <typename Inst>
-void DEVnonconverged(CKTcircuit *ckt, Inst *inst)
+template <typename Inst> void DEVnonconverged(CKTcircuit *ckt, Inst *inst)
 {
     ckt->CKTnoncon++;
     ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(inst);
@@ -47,8 +46,7 @@ int DEVfindBranchOf(CKTcircuit *ckt, GENmodel *models, IFuid name, int Inst::*br
 {
     for (GENmodel *model = models; model; model = model->GENnextModel) {
         for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
-            if (inst->GENname != name)
-                continue;
+            if (inst->GENname != name) continue;
             Inst *here = reinterpret_cast<Inst *>(inst);
             int error = DEVmakeBranch(ckt, name, &(here->*branch));
             return error ? error : here->*branch;
@@ -59,16 +57,21 @@ int DEVfindBranchOf(CKTcircuit *ckt, GENmodel *models, IFuid name, int Inst::*br
 
 // The sensitivity queries (ids 201 to 206): answered with success and no
 // value, since the simulator has no sensitivity analysis.
-inline bool DEVsensQuery(int id) { return id >= 201 && id <= 206; }
+inline bool DEVsensQuery(int id)
+{
+    return id >= 201 && id <= 206;
+}
 
 // The six sensitivity query rows that close the parameter tables.
-#define DEV_SENS_QUERY_ROWS                                                 \
-    {"sens_dc", 206, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},       \
-        {"sens_real", 201, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr}, \
-        {"sens_imag", 202, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr}, \
-        {"sens_mag", 203, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},  \
-        {"sens_ph", 204, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},   \
-        {"sens_cplx", 205, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr}
+#define DEV_SENS_QUERY_ROWS                                                                        \
+    {"sens_dc", 206, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                              \
+        {"sens_real", 201, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                        \
+        {"sens_imag", 202, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                        \
+        {"sens_mag", 203, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                         \
+        {"sens_ph", 204, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                          \
+    {                                                                                              \
+        "sens_cplx", 205, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr                        \
+    }
 
 // One matrix position a device's set-up asks for, and where its pointer goes.
 struct DEVeltReq {

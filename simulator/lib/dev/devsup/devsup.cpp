@@ -37,37 +37,30 @@ double DEVfetlim(double vnew, double vold, double vto)
         if (vold >= vtox) {
             if (delv <= 0) {
                 // Going off from deep on.
-                if (vnew >= vtox)
-                    return -delv > vtstlo ? vold - vtstlo : vnew;
+                if (vnew >= vtox) return -delv > vtstlo ? vold - vtstlo : vnew;
                 return vnew > vto + 2 ? vnew : vto + 2;
             }
             return delv >= vtsthi ? vold + vtsthi : vnew;
         }
         // Near the threshold.
-        if (delv <= 0)
-            return vnew > vto - 0.5 ? vnew : vto - 0.5;
+        if (delv <= 0) return vnew > vto - 0.5 ? vnew : vto - 0.5;
         return vnew < vto + 4 ? vnew : vto + 4;
     }
     // Off.
-    if (delv <= 0)
-        return -delv > vtsthi ? vold - vtsthi : vnew;
+    if (delv <= 0) return -delv > vtsthi ? vold - vtsthi : vnew;
     double vtemp = vto + 0.5;
-    if (vnew <= vtemp)
-        return delv > vtstlo ? vold + vtstlo : vnew;
+    if (vnew <= vtemp) return delv > vtstlo ? vold + vtstlo : vnew;
     return vtemp;
 }
 
 double DEVlimvds(double vnew, double vold)
 {
     if (vold >= 3.5) {
-        if (vnew > vold)
-            return vnew < 3 * vold + 2 ? vnew : 3 * vold + 2;
-        if (vnew < 3.5)
-            return vnew > 2 ? vnew : 2;
+        if (vnew > vold) return vnew < 3 * vold + 2 ? vnew : 3 * vold + 2;
+        if (vnew < 3.5) return vnew > 2 ? vnew : 2;
         return vnew;
     }
-    if (vnew > vold)
-        return vnew < 4 ? vnew : 4;
+    if (vnew > vold) return vnew < 4 ? vnew : 4;
     return vnew > -0.5 ? vnew : -0.5;
 }
 
@@ -77,8 +70,7 @@ double DEVlimvds(double vnew, double vold)
 
 double DEVmeyerSourceShare(double vds)
 {
-    if (vds >= DEV_MEYER_SPLIT)
-        return 1;
+    if (vds >= DEV_MEYER_SPLIT) return 1;
     double r = 1 - std::fmax(vds, 0.0) / DEV_MEYER_SPLIT;
     return 1 - r * r / 2;
 }
@@ -149,9 +141,8 @@ void meyerPoint(double vgs, double vgd, double vgb, double von, double vdsat, do
 } // namespace
 
 void DEVcmeyer(double vgs0, double vgd0, double vgb0, double von0, double vdsat0, double vgs1,
-               double vgd1, double vgb1, double covlgs, double covlgd, double covlgb,
-               double *cgs, double *cgd, double *cgb, double phi, double cox, double von,
-               double vdsat)
+               double vgd1, double vgb1, double covlgs, double covlgd, double covlgb, double *cgs,
+               double *cgd, double *cgb, double phi, double cox, double von, double vdsat)
 {
     *cgs = *cgd = *cgb = 0;
     meyerPoint(vgs1, vgd1, vgb1, von, vdsat, phi, cox, cgs, cgd, cgb);
@@ -172,12 +163,10 @@ int DEVinternalNode(CKTcircuit *ckt, IFuid name, double resist, int terminal, in
         *prime = terminal;
         return 0;
     }
-    if (*prime != 0)
-        return 0;
+    if (*prime != 0) return 0;
     CKTnode *node = nullptr;
     int error = CKTmkVolt(ckt, &node, name, suffix);
-    if (error)
-        return error;
+    if (error) return error;
     *prime = node->number;
     return 0;
 }
@@ -196,8 +185,7 @@ double DEVpbfact(double t)
     return -2 * vt * (1.5 * std::log(t / REFTEMP) + 1.6021918e-19 * arg);
 }
 
-double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactRef,
-                       double *tPot)
+double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactRef, double *tPot)
 {
     double pbo = (pot - pbfactRef) / (tn / REFTEMP);
     double gmaold = (pot - pbo) / pbo;

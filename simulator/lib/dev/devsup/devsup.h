@@ -39,9 +39,8 @@ void DEVqmeyer(double vgs, double vgd, double vgb, double von, double vdsat, dou
                double *capgd, double *capgb, double phi, double cox);
 // The Meyer capacitances averaged over two bias points, plus the overlaps.
 void DEVcmeyer(double vgs0, double vgd0, double vgb0, double von0, double vdsat0, double vgs1,
-               double vgd1, double vgb1, double covlgs, double covlgd, double covlgb,
-               double *cgs, double *cgd, double *cgb, double phi, double cox, double von,
-               double vdsat);
+               double vgd1, double vgb1, double covlgs, double covlgd, double covlgb, double *cgs,
+               double *cgd, double *cgb, double phi, double cox, double von, double vdsat);
 
 // The value at state slot loct extrapolated from the last two time points.
 double DEVpred(CKTcircuit *ckt, int loct);
@@ -57,7 +56,10 @@ int DEVinternalNode(CKTcircuit *ckt, IFuid name, double resist, int terminal, in
                     const char *suffix);
 
 // 1/r, or 0 for no resistance.
-inline double DEVconductance(double r) { return r != 0 ? 1 / r : 0; }
+inline double DEVconductance(double r)
+{
+    return r != 0 ? 1 / r : 0;
+}
 
 // The energy gap's share of a junction potential at temperature t (K):
 // -2 vt (1.5 ln(t / 300.15) + q arg(t)), arg from the gap law
@@ -69,8 +71,7 @@ double DEVpbfact(double t);
 // zero-bias capacitance. The potential at the reference temperature is
 // (pot - pbfactRef) / (tn / 300.15); the diode and the JFET pass the
 // DEVpbfact of tn, the bipolar transistor that of t.
-double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactRef,
-                       double *tPot);
+double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactRef, double *tPot);
 
 // ---------------------------------------------------------------------------
 // Real model parameters by table: each row names the parameter's id, its
@@ -80,8 +81,7 @@ double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactR
 // The setup default of a row that has none.
 constexpr double DEV_NO_DEFAULT = std::numeric_limits<double>::quiet_NaN();
 
-template <typename Model>
-struct DEVmodelRow {
+template <typename Model> struct DEVmodelRow {
     int id;
     double Model::*field;
     bool Model::*given;
@@ -92,8 +92,7 @@ template <typename Model, std::size_t N>
 const DEVmodelRow<Model> *DEVfindRow(const DEVmodelRow<Model> (&rows)[N], int id)
 {
     for (const DEVmodelRow<Model> &r : rows)
-        if (r.id == id)
-            return &r;
+        if (r.id == id) return &r;
     return nullptr;
 }
 
@@ -103,8 +102,7 @@ template <typename Model, std::size_t N>
 int DEVsetRow(const DEVmodelRow<Model> (&rows)[N], Model *m, int id, const IFvalue *value)
 {
     const DEVmodelRow<Model> *r = DEVfindRow(rows, id);
-    if (!r)
-        return ERR_BAD_PARAMETER;
+    if (!r) return ERR_BAD_PARAMETER;
     m->*r->field = value->rValue;
     m->*r->given = true;
     return 0;
@@ -115,8 +113,7 @@ template <typename Model, std::size_t N>
 int DEVaskRow(const DEVmodelRow<Model> (&rows)[N], const Model *m, int id, IFvalue *value)
 {
     const DEVmodelRow<Model> *r = DEVfindRow(rows, id);
-    if (!r)
-        return ERR_BAD_PARAMETER;
+    if (!r) return ERR_BAD_PARAMETER;
     value->rValue = m->*r->field;
     return 0;
 }
@@ -126,8 +123,7 @@ template <typename Model, std::size_t N>
 void DEVdefaults(const DEVmodelRow<Model> (&rows)[N], Model *m)
 {
     for (const DEVmodelRow<Model> &r : rows)
-        if (!(m->*r.given) && !std::isnan(r.setupDefault))
-            m->*r.field = r.setupDefault;
+        if (!(m->*r.given) && !std::isnan(r.setupDefault)) m->*r.field = r.setupDefault;
 }
 
 // ---------------------------------------------------------------------------

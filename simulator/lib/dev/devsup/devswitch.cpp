@@ -10,18 +10,15 @@ int DEVswitchModParam(int id, IFvalue *value, DEVswitchModel *model)
 {
     double x = value->rValue;
     switch (id) {
-    case DEV_SW_MOD_TYPE:
-        return 0;
+    case DEV_SW_MOD_TYPE: return 0;
     case DEV_SW_MOD_RON:
-        if (x == 0.0)
-            return ERR_PARAMETER_VALUE;
+        if (x == 0.0) return ERR_PARAMETER_VALUE;
         model->ron = x;
         model->gon = 1.0 / x;
         model->given |= DEV_SW_RON_GIVEN;
         return 0;
     case DEV_SW_MOD_ROFF:
-        if (x == 0.0)
-            return ERR_PARAMETER_VALUE;
+        if (x == 0.0) return ERR_PARAMETER_VALUE;
         model->roff = x;
         model->goff = 1.0 / x;
         model->given |= DEV_SW_ROFF_GIVEN;
@@ -34,8 +31,7 @@ int DEVswitchModParam(int id, IFvalue *value, DEVswitchModel *model)
         model->hysteresis = std::fabs(x);
         model->given |= DEV_SW_HYSTERESIS_GIVEN;
         return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -54,10 +50,8 @@ int DEVswitchModAsk(int id, IFvalue *value, const DEVswitchModel *model)
 
 void DEVswitchDefaults(DEVswitchModel *model, const CKTcircuit *ckt)
 {
-    if (!(model->given & DEV_SW_THRESHOLD_GIVEN))
-        model->threshold = 0.0;
-    if (!(model->given & DEV_SW_HYSTERESIS_GIVEN))
-        model->hysteresis = 0.0;
+    if (!(model->given & DEV_SW_THRESHOLD_GIVEN)) model->threshold = 0.0;
+    if (!(model->given & DEV_SW_HYSTERESIS_GIVEN)) model->hysteresis = 0.0;
     if (!(model->given & DEV_SW_RON_GIVEN)) {
         model->ron = 1.0;
         model->gon = 1.0;
@@ -65,15 +59,14 @@ void DEVswitchDefaults(DEVswitchModel *model, const CKTcircuit *ckt)
     if (!(model->given & DEV_SW_ROFF_GIVEN)) {
         // Off is the circuit's conductance floor; a floor of 0 is an open.
         model->goff = ckt->CKTgmin;
-        model->roff = ckt->CKTgmin > 0.0 ? 1.0 / ckt->CKTgmin
-                                         : std::numeric_limits<double>::infinity();
+        model->roff =
+            ckt->CKTgmin > 0.0 ? 1.0 / ckt->CKTgmin : std::numeric_limits<double>::infinity();
     }
 }
 
 void DEVswitchInitial(DEVswitchInst *sw, bool on, const IFvalue *value)
 {
-    if (value->iValue)
-        sw->initOn = on;
+    if (value->iValue) sw->initOn = on;
 }
 
 int DEVswitchSetup(SMPmatrix *matrix, DEVswitchInst *sw, int pos, int neg, int *stateSlot,
@@ -83,8 +76,7 @@ int DEVswitchSetup(SMPmatrix *matrix, DEVswitchInst *sw, int pos, int neg, int *
                                      {&sw->posNegPtr, pos, neg},
                                      {&sw->negPosPtr, neg, pos},
                                      {&sw->negNegPtr, neg, neg}});
-    if (error)
-        return error;
+    if (error) return error;
     *stateSlot = *states;
     *states += 1;
     return 0;
@@ -96,10 +88,8 @@ namespace {
 // or between them the previous state stays.
 double decide(const DEVswitchModel *model, double control, double old)
 {
-    if (control > model->threshold + model->hysteresis)
-        return 1.0;
-    if (control < model->threshold - model->hysteresis)
-        return 0.0;
+    if (control > model->threshold + model->hysteresis) return 1.0;
+    if (control < model->threshold - model->hysteresis) return 0.0;
     return old;
 }
 
@@ -129,8 +119,7 @@ void DEVswitchLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
         double old = *now;
         s = decide(model, control, old);
         *now = s;
-        if (s != old)
-            DEVnonconverged(ckt, inst);
+        if (s != old) DEVnonconverged(ckt, inst);
     } else if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
         // A new point starts from the state of the last accepted one.
         s = decide(model, control, ckt->CKTstates[1][inst->GENstate]);
@@ -152,8 +141,7 @@ void DEVswitchAcLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
     stamp(sw, DEVswitchStateConductance(ckt, inst, model));
 }
 
-double DEVswitchAskIV(const CKTcircuit *ckt, const DEVswitchInst *sw, int pos, int neg,
-                      bool power)
+double DEVswitchAskIV(const CKTcircuit *ckt, const DEVswitchInst *sw, int pos, int neg, bool power)
 {
     double v = ckt->CKTrhsOld[pos] - ckt->CKTrhsOld[neg];
     return power ? sw->cond * v * v : v * sw->cond;

@@ -15,10 +15,10 @@ enum : int {
 
 // Model parameter ids, the same for both switches.
 enum : int {
-    DEV_SW_MOD_TYPE = 101,     // "sw" / "csw": the model type word
+    DEV_SW_MOD_TYPE = 101, // "sw" / "csw": the model type word
     DEV_SW_MOD_RON = 102,
     DEV_SW_MOD_ROFF = 103,
-    DEV_SW_MOD_THRESHOLD = 104, // "vt" / "it"
+    DEV_SW_MOD_THRESHOLD = 104,  // "vt" / "it"
     DEV_SW_MOD_HYSTERESIS = 105, // "vh" / "ih"
     DEV_SW_MOD_GON = 106,
     DEV_SW_MOD_GOFF = 107,
@@ -26,23 +26,23 @@ enum : int {
 
 // The parameters of a switch model.
 struct DEVswitchModel {
-    double ron;          // on-resistance
-    double roff;         // off-resistance
-    double threshold;    // threshold voltage or current
-    double hysteresis;   // hysteresis voltage or current, as its magnitude
-    double gon;          // on-conductance
-    double goff;         // off-conductance
-    int given;           // DEV_SW_*_GIVEN
+    double ron;        // on-resistance
+    double roff;       // off-resistance
+    double threshold;  // threshold voltage or current
+    double hysteresis; // hysteresis voltage or current, as its magnitude
+    double gon;        // on-conductance
+    double goff;       // off-conductance
+    int given;         // DEV_SW_*_GIVEN
 };
 
 // What a switch instance keeps besides its terminals and its control.
 struct DEVswitchInst {
-    double *posPosPtr;   // (+, +)
-    double *negPosPtr;   // (-, +)
-    double *posNegPtr;   // (+, -)
-    double *negNegPtr;   // (-, -)
-    double cond;         // conductance of the last DC or transient load
-    bool initOn;         // the initial state is on
+    double *posPosPtr; // (+, +)
+    double *negPosPtr; // (-, +)
+    double *posNegPtr; // (+, -)
+    double *negNegPtr; // (-, -)
+    double cond;       // conductance of the last DC or transient load
+    bool initOn;       // the initial state is on
     DEVnoiseState noise;
 };
 
@@ -71,13 +71,11 @@ double DEVswitchStateConductance(const CKTcircuit *ckt, const GENinstance *inst,
                                  const DEVswitchModel *model);
 // The current through the switch (power false) or its power, from the last
 // solution and the conductance of the last load.
-double DEVswitchAskIV(const CKTcircuit *ckt, const DEVswitchInst *sw, int pos, int neg,
-                      bool power);
+double DEVswitchAskIV(const CKTcircuit *ckt, const DEVswitchInst *sw, int pos, int neg, bool power);
 
 // Calls f(model, instance) for every instance of a switch type's model list
 // (records of types Model and Inst); stops at the first non-zero answer.
-template <typename Model, typename Inst, typename F>
-int DEVswitchEach(GENmodel *models, F f)
+template <typename Model, typename Inst, typename F> int DEVswitchEach(GENmodel *models, F f)
 {
     for (GENmodel *m = models; m; m = m->GENnextModel) {
         for (GENinstance *i = m->GENinstances; i; i = i->GENnextInstance) {

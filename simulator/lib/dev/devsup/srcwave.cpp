@@ -54,14 +54,10 @@ static double pulseValue(const Pulse &p, double t)
 {
     double tau = t - p.td;
     // A zero period (no transient to default it from) cannot wrap.
-    if (tau > p.per && p.per > 0.0)
-        tau -= p.per * std::floor(tau / p.per);
-    if (tau <= 0.0 || tau >= p.tr + p.pw + p.tf)
-        return p.v1;
-    if (tau >= p.tr && tau <= p.tr + p.pw)
-        return p.v2;
-    if (tau > 0.0 && tau < p.tr)
-        return p.v1 + (p.v2 - p.v1) / p.tr * tau;
+    if (tau > p.per && p.per > 0.0) tau -= p.per * std::floor(tau / p.per);
+    if (tau <= 0.0 || tau >= p.tr + p.pw + p.tf) return p.v1;
+    if (tau >= p.tr && tau <= p.tr + p.pw) return p.v2;
+    if (tau > 0.0 && tau < p.tr) return p.v1 + (p.v2 - p.v1) / p.tr * tau;
     return p.v2 + (p.v1 - p.v2) * (tau - (p.tr + p.pw)) / p.tf;
 }
 
@@ -72,8 +68,7 @@ static double sineValue(const double *c, int n, double t, double finalTime)
     double td = givenOr(c, n, 3, 0.0);
     double theta = givenOr(c, n, 4, 0.0);
     double tau = t - td;
-    if (tau <= 0.0)
-        return vo;
+    if (tau <= 0.0) return vo;
     return vo + va * std::sin(SINE_TWO_PI * freq * tau) * std::exp(-tau * theta);
 }
 
@@ -84,11 +79,9 @@ static double expValue(const double *c, int n, double t, double step)
     double tau1 = nonZeroOr(c, n, 3, step);
     double td2 = nonZeroOr(c, n, 4, td1 + step);
     double tau2 = nonZeroOr(c, n, 5, step);
-    if (t <= td1)
-        return v1;
+    if (t <= td1) return v1;
     double v = v1 + (v2 - v1) * (1.0 - std::exp(-(t - td1) / tau1));
-    if (t <= td2)
-        return v;
+    if (t <= td2) return v;
     return v + (v1 - v2) * (1.0 - std::exp(-(t - td2) / tau2));
 }
 
@@ -97,8 +90,7 @@ static double sffmValue(const double *c, int n, double t, double finalTime, doub
     double vo = c[0], va = c[1];
     // At time 0 both phases are 0 whatever the frequencies; without a
     // transient the default frequencies are infinite and 0 * inf is no number.
-    if (t == 0.0)
-        return vo;
+    if (t == 0.0) return vo;
     double fc = nonZeroOr(c, n, 2, 1.0 / finalTime);
     double mdi = givenOr(c, n, 3, 0.0);
     double fs = nonZeroOr(c, n, 4, 1.0 / finalTime);
@@ -107,51 +99,41 @@ static double sffmValue(const double *c, int n, double t, double finalTime, doub
 
 static double pwlValue(const double *c, int n, double t)
 {
-    if (t < c[0])
-        return c[1];
+    if (t < c[0]) return c[1];
     int m = n / 2 - 1;
     for (int i = 0; i < m; i++) {
         double t0 = c[2 * i], t1 = c[2 * i + 2];
-        if (t0 == t)
-            return c[2 * i + 1];
+        if (t0 == t) return c[2 * i + 1];
         if (t0 < t && t < t1)
             return c[2 * i + 1] + (t - t0) / (t1 - t0) * (c[2 * i + 3] - c[2 * i + 1]);
     }
     return c[n - 1];
 }
 
-double SRCwaveValue(int type, const double *c, int n, double t, double step,
-                    double finalTime, double sffmTwoPi)
+double SRCwaveValue(int type, const double *c, int n, double t, double step, double finalTime,
+                    double sffmTwoPi)
 {
     switch (type) {
-    case WAVE_PULSE:
-        return pulseValue(pulseOf(c, n, step, finalTime), t);
-    case WAVE_SINE:
-        return sineValue(c, n, t, finalTime);
-    case WAVE_EXP:
-        return expValue(c, n, t, step);
-    case WAVE_SFFM:
-        return sffmValue(c, n, t, finalTime, sffmTwoPi);
-    case WAVE_PWL:
-        return pwlValue(c, n, t);
-    default:
-        return 0.0;
+    case WAVE_PULSE: return pulseValue(pulseOf(c, n, step, finalTime), t);
+    case WAVE_SINE: return sineValue(c, n, t, finalTime);
+    case WAVE_EXP: return expValue(c, n, t, step);
+    case WAVE_SFFM: return sffmValue(c, n, t, finalTime, sffmTwoPi);
+    case WAVE_PWL: return pwlValue(c, n, t);
+    default: return 0.0;
     }
 }
 
 double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare)
 {
     int mode = ckt->CKTmode;
-    if ((mode & (MODE_DC_OP | MODE_DC_SWEEP)) && src.dcGiven)
-        return src.dcValue * ckt->CKTsrcFact;
+    if ((mode & (MODE_DC_OP | MODE_DC_SWEEP)) && src.dcGiven) return src.dcValue * ckt->CKTsrcFact;
     // Source stepping scales every source of an operating point, that ahead
     // of a transient and a time function's value at 0 included: a source
     // left at full value would make the first step, meant to start from all
     // sources at 0, the very solve that failed. Outside the stepping the
     // factor is 1.
     const bool op = mode & (MODE_DC_OP | MODE_TRANSIENT_OP | MODE_DC_SWEEP);
-    if (src.functionType == 0)
-        return scaleBare || op ? src.dcValue * ckt->CKTsrcFact : src.dcValue;
+    if (src.functionType == 0) return scaleBare || op ? src.dcValue * ckt->CKTsrcFact : src.dcValue;
     if (!op)
         return SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, ckt->CKTtime,
                             ckt->CKTstep, ckt->CKTfinalTime, sffmTwoPi);
@@ -217,8 +199,7 @@ static int pulseCorner(const Pulse &p, double time, double *at)
 
 int SRCaccept(CKTcircuit *ckt, const SRCview &src)
 {
-    if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_TRANSIENT_OP)) || !ckt->CKTbreak)
-        return 0;
+    if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_TRANSIENT_OP)) || !ckt->CKTbreak) return 0;
     const double *c = src.coeffs;
     int n = src.functionOrder;
     if (src.functionType == WAVE_PULSE) {
@@ -228,11 +209,9 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
         return CKTsetBreak(ckt, at);
     }
     if (src.functionType == WAVE_PWL) {
-        if (ckt->CKTtime < c[0])
-            return CKTsetBreak(ckt, c[0]);
+        if (ckt->CKTtime < c[0]) return CKTsetBreak(ckt, c[0]);
         for (int i = 0; i <= n / 2 - 2; i++)
-            if (c[2 * i] == ckt->CKTtime)
-                return CKTsetBreak(ckt, c[2 * i + 2]);
+            if (c[2 * i] == ckt->CKTtime) return CKTsetBreak(ckt, c[2 * i + 2]);
     }
     return 0;
 }
@@ -246,19 +225,15 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
 static int magPhase(const IFvalue *value, double *mag, double *phase)
 {
     int n = value->v.numValue;
-    if (n > 2)
-        return -1;
-    if (n >= 1)
-        *mag = value->v.vec.rVec[0];
-    if (n == 2)
-        *phase = value->v.vec.rVec[1];
+    if (n > 2) return -1;
+    if (n >= 1) *mag = value->v.vec.rVec[0];
+    if (n == 2) *phase = value->v.vec.rVec[1];
     return n < 0 ? 0 : n;
 }
 
 static int setFunction(const SRCview &src, int code, const IFvalue *value)
 {
-    if (value->v.numValue < 2)
-        return ERR_BAD_PARAMETER;
+    if (value->v.numValue < 2) return ERR_BAD_PARAMETER;
     src.functionType = code;
     src.functionOrder = value->v.numValue;
     src.coeffs = value->v.vec.rVec;
@@ -270,8 +245,7 @@ static int setFunction(const SRCview &src, int code, const IFvalue *value)
 static int setDistortion(const SRCview &src, bool second, const IFvalue *value)
 {
     double mag = 1.0, phase = 0.0;
-    if (magPhase(value, &mag, &phase) < 0)
-        return ERR_BAD_PARAMETER;
+    if (magPhase(value, &mag, &phase) < 0) return ERR_BAD_PARAMETER;
     src.dGiven = 1;
     if (second) {
         src.dF2given = 1;
@@ -291,19 +265,27 @@ SRCparm SRCparmOf(const IFparm *table, int count, int id)
         const char *keyword;
         SRCparm which;
     } byKeyword[] = {
-        {"dc", SRC_DC},           {"ac", SRC_AC},          {"acmag", SRC_AC_MAG},
-        {"acphase", SRC_AC_PHASE}, {"pulse", SRC_PULSE},   {"sine", SRC_SINE},
-        {"exp", SRC_EXP},         {"pwl", SRC_PWL},        {"sffm", SRC_SFFM},
-        {"distof1", SRC_D_F1},    {"distof2", SRC_D_F2},   {"coeffs", SRC_COEFFS},
-        {"function", SRC_FCN_TYPE}, {"order", SRC_FCN_ORDER}, {"acreal", SRC_AC_REAL},
+        {"dc", SRC_DC},
+        {"ac", SRC_AC},
+        {"acmag", SRC_AC_MAG},
+        {"acphase", SRC_AC_PHASE},
+        {"pulse", SRC_PULSE},
+        {"sine", SRC_SINE},
+        {"exp", SRC_EXP},
+        {"pwl", SRC_PWL},
+        {"sffm", SRC_SFFM},
+        {"distof1", SRC_D_F1},
+        {"distof2", SRC_D_F2},
+        {"coeffs", SRC_COEFFS},
+        {"function", SRC_FCN_TYPE},
+        {"order", SRC_FCN_ORDER},
+        {"acreal", SRC_AC_REAL},
         {"acimag", SRC_AC_IMAG},
     };
     for (int i = 0; i < count; i++) {
-        if (table[i].id != id)
-            continue;
+        if (table[i].id != id) continue;
         for (const auto &k : byKeyword)
-            if (std::strcmp(table[i].keyword, k.keyword) == 0)
-                return k.which;
+            if (std::strcmp(table[i].keyword, k.keyword) == 0) return k.which;
         return SRC_NONE;
     }
     return SRC_NONE;
@@ -318,13 +300,10 @@ int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value)
         return 0;
     case SRC_AC: {
         int n = magPhase(value, &src.acMag, &src.acPhase);
-        if (n < 0)
-            return ERR_BAD_PARAMETER;
+        if (n < 0) return ERR_BAD_PARAMETER;
         src.acGiven = 1;
-        if (n >= 1)
-            src.acMGiven = 1;
-        if (n == 2)
-            src.acPGiven = 1;
+        if (n >= 1) src.acMGiven = 1;
+        if (n == 2) src.acPGiven = 1;
         return 0;
     }
     case SRC_AC_MAG:
@@ -368,9 +347,12 @@ int SRCask(const SRCview &src, SRCparm which, IFvalue *value)
     }
     case SRC_AC_MAG: value->rValue = src.acMag; return 0;
     case SRC_AC_PHASE: value->rValue = src.acPhase; return 0;
-    case SRC_PULSE: case SRC_SINE: case SRC_EXP: case SRC_PWL: case SRC_SFFM: case SRC_COEFFS:
-        newVector(value, src.coeffs, src.functionOrder);
-        return 0;
+    case SRC_PULSE:
+    case SRC_SINE:
+    case SRC_EXP:
+    case SRC_PWL:
+    case SRC_SFFM:
+    case SRC_COEFFS: newVector(value, src.coeffs, src.functionOrder); return 0;
     case SRC_FCN_TYPE: value->iValue = src.functionType; return 0;
     case SRC_FCN_ORDER: value->iValue = src.functionOrder; return 0;
     case SRC_AC_REAL: value->rValue = src.acReal; return 0;
@@ -388,8 +370,7 @@ int SRCask(const SRCview &src, SRCparm which, IFvalue *value)
 static bool pwlTimesInOrder(const double *c, int n)
 {
     for (int i = 0; i + 1 < n / 2; i++)
-        if (!(c[2 * i + 2] >= c[2 * i]))
-            return false;
+        if (!(c[2 * i + 2] >= c[2 * i])) return false;
     return true;
 }
 
@@ -403,10 +384,8 @@ int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const 
         errMsg = "pwl time points must not decrease";
         return ERR_PARAMETER_VALUE;
     }
-    if (src.acGiven && !src.acMGiven)
-        src.acMag = 1.0;
-    if (src.acGiven && !src.acPGiven)
-        src.acPhase = 0.0;
+    if (src.acGiven && !src.acMGiven) src.acMag = 1.0;
+    if (src.acGiven && !src.acPGiven) src.acPhase = 0.0;
     if (!src.dcGiven)
         SPfrontEnd->IFerror(SEVERITY_WARNING, src.funcTGiven ? noDcWithFunction : noValue, names);
     double radians = src.acPhase * 0.017453292519943295;

@@ -45,21 +45,23 @@ struct SRCview {
     bool &dF2given;
 };
 
-#define SRCviewOf(P, here)                                                                   \
-    SRCview{(here)->P##functionType, (here)->P##functionOrder, (here)->P##coeffs,            \
-            (here)->P##dcValue,      (here)->P##acPhase,       (here)->P##acMag,             \
-            (here)->P##acReal,       (here)->P##acImag,        (here)->P##dF1mag,            \
-            (here)->P##dF2mag,       (here)->P##dF1phase,      (here)->P##dF2phase,          \
-            (here)->P##dcGiven,      (here)->P##acGiven,       (here)->P##acMGiven,          \
-            (here)->P##acPGiven,     (here)->P##funcTGiven,    (here)->P##coeffsGiven,       \
-            (here)->P##dGiven,       (here)->P##dF1given,      (here)->P##dF2given}
+#define SRCviewOf(P, here)                                                                         \
+    SRCview                                                                                        \
+    {                                                                                              \
+        (here)->P##functionType, (here)->P##functionOrder, (here)->P##coeffs, (here)->P##dcValue,  \
+            (here)->P##acPhase, (here)->P##acMag, (here)->P##acReal, (here)->P##acImag,            \
+            (here)->P##dF1mag, (here)->P##dF2mag, (here)->P##dF1phase, (here)->P##dF2phase,        \
+            (here)->P##dcGiven, (here)->P##acGiven, (here)->P##acMGiven, (here)->P##acPGiven,      \
+            (here)->P##funcTGiven, (here)->P##coeffsGiven, (here)->P##dGiven, (here)->P##dF1given, \
+            (here)->P##dF2given                                                                    \
+    }
 
 // The settable and queryable values of a source; each source's parameter
 // ids lead to these through their keywords.
 enum SRCparm : int {
     SRC_NONE,
     SRC_DC,
-    SRC_AC,          // magnitude and phase as a vector of 0 to 2 values
+    SRC_AC, // magnitude and phase as a vector of 0 to 2 values
     SRC_AC_MAG,
     SRC_AC_PHASE,
     SRC_PULSE,
@@ -67,9 +69,9 @@ enum SRCparm : int {
     SRC_EXP,
     SRC_PWL,
     SRC_SFFM,
-    SRC_D_F1,        // distortion inputs, vectors of 0 to 2 values
+    SRC_D_F1, // distortion inputs, vectors of 0 to 2 values
     SRC_D_F2,
-    SRC_COEFFS,      // queries only from here on
+    SRC_COEFFS, // queries only from here on
     SRC_FCN_TYPE,
     SRC_FCN_ORDER,
     SRC_AC_REAL,
@@ -104,20 +106,17 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src);
 
 // Calls fn(instance) for every instance of every model of a source type's
 // list, in list order; stops at and returns the first non-zero result.
-template <typename Inst, typename Fn>
-int SRCeachInstance(GENmodel *models, Fn fn)
+template <typename Inst, typename Fn> int SRCeachInstance(GENmodel *models, Fn fn)
 {
     for (GENmodel *model = models; model; model = model->GENnextModel)
         for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance)
-            if (int error = fn(reinterpret_cast<Inst *>(inst)))
-                return error;
+            if (int error = fn(reinterpret_cast<Inst *>(inst))) return error;
     return 0;
 }
 
 // The access of the analyses to a source type: its DC value, given bits
 // and AC flag through the view View, its terminals Pos and Neg.
-template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg>
-struct SRChooks {
+template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg> struct SRChooks {
     static void getDc(GENinstance *inst, double *value, int *given)
     {
         SRCview src = View(reinterpret_cast<Inst *>(inst));
@@ -130,10 +129,7 @@ struct SRChooks {
         src.dcValue = value;
         src.dcGiven = given != 0;
     }
-    static int acGiven(GENinstance *inst)
-    {
-        return View(reinterpret_cast<Inst *>(inst)).acGiven;
-    }
+    static int acGiven(GENinstance *inst) { return View(reinterpret_cast<Inst *>(inst)).acGiven; }
     static void nodes(GENinstance *inst, int *pos, int *neg)
     {
         *pos = reinterpret_cast<Inst *>(inst)->*Pos;

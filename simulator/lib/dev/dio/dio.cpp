@@ -66,10 +66,19 @@ int DIOmPTSize = static_cast<int>(sizeof DIOmPTable / sizeof DIOmPTable[0]);
 int DIOiSize = sizeof(DIOinstance);
 int DIOmSize = sizeof(DIOmodel);
 
-DIOmodel *asModel(GENmodel *m) { return reinterpret_cast<DIOmodel *>(m); }
-DIOinstance *asInst(GENinstance *i) { return reinterpret_cast<DIOinstance *>(i); }
+DIOmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<DIOmodel *>(m);
+}
+DIOinstance *asInst(GENinstance *i)
+{
+    return reinterpret_cast<DIOinstance *>(i);
+}
 
-#define ROW(id, name, def) {id, &DIOmodel::DIO##name, &DIOmodel::DIO##name##Given, def}
+#define ROW(id, name, def)                                                                         \
+    {                                                                                              \
+        id, &DIOmodel::DIO##name, &DIOmodel::DIO##name##Given, def                                 \
+    }
 const DEVmodelRow<DIOmodel> modelRows[] = {
     ROW(DIO_MOD_IS, satCur, 1e-14),
     ROW(DIO_MOD_RS, resist, DEV_NO_DEFAULT),
@@ -139,18 +148,13 @@ int DIOparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->DIOinitCond = value->rValue;
         here->DIOinitCondGiven = 1;
         return 0;
-    case DIO_OFF:
-        here->DIOoff = value->iValue & 1;
-        return 0;
-    case DIO_AREA_SENS:
-        here->DIOsenParmNo = value->iValue;
-        return 0;
+    case DIO_OFF: here->DIOoff = value->iValue & 1; return 0;
+    case DIO_AREA_SENS: here->DIOsenParmNo = value->iValue; return 0;
     case DIO_TEMP:
         here->DIOtemp = value->rValue + 273.15;
         here->DIOtempGiven = 1;
         return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -162,8 +166,7 @@ int DIOmParam(int id, IFvalue *value, GENmodel *inModel)
         model->DIOnomTempGiven = true;
         return 0;
     }
-    if (id == DIO_MOD_D)
-        return 0;
+    if (id == DIO_MOD_D) return 0;
     return DEVsetRow(modelRows, model, id, value);
 }
 
@@ -198,8 +201,7 @@ int DIOask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case DIO_QUEST_SENS_DC:
         // No sensitivity analysis exists: success without a value.
         return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -232,8 +234,8 @@ int DIOmCheck(GENmodel *inModel)
                      {"vj", m->DIOjunctionPot, m->DIOjunctionPot > 0, "be positive"},
                      {"bv", m->DIObreakdownVoltage,
                       !m->DIObreakdownVoltageGiven || m->DIObreakdownVoltage > 0, "be positive"},
-                     {"tnom", m->DIOnomTemp - 273.15,
-                      !m->DIOnomTempGiven || m->DIOnomTemp > 0, "lie above -273.15"},
+                     {"tnom", m->DIOnomTemp - 273.15, !m->DIOnomTempGiven || m->DIOnomTemp > 0,
+                      "lie above -273.15"},
                  });
 }
 
@@ -241,15 +243,12 @@ int DIOsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), DIOmCheck);
-        if (error)
-            return error;
+        if (error) return error;
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
-            if (!here->DIOareaGiven)
-                here->DIOarea = 1;
+            if (!here->DIOareaGiven) here->DIOarea = 1;
             error = DEVinternalNode(ckt, here->DIOname, model->DIOresist, here->DIOposNode,
                                     &here->DIOposPrimeNode, "internal");
-            if (error)
-                return error;
+            if (error) return error;
             here->DIOstate = *states;
             *states += DIOnumStates;
             int p = here->DIOposNode, n = here->DIOnegNode, pp = here->DIOposPrimeNode;
@@ -260,8 +259,7 @@ int DIOsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
                                          {&here->DIOposPosPtr, p, p},
                                          {&here->DIOnegNegPtr, n, n},
                                          {&here->DIOposPrimePosPrimePtr, pp, pp}});
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -312,8 +310,7 @@ void matchBreakdown(DIOmodel *model, DIOinstance *here, double vt, CKTcircuit *c
         for (iter = 0; iter < 25; iter++) {
             xbv = bv - vt * std::log(cbv / isat + 1 - xbv / vt);
             xcbv = isat * (std::exp((bv - xbv) / vt) - 1 + xbv / vt);
-            if (std::fabs(xcbv - cbv) <= tol)
-                break;
+            if (std::fabs(xcbv - cbv) <= tol) break;
         }
         if (iter >= 25) {
             std::snprintf(text, sizeof text,
@@ -352,15 +349,14 @@ void instanceTemp(DIOmodel *model, DIOinstance *here, double xfc, CKTcircuit *ck
     here->DIOtJctCap = model->DIOjunctionCap * DEVjunctionTemp(model->DIOjunctionPot, m, tn, t,
                                                                DEVpbfact(tn), &here->DIOtJctPot);
     const double n = model->DIOemissionCoeff;
-    here->DIOtSatCur = model->DIOsatCur * std::exp((t / tn - 1) * model->DIOactivationEnergy /
-                                                       (n * vt) +
-                                                   model->DIOsatCurExp / n * std::log(t / tn));
+    here->DIOtSatCur =
+        model->DIOsatCur * std::exp((t / tn - 1) * model->DIOactivationEnergy / (n * vt) +
+                                    model->DIOsatCurExp / n * std::log(t / tn));
     here->DIOtF1 = here->DIOtJctPot * (1 - std::exp((1 - m) * xfc)) / (1 - m);
     here->DIOtDepCap = model->DIOdepletionCapCoeff * here->DIOtJctPot;
     double vte = n * vt;
     here->DIOtVcrit = vte * std::log(vte / (CONSTroot2 * here->DIOtSatCur));
-    if (model->DIObreakdownVoltageGiven)
-        matchBreakdown(model, here, vt, ckt);
+    if (model->DIObreakdownVoltageGiven) matchBreakdown(model, here, vt, ckt);
 }
 
 } // namespace
@@ -368,19 +364,16 @@ void instanceTemp(DIOmodel *model, DIOinstance *here, double xfc, CKTcircuit *ck
 int DIOtemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
-        if (!model->DIOnomTempGiven)
-            model->DIOnomTemp = ckt->CKTnomTemp;
+        if (!model->DIOnomTempGiven) model->DIOnomTemp = ckt->CKTnomTemp;
         clampModel(model);
         model->DIOconductance =
             model->DIOresistGiven && model->DIOresist != 0 ? 1 / model->DIOresist : 0;
         double xfc = std::log(1 - model->DIOdepletionCapCoeff);
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
-            if (!here->DIOtempGiven)
-                here->DIOtemp = ckt->CKTtemp;
+            if (!here->DIOtempGiven) here->DIOtemp = ckt->CKTtemp;
             int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
                                                         here->DIOtemp, here->DIOarea));
-            if (error)
-                return error;
+            if (error) return error;
             instanceTemp(model, here, xfc, ckt);
         }
         double m = model->DIOgradingCoeff;

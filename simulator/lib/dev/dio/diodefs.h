@@ -24,24 +24,24 @@ struct DIOmodel {
     bool DIOnomTempGiven;
     bool DIOfNcoefGiven;
     bool DIOfNexpGiven;
-    double DIOsatCur;             // is, A
-    double DIOresist;             // rs, ohm
-    double DIOconductance;        // 1/rs (0 without rs)
-    double DIOemissionCoeff;      // n
-    double DIOtransitTime;        // tt, s
-    double DIOjunctionCap;        // cjo, F
-    double DIOjunctionPot;        // vj, V
-    double DIOgradingCoeff;       // m
-    double DIOactivationEnergy;   // eg, eV
-    double DIOsatCurExp;          // xti
-    double DIOdepletionCapCoeff;  // fc
-    double DIObreakdownVoltage;   // bv, V
-    double DIObreakdownCurrent;   // ibv, A
-    double DIOf2;                 // charge constants above the depletion limit
+    double DIOsatCur;            // is, A
+    double DIOresist;            // rs, ohm
+    double DIOconductance;       // 1/rs (0 without rs)
+    double DIOemissionCoeff;     // n
+    double DIOtransitTime;       // tt, s
+    double DIOjunctionCap;       // cjo, F
+    double DIOjunctionPot;       // vj, V
+    double DIOgradingCoeff;      // m
+    double DIOactivationEnergy;  // eg, eV
+    double DIOsatCurExp;         // xti
+    double DIOdepletionCapCoeff; // fc
+    double DIObreakdownVoltage;  // bv, V
+    double DIObreakdownCurrent;  // ibv, A
+    double DIOf2;                // charge constants above the depletion limit
     double DIOf3;
-    double DIOnomTemp;            // tnom, K
-    double DIOfNcoef;             // kf
-    double DIOfNexp;              // af
+    double DIOnomTemp; // tnom, K
+    double DIOfNcoef;  // kf
+    double DIOfNexp;   // af
 };
 
 // Noise sources: "_rs", "_id", "_1overf", and the total.
@@ -51,7 +51,7 @@ struct DIOinstance {
     GENinstanceHead(DIO, DIOmodel, DIOinstance);
     int DIOposNode;
     int DIOnegNode;
-    int DIOposPrimeNode;          // anode side of the junction
+    int DIOposPrimeNode; // anode side of the junction
     double *DIOposPosPrimePtr;
     double *DIOnegPosPrimePtr;
     double *DIOposPrimePosPtr;
@@ -59,7 +59,7 @@ struct DIOinstance {
     double *DIOposPosPtr;
     double *DIOnegNegPtr;
     double *DIOposPrimePosPrimePtr;
-    double DIOcap;                // capacitance of the last load with charges
+    double DIOcap; // capacitance of the last load with charges
     int DIOsenParmNo;
     unsigned DIOoff : 1;
     unsigned DIOareaGiven : 1;
@@ -68,14 +68,14 @@ struct DIOinstance {
     unsigned DIOtempGiven : 1;
     double DIOarea;
     double DIOinitCond;
-    double DIOtemp;               // K
-    double DIOtJctPot;            // values at the instance temperature
+    double DIOtemp;    // K
+    double DIOtJctPot; // values at the instance temperature
     double DIOtJctCap;
     double DIOtDepCap;
     double DIOtSatCur;
     double DIOtVcrit;
     double DIOtF1;
-    double DIOtBrkdwnV;           // matched breakdown voltage; 0 without bv
+    double DIOtBrkdwnV; // matched breakdown voltage; 0 without bv
     double DIOnVar[3][DIONSRCS + 1];
 };
 

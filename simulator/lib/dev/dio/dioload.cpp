@@ -13,27 +13,25 @@
 
 namespace {
 
-DIOmodel *asModel(GENmodel *m) { return reinterpret_cast<DIOmodel *>(m); }
+DIOmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<DIOmodel *>(m);
+}
 
 // The junction voltage of this iteration, limited; check tells whether the
 // instance counts as unconverged.
-double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, double vte,
-                       int *check)
+double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, double vte, int *check)
 {
     const int mode = ckt->CKTmode;
     double *s0 = ckt->CKTstates[0] + here->DIOstate;
     *check = 1;
-    if (mode & INIT_SMALL_SIGNAL)
-        return s0[DIOvoltage];
-    if (mode & INIT_TRANSIENT)
-        return ckt->CKTstates[1][here->DIOstate + DIOvoltage];
+    if (mode & INIT_SMALL_SIGNAL) return s0[DIOvoltage];
+    if (mode & INIT_TRANSIENT) return ckt->CKTstates[1][here->DIOstate + DIOvoltage];
     if (mode & INIT_JUNCTION) {
-        if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC))
-            return here->DIOinitCond;
+        if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) return here->DIOinitCond;
         return here->DIOoff ? 0.0 : here->DIOtVcrit;
     }
-    if ((mode & INIT_FIX) && here->DIOoff)
-        return 0.0;
+    if ((mode & INIT_FIX) && here->DIOoff) return 0.0;
 
     double vd;
     if (mode & INIT_PREDICT) {
@@ -48,16 +46,15 @@ double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, doub
     const double bv = here->DIOtBrkdwnV;
     if (model->DIObreakdownVoltageGiven && vd < std::min(0.0, 10 * vte - bv)) {
         // Limited around the breakdown knee, not around 0.
-        double vdtemp =
-            DEVpnjlim(-(vd + bv), -(s0[DIOvoltage] + bv), vte, here->DIOtVcrit, check);
+        double vdtemp = DEVpnjlim(-(vd + bv), -(s0[DIOvoltage] + bv), vte, here->DIOtVcrit, check);
         return -(vdtemp + bv);
     }
     return DEVpnjlim(vd, s0[DIOvoltage], vte, here->DIOtVcrit, check);
 }
 
 // Junction charge and capacitance at vd.
-void junctionCharge(const DIOmodel *model, const DIOinstance *here, double vd, double cd,
-                    double gd, double *charge, double *capd)
+void junctionCharge(const DIOmodel *model, const DIOinstance *here, double vd, double cd, double gd,
+                    double *charge, double *capd)
 {
     const double czero = here->DIOtJctCap * here->DIOarea;
     const double m = model->DIOgradingCoeff;
@@ -74,9 +71,9 @@ void junctionCharge(const DIOmodel *model, const DIOinstance *here, double vd, d
         *capd = tt * gd + czero * sarg;
     } else {
         double czof2 = czero / model->DIOf2;
-        *charge = tt * cd + czero * here->DIOtF1 +
-                  czof2 * (model->DIOf3 * (vd - depCap) +
-                           (m / (vj + vj)) * (vd * vd - depCap * depCap));
+        *charge =
+            tt * cd + czero * here->DIOtF1 +
+            czof2 * (model->DIOf3 * (vd - depCap) + (m / (vj + vj)) * (vd * vd - depCap * depCap));
         *capd = tt * gd + czof2 * (model->DIOf3 + m * vd / vj);
     }
 }
@@ -126,16 +123,13 @@ int DIOload(GENmodel *models, CKTcircuit *ckt)
                         s0[DIOcapCurrent] = capd;
                         continue;
                     }
-                    if (mode & INIT_TRANSIENT)
-                        s1[DIOcapCharge] = s0[DIOcapCharge];
+                    if (mode & INIT_TRANSIENT) s1[DIOcapCharge] = s0[DIOcapCharge];
                     double geq, ceq;
                     int error = NIintegrate(ckt, &geq, &ceq, capd, here->DIOstate + DIOcapCharge);
-                    if (error)
-                        return error;
+                    if (error) return error;
                     gd += geq;
                     cd += s0[DIOcapCurrent];
-                    if (mode & INIT_TRANSIENT)
-                        s1[DIOcapCurrent] = s0[DIOcapCurrent];
+                    if (mode & INIT_TRANSIENT) s1[DIOcapCurrent] = s0[DIOcapCurrent];
                 }
             }
 
@@ -253,10 +247,9 @@ int DIOnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                 {DEV_NOISE_FLICKER, pp, here->DIOnegNode,
                  DEVflickerCoeff(model->DIOfNcoef, model->DIOfNexp, cd)},
             };
-            int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->DIOname,
-                                         names, src, DIONSRCS, &here->DIOnVar[0][0]);
-            if (error)
-                return error;
+            int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->DIOname, names,
+                                         src, DIONSRCS, &here->DIOnVar[0][0]);
+            if (error) return error;
         }
     }
     return 0;

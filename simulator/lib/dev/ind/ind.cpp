@@ -26,7 +26,10 @@ int INDpTSize = static_cast<int>(sizeof(INDpTable) / sizeof(IFparm));
 int INDiSize = sizeof(INDinstance);
 int INDmSize = sizeof(INDmodel);
 
-INDmodel *firstModel(GENmodel *models) { return reinterpret_cast<INDmodel *>(models); }
+INDmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<INDmodel *>(models);
+}
 
 // The +-1 entries that tie the branch current to the terminal voltages.
 void stampIncidence(INDinstance *here)
@@ -88,11 +91,8 @@ int INDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->INDinitCond = value->rValue;
         here->INDgiven |= IND_IC_GIVEN;
         break;
-    case IND_IND_SENS:
-        here->INDsensParm = value->iValue;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case IND_IND_SENS: here->INDsensParm = value->iValue; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -101,27 +101,21 @@ int INDask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
 {
     INDinstance *here = reinterpret_cast<INDinstance *>(inst);
     switch (id) {
-    case IND_IND:
-        value->rValue = here->INDinductance;
-        break;
-    case IND_IC:
-        value->rValue = here->INDinitCond;
-        break;
+    case IND_IND: value->rValue = here->INDinductance; break;
+    case IND_IC: value->rValue = here->INDinitCond; break;
     case IND_FLUX:
     case IND_VOLT:
-        value->rValue = ckt->CKTstates[0] ? ckt->CKTstates[0][here->INDflux + (id == IND_VOLT)] : 0.0;
+        value->rValue =
+            ckt->CKTstates[0] ? ckt->CKTstates[0][here->INDflux + (id == IND_VOLT)] : 0.0;
         break;
-    case IND_CURRENT:
-        value->rValue = ckt->CKTrhsOld ? ckt->CKTrhsOld[here->INDbranch] : 0.0;
-        break;
+    case IND_CURRENT: value->rValue = ckt->CKTrhsOld ? ckt->CKTrhsOld[here->INDbranch] : 0.0; break;
     case IND_POWER:
         value->rValue = (ckt->CKTstates[0] && ckt->CKTrhsOld)
                             ? ckt->CKTstates[0][here->INDflux + 1] * ckt->CKTrhsOld[here->INDbranch]
                             : 0.0;
         break;
     default:
-        if (!DEVsensQuery(id))
-            return ERR_BAD_PARAMETER;
+        if (!DEVsensQuery(id)) return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -131,16 +125,14 @@ int INDsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
     for (INDmodel *model = firstModel(models); model; model = model->INDnextModel) {
         for (INDinstance *here = model->INDinstances; here; here = here->INDnextInstance) {
             int error = DEVmakeBranch(ckt, here->INDname, &here->INDbranch);
-            if (error)
-                return error;
+            if (error) return error;
             int p = here->INDposNode, n = here->INDnegNode, b = here->INDbranch;
             error = DEVmakeElts(matrix, {{&here->INDposIbrptr, p, b},
-                                             {&here->INDnegIbrptr, n, b},
-                                             {&here->INDibrNegptr, b, n},
-                                             {&here->INDibrPosptr, b, p},
-                                             {&here->INDibrIbrptr, b, b}});
-            if (error)
-                return error;
+                                         {&here->INDnegIbrptr, n, b},
+                                         {&here->INDibrNegptr, b, n},
+                                         {&here->INDibrPosptr, b, p},
+                                         {&here->INDibrIbrptr, b, b}});
+            if (error) return error;
             here->INDstate = *states;
             *states += 2;
         }
@@ -148,7 +140,10 @@ int INDsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
     return 0;
 }
 
-int INDunsetup(GENmodel *models, CKTcircuit *ckt) { return DEVunsetupNothing(models, ckt); }
+int INDunsetup(GENmodel *models, CKTcircuit *ckt)
+{
+    return DEVunsetupNothing(models, ckt);
+}
 
 int INDload(GENmodel *models, CKTcircuit *ckt)
 {
@@ -171,11 +166,12 @@ int INDload(GENmodel *models, CKTcircuit *ckt)
     // (an integration coefficient left from an earlier transient would).
     for (MUTmodel *mmodel = firstMutualModel(ckt); mmodel; mmodel = mmodel->MUTnextModel) {
         for (MUTinstance *mut = mmodel->MUTinstances; mut; mut = mut->MUTnextInstance) {
-            if (!mut->MUTind1 || !mut->MUTind2 || dc)
-                continue;
+            if (!mut->MUTind1 || !mut->MUTind2 || dc) continue;
             if (!(mode & INIT_PREDICT)) {
-                s0[mut->MUTind1->INDflux] += mut->MUTfactor * ckt->CKTrhsOld[mut->MUTind2->INDbranch];
-                s0[mut->MUTind2->INDflux] += mut->MUTfactor * ckt->CKTrhsOld[mut->MUTind1->INDbranch];
+                s0[mut->MUTind1->INDflux] +=
+                    mut->MUTfactor * ckt->CKTrhsOld[mut->MUTind2->INDbranch];
+                s0[mut->MUTind2->INDflux] +=
+                    mut->MUTfactor * ckt->CKTrhsOld[mut->MUTind1->INDbranch];
             }
             *mut->MUTbr1br2ptr -= mut->MUTfactor * ckt->CKTag[0];
             *mut->MUTbr2br1ptr -= mut->MUTfactor * ckt->CKTag[0];
@@ -192,12 +188,10 @@ int INDload(GENmodel *models, CKTcircuit *ckt)
                 else if (mode & INIT_TRANSIENT)
                     s1[here->INDflux] = s0[here->INDflux];
                 int error = NIintegrate(ckt, &req, &veq, here->INDinductance, here->INDflux);
-                if (error)
-                    return error;
+                if (error) return error;
             }
             ckt->CKTrhs[here->INDbranch] += veq;
-            if (mode & INIT_TRANSIENT)
-                s1[here->INDflux + 1] = s0[here->INDflux + 1];
+            if (mode & INIT_TRANSIENT) s1[here->INDflux + 1] = s0[here->INDflux + 1];
             stampIncidence(here);
             *here->INDibrIbrptr -= req;
         }

@@ -14,7 +14,7 @@ struct INDinstance {
     GENinstanceHead(IND, INDmodel, INDinstance);
     int INDposNode;
     int INDnegNode;
-    int INDbranch;       // current equation; 0 until set-up makes it
+    int INDbranch; // current equation; 0 until set-up makes it
     double INDinductance;
     double INDinitCond;
     double *INDposIbrptr;
@@ -22,7 +22,7 @@ struct INDinstance {
     double *INDibrNegptr;
     double *INDibrPosptr;
     double *INDibrIbrptr;
-    int INDgiven;        // IND_*_GIVEN
+    int INDgiven; // IND_*_GIVEN
     int INDsensParm;
 };
 
@@ -56,15 +56,15 @@ struct MUTinstance {
     MUTmodel *MUTmodPtr;
     MUTinstance *MUTnextInstance;
     IFuid MUTname;
-    double MUTcoupling;  // k
-    double MUTfactor;    // M = k * sqrt(L1 * L2), computed by set-up
+    double MUTcoupling; // k
+    double MUTfactor;   // M = k * sqrt(L1 * L2), computed by set-up
     IFuid MUTindName1;
     IFuid MUTindName2;
     INDinstance *MUTind1;
     INDinstance *MUTind2;
     double *MUTbr1br2ptr;
     double *MUTbr2br1ptr;
-    int MUTgiven;        // MUT_COEFF_GIVEN
+    int MUTgiven; // MUT_COEFF_GIVEN
     int MUTsensParm;
 };
 
@@ -79,7 +79,6 @@ enum : int {
     MUT_IND2 = 403,
     MUT_COEFF_SENS = 404,
 };
-
 
 int INDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int INDask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

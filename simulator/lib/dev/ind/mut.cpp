@@ -28,7 +28,10 @@ int MUTpTSize = static_cast<int>(sizeof(MUTpTable) / sizeof(IFparm));
 int MUTiSize = sizeof(MUTinstance);
 int MUTmSize = sizeof(MUTmodel);
 
-MUTmodel *firstModel(GENmodel *models) { return reinterpret_cast<MUTmodel *>(models); }
+MUTmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<MUTmodel *>(models);
+}
 
 // Finds the named inductor; a missing one is reported and answered with
 // ERR_BAD_PARAMETER so that the coupling never touches it.
@@ -43,8 +46,7 @@ int findInductor(CKTcircuit *ckt, MUTinstance *here, IFuid name, INDinstance **f
         SPfrontEnd->IFerror(SEVERITY_WARNING, "%s: coupling to non-existant inductor %s.", names);
         return ERR_BAD_PARAMETER;
     }
-    if (error)
-        return error;
+    if (error) return error;
     *found = reinterpret_cast<INDinstance *>(inst);
     return 0;
 }
@@ -89,17 +91,10 @@ int MUTparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->MUTcoupling = value->rValue;
         here->MUTgiven |= MUT_COEFF_GIVEN;
         break;
-    case MUT_IND1:
-        here->MUTindName1 = value->uValue;
-        break;
-    case MUT_IND2:
-        here->MUTindName2 = value->uValue;
-        break;
-    case MUT_COEFF_SENS:
-        here->MUTsensParm = value->iValue;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case MUT_IND1: here->MUTindName1 = value->uValue; break;
+    case MUT_IND2: here->MUTindName2 = value->uValue; break;
+    case MUT_COEFF_SENS: here->MUTsensParm = value->iValue; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -108,24 +103,16 @@ int MUTask(CKTcircuit *, GENinstance *inst, int id, IFvalue *value, IFvalue *)
 {
     MUTinstance *here = reinterpret_cast<MUTinstance *>(inst);
     switch (id) {
-    case MUT_COEFF:
-        value->rValue = here->MUTfactor;
-        break;
-    case MUT_IND1:
-        value->uValue = here->MUTindName1;
-        break;
-    case MUT_IND2:
-        value->uValue = here->MUTindName2;
-        break;
+    case MUT_COEFF: value->rValue = here->MUTfactor; break;
+    case MUT_IND1: value->uValue = here->MUTindName1; break;
+    case MUT_IND2: value->uValue = here->MUTindName2; break;
     case 601:
     case 602:
     case 603:
     case 604:
     case 605:
-    case 606:
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case 606: break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -135,19 +122,18 @@ int MUTsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
     for (MUTmodel *model = firstModel(models); model; model = model->MUTnextModel) {
         for (MUTinstance *here = model->MUTinstances; here; here = here->MUTnextInstance) {
             int error = findInductor(ckt, here, here->MUTindName1, &here->MUTind1);
-            if (!error)
-                error = findInductor(ckt, here, here->MUTindName2, &here->MUTind2);
+            if (!error) error = findInductor(ckt, here, here->MUTindName2, &here->MUTind2);
             if (error) {
                 here->MUTind1 = here->MUTind2 = nullptr;
                 here->MUTbr1br2ptr = here->MUTbr2br1ptr = nullptr;
                 return error;
             }
-            here->MUTfactor =
-                here->MUTcoupling * std::sqrt(here->MUTind1->INDinductance * here->MUTind2->INDinductance);
+            here->MUTfactor = here->MUTcoupling * std::sqrt(here->MUTind1->INDinductance *
+                                                            here->MUTind2->INDinductance);
             int b1 = here->MUTind1->INDbranch, b2 = here->MUTind2->INDbranch;
-            error = DEVmakeElts(matrix, {{&here->MUTbr1br2ptr, b1, b2}, {&here->MUTbr2br1ptr, b2, b1}});
-            if (error)
-                return error;
+            error =
+                DEVmakeElts(matrix, {{&here->MUTbr1br2ptr, b1, b2}, {&here->MUTbr2br1ptr, b2, b1}});
+            if (error) return error;
         }
     }
     return 0;
@@ -157,8 +143,7 @@ int MUTacLoad(GENmodel *models, CKTcircuit *ckt)
 {
     for (MUTmodel *model = firstModel(models); model; model = model->MUTnextModel) {
         for (MUTinstance *here = model->MUTinstances; here; here = here->MUTnextInstance) {
-            if (!here->MUTbr1br2ptr || !here->MUTbr2br1ptr)
-                continue;
+            if (!here->MUTbr1br2ptr || !here->MUTbr2br1ptr) continue;
             here->MUTbr1br2ptr[1] -= ckt->CKTomega * here->MUTfactor;
             here->MUTbr2br1ptr[1] -= ckt->CKTomega * here->MUTfactor;
         }
@@ -170,8 +155,7 @@ int MUTpzLoad(GENmodel *models, CKTcircuit *, SPcomplex *s)
 {
     for (MUTmodel *model = firstModel(models); model; model = model->MUTnextModel) {
         for (MUTinstance *here = model->MUTinstances; here; here = here->MUTnextInstance) {
-            if (!here->MUTbr1br2ptr || !here->MUTbr2br1ptr)
-                continue;
+            if (!here->MUTbr1br2ptr || !here->MUTbr2br1ptr) continue;
             here->MUTbr1br2ptr[0] -= here->MUTfactor * s->real;
             here->MUTbr1br2ptr[1] -= here->MUTfactor * s->imag;
             here->MUTbr2br1ptr[0] -= here->MUTfactor * s->real;

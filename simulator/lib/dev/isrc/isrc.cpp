@@ -77,8 +77,7 @@ static SRCview viewOf(sISRCinstance *here)
     return SRCviewOf(ISRC, here);
 }
 
-template <typename Fn>
-static int eachInstance(GENmodel *models, Fn fn)
+template <typename Fn> static int eachInstance(GENmodel *models, Fn fn)
 {
     return SRCeachInstance<sISRCinstance>(models, fn);
 }
@@ -112,10 +111,8 @@ int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
         value->rValue = id == ISRC_VOLTS ? v : -v * here->ISRCdcValue;
         return 0;
     }
-    case ISRC_AC:
-        return ERR_BAD_PARAMETER;   // set only
-    default:
-        return SRCask(viewOf(here), sharedParm(id), value);
+    case ISRC_AC: return ERR_BAD_PARAMETER; // set only
+    default: return SRCask(viewOf(here), sharedParm(id), value);
     }
 }
 
@@ -127,8 +124,8 @@ int ISRCtemp(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](sISRCinstance *here) {
         return SRCtemp(viewOf(here), here->ISRCname,
-                "Source %s has no DC value, transient time 0 value used",
-                "Source %s has no value, DC 0 assumed\n");
+                       "Source %s has no DC value, transient time 0 value used",
+                       "Source %s has no value, DC 0 assumed\n");
     });
 }
 
@@ -157,8 +154,7 @@ int ISRCacLoad(GENmodel *models, CKTcircuit *ckt)
 
 int ISRCaccept(CKTcircuit *ckt, GENmodel *models)
 {
-    return eachInstance(models,
-                        [&](sISRCinstance *here) { return SRCaccept(ckt, viewOf(here)); });
+    return eachInstance(models, [&](sISRCinstance *here) { return SRCaccept(ckt, viewOf(here)); });
 }
 
 void ISRCdestroy(GENmodel **head)
@@ -170,7 +166,8 @@ void ISRCdestroy(GENmodel **head)
  * The DC value and terminals as the sweep and transfer function see them
  * ------------------------------------------------------------------------- */
 
-using Hooks = SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
+using Hooks =
+    SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
 
 static DEVsrcHooks ISRCsrcHooks = {0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
 

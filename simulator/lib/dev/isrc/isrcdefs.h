@@ -15,22 +15,22 @@ struct ISRCmodel {
 // node on the card) is ISRCnegNode. The current flows from I+ through the
 // source to I-.
 struct sISRCinstance {
-    GENinstanceHead(ISRC, ISRCmodel, sISRCinstance);   // the state word is not used
-    int ISRCnegNode;         // terminal 1, "I+"
-    int ISRCposNode;         // terminal 2, "I-"
-    int ISRCfunctionType;    // WAVE_* code, 0 for none
-    int ISRCfunctionOrder;   // number of coefficients
-    double *ISRCcoeffs;      // the parser's vector; not owned
+    GENinstanceHead(ISRC, ISRCmodel, sISRCinstance); // the state word is not used
+    int ISRCnegNode;                                 // terminal 1, "I+"
+    int ISRCposNode;                                 // terminal 2, "I-"
+    int ISRCfunctionType;                            // WAVE_* code, 0 for none
+    int ISRCfunctionOrder;                           // number of coefficients
+    double *ISRCcoeffs;                              // the parser's vector; not owned
     double ISRCdcValue;
-    double ISRCacPhase;      // degrees
+    double ISRCacPhase; // degrees
     double ISRCacMag;
-    double ISRCacReal;       // phasor, from the temperature pass
+    double ISRCacReal; // phasor, from the temperature pass
     double ISRCacImag;
-    double ISRCdF1mag;       // distortion inputs: stored, read by no analysis
+    double ISRCdF1mag; // distortion inputs: stored, read by no analysis
     double ISRCdF2mag;
     double ISRCdF1phase;
     double ISRCdF2phase;
-    bool ISRCdcGiven;        // given flags
+    bool ISRCdcGiven; // given flags
     bool ISRCacGiven;
     bool ISRCacMGiven;
     bool ISRCacPGiven;
@@ -66,7 +66,6 @@ enum : int {
     ISRC_D_F2 = 19,
     ISRC_VOLTS = 20,
 };
-
 
 int ISRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int ISRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

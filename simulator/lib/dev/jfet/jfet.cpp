@@ -74,10 +74,19 @@ int JFETmPTSize = static_cast<int>(sizeof JFETmPTable / sizeof JFETmPTable[0]);
 int JFETiSize = sizeof(JFETinstance);
 int JFETmSize = sizeof(JFETmodel);
 
-JFETmodel *asModel(GENmodel *m) { return reinterpret_cast<JFETmodel *>(m); }
-JFETinstance *asInst(GENinstance *i) { return reinterpret_cast<JFETinstance *>(i); }
+JFETmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<JFETmodel *>(m);
+}
+JFETinstance *asInst(GENinstance *i)
+{
+    return reinterpret_cast<JFETinstance *>(i);
+}
 
-#define ROW(id, name, def) {id, &JFETmodel::JFET##name, &JFETmodel::JFET##name##Given, def}
+#define ROW(id, name, def)                                                                         \
+    {                                                                                              \
+        id, &JFETmodel::JFET##name, &JFETmodel::JFET##name##Given, def                             \
+    }
 const DEVmodelRow<JFETmodel> modelRows[] = {
     ROW(JFET_MOD_VTO, threshold, -2),
     ROW(JFET_MOD_BETA, beta, 1e-4),
@@ -149,19 +158,16 @@ int JFETmParam(int id, IFvalue *value, GENmodel *inModel)
     JFETmodel *model = asModel(inModel);
     switch (id) {
     case JFET_MOD_NJF:
-        if (value->iValue)
-            model->JFETtype = 1;
+        if (value->iValue) model->JFETtype = 1;
         return 0;
     case JFET_MOD_PJF:
-        if (value->iValue)
-            model->JFETtype = -1;
+        if (value->iValue) model->JFETtype = -1;
         return 0;
     case JFET_MOD_TNOM:
         model->JFETtnom = value->rValue + 273.15;
         model->JFETtnomGiven = true;
         return 0;
-    default:
-        return DEVsetRow(modelRows, model, id, value);
+    default: return DEVsetRow(modelRows, model, id, value);
     }
 }
 
@@ -200,10 +206,8 @@ int JFETask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
     case JFET_DRAINPRIMENODE: value->iValue = here->JFETdrainPrimeNode; return 0;
     case JFET_SOURCEPRIMENODE: value->iValue = here->JFETsourcePrimeNode; return 0;
     case JFET_CS:
-    case JFET_POWER:
-        return askPower(ckt, here, id, value);
-    default:
-        break;
+    case JFET_POWER: return askPower(ckt, here, id, value);
+    default: break;
     }
     if (id >= JFET_VGS && id <= JFET_CQGD) {
         value->rValue = ckt->CKTstates[0][here->JFETstate + id - JFET_VGS];
@@ -223,10 +227,8 @@ int JFETmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
         value->sValue = const_cast<char *>(model->JFETtype == 1 ? "njf" : "pjf");
         return 0;
     case JFET_MOD_KF:
-    case JFET_MOD_AF:
-        return ERR_BAD_PARAMETER;
-    default:
-        return DEVaskRow(modelRows, model, id, value);
+    case JFET_MOD_AF: return ERR_BAD_PARAMETER;
+    default: return DEVaskRow(modelRows, model, id, value);
     }
 }
 
@@ -237,8 +239,7 @@ int JFETmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int JFETmCheck(GENmodel *inModel)
 {
     JFETmodel *m = asModel(inModel);
-    if (m->JFETtype != 1 && m->JFETtype != -1)
-        m->JFETtype = 1;
+    if (m->JFETtype != 1 && m->JFETtype != -1) m->JFETtype = 1;
     DEVdefaults(modelRows, m);
     int error = DEVcheckModel(
         inModel, {
@@ -257,30 +258,30 @@ int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), JFETmCheck);
-        if (error)
-            return error;
+        if (error) return error;
         model->JFETdrainConduct = DEVconductance(model->JFETdrainResist);
         model->JFETsourceConduct = DEVconductance(model->JFETsourceResist);
         for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
-            if (!here->JFETin.areaGiven)
-                here->JFETin.area = 1;
+            if (!here->JFETin.areaGiven) here->JFETin.area = 1;
             here->JFETstate = *states;
             *states += DEVFETnumStates;
             error = DEVinternalNode(ckt, here->JFETname, model->JFETsourceResist,
-                                 here->JFETsourceNode, &here->JFETsourcePrimeNode, "source");
+                                    here->JFETsourceNode, &here->JFETsourcePrimeNode, "source");
             if (!error)
                 error = DEVinternalNode(ckt, here->JFETname, model->JFETdrainResist,
-                                     here->JFETdrainNode, &here->JFETdrainPrimeNode, "drain");
+                                        here->JFETdrainNode, &here->JFETdrainPrimeNode, "drain");
             if (!error)
                 error = DEVfetMakeElts(matrix, JFETview(reinterpret_cast<GENinstance *>(here)));
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
 }
 
-int JFETgetic(GENmodel *models, CKTcircuit *ckt) { return DEVfetGetic(models, ckt, JFETview); }
+int JFETgetic(GENmodel *models, CKTcircuit *ckt)
+{
+    return DEVfetGetic(models, ckt, JFETview);
+}
 
 // ---------------------------------------------------------------------------
 // Temperature
@@ -293,8 +294,8 @@ void instanceTemp(JFETmodel *model, JFETinstance *here, double xfc)
     const double t = here->JFETtemp, tn = model->JFETtnom;
     const double vt = CONSTKoverQ * t;
     here->JFETtSatCur = model->JFETgateSatCurrent * std::exp((t / tn - 1) * 1.11 / vt);
-    double capFactor = DEVjunctionTemp(model->JFETgatePotential, 0.5, tn, t, DEVpbfact(tn),
-                                       &here->JFETtGatePot);
+    double capFactor =
+        DEVjunctionTemp(model->JFETgatePotential, 0.5, tn, t, DEVpbfact(tn), &here->JFETtGatePot);
     here->JFETtCGS = model->JFETcapGS * capFactor;
     here->JFETtCGD = model->JFETcapGD * capFactor;
     here->JFETcorDepCap = model->JFETdepletionCapCoeff * here->JFETtGatePot;
@@ -307,15 +308,13 @@ void instanceTemp(JFETmodel *model, JFETinstance *here, double xfc)
 int JFETtemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
-        if (!model->JFETtnomGiven)
-            model->JFETtnom = ckt->CKTnomTemp;
+        if (!model->JFETtnomGiven) model->JFETtnom = ckt->CKTnomTemp;
         model->JFETdrainConduct = DEVconductance(model->JFETdrainResist);
         model->JFETsourceConduct = DEVconductance(model->JFETsourceResist);
         if (model->JFETdepletionCapCoeff > 0.95) {
             IFuid names[1] = {model->JFETmodName};
             SPfrontEnd->IFerror(SEVERITY_WARNING,
-                                "%s: Depletion cap. coefficient too large, limited to .95",
-                                names);
+                                "%s: Depletion cap. coefficient too large, limited to .95", names);
             model->JFETdepletionCapCoeff = 0.95;
         }
         double xfc = std::log(1 - model->JFETdepletionCapCoeff);
@@ -327,12 +326,10 @@ int JFETtemp(GENmodel *models, CKTcircuit *ckt)
                                             : (1 - model->JFETb) /
                                                   (model->JFETgatePotential - model->JFETthreshold);
         for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
-            if (!here->JFETtempGiven)
-                here->JFETtemp = ckt->CKTtemp;
+            if (!here->JFETtempGiven) here->JFETtemp = ckt->CKTtemp;
             int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
                                                         here->JFETtemp, here->JFETin.area));
-            if (error)
-                return error;
+            if (error) return error;
             instanceTemp(model, here, xfc);
         }
     }

@@ -8,26 +8,26 @@ struct JFETinstance;
 
 struct JFETmodel {
     GENmodelHead(JFET, JFETmodel, JFETinstance);
-    int JFETtype;                   // 1 n-channel, -1 p-channel
-    double JFETthreshold;           // vto, V
-    double JFETbeta;                // A/V^2
-    double JFETlModulation;         // lambda, 1/V
-    double JFETdrainResist;         // rd, ohm
-    double JFETsourceResist;        // rs, ohm
-    double JFETcapGS;               // cgs, F
-    double JFETcapGD;               // cgd, F
-    double JFETgatePotential;       // pb, V
-    double JFETgateSatCurrent;      // is, A
-    double JFETdepletionCapCoeff;   // fc
-    double JFETfNcoef;              // kf
-    double JFETfNexp;               // af
-    double JFETdrainConduct;        // 1/rd
-    double JFETsourceConduct;       // 1/rs
-    double JFETf2;                  // charge constants above the depletion limit
+    int JFETtype;                 // 1 n-channel, -1 p-channel
+    double JFETthreshold;         // vto, V
+    double JFETbeta;              // A/V^2
+    double JFETlModulation;       // lambda, 1/V
+    double JFETdrainResist;       // rd, ohm
+    double JFETsourceResist;      // rs, ohm
+    double JFETcapGS;             // cgs, F
+    double JFETcapGD;             // cgd, F
+    double JFETgatePotential;     // pb, V
+    double JFETgateSatCurrent;    // is, A
+    double JFETdepletionCapCoeff; // fc
+    double JFETfNcoef;            // kf
+    double JFETfNexp;             // af
+    double JFETdrainConduct;      // 1/rd
+    double JFETsourceConduct;     // 1/rs
+    double JFETf2;                // charge constants above the depletion limit
     double JFETf3;
-    double JFETb;                   // doping-tail parameter
-    double JFETbFac;                // (1 - b) / (pb - vto)
-    double JFETtnom;                // K
+    double JFETb;    // doping-tail parameter
+    double JFETbFac; // (1 - b) / (pb - vto)
+    double JFETtnom; // K
     // Given flags (one byte each, so that a table can point at them).
     bool JFETthresholdGiven;
     bool JFETbetaGiven;
@@ -55,13 +55,13 @@ struct JFETinstance {
     int JFETsourceNode;
     int JFETdrainPrimeNode;
     int JFETsourcePrimeNode;
-    DEVfetElts JFETelts;            // the fifteen matrix elements
+    DEVfetElts JFETelts; // the fifteen matrix elements
     double JFETnVar[3][JFETNSRCS + 1];
     // area, ic-vds, ic-vgs and off, with their given flags
     DEVfetInput JFETin;
     unsigned JFETtempGiven : 1;
-    double JFETtemp;                // K
-    double JFETtSatCur;             // values at the instance temperature
+    double JFETtemp;    // K
+    double JFETtSatCur; // values at the instance temperature
     double JFETtGatePot;
     double JFETtCGS;
     double JFETtCGD;

@@ -8,7 +8,10 @@
 
 namespace {
 
-JFETinstance *asInst(GENinstance *i) { return reinterpret_cast<JFETinstance *>(i); }
+JFETinstance *asInst(GENinstance *i)
+{
+    return reinterpret_cast<JFETinstance *>(i);
+}
 
 // Drain current and its derivatives of the quadratic law with the doping
 // tail, for either sign of vds.
@@ -22,8 +25,7 @@ void drainCurrent(const DEVfetView &v, DEVfetOp *op)
     op->cd = op->gm = op->gds = 0;
     if (vds >= 0) {
         double vgst = op->vgs - v.vto;
-        if (vgst <= 0)
-            return;
+        if (vgst <= 0) return;
         double betap = beta * (1 + lambda * vds);
         if (vgst >= vds) {
             double apart = 2 * b + 3 * bfac * (vgst - vds);
@@ -40,8 +42,7 @@ void drainCurrent(const DEVfetView &v, DEVfetOp *op)
         }
     } else {
         double vgdt = op->vgd - v.vto;
-        if (vgdt <= 0)
-            return;
+        if (vgdt <= 0) return;
         double betap = beta * (1 - lambda * vds);
         if (vgdt + vds >= 0) {
             double apart = 2 * b + 3 * bfac * (vgdt + vds);
@@ -78,8 +79,7 @@ void gateCharge(const JFETmodel *model, const JFETinstance *here, double v, doub
 }
 
 // The two gate junctions' charges and capacitances.
-void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *capgs,
-             double *capgd)
+void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *capgs, double *capgd)
 {
     const JFETinstance *here = asInst(v.inst);
     const JFETmodel *model = here->JFETmodPtr;
@@ -120,7 +120,10 @@ DEVfetView JFETview(GENinstance *inst)
             &here->JFETnVar[0][0]};
 }
 
-int JFETload(GENmodel *models, CKTcircuit *ckt) { return DEVfetLoad(models, ckt, law); }
+int JFETload(GENmodel *models, CKTcircuit *ckt)
+{
+    return DEVfetLoad(models, ckt, law);
+}
 
 int JFETacLoad(GENmodel *models, CKTcircuit *ckt)
 {

@@ -52,7 +52,10 @@ int LTRAmPTSize = static_cast<int>(sizeof(LTRAmPTable) / sizeof(IFparm));
 int LTRAiSize = sizeof(LTRAinstance);
 int LTRAmSize = sizeof(LTRAmodel);
 
-LTRAmodel *firstModel(GENmodel *models) { return reinterpret_cast<LTRAmodel *>(models); }
+LTRAmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<LTRAmodel *>(models);
+}
 
 // A message about a model, its name in place of the "%s".
 void report(int severity, const char *format, LTRAmodel *model)
@@ -112,19 +115,15 @@ int LTRAparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     case LTRA_V1:
     case LTRA_I1:
     case LTRA_V2:
-    case LTRA_I2:
-        *ic[id - LTRA_V1] = value->rValue;
-        return 0;
+    case LTRA_I2: *ic[id - LTRA_V1] = value->rValue; return 0;
     case LTRA_IC: {
         int n = value->v.numValue;
-        if (n < 1 || n > 4)
-            return ERR_BAD_PARAMETER;
+        if (n < 1 || n > 4) return ERR_BAD_PARAMETER;
         for (int i = 0; i < n; i++)
             *ic[i] = value->v.vec.rVec[i];
         return 0;
     }
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -180,8 +179,9 @@ int *codeOf(LTRAmodel *model, int id)
 
 int flagOf(int id)
 {
-    return id == LTRA_MOD_TRUNCNR ? LTRA_FLAG_TRUNC_NR
-           : id == LTRA_MOD_TRUNCDONTCUT ? LTRA_FLAG_TRUNC_DONT_CUT : 0;
+    return id == LTRA_MOD_TRUNCNR        ? LTRA_FLAG_TRUNC_NR
+           : id == LTRA_MOD_TRUNCDONTCUT ? LTRA_FLAG_TRUNC_DONT_CUT
+                                         : 0;
 }
 
 } // namespace
@@ -193,10 +193,8 @@ int LTRAmParam(int id, IFvalue *value, GENmodel *inModel)
     if (double *x = realOf(model, id, &given)) {
         *x = value->rValue;
         model->LTRAmodGiven |= given;
-        if (id == LTRA_MOD_RELTOL)
-            model->LTRAflags |= LTRA_FLAG_REL_GIVEN;
-        if (id == LTRA_MOD_ABSTOL)
-            model->LTRAflags |= LTRA_FLAG_ABS_GIVEN;
+        if (id == LTRA_MOD_RELTOL) model->LTRAflags |= LTRA_FLAG_REL_GIVEN;
+        if (id == LTRA_MOD_ABSTOL) model->LTRAflags |= LTRA_FLAG_ABS_GIVEN;
         return 0;
     }
     if (int *code = codeOf(model, id)) {
@@ -241,18 +239,14 @@ namespace {
 void defaults(LTRAmodel *model, CKTcircuit *ckt)
 {
     int given = model->LTRAmodGiven;
-    if (!(model->LTRAflags & LTRA_FLAG_REL_GIVEN))
-        model->LTRArel = 1.0;
-    if (!(model->LTRAflags & LTRA_FLAG_ABS_GIVEN))
-        model->LTRAabs = 1.0;
+    if (!(model->LTRAflags & LTRA_FLAG_REL_GIVEN)) model->LTRArel = 1.0;
+    if (!(model->LTRAflags & LTRA_FLAG_ABS_GIVEN)) model->LTRAabs = 1.0;
     if (!(given & LTRA_MOD_R_GIVEN)) {
         report(SEVERITY_WARNING, "%s: lossy line series resistance not given, assumed zero", model);
         model->LTRAresistance = 0.0;
     }
-    if (model->LTRAcompactRel == 0.0)
-        model->LTRAcompactRel = ckt->CKTreltol;
-    if (model->LTRAcompactAbs == 0.0)
-        model->LTRAcompactAbs = ckt->CKTabstol;
+    if (model->LTRAcompactRel == 0.0) model->LTRAcompactRel = ckt->CKTreltol;
+    if (model->LTRAcompactAbs == 0.0) model->LTRAcompactAbs = ckt->CKTabstol;
     int interp = model->LTRAinterp;
     if (interp != LTRA_INTERP_LINEAR && interp != LTRA_INTERP_QUADRATIC &&
         interp != LTRA_INTERP_MIXED) {
@@ -264,17 +258,16 @@ void defaults(LTRAmodel *model, CKTcircuit *ckt)
             model->LTRAinterp = LTRA_INTERP_QUADRATIC;
         }
     }
-    if (model->LTRAstepLimit != LTRA_NO_STEP_LIMIT)
-        model->LTRAstepLimit = LTRA_STEP_LIMIT;
+    if (model->LTRAstepLimit != LTRA_NO_STEP_LIMIT) model->LTRAstepLimit = LTRA_STEP_LIMIT;
     model->LTRAcontrol = LTRA_NO_CONTROL;
-    if (!(given & LTRA_MOD_G_GIVEN))
-        model->LTRAconductance = 0.0;
+    if (!(given & LTRA_MOD_G_GIVEN)) model->LTRAconductance = 0.0;
     if (!(given & LTRA_MOD_L_GIVEN)) {
         report(SEVERITY_WARNING, "%s: lossy line series inductance not given, assumed zero", model);
         model->LTRAinductance = 0.0;
     }
     if (!(given & LTRA_MOD_C_GIVEN)) {
-        report(SEVERITY_FATAL, "%s: lossy line parallel capacitance not given, assumed zero", model);
+        report(SEVERITY_FATAL, "%s: lossy line parallel capacitance not given, assumed zero",
+               model);
         model->LTRAcapacitance = 0.0;
     }
 }
@@ -284,18 +277,14 @@ int lineKind(LTRAmodel *model)
 {
     bool r = model->LTRAresistance != 0.0, g = model->LTRAconductance != 0.0;
     bool l = model->LTRAinductance != 0.0, c = model->LTRAcapacitance != 0.0;
-    if (!r && !g && l && c)
-        return LTRA_LINE_LC;
-    if (r && !g && l && c)
-        return LTRA_LINE_RLC;
-    if (r && !g && !l && c)
-        return LTRA_LINE_RC;
+    if (!r && !g && l && c) return LTRA_LINE_LC;
+    if (r && !g && l && c) return LTRA_LINE_RLC;
+    if (r && !g && !l && c) return LTRA_LINE_RC;
     if (r && !g && l && !c) {
         report(SEVERITY_FATAL, "%s: RL line not supported yet", model);
         return 0;
     }
-    if (r && g && !l && !c)
-        return LTRA_LINE_RG;
+    if (r && g && !l && !c) return LTRA_LINE_RG;
     if (g && (l || c)) {
         report(SEVERITY_FATAL, "%s: Nonzero G (except RG) line not supported yet", model);
         return 0;
@@ -306,22 +295,18 @@ int lineKind(LTRAmodel *model)
 
 int currentEquation(CKTcircuit *ckt, LTRAinstance *here, int *eq, const char *suffix)
 {
-    if (*eq != 0)
-        return 0;
+    if (*eq != 0) return 0;
     CKTnode *node = nullptr;
     int error = CKTmkVolt(ckt, &node, here->LTRAname, suffix);
-    if (!error)
-        *eq = node->number;
+    if (!error) *eq = node->number;
     return error;
 }
 
 int setupInstance(SMPmatrix *matrix, CKTcircuit *ckt, LTRAinstance *here)
 {
     int error = currentEquation(ckt, here, &here->LTRAbranch1, "i1");
-    if (!error)
-        error = currentEquation(ckt, here, &here->LTRAbranch2, "i2");
-    if (error)
-        return error;
+    if (!error) error = currentEquation(ckt, here, &here->LTRAbranch2, "i2");
+    if (error) return error;
     int i1 = here->LTRAbranch1, i2 = here->LTRAbranch2;
     int p1 = here->LTRAposNode1, n1 = here->LTRAnegNode1;
     int p2 = here->LTRAposNode2, n2 = here->LTRAnegNode2;
@@ -347,12 +332,10 @@ int LTRAsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
             return ERR_BAD_PARAMETER;
         }
         model->LTRAkind = lineKind(model);
-        if (!model->LTRAkind)
-            return ERR_BAD_PARAMETER;
+        if (!model->LTRAkind) return ERR_BAD_PARAMETER;
         for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance) {
             int error = setupInstance(matrix, ckt, here);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -377,8 +360,7 @@ double rlcCutoff(const LTRAmodel *model)
         double zBig = LTRArlcH3dashFunc(xBig, td, a, b), zMid = LTRArlcH3dashFunc(xMid, td, a, b);
         bool straight = LTRAstraightLineCheck(xBig, yBig, xMid, yMid, xSmall, ySmall, rel, abs) &&
                         LTRAstraightLineCheck(xBig, zBig, xMid, zMid, xSmall, zSmall, rel, abs);
-        if (straight || count > 50)
-            break;
+        if (straight || count > 50) break;
         xBig = xMid;
         xMid = 0.5 * (xMid + xSmall);
     }
@@ -423,8 +405,7 @@ void rlcConstants(LTRAmodel *model)
         model->LTRAh1dashIntegral = model->LTRAh2Integral = model->LTRAh3dashIntegral = 0.0;
     }
     freeCoeffs(model);
-    if (!(model->LTRAflags & LTRA_FLAG_TRUNC_DONT_CUT))
-        model->LTRAh2Cutoff = rlcCutoff(model);
+    if (!(model->LTRAflags & LTRA_FLAG_TRUNC_DONT_CUT)) model->LTRAh2Cutoff = rlcCutoff(model);
 }
 
 void rcConstants(LTRAmodel *model)
@@ -444,20 +425,14 @@ int LTRAtemp(GENmodel *models, CKTcircuit *)
 {
     for (LTRAmodel *model = firstModel(models); model; model = model->LTRAnextModel) {
         switch (model->LTRAkind) {
-        case LTRA_LINE_RLC:
-            rlcConstants(model);
-            break;
-        case LTRA_LINE_RC:
-            rcConstants(model);
-            break;
-        case LTRA_LINE_RG:
-            break; // the DC load computes its constants
+        case LTRA_LINE_RLC: rlcConstants(model); break;
+        case LTRA_LINE_RC: rcConstants(model); break;
+        case LTRA_LINE_RG: break; // the DC load computes its constants
         case LTRA_LINE_LC:
             lcConstants(model);
             model->LTRAattenuation = 1.0;
             break;
-        default:
-            return ERR_BAD_PARAMETER;
+        default: return ERR_BAD_PARAMETER;
         }
         for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance)
             freeHistories(here);

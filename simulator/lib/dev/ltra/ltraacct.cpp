@@ -8,7 +8,10 @@
 
 namespace {
 
-LTRAmodel *firstModel(GENmodel *models) { return reinterpret_cast<LTRAmodel *>(models); }
+LTRAmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<LTRAmodel *>(models);
+}
 
 // A list of `size` doubles, made anew (new) or resized.
 void resize(double *&list, int size, bool fresh)
@@ -53,9 +56,7 @@ bool portBends(const LTRAmodel *model, const CKTcircuit *ckt, const double *v, c
 {
     int n = ckt->CKTtimeIndex;
     const double *t = ckt->CKTtimePoints;
-    auto wave = [&](int k) {
-        return model->LTRAattenuation * (v[k] + model->LTRAz0 * i[k]);
-    };
+    auto wave = [&](int k) { return model->LTRAattenuation * (v[k] + model->LTRAz0 * i[k]); };
     double w[3] = {wave(n), wave(n - 1), n >= 2 ? wave(n - 2) : wave(n - 1)};
     double s[2] = {(w[0] - w[1]) / (t[n] - t[n - 1]),
                    n >= 2 ? (w[1] - w[2]) / (t[n - 1] - t[n - 2]) : 0.0};
@@ -74,8 +75,7 @@ bool straight(const LTRAmodel *model, const CKTcircuit *ckt, const double *x)
 int acceptInstance(LTRAmodel *model, LTRAinstance *here, CKTcircuit *ckt, bool *compactable)
 {
     int n = ckt->CKTtimeIndex;
-    double **hist[4] = {&here->LTRAv1Hist, &here->LTRAi1Hist, &here->LTRAv2Hist,
-                        &here->LTRAi2Hist};
+    double **hist[4] = {&here->LTRAv1Hist, &here->LTRAi1Hist, &here->LTRAv2Hist, &here->LTRAi2Hist};
     keepRoom(hist, 4, &here->LTRAhistSize, n, ckt);
     const double *v = ckt->CKTrhsOld;
     here->LTRAv1Hist[n] = v[here->LTRAposNode1] - v[here->LTRAnegNode1];
@@ -85,11 +85,9 @@ int acceptInstance(LTRAmodel *model, LTRAinstance *here, CKTcircuit *ckt, bool *
 
     if (ckt->CKTtryToCompact && n >= 2 && *compactable) {
         for (double **x : hist)
-            if (*compactable && !straight(model, ckt, *x))
-                *compactable = false;
+            if (*compactable && !straight(model, ckt, *x)) *compactable = false;
     }
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     // A bend at the previous point reaches the other end one delay later.
     if (portBends(model, ckt, here->LTRAv1Hist, here->LTRAi1Hist) ||
         portBends(model, ckt, here->LTRAv2Hist, here->LTRAi2Hist))
@@ -104,8 +102,8 @@ void compact(GENmodel *models, CKTcircuit *ckt)
     int n = ckt->CKTtimeIndex;
     for (LTRAmodel *model = firstModel(models); model; model = model->LTRAnextModel) {
         for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance) {
-            for (double *x : {here->LTRAv1Hist, here->LTRAi1Hist, here->LTRAv2Hist,
-                              here->LTRAi2Hist})
+            for (double *x :
+                 {here->LTRAv1Hist, here->LTRAi1Hist, here->LTRAv2Hist, here->LTRAi2Hist})
                 x[n - 1] = x[n];
         }
     }
@@ -125,12 +123,10 @@ int LTRAaccept(CKTcircuit *ckt, GENmodel *models)
         keepRoom(coeffs, 3, &model->LTRAcoeffSize, n, ckt);
         for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance) {
             int error = acceptInstance(model, here, ckt, &compactable);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
-    if (ckt->CKTtryToCompact && n >= 2 && compactable)
-        compact(models, ckt);
+    if (ckt->CKTtryToCompact && n >= 2 && compactable) compact(models, ckt);
     return 0;
 }
 
@@ -164,8 +160,7 @@ int LTRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
             kind != LTRA_LINE_RG)
             return ERR_BAD_PARAMETER;
         for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance) {
-            if (kind == LTRA_LINE_RC || kind == LTRA_LINE_RG)
-                continue;
+            if (kind == LTRA_LINE_RC || kind == LTRA_LINE_RG) continue;
             if (model->LTRAstepLimit == LTRA_STEP_LIMIT) {
                 *timeStep = std::min(*timeStep, model->LTRAtd);
             } else if (ckt->CKTtimeIndex >= 1) {

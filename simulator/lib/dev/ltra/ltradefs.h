@@ -8,53 +8,69 @@ struct LTRAinstance;
 
 struct LTRAmodel {
     GENmodelHead(LTRA, LTRAmodel, LTRAinstance);
-    double LTRAh1dashFirst;     // first convolution coefficients of the present step
+    double LTRAh1dashFirst; // first convolution coefficients of the present step
     double LTRAh2First;
     double LTRAh3dashFirst;
-    double *LTRAh1dashCoeffs;   // convolution coefficients per stored time point
+    double *LTRAh1dashCoeffs; // convolution coefficients per stored time point
     double *LTRAh2Coeffs;
     double *LTRAh3dashCoeffs;
-    int LTRAcoeffSize;          // entries of each coefficient array
-    double LTRAconductance;     // G per unit length
-    double LTRAresistance;      // R per unit length
-    double LTRAinductance;      // L per unit length
-    double LTRAcapacitance;     // C per unit length
+    int LTRAcoeffSize;      // entries of each coefficient array
+    double LTRAconductance; // G per unit length
+    double LTRAresistance;  // R per unit length
+    double LTRAinductance;  // L per unit length
+    double LTRAcapacitance; // C per unit length
     double LTRAlength;
-    double LTRAtd;              // delay of the line
-    double LTRAz0;              // sqrt(L / C)
-    double LTRAy0;              // 1 / z0
-    double LTRAalpha;           // R / (2 L)
-    double LTRAbeta;            // equal to alpha
-    double LTRAattenuation;     // exp(-beta td); 1 for the LC line
-    double LTRAcOverR;          // RC line: C / R
-    double LTRArcLenSq;         // RC line: len^2 R C
-    double LTRAh1dashIntegral;  // integrals of the impulse responses over all time
+    double LTRAtd;             // delay of the line
+    double LTRAz0;             // sqrt(L / C)
+    double LTRAy0;             // 1 / z0
+    double LTRAalpha;          // R / (2 L)
+    double LTRAbeta;           // equal to alpha
+    double LTRAattenuation;    // exp(-beta td); 1 for the LC line
+    double LTRAcOverR;         // RC line: C / R
+    double LTRArcLenSq;        // RC line: len^2 R C
+    double LTRAh1dashIntegral; // integrals of the impulse responses over all time
     double LTRAh2Integral;
     double LTRAh3dashIntegral;
-    double LTRAcoshGL;          // RG line: cosh(len sqrt(G R))
-    double LTRAseriesGL;        // RG line: series term of the DC two-port
-    double LTRAshuntGL;         // RG line: shunt term
-    int LTRAdelayIndex;         // delayed index of the RLC coefficients
+    double LTRAcoshGL;   // RG line: cosh(len sqrt(G R))
+    double LTRAseriesGL; // RG line: series term of the DC two-port
+    double LTRAshuntGL;  // RG line: shunt term
+    int LTRAdelayIndex;  // delayed index of the RLC coefficients
     double LTRAcompactRel;
     double LTRAcompactAbs;
-    int LTRAflags;              // LTRA_FLAG_*
-    double LTRAh2Cutoff;        // cut-off time of the RLC responses after the delay
-    int LTRAmodGiven;           // LTRA_MOD_*_GIVEN
-    int LTRAcontrol;            // always LTRA_NO_CONTROL
-    int LTRAinterp;             // LTRA_INTERP_*
-    int LTRAstepLimit;          // LTRA_STEP_LIMIT or LTRA_NO_STEP_LIMIT
-    double LTRAabs;             // tolerances of the slope tests
+    int LTRAflags;       // LTRA_FLAG_*
+    double LTRAh2Cutoff; // cut-off time of the RLC responses after the delay
+    int LTRAmodGiven;    // LTRA_MOD_*_GIVEN
+    int LTRAcontrol;     // always LTRA_NO_CONTROL
+    int LTRAinterp;      // LTRA_INTERP_*
+    int LTRAstepLimit;   // LTRA_STEP_LIMIT or LTRA_NO_STEP_LIMIT
+    double LTRAabs;      // tolerances of the slope tests
     double LTRArel;
-    int LTRAkind;               // LTRA_LINE_*
+    int LTRAkind; // LTRA_LINE_*
 };
 
 // The matrix elements of an instance, in the order set-up makes them: I1
 // and I2 are the current equations, the terminals are named by port.
 enum : int {
-    LTRA_I1_I1, LTRA_I1_I2, LTRA_I1_P1P, LTRA_I1_P1N, LTRA_I1_P2P, LTRA_I1_P2N,
-    LTRA_I2_I1, LTRA_I2_I2, LTRA_I2_P1P, LTRA_I2_P1N, LTRA_I2_P2P, LTRA_I2_P2N,
-    LTRA_P1N_I1, LTRA_P2N_I2, LTRA_P1P_I1, LTRA_P2P_I2,
-    LTRA_P1P_P1P, LTRA_P1N_P1N, LTRA_P2P_P2P, LTRA_P2N_P2N,
+    LTRA_I1_I1,
+    LTRA_I1_I2,
+    LTRA_I1_P1P,
+    LTRA_I1_P1N,
+    LTRA_I1_P2P,
+    LTRA_I1_P2N,
+    LTRA_I2_I1,
+    LTRA_I2_I2,
+    LTRA_I2_P1P,
+    LTRA_I2_P1N,
+    LTRA_I2_P2P,
+    LTRA_I2_P2N,
+    LTRA_P1N_I1,
+    LTRA_P2N_I2,
+    LTRA_P1P_I1,
+    LTRA_P2P_I2,
+    LTRA_P1P_P1P,
+    LTRA_P1N_P1N,
+    LTRA_P2P_P2P,
+    LTRA_P2N_P2N,
     LTRA_NUM_ELTS,
 };
 
@@ -64,19 +80,19 @@ struct LTRAinstance {
     int LTRAnegNode1;
     int LTRAposNode2;
     int LTRAnegNode2;
-    int LTRAbranch1;            // equation of the port current i1
+    int LTRAbranch1; // equation of the port current i1
     int LTRAbranch2;
-    double LTRAinput1;          // right-hand sides of the current equations
+    double LTRAinput1; // right-hand sides of the current equations
     double LTRAinput2;
-    double LTRAv1;              // initial port voltages and currents
+    double LTRAv1; // initial port voltages and currents
     double LTRAi1;
     double LTRAv2;
     double LTRAi2;
-    double *LTRAv1Hist;         // port quantities at every stored time point
+    double *LTRAv1Hist; // port quantities at every stored time point
     double *LTRAi1Hist;
     double *LTRAv2Hist;
     double *LTRAi2Hist;
-    int LTRAhistSize;           // entries of each history array
+    int LTRAhistSize; // entries of each history array
     double *LTRAelts[LTRA_NUM_ELTS];
 };
 
@@ -174,6 +190,5 @@ void LTRArcCoeffsSetup(double *h1First, double *h2First, double *h3First, double
                        double *h2Coeffs, double *h3Coeffs, double cr, double rcl, double t,
                        const double *timePoints, int n, double reltol);
 void LTRArlcCoeffsSetup(double *h1First, double *h2First, double *h3First, double *h1Coeffs,
-                        double *h2Coeffs, double *h3Coeffs, double T, double alpha,
-                        double beta, double t, const double *timePoints, int n, double reltol,
-                        int *delayIndex);
+                        double *h2Coeffs, double *h3Coeffs, double T, double alpha, double beta,
+                        double t, const double *timePoints, int n, double reltol, int *delayIndex);

@@ -12,29 +12,40 @@ namespace {
 // The polynomials of the small-argument forms, in y = (x / 3.75)^2.
 double smallI0(double y)
 {
-    return 1.0 + y * (3.5156229 + y * (3.0899424 + y * (1.2067492 +
-           y * (0.2659732 + y * (0.0360768 + y * 0.0045813)))));
+    return 1.0 + y * (3.5156229 +
+                      y * (3.0899424 +
+                           y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813)))));
 }
 
 double smallI1(double y)
 {
-    return 0.5 + y * (0.87890594 + y * (0.51498869 + y * (0.15084934 +
-           y * (0.02658733 + y * (0.00301532 + y * 0.00032411)))));
+    return 0.5 +
+           y * (0.87890594 +
+                y * (0.51498869 +
+                     y * (0.15084934 + y * (0.02658733 + y * (0.00301532 + y * 0.00032411)))));
 }
 
 // The polynomials of the large-argument forms, in y = 3.75 / |x|.
 double largeI0(double y)
 {
-    return 0.39894228 + y * (0.01328592 + y * (0.00225319 + y * (-0.00157565 +
-           y * (0.00916281 + y * (-0.02057706 + y * (0.02635537 +
-           y * (-0.01647633 + y * 0.00392377)))))));
+    return 0.39894228 +
+           y * (0.01328592 +
+                y * (0.00225319 +
+                     y * (-0.00157565 +
+                          y * (0.00916281 +
+                               y * (-0.02057706 +
+                                    y * (0.02635537 + y * (-0.01647633 + y * 0.00392377)))))));
 }
 
 double largeI1(double y)
 {
-    return 0.39894228 + y * (-0.03988024 + y * (-0.00362018 + y * (0.00163801 +
-           y * (-0.01031555 + y * (0.02282967 + y * (-0.02895312 +
-           y * (0.01787654 - y * 0.00420059)))))));
+    return 0.39894228 +
+           y * (-0.03988024 +
+                y * (-0.00362018 +
+                     y * (0.00163801 +
+                          y * (-0.01031555 +
+                               y * (0.02282967 +
+                                    y * (-0.02895312 + y * (0.01787654 - y * 0.00420059)))))));
 }
 
 double smallArg(double x)
@@ -48,23 +59,22 @@ double smallArg(double x)
 double LTRAbessI0(double x)
 {
     double ax = std::fabs(x);
-    if (ax < 3.75)
-        return smallI0(smallArg(x));
+    if (ax < 3.75) return smallI0(smallArg(x));
     return std::exp(ax) / std::sqrt(ax) * largeI0(3.75 / ax);
 }
 
 double LTRAbessI1(double x)
 {
     double ax = std::fabs(x);
-    double r = ax < 3.75 ? ax * smallI1(smallArg(x)) : std::exp(ax) / std::sqrt(ax) * largeI1(3.75 / ax);
+    double r =
+        ax < 3.75 ? ax * smallI1(smallArg(x)) : std::exp(ax) / std::sqrt(ax) * largeI1(3.75 / ax);
     return x < 0.0 ? -r : r;
 }
 
 double LTRAbessI1xOverX(double x)
 {
     double ax = std::fabs(x);
-    if (ax < 3.75)
-        return smallI1(smallArg(x));
+    if (ax < 3.75) return smallI1(smallArg(x));
     return std::exp(ax) / (ax * std::sqrt(ax)) * largeI1(3.75 / ax);
 }
 
@@ -81,16 +91,14 @@ double besselArg(double time, double T, double alpha)
 
 double LTRArlcH2Func(double time, double T, double alpha, double beta)
 {
-    if (alpha == 0.0 || time < T)
-        return 0.0;
+    if (alpha == 0.0 || time < T) return 0.0;
     double x = besselArg(time, T, alpha);
     return alpha * alpha * T * std::exp(-beta * time) * LTRAbessI1xOverX(x);
 }
 
 double LTRArlcH3dashFunc(double time, double T, double alpha, double beta)
 {
-    if (alpha == 0.0 || time < T)
-        return 0.0;
+    if (alpha == 0.0 || time < T) return 0.0;
     double x = besselArg(time, T, alpha);
     return alpha * std::exp(-beta * time) * (alpha * time * LTRAbessI1xOverX(x) - LTRAbessI0(x));
 }
@@ -99,8 +107,7 @@ double LTRArlcH3dashFunc(double time, double T, double alpha, double beta)
 
 int LTRAlinInterp(double t, double t1, double t2, double *c1, double *c2)
 {
-    if (t1 == t2)
-        return 1;
+    if (t1 == t2) return 1;
     if (t == t1) {
         *c1 = 1.0;
         *c2 = 0.0;
@@ -120,8 +127,7 @@ int LTRAquadInterp(double t, double t1, double t2, double t3, double *c1, double
     if (t == t1 || t == t2 || t == t3) {
         w[t == t1 ? 0 : t == t2 ? 1 : 2] = 1.0;
     } else {
-        if (t2 == t1 || t3 == t2 || t1 == t3)
-            return 1;
+        if (t2 == t1 || t3 == t2 || t1 == t3) return 1;
         w[0] = (t - t2) * (t - t3) / ((t1 - t2) * (t1 - t3));
         w[1] = (t - t1) * (t - t3) / ((t2 - t1) * (t2 - t3));
         w[2] = (t - t1) * (t - t2) / ((t3 - t1) * (t3 - t2));
@@ -138,8 +144,7 @@ double LTRAintLinFunc(double lo, double hi, double loValue, double hiValue, doub
                       double hiTime)
 {
     double width = hiTime - loTime;
-    if (width == 0.0)
-        return 0.0;
+    if (width == 0.0) return 0.0;
     double a = hi - loTime, b = lo - loTime;
     return (hi - lo) * loValue + 0.5 * (hiValue - loValue) * (a * a - b * b) / width;
 }
@@ -148,8 +153,7 @@ double LTRAtwiceIntLinFunc(double lo, double hi, double otherLo, double loValue,
                            double loTime, double hiTime)
 {
     double width = hiTime - loTime;
-    if (width == 0.0)
-        return 0.0;
+    if (width == 0.0) return 0.0;
     double ho = hi - otherLo, lo2 = lo - otherLo;
     double a = hi - loTime, b = lo - loTime, c = otherLo - loTime;
     double cubic = (a * a * a - b * b * b) / 3.0 - (hi - lo) * c * c;
@@ -196,7 +200,8 @@ struct RcIntegrals {
     }
     double f3(double u, double e, double x) const
     {
-        return u == 0.0 ? 0.0 : std::sqrt(cr) * (2.0 * std::sqrt(u / M_PI) * x - std::sqrt(rcl) * e);
+        return u == 0.0 ? 0.0
+                        : std::sqrt(cr) * (2.0 * std::sqrt(u / M_PI) * x - std::sqrt(rcl) * e);
     }
 };
 
@@ -212,8 +217,7 @@ void step(Walk &w, double v, double delta, double *coeff)
     *coeff = s - w.slope;
     w.value = v;
     w.slope = s;
-    if (std::fabs(*coeff) < w.tol)
-        w.on = false;
+    if (std::fabs(*coeff) < w.tol) w.on = false;
 }
 
 void start(Walk &w, double v, double width, double reltol, double *first)
@@ -242,8 +246,7 @@ void LTRArcCoeffsSetup(double *h1First, double *h2First, double *h3First, double
         double delta = timePoints[i] - timePoints[i - 1];
         hi = t - timePoints[i - 1];
         step(w1, w1.on ? f.f1(hi) : 0.0, delta, &h1Coeffs[i]);
-        if (w2.on || w3.on)
-            f.ex(hi, e, x);
+        if (w2.on || w3.on) f.ex(hi, e, x);
         step(w2, w2.on ? f.f2(hi, e, x) : 0.0, delta, &h2Coeffs[i]);
         step(w3, w3.on ? f.f3(hi, e, x) : 0.0, delta, &h3Coeffs[i]);
     }
@@ -260,11 +263,9 @@ struct RlcResponses {
     // The double integral of h1' at u, with e = exp(-beta u).
     double f1(double u, double e) const
     {
-        if (beta == 0.0)
-            return u;
+        if (beta == 0.0) return u;
         double bu = beta * u;
-        if (bu == 0.0)
-            return 0.0;
+        if (bu == 0.0) return 0.0;
         return u * (e * (LTRAbessI0(bu) + LTRAbessI1(bu)) - 1.0);
     }
     double arg(double u) const { return u > T ? alpha * std::sqrt(u * u - T * T) : 0.0; }
@@ -276,8 +277,7 @@ struct RlcResponses {
     // The single integral of h3' at u.
     double g3(double u, double x, double e) const
     {
-        if (u <= T || beta == 0.0)
-            return 0.0;
+        if (u <= T || beta == 0.0) return 0.0;
         return LTRAbessI0(x) * e - std::exp(-beta * T);
     }
 };
@@ -286,14 +286,11 @@ struct RlcResponses {
 // before it when exactly T before).
 int delayedIndex(double T, double t, const double *timePoints, int n)
 {
-    if (T == 0.0)
-        return n;
-    if (t <= T)
-        return 0;
+    if (T == 0.0) return n;
+    if (t <= T) return 0;
     for (int i = n; i >= 0; i--) {
         double d = t - timePoints[i];
-        if (d >= T)
-            return d == T ? i - 1 : i;
+        if (d >= T) return d == T ? i - 1 : i;
     }
     return 0;
 }
@@ -301,9 +298,8 @@ int delayedIndex(double T, double t, const double *timePoints, int n)
 } // namespace
 
 void LTRArlcCoeffsSetup(double *h1First, double *h2First, double *h3First, double *h1Coeffs,
-                        double *h2Coeffs, double *h3Coeffs, double T, double alpha,
-                        double beta, double t, const double *timePoints, int n, double reltol,
-                        int *delayIndex)
+                        double *h2Coeffs, double *h3Coeffs, double T, double alpha, double beta,
+                        double t, const double *timePoints, int n, double reltol, int *delayIndex)
 {
     RlcResponses r{T, alpha, beta};
     int a = delayedIndex(T, t, timePoints, n);
@@ -350,13 +346,11 @@ void LTRArlcCoeffsSetup(double *h1First, double *h2First, double *h3First, doubl
             h1Coeffs[i] = s - w1.slope;
             w1.value = v;
             w1.slope = s;
-            if (std::fabs(h1Coeffs[i]) <= w1.tol)
-                w1.on = false;
+            if (std::fabs(h1Coeffs[i]) <= w1.tol) w1.on = false;
         } else {
             h1Coeffs[i] = 0.0;
         }
-        if (i > a)
-            continue; // the load reads h2 and h3' only up to the delayed index
+        if (i > a) continue; // the load reads h2 and h3' only up to the delayed index
         double x = w2.on || w3.on ? r.arg(hi) : 0.0;
         if (w2.on) {
             double oldLo = h2lo, oldHi = h2hi, oldSlope = w2.slope;
@@ -364,8 +358,7 @@ void LTRArlcCoeffsSetup(double *h1First, double *h2First, double *h3First, doubl
             h2hi = r.h2(hi, x, e);
             w2.slope = LTRAtwiceIntLinFunc(lo, hi, lo, h2lo, h2hi, lo, hi) / delta;
             h2Coeffs[i] = LTRAintLinFunc(pLo, pHi, oldLo, oldHi, pLo, pHi) - oldSlope + w2.slope;
-            if (std::fabs(h2Coeffs[i]) <= w2.tol)
-                w2.on = false;
+            if (std::fabs(h2Coeffs[i]) <= w2.tol) w2.on = false;
         } else {
             h2Coeffs[i] = 0.0;
         }
@@ -374,8 +367,7 @@ void LTRArlcCoeffsSetup(double *h1First, double *h2First, double *h3First, doubl
             g3hi = r.g3(hi, x, e);
             w3.slope = LTRAintLinFunc(lo, hi, oldG, g3hi, lo, hi) / delta;
             h3Coeffs[i] = w3.slope - oldSlope;
-            if (std::fabs(h3Coeffs[i]) <= w3.tol)
-                w3.on = false;
+            if (std::fabs(h3Coeffs[i]) <= w3.tol) w3.on = false;
         } else {
             h3Coeffs[i] = 0.0;
         }

@@ -7,7 +7,10 @@
 
 namespace {
 
-LTRAmodel *firstModel(GENmodel *models) { return reinterpret_cast<LTRAmodel *>(models); }
+LTRAmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<LTRAmodel *>(models);
+}
 
 // The current incidence: i1 into P1+ and out of P1-, i2 likewise at port 2.
 void stampCurrents(LTRAinstance *here)
@@ -98,11 +101,9 @@ struct Delayed {
     double of(const double *x) const
     {
         double lin = w[0] * x[j] + w[1] * x[j + 1];
-        if (interp == LTRA_INTERP_LINEAR || j == 0 || !quadratic)
-            return lin;
+        if (interp == LTRA_INTERP_LINEAR || j == 0 || !quadratic) return lin;
         double quad = q[0] * x[j - 1] + q[1] * x[j] + q[2] * x[j + 1];
-        if (interp == LTRA_INTERP_QUADRATIC)
-            return quad;
+        if (interp == LTRA_INTERP_QUADRATIC) return quad;
         double hi = std::max({x[j - 1], x[j], x[j + 1]});
         double lo = std::min({x[j - 1], x[j], x[j + 1]});
         return quad > hi || quad < lo ? lin : quad;
@@ -118,20 +119,17 @@ int findDelayed(const LTRAmodel *model, const CKTcircuit *ckt, Delayed *d)
     int n = ckt->CKTtimeIndex;
     d->interp = model->LTRAinterp;
     d->on = td < t;
-    if (!d->on)
-        return 0;
+    if (!d->on) return 0;
     int j = n;
     while (j >= 0 && !(tp[j] < t - td))
         j--;
-    if (j == n)
-        j = n - 1;
-    if (j < 0)
-        return ERR_INTERNAL;
+    if (j == n) j = n - 1;
+    if (j < 0) return ERR_INTERNAL;
     d->j = j;
     bool quad = d->interp == LTRA_INTERP_QUADRATIC || d->interp == LTRA_INTERP_MIXED;
     if (j != 0 && quad)
-        d->quadratic = LTRAquadInterp(t - td, tp[j - 1], tp[j], tp[j + 1], &d->q[0], &d->q[1],
-                                      &d->q[2]) == 0;
+        d->quadratic =
+            LTRAquadInterp(t - td, tp[j - 1], tp[j], tp[j + 1], &d->q[0], &d->q[1], &d->q[2]) == 0;
     // The linear weights also stand in where the quadratic ones cannot be
     // had (two coinciding time points).
     LTRAlinInterp(t - td, tp[j], tp[j + 1], &d->w[0], &d->w[1]);
@@ -151,14 +149,12 @@ int coefficients(LTRAmodel *model, CKTcircuit *ckt)
     case LTRA_LINE_RC:
         LTRArcCoeffsSetup(&model->LTRAh1dashFirst, &model->LTRAh2First, &model->LTRAh3dashFirst,
                           model->LTRAh1dashCoeffs, model->LTRAh2Coeffs, model->LTRAh3dashCoeffs,
-                          model->LTRAcOverR, model->LTRArcLenSq, ckt->CKTtime,
-                          ckt->CKTtimePoints, ckt->CKTtimeIndex, 0.0);
+                          model->LTRAcOverR, model->LTRArcLenSq, ckt->CKTtime, ckt->CKTtimePoints,
+                          ckt->CKTtimeIndex, 0.0);
         return 0;
     case LTRA_LINE_LC:
-    case LTRA_LINE_RG:
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case LTRA_LINE_RG: return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -167,8 +163,7 @@ double convolve(const double *c, const double *x, double x0, int last)
 {
     double sum = 0.0;
     for (int k = last; k >= 1; k--)
-        if (c[k] != 0.0)
-            sum += c[k] * (x[k] - x0);
+        if (c[k] != 0.0) sum += c[k] * (x[k] - x0);
     return sum;
 }
 
@@ -184,8 +179,7 @@ double portInput(const LTRAmodel *m, const PortHistory &h, const Delayed &d, int
 {
     double vfd = d.on ? d.of(h.vf) : h.vf0, ifd = d.on ? d.of(h.iF) : h.if0;
     double wave = m->LTRAattenuation * (m->LTRAy0 * vfd + ifd);
-    if (m->LTRAkind == LTRA_LINE_LC)
-        return wave;
+    if (m->LTRAkind == LTRA_LINE_LC) return wave;
     double own = convolve(m->LTRAh1dashCoeffs, h.v, h.v0, n) +
                  (m->LTRAh1dashIntegral - m->LTRAh1dashFirst) * h.v0;
     if (m->LTRAkind == LTRA_LINE_RC) {
@@ -211,12 +205,14 @@ double portInput(const LTRAmodel *m, const PortHistory &h, const Delayed &d, int
 void inputs(const LTRAmodel *model, LTRAinstance *here, const Delayed &d, int n)
 {
     double v1 = here->LTRAv1, i1 = here->LTRAi1, v2 = here->LTRAv2, i2 = here->LTRAi2;
-    here->LTRAinput1 = portInput(model, {here->LTRAv1Hist, here->LTRAi1Hist, here->LTRAv2Hist,
-                                         here->LTRAi2Hist, v1, i1, v2, i2},
-                                 d, n);
-    here->LTRAinput2 = portInput(model, {here->LTRAv2Hist, here->LTRAi2Hist, here->LTRAv1Hist,
-                                         here->LTRAi1Hist, v2, i2, v1, i1},
-                                 d, n);
+    here->LTRAinput1 = portInput(
+        model,
+        {here->LTRAv1Hist, here->LTRAi1Hist, here->LTRAv2Hist, here->LTRAi2Hist, v1, i1, v2, i2}, d,
+        n);
+    here->LTRAinput2 = portInput(
+        model,
+        {here->LTRAv2Hist, here->LTRAi2Hist, here->LTRAv1Hist, here->LTRAi1Hist, v2, i2, v1, i1}, d,
+        n);
 }
 
 void initialValues(LTRAinstance *here, const double *v)
@@ -236,15 +232,13 @@ int loadModel(LTRAmodel *model, CKTcircuit *ckt)
     if (kind != LTRA_LINE_RLC && kind != LTRA_LINE_RC && kind != LTRA_LINE_RG &&
         kind != LTRA_LINE_LC)
         return ERR_BAD_PARAMETER;
-    if (dc && kind == LTRA_LINE_RG)
-        rgConstants(model);
+    if (dc && kind == LTRA_LINE_RG) rgConstants(model);
     Delayed d;
     if (!dc && first) {
         int error = coefficients(model, ckt);
         if (!error && (kind == LTRA_LINE_RLC || kind == LTRA_LINE_LC))
             error = findDelayed(model, ckt, &d);
-        if (error)
-            return error;
+        if (error) return error;
     }
     for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance) {
         if (dc || kind == LTRA_LINE_RG) {
@@ -252,11 +246,9 @@ int loadModel(LTRAmodel *model, CKTcircuit *ckt)
             here->LTRAinput1 = here->LTRAinput2 = 0.0;
             continue;
         }
-        if ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC))
-            initialValues(here, ckt->CKTrhsOld);
+        if ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)) initialValues(here, ckt->CKTrhsOld);
         stampTransient(model, here);
-        if (first)
-            inputs(model, here, d, ckt->CKTtimeIndex);
+        if (first) inputs(model, here, d, ckt->CKTtimeIndex);
         ckt->CKTrhs[here->LTRAbranch1] += here->LTRAinput1;
         ckt->CKTrhs[here->LTRAbranch2] += here->LTRAinput2;
     }
@@ -269,8 +261,7 @@ int LTRAload(GENmodel *models, CKTcircuit *ckt)
 {
     for (LTRAmodel *model = firstModel(models); model; model = model->LTRAnextModel) {
         int error = loadModel(model, ckt);
-        if (error)
-            return error;
+        if (error) return error;
     }
     return 0;
 }
@@ -310,16 +301,13 @@ int LTRAacLoad(GENmodel *models, CKTcircuit *ckt)
             yRe = yIm = std::sqrt(0.5 * w * c / r);
             alpha = beta = std::sqrt(0.5 * w * r * c);
             break;
-        case LTRA_LINE_LC:
-            yRe = model->LTRAy0;
-            break;
+        case LTRA_LINE_LC: yRe = model->LTRAy0; break;
         case LTRA_LINE_RG:
             rgConstants(model);
             for (LTRAinstance *h = model->LTRAinstances; h; h = h->LTRAnextInstance)
                 stampDc(model, h, ckt->CKTgmin);
             continue;
-        default:
-            return ERR_BAD_PARAMETER;
+        default: return ERR_BAD_PARAMETER;
         }
         // e = exp(-len (alpha + j beta)) and p = y e.
         double mag = model->LTRAkind == LTRA_LINE_LC ? 1.0 : std::exp(-len * alpha);

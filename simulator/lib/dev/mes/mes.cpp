@@ -75,10 +75,19 @@ int MESmPTSize = static_cast<int>(sizeof MESmPTable / sizeof MESmPTable[0]);
 int MESiSize = sizeof(MESinstance);
 int MESmSize = sizeof(MESmodel);
 
-MESmodel *asModel(GENmodel *m) { return reinterpret_cast<MESmodel *>(m); }
-MESinstance *asInst(GENinstance *i) { return reinterpret_cast<MESinstance *>(i); }
+MESmodel *asModel(GENmodel *m)
+{
+    return reinterpret_cast<MESmodel *>(m);
+}
+MESinstance *asInst(GENinstance *i)
+{
+    return reinterpret_cast<MESinstance *>(i);
+}
 
-#define ROW(id, name, def) {id, &MESmodel::MES##name, &MESmodel::MES##name##Given, def}
+#define ROW(id, name, def)                                                                         \
+    {                                                                                              \
+        id, &MESmodel::MES##name, &MESmodel::MES##name##Given, def                                 \
+    }
 const DEVmodelRow<MESmodel> modelRows[] = {
     ROW(MES_MOD_VTO, threshold, -2),
     ROW(MES_MOD_ALPHA, alpha, 2),
@@ -102,8 +111,8 @@ const DEVmodelRow<MESmodel> modelRows[] = {
 GENcheckHeads(MES, MESmodel, MESinstance, MESdrainNode);
 
 static ZIROVdev MESinfo = {
-    .DEVpublic = {"MES", "GaAs MESFET model", &MESnSize, &MESnSize, MESnames, &MESpTSize,
-                  MESpTable, &MESmPTSize, MESmPTable, 1},
+    .DEVpublic = {"MES", "GaAs MESFET model", &MESnSize, &MESnSize, MESnames, &MESpTSize, MESpTable,
+                  &MESmPTSize, MESmPTable, 1},
     .DEVparam = MESparam,
     .DEVmodParam = MESmParam,
     .DEVload = MESload,
@@ -144,8 +153,7 @@ int MESmParam(int id, IFvalue *value, GENmodel *inModel)
 {
     MESmodel *model = asModel(inModel);
     if (id == MES_MOD_NMF || id == MES_MOD_PMF) {
-        if (value->iValue)
-            model->MEStype = id == MES_MOD_NMF ? 1 : -1;
+        if (value->iValue) model->MEStype = id == MES_MOD_NMF ? 1 : -1;
         return 0;
     }
     return DEVsetRow(modelRows, model, id, value);
@@ -175,8 +183,7 @@ int MESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
                                            (cd + cg) * v[here->MESsourceNode];
         return 0;
     }
-    default:
-        break;
+    default: break;
     }
     if (id >= MES_VGS && id <= MES_CQGD) {
         value->rValue = s0[id - MES_VGS];
@@ -197,10 +204,8 @@ int MESmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
         value->sValue = const_cast<char *>(model->MEStype == 1 ? "nmf" : "pmf");
         return 0;
     case MES_MOD_KF:
-    case MES_MOD_AF:
-        return ERR_BAD_PARAMETER;
-    default:
-        return DEVaskRow(modelRows, model, id, value);
+    case MES_MOD_AF: return ERR_BAD_PARAMETER;
+    default: return DEVaskRow(modelRows, model, id, value);
     }
 }
 
@@ -211,8 +216,7 @@ int MESmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 int MESmCheck(GENmodel *inModel)
 {
     MESmodel *m = asModel(inModel);
-    if (m->MEStype != 1 && m->MEStype != -1)
-        m->MEStype = 1;
+    if (m->MEStype != 1 && m->MEStype != -1) m->MEStype = 1;
     DEVdefaults(modelRows, m);
     // The gate charge takes sqrt(1 - 0.5 / pb); the knee 3 / alpha and the
     // charge smoothing 1 / alpha; the vcrit ln(vt / is); the doping tail
@@ -230,22 +234,19 @@ int MESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
 {
     for (MESmodel *model = asModel(models); model; model = model->MESnextModel) {
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), MESmCheck);
-        if (error)
-            return error;
+        if (error) return error;
         for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance) {
-            if (!here->MESin.areaGiven)
-                here->MESin.area = 1;
+            if (!here->MESin.areaGiven) here->MESin.area = 1;
             here->MESstate = *states;
             *states += DEVFETnumStates;
-            error = DEVinternalNode(ckt, here->MESname, model->MESsourceResist,
-                                    here->MESsourceNode, &here->MESsourcePrimeNode, "source");
+            error = DEVinternalNode(ckt, here->MESname, model->MESsourceResist, here->MESsourceNode,
+                                    &here->MESsourcePrimeNode, "source");
             if (!error)
                 error = DEVinternalNode(ckt, here->MESname, model->MESdrainResist,
                                         here->MESdrainNode, &here->MESdrainPrimeNode, "drain");
             if (!error)
                 error = DEVfetMakeElts(matrix, MESview(reinterpret_cast<GENinstance *>(here)));
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -257,17 +258,18 @@ int MEStemp(GENmodel *models, CKTcircuit *)
         model->MESdrainConduct = DEVconductance(model->MESdrainResist);
         model->MESsourceConduct = DEVconductance(model->MESsourceResist);
         model->MESdepletionCap = model->MESgatePotential * model->MESdepletionCapCoeff;
-        model->MESvcrit =
-            CONSTvt0 * std::log(CONSTvt0 / (CONSTroot2 * model->MESgateSatCurrent));
+        model->MESvcrit = CONSTvt0 * std::log(CONSTvt0 / (CONSTroot2 * model->MESgateSatCurrent));
         for (MESinstance *here = model->MESinstances; here; here = here->MESnextInstance) {
             int error = DEVrefuseModel(DEVcheckInstance(
                 reinterpret_cast<GENinstance *>(here),
                 {{"area", here->MESin.area, here->MESin.area > 0, "be positive"}}));
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
 }
 
-int MESgetic(GENmodel *models, CKTcircuit *ckt) { return DEVfetGetic(models, ckt, MESview); }
+int MESgetic(GENmodel *models, CKTcircuit *ckt)
+{
+    return DEVfetGetic(models, ckt, MESview);
+}

@@ -8,25 +8,25 @@ struct MESinstance;
 
 struct MESmodel {
     GENmodelHead(MES, MESmodel, MESinstance);
-    int MEStype;                    // 1 n-channel, -1 p-channel
-    double MESthreshold;            // vto, V
-    double MESalpha;                // saturation voltage parameter, 1/V
-    double MESbeta;                 // A/V^2
-    double MESlModulation;          // lambda, 1/V
-    double MESb;                    // doping-tail parameter, 1/V
-    double MESdrainResist;          // rd, ohm
-    double MESsourceResist;         // rs, ohm
-    double MEScapGS;                // cgs, F
-    double MEScapGD;                // cgd, F
-    double MESgatePotential;        // pb, V
-    double MESgateSatCurrent;       // is, A
-    double MESdepletionCapCoeff;    // fc
-    double MESfNcoef;               // kf
-    double MESfNexp;                // af
-    double MESdrainConduct;         // 1/rd
-    double MESsourceConduct;        // 1/rs
-    double MESdepletionCap;         // pb fc
-    double MESvcrit;                // critical gate voltage
+    int MEStype;                 // 1 n-channel, -1 p-channel
+    double MESthreshold;         // vto, V
+    double MESalpha;             // saturation voltage parameter, 1/V
+    double MESbeta;              // A/V^2
+    double MESlModulation;       // lambda, 1/V
+    double MESb;                 // doping-tail parameter, 1/V
+    double MESdrainResist;       // rd, ohm
+    double MESsourceResist;      // rs, ohm
+    double MEScapGS;             // cgs, F
+    double MEScapGD;             // cgd, F
+    double MESgatePotential;     // pb, V
+    double MESgateSatCurrent;    // is, A
+    double MESdepletionCapCoeff; // fc
+    double MESfNcoef;            // kf
+    double MESfNexp;             // af
+    double MESdrainConduct;      // 1/rd
+    double MESsourceConduct;     // 1/rs
+    double MESdepletionCap;      // pb fc
+    double MESvcrit;             // critical gate voltage
     // Given flags (one byte each, so that a table can point at them).
     bool MESthresholdGiven;
     bool MESalphaGiven;
@@ -56,7 +56,7 @@ struct MESinstance {
     int MESsourcePrimeNode;
     // area, icvds, icvgs and off, with their given flags
     DEVfetInput MESin;
-    DEVfetElts MESelts;             // the fifteen matrix elements
+    DEVfetElts MESelts; // the fifteen matrix elements
     double MESnVar[3][MESNSRCS + 1];
 };
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-MESinstance *asInst(GENinstance *i) { return reinterpret_cast<MESinstance *>(i); }
+MESinstance *asInst(GENinstance *i)
+{
+    return reinterpret_cast<MESinstance *>(i);
+}
 
 // Drain current and its derivatives for either sign of vds: a quadratic
 // law over the doping-tail term, with a cubic knee below 3 / alpha.
@@ -24,8 +27,7 @@ void drainCurrent(const DEVfetView &v, DEVfetOp *op)
     const double vgt = (normal ? op->vgs : op->vgd) - v.vto;
     const double vd = normal ? vds : -vds;
     op->cd = op->gm = op->gds = 0;
-    if (vgt <= 0)
-        return;
+    if (vgt <= 0) return;
     double prod = 1 + lambda * vd;
     double betap = beta * prod;
     double denom = 1 + model->MESb * vgt;
@@ -71,8 +73,7 @@ double gateCharge(double vgs, double vgd, double phib, double vcap, double vto, 
 
 // The gate charge split between the two gate voltages by its changes from
 // the last time point, with the capacitances at the present voltages.
-void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *capgs,
-             double *capgd)
+void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *capgs, double *capgd)
 {
     const MESinstance *here = asInst(v.inst);
     const MESmodel *model = here->MESmodPtr;
@@ -90,8 +91,7 @@ void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *c
     double qggb = q(vgs1, op.vgd, &unused1, &unused2);
     double qggc = q(op.vgs, vgd1, &unused1, &unused2);
     double qggd = q(vgs1, vgd1, &unused1, &unused2);
-    if (ckt->CKTmode & INIT_TRANSIENT)
-        s1[DEVFETqgs] = s1[DEVFETqgd] = qgga;
+    if (ckt->CKTmode & INIT_TRANSIENT) s1[DEVFETqgs] = s1[DEVFETqgd] = qgga;
     s0[DEVFETqgs] = s1[DEVFETqgs] + 0.5 * (qgga - qggb + qggc - qggd);
     s0[DEVFETqgd] = s1[DEVFETqgd] + 0.5 * (qgga - qggc + qggb - qggd);
 }
@@ -129,7 +129,10 @@ DEVfetView MESview(GENinstance *inst)
             &here->MESnVar[0][0]};
 }
 
-int MESload(GENmodel *models, CKTcircuit *ckt) { return DEVfetLoad(models, ckt, law); }
+int MESload(GENmodel *models, CKTcircuit *ckt)
+{
+    return DEVfetLoad(models, ckt, law);
+}
 
 int MESacLoad(GENmodel *models, CKTcircuit *ckt)
 {

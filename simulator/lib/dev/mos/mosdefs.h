@@ -419,9 +419,8 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);
 // The charge and capacitance of one bulk junction at voltage v, of zero-bias
 // capacitances c0 (area) and csw0 (sidewall), with the straight-line
 // continuation (intercept, slope, offset) above fc pb.
-void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0,
-                       double csw0, double intercept, double slope, double offset, double *q,
-                       double *cap);
+void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0, double csw0,
+                       double intercept, double slope, double offset, double *q, double *cap);
 
 // Small-signal, pole-zero, noise, convergence and time step (mosacld.cpp):
 // the same for every level, so each fills its slots with these directly.

@@ -10,9 +10,8 @@
 #include "frontend.h"
 
 // Step 9: the charge and capacitance of one bulk junction.
-void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0,
-                       double csw0, double intercept, double slope, double offset, double *q,
-                       double *cap)
+void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0, double csw0,
+                       double intercept, double slope, double offset, double *q, double *cap)
 {
     if (c0 == 0 && csw0 == 0) {
         *q = 0;
@@ -161,9 +160,9 @@ int junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Vo
 {
     double *s0 = ckt->CKTstates[0] + h->MOSstate;
     MOSjunctionCharge(m, h, v.vbd, h->MOScbd0, h->MOScbdsw0, h->MOSbdCapIntercept, h->MOSbdCapSlope,
-                   h->MOSbdChargeOffset, &s0[MOSqbd], &h->MOScapbd);
+                      h->MOSbdChargeOffset, &s0[MOSqbd], &h->MOScapbd);
     MOSjunctionCharge(m, h, v.vbs, h->MOScbs0, h->MOScbssw0, h->MOSbsCapIntercept, h->MOSbsCapSlope,
-                   h->MOSbsChargeOffset, &s0[MOSqbs], &h->MOScapbs);
+                      h->MOSbsChargeOffset, &s0[MOSqbs], &h->MOScapbs);
     int mode = ckt->CKTmode;
     if (!((mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)))) return 0;
     double geq, ceq;

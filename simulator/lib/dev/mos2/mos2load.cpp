@@ -282,7 +282,8 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         if (vgs > von)
             gds = betaEff * (vgs - vflat - gammaEff * drainRootSlope);
         else if (weak)
-            gds = betaEff * (von - vflat - gammaEff * drainRootSlope) * std::exp(weakArg * (vgs - von));
+            gds = betaEff * (von - vflat - gammaEff * drainRootSlope) *
+                  std::exp(weakArg * (vgs - von));
     } else if (vgs > von && vds <= vdsat) {
         idrain =
             betaEff * ((vgs - vflat - slope * vds / 2) * vds - twoThirds * gammaEff * bodyCharge);

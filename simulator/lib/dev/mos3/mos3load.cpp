@@ -81,8 +81,8 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double qbonco = gammas * r.sqphbs + fnarrw * r.phibs;
     // phibs is the root squared on both branches, so its slope is
     // 2 sqphbs dsqdvb: -1 with a reverse-biased bulk, less above.
-    double dqbdvb = gammas * r.dsqdvb + m->MOSgamma * dfsdvb * r.sqphbs +
-                    fnarrw * 2 * r.sqphbs * r.dsqdvb;
+    double dqbdvb =
+        gammas * r.dsqdvb + m->MOSgamma * dfsdvb * r.sqphbs + fnarrw * 2 * r.sqphbs * r.dsqdvb;
 
     // Threshold with static feedback, and weak inversion.
     double vth = m->MOStype * h->MOSvbiAtTemp - eta * vds + qbonco;

@@ -75,9 +75,15 @@ ZIROVdev RESinfo = {
     .DEVmodSize = &RESmSize,
 };
 
-RESinstance *asInstance(GENinstance *inst) { return reinterpret_cast<RESinstance *>(inst); }
+RESinstance *asInstance(GENinstance *inst)
+{
+    return reinterpret_cast<RESinstance *>(inst);
+}
 
-RESmodel *asModel(GENmodel *model) { return reinterpret_cast<RESmodel *>(model); }
+RESmodel *asModel(GENmodel *model)
+{
+    return reinterpret_cast<RESmodel *>(model);
+}
 
 // The stamps and the noise states follow the instance list as set-up found it.
 void freeStamps(RESmodel *model)
@@ -91,8 +97,7 @@ void freeStamps(RESmodel *model)
 // ran out).
 RESsizes *sizesOf(RESinstance *here)
 {
-    if (!here->RESsized)
-        here->RESsized = TMALLOC<RESsizes>(1);
+    if (!here->RESsized) here->RESsized = TMALLOC<RESsizes>(1);
     return here->RESsized;
 }
 
@@ -105,8 +110,7 @@ double temperatureOf(const RESinstance *here, const CKTcircuit *ckt)
 
 double widthOf(const RESinstance *here)
 {
-    return here->RESgiven & RES_WIDTH_GIVEN ? here->RESsized->width
-                                            : here->RESmodPtr->RESdefWidth;
+    return here->RESgiven & RES_WIDTH_GIVEN ? here->RESsized->width : here->RESmodPtr->RESdefWidth;
 }
 
 double lengthOf(const RESinstance *here)
@@ -139,8 +143,7 @@ int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     case RES_LENGTH:
     case RES_TEMP: {
         RESsizes *sizes = sizesOf(here);
-        if (!sizes)
-            return ERR_NO_MEMORY;
+        if (!sizes) return ERR_NO_MEMORY;
         if (id == RES_WIDTH) {
             sizes->width = value->rValue;
             here->RESgiven |= RES_WIDTH_GIVEN;
@@ -155,13 +158,11 @@ int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     }
     case RES_RESIST_SENS: {
         RESsizes *sizes = sizesOf(here);
-        if (!sizes)
-            return ERR_NO_MEMORY;
+        if (!sizes) return ERR_NO_MEMORY;
         sizes->sensParm = value->iValue;
         break;
     }
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -194,10 +195,8 @@ int RESmParam(int id, IFvalue *value, GENmodel *inModel)
         model->RESnomTemp = value->rValue + 273.15;
         model->RESmodGiven |= RES_TNOM_GIVEN;
         break;
-    case RES_MOD_R:
-        break; // the model type word
-    default:
-        return ERR_BAD_PARAMETER;
+    case RES_MOD_R: break; // the model type word
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -206,30 +205,20 @@ int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
 {
     RESinstance *here = asInstance(inst);
     switch (id) {
-    case RES_RESIST:
-        value->rValue = here->RESresistance;
-        break;
-    case RES_WIDTH:
-        value->rValue = widthOf(here);
-        break;
-    case RES_LENGTH:
-        value->rValue = lengthOf(here);
-        break;
-    case RES_TEMP:
-        value->rValue = temperatureOf(here, ckt) - 273.15;
-        break;
+    case RES_RESIST: value->rValue = here->RESresistance; break;
+    case RES_WIDTH: value->rValue = widthOf(here); break;
+    case RES_LENGTH: value->rValue = lengthOf(here); break;
+    case RES_TEMP: value->rValue = temperatureOf(here, ckt) - 273.15; break;
     case RES_CURRENT:
     case RES_POWER: {
         double v = 0;
-        if (ckt->CKTrhsOld)
-            v = ckt->CKTrhsOld[here->RESposNode] - ckt->CKTrhsOld[here->RESnegNode];
+        if (ckt->CKTrhsOld) v = ckt->CKTrhsOld[here->RESposNode] - ckt->CKTrhsOld[here->RESnegNode];
         double g = here->RESconductance;
         value->rValue = id == RES_CURRENT ? v * g : v * v * g;
         break;
     }
     default:
-        if (!DEVsensQuery(id))
-            return ERR_BAD_PARAMETER;
+        if (!DEVsensQuery(id)) return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -238,26 +227,13 @@ int RESmodAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 {
     RESmodel *model = asModel(inModel);
     switch (id) {
-    case RES_MOD_TC1:
-        value->rValue = model->REStc1;
-        break;
-    case RES_MOD_TC2:
-        value->rValue = model->REStc2;
-        break;
-    case RES_MOD_RSH:
-        value->rValue = model->RESsheetRes;
-        break;
-    case RES_MOD_DEFWIDTH:
-        value->rValue = model->RESdefWidth;
-        break;
-    case RES_MOD_NARROW:
-        value->rValue = model->RESnarrow;
-        break;
-    case RES_MOD_TNOM:
-        value->rValue = model->RESnomTemp - 273.15;
-        break;
-    default:
-        return ERR_BAD_PARAMETER;
+    case RES_MOD_TC1: value->rValue = model->REStc1; break;
+    case RES_MOD_TC2: value->rValue = model->REStc2; break;
+    case RES_MOD_RSH: value->rValue = model->RESsheetRes; break;
+    case RES_MOD_DEFWIDTH: value->rValue = model->RESdefWidth; break;
+    case RES_MOD_NARROW: value->rValue = model->RESnarrow; break;
+    case RES_MOD_TNOM: value->rValue = model->RESnomTemp - 273.15; break;
+    default: return ERR_BAD_PARAMETER;
     }
     return 0;
 }
@@ -283,8 +259,7 @@ int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
                                              {&st->negNeg, n, n},
                                              {&st->posNeg, p, n},
                                              {&st->negPos, n, p}});
-            if (error)
-                return error;
+            if (error) return error;
             st->g = here->RESconductance;
             DEVdropGroundElts(p, n, &st->posPos, &st->negNeg, &st->posNeg, &st->negPos);
             model->RESstampCount++;
@@ -314,18 +289,12 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
         int mg = model->RESmodGiven;
-        if (!(mg & RES_TNOM_GIVEN))
-            model->RESnomTemp = ckt->CKTnomTemp;
-        if (!(mg & RES_SHEETRES_GIVEN))
-            model->RESsheetRes = 0;
-        if (!(mg & RES_DEFWIDTH_GIVEN))
-            model->RESdefWidth = 1e-5;
-        if (!(mg & RES_TC1_GIVEN))
-            model->REStc1 = 0;
-        if (!(mg & RES_TC2_GIVEN))
-            model->REStc2 = 0;
-        if (!(mg & RES_NARROW_GIVEN))
-            model->RESnarrow = 0;
+        if (!(mg & RES_TNOM_GIVEN)) model->RESnomTemp = ckt->CKTnomTemp;
+        if (!(mg & RES_SHEETRES_GIVEN)) model->RESsheetRes = 0;
+        if (!(mg & RES_DEFWIDTH_GIVEN)) model->RESdefWidth = 1e-5;
+        if (!(mg & RES_TC1_GIVEN)) model->REStc1 = 0;
+        if (!(mg & RES_TC2_GIVEN)) model->REStc2 = 0;
+        if (!(mg & RES_NARROW_GIVEN)) model->RESnarrow = 0;
 
         RESstamp *st = model->RESstamps;
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
@@ -333,15 +302,12 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
             // A resistance of 0 would stamp an infinite conductance: it is
             // taken as no value, with the same rule and message.
             if (!(g & RES_RESIST_GIVEN) || here->RESresistance == 0) {
-                if ((mg & RES_SHEETRES_GIVEN) && model->RESsheetRes != 0 &&
-                    lengthOf(here) != 0) {
-                    here->RESresistance = model->RESsheetRes *
-                                          (lengthOf(here) - model->RESnarrow) /
+                if ((mg & RES_SHEETRES_GIVEN) && model->RESsheetRes != 0 && lengthOf(here) != 0) {
+                    here->RESresistance = model->RESsheetRes * (lengthOf(here) - model->RESnarrow) /
                                           (widthOf(here) - model->RESnarrow);
                 } else {
                     IFuid names[1] = {here->RESname};
-                    SPfrontEnd->IFerror(SEVERITY_WARNING, "%s: resistance=0, set to 1000",
-                                        names);
+                    SPfrontEnd->IFerror(SEVERITY_WARNING, "%s: resistance=0, set to 1000", names);
                     here->RESresistance = 1000;
                 }
             }
@@ -350,8 +316,9 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
             here->RESconductance = 1.0 / (here->RESresistance * factor);
             if (!std::isfinite(here->RESconductance)) {
                 IFuid names[1] = {here->RESname};
-                SPfrontEnd->IFerror(SEVERITY_FATAL,
-                                    "%s: the resistance is zero or not a number at this temperature", names);
+                SPfrontEnd->IFerror(
+                    SEVERITY_FATAL,
+                    "%s: the resistance is zero or not a number at this temperature", names);
                 return ERR_PARAMETER_VALUE;
             }
             if (st && st < model->RESstamps + model->RESstampCount)
@@ -390,16 +357,14 @@ int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
             for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
                 count++;
             model->RESnoiseStates = TMALLOC<DEVnoiseState>(static_cast<std::size_t>(count));
-            if (count && !model->RESnoiseStates)
-                return ERR_NO_MEMORY;
+            if (count && !model->RESnoiseStates) return ERR_NO_MEMORY;
         }
         DEVnoiseState *state = model->RESnoiseStates;
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
             int error = DEVnoiseConductance(mode, operation, ckt, data, outNoise, here->RESname,
                                             here->RESposNode, here->RESnegNode,
                                             here->RESconductance, state++);
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;

@@ -31,15 +31,15 @@ struct RESsizes {
 
 struct RESmodel {
     GENmodelHead(RES, RESmodel, RESinstance);
-    double RESnomTemp;    // kelvin
+    double RESnomTemp; // kelvin
     double REStc1;
     double REStc2;
     double RESsheetRes;
     double RESdefWidth;
     double RESnarrow;
-    int RESmodGiven;      // RES_TNOM_GIVEN ...
-    int RESstampCount;    // instances in RESstamps; 0 before set-up
-    RESstamp *RESstamps;  // made by set-up, conductances by the temperature pass
+    int RESmodGiven;               // RES_TNOM_GIVEN ...
+    int RESstampCount;             // instances in RESstamps; 0 before set-up
+    RESstamp *RESstamps;           // made by set-up, conductances by the temperature pass
     DEVnoiseState *RESnoiseStates; // per instance in list order, made by the noise pass
 };
 
@@ -47,10 +47,10 @@ struct RESinstance {
     GENinstanceHead(RES, RESmodel, RESinstance);
     int RESposNode;
     int RESnegNode;
-    int RESgiven;          // RES_RESIST_GIVEN ...
+    int RESgiven; // RES_RESIST_GIVEN ...
     double RESconductance;
     double RESresistance;
-    RESsizes *RESsized;    // null until a temperature, width, length or sensitivity is given
+    RESsizes *RESsized; // null until a temperature, width, length or sensitivity is given
 };
 
 GENcheckHeads(RES, RESmodel, RESinstance, RESposNode);

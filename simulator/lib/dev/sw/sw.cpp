@@ -35,9 +35,18 @@ int SWmPTSize = static_cast<int>(sizeof(SWmPTable) / sizeof(IFparm));
 int SWiSize = sizeof(SWinstance);
 int SWmSize = sizeof(SWmodel);
 
-SWmodel *firstModel(GENmodel *models) { return reinterpret_cast<SWmodel *>(models); }
-SWinstance *asInstance(GENinstance *inst) { return reinterpret_cast<SWinstance *>(inst); }
-GENinstance *asGen(SWinstance *here) { return reinterpret_cast<GENinstance *>(here); }
+SWmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<SWmodel *>(models);
+}
+SWinstance *asInstance(GENinstance *inst)
+{
+    return reinterpret_cast<SWinstance *>(inst);
+}
+GENinstance *asGen(SWinstance *here)
+{
+    return reinterpret_cast<GENinstance *>(here);
+}
 
 } // namespace
 
@@ -81,14 +90,9 @@ int SWparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
 {
     SWinstance *here = asInstance(inst);
     switch (id) {
-    case SW_IC_ON:
-        DEVswitchInitial(&here->SWsw, true, value);
-        return 0;
-    case SW_IC_OFF:
-        DEVswitchInitial(&here->SWsw, false, value);
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case SW_IC_ON: DEVswitchInitial(&here->SWsw, true, value); return 0;
+    case SW_IC_OFF: DEVswitchInitial(&here->SWsw, false, value); return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -107,11 +111,10 @@ int SWask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *)
     case SW_NEG_CONT_NODE: value->iValue = here->SWcontNegNode; return 0;
     case SW_CURRENT:
     case SW_POWER:
-        value->rValue = DEVswitchAskIV(ckt, &here->SWsw, here->SWposNode, here->SWnegNode,
-                                       id == SW_POWER);
+        value->rValue =
+            DEVswitchAskIV(ckt, &here->SWsw, here->SWposNode, here->SWnegNode, id == SW_POWER);
         return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -125,8 +128,7 @@ int SWmAsk(CKTcircuit *, GENmodel *model, int id, IFvalue *value)
 namespace {
 
 // Every instance of the list with its model; stops at the first error.
-template <typename F>
-int each(GENmodel *models, F f)
+template <typename F> int each(GENmodel *models, F f)
 {
     return DEVswitchEach<SWmodel, SWinstance>(models, f);
 }
@@ -138,8 +140,8 @@ int SWsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
     for (SWmodel *model = firstModel(models); model; model = model->SWnextModel)
         DEVswitchDefaults(&model->SWparms, ckt);
     return each(models, [&](SWmodel *, SWinstance *here) {
-        return DEVswitchSetup(matrix, &here->SWsw, here->SWposNode, here->SWnegNode,
-                              &here->SWstate, states);
+        return DEVswitchSetup(matrix, &here->SWsw, here->SWposNode, here->SWnegNode, &here->SWstate,
+                              states);
     });
 }
 
@@ -161,7 +163,10 @@ int SWacLoad(GENmodel *models, CKTcircuit *ckt)
     });
 }
 
-int SWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *) { return SWacLoad(models, ckt); }
+int SWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
+{
+    return SWacLoad(models, ckt);
+}
 
 int SWnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
             double *outNoise)

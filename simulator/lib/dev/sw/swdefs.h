@@ -8,7 +8,7 @@ struct SWinstance;
 
 struct SWmodel {
     GENmodelHead(SW, SWmodel, SWinstance);
-    DEVswitchModel SWparms;   // ron, roff, vt, vh, gon, goff and their given bits
+    DEVswitchModel SWparms; // ron, roff, vt, vh, gon, goff and their given bits
 };
 
 struct SWinstance {
@@ -17,7 +17,7 @@ struct SWinstance {
     int SWnegNode;
     int SWcontPosNode;
     int SWcontNegNode;
-    DEVswitchInst SWsw;       // element pointers, conductance, initial state, noise
+    DEVswitchInst SWsw; // element pointers, conductance, initial state, noise
 };
 
 // Instance parameter ids.

@@ -42,28 +42,55 @@ int TRAmSize = sizeof(TRAmodel);
 // The matrix elements, in the order set-up makes them: B = branch, I =
 // internal node, P/N = the "+"/"-" terminal, 1 and 2 the port.
 enum : int {
-    B1B2, B1I1, B1N1, B1N2, B1P2, B2B1, B2I2, B2N1, B2N2, B2P1, I1B1,
-    I1I1, I1P1, I2B2, I2I2, I2P2, N1B1, N2B2, P1I1, P1P1, P2I2, P2P2,
+    B1B2,
+    B1I1,
+    B1N1,
+    B1N2,
+    B1P2,
+    B2B1,
+    B2I2,
+    B2N1,
+    B2N2,
+    B2P1,
+    I1B1,
+    I1I1,
+    I1P1,
+    I2B2,
+    I2I2,
+    I2P2,
+    N1B1,
+    N2B2,
+    P1I1,
+    P1P1,
+    P2I2,
+    P2P2,
 };
 
-constexpr int TRA_ENTRY = 3;     // doubles in an entry of the delay table
+constexpr int TRA_ENTRY = 3;      // doubles in an entry of the delay table
 constexpr int TRA_FIRST_ROOM = 5; // entries of a new delay table
 
 // Calls f(instance) for every instance of the list; stops at the first
 // non-zero answer.
-template <typename F>
-int each(GENmodel *models, F f)
+template <typename F> int each(GENmodel *models, F f)
 {
     for (GENmodel *m = models; m; m = m->GENnextModel)
         for (GENinstance *i = m->GENinstances; i; i = i->GENnextInstance)
-            if (int error = f(reinterpret_cast<TRAinstance *>(i)))
-                return error;
+            if (int error = f(reinterpret_cast<TRAinstance *>(i))) return error;
     return 0;
 }
 
-double &entryTime(TRAinstance *here, int k) { return here->TRAdelays[TRA_ENTRY * k]; }
-double &entryX1(TRAinstance *here, int k) { return here->TRAdelays[TRA_ENTRY * k + 1]; }
-double &entryX2(TRAinstance *here, int k) { return here->TRAdelays[TRA_ENTRY * k + 2]; }
+double &entryTime(TRAinstance *here, int k)
+{
+    return here->TRAdelays[TRA_ENTRY * k];
+}
+double &entryX1(TRAinstance *here, int k)
+{
+    return here->TRAdelays[TRA_ENTRY * k + 1];
+}
+double &entryX2(TRAinstance *here, int k)
+{
+    return here->TRAdelays[TRA_ENTRY * k + 2];
+}
 
 // The waves now leaving the ports, from the solution v: the one that will
 // drive port 1 (from port 2) and the one that will drive port 2.
@@ -126,36 +153,56 @@ int TRAparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     double x = value->rValue;
     switch (id) {
     case TRA_Z0:
-        if (x == 0.0)
-            return ERR_PARAMETER_VALUE; // its conductance would be 1/0
+        if (x == 0.0) return ERR_PARAMETER_VALUE; // its conductance would be 1/0
         here->TRAz0 = x;
         here->TRAgiven |= TRA_Z0_GIVEN;
         return 0;
-    case TRA_TD: here->TRAtd = x; here->TRAgiven |= TRA_TD_GIVEN; return 0;
-    case TRA_NL: here->TRAnl = x; here->TRAgiven |= TRA_NL_GIVEN; return 0;
+    case TRA_TD:
+        here->TRAtd = x;
+        here->TRAgiven |= TRA_TD_GIVEN;
+        return 0;
+    case TRA_NL:
+        here->TRAnl = x;
+        here->TRAgiven |= TRA_NL_GIVEN;
+        return 0;
     case TRA_FREQ:
-        if (x == 0.0)
-            return ERR_PARAMETER_VALUE; // the delay nl / f would be 1/0
+        if (x == 0.0) return ERR_PARAMETER_VALUE; // the delay nl / f would be 1/0
         here->TRAf = x;
         here->TRAgiven |= TRA_F_GIVEN;
         return 0;
-    case TRA_V1: here->TRAv1 = x; here->TRAgiven |= TRA_V1_GIVEN; return 0;
-    case TRA_I1: here->TRAi1 = x; here->TRAgiven |= TRA_I1_GIVEN; return 0;
-    case TRA_V2: here->TRAv2 = x; here->TRAgiven |= TRA_V2_GIVEN; return 0;
-    case TRA_I2: here->TRAi2 = x; here->TRAgiven |= TRA_I2_GIVEN; return 0;
-    case TRA_RELTOL: here->TRArel = x; here->TRAgiven |= TRA_REL_GIVEN; return 0;
-    case TRA_ABSTOL: here->TRAabs = x; here->TRAgiven |= TRA_ABS_GIVEN; return 0;
+    case TRA_V1:
+        here->TRAv1 = x;
+        here->TRAgiven |= TRA_V1_GIVEN;
+        return 0;
+    case TRA_I1:
+        here->TRAi1 = x;
+        here->TRAgiven |= TRA_I1_GIVEN;
+        return 0;
+    case TRA_V2:
+        here->TRAv2 = x;
+        here->TRAgiven |= TRA_V2_GIVEN;
+        return 0;
+    case TRA_I2:
+        here->TRAi2 = x;
+        here->TRAgiven |= TRA_I2_GIVEN;
+        return 0;
+    case TRA_RELTOL:
+        here->TRArel = x;
+        here->TRAgiven |= TRA_REL_GIVEN;
+        return 0;
+    case TRA_ABSTOL:
+        here->TRAabs = x;
+        here->TRAgiven |= TRA_ABS_GIVEN;
+        return 0;
     case TRA_IC: {
         int n = value->v.numValue;
-        if (n < 1 || n > 4)
-            return ERR_BAD_PARAMETER;
+        if (n < 1 || n > 4) return ERR_BAD_PARAMETER;
         double *ic[4] = {&here->TRAv1, &here->TRAi1, &here->TRAv2, &here->TRAi2};
         for (int i = 0; i < n; i++)
             *ic[i] = value->v.vec.rVec[i];
         return 0;
     }
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -186,8 +233,7 @@ int TRAask(CKTcircuit *, GENinstance *inst, int id, IFvalue *value, IFvalue *)
             value->v.vec.rVec[i] = here->TRAdelays[i];
         return 0;
     }
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -197,12 +243,10 @@ namespace {
 
 int internalEquation(CKTcircuit *ckt, TRAinstance *here, int *eq, const char *suffix)
 {
-    if (*eq != 0)
-        return 0;
+    if (*eq != 0) return 0;
     CKTnode *node = nullptr;
     int error = CKTmkVolt(ckt, &node, here->TRAname, suffix);
-    if (!error)
-        *eq = node->number;
+    if (!error) *eq = node->number;
     return error;
 }
 
@@ -212,14 +256,10 @@ int TRAsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 {
     return each(models, [&](TRAinstance *here) -> int {
         int error = internalEquation(ckt, here, &here->TRAbranch1, "i1");
-        if (!error)
-            error = internalEquation(ckt, here, &here->TRAbranch2, "i2");
-        if (!error)
-            error = internalEquation(ckt, here, &here->TRAintNode1, "int1");
-        if (!error)
-            error = internalEquation(ckt, here, &here->TRAintNode2, "int2");
-        if (error)
-            return error;
+        if (!error) error = internalEquation(ckt, here, &here->TRAbranch2, "i2");
+        if (!error) error = internalEquation(ckt, here, &here->TRAintNode1, "int1");
+        if (!error) error = internalEquation(ckt, here, &here->TRAintNode2, "int2");
+        if (error) return error;
         txfree(here->TRAdelays);
         here->TRAdelays = TMALLOC<double>(TRA_ENTRY * TRA_FIRST_ROOM);
         here->TRAmaxDelay = TRA_FIRST_ROOM - 1;
@@ -230,24 +270,18 @@ int TRAsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
         int b1 = here->TRAbranch1, b2 = here->TRAbranch2;
         int i1 = here->TRAintNode1, i2 = here->TRAintNode2;
         double **e = here->TRAelts;
-        error = DEVmakeElts(matrix, {{&e[B1B2], b1, b2}, {&e[B1I1], b1, i1}, {&e[B1N1], b1, n1},
-                                     {&e[B1N2], b1, n2}, {&e[B1P2], b1, p2}, {&e[B2B1], b2, b1},
-                                     {&e[B2I2], b2, i2}, {&e[B2N1], b2, n1}, {&e[B2N2], b2, n2},
-                                     {&e[B2P1], b2, p1}, {&e[I1B1], i1, b1}, {&e[I1I1], i1, i1},
-                                     {&e[I1P1], i1, p1}, {&e[I2B2], i2, b2}, {&e[I2I2], i2, i2},
-                                     {&e[I2P2], i2, p2}, {&e[N1B1], n1, b1}, {&e[N2B2], n2, b2},
-                                     {&e[P1I1], p1, i1}, {&e[P1P1], p1, p1}, {&e[P2I2], p2, i2},
-                                     {&e[P2P2], p2, p2}});
-        if (error)
-            return error;
-        if (!(here->TRAgiven & TRA_NL_GIVEN))
-            here->TRAnl = 0.25;
-        if (!(here->TRAgiven & TRA_F_GIVEN))
-            here->TRAf = 1e9;
-        if (!(here->TRAgiven & TRA_REL_GIVEN))
-            here->TRArel = 1.0;
-        if (!(here->TRAgiven & TRA_ABS_GIVEN))
-            here->TRAabs = 1.0;
+        error = DEVmakeElts(
+            matrix, {{&e[B1B2], b1, b2}, {&e[B1I1], b1, i1}, {&e[B1N1], b1, n1}, {&e[B1N2], b1, n2},
+                     {&e[B1P2], b1, p2}, {&e[B2B1], b2, b1}, {&e[B2I2], b2, i2}, {&e[B2N1], b2, n1},
+                     {&e[B2N2], b2, n2}, {&e[B2P1], b2, p1}, {&e[I1B1], i1, b1}, {&e[I1I1], i1, i1},
+                     {&e[I1P1], i1, p1}, {&e[I2B2], i2, b2}, {&e[I2I2], i2, i2}, {&e[I2P2], i2, p2},
+                     {&e[N1B1], n1, b1}, {&e[N2B2], n2, b2}, {&e[P1I1], p1, i1}, {&e[P1P1], p1, p1},
+                     {&e[P2I2], p2, i2}, {&e[P2P2], p2, p2}});
+        if (error) return error;
+        if (!(here->TRAgiven & TRA_NL_GIVEN)) here->TRAnl = 0.25;
+        if (!(here->TRAgiven & TRA_F_GIVEN)) here->TRAf = 1e9;
+        if (!(here->TRAgiven & TRA_REL_GIVEN)) here->TRArel = 1.0;
+        if (!(here->TRAgiven & TRA_ABS_GIVEN)) here->TRAabs = 1.0;
         if (!(here->TRAgiven & TRA_Z0_GIVEN)) {
             IFuid name = here->TRAname;
             SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: transmission line z0 must be given", &name);
@@ -260,8 +294,7 @@ int TRAsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 int TRAtemp(GENmodel *models, CKTcircuit *)
 {
     return each(models, [](TRAinstance *here) {
-        if (!(here->TRAgiven & TRA_TD_GIVEN))
-            here->TRAtd = here->TRAnl / here->TRAf;
+        if (!(here->TRAgiven & TRA_TD_GIVEN)) here->TRAtd = here->TRAnl / here->TRAf;
         here->TRAconduct = 1.0 / here->TRAz0;
         return 0;
     });
@@ -302,8 +335,7 @@ void stampCoupling(TRAinstance *here, double re, double im, double z0, bool ac)
     double **e = here->TRAelts;
     auto add = [&](double *elt, double scale) {
         elt[0] += scale * re;
-        if (ac)
-            elt[1] += scale * im;
+        if (ac) elt[1] += scale * im;
     };
     add(e[B1B2], -z0);
     add(e[B2B1], -z0);
@@ -344,8 +376,7 @@ bool interpolate(TRAinstance *here, CKTcircuit *ckt)
     while (i < here->TRAlastDelay && entryTime(here, i) <= ta)
         i++;
     double t1 = entryTime(here, i - 2), t2 = entryTime(here, i - 1), t3 = entryTime(here, i);
-    if (t2 == t1 || t3 == t2)
-        return false;
+    if (t2 == t1 || t3 == t2) return false;
     double f1 = (ta - t2) * (ta - t3) / ((t1 - t2) * (t1 - t3));
     double f2 = (ta - t1) * (ta - t3) / ((t2 - t1) * (t2 - t3));
     double f3 = (ta - t1) * (ta - t2) / ((t3 - t1) * (t3 - t2));
@@ -397,8 +428,7 @@ namespace {
 // the first one that lies within one delay of the present time.
 void trim(TRAinstance *here, double time)
 {
-    if (time - here->TRAtd <= entryTime(here, 2))
-        return;
+    if (time - here->TRAtd <= entryTime(here, 2)) return;
     int i = 2;
     while (i < here->TRAlastDelay && time > here->TRAtd + entryTime(here, i))
         i++;
@@ -436,8 +466,7 @@ bool bentAtPrevious(TRAinstance *here, CKTcircuit *ckt)
     for (auto x : xs) {
         double a = (x(here, n) - x(here, n - 1)) / ckt->CKTdeltaOld[0];
         double b = (x(here, n - 1) - x(here, n - 2)) / ckt->CKTdeltaOld[1];
-        if (slopeChanged(here, a, b))
-            return true;
+        if (slopeChanged(here, a, b)) return true;
     }
     return false;
 }
@@ -448,8 +477,7 @@ int TRAaccept(CKTcircuit *ckt, GENmodel *models)
 {
     return each(models, [&](TRAinstance *here) {
         trim(here, ckt->CKTtime);
-        if (ckt->CKTtime - entryTime(here, here->TRAlastDelay) <= ckt->CKTminBreak)
-            return 0;
+        if (ckt->CKTtime - entryTime(here, here->TRAlastDelay) <= ckt->CKTminBreak) return 0;
         append(here, ckt);
         // A corner at the previous point reaches the other port one delay later.
         if (here->TRAlastDelay >= 2 && bentAtPrevious(here, ckt))
@@ -462,8 +490,7 @@ int TRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
     return each(models, [&](TRAinstance *here) {
         int n = here->TRAlastDelay;
-        if (n < 1)
-            return 0;
+        if (n < 1) return 0;
         double now[2] = {wave1(here, ckt->CKTrhsOld), wave2(here, ckt->CKTrhsOld)};
         for (int w = 0; w < 2; w++) {
             auto x = [&](int k) { return w == 0 ? entryX1(here, k) : entryX2(here, k); };

@@ -16,14 +16,14 @@ struct TRAinstance {
     int TRAnegNode1;
     int TRAposNode2;
     int TRAnegNode2;
-    int TRAintNode1;     // between z0 and the source of port 1
+    int TRAintNode1; // between z0 and the source of port 1
     int TRAintNode2;
     double TRAz0;
-    double TRAconduct;   // 1 / z0, set by the temperature pass
+    double TRAconduct; // 1 / z0, set by the temperature pass
     double TRAtd;
-    double TRAnl;        // normalised length at frequency TRAf
+    double TRAnl; // normalised length at frequency TRAf
     double TRAf;
-    double TRAinput1;    // present value of the source of port 1
+    double TRAinput1; // present value of the source of port 1
     double TRAinput2;
     double TRAv1;
     double TRAi1;
@@ -36,8 +36,8 @@ struct TRAinstance {
     // V(P1+) - V(P1-) + z0 I1 that will drive port 2. Entries 0 ..
     // TRAlastDelay hold values.
     double *TRAdelays;
-    int TRAlastDelay;    // newest entry
-    int TRAmaxDelay;     // highest entry there is room for
+    int TRAlastDelay; // newest entry
+    int TRAmaxDelay;  // highest entry there is room for
     int TRAbranch1;
     int TRAbranch2;
     double *TRAelts[22]; // the matrix elements, in the order of TRAsetup

@@ -37,7 +37,10 @@ int URCmPTSize = static_cast<int>(sizeof(URCmPTable) / sizeof(IFparm));
 int URCiSize = sizeof(URCinstance);
 int URCmSize = sizeof(URCmodel);
 
-URCmodel *firstModel(GENmodel *models) { return reinterpret_cast<URCmodel *>(models); }
+URCmodel *firstModel(GENmodel *models)
+{
+    return reinterpret_cast<URCmodel *>(models);
+}
 
 // The model's doubles by parameter id, with their given bits.
 double *modelValue(URCmodel *model, int id)
@@ -94,33 +97,28 @@ int URCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     switch (id) {
     case URC_LEN:
         // A line of no length would make resistors of 0 Ohm.
-        if (!(value->rValue > 0.0))
-            return ERR_PARAMETER_VALUE;
+        if (!(value->rValue > 0.0)) return ERR_PARAMETER_VALUE;
         here->URClength = value->rValue;
         here->URCgiven |= URC_LEN_GIVEN;
         return 0;
     case URC_LUMPS: {
         // Fewer than one lump would leave the ends unconnected.
         double n = std::trunc(value->rValue);
-        if (!(n >= 1.0) || n > 1e6)
-            return ERR_PARAMETER_VALUE;
+        if (!(n >= 1.0) || n > 1e6) return ERR_PARAMETER_VALUE;
         here->URClumps = static_cast<int>(n);
         here->URCgiven |= URC_LUMPS_GIVEN;
         return 0;
     }
-    default:
-        return ERR_BAD_PARAMETER;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
 int URCmParam(int id, IFvalue *value, GENmodel *inModel)
 {
     URCmodel *model = reinterpret_cast<URCmodel *>(inModel);
-    if (id == URC_MOD_URC)
-        return 0;
+    if (id == URC_MOD_URC) return 0;
     double *x = modelValue(model, id);
-    if (!x)
-        return ERR_BAD_PARAMETER;
+    if (!x) return ERR_BAD_PARAMETER;
     // The lump formulas divide by k - 1 and take its logarithm.
     if (id == URC_MOD_K && !(value->rValue > 0.0 && value->rValue != 1.0))
         return ERR_PARAMETER_VALUE;
@@ -145,8 +143,7 @@ int URCask(CKTcircuit *, GENinstance *inst, int id, IFvalue *value, IFvalue *)
 int URCmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 {
     double *x = modelValue(reinterpret_cast<URCmodel *>(inModel), id);
-    if (!x)
-        return ERR_BAD_PARAMETER;
+    if (!x) return ERR_BAD_PARAMETER;
     value->rValue = *x;
     return 0;
 }
@@ -167,19 +164,15 @@ int element(CKTcircuit *ckt, URCinstance *line, const char *prefix, int i, GENmo
 {
     std::string suffix = prefix + std::to_string(i);
     IFuid uid = nullptr;
-    int error = SPfrontEnd->IFnewUid(ckt, &uid, line->URCname, suffix.c_str(), UIDKIND_INSTANCE,
-                                     nullptr);
+    int error =
+        SPfrontEnd->IFnewUid(ckt, &uid, line->URCname, suffix.c_str(), UIDKIND_INSTANCE, nullptr);
     GENinstance *inst = nullptr;
-    if (!error)
-        error = CKTcrtElt(ckt, model, &inst, uid);
-    if (!error)
-        error = CKTbindNode(ckt, inst, 1, a);
-    if (!error)
-        error = CKTbindNode(ckt, inst, 2, b);
+    if (!error) error = CKTcrtElt(ckt, model, &inst, uid);
+    if (!error) error = CKTbindNode(ckt, inst, 1, a);
+    if (!error) error = CKTbindNode(ckt, inst, 2, b);
     IFvalue v;
     v.rValue = value;
-    if (!error)
-        error = CKTpName(keyword, &v, ckt, type, uid, &inst);
+    if (!error) error = CKTpName(keyword, &v, ckt, type, uid, &inst);
     return error;
 }
 
@@ -202,8 +195,7 @@ int lumpCount(const URCmodel *model, double r, double c)
 {
     double p = model->URCratio;
     double w = 6.283185307179586 * model->URCfmax * r * c;
-    if (w < 35.0)
-        return 3;
+    if (w < 35.0) return 3;
     double q = (p - 1.0) / p;
     return static_cast<int>(std::max(3.0, std::log(w * q * q) / std::log(p)));
 }
@@ -214,8 +206,7 @@ int expand(CKTcircuit *ckt, URCmodel *model, URCinstance *here, const LadderType
     double p = model->URCratio, len = here->URClength;
     double r = len * model->URCresPerLen, c = len * model->URCcapPerLen;
     double is = len * model->URCsatCurPerLen;
-    if (!(here->URCgiven & URC_LUMPS_GIVEN))
-        here->URClumps = lumpCount(model, r, c);
+    if (!(here->URCgiven & URC_LUMPS_GIVEN)) here->URClumps = lumpCount(model, r, c);
     int n = here->URClumps;
     double r0 = r * (p - 1.0) / (2.0 * (std::pow(p, n) - 1.0));
     double shunt = (p - 1.0) / ((p + 1.0) * std::pow(p, n - 1) - 2.0);
@@ -239,10 +230,8 @@ int expand(CKTcircuit *ckt, URCmodel *model, URCinstance *here, const LadderType
                                     &shuntModel);
         }
     }
-    if (!error)
-        error = makeModel(ckt, here, "resmod", types.resistor, &resModel);
-    if (error)
-        return error;
+    if (!error) error = makeModel(ckt, here, "resmod", types.resistor, &resModel);
+    if (error) return error;
 
     CKTnode *left = CKTnum2nod(ckt, here->URCposNode);
     CKTnode *right = CKTnum2nod(ckt, here->URCnegNode);
@@ -254,16 +243,14 @@ int expand(CKTcircuit *ckt, URCmodel *model, URCinstance *here, const LadderType
         CKTnode *hi = nullptr, *lo = nullptr;
         error = makeNode(ckt, here, "hi", i, &hi);
         lo = hi;
-        if (!error && i < n)
-            error = makeNode(ckt, here, "lo", i, &lo);
-        if (error)
-            return error;
+        if (!error && i < n) error = makeNode(ckt, here, "lo", i, &lo);
+        if (error) return error;
         double shuntValue = diodes ? s : s * c0;
-        error = element(ckt, here, "rlo", i, resModel, types.resistor, left, lo, "resistance",
-                        s * r0);
+        error =
+            element(ckt, here, "rlo", i, resModel, types.resistor, left, lo, "resistance", s * r0);
         if (!error)
-            error = element(ckt, here, "rhi", i, resModel, types.resistor, hi, right,
-                            "resistance", s * r0);
+            error = element(ckt, here, "rhi", i, resModel, types.resistor, hi, right, "resistance",
+                            s * r0);
         if (!error)
             error = element(ckt, here, diodes ? "dlo" : "clo", i, shuntModel, shuntType, lo, ref,
                             shuntKeyword, shuntValue);
@@ -279,14 +266,10 @@ int expand(CKTcircuit *ckt, URCmodel *model, URCinstance *here, const LadderType
 
 void defaults(URCmodel *model)
 {
-    if (!(model->URCmodGiven & URC_MOD_K_GIVEN))
-        model->URCratio = 1.5;
-    if (!(model->URCmodGiven & URC_MOD_FMAX_GIVEN))
-        model->URCfmax = 1e9;
-    if (!(model->URCmodGiven & URC_MOD_RPERL_GIVEN))
-        model->URCresPerLen = 1000.0;
-    if (!(model->URCmodGiven & URC_MOD_CPERL_GIVEN))
-        model->URCcapPerLen = 1e-12;
+    if (!(model->URCmodGiven & URC_MOD_K_GIVEN)) model->URCratio = 1.5;
+    if (!(model->URCmodGiven & URC_MOD_FMAX_GIVEN)) model->URCfmax = 1e9;
+    if (!(model->URCmodGiven & URC_MOD_RPERL_GIVEN)) model->URCresPerLen = 1000.0;
+    if (!(model->URCmodGiven & URC_MOD_CPERL_GIVEN)) model->URCcapPerLen = 1e-12;
 }
 
 } // namespace
@@ -304,11 +287,9 @@ int URCsetup(SMPmatrix *, GENmodel *models, CKTcircuit *ckt, int *)
             }
             // A later set-up of the circuit (the pole-zero analysis makes one)
             // finds the ladder in place, set up by its own types.
-            if (here->URCexpanded)
-                continue;
+            if (here->URCexpanded) continue;
             int error = expand(ckt, model, here, types);
-            if (error)
-                return error;
+            if (error) return error;
             here->URCexpanded = true;
         }
     }

@@ -8,24 +8,24 @@ struct URCinstance;
 
 struct URCmodel {
     GENmodelHead(URC, URCmodel, URCinstance);
-    double URCratio;         // k: ratio of successive lump values
-    double URCfmax;          // highest frequency of interest
-    double URCresPerLen;     // rperl
-    double URCcapPerLen;     // cperl
-    double URCsatCurPerLen;  // isperl: diodes replace the capacitors when given
-    double URCserResPerLen;  // rsperl
-    int URCmodGiven;         // URC_MOD_*_GIVEN
+    double URCratio;        // k: ratio of successive lump values
+    double URCfmax;         // highest frequency of interest
+    double URCresPerLen;    // rperl
+    double URCcapPerLen;    // cperl
+    double URCsatCurPerLen; // isperl: diodes replace the capacitors when given
+    double URCserResPerLen; // rsperl
+    int URCmodGiven;        // URC_MOD_*_GIVEN
 };
 
 struct URCinstance {
     GENinstanceHead(URC, URCmodel, URCinstance);
-    int URCposNode;          // P1
-    int URCnegNode;          // P2
-    int URCgndNode;          // Ref
+    int URCposNode; // P1
+    int URCnegNode; // P2
+    int URCgndNode; // Ref
     double URClength;
-    int URClumps;            // the lump count of the last set-up
-    int URCgiven;            // URC_*_GIVEN
-    bool URCexpanded;        // the ladder exists in the circuit
+    int URClumps;     // the lump count of the last set-up
+    int URCgiven;     // URC_*_GIVEN
+    bool URCexpanded; // the ladder exists in the circuit
 };
 
 enum : int {

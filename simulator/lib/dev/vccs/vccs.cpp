@@ -65,11 +65,8 @@ int VCCSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->VCCSgain = value->rValue;
         here->VCCSgiven |= 0x1;
         return 0;
-    case VCCS_TRANS_SENS:
-        here->VCCSsensParm = value->iValue;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case VCCS_TRANS_SENS: here->VCCSsensParm = value->iValue; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -78,39 +75,27 @@ int VCCSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
     VCCSinstance *here = reinterpret_cast<VCCSinstance *>(inst);
     const double *v = ckt->CKTrhsOld;
     switch (id) {
-    case VCCS_TRANS:
-        value->rValue = here->VCCSgain;
-        return 0;
-    case VCCS_POS_NODE:
-        value->iValue = here->VCCSposNode;
-        return 0;
-    case VCCS_NEG_NODE:
-        value->iValue = here->VCCSnegNode;
-        return 0;
-    case VCCS_CONT_P_NODE:
-        value->iValue = here->VCCScontPosNode;
-        return 0;
-    case VCCS_CONT_N_NODE:
-        value->iValue = here->VCCScontNegNode;
-        return 0;
+    case VCCS_TRANS: value->rValue = here->VCCSgain; return 0;
+    case VCCS_POS_NODE: value->iValue = here->VCCSposNode; return 0;
+    case VCCS_NEG_NODE: value->iValue = here->VCCSnegNode; return 0;
+    case VCCS_CONT_P_NODE: value->iValue = here->VCCScontPosNode; return 0;
+    case VCCS_CONT_N_NODE: value->iValue = here->VCCScontNegNode; return 0;
     case VCCS_CURRENT:
         value->rValue = here->VCCSgain * (v[here->VCCScontPosNode] - v[here->VCCScontNegNode]);
         return 0;
-    case VCCS_VOLTS:
-        value->rValue = v[here->VCCSposNode] - v[here->VCCSnegNode];
-        return 0;
+    case VCCS_VOLTS: value->rValue = v[here->VCCSposNode] - v[here->VCCSnegNode]; return 0;
     case VCCS_POWER:
         value->rValue = (v[here->VCCSposNode] - v[here->VCCSnegNode]) *
                         (v[here->VCCScontPosNode] - v[here->VCCScontNegNode]) * here->VCCSgain;
         return 0;
-    default:
-        return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
+    default: return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
     }
 }
 
 int VCCSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
 {
-    for (VCCSmodel *model = reinterpret_cast<VCCSmodel *>(models); model; model = model->VCCSnextModel) {
+    for (VCCSmodel *model = reinterpret_cast<VCCSmodel *>(models); model;
+         model = model->VCCSnextModel) {
         for (VCCSinstance *here = model->VCCSinstances; here; here = here->VCCSnextInstance) {
             int p = here->VCCSposNode, n = here->VCCSnegNode;
             int cp = here->VCCScontPosNode, cn = here->VCCScontNegNode;
@@ -118,8 +103,7 @@ int VCCSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
                                              {&here->VCCSposContNegptr, p, cn},
                                              {&here->VCCSnegContPosptr, n, cp},
                                              {&here->VCCSnegContNegptr, n, cn}});
-            if (error)
-                return error;
+            if (error) return error;
         }
     }
     return 0;
@@ -127,7 +111,8 @@ int VCCSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
 
 int VCCSload(GENmodel *models, CKTcircuit *)
 {
-    for (VCCSmodel *model = reinterpret_cast<VCCSmodel *>(models); model; model = model->VCCSnextModel) {
+    for (VCCSmodel *model = reinterpret_cast<VCCSmodel *>(models); model;
+         model = model->VCCSnextModel) {
         for (VCCSinstance *here = model->VCCSinstances; here; here = here->VCCSnextInstance) {
             *here->VCCSposContPosptr += here->VCCSgain;
             *here->VCCSnegContNegptr += here->VCCSgain;
@@ -138,4 +123,7 @@ int VCCSload(GENmodel *models, CKTcircuit *)
     return 0;
 }
 
-int VCCSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *) { return VCCSload(models, ckt); }
+int VCCSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
+{
+    return VCCSload(models, ckt);
+}

@@ -37,7 +37,6 @@ enum : int {
     VCCS_VOLTS = 11,
 };
 
-
 int VCCSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int VCCSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
 int VCCSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);

@@ -67,11 +67,8 @@ int VCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
         here->VCVSgain = value->rValue;
         here->VCVSgiven |= 0x1;
         return 0;
-    case VCVS_GAIN_SENS:
-        here->VCVSsensParm = value->iValue;
-        return 0;
-    default:
-        return ERR_BAD_PARAMETER;
+    case VCVS_GAIN_SENS: here->VCVSsensParm = value->iValue; return 0;
+    default: return ERR_BAD_PARAMETER;
     }
 }
 
@@ -80,62 +77,50 @@ int VCVSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
     VCVSinstance *here = reinterpret_cast<VCVSinstance *>(inst);
     const double *v = ckt->CKTrhsOld;
     switch (id) {
-    case VCVS_GAIN:
-        value->rValue = here->VCVSgain;
-        return 0;
-    case VCVS_POS_NODE:
-        value->iValue = here->VCVSposNode;
-        return 0;
-    case VCVS_NEG_NODE:
-        value->iValue = here->VCVSnegNode;
-        return 0;
-    case VCVS_CONT_P_NODE:
-        value->iValue = here->VCVScontPosNode;
-        return 0;
-    case VCVS_CONT_N_NODE:
-        value->iValue = here->VCVScontNegNode;
-        return 0;
-    case VCVS_CURRENT:
-        value->rValue = v[here->VCVSbranch];
-        return 0;
-    case VCVS_VOLTS:
-        value->rValue = v[here->VCVSposNode] - v[here->VCVSnegNode];
-        return 0;
+    case VCVS_GAIN: value->rValue = here->VCVSgain; return 0;
+    case VCVS_POS_NODE: value->iValue = here->VCVSposNode; return 0;
+    case VCVS_NEG_NODE: value->iValue = here->VCVSnegNode; return 0;
+    case VCVS_CONT_P_NODE: value->iValue = here->VCVScontPosNode; return 0;
+    case VCVS_CONT_N_NODE: value->iValue = here->VCVScontNegNode; return 0;
+    case VCVS_CURRENT: value->rValue = v[here->VCVSbranch]; return 0;
+    case VCVS_VOLTS: value->rValue = v[here->VCVSposNode] - v[here->VCVSnegNode]; return 0;
     case VCVS_POWER:
         value->rValue = (v[here->VCVSposNode] - v[here->VCVSnegNode]) * v[here->VCVSbranch];
         return 0;
-    default:
-        return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
+    default: return DEVsensQuery(id) ? 0 : ERR_BAD_PARAMETER;
     }
 }
 
 int VCVSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 {
-    for (VCVSmodel *model = reinterpret_cast<VCVSmodel *>(models); model; model = model->VCVSnextModel) {
+    for (VCVSmodel *model = reinterpret_cast<VCVSmodel *>(models); model;
+         model = model->VCVSnextModel) {
         for (VCVSinstance *here = model->VCVSinstances; here; here = here->VCVSnextInstance) {
             int error = DEVmakeBranch(ckt, here->VCVSname, &here->VCVSbranch);
-            if (error)
-                return error;
+            if (error) return error;
             int p = here->VCVSposNode, n = here->VCVSnegNode, b = here->VCVSbranch;
             int cp = here->VCVScontPosNode, cn = here->VCVScontNegNode;
             error = DEVmakeElts(matrix, {{&here->VCVSposIbrptr, p, b},
-                                             {&here->VCVSnegIbrptr, n, b},
-                                             {&here->VCVSibrNegptr, b, n},
-                                             {&here->VCVSibrPosptr, b, p},
-                                             {&here->VCVSibrContPosptr, b, cp},
-                                             {&here->VCVSibrContNegptr, b, cn}});
-            if (error)
-                return error;
+                                         {&here->VCVSnegIbrptr, n, b},
+                                         {&here->VCVSibrNegptr, b, n},
+                                         {&here->VCVSibrPosptr, b, p},
+                                         {&here->VCVSibrContPosptr, b, cp},
+                                         {&here->VCVSibrContNegptr, b, cn}});
+            if (error) return error;
         }
     }
     return 0;
 }
 
-int VCVSunsetup(GENmodel *models, CKTcircuit *ckt) { return DEVunsetupNothing(models, ckt); }
+int VCVSunsetup(GENmodel *models, CKTcircuit *ckt)
+{
+    return DEVunsetupNothing(models, ckt);
+}
 
 int VCVSload(GENmodel *models, CKTcircuit *)
 {
-    for (VCVSmodel *model = reinterpret_cast<VCVSmodel *>(models); model; model = model->VCVSnextModel) {
+    for (VCVSmodel *model = reinterpret_cast<VCVSmodel *>(models); model;
+         model = model->VCVSnextModel) {
         for (VCVSinstance *here = model->VCVSinstances; here; here = here->VCVSnextInstance) {
             *here->VCVSposIbrptr += 1.0;
             *here->VCVSibrPosptr += 1.0;
@@ -148,7 +133,10 @@ int VCVSload(GENmodel *models, CKTcircuit *)
     return 0;
 }
 
-int VCVSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *) { return VCVSload(models, ckt); }
+int VCVSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
+{
+    return VCVSload(models, ckt);
+}
 
 int VCVSfindBr(CKTcircuit *ckt, GENmodel *models, IFuid name)
 {

@@ -15,7 +15,7 @@ struct VCVSinstance {
     int VCVSnegNode;
     int VCVScontPosNode;
     int VCVScontNegNode;
-    int VCVSbranch;            // own current equation
+    int VCVSbranch; // own current equation
     double VCVSgain;
     double *VCVSposIbrptr;     // (V+, branch)
     double *VCVSnegIbrptr;     // (V-, branch)
@@ -39,7 +39,6 @@ enum : int {
     VCVS_POWER = 11,
     VCVS_VOLTS = 12,
 };
-
 
 int VCVSparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int VCVSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

@@ -80,8 +80,7 @@ static SRCview viewOf(VSRCinstance *here)
     return SRCviewOf(VSRC, here);
 }
 
-template <typename Fn>
-static int eachInstance(GENmodel *models, Fn fn)
+template <typename Fn> static int eachInstance(GENmodel *models, Fn fn)
 {
     return SRCeachInstance<VSRCinstance>(models, fn);
 }
@@ -115,8 +114,7 @@ int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
         value->rValue = id == VSRC_CURRENT ? i : -v * i;
         return 0;
     }
-    default:
-        return SRCask(viewOf(here), sharedParm(id), value);
+    default: return SRCask(viewOf(here), sharedParm(id), value);
     }
 }
 
@@ -127,8 +125,7 @@ int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
 static int setupElements(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, bool pz)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
-        if (int error = DEVmakeBranch(ckt, here->VSRCname, &here->VSRCbranch))
-            return error;
+        if (int error = DEVmakeBranch(ckt, here->VSRCname, &here->VSRCbranch)) return error;
         int pos = here->VSRCposNode, neg = here->VSRCnegNode, br = here->VSRCbranch;
         if (int error = DEVmakeElts(matrix, {{&here->VSRCposIbrptr, pos, br},
                                              {&here->VSRCnegIbrptr, neg, br},
@@ -164,7 +161,7 @@ int VSRCtemp(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
         return SRCtemp(viewOf(here), here->VSRCname, "%s: no DC value, transient time 0 value used",
-                "%s: has no value, DC 0 assumed");
+                       "%s: has no value, DC 0 assumed");
     });
 }
 
@@ -221,8 +218,7 @@ int VSRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 
 int VSRCaccept(CKTcircuit *ckt, GENmodel *models)
 {
-    return eachInstance(models,
-                        [&](VSRCinstance *here) { return SRCaccept(ckt, viewOf(here)); });
+    return eachInstance(models, [&](VSRCinstance *here) { return SRCaccept(ckt, viewOf(here)); });
 }
 
 void VSRCdestroy(GENmodel **head)
@@ -234,7 +230,8 @@ void VSRCdestroy(GENmodel **head)
  * The DC value and terminals as the sweep and transfer function see them
  * ------------------------------------------------------------------------- */
 
-using Hooks = SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
+using Hooks =
+    SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
 
 static DEVsrcHooks VSRCsrcHooks = {1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
 

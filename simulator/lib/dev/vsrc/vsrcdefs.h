@@ -12,28 +12,28 @@ struct VSRCmodel {
 };
 
 struct VSRCinstance {
-    GENinstanceHead(VSRC, VSRCmodel, VSRCinstance);   // the state word is not used
-    int VSRCposNode;         // terminal 1, "V+"
-    int VSRCnegNode;         // terminal 2, "V-"
-    int VSRCbranch;          // branch current equation, 0 until made
-    int VSRCfunctionType;    // WAVE_* code, 0 for none
-    int VSRCfunctionOrder;   // number of coefficients
-    double *VSRCcoeffs;      // the parser's vector; not owned
+    GENinstanceHead(VSRC, VSRCmodel, VSRCinstance); // the state word is not used
+    int VSRCposNode;                                // terminal 1, "V+"
+    int VSRCnegNode;                                // terminal 2, "V-"
+    int VSRCbranch;                                 // branch current equation, 0 until made
+    int VSRCfunctionType;                           // WAVE_* code, 0 for none
+    int VSRCfunctionOrder;                          // number of coefficients
+    double *VSRCcoeffs;                             // the parser's vector; not owned
     double VSRCdcValue;
-    double VSRCacPhase;      // degrees
+    double VSRCacPhase; // degrees
     double VSRCacMag;
-    double VSRCacReal;       // phasor, from the temperature pass
+    double VSRCacReal; // phasor, from the temperature pass
     double VSRCacImag;
-    double VSRCdF1mag;       // distortion inputs: stored, read by no analysis
+    double VSRCdF1mag; // distortion inputs: stored, read by no analysis
     double VSRCdF2mag;
     double VSRCdF1phase;
     double VSRCdF2phase;
-    double *VSRCposIbrptr;   // (V+, branch)
-    double *VSRCnegIbrptr;   // (V-, branch)
-    double *VSRCibrPosptr;   // (branch, V+)
-    double *VSRCibrNegptr;   // (branch, V-)
-    double *VSRCibrIbrptr;   // (branch, branch), made by the pole-zero set-up only
-    bool VSRCdcGiven;        // given flags
+    double *VSRCposIbrptr; // (V+, branch)
+    double *VSRCnegIbrptr; // (V-, branch)
+    double *VSRCibrPosptr; // (branch, V+)
+    double *VSRCibrNegptr; // (branch, V-)
+    double *VSRCibrIbrptr; // (branch, branch), made by the pole-zero set-up only
+    bool VSRCdcGiven;      // given flags
     bool VSRCacGiven;
     bool VSRCacMGiven;
     bool VSRCacPGiven;
@@ -69,7 +69,6 @@ enum : int {
     VSRC_D_F1 = 20,
     VSRC_D_F2 = 21,
 };
-
 
 int VSRCparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
