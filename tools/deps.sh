@@ -6,7 +6,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 PKGS=(build-essential cmake ninja-build ccache clang libclang-rt-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev fonts-liberation libsdl2-dev libx11-dev libcairo2-dev libpng-dev zlib1g-dev
-      poppler-utils xvfb faketime lld)
+      poppler-utils xvfb faketime lld clang-format)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

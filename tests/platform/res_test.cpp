@@ -36,13 +36,16 @@ TEST_F(Res, ImagesCursorsAndOtherBlocks)
     std::string path = dir + "/tiny.bmp";
     {
         std::ofstream f(path, std::ios::binary);
-        const unsigned char bmp[] = {'B', 'M', 70,  0, 0,   0,   0,   0,   0,  0, 54, 0, 0,
-                                     0,   40,  0,   0, 0,   2,   0,   0,   0,  2, 0,  0, 0,
-                                     1,   0,   24,  0, 0,   0,   0,   0,   16, 0, 0,  0, 0,
-                                     0,   0,   0,   0, 0,   0,   0,   0,   0,  0, 0,  0, 0,
-                                     0,   0,   255, 0, 0,   255, 255, 255, 0,  0, // bottom row:
-                                                                                  // blue, white
-                                     0,   0,   255, 0, 255, 0,   0,   0}; // top row: red, green
+        // A 2 x 2 24-bit bitmap: file header, info header, then the bottom
+        // row (blue, white) and the top row (red, green), each padded to 8.
+        // clang-format off
+        const unsigned char bmp[] = {
+            'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+            40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+            255, 0, 0, 255, 255, 255, 0, 0,
+            0, 0, 255, 0, 255, 0, 0, 0};
+        // clang-format on
         f.write((const char *)bmp, sizeof bmp);
     }
     std::string text = "bitmap TINY tiny.bmp\n"
