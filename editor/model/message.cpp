@@ -223,9 +223,12 @@ int32_t CircuitInfo(char *buffer, int size)
     int nodes = devices + wires + texts > 0 ? ModelHooks.digital.initializeSimulation() : 0;
     // The memory the system can still give the program, digits grouped by
     // threes so the figure reads at a glance.
-    std::string available = std::to_string(GetAvailableMemory());
-    for (int i = (int)available.size() - 3; i > 0; i -= 3)
-        available.insert((size_t)i, ",");
+    std::string digits = std::to_string(GetAvailableMemory());
+    std::string available;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) available += ',';
+        available += digits[i];
+    }
     std::snprintf(buffer, (size_t)size,
                   "Devices\t\t\t%ld\nWires\t\t\t%ld\nNodes\t\t\t%d\nText Fields\t\t%ld\n"
                   "Bytes In Undo Buffer\t%ld\nBytes Used In Macros\t%ld\n"

@@ -111,8 +111,9 @@ TEST_F(BundledExample, OkOnEveryDialogLeavesTheNetlistAsItWas)
             doubleClick(d);
             plat_set_modal_hook(nullptr);
             EXPECT_FALSE(dialogs->empty()) << "no dialog opened";
-            if (d->type == dtSignalGen)
+            if (d->type == dtSignalGen) {
                 EXPECT_EQ(dialogs->size(), 3u) << "the page, its selection, the page again";
+            }
             EXPECT_LT(dialogs->size(), 6u) << "a dialog does not close on OK";
             EXPECT_EQ(netlist(), net);
         }
