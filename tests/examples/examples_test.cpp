@@ -298,6 +298,13 @@ struct Example {
     void (*byHand)();  // checks against values worked out by hand
 };
 
+// Shown by its file name in test names and messages: the default would dump
+// the pointers it holds, which differ from build to build.
+void PrintTo(const Example &e, std::ostream *os)
+{
+    *os << e.file;
+}
+
 const Example kExamplesList[] = {
     {"counter7.cir", BuildCounter, "", CheckCounter},
     {"traffic.cir", BuildTrafficLight, "", CheckTrafficLight},

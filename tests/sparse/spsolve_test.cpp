@@ -77,6 +77,13 @@ struct Case {
     unsigned seed;
 };
 
+// Shown by its name in test names and messages: the default would dump the
+// bytes of the pointer it holds, which differ from build to build.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const Case cases[] = {
     {"small", 12, 3, 1},
     {"medium", 150, 20, 2},
