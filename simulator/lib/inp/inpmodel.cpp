@@ -79,6 +79,9 @@ char *read_params(CKTcircuit *ckt, INPmodel *m, INPtables *tab, bool &refused)
             IFvalue *val = INPgetValue(ckt, &line, row->dataType, tab);
             int error = val ? ft_sim->setModelParm(ckt, m->INPmodfast, row->id, val, nullptr)
                             : ERR_PARAMETER_VALUE;
+            // No model keeps a text value (the only text rows, "type", are
+            // asked, not set): the word read for one is freed here.
+            if (val && (row->dataType & PARM_VALUE_MASK) == PARM_STRING) cp_free(val->sValue);
             if (error) {
                 cp_free(tok);
                 cp_free(msgs);
