@@ -103,9 +103,15 @@ TEST_P(MosDerivatives, ConductancesAreTheQuotientsOverABiasGrid)
                 double scale = std::fabs(dg) + std::fabs(dd) + std::fabs(db);
                 std::string at = "level " + std::to_string(level) + " vgs " + std::to_string(vgs) +
                                  " vds " + std::to_string(vds) + " vbs " + std::to_string(vbs);
-                if (agree.gm >= 0) EXPECT_NEAR(ch.gm, dg, agree.gm * scale + 1e-12) << at;
-                if (agree.gds >= 0) EXPECT_NEAR(ch.gds, dd, agree.gds * scale + 1e-12) << at;
-                if (agree.gmbs >= 0) EXPECT_NEAR(ch.gmbs, db, agree.gmbs * scale + 1e-12) << at;
+                if (agree.gm >= 0) {
+                    EXPECT_NEAR(ch.gm, dg, agree.gm * scale + 1e-12) << at;
+                }
+                if (agree.gds >= 0) {
+                    EXPECT_NEAR(ch.gds, dd, agree.gds * scale + 1e-12) << at;
+                }
+                if (agree.gmbs >= 0) {
+                    EXPECT_NEAR(ch.gmbs, db, agree.gmbs * scale + 1e-12) << at;
+                }
                 compared++;
             }
         }
