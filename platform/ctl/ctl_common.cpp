@@ -193,26 +193,38 @@ int ctl_TextWidth(HDC dc, const std::string &s, bool prefix)
     return LOWORD(GetTextExtent(dc, plain.c_str(), (int)plain.size()));
 }
 
-std::vector<std::string> ctl_Lines(HDC dc, const std::string &text, int width)
+std::vector<std::string> ctl_SplitLines(const std::string &text)
 {
-    std::vector<std::string> hard;
+    std::vector<std::string> lines;
     std::string cur;
     for (size_t i = 0; i < text.size(); i++) {
         char c = text[i];
         if (c == '\r' || c == '\n') {
-            hard.push_back(cur);
+            lines.push_back(cur);
             cur.clear();
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
             continue;
         }
-        // Tabs are expanded, to a stop every eight characters.
-        if (c == '\t') {
-            cur.append(8 - cur.size() % 8, ' ');
-            continue;
-        }
         cur += c;
     }
-    hard.push_back(cur);
+    lines.push_back(cur);
+    return lines;
+}
+
+std::vector<std::string> ctl_Lines(HDC dc, const std::string &text, int width)
+{
+    std::vector<std::string> hard;
+    for (const std::string &line : ctl_SplitLines(text)) {
+        // Tabs are expanded, to a stop every eight characters.
+        std::string cur;
+        for (char c : line) {
+            if (c == '\t')
+                cur.append(8 - cur.size() % 8, ' ');
+            else
+                cur += c;
+        }
+        hard.push_back(cur);
+    }
     if (width <= 0) return hard;
     std::vector<std::string> out;
     for (const std::string &h : hard) {

@@ -41,8 +41,10 @@ void ctl_FrameRect(HDC dc, const RECT &rc, COLORREF c);
 void ctl_ButtonFrame(HDC dc, RECT rc, bool pushed, bool thickOutline);
 // The dotted focus rectangle.
 void ctl_FocusRect(HDC dc, const RECT &rc);
-// Lines of a text: split at CR LF, CR or LF, and wrapped to width when
-// width > 0 (at blanks, or inside a word too long for a line).
+// The lines of a text as written: split at CR LF, CR or LF, tabs kept.
+std::vector<std::string> ctl_SplitLines(const std::string &text);
+// Lines of a text: split at CR LF, CR or LF, tabs expanded, and wrapped to
+// width when width > 0 (at blanks, or inside a word too long for a line).
 std::vector<std::string> ctl_Lines(HDC dc, const std::string &text, int width);
 // Draws one line with its '&' mnemonic underlined (&& gives one &); returns
 // its width.

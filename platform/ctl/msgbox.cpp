@@ -161,17 +161,7 @@ void registerIcon()
 // so that they line up whatever the widths of the labels in the font.
 bool splitTable(const std::string &text, std::string *labels, std::string *figures)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
-            text[end + 1] == '\n')
-            end++;
-        start = end + 1;
-    }
+    std::vector<std::string> lines = ctl_SplitLines(text);
     if (lines.size() < 2) return false;
     labels->clear();
     figures->clear();
