@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct FileReply;
+
 /* ---------------------------------------------------------------------------
  * Shell state
  * ------------------------------------------------------------------------- */
@@ -75,6 +77,9 @@ void InstallEditorHooks();
 // The Open (lcOpen), Revert (lcRevert) and Merge (lcMerge) commands: asks to
 // save a changed circuit before Open, chooses the file for Open and Merge.
 void LoadCircuit(HWND owner, int mode);
+// The file dialog of Open and Merge, starting in the circuit's folder; false
+// when the user cancels.
+bool AskCircuitFile(HWND owner, FileReply *reply);
 // Loads the file at path in the given mode, without a dialog: reads it,
 // places the windows as the file saw them, shows what the read met and opens
 // the plot windows of results beside it. The error text shown, or null.

@@ -86,17 +86,21 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     return error;
 }
 
+bool AskCircuitFile(HWND owner, FileReply *reply)
+{
+    *reply = FileName;
+    char *slash = std::strrchr(reply->path, '/');
+    if (slash)
+        slash[1] = 0;
+    else
+        reply->path[0] = 0;
+    return GetFile(owner, reply, "Circuit (*.cir)|*.cir|", 5070, true, false);
+}
+
 void LoadCircuit(HWND owner, int mode)
 {
     if (mode == lcOpen && AskSaveChanges(owner, nullptr) == IDCANCEL) return;
     FileReply reply = FileName;
-    if (mode == lcOpen || mode == lcMerge) {
-        char *slash = std::strrchr(reply.path, '/');
-        if (slash)
-            slash[1] = 0;
-        else
-            reply.path[0] = 0;
-        if (!GetFile(owner, &reply, "Circuit (*.cir)|*.cir|", 5070, true, false)) return;
-    }
+    if ((mode == lcOpen || mode == lcMerge) && !AskCircuitFile(owner, &reply)) return;
     LoadCircuitFile(owner, mode, reply.path);
 }

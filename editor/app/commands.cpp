@@ -70,27 +70,33 @@ void about()
                "About Schemtrax", MB_OK | MB_ICONINFORMATION);
 }
 
-// New and Open: the old circuit given up (after asking), a new circuit
-// window; true when the command goes on.
-bool freshCircuitWindow()
+// New and Open: true when the present circuit may go (nothing to lose, or
+// the user saved it or said No to saving it).
+bool mayGiveUpCircuit()
+{
+    return !IsMainWnd || EmptyCircuit() || AskSaveChanges(MainWnd, nullptr) != IDCANCEL;
+}
+
+// New and Open, once the user agreed: the present circuit goes without
+// another question and a new circuit window takes its place.
+void freshCircuitWindow()
 {
     ScopeProbePtr = nullptr;
     if (IsMainWnd) {
         if (!EmptyCircuit()) {
-            if (AskSaveChanges(MainWnd, nullptr) == IDCANCEL) return false;
             DisposeOfCircuit();
             DeletePlotWindows();
         }
         DestroyWindow(MainWnd);
     }
     InitChild(hInst);
-    return true;
 }
 
 void newCircuit()
 {
     InputFileVersion = kCircuitFileVersion;
-    if (!freshCircuitWindow()) return;
+    if (!mayGiveUpCircuit()) return;
+    freshCircuitWindow();
     SetReplyPath(&FileName, "UNTITLED.CIR");
     CheckMarkOptions();
 }
@@ -106,13 +112,19 @@ void closeCircuit()
     SetCloseDim();
 }
 
+// Open asks for the file before the present circuit goes, so that Cancel in
+// the file dialog leaves that circuit as it was.
 void openCircuit()
 {
     bool hadWindow = IsMainWnd;
-    if (!freshCircuitWindow() || !IsMainWnd) return;
-    LoadCircuit(MainWnd, lcOpen);
-    // Open cancelled (or nothing read) with no circuit open before: the
-    // window made for it goes again, rather than stand empty as UNTITLED.
+    if (!mayGiveUpCircuit()) return;
+    FileReply reply;
+    if (!AskCircuitFile(hadWindow ? MainWnd : MainhWnd, &reply)) return;
+    freshCircuitWindow();
+    if (!IsMainWnd) return;
+    LoadCircuitFile(MainWnd, lcOpen, reply.path);
+    // Nothing read with no circuit open before: the window made for it goes
+    // again, rather than stand empty as UNTITLED.
     if (!hadWindow && IsMainWnd && EmptyCircuit() && Changes == 0) closeCircuit();
 }
 

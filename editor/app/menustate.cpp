@@ -11,6 +11,7 @@
 #include "digital/simctl.h"
 #include "digital/wave.h"
 #include "model/devdata.h"
+#include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/library.h"
 #include "model/records.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -176,8 +178,10 @@ void SetOpenDim()
                     cmdCopyCircuit, cmdScopeProbe, cmdFitToWindow});
     if (!hPrintRecord) grey(menu, {cmdPrintCircuit, cmdPrintWaveforms});
     enable(menu, cmdUndo, undoStatus != usNothing);
-    // Without a circuit window there is nothing to close, revert or merge into.
+    // Without a circuit window there is nothing to close, revert or merge into;
+    // a circuit never saved (UNTITLED.CIR) has no file to revert to.
     if (!IsMainWnd) grey(menu, {cmdClose, cmdRevert, cmdMerge});
+    if (access(FileName.path, R_OK) != 0) grey(menu, {cmdRevert});
 }
 
 void SetRunDim()

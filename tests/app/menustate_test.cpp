@@ -316,8 +316,9 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
 
 // States that confused: the print dialog of a one-page circuit offers page 1
 // alone; Cancel in the printer set-up ends Print Setup (no second dialog);
-// without a circuit window Revert and Merge are greyed; Open cancelled with
-// no circuit open leaves no empty window.
+// without a circuit window Revert and Merge are greyed, and Revert of a
+// circuit never saved; Open cancelled with no circuit open leaves no empty
+// window, and with a circuit open leaves that circuit as it was.
 TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
 {
     constexpr int kToPage = 1153;
@@ -333,6 +334,8 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
         }
         PostMessage(waiting, WM_COMMAND, IDCANCEL, 0);
     });
+    EXPECT_TRUE(Greyed(4004)) << "Revert of UNTITLED.CIR";
+    EXPECT_FALSE(Greyed(4005)) << "Merge into the new circuit";
     ASSERT_TRUE(PlaceLikeMenu("AND", 100, 100));
     IndicateChange();
     PostMessage(MainhWnd, WM_COMMAND, 4012, 0);
@@ -356,4 +359,27 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     plat_set_modal_hook(nullptr);
     EXPECT_EQ(captions->size(), 1u) << "the file dialog";
     EXPECT_FALSE(IsMainWnd) << "no empty UNTITLED window";
+
+    USERMenuCommand(MainhWnd, 4001);
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"), nullptr);
+    Pump();
+    SetOpenDim();
+    EXPECT_FALSE(Greyed(4004)) << "Revert of a saved circuit";
+    HWND window = MainWnd;
+    ObjListNode *first = ObjListHead->next;
+    ASSERT_NE(first, ObjListHead);
+    plat_set_modal_hook([captions](HWND waiting) {
+        char text[100] = "";
+        GetWindowText(waiting, text, sizeof text);
+        captions->push_back(text);
+        PostMessage(waiting, WM_COMMAND, IDCANCEL, 0);
+    });
+    captions->clear();
+    Stroke('O', true);
+    plat_set_modal_hook(nullptr);
+    ASSERT_EQ(captions->size(), 1u) << "the file dialog alone";
+    EXPECT_EQ(captions->front(), "Open Circuit File");
+    EXPECT_EQ(MainWnd, window) << "the circuit window stays";
+    EXPECT_EQ(ObjListHead->next, first) << "and so does its circuit";
+    EXPECT_NE(std::strstr(FileName.path, "lowpass.cir"), nullptr) << FileName.path;
 }
