@@ -4,7 +4,6 @@
 
 #include "digital/pinio.h"
 #include "digital/scope.h"
-#include "digital/stimulus.h"
 
 namespace {
 

@@ -121,6 +121,11 @@ void SimRAM1K(ObjListNode *d);
 void SimPROM32(ObjListNode *d);
 void Sim7segDriver(ObjListNode *d, int variant);
 
+/* Stimulus sources: the pulser's one-shot trigger and the data sequencer's
+   external clock (the rest of both is the stimulus pass's) */
+void SimPulser(ObjListNode *d);
+void SimDataSeq(ObjListNode *d);
+
 /* Display and animated devices, which draw as they simulate */
 void SimLed(ObjListNode *d);
 void SimLed2(ObjListNode *d);

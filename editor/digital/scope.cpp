@@ -3,7 +3,6 @@
 #include "digital/scope.h"
 
 #include "digital/pinio.h"
-#include "digital/simctl.h"
 #include "digital/stimulus.h"
 #include "model/devdata.h"
 #include "model/hooks.h"
@@ -19,6 +18,9 @@ ScopeListNode *ScopeListHead;
 ScopeListNode *ScopeListYPtr;
 ScopeListNode *ScopeProbePtr;
 int16_t ScopeStatesXInd = 1;
+BOOL breakPointReached;
+BOOL andBreak = TRUE;
+BOOL levelBreak = TRUE;
 
 namespace {
 

@@ -28,6 +28,11 @@ extern ScopeListNode *ScopeListYPtr; // record of the next scope device this tic
 extern ScopeListNode *ScopeProbePtr; // record of the Scope Probe tool; null when off
 extern int16_t ScopeStatesXInd;      // history position of this tick, 1..255
 
+// The breakpoints of the scopes' break modes.
+extern BOOL breakPointReached; // set or cleared by the scopes during a tick
+extern BOOL andBreak;          // breakpoints combine with AND (else OR)
+extern BOOL levelBreak;        // breakpoints trigger on a level (else an edge)
+
 // Allocator of the scope records (zero-filled); tests put in one that fails.
 extern void *(*ScopeRecordAlloc)(size_t size);
 
@@ -48,6 +53,8 @@ int AddScopeRecord(ObjListNode *device, bool atEnd);
 void RemoveScopeRecord(bool atEnd);
 // Clears the histories of every record; break modes stay.
 void ClearScopeHistories();
+// True when any scope record has a break mode.
+bool BreakPointIsSet();
 // True when a scope device of this kind has a record: not deleted, and at top
 // level or, inside a macro, with word 10 set.
 bool ScopeHasRecord(const ObjListNode *device);

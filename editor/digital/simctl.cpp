@@ -28,11 +28,6 @@ int16_t lastTick;
 int16_t stepSize = 1;
 BOOL cycleStep;
 BOOL breakPointSet;
-BOOL breakPointReached;
-BOOL andBreak = TRUE;
-BOOL levelBreak = TRUE;
-int16_t toggleNodeNum;
-int16_t toggleState;
 
 namespace {
 

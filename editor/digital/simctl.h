@@ -10,19 +10,14 @@ struct ObjListNode;
 
 // The simulation globals (Trace, Waves, SimCount and SimulationSpeed are kept
 // with the circuit's settings in the data model).
-extern BOOL simRunning;        // a run is under way (continuous ticks)
-extern int16_t SimInProgress;  // reset done and no edit since; 0: the next Run or Step resets
-extern int16_t StepCount;      // ticks left in a step; -1 while idle or running
-extern int16_t Tick;           // 0 after a reset, then 1..10 cyclically
-extern int16_t lastTick;       // Tick of the last waveform update
-extern int16_t stepSize;       // length of a step, 1..100
-extern BOOL cycleStep;         // a step counts cycles of 10 ticks
-extern BOOL breakPointSet;     // a scope had a break mode when the run or step started
-extern BOOL breakPointReached; // set or cleared by the scopes during a tick
-extern BOOL andBreak;          // breakpoints combine with AND (else OR)
-extern BOOL levelBreak;        // breakpoints trigger on a level (else an edge)
-extern int16_t toggleNodeNum;  // node the probe tool forces at the end of the next tick
-extern int16_t toggleState;    // the value forced
+extern BOOL simRunning;       // a run is under way (continuous ticks)
+extern int16_t SimInProgress; // reset done and no edit since; 0: the next Run or Step resets
+extern int16_t StepCount;     // ticks left in a step; -1 while idle or running
+extern int16_t Tick;          // 0 after a reset, then 1..10 cyclically
+extern int16_t lastTick;      // Tick of the last waveform update
+extern int16_t stepSize;      // length of a step, 1..100
+extern BOOL cycleStep;        // a step counts cycles of 10 ticks
+extern BOOL breakPointSet;    // a scope had a break mode when the run or step started
 
 // The reset; returns the node count of the numbering.
 int InitializeSimulation();
@@ -37,8 +32,6 @@ void RunClick();
 void StepClick();
 // Stops the simulation so that the next Run or Step resets it.
 void SetSimVarsToStopped();
-// True when any scope record has a break mode.
-bool BreakPointIsSet();
 
 // Fills the data model's and the sheet's hooks that the simulator serves
 // (scope list, waveform window, stop and reset; run state, probe, push

@@ -4,7 +4,6 @@
 
 #include "digital/logic.h"
 #include "digital/pinio.h"
-#include "digital/simctl.h"
 #include "schematic/hittest.h"
 #include "model/hooks.h"
 #include "model/shared.h"
@@ -18,6 +17,8 @@
 
 ObjListNode *PushButtonPtr;
 HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi;
+int16_t toggleNodeNum;
+int16_t toggleState;
 
 namespace {
 

@@ -10,16 +10,16 @@ struct ObjListNode;
 
 extern ObjListNode *PushButtonPtr; // push button held down with the mouse; null when none
 extern HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi; // probe cursors, loaded at start-up
+extern int16_t toggleNodeNum; // node the probe tool forces at the end of the next tick
+extern int16_t toggleState;   // the value forced
 
 // The stimulus pass, once per tick before the models.
 void UpdateStimulus();
-// One tick of a pulser's output, and its one-shot trigger (model pass).
+// One tick of a pulser's output (its one-shot trigger is a model, logic.h).
 void DoPulser(ObjListNode *device);
-void SimPulser(ObjListNode *device);
-// One tick of the data sequencer's internal clock and output, its external
-// clock (model pass), and its start at a reset.
+// One tick of the data sequencer's internal clock and output, and its start
+// at a reset (its external clock is a model, logic.h).
 void DoDataSeq(ObjListNode *device);
-void SimDataSeq(ObjListNode *device);
 void StartDataSeq(ObjListNode *device);
 // Releases a held push button whose rest value is rest.
 void CheckPushButton(ObjListNode *device, int rest);

@@ -2,11 +2,13 @@
 // interactive device under it and by the active tool; the double-click table.
 #include "schematic/click.h"
 
+#include "model/devdata.h"
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
+#include "schematic/devgeom.h"
 #include "schematic/editing.h"
 #include "schematic/hittest.h"
 #include "schematic/select.h"
@@ -315,6 +317,182 @@ void PinToolClick(int tool)
 }
 
 } // namespace
+
+/* ---------------------------------------------------------------------------
+ * The arrow tool: device labels, the click selection and the drag
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+DWORD lastLabelClick; // message time of the last click on a device label
+
+bool LabelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
+{
+    return offset != 0 && (show || (!hide && (flags & flag)));
+}
+
+// The first shown label of a device under the point.
+bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
+{
+    DeviceStrings &s = d->s;
+    struct Label {
+        RECT *box;
+        int16_t offset;
+        bool shown;
+    };
+    const Label labels[3] = {
+        {&s.labelBox, s.labelOffset,
+         LabelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
+        {&s.desigBox, s.desigOffset,
+         LabelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
+        {&s.packageBox, s.packageOffset,
+         LabelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
+    };
+    for (const Label &l : labels) {
+        if (!l.shown) continue;
+        RECT r = *l.box;
+        OffsetRect(&r, d->x - XOffset, d->y - YOffset);
+        if (PtWithin(r, p)) {
+            *box = l.box;
+            *offset = l.offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drags a device label with the text box outline and stores where it went.
+void DragLabel(ObjListNode *d, RECT *box, int16_t offset)
+{
+    if (!IsMainWnd) return;
+    HDC dc;
+    GetaDC(MainWnd, &dc);
+    int ox = d->x - XOffset, oy = d->y - YOffset;
+    const char *text = DeviceString(d->s, offset);
+    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciCircuitBkgnd], 0,
+              false);
+    // The outline drag takes the label's box in world units.
+    RECT textBox = *box, editBox = *box;
+    OffsetRect(&textBox, d->x, d->y);
+    OffsetRect(&editBox, d->x, d->y);
+    POINT p;
+    GetMouse(MainWnd, &p);
+    WalkTextRect(&textBox, &editBox, p);
+    OffsetRect(&textBox, -d->x, -d->y);
+    *box = textBox;
+    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciSelect], 0, false);
+    ReleaseDC(MainWnd, dc);
+}
+
+} // namespace
+
+int LabelAtXY(POINT p, DWORD messageTime)
+{
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        if (!Eligible(d) || !d->s.data) continue;
+        RECT *box;
+        int16_t offset;
+        if (!LabelHit(d, p, &box, &offset)) continue;
+        bool twice = FirstSelectedDevice() == d && WithinDoubleClick(lastLabelClick, messageTime);
+        if (!twice) lastLabelClick = messageTime;
+        if (!(d->flags & ifSelected)) SelectObjects(d);
+        if (twice)
+            ObjectDoubleClick(d);
+        else
+            DragLabel(d, box, offset);
+        return 1;
+    }
+    lastLabelClick = messageTime;
+    return 0;
+}
+
+int DoSelect(POINT p)
+{
+    int x = p.x, y = p.y, pin;
+    int16_t node;
+    ObjListNode *device;
+    if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node)) {
+        if (device == MacroObjListPtr && IsMacroType(device->type)) {
+            SelectPin(static_cast<int16_t>(pin), device);
+            return 1;
+        }
+        if (ArrowWire && !shiftClick) {
+            ModelHooks.digital.setSimVarsToStopped();
+            Wire(p);
+            return 0;
+        }
+        SelectObjects(device);
+        return 1;
+    }
+    x = p.x;
+    y = p.y;
+    int end, wasAttached = 0;
+    if (ArrowWire && EndOfWireAtXY(&x, &y, &end, &wasAttached)) {
+        ModelHooks.digital.setSimVarsToStopped();
+        Wire(p);
+        return 0;
+    }
+    WireListNode *wire;
+    XYPair *from, *to;
+    int direction;
+    if (WireSegmentAtXY(p, &wire, &from, &to, &direction))
+        SelectWire(wire, &selWireList);
+    else if (ObjectAtXY(p.x, p.y, &device))
+        SelectObjects(device);
+    return 1;
+}
+
+int DoMove(POINT p)
+{
+    if (!IsMainWnd) return 0;
+    POINT q = p;
+    bool pinDragged = false;
+    if (MacroObjListPtr) {
+        int x = p.x, y = p.y, pin;
+        int16_t node;
+        ObjListNode *device;
+        if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node)) {
+            q = POINT{x, y};
+            if (device == MacroObjListPtr && IsMacroType(device->type)) {
+                MovePin(static_cast<int16_t>(pin), device, q);
+                pinDragged = true;
+            }
+        }
+    }
+    if (!pinDragged) {
+        WireListNode *wire;
+        XYPair *from, *to;
+        int direction;
+        ObjListNode *device;
+        if (WireSegmentAtXY(q, &wire, &from, &to, &direction)) {
+            ChangeUndo(usMove);
+            BuildUndoMoveWireList(wire, nullptr);
+            MoveWire(q, wire, from, to, direction);
+        } else if (ObjectAtXY(q.x, q.y, &device)) {
+            ChangeUndo(usMove);
+            if (BuildUndoMoveObjectList(device)) SheetOutOfMemory();
+            BuildUndoMoveWireList(nullptr, device);
+            MoveObject(device, q.x, q.y);
+        } else {
+            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            return 0;
+        }
+    }
+    POINT now;
+    GetMouse(MainWnd, &now);
+    if (!EqualPt(now, p)) {
+        if (AutoRefresh) {
+            SendMessage(MainWnd, WM_PAINT, 0, 0);
+        } else {
+            HDC dc;
+            GetaDC(MainWnd, &dc);
+            DrawSelectedObjects(dc, dmSelected);
+            ReleaseDC(MainWnd, dc);
+        }
+    }
+    IndicateChange();
+    return 1;
+}
 
 /* ---------------------------------------------------------------------------
  * Dispatch

@@ -16,3 +16,14 @@ void ObjectDoubleClick(ObjListNode *device);
 void SelectKeyNode(ObjListNode *device);
 // 1 when the device takes a netlist model or subcircuit.
 int UseModelSubcircuit(const ObjListNode *device);
+
+// The arrow tool's press, in view coordinates. A click on a shown device
+// label: a double-click opens the device's editor, else the label is dragged;
+// 1 when handled.
+int LabelAtXY(POINT p, DWORD messageTime);
+// The click selection; 0 when the click went to wiring instead.
+int DoSelect(POINT p);
+// Drags what lies under the point: a pin of the macro symbol under
+// definition, a wire segment or a device. 1 when one was there (moved or
+// not), 0 when nothing was.
+int DoMove(POINT p);

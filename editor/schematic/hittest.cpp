@@ -6,21 +6,15 @@
 #include "model/library.h"
 #include "model/records.h"
 #include "model/shared.h"
-#include "schematic/click.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
-#include "schematic/editing.h"
 #include "schematic/rotation.h"
-#include "schematic/select.h"
 #include "schematic/sheet.h"
-#include "schematic/tracking.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-DWORD lastLabelClick; // message time of the last click on a device label
 
 RECT Normalised(int x1, int y1, int x2, int y2)
 {
@@ -76,64 +70,6 @@ void TransformRect(RECT *r)
     int l = r->left, rt = r->right;
     MirrorXs(&l, &rt);
     *r = Normalised(l, r->top, rt, r->bottom);
-}
-
-bool LabelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
-{
-    return offset != 0 && (show || (!hide && (flags & flag)));
-}
-
-// The first shown label of a device under the point.
-bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
-{
-    DeviceStrings &s = d->s;
-    struct Label {
-        RECT *box;
-        int16_t offset;
-        bool shown;
-    };
-    const Label labels[3] = {
-        {&s.labelBox, s.labelOffset,
-         LabelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
-        {&s.desigBox, s.desigOffset,
-         LabelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
-        {&s.packageBox, s.packageOffset,
-         LabelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
-    };
-    for (const Label &l : labels) {
-        if (!l.shown) continue;
-        RECT r = *l.box;
-        OffsetRect(&r, d->x - XOffset, d->y - YOffset);
-        if (PtWithin(r, p)) {
-            *box = l.box;
-            *offset = l.offset;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Drags a device label with the text box outline and stores where it went.
-void DragLabel(ObjListNode *d, RECT *box, int16_t offset)
-{
-    if (!IsMainWnd) return;
-    HDC dc;
-    GetaDC(MainWnd, &dc);
-    int ox = d->x - XOffset, oy = d->y - YOffset;
-    const char *text = DeviceString(d->s, offset);
-    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciCircuitBkgnd], 0,
-              false);
-    // The outline drag takes the label's box in world units.
-    RECT textBox = *box, editBox = *box;
-    OffsetRect(&textBox, d->x, d->y);
-    OffsetRect(&editBox, d->x, d->y);
-    POINT p;
-    GetMouse(MainWnd, &p);
-    WalkTextRect(&textBox, &editBox, p);
-    OffsetRect(&textBox, -d->x, -d->y);
-    *box = textBox;
-    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciSelect], 0, false);
-    ReleaseDC(MainWnd, dc);
 }
 
 } // namespace
@@ -306,26 +242,6 @@ int ShapeAtXY(POINT p, ObjListNode **device)
             return n;
         }
     }
-    return 0;
-}
-
-int LabelAtXY(POINT p, DWORD messageTime)
-{
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (!Eligible(d) || !d->s.data) continue;
-        RECT *box;
-        int16_t offset;
-        if (!LabelHit(d, p, &box, &offset)) continue;
-        bool twice = FirstSelectedDevice() == d && WithinDoubleClick(lastLabelClick, messageTime);
-        if (!twice) lastLabelClick = messageTime;
-        if (!(d->flags & ifSelected)) SelectObjects(d);
-        if (twice)
-            ObjectDoubleClick(d);
-        else
-            DragLabel(d, box, offset);
-        return 1;
-    }
-    lastLabelClick = messageTime;
     return 0;
 }
 

@@ -59,9 +59,6 @@ int ShapeRectAtXY(POINT p, ObjListNode *device);
 // The click area of the first device (not a picture symbol) that has one under
 // the point, with the device; 0 when none.
 int ShapeAtXY(POINT p, ObjListNode **device);
-// A click on a shown device label: a double-click opens the device's editor,
-// else the label is dragged. 1 when handled.
-int LabelAtXY(POINT p, DWORD messageTime);
 
 // Where pin 1..64 of a device meets its wires, in view coordinates.
 POINT PinConnection(ObjListNode *device, int pin);

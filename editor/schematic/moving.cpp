@@ -1,19 +1,15 @@
-// Moving devices: the arrow tool's drag dispatch, the device drag that keeps
-// its wires attached and orthogonal, and the wire geometry both drags share.
+// Moving devices: the device drag that keeps its wires attached and
+// orthogonal, and the wire geometry both drags share.
 #include "schematic/moving.h"
 
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
-#include "schematic/hittest.h"
-#include "schematic/macropins.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
-#include "schematic/undo.h"
 #include "schematic/wiredraw.h"
-#include "schematic/wiremove.h"
 
 #include <cstdlib>
 #include <utility>
@@ -208,58 +204,6 @@ void CollectAttachedWires(ObjListNode *device)
 /* ---------------------------------------------------------------------------
  * The drag
  * ------------------------------------------------------------------------- */
-
-int DoMove(POINT p)
-{
-    if (!IsMainWnd) return 0;
-    POINT q = p;
-    bool pinDragged = false;
-    if (MacroObjListPtr) {
-        int x = p.x, y = p.y, pin;
-        int16_t node;
-        ObjListNode *device;
-        if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node)) {
-            q = POINT{x, y};
-            if (device == MacroObjListPtr && IsMacroType(device->type)) {
-                MovePin(static_cast<int16_t>(pin), device, q);
-                pinDragged = true;
-            }
-        }
-    }
-    if (!pinDragged) {
-        WireListNode *wire;
-        XYPair *from, *to;
-        int direction;
-        ObjListNode *device;
-        if (WireSegmentAtXY(q, &wire, &from, &to, &direction)) {
-            ChangeUndo(usMove);
-            BuildUndoMoveWireList(wire, nullptr);
-            MoveWire(q, wire, from, to, direction);
-        } else if (ObjectAtXY(q.x, q.y, &device)) {
-            ChangeUndo(usMove);
-            if (BuildUndoMoveObjectList(device)) SheetOutOfMemory();
-            BuildUndoMoveWireList(nullptr, device);
-            MoveObject(device, q.x, q.y);
-        } else {
-            SetCursor(LoadCursor(nullptr, IDC_ARROW));
-            return 0;
-        }
-    }
-    POINT now;
-    GetMouse(MainWnd, &now);
-    if (!EqualPt(now, p)) {
-        if (AutoRefresh) {
-            SendMessage(MainWnd, WM_PAINT, 0, 0);
-        } else {
-            HDC dc;
-            GetaDC(MainWnd, &dc);
-            DrawSelectedObjects(dc, dmSelected);
-            ReleaseDC(MainWnd, dc);
-        }
-    }
-    IndicateChange();
-    return 1;
-}
 
 void MoveObject(ObjListNode *device, int x, int y)
 {

@@ -1,5 +1,5 @@
-// Moving devices: the arrow tool's drag dispatch, the device drag that keeps
-// its wires attached and orthogonal, and the wire geometry both drags share.
+// Moving devices: the device drag that keeps its wires attached and
+// orthogonal, and the wire geometry both drags share.
 #pragma once
 
 #include "model/winapi.h"
@@ -17,10 +17,6 @@ constexpr int kDragOffset = 15;
 // Segment directions.
 enum : int { segHorizontal = 1, segVertical = 2 };
 
-// Drags what lies under a view point: a pin of the macro symbol under
-// definition, a wire segment or a device. 1 when one was there (moved or
-// not), 0 when nothing was.
-int DoMove(POINT p);
 // Drags the device from the press point (view coordinates) until the button
 // goes up; the wires attached to it follow.
 void MoveObject(ObjListNode *device, int x, int y);

@@ -1,5 +1,5 @@
 // Selection: the three lists of selected devices, wires and text fields, the
-// rubber band, the arrow tool's click selection and the deselection routines.
+// rubber band and the deselection routines.
 #include "schematic/select.h"
 
 #include "model/hooks.h"
@@ -13,7 +13,6 @@
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
 #include "schematic/wiredraw.h"
-#include "schematic/wiring.h"
 
 SelNode *selObjectList, *selWireList, *selTextList;
 RECT selectRect;
@@ -417,40 +416,4 @@ void DoClickDrag(POINT start)
     SelectObjectsAndWires(&selectRect, ObjListHead, WireListHead);
     SelectTextFields(&selectRect, TextListHead);
     SheetHooks.app.setOpenDim();
-}
-
-int DoSelect(POINT p)
-{
-    int x = p.x, y = p.y, pin;
-    int16_t node;
-    ObjListNode *device;
-    if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node)) {
-        if (device == MacroObjListPtr && IsMacroType(device->type)) {
-            SelectPin(static_cast<int16_t>(pin), device);
-            return 1;
-        }
-        if (ArrowWire && !shiftClick) {
-            ModelHooks.digital.setSimVarsToStopped();
-            Wire(p);
-            return 0;
-        }
-        SelectObjects(device);
-        return 1;
-    }
-    x = p.x;
-    y = p.y;
-    int end, wasAttached = 0;
-    if (ArrowWire && EndOfWireAtXY(&x, &y, &end, &wasAttached)) {
-        ModelHooks.digital.setSimVarsToStopped();
-        Wire(p);
-        return 0;
-    }
-    WireListNode *wire;
-    XYPair *from, *to;
-    int direction;
-    if (WireSegmentAtXY(p, &wire, &from, &to, &direction))
-        SelectWire(wire, &selWireList);
-    else if (ObjectAtXY(p.x, p.y, &device))
-        SelectObjects(device);
-    return 1;
 }

@@ -1,5 +1,5 @@
 // Selection: the three lists of selected devices, wires and text fields, the
-// rubber band, the arrow tool's click selection and the deselection routines.
+// rubber band and the deselection routines.
 #pragma once
 
 #include "model/winapi.h"
@@ -61,6 +61,3 @@ bool MacroNumberInSelObjList(int16_t macroNumber);
 bool LineInRect(POINT a, POINT b, const RECT *rect);
 bool WireInRect(const WireListNode *wire, const RECT *rect);
 void FindSelectedWire(const WireListNode *wire, SelNode *first, SelNode **node, SelNode **prev);
-// The arrow tool's click selection at a view point; 0 when the click went to
-// wiring instead.
-int DoSelect(POINT p);

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/dialogs.h"
 #include "app/shellparts.h"
+#include "digital/scope.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"

@@ -8,6 +8,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "schematic/click.h"
 #include "schematic/devgeom.h"
 #include "schematic/hittest.h"
 #include "schematic/place.h"
