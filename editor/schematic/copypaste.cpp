@@ -11,7 +11,6 @@
 #include "schematic/colors.h"
 #include "schematic/deleting.h"
 #include "schematic/devdraw.h"
-#include "schematic/editing.h"
 #include "schematic/picture.h"
 #include "schematic/place.h"
 #include "schematic/select.h"

@@ -10,6 +10,7 @@
 #include "schematic/devdraw.h"
 #include "schematic/hittest.h"
 #include "schematic/macropins.h"
+#include "schematic/schematic.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/textfield.h"

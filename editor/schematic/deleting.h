@@ -14,16 +14,12 @@ void DeleteToolClick();
 void DeleteObj(ObjListNode *device);
 // Deletes the selected devices (and the insides of selected macros).
 void DeleteObjects();
-void DeleteWire(HDC dc, WireListNode *wire);
 void DeleteWires();
 // The Delete tool's press and release on a wire.
 void DoDeleteWire(WireListNode *wire);
 void DeleteText(TextNode *text);
 // Deletes the selected text fields and empties their selection.
 void DeleteFields();
-// Cuts every top-level wire loose from the device; with dispose the device is
-// then freed.
-void DisconnectDevice(bool dispose, ObjListNode *device);
 // Clears every pointer the editor keeps to a device that is deleted or freed:
 // the keyboard device, the held push button, the selected macro pin.
 void ClearDevicePointers(ObjListNode *device);

@@ -6,7 +6,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
-#include "schematic/select.h"
+#include "schematic/schematic.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
 #include "schematic/wiredraw.h"

@@ -14,6 +14,7 @@
 #include "schematic/dib.h"
 #include "schematic/editing.h"
 #include "schematic/repaint.h"
+#include "schematic/schematic.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/wiredraw.h"

@@ -14,7 +14,6 @@
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/editing.h"
-#include "schematic/repaint.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"

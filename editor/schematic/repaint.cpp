@@ -1,5 +1,5 @@
 // Repaint of the sheet: background, grid, page breaks, title boxes, free
-// text, devices, wires and probe marks; page geometry and drag scrolling.
+// text, devices, wires and probe marks; page geometry.
 #include "schematic/repaint.h"
 
 #include "model/cirfile.h"
@@ -79,7 +79,7 @@ void TitleBoxAt(HDC dc, int left, int top, int w, int h, int lineHeight, const T
 } // namespace
 
 /* ---------------------------------------------------------------------------
- * Page geometry and scrolling
+ * Page geometry
  * ------------------------------------------------------------------------- */
 
 void GetXYPageData(int *unitsX, int *unitsY, int32_t *pageWidth, int32_t *pageHeight)
@@ -111,23 +111,6 @@ void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, 
     };
     *columns = count(extentX, pageWidth);
     *rows = count(extentY, pageHeight);
-}
-
-void DetermineScroll(POINT point, POINT topLeft, POINT bottomRight, UINT *message, int *code)
-{
-    if (point.x >= bottomRight.x) {
-        *message = WM_HSCROLL;
-        *code = SB_LINEDOWN;
-    } else if (point.x <= topLeft.x) {
-        *message = WM_HSCROLL;
-        *code = SB_LINEUP;
-    } else if (point.y >= bottomRight.y) {
-        *message = WM_VSCROLL;
-        *code = SB_LINEDOWN;
-    } else if (point.y <= topLeft.y) {
-        *message = WM_VSCROLL;
-        *code = SB_LINEUP;
-    }
 }
 
 /* ---------------------------------------------------------------------------

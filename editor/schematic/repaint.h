@@ -1,5 +1,5 @@
 // Repaint of the sheet: background, grid, page breaks, title boxes, free
-// text, devices, wires and probe marks; page geometry and drag scrolling.
+// text, devices, wires and probe marks; page geometry.
 #pragma once
 
 #include "model/winapi.h"
@@ -19,6 +19,3 @@ void GetXYPageData(int *unitsX, int *unitsY, int32_t *pageWidth, int32_t *pageHe
 // Pages across and down for the circuit (or, with waveforms, the waveform or
 // plot window shown).
 void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, bool waveforms);
-// The scroll message and code for a drag point at the window's edges; the
-// outputs are left alone for a point inside.
-void DetermineScroll(POINT point, POINT topLeft, POINT bottomRight, UINT *message, int *code);

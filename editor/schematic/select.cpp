@@ -9,7 +9,7 @@
 #include "schematic/devdraw.h"
 #include "schematic/editing.h"
 #include "schematic/hittest.h"
-#include "schematic/repaint.h"
+#include "schematic/schematic.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
 #include "schematic/wiredraw.h"

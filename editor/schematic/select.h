@@ -55,7 +55,6 @@ void PurgeSelObjectList(bool clearFlags);
 void PurgeSelWireList(bool clearFlags);
 void PurgeSelTextList(bool clearFlags);
 void DrawSelectedObjects(HDC dc, int mode);
-void DrawSelectedWires(HDC dc, int mode);
 bool MacroNumberInSelObjList(int16_t macroNumber);
 // Whether the segment's box grown by one unit meets the rectangle.
 bool LineInRect(POINT a, POINT b, const RECT *rect);

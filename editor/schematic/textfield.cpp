@@ -8,6 +8,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
+#include "schematic/schematic.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
@@ -429,6 +430,11 @@ void DeleteTextFromList(TextNode *field)
             FreeTextNode(field);
             return;
         }
+}
+
+void UndoTyping()
+{
+    if (TEXTWND) SendMessage(TEXTWND, EM_UNDO, 0, 0);
 }
 
 void ReflowText(TextNode *field)

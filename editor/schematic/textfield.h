@@ -34,8 +34,6 @@ void ResizeTextWindow();
 // The font dialog; true when a font was chosen.
 bool GetTextFont(HWND owner);
 void DisposeOfTextWnd();
-// Unlinks a field from the circuit list and frees it.
-void DeleteTextFromList(TextNode *field);
 // Re-wraps an old field's lines as a control over its box would.
 void ReflowText(TextNode *field);
 

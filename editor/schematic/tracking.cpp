@@ -1,5 +1,5 @@
-// Mouse tracking: the small modal loops that follow the mouse between
-// messages, taking every message they meet off the queue without dispatching it.
+// Mouse tracking: the small modal loops that follow the mouse between messages
+// (taken off the queue, never dispatched) and the scroll of a drag at an edge.
 #include "schematic/tracking.h"
 
 #include "schematic/colors.h"
@@ -223,4 +223,21 @@ bool ReleasedWithin(DWORD clickTime, int ms)
 bool WithinDoubleClick(DWORD earlier, DWORD later)
 {
     return later - earlier <= GetDoubleClickTime();
+}
+
+void DetermineScroll(POINT point, POINT topLeft, POINT bottomRight, UINT *message, int *code)
+{
+    if (point.x >= bottomRight.x) {
+        *message = WM_HSCROLL;
+        *code = SB_LINEDOWN;
+    } else if (point.x <= topLeft.x) {
+        *message = WM_HSCROLL;
+        *code = SB_LINEUP;
+    } else if (point.y >= bottomRight.y) {
+        *message = WM_VSCROLL;
+        *code = SB_LINEDOWN;
+    } else if (point.y <= topLeft.y) {
+        *message = WM_VSCROLL;
+        *code = SB_LINEUP;
+    }
 }

@@ -1,5 +1,5 @@
-// Mouse tracking: the small modal loops that follow the mouse between
-// messages, taking every message they meet off the queue without dispatching it.
+// Mouse tracking: the small modal loops that follow the mouse between messages
+// (taken off the queue, never dispatched) and the scroll of a drag at an edge.
 #pragma once
 
 #include "model/winapi.h"
@@ -51,3 +51,6 @@ void PollMoveOrButtonUp(HWND window, int *state, int *x, int *y);
 bool ReleasedWithin(DWORD clickTime, int ms);
 // Whether two message times lie at most the double-click time apart.
 bool WithinDoubleClick(DWORD earlier, DWORD later);
+// The scroll message and code for a drag point at the window's edges; the
+// outputs are left alone for a point inside.
+void DetermineScroll(POINT point, POINT topLeft, POINT bottomRight, UINT *message, int *code);

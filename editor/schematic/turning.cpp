@@ -4,7 +4,7 @@
 
 #include "model/records.h"
 #include "schematic/colors.h"
-#include "schematic/deleting.h"
+#include "schematic/schematic.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 

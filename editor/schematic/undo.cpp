@@ -7,10 +7,8 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/copypaste.h"
-#include "schematic/deleting.h"
+#include "schematic/schematic.h"
 #include "schematic/sheet.h"
-#include "schematic/textfield.h"
-#include "schematic/wiring.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -238,7 +236,7 @@ void SetUndoMenuItem(int state)
 
 void UndoCmd()
 {
-    if (TEXTWND) SendMessage(TEXTWND, EM_UNDO, 0, 0);
+    UndoTyping();
     int next = undoStatus;
     bool repaint = true;
     switch (undoStatus) {

@@ -8,7 +8,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
-#include "schematic/select.h"
+#include "schematic/schematic.h"
 #include "schematic/sheet.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "schematic/colors.h"
 #include "schematic/editing.h"
 #include "schematic/hittest.h"
-#include "schematic/repaint.h"
+#include "schematic/schematic.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"

@@ -53,5 +53,3 @@ XYPair *WireDirection(XYPair *vertices, int *direction);
 void CutWire(POINT q);
 // Whether an end vertex of q lies on a segment of w.
 bool WiresConnected(const WireListNode *q, const WireListNode *w);
-// Detaches every wire attached to this one.
-void DisconnectWires(WireListNode *wire);

@@ -10,6 +10,7 @@
 #include "schematic/repaint.h"
 #include "schematic/rotation.h"
 #include "schematic/sheet.h"
+#include "schematic/tracking.h"
 #include "schematic/wiredraw.h"
 
 namespace {
