@@ -6,7 +6,6 @@
 #include "dialog/dlgskel.h"
 #include "plot/opwin.h"
 #include "plot/plotrec.h"
-#include "plot/plotwin.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/message.h"

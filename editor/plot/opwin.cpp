@@ -4,7 +4,6 @@
 
 #include "analog/optdlg.h"
 #include "plot/plotscale.h"
-#include "plot/plotwin.h"
 #include "ftetypes.h"
 #include "model/engnum.h"
 #include "schematic/colors.h"

@@ -3,7 +3,6 @@
 #include "plot/plotarrange.h"
 
 #include "plot/plotscale.h"
-#include "plot/plotwin.h"
 #include "model/hooks.h"
 #include "model/ids.h"
 #include "model/shared.h"

@@ -3,7 +3,6 @@
 #include "plot/plotcursor.h"
 
 #include "plot/plotscale.h"
-#include "plot/plotwin.h"
 #include "model/engnum.h"
 #include "schematic/colors.h"
 #include "schematic/print.h"

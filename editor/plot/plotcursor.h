@@ -1,8 +1,7 @@
-// Plot cursors and input: the two X and two Y cursors of a plot window, their
-// handles, lines and readouts, and the mouse and keys on cursors, traces and zoom.
+// Plot cursors: the two X and two Y cursors of a plot window, their handles,
+// lines and readouts, and moving them by their values, the mouse and the keys.
 #pragma once
 
-#include "plot/plotinput.h"
 #include "plot/plotrec.h"
 
 // Cursor numbers.
@@ -13,6 +12,17 @@ enum : int {
     kCursorYb = 4,
 };
 
+// Puts the four cursor handles at the pixels of their values.
+void SetPlotCursorByValue(PlotWindow &rec);
+// Moves cursors whose values left the visible plot back onto it.
+void SetTheCursorValues(int index);
+// Draws the cursors Yb, Ya, Xb, Xa (modes 0 and 20 normal, 1 exclusive-or,
+// 22 erase).
+void DrawCursors(HDC dc, HWND window, int mode, int print);
+// Draws readout 1..8 of window index (mode 0 normal, 22 erase).
+void DrawCursorVal(int index, HDC dc, int mode, int readout, int withLabel, int metafile);
+// Invalidates (validate 0) or validates both rectangles of a cursor.
+void InvalCursor(int cursor, int index, int validate);
 // The line and handle rectangles of cursor k of window index, in client
 // pixels.
 void GetCursorRect(int index, int k, RECT *line, RECT *handle);
@@ -28,12 +38,6 @@ void UpdateACursorValue(int k, int index, int direction, int pixels);
 // Drags the cursor whose handle lies at the client point until the button
 // goes up; 1 when a handle was hit, else 0.
 int MoveCursorAtPoint(HWND window, POINT point);
-// Drags the selected trace from the client point until the button goes up;
-// 1 when the point lay in the plot, else 0 (nothing done).
-int TrackVar(HWND window, TraceNode *trace, POINT point);
-// Follows the pointer with a rubber-band frame from the client point until
-// the button goes up; the frame with its corners in order.
-void DrawPlotZoomRect(HWND window, RECT *frame, POINT start);
 // The next pointer move of a drag with the left button held (client point);
 // false when the button went up (at the point of its release) or no input
 // can come any more. Other input met meanwhile is taken and dropped.

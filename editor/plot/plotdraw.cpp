@@ -3,9 +3,8 @@
 #include "plot/plotdraw.h"
 
 #include "plot/opwin.h"
-#include "plot/plotinput.h"
+#include "plot/plotcursor.h"
 #include "plot/plotscale.h"
-#include "plot/plotwin.h"
 #include "ftetypes.h"
 #include "schematic/colors.h"
 #include "schematic/print.h"

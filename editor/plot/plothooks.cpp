@@ -6,7 +6,7 @@
 #include "model/hooks.h"
 #include "plot/meterdlg.h"
 #include "plot/plotdraw.h"
-#include "plot/plotinput.h"
+#include "plot/plotcursor.h"
 #include "plot/plotrec.h"
 #include "plot/plotwin.h"
 #include "plot/probe.h"

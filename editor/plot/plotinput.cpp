@@ -1,12 +1,12 @@
-// Input in a plot window: the left button on trace labels, traces, cursor
-// handles and zoom frames, double clicks, and the arrow keys.
+// Input in a plot window: bringing it forward, the left button on trace labels,
+// traces, cursor handles and zoom frames, double clicks, and the arrow keys.
 #include "plot/plotinput.h"
 
 #include "analog/optdlg.h"
 #include "plot/plotcursor.h"
 #include "plot/plotdraw.h"
 #include "plot/plotscale.h"
-#include "plot/plotwin.h"
+#include "plot/probe.h"
 #include "analog/shellhooks.h"
 #include "model/hooks.h"
 #include "model/shared.h"
@@ -285,6 +285,22 @@ void DrawPlotZoomRect(HWND window, RECT *frameRect, POINT start)
 /* ---------------------------------------------------------------------------
  * The window procedure's input
  * ------------------------------------------------------------------------- */
+
+void SelectPlotWindow(HWND window)
+{
+    BringWindowToTop(window);
+    SendMessage(window, WM_NCACTIVATE, 1, 0);
+    if (HWND f = frame()) SendMessage(f, WM_NCACTIVATE, 1, 0);
+    for (int i = 0; i < kPlotWindows; i++) {
+        PlotWindow &rec = WindowList[i];
+        if (!rec.window || rec.window == window || (KindBits(rec) & akOperatingPoint)) continue;
+        if (rec.activeCursor) {
+            InvalCursor(rec.activeCursor, i, 0);
+            rec.activeCursor = 0;
+        }
+        SendMessage(rec.window, WM_NCACTIVATE, 0, 0);
+    }
+}
 
 void PlotLeftButtonDown(HWND window, POINT point)
 {

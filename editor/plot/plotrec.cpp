@@ -1,19 +1,25 @@
-// Plot window records: the six live records of the analog plot windows, the
-// plot list they show, reading the raw file into it, and counting, showing,
+// Plot window records: the six live records of the analog plot windows, their
+// plot list and fonts, reading the raw file, and finding, counting, showing,
 // hiding and deleting the windows.
 #include "plot/plotrec.h"
 
 #include "plot/rawread.h"
 #include "cpdefs.h"
+#include "ftetypes.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
 
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 PlotWindow WindowList[kPlotWindows];
 plot *tPlot;
+HFONT PlotFont, OpFont;
+int16_t PlotFontWidth = 7, PlotFontHeight = 13;
+int16_t PlotBarHeight = 40;
 
 HWND PlotWindowAt(int index)
 {
@@ -45,6 +51,63 @@ void HidePlotWindows()
 {
     for (const PlotWindow &w : WindowList)
         if (w.window) ShowWindow(w.window, SW_HIDE);
+}
+
+/* ---------------------------------------------------------------------------
+ * Lookups
+ * ------------------------------------------------------------------------- */
+
+int AnalysisWindowIndex(int32_t lowBits, int32_t highBits)
+{
+    for (int i = 0; i < kPlotWindows; i++) {
+        const PlotWindow &rec = WindowList[i];
+        if (rec.window && ((rec.windowFlags & 0xFFFF & lowBits) || (KindBits(rec) & highBits)))
+            return i;
+    }
+    return -1;
+}
+
+int DeterminePlotWindowIndex(HWND window)
+{
+    if (!window) return -1;
+    for (int i = 0; i < kPlotWindows; i++)
+        if (WindowList[i].window == window) return i;
+    return -1;
+}
+
+dvec *FindPlotVariable(const char *name, int index)
+{
+    if (!name || !*name || index < 0 || index >= kPlotWindows || !WindowList[index].shownPlot)
+        return nullptr;
+    for (dvec *v = WindowList[index].shownPlot->pl_dvecs; v; v = v->v_next)
+        if (v->v_name && strcasecmp(v->v_name, name) == 0) return v;
+    return nullptr;
+}
+
+bool IsVarInPlotList(const TraceNode *traces, const char *name)
+{
+    if (!name) return false;
+    for (const TraceNode *t = traces; t; t = t->next)
+        if (std::strcmp(t->name, name) == 0) return true;
+    return false;
+}
+
+int GetShadowIndex(int32_t flags)
+{
+    int32_t kind = (flags >> 16) & 0x0FF0;
+    for (int i = 0; i < kPlotWindows; i++)
+        if (PlotWindowHandleWord(WindowListShadow[i]) != 0 &&
+            ((PlotWindowFlags(WindowListShadow[i]) >> 16) & kind))
+            return i;
+    return -1;
+}
+
+int GetWindowIndex(int32_t flags)
+{
+    int32_t kind = (flags >> 16) & 0x0FF0;
+    for (int i = 0; i < kPlotWindows; i++)
+        if (WindowList[i].window && (KindBits(WindowList[i]) & kind)) return i;
+    return -1;
 }
 
 /* ---------------------------------------------------------------------------

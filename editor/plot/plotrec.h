@@ -1,5 +1,5 @@
-// Plot window records: the six live records of the analog plot windows, the
-// plot list they show, reading the raw file into it, and counting, showing,
+// Plot window records: the six live records of the analog plot windows, their
+// plot list and fonts, reading the raw file, and finding, counting, showing,
 // hiding and deleting the windows.
 #pragma once
 
@@ -71,10 +71,25 @@ struct PlotWindow {
     int16_t plotLeft, plotRight, plotTop, plotBottom;
 };
 
+// The high word of windowFlags: the AnalysisKind and state bits.
+inline int32_t KindBits(const PlotWindow &rec)
+{
+    return (rec.windowFlags >> 16) & 0xFFFF;
+}
+
 extern PlotWindow WindowList[kPlotWindows];
 // The plots read from the raw file, the file's last plot first; the plot
 // windows show them.
 extern plot *tPlot;
+
+// The font of all plot window texts and the operating-point value's font,
+// made when the windows are built.
+extern HFONT PlotFont, OpFont;
+// One blank of PlotFont on the screen; everything in a plot window is sized
+// from it.
+extern int16_t PlotFontWidth, PlotFontHeight;
+// The height of the button bar at the top of a plot window's client area.
+extern int16_t PlotBarHeight;
 
 // Reads the circuit's raw file (its path with the extension .RAW) into
 // tPlot, with the reader's messages in raw.txt in the working directory, and
@@ -97,3 +112,17 @@ HWND PlotWindowAt(int index);
 void ShowVisiblePlotWindows();
 // Hides every window; the current window stays current.
 void HidePlotWindows();
+
+// The first window (0..5) that exists and shares a low bit of its flags with
+// lowBits or a high bit with highBits; -1 when none.
+int AnalysisWindowIndex(int32_t lowBits, int32_t highBits);
+// The index of the record whose window it is, or -1.
+int DeterminePlotWindowIndex(HWND window);
+// The vector of the window's plot named so (any case), or null.
+dvec *FindPlotVariable(const char *name, int index);
+// Whether a trace of the list has exactly that name.
+bool IsVarInPlotList(const TraceNode *traces, const char *name);
+// The first shadow record, or window record, that has a window and shares an
+// analysis kind with the high word of flags; -1 when none.
+int GetShadowIndex(int32_t flags);
+int GetWindowIndex(int32_t flags);

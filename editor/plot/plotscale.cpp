@@ -2,7 +2,6 @@
 // ranges, the plot rectangle and grid cells, and the mapping of values to pixels.
 #include "plot/plotscale.h"
 
-#include "plot/plotwin.h"
 #include "ftetypes.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"

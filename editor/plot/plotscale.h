@@ -44,12 +44,6 @@ enum : int16_t {
 // axis, 6 on a linear one.
 extern int16_t LogXSteps, LogYSteps;
 
-// The high word of windowFlags: the AnalysisKind and state bits.
-inline int32_t KindBits(const PlotWindow &rec)
-{
-    return (rec.windowFlags >> 16) & 0xFFFF;
-}
-
 /* ---------------------------------------------------------------------------
  * Values
  * ------------------------------------------------------------------------- */

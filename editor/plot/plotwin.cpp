@@ -3,11 +3,14 @@
 #include "plot/plotwin.h"
 
 #include "plot/plotarrange.h"
+#include "plot/plotcursor.h"
 #include "plot/plotdraw.h"
 #include "plot/plotimage.h"
 #include "plot/meterdlg.h"
 #include "plot/plotinput.h"
 #include "plot/plotscale.h"
+#include "plot/plotset.h"
+#include "plot/probe.h"
 #include "plot/rawread.h"
 #include "analog/shellhooks.h"
 #include "model/hooks.h"
@@ -21,9 +24,6 @@
 #include <strings.h>
 
 LOGFONT hPlotFont, hOpFont;
-HFONT PlotFont, OpFont;
-int16_t PlotFontWidth = 7, PlotFontHeight = 13;
-int16_t PlotBarHeight = 40;
 int16_t plotWinOffset, openPlotWindows, fTileAnalysisWindows;
 
 namespace {
@@ -75,18 +75,6 @@ void deleteFonts()
     if (OpFont) DeleteObject(OpFont);
     PlotFont = OpFont = nullptr;
 }
-
-} // namespace
-
-void RepaintCircuitNow()
-{
-    if (HWND circuit = ModelCircuitWindow()) {
-        InvalidateRect(circuit, nullptr, TRUE);
-        UpdateWindow(circuit);
-    }
-}
-
-namespace {
 
 /* ---------------------------------------------------------------------------
  * Building
@@ -535,22 +523,6 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
     return 1;
 }
 
-void SelectPlotWindow(HWND window)
-{
-    BringWindowToTop(window);
-    SendMessage(window, WM_NCACTIVATE, 1, 0);
-    if (HWND f = frame()) SendMessage(f, WM_NCACTIVATE, 1, 0);
-    for (int i = 0; i < kPlotWindows; i++) {
-        PlotWindow &rec = WindowList[i];
-        if (!rec.window || rec.window == window || isOpWindow(rec)) continue;
-        if (rec.activeCursor) {
-            InvalCursor(rec.activeCursor, i, 0);
-            rec.activeCursor = 0;
-        }
-        SendMessage(rec.window, WM_NCACTIVATE, 0, 0);
-    }
-}
-
 /* ---------------------------------------------------------------------------
  * Traces and lookups
  * ------------------------------------------------------------------------- */
@@ -568,41 +540,6 @@ void DeletePlotList(int index)
         std::free(t);
         t = next;
     }
-}
-
-int AnalysisWindowIndex(int32_t lowBits, int32_t highBits)
-{
-    for (int i = 0; i < kPlotWindows; i++) {
-        const PlotWindow &rec = WindowList[i];
-        if (rec.window && ((rec.windowFlags & 0xFFFF & lowBits) || (KindBits(rec) & highBits)))
-            return i;
-    }
-    return -1;
-}
-
-int DeterminePlotWindowIndex(HWND window)
-{
-    if (!window) return -1;
-    for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window == window) return i;
-    return -1;
-}
-
-dvec *FindPlotVariable(const char *name, int index)
-{
-    if (!name || !*name || index < 0 || index >= kPlotWindows || !WindowList[index].shownPlot)
-        return nullptr;
-    for (dvec *v = WindowList[index].shownPlot->pl_dvecs; v; v = v->v_next)
-        if (v->v_name && strcasecmp(v->v_name, name) == 0) return v;
-    return nullptr;
-}
-
-bool IsVarInPlotList(const TraceNode *traces, const char *name)
-{
-    if (!name) return false;
-    for (const TraceNode *t = traces; t; t = t->next)
-        if (std::strcmp(t->name, name) == 0) return true;
-    return false;
 }
 
 void PutButtonInCorrectPosition(HWND window, HWND button)
@@ -641,24 +578,6 @@ int SelectedTraceColor()
 {
     for (const PlotWindow &rec : WindowList)
         if (rec.window && rec.selectedTrace) return rec.selectedTrace->color;
-    return -1;
-}
-
-int GetShadowIndex(int32_t flags)
-{
-    int32_t kind = (flags >> 16) & 0x0FF0;
-    for (int i = 0; i < kPlotWindows; i++)
-        if (PlotWindowHandleWord(WindowListShadow[i]) != 0 &&
-            ((PlotWindowFlags(WindowListShadow[i]) >> 16) & kind))
-            return i;
-    return -1;
-}
-
-int GetWindowIndex(int32_t flags)
-{
-    int32_t kind = (flags >> 16) & 0x0FF0;
-    for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window && (KindBits(WindowList[i]) & kind)) return i;
     return -1;
 }
 

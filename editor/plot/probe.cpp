@@ -5,10 +5,8 @@
 
 #include "plot/plotcursor.h"
 #include "plot/plotimage.h"
-#include "plot/plotinput.h"
 #include "plot/plotscale.h"
 #include "plot/plotdraw.h"
-#include "plot/plotwin.h"
 #include "plot/rawread.h"
 #include "analog/shellhooks.h"
 #include "model/binio.h"
@@ -533,6 +531,11 @@ void DrawAnalogProbes(HDC dc, int index, int mode)
     DrawAnalogRef(dc, index, mode);
     for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
         DrawAnalogProbe(dc, t, mode);
+}
+
+void RepaintCircuitNow()
+{
+    if (HWND circuit = ModelCircuitWindow()) repaintNow(circuit);
 }
 
 /* ---------------------------------------------------------------------------

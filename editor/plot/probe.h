@@ -46,6 +46,8 @@ void DrawAnalogRef(HDC dc, int index, int mode);
 // The reference and trace marks of window index, while the analog display is
 // on, no restore is pending and the window is visible.
 void DrawAnalogProbes(HDC dc, int index, int mode);
+// Repaints the whole circuit window at once, when it exists.
+void RepaintCircuitNow();
 
 // Copies the six window records into the shadow records, with their window
 // rectangles and the probes that still lie on a wire or pin.

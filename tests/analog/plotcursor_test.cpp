@@ -5,6 +5,7 @@
 
 #include "plot/plotcursor.h"
 #include "plot/plotdraw.h"
+#include "plot/plotinput.h"
 #include "plot/plotscale.h"
 #include "plot/plotwin.h"
 #include "analog/shellhooks.h"

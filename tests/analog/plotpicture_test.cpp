@@ -7,6 +7,7 @@
 #include "../platform/golden.h"
 
 #include "plot/plotarrange.h"
+#include "plot/plotinput.h"
 #include "plot/plotscale.h"
 #include "plot/plotwin.h"
 #include "app/app.h"
