@@ -2,6 +2,7 @@
 // .MODEL or .SUBCKT block by name, and the line that ends a subcircuit.
 #include "analog/modellib.h"
 
+#include "dialog/dlgskel.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/message.h"

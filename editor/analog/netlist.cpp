@@ -5,6 +5,7 @@
 #include "analog/shellhooks.h"
 #include "analog/analysis.h"
 #include "analog/modellib.h"
+#include "dialog/dlgskel.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/fileio.h"

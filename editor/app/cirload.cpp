@@ -2,10 +2,12 @@
 // through the data model, then place the windows and show what the read met.
 #include "app/app.h"
 #include "app/menustate.h"
+#include "dialog/dlgskel.h"
 #include "model/cirfile.h"
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/shared.h"
+#include "schematic/childwin.h"
 
 #include <cstring>
 

@@ -10,6 +10,7 @@
 #include "app/devcheck.h"
 #include "app/menustate.h"
 #include "app/shellparts.h"
+#include "dialog/dlgskel.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"

@@ -16,6 +16,7 @@
 #include "model/message.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "schematic/childwin.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/sheet.h"

@@ -73,6 +73,9 @@ void installAppEntries()
     model.checkMarkOptions = CheckMarkOptions;
     model.beginWaitCursor = waitCursor;
     model.endWaitCursor = toolCursor;
+    model.messageBox = MessageBox;
+    model.messageBeep = MessageBeep;
+    model.getFile = GetFile;
     SheetAppHooks &sheet = SheetHooks.app;
     sheet.menuCommand = circuitCommand;
     sheet.setCloseDim = SetCloseDim;

@@ -3,6 +3,7 @@
 #include "app/partslist.h"
 
 #include "app/devcheck.h"
+#include "dialog/dlgskel.h"
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"

@@ -10,6 +10,7 @@
 #include "app/menustate.h"
 #include "app/shellparts.h"
 #include "btndeck.h"
+#include "dialog/dlgskel.h"
 #include "digital/simctl.h"
 #include "digital/stimulus.h"
 #include "digital/wave.h"

@@ -3,6 +3,7 @@
 #include "dialog/dlgskel.h"
 
 #include "model/engnum.h"
+#include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
@@ -13,8 +14,10 @@
 #include "schematic/tracking.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 /* ---------------------------------------------------------------------------
@@ -228,6 +231,18 @@ std::string FillTemplate(const std::string &format, const std::string *texts, in
     return out;
 }
 
+void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId)
+{
+    if (id < 0)
+        MessageBeep((UINT)-1);
+    else if (text)
+        MessageBox(dialog, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    else
+        DisplayMessage(id, MB_OK | MB_ICONEXCLAMATION);
+    SendDlgItemMessage(dialog, controlId, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    SetFocus(GetDlgItem(dialog, controlId));
+}
+
 void FieldError(HWND dialog, int id, const char *text)
 {
     DisplayErrorMessage(dialog, text, text ? 0 : -1, id);
@@ -365,4 +380,45 @@ void DrawDeviceInWindow(ObjListNode *device, int mode)
 void RepaintCircuit()
 {
     if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+}
+
+/* ---------------------------------------------------------------------------
+ * File dialog
+ * ------------------------------------------------------------------------- */
+
+bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
+             bool updateTitle)
+{
+    std::string path(reply->path, strnlen(reply->path, kPathMax - 1));
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The filter's last character separates its pieces.
+    std::string pieces = filter;
+    if (!pieces.empty()) {
+        char separator = pieces.back();
+        for (char &c : pieces)
+            if (c == separator) c = 0;
+    }
+    pieces.push_back(0);
+    char title[65] = {};
+    HINSTANCE instance = ModelHooks.app.instance();
+    bool hasTitle = LoadString(instance, (UINT)titleId, title, sizeof title) > 0;
+    char file[kPathMax];
+    std::snprintf(file, sizeof file, "%s", name.c_str());
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = pieces.data();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+    ofn.lpstrTitle = hasTitle ? title : nullptr;
+    ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+    BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
+    if (!chosen) return false;
+    SetReplyPath(reply, file);
+    if (updateTitle && ModelCircuitWindow()) UpdateCircuitTitle();
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+struct FileReply;
 struct ObjListNode;
 
 /* ---------------------------------------------------------------------------
@@ -133,12 +134,22 @@ float GetEngValue(HWND dialog, int id);
 void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText);
 // A field read as a decimal number; false when it holds no number.
 bool DlgNumber(HWND dialog, int id, long *value);
+// A field error: a beep for a negative id, else text in a warning box over
+// the dialog, or string-table message id when text is null; then the field
+// controlId's text selected and the field focused.
+void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId);
 // A field error: text shown in a warning box (or a beep for null), then the
 // field's text selected and the field focused.
 void FieldError(HWND dialog, int id, const char *text);
 // The same with a string of the string table; a string with a caption part
 // ("CAPTION\t...") is shown under that caption.
 void FieldErrorId(HWND dialog, int id, int stringId);
+// The open (open true) or save dialog on a reply's path, its filter pieces
+// separated by the filter's last character and its title string-table
+// message titleId; the chosen path is stored in the reply, and with
+// updateTitle shown in the circuit window's title. False when cancelled.
+bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
+             bool updateTitle);
 // The text of a string-table entry as it stands ("" when there is none).
 std::string LoadText(int stringId);
 // A template of the string table with each "%s" replaced by the next text

@@ -22,6 +22,16 @@ const char *GetDeviceLabel(const ObjListNode *device)
     return DeviceString(device->s, device->s.labelOffset);
 }
 
+bool UniqueDeviceLabel(const char *text)
+{
+    if (std::strcmp(text, "Probe") == 0) return false;
+    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+        if ((o->type == dtScope || o->type == dtNamedScope) && !(o->flags & ifDeleted) &&
+            std::strcmp(GetDeviceLabel(o), text) == 0)
+            return false;
+    return true;
+}
+
 void GetDeviceIndex(const DeviceStrings &s, int16_t offset, int32_t *size)
 {
     if (s.data && offset != 0) *size += (int32_t)std::strlen(DeviceString(s, offset)) + 1;

@@ -10,6 +10,8 @@ enum { kLabelLimit = 16, kDesigLimit = 7, kPackageLimit = 16, kBusLimit = 64, kZ
 // The string at offset in a block, or "" when absent or out of the block.
 const char *DeviceString(const DeviceStrings &s, int16_t offset);
 const char *GetDeviceLabel(const ObjListNode *device);
+// False when text is "Probe" or the label of a probe device of the circuit.
+bool UniqueDeviceLabel(const char *text);
 
 void GetDeviceIndex(const DeviceStrings &s, int16_t offset, int32_t *size);
 int32_t GetLibIndexSize(const ObjLibNode *lib);

@@ -2,9 +2,6 @@
 // counted blocks, with 16-bit result codes and their texts; file-name helpers.
 #include "model/fileio.h"
 
-#include "model/hooks.h"
-#include "model/records.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -395,45 +392,4 @@ void MakePathAbsolute(FileReply *reply)
     if (full.empty() || full.back() != '/') full += '/';
     full += reply->path;
     SetReplyPath(reply, full.c_str());
-}
-
-/* ---------------------------------------------------------------------------
- * File dialog
- * ------------------------------------------------------------------------- */
-
-bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
-             bool updateTitle)
-{
-    std::string path(reply->path, strnlen(reply->path, kPathMax - 1));
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // The filter's last character separates its pieces.
-    std::string pieces = filter;
-    if (!pieces.empty()) {
-        char separator = pieces.back();
-        for (char &c : pieces)
-            if (c == separator) c = 0;
-    }
-    pieces.push_back(0);
-    char title[65] = {};
-    HINSTANCE instance = ModelHooks.app.instance();
-    bool hasTitle = LoadString(instance, (UINT)titleId, title, sizeof title) > 0;
-    char file[kPathMax];
-    std::snprintf(file, sizeof file, "%s", name.c_str());
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = pieces.data();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-    ofn.lpstrTitle = hasTitle ? title : nullptr;
-    ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-    BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
-    if (!chosen) return false;
-    SetReplyPath(reply, file);
-    if (updateTitle && ModelCircuitWindow()) UpdateCircuitTitle();
-    return true;
 }

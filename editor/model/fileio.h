@@ -98,9 +98,5 @@ void GetFileWithNewExt(char *dest, const char *ext);
 void DeleteSimFiles();
 // Free bytes on the file system holding path (or its directory).
 uint32_t AvailableDiskSpace(const char *path);
-// The open (open true) or save dialog on a reply's path; the chosen path is
-// stored in the reply.
-bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
-             bool updateTitle);
 // Makes a relative path absolute against the working directory.
 void MakePathAbsolute(FileReply *reply);

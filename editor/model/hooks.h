@@ -5,15 +5,18 @@
 // the analog front end and never links against them. Each of those fills its
 // own part of ModelHooks at start-up (assigning the slots it implements, one
 // by one); until it does, every slot holds a neutral default that does
-// nothing, or answers "no window" or 0. The shared state the model itself
-// saves, loads and resets (settings, offsets, analog records) lives in
-// model/shared.h instead.
+// nothing, or answers "no window" or 0. The model shows no window itself: its
+// messages, questions and file prompts go through the application's slots,
+// whose defaults show nothing. The shared state the model itself saves, loads
+// and resets (settings, offsets, analog records) lives in model/shared.h
+// instead.
 #pragma once
 
 #include "model/winapi.h"
 
 #include <cstdint>
 
+struct FileReply;
 struct ObjLibNode;
 struct ObjListNode;
 struct TextNode;
@@ -64,6 +67,20 @@ struct ModelAppHooks {
     void (*beginWaitCursor)();
     // Shows the editor's cursor again (default: the arrow).
     void (*endWaitCursor)();
+    // Every message box and question of the model: shows text under caption
+    // with the buttons and icon of style and returns the button chosen
+    // (default: shows nothing and answers the box's default button, as if
+    // Enter were pressed).
+    int (*messageBox)(HWND owner, const char *text, const char *caption, UINT style);
+    // Sounds the warning beep of type (default: silence).
+    void (*messageBeep)(UINT type);
+    // The open (open true) or save dialog on a reply's path, its filter
+    // pieces separated by the filter's last character and its title
+    // string-table message titleId; the chosen path goes into the reply, and
+    // with updateTitle into the circuit window's title. True when a file was
+    // chosen (default: false, as if cancelled).
+    bool (*getFile)(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
+                    bool updateTitle);
 };
 
 // Filled by the digital simulator (editor/digital).

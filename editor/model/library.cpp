@@ -6,8 +6,8 @@
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "model/images.h"
-#include "model/macrolib.h"
 #include "model/message.h"
+#include "model/model.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -217,8 +217,10 @@ bool openLibrary(FileReply *reply, int titleId, int16_t *refNum)
     std::string q =
         FormatMessageText("Could not find '%s'.\rWould you like to look for it?", reply->path);
     HWND frame = ModelFrameWindow();
-    if (MessageBox(frame, q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION) == IDYES &&
-        GetFile(frame, reply, "Library (*.lib)|*.lib|", titleId, true, true))
+    int answer =
+        ModelHooks.app.messageBox(frame, q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES &&
+        ModelHooks.app.getFile(frame, reply, "Library (*.lib)|*.lib|", titleId, true, true))
         return FSOpen(reply->path, refNum) == noErr;
     return false;
 }

@@ -8,6 +8,7 @@
 #include "model/images.h"
 #include "model/library.h"
 #include "model/message.h"
+#include "model/model.h"
 
 #include <cstdio>
 #include <cstdlib>

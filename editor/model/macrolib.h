@@ -16,7 +16,3 @@ const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool 
 // The work of SaveMacroCircuit once a deletion has been confirmed.
 const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                                 const char *macroName);
-// Passes over one macro body of the library open in refNum, at the body's
-// start, checking every count and record in it; badFormatErr, a file code,
-// or 0 with the file at the body's end.
-OSErr PassMacroBody(int16_t refNum);

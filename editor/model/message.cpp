@@ -1,11 +1,10 @@
-// Messages and shared routines: string-table messages in message boxes, field
-// errors of dialogs, the save prompt and the circuit statistics.
+// Messages and shared routines: string-table messages in message boxes, the
+// question whether Save needs a name and the circuit statistics.
 #include "model/message.h"
 
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
-#include "model/macrolib.h"
 #include "model/records.h"
 
 #include <algorithm>
@@ -93,38 +92,26 @@ int DisplayMessage(int id, UINT style, MsgArg a, MsgArg b)
     size_t tab = all.find('\t');
     std::string caption = all.substr(0, tab);
     std::string text = tab == std::string::npos ? std::string() : all.substr(tab + 1);
-    if (caption == "ERROR") MessageBeep(0);
-    return MessageBox(ModelFrameWindow(), text.c_str(), caption.c_str(), style);
-}
-
-void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId)
-{
-    if (id < 0)
-        MessageBeep((UINT)-1);
-    else if (text)
-        MessageBox(dialog, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
-    else
-        DisplayMessage(id, MB_OK | MB_ICONEXCLAMATION);
-    SendDlgItemMessage(dialog, controlId, EM_SETSEL, 0, MAKELPARAM(0, -1));
-    SetFocus(GetDlgItem(dialog, controlId));
+    if (caption == "ERROR") ModelHooks.app.messageBeep(0);
+    return ModelHooks.app.messageBox(ModelFrameWindow(), text.c_str(), caption.c_str(), style);
 }
 
 int ShowWarning(const char *text, const char *caption)
 {
-    return MessageBox(ModelFrameWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+    return ModelHooks.app.messageBox(ModelFrameWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ShowMessages(HWND owner, const ReadMessages &messages)
 {
     for (const ModelMessage &m : messages)
         if (m.caption)
-            MessageBox(owner, m.text.c_str(), m.caption, MB_OK | MB_ICONEXCLAMATION);
+            ModelHooks.app.messageBox(owner, m.text.c_str(), m.caption, MB_OK | MB_ICONEXCLAMATION);
         else
             ShowWarning(m.text.c_str());
 }
 
 /* ---------------------------------------------------------------------------
- * The save prompt
+ * Saving
  * ------------------------------------------------------------------------- */
 
 namespace {
@@ -141,44 +128,6 @@ bool SaveNeedsName()
 {
     return untitled(FileName.path) ||
            (DamagedFile.path[0] && std::strcmp(DamagedFile.path, FileName.path) == 0);
-}
-
-int AskSaveChanges(HWND owner, const char *macroName)
-{
-    ModelHooks.sheet.endTextEdit();
-    if (Changes == 0) return IDNO;
-    int answer;
-    const char *error = nullptr;
-    if (MacroObjListPtr) {
-        if (macroName) {
-            answer = IDYES;
-        } else {
-            std::string q = FormatMessageText("Save changes to the macro:\r'%s'",
-                                              StrMinusTildeAndMinus(MacroObjListPtr->name));
-            answer =
-                MessageBox(owner, q.c_str(), "Macro Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
-        }
-        if (answer == IDYES)
-            error = SaveMacroCircuit(owner, true, &UserLibReply, false, macroName ? macroName : "");
-    } else {
-        if (EmptyCircuit()) return IDNO;
-        std::string q = FormatMessageText("Save changes to the circuit:\r'%s'", FileName.path);
-        answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDYES) {
-            if (SaveNeedsName() &&
-                !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir|", 5071, false, true))
-                return IDCANCEL;
-            if (SimChanges != Changes) DeleteSimFiles();
-            error = SaveHeaderCircuit();
-        } else if (answer == IDNO && Changes > 0 && SimChanges > 0) {
-            DeleteSimFiles();
-        }
-    }
-    if (error) {
-        ShowWarning(error);
-        return IDCANCEL;
-    }
-    return answer;
 }
 
 /* ---------------------------------------------------------------------------

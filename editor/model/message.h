@@ -1,5 +1,5 @@
-// Messages and shared routines: string-table messages in message boxes, field
-// errors of dialogs, the save prompt and the circuit statistics.
+// Messages and shared routines: string-table messages in message boxes, the
+// question whether Save needs a name and the circuit statistics.
 #pragma once
 
 #include "model/readmsgs.h"
@@ -26,14 +26,16 @@ std::string FormatMessageText(const char *format, MsgArg a = {}, MsgArg b = {});
 // The caption and text of string-table message id, formatted.
 std::string MessageText(int id, MsgArg a = {}, MsgArg b = {});
 
+// The message boxes below are shown through ModelHooks.app.messageBox.
+// String-table message id, formatted, in a box owned by the frame window,
+// under the message's caption; a box captioned "ERROR" beeps first. The
+// button chosen.
 int DisplayMessage(int id, UINT style, MsgArg a = {}, MsgArg b = {});
-void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId);
 // A warning message box owned by the frame window.
 int ShowWarning(const char *text, const char *caption = nullptr);
 // Shows each message in turn: one with a caption in a box owned by owner,
 // the others as warnings.
 void ShowMessages(HWND owner, const ReadMessages &messages);
-int AskSaveChanges(HWND owner, const char *macroName);
 // True while Save must ask for a file name: the circuit has none of its own,
 // or it is the file a load failed on.
 bool SaveNeedsName();

@@ -2,7 +2,6 @@
 // free texts and drawing shapes, their type codes, flags, disposal and queries.
 #include "model/records.h"
 
-#include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/shared.h"
@@ -222,16 +221,6 @@ bool ObjListHasScopes()
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
         if (o->type == dtScope && !(o->flags & ifDeleted)) return true;
     return false;
-}
-
-bool UniqueDeviceLabel(const char *text)
-{
-    if (std::strcmp(text, "Probe") == 0) return false;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-        if ((o->type == dtScope || o->type == dtNamedScope) && !(o->flags & ifDeleted) &&
-            std::strcmp(GetDeviceLabel(o), text) == 0)
-            return false;
-    return true;
 }
 
 TextNode *NewTextNode(TextNode *after)

@@ -196,7 +196,6 @@ void GetMinMaxCircuitXY(bool selectedOnly, int *left, int *top, int *right, int 
 bool DelayDevice(const ObjListNode *device);
 int16_t BusWireConnection(const WireListNode *wire);
 bool ObjListHasScopes();
-bool UniqueDeviceLabel(const char *text);
 TextNode *NewTextNode(TextNode *after);
 
 void FreeListNode(ObjListNode *device);

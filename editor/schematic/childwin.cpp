@@ -1,8 +1,10 @@
 // The circuit window: its class, creation, painting, scrolling in world
-// units, the zoom tool, and the hand-over of clicks and menu commands.
+// units, the zoom tool, the hand-over of clicks and commands, the save prompt.
 #include "schematic/childwin.h"
 
+#include "model/cirfile.h"
 #include "model/hooks.h"
+#include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -11,8 +13,10 @@
 #include "schematic/click.h"
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -368,4 +372,43 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: Destroyed(w); return Finish(w, message, wParam, lParam);
     default: return DefWindowProc(w, message, wParam, lParam);
     }
+}
+
+int AskSaveChanges(HWND owner, const char *macroName)
+{
+    EndTextEdit();
+    if (Changes == 0) return IDNO;
+    int answer;
+    const char *error = nullptr;
+    if (MacroObjListPtr) {
+        if (macroName) {
+            answer = IDYES;
+        } else {
+            std::string q = FormatMessageText("Save changes to the macro:\r'%s'",
+                                              StrMinusTildeAndMinus(MacroObjListPtr->name));
+            answer =
+                MessageBox(owner, q.c_str(), "Macro Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+        }
+        if (answer == IDYES)
+            error = SaveMacroCircuit(owner, true, &UserLibReply, false, macroName ? macroName : "");
+    } else {
+        if (EmptyCircuit()) return IDNO;
+        std::string q = FormatMessageText("Save changes to the circuit:\r'%s'", FileName.path);
+        answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES) {
+            if (SaveNeedsName() &&
+                !ModelHooks.app.getFile(owner, &FileName, "Circuit (*.cir)|*.cir|", 5071, false,
+                                        true))
+                return IDCANCEL;
+            if (SimChanges != Changes) DeleteSimFiles();
+            error = SaveHeaderCircuit();
+        } else if (answer == IDNO && Changes > 0 && SimChanges > 0) {
+            DeleteSimFiles();
+        }
+    }
+    if (error) {
+        ShowWarning(error);
+        return IDCANCEL;
+    }
+    return answer;
 }

@@ -1,5 +1,5 @@
 // The circuit window: its class, creation, painting, scrolling in world
-// units, the zoom tool, and the hand-over of clicks and menu commands.
+// units, the zoom tool, the hand-over of clicks and commands, the save prompt.
 #pragma once
 
 #include "model/winapi.h"
@@ -11,3 +11,9 @@ int InitChild(HINSTANCE instance);
 LRESULT CHILDWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The next zoom in percent from a scale: in (true) or out.
 int NextZoom(int scale, bool in);
+// Before the circuit or the macro being defined is closed: asks whether to
+// save its changes (a macro named by macroName is saved without asking) and
+// saves on Yes, asking an untitled circuit's name first. IDYES, IDNO (also
+// when there is nothing to save) or IDCANCEL (cancelled, or the save
+// failed, which is reported).
+int AskSaveChanges(HWND owner, const char *macroName);

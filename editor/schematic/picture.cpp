@@ -390,7 +390,8 @@ void SaveMetaFileCircuit(HWND window, int what, int waveforms)
 {
     FileReply reply{};
     SetReplyPath(&reply, "*.WMF");
-    if (!GetFile(window, &reply, "Metafile (*.wmf)|*.wmf|", 5067, false, false)) return;
+    if (!ModelHooks.app.getFile(window, &reply, "Metafile (*.wmf)|*.wmf|", 5067, false, false))
+        return;
     SIZE size = ExportArea(window, what, waveforms);
     POINT dpi = WindowDpi(window);
     PlaceableBounds bounds = PlaceableBoundsOf(size.cx, size.cy, dpi.x, dpi.y);
@@ -435,7 +436,8 @@ void SaveDIBCircuit(HWND window, int what, int waveforms)
 {
     FileReply reply{};
     SetReplyPath(&reply, "*.dib");
-    if (!GetFile(window, &reply, "Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|", 5068, false, false))
+    if (!ModelHooks.app.getFile(window, &reply, "Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|", 5068,
+                                false, false))
         return;
     SIZE size = ExportArea(window, what, waveforms);
     HDC windowDC = GetDC(window);

@@ -3,6 +3,7 @@
 #include "schematic/print.h"
 
 #include "model/fileio.h"
+#include "model/hooks.h"
 #include "model/message.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
@@ -310,7 +311,7 @@ void ChoosePrintFile(HWND window, PrintJobChoices *job)
 {
     FileReply reply{};
     SetReplyPath(&reply, "*.PRT");
-    if (GetFile(window, &reply, "Print file (*.prt)|*.prt|", 5074, false, false)) {
+    if (ModelHooks.app.getFile(window, &reply, "Print file (*.prt)|*.prt|", 5074, false, false)) {
         SetText(job->port, sizeof job->port, "Disk");
         SetText(job->device, sizeof job->device, reply.path);
     } else {

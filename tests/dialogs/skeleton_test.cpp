@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/dialogs.h"
+#include "dialog/dlgskel.h"
 #include "model/records.h"
 #include "plat.h"
 #include "schematic/select.h"
@@ -93,6 +94,13 @@ TEST_F(DialogTest, ProbeNamesStartWithALetterAndKeepSevenCharacters)
                     }}});
     BLD_EditDelayDlgFunc(MainhWnd, 0, 0, 0, 0);
     EXPECT_EQ(script.done, 1u);
+}
+
+TEST_F(DialogTest, FieldErrorWithoutAMessageOnlyBeeps)
+{
+    int beeps = plat_beep_count();
+    DisplayErrorMessage(nullptr, nullptr, -1, 100);
+    EXPECT_EQ(plat_beep_count(), beeps + 1);
 }
 
 TEST_F(DialogTest, CenterWindowKeepsALargeWindowOnTheScreen)

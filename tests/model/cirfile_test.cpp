@@ -342,26 +342,6 @@ TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
         EXPECT_EQ(figure[i - 4], ',') << figure;
 }
 
-TEST_F(CircuitFile, SavePromptSavesANamedCircuit)
-{
-    MakeCircuitWindow();
-    Changes = 0;
-    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDNO);
-    Place("Resistor~", 0, 0);
-    Changes = 2;
-    SetReplyPath(&FileName, (dir + "/named.cir").c_str());
-    plat_answer_message_box("Save changes to the circuit:", IDYES);
-    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDYES);
-    EXPECT_TRUE(FileExists(dir + "/named.cir"));
-    EXPECT_EQ(Changes, 0);
-    // An untitled circuit needs a name first; no name chosen cancels.
-    plat_answer_message_box("Save changes to the circuit:", IDYES);
-    Changes = 1;
-    SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
-    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDCANCEL);
-    EXPECT_FALSE(FileExists(dir + "/UNTITLED.CIR"));
-}
-
 /* ---------------------------------------------------------------------------
  * Damaged files
  * ------------------------------------------------------------------------- */

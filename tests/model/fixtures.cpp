@@ -96,6 +96,12 @@ void DestroyTestWindows()
     }
 }
 
+void ShowModelMessages()
+{
+    ModelHooks.app.messageBox = MessageBox;
+    ModelHooks.app.messageBeep = MessageBeep;
+}
+
 std::string BuiltDeviceLib()
 {
     return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB";
@@ -107,6 +113,7 @@ void ModelTest::SetUp()
     // Message boxes and menus come from the window layer, headless; a box
     // that no test answers ends as cancelled.
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    ShowModelMessages();
     ASSERT_TRUE(InitListHeads());
     DisposeOfCircuit();
     std::memset(&TitleBox, 0, sizeof TitleBox);

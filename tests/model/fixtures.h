@@ -31,6 +31,10 @@ HWND MakeCircuitWindow(int x = 0, int y = 0, int width = 300, int height = 200);
 HWND MakeWaveWindow(int x, int y, int width, int height);
 HWND MakeFrameWindow(int x = 0, int y = 0, int width = 600, int height = 400);
 void DestroyTestWindows();
+// The model's message boxes and beeps shown by the window layer, as the
+// application's start-up has them shown; for the tests of the pieces below
+// the application, which run without it. The neutral hooks put back undo it.
+void ShowModelMessages();
 
 // The device library the build made from editor/resources.
 std::string BuiltDeviceLib();

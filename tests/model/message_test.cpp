@@ -1,5 +1,8 @@
 // Tests of string-table messages in message boxes, with the model's own
 // string table loaded into the window layer.
+#include "fixtures.h"
+
+#include "model/hooks.h"
 #include "model/shared.h"
 #include "model/message.h"
 
@@ -16,10 +19,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+        ShowModelMessages();
         std::string err;
         ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/model.res", &err)) << err;
     }
-    void TearDown() override { plat_shutdown(); }
+    void TearDown() override
+    {
+        ModelResetHooks();
+        plat_shutdown();
+    }
 };
 
 TEST_F(Messages, TextsComeFromTheStringTable)
@@ -45,11 +53,25 @@ TEST_F(Messages, OnlyAnErrorCaptionBeeps)
     EXPECT_EQ(plat_beep_count(), beeps + 2);
 }
 
-TEST_F(Messages, FieldErrorWithoutAMessageOnlyBeeps)
+TEST_F(Messages, WithoutTheApplicationABoxAnswersItsDefaultButtonUnseen)
 {
+    ModelResetHooks();
+    plat_clear_message_boxes();
     int beeps = plat_beep_count();
-    DisplayErrorMessage(nullptr, nullptr, -1, 100);
-    EXPECT_EQ(plat_beep_count(), beeps + 1);
+    const struct {
+        UINT style;
+        int answer;
+    } cases[] = {{MB_OK, IDOK},
+                 {MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
+                 {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+                 {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                 {MB_OKCANCEL | MB_DEFBUTTON3, IDOK}, // no third button: the first
+                 {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DisplayMessage(5009, c.style), c.answer) << c.style;
+    EXPECT_EQ(DisplayMessage(4999, MB_OK), IDOK);
+    EXPECT_TRUE(plat_message_boxes().empty());
+    EXPECT_EQ(plat_beep_count(), beeps) << "no beep either";
 }
 
 } // namespace

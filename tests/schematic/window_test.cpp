@@ -1,7 +1,8 @@
 // Tests of the circuit window: the zoom series, zooming about the clicked
-// point, the beep at the limit, and scrolling in world units.
+// point, the beep at the limit, scrolling in world units, the save prompt.
 #include "sheetfix.h"
 
+#include "model/fileio.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/childwin.h"
@@ -24,6 +25,26 @@ TEST(ZoomSteps, SeriesAndSteps)
     EXPECT_EQ(NextZoom(1990, true), 2000);
     EXPECT_EQ(NextZoom(20, false), 10);
     fAutoStep = 1;
+}
+
+TEST_F(SheetTest, SavePromptSavesANamedCircuit)
+{
+    MakeCircuitWindow();
+    Changes = 0;
+    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDNO);
+    Place("Resistor~", 0, 0);
+    Changes = 2;
+    SetReplyPath(&FileName, (dir + "/named.cir").c_str());
+    plat_answer_message_box("Save changes to the circuit:", IDYES);
+    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDYES);
+    EXPECT_TRUE(FileExists(dir + "/named.cir"));
+    EXPECT_EQ(Changes, 0);
+    // An untitled circuit needs a name first; no name chosen cancels.
+    plat_answer_message_box("Save changes to the circuit:", IDYES);
+    Changes = 1;
+    SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
+    EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDCANCEL);
+    EXPECT_FALSE(FileExists(dir + "/UNTITLED.CIR"));
 }
 
 class WindowTest : public SheetTest {
