@@ -31,6 +31,7 @@ int noRawFile(int)
 }
 void noText(TextNode *) {}
 void noLib(ObjLibNode *) {}
+void noPinEnds(ObjListNode *, WireListNode *) {}
 
 void emptyRect(ObjListNode *, int x, int y, RECT *rect)
 {
@@ -57,6 +58,7 @@ const ModelHookTable kNeutralModelHooks = {
               .deselectAllLists = nothing,
               .clearSelectedPin = nothing,
               .reflowText = noText,
+              .movePinEnds = noPinEnds,
               .libraryChanging = noLib,
               .libraryChanged = nothing},
     .app = {.instance = noInstance,
