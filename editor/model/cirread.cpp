@@ -682,7 +682,10 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
     } else if (!read.bodyRead) {
         read.error = "Unable to ReadCircuit";
     }
-    if (read.bodyRead) settleReadItems(record);
+    if (read.bodyRead) {
+        settleReadItems(record);
+        ModelHooks.sheet.movePinEnds(record.objs, record.wires);
+    }
     // Trailer: read whole, and the file ends with it; anything else means
     // the file was not understood (a trailer cut short, or a record of
     // another size earlier on).

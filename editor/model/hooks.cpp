@@ -33,6 +33,7 @@ int noRawFile(int)
 }
 void noText(TextNode *) {}
 void noLib(ObjLibNode *) {}
+void noPinEnds(ObjListNode *, WireListNode *) {}
 
 void emptyRect(ObjListNode *, int x, int y, RECT *rect)
 {
@@ -76,6 +77,7 @@ const ModelHookTable kNeutralModelHooks = {
               .deselectAllLists = nothing,
               .clearSelectedPin = nothing,
               .reflowText = noText,
+              .movePinEnds = noPinEnds,
               .libraryChanging = noLib,
               .libraryChanged = nothing},
     .app = {.instance = noInstance,

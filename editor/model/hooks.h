@@ -20,6 +20,7 @@ struct FileReply;
 struct ObjLibNode;
 struct ObjListNode;
 struct TextNode;
+struct WireListNode;
 
 // Filled by the sheet (editor/schematic).
 struct ModelSheetHooks {
@@ -42,6 +43,9 @@ struct ModelSheetHooks {
     void (*clearSelectedPin)();
     // Re-wraps an old text field's lines in a hidden edit window over its box.
     void (*reflowText)(TextNode *text);
+    // Brings the wire ends of a circuit just read from pin tips of the earlier
+    // device library to the tips now.
+    void (*movePinEnds)(ObjListNode *objs, WireListNode *wires);
     // A library record (null: every record of the library list) is about to
     // be freed: the editor's own lists let go of it, keeping its name.
     void (*libraryChanging)(ObjLibNode *lib);

@@ -245,6 +245,15 @@ int LibPinCount(const ObjLibNode *lib)
     return n;
 }
 
+void TurnBounds(RECT *bounds, int rotation)
+{
+    SetPivot(*bounds);
+    RotationAngle = static_cast<int16_t>(rotation & 0x1FF);
+    Mirror = (rotation & 0x200) ? 1 : 0;
+    RotateRect(bounds);
+    SetPivot(*bounds);
+}
+
 void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool labels)
 {
     RECT bounds{kEmptyBound, kEmptyBound, -kEmptyBound, -kEmptyBound};
@@ -265,11 +274,7 @@ void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool la
     for (int i = 1; i <= pins; i++)
         PinLineRect(lib->pinTable[i], x + lib->pinTable[i].x, y + lib->pinTable[i].y, &bounds);
     if (bounds.left > bounds.right) bounds = RECT{x, y, x, y};
-    SetPivot(bounds);
-    RotationAngle = static_cast<int16_t>(device->rotation & 0x1FF);
-    Mirror = (device->rotation & 0x200) ? 1 : 0;
-    RotateRect(&bounds);
-    SetPivot(bounds);
+    TurnBounds(&bounds, device->rotation);
     if (labels) {
         const DeviceStrings &s = device->s;
         if (s.labelOffset) AddLabelRect(device, &s.labelBox, &bounds);

@@ -15,6 +15,10 @@ extern BOOL TempPrint;   // a print job is running
 // Bounds of the device with its origin at (x, y); sets the rotation state for
 // every device but a picture symbol. With labels, the label boxes are added.
 void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool labels);
+// Sets the rotation state for unturned bounds and a rotation word (degrees in
+// bits 0..8, 0x200 mirrored) and turns the bounds: the pivot is the centre of
+// the turned bounds.
+void TurnBounds(RECT *bounds, int rotation);
 // Orders the rectangle's corners and widens the bounds to include it.
 void UpdateRect(RECT *rect, RECT *bounds);
 // Widens the bounds by a label box placed at the device's position.

@@ -14,6 +14,7 @@
 #include "schematic/colors.h"
 #include "schematic/dib.h"
 #include "schematic/picture.h"
+#include "schematic/pinmove.h"
 #include "schematic/place.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
@@ -295,6 +296,7 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
         ModelEndWait();
         return false;
     }
+    MovePinEnds(ObjListHead, WireListHead);
     MacroObjListPtr = symbol;
     std::snprintf(symbol->name, sizeof symbol->name, "%s", symbol->lib->name);
     // The untouched copy stands before the record being edited, and takes its

@@ -7,6 +7,7 @@
 #include "schematic/devgeom.h"
 #include "schematic/editing.h"
 #include "schematic/nodenum.h"
+#include "schematic/pinmove.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 
@@ -34,6 +35,10 @@ void deselectAllLists()
     PurgeSelWireList(true);
     PurgeSelTextList(true);
 }
+void movePinEnds(ObjListNode *objs, WireListNode *wires)
+{
+    MovePinEnds(objs, wires);
+}
 void clearSelectedPin()
 {
     selPinObjPtr = nullptr;
@@ -55,6 +60,7 @@ void SheetInstallModelHooks()
     ModelHooks.sheet.deselectAllLists = deselectAllLists;
     ModelHooks.sheet.clearSelectedPin = clearSelectedPin;
     ModelHooks.sheet.reflowText = ReflowText;
+    ModelHooks.sheet.movePinEnds = movePinEnds;
     ModelHooks.sheet.libraryChanging = LibraryChanging;
     ModelHooks.sheet.libraryChanged = LibraryChanged;
 }

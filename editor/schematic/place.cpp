@@ -14,6 +14,7 @@
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/editing.h"
+#include "schematic/pinmove.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
@@ -198,6 +199,7 @@ ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int rec
         ModelEndWait();
         return nullptr;
     }
+    MovePinEnds(ObjListHead, WireListHead);
     MacroNumber = number + 1;
     auto macro = static_cast<int16_t>(MacroNumber);
     int records = 0;

@@ -55,9 +55,9 @@ void buildExample()
     ObjListNode *gate = PlaceLikeMenu("AND", 200, 240);
     ObjListNode *lit = PlaceLikeMenu("LED", 280, 240);
     lit->flags &= ~ifShowName;
-    AddWire(a, 1, gate, 1, {{120, 220}, {150, 220}, {150, 234}, {180, 234}});
-    AddWire(b, 1, gate, 2, {{120, 260}, {160, 260}, {160, 246}, {180, 246}});
-    AddWire(gate, 3, lit, 1, {{220, 240}, {260, 240}});
+    AddWire(a, 1, gate, 1, {{120, 220}, {140, 220}, {140, 230}, {160, 230}});
+    AddWire(b, 1, gate, 2, {{120, 260}, {140, 260}, {140, 250}, {160, 250}});
+    AddWire(gate, 3, lit, 1, {{240, 240}, {260, 240}});
 }
 
 ObjListNode *nth(int16_t type, int n)

@@ -82,14 +82,6 @@ void EditingTest::Command(int id)
     Run();
 }
 
-Points Vertices(const WireListNode *w)
-{
-    Points v;
-    for (const XYPair *p = w->vertices; p; p = p->next)
-        v.push_back({p->x, p->y});
-    return v;
-}
-
 WireListNode *FreeWire(Points points)
 {
     return AddWire(nullptr, 0, nullptr, 0, points);

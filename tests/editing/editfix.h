@@ -27,8 +27,6 @@ protected:
     void Command(int id);
 };
 
-using Points = std::vector<std::pair<int, int>>;
-Points Vertices(const WireListNode *w);
 // A free wire (no devices) through the points, appended to the list.
 WireListNode *FreeWire(Points points);
 // Counts the live (not deleted) top-level items.

@@ -34,7 +34,7 @@ TEST_F(Moving, AStraightWireBendsNearItsFixedEnd)
     struct Case {
         int secondX, bendFromEnd;
     };
-    for (Case c : {Case{300, 15}, Case{186, 10}}) {
+    for (Case c : {Case{300, 15}, Case{180, 10}}) {
         SCOPED_TRACE(c.secondX);
         DisposeOfCircuit();
         TwoInverters(c.secondX);

@@ -126,8 +126,8 @@ void BuildCounter()
     DrawWire({{160, 220}, {200, 220}});                         // clock
     DrawWire({{180, 190}, {180, 200}, {200, 200}});             // ENP High
     DrawWire({{200, 200}, {200, 210}});                         // ENT
-    DrawWire({{194, 230}, {170, 230}, {170, 190}, {180, 190}}); // LOAD High
-    DrawWire({{194, 280}, {182, 280}, {182, 230}});             // CLR High
+    DrawWire({{200, 230}, {170, 230}, {170, 190}, {180, 190}}); // LOAD High
+    DrawWire({{200, 280}, {182, 280}, {182, 230}});             // CLR High
     DrawWire({{320, 240}, {340, 240}, {340, 205}, {394, 205}}); // QA to bit 0
     DrawWire({{320, 230}, {350, 230}, {350, 215}, {394, 215}}); // QB to bit 1
     DrawWire({{320, 220}, {360, 220}, {360, 225}, {394, 225}}); // QC to bit 2
@@ -145,23 +145,23 @@ void BuildTrafficLight()
     PlaceAt("INVERTER", 360, 140);
     PlaceAt("AND", 360, 200);
     PlaceAt("NAND", 360, 260);
-    PlaceAt("AND", 460, 254);
+    PlaceAt("AND", 460, 250);
     PlaceAt("Traffic Light", 560, 200);
     DrawWire({{100, 220}, {140, 220}});                                     // clock
     DrawWire({{120, 190}, {120, 200}, {140, 200}});                         // ENP High
     DrawWire({{140, 200}, {140, 210}});                                     // ENT
-    DrawWire({{134, 270}, {134, 280}});                                     // LOAD and CLR
-    DrawWire({{134, 270}, {110, 270}, {110, 190}, {120, 190}});             // High too
+    DrawWire({{140, 270}, {140, 280}});                                     // LOAD and CLR
+    DrawWire({{140, 270}, {110, 270}, {110, 190}, {120, 190}});             // High too
     DrawWire({{260, 220}, {280, 220}, {280, 140}, {330, 140}});             // QC: red
-    DrawWire({{260, 230}, {295, 230}, {295, 194}, {330, 194}});             // QB: amber
-    DrawWire({{260, 240}, {310, 240}, {310, 206}, {330, 206}});             // QA: amber
-    DrawWire({{330, 254}, {288, 254}, {288, 230}});                         // QB: not amber
-    DrawWire({{330, 266}, {303, 266}, {303, 240}});                         // QA: not amber
-    DrawWire({{430, 248}, {415, 248}, {415, 110}, {300, 110}, {300, 140}}); // QC: green
-    DrawWire({{396, 260}, {430, 260}});                                     // not amber: green
-    DrawWire({{396, 140}, {500, 140}, {500, 180}, {534, 180}});             // red lamp
-    DrawWire({{390, 200}, {534, 200}});                                     // amber lamp
-    DrawWire({{490, 254}, {510, 254}, {510, 220}, {534, 220}});             // green lamp
+    DrawWire({{260, 230}, {295, 230}, {295, 190}, {330, 190}});             // QB: amber
+    DrawWire({{260, 240}, {310, 240}, {310, 210}, {330, 210}});             // QA: amber
+    DrawWire({{330, 250}, {288, 250}, {288, 230}});                         // QB: not amber
+    DrawWire({{330, 270}, {303, 270}, {303, 240}});                         // QA: not amber
+    DrawWire({{420, 240}, {410, 240}, {410, 110}, {300, 110}, {300, 140}}); // QC: green
+    DrawWire({{400, 260}, {420, 260}});                                     // not amber: green
+    DrawWire({{390, 140}, {500, 140}, {500, 180}, {534, 180}});             // red lamp
+    DrawWire({{400, 200}, {534, 200}});                                     // amber lamp
+    DrawWire({{500, 250}, {510, 250}, {510, 220}, {534, 220}});             // green lamp
 }
 
 // The ASCII keyboard typing into the ASCII display: seven data lines and

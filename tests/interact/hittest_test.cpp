@@ -30,22 +30,22 @@ struct PinCase {
 
 TEST_F(HitTest, PinLinesAreHalfOpenWithToleranceThree)
 {
-    // AND at (100, 100): pin 1 runs from (80, 94) out to (70, 94), pin 3 from
-    // (120, 100) out to (130, 100).
+    // AND at (100, 100): pin 1 runs from (70, 90) out to (60, 90), pin 3 from
+    // (130, 100) out to (140, 100).
     Place("AND", 100, 100);
     const PinCase cases[] = {
-        {67, 94, kPlainTest, 0, 1, 70, 94}, // 3 left of the line: inside
-        {82, 96, kPlainTest, 0, 1, 70, 94},
-        {83, 94, kPlainTest, 0, 0, 0, 0}, // right edge of the grown line
-        {70, 97, kPlainTest, 0, 0, 0, 0}, // bottom edge
-        {132, 100, kPlainTest, 0, 3, 130, 100},
-        {133, 100, kPlainTest, 0, 0, 0, 0},
+        {57, 90, kPlainTest, 0, 1, 60, 90}, // 3 left of the line: inside
+        {72, 92, kPlainTest, 0, 1, 60, 90},
+        {73, 90, kPlainTest, 0, 0, 0, 0}, // right edge of the grown line
+        {60, 93, kPlainTest, 0, 0, 0, 0}, // bottom edge
+        {142, 100, kPlainTest, 0, 3, 140, 100},
+        {143, 100, kPlainTest, 0, 0, 0, 0},
         // Drawing horizontally a pin is caught along its own line only.
-        {72, 94, 1, 1, 1, 70, 94},
-        {70, 96, 1, 1, 0, 0, 0},
+        {62, 90, 1, 1, 1, 60, 90},
+        {60, 92, 1, 1, 0, 0, 0},
         // Drawing vertically a horizontal pin is caught at its tip only.
-        {70, 96, 1, 2, 1, 70, 94},
-        {71, 94, 1, 2, 0, 0, 0},
+        {60, 92, 1, 2, 1, 60, 90},
+        {61, 90, 1, 2, 0, 0, 0},
     };
     for (const PinCase &c : cases) {
         int x = c.x, y = c.y, pin = 0;

@@ -180,6 +180,14 @@ void InteractTest::ChooseDevice(const char *libName)
     PostMessage(MainWnd, WM_COMMAND, static_cast<WPARAM>(MenuId(libName)), 0);
 }
 
+Points Vertices(const WireListNode *w)
+{
+    Points v;
+    for (const XYPair *p = w->vertices; p; p = p->next)
+        v.push_back({p->x, p->y});
+    return v;
+}
+
 std::vector<std::string> TakeMessageBoxes()
 {
     std::vector<std::string> texts;

@@ -6,6 +6,7 @@
 #include "../schematic/sheetfix.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class InteractTest : public SheetTest {
@@ -29,6 +30,10 @@ protected:
     // Chooses a library menu item as the frame's dispatch does.
     void ChooseDevice(const char *libName);
 };
+
+// A wire's vertices in order.
+using Points = std::vector<std::pair<int, int>>;
+Points Vertices(const WireListNode *w);
 
 // What the editing asked of the layers above during a test.
 struct Recorded {

@@ -45,16 +45,6 @@ protected:
     }
 };
 
-using Points = std::vector<std::pair<int, int>>;
-
-Points Vertices(const WireListNode *w)
-{
-    Points v;
-    for (const XYPair *p = w->vertices; p; p = p->next)
-        v.push_back({p->x, p->y});
-    return v;
-}
-
 TEST_F(Wiring, PlacedAndWiredByMouseIsSavedAndReadBack)
 {
     ActiveTool = toolArrow;

@@ -8,10 +8,12 @@
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
+#include "schematic/hittest.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,10 +71,10 @@ std::vector<ObjLibNode *> DrawnDevices()
 
 class DeviceDrawing : public SheetTest {};
 
-// The body end of every pin line lies on a visible shape of the device, so
-// no pin stands apart from the body it belongs to. Rotation turns pins and
-// shapes about one pivot by whole quarter turns, so what meets upright meets
-// in every rotation.
+// The body end of every pin line, or of its bubble, lies on a visible shape of
+// the device, so no pin stands apart from the body it belongs to. Rotation
+// turns pins and shapes about one pivot by whole quarter turns, so what meets
+// upright meets in every rotation.
 TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
 {
     std::vector<ObjLibNode *> all = DrawnDevices();
@@ -82,14 +84,68 @@ TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
         for (int pin = 1; pin <= pins; pin++) {
             const LibPin &p = lib->pinTable[pin];
             if (!std::strchr("udlr", p.direction)) continue;
+            // A bubble meets the body with its far side at the pin, or sits
+            // inside the outline with its line starting on the outline.
+            int ix = p.x, iy = p.y;
+            if (p.kind == '+') {
+                ix += p.direction == 'l'   ? -BubbleXDiameter
+                      : p.direction == 'r' ? BubbleXDiameter
+                                           : 0;
+                iy += p.direction == 'u'   ? -BubbleYDiameter
+                      : p.direction == 'd' ? BubbleYDiameter
+                                           : 0;
+            }
             double best = 1e9;
             for (const ShapeNode *s = lib->shapes; s; s = s->next)
                 if (s->kind != 12 && (s->color & 0x0FFF) != 0)
-                    best = std::min(best, OutlineDistance(*s, p.x, p.y));
+                    best = std::min(
+                        {best, OutlineDistance(*s, p.x, p.y), OutlineDistance(*s, ix, iy)});
             EXPECT_LE(best, 1.5) << lib->name << " pin " << pin << " (" << p.name << ") at " << p.x
                                  << "," << p.y << " is " << best << " units from its body";
         }
     }
+}
+
+// Devices whose pins are still to be brought onto the grid.
+const std::set<std::string> kOffGrid = {
+    "Ground~",        "+V~",           "N-JFET~",       "P-JFET~",
+    "N-MOSFET 3T~",   "P-MOSFET 3T~",  "LED",           "Scope Probe~",
+    "Hex Display",    "LED 2-Pin",     "ASCII Display", "Hex Keypad",
+    "ASCII Keyboard", "Speaker",       "Buzzer",        "Bar Display",
+    "Bar Display H",  "Rocket",        "Macro Input",   "Macro Output",
+    "Multimeter",     "Traffic Light", "Opto-Isolator", "Relay SPDT",
+    "Window",         "Car",           "Stepper Motor", "Elevator",
+    "Rotary Switch",  "Test Point~",   "Logic Switch",  "Pulser",
+    "Switch SPST",    "Switch SPDT",   "Push Button",   "Push Button NC",
+    "Data Sequencer"};
+
+// A device placed on the grid has every pin tip on the grid, turned by any
+// quarter and mirrored, so a wire drawn on the grid lands on every pin.
+TEST_F(DeviceDrawing, EveryPinTipOnTheGridInEveryRotation)
+{
+    const int rotations[] = {0, 90, 180, 270, 0x200, 0x200 | 90, 0x200 | 180, 0x200 | 270};
+    XOffset = 30;
+    YOffset = -20;
+    int checked = 0;
+    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
+        if (lib->type == dtPicture || kOffGrid.count(lib->name)) continue;
+        for (int rotation : rotations) {
+            DisposeOfCircuit();
+            ObjListNode *d = Put(lib->name, 120, 240, rotation);
+            ASSERT_NE(d, nullptr) << lib->name;
+            int pins = LibPinCount(lib);
+            for (int pin = 1; pin <= pins; pin++) {
+                if (!std::strchr("udlr", lib->pinTable[pin].direction)) continue;
+                POINT t = PinConnection(d, pin);
+                int x = t.x + XOffset, y = t.y + YOffset;
+                EXPECT_TRUE(x % 10 == 0 && y % 10 == 0)
+                    << lib->name << " pin " << pin << " rotation " << rotation << " at " << x << ","
+                    << y;
+                checked++;
+            }
+        }
+    }
+    EXPECT_GT(checked, 8000);
 }
 
 /* ---- Texts clear of the drawing -------------------------------------------- */

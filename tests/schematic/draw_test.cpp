@@ -56,7 +56,7 @@ TEST_F(DrawTest, GatePinLinesAreDrawn)
     ObjListNode *gate = Put("AND", 100, 100);
     Canvas();
     DrawObj(dc, gate->lib, gate, 100, 100, dmNormal);
-    EXPECT_EQ(Count(RECT{70, 94, 81, 95}, kBlack), 10);
+    EXPECT_EQ(Count(RECT{60, 90, 71, 91}, kBlack), 10);
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+// Pins on the grid: a circuit saved with the earlier library's pin tips opens
+// with every wire on its pin and its nets unchanged, and a wire drawn on the
+// grid lands on a bubbled pin.
+#include "interactfix.h"
+
+#include "model/records.h"
+#include "model/shared.h"
+#include "schematic/devgeom.h"
+#include "schematic/nodenum.h"
+#include "schematic/pinmove.h"
+#include "schematic/sheet.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::pair<int, int> Tip(ObjListNode *d, int pin)
+{
+    POINT p = PinTip(d, pin);
+    return {p.x, p.y};
+}
+
+// Every wire's vertices and node, and every device's pin nodes, in list order.
+struct Snapshot {
+    std::vector<Points> wires;
+    std::vector<int> wireNodes;
+    std::vector<std::vector<int>> pinNodes;
+};
+
+Snapshot Take()
+{
+    FillPinToNode();
+    Snapshot s;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        s.wires.push_back(Vertices(w));
+        s.wireNodes.push_back(w->node);
+    }
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        s.pinNodes.push_back(std::vector<int>(d->pins + 1, d->pins + 1 + LibPinCount(d->lib)));
+    return s;
+}
+
+class PinsOnGrid : public InteractTest {};
+
+// Two decoders and a flip-flop wired as the earlier library placed their pin
+// tips: bubbled pins stood 16 units out from a body edge on the grid (tips at
+// x 66 from the origin), and turning a decoder a quarter took its pins about
+// a pivot 5 units off the grid. The tips are worked out by hand.
+TEST_F(PinsOnGrid, OldFileOpensWithWiresOnTheirPinsAndTheSameNets)
+{
+    ObjListNode *u1 = Put("74LS138", 200, 200);
+    ObjListNode *u2 = Put("74LS74", 400, 200);
+    ObjListNode *u3 = Put("74LS138", 200, 400, 90);
+    ASSERT_TRUE(u1 && u2 && u3);
+    // Y7 (bubbled, right) of U1 at 200 + 66 to 1PR (bubbled, left) of U2 at
+    // 400 - 66: both ends move along their wire.
+    AddWire(u1, 7, u2, 3, {{266, 170}, {330, 170}, {330, 190}, {334, 190}});
+    // Y7 of the turned U3: old pivot (0, 5), so the tip (66, -30) turned to
+    // (-35, -61); it leaves upwards to 1CLK of U2, whose tip did not move.
+    AddWire(u3, 7, u2, 1, {{165, 339}, {165, 300}, {340, 300}, {340, 170}});
+    // A wire from Y6 of U1 (tip 266, 180) straight across to a second wire.
+    WireListNode *across = AddWire(u1, 8, nullptr, 0, {{266, 180}, {300, 180}});
+    AddWire(nullptr, 0, nullptr, 0, {{300, 180}, {300, 240}})->startWire = across;
+    Snapshot before = Take();
+    std::string dir = ::testing::TempDir();
+    ASSERT_EQ(SaveTo(dir + "/oldpins.cir"), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/oldpins.cir"), "");
+    Snapshot after = Take();
+    // The new tips: U1's Y7 at (260, 170) and Y6 at (260, 180); U2's 1PR at
+    // (340, 190); U3 turned about (0, 10) puts Y7 (60, -30) at (-40, -50).
+    std::vector<Points> want = {
+        {{260, 170}, {330, 170}, {330, 190}, {340, 190}},
+        {{160, 350}, {160, 300}, {340, 300}, {340, 170}},
+        {{260, 180}, {300, 180}},
+        {{300, 180}, {300, 240}},
+    };
+    EXPECT_EQ(after.wires, want);
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->startDev) EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
+        if (w->endDev) EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
+    }
+    EXPECT_EQ(after.wireNodes, before.wireNodes);
+    EXPECT_EQ(after.pinNodes, before.pinNodes);
+    // Saved and opened again, nothing moves.
+    ASSERT_EQ(SaveTo(dir + "/oldpins.cir"), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(dir + "/oldpins.cir"), "");
+    Snapshot again = Take();
+    EXPECT_EQ(again.wires, after.wires);
+    EXPECT_EQ(again.wireNodes, before.wireNodes);
+    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+}
+
+// A wire drawn with the grid on, from a grid point to a decoder's bubbled
+// enable input, ends on the pin and is attached to it.
+TEST_F(PinsOnGrid, WireDrawnOnTheGridLandsOnABubbledPin)
+{
+    ChooseDevice("74LS138");
+    Later(300);
+    MoveTo(200, 200);
+    Later(300);
+    ClickAt(200, 200);
+    Run();
+    ASSERT_EQ(CountDevices(0), 1);
+    ObjListNode *u = ObjListHead->next;
+    ASSERT_EQ(u->x, 200);
+    ASSERT_EQ(u->y, 200);
+    ActiveTool = toolWire;
+    Later(1000);
+    // G2A: pin 5, bubbled, tip at (140, 210).
+    ClickAt(90, 210);
+    Later(300);
+    MoveTo(140, 210);
+    Later(300);
+    DoubleClickAt(140, 210);
+    Run();
+    ASSERT_EQ(CountWires(0), 1);
+    WireListNode *w = WireListHead->next;
+    EXPECT_EQ(Vertices(w), (Points{{90, 210}, {140, 210}}));
+    EXPECT_EQ(w->endDev, u);
+    EXPECT_EQ(w->endPin, 5);
+}
+
+} // namespace
