@@ -32,23 +32,23 @@ void conductances(const MOSinstance *h)
     double dc = h->MOSdrainConductance, sc = h->MOSsourceConductance;
     double gm = h->MOSgm, gds = h->MOSgds, gmbs = h->MOSgmbs;
     double gbd = h->MOSgbd, gbs = h->MOSgbs;
-    *h->MOSdDptr += dc;
-    *h->MOSsSptr += sc;
-    *h->MOSbBptr += gbd + gbs;
-    *h->MOSdPdPptr += dc + gds + gbd + xrev * (gm + gmbs);
-    *h->MOSsPsPptr += sc + gds + gbs + xnrm * (gm + gmbs);
-    *h->MOSdDPptr -= dc;
-    *h->MOSdPdptr -= dc;
-    *h->MOSsSPptr -= sc;
-    *h->MOSsPsptr -= sc;
-    *h->MOSbDPptr -= gbd;
-    *h->MOSbSPptr -= gbs;
-    *h->MOSdPgptr += (xnrm - xrev) * gm;
-    *h->MOSdPbptr += -gbd + (xnrm - xrev) * gmbs;
-    *h->MOSdPsPptr -= gds + xnrm * (gm + gmbs);
-    *h->MOSsPgptr -= (xnrm - xrev) * gm;
-    *h->MOSsPbptr -= gbs + (xnrm - xrev) * gmbs;
-    *h->MOSsPdPptr -= gds + xrev * (gm + gmbs);
+    MOSaddTo(h->MOSdDptr, dc);
+    MOSaddTo(h->MOSsSptr, sc);
+    MOSaddTo(h->MOSbBptr, gbd + gbs);
+    MOSaddTo(h->MOSdPdPptr, dc + gds + gbd + xrev * (gm + gmbs));
+    MOSaddTo(h->MOSsPsPptr, sc + gds + gbs + xnrm * (gm + gmbs));
+    MOSsubtractFrom(h->MOSdDPptr, dc);
+    MOSsubtractFrom(h->MOSdPdptr, dc);
+    MOSsubtractFrom(h->MOSsSPptr, sc);
+    MOSsubtractFrom(h->MOSsPsptr, sc);
+    MOSsubtractFrom(h->MOSbDPptr, gbd);
+    MOSsubtractFrom(h->MOSbSPptr, gbs);
+    MOSaddTo(h->MOSdPgptr, (xnrm - xrev) * gm);
+    MOSaddTo(h->MOSdPbptr, -gbd + (xnrm - xrev) * gmbs);
+    MOSsubtractFrom(h->MOSdPsPptr, gds + xnrm * (gm + gmbs));
+    MOSsubtractFrom(h->MOSsPgptr, (xnrm - xrev) * gm);
+    MOSsubtractFrom(h->MOSsPbptr, gbs + (xnrm - xrev) * gmbs);
+    MOSsubtractFrom(h->MOSsPdPptr, gds + xrev * (gm + gmbs));
 }
 
 // Adds the capacitances times s = (sr, si) at the element pairs; the value
@@ -56,6 +56,7 @@ void conductances(const MOSinstance *h)
 void admittances(const MOSinstance *h, const Caps &c, double sr, double si)
 {
     auto add = [sr, si](double *e, double x) {
+        if (!e) return;
         e[0] += x * sr;
         e[1] += x * si;
     };

@@ -64,6 +64,11 @@ struct MOSmodel {
     double MOSkappa;
     double MOSalpha;        // derived: depletion coefficient
     double MOSnarrowFactor; // derived: narrow-width coefficient
+    // derived: 1 / (1 - mj) and 1 / (1 - mjsw) where that is exact (1 - mj
+    // a power of two, as at the default 0.5), else 0: a junction charge then
+    // multiplies by it, which gives the division's result bit for bit
+    double MOSmjRecip;
+    double MOSmjswRecip;
     std::uint64_t MOSgiven; // bit 1 << MOSM_* per given value
 };
 
@@ -205,14 +210,26 @@ struct MOSinstance {
     double MOSbsCapIntercept;
     double MOSbsCapSlope;
     double MOSbsChargeOffset;
-    // Noise per row (ln of the last density, integrated output and input
-    // noise) and column (rd, rs, id, flicker, total).
-    double MOSnoiseVar[3][5];
-    // The 22 matrix elements, in the order set-up makes them.
+    // What every evaluation of the load would form alike, worked out once by
+    // the temperature pass with the same arithmetic: the thermal voltage, the
+    // effective channel length, kp w / L, the channel's oxide capacitance,
+    // the overlap capacitances and the junctions' saturation currents.
+    double MOSvt;
+    double MOSleff;
+    double MOSbeta;
+    double MOSoxideCap;
+    double MOSovlgs, MOSovlgd, MOSovlgb;
+    double MOSdrainSat, MOSsourceSat;
+    // The 22 matrix elements, in the order set-up makes them; an element in
+    // ground's row or column is NULL (nothing reads it, so nothing is added).
     double *MOSdDptr, *MOSgGptr, *MOSsSptr, *MOSbBptr, *MOSdPdPptr, *MOSsPsPptr;
     double *MOSdDPptr, *MOSgBptr, *MOSgDPptr, *MOSgSPptr, *MOSsSPptr, *MOSbDPptr;
     double *MOSbSPptr, *MOSdPsPptr, *MOSdPdptr, *MOSbGptr, *MOSdPgptr, *MOSsPgptr;
     double *MOSsPsptr, *MOSdPbptr, *MOSsPbptr, *MOSsPdPptr;
+    // Noise per row (ln of the last density, integrated output and input
+    // noise) and column (rd, rs, id, flicker, total); last, away from what
+    // the load reads.
+    double MOSnoiseVar[3][5];
 };
 
 GENcheckHeads(MOS, MOSmodel, MOSinstance, MOSdNode);
@@ -430,6 +447,17 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
              double *outNoise);
 int MOSconvTest(GENmodel *models, CKTcircuit *ckt);
 int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+
+// Adds to (subtracts from) a matrix element of an instance; one in ground's
+// row or column is NULL, and nothing is added.
+inline void MOSaddTo(double *element, double x)
+{
+    if (element) *element += x;
+}
+inline void MOSsubtractFrom(double *element, double x)
+{
+    if (element) *element -= x;
+}
 
 inline MOSmodel *MOSasModel(GENmodel *m)
 {

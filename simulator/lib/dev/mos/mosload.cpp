@@ -9,6 +9,22 @@
 #include "devsup.h"
 #include "frontend.h"
 
+namespace {
+
+// arg to the power -mj, a reciprocal root for mj = 0.5.
+inline double grading(double mj, double arg)
+{
+    return mj == 0.5 ? 1 / std::sqrt(arg) : std::exp(-mj * std::log(arg));
+}
+
+// x / (1 - mj), by the exact reciprocal where there is one.
+inline double overOneLess(double x, double mj, double recip)
+{
+    return recip != 0 ? x * recip : x / (1 - mj);
+}
+
+} // namespace
+
 // Step 9: the charge and capacitance of one bulk junction.
 void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0, double csw0,
                        double intercept, double slope, double offset, double *q, double *cap)
@@ -18,11 +34,11 @@ void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double
         *cap = 0;
     } else if (v < h->MOSfcpbAtTemp) {
         double arg = 1 - v / h->MOSpbAtTemp;
-        double sarg = m->MOSmj == 0.5 ? 1 / std::sqrt(arg) : std::exp(-m->MOSmj * std::log(arg));
-        double sargsw =
-            m->MOSmjsw == 0.5 ? 1 / std::sqrt(arg) : std::exp(-m->MOSmjsw * std::log(arg));
-        *q = h->MOSpbAtTemp * (c0 * (1 - arg * sarg) / (1 - m->MOSmj) +
-                               csw0 * (1 - arg * sargsw) / (1 - m->MOSmjsw));
+        double sarg = grading(m->MOSmj, arg);
+        // Equal gradings (as by default) have the same factor.
+        double sargsw = m->MOSmjsw == m->MOSmj ? sarg : grading(m->MOSmjsw, arg);
+        *q = h->MOSpbAtTemp * (overOneLess(c0 * (1 - arg * sarg), m->MOSmj, m->MOSmjRecip) +
+                               overOneLess(csw0 * (1 - arg * sargsw), m->MOSmjsw, m->MOSmjswRecip));
         *cap = c0 * sarg + csw0 * sargsw;
     } else {
         *q = offset + v * (intercept + v * slope / 2);
@@ -155,33 +171,24 @@ void junction(double v, double isat, double vt, double gmin, double *g, double *
     }
 }
 
-// Steps 9 and 10: junction charges and, in a transient, their integration.
-int junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v)
+// Step 9: the junction charges and capacitances.
+void junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v)
 {
     double *s0 = ckt->CKTstates[0] + h->MOSstate;
     MOSjunctionCharge(m, h, v.vbd, h->MOScbd0, h->MOScbdsw0, h->MOSbdCapIntercept, h->MOSbdCapSlope,
                       h->MOSbdChargeOffset, &s0[MOSqbd], &h->MOScapbd);
     MOSjunctionCharge(m, h, v.vbs, h->MOScbs0, h->MOScbssw0, h->MOSbsCapIntercept, h->MOSbsCapSlope,
                       h->MOSbsChargeOffset, &s0[MOSqbs], &h->MOScapbs);
-    int mode = ckt->CKTmode;
-    if (!((mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)))) return 0;
-    double geq, ceq;
-    int error = NIintegrate(ckt, &geq, &ceq, h->MOScapbd, h->MOSstate + MOSqbd);
-    if (error) return error;
-    h->MOSgbd += geq;
-    h->MOSibd += s0[MOScqbd];
-    h->MOSid -= s0[MOScqbd];
-    error = NIintegrate(ckt, &geq, &ceq, h->MOScapbs, h->MOSstate + MOSqbs);
-    if (error) return error;
-    h->MOSgbs += geq;
-    h->MOSibs += s0[MOScqbs];
-    return 0;
 }
 
-// Steps 13 to 15: Meyer capacitances, gate charges and their integration.
-int gateCharges(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSlevel &lev,
-                const Volts &v, const MOSchannel &ch, double L, double oxideCap, double xfact,
-                GateCompanion &gc)
+// The capacitances the gate charges are integrated with.
+struct GateCaps {
+    double gs, gd, gb;
+};
+
+// Steps 13 and 14: Meyer capacitances and gate charges.
+GateCaps gateCharges(CKTcircuit *ckt, const MOSinstance *h, const MOSlevel &lev, const Volts &v,
+                     const MOSchannel &ch, double xfact)
 {
     double *s0 = ckt->CKTstates[0] + h->MOSstate;
     const double *s1 = ckt->CKTstates[1] + h->MOSstate;
@@ -189,59 +196,80 @@ int gateCharges(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSlev
     int mode = ckt->CKTmode;
     if (h->MOSmode > 0)
         DEVqmeyer(v.vgs, v.vgd, v.vgb, ch.von, ch.vdsat, &s0[MOScapgs], &s0[MOScapgd],
-                  &s0[MOScapgb], h->MOSphiAtTemp, oxideCap);
+                  &s0[MOScapgb], h->MOSphiAtTemp, h->MOSoxideCap);
     else
         DEVqmeyer(v.vgd, v.vgs, v.vgb, ch.von, ch.vdsat, &s0[MOScapgd], &s0[MOScapgs],
-                  &s0[MOScapgb], h->MOSphiAtTemp, oxideCap);
+                  &s0[MOScapgb], h->MOSphiAtTemp, h->MOSoxideCap);
     double vgs1 = s1[MOSvgs];
     double vgd1 = vgs1 - s1[MOSvds];
     double vgb1 = vgs1 - s1[MOSvbs];
 
-    const double ovlgs = m->MOScgso * h->MOSw;
-    const double ovlgd = m->MOScgdo * h->MOSw;
-    const double ovlgb = m->MOScgbo * L;
     bool doubled =
         (mode & MODE_TRANSIENT_OP) || (lev.doubledSmallSignalCaps && (mode & INIT_SMALL_SIGNAL));
-    double capgs, capgd, capgb;
+    GateCaps c;
     if (doubled) {
-        capgs = 2 * s0[MOScapgs] + ovlgs;
-        capgd = 2 * s0[MOScapgd] + ovlgd;
-        capgb = 2 * s0[MOScapgb] + ovlgb;
+        c.gs = 2 * s0[MOScapgs] + h->MOSovlgs;
+        c.gd = 2 * s0[MOScapgd] + h->MOSovlgd;
+        c.gb = 2 * s0[MOScapgb] + h->MOSovlgb;
     } else {
-        capgs = s0[MOScapgs] + s1[MOScapgs] + ovlgs;
-        capgd = s0[MOScapgd] + s1[MOScapgd] + ovlgd;
-        capgb = s0[MOScapgb] + s1[MOScapgb] + ovlgb;
+        c.gs = s0[MOScapgs] + s1[MOScapgs] + h->MOSovlgs;
+        c.gd = s0[MOScapgd] + s1[MOScapgd] + h->MOSovlgd;
+        c.gb = s0[MOScapgb] + s1[MOScapgb] + h->MOSovlgb;
     }
 
     if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
         for (int slot : {MOSqgs, MOSqgd, MOSqgb})
             s0[slot] = (1 + xfact) * s1[slot] - xfact * s2[slot];
     } else if (mode & MODE_TRANSIENT) {
-        s0[MOSqgs] = s1[MOSqgs] + (v.vgs - vgs1) * capgs;
-        s0[MOSqgd] = s1[MOSqgd] + (v.vgd - vgd1) * capgd;
-        s0[MOSqgb] = s1[MOSqgb] + (v.vgb - vgb1) * capgb;
+        s0[MOSqgs] = s1[MOSqgs] + (v.vgs - vgs1) * c.gs;
+        s0[MOSqgd] = s1[MOSqgd] + (v.vgd - vgd1) * c.gd;
+        s0[MOSqgb] = s1[MOSqgb] + (v.vgb - vgb1) * c.gb;
     } else {
-        s0[MOSqgs] = capgs * v.vgs;
-        s0[MOSqgd] = capgd * v.vgd;
-        s0[MOSqgb] = capgb * v.vgb;
+        s0[MOSqgs] = c.gs * v.vgs;
+        s0[MOSqgd] = c.gd * v.vgd;
+        s0[MOSqgb] = c.gb * v.vgb;
     }
+    return c;
+}
 
-    if (!(mode & MODE_TRANSIENT) || (mode & INIT_TRANSIENT)) return 0;
-    if (capgs == 0) s0[MOScqgs] = 0;
-    if (capgd == 0) s0[MOScqgd] = 0;
-    if (capgb == 0) s0[MOScqgb] = 0;
-    int error = NIintegrate(ckt, &gc.gcgs, &gc.ceqgs, capgs, h->MOSstate + MOSqgs);
-    if (!error) error = NIintegrate(ckt, &gc.gcgd, &gc.ceqgd, capgd, h->MOSstate + MOSqgd);
-    if (!error) error = NIintegrate(ckt, &gc.gcgb, &gc.ceqgb, capgb, h->MOSstate + MOSqgb);
+// Steps 10 and 15: in a transient, the junction charges (and, past its
+// first point, the gate charges) integrated together, and their companions.
+int integrateCharges(CKTcircuit *ckt, MOSinstance *h, const Volts &v, const GateCaps &c,
+                     GateCompanion &gc)
+{
+    int mode = ckt->CKTmode;
+    if (!((mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)))) return 0;
+    double *s0 = ckt->CKTstates[0] + h->MOSstate;
+    const int st = h->MOSstate;
+    const int slots[5] = {st + MOSqbd, st + MOSqbs, st + MOSqgs, st + MOSqgd, st + MOSqgb};
+    const double caps[5] = {h->MOScapbd, h->MOScapbs, c.gs, c.gd, c.gb};
+    const bool gates = (mode & MODE_TRANSIENT) && !(mode & INIT_TRANSIENT);
+    if (gates) {
+        if (c.gs == 0) s0[MOScqgs] = 0;
+        if (c.gd == 0) s0[MOScqgd] = 0;
+        if (c.gb == 0) s0[MOScqgb] = 0;
+    }
+    double geq[5], ceq[5];
+    int error = NIintegrateMany(ckt, slots, caps, gates ? 5 : 2, geq, ceq);
     if (error) return error;
+    h->MOSgbd += geq[0];
+    h->MOSibd += s0[MOScqbd];
+    h->MOSid -= s0[MOScqbd];
+    h->MOSgbs += geq[1];
+    h->MOSibs += s0[MOScqbs];
+    if (!gates) return 0;
     double ag0 = ckt->CKTag[0];
-    gc.ceqgs = gc.ceqgs - gc.gcgs * v.vgs + ag0 * s0[MOSqgs];
-    gc.ceqgd = gc.ceqgd - gc.gcgd * v.vgd + ag0 * s0[MOSqgd];
-    gc.ceqgb = gc.ceqgb - gc.gcgb * v.vgb + ag0 * s0[MOSqgb];
+    gc.gcgs = geq[2];
+    gc.gcgd = geq[3];
+    gc.gcgb = geq[4];
+    gc.ceqgs = ceq[2] - gc.gcgs * v.vgs + ag0 * s0[MOSqgs];
+    gc.ceqgd = ceq[3] - gc.gcgd * v.vgd + ag0 * s0[MOSqgd];
+    gc.ceqgb = ceq[4] - gc.gcgb * v.vgb + ag0 * s0[MOSqgb];
     return 0;
 }
 
-// Steps 16 and 17: the right-hand side and the matrix.
+// Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
+// the right-hand side is no equation: nothing is added to it.
 void stamp(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v, double cdrain,
            const GateCompanion &gc)
 {
@@ -260,58 +288,49 @@ void stamp(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v, d
         cdreq = -type * (cdrain + h->MOSgds * v.vds - h->MOSgm * v.vgd - h->MOSgmbs * v.vbd);
     }
     double *rhs = ckt->CKTrhs;
-    rhs[h->MOSgNode] -= type * (gc.ceqgs + gc.ceqgd + gc.ceqgb);
-    rhs[h->MOSbNode] -= ceqbs + ceqbd - type * gc.ceqgb;
-    rhs[h->MOSdNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
-    rhs[h->MOSsNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
+    if (h->MOSgNode) rhs[h->MOSgNode] -= type * (gc.ceqgs + gc.ceqgd + gc.ceqgb);
+    if (h->MOSbNode) rhs[h->MOSbNode] -= ceqbs + ceqbd - type * gc.ceqgb;
+    if (h->MOSdNodePrime) rhs[h->MOSdNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
+    if (h->MOSsNodePrime) rhs[h->MOSsNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
 
     double dc = h->MOSdrainConductance, sc = h->MOSsourceConductance;
     double gm = h->MOSgm, gds = h->MOSgds, gmbs = h->MOSgmbs;
     double gbd = h->MOSgbd, gbs = h->MOSgbs;
-    *h->MOSdDptr += dc;
-    *h->MOSgGptr += gc.gcgd + gc.gcgs + gc.gcgb;
-    *h->MOSsSptr += sc;
-    *h->MOSbBptr += gbd + gbs + gc.gcgb;
-    *h->MOSdPdPptr += dc + gds + gbd + xrev * (gm + gmbs) + gc.gcgd;
-    *h->MOSsPsPptr += sc + gds + gbs + xnrm * (gm + gmbs) + gc.gcgs;
-    *h->MOSdDPptr -= dc;
-    *h->MOSgBptr -= gc.gcgb;
-    *h->MOSgDPptr -= gc.gcgd;
-    *h->MOSgSPptr -= gc.gcgs;
-    *h->MOSsSPptr -= sc;
-    *h->MOSbGptr -= gc.gcgb;
-    *h->MOSbDPptr -= gbd;
-    *h->MOSbSPptr -= gbs;
-    *h->MOSdPdptr -= dc;
-    *h->MOSdPgptr += (xnrm - xrev) * gm - gc.gcgd;
-    *h->MOSdPbptr += -gbd + (xnrm - xrev) * gmbs;
-    *h->MOSdPsPptr -= gds + xnrm * (gm + gmbs);
-    *h->MOSsPgptr -= (xnrm - xrev) * gm + gc.gcgs;
-    *h->MOSsPsptr -= sc;
-    *h->MOSsPbptr -= gbs + (xnrm - xrev) * gmbs;
-    *h->MOSsPdPptr -= gds + xrev * (gm + gmbs);
+    MOSaddTo(h->MOSdDptr, dc);
+    MOSaddTo(h->MOSgGptr, gc.gcgd + gc.gcgs + gc.gcgb);
+    MOSaddTo(h->MOSsSptr, sc);
+    MOSaddTo(h->MOSbBptr, gbd + gbs + gc.gcgb);
+    MOSaddTo(h->MOSdPdPptr, dc + gds + gbd + xrev * (gm + gmbs) + gc.gcgd);
+    MOSaddTo(h->MOSsPsPptr, sc + gds + gbs + xnrm * (gm + gmbs) + gc.gcgs);
+    MOSsubtractFrom(h->MOSdDPptr, dc);
+    MOSsubtractFrom(h->MOSgBptr, gc.gcgb);
+    MOSsubtractFrom(h->MOSgDPptr, gc.gcgd);
+    MOSsubtractFrom(h->MOSgSPptr, gc.gcgs);
+    MOSsubtractFrom(h->MOSsSPptr, sc);
+    MOSsubtractFrom(h->MOSbGptr, gc.gcgb);
+    MOSsubtractFrom(h->MOSbDPptr, gbd);
+    MOSsubtractFrom(h->MOSbSPptr, gbs);
+    MOSsubtractFrom(h->MOSdPdptr, dc);
+    MOSaddTo(h->MOSdPgptr, (xnrm - xrev) * gm - gc.gcgd);
+    MOSaddTo(h->MOSdPbptr, -gbd + (xnrm - xrev) * gmbs);
+    MOSsubtractFrom(h->MOSdPsPptr, gds + xnrm * (gm + gmbs));
+    MOSsubtractFrom(h->MOSsPgptr, (xnrm - xrev) * gm + gc.gcgs);
+    MOSsubtractFrom(h->MOSsPsptr, sc);
+    MOSsubtractFrom(h->MOSsPbptr, gbs + (xnrm - xrev) * gmbs);
+    MOSsubtractFrom(h->MOSsPdPptr, gds + xrev * (gm + gmbs));
 }
 
 // The whole sequence for one instance.
 int loadInstance(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSlevel &lev)
 {
-    double vt = h->MOStemp * CONSTKoverQ;
-    double L = h->MOSl - 2 * m->MOSld;
-    double drainSat, sourceSat;
-    if (h->MOSjsAtTemp == 0 || h->MOSad == 0 || h->MOSas == 0) {
-        drainSat = sourceSat = h->MOSisAtTemp;
-    } else {
-        drainSat = h->MOSjsAtTemp * h->MOSad;
-        sourceSat = h->MOSjsAtTemp * h->MOSas;
-    }
-
+    double vt = h->MOSvt;
     Volts v;
     double xfact;
     int check = voltages(ckt, m, h, vt, v, &xfact);
 
     double gmin = ckt->CKTgmin;
-    junction(v.vbs, sourceSat, vt, gmin, &h->MOSgbs, &h->MOSibs);
-    junction(v.vbd, drainSat, vt, gmin, &h->MOSgbd, &h->MOSibd);
+    junction(v.vbs, h->MOSsourceSat, vt, gmin, &h->MOSgbs, &h->MOSibs);
+    junction(v.vbd, h->MOSdrainSat, vt, gmin, &h->MOSgbd, &h->MOSibd);
 
     h->MOSmode = v.vds >= 0 ? 1 : -1;
     MOSbias b;
@@ -325,9 +344,9 @@ int loadInstance(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSle
         b.vds = -v.vds;
     }
     b.vt = vt;
-    b.L = L;
-    b.beta = h->MOSkpAtTemp * h->MOSw / L;
-    b.oxideCap = m->MOScoxPerArea * L * h->MOSw;
+    b.L = h->MOSleff;
+    b.beta = h->MOSbeta;
+    b.oxideCap = h->MOSoxideCap;
     b.badMos3 = ckt->CKTbadMos3;
     MOSchannel ch;
     lev.drain(m, h, b, ch);
@@ -341,10 +360,7 @@ int loadInstance(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSle
 
     int mode = ckt->CKTmode;
     bool charges = mode & (MODE_TRANSIENT | MODE_TRANSIENT_OP | INIT_SMALL_SIGNAL);
-    if (charges) {
-        int error = junctionCharges(ckt, m, h, v);
-        if (error) return error;
-    }
+    if (charges) junctionCharges(ckt, m, h, v);
 
     bool off = h->MOSgiven & MOS_OFF_GIVEN;
     if ((!off || !(mode & (INIT_FIX | INIT_SMALL_SIGNAL))) && check == 1) {
@@ -359,7 +375,8 @@ int loadInstance(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSle
 
     GateCompanion gc;
     if (charges) {
-        int error = gateCharges(ckt, m, h, lev, v, ch, L, b.oxideCap, xfact, gc);
+        GateCaps c = gateCharges(ckt, h, lev, v, ch, xfact);
+        int error = integrateCharges(ckt, h, v, c, gc);
         if (error) return error;
     }
     stamp(ckt, m, h, v, ch.cdrain, gc);

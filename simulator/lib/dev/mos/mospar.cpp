@@ -461,21 +461,28 @@ void instanceDefaults(MOSinstance *here, const CKTcircuit *ckt, const MOSlevel &
     here->MOSmode = 1;
 }
 
+// The matrix elements of an instance; those in ground's row or column are
+// made as before (the order of making shapes the matrix) and then dropped,
+// so that the loads do not all write the matrix's one sink in turn.
 int makeElements(SMPmatrix *matrix, MOSinstance *h)
 {
     int d = h->MOSdNode, g = h->MOSgNode, s = h->MOSsNode, b = h->MOSbNode;
     int dp = h->MOSdNodePrime, sp = h->MOSsNodePrime;
-    return DEVmakeElts(
-        matrix, {
-                    {&h->MOSdDptr, d, d},     {&h->MOSgGptr, g, g},     {&h->MOSsSptr, s, s},
-                    {&h->MOSbBptr, b, b},     {&h->MOSdPdPptr, dp, dp}, {&h->MOSsPsPptr, sp, sp},
-                    {&h->MOSdDPptr, d, dp},   {&h->MOSgBptr, g, b},     {&h->MOSgDPptr, g, dp},
-                    {&h->MOSgSPptr, g, sp},   {&h->MOSsSPptr, s, sp},   {&h->MOSbDPptr, b, dp},
-                    {&h->MOSbSPptr, b, sp},   {&h->MOSdPsPptr, dp, sp}, {&h->MOSdPdptr, dp, d},
-                    {&h->MOSbGptr, b, g},     {&h->MOSdPgptr, dp, g},   {&h->MOSsPgptr, sp, g},
-                    {&h->MOSsPsptr, sp, s},   {&h->MOSdPbptr, dp, b},   {&h->MOSsPbptr, sp, b},
-                    {&h->MOSsPdPptr, sp, dp},
-                });
+    const std::initializer_list<DEVeltReq> elements = {
+        {&h->MOSdDptr, d, d},     {&h->MOSgGptr, g, g},     {&h->MOSsSptr, s, s},
+        {&h->MOSbBptr, b, b},     {&h->MOSdPdPptr, dp, dp}, {&h->MOSsPsPptr, sp, sp},
+        {&h->MOSdDPptr, d, dp},   {&h->MOSgBptr, g, b},     {&h->MOSgDPptr, g, dp},
+        {&h->MOSgSPptr, g, sp},   {&h->MOSsSPptr, s, sp},   {&h->MOSbDPptr, b, dp},
+        {&h->MOSbSPptr, b, sp},   {&h->MOSdPsPptr, dp, sp}, {&h->MOSdPdptr, dp, d},
+        {&h->MOSbGptr, b, g},     {&h->MOSdPgptr, dp, g},   {&h->MOSsPgptr, sp, g},
+        {&h->MOSsPsptr, sp, s},   {&h->MOSdPbptr, dp, b},   {&h->MOSsPbptr, sp, b},
+        {&h->MOSsPdPptr, sp, dp},
+    };
+    int error = DEVmakeElts(matrix, elements);
+    if (error) return error;
+    for (const DEVeltReq &e : elements)
+        if (e.row == 0 || e.col == 0) *e.ptr = nullptr;
+    return 0;
 }
 
 // 1 when a series resistance stands in front of the terminal: the model's
