@@ -3,6 +3,7 @@
 // each level brings its own drain-current block.
 #include "mosdefs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "devshare.h"
@@ -157,11 +158,11 @@ int voltages(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, double vt, Volt
 }
 
 // Step 5: a bulk junction's current and conductance, the exponent capped so
-// that a large forward step stays finite.
-void junction(double v, double isat, double vt, double gmin, double *g, double *i)
+// that a large forward step stays finite; gsat is isat / vt.
+void junction(double v, double isat, double gsat, double vt, double gmin, double *g, double *i)
 {
     if (v <= 0) {
-        *g = isat / vt;
+        *g = gsat;
         *i = *g * v;
         *g += gmin;
     } else {
@@ -232,39 +233,150 @@ GateCaps gateCharges(CKTcircuit *ckt, const MOSinstance *h, const MOSlevel &lev,
     return c;
 }
 
+// The instances a load evaluates together: each step runs over the whole
+// run before the next, so that the long chains of divisions, roots and
+// exponentials of one instance overlap with those of the others, and the
+// charges are integrated many at a time. Every instance is still worked out
+// exactly as alone, and the stamps are added in the order of the instances.
+constexpr int MOS_RUN = 64;
+
+// How many instances ahead of the one evaluated the next records and states
+// are fetched.
+constexpr int MOS_AHEAD = 4;
+
+// Asks for the lines the evaluation of an instance reads: its record up to
+// its matrix elements and its last three states.
+void prefetchInstance(const CKTcircuit *ckt, const MOSinstance *h)
+{
+    const char *p = reinterpret_cast<const char *>(h);
+    const char *end = reinterpret_cast<const char *>(&h->MOSsPdPptr + 1);
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
+    for (int k = 0; k < 3; k++) {
+        const double *s = ckt->CKTstates[k] + h->MOSstate;
+        __builtin_prefetch(s);
+        __builtin_prefetch(s + 8);
+        __builtin_prefetch(s + MOSnumStates - 1);
+    }
+}
+
+// One instance's evaluation within a run.
+struct Eval {
+    MOSinstance *h;
+    Volts v;
+    double xfact;
+    MOSchannel ch;
+    GateCaps c;
+    GateCompanion gc;
+};
+
+// Steps 2 to 8, 11 and 12: voltages, junction currents, drain current, the
+// convergence flag and the voltages kept.
+void evaluate(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval &e)
+{
+    MOSinstance *h = e.h;
+    Volts &v = e.v;
+    double vt = h->MOSvt;
+    int check = voltages(ckt, m, h, vt, v, &e.xfact);
+
+    double gmin = ckt->CKTgmin;
+    junction(v.vbs, h->MOSsourceSat, h->MOSsourceSatOverVt, vt, gmin, &h->MOSgbs, &h->MOSibs);
+    junction(v.vbd, h->MOSdrainSat, h->MOSdrainSatOverVt, vt, gmin, &h->MOSgbd, &h->MOSibd);
+
+    h->MOSmode = v.vds >= 0 ? 1 : -1;
+    MOSbias b;
+    if (h->MOSmode > 0) {
+        b.vbs = v.vbs;
+        b.vgs = v.vgs;
+        b.vds = v.vds;
+    } else {
+        b.vbs = v.vbd;
+        b.vgs = v.vgd;
+        b.vds = -v.vds;
+    }
+    b.vt = vt;
+    b.L = h->MOSleff;
+    b.beta = h->MOSbeta;
+    b.oxideCap = h->MOSoxideCap;
+    b.badMos3 = ckt->CKTbadMos3;
+    MOSchannel &ch = e.ch;
+    lev.drain(m, h, b, ch);
+    h->MOSgm = ch.gm;
+    h->MOSgds = ch.gds;
+    h->MOSgmbs = ch.gmbs;
+
+    h->MOSvon = m->MOStype * ch.von;
+    h->MOSvdsat = m->MOStype * ch.vdsat;
+    h->MOSid = h->MOSmode * ch.cdrain - h->MOSibd;
+
+    int mode = ckt->CKTmode;
+    bool off = h->MOSgiven & MOS_OFF_GIVEN;
+    if ((!off || !(mode & (INIT_FIX | INIT_SMALL_SIGNAL))) && check == 1) {
+        DEVnonconverged(ckt, h);
+    }
+
+    double *s0 = ckt->CKTstates[0] + h->MOSstate;
+    s0[MOSvbs] = v.vbs;
+    s0[MOSvbd] = v.vbd;
+    s0[MOSvgs] = v.vgs;
+    s0[MOSvds] = v.vds;
+}
+
 // Steps 10 and 15: in a transient, the junction charges (and, past its
-// first point, the gate charges) integrated together, and their companions.
-int integrateCharges(CKTcircuit *ckt, MOSinstance *h, const Volts &v, const GateCaps &c,
-                     GateCompanion &gc)
+// first point, the gate charges) of a run integrated together, and their
+// companions.
+int integrateRun(CKTcircuit *ckt, Eval *run, int count)
 {
     int mode = ckt->CKTmode;
     if (!((mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)))) return 0;
-    double *s0 = ckt->CKTstates[0] + h->MOSstate;
-    const int st = h->MOSstate;
-    const int slots[5] = {st + MOSqbd, st + MOSqbs, st + MOSqgs, st + MOSqgd, st + MOSqgb};
-    const double caps[5] = {h->MOScapbd, h->MOScapbs, c.gs, c.gd, c.gb};
     const bool gates = (mode & MODE_TRANSIENT) && !(mode & INIT_TRANSIENT);
-    if (gates) {
-        if (c.gs == 0) s0[MOScqgs] = 0;
-        if (c.gd == 0) s0[MOScqgd] = 0;
-        if (c.gb == 0) s0[MOScqgb] = 0;
+    const int per = gates ? 5 : 2;
+    int slots[5 * MOS_RUN];
+    double caps[5 * MOS_RUN], geq[5 * MOS_RUN], ceq[5 * MOS_RUN];
+    double *states0 = ckt->CKTstates[0];
+    for (int i = 0; i < count; i++) {
+        const Eval &e = run[i];
+        const int st = e.h->MOSstate;
+        int *slot = slots + per * i;
+        double *cap = caps + per * i;
+        slot[0] = st + MOSqbd;
+        slot[1] = st + MOSqbs;
+        cap[0] = e.h->MOScapbd;
+        cap[1] = e.h->MOScapbs;
+        if (!gates) continue;
+        slot[2] = st + MOSqgs;
+        slot[3] = st + MOSqgd;
+        slot[4] = st + MOSqgb;
+        cap[2] = e.c.gs;
+        cap[3] = e.c.gd;
+        cap[4] = e.c.gb;
+        if (e.c.gs == 0) states0[st + MOScqgs] = 0;
+        if (e.c.gd == 0) states0[st + MOScqgd] = 0;
+        if (e.c.gb == 0) states0[st + MOScqgb] = 0;
     }
-    double geq[5], ceq[5];
-    int error = NIintegrateMany(ckt, slots, caps, gates ? 5 : 2, geq, ceq);
+    int error = NIintegrateMany(ckt, slots, caps, per * count, geq, ceq);
     if (error) return error;
-    h->MOSgbd += geq[0];
-    h->MOSibd += s0[MOScqbd];
-    h->MOSid -= s0[MOScqbd];
-    h->MOSgbs += geq[1];
-    h->MOSibs += s0[MOScqbs];
-    if (!gates) return 0;
     double ag0 = ckt->CKTag[0];
-    gc.gcgs = geq[2];
-    gc.gcgd = geq[3];
-    gc.gcgb = geq[4];
-    gc.ceqgs = ceq[2] - gc.gcgs * v.vgs + ag0 * s0[MOSqgs];
-    gc.ceqgd = ceq[3] - gc.gcgd * v.vgd + ag0 * s0[MOSqgd];
-    gc.ceqgb = ceq[4] - gc.gcgb * v.vgb + ag0 * s0[MOSqgb];
+    for (int i = 0; i < count; i++) {
+        Eval &e = run[i];
+        MOSinstance *h = e.h;
+        const double *s0 = states0 + h->MOSstate;
+        const double *g = geq + per * i;
+        const double *c = ceq + per * i;
+        h->MOSgbd += g[0];
+        h->MOSibd += s0[MOScqbd];
+        h->MOSid -= s0[MOScqbd];
+        h->MOSgbs += g[1];
+        h->MOSibs += s0[MOScqbs];
+        if (!gates) continue;
+        GateCompanion &gc = e.gc;
+        gc.gcgs = g[2];
+        gc.gcgd = g[3];
+        gc.gcgb = g[4];
+        gc.ceqgs = c[2] - gc.gcgs * e.v.vgs + ag0 * s0[MOSqgs];
+        gc.ceqgd = c[3] - gc.gcgd * e.v.vgd + ag0 * s0[MOSqgd];
+        gc.ceqgb = c[4] - gc.gcgb * e.v.vgb + ag0 * s0[MOSqgb];
+    }
     return 0;
 }
 
@@ -320,66 +432,24 @@ void stamp(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v, d
     MOSsubtractFrom(h->MOSsPdPptr, gds + xrev * (gm + gmbs));
 }
 
-// The whole sequence for one instance.
-int loadInstance(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSlevel &lev)
+// The whole sequence for a run of instances, step by step.
+int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, int count)
 {
-    double vt = h->MOSvt;
-    Volts v;
-    double xfact;
-    int check = voltages(ckt, m, h, vt, v, &xfact);
-
-    double gmin = ckt->CKTgmin;
-    junction(v.vbs, h->MOSsourceSat, vt, gmin, &h->MOSgbs, &h->MOSibs);
-    junction(v.vbd, h->MOSdrainSat, vt, gmin, &h->MOSgbd, &h->MOSibd);
-
-    h->MOSmode = v.vds >= 0 ? 1 : -1;
-    MOSbias b;
-    if (h->MOSmode > 0) {
-        b.vbs = v.vbs;
-        b.vgs = v.vgs;
-        b.vds = v.vds;
-    } else {
-        b.vbs = v.vbd;
-        b.vgs = v.vgd;
-        b.vds = -v.vds;
+    for (int i = 0; i < count; i++) {
+        if (i + MOS_AHEAD < count) prefetchInstance(ckt, run[i + MOS_AHEAD].h);
+        evaluate(ckt, m, lev, run[i]);
     }
-    b.vt = vt;
-    b.L = h->MOSleff;
-    b.beta = h->MOSbeta;
-    b.oxideCap = h->MOSoxideCap;
-    b.badMos3 = ckt->CKTbadMos3;
-    MOSchannel ch;
-    lev.drain(m, h, b, ch);
-    h->MOSgm = ch.gm;
-    h->MOSgds = ch.gds;
-    h->MOSgmbs = ch.gmbs;
-
-    h->MOSvon = m->MOStype * ch.von;
-    h->MOSvdsat = m->MOStype * ch.vdsat;
-    h->MOSid = h->MOSmode * ch.cdrain - h->MOSibd;
-
     int mode = ckt->CKTmode;
-    bool charges = mode & (MODE_TRANSIENT | MODE_TRANSIENT_OP | INIT_SMALL_SIGNAL);
-    if (charges) junctionCharges(ckt, m, h, v);
-
-    bool off = h->MOSgiven & MOS_OFF_GIVEN;
-    if ((!off || !(mode & (INIT_FIX | INIT_SMALL_SIGNAL))) && check == 1) {
-        DEVnonconverged(ckt, h);
-    }
-
-    double *s0 = ckt->CKTstates[0] + h->MOSstate;
-    s0[MOSvbs] = v.vbs;
-    s0[MOSvbd] = v.vbd;
-    s0[MOSvgs] = v.vgs;
-    s0[MOSvds] = v.vds;
-
-    GateCompanion gc;
-    if (charges) {
-        GateCaps c = gateCharges(ckt, h, lev, v, ch, xfact);
-        int error = integrateCharges(ckt, h, v, c, gc);
+    if (mode & (MODE_TRANSIENT | MODE_TRANSIENT_OP | INIT_SMALL_SIGNAL)) {
+        for (int i = 0; i < count; i++) {
+            junctionCharges(ckt, m, run[i].h, run[i].v);
+            run[i].c = gateCharges(ckt, run[i].h, lev, run[i].v, run[i].ch, run[i].xfact);
+        }
+        int error = integrateRun(ckt, run, count);
         if (error) return error;
     }
-    stamp(ckt, m, h, v, ch.cdrain, gc);
+    for (int i = 0; i < count; i++)
+        stamp(ckt, m, run[i].h, run[i].v, run[i].ch.cdrain, run[i].gc);
     return 0;
 }
 
@@ -387,9 +457,15 @@ int loadInstance(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const MOSle
 
 int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
 {
+    Eval run[MOS_RUN];
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
-            int error = loadInstance(ckt, m, h, lev);
+        for (int first = 0; first < m->MOSinstCount; first += MOS_RUN) {
+            int count = std::min(MOS_RUN, m->MOSinstCount - first);
+            for (int i = 0; i < count; i++) {
+                run[i].h = m->MOSinstTable[first + i];
+                run[i].gc = GateCompanion{};
+            }
+            int error = loadRun(ckt, m, lev, run, count);
             if (error) return error;
         }
     }

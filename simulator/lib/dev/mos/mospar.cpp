@@ -7,6 +7,7 @@
 #include "devshare.h"
 #include "devsup.h"
 #include "frontend.h"
+#include "simutil.h"
 
 int MOSnumTerms = 4;
 const char *MOSnames[4] = {"Drain", "Gate", "Source", "Bulk"};
@@ -492,6 +493,29 @@ double needsNode(double r, double rsh, double squares)
     return r != 0 || (rsh != 0 && squares != 0) ? 1.0 : 0.0;
 }
 
+void freeTables(MOSmodel *model)
+{
+    FREE(model->MOSinstTable);
+    FREE(model->MOSnoiseVars);
+    model->MOSinstCount = 0;
+}
+
+// The table of a model's instances, in list order, and their noise table.
+int makeInstTable(MOSmodel *model)
+{
+    freeTables(model);
+    int count = 0;
+    for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance)
+        count++;
+    if (count == 0) return 0;
+    model->MOSinstTable = TMALLOC<MOSinstance *>(static_cast<std::size_t>(count));
+    model->MOSnoiseVars = TMALLOC<double[3][5]>(static_cast<std::size_t>(count));
+    if (!model->MOSinstTable || !model->MOSnoiseVars) return ERR_NO_MEMORY;
+    for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance)
+        model->MOSinstTable[model->MOSinstCount++] = here;
+    return 0;
+}
+
 } // namespace
 
 int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, const MOSlevel &lev)
@@ -499,6 +523,8 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
     for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel) {
         modelDefaults(model, lev); // also for a model no instance uses
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), lev.check);
+        if (error) return error;
+        error = makeInstTable(model);
         if (error) return error;
         for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
             instanceDefaults(here, ckt, lev);
@@ -516,6 +542,19 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
         }
     }
     return 0;
+}
+
+int MOSunsetup(GENmodel *models, CKTcircuit *)
+{
+    for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel)
+        freeTables(model);
+    return 0;
+}
+
+void MOSdestroy(GENmodel **head)
+{
+    MOSunsetup(*head, nullptr);
+    DEVdestroyList(head);
 }
 
 int MOSgetic(GENmodel *models, CKTcircuit *ckt)

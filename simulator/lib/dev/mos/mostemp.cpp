@@ -201,6 +201,10 @@ void loadConstants(const MOSmodel *m, MOSinstance *h, double vt)
         h->MOSdrainSat = h->MOSjsAtTemp * h->MOSad;
         h->MOSsourceSat = h->MOSjsAtTemp * h->MOSas;
     }
+    h->MOSsqrtPhi = std::sqrt(h->MOSphiAtTemp);
+    h->MOSbodySlopeAtZero = m->MOSgamma / (2 * h->MOSsqrtPhi);
+    h->MOSdrainSatOverVt = h->MOSdrainSat / vt;
+    h->MOSsourceSatOverVt = h->MOSsourceSat / vt;
 }
 
 // The temperature values of one instance; 0, or the code of a refused
