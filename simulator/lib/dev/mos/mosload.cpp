@@ -240,24 +240,44 @@ GateCaps gateCharges(CKTcircuit *ckt, const MOSinstance *h, const MOSlevel &lev,
 // exactly as alone, and the stamps are added in the order of the instances.
 constexpr int MOS_RUN = 64;
 
-// How many instances ahead of the one evaluated the next records and states
-// are fetched.
+// How many instances ahead of the one evaluated its states are fetched;
+// its record is asked for twice as far ahead, so that the state's place in
+// it is there when the states are asked for.
 constexpr int MOS_AHEAD = 4;
 
-// Asks for the lines the evaluation of an instance reads: its record up to
-// its matrix elements and its last three states.
-void prefetchInstance(const CKTcircuit *ckt, const MOSinstance *h)
+// Asks for the lines of an instance's record the load reads, up to its
+// matrix elements.
+void prefetchRecord(const MOSinstance *h)
 {
     const char *p = reinterpret_cast<const char *>(h);
     const char *end = reinterpret_cast<const char *>(&h->MOSsPdPptr + 1);
     for (; p < end; p += 64)
         __builtin_prefetch(p);
+}
+
+// Asks for an instance's last three states.
+void prefetchStates(const CKTcircuit *ckt, const MOSinstance *h)
+{
     for (int k = 0; k < 3; k++) {
         const double *s = ckt->CKTstates[k] + h->MOSstate;
         __builtin_prefetch(s);
         __builtin_prefetch(s + 8);
         __builtin_prefetch(s + MOSnumStates - 1);
     }
+}
+
+// Asks for the matrix elements and right-hand side entries an instance's
+// stamp adds to (its record is at hand).
+void prefetchStamp(const CKTcircuit *ckt, const MOSinstance *h)
+{
+    for (const double *e :
+         {h->MOSdDptr,  h->MOSgGptr,   h->MOSsSptr,  h->MOSbBptr,  h->MOSdPdPptr, h->MOSsPsPptr,
+          h->MOSdDPptr, h->MOSgBptr,   h->MOSgDPptr, h->MOSgSPptr, h->MOSsSPptr,  h->MOSbDPptr,
+          h->MOSbSPptr, h->MOSdPsPptr, h->MOSdPdptr, h->MOSbGptr,  h->MOSdPgptr,  h->MOSsPgptr,
+          h->MOSsPsptr, h->MOSdPbptr,  h->MOSsPbptr, h->MOSsPdPptr})
+        if (e) __builtin_prefetch(e, 1);
+    __builtin_prefetch(ckt->CKTrhs + h->MOSgNode, 1);
+    __builtin_prefetch(ckt->CKTrhs + h->MOSdNodePrime, 1);
 }
 
 // One instance's evaluation within a run.
@@ -432,11 +452,17 @@ void stamp(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v, d
     MOSsubtractFrom(h->MOSsPdPptr, gds + xrev * (gm + gmbs));
 }
 
-// The whole sequence for a run of instances, step by step.
-int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, int count)
+// The whole sequence for a run of instances, step by step; the run starts
+// at instance first of the model's table.
+int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, int first,
+            int count)
 {
+    MOSinstance *const *table = m->MOSinstTable;
+    const int total = m->MOSinstCount;
     for (int i = 0; i < count; i++) {
-        if (i + MOS_AHEAD < count) prefetchInstance(ckt, run[i + MOS_AHEAD].h);
+        int k = first + i;
+        if (k + 2 * MOS_AHEAD < total) prefetchRecord(table[k + 2 * MOS_AHEAD]);
+        if (k + MOS_AHEAD < total) prefetchStates(ckt, table[k + MOS_AHEAD]);
         evaluate(ckt, m, lev, run[i]);
     }
     int mode = ckt->CKTmode;
@@ -448,8 +474,10 @@ int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, 
         int error = integrateRun(ckt, run, count);
         if (error) return error;
     }
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < count; i++) {
+        if (i + MOS_AHEAD < count) prefetchStamp(ckt, run[i + MOS_AHEAD].h);
         stamp(ckt, m, run[i].h, run[i].v, run[i].ch.cdrain, run[i].gc);
+    }
     return 0;
 }
 
@@ -465,7 +493,7 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
                 run[i].h = m->MOSinstTable[first + i];
                 run[i].gc = GateCompanion{};
             }
-            int error = loadRun(ckt, m, lev, run, count);
+            int error = loadRun(ckt, m, lev, run, first, count);
             if (error) return error;
         }
     }
