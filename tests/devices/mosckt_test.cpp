@@ -147,6 +147,52 @@ TEST(MosCircuits, RingOfFiveOscillates)
     EXPECT_GT(hi, 4.95);
 }
 
+// Seventy transistors of one model, each with a gate pulse, a drain
+// resistor and a width of its own, against the same seventy each on a model
+// of its own. The load takes a model's instances in runs (of 64) step by
+// step; the second deck makes runs of one, as the load of one instance at a
+// time. No element of the matrix has two transistors in it, so every value
+// of the transient must agree bit for bit.
+TEST(MosCircuits, AModelsInstancesLoadTogetherAsEachAlone)
+{
+    const int count = 70;
+    const std::string card = " nmos level=1 vto=0.7 kp=1.1e-4 lambda=0.05 tox=2e-8 cgso=3e-10 "
+                             "cgdo=3e-10 cj=5e-4 cjsw=2e-10\n";
+    auto deck = [&](bool ownModels) {
+        std::string d = "one model or seventy\nvdd vdd 0 3.3\n";
+        for (int k = 1; k <= count; k++) {
+            std::string n = std::to_string(k);
+            std::string model = ownModels ? "n" + n : "n";
+            d += "vg" + n + " g" + n + " 0 pulse(0 3.3 " + std::to_string(0.05 * k) +
+                 "n 0.2n 0.2n 2n 10n)\nr" + n + " vdd d" + n + " " +
+                 std::to_string(5000 + 100 * k) + "\nm" + n + " d" + n + " g" + n + " 0 0 " +
+                 model + " w=" + std::to_string(1 + 0.1 * k) + "u l=1u ad=4p as=4p pd=6u ps=6u\n";
+            if (ownModels) d += ".model " + model + card;
+        }
+        if (!ownModels) d += ".model n" + card;
+        return d + ".tran 0.05n 6n\n.end\n";
+    };
+    SimRun together = simana("runs", deck(false));
+    SimRun alone = simana("alone", deck(true));
+    ASSERT_EQ(together.exitCode, 0) << together.messages;
+    ASSERT_EQ(alone.exitCode, 0) << alone.messages;
+    const RawPlot *p = together.plot("Transient Analysis");
+    const RawPlot *q = alone.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(p->vars, q->vars);
+    ASSERT_EQ(p->points.size(), q->points.size());
+    for (size_t i = 0; i < p->points.size(); i++)
+        for (size_t v = 0; v < p->vars.size(); v++)
+            ASSERT_EQ(p->points[i][v], q->points[i][v]) << p->vars[v] << " at point " << i;
+    // The transistors switched: the last one's drain fell well below the
+    // supply while its gate was high.
+    double lowest = 3.3;
+    for (size_t i = 0; i < p->points.size(); i++)
+        lowest = std::fmin(lowest, re(*p, i, "d70"));
+    EXPECT_LT(lowest, 1.0);
+}
+
 TEST(MosCircuits, AmplifierPoleFromItsOutputResistance)
 {
     // Common source into 10 kOhm with 10 pF: the pole at -1 / (Rout C),

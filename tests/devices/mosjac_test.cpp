@@ -214,4 +214,46 @@ TEST_P(MosDerivatives, JunctionCapacitancesAreTheSlopesOfTheirCharges)
 
 INSTANTIATE_TEST_SUITE_P(Level, MosDerivatives, ::testing::Values(1, 2, 3));
 
+// Where 1 - mj is a power of two (mj 0.5, 0.75, -1) the charge multiplies
+// by its exact reciprocal in place of dividing; where it is not (0.33, 0.9)
+// it divides. Either way the charge is, bit for bit, the formula's.
+TEST(MosJunctionCharge, DepletionChargeIsTheFormulasAtEveryGrading)
+{
+    const double gradings[][2] = {{0.5, 0.5}, {0.5, 0.33}, {0.75, 0.5}, {0.33, 0.75}, {0.9, -1.0}};
+    for (const auto &g : gradings) {
+        const double mj = g[0], mjsw = g[1];
+        Params model = fullModel(1);
+        for (const auto &kv : Params{{"cj", real(2e-4)},
+                                     {"cjsw", real(5e-10)},
+                                     {"mj", real(mj)},
+                                     {"mjsw", real(mjsw)},
+                                     {"pb", real(0.8)}})
+            model.push_back(kv);
+        Params inst = geometry;
+        for (const auto &kv : Params{{"ad", real(40e-12)}, {"pd", real(28e-6)}})
+            inst.push_back(kv);
+        Block blk(1, model, inst);
+        ASSERT_EQ(blk.code, 0);
+        const MOSinstance *h = blk.here;
+        const double c0 = h->MOScbd0, csw0 = h->MOScbdsw0, pb = h->MOSpbAtTemp;
+        ASSERT_GT(c0, 0);
+        ASSERT_GT(csw0, 0);
+        auto grading = [](double m, double arg) {
+            return m == 0.5 ? 1 / std::sqrt(arg) : std::exp(-m * std::log(arg));
+        };
+        for (double v : {-7.0, -3.3, -1.0, -0.123456789, 0.0, 0.1, 0.39}) {
+            double q, c;
+            MOSjunctionCharge(blk.model, h, v, c0, csw0, h->MOSbdCapIntercept, h->MOSbdCapSlope,
+                              h->MOSbdChargeOffset, &q, &c);
+            double arg = 1 - v / pb;
+            double sarg = grading(mj, arg), sargsw = grading(mjsw, arg);
+            double formula =
+                pb * (c0 * (1 - arg * sarg) / (1 - mj) + csw0 * (1 - arg * sargsw) / (1 - mjsw));
+            EXPECT_EQ(q, formula) << "mj " << mj << " mjsw " << mjsw << " v " << v;
+            EXPECT_EQ(c, c0 * sarg + csw0 * sargsw)
+                << "mj " << mj << " mjsw " << mjsw << " v " << v;
+        }
+    }
+}
+
 } // namespace

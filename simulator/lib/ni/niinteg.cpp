@@ -8,44 +8,54 @@ static const char *const msgBadMethod = "Unknown integration method";
 int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
                     double *ceq)
 {
-    double **st = ckt->CKTstates;
-    const double *ag = ckt->CKTag;
+    // The state vectors and coefficients are read once: the stores below
+    // go to states only, never to the tables that point at them.
+    double *const s0 = ckt->CKTstates[0];
+    const double *const s1 = ckt->CKTstates[1];
+    const double ag0 = ckt->CKTag[0];
     const int n = ckt->CKTorder;
     // The method and order are those of the whole step: chosen once, then
     // each charge's current is formed exactly as alone.
     switch (ckt->CKTintegrateMethod) {
     case METHOD_TRAPEZOIDAL:
         if (n == 1) {
+            const double ag1 = ckt->CKTag[1];
             for (int i = 0; i < count; i++) {
                 int q = qcaps[i];
-                st[0][q + 1] = ag[0] * st[0][q] + ag[1] * st[1][q];
+                s0[q + 1] = ag0 * s0[q] + ag1 * s1[q];
             }
         } else if (n == 2) {
+            const double ag1 = ckt->CKTag[1];
             for (int i = 0; i < count; i++) {
                 int q = qcaps[i];
-                st[0][q + 1] = -st[1][q + 1] * ag[1] + ag[0] * (st[0][q] - st[1][q]);
+                s0[q + 1] = -s1[q + 1] * ag1 + ag0 * (s0[q] - s1[q]);
             }
         } else {
             errMsg = msgBadOrder;
             return ERR_BAD_ORDER;
         }
         break;
-    case METHOD_GEAR:
+    case METHOD_GEAR: {
         if (n < 1 || n > 6) return ERR_BAD_ORDER;
+        const double *const *st = ckt->CKTstates;
+        double ag[7];
+        for (int k = 0; k <= n; k++)
+            ag[k] = ckt->CKTag[k];
         for (int i = 0; i < count; i++) {
             int q = qcaps[i];
             double sum = 0.0;
             for (int k = n; k >= 0; k--)
                 sum += ag[k] * st[k][q];
-            st[0][q + 1] = sum;
+            s0[q + 1] = sum;
         }
         break;
+    }
     default: errMsg = msgBadMethod; return ERR_BAD_METHOD;
     }
     for (int i = 0; i < count; i++) {
         int q = qcaps[i];
-        ceq[i] = st[0][q + 1] - ag[0] * st[0][q];
-        geq[i] = ag[0] * caps[i];
+        ceq[i] = s0[q + 1] - ag0 * s0[q];
+        geq[i] = ag0 * caps[i];
     }
     return 0;
 }

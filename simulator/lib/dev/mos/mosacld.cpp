@@ -32,23 +32,23 @@ void conductances(const MOSinstance *h)
     double dc = h->MOSdrainConductance, sc = h->MOSsourceConductance;
     double gm = h->MOSgm, gds = h->MOSgds, gmbs = h->MOSgmbs;
     double gbd = h->MOSgbd, gbs = h->MOSgbs;
-    *h->MOSdDptr += dc;
-    *h->MOSsSptr += sc;
-    *h->MOSbBptr += gbd + gbs;
-    *h->MOSdPdPptr += dc + gds + gbd + xrev * (gm + gmbs);
-    *h->MOSsPsPptr += sc + gds + gbs + xnrm * (gm + gmbs);
-    *h->MOSdDPptr -= dc;
-    *h->MOSdPdptr -= dc;
-    *h->MOSsSPptr -= sc;
-    *h->MOSsPsptr -= sc;
-    *h->MOSbDPptr -= gbd;
-    *h->MOSbSPptr -= gbs;
-    *h->MOSdPgptr += (xnrm - xrev) * gm;
-    *h->MOSdPbptr += -gbd + (xnrm - xrev) * gmbs;
-    *h->MOSdPsPptr -= gds + xnrm * (gm + gmbs);
-    *h->MOSsPgptr -= (xnrm - xrev) * gm;
-    *h->MOSsPbptr -= gbs + (xnrm - xrev) * gmbs;
-    *h->MOSsPdPptr -= gds + xrev * (gm + gmbs);
+    MOSaddTo(h->MOSdDptr, dc);
+    MOSaddTo(h->MOSsSptr, sc);
+    MOSaddTo(h->MOSbBptr, gbd + gbs);
+    MOSaddTo(h->MOSdPdPptr, dc + gds + gbd + xrev * (gm + gmbs));
+    MOSaddTo(h->MOSsPsPptr, sc + gds + gbs + xnrm * (gm + gmbs));
+    MOSsubtractFrom(h->MOSdDPptr, dc);
+    MOSsubtractFrom(h->MOSdPdptr, dc);
+    MOSsubtractFrom(h->MOSsSPptr, sc);
+    MOSsubtractFrom(h->MOSsPsptr, sc);
+    MOSsubtractFrom(h->MOSbDPptr, gbd);
+    MOSsubtractFrom(h->MOSbSPptr, gbs);
+    MOSaddTo(h->MOSdPgptr, (xnrm - xrev) * gm);
+    MOSaddTo(h->MOSdPbptr, -gbd + (xnrm - xrev) * gmbs);
+    MOSsubtractFrom(h->MOSdPsPptr, gds + xnrm * (gm + gmbs));
+    MOSsubtractFrom(h->MOSsPgptr, (xnrm - xrev) * gm);
+    MOSsubtractFrom(h->MOSsPbptr, gbs + (xnrm - xrev) * gmbs);
+    MOSsubtractFrom(h->MOSsPdPptr, gds + xrev * (gm + gmbs));
 }
 
 // Adds the capacitances times s = (sr, si) at the element pairs; the value
@@ -56,6 +56,7 @@ void conductances(const MOSinstance *h)
 void admittances(const MOSinstance *h, const Caps &c, double sr, double si)
 {
     auto add = [sr, si](double *e, double x) {
+        if (!e) return;
         e[0] += x * sr;
         e[1] += x * si;
     };
@@ -111,7 +112,8 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
         // Without an oxide thickness level 1 has no oxide capacitance; its
         // flicker noise takes that of 1e-7 m.
         double cox = m->MOScoxPerArea != 0 ? m->MOScoxPerArea : 3.45314379969e-4;
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+        for (int k = 0; k < m->MOSinstCount; k++) {
+            const MOSinstance *h = m->MOSinstTable[k];
             double L = h->MOSl - 2 * m->MOSld;
             double flicker =
                 DEVflickerCoeff(m->MOSkf, m->MOSaf, h->MOSid) / (L * h->MOSw * cox * cox);
@@ -123,7 +125,7 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                 {DEV_NOISE_FLICKER, h->MOSdNodePrime, h->MOSsNodePrime, flicker},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, h->MOSname, suffixes,
-                                         src, 4, &h->MOSnoiseVar[0][0]);
+                                         src, 4, &m->MOSnoiseVars[k][0][0]);
             if (error) return error;
             if (operation == NOISE_OP_CLOSE) return 0;
         }
@@ -140,7 +142,16 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
 {
     const double *x = ckt->CKTrhs;
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+        for (int k = 0; k < m->MOSinstCount; k++) {
+            MOSinstance *h = m->MOSinstTable[k];
+            // The records and states a few instances ahead are fetched
+            // while this one is tested.
+            if (k + 4 < m->MOSinstCount) {
+                const MOSinstance *ahead = m->MOSinstTable[k + 4];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->MOSgbs);
+                __builtin_prefetch(ckt->CKTstates[0] + ahead->MOSstate);
+            }
             int type = m->MOStype;
             double vs = x[h->MOSsNodePrime];
             double vbs = type * (x[h->MOSbNode] - vs);
@@ -181,7 +192,8 @@ int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
     CKTterrBatch batch;
     CKTterrBegin(&batch, ckt, timeStep);
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+        for (int k = 0; k < m->MOSinstCount; k++) {
+            const MOSinstance *h = m->MOSinstTable[k];
             CKTterrAdd(&batch, h->MOSstate + MOSqgs);
             CKTterrAdd(&batch, h->MOSstate + MOSqgd);
             CKTterrAdd(&batch, h->MOSstate + MOSqgb);

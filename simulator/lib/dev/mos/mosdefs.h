@@ -64,7 +64,22 @@ struct MOSmodel {
     double MOSkappa;
     double MOSalpha;        // derived: depletion coefficient
     double MOSnarrowFactor; // derived: narrow-width coefficient
+    // derived: 1 / (1 - mj) and 1 / (1 - mjsw) where that is exact (1 - mj
+    // a power of two, as at the default 0.5), else 0: a junction charge then
+    // multiplies by it, which gives the division's result bit for bit
+    double MOSmjRecip;
+    double MOSmjswRecip;
     std::uint64_t MOSgiven; // bit 1 << MOSM_* per given value
+    // The model's instances in list order, made by set-up for the loops of
+    // the load, the convergence test and the time step: from an array the
+    // records are fetched ahead, not one after another along the list.
+    MOSinstance **MOSinstTable;
+    int MOSinstCount;
+    // The noise of each instance of the table, by the same index: per row
+    // (ln of the last density, integrated output and input noise) and column
+    // (rd, rs, id, flicker, total). Apart from the instance records, which
+    // the load walks at every iteration.
+    double (*MOSnoiseVars)[3][5];
 };
 
 // The model quantities of all three levels. Each level maps its parameter
@@ -152,39 +167,7 @@ struct MOSinstance {
     int MOSsNodePrime;
     int MOSmode;  // +1 drain and source as named, -1 interchanged
     int MOSgiven; // MOS_*_GIVEN bits; MOS_OFF_GIVEN holds the off flag
-    int MOSsensParamNumber;
-    int MOSsensRequest; // MOS_SENS_L_REQUEST, MOS_SENS_W_REQUEST
-    double MOSl;
-    double MOSw;
-    double MOSad;
-    double MOSas;
-    double MOSnrd;
-    double MOSnrs;
-    double MOSpd;
-    double MOSps;
-    double MOSsourceConductance;
-    double MOSdrainConductance;
-    double MOStemp; // kelvin
-    double MOSkpAtTemp;
-    double MOSu0AtTemp;
-    double MOSphiAtTemp;
-    double MOSvtoAtTemp; // with the sign of the type
-    double MOSisAtTemp;
-    double MOSjsAtTemp;
-    double MOScbdAtTemp;
-    double MOScbsAtTemp;
-    double MOScjAtTemp;
-    double MOScjswAtTemp;
-    double MOSpbAtTemp;
-    double MOSfcpbAtTemp;
-    double MOSvbiAtTemp; // with the sign of the type
-    double MOSicVBS;
-    double MOSicVDS;
-    double MOSicVGS;
-    double MOSvon;   // with the sign of the type
-    double MOSvdsat; // with the sign of the type
-    double MOSsourceVcrit;
-    double MOSdrainVcrit;
+    // What the convergence test reads besides the nodes, next to them.
     double MOSid; // n-channel sense
     double MOSibs;
     double MOSibd;
@@ -193,6 +176,16 @@ struct MOSinstance {
     double MOSgds;
     double MOSgbd;
     double MOSgbs;
+    double MOSsourceConductance;
+    double MOSdrainConductance;
+    double MOSphiAtTemp;
+    double MOSpbAtTemp;
+    double MOSfcpbAtTemp;
+    double MOSvbiAtTemp; // with the sign of the type
+    double MOSvon;       // with the sign of the type
+    double MOSvdsat;     // with the sign of the type
+    double MOSsourceVcrit;
+    double MOSdrainVcrit;
     double MOScapbd;
     double MOScapbs;
     double MOScbd0;
@@ -205,14 +198,51 @@ struct MOSinstance {
     double MOSbsCapIntercept;
     double MOSbsCapSlope;
     double MOSbsChargeOffset;
-    // Noise per row (ln of the last density, integrated output and input
-    // noise) and column (rd, rs, id, flicker, total).
-    double MOSnoiseVar[3][5];
-    // The 22 matrix elements, in the order set-up makes them.
+    // What every evaluation of the load would form alike, worked out once by
+    // the temperature pass with the same arithmetic: the thermal voltage, the
+    // effective channel length, kp w / L, the channel's oxide capacitance,
+    // the overlap capacitances, the junctions' saturation currents and
+    // those over vt (the reverse-biased junctions' conductances).
+    double MOSvt;
+    double MOSleff;
+    double MOSbeta;
+    double MOSoxideCap;
+    double MOSovlgs, MOSovlgd, MOSovlgb;
+    double MOSdrainSat, MOSsourceSat;
+    double MOSdrainSatOverVt, MOSsourceSatOverVt;
+    double MOSsqrtPhi;         // sqrt(phi at temperature)
+    double MOSbodySlopeAtZero; // gamma / (2 sqrt(phi)), the body term at vbs = 0
+    // The 22 matrix elements, in the order set-up makes them; an element in
+    // ground's row or column is NULL (nothing reads it, so nothing is added).
     double *MOSdDptr, *MOSgGptr, *MOSsSptr, *MOSbBptr, *MOSdPdPptr, *MOSsPsPptr;
     double *MOSdDPptr, *MOSgBptr, *MOSgDPptr, *MOSgSPptr, *MOSsSPptr, *MOSbDPptr;
     double *MOSbSPptr, *MOSdPsPptr, *MOSdPdptr, *MOSbGptr, *MOSdPgptr, *MOSsPgptr;
     double *MOSsPsptr, *MOSdPbptr, *MOSsPbptr, *MOSsPdPptr;
+    // Geometry, temperature values and initial conditions, which the load
+    // reads seldom (levels 2 and 3 read w) or not at all.
+    int MOSsensParamNumber;
+    int MOSsensRequest; // MOS_SENS_L_REQUEST, MOS_SENS_W_REQUEST
+    double MOSl;
+    double MOSw;
+    double MOSad;
+    double MOSas;
+    double MOSnrd;
+    double MOSnrs;
+    double MOSpd;
+    double MOSps;
+    double MOStemp; // kelvin
+    double MOSkpAtTemp;
+    double MOSu0AtTemp;
+    double MOSvtoAtTemp; // with the sign of the type
+    double MOSisAtTemp;
+    double MOSjsAtTemp;
+    double MOScbdAtTemp;
+    double MOScbsAtTemp;
+    double MOScjAtTemp;
+    double MOScjswAtTemp;
+    double MOSicVBS;
+    double MOSicVDS;
+    double MOSicVGS;
 };
 
 GENcheckHeads(MOS, MOSmodel, MOSinstance, MOSdNode);
@@ -407,6 +437,9 @@ int MOSmAsk(GENmodel *model, int id, IFvalue *value, const MOSlevel &lev);
 int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states,
              const MOSlevel &lev);
 int MOSgetic(GENmodel *models, CKTcircuit *ckt);
+// Frees what set-up made for the loops (the instance and noise tables).
+int MOSunsetup(GENmodel *models, CKTcircuit *ckt);
+void MOSdestroy(GENmodel **head);
 // The domain checks of a model, its defaults filled first; 0 or the code
 // of the refusal with its text in errMsg.
 int MOSmCheck(GENmodel *model, const MOSlevel &lev);
@@ -430,6 +463,17 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
              double *outNoise);
 int MOSconvTest(GENmodel *models, CKTcircuit *ckt);
 int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+
+// Adds to (subtracts from) a matrix element of an instance; one in ground's
+// row or column is NULL, and nothing is added.
+inline void MOSaddTo(double *element, double x)
+{
+    if (element) *element += x;
+}
+inline void MOSsubtractFrom(double *element, double x)
+{
+    if (element) *element -= x;
+}
 
 inline MOSmodel *MOSasModel(GENmodel *m)
 {

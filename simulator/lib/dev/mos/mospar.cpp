@@ -7,6 +7,7 @@
 #include "devshare.h"
 #include "devsup.h"
 #include "frontend.h"
+#include "simutil.h"
 
 int MOSnumTerms = 4;
 const char *MOSnames[4] = {"Drain", "Gate", "Source", "Bulk"};
@@ -461,21 +462,28 @@ void instanceDefaults(MOSinstance *here, const CKTcircuit *ckt, const MOSlevel &
     here->MOSmode = 1;
 }
 
+// The matrix elements of an instance; those in ground's row or column are
+// made as before (the order of making shapes the matrix) and then dropped,
+// so that the loads do not all write the matrix's one sink in turn.
 int makeElements(SMPmatrix *matrix, MOSinstance *h)
 {
     int d = h->MOSdNode, g = h->MOSgNode, s = h->MOSsNode, b = h->MOSbNode;
     int dp = h->MOSdNodePrime, sp = h->MOSsNodePrime;
-    return DEVmakeElts(
-        matrix, {
-                    {&h->MOSdDptr, d, d},     {&h->MOSgGptr, g, g},     {&h->MOSsSptr, s, s},
-                    {&h->MOSbBptr, b, b},     {&h->MOSdPdPptr, dp, dp}, {&h->MOSsPsPptr, sp, sp},
-                    {&h->MOSdDPptr, d, dp},   {&h->MOSgBptr, g, b},     {&h->MOSgDPptr, g, dp},
-                    {&h->MOSgSPptr, g, sp},   {&h->MOSsSPptr, s, sp},   {&h->MOSbDPptr, b, dp},
-                    {&h->MOSbSPptr, b, sp},   {&h->MOSdPsPptr, dp, sp}, {&h->MOSdPdptr, dp, d},
-                    {&h->MOSbGptr, b, g},     {&h->MOSdPgptr, dp, g},   {&h->MOSsPgptr, sp, g},
-                    {&h->MOSsPsptr, sp, s},   {&h->MOSdPbptr, dp, b},   {&h->MOSsPbptr, sp, b},
-                    {&h->MOSsPdPptr, sp, dp},
-                });
+    const std::initializer_list<DEVeltReq> elements = {
+        {&h->MOSdDptr, d, d},     {&h->MOSgGptr, g, g},     {&h->MOSsSptr, s, s},
+        {&h->MOSbBptr, b, b},     {&h->MOSdPdPptr, dp, dp}, {&h->MOSsPsPptr, sp, sp},
+        {&h->MOSdDPptr, d, dp},   {&h->MOSgBptr, g, b},     {&h->MOSgDPptr, g, dp},
+        {&h->MOSgSPptr, g, sp},   {&h->MOSsSPptr, s, sp},   {&h->MOSbDPptr, b, dp},
+        {&h->MOSbSPptr, b, sp},   {&h->MOSdPsPptr, dp, sp}, {&h->MOSdPdptr, dp, d},
+        {&h->MOSbGptr, b, g},     {&h->MOSdPgptr, dp, g},   {&h->MOSsPgptr, sp, g},
+        {&h->MOSsPsptr, sp, s},   {&h->MOSdPbptr, dp, b},   {&h->MOSsPbptr, sp, b},
+        {&h->MOSsPdPptr, sp, dp},
+    };
+    int error = DEVmakeElts(matrix, elements);
+    if (error) return error;
+    for (const DEVeltReq &e : elements)
+        if (e.row == 0 || e.col == 0) *e.ptr = nullptr;
+    return 0;
 }
 
 // 1 when a series resistance stands in front of the terminal: the model's
@@ -485,6 +493,29 @@ double needsNode(double r, double rsh, double squares)
     return r != 0 || (rsh != 0 && squares != 0) ? 1.0 : 0.0;
 }
 
+void freeTables(MOSmodel *model)
+{
+    FREE(model->MOSinstTable);
+    FREE(model->MOSnoiseVars);
+    model->MOSinstCount = 0;
+}
+
+// The table of a model's instances, in list order, and their noise table.
+int makeInstTable(MOSmodel *model)
+{
+    freeTables(model);
+    int count = 0;
+    for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance)
+        count++;
+    if (count == 0) return 0;
+    model->MOSinstTable = TMALLOC<MOSinstance *>(static_cast<std::size_t>(count));
+    model->MOSnoiseVars = TMALLOC<double[3][5]>(static_cast<std::size_t>(count));
+    if (!model->MOSinstTable || !model->MOSnoiseVars) return ERR_NO_MEMORY;
+    for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance)
+        model->MOSinstTable[model->MOSinstCount++] = here;
+    return 0;
+}
+
 } // namespace
 
 int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, const MOSlevel &lev)
@@ -492,6 +523,8 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
     for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel) {
         modelDefaults(model, lev); // also for a model no instance uses
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), lev.check);
+        if (error) return error;
+        error = makeInstTable(model);
         if (error) return error;
         for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
             instanceDefaults(here, ckt, lev);
@@ -509,6 +542,19 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
         }
     }
     return 0;
+}
+
+int MOSunsetup(GENmodel *models, CKTcircuit *)
+{
+    for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel)
+        freeTables(model);
+    return 0;
+}
+
+void MOSdestroy(GENmodel **head)
+{
+    MOSunsetup(*head, nullptr);
+    DEVdestroyList(head);
 }
 
 int MOSgetic(GENmodel *models, CKTcircuit *ckt)

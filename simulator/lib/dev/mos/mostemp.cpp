@@ -74,9 +74,21 @@ int doping(MOSmodel *m, const MOSlevel &lev, double vtnom, double egfet1)
     return 0;
 }
 
+// 1 / d where that is exact, d a power of two (so that x * (1 / d) rounds
+// the same real number as x / d, for every x), else 0.
+double exactRecip(double d)
+{
+    int exponent = 0;
+    if (!std::isfinite(d) || std::fabs(std::frexp(d, &exponent)) != 0.5) return 0;
+    double r = 1 / d;
+    return std::isnormal(r) ? r : 0;
+}
+
 // The process values of one model; 0 or the code of the doping failure.
 int modelTemp(MOSmodel *m, const CKTcircuit *ckt, const MOSlevel &lev)
 {
+    m->MOSmjRecip = exactRecip(1 - m->MOSmj);
+    m->MOSmjswRecip = exactRecip(1 - m->MOSmjsw);
     if (!MOSgiven(m, MOSM_TNOM)) m->MOStnom = ckt->CKTnomTemp;
     double vtnom = m->MOStnom * CONSTKoverQ;
     if (oxide(m, lev) && MOSgiven(m, MOSM_NSUB)) {
@@ -172,6 +184,29 @@ void junctionTemp(const MOSmodel *m, MOSinstance *h, const MOSlevel &lev, double
                  &h->MOSbsChargeOffset);
 }
 
+// The load's per-instance constants, formed as the load would form them.
+void loadConstants(const MOSmodel *m, MOSinstance *h, double vt)
+{
+    double L = h->MOSl - 2 * m->MOSld;
+    h->MOSvt = vt;
+    h->MOSleff = L;
+    h->MOSbeta = h->MOSkpAtTemp * h->MOSw / L;
+    h->MOSoxideCap = m->MOScoxPerArea * L * h->MOSw;
+    h->MOSovlgs = m->MOScgso * h->MOSw;
+    h->MOSovlgd = m->MOScgdo * h->MOSw;
+    h->MOSovlgb = m->MOScgbo * L;
+    if (h->MOSjsAtTemp == 0 || h->MOSad == 0 || h->MOSas == 0) {
+        h->MOSdrainSat = h->MOSsourceSat = h->MOSisAtTemp;
+    } else {
+        h->MOSdrainSat = h->MOSjsAtTemp * h->MOSad;
+        h->MOSsourceSat = h->MOSjsAtTemp * h->MOSas;
+    }
+    h->MOSsqrtPhi = std::sqrt(h->MOSphiAtTemp);
+    h->MOSbodySlopeAtZero = m->MOSgamma / (2 * h->MOSsqrtPhi);
+    h->MOSdrainSatOverVt = h->MOSdrainSat / vt;
+    h->MOSsourceSatOverVt = h->MOSsourceSat / vt;
+}
+
 // The temperature values of one instance; 0, or the code of a refused
 // instance (its message reported).
 int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const MOSlevel &lev,
@@ -215,6 +250,7 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
     h->MOSvtoAtTemp = h->MOSvbiAtTemp + type * m->MOSgamma * std::sqrt(h->MOSphiAtTemp);
 
     junctionTemp(m, h, lev, vt, vtnom, egfet, egfet1, pbfact1);
+    loadConstants(m, h, vt);
 
     // The surface and junction potentials fall with temperature; past where
     // they vanish the channel and junction formulas have no value.

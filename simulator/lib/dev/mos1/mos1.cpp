@@ -124,14 +124,19 @@ void MOS1drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
 {
     double phi = h->MOSphiAtTemp;
     double sarg, arg;
-    if (b.vbs <= 0) {
+    if (b.vbs == 0) {
+        // The root and the body factor's slope at vbs = 0, kept by the
+        // temperature pass.
+        sarg = h->MOSsqrtPhi;
+        arg = h->MOSbodySlopeAtZero;
+    } else if (b.vbs < 0) {
         sarg = std::sqrt(phi - b.vbs);
         arg = m->MOSgamma / (2 * sarg);
     } else {
         // A forward-biased bulk continues the root along its tangent at
         // vbs = 0, whose slope is -1 / (2 sqrt(phi)): gmbs takes that slope
         // (1 / (2 sarg) would overstate it) until the root reaches 0.
-        double s = std::sqrt(phi);
+        double s = h->MOSsqrtPhi;
         sarg = std::fmax(0.0, s - b.vbs / (2 * s));
         arg = sarg > 0 ? m->MOSgamma / (2 * s) : 0;
     }
