@@ -45,8 +45,8 @@ bool spcGrowExternal(SpMatrix *matrix, int newSize);
 bool spcMapToInternal(SpMatrix *matrix, int *row, int *col);
 // spcCreateElement that puts the new cell into its row exactly where rowLink
 // points (null: at its place in column order, found from the row's head).
-SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, int fillin,
-                             SpCell **rowLink);
+SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, int fillin,
+                             SpLink *rowLink);
 // Releases the Markowitz, partition and scratch vectors (workReady = 0).
 void spcFreeInternalVectors(SpMatrix *matrix);
 // The vectors only an ordering uses (row and column counts, costs and the row map of

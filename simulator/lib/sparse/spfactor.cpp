@@ -19,9 +19,9 @@ namespace {
 // Creates the fill-in at (row, col) where link points and counts it. During
 // an ordering it goes to the front of its row (and into the active arrays);
 // otherwise to its place in index order.
-SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
+SpCell *makeFillin(SpMatrix *m, int row, int col, SpLink *link)
 {
-    SpCell **rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
+    SpLink *rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
     SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
     if (!cell || !spcNoteFillin(m, cell)) {
         m->errorCode = SP_NO_MEMORY;
@@ -34,7 +34,7 @@ SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
 // index order), made as a fill-in when absent; null when memory ran out.
 SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
 {
-    SpCell **link = &start->down;
+    SpLink *link = &start->down;
     while (*link && (*link)->row < row)
         link = &(*link)->down;
     if (*link && (*link)->row == row) return *link;

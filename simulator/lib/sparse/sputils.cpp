@@ -118,8 +118,8 @@ static void prepareProduct(SpMatrix *m, bool needRows)
 
 // rhs = A x (rows walked along right) or rhs = A^T x (columns walked along
 // down): the lines' sums of products with the gathered vector.
-template <SpCell *SpCell::*Along, int SpCell::*AlongIndex>
-static void product(SpMatrix *m, SpCell **heads, const int *inMap, const int *outMap, double *rhs,
+template <SpLink SpCell::*Along, int SpCell::*AlongIndex>
+static void product(SpMatrix *m, SpLink *heads, const int *inMap, const int *outMap, double *rhs,
                     const double *solution, double *irhs, const double *isolution)
 {
     if (!m->workReady) return;
