@@ -117,13 +117,13 @@ struct SpCompiled {
 };
 
 // The active part of each column or each row while an ordering runs: per
-// line an array of cell references in no order, their number, and the
+// line an array of links to its cells in no order, their number, and the
 // array's capacity (negative while the array lies in the shared first block).
 struct SpActiveLines {
-    SpCell ***cells;
+    SpLink **cells;
     int *count;
     int *capacity;
-    SpCell **block;
+    SpLink *block;
 };
 
 // The matrix record. Indices, sizes and counts are 32-bit so that circuits of
@@ -134,7 +134,7 @@ struct SpMatrix {
     int allocExtSize;         // capacity of the external maps (0..allocExtSize)
     int isComplex;            // 1 in complex mode
     int lastInternal;         // highest internal number handed out
-    SpCell **diagCells;       // diagonal cell of each internal index, or null
+    SpLink *diagCells;        // diagonal cell of each internal index, or null
     bool *cplxDirect;         // per column: complex refactor uses direct addressing
     bool *realDirect;         // per column: real refactor uses direct addressing
     int cellCount;            // cells created, fill-ins included
@@ -182,7 +182,7 @@ struct SpMatrix {
     // the map of the elimination.
     SpActiveLines activeCols;
     SpActiveLines activeRows;
-    SpCell **rowCell;
+    SpLink *rowCell;
     int orderStep;       // step of the ordering in progress, else 0
     SpCompiled compiled; // contiguous layout of the factors
 };

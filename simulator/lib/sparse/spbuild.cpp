@@ -193,7 +193,7 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, i
     }
     SpCell *cell = made;
     if (!cell) return nullptr;
-    if (row == col) m->diagCells[row] = cell;
+    if (row == col) m->diagCells[row] = made;
     cell->row = row;
     cell->col = col;
     cell->real = cell->imag = 0.0;

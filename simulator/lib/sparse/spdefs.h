@@ -74,7 +74,7 @@ void spcBringPivotToStep(SpMatrix *matrix, SpCell *pivot, int step);
 void spcUpdateCosts(SpMatrix *matrix, const SpCell *pivot, int step);
 // Records a new fill-in in the active parts (while ordering) and the counts;
 // false when memory ran out.
-bool spcNoteFillin(SpMatrix *matrix, SpCell *cell);
+bool spcNoteFillin(SpMatrix *matrix, SpLink cell);
 // Ends an ordering: relinks every row and column list in index order (the
 // exchanges and fill-ins left them in none) and frees the active parts.
 void spcEndOrdering(SpMatrix *matrix);

@@ -23,7 +23,7 @@ SpCell *makeFillin(SpMatrix *m, int row, int col, SpLink *link)
 {
     SpLink *rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
     SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
-    if (!cell || !spcNoteFillin(m, cell)) {
+    if (!cell || !spcNoteFillin(m, *link)) { // the new cell is where link points
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
     }
@@ -98,20 +98,20 @@ template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
 template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int step)
 {
     SpActiveLines &cols = m->activeCols;
-    SpCell *const *pivotColumn = cols.cells[step];
+    const SpLink *pivotColumn = cols.cells[step];
     int pivotCount = cols.count[step];
-    SpCell *const *pivotRow = m->activeRows.cells[step];
+    const SpLink *pivotRow = m->activeRows.cells[step];
     int pivotRowCount = m->activeRows.count[step];
     for (int k = 0; k < pivotRowCount; k++) {
         SpCell *u = pivotRow[k];
         int col = u->col;
         if (col <= step) continue;
         Arith::scale(u, pivot);
-        SpCell **cells = cols.cells[col];
+        SpLink *cells = cols.cells[col];
         int count = cols.count[col], at = 0;
         for (int p = 0; p < count; p++) {
             SpCell *c = cells[p];
-            m->rowCell[c->row] = c;
+            m->rowCell[c->row] = cells[p];
             if (c == u) at = p;
         }
         cells[at] = cells[count - 1];

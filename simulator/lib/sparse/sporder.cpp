@@ -70,7 +70,7 @@ template <SpLink SpCell::*Next, int SpCell::*Index>
 bool beginLines(SpMatrix *m, SpActiveLines &lines, SpLink *heads, int step)
 {
     int n = m->size;
-    lines.cells = static_cast<SpCell ***>(spcAlloc(n + 1, sizeof(SpCell **)));
+    lines.cells = static_cast<SpLink **>(spcAlloc(n + 1, sizeof(SpLink *)));
     lines.count = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
     lines.capacity = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
     if (!lines.cells || !lines.count || !lines.capacity) return false;
@@ -82,14 +82,14 @@ bool beginLines(SpMatrix *m, SpActiveLines &lines, SpLink *heads, int step)
         lines.capacity[i] = -count;
         total += count;
     }
-    lines.block = static_cast<SpCell **>(spcAlloc(total, sizeof(SpCell *)));
+    lines.block = static_cast<SpLink *>(spcAlloc(total, sizeof(SpLink)));
     if (!lines.block) return false;
-    SpCell **next = lines.block;
+    SpLink *next = lines.block;
     for (int i = step; i <= n; i++) {
         lines.cells[i] = next;
         next += -lines.capacity[i];
-        for (SpCell *cell = heads[i]; cell; cell = cell->*Next)
-            if (cell->*Index >= step) lines.cells[i][lines.count[i]++] = cell;
+        for (SpLink link = heads[i]; SpCell *cell = link; link = cell->*Next)
+            if (cell->*Index >= step) lines.cells[i][lines.count[i]++] = link;
     }
     return true;
 }
@@ -110,16 +110,16 @@ bool beginSteps(SpMatrix *m, int step)
 
 // Appends cell to the active array of line i, moving the array to a larger
 // block when it is full; false (errorCode SP_NO_MEMORY) when memory ran out.
-bool addActive(SpMatrix *m, SpActiveLines &lines, int i, SpCell *cell)
+bool addActive(SpMatrix *m, SpActiveLines &lines, int i, SpLink cell)
 {
     int count = lines.count[i], capacity = lines.capacity[i];
     if (count == std::abs(capacity)) {
         int grown = 2 * count + 4;
-        SpCell **cells;
+        SpLink *cells;
         if (capacity > 0) {
-            cells = static_cast<SpCell **>(spcResize(lines.cells[i], sizeof(SpCell *) * grown));
+            cells = static_cast<SpLink *>(spcResize(lines.cells[i], sizeof(SpLink) * grown));
         } else {
-            cells = static_cast<SpCell **>(spcAlloc(grown, sizeof(SpCell *)));
+            cells = static_cast<SpLink *>(spcAlloc(grown, sizeof(SpLink)));
             if (cells) std::copy(lines.cells[i], lines.cells[i] + count, cells);
         }
         if (!cells) {
@@ -385,8 +385,9 @@ int sortedActiveColumn(SpMatrix *m, int col, int step)
 {
     int count = 0;
     for (int p = 0; p < m->activeCols.count[col]; p++) {
-        SpCell *c = m->activeCols.cells[col][p];
-        m->rowCell[c->row] = c;
+        SpLink link = m->activeCols.cells[col][p];
+        SpCell *c = link;
+        m->rowCell[c->row] = link;
         m->workPos[count++] = c->row;
     }
     std::sort(m->workPos, m->workPos + count);
@@ -530,7 +531,7 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpLink *heads, SpLink *crossHead
     extToInt[intToExt[l2]] = l2;
 }
 
-SpCell *findInCol(SpMatrix *m, int row, int col)
+SpLink findInCol(SpMatrix *m, int row, int col)
 {
     for (int p = 0; p < m->activeCols.count[col]; p++)
         if (m->activeCols.cells[col][p]->row == row) return m->activeCols.cells[col][p];
@@ -586,7 +587,7 @@ bool spcBeginOrdering(SpMatrix *m, const double *rhs, int step)
     return true;
 }
 
-bool spcNoteFillin(SpMatrix *m, SpCell *cell)
+bool spcNoteFillin(SpMatrix *m, SpLink cell)
 {
     int row = cell->row, col = cell->col;
     if (m->orderStep &&
