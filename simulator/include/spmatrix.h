@@ -3,6 +3,7 @@
 #ifndef SPMATRIX_H
 #define SPMATRIX_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -24,16 +25,54 @@ enum {
 
 constexpr std::uint32_t SP_IDENTITY = 0x772773;
 
+struct SpCell;
+
+// Cells are cut from blocks of SP_BLOCK_CELLS cells, taken from the
+// allocator one at a time (small blocks fill the holes that the reading of a
+// large deck leaves in the heap); the blocks of every matrix are numbered in
+// one table of the process. A link between cells is a 32-bit reference, the
+// block's number and the cell's place in it, half the size of a pointer: the
+// linked cells of a large circuit are most of its matrix. Block 0 is never
+// used, so reference 0 names no cell.
+constexpr int SP_BLOCK_SHIFT = 5;
+constexpr std::uint32_t SP_BLOCK_CELLS = 1u << SP_BLOCK_SHIFT;
+extern SpCell **spBlockTable; // the block of each number, or null
+
+// A link to a cell: a reference used like a pointer to the cell. A link is
+// made from another link or from a reference, never from a pointer.
+class SpLink {
+public:
+    SpLink() = default;
+    SpLink(std::nullptr_t) : ref(0) {}
+    static SpLink of(std::uint32_t reference)
+    {
+        SpLink link;
+        link.ref = reference;
+        return link;
+    }
+    std::uint32_t reference() const { return ref; }
+    inline operator SpCell *() const;
+    SpCell *operator->() const { return *this; }
+
+private:
+    std::uint32_t ref; // zero-filled memory holds null links
+};
+
 // One stored entry. The first two fields are the value pair handed to devices;
 // a cell never moves once made, only its links and indices change.
 struct SpCell {
     double real;
     double imag;
-    int row;       // internal row, exact at all times
-    int col;       // internal column, exact once the row lists are built
-    SpCell *right; // next cell of the same row (larger column)
-    SpCell *down;  // next cell of the same column (larger row)
+    int row;      // internal row, exact at all times
+    int col;      // internal column, exact once the row lists are built
+    SpLink right; // next cell of the same row (larger column)
+    SpLink down;  // next cell of the same column (larger row)
 };
+
+inline SpLink::operator SpCell *() const
+{
+    return ref ? spBlockTable[ref >> SP_BLOCK_SHIFT] + (ref & (SP_BLOCK_CELLS - 1)) : nullptr;
+}
 
 // One record of the allocation ledger; records come in blocks of 32, the
 // first of each block recording the block itself.
@@ -78,13 +117,13 @@ struct SpCompiled {
 };
 
 // The active part of each column or each row while an ordering runs: per
-// line an array of cell references in no order, their number, and the
+// line an array of links to its cells in no order, their number, and the
 // array's capacity (negative while the array lies in the shared first block).
 struct SpActiveLines {
-    SpCell ***cells;
+    SpLink **cells;
     int *count;
     int *capacity;
-    SpCell **block;
+    SpLink *block;
 };
 
 // The matrix record. Indices, sizes and counts are 32-bit so that circuits of
@@ -95,7 +134,7 @@ struct SpMatrix {
     int allocExtSize;         // capacity of the external maps (0..allocExtSize)
     int isComplex;            // 1 in complex mode
     int lastInternal;         // highest internal number handed out
-    SpCell **diagCells;       // diagonal cell of each internal index, or null
+    SpLink *diagCells;        // diagonal cell of each internal index, or null
     bool *cplxDirect;         // per column: complex refactor uses direct addressing
     bool *realDirect;         // per column: real refactor uses direct addressing
     int cellCount;            // cells created, fill-ins included
@@ -106,9 +145,9 @@ struct SpMatrix {
     int isFactored;           // 1 while the stored values are LU factors
     int factorsReused;        // the last refactorisation found the values it had factored
     int fillinCount;          // fill-in cells created by eliminations
-    SpCell **colHead;         // first cell of each internal column
+    SpLink *colHead;          // first cell of each internal column
     SpColumnIndex **colIndex; // per column its index, or null; none once the row lists exist
-    SpCell **rowHead;         // first cell of each internal row (once built)
+    SpLink *rowHead;          // first cell of each internal row (once built)
     std::uint32_t identity;   // SP_IDENTITY in every live matrix
     double *workVector;       // scratch vector: size+1 doubles, or pairs in complex mode
     int *workPos;             // scratch of indirect refactorisation (a position per row), of
@@ -133,16 +172,17 @@ struct SpMatrix {
     SpCell groundSink;        // the cell handed out for row or column 0
     SpAllocRecord *ledgerTop; // top record of the allocation ledger
     int ledgerFree;           // records still free in the ledger's block
-    SpCell *nextCell;         // next free cell of the current cell block
-    int cellsLeft;            // free cells left in the current cell block
-    SpCell *nextFillin;       // next free cell of the fill-in block
-    int fillinsLeft;          // free cells left in the fill-in block
+    std::uint32_t nextCell;   // reference of the next free cell of the current block
+    int cellsLeft;            // free cells left in the current block
+    std::uint32_t *blocks;    // numbers of the matrix's blocks of cells
+    int blockCount;           // entries used in blocks
+    int blockRoom;            // entries allocated in blocks
     // Ordering scratch, present while orderStep is nonzero: the active parts
     // of the columns and rows; per row a cell of the column being updated,
     // the map of the elimination.
     SpActiveLines activeCols;
     SpActiveLines activeRows;
-    SpCell **rowCell;
+    SpLink *rowCell;
     int orderStep;       // step of the ordering in progress, else 0
     SpCompiled compiled; // contiguous layout of the factors
 };
@@ -154,12 +194,12 @@ extern int Printer_Width;
 SpMatrix *spCreate(int size, int complex, int *status);
 void spDestroy(SpMatrix *matrix);
 double *spGetElement(SpMatrix *matrix, int row, int col);
-SpCell *spcFindElementInCol(SpMatrix *matrix, SpCell **link, int row, int col, int create);
-SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpCell **link, int fillin);
+SpCell *spcFindElementInCol(SpMatrix *matrix, SpLink *link, int row, int col, int create);
+SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpLink *link, int fillin);
 void spcLinkRows(SpMatrix *matrix);
 void spcDropColumnIndexes(SpMatrix *matrix);
-SpCell *spcGetElement(SpMatrix *matrix);
-SpCell *spcGetFillin(SpMatrix *matrix);
+SpLink spcGetElement(SpMatrix *matrix);
+SpLink spcGetFillin(SpMatrix *matrix);
 void spClear(SpMatrix *matrix);
 void spSetReal(SpMatrix *matrix);
 void spSetComplex(SpMatrix *matrix);

@@ -2,6 +2,10 @@
 // and the small queries, including allocation failures.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <vector>
+
 #include "spdefs.h"
 
 namespace {
@@ -20,8 +24,7 @@ TEST(SparseAlloc, CreateSizeZero)
     EXPECT_EQ(m->isComplex, 1);
     EXPECT_EQ(m->orderNeeded, 1);
     EXPECT_EQ(m->relThreshold, 0.001);
-    EXPECT_EQ(m->cellsLeft, 36);
-    EXPECT_EQ(m->fillinsLeft, 24);
+    EXPECT_EQ(m->cellsLeft, 0); // the first cell takes the first slab
     EXPECT_EQ(m->extToIntRow[0], 0);
     EXPECT_EQ(m->extToIntRow[3], -1);
     EXPECT_EQ(SP_Error(m), 0);
@@ -75,41 +78,75 @@ TEST(SparseAlloc, InternalCapacityGrowsByHalf)
     spDestroy(m);
 }
 
-TEST(SparseAlloc, CellReserveThenBlocksOf31)
+TEST(SparseAlloc, CellsComeFromNumberedBlocksAndLinkByReference)
 {
     int status;
     SpMatrix *m = spCreate(6, 0, &status);
     long before = spAllocationCount();
-    for (int i = 0; i < 36; i++)
-        ASSERT_NE(spcGetElement(m), nullptr);
-    EXPECT_EQ(spAllocationCount(), before);
-    EXPECT_EQ(m->cellsLeft, 0);
-    ASSERT_NE(spcGetElement(m), nullptr);
-    EXPECT_EQ(spAllocationCount(), before + 1);
-    EXPECT_EQ(m->cellsLeft, 30);
-    // Fill-ins come from their own reserve, then from the ordinary blocks.
-    for (int i = 0; i < 24; i++)
-        ASSERT_NE(spcGetFillin(m), nullptr);
-    EXPECT_EQ(m->cellsLeft, 30);
-    ASSERT_NE(spcGetFillin(m), nullptr);
-    EXPECT_EQ(m->cellsLeft, 29);
+    SpLink first = spcGetElement(m);
+    ASSERT_NE(first.reference(), 0u);
+    EXPECT_EQ(spAllocationCount(), before + 2); // the list of block numbers and the block
+    EXPECT_EQ(m->cellsLeft, static_cast<int>(SP_BLOCK_CELLS) - 1);
+    // Fill-ins and ordinary cells share the block; its last cell is followed
+    // by the first of a new one.
+    std::vector<SpLink> links = {first};
+    while (m->cellsLeft > 1)
+        links.push_back(spcGetElement(m));
+    links.push_back(spcGetFillin(m));
+    EXPECT_EQ(spAllocationCount(), before + 2);
+    links.push_back(spcGetElement(m));
+    EXPECT_EQ(spAllocationCount(), before + 3);
+    ASSERT_EQ(links.size(), SP_BLOCK_CELLS + 1);
+    // Each reference names its own cell, the cells of a block lie side by
+    // side, and null is reference 0.
+    std::set<std::uint32_t> refs;
+    std::set<SpCell *> cells;
+    for (std::size_t i = 0; i < links.size(); i++) {
+        SpCell *c = links[i];
+        ASSERT_NE(c, nullptr);
+        refs.insert(links[i].reference());
+        cells.insert(c);
+        if (i > 0 && i < SP_BLOCK_CELLS) EXPECT_EQ(c, static_cast<SpCell *>(links[i - 1]) + 1);
+        c->row = static_cast<int>(i);
+    }
+    EXPECT_EQ(refs.size(), links.size());
+    EXPECT_EQ(cells.size(), links.size());
+    for (std::size_t i = 0; i < links.size(); i++)
+        EXPECT_EQ(links[i]->row, static_cast<int>(i));
+    EXPECT_EQ(static_cast<SpCell *>(SpLink(nullptr)), nullptr);
+    EXPECT_EQ(static_cast<SpCell *>(SpLink::of(0)), nullptr);
     spDestroy(m);
+}
+
+TEST(SparseAlloc, BlockNumbersOfADestroyedMatrixAreTakenAgain)
+{
+    int status;
+    SpMatrix *a = spCreate(0, 0, &status);
+    SpMatrix *b = spCreate(0, 0, &status);
+    std::uint32_t blockOfA = spcGetElement(a).reference() >> SP_BLOCK_SHIFT;
+    spDestroy(a);
+    SpLink inB = spcGetElement(b);
+    EXPECT_EQ(inB.reference() >> SP_BLOCK_SHIFT, blockOfA);
+    inB->row = 5;
+    EXPECT_EQ(spBlockTable[blockOfA][0].row, 5);
+    spDestroy(b);
 }
 
 TEST(SparseAlloc, LedgerGrowsAndDestroyReleasesEveryBlock)
 {
     int status;
     SpMatrix *m = spCreate(0, 0, &status);
-    // Well over 31 recorded blocks: the ledger needs several record blocks.
-    for (int i = 0; i < 36 + 31 * 80; i++)
-        ASSERT_NE(spcGetElement(m), nullptr);
+    // Over 31 blocks recorded: the ledger needs several record blocks.
+    constexpr int blocks = 80;
+    for (int i = 0; i < blocks * static_cast<int>(SP_BLOCK_CELLS); i++)
+        ASSERT_NE(spcGetElement(m).reference(), 0u);
     SpAllocRecord *r = m->ledgerTop;
     int records = 0, recordBlocks = 0;
     for (; r; r = r->next) {
         records++;
         if (r->block == r) recordBlocks++;
     }
-    EXPECT_EQ(records, 1 + 2 + 80 + recordBlocks); // self, reserves, blocks, record blocks
+    EXPECT_EQ(records, 1 + blocks + recordBlocks); // self, cell blocks, record blocks
     EXPECT_EQ(recordBlocks, 3);
     spDestroy(m); // the leak checker sees every block released
 }

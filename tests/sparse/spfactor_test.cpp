@@ -293,9 +293,7 @@ TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
     int status;
     SpMatrix *m = spCreate(0, 0, &status);
     loadRing(m, 8);
-    // Use up both pools, so that the first fill-in needs a new block.
-    while (m->fillinsLeft)
-        spcGetFillin(m);
+    // Use up the slab, so that the first fill-in needs a new one.
     while (m->cellsLeft)
         spcGetElement(m);
     spcFailAfter = 1;
@@ -325,8 +323,8 @@ TEST(SparseOrder, OrderingSurvivesMemoryRunningOutAtEachOfItsAllocations)
         int status;
         SpMatrix *m = spCreate(0, 0, &status);
         loadRing(m, n);
-        while (m->fillinsLeft)
-            spcGetFillin(m);
+        while (m->cellsLeft)
+            spcGetElement(m);
         spcFailAfter = k;
         int result = spOrderAndFactor(m, nullptr, 0.001, 0.0, 1);
         spcFailAfter = 0;

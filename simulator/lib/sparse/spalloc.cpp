@@ -1,6 +1,7 @@
 // Sparse matrix allocation: creating, growing and destroying matrices, the
 // cell pools, the allocation ledger, the working vectors and the small queries.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -11,12 +12,9 @@
 
 namespace {
 
-constexpr int MIN_SIZE = 6;         // smallest internal and external capacity
-constexpr double GROWTH = 1.5;      // capacity growth factor
-constexpr int CELLS_PER_BLOCK = 31; // cells of an ordinary cell block
-constexpr int CELL_RESERVE = 6;     // initial cells per unit of capacity
-constexpr int FILLIN_RESERVE = 4;   // initial fill-ins per unit of capacity
-constexpr int LEDGER_BLOCK = 32;    // ledger records per block
+constexpr int MIN_SIZE = 6;      // smallest internal and external capacity
+constexpr double GROWTH = 1.5;   // capacity growth factor
+constexpr int LEDGER_BLOCK = 32; // ledger records per block
 
 long allocations = 0;
 std::vector<SpMatrix *> liveMatrices; // every matrix created and not destroyed
@@ -133,29 +131,97 @@ static bool ledgerAdd(SpMatrix *m, void *block)
 // Cell pools
 // ---------------------------------------------------------------------------
 
-static bool newCellBlock(SpMatrix *m, int count, SpCell **next, int *left)
+// The block table is shared by every matrix of the process; the numbers of
+// released blocks are handed out again first.
+SpCell **spBlockTable = nullptr;
+
+namespace {
+
+constexpr std::uint32_t MAX_BLOCKS = 1u << (32 - SP_BLOCK_SHIFT);
+std::uint32_t blockCapacity = 0;       // entries of spBlockTable
+std::vector<std::uint32_t> freeBlocks; // released numbers, 0 < number < blockCapacity
+
+// A free block number, growing the table when none is left; false when the
+// table is full or memory ran out.
+bool takeBlockNumber(std::uint32_t *number)
 {
-    auto *cells = static_cast<SpCell *>(spcAlloc(count, sizeof(SpCell)));
-    if (!ledgerAdd(m, cells)) return false;
-    *next = cells;
-    *left = count;
+    if (freeBlocks.empty()) {
+        if (blockCapacity == MAX_BLOCKS) return false;
+        std::uint32_t grown = std::min(MAX_BLOCKS, std::max<std::uint32_t>(64, 2 * blockCapacity));
+        auto *table = static_cast<SpCell **>(std::realloc(spBlockTable, grown * sizeof(SpCell *)));
+        if (!table) return false;
+        spBlockTable = table;
+        for (std::uint32_t i = grown; i-- > blockCapacity;) {
+            spBlockTable[i] = nullptr;
+            if (i > 0) freeBlocks.push_back(i);
+        }
+        blockCapacity = grown;
+    }
+    *number = freeBlocks.back();
+    freeBlocks.pop_back();
     return true;
 }
 
-SpCell *spcGetElement(SpMatrix *matrix)
+} // namespace
+
+// Gives m a new block of cells, recorded in the ledger and in m's list of
+// block numbers; false (errorCode SP_NO_MEMORY) when memory ran out. The
+// cells are not cleared: each is filled when it is handed out.
+static bool newBlock(SpMatrix *m)
 {
-    if (matrix->cellsLeft == 0 &&
-        !newCellBlock(matrix, CELLS_PER_BLOCK, &matrix->nextCell, &matrix->cellsLeft))
-        return nullptr;
-    matrix->cellsLeft--;
-    return matrix->nextCell++;
+    if (m->blockCount == m->blockRoom) {
+        int room = std::max(16, 2 * m->blockRoom);
+        auto *grown =
+            static_cast<std::uint32_t *>(spcResize(m->blocks, room * sizeof(std::uint32_t)));
+        if (!grown) {
+            m->errorCode = SP_NO_MEMORY;
+            return false;
+        }
+        m->blocks = grown;
+        m->blockRoom = room;
+    }
+    ++allocations;
+    std::uint32_t number;
+    if (failNow() || !takeBlockNumber(&number)) {
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    auto *block = static_cast<SpCell *>(std::malloc(SP_BLOCK_CELLS * sizeof(SpCell)));
+    if (!ledgerAdd(m, block)) { // a block not recorded is released
+        freeBlocks.push_back(number);
+        return false;
+    }
+    spBlockTable[number] = block;
+    m->blocks[m->blockCount++] = number;
+    m->nextCell = number << SP_BLOCK_SHIFT;
+    m->cellsLeft = SP_BLOCK_CELLS;
+    return true;
 }
 
-SpCell *spcGetFillin(SpMatrix *matrix)
+// Gives the numbers of m's blocks back; the ledger releases their memory.
+static void releaseBlockNumbers(SpMatrix *m)
 {
-    if (matrix->fillinsLeft == 0) return spcGetElement(matrix);
-    matrix->fillinsLeft--;
-    return matrix->nextFillin++;
+    for (int i = 0; i < m->blockCount; i++) {
+        spBlockTable[m->blocks[i]] = nullptr;
+        freeBlocks.push_back(m->blocks[i]);
+    }
+    spcFree(m->blocks);
+    m->blocks = nullptr;
+    m->blockCount = m->blockRoom = 0;
+    m->cellsLeft = 0;
+}
+
+SpLink spcGetElement(SpMatrix *matrix)
+{
+    if (matrix->cellsLeft == 0 && !newBlock(matrix)) return nullptr;
+    matrix->cellsLeft--;
+    return SpLink::of(matrix->nextCell++);
+}
+
+// Fill-ins come from the same blocks as the other cells.
+SpLink spcGetFillin(SpMatrix *matrix)
+{
+    return spcGetElement(matrix);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,6 +242,7 @@ static void releaseAll(SpMatrix *m)
     spcDropColumnIndexes(m);
     spcFreeInternalVectors(m);
     spcFreeCompiled(m);
+    releaseBlockNumbers(m);
     m->identity = 0;
     spcUnregister(m);
     SpAllocRecord *record = m->ledgerTop;
@@ -228,8 +295,6 @@ SpMatrix *spCreate(int size, int complex, int *status)
             m->intToExtCol[i] = m->intToExtRow[i] = i;
             m->extToIntCol[i] = m->extToIntRow[i] = -1;
         }
-        ok = newCellBlock(m, CELL_RESERVE * allocSize, &m->nextCell, &m->cellsLeft) &&
-             newCellBlock(m, FILLIN_RESERVE * allocSize, &m->nextFillin, &m->fillinsLeft);
     }
     if (!ok) {
         *status = SP_NO_MEMORY;

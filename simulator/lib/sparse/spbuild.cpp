@@ -122,14 +122,15 @@ SpCell *findOrCreateInCol(SpMatrix *m, int row, int col)
     if (index) {
         int p = lowerBound(index, row);
         if (p < index->count && index->cells[p]->row == row) return index->cells[p];
-        SpCell **link = p > 0 ? &index->cells[p - 1]->down : &m->colHead[col];
+        SpLink *link = p > 0 ? &index->cells[p - 1]->down : &m->colHead[col];
         return spcCreateElement(m, row, col, link, 0);
     }
-    SpCell **link = &m->colHead[col];
+    SpLink *link = &m->colHead[col];
     int walked = 0;
     for (; *link && (*link)->row < row; walked++)
         link = &(*link)->down;
-    SpCell *cell = *link && (*link)->row == row ? *link : spcCreateElement(m, row, col, link, 0);
+    SpCell *cell = *link;
+    if (!cell || cell->row != row) cell = spcCreateElement(m, row, col, link, 0);
     if (cell && walked > INDEX_AFTER && !m->rowListsBuilt) indexColumn(m, col);
     return cell;
 }
@@ -160,7 +161,7 @@ double *spGetElement(SpMatrix *matrix, int row, int col)
 // Finding and creating cells
 // ---------------------------------------------------------------------------
 
-SpCell *spcFindElementInCol(SpMatrix *matrix, SpCell **link, int row, int col, int create)
+SpCell *spcFindElementInCol(SpMatrix *matrix, SpLink *link, int row, int col, int create)
 {
     SpCell *cell;
     while ((cell = *link) != nullptr) {
@@ -171,33 +172,34 @@ SpCell *spcFindElementInCol(SpMatrix *matrix, SpCell **link, int row, int col, i
     return create ? spcCreateElement(matrix, row, col, link, 0) : nullptr;
 }
 
-SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpCell **link, int fillin)
+SpCell *spcCreateElement(SpMatrix *matrix, int row, int col, SpLink *link, int fillin)
 {
     return spcCreateElementFrom(matrix, row, col, link, fillin, nullptr);
 }
 
-SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, int fillin,
-                             SpCell **rowLink)
+SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, int fillin,
+                             SpLink *rowLink)
 {
     SpMatrix *m = matrix;
-    SpCell *cell;
+    SpLink made;
     if (!m->rowListsBuilt) {
-        cell = spcGetElement(m);
+        made = spcGetElement(m);
     } else if (fillin) {
-        cell = spcGetFillin(m);
-        if (cell) m->fillinCount++;
+        made = spcGetFillin(m);
+        if (made.reference()) m->fillinCount++;
     } else {
-        cell = spcGetElement(m);
+        made = spcGetElement(m);
         m->orderNeeded = 1; // a structural change invalidates the pivot order
     }
+    SpCell *cell = made;
     if (!cell) return nullptr;
-    if (row == col) m->diagCells[row] = cell;
+    if (row == col) m->diagCells[row] = made;
     cell->row = row;
     cell->col = col;
     cell->real = cell->imag = 0.0;
     cell->right = nullptr;
     cell->down = *link;
-    *link = cell;
+    *link = made;
     noteInIndex(m, cell, col);
     if (m->rowListsBuilt) {
         if (!rowLink) {
@@ -206,7 +208,7 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, 
                 rowLink = &(*rowLink)->right;
         }
         cell->right = *rowLink;
-        *rowLink = cell;
+        *rowLink = made;
     }
     m->cellCount++;
     return cell;
@@ -216,10 +218,10 @@ void spcLinkRows(SpMatrix *matrix)
 {
     SpMatrix *m = matrix;
     for (int c = m->size; c >= 1; c--) {
-        for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
+        for (SpLink link = m->colHead[c]; SpCell *cell = link; link = cell->down) {
             cell->col = c;
             cell->right = m->rowHead[cell->row];
-            m->rowHead[cell->row] = cell;
+            m->rowHead[cell->row] = link;
         }
     }
     m->rowListsBuilt = 1;

@@ -45,8 +45,8 @@ bool spcGrowExternal(SpMatrix *matrix, int newSize);
 bool spcMapToInternal(SpMatrix *matrix, int *row, int *col);
 // spcCreateElement that puts the new cell into its row exactly where rowLink
 // points (null: at its place in column order, found from the row's head).
-SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpCell **link, int fillin,
-                             SpCell **rowLink);
+SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, int fillin,
+                             SpLink *rowLink);
 // Releases the Markowitz, partition and scratch vectors (workReady = 0).
 void spcFreeInternalVectors(SpMatrix *matrix);
 // The vectors only an ordering uses (row and column counts, costs and the row map of
@@ -74,7 +74,7 @@ void spcBringPivotToStep(SpMatrix *matrix, SpCell *pivot, int step);
 void spcUpdateCosts(SpMatrix *matrix, const SpCell *pivot, int step);
 // Records a new fill-in in the active parts (while ordering) and the counts;
 // false when memory ran out.
-bool spcNoteFillin(SpMatrix *matrix, SpCell *cell);
+bool spcNoteFillin(SpMatrix *matrix, SpLink cell);
 // Ends an ordering: relinks every row and column list in index order (the
 // exchanges and fill-ins left them in none) and frees the active parts.
 void spcEndOrdering(SpMatrix *matrix);

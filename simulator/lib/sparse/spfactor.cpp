@@ -19,11 +19,11 @@ namespace {
 // Creates the fill-in at (row, col) where link points and counts it. During
 // an ordering it goes to the front of its row (and into the active arrays);
 // otherwise to its place in index order.
-SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
+SpCell *makeFillin(SpMatrix *m, int row, int col, SpLink *link)
 {
-    SpCell **rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
+    SpLink *rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
     SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
-    if (!cell || !spcNoteFillin(m, cell)) {
+    if (!cell || !spcNoteFillin(m, *link)) { // the new cell is where link points
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
     }
@@ -34,7 +34,7 @@ SpCell *makeFillin(SpMatrix *m, int row, int col, SpCell **link)
 // index order), made as a fill-in when absent; null when memory ran out.
 SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
 {
-    SpCell **link = &start->down;
+    SpLink *link = &start->down;
     while (*link && (*link)->row < row)
         link = &(*link)->down;
     if (*link && (*link)->row == row) return *link;
@@ -98,20 +98,20 @@ template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
 template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int step)
 {
     SpActiveLines &cols = m->activeCols;
-    SpCell *const *pivotColumn = cols.cells[step];
+    const SpLink *pivotColumn = cols.cells[step];
     int pivotCount = cols.count[step];
-    SpCell *const *pivotRow = m->activeRows.cells[step];
+    const SpLink *pivotRow = m->activeRows.cells[step];
     int pivotRowCount = m->activeRows.count[step];
     for (int k = 0; k < pivotRowCount; k++) {
         SpCell *u = pivotRow[k];
         int col = u->col;
         if (col <= step) continue;
         Arith::scale(u, pivot);
-        SpCell **cells = cols.cells[col];
+        SpLink *cells = cols.cells[col];
         int count = cols.count[col], at = 0;
         for (int p = 0; p < count; p++) {
             SpCell *c = cells[p];
-            m->rowCell[c->row] = c;
+            m->rowCell[c->row] = cells[p];
             if (c == u) at = p;
         }
         cells[at] = cells[count - 1];

@@ -66,11 +66,11 @@ void freeActive(SpMatrix *m)
 // memory ran out. The first arrays share one block, each just as long as its
 // line: most lines get no fill-in, and the first fill-in of a line moves it to
 // a block of its own (addActive).
-template <SpCell *SpCell::*Next, int SpCell::*Index>
-bool beginLines(SpMatrix *m, SpActiveLines &lines, SpCell **heads, int step)
+template <SpLink SpCell::*Next, int SpCell::*Index>
+bool beginLines(SpMatrix *m, SpActiveLines &lines, SpLink *heads, int step)
 {
     int n = m->size;
-    lines.cells = static_cast<SpCell ***>(spcAlloc(n + 1, sizeof(SpCell **)));
+    lines.cells = static_cast<SpLink **>(spcAlloc(n + 1, sizeof(SpLink *)));
     lines.count = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
     lines.capacity = static_cast<int *>(spcAlloc(n + 1, sizeof(int)));
     if (!lines.cells || !lines.count || !lines.capacity) return false;
@@ -82,14 +82,14 @@ bool beginLines(SpMatrix *m, SpActiveLines &lines, SpCell **heads, int step)
         lines.capacity[i] = -count;
         total += count;
     }
-    lines.block = static_cast<SpCell **>(spcAlloc(total, sizeof(SpCell *)));
+    lines.block = static_cast<SpLink *>(spcAlloc(total, sizeof(SpLink)));
     if (!lines.block) return false;
-    SpCell **next = lines.block;
+    SpLink *next = lines.block;
     for (int i = step; i <= n; i++) {
         lines.cells[i] = next;
         next += -lines.capacity[i];
-        for (SpCell *cell = heads[i]; cell; cell = cell->*Next)
-            if (cell->*Index >= step) lines.cells[i][lines.count[i]++] = cell;
+        for (SpLink link = heads[i]; SpCell *cell = link; link = cell->*Next)
+            if (cell->*Index >= step) lines.cells[i][lines.count[i]++] = link;
     }
     return true;
 }
@@ -110,16 +110,16 @@ bool beginSteps(SpMatrix *m, int step)
 
 // Appends cell to the active array of line i, moving the array to a larger
 // block when it is full; false (errorCode SP_NO_MEMORY) when memory ran out.
-bool addActive(SpMatrix *m, SpActiveLines &lines, int i, SpCell *cell)
+bool addActive(SpMatrix *m, SpActiveLines &lines, int i, SpLink cell)
 {
     int count = lines.count[i], capacity = lines.capacity[i];
     if (count == std::abs(capacity)) {
         int grown = 2 * count + 4;
-        SpCell **cells;
+        SpLink *cells;
         if (capacity > 0) {
-            cells = static_cast<SpCell **>(spcResize(lines.cells[i], sizeof(SpCell *) * grown));
+            cells = static_cast<SpLink *>(spcResize(lines.cells[i], sizeof(SpLink) * grown));
         } else {
-            cells = static_cast<SpCell **>(spcAlloc(grown, sizeof(SpCell *)));
+            cells = static_cast<SpLink *>(spcAlloc(grown, sizeof(SpLink)));
             if (cells) std::copy(lines.cells[i], lines.cells[i] + count, cells);
         }
         if (!cells) {
@@ -385,8 +385,9 @@ int sortedActiveColumn(SpMatrix *m, int col, int step)
 {
     int count = 0;
     for (int p = 0; p < m->activeCols.count[col]; p++) {
-        SpCell *c = m->activeCols.cells[col][p];
-        m->rowCell[c->row] = c;
+        SpLink link = m->activeCols.cells[col][p];
+        SpCell *c = link;
+        m->rowCell[c->row] = link;
         m->workPos[count++] = c->row;
     }
     std::sort(m->workPos, m->workPos + count);
@@ -451,36 +452,37 @@ namespace {
 // In one list (a column when Next is down, a row when Next is right), the
 // cell at index i1 (if any) takes i2's place and the cell at i2 (if any)
 // takes i1's place, keeping the list in increasing order; i1 < i2.
-template <SpCell *SpCell::*Next, int SpCell::*Index>
-void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
+template <SpLink SpCell::*Next, int SpCell::*Index>
+void swapInList(SpLink *head, int i1, int i2, SpLink link1, SpLink link2)
 {
-    SpCell **l1 = head;
+    SpCell *e1 = link1, *e2 = link2;
+    SpLink *l1 = head;
     while (*l1 && (*l1)->*Index < i1)
         l1 = &((*l1)->*Next);
-    SpCell **l2 = l1;
+    SpLink *l2 = l1;
     while (*l2 && (*l2)->*Index < i2)
         l2 = &((*l2)->*Next);
     if (e1 && e2) {
-        SpCell *after1 = e1->*Next, *after2 = e2->*Next;
-        *l1 = e2;
-        if (after1 == e2) {
-            e2->*Next = e1;
+        SpLink after1 = e1->*Next, after2 = e2->*Next;
+        *l1 = link2;
+        if (after1.reference() == link2.reference()) {
+            e2->*Next = link1;
         } else {
             e2->*Next = after1;
-            *l2 = e1;
+            *l2 = link1;
         }
         e1->*Next = after2;
     } else if (e1) {
         if (l2 != &(e1->*Next)) { // cells lie between: move past them
             *l1 = e1->*Next;
             e1->*Next = *l2;
-            *l2 = e1;
+            *l2 = link1;
         }
     } else if (e2) {
-        if (*l1 != e2) {
+        if (l1->reference() != link2.reference()) {
             *l2 = e2->*Next;
             e2->*Next = *l1;
-            *l1 = e2;
+            *l1 = link2;
         }
     }
     if (e1) e1->*Index = i2;
@@ -492,9 +494,9 @@ void swapInList(SpCell **head, int i1, int i2, SpCell *e1, SpCell *e2)
 // crossing list where either has a cell is relinked to stay in order; during
 // one the cells are only relabelled (see beginSteps). Then heads, counts and
 // maps follow.
-template <SpCell *SpCell::*Along, int SpCell::*AlongIndex, SpCell *SpCell::*Across,
+template <SpLink SpCell::*Along, int SpCell::*AlongIndex, SpLink SpCell::*Across,
           int SpCell::*AcrossIndex>
-void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHeads,
+void exchangeLines(SpMatrix *m, int l1, int l2, SpLink *heads, SpLink *crossHeads,
                    SpActiveLines &active, int *count, int *intToExt, int *extToInt)
 {
     if (l1 == l2) return;
@@ -510,15 +512,15 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHe
         }
         swapLines(active, l1, l2);
     } else {
-        SpCell *a = heads[l1], *b = heads[l2];
-        while (a || b) {
-            int at = !a   ? b->*AlongIndex
-                     : !b ? a->*AlongIndex
-                          : std::min(a->*AlongIndex, b->*AlongIndex);
-            SpCell *e1 = a && a->*AlongIndex == at ? a : nullptr;
-            SpCell *e2 = b && b->*AlongIndex == at ? b : nullptr;
-            if (e1) a = a->*Along;
-            if (e2) b = b->*Along;
+        SpLink a = heads[l1], b = heads[l2];
+        for (SpCell *ca = a, *cb = b; ca || cb; ca = a, cb = b) {
+            int at = !ca   ? cb->*AlongIndex
+                     : !cb ? ca->*AlongIndex
+                           : std::min(ca->*AlongIndex, cb->*AlongIndex);
+            SpLink e1 = ca && ca->*AlongIndex == at ? a : nullptr;
+            SpLink e2 = cb && cb->*AlongIndex == at ? b : nullptr;
+            if (e1.reference()) a = ca->*Along;
+            if (e2.reference()) b = cb->*Along;
             swapInList<Across, AcrossIndex>(&crossHeads[at], l1, l2, e1, e2);
         }
     }
@@ -529,7 +531,7 @@ void exchangeLines(SpMatrix *m, int l1, int l2, SpCell **heads, SpCell **crossHe
     extToInt[intToExt[l2]] = l2;
 }
 
-SpCell *findInCol(SpMatrix *m, int row, int col)
+SpLink findInCol(SpMatrix *m, int row, int col)
 {
     for (int p = 0; p < m->activeCols.count[col]; p++)
         if (m->activeCols.cells[col][p]->row == row) return m->activeCols.cells[col][p];
@@ -585,7 +587,7 @@ bool spcBeginOrdering(SpMatrix *m, const double *rhs, int step)
     return true;
 }
 
-bool spcNoteFillin(SpMatrix *m, SpCell *cell)
+bool spcNoteFillin(SpMatrix *m, SpLink cell)
 {
     int row = cell->row, col = cell->col;
     if (m->orderStep &&
@@ -616,17 +618,17 @@ void spcEndOrdering(SpMatrix *m)
     for (int i = 1; i <= n; i++)
         m->rowHead[i] = nullptr;
     for (int c = n; c >= 1; c--)
-        for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
+        for (SpLink link = m->colHead[c]; SpCell *cell = link; link = cell->down) {
             cell->col = c;
             cell->right = m->rowHead[cell->row];
-            m->rowHead[cell->row] = cell;
+            m->rowHead[cell->row] = link;
         }
     for (int i = 1; i <= n; i++)
         m->colHead[i] = nullptr;
     for (int r = n; r >= 1; r--)
-        for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) {
+        for (SpLink link = m->rowHead[r]; SpCell *cell = link; link = cell->right) {
             cell->down = m->colHead[cell->col];
-            m->colHead[cell->col] = cell;
+            m->colHead[cell->col] = link;
         }
 }
 // ---------------------------------------------------------------------------

@@ -201,7 +201,7 @@ int SMPcAddCol(SMPmatrix *matrix, int accumCol, int addendCol)
     if (!add || accumCol <= 0) return m->errorCode;
     int accRow = accumCol, acc = accumCol;
     if (!spcMapToInternal(m, &accRow, &acc)) return m->errorCode;
-    SpCell **link = &m->colHead[acc];
+    SpLink *link = &m->colHead[acc];
     for (SpCell *a = m->colHead[add]; a; a = a->down) {
         while (*link && (*link)->row < a->row)
             link = &(*link)->down;

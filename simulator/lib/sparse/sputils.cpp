@@ -19,14 +19,16 @@
 namespace {
 
 struct Pair {
-    SpCell *inJ = nullptr; // cell of column j at row r
-    SpCell *inR = nullptr; // cell of column r at row j
+    SpLink inJ = nullptr; // cell of column j at row r
+    SpLink inR = nullptr; // cell of column r at row j
 };
 
-SpCell *cellAt(const SpMatrix *m, int row, int col)
+SpLink cellAt(const SpMatrix *m, int row, int col)
 {
-    for (SpCell *c = m->colHead[col]; c && c->row <= row; c = c->down)
-        if (c->row == row) return c;
+    for (SpLink link = m->colHead[col]; SpCell *c = link; link = c->down) {
+        if (c->row > row) break;
+        if (c->row == row) return link;
+    }
     return nullptr;
 }
 
@@ -35,14 +37,15 @@ SpCell *cellAt(const SpMatrix *m, int row, int col)
 int countPairs(SpMatrix *m, int j, Pair *pair)
 {
     int count = 0;
-    for (SpCell *c = m->colHead[j]; c; c = c->down) {
+    for (SpLink link = m->colHead[j]; SpCell *c = link; link = c->down) {
         if (std::fabs(c->real) != 1.0) continue;
         int r = c->row;
-        SpCell *partner = cellAt(m, j, r);
+        SpLink partnerLink = cellAt(m, j, r);
+        SpCell *partner = partnerLink;
         if (!partner || std::fabs(partner->real) != 1.0) continue;
         if (++count == 2) return 2;
-        pair->inJ = c;
-        pair->inR = partner;
+        pair->inJ = link;
+        pair->inR = partnerLink;
         c->col = j;
         partner->col = r;
     }
@@ -118,8 +121,8 @@ static void prepareProduct(SpMatrix *m, bool needRows)
 
 // rhs = A x (rows walked along right) or rhs = A^T x (columns walked along
 // down): the lines' sums of products with the gathered vector.
-template <SpCell *SpCell::*Along, int SpCell::*AlongIndex>
-static void product(SpMatrix *m, SpCell **heads, const int *inMap, const int *outMap, double *rhs,
+template <SpLink SpCell::*Along, int SpCell::*AlongIndex>
+static void product(SpMatrix *m, SpLink *heads, const int *inMap, const int *outMap, double *rhs,
                     const double *solution, double *irhs, const double *isolution)
 {
     if (!m->workReady) return;
