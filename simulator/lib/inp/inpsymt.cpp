@@ -99,7 +99,7 @@ INPtables *INPtabInit(int numlines)
     tab->INPtermsize = numlines;
     tab->INPsymtab = static_cast<INPtab **>(cp_alloc(sizeof(INPtab *) * tab->INPsize));
     tab->INPtermsymtab = static_cast<INPnTab **>(cp_alloc(sizeof(INPnTab *) * tab->INPtermsize));
-    tab->INPrecords = {cp_alloc, cp_free, nullptr, nullptr, 0};
+    tab->INPrecords = {cp_alloc, cp_free, nullptr, nullptr, 0, 0};
     current = tab;
     return tab;
 }
