@@ -6,6 +6,9 @@
 #   rc10k_two.net   the same ladder, transient to 10 us at 0.1 us, two vectors saved
 #   rc10k_long.net  as rc10k_two.net, to 100 us (ten times the steps)
 #   ladder1m.net    1,000,000 resistors in a ladder behind one source, operating point
+#   rc100k.net      100,000-section RC ladder, transient to 10 us at 0.1 us, every
+#                   vector written (a raw file of about 282 MB)
+#   small.net       a 10-element RC ladder behind a pulse source, transient to 20 us
 set -euo pipefail
 out=${1:-.}
 mkdir -p "$out"
@@ -24,6 +27,22 @@ rc_ladder() {  # sections, analysis card, optional .save card
 rc_ladder 10000 ".tran 23n 10u uic" >"$out/rc10k_all.net"
 rc_ladder 10000 ".tran 0.1u 10u uic" ".save v(n1) v(n10000)" >"$out/rc10k_two.net"
 rc_ladder 10000 ".tran 0.1u 100u uic" ".save v(n1) v(n10000)" >"$out/rc10k_long.net"
+rc_ladder 100000 ".tran 0.1u 10u uic" >"$out/rc100k.net"
+cat >"$out/small.net" <<'END'
+small rc
+v1 1 0 pulse(0 1 0 1n 1n 5u 10u)
+r1 1 2 1k
+c1 2 0 1n
+r2 2 3 1k
+c2 3 0 1n
+r3 3 4 1k
+c3 4 0 1n
+r4 4 5 1k
+c4 5 0 1n
+r5 5 0 10k
+.tran 0.1u 20u
+.end
+END
 awk -v n=1000000 'BEGIN {
   print "resistor ladder"
   print "v1 1 0 1"

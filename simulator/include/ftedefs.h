@@ -216,6 +216,10 @@ FILE *ft_fopen_text(const char *path, const char *mode);
 void ft_stream_failed(FILE *stream);
 // The error number of the stream's first failed write (0 while none has).
 int ft_stream_error(FILE *stream);
+// The file below a stream that ft_fopen_text opened, which takes text whose
+// lines already end in CR LF (the stream writes nothing ahead of it); null
+// for any other stream.
+FILE *ft_crlf_file(FILE *stream);
 // Closes a stream; 0, or the error number of the first write, flush or
 // close that failed on it.
 int ft_fclose_text(FILE *stream);

@@ -58,11 +58,6 @@ constexpr int SUBCKT_MAX_PASSES = 22; // deepest nesting of subcircuit calls
 #include "simif.h"
 #include "recpool.h"
 
-struct INPtab {
-    char *t_ent;
-    INPtab *t_next;
-};
-
 struct INPnTab {
     char *t_ent;
     CKTnode *t_node;
@@ -70,12 +65,14 @@ struct INPnTab {
 };
 
 // A circuit's name table and node table; every name is stored once. The
-// entries and the names live in blocks of the tables, released together
-// when the tables end.
+// name table is an open table of the names, probed linearly and kept at most
+// half full; the node table chains its entries. The entries and the names
+// live in blocks of the tables, released together when the tables end.
 struct INPtables {
-    INPtab **INPsymtab;
+    char **INPnames; // a power of two of slots, each a name or null
+    std::size_t INPnameSlots;
+    std::size_t INPnameCount;
     INPnTab **INPtermsymtab;
-    int INPsize;
     int INPtermsize;
     GENmodel *defmod[26];  // default model per element letter a..z
     RecordPool INPrecords; // the entries and the names

@@ -15,7 +15,11 @@ struct RecordPool {
     char *blocks;          // every block, each beginning with the next one's address
     char *free;            // free room of the current block ...
     std::size_t freeBytes; // ... and its size
+    std::size_t nextRoom;  // room of the next block; 0 before the first
 };
+// The first block holds RECORD_BLOCK / 16 bytes of records and each next one
+// twice as many up to RECORD_BLOCK, so that a small circuit touches (and
+// fills with zeros) a few pages only.
 constexpr std::size_t RECORD_BLOCK = 64 * 1024; // larger than a quarter: a block of its own
 
 void *poolGet(RecordPool *pool, std::size_t bytes);

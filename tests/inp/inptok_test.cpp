@@ -194,7 +194,7 @@ TEST(Messages, ErrorTexts)
 TEST(SymbolTable, InsertAndRemove)
 {
     INPtables *tab = INPtabInit(7);
-    EXPECT_EQ(tab->INPsize, 2);
+    EXPECT_EQ(tab->INPnameSlots, 16u);
     EXPECT_EQ(tab->INPtermsize, 7);
     char *a = cp_copy("r1"), *b = cp_copy("r1");
     EXPECT_EQ(INPinsert(&a, tab), 0);
@@ -206,12 +206,14 @@ TEST(SymbolTable, InsertAndRemove)
     EXPECT_EQ(INPinsert(&again, tab), ERR_EXISTS);
     EXPECT_EQ(again, a);
     cp_free(other);
+    EXPECT_EQ(tab->INPnameCount, 1u);
     EXPECT_EQ(INPremove(a, tab), 0);
+    EXPECT_EQ(tab->INPnameCount, 0u);
     char *fresh = cp_copy("r1");
     EXPECT_EQ(INPinsert(&fresh, tab), 0);
     INPtabEnd(tab);
     INPtables *one = INPtabInit(1);
-    EXPECT_EQ(one->INPsize, 1);
+    EXPECT_EQ(one->INPnameSlots, 16u);
     EXPECT_EQ(one->INPtermsize, 1);
     INPtabEnd(one);
 }
@@ -250,6 +252,9 @@ TEST(SymbolTable, NamesAreTheTablesOwnAcrossBlocks)
         }
         EXPECT_EQ(token, texts[i]);
     }
+    // The table grew past its first size and stays at most half full.
+    EXPECT_EQ(tab->INPnameCount, texts.size());
+    EXPECT_LE(2 * tab->INPnameCount, tab->INPnameSlots);
     INPtabEnd(tab);
 }
 

@@ -117,6 +117,15 @@ TEST(RawFile, NumberFormIsPrintfToTheLastDigit)
         memcpy(&v, &x, sizeof v);
         values.push_back(v);
         values.push_back(static_cast<double>(x % 100000000000000000u) * 1e-16); // 17 digits
+        // Halfway cases of the 16th digit, near and exact, at the exponents
+        // circuits give and beyond the quick path's range: seventeen digits
+        // ending in 5, and integers of 16 digits and a half.
+        char text[48];
+        snprintf(text, sizeof text, "%llu5e%d",
+                 static_cast<unsigned long long>(x % 9000000000000000u + 1000000000000000u),
+                 static_cast<int>(x >> 57) - 80);
+        values.push_back(strtod(text, nullptr));
+        values.push_back(1e15 + static_cast<double>(x % 3000000000000000u) + 0.5);
     }
     int wrong = 0;
     for (double v : values) {

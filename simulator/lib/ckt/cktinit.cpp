@@ -15,7 +15,7 @@ int CKTinit(CKTcircuit **cktp)
     ckt->CKTnodes = nullptr;
     ckt->CKTlastNode = nullptr;
     ckt->CKTmatrix = nullptr;
-    ckt->CKTrecords = {tmalloc, txfree, nullptr, nullptr, 0};
+    ckt->CKTrecords = {tmalloc, txfree, nullptr, nullptr, 0, 0};
     // The tolerances, limits and flags start as a new task's options.
     TSKtask defaults{};
     CKTtaskDefaults(&defaults);

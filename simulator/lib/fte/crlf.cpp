@@ -122,6 +122,12 @@ void ft_stream_failed(FILE *stream)
     if (TextFile *t = text_file_of(stream)) note_failure(t, errno);
 }
 
+FILE *ft_crlf_file(FILE *stream)
+{
+    TextFile *t = text_file_of(stream);
+    return t ? t->file : nullptr;
+}
+
 int ft_stream_error(FILE *stream)
 {
     TextFile *t = text_file_of(stream);

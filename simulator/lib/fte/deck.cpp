@@ -27,12 +27,13 @@ bool is_request(const std::string &w)
 // The first word of a card (from its first 512 characters), case-folded.
 std::string first_word(const char *text)
 {
-    std::string s(text, strnlen(text, 512));
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_first_of(" \t", b);
-    std::string w = s.substr(b, e == std::string::npos ? std::string::npos : e - b);
-    std::string folded(w);
+    size_t n = strnlen(text, 512), b = 0;
+    while (b < n && (text[b] == ' ' || text[b] == '\t'))
+        b++;
+    size_t e = b;
+    while (e < n && text[e] != ' ' && text[e] != '\t')
+        e++;
+    std::string folded(text + b, e - b);
     inp_casefix(folded.data());
     return folded;
 }
@@ -166,7 +167,7 @@ card *inp_getopts(card *deck)
     if (!deck) return nullptr;
     card *prev = deck;
     for (card *c = deck->li_next; c; c = prev->li_next) {
-        if (!ciprefix(".opt", c->li_line)) {
+        if (c->li_line[0] != '.' || !ciprefix(".opt", c->li_line)) {
             prev = c;
             continue;
         }
@@ -203,13 +204,15 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
             prev = c;
             continue;
         }
-        if (ciprefix(".control", c->li_line)) {
+        // Only a card that starts with a dot can be a control card.
+        bool dot = c->li_line[0] == '.';
+        if (dot && ciprefix(".control", c->li_line)) {
             if (control) fputs("Warning: redundant .control card\n", cp_err);
             control = true;
             unlink_free(prev, c);
             continue;
         }
-        if (ciprefix(".endc", c->li_line)) {
+        if (dot && ciprefix(".endc", c->li_line)) {
             if (control)
                 control = false;
             else
@@ -264,8 +267,9 @@ const char *upper(const char *text)
         strcpy(buf, "<null>");
         return buf;
     }
-    strncpy(buf, text, 511);
-    buf[511] = '\0';
+    size_t n = strnlen(text, 511);
+    memcpy(buf, text, n);
+    buf[n] = '\0';
     inp_casefix(buf);
     return buf;
 }
@@ -280,16 +284,33 @@ bool end_card(const char *t, bool letter_after)
     return letter == letter_after;
 }
 
-void list_cards(FILE *fp, card *deck)
+// The listed lines are gathered and written some 64 kB at a time.
+struct ListText {
+    FILE *fp;
+    std::string text;
+    void line(const char *card)
+    {
+        text += upper(card);
+        text += '\n';
+        if (text.size() >= 65536) flush();
+    }
+    void flush()
+    {
+        fwrite(text.data(), 1, text.size(), fp);
+        text.clear();
+    }
+};
+
+void list_cards(ListText &out, card *deck)
 {
     for (card *c = deck; c; c = c->li_next) {
         if (c == deck || !c->li_actual) {
-            if (!end_card(c->li_line, false)) fprintf(fp, "%s\n", upper(c->li_line));
+            if (!end_card(c->li_line, false)) out.line(c->li_line);
             continue;
         }
         if (end_card(c->li_line, true)) continue;
         for (card *a = c->li_actual; a; a = a->li_next)
-            fprintf(fp, "%s\n", upper(a->li_line));
+            out.line(a->li_line);
     }
 }
 
@@ -298,7 +319,9 @@ void list_cards(FILE *fp, card *deck)
 void inp_list(FILE *fp, card *deck, card *extras, int type)
 {
     if (type != LS_DECK) return;
-    list_cards(fp, deck);
-    list_cards(fp, extras);
-    fputs(".end\n", fp);
+    ListText out{fp, {}};
+    list_cards(out, deck);
+    list_cards(out, extras);
+    out.text += ".end\n";
+    out.flush();
 }

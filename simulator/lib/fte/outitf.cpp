@@ -10,8 +10,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,7 +199,11 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         }
     }
 
+    // Room for every column at once: a million columns grown by doubling
+    // touched twice the memory they finally hold.
     std::vector<dataDesc> cols;
+    cols.reserve(static_cast<size_t>(std::max(numNames, 0)) + 2 * static_cast<size_t>(numsaves) +
+                 1);
     if (refName) {
         add_column(run, cols, refName, refType, -1);
         for (int i = 0; i < numsaves; i++)
@@ -477,15 +483,108 @@ void OUTerror(int flags, const char *format, IFuid *names)
 
 namespace {
 
+// The sixteen significant digits of a and its decimal exponent, rounded
+// to nearest as printf rounds them, worked out in long double: a is a
+// positive normal double, scaled by at most two exact powers of ten up to
+// 10^27, so the scaled value is off by at most two roundings of 64 bits
+// (about 0.0011 at 10^16). When its fraction lies that near one half the
+// rounding cannot be told, and the answer is false (as it is where the
+// scaling would need more factors, or long double is no wider than double);
+// the caller then takes the exact conversion.
+bool sixteen_digits(double a, uint64_t &digits, int &exp10)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+    static constexpr long double tens[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                             1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                             1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                             1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    uint64_t bits;
+    memcpy(&bits, &a, sizeof bits);
+    int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1022; // a in [2^(e2-1), 2^e2)
+    if (e2 <= -1021) return false;                          // subnormal
+    // floor((e2 - 1) * log10(2)): the decimal exponent or one less.
+    int d = ((e2 - 1) * 78913) >> 18;
+    for (int tries = 0; tries < 3; tries++) {
+        int k = 15 - d;
+        if (k > 54 || k < -27) return false;
+        long double y = a;
+        if (k < 0)
+            y /= tens[-k];
+        else if (k > 27)
+            y = y * tens[27] * tens[k - 27];
+        else
+            y *= tens[k];
+        if (y >= 1e16L) {
+            d++;
+            continue;
+        }
+        if (y < 1e15L) {
+            d--;
+            continue;
+        }
+        auto n = static_cast<uint64_t>(y);
+        long double frac = y - static_cast<long double>(n);
+        constexpr long double margin = 1.0L / 256;
+        if (frac > 0.5L - margin && frac < 0.5L + margin) return false;
+        if (frac > 0.5L) n++;
+        if (n == 10000000000000000u) {
+            n = 1000000000000000u;
+            d++;
+        }
+        digits = n;
+        exp10 = d;
+        return true;
+    }
+    return false;
+}
+
+// "00" to "99", for writing numbers two digits at a time.
+constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                         "25262728293031323334353637383940414243444546474849"
+                         "50515253545556575859606162636465666768697071727374"
+                         "75767778798081828384858687888990919293949596979899";
+
 // The text form of a raw-file number at p (room for 32 characters): "%.15e"
-// with an exponent of at least three digits. std::to_chars gives the same
-// correctly rounded digits as printf without parsing a format; a value that
-// is not finite keeps printf's words. Returns the end of the text.
+// with an exponent of at least three digits, the same correctly rounded
+// digits as printf gives, without parsing a format. Most numbers take the
+// quick path above; the rest std::to_chars, and a value that is not finite
+// keeps printf's words. Returns the end of the text.
 char *format_number(char *p, double value)
 {
     if (!std::isfinite(value)) {
         int n = snprintf(p, 32, "%.*e", 15, value);
         return p + n;
+    }
+    if (value == 0) {
+        static constexpr char zero[] = "-0.000000000000000e+000";
+        bool minus = std::signbit(value);
+        memcpy(p, zero + !minus, sizeof zero - 1);
+        return p + sizeof zero - 1 - !minus;
+    }
+    uint64_t digits;
+    int exp10;
+    if (sixteen_digits(std::fabs(value), digits, exp10)) {
+        if (value < 0) *p++ = '-';
+        // The digits in pairs, split in halves and quarters first so that
+        // the divisions do not wait one for another.
+        auto high = static_cast<uint32_t>(digits / 100000000),
+             low = static_cast<uint32_t>(digits % 100000000);
+        uint32_t quarters[4] = {high / 10000, high % 10000, low / 10000, low % 10000};
+        char text[16];
+        for (int q = 0; q < 4; q++) {
+            memcpy(text + 4 * q, pairs + 2 * (quarters[q] / 100), 2);
+            memcpy(text + 4 * q + 2, pairs + 2 * (quarters[q] % 100), 2);
+        }
+        p[0] = text[0];
+        p[1] = '.';
+        memcpy(p + 2, text + 1, 15);
+        p += 17;
+        *p++ = 'e';
+        *p++ = exp10 < 0 ? '-' : '+';
+        unsigned e = static_cast<unsigned>(exp10 < 0 ? -exp10 : exp10);
+        *p++ = static_cast<char>('0' + e / 100);
+        memcpy(p, pairs + 2 * (e % 100), 2);
+        return p + 2;
     }
     char *end = std::to_chars(p, p + 32, value, std::chars_format::scientific, 15).ptr;
     // to_chars writes at least two exponent digits: widen two to three.
@@ -502,15 +601,19 @@ char *format_number(char *p, double value)
 // how many are in use, and the stream they go to. A point of a million
 // columns is written a megabyte at a time rather than held whole. The
 // buffer is static storage, so a run only touches the pages it fills (a
-// vector was cleared whole at start-up, a megabyte for every run).
+// vector was cleared whole at start-up, a megabyte for every run). On a
+// CR LF stream the lines end in CR LF here already and the text goes to the
+// file below the stream, which spares the stream a copy of every byte.
 constexpr size_t POINT_PIECE = 1 << 20;
 char point_text[POINT_PIECE + 128];
 size_t point_used = 0;
 FILE *point_file = nullptr;
+FILE *point_crlf = nullptr; // the file below point_file when it is a CR LF stream
 
 void write_point_text()
 {
-    if (point_used && point_file && fwrite(point_text, 1, point_used, point_file) != point_used)
+    FILE *to = point_crlf ? point_crlf : point_file;
+    if (point_used && to && fwrite(point_text, 1, point_used, to) != point_used)
         ft_stream_failed(point_file);
     point_used = 0;
 }
@@ -522,12 +625,32 @@ char *point_room(size_t n)
     return point_text + point_used;
 }
 
+// Adds text of any length to the point's text.
+void add_text(const char *text)
+{
+    for (size_t n = strlen(text); n;) {
+        if (point_used >= POINT_PIECE) write_point_text();
+        size_t k = std::min(n, POINT_PIECE - point_used);
+        memcpy(point_text + point_used, text, k);
+        point_used += k;
+        text += k;
+        n -= k;
+    }
+}
+
+char *end_line(char *e)
+{
+    if (point_crlf) *e++ = '\r';
+    *e++ = '\n';
+    return e;
+}
+
 void add_real(double value)
 {
     char *p = point_room(40), *e = p;
     *e++ = '\t';
     e = format_number(e, value);
-    *e++ = '\n';
+    e = end_line(e);
     point_used += static_cast<size_t>(e - p);
 }
 
@@ -538,7 +661,7 @@ void add_complex(IFcomplex value)
     e = format_number(e, value.real);
     *e++ = ',';
     e = format_number(e, value.imag);
-    *e++ = '\n';
+    e = end_line(e);
     point_used += static_cast<size_t>(e - p);
 }
 
@@ -579,24 +702,38 @@ void fileInit(runDesc *run)
     fputs("Variables:\n", run->fp);
 }
 
+// The column lines, gathered in the point's buffer and written a megabyte
+// at a time (a line each written by printf cost more than the names
+// themselves). They go through the stream, which ends their lines.
 void fileInit_pass2(runDesc *run)
 {
+    point_file = run->fp;
+    point_crlf = nullptr;
+    point_used = 0;
     for (int i = 0; i < run->numData; i++) {
         const char *name = run->data[i].name;
-        std::string written =
-            (*name >= '0' && *name <= '9') ? "V(" + std::string(name) + ")" : std::string(name);
+        // A bare node number is written as V(number).
+        bool number = *name >= '0' && *name <= '9';
         int type = 3;
-        if (written.find("#branch") != std::string::npos)
+        if (strstr(name, "#branch"))
             type = 4;
-        else if (!strcasecmp(written.c_str(), "time"))
+        else if (!number && !strcasecmp(name, "time"))
             type = 1;
-        else if (!strcasecmp(written.c_str(), "frequency"))
+        else if (!number && !strcasecmp(name, "frequency"))
             type = 2;
-        fprintf(run->fp, "\t%d\t%s\t%s", i, written.c_str(), ft_typenames(type));
-        if (run->data[i].gtype == GRID_XLOG) fputs("\tgrid=3", run->fp);
-        fputs("\n", run->fp);
+        char *p = point_room(24);
+        *p = '\t';
+        char *e = std::to_chars(p + 1, p + 16, i).ptr;
+        point_used += static_cast<size_t>(e - p);
+        add_text(number ? "\tV(" : "\t");
+        add_text(name);
+        add_text(number ? ")\t" : "\t");
+        add_text(ft_typenames(type));
+        if (run->data[i].gtype == GRID_XLOG) add_text("\tgrid=3");
+        add_text("\n");
     }
-    fprintf(run->fp, "%s:\n", run->binary ? "Binary" : "Values");
+    add_text(run->binary ? "Binary:\n" : "Values:\n");
+    write_point_text();
 }
 
 // In the text form a point is gathered whole, from its number to its last
@@ -606,6 +743,7 @@ void fileStartPoint(FILE *fp, bool binary, long num)
     if (binary) return;
     point_used = 0;
     point_file = fp;
+    point_crlf = ft_crlf_file(fp);
     char *p = point_room(24);
     char *e = std::to_chars(p, p + 23, num - 1).ptr;
     *e++ = '\t';
@@ -633,6 +771,7 @@ void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value)
 void fileEndPoint(FILE *fp, bool binary)
 {
     if (!binary) {
+        if (point_file != fp) point_crlf = ft_crlf_file(fp);
         point_file = fp;
         write_point_text();
     }

@@ -62,6 +62,7 @@ struct Source {
     long line = 0;              // physical lines read so far, empty ones included
     unsigned char head[2] = {}; // the file's first two bytes
     int headLen = 0;
+    std::string buf; // the line being read, its room kept from line to line
 };
 
 // The whole tree of one reading: what it has read so far, and whether a
@@ -91,9 +92,12 @@ void fail(const char *format, ...)
 char *source_line(Source &src)
 {
     if (tree.failed) return nullptr;
-    std::string buf;
+    // The file is read a character at a time without locking it for each.
+    std::string &buf = src.buf;
+    buf.clear();
+    FILE *fp = src.fp;
     int c;
-    while ((c = getc(src.fp)) != EOF) {
+    while ((c = getc_unlocked(fp)) != EOF) {
         if (src.headLen < 2) src.head[src.headLen++] = static_cast<unsigned char>(c);
         if (++tree.bytes > inp_limits.maxBytes) {
             fail("Error: the netlist and its include files hold more than %ld bytes; "
@@ -103,14 +107,16 @@ char *source_line(Source &src)
         }
         if (c == '\r') {
             // CR LF ends a line as LF does.
-            int next = getc(src.fp);
+            int next = getc_unlocked(fp);
             if (next == '\n')
                 c = '\n';
             else if (next != EOF)
-                ungetc(next, src.fp);
+                ungetc(next, fp);
         }
-        if (c == '\n') src.line++;
-        if (c == '\n' && buf.empty()) continue;
+        if (c == '\n') {
+            src.line++;
+            if (buf.empty()) continue;
+        }
         if (c == '\0') c = '_'; // a NUL byte (a binary file) must not end the text
         if (static_cast<long>(buf.size()) >= inp_limits.maxLine) {
             fail("Error: line %ld of %s is longer than %ld characters\n", src.line + 1,

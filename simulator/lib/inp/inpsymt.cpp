@@ -3,6 +3,7 @@
 #include "cpdefs.h"
 #include "inpdefs.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,48 @@ void keep_name(INPtables *tab, char **token)
     char *copy = table_copy(tab, *token);
     cp_free(*token);
     *token = copy;
+}
+
+// Slot of a name in the name table: a 64-bit FNV-1a hash of its
+// characters, mixed so that its low bits (the slot) depend on all of them.
+std::size_t home_slot(const char *name, std::size_t slots)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const unsigned char *s = reinterpret_cast<const unsigned char *>(name); *s; s++) {
+        h ^= *s;
+        h *= 1099511628211ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h) & (slots - 1);
+}
+
+// The slot holding the name, or the empty slot where it would go.
+std::size_t name_slot(const INPtables *tab, const char *name)
+{
+    std::size_t mask = tab->INPnameSlots - 1;
+    std::size_t i = home_slot(name, tab->INPnameSlots);
+    for (const char *n; (n = tab->INPnames[i]) != nullptr; i = (i + 1) & mask)
+        if (!strcmp(n, name)) break;
+    return i;
+}
+
+void grow_names(INPtables *tab)
+{
+    char **old = tab->INPnames;
+    std::size_t oldSlots = tab->INPnameSlots;
+    tab->INPnameSlots = 2 * oldSlots;
+    tab->INPnames = static_cast<char **>(cp_alloc(sizeof(char *) * tab->INPnameSlots));
+    std::size_t mask = tab->INPnameSlots - 1;
+    for (std::size_t j = 0; j < oldSlots; j++) {
+        if (!old[j]) continue;
+        std::size_t i = home_slot(old[j], tab->INPnameSlots);
+        while (tab->INPnames[i])
+            i = (i + 1) & mask;
+        tab->INPnames[i] = old[j];
+    }
+    cp_free(old);
 }
 
 INPnTab *find_term(const char *name, INPtables *tab, int &bucket)
@@ -95,30 +138,33 @@ INPtables *INPtabInit(int numlines)
 {
     if (numlines < 1) numlines = 1;
     auto *tab = static_cast<INPtables *>(cp_alloc(sizeof(INPtables)));
-    tab->INPsize = numlines / 4 + 1;
+    // Room for a name on every card at most half full; more names grow it.
+    tab->INPnameSlots = 16;
+    while (tab->INPnameSlots < 2 * static_cast<std::size_t>(numlines))
+        tab->INPnameSlots *= 2;
+    tab->INPnames = static_cast<char **>(cp_alloc(sizeof(char *) * tab->INPnameSlots));
     tab->INPtermsize = numlines;
-    tab->INPsymtab = static_cast<INPtab **>(cp_alloc(sizeof(INPtab *) * tab->INPsize));
     tab->INPtermsymtab = static_cast<INPnTab **>(cp_alloc(sizeof(INPnTab *) * tab->INPtermsize));
-    tab->INPrecords = {cp_alloc, cp_free, nullptr, nullptr, 0};
+    tab->INPrecords = {cp_alloc, cp_free, nullptr, nullptr, 0, 0};
     current = tab;
     return tab;
 }
 
 int INPinsert(char **token, INPtables *tab)
 {
-    int bucket = hash(*token, tab->INPsize);
-    for (INPtab *t = tab->INPsymtab[bucket]; t; t = t->t_next) {
-        if (!strcmp(t->t_ent, *token)) {
-            cp_free(*token);
-            *token = t->t_ent;
-            return ERR_EXISTS;
-        }
+    std::size_t i = name_slot(tab, *token);
+    if (char *found = tab->INPnames[i]) {
+        cp_free(*token);
+        *token = found;
+        return ERR_EXISTS;
     }
     keep_name(tab, token);
-    auto *t = static_cast<INPtab *>(poolGet(&tab->INPrecords, sizeof(INPtab)));
-    t->t_ent = *token;
-    t->t_next = tab->INPsymtab[bucket];
-    tab->INPsymtab[bucket] = t;
+    if (2 * (tab->INPnameCount + 1) > tab->INPnameSlots) {
+        grow_names(tab);
+        i = name_slot(tab, *token);
+    }
+    tab->INPnames[i] = *token;
+    tab->INPnameCount++;
     return 0;
 }
 
@@ -146,14 +192,24 @@ int INPmkTerm(CKTcircuit *, char **token, INPtables *tab, CKTnode **node)
     return 0;
 }
 
+// Empties the name's slot (the name itself stays in its block) and moves
+// later names of its probe run back, so that every name stays reachable
+// from its home slot.
 int INPremove(char *token, INPtables *tab)
 {
-    INPtab **link = &tab->INPsymtab[hash(token, tab->INPsize)];
-    for (; *link; link = &(*link)->t_next) {
-        if ((*link)->t_ent == token) {
-            *link = (*link)->t_next; // entry and name stay in their block
-            break;
-        }
+    std::size_t mask = tab->INPnameSlots - 1;
+    std::size_t hole = home_slot(token, tab->INPnameSlots);
+    for (; tab->INPnames[hole] != token; hole = (hole + 1) & mask)
+        if (!tab->INPnames[hole]) return 0;
+    tab->INPnames[hole] = nullptr;
+    tab->INPnameCount--;
+    for (std::size_t j = (hole + 1) & mask; tab->INPnames[j]; j = (j + 1) & mask) {
+        std::size_t home = home_slot(tab->INPnames[j], tab->INPnameSlots);
+        // Stays when its home lies cyclically after the hole, up to j.
+        if (((j - home) & mask) < ((j - hole) & mask)) continue;
+        tab->INPnames[hole] = tab->INPnames[j];
+        tab->INPnames[j] = nullptr;
+        hole = j;
     }
     return 0;
 }
@@ -175,7 +231,7 @@ void INPtabEnd(INPtables *tab)
     if (!tab) return;
     if (tab == current) current = nullptr;
     poolRelease(&tab->INPrecords);
-    cp_free(tab->INPsymtab);
+    cp_free(tab->INPnames);
     cp_free(tab->INPtermsymtab);
     cp_free(tab);
 }

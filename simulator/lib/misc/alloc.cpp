@@ -1,5 +1,6 @@
 // Tracked allocator: zero-filled blocks recorded in a table of live blocks so
 // that whatever is left at the end of a run can be released in one sweep.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
@@ -118,13 +119,17 @@ void *poolGet(RecordPool *pool, std::size_t bytes)
     bytes = (bytes + 7) & ~std::size_t{7};
     if (bytes > pool->freeBytes) {
         bool own = bytes > RECORD_BLOCK / 4;
-        std::size_t size = sizeof(char *) + (own ? bytes : RECORD_BLOCK);
+        std::size_t room = pool->nextRoom ? pool->nextRoom : RECORD_BLOCK / 16;
+        while (room < bytes)
+            room *= 2;
+        std::size_t size = sizeof(char *) + (own ? bytes : room);
         auto *block = static_cast<char *>(pool->getBlock(size));
         *reinterpret_cast<char **>(block) = pool->blocks;
         pool->blocks = block;
         if (own) return block + sizeof(char *);
         pool->free = block + sizeof(char *);
-        pool->freeBytes = RECORD_BLOCK;
+        pool->freeBytes = room;
+        pool->nextRoom = std::min(RECORD_BLOCK, 2 * room);
     }
     void *record = pool->free;
     pool->free += bytes;
@@ -141,4 +146,5 @@ void poolRelease(RecordPool *pool)
     }
     pool->blocks = pool->free = nullptr;
     pool->freeBytes = 0;
+    pool->nextRoom = 0;
 }
