@@ -135,6 +135,7 @@ TEST_F(EditorTest, AShortFileReadsWhatItHoldsAndIsRewrittenWhole)
 
 TEST_F(EditorTest, WithoutTheFileNothingIsReadAndNothingWritten)
 {
+    ShowModelMessages(); // the routines run without start-up
     int16_t colors[32] = {};
     EXPECT_FALSE(ReadSettingsColors(colors));
     EXPECT_TRUE(plat_message_boxes().empty()) << "start-up says nothing";
@@ -146,6 +147,7 @@ TEST_F(EditorTest, WithoutTheFileNothingIsReadAndNothingWritten)
 
 TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
+    ShowModelMessages(); // the routines run without start-up
     std::vector<uint8_t> stored = scrambled(record(kUserColors));
     WriteFileBytes(kSettingsFile, stored);
     // The temporary file's place is taken by a folder, so the write fails.

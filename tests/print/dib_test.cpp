@@ -4,6 +4,7 @@
 #include "printfix.h"
 
 #include "model/binio.h"
+#include "model/hooks.h"
 #include "plat.h"
 #include "plat_kernel.h"
 #include "scratch.h"
@@ -24,9 +25,16 @@ protected:
         ASSERT_TRUE(plat_parse_resources("strings\n 5014 \"ERROR\\tCan not Copy Bitmap\"\n"
                                          " 5015 \"ERROR\\tUnable to copy DIB\"\nend\n",
                                          ".", nullptr));
+        // The pieces run without the editor's start-up: their messages are
+        // shown as start-up has them shown.
+        ShowModelMessages();
         plat_clear_message_boxes();
     }
-    void TearDown() override { plat_shutdown(); }
+    void TearDown() override
+    {
+        ModelResetHooks();
+        plat_shutdown();
+    }
 };
 
 // A packed bitmap image: a 40-byte header, the colour table and the bits.
