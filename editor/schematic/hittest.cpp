@@ -22,12 +22,12 @@ namespace {
 
 DWORD lastLabelClick; // message time of the last click on a device label
 
-RECT Normalised(int x1, int y1, int x2, int y2)
+RECT normalised(int x1, int y1, int x2, int y2)
 {
     return RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
-void Grow(RECT *r, int dx, int dy)
+void grow(RECT *r, int dx, int dy)
 {
     r->left -= dx;
     r->right += dx;
@@ -35,13 +35,13 @@ void Grow(RECT *r, int dx, int dy)
     r->bottom += dy;
 }
 
-bool IsPinDirection(char c)
+bool isPinDirection(char c)
 {
     return c == 'l' || c == 'r' || c == 'u' || c == 'd';
 }
 
 // Body end B and connection point T of a pin, unrotated, view coordinates.
-void PinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
+void pinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
 {
     *b = POINT{d->x - XOffset + p.x, d->y - YOffset + p.y};
     *t = *b;
@@ -58,33 +58,33 @@ void PinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
 }
 
 // Whether the device is rotated or mirrored (a picture symbol never is).
-bool Turned(const ObjListNode *d)
+bool turned(const ObjListNode *d)
 {
     return d->rotation != 0 && d->lib->type != dtPicture;
 }
 
 // Sets up the device's rotation about its pivot in view coordinates.
-void SetUpRotation(ObjListNode *d)
+void setUpRotation(ObjListNode *d)
 {
     RECT bounds;
     DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &bounds, false);
 }
 
-void TransformRect(RECT *r)
+void transformRect(RECT *r)
 {
     RotateRect(r);
     int l = r->left, rt = r->right;
     MirrorXs(&l, &rt);
-    *r = Normalised(l, r->top, rt, r->bottom);
+    *r = normalised(l, r->top, rt, r->bottom);
 }
 
-bool LabelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
+bool labelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
 {
     return offset != 0 && (show || (!hide && (flags & flag)));
 }
 
 // The first shown label of a device under the point.
-bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
+bool labelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
 {
     DeviceStrings &s = d->s;
     struct Label {
@@ -94,11 +94,11 @@ bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
     };
     const Label labels[3] = {
         {&s.labelBox, s.labelOffset,
-         LabelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
+         labelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
         {&s.desigBox, s.desigOffset,
-         LabelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
+         labelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
         {&s.packageBox, s.packageOffset,
-         LabelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
+         labelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
     };
     for (const Label &l : labels) {
         if (!l.shown) continue;
@@ -114,7 +114,7 @@ bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
 }
 
 // Drags a device label with the text box outline and stores where it went.
-void DragLabel(ObjListNode *d, RECT *box, int16_t offset)
+void dragLabel(ObjListNode *d, RECT *box, int16_t offset)
 {
     if (!IsMainWnd) return;
     HDC dc;
@@ -158,7 +158,7 @@ bool PtOnRect(POINT topLeft, POINT bottomRight, POINT p)
 
 void GetTheRect(POINT a, POINT b, RECT *rect)
 {
-    *rect = Normalised(a.x, a.y, b.x, b.y);
+    *rect = normalised(a.x, a.y, b.x, b.y);
 }
 
 void OffsetPt(POINT *p, int dx, int dy)
@@ -211,9 +211,9 @@ int ObjectAtXY(int x, int y, ObjListNode **device)
 POINT PinConnection(ObjListNode *d, int pin)
 {
     POINT b, t;
-    PinEnds(d, d->lib->pinTable[pin], &b, &t);
-    if (Turned(d)) {
-        SetUpRotation(d);
+    pinEnds(d, d->lib->pinTable[pin], &b, &t);
+    if (turned(d)) {
+        setUpRotation(d);
         int tx = t.x, ty = t.y;
         RotateXY(&tx, &ty);
         MirrorX(&tx);
@@ -229,17 +229,17 @@ int PinOfDeviceAtXY(ObjListNode *d, int *x, int *y, int tolX, int tolY, int mode
     bool wiring = mode == 1 && (direction == 1 || direction == 2);
     if (wiring && direction == 2) tolX = 0;
     if (wiring && direction == 1) tolY = 0;
-    bool rotated = Turned(d);
-    if (rotated) SetUpRotation(d);
+    bool rotated = turned(d);
+    if (rotated) setUpRotation(d);
     POINT p{*x, *y};
-    for (int i = 1; i < kPins && IsPinDirection(d->lib->pinTable[i].direction); i++) {
+    for (int i = 1; i < kPins && isPinDirection(d->lib->pinTable[i].direction); i++) {
         POINT b, t;
-        PinEnds(d, d->lib->pinTable[i], &b, &t);
-        RECT r = Normalised(b.x, b.y, t.x, t.y);
-        if (wiring && direction == 2) r = Normalised(t.x, b.y, t.x, t.y);
-        if (wiring && direction == 1) r = Normalised(b.x, t.y, t.x, t.y);
-        Grow(&r, tolX, tolY);
-        if (rotated) TransformRect(&r);
+        pinEnds(d, d->lib->pinTable[i], &b, &t);
+        RECT r = normalised(b.x, b.y, t.x, t.y);
+        if (wiring && direction == 2) r = normalised(t.x, b.y, t.x, t.y);
+        if (wiring && direction == 1) r = normalised(b.x, t.y, t.x, t.y);
+        grow(&r, tolX, tolY);
+        if (rotated) transformRect(&r);
         if (!PtWithin(r, p)) continue;
         if (rotated) {
             int tx = t.x, ty = t.y;
@@ -284,14 +284,14 @@ int ShapeRectAtXY(POINT p, ObjListNode *d)
 {
     if (!Eligible(d) || !d->lib || d->lib->type == dtPicture) return 0;
     int vx = d->x - XOffset, vy = d->y - YOffset;
-    SetUpRotation(d);
+    setUpRotation(d);
     int n = 0;
     for (const ShapeNode *s = d->lib->shapes; s && s->kind == 5 && s->color == 0; s = s->next) {
         n++;
         int x1 = vx + s->pts[0], y1 = vy + s->pts[1], x2 = vx + s->pts[2], y2 = vy + s->pts[3];
         RotateRectPoints(&x1, &y1, &x2, &y2);
         MirrorXs(&x1, &x2);
-        RECT r = Normalised(x1, y1, x2, y2);
+        RECT r = normalised(x1, y1, x2, y2);
         if (PtInRect(&r, p)) return n;
     }
     return 0;
@@ -315,14 +315,14 @@ int LabelAtXY(POINT p, DWORD messageTime)
         if (!Eligible(d) || !d->s.data) continue;
         RECT *box;
         int16_t offset;
-        if (!LabelHit(d, p, &box, &offset)) continue;
+        if (!labelHit(d, p, &box, &offset)) continue;
         bool twice = FirstSelectedDevice() == d && WithinDoubleClick(lastLabelClick, messageTime);
         if (!twice) lastLabelClick = messageTime;
         if (!(d->flags & ifSelected)) SelectObjects(d);
         if (twice)
             ObjectDoubleClick(d);
         else
-            DragLabel(d, box, offset);
+            dragLabel(d, box, offset);
         return 1;
     }
     lastLabelClick = messageTime;
@@ -346,11 +346,11 @@ int WireAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, WireLi
             const XYPair *b = a->next;
             int ax = a->x - XOffset, ay = a->y - YOffset, bx = b->x - XOffset, by = b->y - YOffset;
             int sdir = ax == bx ? 2 : 1;
-            RECT r = Normalised(ax, ay, bx, by);
+            RECT r = normalised(ax, ay, bx, by);
             if (!wiring)
-                Grow(&r, tolX, tolY);
+                grow(&r, tolX, tolY);
             else if (sdir != direction)
-                Grow(&r, direction == 1 ? tolX : 0, direction == 2 ? tolY : 0);
+                grow(&r, direction == 1 ? tolX : 0, direction == 2 ? tolY : 0);
             if (!PtWithin(r, p)) continue;
             if (sdir == 2) {
                 *x = ax;
@@ -374,8 +374,8 @@ int WireSegmentAtXY(POINT p, WireListNode **wire, XYPair **from, XYPair **to, in
         if (!Eligible(w)) continue;
         for (XYPair *a = w->vertices; a && a->next; a = a->next) {
             XYPair *b = a->next;
-            RECT r = Normalised(a->x - XOffset, a->y - YOffset, b->x - XOffset, b->y - YOffset);
-            Grow(&r, kHitTolerance, kHitTolerance);
+            RECT r = normalised(a->x - XOffset, a->y - YOffset, b->x - XOffset, b->y - YOffset);
+            grow(&r, kHitTolerance, kHitTolerance);
             if (!PtWithin(r, p)) continue;
             *wire = w;
             *from = a;
