@@ -22,12 +22,12 @@ int16_t ScopeStatesXInd = 1;
 
 namespace {
 
-void *ZeroAlloc(size_t size)
+void *zeroAlloc(size_t size)
 {
     return std::calloc(1, size);
 }
 
-void CheckScopeProbeItem()
+void checkScopeProbeItem()
 {
     HWND frame = ModelFrameWindow();
     HMENU menu = frame ? GetMenu(frame) : nullptr;
@@ -35,7 +35,7 @@ void CheckScopeProbeItem()
 }
 
 // The previous history position: 0 stands for 255.
-int PreviousPosition(int position)
+int previousPosition(int position)
 {
     return position <= 1 ? kScopeHistory - 1 : position - 1;
 }
@@ -43,7 +43,7 @@ int PreviousPosition(int position)
 // Whether a sample meets a record's break condition; with AND combination an
 // edge is a change between exactly High and exactly Low, with OR any arrival
 // at the level.
-bool BreakMet(int mode, NodeState now, NodeState before)
+bool breakMet(int mode, NodeState now, NodeState before)
 {
     NodeState level = mode == bmLow ? Low : High;
     NodeState other = mode == bmLow ? High : Low;
@@ -54,7 +54,7 @@ bool BreakMet(int mode, NodeState now, NodeState before)
 
 } // namespace
 
-void *(*ScopeRecordAlloc)(size_t size) = ZeroAlloc;
+void *(*ScopeRecordAlloc)(size_t size) = zeroAlloc;
 
 bool InitScopeList()
 {
@@ -99,7 +99,7 @@ void BuildScopeList()
         last->next = rec;
         last = rec;
     }
-    CheckScopeProbeItem();
+    checkScopeProbeItem();
 }
 
 void DisposeOfScopeList()
@@ -178,9 +178,9 @@ void SimOScope(ObjListNode *d)
         b = Raw(d, 1);
     int x = ScopeStatesXInd >= 1 && ScopeStatesXInd < kScopeHistory ? ScopeStatesXInd : 1;
     rec->history[x] = b;
-    NodeState c = rec->history[PreviousPosition(x)];
+    NodeState c = rec->history[previousPosition(x)];
     if (rec->breakMode == bmLow || rec->breakMode == bmHigh) {
-        bool met = BreakMet(rec->breakMode, b, c);
+        bool met = breakMet(rec->breakMode, b, c);
         if (andBreak && !met) breakPointReached = 0;
         if (!andBreak && met) breakPointReached = 1;
     }
