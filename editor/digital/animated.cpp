@@ -12,7 +12,7 @@
 
 namespace {
 
-bool Inside(const ObjListNode *d)
+bool inside(const ObjListNode *d)
 {
     return d->level == -1;
 }
@@ -45,14 +45,14 @@ constexpr int kMaxTravel = 1000;
 
 // Draws a rocket or a car with its drawing word set to its place less one,
 // which the library drawing shows as the vehicle erased there.
-void EraseVehicle(HDC dc, ObjListNode *d, ShapeNode *from)
+void eraseVehicle(HDC dc, ObjListNode *d, ShapeNode *from)
 {
     SetWord(d, kDrawing, d->pins[kPlace] - 1);
     DrawDeviceFrom(dc, d, from, dmNormal);
     SetWord(d, kDrawing, 0);
 }
 
-ShapeNode *VehicleShapes(const ObjListNode *d)
+ShapeNode *vehicleShapes(const ObjListNode *d)
 {
     ShapeNode *all = d->lib ? d->lib->shapes : nullptr;
     return SimulationRunning() ? ShapesFrom(all, kVehicleSkip) : all;
@@ -63,7 +63,7 @@ ShapeNode *VehicleShapes(const ObjListNode *d)
 // The class of one coil's three digits (first, middle, last).
 enum CoilClass { ccNone, ccX, ccY, ccZ };
 
-CoilClass ClassOf(int f, int m, int l)
+CoilClass classOf(int f, int m, int l)
 {
     if (m == 2) return ccNone;
     if (f + m == 1 && (l == m || l == 2)) return ccX;
@@ -81,18 +81,18 @@ constexpr Position kPositions[8] = {
     {180, ccY, ccY}, {225, ccY, ccZ}, {270, ccY, ccX}, {315, ccZ, ccX},
 };
 
-bool IsAt(int code, int angle)
+bool isAt(int code, int angle)
 {
     if (code < 0 || code > 728) return false;
     int coil1 = code / 27, coil2 = code % 27;
-    CoilClass c1 = ClassOf(coil1 / 9, coil1 / 3 % 3, coil1 % 3);
-    CoilClass c2 = ClassOf(coil2 / 9, coil2 / 3 % 3, coil2 % 3);
+    CoilClass c1 = classOf(coil1 / 9, coil1 / 3 % 3, coil1 % 3);
+    CoilClass c2 = classOf(coil2 / 9, coil2 / 3 % 3, coil2 % 3);
     const Position &p = kPositions[angle / 45];
     return c1 == p.coil1 && c2 == p.coil2;
 }
 
 // Base-3 digit of a pin: 0 Low or OffLow, 1 High or OffHigh, 2 Unknown.
-int Digit(NodeState s)
+int digit(NodeState s)
 {
     switch (s) {
     case Low:
@@ -118,7 +118,7 @@ int Angle(const ObjListNode *d)
 
 // While running the stepper draws from the last shape before its first
 // control shape; a drawing without control shapes is drawn whole.
-ShapeNode *StepperShapes(const ObjListNode *d)
+ShapeNode *stepperShapes(const ObjListNode *d)
 {
     ShapeNode *all = d->lib ? d->lib->shapes : nullptr;
     ShapeNode *control = FirstControlShape(all);
@@ -135,7 +135,7 @@ constexpr int kCarPosition = 14, kDoor = 19, kPause = 20, kLimit = 21;
 constexpr int kTopFloor = -210, kMiddleFloor = -105, kGroundFloor = 0;
 constexpr int kHighest = -220, kLowest = 10, kStep = 5, kFloorPause = 15;
 
-bool AtFloor(int position)
+bool atFloor(int position)
 {
     return position == kTopFloor || position == kMiddleFloor || position == kGroundFloor;
 }
@@ -185,7 +185,7 @@ void SimWindow(ObjListNode *d)
 
 void SimRocket(ObjListNode *d)
 {
-    if (Inside(d)) return;
+    if (inside(d)) return;
     if (d->pins[kState] == 0 && d->pins[kPlace] == 0 && Raw(d, 1) == High && Raw(d, 2) == Low)
         SetWord(d, kState, 1);
     if (d->pins[kState] == 0) return;
@@ -194,13 +194,13 @@ void SimRocket(ObjListNode *d)
     ShapeNode *from = d->lib ? d->lib->shapes : nullptr;
     if (d->pins[kState] < 0) {
         // A rocket still in the air is taken off the sky before it returns.
-        if (d->pins[kPlace] != 0) EraseVehicle(sheet.dc, d, from);
+        if (d->pins[kPlace] != 0) eraseVehicle(sheet.dc, d, from);
         SetWord(d, kPlace, 0);
         SetWord(d, kSpeed, 0);
         SetWord(d, kState, 0);
     } else {
-        from = VehicleShapes(d);
-        EraseVehicle(sheet.dc, d, from);
+        from = vehicleShapes(d);
+        eraseVehicle(sheet.dc, d, from);
         SetWord(d, kSpeed, d->pins[kSpeed] + 2);
         SetWord(d, kPlace, d->pins[kPlace] - d->pins[kSpeed]);
         if (d->pins[kPlace] < limit) SetWord(d, kState, 0);
@@ -214,10 +214,10 @@ void SimCar(ObjListNode *d)
     int finish = Word(d, kTravel, 0, kMaxTravel);
     OutLevel(d, 2, d->pins[kPlace] > finish);
     if (d->pins[kState] == 0) return;
-    bool draw = !Inside(d) && (Tick == 0 || Tick == 1 || d->pins[kState] < 0);
+    bool draw = !inside(d) && (Tick == 0 || Tick == 1 || d->pins[kState] < 0);
     SheetDC sheet;
-    ShapeNode *from = VehicleShapes(d);
-    if (draw) EraseVehicle(sheet.dc, d, from);
+    ShapeNode *from = vehicleShapes(d);
+    if (draw) eraseVehicle(sheet.dc, d, from);
     if (d->pins[kState] < 0) {
         Out(d, 2, Low);
         SetWord(d, kPlace, 0);
@@ -241,49 +241,49 @@ void SimCar(ObjListNode *d)
 
 bool Is0Degree(int code)
 {
-    return IsAt(code, 0);
+    return isAt(code, 0);
 }
 bool Is45Degree(int code)
 {
-    return IsAt(code, 45);
+    return isAt(code, 45);
 }
 bool Is90Degree(int code)
 {
-    return IsAt(code, 90);
+    return isAt(code, 90);
 }
 bool Is135Degree(int code)
 {
-    return IsAt(code, 135);
+    return isAt(code, 135);
 }
 bool Is180Degree(int code)
 {
-    return IsAt(code, 180);
+    return isAt(code, 180);
 }
 bool Is225Degree(int code)
 {
-    return IsAt(code, 225);
+    return isAt(code, 225);
 }
 bool Is270Degree(int code)
 {
-    return IsAt(code, 270);
+    return isAt(code, 270);
 }
 bool Is315Degree(int code)
 {
-    return IsAt(code, 315);
+    return isAt(code, 315);
 }
 
 void SimStepper(ObjListNode *d)
 {
     int code = 0;
     for (int pin = 1; pin <= 6; pin++)
-        code = code * 3 + Digit(Raw(d, pin));
+        code = code * 3 + digit(Raw(d, pin));
     if (code == d->pins[15]) return;
     SetWord(d, 15, code);
     int angle = Angle(d);
     for (int next : kNextAngles[angle / 45]) {
-        if (next < 0 || !IsAt(code, next)) continue;
+        if (next < 0 || !isAt(code, next)) continue;
         SetWord(d, 16, next);
-        DrawDeviceFrom(nullptr, d, StepperShapes(d), dmNormal);
+        DrawDeviceFrom(nullptr, d, stepperShapes(d), dmNormal);
         return;
     }
 }
@@ -315,7 +315,7 @@ void SimElevator(ObjListNode *d)
         } else if (down) {
             SetWord(d, kLimit, -1);
         }
-        if (moved && AtFloor(position)) SetWord(d, kPause, kFloorPause);
+        if (moved && atFloor(position)) SetWord(d, kPause, kFloorPause);
     }
     SetWord(d, kCarPosition, position);
     if (moved || Raw(d, 10) != PinValue(PrevOldState, d, 10))

@@ -7,19 +7,19 @@ namespace {
 
 // The two four-bit operands of the adders and the comparator: A on pins 4..1,
 // B on pins 8..5 (bit 0 first).
-int OperandA(const ObjListNode *d)
+int operandA(const ObjListNode *d)
 {
     return CurCode(d, {4, 3, 2, 1});
 }
-int OperandB(const ObjListNode *d)
+int operandB(const ObjListNode *d)
 {
     return CurCode(d, {8, 7, 6, 5});
 }
 
 // Four-bit full adder: sum bit 0..3 on pins 13..10, carry out on pin 14.
-void Adder(ObjListNode *d)
+void adder(ObjListNode *d)
 {
-    int s = OperandA(d) + OperandB(d) + Cur(d, 9);
+    int s = operandA(d) + operandB(d) + Cur(d, 9);
     OutLevel(d, 14, s > 15);
     StoreData(d, 13, 10, s & 15);
 }
@@ -28,16 +28,16 @@ void Adder(ObjListNode *d)
 
 void SimLS83(ObjListNode *d)
 {
-    Adder(d);
+    adder(d);
 }
 void SimLS283(ObjListNode *d)
 {
-    Adder(d);
+    adder(d);
 }
 
 void SimLS85(ObjListNode *d)
 {
-    int a = OperandA(d), b = OperandB(d);
+    int a = operandA(d), b = operandB(d);
     bool lt = a<b, eq = false, gt = a> b;
     if (a == b) {
         bool inLt = Cur(d, 9), inEq = Cur(d, 10), inGt = Cur(d, 11);

@@ -27,7 +27,7 @@ struct SyncCounter {
     bool syncClear;
 };
 
-void Presettable(ObjListNode *d, const SyncCounter &c)
+void presettable(ObjListNode *d, const SyncCounter &c)
 {
     int count = Word(d, 30, 0, 15);
     bool edge = SetClocked(d, 3);
@@ -49,7 +49,7 @@ void Presettable(ObjListNode *d, const SyncCounter &c)
 
 // The single-clock up/down counters: CTEN 1, clock 2, LOAD 3, D/U 4, data
 // A..D on 8..5, RCO 9, MAX/MIN 10, QD..QA 11..14.
-void UpDownOneClock(ObjListNode *d, int maximum)
+void upDownOneClock(ObjListNode *d, int maximum)
 {
     int count = Word(d, 50, 0, 15);
     bool up = SampledLow(d, 4), down = SampledHigh(d, 4);
@@ -67,7 +67,7 @@ void UpDownOneClock(ObjListNode *d, int maximum)
 // The two-clock up/down counters: UP 1, DOWN 2, LOAD 3, CLEAR 4, data A..D
 // on 8..5, CARRY 9, BORROW 10, QD..QA 11..14; next is the count after an
 // up edge.
-void UpDownTwoClocks(ObjListNode *d, int maximum, int (*next)(int))
+void upDownTwoClocks(ObjListNode *d, int maximum, int (*next)(int))
 {
     int count = Word(d, 50, 0, 15);
     if (Cur(d, 4))
@@ -86,7 +86,7 @@ void UpDownTwoClocks(ObjListNode *d, int maximum, int (*next)(int))
 }
 
 // The decade counter's up step, invalid states included.
-int DecadeUp(int count)
+int decadeUp(int count)
 {
     switch (count) {
     case 9: return 0;
@@ -97,7 +97,7 @@ int DecadeUp(int count)
     }
 }
 
-int BinaryUp(int count)
+int binaryUp(int count)
 {
     return Up(count, 15);
 }
@@ -105,7 +105,7 @@ int BinaryUp(int count)
 // The up/down counters with three-state outputs: SCLR 1, CEP 2, CET 3, clock
 // 4, U/D 5, LOAD 6, data A..D on 10..7, ACLR 11, OE 12, CCO 13, TC 14, Q3..Q0
 // on 15..18.
-void UpDownThreeState(ObjListNode *d, int maximum)
+void upDownThreeState(ObjListNode *d, int maximum)
 {
     int count = Word(d, 50, 0, 15);
     bool up = SampledHigh(d, 5), down = SampledLow(d, 5);
@@ -131,14 +131,14 @@ void UpDownThreeState(ObjListNode *d, int maximum)
  * ------------------------------------------------------------------------- */
 
 // Writes a stage (one of the four held in q[] from pin first) flipped.
-void Flip(ObjListNode *d, int first, const NodeState *q, int pin)
+void flip(ObjListNode *d, int first, const NodeState *q, int pin)
 {
     Out(d, pin, Inv[q[pin - first]]);
 }
 
 // The divide-by-twelve and binary ripple counters: R0 1, 2; CKA 3, CKB 4;
 // QD 5, QC 6, QB 7, QA 8.
-void RippleFour(ObjListNode *d, bool twelve)
+void rippleFour(ObjListNode *d, bool twelve)
 {
     NodeState q[4];
     TakeHeldLow(d, 5, 4, 1, q);
@@ -147,7 +147,7 @@ void RippleFour(ObjListNode *d, bool twelve)
         return;
     }
     if (SetHLClocked(d, 3)) {
-        Flip(d, 5, q, 8);
+        flip(d, 5, q, 8);
     } else if (twelve && SetHLClocked(d, 4)) {
         // The divide-by-six stage: QB and QC divide by three (QC QB going
         // 00, 01, 10), QD halves QC, so QD QC QB QA show 0 to 5, then 8 to 13.
@@ -160,19 +160,19 @@ void RippleFour(ObjListNode *d, bool twelve)
             Out(d, 7, High);
         }
     } else if (twelve && SetHLClocked(d, 6)) {
-        Flip(d, 5, q, 5);
+        flip(d, 5, q, 5);
     } else if (!twelve && SetHLClocked(d, 4)) {
-        Flip(d, 5, q, 7);
+        flip(d, 5, q, 7);
     } else if (!twelve && SetHLClocked(d, 7)) {
-        Flip(d, 5, q, 6);
+        flip(d, 5, q, 6);
     } else if (!twelve && SetHLClocked(d, 6)) {
-        Flip(d, 5, q, 5);
+        flip(d, 5, q, 5);
     }
 }
 
 // The decade ripple counter: R9 1, 2; R0 3, 4; CKA 5, CKB 6; QD 7, QC 8,
 // QB 9, QA 10.
-void Decade(ObjListNode *d)
+void decade(ObjListNode *d)
 {
     NodeState q[4];
     TakeHeldLow(d, 7, 4, 1, q);
@@ -186,13 +186,13 @@ void Decade(ObjListNode *d)
     }
     NodeState qd = q[0];
     if (SetHLClocked(d, 5))
-        Flip(d, 7, q, 10);
+        flip(d, 7, q, 10);
     else if (qd == Low && SetHLClocked(d, 6))
-        Flip(d, 7, q, 9);
+        flip(d, 7, q, 9);
     else if (qd == Low && SetHLClocked(d, 9))
-        Flip(d, 7, q, 8);
+        flip(d, 7, q, 8);
     else if (qd == Low && SetHLClocked(d, 8))
-        Flip(d, 7, q, 7);
+        flip(d, 7, q, 7);
     else if (qd == High && SetHLClocked(d, 6))
         Out(d, 7, Low);
 }
@@ -201,19 +201,19 @@ void Decade(ObjListNode *d)
 
 void SimLS161(ObjListNode *d)
 {
-    Presettable(d, {8, 7, 15, false});
+    presettable(d, {8, 7, 15, false});
 }
 void SimLS160(ObjListNode *d)
 {
-    Presettable(d, {4, 8, 9, false});
+    presettable(d, {4, 8, 9, false});
 }
 void SimLS162(ObjListNode *d)
 {
-    Presettable(d, {4, 8, 9, true});
+    presettable(d, {4, 8, 9, true});
 }
 void SimLS163(ObjListNode *d)
 {
-    Presettable(d, {4, 8, 15, true});
+    presettable(d, {4, 8, 15, true});
 }
 
 void SimCounter168(ObjListNode *d, int maximum)
@@ -234,27 +234,27 @@ void SimCounter168(ObjListNode *d, int maximum)
 
 void SimLS190(ObjListNode *d)
 {
-    UpDownOneClock(d, 9);
+    upDownOneClock(d, 9);
 }
 void SimLS191(ObjListNode *d)
 {
-    UpDownOneClock(d, 15);
+    upDownOneClock(d, 15);
 }
 void SimLS192(ObjListNode *d)
 {
-    UpDownTwoClocks(d, 9, DecadeUp);
+    upDownTwoClocks(d, 9, decadeUp);
 }
 void SimLS193(ObjListNode *d)
 {
-    UpDownTwoClocks(d, 15, BinaryUp);
+    upDownTwoClocks(d, 15, binaryUp);
 }
 void SimLS568(ObjListNode *d)
 {
-    UpDownThreeState(d, 9);
+    upDownThreeState(d, 9);
 }
 void SimLS569(ObjListNode *d)
 {
-    UpDownThreeState(d, 15);
+    upDownThreeState(d, 15);
 }
 
 void SimLS197(ObjListNode *d)
@@ -273,23 +273,23 @@ void SimLS197(ObjListNode *d)
 
 void SimLS90(ObjListNode *d)
 {
-    Decade(d);
+    decade(d);
 }
 void SimLS290(ObjListNode *d)
 {
-    Decade(d);
+    decade(d);
 }
 void SimLS92(ObjListNode *d)
 {
-    RippleFour(d, true);
+    rippleFour(d, true);
 }
 void SimLS93(ObjListNode *d)
 {
-    RippleFour(d, false);
+    rippleFour(d, false);
 }
 void SimLS293(ObjListNode *d)
 {
-    RippleFour(d, false);
+    rippleFour(d, false);
 }
 
 /* ---------------------------------------------------------------------------

@@ -33,24 +33,24 @@ constexpr uint8_t kHexFont[16] = {
     0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F, 0x77, 0x7C, 0x39, 0x5E, 0x79, 0x71,
 };
 
-bool Inside(const ObjListNode *d)
+bool inside(const ObjListNode *d)
 {
     return d->level == -1;
 }
 
 // Reads and clears the redraw request.
-bool TakeRequest(ObjListNode *d)
+bool takeRequest(ObjListNode *d)
 {
     return ClearFlag(&d->flags, ifRedraw) != 0;
 }
 
-bool Changed(const ObjListNode *d, int pin)
+bool changed(const ObjListNode *d, int pin)
 {
     return Raw(d, pin) != PinValue(PrevOldState, d, pin);
 }
 
 // The state of a light: lit mode or unlit mode, kept in the lit word.
-int LightMode(ObjListNode *d, bool lit)
+int lightMode(ObjListNode *d, bool lit)
 {
     SetWord(d, kLitWord, lit ? 1 : 0);
     return lit ? dmLit : dmUnlit;
@@ -60,7 +60,7 @@ int LightMode(ObjListNode *d, bool lit)
 
 // Puts a character at a screen position: an even position takes the high
 // byte and blanks the next one, an odd position the low byte.
-void PutChar(ObjListNode *d, int p, int c)
+void putChar(ObjListNode *d, int p, int c)
 {
     int16_t &word = d->pins[kFirstChar + p / 2];
     if (p % 2 == 0)
@@ -69,14 +69,14 @@ void PutChar(ObjListNode *d, int p, int c)
         word = (int16_t)((word & 0xFF00) | c);
 }
 
-void ClearScreen(ObjListNode *d)
+void clearScreen(ObjListNode *d)
 {
     for (int w = 0; w < kScreen / 2; w++)
         d->pins[kFirstChar + w] = kTwoBlanks;
 }
 
 // Lines 2 to 4 move up one line; the last line becomes blank.
-void ScrollUp(ObjListNode *d)
+void scrollUp(ObjListNode *d)
 {
     constexpr int line = kColumns / 2;
     for (int w = 0; w < kScreen / 2 - line; w++)
@@ -86,10 +86,10 @@ void ScrollUp(ObjListNode *d)
 }
 
 // One character arriving at the display.
-void Receive(ObjListNode *d, int c)
+void receive(ObjListNode *d, int c)
 {
     if (c == 12) {
-        ClearScreen(d);
+        clearScreen(d);
         SetWord(d, kCursor, 0);
         return;
     }
@@ -101,10 +101,10 @@ void Receive(ObjListNode *d, int c)
     if (c == 13) p = p / kColumns * kColumns + kColumns;
     if (c == 7) MessageBeep(0);
     if (p > kScreen - 1) {
-        ScrollUp(d);
+        scrollUp(d);
         p = kLastLine;
     }
-    PutChar(d, p, control ? ' ' : c);
+    putChar(d, p, control ? ' ' : c);
     if (!control) p++;
     SetWord(d, kCursor, p);
 }
@@ -117,18 +117,18 @@ void Receive(ObjListNode *d, int c)
 
 void SimLed(ObjListNode *d)
 {
-    int mode = LightMode(d, Raw(d, 1) == High);
-    if (Inside(d)) return;
-    bool request = TakeRequest(d);
-    if (Tick == 0 || request || Changed(d, 1)) DrawDevice(d, mode);
+    int mode = lightMode(d, Raw(d, 1) == High);
+    if (inside(d)) return;
+    bool request = takeRequest(d);
+    if (Tick == 0 || request || changed(d, 1)) DrawDevice(d, mode);
 }
 
 void SimLed2(ObjListNode *d)
 {
-    if (Inside(d)) return;
-    bool request = TakeRequest(d);
-    if (Tick != 0 && !request && !Changed(d, 1) && !Changed(d, 2)) return;
-    DrawDeviceTail(d, kLed2Skip, LightMode(d, Raw(d, 1) == High && Raw(d, 2) == Low));
+    if (inside(d)) return;
+    bool request = takeRequest(d);
+    if (Tick != 0 && !request && !changed(d, 1) && !changed(d, 2)) return;
+    DrawDeviceTail(d, kLed2Skip, lightMode(d, Raw(d, 1) == High && Raw(d, 2) == Low));
 }
 
 void SimOptoIsolator(ObjListNode *d)
@@ -136,10 +136,10 @@ void SimOptoIsolator(ObjListNode *d)
     bool light = Raw(d, 1) == High && Raw(d, 2) == Low;
     NodeState input = Raw(d, 4);
     if (light && (input == Low || input == High)) Out(d, 3, input);
-    int mode = LightMode(d, light);
-    if (Inside(d)) return;
-    bool request = TakeRequest(d);
-    if (Tick == 0 || request || Changed(d, 1) || Changed(d, 2) || Changed(d, 4))
+    int mode = lightMode(d, light);
+    if (inside(d)) return;
+    bool request = takeRequest(d);
+    if (Tick == 0 || request || changed(d, 1) || changed(d, 2) || changed(d, 4))
         DrawDeviceTail(d, kOptoSkip, mode);
 }
 
@@ -154,10 +154,10 @@ void SimSevenSeg(ObjListNode *d)
         if (Raw(d, 1 + bit) == High) v |= 1 << bit;
     if (Tick != 0 && !(d->flags & ifRedraw) && v == d->pins[kShownValue]) return;
     SetWord(d, kShownValue, v);
-    TakeRequest(d);
+    takeRequest(d);
     for (int s = 0; s < 7; s++)
         SetWord(d, kSegmentA + s, (kHexFont[v] >> s) & 1);
-    if (!Inside(d)) DrawDeviceTail(d, kHexSkip, dmNormal);
+    if (!inside(d)) DrawDeviceTail(d, kHexSkip, dmNormal);
 }
 
 void SimAsciiDisp(ObjListNode *d)
@@ -167,10 +167,10 @@ void SimAsciiDisp(ObjListNode *d)
         int c = 0;
         for (int bit = 0; bit < 7; bit++)
             if (Raw(d, 7 - bit) == High) c |= 1 << bit;
-        Receive(d, c);
+        receive(d, c);
     }
-    if (Inside(d)) return;
-    bool request = TakeRequest(d);
+    if (inside(d)) return;
+    bool request = takeRequest(d);
     if (arrived || Tick == 0 || request) DrawDeviceTail(d, kAsciiSkip, dmNormal);
 }
 
@@ -195,7 +195,7 @@ void SimSound(ObjListNode *d)
 
 void SimDisplay(ObjListNode *d, int first, int last, int latch)
 {
-    if (Inside(d)) return;
+    if (inside(d)) return;
     bool changed = false;
     for (int w = first; w <= last; w++) {
         NodeState v = Raw(d, w - 9);
@@ -204,7 +204,7 @@ void SimDisplay(ObjListNode *d, int first, int last, int latch)
     }
     if ((d->type == dtBar || d->type == dtBarH) && d->delay > 0 && Raw(d, 9) != latch)
         changed = false;
-    bool request = TakeRequest(d);
+    bool request = takeRequest(d);
     if (Tick == 0 || changed || request) DrawDeviceTail(d, kDisplaySkip, dmNormal);
 }
 

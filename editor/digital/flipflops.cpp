@@ -15,7 +15,7 @@ struct JKPins {
 };
 
 // Q after a clock edge from sampled J and K and the held Q.
-NodeState JKNext(const ObjListNode *d, const JKPins &p, NodeState held)
+NodeState jKNext(const ObjListNode *d, const JKPins &p, NodeState held)
 {
     NodeState j = GetWithSetup(d, p.j), k = GetWithSetup(d, p.k);
     if (j == High && k == High) return Inv[held];
@@ -24,13 +24,13 @@ NodeState JKNext(const ObjListNode *d, const JKPins &p, NodeState held)
     return held;
 }
 
-bool Edge(const ObjListNode *d, int pin, bool rising)
+bool edge(const ObjListNode *d, int pin, bool rising)
 {
     return rising ? SetClocked(d, pin) : SetHLClocked(d, pin);
 }
 
 // A J-K flip-flop with both preset and clear (sampled), held with Low start.
-void JKFull(ObjListNode *d, const JKPins &p, bool rising)
+void jKFull(ObjListNode *d, const JKPins &p, bool rising)
 {
     NodeState q = HeldLow(d, p.q);
     bool pre = SampledLow(d, p.preset), clr = SampledLow(d, p.clear);
@@ -41,18 +41,18 @@ void JKFull(ObjListNode *d, const JKPins &p, bool rising)
     }
     if (pre || clr)
         q = Level(pre);
-    else if (Edge(d, p.clock, rising))
-        q = JKNext(d, p, q);
+    else if (edge(d, p.clock, rising))
+        q = jKNext(d, p, q);
     Out(d, p.q, q);
     Out(d, p.qbar, Inv[q]);
 }
 
 const JKPins kJKFull[2] = {{1, 2, 3, 4, 5, 11, 12}, {6, 7, 8, 9, 10, 13, 14}};
 
-void DualJKFull(ObjListNode *d, bool rising)
+void dualJKFull(ObjListNode *d, bool rising)
 {
     for (const JKPins &p : kJKFull)
-        JKFull(d, p, rising);
+        jKFull(d, p, rising);
 }
 
 // The J-K flip-flops with only a clear (or only a preset) on pins 4 and 8:
@@ -60,15 +60,15 @@ void DualJKFull(ObjListNode *d, bool rising)
 // the control exactly Low forces Q to the control's level.
 const JKPins kJKHalf[2] = {{1, 2, 3, 4, 4, 9, 10}, {5, 6, 7, 8, 8, 11, 12}};
 
-void DualJKHalf(ObjListNode *d, bool rising, NodeState forced)
+void dualJKHalf(ObjListNode *d, bool rising, NodeState forced)
 {
     bool lowStart = GetWithSetup(d, 4) == Unknown;
     for (const JKPins &p : kJKHalf) {
         NodeState q = lowStart ? Low : Held(d, p.q);
         if (SampledLow(d, p.clear))
             q = forced;
-        else if (Edge(d, p.clock, rising))
-            q = JKNext(d, p, q);
+        else if (edge(d, p.clock, rising))
+            q = jKNext(d, p, q);
         Out(d, p.q, q);
         Out(d, p.qbar, Inv[q]);
     }
@@ -80,7 +80,7 @@ void DualJKHalf(ObjListNode *d, bool rising, NodeState forced)
 
 // Preset and clear of the 74 and 109 types: true when one of them is active
 // (and then the outputs are written), false when both are inactive.
-bool PresetClear(ObjListNode *d, int preset, int clear, int q, int qbar)
+bool presetClear(ObjListNode *d, int preset, int clear, int q, int qbar)
 {
     bool pre = !Cur(d, preset), clr = !Cur(d, clear);
     if (pre && clr) {
@@ -95,7 +95,7 @@ bool PresetClear(ObjListNode *d, int preset, int clear, int q, int qbar)
 
 // An input read as a current value now and one tick before: High, Low, or
 // Unknown when it changed within the setup tick.
-NodeState Steady(const ObjListNode *d, int pin)
+NodeState steady(const ObjListNode *d, int pin)
 {
     bool now = Cur(d, pin);
     return now == PrevCur(d, pin) ? Level(now) : Unknown;
@@ -115,23 +115,23 @@ const JKBarPins kJK109[2] = {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}};
 
 void SimLS112(ObjListNode *d)
 {
-    DualJKFull(d, false);
+    dualJKFull(d, false);
 }
 void SimLS76(ObjListNode *d)
 {
-    DualJKFull(d, true);
+    dualJKFull(d, true);
 }
 void SimLS73(ObjListNode *d)
 {
-    DualJKHalf(d, false, Low);
+    dualJKHalf(d, false, Low);
 }
 void SimLS107(ObjListNode *d)
 {
-    DualJKHalf(d, true, Low);
+    dualJKHalf(d, true, Low);
 }
 void SimLS113(ObjListNode *d)
 {
-    DualJKHalf(d, false, High);
+    dualJKHalf(d, false, High);
 }
 
 void SimFlipFlop74(ObjListNode *d)
@@ -141,8 +141,8 @@ void SimFlipFlop74(ObjListNode *d)
         Out(d, p.qbar, Held(d, p.qbar));
     }
     for (const DPins &p : kD74) {
-        if (PresetClear(d, p.preset, p.clear, p.q, p.qbar) || !SetClocked(d, p.clock)) continue;
-        NodeState v = Steady(d, p.data);
+        if (presetClear(d, p.preset, p.clear, p.q, p.qbar) || !SetClocked(d, p.clock)) continue;
+        NodeState v = steady(d, p.data);
         Out(d, p.q, v);
         Out(d, p.qbar, Inv[v]);
     }
@@ -165,7 +165,7 @@ void SimJK109(ObjListNode *d)
         if (pre || clr) {
             q = Level(pre);
         } else if (SetClocked(d, p.clock)) {
-            NodeState j = Steady(d, p.j), kbar = Steady(d, p.kbar);
+            NodeState j = steady(d, p.j), kbar = steady(d, p.kbar);
             if (j == High && kbar == Low)
                 q = Raw(d, p.qbar);
             else if (j == Low && kbar == Low)

@@ -8,7 +8,7 @@ namespace {
 enum GateKind { gAnd, gOr, gNand, gNor, gXor };
 
 // A gate with inputs 1..n and its output on pin n + 1.
-void Gate(ObjListNode *d, int n, GateKind kind)
+void gate(ObjListNode *d, int n, GateKind kind)
 {
     int high = 0;
     for (int pin = 1; pin <= n; pin++)
@@ -30,7 +30,7 @@ void Gate(ObjListNode *d, int n, GateKind kind)
 
 // One decoder section: every output High, then output k (pin top - k) Low
 // when the section is enabled and k is one of its outputs.
-void Decode(ObjListNode *d, int top, int outputs, int code, bool enabled)
+void decode(ObjListNode *d, int top, int outputs, int code, bool enabled)
 {
     for (int k = 0; k < outputs; k++)
         Out(d, top - k, High);
@@ -46,7 +46,7 @@ enum Disabled { dLow, dHigh, dFloat };
 
 // Drives one selector output: the selected value (inverted when asked) while
 // enabled, else the disabled level or nothing.
-void Select(ObjListNode *d, int pin, bool enabled, bool value, bool invert, Disabled off)
+void select(ObjListNode *d, int pin, bool enabled, bool value, bool invert, Disabled off)
 {
     if (enabled)
         OutLevel(d, pin, value != invert);
@@ -57,21 +57,21 @@ void Select(ObjListNode *d, int pin, bool enabled, bool value, bool invert, Disa
 // The dual 4-to-1 selectors: shared selects 6 (bit 0) and 5, section 1 data
 // Ck = pin 4 - k with strobe 11 and output 13, section 2 Ck = pin 10 - k with
 // strobe 12 and output 14.
-void DualFour(ObjListNode *d, bool invert, Disabled off)
+void dualFour(ObjListNode *d, bool invert, Disabled off)
 {
     int k = CurCode(d, {6, 5});
-    Select(d, 13, !Cur(d, 11), Cur(d, 4 - k), invert, off);
-    Select(d, 14, !Cur(d, 12), Cur(d, 10 - k), invert, off);
+    select(d, 13, !Cur(d, 11), Cur(d, 4 - k), invert, off);
+    select(d, 14, !Cur(d, 12), Cur(d, 10 - k), invert, off);
 }
 
 // The quad 2-to-1 selectors: select 1, enable 10 Low, outputs 11..14 from
 // pins 3, 5, 7, 9 (select Low) or 2, 4, 6, 8 (select High).
-void QuadTwo(ObjListNode *d, bool invert, Disabled off)
+void quadTwo(ObjListNode *d, bool invert, Disabled off)
 {
     bool enabled = !Cur(d, 10);
     int from = Cur(d, 1) ? 2 : 3;
     for (int i = 0; i < 4; i++)
-        Select(d, 11 + i, enabled, Cur(d, from + 2 * i), invert, off);
+        select(d, 11 + i, enabled, Cur(d, from + 2 * i), invert, off);
 }
 
 } // namespace
@@ -82,67 +82,67 @@ void QuadTwo(ObjListNode *d, bool invert, Disabled off)
 
 void SimAnd(ObjListNode *d)
 {
-    Gate(d, 2, gAnd);
+    gate(d, 2, gAnd);
 }
 void SimOr(ObjListNode *d)
 {
-    Gate(d, 2, gOr);
+    gate(d, 2, gOr);
 }
 void SimNand(ObjListNode *d)
 {
-    Gate(d, 2, gNand);
+    gate(d, 2, gNand);
 }
 void SimNor(ObjListNode *d)
 {
-    Gate(d, 2, gNor);
+    gate(d, 2, gNor);
 }
 void SimInverter(ObjListNode *d)
 {
-    Gate(d, 1, gNand);
+    gate(d, 1, gNand);
 }
 void SimNand10(ObjListNode *d)
 {
-    Gate(d, 3, gNand);
+    gate(d, 3, gNand);
 }
 void SimAnd11(ObjListNode *d)
 {
-    Gate(d, 3, gAnd);
+    gate(d, 3, gAnd);
 }
 void SimXor(ObjListNode *d)
 {
-    Gate(d, 2, gXor);
+    gate(d, 2, gXor);
 }
 void SimNand20(ObjListNode *d)
 {
-    Gate(d, 4, gNand);
+    gate(d, 4, gNand);
 }
 void SimAnd21(ObjListNode *d)
 {
-    Gate(d, 4, gAnd);
+    gate(d, 4, gAnd);
 }
 void SimBuffer(ObjListNode *d)
 {
-    Gate(d, 1, gAnd);
+    gate(d, 1, gAnd);
 }
 void SimNor4(ObjListNode *d)
 {
-    Gate(d, 4, gNor);
+    gate(d, 4, gNor);
 }
 void SimOr4(ObjListNode *d)
 {
-    Gate(d, 4, gOr);
+    gate(d, 4, gOr);
 }
 void SimNor3(ObjListNode *d)
 {
-    Gate(d, 3, gNor);
+    gate(d, 3, gNor);
 }
 void SimOr3(ObjListNode *d)
 {
-    Gate(d, 3, gOr);
+    gate(d, 3, gOr);
 }
 void SimLS133(ObjListNode *d)
 {
-    Gate(d, 13, gNand);
+    gate(d, 13, gNand);
 }
 
 /* ---------------------------------------------------------------------------
@@ -152,30 +152,30 @@ void SimLS133(ObjListNode *d)
 void SimDecoder138(ObjListNode *d)
 {
     bool enabled = Cur(d, 4) && !Cur(d, 5) && !Cur(d, 6);
-    Decode(d, 14, 8, CurCode(d, {3, 2, 1}), enabled);
+    decode(d, 14, 8, CurCode(d, {3, 2, 1}), enabled);
 }
 
 void SimLS154(ObjListNode *d)
 {
-    Decode(d, 22, 16, CurCode(d, {6, 5, 4, 3}), !Cur(d, 1) && !Cur(d, 2));
+    decode(d, 22, 16, CurCode(d, {6, 5, 4, 3}), !Cur(d, 1) && !Cur(d, 2));
 }
 
 void SimLS42(ObjListNode *d)
 {
-    Decode(d, 14, 10, CurCode(d, {4, 3, 2, 1}), true);
+    decode(d, 14, 10, CurCode(d, {4, 3, 2, 1}), true);
 }
 
 void SimLS139(ObjListNode *d)
 {
-    Decode(d, 10, 4, CurCode(d, {2, 1}), !Cur(d, 3));
-    Decode(d, 14, 4, CurCode(d, {5, 4}), !Cur(d, 6));
+    decode(d, 10, 4, CurCode(d, {2, 1}), !Cur(d, 3));
+    decode(d, 14, 4, CurCode(d, {5, 4}), !Cur(d, 6));
 }
 
 void SimLS155(ObjListNode *d)
 {
     int code = CurCode(d, {4, 3});
-    Decode(d, 10, 4, code, Cur(d, 1) && !Cur(d, 2));
-    Decode(d, 14, 4, code, !Cur(d, 5) && !Cur(d, 6));
+    decode(d, 10, 4, code, Cur(d, 1) && !Cur(d, 2));
+    decode(d, 14, 4, code, !Cur(d, 5) && !Cur(d, 6));
 }
 
 /* ---------------------------------------------------------------------------
@@ -204,35 +204,35 @@ void SimLS251(ObjListNode *d)
 
 void SimLS153(ObjListNode *d)
 {
-    DualFour(d, false, dLow);
+    dualFour(d, false, dLow);
 }
 void SimLS253(ObjListNode *d)
 {
-    DualFour(d, false, dFloat);
+    dualFour(d, false, dFloat);
 }
 void SimLS352(ObjListNode *d)
 {
-    DualFour(d, true, dHigh);
+    dualFour(d, true, dHigh);
 }
 void SimLS353(ObjListNode *d)
 {
-    DualFour(d, true, dFloat);
+    dualFour(d, true, dFloat);
 }
 void SimLS157(ObjListNode *d)
 {
-    QuadTwo(d, false, dLow);
+    quadTwo(d, false, dLow);
 }
 void SimLS158(ObjListNode *d)
 {
-    QuadTwo(d, true, dHigh);
+    quadTwo(d, true, dHigh);
 }
 void SimLS257(ObjListNode *d)
 {
-    QuadTwo(d, false, dFloat);
+    quadTwo(d, false, dFloat);
 }
 void SimLS258(ObjListNode *d)
 {
-    QuadTwo(d, true, dFloat);
+    quadTwo(d, true, dFloat);
 }
 
 void SimCD4512(ObjListNode *d)

@@ -9,7 +9,7 @@ namespace {
 
 // Sound devices: the speaker sounds while pin 1 is High and pin 2 Low, the
 // buzzer when the pair has just changed to (High, Low) or (Low, High).
-void Sound(ObjListNode *d)
+void sound(ObjListNode *d)
 {
     NodeState b = Raw(d, 1), e = Raw(d, 2);
     bool pair = (b == High && e == Low) || (b == Low && e == High);
@@ -21,13 +21,13 @@ void Sound(ObjListNode *d)
 }
 
 // A named macro pin carries its node's value on to the next tick.
-void MacroPin(ObjListNode *d)
+void macroPin(ObjListNode *d)
 {
     Out(d, 1, Raw(d, 1));
 }
 
 // The window device's control input: a change of direction sets it moving.
-void WindowInput(ObjListNode *d)
+void windowInput(ObjListNode *d)
 {
     NodeState a = Raw(d, 4);
     if ((a == Low && d->pins[10] != 0) || (a == High && d->pins[10] == 0)) d->pins[11] = 0;
@@ -155,12 +155,12 @@ void SimulateObject(ObjListNode *d)
     case dtOpto: SimOptoIsolator(d); break;
     case dtSpeaker:
     case dtBuzzer:
-        if (!inside) Sound(d);
+        if (!inside) sound(d);
         break;
     case dtRelay: SimSPDTRelay(d); break;
     case dtMacroIn:
-    case dtMacroOut: MacroPin(d); break;
-    case dtWindow: WindowInput(d); break;
+    case dtMacroOut: macroPin(d); break;
+    case dtWindow: windowInput(d); break;
     case dtRocket: SimRocket(d); break;
     case dtTrafficLight:
         if (!inside) SimDisplay(d, 10, 12, -1);

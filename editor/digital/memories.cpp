@@ -30,7 +30,7 @@ const uint8_t kSegments[16] = {
     0,
 };
 
-int SegmentPin(int segment)
+int segmentPin(int segment)
 {
     return 13 - segment;
 }
@@ -75,5 +75,5 @@ void Sim7segDriver(ObjListNode *d, int variant)
         if (tails && code == 9) segments |= sd;
     }
     for (int s = 0; s < 7; s++)
-        if (segments & (1u << s)) Out(d, SegmentPin(s), lit);
+        if (segments & (1u << s)) Out(d, segmentPin(s), lit);
 }

@@ -13,7 +13,7 @@ struct DReg {
     bool lowStart;
 };
 
-void DRegister(ObjListNode *d, const DReg &r)
+void dRegister(ObjListNode *d, const DReg &r)
 {
     for (int i = 0; i < r.bits; i++) {
         int q = r.q + i * r.step;
@@ -32,7 +32,7 @@ void DRegister(ObjListNode *d, const DReg &r)
 
 // The bistable latches: enable 3 for data 1, 2, enable 6 for data 4, 5; Q on
 // 7, 9, 11, 13 and Q-bar on 8, 10, 12, 14.
-void Bistable(ObjListNode *d)
+void bistable(ObjListNode *d)
 {
     static const int data[4] = {1, 2, 4, 5};
     for (int i = 0; i < 4; i++) {
@@ -47,7 +47,7 @@ void Bistable(ObjListNode *d)
 // An addressable latch section: outputs top - k for address k (count of
 // them); clear pin 1 and enable pin 2 choose memory, latch, clear or
 // demultiplexer mode.
-void Addressable(ObjListNode *d, int top, int count, int address, int dataPin)
+void addressable(ObjListNode *d, int top, int count, int address, int dataPin)
 {
     bool clear = !Cur(d, 1), enabled = !Cur(d, 2);
     for (int k = 0; k < count; k++)
@@ -59,51 +59,51 @@ void Addressable(ObjListNode *d, int top, int count, int address, int dataPin)
 
 void SimLS174(ObjListNode *d)
 {
-    DRegister(d, {1, 8, 0, 2, 9, 1, 6, true});
+    dRegister(d, {1, 8, 0, 2, 9, 1, 6, true});
 }
 void SimLS273(ObjListNode *d)
 {
-    DRegister(d, {2, 1, 0, 3, 11, 1, 8, true});
+    dRegister(d, {2, 1, 0, 3, 11, 1, 8, true});
 }
 void SimLS377(ObjListNode *d)
 {
-    DRegister(d, {2, 0, 1, 3, 11, 1, 8, true});
+    dRegister(d, {2, 0, 1, 3, 11, 1, 8, true});
 }
 void SimLS378(ObjListNode *d)
 {
-    DRegister(d, {1, 0, 8, 2, 9, 1, 6, true});
+    dRegister(d, {1, 0, 8, 2, 9, 1, 6, true});
 }
 void SimQuadFlop(ObjListNode *d)
 {
-    DRegister(d, {9, 0, 0, 1, 5, 1, 4, false});
+    dRegister(d, {9, 0, 0, 1, 5, 1, 4, false});
 }
 
 void SimLS175(ObjListNode *d)
 {
-    DRegister(d, {2, 1, 0, 3, 7, 2, 4, true});
+    dRegister(d, {2, 1, 0, 3, 7, 2, 4, true});
     for (int q = 7; q <= 13; q += 2)
         Out(d, q + 1, Inv[PinValue(NewState, d, q)]);
 }
 
 void SimLS75(ObjListNode *d)
 {
-    Bistable(d);
+    bistable(d);
 }
 void SimLS375(ObjListNode *d)
 {
-    Bistable(d);
+    bistable(d);
 }
 
 void SimLS259(ObjListNode *d)
 {
-    Addressable(d, 14, 8, SampledCode(d, {3, 4, 5}), 6);
+    addressable(d, 14, 8, SampledCode(d, {3, 4, 5}), 6);
 }
 
 void SimLS256(ObjListNode *d)
 {
     int address = SampledCode(d, {3, 4});
-    Addressable(d, 10, 4, address, 5);
-    Addressable(d, 14, 4, address, 6);
+    addressable(d, 10, 4, address, 5);
+    addressable(d, 14, 4, address, 6);
 }
 
 // Four bits kept in state words 53..50 (for data pins 5..8), so that they

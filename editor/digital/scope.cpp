@@ -24,12 +24,12 @@ BOOL levelBreak = TRUE;
 
 namespace {
 
-void *ZeroAlloc(size_t size)
+void *zeroAlloc(size_t size)
 {
     return std::calloc(1, size);
 }
 
-void CheckScopeProbeItem()
+void checkScopeProbeItem()
 {
     HWND frame = ModelFrameWindow();
     HMENU menu = frame ? GetMenu(frame) : nullptr;
@@ -37,7 +37,7 @@ void CheckScopeProbeItem()
 }
 
 // The previous history position: 0 stands for 255.
-int PreviousPosition(int position)
+int previousPosition(int position)
 {
     return position <= 1 ? kScopeHistory - 1 : position - 1;
 }
@@ -45,7 +45,7 @@ int PreviousPosition(int position)
 // Whether a sample meets a record's break condition; with AND combination an
 // edge is a change between exactly High and exactly Low, with OR any arrival
 // at the level.
-bool BreakMet(int mode, NodeState now, NodeState before)
+bool breakMet(int mode, NodeState now, NodeState before)
 {
     NodeState level = mode == bmLow ? Low : High;
     NodeState other = mode == bmLow ? High : Low;
@@ -56,7 +56,7 @@ bool BreakMet(int mode, NodeState now, NodeState before)
 
 } // namespace
 
-void *(*ScopeRecordAlloc)(size_t size) = ZeroAlloc;
+void *(*ScopeRecordAlloc)(size_t size) = zeroAlloc;
 
 bool InitScopeList()
 {
@@ -101,7 +101,7 @@ void BuildScopeList()
         last->next = rec;
         last = rec;
     }
-    CheckScopeProbeItem();
+    checkScopeProbeItem();
 }
 
 void DisposeOfScopeList()
@@ -180,9 +180,9 @@ void SimOScope(ObjListNode *d)
         b = Raw(d, 1);
     int x = ScopeStatesXInd >= 1 && ScopeStatesXInd < kScopeHistory ? ScopeStatesXInd : 1;
     rec->history[x] = b;
-    NodeState c = rec->history[PreviousPosition(x)];
+    NodeState c = rec->history[previousPosition(x)];
     if (rec->breakMode == bmLow || rec->breakMode == bmHigh) {
-        bool met = BreakMet(rec->breakMode, b, c);
+        bool met = breakMet(rec->breakMode, b, c);
         if (andBreak && !met) breakPointReached = 0;
         if (!andBreak && met) breakPointReached = 1;
     }

@@ -8,7 +8,7 @@ namespace {
 // Shifts a chain of stages whose first stage is on pin first and stage i on
 // pin first + i * step: each later stage takes the raw value of the stage
 // before it as the other devices see it, the first takes the serial value.
-void ShiftIn(ObjListNode *d, int first, int step, int stages, NodeState serial)
+void shiftIn(ObjListNode *d, int first, int step, int stages, NodeState serial)
 {
     for (int i = stages - 1; i > 0; i--)
         Out(d, first + i * step, Raw(d, first + (i - 1) * step));
@@ -17,7 +17,7 @@ void ShiftIn(ObjListNode *d, int first, int step, int stages, NodeState serial)
 
 // Loads stage i (pin first + i * step) from the sampled value of pin data + i
 // * dataStep, taken raw.
-void Load(ObjListNode *d, int first, int step, int stages, int data, int dataStep)
+void load(ObjListNode *d, int first, int step, int stages, int data, int dataStep)
 {
     for (int i = 0; i < stages; i++)
         Out(d, first + i * step, GetWithSetup(d, data + i * dataStep));
@@ -25,7 +25,7 @@ void Load(ObjListNode *d, int first, int step, int stages, int data, int dataSte
 
 // The serial value of the J-K-bar input (J pin 1, K-bar pin 2) from the held
 // first stage; a J or K-bar that is neither Low nor High gives Unknown.
-NodeState SerialJK(const ObjListNode *d, NodeState first)
+NodeState serialJK(const ObjListNode *d, NodeState first)
 {
     NodeState j = GetWithSetup(d, 1), kbar = GetWithSetup(d, 2);
     if (j == High && kbar == High) return High;
@@ -37,23 +37,23 @@ NodeState SerialJK(const ObjListNode *d, NodeState first)
 
 // The parallel-access registers: QA on pin qa and the later stages below it,
 // QA loaded from pin dataA and the later stages from the pins below it.
-void ParallelAccess(ObjListNode *d, int qa, int stages, int dataA, int shiftLoad, int clear,
+void parallelAccess(ObjListNode *d, int qa, int stages, int dataA, int shiftLoad, int clear,
                     bool clock)
 {
     NodeState held[8];
     TakeHeldLow(d, qa, stages, -1, held);
-    NodeState serial = SerialJK(d, held[0]);
+    NodeState serial = serialJK(d, held[0]);
     if (!Cur(d, clear))
         SetNewStates(d, qa - stages + 1, qa, Low);
     else if (clock && SampledLow(d, shiftLoad))
-        Load(d, qa, -1, stages, dataA, -1);
+        load(d, qa, -1, stages, dataA, -1);
     else if (clock && SampledHigh(d, shiftLoad))
-        ShiftIn(d, qa, -1, stages, serial);
+        shiftIn(d, qa, -1, stages, serial);
 }
 
 // A stage of the universal register taken from a sampled output: High unless
 // it was Low.
-NodeState NotLow(const ObjListNode *d, int pin)
+NodeState notLow(const ObjListNode *d, int pin)
 {
     return Level(!SampledLow(d, pin));
 }
@@ -62,14 +62,14 @@ NodeState NotLow(const ObjListNode *d, int pin)
 
 void SimLS195(ObjListNode *d)
 {
-    ParallelAccess(d, 14, 4, 8, 4, 9, SetClocked(d, 3));
+    parallelAccess(d, 14, 4, 8, 4, 9, SetClocked(d, 3));
     Out(d, 10, Inv[PinValue(NewState, d, 11)]);
 }
 
 void SimLS199(ObjListNode *d)
 {
     bool clock = (SetClocked(d, 3) && SampledLow(d, 4)) || (SetClocked(d, 4) && SampledLow(d, 3));
-    ParallelAccess(d, 22, 8, 12, 13, 14, clock);
+    parallelAccess(d, 22, 8, 12, 13, 14, clock);
 }
 
 void SimLS164(ObjListNode *d)
@@ -79,7 +79,7 @@ void SimLS164(ObjListNode *d)
     if (!Cur(d, 4))
         SetNewStates(d, 5, 12, Low);
     else if (SetClocked(d, 3))
-        ShiftIn(d, 12, -1, 8, Level(SampledHigh(d, 1) && SampledHigh(d, 2)));
+        shiftIn(d, 12, -1, 8, Level(SampledHigh(d, 1) && SampledHigh(d, 2)));
 }
 
 void SimLS95(ObjListNode *d)
@@ -87,9 +87,9 @@ void SimLS95(ObjListNode *d)
     NodeState held[4];
     TakeHeldLow(d, 12, 4, -1, held);
     if (SampledHigh(d, 1) && SetHLClocked(d, 3))
-        Load(d, 12, -1, 4, 7, -1);
+        load(d, 12, -1, 4, 7, -1);
     else if (SampledLow(d, 1) && SetHLClocked(d, 2))
-        ShiftIn(d, 12, -1, 4, GetWithSetup(d, 8));
+        shiftIn(d, 12, -1, 4, GetWithSetup(d, 8));
 }
 
 void SimLS96(ObjListNode *d)
@@ -126,11 +126,11 @@ void SimShift194(ObjListNode *d)
         } else if (s0) {
             v[0] = Level(Cur(d, 4));
             for (int i = 1; i < 4; i++)
-                v[i] = NotLow(d, q[i - 1]);
+                v[i] = notLow(d, q[i - 1]);
         } else if (s1) {
             v[3] = Level(Cur(d, 5));
             for (int i = 0; i < 3; i++)
-                v[i] = NotLow(d, q[i + 1]);
+                v[i] = notLow(d, q[i + 1]);
         }
     }
     for (int i = 0; i < 4; i++)
@@ -190,7 +190,7 @@ void SimLS298(ObjListNode *d)
     TakeHeldLow(d, 14, 4, -1, held);
     if (!SetHLClocked(d, 10)) return;
     if (SampledLow(d, 9))
-        Load(d, 14, -1, 4, 4, -1);
+        load(d, 14, -1, 4, 4, -1);
     else if (SampledHigh(d, 9))
-        Load(d, 14, -1, 4, 8, -1);
+        load(d, 14, -1, 4, 8, -1);
 }

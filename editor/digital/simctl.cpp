@@ -39,56 +39,56 @@ constexpr int kCommitUndo = 18;
 // The Reset button stays pressed at least this long.
 constexpr DWORD kResetShownMs = 300;
 
-void WriteRow(int row, int node, NodeState value)
+void writeRow(int row, int node, NodeState value)
 {
     if (node > 0 && node <= kMaxNode) NodeStates[row][node] = value;
 }
 
 // A resistor to ground or supply pulls its other end there (the first rule
 // that applies), in one row.
-void PullResistor(const ObjListNode *d, int row)
+void pullResistor(const ObjListNode *d, int row)
 {
     int a = d->pins[1], b = d->pins[2];
     int gnd = GndNode, vcc = VccNode;
     if (gnd > 0 && a == gnd)
-        WriteRow(row, b, Low);
+        writeRow(row, b, Low);
     else if (vcc > 0 && a == vcc)
-        WriteRow(row, b, High);
+        writeRow(row, b, High);
     else if (gnd > 0 && b == gnd)
-        WriteRow(row, a, Low);
+        writeRow(row, a, Low);
     else if (vcc > 0 && b == vcc)
-        WriteRow(row, a, High);
+        writeRow(row, a, High);
 }
 
-bool IsResistor(const ObjListNode *d)
+bool isResistor(const ObjListNode *d)
 {
     return d->lib && d->lib->analogKind == 1;
 }
 
 // Writes values into pins of a device in a row.
-void PinsTo(const ObjListNode *d, int row, int first, std::initializer_list<NodeState> values)
+void pinsTo(const ObjListNode *d, int row, int first, std::initializer_list<NodeState> values)
 {
     int pin = first;
     for (NodeState v : values)
-        WriteRow(row, PinNode(d, pin++), v);
+        writeRow(row, PinNode(d, pin++), v);
 }
 
 // The start state of one device at a reset.
-void StartDevice(ObjListNode *d)
+void startDevice(ObjListNode *d)
 {
     switch (d->type) {
     case dtPulser: {
         NodeState q = d->pins[6] != 0 ? High : Low;
-        PinsTo(d, OldState, 3, {q, Inv[q]});
-        PinsTo(d, PrevOldState, 3, {q, Inv[q]});
+        pinsTo(d, OldState, 3, {q, Inv[q]});
+        pinsTo(d, PrevOldState, 3, {q, Inv[q]});
         d->pins[9] = (int16_t)(d->pins[11] != 0 ? -1 : d->pins[7] + 1);
         d->pins[10] = 7;
         break;
     }
-    case dtLS73: PinsTo(d, OldState, 9, {Low, High, Low, High}); break;
-    case dtLS76: PinsTo(d, OldState, 11, {Low, High, Low, High}); break;
-    case dtSupply: PinsTo(d, OldState, 1, {High}); break;
-    case dtGround: PinsTo(d, OldState, 1, {Low}); break;
+    case dtLS73: pinsTo(d, OldState, 9, {Low, High, Low, High}); break;
+    case dtLS76: pinsTo(d, OldState, 11, {Low, High, Low, High}); break;
+    case dtSupply: pinsTo(d, OldState, 1, {High}); break;
+    case dtGround: pinsTo(d, OldState, 1, {Low}); break;
     case dtSequencer: StartDataSeq(d); break;
     case dtRocket:
         d->pins[10] = -1;
@@ -102,7 +102,7 @@ void StartDevice(ObjListNode *d)
     case dtElevator:
         for (int w = 15; w <= 18; w++)
             d->pins[w] = 0;
-        PinsTo(d, OldState, 1, {Low, Low, Low, Low});
+        pinsTo(d, OldState, 1, {Low, Low, Low, Low});
         d->pins[18] = (int16_t)DelayWord(d);
         d->pins[20] = 15;
         break;
@@ -111,7 +111,7 @@ void StartDevice(ObjListNode *d)
 }
 
 // The row of the ring position NodeStatesInd + offset.
-int RowAhead(int offset)
+int rowAhead(int offset)
 {
     return RingRow(NodeStatesInd + offset);
 }
@@ -122,7 +122,7 @@ struct Preset {
     int first, last;
 };
 
-int FloatingPins(int type, Preset out[2])
+int floatingPins(int type, Preset out[2])
 {
     switch (type) {
     case dtQuad3State: out[0] = {5, 8}; return 1;
@@ -159,7 +159,7 @@ int FloatingPins(int type, Preset out[2])
 
 // The contact pins of switch-like devices, which fill with Unknown one row
 // per tick wherever nothing drives them.
-int ContactPins(int type)
+int contactPins(int type)
 {
     switch (type) {
     case dtSwitch1:
@@ -175,27 +175,27 @@ int ContactPins(int type)
     }
 }
 
-void PresetDevice(const ObjListNode *d)
+void presetDevice(const ObjListNode *d)
 {
     Preset runs[2];
-    int n = FloatingPins(d->type, runs);
-    int contacts = ContactPins(d->type);
+    int n = floatingPins(d->type, runs);
+    int contacts = contactPins(d->type);
     if (n == 0 && contacts == 0) return;
     SetDeviceRows(DelayWord(d));
     for (int i = 0; i < n; i++)
         SetNewStates(d, runs[i].first, runs[i].last, Unknown);
     for (int pin = 1; pin <= contacts; pin++)
-        WriteRow(RowAhead(13), PinNode(d, pin), Unknown);
+        writeRow(rowAhead(13), PinNode(d, pin), Unknown);
     if (d->type == dtMacroIn || d->type == dtMacroOut) SetNewStates(d, 1, 1, Unknown);
 }
 
-void ShowToolButton(int command, BOOL checked)
+void showToolButton(int command, BOOL checked)
 {
     simShell.CheckToolButton(command, checked);
 }
 
 // Draws the wires whose node changed in this tick in their state colours.
-void TraceWires()
+void traceWires()
 {
     if (!IsMainWnd) return;
     HDC dc;
@@ -216,12 +216,12 @@ int InitializeSimulation()
     ChangeUndo(kCommitUndo);
     SimCount = 0;
     SimInProgress = 1;
-    ShowToolButton(cmdReset, TRUE);
+    showToolButton(cmdReset, TRUE);
     DWORD start = GetTickCount();
     int nodes = FillPinToNode();
     DWORD spent = GetTickCount() - start;
     if (ModelHooks.app.toolBar() && spent < kResetShownMs) Delay((int32_t)(kResetShownMs - spent));
-    ShowToolButton(cmdReset, FALSE);
+    showToolButton(cmdReset, FALSE);
     ClearScopeHistories();
     for (int row = 1; row <= kRingRows; row++)
         for (int node = 1; node <= kMaxNode; node++)
@@ -231,9 +231,9 @@ int InitializeSimulation()
     ScopeStatesXInd = 1;
     SetTickRows();
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        StartDevice(d);
+        startDevice(d);
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        if (IsResistor(d)) PullResistor(d, OldState);
+        if (isResistor(d)) pullResistor(d, OldState);
     StartLeds();
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         w->savedNode = 0;
@@ -253,11 +253,11 @@ void Set3States()
 {
     OldState = RingRow(NodeStatesInd - 1);
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        PresetDevice(d);
+        presetDevice(d);
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (!IsResistor(d)) continue;
+        if (!isResistor(d)) continue;
         SetDeviceRows(DelayWord(d));
-        PullResistor(d, NewState);
+        pullResistor(d, NewState);
     }
 }
 
@@ -273,7 +273,7 @@ void DoSimulationTick()
         SetDeviceRows(DelayWord(d));
         SimulateObject(d);
     }
-    if (Trace) TraceWires();
+    if (Trace) traceWires();
     if (!ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
     if (Waves) DoWaveDisplay(Tick, WaveWindow);
     Tick = Tick >= 10 ? 1 : Tick + 1;
@@ -281,7 +281,7 @@ void DoSimulationTick()
     NodeStatesInd = NodeStatesInd >= kRingRows ? 1 : NodeStatesInd + 1;
     if (breakPointReached || StepCount == 1) {
         simRunning = 0;
-        ShowToolButton(cmdRun, FALSE);
+        showToolButton(cmdRun, FALSE);
         StepCount = 0;
         simShell.SetOpenDim();
     }
@@ -313,7 +313,7 @@ void simCircuit()
 void RunClick()
 {
     simRunning = !simRunning;
-    ShowToolButton(cmdRun, simRunning);
+    showToolButton(cmdRun, simRunning);
     if (!simRunning) return;
     if (!SimInProgress) {
         InitializeSimulation();
@@ -337,7 +337,7 @@ void StepClick()
 
 void SetSimVarsToStopped()
 {
-    ShowToolButton(cmdRun, FALSE);
+    showToolButton(cmdRun, FALSE);
     SimInProgress = 0;
     simRunning = 0;
     StepCount = -1;
@@ -349,27 +349,27 @@ void SetSimVarsToStopped()
 
 namespace {
 
-HWND CurrentWaveWindow()
+HWND currentWaveWindow()
 {
     return WaveWindow;
 }
-BOOL SimRunningNow()
+BOOL simRunningNow()
 {
     return simRunning;
 }
-int StepsLeft()
+int stepsLeft()
 {
     return StepCount;
 }
-void ProbeAtMouse(HWND, int x, int y)
+void probeAtMouse(HWND, int x, int y)
 {
     ProbeNodeStateAt(POINT{x, y});
 }
-BOOL PushButtonHeld()
+BOOL pushButtonHeld()
 {
     return PushButtonPtr != nullptr;
 }
-BOOL MakeWaveWindow()
+BOOL makeWaveWindow()
 {
     return WaveWindowMake(ModelHooks.app.instance()) != 0;
 }
@@ -382,16 +382,16 @@ void DigitalInstallHooks()
     h.buildScopeList = BuildScopeList;
     h.disposeOfScopeList = DisposeOfScopeList;
     h.scopeRecordCount = ScopeRecordCount;
-    h.waveWindow = CurrentWaveWindow;
-    h.makeWaveWindow = MakeWaveWindow;
+    h.waveWindow = currentWaveWindow;
+    h.makeWaveWindow = makeWaveWindow;
     h.setSimVarsToStopped = SetSimVarsToStopped;
     h.updateWaveWindow = UpdateWaveWindow;
     h.initializeSimulation = InitializeSimulation;
     SheetDigitalHooks &s = SheetHooks.digital;
-    s.simRunning = SimRunningNow;
-    s.stepCount = StepsLeft;
-    s.probeNodeState = ProbeAtMouse;
-    s.pushButtonHeld = PushButtonHeld;
+    s.simRunning = simRunningNow;
+    s.stepCount = stepsLeft;
+    s.probeNodeState = probeAtMouse;
+    s.pushButtonHeld = pushButtonHeld;
     s.holdPushButton = [](ObjListNode *d) { PushButtonPtr = d; };
     s.restoreNodeNumbers = RestoreNodeNumbers;
     s.adjustNodeNumbersForSwitches = AdjustNodeNumbersForSwitches;

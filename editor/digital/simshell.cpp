@@ -4,10 +4,10 @@
 
 namespace {
 
-void Nothing() {}
-void NoToolButton(int, BOOL) {}
+void nothing() {}
+void noToolButton(int, BOOL) {}
 
 } // namespace
 
-const SimShell kNeutralSimShell = {Nothing, NoToolButton};
+const SimShell kNeutralSimShell = {nothing, noToolButton};
 SimShell simShell = kNeutralSimShell;

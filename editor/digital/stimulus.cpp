@@ -26,67 +26,67 @@ namespace {
 // outside them (a circuit file can hold anything) reads as 0.
 constexpr int kLastSeqAddress = 1024;
 
-int SeqWord(const ObjListNode *d, int word)
+int seqWord(const ObjListNode *d, int word)
 {
     return Word(d, word, 0, kLastSeqAddress);
 }
 
 // Writes a source's output into the row the stimulus pass set as OldState.
-void Drive(const ObjListNode *d, int pin, NodeState value)
+void drive(const ObjListNode *d, int pin, NodeState value)
 {
     int node = PinNode(d, pin);
     if (node != 0) NodeStates[OldState][node] = value;
 }
 
 // Bits 0.. of a number onto pins first, first + 1, ... (count of them).
-void DriveBits(const ObjListNode *d, int first, int count, int number)
+void driveBits(const ObjListNode *d, int first, int count, int number)
 {
     for (int i = 0; i < count; i++)
-        Drive(d, first + i, Level((number >> i) & 1));
+        drive(d, first + i, Level((number >> i) & 1));
 }
 
 // The pulser's Q and not-Q (pins 3 and 4).
-void DrivePulser(const ObjListNode *d, NodeState q)
+void drivePulser(const ObjListNode *d, NodeState q)
 {
-    Drive(d, 3, q);
-    Drive(d, 4, Inv[q]);
+    drive(d, 3, q);
+    drive(d, 4, Inv[q]);
 }
 
 // The byte at a data sequencer's address (0 when it has no block).
-int SeqByte(const ObjListNode *d, int address)
+int seqByte(const ObjListNode *d, int address)
 {
     return d->memory ? d->memory[address] : 0;
 }
 
 // The next address of a data sequencer: past the last it starts again at the
 // first.
-int SeqNext(const ObjListNode *d, int address)
+int seqNext(const ObjListNode *d, int address)
 {
     address++;
-    return address > SeqWord(d, 13) ? SeqWord(d, 12) : address;
+    return address > seqWord(d, 13) ? seqWord(d, 12) : address;
 }
 
-void RedrawDevice(ObjListNode *d)
+void redrawDevice(ObjListNode *d)
 {
     if (d->level != -1 && IsMainWnd) DrawObj(nullptr, d->lib, d, d->x - XOffset, d->y - YOffset, 0);
 }
 
 // Moves a contact by itself: nets apart, the new position, nets joined again.
-void MoveContact(ObjListNode *d, int position)
+void moveContact(ObjListNode *d, int position)
 {
     RestoreNodeNumbers();
     d->pins[10] = (int16_t)position;
-    RedrawDevice(d);
+    redrawDevice(d);
     AdjustNodeNumbersForSwitches();
 }
 
 // Contacts that move by themselves: the relay's switching countdown and the
 // window device arriving at an end.
-void MovingContacts()
+void movingContacts()
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         if (d->type == dtRelay && d->pins[11] > 0) {
-            if (--d->pins[11] == 0) MoveContact(d, d->pins[12]);
+            if (--d->pins[11] == 0) moveContact(d, d->pins[12]);
         } else if (d->type == dtWindow) {
             SimWindow(d);
             if (d->pins[11] != 0 && d->pins[13] != 0) {
@@ -98,7 +98,7 @@ void MovingContacts()
     }
 }
 
-bool IsSource(int16_t type)
+bool isSource(int16_t type)
 {
     switch (type) {
     case dtPulser:
@@ -116,24 +116,24 @@ bool IsSource(int16_t type)
 }
 
 // One source's output for this tick.
-void Source(ObjListNode *d)
+void source(ObjListNode *d)
 {
     switch (d->type) {
     case dtPulser: DoPulser(d); break;
-    case dtLogicSwitch: Drive(d, 1, Level(Word(d, 10, 0, 1))); break;
-    case dtHexKeypad: DriveBits(d, 1, 4, d->pins[10]); break;
-    case dtSupply: Drive(d, 1, High); break;
-    case dtGround: Drive(d, 1, Low); break;
+    case dtLogicSwitch: drive(d, 1, Level(Word(d, 10, 0, 1))); break;
+    case dtHexKeypad: driveBits(d, 1, 4, d->pins[10]); break;
+    case dtSupply: drive(d, 1, High); break;
+    case dtGround: drive(d, 1, Low); break;
     case dtKeyboard:
-        DriveBits(d, 1, 7, d->pins[11]);
-        Drive(d, 8, Level(Word(d, 10, 0, 1)));
+        driveBits(d, 1, 7, d->pins[11]);
+        drive(d, 8, Level(Word(d, 10, 0, 1)));
         d->pins[10] = 0;
         break;
     case dtSequencer: DoDataSeq(d); break;
     case dtElevator:
         for (int k = 0; k < 4; k++) {
             int16_t &calls = d->pins[15 + k];
-            Drive(d, 1 + k, Level(calls > 0));
+            drive(d, 1 + k, Level(calls > 0));
             if (calls > 0) calls--;
         }
         break;
@@ -144,7 +144,7 @@ void Source(ObjListNode *d)
 }
 
 // The wire's end pins on devices take a node.
-void RenumberWireEnds(WireListNode *w, int16_t node)
+void renumberWireEnds(WireListNode *w, int16_t node)
 {
     if (w->startDev && w->startPin >= 1 && w->startPin < kPins)
         w->startDev->pins[w->startPin] = node;
@@ -153,13 +153,13 @@ void RenumberWireEnds(WireListNode *w, int16_t node)
 
 // Gives every wire of net t (and the device pins at its ends) the node c,
 // remembering each wire's own node.
-void JoinNets(int16_t c, int16_t t)
+void joinNets(int16_t c, int16_t t)
 {
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         if (w->node != t) continue;
         if (w->savedNode == 0) w->savedNode = t;
         w->node = c;
-        RenumberWireEnds(w, c);
+        renumberWireEnds(w, c);
     }
 }
 
@@ -176,12 +176,12 @@ int DelayWord(const ObjListNode *d)
 
 void UpdateStimulus()
 {
-    MovingContacts();
+    movingContacts();
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (!IsSource(d->type)) continue;
+        if (!isSource(d->type)) continue;
         OldState = RingRow(NodeStatesInd + DelayWord(d) - 1);
         PrevOldState = RingRow(NodeStatesInd - 2);
-        Source(d);
+        source(d);
     }
 }
 
@@ -200,24 +200,24 @@ void DoPulser(ObjListNode *d)
         if (count >= 0) count--;
         if (count < -1) count = -1;
         NodeState pulse = Level(d->pins[6] == 0);
-        DrivePulser(d, count < 0 ? Inv[pulse] : pulse);
+        drivePulser(d, count < 0 ? Inv[pulse] : pulse);
         return;
     }
     count--;
     if (count > 0) {
-        Drive(d, 3, PinValue(PrevOldState, d, 3));
-        Drive(d, 4, PinValue(PrevOldState, d, 4));
+        drive(d, 3, PinValue(PrevOldState, d, 3));
+        drive(d, 4, PinValue(PrevOldState, d, 4));
         return;
     }
     NodeState start = Level(d->pins[6] != 0);
     if (d->pins[10] == 8) {
         d->pins[10] = 7;
         count = d->pins[7];
-        DrivePulser(d, start);
+        drivePulser(d, start);
     } else {
         d->pins[10] = 8;
         count = d->pins[8];
-        DrivePulser(d, Inv[start]);
+        drivePulser(d, Inv[start]);
     }
 }
 
@@ -234,34 +234,34 @@ void SimPulser(ObjListNode *d)
 // (1 external).
 void DoDataSeq(ObjListNode *d)
 {
-    int address = SeqWord(d, 11);
+    int address = seqWord(d, 11);
     if (d->pins[16] == 0) {
         d->pins[15]--;
         if (d->pins[15] <= 0) {
             d->pins[15] = d->pins[14];
-            address = SeqNext(d, address);
+            address = seqNext(d, address);
         }
     }
     d->pins[11] = (int16_t)address;
-    int byte = SeqByte(d, address);
+    int byte = seqByte(d, address);
     for (int bit = 0; bit < 8; bit++)
-        Drive(d, 8 - bit, Level((byte >> bit) & 1));
+        drive(d, 8 - bit, Level((byte >> bit) & 1));
 }
 
 void SimDataSeq(ObjListNode *d)
 {
     if (d->pins[16] != 1 || !(SetClocked(d, 9) || SetHLClocked(d, 10))) return;
     d->pins[15] = d->pins[14];
-    int address = SeqNext(d, SeqWord(d, 11));
+    int address = seqNext(d, seqWord(d, 11));
     d->pins[11] = (int16_t)address;
-    StoreData(d, 8, 1, SeqByte(d, address));
+    StoreData(d, 8, 1, seqByte(d, address));
 }
 
 void StartDataSeq(ObjListNode *d)
 {
     for (int pass = 0; pass < 2; pass++) {
         d->pins[15] = (int16_t)(d->pins[14] + 1);
-        d->pins[11] = (int16_t)SeqWord(d, 12);
+        d->pins[11] = (int16_t)seqWord(d, 12);
         if (pass == 0) DoDataSeq(d);
     }
 }
@@ -279,7 +279,7 @@ void CheckPushButton(ObjListNode *d, int rest)
     if (d->pins[10] != rest) return;
     ClearPushButton = 0;
     PushButtonPtr = nullptr;
-    RedrawDevice(d);
+    redrawDevice(d);
     RestoreNodeNumbers();
     AdjustNodeNumbersForSwitches();
 }
@@ -321,7 +321,7 @@ void AdjustNodeNumbersForSwitches()
         if (!ContactClosed(d, &c, &t)) continue;
         nodesSwitched = 1;
         int16_t nodeC = d->pins[c], nodeT = d->pins[t];
-        if (nodeC > 0 && nodeT > 0 && nodeC != nodeT) JoinNets(nodeC, nodeT);
+        if (nodeC > 0 && nodeT > 0 && nodeC != nodeT) joinNets(nodeC, nodeT);
     }
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         SetFlag(&d->flags, ifRedraw);
@@ -342,7 +342,7 @@ void RestoreNodeNumbers()
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         if (w->savedNode == 0) continue;
         w->node = w->savedNode;
-        RenumberWireEnds(w, w->savedNode);
+        renumberWireEnds(w, w->savedNode);
         w->savedNode = 0;
     }
 }
@@ -354,7 +354,7 @@ void RestoreNodeNumbers()
 namespace {
 
 // The node under the mouse; 0 when there is none.
-int16_t NodeUnderMouse()
+int16_t nodeUnderMouse()
 {
     POINT mouse;
     return MouseOnSheet(&mouse) ? NodeAtXY(mouse) : 0;
@@ -364,7 +364,7 @@ int16_t NodeUnderMouse()
 
 void ToggleNodeState()
 {
-    int16_t node = NodeUnderMouse();
+    int16_t node = nodeUnderMouse();
     if (node == 0 || node > kMaxNode) {
         MessageBeep(0);
         return;

@@ -31,13 +31,13 @@ namespace {
 HBRUSH waveBrush;
 
 // The names take the left nine characters of the window.
-int NamesWidth()
+int namesWidth()
 {
     return 9 * CCWidth;
 }
 
 // The window's height for n traces: caption, margin and 26 pixels a trace.
-int WindowHeight(int traces)
+int windowHeight(int traces)
 {
     return GetSystemMetrics(SM_CYCAPTION) + 15 + 26 * traces;
 }
@@ -48,7 +48,7 @@ HWND Frame()
 }
 
 // The window list: the fifth popup of the frame's menu.
-HMENU WindowList()
+HMENU windowList()
 {
     HWND frame = Frame();
     HMENU bar = frame ? GetMenu(frame) : nullptr;
@@ -57,7 +57,7 @@ HMENU WindowList()
 
 constexpr const char *kItemText = "&2 WaveForms\tALT+2";
 
-void CheckWaveformsItem(bool on)
+void checkWaveformsItem(bool on)
 {
     if (HWND frame = Frame())
         if (HMENU bar = GetMenu(frame))
@@ -66,9 +66,9 @@ void CheckWaveformsItem(bool on)
 
 // Removes the window's own item from the window list. Plot windows number
 // their items from cmdWaveWindow too, so the item is found by its text as well.
-void RemoveWindowItem()
+void removeWindowItem()
 {
-    HMENU list = WindowList();
+    HMENU list = windowList();
     if (!list) return;
     for (int i = GetMenuItemCount(list) - 1; i >= 0; i--) {
         char text[40] = "";
@@ -81,19 +81,19 @@ void RemoveWindowItem()
     }
 }
 
-COLORREF ItemColor(int item)
+COLORREF itemColor(int item)
 {
     return RGBColor(DefinedColors[item]);
 }
 
 // The number of scope records: the traces.
-int TraceCount()
+int traceCount()
 {
     return (int)ScopeRecordCount();
 }
 
 // A history position wrapped into 1..255.
-int Position(int p)
+int position(int p)
 {
     while (p < 1)
         p += kScopeHistory - 1;
@@ -101,52 +101,52 @@ int Position(int p)
 }
 
 // The low level of trace k (from 1), scrolled.
-int LowLevel(int k)
+int lowLevel(int k)
 {
     return 2 * k * waveHeight - ScopeYOffset;
 }
 
-int LevelOf(int k, NodeState s)
+int levelOf(int k, NodeState s)
 {
-    int y = LowLevel(k);
+    int y = lowLevel(k);
     if (s == Low) return y;
     if (s == High) return y - waveHeight;
     return y - waveHeight / 2;
 }
 
-NodeState Sample(const ScopeListNode *r, int p)
+NodeState sample(const ScopeListNode *r, int p)
 {
-    return r->history[Position(p)];
+    return r->history[position(p)];
 }
 
-bool ClientOf(RECT *client)
+bool clientOf(RECT *client)
 {
     if (!WaveWindow || !IsWindow(WaveWindow)) return false;
     GetClientRect(WaveWindow, client);
     return true;
 }
 
-void FillBackground(HDC dc, const RECT *r)
+void fillBackground(HDC dc, const RECT *r)
 {
-    HBRUSH brush = CreateSolidBrush(ItemColor(ciWaveBkgnd));
+    HBRUSH brush = CreateSolidBrush(itemColor(ciWaveBkgnd));
     FillRect(dc, r, brush);
     DeleteObject(brush);
 }
 
 // A font from a logical font record, selected; the previous one comes back.
-HFONT SelectFont(HDC dc, const LOGFONT &record, HFONT *made)
+HFONT selectFont(HDC dc, const LOGFONT &record, HFONT *made)
 {
     *made = CreateFontIndirect(&record);
     return (HFONT)SelectObject(dc, *made);
 }
 
-void RestoreFont(HDC dc, HFONT previous, HFONT made)
+void restoreFont(HDC dc, HFONT previous, HFONT made)
 {
     SelectObject(dc, previous);
     DeleteObject(made);
 }
 
-void DrawTickNumber(HDC dc, int x, int y, long count)
+void drawTickNumber(HDC dc, int x, int y, long count)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%ld", count);
@@ -156,7 +156,7 @@ void DrawTickNumber(HDC dc, int x, int y, long count)
 /* Moving a trace */
 
 // The n-th scope device with a record, in list order, and its predecessor.
-ObjListNode *NthScopeDevice(int n, ObjListNode **before)
+ObjListNode *nthScopeDevice(int n, ObjListNode **before)
 {
     ObjListNode *prev = ObjListHead;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; prev = d, d = d->next)
@@ -167,7 +167,7 @@ ObjListNode *NthScopeDevice(int n, ObjListNode **before)
     return nullptr;
 }
 
-ScopeListNode *NthRecord(int n, ScopeListNode **before)
+ScopeListNode *nthRecord(int n, ScopeListNode **before)
 {
     ScopeListNode *prev = ScopeListHead;
     for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; prev = r, r = r->next)
@@ -180,7 +180,7 @@ ScopeListNode *NthRecord(int n, ScopeListNode **before)
 
 // Moves item n of a circular list after item t (n < t) or before it; the
 // list is walked by `nth`, which also gives an item's predecessor.
-template <typename Node, typename Nth> void MoveItem(int n, int t, Nth nth)
+template <typename Node, typename Nth> void moveItem(int n, int t, Nth nth)
 {
     Node *beforeN = nullptr, *beforeT = nullptr;
     Node *moved = nth(n, &beforeN);
@@ -200,7 +200,7 @@ template <typename Node, typename Nth> void MoveItem(int n, int t, Nth nth)
 /* Window procedure parts */
 
 // Keeps a moved window inside the frame's client area, below the toolbar.
-void KeepInsideFrame(HWND w)
+void keepInsideFrame(HWND w)
 {
     HWND frame = Frame();
     if (!frame) return;
@@ -235,17 +235,17 @@ void KeepInsideFrame(HWND w)
     MessageBeep(0);
 }
 
-void Paint(HWND w)
+void paint(HWND w)
 {
     InvalidateRect(w, nullptr, TRUE);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
-    SetBkColor(dc, ItemColor(ciWaveBkgnd));
+    SetBkColor(dc, itemColor(ciWaveBkgnd));
     DoCompleteWaveDisplay(dc);
     EndPaint(w, &ps);
 }
 
-void Scroll(HWND w, int code, int thumb)
+void scroll(HWND w, int code, int thumb)
 {
     SetActiveWindow(w);
     HDC screen = GetDC(nullptr);
@@ -281,7 +281,7 @@ void Scroll(HWND w, int code, int thumb)
     SendMessage(w, WM_NCPAINT, 0, 0);
 }
 
-void Maximize(HWND w, UINT message, WPARAM wp, LPARAM lp)
+void maximize(HWND w, UINT message, WPARAM wp, LPARAM lp)
 {
     SendMessage(w, WM_VSCROLL, SB_THUMBPOSITION, 0);
     SheetHooks.app.defWindowProc(w, message, wp, lp);
@@ -289,16 +289,16 @@ void Maximize(HWND w, UINT message, WPARAM wp, LPARAM lp)
     if (!frame) return;
     RECT fr;
     GetClientRect(frame, &fr);
-    int height = WindowHeight(TraceCount());
+    int height = windowHeight(traceCount());
     MoveWindow(w, 0, fr.bottom - height, fr.right, height, TRUE);
 }
 
-void Destroyed(HWND w)
+void destroyed(HWND w)
 {
     SetClassWord(w, GCW_HBRBACKGROUND, (UINT_PTR)GetStockObject(WHITE_BRUSH));
     if (waveBrush) DeleteObject(waveBrush);
     waveBrush = nullptr;
-    CheckWaveformsItem(false);
+    checkWaveformsItem(false);
     Waves = 0;
     simShell.CheckToolButton(cmdWaveforms, FALSE);
 }
@@ -328,7 +328,7 @@ bool WaveWindowInit(HINSTANCE instance)
     WNDCLASS wc{};
     wc.lpfnWndProc = WAVEWNDPROC;
     wc.hInstance = instance;
-    wc.hbrBackground = CreateSolidBrush(ItemColor(ciWaveBkgnd));
+    wc.hbrBackground = CreateSolidBrush(itemColor(ciWaveBkgnd));
     wc.lpszClassName = "WaveWindow";
     return RegisterClass(&wc) != 0;
 }
@@ -347,7 +347,7 @@ int16_t WaveWindowMake(HINSTANCE instance)
             ClientToScreen(frame, &br);
             r = RECT{tl.x, tl.y, br.x, br.y};
         }
-        r.top = r.bottom - WindowHeight(TraceCount());
+        r.top = r.bottom - windowHeight(traceCount());
         WaveWindowRect = r;
     }
     POINT at{WaveWindowRect.left, WaveWindowRect.top};
@@ -364,12 +364,12 @@ int16_t WaveWindowMake(HINSTANCE instance)
     }
     WaveWindow = w;
     HBRUSH old = (HBRUSH)SetClassWord(
-        w, GCW_HBRBACKGROUND, (UINT_PTR)(waveBrush = CreateSolidBrush(ItemColor(ciWaveBkgnd))));
+        w, GCW_HBRBACKGROUND, (UINT_PTR)(waveBrush = CreateSolidBrush(itemColor(ciWaveBkgnd))));
     if (old && old != (HBRUSH)GetStockObject(WHITE_BRUSH)) DeleteObject(old);
     ShowWindow(w, SW_SHOW);
     BringWindowToTop(w);
     SendMessage(w, WM_NCACTIVATE, 1, 0);
-    if (HMENU list = WindowList()) {
+    if (HMENU list = windowList()) {
         AppendMenu(list, MF_STRING, cmdWaveWindow, kItemText);
         DrawMenuBar(frame);
     } else {
@@ -392,32 +392,32 @@ LRESULT CALLBACK WAVEWNDPROC(HWND w, UINT message, WPARAM wp, LPARAM lp)
         HDC screen = GetDC(nullptr);
         SetScrollRange(w, SB_VERT, 0, 2 * GetDeviceCaps(screen, LOGPIXELSY), FALSE);
         ReleaseDC(nullptr, screen);
-        CheckWaveformsItem(true);
+        checkWaveformsItem(true);
         return r;
     }
     case WM_DESTROY: {
-        Destroyed(w);
+        destroyed(w);
         LRESULT r = SheetHooks.app.defWindowProc(w, message, wp, lp);
-        RemoveWindowItem();
+        removeWindowItem();
         if (WaveWindow == w) WaveWindow = nullptr;
         return r;
     }
     case WM_MOVE:
-        KeepInsideFrame(w);
+        keepInsideFrame(w);
         GetWindowRect(w, &WaveWindowRect);
         return 0;
     case WM_SIZE:
     case WM_PAINT:
-        if (IsWindow(w)) Paint(w);
+        if (IsWindow(w)) paint(w);
         GetWindowRect(w, &WaveWindowRect);
         return 0;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == SC_MAXIMIZE) {
-            Maximize(w, message, wp, lp);
+            maximize(w, message, wp, lp);
             return 0;
         }
         return SheetHooks.app.defWindowProc(w, message, wp, lp);
-    case WM_VSCROLL: Scroll(w, LOWORD(wp), (int16_t)LOWORD(lp)); return 0;
+    case WM_VSCROLL: scroll(w, LOWORD(wp), (int16_t)LOWORD(lp)); return 0;
     case WM_MOUSEMOVE: SetCursor(LoadCursor(nullptr, IDC_ARROW)); return 0;
     case WM_LBUTTONDOWN:
         shiftClick = (wp & MK_SHIFT) != 0;
@@ -435,26 +435,26 @@ LRESULT CALLBACK WAVEWNDPROC(HWND w, UINT message, WPARAM wp, LPARAM lp)
 void DoCompleteWaveDisplay(HDC dc)
 {
     RECT client;
-    if (!ClientOf(&client)) return;
-    FillBackground(dc, &client);
-    HFONT made, previous = SelectFont(dc, hFontDevices, &made);
+    if (!clientOf(&client)) return;
+    fillBackground(dc, &client);
+    HFONT made, previous = selectFont(dc, hFontDevices, &made);
     SetTextAlign(dc, TA_BOTTOM | TA_LEFT);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ItemColor(ciWaveText));
+    SetTextColor(dc, itemColor(ciWaveText));
     LabelWaveWindow(dc);
-    int n = (client.right - client.left - NamesWidth()) / waveWidth;
+    int n = (client.right - client.left - namesWidth()) / waveWidth;
     int16_t flag;
     HPEN pen = PenPat(dc, DefinedColors[ciWaveform], &flag);
     int k = 0;
     for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
         k++;
         int p = ScopeStatesXInd - 2, x = client.right - waveWidth;
-        MoveTo(dc, x, LevelOf(k, Sample(r, p)));
+        MoveTo(dc, x, levelOf(k, sample(r, p)));
         for (int i = 1; i < n; i++) {
-            LineTo(dc, x, LevelOf(k, Sample(r, p)));
-            LineTo(dc, x - waveWidth, LevelOf(k, Sample(r, p)));
+            LineTo(dc, x, levelOf(k, sample(r, p)));
+            LineTo(dc, x - waveWidth, levelOf(k, sample(r, p)));
             x -= waveWidth;
-            p = Position(p - 1);
+            p = position(p - 1);
         }
     }
     RestorePen(dc, pen, flag);
@@ -465,34 +465,34 @@ void DoCompleteWaveDisplay(HDC dc)
     for (int i = 1; i < n; i++) {
         MoveTo(dc, x - waveWidth, 0);
         LineTo(dc, x - waveWidth, t == 1 ? bottom : 5);
-        if (t == 1 && c >= 0) DrawTickNumber(dc, x - waveWidth, 10, c);
+        if (t == 1 && c >= 0) drawTickNumber(dc, x - waveWidth, 10, c);
         c--;
         t = t == 1 ? 10 : t - 1;
         x -= waveWidth;
     }
     RestorePen(dc, pen, flag);
-    RestoreFont(dc, previous, made);
+    restoreFont(dc, previous, made);
 }
 
 void DoWaveDisplay(int tick, HWND window)
 {
     RECT area;
-    if (ScopeListHead->next == ScopeListHead || !window || !ClientOf(&area)) return;
+    if (ScopeListHead->next == ScopeListHead || !window || !clientOf(&area)) return;
     lastTick = (int16_t)tick;
     HDC dc = GetDC(window);
-    area.left += NamesWidth();
+    area.left += namesWidth();
     int x = area.right - 2 * waveWidth;
     ScrollDC(dc, -waveWidth, 0, &area, &area, nullptr, nullptr);
     RECT strip{area.right - waveWidth, area.top, area.right, area.bottom};
-    FillBackground(dc, &strip);
+    fillBackground(dc, &strip);
     int16_t flag;
     HPEN pen = PenPat(dc, DefinedColors[ciWaveform], &flag);
     int k = 0;
     for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
         k++;
-        int y = LevelOf(k, Sample(r, ScopeStatesXInd - 1));
+        int y = levelOf(k, sample(r, ScopeStatesXInd - 1));
         POINT column[3] = {
-            {x, LevelOf(k, Sample(r, ScopeStatesXInd - 2))}, {x, y}, {x + waveWidth, y}};
+            {x, levelOf(k, sample(r, ScopeStatesXInd - 2))}, {x, y}, {x + waveWidth, y}};
         Polyline(dc, column, 3);
     }
     RestorePen(dc, pen, flag);
@@ -501,12 +501,12 @@ void DoWaveDisplay(int tick, HWND window)
     LineTo(dc, x - waveWidth, tick == 2 ? 2 * k * waveHeight : 5);
     RestorePen(dc, pen, flag);
     if (tick == 5) {
-        HFONT made, previous = SelectFont(dc, hFontDevices, &made);
+        HFONT made, previous = selectFont(dc, hFontDevices, &made);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, ItemColor(ciWaveText));
+        SetTextColor(dc, itemColor(ciWaveText));
         SetTextAlign(dc, TA_TOP | TA_LEFT);
-        DrawTickNumber(dc, x - waveWidth - 24, -1, (long)SimCount - 6);
-        RestoreFont(dc, previous, made);
+        drawTickNumber(dc, x - waveWidth - 24, -1, (long)SimCount - 6);
+        restoreFont(dc, previous, made);
     }
     ReleaseDC(window, dc);
 }
@@ -516,9 +516,9 @@ void UpdateWaveWindow()
     DisposeOfScopeList();
     BuildScopeList();
     RECT client;
-    if (!Waves || !ClientOf(&client)) return;
+    if (!Waves || !clientOf(&client)) return;
     HDC dc = GetDC(WaveWindow);
-    FillBackground(dc, &client);
+    fillBackground(dc, &client);
     LabelWaveWindow(dc);
     ReleaseDC(WaveWindow, dc);
 }
@@ -526,15 +526,15 @@ void UpdateWaveWindow()
 void LabelWaveWindow(HDC dc)
 {
     if (!WaveWindow || !Waves) return;
-    HFONT made, previous = SelectFont(dc, hFontWaves, &made);
-    SetTextColor(dc, ItemColor(ciWaveText));
-    SetBkColor(dc, ItemColor(ciWaveBkgnd));
+    HFONT made, previous = selectFont(dc, hFontWaves, &made);
+    SetTextColor(dc, itemColor(ciWaveText));
+    SetBkColor(dc, itemColor(ciWaveBkgnd));
     SetBkMode(dc, TRANSPARENT);
     ScopeListNode *r = ScopeListHead->next;
     int k = 0;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead && r != ScopeListHead; d = d->next) {
         if (!ScopeHasRecord(d)) continue;
-        int y = LowLevel(++k);
+        int y = lowLevel(++k);
         r->labelBox = RECT{13, y - CCHeight, 6 * CCWidth + 13, y};
         RECT box = BreakControlRect(r);
         DrawBreakRect(dc, &box, r->breakMode);
@@ -547,7 +547,7 @@ void LabelWaveWindow(HDC dc)
         LineTo(dc, 7 * CCWidth + 13, y - CCHeight);
         r = r->next;
     }
-    RestoreFont(dc, previous, made);
+    restoreFont(dc, previous, made);
 }
 
 RECT BreakControlRect(const ScopeListNode *r)
@@ -637,8 +637,8 @@ void DragWaveRect(HDC dc, int n, RECT label)
     }
     if (n < t) t--;
     if (t == n) return;
-    MoveItem<ObjListNode>(n, t, NthScopeDevice);
-    MoveItem<ScopeListNode>(n, t, NthRecord);
+    moveItem<ObjListNode>(n, t, nthScopeDevice);
+    moveItem<ScopeListNode>(n, t, nthRecord);
     LabelWaveWindow(dc);
     DoCompleteWaveDisplay(dc);
 }

@@ -24,25 +24,25 @@ const NodeState DeTSReg[5] = {Low, High, Unknown, Low, High};
 namespace {
 
 // A row index as the ring globals hold it, kept inside the table.
-int Row(int16_t row)
+int row(int16_t index)
 {
-    return row >= 0 && row < kNodeRows ? row : 0;
+    return index >= 0 && index < kNodeRows ? index : 0;
 }
 
-NodeState OldValue(const ObjListNode *device, int pin)
+NodeState oldValue(const ObjListNode *device, int pin)
 {
-    return NodeStates[Row(OldState)][PinNode(device, pin)];
+    return NodeStates[row(OldState)][PinNode(device, pin)];
 }
 
-NodeState PrevOldValue(const ObjListNode *device, int pin)
+NodeState prevOldValue(const ObjListNode *device, int pin)
 {
-    return NodeStates[Row(PrevOldState)][PinNode(device, pin)];
+    return NodeStates[row(PrevOldState)][PinNode(device, pin)];
 }
 
-void WriteNew(const ObjListNode *device, int pin, NodeState value)
+void writeNew(const ObjListNode *device, int pin, NodeState value)
 {
     int node = PinNode(device, pin);
-    if (node != 0) NodeStates[Row(NewState)][node] = value;
+    if (node != 0) NodeStates[row(NewState)][node] = value;
 }
 
 } // namespace
@@ -95,27 +95,27 @@ int PinNode(const ObjListNode *device, int pin)
 
 int16_t GetOldPinState(const ObjListNode *device, int pin)
 {
-    return OldValue(device, pin) == Low ? 0 : 1;
+    return oldValue(device, pin) == Low ? 0 : 1;
 }
 
 int16_t GetPrevOldPinState(const ObjListNode *device, int pin)
 {
-    return PrevOldValue(device, pin) == Low ? 0 : 1;
+    return prevOldValue(device, pin) == Low ? 0 : 1;
 }
 
 NodeState GetWithSetup(const ObjListNode *device, int pin)
 {
-    return PrevOldValue(device, pin);
+    return prevOldValue(device, pin);
 }
 
 bool SetClocked(const ObjListNode *device, int pin)
 {
-    return OldValue(device, pin) == High && PrevOldValue(device, pin) == Low;
+    return oldValue(device, pin) == High && prevOldValue(device, pin) == Low;
 }
 
 bool SetHLClocked(const ObjListNode *device, int pin)
 {
-    return OldValue(device, pin) == Low && PrevOldValue(device, pin) == High;
+    return oldValue(device, pin) == Low && prevOldValue(device, pin) == High;
 }
 
 int GetAddress(const ObjListNode *device, int first, int last)
@@ -129,11 +129,11 @@ int GetAddress(const ObjListNode *device, int first, int last)
 void SetNewStates(const ObjListNode *device, int first, int last, NodeState value)
 {
     for (int pin = first < 1 ? 1 : first; pin <= last && pin < kPins; pin++)
-        WriteNew(device, pin, value);
+        writeNew(device, pin, value);
 }
 
 void StoreData(const ObjListNode *device, int first, int last, int number)
 {
     for (int pin = first, bit = 0; pin >= last; pin--, bit++)
-        WriteNew(device, pin, bit < 31 && (number >> bit) & 1 ? High : Low);
+        writeNew(device, pin, bit < 31 && (number >> bit) & 1 ? High : Low);
 }

@@ -26,22 +26,22 @@ constexpr int kSeparatorPosition = 19;
 
 HBRUSH classBrush; // the class background brush the window made
 
-LRESULT Finish(HWND w, UINT m, WPARAM wp, LPARAM lp)
+LRESULT finish(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     return SheetHooks.app.defWindowProc(w, m, wp, lp);
 }
 
-void ActiveCaption(HWND w)
+void activeCaption(HWND w)
 {
     if (w) SendMessage(w, WM_NCACTIVATE, TRUE, 0);
 }
 
-HWND PlotWindow()
+HWND plotWindow()
 {
     return PlotWindowIndex >= 0 ? SheetHooks.analog.plotWindow(PlotWindowIndex) : nullptr;
 }
 
-bool MouseInClient(HWND w)
+bool mouseInClient(HWND w)
 {
     POINT p;
     GetCursorPos(&p);
@@ -52,7 +52,7 @@ bool MouseInClient(HWND w)
 }
 
 // The sheet size in world units on one axis: 36 inches of the display.
-int SheetRange(int bar)
+int sheetRange(int bar)
 {
     HDC dc = GetDC(nullptr);
     int dpi = GetDeviceCaps(dc, bar == SB_HORZ ? LOGPIXELSX : LOGPIXELSY);
@@ -62,7 +62,7 @@ int SheetRange(int bar)
 
 /* ---- Painting and scrolling ---------------------------------------------- */
 
-void Paint(HWND w)
+void paint(HWND w)
 {
     if (!TempPrint) {
         InvalidateRect(w, nullptr, FALSE);
@@ -75,14 +75,14 @@ void Paint(HWND w)
     } else {
         ValidateRect(w, nullptr);
     }
-    if (MouseInClient(w)) SetCursor(hMainCursor);
+    if (mouseInClient(w)) SetCursor(hMainCursor);
 }
 
-void Scroll(HWND w, int bar, WPARAM wParam, LPARAM lParam)
+void scroll(HWND w, int bar, WPARAM wParam, LPARAM lParam)
 {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ActiveCaption(w);
-    int range = SheetRange(bar);
+    activeCaption(w);
+    int range = sheetRange(bar);
     SetScrollRange(w, bar, 0, range, FALSE);
     RECT client;
     GetClientRect(w, &client);
@@ -118,13 +118,13 @@ void Scroll(HWND w, int bar, WPARAM wParam, LPARAM lParam)
         }
     }
     SetCursor(hMainCursor);
-    Finish(w, WM_NCPAINT, 0, 0);
+    finish(w, WM_NCPAINT, 0, 0);
 }
 
 /* ---- Zoom ---------------------------------------------------------------- */
 
 // The client rectangle's size in world units at the current zoom.
-SIZE ClientWorldSize(HWND w)
+SIZE clientWorldSize(HWND w)
 {
     RECT r;
     GetClientRect(w, &r);
@@ -136,7 +136,7 @@ SIZE ClientWorldSize(HWND w)
     return SIZE{p.x, p.y};
 }
 
-void Zoom(HWND w, int x, int y)
+void zoom(HWND w, int x, int y)
 {
     int old = CircuitScale;
     if (hMainCursor == IDC_ZoomIn) {
@@ -154,7 +154,7 @@ void Zoom(HWND w, int x, int y)
     }
     if (CircuitScale == old) return;
     int worldX = XOffset + x, worldY = YOffset + y;
-    SIZE size = ClientWorldSize(w);
+    SIZE size = clientWorldSize(w);
     XOffset += x - size.cx / 2;
     YOffset += y - size.cy / 2;
     RECT client;
@@ -177,7 +177,7 @@ void Zoom(HWND w, int x, int y)
 }
 
 // The click point in world units less the scroll offsets.
-POINT ClickPoint(HWND w, LPARAM lParam)
+POINT clickPoint(HWND w, LPARAM lParam)
 {
     POINT p = MAKEPOINT(lParam);
     HDC dc;
@@ -187,16 +187,16 @@ POINT ClickPoint(HWND w, LPARAM lParam)
     return p;
 }
 
-void LeftButtonDown(HWND w, WPARAM wParam, LPARAM lParam)
+void leftButtonDown(HWND w, WPARAM wParam, LPARAM lParam)
 {
     shiftClick = (wParam & MK_SHIFT) != 0;
     bool ctrl = (wParam & MK_CONTROL) != 0;
     BringWindowToTop(w);
-    ActiveCaption(PlotWindow());
-    ActiveCaption(w);
-    POINT p = ClickPoint(w, lParam);
+    activeCaption(plotWindow());
+    activeCaption(w);
+    POINT p = clickPoint(w, lParam);
     if (ActiveTool == toolZoom) {
-        Zoom(w, p.x, p.y);
+        zoom(w, p.x, p.y);
         ModelHooks.app.checkTools();
     } else {
         MainWindowClick(p.x, p.y, ctrl);
@@ -205,7 +205,7 @@ void LeftButtonDown(HWND w, WPARAM wParam, LPARAM lParam)
 
 /* ---- Other messages ------------------------------------------------------ */
 
-void PlaceOverFrame(HWND w)
+void placeOverFrame(HWND w)
 {
     HWND frame = ModelFrameWindow(), bar = ModelHooks.app.toolBar();
     if (!frame) return;
@@ -220,7 +220,7 @@ void PlaceOverFrame(HWND w)
     MoveWindow(w, r.left, r.top + top, r.right - r.left, r.bottom - r.top - top, TRUE);
 }
 
-void Close(HWND w)
+void close(HWND w)
 {
     if (AskSaveChanges(w, nullptr) == IDCANCEL) return;
     DisposeOfCircuit();
@@ -229,7 +229,7 @@ void Close(HWND w)
     SheetHooks.app.setCloseDim();
 }
 
-void Destroyed(HWND w)
+void destroyed(HWND w)
 {
     SetClassWord(w, GCW_HBRBACKGROUND, (UINT_PTR)GetStockObject(WHITE_BRUSH));
     if (classBrush) {
@@ -250,7 +250,7 @@ void Destroyed(HWND w)
     SheetHooks.app.setCloseDim();
 }
 
-void AddWindowMenuItem(HWND frame)
+void addWindowMenuItem(HWND frame)
 {
     HMENU menu = frame ? GetSubMenu(GetMenu(frame), kWindowMenu) : nullptr;
     if (!menu) {
@@ -322,8 +322,8 @@ int InitChild(HINSTANCE instance)
     IsMainWnd = 1;
     ShowWindow(MainWnd, SW_SHOW);
     UpdateWindow(MainWnd);
-    ActiveCaption(MainWnd);
-    AddWindowMenuItem(frame);
+    activeCaption(MainWnd);
+    addWindowMenuItem(frame);
     char title[300];
     GetWindowText(MainWnd, title, sizeof title - 4);
     lstrcat(title, "(1)");
@@ -335,26 +335,26 @@ int InitChild(HINSTANCE instance)
 LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT: Paint(w); return Finish(w, message, wParam, lParam);
-    case WM_HSCROLL: Scroll(w, SB_HORZ, wParam, lParam); return 0;
-    case WM_VSCROLL: Scroll(w, SB_VERT, wParam, lParam); return 0;
+    case WM_PAINT: paint(w); return finish(w, message, wParam, lParam);
+    case WM_HSCROLL: scroll(w, SB_HORZ, wParam, lParam); return 0;
+    case WM_VSCROLL: scroll(w, SB_VERT, wParam, lParam); return 0;
     case WM_LBUTTONDOWN:
-        LeftButtonDown(w, wParam, lParam);
-        return Finish(w, message, wParam, lParam);
+        leftButtonDown(w, wParam, lParam);
+        return finish(w, message, wParam, lParam);
     case WM_LBUTTONUP:
         ClearPushButton = SheetHooks.digital.pushButtonHeld() ? 1 : 0;
-        return Finish(w, message, wParam, lParam);
+        return finish(w, message, wParam, lParam);
     case WM_MOUSEMOVE:
         if (ActiveTool == toolProbe) {
-            POINT p = ClickPoint(w, lParam);
+            POINT p = clickPoint(w, lParam);
             SheetHooks.digital.probeNodeState(w, p.x, p.y);
         }
         SetCursor(hMainCursor);
-        return Finish(w, message, wParam, lParam);
+        return finish(w, message, wParam, lParam);
     case WM_SETCURSOR: SetCursor(hMainCursor); return TRUE;
     case WM_MOVE:
         if (HWND bar = ModelHooks.app.toolBar()) BringWindowToTop(bar);
-        return Finish(w, message, wParam, lParam);
+        return finish(w, message, wParam, lParam);
     case WM_COMMAND:
         // Notifications of the text field's edit control are no commands.
         if (lParam != 0) return 0;
@@ -363,13 +363,13 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return DefWindowProc(w, message, wParam, lParam);
     case WM_SYSCOMMAND: {
-        LRESULT r = Finish(w, message, wParam, lParam);
-        if ((wParam & 0xFFF0) == SC_MAXIMIZE) PlaceOverFrame(w);
+        LRESULT r = finish(w, message, wParam, lParam);
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) placeOverFrame(w);
         return r;
     }
-    case WM_NCLBUTTONDOWN: ActiveCaption(PlotWindow()); return Finish(w, message, wParam, lParam);
-    case WM_CLOSE: Close(w); return 0;
-    case WM_DESTROY: Destroyed(w); return Finish(w, message, wParam, lParam);
+    case WM_NCLBUTTONDOWN: activeCaption(plotWindow()); return finish(w, message, wParam, lParam);
+    case WM_CLOSE: close(w); return 0;
+    case WM_DESTROY: destroyed(w); return finish(w, message, wParam, lParam);
     default: return DefWindowProc(w, message, wParam, lParam);
     }
 }

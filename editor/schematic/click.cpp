@@ -29,12 +29,12 @@ constexpr int kRotaryShapes = 24; // shapes of a rotary switch drawn only in the
 // Message times of the last single clicks, for double-clicks.
 DWORD deviceClickTime, pinClickTime, wireClickTime, textClickTime;
 
-void Command(int id)
+void command(int id)
 {
     SendMessage(ModelFrameWindow(), WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
-void Redraw(ObjListNode *d)
+void redraw(ObjListNode *d)
 {
     if (!IsMainWnd) return;
     HDC dc;
@@ -43,21 +43,21 @@ void Redraw(ObjListNode *d)
     ReleaseDC(MainWnd, dc);
 }
 
-bool Running()
+bool running()
 {
     return SheetHooks.digital.simRunning() != FALSE;
 }
 
 // Changes a contact's state word with the switch nets undone around it.
-void SetContact(ObjListNode *d, int16_t value)
+void setContact(ObjListNode *d, int16_t value)
 {
     SheetHooks.digital.restoreNodeNumbers();
     d->pins[10] = value;
-    Redraw(d);
+    redraw(d);
     SheetHooks.digital.adjustNodeNumbersForSwitches();
 }
 
-void RotaryClick(ObjListNode *d, int area)
+void rotaryClick(ObjListNode *d, int area)
 {
     d->pins[12] = 1;
     if (d->pins[10] != 0) d->pins[11] = static_cast<int16_t>(d->pins[10] + 16);
@@ -67,23 +67,23 @@ void RotaryClick(ObjListNode *d, int area)
         s = s->next;
     d->lib->shapes = s;
     SheetHooks.digital.restoreNodeNumbers();
-    Redraw(d);
+    redraw(d);
     SheetHooks.digital.adjustNodeNumbersForSwitches();
     d->lib->shapes = saved;
     d->pins[12] = 0;
 }
 
-void InteractiveClick(ObjListNode *d, int area)
+void interactiveClick(ObjListNode *d, int area)
 {
     switch (d->type) {
     case dtLogicSwitch:
     case dtSwitch1:
-    case dtSwitch2: SetContact(d, d->pins[10] ? 0 : 1); break;
+    case dtSwitch2: setContact(d, d->pins[10] ? 0 : 1); break;
     case dtHexKeypad:
     case dtKeyboard: SelectKeyNode(d); break;
     case dtWindow:
         d->pins[11] = 0;
-        for (int i = 0; !Running() && d->pins[11] == 0 && i < kWindowSteps; i++)
+        for (int i = 0; !running() && d->pins[11] == 0 && i < kWindowSteps; i++)
             SheetHooks.digital.simWindow(d);
         break;
     case dtRocket:
@@ -100,19 +100,19 @@ void InteractiveClick(ObjListNode *d, int area)
     case dtButtonOpen:
     case dtButtonClosed: {
         bool open = d->type == dtButtonOpen;
-        SetContact(d, open ? 1 : 0);
-        if (Running())
+        setContact(d, open ? 1 : 0);
+        if (running())
             SheetHooks.digital.holdPushButton(d);
         else
-            SetContact(d, open ? 0 : 1);
+            setContact(d, open ? 0 : 1);
         break;
     }
-    case dtRotary: RotaryClick(d, area); break;
+    case dtRotary: rotaryClick(d, area); break;
     default: break;
     }
 }
 
-bool IsDisplay(int16_t type)
+bool isDisplay(int16_t type)
 {
     switch (type) {
     case dtLED:
@@ -129,7 +129,7 @@ bool IsDisplay(int16_t type)
 
 // While the plot windows are shown, a double-click on a multimeter opens its
 // dialog; true when it did.
-bool MultimeterClick(POINT p, DWORD time)
+bool multimeterClick(POINT p, DWORD time)
 {
     ObjListNode *d;
     if (!ObjectAtXY(p.x, p.y, &d) || d->type != dtMultimeter) return false;
@@ -145,15 +145,15 @@ bool MultimeterClick(POINT p, DWORD time)
 }
 
 // The macro symbol under definition, when there is one.
-ObjListNode *DefiningSymbol()
+ObjListNode *definingSymbol()
 {
     return MacroObjListPtr && IsMacroType(MacroObjListPtr->type) ? MacroObjListPtr : nullptr;
 }
 
 // The pin of the macro symbol under definition within 3 units; 0 when none.
-int SymbolPinAt(POINT p)
+int symbolPinAt(POINT p)
 {
-    ObjListNode *symbol = DefiningSymbol();
+    ObjListNode *symbol = definingSymbol();
     int x = p.x, y = p.y, pin = 0;
     if (!symbol ||
         !PinOfDeviceAtXY(symbol, &x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &pin))
@@ -161,7 +161,7 @@ int SymbolPinAt(POINT p)
     return pin;
 }
 
-WireListNode *WireAt(POINT p)
+WireListNode *wireAt(POINT p)
 {
     int x = p.x, y = p.y;
     int16_t node;
@@ -171,7 +171,7 @@ WireListNode *WireAt(POINT p)
 
 // The bus dialog a wire opens: cmdEditBusWireNumber for a bus wire,
 // cmdEditBusConnection for a tap, 0 else.
-int BusCommand(const WireListNode *w)
+int busCommand(const WireListNode *w)
 {
     if (w->flags & ifBusOrDigital) return cmdEditBusWireNumber;
     return BusWireConnection(w) ? cmdEditBusConnection : 0;
@@ -179,13 +179,13 @@ int BusCommand(const WireListNode *w)
 
 /* ---- Tools ------------------------------------------------------------------ */
 
-void DoubleClicks(POINT p, DWORD time, ObjListNode *firstDevice, WireListNode *firstWire)
+void doubleClicks(POINT p, DWORD time, ObjListNode *firstDevice, WireListNode *firstWire)
 {
     ObjListNode *d;
     if (ObjectAtXY(p.x, p.y, &d)) {
-        if (SymbolPinAt(p)) {
+        if (symbolPinAt(p)) {
             if (WithinDoubleClick(pinClickTime, time))
-                Command(cmdEditMacroPin);
+                command(cmdEditMacroPin);
             else
                 pinClickTime = time;
         } else if (d == firstDevice && WithinDoubleClick(deviceClickTime, time)) {
@@ -193,9 +193,9 @@ void DoubleClicks(POINT p, DWORD time, ObjListNode *firstDevice, WireListNode *f
         } else {
             deviceClickTime = time;
         }
-    } else if (WireListNode *w = WireAt(p)) {
+    } else if (WireListNode *w = wireAt(p)) {
         if (w == firstWire && WithinDoubleClick(wireClickTime, time)) {
-            if (int command = BusCommand(w)) Command(command);
+            if (int id = busCommand(w)) command(id);
         } else {
             wireClickTime = time;
         }
@@ -204,7 +204,7 @@ void DoubleClicks(POINT p, DWORD time, ObjListNode *firstDevice, WireListNode *f
     }
 }
 
-void ArrowClick(POINT p, DWORD time)
+void arrowClick(POINT p, DWORD time)
 {
     EndTextEdit();
     if (LabelAtXY(p, time)) return;
@@ -230,57 +230,57 @@ void ArrowClick(POINT p, DWORD time)
         DoClickDrag(p);
         return;
     }
-    DoubleClicks(p, time, firstDevice, firstWire);
+    doubleClicks(p, time, firstDevice, firstWire);
 }
 
-void DeselectEverything()
+void deselectEverything()
 {
     DeselectWires();
     DeselectItems();
     PurgeSelTextList(true);
 }
 
-void NameClick(POINT p)
+void nameClick(POINT p)
 {
-    DeselectEverything();
+    deselectEverything();
     ObjListNode *d;
-    int command = 0;
+    int id = 0;
     bool onDevice = ObjectAtXY(p.x, p.y, &d);
     if (onDevice && (d->type == dtScope || d->type == dtMacroIn || d->type == dtMacroOut)) {
         SelectObjects(d);
-        command = d->type == dtScope ? cmdEditProbeName : cmdEditInOut;
-    } else if (WireListNode *w = WireAt(p)) {
-        command = BusCommand(w);
-        if (command) SelectWire(w, &selWireList);
-    } else if (ObjListNode *symbol = DefiningSymbol()) {
-        if (int pin = SymbolPinAt(p)) {
+        id = d->type == dtScope ? cmdEditProbeName : cmdEditInOut;
+    } else if (WireListNode *w = wireAt(p)) {
+        id = busCommand(w);
+        if (id) SelectWire(w, &selWireList);
+    } else if (ObjListNode *symbol = definingSymbol()) {
+        if (int pin = symbolPinAt(p)) {
             SelectPin(static_cast<int16_t>(pin), symbol);
-            command = cmdEditMacroPin;
+            id = cmdEditMacroPin;
         } else if (onDevice && d == symbol) {
             SelectObjects(symbol);
-            command = cmdEditMacroName;
+            id = cmdEditMacroName;
         }
     }
-    if (!command) {
+    if (!id) {
         MessageBeep(1);
         return;
     }
-    Command(command);
-    DeselectEverything();
+    command(id);
+    deselectEverything();
 }
 
-void DeleteClick(POINT p)
+void deleteClick(POINT p)
 {
     if (shiftClick) {
         CutWire(p);
-    } else if (int pin = SymbolPinAt(p)) {
-        DeletePin(static_cast<int16_t>(pin), DefiningSymbol());
+    } else if (int pin = symbolPinAt(p)) {
+        DeletePin(static_cast<int16_t>(pin), definingSymbol());
     } else {
         DeleteToolClick();
     }
 }
 
-void AnalogProbeClick(POINT p, bool ctrl)
+void analogProbeClick(POINT p, bool ctrl)
 {
     SheetAnalogHooks &analog = SheetHooks.analog;
     int index = PlotWindowIndex;
@@ -301,15 +301,15 @@ void AnalogProbeClick(POINT p, bool ctrl)
     analog.probeAnalogNode(p.x, p.y, ctrl, 1, 1);
 }
 
-void ProbeClick(POINT p, bool ctrl)
+void probeClick(POINT p, bool ctrl)
 {
     if (PlotWindowIndex < 0)
         SheetHooks.digital.toggleNodeState();
     else
-        AnalogProbeClick(p, ctrl);
+        analogProbeClick(p, ctrl);
 }
 
-void PinToolClick(int tool)
+void pinToolClick(int tool)
 {
     static const char kDirections[4] = {'l', 'r', 'u', 'd'};
     int i = tool - toolFirstPin;
@@ -506,27 +506,27 @@ void MainWindowClick(int x, int y, bool ctrl)
     if (ActiveTool == toolArrow || ActiveTool == toolProbe) {
         ObjListNode *d;
         if (int area = ShapeAtXY(p, &d); area && !(d->flags & ifSelected)) {
-            InteractiveClick(d, area);
+            interactiveClick(d, area);
             return;
         }
-        if (Running() && PlotWindowIndex >= 0 && MultimeterClick(p, time)) return;
+        if (running() && PlotWindowIndex >= 0 && multimeterClick(p, time)) return;
         for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-            if (IsDisplay(o->type)) SetFlag(&o->flags, ifRedraw);
+            if (isDisplay(o->type)) SetFlag(&o->flags, ifRedraw);
     }
-    if (ActiveTool != toolProbe && (Running() || SheetHooks.digital.stepCount() > 0)) return;
+    if (ActiveTool != toolProbe && (running() || SheetHooks.digital.stepCount() > 0)) return;
     switch (ActiveTool) {
-    case toolArrow: ArrowClick(p, time); break;
-    case toolDelete: DeleteClick(p); break;
+    case toolArrow: arrowClick(p, time); break;
+    case toolDelete: deleteClick(p); break;
     case toolWire:
         ModelHooks.digital.setSimVarsToStopped();
         Wire(p);
         break;
-    case toolProbe: ProbeClick(p, ctrl); break;
+    case toolProbe: probeClick(p, ctrl); break;
     case toolText: IBeamClick(p); break;
-    case toolName: NameClick(p); break;
+    case toolName: nameClick(p); break;
     default:
         if (ActiveTool >= toolFirstPin && ActiveTool <= toolLastPin)
-            PinToolClick(ActiveTool);
+            pinToolClick(ActiveTool);
         else
             return;
         break;
@@ -541,22 +541,22 @@ void ObjectDoubleClick(ObjListNode *d)
     case dtPulser: dialog(sdPulser); break;
     case dtLED: dialog(sdColors); break;
     case dtScope:
-    case dtNamedScope: Command(cmdEditProbeName); break;
+    case dtNamedScope: command(cmdEditProbeName); break;
     case dtPROM: dialog(sdPROM); break;
     case dtSequencer: dialog(sdDataSeq); break;
     case dtMacroIn:
-    case dtMacroOut: Command(cmdEditInOut); break;
+    case dtMacroOut: command(cmdEditInOut); break;
     case dtRocket:
     case dtCar: dialog(sdTravelDistance); break;
     case dtSignalGen: SheetHooks.analog.editSignalGen(); break;
     case dtMultimeter: dialog(sdMultimeter); break;
     default:
-        if (IsMacroType(d->type) && d == DefiningSymbol())
-            Command(cmdEditMacroName);
+        if (IsMacroType(d->type) && d == definingSymbol())
+            command(cmdEditMacroName);
         else if (UseModelSubcircuit(d))
             dialog(sdSelectModel);
         else
-            Command(cmdEditDeviceData);
+            command(cmdEditDeviceData);
         break;
     }
 }
@@ -566,7 +566,7 @@ void SelectKeyNode(ObjListNode *d)
     if (ObjListNode *k = KeyNodePtr) {
         if (k != d) {
             KeyNodePtr = nullptr;
-            Redraw(k);
+            redraw(k);
         } else if (d->type == dtHexKeypad) {
             int v = d->pins[10] + 1;
             if (v < 0 || v > 15) v = 0;
@@ -580,7 +580,7 @@ void SelectKeyNode(ObjListNode *d)
         }
     }
     KeyNodePtr = d;
-    if (d) Redraw(d);
+    if (d) redraw(d);
 }
 
 int UseModelSubcircuit(const ObjListNode *d)

@@ -44,18 +44,18 @@ const int16_t kDefaultColors[kColorItems][2] = {
     {20, 16}, {20, 20}, {20, 20}, {20, 20}, {10, 10}, {13, 13}, {20, 20}, {18, 18},
 };
 
-bool ValidCode(int code)
+bool validCode(int code)
 {
     return code >= kFirstColorCode && code < kFirstColorCode + kColorCodes;
 }
 
 // Codes with a brush record of their own (the others take stock brushes).
-bool BrushCode(int code)
+bool brushCode(int code)
 {
     return (code >= ccRed && code <= ccMagenta) || (code >= ccLtBlue && code <= ccBrown);
 }
 
-void FillFont(LOGFONT &f, int height, int escapement)
+void fillFont(LOGFONT &f, int height, int escapement)
 {
     f = LOGFONT{};
     f.lfHeight = height;
@@ -92,12 +92,12 @@ void FillPenTable()
 
 void FillFontRecords()
 {
-    FillFont(hFontDevices, -11, 0);
-    FillFont(hFontDevices90, -11, 900);
-    FillFont(hFontDevices180, -11, 1800);
-    FillFont(hFontDevices270, -11, 2700);
-    FillFont(hFontWaves, -11, 0);
-    FillFont(hFontTitleBox, -13, 0);
+    fillFont(hFontDevices, -11, 0);
+    fillFont(hFontDevices90, -11, 900);
+    fillFont(hFontDevices180, -11, 1800);
+    fillFont(hFontDevices270, -11, 2700);
+    fillFont(hFontWaves, -11, 0);
+    fillFont(hFontTitleBox, -13, 0);
     HDC dc = GetDC(nullptr);
     SheetMapping(dc, 100);
     DeviceFontMetrics = FontMetrics(dc, hFontDevices);
@@ -146,13 +146,13 @@ COLORREF RGBColor(int code)
 {
     if (!fColor) return code == ccWhite ? 1 : 0;
     if (code == ccWhite) return RGB(255, 255, 255);
-    if (!ValidCode(code) || code == ccBlack) return 0;
+    if (!validCode(code) || code == ccBlack) return 0;
     return PenRecords[code - kFirstColorCode].lopnColor;
 }
 
 HPEN PenPat(HDC dc, int code, int16_t *flag)
 {
-    if (!ValidCode(code)) code = ccBlack;
+    if (!validCode(code)) code = ccBlack;
     curPen = CreatePenIndirect(&PenRecords[code - kFirstColorCode]);
     *flag = 0;
     return SelectObject(dc, curPen);
@@ -169,7 +169,7 @@ void RestorePen(HDC dc, HPEN previous, int16_t flag)
 
 HBRUSH BrushPat(HDC dc, int code, int16_t *flag)
 {
-    if (BrushCode(code)) {
+    if (brushCode(code)) {
         curBrush = CreateBrushIndirect(&BrushRecords[code - kFirstColorCode]);
         *flag = 0;
         return SelectObject(dc, curBrush);

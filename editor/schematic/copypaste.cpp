@@ -41,18 +41,18 @@ constexpr int16_t kCopiedWireFlags = ifBusOrDigital | ifTapOrAnalog;
 // The device list being pasted, while it is built.
 ObjListNode *pasteObjectListHead;
 
-template <typename Node> bool Empty(const Node *head)
+template <typename Node> bool empty(const Node *head)
 {
     return !head || head->next == head;
 }
 
 // The view offset a list copy moves by, in one axis.
-int Shift(int at, int offset, int ref)
+int shift(int at, int offset, int ref)
 {
     return at + offset - ref;
 }
 
-template <typename Node> int16_t LargestMacroNumber(Node *head, int16_t largest)
+template <typename Node> int16_t largestMacroNumber(Node *head, int16_t largest)
 {
     for (Node *n = head->next; n != head; n = n->next)
         largest = std::max(largest, n->macroNumber);
@@ -60,7 +60,7 @@ template <typename Node> int16_t LargestMacroNumber(Node *head, int16_t largest)
 }
 
 // A duplicate's device memory block, when the type keeps one.
-bool CopyMemory(ObjListNode *d, const ObjListNode *source)
+bool copyMemory(ObjListNode *d, const ObjListNode *source)
 {
     int size = DeviceMemorySize(source->type);
     if (!size || !source->memory) return true;
@@ -71,7 +71,7 @@ bool CopyMemory(ObjListNode *d, const ObjListNode *source)
 }
 
 // The labels and macro numbers one list contributes to GetUniqueLabel.
-void CollectLabels(ObjListNode *head, std::vector<int> *numbers)
+void collectLabels(ObjListNode *head, std::vector<int> *numbers)
 {
     if (!head) return;
     for (ObjListNode *d = head->next; d != head; d = d->next)
@@ -119,7 +119,7 @@ void PasteCmd()
 {
     int x, y;
     do {
-        if (Empty(copyObjectListHead) && Empty(copyWireListHead) && Empty(copyTextListHead)) return;
+        if (empty(copyObjectListHead) && empty(copyWireListHead) && empty(copyTextListHead)) return;
         DeselectActiveItems();
         int refX = 0, refY = 0;
         HideTheCursor();
@@ -206,6 +206,8 @@ void CopyObjects()
     if (full) SheetOutOfMemory();
 }
 
+namespace {
+
 bool CopyTextNodeContents(const TextNode *source, TextNode *destination)
 {
     auto *text = static_cast<char *>(SheetCalloc(1, static_cast<size_t>(source->textLength) + 1));
@@ -221,6 +223,8 @@ bool CopyTextNodeContents(const TextNode *source, TextNode *destination)
     destination->textBox = source->textBox;
     return true;
 }
+
+} // namespace
 
 TextNode *CopyTextAfter(TextNode *head, const TextNode *source)
 {
@@ -258,7 +262,7 @@ void CutTextFields(TextNode *head)
 
 void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int refX, int refY)
 {
-    int dx = Shift(drop.x, XOffset, refX), dy = Shift(drop.y, YOffset, refY);
+    int dx = shift(drop.x, XOffset, refX), dy = shift(drop.y, YOffset, refY);
     for (TextNode *t = copyHead->next; t != copyHead; t = t->next) {
         TextNode *n = CopyTextAfter(circuitHead, t);
         if (!n) break;
@@ -307,7 +311,7 @@ ObjListNode *DuplicateObject(ObjListNode *device, int16_t macroNumber, bool past
     d->next = nullptr;
     d->macroNumber = macroNumber;
     CopyListDeviceData(d, device);
-    if (!CopyMemory(d, device)) {
+    if (!copyMemory(d, device)) {
         FreeListNode(d);
         return nullptr;
     }
@@ -326,7 +330,7 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
     if (!list) return nullptr;
     list->next = list;
     pasteObjectListHead = list;
-    int dx = Shift(x, XOffset, refX), dy = Shift(y, YOffset, refY);
+    int dx = shift(x, XOffset, refX), dy = shift(y, YOffset, refY);
     HDC dc = draw ? CircuitDC() : nullptr;
     ObjListNode *last = list;
     for (ObjListNode *source = head->next; source != head; source = source->next) {
@@ -361,7 +365,7 @@ WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int 
         return nullptr;
     }
     list->next = list;
-    int dx = Shift(x, XOffset, refX), dy = Shift(y, YOffset, refY);
+    int dx = shift(x, XOffset, refX), dy = shift(y, YOffset, refY);
     HDC dc = draw ? CircuitDC() : nullptr;
     for (WireListNode *source = head->next; source != head; source = source->next) {
         auto *c = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
@@ -403,7 +407,7 @@ std::vector<Unbound> unbound;
 
 // A copy list freed before the library came back (the editor shut down
 // between the two) takes its devices out of the waiting list.
-void ForgetUnbound(const ObjListNode *head)
+void forgetUnbound(const ObjListNode *head)
 {
     for (const ObjListNode *d = head->next; d != head; d = d->next)
         std::erase_if(unbound, [d](const Unbound &u) { return u.device == d; });
@@ -445,7 +449,7 @@ void NilCopyObjectClonePtrs(ObjListNode *head)
 
 void LinkAndDisposePasteWireList(WireListNode *head)
 {
-    if (!Empty(head)) {
+    if (!empty(head)) {
         ListTail(head)->next = WireListHead->next;
         WireListHead->next = head->next;
     }
@@ -454,7 +458,7 @@ void LinkAndDisposePasteWireList(WireListNode *head)
 
 void LinkAndDisposePasteObjectList(ObjListNode *head)
 {
-    if (!Empty(head)) {
+    if (!empty(head)) {
         ListTail(head)->next = ObjListHead->next;
         ObjListHead->next = head->next;
     }
@@ -469,15 +473,15 @@ void ClearWireList(WireListNode *head)
 void ClearObjectList(ObjListNode *head)
 {
     if (!head) return;
-    ForgetUnbound(head);
+    forgetUnbound(head);
     FreeListAfter(head, head);
 }
 
 void ClearLists(WireListNode *wireHead, ObjListNode *objHead, TextNode *textHead)
 {
-    if (!Empty(wireHead)) ClearWireList(wireHead);
-    if (!Empty(objHead)) ClearObjectList(objHead);
-    if (!Empty(textHead)) ClearTextList(textHead);
+    if (!empty(wireHead)) ClearWireList(wireHead);
+    if (!empty(objHead)) ClearObjectList(objHead);
+    if (!empty(textHead)) ClearTextList(textHead);
 }
 
 void DisposeOfLists(ObjListNode **objHead, WireListNode **wireHead, TextNode **textHead)
@@ -519,7 +523,7 @@ void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, 
     ConnectWiresToObjects(wires);
     // Macros placed later take numbers above the pasted ones.
     MacroNumber =
-        std::max<int32_t>(MacroNumber, LargestMacroNumber(wires, LargestMacroNumber(devices, 0)));
+        std::max<int32_t>(MacroNumber, largestMacroNumber(wires, largestMacroNumber(devices, 0)));
     LinkAndDisposePasteObjectList(devices);
     LinkAndDisposePasteWireList(wires);
     NilCopyObjectClonePtrs(objCopyHead);
@@ -532,19 +536,19 @@ void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, 
 
 int16_t NextAvailableMacroNumberW()
 {
-    int16_t m = LargestMacroNumber(ObjListHead, 0);
-    return static_cast<int16_t>(LargestMacroNumber(copyWireListHead, m) + 1);
+    int16_t m = largestMacroNumber(ObjListHead, 0);
+    return static_cast<int16_t>(largestMacroNumber(copyWireListHead, m) + 1);
 }
 
 int16_t NextAvailableMacroNumberO()
 {
-    int16_t m = LargestMacroNumber(ObjListHead, 0);
-    return static_cast<int16_t>(LargestMacroNumber(copyObjectListHead, m) + 1);
+    int16_t m = largestMacroNumber(ObjListHead, 0);
+    return static_cast<int16_t>(largestMacroNumber(copyObjectListHead, m) + 1);
 }
 
 void MakeMacroNumbersInPasteListsUnique(WireListNode *wires, ObjListNode *devices)
 {
-    int16_t largest = LargestMacroNumber(WireListHead, LargestMacroNumber(ObjListHead, 0));
+    int16_t largest = largestMacroNumber(WireListHead, largestMacroNumber(ObjListHead, 0));
     int smallest = kNoMacroNumber;
     for (ObjListNode *d = devices->next; d != devices; d = d->next)
         smallest = std::min<int>(smallest, d->macroNumber);
@@ -576,8 +580,8 @@ void GetUniqueLabel(bool pasting, ObjListNode *device)
 {
     if (device->type != dtScope && device->type != dtNamedScope) return;
     std::vector<int> numbers;
-    CollectLabels(ObjListHead, &numbers);
-    CollectLabels(pasting ? pasteObjectListHead : copyObjectListHead, &numbers);
+    collectLabels(ObjListHead, &numbers);
+    collectLabels(pasting ? pasteObjectListHead : copyObjectListHead, &numbers);
     int next = 1 + (numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()));
     if (next > kLabelNumberLimit) {
         std::vector<bool> taken(numbers.size() + 2, false);
@@ -624,7 +628,7 @@ void GetPasteMinMax(TextNode *texts, ObjListNode *devices, WireListNode *wires, 
 
 bool GetPasteBox(RECT *box)
 {
-    if (Empty(copyObjectListHead) && Empty(copyWireListHead) && Empty(copyTextListHead))
+    if (empty(copyObjectListHead) && empty(copyWireListHead) && empty(copyTextListHead))
         return false;
     int l, t, r, b;
     GetPasteMinMax(copyTextListHead, copyObjectListHead, copyWireListHead, &l, &t, &r, &b);
@@ -675,7 +679,7 @@ void DrawPasteOutline(HDC dc, int x, int y, int refX, int refY)
 
 namespace {
 
-void LetGo(ObjListNode *head, const ObjLibNode *lib)
+void letGo(ObjListNode *head, const ObjLibNode *lib)
 {
     if (!head) return;
     for (ObjListNode *d = head->next; d != head; d = d->next) {
@@ -685,14 +689,14 @@ void LetGo(ObjListNode *head, const ObjLibNode *lib)
     }
 }
 
-ObjLibNode *LibraryRecord(const std::string &name)
+ObjLibNode *libraryRecord(const std::string &name)
 {
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
         if (name == l->name) return l;
     return nullptr;
 }
 
-void Unlink(WireListNode *wireHead, const ObjListNode *device)
+void unlink(WireListNode *wireHead, const ObjListNode *device)
 {
     for (WireListNode *w = wireHead->next; w != wireHead; w = w->next) {
         if (w->startDev == device) w->startDev = nullptr, w->startPin = 0;
@@ -703,7 +707,7 @@ void Unlink(WireListNode *wireHead, const ObjListNode *device)
 // Drops a device of a copy list whose record has gone, with the insides of a
 // macro, and the links of the list's wires to them; the dropped devices
 // leave the waiting list too.
-void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device,
+void drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device,
           std::vector<Unbound> *waiting)
 {
     ObjListNode *p = objHead;
@@ -714,7 +718,7 @@ void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device,
     do {
         ObjListNode *d = p->next;
         p->next = d->next;
-        Unlink(wireHead, d);
+        unlink(wireHead, d);
         std::erase_if(*waiting, [d](const Unbound &u) { return u.device == d; });
         FreeListNode(d);
     } while (macro && p->next != objHead && p->next->level == -1 && p->next->macroNumber == macro);
@@ -738,8 +742,8 @@ void Drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device,
 
 void LibraryChanging(ObjLibNode *lib)
 {
-    LetGo(copyObjectListHead, lib);
-    LetGo(undoCopyObjectListHead, lib);
+    letGo(copyObjectListHead, lib);
+    letGo(undoCopyObjectListHead, lib);
 }
 
 void LibraryChanged()
@@ -750,12 +754,12 @@ void LibraryChanged()
     while (!pending.empty()) {
         Unbound u = pending.front();
         pending.erase(pending.begin());
-        if (ObjLibNode *l = LibraryRecord(u.name)) {
+        if (ObjLibNode *l = libraryRecord(u.name)) {
             u.device->lib = l;
             continue;
         }
-        if (copyObjectListHead) Drop(copyObjectListHead, copyWireListHead, u.device, &pending);
+        if (copyObjectListHead) drop(copyObjectListHead, copyWireListHead, u.device, &pending);
         if (undoCopyObjectListHead)
-            Drop(undoCopyObjectListHead, undoCopyWireListHead, u.device, &pending);
+            drop(undoCopyObjectListHead, undoCopyWireListHead, u.device, &pending);
     }
 }

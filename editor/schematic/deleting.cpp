@@ -20,18 +20,18 @@
 
 namespace {
 
-void RepaintIfAuto()
+void repaintIfAuto()
 {
     if (AutoRefresh && IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
 }
 
-void Erase(HDC dc, ObjListNode *d)
+void erase(HDC dc, ObjListNode *d)
 {
     if (dc) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmErase);
 }
 
 // Deleting the macro under definition ends its editing until undone.
-void LeaveDefiningMacro(ObjListNode *d)
+void leaveDefiningMacro(ObjListNode *d)
 {
     SetFlag(&d->flags, ifDefiningMacro);
     MacroObjListPtr = nullptr;
@@ -39,7 +39,7 @@ void LeaveDefiningMacro(ObjListNode *d)
     UpdateCircuitTitle();
 }
 
-void Stop()
+void stop()
 {
     ModelHooks.digital.setSimVarsToStopped();
 }
@@ -54,13 +54,13 @@ void DeleteCmd()
 {
     bool items = selTextList || selWireList || selObjectList;
     if (!items && selPinNum == 0) return;
-    Stop();
+    stop();
     if (items) ChangeUndo(usDelete);
     DeleteFields();
     DeleteWires();
     DeleteObjects();
     if (selPinNum != 0) DeletePin(selPinNum, selPinObjPtr);
-    RepaintIfAuto();
+    repaintIfAuto();
     SheetHooks.app.setOpenDim();
 }
 
@@ -82,17 +82,17 @@ void DeleteToolClick()
     } else if (WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node)) {
         ChangeUndo(usDelete);
         DoDeleteWire(wire);
-        Stop();
+        stop();
     } else if (ObjectAtXY(p.x, p.y, &device)) {
         if (KeyNodePtr == device) KeyNodePtr = nullptr;
         ChangeUndo(usDelete);
         DeleteObj(device);
-        Stop();
+        stop();
         SheetHooks.app.setOpenDim();
     } else {
         return;
     }
-    RepaintIfAuto();
+    repaintIfAuto();
 }
 
 /* ---------------------------------------------------------------------------
@@ -103,10 +103,10 @@ void DeleteObj(ObjListNode *device)
 {
     if (device->level != -1 && !(device->flags & ifDeleted)) {
         HDC dc = CircuitDC();
-        Erase(dc, device);
+        erase(dc, device);
         ReleaseCircuitDC(dc);
         ClearFlag(&device->flags, ifSelected);
-        if (device == MacroObjListPtr) LeaveDefiningMacro(device);
+        if (device == MacroObjListPtr) leaveDefiningMacro(device);
     }
     SetFlag(&device->flags, ifDeleted);
     ClearDevicePointers(device);
@@ -122,7 +122,7 @@ void DeleteObjects()
     bool scope = false;
     for (SelNode *n = selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
-        if (d->level != -1 && !(d->flags & ifDeleted)) Erase(dc, d);
+        if (d->level != -1 && !(d->flags & ifDeleted)) erase(dc, d);
         ClearFlag(&d->flags, ifSelected);
         SetFlag(&d->flags, ifDeleted);
         ClearDevicePointers(d);
@@ -131,7 +131,7 @@ void DeleteObjects()
     ReleaseCircuitDC(dc);
     PurgeSelObjectList(false);
     if (MacroObjListPtr && (MacroObjListPtr->flags & ifDeleted))
-        LeaveDefiningMacro(MacroObjListPtr);
+        leaveDefiningMacro(MacroObjListPtr);
     if (scope) ModelHooks.digital.updateWaveWindow();
 }
 

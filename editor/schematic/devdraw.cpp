@@ -59,7 +59,7 @@ struct Walk {
 
 /* ---- Colours ------------------------------------------------------------- */
 
-int16_t TypeColourItem(int type)
+int16_t typeColourItem(int type)
 {
     switch (type) {
     case dtLED:
@@ -76,7 +76,7 @@ int16_t TypeColourItem(int type)
     }
 }
 
-bool OwnColour(int type)
+bool ownColour(int type)
 {
     switch (type) {
     case dtLED:
@@ -93,23 +93,23 @@ bool OwnColour(int type)
     }
 }
 
-bool IsCode(int v)
+bool isCode(int v)
 {
     return v >= kFirstColorCode && v < kFirstColorCode + kColorCodes;
 }
 
 // The type colour; a device with a colour of its own keeps it in word 0, which
 // takes the type's default when it holds no colour code.
-int16_t TypeColour(const ObjLibNode *lib, ObjListNode *device)
+int16_t typeColour(const ObjLibNode *lib, ObjListNode *device)
 {
-    int16_t item = TypeColourItem(lib->type);
-    if (!OwnColour(lib->type)) return DefinedColors[ciSevenSeg];
+    int16_t item = typeColourItem(lib->type);
+    if (!ownColour(lib->type)) return DefinedColors[ciSevenSeg];
     if (!device) return DefinedColors[item];
-    if (!IsCode(device->pins[0])) device->pins[0] = DefinedColors[item];
+    if (!isCode(device->pins[0])) device->pins[0] = DefinedColors[item];
     return device->pins[0];
 }
 
-int16_t SelectorColour(const Walk &w, int selector)
+int16_t selectorColour(const Walk &w, int selector)
 {
     switch (selector) {
     case 0: return DefinedColors[ciCircuitBkgnd];
@@ -126,12 +126,12 @@ int16_t SelectorColour(const Walk &w, int selector)
     case 102: return DefinedColors[ciSelect];
     case 103: return DefinedColors[ciObject];
     default:
-        return IsCode(selector) ? static_cast<int16_t>(selector) : static_cast<int16_t>(ccBlack);
+        return isCode(selector) ? static_cast<int16_t>(selector) : static_cast<int16_t>(ccBlack);
     }
 }
 
 // A brush of a code, created or stock; deleted by DropBrush.
-HBRUSH MakeBrush(int code, bool *created)
+HBRUSH makeBrush(int code, bool *created)
 {
     if ((code >= ccRed && code <= ccMagenta) || (code >= ccLtBlue && code <= ccBrown)) {
         *created = true;
@@ -146,9 +146,9 @@ HBRUSH MakeBrush(int code, bool *created)
     return (HBRUSH)GetStockObject(stock);
 }
 
-void SetShapePen(Walk &w, int code)
+void setShapePen(Walk &w, int code)
 {
-    if (!IsCode(code)) code = ccBlack;
+    if (!isCode(code)) code = ccBlack;
     HPEN pen = CreatePenIndirect(&PenRecords[code - kFirstColorCode]);
     HPEN old = SelectObject(w.dc, pen);
     if (w.shapePen)
@@ -161,7 +161,7 @@ void SetShapePen(Walk &w, int code)
 /* ---- Shapes -------------------------------------------------------------- */
 
 // Draws one shape moved by (dx, dy) in the given draw mode.
-void DrawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
+void drawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
 {
     int sel = s.color & 0x0FFF;
     int16_t penCode;
@@ -170,21 +170,21 @@ void DrawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
     else if (mode == dmSelected)
         penCode = DefinedColors[ciSelect];
     else
-        penCode = w.fill = SelectorColour(w, sel);
+        penCode = w.fill = selectorColour(w, sel);
     if (s.kind == 5 && s.color == 0) return;
-    SetShapePen(w, penCode);
+    setShapePen(w, penCode);
     bool filled = (s.color & 0x1000) || ((s.color & 0x2000) && (mode == dmNormal || mode == dmLit));
     int ox = w.x + dx, oy = w.y + dy;
     const int16_t *p = s.pts;
     bool created = false;
     HBRUSH brush = nullptr;
     if (s.kind == 4 || s.kind == 5 || s.kind == 6 || s.kind == 10)
-        brush = MakeBrush(filled ? w.fill : DefinedColors[ciCircuitBkgnd], &created);
+        brush = makeBrush(filled ? w.fill : DefinedColors[ciCircuitBkgnd], &created);
     if (s.kind == 2) {
         if (mode == dmNormal || mode == dmLit)
-            brush = MakeBrush(w.fill, &created);
+            brush = makeBrush(w.fill, &created);
         else if (mode == dmUnlit)
-            brush = MakeBrush(DefinedColors[ciCircuitBkgnd], &created);
+            brush = makeBrush(DefinedColors[ciCircuitBkgnd], &created);
         else
             return;
     }
@@ -218,18 +218,18 @@ void DrawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
 
 // An operand: the literal, or with its mode bit set and an instance, the
 // instance's word of that index (words outside 0..64 read as 0).
-int Operand(const Walk &w, int control, int bit, int value)
+int operand(const Walk &w, int control, int bit, int value)
 {
     if (!(control & (1 << bit)) || !w.device) return value;
     return value >= 0 && value < kPins ? w.device->pins[value] : 0;
 }
 
-bool TestPasses(const Walk &w, const ShapeNode &c)
+bool testPasses(const Walk &w, const ShapeNode &c)
 {
     int test = (c.color >> 8) & 7;
     if (!w.device) return test == 7;
-    int16_t a = static_cast<int16_t>(Operand(w, c.color, 0, c.pts[0]));
-    int16_t b = static_cast<int16_t>(Operand(w, c.color, 1, c.pts[1]));
+    int16_t a = static_cast<int16_t>(operand(w, c.color, 0, c.pts[0]));
+    int16_t b = static_cast<int16_t>(operand(w, c.color, 1, c.pts[1]));
     switch (test) {
     case 1: return a == b;
     case 2: return a < b;
@@ -241,7 +241,7 @@ bool TestPasses(const Walk &w, const ShapeNode &c)
     }
 }
 
-ShapeNode *Nth(ShapeNode *first, int index)
+ShapeNode *nth(ShapeNode *first, int index)
 {
     if (index < 0) return nullptr;
     while (first && index-- > 0)
@@ -249,13 +249,13 @@ ShapeNode *Nth(ShapeNode *first, int index)
     return first;
 }
 
-void Act(Walk &w, const ShapeNode &c, ShapeNode *conditional)
+void act(Walk &w, const ShapeNode &c, ShapeNode *conditional)
 {
     int ctl = c.color & 0xFFFF;
-    int first = Operand(w, ctl, 2, c.pts[2]);
-    int count = Operand(w, ctl, 3, c.pts[3]);
-    int dx = Operand(w, ctl, 4, c.pts[4]);
-    int dy = Operand(w, ctl, 5, c.pts[5]);
+    int first = operand(w, ctl, 2, c.pts[2]);
+    int count = operand(w, ctl, 3, c.pts[3]);
+    int dx = operand(w, ctl, 4, c.pts[4]);
+    int dy = operand(w, ctl, 5, c.pts[5]);
     int action = (ctl >> 12) & 0xF;
     if (action == 6) {
         if (!w.maskSet)
@@ -269,7 +269,7 @@ void Act(Walk &w, const ShapeNode &c, ShapeNode *conditional)
         return;
     }
     if (action >= 7 && action <= 9) {
-        ShapeNode *s = Nth(conditional, first);
+        ShapeNode *s = nth(conditional, first);
         if (s && count >= 1 && count <= 4) {
             if (action != 8) s->pts[2 * (count - 1)] = static_cast<int16_t>(dx);
             if (action != 7) s->pts[2 * (count - 1) + 1] = static_cast<int16_t>(dy);
@@ -279,30 +279,30 @@ void Act(Walk &w, const ShapeNode &c, ShapeNode *conditional)
     int mode = action == 2 ? dmErase : w.mode;
     int sx = action == 3 || action == 5 ? dx : 0;
     int sy = action == 4 || action == 5 ? dy : 0;
-    ShapeNode *s = Nth(conditional, first);
+    ShapeNode *s = nth(conditional, first);
     for (int i = 0; s && i < count; i++, s = s->next)
-        DrawShape(w, *s, mode, sx, sy);
+        drawShape(w, *s, mode, sx, sy);
 }
 
-void ShapeWalk(Walk &w, ShapeNode *shapes)
+void shapeWalk(Walk &w, ShapeNode *shapes)
 {
     ShapeNode *s = shapes;
     for (; s && s->kind != kControl; s = s->next)
-        DrawShape(w, *s, w.mode, 0, 0);
+        drawShape(w, *s, w.mode, 0, 0);
     if (!s) return;
     ShapeNode *conditional = s;
     while (conditional && conditional->kind == kControl)
         conditional = conditional->next;
     for (ShapeNode *c = s; c && c->kind == kControl; c = c->next) {
-        if (!TestPasses(w, *c)) continue;
-        Act(w, *c, conditional);
+        if (!testPasses(w, *c)) continue;
+        act(w, *c, conditional);
         if (c->color & 0x0800) return;
     }
 }
 
 /* ---- Display texts ------------------------------------------------------- */
 
-void SetPinText(ObjLibNode *lib, int pin, const char *text)
+void setPinText(ObjLibNode *lib, int pin, const char *text)
 {
     if (pin < 1 || pin >= kPins) return;
     std::strncpy(lib->pinTable[pin].name, text, kPinNameLen);
@@ -310,16 +310,16 @@ void SetPinText(ObjLibNode *lib, int pin, const char *text)
 }
 
 // Four characters from the low bytes of four words.
-void LowBytes(ObjLibNode *lib, int pin, const ObjListNode *d, int word)
+void lowBytes(ObjLibNode *lib, int pin, const ObjListNode *d, int word)
 {
     char t[5];
     for (int i = 0; i < 4; i++)
         t[i] = static_cast<char>(d->pins[word + i] & 0xFF);
     t[4] = 0;
-    SetPinText(lib, pin, t);
+    setPinText(lib, pin, t);
 }
 
-void SignalGenTexts(ObjLibNode *lib, const ObjListNode *d)
+void signalGenTexts(ObjLibNode *lib, const ObjListNode *d)
 {
     uint32_t bits = static_cast<uint16_t>(d->pins[18]) |
                     static_cast<uint32_t>(static_cast<uint16_t>(d->pins[19])) << 16;
@@ -332,15 +332,15 @@ void SignalGenTexts(ObjLibNode *lib, const ObjListNode *d)
         buf[n++] = ' ';
     std::strcpy(buf + 7, "Hz");
     if (buf[6] == ' ' && buf[4] != '.') buf[6] = buf[4];
-    SetPinText(lib, 4, buf + 6);
+    setPinText(lib, 4, buf + 6);
     char first[4] = {buf[1], buf[2], buf[3], 0};
-    SetPinText(lib, 3, first);
+    setPinText(lib, 3, first);
 }
 
-void MultimeterTexts(ObjLibNode *lib, const ObjListNode *d)
+void multimeterTexts(ObjLibNode *lib, const ObjListNode *d)
 {
-    LowBytes(lib, 6, d, 10);
-    LowBytes(lib, 7, d, 14);
+    lowBytes(lib, 6, d, 10);
+    lowBytes(lib, 7, d, 14);
     char mode[5];
     std::strcpy(mode, std::toupper(static_cast<unsigned char>(d->s.zirovPrefix)) == 'V' ? "DC A"
                                                                                         : "DC V");
@@ -350,10 +350,10 @@ void MultimeterTexts(ObjLibNode *lib, const ObjListNode *d)
         mode[0] = 'O';
         mode[1] = 'P';
     }
-    SetPinText(lib, 5, mode);
+    setPinText(lib, 5, mode);
 }
 
-void DisplayTexts(ObjLibNode *lib, const ObjListNode *d)
+void displayTexts(ObjLibNode *lib, const ObjListNode *d)
 {
     switch (lib->type) {
     case dtHexKeypad:
@@ -366,7 +366,7 @@ void DisplayTexts(ObjLibNode *lib, const ObjListNode *d)
             t[0] = '^';
             t[1] = static_cast<char>(c + 64);
         }
-        SetPinText(lib, 9, t);
+        setPinText(lib, 9, t);
         break;
     }
     case dtAsciiDisplay:
@@ -376,35 +376,35 @@ void DisplayTexts(ObjLibNode *lib, const ObjListNode *d)
                          static_cast<char>(d->pins[w] & 0xFF),
                          static_cast<char>((d->pins[w + 1] >> 8) & 0xFF),
                          static_cast<char>(d->pins[w + 1] & 0xFF), 0};
-            SetPinText(lib, pin, t);
+            setPinText(lib, pin, t);
         }
         break;
     case dtMacroIn:
     case dtMacroOut:
-        LowBytes(lib, 2, d, 10);
-        LowBytes(lib, 3, d, 14);
+        lowBytes(lib, 2, d, 10);
+        lowBytes(lib, 3, d, 14);
         break;
-    case dtSignalGen: SignalGenTexts(lib, d); break;
-    case dtMultimeter: MultimeterTexts(lib, d); break;
+    case dtSignalGen: signalGenTexts(lib, d); break;
+    case dtMultimeter: multimeterTexts(lib, d); break;
     default: break;
     }
 }
 
 /* ---- Name, delay tag, labels --------------------------------------------- */
 
-int16_t TextColour(int mode, int item)
+int16_t textColour(int mode, int item)
 {
     return DefinedColors[mode == dmSelected ? ciSelect : mode == dmErase ? ciCircuitBkgnd : item];
 }
 
-void DrawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y, int mode)
+void drawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y, int mode)
 {
     const char *text = mode == dmOutline ? nullptr : ShownDeviceName(lib, d);
     if (!text) return;
     size_t n = std::strlen(text);
     SetTextAlign(dc, TA_BASELINE);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGBColor(TextColour(mode, ciDevice)));
+    SetTextColor(dc, RGBColor(textColour(mode, ciDevice)));
     HFONT font = CreateFontIndirect(&hFontDevices);
     HFONT old = SelectObject(dc, font);
     int width = MeasureText(dc, hFontDevices, text);
@@ -413,7 +413,7 @@ void DrawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y,
     rTextOut(dc, lib->nameX + x - width / 2, lib->nameY + y, text, static_cast<int>(n));
 }
 
-void DrawDelayTag(HDC dc, const ObjListNode *d, int x, int y, int mode)
+void drawDelayTag(HDC dc, const ObjListNode *d, int x, int y, int mode)
 {
     if (!d || !DelayDevice(d) || !fPropDelays || mode == dmOutline) return;
     char text[16];
@@ -422,23 +422,23 @@ void DrawDelayTag(HDC dc, const ObjListNode *d, int x, int y, int mode)
     HFONT oldFont = SelectObject(dc, font);
     int w = MeasureText(dc, hFontDevices, text), h = DeviceFontMetrics.tmAscent;
     bool created;
-    HBRUSH brush = MakeBrush(DefinedColors[ciCircuitBkgnd], &created);
+    HBRUSH brush = makeBrush(DefinedColors[ciCircuitBkgnd], &created);
     HBRUSH oldBrush = SelectObject(dc, brush);
     RoundRect(dc, x - w / 2 - 2, y - h / 2 - 2, x + w / 2 + 2, y + h / 2 + 2, 6, 6);
     SelectObject(dc, oldBrush);
     if (created) DeleteObject(brush);
     SetTextAlign(dc, TA_BASELINE);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGBColor(TextColour(mode, ciDevice)));
+    SetTextColor(dc, RGBColor(textColour(mode, ciDevice)));
     TextOut(dc, x - w / 2, y + h / 2, text, static_cast<int>(std::strlen(text)));
     SelectObject(dc, oldFont);
     DeleteObject(font);
 }
 
-void DrawLabels(HDC dc, const ObjListNode *d, int mode)
+void drawLabels(HDC dc, const ObjListNode *d, int mode)
 {
     if (!d || !d->s.data || mode == dmOutline) return;
-    int16_t code = TextColour(mode, ciSymbolText);
+    int16_t code = textColour(mode, ciSymbolText);
     int ox = d->x - XOffset, oy = d->y - YOffset + 2;
     struct Label {
         int16_t offset;
@@ -459,7 +459,7 @@ void DrawLabels(HDC dc, const ObjListNode *d, int mode)
 
 /* ---- Pictures ------------------------------------------------------------ */
 
-void DrawMetafile(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
+void drawMetafile(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
 {
     int w = static_cast<int16_t>(lib->pictureField[2] | lib->pictureField[3] << 8);
     int h = static_cast<int16_t>(lib->pictureField[4] | lib->pictureField[5] << 8);
@@ -501,16 +501,16 @@ void DrawMetafile(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
     DeleteMetaFile(mf);
 }
 
-void DrawPicture(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
+void drawPicture(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
 {
     if (TempPrint) mode = dmNormal;
     if (lib->pictureKind == 1)
-        DrawMetafile(dc, lib, x, y, mode);
+        drawMetafile(dc, lib, x, y, mode);
     else
         Dibdim_OnPaint(dc, lib->picture, lib->pictureSize, x, y, mode);
 }
 
-void DrawPins(Walk &w, ObjLibNode *lib)
+void drawPins(Walk &w, ObjLibNode *lib)
 {
     ObjListNode blank{};
     ObjListNode *d = w.device;
@@ -581,23 +581,23 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
     else if (mode == dmErase)
         w.fill = DefinedColors[ciCircuitBkgnd];
     if (lib->type == dtPicture) {
-        DrawPicture(dc, lib, x, y, mode);
+        drawPicture(dc, lib, x, y, mode);
     } else {
-        w.typeColour = TypeColour(lib, device);
+        w.typeColour = typeColour(lib, device);
         w.keyCap =
             DefinedColors[mode == dmNormal && device && device == KeyNodePtr ? ciSelect : ciKeyCap];
-        ShapeWalk(w, lib->shapes);
-        if (device) DisplayTexts(lib, device);
+        shapeWalk(w, lib->shapes);
+        if (device) displayTexts(lib, device);
     }
-    DrawName(dc, lib, device, x, y, mode);
-    DrawDelayTag(dc, device, x, y, mode);
+    drawName(dc, lib, device, x, y, mode);
+    drawDelayTag(dc, device, x, y, mode);
     if (w.shapePen) {
         SelectObject(dc, w.firstPen);
         DeleteObject(w.shapePen);
         w.shapePen = nullptr;
     }
-    DrawPins(w, lib);
-    DrawLabels(dc, device, mode);
+    drawPins(w, lib);
+    drawLabels(dc, device, mode);
     SetROP2(dc, R2_COPYPEN);
     if (own) ReleaseDC(MainWnd, dc);
 }

@@ -2,6 +2,7 @@
 // device, the drawing of one pin, and device label texts.
 #include "schematic/devgeom.h"
 
+#include "model/binio.h"
 #include "model/devdata.h"
 #include "model/library.h"
 #include "model/records.h"
@@ -23,55 +24,46 @@ constexpr int kEmptyBound = 32700;
 // World units between a pin name and the body edge its pin meets.
 constexpr int kInset = 3;
 
-int16_t LE16(const uint8_t *p)
-{
-    return static_cast<int16_t>(p[0] | p[1] << 8);
-}
-int32_t LE32(const uint8_t *p)
-{
-    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
-void Widen(RECT *bounds, int l, int t, int r, int b)
+void widen(RECT *bounds, int l, int t, int r, int b)
 {
     RECT rc{l, t, r, b};
     UpdateRect(&rc, bounds);
 }
 
 // The rectangle a pin line covers (the bubble box left out).
-void PinLineRect(const LibPin &p, int px, int py, RECT *bounds)
+void pinLineRect(const LibPin &p, int px, int py, RECT *bounds)
 {
     bool bubble = p.kind == '+';
     int bx = bubble ? BubbleXDiameter : 0, by = bubble ? BubbleYDiameter : 0;
     switch (p.direction) {
-    case 'u': Widen(bounds, px, py - by, px, py - PinYLength - by); break;
-    case 'd': Widen(bounds, px, py + by, px, py + PinYLength + by); break;
-    case 'r': Widen(bounds, px + bx, py, px + bx + PinXLength, py); break;
-    case 'l': Widen(bounds, px - bx, py, px - bx - PinXLength, py); break;
-    default: Widen(bounds, px, py, px, py); break;
+    case 'u': widen(bounds, px, py - by, px, py - PinYLength - by); break;
+    case 'd': widen(bounds, px, py + by, px, py + PinYLength + by); break;
+    case 'r': widen(bounds, px + bx, py, px + bx + PinXLength, py); break;
+    case 'l': widen(bounds, px - bx, py, px - bx - PinXLength, py); break;
+    default: widen(bounds, px, py, px, py); break;
     }
 }
 
-void ShapeRect(const ShapeNode &s, int x, int y, RECT *bounds)
+void shapeRect(const ShapeNode &s, int x, int y, RECT *bounds)
 {
     const int16_t *p = s.pts;
     switch (s.kind) {
     case 0:
     case 4:
-    case 11: Widen(bounds, x + p[0], y + p[1], x + p[2], y + p[3]); break;
+    case 11: widen(bounds, x + p[0], y + p[1], x + p[2], y + p[3]); break;
     case 5:
-    case 6: Widen(bounds, x + p[0], y + p[1], x + p[2] + 1, y + p[3] + 1); break;
+    case 6: widen(bounds, x + p[0], y + p[1], x + p[2] + 1, y + p[3] + 1); break;
     case 10: {
         int n = s.count < 1 ? 1 : s.count > 4 ? 4 : s.count;
         for (int i = 0; i < n; i++)
-            Widen(bounds, x + p[2 * i], y + p[2 * i + 1], x + p[2 * i], y + p[2 * i + 1]);
+            widen(bounds, x + p[2 * i], y + p[2 * i + 1], x + p[2 * i], y + p[2 * i + 1]);
         break;
     }
     default: break;
     }
 }
 
-void SetPivot(const RECT &r)
+void setPivot(const RECT &r)
 {
     RotationX = static_cast<int16_t>(r.left + std::abs(r.left - r.right) / 2);
     RotationY = static_cast<int16_t>(r.top + std::abs(r.top - r.bottom) / 2);
@@ -79,7 +71,7 @@ void SetPivot(const RECT &r)
 
 // Pixels per inch of the context, or of the circuit window while a metafile
 // is recorded.
-int Dpi(HDC dc, int axis)
+int dpi(HDC dc, int axis)
 {
     if (DoMetaStuff || !dc) {
         HDC window = GetDC(MainWnd);
@@ -90,7 +82,7 @@ int Dpi(HDC dc, int axis)
     return GetDeviceCaps(dc, axis);
 }
 
-void PinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
+void pinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
 {
     if (mode == dmSelected) {
         *penCode = DefinedColors[ciSelect];
@@ -107,7 +99,7 @@ void PinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
 
 // Moves the name anchor of a text-only pin of a mirrored display device,
 // whose text is never mirrored; returns whether the mirror stays on.
-bool CorrectMirroredText(int type, int *x)
+bool correctMirroredText(int type, int *x)
 {
     bool upright = RotationAngle == 0 || RotationAngle == 180;
     switch (type) {
@@ -135,7 +127,7 @@ struct PinGeometry {
     int bubbleX, bubbleY; // bubble box top-left
 };
 
-PinGeometry Geometry(const LibPin &p, bool bubble, int nameWidth, int h)
+PinGeometry geometry(const LibPin &p, bool bubble, int nameWidth, int h)
 {
     int px = p.x, py = p.y, w = nameWidth;
     int bxd = BubbleXDiameter, byd = BubbleYDiameter, bxr = BubbleXRadius, byr = BubbleYRadius;
@@ -170,7 +162,7 @@ PinGeometry Geometry(const LibPin &p, bool bubble, int nameWidth, int h)
     return g;
 }
 
-void DrawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinGeometry &g,
+void drawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinGeometry &g,
                   bool bubble, int number, int x, int y)
 {
     bool textOnly = p.direction == 'x';
@@ -181,7 +173,7 @@ void DrawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
     int16_t savedMirror = Mirror;
     if (showName && p.name[0]) {
         int nx = g.nameX + x;
-        if (textOnly && Mirror && !CorrectMirroredText(device->lib->type, &nx)) Mirror = 0;
+        if (textOnly && Mirror && !correctMirroredText(device->lib->type, &nx)) Mirror = 0;
         rTextOut(dc, nx, g.nameY + y, p.name, static_cast<int>(std::strlen(p.name)));
         Mirror = savedMirror;
     }
@@ -247,11 +239,11 @@ int LibPinCount(const ObjLibNode *lib)
 
 void TurnBounds(RECT *bounds, int rotation)
 {
-    SetPivot(*bounds);
+    setPivot(*bounds);
     RotationAngle = static_cast<int16_t>(rotation & 0x1FF);
     Mirror = (rotation & 0x200) ? 1 : 0;
     RotateRect(bounds);
-    SetPivot(*bounds);
+    setPivot(*bounds);
 }
 
 void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool labels)
@@ -269,10 +261,10 @@ void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool la
         return;
     }
     for (const ShapeNode *s = lib->shapes; s; s = s->next)
-        if (s->kind != 12) ShapeRect(*s, x, y, &bounds);
+        if (s->kind != 12) shapeRect(*s, x, y, &bounds);
     int pins = LibPinCount(lib);
     for (int i = 1; i <= pins; i++)
-        PinLineRect(lib->pinTable[i], x + lib->pinTable[i].x, y + lib->pinTable[i].y, &bounds);
+        pinLineRect(lib->pinTable[i], x + lib->pinTable[i].x, y + lib->pinTable[i].y, &bounds);
     if (bounds.left > bounds.right) bounds = RECT{x, y, x, y};
     TurnBounds(&bounds, device->rotation);
     if (labels) {
@@ -292,24 +284,24 @@ void ConvertToPixels(HDC dc, int mapMode, int *extent, int axis)
 {
     long e = *extent;
     switch (mapMode) {
-    case MM_LOMETRIC: *extent = static_cast<int>(e * Dpi(dc, axis) / 254); break;
+    case MM_LOMETRIC: *extent = static_cast<int>(e * dpi(dc, axis) / 254); break;
     case MM_HIMETRIC:
     case MM_ISOTROPIC:
     case MM_ANISOTROPIC: {
-        int dpi = TempPrint ? Dpi(dc, axis) : 120;
-        *extent = static_cast<int>(static_cast<double>(e) * dpi / 2540.0);
+        int dots = TempPrint ? dpi(dc, axis) : 120;
+        *extent = static_cast<int>(static_cast<double>(e) * dots / 2540.0);
         break;
     }
-    case MM_LOENGLISH: *extent = static_cast<int>(e * Dpi(dc, axis) / 100); break;
-    case MM_HIENGLISH: *extent = static_cast<int>(e * Dpi(dc, axis) / 1000); break;
-    case MM_TWIPS: *extent = static_cast<int>(e * Dpi(dc, axis) / 1440); break;
+    case MM_LOENGLISH: *extent = static_cast<int>(e * dpi(dc, axis) / 100); break;
+    case MM_HIENGLISH: *extent = static_cast<int>(e * dpi(dc, axis) / 1000); break;
+    case MM_TWIPS: *extent = static_cast<int>(e * dpi(dc, axis) / 1440); break;
     default: break;
     }
 }
 
 int PictureMapMode(const ObjLibNode *lib)
 {
-    return lib->pictureKind == 1 ? LE16(lib->pictureField) : 0;
+    return lib->pictureKind == 1 ? getI16(lib->pictureField) : 0;
 }
 
 bool PictureSize(const ObjLibNode *lib, int mapMode, int *width, int *height)
@@ -317,8 +309,8 @@ bool PictureSize(const ObjLibNode *lib, int mapMode, int *width, int *height)
     *width = *height = 0;
     if (!lib->picture) return false;
     if (lib->pictureKind == 1) {
-        *width = LE16(lib->pictureField + 2);
-        *height = LE16(lib->pictureField + 4);
+        *width = getI16(lib->pictureField + 2);
+        *height = getI16(lib->pictureField + 4);
         HDC dc = GetDC(MainWnd);
         ConvertToPixels(dc, mapMode, width, LOGPIXELSX);
         ConvertToPixels(dc, mapMode, height, LOGPIXELSY);
@@ -327,12 +319,12 @@ bool PictureSize(const ObjLibNode *lib, int mapMode, int *width, int *height)
     }
     if (lib->pictureSize < 12) return false;
     const uint8_t *h = lib->picture;
-    if (LE32(h) == 12) {
-        *width = LE16(h + 4);
-        *height = LE16(h + 6);
+    if (getI32(h) == 12) {
+        *width = getI16(h + 4);
+        *height = getI16(h + 6);
     } else if (lib->pictureSize >= 40) {
-        *width = LE32(h + 4);
-        *height = std::abs(LE32(h + 8));
+        *width = getI32(h + 4);
+        *height = std::abs(getI32(h + 8));
     }
     return true;
 }
@@ -357,10 +349,10 @@ void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode)
     SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
     int h = DeviceFontMetrics.tmAscent;
     h += h & 1;
-    PinGeometry g = Geometry(p, bubble, MeasureText(dc, hFontDevices, p.name), h);
+    PinGeometry g = geometry(p, bubble, MeasureText(dc, hFontDevices, p.name), h);
     int16_t penCode;
     COLORREF text;
-    PinColours(dc, mode, &penCode, &text);
+    pinColours(dc, mode, &penCode, &text);
     int16_t penFlag, brushFlag;
     HPEN oldPen = PenPat(dc, penCode, &penFlag);
     if (bubble) {
@@ -371,7 +363,7 @@ void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode)
     }
     if (mode != dmOutline) {
         SetTextColor(dc, text);
-        DrawPinTexts(dc, device, p, g, bubble, number, x, y);
+        drawPinTexts(dc, device, p, g, bubble, number, x, y);
     }
     if (p.direction != 'x') rLine(dc, g.x1 + x, g.y1 + y, g.x2 + x, g.y2 + y);
     RestorePen(dc, oldPen, penFlag);

@@ -13,14 +13,14 @@ constexpr uint32_t kCoreHeader = 12, kInfoHeader = 40;
 constexpr int32_t kMaxSide = 32767;
 
 // The bytes of one row of bits, padded to a 32-bit boundary.
-uint64_t RowBytes(uint64_t width, uint64_t bitCount)
+uint64_t rowBytes(uint64_t width, uint64_t bitCount)
 {
     return (width * bitCount + 31) / 32 * 4;
 }
 
 // Bytes of the bits of the header's bitmap, or 0 when its fields make none:
 // sides out of range, several planes, an unknown bit count or compression.
-uint64_t ImageBytes(const uint8_t *h)
+uint64_t imageBytes(const uint8_t *h)
 {
     int64_t width, height;
     int planes, bits;
@@ -39,11 +39,11 @@ uint64_t ImageBytes(const uint8_t *h)
     }
     if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || planes != 1) return 0;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
-    return RowBytes((uint64_t)width, (uint64_t)bits) * (uint64_t)height;
+    return rowBytes((uint64_t)width, (uint64_t)bits) * (uint64_t)height;
 }
 
 // The colours a bit count can name; 256 for the direct-colour counts.
-uint32_t MostColours(int bits)
+uint32_t mostColours(int bits)
 {
     return bits <= 8 ? 1u << bits : 256u;
 }
@@ -55,7 +55,7 @@ struct PaletteDC {
     HPALETTE old;
 };
 
-PaletteDC TakePaletteDC(HPALETTE palette)
+PaletteDC takePaletteDC(HPALETTE palette)
 {
     HDC dc = GetDC(nullptr);
     HPALETTE old = SelectPalette(dc, palette, FALSE);
@@ -63,14 +63,14 @@ PaletteDC TakePaletteDC(HPALETTE palette)
     return {dc, old};
 }
 
-void ReleasePaletteDC(const PaletteDC &p)
+void releasePaletteDC(const PaletteDC &p)
 {
     if (p.old) SelectPalette(p.dc, p.old, FALSE);
     ReleaseDC(nullptr, p.dc);
 }
 
 // The header of step 1: the bitmap's size at the bit count (its own when 0).
-bool HeaderOf(HBITMAP bitmap, WORD bitCount, BITMAPINFOHEADER *header)
+bool headerOf(HBITMAP bitmap, WORD bitCount, BITMAPINFOHEADER *header)
 {
     BITMAP bm{};
     if (!GetObject(bitmap, sizeof bm, &bm)) return false;
@@ -86,7 +86,7 @@ bool HeaderOf(HBITMAP bitmap, WORD bitCount, BITMAPINFOHEADER *header)
 
 // Steps 2 to 5: the header and colour table first, then the block grown to
 // hold the bits and filled. A movable block, unlocked; null on failure.
-HGLOBAL PackBitmap(HPALETTE palette, HBITMAP bitmap, const BITMAPINFOHEADER &header)
+HGLOBAL packBitmap(HPALETTE palette, HBITMAP bitmap, const BITMAPINFOHEADER &header)
 {
     if (!palette) palette = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
     DWORD tableEnd = header.biSize + PALETTESIZE(&header);
@@ -96,13 +96,13 @@ HGLOBAL PackBitmap(HPALETTE palette, HBITMAP bitmap, const BITMAPINFOHEADER &hea
         if (block) GlobalFree(block);
         return nullptr;
     }
-    PaletteDC pdc = TakePaletteDC(palette);
+    PaletteDC pdc = takePaletteDC(palette);
     std::memcpy(info, &header, sizeof header);
     int height = (int)header.biHeight;
     bool ok = GetDIBits(pdc.dc, bitmap, 0, (UINT)height, nullptr, info, DIB_RGB_COLORS) != 0;
     if (ok && info->bmiHeader.biSizeImage == 0)
         info->bmiHeader.biSizeImage =
-            (DWORD)(RowBytes((uint64_t)header.biWidth, header.biBitCount) * (uint64_t)height);
+            (DWORD)(rowBytes((uint64_t)header.biWidth, header.biBitCount) * (uint64_t)height);
     DWORD image = info->bmiHeader.biSizeImage;
     GlobalUnlock(block);
     HGLOBAL grown = ok ? GlobalReAlloc(block, tableEnd + image, GMEM_MOVEABLE) : nullptr;
@@ -113,7 +113,7 @@ HGLOBAL PackBitmap(HPALETTE palette, HBITMAP bitmap, const BITMAPINFOHEADER &hea
                             DIB_RGB_COLORS) != 0;
         if (p) GlobalUnlock(block);
     }
-    ReleasePaletteDC(pdc);
+    releasePaletteDC(pdc);
     if (!grown || !ok) {
         GlobalFree(block);
         return nullptr;
@@ -122,7 +122,7 @@ HGLOBAL PackBitmap(HPALETTE palette, HBITMAP bitmap, const BITMAPINFOHEADER &hea
 }
 
 // The block of a locked pointer with its size; 0 when p is no block of ours.
-uint32_t BlockSizeOf(const void *p, HGLOBAL *block)
+uint32_t blockSizeOf(const void *p, HGLOBAL *block)
 {
     *block = p ? GlobalHandle(p) : nullptr;
     return *block ? GlobalSize(*block) : 0;
@@ -166,10 +166,10 @@ bool DIBFitsBlock(const void *dib, uint32_t blockSize)
     uint32_t headerSize = (uint32_t)getI32(h);
     if ((headerSize != kCoreHeader && headerSize != kInfoHeader) || blockSize < headerSize)
         return false;
-    uint64_t image = ImageBytes(h);
+    uint64_t image = imageBytes(h);
     if (image == 0) return false;
     int bits = getI16(h + (headerSize == kCoreHeader ? 10 : 14));
-    if (headerSize == kInfoHeader && (uint32_t)getI32(h + 32) > MostColours(bits)) return false;
+    if (headerSize == kInfoHeader && (uint32_t)getI32(h + 32) > mostColours(bits)) return false;
     return (uint64_t)headerSize + PALETTESIZE(h) + image <= blockSize;
 }
 
@@ -180,13 +180,13 @@ bool DIBFitsBlock(const void *dib, uint32_t blockSize)
 HGLOBAL DIBFROMBITMAP(HBITMAP bitmap, DWORD, WORD bitCount, HPALETTE palette)
 {
     BITMAPINFOHEADER header;
-    if (!HeaderOf(bitmap, bitCount, &header)) return nullptr;
-    return PackBitmap(palette, bitmap, header);
+    if (!headerOf(bitmap, bitCount, &header)) return nullptr;
+    return packBitmap(palette, bitmap, header);
 }
 
 uint8_t *BitmapToDIB(HPALETTE palette, HBITMAP bitmap, const BITMAPINFOHEADER *header)
 {
-    HGLOBAL block = PackBitmap(palette, bitmap, *header);
+    HGLOBAL block = packBitmap(palette, bitmap, *header);
     return block ? static_cast<uint8_t *>(GlobalLock(block)) : nullptr;
 }
 
@@ -194,7 +194,7 @@ uint8_t *PasteDDB(HWND, HBITMAP bitmap)
 {
     BITMAPINFOHEADER header;
     uint8_t *dib = nullptr;
-    if (HeaderOf(bitmap, 0, &header)) {
+    if (headerOf(bitmap, 0, &header)) {
         HPALETTE palette = IsClipboardFormatAvailable(CF_PALETTE)
                                ? (HPALETTE)GetClipboardData(CF_PALETTE)
                                : nullptr;
@@ -220,7 +220,7 @@ uint8_t *PasteDIB(HWND, HGLOBAL clip)
 uint8_t *DuplicateDIB(const uint8_t *dib)
 {
     HGLOBAL from;
-    uint32_t size = BlockSizeOf(dib, &from);
+    uint32_t size = blockSizeOf(dib, &from);
     if (!DIBFitsBlock(dib, size)) return nullptr;
     HGLOBAL block = GlobalAlloc(GHND, size);
     auto *copy = static_cast<uint8_t *>(GlobalLock(block));
@@ -241,7 +241,7 @@ const uint8_t *GetDIBImagePtr(const uint8_t *dib, uint32_t blockSize)
 void FreeDIB(uint8_t *dib)
 {
     HGLOBAL block;
-    if (!BlockSizeOf(dib, &block)) return;
+    if (!blockSizeOf(dib, &block)) return;
     GlobalUnlock(block);
     GlobalFree(block);
 }

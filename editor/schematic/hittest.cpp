@@ -16,12 +16,12 @@
 
 namespace {
 
-RECT Normalised(int x1, int y1, int x2, int y2)
+RECT normalised(int x1, int y1, int x2, int y2)
 {
     return RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
-void Grow(RECT *r, int dx, int dy)
+void grow(RECT *r, int dx, int dy)
 {
     r->left -= dx;
     r->right += dx;
@@ -29,13 +29,13 @@ void Grow(RECT *r, int dx, int dy)
     r->bottom += dy;
 }
 
-bool IsPinDirection(char c)
+bool isPinDirection(char c)
 {
     return c == 'l' || c == 'r' || c == 'u' || c == 'd';
 }
 
 // Body end B and connection point T of a pin, unrotated, view coordinates.
-void PinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
+void pinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
 {
     *b = POINT{d->x - XOffset + p.x, d->y - YOffset + p.y};
     *t = *b;
@@ -52,24 +52,24 @@ void PinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
 }
 
 // Whether the device is rotated or mirrored (a picture symbol never is).
-bool Turned(const ObjListNode *d)
+bool turned(const ObjListNode *d)
 {
     return d->rotation != 0 && d->lib->type != dtPicture;
 }
 
 // Sets up the device's rotation about its pivot in view coordinates.
-void SetUpRotation(ObjListNode *d)
+void setUpRotation(ObjListNode *d)
 {
     RECT bounds;
     DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &bounds, false);
 }
 
-void TransformRect(RECT *r)
+void transformRect(RECT *r)
 {
     RotateRect(r);
     int l = r->left, rt = r->right;
     MirrorXs(&l, &rt);
-    *r = Normalised(l, r->top, rt, r->bottom);
+    *r = normalised(l, r->top, rt, r->bottom);
 }
 
 } // namespace
@@ -94,7 +94,7 @@ bool PtOnRect(POINT topLeft, POINT bottomRight, POINT p)
 
 void GetTheRect(POINT a, POINT b, RECT *rect)
 {
-    *rect = Normalised(a.x, a.y, b.x, b.y);
+    *rect = normalised(a.x, a.y, b.x, b.y);
 }
 
 void OffsetPt(POINT *p, int dx, int dy)
@@ -147,9 +147,9 @@ int ObjectAtXY(int x, int y, ObjListNode **device)
 POINT PinConnection(ObjListNode *d, int pin)
 {
     POINT b, t;
-    PinEnds(d, d->lib->pinTable[pin], &b, &t);
-    if (Turned(d)) {
-        SetUpRotation(d);
+    pinEnds(d, d->lib->pinTable[pin], &b, &t);
+    if (turned(d)) {
+        setUpRotation(d);
         int tx = t.x, ty = t.y;
         RotateXY(&tx, &ty);
         MirrorX(&tx);
@@ -165,17 +165,17 @@ int PinOfDeviceAtXY(ObjListNode *d, int *x, int *y, int tolX, int tolY, int mode
     bool wiring = mode == 1 && (direction == 1 || direction == 2);
     if (wiring && direction == 2) tolX = 0;
     if (wiring && direction == 1) tolY = 0;
-    bool rotated = Turned(d);
-    if (rotated) SetUpRotation(d);
+    bool rotated = turned(d);
+    if (rotated) setUpRotation(d);
     POINT p{*x, *y};
-    for (int i = 1; i < kPins && IsPinDirection(d->lib->pinTable[i].direction); i++) {
+    for (int i = 1; i < kPins && isPinDirection(d->lib->pinTable[i].direction); i++) {
         POINT b, t;
-        PinEnds(d, d->lib->pinTable[i], &b, &t);
-        RECT r = Normalised(b.x, b.y, t.x, t.y);
-        if (wiring && direction == 2) r = Normalised(t.x, b.y, t.x, t.y);
-        if (wiring && direction == 1) r = Normalised(b.x, t.y, t.x, t.y);
-        Grow(&r, tolX, tolY);
-        if (rotated) TransformRect(&r);
+        pinEnds(d, d->lib->pinTable[i], &b, &t);
+        RECT r = normalised(b.x, b.y, t.x, t.y);
+        if (wiring && direction == 2) r = normalised(t.x, b.y, t.x, t.y);
+        if (wiring && direction == 1) r = normalised(b.x, t.y, t.x, t.y);
+        grow(&r, tolX, tolY);
+        if (rotated) transformRect(&r);
         if (!PtWithin(r, p)) continue;
         if (rotated) {
             int tx = t.x, ty = t.y;
@@ -220,14 +220,14 @@ int ShapeRectAtXY(POINT p, ObjListNode *d)
 {
     if (!Eligible(d) || !d->lib || d->lib->type == dtPicture) return 0;
     int vx = d->x - XOffset, vy = d->y - YOffset;
-    SetUpRotation(d);
+    setUpRotation(d);
     int n = 0;
     for (const ShapeNode *s = d->lib->shapes; s && s->kind == 5 && s->color == 0; s = s->next) {
         n++;
         int x1 = vx + s->pts[0], y1 = vy + s->pts[1], x2 = vx + s->pts[2], y2 = vy + s->pts[3];
         RotateRectPoints(&x1, &y1, &x2, &y2);
         MirrorXs(&x1, &x2);
-        RECT r = Normalised(x1, y1, x2, y2);
+        RECT r = normalised(x1, y1, x2, y2);
         if (PtInRect(&r, p)) return n;
     }
     return 0;
@@ -262,11 +262,11 @@ int WireAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, WireLi
             const XYPair *b = a->next;
             int ax = a->x - XOffset, ay = a->y - YOffset, bx = b->x - XOffset, by = b->y - YOffset;
             int sdir = ax == bx ? 2 : 1;
-            RECT r = Normalised(ax, ay, bx, by);
+            RECT r = normalised(ax, ay, bx, by);
             if (!wiring)
-                Grow(&r, tolX, tolY);
+                grow(&r, tolX, tolY);
             else if (sdir != direction)
-                Grow(&r, direction == 1 ? tolX : 0, direction == 2 ? tolY : 0);
+                grow(&r, direction == 1 ? tolX : 0, direction == 2 ? tolY : 0);
             if (!PtWithin(r, p)) continue;
             if (sdir == 2) {
                 *x = ax;
@@ -290,8 +290,8 @@ int WireSegmentAtXY(POINT p, WireListNode **wire, XYPair **from, XYPair **to, in
         if (!Eligible(w)) continue;
         for (XYPair *a = w->vertices; a && a->next; a = a->next) {
             XYPair *b = a->next;
-            RECT r = Normalised(a->x - XOffset, a->y - YOffset, b->x - XOffset, b->y - YOffset);
-            Grow(&r, kHitTolerance, kHitTolerance);
+            RECT r = normalised(a->x - XOffset, a->y - YOffset, b->x - XOffset, b->y - YOffset);
+            grow(&r, kHitTolerance, kHitTolerance);
             if (!PtWithin(r, p)) continue;
             *wire = w;
             *from = a;

@@ -3,6 +3,7 @@
 // and the deep copy of library records.
 #include "schematic/macrodef.h"
 
+#include "model/binio.h"
 #include "model/cirfile.h"
 #include "model/engnum.h"
 #include "model/fileio.h"
@@ -35,45 +36,39 @@ constexpr float kMacroFileVersion = 3.5f;
 const char kExcede[] =
     "The Clipboard contents excede the maximum\rsize allowed for user defined symbols.";
 
-const char *TemplateName(int style)
+const char *templateName(int style)
 {
     static const char *const kNames[] = {"DIP4-",  "DIP8-",  "DIP14-", "DIP16-",
                                          "DIP20-", "DIP24-", "DIP40-"};
     return style >= psDIP4 && style <= psDIP40 ? kNames[style - psDIP4] : nullptr;
 }
 
-void LinkFirst(ObjLibNode *lib)
+void linkFirst(ObjLibNode *lib)
 {
     lib->next = ObjLibListHead->next;
     ObjLibListHead->next = lib;
 }
 
 // Unlinks a record from the library list and frees it.
-void Abandon(ObjLibNode *lib)
+void abandon(ObjLibNode *lib)
 {
     DisposeOfObjLibNode(lib);
 }
 
-void SetName(ObjLibNode *lib, const char *name)
+void setName(ObjLibNode *lib, const char *name)
 {
     std::snprintf(lib->name, sizeof lib->name, "%s", name);
 }
 
-void PutI16(uint8_t *p, int v)
-{
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-
 // A copy of bytes in a block of its own; null when none could be had.
-uint8_t *CopyBytes(const void *bytes, size_t size)
+uint8_t *copyBytes(const void *bytes, size_t size)
 {
     auto *copy = static_cast<uint8_t *>(SheetCalloc(1, size ? size : 1));
     if (copy && size) std::memcpy(copy, bytes, size);
     return copy;
 }
 
-const char *TakeMetafile(ObjLibNode *lib)
+const char *takeMetafile(ObjLibNode *lib)
 {
     auto h = static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT));
     if (!h) return nullptr;
@@ -88,12 +83,12 @@ const char *TakeMetafile(ObjLibNode *lib)
         err = "The Clipboard contents exceed the maximum\rsize allowed for user defined symbols.";
     } else {
         lib->pictureSize = static_cast<int32_t>(GlobalSize(bits));
-        lib->picture = CopyBytes(GlobalLock(bits), static_cast<size_t>(lib->pictureSize));
+        lib->picture = copyBytes(GlobalLock(bits), static_cast<size_t>(lib->pictureSize));
         GlobalUnlock(bits);
         if (!lib->picture) err = "Not enough memory to add Macro";
-        PutI16(lib->pictureField, mfp->mm);
-        PutI16(lib->pictureField + 2, mfp->xExt);
-        PutI16(lib->pictureField + 4, mfp->yExt);
+        putI16(lib->pictureField, mfp->mm);
+        putI16(lib->pictureField + 2, mfp->xExt);
+        putI16(lib->pictureField + 4, mfp->yExt);
         lib->pictureKind = 1;
     }
     if (bits) GlobalFree(bits);
@@ -103,13 +98,13 @@ const char *TakeMetafile(ObjLibNode *lib)
 
 // Keeps a packed bitmap of a global block as the record's picture, within
 // the size limit; the block is freed.
-const char *KeepDIB(ObjLibNode *lib, uint8_t *dib, int16_t kind)
+const char *keepDIB(ObjLibNode *lib, uint8_t *dib, int16_t kind)
 {
     int32_t size = GetDIBSize(dib);
     const char *err = nullptr;
     if (size > kPictureLimit)
         err = kExcede;
-    else if (!(lib->picture = CopyBytes(dib, static_cast<size_t>(size))))
+    else if (!(lib->picture = copyBytes(dib, static_cast<size_t>(size))))
         err = "Not enough memory to add Macro";
     FreeDIB(dib);
     if (err) return err;
@@ -118,7 +113,7 @@ const char *KeepDIB(ObjLibNode *lib, uint8_t *dib, int16_t kind)
     return nullptr;
 }
 
-const char *TakeBitmap(ObjLibNode *lib)
+const char *takeBitmap(ObjLibNode *lib)
 {
     auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     if (!bitmap) return nullptr;
@@ -126,10 +121,10 @@ const char *TakeBitmap(ObjLibNode *lib)
     if (!dib)
         return "Unable to copy the contents of the Clipboard.\rCheck Clipboard to insure that it "
                "is\rcompatible with the current Import/Export format.";
-    return KeepDIB(lib, dib, 2);
+    return keepDIB(lib, dib, 2);
 }
 
-const char *TakeDIB(ObjLibNode *lib)
+const char *takeDIB(ObjLibNode *lib)
 {
     auto clip = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
     if (!clip) return nullptr;
@@ -137,20 +132,20 @@ const char *TakeDIB(ObjLibNode *lib)
     if (!dib)
         return "Unable to copy the contents of the Clipboard.\rCheck the Clipboard format to "
                "insure that it is\rcompatible with the current Import/Export format.";
-    return KeepDIB(lib, dib, 0);
+    return keepDIB(lib, dib, 0);
 }
 
 // Step 2 and 4 of a picture symbol: the picture of the chosen format.
-const char *TakePicture(ObjLibNode *lib)
+const char *takePicture(ObjLibNode *lib)
 {
     UINT format = DesiredClipType == 1   ? CF_METAFILEPICT
                   : DesiredClipType == 2 ? CF_BITMAP
                                          : CF_DIB;
     if (!IsClipboardFormatAvailable(format))
         return "The Clipboard does not contain the\rspecified Import/Export format.";
-    const char *err = format == CF_METAFILEPICT ? TakeMetafile(lib)
-                      : format == CF_BITMAP     ? TakeBitmap(lib)
-                                                : TakeDIB(lib);
+    const char *err = format == CF_METAFILEPICT ? takeMetafile(lib)
+                      : format == CF_BITMAP     ? takeBitmap(lib)
+                                                : takeDIB(lib);
     if (!err && !lib->picture)
         err = "The Clipboard does not contain the\rspecified Import/Export format.";
     return err;
@@ -158,7 +153,7 @@ const char *TakePicture(ObjLibNode *lib)
 
 // A new library record holding the clipboard picture, linked first; null
 // with the error text set when it could not be made.
-ObjLibNode *PictureSymbol(const char **error)
+ObjLibNode *pictureSymbol(const char **error)
 {
     if (!OpenClipboard(MainWnd)) {
         *error = "The Clipboard is not presently available.";
@@ -170,12 +165,12 @@ ObjLibNode *PictureSymbol(const char **error)
         *error = "Not enough memory to add Macro";
         return nullptr;
     }
-    LinkFirst(lib);
+    linkFirst(lib);
     for (int i = 1; i < kPins; i++)
         lib->pinTable[i].direction = 'n';
     lib->type = dtPicture;
-    if ((*error = TakePicture(lib))) {
-        Abandon(lib);
+    if ((*error = takePicture(lib))) {
+        abandon(lib);
         CloseClipboard();
         return nullptr;
     }
@@ -184,9 +179,9 @@ ObjLibNode *PictureSymbol(const char **error)
 }
 
 // A copy of a package template, linked first.
-ObjLibNode *PackageSymbol(int style, const char **error)
+ObjLibNode *packageSymbol(int style, const char **error)
 {
-    const char *name = TemplateName(style);
+    const char *name = templateName(style);
     ObjLibNode *from = nullptr;
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead && name; l = l->next)
         if (std::strcmp(l->name, name) == 0) {
@@ -208,11 +203,11 @@ ObjLibNode *PackageSymbol(int style, const char **error)
         return nullptr;
     }
     lib->type = dtSymbol;
-    LinkFirst(lib);
+    linkFirst(lib);
     return lib;
 }
 
-bool CopyShapes(const ShapeNode *from, ShapeNode **to)
+bool copyShapes(const ShapeNode *from, ShapeNode **to)
 {
     *to = nullptr;
     ShapeNode **link = to;
@@ -237,18 +232,18 @@ const char *DefineNewMacroDevice(int style, const char *macroName)
 {
     if (!IsMainWnd) return nullptr;
     const char *error = nullptr;
-    ObjLibNode *lib = style == psPicture ? PictureSymbol(&error) : PackageSymbol(style, &error);
+    ObjLibNode *lib = style == psPicture ? pictureSymbol(&error) : packageSymbol(style, &error);
     if (!lib) return error;
-    SetName(lib, macroName);
+    setName(lib, macroName);
     int x, y;
     WalkObj(lib, &x, &y, nullptr, nullptr, false, false);
     if (x == 0 && y == 0) {
-        Abandon(lib);
+        abandon(lib);
         return nullptr;
     }
     ObjListNode *d = AddToObjList(lib, x + XOffset, y + YOffset);
     if (!d) {
-        Abandon(lib);
+        abandon(lib);
         return "Unable to add Macro to the list";
     }
     MacroNotSavedPtr = lib;
@@ -336,10 +331,10 @@ bool CopyObjLibNode(const ObjLibNode *source, ObjLibNode *destination, bool asSy
     }
     if (source->type == dtPicture && !asSymbol) {
         if (!source->picture) return true;
-        destination->picture = CopyBytes(source->picture, static_cast<size_t>(source->pictureSize));
+        destination->picture = copyBytes(source->picture, static_cast<size_t>(source->pictureSize));
         return destination->picture != nullptr;
     }
     // A template of another type is taken as a drawn symbol.
     destination->pictureSize = 0;
-    return CopyShapes(source->shapes, &destination->shapes);
+    return copyShapes(source->shapes, &destination->shapes);
 }

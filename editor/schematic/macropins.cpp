@@ -25,7 +25,7 @@ namespace {
 constexpr int kAllPinsPlaced = 5028;
 constexpr int kLastPin = kPins - 1;
 
-void DrawSymbolPin(ObjListNode *device, int pin, int mode)
+void drawSymbolPin(ObjListNode *device, int pin, int mode)
 {
     if (!IsMainWnd || !device) return;
     HDC dc;
@@ -35,7 +35,7 @@ void DrawSymbolPin(ObjListNode *device, int pin, int mode)
 }
 
 // A wire end at a deleted pin goes; later pins move down by one.
-void DropOrRenumber(WireListNode *w, int16_t *pin, int16_t n, HDC dc)
+void dropOrRenumber(WireListNode *w, int16_t *pin, int16_t n, HDC dc)
 {
     if (*pin == n)
         DeleteWire(dc, w);
@@ -110,7 +110,7 @@ void MovePin(int16_t pin, ObjListNode *device, POINT p)
     LibPin &entry = device->lib->pinTable[pin];
     entry.x = static_cast<int16_t>(entry.x + stand.x - device->x);
     entry.y = static_cast<int16_t>(entry.y + stand.y - device->y);
-    DrawSymbolPin(device, pin, dmSelected);
+    drawSymbolPin(device, pin, dmSelected);
     IndicateChange();
     ShowTheCursor();
 }
@@ -120,13 +120,13 @@ void DeletePin(int16_t pin, ObjListNode *device)
     if (!device || !device->lib || pin < 1 || pin > kLastPin) return;
     shiftClick = FALSE;
     DeselectActiveItems();
-    DrawSymbolPin(device, pin, dmErase);
+    drawSymbolPin(device, pin, dmErase);
     HDC dc = CircuitDC();
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         if (w->level == -1 || (w->flags & ifDeleted)) continue;
-        if (w->startDev == MacroObjListPtr) DropOrRenumber(w, &w->startPin, pin, dc);
+        if (w->startDev == MacroObjListPtr) dropOrRenumber(w, &w->startPin, pin, dc);
         if (!(w->flags & ifDeleted) && w->endDev == MacroObjListPtr)
-            DropOrRenumber(w, &w->endPin, pin, dc);
+            dropOrRenumber(w, &w->endPin, pin, dc);
     }
     ReleaseCircuitDC(dc);
     LibPin *table = device->lib->pinTable;
@@ -146,12 +146,12 @@ void SelectPin(int16_t pin, ObjListNode *device)
 {
     selPinObjPtr = device;
     selPinNum = pin;
-    DrawSymbolPin(device, pin, dmSelected);
+    drawSymbolPin(device, pin, dmSelected);
 }
 
 void DeselectPin()
 {
-    if (selPinNum != 0) DrawSymbolPin(selPinObjPtr, selPinNum, dmNormal);
+    if (selPinNum != 0) drawSymbolPin(selPinObjPtr, selPinNum, dmNormal);
     selPinObjPtr = nullptr;
     selPinNum = 0;
 }

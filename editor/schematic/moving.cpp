@@ -28,12 +28,12 @@ struct AttachedWire {
 std::vector<AttachedWire> attached;
 bool vertexLost; // a vertex could not be allocated during this drag
 
-bool Live(const WireListNode *w)
+bool live(const WireListNode *w)
 {
     return w->level != -1 && !(w->flags & ifDeleted);
 }
 
-XYPair *Before(WireListNode *wire, XYPair *v)
+XYPair *before(WireListNode *wire, XYPair *v)
 {
     XYPair *p = wire->vertices;
     while (p && p->next != v)
@@ -42,7 +42,7 @@ XYPair *Before(WireListNode *wire, XYPair *v)
 }
 
 // Two coincident vertices at (x, y) after v; the first of them, or null.
-XYPair *InsertPair(XYPair *v, int x, int y)
+XYPair *insertPair(XYPair *v, int x, int y)
 {
     XYPair *second = InsertXYNode(v, x, y);
     if (!second) return nullptr;
@@ -54,14 +54,14 @@ XYPair *InsertPair(XYPair *v, int x, int y)
     return v->next;
 }
 
-bool OnSegment(const XYPair *a, const XYPair *b, const XYPair *j)
+bool onSegment(const XYPair *a, const XYPair *b, const XYPair *j)
 {
     int x, y;
     return a && b && IsPointOnWire(a->x, a->y, b->x, b->y, j->x, j->y, &x, &y);
 }
 
 // Where another wire's end lies on this wire, or null.
-XYPair *JunctionOn(WireListNode *other, const WireListNode *wire)
+XYPair *junctionOn(WireListNode *other, const WireListNode *wire)
 {
     XYPair *f, *n, *l, *p;
     if (other->startWire == wire) {
@@ -77,7 +77,7 @@ XYPair *JunctionOn(WireListNode *other, const WireListNode *wire)
 
 // Splits the wire's moving segments at the junctions of other wires, so that
 // those junctions stay where they are.
-void SplitAtJunctions(WireListNode *w, bool endAttached)
+void splitAtJunctions(WireListNode *w, bool endAttached)
 {
     XYPair *e = w->vertices;
     if (endAttached) {
@@ -88,16 +88,16 @@ void SplitAtJunctions(WireListNode *w, bool endAttached)
     if (!e || !e->next) return;
     XYPair *nA = e, *nB = e->next, *sA = nullptr, *sB = nullptr;
     if (CountXYNodes(w->vertices) >= 3) {
-        sA = e == w->vertices ? e->next : Before(w, e);
+        sA = e == w->vertices ? e->next : before(w, e);
         sB = sA ? sA->next : nullptr;
     }
     for (WireListNode *v = WireListHead->next; v != WireListHead; v = v->next) {
-        if (!Live(v)) continue;
-        XYPair *j = JunctionOn(v, w);
+        if (!live(v)) continue;
+        XYPair *j = junctionOn(v, w);
         if (!j) continue;
-        if (OnSegment(nA, nB, j)) {
+        if (onSegment(nA, nB, j)) {
             XYPair *oldNext = nA->next;
-            XYPair *first = InsertPair(nA, j->x, j->y);
+            XYPair *first = insertPair(nA, j->x, j->y);
             if (!first) {
                 vertexLost = true;
                 continue;
@@ -105,8 +105,8 @@ void SplitAtJunctions(WireListNode *w, bool endAttached)
             nB = first;
             sA = first->next;
             sB = oldNext;
-        } else if (sA && OnSegment(sA, sB, j)) {
-            XYPair *first = InsertPair(sA, j->x, j->y);
+        } else if (sA && onSegment(sA, sB, j)) {
+            XYPair *first = insertPair(sA, j->x, j->y);
             if (!first) {
                 vertexLost = true;
                 continue;
@@ -117,7 +117,7 @@ void SplitAtJunctions(WireListNode *w, bool endAttached)
 }
 
 // A straight wire gets a bend of two coincident vertices near its fixed end.
-void DogLeg(const AttachedWire &a, ObjListNode *device)
+void dogLeg(const AttachedWire &a, ObjListNode *device)
 {
     WireListNode *w = a.wire;
     XYPair *f = w->vertices;
@@ -135,11 +135,11 @@ void DogLeg(const AttachedWire &a, ObjListNode *device)
         x = horizontal ? (l->x > f->x ? f->x + d : f->x - d) : f->x;
         y = horizontal ? f->y : (l->y > f->y ? f->y + d : f->y - d);
     }
-    if (!InsertPair(f, x, y)) vertexLost = true;
+    if (!insertPair(f, x, y)) vertexLost = true;
 }
 
 // Moves the ends of the attached wires by one drag step.
-void FollowDevice(ObjListNode *device, int dx, int dy)
+void followDevice(ObjListNode *device, int dx, int dy)
 {
     for (const AttachedWire &a : attached) {
         WireListNode *w = a.wire;
@@ -172,30 +172,30 @@ void FollowDevice(ObjListNode *device, int dx, int dy)
 
 // One axis of a grid step: a whole pitch forward from half a pitch on, back
 // only past half a pitch.
-int SnapStep(int d, int pitch)
+int snapStep(int d, int pitch)
 {
     if (d >= pitch / 2) return pitch;
     if (d < -(pitch / 2)) return -pitch;
     return 0;
 }
 
-void DrawDevice(HDC dc, ObjListNode *d, int mode)
+void drawDevice(HDC dc, ObjListNode *d, int mode)
 {
     DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
 }
 
-void CollectAttachedWires(ObjListNode *device)
+void collectAttachedWires(ObjListNode *device)
 {
     attached.clear();
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
-        if (!Live(w) || (w->startDev != device && w->endDev != device)) continue;
+        if (!live(w) || (w->startDev != device && w->endDev != device)) continue;
         XYPair *a, *b;
         GetFirstXYSegment(w, &a, &b);
         auto first = static_cast<int16_t>(b ? WireOrientation(a, b) : segVertical);
         GetLastXYSegment(w, &a, &b);
         auto last = static_cast<int16_t>(b ? WireOrientation(b, a) : segVertical);
         attached.push_back(AttachedWire{w, first, last});
-        SplitAtJunctions(w, w->endDev == device);
+        splitAtJunctions(w, w->endDev == device);
     }
 }
 
@@ -212,14 +212,14 @@ void MoveObject(ObjListNode *device, int x, int y)
     HDC dc;
     GetaDC(MainWnd, &dc);
     vertexLost = false;
-    CollectAttachedWires(device);
+    collectAttachedWires(device);
     int count = static_cast<int>(attached.size());
-    DrawDevice(dc, device, dmErase);
+    drawDevice(dc, device, dmErase);
     DrawObjectsWires(dmErase, count);
     int16_t shownNumbers = fShowNodeNumbers;
     fShowNodeNumbers = 0;
     for (const AttachedWire &a : attached)
-        DogLeg(a, device);
+        dogLeg(a, device);
     RECT client;
     GetClientRect(MainWnd, &client);
     POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
@@ -228,7 +228,7 @@ void MoveObject(ObjListNode *device, int x, int y)
     int state = 1;
     do {
         if (!SnapToGrid) r = pointer;
-        DrawDevice(dc, device, dmOutline);
+        drawDevice(dc, device, dmOutline);
         DrawObjectsWires(dmOutline, count);
         int px, py;
         WaitMoveOrButtonUp(MainWnd, &state, &px, &py, true);
@@ -240,18 +240,18 @@ void MoveObject(ObjListNode *device, int x, int y)
         pointer = POINT{px, py};
         int dx = pointer.x - r.x, dy = pointer.y - r.y;
         if (SnapToGrid) {
-            dx = SnapStep(dx, gratsX);
-            dy = SnapStep(dy, gratsY);
+            dx = snapStep(dx, gratsX);
+            dy = snapStep(dy, gratsY);
             r.x += dx;
             r.y += dy;
         }
         DrawObjectsWires(dmOutline, count);
-        DrawDevice(dc, device, dmOutline);
-        FollowDevice(device, dx, dy);
+        drawDevice(dc, device, dmOutline);
+        followDevice(device, dx, dy);
         device->x = static_cast<int16_t>(device->x + dx);
         device->y = static_cast<int16_t>(device->y + dy);
     } while (state == 1);
-    DrawDevice(dc, device, (device->flags & ifSelected) ? dmSelected : dmNormal);
+    drawDevice(dc, device, (device->flags & ifSelected) ? dmSelected : dmNormal);
     fShowNodeNumbers = shownNumbers;
     DrawObjectsWires(dmNormal, count);
     DrawSelectedWires(dc, dmSelected);
@@ -337,13 +337,13 @@ XYPair *InsertXYNode(XYPair *after, int x, int y)
 
 namespace {
 
-bool Between(int v, int a, int b)
+bool between(int v, int a, int b)
 {
     return (a <= v && v <= b) || (b <= v && v <= a);
 }
 
 // Whether the path doubles back along its line at c (a, b, c on one line).
-bool TurnsBack(const XYPair *a, const XYPair *b, const XYPair *c, const XYPair *d, bool horizontal)
+bool turnsBack(const XYPair *a, const XYPair *b, const XYPair *c, const XYPair *d, bool horizontal)
 {
     if (!d) return false;
     if (horizontal)
@@ -351,16 +351,16 @@ bool TurnsBack(const XYPair *a, const XYPair *b, const XYPair *c, const XYPair *
     return d->x == c->x && ((a->y < b->y && d->y < c->y) || (b->y < a->y && c->y < d->y));
 }
 
-void EliminateInWire(WireListNode *w)
+void eliminateInWire(WireListNode *w)
 {
     XYPair *a = w->vertices;
     while (a && a->next && a->next->next) {
         XYPair *b = a->next, *c = b->next;
-        bool horizontal = a->y == b->y && b->y == c->y && Between(b->x, a->x, c->x);
-        bool vertical = a->x == b->x && b->x == c->x && Between(b->y, a->y, c->y);
+        bool horizontal = a->y == b->y && b->y == c->y && between(b->x, a->x, c->x);
+        bool vertical = a->x == b->x && b->x == c->x && between(b->y, a->y, c->y);
         if (!horizontal && !vertical) {
             a = b;
-        } else if (TurnsBack(a, b, c, c->next, horizontal)) {
+        } else if (turnsBack(a, b, c, c->next, horizontal)) {
             a = c;
         } else {
             a->next = c;
@@ -374,5 +374,5 @@ void EliminateInWire(WireListNode *w)
 void EliminateRedundantXYNodes()
 {
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        EliminateInWire(w);
+        eliminateInWire(w);
 }

@@ -29,38 +29,38 @@ constexpr int kEndOfPins = -99;
 int NextNodeNumber;
 bool tooLarge; // a number past the table was asked for
 
-bool IsPower(int type)
+bool isPower(int type)
 {
     return type == dtSupply || type == dtGround;
 }
-bool IsConnector(int type)
+bool isConnector(int type)
 {
     return type == dtMacroIn || type == dtMacroOut;
 }
-bool PinDirection(char d)
+bool pinDirection(char d)
 {
     return d == 'l' || d == 'r' || d == 'u' || d == 'd';
 }
 
 // The number of entries of the device's pin list.
-int PinListLength(const ObjListNode *d)
+int pinListLength(const ObjListNode *d)
 {
     if (!d->lib) return 0;
     int n = 0;
-    while (n + 1 < kPins && PinDirection(d->lib->pinTable[n + 1].direction) &&
+    while (n + 1 < kPins && pinDirection(d->lib->pinTable[n + 1].direction) &&
            d->pins[n + 1] != kEndOfPins)
         n++;
     return n;
 }
 
 // The name a supply or ground device joins by; empty for none.
-std::string PowerName(const ObjListNode *d)
+std::string powerName(const ObjListNode *d)
 {
     if (!d->s.data || d->s.busOffset == 0) return {};
     return DeviceString(d->s, d->s.busOffset);
 }
 
-std::string ConnectorName(const ObjListNode *d)
+std::string connectorName(const ObjListNode *d)
 {
     std::string name;
     for (int i = 10; i <= 17; i++) {
@@ -71,7 +71,7 @@ std::string ConnectorName(const ObjListNode *d)
     return name;
 }
 
-bool Listed(const std::string &list, const std::string &name, char separator)
+bool listed(const std::string &list, const std::string &name, char separator)
 {
     size_t start = 0;
     while (start < list.size()) {
@@ -83,13 +83,13 @@ bool Listed(const std::string &list, const std::string &name, char separator)
 }
 
 // Appends a name once, while the list stays within its limit.
-void AddName(std::string &list, const std::string &name, char separator)
+void addName(std::string &list, const std::string &name, char separator)
 {
-    if (name.empty() || Listed(list, name, separator)) return;
+    if (name.empty() || listed(list, name, separator)) return;
     if (list.size() + name.size() + 1 < kNameListLimit) list += name + separator;
 }
 
-std::vector<std::string> Split(const std::string &list, char separator)
+std::vector<std::string> split(const std::string &list, char separator)
 {
     std::vector<std::string> names;
     size_t start = 0;
@@ -108,21 +108,21 @@ struct Fill {
     int16_t arrivalBus;
 };
 
-bool Joins(const WireListNode *w, const ObjListNode *device, int16_t pin)
+bool joins(const WireListNode *w, const ObjListNode *device, int16_t pin)
 {
     return (w->startDev == device && w->startPin == pin) ||
            (w->endDev == device && w->endPin == pin);
 }
 
-void OnPin(ObjListNode *device, int16_t pin, std::vector<Fill> &work)
+void onPin(ObjListNode *device, int16_t pin, std::vector<Fill> &work)
 {
     if (pin >= 1 && pin < kPins) device->pins[pin] = static_cast<int16_t>(NextNodeNumber);
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        if (w->node == 0 && Joins(w, device, pin)) work.push_back({w, 0});
+        if (w->node == 0 && joins(w, device, pin)) work.push_back({w, 0});
 }
 
 // Taps with that line number on bus wires of that number, from the scan start.
-void BusTaps(WireListNode *scanStart, int16_t bus, int16_t line, std::vector<Fill> &work)
+void busTaps(WireListNode *scanStart, int16_t bus, int16_t line, std::vector<Fill> &work)
 {
     for (WireListNode *w = scanStart; w != WireListHead; w = w->next) {
         if (w->node != 0) continue;
@@ -134,13 +134,13 @@ void BusTaps(WireListNode *scanStart, int16_t bus, int16_t line, std::vector<Fil
     }
 }
 
-void OnWire(WireListNode *other, int16_t line, int16_t arrivalBus, WireListNode *scanStart,
+void onWire(WireListNode *other, int16_t line, int16_t arrivalBus, WireListNode *scanStart,
             std::vector<Fill> &work)
 {
     if (!(other->flags & ifBusOrDigital))
         work.push_back({other, 0});
     else if (other->startPin != arrivalBus)
-        BusTaps(scanStart, other->startPin, line, work);
+        busTaps(scanStart, other->startPin, line, work);
 }
 
 // Gives the wire and everything joined to it the number NextNodeNumber. The
@@ -158,10 +158,10 @@ void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus
         WireListNode *w = f.wire;
         if (w->node != 0) continue;
         w->node = static_cast<int16_t>(NextNodeNumber);
-        if (w->startDev) OnPin(w->startDev, w->startPin, work);
-        if (w->endDev) OnPin(w->endDev, w->endPin, work);
-        if (w->startWire) OnWire(w->startWire, w->startPin, f.arrivalBus, scanStart, work);
-        if (w->endWire) OnWire(w->endWire, w->endPin, f.arrivalBus, scanStart, work);
+        if (w->startDev) onPin(w->startDev, w->startPin, work);
+        if (w->endDev) onPin(w->endDev, w->endPin, work);
+        if (w->startWire) onWire(w->startWire, w->startPin, f.arrivalBus, scanStart, work);
+        if (w->endWire) onWire(w->endWire, w->endPin, f.arrivalBus, scanStart, work);
         for (WireListNode *t = WireListHead->next; t != WireListHead; t = t->next)
             if (t->node == 0 && (t->startWire == w || t->endWire == w)) work.push_back({t, 0});
     }
@@ -169,21 +169,21 @@ void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus
 
 /* ---- Passes -------------------------------------------------------------- */
 
-void DevicePass(std::string &powerNames, std::string &connectorNames)
+void devicePass(std::string &powerNames, std::string &connectorNames)
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         if (d->type == dtSymbol && d->lib && (d->lib->origin & 0x2))
             d->lib->analogKind = UserDeviceType(d);
-        if (IsPower(d->type)) {
-            std::string name = PowerName(d);
+        if (isPower(d->type)) {
+            std::string name = powerName(d);
             if (name.size() <= kPowerNameLimit && name.find(' ') == std::string::npos)
-                AddName(powerNames, name, ' ');
+                addName(powerNames, name, ' ');
         }
-        if (IsConnector(d->type)) {
-            std::string name = ConnectorName(d);
-            if (name.find(';') == std::string::npos) AddName(connectorNames, name, ';');
+        if (isConnector(d->type)) {
+            std::string name = connectorName(d);
+            if (name.find(';') == std::string::npos) addName(connectorNames, name, ';');
         }
-        int pins = PinListLength(d);
+        int pins = pinListLength(d);
         for (int i = 1; i <= pins; i++)
             d->pins[i] = 0;
     }
@@ -192,26 +192,26 @@ void DevicePass(std::string &powerNames, std::string &connectorNames)
 }
 
 // The device of a wire's end that seeds a named net, or null.
-ObjListNode *NamedSeed(const WireListNode *w, const std::string &name, bool power)
+ObjListNode *namedSeed(const WireListNode *w, const std::string &name, bool power)
 {
     ObjListNode *ends[2] = {w->startDev, w->endDev};
     for (ObjListNode *d : ends) {
         if (!d) continue;
-        if (power && IsPower(d->type) && PowerName(d) == name) return d;
-        if (!power && IsConnector(d->type) && ConnectorName(d) == name) return d;
+        if (power && isPower(d->type) && powerName(d) == name) return d;
+        if (!power && isConnector(d->type) && connectorName(d) == name) return d;
     }
     return nullptr;
 }
 
 // Joins the nets of every device of one name; the taps are searched over the
 // whole list, so a tap ahead of the seed wire joins the net too.
-void NamedNets(const std::string &list, char separator, bool power)
+void namedNets(const std::string &list, char separator, bool power)
 {
-    for (const std::string &name : Split(list, separator)) {
+    for (const std::string &name : split(list, separator)) {
         bool filled = false;
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
             if (w->node != 0) continue;
-            ObjListNode *seed = NamedSeed(w, name, power);
+            ObjListNode *seed = namedSeed(w, name, power);
             if (!seed) continue;
             ConnectWire(WireListHead->next, w, 0);
             filled = true;
@@ -224,7 +224,7 @@ void NamedNets(const std::string &list, char separator, bool power)
     }
 }
 
-void OtherNets()
+void otherNets()
 {
     for (WireListNode *w = WireListHead->next; w != WireListHead && !tooLarge; w = w->next) {
         if (w->node != 0) continue;
@@ -233,7 +233,7 @@ void OtherNets()
     }
 }
 
-bool SkipsUnconnected(int type)
+bool skipsUnconnected(int type)
 {
     switch (type) {
     case dtScope:
@@ -247,11 +247,11 @@ bool SkipsUnconnected(int type)
     }
 }
 
-void UnconnectedPins()
+void unconnectedPins()
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead && !tooLarge; d = d->next) {
-        if (SkipsUnconnected(d->type)) continue;
-        int pins = PinListLength(d);
+        if (skipsUnconnected(d->type)) continue;
+        int pins = pinListLength(d);
         for (int i = 1; i <= pins; i++) {
             if (d->pins[i] != 0) continue;
             if (NextNodeNumber > kMaxNode) {
@@ -266,10 +266,10 @@ void UnconnectedPins()
 }
 
 // Leaves every number 0 (bus wires 1) after a circuit that did not fit.
-void ClearNumbers()
+void clearNumbers()
 {
     std::string none;
-    DevicePass(none, none);
+    devicePass(none, none);
     VccNode = GndNode = 0;
 }
 
@@ -340,16 +340,16 @@ int FillPinToNode()
 {
     ChangeUndo(kNoUndo);
     std::string powerNames, connectorNames;
-    DevicePass(powerNames, connectorNames);
+    devicePass(powerNames, connectorNames);
     NextNodeNumber = 2;
     VccNode = GndNode = 0;
     tooLarge = false;
-    NamedNets(powerNames, ' ', true);
-    NamedNets(connectorNames, ';', false);
-    OtherNets();
-    UnconnectedPins();
+    namedNets(powerNames, ' ', true);
+    namedNets(connectorNames, ';', false);
+    otherNets();
+    unconnectedPins();
     if (tooLarge) {
-        ClearNumbers();
+        clearNumbers();
         DisplayMessage(5126, MB_ICONEXCLAMATION, kMaxNode);
         return -1;
     }

@@ -38,14 +38,14 @@ struct Offsets {
     int x, y, scope;
 };
 
-Offsets ZeroOffsets()
+Offsets zeroOffsets()
 {
     Offsets saved{XOffset, YOffset, ScopeYOffset};
     XOffset = YOffset = 0;
     return saved;
 }
 
-void RestoreOffsets(const Offsets &saved)
+void restoreOffsets(const Offsets &saved)
 {
     XOffset = saved.x;
     YOffset = saved.y;
@@ -54,21 +54,21 @@ void RestoreOffsets(const Offsets &saved)
 
 // The circuit picture: from the sheet's origin to the right and bottom of
 // the circuit's (or the selection's) bounding box with its margin.
-SIZE CircuitArea(int what)
+SIZE circuitArea(int what)
 {
     int left, top, right, bottom;
     CircuitExtent(what == picSelection, &left, &top, &right, &bottom);
     return SIZE{right, bottom};
 }
 
-SIZE ClientArea(HWND window)
+SIZE clientArea(HWND window)
 {
     RECT r{0, 0, 0, 0};
     if (window) GetClientRect(window, &r);
     return SIZE{r.right, r.bottom};
 }
 
-void DrawCircuitPicture(HDC dc, int what)
+void drawCircuitPicture(HDC dc, int what)
 {
     if (what == picSelection) {
         DrawSelectedText(dc, true, dmNormal);
@@ -83,7 +83,7 @@ void DrawCircuitPicture(HDC dc, int what)
 
 // The waveforms: the waveform display, else in analog mode the graph of the
 // current plot window.
-void DrawWaveformPicture(HDC dc, bool analog, HWND source, int metafile)
+void drawWaveformPicture(HDC dc, bool analog, HWND source, int metafile)
 {
     if (!analog) {
         SheetHooks.digital.drawWaveDisplay(dc);
@@ -96,7 +96,7 @@ void DrawWaveformPicture(HDC dc, bool analog, HWND source, int metafile)
 
 // The window the waveforms are copied from, with whether they are analog
 // plots; null when no waveforms are shown.
-HWND CopiedWaveforms(bool *analog)
+HWND copiedWaveforms(bool *analog)
 {
     *analog = fAnalogMode && AnalogWaves;
     if (*analog) return SheetHooks.analog.plotWindow(WaveformPlotIndex());
@@ -108,7 +108,7 @@ HWND CopiedWaveforms(bool *analog)
 
 // A memory metafile with the picture's isotropic mapping, one logical unit a
 // world unit.
-HDC BeginMetafile(SIZE size)
+HDC beginMetafile(SIZE size)
 {
     HDC dc = CreateMetaFile(nullptr);
     if (!dc) return nullptr;
@@ -126,7 +126,7 @@ struct BitmapCanvas {
     HBITMAP bitmap = nullptr, old = nullptr;
 };
 
-bool BeginBitmap(HDC like, SIZE size, BitmapCanvas *c)
+bool beginBitmap(HDC like, SIZE size, BitmapCanvas *c)
 {
     c->dc = CreateCompatibleDC(like);
     c->bitmap = c->dc ? CreateCompatibleBitmap(like, size.cx, size.cy) : nullptr;
@@ -139,7 +139,7 @@ bool BeginBitmap(HDC like, SIZE size, BitmapCanvas *c)
 
 // Deselects the bitmap and deletes the context; the bitmap is returned, or
 // deleted when not kept.
-HBITMAP EndBitmap(BitmapCanvas *c, bool keep)
+HBITMAP endBitmap(BitmapCanvas *c, bool keep)
 {
     if (c->old) SelectObject(c->dc, c->old);
     if (c->dc) DeleteDC(c->dc);
@@ -151,7 +151,7 @@ HBITMAP EndBitmap(BitmapCanvas *c, bool keep)
 
 // The clipboard block of a recorded metafile: the isotropic mode, the
 // picture's size in world units and a copy of the metafile.
-HGLOBAL MetafilePicture(HMETAFILE metafile, SIZE size)
+HGLOBAL metafilePicture(HMETAFILE metafile, SIZE size)
 {
     HMETAFILE copy = metafile ? CopyMetaFile(metafile, nullptr) : nullptr;
     HGLOBAL block = copy ? GlobalAlloc(GHND, sizeof(METAFILEPICT)) : nullptr;
@@ -167,7 +167,7 @@ HGLOBAL MetafilePicture(HMETAFILE metafile, SIZE size)
 }
 
 // Frees clipboard data the clipboard did not take.
-void FreeClipData(UINT format, HANDLE data)
+void freeClipData(UINT format, HANDLE data)
 {
     if (format == CF_BITMAP) {
         DeleteObject(static_cast<HGDIOBJ>(data));
@@ -184,10 +184,10 @@ void FreeClipData(UINT format, HANDLE data)
 
 // Puts the data on the clipboard in place of what it held; a clipboard that
 // cannot be opened is reported and the data freed.
-bool PutOnClipboard(HWND owner, UINT format, HANDLE data)
+bool putOnClipboard(HWND owner, UINT format, HANDLE data)
 {
     if (!OpenClipboard(owner)) {
-        FreeClipData(format, data);
+        freeClipData(format, data);
         DisplayMessage(kMsgClipboardBusy, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -195,7 +195,7 @@ bool PutOnClipboard(HWND owner, UINT format, HANDLE data)
     bool taken = SetClipboardData(format, data) != nullptr;
     CloseClipboard();
     if (!taken) {
-        FreeClipData(format, data);
+        freeClipData(format, data);
         DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
     }
     return taken;
@@ -205,39 +205,39 @@ bool PutOnClipboard(HWND owner, UINT format, HANDLE data)
 
 // Draws the copy's picture in the format and gives the clipboard data for
 // it, or null when the picture block cannot be made.
-HANDLE CopyPicture(int format, HDC window, SIZE size, int what, int waveforms, bool analog,
+HANDLE copyPicture(int format, HDC window, SIZE size, int what, int waveforms, bool analog,
                    HWND source)
 {
     auto draw = [&](HDC dc) {
         if (waveforms)
-            DrawWaveformPicture(dc, analog, source, DoMetaStuff);
+            drawWaveformPicture(dc, analog, source, DoMetaStuff);
         else
-            DrawCircuitPicture(dc, what);
+            drawCircuitPicture(dc, what);
     };
     if (format == 1) {
         DoMetaStuff = 1;
-        HDC dc = BeginMetafile(size);
+        HDC dc = beginMetafile(size);
         if (!dc) return nullptr;
         draw(dc);
         HMETAFILE metafile = CloseMetaFile(dc);
-        HGLOBAL pict = MetafilePicture(metafile, size);
+        HGLOBAL pict = metafilePicture(metafile, size);
         if (metafile) DeleteMetaFile(metafile);
         return pict;
     }
     BitmapCanvas canvas;
-    if (!BeginBitmap(window, size, &canvas)) {
-        EndBitmap(&canvas, false);
+    if (!beginBitmap(window, size, &canvas)) {
+        endBitmap(&canvas, false);
         return nullptr;
     }
     draw(canvas.dc);
-    HBITMAP bitmap = EndBitmap(&canvas, true);
+    HBITMAP bitmap = endBitmap(&canvas, true);
     if (format == 2) return bitmap;
     HGLOBAL dib = DIBFROMBITMAP(bitmap, 0, 0, nullptr);
     DeleteObject(bitmap);
     return dib;
 }
 
-UINT ClipFormat(int format)
+UINT clipFormat(int format)
 {
     return format == 1 ? CF_METAFILEPICT : format == 2 ? CF_BITMAP : CF_DIB;
 }
@@ -245,7 +245,7 @@ UINT ClipFormat(int format)
 /* ---- Files ----------------------------------------------------------------- */
 
 // Writes a header and a body to a new file; on any failure the file goes.
-bool WritePictureFile(const char *path, const ImageWriter &header, const void *body,
+bool writePictureFile(const char *path, const ImageWriter &header, const void *body,
                       uint32_t bodySize)
 {
     int16_t ref = 0;
@@ -263,13 +263,13 @@ bool WritePictureFile(const char *path, const ImageWriter &header, const void *b
     return err == noErr;
 }
 
-void ReportUnwritten(const char *path)
+void reportUnwritten(const char *path)
 {
     DisplayMessage(kMsgFileNotWritten, MB_OK | MB_ICONEXCLAMATION, path);
 }
 
 // Pixels per inch of a window's context.
-POINT WindowDpi(HWND window)
+POINT windowDpi(HWND window)
 {
     HDC dc = GetDC(window);
     POINT dpi{GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY)};
@@ -279,28 +279,28 @@ POINT WindowDpi(HWND window)
 
 // The picture a file is written of: the window's client area for waveforms,
 // else the circuit area.
-SIZE ExportArea(HWND window, int what, int waveforms)
+SIZE exportArea(HWND window, int what, int waveforms)
 {
-    return waveforms ? ClientArea(window) : CircuitArea(what);
+    return waveforms ? clientArea(window) : circuitArea(what);
 }
 
 // Draws a file's picture: the circuit with the scroll offsets at 0, or the
 // waveforms (the waveform display while its window is on, scrolled to its
 // top for a metafile; else the graph of the current plot window in analog
 // mode; else nothing).
-void DrawExport(HDC dc, HWND window, int what, int waveforms, int metafile)
+void drawExport(HDC dc, HWND window, int what, int waveforms, int metafile)
 {
     if (!waveforms) {
-        Offsets saved = ZeroOffsets();
-        DrawCircuitPicture(dc, what);
-        RestoreOffsets(saved);
+        Offsets saved = zeroOffsets();
+        drawCircuitPicture(dc, what);
+        restoreOffsets(saved);
     } else if (Waves) {
         int scope = ScopeYOffset;
         if (metafile) ScopeYOffset = 0;
         SheetHooks.digital.drawWaveDisplay(dc);
         ScopeYOffset = scope;
     } else if (fAnalogMode) {
-        DrawWaveformPicture(dc, true, window, metafile);
+        drawWaveformPicture(dc, true, window, metafile);
     }
 }
 
@@ -317,28 +317,28 @@ int DoCopy(int what, int waveforms)
     HWND source = nullptr;
     SIZE size;
     if (waveforms) {
-        source = CopiedWaveforms(&analog);
+        source = copiedWaveforms(&analog);
         if (!source) {
             DisplayMessage(kMsgNoWaveforms, MB_OK | MB_ICONEXCLAMATION);
             return 0;
         }
-        size = ClientArea(source);
+        size = clientArea(source);
     } else {
-        size = CircuitArea(what);
+        size = circuitArea(what);
     }
-    Offsets saved = waveforms ? Offsets{XOffset, YOffset, ScopeYOffset} : ZeroOffsets();
+    Offsets saved = waveforms ? Offsets{XOffset, YOffset, ScopeYOffset} : zeroOffsets();
     HDC window;
     GetaDC(MainWnd, &window);
     int format = DesiredClipType == 1 || DesiredClipType == 2 ? DesiredClipType : 0;
-    HANDLE data = CopyPicture(format, window, size, what, waveforms, analog, source);
+    HANDLE data = copyPicture(format, window, size, what, waveforms, analog, source);
     ReleaseDC(MainWnd, window);
-    RestoreOffsets(saved);
+    restoreOffsets(saved);
     DoMetaStuff = 0;
     if (!data) {
         DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (!PutOnClipboard(MainWnd, ClipFormat(format), data)) return 0;
+    if (!putOnClipboard(MainWnd, clipFormat(format), data)) return 0;
     if (waveforms) return DisplayMessage(kMsgWavesCopied, MB_OK);
     if (what == picCircuit) return DisplayMessage(kMsgCircuitCopied, MB_OK);
     return 0;
@@ -381,7 +381,7 @@ bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, i
     for (size_t i = 0; i < 20; i += 2)
         sum = (int16_t)(sum ^ getI16(&w.bytes[i]));
     w.i16(sum);
-    bool ok = WritePictureFile(path, w, body, GlobalSize(bits));
+    bool ok = writePictureFile(path, w, body, GlobalSize(bits));
     GlobalUnlock(bits);
     return ok;
 }
@@ -392,19 +392,19 @@ void SaveMetaFileCircuit(HWND window, int what, int waveforms)
     SetReplyPath(&reply, "*.WMF");
     if (!ModelHooks.app.getFile(window, &reply, "Metafile (*.wmf)|*.wmf|", 5067, false, false))
         return;
-    SIZE size = ExportArea(window, what, waveforms);
-    POINT dpi = WindowDpi(window);
+    SIZE size = exportArea(window, what, waveforms);
+    POINT dpi = windowDpi(window);
     PlaceableBounds bounds = PlaceableBoundsOf(size.cx, size.cy, dpi.x, dpi.y);
-    HDC dc = BeginMetafile(size);
+    HDC dc = beginMetafile(size);
     if (!dc) {
-        ReportUnwritten(reply.path);
+        reportUnwritten(reply.path);
         return;
     }
     if (!waveforms) DoMetaStuff = 1;
-    DrawExport(dc, window, what, waveforms, 1);
+    drawExport(dc, window, what, waveforms, 1);
     HMETAFILE metafile = CloseMetaFile(dc);
     if (!SaveMetaFile(reply.path, metafile, bounds.right, bounds.bottom, bounds.unitsPerInch))
-        ReportUnwritten(reply.path);
+        reportUnwritten(reply.path);
     if (metafile) DeleteMetaFile(metafile);
     DoMetaStuff = 0;
 }
@@ -426,7 +426,7 @@ bool WRITEDIB(const char *path, HGLOBAL dib)
         w.i16(0);
         w.i16(0);
         w.i32((int32_t)((uint32_t)getI32(p) + PALETTESIZE(p) + 14));
-        ok = WritePictureFile(path, w, p, size);
+        ok = writePictureFile(path, w, p, size);
     }
     GlobalUnlock(dib);
     return ok;
@@ -439,18 +439,18 @@ void SaveDIBCircuit(HWND window, int what, int waveforms)
     if (!ModelHooks.app.getFile(window, &reply, "Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|", 5068,
                                 false, false))
         return;
-    SIZE size = ExportArea(window, what, waveforms);
+    SIZE size = exportArea(window, what, waveforms);
     HDC windowDC = GetDC(window);
     BitmapCanvas canvas;
-    bool drawn = BeginBitmap(windowDC, size, &canvas);
-    if (drawn) DrawExport(canvas.dc, window, what, waveforms, 0);
-    HBITMAP bitmap = EndBitmap(&canvas, true);
+    bool drawn = beginBitmap(windowDC, size, &canvas);
+    if (drawn) drawExport(canvas.dc, window, what, waveforms, 0);
+    HBITMAP bitmap = endBitmap(&canvas, true);
     ReleaseDC(window, windowDC);
     HGLOBAL dib = drawn ? DIBFROMBITMAP(bitmap, 0, 0, nullptr) : nullptr;
     if (bitmap) DeleteObject(bitmap);
     if (!dib)
         DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
     else if (!WRITEDIB(reply.path, dib))
-        ReportUnwritten(reply.path);
+        reportUnwritten(reply.path);
     if (dib) GlobalFree(dib);
 }

@@ -29,46 +29,46 @@ constexpr int kMacroInUse = 5032;
 /* ---- Preparing the record --------------------------------------------------- */
 
 // Shapes of colour classes 1..9 take the recolour class, keeping their fill.
-void Recolour(ObjLibNode *lib, int recolour)
+void recolour(ObjLibNode *lib, int colour)
 {
     for (ShapeNode *s = lib->shapes; s; s = s->next) {
         int cls = s->color & 0xFFF;
         if (s->kind != 12 && cls >= 1 && cls <= 9)
-            s->color = static_cast<int16_t>((s->color & 0x1000) | recolour);
+            s->color = static_cast<int16_t>((s->color & 0x1000) | colour);
     }
 }
 
-void BlankPinNames(ObjLibNode *lib, int first, int last)
+void blankPinNames(ObjLibNode *lib, int first, int last)
 {
     for (int i = first; i <= last; i++)
         std::strcpy(lib->pinTable[i].name, "    ");
 }
 
 // Text pins written by the device at run time show no stale text.
-void BlankTextPins(ObjLibNode *lib)
+void blankTextPins(ObjLibNode *lib)
 {
     switch (lib->type) {
-    case dtAsciiDisplay: BlankPinNames(lib, 9, 24); break;
+    case dtAsciiDisplay: blankPinNames(lib, 9, 24); break;
     case dtMacroIn:
-    case dtMacroOut: BlankPinNames(lib, 2, 3); break;
-    case dtMultimeter: BlankPinNames(lib, 5, 7); break;
+    case dtMacroOut: blankPinNames(lib, 2, 3); break;
+    case dtMultimeter: blankPinNames(lib, 5, 7); break;
     default: break;
     }
 }
 
-bool IsMacroRecord(const ObjLibNode *lib)
+bool isMacroRecord(const ObjLibNode *lib)
 {
     return IsMacroType(lib->type) && (lib->origin & 2);
 }
 
-ObjLibNode *FindLibRecord(const char *name)
+ObjLibNode *findLibRecord(const char *name)
 {
     for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
         if (StrMinusTildeCmp(l->name, name) == 0) return l;
     return nullptr;
 }
 
-void DrawPlaced(ObjListNode *d, int mode)
+void drawPlaced(ObjListNode *d, int mode)
 {
     if (!IsMainWnd) return;
     HDC dc;
@@ -79,13 +79,13 @@ void DrawPlaced(ObjListNode *d, int mode)
 
 /* ---- Defaults of a new device --------------------------------------------- */
 
-void Fill(ObjListNode *d, int first, int last, int16_t value)
+void fill(ObjListNode *d, int first, int last, int16_t value)
 {
     for (int i = first; i <= last; i++)
         d->pins[i] = value;
 }
 
-void SignalGeneratorDefaults(ObjListNode *d)
+void signalGeneratorDefaults(ObjListNode *d)
 {
     if (d->pins[3] != 0) return;
     d->pins[3] = 2;
@@ -100,7 +100,7 @@ void SignalGeneratorDefaults(ObjListNode *d)
     std::memcpy(&d->pins[16], params, sizeof params);
 }
 
-void TypeDefaults(ObjListNode *d, ObjLibNode *lib)
+void typeDefaults(ObjListNode *d, ObjLibNode *lib)
 {
     switch (d->type) {
     case dtPulser:
@@ -111,7 +111,7 @@ void TypeDefaults(ObjListNode *d, ObjLibNode *lib)
     case dtLED:
     case dtLED2: d->pins[0] = DefinedColors[ciLED]; break;
     case dtHexDisplay:
-        Fill(d, 11, 16, 1);
+        fill(d, 11, 16, 1);
         d->pins[17] = 0;
         d->pins[0] = DefinedColors[ciSevenSeg];
         break;
@@ -133,17 +133,17 @@ void TypeDefaults(ObjListNode *d, ObjLibNode *lib)
         d->pins[11] = 'A';
         break;
     case dtSequencer:
-        Fill(d, 11, 15, 1);
+        fill(d, 11, 15, 1);
         d->pins[16] = 0;
         break;
-    case dtAsciiDisplay: Fill(d, 11, 42, 0x2020); break;
+    case dtAsciiDisplay: fill(d, 11, 42, 0x2020); break;
     case dtSpeaker:
     case dtBuzzer: d->pins[0] = DefinedColors[ciSound]; break;
     case dtRelay: d->pins[10] = 1; break;
     case dtMacroIn:
     case dtMacroOut:
-        Fill(d, 10, 17, ' ');
-        BlankPinNames(lib, 2, 3);
+        fill(d, 10, 17, ' ');
+        blankPinNames(lib, 2, 3);
         break;
     case dtWindow: d->pins[11] = 1; break;
     case dtRocket:
@@ -158,7 +158,7 @@ void TypeDefaults(ObjListNode *d, ObjLibNode *lib)
     case dtBarH: d->pins[0] = DefinedColors[ciSevenSeg]; break;
     case dtStepper: d->pins[0] = DefinedColors[ciObject]; break;
     case dtButtonClosed: d->pins[10] = 1; break;
-    case dtSignalGen: SignalGeneratorDefaults(d); break;
+    case dtSignalGen: signalGeneratorDefaults(d); break;
     case dtNamedScope: d->pins[3] = 'A'; break;
     default: break;
     }
@@ -167,7 +167,7 @@ void TypeDefaults(ObjListNode *d, ObjLibNode *lib)
 /* ---- Placing ----------------------------------------------------------------- */
 
 // Unlinks and frees what a failed macro placing appended after the tails.
-void DropAppended(ObjListNode *obj, WireListNode *wire, TextNode *text, int scopeRecords)
+void dropAppended(ObjListNode *obj, WireListNode *wire, TextNode *text, int scopeRecords)
 {
     for (int i = 0; i < scopeRecords; i++)
         SheetHooks.digital.removeScopeRecord(true);
@@ -178,7 +178,7 @@ void DropAppended(ObjListNode *obj, WireListNode *wire, TextNode *text, int scop
 
 // Reads a macro with its inner circuit at view point (x, y); its symbol, or
 // null when nothing was placed.
-ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int recolour)
+ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int colour)
 {
     ObjListNode *lastObj = ListTail(ObjListHead);
     WireListNode *lastWire = ListTail(WireListHead);
@@ -194,7 +194,7 @@ ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int rec
     // Only a complete read with a symbol is placed; a failed one takes away
     // what it appended.
     if (!read || symbol == ObjListHead) {
-        DropAppended(lastObj, lastWire, lastText, 0);
+        dropAppended(lastObj, lastWire, lastText, 0);
         MacroNumber = number;
         ModelEndWait();
         return nullptr;
@@ -209,7 +209,7 @@ ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int rec
         if (d->type != dtScope) continue;
         int added = SheetHooks.digital.addScopeRecord(d, true);
         if (added < 0) {
-            DropAppended(lastObj, lastWire, lastText, records);
+            dropAppended(lastObj, lastWire, lastText, records);
             MacroNumber = number;
             ModelEndWait();
             SheetOutOfMemory();
@@ -227,7 +227,7 @@ ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int rec
     }
     symbol->level = 0;
     symbol->macroNumber = macro;
-    if (symbol->type == dtSymbol && symbol->lib) Recolour(symbol->lib, recolour);
+    if (symbol->type == dtSymbol && symbol->lib) recolour(symbol->lib, colour);
     symbol->rotation = 0;
     std::memset(symbol->pins, 0, sizeof symbol->pins);
     CopyLibDeviceData(symbol, lib);
@@ -236,7 +236,7 @@ ObjListNode *PlaceMacro(ObjLibNode *lib, const char *name, int x, int y, int rec
 }
 
 // The naming dialog a new device opens, selected alone; -1 when none.
-int NamingDialog(ObjListNode *d)
+int namingDialog(ObjListNode *d)
 {
     int dialog;
     switch (d->type) {
@@ -258,13 +258,13 @@ int NamingDialog(ObjListNode *d)
 }
 
 // A plain device at view point (x, y); null when none was placed.
-ObjListNode *PlaceDevice(ObjLibNode *lib, int x, int y)
+ObjListNode *placeDevice(ObjLibNode *lib, int x, int y)
 {
     ObjListNode *d = AddToObjList(lib, x + XOffset, y + YOffset);
     if (!d) return nullptr;
-    if (NamingDialog(d) == 2) {
+    if (namingDialog(d) == 2) {
         if (d->type == dtScope) SheetHooks.digital.removeScopeRecord(false);
-        DrawPlaced(d, dmErase);
+        drawPlaced(d, dmErase);
         ObjListHead->next = d->next;
         FreeListNode(d);
         return nullptr;
@@ -273,7 +273,7 @@ ObjListNode *PlaceDevice(ObjLibNode *lib, int x, int y)
     return d;
 }
 
-void PutCursorInMiddle()
+void putCursorInMiddle()
 {
     RECT r;
     GetClientRect(MainWnd, &r);
@@ -284,7 +284,7 @@ void PutCursorInMiddle()
 
 /* ---- The outline drag --------------------------------------------------------- */
 
-POINT Snapped(POINT p, bool paste)
+POINT snapped(POINT p, bool paste)
 {
     if (!SnapToGrid || paste) return p;
     return POINT{SnapToPitch(p.x, gratsX), SnapToPitch(p.y, gratsY)};
@@ -292,7 +292,7 @@ POINT Snapped(POINT p, bool paste)
 
 // At the window's edge: scrolls the sheet on, or at the end of the sheet puts
 // the point back inside.
-void ScrollOrHold(POINT *p, const RECT &c)
+void scrollOrHold(POINT *p, const RECT &c)
 {
     UINT message = 0;
     int code = 0;
@@ -313,7 +313,7 @@ void ScrollOrHold(POINT *p, const RECT &c)
     }
 }
 
-void DrawOutline(HDC dc, ObjLibNode *lib, POINT at, bool paste, POINT centre)
+void drawOutline(HDC dc, ObjLibNode *lib, POINT at, bool paste, POINT centre)
 {
     if (paste)
         DrawPasteOutline(dc, at.x, at.y, centre.x, centre.y);
@@ -364,17 +364,17 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         POINT cur;
         GetMouse(MainWnd, &cur);
         if (cur.x <= c.left || cur.x >= c.right || cur.y <= c.top || cur.y >= c.bottom)
-            ScrollOrHold(&cur, c);
-        at = Snapped(cur, paste);
-        DrawOutline(dc, lib, at, paste, centre);
+            scrollOrHold(&cur, c);
+        at = snapped(cur, paste);
+        drawOutline(dc, lib, at, paste, centre);
         int nx, ny;
         // At the edge the sheet goes on scrolling while the pointer stays.
         if (cur.x < c.left + 1 || cur.x > c.right - 1 || cur.y < c.top + 1 || cur.y > c.bottom - 1)
             PollMoveOrClicks(&event, &nx, &ny);
         else
             WaitMoveOrClicks(&event, &nx, &ny);
-        DrawOutline(dc, lib, at, paste, centre);
-        at = Snapped(POINT{nx, ny}, paste);
+        drawOutline(dc, lib, at, paste, centre);
+        at = snapped(POINT{nx, ny}, paste);
     } while (event < evClick || event > evKey);
     PenMode(dc, 13);
     if (event == evClick) {
@@ -400,7 +400,7 @@ ObjListNode *AddToObjList(ObjLibNode *lib, int x, int y)
         d->x = static_cast<int16_t>(x);
         d->y = static_cast<int16_t>(y);
         CopyLibDeviceData(d, lib);
-        TypeDefaults(d, lib);
+        typeDefaults(d, lib);
         if (d->type == dtScope) made = SheetHooks.digital.addScopeRecord(d, false) >= 0;
     }
     if (!made) {
@@ -420,18 +420,18 @@ void SelectDevice(int menuId)
     if (!GetMenuString(GetMenu(ModelFrameWindow()), static_cast<UINT>(menuId), text, kMenuText,
                        MF_BYCOMMAND))
         return;
-    int recolour = text[0] == '*' ? 7 : 5;
+    int colour = text[0] == '*' ? 7 : 5;
     const char *name = text + 1;
     if (MacroObjListPtr && StrMinusTildeCmp(name, MacroObjListPtr->name) == 0) {
         DisplayMessage(kMacroInUse, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    ObjLibNode *lib = FindLibRecord(name);
+    ObjLibNode *lib = findLibRecord(name);
     if (!lib) return;
-    bool macro = IsMacroRecord(lib);
-    if (macro && lib->type == dtSymbol) Recolour(lib, recolour);
-    BlankTextPins(lib);
-    PutCursorInMiddle();
+    bool macro = isMacroRecord(lib);
+    if (macro && lib->type == dtSymbol) recolour(lib, colour);
+    blankTextPins(lib);
+    putCursorInMiddle();
     bool chosen;
     do {
         HideTheCursor();
@@ -441,10 +441,9 @@ void SelectDevice(int menuId)
         if (chosen && RepeatOn) WaitLeftButtonUp();
         ShowTheCursor();
         if (x == 0 || y == 0) continue;
-        ObjListNode *placed =
-            macro ? PlaceMacro(lib, name, x, y, recolour) : PlaceDevice(lib, x, y);
+        ObjListNode *placed = macro ? placeMacro(lib, name, x, y, colour) : placeDevice(lib, x, y);
         if (!placed) break;
-        DrawPlaced(placed, dmNormal);
+        drawPlaced(placed, dmNormal);
     } while (chosen && RepeatOn);
     if (Waves && lib->type == dtScope) ModelHooks.digital.updateWaveWindow();
 }

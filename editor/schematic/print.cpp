@@ -57,12 +57,12 @@ struct Pages {
     int viewWidth, viewHeight; // one page in printer pixels
 };
 
-HINSTANCE ModuleOf(HWND window)
+HINSTANCE moduleOf(HWND window)
 {
     return (HINSTANCE)(UINT_PTR)GetWindowWord(window, GWW_HINSTANCE);
 }
 
-void SetText(char *dest, size_t size, const char *text)
+void setText(char *dest, size_t size, const char *text)
 {
     std::snprintf(dest, size, "%s", text ? text : "");
 }
@@ -70,7 +70,7 @@ void SetText(char *dest, size_t size, const char *text)
 /* ---- Colours and view -------------------------------------------------------- */
 
 // Black and white printing: every item black but the backgrounds.
-void BlackAndWhite()
+void blackAndWhite()
 {
     for (int16_t &c : DefinedColors)
         c = ccBlack;
@@ -79,12 +79,12 @@ void BlackAndWhite()
     DefinedColors[ciAsciiDisp] = ccWhite;
 }
 
-void RestoreColors()
+void restoreColors()
 {
     std::memcpy(DefinedColors, job.colors, sizeof job.colors);
 }
 
-void RestoreOffsets()
+void restoreOffsets()
 {
     XOffset = tempXOffset;
     YOffset = tempYOffset;
@@ -93,10 +93,10 @@ void RestoreOffsets()
 
 // The zoom, the scroll offsets and the painting state as they were before
 // the pages.
-void RestoreView()
+void restoreView()
 {
     if (job.zoomKept) SetCircuitScale(job.scale);
-    if (job.offsetsKept) RestoreOffsets();
+    if (job.offsetsKept) restoreOffsets();
     job.zoomKept = job.offsetsKept = false;
     TempPrint = 0;
 }
@@ -105,21 +105,21 @@ void RestoreView()
 
 // Leaves the job through the failure exit, after the message of the id (none
 // for 0).
-[[noreturn]] void Fail(int id)
+[[noreturn]] void fail(int id)
 {
     if (id) printError(job.window, id, 0, 0);
     Throw(job.failure, 1);
 }
 
 // Releases what the job holds and puts back what it changed.
-void FailureExit()
+void failureExit()
 {
     if (hdlgAbort) DestroyWindow(hdlgAbort);
     if (job.started) AbortDoc(job.printer);
     DeleteDC(job.printer);
     if (job.disabled) EnableWindow(job.window, TRUE);
-    RestoreColors();
-    RestoreView();
+    restoreColors();
+    restoreView();
     job.printer = nullptr;
     job.disabled = job.started = false;
     InvalidateRect(job.window, nullptr, FALSE);
@@ -127,20 +127,20 @@ void FailureExit()
 
 /* ---- Steps of the job ------------------------------------------------------------ */
 
-void StartJob(const char *docName, const PrintJobChoices &choice)
+void startJob(const char *docName, const PrintJobChoices &choice)
 {
-    if (SetAbortProc(job.printer, ABORTFUNC) <= 0) Fail(kPrintFailure);
+    if (SetAbortProc(job.printer, ABORTFUNC) <= 0) fail(kPrintFailure);
     EnableWindow(job.window, FALSE);
     job.disabled = true;
     DOCINFO info{sizeof(DOCINFO), docName, choice.toFile ? choice.device : nullptr};
-    if (StartDoc(job.printer, &info) <= 0) Fail(kPrintFailure);
+    if (StartDoc(job.printer, &info) <= 0) fail(kPrintFailure);
     job.started = true;
 }
 
-void OpenAbortDialog(const char *docName, const PrintJobChoices &choice)
+void openAbortDialog(const char *docName, const PrintJobChoices &choice)
 {
-    HWND dialog = CreateDialog(ModuleOf(job.window), "CANCEL", job.window, ABORTDLGFUNC);
-    if (!dialog) Fail(kNoDialog);
+    HWND dialog = CreateDialog(moduleOf(job.window), "CANCEL", job.window, ABORTDLGFUNC);
+    if (!dialog) fail(kNoDialog);
     if (*docName) SetDlgItemText(dialog, 10, docName);
     if (*choice.device) SetDlgItemText(dialog, 20, choice.device);
     if (*choice.port) SetDlgItemText(dialog, 30, choice.port);
@@ -148,20 +148,20 @@ void OpenAbortDialog(const char *docName, const PrintJobChoices &choice)
     UpdateWindow(dialog);
 }
 
-Pages PageGeometry(int waveforms)
+Pages pageGeometry(int waveforms)
 {
     Pages g{};
     int unitsY;
     GetXYPageData(&g.units, &unitsY, &g.width, &g.height);
     g.columns = g.rows = 1;
     if (!waveforms) GetXYPages(&g.columns, &g.rows, g.width, g.height, false);
-    if (g.units <= 0) Fail(kPrintFailure);
+    if (g.units <= 0) fail(kPrintFailure);
     g.viewWidth = (int)((int64_t)g.width * GetDeviceCaps(job.printer, LOGPIXELSX) / g.units);
     g.viewHeight = (int)((int64_t)g.height * GetDeviceCaps(job.printer, LOGPIXELSY) / g.units);
     return g;
 }
 
-void DrawPage(int waveforms)
+void drawPage(int waveforms)
 {
     HDC dc = job.printer;
     if (!waveforms) {
@@ -179,7 +179,7 @@ void DrawPage(int waveforms)
 
 // One page: the mapping, the page's place on the sheet, the drawing; a page
 // that cannot be ended ends the job.
-void PrintPage(const Pages &g, int column, int row, int waveforms)
+void printPage(const Pages &g, int column, int row, int waveforms)
 {
     HDC dc = job.printer;
     SetMapMode(dc, MM_ISOTROPIC);
@@ -187,46 +187,46 @@ void PrintPage(const Pages &g, int column, int row, int waveforms)
     SetViewportExt(dc, g.viewWidth, g.viewHeight);
     XOffset = g.width * (column - 1);
     YOffset = g.height * (row - 1);
-    if (StartPage(dc) <= 0) Fail(kPrintFailure);
+    if (StartPage(dc) <= 0) fail(kPrintFailure);
     // Print colours go into the printer's context only: the screen, painted
     // while the dialogs are up and between pages, keeps the user's.
-    if (!PrintColor) BlackAndWhite();
-    DrawPage(waveforms);
-    RestoreColors();
+    if (!PrintColor) blackAndWhite();
+    drawPage(waveforms);
+    restoreColors();
     int ended = EndPage(dc);
     if (ended >= 0) return;
     switch (ended) {
-    case SP_OUTOFMEMORY: Fail(kNoMemory);
-    case SP_OUTOFDISK: Fail(kNoDiskSpace);
-    case SP_ERROR: Fail(kPrintFailure);
-    default: Fail(0);
+    case SP_OUTOFMEMORY: fail(kNoMemory);
+    case SP_OUTOFDISK: fail(kNoDiskSpace);
+    case SP_ERROR: fail(kPrintFailure);
+    default: fail(0);
     }
 }
 
 // Every copy of the chosen pages, rows down and columns across; the page
 // number counts every page position, printed or not.
-void PrintPages(const Pages &g, const PrintJobChoices &choice, int waveforms)
+void printPages(const Pages &g, const PrintJobChoices &choice, int waveforms)
 {
     for (int copy = 0; copy < choice.copies; copy++) {
         int page = 1;
         for (int row = 1; row <= g.rows; row++)
             for (int column = 1; column <= g.columns; column++, page++)
                 if (page >= choice.fromPage && page <= choice.toPage)
-                    PrintPage(g, column, row, waveforms);
+                    printPage(g, column, row, waveforms);
     }
 }
 
 // Ends the job as the user left it: aborted after a cancel, else ended; a
 // document that cannot be ended is a print failure.
-void FinishJob()
+void finishJob()
 {
-    RestoreColors();
-    RestoreView();
+    restoreColors();
+    restoreView();
     if (fAbort) {
         AbortDoc(job.printer);
     } else if (EndDoc(job.printer) < 0) {
         job.started = false;
-        Fail(kPrintFailure);
+        fail(kPrintFailure);
     }
     job.started = false;
     EnableWindow(job.window, TRUE);
@@ -239,7 +239,7 @@ void FinishJob()
 
 // The pages the circuit needs on the printer last chosen (the dialog's
 // page numbers run to at least this).
-int PagesBeforeTheDialog(int waveforms)
+int pagesBeforeTheDialog(int waveforms)
 {
     if (waveforms) return 1;
     int units, unitsY, columns, rows;
@@ -251,7 +251,7 @@ int PagesBeforeTheDialog(int waveforms)
 
 /* ---- Printer settings -------------------------------------------------------------- */
 
-PRINTDLG PrintDialogRecord(HWND owner, DWORD flags, int pages)
+PRINTDLG printDialogRecord(HWND owner, DWORD flags, int pages)
 {
     PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
@@ -268,14 +268,14 @@ PRINTDLG PrintDialogRecord(HWND owner, DWORD flags, int pages)
 }
 
 // The printable area of a printer context, in millimetres.
-void TakePrintArea(HDC dc)
+void takePrintArea(HDC dc)
 {
     XmmPrintArea = GetDeviceCaps(dc, HORZSIZE);
     YmmPrintArea = GetDeviceCaps(dc, VERTSIZE);
 }
 
 // A text of a DEVNAMES block at an offset, cut at the block's end.
-void CopyName(char *dest, size_t size, const char *block, DWORD blockSize, WORD offset)
+void copyName(char *dest, size_t size, const char *block, DWORD blockSize, WORD offset)
 {
     size_t n = 0;
     for (DWORD i = offset; i < blockSize && block[i] && n + 1 < size; i++)
@@ -284,22 +284,22 @@ void CopyName(char *dest, size_t size, const char *block, DWORD blockSize, WORD 
 }
 
 // The device name of the settings and the driver and port of the names.
-void TakePrinterNames(const PRINTDLG &pd, PrintJobChoices *job)
+void takePrinterNames(const PRINTDLG &pd, PrintJobChoices *job)
 {
     if (const auto *mode = static_cast<const DEVMODE *>(GlobalLock(pd.hDevMode))) {
-        CopyName(job->device, sizeof job->device, mode->dmDeviceName, CCHDEVICENAME, 0);
+        copyName(job->device, sizeof job->device, mode->dmDeviceName, CCHDEVICENAME, 0);
         GlobalUnlock(pd.hDevMode);
     }
     if (const auto *names = static_cast<const DEVNAMES *>(GlobalLock(pd.hDevNames))) {
         const char *base = reinterpret_cast<const char *>(names);
         DWORD size = GlobalSize(pd.hDevNames);
-        CopyName(job->driver, sizeof job->driver, base, size, names->wDriverOffset);
-        CopyName(job->port, sizeof job->port, base, size, names->wOutputOffset);
+        copyName(job->driver, sizeof job->driver, base, size, names->wDriverOffset);
+        copyName(job->port, sizeof job->port, base, size, names->wOutputOffset);
         GlobalUnlock(pd.hDevNames);
     }
 }
 
-void FreeNames(PRINTDLG *pd)
+void freeNames(PRINTDLG *pd)
 {
     if (pd->hDevNames) GlobalFree(pd->hDevNames);
     pd->hDevNames = nullptr;
@@ -307,20 +307,20 @@ void FreeNames(PRINTDLG *pd)
 
 // The print file of a job printed to a file: "Disk" and its path, or an
 // empty device text when the user cancels.
-void ChoosePrintFile(HWND window, PrintJobChoices *job)
+void choosePrintFile(HWND window, PrintJobChoices *job)
 {
     FileReply reply{};
     SetReplyPath(&reply, "*.PRT");
     if (ModelHooks.app.getFile(window, &reply, "Print file (*.prt)|*.prt|", 5074, false, false)) {
-        SetText(job->port, sizeof job->port, "Disk");
-        SetText(job->device, sizeof job->device, reply.path);
+        setText(job->port, sizeof job->port, "Disk");
+        setText(job->device, sizeof job->device, reply.path);
     } else {
         job->device[0] = 0;
     }
 }
 
 // Reads the text up to a blank, a comma or the end; the stop is returned.
-const char *Word(const char *p, char *out, size_t size)
+const char *word(const char *p, char *out, size_t size)
 {
     size_t n = 0;
     while (*p && *p != ' ' && *p != ',') {
@@ -331,7 +331,7 @@ const char *Word(const char *p, char *out, size_t size)
     return p;
 }
 
-const char *SkipBlanks(const char *p)
+const char *skipBlanks(const char *p)
 {
     while (*p == ' ')
         p++;
@@ -352,8 +352,8 @@ void printError(HWND window, int id, int value1, int value2)
         value1 = value2 = 0;
     }
     char format[129];
-    if (LoadString(ModuleOf(window), (UINT)id, format, sizeof format) <= 0)
-        SetText(format, sizeof format, "Cannot load error message string");
+    if (LoadString(moduleOf(window), (UINT)id, format, sizeof format) <= 0)
+        setText(format, sizeof format, "Cannot load error message string");
     std::string text = FormatMessageText(format, value1, value2);
     MessageBox(window, text.c_str(), "Alert", MB_OK);
 }
@@ -379,13 +379,13 @@ bool GetTempPrinterInfo(char *device, char *driver, char *port)
     const char *comma = std::strchr(value, ',');
     if (!*value || !comma) return false;
     std::snprintf(device, 81, "%.*s", (int)(comma - value), value);
-    const char *p = SkipBlanks(comma + 1);
+    const char *p = skipBlanks(comma + 1);
     if (!*p) return false;
-    p = Word(p, driver, 81);
+    p = word(p, driver, 81);
     if (!*p) return false; // the driver must be followed by a blank or a comma
-    p = SkipBlanks(p + 1);
+    p = skipBlanks(p + 1);
     if (!*p) return false;
-    Word(p, port, 81);
+    word(p, port, 81);
     return true;
 }
 
@@ -394,25 +394,25 @@ void InitDefaultPrinter()
     char device[81], driver[81], port[81];
     if (!GetTempPrinterInfo(device, driver, port)) return;
     HDC info = CreateIC(driver, device, port, nullptr);
-    if (info) TakePrintArea(info);
+    if (info) takePrintArea(info);
     PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
     pd.Flags = PD_RETURNDEFAULT;
     if (PrintDlg(&pd)) {
         hPrintRecord = pd.hDevMode;
-        FreeNames(&pd);
+        freeNames(&pd);
     }
     if (info) DeleteDC(info);
 }
 
 bool GetPrinterSetup(HWND owner)
 {
-    PRINTDLG pd = PrintDialogRecord(owner, PD_PRINTSETUP | PD_RETURNIC, kDialogPages);
+    PRINTDLG pd = printDialogRecord(owner, PD_PRINTSETUP | PD_RETURNIC, kDialogPages);
     bool chosen = PrintDlg(&pd);
     hPrintRecord = pd.hDevMode;
-    FreeNames(&pd);
+    freeNames(&pd);
     if (pd.hDC) {
-        TakePrintArea(pd.hDC);
+        takePrintArea(pd.hDC);
         DeleteDC(pd.hDC);
     }
     return chosen;
@@ -421,11 +421,11 @@ bool GetPrinterSetup(HWND owner)
 HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
 {
     *choice = PrintJobChoices{};
-    PRINTDLG pd = PrintDialogRecord(window, PD_RETURNDC, pages);
+    PRINTDLG pd = printDialogRecord(window, PD_RETURNDC, pages);
     BOOL chosen = PrintDlg(&pd);
     hPrintRecord = pd.hDevMode;
     if (!chosen) {
-        FreeNames(&pd);
+        freeNames(&pd);
         if (DWORD code = CommDlgExtendedError()) printError(window, PrintDialogErrorId(code), 0, 0);
         return nullptr;
     }
@@ -435,9 +435,9 @@ HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
     choice->fromPage = range ? pd.nFromPage : 1;
     choice->toPage = range ? pd.nToPage : INT_MAX;
     choice->toFile = pd.Flags & PD_PRINTTOFILE;
-    TakePrinterNames(pd, choice);
-    FreeNames(&pd);
-    if (choice->toFile) ChoosePrintFile(window, choice);
+    takePrinterNames(pd, choice);
+    freeNames(&pd);
+    if (choice->toFile) choosePrintFile(window, choice);
     HDC dc = pd.hDC;
     // Each failure shows one message; the device text is emptied so that
     // the caller adds none.
@@ -456,7 +456,7 @@ HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
         choice->device[0] = 0;
         return nullptr;
     }
-    TakePrintArea(dc);
+    takePrintArea(dc);
     return dc;
 }
 
@@ -469,35 +469,35 @@ bool PrintCircuit(HWND window, int waveforms)
     EndTextEdit();
     std::memcpy(job.colors, DefinedColors, sizeof job.colors);
     static PrintJobChoices choice;
-    HDC printer = OpenPrinterContext(window, &choice, PagesBeforeTheDialog(waveforms));
+    HDC printer = OpenPrinterContext(window, &choice, pagesBeforeTheDialog(waveforms));
     if (!printer) {
         if (choice.device[0]) printError(window, kNoContext, 0, 0);
-        RestoreColors();
+        restoreColors();
         return false;
     }
     job.window = window;
     job.printer = printer;
     job.disabled = job.started = job.offsetsKept = job.zoomKept = false;
     if (Catch(job.failure)) {
-        FailureExit();
+        failureExit();
         return false;
     }
     static char docName[kPathMax];
     limitFileName(docName, FileName.path, 30);
-    StartJob(docName, choice);
-    OpenAbortDialog(docName, choice);
+    startJob(docName, choice);
+    openAbortDialog(docName, choice);
     tempXOffset = XOffset;
     tempYOffset = YOffset;
     tempScopeYOffset = ScopeYOffset;
     ScopeYOffset = 0;
     job.offsetsKept = true;
-    Pages g = PageGeometry(waveforms);
+    Pages g = pageGeometry(waveforms);
     TempPrint = 1;
     job.scale = CircuitScale;
     SetCircuitScale(100);
     job.zoomKept = true;
-    PrintPages(g, choice, waveforms);
-    FinishJob();
+    printPages(g, choice, waveforms);
+    finishJob();
     return true;
 }
 
@@ -516,7 +516,7 @@ BOOL ABORTDLGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
         fAbort = 1;
         TempPrint = 0;
-        RestoreOffsets();
+        restoreOffsets();
         return TRUE;
     case WM_DESTROY: hdlgAbort = nullptr; return FALSE;
     default: return FALSE;

@@ -19,20 +19,20 @@
 
 namespace {
 
-bool Live(const ObjListNode *d)
+bool live(const ObjListNode *d)
 {
     return d->level != -1 && !(d->flags & ifDeleted);
 }
 
 // Which of the three passes a device is drawn in.
-int Pass(const ObjListNode *d)
+int pass(const ObjListNode *d)
 {
     if (d->type != dtPicture || !d->lib) return 2;
     return d->lib->pictureKind == 1 ? 0 : 1;
 }
 
 // The circuit window's client rectangle in world units.
-RECT ClientInWorld(HDC dc)
+RECT clientInWorld(HDC dc)
 {
     RECT r{0, 0, 0, 0};
     if (MainWnd) GetClientRect(MainWnd, &r);
@@ -41,14 +41,14 @@ RECT ClientInWorld(HDC dc)
     return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
 }
 
-int FirstLine(int offset, int pitch)
+int firstLine(int offset, int pitch)
 {
     int first = offset % pitch == 0 ? offset : (offset / pitch + 1) * pitch;
     if (offset < 0) first = offset / pitch * pitch;
     return first - offset;
 }
 
-int TextWidth(HDC dc, const char *text)
+int textWidth(HDC dc, const char *text)
 {
     return LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text))));
 }
@@ -59,7 +59,7 @@ struct TitleLine {
     const char *text;
 };
 
-void TitleBoxAt(HDC dc, int left, int top, int w, int h, int lineHeight, const TitleLine *lines,
+void titleBoxAt(HDC dc, int left, int top, int w, int h, int lineHeight, const TitleLine *lines,
                 int page, int total)
 {
     Rectangle(dc, left, top, left + w - 2, top + h);
@@ -68,7 +68,7 @@ void TitleBoxAt(HDC dc, int left, int top, int w, int h, int lineHeight, const T
         TextOut(dc, x, y, lines[i].label, static_cast<int>(std::strlen(lines[i].label)));
         char label[24];
         std::snprintf(label, sizeof label, "%s ", lines[i].label);
-        TextOut(dc, x + TextWidth(dc, label), y, lines[i].text,
+        TextOut(dc, x + textWidth(dc, label), y, lines[i].text,
                 static_cast<int>(std::strlen(lines[i].text)));
     }
     char number[48];
@@ -132,7 +132,7 @@ void DrawGrid(HDC dc, bool printing)
         POINT p[2] = {{0, 0}, {0, gratsY}};
         LPtoDP(dc, p, 2);
         if (p[1].y - p[0].y < 3) return;
-        RECT r = ClientInWorld(dc);
+        RECT r = clientInWorld(dc);
         limitX = r.right;
         limitY = r.bottom;
         tick = CircuitScale > 150 ? 0 : CircuitScale > 50 ? 1 : 2;
@@ -140,8 +140,8 @@ void DrawGrid(HDC dc, bool printing)
     COLORREF colour = RGBColor(DefinedColors[ciGrid]);
     int16_t flag;
     HPEN old = PenPat(dc, DefinedColors[ciGrid], &flag);
-    for (int x = FirstLine(XOffset, gratsX); x <= limitX; x += gratsX)
-        for (int y = FirstLine(YOffset, gratsY); y <= limitY; y += gratsY) {
+    for (int x = firstLine(XOffset, gratsX); x <= limitX; x += gratsX)
+        for (int y = firstLine(YOffset, gratsY); y <= limitY; y += gratsY) {
             SetPixel(dc, x, y, colour);
             if (tick) {
                 MoveTo(dc, x, y);
@@ -194,11 +194,11 @@ void DrawTitleBoxes(HDC dc, bool printing)
         {"Last Mod. Date:", "Last Mod. Date: %s", TitleBox.lastDate},
         {"Comments:", "Comments: %s", TitleBox.comments},
     };
-    int w = TextWidth(dc, "                                      ");
+    int w = textWidth(dc, "                                      ");
     for (const TitleLine &l : lines) {
         char text[160];
         std::snprintf(text, sizeof text, l.format, l.text);
-        int tw = TextWidth(dc, text);
+        int tw = textWidth(dc, text);
         if (tw > w) w = tw;
     }
     w += 2 * tm.tmMaxCharWidth;
@@ -212,7 +212,7 @@ void DrawTitleBoxes(HDC dc, bool printing)
     for (int row = 1; row <= rows; row++)
         for (int column = 1; column <= columns; column++, page++) {
             if (TitleBox.mode == 1 && page > 1) break;
-            TitleBoxAt(dc, column * pw - w - XOffset, row * ph - h - YOffset - 2, w, h, tm.tmHeight,
+            titleBoxAt(dc, column * pw - w - XOffset, row * ph - h - YOffset - 2, w, h, tm.tmHeight,
                        lines, page, total);
         }
     SelectObject(dc, oldFont);
@@ -222,9 +222,9 @@ void DrawTitleBoxes(HDC dc, bool printing)
 
 void DrawObjectList(HDC dc, int mode)
 {
-    for (int pass = 0; pass < 3; pass++)
+    for (int p = 0; p < 3; p++)
         for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-            if (Live(d) && Pass(d) == pass)
+            if (live(d) && pass(d) == p)
                 DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
     DrawSelectedObjects(dc, dmSelected);
 }
@@ -234,7 +234,7 @@ void ReDraw(HDC dc, bool erase, bool printing)
     int16_t oldWidth = SetPenWidths(WireWidth);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     if (erase) {
-        RECT r = ClientInWorld(dc);
+        RECT r = clientInWorld(dc);
         EraseRect(dc, &r, DefinedColors[ciCircuitBkgnd]);
     }
     if (Grid) DrawGrid(dc, printing);

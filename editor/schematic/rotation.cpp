@@ -11,14 +11,14 @@ int16_t RotationX, RotationY, RotationAngle, Mirror;
 namespace {
 
 // Rotates and then mirrors one point.
-void Place(int *x, int *y)
+void place(int *x, int *y)
 {
     RotateXY(x, y);
     MirrorX(x);
 }
 
 // Orders a rectangle's corners after a rotation as the angle turned them.
-void OrderCorners(int *x1, int *y1, int *x2, int *y2)
+void orderCorners(int *x1, int *y1, int *x2, int *y2)
 {
     switch (RotationAngle) {
     case 90: std::swap(*y1, *y2); break;
@@ -57,7 +57,7 @@ void RotateRectPoints(int *x1, int *y1, int *x2, int *y2)
 {
     RotateXY(x1, y1);
     RotateXY(x2, y2);
-    OrderCorners(x1, y1, x2, y2);
+    orderCorners(x1, y1, x2, y2);
 }
 
 void RotateRect(RECT *rect)
@@ -80,8 +80,8 @@ void MirrorXs(int *x1, int *x2)
 
 void rLine(HDC dc, int x1, int y1, int x2, int y2)
 {
-    Place(&x1, &y1);
-    Place(&x2, &y2);
+    place(&x1, &y1);
+    place(&x2, &y2);
     MoveTo(dc, x1, y1);
     LineTo(dc, x2, y2);
 }
@@ -106,8 +106,8 @@ void rRoundRect(HDC dc, int left, int top, int right, int bottom, int width, int
 
 void rEllipse(HDC dc, int left, int top, int right, int bottom)
 {
-    Place(&left, &top);
-    Place(&right, &bottom);
+    place(&left, &top);
+    place(&right, &bottom);
     Ellipse(dc, left, top, right, bottom);
 }
 
@@ -132,7 +132,7 @@ void rPolygon(HDC dc, const POINT *points, int count)
     POINT placed[kMaxPolygonPoints];
     for (int i = 0; i < count; i++) {
         int x = points[i].x, y = points[i].y;
-        Place(&x, &y);
+        place(&x, &y);
         placed[i] = POINT{x, y};
     }
     Polygon(dc, placed, count);
@@ -140,7 +140,7 @@ void rPolygon(HDC dc, const POINT *points, int count)
 
 void rFloodFill(HDC dc, int x, int y, COLORREF boundary)
 {
-    Place(&x, &y);
+    place(&x, &y);
     FloodFill(dc, x, y, boundary);
 }
 
@@ -156,7 +156,7 @@ const LOGFONT &DeviceFontFor(int angle)
 
 void rTextOut(HDC dc, int x, int y, const char *text, int length)
 {
-    Place(&x, &y);
+    place(&x, &y);
     int angle = RotationAngle;
     if (Mirror && angle == 90)
         angle = 270;

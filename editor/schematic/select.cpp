@@ -21,25 +21,25 @@ namespace {
 
 constexpr int kSelectAllLimit = 32700;
 
-void DrawDevice(HDC dc, ObjListNode *d, int mode)
+void drawDevice(HDC dc, ObjListNode *d, int mode)
 {
     if (dc && d->level != -1 && !(d->flags & ifDeleted))
         DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
 }
 
-void DrawOneWire(HDC dc, WireListNode *w, int mode)
+void drawOneWire(HDC dc, WireListNode *w, int mode)
 {
     if (dc && w->level != -1 && !(w->flags & ifDeleted)) DrawWire(dc, w, mode, 0, 0);
 }
 
 // Newly selected: on a two-colour display the item is erased first.
-template <typename Draw> void DrawSelecting(Draw draw)
+template <typename Draw> void drawSelecting(Draw draw)
 {
     if (!fColor) draw(dmErase);
     draw(dmSelected);
 }
 
-SelNode **Tail(SelNode **list)
+SelNode **tail(SelNode **list)
 {
     while (*list)
         list = &(*list)->next;
@@ -48,7 +48,7 @@ SelNode **Tail(SelNode **list)
 
 // Links a node for the item at *tail and flags the item; false (nothing
 // linked, the flag left clear) when the node cannot be allocated.
-bool Append(SelNode ***tail, void *item, int16_t *flags)
+bool append(SelNode ***tail, void *item, int16_t *flags)
 {
     auto *n = static_cast<SelNode *>(SheetCalloc(1, sizeof(SelNode)));
     if (!n) return false;
@@ -59,7 +59,7 @@ bool Append(SelNode ***tail, void *item, int16_t *flags)
     return true;
 }
 
-template <typename Item> void Purge(SelNode **list, bool clearFlags)
+template <typename Item> void purge(SelNode **list, bool clearFlags)
 {
     while (SelNode *n = *list) {
         *list = n->next;
@@ -68,14 +68,14 @@ template <typename Item> void Purge(SelNode **list, bool clearFlags)
     }
 }
 
-bool OriginIn(const ObjListNode *d, const RECT *r)
+bool originIn(const ObjListNode *d, const RECT *r)
 {
     POINT o{d->x, d->y};
     return PtInRect(r, o) != FALSE;
 }
 
 // The client rectangle of the window in logical units.
-RECT ClientLogical(HWND window, HDC dc)
+RECT clientLogical(HWND window, HDC dc)
 {
     RECT r;
     GetClientRect(window, &r);
@@ -94,33 +94,33 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
 {
     HDC dc = CircuitDC();
     bool full = false;
-    SelNode **tail = Tail(&selObjectList);
+    SelNode **end = tail(&selObjectList);
     for (ObjListNode *d = objHead->next; d != objHead && !full; d = d->next) {
-        if (d->level == -1 || (d->flags & (ifDeleted | ifSelected)) || !OriginIn(d, rect)) continue;
-        if (!Append(&tail, d, &d->flags)) {
+        if (d->level == -1 || (d->flags & (ifDeleted | ifSelected)) || !originIn(d, rect)) continue;
+        if (!append(&end, d, &d->flags)) {
             full = true;
             break;
         }
-        DrawSelecting([&](int mode) { DrawDevice(dc, d, mode); });
+        drawSelecting([&](int mode) { drawDevice(dc, d, mode); });
         int16_t m = d->macroNumber;
         while (m != 0 && d->next != objHead && d->next->macroNumber == m) {
             d = d->next;
-            if ((d->flags & ifSelected) == 0 && !Append(&tail, d, &d->flags)) {
+            if ((d->flags & ifSelected) == 0 && !append(&end, d, &d->flags)) {
                 full = true;
                 break;
             }
         }
     }
-    tail = Tail(&selWireList);
+    end = tail(&selWireList);
     for (WireListNode *w = wireHead->next; w != wireHead && !full; w = w->next) {
         if (w->flags & (ifSelected | ifDeleted)) continue;
         bool inside = MacroNumberInSelObjList(w->macroNumber);
         if (!inside && (w->level == -1 || !WireInRect(w, rect))) continue;
-        if (!Append(&tail, w, &w->flags)) {
+        if (!append(&end, w, &w->flags)) {
             full = true;
             break;
         }
-        DrawSelecting([&](int mode) { DrawOneWire(dc, w, mode); });
+        drawSelecting([&](int mode) { drawOneWire(dc, w, mode); });
     }
     ReleaseCircuitDC(dc);
     if (full) SheetOutOfMemory();
@@ -152,7 +152,7 @@ void SelectWire(WireListNode *wire, SelNode **list)
     n->next = *list;
     *list = n;
     HDC dc = CircuitDC();
-    DrawOneWire(dc, wire, dmSelected);
+    drawOneWire(dc, wire, dmSelected);
     ReleaseCircuitDC(dc);
 }
 
@@ -178,7 +178,7 @@ void DeselectWire(WireListNode *wire, SelNode **list)
     if (!node) return;
     ClearFlag(&wire->flags, ifSelected);
     HDC dc = CircuitDC();
-    DrawOneWire(dc, wire, dmNormal);
+    drawOneWire(dc, wire, dmNormal);
     ReleaseCircuitDC(dc);
     (prev ? prev->next : *list) = node->next;
     std::free(node);
@@ -191,7 +191,7 @@ void DeselectObject(ObjListNode *device)
         link = &(*link)->next;
     if (!*link) return;
     HDC dc = CircuitDC();
-    DrawDevice(dc, device, dmNormal);
+    drawDevice(dc, device, dmNormal);
     ReleaseCircuitDC(dc);
     int16_t m = device->macroNumber;
     bool first = true;
@@ -247,17 +247,17 @@ void DoSelectAll()
 
 void PurgeSelObjectList(bool clearFlags)
 {
-    Purge<ObjListNode>(&selObjectList, clearFlags);
+    purge<ObjListNode>(&selObjectList, clearFlags);
 }
 
 void PurgeSelWireList(bool clearFlags)
 {
-    Purge<WireListNode>(&selWireList, clearFlags);
+    purge<WireListNode>(&selWireList, clearFlags);
 }
 
 void PurgeSelTextList(bool clearFlags)
 {
-    Purge<TextNode>(&selTextList, clearFlags);
+    purge<TextNode>(&selTextList, clearFlags);
 }
 
 /* ---------------------------------------------------------------------------
@@ -267,13 +267,13 @@ void PurgeSelTextList(bool clearFlags)
 void DrawSelectedObjects(HDC dc, int mode)
 {
     for (SelNode *n = selObjectList; n; n = n->next)
-        DrawDevice(dc, static_cast<ObjListNode *>(n->item), mode);
+        drawDevice(dc, static_cast<ObjListNode *>(n->item), mode);
 }
 
 void DrawSelectedWires(HDC dc, int mode)
 {
     for (SelNode *n = selWireList; n; n = n->next)
-        DrawOneWire(dc, static_cast<WireListNode *>(n->item), mode);
+        drawOneWire(dc, static_cast<WireListNode *>(n->item), mode);
 }
 
 bool MacroNumberInSelObjList(int16_t macroNumber)
@@ -307,7 +307,7 @@ bool WireInRect(const WireListNode *wire, const RECT *rect)
 
 namespace {
 
-int BarPosition(HWND window, int bar, bool *atMin, bool *atMax)
+int barPosition(HWND window, int bar, bool *atMin, bool *atMax)
 {
     int lo, hi;
     GetScrollRange(window, bar, &lo, &hi);
@@ -319,26 +319,26 @@ int BarPosition(HWND window, int bar, bool *atMin, bool *atMax)
 
 // Whether the bar of a scroll message stands at the end the point lies
 // beyond, so that the sheet cannot scroll that way.
-bool AtScrollLimit(HWND window, UINT message, POINT p, const RECT &client)
+bool atScrollLimit(HWND window, UINT message, POINT p, const RECT &client)
 {
     bool atMin, atMax;
     if (message == WM_HSCROLL) {
-        BarPosition(window, SB_HORZ, &atMin, &atMax);
+        barPosition(window, SB_HORZ, &atMin, &atMax);
         return (atMin && p.x <= client.left) || (atMax && p.x >= client.right);
     }
-    BarPosition(window, SB_VERT, &atMin, &atMax);
+    barPosition(window, SB_VERT, &atMin, &atMax);
     return (atMin && p.y <= client.top) || (atMax && p.y >= client.bottom);
 }
 
 // A point beyond an edge the sheet cannot scroll past is put one unit
 // beyond that edge.
-void SetBack(HWND window, POINT *p, const RECT &client)
+void setBack(HWND window, POINT *p, const RECT &client)
 {
     bool atMin, atMax;
-    BarPosition(window, SB_HORZ, &atMin, &atMax);
+    barPosition(window, SB_HORZ, &atMin, &atMax);
     if (atMin && p->x <= client.left) p->x = client.left - 1;
     if (atMax && p->x >= client.right) p->x = client.right + 1;
-    BarPosition(window, SB_VERT, &atMin, &atMax);
+    barPosition(window, SB_VERT, &atMin, &atMax);
     if (atMin && p->y <= client.top) p->y = client.top - 1;
     if (atMax && p->y >= client.bottom) p->y = client.bottom + 1;
 }
@@ -352,7 +352,7 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
     PenMode(dc, 7);
     int16_t penFlag;
     HPEN oldPen = PenPat(dc, DefinedColors[ciSelect], &penFlag);
-    RECT client = ClientLogical(window, dc);
+    RECT client = clientLogical(window, dc);
     POINT anchor{startX + XOffset, startY + YOffset}, last = anchor;
     auto band = [&] {
         RECT r;
@@ -373,14 +373,14 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
         if (!inside && window == MainWnd) {
             DetermineScroll(p, POINT{client.left, client.top}, POINT{client.right, client.bottom},
                             &message, &code);
-            scroll = message != 0 && !AtScrollLimit(window, message, p, client);
+            scroll = message != 0 && !atScrollLimit(window, message, p, client);
         }
         if (scroll) {
             if (drawn) band();
             SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
             // The band is shown at once on the scrolled sheet; the pointer's
             // input still counts while the sheet scrolls.
-            SetBack(window, &p, client);
+            setBack(window, &p, client);
             last = POINT{p.x + XOffset, p.y + YOffset};
             band();
             int x, y;
@@ -393,7 +393,7 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
             WaitMoveOrButtonUp(window, &state, &x, &y, true);
             p = POINT{x, y};
         }
-        if (window == MainWnd) SetBack(window, &p, client);
+        if (window == MainWnd) setBack(window, &p, client);
         POINT world{p.x + XOffset, p.y + YOffset};
         if (!drawn || !EqualPt(world, last)) {
             if (drawn) band();

@@ -43,12 +43,12 @@ bool fEditingOldText; // an existing field is being edited
 bool fTextFontChosen; // the font dialog was used since the last edit ended
 bool fontDialogUsed;  // new fields take lf from now on
 
-const LOGFONT &CurrentTextFont()
+const LOGFONT &currentTextFont()
 {
     return fontDialogUsed ? lf : defLogfont;
 }
 
-HDC SheetDC()
+HDC sheetDC()
 {
     HDC dc;
     GetaDC(MainWnd, &dc);
@@ -56,20 +56,20 @@ HDC SheetDC()
 }
 
 // World rectangles to client pixels of the circuit window and back.
-RECT WorldToClient(const RECT &world)
+RECT worldToClient(const RECT &world)
 {
     RECT r = world;
     OffsetRect(&r, -XOffset, -YOffset);
-    HDC dc = SheetDC();
+    HDC dc = sheetDC();
     LPtoDP(dc, reinterpret_cast<POINT *>(&r), 2);
     ReleaseDC(MainWnd, dc);
     return r;
 }
 
-RECT ClientToWorld(const RECT &client)
+RECT clientToWorld(const RECT &client)
 {
     RECT r = client;
-    HDC dc = SheetDC();
+    HDC dc = sheetDC();
     DPtoLP(dc, reinterpret_cast<POINT *>(&r), 2);
     ReleaseDC(MainWnd, dc);
     OffsetRect(&r, XOffset, YOffset);
@@ -77,7 +77,7 @@ RECT ClientToWorld(const RECT &client)
 }
 
 // Line breaks: a CR not followed by another CR ends a line.
-int LineCount(const char *text)
+int lineCount(const char *text)
 {
     int n = 1;
     for (const char *c = text; *c; c++)
@@ -85,7 +85,7 @@ int LineCount(const char *text)
     return n;
 }
 
-std::string ControlText(bool softBreaks)
+std::string controlText(bool softBreaks)
 {
     SendMessage(TEXTWND, EM_FMTLINES, softBreaks ? TRUE : FALSE, 0);
     char buffer[kTextLimit + 1] = "";
@@ -96,7 +96,7 @@ std::string ControlText(bool softBreaks)
 // Text metrics of a font on the sheet context of the circuit window.
 TEXTMETRIC GetTextItems(const LOGFONT &font)
 {
-    HDC dc = SheetDC();
+    HDC dc = sheetDC();
     TEXTMETRIC tm = FontMetrics(dc, font);
     ReleaseDC(MainWnd, dc);
     return tm;
@@ -109,9 +109,9 @@ void GetFormatRect(int lines, RECT *rect, int width, const TEXTMETRIC &tm)
 }
 
 // The widest line of a text, with tab stops every eight average widths.
-int WidestLine(const std::string &text, const LOGFONT &font)
+int widestLine(const std::string &text, const LOGFONT &font)
 {
-    HDC dc = SheetDC();
+    HDC dc = sheetDC();
     HFONT f = CreateFontIndirect(&font);
     HFONT old = static_cast<HFONT>(SelectObject(dc, f));
     TEXTMETRIC tm;
@@ -143,7 +143,7 @@ void GetTextWndSize(RECT *editBox, RECT *textBox)
     POINT corners[2] = {{window.left, window.top}, {window.right, window.bottom}};
     ScreenToClient(MainWnd, &corners[0]);
     ScreenToClient(MainWnd, &corners[1]);
-    *editBox = ClientToWorld(RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+    *editBox = clientToWorld(RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
     RECT format;
     SendMessage(TEXTWND, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     format.right += format.left;
@@ -153,13 +153,13 @@ void GetTextWndSize(RECT *editBox, RECT *textBox)
     ClientToScreen(TEXTWND, &f[1]);
     ScreenToClient(MainWnd, &f[0]);
     ScreenToClient(MainWnd, &f[1]);
-    *textBox = ClientToWorld(RECT{f[0].x, f[0].y, f[1].x + 5, f[1].y + 5});
+    *textBox = clientToWorld(RECT{f[0].x, f[0].y, f[1].x + 5, f[1].y + 5});
 }
 
 // Puts the control at a client rectangle of the circuit window and makes its
 // text area that size: its frame goes outside to the right and below, so the
 // lines of a field wrap where they did when the field was stored.
-void PlaceControl(const RECT &box)
+void placeControl(const RECT &box)
 {
     RECT window, inside;
     GetWindowRect(TEXTWND, &window);
@@ -175,10 +175,10 @@ void PlaceControl(const RECT &box)
 // Fits both boxes and the control to the control's text (world units).
 void ChangeTextRects(RECT *editBox, RECT *textBox)
 {
-    std::string text = ControlText(true);
-    int lines = LineCount(text.c_str());
+    std::string text = controlText(true);
+    int lines = lineCount(text.c_str());
     if (lines > 32766) return;
-    int width = WidestLine(text, editLogfont);
+    int width = widestLine(text, editLogfont);
     if (width == 0) width = kEmptyWidth;
     SendMessage(TEXTWND, EM_FMTLINES, FALSE, 0);
     TEXTMETRIC tm = GetTextItems(editLogfont);
@@ -186,7 +186,7 @@ void ChangeTextRects(RECT *editBox, RECT *textBox)
     textBox->bottom -= (lines + 1) * tm.tmDescent;
     GetFormatRect(lines, editBox, width, tm);
     editBox->right += tm.tmAveCharWidth;
-    PlaceControl(WorldToClient(*editBox));
+    placeControl(worldToClient(*editBox));
     // The control gets the new font before the old one goes.
     HFONT previous = hTextFont;
     hTextFont = CreateFontIndirect(&editLogfont);
@@ -198,14 +198,14 @@ void ChangeTextRects(RECT *editBox, RECT *textBox)
 // the fitted boxes.
 std::string GetTextInfo(RECT *editBox, RECT *textBox, LOGFONT *font)
 {
-    std::string text = ControlText(true);
+    std::string text = controlText(true);
     size_t end = text.find_last_not_of(" \t\r\n\v\f");
     text.resize(end == std::string::npos ? 0 : end + 1);
     if (fEditingOldText && !fTextFontChosen) {
         *font = editLogfont;
         fEditingOldText = false;
     } else {
-        *font = CurrentTextFont();
+        *font = currentTextFont();
     }
     GetTextWndSize(editBox, textBox);
     ChangeTextRects(editBox, textBox);
@@ -217,10 +217,10 @@ std::string GetTextInfo(RECT *editBox, RECT *textBox, LOGFONT *font)
 void GetDefaultTextRect(POINT p)
 {
     LOGFONT saved = editLogfont;
-    editLogfont = CurrentTextFont();
+    editLogfont = currentTextFont();
     TEXTMETRIC tm = GetTextItems(editLogfont);
     editLogfont = saved;
-    HDC dc = SheetDC();
+    HDC dc = sheetDC();
     LPtoDP(dc, &p, 1);
     ReleaseDC(MainWnd, dc);
     int top = p.y - kTopGap;
@@ -228,7 +228,7 @@ void GetDefaultTextRect(POINT p)
         RECT{p.x, top, p.x + kNewWidth, top + 2 * (tm.tmAscent + tm.tmDescent) + kTopGap};
 }
 
-SelNode *NewSelNode(TextNode *field)
+SelNode *newSelNode(TextNode *field)
 {
     auto *n = static_cast<SelNode *>(SheetCalloc(1, sizeof(SelNode)));
     if (!n) {
@@ -242,24 +242,24 @@ SelNode *NewSelNode(TextNode *field)
     return n;
 }
 
-bool Shown(const TextNode *t)
+bool shown(const TextNode *t)
 {
     return t->level != -1 && !(t->flags & ifDeleted);
 }
 
-bool HoldsPoint(const TextNode *t, POINT world)
+bool holdsPoint(const TextNode *t, POINT world)
 {
     return PtInRect(&t->editBox, world) != FALSE;
 }
 
-void DrawField(HDC dc, const TextNode *t)
+void drawField(HDC dc, const TextNode *t)
 {
     HFONT font = CreateFontIndirect(&t->font);
     DrawTheText(dc, t, font, t->textBox.left - XOffset, t->textBox.top - YOffset);
     DeleteObject(font);
 }
 
-void FrameOutline(HDC dc, RECT r)
+void frameOutline(HDC dc, RECT r)
 {
     Rectangle(dc, r.left, r.top, r.right, r.bottom);
 }
@@ -292,8 +292,8 @@ void IBeamClick(POINT p)
     TextNode *field = TextAtPoint(p);
     if (field == TextListHead) {
         if (hTextFont) DeleteObject(hTextFont);
-        hTextFont = CreateFontIndirect(&CurrentTextFont());
-        editLogfont = CurrentTextFont();
+        hTextFont = CreateFontIndirect(&currentTextFont());
+        editLogfont = currentTextFont();
         if (InitEdit(ModelHooks.app.instance(), SW_SHOW,
                      POINT{defaultTextRect.left, defaultTextRect.top},
                      POINT{defaultTextRect.right, defaultTextRect.bottom}))
@@ -314,8 +314,8 @@ void ChangeTextRect(TextNode *field)
     else if (hTextFont)
         DeleteObject(hTextFont);
     hTextFont = CreateFontIndirect(&field->font);
-    int k = std::max(1, LineCount(field->text ? field->text : "") - 1);
-    RECT box = WorldToClient(field->editBox);
+    int k = std::max(1, lineCount(field->text ? field->text : "") - 1);
+    RECT box = worldToClient(field->editBox);
     box.bottom += ((box.bottom - box.top) / k) / 2;
     if (!InitEdit(ModelHooks.app.instance(), SW_SHOW, POINT{box.left, box.top},
                   POINT{box.right, box.bottom})) {
@@ -325,7 +325,7 @@ void ChangeTextRect(TextNode *field)
         return;
     }
     SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
-    PlaceControl(box);
+    placeControl(box);
     editLogfont = lf = field->font;
     fEditingOldText = true;
     SetFocus(TEXTWND);
@@ -401,7 +401,7 @@ bool GetTextFont(HWND owner)
             t->editBox.right = std::min<LONG>(t->editBox.right * 3, 32767);
             t->editBox.bottom = std::min<LONG>(t->editBox.bottom * 3, 32767);
         }
-        RECT client = WorldToClient(t->editBox);
+        RECT client = worldToClient(t->editBox);
         if (!InitEdit(ModelHooks.app.instance(), SW_HIDE, POINT{client.left, client.top},
                       POINT{client.right, client.bottom}))
             break;
@@ -440,7 +440,7 @@ void UndoTyping()
 void ReflowText(TextNode *field)
 {
     if (!IsMainWnd || !field->text) return;
-    RECT box = WorldToClient(field->editBox);
+    RECT box = worldToClient(field->editBox);
     HWND saved = TEXTWND;
     if (!InitEdit(ModelHooks.app.instance(), SW_HIDE, POINT{box.left, box.top},
                   POINT{box.right, box.bottom})) {
@@ -450,7 +450,7 @@ void ReflowText(TextNode *field)
     HFONT font = CreateFontIndirect(&field->font);
     SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessage(TEXTWND, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field->text));
-    std::string text = ControlText(true);
+    std::string text = controlText(true);
     char *block = static_cast<char *>(SheetCalloc(1, text.size() + 2));
     if (block) {
         std::memcpy(block, text.data(), text.size());
@@ -498,7 +498,7 @@ void ShowText(HDC dc, bool plain, bool erase)
     int oldMode = SetBkMode(dc, TRANSPARENT);
     SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
     for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
-        if (Shown(t) && !(t->flags & ifSelected)) DrawField(dc, t);
+        if (shown(t) && !(t->flags & ifSelected)) drawField(dc, t);
     SetBkMode(dc, oldMode);
     DrawSelectedText(dc, plain, dmSelected);
 }
@@ -514,7 +514,7 @@ void DrawSelectedText(HDC dc, bool plain, int mode)
     for (SelNode *n = selTextList; n; n = n->next) {
         auto *t = static_cast<TextNode *>(n->item);
         if (!(t->flags & ifSelected)) break;
-        if (Shown(t)) DrawField(dc, t);
+        if (shown(t)) drawField(dc, t);
     }
     SetBkMode(dc, oldMode);
     SetTextColor(dc, RGBColor(DefinedColors[ciText]));
@@ -524,7 +524,7 @@ void DrawTextNodeSeparate(HDC dc, TextNode *field, int colorItem)
 {
     SetTextColor(dc, RGBColor(DefinedColors[colorItem]));
     int oldMode = SetBkMode(dc, TRANSPARENT);
-    DrawField(dc, field);
+    drawField(dc, field);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, RGBColor(DefinedColors[ciText]));
 }
@@ -538,10 +538,10 @@ TextNode *TextAtPoint(POINT p)
     POINT world{p.x + XOffset, p.y + YOffset};
     for (SelNode *n = selTextList; n; n = n->next) {
         auto *t = static_cast<TextNode *>(n->item);
-        if (HoldsPoint(t, world) && Shown(t)) return t;
+        if (holdsPoint(t, world) && shown(t)) return t;
     }
     for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
-        if (HoldsPoint(t, world)) return Shown(t) ? t : TextListHead;
+        if (holdsPoint(t, world)) return shown(t) ? t : TextListHead;
     return TextListHead;
 }
 
@@ -549,7 +549,7 @@ void SelectTextField(POINT p, TextNode *field)
 {
     if (!shiftClick) {
         PurgeSelTextList(true);
-        if (!NewSelNode(field)) return;
+        if (!newSelNode(field)) return;
         ChangeUndo(usMove);
         if (BuildUndoMoveTextList(field)) SheetOutOfMemory();
         MoveText(p, field);
@@ -557,8 +557,8 @@ void SelectTextField(POINT p, TextNode *field)
     }
     if (field->flags & ifSelected) {
         DeselectField(field);
-    } else if (NewSelNode(field) && IsMainWnd) {
-        HDC dc = SheetDC();
+    } else if (newSelNode(field) && IsMainWnd) {
+        HDC dc = sheetDC();
         DrawTextNodeSeparate(dc, field, ciSelect);
         ReleaseDC(MainWnd, dc);
     }
@@ -568,12 +568,12 @@ void SelectTextFields(const RECT *rect, TextNode *head)
 {
     for (TextNode *t = head->next; t != head; t = t->next) {
         RECT common;
-        if (!Shown(t) || (t->flags & ifSelected) || !IntersectRect(&common, &t->textBox, rect))
+        if (!shown(t) || (t->flags & ifSelected) || !IntersectRect(&common, &t->textBox, rect))
             continue;
-        if (!NewSelNode(t)) break;
+        if (!newSelNode(t)) break;
     }
     if (IsMainWnd) {
-        HDC dc = SheetDC();
+        HDC dc = sheetDC();
         DrawSelectedText(dc, false, dmSelected);
         ReleaseDC(MainWnd, dc);
     }
@@ -600,7 +600,7 @@ void DeselectField(TextNode *field)
         std::free(node);
     }
     if (IsMainWnd) {
-        HDC dc = SheetDC();
+        HDC dc = sheetDC();
         DrawTextNodeSeparate(dc, field, ciText);
         ReleaseDC(MainWnd, dc);
     }
@@ -610,7 +610,7 @@ bool MoveText(POINT p, TextNode *field)
 {
     if (!IsMainWnd || !field) return false;
     RECT editBox = field->editBox, textBox = field->textBox;
-    HDC dc = SheetDC();
+    HDC dc = sheetDC();
     DrawTextNodeSeparate(dc, field, ciCircuitBkgnd);
     WalkTextRect(&textBox, &editBox, p);
     field->editBox = editBox;
@@ -628,7 +628,7 @@ bool MoveText(POINT p, TextNode *field)
 void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
 {
     if (!IsMainWnd) return;
-    HDC dc = SheetDC();
+    HDC dc = sheetDC();
     RECT outer;
     GetWindowRect(MainWnd, &outer);
     // The highest and leftmost place the outline may take, view units.
@@ -641,7 +641,7 @@ void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
     HideTheCursor();
     RECT r = *textBox;
     OffsetRect(&r, -XOffset, -YOffset);
-    FrameOutline(dc, r);
+    frameOutline(dc, r);
     POINT last{p.x + XOffset, p.y + YOffset};
     int state = 1;
     while (state == 1) {
@@ -651,7 +651,7 @@ void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
         GetMouse(MainWnd, &now);
         POINT world{now.x + XOffset, now.y + YOffset};
         if (world.x == last.x && world.y == last.y) continue;
-        FrameOutline(dc, r);
+        frameOutline(dc, r);
         int dx = world.x - last.x, dy = world.y - last.y;
         last = world;
         OffsetRect(&r, dx, dy);
@@ -660,9 +660,9 @@ void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
         OffsetRect(&r, cx, cy);
         OffsetRect(textBox, dx + cx, dy + cy);
         OffsetRect(editBox, dx + cx, dy + cy);
-        FrameOutline(dc, r);
+        frameOutline(dc, r);
     }
-    FrameOutline(dc, r);
+    frameOutline(dc, r);
     RestorePen(dc, oldPen, flag);
     PenMode(dc, 13);
     ReleaseDC(MainWnd, dc);

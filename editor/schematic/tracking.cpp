@@ -15,21 +15,21 @@ struct Range {
 };
 constexpr Range kRanges[] = {{1, WM_PAINT - 1}, {WM_PAINT + 1, WM_QUIT - 1}, {WM_QUIT + 1, ~0u}};
 
-bool PeekQueued(MSG *msg, UINT flags)
+bool peekQueued(MSG *msg, UINT flags)
 {
     for (const Range &r : kRanges)
         if (PeekMessage(msg, nullptr, r.first, r.last, flags)) return true;
     return false;
 }
 
-bool Quitting()
+bool quitting()
 {
     MSG m;
     return PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
 }
 
 // A screen point in the circuit window's logical coordinates.
-POINT ToLogical(HWND window, POINT p)
+POINT toLogical(HWND window, POINT p)
 {
     ScreenToClient(window, &p);
     HDC dc;
@@ -41,7 +41,7 @@ POINT ToLogical(HWND window, POINT p)
 
 // Waits ms on the millisecond clock while the host's input keeps coming into
 // the queue, so that each input carries the time it came at.
-void WaitTakingInput(DWORD ms)
+void waitTakingInput(DWORD ms)
 {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms)
@@ -50,11 +50,11 @@ void WaitTakingInput(DWORD ms)
 
 // After a left press: a second press that followed within the wait makes a
 // double-click (the circuit window gets no double-click messages itself).
-bool SecondPress(const MSG &first)
+bool secondPress(const MSG &first)
 {
     UINT dbl = GetDoubleClickTime();
     DWORD wait = dbl > 500 ? 300 : dbl / 2;
-    WaitTakingInput(wait);
+    waitTakingInput(wait);
     MSG m;
     if (!PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) return false;
     if (m.time - first.time > wait) return false;
@@ -62,7 +62,7 @@ bool SecondPress(const MSG &first)
     return true;
 }
 
-void MoveOrClicks(int *event, int *x, int *y, bool wait)
+void moveOrClicks(int *event, int *x, int *y, bool wait)
 {
     POINT start;
     GetCursorPos(&start);
@@ -83,7 +83,7 @@ void MoveOrClicks(int *event, int *x, int *y, bool wait)
         case WM_MOUSEMOVE:
             if (m.wParam & MK_LBUTTON) *event = evClick;
             break;
-        case WM_LBUTTONDOWN: *event = SecondPress(m) ? evDoubleClick : evClick; break;
+        case WM_LBUTTONDOWN: *event = secondPress(m) ? evDoubleClick : evClick; break;
         case WM_LBUTTONDBLCLK: *event = evDoubleClick; break;
         default: break;
         }
@@ -93,12 +93,12 @@ void MoveOrClicks(int *event, int *x, int *y, bool wait)
         }
     }
     ReleaseCapture();
-    POINT p = ToLogical(MainWnd, at);
+    POINT p = toLogical(MainWnd, at);
     *x = p.x;
     *y = p.y;
 }
 
-void MoveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert, bool wait)
+void moveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert, bool wait)
 {
     POINT start;
     GetCursorPos(&start);
@@ -120,7 +120,7 @@ void MoveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert, bool 
     }
     ReleaseCapture();
     if (convert) {
-        at = ToLogical(window, at);
+        at = toLogical(window, at);
     } else {
         ScreenToClient(window, &at);
     }
@@ -132,8 +132,8 @@ void MoveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert, bool 
 
 bool TrackMessage(MSG *msg, bool wait)
 {
-    if (Quitting()) return false;
-    if (PeekQueued(msg, PM_REMOVE)) return true;
+    if (quitting()) return false;
+    if (peekQueued(msg, PM_REMOVE)) return true;
     if (!wait) return false;
     // Headless with nothing queued, GetMessage answers at once that no input
     // can come; on a desktop it waits for the next input.
@@ -143,7 +143,7 @@ bool TrackMessage(MSG *msg, bool wait)
 void GetMouse(HWND window, POINT *point)
 {
     GetCursorPos(point);
-    *point = ToLogical(window, *point);
+    *point = toLogical(window, *point);
 }
 
 bool MouseOnSheet(POINT *view)
@@ -179,42 +179,42 @@ void WaitLeftButtonUp()
     for (;;) {
         Yield(); // the host's input behind what is queued
         if (PeekMessage(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) return;
-        if (Quitting() || GetTickCount() - start >= 2000) return;
+        if (quitting() || GetTickCount() - start >= 2000) return;
         if (!WaitMessage()) return; // nothing can come
     }
 }
 
 void WaitMoveOrClicks(int *event, int *x, int *y)
 {
-    MoveOrClicks(event, x, y, true);
+    moveOrClicks(event, x, y, true);
 }
 
 void PollMoveOrClicks(int *event, int *x, int *y)
 {
-    MoveOrClicks(event, x, y, false);
+    moveOrClicks(event, x, y, false);
 }
 
 void WaitMoveOrButtonUp(HWND window, int *state, int *x, int *y, bool convert)
 {
-    MoveOrButtonUp(window, state, x, y, convert, true);
+    moveOrButtonUp(window, state, x, y, convert, true);
 }
 
 void PollMoveOrButtonUp(HWND window, int *state, int *x, int *y)
 {
-    MoveOrButtonUp(window, state, x, y, true, false);
+    moveOrButtonUp(window, state, x, y, true, false);
 }
 
 bool ReleasedWithin(DWORD clickTime, int ms)
 {
-    WaitTakingInput(static_cast<DWORD>(ms));
+    waitTakingInput(static_cast<DWORD>(ms));
     bool released = false;
     MSG m;
-    for (int i = 0; i < 5 && PeekQueued(&m, PM_NOREMOVE); i++) {
+    for (int i = 0; i < 5 && peekQueued(&m, PM_NOREMOVE); i++) {
         if (m.time - clickTime > static_cast<DWORD>(ms)) break;
         // A second press is the next click (with this one a double-click):
         // it stays for the window.
         if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) break;
-        PeekQueued(&m, PM_REMOVE);
+        peekQueued(&m, PM_REMOVE);
         if (m.message == WM_LBUTTONUP) released = true;
     }
     return released;

@@ -14,7 +14,7 @@ constexpr int16_t kMirrored = 0x200;
 constexpr int16_t kAngleBits = 0x1FF;
 
 // Erases the selected devices, changes each with turn and draws them again.
-template <typename Turn> void TurnSelected(Turn turn)
+template <typename Turn> void turnSelected(Turn turn)
 {
     if (!selObjectList) return;
     HDC dc = CircuitDC();
@@ -29,7 +29,7 @@ template <typename Turn> void TurnSelected(Turn turn)
 
 void Rotate90()
 {
-    TurnSelected([](ObjListNode *d) {
+    turnSelected([](ObjListNode *d) {
         if (!d->lib || d->lib->type == dtPicture) return;
         DisconnectDevice(false, d);
         int16_t mirror = d->rotation & kMirrored;
@@ -41,7 +41,7 @@ void Rotate90()
 
 void MirrorDevice()
 {
-    TurnSelected([](ObjListNode *d) {
+    turnSelected([](ObjListNode *d) {
         DisconnectDevice(false, d);
         d->rotation = static_cast<int16_t>((d->rotation & kMirrored) ? d->rotation & kAngleBits
                                                                      : d->rotation | kMirrored);

@@ -44,7 +44,7 @@ UndoMoveDevice *undoMoveObjects;
 UndoMoveWire *undoMoveWires;
 UndoMoveText *undoMoveTexts;
 
-const char *MenuText(int state)
+const char *menuText(int state)
 {
     switch (state) {
     case usCut: return "Undo Cut";
@@ -61,13 +61,13 @@ const char *MenuText(int state)
     }
 }
 
-void Repaint()
+void repaint()
 {
     if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
 }
 
 // Keeps the macro under definition in step with the flags of its device.
-void FollowDefiningMacro(ObjListNode *d, int16_t to)
+void followDefiningMacro(ObjListNode *d, int16_t to)
 {
     if (to == ifDeleted && d == MacroObjListPtr) {
         MacroObjListPtr = nullptr;
@@ -80,7 +80,7 @@ void FollowDefiningMacro(ObjListNode *d, int16_t to)
     }
 }
 
-void MoveFlag(int16_t *flags, int16_t from, int16_t to)
+void moveFlag(int16_t *flags, int16_t from, int16_t to)
 {
     if (ClearFlag(flags, from) && to) SetFlag(flags, to);
 }
@@ -89,21 +89,21 @@ void ChangeFlagInObjectListNodes(int16_t from, int16_t to, ObjListNode *head)
 {
     for (ObjListNode *d = head->next; d != head; d = d->next) {
         if (!(d->flags & from)) continue;
-        FollowDefiningMacro(d, to);
-        MoveFlag(&d->flags, from, to);
+        followDefiningMacro(d, to);
+        moveFlag(&d->flags, from, to);
     }
 }
 
 void ChangeFlagInWireListNodes(int16_t from, int16_t to, WireListNode *head)
 {
     for (WireListNode *w = head->next; w != head; w = w->next)
-        MoveFlag(&w->flags, from, to);
+        moveFlag(&w->flags, from, to);
 }
 
 void ChangeFlagInTextListNodes(int16_t from, int16_t to, TextNode *head)
 {
     for (TextNode *t = head->next; t != head; t = t->next)
-        MoveFlag(&t->flags, from, to);
+        moveFlag(&t->flags, from, to);
 }
 
 void RemoveDeletedObjectNodes(ObjListNode *head)
@@ -145,7 +145,7 @@ void RemoveDeletedTextNodes(TextNode *head)
 }
 
 // Drops the entries a test picks out.
-template <typename Entry, typename Pick> void DropEntries(Entry **list, Pick pick)
+template <typename Entry, typename Pick> void dropEntries(Entry **list, Pick pick)
 {
     for (Entry **link = list; *link;) {
         Entry *e = *link;
@@ -159,19 +159,19 @@ template <typename Entry, typename Pick> void DropEntries(Entry **list, Pick pic
     }
 }
 
-template <typename Entry> void FreeEntries(Entry **list)
+template <typename Entry> void freeEntries(Entry **list)
 {
-    DropEntries(list, [](Entry *) { return true; });
+    dropEntries(list, [](Entry *) { return true; });
 }
 
-bool WireRecorded(const WireListNode *wire)
+bool wireRecorded(const WireListNode *wire)
 {
     for (UndoMoveWire *e = undoMoveWires; e; e = e->next)
         if (e->wire == wire) return true;
     return false;
 }
 
-void Commit(int state)
+void commit(int state)
 {
     switch (state) {
     case usCut:
@@ -218,7 +218,7 @@ void freeUndoVars()
 void ChangeUndo(int state)
 {
     if (!ObjListHead || !WireListHead || !TextListHead) return;
-    Commit(undoStatus);
+    commit(undoStatus);
     if (state == usCut || state == usCopy) CreateUndoCopyLists();
     undoStatus = static_cast<int16_t>(state);
     SetUndoMenuItem(state);
@@ -230,7 +230,7 @@ void SetUndoMenuItem(int state)
     HMENU menu = frame ? GetMenu(frame) : nullptr;
     if (!menu) return;
     char text[32];
-    std::snprintf(text, sizeof text, "%s\tCtrl+Z", MenuText(state));
+    std::snprintf(text, sizeof text, "%s\tCtrl+Z", menuText(state));
     ModifyMenu(menu, cmdUndo, MF_BYCOMMAND | MF_STRING, cmdUndo, text);
 }
 
@@ -238,7 +238,7 @@ void UndoCmd()
 {
     UndoTyping();
     int next = undoStatus;
-    bool repaint = true;
+    bool paint = true;
     switch (undoStatus) {
     case usCut:
         ChangeFlagInAllListNodes(ifDeleted, ifRestored);
@@ -254,7 +254,7 @@ void UndoCmd()
     case usCopyUndone:
         ExecuteUndoCopy();
         next = undoStatus == usCopy ? usCopyUndone : usCopy;
-        repaint = false;
+        paint = false;
         break;
     case usPaste:
     case usDeleteUndone:
@@ -271,10 +271,10 @@ void UndoCmd()
         DoUndoMove();
         next = undoStatus == usMove ? usMoveUndone : usMove;
         break;
-    default: repaint = false; break;
+    default: paint = false; break;
     }
     undoStatus = static_cast<int16_t>(next);
-    if (repaint) Repaint();
+    if (paint) repaint();
     SetUndoMenuItem(undoStatus);
     ModelHooks.digital.updateWaveWindow();
 }
@@ -298,7 +298,7 @@ const char *BuildUndoMoveObjectList(ObjListNode *device)
 const char *AddToUndoMoveWireList(WireListNode *wire)
 {
     // A wire is saved once: a second entry would exchange it back.
-    if (!wire || WireRecorded(wire)) return nullptr;
+    if (!wire || wireRecorded(wire)) return nullptr;
     auto *e = static_cast<UndoMoveWire *>(SheetCalloc(1, sizeof(UndoMoveWire)));
     if (!e) return "malloc newWirePtr";
     WireListNode copy{};
@@ -358,19 +358,19 @@ void DoUndoMove()
 
 void ClearUndoLists()
 {
-    FreeEntries(&undoMoveWires);
-    FreeEntries(&undoMoveObjects);
-    FreeEntries(&undoMoveTexts);
+    freeEntries(&undoMoveWires);
+    freeEntries(&undoMoveObjects);
+    freeEntries(&undoMoveTexts);
 }
 
 void ForgetUndoReferences(ObjListNode *device)
 {
-    DropEntries(&undoMoveObjects, [&](UndoMoveDevice *e) { return e->device == device; });
+    dropEntries(&undoMoveObjects, [&](UndoMoveDevice *e) { return e->device == device; });
 }
 
 void ForgetUndoWire(WireListNode *wire)
 {
-    DropEntries(&undoMoveWires, [&](UndoMoveWire *e) { return e->wire == wire; });
+    dropEntries(&undoMoveWires, [&](UndoMoveWire *e) { return e->wire == wire; });
 }
 
 bool UndoMoveHoldsText(const TextNode *text)

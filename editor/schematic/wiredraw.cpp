@@ -45,22 +45,22 @@ enum Body { bodyLeft, bodyRight, bodyAbove, bodyBelow };
 // runs or has steps left. Set by every entry point below.
 bool simRunningNow, activeNow;
 
-void TakeRunState(bool cleared)
+void takeRunState(bool cleared)
 {
     simRunningNow = !cleared && SheetHooks.digital.simRunning();
     activeNow = !cleared && SimulationActive();
 }
 
-bool Live(const WireListNode *w)
+bool live(const WireListNode *w)
 {
     return w->level != -1 && !(w->flags & ifDeleted);
 }
-bool IsBus(const WireListNode *w)
+bool isBus(const WireListNode *w)
 {
     return w && (w->flags & ifBusOrDigital);
 }
 
-int16_t StateColour(int node)
+int16_t stateColour(int node)
 {
     NodeState s = node > 0 && node <= kMaxNode && OldState >= 0 && OldState < kNodeRows
                       ? NodeStates[OldState][node]
@@ -68,7 +68,7 @@ int16_t StateColour(int node)
     return DefinedColors[s == Low ? ciLow : s == High ? ciHigh : ciThreeState];
 }
 
-void WireColours(const WireListNode *w, int mode, int16_t *pen, int16_t *dot)
+void wireColours(const WireListNode *w, int mode, int16_t *pen, int16_t *dot)
 {
     switch (mode) {
     case dmOutline:
@@ -80,24 +80,24 @@ void WireColours(const WireListNode *w, int mode, int16_t *pen, int16_t *dot)
     default: break;
     }
     if ((mode == dmNormal && Trace) || mode == dmLit) {
-        *pen = *dot = StateColour(w->node);
+        *pen = *dot = stateColour(w->node);
     } else {
         *pen = DefinedColors[ciWire];
         *dot = DefinedColors[ciDot];
     }
-    if (IsBus(w)) {
+    if (isBus(w)) {
         *pen = DefinedColors[ciBusWire];
         *dot = ccBlack;
     }
 }
 
-int Digits(int n)
+int digits(int n)
 {
     char t[16];
     return std::snprintf(t, sizeof t, "%d", n);
 }
 
-void Line(HDC dc, int code, int x1, int y1, int x2, int y2)
+void line(HDC dc, int code, int x1, int y1, int x2, int y2)
 {
     int16_t flag;
     HPEN old = PenPat(dc, code, &flag);
@@ -107,7 +107,7 @@ void Line(HDC dc, int code, int x1, int y1, int x2, int y2)
 }
 
 // The node number on the wire's label segment.
-void NodeLabel(HDC dc, const WireListNode *w, int code, int dx, int dy)
+void nodeLabel(HDC dc, const WireListNode *w, int code, int dx, int dy)
 {
     char text[16];
     POINT at;
@@ -115,10 +115,10 @@ void NodeLabel(HDC dc, const WireListNode *w, int code, int dx, int dy)
     DrawLabel(dc, at.x - XOffset + dx, at.y - YOffset + dy, text, code, 0, false);
 }
 
-void BusNumberBox(HDC dc, const WireListNode *w, int pen, int dot, int dx, int dy)
+void busNumberBox(HDC dc, const WireListNode *w, int pen, int dot, int dx, int dy)
 {
     int bx = w->vertices->x - XOffset + dx, by = w->vertices->y - YOffset + dy;
-    int half = 4 * Digits(w->startPin);
+    int half = 4 * digits(w->startPin);
     if (half < 5) half = 5;
     int16_t flag;
     HPEN old = PenPat(dc, pen, &flag);
@@ -130,7 +130,7 @@ void BusNumberBox(HDC dc, const WireListNode *w, int pen, int dot, int dx, int d
 }
 
 // The wire's end vertex and its neighbour.
-bool EndPoints(const WireListNode *w, int end, const XYPair **p, const XYPair **q)
+bool endPoints(const WireListNode *w, int end, const XYPair **p, const XYPair **q)
 {
     const XYPair *v = w->vertices;
     if (!v || !v->next) return false;
@@ -146,7 +146,7 @@ bool EndPoints(const WireListNode *w, int end, const XYPair **p, const XYPair **
     return true;
 }
 
-void BusLineNumber(HDC dc, int x, int y, int code, int number, Body body)
+void busLineNumber(HDC dc, int x, int y, int code, int number, Body body)
 {
     char text[16];
     int digits = std::snprintf(text, sizeof text, "%d", number);
@@ -165,25 +165,25 @@ void BusLineNumber(HDC dc, int x, int y, int code, int number, Body body)
     }
 }
 
-void BusTap(HDC dc, int x, int y, int code, const WireListNode *w, int end)
+void busTap(HDC dc, int x, int y, int code, const WireListNode *w, int end)
 {
     const XYPair *p, *q;
-    if (!EndPoints(w, end, &p, &q)) return;
+    if (!endPoints(w, end, &p, &q)) return;
     bool horizontal = p->y == q->y;
     Body body =
         horizontal ? (q->x <= p->x ? bodyLeft : bodyRight) : (q->y > p->y ? bodyBelow : bodyAbove);
     int ex = x + (body == bodyLeft ? -5 : body == bodyRight ? 5 : 0);
     int ey = y + (body == bodyBelow ? 5 : body == bodyAbove ? -5 : 0);
-    Line(dc, DefinedColors[ciCircuitBkgnd], x, y, ex, ey);
+    line(dc, DefinedColors[ciCircuitBkgnd], x, y, ex, ey);
     bool side = w->flags & ifTapOrAnalog;
     int tx = horizontal ? x : (side ? x - 5 : x + 5);
     int ty = horizontal ? (side ? y - 5 : y + 5) : y;
-    Line(dc, code, ex, ey, tx, ty);
+    line(dc, code, ex, ey, tx, ty);
     if (BusLabels && !simRunningNow)
-        BusLineNumber(dc, x, y, code, end == 1 ? w->startPin : w->endPin, body);
+        busLineNumber(dc, x, y, code, end == 1 ? w->startPin : w->endPin, body);
 }
 
-void Dot(HDC dc, int x, int y, int code)
+void dot(HDC dc, int x, int y, int code)
 {
     int16_t penFlag, brushFlag;
     HPEN pen = PenPat(dc, code, &penFlag);
@@ -193,18 +193,18 @@ void Dot(HDC dc, int x, int y, int code)
     RestorePen(dc, pen, penFlag);
 }
 
-bool DotWanted(const WireListNode *other, const ObjListNode *device)
+bool dotWanted(const WireListNode *other, const ObjListNode *device)
 {
     if (other && !(other->flags & ifDeleted)) return true;
     return device && PinDots && !(device->flags & ifDeleted);
 }
 
-void DrawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
+void drawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
 {
     if (!w->vertices) return;
     int16_t pen, dot;
-    WireColours(w, mode, &pen, &dot);
-    bool bus = IsBus(w);
+    wireColours(w, mode, &pen, &dot);
+    bool bus = isBus(w);
     int16_t oldWidth = bus ? SetPenWidths(BusWireWidth) : 0;
     if (mode == dmOutline) PenMode(dc, 7);
     int16_t flag;
@@ -216,38 +216,38 @@ void DrawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
     RestorePen(dc, old, flag);
     // The label goes with its wire, in the wire's colour, also when a
     // running simulation redraws the wire in the colour of a new state.
-    if (fShowNodeNumbers && (w->flags & ifShowName)) NodeLabel(dc, w, pen, dx, dy);
+    if (fShowNodeNumbers && (w->flags & ifShowName)) nodeLabel(dc, w, pen, dx, dy);
     if (bus) {
-        if (BusLabels) BusNumberBox(dc, w, pen, dot, dx, dy);
+        if (BusLabels) busNumberBox(dc, w, pen, dot, dx, dy);
         SetPenWidths(oldWidth);
     } else {
         const XYPair *p, *q;
-        if (DotWanted(w->startWire, w->startDev))
+        if (dotWanted(w->startWire, w->startDev))
             DotConnection(dc, w->vertices->x - XOffset + dx, w->vertices->y - YOffset + dy, dot, w,
                           1);
-        if (EndPoints(w, 2, &p, &q) && DotWanted(w->endWire, w->endDev))
+        if (endPoints(w, 2, &p, &q) && dotWanted(w->endWire, w->endDev))
             DotConnection(dc, p->x - XOffset + dx, p->y - YOffset + dy, dot, w, 2);
     }
     PenMode(dc, 13);
 }
 
-void DrawWireListAs(HDC dc, int mode)
+void drawWireListAs(HDC dc, int mode)
 {
     if (Trace && activeNow) {
         int prev = PrevOldState >= 0 && PrevOldState < kNodeRows ? PrevOldState : 0;
         int now = OldState >= 0 && OldState < kNodeRows ? OldState : 0;
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
             int n = w->node > 0 && w->node <= kMaxNode ? w->node : 0;
-            if (Live(w) && (nodesSwitched || NodeStates[prev][n] != NodeStates[now][n]))
-                DrawWireAs(dc, w, mode, 0, 0);
+            if (live(w) && (nodesSwitched || NodeStates[prev][n] != NodeStates[now][n]))
+                drawWireAs(dc, w, mode, 0, 0);
         }
         nodesSwitched = 0;
     } else {
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-            if (Live(w)) DrawWireAs(dc, w, Trace ? dmLit : mode, 0, 0);
+            if (live(w)) drawWireAs(dc, w, Trace ? dmLit : mode, 0, 0);
     }
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        if (Live(w) && IsBus(w)) DrawWireAs(dc, w, dmNormal, 0, 0);
+        if (live(w) && isBus(w)) drawWireAs(dc, w, dmNormal, 0, 0);
     DrawSelectedWires(dc, dmSelected);
 }
 
@@ -256,28 +256,28 @@ void DrawWireListAs(HDC dc, int mode)
 void DotConnection(HDC dc, int x, int y, int code, WireListNode *wire, int end)
 {
     const WireListNode *other = end == 1 ? wire->startWire : wire->endWire;
-    if (IsBus(other))
-        BusTap(dc, x, y, code, wire, end);
+    if (isBus(other))
+        busTap(dc, x, y, code, wire, end);
     else
-        Dot(dc, x, y, code);
+        dot(dc, x, y, code);
 }
 
 void DrawWire(HDC dc, WireListNode *wire, int mode, int dx, int dy)
 {
-    TakeRunState(false);
-    DrawWireAs(dc, wire, mode, dx, dy);
+    takeRunState(false);
+    drawWireAs(dc, wire, mode, dx, dy);
 }
 
 void DrawWireList(HDC dc, int mode)
 {
-    TakeRunState(false);
-    DrawWireListAs(dc, mode);
+    takeRunState(false);
+    drawWireListAs(dc, mode);
 }
 
 void DrawAllWires(HDC dc)
 {
-    TakeRunState(true);
-    DrawWireListAs(dc, dmNormal);
+    takeRunState(true);
+    drawWireListAs(dc, dmNormal);
 }
 
 void DrawNodeWires(int node, int mode)
@@ -285,8 +285,8 @@ void DrawNodeWires(int node, int mode)
     if (!IsMainWnd) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
-    TakeRunState(false);
+    takeRunState(false);
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-        if (Live(w) && w->node == node) DrawWireAs(dc, w, mode, 0, 0);
+        if (live(w) && w->node == node) drawWireAs(dc, w, mode, 0, 0);
     ReleaseDC(MainWnd, dc);
 }

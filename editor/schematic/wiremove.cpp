@@ -31,7 +31,7 @@ struct Bounds {
     int minX = kNoLowBound, minY = kNoLowBound, maxX = kNoHighBound, maxY = kNoHighBound;
 };
 
-XYPair *Before(WireListNode *wire, const XYPair *v)
+XYPair *before(WireListNode *wire, const XYPair *v)
 {
     XYPair *p = wire->vertices;
     if (p == v) return nullptr;
@@ -40,7 +40,7 @@ XYPair *Before(WireListNode *wire, const XYPair *v)
     return p;
 }
 
-XYPair *LastVertex(WireListNode *wire)
+XYPair *lastVertex(WireListNode *wire)
 {
     XYPair *l, *p;
     GetLastXYSegment(wire, &l, &p);
@@ -48,7 +48,7 @@ XYPair *LastVertex(WireListNode *wire)
 }
 
 // A copy of v put in front of the wire, or after its last vertex.
-XYPair *Prepend(WireListNode *wire, const XYPair *v)
+XYPair *prepend(WireListNode *wire, const XYPair *v)
 {
     auto *c = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
     if (!c) {
@@ -62,9 +62,9 @@ XYPair *Prepend(WireListNode *wire, const XYPair *v)
     return c;
 }
 
-XYPair *Append(WireListNode *wire, const XYPair *v)
+XYPair *append(WireListNode *wire, const XYPair *v)
 {
-    XYPair *last = LastVertex(wire);
+    XYPair *last = lastVertex(wire);
     if (!last) return nullptr;
     XYPair *c = InsertXYNode(last, v->x, v->y);
     if (!c) vertexLost = true;
@@ -72,7 +72,7 @@ XYPair *Append(WireListNode *wire, const XYPair *v)
 }
 
 // The junction limits on a segment around a vertex narrow the bounds.
-void NarrowAround(Bounds *b, WireListNode *owner, XYPair *s0, XYPair *s1, const XYPair *at, POINT a)
+void narrowAround(Bounds *b, WireListNode *owner, XYPair *s0, XYPair *s1, const XYPair *at, POINT a)
 {
     int l, t, r, bt;
     FindClosestConnectionsToPointOnSegment(owner, s0, s1, at->x, at->y, &l, &t, &r, &bt);
@@ -83,28 +83,28 @@ void NarrowAround(Bounds *b, WireListNode *owner, XYPair *s0, XYPair *s1, const 
 // that lies on the dragged segment lo-hi: on the segment's line it gets a
 // copy that follows the segment, else it follows itself and the junctions
 // of its segment limit the drag.
-void CarryEnd(Bounds *bounds, WireListNode *v, bool atStart, XYPair *end, XYPair *beside,
+void carryEnd(Bounds *bounds, WireListNode *v, bool atStart, XYPair *end, XYPair *beside,
               XYPair *lo, XYPair *hi, POINT a)
 {
     if (beside && SegmentsExactlyParallel(end, beside, lo, hi)) {
-        if (XYPair *c = atStart ? Prepend(v, end) : Append(v, end))
+        if (XYPair *c = atStart ? prepend(v, end) : append(v, end))
             stretch.push_back(Stretch{c, end});
         return;
     }
     stretch.push_back(Stretch{end, beside});
-    if (beside) NarrowAround(bounds, v, end, beside, end, a);
+    if (beside) narrowAround(bounds, v, end, beside, end, a);
 }
 
 // An end of the dragged wire that lies on another wire: a segment of that
 // wire on the dragged segment's line gets a copy of the end that stays at
 // the junction, any other segment limits the drag to its extent.
-void HoldEnd(Bounds *bounds, WireListNode *w, WireListNode *on, bool atStart, XYPair *end,
+void holdEnd(Bounds *bounds, WireListNode *w, WireListNode *on, bool atStart, XYPair *end,
              XYPair *lo, XYPair *hi, POINT a)
 {
     XYPair *low, *high;
     if (!SegmentConnectsToWire(on, on, end, &low, &high)) return;
     if (SegmentsExactlyParallel(low, high, lo, hi))
-        atStart ? Prepend(w, end) : Append(w, end);
+        atStart ? prepend(w, end) : append(w, end);
     else
         SetNewBounds(&bounds->minX, &bounds->minY, &bounds->maxX, &bounds->maxY, a, low->x, low->y,
                      high->x, high->y);
@@ -112,7 +112,7 @@ void HoldEnd(Bounds *bounds, WireListNode *w, WireListNode *on, bool atStart, XY
 
 // Step 4: the wires that end on the dragged segment, and the wires its ends
 // lie on.
-void CollectStretches(WireListNode *w, XYPair *a, XYPair *b, XYPair *lo, XYPair *hi, bool hasPrev,
+void collectStretches(WireListNode *w, XYPair *a, XYPair *b, XYPair *lo, XYPair *hi, bool hasPrev,
                       bool hasNext, Bounds *bounds)
 {
     POINT pa{a->x, a->y};
@@ -121,15 +121,15 @@ void CollectStretches(WireListNode *w, XYPair *a, XYPair *b, XYPair *lo, XYPair 
         GetFirstXYSegment(v, &f0, &f1);
         GetLastXYSegment(v, &l1, &l0);
         if (f0 && v->startWire == w && SegmentsConnect(w, v->startWire, lo, hi, f0))
-            CarryEnd(bounds, v, true, f0, f1, lo, hi, pa);
+            carryEnd(bounds, v, true, f0, f1, lo, hi, pa);
         if (l1 && v->endWire == w && SegmentsConnect(w, v->endWire, lo, hi, l1))
-            CarryEnd(bounds, v, false, l1, l0, lo, hi, pa);
-        if (!hasPrev && w->startWire == v) HoldEnd(bounds, w, v, true, a, lo, hi, pa);
-        if (!hasNext && w->endWire == v) HoldEnd(bounds, w, v, false, b, lo, hi, pa);
+            carryEnd(bounds, v, false, l1, l0, lo, hi, pa);
+        if (!hasPrev && w->startWire == v) holdEnd(bounds, w, v, true, a, lo, hi, pa);
+        if (!hasNext && w->endWire == v) holdEnd(bounds, w, v, false, b, lo, hi, pa);
     }
 }
 
-void DrawDragged(HDC dc, WireListNode *w)
+void drawDragged(HDC dc, WireListNode *w)
 {
     DrawWire(dc, w, dmOutline, 0, 0);
     DrawOtherSegments(dc, dmOutline);
@@ -154,15 +154,15 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
     if (labelled) w->flags = static_cast<int16_t>(w->flags & 0x7F);
     XYPair *lo, *hi;
     SetSmallestLargestXYPair(a, b, &lo, &hi);
-    XYPair *prev = Before(w, a), *next = b->next;
+    XYPair *prev = before(w, a), *next = b->next;
     Bounds bounds;
     POINT pa{a->x, a->y};
-    if (prev) NarrowAround(&bounds, w, prev, a, a, pa);
-    if (next) NarrowAround(&bounds, w, b, next, b, pa);
-    CollectStretches(w, a, b, lo, hi, prev != nullptr, next != nullptr, &bounds);
+    if (prev) narrowAround(&bounds, w, prev, a, a, pa);
+    if (next) narrowAround(&bounds, w, b, next, b, pa);
+    collectStretches(w, a, b, lo, hi, prev != nullptr, next != nullptr, &bounds);
     // A segment that starts or ends on a pin opens a connector from the pin.
-    if (!prev && w->startDev) Prepend(w, a);
-    if (!next && w->endDev) Append(w, b);
+    if (!prev && w->startDev) prepend(w, a);
+    if (!next && w->endDev) append(w, b);
     int16_t shownNumbers = fShowNodeNumbers;
     fShowNodeNumbers = 0;
     DrawOtherSegments(dc, dmErase);
@@ -170,12 +170,12 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
     int state = 1;
     do {
         POINT remembered = pos;
-        DrawDragged(dc, w);
+        drawDragged(dc, w);
         int x, y;
         WaitMoveOrButtonUp(MainWnd, &state, &x, &y, true);
         pos = POINT{x, y};
         int dx = pos.x - remembered.x, dy = pos.y - remembered.y;
-        DrawDragged(dc, w);
+        drawDragged(dc, w);
         if (direction == segHorizontal) {
             if (a->y + dy > bounds.maxY || a->y + dy < bounds.minY) {
                 MessageBeep(0);
@@ -223,7 +223,7 @@ void FindClosestConnectionsToPointOnSegment(WireListNode *owner, XYPair *segLow,
     *right = *bottom = kNoHighBound;
     bool horizontal = WireOrientation(lo, hi) == segHorizontal;
     for (WireListNode *v = WireListHead->next; v != WireListHead; v = v->next) {
-        XYPair *first = v->vertices, *last = LastVertex(v);
+        XYPair *first = v->vertices, *last = lastVertex(v);
         if (!first || first == lo || first == hi || last == lo || last == hi) continue;
         const XYPair *candidates[2] = {v->startWire == owner ? first : nullptr,
                                        v->endWire == owner ? last : nullptr};

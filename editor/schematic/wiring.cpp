@@ -26,19 +26,19 @@ HDC wireDC;                // the circuit window's context during one wiring ope
 POINT segStart, rubberEnd; // the segment being drawn, view coordinates
 int segDirection;          // 0 undecided, 1 horizontal, 2 vertical
 
-bool IsBus(const WireListNode *w)
+bool isBus(const WireListNode *w)
 {
     return w && (w->flags & ifBusOrDigital);
 }
 
-XYPair *LastVertex(XYPair *v)
+XYPair *lastVertex(XYPair *v)
 {
     while (v && v->next)
         v = v->next;
     return v;
 }
 
-XYPair *NewVertex(POINT view)
+XYPair *newVertex(POINT view)
 {
     auto *v = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
     if (v) {
@@ -48,14 +48,14 @@ XYPair *NewVertex(POINT view)
     return v;
 }
 
-POINT View(const XYPair *v)
+POINT view(const XYPair *v)
 {
     return POINT{v->x - XOffset, v->y - YOffset};
 }
 
 // A context of the circuit window for the joins and cuts made outside a
 // wiring operation.
-HDC JoinDC(bool *own)
+HDC joinDC(bool *own)
 {
     *own = !wireDC;
     if (!*own) return wireDC;
@@ -65,23 +65,23 @@ HDC JoinDC(bool *own)
     return dc;
 }
 
-void DoneDC(HDC dc, bool own)
+void doneDC(HDC dc, bool own)
 {
     if (own && dc) ReleaseDC(MainWnd, dc);
 }
 
-void DrawWireIn(HDC dc, WireListNode *w, int mode)
+void drawWireIn(HDC dc, WireListNode *w, int mode)
 {
     if (dc) DrawWire(dc, w, mode, 0, 0);
 }
 
-void Segment(HDC dc, POINT a, POINT b)
+void segment(HDC dc, POINT a, POINT b)
 {
     MoveTo(dc, a.x, a.y);
     LineTo(dc, b.x, b.y);
 }
 
-RECT ClientLogical()
+RECT clientLogical()
 {
     RECT r;
     GetClientRect(MainWnd, &r);
@@ -91,7 +91,7 @@ RECT ClientLogical()
 }
 
 // Whether the sheet can still scroll towards the far (or near) end of a bar.
-bool CanScroll(int bar, bool towardsEnd)
+bool canScroll(int bar, bool towardsEnd)
 {
     int lo, hi;
     GetScrollRange(MainWnd, bar, &lo, &hi);
@@ -103,19 +103,19 @@ bool CanScroll(int bar, bool towardsEnd)
 
 // Whether the pointer stands at the window edge the segment runs to, with
 // the sheet able to scroll on there.
-bool AtScrollingEdge(POINT p, const RECT &c)
+bool atScrollingEdge(POINT p, const RECT &c)
 {
     if (segDirection == 1) {
-        if (p.x <= c.left + 2) return CanScroll(SB_HORZ, false);
-        if (p.x >= c.right - 2) return CanScroll(SB_HORZ, true);
+        if (p.x <= c.left + 2) return canScroll(SB_HORZ, false);
+        if (p.x >= c.right - 2) return canScroll(SB_HORZ, true);
     } else if (segDirection == 2) {
-        if (p.y <= c.top + 2) return CanScroll(SB_VERT, false);
-        if (p.y >= c.bottom - 2) return CanScroll(SB_VERT, true);
+        if (p.y <= c.top + 2) return canScroll(SB_VERT, false);
+        if (p.y >= c.bottom - 2) return canScroll(SB_VERT, true);
     }
     return false;
 }
 
-void MoveRubberEnd(POINT p)
+void moveRubberEnd(POINT p)
 {
     int tx = static_cast<int>(std::ceil(0.05 / ScreenXRes));
     int ty = static_cast<int>(std::ceil(0.05 / ScreenYRes));
@@ -136,7 +136,7 @@ void MoveRubberEnd(POINT p)
 
 // Scrolls the sheet when the rubber end reaches the window edge, keeping the
 // segment start on its place of the drawing.
-void ScrollAtEdge(POINT p, const RECT &c)
+void scrollAtEdge(POINT p, const RECT &c)
 {
     if (rubberEnd.x > c.left && rubberEnd.x < c.right && rubberEnd.y > c.top &&
         rubberEnd.y < c.bottom)
@@ -157,34 +157,34 @@ void ScrollAtEdge(POINT p, const RECT &c)
     segStart.y -= YOffset - yo;
 }
 
-void DrawRubber(const RECT &client)
+void drawRubber(const RECT &client)
 {
-    Segment(wireDC, segStart, rubberEnd);
+    segment(wireDC, segStart, rubberEnd);
     HVCursor(wireDC, segDirection, &client);
 }
 
 // Runs the rubber segment until a click, double-click or key; the event.
-int RunRubber()
+int runRubber()
 {
-    RECT client = ClientLogical();
+    RECT client = clientLogical();
     int16_t flag;
     HPEN old = PenPat(wireDC, DefinedColors[ciWire], &flag);
     int event;
     do {
         PenMode(wireDC, 7);
-        DrawRubber(client);
+        drawRubber(client);
         POINT p;
         GetMouse(MainWnd, &p);
         int x, y;
-        if (AtScrollingEdge(p, client))
+        if (atScrollingEdge(p, client))
             PollMoveOrClicks(&event, &x, &y);
         else
             WaitMoveOrClicks(&event, &x, &y);
         p.x = std::clamp<int>(x, client.left, client.right);
         p.y = std::clamp<int>(y, client.top, client.bottom);
-        DrawRubber(client);
-        MoveRubberEnd(p);
-        ScrollAtEdge(p, client);
+        drawRubber(client);
+        moveRubberEnd(p);
+        scrollAtEdge(p, client);
     } while (event < evClick || event > evKey);
     PenMode(wireDC, 13);
     RestorePen(wireDC, old, flag);
@@ -194,7 +194,7 @@ int RunRubber()
 /* ---- Resolving the ends --------------------------------------------------- */
 
 // What lies at an end: a pin, else a wire segment and a free wire end.
-void ResolveEnd(WiringState *ws, bool finish, int mode, int direction)
+void resolveEnd(WiringState *ws, bool finish, int mode, int direction)
 {
     int x = ws->current.x, y = ws->current.y, pin;
     int16_t node;
@@ -217,7 +217,7 @@ void ResolveEnd(WiringState *ws, bool finish, int mode, int direction)
     ws->current = POINT{x, y};
 }
 
-void PutCursorOn(POINT view)
+void putCursorOn(POINT view)
 {
     POINT p = view;
     LPtoDP(wireDC, &p, 1);
@@ -232,12 +232,12 @@ struct Partners {
     int startEnd = 0, finishEnd = 0;
 };
 
-bool StartNewWire(WiringState *ws, Partners *partners, bool bus)
+bool startNewWire(WiringState *ws, Partners *partners, bool bus)
 {
     partners->start = ws->partner;
     partners->startEnd = ws->partnerEnd;
     auto *w = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
-    XYPair *v = w ? NewVertex(ws->current) : nullptr;
+    XYPair *v = w ? newVertex(ws->current) : nullptr;
     if (!v) {
         std::free(w);
         SheetOutOfMemory();
@@ -250,13 +250,13 @@ bool StartNewWire(WiringState *ws, Partners *partners, bool bus)
     ws->last = v;
     ws->vertices = 1;
     if (bus) w->flags = ifBusOrDigital;
-    if (bus || IsBus(partners->start)) SetPenWidths(BusWireWidth);
+    if (bus || isBus(partners->start)) SetPenWidths(BusWireWidth);
     return true;
 }
 
-bool AddVertex(WiringState *ws)
+bool addVertex(WiringState *ws)
 {
-    XYPair *v = NewVertex(ws->current);
+    XYPair *v = newVertex(ws->current);
     if (!v) {
         SheetOutOfMemory();
         return false;
@@ -269,7 +269,7 @@ bool AddVertex(WiringState *ws)
 
 // Makes the wire the only selected wire while a bus dialog of the frame
 // window sets its numbers.
-void AskBusNumbers(WireListNode *w, int command)
+void askBusNumbers(WireListNode *w, int command)
 {
     DeselectWires();
     SelectWire(w, &selWireList);
@@ -277,21 +277,21 @@ void AskBusNumbers(WireListNode *w, int command)
     DeselectWire(w, &selWireList);
 }
 
-void Dots(WireListNode *w, const Partners &partners)
+void dots(WireListNode *w, const Partners &partners)
 {
-    POINT first = View(w->vertices), last = View(LastVertex(w->vertices));
+    POINT first = view(w->vertices), last = view(lastVertex(w->vertices));
     if (!partners.start && (w->startWire || (PinDots && w->startDev)))
         DotConnection(wireDC, first.x, first.y, DefinedColors[ciDot], w, 1);
     if (!partners.finish && (w->endWire || (PinDots && w->endDev)))
         DotConnection(wireDC, last.x, last.y, DefinedColors[ciDot], w, 2);
 }
 
-void FinishTheWire(WiringState *ws, Partners *partners)
+void finishTheWire(WiringState *ws, Partners *partners)
 {
     WireListNode *w = ws->wire;
     partners->finish = ws->partner == w ? nullptr : ws->partner;
     partners->finishEnd = partners->finish ? ws->partnerEnd : 0;
-    if (!AddVertex(ws)) {
+    if (!addVertex(ws)) {
         ws->state = 0;
         return;
     }
@@ -302,17 +302,17 @@ void FinishTheWire(WiringState *ws, Partners *partners)
     w->endDev = ws->finishDev;
     w->endWire = ws->finishWire == w ? nullptr : ws->finishWire;
     fCancelBusWire = FALSE;
-    if (IsBus(w)) {
+    if (isBus(w)) {
         w->startPin = w->endPin = 0;
         w->startDev = w->endDev = nullptr;
         w->startWire = w->endWire = nullptr;
-        AskBusNumbers(w, cmdEditBusWireNumber);
-        if (!IsBus(partners->start)) partners->start = nullptr;
-        if (!IsBus(partners->finish)) partners->finish = nullptr;
+        askBusNumbers(w, cmdEditBusWireNumber);
+        if (!isBus(partners->start)) partners->start = nullptr;
+        if (!isBus(partners->finish)) partners->finish = nullptr;
     } else {
-        Dots(w, *partners);
-        if (BusWireConnection(w) && !IsBus(partners->start) && !IsBus(partners->finish))
-            AskBusNumbers(w, cmdEditBusConnection);
+        dots(w, *partners);
+        if (BusWireConnection(w) && !isBus(partners->start) && !isBus(partners->finish))
+            askBusNumbers(w, cmdEditBusConnection);
     }
     if (fCancelBusWire)
         ws->state = 0;
@@ -320,7 +320,7 @@ void FinishTheWire(WiringState *ws, Partners *partners)
         IndicateChange();
 }
 
-void CancelWire(WiringState *ws)
+void cancelWire(WiringState *ws)
 {
     if (WireListNode *w = ws->wire) {
         DrawWire(wireDC, w, dmErase, 0, 0);
@@ -335,7 +335,7 @@ void CancelWire(WiringState *ws)
     SetPenWidths(WireWidth);
 }
 
-void JoinPartners(const WiringState &ws, const Partners &partners)
+void joinPartners(const WiringState &ws, const Partners &partners)
 {
     if (ws.wasAttached) ChangeUndo(18);
     WireListNode *n = ws.wire;
@@ -360,13 +360,13 @@ struct EndAttachment {
     WireListNode *wire;
 };
 
-EndAttachment Attachment(const WireListNode *w, int end)
+EndAttachment attachment(const WireListNode *w, int end)
 {
     return end == 1 ? EndAttachment{w->startPin, w->startDev, w->startWire}
                     : EndAttachment{w->endPin, w->endDev, w->endWire};
 }
 
-XYPair *Reversed(XYPair *v)
+XYPair *reversed(XYPair *v)
 {
     XYPair *out = nullptr;
     while (v) {
@@ -379,23 +379,23 @@ XYPair *Reversed(XYPair *v)
 }
 
 // The vertex before v in a list, or null for the first.
-XYPair *Before(XYPair *list, const XYPair *v)
+XYPair *before(XYPair *list, const XYPair *v)
 {
     for (XYPair *p = list; p; p = p->next)
         if (p->next == v) return p;
     return nullptr;
 }
 
-int Orientation(const XYPair *a, const XYPair *b)
+int orientation(const XYPair *a, const XYPair *b)
 {
     return a->x == b->x ? 2 : 1;
 }
 
 // Aligns the two coincident vertices of a joint: nJ and its neighbour nNb on
 // the joined wire's side, pJ and pNb on the partner's.
-void AlignJoint(XYPair *nJ, const XYPair *nNb, XYPair *pJ, const XYPair *pNb)
+void alignJoint(XYPair *nJ, const XYPair *nNb, XYPair *pJ, const XYPair *pNb)
 {
-    int nd = nNb ? Orientation(nNb, nJ) : 0, pd = pNb ? Orientation(pNb, pJ) : 0;
+    int nd = nNb ? orientation(nNb, nJ) : 0, pd = pNb ? orientation(pNb, pJ) : 0;
     int x = nJ->x, y = nJ->y;
     if (nd == 2 && pd == 1) {
         x = nNb->x;
@@ -417,30 +417,30 @@ void AlignJoint(XYPair *nJ, const XYPair *nNb, XYPair *pJ, const XYPair *pNb)
 }
 
 // Merges wire n, whose end nEnd lies on end pEnd of p, into p.
-void JoinWire(WireListNode *n, int nEnd, WireListNode *p, int pEnd)
+void joinWire(WireListNode *n, int nEnd, WireListNode *p, int pEnd)
 {
     bool own;
-    HDC dc = JoinDC(&own);
-    DrawWireIn(dc, n, dmErase);
-    DrawWireIn(dc, p, dmErase);
-    EndAttachment far = Attachment(n, nEnd == 1 ? 2 : 1);
-    XYPair *nList = nEnd == (pEnd == 1 ? 1 : 2) ? Reversed(n->vertices) : n->vertices;
+    HDC dc = joinDC(&own);
+    drawWireIn(dc, n, dmErase);
+    drawWireIn(dc, p, dmErase);
+    EndAttachment far = attachment(n, nEnd == 1 ? 2 : 1);
+    XYPair *nList = nEnd == (pEnd == 1 ? 1 : 2) ? reversed(n->vertices) : n->vertices;
     n->vertices = nullptr;
     XYPair *nJ, *pJ;
     if (pEnd == 1) {
-        nJ = LastVertex(nList);
+        nJ = lastVertex(nList);
         pJ = p->vertices;
         nJ->next = p->vertices;
         p->vertices = nList;
     } else {
-        pJ = LastVertex(p->vertices);
+        pJ = lastVertex(p->vertices);
         nJ = nList;
         pJ->next = nList;
     }
-    XYPair *nNb = pEnd == 1 ? Before(p->vertices, nJ) : nJ->next;
-    XYPair *pNb = pEnd == 1 ? pJ->next : Before(p->vertices, pJ);
-    AlignJoint(nJ, nNb, pJ, pNb);
-    if (pEnd == 2 || !IsBus(p)) {
+    XYPair *nNb = pEnd == 1 ? before(p->vertices, nJ) : nJ->next;
+    XYPair *pNb = pEnd == 1 ? pJ->next : before(p->vertices, pJ);
+    alignJoint(nJ, nNb, pJ, pNb);
+    if (pEnd == 2 || !isBus(p)) {
         int16_t &pin = pEnd == 1 ? p->startPin : p->endPin;
         ObjListNode *&device = pEnd == 1 ? p->startDev : p->endDev;
         WireListNode *&wire = pEnd == 1 ? p->startWire : p->endWire;
@@ -449,7 +449,7 @@ void JoinWire(WireListNode *n, int nEnd, WireListNode *p, int pEnd)
         wire = far.wire == p ? nullptr : far.wire;
     }
     RemoveCombinedWire(p, n);
-    DoneDC(dc, own);
+    doneDC(dc, own);
 }
 
 } // namespace
@@ -461,9 +461,9 @@ void JoinWire(WireListNode *n, int nEnd, WireListNode *p, int pEnd)
 void HVCursor(HDC dc, int direction, const RECT *client)
 {
     if (direction == 1)
-        Segment(dc, POINT{rubberEnd.x, client->top}, POINT{rubberEnd.x, client->bottom});
+        segment(dc, POINT{rubberEnd.x, client->top}, POINT{rubberEnd.x, client->bottom});
     if (direction == 2)
-        Segment(dc, POINT{client->left, rubberEnd.y}, POINT{client->right, rubberEnd.y});
+        segment(dc, POINT{client->left, rubberEnd.y}, POINT{client->right, rubberEnd.y});
 }
 
 void RedrawWire(HDC dc, const WireListNode *wire)
@@ -481,13 +481,13 @@ void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, 
     if (state == 3 && last && wire && wire->vertices != last) {
         DrawWire(wireDC, wire, dmErase, 0, 0);
         HPEN old = PenPat(wireDC, DefinedColors[ciCircuitBkgnd], &flag);
-        Segment(wireDC, segStart, rubberEnd);
+        segment(wireDC, segStart, rubberEnd);
         RestorePen(wireDC, old, flag);
         if (direction == 1)
             last->y = static_cast<int16_t>(y + YOffset);
         else
             last->x = static_cast<int16_t>(x + XOffset);
-        segStart = View(last);
+        segStart = view(last);
         rubberEnd = POINT{x, y};
         old = PenPat(wireDC, DefinedColors[ciWire], &flag);
         RedrawWire(wireDC, wire);
@@ -495,7 +495,7 @@ void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, 
     }
     PenMode(wireDC, 13);
     HPEN old = PenPat(wireDC, DefinedColors[ciWire], &flag);
-    Segment(wireDC, segStart, rubberEnd);
+    segment(wireDC, segStart, rubberEnd);
     RestorePen(wireDC, old, flag);
 }
 
@@ -503,17 +503,17 @@ void WaitWireEvent(WiringState *ws)
 {
     HideTheCursor();
     if (ws->state == 1) {
-        ResolveEnd(ws, false, kPlainTest, 0);
+        resolveEnd(ws, false, kPlainTest, 0);
         segStart = rubberEnd = ws->current;
         ShowTheCursor();
         return;
     }
-    int event = RunRubber();
+    int event = runRubber();
     ws->current = rubberEnd;
     if (segDirection == 0) {
         ws->state = 0;
     } else if (event == FinishWire) {
-        ResolveEnd(ws, true, ws->vertices, segDirection);
+        resolveEnd(ws, true, ws->vertices, segDirection);
         ws->state = 3;
         StraightenWire(ws->wire, ws->last, 3, segDirection, ws->current.x, ws->current.y);
     } else if (event == TurnWire) {
@@ -524,7 +524,7 @@ void WaitWireEvent(WiringState *ws)
     } else {
         ws->state = 0;
     }
-    if (ws->state == 2 || ws->state == 3) PutCursorOn(ws->current);
+    if (ws->state == 2 || ws->state == 3) putCursorOn(ws->current);
     if (event != evKey) WaitLeftButtonUp();
     ShowTheCursor();
 }
@@ -545,17 +545,17 @@ void Wire(POINT start)
     do {
         WaitWireEvent(&ws);
         switch (ws.state) {
-        case 1: ws.state = StartNewWire(&ws, &partners, bus) ? 2 : 0; break;
+        case 1: ws.state = startNewWire(&ws, &partners, bus) ? 2 : 0; break;
         case 2:
-            if (!AddVertex(&ws)) ws.state = 0;
+            if (!addVertex(&ws)) ws.state = 0;
             break;
-        case 3: FinishTheWire(&ws, &partners); break;
+        case 3: finishTheWire(&ws, &partners); break;
         default: break;
         }
-        if (ws.state == 0) CancelWire(&ws);
+        if (ws.state == 0) cancelWire(&ws);
     } while (ws.state != 0 && ws.state != 3);
     SetPenWidths(WireWidth);
-    if (ws.state == 3) JoinPartners(ws, partners);
+    if (ws.state == 3) joinPartners(ws, partners);
     ReleaseDC(MainWnd, wireDC);
     wireDC = nullptr;
     SheetHooks.app.setOpenDim();
@@ -567,14 +567,14 @@ void Wire(POINT start)
 
 int StartWireSeg(WireListNode **wire, WireListNode *partner, int partnerEnd)
 {
-    JoinWire(*wire, 1, partner, partnerEnd);
+    joinWire(*wire, 1, partner, partnerEnd);
     *wire = partner;
     return partnerEnd == 1 ? 1 : 0;
 }
 
 void EndWireSeg(WireListNode *wire, WireListNode *partner, int partnerEnd)
 {
-    JoinWire(wire, 2, partner, partnerEnd);
+    joinWire(wire, 2, partner, partnerEnd);
 }
 
 void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
@@ -610,15 +610,15 @@ void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
 
 XYPair *WireDirection(XYPair *vertices, int *direction)
 {
-    XYPair *last = LastVertex(vertices);
-    XYPair *before = Before(vertices, last);
-    *direction = before ? Orientation(before, last) : 0;
+    XYPair *last = lastVertex(vertices);
+    XYPair *prev = before(vertices, last);
+    *direction = prev ? orientation(prev, last) : 0;
     return last;
 }
 
 bool WiresConnected(const WireListNode *q, const WireListNode *w)
 {
-    const XYPair *ends[2] = {q->vertices, LastVertex(q->vertices)};
+    const XYPair *ends[2] = {q->vertices, lastVertex(q->vertices)};
     for (const XYPair *e : ends) {
         if (!e) continue;
         for (const XYPair *a = w->vertices; a && a->next; a = a->next) {
@@ -667,15 +667,15 @@ void CutWire(POINT q)
     }
     DeselectWires();
     bool own;
-    HDC dc = JoinDC(&own);
-    DrawWireIn(dc, w, dmErase);
+    HDC dc = joinDC(&own);
+    drawWireIn(dc, w, dmErase);
     n->endPin = w->endPin;
     n->endDev = w->endDev;
     n->endWire = w->endWire;
     n->flags = w->flags;
     w->endDev = nullptr;
     w->endWire = nullptr;
-    if (IsBus(w))
+    if (isBus(w))
         n->startPin = w->startPin;
     else
         w->endPin = 0;
@@ -685,7 +685,7 @@ void CutWire(POINT q)
     n->vertices = aCopy;
     n->next = WireListHead->next;
     WireListHead->next = n;
-    int gap = (IsBus(w) ? BusWireWidth : WireWidth) + 3;
+    int gap = (isBus(w) ? BusWireWidth : WireWidth) + 3;
     bool horizontal = direction == 1;
     int cut = horizontal ? q.x + XOffset : q.y + YOffset;
     int16_t &newStart = horizontal ? aCopy->x : aCopy->y;
@@ -701,9 +701,9 @@ void CutWire(POINT q)
         if (o->startWire == w) o->startWire = n;
         if (o->endWire == w) o->endWire = n;
     }
-    DrawWireIn(dc, w, dmNormal);
-    DrawWireIn(dc, n, dmNormal);
-    DoneDC(dc, own);
+    drawWireIn(dc, w, dmNormal);
+    drawWireIn(dc, n, dmNormal);
+    doneDC(dc, own);
     IndicateChange();
     ModelHooks.digital.setSimVarsToStopped();
 }

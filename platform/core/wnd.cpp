@@ -461,7 +461,7 @@ void plat_wnd_shutdown()
     classes.clear();
 }
 
-HMENU plat_load_class_menu(PlatClass *c, HINSTANCE inst)
+static HMENU load_class_menu(PlatClass *c, HINSTANCE inst)
 {
     if (!c->menuName.empty()) return LoadMenu(inst, c->menuName.c_str());
     if (c->menuId) return LoadMenu(inst, MAKEINTRESOURCE(c->menuId));
@@ -508,7 +508,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR title, DWORD style, int x
         while (pw && (pw->style & WS_CHILD))
             pw = plat_wnd(pw->parent);
         w->owner = pw ? pw->h : nullptr;
-        w->menu = menu ? menu : plat_load_class_menu(cls, inst);
+        w->menu = menu ? menu : load_class_menu(cls, inst);
     }
     if (title) w->text = title;
     w->extra.assign(std::max(0, cls->wc.cbWndExtra) + 8, 0);
