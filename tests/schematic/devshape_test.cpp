@@ -108,8 +108,7 @@ TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
 
 // Devices whose pins are still to be brought onto the grid.
 const std::set<std::string> kOffGrid = {
-    "Ground~",        "+V~",           "N-JFET~",       "P-JFET~",
-    "N-MOSFET 3T~",   "P-MOSFET 3T~",  "LED",           "Scope Probe~",
+    "Ground~",        "+V~",           "LED",           "Scope Probe~",
     "Hex Display",    "LED 2-Pin",     "ASCII Display", "Hex Keypad",
     "ASCII Keyboard", "Speaker",       "Buzzer",        "Bar Display",
     "Bar Display H",  "Rocket",        "Macro Input",   "Macro Output",
