@@ -3,6 +3,8 @@
 #ifndef SMPDEFS_H
 #define SMPDEFS_H
 
+#include "spmatrix.h"
+
 // The matrix handle. Behind it lies the package's record (spmatrix.h); no
 // caller outside the sparse package reads its fields.
 struct SpMatrix;
@@ -24,6 +26,19 @@ int SMPnewMatrix(SMPmatrix **matrix);
 void SMPdestroy(SMPmatrix *matrix);
 double *SMPmakeElt(SMPmatrix *matrix, int row, int col);
 int SMPaddElt(SMPmatrix *matrix, int row, int col, double value);
+
+// A 32-bit reference to an element, half the size of its pointer, for
+// devices that keep very many: 0 names none, and an element in ground's row
+// or column (the sink, which nothing reads) is given as 0. SMPmakeEltRef
+// makes the element as SMPmakeElt does and returns 0 or ERR_NO_MEMORY;
+// SMPeltOf gives the element's value pair, or null for reference 0.
+typedef std::uint32_t SMPeltRef;
+int SMPmakeEltRef(SMPmatrix *matrix, int row, int col, SMPeltRef *ref);
+inline double *SMPeltOf(SMPeltRef ref)
+{
+    SpCell *cell = SpLink::of(ref);
+    return cell ? &cell->real : nullptr;
+}
 double *SMPfindElt(SMPmatrix *matrix, int row, int col, int create);
 void SMPclear(SMPmatrix *matrix);
 void SMPcClear(SMPmatrix *matrix);

@@ -130,12 +130,28 @@ TEST_F(ResTest, LoadStampsAFourElementConductance)
     auto *model = reinterpret_cast<RESmodel *>(c.ckt->CKThead[17]);
     ASSERT_EQ(model->RESstampCount, 1);
     const RESstamp &st = model->RESstamps[0];
-    EXPECT_EQ(st.posPos, SMPfindElt(c.ckt->CKTmatrix, r->RESposNode, r->RESposNode, 0));
-    EXPECT_EQ(st.posNeg, SMPfindElt(c.ckt->CKTmatrix, r->RESposNode, r->RESnegNode, 0));
-    EXPECT_EQ(*st.posPos, 0.25);
-    EXPECT_EQ(*st.negNeg, 0.25);
-    EXPECT_EQ(*st.posNeg, -0.25);
-    EXPECT_EQ(*st.negPos, -0.25);
+    EXPECT_EQ(SMPeltOf(st.posPos), SMPfindElt(c.ckt->CKTmatrix, r->RESposNode, r->RESposNode, 0));
+    EXPECT_EQ(SMPeltOf(st.posNeg), SMPfindElt(c.ckt->CKTmatrix, r->RESposNode, r->RESnegNode, 0));
+    EXPECT_EQ(*SMPeltOf(st.posPos), 0.25);
+    EXPECT_EQ(*SMPeltOf(st.negNeg), 0.25);
+    EXPECT_EQ(*SMPeltOf(st.posNeg), -0.25);
+    EXPECT_EQ(*SMPeltOf(st.negPos), -0.25);
+}
+
+TEST_F(ResTest, GroundedResistorStampsItsOneElement)
+{
+    auto *r = res(c.add("Resistor", "r1", {"1", "0"}, {{"resistance", real(2)}}));
+    ASSERT_EQ(c.run(), 0);
+    SMPclear(c.ckt->CKTmatrix);
+    ASSERT_EQ(RESload(c.ckt->CKThead[17], c.ckt), 0);
+    const RESstamp &st = reinterpret_cast<RESmodel *>(c.ckt->CKThead[17])->RESstamps[0];
+    // The elements in ground's row and column are not kept and not written.
+    EXPECT_EQ(st.negNeg, 0u);
+    EXPECT_EQ(st.posNeg, 0u);
+    EXPECT_EQ(st.negPos, 0u);
+    ASSERT_NE(st.posPos, 0u);
+    EXPECT_EQ(SMPeltOf(st.posPos), SMPfindElt(c.ckt->CKTmatrix, r->RESposNode, r->RESposNode, 0));
+    EXPECT_EQ(*SMPeltOf(st.posPos), 0.5);
 }
 
 TEST_F(ResTest, NoiseNamesAndTheResetAtTheFirstPoint)

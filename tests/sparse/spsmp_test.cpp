@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "smpdefs.h"
+#include "spdefs.h"
 #include "spmatrix.h"
 
 namespace {
@@ -45,6 +48,55 @@ TEST(SparseAdapter, MatrixOfGroundAloneFactorsAndSolves)
     EXPECT_EQ(SMPcDProd(a.m, &mant, &exponent), 0);
     EXPECT_EQ(mant.real, 1.0);
     EXPECT_EQ(exponent, 0);
+}
+
+TEST(SparseAdapter, ElementReferencesNameTheElementsOfSMPmakeElt)
+{
+    // References made before and after the elements, on the diagonal, off it,
+    // in a column long enough to get an index, and across an ordering.
+    Matrix a;
+    constexpr int n = 60;
+    std::vector<SMPeltRef> refs;
+    std::vector<double *> elts;
+    auto both = [&](int r, int c) {
+        SMPeltRef ref = 1234;
+        ASSERT_EQ(SMPmakeEltRef(a.m, r, c, &ref), 0);
+        ASSERT_NE(ref, 0u);
+        refs.push_back(ref);
+        elts.push_back(SMPmakeElt(a.m, r, c));
+        EXPECT_EQ(SMPeltOf(ref), elts.back()) << r << " " << c;
+    };
+    for (int i = 1; i <= n; i++) {
+        both(i, i);
+        both(1, i); // row 1 crosses every column
+        both(i, 1); // column 1 grows long
+    }
+    for (std::size_t k = 0; k < refs.size(); k++)
+        EXPECT_EQ(SMPeltOf(refs[k]), elts[k]);
+    // Ground's row and column give reference 0, which names no element.
+    for (auto [r, c] : {std::pair{0, 0}, {0, 5}, {5, 0}}) {
+        SMPeltRef ref = 99;
+        EXPECT_EQ(SMPmakeEltRef(a.m, r, c, &ref), 0);
+        EXPECT_EQ(ref, 0u);
+    }
+    EXPECT_EQ(SMPeltOf(0), nullptr);
+    // After an ordering the references still name the same value pairs.
+    for (int i = 1; i <= n; i++)
+        *SMPeltOf(refs[3 * (i - 1)]) = 4.0 + i;
+    ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
+    SMPeltRef late;
+    ASSERT_EQ(SMPmakeEltRef(a.m, n, n, &late), 0);
+    EXPECT_EQ(SMPeltOf(late), elts[3 * (n - 1)]);
+}
+
+TEST(SparseAdapter, ElementReferenceWithoutMemoryIsNoMemory)
+{
+    Matrix a;
+    SMPeltRef ref = 7;
+    spcFailAfter = 1;
+    EXPECT_EQ(SMPmakeEltRef(a.m, 2, 3, &ref), 8);
+    spcFailAfter = 0;
+    EXPECT_EQ(ref, 0u);
 }
 
 TEST(SparseAdapter, GroundPairIsSharedAndNeverReachesASolution)

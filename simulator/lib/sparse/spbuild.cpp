@@ -115,15 +115,16 @@ void noteInIndex(SpMatrix *m, SpCell *cell, int col)
     index->count++;
 }
 
-// The cell at internal (row, col), made when missing.
-SpCell *findOrCreateInCol(SpMatrix *m, int row, int col)
+// The cell at internal (row, col), made when missing: the link to it, null
+// when memory ran out.
+SpLink findOrCreateInCol(SpMatrix *m, int row, int col)
 {
     SpColumnIndex *index = m->colIndex ? m->colIndex[col] : nullptr;
     if (index) {
         int p = lowerBound(index, row);
-        if (p < index->count && index->cells[p]->row == row) return index->cells[p];
         SpLink *link = p > 0 ? &index->cells[p - 1]->down : &m->colHead[col];
-        return spcCreateElement(m, row, col, link, 0);
+        if (p < index->count && index->cells[p]->row == row) return *link;
+        return spcCreateElement(m, row, col, link, 0) ? *link : nullptr;
     }
     SpLink *link = &m->colHead[col];
     int walked = 0;
@@ -131,8 +132,9 @@ SpCell *findOrCreateInCol(SpMatrix *m, int row, int col)
         link = &(*link)->down;
     SpCell *cell = *link;
     if (!cell || cell->row != row) cell = spcCreateElement(m, row, col, link, 0);
-    if (cell && walked > INDEX_AFTER && !m->rowListsBuilt) indexColumn(m, col);
-    return cell;
+    if (!cell) return nullptr;
+    if (walked > INDEX_AFTER && !m->rowListsBuilt) indexColumn(m, col);
+    return *link; // the found or new cell is where link points
 }
 
 } // namespace
@@ -151,10 +153,16 @@ double *spGetElement(SpMatrix *matrix, int row, int col)
     SP_CHECK(matrix);
     SP_ASSERT(row >= 0 && col >= 0);
     if (row == 0 || col == 0) return &matrix->groundSink.real;
-    if (!spcMapToInternal(matrix, &row, &col) || matrix->errorCode == SP_NO_MEMORY) return nullptr;
-    if (row == col && matrix->diagCells[row]) return &matrix->diagCells[row]->real;
-    SpCell *cell = findOrCreateInCol(matrix, row, col);
+    SpCell *cell = spcGetElementLink(matrix, row, col);
     return cell ? &cell->real : nullptr;
+}
+
+SpLink spcGetElementLink(SpMatrix *matrix, int row, int col)
+{
+    SpMatrix *m = matrix;
+    if (!spcMapToInternal(m, &row, &col) || m->errorCode == SP_NO_MEMORY) return nullptr;
+    if (row == col && m->diagCells[row]) return m->diagCells[row];
+    return findOrCreateInCol(m, row, col);
 }
 
 // ---------------------------------------------------------------------------

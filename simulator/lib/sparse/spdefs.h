@@ -43,6 +43,9 @@ bool spcGrowExternal(SpMatrix *matrix, int newSize);
 // Translates external (row, col) into internal numbers in place, giving new
 // numbers their internal ones; false (errorCode SP_NO_MEMORY) on failure.
 bool spcMapToInternal(SpMatrix *matrix, int *row, int *col);
+// The link to the cell at external (row, col), both nonzero, made when
+// missing; null (errorCode SP_NO_MEMORY) when memory ran out.
+SpLink spcGetElementLink(SpMatrix *matrix, int row, int col);
 // spcCreateElement that puts the new cell into its row exactly where rowLink
 // points (null: at its place in column order, found from the row's head).
 SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, int fillin,

@@ -28,6 +28,18 @@ double *SMPmakeElt(SMPmatrix *matrix, int row, int col)
     return spGetElement(matrix, row, col);
 }
 
+int SMPmakeEltRef(SMPmatrix *matrix, int row, int col, SMPeltRef *ref)
+{
+    SP_CHECK(matrix);
+    SP_ASSERT(row >= 0 && col >= 0);
+    *ref = 0;
+    if (row == 0 || col == 0) return 0;
+    SpLink link = spcGetElementLink(matrix, row, col);
+    if (!link.reference()) return SP_NO_MEMORY;
+    *ref = link.reference();
+    return 0;
+}
+
 int SMPaddElt(SMPmatrix *matrix, int row, int col, double value)
 {
     double *pair = spGetElement(matrix, row, col);

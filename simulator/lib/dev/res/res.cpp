@@ -255,13 +255,12 @@ int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
             }
             RESstamp *st = model->RESstamps + model->RESstampCount;
             int p = here->RESposNode, n = here->RESnegNode;
-            int error = DEVmakeElts(matrix, {{&st->posPos, p, p},
-                                             {&st->negNeg, n, n},
-                                             {&st->posNeg, p, n},
-                                             {&st->negPos, n, p}});
+            int error = SMPmakeEltRef(matrix, p, p, &st->posPos);
+            if (!error) error = SMPmakeEltRef(matrix, n, n, &st->negNeg);
+            if (!error) error = SMPmakeEltRef(matrix, p, n, &st->posNeg);
+            if (!error) error = SMPmakeEltRef(matrix, n, p, &st->negPos);
             if (error) return error;
             st->g = here->RESconductance;
-            DEVdropGroundElts(p, n, &st->posPos, &st->negNeg, &st->posNeg, &st->negPos);
             model->RESstampCount++;
         }
     }
@@ -333,7 +332,8 @@ int RESload(GENmodel *models, CKTcircuit *)
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
         const RESstamp *end = model->RESstamps + model->RESstampCount;
         for (const RESstamp *st = model->RESstamps; st < end; st++)
-            DEVstampConductance(st->posPos, st->negNeg, st->posNeg, st->negPos, st->g);
+            DEVstampConductance(SMPeltOf(st->posPos), SMPeltOf(st->negNeg), SMPeltOf(st->posNeg),
+                                SMPeltOf(st->negPos), st->g);
     }
     return 0;
 }

@@ -8,14 +8,15 @@
 struct RESinstance;
 
 // What one resistor adds to the matrix at every load: its conductance and
-// its four matrix elements. A model keeps those of its instances in one
-// array, in the order of its instance list, so that a load streams through
-// memory instead of visiting every instance record.
+// its four matrix elements, as 32-bit references (0 for those in ground's
+// row or column, which are not written). A model keeps those of its
+// instances in one array, in the order of its instance list, so that a load
+// streams through memory instead of visiting every instance record.
 struct RESstamp {
-    double *posPos;
-    double *negNeg;
-    double *posNeg;
-    double *negPos;
+    SMPeltRef posPos;
+    SMPeltRef negNeg;
+    SMPeltRef posNeg;
+    SMPeltRef negPos;
     double g;
 };
 
