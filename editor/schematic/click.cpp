@@ -326,13 +326,13 @@ namespace {
 
 DWORD lastLabelClick; // message time of the last click on a device label
 
-bool LabelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
+bool labelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
 {
     return offset != 0 && (show || (!hide && (flags & flag)));
 }
 
 // The first shown label of a device under the point.
-bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
+bool labelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
 {
     DeviceStrings &s = d->s;
     struct Label {
@@ -342,11 +342,11 @@ bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
     };
     const Label labels[3] = {
         {&s.labelBox, s.labelOffset,
-         LabelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
+         labelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
         {&s.desigBox, s.desigOffset,
-         LabelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
+         labelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
         {&s.packageBox, s.packageOffset,
-         LabelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
+         labelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
     };
     for (const Label &l : labels) {
         if (!l.shown) continue;
@@ -362,7 +362,7 @@ bool LabelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
 }
 
 // Drags a device label with the text box outline and stores where it went.
-void DragLabel(ObjListNode *d, RECT *box, int16_t offset)
+void dragLabel(ObjListNode *d, RECT *box, int16_t offset)
 {
     if (!IsMainWnd) return;
     HDC dc;
@@ -392,14 +392,14 @@ int LabelAtXY(POINT p, DWORD messageTime)
         if (!Eligible(d) || !d->s.data) continue;
         RECT *box;
         int16_t offset;
-        if (!LabelHit(d, p, &box, &offset)) continue;
+        if (!labelHit(d, p, &box, &offset)) continue;
         bool twice = FirstSelectedDevice() == d && WithinDoubleClick(lastLabelClick, messageTime);
         if (!twice) lastLabelClick = messageTime;
         if (!(d->flags & ifSelected)) SelectObjects(d);
         if (twice)
             ObjectDoubleClick(d);
         else
-            DragLabel(d, box, offset);
+            dragLabel(d, box, offset);
         return 1;
     }
     lastLabelClick = messageTime;

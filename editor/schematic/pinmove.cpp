@@ -27,12 +27,12 @@ struct EndMove {
     POINT from, to;
 };
 
-bool Same(const XYPair *v, POINT p)
+bool same(const XYPair *v, POINT p)
 {
     return v->x == p.x && v->y == p.y;
 }
 
-POINT OldTip(const ObjListNode *d, const OldPins &old, int pin)
+POINT oldTip(const ObjListNode *d, const OldPins &old, int pin)
 {
     RECT bounds{d->x + old.left, d->y + old.top, d->x + old.right, d->y + old.bottom};
     TurnBounds(&bounds, d->rotation);
@@ -42,7 +42,7 @@ POINT OldTip(const ObjListNode *d, const OldPins &old, int pin)
     return POINT{x, y};
 }
 
-void CollectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
+void collectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
 {
     for (ObjListNode *d = objs->next; d != objs; d = d->next) {
         if (!d->lib || d->lib->type == dtPicture) continue;
@@ -50,7 +50,7 @@ void CollectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
         if (!old) continue;
         int pins = std::min<int>(old->count, LibPinCount(d->lib));
         for (int pin = 1; pin <= pins; pin++) {
-            POINT from = OldTip(d, *old, pin);
+            POINT from = oldTip(d, *old, pin);
             POINT to = PinConnection(d, pin);
             to.x += XOffset;
             to.y += YOffset;
@@ -60,7 +60,7 @@ void CollectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
 }
 
 // The wire's vertices from the given end on.
-std::vector<XYPair *> FromEnd(WireListNode *w, bool start)
+std::vector<XYPair *> fromEnd(WireListNode *w, bool start)
 {
     std::vector<XYPair *> v;
     for (XYPair *p = w->vertices; p; p = p->next)
@@ -69,21 +69,21 @@ std::vector<XYPair *> FromEnd(WireListNode *w, bool start)
     return v;
 }
 
-bool OnSegment(const XYPair *a, const XYPair *b, POINT p)
+bool onSegment(const XYPair *a, const XYPair *b, POINT p)
 {
     int x, y;
     return IsPointOnWire(a->x, a->y, b->x, b->y, p.x, p.y, &x, &y);
 }
 
-bool OnWire(const WireListNode *w, POINT p)
+bool onWire(const WireListNode *w, POINT p)
 {
     for (const XYPair *v = w->vertices; v; v = v->next)
-        if (Same(v, p) || (v->next && OnSegment(v, v->next, p))) return true;
+        if (same(v, p) || (v->next && onSegment(v, v->next, p))) return true;
     return false;
 }
 
 // The points where other wires end on this one.
-std::vector<POINT> Junctions(const WireListNode *w, WireListNode *wires)
+std::vector<POINT> joinsOf(const WireListNode *w, WireListNode *wires)
 {
     std::vector<POINT> points;
     for (WireListNode *o = wires->next; o != wires; o = o->next) {
@@ -100,7 +100,7 @@ std::vector<POINT> Junctions(const WireListNode *w, WireListNode *wires)
 // Whether the end segment e-n can be carried sideways to the new end, as a
 // device drag carries it: the next segment runs across it and stays, and no
 // other wire ends on the stretch that moves.
-bool CanCarry(const std::vector<XYPair *> &v, bool horizontal, POINT to,
+bool canCarry(const std::vector<XYPair *> &v, bool horizontal, POINT to,
               const std::vector<POINT> &junctions)
 {
     if (v.size() < 3) return false;
@@ -112,22 +112,22 @@ bool CanCarry(const std::vector<XYPair *> &v, bool horizontal, POINT to,
     if (horizontal ? (moved.y - m->y) * (n->y - m->y) <= 0 : (moved.x - m->x) * (n->x - m->x) <= 0)
         return false;
     for (POINT j : junctions)
-        if (!Same(e, j) && (OnSegment(e, n, j) || OnSegment(n, &moved, j))) return false;
+        if (!same(e, j) && (onSegment(e, n, j) || onSegment(n, &moved, j))) return false;
     return true;
 }
 
 // Moves one end of a wire from its old pin tip to the new one, keeping its
 // segments horizontal and vertical.
-void MoveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wires)
+void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wires)
 {
-    std::vector<XYPair *> v = FromEnd(w, start);
+    std::vector<XYPair *> v = fromEnd(w, start);
     XYPair *e = v[0];
     XYPair *n = v.size() > 1 ? v[1] : nullptr;
     bool horizontal = n && e->y == n->y && e->x != n->x;
     bool vertical = n && e->x == n->x && e->y != n->y;
     int dx = to.x - from.x, dy = to.y - from.y;
     bool along = !n || (horizontal && dy == 0) || (vertical && dx == 0);
-    if (!along && (horizontal || vertical) && CanCarry(v, horizontal, to, Junctions(w, wires))) {
+    if (!along && (horizontal || vertical) && canCarry(v, horizontal, to, joinsOf(w, wires))) {
         if (horizontal)
             n->y = static_cast<int16_t>(to.y);
         else
@@ -148,11 +148,11 @@ void MoveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wi
 
 // Moves the ends of wires joined at a moved end's old place, when that place
 // no longer lies on the wire; the moves are added to the list.
-void FollowEnds(std::vector<EndMove> *ends, WireListNode *wires)
+void followEnds(std::vector<EndMove> *ends, WireListNode *wires)
 {
     for (size_t i = 0; i < ends->size(); i++) {
         EndMove m = (*ends)[i];
-        if (OnWire(m.wire, m.from)) continue;
+        if (onWire(m.wire, m.from)) continue;
         for (WireListNode *o = wires->next; o != wires; o = o->next) {
             if (!o->vertices) continue;
             XYPair *first, *second, *last, *before;
@@ -160,8 +160,8 @@ void FollowEnds(std::vector<EndMove> *ends, WireListNode *wires)
             GetLastXYSegment(o, &last, &before);
             for (bool start : {true, false}) {
                 if ((start ? o->startWire : o->endWire) != m.wire) continue;
-                if (!Same(start ? first : last, m.from)) continue;
-                MoveEnd(o, start, m.from, m.to, wires);
+                if (!same(start ? first : last, m.from)) continue;
+                moveEnd(o, start, m.from, m.to, wires);
                 ends->push_back(EndMove{o, m.from, m.to});
             }
         }
@@ -173,7 +173,7 @@ void FollowEnds(std::vector<EndMove> *ends, WireListNode *wires)
 int MovePinEnds(ObjListNode *objs, WireListNode *wires)
 {
     std::vector<PinMove> pins;
-    CollectPinMoves(objs, &pins);
+    collectPinMoves(objs, &pins);
     if (pins.empty()) return 0;
     std::vector<EndMove> ends;
     for (WireListNode *w = wires->next; w != wires; w = w->next) {
@@ -185,14 +185,14 @@ int MovePinEnds(ObjListNode *objs, WireListNode *wires)
             GetFirstXYSegment(w, &first, &second);
             GetLastXYSegment(w, &last, &before);
             for (const PinMove &m : pins) {
-                if (m.device != device || m.pin != pin || !Same(start ? first : last, m.from))
+                if (m.device != device || m.pin != pin || !same(start ? first : last, m.from))
                     continue;
-                MoveEnd(w, start, m.from, m.to, wires);
+                moveEnd(w, start, m.from, m.to, wires);
                 ends.push_back(EndMove{w, m.from, m.to});
                 break;
             }
         }
     }
-    FollowEnds(&ends, wires);
+    followEnds(&ends, wires);
     return static_cast<int>(ends.size());
 }
