@@ -1,5 +1,5 @@
-// Cut, copy and paste: the editor's own clipboard of devices, wires and text
-// fields (the copy lists), their duplicates with the links kept, and pasting.
+// The editor's own clipboard of devices, wires and text fields (the copy
+// lists): copying into them, their duplicates with the links kept, and pasting.
 #include "schematic/copypaste.h"
 
 #include "model/bodyread.h"
@@ -11,13 +11,10 @@
 #include "schematic/colors.h"
 #include "schematic/deleting.h"
 #include "schematic/devdraw.h"
-#include "schematic/picture.h"
 #include "schematic/place.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/textfield.h"
-#include "schematic/tracking.h"
-#include "schematic/undo.h"
 #include "schematic/wiredraw.h"
 
 #include <algorithm>
@@ -79,64 +76,6 @@ void collectLabels(ObjListNode *head, std::vector<int> *numbers)
 }
 
 } // namespace
-
-/* ---------------------------------------------------------------------------
- * Commands
- * ------------------------------------------------------------------------- */
-
-bool CutCmd()
-{
-    if (!selTextList && !selObjectList && !selWireList) return false;
-    ModelHooks.digital.setSimVarsToStopped();
-    ChangeUndo(usCut);
-    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
-    DoCopy(picSelection, 0);
-    if (selTextList) CutTextFields(copyTextListHead);
-    if (selWireList) {
-        CopyWires();
-        DeleteWires();
-    }
-    // The copied wires' device links are mapped also when no device is cut.
-    CopyObjects();
-    DeleteObjects();
-    IndicateChange();
-    return true;
-}
-
-bool CopyCmd()
-{
-    if (!selTextList && !selObjectList && !selWireList) return false;
-    ChangeUndo(usCopy);
-    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
-    CopyTextFields(selTextList, copyTextListHead);
-    CopyWires();
-    CopyObjects();
-    DoCopy(picSelection, 0);
-    return true;
-}
-
-void PasteCmd()
-{
-    int x, y;
-    do {
-        if (empty(copyObjectListHead) && empty(copyWireListHead) && empty(copyTextListHead)) return;
-        DeselectActiveItems();
-        int refX = 0, refY = 0;
-        HideTheCursor();
-        WalkObj(nullptr, &x, &y, &refX, &refY, true, false);
-        ShowTheCursor();
-        if (x != 0 && y != 0) {
-            ChangeUndo(usPaste);
-            ModelHooks.digital.setSimVarsToStopped();
-            POINT drop{x, y};
-            PasteTextFields(copyTextListHead, TextListHead, drop, refX, refY);
-            PasteWiresAndObjects(copyWireListHead, copyObjectListHead, drop, refX, refY);
-            IndicateChange();
-        }
-        if (RepeatOn) WaitLeftButtonUp();
-    } while (RepeatOn && (x != 0 || y != 0));
-    IndicateChange();
-}
 
 /* ---------------------------------------------------------------------------
  * Copying
@@ -740,13 +679,12 @@ void drop(ObjListNode *objHead, WireListNode *wireHead, ObjListNode *device,
 
 } // namespace
 
-void LibraryChanging(ObjLibNode *lib)
+void LetGoOfLibrary(ObjListNode *head, ObjLibNode *lib)
 {
-    letGo(copyObjectListHead, lib);
-    letGo(undoCopyObjectListHead, lib);
+    letGo(head, lib);
 }
 
-void LibraryChanged()
+void TakeLibraryAgain(ObjListNode *const objHeads[], WireListNode *const wireHeads[], int lists)
 {
     if (!ObjLibListHead) return;
     std::vector<Unbound> pending;
@@ -758,8 +696,7 @@ void LibraryChanged()
             u.device->lib = l;
             continue;
         }
-        if (copyObjectListHead) drop(copyObjectListHead, copyWireListHead, u.device, &pending);
-        if (undoCopyObjectListHead)
-            drop(undoCopyObjectListHead, undoCopyWireListHead, u.device, &pending);
+        for (int i = 0; i < lists; i++)
+            if (objHeads[i]) drop(objHeads[i], wireHeads[i], u.device, &pending);
     }
 }

@@ -1,5 +1,5 @@
-// Cut, copy and paste: the editor's own clipboard of devices, wires and text
-// fields (the copy lists), their duplicates with the links kept, and pasting.
+// The editor's own clipboard of devices, wires and text fields (the copy
+// lists): copying into them, their duplicates with the links kept, and pasting.
 #pragma once
 
 #include "model/winapi.h"
@@ -17,13 +17,6 @@ struct SelNode;
 extern ObjListNode *copyObjectListHead;
 extern WireListNode *copyWireListHead;
 extern TextNode *copyTextListHead;
-
-/* ---- Commands --------------------------------------------------------------- */
-
-// True when something was cut or copied; false when nothing was selected.
-bool CutCmd();
-bool CopyCmd();
-void PasteCmd();
 
 /* ---- Copying ---------------------------------------------------------------- */
 
@@ -108,7 +101,9 @@ void DrawCopyTextListOutline(HDC dc, TextNode *head, int x, int y, int refX, int
 /* ---- Library records ------------------------------------------------------- */
 
 // Before a library record (null: all of them) is freed, the devices of the
-// copy lists and saved copy lists let go of it.
-void LibraryChanging(ObjLibNode *lib);
-// They take the record of the same name again; those without one are dropped.
-void LibraryChanged();
+// list let go of it, keeping its name.
+void LetGoOfLibrary(ObjListNode *head, ObjLibNode *lib);
+// The devices that let go take the record of the same name again; those
+// without one are dropped from whichever of the lists (device and wire heads
+// in pairs, null heads skipped) holds them, with their wires' links.
+void TakeLibraryAgain(ObjListNode *const objHeads[], WireListNode *const wireHeads[], int lists);

@@ -2,6 +2,7 @@
 // macros and their pins, free text and undo, gathered for their callers.
 #pragma once
 
+#include "schematic/clipboard.h"
 #include "schematic/copypaste.h"
 #include "schematic/deleting.h"
 #include "schematic/macrodef.h"
