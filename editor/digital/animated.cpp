@@ -110,7 +110,7 @@ constexpr int kNextAngles[8][4] = {
 };
 
 // The stepper's angle word: 0 to 315 in steps of 45, else 0.
-int Angle(const ObjListNode *d)
+int stepperAngle(const ObjListNode *d)
 {
     int a = Word(d, 16, 0, 315);
     return a % 45 == 0 ? a : 0;
@@ -279,7 +279,7 @@ void SimStepper(ObjListNode *d)
         code = code * 3 + digit(Raw(d, pin));
     if (code == d->pins[15]) return;
     SetWord(d, 15, code);
-    int angle = Angle(d);
+    int angle = stepperAngle(d);
     for (int next : kNextAngles[angle / 45]) {
         if (next < 0 || !isAt(code, next)) continue;
         SetWord(d, 16, next);

@@ -7,11 +7,11 @@ namespace {
 
 // Counting up and down with a maximum: the maximum (or more) wraps to 0, 0
 // wraps to the maximum.
-int Up(int count, int maximum)
+int countUp(int count, int maximum)
 {
     return count >= maximum ? 0 : count + 1;
 }
-int Down(int count, int maximum)
+int countDown(int count, int maximum)
 {
     return count == 0 ? maximum : count - 1;
 }
@@ -37,7 +37,7 @@ void presettable(ObjListNode *d, const SyncCounter &c)
     else if (edge && SampledLow(d, c.load))
         count = GetAddress(d, c.dataA, c.dataA - 3);
     else if (edge && SampledHigh(d, 1) && SampledHigh(d, 2) && SampledHigh(d, c.load))
-        count = Up(count, c.maximum);
+        count = countUp(count, c.maximum);
     StoreData(d, 14, 11, count);
     OutLevel(d, 10, count == c.maximum && SampledHigh(d, 2));
     SetWord(d, 30, count);
@@ -56,7 +56,7 @@ void upDownOneClock(ObjListNode *d, int maximum)
     if (SampledLow(d, 3))
         count = GetAddress(d, 8, 5);
     else if (SampledHigh(d, 3) && SampledLow(d, 1) && SetClocked(d, 2))
-        count = up ? Up(count, maximum) : down ? Down(count, maximum) : count;
+        count = up ? countUp(count, maximum) : down ? countDown(count, maximum) : count;
     bool limit = (count == maximum && up) || (count == 0 && down);
     OutLevel(d, 10, limit);
     OutLevel(d, 9, !(limit && !Cur(d, 2) && SampledLow(d, 1)));
@@ -77,7 +77,7 @@ void upDownTwoClocks(ObjListNode *d, int maximum, int (*next)(int))
     else if (SampledHigh(d, 3) && SetClocked(d, 1))
         count = next(count);
     else if (SampledHigh(d, 3) && SetClocked(d, 2))
-        count = Down(count, maximum);
+        count = countDown(count, maximum);
     bool carry = maximum == 9 ? count >= 9 && count % 2 == 1 : count == 15;
     OutLevel(d, 9, !(carry && !Cur(d, 1)));
     OutLevel(d, 10, !(count == 0 && !Cur(d, 2)));
@@ -99,7 +99,7 @@ int decadeUp(int count)
 
 int binaryUp(int count)
 {
-    return Up(count, 15);
+    return countUp(count, 15);
 }
 
 // The up/down counters with three-state outputs: SCLR 1, CEP 2, CET 3, clock
@@ -117,7 +117,7 @@ void upDownThreeState(ObjListNode *d, int maximum)
         else if (SampledLow(d, 6))
             count = GetAddress(d, 10, 7);
         else if (SampledHigh(d, 6) && SampledLow(d, 2) && SampledLow(d, 3))
-            count = up ? Up(count, maximum) : down ? Down(count, maximum) : count;
+            count = up ? countUp(count, maximum) : down ? countDown(count, maximum) : count;
     }
     bool tc = !(SampledLow(d, 3) && ((count == maximum && up) || (count == 0 && down)));
     OutLevel(d, 14, tc);
@@ -225,7 +225,7 @@ void SimCounter168(ObjListNode *d, int maximum)
         if (SampledLow(d, 8))
             count = GetAddress(d, 7, 4);
         else if (SampledHigh(d, 8) && entLow)
-            count = up ? Up(count, maximum) : down ? Down(count, maximum) : count;
+            count = up ? countUp(count, maximum) : down ? countDown(count, maximum) : count;
     }
     OutLevel(d, 10, !(entLow && ((count == maximum && up) || (count == 0 && down))));
     StoreData(d, 14, 11, count);

@@ -42,7 +42,7 @@ int windowHeight(int traces)
     return GetSystemMetrics(SM_CYCAPTION) + 15 + 26 * traces;
 }
 
-HWND Frame()
+HWND frameWindow()
 {
     return ModelHooks.app.frameWindow();
 }
@@ -50,7 +50,7 @@ HWND Frame()
 // The window list: the fifth popup of the frame's menu.
 HMENU windowList()
 {
-    HWND frame = Frame();
+    HWND frame = frameWindow();
     HMENU bar = frame ? GetMenu(frame) : nullptr;
     return bar ? GetSubMenu(bar, 4) : nullptr;
 }
@@ -59,7 +59,7 @@ constexpr const char *kItemText = "&2 WaveForms\tALT+2";
 
 void checkWaveformsItem(bool on)
 {
-    if (HWND frame = Frame())
+    if (HWND frame = frameWindow())
         if (HMENU bar = GetMenu(frame))
             CheckMenuItem(bar, cmdWaveforms, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
@@ -75,7 +75,7 @@ void removeWindowItem()
         GetMenuString(list, (UINT)i, text, sizeof text, MF_BYPOSITION);
         if (GetMenuItemID(list, i) == cmdWaveWindow && std::strcmp(text, kItemText) == 0) {
             DeleteMenu(list, (UINT)i, MF_BYPOSITION);
-            DrawMenuBar(Frame());
+            DrawMenuBar(frameWindow());
             return;
         }
     }
@@ -202,7 +202,7 @@ template <typename Node, typename Nth> void moveItem(int n, int t, Nth nth)
 // Keeps a moved window inside the frame's client area, below the toolbar.
 void keepInsideFrame(HWND w)
 {
-    HWND frame = Frame();
+    HWND frame = frameWindow();
     if (!frame) return;
     RECT wr, fr;
     GetWindowRect(w, &wr);
@@ -285,7 +285,7 @@ void maximize(HWND w, UINT message, WPARAM wp, LPARAM lp)
 {
     SendMessage(w, WM_VSCROLL, SB_THUMBPOSITION, 0);
     SheetHooks.app.defWindowProc(w, message, wp, lp);
-    HWND frame = Frame();
+    HWND frame = frameWindow();
     if (!frame) return;
     RECT fr;
     GetClientRect(frame, &fr);
@@ -335,7 +335,7 @@ bool WaveWindowInit(HINSTANCE instance)
 
 int16_t WaveWindowMake(HINSTANCE instance)
 {
-    HWND frame = Frame();
+    HWND frame = frameWindow();
     if (WaveWindowRect.right == WaveWindowRect.left) {
         RECT r{};
         if (IsMainWnd) {
