@@ -135,7 +135,7 @@ TEST_F(EditorTest, AShortFileReadsWhatItHoldsAndIsRewrittenWhole)
 
 TEST_F(EditorTest, WithoutTheFileNothingIsReadAndNothingWritten)
 {
-    ShowModelMessages(); // the routines run without start-up
+    ASSERT_TRUE(Start());
     int16_t colors[32] = {};
     EXPECT_FALSE(ReadSettingsColors(colors));
     EXPECT_TRUE(plat_message_boxes().empty()) << "start-up says nothing";
@@ -147,7 +147,8 @@ TEST_F(EditorTest, WithoutTheFileNothingIsReadAndNothingWritten)
 
 TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
-    ShowModelMessages(); // the routines run without start-up
+    ASSERT_TRUE(Start());
+    plat_clear_message_boxes();
     std::vector<uint8_t> stored = scrambled(record(kUserColors));
     WriteFileBytes(kSettingsFile, stored);
     // The temporary file's place is taken by a folder, so the write fails.
