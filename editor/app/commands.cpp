@@ -8,6 +8,7 @@
 #include "plot/plotarrange.h"
 #include "app/app.h"
 #include "app/devcheck.h"
+#include "app/libmenus.h"
 #include "app/menustate.h"
 #include "app/shellparts.h"
 #include "dialog/dlgskel.h"

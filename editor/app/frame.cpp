@@ -3,6 +3,7 @@
 #include "plot/plotinput.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/libmenus.h"
 #include "app/menustate.h"
 #include "app/shellparts.h"
 #include "btndeck.h"

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
+#include "app/libmenus.h"
 #include "app/dialogs.h"
 #include "app/menustate.h"
 #include "app/shellparts.h"
@@ -76,6 +77,7 @@ void installAppEntries()
     model.messageBox = MessageBox;
     model.messageBeep = MessageBeep;
     model.getFile = GetFile;
+    model.buildLibraryMenus = BuildLibraryMenus;
     SheetAppHooks &sheet = SheetHooks.app;
     sheet.menuCommand = circuitCommand;
     sheet.setCloseDim = SetCloseDim;

@@ -5,6 +5,7 @@
 
 #include "plot/plotrec.h"
 #include "app/app.h"
+#include "app/libmenus.h"
 #include "app/shellparts.h"
 #include "btndeck.h"
 #include "digital/scope.h"

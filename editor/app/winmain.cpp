@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
+#include "app/libmenus.h"
 #include "app/menustate.h"
 #include "app/settings.h"
 #include "app/shellparts.h"

@@ -64,6 +64,10 @@ bool noFile(HWND, FileReply *, const char *, int, bool, bool)
 {
     return false;
 }
+const char *noMenus(ObjLibNode *)
+{
+    return nullptr;
+}
 
 } // namespace
 
@@ -89,7 +93,8 @@ const ModelHookTable kNeutralModelHooks = {
             .endWaitCursor = arrowCursor,
             .messageBox = defaultButton,
             .messageBeep = noBeep,
-            .getFile = noFile},
+            .getFile = noFile,
+            .buildLibraryMenus = noMenus},
     .digital = {.buildScopeList = nothing,
                 .disposeOfScopeList = nothing,
                 .scopeRecordCount = zero32,

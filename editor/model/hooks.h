@@ -6,10 +6,10 @@
 // own part of ModelHooks at start-up (assigning the slots it implements, one
 // by one); until it does, every slot holds a neutral default that does
 // nothing, or answers "no window" or 0. The model shows no window itself: its
-// messages, questions and file prompts go through the application's slots,
-// whose defaults show nothing. The shared state the model itself saves, loads
-// and resets (settings, offsets, analog records) lives in model/shared.h
-// instead.
+// messages, questions, file prompts and library menus go through the
+// application's slots, whose defaults show and build nothing. The shared
+// state the model itself saves, loads and resets (settings, offsets, analog
+// records) lives in model/shared.h instead.
 #pragma once
 
 #include "model/winapi.h"
@@ -85,6 +85,10 @@ struct ModelAppHooks {
     // chosen (default: false, as if cancelled).
     bool (*getFile)(HWND owner, FileReply *reply, const char *filter, int titleId, bool open,
                     bool updateTitle);
+    // Rebuilds the library device menus of the frame from the library list
+    // and numbers the menu ids of its devices; null, or the text of what
+    // stopped the menus (default: builds nothing and returns null).
+    const char *(*buildLibraryMenus)(ObjLibNode *head);
 };
 
 // Filled by the digital simulator (editor/digital).

@@ -1,5 +1,5 @@
-// Device library and user macro library: their readers, the library record
-// reader and writer, and the library device menus built from them.
+// Device library and user macro library: their readers and the library
+// record reader and writer; the application builds the menus from them.
 #include "model/library.h"
 
 #include "model/cirfile.h"
@@ -9,7 +9,6 @@
 #include "model/message.h"
 #include "model/model.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,9 +17,6 @@ int16_t PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius,
 float DeviceLibVersion;
 int16_t MacroInputFileVersion;
 const int16_t MacroOutputFileVersion = 5;
-int32_t LastItemNum;
-int32_t LastMenuNum;
-HMENU hPopupMenu[kMaxLibMenus + 1];
 
 const char kDeviceLibHeading[] = "SCHEMTRAX LAB DEVICE LIB";
 const char kDeviceLibVerHeading[] = "SCHEMTRAX LAB DEVICE VER";
@@ -405,60 +401,6 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
     return FSCommitTemp(ref, temp, path, err);
 }
 
-/* ---------------------------------------------------------------------------
- * Library menus
- * ------------------------------------------------------------------------- */
-
-const char *BuildLibraryMenus(ObjLibNode *head)
-{
-    HWND frame = ModelFrameWindow();
-    HMENU bar = GetMenu(frame);
-    if (LastMenuNum || LastItemNum) {
-        for (int i = LastMenuNum; i >= 1; i--) {
-            DestroyMenu(hPopupMenu[i]);
-            hPopupMenu[i] = nullptr;
-        }
-        SetMenu(frame, nullptr);
-        if (bar) DestroyMenu(bar);
-        bar = LoadMenu(ModelHooks.app.instance(), "SCHEMTRX");
-        if (!bar) bar = CreateMenu();
-        SetMenu(frame, bar);
-    } else if (!bar) {
-        bar = CreateMenu();
-        SetMenu(frame, bar);
-    }
-    LastItemNum = LastMenuNum = 0;
-    const char *result = nullptr;
-    for (ObjLibNode *lib = head->next; lib != head; lib = lib->next) {
-        if (NameEndsWith(lib->name, '-')) continue;
-        char text[kNameLen + 2];
-        char prefix = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
-        text[0] = prefix;
-        StrMinusTildeCpy(text + 1, lib->name);
-        LastItemNum++;
-        if (lib->menuId >= 0) lib->menuId = (int16_t)LastItemNum;
-        if ((LastItemNum - 1) % kItemsPerLibMenu == 0) {
-            if (LastMenuNum + 1 > kMaxLibMenus) {
-                LastItemNum--;
-                result = fail("Maximum library menus exceeded");
-                break;
-            }
-            HMENU popup = CreatePopupMenu();
-            if (!popup) {
-                result = fail("Can not create library menus");
-                break;
-            }
-            hPopupMenu[++LastMenuNum] = popup;
-            char title[16];
-            std::snprintf(title, sizeof title, "L%d", (int)LastMenuNum);
-            AppendMenu(bar, MF_POPUP, (UINT_PTR)popup, title);
-        }
-        AppendMenu(hPopupMenu[LastMenuNum], MF_STRING, (UINT_PTR)LastItemNum, text);
-    }
-    DrawMenuBar(frame);
-    return result;
-}
-
 const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
     DisposeOfObjLibList(head);
@@ -477,11 +419,9 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
 
 const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
-    HWND frame = ModelFrameWindow();
-    if (!frame || !IsWindow(frame)) return fail("Can not get main menu");
     if (const char *err = ReadLibraries(flags, deviceLib, macroLib, head)) return err;
     const char *result = nullptr;
-    if (flags & llMenus) result = BuildLibraryMenus(head);
+    if (flags & llMenus) result = ModelHooks.app.buildLibraryMenus(head);
     ModelEndWait();
     return result;
 }

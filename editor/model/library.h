@@ -1,5 +1,5 @@
-// Device library and user macro library: their readers, the library record
-// reader and writer, and the library device menus built from them.
+// Device library and user macro library: their readers and the library
+// record reader and writer; the application builds the menus from them.
 #pragma once
 
 #include "model/fileio.h"
@@ -12,12 +12,6 @@ extern int16_t PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleX
 extern float DeviceLibVersion;               // 0 for a heading without version
 extern int16_t MacroInputFileVersion;        // version of the macro library read last
 extern const int16_t MacroOutputFileVersion; // 5, the version written
-
-constexpr int kMaxLibMenus = 10;
-constexpr int kItemsPerLibMenu = 24;
-extern int32_t LastItemNum;                // library menu items, command ids 1..LastItemNum
-extern int32_t LastMenuNum;                // library popup menus
-extern HMENU hPopupMenu[kMaxLibMenus + 1]; // indexed 1..10
 
 extern const char kDeviceLibHeading[];    // "SCHEMTRAX LAB DEVICE LIB"
 extern const char kDeviceLibVerHeading[]; // "SCHEMTRAX LAB DEVICE VER"
@@ -58,5 +52,3 @@ OSErr ReadPicture(int16_t refNum, ObjLibNode *lib);
 // the pin geometry in force; through a temporary file beside path. Versions
 // of 3.39 and below, whose readers expect shorter records, are refused (15).
 OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head);
-// Rebuilds the library device menus from the library list.
-const char *BuildLibraryMenus(ObjLibNode *head);

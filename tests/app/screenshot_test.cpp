@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/libmenus.h"
 #include "app/menustate.h"
 #include "model/library.h"
 #include "plat.h"

@@ -3,6 +3,7 @@
 #include "appfix.h"
 
 #include "app/app.h"
+#include "app/libmenus.h"
 #include "app/menustate.h"
 #include "btndeck.h"
 #include "digital/simctl.h"

@@ -7,6 +7,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "app/app.h"
+#include "app/libmenus.h"
 #include "nodestate/nodestate.h"
 #include "digital/simctl.h"
 #include "model/shared.h"

@@ -3,6 +3,8 @@
 // layers above, and real mouse input posted in view coordinates.
 #include "interactfix.h"
 
+#include "app/app.h"
+#include "app/libmenus.h"
 #include "model/hooks.h"
 #include "model/library.h"
 #include "model/shared.h"
@@ -87,6 +89,8 @@ void InteractTest::SetUp()
         plat_answer_message_box("", IDOK);
     plat_clear_message_boxes();
     OpenCircuitWindow();
+    // The library menus are the application's: they go on the test's frame.
+    MainhWnd = frame;
     frameProc = (WNDPROC)GetWindowLong(frame, GWL_WNDPROC);
     SetWindowLong(frame, GWL_WNDPROC, (LONG_PTR)RecordingFrame);
     InstallHooks();
@@ -106,6 +110,7 @@ void InteractTest::TearDown()
     PurgeSelWireList(true);
     SheetCalloc = [](size_t count, size_t size) { return std::calloc(count, size); };
     plat_clear_message_boxes();
+    MainhWnd = nullptr;
     SheetTest::TearDown();
 }
 

@@ -5,6 +5,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "app/app.h"
+#include "app/libmenus.h"
 #include "nodestate/nodestate.h"
 #include "digital/stimulus.h"
 #include "model/cirfile.h"

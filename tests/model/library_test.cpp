@@ -1,5 +1,5 @@
-// Tests of the device library and user macro library readers, the library
-// menus, and the macro library writer.
+// Tests of the device library and user macro library readers, loading them
+// without the application's menus, and the macro library writer.
 #include "fixtures.h"
 
 #include "model/binio.h"
@@ -95,14 +95,6 @@ protected:
         int n = 0;
         for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
             n++;
-        return n;
-    }
-    // The records the library menus list: all but those kept out of them.
-    int MenuCount()
-    {
-        int n = 0;
-        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
-            if (l->origin != 0) n++;
         return n;
     }
     void SaveMacro(const char *name, const char *partLib)
@@ -509,55 +501,32 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
  * Library menus
  * ------------------------------------------------------------------------- */
 
-TEST_F(Libraries, LoadLibBuildsTheMenusOfTheFrame)
+// The menus are the application's (tests/app/libmenus_test.cpp): without it
+// LoadLib reads both libraries and builds nothing, frame window or none.
+TEST_F(Libraries, LoadLibWithoutTheApplicationReadsTheLibrariesAndBuildsNoMenus)
 {
-    EXPECT_STREQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead),
-                 "Can not get main menu");
+    SaveMacro("AMP", "Resistor~");
+    std::vector<std::pair<std::string, int16_t>> read;
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        read.emplace_back(l->name, l->menuId);
+    ASSERT_GT(read.size(), 24u);
+    auto loaded = [&] {
+        std::vector<std::pair<std::string, int16_t>> now;
+        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+            now.emplace_back(l->name, l->menuId);
+        return now;
+    };
+    DisposeOfObjLibList(ObjLibListHead);
+    EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    // Every record back, the macro with its circuit, the menu ids as read.
+    EXPECT_EQ(loaded(), read);
+    EXPECT_EQ(Lib("AMP")->origin, 3);
     HWND frame = MakeFrameWindow();
     ASSERT_NE(frame, nullptr);
-    SaveMacro("AMP", "Resistor~");
-    for (int round = 0; round < 2; round++) {
-        EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
-        // Every library device and the macro; 24 items to a menu.
-        EXPECT_EQ(LastItemNum, MenuCount());
-        EXPECT_EQ(LastMenuNum, (LastItemNum + 23) / 24);
-        HMENU bar = GetMenu(frame);
-        ASSERT_EQ(GetMenuItemCount(bar), LastMenuNum);
-        char text[32];
-        GetMenuString(bar, 1, text, sizeof text, MF_BYPOSITION);
-        EXPECT_STREQ(text, "L2");
-        // The last item is the macro with a circuit, marked '*'.
-        GetMenuString(hPopupMenu[LastMenuNum], LastItemNum, text, sizeof text, MF_BYCOMMAND);
-        EXPECT_STREQ(text, "*AMP");
-        int resistor = Lib("Resistor~")->menuId;
-        GetMenuString(hPopupMenu[(resistor - 1) / 24 + 1], resistor, text, sizeof text,
-                      MF_BYCOMMAND);
-        EXPECT_STREQ(text, " Resistor");
-    }
-    EXPECT_GE(Lib("Resistor~")->menuId, 1);
-    LastItemNum = LastMenuNum = 0;
-}
-
-TEST_F(Libraries, MenusSplitEvery24ItemsUpToTen)
-{
     DisposeOfObjLibList(ObjLibListHead);
-    for (int i = 0; i < 25; i++)
-        AddLibRecord((std::string("D").append(std::to_string(i)) + (i == 0 ? "~" : "")).c_str(),
-                     dtSymbol);
-    AddLibRecord("HIDDEN-", dtSymbol);
-    EXPECT_EQ(BuildLibraryMenus(ObjLibListHead), nullptr);
-    EXPECT_EQ(LastItemNum, 25);
-    EXPECT_EQ(LastMenuNum, 2);
-    EXPECT_EQ(GetMenuItemCount(hPopupMenu[1]), 24);
-    EXPECT_EQ(GetMenuItemCount(hPopupMenu[2]), 1);
-    char text[32];
-    GetMenuString(hPopupMenu[1], 1, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, " D0");
-    for (int i = 25; i < 241; i++)
-        AddLibRecord((std::string("E").append(std::to_string(i))).c_str(), dtSymbol);
-    EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Maximum library menus exceeded");
-    EXPECT_EQ(LastMenuNum, 10);
-    EXPECT_EQ(LastItemNum, 240);
+    EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    EXPECT_EQ(loaded(), read);
+    EXPECT_EQ(GetMenu(frame), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+// Tests of the library device menus of the started editor's frame: loading
+// the libraries rebuilds them, 24 items to a menu and at most ten menus.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "app/libmenus.h"
+#include "model/fileio.h"
+#include "model/library.h"
+#include "model/macrolib.h"
+
+#include <string>
+
+namespace {
+
+std::string menuText(HMENU menu, int pos)
+{
+    char text[64] = "";
+    GetMenuString(menu, (UINT)pos, text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+std::string itemText(HMENU menu, int id)
+{
+    char text[64] = "";
+    GetMenuString(menu, (UINT)id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+}
+
+// The records the library menus list: all but those kept out of them.
+int menuCount()
+{
+    int n = 0;
+    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        if (l->origin != 0) n++;
+    return n;
+}
+
+TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
+{
+    // Before start-up there is no frame: the menus are refused with the text
+    // loading the libraries shows.
+    EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Can not get main menu");
+    EXPECT_EQ(LastMenuNum, 0);
+    ASSERT_TRUE(Start());
+    Pump();
+    // A macro with a circuit in USER.LIB, read again below.
+    ObjListNode *sym = DefineMacro("AMP");
+    ObjListNode *part = Place("Resistor~", 0, 0);
+    AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
+    const char *err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+    ASSERT_EQ(err, nullptr) << err;
+    for (int round = 0; round < 2; round++) {
+        EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+        // Every library device and the macro; 24 items to a menu.
+        EXPECT_EQ(LastItemNum, menuCount());
+        EXPECT_EQ(LastMenuNum, (LastItemNum + 23) / 24);
+        // The frame's own five popups come back ahead of the library menus.
+        HMENU bar = GetMenu(MainhWnd);
+        ASSERT_EQ(GetMenuItemCount(bar), 5 + LastMenuNum);
+        EXPECT_EQ(menuText(bar, 0), "&File");
+        EXPECT_EQ(menuText(bar, 4), "&View");
+        EXPECT_EQ(menuText(bar, 6), "L2");
+        // The last item is the macro with a circuit, marked '*'.
+        EXPECT_EQ(itemText(hPopupMenu[LastMenuNum], LastItemNum), "*AMP");
+        int resistor = Lib("Resistor~")->menuId;
+        EXPECT_EQ(itemText(hPopupMenu[(resistor - 1) / 24 + 1], resistor), " Resistor");
+    }
+    EXPECT_GE(Lib("Resistor~")->menuId, 1);
+}
+
+TEST_F(StartedEditor, MenusSplitEvery24ItemsUpToTen)
+{
+    DisposeOfObjLibList(ObjLibListHead);
+    for (int i = 0; i < 25; i++)
+        AddLibRecord((std::string("D").append(std::to_string(i)) + (i == 0 ? "~" : "")).c_str(),
+                     dtSymbol);
+    AddLibRecord("HIDDEN-", dtSymbol);
+    EXPECT_EQ(BuildLibraryMenus(ObjLibListHead), nullptr);
+    HMENU bar = GetMenu(MainhWnd);
+    EXPECT_EQ(LastItemNum, 25);
+    EXPECT_EQ(LastMenuNum, 2);
+    EXPECT_EQ(GetMenuItemCount(bar), 5 + 2);
+    EXPECT_EQ(GetMenuItemCount(hPopupMenu[1]), 24);
+    EXPECT_EQ(GetMenuItemCount(hPopupMenu[2]), 1);
+    EXPECT_EQ(itemText(hPopupMenu[1], 1), " D0");
+    for (int i = 25; i < 241; i++)
+        AddLibRecord((std::string("E").append(std::to_string(i))).c_str(), dtSymbol);
+    EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Maximum library menus exceeded");
+    EXPECT_EQ(LastMenuNum, 10);
+    EXPECT_EQ(LastItemNum, 240);
+    bar = GetMenu(MainhWnd);
+    EXPECT_EQ(GetMenuItemCount(bar), 5 + 10);
+    EXPECT_EQ(menuText(bar, 14), "L10");
+    // The shipped menus again.
+    EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(MainhWnd)), 5 + LastMenuNum);
+}
+
+} // namespace
