@@ -3,8 +3,6 @@
 // layers above, and real mouse input posted in view coordinates.
 #include "interactfix.h"
 
-#include "app/app.h"
-#include "app/libmenus.h"
 #include "model/hooks.h"
 #include "model/library.h"
 #include "model/shared.h"
@@ -42,9 +40,41 @@ void *CountedCalloc(size_t count, size_t size)
     return std::calloc(count, size);
 }
 
+// The library's items on the test's frame: the application builds its menus
+// above the sheet, and the sheet places a device from its item's text, so
+// the fixture gives the frame one popup holding every item, in the order and
+// with the marks the application's menus have.
+HMENU libraryPopup;
+int libraryItems;
+
+void putLibraryItems(HWND frame)
+{
+    HMENU bar = GetMenu(frame);
+    if (!bar) {
+        bar = CreateMenu();
+        SetMenu(frame, bar);
+    }
+    if (libraryPopup) {
+        RemoveMenu(bar, (UINT)(UINT_PTR)libraryPopup, MF_BYCOMMAND);
+        DestroyMenu(libraryPopup);
+    }
+    libraryPopup = CreatePopupMenu();
+    libraryItems = 0;
+    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
+        if (NameEndsWith(lib->name, '-')) continue;
+        char text[kNameLen + 2];
+        text[0] = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
+        StrMinusTildeCpy(text + 1, lib->name);
+        libraryItems++;
+        if (lib->menuId >= 0) lib->menuId = (int16_t)libraryItems;
+        AppendMenu(libraryPopup, MF_STRING, (UINT_PTR)libraryItems, text);
+    }
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)libraryPopup, "L1");
+}
+
 bool MenuCommand(HWND, int id)
 {
-    if (id < 1 || id > LastItemNum) return false;
+    if (id < 1 || id > libraryItems) return false;
     SelectDevice(id);
     return true;
 }
@@ -83,14 +113,13 @@ void InteractTest::SetUp()
     ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/sheet.res", &err)) << err;
     ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/model.res", &err)) << err;
     rec = Recorded{};
-    LastItemNum = LastMenuNum = 0;
+    libraryPopup = nullptr;
+    libraryItems = 0;
     SheetCalloc = CountedCalloc;
     for (int i = 0; i < 20; i++)
         plat_answer_message_box("", IDOK);
     plat_clear_message_boxes();
     OpenCircuitWindow();
-    // The library menus are the application's: they go on the test's frame.
-    MainhWnd = frame;
     frameProc = (WNDPROC)GetWindowLong(frame, GWL_WNDPROC);
     SetWindowLong(frame, GWL_WNDPROC, (LONG_PTR)RecordingFrame);
     InstallHooks();
@@ -110,7 +139,6 @@ void InteractTest::TearDown()
     PurgeSelWireList(true);
     SheetCalloc = [](size_t count, size_t size) { return std::calloc(count, size); };
     plat_clear_message_boxes();
-    MainhWnd = nullptr;
     SheetTest::TearDown();
 }
 
@@ -168,10 +196,10 @@ void InteractTest::Run()
 
 int InteractTest::MenuId(const char *libName)
 {
-    BuildLibraryMenus(ObjLibListHead);
+    putLibraryItems(frame);
     char wanted[kNameLen + 2];
     StrMinusTildeCpy(wanted, libName);
-    for (int id = 1; id <= LastItemNum; id++) {
+    for (int id = 1; id <= libraryItems; id++) {
         char text[32] = {};
         GetMenuString(GetMenu(frame), static_cast<UINT>(id), text, sizeof text, MF_BYCOMMAND);
         if (std::strcmp(text + 1, wanted) == 0) return id;
