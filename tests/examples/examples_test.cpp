@@ -120,19 +120,19 @@ void DrawWire(std::vector<POINT> points)
 // cleared, whose outputs drive a hexadecimal display: it counts 0 to 9.
 void BuildCounter()
 {
-    PlaceAt("Pulser", 120, 225);
+    PlaceAt("Pulser", 120, 230);
     PlaceAt("74LS160", 260, 240);
     PlaceAt("+V~", 180, 170);
-    PlaceAt("Hex Display", 420, 220);
+    PlaceAt("Hex Display", 420, 190);
     DrawWire({{160, 220}, {200, 220}});                         // clock
     DrawWire({{180, 190}, {180, 200}, {200, 200}});             // ENP High
     DrawWire({{200, 200}, {200, 210}});                         // ENT
     DrawWire({{200, 230}, {170, 230}, {170, 190}, {180, 190}}); // LOAD High
     DrawWire({{200, 280}, {182, 280}, {182, 230}});             // CLR High
-    DrawWire({{320, 240}, {340, 240}, {340, 205}, {394, 205}}); // QA to bit 0
-    DrawWire({{320, 230}, {350, 230}, {350, 215}, {394, 215}}); // QB to bit 1
-    DrawWire({{320, 220}, {360, 220}, {360, 225}, {394, 225}}); // QC to bit 2
-    DrawWire({{320, 210}, {370, 210}, {370, 235}, {394, 235}}); // QD to bit 3
+    DrawWire({{320, 240}, {340, 240}, {340, 170}, {400, 170}}); // QA to bit 0
+    DrawWire({{320, 230}, {350, 230}, {350, 180}, {400, 180}}); // QB to bit 1
+    DrawWire({{320, 220}, {360, 220}, {360, 190}, {400, 190}}); // QC to bit 2
+    DrawWire({{320, 210}, {370, 210}, {370, 200}, {400, 200}}); // QD to bit 3
 }
 
 // A 74LS161 counting the pulser's periods; its three low bits run the
@@ -140,7 +140,7 @@ void BuildCounter()
 // on QC without amber. Red, red and amber, green, amber, round again.
 void BuildTrafficLight()
 {
-    PlaceAt("Pulser", 60, 225);
+    PlaceAt("Pulser", 60, 230);
     PlaceAt("74LS161", 200, 240);
     PlaceAt("+V~", 120, 170);
     PlaceAt("INVERTER", 360, 140);
@@ -160,9 +160,9 @@ void BuildTrafficLight()
     DrawWire({{330, 270}, {303, 270}, {303, 240}});                         // QA: not amber
     DrawWire({{420, 240}, {410, 240}, {410, 110}, {300, 110}, {300, 140}}); // QC: green
     DrawWire({{400, 260}, {420, 260}});                                     // not amber: green
-    DrawWire({{390, 140}, {500, 140}, {500, 180}, {534, 180}});             // red lamp
-    DrawWire({{400, 200}, {534, 200}});                                     // amber lamp
-    DrawWire({{500, 250}, {510, 250}, {510, 220}, {534, 220}});             // green lamp
+    DrawWire({{390, 140}, {500, 140}, {500, 180}, {530, 180}});             // red lamp
+    DrawWire({{400, 200}, {530, 200}});                                     // amber lamp
+    DrawWire({{500, 250}, {510, 250}, {510, 220}, {530, 220}});             // green lamp
 }
 
 // The ASCII keyboard typing into the ASCII display: seven data lines and

@@ -107,16 +107,9 @@ TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
 }
 
 // Devices whose pins are still to be brought onto the grid.
-const std::set<std::string> kOffGrid = {
-    "Ground~",        "+V~",           "LED",           "Scope Probe~",
-    "Hex Display",    "LED 2-Pin",     "ASCII Display", "Hex Keypad",
-    "ASCII Keyboard", "Speaker",       "Buzzer",        "Bar Display",
-    "Bar Display H",  "Rocket",        "Macro Input",   "Macro Output",
-    "Multimeter",     "Traffic Light", "Opto-Isolator", "Relay SPDT",
-    "Window",         "Car",           "Stepper Motor", "Elevator",
-    "Rotary Switch",  "Test Point~",   "Logic Switch",  "Pulser",
-    "Switch SPST",    "Switch SPDT",   "Push Button",   "Push Button NC",
-    "Data Sequencer"};
+const std::set<std::string> kOffGrid = {"ASCII Display", "ASCII Keyboard", "Multimeter",
+                                        "Window",        "Stepper Motor",  "Elevator",
+                                        "Rotary Switch", "Data Sequencer"};
 
 // A device placed on the grid has every pin tip on the grid, turned by any
 // quarter and mirrored, so a wire drawn on the grid lands on every pin.
