@@ -15,6 +15,7 @@ HINSTANCE noInstance()
     return nullptr;
 }
 void nothing() {}
+void noTitle(const char *) {}
 int32_t zero32()
 {
     return 0;
@@ -73,6 +74,8 @@ const char *noMenus(ObjLibNode *)
 
 const ModelHookTable kNeutralModelHooks = {
     .sheet = {.circuitWindow = noWindow,
+              .setCircuitTitle = noTitle,
+              .repaintCircuit = nothing,
               .objectRect = emptyRect,
               .fillPinToNode = nothing,
               .changeUndo = nothing,
@@ -115,10 +118,10 @@ void ModelResetHooks()
 
 void ModelSetCircuitTitle(const char *title)
 {
-    if (HWND w = ModelCircuitWindow()) SetWindowText(w, title);
+    ModelHooks.sheet.setCircuitTitle(title);
 }
 
 void ModelRepaintCircuit()
 {
-    if (HWND w = ModelCircuitWindow()) InvalidateRect(w, nullptr, TRUE);
+    ModelHooks.sheet.repaintCircuit();
 }

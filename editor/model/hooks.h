@@ -26,6 +26,10 @@ struct WireListNode;
 struct ModelSheetHooks {
     // The circuit window while it exists, else null (no circuit window).
     HWND (*circuitWindow)();
+    // Gives the circuit window its title (default: nothing).
+    void (*setCircuitTitle)(const char *title);
+    // Has the circuit window repainted whole (default: nothing).
+    void (*repaintCircuit)();
     // The device's drawn rectangle when placed at (x, y), world units
     // (default: the empty rectangle at (x, y)).
     void (*objectRect)(ObjListNode *device, int x, int y, RECT *rect);

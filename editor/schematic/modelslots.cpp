@@ -17,6 +17,14 @@ HWND circuitWindow()
 {
     return IsMainWnd ? MainWnd : nullptr;
 }
+void setCircuitTitle(const char *title)
+{
+    if (HWND w = circuitWindow()) SetWindowText(w, title);
+}
+void repaintCircuit()
+{
+    if (HWND w = circuitWindow()) InvalidateRect(w, nullptr, TRUE);
+}
 void objectRect(ObjListNode *device, int x, int y, RECT *rect)
 {
     DetermineObjectsRect(device, x, y, rect, false);
@@ -52,6 +60,8 @@ void clearSelectedPin()
 void SheetInstallModelHooks()
 {
     ModelHooks.sheet.circuitWindow = circuitWindow;
+    ModelHooks.sheet.setCircuitTitle = setCircuitTitle;
+    ModelHooks.sheet.repaintCircuit = repaintCircuit;
     ModelHooks.sheet.objectRect = objectRect;
     ModelHooks.sheet.fillPinToNode = numberNodes;
     ModelHooks.sheet.changeUndo = changeUndo;

@@ -33,6 +33,8 @@ void unfilled(std::vector<std::string> *out, const char *table, const Table &liv
 }
 
 const char *const kModelSlots[] = {"sheet.circuitWindow",
+                                   "sheet.setCircuitTitle",
+                                   "sheet.repaintCircuit",
                                    "sheet.objectRect",
                                    "sheet.fillPinToNode",
                                    "sheet.changeUndo",

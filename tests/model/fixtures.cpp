@@ -70,6 +70,11 @@ HWND MakeCircuitWindow(int x, int y, int width, int height)
 {
     circuitWindow = makeWindow("circuit", WS_POPUP, x, y, width, height);
     ModelHooks.sheet.circuitWindow = [] { return circuitWindow; };
+    // The sheet's own use of its window: the title and the repaint.
+    ModelHooks.sheet.setCircuitTitle = [](const char *title) {
+        SetWindowText(circuitWindow, title);
+    };
+    ModelHooks.sheet.repaintCircuit = [] { InvalidateRect(circuitWindow, nullptr, TRUE); };
     return circuitWindow;
 }
 
