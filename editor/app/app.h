@@ -74,8 +74,8 @@ void InstallEditorHooks();
  * Circuit files
  * ------------------------------------------------------------------------- */
 
-// The Open (lcOpen), Revert (lcRevert) and Merge (lcMerge) commands: asks to
-// save a changed circuit before Open, chooses the file for Open and Merge.
+// The Revert (lcRevert) and Merge (lcMerge) commands, and Open (lcOpen) once
+// the present circuit may go: chooses the file for Open and Merge.
 void LoadCircuit(HWND owner, int mode);
 // The file dialog of Open and Merge, starting in the circuit's folder; false
 // when the user cancels.

@@ -7,7 +7,6 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/shared.h"
-#include "schematic/childwin.h"
 
 #include <cstring>
 
@@ -101,7 +100,6 @@ bool AskCircuitFile(HWND owner, FileReply *reply)
 
 void LoadCircuit(HWND owner, int mode)
 {
-    if (mode == lcOpen && AskSaveChanges(owner, nullptr) == IDCANCEL) return;
     FileReply reply = FileName;
     if ((mode == lcOpen || mode == lcMerge) && !AskCircuitFile(owner, &reply)) return;
     LoadCircuitFile(owner, mode, reply.path);

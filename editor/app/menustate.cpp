@@ -77,13 +77,6 @@ bool macroInSelection()
     return false;
 }
 
-bool copyListsEmpty()
-{
-    return (!copyObjectListHead || copyObjectListHead->next == copyObjectListHead) &&
-           (!copyWireListHead || copyWireListHead->next == copyWireListHead) &&
-           (!copyTextListHead || copyTextListHead->next == copyTextListHead);
-}
-
 void sendArrow()
 {
     SendMessage(MainhWnd, WM_COMMAND, cmdArrow, 0);
@@ -173,7 +166,7 @@ void SetOpenDim()
     dimWaveformItems(menu);
     dimDeviceItems(menu);
     if (TEXTWND) grey(menu, {cmdDuplicate});
-    if (copyListsEmpty()) grey(menu, {cmdPaste});
+    if (CopyListsEmpty()) grey(menu, {cmdPaste});
     if (circuitEmpty())
         grey(menu, {cmdSave, cmdSaveAs, cmdPrintCircuit, cmdExportCircuit, cmdSelectAll,
                     cmdCopyCircuit, cmdScopeProbe, cmdFitToWindow});

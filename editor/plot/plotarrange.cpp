@@ -26,11 +26,6 @@ HWND waveWindowShown()
     return Waves ? ModelHooks.digital.waveWindow() : nullptr;
 }
 
-bool isOp(const PlotWindow &rec)
-{
-    return KindBits(rec) & akOperatingPoint;
-}
-
 bool shown(const PlotWindow &rec)
 {
     return rec.window && (KindBits(rec) & akVisible);
@@ -79,7 +74,7 @@ int VisibleAnalogPlotWindows(int withoutOp)
 {
     int n = 0;
     for (const PlotWindow &rec : WindowList)
-        if (shown(rec) && !(withoutOp && isOp(rec))) n++;
+        if (shown(rec) && !(withoutOp && IsOpWindow(rec))) n++;
     return n;
 }
 
@@ -98,10 +93,10 @@ void TileWindows()
     if (count == 1) {
         HWND only = circuit ? circuit : wave;
         for (const PlotWindow &rec : WindowList)
-            if (!only && shown(rec) && !isOp(rec)) only = rec.window;
+            if (!only && shown(rec) && !IsOpWindow(rec)) only = rec.window;
         place(only, work.left, work.top, width, height);
         for (const PlotWindow &rec : WindowList)
-            if (shown(rec) && isOp(rec)) placeOpWindow(rec.window, work);
+            if (shown(rec) && IsOpWindow(rec)) placeOpWindow(rec.window, work);
         return;
     }
     int columnWidth = count == 2 ? width : width / 2;
@@ -122,7 +117,7 @@ void TileWindows()
     }
     for (const PlotWindow &rec : WindowList) {
         if (!shown(rec)) continue;
-        if (isOp(rec)) {
+        if (IsOpWindow(rec)) {
             placeOpWindow(rec.window, work);
             continue;
         }
@@ -172,7 +167,7 @@ void CascadeWindows()
     for (int i = 0; i < kPlotWindows; i++) {
         const PlotWindow &rec = WindowList[i];
         if (!shown(rec) || i == current) continue;
-        if (isOp(rec)) {
+        if (IsOpWindow(rec)) {
             placeOpWindow(rec.window, work);
             BringWindowToTop(rec.window);
         } else {
@@ -180,7 +175,7 @@ void CascadeWindows()
         }
     }
     if (current >= 0 && WindowList[current].window) {
-        if (isOp(WindowList[current])) {
+        if (IsOpWindow(WindowList[current])) {
             placeOpWindow(WindowList[current].window, work);
             BringWindowToTop(WindowList[current].window);
         } else {

@@ -76,6 +76,11 @@ inline int32_t KindBits(const PlotWindow &rec)
 {
     return (rec.windowFlags >> 16) & 0xFFFF;
 }
+// True for the operating-point box, false for a plot of traces.
+inline bool IsOpWindow(const PlotWindow &rec)
+{
+    return KindBits(rec) & akOperatingPoint;
+}
 
 extern PlotWindow WindowList[kPlotWindows];
 // The plots read from the raw file, the file's last plot first; the plot

@@ -48,11 +48,6 @@ HMENU viewMenu()
     return bar ? GetSubMenu(bar, kViewMenu) : nullptr;
 }
 
-bool isOpWindow(const PlotWindow &rec)
-{
-    return KindBits(rec) & akOperatingPoint;
-}
-
 void setKindBit(PlotWindow &rec, int32_t bit, bool on)
 {
     if (on)
@@ -240,7 +235,7 @@ void onDestroy(HWND window)
         auto old = (HGDIOBJ)SetClassWord(window, GCW_HBRBACKGROUND, (UINT_PTR)white);
         if (old && old != white) DeleteObject(old);
         rec.window = nullptr;
-        if (!isOpWindow(rec)) {
+        if (!IsOpWindow(rec)) {
             DestroyWindow(rec.settingsButton);
             DestroyWindow(rec.restoreButton);
         }
@@ -293,7 +288,7 @@ void onDrawItem(HWND window, const DRAWITEMSTRUCT *item)
 void onNcPaint(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
-    if (i < 0 || isOpWindow(WindowList[i])) return;
+    if (i < 0 || IsOpWindow(WindowList[i])) return;
     PlotWindow &rec = WindowList[i];
     PutButtonInCorrectPosition(window, rec.settingsButton);
     PutButtonInCorrectPosition(window, rec.restoreButton);
@@ -309,7 +304,7 @@ void onActivate(HWND window)
     if (now < 0) return;
     int before = PlotWindowIndex;
     SetPlotWindowIndex(now);
-    if (!isOpWindow(WindowList[now])) WavePlotWindowIndex = now;
+    if (!IsOpWindow(WindowList[now])) WavePlotWindowIndex = now;
     if (before != now) {
         bool oldTraces = before >= 0 && before < kPlotWindows && WindowList[before].traces;
         bool newTraces = WindowList[now].traces;
@@ -385,7 +380,7 @@ int InitPlot(HINSTANCE instance)
         return 0;
     int n = ++plotWinOffset;
     PlotWindow &rec = WindowList[PlotWindowIndex];
-    bool op = isOpWindow(rec);
+    bool op = IsOpWindow(rec);
     RECT place = placeOfWindow(rec, n, op);
     HWND window = makeWindow(instance, place, op);
     if (!window) {

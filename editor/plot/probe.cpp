@@ -36,11 +36,6 @@ bool isWindow(int index)
     return index >= 0 && index < kPlotWindows && WindowList[index].window;
 }
 
-bool isOpWindow(const PlotWindow &rec)
-{
-    return KindBits(rec) & akOperatingPoint;
-}
-
 // The whole client area erased and painted at once.
 void repaintNow(HWND window)
 {
@@ -472,7 +467,7 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
     int index = PlotWindowIndex;
     if (!isWindow(index)) return;
     PlotWindow &rec = WindowList[index];
-    bool shift = shiftClick && !isOpWindow(rec);
+    bool shift = shiftClick && !IsOpWindow(rec);
     if (!target.hit) {
         MessageBeep(0);
         return;

@@ -16,15 +16,6 @@
 #include "schematic/tracking.h"
 #include "schematic/undo.h"
 
-namespace {
-
-template <typename Node> bool emptyList(const Node *head)
-{
-    return !head || head->next == head;
-}
-
-} // namespace
-
 /* ---------------------------------------------------------------------------
  * Commands
  * ------------------------------------------------------------------------- */
@@ -64,9 +55,7 @@ void PasteCmd()
 {
     int x, y;
     do {
-        if (emptyList(copyObjectListHead) && emptyList(copyWireListHead) &&
-            emptyList(copyTextListHead))
-            return;
+        if (CopyListsEmpty()) return;
         DeselectActiveItems();
         int refX = 0, refY = 0;
         HideTheCursor();

@@ -77,6 +77,11 @@ void collectLabels(ObjListNode *head, std::vector<int> *numbers)
 
 } // namespace
 
+bool CopyListsEmpty()
+{
+    return empty(copyObjectListHead) && empty(copyWireListHead) && empty(copyTextListHead);
+}
+
 /* ---------------------------------------------------------------------------
  * Copying
  * ------------------------------------------------------------------------- */

@@ -17,6 +17,8 @@ struct SelNode;
 extern ObjListNode *copyObjectListHead;
 extern WireListNode *copyWireListHead;
 extern TextNode *copyTextListHead;
+// True when the three copy lists hold nothing (or are not made yet).
+bool CopyListsEmpty();
 
 /* ---- Copying ---------------------------------------------------------------- */
 
