@@ -116,7 +116,7 @@ TEST_F(DisplaySheet, ShortDrawingsStopAtTheirLastShape)
     RunClick();
     Ticks(2);
     ascii->lib->shapes->next = rest;
-    EXPECT_EQ(SheetPixel(300, 200 - 38), ItemRGB(ciDevice)) << "the outline, its only shape";
+    EXPECT_EQ(SheetPixel(300, 200 - 46), ItemRGB(ciDevice)) << "the outline, its only shape";
 
     ShapeNode a{}, b{};
     a.next = &b;

@@ -166,16 +166,17 @@ void BuildTrafficLight()
 }
 
 // The ASCII keyboard typing into the ASCII display: seven data lines and
-// the strobe, whose fall hands the display each character.
+// the strobe, whose fall hands the display each character. The display
+// stands lower, so that no wire turns on a row where another one runs.
 void BuildTerminal()
 {
     PlaceAt("ASCII Keyboard", 100, 200);
-    PlaceAt("ASCII Display", 300, 200);
+    PlaceAt("ASCII Display", 300, 300);
     for (int i = 0; i < 7; i++) {
-        int from = 165 + 10 * i, to = 220 - 8 * i, column = 150 + 10 * i;
-        DrawWire({{126, from}, {column, from}, {column, to}, {274, to}}); // D0..D6
+        int from = 160 + 10 * i, to = 320 - 10 * i, column = 150 + 10 * i;
+        DrawWire({{130, from}, {column, from}, {column, to}, {270, to}}); // D0..D6
     }
-    DrawWire({{126, 235}, {240, 235}, {240, 228}, {268, 228}}); // strobe
+    DrawWire({{130, 230}, {230, 230}, {230, 330}, {270, 330}}); // strobe
 }
 
 /* ---------------------------------------------------------------------------

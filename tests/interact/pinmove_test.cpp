@@ -41,7 +41,35 @@ Snapshot Take()
     return s;
 }
 
-class PinsOnGrid : public InteractTest {};
+class PinsOnGrid : public InteractTest {
+protected:
+    // Saves the circuit as it stands, with its wires at the earlier tips,
+    // opens it: the wires are as wanted, every attached end on its pin, the
+    // nets unchanged; saved and opened again, nothing moves.
+    void ExpectReopenedOnThePins(const std::vector<Points> &want)
+    {
+        Snapshot before = Take();
+        std::string file = ::testing::TempDir() + "/oldpins.cir";
+        ASSERT_EQ(SaveTo(file), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadFrom(file), "");
+        Snapshot after = Take();
+        EXPECT_EQ(after.wires, want);
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+            if (w->startDev) EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
+            if (w->endDev) EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
+        }
+        EXPECT_EQ(after.wireNodes, before.wireNodes);
+        EXPECT_EQ(after.pinNodes, before.pinNodes);
+        ASSERT_EQ(SaveTo(file), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadFrom(file), "");
+        Snapshot again = Take();
+        EXPECT_EQ(again.wires, after.wires);
+        EXPECT_EQ(again.wireNodes, before.wireNodes);
+        EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+    }
+};
 
 // Two decoders and a flip-flop wired as the earlier library placed their pin
 // tips: bubbled pins stood 16 units out from a body edge on the grid (tips at
@@ -62,35 +90,43 @@ TEST_F(PinsOnGrid, OldFileOpensWithWiresOnTheirPinsAndTheSameNets)
     // A wire from Y6 of U1 (tip 266, 180) straight across to a second wire.
     WireListNode *across = AddWire(u1, 8, nullptr, 0, {{266, 180}, {300, 180}});
     AddWire(nullptr, 0, nullptr, 0, {{300, 180}, {300, 240}})->startWire = across;
-    Snapshot before = Take();
-    std::string dir = ::testing::TempDir();
-    ASSERT_EQ(SaveTo(dir + "/oldpins.cir"), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(dir + "/oldpins.cir"), "");
-    Snapshot after = Take();
     // The new tips: U1's Y7 at (260, 170) and Y6 at (260, 180); U2's 1PR at
     // (340, 190); U3 turned about (0, 10) puts Y7 (60, -30) at (-40, -50).
-    std::vector<Points> want = {
+    ExpectReopenedOnThePins({
         {{260, 170}, {330, 170}, {330, 190}, {340, 190}},
         {{160, 350}, {160, 300}, {340, 300}, {340, 170}},
         {{260, 180}, {300, 180}},
         {{300, 180}, {300, 240}},
-    };
-    EXPECT_EQ(after.wires, want);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
-        if (w->startDev) EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
-        if (w->endDev) EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
-    }
-    EXPECT_EQ(after.wireNodes, before.wireNodes);
-    EXPECT_EQ(after.pinNodes, before.pinNodes);
-    // Saved and opened again, nothing moves.
-    ASSERT_EQ(SaveTo(dir + "/oldpins.cir"), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(dir + "/oldpins.cir"), "");
-    Snapshot again = Take();
-    EXPECT_EQ(again.wires, after.wires);
-    EXPECT_EQ(again.wireNodes, before.wireNodes);
-    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+    });
+}
+
+// The keyboard, the display, a meter turned a quarter and a mirrored window
+// wired at the earlier tips. Keyboard: outputs at x 26, y -35 to 35 in steps
+// of 10; display: data inputs at x -26, y -28 to 28 in steps of 8. The meter's
+// earlier bounds (-24, -24)-(25, 34) turned about (0, 5) gave the pivot
+// (0, 4), so its + probe (-10, 34) stood at (30, 14) and the other (10, 34)
+// at (30, -6). The window's earlier pivot (5, -12) mirrored its upper contact
+// (-4, -40) to x 14.
+TEST_F(PinsOnGrid, DisplaysMeterAndWindowFollowTheirPins)
+{
+    ObjListNode *keys = Put("ASCII Keyboard", 100, 200);
+    ObjListNode *screen = Put("ASCII Display", 300, 200);
+    ObjListNode *meter = Put("Multimeter", 500, 200, 90);
+    ObjListNode *window = Put("Window", 300, 400, 0x200);
+    ASSERT_TRUE(keys && screen && meter && window);
+    AddWire(keys, 1, screen, 7, {{126, 165}, {150, 165}, {150, 220}, {274, 220}}); // D0
+    AddWire(meter, 1, nullptr, 0, {{530, 214}, {570, 214}, {570, 260}});
+    AddWire(meter, 4, nullptr, 0, {{530, 194}, {570, 194}, {570, 140}});
+    AddWire(window, 2, nullptr, 0, {{314, 360}, {314, 330}, {380, 330}});
+    // Keyboard D0 now at (30, -40), display D0 at (-30, 20); the meter's
+    // probes at (-20, 30) and (20, 30) turned about (0, 0) stand at (30, 20)
+    // and (30, -20); the window's contact (0, -40) mirrored about x 5 is at 10.
+    ExpectReopenedOnThePins({
+        {{130, 160}, {150, 160}, {150, 220}, {270, 220}},
+        {{530, 220}, {570, 220}, {570, 260}},
+        {{530, 180}, {570, 180}, {570, 140}},
+        {{310, 360}, {310, 330}, {380, 330}},
+    });
 }
 
 // A wire drawn with the grid on, from a grid point to a decoder's bubbled

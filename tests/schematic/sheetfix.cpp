@@ -236,12 +236,12 @@ void AnalogPart()
 
 void DisplayPart()
 {
-    ObjListNode *hex = Put("Hex Display", 470, 100);
+    ObjListNode *hex = Put("Hex Display", 450, 100);
     const int five[7] = {1, 0, 1, 1, 0, 1, 1};
     for (int i = 0; i < 7; i++)
         hex->pins[11 + i] = static_cast<int16_t>(five[i]);
     hex->pins[18] = 5;
-    ObjListNode *ascii = Put("ASCII Display", 560, 100);
+    ObjListNode *ascii = Put("ASCII Display", 530, 100);
     Text(ascii, 11, "HELLO, WORLD    LINE 2", true);
     ObjListNode *led2 = Put("LED 2-Pin", 720, 90);
     led2->pins[0] = 5;
