@@ -41,7 +41,35 @@ Snapshot Take()
     return s;
 }
 
-class PinsOnGrid : public InteractTest {};
+class PinsOnGrid : public InteractTest {
+protected:
+    // Saves the circuit as built, at the earlier tips, and opens it: the
+    // wires are as wanted with every end on its pin and the nets unchanged;
+    // saved and opened again, nothing moves.
+    void ExpectOpensOnTheNewTips(const std::vector<Points> &want)
+    {
+        Snapshot before = Take();
+        std::string file = ::testing::TempDir() + "/oldpins.cir";
+        ASSERT_EQ(SaveTo(file), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadFrom(file), "");
+        Snapshot after = Take();
+        EXPECT_EQ(after.wires, want);
+        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+            if (w->startDev) EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
+            if (w->endDev) EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
+        }
+        EXPECT_EQ(after.wireNodes, before.wireNodes);
+        EXPECT_EQ(after.pinNodes, before.pinNodes);
+        ASSERT_EQ(SaveTo(file), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadFrom(file), "");
+        Snapshot again = Take();
+        EXPECT_EQ(again.wires, after.wires);
+        EXPECT_EQ(again.wireNodes, before.wireNodes);
+        EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+    }
+};
 
 // Two decoders and a flip-flop wired as the earlier library placed their pin
 // tips: bubbled pins stood 16 units out from a body edge on the grid (tips at
@@ -62,35 +90,41 @@ TEST_F(PinsOnGrid, OldFileOpensWithWiresOnTheirPinsAndTheSameNets)
     // A wire from Y6 of U1 (tip 266, 180) straight across to a second wire.
     WireListNode *across = AddWire(u1, 8, nullptr, 0, {{266, 180}, {300, 180}});
     AddWire(nullptr, 0, nullptr, 0, {{300, 180}, {300, 240}})->startWire = across;
-    Snapshot before = Take();
-    std::string dir = ::testing::TempDir();
-    ASSERT_EQ(SaveTo(dir + "/oldpins.cir"), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(dir + "/oldpins.cir"), "");
-    Snapshot after = Take();
     // The new tips: U1's Y7 at (260, 170) and Y6 at (260, 180); U2's 1PR at
     // (340, 190); U3 turned about (0, 10) puts Y7 (60, -30) at (-40, -50).
-    std::vector<Points> want = {
+    ExpectOpensOnTheNewTips({
         {{260, 170}, {330, 170}, {330, 190}, {340, 190}},
         {{160, 350}, {160, 300}, {340, 300}, {340, 170}},
         {{260, 180}, {300, 180}},
         {{300, 180}, {300, 240}},
-    };
-    EXPECT_EQ(after.wires, want);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
-        if (w->startDev) EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
-        if (w->endDev) EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
-    }
-    EXPECT_EQ(after.wireNodes, before.wireNodes);
-    EXPECT_EQ(after.pinNodes, before.pinNodes);
-    // Saved and opened again, nothing moves.
-    ASSERT_EQ(SaveTo(dir + "/oldpins.cir"), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(dir + "/oldpins.cir"), "");
-    Snapshot again = Take();
-    EXPECT_EQ(again.wires, after.wires);
-    EXPECT_EQ(again.wireNodes, before.wireNodes);
-    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+    });
+}
+
+// A rotary switch turned a quarter and an elevator wired at the earlier
+// library's tips: the switch's rows and columns stood 5 units off the grid and
+// the elevator's call inputs 4 units left of it, its middle floor output at
+// -105. The tips are worked out by hand.
+TEST_F(PinsOnGrid, OldAnimatedAndSwitchDevicesOpenWithWiresOnTheirPins)
+{
+    ObjListNode *sw = Put("Rotary Switch", 600, 200, 90);
+    ObjListNode *lift = Put("Elevator", 800, 400);
+    ASSERT_TRUE(sw && lift);
+    // The switch's old bounds (-30, -20, 21, 30) turn about (-5, 5) to
+    // (-30, -21, 20, 30), whose pivot (-5, 4) takes row 1's tip (-30, -15) to
+    // (-24, 29) and column A's tip (-15, 30) to (21, 14). The elevator's call
+    // button 1 stood at (-44, -75), its middle floor at (62, -105).
+    AddWire(sw, 1, nullptr, 0, {{576, 229}, {576, 300}, {500, 300}});
+    AddWire(sw, 5, lift, 6, {{621, 214}, {700, 214}, {700, 295}, {862, 295}});
+    AddWire(lift, 1, nullptr, 0, {{756, 325}, {720, 325}, {720, 360}});
+    // The switch's new bounds (-30, -20, 30, 40) turn onto themselves about
+    // (0, 10): row 1's tip (-30, -10) goes to (-20, 40), column A's (-10, 40)
+    // to (30, 20). The elevator's call button 1 is at (-40, -80), its middle
+    // floor at (60, -110). Each end segment is carried across to the new tip.
+    ExpectOpensOnTheNewTips({
+        {{580, 240}, {580, 300}, {500, 300}},
+        {{630, 220}, {700, 220}, {700, 290}, {860, 290}},
+        {{760, 320}, {720, 320}, {720, 360}},
+    });
 }
 
 // A wire drawn with the grid on, from a grid point to a decoder's bubbled

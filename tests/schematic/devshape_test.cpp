@@ -107,9 +107,7 @@ TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
 }
 
 // Devices whose pins are still to be brought onto the grid.
-const std::set<std::string> kOffGrid = {"ASCII Display", "ASCII Keyboard", "Multimeter",
-                                        "Window",        "Stepper Motor",  "Elevator",
-                                        "Rotary Switch", "Data Sequencer"};
+const std::set<std::string> kOffGrid = {"ASCII Display", "ASCII Keyboard", "Multimeter", "Window"};
 
 // A device placed on the grid has every pin tip on the grid, turned by any
 // quarter and mirrored, so a wire drawn on the grid lands on every pin.
