@@ -129,6 +129,33 @@ TEST_F(PinsOnGrid, DisplaysMeterAndWindowFollowTheirPins)
     });
 }
 
+// A rotary switch turned a quarter and an elevator wired at the earlier
+// library's tips: the switch's rows and columns stood 5 units off the grid and
+// the elevator's call inputs 4 units left of it, its middle floor output at
+// -105. The tips are worked out by hand.
+TEST_F(PinsOnGrid, OldAnimatedAndSwitchDevicesOpenWithWiresOnTheirPins)
+{
+    ObjListNode *sw = Put("Rotary Switch", 600, 200, 90);
+    ObjListNode *lift = Put("Elevator", 800, 400);
+    ASSERT_TRUE(sw && lift);
+    // The switch's old bounds (-30, -20, 21, 30) turn about (-5, 5) to
+    // (-30, -21, 20, 30), whose pivot (-5, 4) takes row 1's tip (-30, -15) to
+    // (-24, 29) and column A's tip (-15, 30) to (21, 14). The elevator's call
+    // button 1 stood at (-44, -75), its middle floor at (62, -105).
+    AddWire(sw, 1, nullptr, 0, {{576, 229}, {576, 300}, {500, 300}});
+    AddWire(sw, 5, lift, 6, {{621, 214}, {700, 214}, {700, 295}, {862, 295}});
+    AddWire(lift, 1, nullptr, 0, {{756, 325}, {720, 325}, {720, 360}});
+    // The switch's new bounds (-30, -20, 30, 40) turn onto themselves about
+    // (0, 10): row 1's tip (-30, -10) goes to (-20, 40), column A's (-10, 40)
+    // to (30, 20). The elevator's call button 1 is at (-40, -80), its middle
+    // floor at (60, -110). Each end segment is carried across to the new tip.
+    ExpectReopenedOnThePins({
+        {{580, 240}, {580, 300}, {500, 300}},
+        {{630, 220}, {700, 220}, {700, 290}, {860, 290}},
+        {{760, 320}, {720, 320}, {720, 360}},
+    });
+}
+
 // A wire drawn with the grid on, from a grid point to a decoder's bubbled
 // enable input, ends on the pin and is attached to it.
 TEST_F(PinsOnGrid, WireDrawnOnTheGridLandsOnABubbledPin)

@@ -106,10 +106,6 @@ TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
     }
 }
 
-// Devices whose pins are still to be brought onto the grid.
-const std::set<std::string> kOffGrid = {"Stepper Motor", "Elevator", "Rotary Switch",
-                                        "Data Sequencer"};
-
 // A device placed on the grid has every pin tip on the grid, turned by any
 // quarter and mirrored, so a wire drawn on the grid lands on every pin.
 TEST_F(DeviceDrawing, EveryPinTipOnTheGridInEveryRotation)
@@ -119,7 +115,7 @@ TEST_F(DeviceDrawing, EveryPinTipOnTheGridInEveryRotation)
     YOffset = -20;
     int checked = 0;
     for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
-        if (lib->type == dtPicture || kOffGrid.count(lib->name)) continue;
+        if (lib->type == dtPicture) continue;
         for (int rotation : rotations) {
             DisposeOfCircuit();
             ObjListNode *d = Put(lib->name, 120, 240, rotation);
