@@ -49,7 +49,9 @@ protected:
     void ExpectReopenedOnThePins(const std::vector<Points> &want)
     {
         Snapshot before = Take();
-        std::string file = ::testing::TempDir() + "/oldpins.cir";
+        // One file a test: the tests run side by side in one temporary folder.
+        std::string file = ::testing::TempDir() + "/" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".cir";
         ASSERT_EQ(SaveTo(file), "");
         DisposeOfCircuit();
         ASSERT_EQ(LoadFrom(file), "");
