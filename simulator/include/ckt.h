@@ -325,6 +325,9 @@ int CKTpModName(const char *keyword, IFvalue *value, CKTcircuit *ckt, int type, 
                 GENmodel **model);
 int CKTdltInst(CKTcircuit *ckt, GENinstance *inst);
 int CKTdltMod(CKTcircuit *ckt, GENmodel *model);
+// Gives the instance index room for the given number of instances at once,
+// so that reading a deck sized from its cards does not grow it step by step.
+void CKTreserveInstances(CKTcircuit *ckt, std::size_t count);
 // Releases the instance index; a lookup that follows makes it again from the
 // model lists.
 void CKTfreeInstIndex(CKTcircuit *ckt);

@@ -111,6 +111,7 @@ struct SpCompiled {
     double *values;   // per position: copy of the factor value
     double *loaded;   // per position: the cell's value when those factors were made (real mode)
     int loadedValid;  // 1 while `loaded` holds the values the factors in `values` came from
+    int loadedKept;   // 0 from an ordering to the refactorisation after it, which keeps no copy
     int *upperStart;  // per row i: start of its entries right of the diagonal
     int *upperPos;    // those entries by row, in increasing column: positions
     int *upperCol;    // ... and their internal columns

@@ -17,6 +17,23 @@ protected:
     TestCircuit c;
 
     RESinstance *res(GENinstance *inst) { return reinterpret_cast<RESinstance *>(inst); }
+
+    double resistance(RESinstance *r)
+    {
+        IFvalue v{};
+        EXPECT_EQ(CKTask(c.ckt, reinterpret_cast<GENinstance *>(r), RES_RESIST, &v, nullptr), 0);
+        return v.rValue;
+    }
+
+    // The conductance the temperature pass gave the instance's stamp.
+    double stamped(RESinstance *r)
+    {
+        int k = 0;
+        for (RESinstance *i = r->RESmodPtr->RESinstances; i != r; i = i->RESnextInstance)
+            k++;
+        EXPECT_LT(k, r->RESmodPtr->RESstampCount);
+        return r->RESmodPtr->RESstamps[k].g;
+    }
 };
 
 TEST_F(ResTest, ResistanceFromGeometryTemperatureOrDefault)
@@ -27,11 +44,19 @@ TEST_F(ResTest, ResistanceFromGeometryTemperatureOrDefault)
         c.add("Resistor", "rgeo", {"1", "0"}, {{"l", real(10e-6)}, {"w", real(2e-6)}}, "sheet"));
     auto *hot = res(c.add("Resistor", "rhot", {"1", "0"},
                           {{"resistance", real(100)}, {"temp", real(127)}}, "warm"));
+    // Given in the other order, the resistance goes to the record the
+    // temperature made.
+    auto *cool = res(c.add("Resistor", "rcool", {"1", "0"},
+                           {{"temp", real(77)}, {"resistance", real(100)}}, "warm"));
     auto *none = res(c.add("Resistor", "rnone", {"1", "0"}));
     ASSERT_EQ(c.run(), 0);
-    EXPECT_NEAR(geo->RESresistance, 250, 1e-9);
-    EXPECT_NEAR(hot->RESconductance, 1.0 / (2 * 100), 1e-12);
-    EXPECT_EQ(none->RESresistance, 1000);
+    EXPECT_NEAR(resistance(geo), 250, 1e-9);
+    EXPECT_NEAR(stamped(geo), 1.0 / 250, 1e-12);
+    EXPECT_EQ(resistance(hot), 100);
+    EXPECT_NEAR(stamped(hot), 1.0 / (2 * 100), 1e-12);
+    EXPECT_EQ(resistance(cool), 100);
+    EXPECT_NEAR(stamped(cool), 1.0 / (1.5 * 100), 1e-12);
+    EXPECT_EQ(resistance(none), 1000);
     EXPECT_EQ(countMessages("rnone: resistance=0, set to 1000"), 1);
     EXPECT_FALSE(none->RESgiven & RES_RESIST_GIVEN);
     // The warning recurs with every temperature pass.
@@ -46,8 +71,8 @@ TEST_F(ResTest, ZeroResistanceNeverStampsAnInfiniteConductance)
 {
     auto *zero = res(c.add("Resistor", "rzero", {"1", "0"}, {{"resistance", real(0)}}));
     ASSERT_EQ(c.run(), 0);
-    EXPECT_EQ(zero->RESresistance, 1000);
-    EXPECT_EQ(zero->RESconductance, 1e-3);
+    EXPECT_EQ(resistance(zero), 1000);
+    EXPECT_EQ(stamped(zero), 1e-3);
     EXPECT_EQ(countMessages("rzero: resistance=0, set to 1000"), 1);
 
     install();
@@ -76,7 +101,7 @@ TEST_F(ResTest, QueriesInDegreesAndFromTheSolution)
         ASSERT_EQ(CKTask(c.ckt, r, k.id, &v, nullptr), 0) << k.id;
         EXPECT_NEAR(v.rValue, k.value, 1e-9) << k.id;
     }
-    ASSERT_NE(res(r)->RESsized, nullptr);
+    ASSERT_TRUE(res(r)->RESgiven & RES_SIZED);
     EXPECT_NEAR(res(r)->RESsized->temperature, 300.15, 1e-12);
     IFvalue v = real(-7);
     EXPECT_EQ(CKTask(c.ckt, r, 206, &v, nullptr), 0); // sensitivity: left as it was
@@ -94,8 +119,8 @@ TEST_F(ResTest, SizesNotGivenAreTheDefaults)
     GENinstance *longer =
         c.add("Resistor", "r3", {"1", "0"}, {{"resistance", real(5)}, {"l", real(4e-6)}});
     ASSERT_EQ(c.run(), 0);
-    EXPECT_EQ(res(plain)->RESsized, nullptr);
-    EXPECT_EQ(res(wide)->RESsized, nullptr);
+    EXPECT_FALSE(res(plain)->RESgiven & RES_SIZED);
+    EXPECT_FALSE(res(wide)->RESgiven & RES_SIZED);
     struct {
         GENinstance *inst;
         int id;

@@ -136,24 +136,35 @@ TEST(RawFile, NumberFormIsPrintfToTheLastDigit)
     EXPECT_EQ(wrong, 0);
 }
 
+// A run titled "title" writing real columns of the given names to f.
+struct TestRun {
+    std::vector<dataDesc> cols;
+    runDesc run{};
+
+    TestRun(FILE *f, const char *type, std::vector<std::string> &names, int refIndex)
+        : cols(names.size())
+    {
+        for (size_t i = 0; i < names.size(); i++) {
+            cols[i].name = names[i].data();
+            cols[i].type = PARM_REAL;
+            cols[i].gtype = GRID_LIN;
+        }
+        run.name = const_cast<char *>("title");
+        run.type = const_cast<char *>(type);
+        run.numData = static_cast<int>(names.size());
+        run.data = cols.data();
+        run.fp = f;
+        run.refIndex = refIndex;
+    }
+};
+
 TEST(RawFile, ColumnsAndPatchedCount)
 {
     ft_init();
     FILE *f = tmpfile();
-    dataDesc cols[3] = {};
-    const char *names[] = {"time", "5", "v1#branch"};
-    for (int i = 0; i < 3; i++) {
-        cols[i].name = const_cast<char *>(names[i]);
-        cols[i].type = PARM_REAL;
-        cols[i].gtype = GRID_LIN;
-    }
-    runDesc run{};
-    run.name = const_cast<char *>("title");
-    run.type = const_cast<char *>("Transient Analysis");
-    run.numData = 3;
-    run.data = cols;
-    run.fp = f;
-    run.refIndex = 0;
+    std::vector<std::string> names = {"time", "5", "v1#branch"};
+    TestRun test(f, "Transient Analysis", names, 0);
+    runDesc &run = test.run;
     fileInit(&run);
     fileInit_pass2(&run);
     run.pointCount = 201;
@@ -168,6 +179,40 @@ TEST(RawFile, ColumnsAndPatchedCount)
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("Title: title\nDate: "), 0u);
+}
+
+// The column lines and a point are gathered in pieces and written as each
+// fills: a run of many columns comes out whole and in order across them.
+TEST(RawFile, ManyColumnsCrossThePiecesWhole)
+{
+    ft_init();
+    FILE *f = tmpfile();
+    constexpr int count = 30000;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; i++)
+        names.push_back("node_with_a_long_name_" + std::to_string(i));
+    TestRun test(f, "Operating Point", names, -1);
+    runDesc &run = test.run;
+    fileInit(&run);
+    fileInit_pass2(&run);
+    fileStartPoint(f, false, 1);
+    for (int i = 0; i < count; i++)
+        fileAddRealValue(f, false, 0.5 + i);
+    fileEndPoint(f, false);
+    std::string text = contents(f);
+    fclose(f);
+    std::string expected = "Variables:\n";
+    for (int i = 0; i < count; i++)
+        expected += "\t" + std::to_string(i) + "\t" + names[i] + "\tvoltage\n";
+    expected += "Values:\n0\t";
+    char number[40];
+    for (int i = 0; i < count; i++) {
+        ft_format_real(number, sizeof number, 0.5 + i);
+        expected += std::string("\t") + number + "\n";
+    }
+    size_t at = text.find("Variables:\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_TRUE(text.compare(at, std::string::npos, expected) == 0);
 }
 
 // A plot takes points up to the most its count field can say; the next one

@@ -459,6 +459,44 @@ TEST(SparseRefactor, GrownMatrixRefactorsWithIndirectAddressing)
     spDestroy(m);
 }
 
+// A refactorisation loaded with exactly the values of the one before keeps
+// its factors; the first one after an ordering keeps no copy to compare with.
+TEST(SparseRefactor, SameValuesAgainKeepTheFactorsFromTheSecondRefactorisation)
+{
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    loadRing(m, 8);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    auto factorOnce = [&](double corner) {
+        loadRing(m, 8);
+        *spGetElement(m, 1, 1) = corner;
+        EXPECT_EQ(spFactor(m), 0);
+        double x[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        spSolve(m, x, x, nullptr, nullptr);
+        return std::vector<double>(x + 1, x + 9);
+    };
+    const struct {
+        double corner;
+        int reused;
+    } steps[] = {{4.0, 0}, {4.0, 1}, {4.0, 1}, {5.0, 0}, {5.0, 1}, {4.0, 0}};
+    std::vector<double> first = factorOnce(4.0);
+    EXPECT_EQ(m->factorsReused, 0);
+    for (const auto &step : steps) {
+        std::vector<double> x = factorOnce(step.corner);
+        EXPECT_EQ(m->factorsReused, step.reused) << step.corner;
+        if (step.corner == 4.0) EXPECT_EQ(x, first); // bit for bit
+    }
+    // A new ordering starts again: its first refactorisation keeps no
+    // copy, so the third is the first to keep the factors.
+    loadRing(m, 8);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    for (int reused : {0, 0, 1}) {
+        factorOnce(4.0);
+        EXPECT_EQ(m->factorsReused, reused);
+    }
+    spDestroy(m);
+}
+
 TEST(SparseRefactor, UnknownPartitionModeIsAPanic)
 {
     SpMatrix *m = build({{1, 1, 2.0}});

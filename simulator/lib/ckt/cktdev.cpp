@@ -42,9 +42,14 @@ std::size_t slotOf(const InstIndex &index, const GENmodel *model, IFuid name)
     return i;
 }
 
-void growIndex(InstIndex &index)
+// Takes at least the given number of slots (a power of two), placing the
+// instances again.
+void growIndex(InstIndex &index, std::size_t slots)
 {
-    std::vector<GENinstance *> old(std::max<std::size_t>(16, 2 * index.slots.size()));
+    std::size_t size = std::max<std::size_t>(16, index.slots.size());
+    while (size < slots)
+        size *= 2;
+    std::vector<GENinstance *> old(size);
     old.swap(index.slots);
     for (GENinstance *inst : old)
         if (inst) index.slots[slotOf(index, inst->GENmodPtr, inst->GENname)] = inst;
@@ -52,7 +57,7 @@ void growIndex(InstIndex &index)
 
 void addToIndex(InstIndex &index, GENinstance *inst)
 {
-    if (2 * (index.count + 1) > index.slots.size()) growIndex(index);
+    if (2 * (index.count + 1) > index.slots.size()) growIndex(index, 2 * index.slots.size());
     index.slots[slotOf(index, inst->GENmodPtr, inst->GENname)] = inst;
     index.count++;
 }
@@ -91,6 +96,12 @@ static InstIndex &indexOf(CKTcircuit *ckt)
                     addToIndex(*index, inst);
     }
     return *static_cast<InstIndex *>(ckt->CKTinstIndex);
+}
+
+void CKTreserveInstances(CKTcircuit *ckt, std::size_t count)
+{
+    InstIndex &index = indexOf(ckt);
+    if (2 * count > index.slots.size()) growIndex(index, 2 * count);
 }
 
 void CKTfreeInstIndex(CKTcircuit *ckt)

@@ -76,6 +76,8 @@ CKTcircuit *if_inpdeck(card *deck, INPtables **tab)
         ft_sperror(err, "CKTinit");
         return nullptr;
     }
+    // At most an instance a card: the index is sized as the name table is.
+    CKTreserveInstances(ckt, static_cast<std::size_t>(count));
     IFuid taskname = nullptr, optname = nullptr;
     err = IFnewUid(ckt, &taskname, nullptr, "default", UIDKIND_TASK, nullptr);
     if (err) {

@@ -599,12 +599,14 @@ char *format_number(char *p, double value)
 
 // The text of one point, gathered and written in large pieces: its bytes,
 // how many are in use, and the stream they go to. A point of a million
-// columns is written a megabyte at a time rather than held whole. The
-// buffer is static storage, so a run only touches the pages it fills (a
-// vector was cleared whole at start-up, a megabyte for every run). On a
+// columns is written 64 kB at a time rather than held whole: larger pieces
+// save no time worth having, and a megabyte's pages added to the peak
+// memory of a run whose point is its last step. The buffer is static
+// storage, so a run only touches the pages it fills (a vector was cleared
+// whole at start-up, a megabyte for every run). On a
 // CR LF stream the lines end in CR LF here already and the text goes to the
 // file below the stream, which spares the stream a copy of every byte.
-constexpr size_t POINT_PIECE = 1 << 20;
+constexpr size_t POINT_PIECE = 1 << 16;
 char point_text[POINT_PIECE + 128];
 size_t point_used = 0;
 FILE *point_file = nullptr;
@@ -702,8 +704,8 @@ void fileInit(runDesc *run)
     fputs("Variables:\n", run->fp);
 }
 
-// The column lines, gathered in the point's buffer and written a megabyte
-// at a time (a line each written by printf cost more than the names
+// The column lines, gathered in the point's buffer and written 64 kB at a
+// time (a line each written by printf cost more than the names
 // themselves). They go through the stream, which ends their lines.
 void fileInit_pass2(runDesc *run)
 {

@@ -335,6 +335,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
     }
     copyValues(m);
     m->compiled.loadedValid = 0;
+    m->compiled.loadedKept = 0;
     m->factorsReused = 0;
     m->orderNeeded = 0;
     m->wasOrdered = 1;
@@ -529,8 +530,13 @@ int spFactor(SpMatrix *matrix)
     }
     SP_ASSERT(m->compiled.valid); // every ordering lays the structure out
     bool complex = m->isComplex;
+    // The first refactorisation after an ordering has nothing to compare
+    // with, and a linear circuit's operating point ends with it: it keeps
+    // no copy of its values, so that copy is not touched for nothing (19 MB
+    // for a million resistors). The ones after it keep and compare.
+    bool keep = !complex && m->compiled.loadedKept;
     m->factorsReused = 0;
-    if (complex) {
+    if (!keep) {
         m->compiled.loadedValid = 0;
     } else if (sameAsLoaded(m)) {
         restoreFactors(m);
@@ -551,7 +557,8 @@ int spFactor(SpMatrix *matrix)
             return markZeroPivot(m, k);
         }
     }
-    m->compiled.loadedValid = !complex;
+    m->compiled.loadedValid = keep;
+    if (!complex) m->compiled.loadedKept = 1;
     m->isFactored = 1;
     m->errorCode = SP_OK;
     return SP_OK;

@@ -93,12 +93,22 @@ void freeStamps(RESmodel *model)
     model->RESstampCount = 0;
 }
 
-// The instance's record of given sizes, made on first use (null when memory
-// ran out).
+// The instance's record of given sizes, made on first use, when it takes
+// over the resistance (null when memory ran out).
 RESsizes *sizesOf(RESinstance *here)
 {
-    if (!here->RESsized) here->RESsized = TMALLOC<RESsizes>(1);
-    return here->RESsized;
+    if (here->RESgiven & RES_SIZED) return here->RESsized;
+    auto *sizes = TMALLOC<RESsizes>(1);
+    if (!sizes) return nullptr;
+    sizes->resistance = here->RESresistance;
+    here->RESsized = sizes;
+    here->RESgiven |= RES_SIZED;
+    return sizes;
+}
+
+double &resistanceOf(RESinstance *here)
+{
+    return here->RESgiven & RES_SIZED ? here->RESsized->resistance : here->RESresistance;
 }
 
 // Temperature, width and length as given, else their defaults: the circuit's
@@ -116,6 +126,16 @@ double widthOf(const RESinstance *here)
 double lengthOf(const RESinstance *here)
 {
     return here->RESgiven & RES_LENGTH_GIVEN ? here->RESsized->length : 0;
+}
+
+// The conductance at the instance's temperature, as the temperature pass
+// gives it to the stamps.
+double conductanceOf(RESinstance *here, const CKTcircuit *ckt)
+{
+    const RESmodel *model = here->RESmodPtr;
+    double dt = temperatureOf(here, ckt) - model->RESnomTemp;
+    double factor = 1 + model->REStc1 * dt + model->REStc2 * dt * dt;
+    return 1.0 / (resistanceOf(here) * factor);
 }
 
 } // namespace
@@ -136,7 +156,7 @@ int RESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     RESinstance *here = asInstance(inst);
     switch (id) {
     case RES_RESIST:
-        here->RESresistance = value->rValue;
+        resistanceOf(here) = value->rValue;
         here->RESgiven |= RES_RESIST_GIVEN;
         break;
     case RES_WIDTH:
@@ -205,15 +225,17 @@ int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
 {
     RESinstance *here = asInstance(inst);
     switch (id) {
-    case RES_RESIST: value->rValue = here->RESresistance; break;
+    case RES_RESIST: value->rValue = resistanceOf(here); break;
     case RES_WIDTH: value->rValue = widthOf(here); break;
     case RES_LENGTH: value->rValue = lengthOf(here); break;
     case RES_TEMP: value->rValue = temperatureOf(here, ckt) - 273.15; break;
     case RES_CURRENT:
     case RES_POWER: {
-        double v = 0;
-        if (ckt->CKTrhsOld) v = ckt->CKTrhsOld[here->RESposNode] - ckt->CKTrhsOld[here->RESnegNode];
-        double g = here->RESconductance;
+        // Before a solution there is no voltage, and perhaps no conductance.
+        value->rValue = 0;
+        if (!ckt->CKTrhsOld) break;
+        double v = ckt->CKTrhsOld[here->RESposNode] - ckt->CKTrhsOld[here->RESnegNode];
+        double g = conductanceOf(here, ckt);
         value->rValue = id == RES_CURRENT ? v * g : v * v * g;
         break;
     }
@@ -242,7 +264,7 @@ int RESmodAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 // Set-up, temperature and load
 // ---------------------------------------------------------------------------
 
-int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
+int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 {
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
         freeStamps(model);
@@ -260,7 +282,9 @@ int RESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *)
             if (!error) error = SMPmakeEltRef(matrix, p, n, &st->posNeg);
             if (!error) error = SMPmakeEltRef(matrix, n, p, &st->negPos);
             if (error) return error;
-            st->g = here->RESconductance;
+            // The pole-zero set-up makes the stamps again after the
+            // temperature pass, which sets them at a run's set-up.
+            st->g = conductanceOf(here, ckt);
             model->RESstampCount++;
         }
     }
@@ -280,7 +304,7 @@ void RESdestroy(GENmodel **head)
     RESunsetup(*head, nullptr);
     for (RESmodel *model = asModel(*head); model; model = model->RESnextModel)
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance)
-            FREE(here->RESsized);
+            if (here->RESgiven & RES_SIZED) FREE(here->RESsized);
     DEVdestroyList(head);
 }
 
@@ -300,28 +324,26 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
             int g = here->RESgiven;
             // A resistance of 0 would stamp an infinite conductance: it is
             // taken as no value, with the same rule and message.
-            if (!(g & RES_RESIST_GIVEN) || here->RESresistance == 0) {
+            double &resistance = resistanceOf(here);
+            if (!(g & RES_RESIST_GIVEN) || resistance == 0) {
                 if ((mg & RES_SHEETRES_GIVEN) && model->RESsheetRes != 0 && lengthOf(here) != 0) {
-                    here->RESresistance = model->RESsheetRes * (lengthOf(here) - model->RESnarrow) /
-                                          (widthOf(here) - model->RESnarrow);
+                    resistance = model->RESsheetRes * (lengthOf(here) - model->RESnarrow) /
+                                 (widthOf(here) - model->RESnarrow);
                 } else {
                     IFuid names[1] = {here->RESname};
                     SPfrontEnd->IFerror(SEVERITY_WARNING, "%s: resistance=0, set to 1000", names);
-                    here->RESresistance = 1000;
+                    resistance = 1000;
                 }
             }
-            double dt = temperatureOf(here, ckt) - model->RESnomTemp;
-            double factor = 1 + model->REStc1 * dt + model->REStc2 * dt * dt;
-            here->RESconductance = 1.0 / (here->RESresistance * factor);
-            if (!std::isfinite(here->RESconductance)) {
+            double conductance = conductanceOf(here, ckt);
+            if (!std::isfinite(conductance)) {
                 IFuid names[1] = {here->RESname};
                 SPfrontEnd->IFerror(
                     SEVERITY_FATAL,
                     "%s: the resistance is zero or not a number at this temperature", names);
                 return ERR_PARAMETER_VALUE;
             }
-            if (st && st < model->RESstamps + model->RESstampCount)
-                (st++)->g = here->RESconductance;
+            if (st && st < model->RESstamps + model->RESstampCount) (st++)->g = conductance;
         }
     }
     return 0;
@@ -363,7 +385,7 @@ int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
             int error = DEVnoiseConductance(mode, operation, ckt, data, outNoise, here->RESname,
                                             here->RESposNode, here->RESnegNode,
-                                            here->RESconductance, state++);
+                                            conductanceOf(here, ckt), state++);
             if (error) return error;
         }
     }

@@ -22,11 +22,13 @@ struct RESstamp {
 
 // The values few resistors are given: temperature, width, length and the
 // sensitivity flag. An instance has this record only once one of them is
-// given, so that a large circuit's resistors do not each carry them.
+// given, so that a large circuit's resistors do not each carry them; the
+// record then holds the instance's resistance too.
 struct RESsizes {
     double temperature; // kelvin
     double width;
     double length;
+    double resistance;
     int sensParm;
 };
 
@@ -49,9 +51,14 @@ struct RESinstance {
     int RESposNode;
     int RESnegNode;
     int RESgiven; // RES_RESIST_GIVEN ...
-    double RESconductance;
-    double RESresistance;
-    RESsizes *RESsized; // null until a temperature, width, length or sensitivity is given
+    // The resistance, until a temperature, width, length or sensitivity is
+    // given (RES_SIZED): then the record of those, which holds it. The
+    // conductance is worked out from them where it is needed (the stamps
+    // keep it for the loads).
+    union {
+        double RESresistance;
+        RESsizes *RESsized;
+    };
 };
 
 GENcheckHeads(RES, RESmodel, RESinstance, RESposNode);
@@ -72,6 +79,7 @@ enum : int {
     RES_WIDTH_GIVEN = 0x2,
     RES_LENGTH_GIVEN = 0x4,
     RES_TEMP_GIVEN = 0x8,
+    RES_SIZED = 0x10, // RESsized holds the sizes and the resistance
 };
 
 // Instance parameter and query ids.
