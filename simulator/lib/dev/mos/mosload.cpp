@@ -258,13 +258,29 @@ void prefetchStates(const CKTcircuit *ckt, int state)
     }
 }
 
+// The matrix element of a reference in an instance's list, which names one.
+inline double *element(SMPeltRef ref)
+{
+    if (ref == 0) __builtin_unreachable();
+    return SMPeltOf(ref);
+}
+
+// Asks for the load records of a run of instances.
+void prefetchRecords(const MOSloadRec *first, int count)
+{
+    const char *p = reinterpret_cast<const char *>(first);
+    const char *end = reinterpret_cast<const char *>(first + count);
+    for (; p < end; p += 64)
+        __builtin_prefetch(p, 1);
+}
+
 // Asks for the matrix elements and right-hand side entries an instance's
 // stamp adds to.
 void prefetchStamp(const CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r)
 {
     const SMPeltRef *ref = m->MOSeltRefs + r->elts;
     for (int n = __builtin_popcount(r->eltMask); n > 0; n--)
-        __builtin_prefetch(SMPeltOf(*ref++), 1);
+        __builtin_prefetch(element(*ref++), 1);
     __builtin_prefetch(ckt->CKTrhs + r->gNode, 1);
     __builtin_prefetch(ckt->CKTrhs + r->dNodePrime, 1);
 }
@@ -400,11 +416,11 @@ struct StampElts {
 
     void add(double x)
     {
-        if (mask >> pos++ & 1) *SMPeltOf(*ref++) += x;
+        if (mask >> pos++ & 1) *element(*ref++) += x;
     }
     void subtract(double x)
     {
-        if (mask >> pos++ & 1) *SMPeltOf(*ref++) -= x;
+        if (mask >> pos++ & 1) *element(*ref++) -= x;
     }
 };
 
@@ -494,6 +510,10 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         for (int first = 0; first < m->MOSinstCount; first += MOS_RUN) {
             int count = std::min(MOS_RUN, m->MOSinstCount - first);
+            // The next run's records are fetched while this one is loaded.
+            int next = first + MOS_RUN;
+            if (next < m->MOSinstCount)
+                prefetchRecords(m->MOSloadRecs + next, std::min(MOS_RUN, m->MOSinstCount - next));
             for (int i = 0; i < count; i++) {
                 Eval &e = run[i];
                 e.k = first + i;
