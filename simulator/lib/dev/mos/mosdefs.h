@@ -291,15 +291,22 @@ struct MOSloadRec {
     std::uint32_t eltMask;
 };
 
-// The load's record of an instance after set-up, and its constants after
-// the temperature pass.
+// The load's record of an instance, or null where set-up has made none for
+// it (before set-up, or for an instance added since).
 inline MOSloadRec *MOSrecOf(const MOSinstance *h)
 {
-    return &h->MOSmodPtr->MOSloadRecs[h->MOSloadIndex];
+    const MOSmodel *m = h->MOSmodPtr;
+    int k = h->MOSloadIndex;
+    if (!m->MOSloadRecs || k < 0 || k >= m->MOSinstCount || m->MOSinstTable[k] != h) return nullptr;
+    return &m->MOSloadRecs[k];
 }
+
+// An instance's set of the load's constants, or null before the
+// temperature pass has made them.
 inline const MOSloadConsts *MOSconstsOf(const MOSinstance *h)
 {
-    return &h->MOSmodPtr->MOSconsts[MOSrecOf(h)->consts];
+    const MOSloadRec *r = MOSrecOf(h);
+    return r && h->MOSmodPtr->MOSconsts ? &h->MOSmodPtr->MOSconsts[r->consts] : nullptr;
 }
 
 // Given bits of the instance.

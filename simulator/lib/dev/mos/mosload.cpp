@@ -243,8 +243,7 @@ GateCaps gateCharges(CKTcircuit *ckt, const MOSloadRec *r, const MOSloadConsts *
 // exactly as alone, and the stamps are added in the order of the instances.
 constexpr int MOS_RUN = 64;
 
-// How many instances ahead of the one evaluated its states, and of the one
-// stamped its matrix elements, are fetched.
+// How many instances ahead of the one evaluated its states are fetched.
 constexpr int MOS_AHEAD = 4;
 
 // Asks for an instance's last three states.
@@ -258,31 +257,13 @@ void prefetchStates(const CKTcircuit *ckt, int state)
     }
 }
 
-// The matrix element of a reference in an instance's list, which names one.
-inline double *element(SMPeltRef ref)
-{
-    if (ref == 0) __builtin_unreachable();
-    return SMPeltOf(ref);
-}
-
 // Asks for the load records of a run of instances.
 void prefetchRecords(const MOSloadRec *first, int count)
 {
     const char *p = reinterpret_cast<const char *>(first);
     const char *end = reinterpret_cast<const char *>(first + count);
     for (; p < end; p += 64)
-        __builtin_prefetch(p, 1);
-}
-
-// Asks for the matrix elements and right-hand side entries an instance's
-// stamp adds to.
-void prefetchStamp(const CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r)
-{
-    const SMPeltRef *ref = m->MOSeltRefs + r->elts;
-    for (int n = __builtin_popcount(r->eltMask); n > 0; n--)
-        __builtin_prefetch(element(*ref++), 1);
-    __builtin_prefetch(ckt->CKTrhs + r->gNode, 1);
-    __builtin_prefetch(ckt->CKTrhs + r->dNodePrime, 1);
+        __builtin_prefetch(p);
 }
 
 // One instance's evaluation within a run.
@@ -407,6 +388,13 @@ int integrateRun(CKTcircuit *ckt, Eval *run, int count)
     return 0;
 }
 
+// The matrix element of a reference in an instance's list, which names one.
+inline double *element(SMPeltRef ref)
+{
+    if (ref == 0) __builtin_unreachable();
+    return SMPeltOf(ref);
+}
+
 // The matrix elements of one stamp, in the stamp's order: each position
 // adds to the next reference where the instance has that element.
 struct StampElts {
@@ -495,7 +483,6 @@ int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, 
         if (error) return error;
     }
     for (int i = 0; i < count; i++) {
-        if (i + MOS_AHEAD < count) prefetchStamp(ckt, m, run[i + MOS_AHEAD].r);
         const Eval &e = run[i];
         stamp(ckt, m, e.r, e.p, e.v, e.ch.cdrain, e.gc);
     }

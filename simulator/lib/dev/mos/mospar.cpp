@@ -205,16 +205,6 @@ int MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
 
 namespace {
 
-// The load's record of an instance, or null where set-up has made none.
-MOSloadRec *recOf(const MOSinstance *here)
-{
-    const MOSmodel *m = here->MOSmodPtr;
-    int k = here->MOSloadIndex;
-    if (!m->MOSloadRecs || k < 0 || k >= m->MOSinstCount || m->MOSinstTable[k] != here)
-        return nullptr;
-    return &m->MOSloadRecs[k];
-}
-
 struct InstField {
     int id;
     double MOSinstance::*field;
@@ -289,7 +279,7 @@ int MOSparam(int id, IFvalue *value, GENinstance *inst, const MOSlevel &lev)
             here->MOSgiven |= MOS_OFF_GIVEN;
         else
             here->MOSgiven &= ~MOS_OFF_GIVEN;
-        if (MOSloadRec *r = recOf(here)) r->off = (here->MOSgiven & MOS_OFF_GIVEN) != 0;
+        if (MOSloadRec *r = MOSrecOf(here)) r->off = (here->MOSgiven & MOS_OFF_GIVEN) != 0;
         return 0;
     case MOS_W_SENS:
     case MOS_L_SENS:
@@ -339,7 +329,7 @@ bool inTransient(const CKTcircuit *ckt)
 const MOSloadRec *recOrNone(const MOSinstance *here)
 {
     static const MOSloadRec none{};
-    const MOSloadRec *r = recOf(here);
+    const MOSloadRec *r = MOSrecOf(here);
     return r ? r : &none;
 }
 

@@ -215,8 +215,8 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
                  double vtnom, double egfet1, double pbfact1)
 {
     if (!(h->MOSgiven & MOS_TEMP_GIVEN)) h->MOStemp = ckt->CKTtemp;
-    if (lev.level == 2 && m->MOSloadRecs) {
-        MOSloadRec *r = MOSrecOf(h);
+    MOSloadRec *r = MOSrecOf(h);
+    if (lev.level == 2 && r) {
         r->mode = 1;
         r->von = 0;
     }
