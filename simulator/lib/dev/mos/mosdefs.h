@@ -286,7 +286,7 @@ struct MOSloadRec {
     int off;    // the off flag
     int consts; // its set in the model's MOSconsts
     // Its first element reference in the model's MOSeltRefs, and which of
-    // the 22 elements (bit k: the k-th in set-up's order) it has there.
+    // the 22 elements (bit k: the k-th the stamp adds to) it has there.
     std::uint32_t elts;
     std::uint32_t eltMask;
 };
