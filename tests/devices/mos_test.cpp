@@ -62,7 +62,7 @@ TEST_F(MosTest, BodyEffectRaisesTheThreshold)
     EXPECT_NEAR(von, 1.2451571974129343, 1e-15);
     EXPECT_NEAR(ask(c, gen(m), "von"), von, 1e-12);
     EXPECT_NEAR(ask(c, gen(m), "vdsat"), 3 - von, 1e-12);
-    EXPECT_NEAR(m->MOSid + m->MOSibd, 3.079473261791627e-4, 1e-13);
+    EXPECT_NEAR(MOSrecOf(m)->id + MOSrecOf(m)->ibd, 3.079473261791627e-4, 1e-13);
     EXPECT_NEAR(ask(c, gen(m), "gm"), 2e-4 * (3 - von), 1e-13);
     EXPECT_NEAR(ask(c, gen(m), "gmbs"), 2e-4 * (3 - von) * 0.5 / (2 * std::sqrt(1.6)), 1e-13);
     EXPECT_EQ(ask(c, gen(m), "gds"), 0);
@@ -74,9 +74,9 @@ TEST_F(MosTest, InterchangedDrainAndSource)
     // magnitude, and the current is computed with the terminals swapped.
     MOSinstance *m = biased(c, 1, {{"kp", real(2e-5)}, {"vto", real(1)}}, {0, 3, 1, 0}, geometry);
     ASSERT_EQ(c.run(), 0);
-    EXPECT_EQ(m->MOSmode, -1);
+    EXPECT_EQ(MOSrecOf(m)->mode, -1);
     // vgd = 3, vds = -1 in the linear region: Beta 1 (2 - 0.5)
-    EXPECT_NEAR(m->MOSid + m->MOSibd, -3.0e-4, 1e-13);
+    EXPECT_NEAR(MOSrecOf(m)->id + MOSrecOf(m)->ibd, -3.0e-4, 1e-13);
     EXPECT_NEAR(ask(c, gen(m), "gm"), 2e-4, 1e-13);
 }
 
@@ -143,9 +143,9 @@ TEST_P(MosLevels, ForwardJunctionStaysFinite)
     SMPclear(c.ckt->CKTmatrix);
     int type = m->MOSmodPtr->MOSmodType;
     ASSERT_EQ(DEVices[type]->DEVload(c.ckt->CKThead[type], c.ckt), 0);
-    EXPECT_TRUE(std::isfinite(m->MOSibs));
-    EXPECT_TRUE(std::isfinite(m->MOSgbs));
-    EXPECT_GT(m->MOSibs, 1e100);
+    EXPECT_TRUE(std::isfinite(MOSrecOf(m)->ibs));
+    EXPECT_TRUE(std::isfinite(MOSrecOf(m)->gbs));
+    EXPECT_GT(MOSrecOf(m)->ibs, 1e100);
     EXPECT_TRUE(std::isfinite(c.ckt->CKTrhs[m->MOSbNode]));
 }
 
@@ -425,7 +425,8 @@ TEST_F(MosTest, QueriesOfCurrentsStateAndFlags)
     // In a DC run the gate takes no current; the source returns the drain's.
     c.ckt->CKTcurrentAnalysis = RUNNING_DC;
     EXPECT_EQ(ask(c, gen(m), "ig"), 0);
-    EXPECT_NEAR(ask(c, gen(m), "is"), -ask(c, gen(m), "id") - m->MOSibs - m->MOSibd, 1e-18);
+    EXPECT_NEAR(ask(c, gen(m), "is"), -ask(c, gen(m), "id") - MOSrecOf(m)->ibs - MOSrecOf(m)->ibd,
+                1e-18);
     EXPECT_NEAR(ask(c, gen(m), "p"), ask(c, gen(m), "id") * 5, 1e-12);
     EXPECT_EQ(ask(c, gen(m), "vgs"), 3);
     EXPECT_EQ(ask(c, gen(m), "vbd"), -5);
@@ -496,9 +497,9 @@ TEST_F(MosTest, CommonSourceGainAndGateCapacitance)
     const Plot &ac = rec.plots.back();
     ASSERT_EQ(ac.crows.size(), 1u);
     double gain = ac.crows[0][ac.column("d")].real;
-    double rout = 1 / (1 / 10e3 + m->MOSgds + m->MOSgbd);
-    EXPECT_NEAR(gain, -m->MOSgm * rout, 1e-9);
-    EXPECT_GT(m->MOSgm, 1e-4);
+    double rout = 1 / (1 / 10e3 + MOSrecOf(m)->gds + MOSrecOf(m)->gbd);
+    EXPECT_NEAR(gain, -MOSrecOf(m)->gm * rout, 1e-9);
+    EXPECT_GT(MOSrecOf(m)->gm, 1e-4);
     // Saturation: the Meyer gate-source half capacitance is Cox W L / 3,
     // gate-drain none; the drain junction at reverse bias vbd.
     double cox = 3.45314379969e-4 * 100e-6 * 10e-6;
@@ -532,12 +533,12 @@ TEST(MosNoise, ChannelLoadAndFlickerNoiseAtTheDrain)
     ASSERT_NE(dens, nullptr);
     ASSERT_EQ(simtest::points(*dens), 3u);
     double fourKT = 4 * 1.3806226e-23 * 300.15;
-    double rout = 1 / (1 / 10e3 + m->MOSgds + m->MOSgbd);
+    double rout = 1 / (1 / 10e3 + MOSrecOf(m)->gds + MOSrecOf(m)->gbd);
     double cox = 3.45314379969e-4;
     for (size_t i = 0; i < 3; i++) {
         double f = dens->refs[i];
-        double flicker = 1e-26 * m->MOSid / (10e-6 * 100e-6 * f * cox * cox);
-        double channel = fourKT * 2.0 / 3.0 * m->MOSgm;
+        double flicker = 1e-26 * MOSrecOf(m)->id / (10e-6 * 100e-6 * f * cox * cox);
+        double channel = fourKT * 2.0 / 3.0 * MOSrecOf(m)->gm;
         EXPECT_NEAR(simtest::re(*dens, i, "onoise_m1_id"), channel * rout * rout,
                     1e-6 * channel * rout * rout);
         EXPECT_NEAR(simtest::re(*dens, i, "onoise_m1_1overf"), flicker * rout * rout,

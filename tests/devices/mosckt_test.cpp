@@ -147,12 +147,13 @@ TEST(MosCircuits, RingOfFiveOscillates)
     EXPECT_GT(hi, 4.95);
 }
 
-// Seventy transistors of one model, each with a gate pulse, a drain
-// resistor and a width of its own, against the same seventy each on a model
-// of its own. The load takes a model's instances in runs (of 64) step by
-// step; the second deck makes runs of one, as the load of one instance at a
-// time. No element of the matrix has two transistors in it, so every value
-// of the transient must agree bit for bit.
+// Seventy transistors of one model, each with a gate pulse and a drain
+// resistor of its own and one of seven widths, against the same seventy
+// each on a model of its own. The load takes a model's instances in runs
+// (of 64) step by step, and instances of one width share their constants;
+// the second deck makes runs of one, as the load of one instance at a time.
+// No element of the matrix has two transistors in it, so every value of the
+// transient must agree bit for bit.
 TEST(MosCircuits, AModelsInstancesLoadTogetherAsEachAlone)
 {
     const int count = 70;
@@ -166,7 +167,8 @@ TEST(MosCircuits, AModelsInstancesLoadTogetherAsEachAlone)
             d += "vg" + n + " g" + n + " 0 pulse(0 3.3 " + std::to_string(0.05 * k) +
                  "n 0.2n 0.2n 2n 10n)\nr" + n + " vdd d" + n + " " +
                  std::to_string(5000 + 100 * k) + "\nm" + n + " d" + n + " g" + n + " 0 0 " +
-                 model + " w=" + std::to_string(1 + 0.1 * k) + "u l=1u ad=4p as=4p pd=6u ps=6u\n";
+                 model + " w=" + std::to_string(1 + 0.1 * (k % 7)) +
+                 "u l=1u ad=4p as=4p pd=6u ps=6u\n";
             if (ownModels) d += ".model " + model + card;
         }
         if (!ownModels) d += ".model n" + card;

@@ -120,7 +120,7 @@ public:
         b.oxideCap = model->MOScoxPerArea * b.L * here->MOSw;
         b.badMos3 = badMos3;
         MOSchannel out{};
-        drainOf(level)(model, here, b, out);
+        drainOf(level)(model, MOSconstsOf(here), b, out);
         return out;
     }
 

@@ -130,10 +130,10 @@ Stamped stampedAt(int level, Bias b)
     TestCircuit c;
     MOSinstance *m = biased(c, level, fullModel(level), b, geometry);
     EXPECT_EQ(c.run(), 0);
-    double xnrm = m->MOSmode > 0 ? 1 : 0, xrev = 1 - xnrm;
-    return {m->MOSid, m->MOSgds + m->MOSgbd + xrev * (m->MOSgm + m->MOSgmbs),
-            (xnrm - xrev) * m->MOSgm, -(m->MOSgds + xnrm * (m->MOSgm + m->MOSgmbs)),
-            -m->MOSgbd + (xnrm - xrev) * m->MOSgmbs};
+    const MOSloadRec *r = MOSrecOf(m);
+    double xnrm = r->mode > 0 ? 1 : 0, xrev = 1 - xnrm;
+    return {r->id, r->gds + r->gbd + xrev * (r->gm + r->gmbs), (xnrm - xrev) * r->gm,
+            -(r->gds + xnrm * (r->gm + r->gmbs)), -r->gbd + (xnrm - xrev) * r->gmbs};
 }
 
 TEST_P(MosDerivatives, StampsMatchTheQuotientsWithDrainAndSourceReversed)
@@ -193,8 +193,8 @@ TEST_P(MosDerivatives, JunctionCapacitancesAreTheSlopesOfTheirCharges)
         ASSERT_GT(h->MOScbd0, 0);
         ASSERT_NEAR(h->MOSfcpbAtTemp, 0.4, 0.05);
         auto at = [&](double v, double *q, double *c) {
-            MOSjunctionCharge(blk.model, h, v, h->MOScbd0, h->MOScbdsw0, h->MOSbdCapIntercept,
-                              h->MOSbdCapSlope, h->MOSbdChargeOffset, q, c);
+            MOSjunctionCharge(blk.model, MOSconstsOf(h), v, h->MOScbd0, h->MOScbdsw0,
+                              h->MOSbdCapIntercept, h->MOSbdCapSlope, h->MOSbdChargeOffset, q, c);
         };
         const double dv = 1e-6;
         for (double v : {-5.0, -1.0, 0.0, 0.3, 0.39, 0.41, 0.6, 0.9}) {
@@ -243,8 +243,8 @@ TEST(MosJunctionCharge, DepletionChargeIsTheFormulasAtEveryGrading)
         };
         for (double v : {-7.0, -3.3, -1.0, -0.123456789, 0.0, 0.1, 0.39}) {
             double q, c;
-            MOSjunctionCharge(blk.model, h, v, c0, csw0, h->MOSbdCapIntercept, h->MOSbdCapSlope,
-                              h->MOSbdChargeOffset, &q, &c);
+            MOSjunctionCharge(blk.model, MOSconstsOf(h), v, c0, csw0, h->MOSbdCapIntercept,
+                              h->MOSbdCapSlope, h->MOSbdChargeOffset, &q, &c);
             double arg = 1 - v / pb;
             double sarg = grading(mj, arg), sargsw = grading(mjsw, arg);
             double formula =

@@ -15,23 +15,24 @@ struct Caps {
     double gs, gd, gb, bd, bs;
 };
 
-Caps smallSignalCaps(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *h)
+Caps smallSignalCaps(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *h,
+                     const MOSloadRec *r)
 {
     const double *s0 = ckt->CKTstates[0] + h->MOSstate;
     double L = h->MOSl - 2 * m->MOSld;
     return {2 * s0[MOScapgs] + m->MOScgso * h->MOSw, 2 * s0[MOScapgd] + m->MOScgdo * h->MOSw,
-            2 * s0[MOScapgb] + m->MOScgbo * L, h->MOScapbd, h->MOScapbs};
+            2 * s0[MOScapgb] + m->MOScgbo * L, r->capbd, r->capbs};
 }
 
 // The conductances of the operating point: the load's stamps without the
 // gate charge companions.
-void conductances(const MOSinstance *h)
+void conductances(const MOSinstance *h, const MOSloadRec *r)
 {
-    double xnrm = h->MOSmode >= 0 ? 1 : 0;
+    double xnrm = r->mode >= 0 ? 1 : 0;
     double xrev = 1 - xnrm;
     double dc = h->MOSdrainConductance, sc = h->MOSsourceConductance;
-    double gm = h->MOSgm, gds = h->MOSgds, gmbs = h->MOSgmbs;
-    double gbd = h->MOSgbd, gbs = h->MOSgbs;
+    double gm = r->gm, gds = r->gds, gmbs = r->gmbs;
+    double gbd = r->gbd, gbs = r->gbs;
     MOSaddTo(h->MOSdDptr, dc);
     MOSaddTo(h->MOSsSptr, sc);
     MOSaddTo(h->MOSbBptr, gbd + gbs);
@@ -79,9 +80,11 @@ void admittances(const MOSinstance *h, const Caps &c, double sr, double si)
 int linearLoad(GENmodel *models, CKTcircuit *ckt, double sr, double si)
 {
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
-            admittances(h, smallSignalCaps(ckt, m, h), sr, si);
-            conductances(h);
+        for (int k = 0; k < m->MOSinstCount; k++) {
+            const MOSinstance *h = m->MOSinstTable[k];
+            const MOSloadRec *r = &m->MOSloadRecs[k];
+            admittances(h, smallSignalCaps(ckt, m, h, r), sr, si);
+            conductances(h, r);
         }
     }
     return 0;
@@ -114,14 +117,13 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
         double cox = m->MOScoxPerArea != 0 ? m->MOScoxPerArea : 3.45314379969e-4;
         for (int k = 0; k < m->MOSinstCount; k++) {
             const MOSinstance *h = m->MOSinstTable[k];
+            const MOSloadRec *r = &m->MOSloadRecs[k];
             double L = h->MOSl - 2 * m->MOSld;
-            double flicker =
-                DEVflickerCoeff(m->MOSkf, m->MOSaf, h->MOSid) / (L * h->MOSw * cox * cox);
+            double flicker = DEVflickerCoeff(m->MOSkf, m->MOSaf, r->id) / (L * h->MOSw * cox * cox);
             const DEVnoiseSrc src[4] = {
                 {NOISE_THERMAL, h->MOSdNodePrime, h->MOSdNode, h->MOSdrainConductance},
                 {NOISE_THERMAL, h->MOSsNodePrime, h->MOSsNode, h->MOSsourceConductance},
-                {NOISE_THERMAL, h->MOSdNodePrime, h->MOSsNodePrime,
-                 2.0 / 3.0 * std::fabs(h->MOSgm)},
+                {NOISE_THERMAL, h->MOSdNodePrime, h->MOSsNodePrime, 2.0 / 3.0 * std::fabs(r->gm)},
                 {DEV_NOISE_FLICKER, h->MOSdNodePrime, h->MOSsNodePrime, flicker},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, h->MOSname, suffixes,
@@ -143,42 +145,37 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
     const double *x = ckt->CKTrhs;
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         for (int k = 0; k < m->MOSinstCount; k++) {
-            MOSinstance *h = m->MOSinstTable[k];
-            // The records and states a few instances ahead are fetched
-            // while this one is tested.
-            if (k + 4 < m->MOSinstCount) {
-                const MOSinstance *ahead = m->MOSinstTable[k + 4];
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(&ahead->MOSgbs);
-                __builtin_prefetch(ckt->CKTstates[0] + ahead->MOSstate);
-            }
+            const MOSloadRec *r = &m->MOSloadRecs[k];
+            // The states a few instances ahead are fetched while this one
+            // is tested; the records follow one another.
+            if (k + 4 < m->MOSinstCount)
+                __builtin_prefetch(ckt->CKTstates[0] + m->MOSloadRecs[k + 4].state);
             int type = m->MOStype;
-            double vs = x[h->MOSsNodePrime];
-            double vbs = type * (x[h->MOSbNode] - vs);
-            double vgs = type * (x[h->MOSgNode] - vs);
-            double vds = type * (x[h->MOSdNodePrime] - vs);
+            double vs = x[r->sNodePrime];
+            double vbs = type * (x[r->bNode] - vs);
+            double vgs = type * (x[r->gNode] - vs);
+            double vds = type * (x[r->dNodePrime] - vs);
             double vbd = vbs - vds;
             double vgd = vgs - vds;
-            const double *s0 = ckt->CKTstates[0] + h->MOSstate;
+            const double *s0 = ckt->CKTstates[0] + r->state;
             double delvbs = vbs - s0[MOSvbs];
             double delvbd = vbd - s0[MOSvbd];
             double delvgs = vgs - s0[MOSvgs];
             double delvds = vds - s0[MOSvds];
             double delvgd = vgd - (s0[MOSvgs] - s0[MOSvds]);
             double cdhat;
-            if (h->MOSmode >= 0)
-                cdhat = h->MOSid - h->MOSgbd * delvbd + h->MOSgmbs * delvbs + h->MOSgm * delvgs +
-                        h->MOSgds * delvds;
+            if (r->mode >= 0)
+                cdhat =
+                    r->id - r->gbd * delvbd + r->gmbs * delvbs + r->gm * delvgs + r->gds * delvds;
             else
-                cdhat = h->MOSid - (h->MOSgbd - h->MOSgmbs) * delvbd - h->MOSgm * delvgd +
-                        h->MOSgds * delvds;
-            double ib = h->MOSibs + h->MOSibd;
-            double cbhat = ib + h->MOSgbd * delvbd + h->MOSgbs * delvbs;
+                cdhat = r->id - (r->gbd - r->gmbs) * delvbd - r->gm * delvgd + r->gds * delvds;
+            double ib = r->ibs + r->ibd;
+            double cbhat = ib + r->gbd * delvbd + r->gbs * delvbs;
             const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
             // The drain current counts as moved at its tolerance too, and when NaN.
-            double tol = reltol * std::fmax(std::fabs(cdhat), std::fabs(h->MOSid)) + abstol;
-            if (!(std::fabs(cdhat - h->MOSid) < tol) || DEVbeyondTol(cbhat, ib, reltol, abstol)) {
-                DEVnonconverged(ckt, h);
+            double tol = reltol * std::fmax(std::fabs(cdhat), std::fabs(r->id)) + abstol;
+            if (!(std::fabs(cdhat - r->id) < tol) || DEVbeyondTol(cbhat, ib, reltol, abstol)) {
+                DEVnonconverged(ckt, m->MOSinstTable[k]);
                 return 0;
             }
         }
@@ -193,10 +190,10 @@ int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
     CKTterrBegin(&batch, ckt, timeStep);
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         for (int k = 0; k < m->MOSinstCount; k++) {
-            const MOSinstance *h = m->MOSinstTable[k];
-            CKTterrAdd(&batch, h->MOSstate + MOSqgs);
-            CKTterrAdd(&batch, h->MOSstate + MOSqgd);
-            CKTterrAdd(&batch, h->MOSstate + MOSqgb);
+            int state = m->MOSloadRecs[k].state;
+            CKTterrAdd(&batch, state + MOSqgs);
+            CKTterrAdd(&batch, state + MOSqgd);
+            CKTterrAdd(&batch, state + MOSqgb);
         }
     }
     CKTterrFlush(&batch);

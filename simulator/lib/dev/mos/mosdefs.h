@@ -7,6 +7,8 @@
 #include "devframe.h"
 
 struct MOSinstance;
+struct MOSloadRec;
+struct MOSloadConsts;
 
 // ---------------------------------------------------------------------------
 // Model record. One record type serves the three levels; a level leaves the
@@ -80,6 +82,19 @@ struct MOSmodel {
     // (rd, rs, id, flicker, total). Apart from the instance records, which
     // the load walks at every iteration.
     double (*MOSnoiseVars)[3][5];
+    // What the load, the convergence test and the time step read and write
+    // of each instance of the table, by the same index: the instance records
+    // are not touched at every iteration.
+    MOSloadRec *MOSloadRecs;
+    // The distinct sets of the constants the load reads, made by the
+    // temperature pass: instances of equal geometry share one set, so that
+    // the load reads it from the cache and not once an instance.
+    MOSloadConsts *MOSconsts;
+    int MOSconstCount;
+    // The references of the matrix elements each instance really has (none
+    // in ground's row or column), the instances one after another in the
+    // table's order; MOSloadRec says where an instance's begin.
+    SMPeltRef *MOSeltRefs;
 };
 
 // The model quantities of all three levels. Each level maps its parameter
@@ -165,29 +180,18 @@ struct MOSinstance {
     int MOSbNode;
     int MOSdNodePrime; // the drain node itself when there is no drain resistance
     int MOSsNodePrime;
-    int MOSmode;  // +1 drain and source as named, -1 interchanged
     int MOSgiven; // MOS_*_GIVEN bits; MOS_OFF_GIVEN holds the off flag
-    // What the convergence test reads besides the nodes, next to them.
-    double MOSid; // n-channel sense
-    double MOSibs;
-    double MOSibd;
-    double MOSgmbs;
-    double MOSgm;
-    double MOSgds;
-    double MOSgbd;
-    double MOSgbs;
+    // The instance's place in its model's table (MOSinstTable) and so in
+    // the load's records (MOSloadRecs), given by set-up.
+    int MOSloadIndex;
     double MOSsourceConductance;
     double MOSdrainConductance;
     double MOSphiAtTemp;
     double MOSpbAtTemp;
     double MOSfcpbAtTemp;
     double MOSvbiAtTemp; // with the sign of the type
-    double MOSvon;       // with the sign of the type
-    double MOSvdsat;     // with the sign of the type
     double MOSsourceVcrit;
     double MOSdrainVcrit;
-    double MOScapbd;
-    double MOScapbs;
     double MOScbd0;
     double MOScbdsw0;
     double MOScbs0;
@@ -214,6 +218,8 @@ struct MOSinstance {
     double MOSbodySlopeAtZero; // gamma / (2 sqrt(phi)), the body term at vbs = 0
     // The 22 matrix elements, in the order set-up makes them; an element in
     // ground's row or column is NULL (nothing reads it, so nothing is added).
+    // The small-signal loads add to these; the large-signal load goes through
+    // the model's list of element references.
     double *MOSdDptr, *MOSgGptr, *MOSsSptr, *MOSbBptr, *MOSdPdPptr, *MOSsPsPptr;
     double *MOSdDPptr, *MOSgBptr, *MOSgDPptr, *MOSgSPptr, *MOSsSPptr, *MOSbDPptr;
     double *MOSbSPptr, *MOSdPsPptr, *MOSdPdptr, *MOSbGptr, *MOSdPgptr, *MOSsPgptr;
@@ -246,6 +252,62 @@ struct MOSinstance {
 };
 
 GENcheckHeads(MOS, MOSmodel, MOSinstance, MOSdNode);
+
+// The values the load reads of an instance that set-up and the temperature
+// pass fix, copied from its record (the fields of the same names there) at
+// the end of the temperature pass.
+struct MOSloadConsts {
+    double vt, leff, beta, oxideCap;
+    double ovlgs, ovlgd, ovlgb;
+    double drainSat, sourceSat, drainSatOverVt, sourceSatOverVt;
+    double sourceVcrit, drainVcrit;
+    double phiAtTemp, sqrtPhi, bodySlopeAtZero, vbiAtTemp, pbAtTemp, fcpbAtTemp;
+    double cbd0, cbdsw0, bdCapIntercept, bdCapSlope, bdChargeOffset;
+    double cbs0, cbssw0, bsCapIntercept, bsCapSlope, bsChargeOffset;
+    double drainConductance, sourceConductance;
+    double w, u0AtTemp; // levels 2 and 3
+};
+
+// The matrix elements an instance can have: 4 terminals and 2 internal
+// nodes, each with its diagonal, and the couplings between them.
+constexpr int MOS_ELEMENTS = 22;
+
+// One instance as the load, the convergence test and the time step see it:
+// the results of its last evaluation, then its nodes, states and elements.
+struct MOSloadRec {
+    double id; // n-channel sense
+    double ibs, ibd, gmbs, gm, gds, gbd, gbs;
+    double von;   // with the sign of the type
+    double vdsat; // with the sign of the type
+    double capbd, capbs;
+    int gNode, bNode, dNodePrime, sNodePrime;
+    int state;  // GENstate
+    int mode;   // +1 drain and source as named, -1 interchanged
+    int off;    // the off flag
+    int consts; // its set in the model's MOSconsts
+    // Its first element reference in the model's MOSeltRefs, and which of
+    // the 22 elements (bit k: the k-th the stamp adds to) it has there.
+    std::uint32_t elts;
+    std::uint32_t eltMask;
+};
+
+// The load's record of an instance, or null where set-up has made none for
+// it (before set-up, or for an instance added since).
+inline MOSloadRec *MOSrecOf(const MOSinstance *h)
+{
+    const MOSmodel *m = h->MOSmodPtr;
+    int k = h->MOSloadIndex;
+    if (!m->MOSloadRecs || k < 0 || k >= m->MOSinstCount || m->MOSinstTable[k] != h) return nullptr;
+    return &m->MOSloadRecs[k];
+}
+
+// An instance's set of the load's constants, or null before the
+// temperature pass has made them.
+inline const MOSloadConsts *MOSconstsOf(const MOSinstance *h)
+{
+    const MOSloadRec *r = MOSrecOf(h);
+    return r && h->MOSmodPtr->MOSconsts ? &h->MOSmodPtr->MOSconsts[r->consts] : nullptr;
+}
 
 // Given bits of the instance.
 enum : int {
@@ -383,7 +445,7 @@ struct MOSchannel {
     double von, vdsat; // n-channel sense
 };
 
-using MOSdrainBlock = void (*)(const MOSmodel *model, const MOSinstance *here, const MOSbias &b,
+using MOSdrainBlock = void (*)(const MOSmodel *model, const MOSloadConsts *p, const MOSbias &b,
                                MOSchannel &out);
 
 // ---------------------------------------------------------------------------
@@ -452,7 +514,7 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);
 // The charge and capacitance of one bulk junction at voltage v, of zero-bias
 // capacitances c0 (area) and csw0 (sidewall), with the straight-line
 // continuation (intercept, slope, offset) above fc pb.
-void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0, double csw0,
+void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
                        double intercept, double slope, double offset, double *q, double *cap);
 
 // Small-signal, pole-zero, noise, convergence and time step (mosacld.cpp):

@@ -27,19 +27,19 @@ inline double overOneLess(double x, double mj, double recip)
 } // namespace
 
 // Step 9: the charge and capacitance of one bulk junction.
-void MOSjunctionCharge(const MOSmodel *m, const MOSinstance *h, double v, double c0, double csw0,
+void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
                        double intercept, double slope, double offset, double *q, double *cap)
 {
     if (c0 == 0 && csw0 == 0) {
         *q = 0;
         *cap = 0;
-    } else if (v < h->MOSfcpbAtTemp) {
-        double arg = 1 - v / h->MOSpbAtTemp;
+    } else if (v < p->fcpbAtTemp) {
+        double arg = 1 - v / p->pbAtTemp;
         double sarg = grading(m->MOSmj, arg);
         // Equal gradings (as by default) have the same factor.
         double sargsw = m->MOSmjsw == m->MOSmj ? sarg : grading(m->MOSmjsw, arg);
-        *q = h->MOSpbAtTemp * (overOneLess(c0 * (1 - arg * sarg), m->MOSmj, m->MOSmjRecip) +
-                               overOneLess(csw0 * (1 - arg * sargsw), m->MOSmjsw, m->MOSmjswRecip));
+        *q = p->pbAtTemp * (overOneLess(c0 * (1 - arg * sarg), m->MOSmj, m->MOSmjRecip) +
+                            overOneLess(csw0 * (1 - arg * sargsw), m->MOSmjsw, m->MOSmjswRecip));
         *cap = c0 * sarg + csw0 * sargsw;
     } else {
         *q = offset + v * (intercept + v * slope / 2);
@@ -83,12 +83,12 @@ void startVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *
 }
 
 // Step 2.2: the voltages extrapolated from the last two time points.
-void predictVoltages(CKTcircuit *ckt, const MOSinstance *h, Volts &v)
+void predictVoltages(CKTcircuit *ckt, int state, Volts &v)
 {
     double xfact = ckt->CKTdelta / ckt->CKTdeltaOld[1];
-    double *s0 = ckt->CKTstates[0] + h->MOSstate;
-    const double *s1 = ckt->CKTstates[1] + h->MOSstate;
-    const double *s2 = ckt->CKTstates[2] + h->MOSstate;
+    double *s0 = ckt->CKTstates[0] + state;
+    const double *s1 = ckt->CKTstates[1] + state;
+    const double *s2 = ckt->CKTstates[2] + state;
     double *out[3] = {&v.vbs, &v.vgs, &v.vds};
     const int slot[3] = {MOSvbs, MOSvgs, MOSvds};
     for (int i = 0; i < 3; i++) {
@@ -100,14 +100,15 @@ void predictVoltages(CKTcircuit *ckt, const MOSinstance *h, Volts &v)
 
 // Step 3: the new voltages limited against those of the last evaluation.
 // Sets *check to whether the junction limiter acted.
-void limitVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *h, double vt,
-                   Volts &v, int *check)
+void limitVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r,
+                   const MOSloadConsts *p, Volts &v, int *check)
 {
-    const double *s0 = ckt->CKTstates[0] + h->MOSstate;
+    const double vt = p->vt;
+    const double *s0 = ckt->CKTstates[0] + r->state;
     double vgd = v.vgs - v.vds;
     double oldVgs = s0[MOSvgs], oldVds = s0[MOSvds];
     double oldVgd = oldVgs - oldVds;
-    double von = m->MOStype * h->MOSvon;
+    double von = m->MOStype * r->von;
     if (oldVds >= 0) {
         v.vgs = DEVfetlim(v.vgs, oldVgs, von);
         v.vds = v.vgs - vgd;
@@ -119,37 +120,38 @@ void limitVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *
         v.vgs = vgd + v.vds;
     }
     if (v.vds >= 0) {
-        v.vbs = DEVpnjlim(v.vbs, s0[MOSvbs], vt, h->MOSsourceVcrit, check);
+        v.vbs = DEVpnjlim(v.vbs, s0[MOSvbs], vt, p->sourceVcrit, check);
     } else {
-        double vbd = DEVpnjlim(v.vbs - v.vds, s0[MOSvbd], vt, h->MOSdrainVcrit, check);
+        double vbd = DEVpnjlim(v.vbs - v.vds, s0[MOSvbd], vt, p->drainVcrit, check);
         v.vbs = vbd + v.vds;
     }
 }
 
-// Steps 2 to 4: the voltages of this evaluation. Answers the Check flag
-// (1: not converged) and the predictor's xfact.
-int voltages(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, double vt, Volts &v, double *xfact)
+// Steps 2 to 4: the voltages of this evaluation of instance k of the
+// model's table. Answers the Check flag (1: not converged) and the
+// predictor's xfact.
+int voltages(CKTcircuit *ckt, const MOSmodel *m, int k, const MOSloadRec *r, const MOSloadConsts *p,
+             Volts &v, double *xfact)
 {
     int mode = ckt->CKTmode;
-    bool off = h->MOSgiven & MOS_OFF_GIVEN;
     int check = 1;
     *xfact = 0;
     if (!(mode & (INIT_FLOAT | INIT_SMALL_SIGNAL | INIT_TRANSIENT | INIT_PREDICT)) &&
-        !((mode & INIT_FIX) && !off)) {
-        startVoltages(ckt, m, h, v);
+        !((mode & INIT_FIX) && !r->off)) {
+        startVoltages(ckt, m, m->MOSinstTable[k], v);
     } else {
         if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
-            predictVoltages(ckt, h, v);
+            predictVoltages(ckt, r->state, v);
             *xfact = ckt->CKTdelta / ckt->CKTdeltaOld[1];
         } else {
             const double *x = ckt->CKTrhsOld;
             int type = m->MOStype;
-            double vs = x[h->MOSsNodePrime];
-            v.vbs = type * (x[h->MOSbNode] - vs);
-            v.vgs = type * (x[h->MOSgNode] - vs);
-            v.vds = type * (x[h->MOSdNodePrime] - vs);
+            double vs = x[r->sNodePrime];
+            v.vbs = type * (x[r->bNode] - vs);
+            v.vgs = type * (x[r->gNode] - vs);
+            v.vds = type * (x[r->dNodePrime] - vs);
         }
-        limitVoltages(ckt, m, h, vt, v, &check);
+        limitVoltages(ckt, m, r, p, v, &check);
     }
     v.vbd = v.vbs - v.vds;
     v.vgd = v.vgs - v.vds;
@@ -173,13 +175,14 @@ void junction(double v, double isat, double gsat, double vt, double gmin, double
 }
 
 // Step 9: the junction charges and capacitances.
-void junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v)
+void junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSloadRec *r, const MOSloadConsts *p,
+                     const Volts &v)
 {
-    double *s0 = ckt->CKTstates[0] + h->MOSstate;
-    MOSjunctionCharge(m, h, v.vbd, h->MOScbd0, h->MOScbdsw0, h->MOSbdCapIntercept, h->MOSbdCapSlope,
-                      h->MOSbdChargeOffset, &s0[MOSqbd], &h->MOScapbd);
-    MOSjunctionCharge(m, h, v.vbs, h->MOScbs0, h->MOScbssw0, h->MOSbsCapIntercept, h->MOSbsCapSlope,
-                      h->MOSbsChargeOffset, &s0[MOSqbs], &h->MOScapbs);
+    double *s0 = ckt->CKTstates[0] + r->state;
+    MOSjunctionCharge(m, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
+                      p->bdChargeOffset, &s0[MOSqbd], &r->capbd);
+    MOSjunctionCharge(m, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
+                      p->bsChargeOffset, &s0[MOSqbs], &r->capbs);
 }
 
 // The capacitances the gate charges are integrated with.
@@ -188,19 +191,19 @@ struct GateCaps {
 };
 
 // Steps 13 and 14: Meyer capacitances and gate charges.
-GateCaps gateCharges(CKTcircuit *ckt, const MOSinstance *h, const MOSlevel &lev, const Volts &v,
-                     const MOSchannel &ch, double xfact)
+GateCaps gateCharges(CKTcircuit *ckt, const MOSloadRec *r, const MOSloadConsts *p,
+                     const MOSlevel &lev, const Volts &v, const MOSchannel &ch, double xfact)
 {
-    double *s0 = ckt->CKTstates[0] + h->MOSstate;
-    const double *s1 = ckt->CKTstates[1] + h->MOSstate;
-    const double *s2 = ckt->CKTstates[2] + h->MOSstate;
+    double *s0 = ckt->CKTstates[0] + r->state;
+    const double *s1 = ckt->CKTstates[1] + r->state;
+    const double *s2 = ckt->CKTstates[2] + r->state;
     int mode = ckt->CKTmode;
-    if (h->MOSmode > 0)
+    if (r->mode > 0)
         DEVqmeyer(v.vgs, v.vgd, v.vgb, ch.von, ch.vdsat, &s0[MOScapgs], &s0[MOScapgd],
-                  &s0[MOScapgb], h->MOSphiAtTemp, h->MOSoxideCap);
+                  &s0[MOScapgb], p->phiAtTemp, p->oxideCap);
     else
         DEVqmeyer(v.vgd, v.vgs, v.vgb, ch.von, ch.vdsat, &s0[MOScapgd], &s0[MOScapgs],
-                  &s0[MOScapgb], h->MOSphiAtTemp, h->MOSoxideCap);
+                  &s0[MOScapgb], p->phiAtTemp, p->oxideCap);
     double vgs1 = s1[MOSvgs];
     double vgd1 = vgs1 - s1[MOSvds];
     double vgb1 = vgs1 - s1[MOSvbs];
@@ -209,13 +212,13 @@ GateCaps gateCharges(CKTcircuit *ckt, const MOSinstance *h, const MOSlevel &lev,
         (mode & MODE_TRANSIENT_OP) || (lev.doubledSmallSignalCaps && (mode & INIT_SMALL_SIGNAL));
     GateCaps c;
     if (doubled) {
-        c.gs = 2 * s0[MOScapgs] + h->MOSovlgs;
-        c.gd = 2 * s0[MOScapgd] + h->MOSovlgd;
-        c.gb = 2 * s0[MOScapgb] + h->MOSovlgb;
+        c.gs = 2 * s0[MOScapgs] + p->ovlgs;
+        c.gd = 2 * s0[MOScapgd] + p->ovlgd;
+        c.gb = 2 * s0[MOScapgb] + p->ovlgb;
     } else {
-        c.gs = s0[MOScapgs] + s1[MOScapgs] + h->MOSovlgs;
-        c.gd = s0[MOScapgd] + s1[MOScapgd] + h->MOSovlgd;
-        c.gb = s0[MOScapgb] + s1[MOScapgb] + h->MOSovlgb;
+        c.gs = s0[MOScapgs] + s1[MOScapgs] + p->ovlgs;
+        c.gd = s0[MOScapgd] + s1[MOScapgd] + p->ovlgd;
+        c.gb = s0[MOScapgb] + s1[MOScapgb] + p->ovlgb;
     }
 
     if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
@@ -240,49 +243,34 @@ GateCaps gateCharges(CKTcircuit *ckt, const MOSinstance *h, const MOSlevel &lev,
 // exactly as alone, and the stamps are added in the order of the instances.
 constexpr int MOS_RUN = 64;
 
-// How many instances ahead of the one evaluated its states are fetched;
-// its record is asked for twice as far ahead, so that the state's place in
-// it is there when the states are asked for.
+// How many instances ahead of the one evaluated its states are fetched.
 constexpr int MOS_AHEAD = 4;
 
-// Asks for the lines of an instance's record the load reads, up to its
-// matrix elements.
-void prefetchRecord(const MOSinstance *h)
-{
-    const char *p = reinterpret_cast<const char *>(h);
-    const char *end = reinterpret_cast<const char *>(&h->MOSsPdPptr + 1);
-    for (; p < end; p += 64)
-        __builtin_prefetch(p);
-}
-
 // Asks for an instance's last three states.
-void prefetchStates(const CKTcircuit *ckt, const MOSinstance *h)
+void prefetchStates(const CKTcircuit *ckt, int state)
 {
     for (int k = 0; k < 3; k++) {
-        const double *s = ckt->CKTstates[k] + h->MOSstate;
+        const double *s = ckt->CKTstates[k] + state;
         __builtin_prefetch(s);
         __builtin_prefetch(s + 8);
         __builtin_prefetch(s + MOSnumStates - 1);
     }
 }
 
-// Asks for the matrix elements and right-hand side entries an instance's
-// stamp adds to (its record is at hand).
-void prefetchStamp(const CKTcircuit *ckt, const MOSinstance *h)
+// Asks for the load records of a run of instances.
+void prefetchRecords(const MOSloadRec *first, int count)
 {
-    for (const double *e :
-         {h->MOSdDptr,  h->MOSgGptr,   h->MOSsSptr,  h->MOSbBptr,  h->MOSdPdPptr, h->MOSsPsPptr,
-          h->MOSdDPptr, h->MOSgBptr,   h->MOSgDPptr, h->MOSgSPptr, h->MOSsSPptr,  h->MOSbDPptr,
-          h->MOSbSPptr, h->MOSdPsPptr, h->MOSdPdptr, h->MOSbGptr,  h->MOSdPgptr,  h->MOSsPgptr,
-          h->MOSsPsptr, h->MOSdPbptr,  h->MOSsPbptr, h->MOSsPdPptr})
-        if (e) __builtin_prefetch(e, 1);
-    __builtin_prefetch(ckt->CKTrhs + h->MOSgNode, 1);
-    __builtin_prefetch(ckt->CKTrhs + h->MOSdNodePrime, 1);
+    const char *p = reinterpret_cast<const char *>(first);
+    const char *end = reinterpret_cast<const char *>(first + count);
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
 }
 
 // One instance's evaluation within a run.
 struct Eval {
-    MOSinstance *h;
+    int k; // in the model's table
+    MOSloadRec *r;
+    const MOSloadConsts *p;
     Volts v;
     double xfact;
     MOSchannel ch;
@@ -294,18 +282,19 @@ struct Eval {
 // convergence flag and the voltages kept.
 void evaluate(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval &e)
 {
-    MOSinstance *h = e.h;
+    MOSloadRec *r = e.r;
+    const MOSloadConsts *p = e.p;
     Volts &v = e.v;
-    double vt = h->MOSvt;
-    int check = voltages(ckt, m, h, vt, v, &e.xfact);
+    double vt = p->vt;
+    int check = voltages(ckt, m, e.k, r, p, v, &e.xfact);
 
     double gmin = ckt->CKTgmin;
-    junction(v.vbs, h->MOSsourceSat, h->MOSsourceSatOverVt, vt, gmin, &h->MOSgbs, &h->MOSibs);
-    junction(v.vbd, h->MOSdrainSat, h->MOSdrainSatOverVt, vt, gmin, &h->MOSgbd, &h->MOSibd);
+    junction(v.vbs, p->sourceSat, p->sourceSatOverVt, vt, gmin, &r->gbs, &r->ibs);
+    junction(v.vbd, p->drainSat, p->drainSatOverVt, vt, gmin, &r->gbd, &r->ibd);
 
-    h->MOSmode = v.vds >= 0 ? 1 : -1;
+    r->mode = v.vds >= 0 ? 1 : -1;
     MOSbias b;
-    if (h->MOSmode > 0) {
+    if (r->mode > 0) {
         b.vbs = v.vbs;
         b.vgs = v.vgs;
         b.vds = v.vds;
@@ -315,27 +304,26 @@ void evaluate(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval &e)
         b.vds = -v.vds;
     }
     b.vt = vt;
-    b.L = h->MOSleff;
-    b.beta = h->MOSbeta;
-    b.oxideCap = h->MOSoxideCap;
+    b.L = p->leff;
+    b.beta = p->beta;
+    b.oxideCap = p->oxideCap;
     b.badMos3 = ckt->CKTbadMos3;
     MOSchannel &ch = e.ch;
-    lev.drain(m, h, b, ch);
-    h->MOSgm = ch.gm;
-    h->MOSgds = ch.gds;
-    h->MOSgmbs = ch.gmbs;
+    lev.drain(m, p, b, ch);
+    r->gm = ch.gm;
+    r->gds = ch.gds;
+    r->gmbs = ch.gmbs;
 
-    h->MOSvon = m->MOStype * ch.von;
-    h->MOSvdsat = m->MOStype * ch.vdsat;
-    h->MOSid = h->MOSmode * ch.cdrain - h->MOSibd;
+    r->von = m->MOStype * ch.von;
+    r->vdsat = m->MOStype * ch.vdsat;
+    r->id = r->mode * ch.cdrain - r->ibd;
 
     int mode = ckt->CKTmode;
-    bool off = h->MOSgiven & MOS_OFF_GIVEN;
-    if ((!off || !(mode & (INIT_FIX | INIT_SMALL_SIGNAL))) && check == 1) {
-        DEVnonconverged(ckt, h);
+    if ((!r->off || !(mode & (INIT_FIX | INIT_SMALL_SIGNAL))) && check == 1) {
+        DEVnonconverged(ckt, m->MOSinstTable[e.k]);
     }
 
-    double *s0 = ckt->CKTstates[0] + h->MOSstate;
+    double *s0 = ckt->CKTstates[0] + r->state;
     s0[MOSvbs] = v.vbs;
     s0[MOSvbd] = v.vbd;
     s0[MOSvgs] = v.vgs;
@@ -356,13 +344,13 @@ int integrateRun(CKTcircuit *ckt, Eval *run, int count)
     double *states0 = ckt->CKTstates[0];
     for (int i = 0; i < count; i++) {
         const Eval &e = run[i];
-        const int st = e.h->MOSstate;
+        const int st = e.r->state;
         int *slot = slots + per * i;
         double *cap = caps + per * i;
         slot[0] = st + MOSqbd;
         slot[1] = st + MOSqbs;
-        cap[0] = e.h->MOScapbd;
-        cap[1] = e.h->MOScapbs;
+        cap[0] = e.r->capbd;
+        cap[1] = e.r->capbs;
         if (!gates) continue;
         slot[2] = st + MOSqgs;
         slot[3] = st + MOSqgd;
@@ -379,15 +367,15 @@ int integrateRun(CKTcircuit *ckt, Eval *run, int count)
     double ag0 = ckt->CKTag[0];
     for (int i = 0; i < count; i++) {
         Eval &e = run[i];
-        MOSinstance *h = e.h;
-        const double *s0 = states0 + h->MOSstate;
+        MOSloadRec *r = e.r;
+        const double *s0 = states0 + r->state;
         const double *g = geq + per * i;
         const double *c = ceq + per * i;
-        h->MOSgbd += g[0];
-        h->MOSibd += s0[MOScqbd];
-        h->MOSid -= s0[MOScqbd];
-        h->MOSgbs += g[1];
-        h->MOSibs += s0[MOScqbs];
+        r->gbd += g[0];
+        r->ibd += s0[MOScqbd];
+        r->id -= s0[MOScqbd];
+        r->gbs += g[1];
+        r->ibs += s0[MOScqbs];
         if (!gates) continue;
         GateCompanion &gc = e.gc;
         gc.gcgs = g[2];
@@ -400,83 +388,103 @@ int integrateRun(CKTcircuit *ckt, Eval *run, int count)
     return 0;
 }
 
+// The matrix element of a reference in an instance's list, which names one.
+inline double *element(SMPeltRef ref)
+{
+    if (ref == 0) __builtin_unreachable();
+    return SMPeltOf(ref);
+}
+
+// The matrix elements of one stamp, in the stamp's order: each position
+// adds to the next reference where the instance has that element.
+struct StampElts {
+    const SMPeltRef *ref;
+    std::uint32_t mask;
+    int pos = 0;
+
+    void add(double x)
+    {
+        if (mask >> pos++ & 1) *element(*ref++) += x;
+    }
+    void subtract(double x)
+    {
+        if (mask >> pos++ & 1) *element(*ref++) -= x;
+    }
+};
+
 // Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
 // the right-hand side is no equation: nothing is added to it.
-void stamp(CKTcircuit *ckt, const MOSmodel *m, MOSinstance *h, const Volts &v, double cdrain,
-           const GateCompanion &gc)
+void stamp(CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r, const MOSloadConsts *p,
+           const Volts &v, double cdrain, const GateCompanion &gc)
 {
     double type = m->MOStype;
     double gmin = ckt->CKTgmin;
-    double ceqbs = type * (h->MOSibs - (h->MOSgbs - gmin) * v.vbs);
-    double ceqbd = type * (h->MOSibd - (h->MOSgbd - gmin) * v.vbd);
+    double ceqbs = type * (r->ibs - (r->gbs - gmin) * v.vbs);
+    double ceqbd = type * (r->ibd - (r->gbd - gmin) * v.vbd);
     double xnrm, xrev, cdreq;
-    if (h->MOSmode > 0) {
+    if (r->mode > 0) {
         xnrm = 1;
         xrev = 0;
-        cdreq = type * (cdrain - h->MOSgds * v.vds - h->MOSgm * v.vgs - h->MOSgmbs * v.vbs);
+        cdreq = type * (cdrain - r->gds * v.vds - r->gm * v.vgs - r->gmbs * v.vbs);
     } else {
         xnrm = 0;
         xrev = 1;
-        cdreq = -type * (cdrain + h->MOSgds * v.vds - h->MOSgm * v.vgd - h->MOSgmbs * v.vbd);
+        cdreq = -type * (cdrain + r->gds * v.vds - r->gm * v.vgd - r->gmbs * v.vbd);
     }
     double *rhs = ckt->CKTrhs;
-    if (h->MOSgNode) rhs[h->MOSgNode] -= type * (gc.ceqgs + gc.ceqgd + gc.ceqgb);
-    if (h->MOSbNode) rhs[h->MOSbNode] -= ceqbs + ceqbd - type * gc.ceqgb;
-    if (h->MOSdNodePrime) rhs[h->MOSdNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
-    if (h->MOSsNodePrime) rhs[h->MOSsNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
+    if (r->gNode) rhs[r->gNode] -= type * (gc.ceqgs + gc.ceqgd + gc.ceqgb);
+    if (r->bNode) rhs[r->bNode] -= ceqbs + ceqbd - type * gc.ceqgb;
+    if (r->dNodePrime) rhs[r->dNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
+    if (r->sNodePrime) rhs[r->sNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
 
-    double dc = h->MOSdrainConductance, sc = h->MOSsourceConductance;
-    double gm = h->MOSgm, gds = h->MOSgds, gmbs = h->MOSgmbs;
-    double gbd = h->MOSgbd, gbs = h->MOSgbs;
-    MOSaddTo(h->MOSdDptr, dc);
-    MOSaddTo(h->MOSgGptr, gc.gcgd + gc.gcgs + gc.gcgb);
-    MOSaddTo(h->MOSsSptr, sc);
-    MOSaddTo(h->MOSbBptr, gbd + gbs + gc.gcgb);
-    MOSaddTo(h->MOSdPdPptr, dc + gds + gbd + xrev * (gm + gmbs) + gc.gcgd);
-    MOSaddTo(h->MOSsPsPptr, sc + gds + gbs + xnrm * (gm + gmbs) + gc.gcgs);
-    MOSsubtractFrom(h->MOSdDPptr, dc);
-    MOSsubtractFrom(h->MOSgBptr, gc.gcgb);
-    MOSsubtractFrom(h->MOSgDPptr, gc.gcgd);
-    MOSsubtractFrom(h->MOSgSPptr, gc.gcgs);
-    MOSsubtractFrom(h->MOSsSPptr, sc);
-    MOSsubtractFrom(h->MOSbGptr, gc.gcgb);
-    MOSsubtractFrom(h->MOSbDPptr, gbd);
-    MOSsubtractFrom(h->MOSbSPptr, gbs);
-    MOSsubtractFrom(h->MOSdPdptr, dc);
-    MOSaddTo(h->MOSdPgptr, (xnrm - xrev) * gm - gc.gcgd);
-    MOSaddTo(h->MOSdPbptr, -gbd + (xnrm - xrev) * gmbs);
-    MOSsubtractFrom(h->MOSdPsPptr, gds + xnrm * (gm + gmbs));
-    MOSsubtractFrom(h->MOSsPgptr, (xnrm - xrev) * gm + gc.gcgs);
-    MOSsubtractFrom(h->MOSsPsptr, sc);
-    MOSsubtractFrom(h->MOSsPbptr, gbs + (xnrm - xrev) * gmbs);
-    MOSsubtractFrom(h->MOSsPdPptr, gds + xrev * (gm + gmbs));
+    double dc = p->drainConductance, sc = p->sourceConductance;
+    double gm = r->gm, gds = r->gds, gmbs = r->gmbs;
+    double gbd = r->gbd, gbs = r->gbs;
+    StampElts e{m->MOSeltRefs + r->elts, r->eltMask};
+    e.add(dc);                                            // d d
+    e.add(gc.gcgd + gc.gcgs + gc.gcgb);                   // g g
+    e.add(sc);                                            // s s
+    e.add(gbd + gbs + gc.gcgb);                           // b b
+    e.add(dc + gds + gbd + xrev * (gm + gmbs) + gc.gcgd); // d' d'
+    e.add(sc + gds + gbs + xnrm * (gm + gmbs) + gc.gcgs); // s' s'
+    e.subtract(dc);                                       // d d'
+    e.subtract(gc.gcgb);                                  // g b
+    e.subtract(gc.gcgd);                                  // g d'
+    e.subtract(gc.gcgs);                                  // g s'
+    e.subtract(sc);                                       // s s'
+    e.subtract(gc.gcgb);                                  // b g
+    e.subtract(gbd);                                      // b d'
+    e.subtract(gbs);                                      // b s'
+    e.subtract(dc);                                       // d' d
+    e.add((xnrm - xrev) * gm - gc.gcgd);                  // d' g
+    e.add(-gbd + (xnrm - xrev) * gmbs);                   // d' b
+    e.subtract(gds + xnrm * (gm + gmbs));                 // d' s'
+    e.subtract((xnrm - xrev) * gm + gc.gcgs);             // s' g
+    e.subtract(sc);                                       // s' s
+    e.subtract(gbs + (xnrm - xrev) * gmbs);               // s' b
+    e.subtract(gds + xrev * (gm + gmbs));                 // s' d'
 }
 
-// The whole sequence for a run of instances, step by step; the run starts
-// at instance first of the model's table.
-int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, int first,
-            int count)
+// The whole sequence for a run of instances, step by step.
+int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, int count)
 {
-    MOSinstance *const *table = m->MOSinstTable;
-    const int total = m->MOSinstCount;
     for (int i = 0; i < count; i++) {
-        int k = first + i;
-        if (k + 2 * MOS_AHEAD < total) prefetchRecord(table[k + 2 * MOS_AHEAD]);
-        if (k + MOS_AHEAD < total) prefetchStates(ckt, table[k + MOS_AHEAD]);
+        if (i + MOS_AHEAD < count) prefetchStates(ckt, run[i + MOS_AHEAD].r->state);
         evaluate(ckt, m, lev, run[i]);
     }
     int mode = ckt->CKTmode;
     if (mode & (MODE_TRANSIENT | MODE_TRANSIENT_OP | INIT_SMALL_SIGNAL)) {
         for (int i = 0; i < count; i++) {
-            junctionCharges(ckt, m, run[i].h, run[i].v);
-            run[i].c = gateCharges(ckt, run[i].h, lev, run[i].v, run[i].ch, run[i].xfact);
+            Eval &e = run[i];
+            junctionCharges(ckt, m, e.r, e.p, e.v);
+            e.c = gateCharges(ckt, e.r, e.p, lev, e.v, e.ch, e.xfact);
         }
         int error = integrateRun(ckt, run, count);
         if (error) return error;
     }
     for (int i = 0; i < count; i++) {
-        if (i + MOS_AHEAD < count) prefetchStamp(ckt, run[i + MOS_AHEAD].h);
-        stamp(ckt, m, run[i].h, run[i].v, run[i].ch.cdrain, run[i].gc);
+        const Eval &e = run[i];
+        stamp(ckt, m, e.r, e.p, e.v, e.ch.cdrain, e.gc);
     }
     return 0;
 }
@@ -489,11 +497,18 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         for (int first = 0; first < m->MOSinstCount; first += MOS_RUN) {
             int count = std::min(MOS_RUN, m->MOSinstCount - first);
+            // The next run's records are fetched while this one is loaded.
+            int next = first + MOS_RUN;
+            if (next < m->MOSinstCount)
+                prefetchRecords(m->MOSloadRecs + next, std::min(MOS_RUN, m->MOSinstCount - next));
             for (int i = 0; i < count; i++) {
-                run[i].h = m->MOSinstTable[first + i];
-                run[i].gc = GateCompanion{};
+                Eval &e = run[i];
+                e.k = first + i;
+                e.r = &m->MOSloadRecs[e.k];
+                e.p = &m->MOSconsts[e.r->consts];
+                e.gc = GateCompanion{};
             }
-            int error = loadRun(ckt, m, lev, run, first, count);
+            int error = loadRun(ckt, m, lev, run, count);
             if (error) return error;
         }
     }

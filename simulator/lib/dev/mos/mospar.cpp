@@ -231,29 +231,29 @@ constexpr InstField instFields[] = {
 constexpr InstField askFields[] = {
     {MOS_SOURCECONDUCT, &MOSinstance::MOSsourceConductance, 0},
     {MOS_DRAINCONDUCT, &MOSinstance::MOSdrainConductance, 0},
-    {MOS_VON, &MOSinstance::MOSvon, 0},
-    {MOS_VDSAT, &MOSinstance::MOSvdsat, 0},
     {MOS_SOURCEVCRIT, &MOSinstance::MOSsourceVcrit, 0},
     {MOS_DRAINVCRIT, &MOSinstance::MOSdrainVcrit, 0},
-    {MOS_CD, &MOSinstance::MOSid, 0},
-    {MOS_CBS, &MOSinstance::MOSibs, 0},
-    {MOS_CBD, &MOSinstance::MOSibd, 0},
-    {MOS_GMBS, &MOSinstance::MOSgmbs, 0},
-    {MOS_GM, &MOSinstance::MOSgm, 0},
-    {MOS_GDS, &MOSinstance::MOSgds, 0},
-    {MOS_GBD, &MOSinstance::MOSgbd, 0},
-    {MOS_GBS, &MOSinstance::MOSgbs, 0},
-    {MOS_CAPBD, &MOSinstance::MOScapbd, 0},
-    {MOS_CAPBS, &MOSinstance::MOScapbs, 0},
     {MOS_CAPZEROBIASBD, &MOSinstance::MOScbd0, 0},
     {MOS_CAPZEROBIASBDSW, &MOSinstance::MOScbdsw0, 0},
     {MOS_CAPZEROBIASBS, &MOSinstance::MOScbs0, 0},
     {MOS_CAPZEROBIASBSSW, &MOSinstance::MOScbssw0, 0},
 };
 
-template <size_t N> const InstField *findField(const InstField (&table)[N], int id)
+// The queries of the load's results, answered from its record.
+struct RecField {
+    int id;
+    double MOSloadRec::*field;
+};
+constexpr RecField recFields[] = {
+    {MOS_VON, &MOSloadRec::von}, {MOS_VDSAT, &MOSloadRec::vdsat}, {MOS_CD, &MOSloadRec::id},
+    {MOS_CBS, &MOSloadRec::ibs}, {MOS_CBD, &MOSloadRec::ibd},     {MOS_GMBS, &MOSloadRec::gmbs},
+    {MOS_GM, &MOSloadRec::gm},   {MOS_GDS, &MOSloadRec::gds},     {MOS_GBD, &MOSloadRec::gbd},
+    {MOS_GBS, &MOSloadRec::gbs}, {MOS_CAPBD, &MOSloadRec::capbd}, {MOS_CAPBS, &MOSloadRec::capbs},
+};
+
+template <typename T, size_t N> const T *findField(const T (&table)[N], int id)
 {
-    for (const InstField &f : table)
+    for (const T &f : table)
         if (f.id == id) return &f;
     return nullptr;
 }
@@ -279,6 +279,7 @@ int MOSparam(int id, IFvalue *value, GENinstance *inst, const MOSlevel &lev)
             here->MOSgiven |= MOS_OFF_GIVEN;
         else
             here->MOSgiven &= ~MOS_OFF_GIVEN;
+        if (MOSloadRec *r = MOSrecOf(here)) r->off = (here->MOSgiven & MOS_OFF_GIVEN) != 0;
         return 0;
     case MOS_W_SENS:
     case MOS_L_SENS:
@@ -323,10 +324,20 @@ bool inTransient(const CKTcircuit *ckt)
     return (ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT) && !(ckt->CKTmode & MODE_TRANSIENT_OP);
 }
 
+// The load's record of an instance, or one of zeros where set-up has made
+// none for it.
+const MOSloadRec *recOrNone(const MOSinstance *here)
+{
+    static const MOSloadRec none{};
+    const MOSloadRec *r = MOSrecOf(here);
+    return r ? r : &none;
+}
+
 // The computed terminal currents and power.
 int askCurrent(CKTcircuit *ckt, const MOSinstance *here, int id, IFvalue *value,
                const MOSlevel &lev)
 {
+    const MOSloadRec *r = recOrNone(here);
     if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
         errRtn = lev.askRoutine;
         errMsg = "Current and power not available for ac analysis";
@@ -334,7 +345,7 @@ int askCurrent(CKTcircuit *ckt, const MOSinstance *here, int id, IFvalue *value,
     }
     static const double noStates[MOSnumStates] = {};
     const double *s = ckt->CKTstates[0] ? ckt->CKTstates[0] + here->MOSstate : noStates;
-    double junction = here->MOSibs + here->MOSibd - s[MOScqgb];
+    double junction = r->ibs + r->ibd - s[MOScqgb];
     bool tran = inTransient(ckt);
     switch (id) {
     case MOS_CB: value->rValue = junction; break;
@@ -346,7 +357,7 @@ int askCurrent(CKTcircuit *ckt, const MOSinstance *here, int id, IFvalue *value,
                             : gateChargeCurrent(s);
         break;
     case MOS_CS:
-        value->rValue = -here->MOSid - here->MOSibs - here->MOSibd + s[MOScqgb];
+        value->rValue = -r->id - r->ibs - r->ibd + s[MOScqgb];
         if (tran) value->rValue -= gateChargeCurrent(s);
         break;
     default: { // MOS_POWER
@@ -355,8 +366,8 @@ int askCurrent(CKTcircuit *ckt, const MOSinstance *here, int id, IFvalue *value,
             value->rValue = 0;
             break;
         }
-        double p = here->MOSid * v[here->MOSdNode] + junction * v[here->MOSbNode];
-        double source = -(here->MOSid + here->MOSibs + here->MOSibd);
+        double p = r->id * v[here->MOSdNode] + junction * v[here->MOSbNode];
+        double source = -(r->id + r->ibs + r->ibd);
         if (tran) {
             p += gateChargeCurrent(s) * v[here->MOSgNode];
             source -= gateChargeCurrent(s);
@@ -408,6 +419,10 @@ int MOSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, const MOS
         value->rValue = here->*(f->field);
         return 0;
     }
+    if (const RecField *f = findField(recFields, id)) {
+        value->rValue = recOrNone(here)->*(f->field);
+        return 0;
+    }
     int slot = stateSlotOf(id);
     if (slot >= 0) {
         value->rValue = ckt->CKTstates[0] ? ckt->CKTstates[0][here->MOSstate + slot] : 0.0;
@@ -457,15 +472,19 @@ void instanceDefaults(MOSinstance *here, const CKTcircuit *ckt, const MOSlevel &
     if (!(g & MOS_NRD_GIVEN)) here->MOSnrd = 1;
     if (!(g & MOS_NRS_GIVEN)) here->MOSnrs = 1;
     if (lev.level == 3 && !(g & MOS_AD_GIVEN)) here->MOSad = ckt->CKTdefaultMosAD;
-    here->MOSvdsat = 0;
-    here->MOSvon = 0;
-    here->MOSmode = 1;
 }
 
-// The matrix elements of an instance; those in ground's row or column are
-// made as before (the order of making shapes the matrix) and then dropped,
-// so that the loads do not all write the matrix's one sink in turn.
-int makeElements(SMPmatrix *matrix, MOSinstance *h)
+// Where each stamp position of the load (the order in which it adds to the
+// elements) finds its element in the order set-up makes them.
+constexpr int stampOrder[MOS_ELEMENTS] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                          15, 11, 12, 14, 16, 19, 13, 17, 18, 20, 21};
+
+// The matrix elements of an instance, in an order that shapes the matrix;
+// those in ground's row or column are not made, so that the loads do not
+// all write the matrix's one sink in turn. The instance keeps a pointer to
+// each (null for none); its load record lists the references of those it
+// has, in the order the load adds to them.
+int makeElements(SMPmatrix *matrix, MOSmodel *model, MOSinstance *h, std::uint32_t *nextRef)
 {
     int d = h->MOSdNode, g = h->MOSgNode, s = h->MOSsNode, b = h->MOSbNode;
     int dp = h->MOSdNodePrime, sp = h->MOSsNodePrime;
@@ -479,10 +498,24 @@ int makeElements(SMPmatrix *matrix, MOSinstance *h)
         {&h->MOSsPsptr, sp, s},   {&h->MOSdPbptr, dp, b},   {&h->MOSsPbptr, sp, b},
         {&h->MOSsPdPptr, sp, dp},
     };
-    int error = DEVmakeElts(matrix, elements);
-    if (error) return error;
-    for (const DEVeltReq &e : elements)
-        if (e.row == 0 || e.col == 0) *e.ptr = nullptr;
+    SMPeltRef refs[MOS_ELEMENTS];
+    int n = 0;
+    for (const DEVeltReq &e : elements) {
+        int error = SMPmakeEltRef(matrix, e.row, e.col, &refs[n]);
+        if (error) return error;
+        if (!refs[n] && e.row != 0 && e.col != 0) return ERR_NO_MEMORY;
+        *e.ptr = SMPeltOf(refs[n]);
+        n++;
+    }
+    MOSloadRec *r = &model->MOSloadRecs[h->MOSloadIndex];
+    r->elts = *nextRef;
+    r->eltMask = 0;
+    for (int pos = 0; pos < MOS_ELEMENTS; pos++) {
+        SMPeltRef ref = refs[stampOrder[pos]];
+        if (!ref) continue;
+        r->eltMask |= std::uint32_t{1} << pos;
+        model->MOSeltRefs[(*nextRef)++] = ref;
+    }
     return 0;
 }
 
@@ -497,23 +530,71 @@ void freeTables(MOSmodel *model)
 {
     FREE(model->MOSinstTable);
     FREE(model->MOSnoiseVars);
+    FREE(model->MOSloadRecs);
+    FREE(model->MOSconsts);
+    FREE(model->MOSeltRefs);
     model->MOSinstCount = 0;
+    model->MOSconstCount = 0;
 }
 
-// The table of a model's instances, in list order, and their noise table.
+// The table of a model's instances, in list order, their noise table, their
+// load records and room for all their element references. A second set-up
+// (the pole-zero analysis makes its matrix anew after the operating point)
+// keeps each instance's last results and the temperature pass's constants.
 int makeInstTable(MOSmodel *model)
 {
-    freeTables(model);
+    MOSinstance **oldTable = model->MOSinstTable;
+    MOSloadRec *oldRecs = model->MOSloadRecs;
+    int oldCount = model->MOSinstCount;
+    model->MOSinstTable = nullptr;
+    model->MOSloadRecs = nullptr;
+    model->MOSinstCount = 0;
+    FREE(model->MOSnoiseVars);
+    FREE(model->MOSeltRefs);
     int count = 0;
     for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance)
         count++;
-    if (count == 0) return 0;
-    model->MOSinstTable = TMALLOC<MOSinstance *>(static_cast<std::size_t>(count));
-    model->MOSnoiseVars = TMALLOC<double[3][5]>(static_cast<std::size_t>(count));
-    if (!model->MOSinstTable || !model->MOSnoiseVars) return ERR_NO_MEMORY;
-    for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance)
-        model->MOSinstTable[model->MOSinstCount++] = here;
-    return 0;
+    if (count == 0) {
+        FREE(oldTable);
+        FREE(oldRecs);
+        return 0;
+    }
+    auto n = static_cast<std::size_t>(count);
+    model->MOSinstTable = TMALLOC<MOSinstance *>(n);
+    model->MOSnoiseVars = TMALLOC<double[3][5]>(n);
+    model->MOSloadRecs = TMALLOC<MOSloadRec>(n);
+    model->MOSeltRefs = TMALLOC<SMPeltRef>(n * MOS_ELEMENTS);
+    int error = 0;
+    if (!model->MOSinstTable || !model->MOSnoiseVars || !model->MOSloadRecs || !model->MOSeltRefs) {
+        freeTables(model);
+        error = ERR_NO_MEMORY;
+    } else {
+        for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
+            int old = here->MOSloadIndex;
+            if (oldRecs && old >= 0 && old < oldCount && oldTable[old] == here)
+                model->MOSloadRecs[model->MOSinstCount] = oldRecs[old];
+            here->MOSloadIndex = model->MOSinstCount;
+            model->MOSinstTable[model->MOSinstCount++] = here;
+        }
+    }
+    FREE(oldTable);
+    FREE(oldRecs);
+    return error;
+}
+
+// The load record of an instance whose nodes and states set-up has given:
+// no evaluation yet, drain and source as named.
+void startRecord(MOSloadRec *r, const MOSinstance *h)
+{
+    r->gNode = h->MOSgNode;
+    r->bNode = h->MOSbNode;
+    r->dNodePrime = h->MOSdNodePrime;
+    r->sNodePrime = h->MOSsNodePrime;
+    r->state = h->MOSstate;
+    r->off = (h->MOSgiven & MOS_OFF_GIVEN) != 0;
+    r->mode = 1;
+    r->von = 0;
+    r->vdsat = 0;
 }
 
 } // namespace
@@ -526,6 +607,7 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
         if (error) return error;
         error = makeInstTable(model);
         if (error) return error;
+        std::uint32_t refs = 0;
         for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
             instanceDefaults(here, ckt, lev);
             here->MOSstate = *states;
@@ -537,9 +619,15 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
                 error = DEVinternalNode(ckt, here->MOSname,
                                         needsNode(model->MOSrs, model->MOSrsh, here->MOSnrs),
                                         here->MOSsNode, &here->MOSsNodePrime, lev.sourceSuffix);
-            if (!error) error = makeElements(matrix, here);
+            if (!error) error = makeElements(matrix, model, here, &refs);
             if (error) return error;
+            startRecord(&model->MOSloadRecs[here->MOSloadIndex], here);
         }
+        // Transistors with grounded terminals have fewer elements than room
+        // was made for.
+        if (model->MOSeltRefs)
+            model->MOSeltRefs =
+                static_cast<SMPeltRef *>(trealloc(model->MOSeltRefs, refs * sizeof(SMPeltRef)));
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "mosdefs.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "devsup.h"
 #include "frontend.h"
@@ -213,9 +215,10 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
                  double vtnom, double egfet1, double pbfact1)
 {
     if (!(h->MOSgiven & MOS_TEMP_GIVEN)) h->MOStemp = ckt->CKTtemp;
-    if (lev.level == 2) {
-        h->MOSmode = 1;
-        h->MOSvon = 0;
+    MOSloadRec *r = MOSrecOf(h);
+    if (lev.level == 2 && r) {
+        r->mode = 1;
+        r->von = 0;
     }
     geometryDefaults(h, ckt, lev);
     h->MOSdrainConductance = seriesConductance(m, MOSM_RD, m->MOSrd, h->MOSnrd);
@@ -259,6 +262,86 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
         inst, {{"temp", temp - 273.15, potentialsOk, "leave phi and pb positive"}}));
 }
 
+// The load's constants of an instance, from its record.
+MOSloadConsts constsOf(const MOSinstance *h)
+{
+    return {
+        .vt = h->MOSvt,
+        .leff = h->MOSleff,
+        .beta = h->MOSbeta,
+        .oxideCap = h->MOSoxideCap,
+        .ovlgs = h->MOSovlgs,
+        .ovlgd = h->MOSovlgd,
+        .ovlgb = h->MOSovlgb,
+        .drainSat = h->MOSdrainSat,
+        .sourceSat = h->MOSsourceSat,
+        .drainSatOverVt = h->MOSdrainSatOverVt,
+        .sourceSatOverVt = h->MOSsourceSatOverVt,
+        .sourceVcrit = h->MOSsourceVcrit,
+        .drainVcrit = h->MOSdrainVcrit,
+        .phiAtTemp = h->MOSphiAtTemp,
+        .sqrtPhi = h->MOSsqrtPhi,
+        .bodySlopeAtZero = h->MOSbodySlopeAtZero,
+        .vbiAtTemp = h->MOSvbiAtTemp,
+        .pbAtTemp = h->MOSpbAtTemp,
+        .fcpbAtTemp = h->MOSfcpbAtTemp,
+        .cbd0 = h->MOScbd0,
+        .cbdsw0 = h->MOScbdsw0,
+        .bdCapIntercept = h->MOSbdCapIntercept,
+        .bdCapSlope = h->MOSbdCapSlope,
+        .bdChargeOffset = h->MOSbdChargeOffset,
+        .cbs0 = h->MOScbs0,
+        .cbssw0 = h->MOScbssw0,
+        .bsCapIntercept = h->MOSbsCapIntercept,
+        .bsCapSlope = h->MOSbsCapSlope,
+        .bsChargeOffset = h->MOSbsChargeOffset,
+        .drainConductance = h->MOSdrainConductance,
+        .sourceConductance = h->MOSsourceConductance,
+        .w = h->MOSw,
+        .u0AtTemp = h->MOSu0AtTemp,
+    };
+}
+
+// FNV-1a of a set's bytes.
+std::uint64_t hashOf(const MOSloadConsts &c)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(&c);
+    std::uint64_t x = 14695981039346656037ull;
+    for (std::size_t i = 0; i < sizeof c; i++)
+        x = (x ^ b[i]) * 1099511628211ull;
+    return x;
+}
+
+// Gives each instance of the model's table its set of the load's constants;
+// instances whose sets are equal bit for bit share one, so the values the
+// load reads are those of the instance's own record.
+void makeConsts(MOSmodel *m)
+{
+    FREE(m->MOSconsts);
+    m->MOSconstCount = 0;
+    int count = m->MOSinstCount;
+    if (count == 0 || !m->MOSloadRecs) return;
+    m->MOSconsts = TMALLOC<MOSloadConsts>(static_cast<std::size_t>(count));
+    std::size_t capacity = 2;
+    while (capacity < 2 * static_cast<std::size_t>(count))
+        capacity *= 2;
+    int *slots = TMALLOC<int>(capacity); // a set's number + 1, 0 for none
+    for (int k = 0; k < count; k++) {
+        MOSloadConsts c = constsOf(m->MOSinstTable[k]);
+        std::size_t i = hashOf(c) & (capacity - 1);
+        while (slots[i] && std::memcmp(&m->MOSconsts[slots[i] - 1], &c, sizeof c) != 0)
+            i = (i + 1) & (capacity - 1);
+        if (!slots[i]) {
+            m->MOSconsts[m->MOSconstCount] = c;
+            slots[i] = ++m->MOSconstCount;
+        }
+        m->MOSloadRecs[k].consts = slots[i] - 1;
+    }
+    FREE(slots);
+    m->MOSconsts = static_cast<MOSloadConsts *>(
+        trealloc(m->MOSconsts, static_cast<std::size_t>(m->MOSconstCount) * sizeof(MOSloadConsts)));
+}
+
 } // namespace
 
 int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
@@ -273,6 +356,7 @@ int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
             error = instanceTemp(m, h, ckt, lev, vtnom, egfet1, pbfact1);
             if (error) return error;
         }
+        makeConsts(m);
     }
     return 0;
 }

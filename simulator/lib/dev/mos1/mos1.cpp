@@ -120,15 +120,15 @@ constexpr MOSdefault MOS1defaults[] = {
 // on the threshold and channel-length modulation.
 // ---------------------------------------------------------------------------
 
-void MOS1drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOSchannel &out)
+void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out)
 {
-    double phi = h->MOSphiAtTemp;
+    double phi = p->phiAtTemp;
     double sarg, arg;
     if (b.vbs == 0) {
         // The root and the body factor's slope at vbs = 0, kept by the
         // temperature pass.
-        sarg = h->MOSsqrtPhi;
-        arg = h->MOSbodySlopeAtZero;
+        sarg = p->sqrtPhi;
+        arg = p->bodySlopeAtZero;
     } else if (b.vbs < 0) {
         sarg = std::sqrt(phi - b.vbs);
         arg = m->MOSgamma / (2 * sarg);
@@ -136,11 +136,11 @@ void MOS1drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         // A forward-biased bulk continues the root along its tangent at
         // vbs = 0, whose slope is -1 / (2 sqrt(phi)): gmbs takes that slope
         // (1 / (2 sarg) would overstate it) until the root reaches 0.
-        double s = h->MOSsqrtPhi;
+        double s = p->sqrtPhi;
         sarg = std::fmax(0.0, s - b.vbs / (2 * s));
         arg = sarg > 0 ? m->MOSgamma / (2 * s) : 0;
     }
-    out.von = m->MOStype * h->MOSvbiAtTemp + m->MOSgamma * sarg;
+    out.von = m->MOStype * p->vbiAtTemp + m->MOSgamma * sarg;
     double vgst = b.vgs - out.von;
     out.vdsat = std::fmax(vgst, 0.0);
     if (vgst <= 0) {

@@ -6,4 +6,4 @@
 
 // The square-law drain current with channel-length modulation and body
 // effect, its conductances, threshold and saturation voltage.
-void MOS1drain(const MOSmodel *model, const MOSinstance *here, const MOSbias &b, MOSchannel &out);
+void MOS1drain(const MOSmodel *model, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out);

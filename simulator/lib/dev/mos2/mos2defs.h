@@ -6,4 +6,4 @@
 
 // The charge-sheet drain current with its conductances, threshold and
 // saturation voltage.
-void MOS2drain(const MOSmodel *model, const MOSinstance *here, const MOSbias &b, MOSchannel &out);
+void MOS2drain(const MOSmodel *model, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out);

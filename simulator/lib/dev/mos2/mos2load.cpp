@@ -99,10 +99,10 @@ double quarticRoot(double c3, double c2, double c1, double c0)
 
 } // namespace
 
-void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOSchannel &out)
+void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out)
 {
     const double vbs = b.vbs, vgs = b.vgs, vds = b.vds, vt = b.vt, L = b.L;
-    const double phi = h->MOSphiAtTemp;
+    const double phi = p->phiAtTemp;
     const double xd = m->MOSxd;
     const bool weak = m->MOSnfs != 0 && b.oxideCap != 0;
 
@@ -117,7 +117,7 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     // Narrow width, short channel and the threshold.
     double narrowTerm = m->MOSdelta * 8.136278394671435e-11 / b.oxideCap * L;
     double slope = 1 + narrowTerm;
-    double vflat = m->MOStype * h->MOSvbiAtTemp + narrowTerm * phiMinusVbs;
+    double vflat = m->MOStype * p->vbiAtTemp + narrowTerm * phiMinusVbs;
     Body body = bodyFactor(m, L, rs, rd);
     double gammaEff = body.gammaEff;
     double vth = vflat + gammaEff * rs.r;
@@ -126,7 +126,7 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double weakArg = 0, ssSlope = 1;
     if (weak) {
         double depTerm = narrowTerm - (gammaEff * rs.dVb + body.dVb * rs.r);
-        ssSlope = 1 + m->MOSnfs * CHARGE_1E4 * h->MOSw * L / b.oxideCap + depTerm;
+        ssSlope = 1 + m->MOSnfs * CHARGE_1E4 * p->w * L / b.oxideCap + depTerm;
         von = vth + vt * ssSlope;
         weakArg = 1 / (vt * ssSlope);
     } else if (vgs <= von) {
@@ -248,7 +248,7 @@ void MOS2drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     }
 
     // Effective channel length, never shorter than the depletion allows.
-    double depPb = xd * std::sqrt(h->MOSpbAtTemp);
+    double depPb = xd * std::sqrt(p->pbAtTemp);
     double lengthLessDep = L - depPb;
     double lengthFactor = 1 - lambda * vds;
     lambdadVd = -(lambda + lambdadVd);

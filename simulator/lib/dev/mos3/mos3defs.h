@@ -6,4 +6,4 @@
 
 // The semi-empirical short-channel drain current with its conductances,
 // threshold and saturation voltage.
-void MOS3drain(const MOSmodel *model, const MOSinstance *here, const MOSbias &b, MOSchannel &out);
+void MOS3drain(const MOSmodel *model, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out);

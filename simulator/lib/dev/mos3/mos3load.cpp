@@ -62,19 +62,19 @@ struct Shortening {
 
 } // namespace
 
-void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOSchannel &out)
+void MOS3drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out)
 {
     const double vbs = b.vbs, vgs = b.vgs, vds = b.vds, vt = b.vt, L = b.L;
     const double oneoverxl = 1 / L;
     const double eta = m->MOSeta * 8.15e-22 / (m->MOScoxPerArea * L * L * L);
 
     // Body effect with the short-channel and narrow-width corrections.
-    BodyRoot r = bodyRoot(h->MOSphiAtTemp, vbs);
+    BodyRoot r = bodyRoot(p->phiAtTemp, vbs);
     double fshort, dfsdvb;
     shortChannel(m, L, r, &fshort, &dfsdvb);
     double gammas = m->MOSgamma * fshort;
     double fbodys = 0.5 * gammas / (2 * r.sqphbs);
-    double fnarrw = m->MOSnarrowFactor / h->MOSw;
+    double fnarrw = m->MOSnarrowFactor / p->w;
     double fbody = fbodys + fnarrw;
     double onfbdy = 1 / (1 + fbody);
     double dfbdvb = fbodys * (dfsdvb / fshort - r.dsqdvb / r.sqphbs);
@@ -85,14 +85,14 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
         gammas * r.dsqdvb + m->MOSgamma * dfsdvb * r.sqphbs + fnarrw * 2 * r.sqphbs * r.dsqdvb;
 
     // Threshold with static feedback, and weak inversion.
-    double vth = m->MOStype * h->MOSvbiAtTemp - eta * vds + qbonco;
+    double vth = m->MOStype * p->vbiAtTemp - eta * vds + qbonco;
     double dvtdvd = -eta;
     double dvtdvb = dqbdvb;
     double von = vth;
     double xn = 1, dxndvb = 0, dvodvd = 0, dvodvb = 0;
     bool weak = m->MOSnfs != 0;
     if (weak) {
-        double csonco = 1.6021918000000002e-15 * m->MOSnfs * L * h->MOSw / b.oxideCap;
+        double csonco = 1.6021918000000002e-15 * m->MOSnfs * L * p->w / b.oxideCap;
         double cdonco = qbonco / (2 * r.phibs);
         xn = 1 + csonco + cdonco;
         von = vth + vt * xn;
@@ -115,7 +115,7 @@ void MOS3drain(const MOSmodel *m, const MOSinstance *h, const MOSbias &b, MOScha
     double vgst = vgsx - vth;
     double onfg = 1 + m->MOStheta * vgst;
     double fgate = 1 / onfg;
-    double us = h->MOSu0AtTemp * fgate * 1e-4;
+    double us = p->u0AtTemp * fgate * 1e-4;
     double dfgdvg = -m->MOStheta * fgate * fgate;
     double dfgdvb = -dfgdvg * dvtdvb;
 
