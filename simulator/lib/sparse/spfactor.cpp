@@ -19,7 +19,7 @@ namespace {
 // Creates the fill-in at (row, col) where link points and counts it. During
 // an ordering it goes to the front of its row (and into the active arrays);
 // otherwise to its place in index order.
-SpCell *makeFillin(SpMatrix *m, int row, int col, SpLink *link)
+SpLink makeFillin(SpMatrix *m, int row, int col, SpLink *link)
 {
     SpLink *rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
     SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
@@ -27,12 +27,12 @@ SpCell *makeFillin(SpMatrix *m, int row, int col, SpLink *link)
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
     }
-    return cell;
+    return *link;
 }
 
 // The cell at row in the column below start (start's row < row, lists in
 // index order), made as a fill-in when absent; null when memory ran out.
-SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
+SpLink targetBelow(SpMatrix *m, SpLink start, int row)
 {
     SpLink *link = &start->down;
     while (*link && (*link)->row < row)
@@ -43,48 +43,41 @@ SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
 
 // The arithmetic of one elimination step: the pivot becomes its reciprocal,
 // each cell u right of it is multiplied by that, and each target at (row of
-// l, column of u) loses u × l.
+// l, column of u) loses u × l. The complex parts exist in complex mode.
 struct RealArith {
-    static bool isZero(const SpCell *p) { return p->real == 0.0; }
-    static void invert(SpCell *p) { p->real = 1.0 / p->real; }
-    static void scale(SpCell *u, const SpCell *p) { u->real *= p->real; }
-    static void update(SpCell *target, const SpCell *u, const SpCell *l)
-    {
-        target->real -= u->real * l->real;
-    }
+    static bool isZero(SpLink p) { return p->real == 0.0; }
+    static void invert(SpLink p) { p->real = 1.0 / p->real; }
+    static void scale(SpLink u, SpLink p) { u->real *= p->real; }
+    static void update(SpLink target, SpLink u, SpLink l) { target->real -= u->real * l->real; }
 };
 
 struct ComplexArith {
-    static bool isZero(const SpCell *p) { return spcMag(p) == 0.0; }
-    static void invert(SpCell *p)
+    static SpComplexValue get(SpLink c) { return {c->real, spcImag(c)}; }
+    static void put(SpLink c, SpComplexValue v)
     {
-        SpComplexValue r = spcRecip({p->real, p->imag});
-        p->real = r.re;
-        p->imag = r.im;
+        c->real = v.re;
+        spcImag(c) = v.im;
     }
-    static void scale(SpCell *u, const SpCell *p)
+    static bool isZero(SpLink p) { return std::fabs(p->real) + std::fabs(spcImag(p)) == 0.0; }
+    static void invert(SpLink p) { put(p, spcRecip(get(p))); }
+    static void scale(SpLink u, SpLink p) { put(u, spcMul(get(u), get(p))); }
+    static void update(SpLink target, SpLink u, SpLink l)
     {
-        SpComplexValue v = spcMul({u->real, u->imag}, {p->real, p->imag});
-        u->real = v.re;
-        u->imag = v.im;
-    }
-    static void update(SpCell *target, const SpCell *u, const SpCell *l)
-    {
-        SpComplexValue prod = spcMul({u->real, u->imag}, {l->real, l->imag});
+        SpComplexValue prod = spcMul(get(u), get(l));
         target->real -= prod.re;
-        target->imag -= prod.im;
+        spcImag(target) -= prod.im;
     }
 };
 
 // Elimination in a fixed order (lists in index order): each target is found
 // by walking u's column down from u in step with the pivot's column.
-template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
+template <typename Arith> void eliminateInOrder(SpMatrix *m, SpLink pivot)
 {
-    for (SpCell *u = pivot->right; u; u = u->right) {
+    for (SpLink u = pivot->right; SpCell *uc = u; u = uc->right) {
         Arith::scale(u, pivot);
-        SpCell *target = u;
-        for (SpCell *l = pivot->down; l; l = l->down) {
-            target = targetBelow(m, target, l->row);
+        SpLink target = u;
+        for (SpLink l = pivot->down; SpCell *lc = l; l = lc->down) {
+            target = targetBelow(m, target, lc->row);
             if (!target) return;
             Arith::update(target, u, l);
         }
@@ -95,7 +88,7 @@ template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
 // active column are mapped to their cells through rowCell, u leaves the
 // array, and each target is looked up in the map (a stale entry is
 // recognised by its position) or made as a fill-in.
-template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int step)
+template <typename Arith> void eliminateOrdering(SpMatrix *m, SpLink pivot, int step)
 {
     SpActiveLines &cols = m->activeCols;
     const SpLink *pivotColumn = cols.cells[step];
@@ -103,7 +96,7 @@ template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int
     const SpLink *pivotRow = m->activeRows.cells[step];
     int pivotRowCount = m->activeRows.count[step];
     for (int k = 0; k < pivotRowCount; k++) {
-        SpCell *u = pivotRow[k];
+        SpLink u = pivotRow[k];
         int col = u->col;
         if (col <= step) continue;
         Arith::scale(u, pivot);
@@ -112,15 +105,15 @@ template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int
         for (int p = 0; p < count; p++) {
             SpCell *c = cells[p];
             m->rowCell[c->row] = cells[p];
-            if (c == u) at = p;
+            if (cells[p].reference() == u.reference()) at = p;
         }
         cells[at] = cells[count - 1];
         cols.count[col] = count - 1;
         for (int q = 0; q < pivotCount; q++) {
-            SpCell *l = pivotColumn[q];
-            if (l == pivot) continue;
+            SpLink l = pivotColumn[q];
+            if (l.reference() == pivot.reference()) continue;
             int row = l->row;
-            SpCell *target = m->rowCell[row];
+            SpLink target = m->rowCell[row];
             if (!target || target->row != row || target->col != col) {
                 target = makeFillin(m, row, col, &m->colHead[col]);
                 if (!target) return;
@@ -130,7 +123,7 @@ template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int
     }
 }
 
-template <typename Arith> void eliminateWith(SpMatrix *m, SpCell *pivot, int step)
+template <typename Arith> void eliminateWith(SpMatrix *m, SpLink pivot, int step)
 {
     if (Arith::isZero(pivot)) {
         spcMarkSingular(m, step);
@@ -143,7 +136,7 @@ template <typename Arith> void eliminateWith(SpMatrix *m, SpCell *pivot, int ste
         eliminateInOrder<Arith>(m, pivot);
 }
 
-void eliminate(SpMatrix *m, SpCell *pivot, int step)
+void eliminate(SpMatrix *m, SpLink pivot, int step)
 {
     if (m->isComplex)
         eliminateWith<ComplexArith>(m, pivot, step);
@@ -167,10 +160,10 @@ int reuseOrder(SpMatrix *m)
 {
     int step;
     for (step = 1; step <= m->size; step++) {
-        SpCell *pivot = m->diagCells[step];
+        SpLink pivot = m->diagCells[step];
         if (!pivot) break;
-        double largest = spcColMaxMag(pivot->down);
-        if (!(largest * m->relThreshold < spcMag(pivot))) break;
+        double largest = spcColMaxMag(m, pivot->down);
+        if (!(largest * m->relThreshold < spcMag(m, pivot))) break;
         eliminate(m, pivot, step);
         if (m->errorCode != SP_OK) break;
     }
@@ -198,7 +191,7 @@ template <typename Fn> void eachCellOfColumn(SpMatrix *m, int k, Fn fn)
             fn(cp.cells[p], p);
         return;
     }
-    for (SpCell *c = m->colHead[k]; c; c = c->down)
+    for (SpLink c = m->colHead[k]; SpCell *cell = c; c = cell->down)
         fn(c, p++);
 }
 
@@ -242,9 +235,9 @@ bool compileStructure(SpMatrix *m)
     int pos = 0;
     for (int k = 1; k <= n; k++) {
         cp.colStart[k] = pos;
-        for (SpCell *c = m->colHead[k]; c; c = c->down) {
-            if (c == m->diagCells[k]) cp.diagPos[k] = pos;
-            if (table) cp.cells[pos] = c;
+        for (SpLink link = m->colHead[k]; SpCell *c = link; link = c->down) {
+            if (link.reference() == m->diagCells[k].reference()) cp.diagPos[k] = pos;
+            if (table) cp.cells[pos] = link;
             cp.rows[pos++] = c->row;
         }
     }
@@ -274,10 +267,10 @@ bool compileStructure(SpMatrix *m)
 void copyValues(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
-    eachCell(m, [&](const SpCell *c, int p) {
+    eachCell(m, [&](SpLink c, int p) {
         if (m->isComplex) {
             cp.values[2 * p] = c->real;
-            cp.values[2 * p + 1] = c->imag;
+            cp.values[2 * p + 1] = spcImag(c);
         } else {
             cp.values[p] = c->real;
         }
@@ -300,6 +293,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
     if (absThreshold < 0.0) absThreshold = m->absThreshold;
     m->relThreshold = relThreshold;
     m->absThreshold = absThreshold;
+    if (m->isComplex && !spcMakeImag(m)) return m->errorCode;
 
     int step = 1;
     if (!m->orderNeeded) {
@@ -314,7 +308,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         if (m->errorCode != SP_OK) return orderingFailed(m);
         if (!spcBeginOrdering(m, rhs, step)) return orderingFailed(m);
         for (; step <= m->size; step++) {
-            SpCell *pivot = spcPickPivot(m, step, diagPivoting);
+            SpLink pivot = spcPickPivot(m, step, diagPivoting);
             if (!pivot) {
                 spcMarkSingular(m, step);
                 return orderingFailed(m);
@@ -359,7 +353,7 @@ static bool sameAsLoaded(SpMatrix *m)
 {
     SpCompiled &cp = m->compiled;
     bool same = cp.loadedValid != 0;
-    eachCell(m, [&](const SpCell *c, int p) {
+    eachCell(m, [&](SpLink c, int p) {
         double v = c->real;
         if (std::memcmp(&v, &cp.loaded[p], sizeof v) != 0) {
             cp.loaded[p] = v;
@@ -373,7 +367,7 @@ static bool sameAsLoaded(SpMatrix *m)
 static void restoreFactors(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
-    eachCell(m, [&](SpCell *c, int p) { c->real = cp.values[p]; });
+    eachCell(m, [&](SpLink c, int p) { c->real = cp.values[p]; });
 }
 
 // Puts the column's factors from the contiguous copy into its cells; the
@@ -382,7 +376,7 @@ static void storeColumnReal(SpMatrix *m, int k, bool withDiag)
 {
     const double *val = m->compiled.values;
     int diag = m->compiled.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+    eachCellOfColumn(m, k, [&](SpLink c, int p) {
         if (withDiag || p != diag) c->real = val[p];
     });
 }
@@ -391,10 +385,10 @@ static void storeColumnComplex(SpMatrix *m, int k, bool withDiag)
 {
     const double *val = m->compiled.values;
     int diag = m->compiled.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+    eachCellOfColumn(m, k, [&](SpLink c, int p) {
         if (withDiag || p != diag) {
             c->real = val[2 * p];
-            c->imag = val[2 * p + 1];
+            spcImag(c) = val[2 * p + 1];
         }
     });
 }
@@ -407,7 +401,7 @@ static bool refactorColumnDirectReal(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) { slot[cp.rows[p]] = c->real; });
+    eachCellOfColumn(m, k, [&](SpLink c, int p) { slot[cp.rows[p]] = c->real; });
     for (int p = begin; p < diag; p++) {
         int i = cp.rows[p];
         double mult = slot[i] * val[cp.diagPos[i]];
@@ -432,7 +426,7 @@ static bool refactorColumnIndirectReal(SpMatrix *m, int k)
     double *val = cp.values;
     int *ref = m->workPos;
     int begin = cp.colStart[k], diag = cp.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+    eachCellOfColumn(m, k, [&](SpLink c, int p) {
         val[p] = c->real;
         ref[cp.rows[p]] = p;
     });
@@ -464,9 +458,9 @@ static bool refactorColumnDirectComplex(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+    eachCellOfColumn(m, k, [&](SpLink c, int p) {
         slot[2 * cp.rows[p]] = c->real;
-        slot[2 * cp.rows[p] + 1] = c->imag;
+        slot[2 * cp.rows[p] + 1] = spcImag(c);
     });
     for (int p = begin; p < diag; p++) {
         int i = cp.rows[p], d = cp.diagPos[i];
@@ -494,9 +488,9 @@ static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
     double *val = cp.values;
     int *ref = m->workPos;
     int begin = cp.colStart[k], diag = cp.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+    eachCellOfColumn(m, k, [&](SpLink c, int p) {
         val[2 * p] = c->real;
-        val[2 * p + 1] = c->imag;
+        val[2 * p + 1] = spcImag(c);
         ref[cp.rows[p]] = p;
     });
     for (int p = begin; p < diag; p++) {
@@ -529,6 +523,7 @@ int spFactor(SpMatrix *matrix)
     }
     SP_ASSERT(m->compiled.valid); // every ordering lays the structure out
     bool complex = m->isComplex;
+    if (complex && !spcMakeImag(m)) return m->errorCode;
     m->factorsReused = 0;
     if (complex) {
         m->compiled.loadedValid = 0;

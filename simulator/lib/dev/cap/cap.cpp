@@ -46,10 +46,9 @@ void stampReal(const CAPstamp *st, double g)
     DEVstampConductance(st->posPos, st->negNeg, st->posNeg, st->negPos, g);
 }
 
-// The imaginary part of each element follows its real part.
 void stampImag(const CAPstamp *st, double b)
 {
-    auto im = [](double *p) { return p ? p + 1 : nullptr; };
+    auto im = [](double *p) { return p ? SMPimagOf(p) : nullptr; };
     DEVstampConductance(im(st->posPos), im(st->negNeg), im(st->posNeg), im(st->negPos), b);
 }
 
