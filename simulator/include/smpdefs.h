@@ -28,7 +28,13 @@ void SMPdestroy(SMPmatrix *matrix);
 // part's address, valid after SMPcClear until the matrix changes mode or
 // structure (for an element in ground's row or column, a sink).
 double *SMPmakeElt(SMPmatrix *matrix, int row, int col);
-double *SMPimagOf(double *element);
+inline double *SMPimagOf(double *element)
+{
+    std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(element) - spImagLastBlock;
+    if (offset < SP_BLOCK_CELLS * sizeof(SpCell) && offset % sizeof(SpCell) == 0)
+        return spImagLastParts + offset / sizeof(SpCell);
+    return spImagLookup(element);
+}
 int SMPaddElt(SMPmatrix *matrix, int row, int col, double value);
 
 // A 32-bit reference to an element, half the size of its pointer, for

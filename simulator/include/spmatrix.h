@@ -49,6 +49,14 @@ inline double *spImagOf(std::uint32_t reference)
     return spImagTable[reference >> SP_BLOCK_SHIFT] + (reference & (SP_BLOCK_CELLS - 1));
 }
 
+// The imaginary part of the cell whose real part is at `element`, found by
+// the address (spImagLookup); a sink for an address that is no cell's with
+// imaginary parts. The block of the last lookup is kept, as a device's
+// elements were mostly made one after another and often share a block.
+extern std::uintptr_t spImagLastBlock; // address of that block's cells, or 0
+extern double *spImagLastParts;        // its imaginary parts
+double *spImagLookup(const double *element);
+
 // A link to a cell: a reference used like a pointer to the cell. A link is
 // made from another link or from a reference, never from a pointer.
 class SpLink {
@@ -107,7 +115,8 @@ struct SpColumnIndex {
 // matrix of short columns (at most SP_CELL_TABLE_FROM positions a column on
 // average, as circuits without much fill-in have) walks the lists to gather
 // and store the values; one of longer columns keeps a table of the cells,
-// a link a position, as walking a long list waits on each cell in turn.
+// a pointer a position, as walking a long list waits on each cell in turn
+// (and, for the imaginary parts in complex mode, a table of their links).
 // `values` holds a copy of the factors (diagonal: reciprocal pivot), one
 // double per position in real mode, a (real, imaginary) pair in complex.
 constexpr int SP_CELL_TABLE_FROM = 4;
@@ -118,7 +127,8 @@ struct SpCompiled {
     int *colStart;    // per column k: position of its first cell; [n+1] = end
     int *diagPos;     // per column k: position of its diagonal cell
     int *rows;        // per position: internal row of the cell
-    SpLink *cells;    // per position: the cell, or null (short columns: walk the lists)
+    SpCell **cells;   // per position: the cell, or null (short columns: walk the lists)
+    SpLink *links;    // per position: the cell's link, with `cells` in complex mode, or null
     double *values;   // per position: copy of the factor value
     double *loaded;   // per position: the cell's value when those factors were made (real mode)
     int loadedValid;  // 1 while `loaded` holds the values the factors in `values` came from

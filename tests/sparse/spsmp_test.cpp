@@ -86,6 +86,44 @@ TEST(SparseAdapter, ImaginaryPartsAreMadeByTheFirstComplexClear)
     }
 }
 
+// A full matrix has more than four cells a column: the factor layout keeps
+// a table of its cells, and complex refactorisation reaches the imaginary
+// parts through the table of links beside it.
+TEST(SparseAdapter, ComplexRefactorOfLongColumns)
+{
+    Matrix a;
+    constexpr int n = 8;
+    auto load = [&](double scale) {
+        SMPcClear(a.m);
+        for (int r = 1; r <= n; r++)
+            for (int c = 1; c <= n; c++) {
+                double *p = SMPmakeElt(a.m, r, c);
+                *p = r == c ? 20.0 * scale : 1.0;
+                *SMPimagOf(p) = r == c ? scale : 0.5 * (r - c);
+            }
+    };
+    int swaps;
+    load(1.0);
+    ASSERT_EQ(SMPcReorder(a.m, 1e-13, 1e-3, &swaps), 0);
+    ASSERT_NE(a.m->compiled.cells, nullptr);
+    for (double scale : {2.0, 3.0}) {
+        load(scale);
+        ASSERT_EQ(SMPcLUfac(a.m, 1e-13), 0);
+        EXPECT_NE(a.m->compiled.links, nullptr);
+        // Row r times x = 1: (20 s + n - 1) + j (s + 0.5 * sum over c of (r - c)).
+        std::vector<double> re(n + 1), im(n + 1);
+        for (int r = 1; r <= n; r++) {
+            re[r] = 20.0 * scale + (n - 1);
+            im[r] = scale + 0.5 * (n * r - n * (n + 1) / 2.0);
+        }
+        SMPcSolve(a.m, re.data(), im.data(), nullptr, nullptr);
+        for (int r = 1; r <= n; r++) {
+            EXPECT_NEAR(re[r], 1.0, 1e-12) << scale << " " << r;
+            EXPECT_NEAR(im[r], 0.0, 1e-12) << scale << " " << r;
+        }
+    }
+}
+
 TEST(SparseAdapter, MatrixOfGroundAloneFactorsAndSolves)
 {
     // A circuit of ground alone: every stamp lands in the sink.

@@ -163,10 +163,6 @@ GranuleSlot *granules = nullptr;       // granuleSlots long (a power of two), at
 std::size_t granuleSlots = 0;
 std::size_t granulesUsed = 0;
 int granuleBits = 0;
-// The block of the last lookup: a device's elements were mostly made one
-// after the other, so its next element often lies in the same block.
-std::uintptr_t lastStart = 0;
-double *lastImag = nullptr;
 
 GranuleSlot *findGranule(std::uintptr_t granule, bool insert)
 {
@@ -223,7 +219,7 @@ bool remapGranules(std::size_t more)
 // slots (with no block) until the table is made again.
 void unmapBlock(std::uint32_t number)
 {
-    lastStart = 0;
+    spImagLastBlock = 0;
     auto start = reinterpret_cast<std::uintptr_t>(spBlockTable[number]);
     std::uintptr_t end = start + SP_BLOCK_CELLS * sizeof(SpCell);
     for (std::uintptr_t g = start >> GRANULE_SHIFT; g <= (end - 1) >> GRANULE_SHIFT; g++) {
@@ -305,13 +301,13 @@ void spcClearImag(SpMatrix *matrix)
         if (double *imag = spImagTable[matrix->blocks[i]]) std::fill_n(imag, SP_BLOCK_CELLS, 0.0);
 }
 
-double *SMPimagOf(double *element)
+std::uintptr_t spImagLastBlock = 0;
+double *spImagLastParts = nullptr;
+
+double *spImagLookup(const double *element)
 {
     constexpr std::uintptr_t BLOCK_BYTES = SP_BLOCK_CELLS * sizeof(SpCell);
     auto at = reinterpret_cast<std::uintptr_t>(element);
-    std::uintptr_t offset = at - lastStart;
-    if (offset < BLOCK_BYTES && offset % sizeof(SpCell) == 0)
-        return lastImag + offset / sizeof(SpCell);
     if (!granules) return imagSink;
     const GranuleSlot *slot = findGranule(at >> GRANULE_SHIFT, false);
     if (!slot) return imagSink;
@@ -321,9 +317,9 @@ double *SMPimagOf(double *element)
     if (!number) return imagSink;
     auto start = reinterpret_cast<std::uintptr_t>(spBlockTable[number]);
     if (at - start >= BLOCK_BYTES || (at - start) % sizeof(SpCell) != 0) return imagSink;
-    lastStart = start;
-    lastImag = spImagTable[number];
-    return lastImag + (at - start) / sizeof(SpCell);
+    spImagLastBlock = start;
+    spImagLastParts = spImagTable[number];
+    return spImagLastParts + (at - start) / sizeof(SpCell);
 }
 
 // Gives m a new block of cells, recorded in the ledger and in m's list of
@@ -620,6 +616,7 @@ void spcFreeCompiled(SpMatrix *matrix)
     spcFree(c.diagPos);
     spcFree(c.rows);
     spcFree(c.cells);
+    spcFree(c.links);
     spcFree(c.values);
     spcFree(c.loaded);
     spcFree(c.upperStart);

@@ -191,7 +191,7 @@ template <typename Fn> void eachCellOfColumn(SpMatrix *m, int k, Fn fn)
             fn(cp.cells[p], p);
         return;
     }
-    for (SpLink c = m->colHead[k]; SpCell *cell = c; c = cell->down)
+    for (SpCell *c = m->colHead[k]; c; c = c->down)
         fn(c, p++);
 }
 
@@ -199,6 +199,38 @@ template <typename Fn> void eachCell(SpMatrix *m, Fn fn)
 {
     for (int k = 1; k <= m->size; k++)
         eachCellOfColumn(m, k, fn);
+}
+
+// The same with the cells' links, which give their imaginary parts: from the
+// table of links beside the table of cells (linksReady), else the lists.
+template <typename Fn> void eachLinkOfColumn(SpMatrix *m, int k, Fn fn)
+{
+    const SpCompiled &cp = m->compiled;
+    int p = cp.colStart[k];
+    if (cp.cells) {
+        for (int end = cp.colStart[k + 1]; p < end; p++)
+            fn(cp.links[p], cp.cells[p], p);
+        return;
+    }
+    for (SpLink c = m->colHead[k]; SpCell *cell = c; c = cell->down)
+        fn(c, cell, p++);
+}
+
+// Makes the table of links of a layout that keeps a table of cells; false
+// (errorCode SP_NO_MEMORY) when memory ran out.
+bool linksReady(SpMatrix *m)
+{
+    SpCompiled &cp = m->compiled;
+    if (!cp.cells || cp.links) return true;
+    if (!reserve(cp.links, cp.cellCapacity)) {
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    int pos = 0;
+    for (int k = 1; k <= m->size; k++)
+        for (SpLink c = m->colHead[k]; SpCell *cell = c; c = cell->down)
+            cp.links[pos++] = c;
+    return true;
 }
 
 // Lays the factor structure out column by column (see SpCompiled), with an
@@ -225,6 +257,8 @@ bool compileStructure(SpMatrix *m)
     // Short columns are walked through their lists; long ones (fill-ins)
     // through a table, as a walk waits on each cell in turn.
     bool table = cells > SP_CELL_TABLE_FROM * n;
+    spcFree(cp.links); // made again by the first complex use (linksReady)
+    cp.links = nullptr;
     if (!table) {
         spcFree(cp.cells);
         cp.cells = nullptr;
@@ -235,9 +269,9 @@ bool compileStructure(SpMatrix *m)
     int pos = 0;
     for (int k = 1; k <= n; k++) {
         cp.colStart[k] = pos;
-        for (SpLink link = m->colHead[k]; SpCell *c = link; link = c->down) {
-            if (link.reference() == m->diagCells[k].reference()) cp.diagPos[k] = pos;
-            if (table) cp.cells[pos] = link;
+        for (SpCell *c = m->colHead[k]; c; c = c->down) {
+            if (c == m->diagCells[k]) cp.diagPos[k] = pos;
+            if (table) cp.cells[pos] = c;
             cp.rows[pos++] = c->row;
         }
     }
@@ -267,14 +301,15 @@ bool compileStructure(SpMatrix *m)
 void copyValues(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
-    eachCell(m, [&](SpLink c, int p) {
-        if (m->isComplex) {
-            cp.values[2 * p] = c->real;
+    if (!m->isComplex) {
+        eachCell(m, [&](const SpCell *c, int p) { cp.values[p] = c->real; });
+        return;
+    }
+    for (int k = 1; k <= m->size; k++)
+        eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
+            cp.values[2 * p] = cell->real;
             cp.values[2 * p + 1] = spcImag(c);
-        } else {
-            cp.values[p] = c->real;
-        }
-    });
+        });
 }
 } // namespace
 
@@ -327,6 +362,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         m->errorCode = SP_NO_MEMORY;
         return orderingFailed(m);
     }
+    if (m->isComplex && !linksReady(m)) return orderingFailed(m);
     copyValues(m);
     m->compiled.loadedValid = 0;
     m->factorsReused = 0;
@@ -353,7 +389,7 @@ static bool sameAsLoaded(SpMatrix *m)
 {
     SpCompiled &cp = m->compiled;
     bool same = cp.loadedValid != 0;
-    eachCell(m, [&](SpLink c, int p) {
+    eachCell(m, [&](const SpCell *c, int p) {
         double v = c->real;
         if (std::memcmp(&v, &cp.loaded[p], sizeof v) != 0) {
             cp.loaded[p] = v;
@@ -367,7 +403,7 @@ static bool sameAsLoaded(SpMatrix *m)
 static void restoreFactors(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
-    eachCell(m, [&](SpLink c, int p) { c->real = cp.values[p]; });
+    eachCell(m, [&](SpCell *c, int p) { c->real = cp.values[p]; });
 }
 
 // Puts the column's factors from the contiguous copy into its cells; the
@@ -376,7 +412,7 @@ static void storeColumnReal(SpMatrix *m, int k, bool withDiag)
 {
     const double *val = m->compiled.values;
     int diag = m->compiled.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpLink c, int p) {
+    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
         if (withDiag || p != diag) c->real = val[p];
     });
 }
@@ -385,9 +421,9 @@ static void storeColumnComplex(SpMatrix *m, int k, bool withDiag)
 {
     const double *val = m->compiled.values;
     int diag = m->compiled.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpLink c, int p) {
+    eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
         if (withDiag || p != diag) {
-            c->real = val[2 * p];
+            cell->real = val[2 * p];
             spcImag(c) = val[2 * p + 1];
         }
     });
@@ -401,7 +437,7 @@ static bool refactorColumnDirectReal(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    eachCellOfColumn(m, k, [&](SpLink c, int p) { slot[cp.rows[p]] = c->real; });
+    eachCellOfColumn(m, k, [&](const SpCell *c, int p) { slot[cp.rows[p]] = c->real; });
     for (int p = begin; p < diag; p++) {
         int i = cp.rows[p];
         double mult = slot[i] * val[cp.diagPos[i]];
@@ -426,7 +462,7 @@ static bool refactorColumnIndirectReal(SpMatrix *m, int k)
     double *val = cp.values;
     int *ref = m->workPos;
     int begin = cp.colStart[k], diag = cp.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpLink c, int p) {
+    eachCellOfColumn(m, k, [&](const SpCell *c, int p) {
         val[p] = c->real;
         ref[cp.rows[p]] = p;
     });
@@ -458,8 +494,8 @@ static bool refactorColumnDirectComplex(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    eachCellOfColumn(m, k, [&](SpLink c, int p) {
-        slot[2 * cp.rows[p]] = c->real;
+    eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
+        slot[2 * cp.rows[p]] = cell->real;
         slot[2 * cp.rows[p] + 1] = spcImag(c);
     });
     for (int p = begin; p < diag; p++) {
@@ -488,8 +524,8 @@ static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
     double *val = cp.values;
     int *ref = m->workPos;
     int begin = cp.colStart[k], diag = cp.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpLink c, int p) {
-        val[2 * p] = c->real;
+    eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
+        val[2 * p] = cell->real;
         val[2 * p + 1] = spcImag(c);
         ref[cp.rows[p]] = p;
     });
@@ -523,7 +559,7 @@ int spFactor(SpMatrix *matrix)
     }
     SP_ASSERT(m->compiled.valid); // every ordering lays the structure out
     bool complex = m->isComplex;
-    if (complex && !spcMakeImag(m)) return m->errorCode;
+    if (complex && (!spcMakeImag(m) || !linksReady(m))) return m->errorCode;
     m->factorsReused = 0;
     if (complex) {
         m->compiled.loadedValid = 0;
