@@ -65,7 +65,7 @@ std::vector<Stamp> resistorGrid(int k)
     return s;
 }
 
-// A matrix with its value pairs made, as device set-up makes them.
+// A matrix with its elements made, as device set-up makes them.
 struct Circuit {
     SMPmatrix *m = nullptr;
     std::vector<double *> pairs;

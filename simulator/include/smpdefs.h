@@ -11,7 +11,6 @@ struct SpMatrix;
 typedef struct SpMatrix SMPmatrix;
 
 // A complex value: the pole-zero trial point and the determinant mantissa.
-// A value pair handed out by SMPmakeElt has this layout (real, then imaginary).
 struct SPcomplex {
     double real;
     double imag;
@@ -24,20 +23,37 @@ struct SPcomplex {
 // ---- creation and elements ----
 int SMPnewMatrix(SMPmatrix **matrix);
 void SMPdestroy(SMPmatrix *matrix);
+// SMPmakeElt gives the element's real part. Its imaginary part, which only
+// complex analyses use, is kept apart: SMPimagOf gives it from the real
+// part's address, valid after SMPcClear until the matrix changes mode or
+// structure (for an element in ground's row or column, a sink).
 double *SMPmakeElt(SMPmatrix *matrix, int row, int col);
+inline double *SMPimagOf(double *element)
+{
+    std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(element) - spImagLastBlock;
+    if (offset < SP_BLOCK_CELLS * sizeof(SpCell) && offset % sizeof(SpCell) == 0)
+        return spImagLastParts + offset / sizeof(SpCell);
+    return spImagLookup(element);
+}
 int SMPaddElt(SMPmatrix *matrix, int row, int col, double value);
 
 // A 32-bit reference to an element, half the size of its pointer, for
 // devices that keep very many: 0 names none, and an element in ground's row
 // or column (the sink, which nothing reads) is given as 0. SMPmakeEltRef
 // makes the element as SMPmakeElt does and returns 0 or ERR_NO_MEMORY;
-// SMPeltOf gives the element's value pair, or null for reference 0.
+// SMPeltOf gives the element's real part, or null for reference 0;
+// SMPeltImag its imaginary part once SMPcClear has made them (for reference
+// 0, a sink).
 typedef std::uint32_t SMPeltRef;
 int SMPmakeEltRef(SMPmatrix *matrix, int row, int col, SMPeltRef *ref);
 inline double *SMPeltOf(SMPeltRef ref)
 {
     SpCell *cell = SpLink::of(ref);
     return cell ? &cell->real : nullptr;
+}
+inline double *SMPeltImag(SMPeltRef ref)
+{
+    return spImagOf(ref);
 }
 double *SMPfindElt(SMPmatrix *matrix, int row, int col, int create);
 void SMPclear(SMPmatrix *matrix);

@@ -38,6 +38,25 @@ constexpr int SP_BLOCK_SHIFT = 5;
 constexpr std::uint32_t SP_BLOCK_CELLS = 1u << SP_BLOCK_SHIFT;
 extern SpCell **spBlockTable; // the block of each number, or null
 
+// The imaginary parts of the cells, kept apart so that a matrix used only in
+// real analyses holds none: per block number, the imaginary parts of its
+// cells in the same places, or null. A matrix makes them when it is first
+// used in complex mode. Entry 0 is a sink of SP_BLOCK_CELLS values, so that
+// reference 0 (an element in ground's row or column) has one too.
+extern double **spImagTable;
+inline double *spImagOf(std::uint32_t reference)
+{
+    return spImagTable[reference >> SP_BLOCK_SHIFT] + (reference & (SP_BLOCK_CELLS - 1));
+}
+
+// The imaginary part of the cell whose real part is at `element`, found by
+// the address (spImagLookup); a sink for an address that is no cell's with
+// imaginary parts. The block of the last lookup is kept, as a device's
+// elements were mostly made one after another and often share a block.
+extern std::uintptr_t spImagLastBlock; // address of that block's cells, or 0
+extern double *spImagLastParts;        // its imaginary parts
+double *spImagLookup(const double *element);
+
 // A link to a cell: a reference used like a pointer to the cell. A link is
 // made from another link or from a reference, never from a pointer.
 class SpLink {
@@ -58,11 +77,11 @@ private:
     std::uint32_t ref; // zero-filled memory holds null links
 };
 
-// One stored entry. The first two fields are the value pair handed to devices;
-// a cell never moves once made, only its links and indices change.
+// One stored entry. Its real part is the value handed to devices; its
+// imaginary part lies in spImagTable. A cell never moves once made, only its
+// links and indices change.
 struct SpCell {
     double real;
-    double imag;
     int row;      // internal row, exact at all times
     int col;      // internal column, exact once the row lists are built
     SpLink right; // next cell of the same row (larger column)
@@ -96,7 +115,8 @@ struct SpColumnIndex {
 // matrix of short columns (at most SP_CELL_TABLE_FROM positions a column on
 // average, as circuits without much fill-in have) walks the lists to gather
 // and store the values; one of longer columns keeps a table of the cells,
-// a pointer a position, as walking a long list waits on each cell in turn.
+// a pointer a position, as walking a long list waits on each cell in turn
+// (and, for the imaginary parts in complex mode, a table of their links).
 // `values` holds a copy of the factors (diagonal: reciprocal pivot), one
 // double per position in real mode, a (real, imaginary) pair in complex.
 constexpr int SP_CELL_TABLE_FROM = 4;
@@ -108,6 +128,7 @@ struct SpCompiled {
     int *diagPos;     // per column k: position of its diagonal cell
     int *rows;        // per position: internal row of the cell
     SpCell **cells;   // per position: the cell, or null (short columns: walk the lists)
+    SpLink *links;    // per position: the cell's link, with `cells` in complex mode, or null
     double *values;   // per position: copy of the factor value
     double *loaded;   // per position: the cell's value when those factors were made (real mode)
     int loadedValid;  // 1 while `loaded` holds the values the factors in `values` came from
@@ -134,6 +155,7 @@ struct SpMatrix {
     int allocSize;            // capacity of the internal arrays (0..allocSize)
     int allocExtSize;         // capacity of the external maps (0..allocExtSize)
     int isComplex;            // 1 in complex mode
+    int hasImag;              // the imaginary parts of the cells exist (spImagTable)
     int lastInternal;         // highest internal number handed out
     SpLink *diagCells;        // diagonal cell of each internal index, or null
     bool *cplxDirect;         // per column: complex refactor uses direct addressing

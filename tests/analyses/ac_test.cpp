@@ -237,13 +237,13 @@ TEST(Ac, DevicesStampTheirAdmittances)
     ASSERT_EQ(CKTacLoad(b.ckt), 0);
     double *caa = SMPfindElt(b.ckt->CKTmatrix, b.eq("a"), b.eq("a"), 0);
     ASSERT_NE(caa, nullptr);
-    EXPECT_NEAR(caa[1], w * 1e-6, 1e-12);
+    EXPECT_NEAR(*SMPimagOf(caa), w * 1e-6, 1e-12);
     CKTnode *brNode = nullptr;
     CKTfndNode(b.ckt, &brNode, b.uid("l1#branch"));
     ASSERT_NE(brNode, nullptr);
     double *lbb = SMPfindElt(b.ckt->CKTmatrix, brNode->number, brNode->number, 0);
     ASSERT_NE(lbb, nullptr);
-    EXPECT_NEAR(lbb[1], -w * 1e-3, 1e-9);
+    EXPECT_NEAR(*SMPimagOf(lbb), -w * 1e-3, 1e-9);
 }
 
 } // namespace

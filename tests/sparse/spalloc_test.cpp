@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "smpdefs.h"
 #include "spdefs.h"
 
 namespace {
@@ -130,6 +131,87 @@ TEST(SparseAlloc, BlockNumbersOfADestroyedMatrixAreTakenAgain)
     inB->row = 5;
     EXPECT_EQ(spBlockTable[blockOfA][0].row, 5);
     spDestroy(b);
+}
+
+// Every element of a matrix (external numbers 1..n, both ways) with the
+// imaginary part that the test gave it.
+struct Elements {
+    SpMatrix *m;
+    std::vector<double *> real;
+    std::vector<double> imag;
+};
+
+// A complex matrix of n x n elements, made in an order that spreads its
+// blocks among those of the other matrices made at the same time.
+Elements makeElements(int n, double tag)
+{
+    int status;
+    Elements e{spCreate(0, 1, &status), {}, {}};
+    for (int r = 1; r <= n; r++)
+        for (int c = 1; c <= n; c++) {
+            e.real.push_back(spGetElement(e.m, r, c));
+            e.imag.push_back(tag + r * 100 + c);
+            *SMPimagOf(e.real.back()) = e.imag.back();
+        }
+    return e;
+}
+
+void expectImagParts(const Elements &e, const char *what)
+{
+    std::set<double *> seen;
+    for (std::size_t i = 0; i < e.real.size(); i++) {
+        double *im = SMPimagOf(e.real[i]);
+        EXPECT_EQ(*im, e.imag[i]) << what << " element " << i;
+        seen.insert(im);
+    }
+    EXPECT_EQ(seen.size(), e.real.size()) << what;
+    // The package reaches the same parts through the cells' references.
+    for (int k = 1; k <= e.m->size; k++)
+        for (SpLink c = e.m->colHead[k]; c; c = c->down)
+            EXPECT_EQ(&spcImag(c), SMPimagOf(&c->real)) << what;
+}
+
+TEST(SparseAlloc, ImaginaryPartsFollowTheirCellsAcrossMatrices)
+{
+    // Two matrices of several blocks each, their blocks interleaved in memory.
+    Elements a = makeElements(12, 0.25), b = makeElements(9, 0.5);
+    expectImagParts(a, "a");
+    expectImagParts(b, "b");
+    // A destroyed matrix's blocks leave the lookup; a new matrix takes
+    // their numbers, and perhaps their memory.
+    spDestroy(a.m);
+    Elements c = makeElements(10, 0.75);
+    expectImagParts(b, "b after a went");
+    expectImagParts(c, "c");
+    // An address that is no element's, and ground's element, give the sink.
+    double *sink = SMPimagOf(spGetElement(b.m, 0, 1));
+    double outside = 0.0;
+    EXPECT_EQ(SMPimagOf(&outside), sink);
+    EXPECT_NE(SMPimagOf(b.real[0]), sink); // the lookup's last block is b.real[0]'s
+    EXPECT_EQ(SMPimagOf(reinterpret_cast<double *>(reinterpret_cast<char *>(b.real[0]) + 8)), sink);
+    EXPECT_EQ(SMPeltImag(0), sink);
+    spDestroy(b.m);
+    spDestroy(c.m);
+}
+
+TEST(SparseAlloc, ImaginaryPartFailureLeavesTheMatrixReal)
+{
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    for (int e = 1; e <= 40; e++)
+        *spGetElement(m, e, e) = 2.0; // two blocks
+    spcFailAfter = 2;                 // the second block's imaginary parts
+    spSetComplex(m);
+    spcFailAfter = 0;
+    EXPECT_EQ(m->isComplex, 0);
+    EXPECT_EQ(m->hasImag, 0);
+    EXPECT_EQ(SP_Error(m), SP_NO_MEMORY);
+    spSetComplex(m); // memory again: the first block keeps its parts
+    EXPECT_EQ(m->isComplex, 1);
+    EXPECT_EQ(m->hasImag, 1);
+    for (int i = 0; i < m->blockCount; i++)
+        EXPECT_NE(spImagTable[m->blocks[i]], nullptr);
+    spDestroy(m);
 }
 
 TEST(SparseAlloc, LedgerGrowsAndDestroyReleasesEveryBlock)

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             double *pair = SMPmakeElt(m, row, col);
             check(pair != nullptr);
             pair[0] += value;
-            pair[1] += value / 3.0;
+            *SMPimagOf(pair) += value / 3.0;
             break;
         }
         case 3: SMPclear(m); break;

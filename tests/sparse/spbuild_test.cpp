@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "smpdefs.h"
 #include "spdefs.h"
 
 namespace {
@@ -265,10 +266,9 @@ TEST(SparseBuild, GroundSinkIsSharedAndCleared)
     EXPECT_EQ(spElementCount(f.m), 0);
     EXPECT_EQ(f.m->size, 0);
     g[0] = 5.0;
-    g[1] = 6.0;
+    *SMPimagOf(g) = 6.0; // its imaginary part: a sink of its own, never read
     spClear(f.m);
     EXPECT_EQ(g[0], 0.0);
-    EXPECT_EQ(g[1], 0.0);
 }
 
 TEST(SparseBuild, NegativeIndexIsAPanic)
@@ -321,16 +321,17 @@ TEST(SparseBuild, ClearZeroesImaginaryPartsWhileEitherModeWasComplex)
 {
     Fresh f(1);
     double *p = spGetElement(f.m, 1, 1);
+    double *im = SMPimagOf(p);
     p[0] = 1.0;
-    p[1] = 2.0;
+    *im = 2.0;
     spSetReal(f.m);
     spClear(f.m); // complex at the previous clear: both parts zeroed
     EXPECT_EQ(p[0], 0.0);
-    EXPECT_EQ(p[1], 0.0);
+    EXPECT_EQ(*im, 0.0);
     EXPECT_EQ(f.m->wasComplex, 0);
-    p[1] = 3.0;
+    *im = 3.0;
     spClear(f.m); // real now and before: the imaginary part is left alone
-    EXPECT_EQ(p[1], 3.0);
+    EXPECT_EQ(*im, 3.0);
 }
 
 TEST(SparseBuild, ClearReachesCellsMadeAfterTheLastOrdering)

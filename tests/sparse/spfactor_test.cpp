@@ -147,7 +147,7 @@ TEST(SparseOrder, ComplexPivotReciprocal)
     SpMatrix *m = build({{1, 1, cplx(0.0, 3.0)}}, 1);
     ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
     EXPECT_EQ(m->diagCells[1]->real, 0.0);
-    EXPECT_DOUBLE_EQ(m->diagCells[1]->imag, -1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(spcImag(m->diagCells[1]), -1.0 / 3.0);
     spDestroy(m);
 }
 
@@ -394,8 +394,8 @@ SpMatrix *refactoredWithMode(const Circuit &c, int complex, int mode)
         spClear(m);
         for (const Stamp &s : c.stamps) {
             double *p = spGetElement(m, s.row, s.col);
-            p[0] += scale * s.value.real();
-            p[1] += scale * s.value.imag();
+            *p += scale * s.value.real();
+            *SMPimagOf(p) += scale * s.value.imag();
         }
     };
     load(1.0);
@@ -419,11 +419,12 @@ TEST(SparseRefactor, DirectAndIndirectAddressingGiveTheSameFactors)
         for (int k = 1; k <= direct->size; k++) {
             EXPECT_TRUE(direct->realDirect[k]);
             EXPECT_FALSE(indirect->realDirect[k]);
-            SpCell *a = direct->colHead[k], *b = indirect->colHead[k], *d = automatic->colHead[k];
+            SpLink a = direct->colHead[k], b = indirect->colHead[k], d = automatic->colHead[k];
             for (; a && b && d; a = a->down, b = b->down, d = d->down) {
                 ASSERT_EQ(a->row, b->row);
                 EXPECT_NEAR(a->real, b->real, 1e-12 * (1 + std::fabs(a->real)));
-                EXPECT_NEAR(a->imag, b->imag, 1e-12 * (1 + std::fabs(a->imag)));
+                double ai = spcImagValue(direct, a), bi = spcImagValue(indirect, b);
+                EXPECT_NEAR(ai, bi, 1e-12 * (1 + std::fabs(ai)));
                 EXPECT_NEAR(a->real, d->real, 1e-12 * (1 + std::fabs(a->real)));
             }
             EXPECT_TRUE(!a && !b && !d);

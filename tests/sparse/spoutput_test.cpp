@@ -169,7 +169,7 @@ TEST(SparsePrint, ComplexValuesGetASecondLine)
     SpMatrix *m = spCreate(0, 1, &status);
     double *p = spGetElement(m, 1, 1);
     p[0] = 1.0;
-    p[1] = -2.0;
+    *SMPimagOf(p) = -2.0;
     std::string text = captureListing([&] { spPrint(m, 0, 1, 0); });
     EXPECT_EQ(text, "         1\n           -2j\n\n\n");
     spDestroy(m);

@@ -28,6 +28,102 @@ TEST(SparseAdapter, NewMatrixIsEmptyAndComplex)
     EXPECT_EQ(a.m->isComplex, 1);
 }
 
+// A matrix used only in real mode holds no imaginary parts; the first
+// complex clear makes them, zero, for every element, fill-ins to come included.
+TEST(SparseAdapter, ImaginaryPartsAreMadeByTheFirstComplexClear)
+{
+    Matrix a;
+    constexpr int n = 50; // a ladder over several blocks of cells
+    std::vector<double *> elts, diag;
+    for (int i = 1; i <= n; i++) {
+        diag.push_back(SMPmakeElt(a.m, i, i));
+        elts.push_back(diag.back());
+        if (i > 1) elts.push_back(SMPmakeElt(a.m, i, i - 1));
+        if (i < n) elts.push_back(SMPmakeElt(a.m, i, i + 1));
+    }
+    SMPeltRef ref;
+    ASSERT_EQ(SMPmakeEltRef(a.m, n, 1, &ref), 0);
+    auto load = [&](double im) {
+        for (double *p : elts)
+            *p = 1.0;
+        for (int i = 0; i < n; i++)
+            *diag[i] = 3.0; // diagonally dominant
+        for (double *p : elts)
+            *SMPimagOf(p) = im;
+    };
+    SMPclear(a.m);
+    load(0.0);
+    ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
+    EXPECT_EQ(a.m->hasImag, 0);
+    for (int i = 0; i < a.m->blockCount; i++)
+        EXPECT_EQ(spImagTable[a.m->blocks[i]], nullptr);
+    EXPECT_EQ(SMPimagOf(elts[0]), SMPimagOf(elts[1])); // both the sink
+
+    SMPcClear(a.m);
+    EXPECT_EQ(a.m->hasImag, 1);
+    EXPECT_EQ(*SMPimagOf(elts[0]), 0.0);
+    EXPECT_NE(SMPimagOf(elts[0]), SMPimagOf(elts[1]));
+    EXPECT_EQ(SMPimagOf(SMPeltOf(ref)), SMPeltImag(ref));
+    load(0.5);
+    int swaps;
+    ASSERT_EQ(SMPcReorder(a.m, 1e-13, 1e-3, &swaps), 0);
+    for (int i = 0; i < a.m->blockCount; i++)
+        EXPECT_NE(spImagTable[a.m->blocks[i]], nullptr);
+    // The solve sees the imaginary parts: x = 1 + j solves A x = A (1 + j).
+    std::vector<double> re(n + 1, 0.0), im(n + 1, 0.0);
+    for (int i = 1; i <= n; i++) {
+        // Row i times (1 + j): (sum of re - sum of im) + j (sum of re + sum of im);
+        // the element made by reference holds zero.
+        double off = (i > 1) + (i < n);
+        double sumRe = 3.0 + off, sumIm = 0.5 * (1 + off);
+        re[i] = sumRe - sumIm;
+        im[i] = sumRe + sumIm;
+    }
+    SMPcSolve(a.m, re.data(), im.data(), nullptr, nullptr);
+    for (int i = 1; i <= n; i++) {
+        EXPECT_NEAR(re[i], 1.0, 1e-9) << i;
+        EXPECT_NEAR(im[i], 1.0, 1e-9) << i;
+    }
+}
+
+// A full matrix has more than four cells a column: the factor layout keeps
+// a table of its cells, and complex refactorisation reaches the imaginary
+// parts through the table of links beside it.
+TEST(SparseAdapter, ComplexRefactorOfLongColumns)
+{
+    Matrix a;
+    constexpr int n = 8;
+    auto load = [&](double scale) {
+        SMPcClear(a.m);
+        for (int r = 1; r <= n; r++)
+            for (int c = 1; c <= n; c++) {
+                double *p = SMPmakeElt(a.m, r, c);
+                *p = r == c ? 20.0 * scale : 1.0;
+                *SMPimagOf(p) = r == c ? scale : 0.5 * (r - c);
+            }
+    };
+    int swaps;
+    load(1.0);
+    ASSERT_EQ(SMPcReorder(a.m, 1e-13, 1e-3, &swaps), 0);
+    ASSERT_NE(a.m->compiled.cells, nullptr);
+    for (double scale : {2.0, 3.0}) {
+        load(scale);
+        ASSERT_EQ(SMPcLUfac(a.m, 1e-13), 0);
+        EXPECT_NE(a.m->compiled.links, nullptr);
+        // Row r times x = 1: (20 s + n - 1) + j (s + 0.5 * sum over c of (r - c)).
+        std::vector<double> re(n + 1), im(n + 1);
+        for (int r = 1; r <= n; r++) {
+            re[r] = 20.0 * scale + (n - 1);
+            im[r] = scale + 0.5 * (n * r - n * (n + 1) / 2.0);
+        }
+        SMPcSolve(a.m, re.data(), im.data(), nullptr, nullptr);
+        for (int r = 1; r <= n; r++) {
+            EXPECT_NEAR(re[r], 1.0, 1e-12) << scale << " " << r;
+            EXPECT_NEAR(im[r], 0.0, 1e-12) << scale << " " << r;
+        }
+    }
+}
+
 TEST(SparseAdapter, MatrixOfGroundAloneFactorsAndSolves)
 {
     // A circuit of ground alone: every stamp lands in the sink.
@@ -238,8 +334,9 @@ TEST(SparseAdapter, DeterminantInPowersOfTwo)
     for (const auto &t : table) {
         Matrix a;
         double *p = SMPmakeElt(a.m, 1, 1);
+        SMPcClear(a.m);
         p[0] = t.re;
-        p[1] = t.im;
+        *SMPimagOf(p) = t.im;
         int swaps;
         ASSERT_EQ(SMPcReorder(a.m, 1e-13, 1e-3, &swaps), 0);
         SPcomplex mant;
@@ -257,11 +354,12 @@ TEST(SparseAdapter, DeterminantInPowersOfTwo)
 TEST(SparseAdapter, ColumnSurgery)
 {
     Matrix a;
+    SMPcClear(a.m); // as the pole-zero load: the imaginary parts are made
     a.set(1, 1, 1.0);
     a.set(3, 1, 3.0);
     a.set(2, 2, 5.0);
     *SMPmakeElt(a.m, 4, 4) = 1.0;
-    SMPmakeElt(a.m, 3, 1)[1] = 0.5;
+    *SMPimagOf(SMPmakeElt(a.m, 3, 1)) = 0.5;
     // Column 1 into column 4, which has no cell in rows 1 and 3.
     EXPECT_EQ(SMPcAddCol(a.m, 4, 1), 0);
     double *p14 = SMPfindElt(a.m, 1, 4, 0), *p34 = SMPfindElt(a.m, 3, 4, 0);
@@ -269,12 +367,12 @@ TEST(SparseAdapter, ColumnSurgery)
     ASSERT_NE(p34, nullptr);
     EXPECT_EQ(p14[0], 1.0);
     EXPECT_EQ(p34[0], 3.0);
-    EXPECT_EQ(p34[1], 0.5);
+    EXPECT_EQ(*SMPimagOf(p34), 0.5);
     EXPECT_EQ(SMPfindElt(a.m, 4, 4, 0)[0], 1.0);
     EXPECT_EQ(SMPfindElt(a.m, 3, 1, 0)[0], 3.0); // addend unchanged
     EXPECT_EQ(SMPcZeroCol(a.m, 4), 0);
     EXPECT_EQ(p14[0], 0.0);
-    EXPECT_EQ(p34[1], 0.0);
+    EXPECT_EQ(*SMPimagOf(p34), 0.0);
     EXPECT_EQ(SMPfindElt(a.m, 4, 4, 0)[0], 0.0);
     // Unknown columns are left alone.
     EXPECT_EQ(SMPcZeroCol(a.m, 40), 0);
@@ -285,19 +383,20 @@ TEST(SparseAdapter, ZeroRowByMode)
 {
     Matrix a;
     double *p = SMPmakeElt(a.m, 2, 1), *q = SMPmakeElt(a.m, 2, 2), *r = SMPmakeElt(a.m, 1, 1);
+    SMPcClear(a.m);
     p[0] = q[0] = r[0] = 1.0;
-    p[1] = q[1] = r[1] = 1.0;
+    *SMPimagOf(p) = *SMPimagOf(q) = *SMPimagOf(r) = 1.0;
     EXPECT_EQ(SMPzeroRow(a.m, 2), 0); // complex mode: both parts
-    EXPECT_EQ(p[0] + p[1] + q[0] + q[1], 0.0);
+    EXPECT_EQ(p[0] + *SMPimagOf(p) + q[0] + *SMPimagOf(q), 0.0);
     EXPECT_EQ(r[0], 1.0);
     spSetReal(a.m);
     SMPclear(a.m); // was complex at this clear
     spSetReal(a.m);
     SMPclear(a.m); // real now and before
-    p[0] = p[1] = 1.0;
+    p[0] = *SMPimagOf(p) = 1.0;
     EXPECT_EQ(SMPzeroRow(a.m, 2), 0); // real mode: the real part only
     EXPECT_EQ(p[0], 0.0);
-    EXPECT_EQ(p[1], 1.0);
+    EXPECT_EQ(*SMPimagOf(p), 1.0);
 }
 
 TEST(SparseAdapter, StaleHandleIsAPanic)

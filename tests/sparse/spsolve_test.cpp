@@ -26,12 +26,12 @@ struct Loaded {
     }
     ~Loaded() { SMPdestroy(m); }
 
-    void load(const std::vector<Stamp> &stamps)
+    void load(const std::vector<Stamp> &stamps, bool complex = false)
     {
-        SMPclear(m);
+        (complex ? SMPcClear : SMPclear)(m);
         for (size_t i = 0; i < stamps.size(); i++) {
-            pairs[i][0] += stamps[i].value.real();
-            pairs[i][1] += stamps[i].value.imag();
+            *pairs[i] += stamps[i].value.real();
+            *SMPimagOf(pairs[i]) += stamps[i].value.imag();
         }
     }
 };
@@ -147,7 +147,7 @@ TEST_P(RandomCircuit, ComplexSolvesMatchDenseLUPlainAndTransposed)
 
     for (int round = 0; round < 3; round++) {
         std::vector<Stamp> values = round ? perturbed(c.stamps, rng) : c.stamps;
-        mat.load(values);
+        mat.load(values, true);
         if (round == 0) {
             ASSERT_EQ(SMPpreOrder(mat.m), 0);
             ASSERT_EQ(SMPcReorder(mat.m, 1e-13, 1e-3, &swaps), 0);
@@ -185,7 +185,7 @@ TEST_P(RandomCircuit, RealAndComplexLoadsAlternateOnOneMatrix)
     mat.load(realValues);
     ASSERT_EQ(SMPpreOrder(mat.m), 0);
     ASSERT_EQ(SMPreorder(mat.m, 1e-13, 1e-3, 0.0), 0);
-    mat.load(c.stamps);
+    mat.load(c.stamps, true);
     ASSERT_EQ(SMPcLUfac(mat.m, 1e-13), 0);
     // A real load that writes real parts only.
     SMPclear(mat.m);

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "smpdefs.h"
 #include "spmatrix.h"
 
 namespace sptest {
@@ -32,13 +33,13 @@ struct Dense {
     cplx at(int r, int c) const { return a[r * (n + 1) + c]; }
 };
 
-// Adds the stamps to a matrix through its value pairs.
+// Adds the stamps to a matrix through its elements.
 inline void loadMatrix(SpMatrix *m, const std::vector<Stamp> &stamps)
 {
     for (const Stamp &s : stamps) {
         double *p = spGetElement(m, s.row, s.col);
-        p[0] += s.value.real();
-        p[1] += s.value.imag();
+        *p += s.value.real();
+        *SMPimagOf(p) += s.value.imag();
     }
 }
 

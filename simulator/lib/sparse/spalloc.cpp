@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "smpdefs.h"
 #include "spdefs.h"
 
 #define SP_MODULE "spalloc"
@@ -132,14 +133,118 @@ static bool ledgerAdd(SpMatrix *m, void *block)
 // ---------------------------------------------------------------------------
 
 // The block table is shared by every matrix of the process; the numbers of
-// released blocks are handed out again first.
+// released blocks are handed out again first. The table of imaginary parts
+// runs beside it.
 SpCell **spBlockTable = nullptr;
+double **spImagTable = nullptr;
 
 namespace {
 
 constexpr std::uint32_t MAX_BLOCKS = 1u << (32 - SP_BLOCK_SHIFT);
-std::uint32_t blockCapacity = 0;       // entries of spBlockTable
+std::uint32_t blockCapacity = 0;       // entries of spBlockTable and spImagTable
 std::vector<std::uint32_t> freeBlocks; // released numbers, 0 < number < blockCapacity
+double imagSink[SP_BLOCK_CELLS];       // imaginary parts of reference 0 and of no cell
+
+// The way from an element's address to its imaginary part (spcImagAt): the
+// blocks that have imaginary parts, by the granules of the address space
+// their cells cover. A granule is smaller than a block, so at most two
+// blocks meet in one: one that covers its start, and one that begins inside
+// it. An open table keyed by the granule's number (0: a free slot, as no
+// block lies at address 0) gives both.
+constexpr int GRANULE_SHIFT = 9;
+static_assert((std::size_t{1} << GRANULE_SHIFT) < SP_BLOCK_CELLS * sizeof(SpCell));
+struct GranuleSlot {
+    std::uintptr_t granule;
+    std::uint32_t covering; // block that covers the granule's start, or 0
+    std::uint32_t starting; // block that begins after its start, or 0
+};
+std::vector<std::uint32_t> imagBlocks; // numbers of the blocks with imaginary parts
+GranuleSlot *granules = nullptr;       // granuleSlots long (a power of two), at most half full
+std::size_t granuleSlots = 0;
+std::size_t granulesUsed = 0;
+int granuleBits = 0;
+
+GranuleSlot *findGranule(std::uintptr_t granule, bool insert)
+{
+    std::size_t mask = granuleSlots - 1;
+    std::size_t i = (granule * 0x9E3779B97F4A7C15ull) >> (64 - granuleBits);
+    for (;; i = (i + 1) & mask) {
+        GranuleSlot &slot = granules[i];
+        if (slot.granule == granule) return &slot;
+        if (slot.granule == 0) {
+            if (!insert) return nullptr;
+            slot.granule = granule;
+            granulesUsed++;
+            return &slot;
+        }
+    }
+}
+
+void mapBlock(std::uint32_t number)
+{
+    auto start = reinterpret_cast<std::uintptr_t>(spBlockTable[number]);
+    std::uintptr_t end = start + SP_BLOCK_CELLS * sizeof(SpCell);
+    for (std::uintptr_t g = start >> GRANULE_SHIFT; g <= (end - 1) >> GRANULE_SHIFT; g++) {
+        GranuleSlot *slot = findGranule(g, true);
+        if ((g << GRANULE_SHIFT) >= start)
+            slot->covering = number;
+        else
+            slot->starting = number;
+    }
+}
+
+// Makes the granule table again, twice as large as the blocks in imagBlocks
+// and `more` blocks besides need; false when memory ran out.
+bool remapGranules(std::size_t more)
+{
+    std::size_t need = 3 * (imagBlocks.size() + more), size = 64;
+    int bits = 6;
+    while (size < 2 * need) {
+        size *= 2;
+        bits++;
+    }
+    auto *fresh = static_cast<GranuleSlot *>(std::calloc(size, sizeof(GranuleSlot)));
+    if (!fresh) return false;
+    std::free(granules);
+    granules = fresh;
+    granuleSlots = size;
+    granuleBits = bits;
+    granulesUsed = 0;
+    for (std::uint32_t number : imagBlocks)
+        mapBlock(number);
+    return true;
+}
+
+// Takes a released block out of the granule table; its granules keep their
+// slots (with no block) until the table is made again.
+void unmapBlock(std::uint32_t number)
+{
+    spImagLastBlock = 0;
+    auto start = reinterpret_cast<std::uintptr_t>(spBlockTable[number]);
+    std::uintptr_t end = start + SP_BLOCK_CELLS * sizeof(SpCell);
+    for (std::uintptr_t g = start >> GRANULE_SHIFT; g <= (end - 1) >> GRANULE_SHIFT; g++) {
+        GranuleSlot *slot = findGranule(g, false);
+        if (slot && slot->covering == number) slot->covering = 0;
+        if (slot && slot->starting == number) slot->starting = 0;
+    }
+}
+
+// Grows both tables to grown entries; false when memory ran out.
+bool growTables(std::uint32_t grown)
+{
+    auto *table = static_cast<SpCell **>(std::realloc(spBlockTable, grown * sizeof(SpCell *)));
+    if (!table) return false;
+    spBlockTable = table;
+    auto *imag = static_cast<double **>(std::realloc(spImagTable, grown * sizeof(double *)));
+    if (!imag) return false;
+    spImagTable = imag;
+    for (std::uint32_t i = grown; i-- > blockCapacity;) {
+        spBlockTable[i] = nullptr;
+        spImagTable[i] = nullptr;
+    }
+    spImagTable[0] = imagSink;
+    return true;
+}
 
 // A free block number, growing the table when none is left; false when the
 // table is full or memory ran out.
@@ -148,13 +253,9 @@ bool takeBlockNumber(std::uint32_t *number)
     if (freeBlocks.empty()) {
         if (blockCapacity == MAX_BLOCKS) return false;
         std::uint32_t grown = std::min(MAX_BLOCKS, std::max<std::uint32_t>(64, 2 * blockCapacity));
-        auto *table = static_cast<SpCell **>(std::realloc(spBlockTable, grown * sizeof(SpCell *)));
-        if (!table) return false;
-        spBlockTable = table;
-        for (std::uint32_t i = grown; i-- > blockCapacity;) {
-            spBlockTable[i] = nullptr;
+        if (!growTables(grown)) return false;
+        for (std::uint32_t i = grown; i-- > blockCapacity;)
             if (i > 0) freeBlocks.push_back(i);
-        }
         blockCapacity = grown;
     }
     *number = freeBlocks.back();
@@ -162,7 +263,64 @@ bool takeBlockNumber(std::uint32_t *number)
     return true;
 }
 
+// Gives block `number` its imaginary parts, zero; false when memory ran out.
+bool addImagBlock(std::uint32_t number)
+{
+    ++allocations;
+    if (failNow()) return false;
+    if (2 * (granulesUsed + 3) > granuleSlots && !remapGranules(imagBlocks.size() + 1))
+        return false;
+    auto *imag = static_cast<double *>(std::calloc(SP_BLOCK_CELLS, sizeof(double)));
+    if (!imag) return false;
+    imagBlocks.push_back(number);
+    spImagTable[number] = imag;
+    mapBlock(number);
+    return true;
+}
+
 } // namespace
+
+bool spcMakeImag(SpMatrix *matrix)
+{
+    SpMatrix *m = matrix;
+    if (m->hasImag) return true;
+    for (int i = 0; i < m->blockCount; i++) {
+        if (spImagTable[m->blocks[i]]) continue;
+        if (!addImagBlock(m->blocks[i])) {
+            m->errorCode = SP_NO_MEMORY;
+            return false;
+        }
+    }
+    m->hasImag = 1;
+    return true;
+}
+
+void spcClearImag(SpMatrix *matrix)
+{
+    for (int i = 0; i < matrix->blockCount; i++)
+        if (double *imag = spImagTable[matrix->blocks[i]]) std::fill_n(imag, SP_BLOCK_CELLS, 0.0);
+}
+
+std::uintptr_t spImagLastBlock = 0;
+double *spImagLastParts = nullptr;
+
+double *spImagLookup(const double *element)
+{
+    constexpr std::uintptr_t BLOCK_BYTES = SP_BLOCK_CELLS * sizeof(SpCell);
+    auto at = reinterpret_cast<std::uintptr_t>(element);
+    if (!granules) return imagSink;
+    const GranuleSlot *slot = findGranule(at >> GRANULE_SHIFT, false);
+    if (!slot) return imagSink;
+    std::uint32_t number = slot->starting;
+    if (!number || at < reinterpret_cast<std::uintptr_t>(spBlockTable[number]))
+        number = slot->covering;
+    if (!number) return imagSink;
+    auto start = reinterpret_cast<std::uintptr_t>(spBlockTable[number]);
+    if (at - start >= BLOCK_BYTES || (at - start) % sizeof(SpCell) != 0) return imagSink;
+    spImagLastBlock = start;
+    spImagLastParts = spImagTable[number];
+    return spImagLastParts + (at - start) / sizeof(SpCell);
+}
 
 // Gives m a new block of cells, recorded in the ledger and in m's list of
 // block numbers; false (errorCode SP_NO_MEMORY) when memory ran out. The
@@ -193,6 +351,11 @@ static bool newBlock(SpMatrix *m)
     }
     spBlockTable[number] = block;
     m->blocks[m->blockCount++] = number;
+    if (m->hasImag && !addImagBlock(number)) { // kept, but no cell of it is handed out
+        m->errorCode = SP_NO_MEMORY;
+        m->cellsLeft = 0;
+        return false;
+    }
     m->nextCell = number << SP_BLOCK_SHIFT;
     m->cellsLeft = SP_BLOCK_CELLS;
     return true;
@@ -201,10 +364,20 @@ static bool newBlock(SpMatrix *m)
 // Gives the numbers of m's blocks back; the ledger releases their memory.
 static void releaseBlockNumbers(SpMatrix *m)
 {
+    bool hadImag = false;
     for (int i = 0; i < m->blockCount; i++) {
-        spBlockTable[m->blocks[i]] = nullptr;
-        freeBlocks.push_back(m->blocks[i]);
+        std::uint32_t number = m->blocks[i];
+        if (spImagTable[number]) {
+            unmapBlock(number);
+            spcFree(spImagTable[number]);
+            spImagTable[number] = nullptr;
+            hadImag = true;
+        }
+        spBlockTable[number] = nullptr;
+        freeBlocks.push_back(number);
     }
+    if (hadImag)
+        std::erase_if(imagBlocks, [](std::uint32_t number) { return !spImagTable[number]; });
     spcFree(m->blocks);
     m->blocks = nullptr;
     m->blockCount = m->blockRoom = 0;
@@ -276,7 +449,7 @@ SpMatrix *spCreate(int size, int complex, int *status)
         return nullptr;
     }
     m->identity = SP_IDENTITY;
-    m->isComplex = m->wasComplex = complex ? 1 : 0;
+    m->isComplex = m->wasComplex = m->hasImag = complex ? 1 : 0;
     m->orderNeeded = 1;
     m->size = m->extSize = size;
     m->allocSize = m->allocExtSize = allocSize;
@@ -443,6 +616,7 @@ void spcFreeCompiled(SpMatrix *matrix)
     spcFree(c.diagPos);
     spcFree(c.rows);
     spcFree(c.cells);
+    spcFree(c.links);
     spcFree(c.values);
     spcFree(c.loaded);
     spcFree(c.upperStart);

@@ -204,7 +204,8 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, i
     if (row == col) m->diagCells[row] = made;
     cell->row = row;
     cell->col = col;
-    cell->real = cell->imag = 0.0;
+    cell->real = 0.0;
+    if (m->hasImag) spcImag(made) = 0.0;
     cell->right = nullptr;
     cell->down = *link;
     *link = made;
@@ -251,19 +252,15 @@ void spClear(SpMatrix *matrix)
     if (cp.valid && cp.cells && !m->orderNeeded) {
         // The structure of the last ordering, unchanged, with its table of
         // cells: walk the table rather than the lists.
-        for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++) {
+        for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++)
             cp.cells[p]->real = 0.0;
-            if (complex) cp.cells[p]->imag = 0.0;
-        }
     } else {
-        for (int c = m->size; c >= 1; c--) {
-            for (SpCell *cell = m->colHead[c]; cell; cell = cell->down) {
+        for (int c = m->size; c >= 1; c--)
+            for (SpCell *cell = m->colHead[c]; cell; cell = cell->down)
                 cell->real = 0.0;
-                if (complex) cell->imag = 0.0;
-            }
-        }
     }
-    m->groundSink.real = m->groundSink.imag = 0.0;
+    if (complex && m->hasImag) spcClearImag(m);
+    m->groundSink.real = 0.0;
     m->errorCode = SP_OK;
     m->isFactored = 0;
     m->singularCol = m->singularRow = 0;
@@ -276,8 +273,10 @@ void spSetReal(SpMatrix *matrix)
     matrix->isComplex = 0;
 }
 
+// Complex mode needs the imaginary parts; without memory for them the
+// matrix stays real and errorCode is SP_NO_MEMORY.
 void spSetComplex(SpMatrix *matrix)
 {
     SP_CHECK(matrix);
-    matrix->isComplex = 1;
+    if (spcMakeImag(matrix)) matrix->isComplex = 1;
 }

@@ -61,20 +61,27 @@ void spcFreeOrderingVectors(SpMatrix *matrix);
 // Releases the contiguous factor layout.
 void spcFreeCompiled(SpMatrix *matrix);
 
+// ---- imaginary parts (spImagTable) ----
+// Gives every block of the matrix, and each it takes from now on, its
+// imaginary parts (zero); false (errorCode SP_NO_MEMORY) when memory ran out.
+bool spcMakeImag(SpMatrix *matrix);
+// Zeroes the imaginary parts of the matrix's cells.
+void spcClearImag(SpMatrix *matrix);
+
 // ---- the ordering (sporder.cpp), as the factorisation drives it ----
 // Largest magnitude among cell and the cells below it in its column.
-double spcColMaxMag(const SpCell *cell);
+double spcColMaxMag(const SpMatrix *matrix, SpLink cell);
 // Sets up the active parts, Markowitz counts and costs of an ordering that
 // starts at step; false when memory ran out.
 bool spcBeginOrdering(SpMatrix *matrix, const double *rhs, int step);
 // The pivot of this step by the Markowitz criterion under the thresholds, or
 // null when no acceptable pivot is left (the matrix is singular).
-SpCell *spcPickPivot(SpMatrix *matrix, int step, int diagPivoting);
+SpLink spcPickPivot(SpMatrix *matrix, int step, int diagPivoting);
 // Moves the pivot to (step, step) by row and column exchanges.
-void spcBringPivotToStep(SpMatrix *matrix, SpCell *pivot, int step);
+void spcBringPivotToStep(SpMatrix *matrix, SpLink pivot, int step);
 // The pivot at (step, step) was eliminated: its column's other active cells
 // leave their rows' counts and its row's other active cells their columns'.
-void spcUpdateCosts(SpMatrix *matrix, const SpCell *pivot, int step);
+void spcUpdateCosts(SpMatrix *matrix, SpLink pivot, int step);
 // Records a new fill-in in the active parts (while ordering) and the counts;
 // false when memory ran out.
 bool spcNoteFillin(SpMatrix *matrix, SpLink cell);
@@ -88,9 +95,26 @@ struct SpComplexValue {
     double im;
 };
 
-inline double spcMag(const SpCell *cell)
+// The imaginary part of a cell; only where the matrix keeps them.
+inline double &spcImag(SpLink cell)
 {
-    return std::fabs(cell->real) + std::fabs(cell->imag);
+    return *spImagOf(cell.reference());
+}
+
+// The imaginary part of a cell, 0 where the matrix keeps none.
+inline double spcImagValue(const SpMatrix *m, SpLink cell)
+{
+    return m->hasImag ? spcImag(cell) : 0.0;
+}
+
+inline SpComplexValue spcValue(const SpMatrix *m, SpLink cell)
+{
+    return {cell->real, spcImagValue(m, cell)};
+}
+
+inline double spcMag(const SpMatrix *m, SpLink cell)
+{
+    return std::fabs(cell->real) + std::fabs(spcImagValue(m, cell));
 }
 
 inline SpComplexValue spcMul(SpComplexValue a, SpComplexValue b)

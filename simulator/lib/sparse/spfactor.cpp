@@ -19,7 +19,7 @@ namespace {
 // Creates the fill-in at (row, col) where link points and counts it. During
 // an ordering it goes to the front of its row (and into the active arrays);
 // otherwise to its place in index order.
-SpCell *makeFillin(SpMatrix *m, int row, int col, SpLink *link)
+SpLink makeFillin(SpMatrix *m, int row, int col, SpLink *link)
 {
     SpLink *rowLink = m->orderStep ? &m->rowHead[row] : nullptr;
     SpCell *cell = spcCreateElementFrom(m, row, col, link, 1, rowLink);
@@ -27,12 +27,12 @@ SpCell *makeFillin(SpMatrix *m, int row, int col, SpLink *link)
         m->errorCode = SP_NO_MEMORY;
         return nullptr;
     }
-    return cell;
+    return *link;
 }
 
 // The cell at row in the column below start (start's row < row, lists in
 // index order), made as a fill-in when absent; null when memory ran out.
-SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
+SpLink targetBelow(SpMatrix *m, SpLink start, int row)
 {
     SpLink *link = &start->down;
     while (*link && (*link)->row < row)
@@ -43,48 +43,41 @@ SpCell *targetBelow(SpMatrix *m, SpCell *start, int row)
 
 // The arithmetic of one elimination step: the pivot becomes its reciprocal,
 // each cell u right of it is multiplied by that, and each target at (row of
-// l, column of u) loses u × l.
+// l, column of u) loses u × l. The complex parts exist in complex mode.
 struct RealArith {
-    static bool isZero(const SpCell *p) { return p->real == 0.0; }
-    static void invert(SpCell *p) { p->real = 1.0 / p->real; }
-    static void scale(SpCell *u, const SpCell *p) { u->real *= p->real; }
-    static void update(SpCell *target, const SpCell *u, const SpCell *l)
-    {
-        target->real -= u->real * l->real;
-    }
+    static bool isZero(SpLink p) { return p->real == 0.0; }
+    static void invert(SpLink p) { p->real = 1.0 / p->real; }
+    static void scale(SpLink u, SpLink p) { u->real *= p->real; }
+    static void update(SpLink target, SpLink u, SpLink l) { target->real -= u->real * l->real; }
 };
 
 struct ComplexArith {
-    static bool isZero(const SpCell *p) { return spcMag(p) == 0.0; }
-    static void invert(SpCell *p)
+    static SpComplexValue get(SpLink c) { return {c->real, spcImag(c)}; }
+    static void put(SpLink c, SpComplexValue v)
     {
-        SpComplexValue r = spcRecip({p->real, p->imag});
-        p->real = r.re;
-        p->imag = r.im;
+        c->real = v.re;
+        spcImag(c) = v.im;
     }
-    static void scale(SpCell *u, const SpCell *p)
+    static bool isZero(SpLink p) { return std::fabs(p->real) + std::fabs(spcImag(p)) == 0.0; }
+    static void invert(SpLink p) { put(p, spcRecip(get(p))); }
+    static void scale(SpLink u, SpLink p) { put(u, spcMul(get(u), get(p))); }
+    static void update(SpLink target, SpLink u, SpLink l)
     {
-        SpComplexValue v = spcMul({u->real, u->imag}, {p->real, p->imag});
-        u->real = v.re;
-        u->imag = v.im;
-    }
-    static void update(SpCell *target, const SpCell *u, const SpCell *l)
-    {
-        SpComplexValue prod = spcMul({u->real, u->imag}, {l->real, l->imag});
+        SpComplexValue prod = spcMul(get(u), get(l));
         target->real -= prod.re;
-        target->imag -= prod.im;
+        spcImag(target) -= prod.im;
     }
 };
 
 // Elimination in a fixed order (lists in index order): each target is found
 // by walking u's column down from u in step with the pivot's column.
-template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
+template <typename Arith> void eliminateInOrder(SpMatrix *m, SpLink pivot)
 {
-    for (SpCell *u = pivot->right; u; u = u->right) {
+    for (SpLink u = pivot->right; SpCell *uc = u; u = uc->right) {
         Arith::scale(u, pivot);
-        SpCell *target = u;
-        for (SpCell *l = pivot->down; l; l = l->down) {
-            target = targetBelow(m, target, l->row);
+        SpLink target = u;
+        for (SpLink l = pivot->down; SpCell *lc = l; l = lc->down) {
+            target = targetBelow(m, target, lc->row);
             if (!target) return;
             Arith::update(target, u, l);
         }
@@ -95,7 +88,7 @@ template <typename Arith> void eliminateInOrder(SpMatrix *m, SpCell *pivot)
 // active column are mapped to their cells through rowCell, u leaves the
 // array, and each target is looked up in the map (a stale entry is
 // recognised by its position) or made as a fill-in.
-template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int step)
+template <typename Arith> void eliminateOrdering(SpMatrix *m, SpLink pivot, int step)
 {
     SpActiveLines &cols = m->activeCols;
     const SpLink *pivotColumn = cols.cells[step];
@@ -103,7 +96,7 @@ template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int
     const SpLink *pivotRow = m->activeRows.cells[step];
     int pivotRowCount = m->activeRows.count[step];
     for (int k = 0; k < pivotRowCount; k++) {
-        SpCell *u = pivotRow[k];
+        SpLink u = pivotRow[k];
         int col = u->col;
         if (col <= step) continue;
         Arith::scale(u, pivot);
@@ -112,15 +105,15 @@ template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int
         for (int p = 0; p < count; p++) {
             SpCell *c = cells[p];
             m->rowCell[c->row] = cells[p];
-            if (c == u) at = p;
+            if (cells[p].reference() == u.reference()) at = p;
         }
         cells[at] = cells[count - 1];
         cols.count[col] = count - 1;
         for (int q = 0; q < pivotCount; q++) {
-            SpCell *l = pivotColumn[q];
-            if (l == pivot) continue;
+            SpLink l = pivotColumn[q];
+            if (l.reference() == pivot.reference()) continue;
             int row = l->row;
-            SpCell *target = m->rowCell[row];
+            SpLink target = m->rowCell[row];
             if (!target || target->row != row || target->col != col) {
                 target = makeFillin(m, row, col, &m->colHead[col]);
                 if (!target) return;
@@ -130,7 +123,7 @@ template <typename Arith> void eliminateOrdering(SpMatrix *m, SpCell *pivot, int
     }
 }
 
-template <typename Arith> void eliminateWith(SpMatrix *m, SpCell *pivot, int step)
+template <typename Arith> void eliminateWith(SpMatrix *m, SpLink pivot, int step)
 {
     if (Arith::isZero(pivot)) {
         spcMarkSingular(m, step);
@@ -143,7 +136,7 @@ template <typename Arith> void eliminateWith(SpMatrix *m, SpCell *pivot, int ste
         eliminateInOrder<Arith>(m, pivot);
 }
 
-void eliminate(SpMatrix *m, SpCell *pivot, int step)
+void eliminate(SpMatrix *m, SpLink pivot, int step)
 {
     if (m->isComplex)
         eliminateWith<ComplexArith>(m, pivot, step);
@@ -167,10 +160,10 @@ int reuseOrder(SpMatrix *m)
 {
     int step;
     for (step = 1; step <= m->size; step++) {
-        SpCell *pivot = m->diagCells[step];
+        SpLink pivot = m->diagCells[step];
         if (!pivot) break;
-        double largest = spcColMaxMag(pivot->down);
-        if (!(largest * m->relThreshold < spcMag(pivot))) break;
+        double largest = spcColMaxMag(m, pivot->down);
+        if (!(largest * m->relThreshold < spcMag(m, pivot))) break;
         eliminate(m, pivot, step);
         if (m->errorCode != SP_OK) break;
     }
@@ -208,6 +201,38 @@ template <typename Fn> void eachCell(SpMatrix *m, Fn fn)
         eachCellOfColumn(m, k, fn);
 }
 
+// The same with the cells' links, which give their imaginary parts: from the
+// table of links beside the table of cells (linksReady), else the lists.
+template <typename Fn> void eachLinkOfColumn(SpMatrix *m, int k, Fn fn)
+{
+    const SpCompiled &cp = m->compiled;
+    int p = cp.colStart[k];
+    if (cp.cells) {
+        for (int end = cp.colStart[k + 1]; p < end; p++)
+            fn(cp.links[p], cp.cells[p], p);
+        return;
+    }
+    for (SpLink c = m->colHead[k]; SpCell *cell = c; c = cell->down)
+        fn(c, cell, p++);
+}
+
+// Makes the table of links of a layout that keeps a table of cells; false
+// (errorCode SP_NO_MEMORY) when memory ran out.
+bool linksReady(SpMatrix *m)
+{
+    SpCompiled &cp = m->compiled;
+    if (!cp.cells || cp.links) return true;
+    if (!reserve(cp.links, cp.cellCapacity)) {
+        m->errorCode = SP_NO_MEMORY;
+        return false;
+    }
+    int pos = 0;
+    for (int k = 1; k <= m->size; k++)
+        for (SpLink c = m->colHead[k]; SpCell *cell = c; c = cell->down)
+            cp.links[pos++] = c;
+    return true;
+}
+
 // Lays the factor structure out column by column (see SpCompiled), with an
 // index of the entries right of the diagonal by row. False when memory ran out.
 bool compileStructure(SpMatrix *m)
@@ -232,6 +257,8 @@ bool compileStructure(SpMatrix *m)
     // Short columns are walked through their lists; long ones (fill-ins)
     // through a table, as a walk waits on each cell in turn.
     bool table = cells > SP_CELL_TABLE_FROM * n;
+    spcFree(cp.links); // made again by the first complex use (linksReady)
+    cp.links = nullptr;
     if (!table) {
         spcFree(cp.cells);
         cp.cells = nullptr;
@@ -274,14 +301,15 @@ bool compileStructure(SpMatrix *m)
 void copyValues(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
-    eachCell(m, [&](const SpCell *c, int p) {
-        if (m->isComplex) {
-            cp.values[2 * p] = c->real;
-            cp.values[2 * p + 1] = c->imag;
-        } else {
-            cp.values[p] = c->real;
-        }
-    });
+    if (!m->isComplex) {
+        eachCell(m, [&](const SpCell *c, int p) { cp.values[p] = c->real; });
+        return;
+    }
+    for (int k = 1; k <= m->size; k++)
+        eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
+            cp.values[2 * p] = cell->real;
+            cp.values[2 * p + 1] = spcImag(c);
+        });
 }
 } // namespace
 
@@ -300,6 +328,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
     if (absThreshold < 0.0) absThreshold = m->absThreshold;
     m->relThreshold = relThreshold;
     m->absThreshold = absThreshold;
+    if (m->isComplex && !spcMakeImag(m)) return m->errorCode;
 
     int step = 1;
     if (!m->orderNeeded) {
@@ -314,7 +343,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         if (m->errorCode != SP_OK) return orderingFailed(m);
         if (!spcBeginOrdering(m, rhs, step)) return orderingFailed(m);
         for (; step <= m->size; step++) {
-            SpCell *pivot = spcPickPivot(m, step, diagPivoting);
+            SpLink pivot = spcPickPivot(m, step, diagPivoting);
             if (!pivot) {
                 spcMarkSingular(m, step);
                 return orderingFailed(m);
@@ -333,6 +362,7 @@ int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double 
         m->errorCode = SP_NO_MEMORY;
         return orderingFailed(m);
     }
+    if (m->isComplex && !linksReady(m)) return orderingFailed(m);
     copyValues(m);
     m->compiled.loadedValid = 0;
     m->compiled.loadedKept = 0;
@@ -392,10 +422,10 @@ static void storeColumnComplex(SpMatrix *m, int k, bool withDiag)
 {
     const double *val = m->compiled.values;
     int diag = m->compiled.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+    eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
         if (withDiag || p != diag) {
-            c->real = val[2 * p];
-            c->imag = val[2 * p + 1];
+            cell->real = val[2 * p];
+            spcImag(c) = val[2 * p + 1];
         }
     });
 }
@@ -408,7 +438,7 @@ static bool refactorColumnDirectReal(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) { slot[cp.rows[p]] = c->real; });
+    eachCellOfColumn(m, k, [&](const SpCell *c, int p) { slot[cp.rows[p]] = c->real; });
     for (int p = begin; p < diag; p++) {
         int i = cp.rows[p];
         double mult = slot[i] * val[cp.diagPos[i]];
@@ -433,7 +463,7 @@ static bool refactorColumnIndirectReal(SpMatrix *m, int k)
     double *val = cp.values;
     int *ref = m->workPos;
     int begin = cp.colStart[k], diag = cp.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
+    eachCellOfColumn(m, k, [&](const SpCell *c, int p) {
         val[p] = c->real;
         ref[cp.rows[p]] = p;
     });
@@ -465,9 +495,9 @@ static bool refactorColumnDirectComplex(SpMatrix *m, int k)
     const SpCompiled &cp = m->compiled;
     double *slot = m->workVector, *val = cp.values;
     int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
-        slot[2 * cp.rows[p]] = c->real;
-        slot[2 * cp.rows[p] + 1] = c->imag;
+    eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
+        slot[2 * cp.rows[p]] = cell->real;
+        slot[2 * cp.rows[p] + 1] = spcImag(c);
     });
     for (int p = begin; p < diag; p++) {
         int i = cp.rows[p], d = cp.diagPos[i];
@@ -495,9 +525,9 @@ static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
     double *val = cp.values;
     int *ref = m->workPos;
     int begin = cp.colStart[k], diag = cp.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
-        val[2 * p] = c->real;
-        val[2 * p + 1] = c->imag;
+    eachLinkOfColumn(m, k, [&](SpLink c, SpCell *cell, int p) {
+        val[2 * p] = cell->real;
+        val[2 * p + 1] = spcImag(c);
         ref[cp.rows[p]] = p;
     });
     for (int p = begin; p < diag; p++) {
@@ -530,6 +560,7 @@ int spFactor(SpMatrix *matrix)
     }
     SP_ASSERT(m->compiled.valid); // every ordering lays the structure out
     bool complex = m->isComplex;
+    if (complex && (!spcMakeImag(m) || !linksReady(m))) return m->errorCode;
     // The first refactorisation after an ordering has nothing to compare
     // with, and a linear circuit's operating point ends with it: it keeps
     // no copy of its values, so that copy is not touched for nothing (19 MB

@@ -21,11 +21,11 @@ constexpr int TIES_PER_COST = 5;    // tie limit of the thorough searches
 // Column measures and first active cells
 // ---------------------------------------------------------------------------
 
-double spcColMaxMag(const SpCell *cell)
+double spcColMaxMag(const SpMatrix *m, SpLink cell)
 {
     double largest = 0.0;
-    for (; cell; cell = cell->down)
-        largest = std::max(largest, spcMag(cell));
+    for (SpLink link = cell; SpCell *c = link; link = c->down)
+        largest = std::max(largest, spcMag(m, link));
     return largest;
 }
 
@@ -144,36 +144,41 @@ void swapLines(SpActiveLines &lines, int i, int j)
 // The active cell of the column (or row) with the smallest row (column) at or
 // after step, the one on the diagonal left out when skip is its index.
 template <int SpCell::*Index>
-SpCell *firstActive(const SpActiveLines &lines, int line, int step, int skip)
+SpLink firstActive(const SpActiveLines &lines, int line, int step, int skip)
 {
-    SpCell *first = nullptr;
+    SpLink first = nullptr;
+    const SpCell *firstCell = nullptr;
     for (int p = 0; p < lines.count[line]; p++) {
         SpCell *c = lines.cells[line][p];
-        if (c->*Index >= step && c->*Index != skip && (!first || c->*Index < first->*Index))
-            first = c;
+        if (c->*Index >= step && c->*Index != skip &&
+            (!firstCell || c->*Index < firstCell->*Index)) {
+            first = lines.cells[line][p];
+            firstCell = c;
+        }
     }
     return first;
 }
 
-SpCell *firstActiveInCol(SpMatrix *m, int col, int step, int skip = 0)
+SpLink firstActiveInCol(SpMatrix *m, int col, int step, int skip = 0)
 {
     return firstActive<&SpCell::row>(m->activeCols, col, step, skip);
 }
 
-SpCell *firstActiveInRow(SpMatrix *m, int row, int step, int skip = 0)
+SpLink firstActiveInRow(SpMatrix *m, int row, int step, int skip = 0)
 {
     return firstActive<&SpCell::col>(m->activeRows, row, step, skip);
 }
 
 // Largest magnitude in cell's column among the rows at or after step, the
 // cell's own row excluded.
-double colMaxMagExcept(SpMatrix *m, const SpCell *cell, int step)
+double colMaxMagExcept(SpMatrix *m, SpLink cell, int step)
 {
     double largest = 0.0;
     const SpActiveLines &cols = m->activeCols;
     for (int p = 0; p < cols.count[cell->col]; p++) {
-        const SpCell *c = cols.cells[cell->col][p];
-        if (c != cell && c->row >= step) largest = std::max(largest, spcMag(c));
+        SpLink link = cols.cells[cell->col][p];
+        if (link.reference() != cell.reference() && link->row >= step)
+            largest = std::max(largest, spcMag(m, link));
     }
     return largest;
 }
@@ -218,7 +223,7 @@ Cost costOf(SpMatrix *m, int i)
 
 } // namespace
 
-void spcUpdateCosts(SpMatrix *m, const SpCell *pivot, int step)
+void spcUpdateCosts(SpMatrix *m, SpLink pivot, int step)
 {
     for (int p = 0; p < m->activeCols.count[step]; p++) {
         SpCell *l = m->activeCols.cells[step][p];
@@ -244,15 +249,15 @@ namespace {
 // Pivot searches
 // ---------------------------------------------------------------------------
 
-bool acceptable(SpMatrix *m, const SpCell *cell, int step)
+bool acceptable(SpMatrix *m, SpLink cell, int step)
 {
-    double mag = spcMag(cell);
+    double mag = spcMag(m, cell);
     return mag > m->absThreshold && mag > m->relThreshold * colMaxMagExcept(m, cell, step);
 }
 
 // Looks for an acceptable pivot whose row or column has a single active cell:
 // eliminating it makes no fill-in.
-SpCell *pickSingleton(SpMatrix *m, int step)
+SpLink pickSingleton(SpMatrix *m, int step)
 {
     int n = m->size;
     Cost *cost = m->cost;
@@ -268,7 +273,7 @@ SpCell *pickSingleton(SpMatrix *m, int step)
         int i = static_cast<int>(scan - cost);
         if (i < step) break;
         if (i > n) i = step;
-        SpCell *candidate;
+        SpLink candidate;
         if (m->diagCells[i]) {
             candidate = m->diagCells[i];
         } else if (m->colCount[i] == 0) {
@@ -292,22 +297,22 @@ SpCell *pickSingleton(SpMatrix *m, int step)
 // Diagonal cell at i with cost 1 whose single row and column partners (the
 // other active cells of its row and column) lie symmetrically and are no
 // larger than it: the ideal pivot.
-bool idealDiagonal(SpMatrix *m, const SpCell *diag, int i, int step)
+bool idealDiagonal(SpMatrix *m, SpLink diag, int i, int step)
 {
-    SpCell *rowPartner = firstActiveInRow(m, i, step, i);
-    SpCell *colPartner = firstActiveInCol(m, i, step, i);
+    SpLink rowPartner = firstActiveInRow(m, i, step, i);
+    SpLink colPartner = firstActiveInCol(m, i, step, i);
     if (!rowPartner || !colPartner || rowPartner->col != colPartner->row) return false;
-    return spcMag(diag) >= std::max(spcMag(rowPartner), spcMag(colPartner));
+    return spcMag(m, diag) >= std::max(spcMag(m, rowPartner), spcMag(m, colPartner));
 }
 
 // Quick scan of the diagonal for the least cost, visiting only strictly
 // smaller costs: the current step first, then the highest index downwards.
-SpCell *pickDiagQuick(SpMatrix *m, int step)
+SpLink pickDiagQuick(SpMatrix *m, int step)
 {
     int n = m->size;
     Cost *cost = m->cost;
     Cost minCost = NO_COST;
-    SpCell *chosen = nullptr;
+    SpLink chosen = nullptr;
     cost[n + 1] = cost[step];
     cost[step - 1] = -1;
     Cost *scan = &cost[n + 2];
@@ -318,13 +323,13 @@ SpCell *pickDiagQuick(SpMatrix *m, int step)
         int i = static_cast<int>(scan - cost);
         if (i < step) break;
         if (i > n) i = step;
-        SpCell *diag = m->diagCells[i];
-        if (!diag || spcMag(diag) <= m->absThreshold) continue;
+        SpLink diag = m->diagCells[i];
+        if (!diag || spcMag(m, diag) <= m->absThreshold) continue;
         if (*scan == 1 && idealDiagonal(m, diag, i, step)) return diag;
         minCost = *scan;
         chosen = diag;
     }
-    if (chosen && spcMag(chosen) <= m->relThreshold * colMaxMagExcept(m, chosen, step))
+    if (chosen && spcMag(m, chosen) <= m->relThreshold * colMaxMagExcept(m, chosen, step))
         chosen = nullptr;
     return chosen;
 }
@@ -332,13 +337,13 @@ SpCell *pickDiagQuick(SpMatrix *m, int step)
 // Tracks the best candidate of a thorough search: least cost, then smallest
 // ratio of the column's largest magnitude to the candidate's.
 struct Candidates {
-    SpCell *chosen = nullptr;
+    SpLink chosen = nullptr;
     Cost minCost = NO_COST;
     double ratio = 0.0;
     Cost ties = 0;
 
     // Offers a candidate; true when the tie limit says to stop searching.
-    bool offer(SpCell *cell, Cost cost, double largest, double mag)
+    bool offer(SpLink cell, Cost cost, double largest, double mag)
     {
         double r = largest / mag;
         if (cost < minCost) {
@@ -358,7 +363,7 @@ struct Candidates {
 };
 
 // Every diagonal position with its threshold test.
-SpCell *pickDiagCareful(SpMatrix *m, int step)
+SpLink pickDiagCareful(SpMatrix *m, int step)
 {
     int n = m->size;
     Cost *cost = m->cost;
@@ -367,9 +372,9 @@ SpCell *pickDiagCareful(SpMatrix *m, int step)
     for (int j = n + 1; j > step; j--) {
         if (cost[j] > best.minCost) continue;
         int i = j > n ? step : j;
-        SpCell *diag = m->diagCells[i];
+        SpLink diag = m->diagCells[i];
         if (!diag) continue;
-        double mag = spcMag(diag);
+        double mag = spcMag(m, diag);
         if (mag <= m->absThreshold) continue;
         double largest = colMaxMagExcept(m, diag, step);
         if (mag <= m->relThreshold * largest) continue;
@@ -396,20 +401,20 @@ int sortedActiveColumn(SpMatrix *m, int col, int step)
 
 // Every active cell, column by column and down each column; as a last resort
 // the largest one, however small.
-SpCell *pickAnywhere(SpMatrix *m, int step)
+SpLink pickAnywhere(SpMatrix *m, int step)
 {
     Candidates best;
-    SpCell *largestCell = nullptr;
+    SpLink largestCell = nullptr;
     double largestMag = 0.0;
     for (int i = step; i <= m->size; i++) {
         int count = sortedActiveColumn(m, i, step);
         double largestInCol = 0.0;
         for (int k = 0; k < count; k++)
-            largestInCol = std::max(largestInCol, spcMag(m->rowCell[m->workPos[k]]));
+            largestInCol = std::max(largestInCol, spcMag(m, m->rowCell[m->workPos[k]]));
         if (largestInCol == 0.0) continue;
         for (int k = 0; k < count; k++) {
-            SpCell *cell = m->rowCell[m->workPos[k]];
-            double mag = spcMag(cell);
+            SpLink cell = m->rowCell[m->workPos[k]];
+            double mag = spcMag(m, cell);
             if (mag > largestMag) {
                 largestCell = cell;
                 largestMag = mag;
@@ -431,9 +436,9 @@ SpCell *pickAnywhere(SpMatrix *m, int step)
 
 } // namespace
 
-SpCell *spcPickPivot(SpMatrix *m, int step, int diagPivoting)
+SpLink spcPickPivot(SpMatrix *m, int step, int diagPivoting)
 {
-    SpCell *pivot = nullptr;
+    SpLink pivot = nullptr;
     if (m->singletonCount > 0) pivot = pickSingleton(m, step);
     if (!pivot && diagPivoting) {
         pivot = pickDiagQuick(m, step);
@@ -540,7 +545,7 @@ SpLink findInCol(SpMatrix *m, int row, int col)
 
 } // namespace
 
-void spcBringPivotToStep(SpMatrix *m, SpCell *pivot, int step)
+void spcBringPivotToStep(SpMatrix *m, SpLink pivot, int step)
 {
     int r = pivot->row, c = pivot->col;
     if (r == step && c == step) return;

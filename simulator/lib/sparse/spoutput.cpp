@@ -12,10 +12,12 @@
 
 int Printer_Width = 80;
 
-static SpCell *cellAt(const SpMatrix *m, int row, int col)
+static SpLink cellAt(const SpMatrix *m, int row, int col)
 {
-    for (SpCell *c = m->colHead[col]; c && c->row <= row; c = c->down)
-        if (c->row == row) return c;
+    for (SpLink link = m->colHead[col]; SpCell *c = link; link = c->down) {
+        if (c->row == row) return link;
+        if (c->row > row) break;
+    }
     return nullptr;
 }
 
@@ -30,9 +32,9 @@ struct PrintStats {
     double smallest = DBL_MAX;
     long count = 0;
 
-    void add(const SpCell *cell)
+    void add(const SpMatrix *m, SpLink cell)
     {
-        double mag = spcMag(cell);
+        double mag = spcMag(m, cell);
         count++;
         largest = std::max(largest, mag);
         if (mag != 0.0) smallest = std::min(smallest, mag);
@@ -50,7 +52,7 @@ void makePrintOrder(const SpMatrix *m, const int *intToExt, int *order)
 }
 
 void printGroup(const SpMatrix *m, FILE *out, int first, int last, const int *rowOrder,
-                const int *colOrder, int printReordered, int data, int header, SpCell **imagCells,
+                const int *colOrder, int printReordered, int data, int header, SpLink *imagCells,
                 PrintStats *stats)
 {
     int n = m->size;
@@ -75,7 +77,7 @@ void printGroup(const SpMatrix *m, FILE *out, int first, int last, const int *ro
             if (!data) std::fputc(' ', out);
         }
         for (int j = first; j <= last; j++) {
-            SpCell *cell = cellAt(m, row, column(j));
+            SpLink cell = cellAt(m, row, column(j));
             if (data) {
                 imagCells[j - first] = cell;
                 if (cell)
@@ -85,15 +87,15 @@ void printGroup(const SpMatrix *m, FILE *out, int first, int last, const int *ro
             } else {
                 std::fputc(cell ? 'x' : '.', out);
             }
-            if (cell) stats->add(cell);
+            if (cell) stats->add(m, cell);
         }
         std::fputc('\n', out);
         if (m->isComplex && data) {
             std::fputs("    ", out);
             for (int j = first; j <= last; j++) {
-                SpCell *cell = imagCells[j - first];
+                SpLink cell = imagCells[j - first];
                 if (cell)
-                    std::fprintf(out, " %8.2gj", cell->imag);
+                    std::fprintf(out, " %8.2gj", spcImagValue(m, cell));
                 else
                     std::fputs("          ", out);
             }
@@ -110,7 +112,7 @@ void printSummary(const SpMatrix *m, FILE *out, const PrintStats &stats)
     double largestDiag = 0.0, smallestDiag = DBL_MAX;
     for (int i = 1; i <= m->size; i++) {
         if (!m->diagCells[i]) continue;
-        double mag = spcMag(m->diagCells[i]);
+        double mag = spcMag(m, m->diagCells[i]);
         largestDiag = std::max(largestDiag, mag);
         smallestDiag = std::min(smallestDiag, mag);
     }
@@ -130,7 +132,7 @@ void spPrint(SpMatrix *matrix, int printReordered, int data, int header)
     SpMatrix *m = matrix;
     int *rowOrder = static_cast<int *>(spcAlloc(m->allocExtSize + 1, sizeof(int)));
     int *colOrder = static_cast<int *>(spcAlloc(m->allocExtSize + 1, sizeof(int)));
-    auto **imagCells = static_cast<SpCell **>(spcAlloc(Printer_Width / 10 + 1, sizeof(SpCell *)));
+    auto *imagCells = static_cast<SpLink *>(spcAlloc(Printer_Width / 10 + 1, sizeof(SpLink)));
     if (!rowOrder || !colOrder || !imagCells) {
         m->errorCode = SP_NO_MEMORY;
         spcFree(rowOrder);
@@ -199,14 +201,16 @@ int spFileMatrix(SpMatrix *matrix, const char *file, const char *label, int reor
         ok = ok && std::fprintf(out, "%d\t%s\n", m->size, m->isComplex ? "complex" : "real") >= 0;
     }
     for (int i = 1; ok && i <= m->size; i++) {
-        for (SpCell *c = m->colHead[i]; ok && c; c = c->down) {
+        for (SpLink link = m->colHead[i]; ok && link; link = link->down) {
+            const SpCell *c = link;
             bool internal = reordered && !(data && !m->isComplex);
             int row = internal ? c->row : m->intToExtRow[c->row];
             int col = internal ? i : m->intToExtCol[i];
             if (!data)
                 ok = std::fprintf(out, "%d\t%d\n", row, col) >= 0;
             else if (m->isComplex)
-                ok = std::fprintf(out, "%d\t%d\t%-.15g\t%-.15g\n", row, col, c->real, c->imag) >= 0;
+                ok = std::fprintf(out, "%d\t%d\t%-.15g\t%-.15g\n", row, col, c->real,
+                                  spcImagValue(m, link)) >= 0;
             else
                 ok = std::fprintf(out, "%d\t%d\t%-.15g\n", row, col, c->real) >= 0;
         }
@@ -251,8 +255,8 @@ int spFileStats(SpMatrix *matrix, const char *file, const char *label)
     long total = 0;
     double largest = 0.0, smallest = DBL_MAX;
     for (int i = 1; i <= m->size; i++) {
-        for (SpCell *c = m->colHead[i]; c; c = c->down) {
-            double mag = spcMag(c);
+        for (SpLink link = m->colHead[i]; SpCell *c = link; link = c->down) {
+            double mag = spcMag(m, link);
             total++;
             largest = std::max(largest, mag);
             if (mag != 0.0) smallest = std::min(smallest, mag);

@@ -11,10 +11,14 @@
 // Creation and elements
 // ---------------------------------------------------------------------------
 
+// The engine's matrix starts in complex mode but without imaginary parts:
+// the first SMPcClear or complex factorisation makes them, so a circuit that
+// runs no complex analysis never holds any.
 int SMPnewMatrix(SMPmatrix **matrix)
 {
     int status;
     *matrix = spCreate(0, 1, &status);
+    if (*matrix) (*matrix)->hasImag = 0; // no cells yet, so none to make
     return status;
 }
 
@@ -71,9 +75,13 @@ void SMPclear(SMPmatrix *matrix)
     spClear(matrix);
 }
 
+// The devices' complex loads that follow write imaginary parts: they are made
+// here when missing (without memory for them, the complex factorisation
+// reports ERR_NO_MEMORY).
 void SMPcClear(SMPmatrix *matrix)
 {
     spClear(matrix);
+    spcMakeImag(matrix);
 }
 
 // ---------------------------------------------------------------------------
@@ -117,12 +125,14 @@ int SMPcReorder(SMPmatrix *matrix, double pivTol, double pivRel, int *numSwaps)
 {
     *numSwaps = 1;
     spSetComplex(matrix);
+    if (!matrix->isComplex) return SP_NO_MEMORY;
     return spOrderAndFactor(matrix, nullptr, pivRel, pivTol, 1);
 }
 
 int SMPcLUfac(SMPmatrix *matrix, double pivTol)
 {
     spSetComplex(matrix);
+    if (!matrix->isComplex) return SP_NO_MEMORY;
     return spFactor(matrix);
 }
 
@@ -199,9 +209,10 @@ int SMPcZeroCol(SMPmatrix *matrix, int col)
 {
     SP_CHECK(matrix);
     int c = internalOf(matrix, col, matrix->extToIntCol);
-    if (c)
-        for (SpCell *cell = matrix->colHead[c]; cell; cell = cell->down)
-            cell->real = cell->imag = 0.0;
+    for (SpLink link = c ? matrix->colHead[c] : nullptr; SpCell *cell = link; link = cell->down) {
+        cell->real = 0.0;
+        if (matrix->hasImag) spcImag(link) = 0.0;
+    }
     return matrix->errorCode;
 }
 
@@ -214,16 +225,15 @@ int SMPcAddCol(SMPmatrix *matrix, int accumCol, int addendCol)
     int accRow = accumCol, acc = accumCol;
     if (!spcMapToInternal(m, &accRow, &acc)) return m->errorCode;
     SpLink *link = &m->colHead[acc];
-    for (SpCell *a = m->colHead[add]; a; a = a->down) {
+    for (SpLink addend = m->colHead[add]; SpCell *a = addend; addend = a->down) {
         while (*link && (*link)->row < a->row)
             link = &(*link)->down;
-        SpCell *target = *link;
-        if (!target || target->row != a->row) {
-            target = spcCreateElement(m, a->row, acc, link, 0);
-            if (!target) return m->errorCode;
+        if (!*link || (*link)->row != a->row) {
+            if (!spcCreateElement(m, a->row, acc, link, 0)) return m->errorCode;
         }
+        SpLink target = *link;
         target->real += a->real;
-        target->imag += a->imag;
+        if (m->hasImag) spcImag(target) += spcImag(addend);
     }
     return m->errorCode;
 }
@@ -235,10 +245,10 @@ int SMPzeroRow(SMPmatrix *matrix, int row)
     int r = internalOf(m, row, m->extToIntRow);
     if (!r) return m->errorCode;
     if (!m->rowListsBuilt) spcLinkRows(m);
-    bool complex = m->isComplex || m->wasComplex;
-    for (SpCell *cell = m->rowHead[r]; cell; cell = cell->right) {
+    bool complex = (m->isComplex || m->wasComplex) && m->hasImag;
+    for (SpLink link = m->rowHead[r]; SpCell *cell = link; link = cell->right) {
         cell->real = 0.0;
-        if (complex) cell->imag = 0.0;
+        if (complex) spcImag(link) = 0.0;
     }
     return m->errorCode;
 }

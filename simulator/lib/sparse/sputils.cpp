@@ -106,11 +106,6 @@ void spMNA_Preorder(SpMatrix *matrix)
 // Products with a vector
 // ---------------------------------------------------------------------------
 
-static SpComplexValue valueOf(const SpCell *c)
-{
-    return {c->real, c->imag};
-}
-
 static void prepareProduct(SpMatrix *m, bool needRows)
 {
     SP_CHECK(m);
@@ -134,9 +129,9 @@ static void product(SpMatrix *m, SpLink *heads, const int *inMap, const int *out
     }
     for (int i = m->size; i >= 1; i--) {
         SpComplexValue sum = {0.0, 0.0};
-        for (SpCell *e = heads[i]; e; e = e->*Along) {
+        for (SpLink link = heads[i]; SpCell *e = link; link = e->*Along) {
             int x = e->*AlongIndex;
-            SpComplexValue p = spcMul(valueOf(e), {w[2 * x], w[2 * x + 1]});
+            SpComplexValue p = spcMul(spcValue(m, link), {w[2 * x], w[2 * x + 1]});
             sum.re += p.re;
             sum.im += p.im;
         }
@@ -202,9 +197,9 @@ void spDeterminant(SpMatrix *matrix, int *exponent, double *mantissa, double *im
     }
     SpComplexValue c = {1.0, 0.0};
     for (int i = 1; i <= m->size; i++) {
-        SpCell *d = m->diagCells[i];
+        SpLink d = m->diagCells[i];
         if (complex)
-            c = spcMul(c, spcRecip({d->real, d->imag}));
+            c = spcMul(c, spcRecip(spcValue(m, d)));
         else
             c.re /= d->real;
         scaleDecimal(&c.re, &c.im, exponent, 1.0e-12, 1.0e12, 12);

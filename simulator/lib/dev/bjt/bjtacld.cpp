@@ -20,8 +20,8 @@ BJTmodel *asModel(GENmodel *m)
 // Adds a conductance g and an admittance s*c, s = (sr, si), to an element.
 void add(double *elt, double g, double c, double sr, double si)
 {
-    elt[0] += g + sr * c;
-    elt[1] += si * c;
+    *elt += g + sr * c;
+    *SMPimagOf(elt) += si * c;
 }
 
 // The linearised transistor at s = (sr, si), gm taking the excess phase's
@@ -42,22 +42,22 @@ void loadLinear(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, double sr
     add(here->BJTcolPrimeColPrimePtr, gmu + go + gcpr, cmu + ccs + cbx, sr, si);
     add(here->BJTbasePrimeBasePrimePtr, gx + gpi + gmu, cpi + cmu + cmcb, sr, si);
     add(here->BJTemitPrimeEmitPrimePtr, gpi + gepr + gm + go, cpi, sr, si);
-    here->BJTemitPrimeEmitPrimePtr[1] += xgm;
+    *SMPimagOf(here->BJTemitPrimeEmitPrimePtr) += xgm;
     add(here->BJTcolColPrimePtr, -gcpr, 0, sr, si);
     add(here->BJTbaseBasePrimePtr, -gx, 0, sr, si);
     add(here->BJTemitEmitPrimePtr, -gepr, 0, sr, si);
     add(here->BJTcolPrimeColPtr, -gcpr, 0, sr, si);
     add(here->BJTcolPrimeBasePrimePtr, -gmu + gm, -cmu, sr, si);
-    here->BJTcolPrimeBasePrimePtr[1] += xgm;
+    *SMPimagOf(here->BJTcolPrimeBasePrimePtr) += xgm;
     add(here->BJTcolPrimeEmitPrimePtr, -gm - go, 0, sr, si);
-    here->BJTcolPrimeEmitPrimePtr[1] -= xgm;
+    *SMPimagOf(here->BJTcolPrimeEmitPrimePtr) -= xgm;
     add(here->BJTbasePrimeBasePtr, -gx, 0, sr, si);
     add(here->BJTbasePrimeColPrimePtr, -gmu, -cmu - cmcb, sr, si);
     add(here->BJTbasePrimeEmitPrimePtr, -gpi, -cpi, sr, si);
     add(here->BJTemitPrimeEmitPtr, -gepr, 0, sr, si);
     add(here->BJTemitPrimeColPrimePtr, -go, cmcb, sr, si);
     add(here->BJTemitPrimeBasePrimePtr, -gpi - gm, -cpi - cmcb, sr, si);
-    here->BJTemitPrimeBasePrimePtr[1] -= xgm;
+    *SMPimagOf(here->BJTemitPrimeBasePrimePtr) -= xgm;
     add(here->BJTsubstSubstPtr, 0, ccs, sr, si);
     add(here->BJTcolPrimeSubstPtr, 0, -ccs, sr, si);
     add(here->BJTsubstColPrimePtr, 0, -ccs, sr, si);

@@ -43,13 +43,13 @@ CAPmodel *firstModel(GENmodel *models)
 
 void stampReal(const CAPstamp *st, double g)
 {
-    DEVstampConductance(st->posPos, st->negNeg, st->posNeg, st->negPos, g);
+    DEVstampConductance(SMPeltOf(st->posPos), SMPeltOf(st->negNeg), SMPeltOf(st->posNeg),
+                        SMPeltOf(st->negPos), g);
 }
 
-// The imaginary part of each element follows its real part.
 void stampImag(const CAPstamp *st, double b)
 {
-    auto im = [](double *p) { return p ? p + 1 : nullptr; };
+    auto im = [](SMPeltRef ref) { return ref ? SMPeltImag(ref) : nullptr; };
     DEVstampConductance(im(st->posPos), im(st->negNeg), im(st->posNeg), im(st->negPos), b);
 }
 
@@ -215,14 +215,13 @@ int CAPsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *, int *states)
             CAPstamp *st = model->CAPstamps + model->CAPstampCount;
             if (!(here->CAPgiven & CAP_LENGTH_GIVEN)) here->CAPlength = 0.0;
             int p = here->CAPposNode, n = here->CAPnegNode;
-            int error = DEVmakeElts(matrix, {{&st->posPos, p, p},
-                                             {&st->negNeg, n, n},
-                                             {&st->posNeg, p, n},
-                                             {&st->negPos, n, p}});
+            int error = SMPmakeEltRef(matrix, p, p, &st->posPos);
+            if (!error) error = SMPmakeEltRef(matrix, n, n, &st->negNeg);
+            if (!error) error = SMPmakeEltRef(matrix, p, n, &st->posNeg);
+            if (!error) error = SMPmakeEltRef(matrix, n, p, &st->negPos);
             if (error) return error;
             here->CAPstate = *states;
             *states += 2;
-            DEVdropGroundElts(p, n, &st->posPos, &st->negNeg, &st->posNeg, &st->negPos);
             st->inst = here;
             st->c = here->CAPcapacitance;
             st->pos = p;

@@ -11,10 +11,10 @@ struct CAPinstance;
 // array, in the order of its instance list, so that a load streams through
 // memory instead of visiting every instance record.
 struct CAPstamp {
-    double *posPos;
-    double *negNeg;
-    double *posNeg;
-    double *negPos;
+    SMPeltRef posPos; // 0 in ground's row or column
+    SMPeltRef negNeg;
+    SMPeltRef posNeg;
+    SMPeltRef negPos;
     CAPinstance *inst; // for the initial condition, read only at the first point
     double c;          // the capacitance, set by the temperature pass
     int pos;

@@ -349,8 +349,8 @@ int DEVfetLinear(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double sr
         const double cgs = s0[DEVFETqgs], cgd = s0[DEVFETqgd];
         const DEVfetElts &e = *v.elt;
         auto add = [&](double *elt, double c) {
-            elt[0] += sr * c;
-            elt[1] += si * c;
+            *elt += sr * c;
+            *SMPimagOf(elt) += si * c;
         };
         add(e.gg, cgd + cgs);
         add(e.DpDp, cgd);

@@ -168,14 +168,14 @@ void stampSmallSignal(DIOinstance *here, double gspr, double g, double c, double
     *here->DIOposPosPrimePtr -= gspr;
     *here->DIOposPrimePosPtr -= gspr;
     double re = g + sr * c, im = si * c;
-    here->DIOnegNegPtr[0] += re;
-    here->DIOnegNegPtr[1] += im;
-    here->DIOposPrimePosPrimePtr[0] += re + gspr;
-    here->DIOposPrimePosPrimePtr[1] += im;
-    here->DIOnegPosPrimePtr[0] -= re;
-    here->DIOnegPosPrimePtr[1] -= im;
-    here->DIOposPrimeNegPtr[0] -= re;
-    here->DIOposPrimeNegPtr[1] -= im;
+    *here->DIOnegNegPtr += re;
+    *SMPimagOf(here->DIOnegNegPtr) += im;
+    *here->DIOposPrimePosPrimePtr += re + gspr;
+    *SMPimagOf(here->DIOposPrimePosPrimePtr) += im;
+    *here->DIOnegPosPrimePtr -= re;
+    *SMPimagOf(here->DIOnegPosPrimePtr) -= im;
+    *here->DIOposPrimeNegPtr -= re;
+    *SMPimagOf(here->DIOposPrimeNegPtr) -= im;
 }
 
 void loadLinear(GENmodel *models, CKTcircuit *ckt, double sr, double si)

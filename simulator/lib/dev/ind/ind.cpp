@@ -204,7 +204,7 @@ int INDacLoad(GENmodel *models, CKTcircuit *ckt)
     for (INDmodel *model = firstModel(models); model; model = model->INDnextModel) {
         for (INDinstance *here = model->INDinstances; here; here = here->INDnextInstance) {
             stampIncidence(here);
-            here->INDibrIbrptr[1] -= ckt->CKTomega * here->INDinductance;
+            *SMPimagOf(here->INDibrIbrptr) -= ckt->CKTomega * here->INDinductance;
         }
     }
     return 0;
@@ -215,8 +215,8 @@ int INDpzLoad(GENmodel *models, CKTcircuit *, SPcomplex *s)
     for (INDmodel *model = firstModel(models); model; model = model->INDnextModel) {
         for (INDinstance *here = model->INDinstances; here; here = here->INDnextInstance) {
             stampIncidence(here);
-            here->INDibrIbrptr[0] -= here->INDinductance * s->real;
-            here->INDibrIbrptr[1] -= here->INDinductance * s->imag;
+            *here->INDibrIbrptr -= here->INDinductance * s->real;
+            *SMPimagOf(here->INDibrIbrptr) -= here->INDinductance * s->imag;
         }
     }
     return 0;

@@ -144,8 +144,8 @@ int MUTacLoad(GENmodel *models, CKTcircuit *ckt)
     for (MUTmodel *model = firstModel(models); model; model = model->MUTnextModel) {
         for (MUTinstance *here = model->MUTinstances; here; here = here->MUTnextInstance) {
             if (!here->MUTbr1br2ptr || !here->MUTbr2br1ptr) continue;
-            here->MUTbr1br2ptr[1] -= ckt->CKTomega * here->MUTfactor;
-            here->MUTbr2br1ptr[1] -= ckt->CKTomega * here->MUTfactor;
+            *SMPimagOf(here->MUTbr1br2ptr) -= ckt->CKTomega * here->MUTfactor;
+            *SMPimagOf(here->MUTbr2br1ptr) -= ckt->CKTomega * here->MUTfactor;
         }
     }
     return 0;
@@ -156,10 +156,10 @@ int MUTpzLoad(GENmodel *models, CKTcircuit *, SPcomplex *s)
     for (MUTmodel *model = firstModel(models); model; model = model->MUTnextModel) {
         for (MUTinstance *here = model->MUTinstances; here; here = here->MUTnextInstance) {
             if (!here->MUTbr1br2ptr || !here->MUTbr2br1ptr) continue;
-            here->MUTbr1br2ptr[0] -= here->MUTfactor * s->real;
-            here->MUTbr1br2ptr[1] -= here->MUTfactor * s->imag;
-            here->MUTbr2br1ptr[0] -= here->MUTfactor * s->real;
-            here->MUTbr2br1ptr[1] -= here->MUTfactor * s->imag;
+            *here->MUTbr1br2ptr -= here->MUTfactor * s->real;
+            *SMPimagOf(here->MUTbr1br2ptr) -= here->MUTfactor * s->imag;
+            *here->MUTbr2br1ptr -= here->MUTfactor * s->real;
+            *SMPimagOf(here->MUTbr2br1ptr) -= here->MUTfactor * s->imag;
         }
     }
     return 0;

@@ -273,7 +273,7 @@ namespace {
 void addComplex(double *elt, double re, double im)
 {
     elt[0] += re;
-    elt[1] += im;
+    *SMPimagOf(elt) += im;
 }
 
 } // namespace

@@ -52,14 +52,14 @@ void conductances(const MOSinstance *h, const MOSloadRec *r)
     MOSsubtractFrom(h->MOSsPdPptr, gds + xrev * (gm + gmbs));
 }
 
-// Adds the capacitances times s = (sr, si) at the element pairs; the value
-// of an element is its real part followed by its imaginary part.
+// Adds the capacitances times s = (sr, si) at the elements, real and
+// imaginary parts.
 void admittances(const MOSinstance *h, const Caps &c, double sr, double si)
 {
     auto add = [sr, si](double *e, double x) {
         if (!e) return;
-        e[0] += x * sr;
-        e[1] += x * si;
+        *e += x * sr;
+        *SMPimagOf(e) += x * si;
     };
     add(h->MOSgGptr, c.gd + c.gs + c.gb);
     add(h->MOSbBptr, c.gb + c.bd + c.bs);

@@ -335,7 +335,7 @@ void stampCoupling(TRAinstance *here, double re, double im, double z0, bool ac)
     double **e = here->TRAelts;
     auto add = [&](double *elt, double scale) {
         elt[0] += scale * re;
-        if (ac) elt[1] += scale * im;
+        if (ac) *SMPimagOf(elt) += scale * im;
     };
     add(e[B1B2], -z0);
     add(e[B2B1], -z0);
