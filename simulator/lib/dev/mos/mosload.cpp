@@ -388,13 +388,6 @@ int integrateRun(CKTcircuit *ckt, Eval *run, int count)
     return 0;
 }
 
-// The matrix element of a reference in an instance's list, which names one.
-inline double *element(SMPeltRef ref)
-{
-    if (ref == 0) __builtin_unreachable();
-    return SMPeltOf(ref);
-}
-
 // The mask of the stamp positions an instance has when the terminals in
 // grounded (bit 0 drain, 1 gate, 2 source, 3 bulk; no series resistances)
 // are ground: a position is there unless its row or column is one of them.
@@ -426,6 +419,7 @@ static_assert(MOS_MASK_ALL == (1u << MOS_ELEMENTS) - 1);
 // adds to the next reference where the instance has that element. Known,
 // when not 0, is the instance's mask, so that the tests fold away.
 template <std::uint32_t Known> struct StampElts {
+    SMPeltTable table;
     const SMPeltRef *ref;
     std::uint32_t mask;
     int pos = 0;
@@ -433,11 +427,11 @@ template <std::uint32_t Known> struct StampElts {
     bool has() { return (Known ? Known : mask) >> pos++ & 1; }
     void add(double x)
     {
-        if (has()) *element(*ref++) += x;
+        if (has()) *SMPeltIn(table, *ref++) += x;
     }
     void subtract(double x)
     {
-        if (has()) *element(*ref++) -= x;
+        if (has()) *SMPeltIn(table, *ref++) -= x;
     }
 };
 
@@ -450,29 +444,32 @@ void stampMatrix(const SMPeltRef *refs, std::uint32_t mask, const MOSloadRec *r,
     double dc = p->drainConductance, sc = p->sourceConductance;
     double gm = r->gm, gds = r->gds, gmbs = r->gmbs;
     double gbd = r->gbd, gbs = r->gbs;
-    StampElts<Known> e{refs, mask};
-    e.add(dc);                                            // d d
-    e.add(gc.gcgd + gc.gcgs + gc.gcgb);                   // g g
-    e.add(sc);                                            // s s
-    e.add(gbd + gbs + gc.gcgb);                           // b b
-    e.add(dc + gds + gbd + xrev * (gm + gmbs) + gc.gcgd); // d' d'
-    e.add(sc + gds + gbs + xnrm * (gm + gmbs) + gc.gcgs); // s' s'
-    e.subtract(dc);                                       // d d'
-    e.subtract(gc.gcgb);                                  // g b
-    e.subtract(gc.gcgd);                                  // g d'
-    e.subtract(gc.gcgs);                                  // g s'
-    e.subtract(sc);                                       // s s'
-    e.subtract(gc.gcgb);                                  // b g
-    e.subtract(gbd);                                      // b d'
-    e.subtract(gbs);                                      // b s'
-    e.subtract(dc);                                       // d' d
-    e.add((xnrm - xrev) * gm - gc.gcgd);                  // d' g
-    e.add(-gbd + (xnrm - xrev) * gmbs);                   // d' b
-    e.subtract(gds + xnrm * (gm + gmbs));                 // d' s'
-    e.subtract((xnrm - xrev) * gm + gc.gcgs);             // s' g
-    e.subtract(sc);                                       // s' s
-    e.subtract(gbs + (xnrm - xrev) * gmbs);               // s' b
-    e.subtract(gds + xrev * (gm + gmbs));                 // s' d'
+    // Copied, as the stores to the elements below might otherwise reach
+    // them (the tree is built without strict aliasing).
+    double gcgs = gc.gcgs, gcgd = gc.gcgd, gcgb = gc.gcgb;
+    StampElts<Known> e{SMPeltTableNow(), refs, mask};
+    e.add(dc);                                         // d d
+    e.add(gcgd + gcgs + gcgb);                         // g g
+    e.add(sc);                                         // s s
+    e.add(gbd + gbs + gcgb);                           // b b
+    e.add(dc + gds + gbd + xrev * (gm + gmbs) + gcgd); // d' d'
+    e.add(sc + gds + gbs + xnrm * (gm + gmbs) + gcgs); // s' s'
+    e.subtract(dc);                                    // d d'
+    e.subtract(gcgb);                                  // g b
+    e.subtract(gcgd);                                  // g d'
+    e.subtract(gcgs);                                  // g s'
+    e.subtract(sc);                                    // s s'
+    e.subtract(gcgb);                                  // b g
+    e.subtract(gbd);                                   // b d'
+    e.subtract(gbs);                                   // b s'
+    e.subtract(dc);                                    // d' d
+    e.add((xnrm - xrev) * gm - gcgd);                  // d' g
+    e.add(-gbd + (xnrm - xrev) * gmbs);                // d' b
+    e.subtract(gds + xnrm * (gm + gmbs));              // d' s'
+    e.subtract((xnrm - xrev) * gm + gcgs);             // s' g
+    e.subtract(sc);                                    // s' s
+    e.subtract(gbs + (xnrm - xrev) * gmbs);            // s' b
+    e.subtract(gds + xrev * (gm + gmbs));              // s' d'
 }
 
 // Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
