@@ -24,11 +24,12 @@ inline double overOneLess(double x, double mj, double recip)
     return recip != 0 ? x * recip : x / (1 - mj);
 }
 
-} // namespace
-
-// Step 9: the charge and capacitance of one bulk junction.
-void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
-                       double intercept, double slope, double offset, double *q, double *cap)
+// Step 9: the charge and capacitance of one bulk junction; inlined into the
+// load's loop, which calls it twice an instance.
+[[gnu::always_inline]] inline void junctionCharge(const MOSmodel *m, const MOSloadConsts *p,
+                                                  double v, double c0, double csw0,
+                                                  double intercept, double slope, double offset,
+                                                  double *q, double *cap)
 {
     if (c0 == 0 && csw0 == 0) {
         *q = 0;
@@ -45,6 +46,14 @@ void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, doub
         *q = offset + v * (intercept + v * slope / 2);
         *cap = intercept + slope * v;
     }
+}
+
+} // namespace
+
+void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
+                       double intercept, double slope, double offset, double *q, double *cap)
+{
+    junctionCharge(m, p, v, c0, csw0, intercept, slope, offset, q, cap);
 }
 
 namespace {
@@ -179,10 +188,10 @@ void junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSloadRec *r, const MO
                      const Volts &v)
 {
     double *s0 = ckt->CKTstates[0] + r->state;
-    MOSjunctionCharge(m, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
-                      p->bdChargeOffset, &s0[MOSqbd], &r->capbd);
-    MOSjunctionCharge(m, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
-                      p->bsChargeOffset, &s0[MOSqbs], &r->capbs);
+    junctionCharge(m, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
+                   p->bdChargeOffset, &s0[MOSqbd], &r->capbd);
+    junctionCharge(m, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
+                   p->bsChargeOffset, &s0[MOSqbs], &r->capbs);
 }
 
 // The capacitances the gate charges are integrated with.
