@@ -88,9 +88,15 @@ struct SpCell {
     SpLink down;  // next cell of the same column (larger row)
 };
 
+// The cell of a reference other than 0, by the given block table.
+inline SpCell *spCellIn(SpCell *const *blocks, std::uint32_t reference)
+{
+    return blocks[reference >> SP_BLOCK_SHIFT] + (reference & (SP_BLOCK_CELLS - 1));
+}
+
 inline SpLink::operator SpCell *() const
 {
-    return ref ? spBlockTable[ref >> SP_BLOCK_SHIFT] + (ref & (SP_BLOCK_CELLS - 1)) : nullptr;
+    return ref ? spCellIn(spBlockTable, ref) : nullptr;
 }
 
 // One record of the allocation ledger; records come in blocks of 32, the

@@ -15,20 +15,27 @@ int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int c
     const double ag0 = ckt->CKTag[0];
     const int n = ckt->CKTorder;
     // The method and order are those of the whole step: chosen once, then
-    // each charge's current is formed exactly as alone.
+    // each charge's current (and its companion's current, from it) is
+    // formed exactly as alone.
     switch (ckt->CKTintegrateMethod) {
     case METHOD_TRAPEZOIDAL:
         if (n == 1) {
             const double ag1 = ckt->CKTag[1];
             for (int i = 0; i < count; i++) {
                 int q = qcaps[i];
-                s0[q + 1] = ag0 * s0[q] + ag1 * s1[q];
+                double q0 = s0[q];
+                double i0 = ag0 * q0 + ag1 * s1[q];
+                s0[q + 1] = i0;
+                ceq[i] = i0 - ag0 * q0;
             }
         } else if (n == 2) {
             const double ag1 = ckt->CKTag[1];
             for (int i = 0; i < count; i++) {
                 int q = qcaps[i];
-                s0[q + 1] = -s1[q + 1] * ag1 + ag0 * (s0[q] - s1[q]);
+                double q0 = s0[q];
+                double i0 = -s1[q + 1] * ag1 + ag0 * (q0 - s1[q]);
+                s0[q + 1] = i0;
+                ceq[i] = i0 - ag0 * q0;
             }
         } else {
             errMsg = msgBadOrder;
@@ -47,16 +54,14 @@ int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int c
             for (int k = n; k >= 0; k--)
                 sum += ag[k] * st[k][q];
             s0[q + 1] = sum;
+            ceq[i] = sum - ag0 * s0[q];
         }
         break;
     }
     default: errMsg = msgBadMethod; return ERR_BAD_METHOD;
     }
-    for (int i = 0; i < count; i++) {
-        int q = qcaps[i];
-        ceq[i] = s0[q + 1] - ag0 * s0[q];
+    for (int i = 0; i < count; i++)
         geq[i] = ag0 * caps[i];
-    }
     return 0;
 }
 

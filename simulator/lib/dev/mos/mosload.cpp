@@ -24,11 +24,12 @@ inline double overOneLess(double x, double mj, double recip)
     return recip != 0 ? x * recip : x / (1 - mj);
 }
 
-} // namespace
-
-// Step 9: the charge and capacitance of one bulk junction.
-void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
-                       double intercept, double slope, double offset, double *q, double *cap)
+// Step 9: the charge and capacitance of one bulk junction; inlined into the
+// load's loop, which calls it twice an instance.
+[[gnu::always_inline]] inline void junctionCharge(const MOSmodel *m, const MOSloadConsts *p,
+                                                  double v, double c0, double csw0,
+                                                  double intercept, double slope, double offset,
+                                                  double *q, double *cap)
 {
     if (c0 == 0 && csw0 == 0) {
         *q = 0;
@@ -45,6 +46,14 @@ void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, doub
         *q = offset + v * (intercept + v * slope / 2);
         *cap = intercept + slope * v;
     }
+}
+
+} // namespace
+
+void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
+                       double intercept, double slope, double offset, double *q, double *cap)
+{
+    junctionCharge(m, p, v, c0, csw0, intercept, slope, offset, q, cap);
 }
 
 namespace {
@@ -179,10 +188,10 @@ void junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSloadRec *r, const MO
                      const Volts &v)
 {
     double *s0 = ckt->CKTstates[0] + r->state;
-    MOSjunctionCharge(m, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
-                      p->bdChargeOffset, &s0[MOSqbd], &r->capbd);
-    MOSjunctionCharge(m, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
-                      p->bsChargeOffset, &s0[MOSqbs], &r->capbs);
+    junctionCharge(m, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
+                   p->bdChargeOffset, &s0[MOSqbd], &r->capbd);
+    junctionCharge(m, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
+                   p->bsChargeOffset, &s0[MOSqbs], &r->capbs);
 }
 
 // The capacitances the gate charges are integrated with.
@@ -388,29 +397,89 @@ int integrateRun(CKTcircuit *ckt, Eval *run, int count)
     return 0;
 }
 
-// The matrix element of a reference in an instance's list, which names one.
-inline double *element(SMPeltRef ref)
+// The mask of the stamp positions an instance has when the terminals in
+// grounded (bit 0 drain, 1 gate, 2 source, 3 bulk; no series resistances)
+// are ground: a position is there unless its row or column is one of them.
+constexpr std::uint32_t maskWithout(unsigned grounded)
 {
-    if (ref == 0) __builtin_unreachable();
-    return SMPeltOf(ref);
+    // Row and column terminal of each position, in the stamp's order.
+    constexpr int rows[MOS_ELEMENTS] = {0, 1, 2, 3, 0, 2, 0, 1, 1, 1, 2,
+                                        3, 3, 3, 0, 0, 0, 0, 2, 2, 2, 2};
+    constexpr int cols[MOS_ELEMENTS] = {0, 1, 2, 3, 0, 2, 0, 3, 0, 2, 2,
+                                        1, 0, 2, 0, 1, 3, 2, 1, 2, 3, 0};
+    std::uint32_t mask = 0;
+    for (int pos = 0; pos < MOS_ELEMENTS; pos++)
+        if (!(grounded >> rows[pos] & 1) && !(grounded >> cols[pos] & 1)) mask |= 1u << pos;
+    return mask;
 }
 
+// The masks the stamp is compiled for: no terminal grounded (a p-channel
+// transistor between supply nodes), the bulk grounded, and source and bulk
+// grounded (an n-channel inverter's transistor). Other instances take the
+// general stamp, which tests each position. A compiled stamp serves only an
+// instance whose mask is its own, so it adds exactly what the general one
+// would: the terminals above only name the common masks.
+constexpr std::uint32_t MOS_MASK_ALL = maskWithout(0);
+constexpr std::uint32_t MOS_MASK_BULK0 = maskWithout(1u << 3);
+constexpr std::uint32_t MOS_MASK_SOURCE_BULK0 = maskWithout(1u << 2 | 1u << 3);
+static_assert(MOS_MASK_ALL == (1u << MOS_ELEMENTS) - 1);
+
 // The matrix elements of one stamp, in the stamp's order: each position
-// adds to the next reference where the instance has that element.
-struct StampElts {
+// adds to the next reference where the instance has that element. Known,
+// when not 0, is the instance's mask, so that the tests fold away.
+template <std::uint32_t Known> struct StampElts {
+    SMPeltTable table;
     const SMPeltRef *ref;
     std::uint32_t mask;
     int pos = 0;
 
+    bool has() { return (Known ? Known : mask) >> pos++ & 1; }
     void add(double x)
     {
-        if (mask >> pos++ & 1) *element(*ref++) += x;
+        if (has()) *SMPeltIn(table, *ref++) += x;
     }
     void subtract(double x)
     {
-        if (mask >> pos++ & 1) *element(*ref++) -= x;
+        if (has()) *SMPeltIn(table, *ref++) -= x;
     }
 };
+
+// Step 17: the matrix stamp of one instance, whose mask is Known where
+// that is not 0.
+template <std::uint32_t Known>
+void stampMatrix(const SMPeltRef *refs, std::uint32_t mask, const MOSloadRec *r,
+                 const MOSloadConsts *p, double xnrm, double xrev, const GateCompanion &gc)
+{
+    double dc = p->drainConductance, sc = p->sourceConductance;
+    double gm = r->gm, gds = r->gds, gmbs = r->gmbs;
+    double gbd = r->gbd, gbs = r->gbs;
+    // Copied, as the stores to the elements below might otherwise reach
+    // them (the tree is built without strict aliasing).
+    double gcgs = gc.gcgs, gcgd = gc.gcgd, gcgb = gc.gcgb;
+    StampElts<Known> e{SMPeltTableNow(), refs, mask};
+    e.add(dc);                                         // d d
+    e.add(gcgd + gcgs + gcgb);                         // g g
+    e.add(sc);                                         // s s
+    e.add(gbd + gbs + gcgb);                           // b b
+    e.add(dc + gds + gbd + xrev * (gm + gmbs) + gcgd); // d' d'
+    e.add(sc + gds + gbs + xnrm * (gm + gmbs) + gcgs); // s' s'
+    e.subtract(dc);                                    // d d'
+    e.subtract(gcgb);                                  // g b
+    e.subtract(gcgd);                                  // g d'
+    e.subtract(gcgs);                                  // g s'
+    e.subtract(sc);                                    // s s'
+    e.subtract(gcgb);                                  // b g
+    e.subtract(gbd);                                   // b d'
+    e.subtract(gbs);                                   // b s'
+    e.subtract(dc);                                    // d' d
+    e.add((xnrm - xrev) * gm - gcgd);                  // d' g
+    e.add(-gbd + (xnrm - xrev) * gmbs);                // d' b
+    e.subtract(gds + xnrm * (gm + gmbs));              // d' s'
+    e.subtract((xnrm - xrev) * gm + gcgs);             // s' g
+    e.subtract(sc);                                    // s' s
+    e.subtract(gbs + (xnrm - xrev) * gmbs);            // s' b
+    e.subtract(gds + xrev * (gm + gmbs));              // s' d'
+}
 
 // Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
 // the right-hand side is no equation: nothing is added to it.
@@ -437,32 +506,15 @@ void stamp(CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r, const MOSloa
     if (r->dNodePrime) rhs[r->dNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
     if (r->sNodePrime) rhs[r->sNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
 
-    double dc = p->drainConductance, sc = p->sourceConductance;
-    double gm = r->gm, gds = r->gds, gmbs = r->gmbs;
-    double gbd = r->gbd, gbs = r->gbs;
-    StampElts e{m->MOSeltRefs + r->elts, r->eltMask};
-    e.add(dc);                                            // d d
-    e.add(gc.gcgd + gc.gcgs + gc.gcgb);                   // g g
-    e.add(sc);                                            // s s
-    e.add(gbd + gbs + gc.gcgb);                           // b b
-    e.add(dc + gds + gbd + xrev * (gm + gmbs) + gc.gcgd); // d' d'
-    e.add(sc + gds + gbs + xnrm * (gm + gmbs) + gc.gcgs); // s' s'
-    e.subtract(dc);                                       // d d'
-    e.subtract(gc.gcgb);                                  // g b
-    e.subtract(gc.gcgd);                                  // g d'
-    e.subtract(gc.gcgs);                                  // g s'
-    e.subtract(sc);                                       // s s'
-    e.subtract(gc.gcgb);                                  // b g
-    e.subtract(gbd);                                      // b d'
-    e.subtract(gbs);                                      // b s'
-    e.subtract(dc);                                       // d' d
-    e.add((xnrm - xrev) * gm - gc.gcgd);                  // d' g
-    e.add(-gbd + (xnrm - xrev) * gmbs);                   // d' b
-    e.subtract(gds + xnrm * (gm + gmbs));                 // d' s'
-    e.subtract((xnrm - xrev) * gm + gc.gcgs);             // s' g
-    e.subtract(sc);                                       // s' s
-    e.subtract(gbs + (xnrm - xrev) * gmbs);               // s' b
-    e.subtract(gds + xrev * (gm + gmbs));                 // s' d'
+    const SMPeltRef *refs = m->MOSeltRefs + r->elts;
+    switch (r->eltMask) {
+    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
+    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
+    case MOS_MASK_SOURCE_BULK0:
+        stampMatrix<MOS_MASK_SOURCE_BULK0>(refs, r->eltMask, r, p, xnrm, xrev, gc);
+        break;
+    default: stampMatrix<0>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
+    }
 }
 
 // The whole sequence for a run of instances, step by step.
