@@ -20,6 +20,13 @@ double DEVfetlim(double vnew, double vold, double vto);
 // A FET drain-source voltage.
 double DEVlimvds(double vnew, double vold);
 
+// x where it is above 0, else +0 (also for -0 and NaN): what fmax(x, 0.0)
+// answers, without the call the library's fmax costs.
+inline double DEVpositivePart(double x)
+{
+    return x > 0 ? x : 0.0;
+}
+
 // ---------------------------------------------------------------------------
 // Meyer gate capacitances
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // MOSFET level 1: the square-law transistor with channel-length modulation,
 // its parameter tables, its place in the device table and its drain current.
 #include "mos1defs.h"
+#include "devsup.h"
 #include "mosparm.h"
 
 #include <cmath>
@@ -142,7 +143,7 @@ void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
     }
     out.von = m->MOStype * p->vbiAtTemp + m->MOSgamma * sarg;
     double vgst = b.vgs - out.von;
-    out.vdsat = std::fmax(vgst, 0.0);
+    out.vdsat = DEVpositivePart(vgst);
     if (vgst <= 0) {
         out.cdrain = out.gm = out.gds = out.gmbs = 0;
         return;
