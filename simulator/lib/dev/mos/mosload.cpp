@@ -19,12 +19,17 @@ struct Grading {
     double mjRecip, mjswRecip; // 0 where 1 / (1 - mj) is not exact
     bool rootMj, rootMjsw;     // mj (mjsw) is 0.5
     bool same;                 // mjsw == mj: the sidewall shares the factor
+    // Both 0.5 (as by default), so both factors are one reciprocal root and
+    // both divisions exact multiplications.
+    bool square;
 };
 
 Grading gradingOf(const MOSmodel *m)
 {
-    return {m->MOSmj,        m->MOSmjsw,        m->MOSmjRecip,         m->MOSmjswRecip,
-            m->MOSmj == 0.5, m->MOSmjsw == 0.5, m->MOSmjsw == m->MOSmj};
+    Grading g{m->MOSmj,        m->MOSmjsw,        m->MOSmjRecip,         m->MOSmjswRecip,
+              m->MOSmj == 0.5, m->MOSmjsw == 0.5, m->MOSmjsw == m->MOSmj};
+    g.square = g.rootMj && g.same && g.mjRecip != 0 && g.mjswRecip != 0;
+    return g;
 }
 
 // arg to the power -mj, a reciprocal root for mj = 0.5.
@@ -40,21 +45,24 @@ inline double overOneLess(double x, double mj, double recip)
 }
 
 // Step 9: the charge and capacitance of one bulk junction; inlined into the
-// load's loop, which calls it twice an instance.
-[[gnu::always_inline]] inline void junctionCharge(const Grading &g, const MOSloadConsts *p,
-                                                  double v, double c0, double csw0,
-                                                  double intercept, double slope, double offset,
-                                                  double *q, double *cap)
+// load's loop, which calls it twice an instance. Square says that g.square
+// holds: the tests it decides are then made once a run, not per junction.
+template <bool Square = false>
+[[gnu::always_inline]] inline void
+junctionCharge(const Grading &g, const MOSloadConsts *p, double v, double c0, double csw0,
+               double intercept, double slope, double offset, double *q, double *cap)
 {
     if (c0 == 0 && csw0 == 0) {
         *q = 0;
         *cap = 0;
     } else if (v < p->fcpbAtTemp) {
         double arg = 1 - v / p->pbAtTemp;
-        double sarg = grading(g.mj, g.rootMj, arg);
-        double sargsw = g.same ? sarg : grading(g.mjsw, g.rootMjsw, arg);
-        *q = p->pbAtTemp * (overOneLess(c0 * (1 - arg * sarg), g.mj, g.mjRecip) +
-                            overOneLess(csw0 * (1 - arg * sargsw), g.mjsw, g.mjswRecip));
+        double sarg = Square ? 1 / std::sqrt(arg) : grading(g.mj, g.rootMj, arg);
+        double sargsw = Square || g.same ? sarg : grading(g.mjsw, g.rootMjsw, arg);
+        double area = c0 * (1 - arg * sarg), side = csw0 * (1 - arg * sargsw);
+        *q = p->pbAtTemp *
+             (Square ? area * g.mjRecip + side * g.mjswRecip
+                     : overOneLess(area, g.mj, g.mjRecip) + overOneLess(side, g.mjsw, g.mjswRecip));
         *cap = c0 * sarg + csw0 * sargsw;
     } else {
         *q = offset + v * (intercept + v * slope / 2);
@@ -256,6 +264,7 @@ void junction(double v, double isat, double gsat, double vt, double gmin, double
 // junction of a transistor whose bulk is its source always is. At v = +0
 // or -0 below fc pb, 1 - v / pb is exactly 1, so the kept pair, worked out
 // by the same routine at v = 0, is this one bit for bit.
+template <bool Square>
 [[gnu::always_inline]] inline void biasedCharge(const Grading &g, const MOSloadConsts *p, double v,
                                                 double c0, double csw0, double intercept,
                                                 double slope, double offset, double q0, double cap0,
@@ -265,19 +274,22 @@ void junction(double v, double isat, double gsat, double vt, double gmin, double
         *q = q0;
         *cap = cap0;
     } else {
-        junctionCharge(g, p, v, c0, csw0, intercept, slope, offset, q, cap);
+        junctionCharge<Square>(g, p, v, c0, csw0, intercept, slope, offset, q, cap);
     }
 }
 
 // Step 9: the junction charges and capacitances.
+template <bool Square>
 void junctionCharges(const Load &l, const Grading &g, MOSloadRec *r, const MOSloadConsts *p,
                      const Volts &v)
 {
     double *s0 = l.s0 + r->state;
-    biasedCharge(g, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
-                 p->bdChargeOffset, p->bdZeroBiasCharge, p->bdZeroBiasCap, &s0[MOSqbd], &r->capbd);
-    biasedCharge(g, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
-                 p->bsChargeOffset, p->bsZeroBiasCharge, p->bsZeroBiasCap, &s0[MOSqbs], &r->capbs);
+    biasedCharge<Square>(g, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
+                         p->bdChargeOffset, p->bdZeroBiasCharge, p->bdZeroBiasCap, &s0[MOSqbd],
+                         &r->capbd);
+    biasedCharge<Square>(g, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
+                         p->bsChargeOffset, p->bsZeroBiasCharge, p->bsZeroBiasCap, &s0[MOSqbs],
+                         &r->capbs);
 }
 
 // The capacitances the gate charges are integrated with.
@@ -608,7 +620,10 @@ int loadRun(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval *run, 
     if (l.charges) {
         for (int i = 0; i < count; i++) {
             Eval &e = run[i];
-            junctionCharges(l, mv.grading, e.r, e.p, e.v);
+            if (mv.grading.square)
+                junctionCharges<true>(l, mv.grading, e.r, e.p, e.v);
+            else
+                junctionCharges<false>(l, mv.grading, e.r, e.p, e.v);
             e.c = gateCharges(l, e.r, e.p, e.v, e.ch);
         }
         int error = integrateRun(l, run, count);
