@@ -138,7 +138,11 @@ void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
         // vbs = 0, whose slope is -1 / (2 sqrt(phi)): gmbs takes that slope
         // (1 / (2 sarg) would overstate it) until the root reaches 0.
         double s = p->sqrtPhi;
-        sarg = std::fmax(0.0, s - b.vbs / (2 * s));
+        // fmax(0.0, root) without the call (whose saved registers every
+        // evaluation would pay for): root where it is not below 0, -0
+        // included, else 0, NaN included.
+        double root = s - b.vbs / (2 * s);
+        sarg = root >= 0 ? root : 0.0;
         arg = sarg > 0 ? m->MOSgamma / (2 * s) : 0;
     }
     out.von = m->MOStype * p->vbiAtTemp + m->MOSgamma * sarg;
