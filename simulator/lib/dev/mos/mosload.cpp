@@ -114,6 +114,8 @@ struct Load {
     // The charges are formed; the Meyer capacitances are doubled halves;
     // the charges are integrated, the gate charges among them.
     bool charges, doubled, integrate, gates;
+    // The gate charges' companions are those of the integration (else 0).
+    bool gateCompanions;
 };
 
 Load loadOf(CKTcircuit *ckt, const MOSlevel &lev)
@@ -140,6 +142,7 @@ Load loadOf(CKTcircuit *ckt, const MOSlevel &lev)
         (mode & MODE_TRANSIENT_OP) || (lev.doubledSmallSignalCaps && (mode & INIT_SMALL_SIGNAL));
     l.integrate = (mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC));
     l.gates = (mode & MODE_TRANSIENT) && !(mode & INIT_TRANSIENT);
+    l.gateCompanions = l.charges && l.integrate && l.gates;
     return l;
 }
 
@@ -351,15 +354,22 @@ constexpr int MOS_RUN = 64;
 // How many instances ahead of the one evaluated its states are fetched.
 constexpr int MOS_AHEAD = 4;
 
-// Asks for an instance's last three states.
+// Asks for an instance's states in one state vector.
+void prefetchState(const double *s)
+{
+    __builtin_prefetch(s);
+    __builtin_prefetch(s + 8);
+    __builtin_prefetch(s + MOSnumStates - 1);
+}
+
+// Asks for the states of an instance that this load reads: the last
+// evaluation's, those of the last time point where the charges or the
+// predictor read them, and those of the one before for the predictor.
 void prefetchStates(const Load &l, int state)
 {
-    for (const double *base : {l.s0, l.s1, l.s2}) {
-        const double *s = base + state;
-        __builtin_prefetch(s);
-        __builtin_prefetch(s + 8);
-        __builtin_prefetch(s + MOSnumStates - 1);
-    }
+    prefetchState(l.s0 + state);
+    if (l.charges || l.predict) prefetchState(l.s1 + state);
+    if (l.predict) prefetchState(l.s2 + state);
 }
 
 // Asks for the load records of a run of instances.
@@ -655,7 +665,7 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
                 e.k = first + i;
                 e.r = &m->MOSloadRecs[e.k];
                 e.p = &m->MOSconsts[e.r->consts];
-                e.gc = GateCompanion{};
+                if (!l.gateCompanions) e.gc = GateCompanion{};
             }
             int error = loadRun(l, mv, lev, run, count);
             if (error) return error;
