@@ -432,7 +432,7 @@ void evaluate(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval &e)
     r->vdsat = mv.type * ch.vdsat;
     r->id = r->mode * ch.cdrain - r->ibd;
 
-    if ((!r->off || !l.offConverged) && check == 1) {
+    if (check == 1 && (!r->off || !l.offConverged)) {
         DEVnonconverged(l.ckt, mv.m->MOSinstTable[e.k]);
     }
 
@@ -620,12 +620,20 @@ void stamp(const Load &l, const ModelView &mv, const MOSloadRec *r, const MOSloa
     }
 }
 
-// The whole sequence for a run of instances, step by step.
-int loadRun(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval *run, int count)
+// The whole sequence for the run of count instances from first in the
+// model's table, step by step.
+int loadRun(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval *run, int first,
+            int count)
 {
+    MOSloadRec *recs = mv.m->MOSloadRecs + first;
     for (int i = 0; i < count; i++) {
-        if (i + MOS_AHEAD < count) prefetchStates(l, run[i + MOS_AHEAD].r->state);
-        evaluate(l, mv, lev, run[i]);
+        if (i + MOS_AHEAD < count) prefetchStates(l, recs[i + MOS_AHEAD].state);
+        Eval &e = run[i];
+        e.k = first + i;
+        e.r = &recs[i];
+        e.p = &mv.m->MOSconsts[e.r->consts];
+        if (!l.gateCompanions) e.gc = GateCompanion{};
+        evaluate(l, mv, lev, e);
     }
     if (l.charges) {
         for (int i = 0; i < count; i++) {
@@ -660,14 +668,7 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
             int next = first + MOS_RUN;
             if (next < m->MOSinstCount)
                 prefetchRecords(m->MOSloadRecs + next, std::min(MOS_RUN, m->MOSinstCount - next));
-            for (int i = 0; i < count; i++) {
-                Eval &e = run[i];
-                e.k = first + i;
-                e.r = &m->MOSloadRecs[e.k];
-                e.p = &m->MOSconsts[e.r->consts];
-                if (!l.gateCompanions) e.gc = GateCompanion{};
-            }
-            int error = loadRun(l, mv, lev, run, count);
+            int error = loadRun(l, mv, lev, run, first, count);
             if (error) return error;
         }
     }
