@@ -102,8 +102,9 @@ struct Load {
     double *rhs;
     double gmin;
     bool fixLimit, badMos3;
-    // The voltages are the start values unless the mode names one of the
-    // later steps (an instance that is off then takes zeros under INIT_FIX).
+    // The voltages are the start values (zeros for an instance that is off)
+    // unless the mode names one of the later steps, or INIT_FIX for an
+    // instance that is on.
     bool later, initFix;
     // Extrapolated from the last two time points, with the factor xfact
     // (0 otherwise).
