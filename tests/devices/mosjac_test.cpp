@@ -257,3 +257,67 @@ TEST(MosJunctionCharge, DepletionChargeIsTheFormulasAtEveryGrading)
 }
 
 } // namespace
+
+namespace {
+
+// A junction at exactly zero bias, as the source's of a transistor whose
+// bulk is its source (+0 in the n-channel sense of an n-channel one, -0 of
+// a p-channel one), holds no charge and has its zero-bias capacitance: the
+// grading factor is 1. The load takes that pair as the temperature pass kept
+// it. The drain's junction, of other areas and 1 V reverse bias, has the
+// charge and capacitance of the shared routine at the voltage the load kept,
+// bit for bit, at the default grading (which the load works out with its
+// tests made once a run) and at another.
+TEST(MosJunctionCharge, TheLoadsJunctionsInATransient)
+{
+    const double gradings[][2] = {{0.5, 0.5}, {0.33, 0.5}};
+    for (int level : {1, 2, 3}) {
+        for (bool pmos : {false, true}) {
+            for (const auto &grading : gradings) {
+                testfe::install();
+                TestCircuit c;
+                Params model = fullModel(level);
+                for (const auto &kv : Params{{"cj", real(2e-4)},
+                                             {"cjsw", real(5e-10)},
+                                             {"mj", real(grading[0])},
+                                             {"mjsw", real(grading[1])},
+                                             {"pb", real(0.8)}})
+                    model.push_back(kv);
+                if (pmos) model.push_back({"pmos", integer(1)});
+                Params inst = geometry;
+                for (const auto &kv : Params{{"ad", real(40e-12)},
+                                             {"pd", real(28e-6)},
+                                             {"as", real(10e-12)},
+                                             {"ps", real(14e-6)}})
+                    inst.push_back(kv);
+                double s = pmos ? -1 : 1;
+                c.model(typeOf(level), "m", model);
+                c.add("Vsource", "vd", {"d", "0"}, {{"dc", real(s)}});
+                c.add("Vsource", "vg", {"g", "0"}, {{"dc", real(s)}});
+                auto *h = reinterpret_cast<MOSinstance *>(
+                    c.add(typeOf(level), "m1", {"d", "g", "0", "0"}, inst, "m"));
+                c.analysis("TRAN", "tran", {{"tstep", real(1e-10)}, {"tstop", real(1e-9)}});
+                const std::string at = "level " + std::to_string(level) + (pmos ? " p" : " n") +
+                                       " mj " + std::to_string(grading[0]);
+                ASSERT_EQ(c.run(), 0) << at;
+                const MOSloadRec *r = MOSrecOf(h);
+                ASSERT_NE(r, nullptr);
+                ASSERT_GT(h->MOScbs0, 0);
+                ASSERT_GT(h->MOScbssw0, 0);
+                const double *s0 = c.ckt->CKTstates[0] + h->MOSstate;
+                EXPECT_EQ(r->capbs, h->MOScbs0 + h->MOScbssw0) << at;
+                EXPECT_EQ(s0[MOSqbs], 0.0) << at;
+                double vbd = s0[MOSvbd], q, cap;
+                EXPECT_NEAR(vbd, -1, 1e-9) << at;
+                MOSjunctionCharge(h->MOSmodPtr, MOSconstsOf(h), vbd, h->MOScbd0, h->MOScbdsw0,
+                                  h->MOSbdCapIntercept, h->MOSbdCapSlope, h->MOSbdChargeOffset, &q,
+                                  &cap);
+                EXPECT_EQ(r->capbd, cap) << at;
+                EXPECT_EQ(s0[MOSqbd], q) << at;
+                EXPECT_LT(cap, h->MOScbd0 + h->MOScbdsw0) << at;
+            }
+        }
+    }
+}
+
+} // namespace

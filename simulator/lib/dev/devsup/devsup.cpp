@@ -1,5 +1,5 @@
-// Semiconductor device support: the Newton step limiters, the Meyer gate
-// capacitances and the linear predictor of a state value.
+// Semiconductor device support: the Meyer gate capacitances averaged over two
+// bias points, set-up and temperature helpers and the state predictor.
 #include "devsup.h"
 
 #include <cmath>
@@ -7,107 +7,8 @@
 #include "frontend.h"
 
 // ---------------------------------------------------------------------------
-// Step limiters
-// ---------------------------------------------------------------------------
-
-double DEVpnjlim(double vnew, double vold, double vt, double vcrit, int *icheck)
-{
-    if (vnew > vcrit && std::fabs(vnew - vold) > vt + vt) {
-        *icheck = 1;
-        if (vold > 0) {
-            double arg = 1 + (vnew - vold) / vt;
-            return arg > 0 ? vold + vt * std::log(arg) : vcrit;
-        }
-        // A junction with a negative critical voltage may propose a reverse
-        // voltage here, where the logarithm has no value: it is left as it is.
-        return vnew > 0 ? vt * std::log(vnew / vt) : vnew;
-    }
-    *icheck = 0;
-    return vnew;
-}
-
-double DEVfetlim(double vnew, double vold, double vto)
-{
-    double vtsthi = std::fabs(2 * (vold - vto)) + 2;
-    double vtstlo = vtsthi / 2 + 2;
-    double vtox = vto + 3.5;
-    double delv = vnew - vold;
-
-    if (vold >= vto) {
-        if (vold >= vtox) {
-            if (delv <= 0) {
-                // Going off from deep on.
-                if (vnew >= vtox) return -delv > vtstlo ? vold - vtstlo : vnew;
-                return vnew > vto + 2 ? vnew : vto + 2;
-            }
-            return delv >= vtsthi ? vold + vtsthi : vnew;
-        }
-        // Near the threshold.
-        if (delv <= 0) return vnew > vto - 0.5 ? vnew : vto - 0.5;
-        return vnew < vto + 4 ? vnew : vto + 4;
-    }
-    // Off.
-    if (delv <= 0) return -delv > vtsthi ? vold - vtsthi : vnew;
-    double vtemp = vto + 0.5;
-    if (vnew <= vtemp) return delv > vtstlo ? vold + vtstlo : vnew;
-    return vtemp;
-}
-
-double DEVlimvds(double vnew, double vold)
-{
-    if (vold >= 3.5) {
-        if (vnew > vold) return vnew < 3 * vold + 2 ? vnew : 3 * vold + 2;
-        if (vnew < 3.5) return vnew > 2 ? vnew : 2;
-        return vnew;
-    }
-    if (vnew > vold) return vnew < 4 ? vnew : 4;
-    return vnew > -0.5 ? vnew : -0.5;
-}
-
-// ---------------------------------------------------------------------------
 // Meyer gate capacitances
 // ---------------------------------------------------------------------------
-
-double DEVmeyerSourceShare(double vds)
-{
-    if (vds >= DEV_MEYER_SPLIT) return 1;
-    double r = 1 - std::fmax(vds, 0.0) / DEV_MEYER_SPLIT;
-    return 1 - r * r / 2;
-}
-
-void DEVqmeyer(double vgs, double vgd, double /*vgb*/, double von, double vdsat, double *capgs,
-               double *capgd, double *capgb, double phi, double cox)
-{
-    double vgst = vgs - von;
-    if (vgst <= -phi) {
-        *capgb = cox / 2;
-        *capgs = 0;
-        *capgd = 0;
-    } else if (vgst <= -phi / 2) {
-        *capgb = -vgst * cox / (2 * phi);
-        *capgs = 0;
-        *capgd = 0;
-    } else if (vgst <= 0) {
-        *capgb = -vgst * cox / (2 * phi);
-        double c = vgst * cox / (1.5 * phi) + cox / 3;
-        double share = DEVmeyerSourceShare(vgs - vgd);
-        *capgs = c * share;
-        *capgd = c * (1 - share);
-    } else {
-        double vds = vgs - vgd;
-        *capgb = 0;
-        if (vdsat <= vds) {
-            *capgs = cox / 3;
-            *capgd = 0;
-        } else {
-            double vddif = 2.0 * vdsat - vds;
-            double vddif1 = vdsat - vds;
-            double vddif2 = vddif * vddif;
-            *capgd = cox * (1.0 - vdsat * vdsat / vddif2) / 3;
-            *capgs = cox * (1.0 - vddif1 * vddif1 / vddif2) / 3;
-        }
-    }
-}
 
 namespace {
 

@@ -172,8 +172,10 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
             double ib = r->ibs + r->ibd;
             double cbhat = ib + r->gbd * delvbd + r->gbs * delvbs;
             const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
-            // The drain current counts as moved at its tolerance too, and when NaN.
-            double tol = reltol * std::fmax(std::fabs(cdhat), std::fabs(r->id)) + abstol;
+            // The drain current counts as moved at its tolerance too, and when NaN
+            // (where the difference is NaN, whichever magnitude the tolerance takes).
+            double acd = std::fabs(cdhat), aid = std::fabs(r->id);
+            double tol = reltol * (acd > aid ? acd : aid) + abstol;
             if (!(std::fabs(cdhat - r->id) < tol) || DEVbeyondTol(cbhat, ib, reltol, abstol)) {
                 DEVnonconverged(ckt, m->MOSinstTable[k]);
                 return 0;

@@ -255,7 +255,7 @@ GENcheckHeads(MOS, MOSmodel, MOSinstance, MOSdNode);
 
 // The values the load reads of an instance that set-up and the temperature
 // pass fix, copied from its record (the fields of the same names there) at
-// the end of the temperature pass.
+// the end of the temperature pass, and what it works out of them.
 struct MOSloadConsts {
     double vt, leff, beta, oxideCap;
     double ovlgs, ovlgd, ovlgb;
@@ -266,6 +266,9 @@ struct MOSloadConsts {
     double cbs0, cbssw0, bsCapIntercept, bsCapSlope, bsChargeOffset;
     double drainConductance, sourceConductance;
     double w, u0AtTemp; // levels 2 and 3
+    // The junctions' charges and capacitances at zero bias (MOSjunctionCharge
+    // at v = 0), which the load takes for a junction at exactly zero bias.
+    double bdZeroBiasCharge, bdZeroBiasCap, bsZeroBiasCharge, bsZeroBiasCap;
 };
 
 // The matrix elements an instance can have: 4 terminals and 2 internal

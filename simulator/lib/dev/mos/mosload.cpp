@@ -12,10 +12,30 @@
 
 namespace {
 
-// arg to the power -mj, a reciprocal root for mj = 0.5.
-inline double grading(double mj, double arg)
+// The grading of a model's junctions and what the charge formula decides by
+// it, read once a load rather than per junction.
+struct Grading {
+    double mj, mjsw;
+    double mjRecip, mjswRecip; // 0 where 1 / (1 - mj) is not exact
+    bool rootMj, rootMjsw;     // mj (mjsw) is 0.5
+    bool same;                 // mjsw == mj: the sidewall shares the factor
+    // Both 0.5 (as by default), so both factors are one reciprocal root and
+    // both divisions exact multiplications.
+    bool square;
+};
+
+Grading gradingOf(const MOSmodel *m)
 {
-    return mj == 0.5 ? 1 / std::sqrt(arg) : std::exp(-mj * std::log(arg));
+    Grading g{m->MOSmj,        m->MOSmjsw,        m->MOSmjRecip,         m->MOSmjswRecip,
+              m->MOSmj == 0.5, m->MOSmjsw == 0.5, m->MOSmjsw == m->MOSmj};
+    g.square = g.rootMj && g.same && g.mjRecip != 0 && g.mjswRecip != 0;
+    return g;
+}
+
+// arg to the power -mj, a reciprocal root for mj = 0.5.
+inline double grading(double mj, bool root, double arg)
+{
+    return root ? 1 / std::sqrt(arg) : std::exp(-mj * std::log(arg));
 }
 
 // x / (1 - mj), by the exact reciprocal where there is one.
@@ -25,22 +45,24 @@ inline double overOneLess(double x, double mj, double recip)
 }
 
 // Step 9: the charge and capacitance of one bulk junction; inlined into the
-// load's loop, which calls it twice an instance.
-[[gnu::always_inline]] inline void junctionCharge(const MOSmodel *m, const MOSloadConsts *p,
-                                                  double v, double c0, double csw0,
-                                                  double intercept, double slope, double offset,
-                                                  double *q, double *cap)
+// load's loop, which calls it twice an instance. Square says that g.square
+// holds: the tests it decides are then made once a run, not per junction.
+template <bool Square = false>
+[[gnu::always_inline]] inline void
+junctionCharge(const Grading &g, const MOSloadConsts *p, double v, double c0, double csw0,
+               double intercept, double slope, double offset, double *q, double *cap)
 {
     if (c0 == 0 && csw0 == 0) {
         *q = 0;
         *cap = 0;
     } else if (v < p->fcpbAtTemp) {
         double arg = 1 - v / p->pbAtTemp;
-        double sarg = grading(m->MOSmj, arg);
-        // Equal gradings (as by default) have the same factor.
-        double sargsw = m->MOSmjsw == m->MOSmj ? sarg : grading(m->MOSmjsw, arg);
-        *q = p->pbAtTemp * (overOneLess(c0 * (1 - arg * sarg), m->MOSmj, m->MOSmjRecip) +
-                            overOneLess(csw0 * (1 - arg * sargsw), m->MOSmjsw, m->MOSmjswRecip));
+        double sarg = Square ? 1 / std::sqrt(arg) : grading(g.mj, g.rootMj, arg);
+        double sargsw = Square || g.same ? sarg : grading(g.mjsw, g.rootMjsw, arg);
+        double area = c0 * (1 - arg * sarg), side = csw0 * (1 - arg * sargsw);
+        *q = p->pbAtTemp *
+             (Square ? area * g.mjRecip + side * g.mjswRecip
+                     : overOneLess(area, g.mj, g.mjRecip) + overOneLess(side, g.mjsw, g.mjswRecip));
         *cap = c0 * sarg + csw0 * sargsw;
     } else {
         *q = offset + v * (intercept + v * slope / 2);
@@ -53,7 +75,7 @@ inline double overOneLess(double x, double mj, double recip)
 void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
                        double intercept, double slope, double offset, double *q, double *cap)
 {
-    junctionCharge(m, p, v, c0, csw0, intercept, slope, offset, q, cap);
+    junctionCharge(gradingOf(m), p, v, c0, csw0, intercept, slope, offset, q, cap);
 }
 
 namespace {
@@ -69,11 +91,74 @@ struct GateCompanion {
     double gcgs = 0, ceqgs = 0, gcgd = 0, ceqgd = 0, gcgb = 0, ceqgb = 0;
 };
 
+// What every instance of one load shares: the circuit's vectors, its mode
+// and what the mode decides, read once a load. The circuit record is not
+// read again in the loops, where any store through a double might reach it.
+struct Load {
+    CKTcircuit *ckt;
+    int mode;
+    double *s0, *s1, *s2; // the state vectors
+    const double *rhsOld;
+    double *rhs;
+    double gmin;
+    bool fixLimit, badMos3;
+    // The voltages are the start values (zeros for an instance that is off)
+    // unless the mode names one of the later steps, or INIT_FIX for an
+    // instance that is on.
+    bool later, initFix;
+    // Extrapolated from the last two time points, with the factor xfact
+    // (0 otherwise).
+    bool predict;
+    double xfact;
+    // An instance that is off counts as converged in these modes.
+    bool offConverged;
+    // The charges are formed; the Meyer capacitances are doubled halves;
+    // the charges are integrated, the gate charges among them.
+    bool charges, doubled, integrate, gates;
+    // The gate charges' companions are those of the integration (else 0).
+    bool gateCompanions;
+};
+
+Load loadOf(CKTcircuit *ckt, const MOSlevel &lev)
+{
+    Load l;
+    int mode = ckt->CKTmode;
+    l.ckt = ckt;
+    l.mode = mode;
+    l.s0 = ckt->CKTstates[0];
+    l.s1 = ckt->CKTstates[1];
+    l.s2 = ckt->CKTstates[2];
+    l.rhsOld = ckt->CKTrhsOld;
+    l.rhs = ckt->CKTrhs;
+    l.gmin = ckt->CKTgmin;
+    l.fixLimit = ckt->CKTfixLimit;
+    l.badMos3 = ckt->CKTbadMos3;
+    l.later = mode & (INIT_FLOAT | INIT_SMALL_SIGNAL | INIT_TRANSIENT | INIT_PREDICT);
+    l.initFix = mode & INIT_FIX;
+    l.predict = mode & (INIT_TRANSIENT | INIT_PREDICT);
+    l.xfact = l.predict ? ckt->CKTdelta / ckt->CKTdeltaOld[1] : 0;
+    l.offConverged = mode & (INIT_FIX | INIT_SMALL_SIGNAL);
+    l.charges = mode & (MODE_TRANSIENT | MODE_TRANSIENT_OP | INIT_SMALL_SIGNAL);
+    l.doubled =
+        (mode & MODE_TRANSIENT_OP) || (lev.doubledSmallSignalCaps && (mode & INIT_SMALL_SIGNAL));
+    l.integrate = (mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC));
+    l.gates = (mode & MODE_TRANSIENT) && !(mode & INIT_TRANSIENT);
+    l.gateCompanions = l.charges && l.integrate && l.gates;
+    return l;
+}
+
+// What the load reads of a model, once a model.
+struct ModelView {
+    const MOSmodel *m;
+    int type;
+    Grading grading;
+};
+
 // Step 2.1 of the sequence: the start voltages of a Newton run (initial
 // conditions or the junction start), or zero for an instance that is off.
-void startVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *h, Volts &v)
+void startVoltages(const Load &l, const MOSmodel *m, const MOSinstance *h, Volts &v)
 {
-    int mode = ckt->CKTmode;
+    int mode = l.mode;
     int type = m->MOStype;
     bool off = h->MOSgiven & MOS_OFF_GIVEN;
     if ((mode & INIT_JUNCTION) && !off) {
@@ -92,12 +177,12 @@ void startVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSinstance *
 }
 
 // Step 2.2: the voltages extrapolated from the last two time points.
-void predictVoltages(CKTcircuit *ckt, int state, Volts &v)
+void predictVoltages(const Load &l, int state, Volts &v)
 {
-    double xfact = ckt->CKTdelta / ckt->CKTdeltaOld[1];
-    double *s0 = ckt->CKTstates[0] + state;
-    const double *s1 = ckt->CKTstates[1] + state;
-    const double *s2 = ckt->CKTstates[2] + state;
+    double xfact = l.xfact;
+    double *s0 = l.s0 + state;
+    const double *s1 = l.s1 + state;
+    const double *s2 = l.s2 + state;
     double *out[3] = {&v.vbs, &v.vgs, &v.vds};
     const int slot[3] = {MOSvbs, MOSvgs, MOSvds};
     for (int i = 0; i < 3; i++) {
@@ -109,15 +194,15 @@ void predictVoltages(CKTcircuit *ckt, int state, Volts &v)
 
 // Step 3: the new voltages limited against those of the last evaluation.
 // Sets *check to whether the junction limiter acted.
-void limitVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r,
-                   const MOSloadConsts *p, Volts &v, int *check)
+void limitVoltages(const Load &l, const ModelView &mv, const MOSloadRec *r, const MOSloadConsts *p,
+                   Volts &v, int *check)
 {
     const double vt = p->vt;
-    const double *s0 = ckt->CKTstates[0] + r->state;
+    const double *s0 = l.s0 + r->state;
     double vgd = v.vgs - v.vds;
     double oldVgs = s0[MOSvgs], oldVds = s0[MOSvds];
     double oldVgd = oldVgs - oldVds;
-    double von = m->MOStype * r->von;
+    double von = mv.type * r->von;
     if (oldVds >= 0) {
         v.vgs = DEVfetlim(v.vgs, oldVgs, von);
         v.vds = v.vgs - vgd;
@@ -125,7 +210,7 @@ void limitVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r
     } else {
         vgd = DEVfetlim(vgd, oldVgd, von);
         v.vds = v.vgs - vgd;
-        if (!ckt->CKTfixLimit) v.vds = -DEVlimvds(-v.vds, -oldVds);
+        if (!l.fixLimit) v.vds = -DEVlimvds(-v.vds, -oldVds);
         v.vgs = vgd + v.vds;
     }
     if (v.vds >= 0) {
@@ -137,30 +222,25 @@ void limitVoltages(const CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r
 }
 
 // Steps 2 to 4: the voltages of this evaluation of instance k of the
-// model's table. Answers the Check flag (1: not converged) and the
-// predictor's xfact.
-int voltages(CKTcircuit *ckt, const MOSmodel *m, int k, const MOSloadRec *r, const MOSloadConsts *p,
-             Volts &v, double *xfact)
+// model's table. Answers the Check flag (1: not converged).
+int voltages(const Load &l, const ModelView &mv, int k, const MOSloadRec *r, const MOSloadConsts *p,
+             Volts &v)
 {
-    int mode = ckt->CKTmode;
     int check = 1;
-    *xfact = 0;
-    if (!(mode & (INIT_FLOAT | INIT_SMALL_SIGNAL | INIT_TRANSIENT | INIT_PREDICT)) &&
-        !((mode & INIT_FIX) && !r->off)) {
-        startVoltages(ckt, m, m->MOSinstTable[k], v);
+    if (!l.later && !(l.initFix && !r->off)) {
+        startVoltages(l, mv.m, mv.m->MOSinstTable[k], v);
     } else {
-        if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
-            predictVoltages(ckt, r->state, v);
-            *xfact = ckt->CKTdelta / ckt->CKTdeltaOld[1];
+        if (l.predict) {
+            predictVoltages(l, r->state, v);
         } else {
-            const double *x = ckt->CKTrhsOld;
-            int type = m->MOStype;
+            const double *x = l.rhsOld;
+            int type = mv.type;
             double vs = x[r->sNodePrime];
             v.vbs = type * (x[r->bNode] - vs);
             v.vgs = type * (x[r->gNode] - vs);
             v.vds = type * (x[r->dNodePrime] - vs);
         }
-        limitVoltages(ckt, m, r, p, v, &check);
+        limitVoltages(l, mv, r, p, v, &check);
     }
     v.vbd = v.vbs - v.vds;
     v.vgd = v.vgs - v.vds;
@@ -183,15 +263,37 @@ void junction(double v, double isat, double gsat, double vt, double gmin, double
     }
 }
 
+// One bulk junction's charge and capacitance, taken from the pair the
+// temperature pass kept (q0, cap0) at exactly zero bias, as the source
+// junction of a transistor whose bulk is its source always is. At v = +0
+// or -0 below fc pb, 1 - v / pb is exactly 1, so the kept pair, worked out
+// by the same routine at v = 0, is this one bit for bit.
+template <bool Square>
+[[gnu::always_inline]] inline void biasedCharge(const Grading &g, const MOSloadConsts *p, double v,
+                                                double c0, double csw0, double intercept,
+                                                double slope, double offset, double q0, double cap0,
+                                                double *q, double *cap)
+{
+    if (v == 0 && v < p->fcpbAtTemp) {
+        *q = q0;
+        *cap = cap0;
+    } else {
+        junctionCharge<Square>(g, p, v, c0, csw0, intercept, slope, offset, q, cap);
+    }
+}
+
 // Step 9: the junction charges and capacitances.
-void junctionCharges(CKTcircuit *ckt, const MOSmodel *m, MOSloadRec *r, const MOSloadConsts *p,
+template <bool Square>
+void junctionCharges(const Load &l, const Grading &g, MOSloadRec *r, const MOSloadConsts *p,
                      const Volts &v)
 {
-    double *s0 = ckt->CKTstates[0] + r->state;
-    junctionCharge(m, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
-                   p->bdChargeOffset, &s0[MOSqbd], &r->capbd);
-    junctionCharge(m, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
-                   p->bsChargeOffset, &s0[MOSqbs], &r->capbs);
+    double *s0 = l.s0 + r->state;
+    biasedCharge<Square>(g, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
+                         p->bdChargeOffset, p->bdZeroBiasCharge, p->bdZeroBiasCap, &s0[MOSqbd],
+                         &r->capbd);
+    biasedCharge<Square>(g, p, v.vbs, p->cbs0, p->cbssw0, p->bsCapIntercept, p->bsCapSlope,
+                         p->bsChargeOffset, p->bsZeroBiasCharge, p->bsZeroBiasCap, &s0[MOSqbs],
+                         &r->capbs);
 }
 
 // The capacitances the gate charges are integrated with.
@@ -200,13 +302,12 @@ struct GateCaps {
 };
 
 // Steps 13 and 14: Meyer capacitances and gate charges.
-GateCaps gateCharges(CKTcircuit *ckt, const MOSloadRec *r, const MOSloadConsts *p,
-                     const MOSlevel &lev, const Volts &v, const MOSchannel &ch, double xfact)
+GateCaps gateCharges(const Load &l, const MOSloadRec *r, const MOSloadConsts *p, const Volts &v,
+                     const MOSchannel &ch)
 {
-    double *s0 = ckt->CKTstates[0] + r->state;
-    const double *s1 = ckt->CKTstates[1] + r->state;
-    const double *s2 = ckt->CKTstates[2] + r->state;
-    int mode = ckt->CKTmode;
+    double *s0 = l.s0 + r->state;
+    const double *s1 = l.s1 + r->state;
+    const double *s2 = l.s2 + r->state;
     if (r->mode > 0)
         DEVqmeyer(v.vgs, v.vgd, v.vgb, ch.von, ch.vdsat, &s0[MOScapgs], &s0[MOScapgd],
                   &s0[MOScapgb], p->phiAtTemp, p->oxideCap);
@@ -217,10 +318,8 @@ GateCaps gateCharges(CKTcircuit *ckt, const MOSloadRec *r, const MOSloadConsts *
     double vgd1 = vgs1 - s1[MOSvds];
     double vgb1 = vgs1 - s1[MOSvbs];
 
-    bool doubled =
-        (mode & MODE_TRANSIENT_OP) || (lev.doubledSmallSignalCaps && (mode & INIT_SMALL_SIGNAL));
     GateCaps c;
-    if (doubled) {
+    if (l.doubled) {
         c.gs = 2 * s0[MOScapgs] + p->ovlgs;
         c.gd = 2 * s0[MOScapgd] + p->ovlgd;
         c.gb = 2 * s0[MOScapgb] + p->ovlgb;
@@ -230,10 +329,11 @@ GateCaps gateCharges(CKTcircuit *ckt, const MOSloadRec *r, const MOSloadConsts *
         c.gb = s0[MOScapgb] + s1[MOScapgb] + p->ovlgb;
     }
 
-    if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
+    if (l.predict) {
+        double xfact = l.xfact;
         for (int slot : {MOSqgs, MOSqgd, MOSqgb})
             s0[slot] = (1 + xfact) * s1[slot] - xfact * s2[slot];
-    } else if (mode & MODE_TRANSIENT) {
+    } else if (l.mode & MODE_TRANSIENT) {
         s0[MOSqgs] = s1[MOSqgs] + (v.vgs - vgs1) * c.gs;
         s0[MOSqgd] = s1[MOSqgd] + (v.vgd - vgd1) * c.gd;
         s0[MOSqgb] = s1[MOSqgb] + (v.vgb - vgb1) * c.gb;
@@ -255,15 +355,22 @@ constexpr int MOS_RUN = 64;
 // How many instances ahead of the one evaluated its states are fetched.
 constexpr int MOS_AHEAD = 4;
 
-// Asks for an instance's last three states.
-void prefetchStates(const CKTcircuit *ckt, int state)
+// Asks for an instance's states in one state vector.
+void prefetchState(const double *s)
 {
-    for (int k = 0; k < 3; k++) {
-        const double *s = ckt->CKTstates[k] + state;
-        __builtin_prefetch(s);
-        __builtin_prefetch(s + 8);
-        __builtin_prefetch(s + MOSnumStates - 1);
-    }
+    __builtin_prefetch(s);
+    __builtin_prefetch(s + 8);
+    __builtin_prefetch(s + MOSnumStates - 1);
+}
+
+// Asks for the states of an instance that this load reads: the last
+// evaluation's, those of the last time point where the charges or the
+// predictor read them, and those of the one before for the predictor.
+void prefetchStates(const Load &l, int state)
+{
+    prefetchState(l.s0 + state);
+    if (l.charges || l.predict) prefetchState(l.s1 + state);
+    if (l.predict) prefetchState(l.s2 + state);
 }
 
 // Asks for the load records of a run of instances.
@@ -281,7 +388,6 @@ struct Eval {
     MOSloadRec *r;
     const MOSloadConsts *p;
     Volts v;
-    double xfact;
     MOSchannel ch;
     GateCaps c;
     GateCompanion gc;
@@ -289,15 +395,15 @@ struct Eval {
 
 // Steps 2 to 8, 11 and 12: voltages, junction currents, drain current, the
 // convergence flag and the voltages kept.
-void evaluate(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval &e)
+void evaluate(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval &e)
 {
     MOSloadRec *r = e.r;
     const MOSloadConsts *p = e.p;
     Volts &v = e.v;
     double vt = p->vt;
-    int check = voltages(ckt, m, e.k, r, p, v, &e.xfact);
+    int check = voltages(l, mv, e.k, r, p, v);
 
-    double gmin = ckt->CKTgmin;
+    double gmin = l.gmin;
     junction(v.vbs, p->sourceSat, p->sourceSatOverVt, vt, gmin, &r->gbs, &r->ibs);
     junction(v.vbd, p->drainSat, p->drainSatOverVt, vt, gmin, &r->gbd, &r->ibd);
 
@@ -316,23 +422,22 @@ void evaluate(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval &e)
     b.L = p->leff;
     b.beta = p->beta;
     b.oxideCap = p->oxideCap;
-    b.badMos3 = ckt->CKTbadMos3;
+    b.badMos3 = l.badMos3;
     MOSchannel &ch = e.ch;
-    lev.drain(m, p, b, ch);
+    lev.drain(mv.m, p, b, ch);
     r->gm = ch.gm;
     r->gds = ch.gds;
     r->gmbs = ch.gmbs;
 
-    r->von = m->MOStype * ch.von;
-    r->vdsat = m->MOStype * ch.vdsat;
+    r->von = mv.type * ch.von;
+    r->vdsat = mv.type * ch.vdsat;
     r->id = r->mode * ch.cdrain - r->ibd;
 
-    int mode = ckt->CKTmode;
-    if ((!r->off || !(mode & (INIT_FIX | INIT_SMALL_SIGNAL))) && check == 1) {
-        DEVnonconverged(ckt, m->MOSinstTable[e.k]);
+    if (check == 1 && (!r->off || !l.offConverged)) {
+        DEVnonconverged(l.ckt, mv.m->MOSinstTable[e.k]);
     }
 
-    double *s0 = ckt->CKTstates[0] + r->state;
+    double *s0 = l.s0 + r->state;
     s0[MOSvbs] = v.vbs;
     s0[MOSvbd] = v.vbd;
     s0[MOSvgs] = v.vgs;
@@ -342,15 +447,14 @@ void evaluate(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval &e)
 // Steps 10 and 15: in a transient, the junction charges (and, past its
 // first point, the gate charges) of a run integrated together, and their
 // companions.
-int integrateRun(CKTcircuit *ckt, Eval *run, int count)
+int integrateRun(const Load &l, Eval *run, int count)
 {
-    int mode = ckt->CKTmode;
-    if (!((mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)))) return 0;
-    const bool gates = (mode & MODE_TRANSIENT) && !(mode & INIT_TRANSIENT);
+    if (!l.integrate) return 0;
+    const bool gates = l.gates;
     const int per = gates ? 5 : 2;
     int slots[5 * MOS_RUN];
     double caps[5 * MOS_RUN], geq[5 * MOS_RUN], ceq[5 * MOS_RUN];
-    double *states0 = ckt->CKTstates[0];
+    double *states0 = l.s0;
     for (int i = 0; i < count; i++) {
         const Eval &e = run[i];
         const int st = e.r->state;
@@ -371,9 +475,9 @@ int integrateRun(CKTcircuit *ckt, Eval *run, int count)
         if (e.c.gd == 0) states0[st + MOScqgd] = 0;
         if (e.c.gb == 0) states0[st + MOScqgb] = 0;
     }
-    int error = NIintegrateMany(ckt, slots, caps, per * count, geq, ceq);
+    int error = NIintegrateMany(l.ckt, slots, caps, per * count, geq, ceq);
     if (error) return error;
-    double ag0 = ckt->CKTag[0];
+    double ag0 = l.ckt->CKTag[0];
     for (int i = 0; i < count; i++) {
         Eval &e = run[i];
         MOSloadRec *r = e.r;
@@ -483,11 +587,11 @@ void stampMatrix(const SMPeltRef *refs, std::uint32_t mask, const MOSloadRec *r,
 
 // Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
 // the right-hand side is no equation: nothing is added to it.
-void stamp(CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r, const MOSloadConsts *p,
+void stamp(const Load &l, const ModelView &mv, const MOSloadRec *r, const MOSloadConsts *p,
            const Volts &v, double cdrain, const GateCompanion &gc)
 {
-    double type = m->MOStype;
-    double gmin = ckt->CKTgmin;
+    double type = mv.type;
+    double gmin = l.gmin;
     double ceqbs = type * (r->ibs - (r->gbs - gmin) * v.vbs);
     double ceqbd = type * (r->ibd - (r->gbd - gmin) * v.vbd);
     double xnrm, xrev, cdreq;
@@ -500,13 +604,13 @@ void stamp(CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r, const MOSloa
         xrev = 1;
         cdreq = -type * (cdrain + r->gds * v.vds - r->gm * v.vgd - r->gmbs * v.vbd);
     }
-    double *rhs = ckt->CKTrhs;
+    double *rhs = l.rhs;
     if (r->gNode) rhs[r->gNode] -= type * (gc.ceqgs + gc.ceqgd + gc.ceqgb);
     if (r->bNode) rhs[r->bNode] -= ceqbs + ceqbd - type * gc.ceqgb;
     if (r->dNodePrime) rhs[r->dNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
     if (r->sNodePrime) rhs[r->sNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
 
-    const SMPeltRef *refs = m->MOSeltRefs + r->elts;
+    const SMPeltRef *refs = mv.m->MOSeltRefs + r->elts;
     switch (r->eltMask) {
     case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
     case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
@@ -517,26 +621,36 @@ void stamp(CKTcircuit *ckt, const MOSmodel *m, const MOSloadRec *r, const MOSloa
     }
 }
 
-// The whole sequence for a run of instances, step by step.
-int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, int count)
+// The whole sequence for the run of count instances from first in the
+// model's table, step by step.
+int loadRun(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval *run, int first,
+            int count)
 {
+    MOSloadRec *recs = mv.m->MOSloadRecs + first;
     for (int i = 0; i < count; i++) {
-        if (i + MOS_AHEAD < count) prefetchStates(ckt, run[i + MOS_AHEAD].r->state);
-        evaluate(ckt, m, lev, run[i]);
+        if (i + MOS_AHEAD < count) prefetchStates(l, recs[i + MOS_AHEAD].state);
+        Eval &e = run[i];
+        e.k = first + i;
+        e.r = &recs[i];
+        e.p = &mv.m->MOSconsts[e.r->consts];
+        if (!l.gateCompanions) e.gc = GateCompanion{};
+        evaluate(l, mv, lev, e);
     }
-    int mode = ckt->CKTmode;
-    if (mode & (MODE_TRANSIENT | MODE_TRANSIENT_OP | INIT_SMALL_SIGNAL)) {
+    if (l.charges) {
         for (int i = 0; i < count; i++) {
             Eval &e = run[i];
-            junctionCharges(ckt, m, e.r, e.p, e.v);
-            e.c = gateCharges(ckt, e.r, e.p, lev, e.v, e.ch, e.xfact);
+            if (mv.grading.square)
+                junctionCharges<true>(l, mv.grading, e.r, e.p, e.v);
+            else
+                junctionCharges<false>(l, mv.grading, e.r, e.p, e.v);
+            e.c = gateCharges(l, e.r, e.p, e.v, e.ch);
         }
-        int error = integrateRun(ckt, run, count);
+        int error = integrateRun(l, run, count);
         if (error) return error;
     }
     for (int i = 0; i < count; i++) {
         const Eval &e = run[i];
-        stamp(ckt, m, e.r, e.p, e.v, e.ch.cdrain, e.gc);
+        stamp(l, mv, e.r, e.p, e.v, e.ch.cdrain, e.gc);
     }
     return 0;
 }
@@ -545,22 +659,17 @@ int loadRun(CKTcircuit *ckt, const MOSmodel *m, const MOSlevel &lev, Eval *run, 
 
 int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
 {
+    const Load l = loadOf(ckt, lev);
     Eval run[MOS_RUN];
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
+        const ModelView mv{m, m->MOStype, gradingOf(m)};
         for (int first = 0; first < m->MOSinstCount; first += MOS_RUN) {
             int count = std::min(MOS_RUN, m->MOSinstCount - first);
             // The next run's records are fetched while this one is loaded.
             int next = first + MOS_RUN;
             if (next < m->MOSinstCount)
                 prefetchRecords(m->MOSloadRecs + next, std::min(MOS_RUN, m->MOSinstCount - next));
-            for (int i = 0; i < count; i++) {
-                Eval &e = run[i];
-                e.k = first + i;
-                e.r = &m->MOSloadRecs[e.k];
-                e.p = &m->MOSconsts[e.r->consts];
-                e.gc = GateCompanion{};
-            }
-            int error = loadRun(ckt, m, lev, run, count);
+            int error = loadRun(l, mv, lev, run, first, count);
             if (error) return error;
         }
     }

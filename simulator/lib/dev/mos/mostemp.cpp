@@ -302,6 +302,16 @@ MOSloadConsts constsOf(const MOSinstance *h)
     };
 }
 
+// The junctions' charges and capacitances at zero bias, by the load's own
+// routine.
+void zeroBias(const MOSmodel *m, MOSloadConsts *c)
+{
+    MOSjunctionCharge(m, c, 0.0, c->cbd0, c->cbdsw0, c->bdCapIntercept, c->bdCapSlope,
+                      c->bdChargeOffset, &c->bdZeroBiasCharge, &c->bdZeroBiasCap);
+    MOSjunctionCharge(m, c, 0.0, c->cbs0, c->cbssw0, c->bsCapIntercept, c->bsCapSlope,
+                      c->bsChargeOffset, &c->bsZeroBiasCharge, &c->bsZeroBiasCap);
+}
+
 // FNV-1a of a set's bytes.
 std::uint64_t hashOf(const MOSloadConsts &c)
 {
@@ -328,6 +338,7 @@ void makeConsts(MOSmodel *m)
     int *slots = TMALLOC<int>(capacity); // a set's number + 1, 0 for none
     for (int k = 0; k < count; k++) {
         MOSloadConsts c = constsOf(m->MOSinstTable[k]);
+        zeroBias(m, &c);
         std::size_t i = hashOf(c) & (capacity - 1);
         while (slots[i] && std::memcmp(&m->MOSconsts[slots[i] - 1], &c, sizeof c) != 0)
             i = (i + 1) & (capacity - 1);

@@ -1,6 +1,7 @@
 // MOSFET level 1: the square-law transistor with channel-length modulation,
 // its parameter tables, its place in the device table and its drain current.
 #include "mos1defs.h"
+#include "devsup.h"
 #include "mosparm.h"
 
 #include <cmath>
@@ -137,12 +138,16 @@ void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
         // vbs = 0, whose slope is -1 / (2 sqrt(phi)): gmbs takes that slope
         // (1 / (2 sarg) would overstate it) until the root reaches 0.
         double s = p->sqrtPhi;
-        sarg = std::fmax(0.0, s - b.vbs / (2 * s));
+        // fmax(0.0, root) without the call (whose saved registers every
+        // evaluation would pay for): root where it is not below 0, -0
+        // included, else 0, NaN included.
+        double root = s - b.vbs / (2 * s);
+        sarg = root >= 0 ? root : 0.0;
         arg = sarg > 0 ? m->MOSgamma / (2 * s) : 0;
     }
     out.von = m->MOStype * p->vbiAtTemp + m->MOSgamma * sarg;
     double vgst = b.vgs - out.von;
-    out.vdsat = std::fmax(vgst, 0.0);
+    out.vdsat = DEVpositivePart(vgst);
     if (vgst <= 0) {
         out.cdrain = out.gm = out.gds = out.gmbs = 0;
         return;
