@@ -51,28 +51,51 @@ bool stepTerms(const CKTcircuit *ckt, StepTerms &t)
     return true;
 }
 
+// One pass of the divided differences of LANES charges: difference i of
+// the pass is over divisors[i], for i up to j.
+inline void lanesPass(double (*diff)[LANES], const double *divisors, int j)
+{
+    for (int i = 0; i <= j; i++)
+        for (int l = 0; l < LANES; l++)
+            diff[i][l] = (diff[i][l] - diff[i + 1][l]) / divisors[i];
+}
+
+// The passes from J down to 0, laid out whole.
+template <int J> void passesFrom(double (*diff)[LANES], const StepTerms &t)
+{
+    lanesPass(diff, t.divisors[J], J);
+    if constexpr (J > 0) passesFrom<J - 1>(diff, t);
+}
+
 // The step that the error estimates of LANES charges allow, each lane
-// worked exactly as one charge alone would be.
-double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
+// worked exactly as one charge alone would be. N is the order t holds, or
+// 0 for any: the common orders 1 and 2 get their passes laid out whole.
+template <int N> double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
 {
     constexpr int lanes = LANES;
     double *const *st = ckt->CKTstates;
-    const int n = t.n;
-    double diff[8][LANES], tol[LANES], del[LANES];
+    const int n = N ? N : t.n;
+    // The charges and currents are gathered first, so that every pass
+    // below goes along the lanes in step.
+    double diff[8][LANES], cur[2][LANES], tol[LANES], del[LANES];
+    for (int k = 0; k <= n + 1; k++)
+        for (int l = 0; l < lanes; l++)
+            diff[k][l] = st[k][qcaps[l]];
+    for (int k = 0; k < 2; k++)
+        for (int l = 0; l < lanes; l++)
+            cur[k][l] = st[k][qcaps[l] + 1];
     for (int l = 0; l < lanes; l++) {
-        int q = qcaps[l];
-        double volttol = ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]),
-                                                                    std::fabs(st[1][q + 1]));
-        double chargetol = std::max(std::fabs(st[0][q]), std::fabs(st[1][q]));
+        double volttol =
+            ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
+        double chargetol = std::max(std::fabs(diff[0][l]), std::fabs(diff[1][l]));
         chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
         tol[l] = std::max(volttol, chargetol);
-        for (int k = 0; k <= n + 1; k++)
-            diff[k][l] = st[k][q];
     }
-    for (int j = n; j >= 0; j--)
-        for (int i = 0; i <= j; i++)
-            for (int l = 0; l < lanes; l++)
-                diff[i][l] = (diff[i][l] - diff[i + 1][l]) / t.divisors[j][i];
+    if constexpr (N > 0)
+        passesFrom<N>(diff, t);
+    else
+        for (int j = n; j >= 0; j--)
+            lanesPass(diff, t.divisors[j], j);
     for (int l = 0; l < lanes; l++)
         del[l] =
             ckt->CKTtrtol * tol[l] / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
@@ -95,15 +118,23 @@ void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
 {
     StepTerms t;
     if (count <= 0 || !stepTerms(ckt, t)) return;
-    for (int first = 0; first < count; first += LANES) {
+    double (*const lanesStepOf)(const CKTcircuit *, const StepTerms &, const int *) =
+        t.n == 1   ? lanesStep<1>
+        : t.n == 2 ? lanesStep<2>
+                   : lanesStep<0>;
+    double step = *timeStep;
+    int first = 0;
+    for (; first + LANES <= count; first += LANES)
+        step = std::min(step, lanesStepOf(ckt, t, qcaps + first));
+    if (first < count) {
         // A last run of fewer charges repeats its last one: the minimum is
         // the same, and every run has the same shape.
         int lanes[LANES];
         for (int l = 0; l < LANES; l++)
             lanes[l] = qcaps[std::min(first + l, count - 1)];
-        double step = lanesStep(ckt, t, lanes);
-        *timeStep = std::min(*timeStep, step);
+        step = std::min(step, lanesStepOf(ckt, t, lanes));
     }
+    *timeStep = step;
 }
 
 void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep)
@@ -116,12 +147,6 @@ void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep)
     batch->ckt = ckt;
     batch->timeStep = timeStep;
     batch->count = 0;
-}
-
-void CKTterrAdd(CKTterrBatch *batch, int qcap)
-{
-    batch->qcaps[batch->count++] = qcap;
-    if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0])) CKTterrFlush(batch);
 }
 
 void CKTterrFlush(CKTterrBatch *batch)
