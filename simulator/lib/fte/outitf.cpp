@@ -538,6 +538,68 @@ bool sixteen_digits(double a, uint64_t &digits, int &exp10)
     return false;
 }
 
+// The powers of five up to 5^27, the largest below 2^64.
+constexpr auto fives = [] {
+    struct {
+        uint64_t p[28];
+    } t{};
+    t.p[0] = 1;
+    for (int i = 1; i < 28; i++)
+        t.p[i] = t.p[i - 1] * 5;
+    return t;
+}();
+
+// sixteen_digits in whole numbers, exactly, for the values a circuit mostly
+// gives (1e-12 to 1e16, where at most 27 powers of ten scale them): a is m
+// 2^e, so a 10^k is m 5^k 2^(e + k), and m 5^k fits in 128 bits. The digits
+// are the shifted value, rounded by the bits shifted out. False outside
+// that range, and where the bits out are exactly one half: printf's rule
+// for a tie is then left to the caller's other paths.
+bool sixteen_digits_exact(double a, uint64_t &digits, int &exp10)
+{
+    uint64_t bits;
+    memcpy(&bits, &a, sizeof bits);
+    int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0) return false; // subnormal
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int e = biased - 1075, e2 = biased - 1022; // a = m 2^e, in [2^(e2-1), 2^e2)
+    int d = ((e2 - 1) * 78913) >> 18;                // the decimal exponent or one less
+    for (int tries = 0; tries < 3; tries++) {
+        int k = 15 - d;
+        if (k < 0 || k > 27) return false;
+        unsigned __int128 p = static_cast<unsigned __int128>(m) * fives.p[k];
+        int shift = -(e + k);
+        unsigned __int128 n = p, out = 0, half = 0;
+        if (shift > 0) {
+            if (shift >= 120) return false;
+            n = p >> shift;
+            out = p & ((static_cast<unsigned __int128>(1) << shift) - 1);
+            half = static_cast<unsigned __int128>(1) << (shift - 1);
+        } else if (shift < 0) {
+            if (shift < -10) return false;
+            n = p << -shift;
+        }
+        if (n >= 10000000000000000u) {
+            d++;
+            continue;
+        }
+        if (n < 1000000000000000u) {
+            d--;
+            continue;
+        }
+        if (out == half && shift > 0) return false;
+        uint64_t whole = static_cast<uint64_t>(n) + (out > half);
+        if (whole == 10000000000000000u) {
+            whole = 1000000000000000u;
+            d++;
+        }
+        digits = whole;
+        exp10 = d;
+        return true;
+    }
+    return false;
+}
+
 // "00" to "99", for writing numbers two digits at a time.
 constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
                          "25262728293031323334353637383940414243444546474849"
@@ -547,8 +609,8 @@ constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
 // The text form of a raw-file number at p (room for 32 characters): "%.15e"
 // with an exponent of at least three digits, the same correctly rounded
 // digits as printf gives, without parsing a format. Most numbers take the
-// quick path above; the rest std::to_chars, and a value that is not finite
-// keeps printf's words. Returns the end of the text.
+// whole-number path above, most of the rest the long double one; the rest std::to_chars, and a
+// value that is not finite keeps printf's words. Returns the end of the text.
 char *format_number(char *p, double value)
 {
     if (!std::isfinite(value)) {
@@ -563,7 +625,8 @@ char *format_number(char *p, double value)
     }
     uint64_t digits;
     int exp10;
-    if (sixteen_digits(std::fabs(value), digits, exp10)) {
+    if (sixteen_digits_exact(std::fabs(value), digits, exp10) ||
+        sixteen_digits(std::fabs(value), digits, exp10)) {
         if (value < 0) *p++ = '-';
         // The digits in pairs, split in halves and quarters first so that
         // the divisions do not wait one for another.
