@@ -5,16 +5,19 @@
 static const char *const msgBadOrder = "Illegal integration order";
 static const char *const msgBadMethod = "Unknown integration method";
 
-// Calls one(i) for i from 0 to count - 1, two a turn: the loop's own count
-// and test are a fifth of the work of one charge.
-template <class One> static inline void inPairs(int count, One one)
+// Calls one(i) for i from 0 to count - 1, four a turn: the loop's own
+// count and test cost a fifth of the work of one charge, and four share them.
+template <class One> static inline void inFours(int count, One one)
 {
     int i = 0;
-    for (; i + 2 <= count; i += 2) {
+    for (; i + 4 <= count; i += 4) {
         one(i);
         one(i + 1);
+        one(i + 2);
+        one(i + 3);
     }
-    if (i < count) one(i);
+    for (; i < count; i++)
+        one(i);
 }
 
 int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
@@ -35,7 +38,7 @@ int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int c
     case METHOD_TRAPEZOIDAL:
         if (n == 1) {
             const double ag1 = ckt->CKTag[1];
-            inPairs(count, [&](int i) {
+            inFours(count, [&](int i) {
                 int q = qcaps[i];
                 double q0 = s0[q];
                 double i0 = ag0 * q0 + ag1 * s1[q];
@@ -45,7 +48,7 @@ int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int c
             });
         } else if (n == 2) {
             const double ag1 = ckt->CKTag[1];
-            inPairs(count, [&](int i) {
+            inFours(count, [&](int i) {
                 int q = qcaps[i];
                 double q0 = s0[q];
                 double i0 = -s1[q + 1] * ag1 + ag0 * (q0 - s1[q]);
