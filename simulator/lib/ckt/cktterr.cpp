@@ -118,7 +118,8 @@ template <int J> void passesFrom(double (*diff)[LANES], const StepTerms &t)
 // tolerance no larger than tol (the charge's part multiplied by 1 / delta
 // and lowered by far more than its roundings) is compared with the bound
 // of the divisor times the limit (or its square) raised likewise. A NaN
-// anywhere fails the comparison; the lane is then worked out.
+// difference makes the divisor abstol here as in the estimate; a NaN or
+// infinite tolerance fails the comparison, and the run is worked out.
 template <int N>
 bool runIsQuiet(const CKTcircuit *ckt, const StepTerms &t, const double (*diff)[LANES],
                 const double *volttol, const double *chargeNum, double limit)
