@@ -436,8 +436,13 @@ struct CKTterrBatch {
     int qcaps[256];
 };
 void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep);
-void CKTterrAdd(CKTterrBatch *batch, int qcap);
 void CKTterrFlush(CKTterrBatch *batch);
+// Inline: the devices call it once a charge.
+inline void CKTterrAdd(CKTterrBatch *batch, int qcap)
+{
+    batch->qcaps[batch->count++] = qcap;
+    if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0])) CKTterrFlush(batch);
+}
 int CKTtrunc(CKTcircuit *ckt, double *timeStep);
 int CKTsetBreak(CKTcircuit *ckt, double time);
 int CKTclrBreak(CKTcircuit *ckt);

@@ -173,6 +173,73 @@ TEST_F(TerrMany, SameStepAsOneChargeAtATime)
     }
 }
 
+// Quiet charges (the same history but for a little noise) among a few that
+// move, with the step to lower set at, just above and just below the step
+// each charge allows alone: runs that cannot lower it are passed over
+// without their divided differences, and the step must come out as the
+// plain estimate's all the same, a NaN and an infinite charge included.
+TEST_F(TerrMany, PassingOverQuietRunsKeepsTheStep)
+{
+    unsigned seed = 777;
+    auto noise = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return double(seed >> 8) / 16777216.0 - 0.5;
+    };
+    for (int i = 0; i < charges; i++) {
+        int q = qcaps[i];
+        double level = 1e-14 * (1 + (i % 7)), size = i % 50 == 3 ? 1e-16 : 1e-27;
+        for (int k = 0; k < 8; k++) {
+            slots[k][q] = level + size * noise();
+            slots[k][q + 1] = 1e-6 * noise();
+        }
+    }
+    slots[3][qcaps[100]] = NAN;
+    slots[2][qcaps[200]] = INFINITY;
+    struct Case {
+        int method, order;
+        double factor;
+    } cases[] = {
+        {METHOD_TRAPEZOIDAL, 1, 0.5},
+        {METHOD_TRAPEZOIDAL, 2, 0.08333333333},
+        {METHOD_GEAR, 2, 0.2222222222},
+    };
+    for (const Case &k : cases) {
+        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTorder = k.order;
+        int lowered = 0;
+        for (int i = 0; i < charges; i += 3) {
+            double own = plainStep(ckt, qcaps[i], k.factor);
+            if (!std::isfinite(own)) continue;
+            for (double limit : {own, std::nextafter(own, 0.0), std::nextafter(own, HUGE_VAL),
+                                 own * (1 + 1e-12), own * 100}) {
+                double want = plain(k.method, k.order, k.factor, limit);
+                double many = limit;
+                CKTterrMany(ckt, qcaps.data(), charges, &many);
+                EXPECT_EQ(many, want) << k.method << " " << k.order << " charge " << i;
+                lowered += want < limit;
+            }
+        }
+        EXPECT_GT(lowered, 0) << k.method << " " << k.order; // not all passed over
+    }
+    // Charges without any change (so their divided differences are 0, and
+    // the divisor abstol): the test is then as tight as it can be, and the
+    // limit just above the smallest step must fall to it.
+    for (int i = 0; i < charges; i++)
+        for (int k = 0; k < 8; k++)
+            slots[k][qcaps[i]] = 1e-14 * (2 + (i * 37) % 101);
+    for (const Case &k : cases) {
+        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTorder = k.order;
+        double least = plain(k.method, k.order, k.factor, HUGE_VAL);
+        for (double limit : {least, std::nextafter(least, 0.0), std::nextafter(least, HUGE_VAL),
+                             least * (1 + 1e-15), least * 2}) {
+            double many = limit;
+            CKTterrMany(ckt, qcaps.data(), charges, &many);
+            EXPECT_EQ(many, std::min(limit, least)) << k.method << " " << k.order;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Collection over device types, through stand-in types put into two table
 // slots for the test.

@@ -133,4 +133,43 @@ TEST_F(Integ, IntegrateGivesCurrentAndCompanionModel)
     }
 }
 
+// A run of charges, out of slot order and of odd length, against the same
+// charges integrated one call each: equal bit for bit.
+TEST_F(Integ, ManyChargesAsEachAlone)
+{
+    const int qcaps[] = {8, 0, 4, 10, 2};
+    const double caps[] = {1e-12, 2e-15, 3.5e-13, 0.0, 7e-14};
+    const int count = 5;
+    std::vector<double> vec[3];
+    for (int k = 0; k < 3; k++) {
+        vec[k].resize(12);
+        for (int i = 0; i < 12; i++)
+            vec[k][i] = (i + 1) * 1e-13 / (k + 3) - (i % 3) * 2.7e-14;
+        ckt->CKTstates[k] = vec[k].data();
+    }
+    const std::vector<double> start = vec[0];
+    const int cases[][2] = {{METHOD_TRAPEZOIDAL, 1}, {METHOD_TRAPEZOIDAL, 2}, {METHOD_GEAR, 2}};
+    for (const auto &k : cases) {
+        ckt->CKTintegrateMethod = k[0];
+        ckt->CKTorder = k[1];
+        ckt->CKTdelta = 0.3e-9;
+        ckt->CKTdeltaOld[1] = 0.7e-9;
+        ASSERT_EQ(NIcomCof(ckt), 0);
+        vec[0] = start;
+        double geq[count], ceq[count];
+        ASSERT_EQ(NIintegrateMany(ckt, qcaps, caps, count, geq, ceq), 0);
+        const std::vector<double> many = vec[0];
+        vec[0] = start;
+        for (int i = 0; i < count; i++) {
+            double g, c;
+            ASSERT_EQ(NIintegrate(ckt, &g, &c, caps[i], qcaps[i]), 0);
+            EXPECT_EQ(g, geq[i]) << k[0] << " " << k[1] << " charge " << i;
+            EXPECT_EQ(c, ceq[i]) << k[0] << " " << k[1] << " charge " << i;
+        }
+        EXPECT_EQ(vec[0], many) << k[0] << " " << k[1];
+    }
+    for (int k = 0; k < 3; k++)
+        ckt->CKTstates[k] = states[k];
+}
+
 } // namespace

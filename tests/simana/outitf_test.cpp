@@ -117,6 +117,10 @@ TEST(RawFile, NumberFormIsPrintfToTheLastDigit)
         memcpy(&v, &x, sizeof v);
         values.push_back(v);
         values.push_back(static_cast<double>(x % 100000000000000000u) * 1e-16); // 17 digits
+        // Seventeen digits at every exponent of the whole-number path and a
+        // little past it (1e-14 to 1e17).
+        values.push_back(static_cast<double>(x % 100000000000000000u) *
+                         std::pow(10.0, static_cast<int>(x >> 59) - 30));
         // Halfway cases of the 16th digit, near and exact, at the exponents
         // circuits give and beyond the quick path's range: seventeen digits
         // ending in 5, and integers of 16 digits and a half.

@@ -2,6 +2,7 @@
 // keeps the error of each one's divided-difference estimate within the
 // tolerances.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "ckt.h"
@@ -23,7 +24,47 @@ struct StepTerms {
     int n;
     double factor;
     double divisors[8][8];
+    // For the test that a run cannot lower the step (orders 1 and 2, and
+    // tolerances and steps of ordinary size only): the factor times the
+    // last divided difference is at most the sum of weights[k] times the
+    // magnitude of charge difference k; and 1 / delta.
+    bool bounded;
+    double weights[8];
+    double rdelta;
 };
+
+// Whether x lies within 2^-e and 2^e, so that the sums and products of the
+// bound below neither overflow nor lose their relative accuracy.
+inline bool ordinary(double x, int e)
+{
+    return x >= std::ldexp(1.0, -e) && x <= std::ldexp(1.0, e);
+}
+
+// The bound's weights: a pass's difference i is at most the sum of the
+// magnitudes of the last pass's i and i + 1 times 1 / divisor, so the last
+// difference is at most a sum over the first differences, whose weights
+// are worked out here once (their roundings, a few in 2^53, are covered by
+// the margin of the test in runIsQuiet).
+void boundTerms(const CKTcircuit *ckt, StepTerms &t)
+{
+    const int n = t.n;
+    t.bounded = n <= 2 && ckt->CKTtrtol > 0 && ckt->CKTreltol >= 0 &&
+                ordinary(ckt->CKTabstol, 500) && ordinary(ckt->CKTdelta, 150);
+    for (int j = 0; j <= n && t.bounded; j++)
+        for (int i = 0; i <= j; i++)
+            t.bounded = t.bounded && ordinary(t.divisors[j][i], 150);
+    if (!t.bounded) return;
+    double coef[3][3] = {}; // coef[i][k]: weight of first difference k in difference i
+    for (int i = 0; i <= n; i++)
+        coef[i][i] = 1 / t.divisors[n][i];
+    for (int j = n - 1; j >= 0; j--)
+        for (int i = 0; i <= j; i++)
+            for (int k = 0; k <= n; k++)
+                coef[i][k] = (coef[i][k] + coef[i + 1][k]) / t.divisors[j][i];
+    for (int k = 0; k <= n; k++)
+        t.weights[k] = t.factor * coef[0][k];
+    t.rdelta = 1 / ckt->CKTdelta;
+}
 
 // False when there is no estimate: the order is outside the method's, or
 // the divided differences would reach past the kept history.
@@ -48,34 +89,93 @@ bool stepTerms(const CKTcircuit *ckt, StepTerms &t)
         for (int i = 0; i <= j; i++)
             deltmp[i] = deltmp[i + 1] + ckt->CKTdeltaOld[i];
     }
+    boundTerms(ckt, t);
     return true;
 }
 
+// One pass of the divided differences of LANES charges: difference i of
+// the pass is over divisors[i], for i up to j.
+inline void lanesPass(double (*diff)[LANES], const double *divisors, int j)
+{
+    for (int i = 0; i <= j; i++)
+        for (int l = 0; l < LANES; l++)
+            diff[i][l] = (diff[i][l] - diff[i + 1][l]) / divisors[i];
+}
+
+// The passes from J down to 0, laid out whole.
+template <int J> void passesFrom(double (*diff)[LANES], const StepTerms &t)
+{
+    lanesPass(diff, t.divisors[J], J);
+    if constexpr (J > 0) passesFrom<J - 1>(diff, t);
+}
+
+// Whether no charge of the run can lower the step below limit: shown
+// without dividing, from bounds that are never on the wrong side of the
+// values the estimate works out. A lane's estimate is del = trtol * tol /
+// max(abstol, factor * |difference|), and it lowers the step only if del is
+// below limit (order 1) or its root is (order 2; the root is correctly
+// rounded, so not if del is at least limit squared). Here trtol times a
+// tolerance no larger than tol (the charge's part multiplied by 1 / delta
+// and lowered by far more than its roundings) is compared with the bound
+// of the divisor times the limit (or its square) raised likewise. A NaN
+// difference makes the divisor abstol here as in the estimate; a NaN or
+// infinite tolerance fails the comparison, and the run is worked out.
+template <int N>
+bool runIsQuiet(const CKTcircuit *ckt, const StepTerms &t, const double (*diff)[LANES],
+                const double *volttol, const double *chargeNum, double limit)
+{
+    if (!t.bounded || !ordinary(limit, 150)) return false;
+    const double lowered = 1 - std::ldexp(1.0, -40), raised = 1 + std::ldexp(1.0, -36);
+    const double reach = (N == 2 ? limit * limit : limit) * raised;
+    double bound[LANES] = {}, most[LANES];
+    for (int k = 0; k <= N; k++)
+        for (int l = 0; l < LANES; l++)
+            bound[l] += t.weights[k] * std::fabs(diff[k][l] - diff[k + 1][l]);
+    for (int l = 0; l < LANES; l++)
+        most[l] = ckt->CKTtrtol * std::max(volttol[l], chargeNum[l] * t.rdelta * lowered);
+    // most must be finite as well: 1 / delta may overflow where / delta not.
+    int loud = 0;
+    for (int l = 0; l < LANES; l++)
+        loud |= !(most[l] >= std::max(ckt->CKTabstol, bound[l]) * reach && most[l] <= DBL_MAX);
+    return loud == 0;
+}
+
 // The step that the error estimates of LANES charges allow, each lane
-// worked exactly as one charge alone would be.
-double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
+// worked exactly as one charge alone would be; HUGE_VAL when the run is
+// shown not to lower limit. N is the order t holds, or 0 for any: the
+// common orders 1 and 2 get their passes laid out whole.
+template <int N>
+double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, double limit)
 {
     constexpr int lanes = LANES;
     double *const *st = ckt->CKTstates;
-    const int n = t.n;
-    double diff[8][LANES], tol[LANES], del[LANES];
+    const int n = N ? N : t.n;
+    // The charges and currents are gathered first, so that every pass
+    // below goes along the lanes in step.
+    double diff[8][LANES], cur[2][LANES], volttol[LANES], chargeNum[LANES], del[LANES];
+    for (int k = 0; k <= n + 1; k++)
+        for (int l = 0; l < lanes; l++)
+            diff[k][l] = st[k][qcaps[l]];
+    for (int k = 0; k < 2; k++)
+        for (int l = 0; l < lanes; l++)
+            cur[k][l] = st[k][qcaps[l] + 1];
     for (int l = 0; l < lanes; l++) {
-        int q = qcaps[l];
-        double volttol = ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]),
-                                                                    std::fabs(st[1][q + 1]));
-        double chargetol = std::max(std::fabs(st[0][q]), std::fabs(st[1][q]));
-        chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
-        tol[l] = std::max(volttol, chargetol);
-        for (int k = 0; k <= n + 1; k++)
-            diff[k][l] = st[k][q];
+        volttol[l] =
+            ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
+        double chargetol = std::max(std::fabs(diff[0][l]), std::fabs(diff[1][l]));
+        chargeNum[l] = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol);
     }
-    for (int j = n; j >= 0; j--)
-        for (int i = 0; i <= j; i++)
-            for (int l = 0; l < lanes; l++)
-                diff[i][l] = (diff[i][l] - diff[i + 1][l]) / t.divisors[j][i];
-    for (int l = 0; l < lanes; l++)
-        del[l] =
-            ckt->CKTtrtol * tol[l] / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
+    if constexpr (N > 0)
+        if (runIsQuiet<N>(ckt, t, diff, volttol, chargeNum, limit)) return HUGE_VAL;
+    if constexpr (N > 0)
+        passesFrom<N>(diff, t);
+    else
+        for (int j = n; j >= 0; j--)
+            lanesPass(diff, t.divisors[j], j);
+    for (int l = 0; l < lanes; l++) {
+        double tol = std::max(volttol[l], chargeNum[l] / ckt->CKTdelta);
+        del[l] = ckt->CKTtrtol * tol / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
+    }
     if (n > 2) {
         for (int l = 0; l < lanes; l++)
             del[l] = std::exp(std::log(del[l]) / n);
@@ -95,15 +195,23 @@ void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
 {
     StepTerms t;
     if (count <= 0 || !stepTerms(ckt, t)) return;
-    for (int first = 0; first < count; first += LANES) {
+    double (*const lanesStepOf)(const CKTcircuit *, const StepTerms &, const int *, double) =
+        t.n == 1   ? lanesStep<1>
+        : t.n == 2 ? lanesStep<2>
+                   : lanesStep<0>;
+    double step = *timeStep;
+    int first = 0;
+    for (; first + LANES <= count; first += LANES)
+        step = std::min(step, lanesStepOf(ckt, t, qcaps + first, step));
+    if (first < count) {
         // A last run of fewer charges repeats its last one: the minimum is
         // the same, and every run has the same shape.
         int lanes[LANES];
         for (int l = 0; l < LANES; l++)
             lanes[l] = qcaps[std::min(first + l, count - 1)];
-        double step = lanesStep(ckt, t, lanes);
-        *timeStep = std::min(*timeStep, step);
+        step = std::min(step, lanesStepOf(ckt, t, lanes, step));
     }
+    *timeStep = step;
 }
 
 void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep)
@@ -116,12 +224,6 @@ void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep)
     batch->ckt = ckt;
     batch->timeStep = timeStep;
     batch->count = 0;
-}
-
-void CKTterrAdd(CKTterrBatch *batch, int qcap)
-{
-    batch->qcaps[batch->count++] = qcap;
-    if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0])) CKTterrFlush(batch);
 }
 
 void CKTterrFlush(CKTterrBatch *batch)

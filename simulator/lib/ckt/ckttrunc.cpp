@@ -7,7 +7,10 @@
 
 int CKTtrunc(CKTcircuit *ckt, double *timeStep)
 {
-    double timetemp = DBL_MAX;
+    // Every type only lowers the step it is handed, so starting from the
+    // limit below rather than DBL_MAX gives the same answer, and lets the
+    // truncation error pass over charges that cannot lower it.
+    double timetemp = std::min(2 * *timeStep, DBL_MAX);
     for (int i = 0; i < DEVmaxnum; i++) {
         if (!DEVices[i] || !DEVices[i]->DEVtrunc || !ckt->CKThead[i]) continue;
         int error = DEVices[i]->DEVtrunc(ckt->CKThead[i], ckt, &timetemp);

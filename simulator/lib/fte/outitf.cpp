@@ -483,50 +483,35 @@ void OUTerror(int flags, const char *format, IFuid *names)
 
 namespace {
 
-// The sixteen significant digits of a and its decimal exponent, rounded
-// to nearest as printf rounds them, worked out in long double: a is a
-// positive normal double, scaled by at most two exact powers of ten up to
-// 10^27, so the scaled value is off by at most two roundings of 64 bits
-// (about 0.0011 at 10^16). When its fraction lies that near one half the
-// rounding cannot be told, and the answer is false (as it is where the
-// scaling would need more factors, or long double is no wider than double);
-// the caller then takes the exact conversion.
-bool sixteen_digits(double a, uint64_t &digits, int &exp10)
+// The sixteen significant digits of a and its decimal exponent, rounded to
+// nearest as printf rounds them, by a way of scaling a positive double by
+// 10^k: scale(a, k, n, up) sets n to the whole part of a 10^k and up to 1
+// when the part after it rounds up, 0 when down, -1 when that cannot be
+// told; it returns false when it cannot scale by 10^k. The answer is false
+// then, and for subnormals; the caller then takes another way.
+template <class Scale> bool sixteen_digits_by(double a, uint64_t &digits, int &exp10, Scale scale)
 {
-    if constexpr (std::numeric_limits<long double>::digits < 64) return false;
-    static constexpr long double tens[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                             1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                             1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
-                                             1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
     uint64_t bits;
     memcpy(&bits, &a, sizeof bits);
     int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1022; // a in [2^(e2-1), 2^e2)
     if (e2 <= -1021) return false;                          // subnormal
-    // floor((e2 - 1) * log10(2)): the decimal exponent or one less.
+    // floor((e2 - 1) * log10(2)): the decimal exponent or one less, so that
+    // a 10^(15 - d) stays below 2e17 at every try.
     int d = ((e2 - 1) * 78913) >> 18;
     for (int tries = 0; tries < 3; tries++) {
-        int k = 15 - d;
-        if (k > 54 || k < -27) return false;
-        long double y = a;
-        if (k < 0)
-            y /= tens[-k];
-        else if (k > 27)
-            y = y * tens[27] * tens[k - 27];
-        else
-            y *= tens[k];
-        if (y >= 1e16L) {
+        uint64_t n;
+        int up;
+        if (!scale(a, 15 - d, n, up)) return false;
+        if (n >= 10000000000000000u) {
             d++;
             continue;
         }
-        if (y < 1e15L) {
+        if (n < 1000000000000000u) {
             d--;
             continue;
         }
-        auto n = static_cast<uint64_t>(y);
-        long double frac = y - static_cast<long double>(n);
-        constexpr long double margin = 1.0L / 256;
-        if (frac > 0.5L - margin && frac < 0.5L + margin) return false;
-        if (frac > 0.5L) n++;
+        if (up < 0) return false;
+        n += static_cast<uint64_t>(up);
         if (n == 10000000000000000u) {
             n = 1000000000000000u;
             d++;
@@ -538,6 +523,70 @@ bool sixteen_digits(double a, uint64_t &digits, int &exp10)
     return false;
 }
 
+// Scaling in long double: by at most two exact powers of ten up to 10^27,
+// so the scaled value is off by at most two roundings of 64 bits (about
+// 0.0011 at 10^16). When its fraction lies that near one half the rounding
+// cannot be told (nor where the scaling would need more factors, or long
+// double is no wider than double).
+bool scale_long_double(double a, int k, uint64_t &n, int &up)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+    static constexpr long double tens[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                             1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                             1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                             1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    if (k > 54 || k < -27) return false;
+    long double y = a;
+    if (k < 0)
+        y /= tens[-k];
+    else if (k > 27)
+        y = y * tens[27] * tens[k - 27];
+    else
+        y *= tens[k];
+    n = static_cast<uint64_t>(y);
+    long double frac = y - static_cast<long double>(n);
+    constexpr long double margin = 1.0L / 256;
+    up = frac > 0.5L - margin && frac < 0.5L + margin ? -1 : frac > 0.5L;
+    return true;
+}
+
+// The powers of five up to 5^27, the largest below 2^64.
+constexpr auto fives = [] {
+    struct {
+        uint64_t p[28];
+    } t{};
+    t.p[0] = 1;
+    for (int i = 1; i < 28; i++)
+        t.p[i] = t.p[i - 1] * 5;
+    return t;
+}();
+
+// Scaling in whole numbers, exactly, for the values a circuit mostly gives
+// (1e-12 to 1e16, where at most 27 powers of ten scale them): a is m 2^e,
+// so a 10^k is m 5^k 2^(e + k), and m 5^k fits in 128 bits. The bits
+// shifted out round it; where they are exactly one half, printf's rule for
+// a tie is left to the other ways.
+bool scale_exact(double a, int k, uint64_t &n, int &up)
+{
+    if (k < 0 || k > 27) return false;
+    uint64_t bits;
+    memcpy(&bits, &a, sizeof bits);
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = -(static_cast<int>((bits >> 52) & 0x7ff) - 1075 + k);
+    unsigned __int128 p = static_cast<unsigned __int128>(m) * fives.p[k];
+    up = 0;
+    if (shift <= 0) {
+        n = static_cast<uint64_t>(p << -shift); // whole already: below 2e17
+        return true;
+    }
+    if (shift >= 120) return false;
+    n = static_cast<uint64_t>(p >> shift);
+    unsigned __int128 out = p & ((static_cast<unsigned __int128>(1) << shift) - 1),
+                      half = static_cast<unsigned __int128>(1) << (shift - 1);
+    up = out == half ? -1 : out > half;
+    return true;
+}
+
 // "00" to "99", for writing numbers two digits at a time.
 constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
                          "25262728293031323334353637383940414243444546474849"
@@ -547,8 +596,8 @@ constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
 // The text form of a raw-file number at p (room for 32 characters): "%.15e"
 // with an exponent of at least three digits, the same correctly rounded
 // digits as printf gives, without parsing a format. Most numbers take the
-// quick path above; the rest std::to_chars, and a value that is not finite
-// keeps printf's words. Returns the end of the text.
+// whole-number path above, most of the rest the long double one; the rest std::to_chars, and a
+// value that is not finite keeps printf's words. Returns the end of the text.
 char *format_number(char *p, double value)
 {
     if (!std::isfinite(value)) {
@@ -563,7 +612,8 @@ char *format_number(char *p, double value)
     }
     uint64_t digits;
     int exp10;
-    if (sixteen_digits(std::fabs(value), digits, exp10)) {
+    if (sixteen_digits_by(std::fabs(value), digits, exp10, scale_exact) ||
+        sixteen_digits_by(std::fabs(value), digits, exp10, scale_long_double)) {
         if (value < 0) *p++ = '-';
         // The digits in pairs, split in halves and quarters first so that
         // the divisions do not wait one for another.

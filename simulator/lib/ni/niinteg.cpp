@@ -5,6 +5,21 @@
 static const char *const msgBadOrder = "Illegal integration order";
 static const char *const msgBadMethod = "Unknown integration method";
 
+// Calls one(i) for i from 0 to count - 1, four a turn: the loop's own
+// count and test cost a fifth of the work of one charge, and four share them.
+template <class One> static inline void inFours(int count, One one)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        one(i);
+        one(i + 1);
+        one(i + 2);
+        one(i + 3);
+    }
+    for (; i < count; i++)
+        one(i);
+}
+
 int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
                     double *ceq)
 {
@@ -17,31 +32,35 @@ int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int c
     // The method and order are those of the whole step: chosen once, then
     // each charge's current (and its companion's current, from it) is
     // formed exactly as alone.
+    // The trapezoidal rule forms each companion's conductance in the same
+    // turn; the other method after its loop.
     switch (ckt->CKTintegrateMethod) {
     case METHOD_TRAPEZOIDAL:
         if (n == 1) {
             const double ag1 = ckt->CKTag[1];
-            for (int i = 0; i < count; i++) {
+            inFours(count, [&](int i) {
                 int q = qcaps[i];
                 double q0 = s0[q];
                 double i0 = ag0 * q0 + ag1 * s1[q];
                 s0[q + 1] = i0;
                 ceq[i] = i0 - ag0 * q0;
-            }
+                geq[i] = ag0 * caps[i];
+            });
         } else if (n == 2) {
             const double ag1 = ckt->CKTag[1];
-            for (int i = 0; i < count; i++) {
+            inFours(count, [&](int i) {
                 int q = qcaps[i];
                 double q0 = s0[q];
                 double i0 = -s1[q + 1] * ag1 + ag0 * (q0 - s1[q]);
                 s0[q + 1] = i0;
                 ceq[i] = i0 - ag0 * q0;
-            }
+                geq[i] = ag0 * caps[i];
+            });
         } else {
             errMsg = msgBadOrder;
             return ERR_BAD_ORDER;
         }
-        break;
+        return 0;
     case METHOD_GEAR: {
         if (n < 1 || n > 6) return ERR_BAD_ORDER;
         const double *const *st = ckt->CKTstates;

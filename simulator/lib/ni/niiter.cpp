@@ -168,7 +168,10 @@ static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
     if (number <= 0 || number > ckt->CKTvecSize) return 0;
     double newValue = ckt->CKTrhs[number];
     double oldValue = ckt->CKTrhsOld[number];
-    double tol = ckt->CKTreltol * std::fmax(std::fabs(newValue), std::fabs(oldValue)) +
+    // std::max keeps the first when the second is NaN, as fmax does; a new
+    // value that is NaN is caught below whatever tol is. Unlike fmax it is
+    // no call, so the loop reads the circuit's fields once.
+    double tol = ckt->CKTreltol * std::max(std::fabs(newValue), std::fabs(oldValue)) +
                  (current ? ckt->CKTabstol : ckt->CKTvoltTol);
     // A value that is not finite never agrees with anything (every
     // comparison with NaN is false, so it must be caught explicitly).
