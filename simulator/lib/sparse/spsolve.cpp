@@ -25,29 +25,32 @@ static void solveReal(SpMatrix *m, const double *rhs, double *solution)
 {
     const SpCompiled &cp = m->compiled;
     const double *val = cp.values;
+    const int *rows = cp.rows, *colStart = cp.colStart, *diagPos = cp.diagPos;
+    const int *upperStart = cp.upperStart, *upperPos = cp.upperPos, *upperCol = cp.upperCol;
     double *w = m->workVector;
     int n = m->size;
+    const int *toExtRow = m->intToExtRow, *toExtCol = m->intToExtCol;
     for (int i = n; i >= 1; i--)
-        w[i] = rhs[m->intToExtRow[i]];
+        w[i] = rhs[toExtRow[i]];
     // Forward substitution with L; steps whose value is zero are skipped.
     for (int i = 1; i <= n; i++) {
         double t = w[i];
         if (t == 0.0) continue;
-        int d = cp.diagPos[i];
+        int d = diagPos[i];
         t *= val[d];
         w[i] = t;
-        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++)
-            w[cp.rows[q]] -= t * val[q];
+        for (int q = d + 1, end = colStart[i + 1]; q < end; q++)
+            w[rows[q]] -= t * val[q];
     }
     // Back substitution with U, row by row in increasing column.
     for (int i = n; i >= 1; i--) {
         double t = w[i];
-        for (int j = cp.upperStart[i], end = cp.upperStart[i + 1]; j < end; j++)
-            t -= val[cp.upperPos[j]] * w[cp.upperCol[j]];
+        for (int j = upperStart[i], end = upperStart[i + 1]; j < end; j++)
+            t -= val[upperPos[j]] * w[upperCol[j]];
         w[i] = t;
     }
     for (int i = n; i >= 1; i--)
-        solution[m->intToExtCol[i]] = w[i];
+        solution[toExtCol[i]] = w[i];
 }
 
 static void solveRealTransposed(SpMatrix *m, const double *rhs, double *solution)
