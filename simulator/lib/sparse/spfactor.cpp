@@ -178,29 +178,38 @@ template <typename T> bool reserve(T *&array, int count)
     return true;
 }
 
-// The cells of the positions before end (the first position of a column),
-// with their positions, in position order: from the table of cells where
-// the layout keeps one, else from the column lists. The layout is made from
-// the lists in index order, and any change of structure afterwards orders
-// and lays out again.
-template <typename Fn> void eachCellBefore(SpMatrix *m, int end, Fn fn)
+// Calls fn(cell, position) for the positions from begin up to end (end the
+// first position of a column), in position order, while it returns true;
+// gives the position where it returned false, else end. The cells come from
+// the table of cells where the layout keeps one, else from the column
+// lists: the layout is made from the lists in index order, and any change
+// of structure afterwards orders and lays out again.
+template <typename Fn> int eachCellWhile(SpMatrix *m, int begin, int end, Fn fn)
 {
     const SpCompiled &cp = m->compiled;
+    if (begin >= end) return end;
     if (cp.cells) {
         SpCell *const *cells = cp.cells;
-        for (int p = 0; p < end; p++)
-            fn(cells[p], p);
-        return;
+#pragma GCC unroll 4
+        for (int p = begin; p < end; p++)
+            if (!fn(cells[p], p)) return p;
+        return end;
     }
-    int p = 0;
-    for (int k = 1; p < end; k++)
-        for (SpCell *c = m->colHead[k]; c; c = c->down)
-            fn(c, p++);
+    int k = 1;
+    while (cp.colStart[k + 1] <= begin) // the column of begin
+        k++;
+    for (int p = cp.colStart[k]; p < end; k++)
+        for (SpCell *c = m->colHead[k]; c; c = c->down, p++)
+            if (p >= begin && !fn(c, p)) return p;
+    return end;
 }
 
 template <typename Fn> void eachCell(SpMatrix *m, Fn fn)
 {
-    eachCellBefore(m, m->compiled.colStart[m->size + 1], fn);
+    eachCellWhile(m, 0, m->compiled.colStart[m->size + 1], [&fn](SpCell *c, int p) {
+        fn(c, p);
+        return true;
+    });
 }
 
 // The same with the cells' links, which give their imaginary parts: from the
@@ -384,6 +393,15 @@ static int markZeroPivot(SpMatrix *m, int step)
     return spcMarkSingular(m, step);
 }
 
+// The bits of a cell's value, to compare values bit for bit (-0.0 is not
+// 0.0, and a NaN is itself).
+static std::uint64_t bitsOf(const SpCell *c)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &c->real, sizeof bits);
+    return bits;
+}
+
 // Takes the cells' values into `loaded` and into the contiguous values to be
 // factored; true, leaving the contiguous values (the present factors) as
 // they are, when the cells hold bit for bit the values those factors were
@@ -396,27 +414,29 @@ static bool takeLoaded(SpMatrix *m)
     SpCompiled &cp = m->compiled;
     auto *loaded = reinterpret_cast<std::uint64_t *>(cp.loaded);
     auto *val = reinterpret_cast<std::uint64_t *>(cp.values);
-    bool same = cp.loadedValid != 0;
-    eachCell(m, [&same, loaded, val](const SpCell *c, int p) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &c->real, sizeof bits);
-        if (same) {
-            if (bits == loaded[p]) return;
-            same = false;
-            for (int q = 0; q < p; q++)
-                val[q] = loaded[q];
-        }
-        loaded[p] = bits;
-        val[p] = bits;
+    int end = cp.colStart[m->size + 1], changed = 0;
+    if (cp.loadedValid) {
+        changed =
+            eachCellWhile(m, 0, end, [loaded](SpCell *c, int p) { return bitsOf(c) == loaded[p]; });
+        if (changed == end) return true;
+    }
+    for (int p = 0; p < changed; p++)
+        val[p] = loaded[p];
+    eachCellWhile(m, changed, end, [loaded, val](SpCell *c, int p) {
+        val[p] = loaded[p] = bitsOf(c);
+        return true;
     });
-    return same;
+    return false;
 }
 
 // Puts the factors of the positions before end into their cells.
 static void storeFactorsReal(SpMatrix *m, int end)
 {
     const double *val = m->compiled.values;
-    eachCellBefore(m, end, [val](SpCell *c, int p) { c->real = val[p]; });
+    eachCellWhile(m, 0, end, [val](SpCell *c, int p) {
+        c->real = val[p];
+        return true;
+    });
 }
 
 // Updates and inverts the columns in turn on the contiguous values, which
