@@ -470,8 +470,10 @@ static int eliminateColumnsReal(SpMatrix *m)
                 val[q] = slot[rows[q]];
             pivot = slot[k];
         } else {
-            for (int p = begin; p < end; p++)
-                ref[rows[p]] = p;
+            // The rows updated lie below the first entry's row.
+            if (begin < diag)
+                for (int p = begin + 1; p < end; p++)
+                    ref[rows[p]] = p;
             for (int p = begin; p < diag; p++) {
                 int i = rows[p], d = diagPos[i];
                 double mult = val[p] *= val[d];
