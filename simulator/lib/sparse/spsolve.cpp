@@ -42,15 +42,15 @@ static void solveReal(SpMatrix *m, const double *rhs, double *solution)
         for (int q = d + 1, end = colStart[i + 1]; q < end; q++)
             w[rows[q]] -= t * val[q];
     }
-    // Back substitution with U, row by row in increasing column.
+    // Back substitution with U, row by row in increasing column; each
+    // unknown is final when its row is done (rhs is not read any more).
     for (int i = n; i >= 1; i--) {
         double t = w[i];
         for (int j = upperStart[i], end = upperStart[i + 1]; j < end; j++)
             t -= val[upperPos[j]] * w[upperCol[j]];
         w[i] = t;
+        solution[toExtCol[i]] = t;
     }
-    for (int i = n; i >= 1; i--)
-        solution[toExtCol[i]] = w[i];
 }
 
 static void solveRealTransposed(SpMatrix *m, const double *rhs, double *solution)
