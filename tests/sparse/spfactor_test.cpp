@@ -517,19 +517,6 @@ void expectSameCells(SpMatrix *a, SpMatrix *b, const char *what)
     }
 }
 
-// A chain of conductances with a leak at every fourth node: at most three
-// cells a column and no fill-in, so the factor layout walks the lists.
-Circuit chainCircuit(int nodes)
-{
-    Circuit c;
-    c.nodes = nodes;
-    for (int i = 1; i < nodes; i++)
-        stampAdmittance(c.stamps, i, i + 1, 0.5 + 0.01 * i);
-    for (int i = 1; i <= nodes; i += 4)
-        stampAdmittance(c.stamps, i, 0, 0.1);
-    return c;
-}
-
 // The refactorisation works on its own copy of the values, with its own
 // addressing; its factors must be those of the elimination in the kept
 // order that the ordering routine runs in place on the cells, bit for bit:
