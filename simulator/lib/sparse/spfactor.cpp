@@ -443,9 +443,12 @@ static void storeFactorsReal(SpMatrix *m, int end)
 // hold the loaded matrix; the step whose pivot is zero, or 0. Direct
 // addressing scatters a column into the dense scratch vector, updates it by
 // row and gathers it back; indirect addressing maps each row to the
-// position of the column's entry and updates through those references. A
-// column whose pivot is zero is left as its update made it, with the pivot
-// not inverted.
+// position of the column's entry and updates through those references,
+// keeping the pivot's value as it is updated, and takes the reciprocal
+// pivot of the column just before from a register: each column waits on
+// the one before, and reading back what was just stored would lengthen that
+// chain. A column whose pivot is zero is left as its update made it, with
+// the pivot not inverted.
 static int eliminateColumnsReal(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
@@ -453,6 +456,7 @@ static int eliminateColumnsReal(SpMatrix *m)
     const bool *direct = m->realDirect;
     double *val = cp.values, *slot = m->workVector;
     int *ref = m->workPos;
+    double recipBefore = 0.0;
     for (int k = 1, n = m->size; k <= n; k++) {
         int begin = colStart[k], diag = diagPos[k], end = colStart[k + 1];
         double pivot;
@@ -474,16 +478,21 @@ static int eliminateColumnsReal(SpMatrix *m)
             if (begin < diag)
                 for (int p = begin + 1; p < end; p++)
                     ref[rows[p]] = p;
-            for (int p = begin; p < diag; p++) {
-                int i = rows[p], d = diagPos[i];
-                double mult = val[p] *= val[d];
-                for (int q = d + 1, last = colStart[i + 1]; q < last; q++)
-                    val[ref[rows[q]]] -= mult * val[q];
-            }
             pivot = val[diag];
+            for (int p = begin; p < diag; p++) {
+                int i = rows[p];
+                double recip = i == k - 1 ? recipBefore : val[diagPos[i]];
+                double mult = val[p] *= recip;
+                for (int q = diagPos[i] + 1, last = colStart[i + 1]; q < last; q++) {
+                    int t = ref[rows[q]];
+                    double v = val[t] - mult * val[q];
+                    val[t] = v;
+                    if (t == diag) pivot = v;
+                }
+            }
         }
         if (pivot == 0.0) return k;
-        val[diag] = 1.0 / pivot;
+        recipBefore = val[diag] = 1.0 / pivot;
     }
     return 0;
 }
