@@ -308,7 +308,8 @@ bool compileStructure(SpMatrix *m)
     return true;
 }
 
-// Copies the factors from the cells into the contiguous values.
+// Copies the cells' values into the contiguous values: the factors after an
+// ordering, the loaded matrix for a refactorisation that keeps no copy.
 void copyValues(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
