@@ -352,6 +352,45 @@ TEST(SparseBuild, ClearReachesCellsMadeAfterTheLastOrdering)
     EXPECT_EQ(*spGetElement(f.m, 1, 1), 0.0);
 }
 
+// Two matrices built side by side, so that their blocks of cells alternate,
+// with fill-ins from their orderings: clearing one zeroes each of its cells
+// and no cell of the other.
+TEST(SparseBuild, ClearZeroesEveryCellOfItsMatrixAndNoneOfAnother)
+{
+    Fresh a, b;
+    const int n = 60;
+    auto ring = [](SpMatrix *m, int i, double scale) {
+        int next = i % n + 1, across = (i * 7) % n + 1;
+        *spGetElement(m, i, i) += 5.0 * scale;
+        *spGetElement(m, i, next) -= scale;
+        *spGetElement(m, next, i) -= scale;
+        *spGetElement(m, i, across) -= 0.5 * scale;
+        *spGetElement(m, across, i) -= 0.5 * scale;
+    };
+    for (int i = 1; i <= n; i++) {
+        ring(a.m, i, 1.0);
+        ring(b.m, i, 2.0);
+    }
+    for (SpMatrix *m : {a.m, b.m}) {
+        ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+        ASSERT_GT(m->fillinCount, 0);
+        ASSERT_GT(m->blockCount, 4);
+    }
+    std::vector<double> before;
+    for (int k = 1; k <= n; k++)
+        for (SpCell *c = b.m->colHead[k]; c; c = c->down)
+            before.push_back(c->real);
+    spClear(a.m);
+    size_t at = 0, zeroed = 0;
+    for (int k = 1; k <= n; k++) {
+        for (SpCell *c = a.m->colHead[k]; c; c = c->down, zeroed++)
+            EXPECT_EQ(c->real, 0.0) << k << " " << c->row;
+        for (SpCell *c = b.m->colHead[k]; c; c = c->down)
+            EXPECT_EQ(c->real, before[at++]) << k << " " << c->row;
+    }
+    EXPECT_EQ(zeroed, static_cast<size_t>(a.m->cellCount));
+}
+
 TEST(SparseBuild, ClearResetsStatusAndFactoredState)
 {
     Fresh f;

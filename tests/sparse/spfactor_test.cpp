@@ -2,6 +2,9 @@
 // thresholds, reuse of the order, refactorisation and its partition, failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "spdefs.h"
 #include "sptest.h"
 
@@ -496,6 +499,125 @@ TEST(SparseRefactor, SameValuesAgainKeepTheFactorsFromTheSecondRefactorisation)
         EXPECT_EQ(m->factorsReused, reused);
     }
     spDestroy(m);
+}
+
+// Every cell of a and b (the same structure) holds the same bits.
+void expectSameCells(SpMatrix *a, SpMatrix *b, const char *what)
+{
+    ASSERT_EQ(a->size, b->size);
+    for (int k = 1; k <= a->size; k++) {
+        SpLink x = a->colHead[k], y = b->colHead[k];
+        for (; x && y; x = x->down, y = y->down) {
+            ASSERT_EQ(x->row, y->row);
+            EXPECT_EQ(std::memcmp(&x->real, &y->real, sizeof(double)), 0)
+                << what << ": column " << k << " row " << x->row << ": " << x->real << " against "
+                << y->real;
+        }
+        ASSERT_TRUE(!x && !y);
+    }
+}
+
+// The refactorisation works on its own copy of the values, with its own
+// addressing; its factors must be those of the elimination in the kept
+// order that the ordering routine runs in place on the cells, bit for bit:
+// in every partition mode, with the long columns' table of cells and with
+// the lists, for the first refactorisation after the ordering (which keeps
+// no copy of its values, so the third is the first that can find the same
+// values again and keep its factors), and for values that change at the
+// first or only at the last position of the layout.
+TEST(SparseRefactor, FactorsAreThoseOfTheEliminationInTheKeptOrder)
+{
+    std::mt19937 rng(11);
+    const struct {
+        const char *name;
+        Circuit circuit;
+        bool table;
+    } circuits[] = {{"random", randomCircuit(rng, 80, 10, false), true},
+                    {"chain", chainCircuit(40), false}};
+    for (const auto &t : circuits) {
+        for (int mode : {SP_PARTITION_DIRECT, SP_PARTITION_INDIRECT, SP_PARTITION_AUTO}) {
+            SCOPED_TRACE(testing::Message() << t.name << " mode " << mode);
+            SpMatrix *ref = buildMatrix(t.circuit.stamps), *m = buildMatrix(t.circuit.stamps);
+            for (SpMatrix *x : {ref, m}) {
+                spMNA_Preorder(x);
+                ASSERT_EQ(spOrderAndFactor(x, nullptr, 0.001, 0.0, 1), 0);
+            }
+            spPartition(m, mode);
+            ASSERT_EQ(m->compiled.cells != nullptr, t.table);
+            // The external element at the first and at the last position.
+            int n = m->size;
+            SpCell *first = m->colHead[1], *last = m->colHead[n];
+            while (last->down)
+                last = last->down;
+            const struct {
+                double scale, atFirst, atLast;
+                int reused;
+            } loads[] = {{1.3, 0, 0, 0},    {1.3, 0, 0, 0},    {1.3, 0, 0, 1},
+                         {1.3, 0, 0.25, 0}, {1.3, 0, 0.25, 1}, {1.3, 0.5, 0.25, 0},
+                         {1.3, 0.5, 0, 0},  {0.7, 0, 0, 0}};
+            for (const auto &load : loads) {
+                for (SpMatrix *x : {ref, m}) {
+                    spClear(x);
+                    for (const Stamp &s : t.circuit.stamps)
+                        *spGetElement(x, s.row, s.col) += load.scale * s.value.real();
+                    *spGetElement(x, m->intToExtRow[first->row], m->intToExtCol[1]) += load.atFirst;
+                    *spGetElement(x, m->intToExtRow[last->row], m->intToExtCol[n]) += load.atLast;
+                }
+                // The in-place elimination keeps the order at any pivot
+                // that is not zero under this threshold.
+                ASSERT_EQ(spOrderAndFactor(ref, nullptr, 1e-300, 0.0, 1), 0);
+                ASSERT_EQ(spFactor(m), 0);
+                EXPECT_EQ(m->factorsReused, load.reused) << load.scale << " " << load.atLast;
+                expectSameCells(ref, m, "factors");
+                std::vector<double> x(n + 1), y(n + 1);
+                for (int i = 1; i <= n; i++)
+                    x[i] = y[i] = std::sin(i);
+                spSolve(ref, x.data(), x.data(), nullptr, nullptr);
+                spSolve(m, y.data(), y.data(), nullptr, nullptr);
+                EXPECT_EQ(std::memcmp(x.data(), y.data(), sizeof(double) * (n + 1)), 0);
+            }
+            spDestroy(ref);
+            spDestroy(m);
+        }
+    }
+}
+
+// A zero pivot part-way: the steps before it hold their factors, the
+// failing column what its update made of it, the pivot itself not
+// inverted (direct addressing leaves the loaded value there, indirect the
+// updated one); the next refactorisation with good values starts afresh.
+TEST(SparseRefactor, ZeroPivotPartWayLeavesTheColumnsUpToItFactored)
+{
+    const struct {
+        int mode;
+        double pivotLeft;
+    } cases[] = {{SP_PARTITION_DIRECT, 1.0}, {SP_PARTITION_INDIRECT, 0.0}};
+    for (const auto &t : cases) {
+        SpMatrix *m = build({{1, 1, 2.0}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}});
+        ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+        ASSERT_EQ(m->intToExtRow[1], 1);
+        spPartition(m, t.mode);
+        reload(m, {{1, 1, 2.0}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}});
+        ASSERT_EQ(spFactor(m), 0);
+        // 1 - 1 x 1 / 1 is zero exactly.
+        reload(m, {{1, 1, 1.0}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}});
+        EXPECT_EQ(spFactor(m), SP_SINGULAR);
+        EXPECT_EQ(m->isFactored, 0);
+        int row, col;
+        spWhereSingular(m, &row, &col);
+        EXPECT_EQ(row, 2);
+        EXPECT_EQ(valueAt(m, 1, 1), 1.0);
+        EXPECT_EQ(valueAt(m, 2, 1), 1.0);
+        EXPECT_EQ(valueAt(m, 1, 2), 1.0);
+        EXPECT_EQ(valueAt(m, 2, 2), t.pivotLeft) << t.mode;
+        reload(m, {{1, 1, 2.0}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}});
+        ASSERT_EQ(spFactor(m), 0);
+        EXPECT_EQ(m->factorsReused, 0);
+        EXPECT_EQ(valueAt(m, 1, 1), 0.5);
+        EXPECT_EQ(valueAt(m, 1, 2), 0.5);
+        EXPECT_EQ(valueAt(m, 2, 2), 2.0);
+        spDestroy(m);
+    }
 }
 
 TEST(SparseRefactor, UnknownPartitionModeIsAPanic)

@@ -2,6 +2,9 @@
 // and complex, plain and transposed, fresh orderings and reused orders.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "smpdefs.h"
 #include "spmatrix.h"
 #include "sptest.h"
@@ -257,6 +260,72 @@ TEST(SparseSolve, TransposedUnsymmetricTwoByTwo)
     EXPECT_NEAR(1.0 * w[1] + 2.0 * w[2], 5.0, 1e-14);
     EXPECT_NEAR(3.0 * w[1] + 4.0 * w[2], 6.0, 1e-14);
     spDestroy(m);
+}
+
+// The substitutions written plainly on the factors in the cells (the
+// lists, not the layout the solve reads): forward with the columns of L,
+// skipping a zero, then back with the rows of U in increasing column.
+std::vector<double> plainSolve(SpMatrix *m, const std::vector<double> &rhs)
+{
+    int n = m->size;
+    std::vector<double> w(n + 1), x(rhs.size());
+    for (int i = 1; i <= n; i++)
+        w[i] = rhs[m->intToExtRow[i]];
+    for (int i = 1; i <= n; i++) {
+        if (w[i] == 0.0) continue;
+        w[i] *= m->diagCells[i]->real;
+        for (SpCell *c = m->diagCells[i]->down; c; c = c->down)
+            w[c->row] -= w[i] * c->real;
+    }
+    for (int i = n; i >= 1; i--) {
+        for (SpCell *c = m->diagCells[i]->right; c; c = c->right)
+            w[i] -= c->real * w[c->col];
+        x[m->intToExtCol[i]] = w[i];
+    }
+    return x;
+}
+
+// The real solve against the plain substitutions, bit for bit: on a chain
+// (each step's first entries in the next row and column), on a random
+// circuit, with unit right-hand sides (many steps skipped), and on a
+// triangle whose second step comes out exactly zero, so that the step
+// after it must read its own value again.
+TEST(SparseSolve, RealSolveIsThePlainSubstitutionBitForBit)
+{
+    std::mt19937 rng(21);
+    const struct {
+        const char *name;
+        std::vector<Stamp> stamps;
+    } cases[] = {
+        {"chain", chainCircuit(30).stamps},
+        {"random", randomCircuit(rng, 40, 6, false).stamps},
+        {"triangle", {{1, 1, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}, {3, 2, 1.0}, {3, 3, 2.0}}},
+    };
+    for (const auto &t : cases) {
+        SpMatrix *m = factored(t.stamps);
+        int n = spGetSize(m, 1);
+        std::vector<std::vector<double>> rhss;
+        std::vector<double> dense(n + 1), cancel(n + 1);
+        for (int i = 1; i <= n; i++)
+            dense[i] = std::cos(3.0 * i);
+        rhss.push_back(dense);
+        for (int j = 1; j <= n; j++) {
+            std::vector<double> unit(n + 1);
+            unit[j] = 1.0;
+            rhss.push_back(unit);
+        }
+        cancel[1] = cancel[2] = 1.0;
+        cancel[n] = 5.0;
+        rhss.push_back(cancel);
+        for (const std::vector<double> &rhs : rhss) {
+            std::vector<double> want = plainSolve(m, rhs), got = rhs;
+            spSolve(m, got.data(), got.data(), nullptr, nullptr);
+            for (int i = 1; i <= n; i++)
+                EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+                    << t.name << " x" << i << ": " << got[i] << " against " << want[i];
+        }
+        spDestroy(m);
+    }
 }
 
 TEST(SparseSolve, SolveBeforeFactorisationIsAPanic)

@@ -190,6 +190,19 @@ inline Circuit randomCircuit(std::mt19937 &rng, int nodes, int sources, bool com
     return c;
 }
 
+// A chain of conductances with a leak at every fourth node: at most three
+// cells a column and no fill-in, so the factor layout walks the lists.
+inline Circuit chainCircuit(int nodes)
+{
+    Circuit c;
+    c.nodes = nodes;
+    for (int i = 1; i < nodes; i++)
+        stampAdmittance(c.stamps, i, i + 1, 0.5 + 0.01 * i);
+    for (int i = 1; i <= nodes; i += 4)
+        stampAdmittance(c.stamps, i, 0, 0.1);
+    return c;
+}
+
 inline std::vector<cplx> randomVector(std::mt19937 &rng, int n, bool complex)
 {
     std::uniform_real_distribution<double> u(-1.0, 1.0);

@@ -248,16 +248,14 @@ void spClear(SpMatrix *matrix)
     SP_CHECK(matrix);
     SpMatrix *m = matrix;
     bool complex = m->isComplex || m->wasComplex;
-    const SpCompiled &cp = m->compiled;
-    if (cp.valid && cp.cells && !m->orderNeeded) {
-        // The structure of the last ordering, unchanged, with its table of
-        // cells: walk the table rather than the lists.
-        for (int p = 0, end = cp.colStart[m->size + 1]; p < end; p++)
-            cp.cells[p]->real = 0.0;
-    } else {
-        for (int c = m->size; c >= 1; c--)
-            for (SpCell *cell = m->colHead[c]; cell; cell = cell->down)
-                cell->real = 0.0;
+    // Every cell lies in one of the matrix's blocks: clearing the blocks
+    // whole, in the order of memory, clears them without following a link
+    // (the cells not handed out yet are filled when they are).
+    for (int i = 0; i < m->blockCount; i++) {
+        SpCell *block = spBlockTable[m->blocks[i]];
+#pragma GCC unroll 8
+        for (std::uint32_t j = 0; j < SP_BLOCK_CELLS; j++)
+            block[j].real = 0.0;
     }
     if (complex && m->hasImag) spcClearImag(m);
     m->groundSink.real = 0.0;

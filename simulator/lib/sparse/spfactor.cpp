@@ -178,27 +178,38 @@ template <typename T> bool reserve(T *&array, int count)
     return true;
 }
 
-// The cells of column k with their positions in the layout, from the table
-// of cells where the layout keeps one, else from the column's list: the
-// layout is made from the lists in index order, and any change of structure
-// afterwards orders and lays out again.
-template <typename Fn> void eachCellOfColumn(SpMatrix *m, int k, Fn fn)
+// Calls fn(cell, position) for the positions from begin up to end (end the
+// first position of a column), in position order, while it returns true;
+// gives the position where it returned false, else end. The cells come from
+// the table of cells where the layout keeps one, else from the column
+// lists: the layout is made from the lists in index order, and any change
+// of structure afterwards orders and lays out again.
+template <typename Fn> int eachCellWhile(SpMatrix *m, int begin, int end, Fn fn)
 {
     const SpCompiled &cp = m->compiled;
-    int p = cp.colStart[k];
+    if (begin >= end) return end;
     if (cp.cells) {
-        for (int end = cp.colStart[k + 1]; p < end; p++)
-            fn(cp.cells[p], p);
-        return;
+        SpCell *const *cells = cp.cells;
+#pragma GCC unroll 4
+        for (int p = begin; p < end; p++)
+            if (!fn(cells[p], p)) return p;
+        return end;
     }
-    for (SpCell *c = m->colHead[k]; c; c = c->down)
-        fn(c, p++);
+    int k = 1;
+    while (cp.colStart[k + 1] <= begin) // the column of begin
+        k++;
+    for (int p = cp.colStart[k]; p < end; k++)
+        for (SpCell *c = m->colHead[k]; c; c = c->down, p++)
+            if (p >= begin && !fn(c, p)) return p;
+    return end;
 }
 
 template <typename Fn> void eachCell(SpMatrix *m, Fn fn)
 {
-    for (int k = 1; k <= m->size; k++)
-        eachCellOfColumn(m, k, fn);
+    eachCellWhile(m, 0, m->compiled.colStart[m->size + 1], [&fn](SpCell *c, int p) {
+        fn(c, p);
+        return true;
+    });
 }
 
 // The same with the cells' links, which give their imaginary parts: from the
@@ -297,7 +308,8 @@ bool compileStructure(SpMatrix *m)
     return true;
 }
 
-// Copies the factors from the cells into the contiguous values.
+// Copies the cells' values into the contiguous values: the factors after an
+// ordering, the loaded matrix for a refactorisation that keeps no copy.
 void copyValues(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
@@ -382,40 +394,139 @@ static int markZeroPivot(SpMatrix *m, int step)
     return spcMarkSingular(m, step);
 }
 
-// Whether the cells hold, bit for bit, the values that the present factors
-// were made from; records the values they hold either way. A Newton
-// iteration of a linear circuit loads the same matrix again, whose factors
-// would come out the same.
-static bool sameAsLoaded(SpMatrix *m)
+// The bits of a cell's value, to compare values bit for bit (-0.0 is not
+// 0.0, and a NaN is itself).
+static std::uint64_t bitsOf(const SpCell *c)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &c->real, sizeof bits);
+    return bits;
+}
+
+// Takes the cells' values into `loaded` and into the contiguous values to be
+// factored; true, leaving the contiguous values (the present factors) as
+// they are, when the cells hold bit for bit the values those factors were
+// made from. A Newton iteration of a linear circuit loads the same matrix
+// again, whose factors would come out the same. The cells are compared up
+// to the first that differs and copied from there on; the positions before
+// it take their values from `loaded`.
+static bool takeLoaded(SpMatrix *m)
 {
     SpCompiled &cp = m->compiled;
-    bool same = cp.loadedValid != 0;
-    eachCell(m, [&](const SpCell *c, int p) {
-        double v = c->real;
-        if (std::memcmp(&v, &cp.loaded[p], sizeof v) != 0) {
-            cp.loaded[p] = v;
-            same = false;
-        }
+    auto *loaded = reinterpret_cast<std::uint64_t *>(cp.loaded);
+    auto *val = reinterpret_cast<std::uint64_t *>(cp.values);
+    int end = cp.colStart[m->size + 1], changed = 0;
+    if (cp.loadedValid) {
+        changed =
+            eachCellWhile(m, 0, end, [loaded](SpCell *c, int p) { return bitsOf(c) == loaded[p]; });
+        if (changed == end) return true;
+    }
+    for (int p = 0; p < changed; p++)
+        val[p] = loaded[p];
+    eachCellWhile(m, changed, end, [loaded, val](SpCell *c, int p) {
+        val[p] = loaded[p] = bitsOf(c);
+        return true;
     });
-    return same;
+    return false;
 }
 
-// Puts the kept factors back into the cells, as a refactorisation leaves them.
-static void restoreFactors(SpMatrix *m)
-{
-    const SpCompiled &cp = m->compiled;
-    eachCell(m, [&](SpCell *c, int p) { c->real = cp.values[p]; });
-}
-
-// Puts the column's factors from the contiguous copy into its cells; the
-// diagonal cell keeps its value when withDiag is false.
-static void storeColumnReal(SpMatrix *m, int k, bool withDiag)
+// Puts the factors of the positions before end into their cells.
+static void storeFactorsReal(SpMatrix *m, int end)
 {
     const double *val = m->compiled.values;
-    int diag = m->compiled.diagPos[k];
-    eachCellOfColumn(m, k, [&](SpCell *c, int p) {
-        if (withDiag || p != diag) c->real = val[p];
+    eachCellWhile(m, 0, end, [val](SpCell *c, int p) {
+        c->real = val[p];
+        return true;
     });
+}
+
+// Updates and inverts the columns in turn on the contiguous values, which
+// hold the loaded matrix; the step whose pivot is zero, or 0. Direct
+// addressing scatters a column into the dense scratch vector, updates it by
+// row and gathers it back; indirect addressing maps each row to the
+// position of the column's entry and updates through those references,
+// keeping the pivot's value as it is updated, and takes the reciprocal
+// pivot of the column just before from a register: each column waits on
+// the one before, and reading back what was just stored would lengthen that
+// chain. A column whose pivot is zero is left as its update made it, with
+// the pivot not inverted.
+static int eliminateColumnsReal(SpMatrix *m)
+{
+    const SpCompiled &cp = m->compiled;
+    const int *colStart = cp.colStart, *diagPos = cp.diagPos, *rows = cp.rows;
+    const bool *direct = m->realDirect;
+    double *val = cp.values, *slot = m->workVector;
+    int *ref = m->workPos;
+    double recipBefore = 0.0;
+    for (int k = 1, n = m->size; k <= n; k++) {
+        int begin = colStart[k], diag = diagPos[k], end = colStart[k + 1];
+        double pivot;
+        if (direct[k]) {
+            for (int p = begin; p < end; p++)
+                slot[rows[p]] = val[p];
+            for (int p = begin; p < diag; p++) {
+                int i = rows[p];
+                double mult = slot[i] * val[diagPos[i]];
+                val[p] = mult;
+                for (int q = diagPos[i] + 1, last = colStart[i + 1]; q < last; q++)
+                    slot[rows[q]] -= mult * val[q];
+            }
+            for (int q = diag + 1; q < end; q++)
+                val[q] = slot[rows[q]];
+            pivot = slot[k];
+        } else {
+            // The rows updated lie below the first entry's row.
+            if (begin < diag)
+                for (int p = begin + 1; p < end; p++)
+                    ref[rows[p]] = p;
+            pivot = val[diag];
+            for (int p = begin; p < diag; p++) {
+                int i = rows[p];
+                double recip = i == k - 1 ? recipBefore : val[diagPos[i]];
+                double mult = val[p] *= recip;
+                for (int q = diagPos[i] + 1, last = colStart[i + 1]; q < last; q++) {
+                    int t = ref[rows[q]];
+                    double v = val[t] - mult * val[q];
+                    val[t] = v;
+                    if (t == diag) pivot = v;
+                }
+            }
+        }
+        if (pivot == 0.0) return k;
+        recipBefore = val[diag] = 1.0 / pivot;
+    }
+    return 0;
+}
+
+// Real refactorisation: the loaded values are taken into the contiguous
+// copy (and into `loaded` when keep), factored there and stored into the
+// cells in one pass. At a zero pivot the cells of the steps before it and
+// of its column get what the factorisation made of them. The first
+// refactorisation after an ordering has nothing to compare with, and a
+// linear circuit's operating point ends with it: it keeps no copy of its
+// values (keep is false), so that copy is not touched for nothing (19 MB for
+// a million resistors). The ones after it keep and compare.
+static int refactorReal(SpMatrix *m, bool keep)
+{
+    SpCompiled &cp = m->compiled;
+    int end = cp.colStart[m->size + 1];
+    if (!keep) {
+        cp.loadedValid = 0;
+        copyValues(m);
+    } else if (takeLoaded(m)) {
+        storeFactorsReal(m, end);
+        m->factorsReused = 1;
+        return SP_OK;
+    }
+    int failed = eliminateColumnsReal(m);
+    storeFactorsReal(m, failed ? cp.colStart[failed + 1] : end);
+    if (failed) {
+        cp.loadedValid = 0;
+        return markZeroPivot(m, failed);
+    }
+    cp.loadedValid = keep;
+    cp.loadedKept = 1;
+    return SP_OK;
 }
 
 static void storeColumnComplex(SpMatrix *m, int k, bool withDiag)
@@ -428,55 +539,6 @@ static void storeColumnComplex(SpMatrix *m, int k, bool withDiag)
             spcImag(c) = val[2 * p + 1];
         }
     });
-}
-
-// Column k with direct addressing: the column's values are scattered into the
-// dense scratch vector, updated by index from the contiguous copies of the
-// earlier columns, and gathered back into the copies and the cells.
-static bool refactorColumnDirectReal(SpMatrix *m, int k)
-{
-    const SpCompiled &cp = m->compiled;
-    double *slot = m->workVector, *val = cp.values;
-    int begin = cp.colStart[k], diag = cp.diagPos[k], end = cp.colStart[k + 1];
-    eachCellOfColumn(m, k, [&](const SpCell *c, int p) { slot[cp.rows[p]] = c->real; });
-    for (int p = begin; p < diag; p++) {
-        int i = cp.rows[p];
-        double mult = slot[i] * val[cp.diagPos[i]];
-        val[p] = mult;
-        for (int q = cp.diagPos[i] + 1, last = cp.colStart[i + 1]; q < last; q++)
-            slot[cp.rows[q]] -= mult * val[q];
-    }
-    for (int q = diag + 1; q < end; q++)
-        val[q] = slot[cp.rows[q]];
-    bool ok = slot[k] != 0.0;
-    if (ok) val[diag] = 1.0 / slot[k];
-    storeColumnReal(m, k, ok);
-    return ok;
-}
-
-// Column k with indirect addressing: the column's values are taken into its
-// own contiguous copy, each row is mapped to the position of the column's
-// entry there, and the update goes through those references.
-static bool refactorColumnIndirectReal(SpMatrix *m, int k)
-{
-    const SpCompiled &cp = m->compiled;
-    double *val = cp.values;
-    int *ref = m->workPos;
-    int begin = cp.colStart[k], diag = cp.diagPos[k];
-    eachCellOfColumn(m, k, [&](const SpCell *c, int p) {
-        val[p] = c->real;
-        ref[cp.rows[p]] = p;
-    });
-    for (int p = begin; p < diag; p++) {
-        int d = cp.diagPos[cp.rows[p]];
-        double mult = val[p] *= val[d];
-        for (int q = d + 1, last = cp.colStart[cp.rows[p] + 1]; q < last; q++)
-            val[ref[cp.rows[q]]] -= mult * val[q];
-    }
-    bool ok = val[diag] != 0.0;
-    if (ok) val[diag] = 1.0 / val[diag];
-    storeColumnReal(m, k, true);
-    return ok;
 }
 
 // Puts the reciprocal of the complex pivot (re, im) at at[0], at[1]; false,
@@ -547,6 +609,21 @@ static bool refactorColumnIndirectComplex(SpMatrix *m, int k)
     return ok;
 }
 
+// Complex refactorisation, column by column from the cells into the
+// contiguous copy and back.
+static int refactorComplex(SpMatrix *m)
+{
+    if (!spcMakeImag(m) || !linksReady(m)) return m->errorCode;
+    m->compiled.loadedValid = 0;
+    const bool *direct = m->cplxDirect;
+    for (int k = 1; k <= m->size; k++) {
+        bool ok =
+            direct[k] ? refactorColumnDirectComplex(m, k) : refactorColumnIndirectComplex(m, k);
+        if (!ok) return markZeroPivot(m, k);
+    }
+    return SP_OK;
+}
+
 int spFactor(SpMatrix *matrix)
 {
     SP_CHECK(matrix);
@@ -559,37 +636,9 @@ int spFactor(SpMatrix *matrix)
         if (m->errorCode != SP_OK) return m->errorCode;
     }
     SP_ASSERT(m->compiled.valid); // every ordering lays the structure out
-    bool complex = m->isComplex;
-    if (complex && (!spcMakeImag(m) || !linksReady(m))) return m->errorCode;
-    // The first refactorisation after an ordering has nothing to compare
-    // with, and a linear circuit's operating point ends with it: it keeps
-    // no copy of its values, so that copy is not touched for nothing (19 MB
-    // for a million resistors). The ones after it keep and compare.
-    bool keep = !complex && m->compiled.loadedKept;
     m->factorsReused = 0;
-    if (!keep) {
-        m->compiled.loadedValid = 0;
-    } else if (sameAsLoaded(m)) {
-        restoreFactors(m);
-        m->factorsReused = 1;
-        m->isFactored = 1;
-        m->errorCode = SP_OK;
-        return SP_OK;
-    }
-    const bool *direct = complex ? m->cplxDirect : m->realDirect;
-    for (int k = 1; k <= m->size; k++) {
-        bool ok;
-        if (direct[k])
-            ok = complex ? refactorColumnDirectComplex(m, k) : refactorColumnDirectReal(m, k);
-        else
-            ok = complex ? refactorColumnIndirectComplex(m, k) : refactorColumnIndirectReal(m, k);
-        if (!ok) {
-            m->compiled.loadedValid = 0;
-            return markZeroPivot(m, k);
-        }
-    }
-    m->compiled.loadedValid = keep;
-    if (!complex) m->compiled.loadedKept = 1;
+    int status = m->isComplex ? refactorComplex(m) : refactorReal(m, m->compiled.loadedKept);
+    if (status != SP_OK) return status;
     m->isFactored = 1;
     m->errorCode = SP_OK;
     return SP_OK;

@@ -25,29 +25,50 @@ static void solveReal(SpMatrix *m, const double *rhs, double *solution)
 {
     const SpCompiled &cp = m->compiled;
     const double *val = cp.values;
+    const int *rows = cp.rows, *colStart = cp.colStart, *diagPos = cp.diagPos;
+    const int *upperStart = cp.upperStart, *upperPos = cp.upperPos, *upperCol = cp.upperCol;
     double *w = m->workVector;
     int n = m->size;
+    const int *toExtRow = m->intToExtRow, *toExtCol = m->intToExtCol;
     for (int i = n; i >= 1; i--)
-        w[i] = rhs[m->intToExtRow[i]];
+        w[i] = rhs[toExtRow[i]];
     // Forward substitution with L; steps whose value is zero are skipped.
+    // When a step's first entry below the diagonal is in the next row, that
+    // row's value, final now, is carried to the next step in a register.
+    double carry = 0.0;
+    bool carried = false;
     for (int i = 1; i <= n; i++) {
-        double t = w[i];
+        double t = carried ? carry : w[i];
+        carried = false;
         if (t == 0.0) continue;
-        int d = cp.diagPos[i];
+        int d = diagPos[i];
         t *= val[d];
         w[i] = t;
-        for (int q = d + 1, end = cp.colStart[i + 1]; q < end; q++)
-            w[cp.rows[q]] -= t * val[q];
+        int q = d + 1, end = colStart[i + 1];
+        if (q < end && rows[q] == i + 1) {
+            carry = w[i + 1] - t * val[q++];
+            w[i + 1] = carry;
+            carried = true;
+        }
+        for (; q < end; q++)
+            w[rows[q]] -= t * val[q];
     }
-    // Back substitution with U, row by row in increasing column.
+    // Back substitution with U, row by row in increasing column; each
+    // unknown is final when its row is done (rhs is not read any more). A
+    // row's first entry is often in the next column, whose unknown was just
+    // found: it is taken from a register rather than read back from memory,
+    // which would wait for its store.
+    double next = 0.0;
     for (int i = n; i >= 1; i--) {
         double t = w[i];
-        for (int j = cp.upperStart[i], end = cp.upperStart[i + 1]; j < end; j++)
-            t -= val[cp.upperPos[j]] * w[cp.upperCol[j]];
+        int j = upperStart[i], end = upperStart[i + 1];
+        if (j < end && upperCol[j] == i + 1) t -= val[upperPos[j++]] * next;
+        for (; j < end; j++)
+            t -= val[upperPos[j]] * w[upperCol[j]];
         w[i] = t;
+        solution[toExtCol[i]] = t;
+        next = t;
     }
-    for (int i = n; i >= 1; i--)
-        solution[m->intToExtCol[i]] = w[i];
 }
 
 static void solveRealTransposed(SpMatrix *m, const double *rhs, double *solution)
