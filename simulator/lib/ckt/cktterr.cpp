@@ -2,7 +2,9 @@
 // keeps the error of each one's divided-difference estimate within the
 // tolerances.
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 
 #include "ckt.h"
@@ -149,25 +151,42 @@ bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTe
 // difference makes the divisor abstol here as in the estimate; a NaN or
 // infinite tolerance fails the comparison, and the run is worked out.
 // Each charge reads only the states the test needs, straight into
-// registers: the estimate's own gathering is left to the few loud runs.
+// registers, and two charges go side by side through the test: the
+// estimate's own gathering is left to the few loud runs.
 template <int N> bool runIsQuiet(const QuietTerms &c, const int *qcaps)
 {
-    const double lowered = 1 - std::ldexp(1.0, -40);
-    int loud = 0;
-    for (int l = 0; l < LANES; l++) {
-        const int q = qcaps[l];
-        double bound = 0;
-        for (int k = 0; k <= N; k++)
-            bound += c.weights[k] * std::fabs(c.st[k][q] - c.st[k + 1][q]);
-        double volttol =
-            c.abstol + c.reltol * std::max(std::fabs(c.st[0][q + 1]), std::fabs(c.st[1][q + 1]));
-        double chargeNum =
-            c.reltol * std::max(std::max(std::fabs(c.st[0][q]), std::fabs(c.st[1][q])), c.chgtol);
-        double most = c.trtol * std::max(volttol, chargeNum * c.rdelta * lowered);
+    // Two doubles in one vector register, worked lane by lane exactly as
+    // the scalar expressions; a comparison gives all ones or zero a lane.
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef long long Mask __attribute__((vector_size(16)));
+    const Mask magnitude = {INT64_MAX, INT64_MAX};
+    const auto fabs2 = [&](Pair x) {
+        return std::bit_cast<Pair>(std::bit_cast<Mask>(x) & magnitude);
+    };
+    const auto max2 = [](Pair a, Pair b) { return a < b ? b : a; }; // std::max's rule
+    const auto both = [](double x) { return Pair{x, x}; };
+    const Pair lowered = both(1 - std::ldexp(1.0, -40)), abstol = both(c.abstol),
+               reltol = both(c.reltol), chgtol = both(c.chgtol), trtol = both(c.trtol),
+               rdelta = both(c.rdelta), reach = both(c.reach), largest = both(DBL_MAX);
+    Mask quiet = {-1, -1};
+    for (int l = 0; l < LANES; l += 2) {
+        const int a = qcaps[l], b = qcaps[l + 1];
+        Pair q[N + 2];
+        for (int k = 0; k <= N + 1; k++)
+            q[k] = Pair{c.st[k][a], c.st[k][b]};
+        const Pair i0 = {c.st[0][a + 1], c.st[0][b + 1]}, i1 = {c.st[1][a + 1], c.st[1][b + 1]};
+        // The sum starts at the first term: no term is negative, so adding
+        // the first to zero would change no bit.
+        Pair bound = both(c.weights[0]) * fabs2(q[0] - q[1]);
+        for (int k = 1; k <= N; k++)
+            bound += both(c.weights[k]) * fabs2(q[k] - q[k + 1]);
+        Pair volttol = abstol + reltol * max2(fabs2(i0), fabs2(i1));
+        Pair chargeNum = reltol * max2(max2(fabs2(q[0]), fabs2(q[1])), chgtol);
+        Pair most = trtol * max2(volttol, chargeNum * rdelta * lowered);
         // most must be finite as well: 1 / delta may overflow where / delta not.
-        loud |= !(most >= std::max(c.abstol, bound) * c.reach && most <= DBL_MAX);
+        quiet &= (most >= max2(abstol, bound) * reach) & (most <= largest);
     }
-    return loud == 0;
+    return quiet[0] && quiet[1];
 }
 
 // The step that the error estimates of LANES charges allow, each lane
