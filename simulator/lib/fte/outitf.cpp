@@ -582,9 +582,10 @@ bool scale_exact(double a, int k, uint64_t &n, int &up)
     }
     if (shift >= 120) return false;
     n = static_cast<uint64_t>(p >> shift);
-    unsigned __int128 out = p & ((static_cast<unsigned __int128>(1) << shift) - 1),
-                      half = static_cast<unsigned __int128>(1) << (shift - 1);
-    up = out == half ? -1 : out > half;
+    // The bits shifted out, moved to the top: one half is the top bit alone.
+    unsigned __int128 out = p << (128 - shift);
+    auto top = static_cast<uint64_t>(out >> 64);
+    up = top == uint64_t(1) << 63 && static_cast<uint64_t>(out) == 0 ? -1 : int(top >> 63);
     return true;
 }
 
