@@ -111,12 +111,23 @@ template <int J> void passesFrom(double (*diff)[LANES], const StepTerms &t)
     if constexpr (J > 0) passesFrom<J - 1>(diff, t);
 }
 
+// Two doubles in one vector register, worked lane by lane exactly as the
+// scalar expressions; a comparison gives all ones or zero a lane.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long Mask __attribute__((vector_size(16)));
+
+inline Pair both(double x)
+{
+    return Pair{x, x};
+}
+
 // The quiet test of a run below, with what is the same for every run of
-// one step and limit taken out once: the newest states, the options, and
-// the bound of the divisor's reach (limit, or its square at order 2).
+// one step and limit taken out once, each value in both lanes: the newest
+// states, the options, and the bound of the divisor's reach (limit, or its
+// square at order 2).
 struct QuietTerms {
     const double *st[4];
-    double weights[3], abstol, reltol, chgtol, trtol, rdelta, reach;
+    Pair weights[3], abstol, reltol, chgtol, trtol, rdelta, reach;
 };
 
 // False when no run can be shown quiet below limit (the weights are not
@@ -129,13 +140,13 @@ bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTe
     for (int k = 0; k <= N + 1; k++)
         c.st[k] = ckt->CKTstates[k];
     for (int k = 0; k <= N; k++)
-        c.weights[k] = t.weights[k];
-    c.abstol = ckt->CKTabstol;
-    c.reltol = ckt->CKTreltol;
-    c.chgtol = ckt->CKTchgtol;
-    c.trtol = ckt->CKTtrtol;
-    c.rdelta = t.rdelta;
-    c.reach = (N == 2 ? limit * limit : limit) * raised;
+        c.weights[k] = both(t.weights[k]);
+    c.abstol = both(ckt->CKTabstol);
+    c.reltol = both(ckt->CKTreltol);
+    c.chgtol = both(ckt->CKTchgtol);
+    c.trtol = both(ckt->CKTtrtol);
+    c.rdelta = both(t.rdelta);
+    c.reach = both((N == 2 ? limit * limit : limit) * raised);
     return true;
 }
 
@@ -155,19 +166,12 @@ bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTe
 // estimate's own gathering is left to the few loud runs.
 template <int N> bool runIsQuiet(const QuietTerms &c, const int *qcaps)
 {
-    // Two doubles in one vector register, worked lane by lane exactly as
-    // the scalar expressions; a comparison gives all ones or zero a lane.
-    typedef double Pair __attribute__((vector_size(16)));
-    typedef long long Mask __attribute__((vector_size(16)));
     const Mask magnitude = {INT64_MAX, INT64_MAX};
     const auto fabs2 = [&](Pair x) {
         return std::bit_cast<Pair>(std::bit_cast<Mask>(x) & magnitude);
     };
     const auto max2 = [](Pair a, Pair b) { return a < b ? b : a; }; // std::max's rule
-    const auto both = [](double x) { return Pair{x, x}; };
-    const Pair lowered = both(1 - std::ldexp(1.0, -40)), abstol = both(c.abstol),
-               reltol = both(c.reltol), chgtol = both(c.chgtol), trtol = both(c.trtol),
-               rdelta = both(c.rdelta), reach = both(c.reach), largest = both(DBL_MAX);
+    const Pair lowered = both(1 - std::ldexp(1.0, -40)), largest = both(DBL_MAX);
     Mask quiet = {-1, -1};
     for (int l = 0; l < LANES; l += 2) {
         const int a = qcaps[l], b = qcaps[l + 1];
@@ -177,14 +181,14 @@ template <int N> bool runIsQuiet(const QuietTerms &c, const int *qcaps)
         const Pair i0 = {c.st[0][a + 1], c.st[0][b + 1]}, i1 = {c.st[1][a + 1], c.st[1][b + 1]};
         // The sum starts at the first term: no term is negative, so adding
         // the first to zero would change no bit.
-        Pair bound = both(c.weights[0]) * fabs2(q[0] - q[1]);
+        Pair bound = c.weights[0] * fabs2(q[0] - q[1]);
         for (int k = 1; k <= N; k++)
-            bound += both(c.weights[k]) * fabs2(q[k] - q[k + 1]);
-        Pair volttol = abstol + reltol * max2(fabs2(i0), fabs2(i1));
-        Pair chargeNum = reltol * max2(max2(fabs2(q[0]), fabs2(q[1])), chgtol);
-        Pair most = trtol * max2(volttol, chargeNum * rdelta * lowered);
+            bound += c.weights[k] * fabs2(q[k] - q[k + 1]);
+        Pair volttol = c.abstol + c.reltol * max2(fabs2(i0), fabs2(i1));
+        Pair chargeNum = c.reltol * max2(max2(fabs2(q[0]), fabs2(q[1])), c.chgtol);
+        Pair most = c.trtol * max2(volttol, chargeNum * c.rdelta * lowered);
         // most must be finite as well: 1 / delta may overflow where / delta not.
-        quiet &= (most >= max2(abstol, bound) * reach) & (most <= largest);
+        quiet &= (most >= max2(c.abstol, bound) * c.reach) & (most <= largest);
     }
     return quiet[0] && quiet[1];
 }
