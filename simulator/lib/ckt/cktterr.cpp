@@ -2,7 +2,9 @@
 // keeps the error of each one's divided-difference estimate within the
 // tolerances.
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 
 #include "ckt.h"
@@ -109,6 +111,45 @@ template <int J> void passesFrom(double (*diff)[LANES], const StepTerms &t)
     if constexpr (J > 0) passesFrom<J - 1>(diff, t);
 }
 
+// Two doubles in one vector register, worked lane by lane exactly as the
+// scalar expressions; a comparison gives all ones or zero a lane.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long Mask __attribute__((vector_size(16)));
+
+inline Pair both(double x)
+{
+    return Pair{x, x};
+}
+
+// The quiet test of a run below, with what is the same for every run of
+// one step and limit taken out once, each value in both lanes: the newest
+// states, the options, and the bound of the divisor's reach (limit, or its
+// square at order 2).
+struct QuietTerms {
+    const double *st[4];
+    Pair weights[3], abstol, reltol, chgtol, trtol, rdelta, reach;
+};
+
+// False when no run can be shown quiet below limit (the weights are not
+// bounded, or the limit is of no ordinary size).
+template <int N>
+bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTerms &c)
+{
+    if (!t.bounded || !ordinary(limit, 150)) return false;
+    const double raised = 1 + std::ldexp(1.0, -36);
+    for (int k = 0; k <= N + 1; k++)
+        c.st[k] = ckt->CKTstates[k];
+    for (int k = 0; k <= N; k++)
+        c.weights[k] = both(t.weights[k]);
+    c.abstol = both(ckt->CKTabstol);
+    c.reltol = both(ckt->CKTreltol);
+    c.chgtol = both(ckt->CKTchgtol);
+    c.trtol = both(ckt->CKTtrtol);
+    c.rdelta = both(t.rdelta);
+    c.reach = both((N == 2 ? limit * limit : limit) * raised);
+    return true;
+}
+
 // Whether no charge of the run can lower the step below limit: shown
 // without dividing, from bounds that are never on the wrong side of the
 // values the estimate works out. A lane's estimate is del = trtol * tol /
@@ -120,32 +161,42 @@ template <int J> void passesFrom(double (*diff)[LANES], const StepTerms &t)
 // of the divisor times the limit (or its square) raised likewise. A NaN
 // difference makes the divisor abstol here as in the estimate; a NaN or
 // infinite tolerance fails the comparison, and the run is worked out.
-template <int N>
-bool runIsQuiet(const CKTcircuit *ckt, const StepTerms &t, const double (*diff)[LANES],
-                const double *volttol, const double *chargeNum, double limit)
+// Each charge reads only the states the test needs, straight into
+// registers, and two charges go side by side through the test: the
+// estimate's own gathering is left to the few loud runs.
+template <int N> bool runIsQuiet(const QuietTerms &c, const int *qcaps)
 {
-    if (!t.bounded || !ordinary(limit, 150)) return false;
-    const double lowered = 1 - std::ldexp(1.0, -40), raised = 1 + std::ldexp(1.0, -36);
-    const double reach = (N == 2 ? limit * limit : limit) * raised;
-    double bound[LANES] = {}, most[LANES];
-    for (int k = 0; k <= N; k++)
-        for (int l = 0; l < LANES; l++)
-            bound[l] += t.weights[k] * std::fabs(diff[k][l] - diff[k + 1][l]);
-    for (int l = 0; l < LANES; l++)
-        most[l] = ckt->CKTtrtol * std::max(volttol[l], chargeNum[l] * t.rdelta * lowered);
-    // most must be finite as well: 1 / delta may overflow where / delta not.
-    int loud = 0;
-    for (int l = 0; l < LANES; l++)
-        loud |= !(most[l] >= std::max(ckt->CKTabstol, bound[l]) * reach && most[l] <= DBL_MAX);
-    return loud == 0;
+    const Mask magnitude = {INT64_MAX, INT64_MAX};
+    const auto fabs2 = [&](Pair x) {
+        return std::bit_cast<Pair>(std::bit_cast<Mask>(x) & magnitude);
+    };
+    const auto max2 = [](Pair a, Pair b) { return a < b ? b : a; }; // std::max's rule
+    const Pair lowered = both(1 - std::ldexp(1.0, -40)), largest = both(DBL_MAX);
+    Mask quiet = {-1, -1};
+    for (int l = 0; l < LANES; l += 2) {
+        const int a = qcaps[l], b = qcaps[l + 1];
+        Pair q[N + 2];
+        for (int k = 0; k <= N + 1; k++)
+            q[k] = Pair{c.st[k][a], c.st[k][b]};
+        const Pair i0 = {c.st[0][a + 1], c.st[0][b + 1]}, i1 = {c.st[1][a + 1], c.st[1][b + 1]};
+        // The sum starts at the first term: no term is negative, so adding
+        // the first to zero would change no bit.
+        Pair bound = c.weights[0] * fabs2(q[0] - q[1]);
+        for (int k = 1; k <= N; k++)
+            bound += c.weights[k] * fabs2(q[k] - q[k + 1]);
+        Pair volttol = c.abstol + c.reltol * max2(fabs2(i0), fabs2(i1));
+        Pair chargeNum = c.reltol * max2(max2(fabs2(q[0]), fabs2(q[1])), c.chgtol);
+        Pair most = c.trtol * max2(volttol, chargeNum * c.rdelta * lowered);
+        // most must be finite as well: 1 / delta may overflow where / delta not.
+        quiet &= (most >= max2(c.abstol, bound) * c.reach) & (most <= largest);
+    }
+    return quiet[0] && quiet[1];
 }
 
 // The step that the error estimates of LANES charges allow, each lane
-// worked exactly as one charge alone would be; HUGE_VAL when the run is
-// shown not to lower limit. N is the order t holds, or 0 for any: the
-// common orders 1 and 2 get their passes laid out whole.
-template <int N>
-double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, double limit)
+// worked exactly as one charge alone would be. N is the order t holds, or 0
+// for any: the common orders 1 and 2 get their passes laid out whole.
+template <int N> double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
 {
     constexpr int lanes = LANES;
     double *const *st = ckt->CKTstates;
@@ -165,8 +216,6 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, do
         double chargetol = std::max(std::fabs(diff[0][l]), std::fabs(diff[1][l]));
         chargeNum[l] = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol);
     }
-    if constexpr (N > 0)
-        if (runIsQuiet<N>(ckt, t, diff, volttol, chargeNum, limit)) return HUGE_VAL;
     if constexpr (N > 0)
         passesFrom<N>(diff, t);
     else
@@ -189,27 +238,45 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, do
     return step;
 }
 
+// The step that runs of LANES charges allow below step: a run shown quiet
+// is passed over, the others are worked out.
+template <int N>
+double runsStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, int runs, double step)
+{
+    QuietTerms c;
+    bool testable = false;
+    if constexpr (N > 0) testable = quietTerms<N>(ckt, t, step, c);
+    for (int r = 0; r < runs; r++, qcaps += LANES) {
+        if constexpr (N > 0)
+            if (testable && runIsQuiet<N>(c, qcaps)) continue;
+        double run = lanesStep<N>(ckt, t, qcaps);
+        if (run < step) {
+            step = run;
+            if constexpr (N > 0) testable = quietTerms<N>(ckt, t, step, c);
+        }
+    }
+    return step;
+}
+
 } // namespace
 
 void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
 {
     StepTerms t;
     if (count <= 0 || !stepTerms(ckt, t)) return;
-    double (*const lanesStepOf)(const CKTcircuit *, const StepTerms &, const int *, double) =
-        t.n == 1   ? lanesStep<1>
-        : t.n == 2 ? lanesStep<2>
-                   : lanesStep<0>;
-    double step = *timeStep;
-    int first = 0;
-    for (; first + LANES <= count; first += LANES)
-        step = std::min(step, lanesStepOf(ckt, t, qcaps + first, step));
+    double (*const runsStepOf)(const CKTcircuit *, const StepTerms &, const int *, int, double) =
+        t.n == 1   ? runsStep<1>
+        : t.n == 2 ? runsStep<2>
+                   : runsStep<0>;
+    const int runs = count / LANES, first = runs * LANES;
+    double step = runsStepOf(ckt, t, qcaps, runs, *timeStep);
     if (first < count) {
         // A last run of fewer charges repeats its last one: the minimum is
         // the same, and every run has the same shape.
         int lanes[LANES];
         for (int l = 0; l < LANES; l++)
             lanes[l] = qcaps[std::min(first + l, count - 1)];
-        step = std::min(step, lanesStepOf(ckt, t, lanes, step));
+        step = runsStepOf(ckt, t, lanes, 1, step);
     }
     *timeStep = step;
 }

@@ -7,6 +7,7 @@
 #include "inpdefs.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -581,9 +582,10 @@ bool scale_exact(double a, int k, uint64_t &n, int &up)
     }
     if (shift >= 120) return false;
     n = static_cast<uint64_t>(p >> shift);
-    unsigned __int128 out = p & ((static_cast<unsigned __int128>(1) << shift) - 1),
-                      half = static_cast<unsigned __int128>(1) << (shift - 1);
-    up = out == half ? -1 : out > half;
+    // The bits shifted out, moved to the top: one half is the top bit alone.
+    unsigned __int128 out = p << (128 - shift);
+    auto top = static_cast<uint64_t>(out >> 64);
+    up = top == uint64_t(1) << 63 && static_cast<uint64_t>(out) == 0 ? -1 : int(top >> 63);
     return true;
 }
 
@@ -592,6 +594,32 @@ constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
                          "25262728293031323334353637383940414243444546474849"
                          "50515253545556575859606162636465666768697071727374"
                          "75767778798081828384858687888990919293949596979899";
+
+// The eight decimal digits of x (below 10^8) as characters, the first in
+// the lowest byte of the word: split into halves of four digits, each half
+// into pairs, each pair into digits, all at once in the word's fields. The
+// divisions by 100 and 10 are multiplications that are exact for the
+// fields' values (below 10^4 and 100), and no field's product reaches the
+// next field.
+uint64_t eight_digits(uint32_t x)
+{
+    uint64_t v = x / 10000 | uint64_t(x % 10000) << 32;
+    uint64_t hundreds = (v * 5243 >> 19) & 0x0000007f0000007fu;
+    v = hundreds | (v - hundreds * 100) << 16;
+    uint64_t tens = (v * 103 >> 10) & 0x000f000f000f000fu;
+    v = tens | (v - tens * 10) << 8;
+    return v + 0x3030303030303030u;
+}
+
+// The eight bytes of w at p, lowest first, whatever the machine's order.
+void store_word(char *p, uint64_t w)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        memcpy(p, &w, sizeof w);
+    else
+        for (int i = 0; i < 8; i++)
+            p[i] = static_cast<char>(w >> 8 * i);
+}
 
 // The text form of a raw-file number at p (room for 32 characters): "%.15e"
 // with an exponent of at least three digits, the same correctly rounded
@@ -615,19 +643,13 @@ char *format_number(char *p, double value)
     if (sixteen_digits_by(std::fabs(value), digits, exp10, scale_exact) ||
         sixteen_digits_by(std::fabs(value), digits, exp10, scale_long_double)) {
         if (value < 0) *p++ = '-';
-        // The digits in pairs, split in halves and quarters first so that
-        // the divisions do not wait one for another.
-        auto high = static_cast<uint32_t>(digits / 100000000),
-             low = static_cast<uint32_t>(digits % 100000000);
-        uint32_t quarters[4] = {high / 10000, high % 10000, low / 10000, low % 10000};
-        char text[16];
-        for (int q = 0; q < 4; q++) {
-            memcpy(text + 4 * q, pairs + 2 * (quarters[q] / 100), 2);
-            memcpy(text + 4 * q + 2, pairs + 2 * (quarters[q] % 100), 2);
-        }
-        p[0] = text[0];
-        p[1] = '.';
-        memcpy(p + 2, text + 1, 15);
+        // Two words of eight digits, the first digit in the lowest byte.
+        const uint64_t first = eight_digits(static_cast<uint32_t>(digits / 100000000)),
+                       second = eight_digits(static_cast<uint32_t>(digits % 100000000));
+        // "d.ddddddd" then eight more: the point goes in after the first.
+        store_word(p, (first & 0xff) | uint64_t('.') << 8 | (first << 8 & ~uint64_t(0xffff)));
+        p[8] = static_cast<char>(first >> 56);
+        store_word(p + 9, second);
         p += 17;
         *p++ = 'e';
         *p++ = exp10 < 0 ? '-' : '+';
