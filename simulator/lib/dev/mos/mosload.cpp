@@ -524,29 +524,28 @@ constexpr std::uint32_t MOS_MASK_SOURCE_BULK0 = maskWithout(1u << 2 | 1u << 3);
 static_assert(MOS_MASK_ALL == (1u << MOS_ELEMENTS) - 1);
 
 // The matrix elements of one stamp, in the stamp's order: each position
-// adds to the next reference where the instance has that element. Known,
+// adds to the next element where the instance has that element. Known,
 // when not 0, is the instance's mask, so that the tests fold away.
 template <std::uint32_t Known> struct StampElts {
-    SMPeltTable table;
-    const SMPeltRef *ref;
+    double *const *elt;
     std::uint32_t mask;
     int pos = 0;
 
     bool has() { return (Known ? Known : mask) >> pos++ & 1; }
     void add(double x)
     {
-        if (has()) *SMPeltIn(table, *ref++) += x;
+        if (has()) **elt++ += x;
     }
     void subtract(double x)
     {
-        if (has()) *SMPeltIn(table, *ref++) -= x;
+        if (has()) **elt++ -= x;
     }
 };
 
 // Step 17: the matrix stamp of one instance, whose mask is Known where
 // that is not 0.
 template <std::uint32_t Known>
-void stampMatrix(const SMPeltRef *refs, std::uint32_t mask, const MOSloadRec *r,
+void stampMatrix(double *const *elts, std::uint32_t mask, const MOSloadRec *r,
                  const MOSloadConsts *p, double xnrm, double xrev, const GateCompanion &gc)
 {
     double dc = p->drainConductance, sc = p->sourceConductance;
@@ -555,7 +554,7 @@ void stampMatrix(const SMPeltRef *refs, std::uint32_t mask, const MOSloadRec *r,
     // Copied, as the stores to the elements below might otherwise reach
     // them (the tree is built without strict aliasing).
     double gcgs = gc.gcgs, gcgd = gc.gcgd, gcgb = gc.gcgb;
-    StampElts<Known> e{SMPeltTableNow(), refs, mask};
+    StampElts<Known> e{elts, mask};
     e.add(dc);                                         // d d
     e.add(gcgd + gcgs + gcgb);                         // g g
     e.add(sc);                                         // s s
@@ -605,14 +604,14 @@ void stamp(const Load &l, const ModelView &mv, const MOSloadRec *r, const MOSloa
     if (r->dNodePrime) rhs[r->dNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
     if (r->sNodePrime) rhs[r->sNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
 
-    const SMPeltRef *refs = mv.m->MOSeltRefs + r->elts;
+    double *const *elts = mv.m->MOSelts + r->elts;
     switch (r->eltMask) {
-    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
-    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
+    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(elts, r->eltMask, r, p, xnrm, xrev, gc); break;
+    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(elts, r->eltMask, r, p, xnrm, xrev, gc); break;
     case MOS_MASK_SOURCE_BULK0:
-        stampMatrix<MOS_MASK_SOURCE_BULK0>(refs, r->eltMask, r, p, xnrm, xrev, gc);
+        stampMatrix<MOS_MASK_SOURCE_BULK0>(elts, r->eltMask, r, p, xnrm, xrev, gc);
         break;
-    default: stampMatrix<0>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
+    default: stampMatrix<0>(elts, r->eltMask, r, p, xnrm, xrev, gc); break;
     }
 }
 
