@@ -1,6 +1,7 @@
 // Charge integration: the companion model of one integrated charge or flux,
 // its present current and the conductance and current source that stand for it.
 #include "ckt.h"
+#include "niinteg.h"
 
 static const char *const msgBadOrder = "Illegal integration order";
 static const char *const msgBadMethod = "Unknown integration method";
@@ -20,64 +21,63 @@ template <class One> static inline void inFours(int count, One one)
         one(i);
 }
 
-int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
-                    double *ceq)
+int NIstepOf(CKTcircuit *ckt, NIstep *step)
 {
-    // The state vectors and coefficients are read once: the stores below
-    // go to states only, never to the tables that point at them.
-    double *const s0 = ckt->CKTstates[0];
-    const double *const s1 = ckt->CKTstates[1];
-    const double ag0 = ckt->CKTag[0];
     const int n = ckt->CKTorder;
-    // The method and order are those of the whole step: chosen once, then
-    // each charge's current (and its companion's current, from it) is
-    // formed exactly as alone.
-    // The trapezoidal rule forms each companion's conductance in the same
-    // turn; the other method after its loop.
     switch (ckt->CKTintegrateMethod) {
     case METHOD_TRAPEZOIDAL:
-        if (n == 1) {
-            const double ag1 = ckt->CKTag[1];
-            inFours(count, [&](int i) {
-                int q = qcaps[i];
-                double q0 = s0[q];
-                double i0 = ag0 * q0 + ag1 * s1[q];
-                s0[q + 1] = i0;
-                ceq[i] = i0 - ag0 * q0;
-                geq[i] = ag0 * caps[i];
-            });
-        } else if (n == 2) {
-            const double ag1 = ckt->CKTag[1];
-            inFours(count, [&](int i) {
-                int q = qcaps[i];
-                double q0 = s0[q];
-                double i0 = -s1[q + 1] * ag1 + ag0 * (q0 - s1[q]);
-                s0[q + 1] = i0;
-                ceq[i] = i0 - ag0 * q0;
-                geq[i] = ag0 * caps[i];
-            });
-        } else {
+        if (n != 1 && n != 2) {
             errMsg = msgBadOrder;
             return ERR_BAD_ORDER;
         }
-        return 0;
-    case METHOD_GEAR: {
-        if (n < 1 || n > 6) return ERR_BAD_ORDER;
-        const double *const *st = ckt->CKTstates;
-        double ag[7];
-        for (int k = 0; k <= n; k++)
-            ag[k] = ckt->CKTag[k];
-        for (int i = 0; i < count; i++) {
-            int q = qcaps[i];
-            double sum = 0.0;
-            for (int k = n; k >= 0; k--)
-                sum += ag[k] * st[k][q];
-            s0[q + 1] = sum;
-            ceq[i] = sum - ag0 * s0[q];
-        }
+        step->kind = n == 1 ? NI_TRAP1 : NI_TRAP2;
         break;
-    }
+    case METHOD_GEAR:
+        if (n < 1 || n > 6) return ERR_BAD_ORDER;
+        step->kind = NI_GEAR;
+        break;
     default: errMsg = msgBadMethod; return ERR_BAD_METHOD;
+    }
+    step->order = n;
+    step->s0 = ckt->CKTstates[0];
+    step->states = ckt->CKTstates;
+    for (int k = 0; k <= n; k++)
+        step->ag[k] = ckt->CKTag[k];
+    return 0;
+}
+
+int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
+                    double *ceq)
+{
+    // The method and order are those of the whole step: chosen once, then
+    // each charge's current (and its companion's current, from it) is
+    // formed exactly as alone.
+    NIstep filled;
+    int error = NIstepOf(ckt, &filled);
+    if (error) return error;
+    // A copy whose address is never taken: the stores to the states cannot
+    // reach it, and its fields stay in registers.
+    const NIstep s = filled;
+    const double ag0 = s.ag[0];
+    // The trapezoidal rule forms each companion's conductance in the same
+    // turn; the other method after its loop.
+    switch (s.kind) {
+    case NI_TRAP1:
+        inFours(count, [&](int i) {
+            ceq[i] = NIstepCharge<NI_TRAP1>(s, qcaps[i]);
+            geq[i] = ag0 * caps[i];
+        });
+        return 0;
+    case NI_TRAP2:
+        inFours(count, [&](int i) {
+            ceq[i] = NIstepCharge<NI_TRAP2>(s, qcaps[i]);
+            geq[i] = ag0 * caps[i];
+        });
+        return 0;
+    case NI_GEAR:
+        for (int i = 0; i < count; i++)
+            ceq[i] = NIstepCharge<NI_GEAR>(s, qcaps[i]);
+        break;
     }
     for (int i = 0; i < count; i++)
         geq[i] = ag0 * caps[i];

@@ -91,10 +91,11 @@ struct MOSmodel {
     // the load reads it from the cache and not once an instance.
     MOSloadConsts *MOSconsts;
     int MOSconstCount;
-    // The references of the matrix elements each instance really has (none
-    // in ground's row or column), the instances one after another in the
-    // table's order; MOSloadRec says where an instance's begin.
-    SMPeltRef *MOSeltRefs;
+    // The matrix elements each instance really has (none in ground's row or
+    // column), the instances one after another in the table's order;
+    // MOSloadRec says where an instance's begin. A cell never moves once
+    // made, so the load adds through these without decoding references.
+    double **MOSelts;
 };
 
 // The model quantities of all three levels. Each level maps its parameter
@@ -288,7 +289,7 @@ struct MOSloadRec {
     int mode;   // +1 drain and source as named, -1 interchanged
     int off;    // the off flag
     int consts; // its set in the model's MOSconsts
-    // Its first element reference in the model's MOSeltRefs, and which of
+    // Its first element in the model's MOSelts, and which of
     // the 22 elements (bit k: the k-th the stamp adds to) it has there.
     std::uint32_t elts;
     std::uint32_t eltMask;

@@ -9,6 +9,7 @@
 #include "devshare.h"
 #include "devsup.h"
 #include "frontend.h"
+#include "niinteg.h"
 
 namespace {
 
@@ -445,58 +446,52 @@ void evaluate(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval &e)
 }
 
 // Steps 10 and 15: in a transient, the junction charges (and, past its
-// first point, the gate charges) of a run integrated together, and their
-// companions.
-int integrateRun(const Load &l, Eval *run, int count)
+// first point, the gate charges) of a run integrated, and their companions,
+// by a step of kind Kind.
+template <NIstepKind Kind>
+void integrateRunBy(const Load &l, const NIstep &step, Eval *run, int count)
 {
-    if (!l.integrate) return 0;
+    // A copy whose address is never taken: the stores to the states cannot
+    // reach it, and its fields stay in registers.
+    const NIstep s = step;
     const bool gates = l.gates;
-    const int per = gates ? 5 : 2;
-    int slots[5 * MOS_RUN];
-    double caps[5 * MOS_RUN], geq[5 * MOS_RUN], ceq[5 * MOS_RUN];
-    double *states0 = l.s0;
-    for (int i = 0; i < count; i++) {
-        const Eval &e = run[i];
-        const int st = e.r->state;
-        int *slot = slots + per * i;
-        double *cap = caps + per * i;
-        slot[0] = st + MOSqbd;
-        slot[1] = st + MOSqbs;
-        cap[0] = e.r->capbd;
-        cap[1] = e.r->capbs;
-        if (!gates) continue;
-        slot[2] = st + MOSqgs;
-        slot[3] = st + MOSqgd;
-        slot[4] = st + MOSqgb;
-        cap[2] = e.c.gs;
-        cap[3] = e.c.gd;
-        cap[4] = e.c.gb;
-        if (e.c.gs == 0) states0[st + MOScqgs] = 0;
-        if (e.c.gd == 0) states0[st + MOScqgd] = 0;
-        if (e.c.gb == 0) states0[st + MOScqgb] = 0;
-    }
-    int error = NIintegrateMany(l.ckt, slots, caps, per * count, geq, ceq);
-    if (error) return error;
-    double ag0 = l.ckt->CKTag[0];
+    const double ag0 = s.ag[0];
     for (int i = 0; i < count; i++) {
         Eval &e = run[i];
         MOSloadRec *r = e.r;
-        const double *s0 = states0 + r->state;
-        const double *g = geq + per * i;
-        const double *c = ceq + per * i;
-        r->gbd += g[0];
+        const int st = r->state;
+        const double *s0 = l.s0 + st;
+        NIstepCharge<Kind>(s, st + MOSqbd);
+        NIstepCharge<Kind>(s, st + MOSqbs);
+        r->gbd += ag0 * r->capbd;
         r->ibd += s0[MOScqbd];
         r->id -= s0[MOScqbd];
-        r->gbs += g[1];
+        r->gbs += ag0 * r->capbs;
         r->ibs += s0[MOScqbs];
         if (!gates) continue;
+        double cgs = NIstepCharge<Kind>(s, st + MOSqgs);
+        double cgd = NIstepCharge<Kind>(s, st + MOSqgd);
+        double cgb = NIstepCharge<Kind>(s, st + MOSqgb);
         GateCompanion &gc = e.gc;
-        gc.gcgs = g[2];
-        gc.gcgd = g[3];
-        gc.gcgb = g[4];
-        gc.ceqgs = c[2] - gc.gcgs * e.v.vgs + ag0 * s0[MOSqgs];
-        gc.ceqgd = c[3] - gc.gcgd * e.v.vgd + ag0 * s0[MOSqgd];
-        gc.ceqgb = c[4] - gc.gcgb * e.v.vgb + ag0 * s0[MOSqgb];
+        gc.gcgs = ag0 * e.c.gs;
+        gc.gcgd = ag0 * e.c.gd;
+        gc.gcgb = ag0 * e.c.gb;
+        gc.ceqgs = cgs - gc.gcgs * e.v.vgs + ag0 * s0[MOSqgs];
+        gc.ceqgd = cgd - gc.gcgd * e.v.vgd + ag0 * s0[MOSqgd];
+        gc.ceqgb = cgb - gc.gcgb * e.v.vgb + ag0 * s0[MOSqgb];
+    }
+}
+
+int integrateRun(const Load &l, Eval *run, int count)
+{
+    if (!l.integrate) return 0;
+    NIstep s;
+    int error = NIstepOf(l.ckt, &s);
+    if (error) return error;
+    switch (s.kind) {
+    case NI_TRAP1: integrateRunBy<NI_TRAP1>(l, s, run, count); break;
+    case NI_TRAP2: integrateRunBy<NI_TRAP2>(l, s, run, count); break;
+    case NI_GEAR: integrateRunBy<NI_GEAR>(l, s, run, count); break;
     }
     return 0;
 }
@@ -529,29 +524,28 @@ constexpr std::uint32_t MOS_MASK_SOURCE_BULK0 = maskWithout(1u << 2 | 1u << 3);
 static_assert(MOS_MASK_ALL == (1u << MOS_ELEMENTS) - 1);
 
 // The matrix elements of one stamp, in the stamp's order: each position
-// adds to the next reference where the instance has that element. Known,
+// adds to the next element where the instance has that element. Known,
 // when not 0, is the instance's mask, so that the tests fold away.
 template <std::uint32_t Known> struct StampElts {
-    SMPeltTable table;
-    const SMPeltRef *ref;
+    double *const *elt;
     std::uint32_t mask;
     int pos = 0;
 
     bool has() { return (Known ? Known : mask) >> pos++ & 1; }
     void add(double x)
     {
-        if (has()) *SMPeltIn(table, *ref++) += x;
+        if (has()) **elt++ += x;
     }
     void subtract(double x)
     {
-        if (has()) *SMPeltIn(table, *ref++) -= x;
+        if (has()) **elt++ -= x;
     }
 };
 
 // Step 17: the matrix stamp of one instance, whose mask is Known where
 // that is not 0.
 template <std::uint32_t Known>
-void stampMatrix(const SMPeltRef *refs, std::uint32_t mask, const MOSloadRec *r,
+void stampMatrix(double *const *elts, std::uint32_t mask, const MOSloadRec *r,
                  const MOSloadConsts *p, double xnrm, double xrev, const GateCompanion &gc)
 {
     double dc = p->drainConductance, sc = p->sourceConductance;
@@ -560,7 +554,7 @@ void stampMatrix(const SMPeltRef *refs, std::uint32_t mask, const MOSloadRec *r,
     // Copied, as the stores to the elements below might otherwise reach
     // them (the tree is built without strict aliasing).
     double gcgs = gc.gcgs, gcgd = gc.gcgd, gcgb = gc.gcgb;
-    StampElts<Known> e{SMPeltTableNow(), refs, mask};
+    StampElts<Known> e{elts, mask};
     e.add(dc);                                         // d d
     e.add(gcgd + gcgs + gcgb);                         // g g
     e.add(sc);                                         // s s
@@ -610,14 +604,14 @@ void stamp(const Load &l, const ModelView &mv, const MOSloadRec *r, const MOSloa
     if (r->dNodePrime) rhs[r->dNodePrime] += ceqbd - cdreq + type * gc.ceqgd;
     if (r->sNodePrime) rhs[r->sNodePrime] += cdreq + ceqbs + type * gc.ceqgs;
 
-    const SMPeltRef *refs = mv.m->MOSeltRefs + r->elts;
+    double *const *elts = mv.m->MOSelts + r->elts;
     switch (r->eltMask) {
-    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
-    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
+    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(elts, r->eltMask, r, p, xnrm, xrev, gc); break;
+    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(elts, r->eltMask, r, p, xnrm, xrev, gc); break;
     case MOS_MASK_SOURCE_BULK0:
-        stampMatrix<MOS_MASK_SOURCE_BULK0>(refs, r->eltMask, r, p, xnrm, xrev, gc);
+        stampMatrix<MOS_MASK_SOURCE_BULK0>(elts, r->eltMask, r, p, xnrm, xrev, gc);
         break;
-    default: stampMatrix<0>(refs, r->eltMask, r, p, xnrm, xrev, gc); break;
+    default: stampMatrix<0>(elts, r->eltMask, r, p, xnrm, xrev, gc); break;
     }
 }
 

@@ -482,9 +482,9 @@ constexpr int stampOrder[MOS_ELEMENTS] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
 // The matrix elements of an instance, in an order that shapes the matrix;
 // those in ground's row or column are not made, so that the loads do not
 // all write the matrix's one sink in turn. The instance keeps a pointer to
-// each (null for none); its load record lists the references of those it
-// has, in the order the load adds to them.
-int makeElements(SMPmatrix *matrix, MOSmodel *model, MOSinstance *h, std::uint32_t *nextRef)
+// each (null for none); the model's MOSelts list those it has, in the order
+// the load adds to them, where its load record says.
+int makeElements(SMPmatrix *matrix, MOSmodel *model, MOSinstance *h, std::uint32_t *nextElt)
 {
     int d = h->MOSdNode, g = h->MOSgNode, s = h->MOSsNode, b = h->MOSbNode;
     int dp = h->MOSdNodePrime, sp = h->MOSsNodePrime;
@@ -508,13 +508,13 @@ int makeElements(SMPmatrix *matrix, MOSmodel *model, MOSinstance *h, std::uint32
         n++;
     }
     MOSloadRec *r = &model->MOSloadRecs[h->MOSloadIndex];
-    r->elts = *nextRef;
+    r->elts = *nextElt;
     r->eltMask = 0;
     for (int pos = 0; pos < MOS_ELEMENTS; pos++) {
         SMPeltRef ref = refs[stampOrder[pos]];
         if (!ref) continue;
         r->eltMask |= std::uint32_t{1} << pos;
-        model->MOSeltRefs[(*nextRef)++] = ref;
+        model->MOSelts[(*nextElt)++] = SMPeltOf(ref);
     }
     return 0;
 }
@@ -532,7 +532,7 @@ void freeTables(MOSmodel *model)
     FREE(model->MOSnoiseVars);
     FREE(model->MOSloadRecs);
     FREE(model->MOSconsts);
-    FREE(model->MOSeltRefs);
+    FREE(model->MOSelts);
     model->MOSinstCount = 0;
     model->MOSconstCount = 0;
 }
@@ -550,7 +550,7 @@ int makeInstTable(MOSmodel *model)
     model->MOSloadRecs = nullptr;
     model->MOSinstCount = 0;
     FREE(model->MOSnoiseVars);
-    FREE(model->MOSeltRefs);
+    FREE(model->MOSelts);
     int count = 0;
     for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance)
         count++;
@@ -563,9 +563,9 @@ int makeInstTable(MOSmodel *model)
     model->MOSinstTable = TMALLOC<MOSinstance *>(n);
     model->MOSnoiseVars = TMALLOC<double[3][5]>(n);
     model->MOSloadRecs = TMALLOC<MOSloadRec>(n);
-    model->MOSeltRefs = TMALLOC<SMPeltRef>(n * MOS_ELEMENTS);
+    model->MOSelts = TMALLOC<double *>(n * MOS_ELEMENTS);
     int error = 0;
-    if (!model->MOSinstTable || !model->MOSnoiseVars || !model->MOSloadRecs || !model->MOSeltRefs) {
+    if (!model->MOSinstTable || !model->MOSnoiseVars || !model->MOSloadRecs || !model->MOSelts) {
         freeTables(model);
         error = ERR_NO_MEMORY;
     } else {
@@ -607,7 +607,7 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
         if (error) return error;
         error = makeInstTable(model);
         if (error) return error;
-        std::uint32_t refs = 0;
+        std::uint32_t elts = 0;
         for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
             instanceDefaults(here, ckt, lev);
             here->MOSstate = *states;
@@ -619,15 +619,15 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
                 error = DEVinternalNode(ckt, here->MOSname,
                                         needsNode(model->MOSrs, model->MOSrsh, here->MOSnrs),
                                         here->MOSsNode, &here->MOSsNodePrime, lev.sourceSuffix);
-            if (!error) error = makeElements(matrix, model, here, &refs);
+            if (!error) error = makeElements(matrix, model, here, &elts);
             if (error) return error;
             startRecord(&model->MOSloadRecs[here->MOSloadIndex], here);
         }
         // Transistors with grounded terminals have fewer elements than room
         // was made for.
-        if (model->MOSeltRefs)
-            model->MOSeltRefs =
-                static_cast<SMPeltRef *>(trealloc(model->MOSeltRefs, refs * sizeof(SMPeltRef)));
+        if (model->MOSelts)
+            model->MOSelts =
+                static_cast<double **>(trealloc(model->MOSelts, elts * sizeof(double *)));
     }
     return 0;
 }
