@@ -374,15 +374,6 @@ void prefetchStates(const Load &l, int state)
     if (l.predict) prefetchState(l.s2 + state);
 }
 
-// Asks for the load records of a run of instances.
-void prefetchRecords(const MOSloadRec *first, int count)
-{
-    const char *p = reinterpret_cast<const char *>(first);
-    const char *end = reinterpret_cast<const char *>(first + count);
-    for (; p < end; p += 64)
-        __builtin_prefetch(p);
-}
-
 // One instance's evaluation within a run.
 struct Eval {
     int k; // in the model's table
@@ -659,10 +650,6 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
         const ModelView mv{m, m->MOStype, gradingOf(m)};
         for (int first = 0; first < m->MOSinstCount; first += MOS_RUN) {
             int count = std::min(MOS_RUN, m->MOSinstCount - first);
-            // The next run's records are fetched while this one is loaded.
-            int next = first + MOS_RUN;
-            if (next < m->MOSinstCount)
-                prefetchRecords(m->MOSloadRecs + next, std::min(MOS_RUN, m->MOSinstCount - next));
             int error = loadRun(l, mv, lev, run, first, count);
             if (error) return error;
         }
