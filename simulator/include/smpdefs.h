@@ -51,18 +51,6 @@ inline double *SMPeltOf(SMPeltRef ref)
     SpCell *cell = SpLink::of(ref);
     return cell ? &cell->real : nullptr;
 }
-// The element table as it stands, for many references in a row (a device's
-// stamp): SMPeltOf reads it at each. Valid until an element is made.
-typedef SpCell *const *SMPeltTable;
-inline SMPeltTable SMPeltTableNow()
-{
-    return spBlockTable;
-}
-// The element's real part of a reference other than 0, by the table.
-inline double *SMPeltIn(SMPeltTable table, SMPeltRef ref)
-{
-    return &spCellIn(table, ref)->real;
-}
 inline double *SMPeltImag(SMPeltRef ref)
 {
     return spImagOf(ref);

@@ -624,8 +624,9 @@ void store_word(char *p, uint64_t w)
 // The text form of a raw-file number at p (room for 32 characters): "%.15e"
 // with an exponent of at least three digits, the same correctly rounded
 // digits as printf gives, without parsing a format. Most numbers take the
-// whole-number path above, most of the rest the long double one; the rest std::to_chars, and a
-// value that is not finite keeps printf's words. Returns the end of the text.
+// whole-number path above, most of the rest the long double one; the rest
+// std::to_chars, and a value that is not finite keeps printf's words.
+// Returns the end of the text.
 char *format_number(char *p, double value)
 {
     if (!std::isfinite(value)) {

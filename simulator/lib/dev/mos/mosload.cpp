@@ -118,6 +118,10 @@ struct Load {
     bool charges, doubled, integrate, gates;
     // The gate charges' companions are those of the integration (else 0).
     bool gateCompanions;
+    // The integration's step where the charges are integrated, or the
+    // error of a method or order it does not have.
+    NIstep step;
+    int stepError;
 };
 
 Load loadOf(CKTcircuit *ckt, const MOSlevel &lev)
@@ -145,6 +149,7 @@ Load loadOf(CKTcircuit *ckt, const MOSlevel &lev)
     l.integrate = (mode & MODE_TRANSIENT) || ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC));
     l.gates = (mode & MODE_TRANSIENT) && !(mode & INIT_TRANSIENT);
     l.gateCompanions = l.charges && l.integrate && l.gates;
+    l.stepError = l.charges && l.integrate ? NIstepOf(ckt, &l.step) : 0;
     return l;
 }
 
@@ -476,13 +481,11 @@ void integrateRunBy(const Load &l, const NIstep &step, Eval *run, int count)
 int integrateRun(const Load &l, Eval *run, int count)
 {
     if (!l.integrate) return 0;
-    NIstep s;
-    int error = NIstepOf(l.ckt, &s);
-    if (error) return error;
-    switch (s.kind) {
-    case NI_TRAP1: integrateRunBy<NI_TRAP1>(l, s, run, count); break;
-    case NI_TRAP2: integrateRunBy<NI_TRAP2>(l, s, run, count); break;
-    case NI_GEAR: integrateRunBy<NI_GEAR>(l, s, run, count); break;
+    if (l.stepError) return l.stepError;
+    switch (l.step.kind) {
+    case NI_TRAP1: integrateRunBy<NI_TRAP1>(l, l.step, run, count); break;
+    case NI_TRAP2: integrateRunBy<NI_TRAP2>(l, l.step, run, count); break;
+    case NI_GEAR: integrateRunBy<NI_GEAR>(l, l.step, run, count); break;
     }
     return 0;
 }
