@@ -178,8 +178,9 @@ template <const MOSlevel &L> int MOSloadOf(GENmodel *models, CKTcircuit *ckt)
     return MOSload(models, ckt, L);
 }
 
-// The engine's descriptor of a level.
-template <const MOSlevel &L>
+// The engine's descriptor of a level; Load is its load routine, the shared
+// one unless the level compiles its own (MOSloadWith in mosloadseq.h).
+template <const MOSlevel &L, int (*Load)(GENmodel *, CKTcircuit *) = MOSloadOf<L>>
 ZIROVdev MOSdevice(const char *name, const char *description, IFparm *instParms, int *numInst,
                    IFparm *modParms, int *numMod)
 {
@@ -196,7 +197,7 @@ ZIROVdev MOSdevice(const char *name, const char *description, IFparm *instParms,
                       .flags = 1},
         .DEVparam = MOSparamOf<L>,
         .DEVmodParam = MOSmParamOf<L>,
-        .DEVload = MOSloadOf<L>,
+        .DEVload = Load,
         .DEVsetup = MOSsetupOf<L>,
         .DEVunsetup = MOSunsetup,
         .DEVpzSetup = MOSsetupOf<L>,

@@ -2,6 +2,7 @@
 // its parameter tables, its place in the device table and its drain current.
 #include "mos1defs.h"
 #include "devsup.h"
+#include "mosloadseq.h"
 #include "mosparm.h"
 
 #include <cmath>
@@ -121,7 +122,11 @@ constexpr MOSdefault MOS1defaults[] = {
 // on the threshold and channel-length modulation.
 // ---------------------------------------------------------------------------
 
-void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out)
+namespace {
+
+// The block itself, inlined into the level's own load below.
+[[gnu::always_inline]] inline void drain(const MOSmodel *m, const MOSloadConsts *p,
+                                         const MOSbias &b, MOSchannel &out)
 {
     double phi = p->phiAtTemp;
     double sarg, arg;
@@ -166,6 +171,13 @@ void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
     out.gmbs = out.gm * arg;
 }
 
+} // namespace
+
+void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSchannel &out)
+{
+    drain(m, p, b, out);
+}
+
 namespace {
 
 // Level 1 numbers its queries apart from levels 2 and 3: the shared id of
@@ -204,11 +216,17 @@ const MOSlevel MOS1level = {
     .doubledSmallSignalCaps = true,
 };
 
+// The family's load sequence with this level's block inlined.
+int MOS1load(GENmodel *models, CKTcircuit *ckt)
+{
+    return MOSloadWith<drain>(models, ckt, MOS1level);
+}
+
 int MOS1pTSize = static_cast<int>(std::size(MOS1pTable));
 int MOS1mPTSize = static_cast<int>(std::size(MOS1mPTable));
 ZIROVdev MOS1info =
-    MOSdevice<MOS1level>("Mos1", "Level 1 MOSfet model with Meyer capacitance model", MOS1pTable,
-                         &MOS1pTSize, MOS1mPTable, &MOS1mPTSize);
+    MOSdevice<MOS1level, MOS1load>("Mos1", "Level 1 MOSfet model with Meyer capacitance model",
+                                   MOS1pTable, &MOS1pTSize, MOS1mPTable, &MOS1mPTSize);
 
 } // namespace
 
