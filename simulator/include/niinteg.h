@@ -25,18 +25,18 @@ int NIstepOf(CKTcircuit *ckt, NIstep *step);
 // Integrates the charge in state slot q: stores its current in slot q + 1
 // and answers the companion's current source less the conductance's part,
 // the current less ag0 times the charge. Its conductance is ag0 times the
-// capacitance.
-template <NIstepKind Kind> inline double NIstepCharge(const NIstep &s, int q)
+// capacitance. s1 is s.states[1], which a caller integrating many charges
+// reads once: a store to a state could otherwise reach the table of states.
+template <NIstepKind Kind> inline double NIstepCharge(const NIstep &s, const double *s1, int q)
 {
     double *const s0 = s.s0;
     const double ag0 = s.ag[0];
     if constexpr (Kind == NI_TRAP1) {
         double q0 = s0[q];
-        double i0 = ag0 * q0 + s.ag[1] * s.states[1][q];
+        double i0 = ag0 * q0 + s.ag[1] * s1[q];
         s0[q + 1] = i0;
         return i0 - ag0 * q0;
     } else if constexpr (Kind == NI_TRAP2) {
-        const double *s1 = s.states[1];
         double q0 = s0[q];
         double i0 = -s1[q + 1] * s.ag[1] + ag0 * (q0 - s1[q]);
         s0[q + 1] = i0;
@@ -48,4 +48,9 @@ template <NIstepKind Kind> inline double NIstepCharge(const NIstep &s, int q)
         s0[q + 1] = sum;
         return sum - ag0 * s0[q];
     }
+}
+
+template <NIstepKind Kind> inline double NIstepCharge(const NIstep &s, int q)
+{
+    return NIstepCharge<Kind>(s, s.states[1], q);
 }

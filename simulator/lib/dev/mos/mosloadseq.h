@@ -190,8 +190,9 @@ inline void predictVoltages(const Load &l, int state, Volts &v)
 
 // Step 3: the new voltages limited against those of the last evaluation.
 // Sets *check to whether the junction limiter acted.
-inline void limitVoltages(const Load &l, const ModelView &mv, const MOSloadRec *r,
-                          const MOSloadConsts *p, Volts &v, int *check)
+[[gnu::always_inline]] inline void limitVoltages(const Load &l, const ModelView &mv,
+                                                 const MOSloadRec *r, const MOSloadConsts *p,
+                                                 Volts &v, int *check)
 {
     const double vt = p->vt;
     const double *s0 = l.s0 + r->state;
@@ -219,8 +220,8 @@ inline void limitVoltages(const Load &l, const ModelView &mv, const MOSloadRec *
 
 // Steps 2 to 4: the voltages of this evaluation of instance k of the
 // model's table. Answers the Check flag (1: not converged).
-inline int voltages(const Load &l, const ModelView &mv, int k, const MOSloadRec *r,
-                    const MOSloadConsts *p, Volts &v)
+[[gnu::always_inline]] inline int voltages(const Load &l, const ModelView &mv, int k,
+                                           const MOSloadRec *r, const MOSloadConsts *p, Volts &v)
 {
     int check = 1;
     if (!l.later && !(l.initFix && !r->off)) {
@@ -246,8 +247,8 @@ inline int voltages(const Load &l, const ModelView &mv, int k, const MOSloadRec 
 
 // Step 5: a bulk junction's current and conductance, the exponent capped so
 // that a large forward step stays finite; gsat is isat / vt.
-inline void junction(double v, double isat, double gsat, double vt, double gmin, double *g,
-                     double *i)
+[[gnu::always_inline]] inline void junction(double v, double isat, double gsat, double vt,
+                                            double gmin, double *g, double *i)
 {
     if (v <= 0) {
         *g = gsat;
@@ -281,8 +282,8 @@ template <bool Square>
 
 // Step 9: the junction charges and capacitances.
 template <bool Square>
-void junctionCharges(const Load &l, const Grading &g, MOSloadRec *r, const MOSloadConsts *p,
-                     const Volts &v)
+[[gnu::always_inline]] inline void junctionCharges(const Load &l, const Grading &g, MOSloadRec *r,
+                                                   const MOSloadConsts *p, const Volts &v)
 {
     double *s0 = l.s0 + r->state;
     biasedCharge<Square>(g, p, v.vbd, p->cbd0, p->cbdsw0, p->bdCapIntercept, p->bdCapSlope,
@@ -299,8 +300,9 @@ struct GateCaps {
 };
 
 // Steps 13 and 14: Meyer capacitances and gate charges.
-inline GateCaps gateCharges(const Load &l, const MOSloadRec *r, const MOSloadConsts *p,
-                            const Volts &v, const MOSchannel &ch)
+[[gnu::always_inline]] inline GateCaps gateCharges(const Load &l, const MOSloadRec *r,
+                                                   const MOSloadConsts *p, const Volts &v,
+                                                   const MOSchannel &ch)
 {
     double *s0 = l.s0 + r->state;
     const double *s1 = l.s1 + r->state;
@@ -441,29 +443,31 @@ template <MOSdrainBlock Drain>
 // first point, the gate charges) of a run integrated, and their companions,
 // by a step of kind Kind.
 template <NIstepKind Kind>
-void integrateRunBy(const Load &l, const NIstep &step, Eval *run, int count)
+[[gnu::always_inline]] inline void integrateRunBy(const Load &l, const NIstep &step, Eval *run,
+                                                  int count)
 {
     // A copy whose address is never taken: the stores to the states cannot
     // reach it, and its fields stay in registers.
     const NIstep s = step;
     const bool gates = l.gates;
     const double ag0 = s.ag[0];
+    const double *const s1 = s.states[1];
     for (int i = 0; i < count; i++) {
         Eval &e = run[i];
         MOSloadRec *r = e.r;
         const int st = r->state;
         const double *s0 = l.s0 + st;
-        NIstepCharge<Kind>(s, st + MOSqbd);
-        NIstepCharge<Kind>(s, st + MOSqbs);
+        NIstepCharge<Kind>(s, s1, st + MOSqbd);
+        NIstepCharge<Kind>(s, s1, st + MOSqbs);
         r->gbd += ag0 * r->capbd;
         r->ibd += s0[MOScqbd];
         r->id -= s0[MOScqbd];
         r->gbs += ag0 * r->capbs;
         r->ibs += s0[MOScqbs];
         if (!gates) continue;
-        double cgs = NIstepCharge<Kind>(s, st + MOSqgs);
-        double cgd = NIstepCharge<Kind>(s, st + MOSqgd);
-        double cgb = NIstepCharge<Kind>(s, st + MOSqgb);
+        double cgs = NIstepCharge<Kind>(s, s1, st + MOSqgs);
+        double cgd = NIstepCharge<Kind>(s, s1, st + MOSqgd);
+        double cgb = NIstepCharge<Kind>(s, s1, st + MOSqgb);
         GateCompanion &gc = e.gc;
         gc.gcgs = ag0 * e.c.gs;
         gc.gcgd = ag0 * e.c.gd;
@@ -474,7 +478,7 @@ void integrateRunBy(const Load &l, const NIstep &step, Eval *run, int count)
     }
 }
 
-inline int integrateRun(const Load &l, Eval *run, int count)
+[[gnu::always_inline]] inline int integrateRun(const Load &l, Eval *run, int count)
 {
     if (!l.integrate) return 0;
     if (l.stepError) return l.stepError;
@@ -574,9 +578,16 @@ template <std::uint32_t Known>
 
 // Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
 // the right-hand side is no equation: nothing is added to it.
-inline void stamp(double *rhs, double *const *elts, double type, double gmin, const MOSloadRec *r,
-                  const MOSloadConsts *p, const Volts &v, double cdrain, const GateCompanion &gc)
+template <int Type>
+inline void stamp(double *rhs, double *const *eltBase, double type, double gmin, const Eval &e)
 {
+    if (Type) type = Type;
+    const MOSloadRec *r = e.r;
+    const MOSloadConsts *p = e.p;
+    const Volts &v = e.v;
+    const double cdrain = e.ch.cdrain;
+    const GateCompanion &gc = e.gc;
+    double *const *elts = eltBase + r->elts;
     const StampConductances g{p->drainConductance,
                               p->sourceConductance,
                               r->gm,
@@ -618,6 +629,18 @@ inline void stamp(double *rhs, double *const *elts, double type, double gmin, co
     }
 }
 
+// The stamps of a run, of instances whose type is Type where that is not 0:
+// the products by the type (+1 or -1) are then the values themselves or
+// their negatives, exactly, without the multiplications.
+template <int Type>
+void stampRun(double *rhs, double *const *elts, double type, double gmin, const Eval *run,
+              int count)
+{
+    for (int i = 0; i < count; i++) {
+        stamp<Type>(rhs, elts, type, gmin, run[i]);
+    }
+}
+
 // The whole sequence for the run of count instances from first in the
 // model's table, step by step.
 template <MOSdrainBlock Drain>
@@ -651,9 +674,10 @@ int loadRun(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval *run, 
         int error = integrateRun(l, run, count);
         if (error) return error;
     }
-    for (int i = 0; i < count; i++) {
-        const Eval &e = run[i];
-        stamp(rhs, elts + e.r->elts, type, gmin, e.r, e.p, e.v, e.ch.cdrain, e.gc);
+    switch (mv.type) {
+    case 1: stampRun<1>(rhs, elts, type, gmin, run, count); break;
+    case -1: stampRun<-1>(rhs, elts, type, gmin, run, count); break;
+    default: stampRun<0>(rhs, elts, type, gmin, run, count); break;
     }
     return 0;
 }
