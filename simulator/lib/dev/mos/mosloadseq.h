@@ -576,6 +576,22 @@ template <std::uint32_t Known>
     e.subtract(gds + xrev * (gm + gmbs));              // s' d'
 }
 
+// The matrix stamp by the instance's mask. Inlined where xnrm and xrev are
+// constants: the products by 1 are the values themselves, exactly, without
+// the multiplications.
+[[gnu::always_inline]] inline void stampMasked(double *const *elts, std::uint32_t mask,
+                                               const StampConductances &g, double xnrm, double xrev)
+{
+    switch (mask) {
+    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(elts, mask, g, xnrm, xrev); break;
+    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(elts, mask, g, xnrm, xrev); break;
+    case MOS_MASK_SOURCE_BULK0:
+        stampMatrix<MOS_MASK_SOURCE_BULK0>(elts, mask, g, xnrm, xrev);
+        break;
+    default: stampMatrix<0>(elts, mask, g, xnrm, xrev); break;
+    }
+}
+
 // Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
 // the right-hand side is no equation: nothing is added to it.
 template <int Type>
@@ -604,14 +620,10 @@ inline void stamp(double *rhs, double *const *eltBase, double type, double gmin,
     const double ceqgs = gc.ceqgs, ceqgd = gc.ceqgd, ceqgb = gc.ceqgb;
     double ceqbs = type * (r->ibs - (g.gbs - gmin) * v.vbs);
     double ceqbd = type * (r->ibd - (g.gbd - gmin) * v.vbd);
-    double xnrm, xrev, cdreq;
+    double cdreq;
     if (mode > 0) {
-        xnrm = 1;
-        xrev = 0;
         cdreq = type * (cdrain - g.gds * v.vds - g.gm * v.vgs - g.gmbs * v.vbs);
     } else {
-        xnrm = 0;
-        xrev = 1;
         cdreq = -type * (cdrain + g.gds * v.vds - g.gm * v.vgd - g.gmbs * v.vbd);
     }
     if (gNode) rhs[gNode] -= type * (ceqgs + ceqgd + ceqgb);
@@ -619,14 +631,10 @@ inline void stamp(double *rhs, double *const *eltBase, double type, double gmin,
     if (dNode) rhs[dNode] += ceqbd - cdreq + type * ceqgd;
     if (sNode) rhs[sNode] += cdreq + ceqbs + type * ceqgs;
 
-    switch (mask) {
-    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(elts, mask, g, xnrm, xrev); break;
-    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(elts, mask, g, xnrm, xrev); break;
-    case MOS_MASK_SOURCE_BULK0:
-        stampMatrix<MOS_MASK_SOURCE_BULK0>(elts, mask, g, xnrm, xrev);
-        break;
-    default: stampMatrix<0>(elts, mask, g, xnrm, xrev); break;
-    }
+    if (mode > 0)
+        stampMasked(elts, mask, g, 1.0, 0.0);
+    else
+        stampMasked(elts, mask, g, 0.0, 1.0);
 }
 
 // The stamps of a run, of instances whose type is Type where that is not 0:
