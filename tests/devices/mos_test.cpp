@@ -273,6 +273,56 @@ TEST_P(MosLevels, GateChargesOfTheSmallSignalPoint)
     EXPECT_NEAR(ask(c, gen(m), "qgs"), cap * 3, 1e-12 * cap * 3);
 }
 
+TEST_P(MosLevels, SeriesConductancesAreStampedWhereGiven)
+{
+    // The load passes by the elements of the series conductances when both
+    // are 0, as adding a zero to a cleared cell changes no bit; with either
+    // resistance given both are stamped. One load into a cleared matrix, so
+    // the transistor's cells hold its stamp alone.
+    struct Case {
+        double rd, rs;
+    } cases[] = {{0, 0}, {50, 0}, {0, 40}, {50, 40}};
+    for (const Case &k : cases) {
+        Params model = {{"kp", real(2e-5)}, {"vto", real(1)}};
+        if (k.rd != 0) model.push_back({"rd", real(k.rd)});
+        if (k.rs != 0) model.push_back({"rs", real(k.rs)});
+        TestCircuit c;
+        MOSinstance *m = biased(c, GetParam(), model, {3, 2.5, 0, -1}, geometry);
+        ASSERT_EQ(c.run(), 0);
+        c.ckt->CKTmode = MODE_DC_OP | INIT_FLOAT;
+        SMPclear(c.ckt->CKTmatrix);
+        int type = m->MOSmodPtr->MOSmodType;
+        ASSERT_EQ(DEVices[type]->DEVload(c.ckt->CKThead[type], c.ckt), 0);
+        const MOSloadRec *r = MOSrecOf(m);
+        ASSERT_EQ(r->mode, 1);
+        std::string where = "rd " + std::to_string(k.rd) + " rs " + std::to_string(k.rs);
+        double dc = k.rd != 0 ? 1 / k.rd : 0, sc = k.rs != 0 ? 1 / k.rs : 0;
+        // The internal nodes' diagonals, as the load sums them (no gate
+        // charges at an operating point).
+        double dd = dc + r->gds + r->gbd + 0 * (r->gm + r->gmbs) + 0.0;
+        double ss = sc + r->gds + r->gbs + 1 * (r->gm + r->gmbs) + 0.0;
+        if (k.rd != 0) {
+            EXPECT_EQ(*m->MOSdDptr, dc) << where;
+            EXPECT_EQ(*m->MOSdDPptr, -dc) << where;
+            EXPECT_EQ(*m->MOSdPdptr, -dc) << where;
+            EXPECT_EQ(*m->MOSdPdPptr, dd) << where;
+        } else {
+            // One cell: the terminal is its own internal node.
+            EXPECT_EQ(m->MOSdDptr, m->MOSdPdPptr) << where;
+            EXPECT_EQ(*m->MOSdDptr, dd) << where;
+        }
+        if (k.rs != 0) {
+            EXPECT_EQ(*m->MOSsSptr, sc) << where;
+            EXPECT_EQ(*m->MOSsSPptr, -sc) << where;
+            EXPECT_EQ(*m->MOSsPsptr, -sc) << where;
+            EXPECT_EQ(*m->MOSsPsPptr, ss) << where;
+        } else {
+            EXPECT_EQ(m->MOSsSptr, m->MOSsPsPptr) << where;
+            EXPECT_EQ(*m->MOSsSptr, ss) << where;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, MosLevels, ::testing::Values(1, 2, 3));
 
 // ---------------------------------------------------------------------------

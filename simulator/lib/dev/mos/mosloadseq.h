@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "devshare.h"
@@ -534,6 +535,24 @@ template <std::uint32_t Known> struct StampElts {
     {
         if (has()) **elt++ -= x;
     }
+    // Adds (subtracts) a series conductance, or passes its element where
+    // Zero says that the conductances are 0 (+0 or -0): a cell is cleared
+    // to +0 before the load and only sums are made in it, so it is never
+    // -0, and adding or subtracting a zero leaves it as it is, bit for bit.
+    template <bool Zero> void addSeries(double x)
+    {
+        if (!Zero)
+            add(x);
+        else if (has())
+            elt++;
+    }
+    template <bool Zero> void subtractSeries(double x)
+    {
+        if (!Zero)
+            subtract(x);
+        else if (has())
+            elt++;
+    }
 };
 
 // Step 17: the matrix stamp of one instance, whose mask is Known where
@@ -545,33 +564,33 @@ struct StampConductances {
     double dc, sc, gm, gds, gmbs, gbd, gbs, gcgs, gcgd, gcgb;
 };
 
-template <std::uint32_t Known>
+template <std::uint32_t Known, bool Zero>
 [[gnu::always_inline]] inline void stampMatrix(double *const *elts, std::uint32_t mask,
                                                const StampConductances &g, double xnrm, double xrev)
 {
     const double dc = g.dc, sc = g.sc, gm = g.gm, gds = g.gds, gmbs = g.gmbs;
     const double gbd = g.gbd, gbs = g.gbs, gcgs = g.gcgs, gcgd = g.gcgd, gcgb = g.gcgb;
     StampElts<Known> e{elts, mask};
-    e.add(dc);                                         // d d
+    e.template addSeries<Zero>(dc);                    // d d
     e.add(gcgd + gcgs + gcgb);                         // g g
-    e.add(sc);                                         // s s
+    e.template addSeries<Zero>(sc);                    // s s
     e.add(gbd + gbs + gcgb);                           // b b
     e.add(dc + gds + gbd + xrev * (gm + gmbs) + gcgd); // d' d'
     e.add(sc + gds + gbs + xnrm * (gm + gmbs) + gcgs); // s' s'
-    e.subtract(dc);                                    // d d'
+    e.template subtractSeries<Zero>(dc);               // d d'
     e.subtract(gcgb);                                  // g b
     e.subtract(gcgd);                                  // g d'
     e.subtract(gcgs);                                  // g s'
-    e.subtract(sc);                                    // s s'
+    e.template subtractSeries<Zero>(sc);               // s s'
     e.subtract(gcgb);                                  // b g
     e.subtract(gbd);                                   // b d'
     e.subtract(gbs);                                   // b s'
-    e.subtract(dc);                                    // d' d
+    e.template subtractSeries<Zero>(dc);               // d' d
     e.add((xnrm - xrev) * gm - gcgd);                  // d' g
     e.add(-gbd + (xnrm - xrev) * gmbs);                // d' b
     e.subtract(gds + xnrm * (gm + gmbs));              // d' s'
     e.subtract((xnrm - xrev) * gm + gcgs);             // s' g
-    e.subtract(sc);                                    // s' s
+    e.template subtractSeries<Zero>(sc);               // s' s
     e.subtract(gbs + (xnrm - xrev) * gmbs);            // s' b
     e.subtract(gds + xrev * (gm + gmbs));              // s' d'
 }
@@ -579,16 +598,17 @@ template <std::uint32_t Known>
 // The matrix stamp by the instance's mask. Inlined where xnrm and xrev are
 // constants: the products by 1 are the values themselves, exactly, without
 // the multiplications.
+template <bool Zero>
 [[gnu::always_inline]] inline void stampMasked(double *const *elts, std::uint32_t mask,
                                                const StampConductances &g, double xnrm, double xrev)
 {
     switch (mask) {
-    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL>(elts, mask, g, xnrm, xrev); break;
-    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0>(elts, mask, g, xnrm, xrev); break;
+    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL, Zero>(elts, mask, g, xnrm, xrev); break;
+    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0, Zero>(elts, mask, g, xnrm, xrev); break;
     case MOS_MASK_SOURCE_BULK0:
-        stampMatrix<MOS_MASK_SOURCE_BULK0>(elts, mask, g, xnrm, xrev);
+        stampMatrix<MOS_MASK_SOURCE_BULK0, Zero>(elts, mask, g, xnrm, xrev);
         break;
-    default: stampMatrix<0>(elts, mask, g, xnrm, xrev); break;
+    default: stampMatrix<0, Zero>(elts, mask, g, xnrm, xrev); break;
     }
 }
 
@@ -631,10 +651,20 @@ inline void stamp(double *rhs, double *const *eltBase, double type, double gmin,
     if (dNode) rhs[dNode] += ceqbd - cdreq + type * ceqgd;
     if (sNode) rhs[sNode] += cdreq + ceqbs + type * ceqgs;
 
-    if (mode > 0)
-        stampMasked(elts, mask, g, 1.0, 0.0);
+    // No series resistances (both conductances zero): their elements are
+    // passed by.
+    // Tested on the bits: both are +0 or -0 when nothing but their signs
+    // is set.
+    const bool zero =
+        ((std::bit_cast<std::uint64_t>(g.dc) | std::bit_cast<std::uint64_t>(g.sc)) << 1) == 0;
+    if (mode > 0 && zero)
+        stampMasked<true>(elts, mask, g, 1.0, 0.0);
+    else if (mode > 0)
+        stampMasked<false>(elts, mask, g, 1.0, 0.0);
+    else if (zero)
+        stampMasked<true>(elts, mask, g, 0.0, 1.0);
     else
-        stampMasked(elts, mask, g, 0.0, 1.0);
+        stampMasked<false>(elts, mask, g, 0.0, 1.0);
 }
 
 // The stamps of a run, of instances whose type is Type where that is not 0:
