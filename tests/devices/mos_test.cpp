@@ -301,24 +301,25 @@ TEST_P(MosLevels, SeriesConductancesAreStampedWhereGiven)
         // charges at an operating point).
         double dd = dc + r->gds + r->gbd + 0 * (r->gm + r->gmbs) + 0.0;
         double ss = sc + r->gds + r->gbs + 1 * (r->gm + r->gmbs) + 0.0;
-        if (k.rd != 0) {
-            EXPECT_EQ(*m->MOSdDptr, dc) << where;
-            EXPECT_EQ(*m->MOSdDPptr, -dc) << where;
-            EXPECT_EQ(*m->MOSdPdptr, -dc) << where;
-            EXPECT_EQ(*m->MOSdPdPptr, dd) << where;
-        } else {
-            // One cell: the terminal is its own internal node.
-            EXPECT_EQ(m->MOSdDptr, m->MOSdPdPptr) << where;
-            EXPECT_EQ(*m->MOSdDptr, dd) << where;
-        }
-        if (k.rs != 0) {
-            EXPECT_EQ(*m->MOSsSptr, sc) << where;
-            EXPECT_EQ(*m->MOSsSPptr, -sc) << where;
-            EXPECT_EQ(*m->MOSsPsptr, -sc) << where;
-            EXPECT_EQ(*m->MOSsPsPptr, ss) << where;
-        } else {
-            EXPECT_EQ(m->MOSsSptr, m->MOSsPsPptr) << where;
-            EXPECT_EQ(*m->MOSsSptr, ss) << where;
+        // Each side: its resistance, conductance and internal diagonal, and
+        // its cells terminal-terminal, terminal-internal, internal-terminal
+        // and internal-internal.
+        struct Side {
+            double r, g, diag;
+            const double *tt, *ti, *it, *ii;
+        } sides[] = {{k.rd, dc, dd, m->MOSdDptr, m->MOSdDPptr, m->MOSdPdptr, m->MOSdPdPptr},
+                     {k.rs, sc, ss, m->MOSsSptr, m->MOSsSPptr, m->MOSsPsptr, m->MOSsPsPptr}};
+        for (const Side &s : sides) {
+            if (s.r != 0) {
+                EXPECT_EQ(*s.tt, s.g) << where;
+                EXPECT_EQ(*s.ti, -s.g) << where;
+                EXPECT_EQ(*s.it, -s.g) << where;
+                EXPECT_EQ(*s.ii, s.diag) << where;
+            } else {
+                // One cell: the terminal is its own internal node.
+                EXPECT_EQ(s.tt, s.ii) << where;
+                EXPECT_EQ(*s.tt, s.diag) << where;
+            }
         }
     }
 }
