@@ -491,8 +491,9 @@ static void storeFactorsReal(SpMatrix *m, int end)
 // pivot of the column just before from a register: each column waits on
 // the one before, and reading back what was just stored would lengthen that
 // chain. A column whose pivot is zero is left as its update made it, with
-// the pivot not inverted.
-template <bool Table> static int eliminateColumnsReal(SpMatrix *m)
+// the pivot not inverted. Kept out of line: inlined into spFactor its loops
+// had fewer registers and spilled.
+template <bool Table> [[gnu::noinline]] static int eliminateColumnsReal(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
     const int *colStart = cp.colStart, *diagPos = cp.diagPos, *rows = cp.rows;
