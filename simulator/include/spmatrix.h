@@ -142,6 +142,9 @@ struct SpCompiled {
     int *upperStart;  // per row i: start of its entries right of the diagonal
     int *upperPos;    // those entries by row, in increasing column: positions
     int *upperCol;    // ... and their internal columns
+    int *targets;     // per update of the real refactorisation, in its order: the position it
+                      // updates; null where the updates outnumber the positions (then mapped)
+    int targetRoom;   // entries allocated in targets
 };
 
 // The active part of each column or each row while an ordering runs: per

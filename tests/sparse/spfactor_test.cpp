@@ -582,6 +582,55 @@ TEST(SparseRefactor, FactorsAreThoseOfTheEliminationInTheKeptOrder)
     }
 }
 
+// The refactorisation takes the positions it updates from a table laid out
+// with the structure while there are no more updates than positions (a
+// chain), and maps each column's rows where there are more (a random
+// circuit with its fill-ins, a dense block). A direct column among indirect ones
+// passes over its own entries of the table. The factors are those of the
+// in-place elimination in the kept order, bit for bit.
+TEST(SparseRefactor, TableOfTargetsIsFollowedThroughDirectColumnsAndMappingServesTheRest)
+{
+    std::mt19937 rng(12);
+    Circuit dense;
+    dense.nodes = 10;
+    for (int a = 1; a <= 10; a++)
+        for (int b = 0; b < a; b++)
+            stampAdmittance(dense.stamps, a, b, 0.1 * a + 0.01 * b);
+    const struct {
+        const char *name;
+        Circuit circuit;
+        bool targets;
+    } circuits[] = {{"chain", chainCircuit(40), true},
+                    {"random", randomCircuit(rng, 80, 10, false), false},
+                    {"dense", dense, false}};
+    for (const auto &t : circuits) {
+        for (int every : {0, 2, 3}) { // every such column direct, 0: none
+            SCOPED_TRACE(testing::Message() << t.name << " direct every " << every);
+            SpMatrix *ref = buildMatrix(t.circuit.stamps), *m = buildMatrix(t.circuit.stamps);
+            for (SpMatrix *x : {ref, m}) {
+                spMNA_Preorder(x);
+                ASSERT_EQ(spOrderAndFactor(x, nullptr, 0.001, 0.0, 1), 0);
+            }
+            EXPECT_EQ(m->compiled.targets != nullptr, t.targets);
+            spPartition(m, SP_PARTITION_INDIRECT);
+            for (int k = 1; every && k <= m->size; k++)
+                m->realDirect[k] = k % every == 0;
+            for (double scale : {1.3, 0.7}) {
+                for (SpMatrix *x : {ref, m})
+                    reload(x, t.circuit.stamps);
+                for (SpMatrix *x : {ref, m})
+                    for (const Stamp &s : t.circuit.stamps)
+                        *spGetElement(x, s.row, s.col) *= scale;
+                ASSERT_EQ(spOrderAndFactor(ref, nullptr, 1e-300, 0.0, 1), 0);
+                ASSERT_EQ(spFactor(m), 0);
+                expectSameCells(ref, m, "factors");
+            }
+            spDestroy(ref);
+            spDestroy(m);
+        }
+    }
+}
+
 // A zero pivot part-way: the steps before it hold their factors, the
 // failing column what its update made of it, the pivot itself not
 // inverted (direct addressing leaves the loaded value there, indirect the

@@ -622,6 +622,7 @@ void spcFreeCompiled(SpMatrix *matrix)
     spcFree(c.upperStart);
     spcFree(c.upperPos);
     spcFree(c.upperCol);
+    spcFree(c.targets);
     c = SpCompiled{};
 }
 

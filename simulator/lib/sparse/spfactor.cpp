@@ -244,6 +244,46 @@ bool linksReady(SpMatrix *m)
     return true;
 }
 
+// The positions the real refactorisation updates, in the order it updates
+// them: in each column, each entry above the diagonal (row i) updates the
+// entries of the column in the rows of column i's entries below its
+// diagonal. Found here once, they spare each refactorisation mapping the
+// rows of every column it updates. Kept only while there are no more
+// updates than positions (circuits with little fill-in), at most an int a
+// position; else the refactorisation maps the rows. False when memory ran
+// out.
+bool layTargets(SpMatrix *m)
+{
+    SpCompiled &cp = m->compiled;
+    const int *colStart = cp.colStart, *diagPos = cp.diagPos, *rows = cp.rows;
+    int n = m->size;
+    std::int64_t count = 0;
+    for (int k = 1; k <= n; k++)
+        for (int p = colStart[k]; p < diagPos[k]; p++)
+            count += colStart[rows[p] + 1] - diagPos[rows[p]] - 1;
+    if (count > colStart[n + 1]) {
+        spcFree(cp.targets);
+        cp.targets = nullptr;
+        cp.targetRoom = 0;
+        return true;
+    }
+    if (count >= cp.targetRoom) {
+        if (!reserve(cp.targets, static_cast<int>(count) + 1)) return false;
+        cp.targetRoom = static_cast<int>(count) + 1;
+    }
+    int *ref = m->workPos, *target = cp.targets;
+    for (int k = 1; k <= n; k++) {
+        int begin = colStart[k], diag = diagPos[k], end = colStart[k + 1];
+        if (begin == diag) continue;
+        for (int p = begin + 1; p < end; p++)
+            ref[rows[p]] = p;
+        for (int p = begin; p < diag; p++)
+            for (int q = diagPos[rows[p]] + 1, last = colStart[rows[p] + 1]; q < last; q++)
+                *target++ = ref[rows[q]];
+    }
+    return true;
+}
+
 // Lays the factor structure out column by column (see SpCompiled), with an
 // index of the entries right of the diagonal by row. False when memory ran out.
 bool compileStructure(SpMatrix *m)
@@ -304,6 +344,7 @@ bool compileStructure(SpMatrix *m)
             cp.upperPos[at] = p;
             cp.upperCol[at] = k;
         }
+    if (!layTargets(m)) return false;
     cp.valid = 1;
     return true;
 }
@@ -443,20 +484,23 @@ static void storeFactorsReal(SpMatrix *m, int end)
 // Updates and inverts the columns in turn on the contiguous values, which
 // hold the loaded matrix; the step whose pivot is zero, or 0. Direct
 // addressing scatters a column into the dense scratch vector, updates it by
-// row and gathers it back; indirect addressing maps each row to the
+// row and gathers it back; indirect addressing updates the positions of the
+// table of targets where the layout has one, else maps each row to the
 // position of the column's entry and updates through those references,
 // keeping the pivot's value as it is updated, and takes the reciprocal
 // pivot of the column just before from a register: each column waits on
 // the one before, and reading back what was just stored would lengthen that
 // chain. A column whose pivot is zero is left as its update made it, with
-// the pivot not inverted.
-static int eliminateColumnsReal(SpMatrix *m)
+// the pivot not inverted. Kept out of line: inlined into spFactor its loops
+// had fewer registers and spilled.
+template <bool Table> [[gnu::noinline]] static int eliminateColumnsReal(SpMatrix *m)
 {
     const SpCompiled &cp = m->compiled;
     const int *colStart = cp.colStart, *diagPos = cp.diagPos, *rows = cp.rows;
     const bool *direct = m->realDirect;
     double *val = cp.values, *slot = m->workVector;
     int *ref = m->workPos;
+    const int *target = cp.targets; // the table's next target
     double recipBefore = 0.0;
     for (int k = 1, n = m->size; k <= n; k++) {
         int begin = colStart[k], diag = diagPos[k], end = colStart[k + 1];
@@ -468,24 +512,26 @@ static int eliminateColumnsReal(SpMatrix *m)
                 int i = rows[p];
                 double mult = slot[i] * val[diagPos[i]];
                 val[p] = mult;
-                for (int q = diagPos[i] + 1, last = colStart[i + 1]; q < last; q++)
+                int first = diagPos[i] + 1, last = colStart[i + 1];
+                for (int q = first; q < last; q++)
                     slot[rows[q]] -= mult * val[q];
+                if (Table) target += last - first;
             }
             for (int q = diag + 1; q < end; q++)
                 val[q] = slot[rows[q]];
             pivot = slot[k];
         } else {
             // The rows updated lie below the first entry's row.
-            if (begin < diag)
+            if (!Table && begin < diag)
                 for (int p = begin + 1; p < end; p++)
                     ref[rows[p]] = p;
             pivot = val[diag];
             for (int p = begin; p < diag; p++) {
-                int i = rows[p];
-                double recip = i == k - 1 ? recipBefore : val[diagPos[i]];
+                int i = rows[p], first = diagPos[i] + 1, last = colStart[i + 1];
+                double recip = i == k - 1 ? recipBefore : val[first - 1];
                 double mult = val[p] *= recip;
-                for (int q = diagPos[i] + 1, last = colStart[i + 1]; q < last; q++) {
-                    int t = ref[rows[q]];
+                for (int q = first; q < last; q++) {
+                    int t = Table ? *target++ : ref[rows[q]];
                     double v = val[t] - mult * val[q];
                     val[t] = v;
                     if (t == diag) pivot = v;
@@ -518,7 +564,7 @@ static int refactorReal(SpMatrix *m, bool keep)
         m->factorsReused = 1;
         return SP_OK;
     }
-    int failed = eliminateColumnsReal(m);
+    int failed = cp.targets ? eliminateColumnsReal<true>(m) : eliminateColumnsReal<false>(m);
     storeFactorsReal(m, failed ? cp.colStart[failed + 1] : end);
     if (failed) {
         cp.loadedValid = 0;
