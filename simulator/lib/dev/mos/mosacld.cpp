@@ -185,19 +185,27 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
     return 0;
 }
 
-// The truncation error of the three gate charges.
+// The truncation error of the three gate charges, handed over in blocks of
+// whole runs of the estimate (a multiple of three charges and of eight).
 int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
-    CKTterrBatch batch;
-    CKTterrBegin(&batch, ckt, timeStep);
+    constexpr int BLOCK = 3 * 80;
+    int qcaps[BLOCK];
+    int count = 0;
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
-        for (int k = 0; k < m->MOSinstCount; k++) {
-            int state = m->MOSloadRecs[k].state;
-            CKTterrAdd(&batch, state + MOSqgs);
-            CKTterrAdd(&batch, state + MOSqgd);
-            CKTterrAdd(&batch, state + MOSqgb);
+        const MOSloadRec *r = m->MOSloadRecs, *end = r + m->MOSinstCount;
+        for (; r != end; r++) {
+            int state = r->state;
+            qcaps[count] = state + MOSqgs;
+            qcaps[count + 1] = state + MOSqgd;
+            qcaps[count + 2] = state + MOSqgb;
+            count += 3;
+            if (count == BLOCK) {
+                CKTterrMany(ckt, qcaps, count, timeStep);
+                count = 0;
+            }
         }
     }
-    CKTterrFlush(&batch);
+    CKTterrMany(ckt, qcaps, count, timeStep);
     return 0;
 }
