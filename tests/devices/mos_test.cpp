@@ -623,4 +623,113 @@ TEST_F(MosTest, ConvergenceCountsTheFirstUnconvergedInstance)
     EXPECT_TRUE(first == gen(m) || first == gen(m2));
 }
 
+// Which of one instance's currents moved, as the test is stated (0 none, 1
+// the drain current, predicted from the record's conductances against its
+// current, 2 the bulk current alone).
+int movedAlone(const MOSloadRec &r, const double *x, const double *s0, int type, double reltol,
+               double abstol)
+{
+    const double *s = s0 + r.state;
+    double vs = x[r.sNodePrime];
+    double vbs = type * (x[r.bNode] - vs), vgs = type * (x[r.gNode] - vs);
+    double vds = type * (x[r.dNodePrime] - vs);
+    double delvbs = vbs - s[MOSvbs], delvbd = (vbs - vds) - s[MOSvbd];
+    double delvgs = vgs - s[MOSvgs], delvds = vds - s[MOSvds];
+    double delvgd = (vgs - vds) - (s[MOSvgs] - s[MOSvds]);
+    double cdhat = r.mode >= 0
+                       ? r.id - r.gbd * delvbd + r.gmbs * delvbs + r.gm * delvgs + r.gds * delvds
+                       : r.id - (r.gbd - r.gmbs) * delvbd - r.gm * delvgd + r.gds * delvds;
+    double ib = r.ibs + r.ibd;
+    double cbhat = ib + r.gbd * delvbd + r.gbs * delvbs;
+    double tol = reltol * (std::fabs(cdhat) > std::fabs(r.id) ? std::fabs(cdhat) : std::fabs(r.id));
+    if (!(std::fabs(cdhat - r.id) < tol + abstol)) return 1;
+    return std::fabs(cbhat - ib) > reltol * std::max(std::fabs(cbhat), std::fabs(ib)) + abstol ? 2
+                                                                                               : 0;
+}
+
+// Instances are tested two at a time where both are in normal mode: the
+// first that moved is the one reported, in either lane, in a pair with a
+// reversed instance and as the odd last one, and a NaN current moves.
+// Records of many sizes from a fixed sequence, their moves about their
+// tolerances, against the test stated one instance at a time.
+TEST(MosConvergence, SameInstanceReportedAsOneAtATime)
+{
+    constexpr int count = 7;
+    CKTcircuit *ckt = nullptr;
+    ASSERT_EQ(CKTinit(&ckt), 0);
+    MOSinstance insts[count] = {};
+    MOSinstance *table[count];
+    MOSloadRec recs[count] = {};
+    double x[4 * count + 1] = {}, s0[MOSnumStates * count] = {};
+    MOSmodel model = {};
+    model.MOSinstTable = table;
+    model.MOSloadRecs = recs;
+    model.MOSinstCount = count;
+    double *savedRhs = ckt->CKTrhs, *savedState = ckt->CKTstates[0];
+    ckt->CKTrhs = x;
+    ckt->CKTstates[0] = s0;
+    unsigned seed = 99;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return double(seed >> 8) / 16777216.0; // [0, 1)
+    };
+    int reported[count + 1] = {}, kinds[3] = {}, trials = 0;
+    for (int type : {1, -1}) {
+        model.MOStype = type;
+        for (int trial = 0; trial < 400; trial++, trials++) {
+            int reversed = trial % 9 == 0 ? int(next() * count) : -1;
+            for (int k = 0; k < count; k++) {
+                MOSloadRec &r = recs[k];
+                table[k] = &insts[k];
+                r = {};
+                r.gNode = 4 * k + 1, r.bNode = 4 * k + 2, r.dNodePrime = 4 * k + 3;
+                r.sNodePrime = k % 3 == 2 ? 0 : 4 * k + 4; // some sources at ground
+                r.state = MOSnumStates * k;
+                r.mode = k == reversed ? -1 : 1;
+                double scale = std::pow(10.0, -3 - 3 * next());
+                r.id = scale * (next() - 0.3), r.ibs = 1e-3 * scale * next();
+                r.ibd = -1e-3 * scale * next();
+                r.gm = 10 * scale * next(), r.gds = scale * next(), r.gmbs = scale * next();
+                r.gbd = 0.01 * scale * next(), r.gbs = 0.01 * scale * next();
+                // Kept voltages off the solution by steps about those that
+                // move either current by its tolerance: some instances move.
+                double drain = std::pow(10.0, -7 + 3.3 * next());
+                double bulk = std::pow(10.0, -7 + 3.3 * next());
+                for (int i = 1; i <= 4; i++)
+                    x[4 * k + i] = 3 * next();
+                double vs = x[r.sNodePrime];
+                double *st = s0 + r.state;
+                st[MOSvbs] = type * (x[r.bNode] - vs) + bulk * (next() - 0.5);
+                st[MOSvgs] = type * (x[r.gNode] - vs) + drain * (next() - 0.5);
+                st[MOSvds] = type * (x[r.dNodePrime] - vs) + drain * (next() - 0.5);
+                st[MOSvbd] = st[MOSvbs] - st[MOSvds] + bulk * (next() - 0.5);
+            }
+            if (trial % 50 == 7) recs[trial % count].id = NAN;
+            int want = -1;
+            for (int k = 0; k < count && want < 0; k++)
+                if (int kind = movedAlone(recs[k], x, s0, type, ckt->CKTreltol, ckt->CKTabstol)) {
+                    want = k;
+                    kinds[kind]++;
+                }
+            ckt->CKTnoncon = 0;
+            ckt->CKTtroubleElt = nullptr;
+            ASSERT_EQ(MOSconvTest(reinterpret_cast<GENmodel *>(&model), ckt), 0);
+            EXPECT_EQ(ckt->CKTnoncon, want < 0 ? 0 : 1) << trial;
+            EXPECT_EQ(ckt->CKTtroubleElt,
+                      want < 0 ? nullptr : reinterpret_cast<GENinstance *>(&insts[want]))
+                << type << " " << trial;
+            reported[want + 1]++;
+        }
+    }
+    ckt->CKTstates[0] = savedState;
+    ckt->CKTrhs = savedRhs;
+    CKTdestroy(ckt);
+    // Every instance, and none, was reported in some trial, for either
+    // current.
+    for (int k = 0; k <= count; k++)
+        EXPECT_GT(reported[k], 0) << k - 1 << " of " << trials;
+    EXPECT_GT(kinds[1], 0);
+    EXPECT_GT(kinds[2], 0);
+}
+
 } // namespace

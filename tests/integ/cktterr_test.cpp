@@ -134,6 +134,67 @@ struct TerrMany : Terr {
             proposed = std::min(proposed, plainStep(ckt, q, factor));
         return proposed;
     }
+
+    // The orders with a quiet test, and sweeps of the limit against the
+    // plain estimate for the tests of that test.
+    struct Case {
+        int method, order;
+        double factor;
+    };
+    static constexpr Case quietCases[] = {
+        {METHOD_TRAPEZOIDAL, 1, 0.5},
+        {METHOD_TRAPEZOIDAL, 2, 0.08333333333},
+        {METHOD_GEAR, 2, 0.2222222222},
+    };
+    unsigned seed = 777; // of noise()
+    double noise()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return double(seed >> 8) / 16777216.0 - 0.5;
+    }
+    void use(const Case &k)
+    {
+        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTorder = k.order;
+    }
+    // The limit at, just above and just below the own step of every
+    // stride-th charge: the same step as the plain estimate, and at least
+    // one limit lowered.
+    void sweepOwnSteps(int stride)
+    {
+        for (const Case &k : quietCases) {
+            use(k);
+            int lowered = 0;
+            for (int i = 0; i < charges; i += stride) {
+                double own = plainStep(ckt, qcaps[i], k.factor);
+                if (!std::isfinite(own)) continue;
+                for (double limit : {own, std::nextafter(own, 0.0), std::nextafter(own, HUGE_VAL),
+                                     own * (1 + 1e-12), own * 100}) {
+                    double want = plain(k.method, k.order, k.factor, limit);
+                    double many = limit;
+                    CKTterrMany(ckt, qcaps.data(), charges, &many);
+                    EXPECT_EQ(many, want) << k.method << " " << k.order << " charge " << i;
+                    lowered += want < limit;
+                }
+            }
+            EXPECT_GT(lowered, 0) << k.method << " " << k.order; // not all passed over
+        }
+    }
+    // The limit at, just above and just below the smallest step, which it
+    // must fall to when above.
+    void sweepLeast()
+    {
+        for (const Case &k : quietCases) {
+            use(k);
+            double least = plain(k.method, k.order, k.factor, HUGE_VAL);
+            for (double limit : {least, std::nextafter(least, 0.0), std::nextafter(least, HUGE_VAL),
+                                 least * (1 + 1e-15), least * 2}) {
+                double many = limit;
+                CKTterrMany(ckt, qcaps.data(), charges, &many);
+                EXPECT_EQ(many, std::min(limit, least)) << k.method << " " << k.order;
+            }
+        }
+    }
 };
 
 TEST_F(TerrMany, SameStepAsOneChargeAtATime)
@@ -180,11 +241,6 @@ TEST_F(TerrMany, SameStepAsOneChargeAtATime)
 // plain estimate's all the same, a NaN and an infinite charge included.
 TEST_F(TerrMany, PassingOverQuietRunsKeepsTheStep)
 {
-    unsigned seed = 777;
-    auto noise = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return double(seed >> 8) / 16777216.0 - 0.5;
-    };
     for (int i = 0; i < charges; i++) {
         int q = qcaps[i];
         double level = 1e-14 * (1 + (i % 7)), size = i % 50 == 3 ? 1e-16 : 1e-27;
@@ -195,48 +251,55 @@ TEST_F(TerrMany, PassingOverQuietRunsKeepsTheStep)
     }
     slots[3][qcaps[100]] = NAN;
     slots[2][qcaps[200]] = INFINITY;
-    struct Case {
-        int method, order;
-        double factor;
-    } cases[] = {
-        {METHOD_TRAPEZOIDAL, 1, 0.5},
-        {METHOD_TRAPEZOIDAL, 2, 0.08333333333},
-        {METHOD_GEAR, 2, 0.2222222222},
-    };
-    for (const Case &k : cases) {
-        ckt->CKTintegrateMethod = k.method;
-        ckt->CKTorder = k.order;
-        int lowered = 0;
-        for (int i = 0; i < charges; i += 3) {
-            double own = plainStep(ckt, qcaps[i], k.factor);
-            if (!std::isfinite(own)) continue;
-            for (double limit : {own, std::nextafter(own, 0.0), std::nextafter(own, HUGE_VAL),
-                                 own * (1 + 1e-12), own * 100}) {
-                double want = plain(k.method, k.order, k.factor, limit);
-                double many = limit;
-                CKTterrMany(ckt, qcaps.data(), charges, &many);
-                EXPECT_EQ(many, want) << k.method << " " << k.order << " charge " << i;
-                lowered += want < limit;
-            }
-        }
-        EXPECT_GT(lowered, 0) << k.method << " " << k.order; // not all passed over
-    }
+    sweepOwnSteps(3);
     // Charges without any change (so their divided differences are 0, and
     // the divisor abstol): the test is then as tight as it can be, and the
     // limit just above the smallest step must fall to it.
     for (int i = 0; i < charges; i++)
         for (int k = 0; k < 8; k++)
             slots[k][qcaps[i]] = 1e-14 * (2 + (i * 37) % 101);
-    for (const Case &k : cases) {
-        ckt->CKTintegrateMethod = k.method;
-        ckt->CKTorder = k.order;
-        double least = plain(k.method, k.order, k.factor, HUGE_VAL);
-        for (double limit : {least, std::nextafter(least, 0.0), std::nextafter(least, HUGE_VAL),
-                             least * (1 + 1e-15), least * 2}) {
-            double many = limit;
-            CKTterrMany(ckt, qcaps.data(), charges, &many);
-            EXPECT_EQ(many, std::min(limit, least)) << k.method << " " << k.order;
+    sweepLeast();
+}
+
+// Charges below chgtol, whose tolerance is then the same for all of them
+// when the currents are small: most runs are shown quiet by that least
+// tolerance alone, without reading the currents. Among them a charge that
+// is NaN at the newest point (its tolerance then the currents' alone), an
+// infinite one, one with a NaN current, charges above chgtol and one with
+// a large current.
+TEST_F(TerrMany, QuietBelowTheChargeToleranceKeepsTheStep)
+{
+    seed = 4242;
+    for (int i = 0; i < charges; i++) {
+        int q = qcaps[i];
+        double level = (i % 40 == 9 ? 1e-13 : 1e-15) * (1 + (i % 7));
+        double size = i % 50 == 3 ? 1e-16 : i % 5 == 1 ? 0.0 : 1e-27;
+        for (int k = 0; k < 8; k++) {
+            slots[k][q] = level + size * noise();
+            slots[k][q + 1] = i == 77 ? 1e-2 : 1e-9 * noise();
         }
+    }
+    slots[0][qcaps[100]] = NAN;
+    slots[1][qcaps[200]] = INFINITY;
+    slots[0][qcaps[300] + 1] = NAN;
+    sweepOwnSteps(2);
+    // Flat charges without currents: each has the least tolerance and the
+    // divisor abstol, so the test is at its tightest. Then one of them NaN,
+    // which alone lowers a limit of 1000: to trtol (its tolerance and
+    // divisor abstol), or its root at order 2.
+    for (int i = 0; i < charges; i++)
+        for (int k = 0; k < 8; k++) {
+            slots[k][qcaps[i]] = 1e-15 * (1 + i % 7);
+            slots[k][qcaps[i] + 1] = 0.0;
+        }
+    sweepLeast();
+    slots[0][qcaps[100]] = NAN;
+    for (const Case &k : quietCases) {
+        use(k);
+        double want = plain(k.method, k.order, k.factor, 1000.0), many = 1000.0;
+        EXPECT_DOUBLE_EQ(want, k.order == 1 ? 7.0 : std::sqrt(7.0));
+        CKTterrMany(ckt, qcaps.data(), charges, &many);
+        EXPECT_EQ(many, want) << k.method << " " << k.order;
     }
 }
 

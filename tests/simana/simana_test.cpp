@@ -525,6 +525,26 @@ TEST(Program, SweepEndsAreTheirStops)
     }
 }
 
+// A point's values in the text form: the node columns are written as one
+// run and a device's column after them still gets its value, at every
+// point. By hand: 1 V over two equal resistors, 0.5 V and 0.5 mA.
+TEST(Program, DeviceColumnAfterTheNodeColumns)
+{
+    fs::path work = fresh_work("device_column");
+    std::ofstream(work / "deck.net") << "t\nvin in 0 dc 1\nr1 in out 1k\nr2 out 0 1k\n"
+                                        ".save v(out) @r1[i] v(in)\n.tran 1u 10u\n.end\n";
+    ASSERT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
+    auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
+    ASSERT_EQ(plots.size(), 1u);
+    const auto &p = plots[0];
+    ASSERT_GE(p.points.size(), 11u);
+    for (size_t k = 0; k < p.points.size(); k++) {
+        EXPECT_NEAR(p.at(k, "out").real(), 0.5, 1e-12) << k;
+        EXPECT_NEAR(p.at(k, "in").real(), 1.0, 1e-12) << k;
+        EXPECT_NEAR(p.at(k, "@r1[i]").real(), 5e-4, 1e-15) << k;
+    }
+}
+
 // A run that stops says on standard error where: the time and the last step
 // of a transient, the sweep value and the step of a DC sweep.
 TEST(Program, StopsSayWhere)

@@ -127,8 +127,12 @@ inline Pair both(double x)
 // square at order 2).
 struct QuietTerms {
     const double *st[4];
-    Pair weights[3], abstol, reltol, chgtol, trtol, rdelta, reach;
+    Pair weights[3], abstol, reltol, chgtol, trtol, rdelta, reach, least;
 };
+
+// The factor by which the test lowers the charge's part of the tolerance,
+// far more than its roundings.
+constexpr double LOWERED = 1 - 0x1p-40;
 
 // False when no run can be shown quiet below limit (the weights are not
 // bounded, or the limit is of no ordinary size).
@@ -147,7 +151,44 @@ bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTe
     c.trtol = both(ckt->CKTtrtol);
     c.rdelta = both(t.rdelta);
     c.reach = both((N == 2 ? limit * limit : limit) * raised);
+    // The test's trtol times tolerance of a charge that is not NaN is at
+    // least this: the charge's part at chgtol, by the same operations in
+    // the same order (each rounding is monotonic), and the currents only
+    // raising the tolerance. Not finite, it shows nothing quiet.
+    const double least = ckt->CKTtrtol * (ckt->CKTreltol * ckt->CKTchgtol * t.rdelta * LOWERED);
+    c.least = both(least <= DBL_MAX ? least : -1.0);
     return true;
+}
+
+inline Pair fabs2(Pair x)
+{
+    const Mask magnitude = {INT64_MAX, INT64_MAX};
+    return std::bit_cast<Pair>(std::bit_cast<Mask>(x) & magnitude);
+}
+
+// std::max's rule, lane by lane: the first unless it is below the second
+// (so a NaN second gives the first, a NaN first itself).
+inline Pair max2(Pair a, Pair b)
+{
+    return a < b ? b : a;
+}
+
+// The bound of the factor times the last divided difference of two
+// charges, from their states q[0..N+1]. The sum starts at the first term:
+// no term is negative, so adding the first to zero would change no bit.
+template <int N> Pair boundOf(const QuietTerms &c, const Pair *q)
+{
+    Pair bound = c.weights[0] * fabs2(q[0] - q[1]);
+    for (int k = 1; k <= N; k++)
+        bound += c.weights[k] * fabs2(q[k] - q[k + 1]);
+    return bound;
+}
+
+// The states q[0..N+1] of charges a and b, side by side.
+template <int N> void chargesOf(const QuietTerms &c, int a, int b, Pair *q)
+{
+    for (int k = 0; k <= N + 1; k++)
+        q[k] = Pair{c.st[k][a], c.st[k][b]};
 }
 
 // Whether no charge of the run can lower the step below limit: shown
@@ -163,32 +204,44 @@ bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTe
 // infinite tolerance fails the comparison, and the run is worked out.
 // Each charge reads only the states the test needs, straight into
 // registers, and two charges go side by side through the test: the
-// estimate's own gathering is left to the few loud runs.
-template <int N> bool runIsQuiet(const QuietTerms &c, const int *qcaps)
+// estimate's own gathering is left to the few loud runs. Few runs come
+// here (most are shown quiet by the cheaper test below): kept out of line,
+// it leaves the registers to that test.
+template <int N> [[gnu::noinline]] bool runIsQuiet(const QuietTerms &c, const int *qcaps)
 {
-    const Mask magnitude = {INT64_MAX, INT64_MAX};
-    const auto fabs2 = [&](Pair x) {
-        return std::bit_cast<Pair>(std::bit_cast<Mask>(x) & magnitude);
-    };
-    const auto max2 = [](Pair a, Pair b) { return a < b ? b : a; }; // std::max's rule
-    const Pair lowered = both(1 - std::ldexp(1.0, -40)), largest = both(DBL_MAX);
+    const Pair lowered = both(LOWERED), largest = both(DBL_MAX);
     Mask quiet = {-1, -1};
     for (int l = 0; l < LANES; l += 2) {
         const int a = qcaps[l], b = qcaps[l + 1];
         Pair q[N + 2];
-        for (int k = 0; k <= N + 1; k++)
-            q[k] = Pair{c.st[k][a], c.st[k][b]};
+        chargesOf<N>(c, a, b, q);
         const Pair i0 = {c.st[0][a + 1], c.st[0][b + 1]}, i1 = {c.st[1][a + 1], c.st[1][b + 1]};
-        // The sum starts at the first term: no term is negative, so adding
-        // the first to zero would change no bit.
-        Pair bound = c.weights[0] * fabs2(q[0] - q[1]);
-        for (int k = 1; k <= N; k++)
-            bound += c.weights[k] * fabs2(q[k] - q[k + 1]);
+        Pair bound = boundOf<N>(c, q);
         Pair volttol = c.abstol + c.reltol * max2(fabs2(i0), fabs2(i1));
         Pair chargeNum = c.reltol * max2(max2(fabs2(q[0]), fabs2(q[1])), c.chgtol);
         Pair most = c.trtol * max2(volttol, chargeNum * c.rdelta * lowered);
         // most must be finite as well: 1 / delta may overflow where / delta not.
         quiet &= (most >= max2(c.abstol, bound) * c.reach) & (most <= largest);
+    }
+    return quiet[0] && quiet[1];
+}
+
+// A first, cheaper test of the run, enough for most: whether each charge
+// is quiet with its tolerance at the least the test above can give it
+// (c.least), so that neither the currents nor the tolerance need be read.
+// The divisor takes the bound's NaN here (max2's first argument), so that
+// a charge with a NaN or infinite state, whose tolerance may then be the
+// currents' alone, is left to the full test. When this holds, each
+// charge's estimate has a tolerance at least that least (or a NaN one,
+// whose estimate lowers no step) and cannot lower the step.
+template <int N> bool runIsQuietAtLeast(const QuietTerms &c, const int *qcaps)
+{
+    Mask quiet = {-1, -1};
+    for (int l = 0; l < LANES; l += 2) {
+        const int a = qcaps[l], b = qcaps[l + 1];
+        Pair q[N + 2];
+        chargesOf<N>(c, a, b, q);
+        quiet &= c.least >= max2(boundOf<N>(c, q), c.abstol) * c.reach;
     }
     return quiet[0] && quiet[1];
 }
@@ -248,7 +301,7 @@ double runsStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, int
     if constexpr (N > 0) testable = quietTerms<N>(ckt, t, step, c);
     for (int r = 0; r < runs; r++, qcaps += LANES) {
         if constexpr (N > 0)
-            if (testable && runIsQuiet<N>(c, qcaps)) continue;
+            if (testable && (runIsQuietAtLeast<N>(c, qcaps) || runIsQuiet<N>(c, qcaps))) continue;
         double run = lanesStep<N>(ckt, t, qcaps);
         if (run < step) {
             step = run;

@@ -20,6 +20,8 @@
 
 namespace {
 
+int add_reals(const runDesc *run, int i, const double *vec); // with the raw file's writing below
+
 int OUTwReference(IFplot, IFvalue *, void **)
 {
     return 0;
@@ -374,7 +376,9 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
         if (i == run->refIndex) continue;
         dataDesc *d = &run->data[i];
         if (d->regular) {
-            if (d->type == PARM_REAL)
+            if (d->type == PARM_REAL && !run->binary)
+                i = add_reals(run, i, values->v.vec.rVec) - 1; // the column it stopped at next
+            else if (d->type == PARM_REAL)
                 fileAddRealValue(run->fp, run->binary, values->v.vec.rVec[d->outIndex]);
             else if (d->type == PARM_COMPLEX)
                 fileAddComplexValue(run->fp, run->binary, values->v.vec.cVec[d->outIndex]);
@@ -589,12 +593,6 @@ bool scale_exact(double a, int k, uint64_t &n, int &up)
     return true;
 }
 
-// "00" to "99", for writing numbers two digits at a time.
-constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
-                         "25262728293031323334353637383940414243444546474849"
-                         "50515253545556575859606162636465666768697071727374"
-                         "75767778798081828384858687888990919293949596979899";
-
 // The eight decimal digits of x (below 10^8) as characters, the first in
 // the lowest byte of the word: split into halves of four digits, each half
 // into pairs, each pair into digits, all at once in the word's fields. The
@@ -620,6 +618,25 @@ void store_word(char *p, uint64_t w)
         for (int i = 0; i < 8; i++)
             p[i] = static_cast<char>(w >> 8 * i);
 }
+
+// The exponents of finite doubles' sixteen digits, -324 to 308, each as
+// "e+ddd" in the low five bytes of a word, the first lowest: a number's
+// exponent is one word stored whole.
+constexpr int LEAST_EXP10 = -324, MOST_EXP10 = 308;
+constexpr auto exponents = [] {
+    struct {
+        uint64_t w[MOST_EXP10 - LEAST_EXP10 + 1];
+    } t{};
+    for (int x = LEAST_EXP10; x <= MOST_EXP10; x++) {
+        const unsigned e = static_cast<unsigned>(x < 0 ? -x : x);
+        const char text[5] = {'e', x < 0 ? '-' : '+', static_cast<char>('0' + e / 100),
+                              static_cast<char>('0' + e / 10 % 10),
+                              static_cast<char>('0' + e % 10)};
+        for (int i = 0; i < 5; i++)
+            t.w[x - LEAST_EXP10] |= uint64_t(static_cast<unsigned char>(text[i])) << 8 * i;
+    }
+    return t;
+}();
 
 // The text form of a raw-file number at p (room for 32 characters): "%.15e"
 // with an exponent of at least three digits, the same correctly rounded
@@ -651,13 +668,10 @@ char *format_number(char *p, double value)
         store_word(p, (first & 0xff) | uint64_t('.') << 8 | (first << 8 & ~uint64_t(0xffff)));
         p[8] = static_cast<char>(first >> 56);
         store_word(p + 9, second);
-        p += 17;
-        *p++ = 'e';
-        *p++ = exp10 < 0 ? '-' : '+';
-        unsigned e = static_cast<unsigned>(exp10 < 0 ? -exp10 : exp10);
-        *p++ = static_cast<char>('0' + e / 100);
-        memcpy(p, pairs + 2 * (e % 100), 2);
-        return p + 2;
+        // The exponent's word, of which three bytes past the text are
+        // written over later or left beyond its end (within the 32).
+        store_word(p + 17, exponents.w[exp10 - LEAST_EXP10]);
+        return p + 22;
     }
     char *end = std::to_chars(p, p + 32, value, std::chars_format::scientific, 15).ptr;
     // to_chars writes at least two exponent digits: widen two to three.
@@ -727,6 +741,36 @@ void add_real(double value)
     e = format_number(e, value);
     e = end_line(e);
     point_used += static_cast<size_t>(e - p);
+}
+
+// The values of the regular real columns from column i on, in the text
+// form, up to the first column of another kind: a line each as add_real
+// writes it, with the line's end and the place in the buffer kept across
+// them. Returns the column it stopped at.
+int add_reals(const runDesc *run, int i, const double *vec)
+{
+    // In locals: the text's stores could be to anything as far as the
+    // compiler knows, and would have the run's fields read again each time.
+    const bool crlf = point_crlf != nullptr;
+    const int count = run->numData, ref = run->refIndex;
+    const dataDesc *const data = run->data;
+    char *p = point_text + point_used;
+    for (; i < count; i++) {
+        if (i == ref) continue;
+        const dataDesc *d = &data[i];
+        if (!d->regular || d->type != PARM_REAL) break;
+        if (static_cast<size_t>(p - point_text) + 40 > sizeof point_text) {
+            point_used = static_cast<size_t>(p - point_text);
+            write_point_text();
+            p = point_text;
+        }
+        *p++ = '\t';
+        p = format_number(p, vec[d->outIndex]);
+        if (crlf) *p++ = '\r';
+        *p++ = '\n';
+    }
+    point_used = static_cast<size_t>(p - point_text);
+    return i;
 }
 
 void add_complex(IFcomplex value)

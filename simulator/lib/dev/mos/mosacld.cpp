@@ -2,7 +2,9 @@
 // test and the time-step limit, the same at every level.
 #include "mosdefs.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "devnoise.h"
 #include "devshare.h"
@@ -140,64 +142,148 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
 // conductances against those it computed.
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Two instances side by side in one vector register, worked lane by lane
+// exactly as the scalar expressions; a comparison gives all ones or zero a
+// lane.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long Mask __attribute__((vector_size(16)));
+
+inline double magnitude(double v)
+{
+    return std::fabs(v);
+}
+
+inline Pair magnitude(Pair v)
+{
+    const Mask bits = {INT64_MAX, INT64_MAX};
+    return std::bit_cast<Pair>(std::bit_cast<Mask>(v) & bits);
+}
+
+// The two currents' moves against their tolerances: the drain current's
+// (predicted from the last evaluation's conductances) and the bulk's.
+template <typename T> struct Moves {
+    T drain, drainTol, bulk, bulkTol;
+};
+
+// One instance (T double) or two (T Pair), in the drain and source order
+// the records name (reversed: with them interchanged); field(p) reads a
+// record's field p, node(p) the solution at a record's node p and state(i)
+// the record's state slot i of the newest state vector.
+template <typename T, bool reversed, typename Field, typename Node, typename State>
+Moves<T> movesOf(Field field, Node node, State state, T type, T reltol, T abstol)
+{
+    T vs = node(&MOSloadRec::sNodePrime);
+    T vbs = type * (node(&MOSloadRec::bNode) - vs);
+    T vgs = type * (node(&MOSloadRec::gNode) - vs);
+    T vds = type * (node(&MOSloadRec::dNodePrime) - vs);
+    T vbd = vbs - vds;
+    T delvbs = vbs - state(MOSvbs);
+    T delvbd = vbd - state(MOSvbd);
+    T delvds = vds - state(MOSvds);
+    T id = field(&MOSloadRec::id), gbd = field(&MOSloadRec::gbd);
+    T gmbs = field(&MOSloadRec::gmbs), gm = field(&MOSloadRec::gm);
+    T gds = field(&MOSloadRec::gds);
+    T cdhat;
+    if constexpr (!reversed) {
+        T delvgs = vgs - state(MOSvgs);
+        cdhat = id - gbd * delvbd + gmbs * delvbs + gm * delvgs + gds * delvds;
+    } else {
+        T delvgd = (vgs - vds) - (state(MOSvgs) - state(MOSvds));
+        cdhat = id - (gbd - gmbs) * delvbd - gm * delvgd + gds * delvds;
+    }
+    T ib = field(&MOSloadRec::ibs) + field(&MOSloadRec::ibd);
+    T cbhat = ib + gbd * delvbd + field(&MOSloadRec::gbs) * delvbs;
+    // The drain current counts as moved at its tolerance too, and when NaN
+    // (where the difference is NaN, whichever magnitude the tolerance
+    // takes); the bulk current's tolerance takes std::max's rule.
+    T acd = magnitude(cdhat), aid = magnitude(id);
+    T acb = magnitude(cbhat), aib = magnitude(ib);
+    return {magnitude(cdhat - id), reltol * (acd > aid ? acd : aid) + abstol, magnitude(cbhat - ib),
+            reltol * (acb < aib ? aib : acb) + abstol};
+}
+
+// Whether one instance's currents moved beyond their tolerances.
+bool instanceMoved(const MOSloadRec *r, const double *x, const double *s0, double type,
+                   double reltol, double abstol)
+{
+    auto field = [r](double MOSloadRec::*p) { return r->*p; };
+    auto node = [r, x](int MOSloadRec::*p) { return x[r->*p]; };
+    const double *st = s0 + r->state;
+    auto state = [st](int i) { return st[i]; };
+    Moves<double> m = r->mode >= 0
+                          ? movesOf<double, false>(field, node, state, type, reltol, abstol)
+                          : movesOf<double, true>(field, node, state, type, reltol, abstol);
+    return !(m.drain < m.drainTol) || m.bulk > m.bulkTol;
+}
+
+} // namespace
+
+// Instances are tested two at a time, side by side, where both have drain
+// and source as named (nearly all); the first that moved is reported.
 int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
 {
-    const double *x = ckt->CKTrhs;
+    const double *x = ckt->CKTrhs, *s0 = ckt->CKTstates[0];
+    const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
+    const Pair reltol2 = {reltol, reltol}, abstol2 = {abstol, abstol};
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
-        for (int k = 0; k < m->MOSinstCount; k++) {
-            const MOSloadRec *r = &m->MOSloadRecs[k];
-            // The states a few instances ahead are fetched while this one
-            // is tested; the records follow one another.
-            if (k + 4 < m->MOSinstCount)
-                __builtin_prefetch(ckt->CKTstates[0] + m->MOSloadRecs[k + 4].state);
-            int type = m->MOStype;
-            double vs = x[r->sNodePrime];
-            double vbs = type * (x[r->bNode] - vs);
-            double vgs = type * (x[r->gNode] - vs);
-            double vds = type * (x[r->dNodePrime] - vs);
-            double vbd = vbs - vds;
-            double vgd = vgs - vds;
-            const double *s0 = ckt->CKTstates[0] + r->state;
-            double delvbs = vbs - s0[MOSvbs];
-            double delvbd = vbd - s0[MOSvbd];
-            double delvgs = vgs - s0[MOSvgs];
-            double delvds = vds - s0[MOSvds];
-            double delvgd = vgd - (s0[MOSvgs] - s0[MOSvds]);
-            double cdhat;
-            if (r->mode >= 0)
-                cdhat =
-                    r->id - r->gbd * delvbd + r->gmbs * delvbs + r->gm * delvgs + r->gds * delvds;
-            else
-                cdhat = r->id - (r->gbd - r->gmbs) * delvbd - r->gm * delvgd + r->gds * delvds;
-            double ib = r->ibs + r->ibd;
-            double cbhat = ib + r->gbd * delvbd + r->gbs * delvbs;
-            const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
-            // The drain current counts as moved at its tolerance too, and when NaN
-            // (where the difference is NaN, whichever magnitude the tolerance takes).
-            double acd = std::fabs(cdhat), aid = std::fabs(r->id);
-            double tol = reltol * (acd > aid ? acd : aid) + abstol;
-            if (!(std::fabs(cdhat - r->id) < tol) || DEVbeyondTol(cbhat, ib, reltol, abstol)) {
-                DEVnonconverged(ckt, m->MOSinstTable[k]);
+        const double type = m->MOStype;
+        const Pair type2 = {type, type};
+        const MOSloadRec *recs = m->MOSloadRecs;
+        const int count = m->MOSinstCount;
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            const MOSloadRec *r = recs + k, *u = r + 1;
+            bool moved0, moved1;
+            if ((r->mode | u->mode) >= 0) {
+                auto field = [r, u](double MOSloadRec::*p) { return Pair{r->*p, u->*p}; };
+                auto node = [r, u, x](int MOSloadRec::*p) { return Pair{x[r->*p], x[u->*p]}; };
+                const double *sr = s0 + r->state, *su = s0 + u->state;
+                auto state = [sr, su](int i) { return Pair{sr[i], su[i]}; };
+                Moves<Pair> mv = movesOf<Pair, false>(field, node, state, type2, reltol2, abstol2);
+                Mask moved = ~(mv.drain < mv.drainTol) | (mv.bulk > mv.bulkTol);
+                if (!(moved[0] | moved[1])) continue;
+                moved0 = moved[0] != 0;
+                moved1 = moved[1] != 0;
+            } else {
+                moved0 = instanceMoved(r, x, s0, type, reltol, abstol);
+                moved1 = !moved0 && instanceMoved(u, x, s0, type, reltol, abstol);
+            }
+            if (moved0 || moved1) {
+                DEVnonconverged(ckt, m->MOSinstTable[moved0 ? k : k + 1]);
                 return 0;
             }
+        }
+        if (k < count && instanceMoved(recs + k, x, s0, type, reltol, abstol)) {
+            DEVnonconverged(ckt, m->MOSinstTable[k]);
+            return 0;
         }
     }
     return 0;
 }
 
-// The truncation error of the three gate charges.
+// The truncation error of the three gate charges, handed over in blocks of
+// whole runs of the estimate (a multiple of three charges and of eight).
 int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
-    CKTterrBatch batch;
-    CKTterrBegin(&batch, ckt, timeStep);
+    constexpr int BLOCK = 3 * 80;
+    int qcaps[BLOCK];
+    int count = 0;
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
-        for (int k = 0; k < m->MOSinstCount; k++) {
-            int state = m->MOSloadRecs[k].state;
-            CKTterrAdd(&batch, state + MOSqgs);
-            CKTterrAdd(&batch, state + MOSqgd);
-            CKTterrAdd(&batch, state + MOSqgb);
+        const MOSloadRec *r = m->MOSloadRecs, *end = r + m->MOSinstCount;
+        for (; r != end; r++) {
+            int state = r->state;
+            qcaps[count] = state + MOSqgs;
+            qcaps[count + 1] = state + MOSqgd;
+            qcaps[count + 2] = state + MOSqgb;
+            count += 3;
+            if (count == BLOCK) {
+                CKTterrMany(ckt, qcaps, count, timeStep);
+                count = 0;
+            }
         }
     }
-    CKTterrFlush(&batch);
+    CKTterrMany(ckt, qcaps, count, timeStep);
     return 0;
 }
