@@ -1,6 +1,5 @@
-// MOSFET family: the load sequence of the three levels. Voltages, limiting,
-// bulk junctions, Meyer gate charges, integration and the stamps are shared;
-// each level brings its own drain-current block.
+// MOSFET family: the shared load, the sequence of mosloadseq.h calling the
+// level's drain-current block through its description, and the junction charge.
 #include "mosdefs.h"
 
 #include "mosloadseq.h"

@@ -1,5 +1,5 @@
-// MOSFET level 1: the square-law transistor with channel-length modulation,
-// its parameter tables, its place in the device table and its drain current.
+// MOSFET level 1, the square-law transistor with channel-length modulation:
+// its parameter tables, its place in the device table, drain current and load.
 #include "mos1defs.h"
 #include "devsup.h"
 #include "mosloadseq.h"
