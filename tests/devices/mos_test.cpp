@@ -4,6 +4,7 @@
 // convergence test shared by the three levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "mosfix.h"
@@ -320,6 +321,49 @@ TEST_P(MosLevels, SeriesConductancesAreStampedWhereGiven)
                 EXPECT_EQ(s.tt, s.ii) << where;
                 EXPECT_EQ(*s.tt, s.diag) << where;
             }
+        }
+    }
+}
+
+TEST_P(MosLevels, GroundsEntryOfTheRightHandSideIsLeftAlone)
+{
+    // The stamp decides which terminals are ground by the elements the
+    // instance has where its pattern of them is a common one, by the nodes
+    // otherwise: either way ground's entry of the right-hand side gets
+    // nothing, with or without series resistances (which take the general
+    // stamp of each pattern). The transistor conducts, so every terminal
+    // but the gate carries a current its entry would show.
+    struct Case {
+        const char *d, *g, *s, *b;
+    } patterns[] = {{"d", "g", "s", "b"}, {"d", "g", "s", "0"}, {"d", "g", "0", "0"},
+                    {"0", "g", "s", "b"}, {"d", "g", "0", "b"}, {"d", "0", "s", "0"}};
+    const double volts[] = {3, 2.5, -0.5, -1}; // d, g, s, b where not ground
+    for (double rd : {0.0, 50.0}) {
+        for (const Case &k : patterns) {
+            Params model = {{"kp", real(2e-5)}, {"vto", real(0.5)}};
+            if (rd != 0) model.push_back({"rd", real(rd)});
+            TestCircuit c;
+            c.model(typeOf(GetParam()), "m", model);
+            const char *nodes[] = {k.d, k.g, k.s, k.b};
+            for (int t = 0; t < 4; t++) {
+                if (std::string(nodes[t]) == "0") continue;
+                c.add("Vsource", std::string("v") + nodes[t], {nodes[t], "0"},
+                      {{"dc", real(volts[t])}});
+            }
+            GENinstance *m = c.add(typeOf(GetParam()), "m1", {k.d, k.g, k.s, k.b}, {}, "m");
+            c.analysis("OP", "op");
+            ASSERT_EQ(c.run(), 0);
+            std::string where = std::string(k.d) + k.g + k.s + k.b + " rd " + std::to_string(rd);
+            c.ckt->CKTmode = MODE_DC_OP | INIT_FLOAT;
+            SMPclear(c.ckt->CKTmatrix);
+            std::fill(c.ckt->CKTrhs, c.ckt->CKTrhs + c.ckt->CKTmaxEqNum, 0.0);
+            int type = m->GENmodPtr->GENmodType;
+            ASSERT_EQ(DEVices[type]->DEVload(c.ckt->CKThead[type], c.ckt), 0) << where;
+            EXPECT_EQ(c.ckt->CKTrhs[0], 0.0) << where;
+            const MOSloadRec *r = MOSrecOf(reinterpret_cast<MOSinstance *>(m));
+            EXPECT_NE(r->ibd, 0.0) << where;
+            for (int node : {r->dNodePrime, r->sNodePrime, r->bNode})
+                if (node != 0) EXPECT_NE(c.ckt->CKTrhs[node], 0.0) << where << " node " << node;
         }
     }
 }

@@ -346,7 +346,9 @@ void makeConsts(MOSmodel *m)
             m->MOSconsts[m->MOSconstCount] = c;
             slots[i] = ++m->MOSconstCount;
         }
-        m->MOSloadRecs[k].consts = slots[i] - 1;
+        MOSloadRec &r = m->MOSloadRecs[k];
+        r.consts = slots[i] - 1;
+        r.stamp = MOSstampCase(r.eltMask, &c);
     }
     FREE(slots);
     m->MOSconsts = static_cast<MOSloadConsts *>(
