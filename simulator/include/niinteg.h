@@ -27,8 +27,7 @@ int NIstepOf(CKTcircuit *ckt, NIstep *step);
 // the current less ag0 times the charge. Its conductance is ag0 times the
 // capacitance. s1 is s.states[1], which a caller integrating many charges
 // reads once: a store to a state could otherwise reach the table of states.
-template <NIstepKind Kind>
-[[gnu::always_inline]] inline double NIstepCharge(const NIstep &s, const double *s1, int q)
+template <NIstepKind Kind> inline double NIstepCharge(const NIstep &s, const double *s1, int q)
 {
     double *const s0 = s.s0;
     const double ag0 = s.ag[0];

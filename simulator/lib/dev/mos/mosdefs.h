@@ -285,11 +285,10 @@ struct MOSloadRec {
     double vdsat; // with the sign of the type
     double capbd, capbs;
     int gNode, bNode, dNodePrime, sNodePrime;
-    int state;           // GENstate
-    int mode;            // +1 drain and source as named, -1 interchanged
-    std::uint16_t off;   // the off flag
-    std::uint16_t stamp; // its case of the stamp (MOSstampCase)
-    int consts;          // its set in the model's MOSconsts
+    int state;  // GENstate
+    int mode;   // +1 drain and source as named, -1 interchanged
+    int off;    // the off flag
+    int consts; // its set in the model's MOSconsts
     // Its first element in the model's MOSelts, and which of
     // the 22 elements (bit k: the k-th the stamp adds to) it has there.
     std::uint32_t elts;
@@ -521,10 +520,6 @@ int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);
 // continuation (intercept, slope, offset) above fc pb.
 void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, double c0, double csw0,
                        double intercept, double slope, double offset, double *q, double *cap);
-// The case of the load's stamp an instance takes, by the elements it has
-// (mask, as in its load record) and its series conductances; the temperature
-// pass keeps it in the record once the instance's constants are made.
-std::uint16_t MOSstampCase(std::uint32_t mask, const MOSloadConsts *p);
 
 // Small-signal, pole-zero, noise, convergence and time step (mosacld.cpp):
 // the same for every level, so each fills its slots with these directly.

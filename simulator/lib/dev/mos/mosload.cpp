@@ -10,11 +10,6 @@ void MOSjunctionCharge(const MOSmodel *m, const MOSloadConsts *p, double v, doub
     junctionCharge(gradingOf(m), p, v, c0, csw0, intercept, slope, offset, q, cap);
 }
 
-std::uint16_t MOSstampCase(std::uint32_t mask, const MOSloadConsts *p)
-{
-    return stampCaseOf(mask, p->drainConductance, p->sourceConductance);
-}
-
 int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
 {
     return MOSloadWith<nullptr>(models, ckt, lev);

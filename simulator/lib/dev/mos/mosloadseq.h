@@ -3,12 +3,8 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
-#include <cstdint>
-#include <iterator>
-#include <utility>
 
 #include "devshare.h"
 #include "devsup.h"
@@ -530,12 +526,12 @@ template <std::uint32_t Known> struct StampElts {
     std::uint32_t mask;
     int pos = 0;
 
-    [[gnu::always_inline]] bool has() { return (Known ? Known : mask) >> pos++ & 1; }
-    [[gnu::always_inline]] void add(double x)
+    bool has() { return (Known ? Known : mask) >> pos++ & 1; }
+    void add(double x)
     {
         if (has()) **elt++ += x;
     }
-    [[gnu::always_inline]] void subtract(double x)
+    void subtract(double x)
     {
         if (has()) **elt++ -= x;
     }
@@ -543,14 +539,14 @@ template <std::uint32_t Known> struct StampElts {
     // Zero says that the conductances are 0 (+0 or -0): a cell is cleared
     // to +0 before the load and only sums are made in it, so it is never
     // -0, and adding or subtracting a zero leaves it as it is, bit for bit.
-    template <bool Zero> [[gnu::always_inline]] void addSeries(double x)
+    template <bool Zero> void addSeries(double x)
     {
         if (!Zero)
             add(x);
         else if (has())
             elt++;
     }
-    template <bool Zero> [[gnu::always_inline]] void subtractSeries(double x)
+    template <bool Zero> void subtractSeries(double x)
     {
         if (!Zero)
             subtract(x);
@@ -599,65 +595,35 @@ template <std::uint32_t Known, bool Zero>
     e.subtract(gds + xrev * (gm + gmbs));              // s' d'
 }
 
-// The cases of the stamp an instance takes: its mask where the stamp is
-// compiled for it (the first, 0, for any other: the general stamp, which
-// tests each position), and whether its series conductances are both zero.
-// Case 0 without zero conductances serves every instance exactly; the others
-// only drop tests and elements whose answer the case fixes.
-constexpr std::uint32_t MOS_STAMP_MASKS[] = {0, MOS_MASK_ALL, MOS_MASK_BULK0,
-                                             MOS_MASK_SOURCE_BULK0};
-constexpr std::size_t MOS_STAMP_CASES = 2 * std::size(MOS_STAMP_MASKS);
-
-// No series resistances: both conductances are zero, their elements then
-// passed by. Tested on the bits: both are +0 or -0 when nothing but their
-// signs is set.
-inline bool noSeries(double dc, double sc)
+// The matrix stamp by the instance's mask. Inlined where xnrm and xrev are
+// constants: the products by 1 are the values themselves, exactly, without
+// the multiplications.
+template <bool Zero>
+[[gnu::always_inline]] inline void stampMasked(double *const *elts, std::uint32_t mask,
+                                               const StampConductances &g, double xnrm, double xrev)
 {
-    return ((std::bit_cast<std::uint64_t>(dc) | std::bit_cast<std::uint64_t>(sc)) << 1) == 0;
+    switch (mask) {
+    case MOS_MASK_ALL: stampMatrix<MOS_MASK_ALL, Zero>(elts, mask, g, xnrm, xrev); break;
+    case MOS_MASK_BULK0: stampMatrix<MOS_MASK_BULK0, Zero>(elts, mask, g, xnrm, xrev); break;
+    case MOS_MASK_SOURCE_BULK0:
+        stampMatrix<MOS_MASK_SOURCE_BULK0, Zero>(elts, mask, g, xnrm, xrev);
+        break;
+    default: stampMatrix<0, Zero>(elts, mask, g, xnrm, xrev); break;
+    }
 }
 
-inline std::uint16_t stampCaseOf(std::uint32_t mask, double dc, double sc)
+// Steps 16 and 17: the right-hand side and the matrix. Ground's entry of
+// the right-hand side is no equation: nothing is added to it.
+template <int Type>
+inline void stamp(double *rhs, double *const *eltBase, double type, double gmin, const Eval &e)
 {
-    std::uint16_t known = 0;
-    for (std::uint16_t i = 1; i < std::size(MOS_STAMP_MASKS); i++)
-        if (mask == MOS_STAMP_MASKS[i]) known = i;
-    return static_cast<std::uint16_t>(2 * known + (noSeries(dc, sc) ? 1 : 0));
-}
-
-// Whether the instance has the diagonal element of the position pos, that
-// is, whether that terminal is not ground: by the case's mask where it has
-// one (an element is made unless its row or column is ground), else by the
-// node.
-template <std::uint32_t Known> inline bool notGround(int pos, int node)
-{
-    return Known ? (Known >> pos & 1) != 0 : node != 0;
-}
-
-// What the stamps of a run share, passed to each by one pointer: the
-// right-hand side, the model's elements, the type and gmin.
-struct StampShared {
-    double *rhs;
-    double *const *elts;
-    double type, gmin;
-};
-
-// Steps 16 and 17: the right-hand side and the matrix of an instance of the
-// stamp case (Known, Zero) whose drain and source are as named (Forward) or
-// interchanged. Ground's entry of the right-hand side is no equation:
-// nothing is added to it. Where xnrm and xrev are the constants 1 and 0,
-// the products by 1 are the values themselves, exactly, without the
-// multiplications.
-template <int Type, std::uint32_t Known, bool Zero, bool Forward>
-void stampCase(const StampShared &sh, const Eval &e)
-{
-    double *const rhs = sh.rhs;
-    const double type = Type ? Type : sh.type, gmin = sh.gmin;
+    if (Type) type = Type;
     const MOSloadRec *r = e.r;
     const MOSloadConsts *p = e.p;
     const Volts &v = e.v;
     const double cdrain = e.ch.cdrain;
     const GateCompanion &gc = e.gc;
-    double *const *elts = sh.elts + r->elts;
+    double *const *elts = eltBase + r->elts;
     const StampConductances g{p->drainConductance,
                               p->sourceConductance,
                               r->gm,
@@ -669,36 +635,37 @@ void stampCase(const StampShared &sh, const Eval &e)
                               gc.gcgd,
                               gc.gcgb};
     const int gNode = r->gNode, bNode = r->bNode, dNode = r->dNodePrime, sNode = r->sNodePrime;
+    const int mode = r->mode;
     const std::uint32_t mask = r->eltMask;
     const double ceqgs = gc.ceqgs, ceqgd = gc.ceqgd, ceqgb = gc.ceqgb;
     double ceqbs = type * (r->ibs - (g.gbs - gmin) * v.vbs);
     double ceqbd = type * (r->ibd - (g.gbd - gmin) * v.vbd);
     double cdreq;
-    if constexpr (Forward) {
+    if (mode > 0) {
         cdreq = type * (cdrain - g.gds * v.vds - g.gm * v.vgs - g.gmbs * v.vbs);
     } else {
         cdreq = -type * (cdrain + g.gds * v.vds - g.gm * v.vgd - g.gmbs * v.vbd);
     }
-    if (notGround<Known>(1, gNode)) rhs[gNode] -= type * (ceqgs + ceqgd + ceqgb);
-    if (notGround<Known>(3, bNode)) rhs[bNode] -= ceqbs + ceqbd - type * ceqgb;
-    if (notGround<Known>(4, dNode)) rhs[dNode] += ceqbd - cdreq + type * ceqgd;
-    if (notGround<Known>(5, sNode)) rhs[sNode] += cdreq + ceqbs + type * ceqgs;
-    stampMatrix<Known, Zero>(elts, mask, g, Forward ? 1.0 : 0.0, Forward ? 0.0 : 1.0);
+    if (gNode) rhs[gNode] -= type * (ceqgs + ceqgd + ceqgb);
+    if (bNode) rhs[bNode] -= ceqbs + ceqbd - type * ceqgb;
+    if (dNode) rhs[dNode] += ceqbd - cdreq + type * ceqgd;
+    if (sNode) rhs[sNode] += cdreq + ceqbs + type * ceqgs;
+
+    // No series resistances (both conductances zero): their elements are
+    // passed by.
+    // Tested on the bits: both are +0 or -0 when nothing but their signs
+    // is set.
+    const bool zero =
+        ((std::bit_cast<std::uint64_t>(g.dc) | std::bit_cast<std::uint64_t>(g.sc)) << 1) == 0;
+    if (mode > 0 && zero)
+        stampMasked<true>(elts, mask, g, 1.0, 0.0);
+    else if (mode > 0)
+        stampMasked<false>(elts, mask, g, 1.0, 0.0);
+    else if (zero)
+        stampMasked<true>(elts, mask, g, 0.0, 1.0);
+    else
+        stampMasked<false>(elts, mask, g, 0.0, 1.0);
 }
-
-// One instance's stamp, and the table of the compiled ones by stamp case
-// and by the way round of drain and source (1: as named).
-using StampFn = void (*)(const StampShared &, const Eval &);
-
-template <int Type, std::size_t... C>
-constexpr std::array<std::array<StampFn, 2>, sizeof...(C)> stampTable(std::index_sequence<C...>)
-{
-    return {{{stampCase<Type, MOS_STAMP_MASKS[C / 2], C % 2 != 0, false>,
-              stampCase<Type, MOS_STAMP_MASKS[C / 2], C % 2 != 0, true>}...}};
-}
-
-template <int Type>
-constexpr auto MOS_STAMPS = stampTable<Type>(std::make_index_sequence<MOS_STAMP_CASES>{});
 
 // The stamps of a run, of instances whose type is Type where that is not 0:
 // the products by the type (+1 or -1) are then the values themselves or
@@ -707,10 +674,8 @@ template <int Type>
 void stampRun(double *rhs, double *const *elts, double type, double gmin, const Eval *run,
               int count)
 {
-    const StampShared sh{rhs, elts, type, gmin};
     for (int i = 0; i < count; i++) {
-        const MOSloadRec *r = run[i].r;
-        MOS_STAMPS<Type>[r->stamp][r->mode > 0](sh, run[i]);
+        stamp<Type>(rhs, elts, type, gmin, run[i]);
     }
 }
 

@@ -346,9 +346,7 @@ void makeConsts(MOSmodel *m)
             m->MOSconsts[m->MOSconstCount] = c;
             slots[i] = ++m->MOSconstCount;
         }
-        MOSloadRec &r = m->MOSloadRecs[k];
-        r.consts = slots[i] - 1;
-        r.stamp = MOSstampCase(r.eltMask, &c);
+        m->MOSloadRecs[k].consts = slots[i] - 1;
     }
     FREE(slots);
     m->MOSconsts = static_cast<MOSloadConsts *>(
