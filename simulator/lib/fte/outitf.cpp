@@ -598,14 +598,18 @@ bool scale_exact(double a, int k, uint64_t &n, int &up)
 // into pairs, each pair into digits, all at once in the word's fields. The
 // divisions by 100 and 10 are multiplications that are exact for the
 // fields' values (below 10^4 and 100), and no field's product reaches the
-// next field.
+// next field. Each split puts the quotient q in the low field and the
+// remainder x - q d one field up as x << s plus q (1 - (d << s)): the same
+// word in arithmetic modulo 2^64, one operation fewer than forming the
+// remainder first.
 uint64_t eight_digits(uint32_t x)
 {
-    uint64_t v = x / 10000 | uint64_t(x % 10000) << 32;
-    uint64_t hundreds = (v * 5243 >> 19) & 0x0000007f0000007fu;
-    v = hundreds | (v - hundreds * 100) << 16;
-    uint64_t tens = (v * 103 >> 10) & 0x000f000f000f000fu;
-    v = tens | (v - tens * 10) << 8;
+    const uint64_t upper = x / 10000;
+    uint64_t v = (uint64_t(x) << 32) + upper * (1 - (uint64_t(10000) << 32));
+    const uint64_t hundreds = (v * 5243 >> 19) & 0x0000007f0000007fu;
+    v = (v << 16) + hundreds * (1 - (uint64_t(100) << 16));
+    const uint64_t tens = (v * 103 >> 10) & 0x000f000f000f000fu;
+    v = (v << 8) + tens * (1 - (uint64_t(10) << 8));
     return v + 0x3030303030303030u;
 }
 
