@@ -647,8 +647,10 @@ constexpr auto exponents = [] {
 // digits as printf gives, without parsing a format. Most numbers take the
 // whole-number path above, most of the rest the long double one; the rest
 // std::to_chars, and a value that is not finite keeps printf's words.
-// Returns the end of the text.
-char *format_number(char *p, double value)
+// Returns the end of the text. Inline in the loop over a point's columns,
+// which then keeps its registers across numbers rather than saving the
+// function's at every call.
+[[gnu::always_inline]] inline char *format_number(char *p, double value)
 {
     if (!std::isfinite(value)) {
         int n = snprintf(p, 32, "%.*e", 15, value);
