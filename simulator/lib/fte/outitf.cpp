@@ -757,23 +757,27 @@ int add_reals(const runDesc *run, int i, const double *vec)
 {
     // In locals: the text's stores could be to anything as far as the
     // compiler knows, and would have the run's fields read again each time.
+    // The line's end is stored as two bytes whichever it is, and p moves on
+    // by its length: with LF alone, the second byte is written over next.
     const bool crlf = point_crlf != nullptr;
+    const char ending[2] = {crlf ? '\r' : '\n', '\n'};
     const int count = run->numData, ref = run->refIndex;
     const dataDesc *const data = run->data;
     char *p = point_text + point_used;
+    char *const full = point_text + sizeof point_text - 40; // past it, no room for a line
     for (; i < count; i++) {
         if (i == ref) continue;
         const dataDesc *d = &data[i];
         if (!d->regular || d->type != PARM_REAL) break;
-        if (static_cast<size_t>(p - point_text) + 40 > sizeof point_text) {
+        if (p > full) {
             point_used = static_cast<size_t>(p - point_text);
             write_point_text();
             p = point_text;
         }
         *p++ = '\t';
         p = format_number(p, vec[d->outIndex]);
-        if (crlf) *p++ = '\r';
-        *p++ = '\n';
+        memcpy(p, ending, 2);
+        p += 1 + crlf;
     }
     point_used = static_cast<size_t>(p - point_text);
     return i;
