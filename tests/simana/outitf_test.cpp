@@ -219,6 +219,39 @@ TEST(RawFile, ManyColumnsCrossThePiecesWhole)
     EXPECT_TRUE(text.compare(at, std::string::npos, expected) == 0);
 }
 
+// The engine's columns of a point go out a line each, to a stream of LF
+// line ends as to one of CR LF (the program's raw files): each line ends
+// in one LF, none is lost or doubled, and a negative and a zero value keep
+// their forms.
+TEST(RawFile, EngineColumnsOfAPointOnLinesOfTheirOwn)
+{
+    ft_init();
+    FILE *f = tmpfile();
+    std::vector<std::string> names = {"time", "1", "2", "3"};
+    TestRun test(f, "Transient Analysis", names, 0);
+    runDesc &run = test.run;
+    run.writeOut = true;
+    for (int i = 1; i < 4; i++) {
+        test.cols[i].regular = true;
+        test.cols[i].outIndex = i - 1;
+    }
+    fileInit(&run);
+    double vec[3] = {1.5, -2.25e-12, 0.0};
+    IFvalue ref;
+    ref.rValue = 1e-9;
+    IFvalue values{};
+    values.v.numValue = 3;
+    values.v.vec.rVec = vec;
+    OUTpData(&run, &ref, &values);
+    fileEnd(&run);
+    std::string text = contents(f);
+    fclose(f);
+    size_t at = text.find("Values:\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at), "Values:\n0\t\t1.000000000000000e-009\n\t1.500000000000000e+000\n"
+                               "\t-2.250000000000000e-012\n\t0.000000000000000e+000\n");
+}
+
 // A plot takes points up to the most its count field can say; the next one
 // is not written, the message file says so once, and the run is asked to
 // stop.

@@ -598,14 +598,18 @@ bool scale_exact(double a, int k, uint64_t &n, int &up)
 // into pairs, each pair into digits, all at once in the word's fields. The
 // divisions by 100 and 10 are multiplications that are exact for the
 // fields' values (below 10^4 and 100), and no field's product reaches the
-// next field.
+// next field. Each split puts the quotient q in the low field and the
+// remainder x - q d one field up as x << s plus q (1 - (d << s)): the same
+// word in arithmetic modulo 2^64, one operation fewer than forming the
+// remainder first.
 uint64_t eight_digits(uint32_t x)
 {
-    uint64_t v = x / 10000 | uint64_t(x % 10000) << 32;
-    uint64_t hundreds = (v * 5243 >> 19) & 0x0000007f0000007fu;
-    v = hundreds | (v - hundreds * 100) << 16;
-    uint64_t tens = (v * 103 >> 10) & 0x000f000f000f000fu;
-    v = tens | (v - tens * 10) << 8;
+    const uint64_t upper = x / 10000;
+    uint64_t v = (uint64_t(x) << 32) + upper * (1 - (uint64_t(10000) << 32));
+    const uint64_t hundreds = (v * 5243 >> 19) & 0x0000007f0000007fu;
+    v = (v << 16) + hundreds * (1 - (uint64_t(100) << 16));
+    const uint64_t tens = (v * 103 >> 10) & 0x000f000f000f000fu;
+    v = (v << 8) + tens * (1 - (uint64_t(10) << 8));
     return v + 0x3030303030303030u;
 }
 
@@ -643,8 +647,10 @@ constexpr auto exponents = [] {
 // digits as printf gives, without parsing a format. Most numbers take the
 // whole-number path above, most of the rest the long double one; the rest
 // std::to_chars, and a value that is not finite keeps printf's words.
-// Returns the end of the text.
-char *format_number(char *p, double value)
+// Returns the end of the text. Inline in the loop over a point's columns,
+// which then keeps its registers across numbers rather than saving the
+// function's at every call.
+[[gnu::always_inline]] inline char *format_number(char *p, double value)
 {
     if (!std::isfinite(value)) {
         int n = snprintf(p, 32, "%.*e", 15, value);
@@ -751,23 +757,27 @@ int add_reals(const runDesc *run, int i, const double *vec)
 {
     // In locals: the text's stores could be to anything as far as the
     // compiler knows, and would have the run's fields read again each time.
+    // The line's end is stored as two bytes whichever it is, and p moves on
+    // by its length: with LF alone, the second byte is written over next.
     const bool crlf = point_crlf != nullptr;
+    const char ending[2] = {crlf ? '\r' : '\n', '\n'};
     const int count = run->numData, ref = run->refIndex;
     const dataDesc *const data = run->data;
     char *p = point_text + point_used;
+    char *const full = point_text + sizeof point_text - 40; // past it, no room for a line
     for (; i < count; i++) {
         if (i == ref) continue;
         const dataDesc *d = &data[i];
         if (!d->regular || d->type != PARM_REAL) break;
-        if (static_cast<size_t>(p - point_text) + 40 > sizeof point_text) {
+        if (p > full) {
             point_used = static_cast<size_t>(p - point_text);
             write_point_text();
             p = point_text;
         }
         *p++ = '\t';
         p = format_number(p, vec[d->outIndex]);
-        if (crlf) *p++ = '\r';
-        *p++ = '\n';
+        memcpy(p, ending, 2);
+        p += 1 + crlf;
     }
     point_used = static_cast<size_t>(p - point_text);
     return i;
