@@ -263,27 +263,19 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
     return 0;
 }
 
-// The truncation error of the three gate charges, handed over in blocks of
-// whole runs of the estimate (a multiple of three charges and of eight).
+// The truncation error of the three gate charges.
 int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
 {
-    constexpr int BLOCK = 3 * 80;
-    int qcaps[BLOCK];
-    int count = 0;
+    CKTterrBatch batch;
+    CKTterrBegin(&batch, ckt, timeStep);
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         const MOSloadRec *r = m->MOSloadRecs, *end = r + m->MOSinstCount;
         for (; r != end; r++) {
-            int state = r->state;
-            qcaps[count] = state + MOSqgs;
-            qcaps[count + 1] = state + MOSqgd;
-            qcaps[count + 2] = state + MOSqgb;
-            count += 3;
-            if (count == BLOCK) {
-                CKTterrMany(ckt, qcaps, count, timeStep);
-                count = 0;
-            }
+            CKTterrAdd(&batch, r->state + MOSqgs);
+            CKTterrAdd(&batch, r->state + MOSqgd);
+            CKTterrAdd(&batch, r->state + MOSqgb);
         }
     }
-    CKTterrMany(ckt, qcaps, count, timeStep);
+    CKTterrFlush(&batch);
     return 0;
 }

@@ -555,8 +555,6 @@ template <std::uint32_t Known> struct StampElts {
     }
 };
 
-// Step 17: the matrix stamp of one instance, whose mask is Known where
-// that is not 0.
 // The conductances are values, read before the stores to the right-hand
 // side and the elements, which might otherwise reach them (the tree is
 // built without strict aliasing).
@@ -564,6 +562,8 @@ struct StampConductances {
     double dc, sc, gm, gds, gmbs, gbd, gbs, gcgs, gcgd, gcgb;
 };
 
+// Step 17: the matrix stamp of one instance, whose mask is Known where
+// that is not 0.
 template <std::uint32_t Known, bool Zero>
 [[gnu::always_inline]] inline void stampMatrix(double *const *elts, std::uint32_t mask,
                                                const StampConductances &g, double xnrm, double xrev)
