@@ -13,7 +13,10 @@ int main(int argc, char **argv)
 {
     int count = 0;
     for (int i = 1; i < argc; i++) {
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(argv[i])) {
+        // The target may change its folder on its first input: the paths
+        // are made absolute before it runs.
+        const auto root = std::filesystem::absolute(argv[i]);
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),

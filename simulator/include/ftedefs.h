@@ -209,8 +209,10 @@ bool ft_message_allowed(const char *message);
 // then forgets the counts.
 void ft_message_summary(FILE *out);
 
-// Opens a text file for writing whose line feeds are written as CR LF.
-FILE *ft_fopen_text(const char *path, const char *mode);
+// Opens a text file for writing whose line feeds are written as CR LF. A
+// path that is no file (a folder, a FIFO) is refused without waiting; null
+// then, with *why (when given) set to the reason.
+FILE *ft_fopen_text(const char *path, const char *mode, const char **why = nullptr);
 // Notes errno as the reason a write, seek or flush on the stream failed,
 // unless an earlier failure is noted already.
 void ft_stream_failed(FILE *stream);
@@ -226,6 +228,7 @@ int ft_fclose_text(FILE *stream);
 // Says on standard error that the file (the "raw data file", say) cannot
 // be written, and why.
 void ft_write_failed(const char *what, const char *path, int error);
+void ft_write_failed(const char *what, const char *path, const char *why);
 // ft_fclose_text, saying on standard error why the file was not written
 // whole; false then.
 bool ft_close_output(FILE *stream, const char *what, const char *path);

@@ -42,16 +42,21 @@ void inp_readall(FILE *fp, card **data);
 // when a limit or a file that is not plain text stopped the reading, with
 // its message written and *data null.
 bool inp_readfile(FILE *fp, const char *name, card **data);
-// Why the path cannot be read as a netlist ("is a directory", "is a
-// device, not a file"), or null for a file or a path that does not exist.
-const char *inp_notafile(const char *path);
+// Opens a path where a regular file is needed, for reading ("r") or for
+// writing ("w": made, or emptied once it is known to be a file; a device
+// such as /dev/null also takes what is written), without ever blocking: a
+// FIFO is refused at once and never waits for a reader or a writer. Null,
+// with *why set to the reason ("is a directory", "is a FIFO, not a file",
+// the system's text), when the path cannot be used.
+FILE *inp_openfile(const char *path, const char *mode, const char **why);
 void inp_casefix(char *text);
 
 /* ---------------------------------------------------------------- subcircuits */
 
 card *inp_subcktexpand(card *deck);
 int inp_numnodes(char c);
-constexpr int SUBCKT_MAX_PASSES = 22; // deepest nesting of subcircuit calls
+constexpr int SUBCKT_MAX_PASSES = 22;   // deepest nesting of subcircuit calls
+constexpr int SUBCKT_MAX_NESTING = 100; // deepest nesting of definitions in definitions
 
 /* ---------------------------------------------------------------- parser */
 

@@ -91,6 +91,11 @@ extern const PTfuncRow PTfuncs[21];
 // Parser
 // ---------------------------------------------------------------------------
 
+// The deepest expression tree the parser accepts (the most nodes on a path
+// from the root to a leaf): evaluation and derivatives walk trees by
+// recursion, so a longer chain of operators is refused with a message.
+constexpr int PT_MAX_DEPTH = 1000;
+
 // Reads an expression at *line (the cursor is left on the first character
 // that did not belong to it); *pt is the tree, or NULL when the expression
 // fails (the reason is written to the message stream).

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -57,7 +58,44 @@ void pump()
     }
 }
 
+// The fuzzer's options that name a file or a folder (or a prefix of one).
+const char *const pathOptions[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                   "-merge_control_file=", "-features_dir="};
+
 } // namespace
+
+// The fuzzer reads its corpus, writes what it adds to it and writes what it
+// finds by the paths of its command line, relative to the folder it was
+// started in; the first input moves this process into its scratch folder.
+// So every relative path is made absolute first, and what the fuzzer finds
+// goes to the starting folder (not the scratch folder, which goes at the
+// end) unless the command line names a place.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static std::vector<std::string> args;
+    static std::vector<char *> pointers;
+    const std::string here = fs::current_path().string() + "/";
+    bool artifacts = false;
+    for (int i = 0; i < *argc; i++) {
+        std::string arg = (*argv)[i];
+        if (i > 0 && !arg.empty() && arg[0] != '-' && arg[0] != '/') arg = here + arg;
+        for (const char *option : pathOptions) {
+            std::string o = option;
+            if (arg.compare(0, o.size(), o) != 0) continue;
+            if (o == "-artifact_prefix=") artifacts = true;
+            if (arg.size() > o.size() && arg[o.size()] != '/')
+                arg = o + here + arg.substr(o.size());
+        }
+        args.push_back(arg);
+    }
+    if (!artifacts) args.push_back("-artifact_prefix=" + here);
+    for (std::string &arg : args)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(args.size());
+    *argv = pointers.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

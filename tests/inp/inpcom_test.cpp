@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using V = std::vector<std::string>;
@@ -24,6 +27,27 @@ TEST(Reader, PrematureEofWarnsOnce)
     card *d = read_deck("t\nr1 1 0 1");
     EXPECT_EQ(lines(d), (V{"t", "r1 1 0 1"}));
     EXPECT_EQ(err.text(), "Warning: premature EOF\n");
+    free_deck(d);
+}
+
+// A file whose lines end with CR alone would read as one line: the reading
+// stops and says why. A CR that ends the file ends its last line.
+TEST(Reader, CrOnlyLineEndsAreNamed)
+{
+    for (const char *text : {"t\rr1 1 0 1\r.op\r", "t\rr1 1 0 1\r.op"}) {
+        ErrCapture err;
+        card *d = read_deck(text);
+        EXPECT_EQ(d, nullptr) << text;
+        EXPECT_EQ(err.text(), "Error: the netlist ends its lines with CR alone (no line feed); "
+                              "save it with LF or CR LF line ends\n")
+            << text;
+    }
+    // A CR within a line of a file of LF lines stays in its card (a binary
+    // file has many).
+    ErrCapture err;
+    card *d = read_deck("t\r\nr1 1\r0 1\n.op\r");
+    EXPECT_EQ(lines(d), (V{"t", "r1 1\r0 1", ".op"}));
+    EXPECT_EQ(err.text(), "");
     free_deck(d);
 }
 
@@ -80,12 +104,11 @@ TEST(Reader, Include)
 {
     TempFile lib("inc_lib.txt", "* lib\nr9 9 0 1\n+ k\n@\nignored\n");
     ErrCapture err;
-    card *d = read_deck("t\n.INCLUDE inc_lib.txt rest\nr1 1 0 1\n.include\n"
-                        ".include no_such_file.txt\nr2 2 0 1\n");
+    card *d = read_deck("t\n.INCLUDE inc_lib.txt rest\nr1 1 0 1\n.include\nr2 2 0 1\n");
     EXPECT_EQ(lines(d), (V{"t", "*INCLUDE inc_lib.txt", "* lib", "r9 9 0 1  k",
                            "*end of: inc_lib.txt", "r1 1 0 1", "r2 2 0 1"}));
     EXPECT_EQ(numbers(d), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(err.text(), "Error: .include filename missing\nno_such_file.txt: Error 0");
+    EXPECT_EQ(err.text(), "Error: .include filename missing\n");
     free_deck(d);
 }
 
@@ -163,23 +186,34 @@ TEST(Reader, EndlessLineStopsAtItsLimit)
     EXPECT_EQ(err.text(), "Error: line 1 of inc_endless.txt is longer than 16777216 characters\n");
 }
 
-// A directory or a device is refused by name before anything is read from it.
-TEST(Reader, IncludeOfDirectoryOrDeviceIsRefused)
+// An include file that cannot be read stops the whole reading with the
+// reason: the circuit would be incomplete. A directory, a device or a FIFO
+// is refused by what it is before anything is read from it, and a FIFO
+// without a writer never makes the reading wait.
+TEST(Reader, IncludeThatCannotBeReadStopsTheReading)
 {
+    std::string fifo = "inc_fifo_" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct {
-        const char *deck, *message;
+        std::string deck, message;
     } cases[] = {
         {"t\n.include /dev/zero\n", "Error: .include /dev/zero at line 2 of the netlist: is a "
                                     "device, not a file\n"},
         {"t\nr1 1 0 1\n.include /tmp\n", "Error: .include /tmp at line 3 of the netlist: is a "
                                          "directory\n"},
+        {"t\n.include /nonexistent/x.lib\nr1 1 0 1\n",
+         "Error: .include /nonexistent/x.lib at line 2 of the netlist: No such file or "
+         "directory\n"},
+        {"t\n.include " + fifo + "\n",
+         "Error: .include " + fifo + " at line 2 of the netlist: is a FIFO, not a file\n"},
     };
-    for (auto c : cases) {
+    for (auto &c : cases) {
         ErrCapture err;
         card *d = read_deck(c.deck);
-        EXPECT_EQ(d, nullptr);
+        EXPECT_EQ(d, nullptr) << c.deck;
         EXPECT_EQ(err.text(), c.message);
     }
+    remove(fifo.c_str());
 }
 
 // A UTF-16 file, with or without its byte order mark, is not read as lines
@@ -228,7 +262,7 @@ TEST(Reader, LongAndBinaryLines)
     EXPECT_EQ(strlen(d->li_next->li_line), big.size());
     EXPECT_STREQ(d->li_next->li_next->li_line, "\x01\x02_\xff r");
     inp_casefix(d->li_next->li_next->li_line);
-    EXPECT_STREQ(d->li_next->li_next->li_line, "____ r");
+    EXPECT_STREQ(d->li_next->li_next->li_line, "___\xff r");
     free_deck(d);
 }
 
@@ -241,6 +275,9 @@ TEST(CaseFix, FoldsOutsideQuotes)
         {"V1 \"Open End", "v1  Open End"},
         {"A\tB\bC", "a\tb_c"},
         {"", ""},
+        // Bytes above 127 stay as written: "a\xe9" must not become "ai".
+        {"A\xe9 Ai \xc3\x89", "a\xe9 ai \xc3\x89"},
+        {"\"\xe9\" \xff", " \xe9  \xff"},
     };
     for (auto c : cases) {
         std::string s = c.in;

@@ -3,6 +3,7 @@
 #include "inptest.h"
 #include "inpptree.h"
 #include "ftedefs.h"
+#include "simutil.h"
 #include "testfe.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,7 @@ TEST_F(Exprs, FailuresAndTheirMessages)
         {"v(1+2)", "Error: badly formed node voltage\n"},
         {"v(a,1+2)", "Error: badly formed node voltage\n"},
         {"i(a,b)", "Error: badly formed branch current\n"},
+        {"v(a,b,c)", "Error: badly formed node voltage\n"},
         {deep.c_str(), "Error: stack overflow\n"},
     };
     for (auto c : cases) {
@@ -207,6 +209,56 @@ TEST_F(Exprs, DerivativeTreesAreSimplified)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(show(t->derivs[0]), "x1");
     EXPECT_EQ(show(t->derivs[1]), "x0");
+}
+
+// A chain of operators as deep as the limit is read, evaluated and
+// differentiated; one operand more is refused with the limit before any
+// walk by recursion could run out of stack.
+TEST_F(Exprs, ChainsDeeperThanTheLimitAreRefused)
+{
+    // n operands joined by one operator: a path of n nodes from the root.
+    auto chain = [](const char *op, int operands) {
+        std::string text = "v(1)";
+        for (int i = 1; i < operands; i++)
+            text += std::string(op) + "v(1)";
+        return text;
+    };
+    // The value and the derivative of a sum, and of a product at 1, are the
+    // operand count; the product's derivative tree is twice as deep.
+    for (const char *op : {"+", "*"}) {
+        INPparseTree *t = parse(chain(op, PT_MAX_DEPTH));
+        ASSERT_NE(t, nullptr) << errs.text();
+        double x = 1.0, r = 0, d = 0;
+        ASSERT_EQ(t->p.IFeval(&t->p, 0.0, &r, &x, &d), 0) << op;
+        EXPECT_DOUBLE_EQ(r, *op == '+' ? PT_MAX_DEPTH : 1.0) << op;
+        EXPECT_DOUBLE_EQ(d, PT_MAX_DEPTH) << op;
+    }
+    for (int operands : {PT_MAX_DEPTH + 1, 50000}) {
+        ErrCapture capture;
+        EXPECT_EQ(parse(chain("+", operands)), nullptr) << operands;
+        EXPECT_EQ(capture.text(), "Error: expression nested more than 1000 levels deep\n");
+    }
+}
+
+// Reading an expression leaves few blocks in the allocator's table however
+// many names it holds: blocks beyond the table's room would never be freed.
+TEST_F(Exprs, LongExpressionsTakeFewAllocatorBlocks)
+{
+    auto recorded = [] {
+        int n = 0;
+        for (int i = 0; i < LastMem; i++)
+            n += MemUsed[i] != nullptr;
+        return n;
+    };
+    std::string text = "v(a)";
+    for (int i = 1; i < 900; i++)
+        text += "+v(a)*time";
+    int before = recorded();
+    // Each case runs in a process of its own; after others the table may
+    // have no room left to show anything.
+    if (before > MEMTABLESIZE / 2) GTEST_SKIP() << "the allocator's table is already full";
+    ASSERT_NE(parse(text), nullptr) << errs.text();
+    EXPECT_LT(recorded() - before, 40);
 }
 
 TEST_F(Exprs, ConstructorsFoldConstants)

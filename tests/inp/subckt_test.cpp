@@ -146,6 +146,52 @@ TEST(Subckt, NestingBeyondThePassesNamesTheLimit)
                    "0:0:0:0:0:0:0:0:0:0:0:0 1 s23\n");
 }
 
+// A chain of calls far beyond the passes' reach is refused with the depth
+// limit, and a long cycle as recursion, in time linear in the chain and with
+// no recursion as deep as the chain.
+TEST(Subckt, LongChainsAreRefusedWithoutDeepRecursion)
+{
+    const int length = 20000;
+    std::string msg;
+    bool ok = true;
+    expand(chain(length, 1), &msg, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg.rfind("Error: subcircuits nested more than 22 levels deep: ", 0), 0u) << msg;
+
+    std::string cycle;
+    for (int k = 0; k < length; k++)
+        cycle += ".subckt s" + std::to_string(k) + " a\nx1 a s" + std::to_string((k + 1) % length) +
+                 "\n.ends\n";
+    expand(cycle + "x1 1 s0\n", &msg, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, "Error: infinite subckt recursion\n");
+}
+
+// Definitions inside definitions, each level expanded by a level of
+// recursion: as deep as the limit they expand, deeper they are refused
+// before anything is expanded.
+TEST(Subckt, DefinitionsNestedBeyondTheLimitAreRefused)
+{
+    auto nested = [](int depth) {
+        std::string deck;
+        for (int k = 0; k < depth; k++)
+            deck += ".subckt n" + std::to_string(k) + " a\nr1 a 0 1\n";
+        for (int k = 0; k < depth; k++)
+            deck += ".ends\n";
+        return deck + "r1 1 0 1\n";
+    };
+    std::string msg;
+    bool ok = false;
+    EXPECT_EQ(expand(nested(SUBCKT_MAX_NESTING), &msg, &ok), (V{"r1 1 0 1"}));
+    EXPECT_TRUE(ok) << msg;
+    for (int depth : {SUBCKT_MAX_NESTING + 1, 100000}) {
+        expand(nested(depth), &msg, &ok);
+        EXPECT_FALSE(ok) << depth;
+        EXPECT_EQ(msg, "Error: subcircuit definitions nested more than 100 levels deep: "
+                       ".subckt n100 a\n");
+    }
+}
+
 TEST(Subckt, PrivateDefinitions)
 {
     // A definition with definitions of its own cannot call outside ones.

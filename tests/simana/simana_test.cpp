@@ -12,7 +12,10 @@
 // writes there.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -365,12 +368,106 @@ TEST(Program, WriteFailuresFailTheRun)
     EXPECT_EQ(messages.substr(messages.size() - 19), "folder.raw: Error 0") << messages;
 }
 
+// Two of the run's files that are one file, by the same path, another
+// spelling or a link (also one to a file still to be made), are refused
+// before anything is written: the netlist keeps its text, and no listing,
+// message or raw data file is made.
+TEST(Program, FilesThatAreOneFileAreRefused)
+{
+    fs::path work = fresh_work("one_file");
+    struct {
+        const char *netlist, *args, *link, *target, *why;
+    } cases[] = {
+        {"deck.net", "deck.net deck.net", nullptr, nullptr,
+         "the netlist deck.net and the raw data file deck.net are one file"},
+        {"deck.SIM", "deck.SIM deck.raw", nullptr, nullptr,
+         "the netlist deck.SIM and the listing file deck.SIM are one file"},
+        {"deck.ERR", "deck.ERR", nullptr, nullptr,
+         "the netlist deck.ERR and the message file deck.ERR are one file"},
+        {"deck.net", "deck.net deck.SIM", nullptr, nullptr,
+         "the listing file deck.SIM and the raw data file deck.SIM are one file"},
+        {"deck.net", "deck.net ../one_file/deck.ERR", nullptr, nullptr,
+         "the message file deck.ERR and the raw data file ../one_file/deck.ERR are one file"},
+        {"deck.net", "deck.net link.raw", "link.raw", "deck.net",
+         "the netlist deck.net and the raw data file link.raw are one file"},
+        {"deck.net", "deck.net deck.raw", "deck.ERR", "deck.SIM",
+         "the listing file deck.SIM and the message file deck.ERR are one file"},
+    };
+    for (auto c : cases) {
+        for (const auto &entry : fs::directory_iterator(work))
+            fs::remove(entry.path());
+        std::ofstream(work / c.netlist, std::ios::binary) << good_deck;
+        if (c.link) fs::create_symlink(c.target, work / c.link);
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), c.args, &why), 1) << c.args;
+        EXPECT_EQ(why, std::string("simana: ") + c.why + "; nothing was run\n") << c.args;
+        EXPECT_EQ(slurp(work / c.netlist), good_deck) << c.args;
+        size_t files = 0;
+        for (const auto &entry : fs::directory_iterator(work))
+            files += entry.path().filename() != c.netlist && !fs::is_symlink(entry.path());
+        EXPECT_EQ(files, 0u) << c.args << ": a file was written";
+    }
+}
+
+// A FIFO where a file belongs is refused at once, never waited on: as the
+// netlist, an included file, the raw data file or the listing file.
+TEST(Program, FifosAreRefused)
+{
+    fs::path work = fresh_work("fifos");
+    std::ofstream(work / "deck.net") << good_deck;
+    std::ofstream(work / "inc.net") << "t\n.include inc.lib\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
+    for (const char *fifo : {"pipe.net", "inc.lib", "pipe.raw", "list.SIM"})
+        ASSERT_EQ(mkfifo((work / fifo).c_str(), 0600), 0) << fifo;
+    std::ofstream(work / "list.net") << good_deck;
+    struct {
+        const char *args, *why, *messages;
+    } cases[] = {
+        {"pipe.net pipe.raw", "cannot open the netlist pipe.net: is a FIFO, not a file",
+         "pipe.net: Error 0"},
+        {"inc.net inc.raw", "",
+         "Error: .include inc.lib at line 2 of inc.net: is a FIFO, not a file"},
+        {"deck.net pipe.raw", "cannot write the raw data file pipe.raw: is a FIFO, not a file",
+         "pipe.raw: Error 0"},
+        {"list.net list.raw", "cannot write the listing file list.SIM: is a FIFO, not a file", ""},
+    };
+    for (auto c : cases) {
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), c.args, &why), 1) << c.args;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.args << ": " << why;
+        std::string errfile = std::string(c.args, strcspn(c.args, ".")) + ".ERR";
+        EXPECT_NE(slurp(work / errfile).find(c.messages), std::string::npos) << c.args;
+    }
+}
+
+// Node names that differ only in bytes above 127 are distinct nodes: "a\xe9"
+// (a Latin-1 e acute) is not "ai", the byte less its high bit.
+TEST(Program, NodeNamesKeepBytesAbove127)
+{
+    auto run = simrun::runProgram(SIMANA_EXE, fresh_work("high_bytes").string(),
+                                  "t\nv1 a\xe9 0 1\nr1 a\xe9 0 1k\nv2 ai 0 2\nr2 ai 0 1k\n"
+                                  "b1 b 0 v=10*v(a\xe9)\nr3 b 0 1\n.op\n.end\n");
+    EXPECT_EQ(run.exitCode, 0) << run.messages;
+    ASSERT_EQ(run.plots.size(), 1u);
+    EXPECT_DOUBLE_EQ(run.plots[0].at(0, "a\xe9").real(), 1.0);
+    EXPECT_DOUBLE_EQ(run.plots[0].at(0, "ai").real(), 2.0);
+    EXPECT_DOUBLE_EQ(run.plots[0].at(0, "b").real(), 10.0);
+}
+
 // Card errors alone do not fail a run that simulates; a run that simulates
 // nothing, or whose every analysis is refused or fails, does.
 TEST(Program, ExitCodes)
 {
     // Sixty lines of every control character but the line ends and the
     // end-of-file mark.
+    std::string deep_calls = "t\nv1 1 0 1\nx1 1 s0\n.op\n";
+    for (int k = 0; k < 2000; k++)
+        deep_calls +=
+            ".subckt s" + std::to_string(k) + " a\nx1 a s" + std::to_string(k + 1) + "\n.ends\n";
+    deep_calls += ".subckt s2000 a\nr1 a 0 1\n.ends\n";
+    std::string deep_sum = "t\nv1 1 0 1\nb1 2 0 v=v(1)";
+    for (int k = 0; k < 5000; k++)
+        deep_sum += "+v(1)";
+    deep_sum += "\nr2 2 0 1\n.op\n";
     std::string controls;
     for (int line = 0; line < 60; line++) {
         for (char ch = 1; ch < 32; ch++)
@@ -389,6 +486,16 @@ TEST(Program, ExitCodes)
          "unable to find definition of model nomod"},
         {"tran_points", "t\nv1 1 0 1\nr1 1 0 1k\n.tran 1e-300 1\n.end\n", 1,
          "too many points: 1e+300 (a plot holds at most 99999999)"},
+        // A circuit that cannot be read whole does not run.
+        {"missing_include", "t\n.include /nonexistent/x.lib\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n", 1,
+         "Error: .include /nonexistent/x.lib at line 2 of deck.net: No such file or directory"},
+        {"cr_only", "t\rv1 1 0 1\rr1 1 0 1k\r.op\r.end\r", 1,
+         "Error: deck.net ends its lines with CR alone (no line feed); save it with LF or CR "
+         "LF line ends"},
+        // Subcircuit calls nested far beyond the passes' reach, and a sum of
+        // more terms than an expression may nest, are refused with the limit.
+        {"deep_calls", deep_calls, 1, "Error: subcircuits nested more than 22 levels deep"},
+        {"deep_sum", deep_sum, 1, "Error: expression nested more than 1000 levels deep"},
     };
     for (auto &c : cases) {
         fs::path work = fresh_work(std::string("exit_") + c.name);

@@ -2,6 +2,7 @@
 // a carriage return and a line feed, as the simulator's files require on
 // every platform, and remembers the first reason a write to it failed.
 #include "ftedefs.h"
+#include "inpdefs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,9 +97,11 @@ int crlf_close(void *cookie)
 
 } // namespace
 
-FILE *ft_fopen_text(const char *path, const char *mode)
+FILE *ft_fopen_text(const char *path, const char *mode, const char **why)
 {
-    FILE *f = fopen(path, mode);
+    const char *reason = nullptr;
+    FILE *f = inp_openfile(path, mode, &reason);
+    if (why) *why = reason;
     if (!f) return nullptr;
     auto *t = new TextFile{f, 0};
     cookie_io_functions_t io = {nullptr, crlf_write, crlf_seek, crlf_close};
@@ -148,9 +151,14 @@ int ft_fclose_text(FILE *stream)
     return closed_failure;
 }
 
+void ft_write_failed(const char *what, const char *path, const char *why)
+{
+    fprintf(stderr, "simana: cannot write the %s %s: %s\n", what, path, why);
+}
+
 void ft_write_failed(const char *what, const char *path, int error)
 {
-    fprintf(stderr, "simana: cannot write the %s %s: %s\n", what, path, strerror(error));
+    ft_write_failed(what, path, strerror(error));
 }
 
 bool ft_close_output(FILE *stream, const char *what, const char *path)

@@ -3,7 +3,6 @@
 #include "cpdefs.h"
 #include "ftedefs.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -43,9 +42,10 @@ int dosim(const char *what, wordlist *wl)
     if (!*name) {
         rawfileFp = cp_out;
     } else {
-        rawfileFp = ft_fopen_text(name, "w");
+        const char *why = nullptr;
+        rawfileFp = ft_fopen_text(name, "w", &why);
         if (!rawfileFp) {
-            ft_write_failed("raw data file", name, errno);
+            ft_write_failed("raw data file", name, why);
             ft_perror(name);
             return 1;
         }

@@ -3,9 +3,12 @@
 #include "cpdefs.h"
 #include "inpdefs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -106,11 +109,11 @@ char *source_line(Source &src)
             return nullptr;
         }
         if (c == '\r') {
-            // CR LF ends a line as LF does.
+            // CR LF ends a line as LF does, and so does a CR that ends the file.
             int next = getc_unlocked(fp);
-            if (next == '\n')
+            if (next == '\n' || next == EOF)
                 c = '\n';
-            else if (next != EOF)
+            else
                 ungetc(next, fp);
         }
         if (c == '\n') {
@@ -159,16 +162,54 @@ char *readline(FILE *fp)
 
 FILE *inp_pathopen(const char *name, const char *mode)
 {
-    return fopen(name, mode);
+    const char *why;
+    return inp_openfile(name, mode, &why);
 }
 
-const char *inp_notafile(const char *path)
+namespace {
+
+// Why a file of this kind cannot be read, or written when `write`; null
+// when it can. Only a regular file is read; a device such as /dev/null
+// also takes what is written.
+const char *unusable(const struct stat &st, bool write)
 {
-    struct stat st;
-    if (stat(path, &st) != 0) return nullptr;
+    if (S_ISREG(st.st_mode)) return nullptr;
     if (S_ISDIR(st.st_mode)) return "is a directory";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a file";
-    return nullptr;
+    if (S_ISFIFO(st.st_mode)) return "is a FIFO, not a file";
+    if (S_ISSOCK(st.st_mode)) return "is a socket, not a file";
+    if (write && S_ISCHR(st.st_mode)) return nullptr;
+    return "is a device, not a file";
+}
+
+} // namespace
+
+FILE *inp_openfile(const char *path, const char *mode, const char **why)
+{
+    bool write = mode[0] == 'w';
+    int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(path, flags, 0666);
+    struct stat st;
+    if (fd < 0) {
+        int error = errno;
+        // A FIFO that no one reads cannot be opened for writing at once.
+        *why = error == ENXIO && stat(path, &st) == 0 ? unusable(st, write) : nullptr;
+        if (!*why) *why = strerror(error);
+        errno = error;
+        return nullptr;
+    }
+    const char *bad = fstat(fd, &st) != 0 ? strerror(errno) : unusable(st, write);
+    // Only now that it is known to be a file is it emptied, and blocking
+    // reads and writes are what the rest of the run expects.
+    if (!bad && write && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) bad = strerror(errno);
+    if (!bad && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) bad = strerror(errno);
+    FILE *f = bad ? nullptr : fdopen(fd, mode);
+    if (!f) {
+        if (!bad) bad = strerror(errno);
+        close(fd);
+        *why = bad;
+        return nullptr;
+    }
+    return f;
 }
 
 namespace {
@@ -208,14 +249,6 @@ struct DeckBuilder {
             tail = tail->li_next;
     }
 };
-
-// An include file that cannot be opened: its name and "Error 0" on the
-// message stream, as the front end reports a file it cannot open.
-void cant_open(const std::string &name)
-{
-    if (!name.empty()) fprintf(cp_err, "%s: ", name.c_str());
-    fputs("Error 0", cp_err);
-}
 
 // Joins continuation lines ("+" in the first column after blanks) to the
 // last non-comment card before them. A card's joined text is gathered and
@@ -295,20 +328,19 @@ bool read_include(const std::string &name, const Source &from, int depth, card *
              inp_limits.maxDepth, name.c_str(), from.line, from.name.c_str());
         return false;
     }
-    if (const char *why = inp_notafile(name.c_str())) {
-        fail("Error: .include %s at line %ld of %s: %s\n", name.c_str(), from.line,
-             from.name.c_str(), why);
-        return false;
-    }
     if (++tree.files > inp_limits.maxFiles) {
         fail("Error: the netlist includes more than %d files; reading stopped at line %ld "
              "of %s\n",
              inp_limits.maxFiles, from.line, from.name.c_str());
         return false;
     }
-    FILE *inc = inp_pathopen(name.c_str(), "r");
+    // A file that cannot be read leaves the circuit incomplete: the reading
+    // stops, with the reason.
+    const char *why = nullptr;
+    FILE *inc = inp_openfile(name.c_str(), "r", &why);
     if (!inc) {
-        cant_open(name);
+        fail("Error: .include %s at line %ld of %s: %s\n", name.c_str(), from.line,
+             from.name.c_str(), why);
         return false;
     }
     Source src{inc, name};
@@ -336,6 +368,17 @@ void add_include(DeckBuilder &deck, int &linenum, const char *buffer, size_t req
     deck.add(card_new(linenum++, cp_copy(tail.c_str())));
 }
 
+// True for a line that goes on after a carriage return, which ends no line
+// here.
+bool cr_line_ends(const char *line)
+{
+    const char *cr = strchr(line, '\r');
+    if (!cr) return false;
+    for (const char *s = cr; *s; s++)
+        if (static_cast<unsigned char>(*s) > ' ') return true;
+    return false;
+}
+
 card *readall(Source &src, int depth)
 {
     DeckBuilder deck;
@@ -349,17 +392,24 @@ card *readall(Source &src, int depth)
             cp_free(buffer);
             break;
         }
+        bool firstLine = first;
         first = false;
         if (buffer[0] == '@') {
             cp_free(buffer);
             break;
         }
         char *nl = strchr(buffer, '\n');
-        if (nl) {
-            *nl = '\0';
-        } else {
-            fputs("Warning: premature EOF\n", cp_errstream());
+        if (nl) *nl = '\0';
+        // A first line that runs to the end of the file and goes on after a
+        // carriage return: the file ends its lines with CR alone.
+        if (firstLine && feof(src.fp) && cr_line_ends(buffer)) {
+            fail("Error: %s ends its lines with CR alone (no line feed); save it with LF or "
+                 "CR LF line ends\n",
+                 src.name.c_str());
+            cp_free(buffer);
+            break;
         }
+        if (!nl) fputs("Warning: premature EOF\n", cp_errstream());
         if (strncasecmp(buffer, ".include", 8) == 0) {
             size_t reqlen = 0;
             std::string name = second_word(buffer, &reqlen);
@@ -403,7 +453,9 @@ void inp_casefix(char *text)
 {
     if (!text) return;
     for (char *s = text; *s; s++) {
-        *s = static_cast<char>(*s & 0x7f);
+        // Bytes above 127 (a name in UTF-8, say) stay as written: folded or
+        // replaced, two names differing only there would become one node.
+        if (static_cast<unsigned char>(*s) > 127) continue;
         if (*s == '"') {
             char *close = strchr(s + 1, '"');
             *s = ' ';

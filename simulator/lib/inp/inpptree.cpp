@@ -4,8 +4,12 @@
 #include "inpptree.h"
 #include "simutil.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 const PTopRow PTops[6] = {
     {PTN_LIST, ",", nullptr}, {PTN_ADD, "+", PTplus},   {PTN_SUB, "-", PTminus},
@@ -86,10 +90,25 @@ CKTcircuit *circuit;
 INPtables *tables;
 
 // Nodes are handed out from blocks so that a circuit of many expressions
-// keeps few blocks in the allocator's table.
+// keeps few blocks in the allocator's table: each expression starts a block
+// of PT_NODE_BLOCK nodes, and each further block of the same expression is
+// twice the size of the one before, so that a long one takes few blocks.
 constexpr int PT_NODE_BLOCK = 64;
+constexpr int PT_NODE_BLOCK_MAX = 64 * 1024;
 INPparseNode *nodeBlock;
 int nodesLeft;
+int nextBlock = PT_NODE_BLOCK;
+
+// The names the lexer reads live while their expression is read: a
+// finished tree holds none of them, and an expression of many names would
+// fill the allocator's table with blocks of a few bytes.
+std::deque<std::string> names;
+
+char *keepName(std::string name)
+{
+    names.push_back(std::move(name));
+    return names.back().data();
+}
 
 void err(const char *format, const char *arg = nullptr)
 {
@@ -162,7 +181,7 @@ INPparseNode *mksnode(const char *string)
     if (name == "pi") return PTmkcon(3.141592653589793);
     INPparseNode *p = PTnewNode();
     p->type = PTN_NAME;
-    p->funcname = tcopy(string);
+    p->funcname = string; // the lexer's copy, kept while the expression is read
     return p;
 }
 
@@ -180,15 +199,23 @@ bool argName(const INPparseNode *arg, std::string &name)
     return false;
 }
 
+INPparseNode *singleVoltage(INPparseNode *arg);
+
+// v(a) of one node, or v(a,b) of two: the difference of two single voltages.
 INPparseNode *nodeVoltage(INPparseNode *arg)
 {
     if (arg->type == PTN_LIST) {
-        INPparseNode *b = nodeVoltage(arg->right);
+        INPparseNode *b = singleVoltage(arg->right);
         if (!b) return nullptr;
-        INPparseNode *a = nodeVoltage(arg->left);
+        INPparseNode *a = singleVoltage(arg->left);
         if (!a) return nullptr;
         return PTmkb(PTN_SUB, a, b);
     }
+    return singleVoltage(arg);
+}
+
+INPparseNode *singleVoltage(INPparseNode *arg)
+{
     std::string name;
     if (!argName(arg, name)) {
         err("Error: badly formed node voltage\n");
@@ -330,7 +357,7 @@ PTelement PTlexer(char **line)
             while (*e && !special(*e))
                 e++;
             el.type = PTV_NAME;
-            el.value.string = tcopy(std::string(s, e));
+            el.value.string = keepName(std::string(s, e));
             s = e;
             specialSignal(el.value.string);
         }
@@ -434,13 +461,43 @@ INPparseNode *PTparse(char **line)
     return p;
 }
 
+// The most nodes on a path from the root to a leaf, counted no further
+// than one past `limit`. The walk keeps its own stack, so that a tree of
+// any depth is measured without deep recursion.
+int treeDepth(const INPparseNode *root, int limit)
+{
+    std::vector<std::pair<const INPparseNode *, int>> stack{{root, 1}};
+    int deepest = 0;
+    while (!stack.empty()) {
+        auto [p, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > limit) break;
+        switch (p->type) {
+        case PTN_FUNC: stack.emplace_back(p->left, depth + 1); break;
+        case PTN_ADD:
+        case PTN_SUB:
+        case PTN_MUL:
+        case PTN_DIV:
+        case PTN_POW:
+        case PTN_LIST:
+            stack.emplace_back(p->left, depth + 1);
+            stack.emplace_back(p->right, depth + 1);
+            break;
+        default: break;
+        }
+    }
+    return deepest;
+}
+
 } // namespace
 
 INPparseNode *PTnewNode()
 {
     if (nodesLeft == 0) {
-        nodeBlock = static_cast<INPparseNode *>(tmalloc(sizeof(INPparseNode) * PT_NODE_BLOCK));
-        nodesLeft = PT_NODE_BLOCK;
+        nodeBlock = static_cast<INPparseNode *>(tmalloc(sizeof(INPparseNode) * nextBlock));
+        nodesLeft = nextBlock;
+        nextBlock = std::min(2 * nextBlock, PT_NODE_BLOCK_MAX);
     }
     nodesLeft--;
     return nodeBlock++;
@@ -481,10 +538,20 @@ void INPgetTree(char **line, INPparseTree **pt, CKTcircuit *ckt, INPtables *tab)
     circuit = ckt;
     tables = tab;
     nodesLeft = 0; // a new expression starts a new node block
+    nextBlock = PT_NODE_BLOCK;
 
     *pt = nullptr;
     INPparseNode *p = PTparse(line);
-    if (!p || !PTcheck(p)) return;
+    // A chain of operators deeper than the limit (a sum of very many terms)
+    // is refused before anything walks the tree by recursion.
+    if (p && treeDepth(p, PT_MAX_DEPTH) > PT_MAX_DEPTH) {
+        fprintf(cp_errstream(), "Error: expression nested more than %d levels deep\n",
+                PT_MAX_DEPTH);
+        p = nullptr;
+    }
+    bool good = p && PTcheck(p);
+    names.clear();
+    if (!good) return;
     INPparseTree *tree = static_cast<INPparseTree *>(tmalloc(sizeof(INPparseTree)));
     tree->p.numVars = numvalues;
     tree->p.varTypes = types;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,10 @@ struct subs {
 // The definitions, model names and translated model names of the level
 // being expanded; each level sets the enclosing level's lists aside.
 struct Level {
-    std::vector<subs> defs;            // most recently found last
-    std::vector<std::string> modnames; // model names known at this level
-    std::vector<std::string> submod;   // models found in copies, as written
+    std::vector<subs> defs;                         // most recently found last
+    std::unordered_map<std::string, size_t> byName; // the last definition of each name
+    std::unordered_set<std::string> modnames;       // model names known at this level
+    std::unordered_set<std::string> submod;         // models found in copies, as written
 };
 Level cur;
 
@@ -93,16 +95,13 @@ bool next_tok(const char *&s, std::string &word)
 
 const subs *find_def(const std::string &name)
 {
-    for (auto it = cur.defs.rbegin(); it != cur.defs.rend(); ++it)
-        if (it->su_name == name) return &*it;
-    return nullptr;
+    auto it = cur.byName.find(name);
+    return it == cur.byName.end() ? nullptr : &cur.defs[it->second];
 }
 
-bool on(const std::vector<std::string> &list, const std::string &w)
+bool on(const std::unordered_set<std::string> &set, const std::string &w)
 {
-    for (const auto &s : list)
-        if (s == w) return true;
-    return false;
+    return set.count(w) != 0;
 }
 
 std::string last_word(const char *s)
@@ -206,8 +205,8 @@ bool modtranslate(card *deck, const std::string &inst)
         while (*e && is_white(*e))
             e++;
         std::string line = std::string(model) + " " + inst + ":" + name + " " + e;
-        cur.submod.push_back(name);
-        cur.modnames.push_back(inst + ":" + name);
+        cur.submod.insert(name);
+        cur.modnames.insert(inst + ":" + name);
         cp_free(c->li_line);
         c->li_line = cp_copy(line.c_str());
         found = true;
@@ -421,32 +420,6 @@ std::string instance_name(const char *text)
     return std::string(s, e);
 }
 
-// True when a definition reachable from the cards invokes itself through
-// this level's definitions: such a deck would expand without end.
-bool recursive(const std::vector<card *> &cards)
-{
-    std::vector<std::string> path;
-    std::vector<std::string> done;
-    struct Walk {
-        std::vector<std::string> &path, &done;
-        bool visit(const std::string &name)
-        {
-            const subs *d = find_def(name);
-            if (!d || on(done, name)) return false;
-            if (on(path, name)) return true;
-            path.push_back(name);
-            for (card *c = d->su_def; c; c = c->li_next)
-                if (is_invocation(c) && visit(last_word(c->li_line))) return true;
-            path.pop_back();
-            done.push_back(name);
-            return false;
-        }
-    } walk{path, done};
-    for (card *c : cards)
-        if (is_invocation(c) && walk.visit(last_word(c->li_line))) return true;
-    return false;
-}
-
 card *doit(card *deck);
 
 // Takes the definitions out of the cards; false after an error, when the
@@ -490,6 +463,7 @@ bool take_definitions(std::vector<card *> &cards)
         std::vector<card *> body(cards.begin() + static_cast<long>(i) + 1,
                                  cards.begin() + static_cast<long>(end));
         def.su_def = relink(body);
+        cur.byName[def.su_name] = cur.defs.size();
         cur.defs.push_back(def);
         cur.submod.clear();
         std::vector<card *> ends = {c, cards[end]};
@@ -505,34 +479,76 @@ void free_defs()
     for (auto &d : cur.defs)
         free_deck(d.su_def);
     cur.defs.clear();
+    cur.byName.clear();
 }
 
-// Cards that the expansion of a definition makes, its own invocations of
-// this level's definitions expanded in turn; memoised per definition and
-// held just above the limit so that a fan-out cannot overflow the count.
-long expanded_size(const subs *d, std::unordered_map<const subs *, long> &memo)
+const subs *callee(const card *c)
 {
-    auto known = memo.find(d);
-    if (known != memo.end()) return known->second;
-    long size = 0;
-    for (card *c = d->su_def; c && size <= inp_limits.maxCards; c = c->li_next) {
-        const subs *inner = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
-        size += inner ? expanded_size(inner, memo) : 1;
+    return is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
+}
+
+// Walks the calls among this level's definitions from the invocations among
+// the cards and finds the cards each reachable definition expands to, its
+// own calls expanded in turn (held just above the limit so that a fan-out
+// cannot overflow the count). The walk keeps its own stack, so that a chain
+// of calls of any length takes time in its length and no room on the
+// program's stack. False when a definition calls itself, directly or through
+// others: such a deck would expand without end.
+bool walk_calls(const std::vector<card *> &cards, std::unordered_map<const subs *, long> &sizes)
+{
+    const long over = inp_limits.maxCards + 1;
+    std::unordered_set<const subs *> open; // definitions on the stack
+    struct Frame {
+        const subs *def;
+        const card *next; // next card of its body to look at
+        long size;        // cards of the body looked at so far
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](const subs *d) {
+        open.insert(d);
+        stack.push_back({d, d->su_def, 0});
+    };
+    for (const card *top : cards) {
+        const subs *root = callee(top);
+        if (!root || sizes.count(root)) continue;
+        enter(root);
+        while (!stack.empty()) {
+            Frame &f = stack.back();
+            if (!f.next) {
+                const subs *done = f.def;
+                long size = f.size;
+                stack.pop_back();
+                open.erase(done);
+                sizes[done] = size;
+                if (!stack.empty()) stack.back().size = std::min(stack.back().size + size, over);
+                continue;
+            }
+            const card *c = f.next;
+            f.next = c->li_next;
+            const subs *inner = callee(c);
+            if (!inner) {
+                f.size = std::min(f.size + 1, over);
+            } else if (open.count(inner)) {
+                return false;
+            } else if (auto known = sizes.find(inner); known != sizes.end()) {
+                f.size = std::min(f.size + known->second, over);
+            } else {
+                enter(inner);
+            }
+        }
     }
-    size = std::min(size, inp_limits.maxCards + 1);
-    memo[d] = size;
-    return size;
+    return true;
 }
 
 // False, with the message, when the invocations among the cards would
 // expand into more cards than the limit allows.
-bool within_size(const std::vector<card *> &cards)
+bool within_size(const std::vector<card *> &cards,
+                 const std::unordered_map<const subs *, long> &sizes)
 {
-    std::unordered_map<const subs *, long> memo;
     long total = 0;
     for (card *c : cards) {
-        const subs *d = is_invocation(c) ? find_def(last_word(c->li_line)) : nullptr;
-        if (d) total += expanded_size(d, memo);
+        const subs *d = callee(c);
+        if (d) total += sizes.at(d);
         if (total > inp_limits.maxCards) {
             fprintf(err(), "Error: subcircuit calls expand to more than %ld cards\n",
                     inp_limits.maxCards);
@@ -545,7 +561,6 @@ bool within_size(const std::vector<card *> &cards)
 // Replaces invocation cards by translated copies; false after an error.
 bool replace_invocations(std::vector<card *> &cards)
 {
-    if (!within_size(cards)) return false;
     bool failed = false;
     for (int pass = 0; pass < SUBCKT_MAX_PASSES; pass++) {
         bool expanded = false;
@@ -621,13 +636,14 @@ card *doit(card *deck)
     for (card *c : cards)
         if (prefix(model, c->li_line)) {
             auto w = blank_words(c->li_line);
-            if (w.size() > 1) cur.modnames.push_back(w[1]);
+            if (w.size() > 1) cur.modnames.insert(w[1]);
         }
-    if (recursive(cards)) {
+    std::unordered_map<const subs *, long> sizes;
+    if (!walk_calls(cards, sizes)) {
         fputs("Error: infinite subckt recursion\n", err());
         return fail();
     }
-    if (!replace_invocations(cards)) return fail();
+    if (!within_size(cards, sizes) || !replace_invocations(cards)) return fail();
     free_defs();
     cur = std::move(outer);
     return relink(cards);
@@ -668,8 +684,36 @@ int inp_numnodes(char c)
     }
 }
 
+namespace {
+
+// False, with the message, when definitions stand inside one another deeper
+// than the limit; each such level is expanded by a level of recursion.
+bool nesting_within_limit(const card *deck)
+{
+    int depth = 0;
+    for (; deck; deck = deck->li_next) {
+        if (prefix(start, deck->li_line)) {
+            if (++depth > SUBCKT_MAX_NESTING) {
+                fprintf(err(),
+                        "Error: subcircuit definitions nested more than %d levels deep: %s\n",
+                        SUBCKT_MAX_NESTING, deck->li_line);
+                return false;
+            }
+        } else if (prefix(sbend, deck->li_line) && depth > 0) {
+            depth--;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 card *inp_subcktexpand(card *deck)
 {
+    if (!nesting_within_limit(deck)) {
+        free_deck(deck);
+        return nullptr;
+    }
     prepare(deck);
     table.clear();
     return doit(deck);
