@@ -193,7 +193,7 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
     if (CKThasTrait(ckt, DEV_TIME_POINTS))
         ckt->CKTtimePoints = TMALLOC<double>(static_cast<std::size_t>(ckt->CKTtimeListSize));
 
-    FREE(ckt->CKTbreaks);
+    CKTfreeBreaks(ckt);
     ckt->CKTbreaks = TMALLOC<double>(2);
     if (!ckt->CKTbreaks) return ERR_NO_MEMORY;
     ckt->CKTbreaks[0] = 0.0;
