@@ -309,7 +309,11 @@ int DCtran(CKTcircuit *ckt, int restart)
             ckt->CKTdelta = std::min(ckt->CKTdelta, 0.1 * mt);
             if (firstTime) ckt->CKTdelta /= 10.0;
             ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTdelmin);
-        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0]) {
+        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0] - ckt->CKTdelmin) {
+            // A step ending within delmin short of the breakpoint lands on it
+            // too: such a point would count as on the breakpoint at the next
+            // step, but the sources would not have seen it as one and would
+            // schedule no further corner.
             ckt->CKTsaveDelta = ckt->CKTdelta;
             ckt->CKTdelta = ckt->CKTbreaks[0] - ckt->CKTtime;
             ckt->CKTbreak = 1;
