@@ -2,28 +2,18 @@
 // by a pulse, or of a pass-gate and latch shift register of N transistors,
 // operating point and transient, for growing N; prints the wall time, the
 // run's own accounting and the cost per stage and step.
-#include "ftedefs.h"
+#include "../support/simanarun.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-double now()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The level 1 models of both benchmarks, with gate, overlap and junction
 // capacitances.
@@ -79,21 +69,6 @@ std::string shiftRegister(int transistors, bool opOnly)
     return deck + models + (opOnly ? ".op\n" : ".tran 0.05n 200n\n") + ".end\n";
 }
 
-// The number after "key = " in the run's listing, or -1.
-double accounted(const std::string &listing, const std::string &key)
-{
-    size_t at = listing.find(key + " = ");
-    return at == std::string::npos ? -1 : atof(listing.c_str() + at + key.size() + 3);
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,25 +97,19 @@ int main(int argc, char **argv)
         std::string net = name + ".net";
         std::ofstream(net) << (latch ? shiftRegister(n, opOnly) : chain(n, opOnly));
         std::string raw = name + ".raw";
-        const char *args[] = {"simana", net.c_str(), raw.c_str()};
-        // The simulator runs one netlist per process: each size in a child.
-        double t0 = now();
-        pid_t child = fork();
-        if (child == 0) _exit(simana_main(3, args));
-        int status = 0;
-        waitpid(child, &status, 0);
-        double wall = now() - t0;
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        BenchSimanaRun run = BenchRunSimana(net, raw);
+        double wall = run.wall;
+        int code = run.code;
         std::string base = net.substr(0, net.size() - 4);
-        std::string listing = slurp(base + ".SIM");
-        std::string messages = slurp(base + ".ERR");
+        std::string listing = BenchSlurp(base + ".SIM");
+        std::string messages = BenchSlurp(base + ".ERR");
         remove((base + ".raw").c_str()); // hundreds of megabytes at the larger sizes
         // A run without a transient has no transient lines: count them as 0.
-        double total = accounted(listing, "Total Analysis Time");
-        double tran = std::max(0.0, accounted(listing, "Transient time"));
-        double iters = accounted(listing, "Total iterations");
-        double tranIters = std::max(0.0, accounted(listing, "Transient iterations"));
-        double points = std::max(0.0, accounted(listing, "Accepted timepoints"));
+        double total = BenchAccounted(listing, "Total Analysis Time");
+        double tran = std::max(0.0, BenchAccounted(listing, "Transient time"));
+        double iters = BenchAccounted(listing, "Total iterations");
+        double tranIters = std::max(0.0, BenchAccounted(listing, "Transient iterations"));
+        double points = std::max(0.0, BenchAccounted(listing, "Accepted timepoints"));
         printf("%8d %6d %9.3f %9.3f %9.3f %7.0f %9.0f %9.0f %12.3f\n", n, code, wall, total - tran,
                tran, points, iters - tranIters, tranIters,
                tranIters > 0 ? tran / (tranIters * n) * 1e6 : 0.0);

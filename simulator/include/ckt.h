@@ -215,6 +215,8 @@ struct CKTcircuit {
     double CKTsaveDelta;
     double CKTminBreak;
     double *CKTbreaks;
+    int CKTbreakHead; // free entries of the table's allocation before CKTbreaks
+    int CKTbreakRoom; // entries of that allocation; 0 when it holds just the table
     double CKTabstol;
     double CKTpivotAbsTol;
     double CKTpivotRelTol;
@@ -446,4 +448,6 @@ inline void CKTterrAdd(CKTterrBatch *batch, int qcap)
 int CKTtrunc(CKTcircuit *ckt, double *timeStep);
 int CKTsetBreak(CKTcircuit *ckt, double time);
 int CKTclrBreak(CKTcircuit *ckt);
+// Frees the breakpoint table's allocation and leaves no table.
+void CKTfreeBreaks(CKTcircuit *ckt);
 int CKTaccept(CKTcircuit *ckt);

@@ -2,7 +2,9 @@
 // refused parameters, on RC, RLC and coupled-inductor circuits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "simbench.h"
 #include "trandefs.h"
@@ -374,6 +376,72 @@ TEST(Transient, InitialStepsFollowThePrintStep)
     ASSERT_NE(run, nullptr);
     ASSERT_GT(run->refs.size(), 2u);
     EXPECT_NEAR(run->refs[1], 1e-7, 1e-20);
+}
+
+// A pwl of thousands of points: every point is a breakpoint the run lands on
+// exactly, with the pwl's value there. Behind a line whose delay is half the
+// run, every corner also comes back one delay later, so that the breakpoint
+// table holds about half the points at once while its front is inserted into
+// and cleared at every corner.
+TEST(Transient, LongPwlLandsOnEveryPointWithItsValue)
+{
+    constexpr int count = 3000;
+    std::vector<double> pwl;
+    unsigned seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    long grid = 0; // times on a grid of 0.1 us, 1 to 7 steps apart
+    for (int k = 0; k < count; k++) {
+        grid += 1 + static_cast<long>(next() % 7);
+        pwl.push_back(static_cast<double>(grid) * 1e-7);
+        // Values of alternating sign, so that every corner bends enough for the line.
+        double size = 1.0 + static_cast<double>(next() % 1000) / 250.0;
+        pwl.push_back(k % 2 ? size : -size);
+    }
+    double stop = pwl[2 * count - 2];
+    double td = 0.5 * stop + 0.5e-7; // off the grid: no echo falls on a corner
+    for (bool line : {false, true}) {
+        SCOPED_TRACE(line ? "behind a line" : "into a resistor");
+        Bench b;
+        IFvalue v;
+        v.v.numValue = static_cast<int>(pwl.size());
+        v.v.vec.rVec = pwl.data();
+        b.add("Vsource", "v1", {"in", "0"}, {{"pwl", v}});
+        if (line) {
+            b.add("Tranline", "t1", {"in", "0", "out", "0"},
+                  {{"z0", testfe::real(50)},
+                   {"td", testfe::real(td)},
+                   {"rel", testfe::real(0.1)},
+                   {"abs", testfe::real(0.1)}});
+            b.R("rl", "out", "0", 50);
+        } else {
+            b.R("r1", "in", "0", 1e3);
+        }
+        tran(b, 1e-6, stop, false);
+        ASSERT_EQ(b.run(), 0);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        const std::vector<double> &t = run->refs;
+        ASSERT_TRUE(std::is_sorted(t.begin(), t.end()));
+        int missed = 0;
+        for (int k = 0; k < count; k++) {
+            auto at = std::lower_bound(t.begin(), t.end(), pwl[2 * k]);
+            if (at == t.end() || *at != pwl[2 * k]) {
+                missed++;
+                continue;
+            }
+            EXPECT_NEAR(re(*run, static_cast<size_t>(at - t.begin()), "in"), pwl[2 * k + 1], 1e-12)
+                << pwl[2 * k];
+        }
+        EXPECT_EQ(missed, 0);
+        if (!line) continue;
+        // The far end has a point one delay after each corner of the first half.
+        int echoes = 0, missedEchoes = 0;
+        for (int k = 0; k < count && pwl[2 * k] + td < stop; k++, echoes++) {
+            if (!std::binary_search(t.begin(), t.end(), pwl[2 * k] + td)) missedEchoes++;
+        }
+        EXPECT_GT(echoes, count / 3);
+        EXPECT_EQ(missedEchoes, 0);
+    }
 }
 
 } // namespace

@@ -26,7 +26,7 @@ struct Breaks : ::testing::Test {
 
     void table(const std::vector<double> &t)
     {
-        txfree(ckt->CKTbreaks);
+        CKTfreeBreaks(ckt);
         ckt->CKTbreaks = TMALLOC<double>(t.size());
         for (std::size_t i = 0; i < t.size(); i++)
             ckt->CKTbreaks[i] = t[i];
@@ -98,6 +98,59 @@ TEST_F(Breaks, ManyInsertionsKeepTheTableSorted)
     ASSERT_EQ(t.size(), 1001u);
     for (int i = 0; i <= 1000; i++)
         EXPECT_EQ(t[i], i);
+}
+
+// The rules of the table on a plain vector, entry by entry.
+void referenceSet(std::vector<double> &t, double time, double minBreak)
+{
+    for (std::size_t i = 0; i < t.size(); i++) {
+        if (t[i] <= time) continue;
+        if (t[i] - time <= minBreak)
+            t[i] = time;
+        else if (!(i > 0 && time - t[i - 1] <= minBreak))
+            t.insert(t.begin() + static_cast<long>(i), time);
+        return;
+    }
+    if (t.empty() || time - t.back() > minBreak) t.push_back(time);
+}
+
+// A long mixed run of insertions (at the front, in the middle, far beyond the
+// end, on and near entries) and clears keeps the table equal to the rules
+// applied to a plain vector, while it grows to thousands of entries, shrinks
+// and grows again.
+TEST_F(Breaks, LongMixedRunFollowsTheRules)
+{
+    ckt->CKTfinalTime = 1e9;
+    ckt->CKTminBreak = 1e-3;
+    table({0, 1e9});
+    std::vector<double> want = {0, 1e9};
+    unsigned seed = 7;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int op = 0; op < 12000; op++) {
+        // Mostly insertions in the first half, mostly clears in the second.
+        bool clear = next() % 100 < (op < 6000 ? 30u : 75u);
+        if (clear) {
+            ASSERT_EQ(CKTclrBreak(ckt), 0);
+            if (want.size() > 2)
+                want.erase(want.begin());
+            else
+                want = {want[1], ckt->CKTfinalTime};
+            ckt->CKTtime = want[0];
+        } else {
+            double now = ckt->CKTtime, time;
+            switch (next() % 5) {
+            case 0: time = now + (next() % 100) * 0.01; break;        // near the front
+            case 1: time = now + (next() % 100000) * 0.1; break;      // anywhere
+            case 2: time = want.back() + 1.0 + next() % 10; break;    // beyond the end
+            case 3: time = want[next() % want.size()]; break;         // on an entry
+            default: time = want[next() % want.size()] + 5e-4; break; // just after one
+            }
+            if (time < now) time = now;
+            ASSERT_EQ(CKTsetBreak(ckt, time), 0);
+            referenceSet(want, time, ckt->CKTminBreak);
+        }
+        ASSERT_EQ(table(), want) << "operation " << op;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -111,6 +111,37 @@ TEST(Wave, PiecewiseLinear)
     expectTable(WAVE_PWL, {1, 5}, {{0, 5}, {1, 5}, {7, 5}});
     // An odd count: the lone last number holds after the last complete pair.
     expectTable(WAVE_PWL, {0, 0, 1, 2, 9}, {{0.5, 1}, {1, 9}, {3, 9}});
+    // Equal times make a step: on it the first of them, after it the second.
+    expectTable(WAVE_PWL, {0, 0, 1, 1, 1, 3, 2, 3}, {{0.5, 0.5}, {1, 1}, {1.5, 3}, {2, 3}});
+    expectTable(WAVE_PWL, {0, 0, 1, 1, 1, 3}, {{1, 1}, {2, 3}});
+}
+
+// The points of a long pwl: at t = k the value k * k mod 17, for k = 0 to
+// count - 1; an odd count adds a lone last number.
+std::vector<double> longPwl(int count, bool lone)
+{
+    std::vector<double> c;
+    for (int k = 0; k < count; k++) {
+        c.push_back(k);
+        c.push_back((k * k) % 17);
+    }
+    if (lone) c.push_back(99);
+    return c;
+}
+
+TEST(Wave, LongPiecewiseLinearOnEveryPointAndBetween)
+{
+    constexpr int count = 2001;
+    for (bool lone : {false, true}) {
+        std::vector<double> c = longPwl(count, lone);
+        double last = lone ? 99 : c[2 * count - 1];
+        std::vector<Case> cases = {{-0.5, 0}, {count - 1, last}, {count + 5.0, last}};
+        for (int k = 0; k + 1 < count; k++) {
+            cases.push_back({double(k), c[2 * k + 1]});
+            cases.push_back({k + 0.25, 0.75 * c[2 * k + 1] + 0.25 * c[2 * k + 3]});
+        }
+        expectTable(WAVE_PWL, c, cases);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +211,30 @@ TEST_F(Chain, PwlPointsFromBeforeTheFirst)
 {
     wave(WAVE_PWL, {1, 0, 2, 1, 4, 1});
     EXPECT_EQ(visit(), (std::vector<double>{1, 2, 4, 20}));
+}
+
+TEST_F(Chain, LongPwlSchedulesTheNextPointFromEachPoint)
+{
+    constexpr int count = 2001;
+    wave(WAVE_PWL, longPwl(count, false));
+    ckt->CKTfinalTime = 5000.0;
+    for (int k = 0; k < count; k++) {
+        for (double t : {double(k), k + 0.5}) {
+            ckt->CKTbreaks[0] = t;
+            ckt->CKTbreaks[1] = 5000.0;
+            ckt->CKTbreakSize = 2;
+            ckt->CKTtime = t;
+            ckt->CKTbreak = 1;
+            ASSERT_EQ(SRCaccept(ckt, src), 0);
+            // From a point the next one; from between points or the last one, none.
+            std::vector<double> want = {t, 5000.0};
+            if (t == k && k + 1 < count) want = {t, k + 1.0, 5000.0};
+            EXPECT_EQ(std::vector<double>(ckt->CKTbreaks, ckt->CKTbreaks + ckt->CKTbreakSize), want)
+                << t;
+            CKTfreeBreaks(ckt);
+            ckt->CKTbreaks = TMALLOC<double>(2);
+        }
+    }
 }
 
 TEST_F(Chain, NothingOffBreakpointsOrOutsideTransient)

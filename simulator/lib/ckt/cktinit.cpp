@@ -41,7 +41,7 @@ int CKTdestroy(CKTcircuit *ckt)
     for (int i = 0; i < CKT_MAX_STATES; i++)
         FREE(ckt->CKTstates[i]);
     NIdestroy(ckt); // the matrix and the solution vectors
-    FREE(ckt->CKTbreaks);
+    CKTfreeBreaks(ckt);
     FREE(ckt->CKTtimePoints);
     ckt->CKTnodes = nullptr;
     ckt->CKTlastNode = nullptr;

@@ -193,7 +193,7 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
     if (CKThasTrait(ckt, DEV_TIME_POINTS))
         ckt->CKTtimePoints = TMALLOC<double>(static_cast<std::size_t>(ckt->CKTtimeListSize));
 
-    FREE(ckt->CKTbreaks);
+    CKTfreeBreaks(ckt);
     ckt->CKTbreaks = TMALLOC<double>(2);
     if (!ckt->CKTbreaks) return ERR_NO_MEMORY;
     ckt->CKTbreaks[0] = 0.0;
@@ -309,7 +309,11 @@ int DCtran(CKTcircuit *ckt, int restart)
             ckt->CKTdelta = std::min(ckt->CKTdelta, 0.1 * mt);
             if (firstTime) ckt->CKTdelta /= 10.0;
             ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTdelmin);
-        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0]) {
+        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0] - ckt->CKTdelmin) {
+            // A step ending within delmin short of the breakpoint lands on it
+            // too: such a point would count as on the breakpoint at the next
+            // step, but the sources would not have seen it as one and would
+            // schedule no further corner.
             ckt->CKTsaveDelta = ckt->CKTdelta;
             ckt->CKTdelta = ckt->CKTbreaks[0] - ckt->CKTtime;
             ckt->CKTbreak = 1;

@@ -97,15 +97,38 @@ static double sffmValue(const double *c, int n, double t, double finalTime, doub
     return vo + va * std::sin(twoPi * fc * t + mdi * std::sin(twoPi * fs * t));
 }
 
+// The first of the pwl vector's n / 2 time points c[0], c[2], ... that is not
+// before t, n / 2 when all are. The temperature pass refuses times that
+// decrease, so the points are in order and a binary search finds what a
+// scan from the first point would: a long pwl costs a few comparisons at
+// each time point, not a walk over all its points.
+static int pwlFirstNotBefore(const double *c, int n, double t)
+{
+    int lo = 0, hi = n / 2;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (c[2 * mid] < t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Value of a pwl vector at t: before its first time the first value; on a
+// time point that point's value (the first of equal times); between two
+// points the line between them; on or after the last time the vector's last
+// number (the lone number of an odd count).
 static double pwlValue(const double *c, int n, double t)
 {
     if (t < c[0]) return c[1];
-    int m = n / 2 - 1;
-    for (int i = 0; i < m; i++) {
+    int m = n / 2 - 1; // points that begin a segment
+    int k = pwlFirstNotBefore(c, n, t);
+    if (k < m && c[2 * k] == t) return c[2 * k + 1];
+    int i = k - 1;
+    if (i >= 0 && i < m && t < c[2 * i + 2]) {
         double t0 = c[2 * i], t1 = c[2 * i + 2];
-        if (t0 == t) return c[2 * i + 1];
-        if (t0 < t && t < t1)
-            return c[2 * i + 1] + (t - t0) / (t1 - t0) * (c[2 * i + 3] - c[2 * i + 1]);
+        return c[2 * i + 1] + (t - t0) / (t1 - t0) * (c[2 * i + 3] - c[2 * i + 1]);
     }
     return c[n - 1];
 }
@@ -210,8 +233,9 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
     }
     if (src.functionType == WAVE_PWL) {
         if (ckt->CKTtime < c[0]) return CKTsetBreak(ckt, c[0]);
-        for (int i = 0; i <= n / 2 - 2; i++)
-            if (c[2 * i] == ckt->CKTtime) return CKTsetBreak(ckt, c[2 * i + 2]);
+        // On a time point that begins a segment: the segment's end is next.
+        int k = pwlFirstNotBefore(c, n, ckt->CKTtime);
+        if (k <= n / 2 - 2 && c[2 * k] == ckt->CKTtime) return CKTsetBreak(ckt, c[2 * k + 2]);
     }
     return 0;
 }

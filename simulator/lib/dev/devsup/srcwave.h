@@ -97,7 +97,8 @@ int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const 
 // without a function the DC value, scaled by the factor when scaleBare is set.
 double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare);
 // Value of a time function at time t; missing coefficients default from the
-// transient's step and final time.
+// transient's step and final time. A pwl function's times must not decrease
+// (the temperature pass refuses those that do).
 double SRCwaveValue(int type, const double *coeffs, int order, double t, double step,
                     double finalTime, double sffmTwoPi);
 // After an accepted transient point on a breakpoint: sets the breakpoint of
