@@ -1,0 +1,176 @@
+// What a user sees of the started editor: the menus of a circuit just
+// opened, the export dialog's first file type, the undo offered after a
+// copy, and wires that end on their pins in the bundled example.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "btndeck.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/copypaste.h"
+#include "schematic/devgeom.h"
+#include "schematic/select.h"
+
+#include "../schematic/sheetfix.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string kCounter = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
+
+using Points = std::vector<std::pair<int, int>>;
+
+Points vertices(const WireListNode *w)
+{
+    Points v;
+    for (const XYPair *p = w->vertices; p; p = p->next)
+        v.emplace_back(p->x, p->y);
+    return v;
+}
+
+int countDevices(int16_t type)
+{
+    int n = 0;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (d->type == type && !(d->flags & ifDeleted)) n++;
+    return n;
+}
+
+} // namespace
+
+// The circuit opened as the demo opens it: Fit (F4), Save and Select All are
+// offered at once, and F4 fits the circuit.
+TEST_F(StartedEditor, CircuitJustOpenedOffersFitToWindow)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    Pump();
+    EXPECT_FALSE(Greyed(4088)) << "Fit Circuit To Window";
+    EXPECT_FALSE(Greyed(4006)) << "Save";
+    int scale = CircuitScale;
+    Stroke(VK_F4);
+    EXPECT_NE(CircuitScale, scale) << "the counter fits at a larger scale";
+}
+
+// Every wire end attached to a pin lies on that pin's tip in the bundled
+// example (the pulser's Q-bar wire among them).
+TEST_F(StartedEditor, BundledExampleWiresEndOnTheirPins)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    Pump();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        Points v = vertices(w);
+        ASSERT_FALSE(v.empty());
+        for (bool start : {true, false}) {
+            ObjListNode *d = start ? w->startDev : w->endDev;
+            if (!d) continue;
+            int pin = start ? w->startPin : w->endPin;
+            POINT tip = PinTip(d, pin);
+            EXPECT_EQ(start ? v.front() : v.back(), std::make_pair((int)tip.x, (int)tip.y))
+                << d->lib->name << " pin " << pin;
+        }
+    }
+}
+
+// Export Circuit as a bitmap: the file name field starts with the pattern of
+// the type shown, "Bitmap (*.bmp)".
+TEST_F(StartedEditor, BitmapExportOffersTheTypeItsNameFieldShows)
+{
+    ASSERT_TRUE(PlaceLikeMenu("AND", 100, 100));
+    IndicateChange();
+    auto seen = std::make_shared<std::pair<std::string, std::string>>();
+    plat_set_modal_hook([seen](HWND dialog) {
+        char text[100] = "";
+        GetDlgItemText(dialog, 1152, text, sizeof text);
+        seen->first = text;
+        HWND types = GetDlgItem(dialog, 1136);
+        int row = (int)SendMessage(types, CB_GETCURSEL, 0, 0);
+        text[0] = 0;
+        if (row >= 0) SendMessage(types, CB_GETLBTEXT, (WPARAM)row, (LPARAM)text);
+        seen->second = text;
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    PostMessage(MainhWnd, WM_COMMAND, 4009, 0);
+    Pump();
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(seen->second, "Bitmap (*.bmp)");
+    EXPECT_EQ(seen->first, "*.bmp");
+}
+
+// Copy changes nothing, so it offers no undo of its own: after a copy the
+// pending undo is the one before it, and undoing a cut made before the copy
+// keeps what was copied last on the clipboard.
+TEST_F(StartedEditor, CopyIsNoUndoableStep)
+{
+    ObjListNode *gate = PlaceLikeMenu("AND", 100, 100);
+    ObjListNode *inverter = PlaceLikeMenu("INVERTER", 200, 100);
+    ASSERT_TRUE(gate && inverter);
+    IndicateChange();
+    SelectObjects(gate);
+    SendMessage(MainhWnd, WM_COMMAND, 4021, 0);
+    Pump();
+    EXPECT_TRUE(Greyed(4019)) << ItemText(4019);
+    EXPECT_EQ(ItemText(4019).find("Copy"), std::string::npos) << ItemText(4019);
+
+    SelectObjects(gate);
+    SendMessage(MainhWnd, WM_COMMAND, 4020, 0);
+    Pump();
+    ASSERT_EQ(countDevices(dtAND), 0);
+    SelectObjects(inverter);
+    SendMessage(MainhWnd, WM_COMMAND, 4021, 0);
+    Pump();
+    EXPECT_EQ(ItemText(4019), "Undo Cut\tCtrl+Z");
+    SendMessage(MainhWnd, WM_COMMAND, 4019, 0);
+    Pump();
+    EXPECT_EQ(countDevices(dtAND), 1) << "the cut gate is back";
+    ASSERT_NE(copyObjectListHead->next, copyObjectListHead);
+    EXPECT_EQ(copyObjectListHead->next->lib->name, std::string("INVERTER"))
+        << "the clipboard keeps the copy";
+    EXPECT_EQ(copyObjectListHead->next->next, copyObjectListHead);
+}
+
+// A capacitor turned upright shows "C1" and "1u" beside its body, clear of
+// its leads; turned on, back above the lying body.
+TEST_F(StartedEditor, TurnedCapacitorShowsItsLabelsBesideTheBody)
+{
+    ObjListNode *cap = PlaceLikeMenu("Capacitor~", 200, 200);
+    ASSERT_TRUE(cap);
+    ASSERT_NE(cap->s.labelOffset, 0);
+    IndicateChange();
+    SelectObjects(cap);
+    for (int turn : {90, 180, 270}) {
+        SendMessage(MainhWnd, WM_COMMAND, 4030, 0);
+        Pump();
+        ASSERT_EQ(cap->rotation & 0x1FF, turn);
+        RECT body;
+        DetermineObjectsRect(cap, 0, 0, &body, false);
+        const RECT &label = cap->s.labelBox;
+        if (turn == 180)
+            EXPECT_LE(label.bottom, body.top) << "above the lying body";
+        else
+            EXPECT_GE(label.left, body.right) << "beside the upright body at " << turn;
+        EXPECT_EQ(label.right - label.left, 14) << "two characters wide";
+    }
+}
+
+// Step (F9) returns to the message loop at once: the Step button shows
+// pressed and is let go by a timer, so keys held down and menus are not
+// queued behind a wait for each step. The clock runs 1 ms for each reading.
+TEST_F(StartedEditor, StepReturnsWithoutWaitingForItsFlash)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    Pump();
+    Stroke(VK_F9);
+    plat_clock_virtual(100000, 1);
+    DWORD before = GetTickCount();
+    SendMessage(MainhWnd, WM_COMMAND, 4078, 0);
+    DWORD spent = GetTickCount() - before;
+    EXPECT_LT(spent, 300u) << "the step waited for its flash";
+    EXPECT_TRUE(ISTOOLSELECTED(hToolBar, 4078)) << "the Step button flashes";
+    Pump();
+    EXPECT_FALSE(ISTOOLSELECTED(hToolBar, 4078)) << "and is let go";
+}
