@@ -10,10 +10,13 @@
 #include "plat.h"
 #include "schematic/copypaste.h"
 #include "schematic/devgeom.h"
+#include "schematic/hittest.h"
+#include "schematic/pinmove.h"
 #include "schematic/select.h"
 
 #include "../schematic/sheetfix.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -173,4 +176,73 @@ TEST_F(StartedEditor, StepReturnsWithoutWaitingForItsFlash)
     EXPECT_TRUE(ISTOOLSELECTED(hToolBar, 4078)) << "the Step button flashes";
     Pump();
     EXPECT_FALSE(ISTOOLSELECTED(hToolBar, 4078)) << "and is let go";
+}
+
+namespace {
+
+const std::string kOldFiles = std::string(PKG_SOURCE_DIR) + "/tests/app/oldfiles/";
+
+// Every pair of wires that share a length of one line.
+int wiresRunningAlong()
+{
+    int pairs = 0;
+    for (WireListNode *a = WireListHead->next; a != WireListHead; a = a->next)
+        for (WireListNode *b = a->next; b != WireListHead; b = b->next) {
+            bool along = false;
+            for (XYPair *p = a->vertices; p && p->next && !along; p = p->next)
+                for (XYPair *q = b->vertices; q && q->next && !along; q = q->next) {
+                    auto shared = [](int a1, int a2, int b1, int b2) {
+                        return std::min(std::max(a1, a2), std::max(b1, b2)) >
+                               std::max(std::min(a1, a2), std::min(b1, b2));
+                    };
+                    if (p->y == p->next->y && q->y == q->next->y && p->y == q->y)
+                        along = shared(p->x, p->next->x, q->x, q->next->x);
+                    else if (p->x == p->next->x && q->x == q->next->x && p->x == q->x)
+                        along = shared(p->y, p->next->y, q->y, q->next->y);
+                }
+            if (along) pairs++;
+        }
+    return pairs;
+}
+
+Points tipOf(ObjListNode *d, int pin)
+{
+    POINT p = PinConnection(d, pin);
+    return {{(int)(p.x + XOffset), (int)(p.y + YOffset)}};
+}
+
+} // namespace
+
+// Circuits the earlier library's version wrote: wire ends on a pin's old
+// lead, not only on its old tip, follow the pin to its tip, and no wire is
+// laid along another. The counter's AND inputs ended on the old leads
+// (x 180, y 234 and 246, the old tips at x 170); the pulser's Q-bar wire on
+// its old lead at (130, 105) and the 74LS93's clock inputs at x 200 (old
+// tips at x 184). In the decade counter the hexadecimal display's inputs
+// moved from (394, 205 + 10k) to (400, 200 + 10k): carrying the QB wire's end
+// segment to y 210 would lay it along the QD wire there.
+TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
+    Pump();
+    std::vector<Points> wires;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        wires.push_back(vertices(w));
+    ASSERT_EQ(wires.size(), 11u);
+    EXPECT_EQ(wires[0], (Points{{140, 110}, {160, 110}, {160, 130}, {190, 130}}));
+    EXPECT_EQ(wires[1], (Points{{300, 140}, {310, 140}, {310, 165}, {190, 165}, {190, 140}}));
+    EXPECT_EQ(wires[8], (Points{{120, 220}, {150, 220}, {150, 230}, {160, 230}}));
+    EXPECT_EQ(wires[9], (Points{{120, 260}, {160, 260}, {160, 250}}));
+    EXPECT_EQ(wires[10].front(), (std::pair<int, int>{240, 240}));
+    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0) << "a second pass moves nothing";
+
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()), nullptr);
+    Pump();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        Points v = vertices(w);
+        if (w->startDev) EXPECT_EQ(Points{v.front()}, tipOf(w->startDev, w->startPin));
+        if (w->endDev) EXPECT_EQ(Points{v.back()}, tipOf(w->endDev, w->endPin));
+    }
+    EXPECT_EQ(wiresRunningAlong(), 0);
+    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
 }
