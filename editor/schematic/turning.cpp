@@ -9,6 +9,8 @@
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int16_t kMirrored = 0x200;
@@ -26,40 +28,38 @@ template <typename Turn> void turnSelected(Turn turn)
     ReleaseCircuitDC(dc);
 }
 
-// A two-pin device turned a quarter: its label boxes are stacked beside the
-// upright body, to the right of it and about its middle, or above the lying
-// one as a new label is placed; either way the label-value is nearest the
-// body's middle line with the designation, then the package, above it. No
-// text runs across a lead.
-void placeTwoPinLabels(ObjListNode *d)
+// A two-pin device turned a quarter: its label boxes move as one stack, from
+// above the lying body to beside the upright one (to its right, about its
+// middle) and back, so that no text runs across a lead. The shift follows
+// from the lying body and the stack's size alone, so turning back undoes it
+// and four quarter turns leave the boxes where they were.
+void shiftTwoPinLabels(ObjListNode *d)
 {
     if (LibPinCount(d->lib) != 2 || !d->s.data) return;
     DeviceStrings &s = d->s;
     RECT *boxes[3] = {&s.labelBox, &s.desigBox, &s.packageBox};
     const int16_t offsets[3] = {s.labelOffset, s.desigOffset, s.packageOffset};
-    int count = 0;
-    for (int16_t offset : offsets)
-        if (offset) count++;
-    if (count == 0) return;
-    RECT body;
-    DetermineObjectsRect(d, 0, 0, &body, false);
-    bool upright = (d->rotation & kAngleBits) % 180 != 0;
-    int row = 0;
-    for (int i = 0; i < 3; i++) {
-        if (!offsets[i]) continue;
-        RECT &box = *boxes[i];
-        int width = box.right - box.left;
-        if (upright) {
-            box.left = body.right + 4;
-            box.top = -(count * 10 - 2) / 2 + (count - 1 - row) * 10;
-        } else {
-            box.left = (body.left + body.right - width) / 2;
-            box.top = body.top - 10 * (row + 1);
+    int count = 0, width = 0;
+    for (int i = 0; i < 3; i++)
+        if (offsets[i]) {
+            count++;
+            width = std::max<int>(width, boxes[i]->right - boxes[i]->left);
         }
-        box.right = box.left + width;
-        box.bottom = box.top + 8;
-        row++;
-    }
+    if (count == 0) return;
+    int16_t turned = d->rotation;
+    d->rotation = static_cast<int16_t>(turned & kMirrored);
+    RECT lying;
+    DetermineObjectsRect(d, 0, 0, &lying, false);
+    d->rotation = turned;
+    // Above the lying body, the stack's bottom 2 units over it about its
+    // middle; beside the upright one, its left 4 units right of it and its
+    // middle level with the body's.
+    int middle = (lying.left + lying.right) / 2;
+    int dx = std::max<int>(-lying.top, lying.bottom) + 4 + width / 2 - middle;
+    int dy = middle + (count * 10 - 2) / 2 - (lying.top - 2);
+    bool upright = (turned & kAngleBits) % 180 != 0;
+    for (int i = 0; i < 3; i++)
+        if (offsets[i]) OffsetRect(boxes[i], upright ? dx : -dx, upright ? dy : -dy);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ void Rotate90()
         // A mirrored device turns the same way on the screen.
         int angle = ((d->rotation & kAngleBits) + (mirror ? 270 : 90)) % 360;
         d->rotation = static_cast<int16_t>(mirror | angle);
-        placeTwoPinLabels(d);
+        shiftTwoPinLabels(d);
     });
 }
 

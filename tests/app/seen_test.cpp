@@ -246,3 +246,41 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
     EXPECT_EQ(wiresRunningAlong(), 0);
     EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
 }
+
+namespace {
+
+// The screen's pixels over a device, one text row for each pixel row.
+std::string pixelsOver(ObjListNode *d)
+{
+    RECT r;
+    DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, false);
+    POINT at{r.left, r.top};
+    ClientToScreen(MainWnd, &at);
+    std::string rows;
+    for (int y = at.y; y <= at.y + (r.bottom - r.top); y++) {
+        for (int x = at.x; x <= at.x + (r.right - r.left); x++)
+            rows += std::to_string(plat_screen_pixel(x, y)) + ",";
+        rows += "\n";
+    }
+    return rows;
+}
+
+} // namespace
+
+// A push button clicked, pressed and let go, is drawn as it rests again at
+// once, as a repaint draws it: its pressed contact leaves no trace.
+TEST_F(StartedEditor, PushButtonLetGoIsDrawnAtRest)
+{
+    ObjListNode *button = PlaceLikeMenu("Push Button", 200, 200);
+    ASSERT_TRUE(button);
+    IndicateChange();
+    InvalidateRect(MainWnd, nullptr, TRUE);
+    Pump();
+    std::string rest = pixelsOver(button);
+    POINT p{button->x - XOffset, button->y - YOffset - 8};
+    ClientToScreen(MainWnd, &p);
+    plat_input_click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(button->pins[10], 0) << "let go";
+    EXPECT_EQ(pixelsOver(button), rest);
+}
