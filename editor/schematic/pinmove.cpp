@@ -158,7 +158,8 @@ bool runsAlongOthers(const WireListNode *w, const std::vector<POINT> &path, Wire
         if (o == w) continue;
         for (const XYPair *v = o->vertices; v && v->next; v = v->next)
             for (size_t i = 0; i + 1 < path.size(); i++)
-                if (runAlong(path[i], path[i + 1], POINT{v->x, v->y}, POINT{v->next->x, v->next->y}))
+                if (runAlong(path[i], path[i + 1], POINT{v->x, v->y},
+                             POINT{v->next->x, v->next->y}))
                     return true;
     }
     return false;
@@ -276,7 +277,8 @@ int MovePinEnds(ObjListNode *objs, WireListNode *wires)
                 if (m.device != device || m.pin != pin || same(end, m.to)) continue;
                 // An end anywhere on the old lead, from its tip to its inner end.
                 XYPair tip{static_cast<int16_t>(m.from.x), static_cast<int16_t>(m.from.y), nullptr};
-                XYPair base{static_cast<int16_t>(m.base.x), static_cast<int16_t>(m.base.y), nullptr};
+                XYPair base{static_cast<int16_t>(m.base.x), static_cast<int16_t>(m.base.y),
+                            nullptr};
                 if (!onSegment(&tip, &base, at)) continue;
                 moveEnd(w, start, at, m.to, wires);
                 ends.push_back(EndMove{w, at, m.to});
