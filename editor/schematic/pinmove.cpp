@@ -202,7 +202,14 @@ void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wi
     }
     if ((horizontal || vertical) && canCarry(v, horizontal, to, joinsOf(w, wires))) {
         POINT corner = horizontal ? POINT{n->x, to.y} : POINT{to.x, n->y};
-        if (!runsAlongOthers(w, {to, corner, POINT{v[2]->x, v[2]->y}}, wires)) {
+        // New stretches: the carried end segment, and the next segment's
+        // length past its old corner when it grows (where it shrinks, it
+        // only gives up a stretch it had).
+        int past = horizontal ? (corner.y - n->y) * (n->y - v[2]->y)
+                              : (corner.x - n->x) * (n->x - v[2]->x);
+        bool laidAlong = runsAlongOthers(w, {to, corner}, wires) ||
+                         (past > 0 && runsAlongOthers(w, {corner, POINT{n->x, n->y}}, wires));
+        if (!laidAlong) {
             set(n, corner);
             set(e, to);
             dropDoubledEnd(w, start, v);
