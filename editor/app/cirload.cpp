@@ -76,7 +76,9 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     UpdateCircuitTitle();
     ModelEndWait();
     CheckMarkOptions();
-    CheckTools();
+    // Every menu item and tool follows the circuit just read, whoever opened
+    // it (Fit, Save and Select All among them).
+    SetOpenDim();
     ModelHooks.digital.updateWaveWindow();
     ModelHooks.sheet.fillPinToNode();
     RestorePlotState();

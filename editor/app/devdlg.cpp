@@ -226,13 +226,13 @@ void applyDeviceFlags(HWND dialog, ObjListNode *d)
     int16_t flags = d->flags;
     if (!nameHidden(d))
         SetObjFlags(IsDlgButtonChecked(dialog, idNameShown), TRUE, &flags, ifShowName);
+    // A Visible box keeps the user's choice while its string is empty: only a
+    // string there is drawn, and one entered again shows as chosen.
     UINT label = IsDlgButtonChecked(dialog, idLabelShown);
     bool hasLabel = hasString(d, d->s.labelOffset);
-    SetObjFlags(label, hasLabel, &flags, ifShowLabel);
-    SetObjFlags(IsDlgButtonChecked(dialog, idDesigShown), hasString(d, d->s.desigOffset), &flags,
-                ifShowDesig);
-    SetObjFlags(IsDlgButtonChecked(dialog, idPackageShown), hasString(d, d->s.packageOffset),
-                &flags, ifShowPackage);
+    SetObjFlags(label, TRUE, &flags, ifShowLabel);
+    SetObjFlags(IsDlgButtonChecked(dialog, idDesigShown), TRUE, &flags, ifShowDesig);
+    SetObjFlags(IsDlgButtonChecked(dialog, idPackageShown), TRUE, &flags, ifShowPackage);
     SetObjFlags(IsDlgButtonChecked(dialog, idAnalog), TRUE, &flags, ifTapOrAnalog);
     SetObjFlags(IsDlgButtonChecked(dialog, idDigital), TRUE, &flags, ifBusOrDigital);
     SetObjFlags(IsDlgButtonChecked(dialog, idNoNetlist), TRUE, &flags, ifNoNetlist);

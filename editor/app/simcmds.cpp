@@ -46,6 +46,18 @@ void checkTool(int id, bool on)
     if (hToolBar) CHECKTOOL(hToolBar, (UINT)id, on);
 }
 
+// The Step button's flash: pressed for this long after each step while the
+// editor goes on, so that held F9 steps as fast as the key repeats.
+constexpr UINT kStepFlashTimer = 4078;
+constexpr UINT kStepFlashMs = 300;
+
+void endStepFlash(HWND window, UINT, UINT id, DWORD)
+{
+    KillTimer(window, id);
+    checkTool(cmdStep, false);
+    paintToolBar();
+}
+
 void repaintCircuit()
 {
     if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
@@ -240,13 +252,14 @@ void StepSimulationCmd()
     ChangeUndo(usNothing);
     if (simRunning) checkTool(cmdRun, false);
     StepClick();
-    // The Step button flashes.
+    // The Step button flashes: a timer lets it go again (a further step
+    // starts the flash afresh), where waiting here would hold up every key
+    // and menu behind each step.
     checkTool(cmdStep, true);
     paintToolBar();
-    Delay(300);
     CheckMarkOptions();
-    checkTool(cmdStep, false);
-    paintToolBar();
+    if (!hToolBar || !SetTimer(MainhWnd, kStepFlashTimer, kStepFlashMs, endStepFlash))
+        endStepFlash(MainhWnd, WM_TIMER, kStepFlashTimer, 0);
 }
 
 void RunSimulationCmd(HWND window)

@@ -274,12 +274,10 @@ void CheckPushButton(ObjListNode *d, int rest)
 {
     if (d != PushButtonPtr || d->level == -1 || d->pins[10] == rest) return;
     POINT mouse;
-    if (ClearPushButton || !MouseOnSheet(&mouse) || !ShapeRectAtXY(mouse, d))
-        d->pins[10] = (int16_t)rest;
-    if (d->pins[10] != rest) return;
+    if (!ClearPushButton && MouseOnSheet(&mouse) && ShapeRectAtXY(mouse, d)) return;
+    DrawContactMove(d, (int16_t)rest);
     ClearPushButton = 0;
     PushButtonPtr = nullptr;
-    redrawDevice(d);
     RestoreNodeNumbers();
     AdjustNodeNumbersForSwitches();
 }

@@ -52,8 +52,7 @@ bool running()
 void setContact(ObjListNode *d, int16_t value)
 {
     SheetHooks.digital.restoreNodeNumbers();
-    d->pins[10] = value;
-    redraw(d);
+    DrawContactMove(d, value);
     SheetHooks.digital.adjustNodeNumbersForSwitches();
 }
 

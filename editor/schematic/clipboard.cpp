@@ -42,11 +42,14 @@ bool CutCmd()
 bool CopyCmd()
 {
     if (!selTextList && !selObjectList && !selWireList) return false;
-    ChangeUndo(usCopy);
+    // Copy changes nothing in the circuit, so the pending undo stays. An
+    // undo of a cut gives back the copy lists it replaced: from now on those
+    // are the lists just copied, which the cut's undo then leaves in place.
     ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
     CopyTextFields(selTextList, copyTextListHead);
     CopyWires();
     CopyObjects();
+    if (undoStatus == usCut || undoStatus == usCutUndone) CreateUndoCopyLists();
     DoCopy(picSelection, 0);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "schematic/colors.h"
 #include "schematic/deleting.h"
 #include "schematic/devdraw.h"
+#include "schematic/devgeom.h"
 #include "schematic/place.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
@@ -558,8 +559,16 @@ void GetPasteMinMax(TextNode *texts, ObjListNode *devices, WireListNode *wires, 
     for (TextNode *x = texts->next; x != texts; x = x->next)
         if (shown(x->level, x->flags))
             take(x->textBox.left, x->textBox.top, x->textBox.right, x->textBox.bottom);
-    for (ObjListNode *d = devices->next; d != devices; d = d->next)
-        if (shown(d->level, d->flags)) take(d->x, d->y, d->x, d->y);
+    // A device counts with its body and the labels it shows, so that a paste
+    // held inside the window keeps them on the sheet.
+    for (ObjListNode *d = devices->next; d != devices; d = d->next) {
+        if (!shown(d->level, d->flags)) continue;
+        take(d->x, d->y, d->x, d->y);
+        if (!d->lib) continue;
+        RECT r;
+        DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, true);
+        take(r.left + XOffset, r.top + YOffset, r.right + XOffset, r.bottom + YOffset);
+    }
     for (WireListNode *w = wires->next; w != wires; w = w->next)
         if (shown(w->level, w->flags))
             for (XYPair *v = w->vertices; v; v = v->next)

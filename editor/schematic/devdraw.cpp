@@ -601,3 +601,12 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
     SetROP2(dc, R2_COPYPEN);
     if (own) ReleaseDC(MainWnd, dc);
 }
+
+void DrawContactMove(ObjListNode *device, int16_t position)
+{
+    bool shown = IsMainWnd && device->level != -1;
+    int x = device->x - XOffset, y = device->y - YOffset;
+    if (shown && device->pins[10] != position) DrawObj(nullptr, device->lib, device, x, y, dmErase);
+    device->pins[10] = position;
+    if (shown) DrawObj(nullptr, device->lib, device, x, y, dmNormal);
+}

@@ -15,6 +15,10 @@ extern ObjListNode *KeyNodePtr;
 // Draws the device with its origin at (x, y) in the context's coordinates
 // (world position less the scroll offsets); no context: the circuit window.
 void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mode);
+// Moves a contact device (switch, push button) to a position of its state
+// word and draws the change in the circuit window: the device as it stood is
+// erased first, since the shapes of its other position would stay drawn.
+void DrawContactMove(ObjListNode *device, int16_t position);
 // Modes 1 and 20: the rectangle in the Select pen; 22: erased; others nothing.
 void DottedRect(HDC dc, int left, int top, int right, int bottom, int mode);
 // A packed device-independent bitmap at (x, y): 1:1 in mode 0, else its box.

@@ -435,7 +435,8 @@ bool WRITEDIB(const char *path, HGLOBAL dib)
 void SaveDIBCircuit(HWND window, int what, int waveforms)
 {
     FileReply reply{};
-    SetReplyPath(&reply, "*.dib");
+    // The name field starts with the pattern of the first file type offered.
+    SetReplyPath(&reply, "*.bmp");
     if (!ModelHooks.app.getFile(window, &reply, "Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|", 5068,
                                 false, false))
         return;

@@ -1,7 +1,8 @@
 // Stored circuits brought to the pins of the present device library: a wire
-// end that sits on a pin's tip of the earlier library moves to its tip now.
+// end that sits on a pin's lead of the earlier library moves to its tip now.
 #include "schematic/pinmove.h"
 
+#include "model/library.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/devgeom.h"
@@ -10,15 +11,17 @@
 #include "schematic/rotation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
-// One pin whose tip has moved, in world units.
+// One pin whose tip has moved, in world units: its old lead ran from the old
+// tip to base.
 struct PinMove {
     const ObjListNode *device;
     int pin;
-    POINT from, to;
+    POINT from, base, to;
 };
 
 // One wire end moved, for the wires joined to it there.
@@ -32,14 +35,33 @@ bool same(const XYPair *v, POINT p)
     return v->x == p.x && v->y == p.y;
 }
 
-POINT oldTip(const ObjListNode *d, const OldPins &old, int pin)
+// A point of the earlier drawing, (dx, dy) from the old tip of a pin, turned
+// as the device is.
+POINT oldPoint(const ObjListNode *d, const OldPins &old, int pin, int dx, int dy)
 {
     RECT bounds{d->x + old.left, d->y + old.top, d->x + old.right, d->y + old.bottom};
     TurnBounds(&bounds, d->rotation);
-    int x = d->x + old.tips[pin - 1][0], y = d->y + old.tips[pin - 1][1];
+    int x = d->x + old.tips[pin - 1][0] + dx, y = d->y + old.tips[pin - 1][1] + dy;
     RotateXY(&x, &y);
     MirrorX(&x);
     return POINT{x, y};
+}
+
+// The inner end of a pin's old lead, from its tip, as the pin runs now: its
+// lead and bubble long, towards the body.
+POINT oldBase(const ObjListNode *d, const OldPins &old, int pin)
+{
+    const LibPin &p = d->lib->pinTable[pin];
+    int bx = p.kind == '+' ? BubbleXDiameter : 0, by = p.kind == '+' ? BubbleYDiameter : 0;
+    int dx = 0, dy = 0;
+    switch (p.direction) {
+    case 'l': dx = PinXLength + bx; break;
+    case 'r': dx = -(PinXLength + bx); break;
+    case 'u': dy = PinYLength + by; break;
+    case 'd': dy = -(PinYLength + by); break;
+    default: break;
+    }
+    return oldPoint(d, old, pin, dx, dy);
 }
 
 void collectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
@@ -50,11 +72,12 @@ void collectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
         if (!old) continue;
         int pins = std::min<int>(old->count, LibPinCount(d->lib));
         for (int pin = 1; pin <= pins; pin++) {
-            POINT from = oldTip(d, *old, pin);
+            POINT from = oldPoint(d, *old, pin, 0, 0);
             POINT to = PinConnection(d, pin);
             to.x += XOffset;
             to.y += YOffset;
-            if (from.x != to.x || from.y != to.y) moves->push_back(PinMove{d, pin, from, to});
+            if (from.x != to.x || from.y != to.y)
+                moves->push_back(PinMove{d, pin, from, oldBase(d, *old, pin), to});
         }
     }
 }
@@ -116,8 +139,49 @@ bool canCarry(const std::vector<XYPair *> &v, bool horizontal, POINT to,
     return true;
 }
 
-// Moves one end of a wire from its old pin tip to the new one, keeping its
-// segments horizontal and vertical.
+// Whether two level or upright stretches lie on one line and share a length.
+bool runAlong(POINT a1, POINT a2, POINT b1, POINT b2)
+{
+    auto overlap = [](int a, int b, int c, int d) {
+        return std::min(std::max(a, b), std::max(c, d)) > std::max(std::min(a, b), std::min(c, d));
+    };
+    if (a1.y == a2.y && b1.y == b2.y && a1.y == b1.y) return overlap(a1.x, a2.x, b1.x, b2.x);
+    if (a1.x == a2.x && b1.x == b2.x && a1.x == b1.x) return overlap(a1.y, a2.y, b1.y, b2.y);
+    return false;
+}
+
+// Whether a new stretch of wire w, through the points in order, would run
+// along a stretch of another wire.
+bool runsAlongOthers(const WireListNode *w, const std::vector<POINT> &path, WireListNode *wires)
+{
+    for (WireListNode *o = wires->next; o != wires; o = o->next) {
+        if (o == w) continue;
+        for (const XYPair *v = o->vertices; v && v->next; v = v->next)
+            for (size_t i = 0; i + 1 < path.size(); i++)
+                if (runAlong(path[i], path[i + 1], POINT{v->x, v->y},
+                             POINT{v->next->x, v->next->y}))
+                    return true;
+    }
+    return false;
+}
+
+// An end moved onto the vertex next to it is one vertex: the end goes, and
+// the wire ends at that vertex.
+void dropDoubledEnd(WireListNode *w, bool start, const std::vector<XYPair *> &v)
+{
+    if (v.size() < 3 || !same(v[0], POINT{v[1]->x, v[1]->y})) return;
+    if (start)
+        w->vertices = v[1];
+    else
+        v[1]->next = nullptr;
+    std::free(v[0]);
+}
+
+// Moves one end of a wire from where it met the pin's old lead to the pin's
+// tip now, keeping its segments level and upright: along its end segment,
+// by carrying that segment across, or with the old end kept as a corner and
+// a short run on to the tip. A way that would lay the wire along another is
+// passed over for the next.
 void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wires)
 {
     std::vector<XYPair *> v = fromEnd(w, start);
@@ -127,23 +191,53 @@ void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wi
     bool vertical = n && e->x == n->x && e->y != n->y;
     int dx = to.x - from.x, dy = to.y - from.y;
     bool along = !n || (horizontal && dy == 0) || (vertical && dx == 0);
-    if (!along && (horizontal || vertical) && canCarry(v, horizontal, to, joinsOf(w, wires))) {
-        if (horizontal)
-            n->y = static_cast<int16_t>(to.y);
-        else
-            n->x = static_cast<int16_t>(to.x);
-    } else if (!along) {
-        // The old end stays as a corner, and a short run joins it to the pin.
-        XYPair *before = start ? e : n;
-        XYPair *corner = InsertXYNode(before, from.x, from.y);
-        if (!corner) return;
-        if (dx != 0 && dy != 0) {
-            int cx = horizontal ? from.x : to.x, cy = horizontal ? to.y : from.y;
-            if (!InsertXYNode(start ? e : corner, cx, cy)) return;
+    auto set = [](XYPair *p, POINT at) {
+        p->x = static_cast<int16_t>(at.x);
+        p->y = static_cast<int16_t>(at.y);
+    };
+    if (along) {
+        set(e, to);
+        dropDoubledEnd(w, start, v);
+        return;
+    }
+    if ((horizontal || vertical) && canCarry(v, horizontal, to, joinsOf(w, wires))) {
+        POINT corner = horizontal ? POINT{n->x, to.y} : POINT{to.x, n->y};
+        // New stretches: the carried end segment, and the next segment's
+        // length past its old corner when it grows (where it shrinks, it
+        // only gives up a stretch it had).
+        int past = horizontal ? (corner.y - n->y) * (n->y - v[2]->y)
+                              : (corner.x - n->x) * (n->x - v[2]->x);
+        bool laidAlong = runsAlongOthers(w, {to, corner}, wires) ||
+                         (past > 0 && runsAlongOthers(w, {corner, POINT{n->x, n->y}}, wires));
+        if (!laidAlong) {
+            set(n, corner);
+            set(e, to);
+            dropDoubledEnd(w, start, v);
+            return;
         }
     }
-    e->x = static_cast<int16_t>(to.x);
-    e->y = static_cast<int16_t>(to.y);
+    // The old end stays as a corner; the run to the tip leaves it across the
+    // end segment first, or along it, whichever lies clear of other wires.
+    std::vector<POINT> bends;
+    if (dx != 0 && dy != 0) {
+        POINT across = horizontal ? POINT{from.x, to.y} : POINT{to.x, from.y};
+        POINT onward = horizontal ? POINT{to.x, from.y} : POINT{from.x, to.y};
+        bends = {across, onward};
+    }
+    std::vector<POINT> path{to, from};
+    for (POINT bend : bends) {
+        std::vector<POINT> tried{to, bend, from};
+        if (!runsAlongOthers(w, tried, wires)) {
+            path = tried;
+            break;
+        }
+        if (path.size() == 2) path = tried;
+    }
+    XYPair *before = start ? e : n;
+    XYPair *corner = InsertXYNode(before, from.x, from.y);
+    if (!corner) return;
+    if (path.size() == 3 && !InsertXYNode(start ? e : corner, path[1].x, path[1].y)) return;
+    set(e, to);
 }
 
 // Moves the ends of wires joined at a moved end's old place, when that place
@@ -184,11 +278,17 @@ int MovePinEnds(ObjListNode *objs, WireListNode *wires)
             XYPair *first, *second, *last, *before;
             GetFirstXYSegment(w, &first, &second);
             GetLastXYSegment(w, &last, &before);
+            XYPair *end = start ? first : last;
+            POINT at{end->x, end->y};
             for (const PinMove &m : pins) {
-                if (m.device != device || m.pin != pin || !same(start ? first : last, m.from))
-                    continue;
-                moveEnd(w, start, m.from, m.to, wires);
-                ends.push_back(EndMove{w, m.from, m.to});
+                if (m.device != device || m.pin != pin || same(end, m.to)) continue;
+                // An end anywhere on the old lead, from its tip to its inner end.
+                XYPair tip{static_cast<int16_t>(m.from.x), static_cast<int16_t>(m.from.y), nullptr};
+                XYPair base{static_cast<int16_t>(m.base.x), static_cast<int16_t>(m.base.y),
+                            nullptr};
+                if (!onSegment(&tip, &base, at)) continue;
+                moveEnd(w, start, at, m.to, wires);
+                ends.push_back(EndMove{w, at, m.to});
                 break;
             }
         }

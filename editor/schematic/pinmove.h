@@ -1,5 +1,5 @@
 // Stored circuits brought to the pins of the present device library: a wire
-// end that sits on a pin's tip of the earlier library moves to its tip now.
+// end that sits on a pin's lead of the earlier library moves to its tip now.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,10 @@ struct OldPins {
 // null when none of them has.
 const OldPins *FindOldPins(const char *name);
 
-// Every wire end of the lists that is attached to a pin and sits on the pin's
-// old tip moves to the pin's tip now, and the ends of wires joined to it there
-// follow. Connections stay as they are; ends anywhere else are left alone, so
-// a second pass moves nothing. Returns the number of ends moved.
+// Every wire end of the lists that is attached to a pin whose tip has moved
+// and sits anywhere on the pin's old lead moves to the pin's tip now, and the
+// ends of wires joined to it there follow; no moved wire is laid along
+// another where a clear way is open. Connections stay as they are; ends on
+// the tip already or anywhere else are left alone, so a second pass moves
+// nothing. Returns the number of ends moved.
 int MovePinEnds(ObjListNode *objs, WireListNode *wires);

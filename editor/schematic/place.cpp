@@ -19,6 +19,7 @@
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -377,6 +378,13 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         at = snapped(POINT{nx, ny}, paste);
     } while (event < evClick || event > evKey);
     PenMode(dc, 13);
+    // A paste dropped past the window's left or top edge is held inside, as
+    // its outline is while the pointer waits there: the items and their
+    // labels stay on the sheet.
+    if (event == evClick && paste) {
+        at.x = std::max<int>(at.x, c.left + 1);
+        at.y = std::max<int>(at.y, c.top + 1);
+    }
     if (event == evClick) {
         *x = at.x;
         *y = at.y;

@@ -33,31 +33,31 @@ void buildExample()
 {
     ObjListNode *clock = PlaceLikeMenu("Pulser", 100, 100);
     ObjListNode *counter = PlaceLikeMenu("74LS93", 250, 120);
-    ObjListNode *ground = PlaceLikeMenu("Ground~", 170, 150);
+    ObjListNode *ground = PlaceLikeMenu("Ground~", 170, 160);
     ObjListNode *leds[4];
     // LEDs stand close together, so their names are not shown.
     for (int i = 0; i < 4; i++) {
         leds[i] = PlaceLikeMenu("LED", 380, 80 + 20 * i);
         leds[i]->flags &= ~ifShowName;
     }
-    AddWire(clock, 4, counter, 3, {{130, 105}, {160, 105}, {160, 130}, {200, 130}});
-    AddWire(counter, 8, counter, 4,
-            {{300, 140}, {310, 140}, {310, 165}, {190, 165}, {190, 140}, {200, 140}});
-    AddWire(counter, 1, counter, 2, {{200, 110}, {180, 110}, {180, 120}, {200, 120}});
-    AddWire(counter, 2, ground, 1, {{200, 120}, {180, 120}, {180, 135}, {170, 135}, {170, 140}});
-    AddWire(counter, 5, leds[0], 1, {{300, 110}, {320, 110}, {320, 80}, {360, 80}});
-    AddWire(counter, 6, leds[1], 1, {{300, 120}, {330, 120}, {330, 100}, {360, 100}});
-    AddWire(counter, 7, leds[2], 1, {{300, 130}, {340, 130}, {340, 120}, {360, 120}});
-    AddWire(counter, 8, leds[3], 1, {{300, 140}, {360, 140}});
+    // Every wire ends on its pin's tip.
+    AddWire(clock, 4, counter, 3, {{140, 110}, {160, 110}, {160, 130}, {190, 130}});
+    AddWire(counter, 8, counter, 4, {{310, 140}, {310, 165}, {185, 165}, {185, 140}, {190, 140}});
+    AddWire(counter, 1, counter, 2, {{190, 110}, {180, 110}, {180, 120}, {190, 120}});
+    AddWire(counter, 2, ground, 1, {{190, 120}, {180, 120}, {180, 135}, {170, 135}, {170, 140}});
+    AddWire(counter, 5, leds[0], 1, {{310, 110}, {320, 110}, {320, 80}, {350, 80}});
+    AddWire(counter, 6, leds[1], 1, {{310, 120}, {330, 120}, {330, 100}, {350, 100}});
+    AddWire(counter, 7, leds[2], 1, {{310, 130}, {340, 130}, {340, 120}, {350, 120}});
+    AddWire(counter, 8, leds[3], 1, {{310, 140}, {350, 140}});
 
     ObjListNode *a = PlaceLikeMenu("Logic Switch", 100, 220);
     ObjListNode *b = PlaceLikeMenu("Logic Switch", 100, 260);
     ObjListNode *gate = PlaceLikeMenu("AND", 200, 240);
     ObjListNode *lit = PlaceLikeMenu("LED", 280, 240);
     lit->flags &= ~ifShowName;
-    AddWire(a, 1, gate, 1, {{120, 220}, {140, 220}, {140, 230}, {160, 230}});
-    AddWire(b, 1, gate, 2, {{120, 260}, {140, 260}, {140, 250}, {160, 250}});
-    AddWire(gate, 3, lit, 1, {{240, 240}, {260, 240}});
+    AddWire(a, 1, gate, 1, {{130, 220}, {140, 220}, {140, 230}, {160, 230}});
+    AddWire(b, 1, gate, 2, {{130, 260}, {140, 260}, {140, 250}, {160, 250}});
+    AddWire(gate, 3, lit, 1, {{240, 240}, {250, 240}});
 }
 
 ObjListNode *nth(int16_t type, int n)

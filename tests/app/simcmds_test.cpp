@@ -250,11 +250,12 @@ TEST_F(StartedEditor, StepFlashesTheStepButtonAndStopsARun)
     ASSERT_TRUE(simRunning);
     DWORD before = GetTickCount();
     USERMenuCommand(MainhWnd, 4078);
-    EXPECT_GE(GetTickCount() - before, 300u) << "the button stays pressed 300 ms";
     EXPECT_FALSE(simRunning);
     EXPECT_EQ(StepCount, 3);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4078), 0);
+    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4078), 1) << "the Step button flashes";
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4079), 0);
     Pump();
     EXPECT_EQ(StepCount, -1);
+    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4078), 0) << "and is let go";
+    EXPECT_GE(GetTickCount() - before, 300u) << "after 300 ms";
 }

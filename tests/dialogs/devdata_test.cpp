@@ -334,3 +334,39 @@ TEST_F(DeviceDataTest, CircuitDisplayDataSetsTheShowAndHidePairs)
     for (BOOL f : {fShowDeviceName, fHideDeviceName, fShowPinNames, fHidePinNumbers})
         EXPECT_FALSE(f);
 }
+
+// A Visible box keeps its tick while its string is cleared: the label (and
+// the designation) entered again shows as before, and one whose box was
+// unticked stays hidden.
+TEST_F(DeviceDataTest, ClearedStringKeepsItsVisibleBoxForTheNextValue)
+{
+    ObjListNode *d = placeGate();
+    for (UINT tick : {1u, 0u}) {
+        editDeviceData({[tick](HWND w) {
+            SetText(w, idLabel, "1k");
+            SetText(w, idDesig, "U1");
+            CheckDlgButton(w, idLabelShown, tick);
+            CheckDlgButton(w, 10224, tick);
+            Click(w, IDOK);
+        }});
+        editDeviceData({[](HWND w) {
+            SetText(w, idLabel, "");
+            SetText(w, idDesig, "");
+            Click(w, IDOK);
+        }});
+        EXPECT_EQ(d->s.labelOffset, 0);
+        UINT shown[2] = {9, 9};
+        editDeviceData({[&shown](HWND w) {
+            shown[0] = IsDlgButtonChecked(w, idLabelShown);
+            shown[1] = IsDlgButtonChecked(w, 10224);
+            SetText(w, idLabel, "2k");
+            SetText(w, idDesig, "U2");
+            Click(w, IDOK);
+        }});
+        EXPECT_EQ(shown[0], tick) << "label box, ticked " << tick;
+        EXPECT_EQ(shown[1], tick) << "designation box, ticked " << tick;
+        EXPECT_STREQ(GetDeviceLabel(d), "2k");
+        EXPECT_EQ((d->flags & ifShowLabel) != 0, tick == 1);
+        EXPECT_EQ((d->flags & ifShowDesig) != 0, tick == 1);
+    }
+}

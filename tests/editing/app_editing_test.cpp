@@ -12,6 +12,7 @@
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
+#include "schematic/devgeom.h"
 #include "schematic/editing.h"
 #include "schematic/sheet.h"
 
@@ -115,10 +116,9 @@ TEST_F(EditorEditing, EveryCommandUndoneLeavesTheFileAsItWas)
     EXPECT_EQ(DeviceAt(100, 100), nullptr);
     EXPECT_EQ(ItemText(4019), "Undo Cut\tCtrl+Z");
     Undo();
-    Click(100, 100); // Copy
+    Click(100, 100); // Copy: no undo step of its own
     Stroke('C', true);
-    EXPECT_EQ(ItemText(4019), "Undo Copy\tCtrl+Z");
-    Undo();
+    EXPECT_EQ(ItemText(4019), "Redo Cut\tCtrl+Z");
     Click(100, 100); // Paste (of a copy kept)
     Stroke('C', true);
     Dropping('V', true, 200, 500);
@@ -281,3 +281,27 @@ TEST_F(EditorEditing, CopiedItemsDoNotOutliveTheEditorClosing)
 }
 
 } // namespace
+
+// A capacitor pasted with the pointer at the window's left edge lands with
+// its body and its "1u" inside the window, where they can be seen and saved,
+// not left of the sheet's edge.
+TEST_F(EditorEditing, PasteAtTheLeftEdgeKeepsTheLabelsOnTheSheet)
+{
+    ObjListNode *cap = PlaceLikeMenu("Capacitor~", 100, 100);
+    ASSERT_TRUE(cap);
+    ASSERT_NE(cap->s.labelOffset, 0);
+    IndicateChange();
+    Pump();
+    Click(100, 100);
+    Stroke('C', true);
+    Dropping('V', true, 1, 300);
+    ObjListNode *pasted = nullptr;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (d != cap) pasted = d;
+    ASSERT_TRUE(pasted);
+    ASSERT_NE(pasted->s.labelOffset, 0);
+    RECT all;
+    DetermineObjectsRect(pasted, pasted->x - XOffset, pasted->y - YOffset, &all, true);
+    EXPECT_GE(all.left, 0) << "the body and the label inside the window";
+    EXPECT_GE(pasted->x + pasted->s.labelBox.left, XOffset);
+}

@@ -61,8 +61,9 @@ TEST_F(CopyPaste, APastedGroupKeepsItsOwnLinksOnly)
     ::Wire(a, 2, a, 1, {{out.x, 60}, {in.x, 60}});
     ::Wire(a, 2, b, 1);
     Band(RECT{50, 40, 200, 170});
+    int16_t pending = undoStatus;
     ASSERT_TRUE(CopyCmd());
-    EXPECT_EQ(undoStatus, usCopy);
+    EXPECT_EQ(undoStatus, pending) << "a Copy is no undo step";
     PasteAt(150, 400);
     ASSERT_EQ(LiveDevices(), 3);
     ObjListNode *copy = ObjListHead->next;
@@ -177,9 +178,11 @@ TEST_F(CopyPaste, CutUndoPastePastesTheOlderClipboard)
     EXPECT_EQ(ObjListHead->next->lib, older->lib);
 }
 
-TEST_F(CopyPaste, CopyUndoAndRedoExchangeTheClipboard)
+// Copy changes nothing in the circuit: it leaves no undo step of its own,
+// and Undo after it leaves the clipboard with the last copy.
+TEST_F(CopyPaste, CopyIsNoUndoStepAndTheClipboardKeepsTheLastCopy)
 {
-    ObjListNode *older = Put("INVERTER", 100, 100);
+    Put("INVERTER", 100, 100);
     ObjListNode *newer = Put("BUFFER", 300, 100);
     Band(RECT{50, 50, 150, 150});
     CopyCmd();
@@ -188,9 +191,7 @@ TEST_F(CopyPaste, CopyUndoAndRedoExchangeTheClipboard)
     CopyCmd();
     EXPECT_EQ(rec.stops, stops) << "a Copy does not stop the simulation";
     EXPECT_EQ(Changes, changes);
-    UndoCmd();
-    EXPECT_EQ(copyObjectListHead->next->lib, older->lib);
-    EXPECT_EQ(UndoText(), "Redo Copy\tCtrl+Z");
+    EXPECT_EQ(UndoText(), "&Undo\tCtrl+Z") << "as the menu first reads";
     UndoCmd();
     EXPECT_EQ(copyObjectListHead->next->lib, newer->lib);
     EXPECT_EQ(LiveDevices(), 2);
@@ -258,7 +259,7 @@ TEST_F(CopyPaste, TheCopyListsFollowTheLibraryByName)
     Band(RECT{50, 50, 350, 150});
     CopyCmd();
     Band(RECT{50, 50, 150, 150});
-    CopyCmd(); // the first copy goes to the saved clipboard
+    CutCmd(); // the copy goes to the saved clipboard, the cut to the clipboard
     // The circuit goes without committing the undo state.
     shiftClick = FALSE;
     DeselectActiveItems();

@@ -1,0 +1,286 @@
+// What a user sees of the started editor: the menus of a circuit just
+// opened, the export dialog's first file type, the undo offered after a
+// copy, and wires that end on their pins in the bundled example.
+#include "appfix.h"
+
+#include "app/app.h"
+#include "btndeck.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/copypaste.h"
+#include "schematic/devdraw.h"
+#include "schematic/devgeom.h"
+#include "schematic/hittest.h"
+#include "schematic/pinmove.h"
+#include "schematic/select.h"
+
+#include "../schematic/sheetfix.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string kCounter = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
+
+using Points = std::vector<std::pair<int, int>>;
+
+Points vertices(const WireListNode *w)
+{
+    Points v;
+    for (const XYPair *p = w->vertices; p; p = p->next)
+        v.emplace_back(p->x, p->y);
+    return v;
+}
+
+int countDevices(int16_t type)
+{
+    int n = 0;
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        if (d->type == type && !(d->flags & ifDeleted)) n++;
+    return n;
+}
+
+} // namespace
+
+// The circuit opened as the demo opens it: Fit (F4), Save and Select All are
+// offered at once, and F4 fits the circuit.
+TEST_F(StartedEditor, CircuitJustOpenedOffersFitToWindow)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    Pump();
+    EXPECT_FALSE(Greyed(4088)) << "Fit Circuit To Window";
+    EXPECT_FALSE(Greyed(4006)) << "Save";
+    int scale = CircuitScale;
+    Stroke(VK_F4);
+    EXPECT_NE(CircuitScale, scale) << "the counter fits at a larger scale";
+}
+
+// Every wire end attached to a pin lies on that pin's tip in the bundled
+// example (the pulser's Q-bar wire among them).
+TEST_F(StartedEditor, BundledExampleWiresEndOnTheirPins)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    Pump();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        Points v = vertices(w);
+        ASSERT_FALSE(v.empty());
+        for (bool start : {true, false}) {
+            ObjListNode *d = start ? w->startDev : w->endDev;
+            if (!d) continue;
+            int pin = start ? w->startPin : w->endPin;
+            POINT tip = PinTip(d, pin);
+            EXPECT_EQ(start ? v.front() : v.back(), std::make_pair((int)tip.x, (int)tip.y))
+                << d->lib->name << " pin " << pin;
+        }
+    }
+}
+
+// Export Circuit as a bitmap: the file name field starts with the pattern of
+// the type shown, "Bitmap (*.bmp)".
+TEST_F(StartedEditor, BitmapExportOffersTheTypeItsNameFieldShows)
+{
+    ASSERT_TRUE(PlaceLikeMenu("AND", 100, 100));
+    IndicateChange();
+    auto seen = std::make_shared<std::pair<std::string, std::string>>();
+    plat_set_modal_hook([seen](HWND dialog) {
+        char text[100] = "";
+        GetDlgItemText(dialog, 1152, text, sizeof text);
+        seen->first = text;
+        HWND types = GetDlgItem(dialog, 1136);
+        int row = (int)SendMessage(types, CB_GETCURSEL, 0, 0);
+        text[0] = 0;
+        if (row >= 0) SendMessage(types, CB_GETLBTEXT, (WPARAM)row, (LPARAM)text);
+        seen->second = text;
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    PostMessage(MainhWnd, WM_COMMAND, 4009, 0);
+    Pump();
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(seen->second, "Bitmap (*.bmp)");
+    EXPECT_EQ(seen->first, "*.bmp");
+}
+
+// Copy changes nothing, so it offers no undo of its own: after a copy the
+// pending undo is the one before it, and undoing a cut made before the copy
+// keeps what was copied last on the clipboard.
+TEST_F(StartedEditor, CopyIsNoUndoableStep)
+{
+    ObjListNode *gate = PlaceLikeMenu("AND", 100, 100);
+    ObjListNode *inverter = PlaceLikeMenu("INVERTER", 200, 100);
+    ASSERT_TRUE(gate && inverter);
+    IndicateChange();
+    SelectObjects(gate);
+    SendMessage(MainhWnd, WM_COMMAND, 4021, 0);
+    Pump();
+    EXPECT_TRUE(Greyed(4019)) << ItemText(4019);
+    EXPECT_EQ(ItemText(4019).find("Copy"), std::string::npos) << ItemText(4019);
+
+    SelectObjects(gate);
+    SendMessage(MainhWnd, WM_COMMAND, 4020, 0);
+    Pump();
+    ASSERT_EQ(countDevices(dtAND), 0);
+    SelectObjects(inverter);
+    SendMessage(MainhWnd, WM_COMMAND, 4021, 0);
+    Pump();
+    EXPECT_EQ(ItemText(4019), "Undo Cut\tCtrl+Z");
+    SendMessage(MainhWnd, WM_COMMAND, 4019, 0);
+    Pump();
+    EXPECT_EQ(countDevices(dtAND), 1) << "the cut gate is back";
+    ASSERT_NE(copyObjectListHead->next, copyObjectListHead);
+    EXPECT_EQ(copyObjectListHead->next->lib->name, std::string("INVERTER"))
+        << "the clipboard keeps the copy";
+    EXPECT_EQ(copyObjectListHead->next->next, copyObjectListHead);
+}
+
+// A capacitor turned upright shows "C1" and "1u" beside its body, clear of
+// its leads; turned on, back above the lying body.
+TEST_F(StartedEditor, TurnedCapacitorShowsItsLabelsBesideTheBody)
+{
+    ObjListNode *cap = PlaceLikeMenu("Capacitor~", 200, 200);
+    ASSERT_TRUE(cap);
+    ASSERT_NE(cap->s.labelOffset, 0);
+    IndicateChange();
+    SelectObjects(cap);
+    for (int turn : {90, 180, 270}) {
+        SendMessage(MainhWnd, WM_COMMAND, 4030, 0);
+        Pump();
+        ASSERT_EQ(cap->rotation & 0x1FF, turn);
+        RECT body;
+        DetermineObjectsRect(cap, 0, 0, &body, false);
+        const RECT &label = cap->s.labelBox;
+        if (turn == 180)
+            EXPECT_LE(label.bottom, body.top) << "above the lying body";
+        else
+            EXPECT_GE(label.left, body.right) << "beside the upright body at " << turn;
+        EXPECT_EQ(label.right - label.left, 14) << "two characters wide";
+    }
+}
+
+// Step (F9) returns to the message loop at once: the Step button shows
+// pressed and is let go by a timer, so keys held down and menus are not
+// queued behind a wait for each step. The clock runs 1 ms for each reading.
+TEST_F(StartedEditor, StepReturnsWithoutWaitingForItsFlash)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    Pump();
+    Stroke(VK_F9);
+    plat_clock_virtual(100000, 1);
+    DWORD before = GetTickCount();
+    SendMessage(MainhWnd, WM_COMMAND, 4078, 0);
+    DWORD spent = GetTickCount() - before;
+    EXPECT_LT(spent, 300u) << "the step waited for its flash";
+    EXPECT_TRUE(ISTOOLSELECTED(hToolBar, 4078)) << "the Step button flashes";
+    Pump();
+    EXPECT_FALSE(ISTOOLSELECTED(hToolBar, 4078)) << "and is let go";
+}
+
+namespace {
+
+const std::string kOldFiles = std::string(PKG_SOURCE_DIR) + "/tests/app/oldfiles/";
+
+// Every pair of wires that share a length of one line.
+int wiresRunningAlong()
+{
+    int pairs = 0;
+    for (WireListNode *a = WireListHead->next; a != WireListHead; a = a->next)
+        for (WireListNode *b = a->next; b != WireListHead; b = b->next) {
+            bool along = false;
+            for (XYPair *p = a->vertices; p && p->next && !along; p = p->next)
+                for (XYPair *q = b->vertices; q && q->next && !along; q = q->next) {
+                    auto shared = [](int a1, int a2, int b1, int b2) {
+                        return std::min(std::max(a1, a2), std::max(b1, b2)) >
+                               std::max(std::min(a1, a2), std::min(b1, b2));
+                    };
+                    if (p->y == p->next->y && q->y == q->next->y && p->y == q->y)
+                        along = shared(p->x, p->next->x, q->x, q->next->x);
+                    else if (p->x == p->next->x && q->x == q->next->x && p->x == q->x)
+                        along = shared(p->y, p->next->y, q->y, q->next->y);
+                }
+            if (along) pairs++;
+        }
+    return pairs;
+}
+
+Points tipOf(ObjListNode *d, int pin)
+{
+    POINT p = PinConnection(d, pin);
+    return {{(int)(p.x + XOffset), (int)(p.y + YOffset)}};
+}
+
+} // namespace
+
+// Circuits the earlier library's version wrote: wire ends on a pin's old
+// lead, not only on its old tip, follow the pin to its tip, and no wire is
+// laid along another. The counter's AND inputs ended on the old leads
+// (x 180, y 234 and 246, the old tips at x 170); the pulser's Q-bar wire on
+// its old lead at (130, 105) and the 74LS93's clock inputs at x 200 (old
+// tips at x 184). In the decade counter the hexadecimal display's inputs
+// moved from (394, 205 + 10k) to (400, 200 + 10k): carrying the QB wire's end
+// segment to y 210 would lay it along the QD wire there.
+TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
+{
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
+    Pump();
+    std::vector<Points> wires;
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        wires.push_back(vertices(w));
+    ASSERT_EQ(wires.size(), 11u);
+    EXPECT_EQ(wires[0], (Points{{140, 110}, {160, 110}, {160, 130}, {190, 130}}));
+    EXPECT_EQ(wires[1], (Points{{300, 140}, {310, 140}, {310, 165}, {190, 165}, {190, 140}}));
+    EXPECT_EQ(wires[8], (Points{{120, 220}, {150, 220}, {150, 230}, {160, 230}}));
+    EXPECT_EQ(wires[9], (Points{{120, 260}, {160, 260}, {160, 250}}));
+    EXPECT_EQ(wires[10].front(), (std::pair<int, int>{240, 240}));
+    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0) << "a second pass moves nothing";
+
+    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()), nullptr);
+    Pump();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        Points v = vertices(w);
+        if (w->startDev) EXPECT_EQ(Points{v.front()}, tipOf(w->startDev, w->startPin));
+        if (w->endDev) EXPECT_EQ(Points{v.back()}, tipOf(w->endDev, w->endPin));
+    }
+    EXPECT_EQ(wiresRunningAlong(), 0);
+    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+}
+
+namespace {
+
+// The screen's pixels over a device, one text row for each pixel row.
+std::string pixelsOver(ObjListNode *d)
+{
+    RECT r;
+    DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, false);
+    POINT at{r.left, r.top};
+    ClientToScreen(MainWnd, &at);
+    std::string rows;
+    for (int y = at.y; y <= at.y + (r.bottom - r.top); y++) {
+        for (int x = at.x; x <= at.x + (r.right - r.left); x++)
+            rows += std::to_string(plat_screen_pixel(x, y)) + ",";
+        rows += "\n";
+    }
+    return rows;
+}
+
+} // namespace
+
+// A push button pressed and let go, as the click and the run's release move
+// its contact, is drawn as it rests at once, as a repaint draws it: the
+// pressed contact leaves no trace.
+TEST_F(StartedEditor, PushButtonLetGoIsDrawnAtRest)
+{
+    ObjListNode *button = PlaceLikeMenu("Push Button", 200, 200);
+    ASSERT_TRUE(button);
+    IndicateChange();
+    InvalidateRect(MainWnd, nullptr, TRUE);
+    Pump();
+    std::string rest = pixelsOver(button);
+    DrawContactMove(button, 1);
+    EXPECT_NE(pixelsOver(button), rest) << "drawn pressed";
+    DrawContactMove(button, 0);
+    EXPECT_EQ(pixelsOver(button), rest);
+}
