@@ -9,12 +9,9 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
-#include "schematic/deleting.h"
 #include "schematic/devdraw.h"
-#include "schematic/place.h"
-#include "schematic/select.h"
+#include "schematic/sellist.h"
 #include "schematic/sheet.h"
-#include "schematic/textfield.h"
 #include "schematic/wiredraw.h"
 
 #include <algorithm>
@@ -197,13 +194,6 @@ bool CopyTextFields(SelNode *first, TextNode *head)
     return true;
 }
 
-void CutTextFields(TextNode *head)
-{
-    CopyTextFields(selTextList, head);
-    DeleteFields();
-    IndicateChange();
-}
-
 void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int refX, int refY)
 {
     int dx = shift(drop.x, XOffset, refX), dy = shift(drop.y, YOffset, refY);
@@ -215,10 +205,6 @@ void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int 
         OffsetRect(&n->textBox, dx, dy);
     }
     IndicateChange();
-    if (HDC dc = CircuitDC()) {
-        ShowText(dc, false);
-        ReleaseCircuitDC(dc);
-    }
 }
 
 /* ---------------------------------------------------------------------------
