@@ -61,11 +61,11 @@ long writePlot(const char *path, int columns, int points, const std::vector<doub
     fileInit_pass2(&run);
     for (int p = 0; p < points; p++) {
         double t = 2.3e-8 * p;
-        fileStartPoint(f, false, p + 1);
-        fileAddRealValue(f, false, t);
+        fileStartPoint(f, p + 1);
+        fileAddRealValue(f, t);
         for (int c = 1; c < columns; c++)
-            fileAddRealValue(f, false, v[static_cast<size_t>(c * 131 + p) & 0xffff]);
-        fileEndPoint(f, false);
+            fileAddRealValue(f, v[static_cast<size_t>(c * 131 + p) & 0xffff]);
+        fileEndPoint(f);
     }
     run.pointCount = points;
     fileEnd(&run);

@@ -3,7 +3,6 @@
 #include "digital/logic.h"
 
 #include "digital/pinio.h"
-#include "digital/scope.h"
 
 namespace {
 

@@ -121,6 +121,9 @@ void SimRAM1K(ObjListNode *d);
 void SimPROM32(ObjListNode *d);
 void Sim7segDriver(ObjListNode *d, int variant);
 
+/* The scope probe: its model records the tick's sample (scope.h) */
+void SimOScope(ObjListNode *d);
+
 /* Stimulus sources: the pulser's one-shot trigger and the data sequencer's
    external clock (the rest of both is the stimulus pass's) */
 void SimPulser(ObjListNode *d);

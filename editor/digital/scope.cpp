@@ -2,6 +2,7 @@
 // samples and its break mode, the scope model and the AND and OR breakpoints.
 #include "digital/scope.h"
 
+#include "digital/logic.h"
 #include "digital/pinio.h"
 #include "digital/stimulus.h"
 #include "model/devdata.h"

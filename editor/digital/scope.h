@@ -58,5 +58,3 @@ bool BreakPointIsSet();
 // True when a scope device of this kind has a record: not deleted, and at top
 // level or, inside a macro, with word 10 set.
 bool ScopeHasRecord(const ObjListNode *device);
-// The scope model.
-void SimOScope(ObjListNode *device);

@@ -27,7 +27,11 @@ bool CutCmd()
     ChangeUndo(usCut);
     ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
     DoCopy(picSelection, 0);
-    if (selTextList) CutTextFields(copyTextListHead);
+    if (selTextList) {
+        CopyTextFields(selTextList, copyTextListHead);
+        DeleteFields();
+        IndicateChange();
+    }
     if (selWireList) {
         CopyWires();
         DeleteWires();
@@ -69,6 +73,10 @@ void PasteCmd()
             ModelHooks.digital.setSimVarsToStopped();
             POINT drop{x, y};
             PasteTextFields(copyTextListHead, TextListHead, drop, refX, refY);
+            if (HDC dc = CircuitDC()) {
+                ShowText(dc, false);
+                ReleaseCircuitDC(dc);
+            }
             PasteWiresAndObjects(copyWireListHead, copyObjectListHead, drop, refX, refY);
             IndicateChange();
         }

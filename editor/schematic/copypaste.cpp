@@ -9,13 +9,10 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
-#include "schematic/deleting.h"
 #include "schematic/devdraw.h"
 #include "schematic/devgeom.h"
-#include "schematic/place.h"
-#include "schematic/select.h"
+#include "schematic/sellist.h"
 #include "schematic/sheet.h"
-#include "schematic/textfield.h"
 #include "schematic/wiredraw.h"
 
 #include <algorithm>
@@ -198,13 +195,6 @@ bool CopyTextFields(SelNode *first, TextNode *head)
     return true;
 }
 
-void CutTextFields(TextNode *head)
-{
-    CopyTextFields(selTextList, head);
-    DeleteFields();
-    IndicateChange();
-}
-
 void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int refX, int refY)
 {
     int dx = shift(drop.x, XOffset, refX), dy = shift(drop.y, YOffset, refY);
@@ -216,10 +206,6 @@ void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int 
         OffsetRect(&n->textBox, dx, dy);
     }
     IndicateChange();
-    if (HDC dc = CircuitDC()) {
-        ShowText(dc, false);
-        ReleaseCircuitDC(dc);
-    }
 }
 
 /* ---------------------------------------------------------------------------

@@ -30,9 +30,8 @@ void CopyObjects();
 // Every selected field of the list into new records after the head; false
 // (reported) when one could not be made.
 bool CopyTextFields(SelNode *first, TextNode *head);
-void CutTextFields(TextNode *head);
 // The copy list's fields into the circuit, moved to the drop (view point)
-// from the reference point (world units).
+// from the reference point (world units); the caller draws them.
 void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int refX, int refY);
 // A new record after the head holding a copy of the field (level 0, flags
 // 0); null, with nothing linked, when memory ran out.

@@ -1,5 +1,5 @@
-// Deleting devices, wires and text fields: the Delete command and tool. A
-// deleted item is erased and flagged, and freed only when undo commits it.
+// Deleting devices, wires, text fields and macro pins: the Delete command and
+// tool. A deleted item is erased, flagged, and freed when undo commits it.
 #include "schematic/deleting.h"
 
 #include "model/fileio.h"
@@ -42,6 +42,18 @@ void leaveDefiningMacro(ObjListNode *d)
 void stop()
 {
     ModelHooks.digital.setSimVarsToStopped();
+}
+
+// The last entry of a pin table.
+constexpr int kLastPin = kPins - 1;
+
+// A wire end at a deleted pin goes; later pins move down by one.
+void dropOrRenumber(WireListNode *w, int16_t *pin, int16_t n, HDC dc)
+{
+    if (*pin == n)
+        DeleteWire(dc, w);
+    else if (*pin > n)
+        (*pin)--;
 }
 
 } // namespace
@@ -233,4 +245,31 @@ void DeleteFields()
     for (SelNode *n = selTextList; n; n = n->next)
         DeleteText(static_cast<TextNode *>(n->item));
     PurgeSelTextList(true);
+}
+
+void DeletePin(int16_t pin, ObjListNode *device)
+{
+    if (!device || !device->lib || pin < 1 || pin > kLastPin) return;
+    shiftClick = FALSE;
+    DeselectActiveItems();
+    DrawSymbolPin(device, pin, dmErase);
+    HDC dc = CircuitDC();
+    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        if (w->level == -1 || (w->flags & ifDeleted)) continue;
+        if (w->startDev == MacroObjListPtr) dropOrRenumber(w, &w->startPin, pin, dc);
+        if (!(w->flags & ifDeleted) && w->endDev == MacroObjListPtr)
+            dropOrRenumber(w, &w->endPin, pin, dc);
+    }
+    ReleaseCircuitDC(dc);
+    LibPin *table = device->lib->pinTable;
+    for (int k = pin; k < kLastPin; k++)
+        table[k] = table[k + 1];
+    table[kLastPin].direction = 'n';
+    selPinObjPtr = nullptr;
+    selPinNum = 0;
+    // A pin deletion cannot be undone; it also ends what was pending.
+    RemoveDeletedNodes();
+    ChangeUndo(usNothing);
+    IndicateChange();
+    ModelHooks.digital.setSimVarsToStopped();
 }

@@ -1,8 +1,10 @@
-// Deleting devices, wires and text fields: the Delete command and tool. A
-// deleted item is erased and flagged, and freed only when undo commits it.
+// Deleting devices, wires, text fields and macro pins: the Delete command and
+// tool. A deleted item is erased, flagged, and freed when undo commits it.
 #pragma once
 
 #include "model/winapi.h"
+
+#include <cstdint>
 
 struct ObjListNode;
 struct WireListNode;
@@ -20,6 +22,9 @@ void DoDeleteWire(WireListNode *wire);
 void DeleteText(TextNode *text);
 // Deletes the selected text fields and empties their selection.
 void DeleteFields();
+// Removes the pin of the macro symbol, deleting its wires and renumbering the
+// later ones; the pending undo state is committed.
+void DeletePin(int16_t pin, ObjListNode *device);
 // Clears every pointer the editor keeps to a device that is deleted or freed:
 // the keyboard device, the held push button, the selected macro pin.
 void ClearDevicePointers(ObjListNode *device);

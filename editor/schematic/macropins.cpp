@@ -1,5 +1,5 @@
 // Macro pin tools: the pins of the symbol of a macro under definition,
-// placed, dragged, selected and deleted.
+// placed, dragged and selected (deleting.h deletes one).
 #include "schematic/macropins.h"
 
 #include "model/hooks.h"
@@ -10,10 +10,8 @@
 #include "schematic/devgeom.h"
 #include "schematic/moving.h"
 #include "schematic/schematic.h"
-#include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
-#include "schematic/undo.h"
 
 #include <cstring>
 
@@ -25,7 +23,9 @@ namespace {
 constexpr int kAllPinsPlaced = 5028;
 constexpr int kLastPin = kPins - 1;
 
-void drawSymbolPin(ObjListNode *device, int pin, int mode)
+} // namespace
+
+void DrawSymbolPin(ObjListNode *device, int pin, int mode)
 {
     if (!IsMainWnd || !device) return;
     HDC dc;
@@ -33,17 +33,6 @@ void drawSymbolPin(ObjListNode *device, int pin, int mode)
     DrawPin(dc, device, pin, device->x - XOffset, device->y - YOffset, mode);
     ReleaseDC(MainWnd, dc);
 }
-
-// A wire end at a deleted pin goes; later pins move down by one.
-void dropOrRenumber(WireListNode *w, int16_t *pin, int16_t n, HDC dc)
-{
-    if (*pin == n)
-        DeleteWire(dc, w);
-    else if (*pin > n)
-        (*pin)--;
-}
-
-} // namespace
 
 void PlacePin(char kind, char direction)
 {
@@ -110,48 +99,21 @@ void MovePin(int16_t pin, ObjListNode *device, POINT p)
     LibPin &entry = device->lib->pinTable[pin];
     entry.x = static_cast<int16_t>(entry.x + stand.x - device->x);
     entry.y = static_cast<int16_t>(entry.y + stand.y - device->y);
-    drawSymbolPin(device, pin, dmSelected);
+    DrawSymbolPin(device, pin, dmSelected);
     IndicateChange();
     ShowTheCursor();
-}
-
-void DeletePin(int16_t pin, ObjListNode *device)
-{
-    if (!device || !device->lib || pin < 1 || pin > kLastPin) return;
-    shiftClick = FALSE;
-    DeselectActiveItems();
-    drawSymbolPin(device, pin, dmErase);
-    HDC dc = CircuitDC();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
-        if (w->level == -1 || (w->flags & ifDeleted)) continue;
-        if (w->startDev == MacroObjListPtr) dropOrRenumber(w, &w->startPin, pin, dc);
-        if (!(w->flags & ifDeleted) && w->endDev == MacroObjListPtr)
-            dropOrRenumber(w, &w->endPin, pin, dc);
-    }
-    ReleaseCircuitDC(dc);
-    LibPin *table = device->lib->pinTable;
-    for (int k = pin; k < kLastPin; k++)
-        table[k] = table[k + 1];
-    table[kLastPin].direction = 'n';
-    selPinObjPtr = nullptr;
-    selPinNum = 0;
-    // A pin deletion cannot be undone; it also ends what was pending.
-    RemoveDeletedNodes();
-    ChangeUndo(usNothing);
-    IndicateChange();
-    ModelHooks.digital.setSimVarsToStopped();
 }
 
 void SelectPin(int16_t pin, ObjListNode *device)
 {
     selPinObjPtr = device;
     selPinNum = pin;
-    drawSymbolPin(device, pin, dmSelected);
+    DrawSymbolPin(device, pin, dmSelected);
 }
 
 void DeselectPin()
 {
-    if (selPinNum != 0) drawSymbolPin(selPinObjPtr, selPinNum, dmNormal);
+    if (selPinNum != 0) DrawSymbolPin(selPinObjPtr, selPinNum, dmNormal);
     selPinObjPtr = nullptr;
     selPinNum = 0;
 }

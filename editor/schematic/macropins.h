@@ -1,5 +1,5 @@
 // Macro pin tools: the pins of the symbol of a macro under definition,
-// placed, dragged, selected and deleted.
+// placed, dragged and selected (deleting.h deletes one).
 #pragma once
 
 #include "model/winapi.h"
@@ -16,10 +16,9 @@ extern int16_t selPinNum;         // the selected pin 1..64; 0 when none
 void PlacePin(char kind, char direction);
 // Drags pin n of the device from a view point; the wires at the pin follow.
 void MovePin(int16_t pin, ObjListNode *device, POINT p);
-// Removes the pin, deleting its wires and renumbering the later ones; the
-// pending undo state is committed.
-void DeletePin(int16_t pin, ObjListNode *device);
 // Makes the pin the selected one and draws it in the selection colour.
 void SelectPin(int16_t pin, ObjListNode *device);
 // Draws the selected pin normally again and clears the selection.
 void DeselectPin();
+// Draws pin n of the macro symbol in a drawing mode (dmSelected, dmErase, ...).
+void DrawSymbolPin(ObjListNode *device, int pin, int mode);

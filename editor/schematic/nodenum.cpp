@@ -6,7 +6,7 @@
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"
-#include "schematic/editing.h"
+#include "schematic/undo.h"
 
 #include <algorithm>
 #include <cctype>

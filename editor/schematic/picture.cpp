@@ -12,11 +12,11 @@
 #include "schematic/extent.h"
 #include "schematic/devgeom.h"
 #include "schematic/dib.h"
-#include "schematic/editing.h"
 #include "schematic/repaint.h"
 #include "schematic/schematic.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
 #include "schematic/wiredraw.h"
 
 #include <algorithm>

@@ -9,9 +9,9 @@
 #include "schematic/colors.h"
 #include "schematic/extent.h"
 #include "schematic/devdraw.h"
-#include "schematic/editing.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
 #include "schematic/wiredraw.h"
 
 #include <cstdio>

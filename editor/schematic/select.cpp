@@ -1,5 +1,5 @@
-// Selection: the three lists of selected devices, wires and text fields, the
-// rubber band and the deselection routines.
+// Selection: adding devices, wires and text fields to the selection lists
+// (sellist.h), the rubber band and the deselection routines.
 #include "schematic/select.h"
 
 #include "model/hooks.h"
@@ -7,14 +7,14 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
-#include "schematic/editing.h"
 #include "schematic/hittest.h"
+#include "schematic/macropins.h"
 #include "schematic/schematic.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
 #include "schematic/tracking.h"
 #include "schematic/wiredraw.h"
 
-SelNode *selObjectList, *selWireList, *selTextList;
 RECT selectRect;
 
 namespace {
@@ -57,15 +57,6 @@ bool append(SelNode ***tail, void *item, int16_t *flags)
     *tail = &n->next;
     SetFlag(flags, ifSelected);
     return true;
-}
-
-template <typename Item> void purge(SelNode **list, bool clearFlags)
-{
-    while (SelNode *n = *list) {
-        *list = n->next;
-        if (clearFlags) ClearFlag(&static_cast<Item *>(n->item)->flags, ifSelected);
-        std::free(n);
-    }
 }
 
 bool originIn(const ObjListNode *d, const RECT *r)
@@ -243,21 +234,6 @@ void DoSelectAll()
     SelectObjectsAndWires(&all, ObjListHead, WireListHead);
     SelectTextFields(&all, TextListHead);
     SheetHooks.app.setOpenDim();
-}
-
-void PurgeSelObjectList(bool clearFlags)
-{
-    purge<ObjListNode>(&selObjectList, clearFlags);
-}
-
-void PurgeSelWireList(bool clearFlags)
-{
-    purge<WireListNode>(&selWireList, clearFlags);
-}
-
-void PurgeSelTextList(bool clearFlags)
-{
-    purge<TextNode>(&selTextList, clearFlags);
 }
 
 /* ---------------------------------------------------------------------------

@@ -1,8 +1,9 @@
-// Selection: the three lists of selected devices, wires and text fields, the
-// rubber band and the deselection routines.
+// Selection: adding devices, wires and text fields to the selection lists
+// (sellist.h), the rubber band and the deselection routines.
 #pragma once
 
 #include "model/winapi.h"
+#include "schematic/sellist.h"
 
 #include <cstdint>
 
@@ -10,25 +11,7 @@ struct ObjListNode;
 struct WireListNode;
 struct TextNode;
 
-// One node of a selection list; the lists are null-terminated, no sentinel.
-// An item is in its list exactly when its selected flag (0x1) is set.
-struct SelNode {
-    void *item;
-    SelNode *next;
-};
-
-extern SelNode *selObjectList, *selWireList, *selTextList;
 extern RECT selectRect; // the last rubber band, world units
-
-// The first selected device or wire, or null.
-inline ObjListNode *FirstSelectedDevice()
-{
-    return selObjectList ? static_cast<ObjListNode *>(selObjectList->item) : nullptr;
-}
-inline WireListNode *FirstSelectedWire()
-{
-    return selWireList ? static_cast<WireListNode *>(selWireList->item) : nullptr;
-}
 
 // The rubber band from a view point: selects what it takes, updates the menus.
 void DoClickDrag(POINT start);
@@ -50,10 +33,6 @@ void DeselectWires();
 // case the selected macro pin is deselected.
 void DeselectActiveItems();
 void DoSelectAll();
-// Frees every node; with clearFlags each item's selected flag is cleared.
-void PurgeSelObjectList(bool clearFlags);
-void PurgeSelWireList(bool clearFlags);
-void PurgeSelTextList(bool clearFlags);
 void DrawSelectedObjects(HDC dc, int mode);
 bool MacroNumberInSelObjList(int16_t macroNumber);
 // Whether the segment's box grown by one unit meets the rectangle.

@@ -9,7 +9,7 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/schematic.h"
-#include "schematic/select.h"
+#include "schematic/sellist.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
 #include "schematic/undo.h"

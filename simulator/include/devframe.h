@@ -96,10 +96,49 @@ struct ZIROVanalysis {
     int (*an_func)(CKTcircuit *ckt, int restart);
 };
 
-// The analysis table, indexed by job type; runs go in this order (cktanal.cpp).
+// The analysis table, indexed by job type; a run takes the analyses in this
+// order. The engine owns it; ANALinit fills it from the analysis registry
+// (ckt/cktanal.cpp). ANALMAXNUM is the number of analyses of the registry.
 constexpr int ANALMAXNUM = 8;
 extern ZIROVanalysis *analInfo[ANALMAXNUM];
 extern int ANALmaxnum;
+
+// ---------------------------------------------------------------------------
+// Analysis descriptor: all that the engine and the netlist reader need of one
+// analysis. Each analysis file exports one, written with designated
+// initializers; the registry (ckt/cktanal.cpp) lists them in run order.
+// ---------------------------------------------------------------------------
+
+// The fields of an analysis card after its keyword; the netlist reader has
+// one reader per shape.
+enum ANALcardShape : int {
+    ANAL_CARD_NONE,      // no fields
+    ANAL_CARD_FREQUENCY, // sweep word, points, start, stop
+    ANAL_CARD_SWEEP,     // source, start, stop, step, optionally a second such group
+    ANAL_CARD_TIME,      // step, stop, optionally start and largest step, optionally "uic"
+    ANAL_CARD_TRANSFER,  // output (v(node[,node]) or i source), input source
+    ANAL_CARD_NOISE,     // output v(node[,node]), input source, as ANAL_CARD_FREQUENCY,
+                         // optionally points per summary
+    ANAL_CARD_POLE_ZERO, // four nodes, transfer type word, analysis type word
+};
+
+// The dot card that asks for the analysis.
+struct ANALcard {
+    const char *keyword; // ".ac", lower case; NULL: no card asks for it (the options)
+    const char *jobName; // the job's name, which names its output plot
+    ANALcardShape shape;
+};
+
+struct ANALdescriptor {
+    int slot;          // index in analInfo: the job type and the place in the run order
+    ZIROVanalysis *an; // the analysis; NULL: the slot is empty
+    ANALcard card;
+};
+
+// Puts each analysis of the registry into its slot of analInfo.
+void ANALinit();
+// The descriptor of a job type, or NULL.
+const ANALdescriptor *ANALdescriptorOf(int type);
 
 // ---------------------------------------------------------------------------
 // A two-terminal element's four matrix elements: (pos, pos), (neg, neg),

@@ -14,14 +14,14 @@ extern IFsimulator SIMinfo;
 // The version text written into every output.
 extern const char *const Zirov_Version;
 
-// Stores the callback table, hands out SIMinfo and sets the CONST globals.
+// Stores the callback table and hands out SIMinfo.
 int SPIinit(IFfrontEnd *frontEnd, IFsimulator **simulator);
 // The shell starts through SIMinit (devices.h), which installs the device
 // registry first. The listing stream and the fatal exit reach the engine
 // through SPservices (simutil.h).
 
-// Physical constants, set by SPIinit and only read afterwards.
-extern double CONSTroot2;  // sqrt(2)
-extern double CONSTvt0;    // thermal voltage at the nominal temperature
-extern double CONSTKoverQ; // Boltzmann's constant over the electron charge
-extern double CONSTe;      // exp(1)
+// Physical and mathematical constants.
+extern const double CONSTroot2;  // sqrt(2)
+extern const double CONSTvt0;    // thermal voltage at the nominal temperature
+extern const double CONSTKoverQ; // Boltzmann's constant over the electron charge
+extern const double CONSTe;      // exp(1)

@@ -95,7 +95,6 @@ struct runDesc {
     dataDesc *data;
     bool writeOut;
     bool windowed;
-    bool binary;
     void *runPlot;
     FILE *fp;
     long pointPos;
@@ -126,10 +125,10 @@ void OUTerror(int flags, const char *format, IFuid *names);
 // Raw data file writer.
 void fileInit(runDesc *run);
 void fileInit_pass2(runDesc *run);
-void fileStartPoint(FILE *fp, bool binary, long num);
-void fileAddRealValue(FILE *fp, bool binary, double value);
-void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value);
-void fileEndPoint(FILE *fp, bool binary);
+void fileStartPoint(FILE *fp, long num);
+void fileAddRealValue(FILE *fp, double value);
+void fileAddComplexValue(FILE *fp, IFcomplex value);
+void fileEndPoint(FILE *fp);
 void fileEnd(runDesc *run);
 
 /* ---------------------------------------------------------------- save requests */
@@ -163,7 +162,7 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value);
 int ft_dorun(const char *file);
 int dosim(const char *what, wordlist *wl);
 int if_run(CKTcircuit *ckt, const char *what, wordlist *args, INPtables *tab);
-int ft_getOutReq(FILE **fp, void **plot, bool *binary, const char *name, const char *title);
+int ft_getOutReq(FILE **fp, void **plot, const char *name, const char *title);
 variable *if_getstat(CKTcircuit *ckt, const char *name);
 variable *parmtovar(IFvalue *pv, IFparm *opt);
 char *if_errstring(int code);
@@ -183,8 +182,6 @@ int ft_bpcheck(runDesc *run, int iteration);
 
 int GetFileWithNewExt(const char *path, char *result, size_t size, const char *ext);
 void free_circuit(circ *list);
-void ivars();
-void ivars_free();
 
 // Binds the front end: hands the layers below it the listing stream and the
 // fatal exit (SPservices), then installs the devices and binds the engine

@@ -144,9 +144,9 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     ASSERT_EQ(wires, 4);
     Command(4060); // the Arrow tool
 
-    // The analyses dialog is not built: the record is set as a circuit file
-    // brings it, with the transient starting from zero charge (UIC) so that
-    // the source's 5 V arrive as a step.
+    // The record is set as a circuit file brings it, not through the
+    // analyses dialog, with the transient starting from zero charge (UIC)
+    // so that the source's 5 V arrive as a step.
     AnalysisSettings &a = CircuitAnalysis;
     auto putF32 = [&](int at, float value) { std::memcpy(a.image + at, &value, 4); };
     a.image[0] = 1 | 16; // operating point and transient

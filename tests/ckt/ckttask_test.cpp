@@ -116,6 +116,41 @@ TEST_F(TaskTest, AFailingJobDoesNotStopTheOthers)
     EXPECT_EQ(countMessages("DCtrCurv: source nosuch not in circuit"), 1);
 }
 
+TEST_F(TaskTest, EveryAnalysisSitsInItsSlotWithItsCard)
+{
+    // The run order of the analyses, their table names and the dot cards
+    // that ask for them, with the job names that name their plots.
+    const struct {
+        const char *name, *keyword, *jobName;
+        ANALcardShape shape;
+    } slots[] = {
+        {"options", nullptr, nullptr, ANAL_CARD_NONE},
+        {"AC", ".ac", "AC Analysis", ANAL_CARD_FREQUENCY},
+        {"DC", ".dc", "DC transfer characteristic", ANAL_CARD_SWEEP},
+        {"OP", ".op", "Operating Point", ANAL_CARD_NONE},
+        {"TRAN", ".tran", "Transient Analysis", ANAL_CARD_TIME},
+        {"PZ", ".pz", "Pole-Zero Analysis", ANAL_CARD_POLE_ZERO},
+        {"TF", ".tf", "Transfer Function", ANAL_CARD_TRANSFER},
+        {"NOISE", ".noise", "Noise Analysis", ANAL_CARD_NOISE},
+    };
+    ASSERT_EQ(ANALmaxnum, 8);
+    for (int i = 0; i < ANALmaxnum; i++) {
+        const ANALdescriptor *d = ANALdescriptorOf(i);
+        ASSERT_NE(d, nullptr) << i;
+        EXPECT_EQ(d->slot, i);
+        EXPECT_EQ(d->an, analInfo[i]) << i;
+        EXPECT_STREQ(d->an->public_.name, slots[i].name);
+        EXPECT_EQ(d->card.keyword == nullptr, slots[i].keyword == nullptr) << i;
+        if (slots[i].keyword) {
+            EXPECT_STREQ(d->card.keyword, slots[i].keyword);
+            EXPECT_STREQ(d->card.jobName, slots[i].jobName);
+        }
+        EXPECT_EQ(d->card.shape, slots[i].shape) << i;
+    }
+    EXPECT_EQ(ANALdescriptorOf(ANALmaxnum), nullptr);
+    EXPECT_EQ(ANALdescriptorOf(-1), nullptr);
+}
+
 TEST_F(TaskTest, UnknownAnalysisTypeIsRefused)
 {
     JOB *job = nullptr;

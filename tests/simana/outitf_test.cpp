@@ -199,10 +199,10 @@ TEST(RawFile, ManyColumnsCrossThePiecesWhole)
     runDesc &run = test.run;
     fileInit(&run);
     fileInit_pass2(&run);
-    fileStartPoint(f, false, 1);
+    fileStartPoint(f, 1);
     for (int i = 0; i < count; i++)
-        fileAddRealValue(f, false, 0.5 + i);
-    fileEndPoint(f, false);
+        fileAddRealValue(f, 0.5 + i);
+    fileEndPoint(f);
     std::string text = contents(f);
     fclose(f);
     std::string expected = "Variables:\n";

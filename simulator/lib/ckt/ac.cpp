@@ -21,16 +21,21 @@ IFparm ACparms[] = {
     {"lin", AC_LIN, PARM_SET | PARM_FLAG, "step linearly"},
 };
 
-ZIROVanalysis ACinfo = {
-    {"AC", "A.C. Small signal analysis", static_cast<int>(sizeof(ACparms) / sizeof(IFparm)),
-     ACparms},
-    sizeof(ACjob),
-    DOMAIN_FREQUENCY,
-    1,
-    ACsetParm,
-    ACaskQuest,
-    nullptr,
-    ACan,
+static ZIROVanalysis ACinfo = {
+    .public_ = {"AC", "A.C. Small signal analysis",
+                static_cast<int>(sizeof(ACparms) / sizeof(IFparm)), ACparms},
+    .size = sizeof(ACjob),
+    .domain = DOMAIN_FREQUENCY,
+    .do_ic = 1,
+    .setParm = ACsetParm,
+    .askQuest = ACaskQuest,
+    .an_func = ACan,
+};
+
+extern const ANALdescriptor ACdesc = {
+    .slot = 1,
+    .an = &ACinfo,
+    .card = {".ac", "AC Analysis", ANAL_CARD_FREQUENCY},
 };
 
 int ACsetFrequency(double value, double *field)

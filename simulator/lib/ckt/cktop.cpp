@@ -139,6 +139,22 @@ int DCOaskQuest(CKTcircuit *ckt, JOB *job, int which, IFvalue *value)
     return ERR_BAD_PARAMETER;
 }
 
+static ZIROVanalysis DCOinfo = {
+    .public_ = {"OP", "D.C. Operating point analysis", 0, nullptr},
+    .size = static_cast<int>(sizeof(JOB)),
+    .domain = DOMAIN_NONE,
+    .do_ic = 1,
+    .setParm = DCOsetParm,
+    .askQuest = DCOaskQuest,
+    .an_func = DCop,
+};
+
+extern const ANALdescriptor DCOdesc = {
+    .slot = 3,
+    .an = &DCOinfo,
+    .card = {".op", "Operating Point", ANAL_CARD_NONE},
+};
+
 // ---------------------------------------------------------------------------
 // Non-convergence text
 // ---------------------------------------------------------------------------

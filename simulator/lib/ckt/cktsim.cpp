@@ -1,6 +1,6 @@
 // The simulator descriptor: the operations the front end drives the engine
 // with, the start-up routine that binds the front end, and the constants.
-#include <cmath>
+#include <numbers>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -11,10 +11,10 @@ const char *errRtn = nullptr;
 
 IFfrontEnd *SPfrontEnd = nullptr;
 
-double CONSTroot2;
-double CONSTvt0;
-double CONSTKoverQ;
-double CONSTe;
+const double CONSTroot2 = std::numbers::sqrt2;
+const double CONSTvt0 = 0.02586418638455146;
+const double CONSTKoverQ = 8.617086918058125e-05;
+const double CONSTe = std::numbers::e;
 
 const char *const Zirov_Version = "3f4";
 
@@ -27,7 +27,7 @@ static IFparm nodeParms[] = {
 static const char *specSigs[] = {"time"};
 
 // The public parts of the device and analysis descriptors, in table order;
-// an entry is NULL while its type or analysis is not built in.
+// an entry is NULL for an empty slot.
 static IFdevice *simDevices[DEV_TABLE_ROOM];
 static IFanalysis *simAnalyses[ANALMAXNUM];
 
@@ -77,13 +77,10 @@ IFsimulator SIMinfo = {
 int SPIinit(IFfrontEnd *frontEnd, IFsimulator **simulator)
 {
     SPfrontEnd = frontEnd;
+    ANALinit();
     for (int i = 0; i < ANALMAXNUM; i++)
         simAnalyses[i] = analInfo[i] ? &analInfo[i]->public_ : nullptr;
     if (simulator) *simulator = &SIMinfo;
-    CONSTroot2 = std::sqrt(2.0);
-    CONSTvt0 = 0.02586418638455146;
-    CONSTKoverQ = 8.617086918058125e-05;
-    CONSTe = std::exp(1.0);
     return 0;
 }
 

@@ -23,16 +23,21 @@ static IFparm DCTparms[] = {
     {"type2", 10, PARM_INTEGER | PARM_SET, "type of source to step"},
 };
 
-ZIROVanalysis DCTinfo = {
-    {"DC", "D.C. Transfer curve analysis", static_cast<int>(sizeof DCTparms / sizeof DCTparms[0]),
-     DCTparms},
-    static_cast<int>(sizeof(TRCV)),
-    DOMAIN_SWEEP,
-    1,
-    DCTsetParm,
-    DCTaskQuest,
-    nullptr,
-    DCtrCurv,
+static ZIROVanalysis DCTinfo = {
+    .public_ = {"DC", "D.C. Transfer curve analysis",
+                static_cast<int>(sizeof DCTparms / sizeof DCTparms[0]), DCTparms},
+    .size = static_cast<int>(sizeof(TRCV)),
+    .domain = DOMAIN_SWEEP,
+    .do_ic = 1,
+    .setParm = DCTsetParm,
+    .askQuest = DCTaskQuest,
+    .an_func = DCtrCurv,
+};
+
+extern const ANALdescriptor DCTdesc = {
+    .slot = 2,
+    .an = &DCTinfo,
+    .card = {".dc", "DC transfer characteristic", ANAL_CARD_SWEEP},
 };
 
 int DCTsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)

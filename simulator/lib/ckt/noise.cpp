@@ -25,15 +25,21 @@ IFparm Nparms[] = {
     {"ptspersum", N_PTSPERSUM, PARM_SET | PARM_INTEGER, "frequency points per summary report"},
 };
 
-ZIROVanalysis NOISEinfo = {
-    {"NOISE", "Noise analysis", static_cast<int>(sizeof(Nparms) / sizeof(IFparm)), Nparms},
-    sizeof(NOISEAN),
-    DOMAIN_FREQUENCY,
-    1,
-    NsetParm,
-    NaskQuest,
-    nullptr,
-    NOISEan,
+static ZIROVanalysis NOISEinfo = {
+    .public_ = {"NOISE", "Noise analysis", static_cast<int>(sizeof(Nparms) / sizeof(IFparm)),
+                Nparms},
+    .size = sizeof(NOISEAN),
+    .domain = DOMAIN_FREQUENCY,
+    .do_ic = 1,
+    .setParm = NsetParm,
+    .askQuest = NaskQuest,
+    .an_func = NOISEan,
+};
+
+extern const ANALdescriptor NOISEdesc = {
+    .slot = 7,
+    .an = &NOISEinfo,
+    .card = {".noise", "Noise Analysis", ANAL_CARD_NOISE},
 };
 
 int NsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)

@@ -25,15 +25,21 @@ IFparm PZparms[] = {
     {"pz", PZ_PZ, PARM_SET | PARM_ASK | PARM_FLAG, ""},
 };
 
-ZIROVanalysis PZinfo = {
-    {"PZ", "pole-zero analysis", static_cast<int>(sizeof(PZparms) / sizeof(IFparm)), PZparms},
-    sizeof(PZAN),
-    DOMAIN_NONE,
-    1,
-    PZsetParm,
-    PZaskQuest,
-    nullptr,
-    PZan,
+static ZIROVanalysis PZinfo = {
+    .public_ = {"PZ", "pole-zero analysis", static_cast<int>(sizeof(PZparms) / sizeof(IFparm)),
+                PZparms},
+    .size = sizeof(PZAN),
+    .domain = DOMAIN_NONE,
+    .do_ic = 1,
+    .setParm = PZsetParm,
+    .askQuest = PZaskQuest,
+    .an_func = PZan,
+};
+
+extern const ANALdescriptor PZdesc = {
+    .slot = 5,
+    .an = &PZinfo,
+    .card = {".pz", "Pole-Zero Analysis", ANAL_CARD_POLE_ZERO},
 };
 
 int PZsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)

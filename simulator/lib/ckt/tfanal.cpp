@@ -19,16 +19,21 @@ static IFparm TFparms[] = {
     {"insrc", 4, PARM_INSTANCE | PARM_SET, "Input source"},
 };
 
-ZIROVanalysis TFinfo = {
-    {"TF", "transfer function analysis", static_cast<int>(sizeof TFparms / sizeof TFparms[0]),
-     TFparms},
-    static_cast<int>(sizeof(TFjob)),
-    DOMAIN_NONE,
-    0,
-    TFsetParm,
-    TFaskQuest,
-    nullptr,
-    TFanal,
+static ZIROVanalysis TFinfo = {
+    .public_ = {"TF", "transfer function analysis",
+                static_cast<int>(sizeof TFparms / sizeof TFparms[0]), TFparms},
+    .size = static_cast<int>(sizeof(TFjob)),
+    .domain = DOMAIN_NONE,
+    .do_ic = 0,
+    .setParm = TFsetParm,
+    .askQuest = TFaskQuest,
+    .an_func = TFanal,
+};
+
+extern const ANALdescriptor TFdesc = {
+    .slot = 6,
+    .an = &TFinfo,
+    .card = {".tf", "Transfer Function", ANAL_CARD_TRANSFER},
 };
 
 static void setOutputKind(TFjob *job, int kind)

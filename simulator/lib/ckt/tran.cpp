@@ -22,15 +22,22 @@ IFparm TRANparms[] = {
     {"uic", TRAN_UIC, PARM_SET | PARM_FLAG, "use initial conditions"},
 };
 
-ZIROVanalysis TRANinfo = {
-    {"TRAN", "Transient analysis", static_cast<int>(sizeof(TRANparms) / sizeof(IFparm)), TRANparms},
-    sizeof(TRANjob),
-    DOMAIN_TIME,
-    1,
-    TRANsetParm,
-    TRANaskQuest,
-    TRANinit,
-    DCtran,
+static ZIROVanalysis TRANinfo = {
+    .public_ = {"TRAN", "Transient analysis", static_cast<int>(sizeof(TRANparms) / sizeof(IFparm)),
+                TRANparms},
+    .size = sizeof(TRANjob),
+    .domain = DOMAIN_TIME,
+    .do_ic = 1,
+    .setParm = TRANsetParm,
+    .askQuest = TRANaskQuest,
+    .an_init = TRANinit,
+    .an_func = DCtran,
+};
+
+extern const ANALdescriptor TRANdesc = {
+    .slot = 4,
+    .an = &TRANinfo,
+    .card = {".tran", "Transient Analysis", ANAL_CARD_TIME},
 };
 
 int TRANsetParm(CKTcircuit *, JOB *anal, int which, IFvalue *value)

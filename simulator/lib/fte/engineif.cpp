@@ -206,17 +206,13 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
     return 1;
 }
 
+// The one command word is "run": it runs every analysis of the task afresh.
 int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
 {
-    static const char *const words[] = {"run",   "tran",  "ac",     "dc",   "op", "pz",
-                                        "disto", "noise", "adjsen", "sens", "tf", "resume"};
-    bool known = false;
-    for (const char *w : words)
-        known = known || !strcmp(what, w);
-    if (!known) return 2;
+    if (strcmp(what, "run")) return 2;
     ft_curckt->ci_curTask = ft_curckt->ci_defTask;
     ft_curckt->ci_curOpt = ft_curckt->ci_defOpt;
-    int err = ft_sim->doAnalyses(ckt, strcmp(what, "resume") ? 1 : 0, ft_curckt->ci_curTask);
+    int err = ft_sim->doAnalyses(ckt, 1, ft_curckt->ci_curTask);
     if (!err) return 0;
     ft_sperror(err, "doAnalyses");
     // Standard error and the listing also say where the run stopped, so

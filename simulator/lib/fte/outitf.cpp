@@ -288,7 +288,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         return ERR_NOT_FOUND;
     }
     void *plot = nullptr;
-    if (ft_getOutReq(&run->fp, &plot, &run->binary, run->type, run->name)) {
+    if (ft_getOutReq(&run->fp, &plot, run->type, run->name)) {
         run->writeOut = true;
         fileInit(run);
     }
@@ -365,23 +365,21 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     }
     if (!run->writeOut) return 0;
     if (run->pointCount == 1) fileInit_pass2(run);
-    fileStartPoint(run->fp, run->binary, run->pointCount);
+    fileStartPoint(run->fp, run->pointCount);
     if (run->refIndex != -1) {
         if (run->isComplex)
-            fileAddComplexValue(run->fp, run->binary, refValue->cValue);
+            fileAddComplexValue(run->fp, refValue->cValue);
         else
-            fileAddRealValue(run->fp, run->binary, refValue->rValue);
+            fileAddRealValue(run->fp, refValue->rValue);
     }
     for (int i = 0; i < run->numData; i++) {
         if (i == run->refIndex) continue;
         dataDesc *d = &run->data[i];
         if (d->regular) {
-            if (d->type == PARM_REAL && !run->binary)
+            if (d->type == PARM_REAL)
                 i = add_reals(run, i, values->v.vec.rVec) - 1; // the column it stopped at next
-            else if (d->type == PARM_REAL)
-                fileAddRealValue(run->fp, run->binary, values->v.vec.rVec[d->outIndex]);
             else if (d->type == PARM_COMPLEX)
-                fileAddComplexValue(run->fp, run->binary, values->v.vec.cVec[d->outIndex]);
+                fileAddComplexValue(run->fp, values->v.vec.cVec[d->outIndex]);
             else
                 fputs("OUTpData: unsupported data type\n", cp_err);
             continue;
@@ -394,11 +392,11 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
             val.cValue.imag = 0.0;
         }
         if (d->type == PARM_COMPLEX || (run->isComplex && d->type == 0))
-            fileAddComplexValue(run->fp, run->binary, val.cValue);
+            fileAddComplexValue(run->fp, val.cValue);
         else
-            fileAddRealValue(run->fp, run->binary, val.rValue);
+            fileAddRealValue(run->fp, val.rValue);
     }
-    fileEndPoint(run->fp, run->binary);
+    fileEndPoint(run->fp);
     ft_bpcheck(run, static_cast<int>(run->pointCount));
     // Data the disk no longer takes end the run: its analyses stop here.
     if (ft_stream_error(run->fp)) stop_requested = true;
@@ -861,15 +859,14 @@ void fileInit_pass2(runDesc *run)
         if (run->data[i].gtype == GRID_XLOG) add_text("\tgrid=3");
         add_text("\n");
     }
-    add_text(run->binary ? "Binary:\n" : "Values:\n");
+    add_text("Values:\n");
     write_point_text();
 }
 
-// In the text form a point is gathered whole, from its number to its last
-// value, and written when it ends.
-void fileStartPoint(FILE *fp, bool binary, long num)
+// A point is gathered whole, from its number to its last value, and written
+// when it ends.
+void fileStartPoint(FILE *fp, long num)
 {
-    if (binary) return;
     point_used = 0;
     point_file = fp;
     point_crlf = ft_crlf_file(fp);
@@ -879,31 +876,21 @@ void fileStartPoint(FILE *fp, bool binary, long num)
     point_used = static_cast<size_t>(e - p);
 }
 
-void fileAddRealValue(FILE *fp, bool binary, double value)
+void fileAddRealValue(FILE *, double value)
 {
-    if (binary)
-        fwrite(&value, sizeof(double), 1, fp);
-    else
-        add_real(value);
+    add_real(value);
 }
 
-void fileAddComplexValue(FILE *fp, bool binary, IFcomplex value)
+void fileAddComplexValue(FILE *, IFcomplex value)
 {
-    if (binary) {
-        fwrite(&value.real, sizeof(double), 1, fp);
-        fwrite(&value.imag, sizeof(double), 1, fp);
-    } else {
-        add_complex(value);
-    }
+    add_complex(value);
 }
 
-void fileEndPoint(FILE *fp, bool binary)
+void fileEndPoint(FILE *fp)
 {
-    if (!binary) {
-        if (point_file != fp) point_crlf = ft_crlf_file(fp);
-        point_file = fp;
-        write_point_text();
-    }
+    if (point_file != fp) point_crlf = ft_crlf_file(fp);
+    point_file = fp;
+    write_point_text();
     point_used = 0;
 }
 

@@ -7,9 +7,8 @@
 
 namespace {
 
+// Raw files are always written in the text form.
 FILE *rawfileFp = nullptr;
-bool rawfileBinary = false;
-const bool AsciiRawFile = true;
 
 } // namespace
 
@@ -51,7 +50,6 @@ int dosim(const char *what, wordlist *wl)
         }
         opened = true;
     }
-    rawfileBinary = !AsciiRawFile;
     ft_curckt->ci_inprogress = true;
     int err = if_run(ft_curckt->ci_ckt, what, wl, ft_curckt->ci_symtab);
     int result = 0;
@@ -79,11 +77,10 @@ int dosim(const char *what, wordlist *wl)
     return result;
 }
 
-int ft_getOutReq(FILE **fp, void **plot, bool *binary, const char *, const char *)
+int ft_getOutReq(FILE **fp, void **plot, const char *, const char *)
 {
     if (!rawfileFp) return 0;
     *fp = rawfileFp;
-    *binary = rawfileBinary;
     if (plot) *plot = nullptr;
     return 1;
 }

@@ -90,7 +90,6 @@ void free_circuit(circ *list)
         cp_free(ct);
     }
     ft_curckt = nullptr;
-    ivars_free();
     free_value_lists();
     ft_freesaves();
     freeMemUsed(nullptr);
@@ -107,7 +106,6 @@ int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *me
         return 1;
     }
     started = true;
-    ivars();
     cp_in = cp_curin = stdin;
     cp_out = cp_curout = listing;
     cp_err = cp_curerr = messages;

@@ -2,12 +2,14 @@
 // .ic set node values, obsolete cards attach a message, .end ends the pass.
 #include "ckt.h"
 #include "cpdefs.h"
+#include "devframe.h"
 #include "inpdefs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -328,20 +330,27 @@ struct Dot {
     }
 };
 
-struct Analysis {
-    const char *keyword, *analysis, *jobname;
-    void (Dot::*fields)();
+// The reader of each card shape, in the order of ANALcardShape.
+void (Dot::*const cardReaders[])() = {
+    nullptr,     // ANAL_CARD_NONE
+    &Dot::ac,    // ANAL_CARD_FREQUENCY
+    &Dot::dc,    // ANAL_CARD_SWEEP
+    &Dot::tran,  // ANAL_CARD_TIME
+    &Dot::tf,    // ANAL_CARD_TRANSFER
+    &Dot::noise, // ANAL_CARD_NOISE
+    &Dot::pz,    // ANAL_CARD_POLE_ZERO
 };
+static_assert(std::size(cardReaders) == ANAL_CARD_POLE_ZERO + 1);
 
-const Analysis analyses[] = {
-    {".op", "OP", "Operating Point", nullptr},
-    {".ac", "AC", "AC Analysis", &Dot::ac},
-    {".dc", "DC", "DC transfer characteristic", &Dot::dc},
-    {".tran", "TRAN", "Transient Analysis", &Dot::tran},
-    {".tf", "TF", "Transfer Function", &Dot::tf},
-    {".noise", "NOISE", "Noise Analysis", &Dot::noise},
-    {".pz", "PZ", "Pole-Zero Analysis", &Dot::pz},
-};
+// The analysis whose card has this keyword, or NULL.
+const ANALdescriptor *analysisOfCard(const char *keyword)
+{
+    for (int i = 0; i < ANALmaxnum; i++) {
+        const ANALdescriptor *d = ANALdescriptorOf(i);
+        if (d && d->card.keyword && !strcmp(keyword, d->card.keyword)) return d;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -364,13 +373,11 @@ int INP2dot(CKTcircuit *ckt, INPtables *tab, card *current, TSKtask *task, CKTno
     } else if (!strcmp(kw, ".ic")) {
         d.nodevalues("ic", " Error: .ic syntax error.\n");
     } else {
-        const Analysis *a = nullptr;
-        for (const Analysis &x : analyses)
-            if (!strcmp(kw, x.keyword)) a = &x;
+        const ANALdescriptor *a = analysisOfCard(kw);
         if (!a)
             d.error(" unimplemented control card - error \n");
-        else if (d.begin(a->analysis, a->jobname, task) && a->fields)
-            (d.*(a->fields))();
+        else if (d.begin(a->an->public_.name, a->card.jobName, task) && cardReaders[a->card.shape])
+            (d.*cardReaders[a->card.shape])();
     }
     cp_free(kw);
     return result;

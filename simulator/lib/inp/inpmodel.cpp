@@ -39,7 +39,7 @@ const DEVdescriptor *model_type(const char *name, int level, bool &leveled)
     return nullptr;
 }
 
-// The type number a descriptor gives its models: -1 while not built.
+// The type number a descriptor gives its models: -1 for an empty slot.
 int type_number(const DEVdescriptor *d)
 {
     return d && d->dev ? d->slot : -1;
