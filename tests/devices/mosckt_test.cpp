@@ -262,6 +262,47 @@ TEST_P(MosLevel, RingWithDeviceCapacitancesOscillates)
     EXPECT_GT(hi, 4.9);
 }
 
+TEST_P(MosLevel, StaticDrainOnALargeJunctionStaysAtItsRail)
+{
+    // An off transistor whose drain sits at the supply through 100 Ohm,
+    // with a bulk-drain junction of 54 nF or 1 pF: nothing moves, so every
+    // point holds the rail and the run ends in its ordinary hundred-odd
+    // points. The junction's C/h times the rounding of a 10 V node is far
+    // above abstol; a drain stepped 0 to 4 V by the limiter must not pass
+    // as converged with abstol 1e-10 either (its charge would start from 4 V
+    // and pull the drain down at the first step).
+    struct Case {
+        const char *cbd;
+        double vdd;
+        const char *options;
+    };
+    const Case cases[] = {
+        {"5.43e-8", 10, ""}, {"5.43e-8", 10, ".options abstol=1e-10\n"},
+        {"5.43e-8", 20, ""}, {"5.43e-8", 20, ".options abstol=1e-10\n"},
+        {"1e-12", 10, ""},   {"1e-12", 10, ".options abstol=1e-10\n"},
+        {"1e-12", 20, ""},   {"1e-12", 20, ".options abstol=1e-10\n"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string net = std::string("static drain\n.model n1 nmos level=") +
+                          std::to_string(GetParam()) + " vto=0 kp=20u cbd=" + c.cbd + "\nvdd 1 0 " +
+                          std::to_string(c.vdd) +
+                          "\nrl 1 d 100\nm1 d 0 0 b n1 w=100u l=4u\nrb b 0 .1\n" + c.options +
+                          ".tran 2ns 200ns\n.end\n";
+        SCOPED_TRACE(net);
+        SimRun r = simana("rail" + std::to_string(GetParam()) + "_" + std::to_string(n++), net);
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr);
+        ASSERT_FALSE(p->points.empty());
+        EXPECT_LT(p->points.size(), 200u);
+        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 200e-9);
+        // The drain is the supply less 100 Ohm times the junction's leakage.
+        for (size_t i = 0; i < p->points.size(); i++)
+            ASSERT_NEAR(re(*p, i, "d"), c.vdd, 1e-6) << "point " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, MosLevel, ::testing::Values(1, 2, 3));
 
 } // namespace
