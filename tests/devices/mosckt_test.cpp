@@ -112,6 +112,28 @@ TEST(MosCircuits, ModelCardLevelPicksTheDeviceType)
     EXPECT_GT(i, 2 * 4.0e-4);
 }
 
+TEST(MosCircuits, Level2TakesUtraAndLeavesTheCurrentAsIs)
+{
+    // utra, the transverse-field coefficient of the mobility, is a level 2
+    // model parameter that no formula uses: the card takes it without a
+    // message, and the drain current is the one without it.
+    double current[2];
+    for (int withUtra = 0; withUtra < 2; withUtra++) {
+        SimRun r = simana(std::string("utra").append(std::to_string(withUtra)),
+                          std::string("utra\nvd d 0 5\nvg g 0 3\nm1 d g 0 0 two w=10u l=10u\n"
+                                      ".model two nmos level=2 vto=1 kp=2e-5") +
+                              (withUtra ? " utra=.3" : "") + "\n.op\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        EXPECT_EQ(r.messages.find("unrecognized"), std::string::npos) << r.messages;
+        const RawPlot *op = r.plot("Operating Point");
+        ASSERT_NE(op, nullptr);
+        current[withUtra] = -re(*op, 0, "vd#branch");
+    }
+    // Saturation, Beta 2e-5 at W/L 1: about Beta/2 (vgs - vto)^2 = 40 uA.
+    EXPECT_NEAR(current[0], 4e-5, 1e-5);
+    EXPECT_EQ(current[1], current[0]);
+}
+
 TEST(MosCircuits, RefusedModelOnItsCard)
 {
     SimRun r = simana("refused", "refused\nvd d 0 5\nm1 d d 0 0 bad\n"
