@@ -254,6 +254,9 @@ TEST(GoldenValues, TranStopsSaysWhere)
     EXPECT_EQ(time, 0.0);
     EXPECT_NEAR(step, least / 8, 1e-24);
     EXPECT_NEAR(step, 1.25e-15, 1e-24);
+    // The note also names the device whose convergence failed.
+    EXPECT_NE(listing.find("last step 1.25e-15: trouble with dmod-instance d1"), std::string::npos)
+        << listing;
     std::vector<RawPlot> plots = expected("tran_stops");
     ASSERT_EQ(plots.size(), 1u);
     ASSERT_EQ(plots[0].points.size(), 1u); // the operating point alone

@@ -545,8 +545,8 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
     }
 }
 
-// A run that stops says on standard error where: the time and the last step
-// of a transient, the sweep value and the step of a DC sweep.
+// A run that stops says on standard error where: the time, the last step and
+// the culprit of a transient, the sweep value and the step of a DC sweep.
 TEST(Program, StopsSayWhere)
 {
     struct {
@@ -555,7 +555,8 @@ TEST(Program, StopsSayWhere)
         {"tran",
          "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
          ".options itl4=1\n.tran 10u 1m\n.end\n",
-         "simana: Timestep too small: transient analysis stopped at time 0, last step 1.25e-15\n"},
+         "simana: Timestep too small: transient analysis stopped at time 0, last step 1.25e-15: "
+         "trouble with dmod-instance d1\n"},
         {"dc",
          "t\nv1 1 0 0\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
          ".options itl1=1 itl2=1 gminsteps=0 srcsteps=0\n.dc v1 0 5 0.5\n.end\n",
