@@ -572,6 +572,45 @@ TEST(Program, StopsSayWhere)
     }
 }
 
+// An AC analysis whose values overflow (400 stages of gain 10, each behind
+// an RC of 1 us) keeps the values in the raw data file as computed, and its
+// message file says which vectors leave the finite numbers from which point:
+// stage k's gain is 10^k over its poles, so from stage 309 on (10^309 is
+// above the largest double) every point is out of range, the first one
+// included; ten vectors are named, the rest counted.
+TEST(Program, OverflowingAcSaysWhichVectorFromWhere)
+{
+    std::string deck = "gain cascade\nvin 0v 0 dc 0 ac 1\n";
+    std::string prev = "0v";
+    const int stages = 400;
+    for (int k = 1; k <= stages; k++) {
+        std::string n = std::to_string(k);
+        deck += "e" + n + " a" + n + " 0 " + prev + " 0 10\nr" + n + " a" + n + " " + n + " 1k\nc" +
+                n + " " + n + " 0 1n\n";
+        prev = n;
+    }
+    deck += ".ac dec 1 1 100\n.end\n";
+    fs::path work = fresh_work("ac_overflow");
+    std::ofstream(work / "deck.net") << deck;
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
+    std::string messages = slurp(work / "deck.ERR");
+    EXPECT_NE(messages.find("Warning: the plot AC Analysis: a309 is out of range (not a finite "
+                            "number) from point 0 (frequency = 1) on\r\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("a308 is out of range"), std::string::npos) << messages;
+
+    EXPECT_NE(messages.find("Warning: the plot AC Analysis: " +
+                            std::to_string(3 * (stages - 308) - 10) + " more vectors out of range"),
+              std::string::npos)
+        << messages;
+    std::vector<simrun::RawPlot> plots = simrun::parseRaw(slurp(work / "deck.raw"));
+    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_EQ(plots[0].points.size(), 3u);
+    EXPECT_TRUE(std::isfinite(std::abs(plots[0].at(0, "V(308)"))));
+    EXPECT_FALSE(std::isfinite(std::abs(plots[0].at(0, "V(400)"))));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
