@@ -134,6 +134,58 @@ TEST(MosCircuits, Level2TakesUtraAndLeavesTheCurrentAsIs)
     EXPECT_EQ(current[1], current[0]);
 }
 
+TEST(MosCircuits, Level3LogicWithAFloatingNodeRunsHot)
+{
+    // Level 3 CMOS: inverters, a transmission gate that leaves its node
+    // floating while the enable is low (the gate overlaps couple it above
+    // the supply, forward-biasing its junctions past fc pb), an inverter and
+    // a NAND behind it. Away from tnom the junction charge's extension above
+    // fc pb was formed with the model's pb while the switch-over sat at the
+    // temperature's: the charge jumped there and the run stopped "Timestep
+    // too small" at 75 and 125 C.
+    const char *deck =
+        "vdd vdd 0 5\nvin in 0 pulse(0 5 2n 1n 1n 20n 40n)\nven en 0 pulse(0 5 10n 1n 1n 15n 40n)\n"
+        "mp1 inb in vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn1 inb in 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mp2 enb en vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn2 enb en 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mn3 dyn en inb 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mp3 dyn enb inb vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mp4 out dyn vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn4 out dyn 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mp5 nd out vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mp6 nd en vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn5 nd out x 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mn6 x en 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        ".model n nmos level=3 vto=0.8 kp=50u gamma=0.5 phi=0.7 tox=2e-8 nsub=1e16 theta=0.05\n"
+        "+ eta=0.02 kappa=0.2 vmax=1e5 cgso=2e-10 cgdo=2e-10 cj=3e-4 cjsw=3e-10 js=1e-4 is=1e-14\n"
+        ".model p pmos level=3 vto=-0.8 kp=20u gamma=0.5 phi=0.7 tox=2e-8 nsub=1e16 theta=0.05\n"
+        "+ eta=0.02 kappa=0.2 vmax=1e5 cgso=2e-10 cgdo=2e-10 cj=3e-4 cjsw=3e-10 js=1e-4 is=1e-14\n"
+        ".tran 0.2n 80n\n.end\n";
+    for (int temp : {27, 75, 125}) {
+        SCOPED_TRACE(temp);
+        SimRun r = simana("hot" + std::to_string(temp),
+                          "level 3 logic\n.options temp=" + std::to_string(temp) + "\n" + deck);
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr);
+        size_t last = p->points.size() - 1;
+        EXPECT_DOUBLE_EQ(re(*p, last, "time"), 80e-9);
+        auto at = [&](double t, const char *v) {
+            size_t k = 0;
+            while (k < last && re(*p, k, "time") < t)
+                k++;
+            return re(*p, k, v);
+        };
+        // Enabled with the input high: the floating node low, out high, the
+        // NAND low; later, input low and the gate closed: out stays low.
+        EXPECT_GT(at(15e-9, "out"), 4.5);
+        EXPECT_LT(at(15e-9, "nd"), 0.5);
+        EXPECT_LT(at(50e-9, "out"), 0.5);
+        EXPECT_GT(at(50e-9, "nd"), 4.5);
+    }
+}
+
 TEST(MosCircuits, RefusedModelOnItsCard)
 {
     SimRun r = simana("refused", "refused\nvd d 0 5\nm1 d d 0 0 bad\n"
