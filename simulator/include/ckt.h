@@ -410,6 +410,9 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message);
 // Notes where a failing analysis stopped, for the user to find the place:
 // "<analysis> stopped at <place> <at>, last step <step>".
 void CKTnoteStop(const char *analysis, const char *place, double at, double step);
+// Adds to the note the node or the device whose convergence failed last,
+// when the circuit records one: ": trouble with node "x"".
+void CKTnoteTrouble(CKTcircuit *ckt);
 // The last note (empty when none) and forgets it.
 const char *CKTtakeStopNote();
 

@@ -83,6 +83,7 @@ struct dataDesc {
     unsigned char gtype; // grid type: 1 linear, 3 logarithmic
     bool regular;        // value from the engine's vector (else a device parameter)
     bool ownsName;
+    bool outOfRange; // a value of the column was no finite number (reported once)
 };
 
 struct runDesc {
@@ -101,6 +102,7 @@ struct runDesc {
     long pointCount;
     bool isComplex;
     int windowCount;
+    int outOfRangeCount; // columns with a value that was no finite number
 };
 
 extern IFfrontEnd vivizoinfo;

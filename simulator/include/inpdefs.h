@@ -107,6 +107,8 @@ INPtables *INPtabInit(int numlines);
 int INPinsert(char **token, INPtables *tab);
 int INPtermInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
 int INPgndInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
+// The node a name of the node table stands for, or NULL; enters nothing.
+CKTnode *INPfindTerm(const char *name, INPtables *tab);
 int INPmkTerm(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
 int INPremove(char *token, INPtables *tab);
 int INPremTerm(char *token, INPtables *tab);
@@ -152,6 +154,8 @@ int INPapName(CKTcircuit *ckt, int type, JOB *analPtr, const char *parmname, IFv
 
 // Dot cards and models.
 int INP2dot(CKTcircuit *ckt, INPtables *tab, card *current, TSKtask *task, CKTnode *gnode);
+// Sets the node values of the .ic and .nodeset cards read by the card pass.
+void INPsetNodeValues(CKTcircuit *ckt, INPtables *tab);
 char *INPdomodel(CKTcircuit *ckt, card *image, INPtables *tab);
 char *INPfindLev(char *line, int *level);
 int INPmakeMod(char *token, int type, card *line);

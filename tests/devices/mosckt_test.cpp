@@ -112,6 +112,80 @@ TEST(MosCircuits, ModelCardLevelPicksTheDeviceType)
     EXPECT_GT(i, 2 * 4.0e-4);
 }
 
+TEST(MosCircuits, Level2TakesUtraAndLeavesTheCurrentAsIs)
+{
+    // utra, the transverse-field coefficient of the mobility, is a level 2
+    // model parameter that no formula uses: the card takes it without a
+    // message, and the drain current is the one without it.
+    double current[2];
+    for (int withUtra = 0; withUtra < 2; withUtra++) {
+        SimRun r = simana(std::string("utra").append(std::to_string(withUtra)),
+                          std::string("utra\nvd d 0 5\nvg g 0 3\nm1 d g 0 0 two w=10u l=10u\n"
+                                      ".model two nmos level=2 vto=1 kp=2e-5") +
+                              (withUtra ? " utra=.3" : "") + "\n.op\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        EXPECT_EQ(r.messages.find("unrecognized"), std::string::npos) << r.messages;
+        const RawPlot *op = r.plot("Operating Point");
+        ASSERT_NE(op, nullptr);
+        current[withUtra] = -re(*op, 0, "vd#branch");
+    }
+    // Saturation, Beta 2e-5 at W/L 1: about Beta/2 (vgs - vto)^2 = 40 uA.
+    EXPECT_NEAR(current[0], 4e-5, 1e-5);
+    EXPECT_EQ(current[1], current[0]);
+}
+
+TEST(MosCircuits, Level3LogicWithAFloatingNodeRunsHot)
+{
+    // Level 3 CMOS: inverters, a transmission gate that leaves its node
+    // floating while the enable is low (the gate overlaps couple it above
+    // the supply, forward-biasing its junctions past fc pb), an inverter and
+    // a NAND behind it. Away from tnom the junction charge's extension above
+    // fc pb was formed with the model's pb while the switch-over sat at the
+    // temperature's: the charge jumped there and the run stopped "Timestep
+    // too small" at 75 and 125 C.
+    const char *deck =
+        "vdd vdd 0 5\nvin in 0 pulse(0 5 2n 1n 1n 20n 40n)\nven en 0 pulse(0 5 10n 1n 1n 15n 40n)\n"
+        "mp1 inb in vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn1 inb in 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mp2 enb en vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn2 enb en 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mn3 dyn en inb 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mp3 dyn enb inb vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mp4 out dyn vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn4 out dyn 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mp5 nd out vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mp6 nd en vdd vdd p w=20u l=2u ad=40p as=40p pd=24u ps=24u\n"
+        "mn5 nd out x 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        "mn6 x en 0 0 n w=10u l=2u ad=20p as=20p pd=14u ps=14u\n"
+        ".model n nmos level=3 vto=0.8 kp=50u gamma=0.5 phi=0.7 tox=2e-8 nsub=1e16 theta=0.05\n"
+        "+ eta=0.02 kappa=0.2 vmax=1e5 cgso=2e-10 cgdo=2e-10 cj=3e-4 cjsw=3e-10 js=1e-4 is=1e-14\n"
+        ".model p pmos level=3 vto=-0.8 kp=20u gamma=0.5 phi=0.7 tox=2e-8 nsub=1e16 theta=0.05\n"
+        "+ eta=0.02 kappa=0.2 vmax=1e5 cgso=2e-10 cgdo=2e-10 cj=3e-4 cjsw=3e-10 js=1e-4 is=1e-14\n"
+        ".tran 0.2n 80n\n.end\n";
+    for (int temp : {27, 75, 125}) {
+        SCOPED_TRACE(temp);
+        SimRun r = simana("hot" + std::to_string(temp),
+                          "level 3 logic\n.options temp=" + std::to_string(temp) + "\n" + deck);
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr);
+        size_t last = p->points.size() - 1;
+        EXPECT_DOUBLE_EQ(re(*p, last, "time"), 80e-9);
+        auto at = [&](double t, const char *v) {
+            size_t k = 0;
+            while (k < last && re(*p, k, "time") < t)
+                k++;
+            return re(*p, k, v);
+        };
+        // Enabled with the input high: the floating node low, out high, the
+        // NAND low; later, input low and the gate closed: out stays low.
+        EXPECT_GT(at(15e-9, "out"), 4.5);
+        EXPECT_LT(at(15e-9, "nd"), 0.5);
+        EXPECT_LT(at(50e-9, "out"), 0.5);
+        EXPECT_GT(at(50e-9, "nd"), 4.5);
+    }
+}
+
 TEST(MosCircuits, RefusedModelOnItsCard)
 {
     SimRun r = simana("refused", "refused\nvd d 0 5\nm1 d d 0 0 bad\n"
@@ -260,6 +334,47 @@ TEST_P(MosLevel, RingWithDeviceCapacitancesOscillates)
     swing(*p, &lo, &hi);
     EXPECT_LT(lo, 0.1);
     EXPECT_GT(hi, 4.9);
+}
+
+TEST_P(MosLevel, StaticDrainOnALargeJunctionStaysAtItsRail)
+{
+    // An off transistor whose drain sits at the supply through 100 Ohm,
+    // with a bulk-drain junction of 54 nF or 1 pF: nothing moves, so every
+    // point holds the rail and the run ends in its ordinary hundred-odd
+    // points. The junction's C/h times the rounding of a 10 V node is far
+    // above abstol; a drain stepped 0 to 4 V by the limiter must not pass
+    // as converged with abstol 1e-10 either (its charge would start from 4 V
+    // and pull the drain down at the first step).
+    struct Case {
+        const char *cbd;
+        double vdd;
+        const char *options;
+    };
+    const Case cases[] = {
+        {"5.43e-8", 10, ""}, {"5.43e-8", 10, ".options abstol=1e-10\n"},
+        {"5.43e-8", 20, ""}, {"5.43e-8", 20, ".options abstol=1e-10\n"},
+        {"1e-12", 10, ""},   {"1e-12", 10, ".options abstol=1e-10\n"},
+        {"1e-12", 20, ""},   {"1e-12", 20, ".options abstol=1e-10\n"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string net = std::string("static drain\n.model n1 nmos level=") +
+                          std::to_string(GetParam()) + " vto=0 kp=20u cbd=" + c.cbd + "\nvdd 1 0 " +
+                          std::to_string(c.vdd) +
+                          "\nrl 1 d 100\nm1 d 0 0 b n1 w=100u l=4u\nrb b 0 .1\n" + c.options +
+                          ".tran 2ns 200ns\n.end\n";
+        SCOPED_TRACE(net);
+        SimRun r = simana("rail" + std::to_string(GetParam()) + "_" + std::to_string(n++), net);
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr);
+        ASSERT_FALSE(p->points.empty());
+        EXPECT_LT(p->points.size(), 200u);
+        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 200e-9);
+        // The drain is the supply less 100 Ohm times the junction's leakage.
+        for (size_t i = 0; i < p->points.size(); i++)
+            ASSERT_NEAR(re(*p, i, "d"), c.vdd, 1e-6) << "point " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, MosLevel, ::testing::Values(1, 2, 3));

@@ -254,9 +254,35 @@ TEST(GoldenValues, TranStopsSaysWhere)
     EXPECT_EQ(time, 0.0);
     EXPECT_NEAR(step, least / 8, 1e-24);
     EXPECT_NEAR(step, 1.25e-15, 1e-24);
+    // The note also names the device whose convergence failed.
+    EXPECT_NE(listing.find("last step 1.25e-15: trouble with dmod-instance d1"), std::string::npos)
+        << listing;
     std::vector<RawPlot> plots = expected("tran_stops");
     ASSERT_EQ(plots.size(), 1u);
     ASSERT_EQ(plots[0].points.size(), 1u); // the operating point alone
+}
+
+// .ic on a node no element connects: a warning on its card names the node,
+// the node is not made (no column, no singular matrix) and the run goes on
+// from the other condition: V(2) starts at 0.5 V and decays through 1 kOhm
+// and 1 pF (1 ns) while the pulse is still low.
+TEST(GoldenValues, IcOnAnUnknownNodeIsLeftOut)
+{
+    std::string messages =
+        simrun::slurp(std::string(PKG_TEST_DIR) + "/cases/ic_unknown_node/expect/deck.ERR");
+    EXPECT_NE(messages.find(".ic: node 48 is not in the circuit - ignored"), std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("singular"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("Timestep too small"), std::string::npos) << messages;
+    std::vector<RawPlot> plots = expected("ic_unknown_node");
+    ASSERT_EQ(plots.size(), 1u);
+    const RawPlot &tran = plots[0];
+    EXPECT_EQ(tran.var("V(48)"), -1);
+    ASSERT_GT(tran.points.size(), 20u);
+    EXPECT_DOUBLE_EQ(re(tran, tran.points.size() - 1, "time"), 20e-9);
+    EXPECT_EQ(re(tran, 0, "V(2)"), 0.5);
+    for (size_t k = 1; k < tran.points.size() && re(tran, k, "time") <= 1e-9; k++)
+        EXPECT_NEAR(re(tran, k, "V(2)"), 0.5 * std::exp(-re(tran, k, "time") / 1e-9), 5e-3) << k;
 }
 
 } // namespace

@@ -652,8 +652,8 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
     }
 }
 
-// A run that stops says on standard error where: the time and the last step
-// of a transient, the sweep value and the step of a DC sweep.
+// A run that stops says on standard error where: the time, the last step and
+// the culprit of a transient, the sweep value and the step of a DC sweep.
 TEST(Program, StopsSayWhere)
 {
     struct {
@@ -662,7 +662,8 @@ TEST(Program, StopsSayWhere)
         {"tran",
          "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
          ".options itl4=1\n.tran 10u 1m\n.end\n",
-         "simana: Timestep too small: transient analysis stopped at time 0, last step 1.25e-15\n"},
+         "simana: Timestep too small: transient analysis stopped at time 0, last step 1.25e-15: "
+         "trouble with dmod-instance d1\n"},
         {"dc",
          "t\nv1 1 0 0\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
          ".options itl1=1 itl2=1 gminsteps=0 srcsteps=0\n.dc v1 0 5 0.5\n.end\n",
@@ -676,6 +677,45 @@ TEST(Program, StopsSayWhere)
         EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw", &why), 1);
         EXPECT_EQ(why, c.why);
     }
+}
+
+// An AC analysis whose values overflow (400 stages of gain 10, each behind
+// an RC of 1 us) keeps the values in the raw data file as computed, and its
+// message file says which vectors leave the finite numbers from which point:
+// stage k's gain is 10^k over its poles, so from stage 309 on (10^309 is
+// above the largest double) every point is out of range, the first one
+// included; ten vectors are named, the rest counted.
+TEST(Program, OverflowingAcSaysWhichVectorFromWhere)
+{
+    std::string deck = "gain cascade\nvin 0v 0 dc 0 ac 1\n";
+    std::string prev = "0v";
+    const int stages = 400;
+    for (int k = 1; k <= stages; k++) {
+        std::string n = std::to_string(k);
+        deck += "e" + n + " a" + n + " 0 " + prev + " 0 10\nr" + n + " a" + n + " " + n + " 1k\nc" +
+                n + " " + n + " 0 1n\n";
+        prev = n;
+    }
+    deck += ".ac dec 1 1 100\n.end\n";
+    fs::path work = fresh_work("ac_overflow");
+    std::ofstream(work / "deck.net") << deck;
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), 0);
+    std::string messages = slurp(work / "deck.ERR");
+    EXPECT_NE(messages.find("Warning: the plot AC Analysis: a309 is out of range (not a finite "
+                            "number) from point 0 (frequency = 1) on\r\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("a308 is out of range"), std::string::npos) << messages;
+
+    EXPECT_NE(messages.find("Warning: the plot AC Analysis: " +
+                            std::to_string(3 * (stages - 308) - 10) + " more vectors out of range"),
+              std::string::npos)
+        << messages;
+    std::vector<simrun::RawPlot> plots = simrun::parseRaw(slurp(work / "deck.raw"));
+    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_EQ(plots[0].points.size(), 3u);
+    EXPECT_TRUE(std::isfinite(std::abs(plots[0].at(0, "V(308)"))));
+    EXPECT_FALSE(std::isfinite(std::abs(plots[0].at(0, "V(400)"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),

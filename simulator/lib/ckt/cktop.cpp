@@ -180,6 +180,20 @@ static const char *nameOr(IFuid uid)
     return uid ? uid : "(null)";
 }
 
+// The node or the device whose convergence failed last; false when
+// neither is recorded.
+static bool addCulprit(CKTcircuit *ckt, TextBuf &buf)
+{
+    if (ckt->CKTtroubleNode)
+        buf.add("trouble with node \"%s\"", CKTnodName(ckt, ckt->CKTtroubleNode));
+    else if (ckt->CKTtroubleElt)
+        buf.add("trouble with %s-instance %s", nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
+                nameOr(ckt->CKTtroubleElt->GENname));
+    else
+        return false;
+    return true;
+}
+
 char *CKTtrouble(CKTcircuit *ckt, const char *message)
 {
     if (ckt == nullptr || ckt->CKTcurJob == nullptr) return nullptr;
@@ -216,13 +230,8 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message)
     default: break;
     }
 
-    if (ckt->CKTtroubleNode)
-        buf.add("trouble with node \"%s\"\n", CKTnodName(ckt, ckt->CKTtroubleNode));
-    else if (ckt->CKTtroubleElt)
-        buf.add("trouble with %s-instance %s\n", nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
-                nameOr(ckt->CKTtroubleElt->GENname));
-    else
-        buf.add("cause unrecorded.\n");
+    if (!addCulprit(ckt, buf)) buf.add("cause unrecorded.");
+    buf.add("\n");
     return copy(buf.text);
 }
 
@@ -236,6 +245,15 @@ void CKTnoteStop(const char *analysis, const char *place, double at, double step
 {
     std::snprintf(stopNote, sizeof stopNote, "%s stopped at %s %.10g, last step %.10g", analysis,
                   place, at, step);
+}
+
+void CKTnoteTrouble(CKTcircuit *ckt)
+{
+    TextBuf buf;
+    buf.text[0] = '\0';
+    if (!addCulprit(ckt, buf)) return;
+    std::size_t used = std::strlen(stopNote);
+    std::snprintf(stopNote + used, sizeof stopNote - used, ": %s", buf.text);
 }
 
 const char *CKTtakeStopNote()

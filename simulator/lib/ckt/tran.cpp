@@ -381,6 +381,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 } else {
                     int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
                     CKTnoteStop("transient analysis", "time", ckt->CKTtime, ckt->CKTdelta);
+                    CKTnoteTrouble(ckt);
                     errMsg = CKTtrouble(ckt, "Timestep too small");
                     return code;
                 }

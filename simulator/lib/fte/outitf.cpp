@@ -67,8 +67,58 @@ bool forget_run(runDesc *run)
 // is: a plot without points still gets its column lines and keyword line,
 // and for a sweep (a plot with a reference column) the message file says
 // that it is empty.
+// Columns named one by one when their values leave the finite numbers; the
+// rest are counted when the plot ends.
+constexpr int RANGE_LINES = 10;
+
+// The name a column has in the raw data file.
+std::string written_name(const char *name)
+{
+    std::string n = name ? name : "";
+    if (!n.empty() && n[0] >= '0' && n[0] <= '9') return "V(" + n + ")";
+    return n;
+}
+
+// Says, once a column, from which point its values are no finite numbers
+// (an overflowing gain, a division by zero): the raw data file keeps the
+// values as computed, and the message file tells they are out of range.
+void check_range(runDesc *run, const IFvalue *refValue, const IFvalue *values)
+{
+    for (int i = 0; i < run->numData; i++) {
+        dataDesc *d = &run->data[i];
+        if (i == run->refIndex || !d->regular || d->outOfRange) continue;
+        bool finite;
+        if (d->type == PARM_REAL) {
+            finite = std::isfinite(values->v.vec.rVec[d->outIndex]);
+        } else if (d->type == PARM_COMPLEX) {
+            const IFcomplex &c = values->v.vec.cVec[d->outIndex];
+            finite = std::isfinite(c.real) && std::isfinite(c.imag);
+        } else {
+            continue;
+        }
+        if (finite) continue;
+        d->outOfRange = true;
+        if (++run->outOfRangeCount > RANGE_LINES) continue;
+        std::string at = std::to_string(run->pointCount - 1);
+        if (run->refIndex != -1) {
+            double ref = run->isComplex ? refValue->cValue.real : refValue->rValue;
+            char value[64];
+            snprintf(value, sizeof value, " (%s = %g)",
+                     written_name(run->data[run->refIndex].name).c_str(), ref);
+            at += value;
+        }
+        fprintf(cp_err,
+                "Warning: the plot %s: %s is out of range (not a finite number) from point %s on\n",
+                run->type, written_name(d->name).c_str(), at.c_str());
+    }
+}
+
 void finish_file(runDesc *run)
 {
+    if (run->outOfRangeCount > RANGE_LINES)
+        fprintf(cp_err, "Warning: the plot %s: %d more vectors out of range\n", run->type,
+                run->outOfRangeCount - RANGE_LINES);
+    run->outOfRangeCount = 0;
     if (!run->writeOut) return;
     if (run->pointCount == 0) {
         fileInit_pass2(run);
@@ -364,6 +414,7 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
         stop_requested = true;
     }
     if (!run->writeOut) return 0;
+    if (values) check_range(run, refValue, values);
     if (run->pointCount == 1) fileInit_pass2(run);
     fileStartPoint(run->fp, run->pointCount);
     if (run->refIndex != -1) {

@@ -11,8 +11,19 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
+
+// A node value of a .ic or .nodeset card, set when the card pass ends.
+struct NodeValue {
+    card *c;
+    std::string node;
+    int id;
+    double value;
+    const char *parm;
+};
+std::vector<NodeValue> nodeValues;
 
 struct Dot {
     CKTcircuit *ckt;
@@ -308,6 +319,10 @@ struct Dot {
         }
     }
 
+    // Node values are set after the card pass, in card order, when every
+    // node of the circuit exists: a name that no card made a node of is
+    // reported on its card and left out, instead of becoming a node of its
+    // own that nothing connects (its row of the matrix would be empty).
     void nodevalues(const char *parm, const char *syntax)
     {
         int id = -1;
@@ -321,11 +336,11 @@ struct Dot {
                 return;
             }
             cp_free(w);
-            CKTnode *n = node(word());
+            char *name = word();
             int err;
-            IFvalue v;
-            v.rValue = INPevaluate(&line, &err, 1);
-            code(ft_sim->setNodeParm(ckt, n, id, &v, nullptr));
+            double value = INPevaluate(&line, &err, 1);
+            nodeValues.push_back({c, name, id, value, parm});
+            cp_free(name);
         }
     }
 };
@@ -381,4 +396,22 @@ int INP2dot(CKTcircuit *ckt, INPtables *tab, card *current, TSKtask *task, CKTno
     }
     cp_free(kw);
     return result;
+}
+
+void INPsetNodeValues(CKTcircuit *ckt, INPtables *tab)
+{
+    for (const NodeValue &v : nodeValues) {
+        CKTnode *node = INPfindTerm(v.node.c_str(), tab);
+        if (node == nullptr) {
+            std::string text = std::string(" Warning: .") + v.parm + ": node " + v.node +
+                               " is not in the circuit - ignored\n";
+            v.c->li_error = INPerrCat(v.c->li_error, INPmkTemp(text.c_str()));
+            continue;
+        }
+        IFvalue value;
+        value.rValue = v.value;
+        if (int err = ft_sim->setNodeParm(ckt, node, v.id, &value, nullptr))
+            v.c->li_error = INPerrCat(v.c->li_error, INPerror(err));
+    }
+    nodeValues.clear();
 }

@@ -105,6 +105,7 @@ void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
         }
         append_error(c, " unknown device type - error \n");
     }
+    INPsetNodeValues(ckt, tab);
 }
 
 /* ---------------------------------------------------------------- values */

@@ -173,6 +173,13 @@ int INPtermInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node)
     return term_insert(ckt, token, tab, node, ft_sim->newNode);
 }
 
+CKTnode *INPfindTerm(const char *name, INPtables *tab)
+{
+    int bucket;
+    INPnTab *t = find_term(name, tab, bucket);
+    return t ? t->t_node : nullptr;
+}
+
 int INPgndInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node)
 {
     return term_insert(ckt, token, tab, node, ft_sim->groundNode);

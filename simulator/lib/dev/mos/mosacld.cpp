@@ -3,6 +3,7 @@
 #include "mosdefs.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -171,13 +172,36 @@ template <typename T> struct Moves {
 // the records name (reversed: with them interchanged); field(p) reads a
 // record's field p, node(p) the solution at a record's node p and state(i)
 // the record's state slot i of the newest state vector.
+template <typename T> T larger(T a, T b)
+{
+    return a < b ? b : a;
+}
+
+// How far apart two solutions that agree to the last few digits may put a
+// terminal voltage: the rounding of the solve, as a multiple of the
+// precision of the largest of the four node voltages. A junction's
+// capacitance at a short step (C/h) turns that rounding into a current far
+// above abstol; a current within it says nothing about convergence.
+constexpr double ROUNDING_ULPS = 1024.0;
+
+// The currents' tolerances stretched by what the rounding of the voltages
+// gives through the conductances that carry them: nothing that matters for
+// a junction or a channel, only for the companions of large capacitances.
+template <typename T> T roundingVolts(T vd, T vg, T vs, T vb)
+{
+    T most = larger(larger(magnitude(vd), magnitude(vg)), larger(magnitude(vs), magnitude(vb)));
+    return most * (ROUNDING_ULPS * DBL_EPSILON);
+}
+
 template <typename T, bool reversed, typename Field, typename Node, typename State>
 Moves<T> movesOf(Field field, Node node, State state, T type, T reltol, T abstol)
 {
     T vs = node(&MOSloadRec::sNodePrime);
-    T vbs = type * (node(&MOSloadRec::bNode) - vs);
-    T vgs = type * (node(&MOSloadRec::gNode) - vs);
-    T vds = type * (node(&MOSloadRec::dNodePrime) - vs);
+    T vb = node(&MOSloadRec::bNode), vg = node(&MOSloadRec::gNode);
+    T vd = node(&MOSloadRec::dNodePrime);
+    T vbs = type * (vb - vs);
+    T vgs = type * (vg - vs);
+    T vds = type * (vd - vs);
     T vbd = vbs - vds;
     T delvbs = vbs - state(MOSvbs);
     T delvbd = vbd - state(MOSvbd);
@@ -200,8 +224,12 @@ Moves<T> movesOf(Field field, Node node, State state, T type, T reltol, T abstol
     // takes); the bulk current's tolerance takes std::max's rule.
     T acd = magnitude(cdhat), aid = magnitude(id);
     T acb = magnitude(cbhat), aib = magnitude(ib);
-    return {magnitude(cdhat - id), reltol * (acd > aid ? acd : aid) + abstol, magnitude(cbhat - ib),
-            reltol * (acb < aib ? aib : acb) + abstol};
+    T dv = roundingVolts(vd, vg, vs, vb);
+    T gbs = field(&MOSloadRec::gbs);
+    T drainSlack = (magnitude(gbd) + magnitude(gmbs) + magnitude(gm) + magnitude(gds)) * dv;
+    T bulkSlack = (magnitude(gbd) + magnitude(gbs)) * dv;
+    return {magnitude(cdhat - id), reltol * (acd > aid ? acd : aid) + abstol + drainSlack,
+            magnitude(cbhat - ib), reltol * (acb < aib ? aib : acb) + abstol + bulkSlack};
 }
 
 // Whether one instance's currents moved beyond their tolerances.

@@ -60,6 +60,7 @@ struct MOSmodel {
     double MOSuexp;
     double MOSucrit;
     double MOSneff;
+    double MOSutra; // transverse-field mobility coefficient: accepted, used by no formula
     // Level 3.
     double MOSeta;
     double MOStheta;
@@ -139,6 +140,7 @@ enum MOSmodQuantity : int {
     MOSM_UEXP,
     MOSM_UCRIT,
     MOSM_NEFF,
+    MOSM_UTRA,
     MOSM_ETA,
     MOSM_THETA,
     MOSM_KAPPA,

@@ -190,7 +190,11 @@ inline void predictVoltages(const Load &l, int state, Volts &v)
 }
 
 // Step 3: the new voltages limited against those of the last evaluation.
-// Sets *check to whether the junction limiter acted.
+// Sets *check to whether a limiter acted. The gate and drain limiters count
+// as the junction limiter does: an evaluation at voltages the solution does
+// not have is no converged one, however small the currents it changes (an
+// off transistor's drain stepped from 0 to 4 V of a 20 V supply would
+// otherwise pass, and its junction charge start from the wrong voltage).
 [[gnu::always_inline]] inline void limitVoltages(const Load &l, const ModelView &mv,
                                                  const MOSloadRec *r, const MOSloadConsts *p,
                                                  Volts &v, int *check)
@@ -201,14 +205,25 @@ inline void predictVoltages(const Load &l, int state, Volts &v)
     double oldVgs = s0[MOSvgs], oldVds = s0[MOSvds];
     double oldVgd = oldVgs - oldVds;
     double von = mv.type * r->von;
+    bool limited;
     if (oldVds >= 0) {
-        v.vgs = DEVfetlim(v.vgs, oldVgs, von);
+        double vgs = DEVfetlim(v.vgs, oldVgs, von);
+        limited = vgs != v.vgs;
+        v.vgs = vgs;
         v.vds = v.vgs - vgd;
-        v.vds = DEVlimvds(v.vds, oldVds);
+        double vds = DEVlimvds(v.vds, oldVds);
+        limited = limited || vds != v.vds;
+        v.vds = vds;
     } else {
-        vgd = DEVfetlim(vgd, oldVgd, von);
+        double limitedVgd = DEVfetlim(vgd, oldVgd, von);
+        limited = limitedVgd != vgd;
+        vgd = limitedVgd;
         v.vds = v.vgs - vgd;
-        if (!l.fixLimit) v.vds = -DEVlimvds(-v.vds, -oldVds);
+        if (!l.fixLimit) {
+            double vds = -DEVlimvds(-v.vds, -oldVds);
+            limited = limited || vds != v.vds;
+            v.vds = vds;
+        }
         v.vgs = vgd + v.vds;
     }
     if (v.vds >= 0) {
@@ -217,6 +232,7 @@ inline void predictVoltages(const Load &l, int state, Volts &v)
         double vbd = DEVpnjlim(v.vbs - v.vds, s0[MOSvbd], vt, p->drainVcrit, check);
         v.vbs = vbd + v.vds;
     }
+    if (limited) *check = 1;
 }
 
 // Steps 2 to 4: the voltages of this evaluation of instance k of the

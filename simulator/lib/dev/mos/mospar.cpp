@@ -60,6 +60,7 @@ double MOSmodel::*fieldOf(int quantity)
     case MOSM_UEXP: return &MOSmodel::MOSuexp;
     case MOSM_UCRIT: return &MOSmodel::MOSucrit;
     case MOSM_NEFF: return &MOSmodel::MOSneff;
+    case MOSM_UTRA: return &MOSmodel::MOSutra;
     case MOSM_ETA: return &MOSmodel::MOSeta;
     case MOSM_THETA: return &MOSmodel::MOStheta;
     case MOSM_KAPPA: return &MOSmodel::MOSkappa;
@@ -88,7 +89,7 @@ constexpr KeywordQuantity keywordQuantities[] = {
     {"tnom", MOSM_TNOM},     {"kf", MOSM_KF},     {"af", MOSM_AF},       {"nfs", MOSM_NFS},
     {"delta", MOSM_DELTA},   {"vmax", MOSM_VMAX}, {"xj", MOSM_XJ},       {"uexp", MOSM_UEXP},
     {"ucrit", MOSM_UCRIT},   {"neff", MOSM_NEFF}, {"eta", MOSM_ETA},     {"theta", MOSM_THETA},
-    {"kappa", MOSM_KAPPA},   {"xd", MOSM_XD},     {"alpha", MOSM_ALPHA},
+    {"kappa", MOSM_KAPPA},   {"xd", MOSM_XD},     {"alpha", MOSM_ALPHA}, {"utra", MOSM_UTRA},
 };
 
 int quantityOf(const char *keyword)

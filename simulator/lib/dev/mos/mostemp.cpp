@@ -105,7 +105,10 @@ int modelTemp(MOSmodel *m, const CKTcircuit *ckt, const MOSlevel &lev)
 
 // Zero-bias capacitances and the coefficients of their linear extension
 // above fc pb for one junction. pbSlope is the potential the slope and the
-// charge offset are formed with (the model's pb at level 3).
+// charge offset are formed with: the one at temperature at every level, so
+// that the extension meets the depletion charge at fc pb (formed with the
+// model's pb, level 3's charge jumped there away from tnom and the
+// transient stalled where a junction crossed it).
 void junctionCaps(const MOSmodel *m, const MOSinstance *h, double czb, double czbsw, double pbSlope,
                   double *intercept, double *slope, double *offset)
 {
@@ -167,7 +170,7 @@ void junctionTemp(const MOSmodel *m, MOSinstance *h, const MOSlevel &lev, double
         h->MOSsourceVcrit = vt * std::log(vt / (CONSTroot2 * js * h->MOSas));
     }
 
-    double pbSlope = lev.level == 3 ? m->MOSpb : pbAtTemp;
+    double pbSlope = pbAtTemp;
     double czb = MOSgiven(m, MOSM_CBD)  ? h->MOScbdAtTemp
                  : MOSgiven(m, MOSM_CJ) ? h->MOScjAtTemp * h->MOSad
                                         : 0;

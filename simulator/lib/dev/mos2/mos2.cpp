@@ -48,6 +48,9 @@ IFparm MOS2mPTable[] = {
     {"vmax", 131, IO, nullptr},
     {"xj", 132, IO, nullptr},
     {"neff", 133, IO, nullptr},
+    // The transverse-field coefficient of the mobility: model cards carry it
+    // (the model dialog lists it), no formula of this level uses it.
+    {"utra", 142, IO, nullptr},
     {"nfs", 128, IO, nullptr},
     {"tnom", 137, IO | SEC, nullptr},
     {"kf", 139, IO, nullptr},
@@ -57,12 +60,13 @@ IFparm MOS2mPTable[] = {
 // The oxide thickness is defaulted here rather than by the temperature
 // pass; nothing reads it in between.
 constexpr MOSdefault MOS2defaults[] = {
-    {MOSM_LD, 0},     {MOSM_JS, 0},      {MOSM_RD, 0},     {MOSM_RS, 0},      {MOSM_RSH, 0},
-    {MOSM_CGSO, 0},   {MOSM_CGDO, 0},    {MOSM_CGBO, 0},   {MOSM_VTO, 0},     {MOSM_CBD, 0},
-    {MOSM_CBS, 0},    {MOSM_CJSW, 0},    {MOSM_LAMBDA, 0}, {MOSM_GAMMA, 0},   {MOSM_DELTA, 0},
-    {MOSM_UEXP, 0},   {MOSM_VMAX, 0},    {MOSM_XJ, 0},     {MOSM_NFS, 0},     {MOSM_KF, 0},
-    {MOSM_IS, 1e-14}, {MOSM_PB, 0.8},    {MOSM_MJ, 0.5},   {MOSM_MJSW, 0.33}, {MOSM_FC, 0.5},
-    {MOSM_PHI, 0.6},  {MOSM_UCRIT, 1e4}, {MOSM_NEFF, 1},   {MOSM_AF, 1},      {MOSM_TOX, 1e-7},
+    {MOSM_LD, 0},     {MOSM_JS, 0},     {MOSM_RD, 0},      {MOSM_RS, 0},    {MOSM_RSH, 0},
+    {MOSM_CGSO, 0},   {MOSM_CGDO, 0},   {MOSM_CGBO, 0},    {MOSM_VTO, 0},   {MOSM_CBD, 0},
+    {MOSM_CBS, 0},    {MOSM_CJSW, 0},   {MOSM_LAMBDA, 0},  {MOSM_GAMMA, 0}, {MOSM_DELTA, 0},
+    {MOSM_UEXP, 0},   {MOSM_UTRA, 0},   {MOSM_VMAX, 0},    {MOSM_XJ, 0},    {MOSM_NFS, 0},
+    {MOSM_KF, 0},     {MOSM_IS, 1e-14}, {MOSM_PB, 0.8},    {MOSM_MJ, 0.5},  {MOSM_MJSW, 0.33},
+    {MOSM_FC, 0.5},   {MOSM_PHI, 0.6},  {MOSM_UCRIT, 1e4}, {MOSM_NEFF, 1},  {MOSM_AF, 1},
+    {MOSM_TOX, 1e-7},
 };
 
 const MOSlevel MOS2level = {
