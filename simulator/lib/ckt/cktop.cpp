@@ -89,10 +89,10 @@ static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int 
 // its model's temperature) can be thrown back to that voltage by each Newton
 // step of a high-gain loop, without end; from its own critical voltage it
 // is not. Only a point that every other way failed to find is found here,
-// so no point found before changes.
+// so no point found before changes; an attempt that fails too says nothing,
+// so a failing run tells what it told before.
 static int ownVcritAttempt(CKTcircuit *ckt, int firstMode, int maxIter)
 {
-    note(SEVERITY_NOTE, "trying again with each junction's own critical voltage");
     ckt->CKTmode = firstMode;
     ckt->CKTownVcrit = 1;
     int error = NIiter(ckt, maxIter);
