@@ -253,6 +253,9 @@ struct CKTcircuit {
     int CKTsizeIncr;
     unsigned CKTtryToCompact : 1;
     unsigned CKTbadMos3 : 1;
+    // Junctions start and limit their steps from the critical voltage of
+    // their own temperature and size: the operating point's last resort.
+    unsigned CKTownVcrit : 1;
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
     GENinstance *CKTtroubleElt;

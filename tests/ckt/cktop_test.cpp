@@ -284,4 +284,53 @@ TEST_F(OpTest, SourceSteppingRampsTheSources)
     EXPECT_NEAR(rec.plots.at(0).at(0, "1"), 20.0, 1e-9);
 }
 
+// A bandgap reference: a diode-connected transistor and one of eight times
+// its area behind 1.2k, both fed by 10k from the output of an op-amp (a
+// controlled source of gain 1e5) that holds the two 10k ends equal; 1 meg
+// from 5 V starts it. The loop sets the same current through both, so the
+// 1.2k carries vt ln 8 and the output is a base-emitter voltage plus 10k/1.2k
+// times that. Worked by hand (Newton on the three node equations with the
+// model's temperature law, eg 1.11, xti 3, tnom 27 C): 1.164059 V at 27 C,
+// 1.165845 V at -20 C and 1.166138 V at -40 C.
+// Cold, each junction's operating voltage lies above the critical voltage of
+// the model's temperature, from which its step limiting begins, and the
+// Newton steps of the high-gain loop throw it back there: the direct attempt
+// and both steppings fail, and the last attempt, from each junction's own
+// critical voltage, finds the point. At 27 C the direct attempt finds it and
+// nothing after it runs.
+TEST_F(OpTest, ColdBandgapIsFoundAfterTheFixedSteppings)
+{
+    struct Case {
+        double celsius;
+        double vout;
+        bool lastResort;
+    } cases[] = {{27, 1.164059, false}, {-20, 1.165845, true}, {-40, 1.166138, true}};
+    for (const Case &k : cases) {
+        install();
+        TestCircuit c;
+        c.model("BJT", "npn1", {{"is", real(1e-16)}, {"bf", real(100)}, {"vaf", real(50)}});
+        c.add("Vsource", "vdd", {"vdd", "0"}, {{"dc", real(5)}});
+        c.add("VCVS", "e1", {"out", "0", "a", "b"}, {{"gain", real(1e5)}});
+        c.add("Resistor", "r1", {"out", "a"}, {{"resistance", real(10e3)}});
+        c.add("Resistor", "r2", {"out", "b"}, {{"resistance", real(10e3)}});
+        c.add("Resistor", "r3", {"b", "c"}, {{"resistance", real(1.2e3)}});
+        c.add("Resistor", "rstart", {"vdd", "a"}, {{"resistance", real(1e6)}});
+        c.add("BJT", "q1", {"a", "a", "0", "0"}, {}, "npn1");
+        c.add("BJT", "q2", {"c", "c", "0", "0"}, {{"area", real(8)}}, "npn1");
+        c.option("temp", real(k.celsius));
+        c.analysis("OP", "op");
+        ASSERT_EQ(c.run(), 0) << k.celsius;
+        EXPECT_NEAR(rec.plots.at(0).at(0, "out"), k.vout, 2e-6) << k.celsius;
+        EXPECT_EQ(countMessages("Gmin stepping failed"), k.lastResort ? 1 : 0) << k.celsius;
+        EXPECT_EQ(countMessages("source stepping failed"), k.lastResort ? 1 : 0) << k.celsius;
+        EXPECT_EQ(countMessages("found with each junction's own critical voltage"),
+                  k.lastResort ? 1 : 0)
+            << k.celsius;
+        EXPECT_EQ(c.ckt->CKTdiagGmin, 0.0);
+        EXPECT_EQ(c.ckt->CKTsrcFact, 1.0);
+        EXPECT_EQ(c.ckt->CKTownVcrit, 0u);
+        EXPECT_EQ(c.ckt->CKTcurrentAnalysis, 0);
+    }
+}
+
 } // namespace

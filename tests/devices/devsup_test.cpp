@@ -117,13 +117,19 @@ TEST(DevSupport, MeyerCapacitancesMeetWhenDrainAndSourceChangeRoles)
                  {DEV_MEYER_SPLIT / 4, 1 - 0.75 * 0.75 / 2},
                  {DEV_MEYER_SPLIT / 2, 0.875},
                  {DEV_MEYER_SPLIT, 1},
+                 // A stacked transistor switching with its drain 20 or 50 mV
+                 // above its source: all to the source, as without sharing
+                 // (a wider band moved the edges of a NAND gate).
+                 {0.02, 1},
+                 {0.05, 1},
                  {1.0, 1}};
     for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(DEVmeyerSourceShare(c.vds), c.share) << c.vds;
         double gs, gd, gb;
         DEVqmeyer(vgs, vgs - c.vds, 0, von, 0, &gs, &gd, &gb, phi, cox);
-        EXPECT_NEAR(gs, whole * c.share, 1e-30) << c.vds;
-        EXPECT_NEAR(gd, whole * (1 - c.share), 1e-30) << c.vds;
+        // vds comes back as vgs - vgd, with the rounding of that difference.
+        EXPECT_NEAR(gs, whole * c.share, whole * 1e-12) << c.vds;
+        EXPECT_NEAR(gd, whole * (1 - c.share), whole * 1e-12) << c.vds;
         EXPECT_NEAR(gb, 0.1 * cox / (2 * phi), 1e-30);
     }
     // The load calls the routine with the terminals in the roles of the

@@ -82,6 +82,26 @@ static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int 
     return 0;
 }
 
+// The last resort, once the steppings failed: one more direct attempt with
+// every junction starting and limiting its steps from the critical voltage
+// of its own temperature and size. A junction whose operating voltage lies
+// above the critical voltage it limits from (a transistor far colder than
+// its model's temperature) can be thrown back to that voltage by each Newton
+// step of a high-gain loop, without end; from its own critical voltage it
+// is not. Only a point that every other way failed to find is found here,
+// so no point found before changes; an attempt that fails too says nothing,
+// so a failing run tells what it told before.
+static int ownVcritAttempt(CKTcircuit *ckt, int firstMode, int maxIter)
+{
+    ckt->CKTmode = firstMode;
+    ckt->CKTownVcrit = 1;
+    int error = NIiter(ckt, maxIter);
+    ckt->CKTownVcrit = 0;
+    if (error) return error;
+    note(SEVERITY_NOTE, "operating point found with each junction's own critical voltage");
+    return 0;
+}
+
 int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
 {
     ckt->CKTmode = firstMode;
@@ -94,7 +114,19 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
         error = gminStepping(ckt, firstMode, continueMode, maxIter);
         if (error == 0) return 0;
     }
-    if (ckt->CKTnumSrcSteps > 1) return sourceStepping(ckt, firstMode, continueMode, maxIter);
+    int analysis = ckt->CKTcurrentAnalysis; // a failed source stepping changes it
+    if (ckt->CKTnumSrcSteps > 1) {
+        error = sourceStepping(ckt, firstMode, continueMode, maxIter);
+        if (error == 0) return 0;
+    }
+    // With both steppings turned off no fall-back is wanted, this one neither;
+    // its own failure leaves the code of the ways before it.
+    if (ckt->CKTnumGminSteps > 1 || ckt->CKTnumSrcSteps > 1) {
+        if (ownVcritAttempt(ckt, firstMode, maxIter) == 0) {
+            ckt->CKTcurrentAnalysis = analysis;
+            return 0;
+        }
+    }
     return error;
 }
 

@@ -145,6 +145,7 @@ struct BJTinstance {
     double BJTtf4;
     double BJTtf5;
     double BJTtVcrit;
+    double BJTtVcritOwn; // from the saturation current at the temperature and area
     double *BJTcolColPrimePtr;
     double *BJTbaseBasePrimePtr;
     double *BJTemitEmitPrimePtr;

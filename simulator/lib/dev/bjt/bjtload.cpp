@@ -68,8 +68,9 @@ Voltages voltages(CKTcircuit *ckt, const BJTmodel *model, const BJTinstance *her
         u.vbx = u.vbc;
         return u;
     }
+    const double vcrit = ckt->CKTownVcrit ? here->BJTtVcritOwn : here->BJTtVcrit;
     if ((mode & INIT_JUNCTION) && !here->BJToff) {
-        u.vbe = here->BJTtVcrit;
+        u.vbe = vcrit;
         return u;
     }
     if ((mode & INIT_JUNCTION) || ((mode & INIT_FIX) && here->BJToff)) return u;
@@ -90,8 +91,8 @@ Voltages voltages(CKTcircuit *ckt, const BJTmodel *model, const BJTinstance *her
     }
     outer();
     int ichk1 = 0;
-    u.vbe = DEVpnjlim(u.vbe, s0[BJTvbe], vt, here->BJTtVcrit, icheck);
-    u.vbc = DEVpnjlim(u.vbc, s0[BJTvbc], vt, here->BJTtVcrit, &ichk1);
+    u.vbe = DEVpnjlim(u.vbe, s0[BJTvbe], vt, vcrit, icheck);
+    u.vbc = DEVpnjlim(u.vbc, s0[BJTvbc], vt, vcrit, &ichk1);
     if (ichk1 == 1) *icheck = 1;
     return u;
 }

@@ -83,6 +83,11 @@ void instanceTemp(const BJTmodel *m, BJTinstance *here)
     here->BJTtf4 = fc * here->BJTtBCpot;
     here->BJTtf5 = here->BJTtBCpot * (1 - std::exp((1 - mjc) * xfc)) / (1 - mjc);
     here->BJTtVcrit = vt * std::log(vt / (CONSTroot2 * m->BJTsatCur));
+    // The critical voltage of the junction as it is: its saturation current
+    // at its own temperature and area. Far from the model's temperature the
+    // one above can lie below the operating voltage, and a Newton step of a
+    // high-gain loop then throws the junction back to it again and again.
+    here->BJTtVcritOwn = vt * std::log(vt / (CONSTroot2 * here->BJTtSatCur * here->BJTarea));
 }
 
 } // namespace

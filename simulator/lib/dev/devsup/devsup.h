@@ -86,8 +86,10 @@ inline double DEVpositivePart(double x)
 // once the drain stands DEV_MEYER_SPLIT volts above it; nearer, it is shared,
 // evenly at vds = 0, so that the two sides' capacitances meet when drain and
 // source change roles. The source's share at vds >= 0: 1/2 at 0, rising with
-// zero slope to 1 at DEV_MEYER_SPLIT.
-constexpr double DEV_MEYER_SPLIT = 0.1;
+// zero slope to 1 at DEV_MEYER_SPLIT. The band is kept narrow: a transistor
+// in a series stack switches with its drain some tens of millivolts above
+// its source, and there the capacitances are those of the plain model.
+constexpr double DEV_MEYER_SPLIT = 0.01;
 inline double DEVmeyerSourceShare(double vds)
 {
     if (vds >= DEV_MEYER_SPLIT) return 1;
