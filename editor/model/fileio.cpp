@@ -331,6 +331,10 @@ OSErr FSOpenTemp(const char *target, const char *tempName, std::string &tempPath
     struct stat st;
     if (target && stat(target, &st) == 0 && !S_ISREG(st.st_mode)) return notFileErr;
     tempPath = TempPathBeside(target, tempName);
+    // A folder of that name is in the way, not a file left over: it stays,
+    // and the save fails.
+    struct stat temp;
+    if (lstat(tempPath.c_str(), &temp) == 0 && S_ISDIR(temp.st_mode)) return ioErr;
     FSDelete(tempPath.c_str());
     OSErr err = Create(tempPath.c_str());
     return err ? err : FSOpen(tempPath.c_str(), refNum);

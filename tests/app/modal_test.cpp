@@ -93,12 +93,7 @@ TEST_F(StartedEditor, TheFrameWaitsWhileANamingDialogIsOpen)
 // also while a question waits; the exit code says why it ended.
 TEST_F(StartedEditor, ATerminatedEditorEndsWithoutAsking)
 {
-    PlaceDevice("AND", 100, 100);
-    ASSERT_NE(Changes, 0);
-    plat_clear_message_boxes();
-    raise(SIGTERM);
-    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
-    EXPECT_TRUE(plat_message_boxes().empty());
+    ExpectTerminationEndsTheEditor();
 }
 
 TEST_F(StartedEditor, ATerminationEndsTheQuestionThatWaits)
