@@ -15,10 +15,10 @@
 #include "schematic/select.h"
 
 #include <cctype>
-#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <unistd.h>
 
 char ModelPrefix;
 char SelectedModel[16];
@@ -96,14 +96,6 @@ bool putLines(FILE *file, const char *text)
         if (std::fputc(*p, file) == EOF) return false;
     }
     return true;
-}
-
-// The temporary file beside the library.
-std::string temporaryPath(const std::string &library)
-{
-    size_t slash = library.find_last_of('/');
-    return (slash == std::string::npos ? std::string() : library.substr(0, slash + 1)) +
-           "MODEL.TMP";
 }
 
 // Copies the library into the temporary file with the model replaced by
@@ -195,32 +187,28 @@ int UpdateModelData(const std::string &fullName, const char *text)
         return 5052;
     FILE *library = OpenModelLib();
     if (!library) return 5053;
-    std::string libraryPath = ModelLib.path;
-    std::string temporary = temporaryPath(libraryPath);
-    FILE *out = std::fopen(temporary.c_str(), "wb");
+    // The new library is put together in memory, then saved as every other
+    // file is: through MODEL.TMP beside the file a link names, which takes
+    // the old file's place and permissions only when written whole.
+    char *bytes = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&bytes, &size);
     if (!out) {
         std::fclose(library);
         return 5053;
     }
-    errno = 0;
     int result = copyAround(library, out, fullName, text);
-    bool readWhole = !std::ferror(library);
+    bool whole = !std::ferror(library) && !std::ferror(out);
     std::fclose(library);
-    // The copy reaches the disk before it takes the library's place, as the
-    // other saves do; the reason of the first failed write is kept.
-    bool written = !std::ferror(out);
-    int writeErrno = written ? 0 : errno;
-    written = written && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-    if (!written && !writeErrno) writeErrno = errno;
-    written = std::fclose(out) == 0 && written;
-    if (!written && !writeErrno) writeErrno = errno;
-    // The library is replaced in one step, and only by a complete copy; a
-    // model that was not there to delete leaves the library as it is.
-    if (result == 0 && (!readWhole || !written))
-        result = writeErrno == ENOSPC || writeErrno == EDQUOT || writeErrno == EFBIG ? 5137 : 5136;
-    else if (result == 0 && std::rename(temporary.c_str(), libraryPath.c_str()) != 0)
-        result = 5136;
-    if (result != 0) std::remove(temporary.c_str());
+    whole = std::fclose(out) == 0 && whole;
+    // A model that was not there to delete leaves the library as it is.
+    if (result == 0 && !whole) result = 5136;
+    if (result == 0) {
+        bool opened;
+        OSErr err = FSSaveBytes(ModelLib.path, "MODEL.TMP", bytes, size, &opened);
+        if (err) result = !opened ? 5053 : err == dskFulErr ? 5137 : 5136;
+    }
+    std::free(bytes);
     return result;
 }
 

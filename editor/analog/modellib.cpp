@@ -79,7 +79,7 @@ int openLibrary(const char *path, FILE **stream, int missingId, int invalidId)
 {
     struct stat st;
     if (stat(path, &st) != 0) return missingId;
-    *stream = S_ISREG(st.st_mode) ? std::fopen(path, "rb") : nullptr;
+    *stream = FSOpenRegular(path, "rb");
     if (!*stream) return invalidId;
     ModelFileCheck check = CheckModelFile(*stream);
     if (check == mfValid) return 0;

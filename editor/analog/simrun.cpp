@@ -77,7 +77,7 @@ namespace {
 void appendFile(const char *to, const char *from)
 {
     FILE *out = std::fopen(to, "ab");
-    FILE *in = std::fopen(from, "rb");
+    FILE *in = FSOpenRegular(from, "rb");
     std::string line;
     while (out && in && ReadTextLine(in, line))
         std::fputs(line.c_str(), out);
@@ -88,7 +88,7 @@ void appendFile(const char *to, const char *from)
 // Scans the message file; false when it cannot be opened.
 bool scanMessages(const char *path, bool *errors, bool *warnings)
 {
-    FILE *f = std::fopen(path, "r");
+    FILE *f = FSOpenRegular(path, "r");
     if (!f) return false;
     std::string line;
     while (ReadTextLine(f, line)) {
@@ -140,7 +140,7 @@ int ValidRawFile(int ask)
     int result = 0;
     if (errors) {
         std::remove(raw);
-    } else if (FILE *f = std::fopen(raw, "r")) {
+    } else if (FILE *f = FSOpenRegular(raw, "r")) {
         result = warnings ? -1 : 1;
         std::fclose(f);
     }

@@ -177,7 +177,7 @@ void chooseModelLibrary(HWND window)
 {
     for (;;) {
         if (!GetFile(window, &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false)) return;
-        FILE *f = std::fopen(ModelLib.path, "r");
+        FILE *f = FSOpenRegular(ModelLib.path, "r");
         if (!f) return;
         if (ValidModelFile(f)) {
             std::fclose(f);

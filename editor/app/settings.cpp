@@ -28,11 +28,12 @@ struct KeySequence {
 };
 
 // Reads up to the record's size from the file, unscrambled; bytes the file
-// lacks stay 0. False when the file cannot be opened for update.
+// lacks stay 0. False when the file cannot be opened for update, or is no
+// regular file (a pipe there would hold start-up for ever).
 bool readRecord(uint8_t *record)
 {
     std::memset(record, 0, kSettingsSize);
-    FILE *f = std::fopen(kSettingsFile, "r+b");
+    FILE *f = FSOpenRegular(kSettingsFile, "r+b");
     if (!f) return false;
     size_t got = std::fread(record, 1, kSettingsSize, f);
     std::fclose(f);
@@ -72,11 +73,7 @@ bool SaveSettingsColors(const int16_t *colors)
     ScrambleSettings(record, kSettingsSize);
     // Written beside the old file and put in its place only when every byte
     // is on the disk, so a failed write keeps the old colours.
-    char temp[kPathMax];
-    int16_t ref;
-    OSErr err = FSOpenTemp(kSettingsFile, nullptr, temp, &ref);
-    if (!err) err = FSCommitTemp(ref, temp, kSettingsFile, FSWrite(ref, kSettingsSize, record));
-    if (err) {
+    if (FSSaveBytes(kSettingsFile, nullptr, record, kSettingsSize)) {
         DisplayMessage(5005, MB_OK);
         return false;
     }

@@ -88,6 +88,9 @@ struct CircuitFileRead {
     uint32_t flags = 0;      // the header's display flags
     bool bodyRead = false;   // devices, wires and texts were read whole
     bool trailerRead = true; // false when a trailer was there but not whole
+    // Devices of the file's own level that were left out for want of their
+    // library device: the circuit shown lacks them.
+    int devicesLeftOut = 0;
     ReadMessages messages;
     std::string error; // "" when the file was read whole
 };

@@ -682,15 +682,19 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
     } else if (!read.bodyRead) {
         read.error = "Unable to ReadCircuit";
     }
+    for (const ObjListNode *d : map.devices)
+        read.devicesLeftOut += d == nullptr;
     if (read.bodyRead) {
         settleReadItems(record);
         ModelHooks.sheet.movePinEnds(record.objs, record.wires);
     }
     // Trailer: read whole, and the file ends with it; anything else means
     // the file was not understood (a trailer cut short, or a record of
-    // another size earlier on).
-    if (read.bodyRead && (double)InputFileVersion > 3.45) {
-        OSErr trailerErr = ReadTrailer(ref, map);
+    // another size earlier on). A file of a version without a trailer ends
+    // with its body: bytes after it are a trailer its version field denies,
+    // or records of other sizes.
+    if (read.bodyRead) {
+        OSErr trailerErr = (double)InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
         read.trailerRead = !trailerErr;
         if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
         if (trailerErr) {
@@ -762,9 +766,17 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     const std::string &error = read.error;
     if (!error.empty())
         read.messages.push_back({merge ? error : error + "\r\r" + keptSummary(read.trailerRead)});
+    // Devices left out make the circuit shown less than the file as surely
+    // as a read that stopped does.
+    bool leftOut = error.empty() && read.devicesLeftOut > 0;
+    if (!merge && leftOut)
+        read.messages.push_back({FormatMessageText("%d device(s) of '%s' are not in the present "
+                                                   "library and were left out.\r"
+                                                   "Save asks for a file name.",
+                                                   read.devicesLeftOut, path)});
     // The circuit on the sheet is not what the file holds: saving it over
     // the file needs the user to choose the file again.
-    if (!merge) SetReplyPath(&DamagedFile, error.empty() ? "" : FileName.path);
+    if (!merge) SetReplyPath(&DamagedFile, error.empty() && !leftOut ? "" : FileName.path);
     lastError = error;
     return lastError.empty() ? nullptr : lastError.c_str();
 }

@@ -313,7 +313,7 @@ const char *SaveHeaderCircuit()
         return "Insufficient disk space.";
     // Everything goes to a temporary file beside the circuit file, which takes
     // the circuit file's place only when every write succeeded.
-    char temp[kPathMax];
+    std::string temp;
     int16_t ref;
     if (OSErr err = FSOpenTemp(FileName.path, nullptr, temp, &ref)) return OSErrToStr(err);
     ModelHooks.sheet.changeUndo();

@@ -2,10 +2,12 @@
 // counted blocks, with 16-bit result codes and their texts; file-name helpers.
 #include "model/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -97,6 +99,25 @@ bool exists(const char *path)
 
 } // namespace
 
+FILE *FSOpenRegular(const char *path, const char *mode)
+{
+    // Opened without waiting, so that a pipe with no writer cannot hold the
+    // open; only a regular file is kept and given back as a stream.
+    int flags = (std::strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path, flags);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
+
 bool FSIsOpen(const char *path)
 {
     return path && pathIsOpen(canonical(path));
@@ -121,14 +142,12 @@ OSErr FSOpen(const char *path, int16_t *refNum)
     if (slot < 0) return tmfoErr;
     struct stat st;
     if (stat(path, &st) != 0) return errno == EACCES ? permErr : fnfErr;
-    // Only regular files are read: a pipe or a device could block or never
-    // end, and a folder has no bytes to read.
     if (!S_ISREG(st.st_mode)) return notFileErr;
     // Reading needs no write permission: a file that cannot be opened for
     // update is opened for reading only, and writes to it fail.
-    FILE *f = std::fopen(path, "r+b");
-    if (!f && (errno == EACCES || errno == EROFS || errno == EPERM)) f = std::fopen(path, "rb");
-    if (!f) return errno == EACCES ? permErr : ioErr;
+    FILE *f = FSOpenRegular(path, "r+b");
+    if (!f && (errno == EACCES || errno == EROFS || errno == EPERM)) f = FSOpenRegular(path, "rb");
+    if (!f) return errno == EACCES ? permErr : errno == EINVAL ? notFileErr : ioErr;
     FilePtr[slot].stream = f;
     FilePtr[slot].path = canon;
     FilePtr[slot].last = LastOp::none;
@@ -271,20 +290,19 @@ const char *OSErrToStr(OSErr code)
  * Saving through a temporary file
  * ------------------------------------------------------------------------- */
 
-void TempPathBeside(char *dest, const char *target, const char *tempName)
+std::string TempPathBeside(const char *target, const char *tempName)
 {
     // Writes go beside the file the target resolves to, so a link keeps
-    // pointing at the saved file.
+    // pointing at the saved file. The name is built whole, however long:
+    // cut short, it could name the target itself, which the save deletes
+    // before it creates its temporary file.
     std::string real = target;
     char resolved[PATH_MAX];
     if (realpath(target, resolved)) real = resolved;
-    if (!tempName) {
-        std::snprintf(dest, kPathMax, "%s.TMP", real.c_str());
-        return;
-    }
     size_t slash = real.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
-    std::snprintf(dest, kPathMax, "%s%s", dir.c_str(), tempName);
+    std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
+    if (!tempName || base == tempName) return real + ".TMP";
+    return real.substr(0, slash == std::string::npos ? 0 : slash + 1) + tempName;
 }
 
 OSErr FSReplace(const char *tempPath, const char *target)
@@ -306,26 +324,48 @@ OSErr FSReplace(const char *tempPath, const char *target)
     return std::rename(tempPath, real.c_str()) == 0 ? noErr : renameErr;
 }
 
-OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16_t *refNum)
+OSErr FSOpenTemp(const char *target, const char *tempName, std::string &tempPath, int16_t *refNum)
 {
     // A save replaces only a regular file (through a link too); a folder,
     // a device or a pipe stays as it is.
     struct stat st;
     if (target && stat(target, &st) == 0 && !S_ISREG(st.st_mode)) return notFileErr;
-    TempPathBeside(tempPath, target, tempName);
-    FSDelete(tempPath);
-    OSErr err = Create(tempPath);
-    return err ? err : FSOpen(tempPath, refNum);
+    tempPath = TempPathBeside(target, tempName);
+    // A folder of that name is in the way, not a file left over: it stays,
+    // and the save fails.
+    struct stat temp;
+    if (lstat(tempPath.c_str(), &temp) == 0 && S_ISDIR(temp.st_mode)) return ioErr;
+    FSDelete(tempPath.c_str());
+    OSErr err = Create(tempPath.c_str());
+    return err ? err : FSOpen(tempPath.c_str(), refNum);
 }
 
-OSErr FSCommitTemp(int16_t refNum, const char *tempPath, const char *target, OSErr err)
+OSErr FSCommitTemp(int16_t refNum, const std::string &tempPath, const char *target, OSErr err)
 {
     if (!err) err = FSFlush(refNum);
     OSErr closeErr = FSClose(refNum);
     if (!err) err = closeErr;
-    if (!err) err = FSReplace(tempPath, target);
-    if (err) FSDelete(tempPath);
+    if (!err) err = FSReplace(tempPath.c_str(), target);
+    if (err) FSDelete(tempPath.c_str());
     return err;
+}
+
+OSErr FSSaveBytes(const char *target, const char *tempName, const void *bytes, size_t size,
+                  bool *opened)
+{
+    std::string temp;
+    int16_t ref;
+    OSErr openErr = FSOpenTemp(target, tempName, temp, &ref);
+    if (opened) *opened = !openErr;
+    if (openErr) return openErr;
+    OSErr err = noErr;
+    const char *p = (const char *)bytes;
+    for (size_t done = 0; done < size && !err;) {
+        int32_t part = (int32_t)std::min<size_t>(size - done, 1 << 20);
+        err = FSWrite(ref, part, p + done);
+        done += (size_t)part;
+    }
+    return FSCommitTemp(ref, temp, target, err);
 }
 
 /* ---------------------------------------------------------------------------

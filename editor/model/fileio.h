@@ -4,7 +4,10 @@
 
 #include "model/winapi.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 typedef int16_t OSErr;
 
@@ -55,6 +58,10 @@ OSErr Create(const char *path);
 // Opens a regular file; anything else (a folder, a device, a pipe) gives
 // notFileErr without being opened.
 OSErr FSOpen(const char *path, int16_t *refNum);
+// Opens a regular file as a stream in a reading mode ("r", "rb", "r+b"), as
+// fopen does; a pipe, a device or a folder is not waited on nor opened: null
+// with errno EINVAL. For the text files the editor reads outside the slots.
+FILE *FSOpenRegular(const char *path, const char *mode);
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
 OSErr FSClose(int16_t refNum);
@@ -76,8 +83,9 @@ bool FSIsOpen(const char *path);
 // target's place only after every write succeeded.
 
 // The temporary file for target: tempName in the target's directory, or the
-// target's own path with ".TMP" appended when tempName is null.
-void TempPathBeside(char *dest, const char *target, const char *tempName);
+// target's own path with ".TMP" appended when tempName is null or is the
+// target's own name. Never cut short, so never the target itself.
+std::string TempPathBeside(const char *target, const char *tempName);
 // Moves tempPath over target in one step (the target need not exist); the
 // temporary file takes the target's permission bits. Only a regular file is
 // replaced: a target that resolves to anything else gives notFileErr.
@@ -86,11 +94,16 @@ OSErr FSReplace(const char *tempPath, const char *target);
 // Creates and opens the temporary file for target (see TempPathBeside); its
 // path goes into tempPath. A target that exists and is not a regular file
 // gives notFileErr, and nothing is created.
-OSErr FSOpenTemp(const char *target, const char *tempName, char *tempPath, int16_t *refNum);
+OSErr FSOpenTemp(const char *target, const char *tempName, std::string &tempPath, int16_t *refNum);
 // Ends a save through a temporary file: when err is 0 the file is flushed,
 // closed and moved over target; otherwise (or when that fails) it is closed
 // and deleted, and the target stays as it was. The first error, or 0.
-OSErr FSCommitTemp(int16_t refNum, const char *tempPath, const char *target, OSErr err);
+OSErr FSCommitTemp(int16_t refNum, const std::string &tempPath, const char *target, OSErr err);
+// Saves bytes as the whole of target through its temporary file (see
+// FSOpenTemp and FSCommitTemp). The first error, or 0; opened (when given)
+// tells whether the temporary file could be made at all.
+OSErr FSSaveBytes(const char *target, const char *tempName, const void *bytes, size_t size,
+                  bool *opened = nullptr);
 
 // ---- File names ------------------------------------------------------------
 void limitFileName(char *dest, const char *path, int limit);

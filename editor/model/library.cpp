@@ -384,7 +384,7 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
     // The records go out at their current size, which readers take only
     // from a library whose version lies above 3.39.
     if (!((double)version > 3.39)) return paramErr;
-    char temp[kPathMax];
+    std::string temp;
     int16_t ref;
     if (OSErr err = FSOpenTemp(path, nullptr, temp, &ref)) return err;
     ImageWriter w;

@@ -250,7 +250,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     }
     // The new library is written beside the old one and replaces it in one
     // step, so there is no moment without a library.
-    char temp[kPathMax];
+    std::string temp;
     LibOut out;
     if (OSErr err = FSOpenTemp(macroLib->path, "USERLIB.TMP", temp, &out.ref))
         return err == notFileErr
@@ -259,7 +259,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0) FSClose(in);
         FSClose(out.ref);
-        FSDelete(temp);
+        FSDelete(temp.c_str());
         return fail(text);
     };
     int16_t in = -1;
@@ -334,7 +334,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);
-        FSDelete(temp);
+        FSDelete(temp.c_str());
     }
     Changes = 0;
     DisposeOfCircuit();

@@ -5,6 +5,7 @@
 #include "analog/modellib.h"
 #include "cpdefs.h"
 #include "ftetypes.h"
+#include "model/fileio.h"
 
 #include <algorithm>
 #include <cctype>
@@ -541,7 +542,7 @@ plot *raw_read(const char *path)
 {
     RawStatus = rawComplete;
     Reader r;
-    r.fp = std::fopen(path, "r");
+    r.fp = FSOpenRegular(path, "r");
     if (!r.fp) return nullptr;
     FILE *in = cp_curin, *out = cp_curout, *errs = cp_curerr;
     cp_curin = cp_in;

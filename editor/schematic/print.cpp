@@ -117,7 +117,7 @@ void failureExit()
     if (hdlgAbort) DestroyWindow(hdlgAbort);
     if (job.started) AbortDoc(job.printer);
     DeleteDC(job.printer);
-    if (job.disabled) EnableWindow(job.window, TRUE);
+    if (job.disabled) EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
     restoreColors();
     restoreView();
     job.printer = nullptr;
@@ -130,7 +130,9 @@ void failureExit()
 void startJob(const char *docName, const PrintJobChoices &choice)
 {
     if (SetAbortProc(job.printer, ABORTFUNC) <= 0) fail(kPrintFailure);
-    EnableWindow(job.window, FALSE);
+    // The frame is disabled, not only the circuit window: its menus could
+    // otherwise close or change the circuit while the pages are made.
+    EnableWindow(GetAncestor(job.window, GA_ROOT), FALSE);
     job.disabled = true;
     DOCINFO info{sizeof(DOCINFO), docName, choice.toFile ? choice.device : nullptr};
     if (StartDoc(job.printer, &info) <= 0) fail(kPrintFailure);
@@ -229,7 +231,7 @@ void finishJob()
         fail(kPrintFailure);
     }
     job.started = false;
-    EnableWindow(job.window, TRUE);
+    EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
     job.disabled = false;
     if (hdlgAbort) DestroyWindow(hdlgAbort);
     DeleteDC(job.printer);

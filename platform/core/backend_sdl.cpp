@@ -268,8 +268,11 @@ void feed(const SDL_Event &e)
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) plat_present();
         break;
     case SDL_QUIT:
-        // Closing the host window closes the active top-level window.
-        if (plat_active)
+        // A termination signal ends the program (see plat_catch_termination);
+        // closing the host window closes the active top-level window.
+        if (plat_termination_signal())
+            PostQuitMessage(128 + plat_termination_signal());
+        else if (plat_active)
             PostMessage(plat_active, WM_SYSCOMMAND, SC_CLOSE, 0);
         else
             PostQuitMessage(0);

@@ -122,12 +122,14 @@ int plat_core_init(PlatBackendKind kind)
     plat_res_init();
     plat_msg_reset();
     plat_wnd_init();
+    plat_catch_termination(true);
     return 1;
 }
 
 void plat_shutdown()
 {
     if (!started) return;
+    plat_catch_termination(false);
     plat_wnd_shutdown();
     plat_menu_shutdown();
     plat_res_shutdown();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <iterator>
 #include <thread>
 
 std::deque<PlatRawInput> plat_input;
@@ -59,6 +61,7 @@ MsgQueue posted;
 bool quitPosted = false;
 int emptyPeeks = 0; // empty peeks in a row by the program (see unstick_spin)
 int quitCode = 0;
+volatile sig_atomic_t terminationSignal = 0; // the signal that asked the program to end
 struct Timer {
     HWND h;
     UINT id;
@@ -98,6 +101,58 @@ void plat_msg_reset()
     std::fill(std::begin(keyChar), std::end(keyChar), 0);
     lastClick = Click{};
     plat_cursor_pos = plat_pointer_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
+    terminationSignal = 0;
+}
+
+// ============================================================================
+// Termination requests
+// ============================================================================
+
+// SIGTERM and SIGINT ask the program to end: from then on WM_QUIT is always
+// pending, so the main loop and every modal loop end (a dialog or message box
+// as cancelled) and nothing waits for an answer no one will give.
+namespace {
+const int kTerminationSignals[] = {SIGTERM, SIGINT};
+struct sigaction previousActions[std::size(kTerminationSignals)];
+bool terminationCaught[std::size(kTerminationSignals)];
+
+void onTermination(int signal)
+{
+    terminationSignal = signal;
+    // A handler that was there before (the desktop backend's) still runs:
+    // it wakes the backend's wait for events.
+    for (size_t i = 0; i < std::size(kTerminationSignals); i++) {
+        const struct sigaction &p = previousActions[i];
+        if (kTerminationSignals[i] == signal && !(p.sa_flags & SA_SIGINFO) &&
+            p.sa_handler != SIG_DFL && p.sa_handler != SIG_IGN)
+            p.sa_handler(signal);
+    }
+}
+} // namespace
+
+void plat_catch_termination(bool on)
+{
+    for (size_t i = 0; i < std::size(kTerminationSignals); i++) {
+        int signal = kTerminationSignals[i];
+        if (!on) {
+            if (terminationCaught[i]) sigaction(signal, &previousActions[i], nullptr);
+            terminationCaught[i] = false;
+            continue;
+        }
+        if (terminationCaught[i] || sigaction(signal, nullptr, &previousActions[i]) != 0) continue;
+        // A signal the program was started to ignore stays ignored.
+        if (!(previousActions[i].sa_flags & SA_SIGINFO) && previousActions[i].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onTermination;
+        sigemptyset(&action.sa_mask);
+        terminationCaught[i] = sigaction(signal, &action, nullptr) == 0;
+    }
+}
+
+int plat_termination_signal()
+{
+    return terminationSignal;
 }
 
 void plat_destroy_window_timers(HWND h)
@@ -460,6 +515,7 @@ static bool take_input(MSG *out, HWND h, UINT first, UINT last, bool remove)
 
 static bool peek(MSG *out, HWND h, UINT first, UINT last, bool remove)
 {
+    if (terminationSignal && !quitPosted) PostQuitMessage(128 + terminationSignal);
     for (auto it = posted.begin(); it != posted.end(); ++it) {
         if (!matches(*it, h, first, last)) continue;
         *out = *it;

@@ -688,6 +688,19 @@ HWND GetParent(HWND h)
     if (!w) return nullptr;
     return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
+HWND GetAncestor(HWND h, UINT flags)
+{
+    PlatWnd *w = plat_wnd(h);
+    if (!w || h == plat_desktop) return nullptr;
+    if (flags == GA_PARENT) return w->parent;
+    if (flags != GA_ROOT && flags != GA_ROOTOWNER) return nullptr;
+    while ((w->style & WS_CHILD) && plat_wnd(w->parent) && w->parent != plat_desktop)
+        w = plat_wnd(w->parent);
+    if (flags == GA_ROOTOWNER)
+        while (plat_wnd(w->owner))
+            w = plat_wnd(w->owner);
+    return w->h;
+}
 HWND SetParent(HWND h, HWND parent)
 {
     PlatWnd *w = plat_wnd(h);

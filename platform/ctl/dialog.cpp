@@ -384,8 +384,12 @@ int dlg_RunModal(HWND dlg, HWND owner)
     DlgState *s = state(dlg);
     if (!s) return -1;
     s->modal = true;
-    bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    // A child window given as owner stands for its top-level window: that
+    // is what is disabled, so that neither the frame's menus nor its other
+    // children act while the dialog waits for its answer.
+    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    bool ownerWasEnabled = top && IsWindowEnabled(top);
+    if (ownerWasEnabled) EnableWindow(top, FALSE);
     if (!s->ended) {
         ShowWindow(dlg, SW_SHOW);
         UpdateWindow(dlg);
@@ -423,7 +427,7 @@ int dlg_RunModal(HWND dlg, HWND owner)
         }
     }
     int result = IsWindow(dlg) && state(dlg) ? state(dlg)->result : IDCANCEL;
-    if (ownerWasEnabled) EnableWindow(owner, TRUE);
+    if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
     if (IsWindow(dlg)) DestroyWindow(dlg);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;

@@ -953,6 +953,13 @@ BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetParent(HWND hwnd);
+// GA_PARENT: the parent (the desktop for a top-level window); GA_ROOT: the
+// top-level window a child belongs to (the window itself when top-level);
+// GA_ROOTOWNER: that window's last owner up the chain.
+#define GA_PARENT 1
+#define GA_ROOT 2
+#define GA_ROOTOWNER 3
+HWND GetAncestor(HWND hwnd, UINT flags);
 HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetTopWindow(HWND hwnd);

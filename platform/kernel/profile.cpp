@@ -85,7 +85,13 @@ PrfFile parse(std::istream &in)
 
 PrfFile load()
 {
-    std::ifstream in(prf_Path(), std::ios::binary);
+    // Only a regular file is read: a pipe in its place would hold the
+    // program at its first profile call.
+    std::error_code ec;
+    std::string path = prf_Path();
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        return defaults();
+    std::ifstream in(path, std::ios::binary);
     if (!in) return defaults();
     return parse(in);
 }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -407,6 +408,34 @@ TEST_F(Models, TheEditorSavesTheNewModelsText)
                          "* the end\r\n*Test\r\n.MODEL DNEW D(IS=2.52n RS=.568 N=1.752 TT=20n "
                          "CJO=4p M=.4)\r\n"))
         << text;
+}
+
+// A library reached through a link and readable by its owner alone: the
+// edited library is written into the file the link names, which keeps its
+// permissions (before the mend a plain file of mode 644 took the link's
+// place, and the linked file kept the old models).
+TEST_F(Models, TheSavedLibraryKeepsItsLinkAndItsPermissions)
+{
+    std::filesystem::create_directories("shared");
+    WriteText("shared/REAL.DAT", kLibrary);
+    ASSERT_EQ(chmod("shared/REAL.DAT", 0600), 0);
+    std::filesystem::remove("MODEL.DAT");
+    std::filesystem::create_symlink("shared/REAL.DAT", "MODEL.DAT");
+    PutSelected("Diode~", 100, 100, "D1", "1N4148");
+    Script({
+        [](HWND selection) { Click(selection, kEdit); },
+        [](HWND editor) {
+            Type(editor, kName, "NEW");
+            Click(editor, IDOK);
+        },
+    });
+    BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink("MODEL.DAT"));
+    EXPECT_NE(ReadText("shared/REAL.DAT").find(".MODEL DNEW D("), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat("shared/REAL.DAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(FileExists("shared/MODEL.TMP"));
 }
 
 TEST_F(Models, EditorRefusals)

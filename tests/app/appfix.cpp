@@ -18,6 +18,7 @@
 #include "schematic/place.h"
 #include "schematic/sheet.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,6 +135,16 @@ ObjListNode *PlaceDevice(const char *libName, int x, int y)
     IndicateChange();
     SetOpenDim();
     return d;
+}
+
+void ExpectTerminationEndsTheEditor()
+{
+    PlaceDevice("AND", 100, 100);
+    ASSERT_NE(Changes, 0);
+    plat_clear_message_boxes();
+    raise(SIGTERM);
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
+    EXPECT_TRUE(plat_message_boxes().empty());
 }
 
 ObjListNode *PlaceLikeMenu(const char *libName, int x, int y)

@@ -69,5 +69,8 @@ bool Checked(int id);
 std::string ItemText(int id);
 // Presses a key with its modifiers and runs the loop.
 void Stroke(int vk, bool ctrl = false, bool shift = false, bool alt = false);
+// With a change made in the started editor, SIGTERM ends its main loop at
+// once with the signal's exit code, and no message box is shown.
+void ExpectTerminationEndsTheEditor();
 // Screen position of a toolbar button by its place (0..16).
 POINT ToolBarButton(int index);

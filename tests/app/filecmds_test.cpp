@@ -1,15 +1,20 @@
 // File commands on damaged and special files, driven through the started
-// editor by keys and posted commands: Open, Save, Merge and closing.
+// editor by keys and posted commands: Open, Save, Merge and closing; saves
+// that fail and files that are pipes.
 #include "appfix.h"
 
 #include "app/app.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
+#include "model/hooks.h"
 #include "model/message.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/sheet.h"
 
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,4 +253,120 @@ TEST_F(StartedEditor, OpenDialogKeepsItsDirectoryLineClearOfTheButtons)
     EXPECT_LE(width, text.right - text.left) << line;
     EXPECT_EQ(line.substr(0, 3), "...") << line;
     EXPECT_EQ(line.substr(line.size() - 10), "one_inside") << line;
+}
+
+// Files that open with devices left out, or with bytes their version field
+// says are not there: the circuit shown is less than the file, so Save asks
+// for a name and the file stays as it was.
+TEST_F(FileCommands, DamagedFilesThatOpenInPartAreNotSavedOver)
+{
+    struct Case {
+        const char *what, *example;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"version 2.0", "lowpass.cir", 0, {0x00, 0x00, 0x00, 0x40}},
+        {"version 1.0", "lowpass.cir", 0, {0x00, 0x00, 0x80, 0x3F}},
+        // 3.4: the records read as they are, the trailer is left over.
+        {"version 3.4", "lowpass.cir", 0, {0x9A, 0x99, 0x59, 0x40}},
+        {"a device not in the library", "counter.cir", 0, {'4'}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/damaged.cir";
+        std::vector<uint8_t> bytes =
+            ReadFileBytes(std::string(PKG_SOURCE_DIR) + "/examples/" + c.example);
+        size_t at = c.at;
+        if (c.bytes.size() == 1) {
+            // "Pulser" becomes "P4lser".
+            const std::string name = "Pulser";
+            auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+            ASSERT_NE(found, bytes.end());
+            at = (size_t)(found - bytes.begin()) + 1;
+        }
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + (long)at);
+        WriteFileBytes(path, bytes);
+        plat_clear_message_boxes();
+        plat_answer_message_box("Save changes", IDNO);
+        OpenByKeys(path);
+        EXPECT_TRUE(Shown("Save asks for a file name.")) << "the user is told why";
+        EXPECT_TRUE(SaveNeedsName());
+        // Before the mend Save wrote what was left over the file.
+        {
+            FileDialogs dialogs("Save", "");
+            Stroke('S', true);
+            EXPECT_EQ(dialogs.met, 1) << "Save acts as Save As";
+        }
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+    }
+}
+
+// A circuit whose path is 255 characters long, the longest a name can be:
+// a save that fails leaves the file as it was (before the mend the name of
+// the temporary file, cut to 255 characters, was the file's own, and the
+// save deleted it before writing).
+TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
+{
+    std::string folder = dir;
+    const std::string name = "/long.cir";
+    while (folder.size() + name.size() < 255) {
+        size_t part = std::min<size_t>(60, 255 - name.size() - folder.size() - 1);
+        if (part == 0) part = 1;
+        folder += "/" + std::string(part, 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
+    }
+    const std::string path = folder + name;
+    ASSERT_EQ(path.size(), 255u);
+    const std::vector<uint8_t> bytes =
+        ReadFileBytes(std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir");
+    WriteFileBytes(path, bytes);
+    OpenByKeys(path);
+    ASSERT_STREQ(FileName.path, path.c_str());
+    PlaceDevice("AND", 300, 300);
+    // The file system refuses to grow any file past 1 KiB.
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    plat_clear_message_boxes();
+    Stroke('S', true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(Shown("Disk full"));
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_FALSE(FileExists(path + ".TMP"));
+    EXPECT_NE(Changes, 0);
+    // With room again the same save goes through.
+    Stroke('S', true);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_NE(ReadFileBytes(path), bytes);
+}
+
+// Pipes where the editor reads its files: each is passed over as a file it
+// cannot use, and the editor goes on (before the mend a pipe named
+// SCHEMTRX.DAT held start-up for ever).
+TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
+{
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), (dir + "/SCHEMTRX.DAT").c_str()), 0);
+    ASSERT_TRUE(Start());
+    Pump();
+    ASSERT_TRUE(IsWindow(MainhWnd));
+    // A circuit whose raw file and message file are pipes opens, without
+    // results.
+    const std::string path = dir + "/piped.cir";
+    WriteFileBytes(path, ReadFileBytes(std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir"));
+    ASSERT_EQ(mkfifo((dir + "/piped.RAW").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir + "/piped.ERR").c_str(), 0644), 0);
+    {
+        FileDialogs dialogs("Open", path);
+        Stroke('O', true);
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_STREQ(FileName.path, path.c_str());
+    EXPECT_EQ(ModelHooks.analog.validRawFile(0), 0);
 }

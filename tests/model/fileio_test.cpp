@@ -136,11 +136,8 @@ TEST_F(FileLayer, ReplaceMovesATemporaryFileOverItsTarget)
 {
     std::string target = file("lib", "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    char temp[kPathMax];
-    TempPathBeside(temp, target.c_str(), "USERLIB.TMP");
-    EXPECT_EQ(std::string(temp), dir + "/USERLIB.TMP");
-    TempPathBeside(temp, target.c_str(), nullptr);
-    EXPECT_EQ(std::string(temp), target + ".TMP");
+    EXPECT_EQ(TempPathBeside(target.c_str(), "USERLIB.TMP"), dir + "/USERLIB.TMP");
+    EXPECT_EQ(TempPathBeside(target.c_str(), nullptr), target + ".TMP");
     file("USERLIB.TMP", "new");
     EXPECT_EQ(FSReplace((dir + "/USERLIB.TMP").c_str(), target.c_str()), noErr);
     EXPECT_FALSE(fs::exists(dir + "/USERLIB.TMP"));

@@ -80,7 +80,14 @@ std::string ItemTextOf(HWND dialog, int id)
 // Records the job's state, from within the job.
 void RecordPage()
 {
-    PageSeen p{XOffset, YOffset, CircuitScale, TempPrint, IsWindowEnabled(MainWnd), "", "", ""};
+    PageSeen p{XOffset,
+               YOffset,
+               CircuitScale,
+               TempPrint,
+               IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)),
+               "",
+               "",
+               ""};
     if (hdlgAbort) {
         p.document = ItemTextOf(hdlgAbort, 10);
         p.device = ItemTextOf(hdlgAbort, 20);
@@ -248,7 +255,7 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     EXPECT_EQ(p.y, 0);
     EXPECT_EQ(p.scale, 100) << "pages are drawn at 100 %";
     EXPECT_TRUE(p.tempPrint);
-    EXPECT_FALSE(p.circuitEnabled) << "the circuit window takes no clicks";
+    EXPECT_FALSE(p.circuitEnabled) << "the circuit window and the frame's menus take no clicks";
     char document[64];
     limitFileName(document, FileName.path, 30);
     EXPECT_EQ(p.document, document);
@@ -259,7 +266,7 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     EXPECT_EQ(XOffset, 30);
     EXPECT_EQ(YOffset, 40);
     EXPECT_FALSE(TempPrint);
-    EXPECT_TRUE(IsWindowEnabled(MainWnd));
+    EXPECT_TRUE(IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)));
     EXPECT_EQ(hdlgAbort, nullptr);
     EXPECT_TRUE(TakeBoxes().empty());
 }
@@ -365,7 +372,7 @@ TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
     EXPECT_EQ(YOffset, 80);
     EXPECT_FALSE(TempPrint);
     EXPECT_EQ(DefinedColors[ciWire], ccRed);
-    EXPECT_TRUE(IsWindowEnabled(MainWnd));
+    EXPECT_TRUE(IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)));
     EXPECT_EQ(hdlgAbort, nullptr);
     EXPECT_TRUE(Pdfs(dir).empty()) << "an aborted job leaves no file";
     EXPECT_TRUE(TakeBoxes().empty()) << "a cancel is no failure";
@@ -403,7 +410,7 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         EXPECT_EQ(XOffset, 7);
         EXPECT_FALSE(TempPrint);
         EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0);
-        EXPECT_TRUE(IsWindowEnabled(MainWnd));
+        EXPECT_TRUE(IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)));
         EXPECT_EQ(hdlgAbort, nullptr);
         EXPECT_TRUE(Pdfs(dir).empty());
     }
