@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -145,6 +146,15 @@ constexpr int kAcSource = 10411, kAcMagnitude = 10412, kAcPhase = 10413;
 ObjListNode *currentGen = nullptr;
 // The page being shown.
 const Page *openPage = nullptr;
+// The user changed something in a dialog of this editing: OK without any
+// change leaves the generator, and the circuit's change count, as they were.
+bool edited = false;
+// The controls of the open page as it was filled, and whether it opened on
+// the defaults of another waveform; whether its OK found a change.
+std::string pageShown;
+bool pageFresh = false, pageChanged = false;
+// The controls of the waveform selection as it was filled.
+std::string selectionShown;
 
 std::string compact(float value)
 {
@@ -187,16 +197,41 @@ std::string SignalTemplate(int kind, const float *values, int points)
     return FillTemplate(LoadText(page->templateId), texts, page->orderCount);
 }
 
+namespace {
+
+// Where the AC part of a template starts: the first character that is no
+// letter or digit followed by "AC" (any case) and a blank; npos for none.
+size_t acPartAt(const std::string &text)
+{
+    for (size_t i = 0; i + 3 < text.size(); i++)
+        if (!std::isalnum((unsigned char)text[i]) &&
+            std::toupper((unsigned char)text[i + 1]) == 'A' &&
+            std::toupper((unsigned char)text[i + 2]) == 'C' && text[i + 3] == ' ')
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
+bool AcPart(const std::string &text, float *magnitude, int *phase)
+{
+    *magnitude = 0;
+    *phase = 0;
+    size_t at = acPartAt(text);
+    if (at == std::string::npos) return false;
+    char number[32] = "";
+    int degrees = 0;
+    int read = std::sscanf(text.c_str() + at + 4, "%31s %d", number, &degrees);
+    if (read >= 1) *magnitude = engToFloat(number);
+    if (read == 2) *phase = degrees;
+    return *magnitude != 0;
+}
+
 std::string WithAcSource(const std::string &text, float magnitude, int phase)
 {
     std::string out = text;
-    for (size_t i = 0; i + 3 < out.size(); i++) {
-        if (std::isalnum((unsigned char)out[i]) || std::toupper((unsigned char)out[i + 1]) != 'A' ||
-            std::toupper((unsigned char)out[i + 2]) != 'C' || out[i + 3] != ' ')
-            continue;
-        out.erase(std::isspace((unsigned char)out[i]) ? i : i + 1);
-        break;
-    }
+    size_t at = acPartAt(out);
+    if (at != std::string::npos) out.erase(std::isspace((unsigned char)out[at]) ? at : at + 1);
     // The AC part follows after one blank, however the cut left the end.
     while (!out.empty() && std::isspace((unsigned char)out.back()))
         out.pop_back();
@@ -344,16 +379,23 @@ const SubDialog kNetlistButton = {kNetlist, RunDeviceDataDialog};
 
 void startPage(HWND dialog)
 {
+    pageFresh = currentGen->pins[seKind] != openPage->kind;
     showPage(dialog, *openPage);
+    pageShown = DialogControls(dialog);
 }
 
 bool acceptPage(HWND dialog)
 {
+    pageChanged = pageFresh || DialogControls(dialog) != pageShown;
     return readPage(dialog, *openPage);
 }
 
+// A page left as it was shown writes nothing: its template is not made
+// anew from the numbers it shows.
 void applyOpenPage(HWND dialog)
 {
+    if (!pageChanged) return;
+    edited = true;
     applyPage(dialog, *openPage);
 }
 
@@ -398,10 +440,13 @@ void showSelection(HWND dialog)
         SetDlgItemInt(dialog, kAcPhase, (UINT)(uint16_t)currentGen->pins[sePhase], FALSE);
     }
     CenterWindow(dialog);
+    selectionShown = DialogControls(dialog);
 }
 
 bool okSelection(HWND dialog)
 {
+    if (DialogControls(dialog) == selectionShown) return true;
+    edited = true;
     IndicateChange();
     BOOL read = FALSE;
     UINT phase = GetDlgItemInt(dialog, kAcPhase, &read, FALSE);
@@ -508,6 +553,23 @@ int BLD_PieceWiseDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 
 namespace {
 
+// The generator's AC source as its template has it, the one the netlist
+// gets: the magnitude (value 0; 0 for none) and the phase the dialogs show
+// and write. A new generator keeps a magnitude without an AC part in its
+// template, which is no AC source.
+void acSourceFromTemplate(ObjListNode *gen)
+{
+    float values[kSignalValues];
+    GetSignalValues(values, gen);
+    const char *zirov = gen->s.zirovOffset ? DeviceString(gen->s, gen->s.zirovOffset) : "";
+    float magnitude = 0;
+    int phase = 0;
+    AcPart(zirov, &magnitude, &phase);
+    values[0] = magnitude;
+    SaveSignalValues(values, gen);
+    gen->pins[sePhase] = (int16_t)phase;
+}
+
 // The page of a waveform kind; the selection (its end code taken as 0,
 // but Cancel kept) for a generator without one.
 int runKind(HWND owner, int kind)
@@ -534,14 +596,17 @@ void EditSignalGen()
     int16_t kept[kPins];
     std::memcpy(kept, gen->pins, sizeof kept);
     currentGen = gen;
+    edited = false;
     for (;;) {
         int kind = gen->pins[seKind];
         std::memcpy(gen->pins, kept, sizeof kept);
+        acSourceFromTemplate(gen);
         GetSignalValues(SignalValues, gen);
         int code = runKind(owner, kind);
         if (code != -1 && (code == 0 || gen->pins[seKind] != kind)) continue;
-        if (code != IDOK) {
-            // Cancel, or a page that could not be made: the generator as it was.
+        if (code != IDOK || !edited) {
+            // Cancel, a page that could not be made, or OK without a change:
+            // the generator as it was.
             std::memcpy(gen->pins, kept, sizeof kept);
             break;
         }

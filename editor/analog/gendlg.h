@@ -44,6 +44,10 @@ void LoadSignalDefaults(int kind, float *values);
 // The template a page writes for its values (piece-wise linear: the first
 // points values); numbers in compact engineering notation.
 std::string SignalTemplate(int kind, const float *values, int points = 8);
+// The AC part of a template (" AC magnitude phase"): whether it has one with
+// a magnitude that is not 0, with the magnitude and the phase (0 for those
+// it lacks).
+bool AcPart(const std::string &text, float *magnitude, int *phase);
 // A template with its AC part (" AC magnitude phase") cut off and, for a
 // magnitude that is not 0, written anew.
 std::string WithAcSource(const std::string &text, float magnitude, int phase);

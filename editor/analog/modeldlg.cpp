@@ -314,6 +314,8 @@ void giveModel(ObjListNode *device)
         DisplayMessage(5051, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // The model the device has already: nothing changes.
+    if (std::strcmp(GetDeviceLabel(device), SelectedModel) == 0) return;
     IndicateChange();
     DrawDeviceInWindow(device, 22);
     SaveDeviceData(device, SelectedModel, nullptr, nullptr, nullptr, nullptr);

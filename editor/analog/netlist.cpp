@@ -188,14 +188,20 @@ namespace {
 
 constexpr size_t kModelListSize = 1000;
 
-// The netlist file: every write after the first failure is dropped.
+// The netlist file, where every write after the first failure is dropped,
+// or the text collected in memory, made without a word to the user.
 struct Output {
     int16_t ref = -1;
     bool failed = false;
+    std::string *collected = nullptr; // the lines go here instead of a file
+    bool quiet() const { return collected != nullptr; }
 
     void put(const std::string &text)
     {
-        if (!failed && FSWrite(ref, (int32_t)text.size(), text.data()) != noErr) failed = true;
+        if (collected)
+            *collected += text;
+        else if (!failed && FSWrite(ref, (int32_t)text.size(), text.data()) != noErr)
+            failed = true;
     }
 };
 
@@ -205,7 +211,7 @@ struct ModelList {
     std::vector<std::string> entries;
     size_t length = 0;
 
-    void add(const std::string &entry, int *problems)
+    void add(const std::string &entry, int *problems, bool quiet)
     {
         for (const std::string &e : entries)
             if (e == entry) return;
@@ -215,7 +221,7 @@ struct ModelList {
             return;
         }
         *problems |= ddTooManyModels;
-        DisplayMessage(5055, MB_OK | MB_ICONEXCLAMATION);
+        if (!quiet) DisplayMessage(5055, MB_OK | MB_ICONEXCLAMATION);
     }
 };
 
@@ -241,11 +247,11 @@ void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
             if (!inPass(d, pass)) continue;
             DeviceLine line = NetlistLine(d);
             for (const std::string &entry : line.entries)
-                models.add(entry, &line.problems);
+                models.add(entry, &line.problems, out.quiet());
             if (line.acSource) *acSource = true;
             if (line.problems) {
                 out.put("*");
-                if (pass == 1) AnalogShell.selObjList(d);
+                if (pass == 1 && !out.quiet()) AnalogShell.selObjList(d);
             }
             out.put(line.text + "\r\n");
             *problems |= line.problems;
@@ -319,7 +325,7 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
     std::string line, description;
     if (!FindModel(lib, nullptr, line, description, name.c_str())) {
         *problems |= subcircuit ? ddMissingSubcircuit : ddMissingModel;
-        DisplayMessage(5078, MB_OK | MB_ICONEXCLAMATION, name.c_str());
+        if (!out.quiet()) DisplayMessage(5078, MB_OK | MB_ICONEXCLAMATION, name.c_str());
         // The path of the library that was searched.
         const char *path = subcircuit ? SubCircuitLib.path : ModelLib.path;
         out.put("*(.MODEL " + name + " was not in the selected model file: " + path + ")\r\n");
@@ -340,17 +346,17 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
 
 } // namespace
 
-int WriteNetlist(const char *path, bool *written)
+namespace {
+
+// The netlist's lines in order; the DeviceDataError bits found.
+int putNetlist(Output &out)
 {
-    Create(path);
-    Output out;
-    out.failed = FSOpen(path, &out.ref) != noErr;
     int problems = 0;
     bool acSource = false;
     ModelList models;
     out.put(std::string("*Zirov netlist for ") + (MacroObjListPtr ? "Macro " : "") +
             "Circuit: " + FileName.path + "\r\n");
-    DeselectActiveItems();
+    if (!out.quiet()) DeselectActiveItems();
     writeDevices(out, models, &problems, &acSource);
     if (AnalysisWord(CircuitAnalysis, afFlags) & anProbeCard) out.put(".PROBE\r\n");
     if (CircuitAnalysis.optionsText) out.put(CircuitAnalysis.optionsText);
@@ -361,10 +367,31 @@ int WriteNetlist(const char *path, bool *written)
             writeBlock(out, entry, &problems);
     }
     out.put(".END\r\n");
+    return problems;
+}
+
+} // namespace
+
+int WriteNetlist(const char *path, bool *written)
+{
+    Create(path);
+    Output out;
+    out.failed = FSOpen(path, &out.ref) != noErr;
+    int problems = putNetlist(out);
     if (out.failed) DisplayMessage(5036, MB_OK | MB_ICONEXCLAMATION);
     if (out.ref >= 0) FSClose(out.ref);
     if (written) *written = !out.failed;
     return problems;
+}
+
+std::string NetlistText(int *problems)
+{
+    std::string text;
+    Output out;
+    out.collected = &text;
+    int found = putNetlist(out);
+    if (problems) *problems = found;
+    return text;
 }
 
 /* ---------------------------------------------------------------------------

@@ -36,6 +36,10 @@ int SaveNetlist(HWND owner, int ask);
 // DeviceDataError bits it found, with *written (when given) telling whether
 // every line reached the file.
 int WriteNetlist(const char *path, bool *written = nullptr);
+// The netlist as WriteNetlist would write it now, made quietly: nothing is
+// told to the user and no faulty device is selected; *problems (when given)
+// the DeviceDataError bits it found.
+std::string NetlistText(int *problems = nullptr);
 
 // One device's netlist line, without its line end and without the comment
 // mark a faulty device gets.

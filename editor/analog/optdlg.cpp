@@ -97,6 +97,9 @@ const SweepRow kPrimary = {10496,       10498,      10500,     10502,
 const SweepRow kSecondary = {10497,       10499,      10501,     10503,
                              afDcSource2, afDcStart2, afDcStop2, afDcStep2};
 
+// The controls of the analyses dialog as it was filled.
+std::string analysesShown;
+
 struct ValueField {
     int id;
     AnalysisField at;
@@ -148,6 +151,7 @@ void startAnalyses(HWND dialog)
                                   : kLinear);
     showTransient(dialog, a);
     CenterWindow(dialog);
+    analysesShown = DialogControls(dialog);
 }
 
 void defaultSetup(HWND dialog)
@@ -198,11 +202,14 @@ AnalysisSettings readAnalyses(HWND dialog, bool *primaryName, bool *secondaryNam
 
 bool okAnalyses(HWND dialog)
 {
+    // Nothing changed: the record stays as it was, .PROBE request and all,
+    // and the circuit counts no change.
+    if (DialogControls(dialog) == analysesShown) return true;
     bool primaryName, secondaryName;
     AnalysisSettings a = readAnalyses(dialog, &primaryName, &secondaryName);
     AnalysisProblem problem = CheckAnalyses(a, primaryName, secondaryName);
     if (problem.field) {
-        DisplayErrorMessage(dialog, nullptr, problem.message ? problem.message : -1, problem.field);
+        DisplayErrorMessage(dialog, nullptr, problem.message, problem.field);
         return false;
     }
     IndicateChange();
@@ -333,13 +340,27 @@ bool goodStep(float start, float stop, float step)
     return step > 0 && step <= range && range / step <= 5000;
 }
 
+// The messages of the rules, each naming its field and what it must hold.
+enum : int {
+    msgDcSourceName = 5181,
+    msgDcStop = 5182,
+    msgDcStep = 5183,
+    msgAcPoints = 5184,
+    msgAcStart = 5185,
+    msgAcStop = 5186,
+    msgTranStart = 5187,
+    msgTranStop = 5188,
+    msgTranStep = 5189,
+    msgTranMaxStep = 5190,
+};
+
 AnalysisProblem checkSweep(const AnalysisSettings &a, const SweepRow &row)
 {
     if (!ExistingIndependentSource(AnalysisSource(a, row.sourceAt).c_str()))
         return {row.source, 5084};
     float start = AnalysisValue(a, row.startAt), stop = AnalysisValue(a, row.stopAt);
-    if (!(stop > start)) return {row.stop, 0};
-    if (!goodStep(start, stop, AnalysisValue(a, row.stepAt))) return {row.step, 0};
+    if (!(stop > start)) return {row.stop, msgDcStop};
+    if (!goodStep(start, stop, AnalysisValue(a, row.stepAt))) return {row.step, msgDcStep};
     return {0, 0};
 }
 
@@ -349,25 +370,25 @@ AnalysisProblem CheckAnalyses(const AnalysisSettings &a, bool primaryName, bool 
 {
     int16_t analyses = AnalysisWord(a, afAnalyses);
     if (analyses & amDcSweep) {
-        if (!primaryName) return {kPrimary.source, 0};
+        if (!primaryName) return {kPrimary.source, msgDcSourceName};
         AnalysisProblem p = checkSweep(a, kPrimary);
         if (!p.field && secondaryName) p = checkSweep(a, kSecondary);
         if (p.field) return p;
     }
     if (analyses & amAcSweep) {
         int16_t points = AnalysisWord(a, afAcPoints);
-        if (points < 1 || points > 5000) return {kAcPoints, 0};
+        if (points < 1 || points > 5000) return {kAcPoints, msgAcPoints};
         float start = AnalysisValue(a, afAcStart), stop = AnalysisValue(a, afAcStop);
-        if (!(start > 0)) return {kAcStart, 0};
-        if (!(stop > start)) return {kAcStop, 0};
+        if (!(start > 0)) return {kAcStart, msgAcStart};
+        if (!(stop > start)) return {kAcStop, msgAcStop};
     }
     if (analyses & amTransient) {
         float start = AnalysisValue(a, afTranStart), stop = AnalysisValue(a, afTranStop);
         float step = AnalysisValue(a, afTranStep), most = AnalysisValue(a, afTranMaxStep);
-        if (!(start >= 0)) return {kTranStart, 0};
-        if (!(stop > start)) return {kTranStop, 0};
-        if (!goodStep(start, stop, step)) return {kTranStep, 0};
-        if (!(most >= step && most <= (double)stop - start)) return {kTranMax, 0};
+        if (!(start >= 0)) return {kTranStart, msgTranStart};
+        if (!(stop > start)) return {kTranStop, msgTranStop};
+        if (!goodStep(start, stop, step)) return {kTranStep, msgTranStep};
+        if (!(most >= step && most <= (double)stop - start)) return {kTranMax, msgTranMaxStep};
     }
     return {0, 0};
 }

@@ -35,8 +35,8 @@ std::string OptionsText(const bool *on, const std::vector<std::string> &rows);
 // counting a change when it differs from the old; false when no memory.
 bool StoreOptionsText(const std::string &text);
 
-// A problem of the analyses' fields: the field to show it on and its
-// message (0: a beep alone); field 0 for none.
+// A problem of the analyses' fields: the field to show it on and the
+// message that names the field and its rule; field 0 for none.
 struct AnalysisProblem {
     int field;
     int message;

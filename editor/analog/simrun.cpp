@@ -4,13 +4,17 @@
 
 #include "analog/shellhooks.h"
 #include "analog/modellib.h"
+#include "analog/netlist.h"
 #include "model/fileio.h"
 #include "model/message.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 
 /* ---------------------------------------------------------------------------
  * Starting the simulator
@@ -39,13 +43,25 @@ void noteFailedExit(DWORD code)
 
 } // namespace
 
-UINT StartSimulator(const char *netlist, const char *rawFile)
+UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait, bool *stopped)
 {
+    if (stopped) *stopped = false;
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
     UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;
-    DWORD code = 0;
     lastRunFailed = false;
+    while (!ProgramEnded(started)) {
+        if (!wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else if (!wait()) {
+            // Stopped: nothing the run wrote is a result.
+            StopProgram(started);
+            std::remove(rawFile);
+            if (stopped) *stopped = true;
+            return started;
+        }
+    }
+    DWORD code = 0;
     if (!WaitForProgram(started, &code) || code != 0) noteFailedExit(code);
     return started;
 }
@@ -115,6 +131,48 @@ int offerMessages(int result, bool errors, const char *messages)
     return result;
 }
 
+// A netlist less its first line, which names the circuit file and says
+// nothing of the circuit.
+std::string withoutTitle(const std::string &netlist)
+{
+    size_t end = netlist.find('\n');
+    return end == std::string::npos ? "" : netlist.substr(end + 1);
+}
+
+// The whole text of a file; false when it cannot be read.
+bool readWhole(const char *path, std::string *text)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text->append(buffer, n);
+    bool read = !std::ferror(f);
+    std::fclose(f);
+    return read;
+}
+
+bool newer(const struct stat &a, const struct stat &b)
+{
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+    return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// Whether the results beside the circuit are those of the circuit as it is
+// now: the netlist beside them, which their run read, is the one the circuit
+// gives now and was not written again after them. Results of an edit that
+// was never saved, or of another state of the file, are not.
+bool resultsOfThisCircuit(const char *raw)
+{
+    char netlist[kPathMax];
+    GetFileWithNewExt(netlist, ".NET");
+    struct stat net, results;
+    if (stat(netlist, &net) != 0 || stat(raw, &results) != 0 || newer(net, results)) return false;
+    std::string used;
+    return readWhole(netlist, &used) && withoutTitle(used) == withoutTitle(NetlistText());
+}
+
 } // namespace
 
 int ValidRawFile(int ask)
@@ -141,8 +199,12 @@ int ValidRawFile(int ask)
     if (errors) {
         std::remove(raw);
     } else if (FILE *f = FSOpenRegular(raw, "r")) {
-        result = warnings ? -1 : 1;
         std::fclose(f);
+        // Results of another state of the circuit go, as a failed run's do.
+        if (resultsOfThisCircuit(raw))
+            result = warnings ? -1 : 1;
+        else
+            std::remove(raw);
     }
     if (!ask || result == 1) return result;
     if (!errors && !warnings) {

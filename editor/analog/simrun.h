@@ -4,12 +4,20 @@
 
 #include "model/winapi.h"
 
+// Looks after the editor while the simulator runs: called again and again
+// until the run ends, it waits a little for the user and handles what comes;
+// false when the user asked to stop the run.
+typedef bool (*SimulatorWait)();
+
 // Starts the simulator on a netlist and a raw file path (an argument vector,
-// no shell) and waits until it has ended; the start result (32 and up when
-// it ran, 2 when no simulator program was found). A run that ends with a
-// non-zero exit code, or is killed, leaves an error line in the circuit's
-// message file, so that the check counts it as failed.
-UINT StartSimulator(const char *netlist, const char *rawFile);
+// no shell) and waits until it has ended, with wait called meanwhile (null:
+// the wait only sleeps); the start result (32 and up when it ran, 2 when no
+// simulator program was found). A run that ends with a non-zero exit code,
+// or is killed, leaves an error line in the circuit's message file, so that
+// the check counts it as failed. A run the wait stopped is ended with all
+// it started, its raw file goes, and *stopped (when given) is set.
+UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait = nullptr,
+                    bool *stopped = nullptr);
 // Judges the last run from the circuit's message file and tidies the result
 // files: 1 usable results, -1 usable with warnings, 0 none. With ask set the
 // user is told about a run without results and offered the messages.

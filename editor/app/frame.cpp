@@ -179,7 +179,9 @@ LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT: paint(window); return 0;
-    case WM_CLOSE: closeFrame(window); return 0;
+    case WM_CLOSE:
+        if (!AnalogRunTakesClose()) closeFrame(window);
+        return 0;
     case WM_DESTROY:
         if (!frameCleanedUp) {
             frameCleanedUp = true;
@@ -198,6 +200,7 @@ LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CHAR: keyboardDevice(wParam); return 0;
     case WM_COMMAND:
+        if (AnalogRunTakesCommand(LOWORD(wParam))) return 0;
         if (LOWORD(wParam) == cmdToolBar)
             toolBarSwitch(window);
         else if (!BLDMenuCommand(window, message, LOWORD(wParam), lParam))

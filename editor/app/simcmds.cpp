@@ -28,6 +28,8 @@
 #include "schematic/select.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -107,6 +109,89 @@ void showPlots()
     ShowVisiblePlotWindows();
 }
 
+/* ---- While the simulator runs ---------------------------------------------- */
+
+// The analog run in progress: the editor keeps painting and the user may
+// stop the run (Run or Escape); leaving the program stops it first.
+struct AnalogRun {
+    bool active = false;
+    bool stop = false;       // the user asked to stop the run
+    bool closeAfter = false; // close the frame once the run has stopped
+    bool quitAfter = false;  // WM_QUIT came meanwhile: it is posted again
+    int quitCode = 0;
+} analogRun;
+
+constexpr DWORD kRunLookMs = 20; // how often the run is looked at, at most
+
+// Input aimed at the circuit window, which would edit the circuit.
+bool sheetInput(const MSG &msg)
+{
+    if (!IsMainWnd || (msg.hwnd != MainWnd && !IsChild(MainWnd, msg.hwnd))) return false;
+    return (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+           (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
+}
+
+// One message while the simulator runs: Escape stops the run, the menu
+// shortcuts become commands (which the frame refuses, except Run, which
+// stops, Exit and the few that only show), the circuit window takes no input
+// and other keys go nowhere; everything else (painting, the palettes, moving
+// and sizing windows) is handled as usual.
+void duringRun(MSG &msg)
+{
+    if (msg.message == WM_QUIT) {
+        analogRun.stop = analogRun.quitAfter = true;
+        analogRun.quitCode = (int)msg.wParam;
+        return;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        analogRun.stop = true;
+        return;
+    }
+    if (BLDKeyTranslation(&msg)) return;
+    if (sheetInput(msg)) return;
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+}
+
+// The simulator's wait: a short wait for messages, then every message there.
+bool waitForUser()
+{
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kRunLookMs, QS_ALLINPUT) == WAIT_OBJECT_0) {
+        MSG msg;
+        while (!analogRun.stop && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            duringRun(msg);
+    }
+    return !analogRun.stop;
+}
+
+// Runs the simulator with the editor alive meanwhile; the start result, with
+// *stopped set when the user stopped the run.
+UINT runSimulator(const char *netlist, const char *raw, bool *stopped)
+{
+    analogRun = AnalogRun{};
+    analogRun.active = true;
+    HCURSOR toolCursor = hMainCursor;
+    hMainCursor = LoadCursor(nullptr, IDC_WAIT);
+    SetCursor(hMainCursor);
+    UINT started = StartSimulator(netlist, raw, waitForUser, stopped);
+    hMainCursor = toolCursor;
+    analogRun.active = false;
+    if (analogRun.closeAfter) PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    if (analogRun.quitAfter) PostQuitMessage(analogRun.quitCode);
+    return started;
+}
+
+// A start that failed for another reason than a missing program: the
+// program file and the system's reason.
+void startFailed(UINT started)
+{
+    char program[kPathMax];
+    int err = GetProgramStartError(program, sizeof program);
+    std::string reason = err ? std::strerror(err) : "error " + std::to_string(started);
+    DisplayMessage(5087, MB_OK | MB_ICONEXCLAMATION, program, reason.c_str());
+}
+
 // The analog run proper: netlist, simulator, result check.
 void runAnalog(HWND window)
 {
@@ -117,16 +202,16 @@ void runAnalog(HWND window)
     char netlist[kPathMax], raw[kPathMax];
     GetFileWithNewExt(netlist, ".NET");
     GetFileWithNewExt(raw, ".RAW");
-    UINT started = StartSimulator(netlist, raw);
+    bool stopped = false;
+    UINT started = runSimulator(netlist, raw, &stopped);
     SetCursor(hMainCursor);
+    if (stopped) return;
     if (started == 2) {
         DisplayMessage(5123, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (started < 32) {
-        char code[16];
-        std::snprintf(code, sizeof code, "%d", (int)started);
-        DisplayMessage(5087, MB_OK | MB_ICONEXCLAMATION, code);
+        startFailed(started);
         return;
     }
     int v = ValidRawFile(1);
@@ -137,6 +222,9 @@ void runAnalog(HWND window)
         simRunning = 1;
         AutoProbe();
         ShowVisiblePlotWindows();
+    } else if (v > 0 && !tPlot) {
+        // A data file without a plot is no result to offer again.
+        std::remove(raw);
     }
 }
 
@@ -277,6 +365,28 @@ void RunSimulationCmd(HWND window)
     }
     runAnalogCmd(window);
     toolTail(true);
+}
+
+bool AnalogRunTakesCommand(int id)
+{
+    if (!analogRun.active) return false;
+    switch (id) {
+    case cmdRun: analogRun.stop = true; break;
+    case cmdExit: analogRun.stop = analogRun.closeAfter = true; break;
+    // What only shows goes on as usual.
+    case cmdToolBar:
+    case cmdAbout:
+    case cmdRefresh: return false;
+    default: MessageBeep(MB_ICONEXCLAMATION); break;
+    }
+    return true;
+}
+
+bool AnalogRunTakesClose()
+{
+    if (!analogRun.active) return false;
+    analogRun.stop = analogRun.closeAfter = true;
+    return true;
 }
 
 void TraceCmd()

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,28 @@ int GetProbeName(HWND dialog, int id, char *buffer)
 {
     int length = GetDlgTextOnly(dialog, id, buffer, 8);
     return length >= 1 && std::isalpha((unsigned char)buffer[0]) ? length : 0;
+}
+
+std::string DialogControls(HWND dialog)
+{
+    std::string state;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[256] = "", kind[32] = "";
+        GetWindowText(c, text, sizeof text);
+        (state += text) += '\n';
+        // The messages of one class mean other things to another: each
+        // control is asked only what its class keeps.
+        GetClassName(c, kind, sizeof kind);
+        if (strcasecmp(kind, "button") == 0) {
+            state += (char)('0' + (int)SendMessage(c, BM_GETCHECK, 0, 0));
+        } else if (strcasecmp(kind, "listbox") == 0) {
+            int rows = (int)SendMessage(c, LB_GETCOUNT, 0, 0);
+            for (int row = 0; row < rows; row++)
+                (state += ListRow(c, row)) += '\n';
+        }
+        state += '\n';
+    }
+    return state;
 }
 
 std::string DlgText(HWND dialog, int id, int size)

@@ -111,6 +111,10 @@ BOOL BLDDialogProc(const DialogWork &work, HWND dialog, UINT message, WPARAM wPa
  * Routines the dialogs share
  * ------------------------------------------------------------------------- */
 
+// The controls of a dialog as they stand (each one's text and check state,
+// in order): taken when the dialog is filled and again at OK, it tells
+// whether the user changed anything.
+std::string DialogControls(HWND dialog);
 // A field's text with leading and trailing blanks removed; its length.
 int GetDlgTextOnly(HWND dialog, int id, char *buffer, int size);
 // A probe name of at most 7 characters starting with a letter: its length,

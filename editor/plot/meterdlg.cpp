@@ -42,6 +42,8 @@ bool resultsShown()
  * ------------------------------------------------------------------------- */
 
 ObjListNode *meter = nullptr;
+// The controls as the dialog was filled.
+std::string meterShown;
 
 void showResistance(HWND dialog, float ohms)
 {
@@ -81,6 +83,7 @@ void startMeter(HWND dialog)
     float ohms = *label ? engToFloat(label) : current ? kAmmeterOhms : kVoltmeterOhms;
     showResistance(dialog, ohms);
     MoveWndToXY(dialog);
+    meterShown = DialogControls(dialog);
 }
 
 BOOL meterCommand(HWND dialog, int id, int)
@@ -101,6 +104,11 @@ bool okMeter(HWND dialog)
         DisplayErrorMessage(dialog, nullptr, 5098, kResistance);
         return false;
     }
+    // A meter without its template (as placed from the library) is made
+    // whole whatever it keeps, so its netlist lines exist; a whole one left
+    // as shown stays as it was, its label-value as written.
+    bool made = meter->s.zirovOffset != 0 && *DeviceString(meter->s, meter->s.zirovOffset);
+    if (made && DialogControls(dialog) == meterShown) return true;
     IndicateChange();
     bool current = IsDlgButtonChecked(dialog, kCurrent) == BST_CHECKED;
     char kind = current ? 'V' : 'R';
@@ -110,9 +118,6 @@ bool okMeter(HWND dialog)
                : IsDlgButtonChecked(dialog, kAc) == BST_CHECKED ? 2
                                                                 : 1;
     std::string resistance = EngText(ohms, 1);
-    // A meter without its template (as placed from the library) is made
-    // whole whatever it keeps, so its netlist lines exist.
-    bool made = meter->s.zirovOffset != 0 && *DeviceString(meter->s, meter->s.zirovOffset);
     if (made && kind == meter->s.zirovPrefix && mode == meter->pins[mwMode]) {
         SaveDeviceData(meter, resistance.c_str(), nullptr, nullptr, nullptr, nullptr);
         return true;

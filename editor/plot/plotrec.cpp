@@ -153,8 +153,12 @@ int InitAnalogPlots()
     }
     bool read = readResults(raw);
     ModelEndWait();
+    // A data file without one plot (empty, or a heading alone) means that
+    // no results came back, which the user learns rather than seeing nothing.
     if (read && RawStatus == rawOutOfMemory)
         DisplayMessage(5128, MB_OK | MB_ICONEXCLAMATION, raw);
+    else if (read && !tPlot)
+        DisplayMessage(5129, MB_OK | MB_ICONEXCLAMATION, raw);
     else if (read && RawStatus == rawDamaged)
         DisplayMessage(5127, MB_OK | MB_ICONEXCLAMATION, raw);
     if (!tPlot) return 0;

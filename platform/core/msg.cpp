@@ -659,6 +659,24 @@ BOOL WaitMessage()
     return plat_poll_backend(next_timer_wait());
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *, BOOL, DWORD ms, DWORD)
+{
+    MSG m;
+    if (peek(&m, nullptr, 0, 0, false)) return WAIT_OBJECT_0 + count;
+    plat_present();
+    int wait = (int)std::min<DWORD>(ms, 0x7FFFFFFF);
+    int timer = next_timer_wait();
+    if (timer >= 0 && timer < wait) wait = timer;
+    if (plat_poll_backend(wait)) return WAIT_OBJECT_0 + count;
+    // The headless backend returns at once: the time passes here, on a
+    // virtual clock too.
+    if (plat_backend() == PLAT_BACKEND_HEADLESS && wait > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        if (plat_clock_is_virtual()) plat_clock_advance((DWORD)wait);
+    }
+    return peek(&m, nullptr, 0, 0, false) ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+}
+
 void Yield()
 {
     plat_poll_backend(0);

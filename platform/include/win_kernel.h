@@ -66,6 +66,17 @@ UINT WinExecV(const char *const *argv, UINT show);
 // Waits until a program started by WinExec or WinExecV ends; its exit code
 // goes to *exitCode. FALSE for a result that is not a started program.
 BOOL WaitForProgram(UINT started, DWORD *exitCode);
+// Whether a started program has ended, without waiting (WaitForProgram then
+// gives its exit code at once); FALSE while it runs or for a result that is
+// not a started program.
+BOOL ProgramEnded(UINT started);
+// Ends a started program together with every process it started (it leads a
+// process group of its own) and waits until it is gone; the program is then
+// forgotten. FALSE for a result that is not a started program.
+BOOL StopProgram(UINT started);
+// After a start failed: the program file it tried (the name asked for when
+// none was found) in program, and the system's error number as result.
+int GetProgramStartError(char *program, int size);
 // The show command this program was started with, or fallback.
 int plat_start_show(int fallback);
 

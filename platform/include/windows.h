@@ -1029,6 +1029,15 @@ BOOL TranslateMessage(const MSG *msg);
 LRESULT DispatchMessage(const MSG *msg);
 void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
+// Waits at most ms milliseconds for a message or input. The layer has no
+// kernel objects to wait on: count is 0 and handles is ignored. Returns
+// WAIT_OBJECT_0 + count when a message is there, else WAIT_TIMEOUT; the
+// wait counts as no empty peek of a headless program.
+#define WAIT_OBJECT_0 0x00000000
+#define WAIT_TIMEOUT 0x00000102
+#define QS_ALLINPUT 0x04FF
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms,
+                                DWORD wakeMask);
 DWORD GetMessageTime();
 DWORD GetMessagePos();
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

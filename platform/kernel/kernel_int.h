@@ -42,4 +42,11 @@ uint64_t gmem_AvailableBytes(); // the system's available memory, uncapped
 #define PEX_SHOW_ENV "PLATFORM_SHOWCMD"
 
 std::vector<std::string> pex_SplitCommandLine(const char *cmd);
+// Whether a started program has ended, without waiting; false for an id
+// that is no started program.
+bool pex_Ended(uintptr_t id);
+// Ends a started program and its process group, and waits until it is gone.
+bool pex_Stop(uintptr_t id);
+// The program file and the system's error number of the last failed start.
+int pex_LastStartError(std::string *program);
 int pex_InitialShow(int fallback);

@@ -3,6 +3,8 @@
 #include "kernel_int.h"
 #include "win_kernel.h"
 
+#include <cstdio>
+
 namespace {
 
 uintptr_t id(HGLOBAL h)
@@ -84,6 +86,24 @@ BOOL WaitForProgram(UINT started, DWORD *exitCode)
     if (!pex_Wait(started, &code)) return FALSE;
     if (exitCode) *exitCode = (DWORD)code;
     return TRUE;
+}
+
+BOOL ProgramEnded(UINT started)
+{
+    return pex_Ended(started);
+}
+
+BOOL StopProgram(UINT started)
+{
+    return pex_Stop(started);
+}
+
+int GetProgramStartError(char *program, int size)
+{
+    std::string path;
+    int err = pex_LastStartError(&path);
+    if (program && size > 0) std::snprintf(program, (size_t)size, "%s", path.c_str());
+    return err;
 }
 
 int plat_start_show(int fallback)

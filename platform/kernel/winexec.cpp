@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -23,6 +24,23 @@ struct PexChild {
 };
 std::map<uintptr_t, PexChild> g_children;
 uintptr_t g_nextId = 0x100; // start results of 32 and up mean success
+// The last start that failed: the program file (or the name asked for when
+// none was found) and the system's error number.
+std::string g_failedProgram;
+int g_failedErrno = 0;
+
+uintptr_t startFailed(const std::string &program, int err, uintptr_t result)
+{
+    g_failedProgram = program;
+    g_failedErrno = err;
+    return result;
+}
+
+// The exit code of a wait status: the code itself, or 128 and the signal.
+int exitCodeOf(int st)
+{
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+}
 
 bool isFile(const std::string &p)
 {
@@ -132,10 +150,10 @@ std::vector<std::string> pex_SplitCommandLine(const char *cmd)
 
 uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
 {
-    if (argv.empty() || argv[0].empty()) return PEX_FILE_NOT_FOUND;
+    if (argv.empty() || argv[0].empty()) return startFailed("", ENOENT, PEX_FILE_NOT_FOUND);
     std::string prog = resolveProgram(argv[0]);
-    if (prog.empty()) return PEX_FILE_NOT_FOUND;
-    if (::access(prog.c_str(), X_OK) != 0) return PEX_BAD_FORMAT;
+    if (prog.empty()) return startFailed(argv[0], ENOENT, PEX_FILE_NOT_FOUND);
+    if (::access(prog.c_str(), X_OK) != 0) return startFailed(prog, errno, PEX_BAD_FORMAT);
 
     std::vector<char *> args;
     for (const std::string &a : argv)
@@ -153,35 +171,81 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
         env.push_back(e.data());
     env.push_back(nullptr);
 
+    // The program leads a process group of its own, so that stopping it
+    // also ends whatever it started in turn.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid;
-    int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, args.data(), env.data());
+    int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, &attr, args.data(), env.data());
+    posix_spawnattr_destroy(&attr);
     if (rc != 0)
-        return rc == ENOENT   ? PEX_FILE_NOT_FOUND
-               : rc == ENOMEM ? PEX_OUT_OF_MEMORY
-                              : PEX_BAD_FORMAT;
+        return startFailed(prog, rc,
+                           rc == ENOENT   ? PEX_FILE_NOT_FOUND
+                           : rc == ENOMEM ? PEX_OUT_OF_MEMORY
+                                          : PEX_BAD_FORMAT);
     uintptr_t id = g_nextId++;
     g_children[id] = PexChild{pid};
     return id;
 }
 
+namespace {
+
+// Takes the child's end when it has come (or waits for it when block is
+// set); false while it runs.
+bool reap(PexChild &c, bool block)
+{
+    if (c.ended) return true;
+    int st = 0;
+    pid_t r;
+    do
+        r = ::waitpid(c.pid, &st, block ? 0 : WNOHANG);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    // A child that can no longer be waited for has ended all the same.
+    c.ended = true;
+    c.status = r == c.pid ? exitCodeOf(st) : 128;
+    return true;
+}
+
+} // namespace
+
 bool pex_Wait(uintptr_t id, int *exitCode)
 {
     auto it = g_children.find(id);
     if (it == g_children.end()) return false;
-    PexChild &c = it->second;
-    if (!c.ended) {
-        int st = 0;
-        pid_t r;
-        do
-            r = ::waitpid(c.pid, &st, 0);
-        while (r < 0 && errno == EINTR);
-        if (r != c.pid) return false;
-        c.ended = true;
-        c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-    }
-    if (exitCode) *exitCode = c.status;
+    reap(it->second, true);
+    if (exitCode) *exitCode = it->second.status;
     g_children.erase(it);
     return true;
+}
+
+bool pex_Ended(uintptr_t id)
+{
+    auto it = g_children.find(id);
+    return it != g_children.end() && reap(it->second, false);
+}
+
+bool pex_Stop(uintptr_t id)
+{
+    auto it = g_children.find(id);
+    if (it == g_children.end()) return false;
+    PexChild &c = it->second;
+    if (!reap(c, false)) {
+        // The whole group: the program and whatever it started.
+        ::kill(-c.pid, SIGKILL);
+        ::kill(c.pid, SIGKILL);
+        reap(c, true);
+    }
+    g_children.erase(it);
+    return true;
+}
+
+int pex_LastStartError(std::string *program)
+{
+    if (program) *program = g_failedProgram;
+    return g_failedErrno;
 }
 
 int pex_InitialShow(int fallback)

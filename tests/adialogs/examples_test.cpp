@@ -163,5 +163,5 @@ TEST_F(BundledExample, AGeneratorWithoutItsOutputWordKeepsItsPrefix)
     plat_set_modal_hook(nullptr);
     EXPECT_EQ(*seen, std::vector<std::string>{"Edit Sine Wave Data V"});
     EXPECT_EQ(gen->s.zirovPrefix, 'V');
-    EXPECT_EQ(gen->pins[seUnit], 'V');
+    EXPECT_EQ(gen->pins[seUnit], 0) << "OK without changes leaves the generator as it was";
 }

@@ -28,7 +28,7 @@ protected:
         ASSERT_NE(gen, nullptr);
     }
     // Makes the generator one of a kind with the page's defaults, an AC
-    // magnitude and a phase.
+    // magnitude and a phase, and the template the dialogs write for them.
     void makeKind(int kind, float magnitude, int phase)
     {
         float values[kSignalValues];
@@ -38,6 +38,10 @@ protected:
         gen->pins[seKind] = (int16_t)kind;
         gen->pins[seUnit] = 'V';
         gen->pins[sePhase] = (int16_t)phase;
+        if (kind) {
+            std::string text = WithAcSource(SignalTemplate(kind, values), magnitude, phase);
+            SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, text.c_str());
+        }
     }
     std::string zirov() const { return DeviceString(gen->s, gen->s.zirovOffset); }
     float value(int index) const
@@ -52,20 +56,28 @@ protected:
 
 TEST_F(Generator, EachPageWritesItsTemplateWithTheAcPart)
 {
+    // The first field of each page starts at 0; typed again, it is an edit
+    // that leaves the numbers as they were.
     struct Case {
         int kind;
+        int firstField;
         const char *text;
     } cases[] = {
-        {skSine, "%D %1 %2 DC 0 SIN(0 1 1k 0 0) AC 1 90"},
-        {skFM, "%D %1 %2 DC 0 SFFM(0 1 10k 5 1k) AC 1 90"},
-        {skPulse, "%D %1 %2 DC 0 PULSE(0 5 0 100n 100n 300n 1u) AC 1 90"},
-        {skExponential, "%D %1 %2 DC 0 EXP(0 5 1u 700n 2u 300n) AC 1 90"},
-        {skPieceWise, "%D %1 %2 DC 0 PWL( 0 0 1u 0 2u 1 3u 2 4u -500m 5u 500m 6u 0 7u 0) AC 1 90"},
+        {skSine, 10258, "%D %1 %2 DC 0 SIN(0 1 1k 0 0) AC 1 90"},
+        {skFM, 10258, "%D %1 %2 DC 0 SFFM(0 1 10k 5 1k) AC 1 90"},
+        {skPulse, 10252, "%D %1 %2 DC 0 PULSE(0 5 0 100n 100n 300n 1u) AC 1 90"},
+        {skExponential, 10252, "%D %1 %2 DC 0 EXP(0 5 1u 700n 2u 300n) AC 1 90"},
+        {skPieceWise, 10280,
+         "%D %1 %2 DC 0 PWL( 0 0 1u 0 2u 1 3u 2 4u -500m 5u 500m 6u 0 7u 0) AC 1 90"},
     };
     for (const Case &c : cases) {
         makeKind(c.kind, 1, 90);
+        SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0 AC 1 90");
         int before = Changes;
-        Script({[](HWND page) { Click(page, IDOK); }});
+        Script({[&](HWND page) {
+            Type(page, c.firstField, "0");
+            Click(page, IDOK);
+        }});
         EditSignalGen();
         EXPECT_EQ(zirov(), c.text) << "kind " << c.kind;
         EXPECT_EQ(gen->pins[seKind], c.kind);
@@ -73,9 +85,57 @@ TEST_F(Generator, EachPageWritesItsTemplateWithTheAcPart)
     }
     // Without an AC magnitude the template ends with the waveform.
     makeKind(skSine, 0, 90);
-    Script({[](HWND page) { Click(page, IDOK); }});
+    SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0");
+    Script({[](HWND page) {
+        Type(page, 10258, "0");
+        Click(page, IDOK);
+    }});
     EditSignalGen();
     EXPECT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k 0 0)");
+}
+
+TEST_F(Generator, TheDialogsShowWhatTheGeneratorHoldsAndOkAloneKeepsIt)
+{
+    // As the library places it: a magnitude of 1 among its values, but no AC
+    // part in its template, so the netlist has no AC source.
+    makeKind(skSine, 1, 0);
+    SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0 SIN(0 1 1k)");
+    int16_t pins[kPins];
+    std::memcpy(pins, gen->pins, sizeof pins);
+    int changes = Changes;
+    Script({
+        [](HWND page) { Click(page, kWave); },
+        [](HWND selection) {
+            EXPECT_FALSE(Checked(selection, kAcSource)) << "no AC source";
+            Click(selection, IDOK);
+        },
+        [](HWND page) { Click(page, IDOK); },
+    });
+    EditSignalGen();
+    EXPECT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k)") << "no AC part added, nothing rewritten";
+    EXPECT_EQ(std::memcmp(pins, gen->pins, sizeof pins), 0);
+    EXPECT_EQ(Changes, changes) << "no change counted";
+
+    // An AC part in the template: the selection shows it.
+    SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0 SIN(0 1 1k) AC 2 45");
+    std::string magnitude, phase;
+    bool ticked = false;
+    Script({
+        [](HWND page) { Click(page, kWave); },
+        [&](HWND selection) {
+            ticked = Checked(selection, kAcSource);
+            magnitude = Field(selection, kAcMagnitude);
+            phase = Field(selection, kAcPhase);
+            Click(selection, IDOK);
+        },
+        [](HWND page) { Click(page, IDOK); },
+    });
+    EditSignalGen();
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(magnitude, " 2.000V");
+    EXPECT_EQ(phase, "45");
+    EXPECT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k) AC 2 45");
+    EXPECT_EQ(Changes, changes);
 }
 
 TEST_F(Generator, TheAcPartIsCutAndWrittenAnew)

@@ -133,6 +133,31 @@ TEST_F(Meters, TheDialogMakesAVoltmeterOrAnAmmeter)
               "R1V0m1 11 12 1.000m\r\nV0m1 12 13 DC 0\r\nR2V0m1 13 14 1E-6");
 }
 
+TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
+{
+    // A voltmeter whose label-value is written otherwise than the dialog
+    // shows it.
+    select(meter);
+    Script({[](HWND dialog) {
+        Click(dialog, kVoltage);
+        Click(dialog, IDOK);
+    }});
+    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    SaveDeviceData(meter, "1MEG", nullptr, nullptr, nullptr, nullptr);
+    int before = Changes;
+    Script({[](HWND dialog) { Click(dialog, IDOK); }});
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_STREQ(GetDeviceLabel(meter), "1MEG");
+    EXPECT_EQ(Changes, before);
+    // A meter as the library places it, without its template, is made whole
+    // all the same.
+    ObjListNode *placed = PlaceDevice("Multimeter", 500, 300);
+    select(placed);
+    Script({[](HWND dialog) { Click(dialog, IDOK); }});
+    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    EXPECT_NE(zirov(placed), "");
+}
+
 TEST_F(Meters, AResistanceOfZeroIsRefused)
 {
     select(meter);

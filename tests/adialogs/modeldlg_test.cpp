@@ -391,6 +391,19 @@ TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)
         << "the old model stays";
 }
 
+TEST_F(Models, SelectingTheModelADeviceHasChangesNothing)
+{
+    ObjListNode *diode = PutSelected("Diode~", 100, 100, "D1", "1N4148");
+    int before = Changes;
+    Script({
+        [](HWND selection) { Click(selection, kSelect); },
+        [](HWND selection) { Click(selection, IDCANCEL); },
+    });
+    BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
+    EXPECT_STREQ(GetDeviceLabel(diode), "1N4148");
+    EXPECT_EQ(Changes, before);
+}
+
 TEST_F(Models, TheEditorSavesTheNewModelsText)
 {
     PutSelected("Diode~", 100, 100, "D1", "1N4148");

@@ -248,6 +248,7 @@ TEST_F(Analyses, TheDialogStoresTheFieldsAndClearsTheProbeCard)
     SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
     CircuitAnalysis.optionsText = strdup(".OPTIONS TEMP=30\n");
     plat_answer_message_box("SOURCE NAME", IDOK);
+    plat_answer_message_box("Test Points", IDOK);
     Script({
         [](HWND dialog) {
             EXPECT_EQ(Caption(dialog), "Analog Analyses");
@@ -285,20 +286,56 @@ TEST_F(Analyses, TheDialogStoresTheFieldsAndClearsTheProbeCard)
     EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAcSweep), 1);
     EXPECT_FLOAT_EQ(AnalysisValue(CircuitAnalysis, afAcStop), 1e6f);
     EXPECT_STREQ(CircuitAnalysis.optionsText, ".OPTIONS TEMP=30\n") << "the options stay";
-    EXPECT_EQ(ShownMessages().size(), 1u);
+    EXPECT_EQ(ShownMessages().size(), 2u);
 }
 
-TEST_F(Analyses, OkWithoutEditsStillCountsAChange)
+TEST_F(Analyses, OkWithoutEditsChangesNothing)
 {
     SetAnalysisWord(CircuitAnalysis, afFlags, anProbeCard | anUseInitialConditions);
+    AnalysisSettings before = CircuitAnalysis;
     Script({[](HWND dialog) {
         EXPECT_TRUE(Checked(dialog, 10511)) << "UIC";
         Click(dialog, IDOK);
     }});
-    int before = Changes;
+    int changes = Changes;
     EXPECT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
-    EXPECT_EQ(Changes, before + 1);
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afFlags), anUseInitialConditions);
+    EXPECT_EQ(Changes, changes);
+    EXPECT_EQ(std::memcmp(CircuitAnalysis.image, before.image, sizeof before.image), 0)
+        << "the .PROBE request stays";
+}
+
+TEST_F(Analyses, ARefusalSaysWhichFieldAndWhy)
+{
+    // A transient of 10 s with a step of 1n (far more than 5000 points),
+    // then a maximum step below the step.
+    plat_answer_message_box("Step Time must", IDOK);
+    plat_answer_message_box("Max. Step must", IDOK);
+    Script({
+        [](HWND dialog) {
+            Click(dialog, 10420);
+            Type(dialog, 10438, "0");
+            Type(dialog, 10439, "10");
+            Type(dialog, 10440, "1n");
+            Type(dialog, 10494, "1n");
+            Click(dialog, IDOK);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10440));
+            Type(dialog, 10440, "10m");
+            Click(dialog, IDOK);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10494));
+            Click(dialog, IDCANCEL);
+        },
+    });
+    EXPECT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(ShownMessages(),
+              (std::vector<std::string>{
+                  "ERROR: Transient Analysis: the Step Time must be\rgreater than 0 and at most "
+                  "Stop Time - Start Time,\rfor at most 5000 points.",
+                  "ERROR: Transient Analysis: the Max. Step must be at\rleast the Step Time and "
+                  "at most\rStop Time - Start Time."}));
 }
 
 TEST_F(Analyses, DefaultSetupShowsTheDefaultTransient)

@@ -3,6 +3,8 @@
 // traces built by hand, and a drawing context that records what is drawn.
 #include "plotfix.h"
 
+#include "analog/netlist.h"
+
 #include "plot/plotdraw.h"
 #include "plot/plotwin.h"
 #include "app/app.h"
@@ -40,6 +42,9 @@ void PlotTest::TearDown()
 
 void WriteRaw(const std::vector<RawPlot> &plots)
 {
+    // The netlist of the circuit as it is goes first, as a run reads it
+    // before it writes its results.
+    std::ofstream("PLOTS.NET", std::ios::binary) << NetlistText();
     std::ofstream out("PLOTS.RAW", std::ios::binary);
     for (const RawPlot &p : plots) {
         out << "Title: plots\r\nDate: Mon Dec 14 10:00:00  2026\r\n";

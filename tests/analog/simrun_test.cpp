@@ -6,6 +6,7 @@
 #include "analog/analysis.h"
 #include "plot/plotrec.h"
 #include "plot/rawread.h"
+#include "analog/netlist.h"
 #include "analog/simrun.h"
 #include "model/fileio.h"
 #include "plat.h"
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -36,12 +39,14 @@ protected:
     }
 
     // The result files of a run: the message file's lines, the listing and
-    // the raw file, each written only when given.
+    // the raw file, each written only when given, and the netlist of the
+    // circuit as it is, which the run read before it wrote them.
     void Results(const char *messages, const char *listing = "listing\r\n",
                  const char *raw = "raw\r\n")
     {
         for (const char *ext : {".ERR", ".SIM", ".RAW"})
             std::remove((dir + "/RUN" + ext).c_str());
+        WriteText(dir + "/RUN.NET", NetlistText());
         if (messages) WriteText(dir + "/RUN.ERR", messages);
         if (listing) WriteText(dir + "/RUN.SIM", listing);
         if (raw) WriteText(dir + "/RUN.RAW", raw);
@@ -108,6 +113,28 @@ TEST_F(SimRunTest, RunsJudgedFromTheirFiles)
     EXPECT_TRUE(ShownMessages().empty());
 }
 
+TEST_F(SimRunTest, ResultsAreOnlyThoseOfTheCircuitAsItIs)
+{
+    PutPart("Resistor~", 0, 0, "R1", "1k");
+    Results("");
+    EXPECT_EQ(ValidRawFile(0), 1);
+    // The circuit changed since its run: its results are not the circuit's.
+    Results("");
+    PutPart("Resistor~", 100, 0, "R2", "2k");
+    EXPECT_EQ(ValidRawFile(0), 0);
+    EXPECT_FALSE(Exists(".RAW")) << "they go, as a failed run's do";
+    // Without the netlist the run read, nothing says whose they are.
+    Results("");
+    std::remove((dir + "/RUN.NET").c_str());
+    EXPECT_EQ(ValidRawFile(0), 0);
+    // A netlist written again after the results (Save Netlist) is not the
+    // one their run read, even when it is the circuit's.
+    Results("");
+    struct timespec later[2] = {{0, UTIME_NOW}, {std::time(nullptr) + 10, 0}};
+    utimensat(AT_FDCWD, (dir + "/RUN.NET").c_str(), later, 0);
+    EXPECT_EQ(ValidRawFile(0), 0);
+}
+
 TEST_F(SimRunTest, TheUserIsToldAboutRunsWithoutResults)
 {
     Results("", "listing\r\n", nullptr);
@@ -144,7 +171,9 @@ TEST_F(SimRunTest, ASimulatorThatFailsIsAFailedRun)
             << end;
         setenv("PATH", simulator.saved.c_str(), 1);
     }
-    // A good exit leaves the files to the check.
+    // A good exit leaves the files to the check (the netlist was written
+    // before the run, as the Run command writes it).
+    WriteText(dir + "/RUN.NET", NetlistText());
     FakeSimulator("printf '' > RUN.ERR\nprintf 'raw' > \"$2\"\nexit 0\n");
     StartSimulator("RUN.NET", "RUN.RAW");
     EXPECT_EQ(ValidRawFile(0), 1);

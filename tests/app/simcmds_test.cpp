@@ -11,6 +11,7 @@
 #include "digital/simctl.h"
 #include "digital/stimulus.h"
 #include "model/cirfile.h"
+#include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/records.h"
@@ -19,10 +20,13 @@
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -69,6 +73,14 @@ protected:
         DeletePlotWindows();
         setenv("PATH", path.c_str(), 1);
         StartedEditor::TearDown();
+    }
+    // The simulator replaced by a script of this body, which gets the
+    // netlist and the raw file paths as $1 and $2.
+    void Simulator(const std::string &body)
+    {
+        std::string script = dir + "/sim bin/simana";
+        std::ofstream(script) << "#!/bin/sh\n" << body;
+        chmod(script.c_str(), 0755);
     }
     int simulatorRuns()
     {
@@ -226,6 +238,173 @@ TEST_F(AnalogRun, SavingUnchangedResultsKeepsThem)
     EXPECT_TRUE(simRunning) << "results made from the saved circuit stay";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.RAW"));
+}
+
+namespace {
+
+// A process id a file holds, or 0.
+int pidIn(const std::string &file)
+{
+    int pid = 0;
+    std::ifstream(file) >> pid;
+    return pid;
+}
+
+// Whether a process runs (a zombie has ended; its parent has not yet taken
+// its end).
+bool running(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!pid || !std::getline(stat, line)) return false;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// What the user does and sees while the simulator runs, from a timer that
+// fires meanwhile: the circuit window is to be drawn again and a command
+// that would change the circuit is tried; at the next tick the window must
+// have been drawn, and the user stops the run.
+struct WhileRunning {
+    std::string started; // the file the simulator writes once it runs
+    int stopKey = 0;     // the key that stops the run, or 0 to close the frame
+    int ticks = 0;
+    bool painted = false, modeKept = false;
+} whileRunning;
+
+void tickWhileRunning(HWND, UINT, UINT id, DWORD)
+{
+    WhileRunning &w = whileRunning;
+    if (!fs::exists(w.started)) return;
+    if (w.ticks++ == 0) {
+        InvalidateRect(MainWnd, nullptr, TRUE);
+        PostMessage(MainhWnd, WM_COMMAND, cmdSimMode, 0);
+        return;
+    }
+    RECT update;
+    w.painted = !GetUpdateRect(MainWnd, &update, FALSE);
+    w.modeKept = fAnalogMode;
+    KillTimer(nullptr, id);
+    if (w.stopKey)
+        plat_input_key_stroke(w.stopKey, 0, FALSE, FALSE, FALSE);
+    else
+        PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
+TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUser)
+{
+    // A simulator that never ends on its own, with a child of its own.
+    Simulator("echo $$ > '" + dir + "/sim.pid'\nsleep 600 &\necho $! > '" + dir +
+              "/sleep.pid'\nwait\necho done > '" + dir + "/done'\n");
+    struct Case {
+        const char *how;
+        int key;
+    } cases[] = {{"Escape", VK_ESCAPE}, {"Run (F10)", VK_F10}, {"closing the frame", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const char *file : {"/sim.pid", "/sleep.pid"})
+            fs::remove(dir + file);
+        whileRunning = WhileRunning{dir + "/sleep.pid", c.key};
+        int beeps = plat_beep_count();
+        SetTimer(nullptr, 0, 10, tickWhileRunning);
+        PostMessage(MainhWnd, WM_COMMAND, cmdRun, 0);
+        Pump();
+        EXPECT_EQ(whileRunning.ticks, 2) << "the editor went on while the simulator ran";
+        EXPECT_TRUE(whileRunning.painted) << "and painted";
+        EXPECT_TRUE(whileRunning.modeKept) << "but took no command that changes the circuit";
+        EXPECT_GT(plat_beep_count(), beeps);
+        // The simulator and its child are gone, and no zombie stays.
+        int sim = pidIn(dir + "/sim.pid"), child = pidIn(dir + "/sleep.pid");
+        ASSERT_NE(sim, 0);
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(sim)));
+        // A killed process may take a moment to go.
+        for (int i = 0; i < 2000 && running(child); i++)
+            usleep(1000);
+        EXPECT_FALSE(running(child));
+        EXPECT_FALSE(fs::exists(dir + "/done"));
+        // Nothing of the run counts as a result.
+        EXPECT_FALSE(simRunning || AnalogWaves);
+        EXPECT_EQ(NumPlotWindows(), 0);
+        EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
+        EXPECT_TRUE(plat_message_boxes().empty());
+        if (c.key) {
+            EXPECT_EQ(LastRunChanges, 0);
+            EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdRun), 0) << "the Run button is released";
+        } else {
+            EXPECT_FALSE(IsWindow(MainhWnd)) << "the frame closed once the run had stopped";
+        }
+    }
+}
+
+TEST_F(AnalogRun, ARunWithoutResultsSaysSo)
+{
+    // An empty raw file, and one with a heading alone.
+    for (const char *raw : {"", "Title: RC\\r\\nDate: today\\r\\n"}) {
+        SCOPED_TRACE(raw);
+        Simulator(std::string("printf '") + raw + "' > \"$2\"\n");
+        plat_clear_message_boxes();
+        USERMenuCommand(MainhWnd, cmdRun);
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
+        EXPECT_NE(plat_message_boxes()[0].text.find("gave no results"), std::string::npos);
+        EXPECT_NE(plat_message_boxes()[0].text.find(dir + "/my circuit.RAW"), std::string::npos);
+        EXPECT_FALSE(simRunning);
+        EXPECT_EQ(NumPlotWindows(), 0);
+        EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW")) << "nothing to offer again";
+    }
+}
+
+TEST_F(AnalogRun, ASimulatorThatCannotRunIsNamedWithTheReason)
+{
+    std::string script = dir + "/sim bin/simana";
+    chmod(script.c_str(), 0644);
+    USERMenuCommand(MainhWnd, cmdRun);
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    const std::string &text = plat_message_boxes()[0].text;
+    EXPECT_NE(text.find(script), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(EACCES)), std::string::npos) << text;
+    EXPECT_EQ(text.find("WinExec"), std::string::npos) << text;
+    EXPECT_FALSE(simRunning);
+}
+
+TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
+{
+    const std::string circuit = dir + "/my circuit.cir";
+    auto r1 = [] {
+        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+            if (std::string(DeviceString(d->s, d->s.desigOffset)) == "R1") return d;
+        return (ObjListNode *)nullptr;
+    };
+    // Results of the circuit as saved open with it, in the run state.
+    USERMenuCommand(MainhWnd, cmdRun);
+    ASSERT_TRUE(simRunning);
+    Restart();
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    Pump();
+    EXPECT_TRUE(simRunning);
+    EXPECT_EQ(NumPlotWindows(), 3);
+    EXPECT_EQ(simulatorRuns(), 1);
+
+    // R1 set to 2k and run; the program then ends without the circuit being
+    // saved: its results are not those of the circuit in the file.
+    ASSERT_NE(r1(), nullptr);
+    SaveDeviceData(r1(), "2k", nullptr, nullptr, nullptr, nullptr);
+    IndicateChange();
+    USERMenuCommand(MainhWnd, cmdRun); // hides the old plots
+    USERMenuCommand(MainhWnd, cmdRun);
+    ASSERT_EQ(simulatorRuns(), 2);
+    ASSERT_TRUE(simRunning);
+    Restart();
+    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    Pump();
+    EXPECT_STREQ(GetDeviceLabel(r1()), "1k");
+    EXPECT_FALSE(simRunning || AnalogWaves) << "no results of the 2k circuit";
+    EXPECT_EQ(NumPlotWindows(), 0);
+    USERMenuCommand(MainhWnd, cmdRun);
+    EXPECT_EQ(simulatorRuns(), 3) << "Run runs the circuit shown";
+    EXPECT_TRUE(simRunning);
 }
 
 TEST_F(StartedEditor, AnalogModeWithTraceOnClearsTheTrace)

@@ -6,6 +6,8 @@
 #include "scratch.h"
 #include "win_kernel.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -229,6 +231,56 @@ TEST(KernelCalls, WinExecWaitAndExitCode)
     const char *argv[] = {"surely-not-a-program", nullptr};
     EXPECT_EQ(WinExecV(argv, SW_SHOW), 2u);
     EXPECT_FALSE(WaitForProgram(2, &code));
+}
+
+TEST(KernelCalls, AProgramLookedAtAndStoppedWithWhatItStarted)
+{
+    ScratchDir scratch("stopprog");
+    fs::path script = scratch.file("runs");
+    fs::path childPid = scratch.file("child");
+    std::ofstream(script) << "#!/bin/sh\nsleep 600 &\necho $! > '" << childPid.string()
+                          << "'\nwait\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const char *argv[] = {script.c_str(), nullptr};
+    UINT r = WinExecV(argv, SW_SHOW);
+    ASSERT_GE(r, 32u);
+    for (int i = 0; i < 1000 && slurp(childPid).empty(); i++)
+        usleep(1000);
+    int child = std::atoi(slurp(childPid).c_str());
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(ProgramEnded(r)) << "it runs";
+    EXPECT_TRUE(StopProgram(r));
+    EXPECT_FALSE(StopProgram(r)) << "forgotten once stopped";
+    // The program's own child went with it (a killed process may take a
+    // moment to go, and its zombie waits for its new parent).
+    auto gone = [&] {
+        std::string stat = slurp("/proc/" + std::to_string(child) + "/stat");
+        size_t close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat[close + 2] == 'Z');
+    };
+    for (int i = 0; i < 2000 && !gone(); i++)
+        usleep(1000);
+    EXPECT_TRUE(gone());
+
+    // A program that ends: looked at until it has, then its code.
+    std::string out = scratch.file("o");
+    const char *quick[] = {EXEC_CHILD, out.c_str(), "3", nullptr};
+    r = WinExecV(quick, SW_SHOW);
+    ASSERT_GE(r, 32u);
+    while (!ProgramEnded(r))
+        usleep(1000);
+    DWORD code = 0;
+    EXPECT_TRUE(WaitForProgram(r, &code));
+    EXPECT_EQ(code, 3u);
+
+    // A start that fails tells the program file and the system's reason.
+    fs::path notExec = scratch.file("notexec");
+    std::ofstream(notExec) << "x";
+    const char *bad[] = {notExec.c_str(), nullptr};
+    EXPECT_EQ(WinExecV(bad, SW_SHOW), 11u);
+    char program[512];
+    EXPECT_EQ(GetProgramStartError(program, sizeof program), EACCES);
+    EXPECT_EQ(std::string(program), notExec.string());
 }
 
 TEST(KernelCalls, GlobalBlocksThroughHandles)
