@@ -63,10 +63,6 @@ bool forget_run(runDesc *run)
     return false;
 }
 
-// Ends the run's plot in the raw data file so that a reader takes it as it
-// is: a plot without points still gets its column lines and keyword line,
-// and for a sweep (a plot with a reference column) the message file says
-// that it is empty.
 // Columns named one by one when their values leave the finite numbers; the
 // rest are counted when the plot ends.
 constexpr int RANGE_LINES = 10;
@@ -113,6 +109,10 @@ void check_range(runDesc *run, const IFvalue *refValue, const IFvalue *values)
     }
 }
 
+// Ends the run's plot in the raw data file so that a reader takes it as it
+// is: a plot without points still gets its column lines and keyword line,
+// and for a sweep (a plot with a reference column) the message file says
+// that it is empty.
 void finish_file(runDesc *run)
 {
     if (run->outOfRangeCount > RANGE_LINES)
