@@ -9,12 +9,10 @@
 #include "model/message.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 
 /* ---------------------------------------------------------------------------
  * Starting the simulator
@@ -50,10 +48,9 @@ UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait
     UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;
     lastRunFailed = false;
-    while (!ProgramEnded(started)) {
-        if (!wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        } else if (!wait()) {
+    // Without a wait, WaitForProgram below blocks until the end.
+    while (wait && !ProgramEnded(started)) {
+        if (!wait()) {
             // Stopped: nothing the run wrote is a result.
             StopProgram(started);
             std::remove(rawFile);

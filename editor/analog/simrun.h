@@ -11,7 +11,7 @@ typedef bool (*SimulatorWait)();
 
 // Starts the simulator on a netlist and a raw file path (an argument vector,
 // no shell) and waits until it has ended, with wait called meanwhile (null:
-// the wait only sleeps); the start result (32 and up when it ran, 2 when no
+// a plain blocking wait); the start result (32 and up when it ran, 2 when no
 // simulator program was found). A run that ends with a non-zero exit code,
 // or is killed, leaves an error line in the circuit's message file, so that
 // the check counts it as failed. A run the wait stopped is ended with all
