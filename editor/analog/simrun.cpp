@@ -139,7 +139,7 @@ std::string withoutTitle(const std::string &netlist)
 // The whole text of a file; false when it cannot be read.
 bool readWhole(const char *path, std::string *text)
 {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = FSOpenRegular(path, "rb");
     if (!f) return false;
     char buffer[4096];
     size_t n;

@@ -369,4 +369,17 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
     }
     EXPECT_STREQ(FileName.path, path.c_str());
     EXPECT_EQ(ModelHooks.analog.validRawFile(0), 0);
+    // Results beside a circuit whose netlist is a pipe are not its results.
+    const std::string other = dir + "/pipednet.cir";
+    WriteFileBytes(other, ReadFileBytes(path));
+    const std::string title = "Title: x\r\n";
+    WriteFileBytes(dir + "/pipednet.RAW", std::vector<uint8_t>(title.begin(), title.end()));
+    ASSERT_EQ(mkfifo((dir + "/pipednet.NET").c_str(), 0644), 0);
+    {
+        FileDialogs dialogs("Open", other);
+        Stroke('O', true);
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_STREQ(FileName.path, other.c_str());
+    EXPECT_EQ(ModelHooks.analog.validRawFile(0), 0);
 }
