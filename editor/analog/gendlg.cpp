@@ -10,6 +10,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "schematic/select.h"
 
 #include <algorithm>
@@ -46,78 +47,109 @@ struct Page {
 };
 
 constexpr int kVolts = 10268, kAmps = 10269;
-constexpr int kNetlist = 10407, kWave = 10507;
+constexpr int kWave = 10507;
 constexpr int kPeriodField = 10254;
-constexpr int kPwlTemplate = 6204;
+
+// The value fields of the waveform pages, named by their labels.
+enum : int {
+    kPulseField = 10251,     // "Pulse Amplitude"
+    kInitialField = 10252,   // "Initial Amplitude"
+    kDelayField = 10253,     // "Start Delay", "Delay To Start"
+    kRiseField = 10255,      // "Rise Time"
+    kFallField = 10256,      // "Fall Time"
+    kWidthField = 10257,     // "Pulse Width"
+    kOffsetField = 10258,    // "DC Offset"
+    kFrequencyField = 10259, // "Frequency"
+    kDampingField = 10260,   // "Damping Factor"
+    kPeakField = 10261,      // "Peak Amplitude"
+    kCarrierField = 10262,   // "Carrier Frequency"
+    kRiseDelayField = 10264, // "Rise Time Delay"
+    kRiseTauField = 10265,   // "Rise Time Constant"
+    kFallDelayField = 10266, // "Fall Time Delay"
+    kFallTauField = 10267,   // "Fall Time Constant"
+    kSignalField = 10279,    // "Signal Frequency"
+    kIndexField = 10510,     // "Modulation Index"
+};
+
+// Point k (1..8) of the piece-wise page: time field 10280 (k = 1) or
+// 10280 + k, amplitude field 10281 (k = 1) or 10287 + k.
+constexpr int kFirstTimeField = 10280, kFirstAmplitudeField = 10281, kAmplitudeFields = 10287;
+constexpr int pointTimeField(int point)
+{
+    return point == 1 ? kFirstTimeField : kFirstTimeField + point;
+}
+constexpr int pointAmplitudeField(int point)
+{
+    return point == 1 ? kFirstAmplitudeField : kAmplitudeFields + point;
+}
 
 const Page kSine = {skSine,
                     "EDITSINEWAVEDATA",
-                    6200,
-                    {{2, 10258, dUnit, 0},
-                     {3, 10261, dUnit, 1},
-                     {4, 10253, dSeconds, 0},
-                     {1, 10259, dHertz, 1000},
-                     {5, 10260, dPlain, 0}},
+                    strSinTemplate,
+                    {{2, kOffsetField, dUnit, 0},
+                     {3, kPeakField, dUnit, 1},
+                     {4, kDelayField, dSeconds, 0},
+                     {1, kFrequencyField, dHertz, 1000},
+                     {5, kDampingField, dPlain, 0}},
                     5,
                     {2, 3, 1, 4, 5},
                     5};
 const Page kFM = {skFM,
                   "EDITFMSIGNALDATA",
-                  6201,
-                  {{2, 10258, dUnit, 0},
-                   {3, 10261, dUnit, 1},
-                   {1, 10262, dHertz, 10000},
-                   {4, 10510, dPlain, 5},
-                   {5, 10279, dHertz, 1000}},
+                  strSffmTemplate,
+                  {{2, kOffsetField, dUnit, 0},
+                   {3, kPeakField, dUnit, 1},
+                   {1, kCarrierField, dHertz, 10000},
+                   {4, kIndexField, dPlain, 5},
+                   {5, kSignalField, dHertz, 1000}},
                   5,
                   {2, 3, 1, 4, 5},
                   5};
 const Page kPulse = {skPulse,
                      "EDITPULSEDATA",
-                     6202,
-                     {{2, 10252, dUnit, 0},
-                      {3, 10251, dUnit, 5},
-                      {4, 10253, dSeconds, 0},
-                      {5, 10255, dSeconds, 1e-7f},
-                      {6, 10256, dSeconds, 1e-7f},
-                      {7, 10257, dSeconds, 3e-7f},
+                     strPulseTemplate,
+                     {{2, kInitialField, dUnit, 0},
+                      {3, kPulseField, dUnit, 5},
+                      {4, kDelayField, dSeconds, 0},
+                      {5, kRiseField, dSeconds, 1e-7f},
+                      {6, kFallField, dSeconds, 1e-7f},
+                      {7, kWidthField, dSeconds, 3e-7f},
                       {8, kPeriodField, dSeconds, 1e-6f}},
                      7,
                      {2, 3, 4, 5, 6, 7, 8},
                      7};
 const Page kExponential = {skExponential,
                            "EDITEXPONENTIALDATA",
-                           6203,
-                           {{2, 10252, dUnit, 0},
-                            {3, 10251, dUnit, 5},
-                            {4, 10264, dSeconds, 1e-6f},
-                            {5, 10265, dPlain, 7e-7f},
-                            {6, 10266, dSeconds, 2e-6f},
-                            {7, 10267, dPlain, 3e-7f}},
+                           strExpTemplate,
+                           {{2, kInitialField, dUnit, 0},
+                            {3, kPulseField, dUnit, 5},
+                            {4, kRiseDelayField, dSeconds, 1e-6f},
+                            {5, kRiseTauField, dPlain, 7e-7f},
+                            {6, kFallDelayField, dSeconds, 2e-6f},
+                            {7, kFallTauField, dPlain, 3e-7f}},
                            6,
                            {2, 3, 4, 5, 6, 7},
                            6};
-// Point k (1..8): time field 10280 (k = 1) or 10280 + k, amplitude field
-// 10281 (k = 1) or 10287 + k; time in value 2k, amplitude in 2k + 1.
+// Point k (1..8): time in value 2k, amplitude in 2k + 1.
 const Page kPieceWise = {skPieceWise,
                          "EDITPIECEWISEDATA",
-                         kPwlTemplate,
-                         {{2, 10280, dSeconds, 0},
-                          {3, 10281, dUnit, 0},
-                          {4, 10282, dSeconds, 1e-6f},
-                          {5, 10289, dUnit, 0},
-                          {6, 10283, dSeconds, 2e-6f},
-                          {7, 10290, dUnit, 1},
-                          {8, 10284, dSeconds, 3e-6f},
-                          {9, 10291, dUnit, 2},
-                          {10, 10285, dSeconds, 4e-6f},
-                          {11, 10292, dUnit, -0.5f},
-                          {12, 10286, dSeconds, 5e-6f},
-                          {13, 10293, dUnit, 0.5f},
-                          {14, 10287, dSeconds, 6e-6f},
-                          {15, 10294, dUnit, 0},
-                          {16, 10288, dSeconds, 7e-6f},
-                          {17, 10295, dUnit, 0}},
+                         strPwlTemplate,
+                         {{2, pointTimeField(1), dSeconds, 0},
+                          {3, pointAmplitudeField(1), dUnit, 0},
+                          {4, pointTimeField(2), dSeconds, 1e-6f},
+                          {5, pointAmplitudeField(2), dUnit, 0},
+                          {6, pointTimeField(3), dSeconds, 2e-6f},
+                          {7, pointAmplitudeField(3), dUnit, 1},
+                          {8, pointTimeField(4), dSeconds, 3e-6f},
+                          {9, pointAmplitudeField(4), dUnit, 2},
+                          {10, pointTimeField(5), dSeconds, 4e-6f},
+                          {11, pointAmplitudeField(5), dUnit, -0.5f},
+                          {12, pointTimeField(6), dSeconds, 5e-6f},
+                          {13, pointAmplitudeField(6), dUnit, 0.5f},
+                          {14, pointTimeField(7), dSeconds, 6e-6f},
+                          {15, pointAmplitudeField(7), dUnit, 0},
+                          {16, pointTimeField(8), dSeconds, 7e-6f},
+                          {17, pointAmplitudeField(8), dUnit, 0}},
                          16,
                          {},
                          0};
@@ -132,12 +164,23 @@ const Page *pageOf(int kind)
 }
 
 // The waveform buttons of the selection.
+enum : int {
+    kSineButton = 10270,
+    kFMButton = 10271,
+    kPulseButton = 10272,
+    kPieceWiseButton = 10273,
+    kExponentialButton = 10276,
+};
 struct WaveButton {
     int id;
     int kind;
 };
 const WaveButton kWaveButtons[] = {
-    {10270, skSine}, {10271, skFM}, {10272, skPulse}, {10273, skPieceWise}, {10276, skExponential},
+    {kSineButton, skSine},
+    {kFMButton, skFM},
+    {kPulseButton, skPulse},
+    {kPieceWiseButton, skPieceWise},
+    {kExponentialButton, skExponential},
 };
 
 constexpr int kAcSource = 10411, kAcMagnitude = 10412, kAcPhase = 10413;
@@ -161,11 +204,6 @@ std::string compact(float value)
     return EngText(value, 2);
 }
 
-int pointTimeField(int point)
-{
-    return point == 1 ? 10280 : 10280 + point;
-}
-
 } // namespace
 
 /* ---------------------------------------------------------------------------
@@ -185,7 +223,7 @@ std::string SignalTemplate(int kind, const float *values, int points)
     const Page *page = pageOf(kind);
     if (!page) return "";
     if (kind == skPieceWise) {
-        std::string text = LoadText(kPwlTemplate);
+        std::string text = LoadText(strPwlTemplate);
         for (int k = 1; k <= points; k++)
             text += compact(values[2 * k]) + " " + compact(values[2 * k + 1]) + " ";
         if (!text.empty() && text.back() == ' ') text.back() = ')';
@@ -338,13 +376,13 @@ bool readPage(HWND dialog, const Page &page)
         GetSignalGenValue(dialog, page.fields[i].id, page.fields[i].index);
     if (page.kind == skPulse && !(SignalValues[8] > 0)) {
         // The frequency is 1 / period: a period of 0 or less makes none.
-        DisplayErrorMessage(dialog, nullptr, 5135, kPeriodField);
+        DisplayErrorMessage(dialog, nullptr, msgPeriodPositive, kPeriodField);
         return false;
     }
     int bad;
     float largest;
     if (page.kind == skPieceWise && PieceWisePoints(SignalValues, &bad, &largest) < 0) {
-        DisplayErrorMessage(dialog, nullptr, 5041, pointTimeField(bad));
+        DisplayErrorMessage(dialog, nullptr, msgPointTimes, pointTimeField(bad));
         return false;
     }
     return true;
@@ -375,7 +413,7 @@ void applyPage(HWND dialog, const Page &page)
     SaveDeviceData(currentGen, nullptr, nullptr, nullptr, nullptr, text.c_str());
 }
 
-const SubDialog kNetlistButton = {kNetlist, RunDeviceDataDialog};
+const SubDialog kNetlistButton = {idAnalogNetlist, RunDeviceDataDialog};
 
 void startPage(HWND dialog)
 {
@@ -452,7 +490,7 @@ bool okSelection(HWND dialog)
     UINT phase = GetDlgItemInt(dialog, kAcPhase, &read, FALSE);
     bool source = IsDlgButtonChecked(dialog, kAcSource) == BST_CHECKED;
     if (source && phase > 360) {
-        DisplayErrorMessage(dialog, nullptr, 5082, kAcPhase);
+        DisplayErrorMessage(dialog, nullptr, msgAcPhase, kAcPhase);
         return false;
     }
     GetSignalValues(SignalValues, currentGen);
@@ -589,7 +627,7 @@ void EditSignalGen()
 {
     ObjListNode *gen = FirstSelectedDevice();
     if (!gen || gen->type != dtSignalGen) {
-        DisplayMessage(5037, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoSignalGen, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     HWND owner = ModelFrameWindow();

@@ -11,6 +11,7 @@
 #include "model/fileio.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "schematic/click.h"
 #include "schematic/select.h"
 
@@ -30,7 +31,6 @@ namespace {
 // Dialog controls.
 constexpr int kModelList = 10402, kEdit = 10399, kDelete = 10400, kSelect = 10541;
 constexpr int kNameField = 10406, kDescriptionField = 10410;
-constexpr int kSelections = 6218, kParameters = 6219;
 constexpr size_t kNameLimit = 15;
 
 // What the card of the model being edited held beyond its rows' values.
@@ -99,7 +99,7 @@ bool putLines(FILE *file, const char *text)
 }
 
 // Copies the library into the temporary file with the model replaced by
-// text (or left out); 0, or 5054 when the model is not there to delete.
+// text (or left out); 0, or msgModelNotFound when the model is not there to delete.
 int copyAround(FILE *library, FILE *temporary, const std::string &fullName, const char *text)
 {
     std::string line, description;
@@ -114,7 +114,7 @@ int copyAround(FILE *library, FILE *temporary, const std::string &fullName, cons
         }
         return 0;
     }
-    if (!text) return 5054;
+    if (!text) return msgModelNotFound;
     // A last line without its line end must not run into the new model.
     if (!description.empty() && description.back() != '\n') WriteTextLine(temporary, "\r\n");
     putLines(temporary, text);
@@ -163,7 +163,7 @@ std::vector<std::string> ModelEntries(FILE *library, const char *keyword, char p
 int UpdateModelSelection(HWND dialog)
 {
     ObjListNode *device = FirstSelectedDevice();
-    if (!device || !UseModelSubcircuit(device)) return 5044;
+    if (!device || !UseModelSubcircuit(device)) return msgTakesNoModel;
     char own = device->s.zirovPrefix;
     ModelPrefix = (char)std::toupper((unsigned char)own);
     ModelPolarity = !hasPolarity(ModelPrefix) ? 0 : std::islower((unsigned char)own) ? 'P' : 'N';
@@ -172,7 +172,7 @@ int UpdateModelSelection(HWND dialog)
     bool subcircuit = ModelPrefix == 'X';
     FILE *library =
         subcircuit ? OpenSubCircuitLib(device->lib ? device->lib->name : "") : OpenModelLib();
-    if (!library) return 5053;
+    if (!library) return msgNoModelLibrary;
     std::vector<std::string> entries = ModelEntries(library, subcircuit ? ".SUBCKT" : ".MODEL",
                                                     ModelPrefix, ModelPolarity, zenerDevice);
     std::fclose(library);
@@ -184,9 +184,9 @@ int UpdateModelSelection(HWND dialog)
 int UpdateModelData(const std::string &fullName, const char *text)
 {
     if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
-        return 5052;
+        return msgDefaultModelKept;
     FILE *library = OpenModelLib();
-    if (!library) return 5053;
+    if (!library) return msgNoModelLibrary;
     // The new library is put together in memory, then saved as every other
     // file is: through MODEL.TMP beside the file a link names, which takes
     // the old file's place and permissions only when written whole.
@@ -195,18 +195,21 @@ int UpdateModelData(const std::string &fullName, const char *text)
     FILE *out = open_memstream(&bytes, &size);
     if (!out) {
         std::fclose(library);
-        return 5053;
+        return msgNoModelLibrary;
     }
     int result = copyAround(library, out, fullName, text);
     bool whole = !std::ferror(library) && !std::ferror(out);
     std::fclose(library);
     whole = std::fclose(out) == 0 && whole;
     // A model that was not there to delete leaves the library as it is.
-    if (result == 0 && !whole) result = 5136;
+    if (result == 0 && !whole) result = msgModelLibraryKept;
     if (result == 0) {
         bool opened;
         OSErr err = FSSaveBytes(ModelLib.path, "MODEL.TMP", bytes, size, &opened);
-        if (err) result = !opened ? 5053 : err == dskFulErr ? 5137 : 5136;
+        if (err)
+            result = !opened            ? msgNoModelLibrary
+                     : err == dskFulErr ? msgModelLibraryDiskFull
+                                        : msgModelLibraryKept;
     }
     std::free(bytes);
     return result;
@@ -218,10 +221,10 @@ int UpdateModelData(const std::string &fullName, const char *text)
 
 int CheckModelName(const std::string &name)
 {
-    if (name.empty() || name.size() > 7) return 5050;
+    if (name.empty() || name.size() > 7) return msgBadModelName;
     for (char c : name)
-        if (!std::isalnum((unsigned char)c)) return 5050;
-    return name == "DEFAULT" ? 5049 : 0;
+        if (!std::isalnum((unsigned char)c)) return msgBadModelName;
+    return name == "DEFAULT" ? msgDefaultModelFixed : 0;
 }
 
 std::string ModelText(const std::string &description, const std::string &header,
@@ -255,7 +258,7 @@ std::string ModelText(const std::string &description, const std::string &header,
 
 namespace {
 
-const SubDialog kNetlistButton = {10407, RunDeviceDataDialog};
+const SubDialog kNetlistButton = {idAnalogNetlist, RunDeviceDataDialog};
 
 void enableEditing(HWND dialog, bool found, const std::string &name)
 {
@@ -276,7 +279,7 @@ void listClicked(HWND dialog)
 void startSelection(HWND dialog)
 {
     int problem = UpdateModelSelection(dialog);
-    if (problem == 5053) {
+    if (problem == msgNoModelLibrary) {
         RunDeviceDataDialog(dialog, 0, 0, 0, 0);
         EndDialog(dialog, IDCANCEL);
         return;
@@ -288,7 +291,7 @@ void startSelection(HWND dialog)
     }
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
-    SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(kSelections)).c_str());
+    SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(strSelections)).c_str());
     // Room for the longest name before the description.
     static const int kNameColumn[] = {48};
     SendDlgItemMessage(dialog, kModelList, LB_SETTABSTOPS, 1, (LPARAM)kNameColumn);
@@ -311,7 +314,7 @@ void startSelection(HWND dialog)
 void giveModel(ObjListNode *device)
 {
     if (!SelectedModel[0]) {
-        DisplayMessage(5051, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoModelSelected, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The model the device has already: nothing changes.
@@ -343,7 +346,7 @@ void editModel(HWND dialog)
     SendDlgItemMessage(dialog, kModelList, LB_RESETCONTENT, 0, 0);
     int result = UpdateModelSelection(dialog);
     if (result) {
-        if (result != 5053) DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
+        if (result != msgNoModelLibrary) DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
         EndDialog(dialog, IDCANCEL);
     }
 }
@@ -380,15 +383,15 @@ int startEditor(HWND dialog)
 {
     ModelEdited = 0;
     cardRead = CardWords{};
-    if (!SelectedModel[0]) return 5044;
+    if (!SelectedModel[0]) return msgTakesNoModel;
     FILE *library = OpenModelLib();
     if (!library) return 0;
     int first, last;
     GetZirovStringNums(ModelPrefix, &first, &last);
-    SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(kParameters)).c_str());
+    SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(strParameters)).c_str());
     SetDlgItemText(dialog, kNameField, SelectedModel);
     SetupListBox(dialog, first, last);
-    int problem = 5048;
+    int problem = msgModelNotInFile;
     std::string line;
     if (FindModel(library, nullptr, line, ModelDescription, FullModelName().c_str())) {
         UpdateListBox(dialog, line, true, &cardRead);

@@ -27,14 +27,14 @@ std::string FullModelName();
 int BLD_SelectEditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 int BLD_EditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 
-// Fills the selection list from the library: 0, 5044 (the selected device
-// takes no model) or 5053 (no library).
+// Fills the selection list from the library: 0, msgTakesNoModel (the selected device
+// takes no model) or msgNoModelLibrary (no library).
 int UpdateModelSelection(HWND dialog);
 // Rewrites the model library with the named model replaced by text (its
-// lines ended by "\n"), or deleted when text is null: 0, 5052 (deleting the
-// default model), 5053 (no library or no temporary file), 5054 (no such
-// model to delete), 5136 (the library could not be replaced; it is kept) or
-// 5137 (the same, for lack of room on the disk).
+// lines ended by "\n"), or deleted when text is null: 0, msgDefaultModelKept (deleting the
+// default model), msgNoModelLibrary (no library or no temporary file), msgModelNotFound (no such
+// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept) or
+// msgModelLibraryDiskFull (the same, for lack of room on the disk).
 int UpdateModelData(const std::string &fullName, const char *text);
 
 /* ---------------------------------------------------------------------------
@@ -47,7 +47,7 @@ int UpdateModelData(const std::string &fullName, const char *text);
 std::vector<std::string> ModelEntries(FILE *library, const char *keyword, char prefix,
                                       char polarity, bool zenerDevice);
 // A model name the editor can save: 1 to 7 letters and digits; 0 when good,
-// else the message (5050, or 5049 for the name DEFAULT).
+// else the message (msgBadModelName, or msgDefaultModelFixed for the name DEFAULT).
 int CheckModelName(const std::string &name);
 // The model's text from the editor's rows: the "*" description line, the
 // header and the parameters present or changed (those read from the card and

@@ -6,6 +6,7 @@
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/message.h"
+#include "model/resids.h"
 
 #include <cctype>
 #include <cstring>
@@ -85,7 +86,7 @@ int openLibrary(const char *path, FILE **stream, int missingId, int invalidId)
     if (check == mfValid) return 0;
     std::fclose(*stream);
     *stream = nullptr;
-    return check == mfLongLine ? kLongLineMessage : invalidId;
+    return check == mfLongLine ? msgLongLine : invalidId;
 }
 
 bool askAgain(int messageId, const char *path)
@@ -99,10 +100,11 @@ FILE *OpenModelLib()
 {
     for (;;) {
         FILE *stream;
-        int problem = openLibrary(ModelLib.path, &stream, 5077, 5047);
+        int problem = openLibrary(ModelLib.path, &stream, msgModelFileMissing, msgBadModelFile);
         if (!problem) return stream;
         if (!askAgain(problem, ModelLib.path)) return nullptr;
-        if (!GetFile(ModelFrameWindow(), &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false))
+        if (!GetFile(ModelFrameWindow(), &ModelLib, "Model (*.dat)|*.dat|", msgSelectModelLibrary,
+                     true, false))
             return nullptr;
     }
 }
@@ -135,10 +137,11 @@ FILE *OpenSubCircuitLib(const char *deviceName)
     bool problem = file[0] == '*';
     for (;;) {
         if (problem && !GetFile(ModelFrameWindow(), &SubCircuitLib, "SubCircuit (*.sub)|*.sub|",
-                                5088, true, false))
+                                msgSelectSubcircuitLibrary, true, false))
             return nullptr;
         FILE *stream;
-        int message = openLibrary(SubCircuitLib.path, &stream, 5089, 5090);
+        int message = openLibrary(SubCircuitLib.path, &stream, msgSubcircuitFileMissing,
+                                  msgBadSubcircuitFile);
         if (!message) return stream;
         if (!askAgain(message, SubCircuitLib.path)) return nullptr;
         problem = true;

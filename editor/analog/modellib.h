@@ -18,8 +18,6 @@ bool WriteTextLine(FILE *stream, const std::string &line);
 // The longest line of a model or subcircuit library the editor reads: a
 // longer one is more than its dialogs can show, and the file is refused.
 constexpr size_t kModelLineLimit = 16384;
-// The message that refuses a library with a longer line.
-constexpr int kLongLineMessage = 5138;
 
 enum ModelFileCheck { mfValid, mfInvalid, mfLongLine };
 // Reads the stream through: mfValid (the stream rewound) when some line

@@ -13,6 +13,7 @@
 #include "model/library.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/nodenum.h"
 #include "schematic/select.h"
@@ -221,7 +222,7 @@ struct ModelList {
             return;
         }
         *problems |= ddTooManyModels;
-        if (!quiet) DisplayMessage(5055, MB_OK | MB_ICONEXCLAMATION);
+        if (!quiet) DisplayMessage(msgTooManyModels, MB_OK | MB_ICONEXCLAMATION);
     }
 };
 
@@ -325,7 +326,8 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
     std::string line, description;
     if (!FindModel(lib, nullptr, line, description, name.c_str())) {
         *problems |= subcircuit ? ddMissingSubcircuit : ddMissingModel;
-        if (!out.quiet()) DisplayMessage(5078, MB_OK | MB_ICONEXCLAMATION, name.c_str());
+        if (!out.quiet())
+            DisplayMessage(msgModelNotInLibrary, MB_OK | MB_ICONEXCLAMATION, name.c_str());
         // The path of the library that was searched.
         const char *path = subcircuit ? SubCircuitLib.path : ModelLib.path;
         out.put("*(.MODEL " + name + " was not in the selected model file: " + path + ")\r\n");
@@ -378,7 +380,7 @@ int WriteNetlist(const char *path, bool *written)
     Output out;
     out.failed = FSOpen(path, &out.ref) != noErr;
     int problems = putNetlist(out);
-    if (out.failed) DisplayMessage(5036, MB_OK | MB_ICONEXCLAMATION);
+    if (out.failed) DisplayMessage(msgOutputNotSaved, MB_OK | MB_ICONEXCLAMATION);
     if (out.ref >= 0) FSClose(out.ref);
     if (written) *written = !out.failed;
     return problems;
@@ -416,21 +418,24 @@ int SaveNetlist(HWND owner, int ask)
     EndTextEdit();
     AnalogShell.setAutoDesignation(fAutoDesignation);
     if (GndNode == 0) {
-        DisplayMessage(5034, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoGround, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     if (AnalysisWord(CircuitAnalysis, afAnalyses) == 0) {
-        int answer = DisplayMessage(5083, MB_YESNOCANCEL | MB_ICONQUESTION);
+        int answer = DisplayMessage(msgNoAnalysis, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer != IDYES && answer != IDNO) return 0;
         if (answer == IDYES) GetDefaultAnalysis(&CircuitAnalysis);
     }
     int checked = AnalogShell.validCircuitData(ifNoNetlist, 0x81, 1);
-    if (checked && showProblems(checked, 5099, 5119, MB_YESNO) != IDYES) return 0;
+    if (checked &&
+        showProblems(checked, msgDevicesMissing, msgSaveIncompleteNetlist, MB_YESNO) != IDYES)
+        return 0;
     FileReply file;
     GetFileWithNewExt(file.path, ".NET");
-    if (ask && !GetFile(owner, &file, "Netlist (*.net)|*.net|", 5076, false, false)) return 0;
+    if (ask && !GetFile(owner, &file, "Netlist (*.net)|*.net|", msgSaveNetlist, false, false))
+        return 0;
     bool written = false;
     int problems = WriteNetlist(file.path, &written) | checked;
-    if (problems) showProblems(problems, 5100, 0, MB_OK);
+    if (problems) showProblems(problems, msgDevicesInvalid, 0, MB_OK);
     return written && !problems ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "model/engnum.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,16 +23,18 @@ namespace {
  * Options
  * ------------------------------------------------------------------------- */
 
-constexpr int kOptionsFirst = 6160, kOptionsLast = 6178;
 constexpr int kGear = 10533, kTrapezoidal = 10534;
+constexpr int kBadMos3 = 10530, kKeepOpInfo = 10531, kTryToCompact = 10535;
 
 // The check boxes and the Gear button with the words they write.
 struct OptionFlag {
     int control;
     int word;
 };
-const OptionFlag kFlags[kOptionFlags] = {
-    {10530, 6179}, {10531, 6180}, {10535, 6182}, {kGear, 6181}};
+const OptionFlag kFlags[kOptionFlags] = {{kBadMos3, strBadMos3},
+                                         {kKeepOpInfo, strKeepOpInfo},
+                                         {kTryToCompact, strTryToCompact},
+                                         {kGear, strMethodGear}};
 
 bool isOn(HWND dialog, int control)
 {
@@ -40,7 +43,7 @@ bool isOn(HWND dialog, int control)
 
 void startOptions(HWND dialog)
 {
-    SetupListBox(dialog, kOptionsFirst, kOptionsLast);
+    SetupListBox(dialog, strOptionsCard, strOptionsLast);
     bool on[kOptionFlags] = {};
     if (CircuitAnalysis.optionsText) {
         OptionFlagsOf(CircuitAnalysis.optionsText, on);
@@ -58,13 +61,13 @@ bool okOptions(HWND dialog)
     for (int i = 0; i < kOptionFlags; i++)
         on[i] = isOn(dialog, kFlags[i].control);
     if (!StoreOptionsText(OptionsText(on, ListRows(dialog))))
-        DisplayMessage(5023, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
 
 BOOL optionsCommand(HWND dialog, int id, int code)
 {
-    return ListBoxCommand(dialog, id, nullptr, code, kOptionsFirst, kOptionsLast) ? TRUE : FALSE;
+    return ListBoxCommand(dialog, id, nullptr, code, strOptionsCard, strOptionsLast) ? TRUE : FALSE;
 }
 
 constexpr DialogWork kOptions = {nullptr,        0,       startOptions, okOptions, nullptr,
@@ -92,10 +95,21 @@ struct SweepRow {
     int source, start, stop, step;
     AnalysisField sourceAt, startAt, stopAt, stepAt;
 };
-const SweepRow kPrimary = {10496,       10498,      10500,     10502,
-                           afDcSource1, afDcStart1, afDcStop1, afDcStep1};
-const SweepRow kSecondary = {10497,       10499,      10501,     10503,
-                             afDcSource2, afDcStart2, afDcStop2, afDcStep2};
+// The rows' fields, each of the secondary row one after the primary row's.
+enum : int {
+    kPrimarySource = 10496,
+    kSecondarySource = 10497,
+    kPrimaryStart = 10498,
+    kSecondaryStart = 10499,
+    kPrimaryStop = 10500,
+    kSecondaryStop = 10501,
+    kPrimaryStep = 10502,
+    kSecondaryStep = 10503,
+};
+const SweepRow kPrimary = {kPrimarySource, kPrimaryStart, kPrimaryStop, kPrimaryStep,
+                           afDcSource1,    afDcStart1,    afDcStop1,    afDcStep1};
+const SweepRow kSecondary = {kSecondarySource, kSecondaryStart, kSecondaryStop, kSecondaryStep,
+                             afDcSource2,      afDcStart2,      afDcStop2,      afDcStep2};
 
 // The controls of the analyses dialog as it was filled.
 std::string analysesShown;
@@ -291,13 +305,13 @@ void OptionFlagsOf(const char *text, bool *on)
 
 std::string OptionsText(const bool *on, const std::vector<std::string> &rows)
 {
-    std::string start = LoadText(kOptionsFirst);
+    std::string start = LoadText(strOptionsCard);
     std::string continuation = "\n" + start + " ";
     CardLines card{start, start.size(), continuation.c_str()};
     for (int i = 0; i < kOptionFlags; i++)
         if (on[i]) card.add(LoadText(kFlags[i].word));
     for (size_t i = 0; i < rows.size(); i++) {
-        std::string table = LoadText(kOptionsFirst + 1 + (int)i);
+        std::string table = LoadText(strOptionsCard + 1 + (int)i);
         float value = ParameterNumber(RowValue(rows[i]));
         // Both sides are read from the text the list shows, so a default
         // never differs from itself by the rounding of its notation.
@@ -340,24 +354,10 @@ bool goodStep(float start, float stop, float step)
     return step > 0 && step <= range && range / step <= 5000;
 }
 
-// The messages of the rules, each naming its field and what it must hold.
-enum : int {
-    msgDcSourceName = 5181,
-    msgDcStop = 5182,
-    msgDcStep = 5183,
-    msgAcPoints = 5184,
-    msgAcStart = 5185,
-    msgAcStop = 5186,
-    msgTranStart = 5187,
-    msgTranStop = 5188,
-    msgTranStep = 5189,
-    msgTranMaxStep = 5190,
-};
-
 AnalysisProblem checkSweep(const AnalysisSettings &a, const SweepRow &row)
 {
     if (!ExistingIndependentSource(AnalysisSource(a, row.sourceAt).c_str()))
-        return {row.source, 5084};
+        return {row.source, msgNoSuchSource};
     float start = AnalysisValue(a, row.startAt), stop = AnalysisValue(a, row.stopAt);
     if (!(stop > start)) return {row.stop, msgDcStop};
     if (!goodStep(start, stop, AnalysisValue(a, row.stepAt))) return {row.step, msgDcStep};

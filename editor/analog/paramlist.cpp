@@ -7,6 +7,7 @@
 #include "dialog/dlgskel.h"
 #include "model/engnum.h"
 #include "model/message.h"
+#include "model/resids.h"
 
 #include "cpdefs.h"
 
@@ -28,8 +29,11 @@ struct StringBlock {
 };
 
 const StringBlock kBlocks[] = {
-    {'D', 6000, 6015}, {'Q', 6020, 6061}, {'J', 6070, 6084}, {'M', 6090, 6132}, {'Z', 6140, 6153},
-    {'S', 6230, 6234}, {'W', 6240, 6244}, {'O', 6250, 6262}, {'U', 6280, 6286}, {'X', 6400, 6400},
+    {'D', strDiodeModel, strDiodeLast},     {'Q', strBjtModel, strBjtLast},
+    {'J', strJfetModel, strJfetLast},       {'M', strMosModel, strMosLast},
+    {'Z', strMesfetModel, strMesfetLast},   {'S', strVSwitchModel, strVSwitchLast},
+    {'W', strISwitchModel, strISwitchLast}, {'O', strLtraModel, strLtraLast},
+    {'U', strUrcModel, strUrcLast},         {'X', strSubcircuit, strSubcircuit},
 };
 
 bool sameText(const std::string &a, const std::string &b)
@@ -269,7 +273,7 @@ void enterValue(HWND dialog, int first)
     char entered[kValueFieldSize];
     GetDlgTextOnly(dialog, kParamValue, entered, sizeof entered);
     switch (EnterRowValue(row, entered, LoadText(first + (int)index + 1))) {
-    case erFlagWordOnly: DisplayErrorMessage(dialog, nullptr, 5121, kParamValue); return;
+    case erFlagWordOnly: DisplayErrorMessage(dialog, nullptr, msgFlagYesNo, kParamValue); return;
     case erChanged:
         ModelEdited = 1;
         replaceRow(list, (int)index, row);

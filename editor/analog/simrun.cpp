@@ -7,6 +7,7 @@
 #include "analog/netlist.h"
 #include "model/fileio.h"
 #include "model/message.h"
+#include "model/resids.h"
 
 #include <cctype>
 #include <cstdio>
@@ -120,11 +121,12 @@ bool scanMessages(const char *path, bool *errors, bool *warnings)
 // the result after the user's answer.
 int offerMessages(int result, bool errors, const char *messages)
 {
-    if (DisplayMessage(errors ? 5114 : 5115, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (DisplayMessage(errors ? msgSimulationErrors : msgSimulationWarnings,
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
         return result < 0 ? 1 : result;
     const char *argv[] = {"NOTEPAD", messages, nullptr};
     if (WinExecV(argv, SW_SHOWNORMAL) < 32)
-        DisplayMessage(5116, MB_OK | MB_ICONEXCLAMATION, messages);
+        DisplayMessage(msgMessagesNotShown, MB_OK | MB_ICONEXCLAMATION, messages);
     return result;
 }
 
@@ -205,7 +207,7 @@ int ValidRawFile(int ask)
     }
     if (!ask || result == 1) return result;
     if (!errors && !warnings) {
-        DisplayMessage(5117, MB_OK | MB_ICONEXCLAMATION, raw);
+        DisplayMessage(msgNoSimulationData, MB_OK | MB_ICONEXCLAMATION, raw);
         return 0;
     }
     return offerMessages(result, errors, messages);

@@ -6,6 +6,7 @@
 #include "model/cirfile.h"
 #include "model/hooks.h"
 #include "model/message.h"
+#include "model/resids.h"
 #include "model/shared.h"
 
 #include <cstring>
@@ -97,7 +98,7 @@ bool AskCircuitFile(HWND owner, FileReply *reply)
         slash[1] = 0;
     else
         reply->path[0] = 0;
-    return GetFile(owner, reply, "Circuit (*.cir)|*.cir|", 5070, true, false);
+    return GetFile(owner, reply, "Circuit (*.cir)|*.cir|", msgOpenCircuit, true, false);
 }
 
 void LoadCircuit(HWND owner, int mode)

@@ -8,6 +8,7 @@
 #include "digital/wave.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
@@ -25,12 +26,33 @@ struct ColorButton {
     const char *name;
     int id;
 };
+// The colour buttons, each named by its colour.
+enum : int {
+    idRed = 10136,
+    idGreen = 10137,
+    idYellow = 10138,
+    idBlue = 10139,
+    idWhite = 10142,
+    idBlack = 10143,
+    idCyan = 10148,
+    idMagenta = 10149,
+    idGray = 10538,
+    idDkGray = 10539,
+    idLtGray = 10540,
+    idOrange = 10547,
+    idBrown = 10548,
+    idLtBlue = 10549,
+    idPink = 10550,
+};
 const ColorButton kColors[kColorCodes] = {
-    {ccRed, "Red", 10136},        {ccYellow, "Yellow", 10138}, {ccGreen, "Green", 10137},
-    {ccBlue, "Blue", 10139},      {ccCyan, "Cyan", 10148},     {ccMagenta, "Magenta", 10149},
-    {ccWhite, "White", 10142},    {ccGray, "Gray", 10538},     {ccLtGray, "Lt Gray", 10540},
-    {ccDkGray, "Dk Gray", 10539}, {ccBlack, "Black", 10143},   {ccLtBlue, "LtBlue", 10549},
-    {ccPink, "Pink", 10550},      {ccOrange, "Orange", 10547}, {ccBrown, "Brown", 10548},
+    {ccRed, "Red", idRed},           {ccYellow, "Yellow", idYellow},
+    {ccGreen, "Green", idGreen},     {ccBlue, "Blue", idBlue},
+    {ccCyan, "Cyan", idCyan},        {ccMagenta, "Magenta", idMagenta},
+    {ccWhite, "White", idWhite},     {ccGray, "Gray", idGray},
+    {ccLtGray, "Lt Gray", idLtGray}, {ccDkGray, "Dk Gray", idDkGray},
+    {ccBlack, "Black", idBlack},     {ccLtBlue, "LtBlue", idLtBlue},
+    {ccPink, "Pink", idPink},        {ccOrange, "Orange", idOrange},
+    {ccBrown, "Brown", idBrown},
 };
 
 const char *const kItemNames[kAllItems + 1] = {
@@ -119,9 +141,9 @@ void startColors(HWND dialog)
         working[i] = DefinedColors[i];
     working[kAllItems] = 0;
     if (specialItem >= 0)
-        working[specialItem] = traceColor >= 0
-                                   ? (int16_t)traceColor
-                                   : static_cast<ObjListNode *>(specialDevice->item)->pins[0];
+        working[specialItem] =
+            traceColor >= 0 ? (int16_t)traceColor
+                            : static_cast<ObjListNode *>(specialDevice->item)->pins[pwColour];
     HWND list = GetDlgItem(dialog, idItems);
     for (int i = 0; i <= kAllItems; i++)
         SendMessage(list, LB_ADDSTRING, 0, (LPARAM)NameOfItem(i, specialItem));
@@ -148,7 +170,7 @@ void applyColors(HWND)
         }
         for (SelNode *n = specialDevice; n; n = n->next) {
             auto *d = static_cast<ObjListNode *>(n->item);
-            if (specialItemOf(d->type) >= 0) d->pins[0] = working[item];
+            if (specialItemOf(d->type) >= 0) d->pins[pwColour] = working[item];
         }
     }
     if (waveChanged) {

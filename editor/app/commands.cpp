@@ -22,6 +22,7 @@
 #include "model/library.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
@@ -156,7 +157,7 @@ void exportPicture(HWND source, int waveforms)
 void exportWaveforms()
 {
     if (!Waves && !fAnalogMode) {
-        DisplayMessage(5001, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoWaveWindow, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     HWND source = Waves ? WaveWindow : nullptr;
@@ -176,14 +177,16 @@ void printSetup(HWND window)
 void chooseModelLibrary(HWND window)
 {
     for (;;) {
-        if (!GetFile(window, &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false)) return;
+        if (!GetFile(window, &ModelLib, "Model (*.dat)|*.dat|", msgSelectModelLibrary, true, false))
+            return;
         FILE *f = FSOpenRegular(ModelLib.path, "r");
         if (!f) return;
         if (ValidModelFile(f)) {
             std::fclose(f);
             return;
         }
-        if (DisplayMessage(5047, MB_YESNO | MB_ICONQUESTION, ModelLib.path) != IDYES) return;
+        if (DisplayMessage(msgBadModelFile, MB_YESNO | MB_ICONQUESTION, ModelLib.path) != IDYES)
+            return;
     }
 }
 
@@ -194,7 +197,8 @@ void chooseModelLibrary(HWND window)
 bool packageCheck()
 {
     if (!MacroObjListPtr || !(MacroObjListPtr->flags & ifSelected)) return true;
-    if (DisplayMessage(5027, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
+    if (DisplayMessage(msgPackageNotCopiedQuestion, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
     DeselectObject(MacroObjListPtr);
     return true;
 }
@@ -252,20 +256,20 @@ void selectTool(int id)
     switch (id) {
     case cmdArrow: tool = toolArrow, cursor = LoadCursor(nullptr, IDC_ARROW); break;
     case cmdWire: tool = toolWire, cursor = LoadCursor(nullptr, IDC_CROSS); break;
-    case cmdText: tool = 4, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
+    case cmdText: tool = toolText, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
     case cmdDeleteTool: tool = toolDelete, cursor = IDC_Delete; break;
-    case cmdNameItem: tool = 9, cursor = IDC_NameTool; break;
+    case cmdNameItem: tool = toolName, cursor = IDC_NameTool; break;
     case cmdZoom: tool = toolZoom, cursor = IDC_ZoomIn; break;
     case cmdProbe: tool = toolProbe, cursor = IDC_Probe; break;
-    case cmdPinToolbox: tool = 10, cursor = IDC_PinTool; break;
-    default: tool = (int16_t)(10 + id - cmdPinLeft), cursor = IDC_PinTool; break;
+    case cmdPinToolbox: tool = toolFirstPin, cursor = IDC_PinTool; break;
+    default: tool = (int16_t)(toolFirstPin + id - cmdPinLeft), cursor = IDC_PinTool; break;
     }
     SelectActiveTool((UINT)id, tool, cursor);
 }
 
 /* ---- The command table ------------------------------------------------------ */
 
-// Runs a command of the menu range; false when the id has no case here.
+// Runs a command of the switch; false when the id has no case here.
 bool runCommand(HWND window, int id)
 {
     switch (id) {
@@ -312,7 +316,8 @@ bool runCommand(HWND window, int id)
     case cmdRotate: turnDevice(Rotate90); break;
     case cmdMirror: turnDevice(MirrorDevice); break;
     case cmdSetAutoDesignation:
-        if (DisplayMessage(5000, MB_YESNO | MB_ICONQUESTION) == IDYES) SetAutoDesignation(1);
+        if (DisplayMessage(msgRenumberDesignations, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            SetAutoDesignation(1);
         break;
     case cmdEditSignalGen: EditSignalGen(); break;
     case cmdSelectFont: selectFont(window); break;
@@ -373,13 +378,13 @@ void ReplaceTextFont(const LOGFONT &font)
 
 int USERMenuCommand(HWND window, int id)
 {
-    bool done = id >= cmdMacroButton && id <= cmdTile && runCommand(window, id);
-    if (!done) {
-        if (id >= 1 && id <= LastItemNum)
-            SelectDevice(id);
-        else
-            SelectAnalogWindow(id);
-    }
+    // A library menu's item selects its device and an item of the window list
+    // (cmdCircuitWindow and up) its window; every other id is offered to the
+    // command switch, and one it has no case for to the window list.
+    if (id >= 1 && id <= LastItemNum)
+        SelectDevice(id);
+    else if (id >= cmdCircuitWindow || !runCommand(window, id))
+        SelectAnalogWindow(id);
     SetOpenDim();
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
@@ -154,7 +155,10 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId)
     // The problems of the whole circuit stand alone.
     const struct {
         int bit, id;
-    } circuit[] = {{0x400, 5111}, {0x800, 5110}, {0x1000, 5112}, {0x2000, 5113}};
+    } circuit[] = {{0x400, msgLibraryFileNotOpened},
+                   {0x800, msgTooManyLibraryItems},
+                   {0x1000, msgNoAcSource},
+                   {0x2000, msgBadDcSource}};
     for (const auto &c : circuit)
         if (bits & c.bit) {
             appendString(text, c.id);
@@ -164,8 +168,10 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId)
     appendString(text, headingId);
     const struct {
         int bit, id;
-    } device[] = {{0x1, 5101},  {0x2, 5104},  {0x4, 5103},   {0x8, 5105},  {0x10, 5106},
-                  {0x20, 5107}, {0x40, 5102}, {0x100, 5108}, {0x200, 5109}};
+    } device[] = {
+        {0x1, msgMissingZirovData},    {0x2, msgMissingBusData},  {0x4, msgMissingLabel},
+        {0x8, msgMissingDesignation},  {0x10, msgMissingPackage}, {0x20, msgMissingPinNumbers},
+        {0x40, msgMissingVisibleName}, {0x100, msgMissingModels}, {0x200, msgMissingSubcircuits}};
     for (const auto &d : device)
         if (bits & d.bit) appendString(text, d.id);
     if (closingId) appendString(text, closingId);
@@ -224,7 +230,7 @@ void SetAutoDesignation(int all)
             std::snprintf(key, sizeof key, "%s", d->s.desigPrefix);
         DesignationCounter *counter = counterOf(&counters, key);
         if (!counter) {
-            DisplayMessage(5023, MB_OK);
+            DisplayMessage(msgNoMemory, MB_OK);
             break;
         }
         char desig[40];

@@ -6,6 +6,7 @@
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/select.h"
@@ -160,19 +161,19 @@ std::string withoutBlanks(const std::string &text)
 // numbers that a visible pin of the device carries may not be used.
 std::string busDataError(const ObjListNode *d, const std::string &bus)
 {
-    std::string visible = LoadText(5092), parseError;
+    std::string visible = LoadText(msgVisiblePins), parseError;
     size_t p = 0, n = bus.size();
     bool name = true, listed = false;
     while (p < n) {
         if (name) {
             if (!isLetter(bus[p])) {
-                parseError = LoadText(5093);
+                parseError = LoadText(msgBusNameLetter);
                 break;
             }
             while (p < n && std::isalnum((unsigned char)bus[p]))
                 p++;
             if (p >= n || (bus[p] != '=' && bus[p] != ';')) {
-                parseError = LoadText(5094);
+                parseError = LoadText(msgBusNameEquals);
                 break;
             }
             p++;
@@ -186,7 +187,7 @@ std::string busDataError(const ObjListNode *d, const std::string &bus)
         while (p < n && std::isdigit((unsigned char)bus[p]))
             p++;
         if (p == start || number == 0) {
-            parseError = LoadText(5095);
+            parseError = LoadText(msgBadPinNumber);
             break;
         }
         for (int pin = 1; pin <= 63 && sidePin(d->lib, pin); pin++)
@@ -213,7 +214,7 @@ bool acceptDeviceData(HWND dialog)
     }
     for (int id : {idDesigPrefix, idZirovPrefix})
         if (!isLetter(DlgText(dialog, id, 8)[0])) {
-            FieldErrorId(dialog, id, 5096);
+            FieldErrorId(dialog, id, msgFirstAlphabetic);
             return false;
         }
     IndicateChange();
@@ -280,7 +281,7 @@ void applyDeviceData(HWND dialog)
 BOOL deviceDataCommand(HWND dialog, int id, int)
 {
     if (id != idSave) return FALSE;
-    if (DisplayMessage(5006, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return TRUE;
+    if (DisplayMessage(msgLibraryDataChanged, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return TRUE;
     if (!acceptDeviceData(dialog)) return TRUE;
     saveToLibrary = true;
     EndDialog(dialog, IDOK);
@@ -455,10 +456,22 @@ struct DisplayGroup {
     BOOL *show, *hide;
     int defaultId; // show and hide follow it
 };
+// The Default button of each row; Show and Hide are the two ids after it.
+enum : int {
+    idNameDefault = 10206,
+    idLabelDefault = 10209,
+    idDesigDefault = 10212,
+    idPackageDefault = 10215,
+    idPinNumbersDefault = 10231,
+    idPinNamesDefault = 10234,
+};
 const DisplayGroup kGroups[] = {
-    {&fShowDeviceName, &fHideDeviceName, 10206},   {&fShowDeviceLabel, &fHideDeviceLabel, 10209},
-    {&fShowDesignation, &fHideDesignation, 10212}, {&fShowPackage, &fHidePackage, 10215},
-    {&fShowPinNames, &fHidePinNames, 10234},       {&fShowPinNumbers, &fHidePinNumbers, 10231},
+    {&fShowDeviceName, &fHideDeviceName, idNameDefault},
+    {&fShowDeviceLabel, &fHideDeviceLabel, idLabelDefault},
+    {&fShowDesignation, &fHideDesignation, idDesigDefault},
+    {&fShowPackage, &fHidePackage, idPackageDefault},
+    {&fShowPinNames, &fHidePinNames, idPinNamesDefault},
+    {&fShowPinNumbers, &fHidePinNumbers, idPinNumbersDefault},
 };
 
 void checkGroup(HWND dialog, const DisplayGroup &g, int choice)

@@ -17,6 +17,7 @@
 #include "model/message.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
@@ -69,13 +70,13 @@ void keyboardDevice(WPARAM wParam)
     ObjListNode *d = KeyNodePtr;
     int ch = (int)(wParam & 0xFF);
     if (d->type == dtKeyboard) {
-        d->pins[10] = 1;
-        d->pins[11] = (int16_t)ch;
+        d->pins[pwKeyWaiting] = 1;
+        d->pins[pwKeyChar] = (int16_t)ch;
     } else {
         if (!std::isxdigit(ch)) return;
         ch = std::toupper(ch);
-        d->pins[11] = (int16_t)ch;
-        d->pins[10] = (int16_t)(ch <= '9' ? ch - '0' : ch - 'A' + 10);
+        d->pins[pwKeypadChar] = (int16_t)ch;
+        d->pins[pwKeypadValue] = (int16_t)(ch <= '9' ? ch - '0' : ch - 'A' + 10);
     }
     HDC dc;
     GetaDC(MainWnd, &dc);

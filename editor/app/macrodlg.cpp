@@ -15,6 +15,7 @@
 #include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
@@ -111,7 +112,7 @@ bool acceptNewMacro(HWND dialog)
         MacroNotSavedPtr = nullptr;
     }
     if (ObjLibNode *l = libraryNamed(name, nullptr)) {
-        FieldErrorId(dialog, idNewName, userMacro(l) ? 5046 : 5045);
+        FieldErrorId(dialog, idNewName, userMacro(l) ? msgMacroNameExists : msgMacroNameIsDevice);
         return false;
     }
     newMacroName = name;
@@ -154,7 +155,7 @@ bool clearWorkArea(bool ask)
 {
     bool empty = EmptyCircuit() && copyListsEmpty();
     if (!empty && ask) {
-        if (DisplayMessage(5009, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+        if (DisplayMessage(msgWorkAreaCleared, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
         if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, nullptr) == IDCANCEL) return false;
     }
     DisposeOfCircuit();
@@ -208,7 +209,8 @@ void startUtilities(HWND dialog)
 
 void saveMacro(HWND dialog)
 {
-    if (Changes == 0 && DisplayMessage(5002, MB_YESNO | MB_ICONQUESTION) == IDYES) IndicateChange();
+    if (Changes == 0 && DisplayMessage(msgMacroUnchanged, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        IndicateChange();
     if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, utilityName.c_str()) == IDYES) {
         SetReplyPath(&FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
@@ -219,7 +221,8 @@ void saveMacro(HWND dialog)
 // Delete Macro asks first; a refusal keeps the macro and its row.
 void deleteMacro(HWND dialog)
 {
-    if (utilityName.empty() || DisplayMessage(5009, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+    if (utilityName.empty() ||
+        DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return;
     MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
@@ -390,7 +393,7 @@ const DialogWork kCopier = {kCopierSubs,   1,          startCopier, nullptr, nul
  * EDITMACROPACKAGE
  * ------------------------------------------------------------------------- */
 
-enum : int { idMacroName = 10123, idShowMacroName = 10122, idMacroNetlist = 10407 };
+enum : int { idMacroName = 10123, idShowMacroName = 10122 };
 ObjListNode *symbol;
 std::string symbolName, symbolBare;
 
@@ -437,7 +440,7 @@ void applyMacroName(HWND)
     DrawDeviceInWindow(symbol, dmSelected);
 }
 
-const SubDialog kMacroNameSubs[] = {{idMacroNetlist, BLD_EditDeviceDataDlgFunc}};
+const SubDialog kMacroNameSubs[] = {{idAnalogNetlist, BLD_EditDeviceDataDlgFunc}};
 const DialogWork kMacroName = {kMacroNameSubs, 1,       startMacroName, acceptMacroName,
                                applyMacroName, nullptr, nullptr,        nullptr};
 
@@ -524,7 +527,7 @@ void applyInOutPin(HWND dialog)
     IndicateChange();
 }
 
-const SubDialog kInOutSubs[] = {{10244, BLD_EditDeviceDataDlgFunc}};
+const SubDialog kInOutSubs[] = {{idDeviceNetlist, BLD_EditDeviceDataDlgFunc}};
 const DialogWork kInOutPin = {kInOutSubs,    1,       startInOutPin, nullptr,
                               applyInOutPin, nullptr, nullptr,       nullptr};
 
@@ -555,10 +558,11 @@ void forgetFile(HWND dialog, FileReply *reply, int nameField)
 
 int GetMacroFile(HWND dialog, FileReply *reply, int nameField, int list, bool open)
 {
-    if (!GetFile(dialog, reply, "Library (*.lib)|*.lib|", 5073, open, false)) return 0;
+    if (!GetFile(dialog, reply, "Library (*.lib)|*.lib|", msgOpenUserLibrary, open, false))
+        return 0;
     if (MacroFromLib.path[0] && MacroToLib.path[0] &&
         sameFile(MacroFromLib.path, MacroToLib.path)) {
-        DisplayMessage(5003, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgCopySameFile, MB_OK | MB_ICONEXCLAMATION);
         forgetFile(dialog, reply, nameField);
         return 0;
     }

@@ -183,7 +183,7 @@ void SetRunDim()
     HMENU menu = FrameMenu();
     if (!menu) return;
     enableRange(menu, cmdNew, cmdAnalogAnalyses, false);
-    for (UINT id : {4053u, 4085u})
+    for (UINT id : {cmdCircuitInfo, cmdSelectColors})
         enable(menu, id, true);
     enableRange(menu, cmdPropDelays, cmdTile, true);
     grey(menu, {cmdDeviceDisplay});
@@ -191,7 +191,8 @@ void SetRunDim()
         enable(menu, cmdAutoRefresh, true);
         enable(menu, cmdRefresh, true);
     }
-    for (UINT id : {4053u, 4085u, 4086u, 4087u, 4088u})
+    for (UINT id :
+         {cmdCircuitInfo, cmdSelectColors, cmdDisplayScale, cmdNormalSize, cmdFitToWindow})
         enable(menu, id, true);
     if (!fAnalogMode) {
         enable(menu, cmdScopeProbe, true);
@@ -212,7 +213,7 @@ void SetCloseDim()
     for (int id = 1; id <= LastItemNum; id++)
         enable(menu, (UINT)id, false);
     CheckTools();
-    for (UINT id : {4001u, 4002u, 4057u})
+    for (UINT id : {cmdNew, cmdOpen, cmdToolBar})
         enable(menu, id, true);
 }
 
@@ -267,14 +268,15 @@ void CheckTools()
                  ActiveTool != toolZoom))
         sendArrow();
     bool pins = editing && MacroObjListPtr && (!first || first == MacroObjListPtr);
-    if (!pins && scopeListEmpty() && ActiveTool >= 10 && ActiveTool <= 17) sendArrow();
+    if (!pins && scopeListEmpty() && ActiveTool >= toolFirstPin && ActiveTool <= toolLastPin)
+        sendArrow();
     if (menu) enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
     SetupTool(menu, cmdPinToolbox, pins);
     if (editing && StepCount < 1 && !empty) {
         SetupTool(menu, cmdNameItem, true);
     } else {
         SetupTool(menu, cmdNameItem, pins);
-        if (ActiveTool == 9) sendArrow();
+        if (ActiveTool == toolName) sendArrow();
     }
     if (menu) enable(menu, cmdArrow, true);
     if (hToolBar) ENABLETOOL(hToolBar, cmdMacroButton, IsMainWnd && editing);
@@ -332,7 +334,7 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
             if (PtInRect(&frame, p)) SetCursor(cursor);
         }
     }
-    BOOL box = tool >= 10 && tool <= 17;
+    BOOL box = tool >= toolFirstPin && tool <= toolLastPin;
     if (box != fToolBox) {
         fToolBox = box;
         if (hToolBox) ShowWindow(hToolBox, box ? SW_RESTORE : SW_HIDE);

@@ -8,7 +8,9 @@
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int idNetlist = 10244, idDataHelp = 10135;
+constexpr int idDataHelp = 10135;
 
 // Reads a number field and checks it lies in low..high; reports the field
 // with the message text (a beep for null) when it does not.
@@ -130,7 +132,9 @@ ObjListNode *firstPulser()
 void startPulser(HWND dialog)
 {
     pulser = {0, 5, 5, 0};
-    if (ObjListNode *d = firstPulser()) pulser = {d->pins[6], d->pins[7], d->pins[8], d->pins[11]};
+    if (ObjListNode *d = firstPulser())
+        pulser = {d->pins[pwPulserInverted], d->pins[pwPulserLow], d->pins[pwPulserHigh],
+                  d->pins[pwPulserTrigger]};
     SetDlgItemInt(dialog, idHigh, (UINT)pulser.high, TRUE);
     SetDlgItemInt(dialog, idLow, (UINT)pulser.low, TRUE);
     CheckRadioButton(dialog, idNormal, idInvert, pulser.inverted ? idInvert : idNormal);
@@ -163,10 +167,10 @@ void applyPulser(HWND)
     for (SelNode *n = selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
         if (d->type != dtPulser) continue;
-        d->pins[6] = pulser.inverted;
-        d->pins[7] = pulser.low;
-        d->pins[8] = pulser.high;
-        d->pins[11] = pulser.trigger;
+        d->pins[pwPulserInverted] = pulser.inverted;
+        d->pins[pwPulserLow] = pulser.low;
+        d->pins[pwPulserHigh] = pulser.high;
+        d->pins[pwPulserTrigger] = pulser.trigger;
     }
 }
 
@@ -175,7 +179,7 @@ BOOL pulserSpin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return message == WM_VSCROLL && SpinField(dialog, wParam, lParam, kPulserSpins, 2);
 }
 
-const SubDialog kNetlistSub[] = {{idNetlist, BLD_EditDeviceDataDlgFunc}};
+const SubDialog kNetlistSub[] = {{idDeviceNetlist, BLD_EditDeviceDataDlgFunc}};
 const DialogWork kPulser = {kNetlistSub,   1,       startPulser, acceptPulser, applyPulser,
                             pulserCommand, nullptr, pulserSpin};
 
@@ -251,7 +255,7 @@ long seqPresent, seqStart, seqStop, seqIncrement;
 void startDataSeq(HWND dialog)
 {
     dataRow = -1;
-    if (!(sequencer = deviceOfType(dialog, dtSequencer, dtSequencer, 5007))) return;
+    if (!(sequencer = deviceOfType(dialog, dtSequencer, dtSequencer, msgNoSequencer))) return;
     const int16_t *w = sequencer->pins;
     SetDlgItemInt(dialog, idPresent, (UINT)w[11], TRUE);
     SetDlgItemInt(dialog, idStart, (UINT)w[12], TRUE);
@@ -299,7 +303,7 @@ BOOL dataSeqOther(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 const SubDialog kDataSeqSubs[] = {{idDataHelp, BLD_FunctionDlgFunc},
-                                  {idNetlist, BLD_EditDeviceDataDlgFunc}};
+                                  {idDeviceNetlist, BLD_EditDeviceDataDlgFunc}};
 const DialogWork kDataSeq = {kDataSeqSubs,   2,       startDataSeq, acceptDataSeq, applyDataSeq,
                              dataSeqCommand, nullptr, dataSeqOther};
 
@@ -313,7 +317,7 @@ ObjListNode *prom;
 void startProm(HWND dialog)
 {
     dataRow = -1;
-    if ((prom = deviceOfType(dialog, dtPROM, dtPROM, 5008)))
+    if ((prom = deviceOfType(dialog, dtPROM, dtPROM, msgNoPROM)))
         fillDataRows(GetDlgItem(dialog, idPromList), prom->memory, 0, kPromBytes - 1);
 }
 
@@ -335,7 +339,7 @@ BOOL promKey(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 }
 
 const SubDialog kPromSubs[] = {{idDataHelp, BLD_Function2DlgFunc},
-                               {idNetlist, BLD_EditDeviceDataDlgFunc}};
+                               {idDeviceNetlist, BLD_EditDeviceDataDlgFunc}};
 const DialogWork kProm = {kPromSubs, 2,           startProm, nullptr,
                           applyProm, promCommand, nullptr,   promKey};
 
@@ -349,7 +353,7 @@ std::string scopeName;
 
 void startScopeName(HWND dialog)
 {
-    if (!(scope = deviceOfType(dialog, dtScope, dtNamedScope, 5038))) return;
+    if (!(scope = deviceOfType(dialog, dtScope, dtNamedScope, msgNoScope))) return;
     SetDlgItemText(dialog, idScopeName, GetDeviceLabel(scope));
     MoveWndToXY(dialog);
 }
@@ -359,11 +363,11 @@ bool acceptScopeName(HWND dialog)
     char name[16];
     GetDlgTextOnly(dialog, idScopeName, name, scope->type == dtScope ? 6 : 9);
     if (!name[0]) {
-        FieldErrorId(dialog, idScopeName, 5039);
+        FieldErrorId(dialog, idScopeName, msgNameNeeded);
         return false;
     }
     if (std::strcmp(name, GetDeviceLabel(scope)) != 0 && !UniqueDeviceLabel(name)) {
-        FieldErrorId(dialog, idScopeName, 5043);
+        FieldErrorId(dialog, idScopeName, msgLabelUsed);
         return false;
     }
     scopeName = name;
@@ -531,7 +535,7 @@ void startTravel(HWND dialog)
 bool acceptTravel(HWND dialog)
 {
     if (DlgNumber(dialog, idTravel, &travel) && travel >= 1 && travel <= 1000) return true;
-    FieldErrorId(dialog, idTravel, 5033);
+    FieldErrorId(dialog, idTravel, msgTravelRange);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "schematic/editing.h"
 
 #include <cstdio>
@@ -121,18 +122,19 @@ OSErr writePartsList(int16_t ref)
 void SavePartsList(HWND owner)
 {
     int problems = ValidCircuitData(ifNoPartsList, dcLabel | dcDesignation, 1);
-    std::string text = GetDeviceErrors(problems, 5099, 5118).substr(0, kQuestionMax);
+    std::string text = GetDeviceErrors(problems, msgDevicesMissing, msgSaveIncompleteParts)
+                           .substr(0, kQuestionMax);
     if (!text.empty() &&
         MessageBox(nullptr, text.c_str(), nullptr, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     FileReply file;
     GetFileWithNewExt(file.path, ".PRT");
-    if (!GetFile(owner, &file, "Text (*.txt)|*.txt|", 5075, false, false)) return;
+    if (!GetFile(owner, &file, "Text (*.txt)|*.txt|", msgSavePartsList, false, false)) return;
     EndTextEdit();
     int16_t ref = -1;
     OSErr err = Create(file.path);
     if (!err) err = FSOpen(file.path, &ref);
     if (!err) err = writePartsList(ref);
     if (ref >= 0 && FSClose(ref) && !err) err = ioErr;
-    if (err) DisplayMessage(5036, MB_OK);
+    if (err) DisplayMessage(msgOutputNotSaved, MB_OK);
 }

@@ -4,6 +4,7 @@
 
 #include "model/fileio.h"
 #include "model/message.h"
+#include "model/resids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,7 @@ bool SaveSettingsColors(const int16_t *colors)
 {
     uint8_t record[kSettingsSize];
     if (!readRecord(record)) {
-        DisplayMessage(5004, MB_OK);
+        DisplayMessage(msgSettingsNotOpened, MB_OK);
         return false;
     }
     for (int i = 0; i < kSettingsColors; i++)
@@ -74,7 +75,7 @@ bool SaveSettingsColors(const int16_t *colors)
     // Written beside the old file and put in its place only when every byte
     // is on the disk, so a failed write keeps the old colours.
     if (FSSaveBytes(kSettingsFile, nullptr, record, kSettingsSize)) {
-        DisplayMessage(5005, MB_OK);
+        DisplayMessage(msgSettingsNotUpdated, MB_OK);
         return false;
     }
     return true;

@@ -21,7 +21,7 @@ void ScrambleSettings(uint8_t *record, int count);
 bool ReadSettingsColors(int16_t *colors);
 
 // Save Selections: writes the 32 colour codes into the settings file,
-// keeping its other bytes. The file must exist (message 5004 otherwise); a
-// failed write is reported (message 5005) and leaves the old file as it was.
+// keeping its other bytes. The file must exist (msgSettingsNotOpened otherwise); a
+// failed write is reported (msgSettingsNotUpdated) and leaves the old file as it was.
 // True when the file was rewritten.
 bool SaveSettingsColors(const int16_t *colors);

@@ -20,6 +20,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/editing.h"
@@ -189,7 +190,7 @@ void startFailed(UINT started)
     char program[kPathMax];
     int err = GetProgramStartError(program, sizeof program);
     std::string reason = err ? std::strerror(err) : "error " + std::to_string(started);
-    DisplayMessage(5087, MB_OK | MB_ICONEXCLAMATION, program, reason.c_str());
+    DisplayMessage(msgSimulatorNotRun, MB_OK | MB_ICONEXCLAMATION, program, reason.c_str());
 }
 
 // The analog run proper: netlist, simulator, result check.
@@ -207,7 +208,7 @@ void runAnalog(HWND window)
     SetCursor(hMainCursor);
     if (stopped) return;
     if (started == 2) {
-        DisplayMessage(5123, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoSimulator, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (started < 32) {
@@ -248,7 +249,7 @@ void runAnalogCmd(HWND window)
     }
     int e = current ? ValidRawFile(0) : 0;
     bool reuse = e > 0;
-    if (e < 0) reuse = DisplayMessage(5125, MB_YESNO | MB_ICONQUESTION) == IDNO;
+    if (e < 0) reuse = DisplayMessage(msgRunDespiteWarnings, MB_YESNO | MB_ICONQUESTION) == IDNO;
     if (reuse) {
         if (InitAnalogPlots()) showPlots();
         return;
@@ -281,7 +282,7 @@ void waveformsAnalog()
         return;
     }
     if (Changes != LastRunChanges) {
-        DisplayMessage(5120, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgCircuitChanged, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!(NumPlotWindows() > 0 || (ValidRawFile(1) > 0 && InitAnalogPlots()))) return;
@@ -415,7 +416,9 @@ void SaveCircuitCmd(bool saveAs)
 {
     if (Changes != 0 && Changes != LastRunChanges) LastRunChanges = kStaleResults;
     HWND owner = IsMainWnd ? MainWnd : MainhWnd;
-    if (saveAs && !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true)) return;
+    if (saveAs &&
+        !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
+        return;
     if (const char *err = SaveHeaderCircuit())
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     if (LastRunChanges == kStaleResults) {

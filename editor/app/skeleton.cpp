@@ -2,6 +2,7 @@
 // default window procedure and the bitmap helper of owner-drawn buttons.
 #include "app/app.h"
 #include "dialog/dlgskel.h"
+#include "model/resids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,7 @@ int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_
     if (!(GetDeviceCaps(item->hDC, RASTERCAPS) & RC_BITBLT)) return 0;
     HBITMAP bitmap = LoadBitmap(hInst, bitmapName);
     if (!bitmap) {
-        BLDDisplayMessage(GetActiveWindow(), 4004, bitmapName, MB_OK | MB_ICONINFORMATION);
+        BLDDisplayMessage(GetActiveWindow(), msgNoBitmap, bitmapName, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     BITMAP info;

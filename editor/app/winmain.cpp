@@ -21,6 +21,7 @@
 #include "model/library.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/childwin.h"
@@ -88,7 +89,7 @@ void buildAnalogProbeSymbol()
     AnalogLibNode.pinTable[1].direction = 'n';
     AnalogLibNode.nameX = 0;
     AnalogLibNode.nameY = 4;
-    AnalogShapeNode.kind = 6;
+    AnalogShapeNode.kind = shRoundRect;
     AnalogShapeNode.color = ccBlue;
     const int16_t corners[] = {-16, -6, 16, 6, 8, 8};
     std::copy(std::begin(corners), std::end(corners), AnalogShapeNode.pts);
@@ -254,25 +255,25 @@ void InitTools(HWND frame)
     HDC dc = GetDC(frame);
     fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
     ReleaseDC(frame, dc);
-    hToolBarBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 1 : 2));
+    hToolBarBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? bmpToolBar : bmpToolBarMono));
     hToolBar = CREATETOOLBAR(frame, hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
-    if (!hToolBar) DisplayMessage(5010, MB_OK);
-    hToolBoxBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 13 : 14));
+    if (!hToolBar) DisplayMessage(msgNoToolBar, MB_OK);
+    hToolBoxBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? bmpToolBox : bmpToolBoxMono));
     RECT bar{0, 0, 0, 0};
     if (hToolBar) GetClientRect(hToolBar, &bar);
     hToolBox = CREATETOOLBOX(frame, hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4, FALSE,
                              kToolBoxTable);
     if (!hToolBox) MessageBox(frame, "Unable to create tool box.", nullptr, MB_OK);
-    IDC_Delete = cursor(3);
-    IDC_Probe = cursor(4);
-    IDC_ProbeLo = cursor(5);
-    IDC_ProbeHi = cursor(6);
-    IDC_Zoom = cursor(7);
-    IDC_ZoomIn = cursor(8);
-    IDC_ZoomOut = cursor(9);
-    IDC_PinTool = cursor(10);
-    IDC_NameTool = cursor(11);
-    IDC_Blank = cursor(12);
+    IDC_Delete = cursor(curDelete);
+    IDC_Probe = cursor(curProbe);
+    IDC_ProbeLo = cursor(curProbeLo);
+    IDC_ProbeHi = cursor(curProbeHi);
+    IDC_Zoom = cursor(curZoom);
+    IDC_ZoomIn = cursor(curZoomIn);
+    IDC_ZoomOut = cursor(curZoomOut);
+    IDC_PinTool = cursor(curPinTool);
+    IDC_NameTool = cursor(curNameTool);
+    IDC_Blank = cursor(curBlank);
     fToolBox = 0;
     fToolBar = 1;
     CheckMenuItem(hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
@@ -327,13 +328,13 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     ShowWindow(MainhWnd, show);
     UpdateWindow(MainhWnd);
     SetFocus(MainhWnd);
-    if (!CHILDWIN(instance)) DisplayMessage(5011, MB_OK | MB_ICONEXCLAMATION);
-    if (!PlotWin(instance)) DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
+    if (!CHILDWIN(instance)) DisplayMessage(msgNoCircuitClass, MB_OK | MB_ICONEXCLAMATION);
+    if (!PlotWin(instance)) DisplayMessage(msgNoWaveClass, MB_OK | MB_ICONEXCLAMATION);
     if (!InitChild(instance)) {
-        DisplayMessage(5012, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoCircuitWindow, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (!WaveWindowInit(instance)) DisplayMessage(5013, MB_OK | MB_ICONEXCLAMATION);
+    if (!WaveWindowInit(instance)) DisplayMessage(msgNoWaveClass, MB_OK | MB_ICONEXCLAMATION);
     BLDInitMainMenu(MainhWnd);
     hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
     SetOpenDim();

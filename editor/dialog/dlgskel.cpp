@@ -7,6 +7,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
@@ -89,7 +90,7 @@ int BLDRunDialog(HWND owner, const char *name, DLGPROC proc)
         result = DialogBox(program, name, owner, instance);
         FreeProcInstance(instance);
     }
-    if (result == -1) BLDDisplayMessage(owner, 4001, name, MB_ICONERROR);
+    if (result == -1) BLDDisplayMessage(owner, msgNoDialogBox, name, MB_ICONERROR);
     return result;
 }
 

@@ -62,6 +62,10 @@ struct SubDialog {
     DialogRunner run;
 };
 
+// The buttons that open the device data dialog from a device's own dialog:
+// "Ne&tlist" of the digital devices' dialogs, "&Netlist..." of the analog.
+enum : int { idDeviceNetlist = 10244, idAnalogNetlist = 10407 };
+
 // The runner's work: the dialog from its template, modal over the owner;
 // a dialog that cannot be made is reported ("Cannot create dialog box "
 // and its name) and gives -1.

@@ -7,6 +7,7 @@
 #include "digital/simctl.h"
 #include "digital/stimulus.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
 
@@ -151,9 +152,9 @@ void SimSPDTRelay(ObjListNode *d)
     NodeState a = Raw(d, 4), b = Raw(d, 5);
     bool energized = (a == High && b == Low) || (a == Low && b == High);
     int asked = energized ? 0 : 1;
-    if (asked == d->pins[12]) return;
-    SetWord(d, 11, DelayWord(d) + 1);
-    SetWord(d, 12, asked);
+    if (asked == d->pins[pwRelayTarget]) return;
+    SetWord(d, pwRelayCount, DelayWord(d) + 1);
+    SetWord(d, pwRelayTarget, asked);
 }
 
 void SimWindow(ObjListNode *d)

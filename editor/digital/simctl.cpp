@@ -12,6 +12,7 @@
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/editing.h"
 #include "schematic/nodenum.h"
@@ -78,11 +79,12 @@ void startDevice(ObjListNode *d)
 {
     switch (d->type) {
     case dtPulser: {
-        NodeState q = d->pins[6] != 0 ? High : Low;
+        NodeState q = d->pins[pwPulserInverted] != 0 ? High : Low;
         pinsTo(d, OldState, 3, {q, Inv[q]});
         pinsTo(d, PrevOldState, 3, {q, Inv[q]});
-        d->pins[9] = (int16_t)(d->pins[11] != 0 ? -1 : d->pins[7] + 1);
-        d->pins[10] = 7;
+        d->pins[pwPulserCount] =
+            (int16_t)(d->pins[pwPulserTrigger] != 0 ? -1 : d->pins[pwPulserLow] + 1);
+        d->pins[pwPulserPhase] = pwPulserLow;
         break;
     }
     case dtLS73: pinsTo(d, OldState, 9, {Low, High, Low, High}); break;

@@ -14,6 +14,7 @@
 #include "schematic/tracking.h"
 #include "schematic/wiredraw.h"
 #include "model/records.h"
+#include "model/words.h"
 
 ObjListNode *PushButtonPtr;
 HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi;
@@ -75,7 +76,7 @@ void redrawDevice(ObjListNode *d)
 void moveContact(ObjListNode *d, int position)
 {
     RestoreNodeNumbers();
-    d->pins[10] = (int16_t)position;
+    d->pins[pwContact] = (int16_t)position;
     redrawDevice(d);
     AdjustNodeNumbersForSwitches();
 }
@@ -85,8 +86,8 @@ void moveContact(ObjListNode *d, int position)
 void movingContacts()
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (d->type == dtRelay && d->pins[11] > 0) {
-            if (--d->pins[11] == 0) moveContact(d, d->pins[12]);
+        if (d->type == dtRelay && d->pins[pwRelayCount] > 0) {
+            if (--d->pins[pwRelayCount] == 0) moveContact(d, d->pins[pwRelayTarget]);
         } else if (d->type == dtWindow) {
             SimWindow(d);
             if (d->pins[11] != 0 && d->pins[13] != 0) {
@@ -120,14 +121,14 @@ void source(ObjListNode *d)
 {
     switch (d->type) {
     case dtPulser: DoPulser(d); break;
-    case dtLogicSwitch: drive(d, 1, Level(Word(d, 10, 0, 1))); break;
-    case dtHexKeypad: driveBits(d, 1, 4, d->pins[10]); break;
+    case dtLogicSwitch: drive(d, 1, Level(Word(d, pwContact, 0, 1))); break;
+    case dtHexKeypad: driveBits(d, 1, 4, d->pins[pwKeypadValue]); break;
     case dtSupply: drive(d, 1, High); break;
     case dtGround: drive(d, 1, Low); break;
     case dtKeyboard:
-        driveBits(d, 1, 7, d->pins[11]);
-        drive(d, 8, Level(Word(d, 10, 0, 1)));
-        d->pins[10] = 0;
+        driveBits(d, 1, 7, d->pins[pwKeyChar]);
+        drive(d, 8, Level(Word(d, pwKeyWaiting, 0, 1)));
+        d->pins[pwKeyWaiting] = 0;
         break;
     case dtSequencer: DoDataSeq(d); break;
     case dtElevator:
@@ -189,17 +190,16 @@ void UpdateStimulus()
  * Pulser
  * ------------------------------------------------------------------------- */
 
-// Words: 6 start level, 7 and 8 phase lengths, 9 countdown, 10 phase (7 or
-// 8), 11 mode (1 one-shot).
+// The pulser's words are pwPulserInverted .. pwPulserTrigger.
 void DoPulser(ObjListNode *d)
 {
-    int16_t &count = d->pins[9];
-    if (d->pins[11] == 1) {
+    int16_t &count = d->pins[pwPulserCount];
+    if (d->pins[pwPulserTrigger] == 1) {
         // The countdown rests at -1 once a pulse is over, so it never wraps
         // round into a pulse nobody triggered.
         if (count >= 0) count--;
         if (count < -1) count = -1;
-        NodeState pulse = Level(d->pins[6] == 0);
+        NodeState pulse = Level(d->pins[pwPulserInverted] == 0);
         drivePulser(d, count < 0 ? Inv[pulse] : pulse);
         return;
     }
@@ -209,21 +209,22 @@ void DoPulser(ObjListNode *d)
         drive(d, 4, PinValue(PrevOldState, d, 4));
         return;
     }
-    NodeState start = Level(d->pins[6] != 0);
-    if (d->pins[10] == 8) {
-        d->pins[10] = 7;
-        count = d->pins[7];
+    NodeState start = Level(d->pins[pwPulserInverted] != 0);
+    if (d->pins[pwPulserPhase] == pwPulserHigh) {
+        d->pins[pwPulserPhase] = pwPulserLow;
+        count = d->pins[pwPulserLow];
         drivePulser(d, start);
     } else {
-        d->pins[10] = 8;
-        count = d->pins[8];
+        d->pins[pwPulserPhase] = pwPulserHigh;
+        count = d->pins[pwPulserHigh];
         drivePulser(d, Inv[start]);
     }
 }
 
 void SimPulser(ObjListNode *d)
 {
-    if (d->pins[11] == 1 && (SetClocked(d, 1) || SetHLClocked(d, 2))) d->pins[9] = d->pins[8];
+    if (d->pins[pwPulserTrigger] == 1 && (SetClocked(d, 1) || SetHLClocked(d, 2)))
+        d->pins[pwPulserCount] = d->pins[pwPulserHigh];
 }
 
 /* ---------------------------------------------------------------------------
@@ -272,7 +273,7 @@ void StartDataSeq(ObjListNode *d)
 
 void CheckPushButton(ObjListNode *d, int rest)
 {
-    if (d != PushButtonPtr || d->level == -1 || d->pins[10] == rest) return;
+    if (d != PushButtonPtr || d->level == -1 || d->pins[pwContact] == rest) return;
     POINT mouse;
     if (!ClearPushButton && MouseOnSheet(&mouse) && ShapeRectAtXY(mouse, d)) return;
     DrawContactMove(d, (int16_t)rest);
@@ -288,7 +289,7 @@ void CheckPushButton(ObjListNode *d, int rest)
 
 bool ContactClosed(const ObjListNode *d, int *c, int *t)
 {
-    int position = d->pins[10];
+    int position = d->pins[pwContact];
     switch (d->type) {
     case dtSwitch1:
     case dtRelay:

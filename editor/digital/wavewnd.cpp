@@ -10,6 +10,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
@@ -358,7 +359,7 @@ int16_t WaveWindowMake(HINSTANCE instance)
         "WaveWindow", "Waveforms", style, at.x, at.y, WaveWindowRect.right - WaveWindowRect.left,
         WaveWindowRect.bottom - WaveWindowRect.top, frame, nullptr, instance, nullptr);
     if (!w) {
-        DisplayMessage(5030, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoWaveWindowMade, MB_OK | MB_ICONEXCLAMATION);
         Waves = 0;
         return 0;
     }

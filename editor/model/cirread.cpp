@@ -7,6 +7,7 @@
 #include "model/shared.h"
 #include "model/library.h"
 #include "model/message.h"
+#include "model/words.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -578,7 +579,7 @@ void settleReadItems(const CircuitRecord &r)
     for (ObjListNode *o = r.objs->next; o != r.objs; o = o->next) {
         if (o->level != -1 && !IsMacroType(o->type)) o->macroNumber = 0;
         if ((o->type == dtLED || o->type == dtLED2) && o->pins[10] != 0) {
-            o->pins[0] = o->pins[10];
+            o->pins[pwColour] = o->pins[10];
             o->pins[10] = 0;
         }
     }

@@ -5,6 +5,7 @@
 #include "model/engnum.h"
 #include "model/hooks.h"
 #include "model/message.h"
+#include "model/resids.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -122,7 +123,8 @@ void CopyLibDeviceData(ObjListNode *device, const ObjLibNode *lib)
     bool keepLabel = device->type == dtScope && *GetDeviceLabel(device);
     if (keepLabel) probeLabel = GetDeviceLabel(device);
     device->flags = lib->instanceFlags;
-    if (!copyStrings(device->s, lib->s)) DisplayMessage(5019, MB_OK | MB_ICONEXCLAMATION);
+    if (!copyStrings(device->s, lib->s))
+        DisplayMessage(msgLibraryDataNotCopied, MB_OK | MB_ICONEXCLAMATION);
     copyPinsAndPrefixes(device->s, lib->s);
     if (keepLabel) SaveDeviceData(device, probeLabel.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
@@ -130,14 +132,16 @@ void CopyLibDeviceData(ObjListNode *device, const ObjLibNode *lib)
 void CopyListDeviceData(ObjListNode *device, const ObjListNode *source)
 {
     device->flags = (int16_t)(source->flags & ~0x001F);
-    if (!copyStrings(device->s, source->s)) DisplayMessage(5020, MB_OK | MB_ICONEXCLAMATION);
+    if (!copyStrings(device->s, source->s))
+        DisplayMessage(msgDeviceDataNotCopied, MB_OK | MB_ICONEXCLAMATION);
     copyPinsAndPrefixes(device->s, source->s);
 }
 
 void SaveLibDeviceData(ObjLibNode *lib, const ObjListNode *device)
 {
     lib->instanceFlags = (int16_t)(device->flags & ~0x001F);
-    if (!copyStrings(lib->s, device->s)) DisplayMessage(5021, MB_OK | MB_ICONEXCLAMATION);
+    if (!copyStrings(lib->s, device->s))
+        DisplayMessage(msgLibraryDataNotSaved, MB_OK | MB_ICONEXCLAMATION);
     copyPinsAndPrefixes(lib->s, device->s);
 }
 

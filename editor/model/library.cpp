@@ -4,6 +4,7 @@
 
 #include "model/cirfile.h"
 #include "model/hooks.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "model/images.h"
 #include "model/message.h"
@@ -236,7 +237,7 @@ const char *codeText(OSErr err, const char *invalid)
 const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
-    if (!openLibrary(reply, 5072, &ref)) return fail("Can not open 'DEVICE.LIB'");
+    if (!openLibrary(reply, msgOpenDeviceLibrary, &ref)) return fail("Can not open 'DEVICE.LIB'");
     DeviceLibVersion = 0;
     if (!ValidFileHeading(ref, kDeviceLibHeading)) return fail("Invalid DEVICE.LIB file");
     MakePathAbsolute(reply);
@@ -336,7 +337,8 @@ OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
 const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
-    if (!openLibrary(reply, 5073, &ref)) return nullptr; // no macro library is no error
+    if (!openLibrary(reply, msgOpenUserLibrary, &ref))
+        return nullptr; // no macro library is no error
     MakePathAbsolute(reply);
     int16_t count;
     if (!ReadUserLibHeading(ref, &count)) return fail("Invalid USER.LIB file");

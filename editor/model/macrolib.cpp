@@ -9,6 +9,7 @@
 #include "model/library.h"
 #include "model/message.h"
 #include "model/model.h"
+#include "model/resids.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -215,7 +216,7 @@ const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool 
                              const char *macroName)
 {
     MacroNotSavedPtr = nullptr;
-    if (deleteMode && DisplayMessage(5009, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+    if (deleteMode && DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return nullptr;
     return RewriteMacroLibrary(owner, reload, macroLib, deleteMode, macroName);
 }

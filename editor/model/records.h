@@ -125,9 +125,22 @@ struct TextNode {
     TextNode *next;
 };
 
+// The kinds of a library device's drawing element (ShapeNode::kind), as the
+// library file stores them.
+enum : int16_t {
+    shLine = 0,      // a line between the first two points
+    shFill = 2,      // a flood fill from the first point
+    shEllipse = 4,   // an ellipse in the box of the first two points
+    shRect = 5,      // a rectangle; one with colour 0 only marks a click area
+    shRoundRect = 6, // a rounded rectangle, its corner size the third point
+    shPolygon = 10,  // a polygon of count points
+    shArc = 11,      // an arc: the box, then its start and end points
+    shControl = 12,  // not drawn: a test or an action on the elements after it
+};
+
 // One drawing element of a library device.
 struct ShapeNode {
-    int16_t kind; // 0 line, 2 fill, 4 ellipse, 5 rect, 6 round rect, 10 polygon, 11 arc, 12 control
+    int16_t kind;   // shLine .. shControl
     int16_t color;  // colour or control word
     int16_t pts[8]; // x1, y1 .. x4, y4
     int16_t count;

@@ -10,6 +10,7 @@
 #include "model/engnum.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/nodenum.h"
 #include "schematic/select.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kAc = 10573, kDc = 10574, kOp = 10575;
 constexpr int kVoltage = 10268, kCurrent = 10269, kResistance = 10536;
-constexpr int kVoltmeter = 6300, kAmmeter = 6301;
 constexpr float kVoltmeterOhms = 1e6f, kAmmeterOhms = 0.001f;
 
 bool isVoltage(const dvec *v)
@@ -54,7 +54,7 @@ void startMeter(HWND dialog)
 {
     meter = FirstSelectedDevice();
     if (!meter || meter->type != dtMultimeter) {
-        DisplayMessage(5091, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoMultimeter, MB_OK | MB_ICONEXCLAMATION);
         EndDialog(dialog, IDCANCEL);
         return;
     }
@@ -101,7 +101,7 @@ bool okMeter(HWND dialog)
     GetDlgTextOnly(dialog, kResistance, text, sizeof text);
     float ohms = engToFloat(text);
     if (!(ohms > 0)) {
-        DisplayErrorMessage(dialog, nullptr, 5098, kResistance);
+        DisplayErrorMessage(dialog, nullptr, msgMeterResistance, kResistance);
         return false;
     }
     // A meter without its template (as placed from the library) is made
@@ -124,7 +124,7 @@ bool okMeter(HWND dialog)
     }
     meter->s.zirovPrefix = kind;
     meter->pins[mwMode] = (int16_t)mode;
-    std::string zirov = LoadText(current ? kAmmeter : kVoltmeter);
+    std::string zirov = LoadText(current ? strAmmeterCard : strVoltmeterCard);
     SaveDeviceData(meter, resistance.c_str(), nullptr, nullptr, nullptr, zirov.c_str());
     UpdateMultiMeters(meter, 0);
     return true;

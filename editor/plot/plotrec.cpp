@@ -10,6 +10,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -156,11 +157,11 @@ int InitAnalogPlots()
     // A data file without one plot (empty, or a heading alone) means that
     // no results came back, which the user learns rather than seeing nothing.
     if (read && RawStatus == rawOutOfMemory)
-        DisplayMessage(5128, MB_OK | MB_ICONEXCLAMATION, raw);
+        DisplayMessage(msgRawFileNoMemory, MB_OK | MB_ICONEXCLAMATION, raw);
     else if (read && !tPlot)
-        DisplayMessage(5129, MB_OK | MB_ICONEXCLAMATION, raw);
+        DisplayMessage(msgRawFileEmpty, MB_OK | MB_ICONEXCLAMATION, raw);
     else if (read && RawStatus == rawDamaged)
-        DisplayMessage(5127, MB_OK | MB_ICONEXCLAMATION, raw);
+        DisplayMessage(msgRawFileCut, MB_OK | MB_ICONEXCLAMATION, raw);
     if (!tPlot) return 0;
     return MakePlotWindows();
 }

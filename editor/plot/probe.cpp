@@ -14,6 +14,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
@@ -144,7 +145,8 @@ TraceNode *traceNamed(const PlotWindow &rec, const std::string &name)
 bool fitLogAxis(PlotWindow &rec, const char *name)
 {
     if (!CanDisplayLogScale(rec, name)) return true;
-    if ((rec.gridFlags & gfLogY) && DisplayMessage(5086, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if ((rec.gridFlags & gfLogY) &&
+        DisplayMessage(msgNotLogScale, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogY) | gfNoLogY);
     return true;
@@ -474,7 +476,7 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
     }
     if (target.names.empty()) {
         if (!(setRef && target.ground)) {
-            if (report) DisplayMessage(5080, MB_OK | MB_ICONEXCLAMATION);
+            if (report) DisplayMessage(msgNoPlotData, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         if (draw) DrawAnalogRef(nullptr, index, 22);

@@ -7,6 +7,7 @@
 #include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr char kClassName[] = "SchemtrxEdit";
 constexpr int kWindowMenu = 4; // the fifth popup of the frame menu
-constexpr int kSeparatorPosition = 19;
 
 HBRUSH classBrush; // the class background brush the window made
 
@@ -240,8 +240,13 @@ void destroyed(HWND w)
     HWND frame = ModelFrameWindow();
     HMENU menu = frame ? GetSubMenu(GetMenu(frame), kWindowMenu) : nullptr;
     if (menu) {
+        // The window list's separator stands before the circuit window's item,
+        // after the View menu's own items (position 19 with the shipped menu).
+        int item = GetMenuItemCount(menu) - 1;
+        while (item >= 0 && GetMenuItemID(menu, item) != (UINT)cmdCircuitWindow)
+            item--;
         DeleteMenu(menu, cmdCircuitWindow, MF_BYCOMMAND);
-        DeleteMenu(menu, kSeparatorPosition, MF_BYPOSITION);
+        if (item > 0) DeleteMenu(menu, (UINT)(item - 1), MF_BYPOSITION);
     }
     IsMainWnd = 0;
     HWND wave = ModelHooks.digital.waveWindow();
@@ -397,8 +402,8 @@ int AskSaveChanges(HWND owner, const char *macroName)
         answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             if (SaveNeedsName() &&
-                !ModelHooks.app.getFile(owner, &FileName, "Circuit (*.cir)|*.cir|", 5071, false,
-                                        true))
+                !ModelHooks.app.getFile(owner, &FileName, "Circuit (*.cir)|*.cir|", msgSaveCircuit,
+                                        false, true))
                 return IDCANCEL;
             if (SimChanges != Changes) DeleteSimFiles();
             error = SaveHeaderCircuit();

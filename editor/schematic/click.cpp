@@ -6,6 +6,7 @@
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
 #include "schematic/devgeom.h"
@@ -77,7 +78,7 @@ void interactiveClick(ObjListNode *d, int area)
     switch (d->type) {
     case dtLogicSwitch:
     case dtSwitch1:
-    case dtSwitch2: setContact(d, d->pins[10] ? 0 : 1); break;
+    case dtSwitch2: setContact(d, d->pins[pwContact] ? 0 : 1); break;
     case dtHexKeypad:
     case dtKeyboard: SelectKeyNode(d); break;
     case dtWindow:
@@ -567,15 +568,15 @@ void SelectKeyNode(ObjListNode *d)
             KeyNodePtr = nullptr;
             redraw(k);
         } else if (d->type == dtHexKeypad) {
-            int v = d->pins[10] + 1;
+            int v = d->pins[pwKeypadValue] + 1;
             if (v < 0 || v > 15) v = 0;
-            d->pins[10] = static_cast<int16_t>(v);
-            d->pins[11] = static_cast<int16_t>(v < 10 ? '0' + v : 'A' + v - 10);
+            d->pins[pwKeypadValue] = static_cast<int16_t>(v);
+            d->pins[pwKeypadChar] = static_cast<int16_t>(v < 10 ? '0' + v : 'A' + v - 10);
         } else if (d->type == dtKeyboard) {
-            int c = d->pins[11] + 1;
+            int c = d->pins[pwKeyChar] + 1;
             if (c < 32 || c > 126) c = 32;
-            d->pins[11] = static_cast<int16_t>(c);
-            d->pins[10] = 1;
+            d->pins[pwKeyChar] = static_cast<int16_t>(c);
+            d->pins[pwKeyWaiting] = 1;
         }
     }
     KeyNodePtr = d;

@@ -7,6 +7,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devdraw.h"
@@ -28,7 +29,6 @@ TextNode *copyTextListHead;
 
 namespace {
 
-constexpr int kPackageNotCopied = 5026;
 constexpr int kLabelNumberLimit = 9999; // "TP" numbers above this start again from the bottom
 constexpr int kNoMacroNumber = 32700;   // the smallest pasted number when nothing is pasted
 constexpr int16_t kCopiedWireFlags = ifBusOrDigital | ifTapOrAnalog;
@@ -124,7 +124,7 @@ void CopyObjects()
     for (SelNode *n = selObjectList; n && !full; n = n->next) {
         auto *source = static_cast<ObjListNode *>(n->item);
         if (source == MacroObjListPtr) {
-            DisplayMessage(kPackageNotCopied, MB_OK | MB_ICONEXCLAMATION);
+            DisplayMessage(msgPackageNotCopied, MB_OK | MB_ICONEXCLAMATION);
             continue;
         }
         if (source->flags & ifDeleted) continue;

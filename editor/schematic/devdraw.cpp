@@ -6,7 +6,9 @@
 #include "model/engnum.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
 #include "schematic/dib.h"
@@ -40,8 +42,6 @@ const char *ShownDeviceName(const ObjLibNode *lib, const ObjListNode *d)
 }
 
 namespace {
-
-constexpr int kControl = 12;
 
 // What one device drawing carries from shape to shape.
 struct Walk {
@@ -105,8 +105,8 @@ int16_t typeColour(const ObjLibNode *lib, ObjListNode *device)
     int16_t item = typeColourItem(lib->type);
     if (!ownColour(lib->type)) return DefinedColors[ciSevenSeg];
     if (!device) return DefinedColors[item];
-    if (!isCode(device->pins[0])) device->pins[0] = DefinedColors[item];
-    return device->pins[0];
+    if (!isCode(device->pins[pwColour])) device->pins[pwColour] = DefinedColors[item];
+    return device->pins[pwColour];
 }
 
 int16_t selectorColour(const Walk &w, int selector)
@@ -171,16 +171,16 @@ void drawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
         penCode = DefinedColors[ciSelect];
     else
         penCode = w.fill = selectorColour(w, sel);
-    if (s.kind == 5 && s.color == 0) return;
+    if (s.kind == shRect && s.color == 0) return;
     setShapePen(w, penCode);
     bool filled = (s.color & 0x1000) || ((s.color & 0x2000) && (mode == dmNormal || mode == dmLit));
     int ox = w.x + dx, oy = w.y + dy;
     const int16_t *p = s.pts;
     bool created = false;
     HBRUSH brush = nullptr;
-    if (s.kind == 4 || s.kind == 5 || s.kind == 6 || s.kind == 10)
+    if (s.kind == shEllipse || s.kind == shRect || s.kind == shRoundRect || s.kind == shPolygon)
         brush = makeBrush(filled ? w.fill : DefinedColors[ciCircuitBkgnd], &created);
-    if (s.kind == 2) {
+    if (s.kind == shFill) {
         if (mode == dmNormal || mode == dmLit)
             brush = makeBrush(w.fill, &created);
         else if (mode == dmUnlit)
@@ -190,12 +190,14 @@ void drawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
     }
     HBRUSH oldBrush = brush ? SelectObject(w.dc, brush) : nullptr;
     switch (s.kind) {
-    case 0: rLine(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3]); break;
-    case 2: rFloodFill(w.dc, ox + p[0], oy + p[1], RGB(0, 0, 0)); break;
-    case 4: rEllipse(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3]); break;
-    case 5: rRectangle(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3]); break;
-    case 6: rRoundRect(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3], p[4], p[5]); break;
-    case 10: {
+    case shLine: rLine(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3]); break;
+    case shFill: rFloodFill(w.dc, ox + p[0], oy + p[1], RGB(0, 0, 0)); break;
+    case shEllipse: rEllipse(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3]); break;
+    case shRect: rRectangle(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3]); break;
+    case shRoundRect:
+        rRoundRect(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3], p[4], p[5]);
+        break;
+    case shPolygon: {
         // A shape holds four points; a larger stored count draws those four.
         int n = s.count < 0 ? 0 : s.count > 4 ? 4 : s.count;
         POINT pts[4];
@@ -204,7 +206,7 @@ void drawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
         rPolygon(w.dc, pts, n);
         break;
     }
-    case 11:
+    case shArc:
         rArc(w.dc, ox + p[0], oy + p[1], ox + p[2], oy + p[3], ox + p[4], oy + p[5], ox + p[6],
              oy + p[7]);
         break;
@@ -287,13 +289,13 @@ void act(Walk &w, const ShapeNode &c, ShapeNode *conditional)
 void shapeWalk(Walk &w, ShapeNode *shapes)
 {
     ShapeNode *s = shapes;
-    for (; s && s->kind != kControl; s = s->next)
+    for (; s && s->kind != shControl; s = s->next)
         drawShape(w, *s, w.mode, 0, 0);
     if (!s) return;
     ShapeNode *conditional = s;
-    while (conditional && conditional->kind == kControl)
+    while (conditional && conditional->kind == shControl)
         conditional = conditional->next;
-    for (ShapeNode *c = s; c && c->kind == kControl; c = c->next) {
+    for (ShapeNode *c = s; c && c->kind == shControl; c = c->next) {
         if (!testPasses(w, *c)) continue;
         act(w, *c, conditional);
         if (c->color & 0x0800) return;
@@ -497,7 +499,7 @@ void drawMetafile(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
     SetViewportExt(dc, bw * CircuitScale / 100, bh * CircuitScale / 100);
     SetViewportOrg(dc, box.left * CircuitScale / 100, box.top * CircuitScale / 100);
     PlayMetaFile(dc, mf);
-    if (!RestoreDC(dc, saved)) DisplayMessage(5031, MB_ICONEXCLAMATION);
+    if (!RestoreDC(dc, saved)) DisplayMessage(msgDcNotRestored, MB_ICONEXCLAMATION);
     DeleteMetaFile(mf);
 }
 
@@ -606,7 +608,8 @@ void DrawContactMove(ObjListNode *device, int16_t position)
 {
     bool shown = IsMainWnd && device->level != -1;
     int x = device->x - XOffset, y = device->y - YOffset;
-    if (shown && device->pins[10] != position) DrawObj(nullptr, device->lib, device, x, y, dmErase);
-    device->pins[10] = position;
+    if (shown && device->pins[pwContact] != position)
+        DrawObj(nullptr, device->lib, device, x, y, dmErase);
+    device->pins[pwContact] = position;
     if (shown) DrawObj(nullptr, device->lib, device, x, y, dmNormal);
 }

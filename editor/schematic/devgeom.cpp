@@ -48,12 +48,12 @@ void shapeRect(const ShapeNode &s, int x, int y, RECT *bounds)
 {
     const int16_t *p = s.pts;
     switch (s.kind) {
-    case 0:
-    case 4:
-    case 11: widen(bounds, x + p[0], y + p[1], x + p[2], y + p[3]); break;
-    case 5:
-    case 6: widen(bounds, x + p[0], y + p[1], x + p[2] + 1, y + p[3] + 1); break;
-    case 10: {
+    case shLine:
+    case shEllipse:
+    case shArc: widen(bounds, x + p[0], y + p[1], x + p[2], y + p[3]); break;
+    case shRect:
+    case shRoundRect: widen(bounds, x + p[0], y + p[1], x + p[2] + 1, y + p[3] + 1); break;
+    case shPolygon: {
         int n = s.count < 1 ? 1 : s.count > 4 ? 4 : s.count;
         for (int i = 0; i < n; i++)
             widen(bounds, x + p[2 * i], y + p[2 * i + 1], x + p[2 * i], y + p[2 * i + 1]);
@@ -261,7 +261,7 @@ void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool la
         return;
     }
     for (const ShapeNode *s = lib->shapes; s; s = s->next)
-        if (s->kind != 12) shapeRect(*s, x, y, &bounds);
+        if (s->kind != shControl) shapeRect(*s, x, y, &bounds);
     int pins = LibPinCount(lib);
     for (int i = 1; i <= pins; i++)
         pinLineRect(lib->pinTable[i], x + lib->pinTable[i].x, y + lib->pinTable[i].y, &bounds);

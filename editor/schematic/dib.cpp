@@ -4,6 +4,7 @@
 
 #include "model/binio.h"
 #include "model/message.h"
+#include "model/resids.h"
 
 #include <cstring>
 
@@ -200,7 +201,7 @@ uint8_t *PasteDDB(HWND, HBITMAP bitmap)
                                : nullptr;
         dib = BitmapToDIB(palette, bitmap, &header);
     }
-    if (!dib) DisplayMessage(5014, MB_OK | MB_ICONEXCLAMATION);
+    if (!dib) DisplayMessage(msgBitmapNotCopied, MB_OK | MB_ICONEXCLAMATION);
     return dib;
 }
 
@@ -213,7 +214,7 @@ uint8_t *PasteDIB(HWND, HGLOBAL clip)
     const auto *source = static_cast<const uint8_t *>(GlobalLock(clip));
     uint8_t *copy = source ? DuplicateDIB(source) : nullptr;
     if (source) GlobalUnlock(clip);
-    if (!copy) DisplayMessage(5015, MB_OK | MB_ICONEXCLAMATION);
+    if (!copy) DisplayMessage(msgDibNotCopied, MB_OK | MB_ICONEXCLAMATION);
     return copy;
 }
 

@@ -29,10 +29,10 @@ HGLOBAL DIBFROMBITMAP(HBITMAP bitmap, DWORD style, WORD bitCount, HPALETTE palet
 // null when it cannot be made.
 uint8_t *BitmapToDIB(HPALETTE palette, HBITMAP bitmap, const BITMAPINFOHEADER *header);
 // A packed bitmap made from a clipboard bitmap, in a locked block; null after
-// message 5014 when it cannot be made. The clipboard is open.
+// message msgBitmapNotCopied when it cannot be made. The clipboard is open.
 uint8_t *PasteDDB(HWND window, HBITMAP bitmap);
 // A private copy of a clipboard packed bitmap, in a locked block; null after
-// message 5015 when the block is not a whole bitmap or cannot be copied.
+// message msgDibNotCopied when the block is not a whole bitmap or cannot be copied.
 uint8_t *PasteDIB(HWND window, HGLOBAL clip);
 // A new locked, zero-filled block of the same global size holding a copy of
 // the packed bitmap in a locked global block; null when the block is not a

@@ -222,7 +222,8 @@ int ShapeRectAtXY(POINT p, ObjListNode *d)
     int vx = d->x - XOffset, vy = d->y - YOffset;
     setUpRotation(d);
     int n = 0;
-    for (const ShapeNode *s = d->lib->shapes; s && s->kind == 5 && s->color == 0; s = s->next) {
+    for (const ShapeNode *s = d->lib->shapes; s && s->kind == shRect && s->color == 0;
+         s = s->next) {
         n++;
         int x1 = vx + s->pts[0], y1 = vy + s->pts[1], x2 = vx + s->pts[2], y2 = vy + s->pts[3];
         RotateRectPoints(&x1, &y1, &x2, &y2);

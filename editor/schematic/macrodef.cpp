@@ -11,6 +11,7 @@
 #include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/dib.h"
@@ -29,8 +30,6 @@
 namespace {
 
 constexpr int kPictureLimit = 65000; // bytes of a picture used as a symbol
-constexpr int kExpandQuestion = 5016;
-constexpr int kExpandFailed = 5017;
 constexpr float kMacroFileVersion = 3.5f;
 
 const char kExcede[] =
@@ -270,7 +269,7 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
         x = device->x;
         y = device->y;
     }
-    if (!EmptyCircuit() && DisplayMessage(kExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!EmptyCircuit() && DisplayMessage(msgExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     DisposeOfCircuit();
     ModelBeginWait();
@@ -281,7 +280,7 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
     ShowMessages(window, messages);
     if (!read || ObjListHead->next == ObjListHead) {
         ModelEndWait();
-        DisplayMessage(kExpandFailed, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgExpandFailed, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     ObjListNode *symbol = ObjListHead->next;

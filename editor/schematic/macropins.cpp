@@ -5,6 +5,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
@@ -20,7 +21,6 @@ int16_t selPinNum;
 
 namespace {
 
-constexpr int kAllPinsPlaced = 5028;
 constexpr int kLastPin = kPins - 1;
 
 } // namespace
@@ -45,7 +45,7 @@ void PlacePin(char kind, char direction)
     while (i <= kLastPin && table[i].direction != 'n')
         i++;
     if (i > kLastPin) {
-        DisplayMessage(kAllPinsPlaced, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgAllPinsPlaced, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     POINT p;

@@ -6,6 +6,7 @@
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "schematic/undo.h"
 
 #include <algorithm>
@@ -350,9 +351,9 @@ int FillPinToNode()
     unconnectedPins();
     if (tooLarge) {
         clearNumbers();
-        DisplayMessage(5126, MB_ICONEXCLAMATION, kMaxNode);
+        DisplayMessage(msgTooManyNodes, MB_ICONEXCLAMATION, kMaxNode);
         return -1;
     }
-    if (!SetWireNodes(NextNodeNumber + 1)) DisplayMessage(5124, MB_ICONEXCLAMATION);
+    if (!SetWireNodes(NextNodeNumber + 1)) DisplayMessage(msgNodesNotUpdated, MB_ICONEXCLAMATION);
     return NextNodeNumber - 2;
 }

@@ -7,6 +7,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/extent.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
 constexpr int kFullUnitsPerInch = 1000;
-constexpr int kMsgNoWaveforms = 5022, kMsgNoMemory = 5023, kMsgCircuitCopied = 5024,
-              kMsgWavesCopied = 5025, kMsgFileNotWritten = 5140, kMsgClipboardBusy = 5141;
 
 /* ---- What is drawn --------------------------------------------------------- */
 
@@ -188,7 +187,7 @@ bool putOnClipboard(HWND owner, UINT format, HANDLE data)
 {
     if (!OpenClipboard(owner)) {
         freeClipData(format, data);
-        DisplayMessage(kMsgClipboardBusy, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgClipboardBusy, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     EmptyClipboard();
@@ -196,7 +195,7 @@ bool putOnClipboard(HWND owner, UINT format, HANDLE data)
     CloseClipboard();
     if (!taken) {
         freeClipData(format, data);
-        DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
     }
     return taken;
 }
@@ -265,7 +264,7 @@ bool writePictureFile(const char *path, const ImageWriter &header, const void *b
 
 void reportUnwritten(const char *path)
 {
-    DisplayMessage(kMsgFileNotWritten, MB_OK | MB_ICONEXCLAMATION, path);
+    DisplayMessage(msgPictureNotWritten, MB_OK | MB_ICONEXCLAMATION, path);
 }
 
 // Pixels per inch of a window's context.
@@ -319,7 +318,7 @@ int DoCopy(int what, int waveforms)
     if (waveforms) {
         source = copiedWaveforms(&analog);
         if (!source) {
-            DisplayMessage(kMsgNoWaveforms, MB_OK | MB_ICONEXCLAMATION);
+            DisplayMessage(msgNoWaveforms, MB_OK | MB_ICONEXCLAMATION);
             return 0;
         }
         size = clientArea(source);
@@ -335,12 +334,12 @@ int DoCopy(int what, int waveforms)
     restoreOffsets(saved);
     DoMetaStuff = 0;
     if (!data) {
-        DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     if (!putOnClipboard(MainWnd, clipFormat(format), data)) return 0;
-    if (waveforms) return DisplayMessage(kMsgWavesCopied, MB_OK);
-    if (what == picCircuit) return DisplayMessage(kMsgCircuitCopied, MB_OK);
+    if (waveforms) return DisplayMessage(msgWavesCopied, MB_OK);
+    if (what == picCircuit) return DisplayMessage(msgCircuitCopied, MB_OK);
     return 0;
 }
 
@@ -390,7 +389,8 @@ void SaveMetaFileCircuit(HWND window, int what, int waveforms)
 {
     FileReply reply{};
     SetReplyPath(&reply, "*.WMF");
-    if (!ModelHooks.app.getFile(window, &reply, "Metafile (*.wmf)|*.wmf|", 5067, false, false))
+    if (!ModelHooks.app.getFile(window, &reply, "Metafile (*.wmf)|*.wmf|", msgSaveMetafile, false,
+                                false))
         return;
     SIZE size = exportArea(window, what, waveforms);
     POINT dpi = windowDpi(window);
@@ -437,8 +437,8 @@ void SaveDIBCircuit(HWND window, int what, int waveforms)
     FileReply reply{};
     // The name field starts with the pattern of the first file type offered.
     SetReplyPath(&reply, "*.bmp");
-    if (!ModelHooks.app.getFile(window, &reply, "Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|", 5068,
-                                false, false))
+    if (!ModelHooks.app.getFile(window, &reply, "Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|",
+                                msgSaveDib, false, false))
         return;
     SIZE size = exportArea(window, what, waveforms);
     HDC windowDC = GetDC(window);
@@ -450,7 +450,7 @@ void SaveDIBCircuit(HWND window, int what, int waveforms)
     HGLOBAL dib = drawn ? DIBFROMBITMAP(bitmap, 0, 0, nullptr) : nullptr;
     if (bitmap) DeleteObject(bitmap);
     if (!dib)
-        DisplayMessage(kMsgNoMemory, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
     else if (!WRITEDIB(reply.path, dib))
         reportUnwritten(reply.path);
     if (dib) GlobalFree(dib);

@@ -10,7 +10,9 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/copypaste.h"
 #include "schematic/devdraw.h"
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr int kMenuText = 20; // a library item's text: prefix and name
-constexpr int kMacroInUse = 5032;
 
 /* ---- Preparing the record --------------------------------------------------- */
 
@@ -34,7 +35,7 @@ void recolour(ObjLibNode *lib, int colour)
 {
     for (ShapeNode *s = lib->shapes; s; s = s->next) {
         int cls = s->color & 0xFFF;
-        if (s->kind != 12 && cls >= 1 && cls <= 9)
+        if (s->kind != shControl && cls >= 1 && cls <= 9)
             s->color = static_cast<int16_t>((s->color & 0x1000) | colour);
     }
 }
@@ -105,16 +106,16 @@ void typeDefaults(ObjListNode *d, ObjLibNode *lib)
 {
     switch (d->type) {
     case dtPulser:
-        d->pins[6] = 0;
-        d->pins[7] = d->pins[8] = 5;
-        d->pins[11] = 0;
+        d->pins[pwPulserInverted] = 0;
+        d->pins[pwPulserLow] = d->pins[pwPulserHigh] = 5;
+        d->pins[pwPulserTrigger] = 0;
         break;
     case dtLED:
-    case dtLED2: d->pins[0] = DefinedColors[ciLED]; break;
+    case dtLED2: d->pins[pwColour] = DefinedColors[ciLED]; break;
     case dtHexDisplay:
         fill(d, 11, 16, 1);
         d->pins[17] = 0;
-        d->pins[0] = DefinedColors[ciSevenSeg];
+        d->pins[pwColour] = DefinedColors[ciSevenSeg];
         break;
     case dtScope:
         if (lib->name[0] == 0) {
@@ -126,12 +127,12 @@ void typeDefaults(ObjListNode *d, ObjLibNode *lib)
         }
         break;
     case dtHexKeypad:
-        d->pins[10] = 0;
-        d->pins[11] = '0';
+        d->pins[pwKeypadValue] = 0;
+        d->pins[pwKeypadChar] = '0';
         break;
     case dtKeyboard:
-        d->pins[10] = 0;
-        d->pins[11] = 'A';
+        d->pins[pwKeyWaiting] = 0;
+        d->pins[pwKeyChar] = 'A';
         break;
     case dtSequencer:
         fill(d, 11, 15, 1);
@@ -139,8 +140,8 @@ void typeDefaults(ObjListNode *d, ObjLibNode *lib)
         break;
     case dtAsciiDisplay: fill(d, 11, 42, 0x2020); break;
     case dtSpeaker:
-    case dtBuzzer: d->pins[0] = DefinedColors[ciSound]; break;
-    case dtRelay: d->pins[10] = 1; break;
+    case dtBuzzer: d->pins[pwColour] = DefinedColors[ciSound]; break;
+    case dtRelay: d->pins[pwContact] = 1; break;
     case dtMacroIn:
     case dtMacroOut:
         fill(d, 10, 17, ' ');
@@ -149,16 +150,16 @@ void typeDefaults(ObjListNode *d, ObjLibNode *lib)
     case dtWindow: d->pins[11] = 1; break;
     case dtRocket:
         d->pins[20] = -1000;
-        d->pins[0] = DefinedColors[ciObject];
+        d->pins[pwColour] = DefinedColors[ciObject];
         break;
     case dtCar:
         d->pins[20] = 500;
-        d->pins[0] = DefinedColors[ciObject];
+        d->pins[pwColour] = DefinedColors[ciObject];
         break;
     case dtBar:
-    case dtBarH: d->pins[0] = DefinedColors[ciSevenSeg]; break;
-    case dtStepper: d->pins[0] = DefinedColors[ciObject]; break;
-    case dtButtonClosed: d->pins[10] = 1; break;
+    case dtBarH: d->pins[pwColour] = DefinedColors[ciSevenSeg]; break;
+    case dtStepper: d->pins[pwColour] = DefinedColors[ciObject]; break;
+    case dtButtonClosed: d->pins[pwContact] = 1; break;
     case dtSignalGen: signalGeneratorDefaults(d); break;
     case dtNamedScope: d->pins[3] = 'A'; break;
     default: break;
@@ -431,7 +432,7 @@ void SelectDevice(int menuId)
     int colour = text[0] == '*' ? 7 : 5;
     const char *name = text + 1;
     if (MacroObjListPtr && StrMinusTildeCmp(name, MacroObjListPtr->name) == 0) {
-        DisplayMessage(kMacroInUse, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgMacroInUse, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     ObjLibNode *lib = findLibRecord(name);

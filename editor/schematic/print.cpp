@@ -5,6 +5,7 @@
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/message.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
@@ -313,7 +314,8 @@ void choosePrintFile(HWND window, PrintJobChoices *job)
 {
     FileReply reply{};
     SetReplyPath(&reply, "*.PRT");
-    if (ModelHooks.app.getFile(window, &reply, "Print file (*.prt)|*.prt|", 5074, false, false)) {
+    if (ModelHooks.app.getFile(window, &reply, "Print file (*.prt)|*.prt|", msgOpenPrintFile, false,
+                               false)) {
         setText(job->port, sizeof job->port, "Disk");
         setText(job->device, sizeof job->device, reply.path);
     } else {

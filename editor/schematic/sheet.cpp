@@ -4,6 +4,7 @@
 #include "schematic/sheet.h"
 
 #include "model/message.h"
+#include "model/resids.h"
 #include "schematic/colors.h"
 
 #include <cstdlib>
@@ -47,7 +48,7 @@ void ReleaseCircuitDC(HDC dc)
 
 void SheetOutOfMemory()
 {
-    DisplayMessage(5023, MB_OK | MB_ICONEXCLAMATION);
+    DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
 }
 
 namespace {

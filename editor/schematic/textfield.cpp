@@ -6,6 +6,7 @@
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/schematic.h"
@@ -27,8 +28,6 @@ LOGFONT defLogfont, lf;
 
 namespace {
 
-constexpr int kNoTextWindow = 5029;
-constexpr int kNoTextMemory = 5018;
 constexpr int kTabStops = 16;
 constexpr int kMeasureTab = 8;   // tab stops of the stored boxes, in average widths
 constexpr int kDrawTab = 9;      // tab stops of the drawn text
@@ -277,7 +276,7 @@ bool InitEdit(HINSTANCE instance, int show, POINT topLeft, POINT bottomRight)
                            topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
                            bottomRight.y - topLeft.y, MainWnd, nullptr, instance, nullptr);
     if (!TEXTWND) {
-        DisplayMessage(kNoTextWindow, MB_OK | MB_ICONEXCLAMATION);
+        DisplayMessage(msgNoTextWindow, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     ShowWindow(TEXTWND, show);
@@ -352,7 +351,7 @@ void EndTextEdit()
         char *block = t ? static_cast<char *>(SheetCalloc(1, text.size() + 2)) : nullptr;
         if (!block) {
             std::free(t);
-            DisplayMessage(kNoTextMemory, MB_OK | MB_ICONEXCLAMATION);
+            DisplayMessage(msgNoTextMemory, MB_OK | MB_ICONEXCLAMATION);
         } else {
             std::memcpy(block, text.data(), text.size());
             t->text = block;

@@ -398,3 +398,29 @@ TEST_F(StartedEditor, CircuitInformationFiguresLineUp)
     for (size_t i = 0; i < gaps.size(); i++)
         EXPECT_GE(gaps[i], 16) << "line " << i << " keeps its figure clear of its label";
 }
+
+// The window list follows the View menu's own items: Close takes the list's
+// separator and the circuit window's item away and leaves every item of the
+// menu, New puts them back behind the menu's last item.
+TEST_F(StartedEditor, CloseAndNewKeepTheViewMenuApartFromTheWindowList)
+{
+    HMENU view = GetSubMenu(GetMenu(MainhWnd), 4);
+    ASSERT_NE(view, nullptr);
+    auto lastIds = [&](int n) {
+        std::vector<UINT> ids;
+        for (int i = GetMenuItemCount(view) - n; i < GetMenuItemCount(view); i++)
+            ids.push_back(GetMenuItemID(view, i));
+        return ids;
+    };
+    // A separator reads as id 0.
+    int own = GetMenuItemCount(view) - 2;
+    ASSERT_EQ(lastIds(2), (std::vector<UINT>{0, cmdCircuitWindow}));
+    UINT last = GetMenuItemID(view, own - 1);
+    USERMenuCommand(MainhWnd, cmdClose);
+    ASSERT_FALSE(IsMainWnd);
+    EXPECT_EQ(GetMenuItemCount(view), own);
+    EXPECT_EQ(lastIds(1), (std::vector<UINT>{last}));
+    USERMenuCommand(MainhWnd, cmdNew);
+    ASSERT_TRUE(IsMainWnd);
+    EXPECT_EQ(lastIds(3), (std::vector<UINT>{last, 0, cmdCircuitWindow}));
+}

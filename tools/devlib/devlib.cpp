@@ -95,7 +95,7 @@ void addShape(Device &d, int kind, const std::vector<std::string> &w, size_t poi
 {
     ShapeNode s{};
     s.kind = (int16_t)kind;
-    if (w.size() < 2 + points * 2 && kind != 10) src.error("too few values for " + w[0]);
+    if (w.size() < 2 + points * 2 && kind != shPolygon) src.error("too few values for " + w[0]);
     s.color = (int16_t)number(w[1], src);
     size_t values = w.size() - 2;
     if (values > 8 || values % 2) src.error("bad point list for " + w[0]);
@@ -183,23 +183,23 @@ void deviceLine(Device &d, const std::vector<std::string> &w, const Source &src)
         for (size_t i = 1; i < w.size() && i < kPins; i++)
             d.lib.s.pinNumbers[i] = (int16_t)number(w[i], src);
     } else if (k == "line") {
-        addShape(d, 0, w, 2, src);
+        addShape(d, shLine, w, 2, src);
     } else if (k == "fill") {
-        addShape(d, 2, w, 1, src);
+        addShape(d, shFill, w, 1, src);
     } else if (k == "ellipse") {
-        addShape(d, 4, w, 2, src);
+        addShape(d, shEllipse, w, 2, src);
     } else if (k == "rect") {
-        addShape(d, 5, w, 2, src);
+        addShape(d, shRect, w, 2, src);
     } else if (k == "roundrect") {
-        addShape(d, 6, w, 3, src);
+        addShape(d, shRoundRect, w, 3, src);
     } else if (k == "polygon") {
-        addShape(d, 10, w, 2, src);
+        addShape(d, shPolygon, w, 2, src);
     } else if (k == "arc") {
-        addShape(d, 11, w, 4, src);
+        addShape(d, shArc, w, 4, src);
     } else if (k == "control") {
         need(8);
         ShapeNode s{};
-        s.kind = 12;
+        s.kind = shControl;
         s.color = (int16_t)number(w[1], src);
         for (int i = 0; i < 6; i++)
             s.pts[i] = (int16_t)number(w[2 + i], src);

@@ -1,0 +1,38 @@
+// State words of a placed device: the one place that names the words of a
+// device's pins array that the code reads by index beyond its pin nodes.
+#pragma once
+
+/* ---------------------------------------------------------------------------
+ * Device state words
+ *
+ * Word 0 of a placed device and the words after its pin nodes hold its
+ * settings and its simulation state; the circuit file keeps them as they are.
+ * ------------------------------------------------------------------------- */
+
+enum : int {
+    // A device drawn in a colour of its own (LEDs, displays, sounders,
+    // animated objects): its colour code, set when it is placed or drawn.
+    pwColour = 0,
+
+    // The pulser: its settings (the pulser dialog) and its run.
+    pwPulserInverted = 6, // non-zero: it starts high, its first phase high
+    pwPulserLow = 7,      // ticks of the first phase (low unless inverted)
+    pwPulserHigh = 8,     // ticks of the second phase
+    pwPulserCount = 9,    // ticks left of the phase; -1 a one-shot at rest
+    pwPulserPhase = 10,   // the phase running: pwPulserLow or pwPulserHigh
+    pwPulserTrigger = 11, // 1: a one-shot, one pulse per clock at pins 1 and 2
+
+    // The contact of a logic switch, a switch, a push button, a relay, the
+    // window device or a rotary switch: its position.
+    pwContact = 10,
+    // The relay: ticks until its contact moves, and where it moves to.
+    pwRelayCount = 11,
+    pwRelayTarget = 12,
+
+    // The keyboard: a key waits (1) and its character.
+    pwKeyWaiting = 10,
+    pwKeyChar = 11,
+    // The hex keypad: the digit's value (0..15) and its character.
+    pwKeypadValue = 10,
+    pwKeypadChar = 11,
+};
