@@ -1,5 +1,6 @@
 // Tests that the command id and device type header and the editor's resource
 // files agree: every menu item, key and library device type has its name.
+#include "model/devtypes.h"
 #include "model/ids.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,22 @@ TEST(Ids, EveryLibraryDeviceTypeIsNamed)
         EXPECT_TRUE(named.count(std::stoi(m[1]))) << "device type " << m[1] << " has no name";
     }
     EXPECT_GT(devices, 100);
+}
+
+// Every named type has its line in the device type table, and the table
+// holds no line for a code without a name.
+TEST(Ids, EveryDeviceTypeHasOneTableLine)
+{
+    std::set<int> named;
+    for (const Named &n : headerNames("dt")) {
+        named.insert(n.value);
+        EXPECT_EQ(DevTypeOf(n.value).type, n.value) << n.name << " has no line";
+    }
+    int count = 0;
+    const DevType *table = DevTypeTable(&count);
+    EXPECT_EQ(count, (int)named.size());
+    for (int i = 0; i < count; i++)
+        EXPECT_TRUE(named.count(table[i].type)) << "line " << i << " has an unnamed code";
 }
 
 } // namespace
