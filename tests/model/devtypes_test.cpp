@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 TEST(DevTypes, LookupFindsEveryLineAndNothingElse)
@@ -19,7 +22,14 @@ TEST(DevTypes, LookupFindsEveryLineAndNothingElse)
     }
     // Codes without a line (plain library devices, garbage in a damaged file)
     // get the line of no traits.
-    for (int code : {10, 11, 204, 206, 255, 256, -1, 32767, -32768}) {
+    std::set<int> lined;
+    for (int i = 0; i < count; i++)
+        lined.insert(table[i].type);
+    std::vector<int> codes = {-32768, -1, 256, 32767};
+    for (int code = 0; code < 300; code++)
+        if (!lined.count(code)) codes.push_back(code);
+    ASSERT_GT(codes.size(), 100u);
+    for (int code : codes) {
         const DevType &t = DevTypeOf(code);
         EXPECT_EQ(t.type, -1) << code;
         EXPECT_EQ(t.flags, 0) << code;
