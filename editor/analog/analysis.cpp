@@ -4,6 +4,7 @@
 
 #include "model/binio.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/records.h"
 
 #include <cstring>
@@ -88,13 +89,8 @@ namespace {
 
 bool isIndependentSource(const ObjListNode *d)
 {
-    switch (d->type) {
-    case dtSupply:
-    case dtSignalGen:
-    case dtDCVolts:
-    case dtDCAmps: return true;
-    default: return d->lib && (d->lib->analogKind == 26 || d->lib->analogKind == 20);
-    }
+    if (TypeHas(d->type, tfIndepSource)) return true;
+    return d->lib && (d->lib->analogKind == 26 || d->lib->analogKind == 20);
 }
 
 } // namespace

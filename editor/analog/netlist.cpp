@@ -7,6 +7,7 @@
 #include "analog/modellib.h"
 #include "dialog/dlgskel.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/engnum.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
@@ -109,7 +110,7 @@ DeviceLine lineWithoutTemplate(const ObjListNode *d)
 {
     DeviceLine out;
     std::string desig = designation(d).text, label = labelValue(d).text;
-    if (d->type == dtSupply) {
+    if (TypeHas(d->type, tfDCLine)) {
         out.text = desig + " " + nodeText(d, 1) + " 0 DC " + label;
     } else {
         out.text = "*(NO ZIROV DATA FOR: " + desig + " " + label + ")";

@@ -64,24 +64,6 @@ const char *const kItemNames[kAllItems + 1] = {
     "Symbol Text", "Wave Y-Cursor", "All Items",
 };
 
-// The item that stands for the selected devices of a type, or -1.
-int specialItemOf(int16_t type)
-{
-    switch (type) {
-    case dtLED:
-    case dtLED2: return ciLED;
-    case dtHexDisplay:
-    case dtBar:
-    case dtBarH: return ciSevenSeg;
-    case dtSpeaker:
-    case dtBuzzer: return ciSound;
-    case dtRocket:
-    case dtCar:
-    case dtStepper: return ciObject;
-    default: return -1;
-    }
-}
-
 // The working colours (0..31 the items, 32 "All Items"), the item chosen in
 // the list, the item that stands for the selection and its first device.
 int16_t working[kAllItems + 1];
@@ -128,7 +110,7 @@ void startColors(HWND dialog)
     specialDevice = nullptr;
     int traceColor = -1;
     for (SelNode *n = selObjectList; n; n = n->next) {
-        int item = specialItemOf(static_cast<ObjListNode *>(n->item)->type);
+        int item = TypeColourItem(static_cast<ObjListNode *>(n->item)->type);
         if (item >= 0) {
             specialItem = item;
             specialDevice = n;
@@ -170,7 +152,7 @@ void applyColors(HWND)
         }
         for (SelNode *n = specialDevice; n; n = n->next) {
             auto *d = static_cast<ObjListNode *>(n->item);
-            if (specialItemOf(d->type) >= 0) d->pins[pwColour] = working[item];
+            if (TypeColourItem(d->type) >= 0) d->pins[pwColour] = working[item];
         }
     }
     if (waveChanged) {

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -31,16 +32,8 @@ bool skipped(const ObjListNode *d, int mask, int checks)
 {
     if (d->level == -1 && !(checks & dcMacroParts)) return true;
     if ((d->flags & mask) || (d->flags & ifDeleted) || d == MacroObjListPtr) return true;
-    switch (d->type) {
-    case dtScope:
-    case dtNamedScope:
-    case dtGround:
-    case dtMacroIn:
-    case dtMacroOut:
-    case dtFrame: return true;
-    case dtSupply: return checks == 0;
-    default: return false;
-    }
+    if (TypeHas(d->type, tfNoCheck)) return true;
+    return checks == 0 && TypeHas(d->type, tfCheckOnRequest);
 }
 
 bool has(const ObjListNode *d, int16_t offset)
@@ -90,7 +83,7 @@ int ValidObjectData(const ObjListNode *d, int mask, int checks)
         checks = dcTemplate;
         if (has(d, d->s.zirovOffset))
             checks = templateChecks(DeviceString(d->s, d->s.zirovOffset));
-        else if (d->type != dtSupply)
+        else if (!TypeHas(d->type, tfDCLine))
             bits |= 0x0001;
     }
     if (checks & dcLabel) {

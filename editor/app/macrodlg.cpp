@@ -504,7 +504,7 @@ std::string connectorName(const ObjListNode *d)
 void startInOutPin(HWND dialog)
 {
     connector = FirstSelectedDevice();
-    if (!connector || (connector->type != dtMacroIn && connector->type != dtMacroOut)) {
+    if (!connector || !TypeHas(connector->type, tfMacroPin)) {
         EndDialog(dialog, IDCANCEL);
         return;
     }

@@ -96,11 +96,13 @@ void dimSelectionItems(HMENU menu)
     WireListNode *wire = FirstSelectedWire();
     if (!wire || !BusWireConnection(wire)) grey(menu, {cmdEditBusConnection});
     if (!wire || !(wire->flags & ifBusOrDigital)) grey(menu, {cmdEditBusWireNumber});
-    if (type != dtScope && type != dtNamedScope) grey(menu, {cmdEditProbeName});
-    if (type != dtSignalGen) grey(menu, {cmdEditSignalGen});
+    // The edit commands a double-click on the selected device's type runs.
+    TypeOpen open = DevTypeOf(type).open;
+    if (open != opProbeName) grey(menu, {cmdEditProbeName});
+    if (open != opSignalGen) grey(menu, {cmdEditSignalGen});
     if (!(MacroObjListPtr && IsMacroType(type))) grey(menu, {cmdEditMacroName});
     if (!(MacroObjListPtr && selPinObjPtr && selPinNum != 0)) grey(menu, {cmdEditMacroPin});
-    if (type != dtMacroIn && type != dtMacroOut) grey(menu, {cmdEditInOut});
+    if (open != opInOut) grey(menu, {cmdEditInOut});
     grey(menu, {cmdExpandMacro});
     if (IsMainWnd && macroInSelection()) enable(menu, cmdExpandMacro, true);
     if (!IsMainWnd) grey(menu, {cmdMacroUtilities, cmdDefineMacro});

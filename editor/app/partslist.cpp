@@ -5,6 +5,7 @@
 #include "app/devcheck.h"
 #include "dialog/dlgskel.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -58,16 +59,8 @@ std::string partDesignation(const ObjListNode *d)
 // out too (the check before the list passes over it as well).
 bool notListed(const ObjListNode *d)
 {
-    switch (d->type) {
-    case dtScope:
-    case dtSupply:
-    case dtGround:
-    case dtMacroIn:
-    case dtMacroOut:
-    case dtFrame: return true;
-    default:
-        return d->level == -1 || d == MacroObjListPtr || (d->flags & (ifDeleted | ifNoPartsList));
-    }
+    if (TypeHas(d->type, tfNotListed)) return true;
+    return d->level == -1 || d == MacroObjListPtr || (d->flags & (ifDeleted | ifNoPartsList));
 }
 
 OSErr writeText(int16_t ref, const std::string &text)

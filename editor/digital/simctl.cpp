@@ -8,6 +8,7 @@
 #include "digital/simshell.h"
 #include "digital/stimulus.h"
 #include "digital/wave.h"
+#include "model/devtypes.h"
 #include "model/engnum.h"
 #include "model/hooks.h"
 #include "model/records.h"
@@ -74,9 +75,13 @@ void pinsTo(const ObjListNode *d, int row, int first, std::initializer_list<Node
         writeRow(row, PinNode(d, pin++), v);
 }
 
-// The start state of one device at a reset.
+// The start state of one device at a reset: the pins its line of the device
+// type table drives, then what needs the device's own model.
 void startDevice(ObjListNode *d)
 {
+    const TypeStart &s = DevTypeOf(d->type).start;
+    for (int i = 0; i < s.count; i++)
+        writeRow(OldState, PinNode(d, s.first + i), (s.high >> i) & 1 ? High : Low);
     switch (d->type) {
     case dtPulser: {
         NodeState q = d->pins[pwPulserInverted] != 0 ? High : Low;
@@ -87,10 +92,6 @@ void startDevice(ObjListNode *d)
         d->pins[pwPulserPhase] = pwPulserLow;
         break;
     }
-    case dtLS73: pinsTo(d, OldState, 9, {Low, High, Low, High}); break;
-    case dtLS76: pinsTo(d, OldState, 11, {Low, High, Low, High}); break;
-    case dtSupply: pinsTo(d, OldState, 1, {High}); break;
-    case dtGround: pinsTo(d, OldState, 1, {Low}); break;
     case dtSequencer: StartDataSeq(d); break;
     case dtRocket:
         d->pins[10] = -1;
@@ -104,7 +105,6 @@ void startDevice(ObjListNode *d)
     case dtElevator:
         for (int w = 15; w <= 18; w++)
             d->pins[w] = 0;
-        pinsTo(d, OldState, 1, {Low, Low, Low, Low});
         d->pins[18] = (int16_t)DelayWord(d);
         d->pins[20] = 15;
         break;
@@ -119,76 +119,17 @@ int rowAhead(int offset)
 }
 
 // Three-state, open-collector and bidirectional outputs float at Unknown
-// unless a model drives them in this tick: the pins preset per type.
-struct Preset {
-    int first, last;
-};
-
-int floatingPins(int type, Preset out[2])
-{
-    switch (type) {
-    case dtQuad3State: out[0] = {5, 8}; return 1;
-    case dtLS240:
-    case dtLS241:
-    case dtLS373:
-    case dtLS374:
-    case dtLS244: out[0] = {9, 16}; return 1;
-    case dtLS245: out[0] = {1, 16}; return 1;
-    case dtRAM: out[0] = {11, 18}; return 1;
-    case dtPROM: out[0] = {7, 14}; return 1;
-    case dtLS125:
-    case dtLS126: out[0] = {9, 12}; return 1;
-    case dtLS173:
-    case dtLS257:
-    case dtLS258: out[0] = {11, 14}; return 1;
-    case dtLS242:
-    case dtLS243:
-        out[0] = {2, 5};
-        out[1] = {7, 10};
-        return 2;
-    case dtLS251:
-    case dtLS253:
-    case dtLS353: out[0] = {13, 14}; return 1;
-    case dtLS568:
-    case dtLS569: out[0] = {15, 18}; return 1;
-    case dtOpto: out[0] = {3, 3}; return 1;
-    case dtLS47:
-    case dtLS248:
-    case dtLS247: out[0] = {7, 13}; return 1;
-    default: return 0;
-    }
-}
-
-// The contact pins of switch-like devices, which fill with Unknown one row
-// per tick wherever nothing drives them.
-int contactPins(int type)
-{
-    switch (type) {
-    case dtSwitch1:
-    case dtRelay:
-    case dtWindow: return 3;
-    case dtSwitch2:
-    case dtButtonOpen:
-    case dtButtonClosed: return 2;
-    case dtRotary: return 9;
-    case dtMacroIn:
-    case dtMacroOut: return 1;
-    default: return 0;
-    }
-}
-
+// unless a model drives them in this tick; the contact pins of switch-like
+// devices fill with Unknown one row per tick wherever nothing drives them.
 void presetDevice(const ObjListNode *d)
 {
-    Preset runs[2];
-    int n = floatingPins(d->type, runs);
-    int contacts = contactPins(d->type);
-    if (n == 0 && contacts == 0) return;
+    const DevType &t = DevTypeOf(d->type);
+    if (t.floating[0].first == 0 && t.contacts == 0) return;
     SetDeviceRows(DelayWord(d));
-    for (int i = 0; i < n; i++)
-        SetNewStates(d, runs[i].first, runs[i].last, Unknown);
-    for (int pin = 1; pin <= contacts; pin++)
+    for (const TypePins &run : t.floating)
+        if (run.first != 0) SetNewStates(d, run.first, run.last, Unknown);
+    for (int pin = 1; pin <= t.contacts; pin++)
         writeRow(rowAhead(13), PinNode(d, pin), Unknown);
-    if (d->type == dtMacroIn || d->type == dtMacroOut) SetNewStates(d, 1, 1, Unknown);
 }
 
 void showToolButton(int command, BOOL checked)

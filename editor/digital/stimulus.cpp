@@ -5,6 +5,7 @@
 #include "digital/logic.h"
 #include "digital/pinio.h"
 #include "schematic/hittest.h"
+#include "model/devtypes.h"
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
@@ -99,23 +100,6 @@ void movingContacts()
     }
 }
 
-bool isSource(int16_t type)
-{
-    switch (type) {
-    case dtPulser:
-    case dtLogicSwitch:
-    case dtHexKeypad:
-    case dtSupply:
-    case dtGround:
-    case dtKeyboard:
-    case dtSequencer:
-    case dtElevator:
-    case dtButtonOpen:
-    case dtButtonClosed: return true;
-    default: return false;
-    }
-}
-
 // One source's output for this tick.
 void source(ObjListNode *d)
 {
@@ -179,7 +163,7 @@ void UpdateStimulus()
 {
     movingContacts();
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
-        if (!isSource(d->type)) continue;
+        if (!TypeHas(d->type, tfDrivesNodes)) continue;
         OldState = RingRow(NodeStatesInd + DelayWord(d) - 1);
         PrevOldState = RingRow(NodeStatesInd - 2);
         source(d);

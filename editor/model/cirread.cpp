@@ -3,6 +3,7 @@
 #include "model/bodyread.h"
 
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "model/library.h"
@@ -578,7 +579,7 @@ void settleReadItems(const CircuitRecord &r)
 {
     for (ObjListNode *o = r.objs->next; o != r.objs; o = o->next) {
         if (o->level != -1 && !IsMacroType(o->type)) o->macroNumber = 0;
-        if ((o->type == dtLED || o->type == dtLED2) && o->pins[10] != 0) {
+        if (DevTypeOf(o->type).colour == tcLED && o->pins[10] != 0) {
             o->pins[pwColour] = o->pins[10];
             o->pins[10] = 0;
         }

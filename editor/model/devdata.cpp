@@ -27,7 +27,7 @@ bool UniqueDeviceLabel(const char *text)
 {
     if (std::strcmp(text, "Probe") == 0) return false;
     for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-        if ((o->type == dtScope || o->type == dtNamedScope) && !(o->flags & ifDeleted) &&
+        if (TypeHas(o->type, tfProbeLabel) && !(o->flags & ifDeleted) &&
             std::strcmp(GetDeviceLabel(o), text) == 0)
             return false;
     return true;

@@ -3,6 +3,7 @@
 #include "model/library.h"
 
 #include "model/cirfile.h"
+#include "model/devtypes.h"
 #include "model/hooks.h"
 #include "model/resids.h"
 #include "model/shared.h"
@@ -25,22 +26,7 @@ const char kUserLibHeading[] = "SCHEMTRAX LAB USER LIB";
 
 bool ValidZirovObject(int16_t type)
 {
-    switch (type) {
-    case dtPulser:
-    case dtLED:
-    case dtHexDisplay:
-    case dtScope:
-    case dtHexKeypad:
-    case dtGround:
-    case dtKeyboard:
-    case dtSequencer:
-    case dtAsciiDisplay:
-    case dtWindow:
-    case dtRocket:
-    case dtCar:
-    case dtElevator: return false;
-    default: return true;
-    }
+    return !TypeHas(type, tfNoNetlist);
 }
 
 bool ValidFileHeading(int16_t refNum, const char *heading)

@@ -2,6 +2,7 @@
 // free texts and drawing shapes, their type codes, flags, disposal and queries.
 #include "model/records.h"
 
+#include "model/devtypes.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/shared.h"
@@ -13,17 +14,12 @@
 
 int DeviceMemorySize(int16_t type)
 {
-    switch (type) {
-    case dtRAM: return 1025;
-    case dtPROM: return 32;
-    case dtSequencer: return 1025;
-    default: return 0;
-    }
+    return DevTypeOf(type).memory;
 }
 
 int DeviceMemoryStored(int16_t type)
 {
-    return type == dtRAM ? 0 : DeviceMemorySize(type);
+    return TypeHas(type, tfMemoryNotStored) ? 0 : DeviceMemorySize(type);
 }
 
 /* ---------------------------------------------------------------------------
@@ -199,12 +195,7 @@ void GetMinMaxCircuitXY(bool selectedOnly, int *left, int *top, int *right, int 
 bool DelayDevice(const ObjListNode *device)
 {
     if (!device) return false;
-    int16_t t = device->type;
-    if (t == dtPulser || t == dtLogicSwitch || t == dtLED || t == dtHexDisplay || t == dtScope ||
-        t == dtSymbol || (t >= dtPicture && t <= dtLED2) || t == dtWindow || t == dtButtonOpen ||
-        t == dtButtonClosed)
-        return false;
-    return true;
+    return !TypeHas(device->type, tfNoDelay);
 }
 
 int16_t BusWireConnection(const WireListNode *wire)

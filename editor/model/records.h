@@ -2,6 +2,7 @@
 // free texts and drawing shapes, their type codes, flags, disposal and queries.
 #pragma once
 
+#include "model/devtypes.h"
 #include "model/ids.h"
 #include "model/state.h"
 #include "model/winapi.h"
@@ -173,7 +174,7 @@ enum : int16_t {
 
 inline bool IsMacroType(int16_t type)
 {
-    return type == dtSymbol || type == dtPicture;
+    return TypeHas(type, tfMacro);
 }
 // Size of the device memory block of a type (0 = none).
 int DeviceMemorySize(int16_t type);

@@ -11,6 +11,7 @@
 #include "analog/shellhooks.h"
 #include "model/binio.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
@@ -49,20 +50,12 @@ const char *pinSuffix(const ObjListNode *d, int pin)
 {
     int32_t kind = d->lib ? d->lib->analogKind : 0;
     if (kind == kVoltageSource || kind == kCurrentSource) return "#branch";
-    switch (d->type) {
-    case dtSymbol:
-        if (kind == 4) return "#internal";
-        if (kind == 5 || kind == 6)
-            return pin == 2 ? "#base" : pin == 1 ? "#collector" : "#emitter";
-        if (kind >= 7 && kind <= 12) return pin == 2 ? "#gate" : pin == 1 ? "#drain" : "#source";
-        return nullptr;
-    case dtSupply:
-    case dtSignalGen:
-    case dtDCVolts:
-    case dtDCAmps:
-    case dtMultimeter: return "#branch";
-    default: return nullptr;
-    }
+    if (TypeHas(d->type, tfBranchProbe)) return "#branch";
+    if (d->type != dtSymbol) return nullptr;
+    if (kind == 4) return "#internal";
+    if (kind == 5 || kind == 6) return pin == 2 ? "#base" : pin == 1 ? "#collector" : "#emitter";
+    if (kind >= 7 && kind <= 12) return pin == 2 ? "#gate" : pin == 1 ? "#drain" : "#source";
+    return nullptr;
 }
 
 const char *designationOf(const ObjListNode *d)

@@ -3,6 +3,7 @@
 #include "schematic/click.h"
 
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -75,30 +76,26 @@ void rotaryClick(ObjListNode *d, int area)
 
 void interactiveClick(ObjListNode *d, int area)
 {
-    switch (d->type) {
-    case dtLogicSwitch:
-    case dtSwitch1:
-    case dtSwitch2: setContact(d, d->pins[pwContact] ? 0 : 1); break;
-    case dtHexKeypad:
-    case dtKeyboard: SelectKeyNode(d); break;
-    case dtWindow:
+    switch (DevTypeOf(d->type).click) {
+    case ckToggle: setContact(d, d->pins[pwContact] ? 0 : 1); break;
+    case ckKey: SelectKeyNode(d); break;
+    case ckWindow:
         d->pins[11] = 0;
         for (int i = 0; !running() && d->pins[11] == 0 && i < kWindowSteps; i++)
             SheetHooks.digital.simWindow(d);
         break;
-    case dtRocket:
+    case ckRocket:
         d->pins[10] = -1;
         SheetHooks.digital.simRocket(d);
         break;
-    case dtCar:
+    case ckCar:
         d->pins[10] = -1;
         SheetHooks.digital.simCar(d);
         break;
-    case dtElevator:
+    case ckElevator:
         if (14 + area < kPins) d->pins[14 + area] = d->delay;
         break;
-    case dtButtonOpen:
-    case dtButtonClosed: {
+    case ckButton: {
         bool open = d->type == dtButtonOpen;
         setContact(d, open ? 1 : 0);
         if (running())
@@ -107,23 +104,8 @@ void interactiveClick(ObjListNode *d, int area)
             setContact(d, open ? 0 : 1);
         break;
     }
-    case dtRotary: rotaryClick(d, area); break;
-    default: break;
-    }
-}
-
-bool isDisplay(int16_t type)
-{
-    switch (type) {
-    case dtLED:
-    case dtHexDisplay:
-    case dtLED2:
-    case dtAsciiDisplay:
-    case dtOpto:
-    case dtTrafficLight:
-    case dtBar:
-    case dtBarH: return true;
-    default: return false;
+    case ckRotary: rotaryClick(d, area); break;
+    case ckNone: break;
     }
 }
 
@@ -511,7 +493,7 @@ void MainWindowClick(int x, int y, bool ctrl)
         }
         if (running() && PlotWindowIndex >= 0 && multimeterClick(p, time)) return;
         for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
-            if (isDisplay(o->type)) SetFlag(&o->flags, ifRedraw);
+            if (TypeHas(o->type, tfDisplay)) SetFlag(&o->flags, ifRedraw);
     }
     if (ActiveTool != toolProbe && (running() || SheetHooks.digital.stepCount() > 0)) return;
     switch (ActiveTool) {
@@ -537,20 +519,17 @@ void MainWindowClick(int x, int y, bool ctrl)
 void ObjectDoubleClick(ObjListNode *d)
 {
     int (*dialog)(int) = SheetHooks.app.runDialog;
-    switch (d->type) {
-    case dtPulser: dialog(sdPulser); break;
-    case dtLED: dialog(sdColors); break;
-    case dtScope:
-    case dtNamedScope: command(cmdEditProbeName); break;
-    case dtPROM: dialog(sdPROM); break;
-    case dtSequencer: dialog(sdDataSeq); break;
-    case dtMacroIn:
-    case dtMacroOut: command(cmdEditInOut); break;
-    case dtRocket:
-    case dtCar: dialog(sdTravelDistance); break;
-    case dtSignalGen: SheetHooks.analog.editSignalGen(); break;
-    case dtMultimeter: dialog(sdMultimeter); break;
-    default:
+    switch (DevTypeOf(d->type).open) {
+    case opPulser: dialog(sdPulser); break;
+    case opColors: dialog(sdColors); break;
+    case opProbeName: command(cmdEditProbeName); break;
+    case opPROM: dialog(sdPROM); break;
+    case opDataSeq: dialog(sdDataSeq); break;
+    case opInOut: command(cmdEditInOut); break;
+    case opTravel: dialog(sdTravelDistance); break;
+    case opSignalGen: SheetHooks.analog.editSignalGen(); break;
+    case opMultimeter: dialog(sdMultimeter); break;
+    case opData:
         if (IsMacroType(d->type) && d == definingSymbol())
             command(cmdEditMacroName);
         else if (UseModelSubcircuit(d))

@@ -2,6 +2,7 @@
 // colourable display items, draw modes, pen and brush records and fonts.
 #include "schematic/colors.h"
 
+#include "model/devtypes.h"
 #include "model/shared.h"
 
 #include <cstring>
@@ -76,6 +77,18 @@ int16_t GetDefaultColors(int16_t *table)
     for (int i = 0; i < kColorItems; i++)
         table[i] = kDefaultColors[i][kind];
     return table[ciWaveBkgnd];
+}
+
+int TypeColourItem(int type)
+{
+    switch (DevTypeOf(type).colour) {
+    case tcLED: return ciLED;
+    case tcSevenSeg: return ciSevenSeg;
+    case tcSound: return ciSound;
+    case tcObject: return ciObject;
+    case tcNone: break;
+    }
+    return -1;
 }
 
 void FillPenTable()

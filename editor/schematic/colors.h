@@ -100,6 +100,9 @@ extern HCURSOR hMainCursor; // the cursor of the active tool
 // Fills a colour table with the default colour of every item for the display
 // kind (fColor); returns the Wave Bkgnd default.
 int16_t GetDefaultColors(int16_t *table);
+// The display item whose colour a device of the type takes (its colour class
+// of the device type table), or -1 when the type has no colour of its own.
+int TypeColourItem(int type);
 // Fills the pen table for the display kind, sets the pen widths to WireWidth
 // and gives the brush records the colours of their pens.
 void FillPenTable();

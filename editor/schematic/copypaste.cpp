@@ -246,7 +246,7 @@ ObjListNode *DuplicateObject(ObjListNode *device, int16_t macroNumber, bool past
         FreeListNode(d);
         return nullptr;
     }
-    if (d->type == dtScope || d->type == dtNamedScope) GetUniqueLabel(pasting, d);
+    if (TypeHas(d->type, tfProbeLabel)) GetUniqueLabel(pasting, d);
     if (d->type == dtScope && pasting && SheetHooks.digital.addScopeRecord(d, false) < 0) {
         FreeListNode(d);
         return nullptr;
@@ -495,7 +495,7 @@ void MakeMacroNumbersInPasteListsUnique(WireListNode *wires, ObjListNode *device
 
 int GetLabelNum(const ObjListNode *device)
 {
-    if ((device->type != dtScope && device->type != dtNamedScope) || !device->s.data) return 0;
+    if (!TypeHas(device->type, tfProbeLabel) || !device->s.data) return 0;
     const char *label = GetDeviceLabel(device);
     if (std::strlen(label) <= 2 || std::strncmp(label, "TP", 2) != 0) return 0;
     int n = 0;
@@ -509,7 +509,7 @@ int GetLabelNum(const ObjListNode *device)
 
 void GetUniqueLabel(bool pasting, ObjListNode *device)
 {
-    if (device->type != dtScope && device->type != dtNamedScope) return;
+    if (!TypeHas(device->type, tfProbeLabel)) return;
     std::vector<int> numbers;
     collectLabels(ObjListHead, &numbers);
     collectLabels(pasting ? pasteObjectListHead : copyObjectListHead, &numbers);

@@ -59,40 +59,6 @@ struct Walk {
 
 /* ---- Colours ------------------------------------------------------------- */
 
-int16_t typeColourItem(int type)
-{
-    switch (type) {
-    case dtLED:
-    case dtLED2: return ciLED;
-    case dtSpeaker:
-    case dtBuzzer: return ciSound;
-    case dtRocket:
-    case dtCar:
-    case dtStepper: return ciObject;
-    case dtHexDisplay:
-    case dtBar:
-    case dtBarH:
-    default: return ciSevenSeg;
-    }
-}
-
-bool ownColour(int type)
-{
-    switch (type) {
-    case dtLED:
-    case dtLED2:
-    case dtHexDisplay:
-    case dtBar:
-    case dtBarH:
-    case dtSpeaker:
-    case dtBuzzer:
-    case dtRocket:
-    case dtCar:
-    case dtStepper: return true;
-    default: return false;
-    }
-}
-
 bool isCode(int v)
 {
     return v >= kFirstColorCode && v < kFirstColorCode + kColorCodes;
@@ -102,8 +68,8 @@ bool isCode(int v)
 // takes the type's default when it holds no colour code.
 int16_t typeColour(const ObjLibNode *lib, ObjListNode *device)
 {
-    int16_t item = typeColourItem(lib->type);
-    if (!ownColour(lib->type)) return DefinedColors[ciSevenSeg];
+    int item = TypeColourItem(lib->type);
+    if (item < 0) return DefinedColors[ciSevenSeg];
     if (!device) return DefinedColors[item];
     if (!isCode(device->pins[pwColour])) device->pins[pwColour] = DefinedColors[item];
     return device->pins[pwColour];

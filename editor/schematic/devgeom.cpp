@@ -4,6 +4,7 @@
 
 #include "model/binio.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/library.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -102,23 +103,20 @@ void pinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
 bool correctMirroredText(int type, int *x)
 {
     bool upright = RotationAngle == 0 || RotationAngle == 180;
-    switch (type) {
-    case dtSignalGen:
+    const TypeMirrorText &m = DevTypeOf(type).mirror;
+    switch (m.kind) {
+    case tmUpright:
         if (upright)
-            *x += 6;
+            *x += m.dx;
         else
-            *x = 2 * RotationX - *x - 26;
+            *x = 2 * RotationX - *x - m.offset;
         return !upright;
-    case dtAsciiDisplay:
-        if (upright)
-            *x -= 20;
-        else
-            *x = 2 * RotationX - *x - 6;
-        return !upright;
-    case dtMacroIn: *x += upright ? 8 : 0; return false;
-    case dtMacroOut: *x -= upright ? 2 : 0; return false;
-    default: return true;
+    case tmShift:
+        if (upright) *x += m.dx;
+        return false;
+    case tmMirror: break;
     }
+    return true;
 }
 
 struct PinGeometry {

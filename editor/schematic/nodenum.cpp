@@ -4,6 +4,7 @@
 
 #include "nodestate/nodestate.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -36,7 +37,7 @@ bool isPower(int type)
 }
 bool isConnector(int type)
 {
-    return type == dtMacroIn || type == dtMacroOut;
+    return TypeHas(type, tfMacroPin);
 }
 bool pinDirection(char d)
 {
@@ -234,24 +235,10 @@ void otherNets()
     }
 }
 
-bool skipsUnconnected(int type)
-{
-    switch (type) {
-    case dtScope:
-    case dtSupply:
-    case dtGround:
-    case dtMacroIn:
-    case dtMacroOut:
-    case dtFrame:
-    case dtNamedScope: return true;
-    default: return false;
-    }
-}
-
 void unconnectedPins()
 {
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead && !tooLarge; d = d->next) {
-        if (skipsUnconnected(d->type)) continue;
+        if (TypeHas(d->type, tfNoFreeNodes)) continue;
         int pins = pinListLength(d);
         for (int i = 1; i <= pins; i++) {
             if (d->pins[i] != 0) continue;

@@ -6,6 +6,7 @@
 #include "model/bodyread.h"
 #include "model/cirfile.h"
 #include "model/devdata.h"
+#include "model/devtypes.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/message.h"
@@ -49,13 +50,8 @@ void blankPinNames(ObjLibNode *lib, int first, int last)
 // Text pins written by the device at run time show no stale text.
 void blankTextPins(ObjLibNode *lib)
 {
-    switch (lib->type) {
-    case dtAsciiDisplay: blankPinNames(lib, 9, 24); break;
-    case dtMacroIn:
-    case dtMacroOut: blankPinNames(lib, 2, 3); break;
-    case dtMultimeter: blankPinNames(lib, 5, 7); break;
-    default: break;
-    }
+    const TypePins &text = DevTypeOf(lib->type).textPins;
+    if (text.first != 0) blankPinNames(lib, text.first, text.last);
 }
 
 bool isMacroRecord(const ObjLibNode *lib)
@@ -102,21 +98,17 @@ void signalGeneratorDefaults(ObjListNode *d)
     std::memcpy(&d->pins[16], params, sizeof params);
 }
 
+// The words a placed device of the type starts with (its line of the device
+// type table), then what needs code: the scope probe tool's own probe, the
+// macro pins' blank names and the signal generator's wave.
 void typeDefaults(ObjListNode *d, ObjLibNode *lib)
 {
+    const DevType &t = DevTypeOf(d->type);
+    for (const TypeFill &f : t.fill)
+        if (f.first != 0) fill(d, f.first, f.last, f.value);
+    int item = TypeColourItem(d->type);
+    if (item >= 0) d->pins[pwColour] = DefinedColors[item];
     switch (d->type) {
-    case dtPulser:
-        d->pins[pwPulserInverted] = 0;
-        d->pins[pwPulserLow] = d->pins[pwPulserHigh] = 5;
-        d->pins[pwPulserTrigger] = 0;
-        break;
-    case dtLED:
-    case dtLED2: d->pins[pwColour] = DefinedColors[ciLED]; break;
-    case dtHexDisplay:
-        fill(d, 11, 16, 1);
-        d->pins[17] = 0;
-        d->pins[pwColour] = DefinedColors[ciSevenSeg];
-        break;
     case dtScope:
         if (lib->name[0] == 0) {
             // The scope probe tool's own probe.
@@ -126,42 +118,9 @@ void typeDefaults(ObjListNode *d, ObjLibNode *lib)
             d->level = -1;
         }
         break;
-    case dtHexKeypad:
-        d->pins[pwKeypadValue] = 0;
-        d->pins[pwKeypadChar] = '0';
-        break;
-    case dtKeyboard:
-        d->pins[pwKeyWaiting] = 0;
-        d->pins[pwKeyChar] = 'A';
-        break;
-    case dtSequencer:
-        fill(d, 11, 15, 1);
-        d->pins[16] = 0;
-        break;
-    case dtAsciiDisplay: fill(d, 11, 42, 0x2020); break;
-    case dtSpeaker:
-    case dtBuzzer: d->pins[pwColour] = DefinedColors[ciSound]; break;
-    case dtRelay: d->pins[pwContact] = 1; break;
     case dtMacroIn:
-    case dtMacroOut:
-        fill(d, 10, 17, ' ');
-        blankPinNames(lib, 2, 3);
-        break;
-    case dtWindow: d->pins[11] = 1; break;
-    case dtRocket:
-        d->pins[20] = -1000;
-        d->pins[pwColour] = DefinedColors[ciObject];
-        break;
-    case dtCar:
-        d->pins[20] = 500;
-        d->pins[pwColour] = DefinedColors[ciObject];
-        break;
-    case dtBar:
-    case dtBarH: d->pins[pwColour] = DefinedColors[ciSevenSeg]; break;
-    case dtStepper: d->pins[pwColour] = DefinedColors[ciObject]; break;
-    case dtButtonClosed: d->pins[pwContact] = 1; break;
+    case dtMacroOut: blankTextPins(lib); break;
     case dtSignalGen: signalGeneratorDefaults(d); break;
-    case dtNamedScope: d->pins[3] = 'A'; break;
     default: break;
     }
 }
@@ -240,18 +199,16 @@ ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int col
 // The naming dialog a new device opens, selected alone; -1 when none.
 int namingDialog(ObjListNode *d)
 {
+    const DevType &t = DevTypeOf(d->type);
+    if (!(t.flags & tfNamedWhenPlaced)) return -1;
     int dialog;
-    switch (d->type) {
-    case dtScope:
-    case dtNamedScope:
-        GetUniqueLabel(false, d);
-        dialog = sdScopeName;
-        break;
-    case dtMacroIn:
-    case dtMacroOut: dialog = sdInOutPin; break;
-    case dtMultimeter: dialog = sdMultimeter; break;
+    switch (t.open) {
+    case opProbeName: dialog = sdScopeName; break;
+    case opInOut: dialog = sdInOutPin; break;
+    case opMultimeter: dialog = sdMultimeter; break;
     default: return -1;
     }
+    if (t.flags & tfProbeLabel) GetUniqueLabel(false, d);
     DeselectItems();
     SelectObjects(d);
     int result = SheetHooks.app.runDialog(dialog);

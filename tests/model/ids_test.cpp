@@ -1,5 +1,7 @@
 // Tests that the id headers and the editor's resource files agree: every menu
-// item, key, library device type and string the code loads has its name.
+// item, key, library device type and string the code loads has its name, and
+// every device type its line of the type table.
+#include "model/devtypes.h"
 #include "model/ids.h"
 #include "model/resids.h"
 
@@ -317,6 +319,22 @@ TEST(Ids, CursorAndBitmapNamesAgree)
     EXPECT_EQ(curDelete, 3);
     EXPECT_EQ(curBlank, 12);
     EXPECT_EQ(bmpToolBoxMono, 14);
+}
+
+// Every named type has its line in the device type table, and the table
+// holds no line for a code without a name.
+TEST(Ids, EveryDeviceTypeHasOneTableLine)
+{
+    std::set<int> named;
+    for (const Named &n : headerNames("dt")) {
+        named.insert(n.value);
+        EXPECT_EQ(DevTypeOf(n.value).type, n.value) << n.name << " has no line";
+    }
+    int count = 0;
+    const DevType *table = DevTypeTable(&count);
+    EXPECT_EQ(count, (int)named.size());
+    for (int i = 0; i < count; i++)
+        EXPECT_TRUE(named.count(table[i].type)) << "line " << i << " has an unnamed code";
 }
 
 } // namespace
