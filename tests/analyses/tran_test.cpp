@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "simbench.h"
@@ -316,6 +318,62 @@ TEST(Transient, TinyStepAgainstTheStopTimeStarts)
     EXPECT_EQ(b.run(), ERR_PAUSE);
     EXPECT_EQ(b.ckt->CKTtimeListSize, 1 << 20);
     testfe::rec.pauseCountdown = -1;
+}
+
+// A lossless tank of 1 pH and 0.02 fF rings with a period of 28 fs. With
+// tmax 1 us the smallest step is 1 fs, and following the ringing takes
+// steps of about 6 fs: some 1.8e5 points a simulated nanosecond.
+void terahertzTank(Bench &b, double stop)
+{
+    b.L("l1", "1", "0", 1e-12);
+    GENinstance *c = b.C("c1", "1", "0", 0.02e-15);
+    b.set(c, "ic", 1.0);
+    tran(b, 1e-15, stop, true, 1e-6);
+}
+
+// Rung for 1 ms the tank would need some 1.8e11 points, far more than a plot
+// holds: the run stops after its first window of 10,000 points, whose pace
+// is below ten smallest steps a point, as a run whose step fell to the
+// smallest does. Rung for 0.3 ns the same pace reaches the stop within a
+// plot's points: the run is sound and goes on through several windows.
+TEST(Transient, PointsThatBarelyAdvanceTimeStopTheRun)
+{
+    {
+        Bench b;
+        terahertzTank(b, 1e-3);
+        // Bounds the test should the run not stop: three windows, then a pause.
+        testfe::rec.pauseCountdown = 30000;
+        EXPECT_EQ(b.run(), ERR_TIMESTEP_TOO_SMALL);
+        testfe::rec.pauseCountdown = -1;
+        ASSERT_NE(errMsg, nullptr);
+        EXPECT_NE(std::strstr(errMsg, "Timestep too small"), nullptr) << errMsg;
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        ASSERT_EQ(points(*run), 10000u); // the point at time 0 and 9,999 more
+        EXPECT_LT(run->refs.back(), 10000 * 10 * 1e-15);
+        EXPECT_GT(run->refs.back(), 10000 * 1e-15); // every step at least the smallest
+        double time = -1, step = -1;
+        const char *note = CKTtakeStopNote();
+        ASSERT_EQ(std::sscanf(note, "transient analysis stopped at time %lg, last step %lg", &time,
+                              &step),
+                  2)
+            << note;
+        // The note gives ten digits.
+        EXPECT_NEAR(time, run->refs.back(), 1e-9 * time);
+        EXPECT_NEAR(step, run->refs[9999] - run->refs[9998], 1e-9 * step);
+    }
+    {
+        Bench b;
+        terahertzTank(b, 3e-10);
+        ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->ended);
+        EXPECT_GT(points(*run), 20000u);
+        // The run ends within the least breakpoint distance (5e-5 tmax) of
+        // its stop.
+        EXPECT_GT(run->refs.back(), 3e-10 - 5e-11);
+    }
 }
 
 // A highest order outside 2 to 6 is refused where it is set, with a message

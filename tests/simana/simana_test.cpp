@@ -653,7 +653,8 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
 }
 
 // A run that stops says on standard error where: the time, the last step and
-// the culprit of a transient, the sweep value and the step of a DC sweep.
+// the culprit of a transient, the sweep value, the step and the culprit of a
+// DC sweep.
 TEST(Program, StopsSayWhere)
 {
     struct {
@@ -668,7 +669,7 @@ TEST(Program, StopsSayWhere)
          "t\nv1 1 0 0\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
          ".options itl1=1 itl2=1 gminsteps=0 srcsteps=0\n.dc v1 0 5 0.5\n.end\n",
          "simana: Iteration limit reached: DC sweep stopped at sweep value v1 = 0, last step "
-         "0.5\n"},
+         "0.5: trouble with dmod-instance d1\n"},
     };
     for (auto c : cases) {
         fs::path work = fresh_work(std::string("stops_") + c.name);

@@ -225,6 +225,7 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
                                         (job->TRCVvName[0] ? job->TRCVvName[0] : "") + " =";
                     CKTnoteStop("DC sweep", place.c_str(), sourceValue(job->TRCVvElt[0]),
                                 job->TRCVvStep[0]);
+                    CKTnoteTrouble(ckt);
                     return abandon(job, error);
                 }
             }

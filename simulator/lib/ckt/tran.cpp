@@ -188,6 +188,61 @@ int stopWith(CKTcircuit *ckt, int code)
     return code;
 }
 
+// Ends the call because time cannot advance: the step fell to the smallest
+// one, or the points stopped moving time on (see stalled below). The note
+// says where, with the last step, and names the node or device whose
+// convergence failed last when the circuit recorded one.
+int stopTooSmall(CKTcircuit *ckt, double step)
+{
+    int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
+    CKTnoteStop("transient analysis", "time", ckt->CKTtime, step);
+    CKTnoteTrouble(ckt);
+    errMsg = CKTtrouble(ckt, "Timestep too small");
+    return code;
+}
+
+// Every accepted step is at least the smallest step, yet a run can go on
+// accepting steps of only a few smallest steps each, and then writes points
+// for as long as a plot holds them without coming near its stop time. The
+// run's pace is taken over each window of PACE_WINDOW accepted points; the
+// run stops as if its step had fallen to the smallest when, over a window,
+// both
+// - time advanced by no more than PACE_STEPS smallest steps a point, and
+// - at that pace the rest of the run would need more points than a plot
+//   holds, so that it could never reach its stop time.
+// A sound run does not meet both: a fast edge keeps the step that small
+// for some tens of points before the step grows again (it may double at
+// every point), and a run that kept the pace for good would be cut off by
+// the plot's size anyway. The smallest step is a billionth of the largest,
+// so the pace asks for a run that covers a largest step in no fewer than
+// 1e8 points.
+constexpr int PACE_WINDOW = 10000;
+constexpr double PACE_STEPS = 10.0;
+
+// The window in progress, kept across a pause.
+struct Pace {
+    double from; // time at the window's start
+    int points;  // accepted points since
+};
+Pace pace;
+
+void startPace(const CKTcircuit *ckt)
+{
+    pace.from = ckt->CKTtime;
+    pace.points = 0;
+}
+
+// Counts the point just accepted; true when its window closes with the pace
+// above.
+bool stalled(const CKTcircuit *ckt)
+{
+    if (++pace.points < PACE_WINDOW) return false;
+    double each = (ckt->CKTtime - pace.from) / PACE_WINDOW;
+    startPace(ckt);
+    return each <= PACE_STEPS * ckt->CKTdelmin &&
+           ckt->CKTfinalTime - ckt->CKTtime > ANAL_MAX_POINTS * each;
+}
+
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
 {
     *firstDelta = std::min(ckt->CKTfinalTime / 50.0, ckt->CKTstep) / 10.0;
@@ -262,6 +317,7 @@ int DCtran(CKTcircuit *ckt, int restart)
         ckt->CKTag[0] = ckt->CKTag[1] = 0.0;
         CKTcopyState(ckt, 0, 1);
         noteStart(ckt);
+        startPace(ckt);
         acceptNow = true;
     } else {
         noteStart(ckt);
@@ -303,6 +359,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 addStatistics(ckt);
                 return 0;
             }
+            if (stalled(ckt)) return stopTooSmall(ckt, ckt->CKTdeltaOld[0]);
             if (SPfrontEnd->IFpauseTest()) return stopWith(ckt, ERR_PAUSE);
         }
         acceptNow = true;
@@ -379,11 +436,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 if (olddelta > ckt->CKTdelmin) {
                     ckt->CKTdelta = ckt->CKTdelmin;
                 } else {
-                    int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
-                    CKTnoteStop("transient analysis", "time", ckt->CKTtime, ckt->CKTdelta);
-                    CKTnoteTrouble(ckt);
-                    errMsg = CKTtrouble(ckt, "Timestep too small");
-                    return code;
+                    return stopTooSmall(ckt, ckt->CKTdelta);
                 }
             }
         }
