@@ -7,7 +7,7 @@
 #include "model/devdata.h"
 #include "model/message.h"
 #include "model/records.h"
-#include "schematic/editing.h"
+#include "schematic/textfield.h"
 
 #include <cstdio>
 #include <string>

@@ -13,9 +13,9 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
-#include "schematic/editing.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
+#include "schematic/undo.h"
 #include "schematic/wiredraw.h"
 
 #include <cstdlib>
@@ -369,10 +369,6 @@ BOOL pushButtonHeld()
 {
     return PushButtonPtr != nullptr;
 }
-BOOL makeWaveWindow()
-{
-    return WaveWindowMake(ModelHooks.app.instance()) != 0;
-}
 
 } // namespace
 
@@ -383,7 +379,6 @@ void DigitalInstallHooks()
     h.disposeOfScopeList = DisposeOfScopeList;
     h.scopeRecordCount = ScopeRecordCount;
     h.waveWindow = currentWaveWindow;
-    h.makeWaveWindow = makeWaveWindow;
     h.setSimVarsToStopped = SetSimVarsToStopped;
     h.updateWaveWindow = UpdateWaveWindow;
     h.initializeSimulation = InitializeSimulation;
