@@ -1,7 +1,7 @@
-// Hooks of the analog front end: the entry that fills the data model's and
-// the sheet's slots that the front end serves.
+// Hooks of the analog front end: the entry that fills the sheet's slot that
+// the front end serves.
 #pragma once
 
-// Fills the data model's and the sheet's slots that the front end serves
-// (the run check, the signal generator); start-up calls it once.
+// Fills the sheet's slot that the front end serves (the signal generator's
+// dialog); InstallEditorHooks calls it once at start-up.
 void AnalogInstallHooks();

@@ -2,9 +2,12 @@
 // device checks and designations and into the plot windows.
 //
 // The front end sits below the application and the plot windows and never
-// links against them. The application assigns the slots it implements at
-// start-up, the plot windows the meter readings; until they do, each slot
-// holds a neutral default.
+// links against them. Called by the front end (the checks, designations and
+// meter readings of a run) and by the plot windows (the arrow tool, the
+// bitmaps, the colour dialog and the probe mark, which are the
+// application's). Start-up fills it once (InstallEditorHooks): the
+// application's slots there, the meter readings through PlotInstallHooks;
+// until then each slot holds a neutral default.
 #pragma once
 
 #include "model/winapi.h"

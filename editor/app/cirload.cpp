@@ -1,13 +1,18 @@
 // Opening circuit files: the Open, Revert and Merge commands read the file
 // through the data model, then place the windows and show what the read met.
+#include "analog/simrun.h"
 #include "app/app.h"
 #include "app/menustate.h"
 #include "dialog/dlgskel.h"
+#include "digital/simctl.h"
+#include "digital/wave.h"
 #include "model/cirfile.h"
-#include "model/hooks.h"
 #include "model/message.h"
 #include "model/resids.h"
 #include "model/shared.h"
+#include "schematic/colors.h"
+#include "schematic/nodenum.h"
+#include "schematic/sheet.h"
 
 #include <cstring>
 
@@ -42,13 +47,13 @@ void placeWindow(HWND window, const RECT &rc)
 void placeWindows(const CircuitFileRead &read)
 {
     const HeaderWindows &h = read.windows;
-    if (HWND circuit = ModelCircuitWindow()) {
+    if (HWND circuit = CircuitWindow()) {
         if (insideFrame(h.circuitRect)) placeWindow(circuit, h.circuitRect);
         SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
         SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
     }
-    if (Waves && ModelHooks.digital.makeWaveWindow()) {
-        if (HWND wave = ModelHooks.digital.waveWindow()) {
+    if (Waves && WaveWindowMake(hInst)) {
+        if (HWND wave = WaveWindow) {
             if (insideFrame(h.waveRect)) placeWindow(wave, h.waveRect);
             BringWindowToTop(wave);
         }
@@ -73,20 +78,20 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
         if (mode != lcMerge) placeWindows(read);
     }
     ShowMessages(owner, read.messages);
-    ModelHooks.digital.setSimVarsToStopped();
+    SetSimVarsToStopped();
     UpdateCircuitTitle();
-    ModelEndWait();
+    SetCursor(hMainCursor);
     CheckMarkOptions();
     // Every menu item and tool follows the circuit just read, whoever opened
     // it (Fit, Save and Select All among them).
     SetOpenDim();
-    ModelHooks.digital.updateWaveWindow();
-    ModelHooks.sheet.fillPinToNode();
+    UpdateWaveWindow();
+    FillPinToNode();
     RestorePlotState();
-    if (ModelHooks.analog.validRawFile(0) != 0)
+    if (ValidRawFile(0) != 0)
         SendMessage(MainhWnd, WM_COMMAND, cmdWaveforms, 0);
     else
-        ModelRepaintCircuit();
+        InvalidateCircuitWindow();
     return error;
 }
 

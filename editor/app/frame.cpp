@@ -5,7 +5,6 @@
 #include "app/commands.h"
 #include "app/libmenus.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "btndeck.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
@@ -20,9 +19,12 @@
 #include "model/words.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
+#include "schematic/copypaste.h"
 #include "schematic/devdraw.h"
+#include "schematic/print.h"
 #include "schematic/sheet.h"
 #include "schematic/textfield.h"
+#include "schematic/undo.h"
 #include "plot/plotrec.h"
 
 #include <cctype>

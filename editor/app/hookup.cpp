@@ -9,7 +9,6 @@
 #include "app/libmenus.h"
 #include "app/dialogs.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "btndeck.h"
 #include "dialog/dlgskel.h"
 #include "digital/simctl.h"
@@ -71,7 +70,6 @@ void installAppEntries()
     model.frameWindow = frameWindow;
     model.toolBar = toolBar;
     model.checkTools = CheckTools;
-    model.checkMarkOptions = CheckMarkOptions;
     model.beginWaitCursor = waitCursor;
     model.endWaitCursor = toolCursor;
     model.messageBox = MessageBox;

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "dialog/dlgskel.h"
 #include "digital/simctl.h"
 #include "model/images.h"
@@ -19,10 +18,13 @@
 #include "model/shared.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
+#include "schematic/copypaste.h"
 #include "schematic/devgeom.h"
-#include "schematic/editing.h"
+#include "schematic/macrodef.h"
+#include "schematic/macropins.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/undo.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,23 +6,27 @@
 #include "plot/plotrec.h"
 #include "app/app.h"
 #include "app/libmenus.h"
-#include "app/shellparts.h"
 #include "btndeck.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "digital/wave.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
-#include "model/hooks.h"
 #include "model/library.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
+#include "schematic/copypaste.h"
+#include "schematic/deleting.h"
 #include "schematic/devdraw.h"
 #include "schematic/extent.h"
+#include "schematic/macropins.h"
+#include "schematic/place.h"
+#include "schematic/print.h"
 #include "schematic/sheet.h"
 #include "schematic/select.h"
 #include "schematic/textfield.h"
+#include "schematic/undo.h"
 #include "plot/plotwin.h"
 
 #include <algorithm>
@@ -403,7 +407,7 @@ void SelectScopeProbe()
             break;
         }
     }
-    if (removed) ModelRepaintCircuit();
+    if (removed) InvalidateCircuitWindow();
     UpdateWaveWindow();
     if (Waves && WaveWindow) SendMessage(WaveWindow, WM_PAINT, 0, 0);
     CheckMarkOptions();

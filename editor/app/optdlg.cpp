@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
@@ -14,8 +13,10 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/childwin.h"
-#include "schematic/editing.h"
+#include "schematic/picture.h"
+#include "schematic/print.h"
 #include "schematic/sheet.h"
+#include "schematic/undo.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
-#include "schematic/editing.h"
+#include "schematic/textfield.h"
 
 #include <cstdio>
 #include <string>

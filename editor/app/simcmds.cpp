@@ -8,7 +8,6 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "btndeck.h"
 #include "dialog/dlgskel.h"
 #include "digital/simctl.h"
@@ -23,10 +22,10 @@
 #include "model/resids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
-#include "schematic/editing.h"
 #include "schematic/sheet.h"
 #include "schematic/wiredraw.h"
 #include "schematic/select.h"
+#include "schematic/undo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,6 @@
 #include "app/libmenus.h"
 #include "app/menustate.h"
 #include "app/settings.h"
-#include "app/shellparts.h"
 #include "btndeck.h"
 #include "nodestate/nodestate.h"
 #include "digital/scope.h"
@@ -26,9 +25,16 @@
 #include "plat.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
+#include "schematic/copypaste.h"
 #include "schematic/devdraw.h"
 #include "schematic/devgeom.h"
+#include "schematic/macropins.h"
+#include "schematic/picture.h"
+#include "schematic/print.h"
+#include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "schematic/undo.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -443,6 +443,6 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
     if (!chosen) return false;
     SetReplyPath(reply, file);
-    if (updateTitle && ModelCircuitWindow()) UpdateCircuitTitle();
+    if (updateTitle && CircuitWindow()) UpdateCircuitTitle();
     return true;
 }

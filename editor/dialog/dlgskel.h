@@ -3,8 +3,9 @@
 //
 // The skeleton sits below the analog front end and the application, which
 // both build their dialogs on it. The dialog-command table and the device
-// data dialog are the application's: the skeleton reaches them through
-// DialogHooks, which start-up fills; until then they do nothing.
+// data dialog are the application's: the skeleton calls them through
+// DialogHooks, which start-up fills (InstallEditorHooks); until then they do
+// nothing.
 #pragma once
 
 #include "model/winapi.h"

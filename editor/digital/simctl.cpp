@@ -15,9 +15,9 @@
 #include "model/shared.h"
 #include "model/words.h"
 #include "schematic/colors.h"
-#include "schematic/editing.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
+#include "schematic/undo.h"
 #include "schematic/wiredraw.h"
 
 #include <cstdlib>
@@ -312,10 +312,6 @@ BOOL pushButtonHeld()
 {
     return PushButtonPtr != nullptr;
 }
-BOOL makeWaveWindow()
-{
-    return WaveWindowMake(ModelHooks.app.instance()) != 0;
-}
 
 } // namespace
 
@@ -326,7 +322,6 @@ void DigitalInstallHooks()
     h.disposeOfScopeList = DisposeOfScopeList;
     h.scopeRecordCount = ScopeRecordCount;
     h.waveWindow = currentWaveWindow;
-    h.makeWaveWindow = makeWaveWindow;
     h.setSimVarsToStopped = SetSimVarsToStopped;
     h.updateWaveWindow = UpdateWaveWindow;
     h.initializeSimulation = InitializeSimulation;

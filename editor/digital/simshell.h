@@ -1,6 +1,7 @@
 // Calls of the digital simulator up into the application: the menu and
-// palette state and the toolbar. The application fills both slots at
-// start-up; until then each does nothing.
+// palette state and the toolbar. Called by the digital simulator; the
+// application fills both slots at start-up (InstallEditorHooks); until then
+// each does nothing.
 #pragma once
 
 #include "model/winapi.h"

@@ -24,14 +24,6 @@ int zero()
 {
     return 0;
 }
-BOOL noWaveWindow()
-{
-    return FALSE;
-}
-int noRawFile(int)
-{
-    return 0;
-}
 void noText(TextNode *) {}
 void noLib(ObjLibNode *) {}
 void noPinEnds(ObjListNode *, WireListNode *) {}
@@ -77,7 +69,6 @@ const ModelHookTable kNeutralModelHooks = {
               .setCircuitTitle = noTitle,
               .repaintCircuit = nothing,
               .objectRect = emptyRect,
-              .fillPinToNode = nothing,
               .changeUndo = nothing,
               .endTextEdit = nothing,
               .deselectActiveItems = nothing,
@@ -91,7 +82,6 @@ const ModelHookTable kNeutralModelHooks = {
             .frameWindow = noWindow,
             .toolBar = noWindow,
             .checkTools = nothing,
-            .checkMarkOptions = nothing,
             .beginWaitCursor = waitCursor,
             .endWaitCursor = arrowCursor,
             .messageBox = defaultButton,
@@ -102,11 +92,10 @@ const ModelHookTable kNeutralModelHooks = {
                 .disposeOfScopeList = nothing,
                 .scopeRecordCount = zero32,
                 .waveWindow = noWindow,
-                .makeWaveWindow = noWaveWindow,
                 .setSimVarsToStopped = nothing,
                 .updateWaveWindow = nothing,
                 .initializeSimulation = zero},
-    .analog = {.updateShadowList = nothing, .validRawFile = noRawFile},
+    .analog = {.updateShadowList = nothing},
 };
 
 ModelHookTable ModelHooks = kNeutralModelHooks;

@@ -2,14 +2,16 @@
 // saving, the libraries and the messages reach the later editor subsystems.
 //
 // The model sits below the sheet, the application, the digital simulator and
-// the analog front end and never links against them. Each of those fills its
-// own part of ModelHooks at start-up (assigning the slots it implements, one
-// by one); until it does, every slot holds a neutral default that does
-// nothing, or answers "no window" or 0. The model shows no window itself: its
-// messages, questions, file prompts and library menus go through the
-// application's slots, whose defaults show and build nothing. The shared
-// state the model itself saves, loads and resets (settings, offsets, analog
-// records) lives in model/shared.h instead.
+// the analog front end and never links against them. Start-up fills the
+// table once (InstallEditorHooks, app/hookup.cpp, through each layer's own
+// installer); until it does, every slot holds a neutral default that does
+// nothing, or answers "no window" or 0. A slot is here only because a layer
+// below the one that serves it calls it; the layer that serves a slot, and
+// those above it, call the function by name instead. The model shows no
+// window itself: its messages, questions, file prompts and library menus go
+// through the application's slots, whose defaults show and build nothing.
+// The shared state the model itself saves, loads and resets (settings,
+// offsets, analog records) lives in model/shared.h instead.
 #pragma once
 
 #include "model/winapi.h"
@@ -22,7 +24,7 @@ struct ObjListNode;
 struct TextNode;
 struct WireListNode;
 
-// Filled by the sheet (editor/schematic).
+// Filled by the sheet (SheetInstallModelHooks); called by the model.
 struct ModelSheetHooks {
     // The circuit window while it exists, else null (no circuit window).
     HWND (*circuitWindow)();
@@ -33,8 +35,6 @@ struct ModelSheetHooks {
     // The device's drawn rectangle when placed at (x, y), world units
     // (default: the empty rectangle at (x, y)).
     void (*objectRect)(ObjListNode *device, int x, int y, RECT *rect);
-    // Numbers the nodes of every pin and wire after a load.
-    void (*fillPinToNode)();
     // Commits and empties the pending undo state.
     void (*changeUndo)();
     // Ends a free-text edit in progress.
@@ -58,7 +58,10 @@ struct ModelSheetHooks {
     void (*libraryChanged)();
 };
 
-// Filled by the application (editor/app).
+// Filled by the application (InstallEditorHooks); called by the model and by
+// the layers below the application: the sheet, the dialog skeleton (the
+// instance), the digital simulator, the analog front end (the frame window)
+// and the plot windows.
 struct ModelAppHooks {
     // The program's instance, for its resources (default: null).
     HINSTANCE (*instance)();
@@ -69,8 +72,6 @@ struct ModelAppHooks {
     HWND (*toolBar)();
     // Refreshes the palette tools' states.
     void (*checkTools)();
-    // Refreshes the menu check marks from the settings.
-    void (*checkMarkOptions)();
     // Shows the hourglass (default: the wait cursor).
     void (*beginWaitCursor)();
     // Shows the editor's cursor again (default: the arrow).
@@ -95,7 +96,8 @@ struct ModelAppHooks {
     const char *(*buildLibraryMenus)(ObjLibNode *head);
 };
 
-// Filled by the digital simulator (editor/digital).
+// Filled by the digital simulator (DigitalInstallHooks); called by the model,
+// the sheet and the plot windows (the scope records and the waveform window).
 struct ModelDigitalHooks {
     // Rebuilds the scope list from the probe devices after a load.
     void (*buildScopeList)();
@@ -105,8 +107,6 @@ struct ModelDigitalHooks {
     int32_t (*scopeRecordCount)();
     // The waveform window while it is open, else null.
     HWND (*waveWindow)();
-    // Creates and shows the waveform window; non-zero on success.
-    BOOL (*makeWaveWindow)();
     // Stops the digital simulation so that the next run starts with a reset.
     void (*setSimVarsToStopped)();
     // Redraws the waveform window.
@@ -115,15 +115,11 @@ struct ModelDigitalHooks {
     int (*initializeSimulation)();
 };
 
-// Filled by the analog front end (editor/analog).
+// Filled by the plot windows (PlotInstallHooks); called by the model.
 struct ModelAnalogHooks {
     // Refreshes WindowListShadow and its probes from the live plot windows
     // before a save.
     void (*updateShadowList)();
-    // Classifies the last simulator run beside the circuit: 1 usable
-    // results, -1 usable with warnings, 0 none (the default). Ask 0 shows
-    // nothing.
-    int (*validRawFile)(int ask);
 };
 
 struct ModelHookTable {
@@ -140,7 +136,8 @@ extern const ModelHookTable kNeutralModelHooks;
 // Puts every slot back to its neutral default.
 void ModelResetHooks();
 
-// The calls the model makes most, through the table.
+// The calls the model and the layers below the application make most,
+// through the table.
 inline HWND ModelFrameWindow()
 {
     return ModelHooks.app.frameWindow();

@@ -6,6 +6,7 @@
 #include "model/hooks.h"
 #include "model/ids.h"
 #include "model/shared.h"
+#include "schematic/sheet.h"
 
 #include <cctype>
 #include <cstring>
@@ -84,7 +85,7 @@ int VisibleAnalogPlotWindows(int withoutOp)
 
 void TileWindows()
 {
-    HWND circuit = ModelCircuitWindow(), wave = waveWindowShown();
+    HWND circuit = CircuitWindow(), wave = waveWindowShown();
     int count = VisibleAnalogPlotWindows(1) + (circuit ? 1 : 0) + (wave ? 1 : 0);
     if (count < 1) return;
     RECT work = workArea();
@@ -138,7 +139,7 @@ void TileWindows()
 
 void CascadeWindows()
 {
-    HWND circuit = ModelCircuitWindow();
+    HWND circuit = CircuitWindow();
     if (!circuit) return;
     HWND wave = waveWindowShown();
     int count = VisibleAnalogPlotWindows(1) + 1 + (wave ? 1 : 0);
@@ -203,7 +204,7 @@ void SelectAnalogWindow(int id)
     name[kItemChars] = 0;
     name[std::strcspn(name, "\t")] = 0;
 
-    HWND circuit = ModelCircuitWindow(), wave = waveWindowShown();
+    HWND circuit = CircuitWindow(), wave = waveWindowShown();
     if (strcasecmp(name, "Circuit") == 0 && circuit) {
         raise(circuit);
         return;

@@ -17,6 +17,7 @@
 #include "model/ids.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
+#include "schematic/sheet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -314,7 +315,7 @@ void onActivate(HWND window)
             RepaintCircuitNow();
     }
     if (HWND f = frame()) SendMessage(f, WM_NCACTIVATE, 1, 0);
-    if (HWND circuit = ModelCircuitWindow()) SendMessage(circuit, WM_NCACTIVATE, 1, 0);
+    if (HWND circuit = CircuitWindow()) SendMessage(circuit, WM_NCACTIVATE, 1, 0);
     SetFocus(frame());
 }
 

@@ -12,7 +12,6 @@
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
-#include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -21,6 +20,7 @@
 #include "schematic/devdraw.h"
 #include "schematic/hittest.h"
 #include "schematic/nodenum.h"
+#include "schematic/sheet.h"
 
 #include <cctype>
 #include <cstdio>
@@ -226,7 +226,7 @@ void refreshWindow(PlotWindow &rec, int index)
 void drawMark(HDC dc, const char *text, int16_t color, int x, int y, int mode)
 {
     ObjLibNode *lib = AnalogShell.probeSymbol;
-    if (!lib || !lib->shapes || (!dc && !ModelCircuitWindow())) return;
+    if (!lib || !lib->shapes || (!dc && !CircuitWindow())) return;
     ShapeNode &shape = *lib->shapes;
     const ShapeNode keptShape = shape;
     const int16_t keptFlags = lib->instanceFlags;
@@ -525,7 +525,7 @@ void DrawAnalogProbes(HDC dc, int index, int mode)
 
 void RepaintCircuitNow()
 {
-    if (HWND circuit = ModelCircuitWindow()) repaintNow(circuit);
+    if (HWND circuit = CircuitWindow()) repaintNow(circuit);
 }
 
 /* ---------------------------------------------------------------------------

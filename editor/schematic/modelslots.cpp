@@ -1,37 +1,27 @@
-// The sheet's entries in the data model's hook table: device bounds, node
-// numbering, the circuit window, undo, text editing and the selection.
+// The sheet's entries in the data model's hook table: device bounds, the
+// circuit window, undo, text editing, the selection and the library records.
 #include "schematic/modelslots.h"
 
 #include "model/hooks.h"
+#include "schematic/clipboard.h"
 #include "schematic/devdraw.h"
 #include "schematic/devgeom.h"
-#include "schematic/editing.h"
-#include "schematic/nodenum.h"
+#include "schematic/macropins.h"
 #include "schematic/pinmove.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "schematic/undo.h"
 
 namespace {
 
-HWND circuitWindow()
-{
-    return IsMainWnd ? MainWnd : nullptr;
-}
 void setCircuitTitle(const char *title)
 {
-    if (HWND w = circuitWindow()) SetWindowText(w, title);
-}
-void repaintCircuit()
-{
-    if (HWND w = circuitWindow()) InvalidateRect(w, nullptr, TRUE);
+    if (HWND w = CircuitWindow()) SetWindowText(w, title);
 }
 void objectRect(ObjListNode *device, int x, int y, RECT *rect)
 {
     DetermineObjectsRect(device, x, y, rect, false);
-}
-void numberNodes()
-{
-    FillPinToNode();
 }
 void changeUndo()
 {
@@ -59,11 +49,10 @@ void clearSelectedPin()
 
 void SheetInstallModelHooks()
 {
-    ModelHooks.sheet.circuitWindow = circuitWindow;
+    ModelHooks.sheet.circuitWindow = CircuitWindow;
     ModelHooks.sheet.setCircuitTitle = setCircuitTitle;
-    ModelHooks.sheet.repaintCircuit = repaintCircuit;
+    ModelHooks.sheet.repaintCircuit = InvalidateCircuitWindow;
     ModelHooks.sheet.objectRect = objectRect;
-    ModelHooks.sheet.fillPinToNode = numberNodes;
     ModelHooks.sheet.changeUndo = changeUndo;
     ModelHooks.sheet.endTextEdit = EndTextEdit;
     ModelHooks.sheet.deselectActiveItems = DeselectActiveItems;

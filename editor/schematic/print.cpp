@@ -9,9 +9,9 @@
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
-#include "schematic/editing.h"
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
 
 #include <algorithm>
 #include <climits>

@@ -33,6 +33,16 @@ void *zeroed(size_t count, size_t size)
 
 void *(*SheetCalloc)(size_t count, size_t size) = zeroed;
 
+HWND CircuitWindow()
+{
+    return IsMainWnd ? MainWnd : nullptr;
+}
+
+void InvalidateCircuitWindow()
+{
+    if (IsMainWnd) InvalidateRect(MainWnd, nullptr, TRUE);
+}
+
 HDC CircuitDC()
 {
     if (!IsMainWnd) return nullptr;

@@ -31,6 +31,11 @@ extern BOOL SnapToGrid;               // a device being placed snaps to the grid
 extern BOOL fCancelBusWire;           // the bus dialogs were cancelled: the wire drawn goes again
 extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
 
+// The circuit window while it exists, else null.
+HWND CircuitWindow();
+// Has the whole circuit window repainted, its background erased, when it
+// exists.
+void InvalidateCircuitWindow();
 // A context of the circuit window with the sheet mapping; null while there is
 // no circuit window. ReleaseCircuitDC gives it back (null: nothing).
 HDC CircuitDC();
@@ -71,10 +76,15 @@ enum SheetDialog : int {
 };
 
 /* ---------------------------------------------------------------------------
- * Calls upward
+ * Calls upward: the sheet's table, called by the sheet (and by the digital
+ * simulator for the window skeleton's default procedure), filled once at
+ * start-up (InstallEditorHooks, app/hookup.cpp); until then each slot holds
+ * a neutral default. The layers that serve a slot, and those above them,
+ * call the function by name.
  * ------------------------------------------------------------------------- */
 
-// Filled by the application (editor/app).
+// Filled by the application (InstallEditorHooks); called by the sheet, and
+// defWindowProc by the digital simulator's waveform window too.
 struct SheetAppHooks {
     // Runs a menu command sent to the circuit window; false when the command
     // has no case there (default: false).
@@ -91,7 +101,7 @@ struct SheetAppHooks {
     int (*runDialog)(int dialog);
 };
 
-// Filled by the digital simulator (editor/digital).
+// Filled by the digital simulator (DigitalInstallHooks); called by the sheet.
 struct SheetDigitalHooks {
     // Whether the digital simulation runs (simRunning; default: no).
     BOOL (*simRunning)();
@@ -130,7 +140,8 @@ struct SheetDigitalHooks {
     void (*drawWaveDisplay)(HDC dc);
 };
 
-// Filled by the analog front end (editor/analog).
+// Filled by the plot windows (PlotInstallHooks), editSignalGen by the analog
+// front end (AnalogInstallHooks); called by the sheet.
 struct SheetAnalogHooks {
     // Draws the probe marks of plot window index on the sheet.
     void (*drawAnalogProbes)(HDC dc, int index, int mode);

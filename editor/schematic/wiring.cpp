@@ -6,12 +6,12 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
-#include "schematic/editing.h"
 #include "schematic/hittest.h"
 #include "schematic/schematic.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
+#include "schematic/undo.h"
 #include "schematic/wiredraw.h"
 
 #include <algorithm>

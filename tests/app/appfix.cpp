@@ -7,16 +7,18 @@
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "btndeck.h"
 #include "model/devdata.h"
 #include "model/hooks.h"
 #include "model/fileio.h"
 #include "model/library.h"
+#include "model/records.h"
 #include "plat.h"
 #include "schematic/devdraw.h"
 #include "schematic/place.h"
+#include "schematic/sellist.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "btndeck.h"
+#include "dialog/dlgskel.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/records.h"
@@ -16,6 +16,7 @@
 #include "schematic/devdraw.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
 
 #include <filesystem>
 

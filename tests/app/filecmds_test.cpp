@@ -3,10 +3,10 @@
 // that fail and files that are pipes.
 #include "appfix.h"
 
+#include "analog/simrun.h"
 #include "app/app.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
-#include "model/hooks.h"
 #include "model/message.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -368,7 +368,7 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
         EXPECT_EQ(dialogs.met, 1);
     }
     EXPECT_STREQ(FileName.path, path.c_str());
-    EXPECT_EQ(ModelHooks.analog.validRawFile(0), 0);
+    EXPECT_EQ(ValidRawFile(0), 0);
     // Results beside a circuit whose netlist is a pipe are not its results.
     const std::string other = dir + "/pipednet.cir";
     WriteFileBytes(other, ReadFileBytes(path));
@@ -381,5 +381,5 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
         EXPECT_EQ(dialogs.met, 1);
     }
     EXPECT_STREQ(FileName.path, other.c_str());
-    EXPECT_EQ(ModelHooks.analog.validRawFile(0), 0);
+    EXPECT_EQ(ValidRawFile(0), 0);
 }

@@ -8,13 +8,12 @@
 #include "app/dialogs.h"
 #include "app/commands.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "model/fileio.h"
 #include "model/library.h"
 #include "model/macrolib.h"
 #include "model/records.h"
 #include "plat.h"
-#include "schematic/editing.h"
+#include "schematic/macropins.h"
 #include "schematic/select.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "app/dialogs.h"
-#include "app/shellparts.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
@@ -13,6 +12,8 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "schematic/picture.h"
+#include "schematic/print.h"
 #include "schematic/sheet.h"
 
 #include <cstring>

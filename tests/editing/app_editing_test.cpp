@@ -6,14 +6,12 @@
 
 #include "app/app.h"
 #include "app/menustate.h"
-#include "app/shellparts.h"
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
-#include "schematic/editing.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>

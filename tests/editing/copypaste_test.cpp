@@ -7,9 +7,14 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
-#include "schematic/editing.h"
+#include "schematic/clipboard.h"
+#include "schematic/copypaste.h"
+#include "schematic/deleting.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "schematic/turning.h"
+#include "schematic/undo.h"
 
 #include <cstring>
 #include <string>

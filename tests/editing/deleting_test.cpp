@@ -6,10 +6,11 @@
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "schematic/deleting.h"
 #include "schematic/devdraw.h"
-#include "schematic/editing.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/undo.h"
 
 #include <cstring>
 

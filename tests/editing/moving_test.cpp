@@ -5,9 +5,11 @@
 
 #include "model/records.h"
 #include "model/shared.h"
-#include "schematic/editing.h"
+#include "schematic/deleting.h"
+#include "schematic/moving.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/undo.h"
 
 namespace {
 

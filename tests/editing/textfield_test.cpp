@@ -6,9 +6,11 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
-#include "schematic/editing.h"
+#include "schematic/clipboard.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
+#include "schematic/textfield.h"
+#include "schematic/undo.h"
 
 #include <cctype>
 #include <cstring>

@@ -5,8 +5,8 @@
 
 #include "model/records.h"
 #include "plat.h"
-#include "schematic/editing.h"
 #include "schematic/sheet.h"
+#include "schematic/undo.h"
 
 namespace {
 

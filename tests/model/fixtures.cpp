@@ -299,6 +299,7 @@ CircuitFileRead lastRead;
 } // namespace
 
 const char *(*EditorLoad)(int mode, const char *path);
+void (*NumberNodesAfterLoad)();
 
 std::string LoadFrom(const std::string &path, int mode)
 {
@@ -310,9 +311,8 @@ std::string LoadFrom(const std::string &path, int mode)
     const char *err = LoadCircuitRecords(mode, path.c_str(), lastRead);
     if (lastRead.opened) {
         ModelHooks.digital.setSimVarsToStopped();
-        ModelHooks.app.checkMarkOptions();
         ModelHooks.app.checkTools();
-        ModelHooks.sheet.fillPinToNode();
+        if (NumberNodesAfterLoad) NumberNodesAfterLoad();
         RestorePlotState();
     }
     return err ? err : "";

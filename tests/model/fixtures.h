@@ -78,6 +78,9 @@ std::string SaveTo(const std::string &path);
 // or "".
 std::string LoadFrom(const std::string &path, int mode = lcOpen);
 extern const char *(*EditorLoad)(int mode, const char *path);
+// The sheet's node numbering, which the model's load of LoadFrom ends with as
+// the program's load does; the sheet tests' fixture sets it (null: none).
+extern void (*NumberNodesAfterLoad)();
 // The texts of the messages the last model load of LoadFrom returned, in
 // order.
 std::vector<std::string> LoadMessages();

@@ -12,6 +12,7 @@
 #include "schematic/devgeom.h"
 #include "schematic/rotation.h"
 #include "schematic/modelslots.h"
+#include "schematic/nodenum.h"
 #include "schematic/sheet.h"
 
 #include <cstdlib>
@@ -39,6 +40,7 @@ void SheetTest::SetUp()
     InitSheetDrawing();
     SheetResetHooks();
     SheetInstallModelHooks();
+    NumberNodesAfterLoad = [] { FillPinToNode(); };
     Grid = PageBreaks = FALSE;
     fShowNodeNumbers = FALSE;
     BusLabels = PinDots = TRUE;
@@ -57,6 +59,7 @@ void SheetTest::TearDown()
     if (frame) DestroyWindow(frame);
     testFrame = frame = nullptr;
     SheetResetHooks();
+    NumberNodesAfterLoad = nullptr;
     plat_set_two_colour(FALSE);
     ModelTest::TearDown();
 }
