@@ -16,12 +16,12 @@ namespace {
 // shown.
 bool insideFrame(const RECT &rc)
 {
-    if (!MainhWnd || !IsWindow(MainhWnd)) return false;
+    if (!App.MainhWnd || !IsWindow(App.MainhWnd)) return false;
     RECT frame;
-    GetWindowRect(MainhWnd, &frame);
-    if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
+    GetWindowRect(App.MainhWnd, &frame);
+    if (fToolBar && App.hToolBar && IsWindowVisible(App.hToolBar)) {
         RECT bar;
-        GetWindowRect(hToolBar, &bar);
+        GetWindowRect(App.hToolBar, &bar);
         frame.top += bar.bottom;
     }
     return rc.left >= frame.left && rc.top >= frame.top && rc.right <= frame.right &&
@@ -31,7 +31,7 @@ bool insideFrame(const RECT &rc)
 void placeWindow(HWND window, const RECT &rc)
 {
     POINT tl{rc.left, rc.top};
-    ScreenToClient(MainhWnd, &tl);
+    ScreenToClient(App.MainhWnd, &tl);
     MoveWindow(window, tl.x, tl.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
@@ -52,7 +52,7 @@ void placeWindows(const CircuitFileRead &read)
             BringWindowToTop(wave);
         }
     }
-    if (hToolBar) ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    if (App.hToolBar) ShowWindow(App.hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     ModelHooks.sheet.fillPinToNode();
     RestorePlotState();
     if (ModelHooks.analog.validRawFile(0) != 0)
-        SendMessage(MainhWnd, WM_COMMAND, cmdWaveforms, 0);
+        SendMessage(App.MainhWnd, WM_COMMAND, cmdWaveforms, 0);
     else
         ModelRepaintCircuit();
     return error;

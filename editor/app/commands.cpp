@@ -66,7 +66,7 @@ void flipAndRepaint(BOOL &option)
 
 void about()
 {
-    MessageBox(MainhWnd,
+    MessageBox(App.MainhWnd,
                "Schemtrax\r\rSchematic editor with digital simulation on the sheet "
                "and analog simulation through SIMANA.",
                "About Schemtrax", MB_OK | MB_ICONINFORMATION);
@@ -83,7 +83,7 @@ bool mayGiveUpCircuit()
 // another question and a new circuit window takes its place.
 void freshCircuitWindow()
 {
-    ScopeProbePtr = nullptr;
+    Scopes.ScopeProbePtr = nullptr;
     if (IsMainWnd) {
         if (!EmptyCircuit()) {
             DisposeOfCircuit();
@@ -91,7 +91,7 @@ void freshCircuitWindow()
         }
         DestroyWindow(MainWnd);
     }
-    InitChild(hInst);
+    InitChild(App.hInst);
 }
 
 void newCircuit()
@@ -121,7 +121,7 @@ void openCircuit()
     bool hadWindow = IsMainWnd;
     if (!mayGiveUpCircuit()) return;
     FileReply reply;
-    if (!AskCircuitFile(hadWindow ? MainWnd : MainhWnd, &reply)) return;
+    if (!AskCircuitFile(hadWindow ? MainWnd : App.MainhWnd, &reply)) return;
     freshCircuitWindow();
     if (!IsMainWnd) return;
     LoadCircuitFile(MainWnd, lcOpen, reply.path);
@@ -159,7 +159,7 @@ void exportWaveforms()
         DisplayMessage(5001, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    HWND source = Waves ? WaveWindow : nullptr;
+    HWND source = Waves ? Wave.WaveWindow : nullptr;
     if (!source && WaveformPlotIndex() >= 0) source = PlotWindowAt(WaveformPlotIndex());
     if (source) exportPicture(source, 1);
 }
@@ -222,8 +222,8 @@ void macroButton(HWND window)
     }
     if (!IsMainWnd) {
         InputFileVersion = kCircuitFileVersion;
-        ScopeProbePtr = nullptr;
-        InitChild(hInst);
+        Scopes.ScopeProbePtr = nullptr;
+        InitChild(App.hInst);
         SetReplyPath(&FileName, "UNTITLED.CIR");
         CheckMarkOptions();
     }
@@ -234,7 +234,7 @@ void circuitInfo()
 {
     char text[1024];
     CircuitInfo(text, sizeof text);
-    MessageBox(IsMainWnd ? MainWnd : MainhWnd, text, "Circuit Information", MB_OK);
+    MessageBox(IsMainWnd ? MainWnd : App.MainhWnd, text, "Circuit Information", MB_OK);
 }
 
 void normalSize()
@@ -253,12 +253,12 @@ void selectTool(int id)
     case cmdArrow: tool = toolArrow, cursor = LoadCursor(nullptr, IDC_ARROW); break;
     case cmdWire: tool = toolWire, cursor = LoadCursor(nullptr, IDC_CROSS); break;
     case cmdText: tool = 4, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
-    case cmdDeleteTool: tool = toolDelete, cursor = IDC_Delete; break;
-    case cmdNameItem: tool = 9, cursor = IDC_NameTool; break;
+    case cmdDeleteTool: tool = toolDelete, cursor = App.IDC_Delete; break;
+    case cmdNameItem: tool = 9, cursor = App.IDC_NameTool; break;
     case cmdZoom: tool = toolZoom, cursor = IDC_ZoomIn; break;
-    case cmdProbe: tool = toolProbe, cursor = IDC_Probe; break;
-    case cmdPinToolbox: tool = 10, cursor = IDC_PinTool; break;
-    default: tool = (int16_t)(10 + id - cmdPinLeft), cursor = IDC_PinTool; break;
+    case cmdProbe: tool = toolProbe, cursor = Stimulus.IDC_Probe; break;
+    case cmdPinToolbox: tool = 10, cursor = App.IDC_PinTool; break;
+    default: tool = (int16_t)(10 + id - cmdPinLeft), cursor = App.IDC_PinTool; break;
     }
     SelectActiveTool((UINT)id, tool, cursor);
 }
@@ -286,7 +286,7 @@ bool runCommand(HWND window, int id)
     case cmdSaveNetlist: SaveNetlist(window, 1); break;
     case cmdSavePartsList: SavePartsList(window); break;
     // Exit asks about unsaved changes as closing the frame does.
-    case cmdExit: SendMessage(MainhWnd, WM_CLOSE, 0, 0); break;
+    case cmdExit: SendMessage(App.MainhWnd, WM_CLOSE, 0, 0); break;
     case cmdUndo: UndoCmd(); break;
     case cmdCut:
         if (packageCheck()) {
@@ -317,9 +317,9 @@ bool runCommand(HWND window, int id)
     case cmdEditSignalGen: EditSignalGen(); break;
     case cmdSelectFont: selectFont(window); break;
     case cmdSaveMacro:
-        fSaveMacro = 1;
+        App.fSaveMacro = 1;
         BLD_MacroUtilitiesDlgFunc(window, 0, 0, 0, 0);
-        fSaveMacro = 0;
+        App.fSaveMacro = 0;
         break;
     case cmdExpandMacro:
         ExpandMacroDevice(MainWnd, &UserLibReply, "", FirstSelectedDevice());
@@ -375,7 +375,7 @@ int USERMenuCommand(HWND window, int id)
 {
     bool done = id >= cmdMacroButton && id <= cmdTile && runCommand(window, id);
     if (!done) {
-        if (id >= 1 && id <= LastItemNum)
+        if (id >= 1 && id <= LibMenus.LastItemNum)
             SelectDevice(id);
         else
             SelectAnalogWindow(id);
