@@ -78,7 +78,7 @@ void Start()
 
 void Finish()
 {
-    if (WaveWindow) DestroyWindow(WaveWindow);
+    if (Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
     if (IsMainWnd) DestroyWindow(MainWnd);
     if (BenchFrame) DestroyWindow(BenchFrame);
     BenchFrame = nullptr;

@@ -87,9 +87,9 @@ void Setup()
     OpenBenchFrame(bar);
     ModelHooks.app.instance = instance;
     PlotWin(plat_instance());
-    tPlot = Transient();
+    Plots.tPlot = Transient();
     MakePlotWindows();
-    HWND w = WindowList[0].window;
+    HWND w = Plots.WindowList[0].window;
     ShowWindow(w, SW_SHOW);
     SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     plat_run_until_idle();
@@ -99,7 +99,7 @@ void BM_Redraw(benchmark::State &state)
 {
     static bool ready = (Setup(), true);
     (void)ready;
-    PlotWindow &rec = WindowList[0];
+    PlotWindow &rec = Plots.WindowList[0];
     DeletePlotList(0);
     const char *names[] = {"V(4)", "V(3)", "V(2)", "V(1)"};
     for (int i = 4 - (int)state.range(0); i < 4; i++) {

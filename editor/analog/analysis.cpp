@@ -10,7 +10,7 @@
 #include <cstring>
 #include <strings.h>
 
-float SignalValues[kSignalValues];
+AnalogDialogState AnalogDialogs;
 
 /* ---------------------------------------------------------------------------
  * Record fields
@@ -65,8 +65,8 @@ void GetDefaultAnalysis(AnalysisSettings *a)
     float f = -1;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         if (d->type != dtSignalGen || (d->flags & ifDeleted)) continue;
-        GetSignalValues(SignalValues, d);
-        float value = SignalValues[1];
+        GetSignalValues(AnalogDialogs.SignalValues, d);
+        float value = AnalogDialogs.SignalValues[1];
         if (!(value > 0)) continue;
         if (!(f > 0) || value < f) f = value;
     }

@@ -64,9 +64,34 @@ ObjListNode *ExistingIndependentSource(const char *name);
  * ------------------------------------------------------------------------- */
 
 constexpr int kSignalValues = 20;
-// Index 0 the AC magnitude (0: no AC source), 1 the frequency, 2..19 the
-// waveform's parameters.
-extern float SignalValues[kSignalValues];
+
+/* ---------------------------------------------------------------------------
+ * The analog dialogs' state
+ * ------------------------------------------------------------------------- */
+
+struct AnalogDialogState {
+    // The generator dialog's values: index 0 the AC magnitude (0: no AC
+    // source), 1 the frequency, 2..19 the waveform's parameters.
+    float SignalValues[kSignalValues]{};
+    // What the readouts of results show: 0 the operating point, 1 the DC
+    // value (mean) and 2 the AC RMS value of the transient results.
+    int16_t fOpDisplayValue = 0;
+    // The model dialogs: the device's netlist prefix letter, upper-cased (0
+    // after the editor saved a changed model: the selection list is then
+    // filled again); the model chosen in the list, without its prefix letter;
+    // 'N', 'P' or 0 for the kinds without polarity; the line before the model
+    // in the library, as it was found.
+    char ModelPrefix = 0;
+    char SelectedModel[16]{};
+    char ModelPolarity = 0;
+    std::string ModelDescription;
+    // The parameter list: set when a row was changed by the user since the
+    // editor opened; the names of the flag rows of the list shown, each
+    // followed by a blank.
+    int ModelEdited = 0;
+    std::string FlagWords;
+};
+extern AnalogDialogState AnalogDialogs;
 
 // The generator keeps its values as 32-bit floats in pin entries 16 to 55,
 // two 16-bit entries each, low word first.

@@ -321,7 +321,7 @@ namespace {
 
 void SetSignalValue(HWND dialog, int id, int index, int mode, const char *suffix)
 {
-    SetAnalysisValue(dialog, id, SignalValues[index], (char)mode, suffix);
+    SetAnalysisValue(dialog, id, AnalogDialogs.SignalValues[index], (char)mode, suffix);
 }
 
 // Reads a field (at most 14 characters) into signal value index.
@@ -329,7 +329,7 @@ void GetSignalGenValue(HWND dialog, int id, int index)
 {
     char text[15] = "";
     GetDlgItemText(dialog, id, text, sizeof text);
-    SignalValues[index] = engToFloat(text);
+    AnalogDialogs.SignalValues[index] = engToFloat(text);
 }
 
 char GetSignalGenUnits(HWND dialog)
@@ -356,7 +356,8 @@ void SetSignalGenOutput(HWND dialog)
 
 void showPage(HWND dialog, const Page &page)
 {
-    if (currentGen->pins[seKind] != page.kind) LoadSignalDefaults(page.kind, SignalValues);
+    if (currentGen->pins[seKind] != page.kind)
+        LoadSignalDefaults(page.kind, AnalogDialogs.SignalValues);
     char unit = GetSignalGenUnits(dialog);
     for (int i = 0; i < page.fieldCount; i++) {
         const PageField &f = page.fields[i];
@@ -374,14 +375,14 @@ bool readPage(HWND dialog, const Page &page)
 {
     for (int i = 0; i < page.fieldCount; i++)
         GetSignalGenValue(dialog, page.fields[i].id, page.fields[i].index);
-    if (page.kind == skPulse && !(SignalValues[8] > 0)) {
+    if (page.kind == skPulse && !(AnalogDialogs.SignalValues[8] > 0)) {
         // The frequency is 1 / period: a period of 0 or less makes none.
         DisplayErrorMessage(dialog, nullptr, msgPeriodPositive, kPeriodField);
         return false;
     }
     int bad;
     float largest;
-    if (page.kind == skPieceWise && PieceWisePoints(SignalValues, &bad, &largest) < 0) {
+    if (page.kind == skPieceWise && PieceWisePoints(AnalogDialogs.SignalValues, &bad, &largest) < 0) {
         DisplayErrorMessage(dialog, nullptr, msgPointTimes, pointTimeField(bad));
         return false;
     }
@@ -395,21 +396,22 @@ void applyPage(HWND dialog, const Page &page)
     SetSignalGenOutput(dialog);
     int points = 8;
     if (page.kind == skPulse) {
-        SignalValues[1] = 1 / SignalValues[8];
-        PulseShape(SignalValues, &currentGen->pins[seRiseShape], &currentGen->pins[seFallShape]);
+        AnalogDialogs.SignalValues[1] = 1 / AnalogDialogs.SignalValues[8];
+        PulseShape(AnalogDialogs.SignalValues, &currentGen->pins[seRiseShape],
+                   &currentGen->pins[seFallShape]);
     } else if (page.kind == skPieceWise) {
         int bad;
         float largest;
-        points = PieceWisePoints(SignalValues, &bad, &largest);
+        points = PieceWisePoints(AnalogDialogs.SignalValues, &bad, &largest);
         currentGen->pins[sePwlCount] = (int16_t)(points + 1);
         for (int i = 2 * points + 2; i <= 17; i++)
-            SignalValues[i] = 0;
+            AnalogDialogs.SignalValues[i] = 0;
         // A waveform whose times are all 0 has no period to take a
         // frequency from.
-        SignalValues[1] = largest > 0 ? 1 / largest : 0;
+        AnalogDialogs.SignalValues[1] = largest > 0 ? 1 / largest : 0;
     }
-    SaveSignalValues(SignalValues, currentGen);
-    std::string text = SignalTemplate(page.kind, SignalValues, points);
+    SaveSignalValues(AnalogDialogs.SignalValues, currentGen);
+    std::string text = SignalTemplate(page.kind, AnalogDialogs.SignalValues, points);
     SaveDeviceData(currentGen, nullptr, nullptr, nullptr, nullptr, text.c_str());
 }
 
@@ -493,9 +495,9 @@ bool okSelection(HWND dialog)
         DisplayErrorMessage(dialog, nullptr, msgAcPhase, kAcPhase);
         return false;
     }
-    GetSignalValues(SignalValues, currentGen);
-    SignalValues[0] = source ? GetEngValue(dialog, kAcMagnitude) : 0;
-    SaveSignalValues(SignalValues, currentGen);
+    GetSignalValues(AnalogDialogs.SignalValues, currentGen);
+    AnalogDialogs.SignalValues[0] = source ? GetEngValue(dialog, kAcMagnitude) : 0;
+    SaveSignalValues(AnalogDialogs.SignalValues, currentGen);
     currentGen->pins[sePhase] = source ? (int16_t)phase : 0;
     return true;
 }
@@ -639,7 +641,7 @@ void EditSignalGen()
         int kind = gen->pins[seKind];
         std::memcpy(gen->pins, kept, sizeof kept);
         acSourceFromTemplate(gen);
-        GetSignalValues(SignalValues, gen);
+        GetSignalValues(AnalogDialogs.SignalValues, gen);
         int code = runKind(owner, kind);
         if (code != -1 && (code == 0 || gen->pins[seKind] != kind)) continue;
         if (code != IDOK || !edited) {
@@ -650,7 +652,7 @@ void EditSignalGen()
         }
         IndicateChange();
         const char *zirov = DeviceString(gen->s, gen->s.zirovOffset);
-        std::string text = WithAcSource(zirov, SignalValues[0], gen->pins[sePhase]);
+        std::string text = WithAcSource(zirov, AnalogDialogs.SignalValues[0], gen->pins[sePhase]);
         SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, text.c_str());
         DrawDeviceInWindow(gen, 0);
         break;

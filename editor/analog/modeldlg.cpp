@@ -3,6 +3,7 @@
 // rewritten with one model replaced or removed.
 #include "analog/modeldlg.h"
 
+#include "analog/analysis.h"
 #include "analog/modellib.h"
 #include "analog/paramlist.h"
 #include "dialog/dlgskel.h"
@@ -20,11 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-
-char ModelPrefix;
-char SelectedModel[16];
-char ModelPolarity;
-std::string ModelDescription;
 
 namespace {
 
@@ -64,13 +60,13 @@ bool hasPolarity(char prefix)
 
 int captionId(int first)
 {
-    return ModelPolarity == 'P' ? first - 1 : first;
+    return AnalogDialogs.ModelPolarity == 'P' ? first - 1 : first;
 }
 
 void setSelectedModel(const std::string &name)
 {
-    std::memset(SelectedModel, 0, sizeof SelectedModel);
-    std::strncpy(SelectedModel, name.c_str(), sizeof SelectedModel - 1);
+    std::memset(AnalogDialogs.SelectedModel, 0, sizeof AnalogDialogs.SelectedModel);
+    std::strncpy(AnalogDialogs.SelectedModel, name.c_str(), sizeof AnalogDialogs.SelectedModel - 1);
 }
 
 // The name part of a list entry: up to its first white space.
@@ -125,7 +121,7 @@ int copyAround(FILE *library, FILE *temporary, const std::string &fullName, cons
 
 std::string FullModelName()
 {
-    return std::string(1, ModelPrefix) + SelectedModel;
+    return std::string(1, AnalogDialogs.ModelPrefix) + AnalogDialogs.SelectedModel;
 }
 
 /* ---------------------------------------------------------------------------
@@ -165,16 +161,18 @@ int UpdateModelSelection(HWND dialog)
     ObjListNode *device = FirstSelectedDevice();
     if (!device || !UseModelSubcircuit(device)) return msgTakesNoModel;
     char own = device->s.zirovPrefix;
-    ModelPrefix = (char)std::toupper((unsigned char)own);
-    ModelPolarity = !hasPolarity(ModelPrefix) ? 0 : std::islower((unsigned char)own) ? 'P' : 'N';
+    AnalogDialogs.ModelPrefix = (char)std::toupper((unsigned char)own);
+    AnalogDialogs.ModelPolarity = !hasPolarity(AnalogDialogs.ModelPrefix) ? 0
+                                  : std::islower((unsigned char)own)      ? 'P'
+                                                                          : 'N';
     bool zenerDevice = own == 'd';
     setSelectedModel("");
-    bool subcircuit = ModelPrefix == 'X';
+    bool subcircuit = AnalogDialogs.ModelPrefix == 'X';
     FILE *library =
         subcircuit ? OpenSubCircuitLib(device->lib ? device->lib->name : "") : OpenModelLib();
     if (!library) return msgNoModelLibrary;
     std::vector<std::string> entries = ModelEntries(library, subcircuit ? ".SUBCKT" : ".MODEL",
-                                                    ModelPrefix, ModelPolarity, zenerDevice);
+                                                    AnalogDialogs.ModelPrefix, AnalogDialogs.ModelPolarity, zenerDevice);
     std::fclose(library);
     for (const std::string &entry : entries)
         SendDlgItemMessage(dialog, kModelList, LB_ADDSTRING, 0, (LPARAM)entry.c_str());
@@ -262,7 +260,7 @@ const SubDialog kNetlistButton = {idAnalogNetlist, RunDeviceDataDialog};
 
 void enableEditing(HWND dialog, bool found, const std::string &name)
 {
-    bool editable = found && ModelPrefix != 'X';
+    bool editable = found && AnalogDialogs.ModelPrefix != 'X';
     EnableWindow(GetDlgItem(dialog, kEdit), editable);
     EnableWindow(GetDlgItem(dialog, kDelete), editable && strcasecmp(name.c_str(), "DEFAULT") != 0);
 }
@@ -273,7 +271,7 @@ void listClicked(HWND dialog)
     LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
     if (index == LB_ERR) return;
     setSelectedModel(entryName(listEntry(list, (int)index)));
-    enableEditing(dialog, true, SelectedModel);
+    enableEditing(dialog, true, AnalogDialogs.SelectedModel);
 }
 
 void startSelection(HWND dialog)
@@ -290,7 +288,7 @@ void startSelection(HWND dialog)
         return;
     }
     int first, last;
-    GetZirovStringNums(ModelPrefix, &first, &last);
+    GetZirovStringNums(AnalogDialogs.ModelPrefix, &first, &last);
     SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(strSelections)).c_str());
     // Room for the longest name before the description.
     static const int kNameColumn[] = {48};
@@ -313,15 +311,15 @@ void startSelection(HWND dialog)
 
 void giveModel(ObjListNode *device)
 {
-    if (!SelectedModel[0]) {
+    if (!AnalogDialogs.SelectedModel[0]) {
         DisplayMessage(msgNoModelSelected, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The model the device has already: nothing changes.
-    if (std::strcmp(GetDeviceLabel(device), SelectedModel) == 0) return;
+    if (std::strcmp(GetDeviceLabel(device), AnalogDialogs.SelectedModel) == 0) return;
     IndicateChange();
     DrawDeviceInWindow(device, 22);
-    SaveDeviceData(device, SelectedModel, nullptr, nullptr, nullptr, nullptr);
+    SaveDeviceData(device, AnalogDialogs.SelectedModel, nullptr, nullptr, nullptr, nullptr);
     DrawDeviceInWindow(device, 20);
 }
 
@@ -340,7 +338,7 @@ void deleteModel(HWND dialog)
 void editModel(HWND dialog)
 {
     BLD_EditModelDlgFunc(dialog, 0, 0, 0, 0);
-    if (ModelPrefix != 0) return;
+    if (AnalogDialogs.ModelPrefix != 0) return;
     // A changed model was saved: the list shows the library as it is now.
     IndicateChange();
     SendDlgItemMessage(dialog, kModelList, LB_RESETCONTENT, 0, 0);
@@ -381,24 +379,26 @@ BOOL BLD_SELECTEDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // Fills the editor from the library; 0, or the problem that ends it.
 int startEditor(HWND dialog)
 {
-    ModelEdited = 0;
+    AnalogDialogs.ModelEdited = 0;
     cardRead = CardWords{};
-    if (!SelectedModel[0]) return msgTakesNoModel;
+    if (!AnalogDialogs.SelectedModel[0]) return msgTakesNoModel;
     FILE *library = OpenModelLib();
     if (!library) return 0;
     int first, last;
-    GetZirovStringNums(ModelPrefix, &first, &last);
+    GetZirovStringNums(AnalogDialogs.ModelPrefix, &first, &last);
     SetWindowText(dialog, (LoadText(captionId(first)) + LoadText(strParameters)).c_str());
-    SetDlgItemText(dialog, kNameField, SelectedModel);
+    SetDlgItemText(dialog, kNameField, AnalogDialogs.SelectedModel);
     SetupListBox(dialog, first, last);
     int problem = msgModelNotInFile;
     std::string line;
-    if (FindModel(library, nullptr, line, ModelDescription, FullModelName().c_str())) {
+    if (FindModel(library, nullptr, line, AnalogDialogs.ModelDescription,
+                  FullModelName().c_str())) {
         UpdateListBox(dialog, line, true, &cardRead);
         while (ReadTextLine(library, line) && line[0] == '+')
             UpdateListBox(dialog, line, false, &cardRead);
-        if (std::strcmp(SelectedModel, "DEFAULT") != 0)
-            SetDlgItemText(dialog, kDescriptionField, descriptionText(ModelDescription).c_str());
+        if (std::strcmp(AnalogDialogs.SelectedModel, "DEFAULT") != 0)
+            SetDlgItemText(dialog, kDescriptionField,
+                           descriptionText(AnalogDialogs.ModelDescription).c_str());
         problem = 0;
     }
     std::fclose(library);
@@ -417,19 +417,21 @@ bool saveModel(HWND dialog)
     char described[255];
     GetDlgTextOnly(dialog, kDescriptionField, described, sizeof described);
     std::string description = described;
-    if (name != SelectedModel || description != descriptionText(ModelDescription)) ModelEdited = 1;
-    if (!ModelEdited) return true;
+    if (name != AnalogDialogs.SelectedModel ||
+        description != descriptionText(AnalogDialogs.ModelDescription))
+        AnalogDialogs.ModelEdited = 1;
+    if (!AnalogDialogs.ModelEdited) return true;
     setSelectedModel(name);
     int first, last;
-    GetZirovStringNums(ModelPrefix, &first, &last);
+    GetZirovStringNums(AnalogDialogs.ModelPrefix, &first, &last);
     std::string header =
-        FillTemplate(LoadText(ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
+        FillTemplate(LoadText(AnalogDialogs.ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
     std::string text = ModelText(description, header, ListRows(dialog), cardRead);
     if (int problem = UpdateModelData(FullModelName(), text.c_str())) {
         DisplayErrorMessage(dialog, nullptr, problem, kNameField);
         return false;
     }
-    ModelPrefix = 0;
+    AnalogDialogs.ModelPrefix = 0;
     return true;
 }
 
@@ -446,7 +448,7 @@ void openEditor(HWND dialog)
 BOOL editorCommand(HWND dialog, int id, int code)
 {
     int first, last;
-    GetZirovStringNums(ModelPrefix, &first, &last);
+    GetZirovStringNums(AnalogDialogs.ModelPrefix, &first, &last);
     return ListBoxCommand(dialog, id, nullptr, code, first, last) ? TRUE : FALSE;
 }
 

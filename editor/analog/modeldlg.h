@@ -11,16 +11,6 @@
 
 struct CardWords;
 
-// The device's netlist prefix letter, upper-cased (0 after the editor saved
-// a changed model: the selection list is then filled again).
-extern char ModelPrefix;
-// The model chosen in the list, without its prefix letter.
-extern char SelectedModel[16];
-// 'N', 'P' or 0 for the kinds without polarity.
-extern char ModelPolarity;
-// The line before the model in the library, as it was found.
-extern std::string ModelDescription;
-
 // The prefix letter followed by the chosen name: the name in the library.
 std::string FullModelName();
 

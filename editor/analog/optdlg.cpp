@@ -15,8 +15,6 @@
 #include <cstring>
 #include <strings.h>
 
-int16_t fOpDisplayValue;
-
 namespace {
 
 /* ---------------------------------------------------------------------------
@@ -260,14 +258,16 @@ constexpr int kShowDc = 10570, kShowAcRms = 10571, kShowOp = 10572;
 
 void startValueWindow(HWND dialog)
 {
-    int shown = fOpDisplayValue == 1 ? kShowDc : fOpDisplayValue == 2 ? kShowAcRms : kShowOp;
+    int shown = AnalogDialogs.fOpDisplayValue == 1   ? kShowDc
+                : AnalogDialogs.fOpDisplayValue == 2 ? kShowAcRms
+                                                     : kShowOp;
     CheckRadioButton(dialog, kShowDc, kShowOp, shown);
     MoveWndToXY(dialog);
 }
 
 bool okValueWindow(HWND dialog)
 {
-    fOpDisplayValue = isOn(dialog, kShowDc) ? 1 : isOn(dialog, kShowAcRms) ? 2 : 0;
+    AnalogDialogs.fOpDisplayValue = isOn(dialog, kShowDc) ? 1 : isOn(dialog, kShowAcRms) ? 2 : 0;
     return true;
 }
 

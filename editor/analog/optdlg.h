@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-// What the readouts of results show: 0 the operating point, 1 the DC value
-// (mean) and 2 the AC RMS value of the transient results.
-extern int16_t fOpDisplayValue;
-
 int BLD_AnalogOptionsDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 int BLD_AnalogAnalysesDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 int BLD_ValueWindowDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);

@@ -4,6 +4,7 @@
 // text built back from the rows.
 #include "analog/paramlist.h"
 
+#include "analog/analysis.h"
 #include "dialog/dlgskel.h"
 #include "model/engnum.h"
 #include "model/message.h"
@@ -13,9 +14,6 @@
 
 #include <cctype>
 #include <strings.h>
-
-int ModelEdited;
-std::string FlagWords;
 
 namespace {
 
@@ -94,10 +92,10 @@ bool knownKey(const std::vector<std::string> &rows, const std::string &name, boo
 bool isFlagWord(const std::string &word)
 {
     size_t start = 0;
-    while (start < FlagWords.size()) {
-        size_t end = FlagWords.find(' ', start);
-        if (end == std::string::npos) end = FlagWords.size();
-        if (sameText(FlagWords.substr(start, end - start), word)) return true;
+    while (start < AnalogDialogs.FlagWords.size()) {
+        size_t end = AnalogDialogs.FlagWords.find(' ', start);
+        if (end == std::string::npos) end = AnalogDialogs.FlagWords.size();
+        if (sameText(AnalogDialogs.FlagWords.substr(start, end - start), word)) return true;
         start = end + 1;
     }
     return false;
@@ -178,11 +176,11 @@ int FlagInString(const std::string &row, std::string &flags, size_t size)
 
 std::vector<std::string> TableRows(int first, int last)
 {
-    FlagWords.clear();
+    AnalogDialogs.FlagWords.clear();
     std::vector<std::string> rows;
     for (int id = first + 1; id <= last; id++) {
         std::string table = LoadText(id);
-        FlagInString(table, FlagWords, kFlagWordsSize);
+        FlagInString(table, AnalogDialogs.FlagWords, kFlagWordsSize);
         rows.push_back(ListRowOf(table));
     }
     return rows;
@@ -275,7 +273,7 @@ void enterValue(HWND dialog, int first)
     switch (EnterRowValue(row, entered, LoadText(first + (int)index + 1))) {
     case erFlagWordOnly: DisplayErrorMessage(dialog, nullptr, msgFlagYesNo, kParamValue); return;
     case erChanged:
-        ModelEdited = 1;
+        AnalogDialogs.ModelEdited = 1;
         replaceRow(list, (int)index, row);
         return;
     case erSame: return;

@@ -12,11 +12,6 @@
 // Controls the list works with.
 enum : int { kParamList = 10404, kParamValue = 10405, kParamEnter = 10409 };
 
-// Set when a row was changed by the user since the editor opened.
-extern int ModelEdited;
-// The names of the flag rows of the list shown, each followed by a blank.
-extern std::string FlagWords;
-
 // The string block of a model kind (its netlist prefix letter): the first
 // id holds the caption, first + 1 to last the rows; 0 and 0 for no kind.
 void GetZirovStringNums(char prefix, int *first, int *last);

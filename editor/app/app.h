@@ -14,26 +14,31 @@ struct FileReply;
  * Shell state
  * ------------------------------------------------------------------------- */
 
-extern HINSTANCE hInst;         // the program instance
-extern HWND MainhWnd;           // the frame window
-extern HWND hMainWindow;        // the frame, as handed to the palettes
-extern HMENU hMainMenu;         // the frame's menu bar
-extern HACCEL hAccel;           // menu shortcuts (SCHEMTRX)
-extern HACCEL hAccelKeys;       // window switching (ACCEL_KEYS)
-extern HWND hToolBar, hToolBox; // the palettes; null when they could not be made
-extern HBITMAP hToolBarBitmap, hToolBoxBitmap;
-
-// The tool cursors of the editor's resources (the zoom and blank cursors are
-// the sheet's and the probe cursors the digital simulator's, all loaded here).
-extern HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
-
-extern BOOL fSaveMacro;        // the macro utilities dialog saves the macro
-extern int32_t LastRunChanges; // Changes when the analog results were made; -999 stale
-extern RECT ScreenArea;        // the frame's client rectangle at start-up
-
-// The analog probe symbol the plot code draws its probes with.
-extern ObjLibNode AnalogLibNode;
-extern ShapeNode AnalogShapeNode;
+struct AppState {
+    HINSTANCE hInst = nullptr;   // the program instance
+    HWND MainhWnd = nullptr;     // the frame window
+    HWND hMainWindow = nullptr;  // the frame, as handed to the palettes
+    HMENU hMainMenu = nullptr;   // the frame's menu bar
+    HACCEL hAccel = nullptr;     // menu shortcuts (SCHEMTRX)
+    HACCEL hAccelKeys = nullptr; // window switching (ACCEL_KEYS)
+    HWND hToolBar = nullptr;     // the palettes; null when they could not be made
+    HWND hToolBox = nullptr;
+    HBITMAP hToolBarBitmap = nullptr;
+    HBITMAP hToolBoxBitmap = nullptr;
+    // The tool cursors of the editor's resources (the zoom and blank cursors
+    // are the sheet's and the probe cursors the digital simulator's, all
+    // loaded here).
+    HCURSOR IDC_Delete = nullptr;
+    HCURSOR IDC_PinTool = nullptr;
+    HCURSOR IDC_NameTool = nullptr;
+    BOOL fSaveMacro = FALSE;    // the macro utilities dialog saves the macro
+    int32_t LastRunChanges = 0; // Changes when the analog results were made; -999 stale
+    RECT ScreenArea{};          // the frame's client rectangle at start-up
+    // The analog probe symbol the plot code draws its probes with.
+    ObjLibNode AnalogLibNode{};
+    ShapeNode AnalogShapeNode{};
+};
+extern AppState App;
 
 constexpr int kToolBarButtons = 17;
 constexpr int kToolBoxTools = 8;

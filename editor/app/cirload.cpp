@@ -22,12 +22,12 @@ namespace {
 // shown.
 bool insideFrame(const RECT &rc)
 {
-    if (!MainhWnd || !IsWindow(MainhWnd)) return false;
+    if (!App.MainhWnd || !IsWindow(App.MainhWnd)) return false;
     RECT frame;
-    GetWindowRect(MainhWnd, &frame);
-    if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
+    GetWindowRect(App.MainhWnd, &frame);
+    if (fToolBar && App.hToolBar && IsWindowVisible(App.hToolBar)) {
         RECT bar;
-        GetWindowRect(hToolBar, &bar);
+        GetWindowRect(App.hToolBar, &bar);
         frame.top += bar.bottom;
     }
     return rc.left >= frame.left && rc.top >= frame.top && rc.right <= frame.right &&
@@ -37,7 +37,7 @@ bool insideFrame(const RECT &rc)
 void placeWindow(HWND window, const RECT &rc)
 {
     POINT tl{rc.left, rc.top};
-    ScreenToClient(MainhWnd, &tl);
+    ScreenToClient(App.MainhWnd, &tl);
     MoveWindow(window, tl.x, tl.y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
@@ -52,13 +52,13 @@ void placeWindows(const CircuitFileRead &read)
         SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
         SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
     }
-    if (Waves && WaveWindowMake(hInst)) {
-        if (HWND wave = WaveWindow) {
+    if (Waves && WaveWindowMake(App.hInst)) {
+        if (HWND wave = Wave.WaveWindow) {
             if (insideFrame(h.waveRect)) placeWindow(wave, h.waveRect);
             BringWindowToTop(wave);
         }
     }
-    if (hToolBar) ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    if (App.hToolBar) ShowWindow(App.hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 } // namespace
@@ -89,7 +89,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     FillPinToNode();
     RestorePlotState();
     if (ValidRawFile(0) != 0)
-        SendMessage(MainhWnd, WM_COMMAND, cmdWaveforms, 0);
+        SendMessage(App.MainhWnd, WM_COMMAND, cmdWaveforms, 0);
     else
         InvalidateCircuitWindow();
     return error;

@@ -156,9 +156,9 @@ void applyColors(HWND)
         }
     }
     if (waveChanged) {
-        if (Waves && WaveWindow) {
-            InvalidateRect(WaveWindow, nullptr, TRUE);
-            SendMessage(WaveWindow, WM_PAINT, 0, 0);
+        if (Waves && Wave.WaveWindow) {
+            InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
+            SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
         } else if (AnalogWaves) {
             for (int i = 0; i < kPlotWindows; i++)
                 if (HWND plot = PlotWindowAt(i)) InvalidateRect(plot, nullptr, TRUE);

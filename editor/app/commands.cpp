@@ -77,7 +77,7 @@ void flipAndRepaint(BOOL &option)
 
 void about()
 {
-    MessageBox(MainhWnd,
+    MessageBox(App.MainhWnd,
                "Schemtrax\r\rSchematic editor with digital simulation on the sheet "
                "and analog simulation through SIMANA.",
                "About Schemtrax", MB_OK | MB_ICONINFORMATION);
@@ -94,7 +94,7 @@ bool mayGiveUpCircuit()
 // another question and a new circuit window takes its place.
 void freshCircuitWindow()
 {
-    ScopeProbePtr = nullptr;
+    Scopes.ScopeProbePtr = nullptr;
     if (IsMainWnd) {
         if (!EmptyCircuit()) {
             DisposeOfCircuit();
@@ -102,7 +102,7 @@ void freshCircuitWindow()
         }
         DestroyWindow(MainWnd);
     }
-    InitChild(hInst);
+    InitChild(App.hInst);
 }
 
 void newCircuit()
@@ -132,7 +132,7 @@ void openCircuit()
     bool hadWindow = IsMainWnd;
     if (!mayGiveUpCircuit()) return;
     FileReply reply;
-    if (!AskCircuitFile(hadWindow ? MainWnd : MainhWnd, &reply)) return;
+    if (!AskCircuitFile(hadWindow ? MainWnd : App.MainhWnd, &reply)) return;
     freshCircuitWindow();
     if (!IsMainWnd) return;
     LoadCircuitFile(MainWnd, lcOpen, reply.path);
@@ -170,7 +170,7 @@ void exportWaveforms()
         DisplayMessage(msgNoWaveWindow, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    HWND source = Waves ? WaveWindow : nullptr;
+    HWND source = Waves ? Wave.WaveWindow : nullptr;
     if (!source && WaveformPlotIndex() >= 0) source = PlotWindowAt(WaveformPlotIndex());
     if (source) exportPicture(source, 1);
 }
@@ -236,8 +236,8 @@ void macroButton(HWND window)
     }
     if (!IsMainWnd) {
         InputFileVersion = kCircuitFileVersion;
-        ScopeProbePtr = nullptr;
-        InitChild(hInst);
+        Scopes.ScopeProbePtr = nullptr;
+        InitChild(App.hInst);
         SetReplyPath(&FileName, "UNTITLED.CIR");
         CheckMarkOptions();
     }
@@ -248,7 +248,7 @@ void circuitInfo()
 {
     char text[1024];
     CircuitInfo(text, sizeof text);
-    MessageBox(IsMainWnd ? MainWnd : MainhWnd, text, "Circuit Information", MB_OK);
+    MessageBox(IsMainWnd ? MainWnd : App.MainhWnd, text, "Circuit Information", MB_OK);
 }
 
 void normalSize()
@@ -267,12 +267,12 @@ void selectTool(int id)
     case cmdArrow: tool = toolArrow, cursor = LoadCursor(nullptr, IDC_ARROW); break;
     case cmdWire: tool = toolWire, cursor = LoadCursor(nullptr, IDC_CROSS); break;
     case cmdText: tool = toolText, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
-    case cmdDeleteTool: tool = toolDelete, cursor = IDC_Delete; break;
-    case cmdNameItem: tool = toolName, cursor = IDC_NameTool; break;
+    case cmdDeleteTool: tool = toolDelete, cursor = App.IDC_Delete; break;
+    case cmdNameItem: tool = toolName, cursor = App.IDC_NameTool; break;
     case cmdZoom: tool = toolZoom, cursor = IDC_ZoomIn; break;
-    case cmdProbe: tool = toolProbe, cursor = IDC_Probe; break;
-    case cmdPinToolbox: tool = toolFirstPin, cursor = IDC_PinTool; break;
-    default: tool = (int16_t)(toolFirstPin + id - cmdPinLeft), cursor = IDC_PinTool; break;
+    case cmdProbe: tool = toolProbe, cursor = Stimulus.IDC_Probe; break;
+    case cmdPinToolbox: tool = toolFirstPin, cursor = App.IDC_PinTool; break;
+    default: tool = (int16_t)(toolFirstPin + id - cmdPinLeft), cursor = App.IDC_PinTool; break;
     }
     SelectActiveTool((UINT)id, tool, cursor);
 }
@@ -300,7 +300,7 @@ bool runCommand(HWND window, int id)
     case cmdSaveNetlist: SaveNetlist(window, 1); break;
     case cmdSavePartsList: SavePartsList(window); break;
     // Exit asks about unsaved changes as closing the frame does.
-    case cmdExit: SendMessage(MainhWnd, WM_CLOSE, 0, 0); break;
+    case cmdExit: SendMessage(App.MainhWnd, WM_CLOSE, 0, 0); break;
     case cmdUndo: UndoCmd(); break;
     case cmdCut:
         if (packageCheck()) {
@@ -332,9 +332,9 @@ bool runCommand(HWND window, int id)
     case cmdEditSignalGen: EditSignalGen(); break;
     case cmdSelectFont: selectFont(window); break;
     case cmdSaveMacro:
-        fSaveMacro = 1;
+        App.fSaveMacro = 1;
         BLD_MacroUtilitiesDlgFunc(window, 0, 0, 0, 0);
-        fSaveMacro = 0;
+        App.fSaveMacro = 0;
         break;
     case cmdExpandMacro:
         ExpandMacroDevice(MainWnd, &UserLibReply, "", FirstSelectedDevice());
@@ -391,7 +391,7 @@ int USERMenuCommand(HWND window, int id)
     // A library menu's item selects its device and an item of the window list
     // (cmdCircuitWindow and up) its window; every other id is offered to the
     // command switch, and one it has no case for to the window list.
-    if (id >= 1 && id <= LastItemNum)
+    if (id >= 1 && id <= LibMenus.LastItemNum)
         SelectDevice(id);
     else if (id >= cmdCircuitWindow || !runCommand(window, id))
         SelectAnalogWindow(id);

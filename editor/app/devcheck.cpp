@@ -135,7 +135,7 @@ namespace {
 void appendString(std::string &text, int id)
 {
     char buffer[256] = "";
-    LoadString(hInst, (UINT)id, buffer, sizeof buffer);
+    LoadString(App.hInst, (UINT)id, buffer, sizeof buffer);
     text += buffer;
 }
 

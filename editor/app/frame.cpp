@@ -38,10 +38,10 @@ void paint(HWND frame)
 {
     PAINTSTRUCT ps;
     BeginPaint(frame, &ps);
-    if (Waves && WaveWindow) {
-        HDC dc = GetDC(WaveWindow);
+    if (Waves && Wave.WaveWindow) {
+        HDC dc = GetDC(Wave.WaveWindow);
         LabelWaveWindow(dc);
-        ReleaseDC(WaveWindow, dc);
+        ReleaseDC(Wave.WaveWindow, dc);
     }
     EndPaint(frame, &ps);
 }
@@ -92,11 +92,11 @@ void toolBarSwitch(HWND frame)
 {
     CheckMenuItem(FrameMenu(), cmdToolBar, MF_BYCOMMAND | (fToolBar ? MF_UNCHECKED : MF_CHECKED));
     fToolBar = !fToolBar;
-    if (!hToolBar) return;
+    if (!App.hToolBar) return;
     if (fToolBar && IsMainWnd) {
         RECT circuit, bar;
         GetWindowRect(MainWnd, &circuit);
-        GetWindowRect(hToolBar, &bar);
+        GetWindowRect(App.hToolBar, &bar);
         if (circuit.top < bar.bottom) {
             POINT topLeft{circuit.left, circuit.top + (bar.bottom - bar.top)};
             POINT bottomRight{circuit.right, circuit.bottom};
@@ -106,7 +106,7 @@ void toolBarSwitch(HWND frame)
                        bottomRight.y - topLeft.y, TRUE);
         }
     }
-    ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    ShowWindow(App.hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 void closeFrame(HWND frame)
@@ -133,27 +133,28 @@ void destroyFrame(HWND frame)
 {
     SetSimVarsToStopped();
     if (IsMainWnd) DestroyWindow(MainWnd);
-    if (WaveWindow) DestroyWindow(WaveWindow);
+    if (Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis.optionsText = nullptr;
     for (int i = 0; i < kPlotWindows; i++)
         FreeShadowProbes(i);
     HMENU bar = FrameMenu();
-    for (; LastMenuNum >= 1; LastMenuNum--) {
-        RemoveMenu(bar, (UINT)(UINT_PTR)hPopupMenu[LastMenuNum], MF_BYCOMMAND);
-        DestroyMenu(hPopupMenu[LastMenuNum]);
-        hPopupMenu[LastMenuNum] = nullptr;
+    for (; LibMenus.LastMenuNum >= 1; LibMenus.LastMenuNum--) {
+        RemoveMenu(bar, (UINT)(UINT_PTR)LibMenus.hPopupMenu[LibMenus.LastMenuNum], MF_BYCOMMAND);
+        DestroyMenu(LibMenus.hPopupMenu[LibMenus.LastMenuNum]);
+        LibMenus.hPopupMenu[LibMenus.LastMenuNum] = nullptr;
     }
-    LastItemNum = 0;
-    DeleteObject(hToolBarBitmap);
-    DeleteObject(hToolBoxBitmap);
-    hToolBarBitmap = hToolBoxBitmap = nullptr;
+    LibMenus.LastItemNum = 0;
+    DeleteObject(App.hToolBarBitmap);
+    DeleteObject(App.hToolBoxBitmap);
+    App.hToolBarBitmap = App.hToolBoxBitmap = nullptr;
     SetMenu(frame, nullptr);
     DestroyMenu(bar);
-    hMainMenu = nullptr;
+    App.hMainMenu = nullptr;
     DisposeOfObjLibList(ObjLibListHead);
-    for (HCURSOR *c : {&IDC_Delete, &IDC_Probe, &IDC_ProbeLo, &IDC_ProbeHi, &IDC_Zoom, &IDC_ZoomIn,
-                       &IDC_ZoomOut, &IDC_PinTool, &IDC_NameTool, &IDC_Blank}) {
+    for (HCURSOR *c :
+         {&App.IDC_Delete, &Stimulus.IDC_Probe, &Stimulus.IDC_ProbeLo, &Stimulus.IDC_ProbeHi,
+          &IDC_Zoom, &IDC_ZoomIn, &IDC_ZoomOut, &App.IDC_PinTool, &App.IDC_NameTool, &IDC_Blank}) {
         DestroyCursor(*c);
         *c = nullptr;
     }
@@ -164,7 +165,7 @@ void destroyFrame(HWND frame)
     freeHead(WireListHead);
     freeHead(TextListHead);
     freeHead(ObjLibListHead);
-    freeHead(ScopeListHead);
+    freeHead(Scopes.ScopeListHead);
     if (hPrintRecord) GlobalFree(hPrintRecord);
     hPrintRecord = nullptr;
     PostQuitMessage(0);

@@ -25,15 +25,15 @@ namespace {
 
 HINSTANCE instance()
 {
-    return hInst;
+    return App.hInst;
 }
 HWND frameWindow()
 {
-    return MainhWnd;
+    return App.MainhWnd;
 }
 HWND toolBar()
 {
-    return hToolBar;
+    return App.hToolBar;
 }
 void waitCursor()
 {
@@ -49,9 +49,9 @@ bool circuitCommand(HWND window, int id)
 }
 void checkToolButton(int id, BOOL on)
 {
-    if (hToolBar) {
-        CHECKTOOL(hToolBar, (UINT)id, on);
-        UpdateWindow(hToolBar);
+    if (App.hToolBar) {
+        CHECKTOOL(App.hToolBar, (UINT)id, on);
+        UpdateWindow(App.hToolBar);
     }
 }
 void selectArrowTool()
@@ -91,7 +91,7 @@ void installAppEntries()
     AnalogShell.selectArrowTool = selectArrowTool;
     AnalogShell.drawBitmap = BLDDrawBitmap;
     AnalogShell.selectColors = selectColors;
-    AnalogShell.probeSymbol = &AnalogLibNode;
+    AnalogShell.probeSymbol = &App.AnalogLibNode;
     DialogHooks.menuCommand = BLDMenuCommand;
     DialogHooks.editDeviceData = BLD_EditDeviceDataDlgFunc;
 }

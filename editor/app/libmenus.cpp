@@ -7,30 +7,28 @@
 
 #include <cstdio>
 
-int32_t LastItemNum;
-int32_t LastMenuNum;
-HMENU hPopupMenu[kMaxLibMenus + 1];
+LibMenuState LibMenus;
 
 const char *BuildLibraryMenus(ObjLibNode *head)
 {
-    HWND frame = MainhWnd;
+    HWND frame = App.MainhWnd;
     if (!frame || !IsWindow(frame)) return "Can not get main menu";
     HMENU bar = GetMenu(frame);
-    if (LastMenuNum || LastItemNum) {
-        for (int i = LastMenuNum; i >= 1; i--) {
-            DestroyMenu(hPopupMenu[i]);
-            hPopupMenu[i] = nullptr;
+    if (LibMenus.LastMenuNum || LibMenus.LastItemNum) {
+        for (int i = LibMenus.LastMenuNum; i >= 1; i--) {
+            DestroyMenu(LibMenus.hPopupMenu[i]);
+            LibMenus.hPopupMenu[i] = nullptr;
         }
         SetMenu(frame, nullptr);
         if (bar) DestroyMenu(bar);
-        bar = LoadMenu(hInst, "SCHEMTRX");
+        bar = LoadMenu(App.hInst, "SCHEMTRX");
         if (!bar) bar = CreateMenu();
         SetMenu(frame, bar);
     } else if (!bar) {
         bar = CreateMenu();
         SetMenu(frame, bar);
     }
-    LastItemNum = LastMenuNum = 0;
+    LibMenus.LastItemNum = LibMenus.LastMenuNum = 0;
     const char *result = nullptr;
     for (ObjLibNode *lib = head->next; lib != head; lib = lib->next) {
         if (NameEndsWith(lib->name, '-')) continue;
@@ -38,11 +36,11 @@ const char *BuildLibraryMenus(ObjLibNode *head)
         char prefix = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
         text[0] = prefix;
         StrMinusTildeCpy(text + 1, lib->name);
-        LastItemNum++;
-        if (lib->menuId >= 0) lib->menuId = (int16_t)LastItemNum;
-        if ((LastItemNum - 1) % kItemsPerLibMenu == 0) {
-            if (LastMenuNum + 1 > kMaxLibMenus) {
-                LastItemNum--;
+        LibMenus.LastItemNum++;
+        if (lib->menuId >= 0) lib->menuId = (int16_t)LibMenus.LastItemNum;
+        if ((LibMenus.LastItemNum - 1) % kItemsPerLibMenu == 0) {
+            if (LibMenus.LastMenuNum + 1 > kMaxLibMenus) {
+                LibMenus.LastItemNum--;
                 result = "Maximum library menus exceeded";
                 break;
             }
@@ -51,12 +49,13 @@ const char *BuildLibraryMenus(ObjLibNode *head)
                 result = "Can not create library menus";
                 break;
             }
-            hPopupMenu[++LastMenuNum] = popup;
+            LibMenus.hPopupMenu[++LibMenus.LastMenuNum] = popup;
             char title[16];
-            std::snprintf(title, sizeof title, "L%d", (int)LastMenuNum);
+            std::snprintf(title, sizeof title, "L%d", (int)LibMenus.LastMenuNum);
             AppendMenu(bar, MF_POPUP, (UINT_PTR)popup, title);
         }
-        AppendMenu(hPopupMenu[LastMenuNum], MF_STRING, (UINT_PTR)LastItemNum, text);
+        AppendMenu(LibMenus.hPopupMenu[LibMenus.LastMenuNum], MF_STRING,
+                   (UINT_PTR)LibMenus.LastItemNum, text);
     }
     DrawMenuBar(frame);
     return result;

@@ -10,9 +10,13 @@ struct ObjLibNode;
 
 constexpr int kMaxLibMenus = 10;
 constexpr int kItemsPerLibMenu = 24;
-extern int32_t LastItemNum;                // library menu items, command ids 1..LastItemNum
-extern int32_t LastMenuNum;                // library popup menus
-extern HMENU hPopupMenu[kMaxLibMenus + 1]; // indexed 1..10
+// The library menus built so far.
+struct LibMenuState {
+    int32_t LastItemNum = 0;              // library menu items, command ids 1..LastItemNum
+    int32_t LastMenuNum = 0;              // library popup menus
+    HMENU hPopupMenu[kMaxLibMenus + 1]{}; // indexed 1..10
+};
+extern LibMenuState LibMenus;
 
 // Rebuilds the library device menus of the frame from the library list and
 // numbers the menu ids of its devices; "Can not get main menu" while there is

@@ -59,7 +59,7 @@ std::string rowName(HWND list)
 
 void warn(const char *text)
 {
-    MessageBox(IsMainWnd ? MainWnd : MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(IsMainWnd ? MainWnd : App.MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 /* ---------------------------------------------------------------------------
@@ -158,7 +158,7 @@ bool clearWorkArea(bool ask)
     bool empty = EmptyCircuit() && copyListsEmpty();
     if (!empty && ask) {
         if (DisplayMessage(msgWorkAreaCleared, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-        if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, nullptr) == IDCANCEL) return false;
+        if (AskSaveChanges(IsMainWnd ? MainWnd : App.MainhWnd, nullptr) == IDCANCEL) return false;
     }
     DisposeOfCircuit();
     ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
@@ -193,7 +193,7 @@ void enableUtilities(HWND dialog)
 void startUtilities(HWND dialog)
 {
     utilityName.clear();
-    if (fSaveMacro) {
+    if (App.fSaveMacro) {
         HWND save = GetDlgItem(dialog, idSaveMacro);
         SendMessage(dialog, WM_COMMAND, idSaveMacro, MAKELPARAM((UINT_PTR)save, BN_CLICKED));
         return;
@@ -213,7 +213,7 @@ void saveMacro(HWND dialog)
 {
     if (Changes == 0 && DisplayMessage(msgMacroUnchanged, MB_YESNO | MB_ICONQUESTION) == IDYES)
         IndicateChange();
-    if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, utilityName.c_str()) == IDYES) {
+    if (AskSaveChanges(IsMainWnd ? MainWnd : App.MainhWnd, utilityName.c_str()) == IDYES) {
         SetReplyPath(&FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
     }

@@ -56,7 +56,7 @@ void check(HMENU menu, UINT id, bool on)
 
 bool stepPending()
 {
-    return StepCount > 0;
+    return DigitalRun.StepCount > 0;
 }
 bool circuitEmpty()
 {
@@ -64,7 +64,7 @@ bool circuitEmpty()
 }
 bool scopeListEmpty()
 {
-    return !ScopeListHead || ScopeListHead->next == ScopeListHead;
+    return !Scopes.ScopeListHead || Scopes.ScopeListHead->next == Scopes.ScopeListHead;
 }
 
 int16_t firstSelectedType()
@@ -83,15 +83,15 @@ bool macroInSelection()
 
 void sendArrow()
 {
-    SendMessage(MainhWnd, WM_COMMAND, cmdArrow, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, cmdArrow, 0);
 }
 
 /* ---- SetOpenDim steps ---------------------------------------------------- */
 
 void dimLibraryItems(HMENU menu)
 {
-    for (int id = 1; id <= LastItemNum; id++)
-        enable(menu, (UINT)id, IsMainWnd && !simRunning);
+    for (int id = 1; id <= LibMenus.LastItemNum; id++)
+        enable(menu, (UINT)id, IsMainWnd && !DigitalRun.simRunning);
 }
 
 void dimSelectionItems(HMENU menu)
@@ -143,9 +143,9 @@ void dimDeviceItems(HMENU menu)
 
 HMENU FrameMenu()
 {
-    HMENU bar = MainhWnd ? GetMenu(MainhWnd) : nullptr;
-    if (bar) hMainMenu = bar;
-    return hMainMenu;
+    HMENU bar = App.MainhWnd ? GetMenu(App.MainhWnd) : nullptr;
+    if (bar) App.hMainMenu = bar;
+    return App.hMainMenu;
 }
 
 /* ---------------------------------------------------------------------------
@@ -157,7 +157,7 @@ void SetOpenDim()
     HMENU menu = FrameMenu();
     if (!menu) return;
     dimLibraryItems(menu);
-    if (simRunning || stepPending()) {
+    if (DigitalRun.simRunning || stepPending()) {
         SetRunDim();
         return;
     }
@@ -203,7 +203,7 @@ void SetRunDim()
     if (!fAnalogMode) {
         enable(menu, cmdScopeProbe, true);
         enable(menu, cmdDigitalOptions, true);
-    } else if (simRunning) {
+    } else if (DigitalRun.simRunning) {
         enableRange(menu, cmdSave, cmdPrintWaveforms, true);
         enable(menu, cmdCopyCircuit, true);
         enable(menu, cmdCopyWaveforms, true);
@@ -216,7 +216,7 @@ void SetCloseDim()
     HMENU menu = FrameMenu();
     if (!menu) return;
     enableRange(menu, cmdNew, cmdSelectFont, false);
-    for (int id = 1; id <= LastItemNum; id++)
+    for (int id = 1; id <= LibMenus.LastItemNum; id++)
         enable(menu, (UINT)id, false);
     CheckTools();
     for (UINT id : {cmdNew, cmdOpen, cmdToolBar})
@@ -225,7 +225,7 @@ void SetCloseDim()
 
 void SetupTool(HMENU menu, int id, bool on)
 {
-    if (hToolBar) ENABLETOOL(hToolBar, (UINT)id, on);
+    if (App.hToolBar) ENABLETOOL(App.hToolBar, (UINT)id, on);
     if (menu) enable(menu, (UINT)id, on);
 }
 
@@ -242,7 +242,7 @@ void CheckTools()
 {
     HMENU menu = FrameMenu();
     bool empty = circuitEmpty();
-    bool editing = !simRunning;
+    bool editing = !DigitalRun.simRunning;
     ObjListNode *first = FirstSelectedDevice();
     SetupTool(menu, cmdWire, IsMainWnd && editing);
     SetupTool(menu, cmdText, IsMainWnd && editing);
@@ -257,20 +257,20 @@ void CheckTools()
     SetupTool(menu, cmdTrace, !empty && !fAnalogMode);
     SetupTool(menu, cmdStep, !empty && !fAnalogMode);
     bool noWaves = empty || (!fAnalogMode && scopeListEmpty());
-    if (noWaves && Waves && WaveWindow) {
-        DestroyWindow(WaveWindow);
+    if (noWaves && Waves && Wave.WaveWindow) {
+        DestroyWindow(Wave.WaveWindow);
         Waves = 0;
     }
     SetupTool(menu, cmdWaveforms, !noWaves);
-    if (hToolBar) {
-        CHECKTOOL(hToolBar, cmdWaveforms, Waves || AnalogWaves);
-        CHECKTOOL(hToolBar, cmdTrace, Trace);
-        CHECKTOOL(hToolBar, cmdRun, simRunning);
-        CHECKTOOL(hToolBar, cmdSimMode, fAnalogMode);
+    if (App.hToolBar) {
+        CHECKTOOL(App.hToolBar, cmdWaveforms, Waves || AnalogWaves);
+        CHECKTOOL(App.hToolBar, cmdTrace, Trace);
+        CHECKTOOL(App.hToolBar, cmdRun, DigitalRun.simRunning);
+        CHECKTOOL(App.hToolBar, cmdSimMode, fAnalogMode);
     }
     // Tools that the state no longer allows fall back to the Arrow tool.
     if (empty ? (ActiveTool == toolProbe || ActiveTool == toolDelete || ActiveTool == toolZoom)
-              : (simRunning && ActiveTool != toolProbe && ActiveTool != toolArrow &&
+              : (DigitalRun.simRunning && ActiveTool != toolProbe && ActiveTool != toolArrow &&
                  ActiveTool != toolZoom))
         sendArrow();
     bool pins = editing && MacroObjListPtr && (!first || first == MacroObjListPtr);
@@ -278,14 +278,14 @@ void CheckTools()
         sendArrow();
     if (menu) enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
     SetupTool(menu, cmdPinToolbox, pins);
-    if (editing && StepCount < 1 && !empty) {
+    if (editing && DigitalRun.StepCount < 1 && !empty) {
         SetupTool(menu, cmdNameItem, true);
     } else {
         SetupTool(menu, cmdNameItem, pins);
         if (ActiveTool == toolName) sendArrow();
     }
     if (menu) enable(menu, cmdArrow, true);
-    if (hToolBar) ENABLETOOL(hToolBar, cmdMacroButton, IsMainWnd && editing);
+    if (App.hToolBar) ENABLETOOL(App.hToolBar, cmdMacroButton, IsMainWnd && editing);
 }
 
 void CheckMarkOptions()
@@ -296,10 +296,10 @@ void CheckMarkOptions()
     check(menu, cmdToolBar, fToolBar);
     check(menu, cmdAutoRefresh, AutoRefresh);
     check(menu, cmdTrace, Trace);
-    check(menu, cmdWaveforms, Waves || (fAnalogMode && simRunning));
+    check(menu, cmdWaveforms, Waves || (fAnalogMode && DigitalRun.simRunning));
     check(menu, cmdRepeatOn, RepeatOn);
-    check(menu, cmdRun, simRunning);
-    check(menu, cmdScopeProbe, ScopeProbePtr != nullptr);
+    check(menu, cmdRun, DigitalRun.simRunning);
+    check(menu, cmdScopeProbe, Scopes.ScopeProbePtr != nullptr);
     check(menu, cmdPropDelays, fPropDelays);
     check(menu, cmdPinDots, PinDots);
     check(menu, cmdPageBreaks, PageBreaks);
@@ -327,8 +327,8 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
     EndTextEdit();
     ActiveTool = tool;
     if (HMENU menu = FrameMenu()) ToggleMenuItems(menu, cmdArrow, cmdBubbleDown, id);
-    if (hToolBar && !ISTOOLSELECTED(hToolBar, id))
-        TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, id);
+    if (App.hToolBar && !ISTOOLSELECTED(App.hToolBar, id))
+        TOGGLETOOLS(App.hToolBar, cmdArrow, cmdPinToolbox, id);
     if (cursor != hMainCursor) {
         hMainCursor = cursor;
         if (IsMainWnd) {
@@ -336,14 +336,14 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
             GetCursorPos(&p);
             ScreenToClient(MainWnd, &p);
             RECT frame;
-            GetClientRect(MainhWnd, &frame);
+            GetClientRect(App.MainhWnd, &frame);
             if (PtInRect(&frame, p)) SetCursor(cursor);
         }
     }
     BOOL box = tool >= toolFirstPin && tool <= toolLastPin;
     if (box != fToolBox) {
         fToolBox = box;
-        if (hToolBox) ShowWindow(hToolBox, box ? SW_RESTORE : SW_HIDE);
+        if (App.hToolBox) ShowWindow(App.hToolBox, box ? SW_RESTORE : SW_HIDE);
     }
     // The operating-point window is an owned pop-up: taking the tool lets
     // the frame look active, so its caption is shown active again. Plot
@@ -393,8 +393,8 @@ void SelectScopeProbe()
         }
         d = next;
     }
-    if (ScopeProbePtr) {
-        ScopeProbePtr = nullptr;
+    if (Scopes.ScopeProbePtr) {
+        Scopes.ScopeProbePtr = nullptr;
     } else {
         for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
             if (lib->type != dtScope) continue;
@@ -409,7 +409,7 @@ void SelectScopeProbe()
     }
     if (removed) InvalidateCircuitWindow();
     UpdateWaveWindow();
-    if (Waves && WaveWindow) SendMessage(WaveWindow, WM_PAINT, 0, 0);
+    if (Waves && Wave.WaveWindow) SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
     CheckMarkOptions();
 }
 

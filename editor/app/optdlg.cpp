@@ -96,7 +96,7 @@ void applyRevert(HWND)
     // disposes of the circuit, which clears the change counter.
     bool dropResults = Changes > 0 && SimChanges > 0;
     if (IsMainWnd) DestroyWindow(MainWnd);
-    InitChild(hInst);
+    InitChild(App.hInst);
     if (dropResults) DeleteSimFiles();
     if (IsMainWnd) LoadCircuit(MainWnd, lcRevert);
     SetOpenDim();
@@ -126,11 +126,11 @@ long runSpeed, runStep;
 
 void startRunOptions(HWND dialog)
 {
-    CheckRadioButton(dialog, idAnd, idOr, andBreak ? idAnd : idOr);
-    CheckRadioButton(dialog, idLevel, idEdge, levelBreak ? idLevel : idEdge);
-    CheckRadioButton(dialog, idCycles, idTicks, cycleStep ? idCycles : idTicks);
+    CheckRadioButton(dialog, idAnd, idOr, Scopes.andBreak ? idAnd : idOr);
+    CheckRadioButton(dialog, idLevel, idEdge, Scopes.levelBreak ? idLevel : idEdge);
+    CheckRadioButton(dialog, idCycles, idTicks, DigitalRun.cycleStep ? idCycles : idTicks);
     SetDlgItemInt(dialog, idSpeed, (UINT)SimulationSpeed, TRUE);
-    SetDlgItemInt(dialog, idStepSize, (UINT)stepSize, TRUE);
+    SetDlgItemInt(dialog, idStepSize, (UINT)DigitalRun.stepSize, TRUE);
 }
 
 bool acceptRunOptions(HWND dialog)
@@ -141,11 +141,11 @@ bool acceptRunOptions(HWND dialog)
 
 void applyRunOptions(HWND dialog)
 {
-    stepSize = (int16_t)runStep;
+    SetStepSize(runStep);
     SimulationSpeed = (int16_t)runSpeed;
-    andBreak = IsDlgButtonChecked(dialog, idAnd) ? 1 : 0;
-    levelBreak = IsDlgButtonChecked(dialog, idLevel) ? 1 : 0;
-    cycleStep = IsDlgButtonChecked(dialog, idCycles) ? 1 : 0;
+    Scopes.andBreak = IsDlgButtonChecked(dialog, idAnd) ? 1 : 0;
+    Scopes.levelBreak = IsDlgButtonChecked(dialog, idLevel) ? 1 : 0;
+    DigitalRun.cycleStep = IsDlgButtonChecked(dialog, idCycles) ? 1 : 0;
 }
 
 BOOL runSpin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

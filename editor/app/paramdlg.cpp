@@ -379,9 +379,9 @@ void applyScopeName(HWND)
     if (scopeName != scope->lib->name) {
         IndicateChange();
         SaveDeviceData(scope, scopeName.c_str(), nullptr, nullptr, nullptr, nullptr);
-        if (scope->type == dtScope && Waves && WaveWindow) {
-            InvalidateRect(WaveWindow, nullptr, TRUE);
-            SendMessage(WaveWindow, WM_PAINT, 0, 0);
+        if (scope->type == dtScope && Waves && Wave.WaveWindow) {
+            InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
+            SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
         }
     }
     DrawDeviceInWindow(scope, dmSelected);

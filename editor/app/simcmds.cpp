@@ -37,15 +37,15 @@ constexpr int kStaleResults = -999;
 
 void paintToolBar()
 {
-    if (hToolBar) {
-        InvalidateRect(hToolBar, nullptr, FALSE);
-        UpdateWindow(hToolBar);
+    if (App.hToolBar) {
+        InvalidateRect(App.hToolBar, nullptr, FALSE);
+        UpdateWindow(App.hToolBar);
     }
 }
 
 void checkTool(int id, bool on)
 {
-    if (hToolBar) CHECKTOOL(hToolBar, (UINT)id, on);
+    if (App.hToolBar) CHECKTOOL(App.hToolBar, (UINT)id, on);
 }
 
 // The Step button's flash: pressed for this long after each step while the
@@ -82,14 +82,14 @@ void probeOrArrow(bool probe)
     ActiveTool = probe ? toolProbe : toolArrow;
     checkTool(cmdProbe, probe);
     checkTool(cmdArrow, !probe);
-    hMainCursor = probe ? IDC_Probe : LoadCursor(nullptr, IDC_ARROW);
+    hMainCursor = probe ? Stimulus.IDC_Probe : LoadCursor(nullptr, IDC_ARROW);
     // The pointer over the frame takes the tool's cursor at once, so the
     // probe does not stay on screen after the run stops.
     POINT p;
     RECT client;
     GetCursorPos(&p);
-    ScreenToClient(MainhWnd, &p);
-    GetClientRect(MainhWnd, &client);
+    ScreenToClient(App.MainhWnd, &p);
+    GetClientRect(App.MainhWnd, &client);
     if (PtInRect(&client, p)) SetCursor(hMainCursor);
 }
 
@@ -98,14 +98,14 @@ void toolTail(bool switchTool)
 {
     CheckTools();
     CheckMarkOptions();
-    if (switchTool) probeOrArrow(simRunning);
+    if (switchTool) probeOrArrow(DigitalRun.simRunning);
     paintToolBar();
 }
 
 void showPlots()
 {
     AnalogWaves = 1;
-    simRunning = 1;
+    DigitalRun.simRunning = 1;
     ShowVisiblePlotWindows();
 }
 
@@ -177,7 +177,7 @@ UINT runSimulator(const char *netlist, const char *raw, bool *stopped)
     UINT started = StartSimulator(netlist, raw, waitForUser, stopped);
     hMainCursor = toolCursor;
     analogRun.active = false;
-    if (analogRun.closeAfter) PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    if (analogRun.closeAfter) PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     if (analogRun.quitAfter) PostQuitMessage(analogRun.quitCode);
     return started;
 }
@@ -216,13 +216,13 @@ void runAnalog(HWND window)
     }
     int v = ValidRawFile(1);
     if (v == 0) return;
-    SimChanges = LastRunChanges = Changes;
+    SimChanges = App.LastRunChanges = Changes;
     if (v > 0 && InitAnalogPlots()) {
         AnalogWaves = 1;
-        simRunning = 1;
+        DigitalRun.simRunning = 1;
         AutoProbe();
         ShowVisiblePlotWindows();
-    } else if (v > 0 && !tPlot) {
+    } else if (v > 0 && !Plots.tPlot) {
         // A data file without a plot is no result to offer again.
         std::remove(raw);
     }
@@ -233,10 +233,10 @@ void runAnalog(HWND window)
 void runAnalogCmd(HWND window)
 {
     UpdateShadowList();
-    bool current = Changes == LastRunChanges;
-    if (simRunning) {
+    bool current = Changes == App.LastRunChanges;
+    if (DigitalRun.simRunning) {
         AnalogWaves = 0;
-        simRunning = 0;
+        DigitalRun.simRunning = 0;
         HidePlotWindows();
         repaintCircuit();
         return;
@@ -258,44 +258,44 @@ void runAnalogCmd(HWND window)
 
 void waveformsDigital()
 {
-    if (Waves && WaveWindow) {
-        if (GetWindow(MainhWnd, GW_CHILD) != WaveWindow) {
-            BringWindowToTop(WaveWindow);
+    if (Waves && Wave.WaveWindow) {
+        if (GetWindow(App.MainhWnd, GW_CHILD) != Wave.WaveWindow) {
+            BringWindowToTop(Wave.WaveWindow);
         } else {
-            DestroyWindow(WaveWindow);
+            DestroyWindow(Wave.WaveWindow);
             Waves = 0;
         }
     } else {
-        WaveWindowMake(hInst);
+        WaveWindowMake(App.hInst);
     }
 }
 
 void waveformsAnalog()
 {
     if (AnalogWaves) {
-        simRunning = 0;
+        DigitalRun.simRunning = 0;
         AnalogWaves = 0;
         HidePlotWindows();
         if (PlotWindowIndex >= 0)
             if (HWND plot = PlotWindowAt(PlotWindowIndex)) BringWindowToTop(plot);
         return;
     }
-    if (Changes != LastRunChanges) {
+    if (Changes != App.LastRunChanges) {
         DisplayMessage(msgCircuitChanged, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!(NumPlotWindows() > 0 || (ValidRawFile(1) > 0 && InitAnalogPlots()))) return;
     AnalogWaves = 1;
-    simRunning = 1;
+    DigitalRun.simRunning = 1;
     // Plot windows restored from a circuit file: their probes are placed
     // again, and they stay shown only when they were shown at saving.
     int32_t flags = PlotWindowFlags(WindowListShadow[0]);
     if (flags & 0x40000) {
         AutoProbe();
-        LastRunChanges = 0;
+        App.LastRunChanges = 0;
         Changes = 0;
         if (!(flags & 0x80000)) {
-            simRunning = 0;
+            DigitalRun.simRunning = 0;
             AnalogWaves = 0;
         }
         SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~0x80000);
@@ -314,7 +314,7 @@ void SimulationModeCmd()
 {
     fAnalogMode = !fAnalogMode;
     if (fAnalogMode && Trace) {
-        if (Waves && WaveWindow) DestroyWindow(WaveWindow);
+        if (Waves && Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
         Waves = 0;
         Trace = 0;
         drawAllWires();
@@ -338,7 +338,7 @@ void ResetSimulationCmd()
 void StepSimulationCmd()
 {
     ChangeUndo(usNothing);
-    if (simRunning) checkTool(cmdRun, false);
+    if (DigitalRun.simRunning) checkTool(cmdRun, false);
     StepClick();
     // The Step button flashes: a timer lets it go again (a further step
     // starts the flash afresh), where waiting here would hold up every key
@@ -346,18 +346,18 @@ void StepSimulationCmd()
     checkTool(cmdStep, true);
     paintToolBar();
     CheckMarkOptions();
-    if (!hToolBar || !SetTimer(MainhWnd, kStepFlashTimer, kStepFlashMs, endStepFlash))
-        endStepFlash(MainhWnd, WM_TIMER, kStepFlashTimer, 0);
+    if (!App.hToolBar || !SetTimer(App.MainhWnd, kStepFlashTimer, kStepFlashMs, endStepFlash))
+        endStepFlash(App.MainhWnd, WM_TIMER, kStepFlashTimer, 0);
 }
 
 void RunSimulationCmd(HWND window)
 {
     ChangeUndo(usNothing);
     if (!fAnalogMode) {
-        if (StepCount == -1)
+        if (DigitalRun.StepCount == -1)
             RunClick();
         else
-            StepCount = -1;
+            DigitalRun.StepCount = -1;
         shiftClick = 0;
         DeselectActiveItems();
         toolTail(false);
@@ -399,7 +399,7 @@ void TraceCmd()
 
 void WaveformsCmd()
 {
-    if (Changes == 0) LastRunChanges = 0;
+    if (Changes == 0) App.LastRunChanges = 0;
     if (fAnalogMode)
         waveformsAnalog();
     else
@@ -413,24 +413,24 @@ void WaveformsCmd()
 
 void SaveCircuitCmd(bool saveAs)
 {
-    if (Changes != 0 && Changes != LastRunChanges) LastRunChanges = kStaleResults;
-    HWND owner = IsMainWnd ? MainWnd : MainhWnd;
+    if (Changes != 0 && Changes != App.LastRunChanges) App.LastRunChanges = kStaleResults;
+    HWND owner = IsMainWnd ? MainWnd : App.MainhWnd;
     if (saveAs &&
         !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;
     if (const char *err = SaveHeaderCircuit())
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
-    if (LastRunChanges == kStaleResults) {
-        bool shown = fAnalogMode && simRunning;
+    if (App.LastRunChanges == kStaleResults) {
+        bool shown = fAnalogMode && DigitalRun.simRunning;
         DeletePlotWindows();
         if (shown) {
             probeOrArrow(false);
             AnalogWaves = 0;
-            simRunning = 0;
+            DigitalRun.simRunning = 0;
         }
     }
-    if (saveAs || LastRunChanges == kStaleResults) {
-        LastRunChanges = Changes;
+    if (saveAs || App.LastRunChanges == kStaleResults) {
+        App.LastRunChanges = Changes;
         DeleteSimFiles();
     }
 }

@@ -39,13 +39,13 @@ HWND BLDCreateWindow(HINSTANCE instance)
 
 int BLDInitMainMenu(HWND)
 {
-    hAccel = LoadAccelerators(hInst, kFrameClass);
+    App.hAccel = LoadAccelerators(App.hInst, kFrameClass);
     return 1;
 }
 
 int BLDKeyTranslation(MSG *msg)
 {
-    return TranslateAccelerator(MainhWnd, hAccel, msg);
+    return TranslateAccelerator(App.MainhWnd, App.hAccel, msg);
 }
 
 int BLDExitApplication()
@@ -62,7 +62,7 @@ LRESULT BLDDEFWINDOWPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 int16_t BLDDrawBitmap(const DRAWITEMSTRUCT *item, const char *bitmapName, int16_t stretch)
 {
     if (!(GetDeviceCaps(item->hDC, RASTERCAPS) & RC_BITBLT)) return 0;
-    HBITMAP bitmap = LoadBitmap(hInst, bitmapName);
+    HBITMAP bitmap = LoadBitmap(App.hInst, bitmapName);
     if (!bitmap) {
         BLDDisplayMessage(GetActiveWindow(), msgNoBitmap, bitmapName, MB_OK | MB_ICONINFORMATION);
         return 0;

@@ -43,18 +43,7 @@
 #include <string>
 #include <vector>
 
-HINSTANCE hInst;
-HWND MainhWnd, hMainWindow;
-HMENU hMainMenu;
-HACCEL hAccel, hAccelKeys;
-HWND hToolBar, hToolBox;
-HBITMAP hToolBarBitmap, hToolBoxBitmap;
-HCURSOR IDC_Delete, IDC_PinTool, IDC_NameTool;
-BOOL fSaveMacro;
-int32_t LastRunChanges;
-RECT ScreenArea;
-ObjLibNode AnalogLibNode;
-ShapeNode AnalogShapeNode;
+AppState App;
 
 namespace {
 
@@ -80,7 +69,7 @@ const ToolButtonSpec kToolBoxTable[kToolBoxTools] = {
 
 HCURSOR cursor(int id)
 {
-    return LoadCursor(hInst, MAKEINTRESOURCE(id));
+    return LoadCursor(App.hInst, MAKEINTRESOURCE(id));
 }
 
 /* ---- Start-up pieces ------------------------------------------------------- */
@@ -89,17 +78,17 @@ HCURSOR cursor(int id)
 // blue rounded rectangle.
 void buildAnalogProbeSymbol()
 {
-    AnalogLibNode = ObjLibNode{};
-    AnalogShapeNode = ShapeNode{};
-    AnalogLibNode.type = dtScope;
-    AnalogLibNode.pinTable[1].direction = 'n';
-    AnalogLibNode.nameX = 0;
-    AnalogLibNode.nameY = 4;
-    AnalogShapeNode.kind = shRoundRect;
-    AnalogShapeNode.color = ccBlue;
+    App.AnalogLibNode = ObjLibNode{};
+    App.AnalogShapeNode = ShapeNode{};
+    App.AnalogLibNode.type = dtScope;
+    App.AnalogLibNode.pinTable[1].direction = 'n';
+    App.AnalogLibNode.nameX = 0;
+    App.AnalogLibNode.nameY = 4;
+    App.AnalogShapeNode.kind = shRoundRect;
+    App.AnalogShapeNode.color = ccBlue;
     const int16_t corners[] = {-16, -6, 16, 6, 8, 8};
-    std::copy(std::begin(corners), std::end(corners), AnalogShapeNode.pts);
-    AnalogLibNode.shapes = &AnalogShapeNode;
+    std::copy(std::begin(corners), std::end(corners), App.AnalogShapeNode.pts);
+    App.AnalogLibNode.shapes = &App.AnalogShapeNode;
 }
 
 void resetAnalogState()
@@ -112,7 +101,7 @@ void resetAnalogState()
     }
     SetPlotWindowIndex(-2);
     WavePlotWindowIndex = -2;
-    LastRunChanges = 0;
+    App.LastRunChanges = 0;
     buildAnalogProbeSymbol();
 }
 
@@ -152,14 +141,14 @@ void screenMeasures()
     ScreenXRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSX);
     ScreenYRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
-    GetClientRect(MainhWnd, &ScreenArea);
+    GetClientRect(App.MainhWnd, &App.ScreenArea);
 }
 
 void viewDefaults()
 {
     fShowNodeNumbers = 0;
     fAutoDesignation = 1;
-    toggleNodeNum = 0;
+    Stimulus.toggleNodeNum = 0;
     selectRect = RECT{};
     hTextFont = nullptr;
     SimCount = 0;
@@ -178,7 +167,7 @@ void viewDefaults()
 void simulationDefaults()
 {
     InitNodeStateRing();
-    ScopeStatesXInd = 1;
+    Scopes.ScopeStatesXInd = 1;
     SetSimVarsToStopped();
     SimChanges = 0;
     Changes = 0;
@@ -211,16 +200,16 @@ void libraryDefaults()
     SetReplyPath(&ModelLib, "MODEL.DAT");
     SetReplyPath(&UserLibReply, "USER.LIB");
     SetReplyPath(&DeviceLibReply, "DEVICE.LIB");
-    LastItemNum = 0;
-    LastMenuNum = 0;
+    LibMenus.LastItemNum = 0;
+    LibMenus.LastMenuNum = 0;
 }
 
 void runDefaults()
 {
-    andBreak = 1;
-    levelBreak = 1;
-    stepSize = 1;
-    cycleStep = 0;
+    Scopes.andBreak = 1;
+    Scopes.levelBreak = 1;
+    SetStepSize(1);
+    DigitalRun.cycleStep = 0;
     ActiveTool = toolArrow;
     selObjectList = selWireList = nullptr;
     selPinNum = 0;
@@ -243,7 +232,7 @@ void lateDefaults()
 void handleMessage(MSG *msg, bool menuKeys)
 {
     if (menuKeys && BLDKeyTranslation(msg)) return;
-    if (TranslateAccelerator(MainhWnd, hAccelKeys, msg)) return;
+    if (TranslateAccelerator(App.MainhWnd, App.hAccelKeys, msg)) return;
     TranslateMessage(msg);
     DispatchMessage(msg);
 }
@@ -256,37 +245,37 @@ void handleMessage(MSG *msg, bool menuKeys)
 
 void InitTools(HWND frame)
 {
-    hMainWindow = frame;
-    hMainMenu = GetMenu(frame);
+    App.hMainWindow = frame;
+    App.hMainMenu = GetMenu(frame);
     HDC dc = GetDC(frame);
     fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
     ReleaseDC(frame, dc);
-    hToolBarBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? bmpToolBar : bmpToolBarMono));
-    hToolBar = CREATETOOLBAR(frame, hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
-    if (!hToolBar) DisplayMessage(msgNoToolBar, MB_OK);
-    hToolBoxBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? bmpToolBox : bmpToolBoxMono));
+    App.hToolBarBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(fColor ? bmpToolBar : bmpToolBarMono));
+    App.hToolBar = CREATETOOLBAR(frame, App.hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
+    if (!App.hToolBar) DisplayMessage(msgNoToolBar, MB_OK);
+    App.hToolBoxBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(fColor ? bmpToolBox : bmpToolBoxMono));
     RECT bar{0, 0, 0, 0};
-    if (hToolBar) GetClientRect(hToolBar, &bar);
-    hToolBox = CREATETOOLBOX(frame, hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4, FALSE,
-                             kToolBoxTable);
-    if (!hToolBox) MessageBox(frame, "Unable to create tool box.", nullptr, MB_OK);
-    IDC_Delete = cursor(curDelete);
-    IDC_Probe = cursor(curProbe);
-    IDC_ProbeLo = cursor(curProbeLo);
-    IDC_ProbeHi = cursor(curProbeHi);
+    if (App.hToolBar) GetClientRect(App.hToolBar, &bar);
+    App.hToolBox = CREATETOOLBOX(frame, App.hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4,
+                                 FALSE, kToolBoxTable);
+    if (!App.hToolBox) MessageBox(frame, "Unable to create tool box.", nullptr, MB_OK);
+    App.IDC_Delete = cursor(curDelete);
+    Stimulus.IDC_Probe = cursor(curProbe);
+    Stimulus.IDC_ProbeLo = cursor(curProbeLo);
+    Stimulus.IDC_ProbeHi = cursor(curProbeHi);
     IDC_Zoom = cursor(curZoom);
     IDC_ZoomIn = cursor(curZoomIn);
     IDC_ZoomOut = cursor(curZoomOut);
-    IDC_PinTool = cursor(curPinTool);
-    IDC_NameTool = cursor(curNameTool);
+    App.IDC_PinTool = cursor(curPinTool);
+    App.IDC_NameTool = cursor(curNameTool);
     IDC_Blank = cursor(curBlank);
     fToolBox = 0;
     fToolBar = 1;
-    CheckMenuItem(hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
-    if (hToolBar) ENABLETOOL(hToolBar, cmdPinToolbox, FALSE);
-    EnableMenuItem(hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
-    if (hToolBar) TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
-    if (hToolBox) TOGGLETOOLS(hToolBox, cmdPinLeft, cmdBubbleDown, cmdPinLeft);
+    CheckMenuItem(App.hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
+    if (App.hToolBar) ENABLETOOL(App.hToolBar, cmdPinToolbox, FALSE);
+    EnableMenuItem(App.hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
+    if (App.hToolBar) TOGGLETOOLS(App.hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
+    if (App.hToolBox) TOGGLETOOLS(App.hToolBox, cmdPinLeft, cmdBubbleDown, cmdPinLeft);
     hMainCursor = LoadCursor(nullptr, IDC_ARROW);
 }
 
@@ -315,25 +304,25 @@ const char *InitApps()
 
 bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
 {
-    hInst = instance;
+    App.hInst = instance;
     InstallEditorHooks();
     if (!BLDInitApplication(instance, previous, show, "")) return false;
     if (!previous && !BLDRegisterClass(instance)) return false;
     ArmFrameCleanUp();
-    MainhWnd = BLDCreateWindow(instance);
-    if (!MainhWnd) return false;
-    InitTools(MainhWnd);
+    App.MainhWnd = BLDCreateWindow(instance);
+    if (!App.MainhWnd) return false;
+    InitTools(App.MainhWnd);
     if (const char *err = InitApps()) {
         std::string text = std::string(err) + "\rQuiting Schemtrax.";
-        MessageBox(MainhWnd, text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
+        MessageBox(App.MainhWnd, text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
         return false;
     }
     // The pens and brushes of the colour settings just read, before any
     // window of the sheet paints with them.
     FillPenTable();
-    ShowWindow(MainhWnd, show);
-    UpdateWindow(MainhWnd);
-    SetFocus(MainhWnd);
+    ShowWindow(App.MainhWnd, show);
+    UpdateWindow(App.MainhWnd);
+    SetFocus(App.MainhWnd);
     if (!CHILDWIN(instance)) DisplayMessage(msgNoCircuitClass, MB_OK | MB_ICONEXCLAMATION);
     if (!PlotWin(instance)) DisplayMessage(msgNoWaveClass, MB_OK | MB_ICONEXCLAMATION);
     if (!InitChild(instance)) {
@@ -341,12 +330,12 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
         return false;
     }
     if (!WaveWindowInit(instance)) DisplayMessage(msgNoWaveClass, MB_OK | MB_ICONEXCLAMATION);
-    BLDInitMainMenu(MainhWnd);
-    hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
+    BLDInitMainMenu(App.MainhWnd);
+    App.hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
     SetOpenDim();
     SetSimVarsToStopped();
     Trace = 0;
-    ScopeProbePtr = nullptr;
+    Scopes.ScopeProbePtr = nullptr;
     return true;
 }
 
@@ -362,7 +351,7 @@ int EditorMessageLoop()
         // While a digital run or step goes on, one tick, then at most one
         // waiting message; typed keys of a selected keyboard device reach it
         // instead of the menu shortcuts.
-        while (!fAnalogMode && (simRunning || StepCount > 0)) {
+        while (!fAnalogMode && (DigitalRun.simRunning || DigitalRun.StepCount > 0)) {
             simCircuit();
             if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
             if (msg.message == WM_QUIT) break;

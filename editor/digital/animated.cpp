@@ -215,7 +215,7 @@ void SimCar(ObjListNode *d)
     int finish = Word(d, kTravel, 0, kMaxTravel);
     OutLevel(d, 2, d->pins[kPlace] > finish);
     if (d->pins[kState] == 0) return;
-    bool draw = !inside(d) && (Tick == 0 || Tick == 1 || d->pins[kState] < 0);
+    bool draw = !inside(d) && (DigitalRun.Tick == 0 || DigitalRun.Tick == 1 || d->pins[kState] < 0);
     SheetDC sheet;
     ShapeNode *from = vehicleShapes(d);
     if (draw) eraseVehicle(sheet.dc, d, from);
@@ -224,7 +224,7 @@ void SimCar(ObjListNode *d)
         SetWord(d, kPlace, 0);
         SetWord(d, kSpeed, 0);
         SetWord(d, kState, 0);
-    } else if (Tick == 1) {
+    } else if (DigitalRun.Tick == 1) {
         SetWord(d, kSpeed, d->pins[kSpeed] + Word(d, kAcceleration, 1, 4));
         SetWord(d, kPlace, d->pins[kPlace] + d->pins[kSpeed]);
         if (d->pins[kPlace] > finish) {

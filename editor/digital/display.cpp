@@ -120,14 +120,14 @@ void SimLed(ObjListNode *d)
     int mode = lightMode(d, Raw(d, 1) == High);
     if (inside(d)) return;
     bool request = takeRequest(d);
-    if (Tick == 0 || request || changed(d, 1)) DrawDevice(d, mode);
+    if (DigitalRun.Tick == 0 || request || changed(d, 1)) DrawDevice(d, mode);
 }
 
 void SimLed2(ObjListNode *d)
 {
     if (inside(d)) return;
     bool request = takeRequest(d);
-    if (Tick != 0 && !request && !changed(d, 1) && !changed(d, 2)) return;
+    if (DigitalRun.Tick != 0 && !request && !changed(d, 1) && !changed(d, 2)) return;
     DrawDeviceTail(d, kLed2Skip, lightMode(d, Raw(d, 1) == High && Raw(d, 2) == Low));
 }
 
@@ -139,7 +139,7 @@ void SimOptoIsolator(ObjListNode *d)
     int mode = lightMode(d, light);
     if (inside(d)) return;
     bool request = takeRequest(d);
-    if (Tick == 0 || request || changed(d, 1) || changed(d, 2) || changed(d, 4))
+    if (DigitalRun.Tick == 0 || request || changed(d, 1) || changed(d, 2) || changed(d, 4))
         DrawDeviceTail(d, kOptoSkip, mode);
 }
 
@@ -152,7 +152,7 @@ void SimSevenSeg(ObjListNode *d)
     int v = 0;
     for (int bit = 0; bit < 4; bit++)
         if (Raw(d, 1 + bit) == High) v |= 1 << bit;
-    if (Tick != 0 && !(d->flags & ifRedraw) && v == d->pins[kShownValue]) return;
+    if (DigitalRun.Tick != 0 && !(d->flags & ifRedraw) && v == d->pins[kShownValue]) return;
     SetWord(d, kShownValue, v);
     takeRequest(d);
     for (int s = 0; s < 7; s++)
@@ -171,7 +171,7 @@ void SimAsciiDisp(ObjListNode *d)
     }
     if (inside(d)) return;
     bool request = takeRequest(d);
-    if (arrived || Tick == 0 || request) DrawDeviceTail(d, kAsciiSkip, dmNormal);
+    if (arrived || DigitalRun.Tick == 0 || request) DrawDeviceTail(d, kAsciiSkip, dmNormal);
 }
 
 /* ---------------------------------------------------------------------------
@@ -205,7 +205,7 @@ void SimDisplay(ObjListNode *d, int first, int last, int latch)
     if ((d->type == dtBar || d->type == dtBarH) && d->delay > 0 && Raw(d, 9) != latch)
         changed = false;
     bool request = takeRequest(d);
-    if (Tick == 0 || changed || request) DrawDeviceTail(d, kDisplaySkip, dmNormal);
+    if (DigitalRun.Tick == 0 || changed || request) DrawDeviceTail(d, kDisplaySkip, dmNormal);
 }
 
 void StartLeds()

@@ -16,7 +16,7 @@ constexpr int16_t kControlShape = 12;
 
 bool SimulationRunning()
 {
-    return simRunning || StepCount > 0;
+    return DigitalRun.simRunning || DigitalRun.StepCount > 0;
 }
 
 ShapeNode *ShapesFrom(ShapeNode *first, int skip)

@@ -15,26 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 
-ScopeListNode *ScopeListHead;
-ScopeListNode *ScopeListYPtr;
-ScopeListNode *ScopeProbePtr;
-int16_t ScopeStatesXInd = 1;
-BOOL breakPointReached;
-BOOL andBreak = TRUE;
-BOOL levelBreak = TRUE;
+ScopeState Scopes;
 
 namespace {
-
-void *zeroAlloc(size_t size)
-{
-    return std::calloc(1, size);
-}
 
 void checkScopeProbeItem()
 {
     HWND frame = ModelFrameWindow();
     HMENU menu = frame ? GetMenu(frame) : nullptr;
-    if (menu) CheckMenuItem(menu, cmdScopeProbe, ScopeProbePtr ? MF_CHECKED : MF_UNCHECKED);
+    if (menu) CheckMenuItem(menu, cmdScopeProbe, Scopes.ScopeProbePtr ? MF_CHECKED : MF_UNCHECKED);
 }
 
 // The previous history position: 0 stands for 255.
@@ -51,21 +40,32 @@ bool breakMet(int mode, NodeState now, NodeState before)
     NodeState level = mode == bmLow ? Low : High;
     NodeState other = mode == bmLow ? High : Low;
     if (now != level) return false;
-    if (levelBreak) return true;
-    return andBreak ? before == other : before != level;
+    if (Scopes.levelBreak) return true;
+    return Scopes.andBreak ? before == other : before != level;
 }
 
 } // namespace
 
-void *(*ScopeRecordAlloc)(size_t size) = zeroAlloc;
+void *ScopeZeroAlloc(size_t size)
+{
+    return std::calloc(1, size);
+}
+
+void ResetScopes()
+{
+    DisposeOfScopeList();
+    ScopeListNode *head = Scopes.ScopeListHead;
+    Scopes = ScopeState{};
+    Scopes.ScopeListHead = head;
+}
 
 bool InitScopeList()
 {
-    if (!ScopeListHead) {
-        ScopeListHead = (ScopeListNode *)std::calloc(1, sizeof(ScopeListNode));
-        if (ScopeListHead) ScopeListHead->next = ScopeListHead;
+    if (!Scopes.ScopeListHead) {
+        Scopes.ScopeListHead = (ScopeListNode *)std::calloc(1, sizeof(ScopeListNode));
+        if (Scopes.ScopeListHead) Scopes.ScopeListHead->next = Scopes.ScopeListHead;
     }
-    return ScopeListHead != nullptr;
+    return Scopes.ScopeListHead != nullptr;
 }
 
 bool ScopeHasRecord(const ObjListNode *d)
@@ -75,30 +75,30 @@ bool ScopeHasRecord(const ObjListNode *d)
 
 void BuildScopeList()
 {
-    ScopeProbePtr = nullptr;
+    Scopes.ScopeProbePtr = nullptr;
     if (!InitScopeList()) return;
-    ScopeListNode *last = ScopeListHead;
-    while (last->next != ScopeListHead)
+    ScopeListNode *last = Scopes.ScopeListHead;
+    while (last->next != Scopes.ScopeListHead)
         last = last->next;
     ScopeListNode *const before = last;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         if (!ScopeHasRecord(d)) continue;
-        auto *rec = (ScopeListNode *)ScopeRecordAlloc(sizeof(ScopeListNode));
+        auto *rec = (ScopeListNode *)Scopes.ScopeRecordAlloc(sizeof(ScopeListNode));
         if (!rec) {
             // Every scope device needs its record for the tick's walk, so a
             // list that cannot hold them all holds none of the new ones.
-            while (before->next != ScopeListHead) {
+            while (before->next != Scopes.ScopeListHead) {
                 ScopeListNode *gone = before->next;
                 before->next = gone->next;
                 std::free(gone);
             }
-            ScopeProbePtr = nullptr;
+            Scopes.ScopeProbePtr = nullptr;
             ShowWarning("Unable to record the scope probes", "OUT OF MEMORY");
             break;
         }
         std::memset(rec, 0, sizeof *rec);
-        if (std::strcmp(GetDeviceLabel(d), "Probe") == 0) ScopeProbePtr = rec;
-        rec->next = ScopeListHead;
+        if (std::strcmp(GetDeviceLabel(d), "Probe") == 0) Scopes.ScopeProbePtr = rec;
+        rec->next = Scopes.ScopeListHead;
         last->next = rec;
         last = rec;
     }
@@ -107,25 +107,25 @@ void BuildScopeList()
 
 void DisposeOfScopeList()
 {
-    if (!ScopeListHead) return;
-    ScopeListNode *rec = ScopeListHead->next;
-    while (rec != ScopeListHead) {
+    if (!Scopes.ScopeListHead) return;
+    ScopeListNode *rec = Scopes.ScopeListHead->next;
+    while (rec != Scopes.ScopeListHead) {
         ScopeListNode *next = rec->next;
         std::free(rec);
         rec = next;
     }
-    ScopeListHead->next = ScopeListHead;
+    Scopes.ScopeListHead->next = Scopes.ScopeListHead;
 }
 
 int AddScopeRecord(ObjListNode *device, bool atEnd)
 {
     if (!ScopeHasRecord(device)) return 0;
     if (!InitScopeList()) return -1;
-    auto *rec = (ScopeListNode *)ScopeRecordAlloc(sizeof(ScopeListNode));
+    auto *rec = (ScopeListNode *)Scopes.ScopeRecordAlloc(sizeof(ScopeListNode));
     if (!rec) return -1;
     std::memset(rec, 0, sizeof *rec);
-    ScopeListNode *after = ScopeListHead;
-    while (atEnd && after->next != ScopeListHead)
+    ScopeListNode *after = Scopes.ScopeListHead;
+    while (atEnd && after->next != Scopes.ScopeListHead)
         after = after->next;
     rec->next = after->next;
     after->next = rec;
@@ -134,12 +134,12 @@ int AddScopeRecord(ObjListNode *device, bool atEnd)
 
 void RemoveScopeRecord(bool atEnd)
 {
-    if (!ScopeListHead || ScopeListHead->next == ScopeListHead) return;
-    ScopeListNode *before = ScopeListHead;
-    while (atEnd && before->next->next != ScopeListHead)
+    if (!Scopes.ScopeListHead || Scopes.ScopeListHead->next == Scopes.ScopeListHead) return;
+    ScopeListNode *before = Scopes.ScopeListHead;
+    while (atEnd && before->next->next != Scopes.ScopeListHead)
         before = before->next;
     ScopeListNode *gone = before->next;
-    if (gone == ScopeProbePtr) ScopeProbePtr = nullptr;
+    if (gone == Scopes.ScopeProbePtr) Scopes.ScopeProbePtr = nullptr;
     before->next = gone->next;
     std::free(gone);
 }
@@ -147,45 +147,50 @@ void RemoveScopeRecord(bool atEnd)
 int32_t ScopeRecordCount()
 {
     int32_t count = 0;
-    if (ScopeListHead)
-        for (ScopeListNode *rec = ScopeListHead->next; rec != ScopeListHead; rec = rec->next)
+    if (Scopes.ScopeListHead)
+        for (ScopeListNode *rec = Scopes.ScopeListHead->next; rec != Scopes.ScopeListHead;
+             rec = rec->next)
             count++;
     return count;
 }
 
 void ClearScopeHistories()
 {
-    if (!ScopeListHead) return;
-    for (ScopeListNode *rec = ScopeListHead->next; rec != ScopeListHead; rec = rec->next)
+    if (!Scopes.ScopeListHead) return;
+    for (ScopeListNode *rec = Scopes.ScopeListHead->next; rec != Scopes.ScopeListHead;
+         rec = rec->next)
         std::memset(rec->history, 0, sizeof rec->history);
 }
 
 bool BreakPointIsSet()
 {
-    if (!ScopeListHead) return false;
-    for (ScopeListNode *rec = ScopeListHead->next; rec != ScopeListHead; rec = rec->next)
+    if (!Scopes.ScopeListHead) return false;
+    for (ScopeListNode *rec = Scopes.ScopeListHead->next; rec != Scopes.ScopeListHead;
+         rec = rec->next)
         if (rec->breakMode != bmNone) return true;
     return false;
 }
 
 void SimOScope(ObjListNode *d)
 {
-    ScopeListNode *rec = ScopeListYPtr;
+    ScopeListNode *rec = Scopes.ScopeListYPtr;
     // No record for this device (the list could not be built): nothing to
     // write into, and the walk stays where it is.
-    if (!rec || rec == ScopeListHead) return;
+    if (!rec || rec == Scopes.ScopeListHead) return;
     NodeState b;
-    if (rec == ScopeProbePtr)
+    if (rec == Scopes.ScopeProbePtr)
         b = ActiveTool == toolProbe ? ProbeNodeState() : Unknown;
     else
         b = Raw(d, 1);
-    int x = ScopeStatesXInd >= 1 && ScopeStatesXInd < kScopeHistory ? ScopeStatesXInd : 1;
+    int x = Scopes.ScopeStatesXInd >= 1 && Scopes.ScopeStatesXInd < kScopeHistory
+                ? Scopes.ScopeStatesXInd
+                : 1;
     rec->history[x] = b;
     NodeState c = rec->history[previousPosition(x)];
     if (rec->breakMode == bmLow || rec->breakMode == bmHigh) {
         bool met = breakMet(rec->breakMode, b, c);
-        if (andBreak && !met) breakPointReached = 0;
-        if (!andBreak && met) breakPointReached = 1;
+        if (Scopes.andBreak && !met) Scopes.breakPointReached = 0;
+        if (!Scopes.andBreak && met) Scopes.breakPointReached = 1;
     }
-    ScopeListYPtr = rec->next;
+    Scopes.ScopeListYPtr = rec->next;
 }

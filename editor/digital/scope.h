@@ -23,18 +23,25 @@ struct ScopeListNode {
 // Break modes.
 enum : int16_t { bmNone = 0, bmLow = 1, bmHigh = 2 };
 
-extern ScopeListNode *ScopeListHead; // sentinel of the circular list
-extern ScopeListNode *ScopeListYPtr; // record of the next scope device this tick
-extern ScopeListNode *ScopeProbePtr; // record of the Scope Probe tool; null when off
-extern int16_t ScopeStatesXInd;      // history position of this tick, 1..255
+// Allocates a zero-filled scope record.
+void *ScopeZeroAlloc(size_t size);
 
-// The breakpoints of the scopes' break modes.
-extern BOOL breakPointReached; // set or cleared by the scopes during a tick
-extern BOOL andBreak;          // breakpoints combine with AND (else OR)
-extern BOOL levelBreak;        // breakpoints trigger on a level (else an edge)
-
-// Allocator of the scope records (zero-filled); tests put in one that fails.
-extern void *(*ScopeRecordAlloc)(size_t size);
+// The scope list and the breakpoints of the scopes' break modes.
+struct ScopeState {
+    ScopeListNode *ScopeListHead = nullptr; // sentinel of the circular list
+    ScopeListNode *ScopeListYPtr = nullptr; // record of the next scope device this tick
+    ScopeListNode *ScopeProbePtr = nullptr; // record of the Scope Probe tool; null when off
+    int16_t ScopeStatesXInd = 1;            // history position of this tick, 1..255
+    BOOL breakPointReached = FALSE;         // set or cleared by the scopes during a tick
+    BOOL andBreak = TRUE;                   // breakpoints combine with AND (else OR)
+    BOOL levelBreak = TRUE;                 // breakpoints trigger on a level (else an edge)
+    // Allocator of the scope records (zero-filled); tests put in one that fails.
+    void *(*ScopeRecordAlloc)(size_t size) = ScopeZeroAlloc;
+};
+extern ScopeState Scopes;
+// Frees every record and puts the scope state back to its start values; the
+// sentinel stays.
+void ResetScopes();
 
 // Allocates the sentinel once (start-up); true when it exists.
 bool InitScopeList();

@@ -20,16 +20,10 @@
 #include "schematic/undo.h"
 #include "schematic/wiredraw.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-BOOL simRunning;
-int16_t SimInProgress;
-int16_t StepCount = -1;
-int16_t Tick;
-int16_t lastTick;
-int16_t stepSize = 1;
-BOOL cycleStep;
-BOOL breakPointSet;
+DigitalRunState DigitalRun;
 
 namespace {
 
@@ -158,7 +152,7 @@ int InitializeSimulation()
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ChangeUndo(kCommitUndo);
     SimCount = 0;
-    SimInProgress = 1;
+    DigitalRun.SimInProgress = 1;
     showToolButton(cmdReset, TRUE);
     DWORD start = GetTickCount();
     int nodes = FillPinToNode();
@@ -169,9 +163,9 @@ int InitializeSimulation()
     for (int row = 1; row <= kRingRows; row++)
         for (int node = 1; node <= kMaxNode; node++)
             NodeStates[row][node] = Unknown;
-    lastTick = 0;
-    Tick = 0;
-    ScopeStatesXInd = 1;
+    DigitalRun.lastTick = 0;
+    DigitalRun.Tick = 0;
+    Scopes.ScopeStatesXInd = 1;
     SetTickRows();
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         startDevice(d);
@@ -183,7 +177,7 @@ int InitializeSimulation()
         w->flags &= ~0x0F00;
     }
     AdjustNodeNumbersForSwitches();
-    if (Waves && WaveWindow) InvalidateRect(WaveWindow, nullptr, TRUE);
+    if (Waves && Wave.WaveWindow) InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
     SetCursor(previous);
     return nodes;
 }
@@ -206,46 +200,47 @@ void Set3States()
 
 void DoSimulationTick()
 {
-    breakPointReached = andBreak && breakPointSet;
+    Scopes.breakPointReached = Scopes.andBreak && DigitalRun.breakPointSet;
     SimCount++;
     Set3States();
     UpdateStimulus();
-    ScopeListYPtr = ScopeListHead ? ScopeListHead->next : nullptr;
+    Scopes.ScopeListYPtr = Scopes.ScopeListHead ? Scopes.ScopeListHead->next : nullptr;
     SetTickRows();
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         SetDeviceRows(DelayWord(d));
         SimulateObject(d);
     }
     if (Trace) traceWires();
-    if (!ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
-    if (Waves) DoWaveDisplay(Tick, WaveWindow);
-    Tick = Tick >= 10 ? 1 : Tick + 1;
-    ScopeStatesXInd = ScopeStatesXInd >= kScopeHistory - 1 ? 1 : ScopeStatesXInd + 1;
+    if (!Scopes.ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
+    if (Waves) DoWaveDisplay(DigitalRun.Tick, Wave.WaveWindow);
+    DigitalRun.Tick = DigitalRun.Tick >= 10 ? 1 : DigitalRun.Tick + 1;
+    Scopes.ScopeStatesXInd =
+        Scopes.ScopeStatesXInd >= kScopeHistory - 1 ? 1 : Scopes.ScopeStatesXInd + 1;
     NodeStatesInd = NodeStatesInd >= kRingRows ? 1 : NodeStatesInd + 1;
-    if (breakPointReached || StepCount == 1) {
-        simRunning = 0;
+    if (Scopes.breakPointReached || DigitalRun.StepCount == 1) {
+        DigitalRun.simRunning = 0;
         showToolButton(cmdRun, FALSE);
-        StepCount = 0;
+        DigitalRun.StepCount = 0;
         simShell.SetOpenDim();
     }
-    if (StepCount > 0) StepCount--;
-    if (toggleNodeNum != 0) {
-        ForceNodeState(toggleNodeNum, toggleState);
-        if (Trace) DrawNodeWires(toggleNodeNum, 2);
-        toggleNodeNum = 0;
+    if (DigitalRun.StepCount > 0) DigitalRun.StepCount--;
+    if (Stimulus.toggleNodeNum != 0) {
+        ForceNodeState(Stimulus.toggleNodeNum, Stimulus.toggleState);
+        if (Trace) DrawNodeWires(Stimulus.toggleNodeNum, 2);
+        Stimulus.toggleNodeNum = 0;
     }
 }
 
 void simCircuit()
 {
     DoSimulationTick();
-    if (simRunning || StepCount > 0) {
+    if (DigitalRun.simRunning || DigitalRun.StepCount > 0) {
         if (++pauseCounter >= SimulationSpeed) {
             if (SimulationSpeed < 10) Delay(1);
             pauseCounter = 0;
         }
     } else {
-        StepCount = -1;
+        DigitalRun.StepCount = -1;
     }
 }
 
@@ -255,35 +250,41 @@ void simCircuit()
 
 void RunClick()
 {
-    simRunning = !simRunning;
-    showToolButton(cmdRun, simRunning);
-    if (!simRunning) return;
-    if (!SimInProgress) {
+    DigitalRun.simRunning = !DigitalRun.simRunning;
+    showToolButton(cmdRun, DigitalRun.simRunning);
+    if (!DigitalRun.simRunning) return;
+    if (!DigitalRun.SimInProgress) {
         InitializeSimulation();
-        SimInProgress = 1;
+        DigitalRun.SimInProgress = 1;
     }
-    breakPointSet = BreakPointIsSet();
-    StepCount = -1;
+    DigitalRun.breakPointSet = BreakPointIsSet();
+    DigitalRun.StepCount = -1;
 }
 
 void StepClick()
 {
-    breakPointSet = BreakPointIsSet();
-    simRunning = 1;
-    if (!SimInProgress) {
+    DigitalRun.breakPointSet = BreakPointIsSet();
+    DigitalRun.simRunning = 1;
+    if (!DigitalRun.SimInProgress) {
         InitializeSimulation();
-        SimInProgress = 1;
+        DigitalRun.SimInProgress = 1;
     }
-    StepCount = (int16_t)(cycleStep ? stepSize * 10 : stepSize);
-    simRunning = 0;
+    DigitalRun.StepCount =
+        (int16_t)(DigitalRun.cycleStep ? DigitalRun.stepSize * 10 : DigitalRun.stepSize);
+    DigitalRun.simRunning = 0;
+}
+
+void SetStepSize(int ticks)
+{
+    DigitalRun.stepSize = (int16_t)std::clamp(ticks, 1, 100);
 }
 
 void SetSimVarsToStopped()
 {
     showToolButton(cmdRun, FALSE);
-    SimInProgress = 0;
-    simRunning = 0;
-    StepCount = -1;
+    DigitalRun.SimInProgress = 0;
+    DigitalRun.simRunning = 0;
+    DigitalRun.StepCount = -1;
 }
 
 /* ---------------------------------------------------------------------------
@@ -294,15 +295,15 @@ namespace {
 
 HWND currentWaveWindow()
 {
-    return WaveWindow;
+    return Wave.WaveWindow;
 }
 BOOL simRunningNow()
 {
-    return simRunning;
+    return DigitalRun.simRunning;
 }
 int stepsLeft()
 {
-    return StepCount;
+    return DigitalRun.StepCount;
 }
 void probeAtMouse(HWND, int x, int y)
 {
@@ -310,7 +311,7 @@ void probeAtMouse(HWND, int x, int y)
 }
 BOOL pushButtonHeld()
 {
-    return PushButtonPtr != nullptr;
+    return Stimulus.PushButtonPtr != nullptr;
 }
 
 } // namespace
@@ -330,7 +331,7 @@ void DigitalInstallHooks()
     s.stepCount = stepsLeft;
     s.probeNodeState = probeAtMouse;
     s.pushButtonHeld = pushButtonHeld;
-    s.holdPushButton = [](ObjListNode *d) { PushButtonPtr = d; };
+    s.holdPushButton = [](ObjListNode *d) { Stimulus.PushButtonPtr = d; };
     s.restoreNodeNumbers = RestoreNodeNumbers;
     s.adjustNodeNumbersForSwitches = AdjustNodeNumbersForSwitches;
     s.toggleNodeState = ToggleNodeState;
@@ -340,7 +341,7 @@ void DigitalInstallHooks()
     s.addScopeRecord = AddScopeRecord;
     s.removeScopeRecord = RemoveScopeRecord;
     s.forgetDevice = [](ObjListNode *d) {
-        if (!d || PushButtonPtr == d) PushButtonPtr = nullptr;
+        if (!d || Stimulus.PushButtonPtr == d) Stimulus.PushButtonPtr = nullptr;
     };
     s.drawWaveDisplay = DoCompleteWaveDisplay;
 }

@@ -17,10 +17,7 @@
 #include "model/records.h"
 #include "model/words.h"
 
-ObjListNode *PushButtonPtr;
-HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi;
-int16_t toggleNodeNum;
-int16_t toggleState;
+StimulusState Stimulus;
 
 namespace {
 
@@ -257,12 +254,12 @@ void StartDataSeq(ObjListNode *d)
 
 void CheckPushButton(ObjListNode *d, int rest)
 {
-    if (d != PushButtonPtr || d->level == -1 || d->pins[pwContact] == rest) return;
+    if (d != Stimulus.PushButtonPtr || d->level == -1 || d->pins[pwContact] == rest) return;
     POINT mouse;
     if (!ClearPushButton && MouseOnSheet(&mouse) && ShapeRectAtXY(mouse, d)) return;
     DrawContactMove(d, (int16_t)rest);
     ClearPushButton = 0;
-    PushButtonPtr = nullptr;
+    Stimulus.PushButtonPtr = nullptr;
     RestoreNodeNumbers();
     AdjustNodeNumbersForSwitches();
 }
@@ -357,17 +354,17 @@ void ToggleNodeState()
     NodeState now = NodeStates[NewState][node];
     if (shiftClick) {
         value = Unknown;
-        cursor = IDC_Probe;
+        cursor = Stimulus.IDC_Probe;
     } else if (now == High || now == OffHigh) {
         value = Low;
-        cursor = IDC_ProbeLo;
+        cursor = Stimulus.IDC_ProbeLo;
     } else {
         value = High;
-        cursor = IDC_ProbeHi;
+        cursor = Stimulus.IDC_ProbeHi;
     }
     NodeStates[NewState][node] = value;
-    toggleNodeNum = node;
-    toggleState = value;
+    Stimulus.toggleNodeNum = node;
+    Stimulus.toggleState = value;
     if (Trace) DrawNodeWires(node, 2);
     SetCursor(cursor);
 }
@@ -382,7 +379,7 @@ int16_t ProbeNodeState()
 int16_t ProbeNodeStateAt(POINT view)
 {
     if (!IsMainWnd || fAnalogMode) return 2;
-    hMainCursor = IDC_Probe;
+    hMainCursor = Stimulus.IDC_Probe;
     int16_t node = NodeAtXY(view);
     if (node <= 0 || node > kMaxNode) return 2;
     int16_t result = 2;
@@ -390,15 +387,15 @@ int16_t ProbeNodeStateAt(POINT view)
     case Low:
     case OffLow:
         result = 0;
-        hMainCursor = IDC_ProbeLo;
+        hMainCursor = Stimulus.IDC_ProbeLo;
         break;
     case High:
     case OffHigh:
         result = 1;
-        hMainCursor = IDC_ProbeHi;
+        hMainCursor = Stimulus.IDC_ProbeHi;
         break;
     default: break;
     }
-    if (hMainCursor != IDC_Probe) SetCursor(hMainCursor);
+    if (hMainCursor != Stimulus.IDC_Probe) SetCursor(hMainCursor);
     return result;
 }

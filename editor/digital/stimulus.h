@@ -8,10 +8,16 @@
 
 struct ObjListNode;
 
-extern ObjListNode *PushButtonPtr; // push button held down with the mouse; null when none
-extern HCURSOR IDC_Probe, IDC_ProbeLo, IDC_ProbeHi; // probe cursors, loaded at start-up
-extern int16_t toggleNodeNum; // node the probe tool forces at the end of the next tick
-extern int16_t toggleState;   // the value forced
+// The push button held down and the probe tool.
+struct StimulusState {
+    ObjListNode *PushButtonPtr = nullptr; // push button held down with the mouse; null when none
+    HCURSOR IDC_Probe = nullptr;          // probe cursors, loaded at start-up
+    HCURSOR IDC_ProbeLo = nullptr;
+    HCURSOR IDC_ProbeHi = nullptr;
+    int16_t toggleNodeNum = 0; // node the probe tool forces at the end of the next tick
+    int16_t toggleState = 0;   // the value forced
+};
+extern StimulusState Stimulus;
 
 // The stimulus pass, once per tick before the models.
 void UpdateStimulus();

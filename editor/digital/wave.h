@@ -8,11 +8,16 @@
 
 struct ScopeListNode;
 
-extern HWND WaveWindow;           // the waveform window; null while it is closed
-extern RECT WaveWindowRect;       // its last place on the screen; empty until first placed
-extern int16_t waveWidth;         // width of one tick column in pixels
-extern int16_t waveHeight;        // height unit of a trace
-extern int16_t CCWidth, CCHeight; // widest character and ascent of the trace names' font
+// The waveform window and its measures.
+struct WaveState {
+    HWND WaveWindow = nullptr; // the waveform window; null while it is closed
+    RECT WaveWindowRect{};     // its last place on the screen; empty until first placed
+    int16_t waveWidth = 8;     // width of one tick column in pixels
+    int16_t waveHeight = 11;   // height unit of a trace
+    int16_t CCWidth = 7;       // widest character of the trace names' font
+    int16_t CCHeight = 11;     // ascent of the trace names' font
+};
+extern WaveState Wave;
 
 // Measures the names' font (CCWidth, CCHeight, waveHeight) and sets the
 // column width; start-up, before the window is first made.

@@ -19,11 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
-HWND WaveWindow;
-RECT WaveWindowRect;
-int16_t waveWidth = 8;
-int16_t waveHeight = 11;
-int16_t CCWidth = 7, CCHeight = 11;
+WaveState Wave;
 
 namespace {
 
@@ -34,7 +30,7 @@ HBRUSH waveBrush;
 // The names take the left nine characters of the window.
 int namesWidth()
 {
-    return 9 * CCWidth;
+    return 9 * Wave.CCWidth;
 }
 
 // The window's height for n traces: caption, margin and 26 pixels a trace.
@@ -104,15 +100,15 @@ int position(int p)
 // The low level of trace k (from 1), scrolled.
 int lowLevel(int k)
 {
-    return 2 * k * waveHeight - ScopeYOffset;
+    return 2 * k * Wave.waveHeight - ScopeYOffset;
 }
 
 int levelOf(int k, NodeState s)
 {
     int y = lowLevel(k);
     if (s == Low) return y;
-    if (s == High) return y - waveHeight;
-    return y - waveHeight / 2;
+    if (s == High) return y - Wave.waveHeight;
+    return y - Wave.waveHeight / 2;
 }
 
 NodeState sample(const ScopeListNode *r, int p)
@@ -122,8 +118,8 @@ NodeState sample(const ScopeListNode *r, int p)
 
 bool clientOf(RECT *client)
 {
-    if (!WaveWindow || !IsWindow(WaveWindow)) return false;
-    GetClientRect(WaveWindow, client);
+    if (!Wave.WaveWindow || !IsWindow(Wave.WaveWindow)) return false;
+    GetClientRect(Wave.WaveWindow, client);
     return true;
 }
 
@@ -170,8 +166,9 @@ ObjListNode *nthScopeDevice(int n, ObjListNode **before)
 
 ScopeListNode *nthRecord(int n, ScopeListNode **before)
 {
-    ScopeListNode *prev = ScopeListHead;
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; prev = r, r = r->next)
+    ScopeListNode *prev = Scopes.ScopeListHead;
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead;
+         prev = r, r = r->next)
         if (--n == 0) {
             if (before) *before = prev;
             return r;
@@ -317,10 +314,10 @@ void MeasureWaveFont()
     SheetMapping(dc, 100);
     TEXTMETRIC tm = FontMetrics(dc, hFontWaves);
     ReleaseDC(nullptr, dc);
-    CCHeight = (int16_t)(tm.tmAscent > 0 ? tm.tmAscent : 11);
-    CCWidth = (int16_t)(tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 7);
-    waveHeight = CCHeight;
-    waveWidth = 8;
+    Wave.CCHeight = (int16_t)(tm.tmAscent > 0 ? tm.tmAscent : 11);
+    Wave.CCWidth = (int16_t)(tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 7);
+    Wave.waveHeight = Wave.CCHeight;
+    Wave.waveWidth = 8;
 }
 
 bool WaveWindowInit(HINSTANCE instance)
@@ -337,7 +334,7 @@ bool WaveWindowInit(HINSTANCE instance)
 int16_t WaveWindowMake(HINSTANCE instance)
 {
     HWND frame = frameWindow();
-    if (WaveWindowRect.right == WaveWindowRect.left) {
+    if (Wave.WaveWindowRect.right == Wave.WaveWindowRect.left) {
         RECT r{};
         if (IsMainWnd) {
             GetWindowRect(MainWnd, &r);
@@ -349,21 +346,22 @@ int16_t WaveWindowMake(HINSTANCE instance)
             r = RECT{tl.x, tl.y, br.x, br.y};
         }
         r.top = r.bottom - windowHeight(traceCount());
-        WaveWindowRect = r;
+        Wave.WaveWindowRect = r;
     }
-    POINT at{WaveWindowRect.left, WaveWindowRect.top};
+    POINT at{Wave.WaveWindowRect.left, Wave.WaveWindowRect.top};
     if (frame) ScreenToClient(frame, &at);
     DWORD style = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL |
                   WS_CLIPSIBLINGS;
-    HWND w = CreateWindow(
-        "WaveWindow", "Waveforms", style, at.x, at.y, WaveWindowRect.right - WaveWindowRect.left,
-        WaveWindowRect.bottom - WaveWindowRect.top, frame, nullptr, instance, nullptr);
+    HWND w = CreateWindow("WaveWindow", "Waveforms", style, at.x, at.y,
+                          Wave.WaveWindowRect.right - Wave.WaveWindowRect.left,
+                          Wave.WaveWindowRect.bottom - Wave.WaveWindowRect.top, frame, nullptr,
+                          instance, nullptr);
     if (!w) {
         DisplayMessage(msgNoWaveWindowMade, MB_OK | MB_ICONEXCLAMATION);
         Waves = 0;
         return 0;
     }
-    WaveWindow = w;
+    Wave.WaveWindow = w;
     HBRUSH old = (HBRUSH)SetClassWord(
         w, GCW_HBRBACKGROUND, (UINT_PTR)(waveBrush = CreateSolidBrush(itemColor(ciWaveBkgnd))));
     if (old && old != (HBRUSH)GetStockObject(WHITE_BRUSH)) DeleteObject(old);
@@ -400,17 +398,17 @@ LRESULT CALLBACK WAVEWNDPROC(HWND w, UINT message, WPARAM wp, LPARAM lp)
         destroyed(w);
         LRESULT r = SheetHooks.app.defWindowProc(w, message, wp, lp);
         removeWindowItem();
-        if (WaveWindow == w) WaveWindow = nullptr;
+        if (Wave.WaveWindow == w) Wave.WaveWindow = nullptr;
         return r;
     }
     case WM_MOVE:
         keepInsideFrame(w);
-        GetWindowRect(w, &WaveWindowRect);
+        GetWindowRect(w, &Wave.WaveWindowRect);
         return 0;
     case WM_SIZE:
     case WM_PAINT:
         if (IsWindow(w)) paint(w);
-        GetWindowRect(w, &WaveWindowRect);
+        GetWindowRect(w, &Wave.WaveWindowRect);
         return 0;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == SC_MAXIMIZE) {
@@ -443,33 +441,33 @@ void DoCompleteWaveDisplay(HDC dc)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, itemColor(ciWaveText));
     LabelWaveWindow(dc);
-    int n = (client.right - client.left - namesWidth()) / waveWidth;
+    int n = (client.right - client.left - namesWidth()) / Wave.waveWidth;
     int16_t flag;
     HPEN pen = PenPat(dc, DefinedColors[ciWaveform], &flag);
     int k = 0;
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next) {
         k++;
-        int p = ScopeStatesXInd - 2, x = client.right - waveWidth;
+        int p = Scopes.ScopeStatesXInd - 2, x = client.right - Wave.waveWidth;
         MoveTo(dc, x, levelOf(k, sample(r, p)));
         for (int i = 1; i < n; i++) {
             LineTo(dc, x, levelOf(k, sample(r, p)));
-            LineTo(dc, x - waveWidth, levelOf(k, sample(r, p)));
-            x -= waveWidth;
+            LineTo(dc, x - Wave.waveWidth, levelOf(k, sample(r, p)));
+            x -= Wave.waveWidth;
             p = position(p - 1);
         }
     }
     RestorePen(dc, pen, flag);
     pen = PenPat(dc, DefinedColors[ciWaveGrid], &flag);
-    int bottom = 2 * k * waveHeight;
-    int x = client.right - waveWidth, t = lastTick;
+    int bottom = 2 * k * Wave.waveHeight;
+    int x = client.right - Wave.waveWidth, t = DigitalRun.lastTick;
     long c = (long)SimCount - 2;
     for (int i = 1; i < n; i++) {
-        MoveTo(dc, x - waveWidth, 0);
-        LineTo(dc, x - waveWidth, t == 1 ? bottom : 5);
-        if (t == 1 && c >= 0) drawTickNumber(dc, x - waveWidth, 10, c);
+        MoveTo(dc, x - Wave.waveWidth, 0);
+        LineTo(dc, x - Wave.waveWidth, t == 1 ? bottom : 5);
+        if (t == 1 && c >= 0) drawTickNumber(dc, x - Wave.waveWidth, 10, c);
         c--;
         t = t == 1 ? 10 : t - 1;
-        x -= waveWidth;
+        x -= Wave.waveWidth;
     }
     RestorePen(dc, pen, flag);
     restoreFont(dc, previous, made);
@@ -478,35 +476,36 @@ void DoCompleteWaveDisplay(HDC dc)
 void DoWaveDisplay(int tick, HWND window)
 {
     RECT area;
-    if (ScopeListHead->next == ScopeListHead || !window || !clientOf(&area)) return;
-    lastTick = (int16_t)tick;
+    if (Scopes.ScopeListHead->next == Scopes.ScopeListHead || !window || !clientOf(&area)) return;
+    DigitalRun.lastTick = (int16_t)tick;
     HDC dc = GetDC(window);
     area.left += namesWidth();
-    int x = area.right - 2 * waveWidth;
-    ScrollDC(dc, -waveWidth, 0, &area, &area, nullptr, nullptr);
-    RECT strip{area.right - waveWidth, area.top, area.right, area.bottom};
+    int x = area.right - 2 * Wave.waveWidth;
+    ScrollDC(dc, -Wave.waveWidth, 0, &area, &area, nullptr, nullptr);
+    RECT strip{area.right - Wave.waveWidth, area.top, area.right, area.bottom};
     fillBackground(dc, &strip);
     int16_t flag;
     HPEN pen = PenPat(dc, DefinedColors[ciWaveform], &flag);
     int k = 0;
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next) {
         k++;
-        int y = levelOf(k, sample(r, ScopeStatesXInd - 1));
-        POINT column[3] = {
-            {x, levelOf(k, sample(r, ScopeStatesXInd - 2))}, {x, y}, {x + waveWidth, y}};
+        int y = levelOf(k, sample(r, Scopes.ScopeStatesXInd - 1));
+        POINT column[3] = {{x, levelOf(k, sample(r, Scopes.ScopeStatesXInd - 2))},
+                           {x, y},
+                           {x + Wave.waveWidth, y}};
         Polyline(dc, column, 3);
     }
     RestorePen(dc, pen, flag);
     pen = PenPat(dc, DefinedColors[ciWaveGrid], &flag);
-    MoveTo(dc, x - waveWidth, 0);
-    LineTo(dc, x - waveWidth, tick == 2 ? 2 * k * waveHeight : 5);
+    MoveTo(dc, x - Wave.waveWidth, 0);
+    LineTo(dc, x - Wave.waveWidth, tick == 2 ? 2 * k * Wave.waveHeight : 5);
     RestorePen(dc, pen, flag);
     if (tick == 5) {
         HFONT made, previous = selectFont(dc, hFontDevices, &made);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, itemColor(ciWaveText));
         SetTextAlign(dc, TA_TOP | TA_LEFT);
-        drawTickNumber(dc, x - waveWidth - 24, -1, (long)SimCount - 6);
+        drawTickNumber(dc, x - Wave.waveWidth - 24, -1, (long)SimCount - 6);
         restoreFont(dc, previous, made);
     }
     ReleaseDC(window, dc);
@@ -518,34 +517,35 @@ void UpdateWaveWindow()
     BuildScopeList();
     RECT client;
     if (!Waves || !clientOf(&client)) return;
-    HDC dc = GetDC(WaveWindow);
+    HDC dc = GetDC(Wave.WaveWindow);
     fillBackground(dc, &client);
     LabelWaveWindow(dc);
-    ReleaseDC(WaveWindow, dc);
+    ReleaseDC(Wave.WaveWindow, dc);
 }
 
 void LabelWaveWindow(HDC dc)
 {
-    if (!WaveWindow || !Waves) return;
+    if (!Wave.WaveWindow || !Waves) return;
     HFONT made, previous = selectFont(dc, hFontWaves, &made);
     SetTextColor(dc, itemColor(ciWaveText));
     SetBkColor(dc, itemColor(ciWaveBkgnd));
     SetBkMode(dc, TRANSPARENT);
-    ScopeListNode *r = ScopeListHead->next;
+    ScopeListNode *r = Scopes.ScopeListHead->next;
     int k = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead && r != ScopeListHead; d = d->next) {
+    for (ObjListNode *d = ObjListHead->next; d != ObjListHead && r != Scopes.ScopeListHead;
+         d = d->next) {
         if (!ScopeHasRecord(d)) continue;
         int y = lowLevel(++k);
-        r->labelBox = RECT{13, y - CCHeight, 6 * CCWidth + 13, y};
+        r->labelBox = RECT{13, y - Wave.CCHeight, 6 * Wave.CCWidth + 13, y};
         RECT box = BreakControlRect(r);
         DrawBreakRect(dc, &box, r->breakMode);
         SetTextAlign(dc, TA_BASELINE | TA_LEFT);
         const char *label = GetDeviceLabel(d);
         if (label && *label) TextOut(dc, 13, y, label, (int)std::strlen(label));
-        MoveTo(dc, 6 * CCWidth + 13, y);
-        LineTo(dc, 7 * CCWidth + 13, y);
-        MoveTo(dc, 6 * CCWidth + 13, y - CCHeight);
-        LineTo(dc, 7 * CCWidth + 13, y - CCHeight);
+        MoveTo(dc, 6 * Wave.CCWidth + 13, y);
+        LineTo(dc, 7 * Wave.CCWidth + 13, y);
+        MoveTo(dc, 6 * Wave.CCWidth + 13, y - Wave.CCHeight);
+        LineTo(dc, 7 * Wave.CCWidth + 13, y - Wave.CCHeight);
         r = r->next;
     }
     restoreFont(dc, previous, made);
@@ -588,22 +588,22 @@ void WaveWindowClick(POINT point)
         return;
     }
     int n = 0;
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next) {
         RECT box = BreakControlRect(r);
         if (!PtInRect(&box, point)) continue;
         r->breakMode = (int16_t)((r->breakMode + 1) % 3);
-        HDC dc = GetDC(WaveWindow);
+        HDC dc = GetDC(Wave.WaveWindow);
         DrawBreakRect(dc, &box, r->breakMode);
-        ReleaseDC(WaveWindow, dc);
+        ReleaseDC(Wave.WaveWindow, dc);
         return;
     }
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next) {
         n++;
         if (!PtInRect(&r->labelBox, point)) continue;
-        HDC dc = GetDC(WaveWindow);
+        HDC dc = GetDC(Wave.WaveWindow);
         DragWaveRect(dc, n, r->labelBox);
-        ReleaseDC(WaveWindow, dc);
-        InvalidateRect(WaveWindow, nullptr, TRUE);
+        ReleaseDC(Wave.WaveWindow, dc);
+        InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
         return;
     }
 }
@@ -615,11 +615,11 @@ void DragWaveRect(HDC dc, int n, RECT label)
     HBRUSH brush = (HBRUSH)SelectObject(dc, GetStockObject(NULL_BRUSH));
     int rop = SetROP2(dc, R2_NOTXORPEN);
     RECT frame = label;
-    int height = CCHeight;
+    int height = Wave.CCHeight;
     int state = 1, x = 0, y = frame.bottom;
     Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);
     while (state == 1) {
-        WaitMoveOrButtonUp(WaveWindow, &state, &x, &y, false);
+        WaitMoveOrButtonUp(Wave.WaveWindow, &state, &x, &y, false);
         Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);
         frame.bottom = y;
         frame.top = y - height;
@@ -630,8 +630,8 @@ void DragWaveRect(HDC dc, int n, RECT label)
     SelectObject(dc, brush);
     RestorePen(dc, pen, flag);
 
-    int drop = y - CCHeight, t = 1;
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next) {
+    int drop = y - Wave.CCHeight, t = 1;
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next) {
         const RECT &b = r->labelBox;
         if (b.bottom - (b.bottom - b.top) / 2 >= drop) break;
         t++;

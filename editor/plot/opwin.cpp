@@ -2,6 +2,7 @@
 // operating point, or the mean or RMS of a transient) and the window showing it.
 #include "plot/opwin.h"
 
+#include "analog/analysis.h"
 #include "analog/optdlg.h"
 #include "plot/plotscale.h"
 #include "ftetypes.h"
@@ -104,7 +105,7 @@ void GetSingleValue(int index, const dvec *v, const dvec *reference, double *val
     if (ref && lengthOf(ref) < n) ref = nullptr;
     const dvec *time = FindPlotVariable("time", index);
     double result;
-    if (KindBits(WindowList[index]) & akOperatingPoint) {
+    if (KindBits(Plots.WindowList[index]) & akOperatingPoint) {
         result = scalarAt(v, 0) - (ref ? scalarAt(ref, 0) : 0.0);
     } else if (time) {
         n = std::min(n, lengthOf(time));
@@ -155,12 +156,12 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     int source = op, tran = AnalysisWindowIndex(0, akTransient);
     const char *prefix = "OP ";
     bool rms = false;
-    if (fOpDisplayValue && tran >= 0) {
+    if (AnalogDialogs.fOpDisplayValue && tran >= 0) {
         source = tran;
-        prefix = fOpDisplayValue == 1 ? "DC " : "AC ";
-        rms = fOpDisplayValue == 2;
+        prefix = AnalogDialogs.fOpDisplayValue == 1 ? "DC " : "AC ";
+        rms = AnalogDialogs.fOpDisplayValue == 2;
     }
-    const PlotWindow &rec = WindowList[op];
+    const PlotWindow &rec = Plots.WindowList[op];
     HWND window = rec.window;
     retitle(window, prefix);
     if (!rec.traces) return;
@@ -188,8 +189,10 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     HDC measure = metafile ? GetDC(window) : dc;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, plain ? RGB(0, 0, 0) : RGBColor(DefinedColors[ciWaveText]));
-    centredText(dc, measure, OpFont, std::string(number) + (unit ? unit : ""), client.right, 0);
+    centredText(dc, measure, PlotFonts.OpFont, std::string(number) + (unit ? unit : ""),
+                client.right, 0);
     if (!plain) SetTextColor(dc, RGBColor(DefinedColors[ciSelect]));
-    centredText(dc, measure, PlotFont, "Ref=" + refText, client.right, client.bottom / 2 + 2);
+    centredText(dc, measure, PlotFonts.PlotFont, "Ref=" + refText, client.right,
+                client.bottom / 2 + 2);
     if (metafile) ReleaseDC(window, measure);
 }

@@ -74,7 +74,7 @@ void raise(HWND window)
 int VisibleAnalogPlotWindows(int withoutOp)
 {
     int n = 0;
-    for (const PlotWindow &rec : WindowList)
+    for (const PlotWindow &rec : Plots.WindowList)
         if (shown(rec) && !(withoutOp && IsOpWindow(rec))) n++;
     return n;
 }
@@ -93,10 +93,10 @@ void TileWindows()
     int rows = count / 2 + count % 2;
     if (count == 1) {
         HWND only = circuit ? circuit : wave;
-        for (const PlotWindow &rec : WindowList)
+        for (const PlotWindow &rec : Plots.WindowList)
             if (!only && shown(rec) && !IsOpWindow(rec)) only = rec.window;
         place(only, work.left, work.top, width, height);
-        for (const PlotWindow &rec : WindowList)
+        for (const PlotWindow &rec : Plots.WindowList)
             if (shown(rec) && IsOpWindow(rec)) placeOpWindow(rec.window, work);
         return;
     }
@@ -116,7 +116,7 @@ void TileWindows()
         place(circuit, x, y, columnWidth, h);
         y += h;
     }
-    for (const PlotWindow &rec : WindowList) {
+    for (const PlotWindow &rec : Plots.WindowList) {
         if (!shown(rec)) continue;
         if (IsOpWindow(rec)) {
             placeOpWindow(rec.window, work);
@@ -166,7 +166,7 @@ void CascadeWindows()
     }
     int current = PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows ? PlotWindowIndex : -1;
     for (int i = 0; i < kPlotWindows; i++) {
-        const PlotWindow &rec = WindowList[i];
+        const PlotWindow &rec = Plots.WindowList[i];
         if (!shown(rec) || i == current) continue;
         if (IsOpWindow(rec)) {
             placeOpWindow(rec.window, work);
@@ -175,12 +175,12 @@ void CascadeWindows()
             next(rec.window);
         }
     }
-    if (current >= 0 && WindowList[current].window) {
-        if (IsOpWindow(WindowList[current])) {
-            placeOpWindow(WindowList[current].window, work);
-            BringWindowToTop(WindowList[current].window);
+    if (current >= 0 && Plots.WindowList[current].window) {
+        if (IsOpWindow(Plots.WindowList[current])) {
+            placeOpWindow(Plots.WindowList[current].window, work);
+            BringWindowToTop(Plots.WindowList[current].window);
         } else {
-            next(WindowList[current].window);
+            next(Plots.WindowList[current].window);
         }
     }
 }
@@ -214,7 +214,7 @@ void SelectAnalogWindow(int id)
         return;
     }
     for (int i = 0; i < kPlotWindows; i++) {
-        PlotWindow &rec = WindowList[i];
+        PlotWindow &rec = Plots.WindowList[i];
         if (!rec.window || !rec.shownPlot || !rec.shownPlot->pl_name ||
             strcasecmp(rec.shownPlot->pl_name, name) != 0)
             continue;
@@ -225,7 +225,7 @@ void SelectAnalogWindow(int id)
             return;
         }
         raise(rec.window);
-        for (const PlotWindow &other : WindowList)
+        for (const PlotWindow &other : Plots.WindowList)
             if (other.window && other.window != rec.window)
                 SendMessage(other.window, WM_NCACTIVATE, 0, 0);
         return;

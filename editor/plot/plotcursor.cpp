@@ -29,8 +29,8 @@ bool validCursor(int k)
 
 PlotWindow *recordOf(int index)
 {
-    if (index < 0 || index >= kPlotWindows || !WindowList[index].window) return nullptr;
-    return &WindowList[index];
+    if (index < 0 || index >= kPlotWindows || !Plots.WindowList[index].window) return nullptr;
+    return &Plots.WindowList[index];
 }
 
 // A window whose plot has a layout to put cursors on.
@@ -151,7 +151,7 @@ int measuredWidth(HWND window, HDC dc, const char *text, int metafile)
 {
     if (!metafile) return plotTextWidth(dc, text);
     HDC screen = GetDC(window);
-    HGDIOBJ old = SelectObject(screen, PlotFont);
+    HGDIOBJ old = SelectObject(screen, PlotFonts.PlotFont);
     int width = plotTextWidth(screen, text);
     SelectObject(screen, old);
     ReleaseDC(window, screen);
@@ -171,7 +171,7 @@ int readoutColumn(HWND window, HDC dc, int column, int metafile)
 // The handle: a pentagon pointing at the cursor's place on the plot's edge.
 void handleShape(const PlotWindow &rec, int k, POINT at, POINT shape[5])
 {
-    int w = PlotFontWidth, h = PlotFontHeight;
+    int w = PlotFonts.PlotFontWidth, h = PlotFonts.PlotFontHeight;
     if (isX(k)) {
         int x = at.x, t = rec.plotTop;
         shape[0] = POINT{x, t};
@@ -226,7 +226,7 @@ void GetCursorRect(int index, int k, RECT *line, RECT *handle)
         return;
     }
     int l = rec->plotLeft, r = rec->plotRight, t = rec->plotTop, b = rec->plotBottom;
-    int w = PlotFontWidth, h = PlotFontHeight;
+    int w = PlotFonts.PlotFontWidth, h = PlotFonts.PlotFontHeight;
     POINT p = pointOf(*rec, k);
     if (isX(k)) {
         *line = RECT{p.x - 1, t, p.x + 1, b};
@@ -240,7 +240,7 @@ void GetCursorRect(int index, int k, RECT *line, RECT *handle)
 int IsCursorAtPoint(HWND window, POINT point)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !hasPlot(WindowList[index])) return 0;
+    if (index < 0 || !hasPlot(Plots.WindowList[index])) return 0;
     for (int k = kCursorXa; k <= kCursorYb; k++) {
         RECT line, handle;
         GetCursorRect(index, k, &line, &handle);
@@ -265,8 +265,9 @@ void InvalCursor(int k, int index, int validate)
     if (!validate) {
         RECT client;
         GetClientRect(rec->window, &client);
-        int y = PlotFontHeight / 4 + kReadouts[k].row * PlotFontHeight;
-        RECT row{PlotFontWidth / 2 + 44, y, client.right, y + PlotFontHeight + 1};
+        int y = PlotFonts.PlotFontHeight / 4 + kReadouts[k].row * PlotFonts.PlotFontHeight;
+        RECT row{PlotFonts.PlotFontWidth / 2 + 44, y, client.right,
+                 y + PlotFonts.PlotFontHeight + 1};
         InvalidateRect(rec->window, &row, FALSE);
     }
 }
@@ -278,8 +279,8 @@ void InvalCursor(int k, int index, int validate)
 void DrawCursor(HDC dc, HWND window, int k, int mode, int line, int print)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !validCursor(k) || !hasPlot(WindowList[index])) return;
-    PlotWindow &rec = WindowList[index];
+    if (index < 0 || !validCursor(k) || !hasPlot(Plots.WindowList[index])) return;
+    PlotWindow &rec = Plots.WindowList[index];
     int l = rec.plotLeft, r = rec.plotRight, t = rec.plotTop, b = rec.plotBottom;
     POINT p = pointOf(rec, k);
     if (isX(k) ? p.x < l || p.x > r : p.y < t || p.y > b) return;
@@ -300,11 +301,11 @@ void DrawCursor(HDC dc, HWND window, int k, int mode, int line, int print)
         LineTo(dc, isX(k) ? p.x : r, isX(k) ? b : p.y);
     }
     if (mode != 1) {
-        SelectObject(dc, PlotFont);
+        SelectObject(dc, PlotFonts.PlotFont);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, c.text);
         const char *letter = k == kCursorXa || k == kCursorYa ? "a" : "b";
-        int w = PlotFontWidth, h = PlotFontHeight;
+        int w = PlotFonts.PlotFontWidth, h = PlotFonts.PlotFontHeight;
         if (isX(k))
             TextOut(dc, p.x - w / 2, t - h - 2 + c.letterDrop, letter, 1);
         else
@@ -321,8 +322,8 @@ void DrawCursors(HDC dc, HWND window, int mode, int print)
     int index = DeterminePlotWindowIndex(window);
     if (index < 0) return;
     for (int k = kCursorYb; k >= kCursorXa; k--)
-        DrawCursor(dc, window, k, mode, (WindowList[index].windowFlags & CursorLineBit(k)) != 0,
-                   print);
+        DrawCursor(dc, window, k, mode,
+                   (Plots.WindowList[index].windowFlags & CursorLineBit(k)) != 0, print);
 }
 
 void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafile)
@@ -332,14 +333,14 @@ void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafi
     bool own = !dc;
     if (own) dc = GetDC(rec->window);
     int saved = SaveDC(dc);
-    SelectObject(dc, PlotFont);
+    SelectObject(dc, PlotFonts.PlotFont);
     // Erasing covers the text's cells, so nothing of smoothed glyphs stays.
     SetBkMode(dc, mode == 22 ? OPAQUE : TRANSPARENT);
     SetBkColor(dc, background());
     SetTextColor(dc, mode == 22 ? background() : readoutColour(*rec, n));
     const Readout &readout = kReadouts[n];
-    int h = PlotFontHeight;
-    int x0 = PlotFontWidth / 2 + 44;
+    int h = PlotFonts.PlotFontHeight;
+    int x0 = PlotFonts.PlotFontWidth / 2 + 44;
     int y = h / 4 + readout.row * h;
     int x = x0 + readoutColumn(rec->window, dc, readout.column, metafile);
     char value[32];
@@ -452,7 +453,7 @@ int MoveCursorAtPoint(HWND window, POINT point)
     int k = IsCursorAtPoint(window, point);
     int index = DeterminePlotWindowIndex(window);
     if (!k || index < 0) return 0;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     int before = rec.activeCursor;
     rec.activeCursor = (int16_t)k;
     auto line = [&rec](int c) { return (rec.windowFlags & CursorLineBit(c)) != 0; };

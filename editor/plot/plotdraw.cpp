@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-int16_t nextLineNumber;
-
 namespace {
 
 constexpr int kLabelChars = 7;
@@ -195,7 +193,7 @@ bool traceYAt(const std::vector<double> &px, const std::vector<double> &py, int 
 void drawMarkers(HDC dc, const PlotWindow &rec, const TraceNode *trace,
                  const std::vector<double> &px, const std::vector<double> &py, HBRUSH open)
 {
-    int w = PlotFontWidth, half = PlotFontWidth / 2;
+    int w = PlotFonts.PlotFontWidth, half = PlotFonts.PlotFontWidth / 2;
     for (int m = 0; m < 4; m++) {
         int x =
             rec.plotLeft + w / 2 + trace->lineNumber * w + m * (rec.plotRight - rec.plotLeft) / 4;
@@ -215,7 +213,7 @@ void drawLabel(HDC dc, const TraceNode *trace, int mode, int print, HPEN pen, HP
 {
     const RECT &r = trace->labelRect;
     bool mono = monochrome(print);
-    int shift = mono ? PlotFontWidth + 1 : 0;
+    int shift = mono ? PlotFonts.PlotFontWidth + 1 : 0;
     HFONT font = CreateFontIndirect(&hFontDevices);
     HGDIOBJ oldFont = SelectObject(dc, font);
     COLORREF text = mode == 22 ? RGBColor(background())
@@ -233,8 +231,8 @@ void drawLabel(HDC dc, const TraceNode *trace, int mode, int print, HPEN pen, HP
     LineTo(dc, r.left + shift + kLabelLine, r.top);
     SelectObject(dc, markerPen);
     if (mono && mode != 22)
-        drawMarker(dc, trace->lineNumber, r.left + PlotFontWidth / 2, (r.top + r.bottom) / 2,
-                   PlotFontWidth / 2, open);
+        drawMarker(dc, trace->lineNumber, r.left + PlotFonts.PlotFontWidth / 2,
+                   (r.top + r.bottom) / 2, PlotFonts.PlotFontWidth / 2, open);
     SelectObject(dc, oldFont);
     DeleteObject(font);
 }
@@ -365,7 +363,7 @@ void drawTitles(HDC dc, PlotWindow &rec, int index)
     std::string x = xTitleText(rec);
     HFONT font = CreateFontIndirect(&hFontDevices);
     HGDIOBJ old = SelectObject(dc, font);
-    TextOut(dc, l + (r - l) / 2 - (int)x.size() * PlotFontWidth / 2, b + 2, x.c_str(),
+    TextOut(dc, l + (r - l) / 2 - (int)x.size() * PlotFonts.PlotFontWidth / 2, b + 2, x.c_str(),
             (int)x.size());
     std::string y = yTitleText(rec, index);
     if (y.empty()) {
@@ -375,7 +373,8 @@ void drawTitles(HDC dc, PlotWindow &rec, int index)
     }
     HFONT turned = CreateFontIndirect(&hFontDevices90);
     SelectObject(dc, turned);
-    TextOut(dc, l - PlotFontHeight, t + (b - t) / 2 + (int)y.size() * PlotFontWidth / 2, y.c_str(),
+    TextOut(dc, l - PlotFonts.PlotFontHeight,
+            t + (b - t) / 2 + (int)y.size() * PlotFonts.PlotFontWidth / 2, y.c_str(),
             (int)y.size());
     SelectObject(dc, old);
     DeleteObject(turned);
@@ -384,11 +383,12 @@ void drawTitles(HDC dc, PlotWindow &rec, int index)
 
 void drawLabelsAndTraces(HDC dc, PlotWindow &rec, int print)
 {
-    int x = PlotFontWidth / 2 + 1;
-    int bottom = PlotBarHeight + 2 * PlotFontHeight + 2;
-    for (TraceNode *t = rec.traces; t; t = t->next, bottom += PlotFontHeight + 2) {
+    int x = PlotFonts.PlotFontWidth / 2 + 1;
+    int bottom = PlotBarHeight + 2 * PlotFonts.PlotFontHeight + 2;
+    for (TraceNode *t = rec.traces; t; t = t->next, bottom += PlotFonts.PlotFontHeight + 2) {
         int chars = std::min((int)std::strlen(t->name), kLabelChars);
-        t->labelRect = RECT{x, bottom - PlotFontHeight, x + PlotFontWidth * chars, bottom};
+        t->labelRect =
+            RECT{x, bottom - PlotFonts.PlotFontHeight, x + PlotFonts.PlotFontWidth * chars, bottom};
         PlotAVar(dc, rec, t, t == rec.selectedTrace ? 20 : 0, 1, print);
     }
 }
@@ -404,7 +404,7 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
 {
     int index = DeterminePlotWindowIndex(window);
     if (index < 0) return;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     bool own = !dc;
     if (own) dc = GetDC(window);
     int saved = SaveDC(dc);
@@ -552,8 +552,8 @@ void GetNextPlotLine(const TraceNode *traces, TraceNode *trace)
             used = t->lineNumber == n;
         if (!used) number = n;
     }
-    trace->lineNumber = number ? number : (int16_t)(nextLineNumber + 1);
-    nextLineNumber = (int16_t)((nextLineNumber + 1) % 8);
+    trace->lineNumber = number ? number : (int16_t)(Plots.nextLineNumber + 1);
+    Plots.nextLineNumber = (int16_t)((Plots.nextLineNumber + 1) % 8);
 }
 
 /* ---------------------------------------------------------------------------

@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// The rotating marker number given when all eight are taken.
-extern int16_t nextLineNumber;
-
 // The private message by which a plot window shows, after painting, that a
 // trace's vector is missing from its plot.
 constexpr UINT kReportBadTraces = WM_USER + 24;

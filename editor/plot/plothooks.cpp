@@ -17,8 +17,8 @@ namespace {
 // The graph of plot window index into a picture or a printed page.
 void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
 {
-    if (index >= 0 && index < kPlotWindows && WindowList[index].window)
-        DrawPlotGrid(WindowList[index].window, dc, &area, 0, 1, metafile, printing);
+    if (index >= 0 && index < kPlotWindows && Plots.WindowList[index].window)
+        DrawPlotGrid(Plots.WindowList[index].window, dc, &area, 0, 1, metafile, printing);
 }
 
 } // namespace

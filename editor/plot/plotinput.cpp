@@ -52,7 +52,7 @@ int keyWindowIndex(HWND window)
 {
     int index = DeterminePlotWindowIndex(window);
     if (index < 0 && window && window == frame() && PlotWindowIndex >= 0 &&
-        PlotWindowIndex < kPlotWindows && WindowList[PlotWindowIndex].window)
+        PlotWindowIndex < kPlotWindows && Plots.WindowList[PlotWindowIndex].window)
         index = PlotWindowIndex;
     return index;
 }
@@ -89,11 +89,11 @@ TraceNode *labelAt(const PlotWindow &rec, POINT p)
 // A click on a label selects its trace, or lets the selected one go.
 void clickLabel(int index, TraceNode *trace)
 {
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     HDC dc = GetDC(rec.window);
     int saved = SaveDC(dc);
     SetBkColor(dc, RGBColor(DefinedColors[ciWaveBkgnd]));
-    SelectObject(dc, PlotFont);
+    SelectObject(dc, PlotFonts.PlotFont);
     if (trace == rec.selectedTrace) {
         offsetReadouts(index, dc, 22);
         rec.selectedTrace = nullptr;
@@ -125,7 +125,7 @@ void frameOutline(HDC dc, POINT a, POINT b)
 // Zooms the plot into a frame drawn on it (client pixels).
 void zoomInto(int index, RECT frameRect)
 {
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     RECT plot = plotRect(rec), r;
     bool cut = IntersectRect(&r, &frameRect, &plot) != FALSE;
     if (!cut || r.right - r.left <= kSmallestFrame || r.bottom - r.top <= kSmallestFrame) {
@@ -157,7 +157,7 @@ void zoomInto(int index, RECT frameRect)
 
 void keyOnTrace(int index, UINT message, WPARAM key)
 {
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     TraceNode *trace = rec.selectedTrace;
     if (message == WM_KEYUP) {
         RECT r = plotRect(rec);
@@ -179,7 +179,7 @@ void keyOnTrace(int index, UINT message, WPARAM key)
 
 void keyOnCursor(int index, UINT message, WPARAM key)
 {
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     int k = rec.activeCursor;
     if (message == WM_KEYUP) {
         InvalCursor(k, index, 0);
@@ -208,8 +208,8 @@ void keyOnCursor(int index, UINT message, WPARAM key)
 int TrackVar(HWND window, TraceNode *trace, POINT point)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !trace || !inPlot(WindowList[index], point)) return 0;
-    PlotWindow &rec = WindowList[index];
+    if (index < 0 || !trace || !inPlot(Plots.WindowList[index], point)) return 0;
+    PlotWindow &rec = Plots.WindowList[index];
     HDC dc = GetDC(window);
     ShowCursor(FALSE);
     POINT centre{(rec.plotLeft + rec.plotRight) / 2, (rec.plotTop + rec.plotBottom) / 2};
@@ -292,7 +292,7 @@ void SelectPlotWindow(HWND window)
     SendMessage(window, WM_NCACTIVATE, 1, 0);
     if (HWND f = frame()) SendMessage(f, WM_NCACTIVATE, 1, 0);
     for (int i = 0; i < kPlotWindows; i++) {
-        PlotWindow &rec = WindowList[i];
+        PlotWindow &rec = Plots.WindowList[i];
         if (!rec.window || rec.window == window || (KindBits(rec) & akOperatingPoint)) continue;
         if (rec.activeCursor) {
             InvalCursor(rec.activeCursor, i, 0);
@@ -307,7 +307,7 @@ void PlotLeftButtonDown(HWND window, POINT point)
     int index = DeterminePlotWindowIndex(window);
     if (index < 0) return;
     if (!frame() || GetWindow(frame(), GW_CHILD) != window) SelectPlotWindow(window);
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     if ((KindBits(rec) & akOperatingPoint) || !rec.window) return;
     if (TraceNode *trace = labelAt(rec, point)) {
         clickLabel(index, trace);
@@ -324,7 +324,7 @@ void PlotDoubleClick(HWND window, POINT point)
 {
     int index = DeterminePlotWindowIndex(window);
     if (index < 0) return;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     if (KindBits(rec) & akOperatingPoint) {
         BLD_ValueWindowDlgFunc(frame(), 0, 0, 0, 0);
         return;
@@ -348,7 +348,7 @@ int HandleKeyDown(HWND window, UINT message, WPARAM key, LPARAM data)
 {
     int index = keyWindowIndex(window);
     if (index < 0 || !isArrow(key)) return 0;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     if (!rec.selectedTrace && !rec.activeCursor) return 0;
     bool down = message == WM_KEYDOWN;
     bool fresh = !(data & (1L << 30));

@@ -16,21 +16,18 @@
 #include <cstring>
 #include <strings.h>
 
-PlotWindow WindowList[kPlotWindows];
-plot *tPlot;
-HFONT PlotFont, OpFont;
-int16_t PlotFontWidth = 7, PlotFontHeight = 13;
-int16_t PlotBarHeight = 40;
+PlotState Plots;
+PlotFontState PlotFonts;
 
 HWND PlotWindowAt(int index)
 {
-    return index >= 0 && index < kPlotWindows ? WindowList[index].window : nullptr;
+    return index >= 0 && index < kPlotWindows ? Plots.WindowList[index].window : nullptr;
 }
 
 int NumPlotWindows()
 {
     int n = 0;
-    for (const PlotWindow &w : WindowList)
+    for (const PlotWindow &w : Plots.WindowList)
         if (w.window) n++;
     return n;
 }
@@ -38,11 +35,11 @@ int NumPlotWindows()
 void ShowVisiblePlotWindows()
 {
     if (!AnalogWaves) return;
-    for (const PlotWindow &w : WindowList)
+    for (const PlotWindow &w : Plots.WindowList)
         if (w.window && ((w.windowFlags >> 16) & akVisible)) ShowWindow(w.window, SW_SHOW);
     if (PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows &&
-        WindowList[PlotWindowIndex].window) {
-        HWND current = WindowList[PlotWindowIndex].window;
+        Plots.WindowList[PlotWindowIndex].window) {
+        HWND current = Plots.WindowList[PlotWindowIndex].window;
         SetActiveWindow(current);
         BringWindowToTop(current);
     }
@@ -50,7 +47,7 @@ void ShowVisiblePlotWindows()
 
 void HidePlotWindows()
 {
-    for (const PlotWindow &w : WindowList)
+    for (const PlotWindow &w : Plots.WindowList)
         if (w.window) ShowWindow(w.window, SW_HIDE);
 }
 
@@ -61,7 +58,7 @@ void HidePlotWindows()
 int AnalysisWindowIndex(int32_t lowBits, int32_t highBits)
 {
     for (int i = 0; i < kPlotWindows; i++) {
-        const PlotWindow &rec = WindowList[i];
+        const PlotWindow &rec = Plots.WindowList[i];
         if (rec.window && ((rec.windowFlags & 0xFFFF & lowBits) || (KindBits(rec) & highBits)))
             return i;
     }
@@ -72,15 +69,15 @@ int DeterminePlotWindowIndex(HWND window)
 {
     if (!window) return -1;
     for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window == window) return i;
+        if (Plots.WindowList[i].window == window) return i;
     return -1;
 }
 
 dvec *FindPlotVariable(const char *name, int index)
 {
-    if (!name || !*name || index < 0 || index >= kPlotWindows || !WindowList[index].shownPlot)
+    if (!name || !*name || index < 0 || index >= kPlotWindows || !Plots.WindowList[index].shownPlot)
         return nullptr;
-    for (dvec *v = WindowList[index].shownPlot->pl_dvecs; v; v = v->v_next)
+    for (dvec *v = Plots.WindowList[index].shownPlot->pl_dvecs; v; v = v->v_next)
         if (v->v_name && strcasecmp(v->v_name, name) == 0) return v;
     return nullptr;
 }
@@ -107,7 +104,7 @@ int GetWindowIndex(int32_t flags)
 {
     int32_t kind = (flags >> 16) & 0x0FF0;
     for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window && (KindBits(WindowList[i]) & kind)) return i;
+        if (Plots.WindowList[i].window && (KindBits(Plots.WindowList[i]) & kind)) return i;
     return -1;
 }
 
@@ -131,7 +128,7 @@ bool readResults(const char *raw)
         cp_err = saved;
         return false;
     }
-    tPlot = raw_read(raw);
+    Plots.tPlot = raw_read(raw);
     std::fclose(cp_err);
     cp_err = saved;
     return true;
@@ -148,7 +145,7 @@ int InitAnalogPlots()
     // Plots that no window took, and any traces left, are freed before new
     // plots are read.
     ClearPlots();
-    for (PlotWindow &w : WindowList) {
+    for (PlotWindow &w : Plots.WindowList) {
         w.window = nullptr;
         w.shownPlot = nullptr;
     }
@@ -156,12 +153,12 @@ int InitAnalogPlots()
     ModelEndWait();
     // A data file without one plot (empty, or a heading alone) means that
     // no results came back, which the user learns rather than seeing nothing.
-    if (read && RawStatus == rawOutOfMemory)
+    if (read && RawRead.RawStatus == rawOutOfMemory)
         DisplayMessage(msgRawFileNoMemory, MB_OK | MB_ICONEXCLAMATION, raw);
-    else if (read && !tPlot)
+    else if (read && !Plots.tPlot)
         DisplayMessage(msgRawFileEmpty, MB_OK | MB_ICONEXCLAMATION, raw);
-    else if (read && RawStatus == rawDamaged)
+    else if (read && RawRead.RawStatus == rawDamaged)
         DisplayMessage(msgRawFileCut, MB_OK | MB_ICONEXCLAMATION, raw);
-    if (!tPlot) return 0;
+    if (!Plots.tPlot) return 0;
     return MakePlotWindows();
 }

@@ -82,19 +82,44 @@ inline bool IsOpWindow(const PlotWindow &rec)
     return KindBits(rec) & akOperatingPoint;
 }
 
-extern PlotWindow WindowList[kPlotWindows];
-// The plots read from the raw file, the file's last plot first; the plot
-// windows show them.
-extern plot *tPlot;
+// The plot windows' records, the plots they show and their bookkeeping.
+struct PlotState {
+    PlotWindow WindowList[kPlotWindows]{};
+    // The plots read from the raw file, the file's last plot first; the plot
+    // windows show them.
+    plot *tPlot = nullptr;
+    // Plot windows made since the last deletion (window n has the View menu
+    // item cmdCircuitWindow + n), and the windows that exist.
+    int16_t plotWinOffset = 0;
+    int16_t openPlotWindows = 0;
+    // A window was made without a saved place: tile them after building.
+    int16_t fTileAnalysisWindows = 0;
+    // The rotating marker number given when all eight are taken.
+    int16_t nextLineNumber = 0;
+    // Grid divisions of the window computed last: decades on a logarithmic
+    // axis, 6 on a linear one.
+    int16_t LogXSteps = 6;
+    int16_t LogYSteps = 6;
+};
+extern PlotState Plots;
 
-// The font of all plot window texts and the operating-point value's font,
-// made when the windows are built.
-extern HFONT PlotFont, OpFont;
-// One blank of PlotFont on the screen; everything in a plot window is sized
-// from it.
-extern int16_t PlotFontWidth, PlotFontHeight;
+// The plot windows' fonts and their measures.
+struct PlotFontState {
+    // The font of all plot window texts and the operating-point value's font,
+    // made when the windows are built, and what they are made from.
+    HFONT PlotFont = nullptr;
+    HFONT OpFont = nullptr;
+    LOGFONT hPlotFont{};
+    LOGFONT hOpFont{};
+    // One blank of PlotFont on the screen; everything in a plot window is
+    // sized from it.
+    int16_t PlotFontWidth = 7;
+    int16_t PlotFontHeight = 13;
+};
+extern PlotFontState PlotFonts;
+
 // The height of the button bar at the top of a plot window's client area.
-extern int16_t PlotBarHeight;
+constexpr int16_t PlotBarHeight = 40;
 
 // Reads the circuit's raw file (its path with the extension .RAW) into
 // tPlot, with the reader's messages in raw.txt in the working directory, and

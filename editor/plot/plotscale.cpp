@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-int16_t LogXSteps = 6, LogYSteps = 6;
-
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -225,8 +223,8 @@ void GetMinMaxPlotVals(PlotWindow &rec, double *xMinOut, double *xMaxOut, double
         yMax += margin;
     }
     if (xMin == xMax) widenSingle(&xMin, &xMax);
-    LogYSteps = rec.gridFlags & gfLogY ? decades(yMin, yMax, false) : 6;
-    LogXSteps = rec.gridFlags & gfLogX ? decades(xMin, xMax, true) : 6;
+    Plots.LogYSteps = rec.gridFlags & gfLogY ? decades(yMin, yMax, false) : 6;
+    Plots.LogXSteps = rec.gridFlags & gfLogX ? decades(xMin, xMax, true) : 6;
     rec.xMin = xMin;
     rec.xMax = xMax;
     rec.yMin = yMin;
@@ -249,8 +247,8 @@ void DetermineMinAndMaxForPlotRect(HWND window, int *left, int *right, int *top,
     TEXTMETRIC tm = FontMetrics(dc, hFontDevices);
     ReleaseDC(window, dc);
     *left = 11 * tm.tmAveCharWidth;
-    *right = client.right - PlotFontHeight - 1;
-    *top = PlotFontHeight * 6 / 4 + 41;
+    *right = client.right - PlotFonts.PlotFontHeight - 1;
+    *top = PlotFonts.PlotFontHeight * 6 / 4 + 41;
     *bottom = client.bottom - 2 * tm.tmHeight;
     int minWidth = (int)(0.6 / ScreenXRes), minHeight = (int)(0.6 / ScreenYRes);
     if (std::abs(*right - *left) < minWidth) *right = *left + minWidth;
@@ -266,19 +264,19 @@ int GetThePlotInfoStruct(HWND window, PlotWindow &rec)
     GetMinMaxPlotVals(rec, nullptr, nullptr, nullptr, nullptr);
     bool logX = rec.gridFlags & gfLogX, logY = rec.gridFlags & gfLogY;
     int width = r - l, height = b - t;
-    int cellX = LogXSteps > 0 ? width / LogXSteps / (logX ? 1 : 5) : 0;
-    int cellY = LogYSteps > 0 ? height / LogYSteps / (logY ? 1 : 5) : 0;
+    int cellX = Plots.LogXSteps > 0 ? width / Plots.LogXSteps / (logX ? 1 : 5) : 0;
+    int cellY = Plots.LogYSteps > 0 ? height / Plots.LogYSteps / (logY ? 1 : 5) : 0;
     // Too many decades for the pixels leave cells of no size: nothing to draw.
-    if (LogXSteps <= 0 || LogYSteps <= 0 || height <= 2 * PlotFontHeight ||
-        width <= 2 * PlotFontWidth || cellX < 1 || cellY < 1) {
+    if (Plots.LogXSteps <= 0 || Plots.LogYSteps <= 0 || height <= 2 * PlotFonts.PlotFontHeight ||
+        width <= 2 * PlotFonts.PlotFontWidth || cellX < 1 || cellY < 1) {
         rec.windowFlags |= vmTooSmall;
         return index;
     }
     rec.windowFlags &= ~vmTooSmall;
     rec.cellX = (int16_t)cellX;
     rec.cellY = (int16_t)cellY;
-    r = l + (logX ? 1 : 5) * cellX * LogXSteps;
-    b = t + (logY ? 1 : 5) * cellY * LogYSteps;
+    r = l + (logX ? 1 : 5) * cellX * Plots.LogXSteps;
+    b = t + (logY ? 1 : 5) * cellY * Plots.LogYSteps;
     rec.plotLeft = (int16_t)l;
     rec.plotRight = (int16_t)r;
     rec.plotTop = (int16_t)t;
@@ -307,7 +305,7 @@ int CanDisplayLogScale(const PlotWindow &rec, const char *name)
 void SetVarFlags(int index)
 {
     if (index < 0 || index >= kPlotWindows) return;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     bool yFailed = !rec.traces;
     for (const TraceNode *t = rec.traces; t && !yFailed; t = t->next)
         yFailed = CanDisplayLogScale(rec, t->name) != 0;

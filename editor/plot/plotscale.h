@@ -40,10 +40,6 @@ enum : int16_t {
     gfBold = 0x80,
 };
 
-// Grid divisions of the window computed last: decades on a logarithmic
-// axis, 6 on a linear one.
-extern int16_t LogXSteps, LogYSteps;
-
 /* ---------------------------------------------------------------------------
  * Values
  * ------------------------------------------------------------------------- */

@@ -23,9 +23,10 @@ int settingsIndex = -1;
 
 PlotWindow *settingsWindow()
 {
-    if (settingsIndex < 0 || settingsIndex >= kPlotWindows || !WindowList[settingsIndex].window)
+    if (settingsIndex < 0 || settingsIndex >= kPlotWindows ||
+        !Plots.WindowList[settingsIndex].window)
         return nullptr;
-    return &WindowList[settingsIndex];
+    return &Plots.WindowList[settingsIndex];
 }
 
 bool isOn(HWND dialog, int id)

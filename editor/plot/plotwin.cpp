@@ -24,9 +24,6 @@
 #include <string>
 #include <strings.h>
 
-LOGFONT hPlotFont, hOpFont;
-int16_t plotWinOffset, openPlotWindows, fTileAnalysisWindows;
-
 namespace {
 
 constexpr int kViewMenu = 4; // "&View", the fifth popup of the frame's menu
@@ -67,9 +64,9 @@ void fillFont(LOGFONT &font, int height)
 
 void deleteFonts()
 {
-    if (PlotFont) DeleteObject(PlotFont);
-    if (OpFont) DeleteObject(OpFont);
-    PlotFont = OpFont = nullptr;
+    if (PlotFonts.PlotFont) DeleteObject(PlotFonts.PlotFont);
+    if (PlotFonts.OpFont) DeleteObject(PlotFonts.OpFont);
+    PlotFonts.PlotFont = PlotFonts.OpFont = nullptr;
 }
 
 /* ---------------------------------------------------------------------------
@@ -153,7 +150,7 @@ RECT placeOfWindow(const PlotWindow &rec, int n, bool op)
         }
         return r;
     }
-    if (!op) fTileAnalysisWindows = 1;
+    if (!op) Plots.fTileAnalysisWindows = 1;
     int x = n * GetSystemMetrics(SM_CXBORDER), y = n * GetSystemMetrics(SM_CYCAPTION);
     return RECT{x, y, x + GetSystemMetrics(SM_CXFULLSCREEN) * 2 / 3,
                 y + GetSystemMetrics(SM_CYFULLSCREEN) * 2 / 3};
@@ -164,8 +161,8 @@ HWND makeWindow(HINSTANCE instance, const RECT &place, bool op)
     if (op) {
         HWND w = CreateWindowEx(WS_EX_DLGMODALFRAME, kPlotClass, "Analog Simulation",
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, place.left, place.top,
-                                PlotFontWidth * 20, PlotFontHeight * 5, frame(), nullptr, instance,
-                                nullptr);
+                                PlotFonts.PlotFontWidth * 20, PlotFonts.PlotFontHeight * 5, frame(),
+                                nullptr, instance, nullptr);
         if (w) SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_DRAWFRAME);
         return w;
     }
@@ -178,9 +175,9 @@ HWND makeWindow(HINSTANCE instance, const RECT &place, bool op)
 
 HWND makeButton(HWND window, HINSTANCE instance, int id, int x)
 {
-    return CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, PlotFontHeight / 2,
-                        kButtonWidth, kButtonHeight, window, (HMENU)(UINT_PTR)id, instance,
-                        nullptr);
+    return CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x,
+                        PlotFonts.PlotFontHeight / 2, kButtonWidth, kButtonHeight, window,
+                        (HMENU)(UINT_PTR)id, instance, nullptr);
 }
 
 void appendMenuItem(int n, const char *name)
@@ -221,7 +218,7 @@ void deleteMenuItem(int n)
 int firstVisibleWindow()
 {
     for (int i = 0; i < kPlotWindows; i++)
-        if (WindowList[i].window && (KindBits(WindowList[i]) & akVisible)) return i;
+        if (Plots.WindowList[i].window && (KindBits(Plots.WindowList[i]) & akVisible)) return i;
     return -1;
 }
 
@@ -230,7 +227,7 @@ void onDestroy(HWND window)
     int i = DeterminePlotWindowIndex(window);
     if (i >= 0 && i == WavePlotWindowIndex) WavePlotWindowIndex = -2;
     if (i >= 0) {
-        PlotWindow &rec = WindowList[i];
+        PlotWindow &rec = Plots.WindowList[i];
         DeletePlotList(i);
         HGDIOBJ white = GetStockObject(WHITE_BRUSH);
         auto old = (HGDIOBJ)SetClassWord(window, GCW_HBRBACKGROUND, (UINT_PTR)white);
@@ -242,10 +239,10 @@ void onDestroy(HWND window)
         }
         rec.settingsButton = rec.restoreButton = nullptr;
     }
-    openPlotWindows--;
-    if (openPlotWindows > 0)
+    Plots.openPlotWindows--;
+    if (Plots.openPlotWindows > 0)
         for (int k = 0; k < kPlotWindows; k++)
-            if (WindowList[k].window) {
+            if (Plots.WindowList[k].window) {
                 SetPlotWindowIndex(k);
                 break;
             }
@@ -259,13 +256,13 @@ void onClose(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
     ShowWindow(window, SW_HIDE);
-    if (i >= 0) setKindBit(WindowList[i], akVisible, false);
+    if (i >= 0) setKindBit(Plots.WindowList[i], akVisible, false);
     if (i >= 0 && i == WavePlotWindowIndex) WavePlotWindowIndex = -2;
     int first = firstVisibleWindow();
     if (first >= 0) {
         SetPlotWindowIndex(first);
-        BringWindowToTop(WindowList[first].window);
-        SendMessage(WindowList[first].window, WM_NCACTIVATE, 1, 0);
+        BringWindowToTop(Plots.WindowList[first].window);
+        SendMessage(Plots.WindowList[first].window, WM_NCACTIVATE, 1, 0);
     } else {
         SetPlotWindowIndex(-1);
         SendMessage(frame(), WM_COMMAND, cmdWaveforms, 0);
@@ -277,7 +274,7 @@ void onDrawItem(HWND window, const DRAWITEMSTRUCT *item)
 {
     int i = DeterminePlotWindowIndex(window);
     if (i < 0 || !item) return;
-    bool settings = item->hwndItem == WindowList[i].settingsButton;
+    bool settings = item->hwndItem == Plots.WindowList[i].settingsButton;
     bool pressed = item->itemState & ODS_SELECTED;
     const char *bitmap =
         settings ? (pressed ? "SETP" : "SETTINGS") : (pressed ? "RESTOREP" : "RESTORE");
@@ -289,8 +286,8 @@ void onDrawItem(HWND window, const DRAWITEMSTRUCT *item)
 void onNcPaint(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
-    if (i < 0 || IsOpWindow(WindowList[i])) return;
-    PlotWindow &rec = WindowList[i];
+    if (i < 0 || IsOpWindow(Plots.WindowList[i])) return;
+    PlotWindow &rec = Plots.WindowList[i];
     PutButtonInCorrectPosition(window, rec.settingsButton);
     PutButtonInCorrectPosition(window, rec.restoreButton);
     GetThePlotInfoStruct(window, rec);
@@ -305,10 +302,10 @@ void onActivate(HWND window)
     if (now < 0) return;
     int before = PlotWindowIndex;
     SetPlotWindowIndex(now);
-    if (!IsOpWindow(WindowList[now])) WavePlotWindowIndex = now;
+    if (!IsOpWindow(Plots.WindowList[now])) WavePlotWindowIndex = now;
     if (before != now) {
-        bool oldTraces = before >= 0 && before < kPlotWindows && WindowList[before].traces;
-        bool newTraces = WindowList[now].traces;
+        bool oldTraces = before >= 0 && before < kPlotWindows && Plots.WindowList[before].traces;
+        bool newTraces = Plots.WindowList[now].traces;
         if (!oldTraces && newTraces)
             DrawAnalogProbes(nullptr, now, 0);
         else if (oldTraces || newTraces)
@@ -358,34 +355,34 @@ BOOL PlotWin(HINSTANCE instance)
 void InitializePlotWindow()
 {
     deleteFonts();
-    fillFont(hPlotFont, -11);
-    fillFont(hOpFont, -22);
-    PlotFont = CreateFontIndirect(&hPlotFont);
-    OpFont = CreateFontIndirect(&hOpFont);
+    fillFont(PlotFonts.hPlotFont, -11);
+    fillFont(PlotFonts.hOpFont, -22);
+    PlotFonts.PlotFont = CreateFontIndirect(&PlotFonts.hPlotFont);
+    PlotFonts.OpFont = CreateFontIndirect(&PlotFonts.hOpFont);
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, PlotFont);
+    HGDIOBJ old = SelectObject(dc, PlotFonts.PlotFont);
     SIZE blank{};
     GetTextExtentPoint(dc, " ", 1, &blank);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    PlotFontWidth = (int16_t)(blank.cx > 0 ? blank.cx : 7);
-    PlotFontHeight = (int16_t)(blank.cy > 0 ? blank.cy : 13);
-    PlotBarHeight = 40;
+    PlotFonts.PlotFontWidth = (int16_t)(blank.cx > 0 ? blank.cx : 7);
+    PlotFonts.PlotFontHeight = (int16_t)(blank.cy > 0 ? blank.cy : 13);
     SetPlotWindowIndex(-2);
-    plotWinOffset = 0;
+    Plots.plotWinOffset = 0;
 }
 
 int InitPlot(HINSTANCE instance)
 {
-    if (plotWinOffset >= kPlotWindows || PlotWindowIndex < 0 || PlotWindowIndex >= kPlotWindows)
+    if (Plots.plotWinOffset >= kPlotWindows || PlotWindowIndex < 0 ||
+        PlotWindowIndex >= kPlotWindows)
         return 0;
-    int n = ++plotWinOffset;
-    PlotWindow &rec = WindowList[PlotWindowIndex];
+    int n = ++Plots.plotWinOffset;
+    PlotWindow &rec = Plots.WindowList[PlotWindowIndex];
     bool op = IsOpWindow(rec);
     RECT place = placeOfWindow(rec, n, op);
     HWND window = makeWindow(instance, place, op);
     if (!window) {
-        plotWinOffset--;
+        Plots.plotWinOffset--;
         return 0;
     }
     rec.window = window;
@@ -404,11 +401,11 @@ int InitPlot(HINSTANCE instance)
 int MakePlotWindows()
 {
     InitializePlotWindow();
-    fTileAnalysisWindows = 0;
+    Plots.fTileAnalysisWindows = 0;
     HINSTANCE instance = ModelHooks.app.instance();
     int built = 0;
     bool refused = false;
-    for (plot *p = tPlot; p; p = p->pl_next) {
+    for (plot *p = Plots.tPlot; p; p = p->pl_next) {
         int index = PlotWindowIndex < 0 ? 0 : PlotWindowIndex + 1;
         // Six windows at most: a further plot is refused before a record is
         // touched.
@@ -418,24 +415,24 @@ int MakePlotWindows()
         }
         SetPlotWindowIndex(index);
         DeletePlotList(index);
-        setUpRecord(WindowList[index], p);
+        setUpRecord(Plots.WindowList[index], p);
         if (!InitPlot(instance)) {
             // The plot is skipped; the editor and its circuit carry on.
             reportNoWindow();
-            WindowList[index] = PlotWindow{};
+            Plots.WindowList[index] = PlotWindow{};
             SetPlotWindowIndex(index > 0 ? index - 1 : -2);
             continue;
         }
         built++;
-        placeCursors(WindowList[index]);
+        placeCursors(Plots.WindowList[index]);
     }
     if (refused) reportNoWindow();
     if (!built) {
         SetPlotWindowIndex(-2);
         return 0;
     }
-    if (fTileAnalysisWindows) TileWindows();
-    SendMessage(WindowList[PlotWindowIndex].window, WM_NCACTIVATE, 1, 0);
+    if (Plots.fTileAnalysisWindows) TileWindows();
+    SendMessage(Plots.WindowList[PlotWindowIndex].window, WM_NCACTIVATE, 1, 0);
     AnalogShell.selectArrowTool();
     UpdateMultiMeters(nullptr, 1);
     return 1;
@@ -448,12 +445,12 @@ int MakePlotWindows()
 LRESULT CALLBACK PLOTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE: openPlotWindows++; break;
+    case WM_CREATE: Plots.openPlotWindows++; break;
     case WM_DESTROY: onDestroy(window); break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);
-        if (tPlot) DrawPlotGrid(window, ps.hdc, &ps.rcPaint, 0, 0, 0, 0);
+        if (Plots.tPlot) DrawPlotGrid(window, ps.hdc, &ps.rcPaint, 0, 0, 0, 0);
         EndPaint(window, &ps);
         return 0;
     }
@@ -496,7 +493,7 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
     int i = DeterminePlotWindowIndex(window);
     HWND control = HWND_FROM_WORD(LOWORD(lParam));
     if (i < 0 || !control || HIWORD(lParam) != 0) return 0;
-    PlotWindow &rec = WindowList[i];
+    PlotWindow &rec = Plots.WindowList[i];
     if (control == rec.restoreButton) {
         for (TraceNode *t = rec.traces; t; t = t->next)
             t->offsetX = t->offsetY = 0;
@@ -526,7 +523,7 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
 void DeletePlotList(int index)
 {
     if (index < 0 || index >= kPlotWindows) return;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     TraceNode *t = rec.traces;
     // The list is emptied before it is freed, so no later call frees it again.
     rec.traces = nullptr;
@@ -542,8 +539,8 @@ void PutButtonInCorrectPosition(HWND window, HWND button)
 {
     int i = DeterminePlotWindowIndex(window);
     if (i < 0 || !button) return;
-    int x = button == WindowList[i].restoreButton ? kButtonStep : 0;
-    int y = PlotFontHeight / 2;
+    int x = button == Plots.WindowList[i].restoreButton ? kButtonStep : 0;
+    int y = PlotFonts.PlotFontHeight / 2;
     RECT r;
     GetWindowRect(button, &r);
     POINT at{r.left, r.top};
@@ -557,7 +554,7 @@ void PutButtonInCorrectPosition(HWND window, HWND button)
 void UpdateVarOffsetValues(int index)
 {
     if (index < 0 || index >= kPlotWindows) return;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     const RECT &last = rec.lastPlotRect;
     int oldW = last.right - last.left, oldH = last.bottom - last.top;
     int newW = rec.plotRight - rec.plotLeft, newH = rec.plotBottom - rec.plotTop;
@@ -572,7 +569,7 @@ void UpdateVarOffsetValues(int index)
 
 int SelectedTraceColor()
 {
-    for (const PlotWindow &rec : WindowList)
+    for (const PlotWindow &rec : Plots.WindowList)
         if (rec.window && rec.selectedTrace) return rec.selectedTrace->color;
     return -1;
 }
@@ -585,23 +582,23 @@ void ClearPlots()
 {
     for (int i = 0; i < kPlotWindows; i++)
         DeletePlotList(i);
-    FreePlots(tPlot);
-    tPlot = nullptr;
+    FreePlots(Plots.tPlot);
+    Plots.tPlot = nullptr;
     ForgetBadTraces();
 }
 
 void DeletePlotWindows()
 {
     ClearPlots();
-    for (PlotWindow &rec : WindowList) {
+    for (PlotWindow &rec : Plots.WindowList) {
         if (rec.window) DestroyWindow(rec.window);
         rec.window = nullptr;
         rec.shownPlot = nullptr;
         rec.reference = nullptr;
     }
     SetPlotWindowIndex(-2);
-    for (; plotWinOffset > 0; plotWinOffset--)
-        deleteMenuItem(plotWinOffset);
+    for (; Plots.plotWinOffset > 0; Plots.plotWinOffset--)
+        deleteMenuItem(Plots.plotWinOffset);
     if (HWND f = frame()) DrawMenuBar(f);
     deleteFonts();
 }

@@ -6,14 +6,6 @@
 
 #include <cstdint>
 
-// What PlotFont and OpFont are made from.
-extern LOGFONT hPlotFont, hOpFont;
-// Plot windows made since the last deletion (window n has the View menu
-// item cmdCircuitWindow + n), and the windows that exist.
-extern int16_t plotWinOffset, openPlotWindows;
-// A window was made without a saved place: tile them after building.
-extern int16_t fTileAnalysisWindows;
-
 constexpr const char *kPlotClass = "SchemtrxPlot";
 constexpr const char *kPlotWindowsFailed = "Can't Create Plot Windows";
 

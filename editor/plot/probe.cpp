@@ -35,7 +35,7 @@ constexpr int kMarkText = kNameLen; // characters a mark shows of a name
 
 bool isWindow(int index)
 {
-    return index >= 0 && index < kPlotWindows && WindowList[index].window;
+    return index >= 0 && index < kPlotWindows && Plots.WindowList[index].window;
 }
 
 // The whole client area erased and painted at once.
@@ -72,7 +72,7 @@ ProbeTarget wireTarget(int node, int index, POINT sheet)
     target.hit = true;
     target.sheet = sheet;
     target.ground = node == GndNode;
-    const plot *p = isWindow(index) ? WindowList[index].shownPlot : nullptr;
+    const plot *p = isWindow(index) ? Plots.WindowList[index].shownPlot : nullptr;
     if (!target.ground && p)
         for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
             if (v->v_name && NameHoldsNode(v->v_name, node)) target.names.push_back(v->v_name);
@@ -356,7 +356,7 @@ void takeSavedView(PlotWindow &rec, const PlotWindow &saved)
 // saved view; the new trace takes the probe's offsets.
 void restoreProbe(int index, const PlotWindow &saved, const ProbeNode *p)
 {
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     const TraceNode *before = rec.traces;
     POINT at{getI16(p->image + 4), getI16(p->image + 6)};
     // A pin is probed as itself: the wire that ends at its tip would take
@@ -461,7 +461,7 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
 {
     int index = PlotWindowIndex;
     if (!isWindow(index)) return;
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     bool shift = shiftClick && !IsOpWindow(rec);
     if (!target.hit) {
         MessageBeep(0);
@@ -491,8 +491,8 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
 int TakePlotCursor(int index)
 {
     if (!isWindow(index)) return 0;
-    int cursor = WindowList[index].activeCursor;
-    WindowList[index].activeCursor = 0;
+    int cursor = Plots.WindowList[index].activeCursor;
+    Plots.WindowList[index].activeCursor = 0;
     return cursor;
 }
 
@@ -507,19 +507,19 @@ void DrawAnalogProbe(HDC dc, const TraceNode *trace, int mode)
 
 void DrawAnalogRef(HDC dc, int index, int mode)
 {
-    if (isWindow(index) && WindowList[index].reference)
-        drawMark(dc, "Ref", DefinedColors[ciSelect], WindowList[index].refX, WindowList[index].refY,
-                 mode);
+    if (isWindow(index) && Plots.WindowList[index].reference)
+        drawMark(dc, "Ref", DefinedColors[ciSelect], Plots.WindowList[index].refX,
+                 Plots.WindowList[index].refY, mode);
 }
 
 void DrawAnalogProbes(HDC dc, int index, int mode)
 {
     if (!isWindow(index) || !AnalogWaves ||
         (PlotWindowFlags(WindowListShadow[0]) & (akRestorePending << 16)) ||
-        !IsWindowVisible(WindowList[index].window))
+        !IsWindowVisible(Plots.WindowList[index].window))
         return;
     DrawAnalogRef(dc, index, mode);
-    for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
+    for (const TraceNode *t = Plots.WindowList[index].traces; t; t = t->next)
         DrawAnalogProbe(dc, t, mode);
 }
 
@@ -538,14 +538,14 @@ void UpdateShadowList()
     // of the last windows) and stay: a circuit opened and changed, saved or
     // run before its waveforms were shown, keeps its probes.
     if (NumPlotWindows() == 0) return;
-    WindowList[0].windowFlags &= ~((akRestorePending | akShownAtSaving) << 16);
+    Plots.WindowList[0].windowFlags &= ~((akRestorePending | akShownAtSaving) << 16);
     for (int i = 0; i < kPlotWindows; i++) {
         FreeShadowProbes(i);
-        PlotWindow copy = WindowList[i];
+        PlotWindow copy = Plots.WindowList[i];
         copy.probes = nullptr;
         if (copy.window) GetWindowRect(copy.window, &copy.windowRect);
         EncodePlotWindow(copy, WindowListShadow[i].image);
-        if (copy.window) saveProbes(WindowList[i], WindowListShadow[i]);
+        if (copy.window) saveProbes(Plots.WindowList[i], WindowListShadow[i]);
     }
 }
 
@@ -563,7 +563,7 @@ void AutoProbe()
     bool shown = PlotWindowFlags(WindowListShadow[0]) & (akShownAtSaving << 16);
     SetPlotWindowIndex(-1);
     for (int i = kPlotWindows - 1; i >= 0; i--) {
-        PlotWindow &rec = WindowList[i];
+        PlotWindow &rec = Plots.WindowList[i];
         if (!rec.window || !(KindBits(rec) & akVisible)) continue;
         if (shown) repaintNow(rec.window);
         if (PlotWindowIndex < 0) SetPlotWindowIndex(i);

@@ -15,8 +15,7 @@
 #include <strings.h>
 #include <vector>
 
-RawReadStatus RawStatus = rawComplete;
-void *(*RawRealloc)(void *block, size_t size) = std::realloc;
+RawReadState RawRead;
 
 /* ---------------------------------------------------------------------------
  * Dimension lists
@@ -212,7 +211,7 @@ struct Reader {
 
     void *allocate(size_t size)
     {
-        void *block = RawRealloc(nullptr, size);
+        void *block = RawRead.RawRealloc(nullptr, size);
         if (!block) {
             outOfMemory = stop = true;
             return nullptr;
@@ -422,7 +421,7 @@ bool Reader::grow(Column &column, int32_t point)
     size_t size = (size_t)room * (isComplex ? sizeof(complex) : sizeof(double));
     void **data = isComplex ? reinterpret_cast<void **>(&v->v_compdata)
                             : reinterpret_cast<void **>(&v->v_realdata);
-    void *block = RawRealloc(*data, size);
+    void *block = RawRead.RawRealloc(*data, size);
     if (!block) {
         outOfMemory = stop = true;
         return false;
@@ -540,7 +539,7 @@ void Reader::line(const std::string &text)
 
 plot *raw_read(const char *path)
 {
-    RawStatus = rawComplete;
+    RawRead.RawStatus = rawComplete;
     Reader r;
     r.fp = FSOpenRegular(path, "r");
     if (!r.fp) return nullptr;
@@ -557,9 +556,9 @@ plot *raw_read(const char *path)
     std::fclose(r.fp);
     if (r.outOfMemory) {
         std::fprintf(cp_errstream(), "Error: out of memory, load abandoned.\n");
-        RawStatus = rawOutOfMemory;
+        RawRead.RawStatus = rawOutOfMemory;
     } else if (r.damaged) {
-        RawStatus = rawDamaged;
+        RawRead.RawStatus = rawDamaged;
     }
     if (r.refused || r.outOfMemory) {
         FreePlots(r.list);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 struct wordlist;
 struct variable;
@@ -67,7 +68,6 @@ enum RawReadStatus {
     rawDamaged,     // an error was written to the error stream
     rawOutOfMemory, // memory ran out; nothing was returned
 };
-extern RawReadStatus RawStatus;
 
 // Reads a raw file: the last plot of the file first, each linked to the one
 // before it; null when the file cannot be opened, holds no plot, or is
@@ -80,5 +80,10 @@ int atodims(const char *text, int32_t *dims, int *count);
 // Frees a plot list with everything it holds.
 void FreePlots(plot *list);
 
-// The reader's allocator; tests replace it to run the reader out of memory.
-extern void *(*RawRealloc)(void *block, size_t size);
+// The reader's state.
+struct RawReadState {
+    RawReadStatus RawStatus = rawComplete; // how the last raw_read went
+    // The reader's allocator; tests replace it to run the reader out of memory.
+    void *(*RawRealloc)(void *block, size_t size) = std::realloc;
+};
+extern RawReadState RawRead;

@@ -45,7 +45,7 @@ protected:
         path = dir + "/" + name;
         fs::copy_file(std::string(PKG_SOURCE_DIR) + "/examples/" + name, path,
                       fs::copy_options::overwrite_existing);
-        ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
         Pump();
     }
     // The netlist written beside the circuit, as Save Netlist writes it.
@@ -53,7 +53,7 @@ protected:
     {
         std::string file = path.substr(0, path.size() - 4) + ".NET";
         fs::remove(file);
-        SaveNetlist(MainhWnd, 0);
+        SaveNetlist(App.MainhWnd, 0);
         return readFile(file);
     }
     // Two clicks on the middle of the device's body, the second within the

@@ -97,7 +97,7 @@ TEST_F(Meters, TheDialogMakesAVoltmeterOrAnAmmeter)
         },
     });
     int before = Changes;
-    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_GT(Changes, before);
     EXPECT_EQ(meter->s.zirovPrefix, 'R');
     EXPECT_STREQ(meter->s.desigPrefix, "R");
@@ -111,7 +111,7 @@ TEST_F(Meters, TheDialogMakesAVoltmeterOrAnAmmeter)
         Type(dialog, kResistance, "10Meg");
         Click(dialog, IDOK);
     }});
-    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_STREQ(GetDeviceLabel(meter), "10.00Meg");
     EXPECT_EQ(zirov(meter), "%D %1 %4 %V");
 
@@ -123,7 +123,7 @@ TEST_F(Meters, TheDialogMakesAVoltmeterOrAnAmmeter)
         },
         [](HWND dialog) { Click(dialog, IDOK); },
     });
-    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_EQ(meter->s.zirovPrefix, 'V');
     EXPECT_EQ(meter->pins[mwMode], 2);
     SaveDeviceData(meter, nullptr, "V0m1", nullptr, nullptr, nullptr);
@@ -142,11 +142,11 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
         Click(dialog, kVoltage);
         Click(dialog, IDOK);
     }});
-    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     SaveDeviceData(meter, "1MEG", nullptr, nullptr, nullptr, nullptr);
     int before = Changes;
     Script({[](HWND dialog) { Click(dialog, IDOK); }});
-    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_STREQ(GetDeviceLabel(meter), "1MEG");
     EXPECT_EQ(Changes, before);
     // A meter as the library places it, without its template, is made whole
@@ -154,7 +154,7 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
     ObjListNode *placed = PlaceDevice("Multimeter", 500, 300);
     select(placed);
     Script({[](HWND dialog) { Click(dialog, IDOK); }});
-    BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_NE(zirov(placed), "");
 }
 
@@ -172,7 +172,7 @@ TEST_F(Meters, AResistanceOfZeroIsRefused)
             Click(dialog, IDCANCEL);
         },
     });
-    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_EQ(plat_message_boxes()[0].text, "Meter resistance must\rbe greater than 0 ohms.");
     EXPECT_EQ(meter->s.zirovPrefix, 'V') << "nothing changed";
@@ -223,6 +223,6 @@ TEST_F(Meters, WithResultsShownTheKindStaysAndTheModesFollowTheWindows)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kResistance)));
         Click(dialog, IDCANCEL);
     }});
-    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
     EXPECT_EQ(meter->pins[mwMode], 1) << "Cancel keeps the mode";
 }

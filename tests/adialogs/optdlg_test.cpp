@@ -372,7 +372,7 @@ TEST_F(Analyses, TheValueWindowChoosesWhatReadoutsShow)
             [](HWND dialog) { Click(dialog, IDCANCEL); },
         });
         BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0);
-        EXPECT_EQ(fOpDisplayValue, c.value);
+        EXPECT_EQ(AnalogDialogs.fOpDisplayValue, c.value);
     }
     Script({[](HWND value) {
         EXPECT_TRUE(Checked(value, 10572));
@@ -380,5 +380,5 @@ TEST_F(Analyses, TheValueWindowChoosesWhatReadoutsShow)
         Click(value, IDCANCEL);
     }});
     BLD_ValueWindowDlgFunc(nullptr, 0, 0, 0, 0);
-    EXPECT_EQ(fOpDisplayValue, 0) << "Cancel keeps the choice";
+    EXPECT_EQ(AnalogDialogs.fOpDisplayValue, 0) << "Cancel keeps the choice";
 }

@@ -95,6 +95,6 @@ TEST_F(DialogPicture, ADiodeOpensTheModelSelectionOnADoubleClick)
 
 TEST_F(DialogPicture, TheAnalysesOpenFromTheOptionsMenu)
 {
-    expectDialog([] { PostMessage(MainhWnd, WM_COMMAND, 4084, 0); }, "analyses.png",
+    expectDialog([] { PostMessage(App.MainhWnd, WM_COMMAND, 4084, 0); }, "analyses.png",
                  "Analog Analyses");
 }

@@ -122,7 +122,7 @@ int ReadResults()
 {
     InitAnalogPlots();
     int n = 0;
-    for (const plot *p = tPlot; p; p = p->pl_next)
+    for (const plot *p = Plots.tPlot; p; p = p->pl_next)
         n++;
     return n;
 }

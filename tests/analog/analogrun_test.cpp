@@ -59,7 +59,7 @@ protected:
     // A command chosen as the menus and the toolbar send it.
     static void Command(int id)
     {
-        PostMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+        PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
         Pump();
     }
     static void Pump() { plat_run_until_idle(); }
@@ -69,7 +69,7 @@ protected:
     {
         for (int id = 1; id < 1000; id++) {
             char text[40] = "";
-            if (GetMenuString(hMainMenu, (UINT)id, text, sizeof text, MF_BYCOMMAND) > 0 &&
+            if (GetMenuString(App.hMainMenu, (UINT)id, text, sizeof text, MF_BYCOMMAND) > 0 &&
                 std::strcmp(text + 1, name) == 0)
                 return id;
         }
@@ -81,7 +81,7 @@ protected:
     ObjListNode *PlaceByMouse(const char *name, POINT at)
     {
         ObjListNode *before = ObjListHead->next;
-        PostMessage(MainhWnd, WM_COMMAND, (WPARAM)MenuId(name), 0);
+        PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)MenuId(name), 0);
         Later(1000);
         Click(at);
         Pump();
@@ -190,11 +190,11 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
                            ".END\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/LOWPASS.ERR")) << "a clean run";
-    EXPECT_EQ(LastRunChanges, Changes);
+    EXPECT_EQ(App.LastRunChanges, Changes);
 
     // The plots wait in the plot list for the plot windows.
-    ASSERT_NE(tPlot, nullptr);
-    const plot *tran = tPlot;
+    ASSERT_NE(Plots.tPlot, nullptr);
+    const plot *tran = Plots.tPlot;
     ASSERT_STREQ(tran->pl_name, "Transient Analysis");
     ASSERT_NE(tran->pl_next, nullptr);
     EXPECT_STREQ(tran->pl_next->pl_name, "Operating Point");

@@ -56,7 +56,7 @@ protected:
     {
         if (d->pins[pin] == GndNode) return 0;
         std::string name = std::string("V(").append(std::to_string(d->pins[pin])) + ")";
-        for (dvec *v = tPlot ? tPlot->pl_dvecs : nullptr; v; v = v->v_next)
+        for (dvec *v = Plots.tPlot ? Plots.tPlot->pl_dvecs : nullptr; v; v = v->v_next)
             if (name == v->v_name) return v->v_realdata[0];
         ADD_FAILURE() << "no vector " << name;
         return NAN;

@@ -5,6 +5,7 @@
 
 #include "plot/opwin.h"
 #include "plot/plotdraw.h"
+#include "analog/analysis.h"
 #include "analog/optdlg.h"
 #include "plot/plotscale.h"
 #include "plot/plotwin.h"
@@ -20,15 +21,15 @@ class SingleValue : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (PlotWindow &w : WindowList) {
+        for (PlotWindow &w : Plots.WindowList) {
             FreePlots(w.shownPlot);
             w = PlotWindow{};
         }
     }
     static void Show(int index, plot *p, int32_t kind)
     {
-        WindowList[index].shownPlot = p;
-        WindowList[index].windowFlags = kind << 16;
+        Plots.WindowList[index].shownPlot = p;
+        Plots.WindowList[index].windowFlags = kind << 16;
     }
     static dvec *Vec(int index, const char *name) { return FindPlotVariable(name, index); }
 };
@@ -128,7 +129,7 @@ TEST_F(PlotTest, OperatingPointWindowShowsTheProbedValue)
     ASSERT_EQ(ShowResults(), 2);
     int op = WindowTitled("OP (3)");
     ASSERT_EQ(op, 1);
-    HWND w = WindowList[op].window;
+    HWND w = Plots.WindowList[op].window;
     auto shows = [&](const char *text) {
         RecordingDC rec;
         DisplayOpValue(rec.dc, 0, 0);
@@ -145,18 +146,18 @@ TEST_F(PlotTest, OperatingPointWindowShowsTheProbedValue)
     EXPECT_TRUE(shows("2.000V"));
     EXPECT_TRUE(shows("Ref=Ground"));
     EXPECT_EQ(title(), "OP (3)");
-    fOpDisplayValue = 1;
+    AnalogDialogs.fOpDisplayValue = 1;
     EXPECT_TRUE(shows("2.000V"));
     EXPECT_EQ(title(), "DC (3)");
-    fOpDisplayValue = 2;
+    AnalogDialogs.fOpDisplayValue = 2;
     EXPECT_TRUE(shows("706.8mV")) << "the RMS of 1002 samples of a whole period";
     EXPECT_EQ(title(), "AC (3)");
     // A reference the transient lacks is ground there.
-    fOpDisplayValue = 1;
-    WindowList[op].reference = FindPlotVariable("V(3)", op);
+    AnalogDialogs.fOpDisplayValue = 1;
+    Plots.WindowList[op].reference = FindPlotVariable("V(3)", op);
     EXPECT_TRUE(shows("Ref=Ground"));
     EXPECT_TRUE(shows("2.000V"));
-    fOpDisplayValue = 0;
+    AnalogDialogs.fOpDisplayValue = 0;
     EXPECT_TRUE(shows("Ref=V(3)"));
     EXPECT_TRUE(shows("1.500V"));
     DeletePlotList(op);

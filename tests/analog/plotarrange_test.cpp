@@ -23,9 +23,9 @@ protected:
     static RECT Work()
     {
         RECT r;
-        GetClientRect(MainhWnd, &r);
+        GetClientRect(App.MainhWnd, &r);
         RECT bar;
-        GetWindowRect(hToolBar, &bar);
+        GetWindowRect(App.hToolBar, &bar);
         r.top += bar.bottom - bar.top;
         return r;
     }
@@ -35,8 +35,8 @@ protected:
         RECT r;
         GetWindowRect(w, &r);
         POINT a{r.left, r.top}, b{r.right, r.bottom};
-        ScreenToClient(MainhWnd, &a);
-        ScreenToClient(MainhWnd, &b);
+        ScreenToClient(App.MainhWnd, &a);
+        ScreenToClient(App.MainhWnd, &b);
         return RECT{a.x, a.y, b.x, b.y};
     }
     static void ExpectRect(HWND w, int left, int top, int width, int height)
@@ -53,11 +53,11 @@ protected:
         RECT r;
         GetWindowRect(op, &r);
         POINT corner{work.left, work.top};
-        ClientToScreen(MainhWnd, &corner);
+        ClientToScreen(App.MainhWnd, &corner);
         EXPECT_EQ(r.left, corner.x);
         EXPECT_EQ(r.top, corner.y);
-        EXPECT_EQ(r.right - r.left, PlotFontWidth * 20);
-        EXPECT_EQ(r.bottom - r.top, PlotFontHeight * 5);
+        EXPECT_EQ(r.right - r.left, PlotFonts.PlotFontWidth * 20);
+        EXPECT_EQ(r.bottom - r.top, PlotFonts.PlotFontHeight * 5);
     }
     static RawPlot Named(RawPlot p, const char *name)
     {
@@ -78,10 +78,10 @@ TEST_F(Arrange, CircuitAndThreePlotsTileInTwoColumns)
     int width = w.right - w.left, height = w.bottom - w.top;
     // Records: Operating Point, Three, Two, One (the file's last first).
     ExpectRect(MainWnd, 0, w.top, width / 2, height / 2);
-    ExpectRect(WindowList[1].window, 0, w.top + height / 2, width / 2, height / 2);
-    ExpectRect(WindowList[2].window, width / 2, w.top, width / 2, height / 2);
-    ExpectRect(WindowList[3].window, width / 2, w.top + height / 2, width / 2, height / 2);
-    ExpectOpAtTheCorner(WindowList[0].window);
+    ExpectRect(Plots.WindowList[1].window, 0, w.top + height / 2, width / 2, height / 2);
+    ExpectRect(Plots.WindowList[2].window, width / 2, w.top, width / 2, height / 2);
+    ExpectRect(Plots.WindowList[3].window, width / 2, w.top + height / 2, width / 2, height / 2);
+    ExpectOpAtTheCorner(Plots.WindowList[0].window);
 }
 
 TEST_F(Arrange, CircuitAndOnePlotStack)
@@ -92,9 +92,9 @@ TEST_F(Arrange, CircuitAndOnePlotStack)
     RECT w = Work();
     int width = w.right - w.left, height = w.bottom - w.top;
     ExpectRect(MainWnd, 0, w.top, width, height / 2);
-    ExpectRect(WindowList[0].window, 0, w.top + height / 2, width, height / 2);
+    ExpectRect(Plots.WindowList[0].window, 0, w.top + height / 2, width, height / 2);
     // Closed, the plot no longer counts: the circuit fills the work area.
-    SendMessage(WindowList[0].window, WM_CLOSE, 0, 0);
+    SendMessage(Plots.WindowList[0].window, WM_CLOSE, 0, 0);
     plat_run_until_idle();
     TileWindows();
     ExpectRect(MainWnd, 0, w.top, width, height);
@@ -104,24 +104,24 @@ TEST_F(Arrange, TheWaveformWindowTakesTheFoot)
 {
     // The digital waveform window of a scope, opened by its command in
     // digital mode and left open on the way back to analog mode.
-    PostMessage(MainhWnd, WM_COMMAND, cmdSimMode, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
     Pump();
     ASSERT_FALSE(fAnalogMode);
     ASSERT_NE(PlaceDevice("Scope Probe~", 300, 300), nullptr);
     BuildScopeList();
     SetOpenDim();
-    PostMessage(MainhWnd, WM_COMMAND, cmdWaveforms, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdWaveforms, 0);
     Pump();
-    HWND waves = WaveWindow;
+    HWND waves = Wave.WaveWindow;
     ASSERT_TRUE(Waves);
     ASSERT_TRUE(IsWindow(waves));
-    PostMessage(MainhWnd, WM_COMMAND, cmdSimMode, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
     Pump();
     ASSERT_TRUE(fAnalogMode);
     ASSERT_TRUE(Waves && IsWindow(waves));
     WriteRaw({TranPlot(11)});
     ASSERT_EQ(ShowResults(), 1);
-    RECT plot = Placed(WindowList[0].window);
+    RECT plot = Placed(Plots.WindowList[0].window);
     TileWindows();
     RECT w = Work();
     int records = (int)ModelHooks.digital.scopeRecordCount();
@@ -131,7 +131,7 @@ TEST_F(Arrange, TheWaveformWindowTakesTheFoot)
     // Three windows: two columns; the plots stay where they were.
     ExpectRect(waves, 0, w.bottom - foot, width / 2, foot);
     ExpectRect(MainWnd, 0, w.top, width / 2, height - foot);
-    RECT after = Placed(WindowList[0].window);
+    RECT after = Placed(Plots.WindowList[0].window);
     EXPECT_EQ(after.left, plot.left);
     EXPECT_EQ(after.top, plot.top);
 }
@@ -141,7 +141,7 @@ TEST_F(Arrange, CascadeLeavesTheCurrentWindowOnTop)
     WriteRaw({Named(TranPlot(11), "One"), Named(TranPlot(11), "Two"), OpPlot()});
     ASSERT_EQ(ShowResults(), 3);
     // Records: Operating Point, Two, One; make Two current.
-    SendMessage(WindowList[1].window, WM_NCACTIVATE, 1, 0);
+    SendMessage(Plots.WindowList[1].window, WM_NCACTIVATE, 1, 0);
     ASSERT_EQ(PlotWindowIndex, 1);
     CascadeWindows();
     RECT w = Work();
@@ -149,10 +149,10 @@ TEST_F(Arrange, CascadeLeavesTheCurrentWindowOnTop)
                GetSystemMetrics(SM_CYBORDER);
     int width = (w.right - w.left) * 3 / 4, height = (w.bottom - w.top) * 3 / 4;
     ExpectRect(MainWnd, 0, w.top, width, height);
-    ExpectRect(WindowList[2].window, step, w.top + step, width, height);
-    ExpectRect(WindowList[1].window, 2 * step, w.top + 2 * step, width, height);
-    EXPECT_EQ(GetWindow(MainhWnd, GW_CHILD), WindowList[1].window);
-    ExpectOpAtTheCorner(WindowList[0].window);
+    ExpectRect(Plots.WindowList[2].window, step, w.top + step, width, height);
+    ExpectRect(Plots.WindowList[1].window, 2 * step, w.top + 2 * step, width, height);
+    EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), Plots.WindowList[1].window);
+    ExpectOpAtTheCorner(Plots.WindowList[0].window);
 }
 
 TEST_F(Arrange, ViewMenuItemsBringTheirWindowsForward)
@@ -163,16 +163,16 @@ TEST_F(Arrange, ViewMenuItemsBringTheirWindowsForward)
     EXPECT_EQ(VisibleAnalogPlotWindows(0), 2);
     SelectAnalogWindow(4102);
     EXPECT_EQ(PlotWindowIndex, 1);
-    EXPECT_EQ(GetWindow(MainhWnd, GW_CHILD), WindowList[1].window);
+    EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), Plots.WindowList[1].window);
     SelectAnalogWindow(4100);
-    EXPECT_EQ(GetWindow(MainhWnd, GW_CHILD), MainWnd);
+    EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), MainWnd);
     EXPECT_EQ(PlotWindowIndex, 1) << "the circuit's item keeps the current plot";
     // A closed window comes back through its item.
-    SendMessage(WindowList[0].window, WM_CLOSE, 0, 0);
+    SendMessage(Plots.WindowList[0].window, WM_CLOSE, 0, 0);
     plat_run_until_idle();
     EXPECT_EQ(VisibleAnalogPlotWindows(0), 1);
     SelectAnalogWindow(4101);
     EXPECT_EQ(VisibleAnalogPlotWindows(0), 2);
-    EXPECT_TRUE(IsWindowVisible(WindowList[0].window));
+    EXPECT_TRUE(IsWindowVisible(Plots.WindowList[0].window));
     EXPECT_EQ(PlotWindowIndex, 0);
 }

@@ -32,7 +32,7 @@ protected:
     {
         WriteRaw(plots);
         EXPECT_EQ(ShowResults(), (int)plots.size());
-        PlotWindow &rec = WindowList[index];
+        PlotWindow &rec = Plots.WindowList[index];
         SelectPlotWindow(rec.window);
         PaintNow(rec.window);
         return rec;
@@ -103,7 +103,7 @@ bool InReadouts(const PlotWindow &rec, COLORREF colour)
 {
     RECT client;
     GetClientRect(rec.window, &client);
-    for (int y = 0; y < 3 * PlotFontHeight; y++)
+    for (int y = 0; y < 3 * PlotFonts.PlotFontHeight; y++)
         for (int x = 45; x < client.right; x++) {
             POINT p{x, y};
             ClientToScreen(rec.window, &p);
@@ -131,9 +131,9 @@ TEST_F(PlotInput, CursorsStartAtTheEndsAndAreDrawnWithTheirLines)
     RECT line, handle;
     GetCursorRect(0, kCursorXb, &line, &handle);
     EXPECT_EQ(handle.bottom, rec.plotTop);
-    EXPECT_EQ(At(rec, POINT{rec.plotLeft, rec.plotTop - PlotFontHeight - 1}),
+    EXPECT_EQ(At(rec, POINT{rec.plotLeft, rec.plotTop - PlotFonts.PlotFontHeight - 1}),
               Colour(ciWaveXCursor));
-    EXPECT_EQ(At(rec, POINT{rec.plotRight + PlotFontHeight + 2, rec.plotBottom}),
+    EXPECT_EQ(At(rec, POINT{rec.plotRight + PlotFonts.PlotFontHeight + 2, rec.plotBottom}),
               Colour(ciWaveYCursor));
     EXPECT_EQ(IsCursorAtPoint(rec.window, Handle(rec, kCursorYa)), kCursorYa);
     EXPECT_EQ(IsCursorAtPoint(rec.window, POINT{MidX(rec), MidY(rec)}), 0);
@@ -189,7 +189,7 @@ TEST_F(PlotInput, ReadoutColumnsLeaveRoomForTheWidestValues)
         {-999.9e6, 1.0, -888.8e6, -888.8e-3},
     };
     HDC screen = GetDC(rec.window);
-    HGDIOBJ old = SelectObject(screen, PlotFont);
+    HGDIOBJ old = SelectObject(screen, PlotFonts.PlotFont);
     auto width = [screen](const std::string &text) {
         SIZE size{};
         GetTextExtentPoint(screen, text.c_str(), (int)text.size(), &size);
@@ -276,7 +276,7 @@ TEST_F(PlotInput, ArrowKeysStepOneTwoThreeWhileHeld)
     int l = rec.plotLeft;
     Click(rec, Handle(rec, kCursorXb));
     ASSERT_EQ(rec.activeCursor, kCursorXb);
-    ASSERT_EQ(GetFocus(), MainhWnd);
+    ASSERT_EQ(GetFocus(), App.MainhWnd);
     // The frame has the focus and hands the keys to the current window.
     for (int total : {1, 3, 6, 10}) {
         Key(VK_RIGHT, true);
@@ -313,18 +313,18 @@ TEST_F(PlotInput, ArrowKeysStepOneTwoThreeWhileHeld)
     Key(VK_DOWN, false);
     EXPECT_EQ(rec.cursorYb.y, rec.plotBottom - 2);
     EXPECT_DOUBLE_EQ(rec.valueYb, rec.yMin + 2 * rec.yPerPixel);
-    EXPECT_EQ(HandleKeyDown(MainhWnd, WM_KEYDOWN, VK_LEFT, 1), 1);
-    EXPECT_EQ(HandleKeyDown(MainhWnd, WM_KEYDOWN, 'A', 1), 0);
+    EXPECT_EQ(HandleKeyDown(App.MainhWnd, WM_KEYDOWN, VK_LEFT, 1), 1);
+    EXPECT_EQ(HandleKeyDown(App.MainhWnd, WM_KEYDOWN, 'A', 1), 0);
     // Without an active cursor or selected trace the keys are not used.
     Click(rec, Handle(rec, kCursorYb));
     EXPECT_EQ(rec.activeCursor, 0);
-    EXPECT_EQ(HandleKeyDown(MainhWnd, WM_KEYDOWN, VK_LEFT, 1), 0);
+    EXPECT_EQ(HandleKeyDown(App.MainhWnd, WM_KEYDOWN, VK_LEFT, 1), 0);
 }
 
 TEST_F(PlotInput, AnotherWindowMadeActiveTakesTheActiveCursor)
 {
     PlotWindow &ac = Show({TranPlot(), AcPlot(3)}, 1);
-    PlotWindow &tran = WindowList[0];
+    PlotWindow &tran = Plots.WindowList[0];
     SelectPlotWindow(tran.window);
     PaintNow(tran.window);
     Click(tran, Handle(tran, kCursorXa));
@@ -402,7 +402,7 @@ TEST_F(PlotInput, DoubleClickOnAHandleTogglesItsLine)
     DoubleClick(rec, Handle(rec, kCursorYb));
     EXPECT_FALSE(rec.windowFlags & vmLineYb);
     EXPECT_EQ(At(rec, onLine), Colour(ciWaveBkgnd));
-    EXPECT_NE(At(rec, POINT{rec.plotRight + PlotFontHeight + 2, rec.plotBottom}),
+    EXPECT_NE(At(rec, POINT{rec.plotRight + PlotFonts.PlotFontHeight + 2, rec.plotBottom}),
               Colour(ciWaveBkgnd));
     plat_clock_advance(2000);
     DoubleClick(rec, Handle(rec, kCursorYb));

@@ -24,7 +24,7 @@ bool hasText(const DrawRecord &r, const std::string &text)
 
 void draw(int index, RecordingDC &rec)
 {
-    PlotWindow &w = WindowList[index];
+    PlotWindow &w = Plots.WindowList[index];
     GetThePlotInfoStruct(w.window, w);
     RECT client;
     GetClientRect(w.window, &client);
@@ -46,7 +46,7 @@ TEST(PlotLines, NewTracesTakeColoursStylesAndMarkersInTurn)
 {
     int16_t saved = DefinedColors[ciWaveBkgnd];
     DefinedColors[ciWaveBkgnd] = ccBlack;
-    nextLineNumber = 0;
+    Plots.nextLineNumber = 0;
     std::vector<TraceNode> traces(14);
     TraceNode *list = nullptr;
     for (TraceNode &t : traces) {
@@ -91,7 +91,7 @@ TEST_F(PlotDrawing, TitlesLabelsAndPensIntoARecordingContext)
 {
     WriteRaw({TranPlot(21)});
     ASSERT_EQ(ShowResults(), 1);
-    PlotWindow &w = WindowList[0];
+    PlotWindow &w = Plots.WindowList[0];
     TraceNode *v1 = AddTrace(0, "V(1)");
     // A name longer than a label: cut to 7 when drawn, kept whole.
     std::free(w.shownPlot->pl_dvecs->v_next->v_next->v_name);
@@ -106,9 +106,9 @@ TEST_F(PlotDrawing, TitlesLabelsAndPensIntoARecordingContext)
     EXPECT_TRUE(hasText(rec.record, "xamplif"));
     EXPECT_FALSE(hasText(rec.record, "xamplifier.output#node"));
     EXPECT_STREQ(longName->name, "xamplifier.output#node");
-    EXPECT_EQ(longName->labelRect.right - longName->labelRect.left, 7 * PlotFontWidth);
-    EXPECT_EQ(v1->labelRect.right - v1->labelRect.left, 4 * PlotFontWidth);
-    EXPECT_EQ(v1->labelRect.top - longName->labelRect.top, PlotFontHeight + 2)
+    EXPECT_EQ(longName->labelRect.right - longName->labelRect.left, 7 * PlotFonts.PlotFontWidth);
+    EXPECT_EQ(v1->labelRect.right - v1->labelRect.left, 4 * PlotFonts.PlotFontWidth);
+    EXPECT_EQ(v1->labelRect.top - longName->labelRect.top, PlotFonts.PlotFontHeight + 2)
         << "labels stacked, newest first";
     // The grid pen for the frame, then each trace's pen, newest first.
     std::vector<COLORREF> pens = penColours(rec.record);
@@ -135,7 +135,7 @@ TEST_F(PlotDrawing, PhaseTitlesAndTheReferenceName)
 {
     WriteRaw({AcPlot(2)});
     ASSERT_EQ(ShowResults(), 1);
-    PlotWindow &w = WindowList[0];
+    PlotWindow &w = Plots.WindowList[0];
     AddTrace(0, "out");
     w.reference = w.shownPlot->pl_dvecs->v_next;
     w.windowFlags |= vmPhaseY | vmRadiansY | (akDecibelsY << 16);
@@ -198,8 +198,8 @@ TEST_F(PlotDrawing, AMissingVectorIsSkippedAndReportedOnceAfterPainting)
     EXPECT_TRUE(plat_message_boxes().empty()) << "no box while painting";
     EXPECT_EQ(rec.record.polylines, 1) << "the other trace is drawn";
     plat_run_until_idle();
-    PaintNow(WindowList[0].window);
-    PaintNow(WindowList[0].window);
+    PaintNow(Plots.WindowList[0].window);
+    PaintNow(Plots.WindowList[0].window);
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_EQ(plat_message_boxes()[0].text, kInvalidVariable);
 }
@@ -208,7 +208,7 @@ TEST_F(PlotDrawing, PointsFarOffThePlotAreCutNotWrapped)
 {
     WriteRaw({TranPlot(21)});
     ASSERT_EQ(ShowResults(), 1);
-    PlotWindow &w = WindowList[0];
+    PlotWindow &w = Plots.WindowList[0];
     AddTrace(0, "V(2)");
     w.zoomX = w.zoomY = 9999;
     w.panXFraction = 0.5;

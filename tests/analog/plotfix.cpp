@@ -24,7 +24,7 @@ void PlotTest::SetUp()
     StartedEditor::SetUp();
     SetReplyPath(&FileName, (dir + "/PLOTS.CIR").c_str());
     PlaceDevice("Resistor~", 200, 200);
-    PostMessage(MainhWnd, WM_COMMAND, cmdSimMode, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
     Pump();
     ASSERT_TRUE(fAnalogMode);
     plat_clear_message_boxes();
@@ -128,11 +128,11 @@ RawPlot DcPlot()
 
 int ShowResults()
 {
-    LastRunChanges = Changes;
-    PostMessage(MainhWnd, WM_COMMAND, 4081, 0);
+    App.LastRunChanges = Changes;
+    PostMessage(App.MainhWnd, WM_COMMAND, 4081, 0);
     plat_run_until_idle();
     int n = 0;
-    for (const PlotWindow &w : WindowList)
+    for (const PlotWindow &w : Plots.WindowList)
         n += w.window != nullptr;
     return n;
 }
@@ -179,7 +179,7 @@ plot *MakePlot(const char *name, std::vector<dvec *> vectors)
 
 TraceNode *AddTrace(int index, const char *name)
 {
-    PlotWindow &rec = WindowList[index];
+    PlotWindow &rec = Plots.WindowList[index];
     auto *t = (TraceNode *)std::calloc(1, sizeof(TraceNode));
     GetNextPlotLine(rec.traces, t);
     std::snprintf(t->name, sizeof t->name, "%s", name);
@@ -192,8 +192,10 @@ int WindowTitled(const char *text)
 {
     for (int i = 0; i < kPlotWindows; i++) {
         char title[80] = "";
-        if (WindowList[i].window) GetWindowText(WindowList[i].window, title, sizeof title);
-        if (WindowList[i].window && std::strncmp(title, text, std::strlen(text)) == 0) return i;
+        if (Plots.WindowList[i].window)
+            GetWindowText(Plots.WindowList[i].window, title, sizeof title);
+        if (Plots.WindowList[i].window && std::strncmp(title, text, std::strlen(text)) == 0)
+            return i;
     }
     return -1;
 }

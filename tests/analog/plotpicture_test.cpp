@@ -23,13 +23,13 @@ protected:
     static void Probe(int index, const char *name)
     {
         AddTrace(index, name);
-        GetThePlotInfoStruct(WindowList[index].window, WindowList[index]);
-        PaintNow(WindowList[index].window);
+        GetThePlotInfoStruct(Plots.WindowList[index].window, Plots.WindowList[index]);
+        PaintNow(Plots.WindowList[index].window);
     }
     static COLORREF At(int index, int x, int y)
     {
         POINT p{x, y};
-        ClientToScreen(WindowList[index].window, &p);
+        ClientToScreen(Plots.WindowList[index].window, &p);
         return plat_screen_color(p.x, p.y);
     }
     // Whether the colour is at (x, y) or a pixel above or below it.
@@ -47,14 +47,14 @@ TEST_F(PlotPicture, TransientBesideTheOperatingPoint)
     WriteRaw({OpPlot(), TranPlot()});
     ASSERT_EQ(ShowResults(), 2);
     int tran = WindowTitled("Transient"), op = WindowTitled("OP");
-    WindowList[tran].gridFlags |= gfGrid;
+    Plots.WindowList[tran].gridFlags |= gfGrid;
     Probe(tran, "V(1)");
     Probe(tran, "V(2)");
     Probe(op, "V(1)");
     plat_run_until_idle();
     // Hand-checked: the plot's background is the Wave Bkgnd colour (black),
     // the first trace green at its first point and the second yellow.
-    const PlotWindow &rec = WindowList[tran];
+    const PlotWindow &rec = Plots.WindowList[tran];
     EXPECT_EQ(At(tran, rec.plotLeft + 3, rec.plotTop + 3), RGBColor(ccBlack));
     int y2 = (int)PlotYPixel(rec, 2.0, rec.panY);
     EXPECT_TRUE(Near(tran, rec.plotLeft + 1, y2, RGBColor(ccGreen)));
@@ -69,14 +69,14 @@ TEST_F(PlotPicture, AcSweepInMagnitudeAndPhase)
 {
     WriteRaw({AcPlot()});
     ASSERT_EQ(ShowResults(), 1);
-    WindowList[0].gridFlags |= gfGrid;
+    Plots.WindowList[0].gridFlags |= gfGrid;
     Probe(0, "out");
     Probe(0, "V(1)");
     plat_run_until_idle();
     EXPECT_EQ(GoldenDiff("plots_ac_magnitude.png", plat_screen_pixels()), 0);
-    WindowList[0].windowFlags |= vmPhaseY;
-    GetThePlotInfoStruct(WindowList[0].window, WindowList[0]);
-    PaintNow(WindowList[0].window);
+    Plots.WindowList[0].windowFlags |= vmPhaseY;
+    GetThePlotInfoStruct(Plots.WindowList[0].window, Plots.WindowList[0]);
+    PaintNow(Plots.WindowList[0].window);
     EXPECT_EQ(GoldenDiff("plots_ac_phase.png", plat_screen_pixels()), 0);
 }
 
@@ -88,7 +88,7 @@ TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
     WriteRaw({TranPlot(), AcPlot(3)});
     ASSERT_EQ(ShowResults(), 2);
     // The windows in two sizes; the smaller one current.
-    HWND small = WindowList[0].window, large = WindowList[1].window;
+    HWND small = Plots.WindowList[0].window, large = Plots.WindowList[1].window;
     MoveWindow(small, 10, 60, 320, 200, TRUE);
     MoveWindow(large, 340, 60, 400, 300, TRUE);
     SelectPlotWindow(small);
@@ -99,7 +99,7 @@ TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
     DesiredClipType = 1;
     plat_answer_message_box("copied", IDOK);
     ASSERT_TRUE(DoCopy(picSelection, 1));
-    ASSERT_TRUE(OpenClipboard(MainhWnd));
+    ASSERT_TRUE(OpenClipboard(App.MainhWnd));
     auto *pict = static_cast<METAFILEPICT *>(
         GlobalLock(static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT))));
     ASSERT_NE(pict, nullptr);
@@ -111,7 +111,7 @@ TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
     HGDIOBJ old = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, pict->xExt, pict->yExt, WHITENESS);
     PlayMetaFile(dc, pict->hMF);
-    const PlotWindow &rec = WindowList[0];
+    const PlotWindow &rec = Plots.WindowList[0];
     EXPECT_EQ(GetPixel(dc, rec.plotLeft + 3, rec.plotTop + 3),
               At(0, rec.plotLeft + 3, rec.plotTop + 3));
     SelectObject(dc, old);

@@ -45,7 +45,7 @@ constexpr int kDecibelsY = akDecibelsY << 16;
 
 void command(int id)
 {
-    PostMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
     plat_run_until_idle();
 }
 
@@ -105,7 +105,7 @@ void makeExample(const std::string &path)
     buildExample();
     ASSERT_EQ(SaveTo(path), "");
     DisposeOfCircuit();
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
     plat_run_until_idle();
     command(cmdRun);
     ASSERT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
@@ -119,7 +119,7 @@ void makeExample(const std::string &path)
         Click(d, IDOK);
     }});
     OpenPlotSettings(kAc);
-    ASSERT_TRUE(WindowList[kAc].windowFlags & kDecibelsY);
+    ASSERT_TRUE(Plots.WindowList[kAc].windowFlags & kDecibelsY);
     MakeCurrent(kTran);
     ProbeAt(MiddleOf(WireOn(in)));
     ProbeAt(MiddleOf(WireOn(out)), true);
@@ -156,7 +156,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     }
     // Results go beside the circuit: a copy in the test's folder.
     std::filesystem::copy_file(kExample, dir + "/LOWPASS.CIR");
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, (dir + "/LOWPASS.CIR").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/LOWPASS.CIR").c_str()), nullptr);
     plat_run_until_idle();
     ASSERT_TRUE(fAnalogMode);
     ASSERT_TRUE(fAutoDesignation) << "the run numbers the devices itself";
@@ -174,10 +174,10 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     EXPECT_EQ(WindowTitled("OP (3)"), kOp);
     EXPECT_EQ(WindowTitled("AC Analysis (4)"), kAc);
     EXPECT_TRUE(AnalogWaves);
-    EXPECT_TRUE(simRunning);
-    EXPECT_EQ(WindowList[kAc].gridFlags & gfLogX, gfLogX) << "a decade sweep";
+    EXPECT_TRUE(DigitalRun.simRunning);
+    EXPECT_EQ(Plots.WindowList[kAc].gridFlags & gfLogX, gfLogX) << "a decade sweep";
     for (int i = 0; i < 3; i++)
-        EXPECT_TRUE(IsWindowVisible(WindowList[i].window)) << i;
+        EXPECT_TRUE(IsWindowVisible(Plots.WindowList[i].window)) << i;
 
     // The saved probes are traces at once: the input and the capacitor's
     // node in the transient window, the capacitor's node in decibels in the
@@ -192,11 +192,11 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     std::sort(both.begin(), both.end());
     EXPECT_EQ(tran, both);
     EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{out});
-    EXPECT_TRUE(WindowList[kAc].windowFlags & kDecibelsY);
+    EXPECT_TRUE(Plots.WindowList[kAc].windowFlags & kDecibelsY);
     // The marks of the current window's traces are on the sheet.
     int shown = PlotWindowIndex;
-    ASSERT_TRUE(shown >= 0 && WindowList[shown].traces) << shown;
-    for (const TraceNode *t = WindowList[shown].traces; t; t = t->next)
+    ASSERT_TRUE(shown >= 0 && Plots.WindowList[shown].traces) << shown;
+    for (const TraceNode *t = Plots.WindowList[shown].traces; t; t = t->next)
         EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
 
     // The traces' values. fc = 1 / (2 pi 1k 100n) = 1.59 kHz.
@@ -205,7 +205,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     // 10 Hz, 3 dB down at the corner (interpolated between its neighbours
     // on the log axis) and 20 dB a decade above it.
     {
-        PlotWindow &ac = WindowList[kAc];
+        PlotWindow &ac = Plots.WindowList[kAc];
         ASSERT_NE(ac.traces, nullptr);
         const dvec *v = FindPlotVariable(ac.traces->name, kAc);
         ASSERT_NE(v, nullptr);
@@ -226,7 +226,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     // The transient's output trace: its last period peaks at
     // 1 / sqrt(1 + (1k / fc)^2), the input at 1.
     {
-        const PlotWindow &tr = WindowList[kTran];
+        const PlotWindow &tr = Plots.WindowList[kTran];
         const dvec *t = tr.shownPlot->pl_scale;
         for (const auto &[name, peakWanted] :
              {std::pair{out, 1 / std::sqrt(1 + std::pow(1e3 / fc, 2))}, std::pair{in, 1.0}}) {
@@ -241,8 +241,8 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     // Run again: the plots are hidden, a third time shown without a run.
     command(cmdRun);
     EXPECT_FALSE(AnalogWaves);
-    EXPECT_FALSE(IsWindowVisible(WindowList[kTran].window));
+    EXPECT_FALSE(IsWindowVisible(Plots.WindowList[kTran].window));
     command(cmdRun);
-    EXPECT_TRUE(IsWindowVisible(WindowList[kTran].window));
+    EXPECT_TRUE(IsWindowVisible(Plots.WindowList[kTran].window));
     EXPECT_EQ(Changes, 0);
 }

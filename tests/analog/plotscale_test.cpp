@@ -47,12 +47,12 @@ protected:
     {
         GetMinMaxPlotVals(rec, nullptr, nullptr, nullptr, nullptr);
         bool logX = rec.gridFlags & gfLogX, logY = rec.gridFlags & gfLogY;
-        rec.cellX = (int16_t)(500 / LogXSteps / (logX ? 1 : 5));
-        rec.cellY = (int16_t)(300 / LogYSteps / (logY ? 1 : 5));
+        rec.cellX = (int16_t)(500 / Plots.LogXSteps / (logX ? 1 : 5));
+        rec.cellY = (int16_t)(300 / Plots.LogYSteps / (logY ? 1 : 5));
         rec.plotLeft = 100;
         rec.plotTop = 50;
-        rec.plotRight = (int16_t)(100 + (logX ? 1 : 5) * rec.cellX * LogXSteps);
-        rec.plotBottom = (int16_t)(50 + (logY ? 1 : 5) * rec.cellY * LogYSteps);
+        rec.plotRight = (int16_t)(100 + (logX ? 1 : 5) * rec.cellX * Plots.LogXSteps);
+        rec.plotBottom = (int16_t)(50 + (logY ? 1 : 5) * rec.cellY * Plots.LogYSteps);
         rec.xPerPixel = (rec.xMax - rec.xMin) / (rec.plotRight - rec.plotLeft);
         rec.yPerPixel = (rec.yMax - rec.yMin) / (rec.plotBottom - rec.plotTop);
     }
@@ -98,7 +98,7 @@ TEST_F(Scale, RangeOfOneValue)
         GetMinMaxPlotVals(rec, nullptr, nullptr, &yMin, &yMax);
         EXPECT_DOUBLE_EQ(yMin, c.min) << c.v;
         EXPECT_DOUBLE_EQ(yMax, c.max) << c.v;
-        EXPECT_EQ(LogYSteps, 6);
+        EXPECT_EQ(Plots.LogYSteps, 6);
         delete rec.traces;
         rec.traces = nullptr;
     }
@@ -121,7 +121,7 @@ TEST_F(Scale, LinearRangesWidenLogarithmicOnesDoNot)
     GetMinMaxPlotVals(rec, nullptr, nullptr, nullptr, nullptr);
     EXPECT_DOUBLE_EQ(rec.yMin, 1);
     EXPECT_DOUBLE_EQ(rec.yMax, 1000);
-    EXPECT_EQ(LogYSteps, 3);
+    EXPECT_EQ(Plots.LogYSteps, 3);
 }
 
 TEST_F(Scale, DecadesOfALogarithmicX)
@@ -135,11 +135,11 @@ TEST_F(Scale, DecadesOfALogarithmicX)
         Show(Sweep(c.from, c.to, 21));
         rec.gridFlags = gfLogX;
         GetMinMaxPlotVals(rec, nullptr, nullptr, nullptr, nullptr);
-        EXPECT_EQ(LogXSteps, c.steps) << c.from << " to " << c.to;
+        EXPECT_EQ(Plots.LogXSteps, c.steps) << c.from << " to " << c.to;
     }
     rec.gridFlags = 0;
     GetMinMaxPlotVals(rec, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(LogXSteps, 6);
+    EXPECT_EQ(Plots.LogXSteps, 6);
 }
 
 TEST_F(Scale, WithoutTracesYTakesTheXRange)
@@ -253,7 +253,7 @@ TEST_F(Scale, LogarithmicMappingAndItsInverse)
     Show(Sweep(10, 1e6, 51));
     rec.gridFlags = gfLogX;
     Layout();
-    ASSERT_EQ(LogXSteps, 5);
+    ASSERT_EQ(Plots.LogXSteps, 5);
     EXPECT_EQ(rec.plotRight - rec.plotLeft, 5 * rec.cellX);
     EXPECT_EQ(PlotXPixel(rec, 1000, 0), rec.plotLeft + 2 * rec.cellX);
     for (int px = rec.plotLeft; px <= rec.plotRight; px += 23) {
@@ -300,25 +300,25 @@ TEST_F(PlotTest, LogarithmicBarsFollowTheTracesAndTheXVector)
     ASSERT_EQ(ShowResults(), 2);
     int ac = WindowTitled("AC"), tran = WindowTitled("Transient");
     SetVarFlags(ac);
-    EXPECT_EQ(WindowList[ac].gridFlags & (gfNoLogX | gfNoLogY), gfNoLogY) << "no traces";
+    EXPECT_EQ(Plots.WindowList[ac].gridFlags & (gfNoLogX | gfNoLogY), gfNoLogY) << "no traces";
     AddTrace(ac, "out");
     SetVarFlags(ac);
-    EXPECT_EQ(WindowList[ac].gridFlags & (gfNoLogX | gfNoLogY), 0);
+    EXPECT_EQ(Plots.WindowList[ac].gridFlags & (gfNoLogX | gfNoLogY), 0);
     AddTrace(tran, "V(2)");
     SetVarFlags(tran);
-    EXPECT_EQ(WindowList[tran].gridFlags & (gfNoLogX | gfNoLogY), gfNoLogX | gfNoLogY);
+    EXPECT_EQ(Plots.WindowList[tran].gridFlags & (gfNoLogX | gfNoLogY), gfNoLogX | gfNoLogY);
 }
 
 TEST_F(PlotTest, LayoutOfAPlotWindow)
 {
     WriteRaw({TranPlot(11)});
     ASSERT_EQ(ShowResults(), 1);
-    PlotWindow &rec = WindowList[0];
+    PlotWindow &rec = Plots.WindowList[0];
     HWND w = rec.window;
     RECT r;
     GetWindowRect(w, &r);
     POINT corner{r.left, r.top};
-    ScreenToClient(MainhWnd, &corner);
+    ScreenToClient(App.MainhWnd, &corner);
     MoveWindow(w, corner.x, corner.y, 600, 400, TRUE);
     plat_run_until_idle();
     ASSERT_EQ(GetThePlotInfoStruct(w, rec), 0);
@@ -332,10 +332,10 @@ TEST_F(PlotTest, LayoutOfAPlotWindow)
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(w, dc);
-    int width = client.right - PlotFontHeight - 1 - 11 * tm.tmAveCharWidth;
-    int height = client.bottom - 2 * tm.tmHeight - (PlotFontHeight * 6 / 4 + 41);
+    int width = client.right - PlotFonts.PlotFontHeight - 1 - 11 * tm.tmAveCharWidth;
+    int height = client.bottom - 2 * tm.tmHeight - (PlotFonts.PlotFontHeight * 6 / 4 + 41);
     EXPECT_EQ(rec.plotLeft, 11 * tm.tmAveCharWidth);
-    EXPECT_EQ(rec.plotTop, PlotFontHeight * 6 / 4 + 41);
+    EXPECT_EQ(rec.plotTop, PlotFonts.PlotFontHeight * 6 / 4 + 41);
     EXPECT_EQ(rec.cellX, width / 6 / 5);
     EXPECT_EQ(rec.cellY, height / 6 / 5);
     EXPECT_EQ(rec.plotRight - rec.plotLeft, 30 * rec.cellX) << "whole cells";

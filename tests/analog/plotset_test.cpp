@@ -90,8 +90,8 @@ TEST_F(Probing, ATransientOffersOnlyMagnitude)
 {
     run();
     ProbeAt(MiddleOf(WireOn(out)));
-    const int32_t flags = WindowList[kTran].windowFlags;
-    const int16_t grid = WindowList[kTran].gridFlags;
+    const int32_t flags = Plots.WindowList[kTran].windowFlags;
+    const int16_t grid = Plots.WindowList[kTran].gridFlags;
     std::map<int, bool> on;
     std::vector<std::string> rows;
     bool magnitude = false, linear = false;
@@ -114,8 +114,9 @@ TEST_F(Probing, ATransientOffersOnlyMagnitude)
     EXPECT_EQ(rows[0], "time");
     EXPECT_NE(std::find(rows.begin(), rows.end(), NodeName(out)), rows.end());
     // Cancel changes nothing.
-    EXPECT_EQ(WindowList[kTran].windowFlags, flags);
-    EXPECT_EQ(WindowList[kTran].gridFlags & ~(gfNoLogX | gfNoLogY), grid & ~(gfNoLogX | gfNoLogY));
+    EXPECT_EQ(Plots.WindowList[kTran].windowFlags, flags);
+    EXPECT_EQ(Plots.WindowList[kTran].gridFlags & ~(gfNoLogX | gfNoLogY),
+              grid & ~(gfNoLogX | gfNoLogY));
 }
 
 TEST_F(Probing, AnAcWindowOffersDecibelsAndPhaseAndCursorsLeaveDecibels)
@@ -135,7 +136,7 @@ TEST_F(Probing, AnAcWindowOffersDecibelsAndPhaseAndCursorsLeaveDecibels)
 
     // Y in decibels, with the grid and bold traces.
     ProbeAt(MiddleOf(WireOn(out)));
-    PlotWindow &rec = WindowList[kAc];
+    PlotWindow &rec = Plots.WindowList[kAc];
     Script({[&](HWND d) {
         Click(d, psYDecibels);
         Click(d, psShowGrid);
@@ -166,7 +167,7 @@ TEST_F(Probing, ANewXVectorRetitlesTheXAxis)
 {
     run();
     ProbeAt(MiddleOf(WireOn(out)));
-    PlotWindow &rec = WindowList[kTran];
+    PlotWindow &rec = Plots.WindowList[kTran];
     const std::string input = NodeName(in);
     Script({[&](HWND d) {
         std::vector<std::string> rows = comboRows(d);

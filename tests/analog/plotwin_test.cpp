@@ -29,13 +29,13 @@ namespace {
 std::string itemText(int id)
 {
     char text[80] = "";
-    GetMenuString(hMainMenu, (UINT)id, text, sizeof text, MF_BYCOMMAND);
+    GetMenuString(App.hMainMenu, (UINT)id, text, sizeof text, MF_BYCOMMAND);
     return text;
 }
 
 HMENU viewMenu()
 {
-    return GetSubMenu(hMainMenu, 4);
+    return GetSubMenu(App.hMainMenu, 4);
 }
 
 int itemsWithId(int id)
@@ -80,30 +80,30 @@ TEST_F(PlotWindows, OperatingPointAndTransientGetAWindowEach)
     EXPECT_EQ(WindowTitled("OP (3)"), 1);
     EXPECT_EQ(itemText(4101), "&2 Transient Analysis\tALT+2");
     EXPECT_EQ(itemText(4102), "&3 Operating Point\tALT+3");
-    EXPECT_EQ(KindBits(WindowList[0]) & 0x0FF0, akTransient);
-    EXPECT_EQ(KindBits(WindowList[1]) & 0x0FF0, akOperatingPoint);
+    EXPECT_EQ(KindBits(Plots.WindowList[0]) & 0x0FF0, akTransient);
+    EXPECT_EQ(KindBits(Plots.WindowList[1]) & 0x0FF0, akOperatingPoint);
     EXPECT_EQ(PlotWindowIndex, 1) << "the last window built is current";
     EXPECT_TRUE(AnalogWaves);
-    EXPECT_TRUE(IsWindowVisible(WindowList[0].window));
-    EXPECT_TRUE(IsWindowVisible(WindowList[1].window));
+    EXPECT_TRUE(IsWindowVisible(Plots.WindowList[0].window));
+    EXPECT_TRUE(IsWindowVisible(Plots.WindowList[1].window));
     // A transient starts linear without grid, at the whole range, cursor
     // lines on; the operating-point window has its fixed size and no buttons.
-    EXPECT_EQ(WindowList[0].gridFlags, 0);
-    EXPECT_EQ(WindowList[0].zoomX, 100);
-    EXPECT_EQ(WindowList[0].windowFlags & 0xFFFF, 0x40 | 0x7800);
-    EXPECT_NE(WindowList[0].settingsButton, nullptr);
-    EXPECT_EQ(WindowList[1].settingsButton, nullptr);
-    RECT op = screenRect(WindowList[1].window);
-    EXPECT_EQ(op.right - op.left, PlotFontWidth * 20);
-    EXPECT_EQ(op.bottom - op.top, PlotFontHeight * 5);
+    EXPECT_EQ(Plots.WindowList[0].gridFlags, 0);
+    EXPECT_EQ(Plots.WindowList[0].zoomX, 100);
+    EXPECT_EQ(Plots.WindowList[0].windowFlags & 0xFFFF, 0x40 | 0x7800);
+    EXPECT_NE(Plots.WindowList[0].settingsButton, nullptr);
+    EXPECT_EQ(Plots.WindowList[1].settingsButton, nullptr);
+    RECT op = screenRect(Plots.WindowList[1].window);
+    EXPECT_EQ(op.right - op.left, PlotFonts.PlotFontWidth * 20);
+    EXPECT_EQ(op.bottom - op.top, PlotFonts.PlotFontHeight * 5);
     // The cursors sit at the ends of the ranges: 0 to 1 ms, and without
     // traces the X range widened by a 25th either way.
-    EXPECT_DOUBLE_EQ(WindowList[0].valueXa, 1e-3);
-    EXPECT_DOUBLE_EQ(WindowList[0].valueXb, 0);
-    EXPECT_DOUBLE_EQ(WindowList[0].valueYa, 1e-3 + 1e-3 / 25);
-    EXPECT_DOUBLE_EQ(WindowList[0].valueYb, -1e-3 / 25);
-    EXPECT_EQ(plotWinOffset, 2);
-    EXPECT_EQ(openPlotWindows, 2);
+    EXPECT_DOUBLE_EQ(Plots.WindowList[0].valueXa, 1e-3);
+    EXPECT_DOUBLE_EQ(Plots.WindowList[0].valueXb, 0);
+    EXPECT_DOUBLE_EQ(Plots.WindowList[0].valueYa, 1e-3 + 1e-3 / 25);
+    EXPECT_DOUBLE_EQ(Plots.WindowList[0].valueYb, -1e-3 / 25);
+    EXPECT_EQ(Plots.plotWinOffset, 2);
+    EXPECT_EQ(Plots.openPlotWindows, 2);
     EXPECT_TRUE(messages().empty());
 }
 
@@ -114,16 +114,16 @@ TEST_F(PlotWindows, DcSweepIsNamedDcAnalysisAndAcStartsLogarithmic)
     int ac = WindowTitled("AC Analysis (2)"), dc = WindowTitled("DC Analysis (3)");
     ASSERT_EQ(ac, 0);
     ASSERT_EQ(dc, 1);
-    EXPECT_STREQ(WindowList[dc].shownPlot->pl_name, "DC Analysis");
+    EXPECT_STREQ(Plots.WindowList[dc].shownPlot->pl_name, "DC Analysis");
     EXPECT_EQ(itemText(4102), "&3 DC Analysis\tALT+3");
-    EXPECT_EQ(KindBits(WindowList[dc]) & 0x0FF0, akDcSweep);
-    const dvec *sweep = WindowList[dc].shownPlot->pl_scale;
+    EXPECT_EQ(KindBits(Plots.WindowList[dc]) & 0x0FF0, akDcSweep);
+    const dvec *sweep = Plots.WindowList[dc].shownPlot->pl_scale;
     EXPECT_STREQ(sweep->v_name, "sweep");
     EXPECT_EQ(sweep->v_length, 22);
     EXPECT_DOUBLE_EQ(sweep->v_realdata[12], 0.5);
     // A decade sweep (grid=3): logarithmic X, no grid.
-    EXPECT_EQ(WindowList[ac].gridFlags, gfLogX);
-    EXPECT_EQ(WindowList[dc].gridFlags, 0);
+    EXPECT_EQ(Plots.WindowList[ac].gridFlags, gfLogX);
+    EXPECT_EQ(Plots.WindowList[dc].gridFlags, 0);
 }
 
 TEST_F(PlotWindows, SevenPlotsGiveSixWindows)
@@ -146,34 +146,34 @@ TEST_F(PlotWindows, SevenPlotsGiveSixWindows)
         EXPECT_EQ(itemsWithId(id), 0) << id;
     EXPECT_EQ(itemsWithId(4100), 1) << "the circuit window's item stays";
     EXPECT_EQ(PlotWindowIndex, -2);
-    EXPECT_EQ(plotWinOffset, 0);
-    EXPECT_EQ(openPlotWindows, 0);
-    EXPECT_EQ(PlotFont, nullptr);
+    EXPECT_EQ(Plots.plotWinOffset, 0);
+    EXPECT_EQ(Plots.openPlotWindows, 0);
+    EXPECT_EQ(PlotFonts.PlotFont, nullptr);
 }
 
 TEST_F(PlotWindows, ClosingEveryWindowTurnsTheDisplayOffAndItsItemShowsItAgain)
 {
     WriteRaw({OpPlot(), TranPlot()});
     ASSERT_EQ(ShowResults(), 2);
-    SendMessage(WindowList[1].window, WM_CLOSE, 0, 0);
+    SendMessage(Plots.WindowList[1].window, WM_CLOSE, 0, 0);
     plat_run_until_idle();
-    EXPECT_FALSE(IsWindowVisible(WindowList[1].window));
-    EXPECT_TRUE(WindowList[1].window) << "closing hides";
+    EXPECT_FALSE(IsWindowVisible(Plots.WindowList[1].window));
+    EXPECT_TRUE(Plots.WindowList[1].window) << "closing hides";
     EXPECT_EQ(PlotWindowIndex, 0);
     EXPECT_TRUE(AnalogWaves);
-    SendMessage(WindowList[0].window, WM_CLOSE, 0, 0);
+    SendMessage(Plots.WindowList[0].window, WM_CLOSE, 0, 0);
     plat_run_until_idle();
     EXPECT_EQ(PlotWindowIndex, -1);
     EXPECT_FALSE(AnalogWaves);
-    EXPECT_FALSE(simRunning);
-    EXPECT_EQ(KindBits(WindowList[0]) & akVisible, 0);
+    EXPECT_FALSE(DigitalRun.simRunning);
+    EXPECT_EQ(KindBits(Plots.WindowList[0]) & akVisible, 0);
     // The transient's item brings the plots back, that window current.
-    PostMessage(MainhWnd, WM_COMMAND, 4101, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4101, 0);
     plat_run_until_idle();
     EXPECT_TRUE(AnalogWaves);
     EXPECT_EQ(PlotWindowIndex, 0);
-    EXPECT_TRUE(IsWindowVisible(WindowList[0].window));
-    EXPECT_FALSE(IsWindowVisible(WindowList[1].window)) << "still closed";
+    EXPECT_TRUE(IsWindowVisible(Plots.WindowList[0].window));
+    EXPECT_FALSE(IsWindowVisible(Plots.WindowList[1].window)) << "still closed";
     EXPECT_TRUE(messages().empty());
 }
 
@@ -183,11 +183,11 @@ TEST_F(PlotWindows, WindowsThatCannotBeMadeAreReportedAndSkipped)
     ASSERT_TRUE(UnregisterClass(kPlotClass, plat_instance()));
     EXPECT_EQ(ShowResults(), 0);
     EXPECT_EQ(messages(), std::vector<std::string>(2, kPlotWindowsFailed));
-    EXPECT_TRUE(IsWindow(MainhWnd)) << "the editor goes on";
+    EXPECT_TRUE(IsWindow(App.MainhWnd)) << "the editor goes on";
     EXPECT_TRUE(IsMainWnd);
     EXPECT_NE(ObjListHead->next, ObjListHead) << "and keeps its circuit";
     EXPECT_EQ(PlotWindowIndex, -2);
-    EXPECT_EQ(plotWinOffset, 0);
+    EXPECT_EQ(Plots.plotWinOffset, 0);
     EXPECT_EQ(itemsWithId(4101), 0);
     EXPECT_FALSE(AnalogWaves);
 }
@@ -199,22 +199,22 @@ TEST_F(PlotWindows, TracesAreFreedOnceWhateverFreesThem)
     AddTrace(0, "V(1)");
     AddTrace(0, "V(2)");
     AddTrace(1, "V(1)");
-    WindowList[0].selectedTrace = WindowList[0].traces;
+    Plots.WindowList[0].selectedTrace = Plots.WindowList[0].traces;
     EXPECT_EQ(SelectedTraceColor(), ccYellow) << "the colour dialog opens on it";
     DeletePlotList(0);
-    EXPECT_EQ(WindowList[0].traces, nullptr);
-    EXPECT_EQ(WindowList[0].selectedTrace, nullptr);
+    EXPECT_EQ(Plots.WindowList[0].traces, nullptr);
+    EXPECT_EQ(Plots.WindowList[0].selectedTrace, nullptr);
     EXPECT_EQ(SelectedTraceColor(), -1);
     DeletePlotList(0);
     DeletePlotList(-1);
     // Destroying a window frees its traces; clearing the plots later finds
     // the lists empty.
-    DestroyWindow(WindowList[1].window);
-    EXPECT_EQ(WindowList[1].traces, nullptr);
-    EXPECT_EQ(openPlotWindows, 1);
+    DestroyWindow(Plots.WindowList[1].window);
+    EXPECT_EQ(Plots.WindowList[1].traces, nullptr);
+    EXPECT_EQ(Plots.openPlotWindows, 1);
     EXPECT_EQ(PlotWindowIndex, 0);
     DeletePlotWindows();
-    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(Plots.tPlot, nullptr);
 }
 
 TEST_F(PlotWindows, TheWaveformWindowsItemIsNeverTakenByAPlot)
@@ -240,7 +240,7 @@ TEST_F(PlotWindows, RestoreButtonReturnsToTheWholePlot)
 {
     WriteRaw({TranPlot()});
     ASSERT_EQ(ShowResults(), 1);
-    PlotWindow &rec = WindowList[0];
+    PlotWindow &rec = Plots.WindowList[0];
     TraceNode *t = AddTrace(0, "V(1)");
     rec.zoomX = 250;
     rec.zoomY = 300;
@@ -258,13 +258,13 @@ TEST_F(PlotWindows, RestoreButtonReturnsToTheWholePlot)
     EXPECT_EQ(rec.panX, 0);
     EXPECT_EQ(t->offsetX, 0);
     EXPECT_EQ(t->offsetY, 0);
-    EXPECT_EQ(GetFocus(), MainhWnd);
+    EXPECT_EQ(GetFocus(), App.MainhWnd);
     // The buttons keep their places: Settings at the left, Restore beside it.
     RECT s = screenRect(rec.settingsButton);
     POINT origin{0, 0};
     ClientToScreen(rec.window, &origin);
     EXPECT_EQ(s.left - origin.x, 0);
-    EXPECT_EQ(s.top - origin.y, PlotFontHeight / 2);
+    EXPECT_EQ(s.top - origin.y, PlotFonts.PlotFontHeight / 2);
     EXPECT_EQ(b.left - s.left, 23);
     EXPECT_EQ(b.right - b.left, 22);
     EXPECT_EQ(b.bottom - b.top, 20);
@@ -274,14 +274,14 @@ TEST_F(PlotWindows, OffsetsFollowThePlotWhenTheWindowIsResized)
 {
     WriteRaw({TranPlot()});
     ASSERT_EQ(ShowResults(), 1);
-    PlotWindow &rec = WindowList[0];
+    PlotWindow &rec = Plots.WindowList[0];
     TraceNode *t = AddTrace(0, "V(1)");
     t->offsetX = 40;
     t->offsetY = -30;
     int w = rec.plotRight - rec.plotLeft, h = rec.plotBottom - rec.plotTop;
     RECT r = screenRect(rec.window);
     POINT corner{r.left, r.top};
-    ScreenToClient(MainhWnd, &corner);
+    ScreenToClient(App.MainhWnd, &corner);
     MoveWindow(rec.window, corner.x, corner.y, (r.right - r.left) * 2 / 3,
                (r.bottom - r.top) * 2 / 3, TRUE);
     plat_run_until_idle();
@@ -352,7 +352,7 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
     PlotWindow saved;
     ASSERT_TRUE(ReadShadowRecord(0, saved));
     RECT place;
-    GetWindowRect(WindowList[0].window, &place);
+    GetWindowRect(Plots.WindowList[0].window, &place);
     EXPECT_EQ(saved.windowRect.left, place.left);
     EXPECT_EQ(saved.windowRect.bottom, place.bottom);
     EXPECT_EQ(KindBits(saved) & 0xFF, akTransient | akVisible);
@@ -360,7 +360,7 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
     // the records as they were read, byte for byte.
     DeletePlotWindows();
     std::filesystem::remove(dir + "/PLOTS.RAW");
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, (dir + "/PLOTS.CIR").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/PLOTS.CIR").c_str()), nullptr);
     plat_run_until_idle();
     ASSERT_EQ(NumPlotWindows(), 0);
     // The loader marks in the first record a restore pending and the plots
@@ -408,12 +408,12 @@ TEST_F(PlotWindows, SavedPlacesComeBackAndBadRecordsAreChecked)
     int t = WindowTitled("Transient"), a = WindowTitled("AC");
     ASSERT_GE(t, 0);
     ASSERT_GE(a, 0);
-    RECT r = screenRect(WindowList[t].window);
+    RECT r = screenRect(Plots.WindowList[t].window);
     EXPECT_EQ(r.left, 120);
     EXPECT_EQ(r.top, 200);
     EXPECT_EQ(r.right, 620);
     EXPECT_EQ(r.bottom, 500);
-    r = screenRect(WindowList[a].window);
+    r = screenRect(Plots.WindowList[a].window);
     EXPECT_EQ(r.right, 1024);
     EXPECT_EQ(r.top, 0);
 }
@@ -428,13 +428,13 @@ TEST_F(PlotTest, WaveformsPrintFromTheLastPlotActivatedNotTheOperatingPointBox)
     int tran = WindowTitled("Transient"), op = WindowTitled("OP");
     ASSERT_GE(tran, 0);
     ASSERT_GE(op, 0);
-    PostMessage(WindowList[tran].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    PostMessage(Plots.WindowList[tran].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     Pump();
-    PostMessage(WindowList[op].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    PostMessage(Plots.WindowList[op].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     Pump();
     EXPECT_EQ(PlotWindowIndex, op) << "the box is the current window";
     EXPECT_EQ(WaveformPlotIndex(), tran);
-    PostMessage(WindowList[tran].window, WM_CLOSE, 0, 0);
+    PostMessage(Plots.WindowList[tran].window, WM_CLOSE, 0, 0);
     Pump();
     EXPECT_NE(WaveformPlotIndex(), tran) << "a closed window is not printed";
 }
@@ -446,7 +446,7 @@ TEST_F(PlotTest, TheProbeCursorGoesWhenTheRunStops)
     WriteRaw({TranPlot()});
     ASSERT_EQ(ShowResults(), 1);
     // The pointer over the circuit, out of the plot window's way.
-    MoveWindow(WindowList[0].window, 0, 0, 40, 40, TRUE);
+    MoveWindow(Plots.WindowList[0].window, 0, 0, 40, 40, TRUE);
     Pump();
     RECT r;
     GetWindowRect(MainWnd, &r);
@@ -457,8 +457,8 @@ TEST_F(PlotTest, TheProbeCursorGoesWhenTheRunStops)
     ASSERT_GE(p.x, 0) << "some of the circuit window shows";
     SetCursorPos(p.x, p.y);
     Pump();
-    EXPECT_EQ(GetCursor(), IDC_Probe) << "the run shows the probe";
-    PostMessage(MainhWnd, WM_COMMAND, 4081, 0); // Waveforms: the run stops
+    EXPECT_EQ(GetCursor(), Stimulus.IDC_Probe) << "the run shows the probe";
+    PostMessage(App.MainhWnd, WM_COMMAND, 4081, 0); // Waveforms: the run stops
     Pump();
     EXPECT_FALSE(AnalogWaves);
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));

@@ -92,14 +92,14 @@ TEST_F(Probing, WiresShowTheirVoltagesShiftAddsAndRemoves)
     EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
     // The operating-point window always shows the last quantity probed.
     EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(out)});
-    const TraceNode *outTrace = WindowList[kTran].traces;
+    const TraceNode *outTrace = Plots.WindowList[kTran].traces;
     EXPECT_TRUE(ColourNear(outWire, outTrace->color)) << "the probe mark";
     ProbeAt(inWire, true);
     EXPECT_EQ(TraceNames(kTran), (std::vector<std::string>{NodeName(in), NodeName(out)}));
     EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(in)}) << "one at a time";
-    EXPECT_NE(WindowList[kTran].traces->color, WindowList[kTran].traces->next->color);
+    EXPECT_NE(Plots.WindowList[kTran].traces->color, Plots.WindowList[kTran].traces->next->color);
     // Shift on the first wire again takes its trace and mark away.
-    int outColour = WindowList[kTran].traces->next->color;
+    int outColour = Plots.WindowList[kTran].traces->next->color;
     ProbeAt(outWire, true);
     EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(in)});
     EXPECT_FALSE(ColourNear(outWire, outColour));
@@ -130,13 +130,13 @@ TEST_F(Probing, CtrlSetsTheReferenceToAVoltageOnly)
     run();
     POINT inWire = MiddleOf(WireOn(in));
     ProbeAt(inWire, false, true);
-    PlotWindow &rec = WindowList[kTran];
+    PlotWindow &rec = Plots.WindowList[kTran];
     ASSERT_NE(rec.reference, nullptr);
     EXPECT_EQ(std::string(rec.reference->v_name), NodeName(in));
     EXPECT_EQ(rec.traces, nullptr) << "Ctrl adds no trace";
     EXPECT_NE(rec.refX, 0);
     EXPECT_TRUE(ColourNear(POINT{rec.refX, rec.refY}, DefinedColors[ciSelect])) << "the Ref mark";
-    EXPECT_TRUE(WindowList[kOp].traces == nullptr) << "Ctrl probes only the current window";
+    EXPECT_TRUE(Plots.WindowList[kOp].traces == nullptr) << "Ctrl probes only the current window";
     // Ctrl on a ground wire takes the reference away again.
     ProbeAt(MiddleOf(WireOn(GndNode)), false, true);
     EXPECT_EQ(rec.reference, nullptr);
@@ -160,7 +160,7 @@ TEST_F(Probing, NoDataAndNothingHitAreTold)
     ProbeAt(OnPinLine(r, 1));
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_EQ(plat_message_boxes()[0].text, "No plot data collected\rfor the selected node.");
-    EXPECT_EQ(WindowList[kTran].traces, nullptr);
+    EXPECT_EQ(Plots.WindowList[kTran].traces, nullptr);
     // A plain click on ground has no data either.
     ProbeAt(MiddleOf(WireOn(GndNode)));
     EXPECT_EQ(plat_message_boxes().size(), 2u);
@@ -184,7 +184,7 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
     ProbeAt(MiddleOf(WireOn(in)), false, true); // the reference
     // A view zoomed and panned, a trace moved and the cursors placed, as
     // the plot's own mouse handling leaves them.
-    PlotWindow &rec = WindowList[kTran];
+    PlotWindow &rec = Plots.WindowList[kTran];
     rec.zoomX = 400;
     rec.zoomY = 200;
     rec.panXFraction = 0.25;
@@ -204,14 +204,14 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
         return r;
     }();
     EXPECT_EQ(reference, NodeName(in));
-    PostMessage(MainhWnd, WM_COMMAND, 4006, 0); // Save
+    PostMessage(App.MainhWnd, WM_COMMAND, 4006, 0); // Save
     plat_run_until_idle();
     ASSERT_TRUE(plat_message_boxes().empty());
     DeletePlotWindows();
 
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
     plat_run_until_idle();
-    PlotWindow &back = WindowList[kTran];
+    PlotWindow &back = Plots.WindowList[kTran];
     ASSERT_TRUE(back.window);
     EXPECT_EQ(TraceNames(kTran), traces);
     ASSERT_NE(back.reference, nullptr);
@@ -236,10 +236,10 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
     EXPECT_FALSE(PlotWindowFlags(WindowListShadow[0]) & (akRestorePending << 16));
     // Saved and opened once more, the traces come back again: the current
     // put back at its pin's tip stays a pin probe.
-    PostMessage(MainhWnd, WM_COMMAND, 4006, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4006, 0);
     plat_run_until_idle();
     DeletePlotWindows();
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
     plat_run_until_idle();
     EXPECT_EQ(TraceNames(kTran), traces);
 }
@@ -250,24 +250,24 @@ TEST_F(Probing, TheReferenceComesBackAndAProbeOnADeletedWireIsDropped)
     ProbeAt(MiddleOf(WireOn(out)));
     ProbeAt(MiddleOf(WireOn(in)), true);
     ProbeAt(MiddleOf(WireOn(in)), false, true);
-    ASSERT_NE(WindowList[kTran].reference, nullptr);
-    PostMessage(MainhWnd, WM_COMMAND, 4006, 0);
+    ASSERT_NE(Plots.WindowList[kTran].reference, nullptr);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4006, 0);
     plat_run_until_idle();
     DeletePlotWindows();
     // Opened without its results, so that a wire can go before the
     // waveforms are shown.
     std::filesystem::rename(dir + "/LOWPASS.RAW", dir + "/KEPT.RAW");
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
     plat_run_until_idle();
     std::filesystem::rename(dir + "/KEPT.RAW", dir + "/LOWPASS.RAW");
     WireOn(out)->flags |= ifDeleted;
     plat_clear_message_boxes();
-    PostMessage(MainhWnd, WM_COMMAND, 4081, 0); // Waveforms
+    PostMessage(App.MainhWnd, WM_COMMAND, 4081, 0); // Waveforms
     plat_run_until_idle();
     EXPECT_TRUE(plat_message_boxes().empty());
     EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(in)});
-    ASSERT_NE(WindowList[kTran].reference, nullptr);
-    EXPECT_EQ(std::string(WindowList[kTran].reference->v_name), NodeName(in));
+    ASSERT_NE(Plots.WindowList[kTran].reference, nullptr);
+    EXPECT_EQ(std::string(Plots.WindowList[kTran].reference->v_name), NodeName(in));
     int saved = 0;
     for (const ProbeNode *p = WindowListShadow[kTran].probes; p; p = p->next)
         saved++;
@@ -296,7 +296,7 @@ TEST_F(Probing, TheShadowListKeepsWhatLiesOnAWireOrPin)
 TEST_F(Probing, ALogYAxisAsksBeforeItGoesLinear)
 {
     run();
-    PlotWindow &rec = WindowList[kTran];
+    PlotWindow &rec = Plots.WindowList[kTran];
     rec.gridFlags = (int16_t)((rec.gridFlags | gfLogY) & ~gfNoLogY);
     // The sine goes below 0: No keeps the log axis and leaves the trace out.
     plat_answer_message_box("log scale", IDNO);
@@ -323,16 +323,16 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
     ProbeAt(MiddleOf(WireOn(in)));
     // Run hides the plots; after a change the next Run simulates again:
     // the windows are made anew and take the probes they had.
-    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);
     plat_run_until_idle();
     ASSERT_FALSE(AnalogWaves);
     IndicateChange();
     std::filesystem::remove(dir + "/LOWPASS.RAW");
-    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);
     plat_run_until_idle();
     ASSERT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW")) << "simulated again";
     ASSERT_TRUE(AnalogWaves);
-    ASSERT_TRUE(WindowList[kTran].window);
+    ASSERT_TRUE(Plots.WindowList[kTran].window);
     EXPECT_EQ(TraceNames(kTran), (std::vector<std::string>{"v1#branch", NodeName(out)}));
     EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(in)});
     EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(in)});
@@ -340,7 +340,7 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
     // The current window's marks are on the sheet.
     int index = PlotWindowIndex;
     ASSERT_GE(index, 0);
-    for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
+    for (const TraceNode *t = Plots.WindowList[index].traces; t; t = t->next)
         EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
 }
 
@@ -363,12 +363,12 @@ TEST_F(Probing, TakingAToolReactivatesOnlyTheOperatingPointWindow)
     // The operating-point window is an owned pop-up that loses its active
     // caption when a tool is taken; a child plot window keeps its own.
     for (int index : {kOp, kTran}) {
-        HWND plot = WindowList[index].window;
+        HWND plot = Plots.WindowList[index].window;
         ASSERT_NE(plot, nullptr);
         current(index);
         plotProc = (WNDPROC)SetWindowLong(plot, GWL_WNDPROC, (LONG_PTR)CountNcActivate);
         ncActivations = 0;
-        PostMessage(MainhWnd, WM_COMMAND, 4060, 0); // the arrow tool
+        PostMessage(App.MainhWnd, WM_COMMAND, 4060, 0); // the arrow tool
         plat_run_until_idle();
         SetWindowLong(plot, GWL_WNDPROC, (LONG_PTR)plotProc);
         EXPECT_EQ(ncActivations, index == kOp ? 1 : 0) << "window " << index;

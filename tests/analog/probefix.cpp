@@ -54,7 +54,7 @@ POINT OnPinLine(ObjListNode *d, int pin)
 std::vector<std::string> TraceNames(int index)
 {
     std::vector<std::string> names;
-    for (const TraceNode *t = WindowList[index].traces; t; t = t->next)
+    for (const TraceNode *t = Plots.WindowList[index].traces; t; t = t->next)
         names.push_back(t->name);
     return names;
 }
@@ -88,7 +88,7 @@ bool ColourNear(POINT world, int code)
 
 void MakeCurrent(int index)
 {
-    PostMessage(MainhWnd, WM_COMMAND, 4101 + index, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4101 + index, 0);
     plat_run_until_idle();
     ASSERT_EQ(PlotWindowIndex, index);
 }
@@ -96,7 +96,7 @@ void MakeCurrent(int index)
 void OpenPlotSettings(int index)
 {
     RECT r;
-    GetWindowRect(WindowList[index].settingsButton, &r);
+    GetWindowRect(Plots.WindowList[index].settingsButton, &r);
     plat_input_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     plat_run_until_idle();
 }
@@ -106,7 +106,7 @@ void Probing::SetUp()
     StartedEditor::SetUp();
     path = dir + "/LOWPASS.CIR";
     std::filesystem::copy_file(kExample, path);
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
     plat_run_until_idle();
     // The probes start from none, as in a circuit saved without plot windows.
     for (int i = 0; i < kPlotWindows; i++) {
@@ -127,13 +127,13 @@ void Probing::TearDown()
 
 void Probing::run()
 {
-    PostMessage(MainhWnd, WM_COMMAND, 4079, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);
     plat_run_until_idle();
     ASSERT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
     ASSERT_EQ(WindowTitled("OP (3)"), kOp);
     ASSERT_EQ(WindowTitled("AC Analysis (4)"), kAc);
     current(kTran);
-    PostMessage(MainhWnd, WM_COMMAND, 4066, 0); // the probe tool
+    PostMessage(App.MainhWnd, WM_COMMAND, 4066, 0); // the probe tool
     plat_run_until_idle();
     out = cap->pins[1];
     in = source->pins[1];

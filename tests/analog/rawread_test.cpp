@@ -19,7 +19,7 @@ protected:
     void TearDown() override
     {
         FreePlots(read);
-        RawRealloc = std::realloc;
+        RawRead = {};
         AnalogTest::TearDown();
     }
 
@@ -91,7 +91,7 @@ TEST_F(RawReadTest, SimulatorOutputWithThreePlots)
     plot *p = ReadFile(dir + "/rc.raw");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(messages, "");
-    EXPECT_EQ(RawStatus, rawComplete);
+    EXPECT_EQ(RawRead.RawStatus, rawComplete);
     ASSERT_EQ(CountPlots(p), 3);
     // The last plot of the file comes first: transient, operating point, AC.
     plot *tran = p, *op = p->pl_next, *ac = p->pl_next->pl_next;
@@ -188,7 +188,7 @@ TEST_F(RawReadTest, RefusedFiles)
     for (const auto &c : cases) {
         EXPECT_EQ(Read(c.text), nullptr) << c.text;
         EXPECT_EQ(messages, c.message) << c.text;
-        EXPECT_EQ(RawStatus, rawDamaged);
+        EXPECT_EQ(RawRead.RawStatus, rawDamaged);
     }
     EXPECT_EQ(ReadFile(dir + "/none.raw"), nullptr);
     EXPECT_EQ(messages, "");
@@ -366,7 +366,7 @@ TEST_F(RawReadTest, BadValuesKeepTheCompletePoints)
         plot *p = Read(c.text);
         ASSERT_NE(p, nullptr) << c.what;
         EXPECT_EQ(messages, "Error: bad rawfile\n") << c.what;
-        EXPECT_EQ(RawStatus, rawDamaged) << c.what;
+        EXPECT_EQ(RawRead.RawStatus, rawDamaged) << c.what;
         for (dvec *v = p->pl_dvecs; v; v = v->v_next) {
             EXPECT_EQ(v->v_length, c.points) << c.what;
             EXPECT_EQ(v->v_dims[0], c.points) << c.what;
@@ -481,12 +481,12 @@ TEST_F(RawReadTest, OutOfMemoryAbandonsTheRead)
     std::string text = TwoColumnPlot("", 3000);
     for (int budget : {0, 3, 8, 12}) {
         allocations = budget;
-        RawRealloc = failLater;
+        RawRead.RawRealloc = failLater;
         EXPECT_EQ(Read(text), nullptr) << budget;
-        EXPECT_EQ(RawStatus, rawOutOfMemory) << budget;
+        EXPECT_EQ(RawRead.RawStatus, rawOutOfMemory) << budget;
         EXPECT_EQ(messages, "Error: out of memory, load abandoned.\n") << budget;
     }
-    RawRealloc = std::realloc;
+    RawRead.RawRealloc = std::realloc;
     EXPECT_NE(Read(text), nullptr);
 }
 

@@ -258,7 +258,7 @@ TEST_F(SimRunTest, LowPassFromNetlistToPlots)
     ASSERT_EQ(ReadResults(), 2);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "");
     EXPECT_TRUE(ShownMessages().empty()) << testing::PrintToString(ShownMessages());
-    const plot *tran = tPlot;
+    const plot *tran = Plots.tPlot;
     ASSERT_STREQ(tran->pl_name, "Transient Analysis");
     // The capacitor is on node 4 (node 3 joins the source and the resistor).
     const dvec *out = Vec(tran, "V(4)");
@@ -287,10 +287,10 @@ TEST_F(SimRunTest, DcSweepPlotReachesItsStop)
     SetAnalysisValue(a, afDcStep1, 0.01f);
     ASSERT_EQ(RunCircuit(), 1) << testing::PrintToString(ShownMessages());
     ASSERT_GE(ReadResults(), 1);
-    const plot *dc = tPlot;
+    const plot *dc = Plots.tPlot;
     while (dc && !std::strstr(dc->pl_name, "DC"))
         dc = dc->pl_next;
-    ASSERT_NE(dc, nullptr) << tPlot->pl_name;
+    ASSERT_NE(dc, nullptr) << Plots.tPlot->pl_name;
     ASSERT_EQ(dc->pl_scale->v_length, 121);
     EXPECT_DOUBLE_EQ(dc->pl_scale->v_realdata[120], 1.2);
     EXPECT_NEAR(dc->pl_scale->v_realdata[60], 0.6, 1e-12);
@@ -321,22 +321,22 @@ TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
                                 "Variables:\n0 t time\nValues:\n0 1\n1 2\n");
     PutPart("Resistor~", 0, 0, "R1", "1k");
     EXPECT_EQ(ReadResults(), 1);
-    EXPECT_EQ(tPlot->pl_dvecs->v_length, 2);
+    EXPECT_EQ(Plots.tPlot->pl_dvecs->v_length, 2);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: bad rawfile\n");
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_NE(ShownMessages()[0].find("could not be read whole"), std::string::npos);
     // A refused file gives no plots.
     WriteText(dir + "/RUN.RAW", "Values:\n");
     EXPECT_EQ(ReadResults(), 0);
-    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(Plots.tPlot, nullptr);
     EXPECT_EQ(ShownMessages().size(), 2u);
     // Memory running out abandons the read; the editor goes on.
     WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
                                 "Variables:\n0 t time\nValues:\n0 1\n");
-    RawRealloc = [](void *, size_t) -> void * { return nullptr; };
+    RawRead.RawRealloc = [](void *, size_t) -> void * { return nullptr; };
     EXPECT_EQ(ReadResults(), 0);
-    RawRealloc = std::realloc;
-    EXPECT_EQ(tPlot, nullptr);
+    RawRead.RawRealloc = std::realloc;
+    EXPECT_EQ(Plots.tPlot, nullptr);
     ASSERT_EQ(ShownMessages().size(), 3u);
     EXPECT_NE(ShownMessages()[2].find("Not enough memory"), std::string::npos);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: out of memory, load abandoned.\n");
@@ -350,7 +350,7 @@ TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
                                 "Variables:\n0 t time\nValues:\n0 1\n");
     // An empty circuit reads nothing.
     EXPECT_EQ(InitAnalogPlots(), 0);
-    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(Plots.tPlot, nullptr);
     EXPECT_FALSE(FileExists(dir + "/raw.txt"));
     PutPart("Resistor~", 0, 0, "R1", "1k");
     EXPECT_EQ(ReadResults(), 1);
@@ -358,7 +358,7 @@ TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
     EXPECT_EQ(ReadResults(), 1);
     SetPlotWindowIndex(0);
     DeletePlotWindows();
-    EXPECT_EQ(tPlot, nullptr);
+    EXPECT_EQ(Plots.tPlot, nullptr);
     EXPECT_EQ(PlotWindowIndex, -2);
 }
 

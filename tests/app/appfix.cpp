@@ -36,7 +36,7 @@ const std::string kProgramDir = std::string(PKG_BINARY_DIR) + "/bin";
 // LoadFrom of these tests loads as the program does.
 const char *loadAsTheEditor(int mode, const char *path)
 {
-    return LoadCircuitFile(MainhWnd, mode, path);
+    return LoadCircuitFile(App.MainhWnd, mode, path);
 }
 [[maybe_unused]] const bool editorLoad = (EditorLoad = loadAsTheEditor, true);
 
@@ -71,8 +71,8 @@ void EditorTest::SetUp()
 // window layer shut down and the hooks and pointers left for the next start.
 void EditorTest::Close()
 {
-    if (MainhWnd && IsWindow(MainhWnd)) DestroyWindow(MainhWnd);
-    MainhWnd = nullptr;
+    if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
+    App.MainhWnd = nullptr;
     plat_shutdown();
     ModelResetHooks();
     SheetResetHooks();
@@ -122,12 +122,12 @@ void StartedEditor::SetUp()
 CommandLog::CommandLog()
 {
     activeLog = this;
-    frameProc = (WNDPROC)SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)loggingProc);
+    frameProc = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)loggingProc);
 }
 
 CommandLog::~CommandLog()
 {
-    if (IsWindow(MainhWnd)) SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
+    if (IsWindow(App.MainhWnd)) SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
     activeLog = nullptr;
 }
 
@@ -244,6 +244,6 @@ POINT ToolBarButton(int index)
     // that start a group.
     static const int gapsBefore[] = {1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5};
     RECT r;
-    GetWindowRect(hToolBar, &r);
+    GetWindowRect(App.hToolBar, &r);
     return POINT{r.left + gapsBefore[index] * 10 + index * 24 + 12, r.top + 13};
 }

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         plat_answer_message_box("", IDCANCEL);
     // Loading numbers the nodes; the window is then drawn, and the digital
     // simulation reset and run for a few ticks.
-    LoadCircuitFile(MainhWnd, lcOpen, cir.c_str());
+    LoadCircuitFile(App.MainhWnd, lcOpen, cir.c_str());
     if (IsMainWnd) {
         InvalidateRect(MainWnd, nullptr, TRUE);
         UpdateWindow(MainWnd);

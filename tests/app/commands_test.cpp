@@ -81,7 +81,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
             GetWindowText(w, caption, sizeof caption);
             waited.push_back(caption);
         });
-        SendMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+        SendMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
         plat_set_modal_hook(nullptr);
         std::string seen = !waited.empty() ? waited[0] : !boxes().empty() ? boxes()[0].text : "";
         EXPECT_EQ(seen, shown) << id;
@@ -89,39 +89,39 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
         // (the signal generator's id edits the selected generator there).
         plat_clear_message_boxes();
         if (id == 4043) continue;
-        USERMenuCommand(MainhWnd, id);
+        USERMenuCommand(App.MainhWnd, id);
         EXPECT_TRUE(boxes().empty()) << id;
     }
     plat_clear_message_boxes();
-    EXPECT_EQ(BLDMenuCommand(MainhWnd, WM_COMMAND, 4001, 0), 0);
+    EXPECT_EQ(BLDMenuCommand(App.MainhWnd, WM_COMMAND, 4001, 0), 0);
 }
 
 TEST_F(StartedEditor, DisplayMessageAppendsTheNameWhenItFits)
 {
-    BLDDisplayMessage(MainhWnd, 4004, "TOOLBAR", MB_OK);
+    BLDDisplayMessage(App.MainhWnd, 4004, "TOOLBAR", MB_OK);
     EXPECT_EQ(boxes().back().text, "Cannot load bitmap  TOOLBAR");
     std::string longName(190, 'x');
-    BLDDisplayMessage(MainhWnd, 4004, longName.c_str(), MB_OK);
+    BLDDisplayMessage(App.MainhWnd, 4004, longName.c_str(), MB_OK);
     EXPECT_EQ(boxes().back().text, "Cannot load bitmap ");
-    EXPECT_EQ(BLDDisplayMessage(MainhWnd, 4999, nullptr, MB_OK), 0);
+    EXPECT_EQ(BLDDisplayMessage(App.MainhWnd, 4999, nullptr, MB_OK), 0);
     EXPECT_EQ(boxes().back().text, "Cannot load string.");
 }
 
 TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
 {
-    SendMessage(MainhWnd, WM_COMMAND, cmdToolBar, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, cmdToolBar, 0);
     EXPECT_FALSE(fToolBar);
     EXPECT_FALSE(Checked(cmdToolBar));
-    EXPECT_FALSE(IsWindowVisible(hToolBar));
+    EXPECT_FALSE(IsWindowVisible(App.hToolBar));
     // The circuit window moved up under the toolbar's place comes down again.
     MoveWindow(MainWnd, 10, 0, 400, 300, TRUE);
-    SendMessage(MainhWnd, WM_COMMAND, cmdToolBar, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, cmdToolBar, 0);
     EXPECT_TRUE(fToolBar);
     EXPECT_TRUE(Checked(cmdToolBar));
-    EXPECT_TRUE(IsWindowVisible(hToolBar));
+    EXPECT_TRUE(IsWindowVisible(App.hToolBar));
     RECT circuit, bar;
     GetWindowRect(MainWnd, &circuit);
-    GetWindowRect(hToolBar, &bar);
+    GetWindowRect(App.hToolBar, &bar);
     EXPECT_EQ(circuit.top - bar.top, 28);
     EXPECT_EQ(circuit.bottom - bar.top, 300) << "the bottom edge stays";
 }
@@ -129,7 +129,7 @@ TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
 TEST_F(StartedEditor, ClosingTheToolboxSelectsTheArrow)
 {
     ActiveTool = 12;
-    PostMessage(MainhWnd, WM_TOOLBOXCLOSED, (WPARAM)hToolBox, 0);
+    PostMessage(App.MainhWnd, WM_TOOLBOXCLOSED, (WPARAM)App.hToolBox, 0);
     Pump();
     EXPECT_EQ(ActiveTool, toolArrow);
 }
@@ -140,20 +140,20 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
     ObjListNode *keyboard = PlaceDevice("ASCII Keyboard", 300, 100);
     ASSERT_TRUE(keypad && keyboard);
     KeyNodePtr = keypad;
-    SendMessage(MainhWnd, WM_CHAR, 'g', 0);
+    SendMessage(App.MainhWnd, WM_CHAR, 'g', 0);
     EXPECT_EQ(keypad->pins[10], 0);
     EXPECT_EQ(keypad->pins[11], 0);
-    SendMessage(MainhWnd, WM_CHAR, 'b', 0);
+    SendMessage(App.MainhWnd, WM_CHAR, 'b', 0);
     EXPECT_EQ(keypad->pins[11], 'B');
     EXPECT_EQ(keypad->pins[10], 11);
-    SendMessage(MainhWnd, WM_CHAR, '7', 0);
+    SendMessage(App.MainhWnd, WM_CHAR, '7', 0);
     EXPECT_EQ(keypad->pins[10], 7);
     KeyNodePtr = keyboard;
-    SendMessage(MainhWnd, WM_CHAR, 'g', 0);
+    SendMessage(App.MainhWnd, WM_CHAR, 'g', 0);
     EXPECT_EQ(keyboard->pins[10], 1) << "a key waits";
     EXPECT_EQ(keyboard->pins[11], 'g');
     KeyNodePtr = nullptr;
-    SendMessage(MainhWnd, WM_CHAR, 'h', 0);
+    SendMessage(App.MainhWnd, WM_CHAR, 'h', 0);
     EXPECT_EQ(keyboard->pins[11], 'g');
 }
 
@@ -177,7 +177,7 @@ TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     plat_answer_message_box("Save changes", IDCANCEL);
     HWND before = MainWnd;
-    USERMenuCommand(MainhWnd, 4001);
+    USERMenuCommand(App.MainhWnd, 4001);
     EXPECT_FALSE(EmptyCircuit());
     EXPECT_EQ(MainWnd, before);
 }
@@ -188,13 +188,13 @@ TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
     SetReplyPath(&FileName, (dir + "/untitled.cir").c_str());
     int asked = 0;
     plat_set_modal_hook([&](HWND) { asked++; });
-    USERMenuCommand(MainhWnd, 4006);
+    USERMenuCommand(App.MainhWnd, 4006);
     plat_set_modal_hook(nullptr);
     EXPECT_EQ(asked, 1) << "the save dialog, cancelled";
     EXPECT_FALSE(fs::exists(dir + "/untitled.cir"));
     // Under a name of its own the circuit is written at once.
     SetReplyPath(&FileName, (dir + "/mine.cir").c_str());
-    USERMenuCommand(MainhWnd, 4006);
+    USERMenuCommand(App.MainhWnd, 4006);
     EXPECT_TRUE(fs::exists(dir + "/mine.cir"));
     EXPECT_EQ(Changes, 0);
 }
@@ -202,7 +202,7 @@ TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
 TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
 {
     plat_clear_message_boxes();
-    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(ObjListHead, nullptr) << "the lists are freed";
@@ -217,18 +217,18 @@ TEST_F(StartedEditor, ExitWithChangesFollowsTheAnswer)
     SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDCANCEL);
-    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0);
     Pump();
     EXPECT_EQ(boxes().size(), 1u);
-    ASSERT_TRUE(IsWindow(MainhWnd)) << "Cancel keeps the program running";
+    ASSERT_TRUE(IsWindow(App.MainhWnd)) << "Cancel keeps the program running";
     EXPECT_FALSE(EmptyCircuit());
     EXPECT_FALSE(fs::exists(dir + "/kept.cir"));
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDYES);
-    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_EQ(boxes().size(), 1u);
-    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(IsWindow(App.MainhWnd));
     EXPECT_TRUE(fs::exists(dir + "/kept.cir")) << "Yes saves and exits";
 }
 
@@ -238,10 +238,10 @@ TEST_F(StartedEditor, ExitAnsweredNoLeavesTheFileAlone)
     SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDNO);
-    PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_EQ(boxes().size(), 1u);
-    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(IsWindow(App.MainhWnd));
     EXPECT_FALSE(fs::exists(dir + "/dropped.cir"));
 }
 
@@ -250,15 +250,15 @@ TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
     plat_answer_message_box("Save changes", IDCANCEL);
-    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     Pump();
-    ASSERT_TRUE(IsWindow(MainhWnd)) << "Cancel keeps the program running";
+    ASSERT_TRUE(IsWindow(App.MainhWnd)) << "Cancel keeps the program running";
     EXPECT_FALSE(EmptyCircuit());
     EXPECT_FALSE(fs::exists(dir + "/kept.cir"));
     plat_answer_message_box("Save changes", IDYES);
-    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
-    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(IsWindow(App.MainhWnd));
     EXPECT_TRUE(fs::exists(dir + "/kept.cir")) << "Yes saves once and exits";
 }
 
@@ -267,9 +267,9 @@ TEST_F(StartedEditor, ClosingWithNoLeavesTheFileAlone)
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
     plat_answer_message_box("Save changes", IDNO);
-    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
-    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(IsWindow(App.MainhWnd));
     EXPECT_FALSE(fs::exists(dir + "/dropped.cir"));
 }
 
@@ -283,10 +283,10 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
                    {4091, &PageBreaks}, {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
     for (auto &o : options) {
         BOOL before = *o.option;
-        USERMenuCommand(MainhWnd, o.id);
+        USERMenuCommand(App.MainhWnd, o.id);
         EXPECT_EQ(*o.option, !before) << o.id;
         EXPECT_EQ(Checked(o.id), !before) << o.id;
-        USERMenuCommand(MainhWnd, o.id);
+        USERMenuCommand(App.MainhWnd, o.id);
         EXPECT_EQ(*o.option, before) << o.id;
         EXPECT_EQ(Checked(o.id), (bool)before) << o.id;
     }
@@ -298,11 +298,11 @@ TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
     MacroObjListPtr = package;
     SelectObjects(package);
     plat_answer_message_box("package will not", IDNO);
-    USERMenuCommand(MainhWnd, 4021);
+    USERMenuCommand(App.MainhWnd, 4021);
     EXPECT_EQ(boxes().back().caption, "WARNING");
     EXPECT_EQ(selObjectList->item, package) << "No ends the command";
     plat_answer_message_box("package will not", IDYES);
-    USERMenuCommand(MainhWnd, 4021);
+    USERMenuCommand(App.MainhWnd, 4021);
     EXPECT_EQ(selObjectList, nullptr) << "Yes deselects the package";
     EXPECT_FALSE(package->flags & ifSelected);
     MacroObjListPtr = nullptr;
@@ -310,7 +310,7 @@ TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
 
 TEST_F(StartedEditor, ExportWaveformsNeedsTheWaveformWindow)
 {
-    USERMenuCommand(MainhWnd, 4010);
+    USERMenuCommand(App.MainhWnd, 4010);
     ASSERT_FALSE(boxes().empty());
     EXPECT_EQ(boxes().back().caption, "ERROR");
     EXPECT_EQ(boxes().back().text.rfind("You must open the wave window", 0), 0u);
@@ -341,7 +341,7 @@ TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
     fontBefore = hTextFont;
     plat_input_key(VK_RETURN, TRUE, 0);
     plat_input_key(VK_RETURN, FALSE, 0);
-    USERMenuCommand(MainhWnd, 4045);
+    USERMenuCommand(App.MainhWnd, 4045);
     EXPECT_TRUE(oldFontAliveAtSetFont);
     LOGFONT probe;
     EXPECT_EQ(GetObject(fontBefore, sizeof probe, &probe), 0) << "deleted afterwards";
@@ -355,7 +355,7 @@ TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
 // figure ends where every other figure ends, clear of the longest label.
 TEST_F(StartedEditor, CircuitInformationFiguresLineUp)
 {
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen,
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen,
                               (std::string(PKG_SOURCE_DIR) + "/examples/counter.cir").c_str()),
               nullptr);
     Pump();
@@ -405,7 +405,7 @@ TEST_F(StartedEditor, CircuitInformationFiguresLineUp)
 // menu, New puts them back behind the menu's last item.
 TEST_F(StartedEditor, CloseAndNewKeepTheViewMenuApartFromTheWindowList)
 {
-    HMENU view = GetSubMenu(GetMenu(MainhWnd), 4);
+    HMENU view = GetSubMenu(GetMenu(App.MainhWnd), 4);
     ASSERT_NE(view, nullptr);
     auto lastIds = [&](int n) {
         std::vector<UINT> ids;
@@ -417,11 +417,11 @@ TEST_F(StartedEditor, CloseAndNewKeepTheViewMenuApartFromTheWindowList)
     int own = GetMenuItemCount(view) - 2;
     ASSERT_EQ(lastIds(2), (std::vector<UINT>{0, cmdCircuitWindow}));
     UINT last = GetMenuItemID(view, own - 1);
-    USERMenuCommand(MainhWnd, cmdClose);
+    USERMenuCommand(App.MainhWnd, cmdClose);
     ASSERT_FALSE(IsMainWnd);
     EXPECT_EQ(GetMenuItemCount(view), own);
     EXPECT_EQ(lastIds(1), (std::vector<UINT>{last}));
-    USERMenuCommand(MainhWnd, cmdNew);
+    USERMenuCommand(App.MainhWnd, cmdNew);
     ASSERT_TRUE(IsMainWnd);
     EXPECT_EQ(lastIds(3), (std::vector<UINT>{last, 0, cmdCircuitWindow}));
 }

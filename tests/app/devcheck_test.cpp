@@ -190,7 +190,7 @@ TEST_F(DeviceChecks, TheNetlistAsksWithTheseTexts)
     AddWire(r, 2, g, 1, {});
     CircuitAnalysis.image[0] = 1; // operating point
     plat_clear_message_boxes();
-    EXPECT_EQ(SaveNetlist(MainhWnd, 0), 0);
+    EXPECT_EQ(SaveNetlist(App.MainhWnd, 0), 0);
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_EQ(plat_message_boxes()[0].text,
               "\nThe selected device(s) are missing:\n\t- Device Label"

@@ -105,11 +105,11 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
     plat_answer_message_box("Save changes", IDYES);
     {
         FileDialogs dialogs("Save", "");
-        PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+        PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
         Pump();
         EXPECT_EQ(dialogs.met, 1);
     }
-    ASSERT_TRUE(IsWindow(MainhWnd));
+    ASSERT_TRUE(IsWindow(App.MainhWnd));
     EXPECT_EQ(ReadFileBytes(path), bytes);
 
     // Choosing the same name in the dialog, and replacing the file, is the
@@ -146,7 +146,7 @@ TEST_F(FileCommands, ReadMessagesAreShownInTheOrderMet)
     plat_clear_message_boxes();
     {
         FileDialogs dialogs("Open", path); // Merge's dialog is the Open one
-        PostMessage(MainhWnd, WM_COMMAND, kMerge, 0);
+        PostMessage(App.MainhWnd, WM_COMMAND, kMerge, 0);
         Pump();
         EXPECT_EQ(dialogs.met, 1);
     }
@@ -202,7 +202,7 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
     ASSERT_GE(changes, 5);
     {
         FileDialogs dialogs("Open", path);
-        PostMessage(MainhWnd, WM_COMMAND, kMerge, 0);
+        PostMessage(App.MainhWnd, WM_COMMAND, kMerge, 0);
         Pump();
         EXPECT_EQ(dialogs.met, 1);
     }
@@ -210,10 +210,10 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
     EXPECT_EQ(Changes, changes);
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDCANCEL);
-    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     Pump();
     EXPECT_TRUE(Shown("Save changes to the circuit"));
-    EXPECT_TRUE(IsWindow(MainhWnd));
+    EXPECT_TRUE(IsWindow(App.MainhWnd));
 }
 
 // File > Open (Ctrl+O) in a deep folder: the directory line of the dialog
@@ -355,7 +355,7 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
     ASSERT_EQ(symlink(fifo.c_str(), (dir + "/SCHEMTRX.DAT").c_str()), 0);
     ASSERT_TRUE(Start());
     Pump();
-    ASSERT_TRUE(IsWindow(MainhWnd));
+    ASSERT_TRUE(IsWindow(App.MainhWnd));
     // A circuit whose raw file and message file are pipes opens, without
     // results.
     const std::string path = dir + "/piped.cir";

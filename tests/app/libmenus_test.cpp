@@ -40,7 +40,7 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
     // Before start-up there is no frame: the menus are refused with the text
     // loading the libraries shows.
     EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Can not get main menu");
-    EXPECT_EQ(LastMenuNum, 0);
+    EXPECT_EQ(LibMenus.LastMenuNum, 0);
     ASSERT_TRUE(Start());
     Pump();
     // A macro with a circuit in USER.LIB, read again below.
@@ -52,18 +52,19 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
     for (int round = 0; round < 2; round++) {
         EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
         // Every library device and the macro; 24 items to a menu.
-        EXPECT_EQ(LastItemNum, menuCount());
-        EXPECT_EQ(LastMenuNum, (LastItemNum + 23) / 24);
+        EXPECT_EQ(LibMenus.LastItemNum, menuCount());
+        EXPECT_EQ(LibMenus.LastMenuNum, (LibMenus.LastItemNum + 23) / 24);
         // The frame's own five popups come back ahead of the library menus.
-        HMENU bar = GetMenu(MainhWnd);
-        ASSERT_EQ(GetMenuItemCount(bar), 5 + LastMenuNum);
+        HMENU bar = GetMenu(App.MainhWnd);
+        ASSERT_EQ(GetMenuItemCount(bar), 5 + LibMenus.LastMenuNum);
         EXPECT_EQ(menuText(bar, 0), "&File");
         EXPECT_EQ(menuText(bar, 4), "&View");
         EXPECT_EQ(menuText(bar, 6), "L2");
         // The last item is the macro with a circuit, marked '*'.
-        EXPECT_EQ(itemText(hPopupMenu[LastMenuNum], LastItemNum), "*AMP");
+        EXPECT_EQ(itemText(LibMenus.hPopupMenu[LibMenus.LastMenuNum], LibMenus.LastItemNum),
+                  "*AMP");
         int resistor = Lib("Resistor~")->menuId;
-        EXPECT_EQ(itemText(hPopupMenu[(resistor - 1) / 24 + 1], resistor), " Resistor");
+        EXPECT_EQ(itemText(LibMenus.hPopupMenu[(resistor - 1) / 24 + 1], resistor), " Resistor");
     }
     EXPECT_GE(Lib("Resistor~")->menuId, 1);
 }
@@ -76,24 +77,24 @@ TEST_F(StartedEditor, MenusSplitEvery24ItemsUpToTen)
                      dtSymbol);
     AddLibRecord("HIDDEN-", dtSymbol);
     EXPECT_EQ(BuildLibraryMenus(ObjLibListHead), nullptr);
-    HMENU bar = GetMenu(MainhWnd);
-    EXPECT_EQ(LastItemNum, 25);
-    EXPECT_EQ(LastMenuNum, 2);
+    HMENU bar = GetMenu(App.MainhWnd);
+    EXPECT_EQ(LibMenus.LastItemNum, 25);
+    EXPECT_EQ(LibMenus.LastMenuNum, 2);
     EXPECT_EQ(GetMenuItemCount(bar), 5 + 2);
-    EXPECT_EQ(GetMenuItemCount(hPopupMenu[1]), 24);
-    EXPECT_EQ(GetMenuItemCount(hPopupMenu[2]), 1);
-    EXPECT_EQ(itemText(hPopupMenu[1], 1), " D0");
+    EXPECT_EQ(GetMenuItemCount(LibMenus.hPopupMenu[1]), 24);
+    EXPECT_EQ(GetMenuItemCount(LibMenus.hPopupMenu[2]), 1);
+    EXPECT_EQ(itemText(LibMenus.hPopupMenu[1], 1), " D0");
     for (int i = 25; i < 241; i++)
         AddLibRecord((std::string("E").append(std::to_string(i))).c_str(), dtSymbol);
     EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Maximum library menus exceeded");
-    EXPECT_EQ(LastMenuNum, 10);
-    EXPECT_EQ(LastItemNum, 240);
-    bar = GetMenu(MainhWnd);
+    EXPECT_EQ(LibMenus.LastMenuNum, 10);
+    EXPECT_EQ(LibMenus.LastItemNum, 240);
+    bar = GetMenu(App.MainhWnd);
     EXPECT_EQ(GetMenuItemCount(bar), 5 + 10);
     EXPECT_EQ(menuText(bar, 14), "L10");
     // The shipped menus again.
     EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
-    EXPECT_EQ(GetMenuItemCount(GetMenu(MainhWnd)), 5 + LastMenuNum);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(App.MainhWnd)), 5 + LibMenus.LastMenuNum);
 }
 
 } // namespace

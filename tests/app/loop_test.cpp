@@ -23,11 +23,11 @@ TEST_F(StartedEditor, ShortcutsAndWindowKeysReachTheFrame)
 TEST_F(StartedEditor, TicksRunBetweenMessagesUntilTheStepEnds)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    stepSize = 5;
+    SetStepSize(5);
     int32_t before = SimCount;
     Stroke(VK_F9);
-    EXPECT_EQ(StepCount, -1) << "the step ran out inside the loop";
-    EXPECT_FALSE(simRunning);
+    EXPECT_EQ(DigitalRun.StepCount, -1) << "the step ran out inside the loop";
+    EXPECT_FALSE(DigitalRun.simRunning);
     EXPECT_EQ(SimCount - before, 5);
 }
 
@@ -36,7 +36,7 @@ TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
     ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
     ASSERT_TRUE(keypad);
     KeyNodePtr = keypad;
-    stepSize = 100;
+    SetStepSize(100);
     CommandLog log;
     // The step starts from an idle loop; the keys that follow arrive one per
     // tick while it runs.
@@ -46,7 +46,7 @@ TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
     plat_input_key_stroke('C', 'c', FALSE, FALSE, FALSE);
     Pump();
     EXPECT_EQ(log.ids, (std::vector<int>{4078, 4100})) << "F10 stays untranslated";
-    EXPECT_FALSE(simRunning);
+    EXPECT_FALSE(DigitalRun.simRunning);
     EXPECT_EQ(keypad->pins[11], 'C') << "the typed key reached the keypad";
     EXPECT_EQ(keypad->pins[10], 12);
 }
@@ -54,7 +54,7 @@ TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
 TEST_F(StartedEditor, WithoutAKeyboardDeviceRunCancelsTheStep)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    stepSize = 100;
+    SetStepSize(100);
     CommandLog log;
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
     plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
@@ -62,20 +62,20 @@ TEST_F(StartedEditor, WithoutAKeyboardDeviceRunCancelsTheStep)
     ASSERT_GE(log.ids.size(), 2u);
     EXPECT_EQ(log.ids[0], 4078);
     EXPECT_EQ(log.ids[1], 4079);
-    EXPECT_FALSE(simRunning) << "Run during a step only cancels it";
-    EXPECT_EQ(StepCount, -1);
+    EXPECT_FALSE(DigitalRun.simRunning) << "Run during a step only cancels it";
+    EXPECT_EQ(DigitalRun.StepCount, -1);
     EXPECT_LT(SimCount, 100);
 }
 
 TEST_F(StartedEditor, RunTogglesTheDigitalRun)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    USERMenuCommand(MainhWnd, 4079);
-    EXPECT_TRUE(simRunning) << "the first press starts the run";
+    USERMenuCommand(App.MainhWnd, 4079);
+    EXPECT_TRUE(DigitalRun.simRunning) << "the first press starts the run";
     EXPECT_TRUE(Checked(4079));
     EXPECT_TRUE(Greyed(4061));
-    USERMenuCommand(MainhWnd, 4079);
-    EXPECT_FALSE(simRunning);
+    USERMenuCommand(App.MainhWnd, 4079);
+    EXPECT_FALSE(DigitalRun.simRunning);
     EXPECT_FALSE(Greyed(4061));
 }
 
@@ -83,23 +83,23 @@ TEST_F(StartedEditor, QuitDuringTicksEndsTheLoop)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Changes = 0;
-    stepSize = 100;
+    SetStepSize(100);
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
-    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
-    EXPECT_FALSE(IsWindow(MainhWnd));
+    EXPECT_FALSE(IsWindow(App.MainhWnd));
 }
 
 TEST_F(StartedEditor, ClosingDuringARunEndsTheLoopWithoutAnotherTick)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Changes = 0;
-    USERMenuCommand(MainhWnd, 4079);
-    ASSERT_TRUE(simRunning);
+    USERMenuCommand(App.MainhWnd, 4079);
+    ASSERT_TRUE(DigitalRun.simRunning);
     // The close comes through the loop while the run goes on; the frame's
     // destruction frees the lists, and no tick may follow it.
-    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
-    EXPECT_FALSE(IsWindow(MainhWnd));
-    EXPECT_FALSE(simRunning);
+    EXPECT_FALSE(IsWindow(App.MainhWnd));
+    EXPECT_FALSE(DigitalRun.simRunning);
 }

@@ -73,14 +73,14 @@ TEST_F(StartedEditor, ALoadedCircuitEnablesTheCircuitCommands)
 TEST_F(StartedEditor, AnalogModeGreysStepAndTrace)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    USERMenuCommand(MainhWnd, cmdSimMode);
+    USERMenuCommand(App.MainhWnd, cmdSimMode);
     EXPECT_TRUE(fAnalogMode);
     EXPECT_EQ(ItemText(cmdSimMode), "Analog &Mode");
     EXPECT_TRUE(Checked(cmdSimMode));
     EXPECT_TRUE(Greyed(4078));
     EXPECT_TRUE(Greyed(4080));
     EXPECT_FALSE(Greyed(4079));
-    USERMenuCommand(MainhWnd, cmdSimMode);
+    USERMenuCommand(App.MainhWnd, cmdSimMode);
     EXPECT_EQ(ItemText(cmdSimMode), "Digital &Mode");
     EXPECT_FALSE(Greyed(4078));
 }
@@ -88,9 +88,9 @@ TEST_F(StartedEditor, AnalogModeGreysStepAndTrace)
 TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    USERMenuCommand(MainhWnd, 4061);
+    USERMenuCommand(App.MainhWnd, 4061);
     EXPECT_EQ(ActiveTool, toolWire);
-    simRunning = TRUE;
+    DigitalRun.simRunning = TRUE;
     SetOpenDim();
     EXPECT_EQ(ActiveTool, toolArrow) << "the Wire tool falls back to Arrow";
     EXPECT_TRUE(Checked(cmdArrow));
@@ -99,8 +99,8 @@ TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
     for (int id : {4053, 4055, 4029, 4058, 4082, 4085, 4086, 4087, 4088, 4093, 4099, 4060})
         EXPECT_FALSE(Greyed(id)) << id;
     EXPECT_TRUE(Greyed(1)) << "no placing during a run";
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4079), 1) << "the Run button shows the run";
-    simRunning = FALSE;
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4079), 1) << "the Run button shows the run";
+    DigitalRun.simRunning = FALSE;
     SetOpenDim();
     EXPECT_FALSE(Greyed(4061));
 }
@@ -108,13 +108,13 @@ TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
 TEST_F(StartedEditor, ToolsThatAnEmptyCircuitCannotUseFallBackToArrow)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    USERMenuCommand(MainhWnd, 4065);
+    USERMenuCommand(App.MainhWnd, 4065);
     EXPECT_EQ(ActiveTool, toolZoom);
     EXPECT_EQ(hMainCursor, IDC_ZoomIn);
     DisposeOfCircuit();
     SetOpenDim();
     EXPECT_EQ(ActiveTool, toolArrow);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
 }
 
 TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
@@ -127,18 +127,18 @@ TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
     } tools[] = {
         {4061, toolWire, LoadCursor(nullptr, IDC_CROSS)},
         {4062, 4, LoadCursor(nullptr, IDC_IBEAM)},
-        {4063, toolDelete, IDC_Delete},
-        {4064, 9, IDC_NameTool},
+        {4063, toolDelete, App.IDC_Delete},
+        {4064, 9, App.IDC_NameTool},
         {4065, toolZoom, IDC_ZoomIn},
-        {4066, toolProbe, IDC_Probe},
+        {4066, toolProbe, Stimulus.IDC_Probe},
         {4060, toolArrow, LoadCursor(nullptr, IDC_ARROW)},
     };
     for (auto &t : tools) {
-        USERMenuCommand(MainhWnd, t.id);
+        USERMenuCommand(App.MainhWnd, t.id);
         EXPECT_EQ(ActiveTool, t.tool) << t.id;
         EXPECT_EQ(hMainCursor, t.cursor) << t.id;
         EXPECT_TRUE(Checked(t.id)) << t.id;
-        EXPECT_EQ(ISTOOLSELECTED(hToolBar, (UINT)t.id), 1) << t.id;
+        EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, (UINT)t.id), 1) << t.id;
         for (int other = cmdArrow; other <= cmdBubbleDown; other++)
             if (other != t.id) {
                 EXPECT_FALSE(Checked(other)) << other << " beside " << t.id;
@@ -154,18 +154,18 @@ TEST_F(StartedEditor, PinToolsShowTheToolboxAndArrowHidesIt)
     SetOpenDim();
     EXPECT_FALSE(Greyed(cmdPinLeft));
     EXPECT_FALSE(Greyed(cmdPinToolbox));
-    USERMenuCommand(MainhWnd, 4069);
+    USERMenuCommand(App.MainhWnd, 4069);
     EXPECT_EQ(ActiveTool, 11);
     EXPECT_TRUE(fToolBox);
-    EXPECT_TRUE(IsWindowVisible(hToolBox));
+    EXPECT_TRUE(IsWindowVisible(App.hToolBox));
     EXPECT_TRUE(Checked(4069));
-    EXPECT_EQ(hMainCursor, IDC_PinTool);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1) << "a toolbox id leaves the toolbar alone";
-    USERMenuCommand(MainhWnd, cmdArrow);
-    EXPECT_FALSE(IsWindowVisible(hToolBox));
+    EXPECT_EQ(hMainCursor, App.IDC_PinTool);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1) << "a toolbox id leaves the toolbar alone";
+    USERMenuCommand(App.MainhWnd, cmdArrow);
+    EXPECT_FALSE(IsWindowVisible(App.hToolBox));
     EXPECT_FALSE(fToolBox);
     // Without the package the pin tools go grey and a current one falls back.
-    USERMenuCommand(MainhWnd, cmdPinLeft);
+    USERMenuCommand(App.MainhWnd, cmdPinLeft);
     EXPECT_EQ(ActiveTool, 10);
     MacroObjListPtr = nullptr;
     SetOpenDim();
@@ -228,10 +228,10 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
     copyObjectListHead->next = copy;
     KeyNodePtr = b;
     BuildScopeList();
-    ASSERT_NE(ScopeProbePtr, nullptr);
+    ASSERT_NE(Scopes.ScopeProbePtr, nullptr);
     int32_t changes = Changes;
 
-    USERMenuCommand(MainhWnd, 4058);
+    USERMenuCommand(App.MainhWnd, 4058);
     int left = 0;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         EXPECT_NE(d, a);
@@ -245,7 +245,7 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
     EXPECT_EQ(selObjectList->next, nullptr);
     EXPECT_EQ(copy->clone, nullptr);
     EXPECT_EQ(KeyNodePtr, nullptr);
-    EXPECT_EQ(ScopeProbePtr, nullptr);
+    EXPECT_EQ(Scopes.ScopeProbePtr, nullptr);
     EXPECT_FALSE(Checked(4058));
     DeselectObject(gate);
 }
@@ -254,12 +254,12 @@ TEST_F(StartedEditor, FitToWindowZoomsTheRubberBandIntoTheWindow)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     selectRect = RECT{300, 200, 310, 210};
-    USERMenuCommand(MainhWnd, 4088);
+    USERMenuCommand(App.MainhWnd, 4088);
     EXPECT_EQ(CircuitScale, 2000) << "a 10 x 10 target clamps the zoom";
     EXPECT_EQ(XOffset, 300);
     EXPECT_EQ(YOffset, 200);
     EXPECT_EQ(selectRect.right, 0);
-    USERMenuCommand(MainhWnd, 4087);
+    USERMenuCommand(App.MainhWnd, 4087);
     EXPECT_EQ(CircuitScale, 100);
     EXPECT_EQ(XOffset, 0);
     EXPECT_EQ(YOffset, 0);
@@ -268,16 +268,16 @@ TEST_F(StartedEditor, FitToWindowZoomsTheRubberBandIntoTheWindow)
 TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    USERMenuCommand(MainhWnd, 4065);
-    SendMessage(MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
+    USERMenuCommand(App.MainhWnd, 4065);
+    SendMessage(App.MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_ZoomOut);
-    SendMessage(MainhWnd, WM_KEYUP, VK_SHIFT, 0);
+    SendMessage(App.MainhWnd, WM_KEYUP, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_ZoomIn);
     SetCircuitScale(10);
-    SendMessage(MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
+    SendMessage(App.MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming out below 10 %";
     SetCircuitScale(2000);
-    SendMessage(MainhWnd, WM_KEYUP, VK_SHIFT, 0);
+    SendMessage(App.MainhWnd, WM_KEYUP, VK_SHIFT, 0);
     EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming in above 2000 %";
 }
 
@@ -303,7 +303,8 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
     EXPECT_GE((client.bottom - client.top) * 100 / CircuitScale, body.bottom - YOffset);
 
     DisposeOfCircuit();
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"),
+              nullptr);
     Pump();
     ObjListNode *cap = nullptr;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
@@ -340,18 +341,18 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     EXPECT_FALSE(Greyed(4005)) << "Merge into the new circuit";
     ASSERT_TRUE(PlaceLikeMenu("AND", 100, 100));
     IndicateChange();
-    PostMessage(MainhWnd, WM_COMMAND, 4012, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4012, 0);
     Pump();
     ASSERT_EQ(captions->size(), 1u) << "the print dialog";
     EXPECT_EQ(*toPage, "1");
     DisposeOfCircuit();
 
     captions->clear();
-    PostMessage(MainhWnd, WM_COMMAND, 4011, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4011, 0);
     Pump();
     EXPECT_EQ(captions->size(), 1u) << "the printer set-up alone";
 
-    USERMenuCommand(MainhWnd, 4003);
+    USERMenuCommand(App.MainhWnd, 4003);
     ASSERT_FALSE(IsMainWnd);
     EXPECT_TRUE(Greyed(4004)) << "Revert";
     EXPECT_TRUE(Greyed(4005)) << "Merge";
@@ -362,8 +363,9 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     EXPECT_EQ(captions->size(), 1u) << "the file dialog";
     EXPECT_FALSE(IsMainWnd) << "no empty UNTITLED window";
 
-    USERMenuCommand(MainhWnd, 4001);
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"), nullptr);
+    USERMenuCommand(App.MainhWnd, 4001);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"),
+              nullptr);
     Pump();
     SetOpenDim();
     EXPECT_FALSE(Greyed(4004)) << "Revert of a saved circuit";

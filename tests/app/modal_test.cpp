@@ -20,11 +20,12 @@ constexpr int kInOutName = 10165;
 // the item's origin mark.
 UINT LibraryItem(const char *name)
 {
-    for (int m = 1; m <= LastMenuNum; m++)
-        for (int i = 0; i < GetMenuItemCount(hPopupMenu[m]); i++) {
+    for (int m = 1; m <= LibMenus.LastMenuNum; m++)
+        for (int i = 0; i < GetMenuItemCount(LibMenus.hPopupMenu[m]); i++) {
             char text[64] = {};
-            GetMenuString(hPopupMenu[m], (UINT)i, text, sizeof text, MF_BYPOSITION);
-            if (std::string(text + 1) == name) return GetMenuItemID(hPopupMenu[m], (UINT)i);
+            GetMenuString(LibMenus.hPopupMenu[m], (UINT)i, text, sizeof text, MF_BYPOSITION);
+            if (std::string(text + 1) == name)
+                return GetMenuItemID(LibMenus.hPopupMenu[m], (UINT)i);
         }
     ADD_FAILURE() << "no library item " << name;
     return 0;
@@ -34,7 +35,7 @@ UINT LibraryItem(const char *name)
 POINT FileMenu()
 {
     POINT p{0, 0};
-    ClientToScreen(MainhWnd, &p);
+    ClientToScreen(App.MainhWnd, &p);
     return POINT{p.x + 10, p.y - GetSystemMetrics(SM_CYMENU) / 2};
 }
 
@@ -62,7 +63,7 @@ TEST_F(StartedEditor, TheFrameWaitsWhileANamingDialogIsOpen)
     plat_set_modal_hook([&](HWND waiting) {
         if (Caption(waiting) != "Edit Input/Output Name") return;
         if (waits++ == 0) {
-            frameDisabled = !IsWindowEnabled(MainhWnd);
+            frameDisabled = !IsWindowEnabled(App.MainhWnd);
             POINT file = FileMenu();
             plat_input_click(file.x, file.y);
             plat_input_key_stroke('C', 'c', FALSE, FALSE, FALSE);
@@ -72,7 +73,7 @@ TEST_F(StartedEditor, TheFrameWaitsWhileANamingDialogIsOpen)
         PostMessage(waiting, WM_COMMAND, IDOK, 0);
     });
     // The device chosen from its menu follows the mouse until the click.
-    PostMessage(MainhWnd, WM_COMMAND, item, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, item, 0);
     POINT at{200, 150};
     ClientToScreen(MainWnd, &at);
     plat_input_click(at.x, at.y);
@@ -86,7 +87,7 @@ TEST_F(StartedEditor, TheFrameWaitsWhileANamingDialogIsOpen)
         in = in->next;
     EXPECT_EQ(in->pins[10], 'I');
     EXPECT_EQ(in->pins[12], '1');
-    EXPECT_TRUE(IsWindowEnabled(MainhWnd)) << "enabled again once answered";
+    EXPECT_TRUE(IsWindowEnabled(App.MainhWnd)) << "enabled again once answered";
 }
 
 // SIGTERM with unsaved changes: the editor ends at once, without asking,
@@ -105,7 +106,7 @@ TEST_F(StartedEditor, ATerminationEndsTheQuestionThatWaits)
         // The save question waits; no one answers it.
         if (asked++ == 0) raise(SIGTERM);
     });
-    PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+    PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
     plat_set_modal_hook(nullptr);
     ASSERT_EQ(plat_message_boxes().size(), 1u);

@@ -38,7 +38,7 @@ protected:
         EditorTest::SetUp();
         KeepDevices(kPictureDevices);
         ASSERT_TRUE(Start());
-        ASSERT_EQ(LastItemNum, (int)kPictureDevices.size());
+        ASSERT_EQ(LibMenus.LastItemNum, (int)kPictureDevices.size());
         Pump();
     }
 };
@@ -50,7 +50,7 @@ TEST_F(EditorPicture, StartScreen)
     // Hand-checked: the toolbar's top white line and bottom black line, the
     // first button at x = 10, the empty sheet white.
     RECT bar;
-    GetWindowRect(hToolBar, &bar);
+    GetWindowRect(App.hToolBar, &bar);
     EXPECT_EQ(plat_screen_pixel(bar.left + 300, bar.top), 0xFFFFFFu);
     EXPECT_EQ(plat_screen_pixel(bar.left + 300, bar.bottom - 1), 0x000000u);
     EXPECT_EQ(plat_screen_pixel(bar.left + 9, bar.top + 10), 0xC0C0C0u) << "grey before the gap";
@@ -64,7 +64,7 @@ TEST_F(EditorPicture, StartScreen)
 
 TEST_F(EditorPicture, EachMenuOpened)
 {
-    frameProc = (WNDPROC)SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)captureMenu);
+    frameProc = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)captureMenu);
     const struct {
         char key;
         const char *golden;
@@ -81,7 +81,7 @@ TEST_F(EditorPicture, EachMenuOpened)
         EXPECT_EQ(menuDiff, 0) << m.golden;
     }
     // The first library menu: from View one step to the right.
-    ASSERT_GT(LastMenuNum, 0);
+    ASSERT_GT(LibMenus.LastMenuNum, 0);
     menuDiff = -2;
     menuGolden = "menu_l1.png";
     plat_input_key_stroke('V', 'v', FALSE, FALSE, TRUE);
@@ -89,7 +89,7 @@ TEST_F(EditorPicture, EachMenuOpened)
     plat_input_key_stroke(VK_DOWN, 0, FALSE, FALSE, FALSE);
     Pump();
     EXPECT_EQ(menuDiff, 0);
-    SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
+    SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
 }
 
 TEST_F(EditorPicture, PinToolboxShown)
@@ -97,10 +97,10 @@ TEST_F(EditorPicture, PinToolboxShown)
     ObjListNode *package = PlaceDevice("AND", 300, 300);
     MacroObjListPtr = package;
     SetOpenDim();
-    USERMenuCommand(MainhWnd, 4070);
+    USERMenuCommand(App.MainhWnd, 4070);
     InvalidateRect(MainWnd, nullptr, TRUE);
     Pump();
-    ASSERT_TRUE(IsWindowVisible(hToolBox));
+    ASSERT_TRUE(IsWindowVisible(App.hToolBox));
     EXPECT_EQ(GoldenDiff("toolbox.png", plat_screen_pixels()), 0);
     MacroObjListPtr = nullptr;
 }

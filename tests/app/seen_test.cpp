@@ -98,7 +98,7 @@ TEST_F(StartedEditor, BitmapExportOffersTheTypeItsNameFieldShows)
         seen->second = text;
         PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    PostMessage(MainhWnd, WM_COMMAND, 4009, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4009, 0);
     Pump();
     plat_set_modal_hook(nullptr);
     EXPECT_EQ(seen->second, "Bitmap (*.bmp)");
@@ -115,20 +115,20 @@ TEST_F(StartedEditor, CopyIsNoUndoableStep)
     ASSERT_TRUE(gate && inverter);
     IndicateChange();
     SelectObjects(gate);
-    SendMessage(MainhWnd, WM_COMMAND, 4021, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, 4021, 0);
     Pump();
     EXPECT_TRUE(Greyed(4019)) << ItemText(4019);
     EXPECT_EQ(ItemText(4019).find("Copy"), std::string::npos) << ItemText(4019);
 
     SelectObjects(gate);
-    SendMessage(MainhWnd, WM_COMMAND, 4020, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, 4020, 0);
     Pump();
     ASSERT_EQ(countDevices(dtAND), 0);
     SelectObjects(inverter);
-    SendMessage(MainhWnd, WM_COMMAND, 4021, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, 4021, 0);
     Pump();
     EXPECT_EQ(ItemText(4019), "Undo Cut\tCtrl+Z");
-    SendMessage(MainhWnd, WM_COMMAND, 4019, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, 4019, 0);
     Pump();
     EXPECT_EQ(countDevices(dtAND), 1) << "the cut gate is back";
     ASSERT_NE(copyObjectListHead->next, copyObjectListHead);
@@ -147,7 +147,7 @@ TEST_F(StartedEditor, TurnedCapacitorShowsItsLabelsBesideTheBody)
     IndicateChange();
     SelectObjects(cap);
     for (int turn : {90, 180, 270}) {
-        SendMessage(MainhWnd, WM_COMMAND, 4030, 0);
+        SendMessage(App.MainhWnd, WM_COMMAND, 4030, 0);
         Pump();
         ASSERT_EQ(cap->rotation & 0x1FF, turn);
         RECT body;
@@ -171,12 +171,12 @@ TEST_F(StartedEditor, StepReturnsWithoutWaitingForItsFlash)
     Stroke(VK_F9);
     plat_clock_virtual(100000, 1);
     DWORD before = GetTickCount();
-    SendMessage(MainhWnd, WM_COMMAND, 4078, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, 4078, 0);
     DWORD spent = GetTickCount() - before;
     EXPECT_LT(spent, 300u) << "the step waited for its flash";
-    EXPECT_TRUE(ISTOOLSELECTED(hToolBar, 4078)) << "the Step button flashes";
+    EXPECT_TRUE(ISTOOLSELECTED(App.hToolBar, 4078)) << "the Step button flashes";
     Pump();
-    EXPECT_FALSE(ISTOOLSELECTED(hToolBar, 4078)) << "and is let go";
+    EXPECT_FALSE(ISTOOLSELECTED(App.hToolBar, 4078)) << "and is let go";
 }
 
 namespace {

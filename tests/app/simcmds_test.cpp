@@ -37,7 +37,7 @@ const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.ci
 // Whether every plot window that exists is hidden.
 bool plotsHidden()
 {
-    for (const PlotWindow &w : WindowList)
+    for (const PlotWindow &w : Plots.WindowList)
         if (w.window && IsWindowVisible(w.window)) return false;
     return true;
 }
@@ -62,7 +62,7 @@ protected:
         setenv("PATH", (dir + "/sim bin:" + path).c_str(), 1);
         std::string circuit = dir + "/my circuit.cir";
         fs::copy_file(kExample, circuit);
-        ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
         Pump();
         plat_clear_message_boxes();
         ASSERT_TRUE(fAnalogMode);
@@ -107,40 +107,41 @@ std::vector<std::string> lines(const std::string &file)
 
 TEST_F(AnalogRun, RunStartsTheSimulatorWithTheTwoPathsAsArguments)
 {
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.NET"));
     EXPECT_EQ(lines(args),
               (std::vector<std::string>{dir + "/my circuit.NET", dir + "/my circuit.RAW"}))
         << "the paths with blanks arrive whole";
-    EXPECT_EQ(LastRunChanges, Changes);
+    EXPECT_EQ(App.LastRunChanges, Changes);
     EXPECT_EQ(SimChanges, Changes);
-    EXPECT_TRUE(simRunning && AnalogWaves) << "the plots are shown";
+    EXPECT_TRUE(DigitalRun.simRunning && AnalogWaves) << "the plots are shown";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_FALSE(plotsHidden());
     ASSERT_GE(PlotWindowIndex, 0);
-    EXPECT_NE(WindowList[PlotWindowIndex].traces, nullptr) << "the saved probes are placed again";
+    EXPECT_NE(Plots.WindowList[PlotWindowIndex].traces, nullptr)
+        << "the saved probes are placed again";
     EXPECT_EQ(ActiveTool, toolProbe);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4066), 1);
-    EXPECT_EQ(hMainCursor, IDC_Probe);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4066), 1);
+    EXPECT_EQ(hMainCursor, Stimulus.IDC_Probe);
 }
 
 TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
 {
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
-    USERMenuCommand(MainhWnd, 4079);
-    EXPECT_FALSE(simRunning || AnalogWaves);
+    USERMenuCommand(App.MainhWnd, 4079);
+    EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
     EXPECT_TRUE(plotsHidden());
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_EQ(ActiveTool, toolArrow);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1);
-    USERMenuCommand(MainhWnd, 4079);
-    EXPECT_TRUE(simRunning && AnalogWaves);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
+    USERMenuCommand(App.MainhWnd, 4079);
+    EXPECT_TRUE(DigitalRun.simRunning && AnalogWaves);
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
     // After an edit the next Run runs the simulator again.
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     IndicateChange();
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_EQ(simulatorRuns(), 2);
 }
 
@@ -148,83 +149,83 @@ TEST_F(AnalogRun, ResultsStayCurrentAfterManyEdits)
 {
     // A long session counts more edits than 16 bits hold.
     Changes = 40000;
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
-    EXPECT_EQ(LastRunChanges, 40000);
-    USERMenuCommand(MainhWnd, 4079); // hide
-    USERMenuCommand(MainhWnd, 4079);
-    EXPECT_TRUE(simRunning && AnalogWaves);
+    EXPECT_EQ(App.LastRunChanges, 40000);
+    USERMenuCommand(App.MainhWnd, 4079); // hide
+    USERMenuCommand(App.MainhWnd, 4079);
+    EXPECT_TRUE(DigitalRun.simRunning && AnalogWaves);
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
 }
 
 TEST_F(AnalogRun, OldResultsWithWarningsAreOfferedFirst)
 {
     // Results of an earlier session whose messages hold a warning.
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
-    USERMenuCommand(MainhWnd, 4079); // hide
+    USERMenuCommand(App.MainhWnd, 4079); // hide
     DeletePlotWindows();
     std::ofstream(dir + "/my circuit.ERR") << "warning: a made-up warning\n";
-    Changes = LastRunChanges = 0;
+    Changes = App.LastRunChanges = 0;
     plat_answer_message_box("warnings occured", IDNO);
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_EQ(simulatorRuns(), 1) << "No shows the old results";
-    EXPECT_TRUE(simRunning);
+    EXPECT_TRUE(DigitalRun.simRunning);
     EXPECT_EQ(NumPlotWindows(), 3);
-    USERMenuCommand(MainhWnd, 4079); // hide
+    USERMenuCommand(App.MainhWnd, 4079); // hide
     DeletePlotWindows();
     std::ofstream(dir + "/my circuit.ERR") << "warning: a made-up warning\n";
     plat_answer_message_box("warnings occured", IDYES);
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_EQ(simulatorRuns(), 2) << "Yes runs again";
 }
 
 TEST_F(AnalogRun, AMissingSimulatorIsReported)
 {
     setenv("PATH", "/nonexistent", 1);
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_FALSE(plat_message_boxes().empty());
     EXPECT_EQ(plat_message_boxes().back().caption, "WARNING");
     EXPECT_NE(plat_message_boxes().back().text.find("Analog simulation is not available"),
               std::string::npos);
-    EXPECT_FALSE(simRunning);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4079), 0) << "the Run button is released";
+    EXPECT_FALSE(DigitalRun.simRunning);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4079), 0) << "the Run button is released";
 }
 
 TEST_F(AnalogRun, NoNetlistNoRun)
 {
     // The netlist cannot be written where a folder of its name stands.
     fs::create_directory(dir + "/my circuit.NET");
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_FALSE(plat_message_boxes().empty());
     EXPECT_EQ(simulatorRuns(), 0);
-    EXPECT_FALSE(simRunning);
+    EXPECT_FALSE(DigitalRun.simRunning);
 }
 
 TEST_F(AnalogRun, WaveformsAfterAnEditSaysTheResultsAreOld)
 {
-    USERMenuCommand(MainhWnd, 4079);
-    USERMenuCommand(MainhWnd, cmdWaveforms); // hides
-    EXPECT_FALSE(simRunning);
+    USERMenuCommand(App.MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, cmdWaveforms); // hides
+    EXPECT_FALSE(DigitalRun.simRunning);
     IndicateChange();
-    USERMenuCommand(MainhWnd, cmdWaveforms);
+    USERMenuCommand(App.MainhWnd, cmdWaveforms);
     EXPECT_EQ(plat_message_boxes().back().caption, "ALERT");
-    EXPECT_FALSE(simRunning);
+    EXPECT_FALSE(DigitalRun.simRunning);
 }
 
 TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
 {
-    USERMenuCommand(MainhWnd, 4079);
-    ASSERT_TRUE(simRunning);
+    USERMenuCommand(App.MainhWnd, 4079);
+    ASSERT_TRUE(DigitalRun.simRunning);
     IndicateChange();
     for (const char *ext : {".RAW", ".ERR"})
         std::ofstream(dir + "/my circuit" + ext) << "old\n";
-    USERMenuCommand(MainhWnd, 4006);
+    USERMenuCommand(App.MainhWnd, 4006);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.cir"));
     EXPECT_EQ(Changes, 0);
-    EXPECT_EQ(LastRunChanges, 0);
+    EXPECT_EQ(App.LastRunChanges, 0);
     EXPECT_EQ(NumPlotWindows(), 0) << "the plot windows are deleted";
-    EXPECT_FALSE(simRunning || AnalogWaves);
+    EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
     EXPECT_FALSE(fs::exists(dir + "/my circuit.ERR"));
@@ -232,10 +233,10 @@ TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
 
 TEST_F(AnalogRun, SavingUnchangedResultsKeepsThem)
 {
-    USERMenuCommand(MainhWnd, 4079);
+    USERMenuCommand(App.MainhWnd, 4079);
     std::ofstream(dir + "/my circuit.RAW") << "results\n";
-    USERMenuCommand(MainhWnd, 4006);
-    EXPECT_TRUE(simRunning) << "results made from the saved circuit stay";
+    USERMenuCommand(App.MainhWnd, 4006);
+    EXPECT_TRUE(DigitalRun.simRunning) << "results made from the saved circuit stay";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.RAW"));
 }
@@ -278,7 +279,7 @@ void tickWhileRunning(HWND, UINT, UINT id, DWORD)
     if (!fs::exists(w.started)) return;
     if (w.ticks++ == 0) {
         InvalidateRect(MainWnd, nullptr, TRUE);
-        PostMessage(MainhWnd, WM_COMMAND, cmdSimMode, 0);
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
         return;
     }
     RECT update;
@@ -288,7 +289,7 @@ void tickWhileRunning(HWND, UINT, UINT id, DWORD)
     if (w.stopKey)
         plat_input_key_stroke(w.stopKey, 0, FALSE, FALSE, FALSE);
     else
-        PostMessage(MainhWnd, WM_CLOSE, 0, 0);
+        PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
 }
 
 } // namespace
@@ -309,7 +310,7 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUser)
         whileRunning = WhileRunning{dir + "/sleep.pid", c.key};
         int beeps = plat_beep_count();
         SetTimer(nullptr, 0, 10, tickWhileRunning);
-        PostMessage(MainhWnd, WM_COMMAND, cmdRun, 0);
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdRun, 0);
         Pump();
         EXPECT_EQ(whileRunning.ticks, 2) << "the editor went on while the simulator ran";
         EXPECT_TRUE(whileRunning.painted) << "and painted";
@@ -325,15 +326,15 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUser)
         EXPECT_FALSE(running(child));
         EXPECT_FALSE(fs::exists(dir + "/done"));
         // Nothing of the run counts as a result.
-        EXPECT_FALSE(simRunning || AnalogWaves);
+        EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
         EXPECT_EQ(NumPlotWindows(), 0);
         EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
         EXPECT_TRUE(plat_message_boxes().empty());
         if (c.key) {
-            EXPECT_EQ(LastRunChanges, 0);
-            EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdRun), 0) << "the Run button is released";
+            EXPECT_EQ(App.LastRunChanges, 0);
+            EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdRun), 0) << "the Run button is released";
         } else {
-            EXPECT_FALSE(IsWindow(MainhWnd)) << "the frame closed once the run had stopped";
+            EXPECT_FALSE(IsWindow(App.MainhWnd)) << "the frame closed once the run had stopped";
         }
     }
 }
@@ -345,12 +346,12 @@ TEST_F(AnalogRun, ARunWithoutResultsSaysSo)
         SCOPED_TRACE(raw);
         Simulator(std::string("printf '") + raw + "' > \"$2\"\n");
         plat_clear_message_boxes();
-        USERMenuCommand(MainhWnd, cmdRun);
+        USERMenuCommand(App.MainhWnd, cmdRun);
         ASSERT_EQ(plat_message_boxes().size(), 1u);
         EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
         EXPECT_NE(plat_message_boxes()[0].text.find("gave no results"), std::string::npos);
         EXPECT_NE(plat_message_boxes()[0].text.find(dir + "/my circuit.RAW"), std::string::npos);
-        EXPECT_FALSE(simRunning);
+        EXPECT_FALSE(DigitalRun.simRunning);
         EXPECT_EQ(NumPlotWindows(), 0);
         EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW")) << "nothing to offer again";
     }
@@ -360,13 +361,13 @@ TEST_F(AnalogRun, ASimulatorThatCannotRunIsNamedWithTheReason)
 {
     std::string script = dir + "/sim bin/simana";
     chmod(script.c_str(), 0644);
-    USERMenuCommand(MainhWnd, cmdRun);
+    USERMenuCommand(App.MainhWnd, cmdRun);
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     const std::string &text = plat_message_boxes()[0].text;
     EXPECT_NE(text.find(script), std::string::npos) << text;
     EXPECT_NE(text.find(std::strerror(EACCES)), std::string::npos) << text;
     EXPECT_EQ(text.find("WinExec"), std::string::npos) << text;
-    EXPECT_FALSE(simRunning);
+    EXPECT_FALSE(DigitalRun.simRunning);
 }
 
 TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
@@ -378,12 +379,12 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
         return (ObjListNode *)nullptr;
     };
     // Results of the circuit as saved open with it, in the run state.
-    USERMenuCommand(MainhWnd, cmdRun);
-    ASSERT_TRUE(simRunning);
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    ASSERT_TRUE(DigitalRun.simRunning);
     Restart();
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
     Pump();
-    EXPECT_TRUE(simRunning);
+    EXPECT_TRUE(DigitalRun.simRunning);
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_EQ(simulatorRuns(), 1);
 
@@ -392,49 +393,49 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
     ASSERT_NE(r1(), nullptr);
     SaveDeviceData(r1(), "2k", nullptr, nullptr, nullptr, nullptr);
     IndicateChange();
-    USERMenuCommand(MainhWnd, cmdRun); // hides the old plots
-    USERMenuCommand(MainhWnd, cmdRun);
+    USERMenuCommand(App.MainhWnd, cmdRun); // hides the old plots
+    USERMenuCommand(App.MainhWnd, cmdRun);
     ASSERT_EQ(simulatorRuns(), 2);
-    ASSERT_TRUE(simRunning);
+    ASSERT_TRUE(DigitalRun.simRunning);
     Restart();
-    ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
     Pump();
     EXPECT_STREQ(GetDeviceLabel(r1()), "1k");
-    EXPECT_FALSE(simRunning || AnalogWaves) << "no results of the 2k circuit";
+    EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves) << "no results of the 2k circuit";
     EXPECT_EQ(NumPlotWindows(), 0);
-    USERMenuCommand(MainhWnd, cmdRun);
+    USERMenuCommand(App.MainhWnd, cmdRun);
     EXPECT_EQ(simulatorRuns(), 3) << "Run runs the circuit shown";
-    EXPECT_TRUE(simRunning);
+    EXPECT_TRUE(DigitalRun.simRunning);
 }
 
 TEST_F(StartedEditor, AnalogModeWithTraceOnClearsTheTrace)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    USERMenuCommand(MainhWnd, 4080);
+    USERMenuCommand(App.MainhWnd, 4080);
     EXPECT_TRUE(Trace);
     EXPECT_TRUE(Checked(4080));
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4080), 1);
-    USERMenuCommand(MainhWnd, cmdSimMode);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4080), 1);
+    USERMenuCommand(App.MainhWnd, cmdSimMode);
     EXPECT_TRUE(fAnalogMode);
     EXPECT_FALSE(Trace);
     EXPECT_FALSE(Checked(4080));
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4080), 0);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4080), 0);
 }
 
 TEST_F(StartedEditor, StepFlashesTheStepButtonAndStopsARun)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    stepSize = 3;
-    USERMenuCommand(MainhWnd, 4079);
-    ASSERT_TRUE(simRunning);
+    SetStepSize(3);
+    USERMenuCommand(App.MainhWnd, 4079);
+    ASSERT_TRUE(DigitalRun.simRunning);
     DWORD before = GetTickCount();
-    USERMenuCommand(MainhWnd, 4078);
-    EXPECT_FALSE(simRunning);
-    EXPECT_EQ(StepCount, 3);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4078), 1) << "the Step button flashes";
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4079), 0);
+    USERMenuCommand(App.MainhWnd, 4078);
+    EXPECT_FALSE(DigitalRun.simRunning);
+    EXPECT_EQ(DigitalRun.StepCount, 3);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4078), 1) << "the Step button flashes";
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4079), 0);
     Pump();
-    EXPECT_EQ(StepCount, -1);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4078), 0) << "and is let go";
+    EXPECT_EQ(DigitalRun.StepCount, -1);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4078), 0) << "and is let go";
     EXPECT_GE(GetTickCount() - before, 300u) << "after 300 ms";
 }

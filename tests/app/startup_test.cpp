@@ -36,36 +36,36 @@ std::string menuText(HMENU menu, int pos)
 
 TEST_F(StartedEditor, FramePalettesAndCircuitWindow)
 {
-    EXPECT_EQ(windowText(MainhWnd), "Schemtrax");
+    EXPECT_EQ(windowText(App.MainhWnd), "Schemtrax");
     RECT frame;
-    GetWindowRect(MainhWnd, &frame);
+    GetWindowRect(App.MainhWnd, &frame);
     EXPECT_EQ(frame.left, -4);
     EXPECT_EQ(frame.top, -4);
     EXPECT_EQ(frame.right - frame.left, 1032);
     EXPECT_EQ(frame.bottom - frame.top, 776);
-    EXPECT_EQ(hMainWindow, MainhWnd);
+    EXPECT_EQ(App.hMainWindow, App.MainhWnd);
 
     // The toolbar: 17 buttons of 24 x 22 from the 408 x 88 strip, so 28 high;
     // Arrow selected, the Pin Toolbox button off like its menu item.
-    ASSERT_NE(hToolBar, nullptr);
-    EXPECT_TRUE(IsWindowVisible(hToolBar));
+    ASSERT_NE(App.hToolBar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(App.hToolBar));
     RECT bar;
-    GetClientRect(hToolBar, &bar);
+    GetClientRect(App.hToolBar, &bar);
     EXPECT_EQ(bar.bottom, 28);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4061), 0);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBar, 1), cmdPinToolbox) << "the last of the 17 buttons";
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4061), 0);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 1), cmdPinToolbox) << "the last of the 17 buttons";
     EXPECT_TRUE(Greyed(cmdPinToolbox));
     EXPECT_TRUE(Checked(cmdToolBar));
     EXPECT_TRUE(fToolBar);
 
     // The pin toolbox: hidden, Pin Left selected, below the toolbar.
-    ASSERT_NE(hToolBox, nullptr);
-    EXPECT_FALSE(IsWindowVisible(hToolBox));
+    ASSERT_NE(App.hToolBox, nullptr);
+    EXPECT_FALSE(IsWindowVisible(App.hToolBox));
     EXPECT_FALSE(fToolBox);
-    EXPECT_EQ(ISTOOLSELECTED(hToolBox, cmdPinLeft), 1);
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBox, cmdPinLeft), 1);
     RECT box;
-    GetWindowRect(hToolBox, &box);
+    GetWindowRect(App.hToolBox, &box);
     EXPECT_EQ(box.left, 10);
     EXPECT_EQ(box.top, 28 + 5);
 
@@ -80,10 +80,11 @@ TEST_F(StartedEditor, MenuBarHoldsTheFivePopupsAndTheLibraryMenus)
     const char *popups[] = {"&File", "&Edit", "Ma&cros", "&Options", "&View"};
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(menuText(bar, i), popups[i]);
-    ASSERT_GT(LastItemNum, 0);
-    EXPECT_EQ(LastMenuNum, (LastItemNum + kItemsPerLibMenu - 1) / kItemsPerLibMenu);
-    EXPECT_EQ(GetMenuItemCount(bar), 5 + LastMenuNum);
-    for (int i = 1; i <= LastMenuNum; i++)
+    ASSERT_GT(LibMenus.LastItemNum, 0);
+    EXPECT_EQ(LibMenus.LastMenuNum,
+              (LibMenus.LastItemNum + kItemsPerLibMenu - 1) / kItemsPerLibMenu);
+    EXPECT_EQ(GetMenuItemCount(bar), 5 + LibMenus.LastMenuNum);
+    for (int i = 1; i <= LibMenus.LastMenuNum; i++)
         EXPECT_EQ(menuText(bar, 4 + i), std::string("L").append(std::to_string(i)));
     // A few items with their exact texts and start states.
     EXPECT_EQ(ItemText(4000), "A&bout Schemtrax...\tF1");
@@ -99,15 +100,15 @@ TEST_F(StartedEditor, GlobalDefaults)
 {
     EXPECT_EQ(CircuitScale, 100);
     EXPECT_EQ(SimulationSpeed, 10);
-    EXPECT_EQ(stepSize, 1);
+    EXPECT_EQ(DigitalRun.stepSize, 1);
     EXPECT_EQ(WireWidth, 1);
     EXPECT_EQ(BusWireWidth, 3);
     EXPECT_EQ(ScaleStep, 25);
     EXPECT_TRUE(fAutoStep);
     EXPECT_TRUE(BusLabels && PinDots && AutoRefresh && fAutoDesignation);
     EXPECT_FALSE(fAnalogMode || fPropDelays || Grid || Trace || RepeatOn || PageBreaks);
-    EXPECT_FALSE(simRunning);
-    EXPECT_EQ(StepCount, -1);
+    EXPECT_FALSE(DigitalRun.simRunning);
+    EXPECT_EQ(DigitalRun.StepCount, -1);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_EQ(hMainCursor, LoadCursor(nullptr, IDC_ARROW));
     EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
@@ -120,15 +121,15 @@ TEST_F(StartedEditor, GlobalDefaults)
     EXPECT_NEAR(ScreenXRes * GetDeviceCaps(GetDC(nullptr), LOGPIXELSX), 1.0, 1e-9);
     // The analog probe symbol: a pinless scope record with a blue rounded
     // rectangle of (-16, -6) to (16, 6) and 8 x 8 corners.
-    EXPECT_EQ(AnalogLibNode.type, 12);
-    EXPECT_EQ(AnalogLibNode.pinTable[1].direction, 'n');
-    EXPECT_EQ(AnalogLibNode.nameY, 4);
-    ASSERT_EQ(AnalogLibNode.shapes, &AnalogShapeNode);
-    EXPECT_EQ(AnalogShapeNode.kind, 6);
-    EXPECT_EQ(AnalogShapeNode.color, 13);
+    EXPECT_EQ(App.AnalogLibNode.type, 12);
+    EXPECT_EQ(App.AnalogLibNode.pinTable[1].direction, 'n');
+    EXPECT_EQ(App.AnalogLibNode.nameY, 4);
+    ASSERT_EQ(App.AnalogLibNode.shapes, &App.AnalogShapeNode);
+    EXPECT_EQ(App.AnalogShapeNode.kind, 6);
+    EXPECT_EQ(App.AnalogShapeNode.color, 13);
     const int16_t corners[] = {-16, -6, 16, 6, 8, 8};
     for (int i = 0; i < 6; i++)
-        EXPECT_EQ(AnalogShapeNode.pts[i], corners[i]) << i;
+        EXPECT_EQ(App.AnalogShapeNode.pts[i], corners[i]) << i;
 }
 
 TEST_F(EditorTest, DefaultColoursOfBothDisplayKinds)
@@ -138,7 +139,7 @@ TEST_F(EditorTest, DefaultColoursOfBothDisplayKinds)
                                 20, 20, 14, 20, 18, 19, 14, 16, 20, 20, 20, 20, 10, 13, 20, 18};
     for (int i = 0; i < 32; i++)
         EXPECT_EQ(DefinedColors[i], colour[i]) << "item " << i;
-    DestroyWindow(MainhWnd);
+    DestroyWindow(App.MainhWnd);
     Pump();
     plat_set_two_colour(TRUE);
     // Started again in this process, as a second instance: the frame class

@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        if (MainhWnd && IsWindow(MainhWnd)) DestroyWindow(MainhWnd);
+        if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
         plat_shutdown();
         (void)chdir("/");
     }

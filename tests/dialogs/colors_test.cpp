@@ -45,7 +45,7 @@ protected:
         for (auto &s : steps)
             all.push_back({"Select Colors", s});
         Script script(all);
-        int result = BLD_SelectColorsDlgFunc(MainhWnd, 0, 0, 0, 0);
+        int result = BLD_SelectColorsDlgFunc(App.MainhWnd, 0, 0, 0, 0);
         EXPECT_EQ(script.done, steps.size());
         return result;
     }
@@ -190,7 +190,7 @@ TEST_F(ColorTest, AFailedRewriteShowsTheWriteErrorAndKeepsTheOldFile)
                        {"Select Colors", [](HWND d) { Click(d, idRed); }},
                        {"Select Colors", [](HWND d) { Click(d, 10152); }},
                        {"Select Colors", [](HWND) {}}});
-        EXPECT_EQ(BLD_SelectColorsDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
+        EXPECT_EQ(BLD_SelectColorsDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
         stepsRun = script.done;
     }
     EXPECT_EQ(stepsRun, 4u) << "the dialog was still open after the failed save";
@@ -201,8 +201,8 @@ TEST_F(ColorTest, AFailedRewriteShowsTheWriteErrorAndKeepsTheOldFile)
 
 TEST_F(ColorTest, OnlyWaveformWindowColoursRepaintTheWaveformWindow)
 {
-    HWND wave = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, MainhWnd, nullptr,
-                             hInst, nullptr);
+    HWND wave = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, App.MainhWnd,
+                             nullptr, App.hInst, nullptr);
     WNDPROC old = (WNDPROC)GetWindowLong(wave, GWL_WNDPROC);
     static int paints;
     static WNDPROC staticOld;
@@ -216,8 +216,8 @@ TEST_F(ColorTest, OnlyWaveformWindowColoursRepaintTheWaveformWindow)
     UpdateWindow(wave);
     Pump();
     paints = 0;
-    HWND keptWave = WaveWindow;
-    WaveWindow = wave;
+    HWND keptWave = Wave.WaveWindow;
+    Wave.WaveWindow = wave;
     Waves = TRUE;
     run({[](HWND d) { chooseItem(d, "Waveform"); }, [](HWND d) { Click(d, idRed); },
          [](HWND d) { Click(d, IDOK); }});
@@ -228,6 +228,6 @@ TEST_F(ColorTest, OnlyWaveformWindowColoursRepaintTheWaveformWindow)
     EXPECT_GT(paints, 0);
     EXPECT_EQ(DefinedColors[ciWaveGrid], ccRed);
     Waves = FALSE;
-    WaveWindow = keptWave;
+    Wave.WaveWindow = keptWave;
     DestroyWindow(wave);
 }

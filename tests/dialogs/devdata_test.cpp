@@ -31,7 +31,7 @@ enum : int {
 std::vector<std::string> editDeviceData(std::vector<std::function<void(HWND)>> steps)
 {
     Script run = OnDialog("Edit Device Data", steps);
-    SendMessage(MainhWnd, WM_COMMAND, 4036, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, 4036, 0);
     EXPECT_EQ(run.done, steps.size());
     return BoxTexts();
 }
@@ -216,7 +216,7 @@ TEST_F(DeviceDataTest, SaveAsksAndAlsoStoresTheDataInTheLibraryRecord)
          }},
         {"Edit Device Data", [](HWND w) { Click(w, 10152); }},
     });
-    result = BLD_EditDeviceDataDlgFunc(MainhWnd, 0, 0, 0, 0);
+    result = BLD_EditDeviceDataDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_EQ(script.done, 2u) << "No keeps the dialog open";
     EXPECT_EQ(result, IDOK);
     EXPECT_STREQ(GetDeviceLabel(d), "fast");
@@ -245,7 +245,7 @@ TEST_F(DeviceDataTest, TypedPinNumbersKeepTheLastTwoDigits)
                         Click(w, 10229);
                         Click(w, IDOK);
                     }}});
-    BLD_PinsDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_PinsDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     ASSERT_EQ(before.size(), 3u);
     EXPECT_EQ(before[0], "   A     \t-   01");
     EXPECT_EQ(after[1], "   B     \t-   23");
@@ -261,7 +261,7 @@ TEST_F(DeviceDataTest, TypedPinNumbersKeepTheLastTwoDigits)
                           Click(w, 10240);
                           Click(w, IDOK);
                       }}});
-    BLD_PinsDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_PinsDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_EQ(d->s.pinNumbers[2], 2);
 }
 
@@ -302,7 +302,7 @@ TEST_F(DeviceDataTest, DisplayDataOfPicturesOnlyClosesAtOnce)
     AddLibRecord("Picture", dtPicture);
     PlaceSelected("Picture", 100, 100);
     Script script({});
-    EXPECT_EQ(BLD_DeviceDisplayDataDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(BLD_DeviceDisplayDataDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_TRUE(script.seen.empty()) << "never shown";
     EXPECT_TRUE(BoxTexts().empty());
 }

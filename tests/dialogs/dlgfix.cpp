@@ -107,5 +107,5 @@ ObjListNode *DialogTest::PlaceSelected(const char *libName, int x, int y)
 
 void DialogTest::Command(int id)
 {
-    SendMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
 }

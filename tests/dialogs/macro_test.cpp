@@ -140,7 +140,7 @@ TEST_F(MacroTest, UserDefinedAsksForThePictureFormatFirst)
                     }},
                    {"Define New Macro", [](HWND d) { Click(d, IDOK); }},
                    {"Import / Export Format", [](HWND d) { Click(d, IDOK); }}});
-    EXPECT_EQ(BLD_DefineNewMacroDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(BLD_DefineNewMacroDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_EQ(script.done, 3u);
 }
 
@@ -203,9 +203,9 @@ TEST_F(MacroTest, SaveMacroCommandSavesWithoutShowingTheList)
     Place("AND", 150, 150);
     IndicateChange();
     Script script({});
-    USERMenuCommand(MainhWnd, 4049);
+    USERMenuCommand(App.MainhWnd, 4049);
     EXPECT_TRUE(script.seen.empty()) << "the dialog closed before waiting";
-    EXPECT_FALSE(fSaveMacro);
+    EXPECT_FALSE(App.fSaveMacro);
     EXPECT_TRUE(inLibrary("Delta"));
     EXPECT_EQ(MacroObjListPtr, nullptr);
     EXPECT_TRUE(EmptyCircuit());
@@ -403,8 +403,8 @@ TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)
 {
     PlaceSelected("AND", 100, 100);
     Script none({});
-    EXPECT_EQ(BLD_EditMacroNameDlgFunc(MainhWnd, 0, 0, 0, 0), -1);
-    EXPECT_EQ(BLD_EditMacroPinDlgFunc(MainhWnd, 0, 0, 0, 0), -1);
+    EXPECT_EQ(BLD_EditMacroNameDlgFunc(App.MainhWnd, 0, 0, 0, 0), -1);
+    EXPECT_EQ(BLD_EditMacroPinDlgFunc(App.MainhWnd, 0, 0, 0, 0), -1);
     EXPECT_TRUE(none.seen.empty() && BoxTexts().empty()) << "nothing opened, nothing said";
     DeselectActiveItems();
     ObjListNode *symbol = DefineMacro("Omega");
@@ -428,7 +428,7 @@ TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)
                         Click(d, 10122);
                         Click(d, IDOK);
                     }}});
-    EXPECT_EQ(BLD_EditMacroNameDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(BLD_EditMacroNameDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::string>{
                   "'Alpha' already exists. It must be deleted before\na new macro with the same "
@@ -449,7 +449,7 @@ TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
                      SetText(d, 10124, "Q");
                      Click(d, IDOK);
                  }}});
-    EXPECT_EQ(BLD_EditMacroPinDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(BLD_EditMacroPinDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_STREQ(symbol->lib->pinTable[2].name, "Q");
     selPinObjPtr = nullptr;
     selPinNum = 0;

@@ -68,8 +68,8 @@ TEST_F(DialogTest, TitleBoxTextsAreCutToThirtyThreeCharacters)
 TEST_F(DialogTest, DigitalOptionsCheckTheStepSizeFirst)
 {
     SimulationSpeed = 4;
-    stepSize = 20;
-    andBreak = 0, levelBreak = 1, cycleStep = 0;
+    SetStepSize(20);
+    Scopes.andBreak = 0, Scopes.levelBreak = 1, DigitalRun.cycleStep = 0;
     std::vector<std::string> shown;
     Script s = OnDialog("Digital Options", {[&](HWND d) {
                                                 shown = {GetText(d, 10057), GetText(d, 10056)};
@@ -91,11 +91,11 @@ TEST_F(DialogTest, DigitalOptionsCheckTheStepSizeFirst)
     EXPECT_EQ(shown, (std::vector<std::string>{"4", "20"}));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Step Size must be\nfrom 1 to 100",
                                                     "Simulation Speed must\nbe from 1 to 10"}));
-    EXPECT_EQ(stepSize, 100);
+    EXPECT_EQ(DigitalRun.stepSize, 100);
     EXPECT_EQ(SimulationSpeed, 10);
-    EXPECT_TRUE(andBreak);
-    EXPECT_FALSE(levelBreak);
-    EXPECT_TRUE(cycleStep);
+    EXPECT_TRUE(Scopes.andBreak);
+    EXPECT_FALSE(Scopes.levelBreak);
+    EXPECT_TRUE(DigitalRun.cycleStep);
 }
 
 TEST_F(DialogTest, PictureFormatShowsAndStoresTheClipboardType)
@@ -158,11 +158,11 @@ TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
     } cases[] = {{"100", 100.0f}, {"50", 200.0f}, {"30", 100.0f / 30.0f * 100.0f}};
     for (auto &c : cases) {
         Script s = OnDialog("Print Setup", {Enter(10162, c.typed)});
-        EXPECT_EQ(BLD_PageSetupDlgFunc(MainhWnd, 0, 0, 0, 0), IDOK);
+        EXPECT_EQ(BLD_PageSetupDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
         EXPECT_FLOAT_EQ(PrintScaling, c.stored) << c.typed;
         std::string shown;
         Script again({{"Print Setup", [&](HWND d) { shown = GetText(d, 10162); }}});
-        BLD_PageSetupDlgFunc(MainhWnd, 0, 0, 0, 0);
+        BLD_PageSetupDlgFunc(App.MainhWnd, 0, 0, 0, 0);
         EXPECT_EQ(shown, c.typed) << "shown again as typed";
     }
     // Out of range only beeps; the colour radio is stored.
@@ -177,7 +177,7 @@ TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
                                             Click(d, 10164);
                                             Enter(10162, "2000")(d);
                                         }});
-    BLD_PageSetupDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_PageSetupDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_EQ(range, "Enter from 10 to 2000.");
     EXPECT_EQ(plat_beep_count(), beeps + 2);
     EXPECT_TRUE(BoxTexts().empty());

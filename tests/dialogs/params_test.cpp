@@ -193,9 +193,9 @@ TEST_F(DialogTest, DataDialogsOfTheWrongDeviceSayWhatIsMissing)
     plat_answer_message_box("", IDOK);
     plat_answer_message_box("", IDOK);
     plat_answer_message_box("", IDOK);
-    EXPECT_EQ(BLD_EditDataSeqDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
-    EXPECT_EQ(BLD_EditPROMDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
-    EXPECT_EQ(BLD_EditScopeNameDlgFunc(MainhWnd, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(BLD_EditDataSeqDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(BLD_EditPROMDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
+    EXPECT_EQ(BLD_EditScopeNameDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"DATA SEQ not selected", "PROM not selected",
                                                     "SCOPE/PROBE not selected"}));
     EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");

@@ -49,7 +49,7 @@ protected:
         for (auto &e : earlier)
             steps.push_back({caption, e});
         steps.push_back({caption, [&](HWND d) {
-                             UpdateWindow(MainhWnd);
+                             UpdateWindow(App.MainhWnd);
                              UpdateWindow(MainWnd);
                              UpdateWindow(d);
                              diff = GoldenDiff(golden, plat_screen_pixels());
@@ -58,7 +58,7 @@ protected:
         open();
         return diff;
     }
-    void command(int id) { SendMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0); }
+    void command(int id) { SendMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0); }
     ObjListNode *place(const char *name, int x, int y)
     {
         ObjListNode *d = PlaceDevice(name, x, y);
@@ -131,7 +131,7 @@ TEST_F(DialogPicture, MacroCopierHelp)
     int diff = -2;
     Script script({{"Macro Copier", [](HWND d) { Click(d, 101); }},
                    {"Macro Copier Help", [&](HWND d) {
-                        UpdateWindow(MainhWnd);
+                        UpdateWindow(App.MainhWnd);
                         UpdateWindow(MainWnd);
                         UpdateWindow(d);
                         diff = GoldenDiff("macro_copier_help.png", plat_screen_pixels());

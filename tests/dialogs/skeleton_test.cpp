@@ -23,8 +23,8 @@ BOOL noProc(HWND, UINT, WPARAM, LPARAM)
 
 HWND popup(int width, int height)
 {
-    return CreateWindow("static", "", WS_POPUP, 10, 10, width, height, MainhWnd, nullptr, hInst,
-                        nullptr);
+    return CreateWindow("static", "", WS_POPUP, 10, 10, width, height, App.MainhWnd, nullptr,
+                        App.hInst, nullptr);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ HWND popup(int width, int height)
 TEST_F(DialogTest, AMissingTemplateIsReportedAndGivesMinusOne)
 {
     plat_answer_message_box("Cannot create", IDOK);
-    EXPECT_EQ(BLDRunDialog(MainhWnd, "NOSUCHDIALOG", noProc), -1);
+    EXPECT_EQ(BLDRunDialog(App.MainhWnd, "NOSUCHDIALOG", noProc), -1);
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0], "Cannot create dialog box  NOSUCHDIALOG");
     EXPECT_EQ(plat_message_boxes()[0].caption, "Schemtrax");
@@ -92,7 +92,7 @@ TEST_F(DialogTest, ProbeNamesStartWithALetterAndKeepSevenCharacters)
                             EXPECT_STREQ(name, c.kept);
                         }
                     }}});
-    BLD_EditDelayDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_EditDelayDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_EQ(script.done, 1u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(DialogTest, SpinArrowsStepWithinTheirLimits)
                         spin(d, 10118, SB_LINEDOWN);
                         shown.push_back(GetText(d, 10117));
                     }}});
-    BLD_EditDelayDlgFunc(MainhWnd, 0, 0, 0, 0);
+    BLD_EditDelayDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     EXPECT_EQ(shown, (std::vector<std::string>{"14", "14", "1"}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(DialogTest, HelpDialogsShowTheirTextsAndEndWithOK)
                                 found = found || Caption(c).find(h.words) != std::string::npos;
                             Click(d, IDOK);
                         }}});
-        EXPECT_EQ(h.run(MainhWnd, 0, 0, 0, 0), IDOK) << h.caption;
+        EXPECT_EQ(h.run(App.MainhWnd, 0, 0, 0, 0), IDOK) << h.caption;
         EXPECT_TRUE(found) << h.caption;
     }
 }

@@ -249,7 +249,7 @@ TEST_F(CircuitTest, RippleCounterOfDFlipFlopsKeepsStepWithA161)
     Wire(clear, 1, counter, 9);
 
     RunClick();
-    ASSERT_TRUE(simRunning);
+    ASSERT_TRUE(DigitalRun.simRunning);
     Run(3); // cleared
     clear->pins[10] = 1;
     Run(11); // tick 14: the counts stand between the edges of ticks 6 and 16

@@ -50,7 +50,7 @@ void ResetDigitalState()
 {
     TestInputs.Clear();
     ASSERT_TRUE(InitScopeList());
-    DisposeOfScopeList();
+    ResetScopes();
     ModelResetHooks();
     SheetResetHooks();
     DigitalInstallHooks();
@@ -60,15 +60,10 @@ void ResetDigitalState()
     SetSimVarsToStopped();
     Trace = Waves = FALSE;
     SimulationSpeed = 10;
-    stepSize = 1;
-    cycleStep = FALSE;
-    andBreak = levelBreak = TRUE;
-    breakPointSet = breakPointReached = FALSE;
-    toggleNodeNum = 0;
+    DigitalRun = {};
+    Stimulus = {};
     shiftClick = FALSE;
-    PushButtonPtr = nullptr;
     ClearPushButton = 0;
-    ScopeRecordAlloc = [](size_t size) { return std::calloc(1, size); };
 }
 
 void DigitalTest::TearDown()

@@ -36,7 +36,7 @@ protected:
     void StartRun()
     {
         BuildScopeList();
-        ScopeListNode *rec = ScopeListHead->next;
+        ScopeListNode *rec = Scopes.ScopeListHead->next;
         for (int16_t mode : modes) {
             rec->breakMode = mode;
             rec = rec->next;
@@ -51,7 +51,7 @@ protected:
         for (NodeState v : values)
             Drive(i++, v);
         in.Tick();
-        return !simRunning;
+        return !DigitalRun.simRunning;
     }
     std::vector<ObjListNode *> scopes;
     std::vector<int16_t> modes;
@@ -71,7 +71,7 @@ TEST_F(ScopeTest, LevelBreakWithAndNeedsEveryScope)
 
 TEST_F(ScopeTest, EdgeBreakWithAndNeedsAnExactEdge)
 {
-    levelBreak = FALSE;
+    Scopes.levelBreak = FALSE;
     AddScope(bmHigh);
     StartRun();
     EXPECT_FALSE(TickWith({U}));
@@ -83,8 +83,8 @@ TEST_F(ScopeTest, EdgeBreakWithAndNeedsAnExactEdge)
 
 TEST_F(ScopeTest, EdgeBreakWithOrTakesAnyArrival)
 {
-    levelBreak = FALSE;
-    andBreak = FALSE;
+    Scopes.levelBreak = FALSE;
+    Scopes.andBreak = FALSE;
     AddScope(bmHigh);
     AddScope(bmLow);
     StartRun();
@@ -97,7 +97,7 @@ TEST_F(ScopeTest, EdgeBreakWithOrTakesAnyArrival)
 
 TEST_F(ScopeTest, LevelBreakWithOr)
 {
-    andBreak = FALSE;
+    Scopes.andBreak = FALSE;
     AddScope(bmLow);
     AddScope(bmNone);
     StartRun();
@@ -108,7 +108,7 @@ TEST_F(ScopeTest, LevelBreakWithOr)
 TEST_F(ScopeTest, NoBreakModeNeverStops)
 {
     for (BOOL combine : {TRUE, FALSE}) {
-        andBreak = combine;
+        Scopes.andBreak = combine;
         scopes.clear();
         modes.clear();
         AddScope(bmNone);
@@ -123,23 +123,23 @@ TEST_F(ScopeTest, NoBreakModeNeverStops)
 TEST_F(ScopeTest, HistoryRingWrapsAtTwoHundredFiftyFive)
 {
     AddScope(bmNone);
-    levelBreak = FALSE;
-    andBreak = FALSE;
+    Scopes.levelBreak = FALSE;
+    Scopes.andBreak = FALSE;
     BuildScopeList();
-    ScopeListNode *rec = ScopeListHead->next;
+    ScopeListNode *rec = Scopes.ScopeListHead->next;
     Reset();
     for (int i = 1; i <= 254; i++)
         in.Tick();
     Drive(0, H);
     in.Tick(); // the 255th tick
     EXPECT_EQ(rec->history[255], H);
-    EXPECT_EQ(ScopeStatesXInd, 1);
+    EXPECT_EQ(Scopes.ScopeStatesXInd, 1);
     rec->breakMode = bmLow;
-    breakPointSet = TRUE;
+    DigitalRun.breakPointSet = TRUE;
     Drive(0, L);
     in.Tick(); // writes position 1 and compares with 255
     EXPECT_EQ(rec->history[1], L);
-    EXPECT_TRUE(breakPointReached);
+    EXPECT_TRUE(Scopes.breakPointReached);
     EXPECT_EQ(rec->history[0], 0);
 }
 
@@ -150,13 +150,13 @@ TEST_F(ScopeTest, ProbeScopeRecordsUnknownUnlessTheProbeToolIsActive)
     ObjListNode *other = AddScope(bmNone);
     SaveDeviceData(other, "probe", nullptr, nullptr, nullptr, nullptr);
     BuildScopeList();
-    ASSERT_EQ(ScopeProbePtr, ScopeListHead->next);
+    ASSERT_EQ(Scopes.ScopeProbePtr, Scopes.ScopeListHead->next);
     Reset();
     Drive(0, H);
     Drive(1, H);
     in.Tick(3);
-    EXPECT_EQ(ScopeProbePtr->history[2], U);
-    EXPECT_EQ(ScopeListHead->next->next->history[2], H);
+    EXPECT_EQ(Scopes.ScopeProbePtr->history[2], U);
+    EXPECT_EQ(Scopes.ScopeListHead->next->next->history[2], H);
 }
 
 TEST_F(ScopeTest, RecordsOnlyForScopesThatAreSimulated)
@@ -176,8 +176,8 @@ TEST_F(ScopeTest, RecordsOnlyForScopesThatAreSimulated)
     Drive(1, H);
     Drive(2, H);
     in.Tick(2);
-    EXPECT_EQ(ScopeListHead->next->history[1], L);
-    EXPECT_EQ(ScopeListHead->next->next->history[1], H); // the macro's probe with word 10
+    EXPECT_EQ(Scopes.ScopeListHead->next->history[1], L);
+    EXPECT_EQ(Scopes.ScopeListHead->next->next->history[1], H); // the macro's probe with word 10
     DisposeOfScopeList();
     EXPECT_EQ(ScopeRecordCount(), 0);
 }
@@ -189,12 +189,12 @@ TEST_F(ScopeTest, FailedAllocationBuildsNoPartialList)
     AddScope(bmNone);
     static int allowed;
     allowed = 2;
-    ScopeRecordAlloc = [](size_t size) -> void * {
+    Scopes.ScopeRecordAlloc = [](size_t size) -> void * {
         return allowed-- > 0 ? std::calloc(1, size) : nullptr;
     };
     BuildScopeList();
     EXPECT_EQ(ScopeRecordCount(), 0);
-    EXPECT_EQ(ScopeProbePtr, nullptr);
+    EXPECT_EQ(Scopes.ScopeProbePtr, nullptr);
     // The tick meets the scope devices without records and writes nowhere.
     Reset();
     in.Tick(3);

@@ -10,6 +10,7 @@
 #include "model/shared.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,7 +22,7 @@ class SimCtlTest : public DigitalTest {};
 int RunLoop(int limit = 1000)
 {
     int ticks = 0;
-    while ((simRunning || StepCount > 0) && ticks < limit) {
+    while ((DigitalRun.simRunning || DigitalRun.StepCount > 0) && ticks < limit) {
         simCircuit();
         ticks++;
     }
@@ -31,14 +32,14 @@ int RunLoop(int limit = 1000)
 TEST_F(SimCtlTest, StepRunsItsTicksAndEnds)
 {
     AddDevice(13, 2);
-    stepSize = 5;
+    SetStepSize(5);
     StepClick();
-    EXPECT_EQ(SimInProgress, 1);
+    EXPECT_EQ(DigitalRun.SimInProgress, 1);
     EXPECT_EQ(RunLoop(), 5);
     EXPECT_EQ(SimCount, 5);
-    EXPECT_EQ(StepCount, -1);
-    EXPECT_FALSE(simRunning);
-    cycleStep = TRUE;
+    EXPECT_EQ(DigitalRun.StepCount, -1);
+    EXPECT_FALSE(DigitalRun.simRunning);
+    DigitalRun.cycleStep = TRUE;
     StepClick();
     EXPECT_EQ(RunLoop(), 50);
     EXPECT_EQ(SimCount, 55); // no reset while the simulation is in progress
@@ -51,16 +52,16 @@ TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
     record = &buttons;
     simShell.CheckToolButton = [](int command, BOOL on) { record->push_back({command, on}); };
     RunClick();
-    EXPECT_TRUE(simRunning);
+    EXPECT_TRUE(DigitalRun.simRunning);
     EXPECT_EQ(RunLoop(7), 7);
     RunClick();
-    EXPECT_FALSE(simRunning);
+    EXPECT_FALSE(DigitalRun.simRunning);
     EXPECT_EQ(SimCount, 7);
     RunClick(); // a paused run goes on without a reset
     EXPECT_EQ(SimCount, 7);
     SetSimVarsToStopped();
-    EXPECT_EQ(SimInProgress, 0);
-    EXPECT_EQ(StepCount, -1);
+    EXPECT_EQ(DigitalRun.SimInProgress, 0);
+    EXPECT_EQ(DigitalRun.StepCount, -1);
     RunClick();
     EXPECT_EQ(SimCount, 0);
     const std::vector<std::pair<int, BOOL>> want = {
@@ -72,11 +73,11 @@ TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
 TEST_F(SimCtlTest, TickCountsOneToTenAfterAZeroTick)
 {
     InitializeSimulation();
-    EXPECT_EQ(Tick, 0);
+    EXPECT_EQ(DigitalRun.Tick, 0);
     std::vector<int> seen;
     for (int i = 0; i < 12; i++) {
         DoSimulationTick();
-        seen.push_back(Tick);
+        seen.push_back(DigitalRun.Tick);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}));
     for (int i = 0; i < 17; i++)
@@ -188,9 +189,18 @@ TEST_F(SimCtlTest, NoBreakpointWithAndAndNoBreakMode)
     BuildScopeList();
     (void)scope;
     RunClick();
-    EXPECT_FALSE(breakPointSet);
+    EXPECT_FALSE(DigitalRun.breakPointSet);
     EXPECT_EQ(RunLoop(300), 300);
-    EXPECT_TRUE(simRunning);
+    EXPECT_TRUE(DigitalRun.simRunning);
+}
+
+TEST_F(SimCtlTest, StepSizeStaysInItsRange)
+{
+    for (auto [asked, kept] :
+         {std::pair{0, 1}, {-5, 1}, {1, 1}, {37, 37}, {100, 100}, {101, 100}}) {
+        SetStepSize(asked);
+        EXPECT_EQ(DigitalRun.stepSize, kept) << asked;
+    }
 }
 
 TEST_F(SimCtlTest, BreakpointInTheLastTickOfAStep)
@@ -199,17 +209,17 @@ TEST_F(SimCtlTest, BreakpointInTheLastTickOfAStep)
     ObjListNode *scope = AddDevice(12, 1);
     Join(sw, 1, scope, 1);
     BuildScopeList();
-    ScopeListHead->next->breakMode = bmHigh;
+    Scopes.ScopeListHead->next->breakMode = bmHigh;
     sw->pins[10] = 1;
-    stepSize = 1;
+    SetStepSize(1);
     StepClick();
     EXPECT_EQ(RunLoop(), 1);
-    EXPECT_EQ(StepCount, -1);
-    EXPECT_FALSE(simRunning);
-    stepSize = 10;
+    EXPECT_EQ(DigitalRun.StepCount, -1);
+    EXPECT_FALSE(DigitalRun.simRunning);
+    SetStepSize(10);
     StepClick(); // the breakpoint stops the step at its first tick
     EXPECT_EQ(RunLoop(), 1);
-    EXPECT_EQ(StepCount, -1);
+    EXPECT_EQ(DigitalRun.StepCount, -1);
 }
 
 TEST_F(SimCtlTest, ResetKeepsTheRingPositionAndClearsHistories)
@@ -219,14 +229,14 @@ TEST_F(SimCtlTest, ResetKeepsTheRingPositionAndClearsHistories)
     InitializeSimulation();
     for (int i = 0; i < 5; i++)
         DoSimulationTick();
-    EXPECT_EQ(ScopeStatesXInd, 6);
+    EXPECT_EQ(Scopes.ScopeStatesXInd, 6);
     int16_t ind = NodeStatesInd;
-    ScopeListHead->next->breakMode = bmLow;
+    Scopes.ScopeListHead->next->breakMode = bmLow;
     InitializeSimulation();
     EXPECT_EQ(NodeStatesInd, ind);
-    EXPECT_EQ(ScopeStatesXInd, 1);
-    EXPECT_EQ(ScopeListHead->next->history[3], 0);
-    EXPECT_EQ(ScopeListHead->next->breakMode, bmLow);
+    EXPECT_EQ(Scopes.ScopeStatesXInd, 1);
+    EXPECT_EQ(Scopes.ScopeListHead->next->history[3], 0);
+    EXPECT_EQ(Scopes.ScopeListHead->next->breakMode, bmLow);
 }
 
 } // namespace

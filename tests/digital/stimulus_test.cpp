@@ -309,7 +309,7 @@ TEST_F(MouseOverSheet, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
     Reset();
     PointAt(200, 195); // on the button's click area
     // Pressed during the run (the click handler's part).
-    PushButtonPtr = button;
+    Stimulus.PushButtonPtr = button;
     button->pins[10] = 1;
     RestoreNodeNumbers();
     AdjustNodeNumbersForSwitches();
@@ -317,15 +317,15 @@ TEST_F(MouseOverSheet, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
     EXPECT_EQ(LastRead(buf, 1), H);
     DoSimulationTick();
     EXPECT_EQ(button->pins[10], 1); // held while over it
-    EXPECT_EQ(PushButtonPtr, button);
+    EXPECT_EQ(Stimulus.PushButtonPtr, button);
     PointAt(200, 230); // below the button
     DoSimulationTick();
     EXPECT_EQ(button->pins[10], 0);
-    EXPECT_EQ(PushButtonPtr, nullptr);
+    EXPECT_EQ(Stimulus.PushButtonPtr, nullptr);
     EXPECT_NE(buf->pins[1], sw->pins[1]);
     // Released by the mouse button going up, though still over it.
     PointAt(200, 195);
-    PushButtonPtr = button;
+    Stimulus.PushButtonPtr = button;
     button->pins[10] = 1;
     ClearPushButton = 1;
     DoSimulationTick();
@@ -346,8 +346,8 @@ TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
     PointAt(tip.x + 5, tip.y + 1); // on the input's pin line: nothing drives it
     DoSimulationTick();
     ToggleNodeState(); // Unknown: forced High
-    EXPECT_EQ(toggleNodeNum, input);
-    EXPECT_EQ(toggleState, H);
+    EXPECT_EQ(Stimulus.toggleNodeNum, input);
+    EXPECT_EQ(Stimulus.toggleState, H);
     DoSimulationTick();
     for (int row = 0; row < kNodeRows; row++)
         EXPECT_EQ(NodeStates[row][input], H);
@@ -360,7 +360,7 @@ TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
     EXPECT_EQ(Seen(inv, 2), H);
     shiftClick = TRUE; // Shift: Unknown
     ToggleNodeState();
-    EXPECT_EQ(toggleState, U);
+    EXPECT_EQ(Stimulus.toggleState, U);
     shiftClick = FALSE;
     DoSimulationTick();
     DoSimulationTick();
@@ -369,8 +369,8 @@ TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
     // a wire within 3 units is found before the pins.
     PointAt(250, 302);
     ToggleNodeState();
-    EXPECT_EQ(toggleNodeNum, output);
-    EXPECT_EQ(toggleState, H);
+    EXPECT_EQ(Stimulus.toggleNodeNum, output);
+    EXPECT_EQ(Stimulus.toggleState, H);
     DoSimulationTick();
     EXPECT_EQ(Seen(buf, 1), H);
     DoSimulationTick();
@@ -378,10 +378,10 @@ TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
     // Nothing under the mouse: a beep and nothing forced.
     PointAt(500, 500);
     int beeps = plat_beep_count();
-    toggleNodeNum = 0;
+    Stimulus.toggleNodeNum = 0;
     ToggleNodeState();
     EXPECT_EQ(plat_beep_count(), beeps + 1);
-    EXPECT_EQ(toggleNodeNum, 0);
+    EXPECT_EQ(Stimulus.toggleNodeNum, 0);
 }
 
 TEST_F(MouseOverSheet, ProbeReadsTheNodeUnderTheMouse)

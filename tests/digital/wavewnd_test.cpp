@@ -22,12 +22,12 @@ protected:
     void SetUp() override
     {
         SheetSimTest::SetUp();
-        WaveWindowRect = RECT{};
+        Wave.WaveWindowRect = RECT{};
         ASSERT_TRUE(WaveWindowInit(plat_instance()));
     }
     void TearDown() override
     {
-        if (WaveWindow) DestroyWindow(WaveWindow);
+        if (Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
         SheetSimTest::TearDown();
     }
     // Scope devices labelled S1, S2, ... probing switches, in list order;
@@ -49,7 +49,7 @@ protected:
     static POINT At(int x, int y)
     {
         POINT p{x, y};
-        ClientToScreen(WaveWindow, &p);
+        ClientToScreen(Wave.WaveWindow, &p);
         return p;
     }
     static COLORREF Pixel(int x, int y)
@@ -60,7 +60,7 @@ protected:
     static int Right()
     {
         RECT r;
-        GetClientRect(WaveWindow, &r);
+        GetClientRect(Wave.WaveWindow, &r);
         return r.right;
     }
     static void Click(int x, int y)
@@ -85,14 +85,14 @@ TEST_F(WaveWindowTest, FirstMadeItDocksBelowTheCircuitWindow)
 {
     Open(3);
     RECT wave, circuit;
-    GetWindowRect(WaveWindow, &wave);
+    GetWindowRect(Wave.WaveWindow, &wave);
     GetWindowRect(MainWnd, &circuit);
     EXPECT_EQ(wave.bottom - wave.top, GetSystemMetrics(SM_CYCAPTION) + 15 + 78);
     EXPECT_EQ(wave.bottom, circuit.bottom);
     EXPECT_EQ(wave.left, circuit.left);
     EXPECT_EQ(wave.right, circuit.right);
     char title[40];
-    GetWindowText(WaveWindow, title, sizeof title);
+    GetWindowText(Wave.WaveWindow, title, sizeof title);
     EXPECT_STREQ(title, "Waveforms(2)");
     EXPECT_TRUE(Waves);
     HMENU list = WindowList();
@@ -109,8 +109,8 @@ TEST_F(WaveWindowTest, ClosingRemovesOnlyItsOwnItem)
     Open(1);
     // A plot window's item under the same command.
     AppendMenu(WindowList(), MF_STRING, cmdWaveWindow, "&2 Transient Analysis\tALT+2");
-    DestroyWindow(WaveWindow);
-    EXPECT_EQ(WaveWindow, nullptr);
+    DestroyWindow(Wave.WaveWindow);
+    EXPECT_EQ(Wave.WaveWindow, nullptr);
     EXPECT_FALSE(Waves);
     std::vector<std::string> items;
     HMENU list = WindowList();
@@ -137,12 +137,13 @@ TEST_F(WaveWindowTest, LongGridLineAtTick2AndItsNumberAtTick5)
         }
         if (count == 3) {
             EXPECT_EQ(Pixel(right - 24, y), grid) << "the long line at Tick 2";
-            EXPECT_EQ(Pixel(right - 24, 2 * 3 * waveHeight - 1), grid) << "down to the last trace";
+            EXPECT_EQ(Pixel(right - 24, 2 * 3 * Wave.waveHeight - 1), grid)
+                << "down to the last trace";
         }
     }
     // SimCount 6, Tick 5: the line has scrolled three columns, its number 0
     // drawn against it.
-    EXPECT_EQ(Pixel(right - 48, 2 * 3 * waveHeight - 1), grid);
+    EXPECT_EQ(Pixel(right - 48, 2 * 3 * Wave.waveHeight - 1), grid);
     int lettered = 0;
     for (int x = right - 48; x < right - 38; x++)
         for (int y = 0; y < 12; y++)
@@ -165,11 +166,11 @@ TEST_F(WaveWindowTest, TracesFollowTheirNodes)
         simCircuit();
     // The newest column is the one before the empty rightmost one.
     COLORREF wave = ItemRGB(ciWaveform);
-    int x = Right() - 12, low = 2 * waveHeight, high = low - waveHeight;
+    int x = Right() - 12, low = 2 * Wave.waveHeight, high = low - Wave.waveHeight;
     EXPECT_EQ(Pixel(x, low), wave);
     EXPECT_EQ(Pixel(x - 8 * 4, high), wave);
     // The full drawing shows the same.
-    SendMessage(WaveWindow, WM_PAINT, 0, 0);
+    SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
     EXPECT_EQ(Pixel(x, low), wave);
     EXPECT_EQ(Pixel(x - 8 * 4, high), wave);
 }
@@ -177,7 +178,7 @@ TEST_F(WaveWindowTest, TracesFollowTheirNodes)
 TEST_F(WaveWindowTest, BreakBoxCyclesByClicks)
 {
     Open(2);
-    ScopeListNode *first = ScopeListHead->next;
+    ScopeListNode *first = Scopes.ScopeListHead->next;
     RECT box = BreakControlRect(first);
     int x = (box.left + box.right) / 2, upper = box.top + 1, lower = box.bottom - 2;
     COLORREF on = ItemRGB(ciBreakBox), white = RGB(255, 255, 255);
@@ -201,13 +202,13 @@ TEST_F(WaveWindowTest, BreakBoxCyclesByClicks)
 TEST_F(WaveWindowTest, AClickDuringARunOnlyBeeps)
 {
     Open(1);
-    RECT box = BreakControlRect(ScopeListHead->next);
-    simRunning = TRUE;
+    RECT box = BreakControlRect(Scopes.ScopeListHead->next);
+    DigitalRun.simRunning = TRUE;
     int beeps = plat_beep_count();
     Click(box.left + 2, box.top + 2);
     EXPECT_EQ(plat_beep_count(), beeps + 1);
-    EXPECT_EQ(ScopeListHead->next->breakMode, bmNone);
-    simRunning = FALSE;
+    EXPECT_EQ(Scopes.ScopeListHead->next->breakMode, bmNone);
+    DigitalRun.simRunning = FALSE;
 }
 
 TEST_F(WaveWindowTest, DraggingANameReordersTheScopes)
@@ -215,10 +216,10 @@ TEST_F(WaveWindowTest, DraggingANameReordersTheScopes)
     Open(4);
     ASSERT_EQ(ScopeOrder(), "S1S2S3S4");
     int k = 0;
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next)
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next)
         r->history[7] = (NodeState)++k; // each record's own mark
     int changes = Changes;
-    ScopeListNode *second = ScopeListHead->next->next;
+    ScopeListNode *second = Scopes.ScopeListHead->next->next;
     RECT label = second->labelBox, fourth = second->next->next->labelBox;
     POINT from = At(label.left + 5, label.bottom - 3), to = At(label.left + 5, fourth.bottom + 15);
     plat_input_mouse_move(from.x, from.y);
@@ -229,7 +230,7 @@ TEST_F(WaveWindowTest, DraggingANameReordersTheScopes)
     plat_run_until_idle();
     EXPECT_EQ(ScopeOrder(), "S1S3S4S2");
     std::string marks;
-    for (ScopeListNode *r = ScopeListHead->next; r != ScopeListHead; r = r->next)
+    for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next)
         marks += (char)('0' + r->history[7]);
     EXPECT_EQ(marks, "1342") << "the records move with their devices";
     EXPECT_EQ(Changes, changes);
@@ -238,45 +239,45 @@ TEST_F(WaveWindowTest, DraggingANameReordersTheScopes)
 TEST_F(WaveWindowTest, AMoveOutOfTheFrameIsTakenBack)
 {
     Open(1);
-    HWND frame = GetParent(WaveWindow);
+    HWND frame = GetParent(Wave.WaveWindow);
     RECT client;
     GetClientRect(frame, &client);
     int beeps = plat_beep_count();
-    MoveWindow(WaveWindow, client.right - 100, 200, 300, 120, TRUE);
+    MoveWindow(Wave.WaveWindow, client.right - 100, 200, 300, 120, TRUE);
     RECT r;
-    GetWindowRect(WaveWindow, &r);
+    GetWindowRect(Wave.WaveWindow, &r);
     POINT corner{client.right, client.bottom};
     ClientToScreen(frame, &corner);
     EXPECT_EQ(r.right, corner.x);
     EXPECT_EQ(r.right - r.left, 300);
     EXPECT_EQ(plat_beep_count(), beeps + 1);
-    MoveWindow(WaveWindow, 10, client.bottom - 50, 300, 120, TRUE);
-    GetWindowRect(WaveWindow, &r);
+    MoveWindow(Wave.WaveWindow, 10, client.bottom - 50, 300, 120, TRUE);
+    GetWindowRect(Wave.WaveWindow, &r);
     EXPECT_EQ(r.bottom, corner.y);
-    EXPECT_EQ(WaveWindowRect.bottom, corner.y) << "the place kept for the next opening";
+    EXPECT_EQ(Wave.WaveWindowRect.bottom, corner.y) << "the place kept for the next opening";
 }
 
 TEST_F(WaveWindowTest, ScrollingByPagesStopsAtTwoInches)
 {
     Open(2);
     RECT outer, client;
-    GetWindowRect(WaveWindow, &outer);
-    GetClientRect(WaveWindow, &client);
+    GetWindowRect(Wave.WaveWindow, &outer);
+    GetClientRect(Wave.WaveWindow, &client);
     int frameHeight = (outer.bottom - outer.top) - client.bottom;
     POINT at{outer.left, outer.top};
-    ScreenToClient(GetParent(WaveWindow), &at);
-    MoveWindow(WaveWindow, at.x, at.y, outer.right - outer.left, 120 + frameHeight, TRUE);
-    SendMessage(WaveWindow, WM_VSCROLL, SB_PAGEDOWN, 0);
+    ScreenToClient(GetParent(Wave.WaveWindow), &at);
+    MoveWindow(Wave.WaveWindow, at.x, at.y, outer.right - outer.left, 120 + frameHeight, TRUE);
+    SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_PAGEDOWN, 0);
     EXPECT_EQ(ScopeYOffset, 30);
     HDC screen = GetDC(nullptr);
     int limit = 2 * GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     for (int i = 0; i < 20; i++)
-        SendMessage(WaveWindow, WM_VSCROLL, SB_PAGEDOWN, 0);
+        SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_PAGEDOWN, 0);
     EXPECT_EQ(ScopeYOffset, limit);
-    SendMessage(WaveWindow, WM_VSCROLL, SB_LINEUP, 0);
+    SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(ScopeYOffset, limit - 1);
-    SendMessage(WaveWindow, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(10, 0));
+    SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(10, 0));
     EXPECT_EQ(ScopeYOffset, 10);
 }
 

@@ -174,7 +174,7 @@ TEST_F(EditorEditing, EveryCommandUndoneLeavesTheFileAsItWas)
 std::vector<uint8_t> ClipboardDib()
 {
     std::vector<uint8_t> bytes;
-    if (!OpenClipboard(MainhWnd)) return bytes;
+    if (!OpenClipboard(App.MainhWnd)) return bytes;
     auto h = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
     if (auto *dib = static_cast<const uint8_t *>(GlobalLock(h))) {
         bytes.assign(dib, dib + GlobalSize(h));
@@ -186,7 +186,7 @@ std::vector<uint8_t> ClipboardDib()
 
 void EmptyTheClipboard()
 {
-    ASSERT_TRUE(OpenClipboard(MainhWnd));
+    ASSERT_TRUE(OpenClipboard(App.MainhWnd));
     EmptyClipboard();
     CloseClipboard();
 }
@@ -271,7 +271,7 @@ TEST_F(EditorEditing, CopiedItemsDoNotOutliveTheEditorClosing)
     Stroke('C', true);
     ASSERT_FALSE(Greyed(4022)) << "Copy leaves something to paste";
     Restart();
-    ASSERT_TRUE(MainhWnd && IsWindow(MainhWnd));
+    ASSERT_TRUE(App.MainhWnd && IsWindow(App.MainhWnd));
     EXPECT_TRUE(Greyed(4022)) << "a new start has nothing to paste";
     Stroke('A', true);
     Stroke('C', true);

@@ -58,7 +58,7 @@ void ClickAt(int x, int y)
 
 void Command(int id)
 {
-    PostMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+    PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
 }
 
 // The command of a device's library menu item.
@@ -66,9 +66,9 @@ int MenuId(const char *libName)
 {
     char wanted[kNameLen + 2];
     StrMinusTildeCpy(wanted, libName);
-    for (int id = 1; id <= LastItemNum; id++) {
+    for (int id = 1; id <= LibMenus.LastItemNum; id++) {
         char text[32] = {};
-        GetMenuString(GetMenu(MainhWnd), (UINT)id, text, sizeof text, MF_BYCOMMAND);
+        GetMenuString(GetMenu(App.MainhWnd), (UINT)id, text, sizeof text, MF_BYCOMMAND);
         if (std::strcmp(text + 1, wanted) == 0) return id;
     }
     ADD_FAILURE() << libName << " has no menu item";
@@ -328,8 +328,8 @@ void RunTwoHundredTicks(const char *typed)
         EditorMessageLoop();
         ASSERT_EQ(KeyNodePtr, kb);
     }
-    stepSize = kTicks;
-    cycleStep = FALSE;
+    SetStepSize(kTicks / 10);
+    DigitalRun.cycleStep = TRUE;
     int32_t before = SimCount;
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
     for (const char *c = typed; *c; c++) {
@@ -337,7 +337,7 @@ void RunTwoHundredTicks(const char *typed)
         plat_input_key_stroke(vk, *c, FALSE, *c >= 'A' && *c <= 'Z', FALSE);
     }
     EditorMessageLoop();
-    ASSERT_EQ(StepCount, -1) << "the step ran out";
+    ASSERT_EQ(DigitalRun.StepCount, -1) << "the step ran out";
     ASSERT_EQ(SimCount - before, kTicks);
 }
 

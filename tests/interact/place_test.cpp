@@ -149,10 +149,10 @@ TEST_F(Placing, TheSimulatorsScopeListFollowsPlacedProbes)
     Run();
     EXPECT_EQ(CountDevices(0), 1);
     EXPECT_EQ(ScopeRecordCount(), 1);
-    void *(*alloc)(size_t) = ScopeRecordAlloc;
-    ScopeRecordAlloc = [](size_t) -> void * { return nullptr; };
+    void *(*alloc)(size_t) = Scopes.ScopeRecordAlloc;
+    Scopes.ScopeRecordAlloc = [](size_t) -> void * { return nullptr; };
     EXPECT_EQ(AddToObjList(Lib("Scope Probe~"), 10, 10), nullptr);
-    ScopeRecordAlloc = alloc;
+    Scopes.ScopeRecordAlloc = alloc;
     EXPECT_EQ(CountDevices(0), 1);
     EXPECT_EQ(ScopeRecordCount(), 1);
     DisposeOfScopeList();

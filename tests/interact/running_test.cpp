@@ -52,7 +52,7 @@ void record()
     for (int row = 0; row < kNodeRows; row++)
         s.trigger[row] = NodeStates[row][kTrigger];
     s.button = button ? button->pins[10] : -1;
-    s.held = button && PushButtonPtr == button;
+    s.held = button && Stimulus.PushButtonPtr == button;
     seen.push_back(s);
 }
 
@@ -75,11 +75,11 @@ protected:
         StartedEditor::SetUp();
         std::string path = dir + "/COUNTER.CIR";
         std::filesystem::copy_file(kCounter, path);
-        ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, path.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
         Pump();
         ASSERT_EQ(XOffset, 0);
         ASSERT_EQ(YOffset, 0);
-        frameProc = (WNDPROC)SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)LookingFrame);
+        frameProc = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)LookingFrame);
         sheetProc = (WNDPROC)SetWindowLong(MainWnd, GWL_WNDPROC, (LONG_PTR)LookingSheet);
         seen.clear();
         button = nullptr;
@@ -87,11 +87,11 @@ protected:
     void TearDown() override
     {
         SetWindowLong(MainWnd, GWL_WNDPROC, (LONG_PTR)sheetProc);
-        SetWindowLong(MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
+        SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
         StartedEditor::TearDown();
     }
 
-    static void Command(int id) { PostMessage(MainhWnd, WM_COMMAND, (WPARAM)id, 0); }
+    static void Command(int id) { PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0); }
     static void MoveTo(POINT world)
     {
         POINT p = ViewToScreen(world.x - XOffset, world.y - YOffset);
@@ -120,9 +120,9 @@ protected:
     static ObjListNode *PlaceAt(const char *name, POINT world)
     {
         int id = 0;
-        for (int i = 1; i <= LastItemNum && !id; i++) {
+        for (int i = 1; i <= LibMenus.LastItemNum && !id; i++) {
             char text[40] = "";
-            GetMenuString(hMainMenu, (UINT)i, text, sizeof text, MF_BYCOMMAND);
+            GetMenuString(App.hMainMenu, (UINT)i, text, sizeof text, MF_BYCOMMAND);
             if (std::strcmp(text + 1, name) == 0) id = i;
         }
         EXPECT_NE(id, 0) << name << " has no menu item";
@@ -173,13 +173,14 @@ TEST_F(RunningCounter, TheProbeReadsAndForcesNodesDuringARun)
     for (int i = 0; i < 8; i++) {
         NodeState want = i < 4 ? Low : High;
         EXPECT_EQ(seen[i].switched, want) << "look " << i;
-        EXPECT_EQ(seen[i].cursor, want == High ? IDC_ProbeHi : IDC_ProbeLo) << "look " << i;
+        EXPECT_EQ(seen[i].cursor, want == High ? Stimulus.IDC_ProbeHi : Stimulus.IDC_ProbeLo)
+            << "look " << i;
     }
     // Clicks on the trigger input, which nothing drives, force it in every
     // row, and it keeps the value: High, Low, then Unknown with Shift; the
     // readout under the mouse shows each.
     const NodeState forced[3] = {High, Low, Unknown};
-    const HCURSOR shown[3] = {IDC_ProbeHi, IDC_ProbeLo, IDC_Probe};
+    const HCURSOR shown[3] = {Stimulus.IDC_ProbeHi, Stimulus.IDC_ProbeLo, Stimulus.IDC_Probe};
     for (int click = 0; click < 3; click++)
         for (int look = 0; look < 3; look++) {
             const Seen &s = seen[8 + 3 * click + look];

@@ -36,7 +36,7 @@ void Export(int format, const std::string &path)
 {
     DesiredClipType = (int16_t)format;
     Script({ChooseFile(format == 1 ? kMetafileTitle : kBitmapTitle, path)});
-    USERMenuCommand(MainhWnd, kExportCircuit);
+    USERMenuCommand(App.MainhWnd, kExportCircuit);
     EXPECT_TRUE(ScriptDone()) << "the file dialog was asked";
 }
 
@@ -204,7 +204,7 @@ TEST_F(PictureTest, FailedExportsAreReportedAndLeaveNoFile)
     // A cancelled file choice writes nothing and says nothing.
     DesiredClipType = 1;
     Script({Cancel(kMetafileTitle)});
-    USERMenuCommand(MainhWnd, kExportCircuit);
+    USERMenuCommand(App.MainhWnd, kExportCircuit);
     EXPECT_TRUE(ScriptDone());
     EXPECT_TRUE(TakeBoxes().empty());
 }

@@ -113,7 +113,7 @@ TEST_F(PictureTest, SelectionPictureHoldsTheEmptySheetFromTheOrigin)
     RECT box;
     DetermineObjectsRect(rocket, rocket->x, rocket->y, &box, false);
     DesiredClipType = 0;
-    USERMenuCommand(MainhWnd, 4021); // Edit > Copy
+    USERMenuCommand(App.MainhWnd, 4021); // Edit > Copy
     EXPECT_TRUE(TakeBoxes().empty()) << "a selection picture shows no message";
     Pixels pasted = Pasted(0);
     SIZE size = CircuitSize(true);
@@ -142,7 +142,7 @@ TEST_F(PictureTest, AClipboardThatCannotBeOpenedIsReportedAndNothingIsLeft)
     for (int format : {0, 1, 2}) {
         SCOPED_TRACE(format);
         DesiredClipType = (int16_t)format;
-        ASSERT_TRUE(OpenClipboard(MainhWnd)); // another window holds it open
+        ASSERT_TRUE(OpenClipboard(App.MainhWnd)); // another window holds it open
         size_t blocks = gmem_LiveCount();
         EXPECT_EQ(DoCopy(picCircuit, 0), 0);
         EXPECT_EQ(gmem_LiveCount(), blocks) << "the picture's blocks are freed";
@@ -197,7 +197,7 @@ TEST_F(PictureTest, TheWaveformWindowIsCopiedAsItShows)
             screen.px.push_back(plat_screen_pixel(origin.x + x, origin.y + y));
     DesiredClipType = 0;
     plat_answer_message_box("copied", IDOK);
-    USERMenuCommand(MainhWnd, 4028); // Edit > Copy Waveforms
+    USERMenuCommand(App.MainhWnd, 4028); // Edit > Copy Waveforms
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
                                "NOTE|The current waveforms have\rbeen copied to the Clipboard."});
     Pixels pasted = Pasted(0);

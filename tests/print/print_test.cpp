@@ -297,7 +297,7 @@ TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
     std::strcpy(TitleBox.comments, "Two pages wide");
     PrintColor = 1;
     Script({PrintAll()});
-    USERMenuCommand(MainhWnd, kPrintCircuit);
+    USERMenuCommand(App.MainhWnd, kPrintCircuit);
     ASSERT_TRUE(ScriptDone());
     std::vector<std::string> pdfs = Pdfs(dir);
     ASSERT_EQ(pdfs.size(), 1u);
@@ -594,7 +594,7 @@ TEST_F(PrintTest, ThePrintDialogLeavesTheScreenInTheUsersColours)
                  screen = ScreenPicture(100, 100);
                  SendMessage(dlg, WM_COMMAND, IDOK, 0);
              }}});
-    PostMessage(MainhWnd, WM_COMMAND, 4012, 0); // Print Circuit
+    PostMessage(App.MainhWnd, WM_COMMAND, 4012, 0); // Print Circuit
     Pump();
     EXPECT_TRUE(ScriptDone());
     EXPECT_TRUE(usersColours);

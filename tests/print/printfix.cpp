@@ -86,9 +86,9 @@ HWND PictureTest::OpenScopeWaveforms()
     Wire(sw, 1, scope, 1);
     BuildScopeList();
     SetOpenDim();
-    USERMenuCommand(MainhWnd, cmdWaveforms);
+    USERMenuCommand(App.MainhWnd, cmdWaveforms);
     Pump();
-    return Waves ? WaveWindow : nullptr;
+    return Waves ? Wave.WaveWindow : nullptr;
 }
 
 /* ---------------------------------------------------------------------------
