@@ -42,7 +42,7 @@ void waitCursor()
 }
 void toolCursor()
 {
-    SetCursor(hMainCursor);
+    SetCursor(Drawing.hMainCursor);
 }
 bool circuitCommand(HWND window, int id)
 {

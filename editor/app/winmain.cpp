@@ -112,11 +112,12 @@ void resetAnalogState()
 bool allocateListHeads()
 {
     bool ok = InitListHeads() && InitScopeList();
-    if (!copyObjectListHead) copyObjectListHead = NewObjHead();
-    if (!copyWireListHead) copyWireListHead = NewWireHead();
+    if (!Clipboard.copyObjectListHead) Clipboard.copyObjectListHead = NewObjHead();
+    if (!Clipboard.copyWireListHead) Clipboard.copyWireListHead = NewWireHead();
     MacroObjListPtr = nullptr;
-    if (!copyTextListHead) copyTextListHead = NewTextHead();
-    return ok && copyObjectListHead && copyWireListHead && copyTextListHead;
+    if (!Clipboard.copyTextListHead) Clipboard.copyTextListHead = NewTextHead();
+    return ok && Clipboard.copyObjectListHead && Clipboard.copyWireListHead &&
+           Clipboard.copyTextListHead;
 }
 
 // The text font the font dialog starts from: the title box font as measured.
@@ -124,16 +125,16 @@ void defaultTextFont()
 {
     HDC dc = GetDC(nullptr);
     SheetMapping(dc, 100);
-    HFONT font = CreateFontIndirect(&hFontTitleBox);
+    HFONT font = CreateFontIndirect(&Drawing.hFontTitleBox);
     HFONT old = (HFONT)SelectObject(dc, font);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    defLogfont = LOGFONT{};
-    defLogfont.lfHeight = tm.tmHeight;
-    defLogfont.lfWidth = tm.tmAveCharWidth;
-    defLogfont.lfPitchAndFamily = tm.tmPitchAndFamily;
-    GetTextFace(dc, sizeof defLogfont.lfFaceName, defLogfont.lfFaceName);
-    lf = defLogfont;
+    TextEdit.defLogfont = LOGFONT{};
+    TextEdit.defLogfont.lfHeight = tm.tmHeight;
+    TextEdit.defLogfont.lfWidth = tm.tmAveCharWidth;
+    TextEdit.defLogfont.lfPitchAndFamily = tm.tmPitchAndFamily;
+    GetTextFace(dc, sizeof TextEdit.defLogfont.lfFaceName, TextEdit.defLogfont.lfFaceName);
+    TextEdit.lf = TextEdit.defLogfont;
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(nullptr, dc);
@@ -142,8 +143,8 @@ void defaultTextFont()
 void screenMeasures()
 {
     HDC dc = GetDC(nullptr);
-    ScreenXRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSX);
-    ScreenYRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSY);
+    Sheet.ScreenXRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSX);
+    Sheet.ScreenYRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
     GetClientRect(MainhWnd, &ScreenArea);
 }
@@ -153,18 +154,18 @@ void viewDefaults()
     fShowNodeNumbers = 0;
     fAutoDesignation = 1;
     toggleNodeNum = 0;
-    selectRect = RECT{};
-    hTextFont = nullptr;
+    Selection.selectRect = RECT{};
+    TextEdit.hTextFont = nullptr;
     SimCount = 0;
     ScaleStep = 25;
     fAutoStep = 1;
     SetCircuitScale(100);
-    WireWidth = 1;
-    BusWireWidth = 3;
-    PrintScaling = 100.0f;
-    PrintColor = 0;
-    TempPrint = 0;
-    DoMetaStuff = 0;
+    Drawing.WireWidth = 1;
+    Drawing.BusWireWidth = 3;
+    Print.PrintScaling = 100.0f;
+    Print.PrintColor = 0;
+    Print.TempPrint = 0;
+    Print.DoMetaStuff = 0;
     HeaderItems = 0;
 }
 
@@ -196,7 +197,7 @@ void fileDefaults()
     SetReplyPath(&FileName, "UNTITLED.CIR");
     XOffset = YOffset = 0;
     ScopeYOffset = 0;
-    selTextList = nullptr;
+    Selection.selTextList = nullptr;
 }
 
 void libraryDefaults()
@@ -214,9 +215,9 @@ void runDefaults()
     levelBreak = 1;
     stepSize = 1;
     cycleStep = 0;
-    ActiveTool = toolArrow;
-    selObjectList = selWireList = nullptr;
-    selPinNum = 0;
+    Sheet.ActiveTool = toolArrow;
+    Selection.selObjectList = Selection.selWireList = nullptr;
+    SetSelectedPin(nullptr, 0);
 }
 
 void lateDefaults()
@@ -224,10 +225,10 @@ void lateDefaults()
     gratsX = gratsY = 10;
     TitleBox = TitleInfo{};
     PageBreaks = 0;
-    DesiredClipType = 0;
-    XmmPrintArea = 215;
-    YmmPrintArea = 279;
-    hPrintRecord = nullptr;
+    Print.DesiredClipType = 0;
+    Print.XmmPrintArea = 215;
+    Print.YmmPrintArea = 279;
+    Print.hPrintRecord = nullptr;
     InitDefaultPrinter();
 }
 
@@ -252,12 +253,12 @@ void InitTools(HWND frame)
     hMainWindow = frame;
     hMainMenu = GetMenu(frame);
     HDC dc = GetDC(frame);
-    fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
+    Drawing.fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
     ReleaseDC(frame, dc);
-    hToolBarBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 1 : 2));
+    hToolBarBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(Drawing.fColor ? 1 : 2));
     hToolBar = CREATETOOLBAR(frame, hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
     if (!hToolBar) DisplayMessage(5010, MB_OK);
-    hToolBoxBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(fColor ? 13 : 14));
+    hToolBoxBitmap = LoadBitmap(hInst, MAKEINTRESOURCE(Drawing.fColor ? 13 : 14));
     RECT bar{0, 0, 0, 0};
     if (hToolBar) GetClientRect(hToolBar, &bar);
     hToolBox = CREATETOOLBOX(frame, hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4, FALSE,
@@ -267,12 +268,12 @@ void InitTools(HWND frame)
     IDC_Probe = cursor(4);
     IDC_ProbeLo = cursor(5);
     IDC_ProbeHi = cursor(6);
-    IDC_Zoom = cursor(7);
-    IDC_ZoomIn = cursor(8);
-    IDC_ZoomOut = cursor(9);
+    Drawing.IDC_Zoom = cursor(7);
+    Drawing.IDC_ZoomIn = cursor(8);
+    Drawing.IDC_ZoomOut = cursor(9);
     IDC_PinTool = cursor(10);
     IDC_NameTool = cursor(11);
-    IDC_Blank = cursor(12);
+    Drawing.IDC_Blank = cursor(12);
     fToolBox = 0;
     fToolBar = 1;
     CheckMenuItem(hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
@@ -280,15 +281,15 @@ void InitTools(HWND frame)
     EnableMenuItem(hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
     if (hToolBar) TOGGLETOOLS(hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
     if (hToolBox) TOGGLETOOLS(hToolBox, cmdPinLeft, cmdBubbleDown, cmdPinLeft);
-    hMainCursor = LoadCursor(nullptr, IDC_ARROW);
+    Drawing.hMainCursor = LoadCursor(nullptr, IDC_ARROW);
 }
 
 const char *InitApps()
 {
     resetAnalogState();
     viewDefaults();
-    GetDefaultColors(DefinedColors);
-    ReadSettingsColors(DefinedColors);
+    GetDefaultColors(Drawing.DefinedColors);
+    ReadSettingsColors(Drawing.DefinedColors);
     simulationDefaults();
     fileDefaults();
     if (!allocateListHeads()) return "malloc error";
@@ -359,7 +360,7 @@ int EditorMessageLoop()
             simCircuit();
             if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
             if (msg.message == WM_QUIT) break;
-            handleMessage(&msg, KeyNodePtr == nullptr);
+            handleMessage(&msg, Selection.KeyNodePtr == nullptr);
         }
         if (msg.message == WM_QUIT) break;
     }

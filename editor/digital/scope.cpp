@@ -176,7 +176,7 @@ void SimOScope(ObjListNode *d)
     if (!rec || rec == ScopeListHead) return;
     NodeState b;
     if (rec == ScopeProbePtr)
-        b = ActiveTool == toolProbe ? ProbeNodeState() : Unknown;
+        b = Sheet.ActiveTool == toolProbe ? ProbeNodeState() : Unknown;
     else
         b = Raw(d, 1);
     int x = ScopeStatesXInd >= 1 && ScopeStatesXInd < kScopeHistory ? ScopeStatesXInd : 1;

@@ -49,7 +49,7 @@ void writeRow(int row, int node, NodeState value)
 void pullResistor(const ObjListNode *d, int row)
 {
     int a = d->pins[1], b = d->pins[2];
-    int gnd = GndNode, vcc = VccNode;
+    int gnd = Sheet.GndNode, vcc = Sheet.VccNode;
     if (gnd > 0 && a == gnd)
         writeRow(row, b, Low);
     else if (vcc > 0 && a == vcc)
@@ -197,11 +197,11 @@ void showToolButton(int command, BOOL checked)
 // Draws the wires whose node changed in this tick in their state colours.
 void traceWires()
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawWireList(dc, 2);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 } // namespace
@@ -274,7 +274,7 @@ void DoSimulationTick()
         SimulateObject(d);
     }
     if (Trace) traceWires();
-    if (!ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
+    if (!ScopeProbePtr && Sheet.ActiveTool == toolProbe) ProbeNodeState();
     if (Waves) DoWaveDisplay(Tick, WaveWindow);
     Tick = Tick >= 10 ? 1 : Tick + 1;
     ScopeStatesXInd = ScopeStatesXInd >= kScopeHistory - 1 ? 1 : ScopeStatesXInd + 1;

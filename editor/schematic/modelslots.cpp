@@ -15,7 +15,7 @@ namespace {
 
 HWND circuitWindow()
 {
-    return IsMainWnd ? MainWnd : nullptr;
+    return Sheet.IsMainWnd ? Sheet.MainWnd : nullptr;
 }
 void setCircuitTitle(const char *title)
 {
@@ -49,9 +49,8 @@ void movePinEnds(ObjListNode *objs, WireListNode *wires)
 }
 void clearSelectedPin()
 {
-    selPinObjPtr = nullptr;
-    selPinNum = 0;
-    KeyNodePtr = nullptr;
+    SetSelectedPin(nullptr, 0);
+    Selection.KeyNodePtr = nullptr;
     SheetHooks.digital.forgetDevice(nullptr);
 }
 

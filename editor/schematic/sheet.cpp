@@ -8,20 +8,8 @@
 
 #include <cstdlib>
 
-HWND MainWnd;
-int16_t IsMainWnd;
-int16_t ActiveTool;
-int16_t ClearPushButton;
-HCURSOR IDC_ZoomIn, IDC_ZoomOut, IDC_Zoom;
-
-float PrintScaling = 100.0f;
-int32_t XmmPrintArea = 215, YmmPrintArea = 279;
-int16_t nodesSwitched;
-
-BOOL ArrowWire;
-BOOL SnapToGrid;
-BOOL fCancelBusWire;
-double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
+SheetState Sheet;
+PrintState Print;
 
 namespace {
 void *zeroed(size_t count, size_t size)
@@ -34,15 +22,15 @@ void *(*SheetCalloc)(size_t count, size_t size) = zeroed;
 
 HDC CircuitDC()
 {
-    if (!IsMainWnd) return nullptr;
+    if (!Sheet.IsMainWnd) return nullptr;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     return dc;
 }
 
 void ReleaseCircuitDC(HDC dc)
 {
-    if (dc) ReleaseDC(MainWnd, dc);
+    if (dc) ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void SheetOutOfMemory()

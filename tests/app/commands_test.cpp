@@ -37,7 +37,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
     ObjListNode *gate = PlaceDevice("AND", 100, 100);
     SelectObjects(gate);
     WireListNode *wire = AddWire(gate, 3, gate, 1, {{120, 100}, {120, 80}, {80, 80}, {80, 94}});
-    SelectWire(wire, &selWireList);
+    SelectWire(wire, &Selection.selWireList);
     const struct {
         int id;
         const char *shown; // the dialog's caption, or the message shown
@@ -113,13 +113,13 @@ TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
     EXPECT_FALSE(Checked(cmdToolBar));
     EXPECT_FALSE(IsWindowVisible(hToolBar));
     // The circuit window moved up under the toolbar's place comes down again.
-    MoveWindow(MainWnd, 10, 0, 400, 300, TRUE);
+    MoveWindow(Sheet.MainWnd, 10, 0, 400, 300, TRUE);
     SendMessage(MainhWnd, WM_COMMAND, cmdToolBar, 0);
     EXPECT_TRUE(fToolBar);
     EXPECT_TRUE(Checked(cmdToolBar));
     EXPECT_TRUE(IsWindowVisible(hToolBar));
     RECT circuit, bar;
-    GetWindowRect(MainWnd, &circuit);
+    GetWindowRect(Sheet.MainWnd, &circuit);
     GetWindowRect(hToolBar, &bar);
     EXPECT_EQ(circuit.top - bar.top, 28);
     EXPECT_EQ(circuit.bottom - bar.top, 300) << "the bottom edge stays";
@@ -127,10 +127,10 @@ TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
 
 TEST_F(StartedEditor, ClosingTheToolboxSelectsTheArrow)
 {
-    ActiveTool = 12;
+    Sheet.ActiveTool = 12;
     PostMessage(MainhWnd, WM_TOOLBOXCLOSED, (WPARAM)hToolBox, 0);
     Pump();
-    EXPECT_EQ(ActiveTool, toolArrow);
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow);
 }
 
 TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
@@ -138,7 +138,7 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
     ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
     ObjListNode *keyboard = PlaceDevice("ASCII Keyboard", 300, 100);
     ASSERT_TRUE(keypad && keyboard);
-    KeyNodePtr = keypad;
+    Selection.KeyNodePtr = keypad;
     SendMessage(MainhWnd, WM_CHAR, 'g', 0);
     EXPECT_EQ(keypad->pins[10], 0);
     EXPECT_EQ(keypad->pins[11], 0);
@@ -147,11 +147,11 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
     EXPECT_EQ(keypad->pins[10], 11);
     SendMessage(MainhWnd, WM_CHAR, '7', 0);
     EXPECT_EQ(keypad->pins[10], 7);
-    KeyNodePtr = keyboard;
+    Selection.KeyNodePtr = keyboard;
     SendMessage(MainhWnd, WM_CHAR, 'g', 0);
     EXPECT_EQ(keyboard->pins[10], 1) << "a key waits";
     EXPECT_EQ(keyboard->pins[11], 'g');
-    KeyNodePtr = nullptr;
+    Selection.KeyNodePtr = nullptr;
     SendMessage(MainhWnd, WM_CHAR, 'h', 0);
     EXPECT_EQ(keyboard->pins[11], 'g');
 }
@@ -161,24 +161,24 @@ TEST_F(StartedEditor, NewOnAnUnchangedCircuitAsksNothing)
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Changes = 0;
     SetReplyPath(&FileName, (dir + "/old.cir").c_str());
-    HWND before = MainWnd;
+    HWND before = Sheet.MainWnd;
     plat_clear_message_boxes();
     Stroke('N', true);
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(EmptyCircuit());
     EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
-    EXPECT_TRUE(IsMainWnd);
-    EXPECT_NE(MainWnd, before) << "a new circuit window";
+    EXPECT_TRUE(Sheet.IsMainWnd);
+    EXPECT_NE(Sheet.MainWnd, before) << "a new circuit window";
 }
 
 TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     plat_answer_message_box("Save changes", IDCANCEL);
-    HWND before = MainWnd;
+    HWND before = Sheet.MainWnd;
     USERMenuCommand(MainhWnd, 4001);
     EXPECT_FALSE(EmptyCircuit());
-    EXPECT_EQ(MainWnd, before);
+    EXPECT_EQ(Sheet.MainWnd, before);
 }
 
 TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
@@ -205,7 +205,7 @@ TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(ObjListHead, nullptr) << "the lists are freed";
-    EXPECT_FALSE(IsMainWnd) << "the circuit window went before the lists";
+    EXPECT_FALSE(Sheet.IsMainWnd) << "the circuit window went before the lists";
 }
 
 // Exit with unsaved changes asks as closing the frame does: Cancel keeps
@@ -277,9 +277,9 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
     struct {
         int id;
         BOOL *option;
-    } options[] = {{4054, &RepeatOn},   {4055, &AutoRefresh},      {4056, &fAutoDesignation},
-                   {4059, &ArrowWire},  {4089, &PinDots},          {4090, &BusLabels},
-                   {4091, &PageBreaks}, {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
+    } options[] = {{4054, &RepeatOn},        {4055, &AutoRefresh},      {4056, &fAutoDesignation},
+                   {4059, &Sheet.ArrowWire}, {4089, &PinDots},          {4090, &BusLabels},
+                   {4091, &PageBreaks},      {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
     for (auto &o : options) {
         BOOL before = *o.option;
         USERMenuCommand(MainhWnd, o.id);
@@ -299,10 +299,10 @@ TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
     plat_answer_message_box("package will not", IDNO);
     USERMenuCommand(MainhWnd, 4021);
     EXPECT_EQ(boxes().back().caption, "WARNING");
-    EXPECT_EQ(selObjectList->item, package) << "No ends the command";
+    EXPECT_EQ(Selection.selObjectList->item, package) << "No ends the command";
     plat_answer_message_box("package will not", IDYES);
     USERMenuCommand(MainhWnd, 4021);
-    EXPECT_EQ(selObjectList, nullptr) << "Yes deselects the package";
+    EXPECT_EQ(Selection.selObjectList, nullptr) << "Yes deselects the package";
     EXPECT_FALSE(package->flags & ifSelected);
     MacroObjListPtr = nullptr;
 }
@@ -335,18 +335,18 @@ TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
 {
     // A text field being typed, then Select Font with the dialog's OK.
     IBeamClick(POINT{100, 100});
-    ASSERT_NE(TEXTWND, nullptr);
-    editProc = (WNDPROC)SetWindowLong(TEXTWND, GWL_WNDPROC, (LONG_PTR)recordSetFont);
-    fontBefore = hTextFont;
+    ASSERT_NE(TextEdit.TEXTWND, nullptr);
+    editProc = (WNDPROC)SetWindowLong(TextEdit.TEXTWND, GWL_WNDPROC, (LONG_PTR)recordSetFont);
+    fontBefore = TextEdit.hTextFont;
     plat_input_key(VK_RETURN, TRUE, 0);
     plat_input_key(VK_RETURN, FALSE, 0);
     USERMenuCommand(MainhWnd, 4045);
     EXPECT_TRUE(oldFontAliveAtSetFont);
     LOGFONT probe;
     EXPECT_EQ(GetObject(fontBefore, sizeof probe, &probe), 0) << "deleted afterwards";
-    ASSERT_EQ(GetObject(hTextFont, sizeof probe, &probe), (int)sizeof probe);
-    EXPECT_EQ(probe.lfHeight, lf.lfHeight) << "the chosen font";
-    EXPECT_EQ(SendMessage(TEXTWND, WM_GETFONT, 0, 0), (LRESULT)hTextFont);
+    ASSERT_EQ(GetObject(TextEdit.hTextFont, sizeof probe, &probe), (int)sizeof probe);
+    EXPECT_EQ(probe.lfHeight, TextEdit.lf.lfHeight) << "the chosen font";
+    EXPECT_EQ(SendMessage(TextEdit.TEXTWND, WM_GETFONT, 0, 0), (LRESULT)TextEdit.hTextFont);
     DisposeOfTextWnd();
 }
 
