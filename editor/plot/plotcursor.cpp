@@ -6,6 +6,7 @@
 #include "model/engnum.h"
 #include "schematic/colors.h"
 #include "schematic/print.h"
+#include "schematic/sheet.h"
 #include "schematic/tracking.h"
 
 #include <algorithm>
