@@ -79,7 +79,7 @@ void Start()
 void Finish()
 {
     if (Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
-    if (IsMainWnd) DestroyWindow(MainWnd);
+    if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     if (BenchFrame) DestroyWindow(BenchFrame);
     BenchFrame = nullptr;
     DisposeOfScopeList();
@@ -102,7 +102,7 @@ void OpenSheet()
     SheetInstallModelHooks();
     CHILDWIN(plat_instance());
     InitChild(plat_instance());
-    SendMessage(MainWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SendMessage(Sheet.MainWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     WaveWindowInit(plat_instance());
 }
 

@@ -84,7 +84,7 @@ void Setup()
     OpenBenchFrame(nullptr);
     CHILDWIN(plat_instance());
     InitChild(plat_instance());
-    SendMessage(MainWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SendMessage(Sheet.MainWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     Generate();
     plat_run_until_idle();
 }
@@ -97,7 +97,7 @@ void BM_Repaint(benchmark::State &state)
     SetCircuitScale(100);
     XOffset = YOffset = 0;
     for (auto _ : state)
-        SendMessage(MainWnd, WM_PAINT, 0, 0);
+        SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
     state.counters["devices"] = 1000;
     state.counters["wires"] = 2000;
 }

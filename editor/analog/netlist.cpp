@@ -61,7 +61,7 @@ Text labelValue(const ObjListNode *d)
 std::string nodeText(const ObjListNode *d, int pin)
 {
     int16_t node = d->pins[pin];
-    return node == GndNode ? "0" : std::to_string(node);
+    return node == Sheet.GndNode ? "0" : std::to_string(node);
 }
 
 // Adds a text to the line and raises the problem when it is a placeholder.
@@ -418,7 +418,7 @@ int SaveNetlist(HWND owner, int ask)
 {
     EndTextEdit();
     AnalogShell.setAutoDesignation(fAutoDesignation);
-    if (GndNode == 0) {
+    if (Sheet.GndNode == 0) {
         DisplayMessage(msgNoGround, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }

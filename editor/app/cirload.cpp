@@ -80,7 +80,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     ShowMessages(owner, read.messages);
     SetSimVarsToStopped();
     UpdateCircuitTitle();
-    SetCursor(hMainCursor);
+    SetCursor(Drawing.hMainCursor);
     CheckMarkOptions();
     // Every menu item and tool follows the circuit just read, whoever opened
     // it (Fit, Save and Select All among them).

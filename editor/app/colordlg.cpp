@@ -109,7 +109,7 @@ void startColors(HWND dialog)
     currentItem = specialItem = chosenColor = -1;
     specialDevice = nullptr;
     int traceColor = -1;
-    for (SelNode *n = selObjectList; n; n = n->next) {
+    for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         int item = TypeColourItem(static_cast<ObjListNode *>(n->item)->type);
         if (item >= 0) {
             specialItem = item;
@@ -120,7 +120,7 @@ void startColors(HWND dialog)
     if (specialItem < 0 && PlotWindowIndex >= 0 && (traceColor = SelectedTraceColor()) >= 0)
         specialItem = ciWaveform;
     for (int i = 0; i < kColorItems; i++)
-        working[i] = DefinedColors[i];
+        working[i] = Drawing.DefinedColors[i];
     working[kAllItems] = 0;
     if (specialItem >= 0)
         working[specialItem] =
@@ -144,10 +144,10 @@ void applyColors(HWND)
 {
     bool waveChanged = false;
     for (int item : {ciWaveXCursor, ciWaveGrid, ciWaveText, ciWaveBkgnd, ciWaveYCursor})
-        waveChanged = waveChanged || working[item] != DefinedColors[item];
+        waveChanged = waveChanged || working[item] != Drawing.DefinedColors[item];
     for (int item = 0; item < kColorItems; item++) {
         if (item != specialItem || specialItem == ciWaveform) {
-            DefinedColors[item] = working[item];
+            Drawing.DefinedColors[item] = working[item];
             continue;
         }
         for (SelNode *n = specialDevice; n; n = n->next) {

@@ -48,16 +48,16 @@ namespace {
 
 void repaint()
 {
-    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }
 
 // Scrolls the circuit window to the offsets and repaints it.
 void showOffsets()
 {
     UpdateCircuitTitle();
-    if (!IsMainWnd) return;
-    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
-    SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
+    if (!Sheet.IsMainWnd) return;
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
+    SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
     repaint();
 }
 
@@ -87,7 +87,7 @@ void about()
 // the user saved it or said No to saving it).
 bool mayGiveUpCircuit()
 {
-    return !IsMainWnd || EmptyCircuit() || AskSaveChanges(MainWnd, nullptr) != IDCANCEL;
+    return !Sheet.IsMainWnd || EmptyCircuit() || AskSaveChanges(Sheet.MainWnd, nullptr) != IDCANCEL;
 }
 
 // New and Open, once the user agreed: the present circuit goes without
@@ -95,12 +95,12 @@ bool mayGiveUpCircuit()
 void freshCircuitWindow()
 {
     Scopes.ScopeProbePtr = nullptr;
-    if (IsMainWnd) {
+    if (Sheet.IsMainWnd) {
         if (!EmptyCircuit()) {
             DisposeOfCircuit();
             DeletePlotWindows();
         }
-        DestroyWindow(MainWnd);
+        DestroyWindow(Sheet.MainWnd);
     }
     InitChild(App.hInst);
 }
@@ -116,11 +116,11 @@ void newCircuit()
 
 void closeCircuit()
 {
-    if (IsMainWnd) {
-        if (AskSaveChanges(MainWnd, nullptr) == IDCANCEL) return;
+    if (Sheet.IsMainWnd) {
+        if (AskSaveChanges(Sheet.MainWnd, nullptr) == IDCANCEL) return;
         DisposeOfCircuit();
-        DestroyWindow(MainWnd);
-        IsMainWnd = 0;
+        DestroyWindow(Sheet.MainWnd);
+        Sheet.IsMainWnd = 0;
     }
     SetCloseDim();
 }
@@ -129,22 +129,22 @@ void closeCircuit()
 // the file dialog leaves that circuit as it was.
 void openCircuit()
 {
-    bool hadWindow = IsMainWnd;
+    bool hadWindow = Sheet.IsMainWnd;
     if (!mayGiveUpCircuit()) return;
     FileReply reply;
-    if (!AskCircuitFile(hadWindow ? MainWnd : App.MainhWnd, &reply)) return;
+    if (!AskCircuitFile(hadWindow ? Sheet.MainWnd : App.MainhWnd, &reply)) return;
     freshCircuitWindow();
-    if (!IsMainWnd) return;
-    LoadCircuitFile(MainWnd, lcOpen, reply.path);
+    if (!Sheet.IsMainWnd) return;
+    LoadCircuitFile(Sheet.MainWnd, lcOpen, reply.path);
     // Nothing read with no circuit open before: the window made for it goes
     // again, rather than stand empty as UNTITLED.
-    if (!hadWindow && IsMainWnd && EmptyCircuit() && Changes == 0) closeCircuit();
+    if (!hadWindow && Sheet.IsMainWnd && EmptyCircuit() && Changes == 0) closeCircuit();
 }
 
 void mergeCircuit()
 {
     ChangeUndo(usNothing);
-    if (IsMainWnd) LoadCircuit(MainWnd, lcMerge);
+    if (Sheet.IsMainWnd) LoadCircuit(Sheet.MainWnd, lcMerge);
     SetSimVarsToStopped();
 }
 
@@ -158,9 +158,9 @@ void saveCircuit()
 void exportPicture(HWND source, int waveforms)
 {
     EndTextEdit();
-    if (DesiredClipType == 1)
+    if (Print.DesiredClipType == 1)
         SaveMetaFileCircuit(source, 1, waveforms);
-    else if (DesiredClipType == 0 || DesiredClipType == 2)
+    else if (Print.DesiredClipType == 0 || Print.DesiredClipType == 2)
         SaveDIBCircuit(source, 1, waveforms);
 }
 
@@ -222,7 +222,7 @@ void turnDevice(void (*turn)())
 
 void selectFont(HWND window)
 {
-    if (GetTextFont(window) && TEXTWND) ReplaceTextFont(lf);
+    if (GetTextFont(window) && TextEdit.TEXTWND) ReplaceTextFont(TextEdit.lf);
 }
 
 /* ---- Macro and option commands ---------------------------------------------- */
@@ -231,10 +231,10 @@ void macroButton(HWND window)
 {
     ObjListNode *first = FirstSelectedDevice();
     if (first && IsMacroType(first->type)) {
-        ExpandMacroDevice(MainWnd, &UserLibReply, "", first);
+        ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "", first);
         return;
     }
-    if (!IsMainWnd) {
+    if (!Sheet.IsMainWnd) {
         InputFileVersion = kCircuitFileVersion;
         Scopes.ScopeProbePtr = nullptr;
         InitChild(App.hInst);
@@ -248,7 +248,7 @@ void circuitInfo()
 {
     char text[1024];
     CircuitInfo(text, sizeof text);
-    MessageBox(IsMainWnd ? MainWnd : App.MainhWnd, text, "Circuit Information", MB_OK);
+    MessageBox(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, text, "Circuit Information", MB_OK);
 }
 
 void normalSize()
@@ -269,7 +269,7 @@ void selectTool(int id)
     case cmdText: tool = toolText, cursor = LoadCursor(nullptr, IDC_IBEAM); break;
     case cmdDeleteTool: tool = toolDelete, cursor = App.IDC_Delete; break;
     case cmdNameItem: tool = toolName, cursor = App.IDC_NameTool; break;
-    case cmdZoom: tool = toolZoom, cursor = IDC_ZoomIn; break;
+    case cmdZoom: tool = toolZoom, cursor = Drawing.IDC_ZoomIn; break;
     case cmdProbe: tool = toolProbe, cursor = Stimulus.IDC_Probe; break;
     case cmdPinToolbox: tool = toolFirstPin, cursor = App.IDC_PinTool; break;
     default: tool = (int16_t)(toolFirstPin + id - cmdPinLeft), cursor = App.IDC_PinTool; break;
@@ -294,8 +294,8 @@ bool runCommand(HWND window, int id)
     case cmdExportCircuit: exportPicture(window, 0); break;
     case cmdExportWaveforms: exportWaveforms(); break;
     case cmdPrintSetup: printSetup(window); break;
-    case cmdPrintCircuit: PrintCircuit(MainWnd, 0); break;
-    case cmdPrintWaveforms: PrintCircuit(MainWnd, 1); break;
+    case cmdPrintCircuit: PrintCircuit(Sheet.MainWnd, 0); break;
+    case cmdPrintWaveforms: PrintCircuit(Sheet.MainWnd, 1); break;
     case cmdModelLibrary: chooseModelLibrary(window); break;
     case cmdSaveNetlist: SaveNetlist(window, 1); break;
     case cmdSavePartsList: SavePartsList(window); break;
@@ -337,14 +337,14 @@ bool runCommand(HWND window, int id)
         App.fSaveMacro = 0;
         break;
     case cmdExpandMacro:
-        ExpandMacroDevice(MainWnd, &UserLibReply, "", FirstSelectedDevice());
+        ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "", FirstSelectedDevice());
         break;
     case cmdCircuitInfo: circuitInfo(); break;
     case cmdRepeatOn: flip(RepeatOn); break;
     case cmdAutoRefresh: flip(AutoRefresh); break;
     case cmdAutoDesignation: flip(fAutoDesignation); break;
     case cmdScopeProbe: SelectScopeProbe(); break;
-    case cmdArrowWire: flip(ArrowWire); break;
+    case cmdArrowWire: flip(Sheet.ArrowWire); break;
     case cmdSimMode: SimulationModeCmd(); break;
     case cmdReset: ResetSimulationCmd(); break;
     case cmdStep: StepSimulationCmd(); break;
@@ -379,10 +379,10 @@ bool runCommand(HWND window, int id)
 
 void ReplaceTextFont(const LOGFONT &font)
 {
-    HFONT old = hTextFont;
-    hTextFont = CreateFontIndirect(&font);
+    HFONT old = TextEdit.hTextFont;
+    TextEdit.hTextFont = CreateFontIndirect(&font);
     ResizeTextWindow();
-    SendMessage(TEXTWND, WM_SETFONT, (WPARAM)hTextFont, 1);
+    SendMessage(TextEdit.TEXTWND, WM_SETFONT, (WPARAM)TextEdit.hTextFont, 1);
     if (old) DeleteObject(old);
 }
 

@@ -209,7 +209,7 @@ void SetAutoDesignation(int all)
 {
     FillPinToNode();
     HDC dc = nullptr;
-    if (IsMainWnd) GetaDC(MainWnd, &dc);
+    if (Sheet.IsMainWnd) GetaDC(Sheet.MainWnd, &dc);
     DesignationCounter *counters = nullptr;
     bool changed = false;
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
@@ -248,5 +248,5 @@ void SetAutoDesignation(int all)
         counters = next;
     }
     if (changed) IndicateChange();
-    if (dc) ReleaseDC(MainWnd, dc);
+    if (dc) ReleaseDC(Sheet.MainWnd, dc);
 }

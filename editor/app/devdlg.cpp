@@ -400,7 +400,7 @@ BOOL displayAvailable(const ObjListNode *d, int16_t bit)
 
 template <class Visit> void eachDisplayedDevice(Visit visit)
 {
-    for (SelNode *n = selObjectList; n; n = n->next) {
+    for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
         if (d->type != dtPicture) visit(d);
     }

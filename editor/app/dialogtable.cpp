@@ -79,5 +79,5 @@ int RunSheetDialog(int dialog)
         BLD_EditInOutPinDlgFunc,       // sdInOutPin
     };
     if (dialog < 0 || dialog >= static_cast<int>(std::size(kRunners))) return -1;
-    return kRunners[dialog](MainWnd, 0, 0, 0, 0);
+    return kRunners[dialog](Sheet.MainWnd, 0, 0, 0, 0);
 }

@@ -55,12 +55,14 @@ void activatePlotCaption()
 // Shift with the Zoom tool shows whether a click zooms out (down) or in (up).
 void zoomShift(UINT message)
 {
-    if (ActiveTool != toolZoom) return;
+    if (Sheet.ActiveTool != toolZoom) return;
     if (message == WM_KEYDOWN)
-        hMainCursor = CircuitScale > kMinCircuitScale ? IDC_ZoomOut : IDC_Zoom;
+        Drawing.hMainCursor =
+            CircuitScale > kMinCircuitScale ? Drawing.IDC_ZoomOut : Drawing.IDC_Zoom;
     else
-        hMainCursor = CircuitScale < kMaxCircuitScale ? IDC_ZoomIn : IDC_Zoom;
-    SetCursor(hMainCursor);
+        Drawing.hMainCursor =
+            CircuitScale < kMaxCircuitScale ? Drawing.IDC_ZoomIn : Drawing.IDC_Zoom;
+    SetCursor(Drawing.hMainCursor);
 }
 
 // A typed character for the selected keyboard device: the ASCII keyboard
@@ -68,8 +70,8 @@ void zoomShift(UINT message)
 // hex keypad takes hexadecimal digits (word 11 the digit, word 10 its value).
 void keyboardDevice(WPARAM wParam)
 {
-    if (!IsMainWnd || !KeyNodePtr) return;
-    ObjListNode *d = KeyNodePtr;
+    if (!Sheet.IsMainWnd || !Selection.KeyNodePtr) return;
+    ObjListNode *d = Selection.KeyNodePtr;
     int ch = (int)(wParam & 0xFF);
     if (d->type == dtKeyboard) {
         d->pins[pwKeyWaiting] = 1;
@@ -81,9 +83,9 @@ void keyboardDevice(WPARAM wParam)
         d->pins[pwKeypadValue] = (int16_t)(ch <= '9' ? ch - '0' : ch - 'A' + 10);
     }
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 // Display Toolbar: shows or hides the toolbar, moving the circuit window
@@ -93,16 +95,16 @@ void toolBarSwitch(HWND frame)
     CheckMenuItem(FrameMenu(), cmdToolBar, MF_BYCOMMAND | (fToolBar ? MF_UNCHECKED : MF_CHECKED));
     fToolBar = !fToolBar;
     if (!App.hToolBar) return;
-    if (fToolBar && IsMainWnd) {
+    if (fToolBar && Sheet.IsMainWnd) {
         RECT circuit, bar;
-        GetWindowRect(MainWnd, &circuit);
+        GetWindowRect(Sheet.MainWnd, &circuit);
         GetWindowRect(App.hToolBar, &bar);
         if (circuit.top < bar.bottom) {
             POINT topLeft{circuit.left, circuit.top + (bar.bottom - bar.top)};
             POINT bottomRight{circuit.right, circuit.bottom};
             ScreenToClient(frame, &topLeft);
             ScreenToClient(frame, &bottomRight);
-            MoveWindow(MainWnd, topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
+            MoveWindow(Sheet.MainWnd, topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
                        bottomRight.y - topLeft.y, TRUE);
         }
     }
@@ -112,11 +114,11 @@ void toolBarSwitch(HWND frame)
 void closeFrame(HWND frame)
 {
     EndTextEdit();
-    if (!EmptyCircuit() && Changes && IsMainWnd) {
+    if (!EmptyCircuit() && Changes && Sheet.IsMainWnd) {
         if (AskSaveChanges(frame, nullptr) == IDCANCEL) return;
         DisposeOfCircuit();
     }
-    if (IsMainWnd) DestroyWindow(MainWnd);
+    if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     DestroyWindow(frame);
 }
 
@@ -132,7 +134,7 @@ template <class T> void freeHead(T *&head)
 void destroyFrame(HWND frame)
 {
     SetSimVarsToStopped();
-    if (IsMainWnd) DestroyWindow(MainWnd);
+    if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     if (Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
     std::free(CircuitAnalysis.optionsText);
     CircuitAnalysis.optionsText = nullptr;
@@ -154,20 +156,21 @@ void destroyFrame(HWND frame)
     DisposeOfObjLibList(ObjLibListHead);
     for (HCURSOR *c :
          {&App.IDC_Delete, &Stimulus.IDC_Probe, &Stimulus.IDC_ProbeLo, &Stimulus.IDC_ProbeHi,
-          &IDC_Zoom, &IDC_ZoomIn, &IDC_ZoomOut, &App.IDC_PinTool, &App.IDC_NameTool, &IDC_Blank}) {
+          &Drawing.IDC_Zoom, &Drawing.IDC_ZoomIn, &Drawing.IDC_ZoomOut, &App.IDC_PinTool, &App.IDC_NameTool, &Drawing.IDC_Blank}) {
         DestroyCursor(*c);
         *c = nullptr;
     }
     freeUndoVars();
-    DisposeOfLists(&copyObjectListHead, &copyWireListHead, &copyTextListHead);
+    DisposeOfLists(&Clipboard.copyObjectListHead, &Clipboard.copyWireListHead,
+                   &Clipboard.copyTextListHead);
     DisposeOfScopeList();
     freeHead(ObjListHead);
     freeHead(WireListHead);
     freeHead(TextListHead);
     freeHead(ObjLibListHead);
     freeHead(Scopes.ScopeListHead);
-    if (hPrintRecord) GlobalFree(hPrintRecord);
-    hPrintRecord = nullptr;
+    if (Print.hPrintRecord) GlobalFree(Print.hPrintRecord);
+    Print.hPrintRecord = nullptr;
     PostQuitMessage(0);
 }
 

@@ -41,7 +41,7 @@ void waitCursor()
 }
 void toolCursor()
 {
-    SetCursor(hMainCursor);
+    SetCursor(Drawing.hMainCursor);
 }
 bool circuitCommand(HWND window, int id)
 {

@@ -59,7 +59,7 @@ std::string rowName(HWND list)
 
 void warn(const char *text)
 {
-    MessageBox(IsMainWnd ? MainWnd : App.MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 /* ---------------------------------------------------------------------------
@@ -145,9 +145,10 @@ const DialogWork kNewMacro = {
 
 bool copyListsEmpty()
 {
-    return !copyObjectListHead || (copyObjectListHead->next == copyObjectListHead &&
-                                   copyWireListHead->next == copyWireListHead &&
-                                   copyTextListHead->next == copyTextListHead);
+    return !Clipboard.copyObjectListHead ||
+           (Clipboard.copyObjectListHead->next == Clipboard.copyObjectListHead &&
+            Clipboard.copyWireListHead->next == Clipboard.copyWireListHead &&
+            Clipboard.copyTextListHead->next == Clipboard.copyTextListHead);
 }
 
 // Placed devices, the copy lists and the undo state point at library
@@ -158,10 +159,11 @@ bool clearWorkArea(bool ask)
     bool empty = EmptyCircuit() && copyListsEmpty();
     if (!empty && ask) {
         if (DisplayMessage(msgWorkAreaCleared, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-        if (AskSaveChanges(IsMainWnd ? MainWnd : App.MainhWnd, nullptr) == IDCANCEL) return false;
+        if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, nullptr) == IDCANCEL) return false;
     }
     DisposeOfCircuit();
-    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
+    ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
+               Clipboard.copyTextListHead);
     if (!empty) {
         SetReplyPath(&FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
@@ -213,7 +215,7 @@ void saveMacro(HWND dialog)
 {
     if (Changes == 0 && DisplayMessage(msgMacroUnchanged, MB_YESNO | MB_ICONQUESTION) == IDYES)
         IndicateChange();
-    if (AskSaveChanges(IsMainWnd ? MainWnd : App.MainhWnd, utilityName.c_str()) == IDYES) {
+    if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, utilityName.c_str()) == IDYES) {
         SetReplyPath(&FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
     }
@@ -229,7 +231,7 @@ void deleteMacro(HWND dialog)
     MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
     if (const char *error =
-            RewriteMacroLibrary(MainWnd, true, &UserLibReply, true, utilityName.c_str())) {
+            RewriteMacroLibrary(Sheet.MainWnd, true, &UserLibReply, true, utilityName.c_str())) {
         warn(error);
         return;
     }
@@ -457,25 +459,25 @@ void startMacroPin(HWND dialog)
     char name[kPinNameMax + 1] = {};
     // The field takes the first kPinNameMax characters of the pin's name.
     std::snprintf(name, sizeof name, "%.*s", kPinNameMax,
-                  selPinObjPtr->lib->pinTable[selPinNum].name);
+                  Selection.selPinObjPtr->lib->pinTable[Selection.selPinNum].name);
     SetDlgItemText(dialog, idPinName, name);
     MoveWndToXY(dialog);
 }
 
 void drawSelectedPin(int mode)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
-    DrawPin(dc, selPinObjPtr, selPinNum, selPinObjPtr->x - XOffset, selPinObjPtr->y - YOffset,
-            mode);
-    ReleaseDC(MainWnd, dc);
+    GetaDC(Sheet.MainWnd, &dc);
+    DrawPin(dc, Selection.selPinObjPtr, Selection.selPinNum, Selection.selPinObjPtr->x - XOffset,
+            Selection.selPinObjPtr->y - YOffset, mode);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void applyMacroPin(HWND dialog)
 {
     std::string name = DlgText(dialog, idPinName, kPinNameMax + 1);
-    LibPin &pin = selPinObjPtr->lib->pinTable[selPinNum];
+    LibPin &pin = Selection.selPinObjPtr->lib->pinTable[Selection.selPinNum];
     if (name == pin.name) return;
     IndicateChange();
     drawSelectedPin(dmErase);
@@ -671,8 +673,8 @@ int BLD_EditMacroNameDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 }
 int BLD_EditMacroPinDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    if (!MacroObjListPtr || !selPinObjPtr || selPinNum <= 0 || selPinNum >= kPins ||
-        !selPinObjPtr->lib)
+    if (!MacroObjListPtr || !Selection.selPinObjPtr || Selection.selPinNum <= 0 ||
+        Selection.selPinNum >= kPins || !Selection.selPinObjPtr->lib)
         return -1;
     return BLDRunDialog(owner, "EDITMACROPIN", BLD_EDITMACROPINDLGPROC);
 }

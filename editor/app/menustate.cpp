@@ -76,7 +76,7 @@ int16_t firstSelectedType()
 // Some device of the selection list is a macro device.
 bool macroInSelection()
 {
-    for (SelNode *n = selObjectList; n; n = n->next)
+    for (SelNode *n = Selection.selObjectList; n; n = n->next)
         if (IsMacroType(((ObjListNode *)n->item)->type)) return true;
     return false;
 }
@@ -91,7 +91,7 @@ void sendArrow()
 void dimLibraryItems(HMENU menu)
 {
     for (int id = 1; id <= LibMenus.LastItemNum; id++)
-        enable(menu, (UINT)id, IsMainWnd && !DigitalRun.simRunning);
+        enable(menu, (UINT)id, Sheet.IsMainWnd && !DigitalRun.simRunning);
 }
 
 void dimSelectionItems(HMENU menu)
@@ -105,11 +105,11 @@ void dimSelectionItems(HMENU menu)
     if (open != opProbeName) grey(menu, {cmdEditProbeName});
     if (open != opSignalGen) grey(menu, {cmdEditSignalGen});
     if (!(MacroObjListPtr && IsMacroType(type))) grey(menu, {cmdEditMacroName});
-    if (!(MacroObjListPtr && selPinObjPtr && selPinNum != 0)) grey(menu, {cmdEditMacroPin});
+    if (!(MacroObjListPtr && Selection.selPinObjPtr && Selection.selPinNum != 0)) grey(menu, {cmdEditMacroPin});
     if (open != opInOut) grey(menu, {cmdEditInOut});
     grey(menu, {cmdExpandMacro});
-    if (IsMainWnd && macroInSelection()) enable(menu, cmdExpandMacro, true);
-    if (!IsMainWnd) grey(menu, {cmdMacroUtilities, cmdDefineMacro});
+    if (Sheet.IsMainWnd && macroInSelection()) enable(menu, cmdExpandMacro, true);
+    if (!Sheet.IsMainWnd) grey(menu, {cmdMacroUtilities, cmdDefineMacro});
 }
 
 void dimWaveformItems(HMENU menu)
@@ -134,7 +134,7 @@ void dimDeviceItems(HMENU menu)
     if (!first || first->type == dtPicture) grey(menu, {cmdRotate, cmdMirror});
     if (!first) {
         grey(menu, {cmdMove, cmdEditDeviceData, cmdDeviceDisplay});
-        if (!selWireList && !selTextList && selPinNum == 0)
+        if (!Selection.selWireList && !Selection.selTextList && Selection.selPinNum == 0)
             grey(menu, {cmdCut, cmdCopy, cmdDuplicate, cmdDeleteItems});
     }
 }
@@ -171,16 +171,16 @@ void SetOpenDim()
     dimSelectionItems(menu);
     dimWaveformItems(menu);
     dimDeviceItems(menu);
-    if (TEXTWND) grey(menu, {cmdDuplicate});
+    if (TextEdit.TEXTWND) grey(menu, {cmdDuplicate});
     if (CopyListsEmpty()) grey(menu, {cmdPaste});
     if (circuitEmpty())
         grey(menu, {cmdSave, cmdSaveAs, cmdPrintCircuit, cmdExportCircuit, cmdSelectAll,
                     cmdCopyCircuit, cmdScopeProbe, cmdFitToWindow});
-    if (!hPrintRecord) grey(menu, {cmdPrintCircuit, cmdPrintWaveforms});
-    enable(menu, cmdUndo, undoStatus != usNothing);
+    if (!Print.hPrintRecord) grey(menu, {cmdPrintCircuit, cmdPrintWaveforms});
+    enable(menu, cmdUndo, Edit.undoStatus != usNothing);
     // Without a circuit window there is nothing to close, revert or merge into;
     // a circuit never saved (UNTITLED.CIR) has no file to revert to.
-    if (!IsMainWnd) grey(menu, {cmdClose, cmdRevert, cmdMerge});
+    if (!Sheet.IsMainWnd) grey(menu, {cmdClose, cmdRevert, cmdMerge});
     if (access(FileName.path, R_OK) != 0) grey(menu, {cmdRevert});
 }
 
@@ -231,7 +231,7 @@ void SetupTool(HMENU menu, int id, bool on)
 
 bool DeviceSelected(int16_t type)
 {
-    return IsMainWnd && FirstSelectedDevice() && firstSelectedType() == type;
+    return Sheet.IsMainWnd && FirstSelectedDevice() && firstSelectedType() == type;
 }
 
 /* ---------------------------------------------------------------------------
@@ -244,8 +244,8 @@ void CheckTools()
     bool empty = circuitEmpty();
     bool editing = !DigitalRun.simRunning;
     ObjListNode *first = FirstSelectedDevice();
-    SetupTool(menu, cmdWire, IsMainWnd && editing);
-    SetupTool(menu, cmdText, IsMainWnd && editing);
+    SetupTool(menu, cmdWire, Sheet.IsMainWnd && editing);
+    SetupTool(menu, cmdText, Sheet.IsMainWnd && editing);
     SetupTool(menu, cmdDeleteTool, !empty && editing);
     SetupTool(menu, cmdZoom, !empty);
     bool turnable = editing && first && first->type != dtPicture;
@@ -269,12 +269,12 @@ void CheckTools()
         CHECKTOOL(App.hToolBar, cmdSimMode, fAnalogMode);
     }
     // Tools that the state no longer allows fall back to the Arrow tool.
-    if (empty ? (ActiveTool == toolProbe || ActiveTool == toolDelete || ActiveTool == toolZoom)
-              : (DigitalRun.simRunning && ActiveTool != toolProbe && ActiveTool != toolArrow &&
-                 ActiveTool != toolZoom))
+    if (empty ? (Sheet.ActiveTool == toolProbe || Sheet.ActiveTool == toolDelete || Sheet.ActiveTool == toolZoom)
+              : (DigitalRun.simRunning && Sheet.ActiveTool != toolProbe && Sheet.ActiveTool != toolArrow &&
+                 Sheet.ActiveTool != toolZoom))
         sendArrow();
     bool pins = editing && MacroObjListPtr && (!first || first == MacroObjListPtr);
-    if (!pins && scopeListEmpty() && ActiveTool >= toolFirstPin && ActiveTool <= toolLastPin)
+    if (!pins && scopeListEmpty() && Sheet.ActiveTool >= toolFirstPin && Sheet.ActiveTool <= toolLastPin)
         sendArrow();
     if (menu) enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
     SetupTool(menu, cmdPinToolbox, pins);
@@ -282,10 +282,10 @@ void CheckTools()
         SetupTool(menu, cmdNameItem, true);
     } else {
         SetupTool(menu, cmdNameItem, pins);
-        if (ActiveTool == toolName) sendArrow();
+        if (Sheet.ActiveTool == toolName) sendArrow();
     }
     if (menu) enable(menu, cmdArrow, true);
-    if (App.hToolBar) ENABLETOOL(App.hToolBar, cmdMacroButton, IsMainWnd && editing);
+    if (App.hToolBar) ENABLETOOL(App.hToolBar, cmdMacroButton, Sheet.IsMainWnd && editing);
 }
 
 void CheckMarkOptions()
@@ -305,7 +305,7 @@ void CheckMarkOptions()
     check(menu, cmdPageBreaks, PageBreaks);
     check(menu, cmdBusLabels, BusLabels);
     check(menu, cmdNodeNumbers, fShowNodeNumbers);
-    check(menu, cmdArrowWire, ArrowWire);
+    check(menu, cmdArrowWire, Sheet.ArrowWire);
     UINT state = GetMenuState(menu, cmdSimMode, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
     ModifyMenu(menu, cmdSimMode, MF_BYCOMMAND | MF_STRING | MF_CHECKED | state, cmdSimMode,
                fAnalogMode ? "Analog &Mode" : "Digital &Mode");
@@ -325,16 +325,16 @@ void ToggleMenuItems(HMENU menu, UINT first, UINT last, UINT id)
 void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
 {
     EndTextEdit();
-    ActiveTool = tool;
+    Sheet.ActiveTool = tool;
     if (HMENU menu = FrameMenu()) ToggleMenuItems(menu, cmdArrow, cmdBubbleDown, id);
     if (App.hToolBar && !ISTOOLSELECTED(App.hToolBar, id))
         TOGGLETOOLS(App.hToolBar, cmdArrow, cmdPinToolbox, id);
-    if (cursor != hMainCursor) {
-        hMainCursor = cursor;
-        if (IsMainWnd) {
+    if (cursor != Drawing.hMainCursor) {
+        Drawing.hMainCursor = cursor;
+        if (Sheet.IsMainWnd) {
             POINT p;
             GetCursorPos(&p);
-            ScreenToClient(MainWnd, &p);
+            ScreenToClient(Sheet.MainWnd, &p);
             RECT frame;
             GetClientRect(App.MainhWnd, &frame);
             if (PtInRect(&frame, p)) SetCursor(cursor);
@@ -368,8 +368,9 @@ bool isProbe(const ObjListNode *d)
 void forgetDevice(ObjListNode *device)
 {
     if (device->flags & ifSelected) DeselectObject(device);
-    if (copyObjectListHead)
-        for (ObjListNode *c = copyObjectListHead->next; c != copyObjectListHead; c = c->next)
+    if (Clipboard.copyObjectListHead)
+        for (ObjListNode *c = Clipboard.copyObjectListHead->next; c != Clipboard.copyObjectListHead;
+             c = c->next)
             if (c->clone == device) c->clone = nullptr;
     ClearDevicePointers(device);
     ForgetUndoReferences(device);
@@ -419,25 +420,26 @@ void SelectScopeProbe()
 
 void FitCircuitToWindow()
 {
-    if (EmptyCircuit() || !IsMainWnd) {
+    if (EmptyCircuit() || !Sheet.IsMainWnd) {
         MessageBeep(0);
         return;
     }
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-    ClientToScreen(MainWnd, &centre);
+    ClientToScreen(Sheet.MainWnd, &centre);
     SetCursorPos(centre.x, centre.y);
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DPtoLP(dc, (POINT *)&client, 2);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     int left, top, right, bottom;
-    if (selectRect.left || selectRect.top || selectRect.right || selectRect.bottom) {
-        left = selectRect.left, top = selectRect.top;
-        right = selectRect.right, bottom = selectRect.bottom;
+    if (Selection.selectRect.left || Selection.selectRect.top || Selection.selectRect.right ||
+        Selection.selectRect.bottom) {
+        left = Selection.selectRect.left, top = Selection.selectRect.top;
+        right = Selection.selectRect.right, bottom = Selection.selectRect.bottom;
         DeselectActiveItems();
-        selectRect = RECT{0, 0, 0, 0};
+        Selection.selectRect = RECT{0, 0, 0, 0};
     } else {
         CircuitExtent(false, &left, &top, &right, &bottom);
     }
@@ -448,7 +450,7 @@ void FitCircuitToWindow()
     XOffset = left;
     YOffset = top;
     UpdateCircuitTitle();
-    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
-    SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
-    SendMessage(MainWnd, WM_PAINT, 0, 0);
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
+    SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
+    SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }

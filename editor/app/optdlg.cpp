@@ -95,10 +95,10 @@ void applyRevert(HWND)
     // The changes are noted before the circuit window goes: its destruction
     // disposes of the circuit, which clears the change counter.
     bool dropResults = Changes > 0 && SimChanges > 0;
-    if (IsMainWnd) DestroyWindow(MainWnd);
+    if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     InitChild(App.hInst);
     if (dropResults) DeleteSimFiles();
-    if (IsMainWnd) LoadCircuit(MainWnd, lcRevert);
+    if (Sheet.IsMainWnd) LoadCircuit(Sheet.MainWnd, lcRevert);
     SetOpenDim();
 }
 
@@ -164,15 +164,17 @@ enum : int { idBitmap = 10060, idDib = 10061, idMetafile = 10062 };
 
 void startImportExport(HWND dialog)
 {
-    int id = DesiredClipType == 2 ? idBitmap : DesiredClipType == 0 ? idDib : idMetafile;
+    int id = Print.DesiredClipType == 2   ? idBitmap
+             : Print.DesiredClipType == 0 ? idDib
+                                          : idMetafile;
     CheckRadioButton(dialog, idBitmap, idMetafile, id);
 }
 
 void applyImportExport(HWND dialog)
 {
-    DesiredClipType = IsDlgButtonChecked(dialog, idBitmap) ? 2
-                      : IsDlgButtonChecked(dialog, idDib)  ? 0
-                                                           : 1;
+    Print.DesiredClipType = IsDlgButtonChecked(dialog, idBitmap) ? 2
+                            : IsDlgButtonChecked(dialog, idDib)  ? 0
+                                                                 : 1;
 }
 
 const DialogWork kImportExport = {nullptr,           0,       startImportExport, nullptr,
@@ -199,7 +201,7 @@ void startGrid(HWND dialog)
     SetDlgItemInt(dialog, idHorizontal, (UINT)gratsX, TRUE);
     SetDlgItemInt(dialog, idVertical, (UINT)gratsY, TRUE);
     CheckDlgButton(dialog, idShowGrid, Grid ? 1 : 0);
-    CheckDlgButton(dialog, idSnap, SnapToGrid ? 1 : 0);
+    CheckDlgButton(dialog, idSnap, Sheet.SnapToGrid ? 1 : 0);
 }
 
 bool acceptGrid(HWND dialog)
@@ -214,7 +216,7 @@ void applyGrid(HWND dialog)
     gratsX = (int16_t)gridX;
     gratsY = (int16_t)gridY;
     Grid = IsDlgButtonChecked(dialog, idShowGrid) ? 1 : 0;
-    SnapToGrid = IsDlgButtonChecked(dialog, idSnap) ? 1 : 0;
+    Sheet.SnapToGrid = IsDlgButtonChecked(dialog, idSnap) ? 1 : 0;
     RepaintCircuit();
 }
 
@@ -236,9 +238,9 @@ long printScale;
 void startPrintScale(HWND dialog)
 {
     // Rounded: 100 / (100 / 30 * 100) * 100 is 29.99... in single precision.
-    long shown = PrintScaling > 0 ? std::lround(100.0 / PrintScaling * 100.0) : 100;
+    long shown = Print.PrintScaling > 0 ? std::lround(100.0 / Print.PrintScaling * 100.0) : 100;
     SetDlgItemInt(dialog, idPrintScale, (UINT)shown, FALSE);
-    CheckRadioButton(dialog, idBW, idColor, PrintColor ? idColor : idBW);
+    CheckRadioButton(dialog, idBW, idColor, Print.PrintColor ? idColor : idBW);
     setRangeText(dialog, idRange, "Enter from %d to %d.", kScaleMin, kScaleMax);
 }
 
@@ -253,8 +255,8 @@ bool acceptPrintScale(HWND dialog)
 
 void applyPrintScale(HWND dialog)
 {
-    PrintScaling = 100.0f / (float)printScale * 100.0f;
-    PrintColor = IsDlgButtonChecked(dialog, idColor) ? 1 : 0;
+    Print.PrintScaling = 100.0f / (float)printScale * 100.0f;
+    Print.PrintColor = IsDlgButtonChecked(dialog, idColor) ? 1 : 0;
 }
 
 const DialogWork kPrintScale = {nullptr,         0,       startPrintScale, acceptPrintScale,

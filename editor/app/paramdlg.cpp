@@ -80,15 +80,15 @@ bool acceptDelay(HWND dialog)
 
 void applyDelay(HWND)
 {
-    for (SelNode *n = selObjectList; n; n = n->next) {
+    for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
         if (DelayDevice(d)) d->delay = (int16_t)(delayValue - 1);
     }
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawSelectedObjects(dc, dmSelected);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 BOOL delaySpin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -123,7 +123,7 @@ struct PulserValues {
 
 ObjListNode *firstPulser()
 {
-    for (SelNode *n = selObjectList; n; n = n->next)
+    for (SelNode *n = Selection.selObjectList; n; n = n->next)
         if (static_cast<ObjListNode *>(n->item)->type == dtPulser)
             return static_cast<ObjListNode *>(n->item);
     return nullptr;
@@ -164,7 +164,7 @@ bool acceptPulser(HWND dialog)
 
 void applyPulser(HWND)
 {
-    for (SelNode *n = selObjectList; n; n = n->next) {
+    for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
         if (d->type != dtPulser) continue;
         d->pins[pwPulserInverted] = pulser.inverted;
@@ -407,7 +407,7 @@ int16_t busNumberAt(const WireListNode *bus)
 bool startBusDialog(HWND dialog)
 {
     if ((busWire = FirstSelectedWire())) return true;
-    fCancelBusWire = 1;
+    Sheet.fCancelBusWire = 1;
     EndDialog(dialog, IDCANCEL);
     return false;
 }
@@ -444,8 +444,8 @@ void startBusWire(HWND dialog)
 void wireChanged(WireListNode *w, int16_t start, int16_t end, int16_t flags)
 {
     HDC dc = nullptr;
-    if (IsMainWnd) {
-        GetaDC(MainWnd, &dc);
+    if (Sheet.IsMainWnd) {
+        GetaDC(Sheet.MainWnd, &dc);
         DrawWire(dc, w, dmErase, 0, 0);
     }
     w->startPin = start;
@@ -453,7 +453,7 @@ void wireChanged(WireListNode *w, int16_t start, int16_t end, int16_t flags)
     w->flags = flags;
     if (dc) {
         DrawWire(dc, w, dmSelected, 0, 0);
-        ReleaseDC(MainWnd, dc);
+        ReleaseDC(Sheet.MainWnd, dc);
     }
     SetSimVarsToStopped();
     IndicateChange();
@@ -462,7 +462,7 @@ void wireChanged(WireListNode *w, int16_t start, int16_t end, int16_t flags)
 bool acceptBusNumber(HWND dialog, int id)
 {
     if (!numberIn(dialog, id, 1, 32767, nullptr, &busValue)) return false;
-    fCancelBusWire = 0;
+    Sheet.fCancelBusWire = 0;
     return true;
 }
 
@@ -485,7 +485,7 @@ void applyBusWire(HWND dialog)
 
 void cancelBus(HWND)
 {
-    fCancelBusWire = 1;
+    Sheet.fCancelBusWire = 1;
 }
 
 const DialogWork kBusWire = {nullptr,      0,       startBusWire, acceptBusWire,

@@ -62,27 +62,27 @@ void endStepFlash(HWND window, UINT, UINT id, DWORD)
 
 void repaintCircuit()
 {
-    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }
 
 // Every wire drawn again in its normal colours.
 void drawAllWires()
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawAllWires(dc);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 // The Arrow tool (plots hidden) or the Probe tool (plots shown) in the
 // toolbar and as the cursor; the menu's radio marks stay as they are.
 void probeOrArrow(bool probe)
 {
-    ActiveTool = probe ? toolProbe : toolArrow;
+    Sheet.ActiveTool = probe ? toolProbe : toolArrow;
     checkTool(cmdProbe, probe);
     checkTool(cmdArrow, !probe);
-    hMainCursor = probe ? Stimulus.IDC_Probe : LoadCursor(nullptr, IDC_ARROW);
+    Drawing.hMainCursor = probe ? Stimulus.IDC_Probe : LoadCursor(nullptr, IDC_ARROW);
     // The pointer over the frame takes the tool's cursor at once, so the
     // probe does not stay on screen after the run stops.
     POINT p;
@@ -90,7 +90,7 @@ void probeOrArrow(bool probe)
     GetCursorPos(&p);
     ScreenToClient(App.MainhWnd, &p);
     GetClientRect(App.MainhWnd, &client);
-    if (PtInRect(&client, p)) SetCursor(hMainCursor);
+    if (PtInRect(&client, p)) SetCursor(Drawing.hMainCursor);
 }
 
 // The common end of Run and Waveforms.
@@ -126,7 +126,8 @@ constexpr DWORD kRunLookMs = 20; // how often the run is looked at, at most
 // Input aimed at the circuit window, which would edit the circuit.
 bool sheetInput(const MSG &msg)
 {
-    if (!IsMainWnd || (msg.hwnd != MainWnd && !IsChild(MainWnd, msg.hwnd))) return false;
+    if (!Sheet.IsMainWnd || (msg.hwnd != Sheet.MainWnd && !IsChild(Sheet.MainWnd, msg.hwnd)))
+        return false;
     return (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
            (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
 }
@@ -171,11 +172,11 @@ UINT runSimulator(const char *netlist, const char *raw, bool *stopped)
 {
     analogRun = AnalogRun{};
     analogRun.active = true;
-    HCURSOR toolCursor = hMainCursor;
-    hMainCursor = LoadCursor(nullptr, IDC_WAIT);
-    SetCursor(hMainCursor);
+    HCURSOR toolCursor = Drawing.hMainCursor;
+    Drawing.hMainCursor = LoadCursor(nullptr, IDC_WAIT);
+    SetCursor(Drawing.hMainCursor);
     UINT started = StartSimulator(netlist, raw, waitForUser, stopped);
-    hMainCursor = toolCursor;
+    Drawing.hMainCursor = toolCursor;
     analogRun.active = false;
     if (analogRun.closeAfter) PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     if (analogRun.quitAfter) PostQuitMessage(analogRun.quitCode);
@@ -204,7 +205,7 @@ void runAnalog(HWND window)
     GetFileWithNewExt(raw, ".RAW");
     bool stopped = false;
     UINT started = runSimulator(netlist, raw, &stopped);
-    SetCursor(hMainCursor);
+    SetCursor(Drawing.hMainCursor);
     if (stopped) return;
     if (started == 2) {
         DisplayMessage(msgNoSimulator, MB_OK | MB_ICONEXCLAMATION);
@@ -326,10 +327,10 @@ void SimulationModeCmd()
 void ResetSimulationCmd()
 {
     HDC dc = nullptr;
-    if (IsMainWnd && fShowNodeNumbers) {
-        GetaDC(MainWnd, &dc);
+    if (Sheet.IsMainWnd && fShowNodeNumbers) {
+        GetaDC(Sheet.MainWnd, &dc);
         DrawWireList(dc, dmErase);
-        ReleaseDC(MainWnd, dc);
+        ReleaseDC(Sheet.MainWnd, dc);
     }
     InitializeSimulation();
     drawAllWires();
@@ -414,7 +415,7 @@ void WaveformsCmd()
 void SaveCircuitCmd(bool saveAs)
 {
     if (Changes != 0 && Changes != App.LastRunChanges) App.LastRunChanges = kStaleResults;
-    HWND owner = IsMainWnd ? MainWnd : App.MainhWnd;
+    HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
     if (saveAs &&
         !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;

@@ -108,11 +108,12 @@ void resetAnalogState()
 bool allocateListHeads()
 {
     bool ok = InitListHeads() && InitScopeList();
-    if (!copyObjectListHead) copyObjectListHead = NewObjHead();
-    if (!copyWireListHead) copyWireListHead = NewWireHead();
+    if (!Clipboard.copyObjectListHead) Clipboard.copyObjectListHead = NewObjHead();
+    if (!Clipboard.copyWireListHead) Clipboard.copyWireListHead = NewWireHead();
     MacroObjListPtr = nullptr;
-    if (!copyTextListHead) copyTextListHead = NewTextHead();
-    return ok && copyObjectListHead && copyWireListHead && copyTextListHead;
+    if (!Clipboard.copyTextListHead) Clipboard.copyTextListHead = NewTextHead();
+    return ok && Clipboard.copyObjectListHead && Clipboard.copyWireListHead &&
+           Clipboard.copyTextListHead;
 }
 
 // The text font the font dialog starts from: the title box font as measured.
@@ -120,16 +121,16 @@ void defaultTextFont()
 {
     HDC dc = GetDC(nullptr);
     SheetMapping(dc, 100);
-    HFONT font = CreateFontIndirect(&hFontTitleBox);
+    HFONT font = CreateFontIndirect(&Drawing.hFontTitleBox);
     HFONT old = (HFONT)SelectObject(dc, font);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    defLogfont = LOGFONT{};
-    defLogfont.lfHeight = tm.tmHeight;
-    defLogfont.lfWidth = tm.tmAveCharWidth;
-    defLogfont.lfPitchAndFamily = tm.tmPitchAndFamily;
-    GetTextFace(dc, sizeof defLogfont.lfFaceName, defLogfont.lfFaceName);
-    lf = defLogfont;
+    TextEdit.defLogfont = LOGFONT{};
+    TextEdit.defLogfont.lfHeight = tm.tmHeight;
+    TextEdit.defLogfont.lfWidth = tm.tmAveCharWidth;
+    TextEdit.defLogfont.lfPitchAndFamily = tm.tmPitchAndFamily;
+    GetTextFace(dc, sizeof TextEdit.defLogfont.lfFaceName, TextEdit.defLogfont.lfFaceName);
+    TextEdit.lf = TextEdit.defLogfont;
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(nullptr, dc);
@@ -138,8 +139,8 @@ void defaultTextFont()
 void screenMeasures()
 {
     HDC dc = GetDC(nullptr);
-    ScreenXRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSX);
-    ScreenYRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSY);
+    Sheet.ScreenXRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSX);
+    Sheet.ScreenYRes = 1.0 / GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
     GetClientRect(App.MainhWnd, &App.ScreenArea);
 }
@@ -149,18 +150,18 @@ void viewDefaults()
     fShowNodeNumbers = 0;
     fAutoDesignation = 1;
     Stimulus.toggleNodeNum = 0;
-    selectRect = RECT{};
-    hTextFont = nullptr;
+    Selection.selectRect = RECT{};
+    TextEdit.hTextFont = nullptr;
     SimCount = 0;
     ScaleStep = 25;
     fAutoStep = 1;
     SetCircuitScale(100);
-    WireWidth = 1;
-    BusWireWidth = 3;
-    PrintScaling = 100.0f;
-    PrintColor = 0;
-    TempPrint = 0;
-    DoMetaStuff = 0;
+    Drawing.WireWidth = 1;
+    Drawing.BusWireWidth = 3;
+    Print.PrintScaling = 100.0f;
+    Print.PrintColor = 0;
+    Print.TempPrint = 0;
+    Print.DoMetaStuff = 0;
     HeaderItems = 0;
 }
 
@@ -192,7 +193,7 @@ void fileDefaults()
     SetReplyPath(&FileName, "UNTITLED.CIR");
     XOffset = YOffset = 0;
     ScopeYOffset = 0;
-    selTextList = nullptr;
+    Selection.selTextList = nullptr;
 }
 
 void libraryDefaults()
@@ -210,9 +211,9 @@ void runDefaults()
     Scopes.levelBreak = 1;
     SetStepSize(1);
     DigitalRun.cycleStep = 0;
-    ActiveTool = toolArrow;
-    selObjectList = selWireList = nullptr;
-    selPinNum = 0;
+    Sheet.ActiveTool = toolArrow;
+    Selection.selObjectList = Selection.selWireList = nullptr;
+    SetSelectedPin(nullptr, 0);
 }
 
 void lateDefaults()
@@ -220,10 +221,10 @@ void lateDefaults()
     gratsX = gratsY = 10;
     TitleBox = TitleInfo{};
     PageBreaks = 0;
-    DesiredClipType = 0;
-    XmmPrintArea = 215;
-    YmmPrintArea = 279;
-    hPrintRecord = nullptr;
+    Print.DesiredClipType = 0;
+    Print.XmmPrintArea = 215;
+    Print.YmmPrintArea = 279;
+    Print.hPrintRecord = nullptr;
     InitDefaultPrinter();
 }
 
@@ -248,12 +249,12 @@ void InitTools(HWND frame)
     App.hMainWindow = frame;
     App.hMainMenu = GetMenu(frame);
     HDC dc = GetDC(frame);
-    fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
+    Drawing.fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
     ReleaseDC(frame, dc);
-    App.hToolBarBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(fColor ? bmpToolBar : bmpToolBarMono));
+    App.hToolBarBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(Drawing.fColor ? bmpToolBar : bmpToolBarMono));
     App.hToolBar = CREATETOOLBAR(frame, App.hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
     if (!App.hToolBar) DisplayMessage(msgNoToolBar, MB_OK);
-    App.hToolBoxBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(fColor ? bmpToolBox : bmpToolBoxMono));
+    App.hToolBoxBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(Drawing.fColor ? bmpToolBox : bmpToolBoxMono));
     RECT bar{0, 0, 0, 0};
     if (App.hToolBar) GetClientRect(App.hToolBar, &bar);
     App.hToolBox = CREATETOOLBOX(frame, App.hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4,
@@ -263,12 +264,12 @@ void InitTools(HWND frame)
     Stimulus.IDC_Probe = cursor(curProbe);
     Stimulus.IDC_ProbeLo = cursor(curProbeLo);
     Stimulus.IDC_ProbeHi = cursor(curProbeHi);
-    IDC_Zoom = cursor(curZoom);
-    IDC_ZoomIn = cursor(curZoomIn);
-    IDC_ZoomOut = cursor(curZoomOut);
+    Drawing.IDC_Zoom = cursor(curZoom);
+    Drawing.IDC_ZoomIn = cursor(curZoomIn);
+    Drawing.IDC_ZoomOut = cursor(curZoomOut);
     App.IDC_PinTool = cursor(curPinTool);
     App.IDC_NameTool = cursor(curNameTool);
-    IDC_Blank = cursor(curBlank);
+    Drawing.IDC_Blank = cursor(curBlank);
     fToolBox = 0;
     fToolBar = 1;
     CheckMenuItem(App.hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
@@ -276,15 +277,15 @@ void InitTools(HWND frame)
     EnableMenuItem(App.hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
     if (App.hToolBar) TOGGLETOOLS(App.hToolBar, cmdArrow, cmdPinToolbox, cmdArrow);
     if (App.hToolBox) TOGGLETOOLS(App.hToolBox, cmdPinLeft, cmdBubbleDown, cmdPinLeft);
-    hMainCursor = LoadCursor(nullptr, IDC_ARROW);
+    Drawing.hMainCursor = LoadCursor(nullptr, IDC_ARROW);
 }
 
 const char *InitApps()
 {
     resetAnalogState();
     viewDefaults();
-    GetDefaultColors(DefinedColors);
-    ReadSettingsColors(DefinedColors);
+    GetDefaultColors(Drawing.DefinedColors);
+    ReadSettingsColors(Drawing.DefinedColors);
     simulationDefaults();
     fileDefaults();
     if (!allocateListHeads()) return "malloc error";
@@ -355,7 +356,7 @@ int EditorMessageLoop()
             simCircuit();
             if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
             if (msg.message == WM_QUIT) break;
-            handleMessage(&msg, KeyNodePtr == nullptr);
+            handleMessage(&msg, Selection.KeyNodePtr == nullptr);
         }
         if (msg.message == WM_QUIT) break;
     }

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         plat_shutdown();
         return 1;
     }
-    if (const char *failed = LoadCircuitFile(MainWnd, lcOpen, argv[1]))
+    if (const char *failed = LoadCircuitFile(Sheet.MainWnd, lcOpen, argv[1]))
         std::fprintf(stderr, "schemtrx_demo: %s: %s\n", argv[1], failed);
     int code = 0;
     if (plat_backend() == PLAT_BACKEND_HEADLESS) {

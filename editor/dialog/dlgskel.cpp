@@ -319,7 +319,7 @@ void MoveWndToXY(HWND window)
 {
     // Without the circuit window there is no mouse place on the sheet: the
     // dialog is centred instead.
-    if (!IsMainWnd || !IsWindow(MainWnd)) {
+    if (!Sheet.IsMainWnd || !IsWindow(Sheet.MainWnd)) {
         CenterWindow(window);
         ShowWindow(window, SW_SHOW);
         return;
@@ -328,16 +328,16 @@ void MoveWndToXY(HWND window)
     GetWindowRect(window, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     POINT p;
-    GetMouse(MainWnd, &p);
+    GetMouse(Sheet.MainWnd, &p);
     p.x = clampAxis(p.x - w / 2, w, client.left, client.right);
     p.y = clampAxis(p.y - h / 2, h, client.top, client.bottom);
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     LPtoDP(dc, &p, 1);
-    ReleaseDC(MainWnd, dc);
-    ClientToScreen(MainWnd, &p);
+    ReleaseDC(Sheet.MainWnd, dc);
+    ClientToScreen(Sheet.MainWnd, &p);
     MoveWindow(window, p.x, p.y, w, h, TRUE);
     ShowWindow(window, SW_SHOW);
 }
@@ -394,16 +394,16 @@ void TypeIntoRow(HWND list, int row, char key, int maxLength, int dropAt)
 
 void DrawDeviceInWindow(ObjListNode *device, int mode)
 {
-    if (!IsMainWnd || !device || device->level == -1) return;
+    if (!Sheet.IsMainWnd || !device || device->level == -1) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawObj(dc, device->lib, device, device->x - XOffset, device->y - YOffset, mode);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void RepaintCircuit()
 {
-    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }
 
 /* ---------------------------------------------------------------------------

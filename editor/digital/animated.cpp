@@ -24,11 +24,11 @@ struct SheetDC {
     HDC dc = nullptr;
     SheetDC()
     {
-        if (IsMainWnd) GetaDC(MainWnd, &dc);
+        if (Sheet.IsMainWnd) GetaDC(Sheet.MainWnd, &dc);
     }
     ~SheetDC()
     {
-        if (dc) ReleaseDC(MainWnd, dc);
+        if (dc) ReleaseDC(Sheet.MainWnd, dc);
     }
 };
 

@@ -182,14 +182,14 @@ void SimSound(ObjListNode *d)
 {
     ShapeNode *controls = d->lib ? FirstControlShape(d->lib->shapes) : nullptr;
     HDC dc = nullptr;
-    if (IsMainWnd) GetaDC(MainWnd, &dc);
+    if (Sheet.IsMainWnd) GetaDC(Sheet.MainWnd, &dc);
     SetWord(d, kPlaying, 1);
     if (dc) DrawDeviceFrom(dc, d, controls, dmNormal);
     MessageBeep(0);
     SetWord(d, kPlaying, 0);
     if (dc) {
         DrawDeviceFrom(dc, d, controls, dmNormal);
-        ReleaseDC(MainWnd, dc);
+        ReleaseDC(Sheet.MainWnd, dc);
     }
 }
 

@@ -36,7 +36,7 @@ ShapeNode *FirstControlShape(ShapeNode *first)
 
 void DrawDeviceFrom(HDC dc, ObjListNode *d, ShapeNode *from, int mode)
 {
-    if (!IsMainWnd || d->level == -1 || !d->lib) return;
+    if (!Sheet.IsMainWnd || d->level == -1 || !d->lib) return;
     ObjLibNode *lib = d->lib;
     ShapeNode *kept = lib->shapes;
     lib->shapes = from;

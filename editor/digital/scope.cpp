@@ -179,7 +179,7 @@ void SimOScope(ObjListNode *d)
     if (!rec || rec == Scopes.ScopeListHead) return;
     NodeState b;
     if (rec == Scopes.ScopeProbePtr)
-        b = ActiveTool == toolProbe ? ProbeNodeState() : Unknown;
+        b = Sheet.ActiveTool == toolProbe ? ProbeNodeState() : Unknown;
     else
         b = Raw(d, 1);
     int x = Scopes.ScopeStatesXInd >= 1 && Scopes.ScopeStatesXInd < kScopeHistory

@@ -45,7 +45,7 @@ void writeRow(int row, int node, NodeState value)
 void pullResistor(const ObjListNode *d, int row)
 {
     int a = d->pins[1], b = d->pins[2];
-    int gnd = GndNode, vcc = VccNode;
+    int gnd = Sheet.GndNode, vcc = Sheet.VccNode;
     if (gnd > 0 && a == gnd)
         writeRow(row, b, Low);
     else if (vcc > 0 && a == vcc)
@@ -134,11 +134,11 @@ void showToolButton(int command, BOOL checked)
 // Draws the wires whose node changed in this tick in their state colours.
 void traceWires()
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawWireList(dc, 2);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 } // namespace
@@ -211,7 +211,7 @@ void DoSimulationTick()
         SimulateObject(d);
     }
     if (Trace) traceWires();
-    if (!Scopes.ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
+    if (!Scopes.ScopeProbePtr && Sheet.ActiveTool == toolProbe) ProbeNodeState();
     if (Waves) DoWaveDisplay(DigitalRun.Tick, Wave.WaveWindow);
     DigitalRun.Tick = DigitalRun.Tick >= 10 ? 1 : DigitalRun.Tick + 1;
     Scopes.ScopeStatesXInd =

@@ -67,7 +67,8 @@ int seqNext(const ObjListNode *d, int address)
 
 void redrawDevice(ObjListNode *d)
 {
-    if (d->level != -1 && IsMainWnd) DrawObj(nullptr, d->lib, d, d->x - XOffset, d->y - YOffset, 0);
+    if (d->level != -1 && Sheet.IsMainWnd)
+        DrawObj(nullptr, d->lib, d, d->x - XOffset, d->y - YOffset, 0);
 }
 
 // Moves a contact by itself: nets apart, the new position, nets joined again.
@@ -256,9 +257,9 @@ void CheckPushButton(ObjListNode *d, int rest)
 {
     if (d != Stimulus.PushButtonPtr || d->level == -1 || d->pins[pwContact] == rest) return;
     POINT mouse;
-    if (!ClearPushButton && MouseOnSheet(&mouse) && ShapeRectAtXY(mouse, d)) return;
+    if (!Sheet.ClearPushButton && MouseOnSheet(&mouse) && ShapeRectAtXY(mouse, d)) return;
     DrawContactMove(d, (int16_t)rest);
-    ClearPushButton = 0;
+    Sheet.ClearPushButton = 0;
     Stimulus.PushButtonPtr = nullptr;
     RestoreNodeNumbers();
     AdjustNodeNumbersForSwitches();
@@ -299,20 +300,20 @@ void AdjustNodeNumbersForSwitches()
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
         int c, t;
         if (!ContactClosed(d, &c, &t)) continue;
-        nodesSwitched = 1;
+        Sheet.nodesSwitched = 1;
         int16_t nodeC = d->pins[c], nodeT = d->pins[t];
         if (nodeC > 0 && nodeT > 0 && nodeC != nodeT) joinNets(nodeC, nodeT);
     }
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         SetFlag(&d->flags, ifRedraw);
     if (Trace) {
-        ForceNodeState(GndNode, Low);
-        ForceNodeState(VccNode, High);
-        if (IsMainWnd) {
+        ForceNodeState(Sheet.GndNode, Low);
+        ForceNodeState(Sheet.VccNode, High);
+        if (Sheet.IsMainWnd) {
             HDC dc;
-            GetaDC(MainWnd, &dc);
+            GetaDC(Sheet.MainWnd, &dc);
             DrawAllWires(dc);
-            ReleaseDC(MainWnd, dc);
+            ReleaseDC(Sheet.MainWnd, dc);
         }
     }
 }
@@ -372,14 +373,15 @@ void ToggleNodeState()
 int16_t ProbeNodeState()
 {
     POINT mouse;
-    if (!IsMainWnd || fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse)) return 2;
+    if (!Sheet.IsMainWnd || fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse))
+        return 2;
     return ProbeNodeStateAt(mouse);
 }
 
 int16_t ProbeNodeStateAt(POINT view)
 {
-    if (!IsMainWnd || fAnalogMode) return 2;
-    hMainCursor = Stimulus.IDC_Probe;
+    if (!Sheet.IsMainWnd || fAnalogMode) return 2;
+    Drawing.hMainCursor = Stimulus.IDC_Probe;
     int16_t node = NodeAtXY(view);
     if (node <= 0 || node > kMaxNode) return 2;
     int16_t result = 2;
@@ -387,15 +389,15 @@ int16_t ProbeNodeStateAt(POINT view)
     case Low:
     case OffLow:
         result = 0;
-        hMainCursor = Stimulus.IDC_ProbeLo;
+        Drawing.hMainCursor = Stimulus.IDC_ProbeLo;
         break;
     case High:
     case OffHigh:
         result = 1;
-        hMainCursor = Stimulus.IDC_ProbeHi;
+        Drawing.hMainCursor = Stimulus.IDC_ProbeHi;
         break;
     default: break;
     }
-    if (hMainCursor != Stimulus.IDC_Probe) SetCursor(hMainCursor);
+    if (Drawing.hMainCursor != Stimulus.IDC_Probe) SetCursor(Drawing.hMainCursor);
     return result;
 }

@@ -80,7 +80,7 @@ void removeWindowItem()
 
 COLORREF itemColor(int item)
 {
-    return RGBColor(DefinedColors[item]);
+    return RGBColor(Drawing.DefinedColors[item]);
 }
 
 // The number of scope records: the traces.
@@ -312,7 +312,7 @@ void MeasureWaveFont()
     HDC dc;
     GetaDC(nullptr, &dc);
     SheetMapping(dc, 100);
-    TEXTMETRIC tm = FontMetrics(dc, hFontWaves);
+    TEXTMETRIC tm = FontMetrics(dc, Drawing.hFontWaves);
     ReleaseDC(nullptr, dc);
     Wave.CCHeight = (int16_t)(tm.tmAscent > 0 ? tm.tmAscent : 11);
     Wave.CCWidth = (int16_t)(tm.tmMaxCharWidth > 0 ? tm.tmMaxCharWidth : 7);
@@ -336,8 +336,8 @@ int16_t WaveWindowMake(HINSTANCE instance)
     HWND frame = frameWindow();
     if (Wave.WaveWindowRect.right == Wave.WaveWindowRect.left) {
         RECT r{};
-        if (IsMainWnd) {
-            GetWindowRect(MainWnd, &r);
+        if (Sheet.IsMainWnd) {
+            GetWindowRect(Sheet.MainWnd, &r);
         } else if (frame) {
             GetClientRect(frame, &r);
             POINT tl{r.left, r.top}, br{r.right, r.bottom};
@@ -436,14 +436,14 @@ void DoCompleteWaveDisplay(HDC dc)
     RECT client;
     if (!clientOf(&client)) return;
     fillBackground(dc, &client);
-    HFONT made, previous = selectFont(dc, hFontDevices, &made);
+    HFONT made, previous = selectFont(dc, Drawing.hFontDevices, &made);
     SetTextAlign(dc, TA_BOTTOM | TA_LEFT);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, itemColor(ciWaveText));
     LabelWaveWindow(dc);
     int n = (client.right - client.left - namesWidth()) / Wave.waveWidth;
     int16_t flag;
-    HPEN pen = PenPat(dc, DefinedColors[ciWaveform], &flag);
+    HPEN pen = PenPat(dc, Drawing.DefinedColors[ciWaveform], &flag);
     int k = 0;
     for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next) {
         k++;
@@ -457,7 +457,7 @@ void DoCompleteWaveDisplay(HDC dc)
         }
     }
     RestorePen(dc, pen, flag);
-    pen = PenPat(dc, DefinedColors[ciWaveGrid], &flag);
+    pen = PenPat(dc, Drawing.DefinedColors[ciWaveGrid], &flag);
     int bottom = 2 * k * Wave.waveHeight;
     int x = client.right - Wave.waveWidth, t = DigitalRun.lastTick;
     long c = (long)SimCount - 2;
@@ -485,7 +485,7 @@ void DoWaveDisplay(int tick, HWND window)
     RECT strip{area.right - Wave.waveWidth, area.top, area.right, area.bottom};
     fillBackground(dc, &strip);
     int16_t flag;
-    HPEN pen = PenPat(dc, DefinedColors[ciWaveform], &flag);
+    HPEN pen = PenPat(dc, Drawing.DefinedColors[ciWaveform], &flag);
     int k = 0;
     for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next) {
         k++;
@@ -496,12 +496,12 @@ void DoWaveDisplay(int tick, HWND window)
         Polyline(dc, column, 3);
     }
     RestorePen(dc, pen, flag);
-    pen = PenPat(dc, DefinedColors[ciWaveGrid], &flag);
+    pen = PenPat(dc, Drawing.DefinedColors[ciWaveGrid], &flag);
     MoveTo(dc, x - Wave.waveWidth, 0);
     LineTo(dc, x - Wave.waveWidth, tick == 2 ? 2 * k * Wave.waveHeight : 5);
     RestorePen(dc, pen, flag);
     if (tick == 5) {
-        HFONT made, previous = selectFont(dc, hFontDevices, &made);
+        HFONT made, previous = selectFont(dc, Drawing.hFontDevices, &made);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, itemColor(ciWaveText));
         SetTextAlign(dc, TA_TOP | TA_LEFT);
@@ -526,7 +526,7 @@ void UpdateWaveWindow()
 void LabelWaveWindow(HDC dc)
 {
     if (!Wave.WaveWindow || !Waves) return;
-    HFONT made, previous = selectFont(dc, hFontWaves, &made);
+    HFONT made, previous = selectFont(dc, Drawing.hFontWaves, &made);
     SetTextColor(dc, itemColor(ciWaveText));
     SetBkColor(dc, itemColor(ciWaveBkgnd));
     SetBkMode(dc, TRANSPARENT);
@@ -560,7 +560,7 @@ RECT BreakControlRect(const ScopeListNode *r)
 void DrawBreakRect(HDC dc, const RECT *rect, int mode)
 {
     int16_t penFlag, brushFlag;
-    int color = DefinedColors[ciBreakBox];
+    int color = Drawing.DefinedColors[ciBreakBox];
     HPEN pen = PenPat(dc, color, &penFlag);
     HBRUSH brush = (HBRUSH)SelectObject(dc, GetStockObject(WHITE_BRUSH));
     Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
@@ -611,7 +611,7 @@ void WaveWindowClick(POINT point)
 void DragWaveRect(HDC dc, int n, RECT label)
 {
     int16_t flag;
-    HPEN pen = PenPat(dc, DefinedColors[ciWaveText], &flag);
+    HPEN pen = PenPat(dc, Drawing.DefinedColors[ciWaveText], &flag);
     HBRUSH brush = (HBRUSH)SelectObject(dc, GetStockObject(NULL_BRUSH));
     int rop = SetROP2(dc, R2_NOTXORPEN);
     RECT frame = label;

@@ -162,7 +162,7 @@ std::string MeterReading(const ObjListNode *meter, int index)
     } else {
         unit = 'V';
         std::snprintf(name, sizeof name, "V(%d)", meter->pins[1]);
-        if (meter->pins[4] != GndNode) {
+        if (meter->pins[4] != Sheet.GndNode) {
             char refName[16];
             std::snprintf(refName, sizeof refName, "V(%d)", meter->pins[4]);
             reference = FindPlotVariable(refName, index);

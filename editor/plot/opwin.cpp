@@ -178,9 +178,9 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     GetSingleValue(source, v, ref, &value, rms);
     RECT client;
     GetClientRect(window, &client);
-    bool plain = print && !PrintColor;
+    bool plain = print && !Print.PrintColor;
     HBRUSH brush =
-        CreateSolidBrush(plain ? RGB(255, 255, 255) : RGBColor(DefinedColors[ciWaveBkgnd]));
+        CreateSolidBrush(plain ? RGB(255, 255, 255) : RGBColor(Drawing.DefinedColors[ciWaveBkgnd]));
     FillRect(dc, &client, brush);
     DeleteObject(brush);
     char number[40];
@@ -188,10 +188,10 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     const char *unit = ft_typabbrev(v->v_type);
     HDC measure = metafile ? GetDC(window) : dc;
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, plain ? RGB(0, 0, 0) : RGBColor(DefinedColors[ciWaveText]));
+    SetTextColor(dc, plain ? RGB(0, 0, 0) : RGBColor(Drawing.DefinedColors[ciWaveText]));
     centredText(dc, measure, PlotFonts.OpFont, std::string(number) + (unit ? unit : ""),
                 client.right, 0);
-    if (!plain) SetTextColor(dc, RGBColor(DefinedColors[ciSelect]));
+    if (!plain) SetTextColor(dc, RGBColor(Drawing.DefinedColors[ciSelect]));
     centredText(dc, measure, PlotFonts.PlotFont, "Ref=" + refText, client.right,
                 client.bottom / 2 + 2);
     if (metafile) ReleaseDC(window, measure);

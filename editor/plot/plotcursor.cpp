@@ -6,6 +6,7 @@
 #include "model/engnum.h"
 #include "schematic/colors.h"
 #include "schematic/print.h"
+#include "schematic/sheet.h"
 #include "schematic/tracking.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ double &valueOf(PlotWindow &rec, int k)
 
 COLORREF background()
 {
-    return RGBColor(DefinedColors[ciWaveBkgnd]);
+    return RGBColor(Drawing.DefinedColors[ciWaveBkgnd]);
 }
 
 // The pixels of cursor values. A value taken from a pixel must map back onto
@@ -132,9 +133,9 @@ double readoutValue(const PlotWindow &rec, int n)
 
 COLORREF readoutColour(const PlotWindow &rec, int n)
 {
-    if (n <= 4 && n == rec.activeCursor) return RGBColor(DefinedColors[ciSelect]);
+    if (n <= 4 && n == rec.activeCursor) return RGBColor(Drawing.DefinedColors[ciSelect]);
     if (n >= 7) return RGBColor(rec.selectedTrace->color);
-    return RGBColor(DefinedColors[ciWaveText]);
+    return RGBColor(Drawing.DefinedColors[ciWaveText]);
 }
 
 // The width of text in PlotFont on dc.
@@ -198,13 +199,13 @@ struct CursorColours {
 CursorColours cursorColours(const PlotWindow &rec, int k, int mode, int print)
 {
     if (mode == 22) return CursorColours{background(), background(), background(), 1, 0};
-    bool colour = print ? PrintColor != 0 : fColor != 0;
+    bool colour = print ? Print.PrintColor != 0 : Drawing.fColor != 0;
     if (!colour) return CursorColours{RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), 0, 1};
     ColorItem item = k == rec.activeCursor && !print ? ciSelect
                      : isX(k)                        ? ciWaveXCursor
                                                      : ciWaveYCursor;
-    return CursorColours{RGBColor(DefinedColors[item]), background(),
-                         RGBColor(DefinedColors[ciWaveText]), 1, 0};
+    return CursorColours{RGBColor(Drawing.DefinedColors[item]), background(),
+                         RGBColor(Drawing.DefinedColors[ciWaveText]), 1, 0};
 }
 
 } // namespace

@@ -26,13 +26,13 @@ constexpr double kFar = 16000;
 
 int16_t background()
 {
-    return DefinedColors[ciWaveBkgnd];
+    return Drawing.DefinedColors[ciWaveBkgnd];
 }
 
 // Black and white output: printing without colour, or a two-colour display.
 bool monochrome(int print)
 {
-    return (print && !PrintColor) || !fColor;
+    return (print && !Print.PrintColor) || !Drawing.fColor;
 }
 
 /* ---------------------------------------------------------------------------
@@ -214,7 +214,7 @@ void drawLabel(HDC dc, const TraceNode *trace, int mode, int print, HPEN pen, HP
     const RECT &r = trace->labelRect;
     bool mono = monochrome(print);
     int shift = mono ? PlotFonts.PlotFontWidth + 1 : 0;
-    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT font = CreateFontIndirect(&Drawing.hFontDevices);
     HGDIOBJ oldFont = SelectObject(dc, font);
     COLORREF text = mode == 22 ? RGBColor(background())
                     : print    ? RGB(0, 0, 0)
@@ -361,7 +361,7 @@ void drawTitles(HDC dc, PlotWindow &rec, int index)
 {
     int l = rec.plotLeft, r = rec.plotRight, t = rec.plotTop, b = rec.plotBottom;
     std::string x = xTitleText(rec);
-    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT font = CreateFontIndirect(&Drawing.hFontDevices);
     HGDIOBJ old = SelectObject(dc, font);
     TextOut(dc, l + (r - l) / 2 - (int)x.size() * PlotFonts.PlotFontWidth / 2, b + 2, x.c_str(),
             (int)x.size());
@@ -371,7 +371,7 @@ void drawTitles(HDC dc, PlotWindow &rec, int index)
         DeleteObject(font);
         return;
     }
-    HFONT turned = CreateFontIndirect(&hFontDevices90);
+    HFONT turned = CreateFontIndirect(&Drawing.hFontDevices90);
     SelectObject(dc, turned);
     TextOut(dc, l - PlotFonts.PlotFontHeight,
             t + (b - t) / 2 + (int)y.size() * PlotFonts.PlotFontWidth / 2, y.c_str(),
@@ -431,9 +431,10 @@ void DrawPlotGrid(HWND window, HDC dc, const RECT *update, int, int eraseAll, in
     if (op) {
         DisplayOpValue(dc, metafile, print);
     } else if (!(rec.windowFlags & vmTooSmall)) {
-        COLORREF text = print && !PrintColor ? RGB(0, 0, 0) : RGBColor(DefinedColors[ciWaveText]);
+        COLORREF text =
+            print && !Print.PrintColor ? RGB(0, 0, 0) : RGBColor(Drawing.DefinedColors[ciWaveText]);
         SetTextColor(dc, text);
-        COLORREF gridColour = RGBColor(DefinedColors[ciWaveGrid]);
+        COLORREF gridColour = RGBColor(Drawing.DefinedColors[ciWaveGrid]);
         HPEN gridPen = CreatePen(PS_SOLID, 0, gridColour);
         HGDIOBJ oldPen = SelectObject(dc, gridPen);
         Rectangle(dc, rec.plotLeft, rec.plotTop - 3, rec.plotRight, rec.plotBottom + 3);

@@ -92,7 +92,7 @@ void clickLabel(int index, TraceNode *trace)
     PlotWindow &rec = Plots.WindowList[index];
     HDC dc = GetDC(rec.window);
     int saved = SaveDC(dc);
-    SetBkColor(dc, RGBColor(DefinedColors[ciWaveBkgnd]));
+    SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciWaveBkgnd]));
     SelectObject(dc, PlotFonts.PlotFont);
     if (trace == rec.selectedTrace) {
         offsetReadouts(index, dc, 22);
@@ -260,7 +260,7 @@ void DrawPlotZoomRect(HWND window, RECT *frameRect, POINT start)
 {
     HDC dc = GetDC(window);
     int saved = SaveDC(dc);
-    HPEN pen = CreatePen(PS_SOLID, 0, RGBColor(DefinedColors[ciSelect]));
+    HPEN pen = CreatePen(PS_SOLID, 0, RGBColor(Drawing.DefinedColors[ciSelect]));
     SelectObject(dc, pen);
     SetROP2(dc, R2_NOTXORPEN);
     POINT end = start, at = start;
@@ -337,8 +337,9 @@ void PlotDoubleClick(HWND window, POINT point)
     }
     TraceNode *trace = rec.selectedTrace;
     if (!trace || !PtInRect(&trace->labelRect, point)) return;
-    if (AnalogShell.selectColors(frame()) == IDOK && DefinedColors[ciWaveform] != trace->color) {
-        trace->color = DefinedColors[ciWaveform];
+    if (AnalogShell.selectColors(frame()) == IDOK &&
+        Drawing.DefinedColors[ciWaveform] != trace->color) {
+        trace->color = Drawing.DefinedColors[ciWaveform];
         DrawAnalogProbes(nullptr, index, 0);
         PlotAVar(nullptr, rec, trace, 20, 1, 0);
     }

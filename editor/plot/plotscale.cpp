@@ -244,13 +244,13 @@ void DetermineMinAndMaxForPlotRect(HWND window, int *left, int *right, int *top,
     RECT client;
     GetClientRect(window, &client);
     HDC dc = GetDC(window);
-    TEXTMETRIC tm = FontMetrics(dc, hFontDevices);
+    TEXTMETRIC tm = FontMetrics(dc, Drawing.hFontDevices);
     ReleaseDC(window, dc);
     *left = 11 * tm.tmAveCharWidth;
     *right = client.right - PlotFonts.PlotFontHeight - 1;
     *top = PlotFonts.PlotFontHeight * 6 / 4 + 41;
     *bottom = client.bottom - 2 * tm.tmHeight;
-    int minWidth = (int)(0.6 / ScreenXRes), minHeight = (int)(0.6 / ScreenYRes);
+    int minWidth = (int)(0.6 / Sheet.ScreenXRes), minHeight = (int)(0.6 / Sheet.ScreenYRes);
     if (std::abs(*right - *left) < minWidth) *right = *left + minWidth;
     if (std::abs(*bottom - *top) < minHeight) *bottom = *top + minHeight;
 }

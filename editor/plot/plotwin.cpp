@@ -345,7 +345,7 @@ BOOL PlotWin(HINSTANCE instance)
     wc.lpfnWndProc = PLOTWNDPROC;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(RGBColor(DefinedColors[ciWaveBkgnd]));
+    wc.hbrBackground = CreateSolidBrush(RGBColor(Drawing.DefinedColors[ciWaveBkgnd]));
     wc.lpszClassName = kPlotClass;
     if (RegisterClass(&wc)) return TRUE;
     DeleteObject(wc.hbrBackground);

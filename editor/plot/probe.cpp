@@ -71,7 +71,7 @@ ProbeTarget wireTarget(int node, int index, POINT sheet)
     ProbeTarget target;
     target.hit = true;
     target.sheet = sheet;
-    target.ground = node == GndNode;
+    target.ground = node == Sheet.GndNode;
     const plot *p = isWindow(index) ? Plots.WindowList[index].shownPlot : nullptr;
     if (!target.ground && p)
         for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
@@ -90,7 +90,7 @@ ProbeTarget pinTarget(const ObjListNode *device, int pin, int index, POINT sheet
     if (const dvec *v = name.empty() ? nullptr : FindPlotVariable(name.c_str(), index))
         target.names.push_back(v->v_name);
     else
-        target.ground = device->type == dtGround || device->pins[pin] == GndNode;
+        target.ground = device->type == dtGround || device->pins[pin] == Sheet.GndNode;
     return target;
 }
 
@@ -508,7 +508,7 @@ void DrawAnalogProbe(HDC dc, const TraceNode *trace, int mode)
 void DrawAnalogRef(HDC dc, int index, int mode)
 {
     if (isWindow(index) && Plots.WindowList[index].reference)
-        drawMark(dc, "Ref", DefinedColors[ciSelect], Plots.WindowList[index].refX,
+        drawMark(dc, "Ref", Drawing.DefinedColors[ciSelect], Plots.WindowList[index].refX,
                  Plots.WindowList[index].refY, mode);
 }
 

@@ -64,18 +64,18 @@ int sheetRange(int bar)
 
 void paint(HWND w)
 {
-    if (!TempPrint) {
+    if (!Print.TempPrint) {
         InvalidateRect(w, nullptr, FALSE);
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
+        SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
         SheetMapping(dc, CircuitScale);
         ReDraw(dc, true, false);
         EndPaint(w, &ps);
     } else {
         ValidateRect(w, nullptr);
     }
-    if (mouseInClient(w)) SetCursor(hMainCursor);
+    if (mouseInClient(w)) SetCursor(Drawing.hMainCursor);
 }
 
 void scroll(HWND w, int bar, WPARAM wParam, LPARAM lParam)
@@ -117,7 +117,7 @@ void scroll(HWND w, int bar, WPARAM wParam, LPARAM lParam)
             if (!(thumb && HIWORD(lParam) == 0)) SendMessage(w, WM_PAINT, 0, 0);
         }
     }
-    SetCursor(hMainCursor);
+    SetCursor(Drawing.hMainCursor);
     finish(w, WM_NCPAINT, 0, 0);
 }
 
@@ -139,17 +139,17 @@ SIZE clientWorldSize(HWND w)
 void zoom(HWND w, int x, int y)
 {
     int old = CircuitScale;
-    if (hMainCursor == IDC_ZoomIn) {
+    if (Drawing.hMainCursor == Drawing.IDC_ZoomIn) {
         if (CircuitScale >= kMaxCircuitScale)
-            hMainCursor = IDC_Zoom;
+            Drawing.hMainCursor = Drawing.IDC_Zoom;
         else
             SetCircuitScale(NextZoom(CircuitScale, true));
-    } else if (hMainCursor == IDC_ZoomOut && CircuitScale > kMinCircuitScale) {
+    } else if (Drawing.hMainCursor == Drawing.IDC_ZoomOut && CircuitScale > kMinCircuitScale) {
         SetCircuitScale(NextZoom(CircuitScale, false));
     }
-    if (hMainCursor == IDC_Zoom) {
+    if (Drawing.hMainCursor == Drawing.IDC_Zoom) {
         MessageBeep(0);
-        SetCursor(hMainCursor);
+        SetCursor(Drawing.hMainCursor);
         return;
     }
     if (CircuitScale == old) return;
@@ -195,7 +195,7 @@ void leftButtonDown(HWND w, WPARAM wParam, LPARAM lParam)
     activeCaption(plotWindow());
     activeCaption(w);
     POINT p = clickPoint(w, lParam);
-    if (ActiveTool == toolZoom) {
+    if (Sheet.ActiveTool == toolZoom) {
         zoom(w, p.x, p.y);
         ModelHooks.app.checkTools();
     } else {
@@ -225,7 +225,7 @@ void close(HWND w)
     if (AskSaveChanges(w, nullptr) == IDCANCEL) return;
     DisposeOfCircuit();
     DestroyWindow(w);
-    IsMainWnd = 0;
+    Sheet.IsMainWnd = 0;
     SheetHooks.app.setCloseDim();
 }
 
@@ -248,7 +248,7 @@ void destroyed(HWND w)
         DeleteMenu(menu, cmdCircuitWindow, MF_BYCOMMAND);
         if (item > 0) DeleteMenu(menu, (UINT)(item - 1), MF_BYPOSITION);
     }
-    IsMainWnd = 0;
+    Sheet.IsMainWnd = 0;
     HWND wave = ModelHooks.digital.waveWindow();
     if (Waves && wave) DestroyWindow(wave);
     SheetHooks.analog.deletePlotWindows();
@@ -297,7 +297,7 @@ bool CHILDWIN(HINSTANCE instance)
     WNDCLASS wc{};
     wc.lpfnWndProc = CHILDWNDPROC;
     wc.hInstance = instance;
-    wc.hbrBackground = CreateSolidBrush(RGBColor(DefinedColors[ciCircuitBkgnd]));
+    wc.hbrBackground = CreateSolidBrush(RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
     wc.lpszClassName = kClassName;
     return RegisterClass(&wc) != 0;
 }
@@ -311,30 +311,30 @@ int InitChild(HINSTANCE instance)
     int W = fr.right, H = fr.bottom, T = tr.bottom;
     int height = H - H / 10, width = W - W / 20;
     int x = (W - width) / 2, y = (H - T - height) / 2 + T;
-    MainWnd = CreateWindow(kClassName, "UNTITLED.CIR",
-                           WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                               WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL,
-                           x, y, width, height, frame, nullptr, instance, nullptr);
-    if (!MainWnd) {
+    Sheet.MainWnd = CreateWindow(kClassName, "UNTITLED.CIR",
+                                 WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU |
+                                     WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL,
+                                 x, y, width, height, frame, nullptr, instance, nullptr);
+    if (!Sheet.MainWnd) {
         if (frame) DestroyWindow(frame);
-        IsMainWnd = 0;
-        return IsMainWnd;
+        Sheet.IsMainWnd = 0;
+        return Sheet.IsMainWnd;
     }
-    HBRUSH old = (HBRUSH)GetClassHandle(MainWnd, GCW_HBRBACKGROUND);
-    classBrush = CreateSolidBrush(RGBColor(DefinedColors[ciCircuitBkgnd]));
-    SetClassWord(MainWnd, GCW_HBRBACKGROUND, (UINT_PTR)classBrush);
+    HBRUSH old = (HBRUSH)GetClassHandle(Sheet.MainWnd, GCW_HBRBACKGROUND);
+    classBrush = CreateSolidBrush(RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
+    SetClassWord(Sheet.MainWnd, GCW_HBRBACKGROUND, (UINT_PTR)classBrush);
     if (old) DeleteObject(old);
-    IsMainWnd = 1;
-    ShowWindow(MainWnd, SW_SHOW);
-    UpdateWindow(MainWnd);
-    activeCaption(MainWnd);
+    Sheet.IsMainWnd = 1;
+    ShowWindow(Sheet.MainWnd, SW_SHOW);
+    UpdateWindow(Sheet.MainWnd);
+    activeCaption(Sheet.MainWnd);
     addWindowMenuItem(frame);
     char title[300];
-    GetWindowText(MainWnd, title, sizeof title - 4);
+    GetWindowText(Sheet.MainWnd, title, sizeof title - 4);
     lstrcat(title, "(1)");
-    SetWindowText(MainWnd, title);
+    SetWindowText(Sheet.MainWnd, title);
     ModelHooks.digital.setSimVarsToStopped();
-    return IsMainWnd;
+    return Sheet.IsMainWnd;
 }
 
 LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
@@ -347,23 +347,23 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         leftButtonDown(w, wParam, lParam);
         return finish(w, message, wParam, lParam);
     case WM_LBUTTONUP:
-        ClearPushButton = SheetHooks.digital.pushButtonHeld() ? 1 : 0;
+        Sheet.ClearPushButton = SheetHooks.digital.pushButtonHeld() ? 1 : 0;
         return finish(w, message, wParam, lParam);
     case WM_MOUSEMOVE:
-        if (ActiveTool == toolProbe) {
+        if (Sheet.ActiveTool == toolProbe) {
             POINT p = clickPoint(w, lParam);
             SheetHooks.digital.probeNodeState(w, p.x, p.y);
         }
-        SetCursor(hMainCursor);
+        SetCursor(Drawing.hMainCursor);
         return finish(w, message, wParam, lParam);
-    case WM_SETCURSOR: SetCursor(hMainCursor); return TRUE;
+    case WM_SETCURSOR: SetCursor(Drawing.hMainCursor); return TRUE;
     case WM_MOVE:
         if (HWND bar = ModelHooks.app.toolBar()) BringWindowToTop(bar);
         return finish(w, message, wParam, lParam);
     case WM_COMMAND:
         // Notifications of the text field's edit control are no commands.
         if (lParam != 0) return 0;
-        if (ActiveTool != toolText &&
+        if (Sheet.ActiveTool != toolText &&
             SheetHooks.app.menuCommand(w, static_cast<int>(LOWORD(wParam))))
             return 0;
         return DefWindowProc(w, message, wParam, lParam);

@@ -43,11 +43,11 @@ void command(int id)
 
 void redraw(ObjListNode *d)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 bool running()
@@ -195,7 +195,8 @@ void arrowClick(POINT p, DWORD time)
 {
     EndTextEdit();
     if (LabelAtXY(p, time)) return;
-    auto *firstText = selTextList ? static_cast<TextNode *>(selTextList->item) : nullptr;
+    auto *firstText =
+        Selection.selTextList ? static_cast<TextNode *>(Selection.selTextList->item) : nullptr;
     WireListNode *firstWire = FirstSelectedWire();
     ObjListNode *firstDevice = FirstSelectedDevice();
     DeselectActiveItems();
@@ -238,7 +239,7 @@ void nameClick(POINT p)
         id = d->type == dtScope ? cmdEditProbeName : cmdEditInOut;
     } else if (WireListNode *w = wireAt(p)) {
         id = busCommand(w);
-        if (id) SelectWire(w, &selWireList);
+        if (id) SelectWire(w, &Selection.selWireList);
     } else if (ObjListNode *symbol = definingSymbol()) {
         if (int pin = symbolPinAt(p)) {
             SelectPin(static_cast<int16_t>(pin), symbol);
@@ -351,24 +352,25 @@ bool labelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
 // Drags a device label with the text box outline and stores where it went.
 void dragLabel(ObjListNode *d, RECT *box, int16_t offset)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     int ox = d->x - XOffset, oy = d->y - YOffset;
     const char *text = DeviceString(d->s, offset);
-    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciCircuitBkgnd], 0,
-              false);
+    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, Drawing.DefinedColors[ciCircuitBkgnd],
+              0, false);
     // The outline drag takes the label's box in world units.
     RECT textBox = *box, editBox = *box;
     OffsetRect(&textBox, d->x, d->y);
     OffsetRect(&editBox, d->x, d->y);
     POINT p;
-    GetMouse(MainWnd, &p);
+    GetMouse(Sheet.MainWnd, &p);
     WalkTextRect(&textBox, &editBox, p);
     OffsetRect(&textBox, -d->x, -d->y);
     *box = textBox;
-    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, DefinedColors[ciSelect], 0, false);
-    ReleaseDC(MainWnd, dc);
+    DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, Drawing.DefinedColors[ciSelect], 0,
+              false);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 } // namespace
@@ -403,7 +405,7 @@ int DoSelect(POINT p)
             SelectPin(static_cast<int16_t>(pin), device);
             return 1;
         }
-        if (ArrowWire && !shiftClick) {
+        if (Sheet.ArrowWire && !shiftClick) {
             ModelHooks.digital.setSimVarsToStopped();
             Wire(p);
             return 0;
@@ -414,7 +416,7 @@ int DoSelect(POINT p)
     x = p.x;
     y = p.y;
     int end, wasAttached = 0;
-    if (ArrowWire && EndOfWireAtXY(&x, &y, &end, &wasAttached)) {
+    if (Sheet.ArrowWire && EndOfWireAtXY(&x, &y, &end, &wasAttached)) {
         ModelHooks.digital.setSimVarsToStopped();
         Wire(p);
         return 0;
@@ -423,7 +425,7 @@ int DoSelect(POINT p)
     XYPair *from, *to;
     int direction;
     if (WireSegmentAtXY(p, &wire, &from, &to, &direction))
-        SelectWire(wire, &selWireList);
+        SelectWire(wire, &Selection.selWireList);
     else if (ObjectAtXY(p.x, p.y, &device))
         SelectObjects(device);
     return 1;
@@ -431,7 +433,7 @@ int DoSelect(POINT p)
 
 int DoMove(POINT p)
 {
-    if (!IsMainWnd) return 0;
+    if (!Sheet.IsMainWnd) return 0;
     POINT q = p;
     bool pinDragged = false;
     if (MacroObjListPtr) {
@@ -466,15 +468,15 @@ int DoMove(POINT p)
         }
     }
     POINT now;
-    GetMouse(MainWnd, &now);
+    GetMouse(Sheet.MainWnd, &now);
     if (!EqualPt(now, p)) {
         if (AutoRefresh) {
-            SendMessage(MainWnd, WM_PAINT, 0, 0);
+            SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
         } else {
             HDC dc;
-            GetaDC(MainWnd, &dc);
+            GetaDC(Sheet.MainWnd, &dc);
             DrawSelectedObjects(dc, dmSelected);
-            ReleaseDC(MainWnd, dc);
+            ReleaseDC(Sheet.MainWnd, dc);
         }
     }
     IndicateChange();
@@ -488,9 +490,9 @@ int DoMove(POINT p)
 void MainWindowClick(int x, int y, bool ctrl)
 {
     DWORD time = GetMessageTime();
-    SetRectEmpty(&selectRect);
+    SetRectEmpty(&Selection.selectRect);
     POINT p{x, y};
-    if (ActiveTool == toolArrow || ActiveTool == toolProbe) {
+    if (Sheet.ActiveTool == toolArrow || Sheet.ActiveTool == toolProbe) {
         ObjListNode *d;
         if (int area = ShapeAtXY(p, &d); area && !(d->flags & ifSelected)) {
             interactiveClick(d, area);
@@ -500,8 +502,8 @@ void MainWindowClick(int x, int y, bool ctrl)
         for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
             if (TypeHas(o->type, tfDisplay)) SetFlag(&o->flags, ifRedraw);
     }
-    if (ActiveTool != toolProbe && (running() || SheetHooks.digital.stepCount() > 0)) return;
-    switch (ActiveTool) {
+    if (Sheet.ActiveTool != toolProbe && (running() || SheetHooks.digital.stepCount() > 0)) return;
+    switch (Sheet.ActiveTool) {
     case toolArrow: arrowClick(p, time); break;
     case toolDelete: deleteClick(p); break;
     case toolWire:
@@ -512,8 +514,8 @@ void MainWindowClick(int x, int y, bool ctrl)
     case toolText: IBeamClick(p); break;
     case toolName: nameClick(p); break;
     default:
-        if (ActiveTool >= toolFirstPin && ActiveTool <= toolLastPin)
-            pinToolClick(ActiveTool);
+        if (Sheet.ActiveTool >= toolFirstPin && Sheet.ActiveTool <= toolLastPin)
+            pinToolClick(Sheet.ActiveTool);
         else
             return;
         break;
@@ -547,9 +549,9 @@ void ObjectDoubleClick(ObjListNode *d)
 
 void SelectKeyNode(ObjListNode *d)
 {
-    if (ObjListNode *k = KeyNodePtr) {
+    if (ObjListNode *k = Selection.KeyNodePtr) {
         if (k != d) {
-            KeyNodePtr = nullptr;
+            Selection.KeyNodePtr = nullptr;
             redraw(k);
         } else if (d->type == dtHexKeypad) {
             int v = d->pins[pwKeypadValue] + 1;
@@ -563,7 +565,7 @@ void SelectKeyNode(ObjListNode *d)
             d->pins[pwKeyWaiting] = 1;
         }
     }
-    KeyNodePtr = d;
+    Selection.KeyNodePtr = d;
     if (d) redraw(d);
 }
 

@@ -22,17 +22,18 @@
 
 bool CutCmd()
 {
-    if (!selTextList && !selObjectList && !selWireList) return false;
+    if (!Selection.selTextList && !Selection.selObjectList && !Selection.selWireList) return false;
     ModelHooks.digital.setSimVarsToStopped();
     ChangeUndo(usCut);
-    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
+    ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
+               Clipboard.copyTextListHead);
     DoCopy(picSelection, 0);
-    if (selTextList) {
-        CopyTextFields(selTextList, copyTextListHead);
+    if (Selection.selTextList) {
+        CopyTextFields(Selection.selTextList, Clipboard.copyTextListHead);
         DeleteFields();
         IndicateChange();
     }
-    if (selWireList) {
+    if (Selection.selWireList) {
         CopyWires();
         DeleteWires();
     }
@@ -45,15 +46,16 @@ bool CutCmd()
 
 bool CopyCmd()
 {
-    if (!selTextList && !selObjectList && !selWireList) return false;
+    if (!Selection.selTextList && !Selection.selObjectList && !Selection.selWireList) return false;
     // Copy changes nothing in the circuit, so the pending undo stays. An
     // undo of a cut gives back the copy lists it replaced: from now on those
     // are the lists just copied, which the cut's undo then leaves in place.
-    ClearLists(copyWireListHead, copyObjectListHead, copyTextListHead);
-    CopyTextFields(selTextList, copyTextListHead);
+    ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
+               Clipboard.copyTextListHead);
+    CopyTextFields(Selection.selTextList, Clipboard.copyTextListHead);
     CopyWires();
     CopyObjects();
-    if (undoStatus == usCut || undoStatus == usCutUndone) CreateUndoCopyLists();
+    if (Edit.undoStatus == usCut || Edit.undoStatus == usCutUndone) CreateUndoCopyLists();
     DoCopy(picSelection, 0);
     return true;
 }
@@ -72,12 +74,13 @@ void PasteCmd()
             ChangeUndo(usPaste);
             ModelHooks.digital.setSimVarsToStopped();
             POINT drop{x, y};
-            PasteTextFields(copyTextListHead, TextListHead, drop, refX, refY);
+            PasteTextFields(Clipboard.copyTextListHead, TextListHead, drop, refX, refY);
             if (HDC dc = CircuitDC()) {
                 ShowText(dc, false);
                 ReleaseCircuitDC(dc);
             }
-            PasteWiresAndObjects(copyWireListHead, copyObjectListHead, drop, refX, refY);
+            PasteWiresAndObjects(Clipboard.copyWireListHead, Clipboard.copyObjectListHead, drop,
+                                 refX, refY);
             IndicateChange();
         }
         if (RepeatOn) WaitLeftButtonUp();
@@ -91,13 +94,13 @@ void PasteCmd()
 
 void LibraryChanging(ObjLibNode *lib)
 {
-    LetGoOfLibrary(copyObjectListHead, lib);
-    LetGoOfLibrary(undoCopyObjectListHead, lib);
+    LetGoOfLibrary(Clipboard.copyObjectListHead, lib);
+    LetGoOfLibrary(Edit.undoCopyObjectListHead, lib);
 }
 
 void LibraryChanged()
 {
-    ObjListNode *const objHeads[] = {copyObjectListHead, undoCopyObjectListHead};
-    WireListNode *const wireHeads[] = {copyWireListHead, undoCopyWireListHead};
+    ObjListNode *const objHeads[] = {Clipboard.copyObjectListHead, Edit.undoCopyObjectListHead};
+    WireListNode *const wireHeads[] = {Clipboard.copyWireListHead, Edit.undoCopyWireListHead};
     TakeLibraryAgain(objHeads, wireHeads, 2);
 }

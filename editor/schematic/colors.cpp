@@ -7,15 +7,7 @@
 
 #include <cstring>
 
-int16_t DefinedColors[kColorItems];
-int16_t fColor = 1;
-LOGPEN PenRecords[kColorCodes];
-LOGBRUSH BrushRecords[kColorCodes];
-int16_t WireWidth = 1, BusWireWidth = 3;
-LOGFONT hFontDevices, hFontDevices90, hFontDevices180, hFontDevices270, hFontWaves, hFontTitleBox;
-TEXTMETRIC DeviceFontMetrics;
-HCURSOR IDC_Blank;
-HCURSOR hMainCursor;
+DrawingState Drawing;
 
 namespace {
 
@@ -73,7 +65,7 @@ void fillFont(LOGFONT &f, int height, int escapement)
 
 int16_t GetDefaultColors(int16_t *table)
 {
-    int kind = fColor ? 0 : 1;
+    int kind = Drawing.fColor ? 0 : 1;
     for (int i = 0; i < kColorItems; i++)
         table[i] = kDefaultColors[i][kind];
     return table[ciWaveBkgnd];
@@ -95,25 +87,25 @@ void FillPenTable()
 {
     for (int i = 0; i < kColorCodes; i++) {
         bool white = i + kFirstColorCode == ccWhite;
-        PenRecords[i].lopnStyle = fColor ? PS_SOLID : kPens[i].twoColourStyle;
-        PenRecords[i].lopnColor = fColor || white ? kPens[i].rgb : RGB(0, 0, 0);
+        Drawing.PenRecords[i].lopnStyle = Drawing.fColor ? PS_SOLID : kPens[i].twoColourStyle;
+        Drawing.PenRecords[i].lopnColor = Drawing.fColor || white ? kPens[i].rgb : RGB(0, 0, 0);
     }
-    SetPenWidths(WireWidth);
+    SetPenWidths(Drawing.WireWidth);
     for (int i = 0; i < kColorCodes; i++)
-        BrushRecords[i] = LOGBRUSH{BS_SOLID, PenRecords[i].lopnColor, 0};
+        Drawing.BrushRecords[i] = LOGBRUSH{BS_SOLID, Drawing.PenRecords[i].lopnColor, 0};
 }
 
 void FillFontRecords()
 {
-    fillFont(hFontDevices, -11, 0);
-    fillFont(hFontDevices90, -11, 900);
-    fillFont(hFontDevices180, -11, 1800);
-    fillFont(hFontDevices270, -11, 2700);
-    fillFont(hFontWaves, -11, 0);
-    fillFont(hFontTitleBox, -13, 0);
+    fillFont(Drawing.hFontDevices, -11, 0);
+    fillFont(Drawing.hFontDevices90, -11, 900);
+    fillFont(Drawing.hFontDevices180, -11, 1800);
+    fillFont(Drawing.hFontDevices270, -11, 2700);
+    fillFont(Drawing.hFontWaves, -11, 0);
+    fillFont(Drawing.hFontTitleBox, -13, 0);
     HDC dc = GetDC(nullptr);
     SheetMapping(dc, 100);
-    DeviceFontMetrics = FontMetrics(dc, hFontDevices);
+    Drawing.DeviceFontMetrics = FontMetrics(dc, Drawing.hFontDevices);
     ReleaseDC(nullptr, dc);
 }
 
@@ -131,9 +123,9 @@ TEXTMETRIC FontMetrics(HDC dc, const LOGFONT &font)
 void InitSheetDrawing()
 {
     HDC dc = GetDC(nullptr);
-    fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
+    Drawing.fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
     ReleaseDC(nullptr, dc);
-    GetDefaultColors(DefinedColors);
+    GetDefaultColors(Drawing.DefinedColors);
     FillPenTable();
     FillFontRecords();
 }
@@ -157,16 +149,16 @@ DWORD GetaDC(HWND window, HDC *dc)
 
 COLORREF RGBColor(int code)
 {
-    if (!fColor) return code == ccWhite ? 1 : 0;
+    if (!Drawing.fColor) return code == ccWhite ? 1 : 0;
     if (code == ccWhite) return RGB(255, 255, 255);
     if (!validCode(code) || code == ccBlack) return 0;
-    return PenRecords[code - kFirstColorCode].lopnColor;
+    return Drawing.PenRecords[code - kFirstColorCode].lopnColor;
 }
 
 HPEN PenPat(HDC dc, int code, int16_t *flag)
 {
     if (!validCode(code)) code = ccBlack;
-    curPen = CreatePenIndirect(&PenRecords[code - kFirstColorCode]);
+    curPen = CreatePenIndirect(&Drawing.PenRecords[code - kFirstColorCode]);
     *flag = 0;
     return SelectObject(dc, curPen);
 }
@@ -183,7 +175,7 @@ void RestorePen(HDC dc, HPEN previous, int16_t flag)
 HBRUSH BrushPat(HDC dc, int code, int16_t *flag)
 {
     if (brushCode(code)) {
-        curBrush = CreateBrushIndirect(&BrushRecords[code - kFirstColorCode]);
+        curBrush = CreateBrushIndirect(&Drawing.BrushRecords[code - kFirstColorCode]);
         *flag = 0;
         return SelectObject(dc, curBrush);
     }
@@ -225,22 +217,22 @@ void EraseRect(HDC dc, const RECT *rect, int code)
 
 int16_t SetPenWidths(int16_t width)
 {
-    int16_t old = static_cast<int16_t>(PenRecords[0].lopnWidth.x);
-    for (LOGPEN &pen : PenRecords)
+    int16_t old = static_cast<int16_t>(Drawing.PenRecords[0].lopnWidth.x);
+    for (LOGPEN &pen : Drawing.PenRecords)
         pen.lopnWidth = POINT{width, 0};
     return old;
 }
 
 void HideTheCursor()
 {
-    SetCursor(IDC_Blank);
+    SetCursor(Drawing.IDC_Blank);
     while (ShowCursor(FALSE) >= 0) {
     }
 }
 
 void ShowTheCursor()
 {
-    SetCursor(hMainCursor);
+    SetCursor(Drawing.hMainCursor);
     while (ShowCursor(TRUE) < 0) {
     }
 }

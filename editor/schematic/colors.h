@@ -74,24 +74,31 @@ enum DrawMode : int16_t {
     dmErase = 22,    // every element in the Circuit Bkgnd colour
 };
 
-extern int16_t DefinedColors[kColorItems];
-extern int16_t fColor; // the display has more than two colours
+// The colours, pens, brushes, fonts and cursors everything on the sheet is
+// drawn with; start-up fills them (InitSheetDrawing and the cursors).
+struct DrawingState {
+    int16_t DefinedColors[kColorItems] = {};
+    int16_t fColor = 1; // the display has more than two colours
 
-// Pen records of codes 10..24 and solid brush records of the coloured codes
-// (10..15, 21..24; the other entries are unused), indexed by code - 10.
-extern LOGPEN PenRecords[kColorCodes];
-extern LOGBRUSH BrushRecords[kColorCodes];
+    // Pen records of codes 10..24 and solid brush records of the coloured
+    // codes (10..15, 21..24; the other entries are unused), indexed by
+    // code - 10.
+    LOGPEN PenRecords[kColorCodes] = {};
+    LOGBRUSH BrushRecords[kColorCodes] = {};
 
-extern int16_t WireWidth, BusWireWidth; // pen widths of wires and bus wires
+    int16_t WireWidth = 1, BusWireWidth = 3; // pen widths of wires and bus wires
 
-// Logical fonts of device texts (four escapements), the waveform window and
-// the title box; fonts are created from them where text is drawn.
-extern LOGFONT hFontDevices, hFontDevices90, hFontDevices180, hFontDevices270, hFontWaves,
-    hFontTitleBox;
-extern TEXTMETRIC DeviceFontMetrics; // hFontDevices measured at 100 %
+    // Logical fonts of device texts (four escapements), the waveform window
+    // and the title box; fonts are created from them where text is drawn.
+    LOGFONT hFontDevices = {}, hFontDevices90 = {}, hFontDevices180 = {}, hFontDevices270 = {},
+            hFontWaves = {}, hFontTitleBox = {};
+    TEXTMETRIC DeviceFontMetrics = {}; // hFontDevices measured at 100 %
 
-extern HCURSOR IDC_Blank;   // the blank cursor of the drag loops
-extern HCURSOR hMainCursor; // the cursor of the active tool
+    HCURSOR IDC_Blank = nullptr;   // the blank cursor of the drag loops
+    HCURSOR hMainCursor = nullptr; // the cursor of the active tool
+    HCURSOR IDC_ZoomIn = nullptr, IDC_ZoomOut = nullptr, IDC_Zoom = nullptr;
+};
+extern DrawingState Drawing;
 
 /* ---------------------------------------------------------------------------
  * Start values

@@ -23,9 +23,7 @@
 #include <string>
 #include <vector>
 
-ObjListNode *copyObjectListHead;
-WireListNode *copyWireListHead;
-TextNode *copyTextListHead;
+ClipboardState Clipboard;
 
 namespace {
 
@@ -77,7 +75,8 @@ void collectLabels(ObjListNode *head, std::vector<int> *numbers)
 
 bool CopyListsEmpty()
 {
-    return empty(copyObjectListHead) && empty(copyWireListHead) && empty(copyTextListHead);
+    return empty(Clipboard.copyObjectListHead) && empty(Clipboard.copyWireListHead) &&
+           empty(Clipboard.copyTextListHead);
 }
 
 /* ---------------------------------------------------------------------------
@@ -88,7 +87,7 @@ void CopyWires()
 {
     int16_t lastSource = 0, fresh = 0;
     bool full = false;
-    for (SelNode *n = selWireList; n && !full; n = n->next) {
+    for (SelNode *n = Selection.selWireList; n && !full; n = n->next) {
         auto *w = static_cast<WireListNode *>(n->item);
         auto *c = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
         if (!c || !CopyXYList(w, c, 0, 0)) {
@@ -102,8 +101,8 @@ void CopyWires()
         c->flags = static_cast<int16_t>(w->flags & kCopiedWireFlags);
         c->clone = nullptr;
         w->clone = c;
-        c->next = copyWireListHead->next;
-        copyWireListHead->next = c;
+        c->next = Clipboard.copyWireListHead->next;
+        Clipboard.copyWireListHead->next = c;
         c->macroNumber = 0;
         if (w->macroNumber != 0) {
             if (w->macroNumber != lastSource) fresh = NextAvailableMacroNumberW();
@@ -111,8 +110,8 @@ void CopyWires()
             c->macroNumber = fresh;
         }
     }
-    ConnectWiresToWires(copyWireListHead);
-    for (SelNode *n = selWireList; n; n = n->next)
+    ConnectWiresToWires(Clipboard.copyWireListHead);
+    for (SelNode *n = Selection.selWireList; n; n = n->next)
         static_cast<WireListNode *>(n->item)->clone = nullptr;
     if (full) SheetOutOfMemory();
 }
@@ -121,7 +120,7 @@ void CopyObjects()
 {
     int16_t lastSource = 0, fresh = 0;
     bool full = false;
-    for (SelNode *n = selObjectList; n && !full; n = n->next) {
+    for (SelNode *n = Selection.selObjectList; n && !full; n = n->next) {
         auto *source = static_cast<ObjListNode *>(n->item);
         if (source == MacroObjListPtr) {
             DisplayMessage(msgPackageNotCopied, MB_OK | MB_ICONEXCLAMATION);
@@ -134,16 +133,16 @@ void CopyObjects()
             break;
         }
         source->clone = d;
-        ListTail(copyObjectListHead)->next = d;
-        d->next = copyObjectListHead;
+        ListTail(Clipboard.copyObjectListHead)->next = d;
+        d->next = Clipboard.copyObjectListHead;
         if (source->macroNumber != 0) {
             if (source->macroNumber != lastSource) fresh = NextAvailableMacroNumberO();
             lastSource = source->macroNumber;
             d->macroNumber = fresh;
         }
     }
-    ConnectWiresToObjects(copyWireListHead);
-    for (SelNode *n = selObjectList; n; n = n->next)
+    ConnectWiresToObjects(Clipboard.copyWireListHead);
+    for (SelNode *n = Selection.selObjectList; n; n = n->next)
         static_cast<ObjListNode *>(n->item)->clone = nullptr;
     if (full) SheetOutOfMemory();
 }
@@ -468,13 +467,13 @@ void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, 
 int16_t NextAvailableMacroNumberW()
 {
     int16_t m = largestMacroNumber(ObjListHead, 0);
-    return static_cast<int16_t>(largestMacroNumber(copyWireListHead, m) + 1);
+    return static_cast<int16_t>(largestMacroNumber(Clipboard.copyWireListHead, m) + 1);
 }
 
 int16_t NextAvailableMacroNumberO()
 {
     int16_t m = largestMacroNumber(ObjListHead, 0);
-    return static_cast<int16_t>(largestMacroNumber(copyObjectListHead, m) + 1);
+    return static_cast<int16_t>(largestMacroNumber(Clipboard.copyObjectListHead, m) + 1);
 }
 
 void MakeMacroNumbersInPasteListsUnique(WireListNode *wires, ObjListNode *devices)
@@ -512,7 +511,7 @@ void GetUniqueLabel(bool pasting, ObjListNode *device)
     if (!TypeHas(device->type, tfProbeLabel)) return;
     std::vector<int> numbers;
     collectLabels(ObjListHead, &numbers);
-    collectLabels(pasting ? pasteObjectListHead : copyObjectListHead, &numbers);
+    collectLabels(pasting ? pasteObjectListHead : Clipboard.copyObjectListHead, &numbers);
     int next = 1 + (numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()));
     if (next > kLabelNumberLimit) {
         std::vector<bool> taken(numbers.size() + 2, false);
@@ -567,10 +566,12 @@ void GetPasteMinMax(TextNode *texts, ObjListNode *devices, WireListNode *wires, 
 
 bool GetPasteBox(RECT *box)
 {
-    if (empty(copyObjectListHead) && empty(copyWireListHead) && empty(copyTextListHead))
+    if (empty(Clipboard.copyObjectListHead) && empty(Clipboard.copyWireListHead) &&
+        empty(Clipboard.copyTextListHead))
         return false;
     int l, t, r, b;
-    GetPasteMinMax(copyTextListHead, copyObjectListHead, copyWireListHead, &l, &t, &r, &b);
+    GetPasteMinMax(Clipboard.copyTextListHead, Clipboard.copyObjectListHead,
+                   Clipboard.copyWireListHead, &l, &t, &r, &b);
     *box = RECT{l, t, r, b};
     return true;
 }
@@ -593,7 +594,7 @@ void DrawCopyTextListOutline(HDC dc, TextNode *head, int x, int y, int refX, int
 {
     PenMode(dc, 7);
     int16_t flag;
-    HPEN old = PenPat(dc, DefinedColors[ciSelect], &flag);
+    HPEN old = PenPat(dc, Drawing.DefinedColors[ciSelect], &flag);
     for (TextNode *t = head->next; t != head; t = t->next) {
         if (t->level == -1 || (t->flags & ifDeleted)) continue;
         RECT r = t->editBox;
@@ -606,10 +607,11 @@ void DrawCopyTextListOutline(HDC dc, TextNode *head, int x, int y, int refX, int
 
 void DrawPasteOutline(HDC dc, int x, int y, int refX, int refY)
 {
-    if (!copyObjectListHead || !copyWireListHead || !copyTextListHead) return;
-    DrawCopyTextListOutline(dc, copyTextListHead, x, y, refX, refY);
-    DrawCopyWireList(dc, copyWireListHead, x, y, refX, refY);
-    DrawCopyObjectList(dc, copyObjectListHead, x, y, refX, refY);
+    if (!Clipboard.copyObjectListHead || !Clipboard.copyWireListHead || !Clipboard.copyTextListHead)
+        return;
+    DrawCopyTextListOutline(dc, Clipboard.copyTextListHead, x, y, refX, refY);
+    DrawCopyWireList(dc, Clipboard.copyWireListHead, x, y, refX, refY);
+    DrawCopyObjectList(dc, Clipboard.copyObjectListHead, x, y, refX, refY);
 }
 
 /* ---------------------------------------------------------------------------

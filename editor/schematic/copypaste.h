@@ -14,9 +14,12 @@ struct SelNode;
 
 // The copy lists: sentinel-headed like the circuit lists; their links point
 // into the copy lists or are null. The heads are allocated at start-up.
-extern ObjListNode *copyObjectListHead;
-extern WireListNode *copyWireListHead;
-extern TextNode *copyTextListHead;
+struct ClipboardState {
+    ObjListNode *copyObjectListHead = nullptr;
+    WireListNode *copyWireListHead = nullptr;
+    TextNode *copyTextListHead = nullptr;
+};
+extern ClipboardState Clipboard;
 // True when the three copy lists hold nothing (or are not made yet).
 bool CopyListsEmpty();
 

@@ -22,7 +22,7 @@ namespace {
 
 void repaintIfAuto()
 {
-    if (AutoRefresh && IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (AutoRefresh && Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }
 
 void erase(HDC dc, ObjListNode *d)
@@ -64,14 +64,14 @@ void dropOrRenumber(WireListNode *w, int16_t *pin, int16_t n, HDC dc)
 
 void DeleteCmd()
 {
-    bool items = selTextList || selWireList || selObjectList;
-    if (!items && selPinNum == 0) return;
+    bool items = Selection.selTextList || Selection.selWireList || Selection.selObjectList;
+    if (!items && Selection.selPinNum == 0) return;
     stop();
     if (items) ChangeUndo(usDelete);
     DeleteFields();
     DeleteWires();
     DeleteObjects();
-    if (selPinNum != 0) DeletePin(selPinNum, selPinObjPtr);
+    if (Selection.selPinNum != 0) DeletePin(Selection.selPinNum, Selection.selPinObjPtr);
     repaintIfAuto();
     SheetHooks.app.setOpenDim();
 }
@@ -80,9 +80,9 @@ void DeleteToolClick()
 {
     shiftClick = FALSE;
     DeselectActiveItems();
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     POINT p;
-    GetMouse(MainWnd, &p);
+    GetMouse(Sheet.MainWnd, &p);
     int x = p.x, y = p.y;
     int16_t node;
     WireListNode *wire;
@@ -96,7 +96,7 @@ void DeleteToolClick()
         DoDeleteWire(wire);
         stop();
     } else if (ObjectAtXY(p.x, p.y, &device)) {
-        if (KeyNodePtr == device) KeyNodePtr = nullptr;
+        if (Selection.KeyNodePtr == device) Selection.KeyNodePtr = nullptr;
         ChangeUndo(usDelete);
         DeleteObj(device);
         stop();
@@ -128,11 +128,11 @@ void DeleteObj(ObjListNode *device)
 
 void DeleteObjects()
 {
-    if (!selObjectList) return;
+    if (!Selection.selObjectList) return;
     IndicateChange();
     HDC dc = CircuitDC();
     bool scope = false;
-    for (SelNode *n = selObjectList; n; n = n->next) {
+    for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
         if (d->level != -1 && !(d->flags & ifDeleted)) erase(dc, d);
         ClearFlag(&d->flags, ifSelected);
@@ -174,11 +174,8 @@ void DisconnectDevice(bool dispose, ObjListNode *device)
 
 void ClearDevicePointers(ObjListNode *device)
 {
-    if (KeyNodePtr == device) KeyNodePtr = nullptr;
-    if (selPinObjPtr == device) {
-        selPinObjPtr = nullptr;
-        selPinNum = 0;
-    }
+    if (Selection.KeyNodePtr == device) Selection.KeyNodePtr = nullptr;
+    if (Selection.selPinObjPtr == device) SetSelectedPin(nullptr, 0);
     SheetHooks.digital.forgetDevice(device);
 }
 
@@ -196,9 +193,9 @@ void DeleteWire(HDC dc, WireListNode *wire)
 
 void DeleteWires()
 {
-    if (!selWireList) return;
+    if (!Selection.selWireList) return;
     HDC dc = CircuitDC();
-    for (SelNode *n = selWireList; n; n = n->next)
+    for (SelNode *n = Selection.selWireList; n; n = n->next)
         DeleteWire(dc, static_cast<WireListNode *>(n->item));
     ReleaseCircuitDC(dc);
     PurgeSelWireList(false);
@@ -212,7 +209,7 @@ void DoDeleteWire(WireListNode *wire)
     int state = 1;
     while (state == 1) {
         int x, y;
-        WaitMoveOrButtonUp(MainWnd, &state, &x, &y, true);
+        WaitMoveOrButtonUp(Sheet.MainWnd, &state, &x, &y, true);
         int16_t node;
         if (!WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &under, &node)) {
             // Off every wire: nothing is deleted.
@@ -242,7 +239,7 @@ void DeleteText(TextNode *text)
 
 void DeleteFields()
 {
-    for (SelNode *n = selTextList; n; n = n->next)
+    for (SelNode *n = Selection.selTextList; n; n = n->next)
         DeleteText(static_cast<TextNode *>(n->item));
     PurgeSelTextList(true);
 }
@@ -265,8 +262,7 @@ void DeletePin(int16_t pin, ObjListNode *device)
     for (int k = pin; k < kLastPin; k++)
         table[k] = table[k + 1];
     table[kLastPin].direction = 'n';
-    selPinObjPtr = nullptr;
-    selPinNum = 0;
+    SetSelectedPin(nullptr, 0);
     // A pin deletion cannot be undone; it also ends what was pending.
     RemoveDeletedNodes();
     ChangeUndo(usNothing);

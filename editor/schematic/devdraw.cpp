@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-ObjListNode *KeyNodePtr;
-
 bool DeviceTextShown(const ObjListNode *d, int text)
 {
     switch (text) {
@@ -69,28 +67,28 @@ bool isCode(int v)
 int16_t typeColour(const ObjLibNode *lib, ObjListNode *device)
 {
     int item = TypeColourItem(lib->type);
-    if (item < 0) return DefinedColors[ciSevenSeg];
-    if (!device) return DefinedColors[item];
-    if (!isCode(device->pins[pwColour])) device->pins[pwColour] = DefinedColors[item];
+    if (item < 0) return Drawing.DefinedColors[ciSevenSeg];
+    if (!device) return Drawing.DefinedColors[item];
+    if (!isCode(device->pins[pwColour])) device->pins[pwColour] = Drawing.DefinedColors[item];
     return device->pins[pwColour];
 }
 
 int16_t selectorColour(const Walk &w, int selector)
 {
     switch (selector) {
-    case 0: return DefinedColors[ciCircuitBkgnd];
-    case 1: return DefinedColors[ciDevice];
+    case 0: return Drawing.DefinedColors[ciCircuitBkgnd];
+    case 1: return Drawing.DefinedColors[ciDevice];
     case 2: return w.typeColour;
     case 3: return w.keyCap;
-    case 4: return DefinedColors[ciGate];
-    case 5: return DefinedColors[ciSymbol];
-    case 6: return DefinedColors[ciInstrument];
-    case 7: return DefinedColors[ciMacro];
-    case 8: return DefinedColors[ciAsciiDisp];
-    case 100: return DefinedColors[ciLow];
-    case 101: return DefinedColors[ciHigh];
-    case 102: return DefinedColors[ciSelect];
-    case 103: return DefinedColors[ciObject];
+    case 4: return Drawing.DefinedColors[ciGate];
+    case 5: return Drawing.DefinedColors[ciSymbol];
+    case 6: return Drawing.DefinedColors[ciInstrument];
+    case 7: return Drawing.DefinedColors[ciMacro];
+    case 8: return Drawing.DefinedColors[ciAsciiDisp];
+    case 100: return Drawing.DefinedColors[ciLow];
+    case 101: return Drawing.DefinedColors[ciHigh];
+    case 102: return Drawing.DefinedColors[ciSelect];
+    case 103: return Drawing.DefinedColors[ciObject];
     default:
         return isCode(selector) ? static_cast<int16_t>(selector) : static_cast<int16_t>(ccBlack);
     }
@@ -101,7 +99,7 @@ HBRUSH makeBrush(int code, bool *created)
 {
     if ((code >= ccRed && code <= ccMagenta) || (code >= ccLtBlue && code <= ccBrown)) {
         *created = true;
-        return CreateBrushIndirect(&BrushRecords[code - kFirstColorCode]);
+        return CreateBrushIndirect(&Drawing.BrushRecords[code - kFirstColorCode]);
     }
     *created = false;
     int stock = code == ccWhite    ? WHITE_BRUSH
@@ -115,7 +113,7 @@ HBRUSH makeBrush(int code, bool *created)
 void setShapePen(Walk &w, int code)
 {
     if (!isCode(code)) code = ccBlack;
-    HPEN pen = CreatePenIndirect(&PenRecords[code - kFirstColorCode]);
+    HPEN pen = CreatePenIndirect(&Drawing.PenRecords[code - kFirstColorCode]);
     HPEN old = SelectObject(w.dc, pen);
     if (w.shapePen)
         DeleteObject(w.shapePen);
@@ -132,9 +130,9 @@ void drawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
     int sel = s.color & 0x0FFF;
     int16_t penCode;
     if (s.color == 0 || mode == dmErase)
-        penCode = DefinedColors[ciCircuitBkgnd];
+        penCode = Drawing.DefinedColors[ciCircuitBkgnd];
     else if (mode == dmSelected)
-        penCode = DefinedColors[ciSelect];
+        penCode = Drawing.DefinedColors[ciSelect];
     else
         penCode = w.fill = selectorColour(w, sel);
     if (s.kind == shRect && s.color == 0) return;
@@ -145,12 +143,12 @@ void drawShape(Walk &w, const ShapeNode &s, int mode, int dx, int dy)
     bool created = false;
     HBRUSH brush = nullptr;
     if (s.kind == shEllipse || s.kind == shRect || s.kind == shRoundRect || s.kind == shPolygon)
-        brush = makeBrush(filled ? w.fill : DefinedColors[ciCircuitBkgnd], &created);
+        brush = makeBrush(filled ? w.fill : Drawing.DefinedColors[ciCircuitBkgnd], &created);
     if (s.kind == shFill) {
         if (mode == dmNormal || mode == dmLit)
             brush = makeBrush(w.fill, &created);
         else if (mode == dmUnlit)
-            brush = makeBrush(DefinedColors[ciCircuitBkgnd], &created);
+            brush = makeBrush(Drawing.DefinedColors[ciCircuitBkgnd], &created);
         else
             return;
     }
@@ -362,7 +360,9 @@ void displayTexts(ObjLibNode *lib, const ObjListNode *d)
 
 int16_t textColour(int mode, int item)
 {
-    return DefinedColors[mode == dmSelected ? ciSelect : mode == dmErase ? ciCircuitBkgnd : item];
+    return Drawing.DefinedColors[mode == dmSelected ? ciSelect
+                                 : mode == dmErase  ? ciCircuitBkgnd
+                                                    : item];
 }
 
 void drawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y, int mode)
@@ -373,9 +373,9 @@ void drawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y,
     SetTextAlign(dc, TA_BASELINE);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGBColor(textColour(mode, ciDevice)));
-    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT font = CreateFontIndirect(&Drawing.hFontDevices);
     HFONT old = SelectObject(dc, font);
-    int width = MeasureText(dc, hFontDevices, text);
+    int width = MeasureText(dc, Drawing.hFontDevices, text);
     SelectObject(dc, old);
     DeleteObject(font);
     rTextOut(dc, lib->nameX + x - width / 2, lib->nameY + y, text, static_cast<int>(n));
@@ -386,11 +386,11 @@ void drawDelayTag(HDC dc, const ObjListNode *d, int x, int y, int mode)
     if (!d || !DelayDevice(d) || !fPropDelays || mode == dmOutline) return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", d->delay + 1);
-    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT font = CreateFontIndirect(&Drawing.hFontDevices);
     HFONT oldFont = SelectObject(dc, font);
-    int w = MeasureText(dc, hFontDevices, text), h = DeviceFontMetrics.tmAscent;
+    int w = MeasureText(dc, Drawing.hFontDevices, text), h = Drawing.DeviceFontMetrics.tmAscent;
     bool created;
-    HBRUSH brush = makeBrush(DefinedColors[ciCircuitBkgnd], &created);
+    HBRUSH brush = makeBrush(Drawing.DefinedColors[ciCircuitBkgnd], &created);
     HBRUSH oldBrush = SelectObject(dc, brush);
     RoundRect(dc, x - w / 2 - 2, y - h / 2 - 2, x + w / 2 + 2, y + h / 2 + 2, 6, 6);
     SelectObject(dc, oldBrush);
@@ -434,18 +434,18 @@ void drawMetafile(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
     ConvertToPixels(dc, MM_ISOTROPIC, &w, LOGPIXELSX);
     ConvertToPixels(dc, MM_ISOTROPIC, &h, LOGPIXELSY);
     RECT box{x, y, x + w, y + h};
-    if (TempPrint) {
-        box.left = static_cast<LONG>(x * GetDeviceCaps(dc, LOGPIXELSX) / PrintScaling);
-        box.top = static_cast<LONG>(y * GetDeviceCaps(dc, LOGPIXELSY) / PrintScaling);
-        box.right = box.left + static_cast<LONG>(w * 120 / PrintScaling);
-        box.bottom = box.top + static_cast<LONG>(h * 120 / PrintScaling);
+    if (Print.TempPrint) {
+        box.left = static_cast<LONG>(x * GetDeviceCaps(dc, LOGPIXELSX) / Print.PrintScaling);
+        box.top = static_cast<LONG>(y * GetDeviceCaps(dc, LOGPIXELSY) / Print.PrintScaling);
+        box.right = box.left + static_cast<LONG>(w * 120 / Print.PrintScaling);
+        box.bottom = box.top + static_cast<LONG>(h * 120 / Print.PrintScaling);
     }
     if (mode == dmOutline || mode == dmSelected) {
         DottedRect(dc, box.left, box.top, box.right, box.bottom, mode);
         return;
     }
     if (mode == dmErase) {
-        EraseRect(dc, &box, DefinedColors[ciCircuitBkgnd]);
+        EraseRect(dc, &box, Drawing.DefinedColors[ciCircuitBkgnd]);
         return;
     }
     if (mode != dmNormal || !lib->picture || lib->pictureSize <= 0) return;
@@ -471,7 +471,7 @@ void drawMetafile(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
 
 void drawPicture(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
 {
-    if (TempPrint) mode = dmNormal;
+    if (Print.TempPrint) mode = dmNormal;
     if (lib->pictureKind == 1)
         drawMetafile(dc, lib, x, y, mode);
     else
@@ -502,12 +502,12 @@ void DottedRect(HDC dc, int left, int top, int right, int bottom, int mode)
 {
     if (mode == dmOutline || mode == dmSelected) {
         int16_t flag;
-        HPEN old = PenPat(dc, DefinedColors[ciSelect], &flag);
+        HPEN old = PenPat(dc, Drawing.DefinedColors[ciSelect], &flag);
         Rectangle(dc, left, top, right, bottom);
         RestorePen(dc, old, flag);
     } else if (mode == dmErase) {
         RECT r{left, top, right, bottom};
-        EraseRect(dc, &r, DefinedColors[ciCircuitBkgnd]);
+        EraseRect(dc, &r, Drawing.DefinedColors[ciCircuitBkgnd]);
     }
 }
 
@@ -533,27 +533,30 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
 {
     if (!lib) return;
     bool own = !dc;
-    if (own) GetaDC(MainWnd, &dc);
+    if (own) GetaDC(Sheet.MainWnd, &dc);
     if (!device || lib->type == dtPicture) {
-        RotationAngle = 0;
-        Mirror = 0;
+        Rotation.RotationAngle = 0;
+        Rotation.Mirror = 0;
     } else {
         RECT bounds;
         DetermineObjectsRect(device, x, y, &bounds, false);
     }
-    Walk w{dc, device, x, y, mode, DefinedColors[ciDevice], 0, 0, nullptr, nullptr, false, {}};
+    Walk w{dc, device, x,       y,       mode,  Drawing.DefinedColors[ciDevice],
+           0,  0,      nullptr, nullptr, false, {}};
     SetROP2(dc, mode == dmOutline ? R2_NOTXORPEN : R2_COPYPEN);
     if (mode == dmSelected)
-        w.fill =
-            lib->type == dtAsciiDisplay ? static_cast<int16_t>(ccWhite) : DefinedColors[ciSelect];
+        w.fill = lib->type == dtAsciiDisplay ? static_cast<int16_t>(ccWhite)
+                                             : Drawing.DefinedColors[ciSelect];
     else if (mode == dmErase)
-        w.fill = DefinedColors[ciCircuitBkgnd];
+        w.fill = Drawing.DefinedColors[ciCircuitBkgnd];
     if (lib->type == dtPicture) {
         drawPicture(dc, lib, x, y, mode);
     } else {
         w.typeColour = typeColour(lib, device);
         w.keyCap =
-            DefinedColors[mode == dmNormal && device && device == KeyNodePtr ? ciSelect : ciKeyCap];
+            Drawing.DefinedColors[mode == dmNormal && device && device == Selection.KeyNodePtr
+                                      ? ciSelect
+                                      : ciKeyCap];
         shapeWalk(w, lib->shapes);
         if (device) displayTexts(lib, device);
     }
@@ -567,12 +570,12 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
     drawPins(w, lib);
     drawLabels(dc, device, mode);
     SetROP2(dc, R2_COPYPEN);
-    if (own) ReleaseDC(MainWnd, dc);
+    if (own) ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void DrawContactMove(ObjListNode *device, int16_t position)
 {
-    bool shown = IsMainWnd && device->level != -1;
+    bool shown = Sheet.IsMainWnd && device->level != -1;
     int x = device->x - XOffset, y = device->y - YOffset;
     if (shown && device->pins[pwContact] != position)
         DrawObj(nullptr, device->lib, device, x, y, dmErase);

@@ -3,14 +3,12 @@
 #pragma once
 
 #include "model/winapi.h"
+#include "schematic/sellist.h"
 
 #include <cstdint>
 
 struct ObjLibNode;
 struct ObjListNode;
-
-// The keyboard device that takes typed keys; its key caps show selected.
-extern ObjListNode *KeyNodePtr;
 
 // Draws the device with its origin at (x, y) in the context's coordinates
 // (world position less the scroll offsets); no context: the circuit window.

@@ -16,9 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-BOOL DoMetaStuff;
-BOOL TempPrint;
-
 namespace {
 
 constexpr int kEmptyBound = 32700;
@@ -66,18 +63,18 @@ void shapeRect(const ShapeNode &s, int x, int y, RECT *bounds)
 
 void setPivot(const RECT &r)
 {
-    RotationX = static_cast<int16_t>(r.left + std::abs(r.left - r.right) / 2);
-    RotationY = static_cast<int16_t>(r.top + std::abs(r.top - r.bottom) / 2);
+    Rotation.RotationX = static_cast<int16_t>(r.left + std::abs(r.left - r.right) / 2);
+    Rotation.RotationY = static_cast<int16_t>(r.top + std::abs(r.top - r.bottom) / 2);
 }
 
 // Pixels per inch of the context, or of the circuit window while a metafile
 // is recorded.
 int dpi(HDC dc, int axis)
 {
-    if (DoMetaStuff || !dc) {
-        HDC window = GetDC(MainWnd);
+    if (Print.DoMetaStuff || !dc) {
+        HDC window = GetDC(Sheet.MainWnd);
         int dpi = GetDeviceCaps(window, axis);
-        ReleaseDC(MainWnd, window);
+        ReleaseDC(Sheet.MainWnd, window);
         return dpi;
     }
     return GetDeviceCaps(dc, axis);
@@ -86,15 +83,15 @@ int dpi(HDC dc, int axis)
 void pinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
 {
     if (mode == dmSelected) {
-        *penCode = DefinedColors[ciSelect];
+        *penCode = Drawing.DefinedColors[ciSelect];
         *text = RGBColor(*penCode);
     } else if (mode == dmErase) {
-        *penCode = DefinedColors[ciCircuitBkgnd];
+        *penCode = Drawing.DefinedColors[ciCircuitBkgnd];
         *text = RGBColor(*penCode);
     } else {
-        *penCode = DefinedColors[ciPin];
+        *penCode = Drawing.DefinedColors[ciPin];
         PenMode(dc, mode == dmOutline ? 7 : 13);
-        *text = RGBColor(DefinedColors[mode == dmOutline ? ciCircuitBkgnd : ciDeviceText]);
+        *text = RGBColor(Drawing.DefinedColors[mode == dmOutline ? ciCircuitBkgnd : ciDeviceText]);
     }
 }
 
@@ -102,14 +99,14 @@ void pinColours(HDC dc, int mode, int16_t *penCode, COLORREF *text)
 // whose text is never mirrored; returns whether the mirror stays on.
 bool correctMirroredText(int type, int *x)
 {
-    bool upright = RotationAngle == 0 || RotationAngle == 180;
+    bool upright = Rotation.RotationAngle == 0 || Rotation.RotationAngle == 180;
     const TypeMirrorText &m = DevTypeOf(type).mirror;
     switch (m.kind) {
     case tmUpright:
         if (upright)
             *x += m.dx;
         else
-            *x = 2 * RotationX - *x - m.offset;
+            *x = 2 * Rotation.RotationX - *x - m.offset;
         return !upright;
     case tmShift:
         if (upright) *x += m.dx;
@@ -168,12 +165,13 @@ void drawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
         textOnly || fShowPinNames || (!fHidePinNames && (device->flags & ifShowPinNames));
     bool showNumber = !textOnly && number != 0 &&
                       (fShowPinNumbers || (!fHidePinNumbers && (device->flags & ifShowPinNumbers)));
-    int16_t savedMirror = Mirror;
+    int16_t savedMirror = Rotation.Mirror;
     if (showName && p.name[0]) {
         int nx = g.nameX + x;
-        if (textOnly && Mirror && !correctMirroredText(device->lib->type, &nx)) Mirror = 0;
+        if (textOnly && Rotation.Mirror && !correctMirroredText(device->lib->type, &nx))
+            Rotation.Mirror = 0;
         rTextOut(dc, nx, g.nameY + y, p.name, static_cast<int>(std::strlen(p.name)));
-        Mirror = savedMirror;
+        Rotation.Mirror = savedMirror;
     }
     if (showNumber) {
         char digits[8];
@@ -182,7 +180,7 @@ void drawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
         if (p.direction == 'd')
             ny = g.y2 + 5;
         else if (p.direction == 'l')
-            nx -= MeasureText(dc, hFontDevices, digits);
+            nx -= MeasureText(dc, Drawing.hFontDevices, digits);
         else if (p.direction == 'u')
             ny = g.y1 + (bubble ? 8 : 2);
         rTextOut(dc, nx + x, ny + y, digits, static_cast<int>(std::strlen(digits)));
@@ -198,15 +196,15 @@ void drawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
 int MeasureText(HDC dc, const LOGFONT &font, const char *text)
 {
     int n = static_cast<int>(std::strlen(text));
-    if (!DoMetaStuff) return LOWORD(GetTextExtent(dc, text, n));
+    if (!Print.DoMetaStuff) return LOWORD(GetTextExtent(dc, text, n));
     HDC window;
-    GetaDC(MainWnd, &window);
+    GetaDC(Sheet.MainWnd, &window);
     HFONT created = CreateFontIndirect(&font);
     HFONT old = SelectObject(window, created);
     int width = LOWORD(GetTextExtent(window, text, n));
     SelectObject(window, old);
     DeleteObject(created);
-    ReleaseDC(MainWnd, window);
+    ReleaseDC(Sheet.MainWnd, window);
     return width;
 }
 
@@ -238,8 +236,8 @@ int LibPinCount(const ObjLibNode *lib)
 void TurnBounds(RECT *bounds, int rotation)
 {
     setPivot(*bounds);
-    RotationAngle = static_cast<int16_t>(rotation & 0x1FF);
-    Mirror = (rotation & 0x200) ? 1 : 0;
+    Rotation.RotationAngle = static_cast<int16_t>(rotation & 0x1FF);
+    Rotation.Mirror = (rotation & 0x200) ? 1 : 0;
     RotateRect(bounds);
     setPivot(*bounds);
 }
@@ -286,7 +284,7 @@ void ConvertToPixels(HDC dc, int mapMode, int *extent, int axis)
     case MM_HIMETRIC:
     case MM_ISOTROPIC:
     case MM_ANISOTROPIC: {
-        int dots = TempPrint ? dpi(dc, axis) : 120;
+        int dots = Print.TempPrint ? dpi(dc, axis) : 120;
         *extent = static_cast<int>(static_cast<double>(e) * dots / 2540.0);
         break;
     }
@@ -309,10 +307,10 @@ bool PictureSize(const ObjLibNode *lib, int mapMode, int *width, int *height)
     if (lib->pictureKind == 1) {
         *width = getI16(lib->pictureField + 2);
         *height = getI16(lib->pictureField + 4);
-        HDC dc = GetDC(MainWnd);
+        HDC dc = GetDC(Sheet.MainWnd);
         ConvertToPixels(dc, mapMode, width, LOGPIXELSX);
         ConvertToPixels(dc, mapMode, height, LOGPIXELSY);
-        ReleaseDC(MainWnd, dc);
+        ReleaseDC(Sheet.MainWnd, dc);
         return true;
     }
     if (lib->pictureSize < 12) return false;
@@ -340,21 +338,21 @@ void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode)
         return;
     int number = device->rotation < 0 ? device->lib->s.pinNumbers[pin] : device->s.pinNumbers[pin];
     bool bubble = p.kind == '+' && p.direction != 'x';
-    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT font = CreateFontIndirect(&Drawing.hFontDevices);
     HFONT oldFont = SelectObject(dc, font);
     SetTextAlign(dc, TA_BOTTOM);
     SetBkMode(dc, TRANSPARENT);
-    SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
-    int h = DeviceFontMetrics.tmAscent;
+    SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
+    int h = Drawing.DeviceFontMetrics.tmAscent;
     h += h & 1;
-    PinGeometry g = geometry(p, bubble, MeasureText(dc, hFontDevices, p.name), h);
+    PinGeometry g = geometry(p, bubble, MeasureText(dc, Drawing.hFontDevices, p.name), h);
     int16_t penCode;
     COLORREF text;
     pinColours(dc, mode, &penCode, &text);
     int16_t penFlag, brushFlag;
     HPEN oldPen = PenPat(dc, penCode, &penFlag);
     if (bubble) {
-        HBRUSH oldBrush = BrushPat(dc, DefinedColors[ciCircuitBkgnd], &brushFlag);
+        HBRUSH oldBrush = BrushPat(dc, Drawing.DefinedColors[ciCircuitBkgnd], &brushFlag);
         rEllipse(dc, g.bubbleX + x, g.bubbleY + y, g.bubbleX + x + BubbleXDiameter,
                  g.bubbleY + y + BubbleYDiameter);
         RestoreBrush(dc, oldBrush, brushFlag);
@@ -371,12 +369,13 @@ void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode)
 
 void DrawLabel(HDC dc, int x, int y, const char *text, int code, int angle, bool busNumber)
 {
-    if (busNumber && code != DefinedColors[ciCircuitBkgnd]) code = DefinedColors[ciBusNumbers];
+    if (busNumber && code != Drawing.DefinedColors[ciCircuitBkgnd])
+        code = Drawing.DefinedColors[ciBusNumbers];
     HFONT font = CreateFontIndirect(&DeviceFontFor(angle));
     HFONT old = SelectObject(dc, font);
     SetTextAlign(dc, TA_BOTTOM);
     SetBkMode(dc, TRANSPARENT);
-    SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
+    SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
     SetTextColor(dc, RGBColor(code));
     TextOut(dc, x, y, text, static_cast<int>(std::strlen(text)));
     SelectObject(dc, old);

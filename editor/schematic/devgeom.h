@@ -9,9 +9,6 @@
 struct ObjLibNode;
 struct ObjListNode;
 
-extern BOOL DoMetaStuff; // a metafile is being recorded
-extern BOOL TempPrint;   // a print job is running
-
 // Bounds of the device with its origin at (x, y); sets the rotation state for
 // every device but a picture symbol. With labels, the label boxes are added.
 void DetermineObjectsRect(ObjListNode *device, int x, int y, RECT *rect, bool labels);

@@ -25,7 +25,7 @@ public:
     TextMeasure() : dc(GetDC(nullptr))
     {
         SheetMapping(dc, 100);
-        font = CreateFontIndirect(&hFontDevices);
+        font = CreateFontIndirect(&Drawing.hFontDevices);
         old = SelectObject(dc, font);
     }
     ~TextMeasure()
@@ -52,7 +52,7 @@ bool wanted(int16_t level, int16_t flags, bool selectedOnly)
 // A text drawn with its bottom-left corner at (x, y).
 RECT textBox(TextMeasure &m, int x, int y, const char *text)
 {
-    return RECT{x, y - DeviceFontMetrics.tmHeight, x + m.width(text), y};
+    return RECT{x, y - Drawing.DeviceFontMetrics.tmHeight, x + m.width(text), y};
 }
 
 // The name above the device's body, turned with the device, and its texts.
@@ -64,7 +64,8 @@ void addDeviceTexts(TextMeasure &m, ObjListNode *d, RECT *bounds)
     if (const char *name = ShownDeviceName(d->lib, d)) {
         int width = m.width(name);
         int x = d->lib->nameX + d->x - width / 2, y = d->lib->nameY + d->y;
-        RECT r{x, y - DeviceFontMetrics.tmAscent, x + width, y + DeviceFontMetrics.tmDescent};
+        RECT r{x, y - Drawing.DeviceFontMetrics.tmAscent, x + width,
+               y + Drawing.DeviceFontMetrics.tmDescent};
         RotateRect(&r);
         UpdateRect(&r, bounds);
     }

@@ -116,7 +116,7 @@ const char *takeBitmap(ObjLibNode *lib)
 {
     auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     if (!bitmap) return nullptr;
-    uint8_t *dib = PasteDDB(MainWnd, bitmap);
+    uint8_t *dib = PasteDDB(Sheet.MainWnd, bitmap);
     if (!dib)
         return "Unable to copy the contents of the Clipboard.\rCheck Clipboard to insure that it "
                "is\rcompatible with the current Import/Export format.";
@@ -127,7 +127,7 @@ const char *takeDIB(ObjLibNode *lib)
 {
     auto clip = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
     if (!clip) return nullptr;
-    uint8_t *dib = PasteDIB(MainWnd, clip);
+    uint8_t *dib = PasteDIB(Sheet.MainWnd, clip);
     if (!dib)
         return "Unable to copy the contents of the Clipboard.\rCheck the Clipboard format to "
                "insure that it is\rcompatible with the current Import/Export format.";
@@ -137,9 +137,9 @@ const char *takeDIB(ObjLibNode *lib)
 // Step 2 and 4 of a picture symbol: the picture of the chosen format.
 const char *takePicture(ObjLibNode *lib)
 {
-    UINT format = DesiredClipType == 1   ? CF_METAFILEPICT
-                  : DesiredClipType == 2 ? CF_BITMAP
-                                         : CF_DIB;
+    UINT format = Print.DesiredClipType == 1   ? CF_METAFILEPICT
+                  : Print.DesiredClipType == 2 ? CF_BITMAP
+                                               : CF_DIB;
     if (!IsClipboardFormatAvailable(format))
         return "The Clipboard does not contain the\rspecified Import/Export format.";
     const char *err = format == CF_METAFILEPICT ? takeMetafile(lib)
@@ -154,7 +154,7 @@ const char *takePicture(ObjLibNode *lib)
 // with the error text set when it could not be made.
 ObjLibNode *pictureSymbol(const char **error)
 {
-    if (!OpenClipboard(MainWnd)) {
+    if (!OpenClipboard(Sheet.MainWnd)) {
         *error = "The Clipboard is not presently available.";
         return nullptr;
     }
@@ -229,7 +229,7 @@ bool copyShapes(const ShapeNode *from, ShapeNode **to)
 
 const char *DefineNewMacroDevice(int style, const char *macroName)
 {
-    if (!IsMainWnd) return nullptr;
+    if (!Sheet.IsMainWnd) return nullptr;
     const char *error = nullptr;
     ObjLibNode *lib = style == psPicture ? pictureSymbol(&error) : packageSymbol(style, &error);
     if (!lib) return error;
@@ -304,7 +304,7 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
     ModelEndWait();
     SetReplyPath(&FileName, StrMinusTildeAndMinus(symbol->lib->name));
     UpdateCircuitTitle();
-    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
     ModelHooks.digital.setSimVarsToStopped();
     if (Waves)
         if (HWND wave = ModelHooks.digital.waveWindow()) SendMessage(wave, WM_PAINT, 0, 0);

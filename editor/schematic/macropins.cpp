@@ -16,9 +16,6 @@
 
 #include <cstring>
 
-ObjListNode *selPinObjPtr;
-int16_t selPinNum;
-
 namespace {
 
 constexpr int kLastPin = kPins - 1;
@@ -27,11 +24,11 @@ constexpr int kLastPin = kPins - 1;
 
 void DrawSymbolPin(ObjListNode *device, int pin, int mode)
 {
-    if (!IsMainWnd || !device) return;
+    if (!Sheet.IsMainWnd || !device) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawPin(dc, device, pin, device->x - XOffset, device->y - YOffset, mode);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void PlacePin(char kind, char direction)
@@ -49,7 +46,7 @@ void PlacePin(char kind, char direction)
         return;
     }
     POINT p;
-    GetMouse(MainWnd, &p);
+    GetMouse(Sheet.MainWnd, &p);
     table[i].x = static_cast<int16_t>(p.x + XOffset - symbol->x);
     table[i].y = static_cast<int16_t>(p.y + YOffset - symbol->y);
     table[i].name[0] = 0;
@@ -61,14 +58,14 @@ void PlacePin(char kind, char direction)
 
 void MovePin(int16_t pin, ObjListNode *device, POINT p)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HideTheCursor();
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     POINT screen = p;
     LPtoDP(dc, &screen, 1);
-    ReleaseDC(MainWnd, dc);
-    ClientToScreen(MainWnd, &screen);
+    ReleaseDC(Sheet.MainWnd, dc);
+    ClientToScreen(Sheet.MainWnd, &screen);
     SetCursorPos(screen.x, screen.y);
     SelectPin(pin, device);
     // A one-pin device stands in for the symbol, so that the wires at the pin
@@ -106,14 +103,13 @@ void MovePin(int16_t pin, ObjListNode *device, POINT p)
 
 void SelectPin(int16_t pin, ObjListNode *device)
 {
-    selPinObjPtr = device;
-    selPinNum = pin;
+    SetSelectedPin(device, pin);
     DrawSymbolPin(device, pin, dmSelected);
 }
 
 void DeselectPin()
 {
-    if (selPinNum != 0) DrawSymbolPin(selPinObjPtr, selPinNum, dmNormal);
-    selPinObjPtr = nullptr;
-    selPinNum = 0;
+    if (Selection.selPinNum != 0)
+        DrawSymbolPin(Selection.selPinObjPtr, Selection.selPinNum, dmNormal);
+    SetSelectedPin(nullptr, 0);
 }

@@ -3,13 +3,11 @@
 #pragma once
 
 #include "model/winapi.h"
+#include "schematic/sellist.h"
 
 #include <cstdint>
 
 struct ObjListNode;
-
-extern ObjListNode *selPinObjPtr; // device of the selected macro pin; null when none
-extern int16_t selPinNum;         // the selected pin 1..64; 0 when none
 
 // Places a new pin of a kind (0 plain, '+' inverted) and direction on the
 // macro symbol under the pointer and drags it.

@@ -39,9 +39,8 @@ void movePinEnds(ObjListNode *objs, WireListNode *wires)
 }
 void clearSelectedPin()
 {
-    selPinObjPtr = nullptr;
-    selPinNum = 0;
-    KeyNodePtr = nullptr;
+    SetSelectedPin(nullptr, 0);
+    Selection.KeyNodePtr = nullptr;
     SheetHooks.digital.forgetDevice(nullptr);
 }
 

@@ -207,10 +207,10 @@ void collectAttachedWires(ObjListNode *device)
 
 void MoveObject(ObjListNode *device, int x, int y)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HideTheCursor();
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     vertexLost = false;
     collectAttachedWires(device);
     int count = static_cast<int>(attached.size());
@@ -221,17 +221,17 @@ void MoveObject(ObjListNode *device, int x, int y)
     for (const AttachedWire &a : attached)
         dogLeg(a, device);
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
     DPtoLP(dc, corners, 2);
     POINT r{x, y}, pointer{x, y};
     int state = 1;
     do {
-        if (!SnapToGrid) r = pointer;
+        if (!Sheet.SnapToGrid) r = pointer;
         drawDevice(dc, device, dmOutline);
         DrawObjectsWires(dmOutline, count);
         int px, py;
-        WaitMoveOrButtonUp(MainWnd, &state, &px, &py, true);
+        WaitMoveOrButtonUp(Sheet.MainWnd, &state, &px, &py, true);
         // The pointer is kept inside the window: the sheet does not scroll.
         if (px < corners[0].x) px = corners[0].x + kDragOffset;
         if (px > corners[1].x) px = corners[1].x - kDragOffset;
@@ -239,7 +239,7 @@ void MoveObject(ObjListNode *device, int x, int y)
         if (py > corners[1].y) py = corners[1].y - kDragOffset;
         pointer = POINT{px, py};
         int dx = pointer.x - r.x, dy = pointer.y - r.y;
-        if (SnapToGrid) {
+        if (Sheet.SnapToGrid) {
             dx = snapStep(dx, gratsX);
             dy = snapStep(dy, gratsY);
             r.x += dx;
@@ -257,19 +257,19 @@ void MoveObject(ObjListNode *device, int x, int y)
     DrawSelectedWires(dc, dmSelected);
     EliminateRedundantXYNodes();
     ShowTheCursor();
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     attached.clear();
     if (vertexLost) SheetOutOfMemory();
 }
 
 void DrawObjectsWires(int mode, int count)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     for (int i = 0; i < count && i < static_cast<int>(attached.size()); i++)
         DrawWire(dc, attached[static_cast<size_t>(i)].wire, mode, 0, 0);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 /* ---------------------------------------------------------------------------

@@ -19,8 +19,6 @@
 #include <utility>
 #include <vector>
 
-int16_t VccNode, GndNode;
-
 namespace {
 
 constexpr int kNameListLimit = 1024; // a name list holds at most 1023 characters
@@ -217,10 +215,10 @@ void namedNets(const std::string &list, char separator, bool power)
             if (!seed) continue;
             ConnectWire(WireListHead->next, w, 0);
             filled = true;
-            if (power && VccNode == 0 && seed->type == dtSupply && name == "VCC;")
-                VccNode = static_cast<int16_t>(NextNodeNumber);
-            else if (power && GndNode == 0 && seed->type == dtGround && name == "GND;")
-                GndNode = static_cast<int16_t>(NextNodeNumber);
+            if (power && Sheet.VccNode == 0 && seed->type == dtSupply && name == "VCC;")
+                Sheet.VccNode = static_cast<int16_t>(NextNodeNumber);
+            else if (power && Sheet.GndNode == 0 && seed->type == dtGround && name == "GND;")
+                Sheet.GndNode = static_cast<int16_t>(NextNodeNumber);
         }
         if (filled) NextNodeNumber++;
     }
@@ -258,7 +256,7 @@ void clearNumbers()
 {
     std::string none;
     devicePass(none, none);
-    VccNode = GndNode = 0;
+    Sheet.VccNode = Sheet.GndNode = 0;
 }
 
 } // namespace
@@ -330,7 +328,7 @@ int FillPinToNode()
     std::string powerNames, connectorNames;
     devicePass(powerNames, connectorNames);
     NextNodeNumber = 2;
-    VccNode = GndNode = 0;
+    Sheet.VccNode = Sheet.GndNode = 0;
     tooLarge = false;
     namedNets(powerNames, ' ', true);
     namedNets(connectorNames, ';', false);

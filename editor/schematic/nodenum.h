@@ -2,13 +2,13 @@
 // wires and into the pin entries of the devices on it.
 #pragma once
 
+#include "schematic/sheet.h"
+
 #include <cstdint>
 
 struct ObjListNode;
 struct WireListNode;
 struct XYPair;
-
-extern int16_t VccNode, GndNode; // nets of the supply "VCC;" and ground "GND;"
 
 // Numbers every net from 2 upward (bus wires 1); returns the count of numbers
 // handed out, or -1 when the circuit needs more nodes than the node-state

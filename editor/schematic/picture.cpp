@@ -23,8 +23,6 @@
 #include <algorithm>
 #include <cstring>
 
-int16_t DesiredClipType;
-
 namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
@@ -74,7 +72,7 @@ void drawCircuitPicture(HDC dc, int what)
         DrawSelectedWires(dc, dmNormal);
         DrawSelectedObjects(dc, dmNormal);
     } else {
-        ShowText(dc, DoMetaStuff);
+        ShowText(dc, Print.DoMetaStuff);
         DrawObjectList(dc, dmNormal);
         DrawWireList(dc, dmNormal);
     }
@@ -209,12 +207,12 @@ HANDLE copyPicture(int format, HDC window, SIZE size, int what, int waveforms, b
 {
     auto draw = [&](HDC dc) {
         if (waveforms)
-            drawWaveformPicture(dc, analog, source, DoMetaStuff);
+            drawWaveformPicture(dc, analog, source, Print.DoMetaStuff);
         else
             drawCircuitPicture(dc, what);
     };
     if (format == 1) {
-        DoMetaStuff = 1;
+        Print.DoMetaStuff = 1;
         HDC dc = beginMetafile(size);
         if (!dc) return nullptr;
         draw(dc);
@@ -327,17 +325,18 @@ int DoCopy(int what, int waveforms)
     }
     Offsets saved = waveforms ? Offsets{XOffset, YOffset, ScopeYOffset} : zeroOffsets();
     HDC window;
-    GetaDC(MainWnd, &window);
-    int format = DesiredClipType == 1 || DesiredClipType == 2 ? DesiredClipType : 0;
+    GetaDC(Sheet.MainWnd, &window);
+    int format =
+        Print.DesiredClipType == 1 || Print.DesiredClipType == 2 ? Print.DesiredClipType : 0;
     HANDLE data = copyPicture(format, window, size, what, waveforms, analog, source);
-    ReleaseDC(MainWnd, window);
+    ReleaseDC(Sheet.MainWnd, window);
     restoreOffsets(saved);
-    DoMetaStuff = 0;
+    Print.DoMetaStuff = 0;
     if (!data) {
         DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (!putOnClipboard(MainWnd, clipFormat(format), data)) return 0;
+    if (!putOnClipboard(Sheet.MainWnd, clipFormat(format), data)) return 0;
     if (waveforms) return DisplayMessage(msgWavesCopied, MB_OK);
     if (what == picCircuit) return DisplayMessage(msgCircuitCopied, MB_OK);
     return 0;
@@ -400,13 +399,13 @@ void SaveMetaFileCircuit(HWND window, int what, int waveforms)
         reportUnwritten(reply.path);
         return;
     }
-    if (!waveforms) DoMetaStuff = 1;
+    if (!waveforms) Print.DoMetaStuff = 1;
     drawExport(dc, window, what, waveforms, 1);
     HMETAFILE metafile = CloseMetaFile(dc);
     if (!SaveMetaFile(reply.path, metafile, bounds.right, bounds.bottom, bounds.unitsPerInch))
         reportUnwritten(reply.path);
     if (metafile) DeleteMetaFile(metafile);
-    DoMetaStuff = 0;
+    Print.DoMetaStuff = 0;
 }
 
 /* ---------------------------------------------------------------------------

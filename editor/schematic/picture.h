@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// The import and export format: 0 a device-independent bitmap, 1 a metafile,
-// 2 a device-dependent bitmap.
-extern int16_t DesiredClipType;
-
 // What a picture shows.
 enum : int { picCircuit = 1, picSelection = 2 };
 

@@ -68,11 +68,11 @@ ObjLibNode *findLibRecord(const char *name)
 
 void drawPlaced(ObjListNode *d, int mode)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 /* ---- Defaults of a new device --------------------------------------------- */
@@ -107,7 +107,7 @@ void typeDefaults(ObjListNode *d, ObjLibNode *lib)
     for (const TypeFill &f : t.fill)
         if (f.first != 0) fill(d, f.first, f.last, f.value);
     int item = TypeColourItem(d->type);
-    if (item >= 0) d->pins[pwColour] = DefinedColors[item];
+    if (item >= 0) d->pins[pwColour] = Drawing.DefinedColors[item];
     switch (d->type) {
     case dtScope:
         if (lib->name[0] == 0) {
@@ -150,7 +150,7 @@ ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int col
     ReadMessages messages;
     bool read = ReadCircuit(messages, &UserLibReply, false, 0, x, y, XOffset, YOffset, name,
                             ObjListHead, WireListHead, TextListHead);
-    ShowMessages(MainWnd, messages);
+    ShowMessages(Sheet.MainWnd, messages);
     ObjListNode *symbol = lastObj->next;
     // Only a complete read with a symbol is placed; a failed one takes away
     // what it appended.
@@ -235,9 +235,9 @@ ObjListNode *placeDevice(ObjLibNode *lib, int x, int y)
 void putCursorInMiddle()
 {
     RECT r;
-    GetClientRect(MainWnd, &r);
+    GetClientRect(Sheet.MainWnd, &r);
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ClientToScreen(MainWnd, &p);
+    ClientToScreen(Sheet.MainWnd, &p);
     SetCursorPos(p.x, p.y);
 }
 
@@ -245,7 +245,7 @@ void putCursorInMiddle()
 
 POINT snapped(POINT p, bool paste)
 {
-    if (!SnapToGrid || paste) return p;
+    if (!Sheet.SnapToGrid || paste) return p;
     return POINT{SnapToPitch(p.x, gratsX), SnapToPitch(p.y, gratsY)};
 }
 
@@ -259,13 +259,13 @@ void scrollOrHold(POINT *p, const RECT &c)
     if (!message) return;
     int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
     int lo, hi;
-    GetScrollRange(MainWnd, bar, &lo, &hi);
-    int pos = GetScrollPos(MainWnd, bar);
+    GetScrollRange(Sheet.MainWnd, bar, &lo, &hi);
+    int pos = GetScrollPos(Sheet.MainWnd, bar);
     if (pos <= lo && (p->x <= c.left || p->y <= c.top)) {
         if (p->x <= c.left) p->x = c.left + 1;
         if (p->y <= c.top) p->y = c.top + 1;
     } else if (pos < hi || (p->x < c.right && p->y < c.bottom)) {
-        SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
+        SendMessage(Sheet.MainWnd, message, static_cast<WPARAM>(code), 0);
     } else {
         if (p->x >= c.right) p->x = c.right - 1;
         if (p->y >= c.bottom) p->y = c.bottom - 1;
@@ -293,9 +293,9 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
              bool keepOutline)
 {
     *x = *y = 0;
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     RECT c;
-    GetClientRect(MainWnd, &c);
+    GetClientRect(Sheet.MainWnd, &c);
     POINT centre{0, 0};
     if (paste) {
         RECT box{0, 0, 0, 0};
@@ -307,11 +307,11 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         c.top += *pasteY - box.top;
     }
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     if (paste) {
         POINT p = centre;
         LPtoDP(dc, &p, 1);
-        ClientToScreen(MainWnd, &p);
+        ClientToScreen(Sheet.MainWnd, &p);
         SetCursorPos(p.x, p.y);
     }
     POINT corners[2] = {{c.left, c.top}, {c.right, c.bottom}};
@@ -321,7 +321,7 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
     POINT at;
     do {
         POINT cur;
-        GetMouse(MainWnd, &cur);
+        GetMouse(Sheet.MainWnd, &cur);
         if (cur.x <= c.left || cur.x >= c.right || cur.y <= c.top || cur.y >= c.bottom)
             scrollOrHold(&cur, c);
         at = snapped(cur, paste);
@@ -348,7 +348,7 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         *y = at.y;
         if (!paste && !keepOutline) DrawObj(dc, lib, nullptr, at.x, at.y, dmNormal);
     }
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 ObjListNode *AddToObjList(ObjLibNode *lib, int x, int y)
@@ -381,7 +381,7 @@ ObjListNode *AddToObjList(ObjLibNode *lib, int x, int y)
 
 void SelectDevice(int menuId)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     char text[kMenuText] = {};
     if (!GetMenuString(GetMenu(ModelFrameWindow()), static_cast<UINT>(menuId), text, kMenuText,
                        MF_BYCOMMAND))

@@ -18,12 +18,6 @@
 #include <cstdio>
 #include <cstring>
 
-HGLOBAL hPrintRecord;
-int16_t PrintColor;
-int16_t fAbort;
-HWND hdlgAbort;
-int tempXOffset, tempYOffset, tempScopeYOffset;
-
 namespace {
 
 // Print message ids.
@@ -73,23 +67,23 @@ void setText(char *dest, size_t size, const char *text)
 // Black and white printing: every item black but the backgrounds.
 void blackAndWhite()
 {
-    for (int16_t &c : DefinedColors)
+    for (int16_t &c : Drawing.DefinedColors)
         c = ccBlack;
-    DefinedColors[ciCircuitBkgnd] = ccWhite;
-    DefinedColors[ciWaveBkgnd] = ccWhite;
-    DefinedColors[ciAsciiDisp] = ccWhite;
+    Drawing.DefinedColors[ciCircuitBkgnd] = ccWhite;
+    Drawing.DefinedColors[ciWaveBkgnd] = ccWhite;
+    Drawing.DefinedColors[ciAsciiDisp] = ccWhite;
 }
 
 void restoreColors()
 {
-    std::memcpy(DefinedColors, job.colors, sizeof job.colors);
+    std::memcpy(Drawing.DefinedColors, job.colors, sizeof job.colors);
 }
 
 void restoreOffsets()
 {
-    XOffset = tempXOffset;
-    YOffset = tempYOffset;
-    ScopeYOffset = tempScopeYOffset;
+    XOffset = Print.tempXOffset;
+    YOffset = Print.tempYOffset;
+    ScopeYOffset = Print.tempScopeYOffset;
 }
 
 // The zoom, the scroll offsets and the painting state as they were before
@@ -99,7 +93,7 @@ void restoreView()
     if (job.zoomKept) SetCircuitScale(job.scale);
     if (job.offsetsKept) restoreOffsets();
     job.zoomKept = job.offsetsKept = false;
-    TempPrint = 0;
+    Print.TempPrint = 0;
 }
 
 /* ---- The failure exit ---------------------------------------------------------- */
@@ -115,7 +109,7 @@ void restoreView()
 // Releases what the job holds and puts back what it changed.
 void failureExit()
 {
-    if (hdlgAbort) DestroyWindow(hdlgAbort);
+    if (Print.hdlgAbort) DestroyWindow(Print.hdlgAbort);
     if (job.started) AbortDoc(job.printer);
     DeleteDC(job.printer);
     if (job.disabled) EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
@@ -193,7 +187,7 @@ void printPage(const Pages &g, int column, int row, int waveforms)
     if (StartPage(dc) <= 0) fail(kPrintFailure);
     // Print colours go into the printer's context only: the screen, painted
     // while the dialogs are up and between pages, keeps the user's.
-    if (!PrintColor) blackAndWhite();
+    if (!Print.PrintColor) blackAndWhite();
     drawPage(waveforms);
     restoreColors();
     int ended = EndPage(dc);
@@ -225,7 +219,7 @@ void finishJob()
 {
     restoreColors();
     restoreView();
-    if (fAbort) {
+    if (Print.fAbort) {
         AbortDoc(job.printer);
     } else if (EndDoc(job.printer) < 0) {
         job.started = false;
@@ -234,7 +228,7 @@ void finishJob()
     job.started = false;
     EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
     job.disabled = false;
-    if (hdlgAbort) DestroyWindow(hdlgAbort);
+    if (Print.hdlgAbort) DestroyWindow(Print.hdlgAbort);
     DeleteDC(job.printer);
     job.printer = nullptr;
     InvalidateRect(job.window, nullptr, FALSE);
@@ -259,7 +253,7 @@ PRINTDLG printDialogRecord(HWND owner, DWORD flags, int pages)
     PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = owner;
-    pd.hDevMode = hPrintRecord;
+    pd.hDevMode = Print.hPrintRecord;
     pd.Flags = flags;
     // The pages the job has (a one-page circuit offers page 1 alone).
     WORD most = (WORD)std::clamp(pages, 1, 0xFFFF);
@@ -273,8 +267,8 @@ PRINTDLG printDialogRecord(HWND owner, DWORD flags, int pages)
 // The printable area of a printer context, in millimetres.
 void takePrintArea(HDC dc)
 {
-    XmmPrintArea = GetDeviceCaps(dc, HORZSIZE);
-    YmmPrintArea = GetDeviceCaps(dc, VERTSIZE);
+    Print.XmmPrintArea = GetDeviceCaps(dc, HORZSIZE);
+    Print.YmmPrintArea = GetDeviceCaps(dc, VERTSIZE);
 }
 
 // A text of a DEVNAMES block at an offset, cut at the block's end.
@@ -403,7 +397,7 @@ void InitDefaultPrinter()
     pd.lStructSize = sizeof pd;
     pd.Flags = PD_RETURNDEFAULT;
     if (PrintDlg(&pd)) {
-        hPrintRecord = pd.hDevMode;
+        Print.hPrintRecord = pd.hDevMode;
         freeNames(&pd);
     }
     if (info) DeleteDC(info);
@@ -413,7 +407,7 @@ bool GetPrinterSetup(HWND owner)
 {
     PRINTDLG pd = printDialogRecord(owner, PD_PRINTSETUP | PD_RETURNIC, kDialogPages);
     bool chosen = PrintDlg(&pd);
-    hPrintRecord = pd.hDevMode;
+    Print.hPrintRecord = pd.hDevMode;
     freeNames(&pd);
     if (pd.hDC) {
         takePrintArea(pd.hDC);
@@ -427,7 +421,7 @@ HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
     *choice = PrintJobChoices{};
     PRINTDLG pd = printDialogRecord(window, PD_RETURNDC, pages);
     BOOL chosen = PrintDlg(&pd);
-    hPrintRecord = pd.hDevMode;
+    Print.hPrintRecord = pd.hDevMode;
     if (!chosen) {
         freeNames(&pd);
         if (DWORD code = CommDlgExtendedError()) printError(window, PrintDialogErrorId(code), 0, 0);
@@ -471,7 +465,7 @@ HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
 bool PrintCircuit(HWND window, int waveforms)
 {
     EndTextEdit();
-    std::memcpy(job.colors, DefinedColors, sizeof job.colors);
+    std::memcpy(job.colors, Drawing.DefinedColors, sizeof job.colors);
     static PrintJobChoices choice;
     HDC printer = OpenPrinterContext(window, &choice, pagesBeforeTheDialog(waveforms));
     if (!printer) {
@@ -490,13 +484,13 @@ bool PrintCircuit(HWND window, int waveforms)
     limitFileName(docName, FileName.path, 30);
     startJob(docName, choice);
     openAbortDialog(docName, choice);
-    tempXOffset = XOffset;
-    tempYOffset = YOffset;
-    tempScopeYOffset = ScopeYOffset;
+    Print.tempXOffset = XOffset;
+    Print.tempYOffset = YOffset;
+    Print.tempScopeYOffset = ScopeYOffset;
     ScopeYOffset = 0;
     job.offsetsKept = true;
     Pages g = pageGeometry(waveforms);
-    TempPrint = 1;
+    Print.TempPrint = 1;
     job.scale = CircuitScale;
     SetCircuitScale(100);
     job.zoomKept = true;
@@ -513,16 +507,16 @@ BOOL ABORTDLGFUNC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        fAbort = 0;
-        hdlgAbort = dialog;
+        Print.fAbort = 0;
+        Print.hdlgAbort = dialog;
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
-        fAbort = 1;
-        TempPrint = 0;
+        Print.fAbort = 1;
+        Print.TempPrint = 0;
         restoreOffsets();
         return TRUE;
-    case WM_DESTROY: hdlgAbort = nullptr; return FALSE;
+    case WM_DESTROY: Print.hdlgAbort = nullptr; return FALSE;
     default: return FALSE;
     }
 }
@@ -531,9 +525,9 @@ BOOL ABORTFUNC(HDC, int)
 {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (hdlgAbort && IsDialogMessage(hdlgAbort, &msg)) continue;
+        if (Print.hdlgAbort && IsDialogMessage(Print.hdlgAbort, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    return !fAbort;
+    return !Print.fAbort;
 }

@@ -6,13 +6,6 @@
 
 #include <cstdint>
 
-extern HGLOBAL hPrintRecord; // the printer settings (DEVMODE) between dialogs; none at start
-extern int16_t PrintColor;   // print in colour; clear: black and white
-extern int16_t fAbort;       // the user cancelled the print job
-extern HWND hdlgAbort;       // the abort dialog while it exists
-// The scroll offsets kept for the duration of a print job.
-extern int tempXOffset, tempYOffset, tempScopeYOffset;
-
 // What the print dialog step chose.
 struct PrintJobChoices {
     int copies;

@@ -35,7 +35,7 @@ int pass(const ObjListNode *d)
 RECT clientInWorld(HDC dc)
 {
     RECT r{0, 0, 0, 0};
-    if (MainWnd) GetClientRect(MainWnd, &r);
+    if (Sheet.MainWnd) GetClientRect(Sheet.MainWnd, &r);
     POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
     DPtoLP(dc, p, 2);
     return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
@@ -84,9 +84,9 @@ void titleBoxAt(HDC dc, int left, int top, int w, int h, int lineHeight, const T
 
 void GetXYPageData(int *unitsX, int *unitsY, int32_t *pageWidth, int32_t *pageHeight)
 {
-    *unitsX = *unitsY = static_cast<int>(PrintScaling);
-    *pageWidth = static_cast<int32_t>(XmmPrintArea * PrintScaling / 25.4);
-    *pageHeight = static_cast<int32_t>(YmmPrintArea * PrintScaling / 25.4);
+    *unitsX = *unitsY = static_cast<int>(Print.PrintScaling);
+    *pageWidth = static_cast<int32_t>(Print.XmmPrintArea * Print.PrintScaling / 25.4);
+    *pageHeight = static_cast<int32_t>(Print.YmmPrintArea * Print.PrintScaling / 25.4);
 }
 
 void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, bool waveforms)
@@ -137,9 +137,9 @@ void DrawGrid(HDC dc, bool printing)
         limitY = r.bottom;
         tick = CircuitScale > 150 ? 0 : CircuitScale > 50 ? 1 : 2;
     }
-    COLORREF colour = RGBColor(DefinedColors[ciGrid]);
+    COLORREF colour = RGBColor(Drawing.DefinedColors[ciGrid]);
     int16_t flag;
-    HPEN old = PenPat(dc, DefinedColors[ciGrid], &flag);
+    HPEN old = PenPat(dc, Drawing.DefinedColors[ciGrid], &flag);
     for (int x = firstLine(XOffset, gratsX); x <= limitX; x += gratsX)
         for (int y = firstLine(YOffset, gratsY); y <= limitY; y += gratsY) {
             SetPixel(dc, x, y, colour);
@@ -176,14 +176,14 @@ void DrawTitleBoxes(HDC dc, bool printing)
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
-    HFONT font = CreateFontIndirect(&hFontTitleBox);
+    HFONT font = CreateFontIndirect(&Drawing.hFontTitleBox);
     HFONT oldFont = SelectObject(dc, font);
     TEXTMETRIC tm;
-    if (printing && MainWnd) {
+    if (printing && Sheet.MainWnd) {
         HDC window;
-        GetaDC(MainWnd, &window);
-        tm = FontMetrics(window, hFontTitleBox);
-        ReleaseDC(MainWnd, window);
+        GetaDC(Sheet.MainWnd, &window);
+        tm = FontMetrics(window, Drawing.hFontTitleBox);
+        ReleaseDC(Sheet.MainWnd, window);
     } else {
         GetTextMetrics(dc, &tm);
     }
@@ -231,11 +231,11 @@ void DrawObjectList(HDC dc, int mode)
 
 void ReDraw(HDC dc, bool erase, bool printing)
 {
-    int16_t oldWidth = SetPenWidths(WireWidth);
+    int16_t oldWidth = SetPenWidths(Drawing.WireWidth);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     if (erase) {
         RECT r = clientInWorld(dc);
-        EraseRect(dc, &r, DefinedColors[ciCircuitBkgnd]);
+        EraseRect(dc, &r, Drawing.DefinedColors[ciCircuitBkgnd]);
     }
     if (Grid) DrawGrid(dc, printing);
     if (!printing && PageBreaks) DrawPageBreak(dc);
@@ -244,6 +244,6 @@ void ReDraw(HDC dc, bool erase, bool printing)
     DrawObjectList(dc, dmNormal);
     DrawAllWires(dc);
     SetPenWidths(oldWidth);
-    SetCursor(hMainCursor);
+    SetCursor(Drawing.hMainCursor);
     SheetHooks.analog.drawAnalogProbes(dc, PlotWindowIndex, dmNormal);
 }

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-int16_t RotationX, RotationY, RotationAngle, Mirror;
+RotationState Rotation;
 
 namespace {
 
@@ -20,7 +20,7 @@ void place(int *x, int *y)
 // Orders a rectangle's corners after a rotation as the angle turned them.
 void orderCorners(int *x1, int *y1, int *x2, int *y2)
 {
-    switch (RotationAngle) {
+    switch (Rotation.RotationAngle) {
     case 90: std::swap(*y1, *y2); break;
     case 180:
         std::swap(*x1, *x2);
@@ -35,8 +35,8 @@ void orderCorners(int *x1, int *y1, int *x2, int *y2)
 
 void RotateXY(int *x, int *y)
 {
-    int rx = RotationX, ry = RotationY, px = *x, py = *y;
-    switch (RotationAngle) {
+    int rx = Rotation.RotationX, ry = Rotation.RotationY, px = *x, py = *y;
+    switch (Rotation.RotationAngle) {
     case 90:
         *x = rx + (py - ry);
         *y = ry - (px - rx);
@@ -69,7 +69,7 @@ void RotateRect(RECT *rect)
 
 void MirrorX(int *x)
 {
-    if (Mirror) *x = 2 * RotationX - *x;
+    if (Rotation.Mirror) *x = 2 * Rotation.RotationX - *x;
 }
 
 void MirrorXs(int *x1, int *x2)
@@ -98,7 +98,7 @@ void rRoundRect(HDC dc, int left, int top, int right, int bottom, int width, int
 {
     RotateXY(&left, &top);
     RotateXY(&right, &bottom);
-    if (RotationAngle == 90 || RotationAngle == 270) std::swap(width, height);
+    if (Rotation.RotationAngle == 90 || Rotation.RotationAngle == 270) std::swap(width, height);
     MirrorXs(&left, &right);
     if (right < left) std::swap(left, right);
     RoundRect(dc, left, top, right, bottom, width, height);
@@ -118,7 +118,7 @@ void rArc(HDC dc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     RotateXY(&x4, &y4);
     MirrorXs(&x1, &x2);
     MirrorXs(&x3, &x4);
-    if (Mirror) {
+    if (Rotation.Mirror) {
         std::swap(x3, x4);
         std::swap(y3, y4);
     }
@@ -147,26 +147,26 @@ void rFloodFill(HDC dc, int x, int y, COLORREF boundary)
 const LOGFONT &DeviceFontFor(int angle)
 {
     switch (angle) {
-    case 90: return hFontDevices90;
-    case 180: return hFontDevices180;
-    case 270: return hFontDevices270;
-    default: return hFontDevices;
+    case 90: return Drawing.hFontDevices90;
+    case 180: return Drawing.hFontDevices180;
+    case 270: return Drawing.hFontDevices270;
+    default: return Drawing.hFontDevices;
     }
 }
 
 void rTextOut(HDC dc, int x, int y, const char *text, int length)
 {
     place(&x, &y);
-    int angle = RotationAngle;
-    if (Mirror && angle == 90)
+    int angle = Rotation.RotationAngle;
+    if (Rotation.Mirror && angle == 90)
         angle = 270;
-    else if (Mirror && angle == 270)
+    else if (Rotation.Mirror && angle == 270)
         angle = 90;
     HFONT font = CreateFontIndirect(&DeviceFontFor(angle));
     HFONT old = SelectObject(dc, font);
-    if (Mirror) {
+    if (Rotation.Mirror) {
         int w = LOWORD(GetTextExtent(dc, text, length));
-        switch (RotationAngle) {
+        switch (Rotation.RotationAngle) {
         case 0: x -= w; break;
         case 180: x += w; break;
         case 90: y -= w; break;

@@ -8,7 +8,10 @@
 
 // The pivot, in the coordinates being drawn; the angle (0, 90, 180, 270, any
 // other value leaves points unchanged) and the mirror after rotating.
-extern int16_t RotationX, RotationY, RotationAngle, Mirror;
+struct RotationState {
+    int16_t RotationX = 0, RotationY = 0, RotationAngle = 0, Mirror = 0;
+};
+extern RotationState Rotation;
 
 void RotateXY(int *x, int *y);
 void RotateRect(RECT *rect);

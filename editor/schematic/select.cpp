@@ -15,8 +15,6 @@
 #include "schematic/tracking.h"
 #include "schematic/wiredraw.h"
 
-RECT selectRect;
-
 namespace {
 
 constexpr int kSelectAllLimit = 32700;
@@ -35,7 +33,7 @@ void drawOneWire(HDC dc, WireListNode *w, int mode)
 // Newly selected: on a two-colour display the item is erased first.
 template <typename Draw> void drawSelecting(Draw draw)
 {
-    if (!fColor) draw(dmErase);
+    if (!Drawing.fColor) draw(dmErase);
     draw(dmSelected);
 }
 
@@ -85,7 +83,7 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
 {
     HDC dc = CircuitDC();
     bool full = false;
-    SelNode **end = tail(&selObjectList);
+    SelNode **end = tail(&Selection.selObjectList);
     for (ObjListNode *d = objHead->next; d != objHead && !full; d = d->next) {
         if (d->level == -1 || (d->flags & (ifDeleted | ifSelected)) || !originIn(d, rect)) continue;
         if (!append(&end, d, &d->flags)) {
@@ -102,7 +100,7 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
             }
         }
     }
-    end = tail(&selWireList);
+    end = tail(&Selection.selWireList);
     for (WireListNode *w = wireHead->next; w != wireHead && !full; w = w->next) {
         if (w->flags & (ifSelected | ifDeleted)) continue;
         bool inside = MacroNumberInSelObjList(w->macroNumber);
@@ -177,7 +175,7 @@ void DeselectWire(WireListNode *wire, SelNode **list)
 
 void DeselectObject(ObjListNode *device)
 {
-    SelNode **link = &selObjectList;
+    SelNode **link = &Selection.selObjectList;
     while (*link && (*link)->item != device)
         link = &(*link)->next;
     if (!*link) return;
@@ -242,20 +240,20 @@ void DoSelectAll()
 
 void DrawSelectedObjects(HDC dc, int mode)
 {
-    for (SelNode *n = selObjectList; n; n = n->next)
+    for (SelNode *n = Selection.selObjectList; n; n = n->next)
         drawDevice(dc, static_cast<ObjListNode *>(n->item), mode);
 }
 
 void DrawSelectedWires(HDC dc, int mode)
 {
-    for (SelNode *n = selWireList; n; n = n->next)
+    for (SelNode *n = Selection.selWireList; n; n = n->next)
         drawOneWire(dc, static_cast<WireListNode *>(n->item), mode);
 }
 
 bool MacroNumberInSelObjList(int16_t macroNumber)
 {
     if (macroNumber == 0) return false;
-    for (SelNode *n = selObjectList; n; n = n->next)
+    for (SelNode *n = Selection.selObjectList; n; n = n->next)
         if (static_cast<ObjListNode *>(n->item)->macroNumber == macroNumber) return true;
     return false;
 }
@@ -327,7 +325,7 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
     GetaDC(window, &dc);
     PenMode(dc, 7);
     int16_t penFlag;
-    HPEN oldPen = PenPat(dc, DefinedColors[ciSelect], &penFlag);
+    HPEN oldPen = PenPat(dc, Drawing.DefinedColors[ciSelect], &penFlag);
     RECT client = clientLogical(window, dc);
     POINT anchor{startX + XOffset, startY + YOffset}, last = anchor;
     auto band = [&] {
@@ -346,14 +344,14 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
         bool scroll = false;
         UINT message = 0;
         int code = 0;
-        if (!inside && window == MainWnd) {
+        if (!inside && window == Sheet.MainWnd) {
             DetermineScroll(p, POINT{client.left, client.top}, POINT{client.right, client.bottom},
                             &message, &code);
             scroll = message != 0 && !atScrollLimit(window, message, p, client);
         }
         if (scroll) {
             if (drawn) band();
-            SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
+            SendMessage(Sheet.MainWnd, message, static_cast<WPARAM>(code), 0);
             // The band is shown at once on the scrolled sheet; the pointer's
             // input still counts while the sheet scrolls.
             setBack(window, &p, client);
@@ -369,7 +367,7 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
             WaitMoveOrButtonUp(window, &state, &x, &y, true);
             p = POINT{x, y};
         }
-        if (window == MainWnd) setBack(window, &p, client);
+        if (window == Sheet.MainWnd) setBack(window, &p, client);
         POINT world{p.x + XOffset, p.y + YOffset};
         if (!drawn || !EqualPt(world, last)) {
             if (drawn) band();
@@ -387,9 +385,9 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
 
 void DoClickDrag(POINT start)
 {
-    if (!IsMainWnd) return;
-    DrawSelectRect(MainWnd, &selectRect, start.x, start.y);
-    SelectObjectsAndWires(&selectRect, ObjListHead, WireListHead);
-    SelectTextFields(&selectRect, TextListHead);
+    if (!Sheet.IsMainWnd) return;
+    DrawSelectRect(Sheet.MainWnd, &Selection.selectRect, start.x, start.y);
+    SelectObjectsAndWires(&Selection.selectRect, ObjListHead, WireListHead);
+    SelectTextFields(&Selection.selectRect, TextListHead);
     SheetHooks.app.setOpenDim();
 }

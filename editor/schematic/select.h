@@ -11,8 +11,6 @@ struct ObjListNode;
 struct WireListNode;
 struct TextNode;
 
-extern RECT selectRect; // the last rubber band, world units
-
 // The rubber band from a view point: selects what it takes, updates the menus.
 void DoClickDrag(POINT start);
 // The modal rubber band in the window from (startX, startY), view

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-SelNode *selObjectList, *selWireList, *selTextList;
+SelectionState Selection;
 
 namespace {
 
@@ -22,17 +22,27 @@ template <typename Item> void purge(SelNode **list, bool clearFlags)
 
 } // namespace
 
+void SetSelectedPin(ObjListNode *device, int16_t pin)
+{
+    if (!device || pin == 0) {
+        device = nullptr;
+        pin = 0;
+    }
+    Selection.selPinObjPtr = device;
+    Selection.selPinNum = pin;
+}
+
 void PurgeSelObjectList(bool clearFlags)
 {
-    purge<ObjListNode>(&selObjectList, clearFlags);
+    purge<ObjListNode>(&Selection.selObjectList, clearFlags);
 }
 
 void PurgeSelWireList(bool clearFlags)
 {
-    purge<WireListNode>(&selWireList, clearFlags);
+    purge<WireListNode>(&Selection.selWireList, clearFlags);
 }
 
 void PurgeSelTextList(bool clearFlags)
 {
-    purge<TextNode>(&selTextList, clearFlags);
+    purge<TextNode>(&Selection.selTextList, clearFlags);
 }

@@ -2,6 +2,10 @@
 // fields, their first items and their freeing.
 #pragma once
 
+#include "model/winapi.h"
+
+#include <cstdint>
+
 struct ObjListNode;
 struct WireListNode;
 
@@ -12,16 +16,34 @@ struct SelNode {
     SelNode *next;
 };
 
-extern SelNode *selObjectList, *selWireList, *selTextList;
+// What is selected: the three lists, the rubber band, the selected pin of a
+// macro symbol and the keyboard device that takes typed keys.
+struct SelectionState {
+    SelNode *selObjectList = nullptr, *selWireList = nullptr, *selTextList = nullptr;
+    RECT selectRect = {}; // the last rubber band, world units
+    // The selected pin of a macro symbol and its device, set together by
+    // SetSelectedPin only.
+    ObjListNode *selPinObjPtr = nullptr; // device of the selected macro pin; null when none
+    int16_t selPinNum = 0;               // the selected pin 1..64; 0 when none
+    // The keyboard device that takes typed keys; its key caps show selected.
+    ObjListNode *KeyNodePtr = nullptr;
+};
+extern SelectionState Selection;
+
+// Selects a pin of a macro symbol's device; no device or pin 0 selects none
+// (both cleared), so a pin never stays without its device.
+void SetSelectedPin(ObjListNode *device, int16_t pin);
 
 // The first selected device or wire, or null.
 inline ObjListNode *FirstSelectedDevice()
 {
-    return selObjectList ? static_cast<ObjListNode *>(selObjectList->item) : nullptr;
+    return Selection.selObjectList ? static_cast<ObjListNode *>(Selection.selObjectList->item)
+                                   : nullptr;
 }
 inline WireListNode *FirstSelectedWire()
 {
-    return selWireList ? static_cast<WireListNode *>(selWireList->item) : nullptr;
+    return Selection.selWireList ? static_cast<WireListNode *>(Selection.selWireList->item)
+                                 : nullptr;
 }
 
 // Frees every node; with clearFlags each item's selected flag is cleared.

@@ -9,20 +9,8 @@
 
 #include <cstdlib>
 
-HWND MainWnd;
-int16_t IsMainWnd;
-int16_t ActiveTool;
-int16_t ClearPushButton;
-HCURSOR IDC_ZoomIn, IDC_ZoomOut, IDC_Zoom;
-
-float PrintScaling = 100.0f;
-int32_t XmmPrintArea = 215, YmmPrintArea = 279;
-int16_t nodesSwitched;
-
-BOOL ArrowWire;
-BOOL SnapToGrid;
-BOOL fCancelBusWire;
-double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
+SheetState Sheet;
+PrintState Print;
 
 namespace {
 void *zeroed(size_t count, size_t size)
@@ -35,25 +23,25 @@ void *(*SheetCalloc)(size_t count, size_t size) = zeroed;
 
 HWND CircuitWindow()
 {
-    return IsMainWnd ? MainWnd : nullptr;
+    return Sheet.IsMainWnd ? Sheet.MainWnd : nullptr;
 }
 
 void InvalidateCircuitWindow()
 {
-    if (IsMainWnd) InvalidateRect(MainWnd, nullptr, TRUE);
+    if (Sheet.IsMainWnd) InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
 }
 
 HDC CircuitDC()
 {
-    if (!IsMainWnd) return nullptr;
+    if (!Sheet.IsMainWnd) return nullptr;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     return dc;
 }
 
 void ReleaseCircuitDC(HDC dc)
 {
-    if (dc) ReleaseDC(MainWnd, dc);
+    if (dc) ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void SheetOutOfMemory()

@@ -15,22 +15,6 @@ struct ObjListNode;
  * Circuit window and sheet settings
  * ------------------------------------------------------------------------- */
 
-extern HWND MainWnd;            // the circuit window
-extern int16_t IsMainWnd;       // 1 while the circuit window exists
-extern int16_t ActiveTool;      // 0 arrow, 1 delete, 2 wire, 3 probe, 4 text, 5 zoom, ...
-extern int16_t ClearPushButton; // the left button went up while a push button was held
-extern HCURSOR IDC_ZoomIn, IDC_ZoomOut, IDC_Zoom;
-
-extern float PrintScaling;                 // world units per inch of paper
-extern int32_t XmmPrintArea, YmmPrintArea; // printable area in millimetres
-extern int16_t nodesSwitched;              // renumbered during a run: trace every wire again
-
-// Editing options the application sets and the sheet's editing reads.
-extern BOOL ArrowWire;                // the arrow tool starts a wire on a pin or free wire end
-extern BOOL SnapToGrid;               // a device being placed snaps to the grid pitch
-extern BOOL fCancelBusWire;           // the bus dialogs were cancelled: the wire drawn goes again
-extern double ScreenXRes, ScreenYRes; // inches per screen pixel, taken at each wire's start
-
 // The circuit window while it exists, else null.
 HWND CircuitWindow();
 // Has the whole circuit window repainted, its background erased, when it
@@ -48,7 +32,7 @@ void SheetOutOfMemory();
 // tests put in one that fails.
 extern void *(*SheetCalloc)(size_t count, size_t size);
 
-// Tool numbers of ActiveTool.
+// Tool numbers of Sheet.ActiveTool.
 enum : int16_t {
     toolArrow = 0,
     toolDelete = 1,
@@ -60,6 +44,44 @@ enum : int16_t {
     toolFirstPin = 10,
     toolLastPin = 17
 };
+
+// The circuit window, the tool in use, the editing options the application
+// sets and the sheet's editing reads, and the nets the numbering found.
+struct SheetState {
+    HWND MainWnd = nullptr;           // the circuit window
+    int16_t IsMainWnd = 0;            // 1 while the circuit window exists
+    int16_t ActiveTool = toolArrow;   // 0 arrow, 1 delete, 2 wire, 3 probe, 4 text, 5 zoom, ...
+    int16_t ClearPushButton = 0;      // the left button went up while a push button was held
+    int16_t nodesSwitched = 0;        // renumbered during a run: trace every wire again
+    int16_t VccNode = 0, GndNode = 0; // nets of the supply "VCC;" and ground "GND;"
+
+    BOOL ArrowWire = FALSE;      // the arrow tool starts a wire on a pin or free wire end
+    BOOL SnapToGrid = FALSE;     // a device being placed snaps to the grid pitch
+    BOOL fCancelBusWire = FALSE; // the bus dialogs were cancelled: the wire drawn goes again
+    // Inches per screen pixel, taken at each wire's start.
+    double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
+};
+extern SheetState Sheet;
+
+// The page settings, the print job under way and the picture format.
+struct PrintState {
+    float PrintScaling = 100.0f;                    // world units per inch of paper
+    int32_t XmmPrintArea = 215, YmmPrintArea = 279; // printable area in millimetres
+    HGLOBAL hPrintRecord = nullptr; // the printer settings (DEVMODE) between dialogs; none at start
+    int16_t PrintColor = 0;         // print in colour; clear: black and white
+
+    BOOL TempPrint = FALSE;   // a print job is running
+    int16_t fAbort = 0;       // the user cancelled the print job
+    HWND hdlgAbort = nullptr; // the abort dialog while it exists
+    // The scroll offsets kept for the duration of a print job.
+    int tempXOffset = 0, tempYOffset = 0, tempScopeYOffset = 0;
+
+    BOOL DoMetaStuff = FALSE; // a metafile is being recorded
+    // The import and export format: 0 a device-independent bitmap, 1 a
+    // metafile, 2 a device-dependent bitmap.
+    int16_t DesiredClipType = 0;
+};
+extern PrintState Print;
 
 // The device dialogs a click or a placing opens, on the first selected device
 // with the circuit window as owner.

@@ -22,9 +22,7 @@
 #include <cstring>
 #include <string>
 
-HWND TEXTWND;
-HFONT hTextFont;
-LOGFONT defLogfont, lf;
+TextEditState TextEdit;
 
 namespace {
 
@@ -44,13 +42,13 @@ bool fontDialogUsed;  // new fields take lf from now on
 
 const LOGFONT &currentTextFont()
 {
-    return fontDialogUsed ? lf : defLogfont;
+    return fontDialogUsed ? TextEdit.lf : TextEdit.defLogfont;
 }
 
 HDC sheetDC()
 {
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     return dc;
 }
 
@@ -61,7 +59,7 @@ RECT worldToClient(const RECT &world)
     OffsetRect(&r, -XOffset, -YOffset);
     HDC dc = sheetDC();
     LPtoDP(dc, reinterpret_cast<POINT *>(&r), 2);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     return r;
 }
 
@@ -70,7 +68,7 @@ RECT clientToWorld(const RECT &client)
     RECT r = client;
     HDC dc = sheetDC();
     DPtoLP(dc, reinterpret_cast<POINT *>(&r), 2);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     OffsetRect(&r, XOffset, YOffset);
     return r;
 }
@@ -86,9 +84,9 @@ int lineCount(const char *text)
 
 std::string controlText(bool softBreaks)
 {
-    SendMessage(TEXTWND, EM_FMTLINES, softBreaks ? TRUE : FALSE, 0);
+    SendMessage(TextEdit.TEXTWND, EM_FMTLINES, softBreaks ? TRUE : FALSE, 0);
     char buffer[kTextLimit + 1] = "";
-    GetWindowText(TEXTWND, buffer, sizeof buffer);
+    GetWindowText(TextEdit.TEXTWND, buffer, sizeof buffer);
     return buffer;
 }
 
@@ -97,7 +95,7 @@ TEXTMETRIC GetTextItems(const LOGFONT &font)
 {
     HDC dc = sheetDC();
     TEXTMETRIC tm = FontMetrics(dc, font);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     return tm;
 }
 
@@ -130,7 +128,7 @@ int widestLine(const std::string &text, const LOGFONT &font)
     }
     SelectObject(dc, old);
     DeleteObject(f);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     return widest;
 }
 
@@ -138,20 +136,20 @@ int widestLine(const std::string &text, const LOGFONT &font)
 void GetTextWndSize(RECT *editBox, RECT *textBox)
 {
     RECT window;
-    GetWindowRect(TEXTWND, &window);
+    GetWindowRect(TextEdit.TEXTWND, &window);
     POINT corners[2] = {{window.left, window.top}, {window.right, window.bottom}};
-    ScreenToClient(MainWnd, &corners[0]);
-    ScreenToClient(MainWnd, &corners[1]);
+    ScreenToClient(Sheet.MainWnd, &corners[0]);
+    ScreenToClient(Sheet.MainWnd, &corners[1]);
     *editBox = clientToWorld(RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
     RECT format;
-    SendMessage(TEXTWND, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    SendMessage(TextEdit.TEXTWND, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     format.right += format.left;
     format.bottom += format.top;
     POINT f[2] = {{format.left, format.top}, {format.right, format.bottom}};
-    ClientToScreen(TEXTWND, &f[0]);
-    ClientToScreen(TEXTWND, &f[1]);
-    ScreenToClient(MainWnd, &f[0]);
-    ScreenToClient(MainWnd, &f[1]);
+    ClientToScreen(TextEdit.TEXTWND, &f[0]);
+    ClientToScreen(TextEdit.TEXTWND, &f[1]);
+    ScreenToClient(Sheet.MainWnd, &f[0]);
+    ScreenToClient(Sheet.MainWnd, &f[1]);
     *textBox = clientToWorld(RECT{f[0].x, f[0].y, f[1].x + 5, f[1].y + 5});
 }
 
@@ -161,14 +159,14 @@ void GetTextWndSize(RECT *editBox, RECT *textBox)
 void placeControl(const RECT &box)
 {
     RECT window, inside;
-    GetWindowRect(TEXTWND, &window);
-    GetClientRect(TEXTWND, &inside);
+    GetWindowRect(TextEdit.TEXTWND, &window);
+    GetClientRect(TextEdit.TEXTWND, &inside);
     int frameX = (window.right - window.left) - inside.right;
     int frameY = (window.bottom - window.top) - inside.bottom;
     int width = box.right - box.left, height = box.bottom - box.top;
-    MoveWindow(TEXTWND, box.left, box.top, width + frameX, height + frameY, TRUE);
+    MoveWindow(TextEdit.TEXTWND, box.left, box.top, width + frameX, height + frameY, TRUE);
     RECT format{0, 0, width, height};
-    SendMessage(TEXTWND, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    SendMessage(TextEdit.TEXTWND, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
 }
 
 // Fits both boxes and the control to the control's text (world units).
@@ -179,7 +177,7 @@ void ChangeTextRects(RECT *editBox, RECT *textBox)
     if (lines > 32766) return;
     int width = widestLine(text, editLogfont);
     if (width == 0) width = kEmptyWidth;
-    SendMessage(TEXTWND, EM_FMTLINES, FALSE, 0);
+    SendMessage(TextEdit.TEXTWND, EM_FMTLINES, FALSE, 0);
     TEXTMETRIC tm = GetTextItems(editLogfont);
     GetFormatRect(lines, textBox, width, tm);
     textBox->bottom -= (lines + 1) * tm.tmDescent;
@@ -187,9 +185,9 @@ void ChangeTextRects(RECT *editBox, RECT *textBox)
     editBox->right += tm.tmAveCharWidth;
     placeControl(worldToClient(*editBox));
     // The control gets the new font before the old one goes.
-    HFONT previous = hTextFont;
-    hTextFont = CreateFontIndirect(&editLogfont);
-    SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
+    HFONT previous = TextEdit.hTextFont;
+    TextEdit.hTextFont = CreateFontIndirect(&editLogfont);
+    SendMessage(TextEdit.TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(TextEdit.hTextFont), TRUE);
     if (previous) DeleteObject(previous);
 }
 
@@ -221,7 +219,7 @@ void GetDefaultTextRect(POINT p)
     editLogfont = saved;
     HDC dc = sheetDC();
     LPtoDP(dc, &p, 1);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     int top = p.y - kTopGap;
     defaultTextRect =
         RECT{p.x, top, p.x + kNewWidth, top + 2 * (tm.tmAscent + tm.tmDescent) + kTopGap};
@@ -235,8 +233,8 @@ SelNode *newSelNode(TextNode *field)
         return nullptr;
     }
     n->item = field;
-    n->next = selTextList;
-    selTextList = n;
+    n->next = Selection.selTextList;
+    Selection.selTextList = n;
     SetFlag(&field->flags, ifSelected);
     return n;
 }
@@ -271,68 +269,69 @@ void frameOutline(HDC dc, RECT r)
 
 bool InitEdit(HINSTANCE instance, int show, POINT topLeft, POINT bottomRight)
 {
-    TEXTWND = CreateWindow("edit", "",
-                           WS_CHILD | WS_VISIBLE | WS_THICKFRAME | ES_MULTILINE | ES_WANTRETURN,
-                           topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
-                           bottomRight.y - topLeft.y, MainWnd, nullptr, instance, nullptr);
-    if (!TEXTWND) {
+    TextEdit.TEXTWND = CreateWindow(
+        "edit", "", WS_CHILD | WS_VISIBLE | WS_THICKFRAME | ES_MULTILINE | ES_WANTRETURN, topLeft.x,
+        topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y, Sheet.MainWnd, nullptr,
+        instance, nullptr);
+    if (!TextEdit.TEXTWND) {
         DisplayMessage(msgNoTextWindow, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    ShowWindow(TEXTWND, show);
+    ShowWindow(TextEdit.TEXTWND, show);
     return true;
 }
 
 void IBeamClick(POINT p)
 {
     EndTextEdit();
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     GetDefaultTextRect(p);
     TextNode *field = TextAtPoint(p);
     if (field == TextListHead) {
-        if (hTextFont) DeleteObject(hTextFont);
-        hTextFont = CreateFontIndirect(&currentTextFont());
+        if (TextEdit.hTextFont) DeleteObject(TextEdit.hTextFont);
+        TextEdit.hTextFont = CreateFontIndirect(&currentTextFont());
         editLogfont = currentTextFont();
         if (InitEdit(ModelHooks.app.instance(), SW_SHOW,
                      POINT{defaultTextRect.left, defaultTextRect.top},
                      POINT{defaultTextRect.right, defaultTextRect.bottom}))
-            SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
+            SendMessage(TextEdit.TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(TextEdit.hTextFont),
+                        TRUE);
         fEditingOldText = false;
     } else {
         ChangeTextRect(field);
     }
-    if (TEXTWND) SetFocus(TEXTWND);
+    if (TextEdit.TEXTWND) SetFocus(TextEdit.TEXTWND);
 }
 
 void ChangeTextRect(TextNode *field)
 {
     // A saved position must not outlive the field it names.
     if (UndoMoveHoldsText(field)) ChangeUndo(usNothing);
-    if (TEXTWND)
+    if (TextEdit.TEXTWND)
         DisposeOfTextWnd();
-    else if (hTextFont)
-        DeleteObject(hTextFont);
-    hTextFont = CreateFontIndirect(&field->font);
+    else if (TextEdit.hTextFont)
+        DeleteObject(TextEdit.hTextFont);
+    TextEdit.hTextFont = CreateFontIndirect(&field->font);
     int k = std::max(1, lineCount(field->text ? field->text : "") - 1);
     RECT box = worldToClient(field->editBox);
     box.bottom += ((box.bottom - box.top) / k) / 2;
     if (!InitEdit(ModelHooks.app.instance(), SW_SHOW, POINT{box.left, box.top},
                   POINT{box.right, box.bottom})) {
         // Without a control the field stays as it was.
-        DeleteObject(hTextFont);
-        hTextFont = nullptr;
+        DeleteObject(TextEdit.hTextFont);
+        TextEdit.hTextFont = nullptr;
         return;
     }
-    SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), TRUE);
+    SendMessage(TextEdit.TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(TextEdit.hTextFont), TRUE);
     placeControl(box);
-    editLogfont = lf = field->font;
+    editLogfont = TextEdit.lf = field->font;
     fEditingOldText = true;
-    SetFocus(TEXTWND);
+    SetFocus(TextEdit.TEXTWND);
     if (!(field->flags & ifDeleted)) {
-        SendMessage(TEXTWND, WM_SETTEXT, 0,
+        SendMessage(TextEdit.TEXTWND, WM_SETTEXT, 0,
                     reinterpret_cast<LPARAM>(field->text ? field->text : ""));
-        SendMessage(TEXTWND, EM_FMTLINES, FALSE, 0);
-        SendMessage(TEXTWND, EM_SETSEL, 0, GetWindowTextLength(TEXTWND));
+        SendMessage(TextEdit.TEXTWND, EM_FMTLINES, FALSE, 0);
+        SendMessage(TextEdit.TEXTWND, EM_SETSEL, 0, GetWindowTextLength(TextEdit.TEXTWND));
     }
     if (field->flags & ifSelected) DeselectField(field);
     DeleteTextFromList(field);
@@ -341,7 +340,7 @@ void ChangeTextRect(TextNode *field)
 
 void EndTextEdit()
 {
-    if (!TEXTWND) return;
+    if (!TextEdit.TEXTWND) return;
     RECT editBox, textBox;
     LOGFONT font;
     std::string text = GetTextInfo(&editBox, &textBox, &font);
@@ -369,32 +368,33 @@ void EndTextEdit()
 
 void ResizeTextWindow()
 {
-    if (!TEXTWND) return;
+    if (!TextEdit.TEXTWND) return;
     RECT editBox, textBox;
     GetTextWndSize(&editBox, &textBox);
     ChangeTextRects(&editBox, &textBox);
-    SetFocus(TEXTWND);
+    SetFocus(TextEdit.TEXTWND);
 }
 
 bool GetTextFont(HWND owner)
 {
     CHOOSEFONT cf{};
     cf.lStructSize = CHOOSEFONT_SIZE16;
-    cf.hwndOwner = IsMainWnd ? MainWnd : owner;
-    if (selTextList && !TEXTWND) lf = static_cast<TextNode *>(selTextList->item)->font;
-    cf.lpLogFont = &lf;
+    cf.hwndOwner = Sheet.IsMainWnd ? Sheet.MainWnd : owner;
+    if (Selection.selTextList && !TextEdit.TEXTWND)
+        TextEdit.lf = static_cast<TextNode *>(Selection.selTextList->item)->font;
+    cf.lpLogFont = &TextEdit.lf;
     cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
-    cf.rgbColors = RGBColor(DefinedColors[ciText]);
+    cf.rgbColors = RGBColor(Drawing.DefinedColors[ciText]);
     cf.nFontType = SCREEN_FONTTYPE;
     if (!ChooseFont(&cf)) return false;
     fontDialogUsed = true;
     fTextFontChosen = true;
     IndicateChange();
-    editLogfont = lf;
-    if (TEXTWND || !IsMainWnd) return true;
-    for (SelNode *n = selTextList; n; n = n->next) {
+    editLogfont = TextEdit.lf;
+    if (TextEdit.TEXTWND || !Sheet.IsMainWnd) return true;
+    for (SelNode *n = Selection.selTextList; n; n = n->next) {
         auto *t = static_cast<TextNode *>(n->item);
-        t->font = lf;
+        t->font = TextEdit.lf;
         if (t->editBox.right < kWideLimit) {
             // A wide control keeps the lines from wrapping before the refit.
             t->editBox.right = std::min<LONG>(t->editBox.right * 3, 32767);
@@ -404,20 +404,20 @@ bool GetTextFont(HWND owner)
         if (!InitEdit(ModelHooks.app.instance(), SW_HIDE, POINT{client.left, client.top},
                       POINT{client.right, client.bottom}))
             break;
-        SetWindowText(TEXTWND, t->text ? t->text : "");
+        SetWindowText(TextEdit.TEXTWND, t->text ? t->text : "");
         ChangeTextRects(&t->editBox, &t->textBox);
         DisposeOfTextWnd();
     }
-    InvalidateRect(MainWnd, nullptr, TRUE);
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
     return true;
 }
 
 void DisposeOfTextWnd()
 {
-    if (hTextFont) DeleteObject(hTextFont);
-    if (TEXTWND) DestroyWindow(TEXTWND);
-    hTextFont = nullptr;
-    TEXTWND = nullptr;
+    if (TextEdit.hTextFont) DeleteObject(TextEdit.hTextFont);
+    if (TextEdit.TEXTWND) DestroyWindow(TextEdit.TEXTWND);
+    TextEdit.hTextFont = nullptr;
+    TextEdit.TEXTWND = nullptr;
 }
 
 void DeleteTextFromList(TextNode *field)
@@ -433,22 +433,22 @@ void DeleteTextFromList(TextNode *field)
 
 void UndoTyping()
 {
-    if (TEXTWND) SendMessage(TEXTWND, EM_UNDO, 0, 0);
+    if (TextEdit.TEXTWND) SendMessage(TextEdit.TEXTWND, EM_UNDO, 0, 0);
 }
 
 void ReflowText(TextNode *field)
 {
-    if (!IsMainWnd || !field->text) return;
+    if (!Sheet.IsMainWnd || !field->text) return;
     RECT box = worldToClient(field->editBox);
-    HWND saved = TEXTWND;
+    HWND saved = TextEdit.TEXTWND;
     if (!InitEdit(ModelHooks.app.instance(), SW_HIDE, POINT{box.left, box.top},
                   POINT{box.right, box.bottom})) {
-        TEXTWND = saved;
+        TextEdit.TEXTWND = saved;
         return;
     }
     HFONT font = CreateFontIndirect(&field->font);
-    SendMessage(TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessage(TEXTWND, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field->text));
+    SendMessage(TextEdit.TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessage(TextEdit.TEXTWND, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(field->text));
     std::string text = controlText(true);
     char *block = static_cast<char *>(SheetCalloc(1, text.size() + 2));
     if (block) {
@@ -457,9 +457,9 @@ void ReflowText(TextNode *field)
         field->text = block;
         field->textLength = static_cast<int32_t>(text.size());
     }
-    DestroyWindow(TEXTWND);
+    DestroyWindow(TextEdit.TEXTWND);
     DeleteObject(font);
-    TEXTWND = saved;
+    TextEdit.TEXTWND = saved;
 }
 
 /* ---------------------------------------------------------------------------
@@ -469,12 +469,12 @@ void ReflowText(TextNode *field)
 void DrawTheText(HDC dc, const TextNode *field, HFONT font, int x, int y)
 {
     if (!field->text) return;
-    HDC plain = GetDC(MainWnd);
+    HDC plain = GetDC(Sheet.MainWnd);
     HFONT old = static_cast<HFONT>(SelectObject(plain, font));
     TEXTMETRIC tm;
     GetTextMetrics(plain, &tm);
     SelectObject(plain, old);
-    ReleaseDC(MainWnd, plain);
+    ReleaseDC(Sheet.MainWnd, plain);
     int tabs[kTabStops];
     for (int i = 0; i < kTabStops; i++)
         tabs[i] = x + (i + 1) * kDrawTab * tm.tmAveCharWidth;
@@ -493,9 +493,9 @@ void DrawTheText(HDC dc, const TextNode *field, HFONT font, int x, int y)
 
 void ShowText(HDC dc, bool plain, bool erase)
 {
-    SetTextColor(dc, RGBColor(DefinedColors[erase ? ciCircuitBkgnd : ciText]));
+    SetTextColor(dc, RGBColor(Drawing.DefinedColors[erase ? ciCircuitBkgnd : ciText]));
     int oldMode = SetBkMode(dc, TRANSPARENT);
-    SetBkColor(dc, RGBColor(DefinedColors[ciCircuitBkgnd]));
+    SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
     for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
         if (shown(t) && !(t->flags & ifSelected)) drawField(dc, t);
     SetBkMode(dc, oldMode);
@@ -504,28 +504,28 @@ void ShowText(HDC dc, bool plain, bool erase)
 
 void DrawSelectedText(HDC dc, bool plain, int mode)
 {
-    if (!selTextList) return;
+    if (!Selection.selTextList) return;
     ColorItem item = mode == dmErase                 ? ciCircuitBkgnd
                      : (plain || mode != dmSelected) ? ciText
                                                      : ciSelect;
-    SetTextColor(dc, RGBColor(DefinedColors[item]));
+    SetTextColor(dc, RGBColor(Drawing.DefinedColors[item]));
     int oldMode = SetBkMode(dc, TRANSPARENT);
-    for (SelNode *n = selTextList; n; n = n->next) {
+    for (SelNode *n = Selection.selTextList; n; n = n->next) {
         auto *t = static_cast<TextNode *>(n->item);
         if (!(t->flags & ifSelected)) break;
         if (shown(t)) drawField(dc, t);
     }
     SetBkMode(dc, oldMode);
-    SetTextColor(dc, RGBColor(DefinedColors[ciText]));
+    SetTextColor(dc, RGBColor(Drawing.DefinedColors[ciText]));
 }
 
 void DrawTextNodeSeparate(HDC dc, TextNode *field, int colorItem)
 {
-    SetTextColor(dc, RGBColor(DefinedColors[colorItem]));
+    SetTextColor(dc, RGBColor(Drawing.DefinedColors[colorItem]));
     int oldMode = SetBkMode(dc, TRANSPARENT);
     drawField(dc, field);
     SetBkMode(dc, oldMode);
-    SetTextColor(dc, RGBColor(DefinedColors[ciText]));
+    SetTextColor(dc, RGBColor(Drawing.DefinedColors[ciText]));
 }
 
 /* ---------------------------------------------------------------------------
@@ -535,7 +535,7 @@ void DrawTextNodeSeparate(HDC dc, TextNode *field, int colorItem)
 TextNode *TextAtPoint(POINT p)
 {
     POINT world{p.x + XOffset, p.y + YOffset};
-    for (SelNode *n = selTextList; n; n = n->next) {
+    for (SelNode *n = Selection.selTextList; n; n = n->next) {
         auto *t = static_cast<TextNode *>(n->item);
         if (holdsPoint(t, world) && shown(t)) return t;
     }
@@ -556,10 +556,10 @@ void SelectTextField(POINT p, TextNode *field)
     }
     if (field->flags & ifSelected) {
         DeselectField(field);
-    } else if (newSelNode(field) && IsMainWnd) {
+    } else if (newSelNode(field) && Sheet.IsMainWnd) {
         HDC dc = sheetDC();
         DrawTextNodeSeparate(dc, field, ciSelect);
-        ReleaseDC(MainWnd, dc);
+        ReleaseDC(Sheet.MainWnd, dc);
     }
 }
 
@@ -571,17 +571,17 @@ void SelectTextFields(const RECT *rect, TextNode *head)
             continue;
         if (!newSelNode(t)) break;
     }
-    if (IsMainWnd) {
+    if (Sheet.IsMainWnd) {
         HDC dc = sheetDC();
         DrawSelectedText(dc, false, dmSelected);
-        ReleaseDC(MainWnd, dc);
+        ReleaseDC(Sheet.MainWnd, dc);
     }
 }
 
 void FindSelectedField(const TextNode *field, SelNode **node, SelNode **prev)
 {
     *node = *prev = nullptr;
-    for (SelNode *p = nullptr, *n = selTextList; n; p = n, n = n->next)
+    for (SelNode *p = nullptr, *n = Selection.selTextList; n; p = n, n = n->next)
         if (n->item == field) {
             *node = n;
             *prev = p;
@@ -595,19 +595,19 @@ void DeselectField(TextNode *field)
     SelNode *node, *prev;
     FindSelectedField(field, &node, &prev);
     if (node) {
-        (prev ? prev->next : selTextList) = node->next;
+        (prev ? prev->next : Selection.selTextList) = node->next;
         std::free(node);
     }
-    if (IsMainWnd) {
+    if (Sheet.IsMainWnd) {
         HDC dc = sheetDC();
         DrawTextNodeSeparate(dc, field, ciText);
-        ReleaseDC(MainWnd, dc);
+        ReleaseDC(Sheet.MainWnd, dc);
     }
 }
 
 bool MoveText(POINT p, TextNode *field)
 {
-    if (!IsMainWnd || !field) return false;
+    if (!Sheet.IsMainWnd || !field) return false;
     RECT editBox = field->editBox, textBox = field->textBox;
     HDC dc = sheetDC();
     DrawTextNodeSeparate(dc, field, ciCircuitBkgnd);
@@ -615,28 +615,28 @@ bool MoveText(POINT p, TextNode *field)
     field->editBox = editBox;
     field->textBox = textBox;
     DrawTextNodeSeparate(dc, field, ciSelect);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     POINT now;
-    GetMouse(MainWnd, &now);
+    GetMouse(Sheet.MainWnd, &now);
     if (now.x == p.x && now.y == p.y) return false;
-    if (AutoRefresh) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (AutoRefresh) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
     IndicateChange();
     return true;
 }
 
 void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc = sheetDC();
     RECT outer;
-    GetWindowRect(MainWnd, &outer);
+    GetWindowRect(Sheet.MainWnd, &outer);
     // The highest and leftmost place the outline may take, view units.
     POINT limit{outer.left, outer.top + 10};
-    ScreenToClient(MainWnd, &limit);
+    ScreenToClient(Sheet.MainWnd, &limit);
     DPtoLP(dc, &limit, 1);
     PenMode(dc, 7);
     int16_t flag;
-    HPEN oldPen = PenPat(dc, DefinedColors[ciSelect], &flag);
+    HPEN oldPen = PenPat(dc, Drawing.DefinedColors[ciSelect], &flag);
     HideTheCursor();
     RECT r = *textBox;
     OffsetRect(&r, -XOffset, -YOffset);
@@ -645,9 +645,9 @@ void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
     int state = 1;
     while (state == 1) {
         int x, y;
-        WaitMoveOrButtonUp(MainWnd, &state, &x, &y, true);
+        WaitMoveOrButtonUp(Sheet.MainWnd, &state, &x, &y, true);
         POINT now;
-        GetMouse(MainWnd, &now);
+        GetMouse(Sheet.MainWnd, &now);
         POINT world{now.x + XOffset, now.y + YOffset};
         if (world.x == last.x && world.y == last.y) continue;
         frameOutline(dc, r);
@@ -664,6 +664,6 @@ void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
     frameOutline(dc, r);
     RestorePen(dc, oldPen, flag);
     PenMode(dc, 13);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     ShowTheCursor();
 }

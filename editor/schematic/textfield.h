@@ -8,11 +8,15 @@
 struct TextNode;
 struct SelNode;
 
-extern HWND TEXTWND;    // the edit control while a field is typed; null else
-extern HFONT hTextFont; // the font the edit control shows
-// The default text font (start-up) and the font the font dialog edits; new
-// fields take the default until the dialog is first used, then lf.
-extern LOGFONT defLogfont, lf;
+// The field being typed and the fonts of free text.
+struct TextEditState {
+    HWND TEXTWND = nullptr;    // the edit control while a field is typed; null else
+    HFONT hTextFont = nullptr; // the font the edit control shows
+    // The default text font (start-up) and the font the font dialog edits;
+    // new fields take the default until the dialog is first used, then lf.
+    LOGFONT defLogfont = {}, lf = {};
+};
+extern TextEditState TextEdit;
 
 // The most characters a field keeps.
 constexpr int kTextLimit = 1999;

@@ -68,7 +68,7 @@ void moveOrClicks(int *event, int *x, int *y, bool wait)
     GetCursorPos(&start);
     POINT at = start;
     *event = evMoved;
-    SetCapture(MainWnd);
+    SetCapture(Sheet.MainWnd);
     MSG m;
     for (;;) {
         if (!TrackMessage(&m, wait)) {
@@ -93,7 +93,7 @@ void moveOrClicks(int *event, int *x, int *y, bool wait)
         }
     }
     ReleaseCapture();
-    POINT p = toLogical(MainWnd, at);
+    POINT p = toLogical(Sheet.MainWnd, at);
     *x = p.x;
     *y = p.y;
 }
@@ -148,26 +148,26 @@ void GetMouse(HWND window, POINT *point)
 
 bool MouseOnSheet(POINT *view)
 {
-    if (!IsMainWnd) return false;
-    GetMouse(MainWnd, view);
+    if (!Sheet.IsMainWnd) return false;
+    GetMouse(Sheet.MainWnd, view);
     return true;
 }
 
 bool MouseInCircuitWindow()
 {
-    if (!IsMainWnd) return false;
+    if (!Sheet.IsMainWnd) return false;
     POINT p;
     GetCursorPos(&p);
-    ScreenToClient(MainWnd, &p);
+    ScreenToClient(Sheet.MainWnd, &p);
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     return PtInRect(&client, p) != FALSE;
 }
 
 void ScreenToClientXY(int *x, int *y)
 {
     POINT p{*x, *y};
-    ScreenToClient(MainWnd, &p);
+    ScreenToClient(Sheet.MainWnd, &p);
     *x = p.x;
     *y = p.y;
 }

@@ -19,10 +19,10 @@ constexpr int16_t kAngleBits = 0x1FF;
 // Erases the selected devices, changes each with turn and draws them again.
 template <typename Turn> void turnSelected(Turn turn)
 {
-    if (!selObjectList) return;
+    if (!Selection.selObjectList) return;
     HDC dc = CircuitDC();
     if (dc) DrawSelectedObjects(dc, dmErase);
-    for (SelNode *n = selObjectList; n; n = n->next)
+    for (SelNode *n = Selection.selObjectList; n; n = n->next)
         turn(static_cast<ObjListNode *>(n->item));
     if (dc) DrawSelectedObjects(dc, dmSelected);
     ReleaseCircuitDC(dc);

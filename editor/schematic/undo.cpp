@@ -16,10 +16,7 @@
 #include <type_traits>
 #include <utility>
 
-int16_t undoStatus = usNothing;
-ObjListNode *undoCopyObjectListHead;
-WireListNode *undoCopyWireListHead;
-TextNode *undoCopyTextListHead;
+EditState Edit;
 
 namespace {
 
@@ -63,7 +60,7 @@ const char *menuText(int state)
 
 void repaint()
 {
-    if (IsMainWnd) SendMessage(MainWnd, WM_PAINT, 0, 0);
+    if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }
 
 // Keeps the macro under definition in step with the flags of its device.
@@ -182,7 +179,8 @@ void commit(int state)
     case usDeleteUndone: ChangeFlagInAllListNodes(ifRestored, 0); break;
     case usCopy:
     case usCopyUndone:
-        ClearLists(undoCopyWireListHead, undoCopyObjectListHead, undoCopyTextListHead);
+        ClearLists(Edit.undoCopyWireListHead, Edit.undoCopyObjectListHead,
+                   Edit.undoCopyTextListHead);
         break;
     case usMove:
     case usMoveUndone: ClearUndoLists(); break;
@@ -198,12 +196,12 @@ void commit(int state)
 
 const char *InitializeUndoVars()
 {
-    undoStatus = usNothing;
-    if (!undoCopyObjectListHead && !(undoCopyObjectListHead = NewObjHead()))
+    Edit.undoStatus = usNothing;
+    if (!Edit.undoCopyObjectListHead && !(Edit.undoCopyObjectListHead = NewObjHead()))
         return "malloc undoCopyObjectListHead";
-    if (!undoCopyTextListHead && !(undoCopyTextListHead = NewTextHead()))
+    if (!Edit.undoCopyTextListHead && !(Edit.undoCopyTextListHead = NewTextHead()))
         return "malloc undoCopyTextListHead";
-    if (!undoCopyWireListHead && !(undoCopyWireListHead = NewWireHead()))
+    if (!Edit.undoCopyWireListHead && !(Edit.undoCopyWireListHead = NewWireHead()))
         return "malloc undoCopyWireListHead";
     return nullptr;
 }
@@ -211,16 +209,17 @@ const char *InitializeUndoVars()
 void freeUndoVars()
 {
     ClearUndoLists();
-    DisposeOfLists(&undoCopyObjectListHead, &undoCopyWireListHead, &undoCopyTextListHead);
-    undoStatus = usNothing;
+    DisposeOfLists(&Edit.undoCopyObjectListHead, &Edit.undoCopyWireListHead,
+                   &Edit.undoCopyTextListHead);
+    Edit.undoStatus = usNothing;
 }
 
 void ChangeUndo(int state)
 {
     if (!ObjListHead || !WireListHead || !TextListHead) return;
-    commit(undoStatus);
+    commit(Edit.undoStatus);
     if (state == usCut || state == usCopy) CreateUndoCopyLists();
-    undoStatus = static_cast<int16_t>(state);
+    Edit.undoStatus = static_cast<int16_t>(state);
     SetUndoMenuItem(state);
 }
 
@@ -237,9 +236,9 @@ void SetUndoMenuItem(int state)
 void UndoCmd()
 {
     UndoTyping();
-    int next = undoStatus;
+    int next = Edit.undoStatus;
     bool paint = true;
-    switch (undoStatus) {
+    switch (Edit.undoStatus) {
     case usCut:
         ChangeFlagInAllListNodes(ifDeleted, ifRestored);
         ExecuteUndoCopy();
@@ -253,29 +252,29 @@ void UndoCmd()
     case usCopy:
     case usCopyUndone:
         ExecuteUndoCopy();
-        next = undoStatus == usCopy ? usCopyUndone : usCopy;
+        next = Edit.undoStatus == usCopy ? usCopyUndone : usCopy;
         paint = false;
         break;
     case usPaste:
     case usDeleteUndone:
         ChangeFlagInAllListNodes(ifRestored, ifDeleted);
-        next = undoStatus + 1 == usPasteUndone ? usPasteUndone : usDelete;
+        next = Edit.undoStatus + 1 == usPasteUndone ? usPasteUndone : usDelete;
         break;
     case usPasteUndone:
     case usDelete:
         ChangeFlagInAllListNodes(ifDeleted, ifRestored);
-        next = undoStatus == usPasteUndone ? usPaste : usDeleteUndone;
+        next = Edit.undoStatus == usPasteUndone ? usPaste : usDeleteUndone;
         break;
     case usMove:
     case usMoveUndone:
         DoUndoMove();
-        next = undoStatus == usMove ? usMoveUndone : usMove;
+        next = Edit.undoStatus == usMove ? usMoveUndone : usMove;
         break;
     default: paint = false; break;
     }
-    undoStatus = static_cast<int16_t>(next);
+    Edit.undoStatus = static_cast<int16_t>(next);
     if (paint) repaint();
-    SetUndoMenuItem(undoStatus);
+    SetUndoMenuItem(Edit.undoStatus);
     ModelHooks.digital.updateWaveWindow();
 }
 
@@ -411,34 +410,35 @@ void RemoveDeletedNodes()
 
 void CreateUndoCopyLists()
 {
-    ClearLists(undoCopyWireListHead, undoCopyObjectListHead, undoCopyTextListHead);
+    ClearLists(Edit.undoCopyWireListHead, Edit.undoCopyObjectListHead, Edit.undoCopyTextListHead);
     // The copies lie where the originals do.
-    WireListNode *wires = DuplicateWireList(copyWireListHead, 0, 0, XOffset, YOffset, false, false);
-    ObjListNode *devices =
-        wires ? DuplicateObjectList(copyObjectListHead, 0, 0, XOffset, YOffset, false, false)
-              : nullptr;
+    WireListNode *wires =
+        DuplicateWireList(Clipboard.copyWireListHead, 0, 0, XOffset, YOffset, false, false);
+    ObjListNode *devices = wires ? DuplicateObjectList(Clipboard.copyObjectListHead, 0, 0, XOffset,
+                                                       YOffset, false, false)
+                                 : nullptr;
     if (wires && devices) {
         ConnectWiresToWires(wires);
         ConnectWiresToObjects(wires);
     }
-    NilCopyObjectClonePtrs(copyObjectListHead);
-    NilCopyWireClonePtrs(copyWireListHead);
+    NilCopyObjectClonePtrs(Clipboard.copyObjectListHead);
+    NilCopyWireClonePtrs(Clipboard.copyWireListHead);
     if (!wires || !devices) {
         // Nothing half made is kept: the saved lists stay empty.
         DisposeOfList(wires);
         SheetOutOfMemory();
         return;
     }
-    std::free(undoCopyWireListHead);
-    std::free(undoCopyObjectListHead);
-    undoCopyWireListHead = wires;
-    undoCopyObjectListHead = devices;
-    CopyTextList(copyTextListHead, undoCopyTextListHead);
+    std::free(Edit.undoCopyWireListHead);
+    std::free(Edit.undoCopyObjectListHead);
+    Edit.undoCopyWireListHead = wires;
+    Edit.undoCopyObjectListHead = devices;
+    CopyTextList(Clipboard.copyTextListHead, Edit.undoCopyTextListHead);
 }
 
 void ExecuteUndoCopy()
 {
-    std::swap(copyObjectListHead, undoCopyObjectListHead);
-    std::swap(copyWireListHead, undoCopyWireListHead);
-    std::swap(copyTextListHead, undoCopyTextListHead);
+    std::swap(Clipboard.copyObjectListHead, Edit.undoCopyObjectListHead);
+    std::swap(Clipboard.copyWireListHead, Edit.undoCopyWireListHead);
+    std::swap(Clipboard.copyTextListHead, Edit.undoCopyTextListHead);
 }

@@ -25,12 +25,17 @@ enum UndoState : int16_t {
     usNothing = 18, // nothing to undo
 };
 
-extern int16_t undoStatus;
+// What the Edit menu's Undo keeps: the pending undo state and the clipboard
+// copy lists as they were before the pending Cut or Copy.
+struct EditState {
+    int16_t undoStatus = usNothing;
 
-// The clipboard copy lists as they were before the pending Cut or Copy.
-extern ObjListNode *undoCopyObjectListHead;
-extern WireListNode *undoCopyWireListHead;
-extern TextNode *undoCopyTextListHead;
+    // The clipboard copy lists as they were before the pending Cut or Copy.
+    ObjListNode *undoCopyObjectListHead = nullptr;
+    WireListNode *undoCopyWireListHead = nullptr;
+    TextNode *undoCopyTextListHead = nullptr;
+};
+extern EditState Edit;
 
 // Sets the state to nothing and allocates the saved clipboard heads; an
 // error text naming the head that could not be allocated, or null.

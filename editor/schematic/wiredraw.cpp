@@ -65,28 +65,28 @@ int16_t stateColour(int node)
     NodeState s = node > 0 && node <= kMaxNode && OldState >= 0 && OldState < kNodeRows
                       ? NodeStates[OldState][node]
                       : Unknown;
-    return DefinedColors[s == Low ? ciLow : s == High ? ciHigh : ciThreeState];
+    return Drawing.DefinedColors[s == Low ? ciLow : s == High ? ciHigh : ciThreeState];
 }
 
 void wireColours(const WireListNode *w, int mode, int16_t *pen, int16_t *dot)
 {
     switch (mode) {
     case dmOutline:
-        *pen = DefinedColors[ciSelect];
-        *dot = DefinedColors[ciCircuitBkgnd];
+        *pen = Drawing.DefinedColors[ciSelect];
+        *dot = Drawing.DefinedColors[ciCircuitBkgnd];
         return;
-    case dmSelected: *pen = *dot = DefinedColors[ciSelect]; return;
-    case dmErase: *pen = *dot = DefinedColors[ciCircuitBkgnd]; return;
+    case dmSelected: *pen = *dot = Drawing.DefinedColors[ciSelect]; return;
+    case dmErase: *pen = *dot = Drawing.DefinedColors[ciCircuitBkgnd]; return;
     default: break;
     }
     if ((mode == dmNormal && Trace) || mode == dmLit) {
         *pen = *dot = stateColour(w->node);
     } else {
-        *pen = DefinedColors[ciWire];
-        *dot = DefinedColors[ciDot];
+        *pen = Drawing.DefinedColors[ciWire];
+        *dot = Drawing.DefinedColors[ciDot];
     }
     if (isBus(w)) {
-        *pen = DefinedColors[ciBusWire];
+        *pen = Drawing.DefinedColors[ciBusWire];
         *dot = ccBlack;
     }
 }
@@ -174,7 +174,7 @@ void busTap(HDC dc, int x, int y, int code, const WireListNode *w, int end)
         horizontal ? (q->x <= p->x ? bodyLeft : bodyRight) : (q->y > p->y ? bodyBelow : bodyAbove);
     int ex = x + (body == bodyLeft ? -5 : body == bodyRight ? 5 : 0);
     int ey = y + (body == bodyBelow ? 5 : body == bodyAbove ? -5 : 0);
-    line(dc, DefinedColors[ciCircuitBkgnd], x, y, ex, ey);
+    line(dc, Drawing.DefinedColors[ciCircuitBkgnd], x, y, ex, ey);
     bool side = w->flags & ifTapOrAnalog;
     int tx = horizontal ? x : (side ? x - 5 : x + 5);
     int ty = horizontal ? (side ? y - 5 : y + 5) : y;
@@ -205,7 +205,7 @@ void drawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
     int16_t pen, dot;
     wireColours(w, mode, &pen, &dot);
     bool bus = isBus(w);
-    int16_t oldWidth = bus ? SetPenWidths(BusWireWidth) : 0;
+    int16_t oldWidth = bus ? SetPenWidths(Drawing.BusWireWidth) : 0;
     if (mode == dmOutline) PenMode(dc, 7);
     int16_t flag;
     HPEN old = PenPat(dc, pen, &flag);
@@ -238,10 +238,10 @@ void drawWireListAs(HDC dc, int mode)
         int now = OldState >= 0 && OldState < kNodeRows ? OldState : 0;
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
             int n = w->node > 0 && w->node <= kMaxNode ? w->node : 0;
-            if (live(w) && (nodesSwitched || NodeStates[prev][n] != NodeStates[now][n]))
+            if (live(w) && (Sheet.nodesSwitched || NodeStates[prev][n] != NodeStates[now][n]))
                 drawWireAs(dc, w, mode, 0, 0);
         }
-        nodesSwitched = 0;
+        Sheet.nodesSwitched = 0;
     } else {
         for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
             if (live(w)) drawWireAs(dc, w, Trace ? dmLit : mode, 0, 0);
@@ -282,11 +282,11 @@ void DrawAllWires(HDC dc)
 
 void DrawNodeWires(int node, int mode)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     takeRunState(false);
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
         if (live(w) && w->node == node) drawWireAs(dc, w, mode, 0, 0);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }

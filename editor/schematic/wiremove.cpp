@@ -143,12 +143,12 @@ void drawDragged(HDC dc, WireListNode *w)
 
 void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
 {
-    if (!IsMainWnd) return;
+    if (!Sheet.IsMainWnd) return;
     HideTheCursor();
     stretch.clear();
     vertexLost = false;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     DrawWire(dc, w, dmErase, 0, 0);
     bool labelled = (w->flags & ifShowName) != 0;
     if (labelled) w->flags = static_cast<int16_t>(w->flags & 0x7F);
@@ -172,7 +172,7 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
         POINT remembered = pos;
         drawDragged(dc, w);
         int x, y;
-        WaitMoveOrButtonUp(MainWnd, &state, &x, &y, true);
+        WaitMoveOrButtonUp(Sheet.MainWnd, &state, &x, &y, true);
         pos = POINT{x, y};
         int dx = pos.x - remembered.x, dy = pos.y - remembered.y;
         drawDragged(dc, w);
@@ -205,7 +205,7 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
     }
     DrawWire(dc, w, dmNormal, 0, 0);
     ShowTheCursor();
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
     if (vertexLost) SheetOutOfMemory();
 }
 
@@ -297,9 +297,9 @@ void DrawOtherSegments(HDC dc, int mode)
     int16_t flag = 0;
     HPEN old = nullptr;
     switch (mode) {
-    case dmNormal: old = PenPat(dc, DefinedColors[ciDevice], &flag); break;
-    case dmSelected: old = PenPat(dc, DefinedColors[ciSelect], &flag); break;
-    case dmErase: old = PenPat(dc, DefinedColors[ciCircuitBkgnd], &flag); break;
+    case dmNormal: old = PenPat(dc, Drawing.DefinedColors[ciDevice], &flag); break;
+    case dmSelected: old = PenPat(dc, Drawing.DefinedColors[ciSelect], &flag); break;
+    case dmErase: old = PenPat(dc, Drawing.DefinedColors[ciCircuitBkgnd], &flag); break;
     default: PenMode(dc, 7); break;
     }
     for (const Stretch &s : stretch) {

@@ -18,8 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 
-int16_t TurnWire = 1, FinishWire = 2;
-
 namespace {
 
 HDC wireDC;                // the circuit window's context during one wiring operation
@@ -59,15 +57,15 @@ HDC joinDC(bool *own)
 {
     *own = !wireDC;
     if (!*own) return wireDC;
-    if (!IsMainWnd) return nullptr;
+    if (!Sheet.IsMainWnd) return nullptr;
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     return dc;
 }
 
 void doneDC(HDC dc, bool own)
 {
-    if (own && dc) ReleaseDC(MainWnd, dc);
+    if (own && dc) ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void drawWireIn(HDC dc, WireListNode *w, int mode)
@@ -84,7 +82,7 @@ void segment(HDC dc, POINT a, POINT b)
 RECT clientLogical()
 {
     RECT r;
-    GetClientRect(MainWnd, &r);
+    GetClientRect(Sheet.MainWnd, &r);
     POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
     DPtoLP(wireDC, p, 2);
     return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
@@ -94,8 +92,8 @@ RECT clientLogical()
 bool canScroll(int bar, bool towardsEnd)
 {
     int lo, hi;
-    GetScrollRange(MainWnd, bar, &lo, &hi);
-    int pos = GetScrollPos(MainWnd, bar);
+    GetScrollRange(Sheet.MainWnd, bar, &lo, &hi);
+    int pos = GetScrollPos(Sheet.MainWnd, bar);
     return towardsEnd ? pos < hi : pos > lo;
 }
 
@@ -117,8 +115,8 @@ bool atScrollingEdge(POINT p, const RECT &c)
 
 void moveRubberEnd(POINT p)
 {
-    int tx = static_cast<int>(std::ceil(0.05 / ScreenXRes));
-    int ty = static_cast<int>(std::ceil(0.05 / ScreenYRes));
+    int tx = static_cast<int>(std::ceil(0.05 / Sheet.ScreenXRes));
+    int ty = static_cast<int>(std::ceil(0.05 / Sheet.ScreenYRes));
     if (segDirection == 1) {
         rubberEnd.x = p.x;
     } else if (segDirection == 2) {
@@ -147,12 +145,12 @@ void scrollAtEdge(POINT p, const RECT &c)
     if (!message) return;
     int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
     int lo, hi;
-    GetScrollRange(MainWnd, bar, &lo, &hi);
-    int pos = GetScrollPos(MainWnd, bar);
+    GetScrollRange(Sheet.MainWnd, bar, &lo, &hi);
+    int pos = GetScrollPos(Sheet.MainWnd, bar);
     if (pos <= lo && (p.x == c.left || p.y == c.top)) return;
     if (pos >= hi && (p.x == c.right || p.y == c.bottom)) return;
     int xo = XOffset, yo = YOffset;
-    SendMessage(MainWnd, message, static_cast<WPARAM>(code), 0);
+    SendMessage(Sheet.MainWnd, message, static_cast<WPARAM>(code), 0);
     segStart.x -= XOffset - xo;
     segStart.y -= YOffset - yo;
 }
@@ -168,13 +166,13 @@ int runRubber()
 {
     RECT client = clientLogical();
     int16_t flag;
-    HPEN old = PenPat(wireDC, DefinedColors[ciWire], &flag);
+    HPEN old = PenPat(wireDC, Drawing.DefinedColors[ciWire], &flag);
     int event;
     do {
         PenMode(wireDC, 7);
         drawRubber(client);
         POINT p;
-        GetMouse(MainWnd, &p);
+        GetMouse(Sheet.MainWnd, &p);
         int x, y;
         if (atScrollingEdge(p, client))
             PollMoveOrClicks(&event, &x, &y);
@@ -221,7 +219,7 @@ void putCursorOn(POINT view)
 {
     POINT p = view;
     LPtoDP(wireDC, &p, 1);
-    ClientToScreen(MainWnd, &p);
+    ClientToScreen(Sheet.MainWnd, &p);
     SetCursorPos(p.x, p.y);
 }
 
@@ -250,7 +248,7 @@ bool startNewWire(WiringState *ws, Partners *partners, bool bus)
     ws->last = v;
     ws->vertices = 1;
     if (bus) w->flags = ifBusOrDigital;
-    if (bus || isBus(partners->start)) SetPenWidths(BusWireWidth);
+    if (bus || isBus(partners->start)) SetPenWidths(Drawing.BusWireWidth);
     return true;
 }
 
@@ -272,18 +270,18 @@ bool addVertex(WiringState *ws)
 void askBusNumbers(WireListNode *w, int command)
 {
     DeselectWires();
-    SelectWire(w, &selWireList);
+    SelectWire(w, &Selection.selWireList);
     SendMessage(ModelFrameWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);
-    DeselectWire(w, &selWireList);
+    DeselectWire(w, &Selection.selWireList);
 }
 
 void dots(WireListNode *w, const Partners &partners)
 {
     POINT first = view(w->vertices), last = view(lastVertex(w->vertices));
     if (!partners.start && (w->startWire || (PinDots && w->startDev)))
-        DotConnection(wireDC, first.x, first.y, DefinedColors[ciDot], w, 1);
+        DotConnection(wireDC, first.x, first.y, Drawing.DefinedColors[ciDot], w, 1);
     if (!partners.finish && (w->endWire || (PinDots && w->endDev)))
-        DotConnection(wireDC, last.x, last.y, DefinedColors[ciDot], w, 2);
+        DotConnection(wireDC, last.x, last.y, Drawing.DefinedColors[ciDot], w, 2);
 }
 
 void finishTheWire(WiringState *ws, Partners *partners)
@@ -301,7 +299,7 @@ void finishTheWire(WiringState *ws, Partners *partners)
     w->endPin = ws->finishPin;
     w->endDev = ws->finishDev;
     w->endWire = ws->finishWire == w ? nullptr : ws->finishWire;
-    fCancelBusWire = FALSE;
+    Sheet.fCancelBusWire = FALSE;
     if (isBus(w)) {
         w->startPin = w->endPin = 0;
         w->startDev = w->endDev = nullptr;
@@ -314,7 +312,7 @@ void finishTheWire(WiringState *ws, Partners *partners)
         if (BusWireConnection(w) && !isBus(partners->start) && !isBus(partners->finish))
             askBusNumbers(w, cmdEditBusConnection);
     }
-    if (fCancelBusWire)
+    if (Sheet.fCancelBusWire)
         ws->state = 0;
     else
         IndicateChange();
@@ -332,7 +330,7 @@ void cancelWire(WiringState *ws)
         FreeWireNode(w);
         ws->wire = nullptr;
     }
-    SetPenWidths(WireWidth);
+    SetPenWidths(Drawing.WireWidth);
 }
 
 void joinPartners(const WiringState &ws, const Partners &partners)
@@ -480,7 +478,7 @@ void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, 
     int16_t flag;
     if (state == 3 && last && wire && wire->vertices != last) {
         DrawWire(wireDC, wire, dmErase, 0, 0);
-        HPEN old = PenPat(wireDC, DefinedColors[ciCircuitBkgnd], &flag);
+        HPEN old = PenPat(wireDC, Drawing.DefinedColors[ciCircuitBkgnd], &flag);
         segment(wireDC, segStart, rubberEnd);
         RestorePen(wireDC, old, flag);
         if (direction == 1)
@@ -489,12 +487,12 @@ void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, 
             last->x = static_cast<int16_t>(x + XOffset);
         segStart = view(last);
         rubberEnd = POINT{x, y};
-        old = PenPat(wireDC, DefinedColors[ciWire], &flag);
+        old = PenPat(wireDC, Drawing.DefinedColors[ciWire], &flag);
         RedrawWire(wireDC, wire);
         RestorePen(wireDC, old, flag);
     }
     PenMode(wireDC, 13);
-    HPEN old = PenPat(wireDC, DefinedColors[ciWire], &flag);
+    HPEN old = PenPat(wireDC, Drawing.DefinedColors[ciWire], &flag);
     segment(wireDC, segStart, rubberEnd);
     RestorePen(wireDC, old, flag);
 }
@@ -531,11 +529,11 @@ void WaitWireEvent(WiringState *ws)
 
 void Wire(POINT start)
 {
-    if (!IsMainWnd) return;
-    GetaDC(MainWnd, &wireDC);
+    if (!Sheet.IsMainWnd) return;
+    GetaDC(Sheet.MainWnd, &wireDC);
     PenMode(wireDC, 13);
-    ScreenXRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSX);
-    ScreenYRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSY);
+    Sheet.ScreenXRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSX);
+    Sheet.ScreenYRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSY);
     WiringState ws{};
     ws.state = 1;
     ws.current = start;
@@ -554,9 +552,9 @@ void Wire(POINT start)
         }
         if (ws.state == 0) cancelWire(&ws);
     } while (ws.state != 0 && ws.state != 3);
-    SetPenWidths(WireWidth);
+    SetPenWidths(Drawing.WireWidth);
     if (ws.state == 3) joinPartners(ws, partners);
-    ReleaseDC(MainWnd, wireDC);
+    ReleaseDC(Sheet.MainWnd, wireDC);
     wireDC = nullptr;
     SheetHooks.app.setOpenDim();
 }
@@ -595,9 +593,9 @@ void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
         if (w->endWire == removed) w->endWire = w == kept ? nullptr : kept;
     }
     SelNode *node, *prev;
-    FindSelectedWire(removed, selWireList, &node, &prev);
+    FindSelectedWire(removed, Selection.selWireList, &node, &prev);
     if (node) {
-        (prev ? prev->next : selWireList) = node->next;
+        (prev ? prev->next : Selection.selWireList) = node->next;
         std::free(node);
     }
     for (WireListNode *p = WireListHead; p->next != WireListHead; p = p->next)
@@ -685,7 +683,7 @@ void CutWire(POINT q)
     n->vertices = aCopy;
     n->next = WireListHead->next;
     WireListHead->next = n;
-    int gap = (isBus(w) ? BusWireWidth : WireWidth) + 3;
+    int gap = (isBus(w) ? Drawing.BusWireWidth : Drawing.WireWidth) + 3;
     bool horizontal = direction == 1;
     int cut = horizontal ? q.x + XOffset : q.y + YOffset;
     int16_t &newStart = horizontal ? aCopy->x : aCopy->y;

@@ -11,7 +11,7 @@ struct WireListNode;
 struct XYPair;
 
 // The events (of WaitMoveOrClicks) that turn and finish a wire.
-extern int16_t TurnWire, FinishWire;
+constexpr int16_t TurnWire = 1, FinishWire = 2;
 
 // What one wiring operation keeps between its steps.
 struct WiringState {

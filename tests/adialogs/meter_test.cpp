@@ -182,11 +182,11 @@ TEST_F(Meters, AResistanceOfZeroIsRefused)
 TEST_F(Meters, ReadingsFromTheResultsLandInThePinWords)
 {
     WriteRaw(meterResults());
-    ObjListNode *toGround = voltmeter(3, GndNode, 0);
-    ASSERT_NE(GndNode, 5);
+    ObjListNode *toGround = voltmeter(3, Sheet.GndNode, 0);
+    ASSERT_NE(Sheet.GndNode, 5);
     ObjListNode *between = voltmeter(3, 5, 0);
-    ObjListNode *dc = voltmeter(3, GndNode, 1);
-    ObjListNode *rms = voltmeter(3, GndNode, 2);
+    ObjListNode *dc = voltmeter(3, Sheet.GndNode, 1);
+    ObjListNode *rms = voltmeter(3, Sheet.GndNode, 2);
     ObjListNode *missing = voltmeter(3, 7, 0);                       // V(7) is not in the results
     SaveDeviceData(meter, nullptr, "v1", nullptr, nullptr, nullptr); // the library's ammeter
     ASSERT_EQ(ShowResults(), 2);

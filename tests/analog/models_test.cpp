@@ -54,7 +54,7 @@ protected:
     // The operating-point voltage of a device's pin.
     double Volts(ObjListNode *d, int pin)
     {
-        if (d->pins[pin] == GndNode) return 0;
+        if (d->pins[pin] == Sheet.GndNode) return 0;
         std::string name = std::string("V(").append(std::to_string(d->pins[pin])) + ")";
         for (dvec *v = Plots.tPlot ? Plots.tPlot->pl_dvecs : nullptr; v; v = v->v_next)
             if (name == v->v_name) return v->v_realdata[0];

@@ -196,7 +196,7 @@ TEST_F(NetlistTest, TemplateCommandsAndTheirFaults)
         // The first pin is on ground's node; wire it elsewhere for the others.
         r->pins[1] = 3;
         r->pins[2] = 4;
-        r->pins[64] = GndNode;
+        r->pins[64] = Sheet.GndNode;
         DeviceLine line = NetlistLine(r);
         EXPECT_EQ(line.text, c.line) << c.tpl;
         EXPECT_EQ(line.problems, c.problems) << c.tpl;

@@ -77,7 +77,7 @@ TEST_F(Arrange, CircuitAndThreePlotsTileInTwoColumns)
     RECT w = Work();
     int width = w.right - w.left, height = w.bottom - w.top;
     // Records: Operating Point, Three, Two, One (the file's last first).
-    ExpectRect(MainWnd, 0, w.top, width / 2, height / 2);
+    ExpectRect(Sheet.MainWnd, 0, w.top, width / 2, height / 2);
     ExpectRect(Plots.WindowList[1].window, 0, w.top + height / 2, width / 2, height / 2);
     ExpectRect(Plots.WindowList[2].window, width / 2, w.top, width / 2, height / 2);
     ExpectRect(Plots.WindowList[3].window, width / 2, w.top + height / 2, width / 2, height / 2);
@@ -91,13 +91,13 @@ TEST_F(Arrange, CircuitAndOnePlotStack)
     TileWindows();
     RECT w = Work();
     int width = w.right - w.left, height = w.bottom - w.top;
-    ExpectRect(MainWnd, 0, w.top, width, height / 2);
+    ExpectRect(Sheet.MainWnd, 0, w.top, width, height / 2);
     ExpectRect(Plots.WindowList[0].window, 0, w.top + height / 2, width, height / 2);
     // Closed, the plot no longer counts: the circuit fills the work area.
     SendMessage(Plots.WindowList[0].window, WM_CLOSE, 0, 0);
     plat_run_until_idle();
     TileWindows();
-    ExpectRect(MainWnd, 0, w.top, width, height);
+    ExpectRect(Sheet.MainWnd, 0, w.top, width, height);
 }
 
 TEST_F(Arrange, TheWaveformWindowTakesTheFoot)
@@ -130,7 +130,7 @@ TEST_F(Arrange, TheWaveformWindowTakesTheFoot)
     int width = w.right - w.left, height = w.bottom - w.top;
     // Three windows: two columns; the plots stay where they were.
     ExpectRect(waves, 0, w.bottom - foot, width / 2, foot);
-    ExpectRect(MainWnd, 0, w.top, width / 2, height - foot);
+    ExpectRect(Sheet.MainWnd, 0, w.top, width / 2, height - foot);
     RECT after = Placed(Plots.WindowList[0].window);
     EXPECT_EQ(after.left, plot.left);
     EXPECT_EQ(after.top, plot.top);
@@ -148,7 +148,7 @@ TEST_F(Arrange, CascadeLeavesTheCurrentWindowOnTop)
     int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) -
                GetSystemMetrics(SM_CYBORDER);
     int width = (w.right - w.left) * 3 / 4, height = (w.bottom - w.top) * 3 / 4;
-    ExpectRect(MainWnd, 0, w.top, width, height);
+    ExpectRect(Sheet.MainWnd, 0, w.top, width, height);
     ExpectRect(Plots.WindowList[2].window, step, w.top + step, width, height);
     ExpectRect(Plots.WindowList[1].window, 2 * step, w.top + 2 * step, width, height);
     EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), Plots.WindowList[1].window);
@@ -165,7 +165,7 @@ TEST_F(Arrange, ViewMenuItemsBringTheirWindowsForward)
     EXPECT_EQ(PlotWindowIndex, 1);
     EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), Plots.WindowList[1].window);
     SelectAnalogWindow(4100);
-    EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), MainWnd);
+    EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), Sheet.MainWnd);
     EXPECT_EQ(PlotWindowIndex, 1) << "the circuit's item keeps the current plot";
     // A closed window comes back through its item.
     SendMessage(Plots.WindowList[0].window, WM_CLOSE, 0, 0);

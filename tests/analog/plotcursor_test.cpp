@@ -95,7 +95,7 @@ protected:
 
 COLORREF Colour(ColorItem item)
 {
-    return RGBColor(DefinedColors[item]);
+    return RGBColor(Drawing.DefinedColors[item]);
 }
 
 // Whether a colour shows in the readout rows at the window's top.
@@ -571,7 +571,7 @@ TEST_F(PlotInput, DoubleClickOnTheSelectedLabelRecoloursTheTrace)
     PlotWindow &rec = Show({TranPlot()}, 0);
     TraceNode *v1 = AddTrace(0, "V(1)");
     PaintNow(rec.window);
-    int16_t saved = DefinedColors[ciWaveform];
+    int16_t saved = Drawing.DefinedColors[ciWaveform];
     // The colour dialog comes up with the selected trace's item chosen:
     // Magenta, then OK.
     std::vector<std::string> asked;
@@ -590,7 +590,7 @@ TEST_F(PlotInput, DoubleClickOnTheSelectedLabelRecoloursTheTrace)
     plat_set_modal_hook(nullptr);
     EXPECT_EQ(asked, (std::vector<std::string>{"Select Colors", "Sel-Wave"}));
     EXPECT_EQ(rec.selectedTrace, v1);
-    EXPECT_EQ(DefinedColors[ciWaveform], ccMagenta) << "the user's choice";
+    EXPECT_EQ(Drawing.DefinedColors[ciWaveform], ccMagenta) << "the user's choice";
     EXPECT_EQ(v1->color, ccMagenta);
-    DefinedColors[ciWaveform] = saved;
+    Drawing.DefinedColors[ciWaveform] = saved;
 }

@@ -44,8 +44,8 @@ std::vector<COLORREF> penColours(const DrawRecord &r)
 
 TEST(PlotLines, NewTracesTakeColoursStylesAndMarkersInTurn)
 {
-    int16_t saved = DefinedColors[ciWaveBkgnd];
-    DefinedColors[ciWaveBkgnd] = ccBlack;
+    int16_t saved = Drawing.DefinedColors[ciWaveBkgnd];
+    Drawing.DefinedColors[ciWaveBkgnd] = ccBlack;
     Plots.nextLineNumber = 0;
     std::vector<TraceNode> traces(14);
     TraceNode *list = nullptr;
@@ -66,7 +66,7 @@ TEST(PlotLines, NewTracesTakeColoursStylesAndMarkersInTurn)
     EXPECT_EQ(traces[9].lineNumber, 1 + 9 % 8);
 
     // A green background: the first trace is yellow.
-    DefinedColors[ciWaveBkgnd] = ccGreen;
+    Drawing.DefinedColors[ciWaveBkgnd] = ccGreen;
     TraceNode first{};
     GetNextPlotLine(nullptr, &first);
     EXPECT_EQ(first.color, ccYellow);
@@ -80,11 +80,11 @@ TEST(PlotLines, NewTracesTakeColoursStylesAndMarkersInTurn)
     TraceNode last{};
     GetNextPlotLine(&all[0], &last);
     EXPECT_EQ(last.color, ccBlack);
-    DefinedColors[ciWaveBkgnd] = ccBlack;
+    Drawing.DefinedColors[ciWaveBkgnd] = ccBlack;
     GetNextPlotLine(&all[0], &last);
     EXPECT_EQ(last.color, ccWhite);
     EXPECT_EQ(last.penStyle, PS_SOLID);
-    DefinedColors[ciWaveBkgnd] = saved;
+    Drawing.DefinedColors[ciWaveBkgnd] = saved;
 }
 
 TEST_F(PlotDrawing, TitlesLabelsAndPensIntoARecordingContext)
@@ -113,7 +113,7 @@ TEST_F(PlotDrawing, TitlesLabelsAndPensIntoARecordingContext)
     // The grid pen for the frame, then each trace's pen, newest first.
     std::vector<COLORREF> pens = penColours(rec.record);
     ASSERT_GE(pens.size(), 3u);
-    EXPECT_EQ(pens[0], RGBColor(DefinedColors[ciWaveGrid]));
+    EXPECT_EQ(pens[0], RGBColor(Drawing.DefinedColors[ciWaveGrid]));
     EXPECT_NE(std::find(pens.begin(), pens.end(), RGBColor(ccYellow)), pens.end());
     auto yellow = std::find(pens.begin(), pens.end(), RGBColor(ccYellow));
     auto green = std::find(pens.begin(), pens.end(), RGBColor(ccGreen));
@@ -171,18 +171,18 @@ TEST_F(PlotDrawing, BlackAndWhiteTracesCarryMarkers)
     ASSERT_EQ(ShowResults(), 1);
     AddTrace(0, "V(2)"); // marker 1: a circle
     AddTrace(0, "V(1)"); // marker 2: a triangle
-    fColor = 0;
+    Drawing.fColor = 0;
     RecordingDC rec;
     draw(0, rec);
-    fColor = 1;
+    Drawing.fColor = 1;
     // Four on each trace and one beside each label (V(1) rises and falls
     // within the plot, V(2) rises from its bottom edge); the four cursor
     // handles are polygons too.
     EXPECT_EQ(rec.record.ellipses, 5);
     EXPECT_EQ(rec.record.polygons, 5 + 4);
     for (const DrawnPen &p : rec.record.pens)
-        if (p.colour != RGBColor(DefinedColors[ciWaveGrid]) &&
-            p.colour != RGBColor(DefinedColors[ciWaveBkgnd])) {
+        if (p.colour != RGBColor(Drawing.DefinedColors[ciWaveGrid]) &&
+            p.colour != RGBColor(Drawing.DefinedColors[ciWaveBkgnd])) {
             EXPECT_EQ(p.colour, RGB(0, 0, 0));
         }
 }

@@ -96,7 +96,7 @@ TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
     PaintNow(small);
     RECT client;
     GetClientRect(small, &client);
-    DesiredClipType = 1;
+    Print.DesiredClipType = 1;
     plat_answer_message_box("copied", IDOK);
     ASSERT_TRUE(DoCopy(picSelection, 1));
     ASSERT_TRUE(OpenClipboard(App.MainhWnd));

@@ -166,7 +166,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     // The circuit ships designated: the run's numbering changes nothing.
     EXPECT_EQ(Changes, 0);
     char title[200] = "";
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_EQ(std::string(title).find('*'), std::string::npos) << title;
     // The simulator writes the AC sweep, the operating point and the
     // transient: the file's last plot has the first window.

@@ -325,7 +325,7 @@ TEST_F(PlotTest, LayoutOfAPlotWindow)
     RECT client;
     GetClientRect(w, &client);
     HDC dc = GetDC(w);
-    HFONT font = CreateFontIndirect(&hFontDevices);
+    HFONT font = CreateFontIndirect(&Drawing.hFontDevices);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);

@@ -184,7 +184,7 @@ TEST_F(PlotWindows, WindowsThatCannotBeMadeAreReportedAndSkipped)
     EXPECT_EQ(ShowResults(), 0);
     EXPECT_EQ(messages(), std::vector<std::string>(2, kPlotWindowsFailed));
     EXPECT_TRUE(IsWindow(App.MainhWnd)) << "the editor goes on";
-    EXPECT_TRUE(IsMainWnd);
+    EXPECT_TRUE(Sheet.IsMainWnd);
     EXPECT_NE(ObjListHead->next, ObjListHead) << "and keeps its circuit";
     EXPECT_EQ(PlotWindowIndex, -2);
     EXPECT_EQ(Plots.plotWinOffset, 0);
@@ -449,11 +449,11 @@ TEST_F(PlotTest, TheProbeCursorGoesWhenTheRunStops)
     MoveWindow(Plots.WindowList[0].window, 0, 0, 40, 40, TRUE);
     Pump();
     RECT r;
-    GetWindowRect(MainWnd, &r);
+    GetWindowRect(Sheet.MainWnd, &r);
     POINT p{-1, -1};
     for (int y = r.bottom - 5; y > r.top && p.x < 0; y -= 10)
         for (int x = r.right - 5; x > r.left && p.x < 0; x -= 10)
-            if (WindowFromPoint(POINT{x, y}) == MainWnd) p = POINT{x, y};
+            if (WindowFromPoint(POINT{x, y}) == Sheet.MainWnd) p = POINT{x, y};
     ASSERT_GE(p.x, 0) << "some of the circuit window shows";
     SetCursorPos(p.x, p.y);
     Pump();

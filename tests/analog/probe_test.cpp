@@ -135,10 +135,10 @@ TEST_F(Probing, CtrlSetsTheReferenceToAVoltageOnly)
     EXPECT_EQ(std::string(rec.reference->v_name), NodeName(in));
     EXPECT_EQ(rec.traces, nullptr) << "Ctrl adds no trace";
     EXPECT_NE(rec.refX, 0);
-    EXPECT_TRUE(ColourNear(POINT{rec.refX, rec.refY}, DefinedColors[ciSelect])) << "the Ref mark";
+    EXPECT_TRUE(ColourNear(POINT{rec.refX, rec.refY}, Drawing.DefinedColors[ciSelect])) << "the Ref mark";
     EXPECT_TRUE(Plots.WindowList[kOp].traces == nullptr) << "Ctrl probes only the current window";
     // Ctrl on a ground wire takes the reference away again.
-    ProbeAt(MiddleOf(WireOn(GndNode)), false, true);
+    ProbeAt(MiddleOf(WireOn(Sheet.GndNode)), false, true);
     EXPECT_EQ(rec.reference, nullptr);
     EXPECT_EQ(rec.refX, 0);
     // A current is no reference: a beep, nothing set.
@@ -162,7 +162,7 @@ TEST_F(Probing, NoDataAndNothingHitAreTold)
     EXPECT_EQ(plat_message_boxes()[0].text, "No plot data collected\rfor the selected node.");
     EXPECT_EQ(Plots.WindowList[kTran].traces, nullptr);
     // A plain click on ground has no data either.
-    ProbeAt(MiddleOf(WireOn(GndNode)));
+    ProbeAt(MiddleOf(WireOn(Sheet.GndNode)));
     EXPECT_EQ(plat_message_boxes().size(), 2u);
     // Nothing under the point: only a beep.
     int beeps = plat_beep_count();

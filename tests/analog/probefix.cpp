@@ -67,7 +67,7 @@ std::string NodeName(int node)
 void ProbeAt(POINT world, bool shift, bool ctrl)
 {
     POINT s = ViewToScreen(world.x - XOffset, world.y - YOffset);
-    ASSERT_EQ(WindowFromPoint(s), MainWnd) << "the sheet is covered at " << s.x << "," << s.y;
+    ASSERT_EQ(WindowFromPoint(s), Sheet.MainWnd) << "the sheet is covered at " << s.x << "," << s.y;
     if (shift) plat_input_key(VK_SHIFT, TRUE, 0);
     if (ctrl) plat_input_key(VK_CONTROL, TRUE, 0);
     plat_input_click(s.x, s.y);

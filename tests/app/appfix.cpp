@@ -77,9 +77,8 @@ void EditorTest::Close()
     ModelResetHooks();
     SheetResetHooks();
     AnalogResetShell();
-    KeyNodePtr = nullptr;
-    selObjectList = selWireList = selTextList = nullptr;
-    TEXTWND = nullptr;
+    Selection = {};
+    TextEdit = {};
 }
 
 void EditorTest::Restart()

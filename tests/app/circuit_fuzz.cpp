@@ -113,17 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Loading numbers the nodes; the window is then drawn, and the digital
     // simulation reset and run for a few ticks.
     LoadCircuitFile(App.MainhWnd, lcOpen, cir.c_str());
-    if (IsMainWnd) {
-        InvalidateRect(MainWnd, nullptr, TRUE);
-        UpdateWindow(MainWnd);
+    if (Sheet.IsMainWnd) {
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+        UpdateWindow(Sheet.MainWnd);
     }
     pump();
     InitializeSimulation();
     for (int i = 0; i < 25; i++)
         DoSimulationTick();
-    if (IsMainWnd) {
-        InvalidateRect(MainWnd, nullptr, TRUE);
-        UpdateWindow(MainWnd);
+    if (Sheet.IsMainWnd) {
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+        UpdateWindow(Sheet.MainWnd);
     }
     pump();
     SetSimVarsToStopped();

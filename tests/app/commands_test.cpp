@@ -38,7 +38,7 @@ TEST_F(StartedEditor, DialogCommandsGoToTheDialogTableFirst)
     ObjListNode *gate = PlaceDevice("AND", 100, 100);
     SelectObjects(gate);
     WireListNode *wire = AddWire(gate, 3, gate, 1, {{120, 100}, {120, 80}, {80, 80}, {80, 94}});
-    SelectWire(wire, &selWireList);
+    SelectWire(wire, &Selection.selWireList);
     const struct {
         int id;
         const char *shown; // the dialog's caption, or the message shown
@@ -114,13 +114,13 @@ TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
     EXPECT_FALSE(Checked(cmdToolBar));
     EXPECT_FALSE(IsWindowVisible(App.hToolBar));
     // The circuit window moved up under the toolbar's place comes down again.
-    MoveWindow(MainWnd, 10, 0, 400, 300, TRUE);
+    MoveWindow(Sheet.MainWnd, 10, 0, 400, 300, TRUE);
     SendMessage(App.MainhWnd, WM_COMMAND, cmdToolBar, 0);
     EXPECT_TRUE(fToolBar);
     EXPECT_TRUE(Checked(cmdToolBar));
     EXPECT_TRUE(IsWindowVisible(App.hToolBar));
     RECT circuit, bar;
-    GetWindowRect(MainWnd, &circuit);
+    GetWindowRect(Sheet.MainWnd, &circuit);
     GetWindowRect(App.hToolBar, &bar);
     EXPECT_EQ(circuit.top - bar.top, 28);
     EXPECT_EQ(circuit.bottom - bar.top, 300) << "the bottom edge stays";
@@ -128,10 +128,10 @@ TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
 
 TEST_F(StartedEditor, ClosingTheToolboxSelectsTheArrow)
 {
-    ActiveTool = 12;
+    Sheet.ActiveTool = 12;
     PostMessage(App.MainhWnd, WM_TOOLBOXCLOSED, (WPARAM)App.hToolBox, 0);
     Pump();
-    EXPECT_EQ(ActiveTool, toolArrow);
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow);
 }
 
 TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
@@ -139,7 +139,7 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
     ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
     ObjListNode *keyboard = PlaceDevice("ASCII Keyboard", 300, 100);
     ASSERT_TRUE(keypad && keyboard);
-    KeyNodePtr = keypad;
+    Selection.KeyNodePtr = keypad;
     SendMessage(App.MainhWnd, WM_CHAR, 'g', 0);
     EXPECT_EQ(keypad->pins[10], 0);
     EXPECT_EQ(keypad->pins[11], 0);
@@ -148,11 +148,11 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
     EXPECT_EQ(keypad->pins[10], 11);
     SendMessage(App.MainhWnd, WM_CHAR, '7', 0);
     EXPECT_EQ(keypad->pins[10], 7);
-    KeyNodePtr = keyboard;
+    Selection.KeyNodePtr = keyboard;
     SendMessage(App.MainhWnd, WM_CHAR, 'g', 0);
     EXPECT_EQ(keyboard->pins[10], 1) << "a key waits";
     EXPECT_EQ(keyboard->pins[11], 'g');
-    KeyNodePtr = nullptr;
+    Selection.KeyNodePtr = nullptr;
     SendMessage(App.MainhWnd, WM_CHAR, 'h', 0);
     EXPECT_EQ(keyboard->pins[11], 'g');
 }
@@ -162,24 +162,24 @@ TEST_F(StartedEditor, NewOnAnUnchangedCircuitAsksNothing)
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Changes = 0;
     SetReplyPath(&FileName, (dir + "/old.cir").c_str());
-    HWND before = MainWnd;
+    HWND before = Sheet.MainWnd;
     plat_clear_message_boxes();
     Stroke('N', true);
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(EmptyCircuit());
     EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
-    EXPECT_TRUE(IsMainWnd);
-    EXPECT_NE(MainWnd, before) << "a new circuit window";
+    EXPECT_TRUE(Sheet.IsMainWnd);
+    EXPECT_NE(Sheet.MainWnd, before) << "a new circuit window";
 }
 
 TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     plat_answer_message_box("Save changes", IDCANCEL);
-    HWND before = MainWnd;
+    HWND before = Sheet.MainWnd;
     USERMenuCommand(App.MainhWnd, 4001);
     EXPECT_FALSE(EmptyCircuit());
-    EXPECT_EQ(MainWnd, before);
+    EXPECT_EQ(Sheet.MainWnd, before);
 }
 
 TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
@@ -206,7 +206,7 @@ TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(ObjListHead, nullptr) << "the lists are freed";
-    EXPECT_FALSE(IsMainWnd) << "the circuit window went before the lists";
+    EXPECT_FALSE(Sheet.IsMainWnd) << "the circuit window went before the lists";
 }
 
 // Exit with unsaved changes asks as closing the frame does: Cancel keeps
@@ -278,9 +278,9 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
     struct {
         int id;
         BOOL *option;
-    } options[] = {{4054, &RepeatOn},   {4055, &AutoRefresh},      {4056, &fAutoDesignation},
-                   {4059, &ArrowWire},  {4089, &PinDots},          {4090, &BusLabels},
-                   {4091, &PageBreaks}, {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
+    } options[] = {{4054, &RepeatOn},        {4055, &AutoRefresh},      {4056, &fAutoDesignation},
+                   {4059, &Sheet.ArrowWire}, {4089, &PinDots},          {4090, &BusLabels},
+                   {4091, &PageBreaks},      {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
     for (auto &o : options) {
         BOOL before = *o.option;
         USERMenuCommand(App.MainhWnd, o.id);
@@ -300,10 +300,10 @@ TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
     plat_answer_message_box("package will not", IDNO);
     USERMenuCommand(App.MainhWnd, 4021);
     EXPECT_EQ(boxes().back().caption, "WARNING");
-    EXPECT_EQ(selObjectList->item, package) << "No ends the command";
+    EXPECT_EQ(Selection.selObjectList->item, package) << "No ends the command";
     plat_answer_message_box("package will not", IDYES);
     USERMenuCommand(App.MainhWnd, 4021);
-    EXPECT_EQ(selObjectList, nullptr) << "Yes deselects the package";
+    EXPECT_EQ(Selection.selObjectList, nullptr) << "Yes deselects the package";
     EXPECT_FALSE(package->flags & ifSelected);
     MacroObjListPtr = nullptr;
 }
@@ -336,18 +336,18 @@ TEST_F(StartedEditor, SelectFontGivesTheNewFontBeforeDeletingTheOld)
 {
     // A text field being typed, then Select Font with the dialog's OK.
     IBeamClick(POINT{100, 100});
-    ASSERT_NE(TEXTWND, nullptr);
-    editProc = (WNDPROC)SetWindowLong(TEXTWND, GWL_WNDPROC, (LONG_PTR)recordSetFont);
-    fontBefore = hTextFont;
+    ASSERT_NE(TextEdit.TEXTWND, nullptr);
+    editProc = (WNDPROC)SetWindowLong(TextEdit.TEXTWND, GWL_WNDPROC, (LONG_PTR)recordSetFont);
+    fontBefore = TextEdit.hTextFont;
     plat_input_key(VK_RETURN, TRUE, 0);
     plat_input_key(VK_RETURN, FALSE, 0);
     USERMenuCommand(App.MainhWnd, 4045);
     EXPECT_TRUE(oldFontAliveAtSetFont);
     LOGFONT probe;
     EXPECT_EQ(GetObject(fontBefore, sizeof probe, &probe), 0) << "deleted afterwards";
-    ASSERT_EQ(GetObject(hTextFont, sizeof probe, &probe), (int)sizeof probe);
-    EXPECT_EQ(probe.lfHeight, lf.lfHeight) << "the chosen font";
-    EXPECT_EQ(SendMessage(TEXTWND, WM_GETFONT, 0, 0), (LRESULT)hTextFont);
+    ASSERT_EQ(GetObject(TextEdit.hTextFont, sizeof probe, &probe), (int)sizeof probe);
+    EXPECT_EQ(probe.lfHeight, TextEdit.lf.lfHeight) << "the chosen font";
+    EXPECT_EQ(SendMessage(TextEdit.TEXTWND, WM_GETFONT, 0, 0), (LRESULT)TextEdit.hTextFont);
     DisposeOfTextWnd();
 }
 
@@ -418,10 +418,10 @@ TEST_F(StartedEditor, CloseAndNewKeepTheViewMenuApartFromTheWindowList)
     ASSERT_EQ(lastIds(2), (std::vector<UINT>{0, cmdCircuitWindow}));
     UINT last = GetMenuItemID(view, own - 1);
     USERMenuCommand(App.MainhWnd, cmdClose);
-    ASSERT_FALSE(IsMainWnd);
+    ASSERT_FALSE(Sheet.IsMainWnd);
     EXPECT_EQ(GetMenuItemCount(view), own);
     EXPECT_EQ(lastIds(1), (std::vector<UINT>{last}));
     USERMenuCommand(App.MainhWnd, cmdNew);
-    ASSERT_TRUE(IsMainWnd);
+    ASSERT_TRUE(Sheet.IsMainWnd);
     EXPECT_EQ(lastIds(3), (std::vector<UINT>{last, 0, cmdCircuitWindow}));
 }

@@ -36,7 +36,7 @@ protected:
     static std::vector<ObjListNode *> Selected()
     {
         std::vector<ObjListNode *> devices;
-        for (SelNode *n = selObjectList; n; n = n->next)
+        for (SelNode *n = Selection.selObjectList; n; n = n->next)
             devices.push_back(static_cast<ObjListNode *>(n->item));
         return devices;
     }

@@ -93,8 +93,8 @@ TEST_F(StartedEditor, BundledExampleLoadsAndCounts)
     ASSERT_TRUE(clock && counter);
     EXPECT_EQ(clock->pins[4], counter->pins[3]);
     EXPECT_EQ(counter->pins[8], counter->pins[4]);
-    EXPECT_EQ(counter->pins[1], GndNode);
-    EXPECT_EQ(counter->pins[2], GndNode);
+    EXPECT_EQ(counter->pins[1], Sheet.GndNode);
+    EXPECT_EQ(counter->pins[2], Sheet.GndNode);
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(nth(dtLED, i)->pins[1], counter->pins[5 + i]) << "LED " << i;
 
@@ -187,7 +187,7 @@ TEST_F(StartedEditor, DemoNodeNumbersFollowTheirWiresColour)
     for (int step = 0; step < 60; step++) {
         Stroke(VK_F9);
         auto stepped = read(all);
-        InvalidateRect(MainWnd, nullptr, TRUE);
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
         Pump();
         auto repainted = read(all);
         Stroke(VK_F8); // numbers hidden: what differs is the labels' text
@@ -355,7 +355,7 @@ TEST_F(StartedEditor, OrGateInputsMeetTheirCurvedBacks)
     int x = 100;
     for (const Case &c : cases)
         if (!placed.count(c.name)) placed[c.name] = PlaceLikeMenu(c.name, x += 120, 200);
-    InvalidateRect(MainWnd, nullptr, TRUE);
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
     Pump();
     for (const Case &c : cases) {
         POINT tip = PinTip(placed[c.name], c.pin);

@@ -35,7 +35,7 @@ TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
 {
     ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
     ASSERT_TRUE(keypad);
-    KeyNodePtr = keypad;
+    Selection.KeyNodePtr = keypad;
     SetStepSize(100);
     CommandLog log;
     // The step starts from an idle loop; the keys that follow arrive one per

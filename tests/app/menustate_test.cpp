@@ -89,10 +89,10 @@ TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(App.MainhWnd, 4061);
-    EXPECT_EQ(ActiveTool, toolWire);
+    EXPECT_EQ(Sheet.ActiveTool, toolWire);
     DigitalRun.simRunning = TRUE;
     SetOpenDim();
-    EXPECT_EQ(ActiveTool, toolArrow) << "the Wire tool falls back to Arrow";
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow) << "the Wire tool falls back to Arrow";
     EXPECT_TRUE(Checked(cmdArrow));
     for (int id : {4001, 4002, 4006, 4020, 4030, 4046, 4061, 4062, 4063, 4076, 4084, 4094})
         EXPECT_TRUE(Greyed(id)) << id;
@@ -109,11 +109,11 @@ TEST_F(StartedEditor, ToolsThatAnEmptyCircuitCannotUseFallBackToArrow)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(App.MainhWnd, 4065);
-    EXPECT_EQ(ActiveTool, toolZoom);
-    EXPECT_EQ(hMainCursor, IDC_ZoomIn);
+    EXPECT_EQ(Sheet.ActiveTool, toolZoom);
+    EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_ZoomIn);
     DisposeOfCircuit();
     SetOpenDim();
-    EXPECT_EQ(ActiveTool, toolArrow);
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
 }
 
@@ -129,14 +129,14 @@ TEST_F(StartedEditor, ToolCommandsSetToolCursorAndMarks)
         {4062, 4, LoadCursor(nullptr, IDC_IBEAM)},
         {4063, toolDelete, App.IDC_Delete},
         {4064, 9, App.IDC_NameTool},
-        {4065, toolZoom, IDC_ZoomIn},
+        {4065, toolZoom, Drawing.IDC_ZoomIn},
         {4066, toolProbe, Stimulus.IDC_Probe},
         {4060, toolArrow, LoadCursor(nullptr, IDC_ARROW)},
     };
     for (auto &t : tools) {
         USERMenuCommand(App.MainhWnd, t.id);
-        EXPECT_EQ(ActiveTool, t.tool) << t.id;
-        EXPECT_EQ(hMainCursor, t.cursor) << t.id;
+        EXPECT_EQ(Sheet.ActiveTool, t.tool) << t.id;
+        EXPECT_EQ(Drawing.hMainCursor, t.cursor) << t.id;
         EXPECT_TRUE(Checked(t.id)) << t.id;
         EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, (UINT)t.id), 1) << t.id;
         for (int other = cmdArrow; other <= cmdBubbleDown; other++)
@@ -155,22 +155,22 @@ TEST_F(StartedEditor, PinToolsShowTheToolboxAndArrowHidesIt)
     EXPECT_FALSE(Greyed(cmdPinLeft));
     EXPECT_FALSE(Greyed(cmdPinToolbox));
     USERMenuCommand(App.MainhWnd, 4069);
-    EXPECT_EQ(ActiveTool, 11);
+    EXPECT_EQ(Sheet.ActiveTool, 11);
     EXPECT_TRUE(fToolBox);
     EXPECT_TRUE(IsWindowVisible(App.hToolBox));
     EXPECT_TRUE(Checked(4069));
-    EXPECT_EQ(hMainCursor, App.IDC_PinTool);
+    EXPECT_EQ(Drawing.hMainCursor, App.IDC_PinTool);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1) << "a toolbox id leaves the toolbar alone";
     USERMenuCommand(App.MainhWnd, cmdArrow);
     EXPECT_FALSE(IsWindowVisible(App.hToolBox));
     EXPECT_FALSE(fToolBox);
     // Without the package the pin tools go grey and a current one falls back.
     USERMenuCommand(App.MainhWnd, cmdPinLeft);
-    EXPECT_EQ(ActiveTool, 10);
+    EXPECT_EQ(Sheet.ActiveTool, 10);
     MacroObjListPtr = nullptr;
     SetOpenDim();
     EXPECT_TRUE(Greyed(cmdPinLeft));
-    EXPECT_EQ(ActiveTool, toolArrow);
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow);
 }
 
 TEST_F(StartedEditor, ToggleMenuItemsChecksOneOfARange)
@@ -224,9 +224,9 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
     SelectObjects(gate);
     auto *copy = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
     copy->clone = b;
-    copy->next = copyObjectListHead;
-    copyObjectListHead->next = copy;
-    KeyNodePtr = b;
+    copy->next = Clipboard.copyObjectListHead;
+    Clipboard.copyObjectListHead->next = copy;
+    Selection.KeyNodePtr = b;
     BuildScopeList();
     ASSERT_NE(Scopes.ScopeProbePtr, nullptr);
     int32_t changes = Changes;
@@ -240,11 +240,11 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
     }
     EXPECT_EQ(left, 2) << "the gate and the scope named Q1 stay";
     EXPECT_EQ(Changes, changes + 2);
-    ASSERT_NE(selObjectList, nullptr);
-    EXPECT_EQ(selObjectList->item, gate);
-    EXPECT_EQ(selObjectList->next, nullptr);
+    ASSERT_NE(Selection.selObjectList, nullptr);
+    EXPECT_EQ(Selection.selObjectList->item, gate);
+    EXPECT_EQ(Selection.selObjectList->next, nullptr);
     EXPECT_EQ(copy->clone, nullptr);
-    EXPECT_EQ(KeyNodePtr, nullptr);
+    EXPECT_EQ(Selection.KeyNodePtr, nullptr);
     EXPECT_EQ(Scopes.ScopeProbePtr, nullptr);
     EXPECT_FALSE(Checked(4058));
     DeselectObject(gate);
@@ -253,12 +253,12 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
 TEST_F(StartedEditor, FitToWindowZoomsTheRubberBandIntoTheWindow)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    selectRect = RECT{300, 200, 310, 210};
+    Selection.selectRect = RECT{300, 200, 310, 210};
     USERMenuCommand(App.MainhWnd, 4088);
     EXPECT_EQ(CircuitScale, 2000) << "a 10 x 10 target clamps the zoom";
     EXPECT_EQ(XOffset, 300);
     EXPECT_EQ(YOffset, 200);
-    EXPECT_EQ(selectRect.right, 0);
+    EXPECT_EQ(Selection.selectRect.right, 0);
     USERMenuCommand(App.MainhWnd, 4087);
     EXPECT_EQ(CircuitScale, 100);
     EXPECT_EQ(XOffset, 0);
@@ -270,15 +270,15 @@ TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(App.MainhWnd, 4065);
     SendMessage(App.MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
-    EXPECT_EQ(hMainCursor, IDC_ZoomOut);
+    EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_ZoomOut);
     SendMessage(App.MainhWnd, WM_KEYUP, VK_SHIFT, 0);
-    EXPECT_EQ(hMainCursor, IDC_ZoomIn);
+    EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_ZoomIn);
     SetCircuitScale(10);
     SendMessage(App.MainhWnd, WM_KEYDOWN, VK_SHIFT, 0);
-    EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming out below 10 %";
+    EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_Zoom) << "no zooming out below 10 %";
     SetCircuitScale(2000);
     SendMessage(App.MainhWnd, WM_KEYUP, VK_SHIFT, 0);
-    EXPECT_EQ(hMainCursor, IDC_Zoom) << "no zooming in above 2000 %";
+    EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_Zoom) << "no zooming in above 2000 %";
 }
 
 // The circuit's extent holds its texts: F4 from 500 % brings the pulser's
@@ -291,7 +291,7 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
     IndicateChange();
     const char *name = ShownDeviceName(pulser->lib, pulser);
     ASSERT_STREQ(name, "Pulser");
-    int nameTop = pulser->y + pulser->lib->nameY - DeviceFontMetrics.tmAscent;
+    int nameTop = pulser->y + pulser->lib->nameY - Drawing.DeviceFontMetrics.tmAscent;
     RECT body;
     DetermineObjectsRect(pulser, pulser->x, pulser->y, &body, false);
     ASSERT_LT(nameTop, body.top) << "the name stands above the body";
@@ -299,7 +299,7 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
     Stroke(VK_F4);
     EXPECT_LE(YOffset, nameTop);
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     EXPECT_GE((client.bottom - client.top) * 100 / CircuitScale, body.bottom - YOffset);
 
     DisposeOfCircuit();
@@ -353,7 +353,7 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     EXPECT_EQ(captions->size(), 1u) << "the printer set-up alone";
 
     USERMenuCommand(App.MainhWnd, 4003);
-    ASSERT_FALSE(IsMainWnd);
+    ASSERT_FALSE(Sheet.IsMainWnd);
     EXPECT_TRUE(Greyed(4004)) << "Revert";
     EXPECT_TRUE(Greyed(4005)) << "Merge";
 
@@ -361,7 +361,7 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     Stroke('O', true);
     plat_set_modal_hook(nullptr);
     EXPECT_EQ(captions->size(), 1u) << "the file dialog";
-    EXPECT_FALSE(IsMainWnd) << "no empty UNTITLED window";
+    EXPECT_FALSE(Sheet.IsMainWnd) << "no empty UNTITLED window";
 
     USERMenuCommand(App.MainhWnd, 4001);
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"),
@@ -369,7 +369,7 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     Pump();
     SetOpenDim();
     EXPECT_FALSE(Greyed(4004)) << "Revert of a saved circuit";
-    HWND window = MainWnd;
+    HWND window = Sheet.MainWnd;
     ObjListNode *first = ObjListHead->next;
     ASSERT_NE(first, ObjListHead);
     plat_set_modal_hook([captions](HWND waiting) {
@@ -383,7 +383,7 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     plat_set_modal_hook(nullptr);
     ASSERT_EQ(captions->size(), 1u) << "the file dialog alone";
     EXPECT_EQ(captions->front(), "Open Circuit File");
-    EXPECT_EQ(MainWnd, window) << "the circuit window stays";
+    EXPECT_EQ(Sheet.MainWnd, window) << "the circuit window stays";
     EXPECT_EQ(ObjListHead->next, first) << "and so does its circuit";
     EXPECT_NE(std::strstr(FileName.path, "lowpass.cir"), nullptr) << FileName.path;
 }

@@ -75,7 +75,7 @@ TEST_F(StartedEditor, TheFrameWaitsWhileANamingDialogIsOpen)
     // The device chosen from its menu follows the mouse until the click.
     PostMessage(App.MainhWnd, WM_COMMAND, item, 0);
     POINT at{200, 150};
-    ClientToScreen(MainWnd, &at);
+    ClientToScreen(Sheet.MainWnd, &at);
     plat_input_click(at.x, at.y);
     Pump();
     plat_set_modal_hook(nullptr);

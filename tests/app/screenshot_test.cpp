@@ -55,9 +55,9 @@ TEST_F(EditorPicture, StartScreen)
     EXPECT_EQ(plat_screen_pixel(bar.left + 300, bar.bottom - 1), 0x000000u);
     EXPECT_EQ(plat_screen_pixel(bar.left + 9, bar.top + 10), 0xC0C0C0u) << "grey before the gap";
     RECT sheet;
-    GetClientRect(MainWnd, &sheet);
+    GetClientRect(Sheet.MainWnd, &sheet);
     POINT mid{sheet.right / 2, sheet.bottom / 2};
-    ClientToScreen(MainWnd, &mid);
+    ClientToScreen(Sheet.MainWnd, &mid);
     EXPECT_EQ(plat_screen_pixel(mid.x, mid.y), 0xFFFFFFu);
     EXPECT_EQ(GoldenDiff("start.png", plat_screen_pixels()), 0);
 }
@@ -98,7 +98,7 @@ TEST_F(EditorPicture, PinToolboxShown)
     MacroObjListPtr = package;
     SetOpenDim();
     USERMenuCommand(App.MainhWnd, 4070);
-    InvalidateRect(MainWnd, nullptr, TRUE);
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
     Pump();
     ASSERT_TRUE(IsWindowVisible(App.hToolBox));
     EXPECT_EQ(GoldenDiff("toolbox.png", plat_screen_pixels()), 0);

@@ -51,7 +51,7 @@ int countDevices(int16_t type)
 // offered at once, and F4 fits the circuit.
 TEST_F(StartedEditor, CircuitJustOpenedOffersFitToWindow)
 {
-    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
     Pump();
     EXPECT_FALSE(Greyed(4088)) << "Fit Circuit To Window";
     EXPECT_FALSE(Greyed(4006)) << "Save";
@@ -64,7 +64,7 @@ TEST_F(StartedEditor, CircuitJustOpenedOffersFitToWindow)
 // example (the pulser's Q-bar wire among them).
 TEST_F(StartedEditor, BundledExampleWiresEndOnTheirPins)
 {
-    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
     Pump();
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         Points v = vertices(w);
@@ -131,10 +131,10 @@ TEST_F(StartedEditor, CopyIsNoUndoableStep)
     SendMessage(App.MainhWnd, WM_COMMAND, 4019, 0);
     Pump();
     EXPECT_EQ(countDevices(dtAND), 1) << "the cut gate is back";
-    ASSERT_NE(copyObjectListHead->next, copyObjectListHead);
-    EXPECT_EQ(copyObjectListHead->next->lib->name, std::string("INVERTER"))
+    ASSERT_NE(Clipboard.copyObjectListHead->next, Clipboard.copyObjectListHead);
+    EXPECT_EQ(Clipboard.copyObjectListHead->next->lib->name, std::string("INVERTER"))
         << "the clipboard keeps the copy";
-    EXPECT_EQ(copyObjectListHead->next->next, copyObjectListHead);
+    EXPECT_EQ(Clipboard.copyObjectListHead->next->next, Clipboard.copyObjectListHead);
 }
 
 // A capacitor turned upright shows "C1" and "1u" beside its body, clear of
@@ -166,7 +166,7 @@ TEST_F(StartedEditor, TurnedCapacitorShowsItsLabelsBesideTheBody)
 // queued behind a wait for each step. The clock runs 1 ms for each reading.
 TEST_F(StartedEditor, StepReturnsWithoutWaitingForItsFlash)
 {
-    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
     Pump();
     Stroke(VK_F9);
     plat_clock_virtual(100000, 1);
@@ -224,7 +224,7 @@ Points tipOf(ObjListNode *d, int pin)
 // segment to y 210 would lay it along the QD wire there.
 TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
 {
-    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
     Pump();
     std::vector<Points> wires;
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
@@ -237,7 +237,8 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
     EXPECT_EQ(wires[10].front(), (std::pair<int, int>{240, 240}));
     EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0) << "a second pass moves nothing";
 
-    ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()),
+              nullptr);
     Pump();
     for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
         Points v = vertices(w);
@@ -256,7 +257,7 @@ std::string pixelsOver(ObjListNode *d)
     RECT r;
     DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, false);
     POINT at{r.left, r.top};
-    ClientToScreen(MainWnd, &at);
+    ClientToScreen(Sheet.MainWnd, &at);
     std::string rows;
     for (int y = at.y; y <= at.y + (r.bottom - r.top); y++) {
         for (int x = at.x; x <= at.x + (r.right - r.left); x++)
@@ -276,7 +277,7 @@ TEST_F(StartedEditor, PushButtonLetGoIsDrawnAtRest)
     ObjListNode *button = PlaceLikeMenu("Push Button", 200, 200);
     ASSERT_TRUE(button);
     IndicateChange();
-    InvalidateRect(MainWnd, nullptr, TRUE);
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
     Pump();
     std::string rest = pixelsOver(button);
     DrawContactMove(button, 1);

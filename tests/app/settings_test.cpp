@@ -55,7 +55,7 @@ TEST_F(EditorTest, StoredColoursReplaceTheDefaultsAtStartUp)
     WriteFileBytes(kSettingsFile, scrambled(record(kUserColors)));
     ASSERT_TRUE(Start());
     for (int i = 0; i < 32; i++)
-        EXPECT_EQ(DefinedColors[i], kUserColors[i]) << "item " << i;
+        EXPECT_EQ(Drawing.DefinedColors[i], kUserColors[i]) << "item " << i;
 }
 
 TEST_F(EditorTest, ColourRulesOfTheRead)
@@ -174,7 +174,7 @@ TEST_F(EditorTest, ShippedFilesHoldNoColoursAndAnEmptyMacroLibrary)
     fs::copy_file(shipped + kSettingsFile, kSettingsFile);
     ASSERT_TRUE(Start());
     EXPECT_TRUE(plat_message_boxes().empty()) << "USER.LIB is found and valid";
-    EXPECT_EQ(DefinedColors[0], 13) << "the defaults stay";
+    EXPECT_EQ(Drawing.DefinedColors[0], 13) << "the defaults stay";
     for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next)
         EXPECT_LT(lib->origin, 2) << lib->name << ": no macros";
 }

@@ -120,9 +120,9 @@ TEST_F(AnalogRun, RunStartsTheSimulatorWithTheTwoPathsAsArguments)
     ASSERT_GE(PlotWindowIndex, 0);
     EXPECT_NE(Plots.WindowList[PlotWindowIndex].traces, nullptr)
         << "the saved probes are placed again";
-    EXPECT_EQ(ActiveTool, toolProbe);
+    EXPECT_EQ(Sheet.ActiveTool, toolProbe);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4066), 1);
-    EXPECT_EQ(hMainCursor, Stimulus.IDC_Probe);
+    EXPECT_EQ(Drawing.hMainCursor, Stimulus.IDC_Probe);
 }
 
 TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
@@ -133,7 +133,7 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
     EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
     EXPECT_TRUE(plotsHidden());
     EXPECT_EQ(NumPlotWindows(), 3);
-    EXPECT_EQ(ActiveTool, toolArrow);
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
     USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_TRUE(DigitalRun.simRunning && AnalogWaves);
@@ -226,7 +226,7 @@ TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
     EXPECT_EQ(App.LastRunChanges, 0);
     EXPECT_EQ(NumPlotWindows(), 0) << "the plot windows are deleted";
     EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
-    EXPECT_EQ(ActiveTool, toolArrow);
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
     EXPECT_FALSE(fs::exists(dir + "/my circuit.ERR"));
 }
@@ -278,12 +278,12 @@ void tickWhileRunning(HWND, UINT, UINT id, DWORD)
     WhileRunning &w = whileRunning;
     if (!fs::exists(w.started)) return;
     if (w.ticks++ == 0) {
-        InvalidateRect(MainWnd, nullptr, TRUE);
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
         PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
         return;
     }
     RECT update;
-    w.painted = !GetUpdateRect(MainWnd, &update, FALSE);
+    w.painted = !GetUpdateRect(Sheet.MainWnd, &update, FALSE);
     w.modeKept = fAnalogMode;
     KillTimer(nullptr, id);
     if (w.stopKey)

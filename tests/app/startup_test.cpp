@@ -69,8 +69,8 @@ TEST_F(StartedEditor, FramePalettesAndCircuitWindow)
     EXPECT_EQ(box.left, 10);
     EXPECT_EQ(box.top, 28 + 5);
 
-    ASSERT_TRUE(IsMainWnd);
-    EXPECT_EQ(windowText(MainWnd).rfind("UNTITLED.CIR", 0), 0u) << windowText(MainWnd);
+    ASSERT_TRUE(Sheet.IsMainWnd);
+    EXPECT_EQ(windowText(Sheet.MainWnd).rfind("UNTITLED.CIR", 0), 0u) << windowText(Sheet.MainWnd);
     EXPECT_EQ(ItemText(cmdCircuitWindow), "&1 Circuit\tALT+1");
 }
 
@@ -101,24 +101,24 @@ TEST_F(StartedEditor, GlobalDefaults)
     EXPECT_EQ(CircuitScale, 100);
     EXPECT_EQ(SimulationSpeed, 10);
     EXPECT_EQ(DigitalRun.stepSize, 1);
-    EXPECT_EQ(WireWidth, 1);
-    EXPECT_EQ(BusWireWidth, 3);
+    EXPECT_EQ(Drawing.WireWidth, 1);
+    EXPECT_EQ(Drawing.BusWireWidth, 3);
     EXPECT_EQ(ScaleStep, 25);
     EXPECT_TRUE(fAutoStep);
     EXPECT_TRUE(BusLabels && PinDots && AutoRefresh && fAutoDesignation);
     EXPECT_FALSE(fAnalogMode || fPropDelays || Grid || Trace || RepeatOn || PageBreaks);
     EXPECT_FALSE(DigitalRun.simRunning);
     EXPECT_EQ(DigitalRun.StepCount, -1);
-    EXPECT_EQ(ActiveTool, toolArrow);
-    EXPECT_EQ(hMainCursor, LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(Sheet.ActiveTool, toolArrow);
+    EXPECT_EQ(Drawing.hMainCursor, LoadCursor(nullptr, IDC_ARROW));
     EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
     EXPECT_STREQ(DeviceLibReply.path + std::strlen(DeviceLibReply.path) - 10, "DEVICE.LIB");
     EXPECT_STREQ(ModelLib.path, "MODEL.DAT");
     EXPECT_EQ(PlotWindowIndex, -2);
     EXPECT_EQ(gratsX, 10);
-    EXPECT_EQ(XmmPrintArea, 215);
-    EXPECT_EQ(YmmPrintArea, 279);
-    EXPECT_NEAR(ScreenXRes * GetDeviceCaps(GetDC(nullptr), LOGPIXELSX), 1.0, 1e-9);
+    EXPECT_EQ(Print.XmmPrintArea, 215);
+    EXPECT_EQ(Print.YmmPrintArea, 279);
+    EXPECT_NEAR(Sheet.ScreenXRes * GetDeviceCaps(GetDC(nullptr), LOGPIXELSX), 1.0, 1e-9);
     // The analog probe symbol: a pinless scope record with a blue rounded
     // rectangle of (-16, -6) to (16, 6) and 8 x 8 corners.
     EXPECT_EQ(App.AnalogLibNode.type, 12);
@@ -138,18 +138,18 @@ TEST_F(EditorTest, DefaultColoursOfBothDisplayKinds)
     const int16_t colour[32] = {13, 10, 13, 12, 15, 10, 20, 20, 12, 20, 10, 13, 13, 10, 20, 13,
                                 20, 20, 14, 20, 18, 19, 14, 16, 20, 20, 20, 20, 10, 13, 20, 18};
     for (int i = 0; i < 32; i++)
-        EXPECT_EQ(DefinedColors[i], colour[i]) << "item " << i;
+        EXPECT_EQ(Drawing.DefinedColors[i], colour[i]) << "item " << i;
     DestroyWindow(App.MainhWnd);
     Pump();
     plat_set_two_colour(TRUE);
     // Started again in this process, as a second instance: the frame class
     // stays registered.
     ASSERT_TRUE(StartEditor(plat_instance(), plat_instance(), SW_SHOWNORMAL));
-    EXPECT_EQ(fColor, 0);
-    EXPECT_EQ(DefinedColors[1], 13) << "High is blue";
-    EXPECT_EQ(DefinedColors[2], 10) << "Low is red";
-    EXPECT_EQ(DefinedColors[24], 16) << "the waveform background is white";
-    EXPECT_EQ(DefinedColors[18], 16) << "the ASCII display is white";
+    EXPECT_EQ(Drawing.fColor, 0);
+    EXPECT_EQ(Drawing.DefinedColors[1], 13) << "High is blue";
+    EXPECT_EQ(Drawing.DefinedColors[2], 10) << "Low is red";
+    EXPECT_EQ(Drawing.DefinedColors[24], 16) << "the waveform background is white";
+    EXPECT_EQ(Drawing.DefinedColors[18], 16) << "the ASCII display is white";
     plat_set_two_colour(FALSE);
 }
 

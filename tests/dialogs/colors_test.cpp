@@ -33,7 +33,7 @@ void chooseItem(HWND d, const char *name)
 
 std::vector<int16_t> colours()
 {
-    return std::vector<int16_t>(DefinedColors, DefinedColors + 32);
+    return std::vector<int16_t>(Drawing.DefinedColors, Drawing.DefinedColors + 32);
 }
 
 class ColorTest : public DialogTest {
@@ -125,15 +125,15 @@ TEST_F(ColorTest, AllItemsSetsEveryItemButTheBackgrounds)
                    [](HWND d) { Click(d, IDOK); }}),
               IDOK);
     for (int i = 0; i < 32; i++)
-        EXPECT_EQ(DefinedColors[i], i == ciCircuitBkgnd || i == ciWaveBkgnd
-                                        ? before[i]
-                                        : static_cast<int16_t>(ccBrown))
+        EXPECT_EQ(Drawing.DefinedColors[i], i == ciCircuitBkgnd || i == ciWaveBkgnd
+                                                ? before[i]
+                                                : static_cast<int16_t>(ccBrown))
             << i;
 }
 
 TEST_F(ColorTest, DefaultsThenCancelChangesNothing)
 {
-    DefinedColors[ciWire] = ccPink;
+    Drawing.DefinedColors[ciWire] = ccPink;
     std::vector<int16_t> before = colours();
     EXPECT_EQ(run({[](HWND d) { chooseItem(d, "Wire"); }, [](HWND d) { Click(d, 10151); },
                    [](HWND d) { Click(d, IDCANCEL); }}),
@@ -155,7 +155,7 @@ TEST_F(ColorTest, SaveSelectionsWithoutTheFileKeepsTheDialogOpen)
               IDOK);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to open SCHEMTRX.DAT"});
     EXPECT_FALSE(fs::exists(kSettingsFile)) << "never created";
-    EXPECT_EQ(DefinedColors[ciGrid], ccRed) << "OK afterwards still applies";
+    EXPECT_EQ(Drawing.DefinedColors[ciGrid], ccRed) << "OK afterwards still applies";
 }
 
 TEST_F(ColorTest, SavedFileHoldsTheSpecialItemsWorkingColour)
@@ -164,14 +164,14 @@ TEST_F(ColorTest, SavedFileHoldsTheSpecialItemsWorkingColour)
     ScrambleSettings(empty.data(), 128);
     WriteFileBytes(kSettingsFile, empty);
     PlaceSelected("LED", 100, 100);
-    int16_t ledBefore = DefinedColors[ciLED];
+    int16_t ledBefore = Drawing.DefinedColors[ciLED];
     EXPECT_EQ(run({[](HWND d) { Click(d, idBrown); }, [](HWND d) { Click(d, 10152); }}), IDOK);
     std::vector<uint8_t> saved = ReadFileBytes(kSettingsFile);
     ASSERT_EQ(saved.size(), 128u);
     ScrambleSettings(saved.data(), 128);
     EXPECT_EQ(saved[kSettingsColorAt + ciLED], ccBrown);
-    EXPECT_EQ(saved[kSettingsColorAt + ciWire], DefinedColors[ciWire]);
-    EXPECT_EQ(DefinedColors[ciLED], ledBefore) << "OK gave the colour to the device only";
+    EXPECT_EQ(saved[kSettingsColorAt + ciWire], Drawing.DefinedColors[ciWire]);
+    EXPECT_EQ(Drawing.DefinedColors[ciLED], ledBefore) << "OK gave the colour to the device only";
 }
 
 TEST_F(ColorTest, AFailedRewriteShowsTheWriteErrorAndKeepsTheOldFile)
@@ -226,7 +226,7 @@ TEST_F(ColorTest, OnlyWaveformWindowColoursRepaintTheWaveformWindow)
          [](HWND d) { Click(d, IDOK); }});
     EXPECT_EQ(afterWaveform, 0);
     EXPECT_GT(paints, 0);
-    EXPECT_EQ(DefinedColors[ciWaveGrid], ccRed);
+    EXPECT_EQ(Drawing.DefinedColors[ciWaveGrid], ccRed);
     Waves = FALSE;
     Wave.WaveWindow = keptWave;
     DestroyWindow(wave);

@@ -47,7 +47,7 @@ void saveMacro(const char *name, FileReply *library, bool reload)
     DefineMacro(name);
     Place("AND", 200, 200);
     IndicateChange();
-    ASSERT_EQ(SaveMacroCircuit(MainWnd, reload, library, false, ""), nullptr) << name;
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, reload, library, false, ""), nullptr) << name;
 }
 
 bool inLibrary(const char *name)
@@ -74,8 +74,8 @@ Step onCopier(std::function<void(HWND)> act)
 // Paints the whole circuit window at once.
 void Redraw()
 {
-    InvalidateRect(MainWnd, nullptr, TRUE);
-    UpdateWindow(MainWnd);
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    UpdateWindow(Sheet.MainWnd);
 }
 
 class MacroTest : public DialogTest {
@@ -317,7 +317,7 @@ TEST_F(MacroTest, APlacedMacroOutlivesTheCopiersLibraryReloads)
     {
         Script script({onCopier([](HWND d) { Click(d, idFromOpen); }),
                        chooseFile(dir + "/OTHER.LIB"), onCopier([&](HWND d) {
-                           cleared = EmptyCircuit() && !selObjectList;
+                           cleared = EmptyCircuit() && !Selection.selObjectList;
                            Redraw();
                            Click(d, IDCANCEL);
                        })});
@@ -442,8 +442,7 @@ TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)
 TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
 {
     ObjListNode *symbol = DefineMacro("Omega");
-    selPinObjPtr = symbol;
-    selPinNum = 2;
+    SetSelectedPin(symbol, 2);
     Script pin({{"Edit Macro Pin", [](HWND d) {
                      EXPECT_EQ(GetText(d, 10124), "OUT");
                      SetText(d, 10124, "Q");
@@ -451,8 +450,7 @@ TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
                  }}});
     EXPECT_EQ(BLD_EditMacroPinDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_STREQ(symbol->lib->pinTable[2].name, "Q");
-    selPinObjPtr = nullptr;
-    selPinNum = 0;
+    SetSelectedPin(nullptr, 0);
 
     ObjListNode *in = PlaceSelected("Macro Input", 100, 100);
     const char *old = "CLK";

@@ -100,7 +100,7 @@ TEST_F(DialogTest, DigitalOptionsCheckTheStepSizeFirst)
 
 TEST_F(DialogTest, PictureFormatShowsAndStoresTheClipboardType)
 {
-    DesiredClipType = 1;
+    Print.DesiredClipType = 1;
     bool metafile = false;
     Script s = OnDialog("Import / Export Format", {[&](HWND d) {
                             metafile = IsDlgButtonChecked(d, 10062);
@@ -109,7 +109,7 @@ TEST_F(DialogTest, PictureFormatShowsAndStoresTheClipboardType)
                         }});
     Command(4008);
     EXPECT_TRUE(metafile);
-    EXPECT_EQ(DesiredClipType, 2);
+    EXPECT_EQ(Print.DesiredClipType, 2);
 }
 
 TEST_F(DialogTest, GridSpacingStaysWithinTwoToAHundred)
@@ -139,7 +139,7 @@ TEST_F(DialogTest, GridSpacingStaysWithinTwoToAHundred)
                                            Click(d, 10085);
                                            Click(d, IDOK);
                                        }});
-    SnapToGrid = 1;
+    Sheet.SnapToGrid = 1;
     Command(4096);
     EXPECT_EQ(spun, (std::vector<std::string>{"2", "100"}));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Increment must be\nfrom 2 to 100",
@@ -147,7 +147,7 @@ TEST_F(DialogTest, GridSpacingStaysWithinTwoToAHundred)
     EXPECT_EQ(gratsX, 12);
     EXPECT_EQ(gratsY, 8);
     EXPECT_TRUE(Grid);
-    EXPECT_FALSE(SnapToGrid);
+    EXPECT_FALSE(Sheet.SnapToGrid);
 }
 
 TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
@@ -159,7 +159,7 @@ TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
     for (auto &c : cases) {
         Script s = OnDialog("Print Setup", {Enter(10162, c.typed)});
         EXPECT_EQ(BLD_PageSetupDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
-        EXPECT_FLOAT_EQ(PrintScaling, c.stored) << c.typed;
+        EXPECT_FLOAT_EQ(Print.PrintScaling, c.stored) << c.typed;
         std::string shown;
         Script again({{"Print Setup", [&](HWND d) { shown = GetText(d, 10162); }}});
         BLD_PageSetupDlgFunc(App.MainhWnd, 0, 0, 0, 0);
@@ -181,8 +181,8 @@ TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
     EXPECT_EQ(range, "Enter from 10 to 2000.");
     EXPECT_EQ(plat_beep_count(), beeps + 2);
     EXPECT_TRUE(BoxTexts().empty());
-    EXPECT_FLOAT_EQ(PrintScaling, 5.0f);
-    EXPECT_TRUE(PrintColor);
+    EXPECT_FLOAT_EQ(Print.PrintScaling, 5.0f);
+    EXPECT_TRUE(Print.PrintColor);
 }
 
 TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
@@ -205,7 +205,7 @@ TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
     EXPECT_EQ(ScaleStep, 5);
     EXPECT_EQ(CircuitScale, 150);
     char title[128];
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_NE(std::string(title).find("150%"), std::string::npos) << title;
 
     // Unchecked: a step of 5 is refused with a beep.
@@ -227,20 +227,20 @@ TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
 
     // The present zoom entered again: no new title, and no more painting
     // than a Cancel gives (the window under the dialog is painted then).
-    SetWindowText(MainWnd, "marked");
+    SetWindowText(Sheet.MainWnd, "marked");
     int cancelled;
     {
-        PaintCount paints(MainWnd);
+        PaintCount paints(Sheet.MainWnd);
         Script s = OnDialog("Circuit Scale", {[](HWND d) { Click(d, IDCANCEL); }});
         Command(4086);
         Pump();
         cancelled = paints.paints;
     }
-    PaintCount paints(MainWnd);
+    PaintCount paints(Sheet.MainWnd);
     Script s = OnDialog("Circuit Scale", {[](HWND d) { Click(d, IDOK); }});
     Command(4086);
     Pump();
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_STREQ(title, "marked");
     EXPECT_LE(paints.paints, cancelled);
 }
@@ -265,6 +265,6 @@ TEST_F(DialogTest, RevertReadsTheSavedCircuitAgain)
     for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
         devices++;
     EXPECT_EQ(devices, 1);
-    EXPECT_TRUE(IsMainWnd);
+    EXPECT_TRUE(Sheet.IsMainWnd);
     EXPECT_EQ(Changes, 0);
 }

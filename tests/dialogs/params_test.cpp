@@ -261,7 +261,7 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     WireListNode *tap = AddWire(gate, 3, gate, 2, {{150, 100}, {150, 150}});
     WireListNode *plain = AddWire(gate, 1, gate, 2, {{80, 94}, {80, 106}});
     // A wire meeting no bus: only the angle flag changes.
-    SelectWire(plain, &selWireList);
+    SelectWire(plain, &Selection.selWireList);
     std::vector<std::string> shown;
     auto look = [&](HWND d) { shown = {GetText(d, 10168), GetText(d, 10170)}; };
     {
@@ -276,13 +276,13 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     EXPECT_EQ(plain->startPin, 1);
     EXPECT_EQ(plain->endPin, 2);
     EXPECT_TRUE(plain->flags & 0x0040);
-    EXPECT_EQ(fCancelBusWire, 0);
+    EXPECT_EQ(Sheet.fCancelBusWire, 0);
 
     // A tap on the bus at its start: the line number goes there.
     DeselectWires();
     tap->startWire = bus;
     tap->startPin = 3;
-    SelectWire(tap, &selWireList);
+    SelectWire(tap, &Selection.selWireList);
     int32_t changes = Changes;
     {
         Script s = OnDialog("Edit Bus Connection", {[&](HWND d) {
@@ -300,11 +300,11 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     // Cancel tells the wiring to take the wire away.
     Script cancel({});
     Command(4034);
-    EXPECT_EQ(fCancelBusWire, 1);
+    EXPECT_EQ(Sheet.fCancelBusWire, 1);
 
     // The bus's own number.
     DeselectWires();
-    SelectWire(bus, &selWireList);
+    SelectWire(bus, &Selection.selWireList);
     {
         Script s = OnDialog("Edit Bus Wire Number", {[&](HWND d) {
                                 shown = {GetText(d, 10169)};
@@ -314,5 +314,5 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"7"}));
     EXPECT_EQ(bus->startPin, 9);
-    EXPECT_EQ(fCancelBusWire, 0);
+    EXPECT_EQ(Sheet.fCancelBusWire, 0);
 }

@@ -57,7 +57,8 @@ TEST_F(DialogTest, FaultyMacroPartsSelectTheirMacroOnce)
     ObjListNode *inner = PlaceDevice("AND", 100, 100);
     inner->level = -1;
     EXPECT_EQ(ValidCircuitData(0, 0x81, 1), 0x1);
-    EXPECT_EQ(selObjectList, nullptr) << "no top-level device before it: nothing selected";
+    EXPECT_EQ(Selection.selObjectList, nullptr)
+        << "no top-level device before it: nothing selected";
     ObjListNode *macro = PlaceDevice("LED", 150, 150);
     for (int i = 0; i < 2; i++)
         PlaceDevice("AND", 300 + 50 * i, 300)->level = -1;
@@ -66,9 +67,9 @@ TEST_F(DialogTest, FaultyMacroPartsSelectTheirMacroOnce)
     shiftClick = TRUE;
     EXPECT_EQ(ValidCircuitData(0, 0x81, 1), 0x1);
     shiftClick = FALSE;
-    ASSERT_NE(selObjectList, nullptr);
+    ASSERT_NE(Selection.selObjectList, nullptr);
     EXPECT_EQ(FirstSelectedDevice(), macro) << "the macro the faulty parts belong to";
-    EXPECT_EQ(selObjectList->next, nullptr);
+    EXPECT_EQ(Selection.selObjectList->next, nullptr);
 }
 
 TEST_F(DialogTest, AutoDesignateAsksAndPassesOverDeletedDevices)

@@ -50,7 +50,7 @@ protected:
             steps.push_back({caption, e});
         steps.push_back({caption, [&](HWND d) {
                              UpdateWindow(App.MainhWnd);
-                             UpdateWindow(MainWnd);
+                             UpdateWindow(Sheet.MainWnd);
                              UpdateWindow(d);
                              diff = GoldenDiff(golden, plat_screen_pixels());
                          }});
@@ -86,7 +86,7 @@ TEST_F(DialogPicture, MacroUtilities)
         DefineMacro(name);
         Place("AND", 200, 200);
         IndicateChange();
-        ASSERT_EQ(SaveMacroCircuit(MainWnd, true, &UserLibReply, false, ""), nullptr);
+        ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &UserLibReply, false, ""), nullptr);
     }
     Pump();
     // A row clicked first: the buttons for it are enabled.
@@ -132,7 +132,7 @@ TEST_F(DialogPicture, MacroCopierHelp)
     Script script({{"Macro Copier", [](HWND d) { Click(d, 101); }},
                    {"Macro Copier Help", [&](HWND d) {
                         UpdateWindow(App.MainhWnd);
-                        UpdateWindow(MainWnd);
+                        UpdateWindow(Sheet.MainWnd);
                         UpdateWindow(d);
                         diff = GoldenDiff("macro_copier_help.png", plat_screen_pixels());
                     }}});

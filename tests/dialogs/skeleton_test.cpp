@@ -121,10 +121,10 @@ TEST_F(DialogTest, CenterWindowKeepsALargeWindowOnTheScreen)
 TEST_F(DialogTest, MoveWndToXYKeepsTheDialogInsideTheCircuitWindow)
 {
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     POINT topLeft{0, 0}, bottomRight{client.right, client.bottom};
-    ClientToScreen(MainWnd, &topLeft);
-    ClientToScreen(MainWnd, &bottomRight);
+    ClientToScreen(Sheet.MainWnd, &topLeft);
+    ClientToScreen(Sheet.MainWnd, &bottomRight);
     // The mouse near the right edge: the right edges meet.
     SetCursorPos(bottomRight.x - 5, topLeft.y + 200);
     HWND small = popup(200, 100);
@@ -218,7 +218,7 @@ TEST_F(DialogTest, ADoubleClickOnADeviceOpensItsDialog)
         ObjListNode *d = PlaceDevice(c.device, x += 150, 300);
         Pump();
         POINT p{d->x - XOffset, d->y - YOffset};
-        ClientToScreen(MainWnd, &p);
+        ClientToScreen(Sheet.MainWnd, &p);
         Script script({{c.caption, [](HWND w) { Click(w, IDCANCEL); }}});
         for (int i = 0; i < 2; i++) {
             plat_input_mouse_move(p.x, p.y);

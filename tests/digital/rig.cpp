@@ -63,7 +63,7 @@ void ResetDigitalState()
     DigitalRun = {};
     Stimulus = {};
     shiftClick = FALSE;
-    ClearPushButton = 0;
+    Sheet.ClearPushButton = 0;
 }
 
 void DigitalTest::TearDown()
@@ -205,13 +205,13 @@ COLORREF SheetPixel(int x, int y)
 void MarkSheetPixel(int x, int y)
 {
     POINT p = SheetToScreen(x, y);
-    ScreenToClient(MainWnd, &p);
-    HDC dc = GetDC(MainWnd);
+    ScreenToClient(Sheet.MainWnd, &p);
+    HDC dc = GetDC(Sheet.MainWnd);
     SetPixel(dc, p.x, p.y, kMark);
-    ReleaseDC(MainWnd, dc);
+    ReleaseDC(Sheet.MainWnd, dc);
 }
 
 COLORREF ItemRGB(int item)
 {
-    return RGBColor(DefinedColors[item]);
+    return RGBColor(Drawing.DefinedColors[item]);
 }

@@ -270,7 +270,7 @@ TEST_F(StimulusTest, JoiningMarksDevicesAndForcesSuppliesWhileTracing)
     Join(gnd, 1, spst, 2);
     Reset();
     int16_t ground = gnd->pins[1];
-    ASSERT_EQ(ground, GndNode);
+    ASSERT_EQ(ground, Sheet.GndNode);
     Trace = TRUE;
     for (int row = 0; row < kNodeRows; row++)
         NodeStates[row][ground] = U;
@@ -327,10 +327,10 @@ TEST_F(MouseOverSheet, PushButtonReleasedWhenTheMouseLeavesOrGoesUp)
     PointAt(200, 195);
     Stimulus.PushButtonPtr = button;
     button->pins[10] = 1;
-    ClearPushButton = 1;
+    Sheet.ClearPushButton = 1;
     DoSimulationTick();
     EXPECT_EQ(button->pins[10], 0);
-    EXPECT_EQ(ClearPushButton, 0);
+    EXPECT_EQ(Sheet.ClearPushButton, 0);
 }
 
 TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
@@ -406,9 +406,9 @@ TEST_F(MouseOverSheet, ProbeReadsTheNodeUnderTheMouse)
     EXPECT_EQ(ProbeNodeState(), 2);
     // Outside the circuit window: the frame's caption.
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     POINT outside{client.left + 5, client.top - 5};
-    ClientToScreen(MainWnd, &outside);
+    ClientToScreen(Sheet.MainWnd, &outside);
     PointAt(200, 400);
     SetCursorPos(outside.x, outside.y);
     EXPECT_EQ(ProbeNodeState(), 2);

@@ -78,7 +78,7 @@ protected:
         return order;
     }
     static HMENU WindowList() { return GetSubMenu(GetMenu(frame_()), 4); }
-    static HWND frame_() { return GetParent(MainWnd); }
+    static HWND frame_() { return GetParent(Sheet.MainWnd); }
 };
 
 TEST_F(WaveWindowTest, FirstMadeItDocksBelowTheCircuitWindow)
@@ -86,7 +86,7 @@ TEST_F(WaveWindowTest, FirstMadeItDocksBelowTheCircuitWindow)
     Open(3);
     RECT wave, circuit;
     GetWindowRect(Wave.WaveWindow, &wave);
-    GetWindowRect(MainWnd, &circuit);
+    GetWindowRect(Sheet.MainWnd, &circuit);
     EXPECT_EQ(wave.bottom - wave.top, GetSystemMetrics(SM_CYCAPTION) + 15 + 78);
     EXPECT_EQ(wave.bottom, circuit.bottom);
     EXPECT_EQ(wave.left, circuit.left);

@@ -251,7 +251,7 @@ TEST_F(EditorEditing, PastedWireIsDrawnInItsColourAtOnce)
     std::vector<uint32_t> pasted;
     for (POINT p : along)
         pasted.push_back(plat_screen_pixel(p.x, p.y));
-    InvalidateRect(MainWnd, nullptr, TRUE);
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
     Pump();
     for (size_t i = 0; i < along.size(); i++) {
         uint32_t repainted = plat_screen_pixel(along[i].x, along[i].y);

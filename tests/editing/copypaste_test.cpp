@@ -66,9 +66,9 @@ TEST_F(CopyPaste, APastedGroupKeepsItsOwnLinksOnly)
     ::Wire(a, 2, a, 1, {{out.x, 60}, {in.x, 60}});
     ::Wire(a, 2, b, 1);
     Band(RECT{50, 40, 200, 170});
-    int16_t pending = undoStatus;
+    int16_t pending = Edit.undoStatus;
     ASSERT_TRUE(CopyCmd());
-    EXPECT_EQ(undoStatus, pending) << "a Copy is no undo step";
+    EXPECT_EQ(Edit.undoStatus, pending) << "a Copy is no undo step";
     PasteAt(150, 400);
     ASSERT_EQ(LiveDevices(), 3);
     ObjListNode *copy = ObjListHead->next;
@@ -97,7 +97,7 @@ TEST_F(CopyPaste, ACopiedWireOutlivesTheDeviceItEndedOn)
     ObjListNode *a = Put("INVERTER", 100, 100);
     ObjListNode *b = Put("INVERTER", 300, 100);
     WireListNode *w = ::Wire(a, 2, b, 1);
-    SelectWire(w, &selWireList);
+    SelectWire(w, &Selection.selWireList);
     ASSERT_TRUE(CopyCmd());
     Band(RECT{50, 50, 150, 150});
     DeselectWires();
@@ -115,7 +115,7 @@ TEST_F(CopyPaste, ProbeLabelsContinueFromPasteToPaste)
     Probe("TP1", 100, 100);
     Band(RECT{50, 50, 150, 150});
     ASSERT_TRUE(CopyCmd());
-    EXPECT_STREQ(GetDeviceLabel(copyObjectListHead->next), "TP2");
+    EXPECT_STREQ(GetDeviceLabel(Clipboard.copyObjectListHead->next), "TP2");
     PasteAt(200, 300);
     EXPECT_STREQ(GetDeviceLabel(ObjListHead->next), "TP2");
     Later(1000);
@@ -174,10 +174,10 @@ TEST_F(CopyPaste, CutUndoPastePastesTheOlderClipboard)
     ASSERT_TRUE(CutCmd());
     EXPECT_GT(rec.stops, stops) << "a Cut stops the simulation";
     EXPECT_TRUE(newer->flags & ifDeleted);
-    EXPECT_EQ(copyObjectListHead->next->lib, newer->lib);
+    EXPECT_EQ(Clipboard.copyObjectListHead->next->lib, newer->lib);
     UndoCmd();
     EXPECT_FALSE(newer->flags & ifDeleted);
-    EXPECT_EQ(copyObjectListHead->next->lib, older->lib);
+    EXPECT_EQ(Clipboard.copyObjectListHead->next->lib, older->lib);
     EXPECT_EQ(UndoText(), "Redo Cut\tCtrl+Z");
     PasteAt(200, 300);
     EXPECT_EQ(ObjListHead->next->lib, older->lib);
@@ -198,7 +198,7 @@ TEST_F(CopyPaste, CopyIsNoUndoStepAndTheClipboardKeepsTheLastCopy)
     EXPECT_EQ(Changes, changes);
     EXPECT_EQ(UndoText(), "&Undo\tCtrl+Z") << "as the menu first reads";
     UndoCmd();
-    EXPECT_EQ(copyObjectListHead->next->lib, newer->lib);
+    EXPECT_EQ(Clipboard.copyObjectListHead->next->lib, newer->lib);
     EXPECT_EQ(LiveDevices(), 2);
 }
 
@@ -274,16 +274,17 @@ TEST_F(CopyPaste, TheCopyListsFollowTheLibraryByName)
     // new record of their name, and a name the files lack is dropped.
     ReloadLibraries();
     ObjLibNode *inverter = Lib("INVERTER");
-    ASSERT_NE(copyObjectListHead->next, copyObjectListHead);
-    EXPECT_EQ(copyObjectListHead->next->lib, inverter);
+    ASSERT_NE(Clipboard.copyObjectListHead->next, Clipboard.copyObjectListHead);
+    EXPECT_EQ(Clipboard.copyObjectListHead->next->lib, inverter);
     int saved = 0;
-    for (ObjListNode *d = undoCopyObjectListHead->next; d != undoCopyObjectListHead; d = d->next) {
+    for (ObjListNode *d = Edit.undoCopyObjectListHead->next; d != Edit.undoCopyObjectListHead;
+         d = d->next) {
         EXPECT_EQ(d->lib, inverter);
         saved++;
     }
     EXPECT_EQ(saved, 1) << "the device of GONE was dropped";
-    WireListNode *savedWire = undoCopyWireListHead->next;
-    ASSERT_NE(savedWire, undoCopyWireListHead);
+    WireListNode *savedWire = Edit.undoCopyWireListHead->next;
+    ASSERT_NE(savedWire, Edit.undoCopyWireListHead);
     EXPECT_EQ(savedWire->endDev, nullptr);
     UndoCmd();
     PasteAt(200, 300);

@@ -60,7 +60,7 @@ TEST_F(Deleting, TheToolDeletesTheWireUnderTheRelease)
 {
     WireListNode *upper = FreeWire({{100, 100}, {300, 100}});
     WireListNode *lower = FreeWire({{100, 105}, {300, 105}});
-    ActiveTool = toolDelete;
+    Sheet.ActiveTool = toolDelete;
     // Off every wire before the release: nothing goes.
     Drag(POINT{200, 100}, {POINT{200, 150}});
     EXPECT_EQ(LiveWires(), 2);
@@ -69,7 +69,7 @@ TEST_F(Deleting, TheToolDeletesTheWireUnderTheRelease)
     Drag(POINT{200, 100}, {POINT{200, 105}});
     EXPECT_FALSE(upper->flags & ifDeleted);
     EXPECT_TRUE(lower->flags & ifDeleted);
-    EXPECT_EQ(undoStatus, usDelete);
+    EXPECT_EQ(Edit.undoStatus, usDelete);
 }
 
 TEST_F(Deleting, ADeletedDeviceLetsGoOfEveryPointer)
@@ -82,14 +82,14 @@ TEST_F(Deleting, ADeletedDeviceLetsGoOfEveryPointer)
     SheetHooks.digital.forgetDevice = [](ObjListNode *d) {
         if (record) record->push_back(d);
     };
-    KeyNodePtr = keypad;
-    ActiveTool = toolDelete;
+    Selection.KeyNodePtr = keypad;
+    Sheet.ActiveTool = toolDelete;
     ClickAt(100, 100);
     Run();
     EXPECT_TRUE(keypad->flags & ifDeleted);
-    EXPECT_EQ(KeyNodePtr, nullptr);
+    EXPECT_EQ(Selection.KeyNodePtr, nullptr);
     Later(1000);
-    ActiveTool = toolArrow;
+    Sheet.ActiveTool = toolArrow;
     Select(300, 100);
     DeleteCmd();
     // The keypad when it was deleted, again when the second Delete committed
@@ -113,7 +113,7 @@ TEST_F(Deleting, TheMacroUnderDefinitionComesBackWithUndo)
     EXPECT_EQ(MacroObjListPtr, symbol);
     EXPECT_STREQ(FileName.path, "MYMAC");
     char title[128];
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_EQ(std::string(title).rfind("Macro Circuit: MYMAC", 0), 0u) << title;
 }
 

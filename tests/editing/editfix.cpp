@@ -20,9 +20,9 @@
 void EditingTest::SetUp()
 {
     InteractTest::SetUp();
-    copyObjectListHead = NewObjHead();
-    copyWireListHead = NewWireHead();
-    copyTextListHead = NewTextHead();
+    Clipboard.copyObjectListHead = NewObjHead();
+    Clipboard.copyWireListHead = NewWireHead();
+    Clipboard.copyTextListHead = NewTextHead();
     ASSERT_EQ(InitializeUndoVars(), nullptr);
     HMENU edit = GetSubMenu(GetMenu(frame), 1);
     AppendMenu(edit, MF_STRING, 4019, "&Undo\tCtrl+Z");
@@ -35,7 +35,8 @@ void EditingTest::TearDown()
     DisposeOfTextWnd();
     PurgeSelTextList(true);
     DisposeOfCircuit();
-    DisposeOfLists(&copyObjectListHead, &copyWireListHead, &copyTextListHead);
+    DisposeOfLists(&Clipboard.copyObjectListHead, &Clipboard.copyWireListHead,
+                   &Clipboard.copyTextListHead);
     freeUndoVars();
     InteractTest::TearDown();
 }

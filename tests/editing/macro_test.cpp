@@ -41,11 +41,11 @@ protected:
     // A pin placed with a pin tool (10: plain, to the left) by a click.
     void PinAt(int x, int y, int tool = toolFirstPin)
     {
-        ActiveTool = static_cast<int16_t>(tool);
+        Sheet.ActiveTool = static_cast<int16_t>(tool);
         Later(1000);
         ClickAt(x, y);
         Run();
-        ActiveTool = toolArrow;
+        Sheet.ActiveTool = toolArrow;
     }
     int LibCount()
     {
@@ -56,7 +56,7 @@ protected:
     }
     void PutOnClipboard(UINT format, HANDLE data)
     {
-        ASSERT_TRUE(OpenClipboard(MainWnd));
+        ASSERT_TRUE(OpenClipboard(Sheet.MainWnd));
         EmptyClipboard();
         SetClipboardData(format, data);
         CloseClipboard();
@@ -116,7 +116,7 @@ TEST_F(Macros, DeletingPinThreeOfFiveRenumbersTheLaterWires)
     Select(400, 100);
     DeleteCmd();
     ASSERT_TRUE(other->flags & ifDeleted);
-    ActiveTool = toolDelete;
+    Sheet.ActiveTool = toolDelete;
     Later(1000);
     ClickAt(175, 190); // on pin 3's line
     Run();
@@ -134,7 +134,7 @@ TEST_F(Macros, DeletingPinThreeOfFiveRenumbersTheLaterWires)
     EXPECT_EQ(symbol->lib->pinTable[5].direction, 'n');
     EXPECT_EQ(LiveDevices(), 1);
     EXPECT_EQ(ObjListHead->next, symbol) << "the deleted device was freed";
-    EXPECT_EQ(undoStatus, usNothing);
+    EXPECT_EQ(Edit.undoStatus, usNothing);
     EXPECT_EQ(UndoText(), "Undo\tCtrl+Z");
 }
 
@@ -147,16 +147,16 @@ TEST_F(Macros, SavedToTheLibraryAndExpandedAgain)
     POINT tip = PinTip(symbol, 2);
     AddWire(symbol, 2, nullptr, 0, {{tip.x, tip.y}, {tip.x - 40, tip.y}});
     IndicateChange();
-    ASSERT_EQ(SaveMacroCircuit(MainWnd, true, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &UserLibReply, false, ""), nullptr);
     EXPECT_EQ(ObjListHead->next, ObjListHead);
     ASSERT_NE(Lib("MYMAC"), nullptr);
-    ASSERT_TRUE(ExpandMacroDevice(MainWnd, &UserLibReply, "MYMAC", nullptr));
+    ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "MYMAC", nullptr));
     ASSERT_NE(MacroObjListPtr, nullptr);
     EXPECT_EQ(MacroObjListPtr, ObjListHead->next);
     EXPECT_EQ(MacroObjListPtr->lib->pinTable[3].direction, 'n');
     EXPECT_EQ(MacroObjListPtr->lib->pinTable[2].y, -20);
     char title[128];
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_EQ(std::string(title).rfind("Macro Circuit: MYMAC", 0), 0u) << title;
     WireListNode *w = WireListHead->next;
     ASSERT_NE(w, WireListHead);
@@ -173,10 +173,10 @@ TEST_F(Macros, SavedToTheLibraryAndExpandedAgain)
 TEST_F(Macros, AnExpansionOverACircuitAsksFirst)
 {
     ASSERT_EQ(Define(psDIP8, "SMALL"), nullptr);
-    ASSERT_EQ(SaveMacroCircuit(MainWnd, true, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &UserLibReply, false, ""), nullptr);
     ObjListNode *keep = Put("INVERTER", 100, 100);
     plat_answer_message_box("work area", IDNO);
-    EXPECT_FALSE(ExpandMacroDevice(MainWnd, &UserLibReply, "SMALL", nullptr));
+    EXPECT_FALSE(ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "SMALL", nullptr));
     EXPECT_EQ(ObjListHead->next, keep);
     // The clipboard holding an instance of the macro outlives the expansion
     // and its abandoning, which frees the record being edited.
@@ -184,7 +184,7 @@ TEST_F(Macros, AnExpansionOverACircuitAsksFirst)
     SelectObjects(instance);
     ASSERT_TRUE(CopyCmd());
     plat_answer_message_box("work area", IDYES);
-    ASSERT_TRUE(ExpandMacroDevice(MainWnd, &UserLibReply, "", instance));
+    ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "", instance));
     DisposeOfCircuit();
     MoveTo(200, 300);
     Down();
@@ -219,8 +219,33 @@ TEST_F(Macros, DraggingAPinTakesItsWiresOnly)
         EXPECT_EQ(w->startDev, symbol);
         EXPECT_EQ(w->startPin, 1);
     }
-    EXPECT_EQ(selPinObjPtr, symbol);
-    EXPECT_EQ(selPinNum, 1);
+    EXPECT_EQ(Selection.selPinObjPtr, symbol);
+    EXPECT_EQ(Selection.selPinNum, 1);
+}
+
+// The selected pin and its device are set together: a pin without a device,
+// or a device without a pin, selects none.
+TEST(SelectedPin, IsSetWithItsDeviceOrNotAtAll)
+{
+    ObjListNode device{};
+    const struct {
+        ObjListNode *device;
+        int16_t pin;
+        ObjListNode *wantDevice;
+        int16_t wantPin;
+    } cases[] = {
+        {&device, 3, &device, 3},
+        {nullptr, 3, nullptr, 0},
+        {&device, 0, nullptr, 0},
+        {nullptr, 0, nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        SetSelectedPin(&device, 7);
+        SetSelectedPin(c.device, c.pin);
+        EXPECT_EQ(Selection.selPinObjPtr, c.wantDevice) << "pin " << c.pin;
+        EXPECT_EQ(Selection.selPinNum, c.wantPin) << "pin " << c.pin;
+    }
+    Selection = {};
 }
 
 TEST_F(Macros, TheSixtyFourthPinIsTheLast)
@@ -255,7 +280,7 @@ TEST_F(Macros, PictureSymbolsAreTakenFromTheClipboard)
     *mfp = METAFILEPICT{MM_TEXT, 100, 60, mf};
     GlobalUnlock(pict);
     PutOnClipboard(CF_METAFILEPICT, pict);
-    DesiredClipType = 1;
+    Print.DesiredClipType = 1;
     EXPECT_STREQ(DefineNewMacroDevice(psPicture, "PIC"),
                  "The Clipboard contents exceed the maximum\rsize allowed for user defined "
                  "symbols.");
@@ -264,14 +289,14 @@ TEST_F(Macros, PictureSymbolsAreTakenFromTheClipboard)
     HBITMAP big = CreateCompatibleBitmap(screen, 200, 200);
     ReleaseDC(nullptr, screen);
     PutOnClipboard(CF_BITMAP, big);
-    DesiredClipType = 2;
+    Print.DesiredClipType = 2;
     EXPECT_STREQ(DefineNewMacroDevice(psPicture, "PIC"),
                  "The Clipboard contents excede the maximum\rsize allowed for user defined "
                  "symbols.");
-    ASSERT_TRUE(OpenClipboard(MainWnd));
+    ASSERT_TRUE(OpenClipboard(Sheet.MainWnd));
     EmptyClipboard();
     CloseClipboard();
-    DesiredClipType = 0;
+    Print.DesiredClipType = 0;
     EXPECT_STREQ(DefineNewMacroDevice(psPicture, "PIC"),
                  "The Clipboard does not contain the\rspecified Import/Export format.");
     EXPECT_EQ(LibCount(), before);

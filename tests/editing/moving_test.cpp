@@ -71,7 +71,7 @@ TEST_F(Moving, AJunctionOnTheMovedSegmentStaysWhereItWas)
 
 TEST_F(Moving, GridStepsAreOnePitchAPointerEvent)
 {
-    SnapToGrid = TRUE;
+    Sheet.SnapToGrid = TRUE;
     struct Case {
         int dx, x;
     };

@@ -33,18 +33,18 @@ protected:
     // Opens a new field with the text tool at a view point.
     void OpenAt(int x, int y)
     {
-        ActiveTool = toolText;
+        Sheet.ActiveTool = toolText;
         ClickAt(x, y);
         Run();
-        ActiveTool = toolArrow;
+        Sheet.ActiveTool = toolArrow;
     }
     RECT ControlRect()
     {
         RECT r;
-        GetWindowRect(TEXTWND, &r);
+        GetWindowRect(TextEdit.TEXTWND, &r);
         POINT a{r.left, r.top}, b{r.right, r.bottom};
-        ScreenToClient(MainWnd, &a);
-        ScreenToClient(MainWnd, &b);
+        ScreenToClient(Sheet.MainWnd, &a);
+        ScreenToClient(Sheet.MainWnd, &b);
         return RECT{a.x, a.y, b.x, b.y};
     }
     int Fields()
@@ -59,13 +59,13 @@ protected:
 TEST_F(TextFields, TypedLinesAreStoredWithHardAndSoftBreaks)
 {
     OpenAt(100, 100);
-    ASSERT_NE(TEXTWND, nullptr);
+    ASSERT_NE(TextEdit.TEXTWND, nullptr);
     RECT control = ControlRect();
     EXPECT_EQ(control.right - control.left, 200);
     EXPECT_EQ(control.top, 90) << "10 pixels above the click";
     Type("one\ralpha beta gamma delta epsilon zeta eta theta  \r\r");
     EndTextEdit();
-    EXPECT_EQ(TEXTWND, nullptr);
+    EXPECT_EQ(TextEdit.TEXTWND, nullptr);
     ASSERT_EQ(Fields(), 1);
     TextNode *t = TextListHead->next;
     std::string text(t->text, static_cast<size_t>(t->textLength));
@@ -80,11 +80,11 @@ TEST_F(TextFields, TypedLinesAreStoredWithHardAndSoftBreaks)
     EXPECT_GT(t->textBox.top, t->editBox.top);
     EXPECT_EQ(t->flags, 0);
     // Opened again and closed, the field wraps where it did.
-    ActiveTool = toolText;
+    Sheet.ActiveTool = toolText;
     Later(1000);
     ClickAt((t->editBox.left + t->editBox.right) / 2, t->editBox.top + 5);
     Run();
-    ASSERT_NE(TEXTWND, nullptr);
+    ASSERT_NE(TextEdit.TEXTWND, nullptr);
     EndTextEdit();
     ASSERT_EQ(Fields(), 1);
     EXPECT_EQ(std::string(TextListHead->next->text), text);
@@ -96,14 +96,14 @@ TEST_F(TextFields, EmptyingAReopenedFieldRemovesIt)
     Type("gone soon");
     EndTextEdit();
     ASSERT_EQ(Fields(), 1);
-    ActiveTool = toolText;
+    Sheet.ActiveTool = toolText;
     Later(1000);
     ClickAt(110, 100);
     Run();
-    ASSERT_NE(TEXTWND, nullptr);
+    ASSERT_NE(TextEdit.TEXTWND, nullptr);
     EXPECT_EQ(Fields(), 0) << "the text lives in the control while it is edited";
     char buffer[64];
-    GetWindowText(TEXTWND, buffer, sizeof buffer);
+    GetWindowText(TextEdit.TEXTWND, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "gone soon");
     Key(VK_DELETE); // the whole text is selected
     Run();
@@ -117,12 +117,12 @@ TEST_F(TextFields, ReopeningAMovedFieldLeavesNothingToUndoOnIt)
     Drag(POINT{110, 110}, {POINT{210, 160}});
     EXPECT_EQ(t->editBox.left, 200);
     EXPECT_EQ(t->editBox.top, 150);
-    EXPECT_EQ(undoStatus, usMove);
+    EXPECT_EQ(Edit.undoStatus, usMove);
     // The second click of a double-click reopens the field, which frees it.
     Later(100);
     ClickAt(210, 160);
     Run();
-    ASSERT_NE(TEXTWND, nullptr);
+    ASSERT_NE(TextEdit.TEXTWND, nullptr);
     UndoCmd();
     EndTextEdit();
     ASSERT_EQ(Fields(), 1);
@@ -148,9 +148,9 @@ TEST_F(TextFields, ADraggedFieldStopsBelowTheWindowTop)
     TextNode *t = AddText("high", 100, 200);
     Drag(POINT{110, 210}, {POINT{110, -200}});
     RECT outer;
-    GetWindowRect(MainWnd, &outer);
+    GetWindowRect(Sheet.MainWnd, &outer);
     POINT origin{0, 0};
-    ClientToScreen(MainWnd, &origin);
+    ClientToScreen(Sheet.MainWnd, &origin);
     EXPECT_EQ(t->textBox.top - YOffset, outer.top + 10 - origin.y);
 }
 
@@ -174,15 +174,15 @@ TEST_F(TextFields, ANewFontRefitsEverySelectedField)
     DoSelectAll();
     plat_input_key(VK_RETURN, TRUE, 0);
     plat_input_key(VK_RETURN, FALSE, 0);
-    ASSERT_TRUE(GetTextFont(MainWnd));
+    ASSERT_TRUE(GetTextFont(Sheet.MainWnd));
     for (TextNode *t : {a, b}) {
-        EXPECT_EQ(std::memcmp(&t->font, &lf, sizeof lf), 0);
+        EXPECT_EQ(std::memcmp(&t->font, &TextEdit.lf, sizeof TextEdit.lf), 0);
         EXPECT_EQ(t->editBox.left, 100);
         EXPECT_LT(t->editBox.right, 300) << "refitted to the text, not left three times as wide";
         EXPECT_GT(t->editBox.right, 110);
     }
     EXPECT_GT(a->editBox.right, b->editBox.right) << "the longer text, the wider";
-    EXPECT_EQ(TEXTWND, nullptr);
+    EXPECT_EQ(TextEdit.TEXTWND, nullptr);
 }
 
 TEST_F(TextFields, FieldsAreCutAndPastedWithTheirFont)

@@ -326,7 +326,7 @@ void RunTwoHundredTicks(const char *typed)
     if (ObjListNode *kb = First(169)) {
         ClickAt(kb->x - XOffset, kb->y - YOffset);
         EditorMessageLoop();
-        ASSERT_EQ(KeyNodePtr, kb);
+        ASSERT_EQ(Selection.KeyNodePtr, kb);
     }
     SetStepSize(kTicks / 10);
     DigitalRun.cycleStep = TRUE;

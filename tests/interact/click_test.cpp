@@ -57,7 +57,7 @@ TEST_F(Clicks, SwitchesToggleUnlessSelected)
     EXPECT_EQ(sw->pins[10], 0);
     EXPECT_EQ(rec.restores, 2);
     EXPECT_EQ(rec.adjusts, 2);
-    EXPECT_EQ(selObjectList, nullptr);
+    EXPECT_EQ(Selection.selObjectList, nullptr);
     // A selected switch is not worked: the click selects instead.
     SelectObjects(sw);
     Click(100, 100);
@@ -74,7 +74,7 @@ TEST_F(Clicks, WhileRunningDevicesWorkAndNothingIsSelected)
     EXPECT_EQ(button->pins[10], 1);
     EXPECT_EQ(rec.held, button);
     Click(300, 100);
-    EXPECT_EQ(selObjectList, nullptr);
+    EXPECT_EQ(Selection.selObjectList, nullptr);
     // Stopped, the button is pressed and released at once.
     rec = Recorded{};
     button->pins[10] = 0;
@@ -91,7 +91,7 @@ TEST_F(Clicks, KeypadsStepTheirValue)
     ObjListNode *keys = Interactive("Keys", dtKeyboard, 300, 100);
     pad->pins[10] = 14;
     Click(100, 100); // selects it for typing
-    EXPECT_EQ(KeyNodePtr, pad);
+    EXPECT_EQ(Selection.KeyNodePtr, pad);
     std::string digits;
     for (int i = 0; i < 4; i++) {
         Click(100, 100);
@@ -101,16 +101,16 @@ TEST_F(Clicks, KeypadsStepTheirValue)
     EXPECT_EQ(pad->pins[10], 2);
     keys->pins[11] = 126;
     Click(300, 100);
-    EXPECT_EQ(KeyNodePtr, keys);
+    EXPECT_EQ(Selection.KeyNodePtr, keys);
     Click(300, 100);
     EXPECT_EQ(keys->pins[11], 32);
     EXPECT_EQ(keys->pins[10], 1);
     Click(500, 500); // an empty spot lets go of the keyboard
-    EXPECT_EQ(KeyNodePtr, nullptr);
+    EXPECT_EQ(Selection.KeyNodePtr, nullptr);
     // The library's keypad takes clicks on its key.
     ObjListNode *library = Place("Hex Keypad", 500, 300);
     Click(500, 300);
-    EXPECT_EQ(KeyNodePtr, library);
+    EXPECT_EQ(Selection.KeyNodePtr, library);
 }
 
 TEST_F(Clicks, DoubleClicksOpenTheDeviceEditors)
@@ -181,7 +181,7 @@ TEST_F(Clicks, MacrosOpenTheModelDialogByTheirLetter)
 
 TEST_F(Clicks, NameToolOnWires)
 {
-    ActiveTool = toolName;
+    Sheet.ActiveTool = toolName;
     WireListNode *plain = AddWire(nullptr, 0, nullptr, 0, {{100, 100}, {200, 100}});
     WireListNode *bus = AddWire(nullptr, 3, nullptr, 0, {{100, 200}, {200, 200}});
     bus->flags |= ifBusOrDigital;
@@ -193,12 +193,12 @@ TEST_F(Clicks, NameToolOnWires)
     EXPECT_TRUE(rec.commands.empty());
     Click(150, 200);
     EXPECT_EQ(rec.commands, std::vector<int>{4035});
-    EXPECT_EQ(selWireList, nullptr);
+    EXPECT_EQ(Selection.selWireList, nullptr);
 }
 
 TEST_F(Clicks, ProbeToolForcesTheNodeEvenWhileRunning)
 {
-    ActiveTool = toolProbe;
+    Sheet.ActiveTool = toolProbe;
     rec.running = true;
     Click(100, 100);
     EXPECT_EQ(rec.toggles, 1);
@@ -206,7 +206,7 @@ TEST_F(Clicks, ProbeToolForcesTheNodeEvenWhileRunning)
 
 TEST_F(Clicks, ArrowWireStartsAWireOnAPin)
 {
-    ArrowWire = TRUE;
+    Sheet.ArrowWire = TRUE;
     ObjListNode *led = Place("LED", 300, 100);
     ClickAt(200, 100);
     Later(300);
@@ -236,23 +236,23 @@ TEST_F(Clicks, DisplaysAreMarkedForRedraw)
 
 TEST_F(Clicks, ZoomToolFromTheWindow)
 {
-    ActiveTool = toolZoom;
-    IDC_ZoomIn = LoadCursor(nullptr, IDC_CROSS);
-    IDC_ZoomOut = LoadCursor(nullptr, IDC_UPARROW);
-    IDC_Zoom = LoadCursor(nullptr, IDC_SIZE);
-    hMainCursor = IDC_ZoomIn;
+    Sheet.ActiveTool = toolZoom;
+    Drawing.IDC_ZoomIn = LoadCursor(nullptr, IDC_CROSS);
+    Drawing.IDC_ZoomOut = LoadCursor(nullptr, IDC_UPARROW);
+    Drawing.IDC_Zoom = LoadCursor(nullptr, IDC_SIZE);
+    Drawing.hMainCursor = Drawing.IDC_ZoomIn;
     SetCircuitScale(130);
     Click(200, 200);
     EXPECT_EQ(CircuitScale, 200);
     char title[128];
-    GetWindowText(MainWnd, title, sizeof title);
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
     std::string t = title;
     EXPECT_EQ(t.substr(t.size() - 7), "200%(1)") << t;
     SetCircuitScale(2000);
     int beeps = plat_beep_count();
     for (int i = 0; i < 3; i++)
         Click(20, 20);
-    EXPECT_EQ(hMainCursor, IDC_Zoom);
+    EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_Zoom);
     EXPECT_EQ(plat_beep_count(), beeps + 3);
     EXPECT_EQ(CircuitScale, 2000);
 }

@@ -232,8 +232,8 @@ TEST_F(HitTest, LoopsTakeOnlyTheirMessages)
     // A pending button-up is taken; a key and a paint request stay queued.
     ClickAt(50, 50);
     Key('A');
-    PostMessage(MainWnd, WM_USER, 0, 0);
-    InvalidateRect(MainWnd, nullptr, FALSE);
+    PostMessage(Sheet.MainWnd, WM_USER, 0, 0);
+    InvalidateRect(Sheet.MainWnd, nullptr, FALSE);
     MSG m;
     ASSERT_TRUE(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
     WaitLeftButtonUp();
@@ -249,9 +249,9 @@ TEST_F(HitTest, LoopsTakeOnlyTheirMessages)
     WaitMoveOrClicks(&event, &x, &y); // nothing more can come
     EXPECT_EQ(event, evKey);
     RECT update;
-    EXPECT_TRUE(GetUpdateRect(MainWnd, &update, FALSE));
+    EXPECT_TRUE(GetUpdateRect(Sheet.MainWnd, &update, FALSE));
     int state;
-    WaitMoveOrButtonUp(MainWnd, &state, &x, &y, true);
+    WaitMoveOrButtonUp(Sheet.MainWnd, &state, &x, &y, true);
     EXPECT_EQ(state, 0);
     Run();
 }

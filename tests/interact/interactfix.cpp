@@ -27,7 +27,7 @@ LRESULT RecordingFrame(HWND w, UINT m, WPARAM wp, LPARAM lp)
     if (m == WM_COMMAND) {
         rec.commands.push_back(static_cast<int>(LOWORD(wp)));
         if (rec.cancelBusDialogs && (LOWORD(wp) == 4034 || LOWORD(wp) == 4035))
-            fCancelBusWire = TRUE;
+            Sheet.fCancelBusWire = TRUE;
         return 0;
     }
     return CallWindowProc(frameProc, w, m, wp, lp);
@@ -123,8 +123,6 @@ void InteractTest::SetUp()
     frameProc = (WNDPROC)GetWindowLong(frame, GWL_WNDPROC);
     SetWindowLong(frame, GWL_WNDPROC, (LONG_PTR)RecordingFrame);
     InstallHooks();
-    ArrowWire = FALSE;
-    SnapToGrid = FALSE;
     RepeatOn = FALSE;
     shiftClick = FALSE;
     SetPlotWindowIndex(-2);
@@ -210,7 +208,7 @@ int InteractTest::MenuId(const char *libName)
 
 void InteractTest::ChooseDevice(const char *libName)
 {
-    PostMessage(MainWnd, WM_COMMAND, static_cast<WPARAM>(MenuId(libName)), 0);
+    PostMessage(Sheet.MainWnd, WM_COMMAND, static_cast<WPARAM>(MenuId(libName)), 0);
 }
 
 Points Vertices(const WireListNode *w)

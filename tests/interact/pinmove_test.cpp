@@ -172,7 +172,7 @@ TEST_F(PinsOnGrid, WireDrawnOnTheGridLandsOnABubbledPin)
     ObjListNode *u = ObjListHead->next;
     ASSERT_EQ(u->x, 200);
     ASSERT_EQ(u->y, 200);
-    ActiveTool = toolWire;
+    Sheet.ActiveTool = toolWire;
     Later(1000);
     // G2A: pin 5, bubbled, tip at (140, 210).
     ClickAt(90, 210);

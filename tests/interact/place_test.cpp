@@ -30,7 +30,7 @@ TEST(GridSnap, NearestPitchHalvesDown)
 
 TEST_F(Placing, OneClickPlacesOnTheGrid)
 {
-    SnapToGrid = TRUE;
+    Sheet.SnapToGrid = TRUE;
     ChooseDevice("LED");
     ClickAt(114, 56);
     Run();
@@ -84,9 +84,9 @@ TEST_F(Placing, EachTypeGetsItsDefaults)
     EXPECT_EQ(params[3], 1.0f);
     EXPECT_EQ(AddToObjList(Lib("Hex Keypad"), 0, 0)->pins[11], '0');
     EXPECT_EQ(AddToObjList(Lib("ASCII Keyboard"), 0, 0)->pins[11], 'A');
-    EXPECT_EQ(AddToObjList(Lib("LED"), 0, 0)->pins[0], DefinedColors[ciLED]);
+    EXPECT_EQ(AddToObjList(Lib("LED"), 0, 0)->pins[0], Drawing.DefinedColors[ciLED]);
     ObjListNode *hex = AddToObjList(Lib("Hex Display"), 0, 0);
-    EXPECT_EQ(hex->pins[0], DefinedColors[ciSevenSeg]);
+    EXPECT_EQ(hex->pins[0], Drawing.DefinedColors[ciSevenSeg]);
     EXPECT_EQ(hex->pins[16], 1);
     ObjListNode *in = AddToObjList(Lib("Macro Input"), 0, 0);
     EXPECT_EQ(in->pins[10], ' ');
@@ -221,7 +221,7 @@ TEST_F(Macros, TheMacroBeingEditedCannotBePlaced)
     WriteAmp();
     int id = MenuId("AMP");
     DefineMacro("AMP");
-    PostMessage(MainWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    PostMessage(Sheet.MainWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
     ClickAt(200, 200);
     Run();
     EXPECT_EQ(CountDevices(0), 1); // the symbol under definition alone

@@ -80,13 +80,13 @@ protected:
         ASSERT_EQ(XOffset, 0);
         ASSERT_EQ(YOffset, 0);
         frameProc = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)LookingFrame);
-        sheetProc = (WNDPROC)SetWindowLong(MainWnd, GWL_WNDPROC, (LONG_PTR)LookingSheet);
+        sheetProc = (WNDPROC)SetWindowLong(Sheet.MainWnd, GWL_WNDPROC, (LONG_PTR)LookingSheet);
         seen.clear();
         button = nullptr;
     }
     void TearDown() override
     {
-        SetWindowLong(MainWnd, GWL_WNDPROC, (LONG_PTR)sheetProc);
+        SetWindowLong(Sheet.MainWnd, GWL_WNDPROC, (LONG_PTR)sheetProc);
         SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
         StartedEditor::TearDown();
     }

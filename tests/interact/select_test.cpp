@@ -20,7 +20,7 @@ protected:
     void ExpectListsMatchFlags()
     {
         std::set<void *> listed;
-        for (SelNode *n : {selObjectList, selWireList})
+        for (SelNode *n : {::Selection.selObjectList, ::Selection.selWireList})
             for (; n; n = n->next)
                 EXPECT_TRUE(listed.insert(n->item).second) << "listed twice";
         for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
@@ -31,9 +31,9 @@ protected:
     std::vector<int> SelectedX()
     {
         std::vector<int> xs;
-        for (SelNode *n = selObjectList; n; n = n->next)
+        for (SelNode *n = ::Selection.selObjectList; n; n = n->next)
             xs.push_back(static_cast<ObjListNode *>(n->item)->x);
-        for (SelNode *n = selWireList; n; n = n->next)
+        for (SelNode *n = ::Selection.selWireList; n; n = n->next)
             xs.push_back(static_cast<WireListNode *>(n->item)->vertices->x);
         return xs;
     }
@@ -78,21 +78,21 @@ TEST_F(Selection, MacrosAreSelectedWhole)
 TEST_F(Selection, ShiftTogglesAPlainClickKeeps)
 {
     WireListNode *w = AddWire(nullptr, 0, nullptr, 0, {{0, 0}, {50, 0}});
-    SelectWire(w, &selWireList);
-    SelectWire(w, &selWireList);
+    SelectWire(w, &::Selection.selWireList);
+    SelectWire(w, &::Selection.selWireList);
     EXPECT_EQ(FirstSelectedWire(), w);
     shiftClick = TRUE;
-    SelectWire(w, &selWireList);
-    EXPECT_EQ(selWireList, nullptr);
+    SelectWire(w, &::Selection.selWireList);
+    EXPECT_EQ(::Selection.selWireList, nullptr);
     EXPECT_FALSE(w->flags & ifSelected);
     // With Shift the selection is kept when another item is clicked.
-    SelectWire(w, &selWireList);
+    SelectWire(w, &::Selection.selWireList);
     int dims = rec.openDims;
     DeselectActiveItems();
     EXPECT_EQ(FirstSelectedWire(), w);
     shiftClick = FALSE;
     DeselectActiveItems();
-    EXPECT_EQ(selWireList, nullptr);
+    EXPECT_EQ(::Selection.selWireList, nullptr);
     EXPECT_EQ(rec.openDims, dims + 1);
 }
 
@@ -130,15 +130,15 @@ TEST_F(Selection, BandDraggedWithTheMouse)
     Up();
     Run();
     EXPECT_EQ(SelectedX(), std::vector<int>{50});
-    EXPECT_EQ(selectRect.left, 20);
-    EXPECT_EQ(selectRect.right, 100);
+    EXPECT_EQ(::Selection.selectRect.left, 20);
+    EXPECT_EQ(::Selection.selectRect.right, 100);
     EXPECT_GT(rec.openDims, 0);
 }
 
 TEST_F(Selection, BandPastTheEdgeScrollsAndKeepsItsAnchor)
 {
     RECT client;
-    GetClientRect(MainWnd, &client);
+    GetClientRect(Sheet.MainWnd, &client);
     Place("LED", client.right + 10, 320);
     Place("LED", 390, 320);
     MoveTo(400, 300);
@@ -150,9 +150,9 @@ TEST_F(Selection, BandPastTheEdgeScrollsAndKeepsItsAnchor)
     Up();
     Run();
     EXPECT_EQ(XOffset, client.right / 32);
-    EXPECT_EQ(selectRect.left, 400);
-    EXPECT_EQ(selectRect.top, 300);
-    EXPECT_GT(selectRect.right, client.right + 10);
+    EXPECT_EQ(::Selection.selectRect.left, 400);
+    EXPECT_EQ(::Selection.selectRect.top, 300);
+    EXPECT_GT(::Selection.selectRect.right, client.right + 10);
     EXPECT_EQ(SelectedX(), std::vector<int>{client.right + 10});
 }
 

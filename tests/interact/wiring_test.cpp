@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         InteractTest::SetUp();
-        ActiveTool = toolWire;
+        Sheet.ActiveTool = toolWire;
     }
     // A wire from a press at a view point through corner clicks to a
     // double-click at the end.
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(Wiring, PlacedAndWiredByMouseIsSavedAndReadBack)
 {
-    ActiveTool = toolArrow;
+    Sheet.ActiveTool = toolArrow;
     ChooseDevice("Logic Switch");
     ClickAt(100, 100);
     Run();
@@ -62,7 +62,7 @@ TEST_F(Wiring, PlacedAndWiredByMouseIsSavedAndReadBack)
     EXPECT_EQ(sw->x, 100);
     EXPECT_EQ(led->x, 300);
     // Switch output tip at x 130, LED input tip at x 270.
-    ActiveTool = toolWire;
+    Sheet.ActiveTool = toolWire;
     Later(1000);
     DrawWire(POINT{130, 100}, {}, POINT{270, 100});
     WireListNode *w = OnlyWire();
@@ -171,7 +171,7 @@ TEST_F(Wiring, BusWiresAndTapsAskForTheirNumbers)
     ASSERT_NE(bus, nullptr);
     EXPECT_TRUE(bus->flags & ifBusOrDigital);
     EXPECT_EQ(rec.commands, std::vector<int>{4035});
-    EXPECT_EQ(selWireList, nullptr);
+    EXPECT_EQ(Selection.selWireList, nullptr);
     rec.commands.clear();
     Later(1000);
     DrawWire(POINT{200, 450}, {}, POINT{200, 401});
@@ -234,7 +234,7 @@ TEST_F(Wiring, CuttingLeavesAGapOfTheWireWidth)
 TEST_F(Wiring, ShiftClickOfTheDeleteToolCutsAWire)
 {
     AddWire(nullptr, 0, nullptr, 0, {{100, 500}, {200, 500}});
-    ActiveTool = toolDelete;
+    Sheet.ActiveTool = toolDelete;
     plat_input_key(VK_SHIFT, TRUE, 0);
     ClickAt(150, 500);
     plat_input_key(VK_SHIFT, FALSE, 0);

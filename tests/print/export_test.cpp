@@ -34,7 +34,7 @@ SIZE CircuitSize()
 // Exports the circuit in a format to a file, as the user does.
 void Export(int format, const std::string &path)
 {
-    DesiredClipType = (int16_t)format;
+    Print.DesiredClipType = (int16_t)format;
     Script({ChooseFile(format == 1 ? kMetafileTitle : kBitmapTitle, path)});
     USERMenuCommand(App.MainhWnd, kExportCircuit);
     EXPECT_TRUE(ScriptDone()) << "the file dialog was asked";
@@ -119,8 +119,8 @@ TEST_F(PictureTest, AScrolledCircuitExportsAsUnscrolled)
         Paint();
         std::string still = dir + "/still" + std::to_string(format);
         Export(format, still);
-        SendMessage(MainWnd, WM_HSCROLL, SB_PAGEDOWN, 0);
-        SendMessage(MainWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+        SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_PAGEDOWN, 0);
+        SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
         Pump();
         int x = XOffset, y = YOffset;
         ASSERT_GT(x, 0);
@@ -202,7 +202,7 @@ TEST_F(PictureTest, FailedExportsAreReportedAndLeaveNoFile)
                                    "ERROR|The picture file could not be written:\r" + path});
     }
     // A cancelled file choice writes nothing and says nothing.
-    DesiredClipType = 1;
+    Print.DesiredClipType = 1;
     Script({Cancel(kMetafileTitle)});
     USERMenuCommand(App.MainhWnd, kExportCircuit);
     EXPECT_TRUE(ScriptDone());

@@ -36,7 +36,7 @@ SIZE CircuitSize(bool selection)
 Pixels Pasted(int format, METAFILEPICT *pictOut = nullptr)
 {
     Pixels p;
-    if (!OpenClipboard(MainWnd)) return p;
+    if (!OpenClipboard(Sheet.MainWnd)) return p;
     if (format == 0) {
         auto h = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
         if (auto *dib = static_cast<const uint8_t *>(GlobalLock(h))) {
@@ -65,7 +65,7 @@ TEST_F(PictureTest, CopyCircuitPutsTheScreensPictureOnTheClipboardInEachFormat)
     Pixels screen = ScreenPicture(size.cx, size.cy);
     for (int format : {0, 1, 2}) {
         SCOPED_TRACE(format);
-        DesiredClipType = (int16_t)format;
+        Print.DesiredClipType = (int16_t)format;
         plat_answer_message_box("copied to the Clipboard", IDOK);
         DoCopy(picCircuit, 0);
         EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
@@ -112,7 +112,7 @@ TEST_F(PictureTest, SelectionPictureHoldsTheEmptySheetFromTheOrigin)
     ASSERT_EQ(FirstSelectedDevice(), rocket);
     RECT box;
     DetermineObjectsRect(rocket, rocket->x, rocket->y, &box, false);
-    DesiredClipType = 0;
+    Print.DesiredClipType = 0;
     USERMenuCommand(App.MainhWnd, 4021); // Edit > Copy
     EXPECT_TRUE(TakeBoxes().empty()) << "a selection picture shows no message";
     Pixels pasted = Pasted(0);
@@ -128,7 +128,7 @@ TEST_F(PictureTest, SelectionPictureHoldsTheEmptySheetFromTheOrigin)
 TEST_F(PictureTest, EmptyCircuitGivesAFiveByFiveWhitePicture)
 {
     DisposeOfCircuit();
-    DesiredClipType = 0;
+    Print.DesiredClipType = 0;
     plat_answer_message_box("copied", IDOK);
     DoCopy(picCircuit, 0);
     Pixels pasted = Pasted(0);
@@ -141,7 +141,7 @@ TEST_F(PictureTest, AClipboardThatCannotBeOpenedIsReportedAndNothingIsLeft)
 {
     for (int format : {0, 1, 2}) {
         SCOPED_TRACE(format);
-        DesiredClipType = (int16_t)format;
+        Print.DesiredClipType = (int16_t)format;
         ASSERT_TRUE(OpenClipboard(App.MainhWnd)); // another window holds it open
         size_t blocks = gmem_LiveCount();
         EXPECT_EQ(DoCopy(picCircuit, 0), 0);
@@ -159,7 +159,7 @@ TEST_F(PictureTest, WaveformsAreCopiedFromTheDisplayShown)
 {
     // No waveform window open.
     ASSERT_FALSE(Waves);
-    DesiredClipType = 0;
+    Print.DesiredClipType = 0;
     DoCopy(picSelection, 1);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
                                "NOTE|Waveforms must be enabled and at least one scope\rconnected "
@@ -168,7 +168,7 @@ TEST_F(PictureTest, WaveformsAreCopiedFromTheDisplayShown)
     // client area.
     HWND waves = OpenScopeWaveforms();
     ASSERT_NE(waves, nullptr);
-    DesiredClipType = 1;
+    Print.DesiredClipType = 1;
     plat_answer_message_box("copied", IDOK);
     DoCopy(picSelection, 1);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
@@ -195,7 +195,7 @@ TEST_F(PictureTest, TheWaveformWindowIsCopiedAsItShows)
     for (int y = 0; y < client.bottom; y++)
         for (int x = 0; x < client.right; x++)
             screen.px.push_back(plat_screen_pixel(origin.x + x, origin.y + y));
-    DesiredClipType = 0;
+    Print.DesiredClipType = 0;
     plat_answer_message_box("copied", IDOK);
     USERMenuCommand(App.MainhWnd, 4028); // Edit > Copy Waveforms
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{

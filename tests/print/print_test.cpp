@@ -53,7 +53,7 @@ int PrintedPages(const std::string &dir, DialogStep step, int waveforms = 0)
     for (const std::string &f : Pdfs(dir))
         fs::remove(f);
     Script({step});
-    PrintCircuit(MainWnd, waveforms);
+    PrintCircuit(Sheet.MainWnd, waveforms);
     EXPECT_TRUE(ScriptDone());
     std::vector<std::string> pdfs = Pdfs(dir);
     if (pdfs.size() != 1) return -1;
@@ -83,15 +83,15 @@ void RecordPage()
     PageSeen p{XOffset,
                YOffset,
                CircuitScale,
-               TempPrint,
-               IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)),
+               Print.TempPrint,
+               IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)),
                "",
                "",
                ""};
-    if (hdlgAbort) {
-        p.document = ItemTextOf(hdlgAbort, 10);
-        p.device = ItemTextOf(hdlgAbort, 20);
-        p.port = ItemTextOf(hdlgAbort, 30);
+    if (Print.hdlgAbort) {
+        p.document = ItemTextOf(Print.hdlgAbort, 10);
+        p.device = ItemTextOf(Print.hdlgAbort, 20);
+        p.port = ItemTextOf(Print.hdlgAbort, 30);
     }
     pagesSeen.push_back(p);
 }
@@ -100,9 +100,9 @@ void RecordPage()
 void ClickCancel()
 {
     RecordPage();
-    if (!hdlgAbort) return;
+    if (!Print.hdlgAbort) return;
     RECT r;
-    GetWindowRect(GetDlgItem(hdlgAbort, IDCANCEL), &r);
+    GetWindowRect(GetDlgItem(Print.hdlgAbort, IDCANCEL), &r);
     plat_input_click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
@@ -137,7 +137,7 @@ protected:
     {
         PictureTest::SetUp();
         pagesSeen.clear();
-        PrintColor = 0;
+        Print.PrintColor = 0;
         WNDCLASS wc{};
         wc.lpfnWndProc = DuringJobProc;
         wc.hInstance = plat_instance();
@@ -189,8 +189,8 @@ TEST_F(PrintTest, ACircuitWiderThanAPageTakesColumnsWithinTheTolerance)
     // 203 x 266 mm at 100 units per inch: pages of 799 x 1047 units; a
     // circuit ending at 1600 leaves 0.0025 of a page (within 0.005), one
     // ending at 1610 leaves 0.015.
-    XmmPrintArea = 203;
-    YmmPrintArea = 266;
+    Print.XmmPrintArea = 203;
+    Print.YmmPrintArea = 266;
     int ux, uy, columns, rows;
     int32_t w, h;
     GetXYPageData(&ux, &uy, &w, &h);
@@ -207,8 +207,8 @@ TEST_F(PrintTest, ACircuitWiderThanAPageTakesColumnsWithinTheTolerance)
     EXPECT_EQ(PrintedPages(dir, PrintAll()), 2);
     CircuitEndingAt(1700, 100);
     EXPECT_EQ(PrintedPages(dir, PrintAll()), 3);
-    EXPECT_EQ(XmmPrintArea, 215) << "the printer's paper";
-    EXPECT_EQ(YmmPrintArea, 279);
+    EXPECT_EQ(Print.XmmPrintArea, 215) << "the printer's paper";
+    EXPECT_EQ(Print.YmmPrintArea, 279);
 }
 
 TEST_F(PrintTest, AllPagesPrintsEveryPageOfALargeCircuit)
@@ -230,7 +230,7 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     for (const std::string &f : Pdfs(dir))
         fs::remove(f);
     Script({ThenDuringJob(PrintPages(2, 3, 2), RecordPage)});
-    PrintCircuit(MainWnd, 0);
+    PrintCircuit(Sheet.MainWnd, 0);
     EXPECT_TRUE(ScriptDone());
     std::vector<std::string> pdfs = Pdfs(dir);
     ASSERT_EQ(pdfs.size(), 1u);
@@ -265,9 +265,9 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     EXPECT_EQ(CircuitScale, 200);
     EXPECT_EQ(XOffset, 30);
     EXPECT_EQ(YOffset, 40);
-    EXPECT_FALSE(TempPrint);
-    EXPECT_TRUE(IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)));
-    EXPECT_EQ(hdlgAbort, nullptr);
+    EXPECT_FALSE(Print.TempPrint);
+    EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
+    EXPECT_EQ(Print.hdlgAbort, nullptr);
     EXPECT_TRUE(TakeBoxes().empty());
 }
 
@@ -295,7 +295,7 @@ TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
     std::strcpy(TitleBox.startDate, "2024-02-01");
     std::strcpy(TitleBox.lastDate, "2024-02-02");
     std::strcpy(TitleBox.comments, "Two pages wide");
-    PrintColor = 1;
+    Print.PrintColor = 1;
     Script({PrintAll()});
     USERMenuCommand(App.MainhWnd, kPrintCircuit);
     ASSERT_TRUE(ScriptDone());
@@ -329,16 +329,16 @@ TEST_F(PrintTest, BlackAndWhitePrintsColoursBlackOnWhite)
     ObjListNode *gate = Put("AND", 100, 100);
     ObjListNode *inv = Put("INVERTER", 200, 100);
     Wire(gate, 3, inv, 1);
-    DefinedColors[ciWire] = ccRed;
-    DefinedColors[ciGate] = ccCyan;
-    DefinedColors[ciCircuitBkgnd] = ccYellow;
+    Drawing.DefinedColors[ciWire] = ccRed;
+    Drawing.DefinedColors[ciGate] = ccCyan;
+    Drawing.DefinedColors[ciCircuitBkgnd] = ccYellow;
     int16_t colours[kColorItems];
-    std::memcpy(colours, DefinedColors, sizeof colours);
+    std::memcpy(colours, Drawing.DefinedColors, sizeof colours);
     for (int16_t colour : {0, 1}) {
         SCOPED_TRACE(colour);
-        PrintColor = colour;
+        Print.PrintColor = colour;
         Script({PrintAll()});
-        ASSERT_TRUE(PrintCircuit(MainWnd, 0));
+        ASSERT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
         std::vector<std::string> pdfs = Pdfs(dir);
         ASSERT_EQ(pdfs.size(), 1u);
         Pixels page = PdfPage(pdfs[0], 1);
@@ -350,7 +350,7 @@ TEST_F(PrintTest, BlackAndWhitePrintsColoursBlackOnWhite)
         } else {
             EXPECT_EQ(Coloured(page), 0) << "only black on white";
         }
-        EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0)
+        EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0)
             << "the user's colours are back";
     }
 }
@@ -361,19 +361,19 @@ TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
     SetCircuitScale(200);
     XOffset = 120;
     YOffset = 80;
-    DefinedColors[ciWire] = ccRed;
+    Drawing.DefinedColors[ciWire] = ccRed;
     Script({ThenDuringJob(PrintAll(), ClickCancel)});
-    EXPECT_FALSE(PrintCircuit(MainWnd, 0)) << "the job stops at the page the click came in";
+    EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0)) << "the job stops at the page the click came in";
     ASSERT_EQ(pagesSeen.size(), 1u);
     EXPECT_EQ(pagesSeen[0].x, 0) << "the first page";
     EXPECT_TRUE(pagesSeen[0].tempPrint);
     EXPECT_EQ(CircuitScale, 200);
     EXPECT_EQ(XOffset, 120);
     EXPECT_EQ(YOffset, 80);
-    EXPECT_FALSE(TempPrint);
-    EXPECT_EQ(DefinedColors[ciWire], ccRed);
-    EXPECT_TRUE(IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)));
-    EXPECT_EQ(hdlgAbort, nullptr);
+    EXPECT_FALSE(Print.TempPrint);
+    EXPECT_EQ(Drawing.DefinedColors[ciWire], ccRed);
+    EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
+    EXPECT_EQ(Print.hdlgAbort, nullptr);
     EXPECT_TRUE(Pdfs(dir).empty()) << "an aborted job leaves no file";
     EXPECT_TRUE(TakeBoxes().empty()) << "a cancel is no failure";
 }
@@ -392,13 +392,13 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
     SetCircuitScale(50);
     XOffset = 7;
     int16_t colours[kColorItems];
-    std::memcpy(colours, DefinedColors, sizeof colours);
+    std::memcpy(colours, Drawing.DefinedColors, sizeof colours);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         int beeps = plat_beep_count();
         plat_fail_next_end_page(c.code);
         Script({PrintAll()});
-        EXPECT_FALSE(PrintCircuit(MainWnd, 0));
+        EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
         std::vector<std::string> boxes = TakeBoxes();
         if (c.text) {
             EXPECT_EQ(boxes, std::vector<std::string>{std::string("Alert|") + c.text});
@@ -408,10 +408,10 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         }
         EXPECT_EQ(CircuitScale, 50);
         EXPECT_EQ(XOffset, 7);
-        EXPECT_FALSE(TempPrint);
-        EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0);
-        EXPECT_TRUE(IsWindowEnabled(GetAncestor(MainWnd, GA_ROOT)));
-        EXPECT_EQ(hdlgAbort, nullptr);
+        EXPECT_FALSE(Print.TempPrint);
+        EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0);
+        EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
+        EXPECT_EQ(Print.hdlgAbort, nullptr);
         EXPECT_TRUE(Pdfs(dir).empty());
     }
 }
@@ -419,17 +419,17 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
 TEST_F(PrintTest, ACancelledChoicePrintsNothingAndSaysNothing)
 {
     int16_t colours[kColorItems];
-    std::memcpy(colours, DefinedColors, sizeof colours);
+    std::memcpy(colours, Drawing.DefinedColors, sizeof colours);
     Script({Cancel("Print")});
-    EXPECT_FALSE(PrintCircuit(MainWnd, 0));
+    EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
     EXPECT_TRUE(ScriptDone());
     // Printing to a file whose name is not given.
     Script({PrintToFile(), Cancel("Open Print File")});
-    EXPECT_FALSE(PrintCircuit(MainWnd, 0));
+    EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
     EXPECT_TRUE(ScriptDone());
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_TRUE(Pdfs(dir).empty());
-    EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0);
+    EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0);
 }
 
 TEST_F(PrintTest, PrintingToAFileWritesTheChosenFile)
@@ -441,7 +441,7 @@ TEST_F(PrintTest, PrintingToAFileWritesTheChosenFile)
                          SendMessage(dialog, WM_COMMAND, IDOK, 0);
                      }};
     Script({PrintToFile(), ThenDuringJob(named, RecordPage)});
-    EXPECT_TRUE(PrintCircuit(MainWnd, 0));
+    EXPECT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(PdfPages(path), 2);
     ASSERT_FALSE(pagesSeen.empty());
@@ -456,7 +456,7 @@ TEST_F(PrintTest, WaveformsPrintOnOnePage)
     for (const std::string &f : Pdfs(dir))
         fs::remove(f);
     Script({PrintPages(1, 1, 2)});
-    PrintCircuit(MainWnd, 1);
+    PrintCircuit(Sheet.MainWnd, 1);
     EXPECT_TRUE(ScriptDone());
     std::vector<std::string> pdfs = Pdfs(dir);
     ASSERT_EQ(pdfs.size(), 1u);
@@ -473,17 +473,17 @@ TEST_F(PrintTest, PrintSetupTakesThePaperOfTheChoice)
                  CheckRadioButton(dialog, 1066, 1067, 1067);           // landscape
                  SendMessage(dialog, WM_COMMAND, IDOK, 0);
              }}});
-    GetPrinterSetup(MainWnd);
+    GetPrinterSetup(Sheet.MainWnd);
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(XmmPrintArea, 297);
-    EXPECT_EQ(YmmPrintArea, 210);
-    auto *mode = static_cast<DEVMODE *>(GlobalLock(hPrintRecord));
+    EXPECT_EQ(Print.XmmPrintArea, 297);
+    EXPECT_EQ(Print.YmmPrintArea, 210);
+    auto *mode = static_cast<DEVMODE *>(GlobalLock(Print.hPrintRecord));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->dmPaperSize, DMPAPER_A4);
-    GlobalUnlock(hPrintRecord);
+    GlobalUnlock(Print.hPrintRecord);
     // The next print dialog starts from it: the scene fits one landscape page.
     EXPECT_EQ(PrintedPages(dir, PrintAll()), 1);
-    EXPECT_EQ(XmmPrintArea, 297);
+    EXPECT_EQ(Print.XmmPrintArea, 297);
 }
 
 TEST_F(PrintTest, PrintMessagesAndTheirIds)
@@ -501,7 +501,7 @@ TEST_F(PrintTest, PrintMessagesAndTheirIds)
     };
     for (const Case &c : cases) {
         int beeps = plat_beep_count();
-        printError(MainWnd, c.id, 0, 0);
+        printError(Sheet.MainWnd, c.id, 0, 0);
         EXPECT_EQ(TakeBoxes(), std::vector<std::string>{std::string("Alert|") + c.text}) << c.id;
         EXPECT_EQ(plat_beep_count(), beeps + 1);
     }
@@ -555,12 +555,12 @@ TEST_F(EditorTest, TheDefaultPrinterGivesTheSettingsAtStartUp)
 {
     ASSERT_TRUE(Start());
     Pump();
-    ASSERT_NE(hPrintRecord, nullptr);
-    auto *mode = static_cast<DEVMODE *>(GlobalLock(hPrintRecord));
+    ASSERT_NE(Print.hPrintRecord, nullptr);
+    auto *mode = static_cast<DEVMODE *>(GlobalLock(Print.hPrintRecord));
     EXPECT_STREQ(mode->dmDeviceName, "PDF Printer");
-    GlobalUnlock(hPrintRecord);
-    EXPECT_EQ(XmmPrintArea, 215);
-    EXPECT_EQ(YmmPrintArea, 279);
+    GlobalUnlock(Print.hPrintRecord);
+    EXPECT_EQ(Print.XmmPrintArea, 215);
+    EXPECT_EQ(Print.YmmPrintArea, 279);
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     EXPECT_FALSE(Greyed(kPrintCircuit));
 }
@@ -570,9 +570,9 @@ TEST_F(EditorTest, WithoutADefaultPrinterThePrintCommandsStayGrey)
     WriteProfileString("windows", "device", "");
     ASSERT_TRUE(Start());
     Pump();
-    EXPECT_EQ(hPrintRecord, nullptr);
-    EXPECT_EQ(XmmPrintArea, 215);
-    EXPECT_EQ(YmmPrintArea, 279);
+    EXPECT_EQ(Print.hPrintRecord, nullptr);
+    EXPECT_EQ(Print.XmmPrintArea, 215);
+    EXPECT_EQ(Print.YmmPrintArea, 279);
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     EXPECT_TRUE(Greyed(kPrintCircuit));
     EXPECT_TRUE(Greyed(4013));
@@ -582,14 +582,14 @@ TEST_F(EditorTest, WithoutADefaultPrinterThePrintCommandsStayGrey)
 // while the print dialog is up the screen is painted in the user's colours.
 TEST_F(PrintTest, ThePrintDialogLeavesTheScreenInTheUsersColours)
 {
-    DefinedColors[ciWire] = ccRed;
-    DefinedColors[ciCircuitBkgnd] = ccYellow;
+    Drawing.DefinedColors[ciWire] = ccRed;
+    Drawing.DefinedColors[ciCircuitBkgnd] = ccYellow;
     int16_t colours[kColorItems];
-    std::memcpy(colours, DefinedColors, sizeof colours);
+    std::memcpy(colours, Drawing.DefinedColors, sizeof colours);
     bool usersColours = false;
     Pixels screen;
     Script({{"Print", [&](HWND dlg) {
-                 usersColours = std::memcmp(colours, DefinedColors, sizeof colours) == 0;
+                 usersColours = std::memcmp(colours, Drawing.DefinedColors, sizeof colours) == 0;
                  Paint();
                  screen = ScreenPicture(100, 100);
                  SendMessage(dlg, WM_COMMAND, IDOK, 0);
@@ -600,5 +600,5 @@ TEST_F(PrintTest, ThePrintDialogLeavesTheScreenInTheUsersColours)
     EXPECT_TRUE(usersColours);
     ASSERT_GT(screen.width, 0);
     EXPECT_NE(screen.at(1, 1), 0xFFFFFFu) << "the yellow background on the screen, not white";
-    EXPECT_EQ(std::memcmp(colours, DefinedColors, sizeof colours), 0);
+    EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0);
 }

@@ -73,8 +73,8 @@ void PictureTest::TearDown()
 
 void PictureTest::Paint()
 {
-    InvalidateRect(MainWnd, nullptr, FALSE);
-    UpdateWindow(MainWnd);
+    InvalidateRect(Sheet.MainWnd, nullptr, FALSE);
+    UpdateWindow(Sheet.MainWnd);
     Pump();
 }
 
@@ -98,7 +98,7 @@ HWND PictureTest::OpenScopeWaveforms()
 Pixels ScreenPicture(int width, int height)
 {
     POINT origin{0, 0};
-    ClientToScreen(MainWnd, &origin);
+    ClientToScreen(Sheet.MainWnd, &origin);
     Pixels p{width, height, {}};
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
@@ -187,7 +187,7 @@ int Differences(const Pixels &a, const Pixels &b)
 int DifferencesFromScreen(const Pixels &picture, const Pixels &screen)
 {
     Pixels seen = screen;
-    COLORREF bk = RGBColor(DefinedColors[ciCircuitBkgnd]);
+    COLORREF bk = RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]);
     uint32_t background =
         uint32_t(GetRValue(bk)) << 16 | uint32_t(GetGValue(bk)) << 8 | GetBValue(bk);
     for (uint32_t &c : seen.px)

@@ -163,7 +163,7 @@ protected:
         // The device in the middle of the window.
         XOffset = static_cast<int16_t>(-400 * 100 / scale);
         YOffset = static_cast<int16_t>(-300 * 100 / scale);
-        InvalidateRect(MainWnd, nullptr, TRUE);
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
         Paint();
         const uint32_t *px = plat_screen_pixels();
         std::vector<uint32_t> box;

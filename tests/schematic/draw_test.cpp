@@ -73,17 +73,17 @@ TEST_F(DrawTest, ColoursOutsideThePaletteAreBlack)
         RestoreBrush(dc, old, flag);
     }
     EXPECT_EQ(RGBColor(ccRed), RGB(255, 0, 0));
-    fColor = 0;
+    Drawing.fColor = 0;
     EXPECT_EQ(RGBColor(ccWhite), 1u);
     EXPECT_EQ(RGBColor(ccRed), 0u);
-    fColor = 1;
+    Drawing.fColor = 1;
 }
 
 TEST_F(DrawTest, PenWidthsAndModes)
 {
     int16_t old = SetPenWidths(3);
     EXPECT_EQ(SetPenWidths(old), 3);
-    for (const LOGPEN &p : PenRecords)
+    for (const LOGPEN &p : Drawing.PenRecords)
         EXPECT_EQ(p.lopnWidth.x, old);
     Canvas();
     SetROP2(dc, R2_NOTXORPEN);
@@ -121,26 +121,26 @@ TEST_F(DrawTest, RotationAboutThePivot)
         {90, 0, 20, 10, 10, 0}, {270, 0, 20, 10, 10, 20}, {180, 0, 20, 10, 0, 10},
         {90, 1, 20, 10, 10, 0}, {90, 1, 20, 15, 5, 0},    {45, 0, 20, 15, 20, 15},
     };
-    RotationX = RotationY = 10;
+    Rotation.RotationX = Rotation.RotationY = 10;
     for (const Case &c : cases) {
-        RotationAngle = static_cast<int16_t>(c.angle);
-        Mirror = static_cast<int16_t>(c.mirror);
+        Rotation.RotationAngle = static_cast<int16_t>(c.angle);
+        Rotation.Mirror = static_cast<int16_t>(c.mirror);
         int x = c.x, y = c.y;
         RotateXY(&x, &y);
         MirrorX(&x);
         EXPECT_EQ(x, c.wantX) << c.angle << " " << c.mirror << " " << c.y;
         EXPECT_EQ(y, c.wantY);
     }
-    RotationX = 10;
-    RotationY = 5;
-    RotationAngle = 90;
+    Rotation.RotationX = 10;
+    Rotation.RotationY = 5;
+    Rotation.RotationAngle = 90;
     RECT r{0, 0, 20, 10};
     RotateRect(&r);
     EXPECT_EQ(r.left, 5);
     EXPECT_EQ(r.top, -5);
     EXPECT_EQ(r.right, 15);
     EXPECT_EQ(r.bottom, 15);
-    Mirror = 0;
+    Rotation.Mirror = 0;
 }
 
 TEST_F(DrawTest, BoundsAndPivot)
@@ -153,7 +153,7 @@ TEST_F(DrawTest, BoundsAndPivot)
     DetermineObjectsRect(d, 0, 0, &r, false);
     EXPECT_EQ(r.left, -10); // the library's pin length
     EXPECT_EQ(r.right, 0);
-    EXPECT_EQ(RotationX, -5);
+    EXPECT_EQ(Rotation.RotationX, -5);
     // A line shape and a polygon whose second point is the farthest.
     lib->pinTable[1].direction = 'n';
     ShapeNode line{0, 1, {10, 0, 5, 20, 0, 0, 0, 0}, 2, nullptr};
@@ -219,19 +219,19 @@ TEST_F(DrawTest, DisplayTextsAndOwnColours)
     DrawObj(dc, meter->lib, meter, 50, 50, dmNormal);
     EXPECT_STREQ(meter->lib->pinTable[5].name, "OP V");
     DrawObj(dc, led->lib, led, 50, 50, dmNormal);
-    EXPECT_EQ(led->pins[0], DefinedColors[ciLED]);
+    EXPECT_EQ(led->pins[0], Drawing.DefinedColors[ciLED]);
 }
 
 TEST_F(DrawTest, PagesAndScrollDirections)
 {
-    PrintScaling = 100;
-    XmmPrintArea = 203;
+    Print.PrintScaling = 100;
+    Print.XmmPrintArea = 203;
     int ux, uy;
     int32_t w, h;
     GetXYPageData(&ux, &uy, &w, &h);
     EXPECT_EQ(w, 799);
     EXPECT_EQ(ux * 36 / w, 4);
-    XmmPrintArea = 215;
+    Print.XmmPrintArea = 215;
     POINT tl{0, 0}, br{100, 100};
     UINT msg = 0;
     int code = -1;

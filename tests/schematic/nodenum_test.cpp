@@ -23,10 +23,10 @@ protected:
 
 TEST_F(NodeTest, EmptyCircuitHandsOutNothing)
 {
-    VccNode = GndNode = 7;
+    Sheet.VccNode = Sheet.GndNode = 7;
     EXPECT_EQ(FillPinToNode(), 0);
-    EXPECT_EQ(VccNode, 0);
-    EXPECT_EQ(GndNode, 0);
+    EXPECT_EQ(Sheet.VccNode, 0);
+    EXPECT_EQ(Sheet.GndNode, 0);
 }
 
 TEST_F(NodeTest, GroundsWiredApartShareTheGroundNode)
@@ -38,7 +38,7 @@ TEST_F(NodeTest, GroundsWiredApartShareTheGroundNode)
     WireListNode *a = Wire(r1, 2, g1, 1);
     WireListNode *b = Wire(r2, 2, g2, 1);
     int count = FillPinToNode();
-    EXPECT_EQ(GndNode, 2);
+    EXPECT_EQ(Sheet.GndNode, 2);
     EXPECT_EQ(a->node, 2);
     EXPECT_EQ(b->node, 2);
     EXPECT_EQ(g1->pins[1], 2);
@@ -55,7 +55,7 @@ TEST_F(NodeTest, SupplyWithoutWireUsesNoNumber)
     ObjListNode *r = Put("Resistor~", 200, 100);
     EXPECT_EQ(FillPinToNode(), 2);
     EXPECT_EQ(vcc->pins[1], 0);
-    EXPECT_EQ(VccNode, 0);
+    EXPECT_EQ(Sheet.VccNode, 0);
     EXPECT_EQ(r->pins[1], 2);
     EXPECT_EQ(r->pins[2], 3);
 }
@@ -71,7 +71,7 @@ TEST_F(NodeTest, SupplyNamesMakeTheirOwnNodes)
     FillPinToNode();
     EXPECT_EQ(vcc->pins[1], 2);
     EXPECT_EQ(vdd->pins[1], 3);
-    EXPECT_EQ(VccNode, 2);
+    EXPECT_EQ(Sheet.VccNode, 2);
 }
 
 TEST_F(NodeTest, NamesThatCannotMatchAreNotJoined)
@@ -171,8 +171,8 @@ TEST_F(NodeTest, NumberingOrder)
     WireListNode *w2 = Wire(r1, 1, r2, 1, {{70, 60}, {270, 60}});
     EXPECT_EQ(FillPinToNode(), 5);
     EXPECT_EQ(w1->node, 2);
-    EXPECT_EQ(GndNode, 2);
-    EXPECT_EQ(VccNode, 0);
+    EXPECT_EQ(Sheet.GndNode, 2);
+    EXPECT_EQ(Sheet.VccNode, 0);
     EXPECT_EQ(w2->node, 3);
     EXPECT_EQ(r1->pins[1], 3);
     EXPECT_EQ(r1->pins[2], 2);

@@ -48,14 +48,12 @@ void SheetTest::SetUp()
     gratsX = gratsY = 10;
     fAutoStep = 1;
     ScaleStep = 25;
-    ActiveTool = toolArrow;
-    IsMainWnd = 0;
-    MainWnd = nullptr;
+    Sheet = {};
 }
 
 void SheetTest::TearDown()
 {
-    if (IsMainWnd) DestroyWindow(MainWnd);
+    if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     if (frame) DestroyWindow(frame);
     testFrame = frame = nullptr;
     SheetResetHooks();
@@ -81,24 +79,24 @@ void SheetTest::OpenCircuitWindow()
     ModelHooks.app.frameWindow = frameWindow;
     ASSERT_TRUE(CHILDWIN(plat_instance()));
     ASSERT_EQ(InitChild(plat_instance()), 1);
-    SendMessage(MainWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SendMessage(Sheet.MainWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     plat_run_until_idle();
 }
 
 void SheetTest::Paint()
 {
-    SendMessage(MainWnd, WM_PAINT, 0, 0);
+    SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
     plat_run_until_idle();
 }
 
 POINT ViewToScreen(int x, int y)
 {
     HDC dc;
-    GetaDC(MainWnd, &dc);
+    GetaDC(Sheet.MainWnd, &dc);
     POINT p{x, y};
     LPtoDP(dc, &p, 1);
-    ReleaseDC(MainWnd, dc);
-    ClientToScreen(MainWnd, &p);
+    ReleaseDC(Sheet.MainWnd, dc);
+    ClientToScreen(Sheet.MainWnd, &p);
     return p;
 }
 

@@ -53,56 +53,56 @@ protected:
     {
         SheetTest::SetUp();
         OpenCircuitWindow();
-        IDC_ZoomIn = LoadCursor(nullptr, IDC_CROSS);
-        IDC_ZoomOut = LoadCursor(nullptr, IDC_UPARROW);
-        IDC_Zoom = LoadCursor(nullptr, IDC_SIZE);
-        ActiveTool = toolZoom;
+        Drawing.IDC_ZoomIn = LoadCursor(nullptr, IDC_CROSS);
+        Drawing.IDC_ZoomOut = LoadCursor(nullptr, IDC_UPARROW);
+        Drawing.IDC_Zoom = LoadCursor(nullptr, IDC_SIZE);
+        Sheet.ActiveTool = toolZoom;
     }
     void Click(int x, int y)
     {
-        SendMessage(MainWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+        SendMessage(Sheet.MainWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
         plat_run_until_idle();
     }
 };
 
 TEST_F(WindowTest, ZoomInCentresTheClickedPoint)
 {
-    hMainCursor = IDC_ZoomIn;
+    Drawing.hMainCursor = Drawing.IDC_ZoomIn;
     SetCircuitScale(100);
     XOffset = YOffset = 0;
     Click(400, 300);
     EXPECT_EQ(CircuitScale, 200);
     RECT r;
-    GetClientRect(MainWnd, &r);
+    GetClientRect(Sheet.MainWnd, &r);
     EXPECT_NEAR(XOffset, 400 - r.right * 100 / 200 / 2, 1);
     EXPECT_NEAR(YOffset, 300 - r.bottom * 100 / 200 / 2, 1);
-    EXPECT_EQ(GetScrollPos(MainWnd, SB_HORZ), XOffset);
+    EXPECT_EQ(GetScrollPos(Sheet.MainWnd, SB_HORZ), XOffset);
 }
 
 TEST_F(WindowTest, ZoomNearTheCornerKeepsOffsetsAtZero)
 {
-    hMainCursor = IDC_ZoomIn;
+    Drawing.hMainCursor = Drawing.IDC_ZoomIn;
     XOffset = YOffset = 0;
     Click(10, 10);
     EXPECT_EQ(XOffset, 0);
     EXPECT_EQ(YOffset, 0);
     POINT p;
     GetCursorPos(&p);
-    ScreenToClient(MainWnd, &p);
+    ScreenToClient(Sheet.MainWnd, &p);
     EXPECT_EQ(p.x, 20);
     EXPECT_EQ(p.y, 20);
 }
 
 TEST_F(WindowTest, LimitsBeepOnlyZoomingIn)
 {
-    hMainCursor = IDC_ZoomIn;
+    Drawing.hMainCursor = Drawing.IDC_ZoomIn;
     SetCircuitScale(2000);
     int beeps = plat_beep_count();
     Click(100, 100);
     Click(100, 100);
-    EXPECT_EQ(hMainCursor, IDC_Zoom);
+    EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_Zoom);
     EXPECT_EQ(plat_beep_count(), beeps + 2);
-    hMainCursor = IDC_ZoomOut;
+    Drawing.hMainCursor = Drawing.IDC_ZoomOut;
     SetCircuitScale(10);
     Click(100, 100);
     EXPECT_EQ(CircuitScale, 10);
@@ -111,23 +111,23 @@ TEST_F(WindowTest, LimitsBeepOnlyZoomingIn)
 
 TEST_F(WindowTest, ScrollingStepsAndThumb)
 {
-    MoveWindow(MainWnd, 0, 0,
+    MoveWindow(Sheet.MainWnd, 0, 0,
                640 + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME), 400, TRUE);
     RECT r;
-    GetClientRect(MainWnd, &r);
+    GetClientRect(Sheet.MainWnd, &r);
     XOffset = 0;
-    SetScrollPos(MainWnd, SB_HORZ, 0, FALSE);
-    SendMessage(MainWnd, WM_HSCROLL, SB_LINEDOWN, 0);
+    SetScrollPos(Sheet.MainWnd, SB_HORZ, 0, FALSE);
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(XOffset, r.right / 32);
-    SendMessage(MainWnd, WM_HSCROLL, SB_PAGEDOWN, 0);
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_PAGEDOWN, 0);
     EXPECT_EQ(XOffset, r.right / 32 + r.right / 4);
     HDC screen = GetDC(nullptr);
     int range = 36 * GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
-    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
     EXPECT_EQ(XOffset, range);
-    EXPECT_EQ(GetScrollPos(MainWnd, SB_HORZ), range);
-    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
+    EXPECT_EQ(GetScrollPos(Sheet.MainWnd, SB_HORZ), range);
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
     EXPECT_EQ(XOffset, range + 50); // the box stood at the end already
 }
 
