@@ -205,7 +205,7 @@ int UpdateModelData(const std::string &fullName, const char *text)
     if (result == 0 && !whole) result = 5136;
     if (result == 0) {
         bool opened;
-        OSErr err = FSSaveBytes(ModelLib.path, "MODEL.TMP", bytes, size, &opened);
+        OSErr err = FSSaveBytes(Files.ModelLib.path, "MODEL.TMP", bytes, size, &opened);
         if (err) result = !opened ? 5053 : err == dskFulErr ? 5137 : 5136;
     }
     std::free(bytes);

@@ -99,10 +99,10 @@ FILE *OpenModelLib()
 {
     for (;;) {
         FILE *stream;
-        int problem = openLibrary(ModelLib.path, &stream, 5077, 5047);
+        int problem = openLibrary(Files.ModelLib.path, &stream, 5077, 5047);
         if (!problem) return stream;
-        if (!askAgain(problem, ModelLib.path)) return nullptr;
-        if (!GetFile(ModelFrameWindow(), &ModelLib, "Model (*.dat)|*.dat|", 5069, true, false))
+        if (!askAgain(problem, Files.ModelLib.path)) return nullptr;
+        if (!GetFile(ModelFrameWindow(), &Files.ModelLib, "Model (*.dat)|*.dat|", 5069, true, false))
             return nullptr;
     }
 }
@@ -131,16 +131,16 @@ std::string SubCircuitFileName(const char *deviceName)
 FILE *OpenSubCircuitLib(const char *deviceName)
 {
     std::string file = SubCircuitFileName(deviceName);
-    SetReplyPath(&SubCircuitLib, file.c_str());
+    SetReplyPath(&Files.SubCircuitLib, file.c_str());
     bool problem = file[0] == '*';
     for (;;) {
-        if (problem && !GetFile(ModelFrameWindow(), &SubCircuitLib, "SubCircuit (*.sub)|*.sub|",
+        if (problem && !GetFile(ModelFrameWindow(), &Files.SubCircuitLib, "SubCircuit (*.sub)|*.sub|",
                                 5088, true, false))
             return nullptr;
         FILE *stream;
-        int message = openLibrary(SubCircuitLib.path, &stream, 5089, 5090);
+        int message = openLibrary(Files.SubCircuitLib.path, &stream, 5089, 5090);
         if (!message) return stream;
-        if (!askAgain(message, SubCircuitLib.path)) return nullptr;
+        if (!askAgain(message, Files.SubCircuitLib.path)) return nullptr;
         problem = true;
     }
 }

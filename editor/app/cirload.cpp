@@ -19,7 +19,7 @@ bool insideFrame(const RECT &rc)
     if (!MainhWnd || !IsWindow(MainhWnd)) return false;
     RECT frame;
     GetWindowRect(MainhWnd, &frame);
-    if (fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
+    if (Settings.fToolBar && hToolBar && IsWindowVisible(hToolBar)) {
         RECT bar;
         GetWindowRect(hToolBar, &bar);
         frame.top += bar.bottom;
@@ -46,13 +46,13 @@ void placeWindows(const CircuitFileRead &read)
         SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
         SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
     }
-    if (Waves && ModelHooks.digital.makeWaveWindow()) {
+    if (Settings.Waves && ModelHooks.digital.makeWaveWindow()) {
         if (HWND wave = ModelHooks.digital.waveWindow()) {
             if (insideFrame(h.waveRect)) placeWindow(wave, h.waveRect);
             BringWindowToTop(wave);
         }
     }
-    if (hToolBar) ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    if (hToolBar) ShowWindow(hToolBar, Settings.fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 } // namespace
@@ -91,7 +91,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
 
 bool AskCircuitFile(HWND owner, FileReply *reply)
 {
-    *reply = FileName;
+    *reply = Files.FileName;
     char *slash = std::strrchr(reply->path, '/');
     if (slash)
         slash[1] = 0;
@@ -102,7 +102,7 @@ bool AskCircuitFile(HWND owner, FileReply *reply)
 
 void LoadCircuit(HWND owner, int mode)
 {
-    FileReply reply = FileName;
+    FileReply reply = Files.FileName;
     if ((mode == lcOpen || mode == lcMerge) && !AskCircuitFile(owner, &reply)) return;
     LoadCircuitFile(owner, mode, reply.path);
 }

@@ -113,7 +113,7 @@ void startColors(HWND dialog)
             break;
         }
     }
-    if (specialItem < 0 && PlotWindowIndex >= 0 && (traceColor = SelectedTraceColor()) >= 0)
+    if (specialItem < 0 && Session.PlotWindowIndex >= 0 && (traceColor = SelectedTraceColor()) >= 0)
         specialItem = ciWaveform;
     for (int i = 0; i < kColorItems; i++)
         working[i] = DefinedColors[i];
@@ -152,10 +152,10 @@ void applyColors(HWND)
         }
     }
     if (waveChanged) {
-        if (Waves && WaveWindow) {
+        if (Settings.Waves && WaveWindow) {
             InvalidateRect(WaveWindow, nullptr, TRUE);
             SendMessage(WaveWindow, WM_PAINT, 0, 0);
-        } else if (AnalogWaves) {
+        } else if (Settings.AnalogWaves) {
             for (int i = 0; i < kPlotWindows; i++)
                 if (HWND plot = PlotWindowAt(i)) InvalidateRect(plot, nullptr, TRUE);
         }

@@ -35,7 +35,7 @@ void paint(HWND frame)
 {
     PAINTSTRUCT ps;
     BeginPaint(frame, &ps);
-    if (Waves && WaveWindow) {
+    if (Settings.Waves && WaveWindow) {
         HDC dc = GetDC(WaveWindow);
         LabelWaveWindow(dc);
         ReleaseDC(WaveWindow, dc);
@@ -45,8 +45,8 @@ void paint(HWND frame)
 
 void activatePlotCaption()
 {
-    if (PlotWindowIndex >= 0)
-        if (HWND plot = PlotWindowAt(PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
+    if (Session.PlotWindowIndex >= 0)
+        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 // Shift with the Zoom tool shows whether a click zooms out (down) or in (up).
@@ -54,9 +54,9 @@ void zoomShift(UINT message)
 {
     if (ActiveTool != toolZoom) return;
     if (message == WM_KEYDOWN)
-        hMainCursor = CircuitScale > kMinCircuitScale ? IDC_ZoomOut : IDC_Zoom;
+        hMainCursor = View.CircuitScale > kMinCircuitScale ? IDC_ZoomOut : IDC_Zoom;
     else
-        hMainCursor = CircuitScale < kMaxCircuitScale ? IDC_ZoomIn : IDC_Zoom;
+        hMainCursor = View.CircuitScale < kMaxCircuitScale ? IDC_ZoomIn : IDC_Zoom;
     SetCursor(hMainCursor);
 }
 
@@ -79,7 +79,7 @@ void keyboardDevice(WPARAM wParam)
     }
     HDC dc;
     GetaDC(MainWnd, &dc);
-    DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
+    DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmNormal);
     ReleaseDC(MainWnd, dc);
 }
 
@@ -87,10 +87,10 @@ void keyboardDevice(WPARAM wParam)
 // out from under it when it comes back.
 void toolBarSwitch(HWND frame)
 {
-    CheckMenuItem(FrameMenu(), cmdToolBar, MF_BYCOMMAND | (fToolBar ? MF_UNCHECKED : MF_CHECKED));
-    fToolBar = !fToolBar;
+    CheckMenuItem(FrameMenu(), cmdToolBar, MF_BYCOMMAND | (Settings.fToolBar ? MF_UNCHECKED : MF_CHECKED));
+    Settings.fToolBar = !Settings.fToolBar;
     if (!hToolBar) return;
-    if (fToolBar && IsMainWnd) {
+    if (Settings.fToolBar && IsMainWnd) {
         RECT circuit, bar;
         GetWindowRect(MainWnd, &circuit);
         GetWindowRect(hToolBar, &bar);
@@ -103,13 +103,13 @@ void toolBarSwitch(HWND frame)
                        bottomRight.y - topLeft.y, TRUE);
         }
     }
-    ShowWindow(hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    ShowWindow(hToolBar, Settings.fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 void closeFrame(HWND frame)
 {
     EndTextEdit();
-    if (!EmptyCircuit() && Changes && IsMainWnd) {
+    if (!EmptyCircuit() && Circuit.Changes && IsMainWnd) {
         if (AskSaveChanges(frame, nullptr) == IDCANCEL) return;
         DisposeOfCircuit();
     }
@@ -131,8 +131,8 @@ void destroyFrame(HWND frame)
     SetSimVarsToStopped();
     if (IsMainWnd) DestroyWindow(MainWnd);
     if (WaveWindow) DestroyWindow(WaveWindow);
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis.optionsText = nullptr;
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis.optionsText = nullptr;
     for (int i = 0; i < kPlotWindows; i++)
         FreeShadowProbes(i);
     HMENU bar = FrameMenu();
@@ -148,7 +148,7 @@ void destroyFrame(HWND frame)
     SetMenu(frame, nullptr);
     DestroyMenu(bar);
     hMainMenu = nullptr;
-    DisposeOfObjLibList(ObjLibListHead);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
     for (HCURSOR *c : {&IDC_Delete, &IDC_Probe, &IDC_ProbeLo, &IDC_ProbeHi, &IDC_Zoom, &IDC_ZoomIn,
                        &IDC_ZoomOut, &IDC_PinTool, &IDC_NameTool, &IDC_Blank}) {
         DestroyCursor(*c);
@@ -157,10 +157,10 @@ void destroyFrame(HWND frame)
     freeUndoVars();
     DisposeOfLists(&copyObjectListHead, &copyWireListHead, &copyTextListHead);
     DisposeOfScopeList();
-    freeHead(ObjListHead);
-    freeHead(WireListHead);
-    freeHead(TextListHead);
-    freeHead(ObjLibListHead);
+    freeHead(Circuit.ObjListHead);
+    freeHead(Circuit.WireListHead);
+    freeHead(Circuit.TextListHead);
+    freeHead(Circuit.ObjLibListHead);
     freeHead(ScopeListHead);
     if (hPrintRecord) GlobalFree(hPrintRecord);
     hPrintRecord = nullptr;

@@ -98,8 +98,8 @@ void dimSelectionItems(HMENU menu)
     if (!wire || !(wire->flags & ifBusOrDigital)) grey(menu, {cmdEditBusWireNumber});
     if (type != dtScope && type != dtNamedScope) grey(menu, {cmdEditProbeName});
     if (type != dtSignalGen) grey(menu, {cmdEditSignalGen});
-    if (!(MacroObjListPtr && IsMacroType(type))) grey(menu, {cmdEditMacroName});
-    if (!(MacroObjListPtr && selPinObjPtr && selPinNum != 0)) grey(menu, {cmdEditMacroPin});
+    if (!(Circuit.MacroObjListPtr && IsMacroType(type))) grey(menu, {cmdEditMacroName});
+    if (!(Circuit.MacroObjListPtr && selPinObjPtr && selPinNum != 0)) grey(menu, {cmdEditMacroPin});
     if (type != dtMacroIn && type != dtMacroOut) grey(menu, {cmdEditInOut});
     grey(menu, {cmdExpandMacro});
     if (IsMainWnd && macroInSelection()) enable(menu, cmdExpandMacro, true);
@@ -108,9 +108,9 @@ void dimSelectionItems(HMENU menu)
 
 void dimWaveformItems(HMENU menu)
 {
-    if (circuitEmpty() || !Waves || !ObjListHasScopes())
+    if (circuitEmpty() || !Settings.Waves || !ObjListHasScopes())
         grey(menu, {cmdExportWaveforms, cmdPrintWaveforms, cmdCopyWaveforms});
-    if (AnalogWaves) {
+    if (Settings.AnalogWaves) {
         enable(menu, cmdCopyWaveforms, true);
         enable(menu, cmdExportWaveforms, true);
     }
@@ -158,7 +158,7 @@ void SetOpenDim()
     enableRange(menu, cmdAbout, cmdTile, true);
     CheckTools();
     if (circuitEmpty()) grey(menu, {cmdSaveNetlist, cmdSavePartsList, cmdSetAutoDesignation});
-    if (MacroObjListPtr)
+    if (Circuit.MacroObjListPtr)
         grey(menu, {cmdDefineMacro, cmdSave, cmdSaveAs, cmdRevert});
     else
         grey(menu, {cmdSaveMacro});
@@ -175,7 +175,7 @@ void SetOpenDim()
     // Without a circuit window there is nothing to close, revert or merge into;
     // a circuit never saved (UNTITLED.CIR) has no file to revert to.
     if (!IsMainWnd) grey(menu, {cmdClose, cmdRevert, cmdMerge});
-    if (access(FileName.path, R_OK) != 0) grey(menu, {cmdRevert});
+    if (access(Files.FileName.path, R_OK) != 0) grey(menu, {cmdRevert});
 }
 
 void SetRunDim()
@@ -193,7 +193,7 @@ void SetRunDim()
     }
     for (UINT id : {4053u, 4085u, 4086u, 4087u, 4088u})
         enable(menu, id, true);
-    if (!fAnalogMode) {
+    if (!Settings.fAnalogMode) {
         enable(menu, cmdScopeProbe, true);
         enable(menu, cmdDigitalOptions, true);
     } else if (simRunning) {
@@ -247,26 +247,26 @@ void CheckTools()
     for (int id : {cmdProbe, cmdReset, cmdRun})
         SetupTool(menu, id, !empty);
     SetupTool(menu, cmdSimMode, editing);
-    SetupTool(menu, cmdTrace, !empty && !fAnalogMode);
-    SetupTool(menu, cmdStep, !empty && !fAnalogMode);
-    bool noWaves = empty || (!fAnalogMode && scopeListEmpty());
-    if (noWaves && Waves && WaveWindow) {
+    SetupTool(menu, cmdTrace, !empty && !Settings.fAnalogMode);
+    SetupTool(menu, cmdStep, !empty && !Settings.fAnalogMode);
+    bool noWaves = empty || (!Settings.fAnalogMode && scopeListEmpty());
+    if (noWaves && Settings.Waves && WaveWindow) {
         DestroyWindow(WaveWindow);
-        Waves = 0;
+        Settings.Waves = 0;
     }
     SetupTool(menu, cmdWaveforms, !noWaves);
     if (hToolBar) {
-        CHECKTOOL(hToolBar, cmdWaveforms, Waves || AnalogWaves);
-        CHECKTOOL(hToolBar, cmdTrace, Trace);
+        CHECKTOOL(hToolBar, cmdWaveforms, Settings.Waves || Settings.AnalogWaves);
+        CHECKTOOL(hToolBar, cmdTrace, Settings.Trace);
         CHECKTOOL(hToolBar, cmdRun, simRunning);
-        CHECKTOOL(hToolBar, cmdSimMode, fAnalogMode);
+        CHECKTOOL(hToolBar, cmdSimMode, Settings.fAnalogMode);
     }
     // Tools that the state no longer allows fall back to the Arrow tool.
     if (empty ? (ActiveTool == toolProbe || ActiveTool == toolDelete || ActiveTool == toolZoom)
               : (simRunning && ActiveTool != toolProbe && ActiveTool != toolArrow &&
                  ActiveTool != toolZoom))
         sendArrow();
-    bool pins = editing && MacroObjListPtr && (!first || first == MacroObjListPtr);
+    bool pins = editing && Circuit.MacroObjListPtr && (!first || first == Circuit.MacroObjListPtr);
     if (!pins && scopeListEmpty() && ActiveTool >= 10 && ActiveTool <= 17) sendArrow();
     if (menu) enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
     SetupTool(menu, cmdPinToolbox, pins);
@@ -284,23 +284,23 @@ void CheckMarkOptions()
 {
     HMENU menu = FrameMenu();
     if (!menu) return;
-    check(menu, cmdAutoDesignation, fAutoDesignation);
-    check(menu, cmdToolBar, fToolBar);
-    check(menu, cmdAutoRefresh, AutoRefresh);
-    check(menu, cmdTrace, Trace);
-    check(menu, cmdWaveforms, Waves || (fAnalogMode && simRunning));
-    check(menu, cmdRepeatOn, RepeatOn);
+    check(menu, cmdAutoDesignation, Settings.fAutoDesignation);
+    check(menu, cmdToolBar, Settings.fToolBar);
+    check(menu, cmdAutoRefresh, Settings.AutoRefresh);
+    check(menu, cmdTrace, Settings.Trace);
+    check(menu, cmdWaveforms, Settings.Waves || (Settings.fAnalogMode && simRunning));
+    check(menu, cmdRepeatOn, Settings.RepeatOn);
     check(menu, cmdRun, simRunning);
     check(menu, cmdScopeProbe, ScopeProbePtr != nullptr);
-    check(menu, cmdPropDelays, fPropDelays);
-    check(menu, cmdPinDots, PinDots);
-    check(menu, cmdPageBreaks, PageBreaks);
-    check(menu, cmdBusLabels, BusLabels);
-    check(menu, cmdNodeNumbers, fShowNodeNumbers);
+    check(menu, cmdPropDelays, Settings.fPropDelays);
+    check(menu, cmdPinDots, Settings.PinDots);
+    check(menu, cmdPageBreaks, Settings.PageBreaks);
+    check(menu, cmdBusLabels, Settings.BusLabels);
+    check(menu, cmdNodeNumbers, Settings.fShowNodeNumbers);
     check(menu, cmdArrowWire, ArrowWire);
     UINT state = GetMenuState(menu, cmdSimMode, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
     ModifyMenu(menu, cmdSimMode, MF_BYCOMMAND | MF_STRING | MF_CHECKED | state, cmdSimMode,
-               fAnalogMode ? "Analog &Mode" : "Digital &Mode");
+               Settings.fAnalogMode ? "Analog &Mode" : "Digital &Mode");
 }
 
 void ToggleMenuItems(HMENU menu, UINT first, UINT last, UINT id)
@@ -333,15 +333,15 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
         }
     }
     BOOL box = tool >= 10 && tool <= 17;
-    if (box != fToolBox) {
-        fToolBox = box;
+    if (box != Settings.fToolBox) {
+        Settings.fToolBox = box;
         if (hToolBox) ShowWindow(hToolBox, box ? SW_RESTORE : SW_HIDE);
     }
     // The operating-point window is an owned pop-up: taking the tool lets
     // the frame look active, so its caption is shown active again. Plot
     // windows that are children of the frame keep their own caption.
-    if (PlotWindowIndex >= 0 && AnalysisWindowIndex(0, akOperatingPoint) == PlotWindowIndex)
-        if (HWND plot = PlotWindowAt(PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
+    if (Session.PlotWindowIndex >= 0 && AnalysisWindowIndex(0, akOperatingPoint) == Session.PlotWindowIndex)
+        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 /* ---------------------------------------------------------------------------
@@ -372,7 +372,7 @@ void forgetDevice(ObjListNode *device)
 void SelectScopeProbe()
 {
     bool removed = false;
-    for (ObjListNode *prev = ObjListHead, *d = ObjListHead->next; d != ObjListHead;) {
+    for (ObjListNode *prev = Circuit.ObjListHead, *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead;) {
         ObjListNode *next = d->next;
         if (isProbe(d)) {
             prev->next = next;
@@ -388,7 +388,7 @@ void SelectScopeProbe()
     if (ScopeProbePtr) {
         ScopeProbePtr = nullptr;
     } else {
-        for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
+        for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead; lib = lib->next) {
             if (lib->type != dtScope) continue;
             IndicateChange();
             // A scope placed from a record without a name is labelled "Probe".
@@ -401,7 +401,7 @@ void SelectScopeProbe()
     }
     if (removed) ModelRepaintCircuit();
     UpdateWaveWindow();
-    if (Waves && WaveWindow) SendMessage(WaveWindow, WM_PAINT, 0, 0);
+    if (Settings.Waves && WaveWindow) SendMessage(WaveWindow, WM_PAINT, 0, 0);
     CheckMarkOptions();
 }
 
@@ -434,13 +434,13 @@ void FitCircuitToWindow()
         CircuitExtent(false, &left, &top, &right, &bottom);
     }
     int32_t w = std::max(1, right - left), h = std::max(1, bottom - top);
-    int32_t zoomX = (int32_t)(client.right - client.left) * CircuitScale / w;
-    int32_t zoomY = (int32_t)(client.bottom - client.top) * CircuitScale / h;
+    int32_t zoomX = (int32_t)(client.right - client.left) * View.CircuitScale / w;
+    int32_t zoomY = (int32_t)(client.bottom - client.top) * View.CircuitScale / h;
     SetCircuitScale(std::min(zoomX, zoomY));
-    XOffset = left;
-    YOffset = top;
+    View.XOffset = left;
+    View.YOffset = top;
     UpdateCircuitTitle();
-    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
-    SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
+    SendMessage(MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.XOffset, 0));
+    SendMessage(MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.YOffset, 0));
     SendMessage(MainWnd, WM_PAINT, 0, 0);
 }

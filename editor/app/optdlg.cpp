@@ -47,15 +47,15 @@ constexpr int kTitleKept = 33;
 
 char *titleField(int i)
 {
-    char *fields[5] = {TitleBox.title, TitleBox.drawnBy, TitleBox.startDate, TitleBox.lastDate,
-                       TitleBox.comments};
+    char *fields[5] = {FileHeader.TitleBox.title, FileHeader.TitleBox.drawnBy, FileHeader.TitleBox.startDate, FileHeader.TitleBox.lastDate,
+                       FileHeader.TitleBox.comments};
     return fields[i];
 }
 
 void startTitle(HWND dialog)
 {
     const int radio[3] = {idNoTitle, idFirstPage, idAllPages};
-    if (TitleBox.mode >= 0 && TitleBox.mode <= 2) CheckDlgButton(dialog, radio[TitleBox.mode], 1);
+    if (FileHeader.TitleBox.mode >= 0 && FileHeader.TitleBox.mode <= 2) CheckDlgButton(dialog, radio[FileHeader.TitleBox.mode], 1);
     for (int i = 0; i < 5; i++)
         SetDlgItemText(dialog, idTitle + i, titleField(i));
 }
@@ -65,7 +65,7 @@ void applyTitle(HWND dialog)
     const int radio[3] = {idNoTitle, idFirstPage, idAllPages};
     for (int mode = 0; mode < 3; mode++)
         if (IsDlgButtonChecked(dialog, radio[mode])) {
-            TitleBox.mode = (int16_t)mode;
+            FileHeader.TitleBox.mode = (int16_t)mode;
             break;
         }
     for (int i = 0; i < 5; i++)
@@ -84,7 +84,7 @@ constexpr int idRevertPath = 10052;
 void startRevert(HWND dialog)
 {
     char path[kPathMax];
-    limitFileName(path, FileName.path, 30);
+    limitFileName(path, Files.FileName.path, 30);
     SetDlgItemText(dialog, idRevertPath, path);
 }
 
@@ -93,7 +93,7 @@ void applyRevert(HWND)
     ChangeUndo(18);
     // The changes are noted before the circuit window goes: its destruction
     // disposes of the circuit, which clears the change counter.
-    bool dropResults = Changes > 0 && SimChanges > 0;
+    bool dropResults = Circuit.Changes > 0 && Circuit.SimChanges > 0;
     if (IsMainWnd) DestroyWindow(MainWnd);
     InitChild(hInst);
     if (dropResults) DeleteSimFiles();
@@ -128,7 +128,7 @@ void startRunOptions(HWND dialog)
     CheckRadioButton(dialog, idAnd, idOr, andBreak ? idAnd : idOr);
     CheckRadioButton(dialog, idLevel, idEdge, levelBreak ? idLevel : idEdge);
     CheckRadioButton(dialog, idCycles, idTicks, cycleStep ? idCycles : idTicks);
-    SetDlgItemInt(dialog, idSpeed, (UINT)SimulationSpeed, TRUE);
+    SetDlgItemInt(dialog, idSpeed, (UINT)Settings.SimulationSpeed, TRUE);
     SetDlgItemInt(dialog, idStepSize, (UINT)stepSize, TRUE);
 }
 
@@ -141,7 +141,7 @@ bool acceptRunOptions(HWND dialog)
 void applyRunOptions(HWND dialog)
 {
     stepSize = (int16_t)runStep;
-    SimulationSpeed = (int16_t)runSpeed;
+    Settings.SimulationSpeed = (int16_t)runSpeed;
     andBreak = IsDlgButtonChecked(dialog, idAnd) ? 1 : 0;
     levelBreak = IsDlgButtonChecked(dialog, idLevel) ? 1 : 0;
     cycleStep = IsDlgButtonChecked(dialog, idCycles) ? 1 : 0;
@@ -195,9 +195,9 @@ long gridX, gridY;
 
 void startGrid(HWND dialog)
 {
-    SetDlgItemInt(dialog, idHorizontal, (UINT)gratsX, TRUE);
-    SetDlgItemInt(dialog, idVertical, (UINT)gratsY, TRUE);
-    CheckDlgButton(dialog, idShowGrid, Grid ? 1 : 0);
+    SetDlgItemInt(dialog, idHorizontal, (UINT)View.gratsX, TRUE);
+    SetDlgItemInt(dialog, idVertical, (UINT)View.gratsY, TRUE);
+    CheckDlgButton(dialog, idShowGrid, Settings.Grid ? 1 : 0);
     CheckDlgButton(dialog, idSnap, SnapToGrid ? 1 : 0);
 }
 
@@ -210,9 +210,9 @@ bool acceptGrid(HWND dialog)
 
 void applyGrid(HWND dialog)
 {
-    gratsX = (int16_t)gridX;
-    gratsY = (int16_t)gridY;
-    Grid = IsDlgButtonChecked(dialog, idShowGrid) ? 1 : 0;
+    View.gratsX = (int16_t)gridX;
+    View.gratsY = (int16_t)gridY;
+    Settings.Grid = IsDlgButtonChecked(dialog, idShowGrid) ? 1 : 0;
     SnapToGrid = IsDlgButtonChecked(dialog, idSnap) ? 1 : 0;
     RepaintCircuit();
 }
@@ -269,11 +269,11 @@ bool stepRead;
 
 void startCircuitScale(HWND dialog)
 {
-    SetDlgItemInt(dialog, idScale, (UINT)CircuitScale, TRUE);
-    SetDlgItemInt(dialog, idScaleStep, (UINT)ScaleStep, TRUE);
+    SetDlgItemInt(dialog, idScale, (UINT)View.CircuitScale, TRUE);
+    SetDlgItemInt(dialog, idScaleStep, (UINT)View.ScaleStep, TRUE);
     setRangeText(dialog, idRange, "Enter %d to %d:", kScaleMin, kScaleMax);
-    CheckDlgButton(dialog, idAutoStep, fAutoStep ? 1 : 0);
-    EnableWindow(GetDlgItem(dialog, idScaleStep), !fAutoStep);
+    CheckDlgButton(dialog, idAutoStep, View.fAutoStep ? 1 : 0);
+    EnableWindow(GetDlgItem(dialog, idScaleStep), !View.fAutoStep);
 }
 
 BOOL circuitScaleCommand(HWND dialog, int id, int)
@@ -295,9 +295,9 @@ bool acceptCircuitScale(HWND dialog)
 
 void applyCircuitScale(HWND dialog)
 {
-    if (stepRead) ScaleStep = (int16_t)newStep;
-    fAutoStep = IsDlgButtonChecked(dialog, idAutoStep) ? 1 : 0;
-    if (newScale == CircuitScale) return;
+    if (stepRead) View.ScaleStep = (int16_t)newStep;
+    View.fAutoStep = IsDlgButtonChecked(dialog, idAutoStep) ? 1 : 0;
+    if (newScale == View.CircuitScale) return;
     SetCircuitScale(newScale);
     UpdateCircuitTitle();
     RepaintCircuit();

@@ -375,7 +375,7 @@ void applyScopeName(HWND)
     if (scopeName != scope->lib->name) {
         IndicateChange();
         SaveDeviceData(scope, scopeName.c_str(), nullptr, nullptr, nullptr, nullptr);
-        if (scope->type == dtScope && Waves && WaveWindow) {
+        if (scope->type == dtScope && Settings.Waves && WaveWindow) {
             InvalidateRect(WaveWindow, nullptr, TRUE);
             SendMessage(WaveWindow, WM_PAINT, 0, 0);
         }

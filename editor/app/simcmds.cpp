@@ -104,7 +104,7 @@ void toolTail(bool switchTool)
 
 void showPlots()
 {
-    AnalogWaves = 1;
+    Settings.AnalogWaves = 1;
     simRunning = 1;
     ShowVisiblePlotWindows();
 }
@@ -197,7 +197,7 @@ void runAnalog(HWND window)
 {
     DeletePlotWindows();
     checkTool(cmdRun, true);
-    if (fToolBar) paintToolBar();
+    if (Settings.fToolBar) paintToolBar();
     if (!SaveNetlist(window, 0)) return;
     char netlist[kPathMax], raw[kPathMax];
     GetFileWithNewExt(netlist, ".NET");
@@ -216,9 +216,9 @@ void runAnalog(HWND window)
     }
     int v = ValidRawFile(1);
     if (v == 0) return;
-    SimChanges = LastRunChanges = Changes;
+    Circuit.SimChanges = LastRunChanges = Circuit.Changes;
     if (v > 0 && InitAnalogPlots()) {
-        AnalogWaves = 1;
+        Settings.AnalogWaves = 1;
         simRunning = 1;
         AutoProbe();
         ShowVisiblePlotWindows();
@@ -233,9 +233,9 @@ void runAnalog(HWND window)
 void runAnalogCmd(HWND window)
 {
     UpdateShadowList();
-    bool current = Changes == LastRunChanges;
+    bool current = Circuit.Changes == LastRunChanges;
     if (simRunning) {
-        AnalogWaves = 0;
+        Settings.AnalogWaves = 0;
         simRunning = 0;
         HidePlotWindows();
         repaintCircuit();
@@ -258,12 +258,12 @@ void runAnalogCmd(HWND window)
 
 void waveformsDigital()
 {
-    if (Waves && WaveWindow) {
+    if (Settings.Waves && WaveWindow) {
         if (GetWindow(MainhWnd, GW_CHILD) != WaveWindow) {
             BringWindowToTop(WaveWindow);
         } else {
             DestroyWindow(WaveWindow);
-            Waves = 0;
+            Settings.Waves = 0;
         }
     } else {
         WaveWindowMake(hInst);
@@ -272,33 +272,33 @@ void waveformsDigital()
 
 void waveformsAnalog()
 {
-    if (AnalogWaves) {
+    if (Settings.AnalogWaves) {
         simRunning = 0;
-        AnalogWaves = 0;
+        Settings.AnalogWaves = 0;
         HidePlotWindows();
-        if (PlotWindowIndex >= 0)
-            if (HWND plot = PlotWindowAt(PlotWindowIndex)) BringWindowToTop(plot);
+        if (Session.PlotWindowIndex >= 0)
+            if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) BringWindowToTop(plot);
         return;
     }
-    if (Changes != LastRunChanges) {
+    if (Circuit.Changes != LastRunChanges) {
         DisplayMessage(5120, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!(NumPlotWindows() > 0 || (ValidRawFile(1) > 0 && InitAnalogPlots()))) return;
-    AnalogWaves = 1;
+    Settings.AnalogWaves = 1;
     simRunning = 1;
     // Plot windows restored from a circuit file: their probes are placed
     // again, and they stay shown only when they were shown at saving.
-    int32_t flags = PlotWindowFlags(WindowListShadow[0]);
+    int32_t flags = PlotWindowFlags(Trailer.WindowListShadow[0]);
     if (flags & 0x40000) {
         AutoProbe();
         LastRunChanges = 0;
-        Changes = 0;
+        Circuit.Changes = 0;
         if (!(flags & 0x80000)) {
             simRunning = 0;
-            AnalogWaves = 0;
+            Settings.AnalogWaves = 0;
         }
-        SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~0x80000);
+        SetPlotWindowFlags(Trailer.WindowListShadow[0], PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0x80000);
     }
     ShowVisiblePlotWindows();
     repaintCircuit();
@@ -312,11 +312,11 @@ void waveformsAnalog()
 
 void SimulationModeCmd()
 {
-    fAnalogMode = !fAnalogMode;
-    if (fAnalogMode && Trace) {
-        if (Waves && WaveWindow) DestroyWindow(WaveWindow);
-        Waves = 0;
-        Trace = 0;
+    Settings.fAnalogMode = !Settings.fAnalogMode;
+    if (Settings.fAnalogMode && Settings.Trace) {
+        if (Settings.Waves && WaveWindow) DestroyWindow(WaveWindow);
+        Settings.Waves = 0;
+        Settings.Trace = 0;
         drawAllWires();
     }
     CheckTools();
@@ -326,7 +326,7 @@ void SimulationModeCmd()
 void ResetSimulationCmd()
 {
     HDC dc = nullptr;
-    if (IsMainWnd && fShowNodeNumbers) {
+    if (IsMainWnd && Settings.fShowNodeNumbers) {
         GetaDC(MainWnd, &dc);
         DrawWireList(dc, dmErase);
         ReleaseDC(MainWnd, dc);
@@ -353,12 +353,12 @@ void StepSimulationCmd()
 void RunSimulationCmd(HWND window)
 {
     ChangeUndo(usNothing);
-    if (!fAnalogMode) {
+    if (!Settings.fAnalogMode) {
         if (StepCount == -1)
             RunClick();
         else
             StepCount = -1;
-        shiftClick = 0;
+        View.shiftClick = 0;
         DeselectActiveItems();
         toolTail(false);
         return;
@@ -391,16 +391,16 @@ bool AnalogRunTakesClose()
 
 void TraceCmd()
 {
-    Trace = !Trace;
+    Settings.Trace = !Settings.Trace;
     drawAllWires();
-    checkTool(cmdTrace, Trace);
+    checkTool(cmdTrace, Settings.Trace);
     CheckMarkOptions();
 }
 
 void WaveformsCmd()
 {
-    if (Changes == 0) LastRunChanges = 0;
-    if (fAnalogMode)
+    if (Circuit.Changes == 0) LastRunChanges = 0;
+    if (Settings.fAnalogMode)
         waveformsAnalog();
     else
         waveformsDigital();
@@ -413,22 +413,22 @@ void WaveformsCmd()
 
 void SaveCircuitCmd(bool saveAs)
 {
-    if (Changes != 0 && Changes != LastRunChanges) LastRunChanges = kStaleResults;
+    if (Circuit.Changes != 0 && Circuit.Changes != LastRunChanges) LastRunChanges = kStaleResults;
     HWND owner = IsMainWnd ? MainWnd : MainhWnd;
-    if (saveAs && !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true)) return;
+    if (saveAs && !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true)) return;
     if (const char *err = SaveHeaderCircuit())
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     if (LastRunChanges == kStaleResults) {
-        bool shown = fAnalogMode && simRunning;
+        bool shown = Settings.fAnalogMode && simRunning;
         DeletePlotWindows();
         if (shown) {
             probeOrArrow(false);
-            AnalogWaves = 0;
+            Settings.AnalogWaves = 0;
             simRunning = 0;
         }
     }
     if (saveAs || LastRunChanges == kStaleResults) {
-        LastRunChanges = Changes;
+        LastRunChanges = Circuit.Changes;
         DeleteSimFiles();
     }
 }

@@ -97,14 +97,14 @@ void buildAnalogProbeSymbol()
 
 void resetAnalogState()
 {
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis = AnalysisSettings{};
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis = AnalysisSettings{};
     for (int i = 0; i < kPlotWindows; i++) {
         FreeShadowProbes(i);
-        WindowListShadow[i] = PlotWindowRec{};
+        Trailer.WindowListShadow[i] = PlotWindowRec{};
     }
     SetPlotWindowIndex(-2);
-    WavePlotWindowIndex = -2;
+    Session.WavePlotWindowIndex = -2;
     LastRunChanges = 0;
     buildAnalogProbeSymbol();
 }
@@ -114,7 +114,7 @@ bool allocateListHeads()
     bool ok = InitListHeads() && InitScopeList();
     if (!copyObjectListHead) copyObjectListHead = NewObjHead();
     if (!copyWireListHead) copyWireListHead = NewWireHead();
-    MacroObjListPtr = nullptr;
+    Circuit.MacroObjListPtr = nullptr;
     if (!copyTextListHead) copyTextListHead = NewTextHead();
     return ok && copyObjectListHead && copyWireListHead && copyTextListHead;
 }
@@ -150,14 +150,14 @@ void screenMeasures()
 
 void viewDefaults()
 {
-    fShowNodeNumbers = 0;
-    fAutoDesignation = 1;
+    Settings.fShowNodeNumbers = 0;
+    Settings.fAutoDesignation = 1;
     toggleNodeNum = 0;
     selectRect = RECT{};
     hTextFont = nullptr;
-    SimCount = 0;
-    ScaleStep = 25;
-    fAutoStep = 1;
+    Session.SimCount = 0;
+    View.ScaleStep = 25;
+    View.fAutoStep = 1;
     SetCircuitScale(100);
     WireWidth = 1;
     BusWireWidth = 3;
@@ -165,7 +165,7 @@ void viewDefaults()
     PrintColor = 0;
     TempPrint = 0;
     DoMetaStuff = 0;
-    HeaderItems = 0;
+    FileHeader.HeaderItems = 0;
 }
 
 void simulationDefaults()
@@ -173,37 +173,37 @@ void simulationDefaults()
     InitNodeStateRing();
     ScopeStatesXInd = 1;
     SetSimVarsToStopped();
-    SimChanges = 0;
-    Changes = 0;
-    BusLabels = 1;
-    PinDots = 1;
-    AutoRefresh = 1;
-    fAnalogMode = 0;
-    fPropDelays = 0;
-    AnalogWaves = 0;
-    Waves = 0;
-    RepeatOn = 0;
-    Grid = 0;
-    Trace = 0;
-    SimulationSpeed = 10;
-    MacroLevel = 0;
-    MacroNumber = 0;
-    MacroLibOpen = false;
+    Circuit.SimChanges = 0;
+    Circuit.Changes = 0;
+    Settings.BusLabels = 1;
+    Settings.PinDots = 1;
+    Settings.AutoRefresh = 1;
+    Settings.fAnalogMode = 0;
+    Settings.fPropDelays = 0;
+    Settings.AnalogWaves = 0;
+    Settings.Waves = 0;
+    Settings.RepeatOn = 0;
+    Settings.Grid = 0;
+    Settings.Trace = 0;
+    Settings.SimulationSpeed = 10;
+    Circuit.MacroLevel = 0;
+    Circuit.MacroNumber = 0;
+    Library.MacroLibOpen = false;
 }
 
 void fileDefaults()
 {
-    SetReplyPath(&FileName, "UNTITLED.CIR");
-    XOffset = YOffset = 0;
-    ScopeYOffset = 0;
+    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
+    View.XOffset = View.YOffset = 0;
+    View.ScopeYOffset = 0;
     selTextList = nullptr;
 }
 
 void libraryDefaults()
 {
-    SetReplyPath(&ModelLib, "MODEL.DAT");
-    SetReplyPath(&UserLibReply, "USER.LIB");
-    SetReplyPath(&DeviceLibReply, "DEVICE.LIB");
+    SetReplyPath(&Files.ModelLib, "MODEL.DAT");
+    SetReplyPath(&Files.UserLibReply, "USER.LIB");
+    SetReplyPath(&Files.DeviceLibReply, "DEVICE.LIB");
     LastItemNum = 0;
     LastMenuNum = 0;
 }
@@ -221,9 +221,9 @@ void runDefaults()
 
 void lateDefaults()
 {
-    gratsX = gratsY = 10;
-    TitleBox = TitleInfo{};
-    PageBreaks = 0;
+    View.gratsX = View.gratsY = 10;
+    FileHeader.TitleBox = TitleInfo{};
+    Settings.PageBreaks = 0;
     DesiredClipType = 0;
     XmmPrintArea = 215;
     YmmPrintArea = 279;
@@ -273,8 +273,8 @@ void InitTools(HWND frame)
     IDC_PinTool = cursor(10);
     IDC_NameTool = cursor(11);
     IDC_Blank = cursor(12);
-    fToolBox = 0;
-    fToolBar = 1;
+    Settings.fToolBox = 0;
+    Settings.fToolBar = 1;
     CheckMenuItem(hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
     if (hToolBar) ENABLETOOL(hToolBar, cmdPinToolbox, FALSE);
     EnableMenuItem(hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
@@ -293,7 +293,7 @@ const char *InitApps()
     fileDefaults();
     if (!allocateListHeads()) return "malloc error";
     libraryDefaults();
-    if (const char *err = LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead))
+    if (const char *err = LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead))
         return err;
     FillFontRecords();
     runDefaults();
@@ -338,7 +338,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
     SetOpenDim();
     SetSimVarsToStopped();
-    Trace = 0;
+    Settings.Trace = 0;
     ScopeProbePtr = nullptr;
     return true;
 }
@@ -355,7 +355,7 @@ int EditorMessageLoop()
         // While a digital run or step goes on, one tick, then at most one
         // waiting message; typed keys of a selected keyboard device reach it
         // instead of the menu shortcuts.
-        while (!fAnalogMode && (simRunning || StepCount > 0)) {
+        while (!Settings.fAnalogMode && (simRunning || StepCount > 0)) {
             simCircuit();
             if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
             if (msg.message == WM_QUIT) break;

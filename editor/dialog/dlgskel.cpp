@@ -396,7 +396,7 @@ void DrawDeviceInWindow(ObjListNode *device, int mode)
     if (!IsMainWnd || !device || device->level == -1) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
-    DrawObj(dc, device->lib, device, device->x - XOffset, device->y - YOffset, mode);
+    DrawObj(dc, device->lib, device, device->x - View.XOffset, device->y - View.YOffset, mode);
     ReleaseDC(MainWnd, dc);
 }
 

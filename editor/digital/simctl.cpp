@@ -41,7 +41,7 @@ constexpr DWORD kResetShownMs = 300;
 
 void writeRow(int row, int node, NodeState value)
 {
-    if (node > 0 && node <= kMaxNode) NodeStates[row][node] = value;
+    if (node > 0 && node <= kMaxNode) NodeRing.NodeStates[row][node] = value;
 }
 
 // A resistor to ground or supply pulls its other end there (the first rule
@@ -79,16 +79,16 @@ void startDevice(ObjListNode *d)
     switch (d->type) {
     case dtPulser: {
         NodeState q = d->pins[6] != 0 ? High : Low;
-        pinsTo(d, OldState, 3, {q, Inv[q]});
-        pinsTo(d, PrevOldState, 3, {q, Inv[q]});
+        pinsTo(d, NodeRing.OldState, 3, {q, Inv[q]});
+        pinsTo(d, NodeRing.PrevOldState, 3, {q, Inv[q]});
         d->pins[9] = (int16_t)(d->pins[11] != 0 ? -1 : d->pins[7] + 1);
         d->pins[10] = 7;
         break;
     }
-    case dtLS73: pinsTo(d, OldState, 9, {Low, High, Low, High}); break;
-    case dtLS76: pinsTo(d, OldState, 11, {Low, High, Low, High}); break;
-    case dtSupply: pinsTo(d, OldState, 1, {High}); break;
-    case dtGround: pinsTo(d, OldState, 1, {Low}); break;
+    case dtLS73: pinsTo(d, NodeRing.OldState, 9, {Low, High, Low, High}); break;
+    case dtLS76: pinsTo(d, NodeRing.OldState, 11, {Low, High, Low, High}); break;
+    case dtSupply: pinsTo(d, NodeRing.OldState, 1, {High}); break;
+    case dtGround: pinsTo(d, NodeRing.OldState, 1, {Low}); break;
     case dtSequencer: StartDataSeq(d); break;
     case dtRocket:
         d->pins[10] = -1;
@@ -102,7 +102,7 @@ void startDevice(ObjListNode *d)
     case dtElevator:
         for (int w = 15; w <= 18; w++)
             d->pins[w] = 0;
-        pinsTo(d, OldState, 1, {Low, Low, Low, Low});
+        pinsTo(d, NodeRing.OldState, 1, {Low, Low, Low, Low});
         d->pins[18] = (int16_t)DelayWord(d);
         d->pins[20] = 15;
         break;
@@ -113,7 +113,7 @@ void startDevice(ObjListNode *d)
 // The row of the ring position NodeStatesInd + offset.
 int rowAhead(int offset)
 {
-    return RingRow(NodeStatesInd + offset);
+    return RingRow(NodeRing.NodeStatesInd + offset);
 }
 
 // Three-state, open-collector and bidirectional outputs float at Unknown
@@ -214,7 +214,7 @@ int InitializeSimulation()
 {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ChangeUndo(kCommitUndo);
-    SimCount = 0;
+    Session.SimCount = 0;
     SimInProgress = 1;
     showToolButton(cmdReset, TRUE);
     DWORD start = GetTickCount();
@@ -225,22 +225,22 @@ int InitializeSimulation()
     ClearScopeHistories();
     for (int row = 1; row <= kRingRows; row++)
         for (int node = 1; node <= kMaxNode; node++)
-            NodeStates[row][node] = Unknown;
+            NodeRing.NodeStates[row][node] = Unknown;
     lastTick = 0;
     Tick = 0;
     ScopeStatesXInd = 1;
     SetTickRows();
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         startDevice(d);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        if (isResistor(d)) pullResistor(d, OldState);
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (isResistor(d)) pullResistor(d, NodeRing.OldState);
     StartLeds();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         w->savedNode = 0;
         w->flags &= ~0x0F00;
     }
     AdjustNodeNumbersForSwitches();
-    if (Waves && WaveWindow) InvalidateRect(WaveWindow, nullptr, TRUE);
+    if (Settings.Waves && WaveWindow) InvalidateRect(WaveWindow, nullptr, TRUE);
     SetCursor(previous);
     return nodes;
 }
@@ -251,34 +251,34 @@ int InitializeSimulation()
 
 void Set3States()
 {
-    OldState = RingRow(NodeStatesInd - 1);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    NodeRing.OldState = RingRow(NodeRing.NodeStatesInd - 1);
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         presetDevice(d);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!isResistor(d)) continue;
         SetDeviceRows(DelayWord(d));
-        pullResistor(d, NewState);
+        pullResistor(d, NodeRing.NewState);
     }
 }
 
 void DoSimulationTick()
 {
     breakPointReached = andBreak && breakPointSet;
-    SimCount++;
+    Session.SimCount++;
     Set3States();
     UpdateStimulus();
     ScopeListYPtr = ScopeListHead ? ScopeListHead->next : nullptr;
     SetTickRows();
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         SetDeviceRows(DelayWord(d));
         SimulateObject(d);
     }
-    if (Trace) traceWires();
+    if (Settings.Trace) traceWires();
     if (!ScopeProbePtr && ActiveTool == toolProbe) ProbeNodeState();
-    if (Waves) DoWaveDisplay(Tick, WaveWindow);
+    if (Settings.Waves) DoWaveDisplay(Tick, WaveWindow);
     Tick = Tick >= 10 ? 1 : Tick + 1;
     ScopeStatesXInd = ScopeStatesXInd >= kScopeHistory - 1 ? 1 : ScopeStatesXInd + 1;
-    NodeStatesInd = NodeStatesInd >= kRingRows ? 1 : NodeStatesInd + 1;
+    NodeRing.NodeStatesInd = NodeRing.NodeStatesInd >= kRingRows ? 1 : NodeRing.NodeStatesInd + 1;
     if (breakPointReached || StepCount == 1) {
         simRunning = 0;
         showToolButton(cmdRun, FALSE);
@@ -288,7 +288,7 @@ void DoSimulationTick()
     if (StepCount > 0) StepCount--;
     if (toggleNodeNum != 0) {
         ForceNodeState(toggleNodeNum, toggleState);
-        if (Trace) DrawNodeWires(toggleNodeNum, 2);
+        if (Settings.Trace) DrawNodeWires(toggleNodeNum, 2);
         toggleNodeNum = 0;
     }
 }
@@ -297,8 +297,8 @@ void simCircuit()
 {
     DoSimulationTick();
     if (simRunning || StepCount > 0) {
-        if (++pauseCounter >= SimulationSpeed) {
-            if (SimulationSpeed < 10) Delay(1);
+        if (++pauseCounter >= Settings.SimulationSpeed) {
+            if (Settings.SimulationSpeed < 10) Delay(1);
             pauseCounter = 0;
         }
     } else {

@@ -23,7 +23,7 @@ HWND frame()
 
 HWND waveWindowShown()
 {
-    return Waves ? ModelHooks.digital.waveWindow() : nullptr;
+    return Settings.Waves ? ModelHooks.digital.waveWindow() : nullptr;
 }
 
 bool shown(const PlotWindow &rec)
@@ -37,7 +37,7 @@ RECT workArea()
     RECT r{};
     GetClientRect(frame(), &r);
     HWND bar = ModelHooks.app.toolBar();
-    if (fToolBar && bar) {
+    if (Settings.fToolBar && bar) {
         RECT b;
         GetWindowRect(bar, &b);
         r.top += b.bottom - b.top;
@@ -163,7 +163,7 @@ void CascadeWindows()
         next(wave);
         return;
     }
-    int current = PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows ? PlotWindowIndex : -1;
+    int current = Session.PlotWindowIndex >= 0 && Session.PlotWindowIndex < kPlotWindows ? Session.PlotWindowIndex : -1;
     for (int i = 0; i < kPlotWindows; i++) {
         const PlotWindow &rec = WindowList[i];
         if (!shown(rec) || i == current) continue;
@@ -219,7 +219,7 @@ void SelectAnalogWindow(int id)
             continue;
         SetPlotWindowIndex(i);
         rec.windowFlags |= akVisible << 16;
-        if (!AnalogWaves) {
+        if (!Settings.AnalogWaves) {
             SendMessage(f, WM_COMMAND, cmdWaveforms, 0);
             return;
         }

@@ -72,7 +72,7 @@ void PasteCmd()
             ChangeUndo(usPaste);
             ModelHooks.digital.setSimVarsToStopped();
             POINT drop{x, y};
-            PasteTextFields(copyTextListHead, TextListHead, drop, refX, refY);
+            PasteTextFields(copyTextListHead, Circuit.TextListHead, drop, refX, refY);
             if (HDC dc = CircuitDC()) {
                 ShowText(dc, false);
                 ReleaseCircuitDC(dc);
@@ -80,8 +80,8 @@ void PasteCmd()
             PasteWiresAndObjects(copyWireListHead, copyObjectListHead, drop, refX, refY);
             IndicateChange();
         }
-        if (RepeatOn) WaitLeftButtonUp();
-    } while (RepeatOn && (x != 0 || y != 0));
+        if (Settings.RepeatOn) WaitLeftButtonUp();
+    } while (Settings.RepeatOn && (x != 0 || y != 0));
     IndicateChange();
 }
 

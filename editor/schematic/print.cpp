@@ -86,9 +86,9 @@ void restoreColors()
 
 void restoreOffsets()
 {
-    XOffset = tempXOffset;
-    YOffset = tempYOffset;
-    ScopeYOffset = tempScopeYOffset;
+    View.XOffset = tempXOffset;
+    View.YOffset = tempYOffset;
+    View.ScopeYOffset = tempScopeYOffset;
 }
 
 // The zoom, the scroll offsets and the painting state as they were before
@@ -168,7 +168,7 @@ void drawPage(int waveforms)
     HDC dc = job.printer;
     if (!waveforms) {
         ReDraw(dc, false, true);
-    } else if (fAnalogMode && AnalogWaves) {
+    } else if (Settings.fAnalogMode && Settings.AnalogWaves) {
         int index = WaveformPlotIndex();
         HWND plot = SheetHooks.analog.plotWindow(index);
         RECT area{0, 0, 0, 0};
@@ -187,8 +187,8 @@ void printPage(const Pages &g, int column, int row, int waveforms)
     SetMapMode(dc, MM_ISOTROPIC);
     SetWindowExt(dc, g.width, g.height);
     SetViewportExt(dc, g.viewWidth, g.viewHeight);
-    XOffset = g.width * (column - 1);
-    YOffset = g.height * (row - 1);
+    View.XOffset = g.width * (column - 1);
+    View.YOffset = g.height * (row - 1);
     if (StartPage(dc) <= 0) fail(kPrintFailure);
     // Print colours go into the printer's context only: the screen, painted
     // while the dialogs are up and between pages, keeps the user's.
@@ -485,17 +485,17 @@ bool PrintCircuit(HWND window, int waveforms)
         return false;
     }
     static char docName[kPathMax];
-    limitFileName(docName, FileName.path, 30);
+    limitFileName(docName, Files.FileName.path, 30);
     startJob(docName, choice);
     openAbortDialog(docName, choice);
-    tempXOffset = XOffset;
-    tempYOffset = YOffset;
-    tempScopeYOffset = ScopeYOffset;
-    ScopeYOffset = 0;
+    tempXOffset = View.XOffset;
+    tempYOffset = View.YOffset;
+    tempScopeYOffset = View.ScopeYOffset;
+    View.ScopeYOffset = 0;
     job.offsetsKept = true;
     Pages g = pageGeometry(waveforms);
     TempPrint = 1;
-    job.scale = CircuitScale;
+    job.scale = View.CircuitScale;
     SetCircuitScale(100);
     job.zoomKept = true;
     printPages(g, choice, waveforms);

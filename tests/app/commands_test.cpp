@@ -109,13 +109,13 @@ TEST_F(StartedEditor, DisplayMessageAppendsTheNameWhenItFits)
 TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
 {
     SendMessage(MainhWnd, WM_COMMAND, cmdToolBar, 0);
-    EXPECT_FALSE(fToolBar);
+    EXPECT_FALSE(Settings.fToolBar);
     EXPECT_FALSE(Checked(cmdToolBar));
     EXPECT_FALSE(IsWindowVisible(hToolBar));
     // The circuit window moved up under the toolbar's place comes down again.
     MoveWindow(MainWnd, 10, 0, 400, 300, TRUE);
     SendMessage(MainhWnd, WM_COMMAND, cmdToolBar, 0);
-    EXPECT_TRUE(fToolBar);
+    EXPECT_TRUE(Settings.fToolBar);
     EXPECT_TRUE(Checked(cmdToolBar));
     EXPECT_TRUE(IsWindowVisible(hToolBar));
     RECT circuit, bar;
@@ -159,14 +159,14 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
 TEST_F(StartedEditor, NewOnAnUnchangedCircuitAsksNothing)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    Changes = 0;
-    SetReplyPath(&FileName, (dir + "/old.cir").c_str());
+    Circuit.Changes = 0;
+    SetReplyPath(&Files.FileName, (dir + "/old.cir").c_str());
     HWND before = MainWnd;
     plat_clear_message_boxes();
     Stroke('N', true);
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(EmptyCircuit());
-    EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
     EXPECT_TRUE(IsMainWnd);
     EXPECT_NE(MainWnd, before) << "a new circuit window";
 }
@@ -184,7 +184,7 @@ TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
 TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/untitled.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/untitled.cir").c_str());
     int asked = 0;
     plat_set_modal_hook([&](HWND) { asked++; });
     USERMenuCommand(MainhWnd, 4006);
@@ -192,10 +192,10 @@ TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
     EXPECT_EQ(asked, 1) << "the save dialog, cancelled";
     EXPECT_FALSE(fs::exists(dir + "/untitled.cir"));
     // Under a name of its own the circuit is written at once.
-    SetReplyPath(&FileName, (dir + "/mine.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/mine.cir").c_str());
     USERMenuCommand(MainhWnd, 4006);
     EXPECT_TRUE(fs::exists(dir + "/mine.cir"));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
 }
 
 TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
@@ -204,7 +204,7 @@ TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
     PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(ObjListHead, nullptr) << "the lists are freed";
+    EXPECT_EQ(Circuit.ObjListHead, nullptr) << "the lists are freed";
     EXPECT_FALSE(IsMainWnd) << "the circuit window went before the lists";
 }
 
@@ -213,7 +213,7 @@ TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
 TEST_F(StartedEditor, ExitWithChangesFollowsTheAnswer)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/kept.cir").c_str());
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDCANCEL);
     PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
@@ -234,7 +234,7 @@ TEST_F(StartedEditor, ExitWithChangesFollowsTheAnswer)
 TEST_F(StartedEditor, ExitAnsweredNoLeavesTheFileAlone)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/dropped.cir").c_str());
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDNO);
     PostMessage(MainhWnd, WM_COMMAND, cmdExit, 0);
@@ -247,7 +247,7 @@ TEST_F(StartedEditor, ExitAnsweredNoLeavesTheFileAlone)
 TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/kept.cir").c_str());
     plat_answer_message_box("Save changes", IDCANCEL);
     PostMessage(MainhWnd, WM_CLOSE, 0, 0);
     Pump();
@@ -264,7 +264,7 @@ TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
 TEST_F(StartedEditor, ClosingWithNoLeavesTheFileAlone)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/dropped.cir").c_str());
     plat_answer_message_box("Save changes", IDNO);
     PostMessage(MainhWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
@@ -277,9 +277,9 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
     struct {
         int id;
         BOOL *option;
-    } options[] = {{4054, &RepeatOn},   {4055, &AutoRefresh},      {4056, &fAutoDesignation},
-                   {4059, &ArrowWire},  {4089, &PinDots},          {4090, &BusLabels},
-                   {4091, &PageBreaks}, {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
+    } options[] = {{4054, &Settings.RepeatOn},   {4055, &Settings.AutoRefresh},      {4056, &Settings.fAutoDesignation},
+                   {4059, &ArrowWire},  {4089, &Settings.PinDots},          {4090, &Settings.BusLabels},
+                   {4091, &Settings.PageBreaks}, {4092, &Settings.fShowNodeNumbers}, {4093, &Settings.fPropDelays}};
     for (auto &o : options) {
         BOOL before = *o.option;
         USERMenuCommand(MainhWnd, o.id);
@@ -294,7 +294,7 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
 TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
 {
     ObjListNode *package = PlaceDevice("AND", 100, 100);
-    MacroObjListPtr = package;
+    Circuit.MacroObjListPtr = package;
     SelectObjects(package);
     plat_answer_message_box("package will not", IDNO);
     USERMenuCommand(MainhWnd, 4021);
@@ -304,7 +304,7 @@ TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
     USERMenuCommand(MainhWnd, 4021);
     EXPECT_EQ(selObjectList, nullptr) << "Yes deselects the package";
     EXPECT_FALSE(package->flags & ifSelected);
-    MacroObjListPtr = nullptr;
+    Circuit.MacroObjListPtr = nullptr;
 }
 
 TEST_F(StartedEditor, ExportWaveformsNeedsTheWaveformWindow)

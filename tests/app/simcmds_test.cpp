@@ -65,7 +65,7 @@ protected:
         ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
         Pump();
         plat_clear_message_boxes();
-        ASSERT_TRUE(fAnalogMode);
+        ASSERT_TRUE(Settings.fAnalogMode);
         ASSERT_EQ(NumPlotWindows(), 0);
     }
     void TearDown() override
@@ -112,13 +112,13 @@ TEST_F(AnalogRun, RunStartsTheSimulatorWithTheTwoPathsAsArguments)
     EXPECT_EQ(lines(args),
               (std::vector<std::string>{dir + "/my circuit.NET", dir + "/my circuit.RAW"}))
         << "the paths with blanks arrive whole";
-    EXPECT_EQ(LastRunChanges, Changes);
-    EXPECT_EQ(SimChanges, Changes);
-    EXPECT_TRUE(simRunning && AnalogWaves) << "the plots are shown";
+    EXPECT_EQ(LastRunChanges, Circuit.Changes);
+    EXPECT_EQ(Circuit.SimChanges, Circuit.Changes);
+    EXPECT_TRUE(simRunning && Settings.AnalogWaves) << "the plots are shown";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_FALSE(plotsHidden());
-    ASSERT_GE(PlotWindowIndex, 0);
-    EXPECT_NE(WindowList[PlotWindowIndex].traces, nullptr) << "the saved probes are placed again";
+    ASSERT_GE(Session.PlotWindowIndex, 0);
+    EXPECT_NE(WindowList[Session.PlotWindowIndex].traces, nullptr) << "the saved probes are placed again";
     EXPECT_EQ(ActiveTool, toolProbe);
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4066), 1);
     EXPECT_EQ(hMainCursor, IDC_Probe);
@@ -129,13 +129,13 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
     USERMenuCommand(MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
     USERMenuCommand(MainhWnd, 4079);
-    EXPECT_FALSE(simRunning || AnalogWaves);
+    EXPECT_FALSE(simRunning || Settings.AnalogWaves);
     EXPECT_TRUE(plotsHidden());
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, cmdArrow), 1);
     USERMenuCommand(MainhWnd, 4079);
-    EXPECT_TRUE(simRunning && AnalogWaves);
+    EXPECT_TRUE(simRunning && Settings.AnalogWaves);
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
     // After an edit the next Run runs the simulator again.
     USERMenuCommand(MainhWnd, 4079);
@@ -147,13 +147,13 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
 TEST_F(AnalogRun, ResultsStayCurrentAfterManyEdits)
 {
     // A long session counts more edits than 16 bits hold.
-    Changes = 40000;
+    Circuit.Changes = 40000;
     USERMenuCommand(MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
     EXPECT_EQ(LastRunChanges, 40000);
     USERMenuCommand(MainhWnd, 4079); // hide
     USERMenuCommand(MainhWnd, 4079);
-    EXPECT_TRUE(simRunning && AnalogWaves);
+    EXPECT_TRUE(simRunning && Settings.AnalogWaves);
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
 }
 
@@ -165,7 +165,7 @@ TEST_F(AnalogRun, OldResultsWithWarningsAreOfferedFirst)
     USERMenuCommand(MainhWnd, 4079); // hide
     DeletePlotWindows();
     std::ofstream(dir + "/my circuit.ERR") << "warning: a made-up warning\n";
-    Changes = LastRunChanges = 0;
+    Circuit.Changes = LastRunChanges = 0;
     plat_answer_message_box("warnings occured", IDNO);
     USERMenuCommand(MainhWnd, 4079);
     EXPECT_EQ(simulatorRuns(), 1) << "No shows the old results";
@@ -221,10 +221,10 @@ TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
         std::ofstream(dir + "/my circuit" + ext) << "old\n";
     USERMenuCommand(MainhWnd, 4006);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.cir"));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
     EXPECT_EQ(LastRunChanges, 0);
     EXPECT_EQ(NumPlotWindows(), 0) << "the plot windows are deleted";
-    EXPECT_FALSE(simRunning || AnalogWaves);
+    EXPECT_FALSE(simRunning || Settings.AnalogWaves);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
     EXPECT_FALSE(fs::exists(dir + "/my circuit.ERR"));
@@ -283,7 +283,7 @@ void tickWhileRunning(HWND, UINT, UINT id, DWORD)
     }
     RECT update;
     w.painted = !GetUpdateRect(MainWnd, &update, FALSE);
-    w.modeKept = fAnalogMode;
+    w.modeKept = Settings.fAnalogMode;
     KillTimer(nullptr, id);
     if (w.stopKey)
         plat_input_key_stroke(w.stopKey, 0, FALSE, FALSE, FALSE);
@@ -325,7 +325,7 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUser)
         EXPECT_FALSE(running(child));
         EXPECT_FALSE(fs::exists(dir + "/done"));
         // Nothing of the run counts as a result.
-        EXPECT_FALSE(simRunning || AnalogWaves);
+        EXPECT_FALSE(simRunning || Settings.AnalogWaves);
         EXPECT_EQ(NumPlotWindows(), 0);
         EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
         EXPECT_TRUE(plat_message_boxes().empty());
@@ -373,7 +373,7 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
 {
     const std::string circuit = dir + "/my circuit.cir";
     auto r1 = [] {
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             if (std::string(DeviceString(d->s, d->s.desigOffset)) == "R1") return d;
         return (ObjListNode *)nullptr;
     };
@@ -400,7 +400,7 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
     ASSERT_EQ(LoadCircuitFile(MainhWnd, lcOpen, circuit.c_str()), nullptr);
     Pump();
     EXPECT_STREQ(GetDeviceLabel(r1()), "1k");
-    EXPECT_FALSE(simRunning || AnalogWaves) << "no results of the 2k circuit";
+    EXPECT_FALSE(simRunning || Settings.AnalogWaves) << "no results of the 2k circuit";
     EXPECT_EQ(NumPlotWindows(), 0);
     USERMenuCommand(MainhWnd, cmdRun);
     EXPECT_EQ(simulatorRuns(), 3) << "Run runs the circuit shown";
@@ -411,12 +411,12 @@ TEST_F(StartedEditor, AnalogModeWithTraceOnClearsTheTrace)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(MainhWnd, 4080);
-    EXPECT_TRUE(Trace);
+    EXPECT_TRUE(Settings.Trace);
     EXPECT_TRUE(Checked(4080));
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4080), 1);
     USERMenuCommand(MainhWnd, cmdSimMode);
-    EXPECT_TRUE(fAnalogMode);
-    EXPECT_FALSE(Trace);
+    EXPECT_TRUE(Settings.fAnalogMode);
+    EXPECT_FALSE(Settings.Trace);
     EXPECT_FALSE(Checked(4080));
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4080), 0);
 }

@@ -57,12 +57,12 @@ TEST_F(StartedEditor, FramePalettesAndCircuitWindow)
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, 1), cmdPinToolbox) << "the last of the 17 buttons";
     EXPECT_TRUE(Greyed(cmdPinToolbox));
     EXPECT_TRUE(Checked(cmdToolBar));
-    EXPECT_TRUE(fToolBar);
+    EXPECT_TRUE(Settings.fToolBar);
 
     // The pin toolbox: hidden, Pin Left selected, below the toolbar.
     ASSERT_NE(hToolBox, nullptr);
     EXPECT_FALSE(IsWindowVisible(hToolBox));
-    EXPECT_FALSE(fToolBox);
+    EXPECT_FALSE(Settings.fToolBox);
     EXPECT_EQ(ISTOOLSELECTED(hToolBox, cmdPinLeft), 1);
     RECT box;
     GetWindowRect(hToolBox, &box);
@@ -97,24 +97,24 @@ TEST_F(StartedEditor, MenuBarHoldsTheFivePopupsAndTheLibraryMenus)
 
 TEST_F(StartedEditor, GlobalDefaults)
 {
-    EXPECT_EQ(CircuitScale, 100);
-    EXPECT_EQ(SimulationSpeed, 10);
+    EXPECT_EQ(View.CircuitScale, 100);
+    EXPECT_EQ(Settings.SimulationSpeed, 10);
     EXPECT_EQ(stepSize, 1);
     EXPECT_EQ(WireWidth, 1);
     EXPECT_EQ(BusWireWidth, 3);
-    EXPECT_EQ(ScaleStep, 25);
-    EXPECT_TRUE(fAutoStep);
-    EXPECT_TRUE(BusLabels && PinDots && AutoRefresh && fAutoDesignation);
-    EXPECT_FALSE(fAnalogMode || fPropDelays || Grid || Trace || RepeatOn || PageBreaks);
+    EXPECT_EQ(View.ScaleStep, 25);
+    EXPECT_TRUE(View.fAutoStep);
+    EXPECT_TRUE(Settings.BusLabels && Settings.PinDots && Settings.AutoRefresh && Settings.fAutoDesignation);
+    EXPECT_FALSE(Settings.fAnalogMode || Settings.fPropDelays || Settings.Grid || Settings.Trace || Settings.RepeatOn || Settings.PageBreaks);
     EXPECT_FALSE(simRunning);
     EXPECT_EQ(StepCount, -1);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_EQ(hMainCursor, LoadCursor(nullptr, IDC_ARROW));
-    EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
-    EXPECT_STREQ(DeviceLibReply.path + std::strlen(DeviceLibReply.path) - 10, "DEVICE.LIB");
-    EXPECT_STREQ(ModelLib.path, "MODEL.DAT");
-    EXPECT_EQ(PlotWindowIndex, -2);
-    EXPECT_EQ(gratsX, 10);
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
+    EXPECT_STREQ(Files.DeviceLibReply.path + std::strlen(Files.DeviceLibReply.path) - 10, "DEVICE.LIB");
+    EXPECT_STREQ(Files.ModelLib.path, "MODEL.DAT");
+    EXPECT_EQ(Session.PlotWindowIndex, -2);
+    EXPECT_EQ(View.gratsX, 10);
     EXPECT_EQ(XmmPrintArea, 215);
     EXPECT_EQ(YmmPrintArea, 279);
     EXPECT_NEAR(ScreenXRes * GetDeviceCaps(GetDC(nullptr), LOGPIXELSX), 1.0, 1e-9);

@@ -60,7 +60,7 @@ void putLibraryItems(HWND frame)
     }
     libraryPopup = CreatePopupMenu();
     libraryItems = 0;
-    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead; lib = lib->next) {
         if (NameEndsWith(lib->name, '-')) continue;
         char text[kNameLen + 2];
         text[0] = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
@@ -125,11 +125,11 @@ void InteractTest::SetUp()
     InstallHooks();
     ArrowWire = FALSE;
     SnapToGrid = FALSE;
-    RepeatOn = FALSE;
-    shiftClick = FALSE;
+    Settings.RepeatOn = FALSE;
+    View.shiftClick = FALSE;
     SetPlotWindowIndex(-2);
     SetCircuitScale(100);
-    XOffset = YOffset = 0;
+    View.XOffset = View.YOffset = 0;
     Run();
 }
 

@@ -83,7 +83,7 @@ extern const char *(*EditorLoad)(int mode, const char *path);
 std::vector<std::string> LoadMessages();
 
 // The devices of the level in a device list (the circuit's by default).
-int CountDevices(int level, ObjListNode *head = ObjListHead);
+int CountDevices(int level, ObjListNode *head = Circuit.ObjListHead);
 int CountWires(int level);
 int CountTexts();
 
