@@ -102,7 +102,8 @@ FILE *OpenModelLib()
         int problem = openLibrary(Files.ModelLib.path, &stream, 5077, 5047);
         if (!problem) return stream;
         if (!askAgain(problem, Files.ModelLib.path)) return nullptr;
-        if (!GetFile(ModelFrameWindow(), &Files.ModelLib, "Model (*.dat)|*.dat|", 5069, true, false))
+        if (!GetFile(ModelFrameWindow(), &Files.ModelLib, "Model (*.dat)|*.dat|", 5069, true,
+                     false))
             return nullptr;
     }
 }
@@ -134,8 +135,8 @@ FILE *OpenSubCircuitLib(const char *deviceName)
     SetReplyPath(&Files.SubCircuitLib, file.c_str());
     bool problem = file[0] == '*';
     for (;;) {
-        if (problem && !GetFile(ModelFrameWindow(), &Files.SubCircuitLib, "SubCircuit (*.sub)|*.sub|",
-                                5088, true, false))
+        if (problem && !GetFile(ModelFrameWindow(), &Files.SubCircuitLib,
+                                "SubCircuit (*.sub)|*.sub|", 5088, true, false))
             return nullptr;
         FILE *stream;
         int message = openLibrary(Files.SubCircuitLib.path, &stream, 5089, 5090);

@@ -124,7 +124,8 @@ void selObjList(ObjListNode *device)
     ObjListNode *chosen = device;
     if (device->level == -1) {
         chosen = nullptr;
-        for (ObjListNode *d = Circuit.ObjListHead->next; d != device && d != Circuit.ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != device && d != Circuit.ObjListHead;
+             d = d->next)
             if (d->level != -1) chosen = d;
     }
     // A device already selected (another faulty part of the same macro) is

@@ -456,9 +456,12 @@ struct DisplayGroup {
     int defaultId; // show and hide follow it
 };
 const DisplayGroup kGroups[] = {
-    {&Settings.fShowDeviceName, &Settings.fHideDeviceName, 10206},   {&Settings.fShowDeviceLabel, &Settings.fHideDeviceLabel, 10209},
-    {&Settings.fShowDesignation, &Settings.fHideDesignation, 10212}, {&Settings.fShowPackage, &Settings.fHidePackage, 10215},
-    {&Settings.fShowPinNames, &Settings.fHidePinNames, 10234},       {&Settings.fShowPinNumbers, &Settings.fHidePinNumbers, 10231},
+    {&Settings.fShowDeviceName, &Settings.fHideDeviceName, 10206},
+    {&Settings.fShowDeviceLabel, &Settings.fHideDeviceLabel, 10209},
+    {&Settings.fShowDesignation, &Settings.fHideDesignation, 10212},
+    {&Settings.fShowPackage, &Settings.fHidePackage, 10215},
+    {&Settings.fShowPinNames, &Settings.fHidePinNames, 10234},
+    {&Settings.fShowPinNumbers, &Settings.fHidePinNumbers, 10231},
 };
 
 void checkGroup(HWND dialog, const DisplayGroup &g, int choice)

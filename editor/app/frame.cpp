@@ -46,7 +46,8 @@ void paint(HWND frame)
 void activatePlotCaption()
 {
     if (Session.PlotWindowIndex >= 0)
-        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
+        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex))
+            SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 // Shift with the Zoom tool shows whether a click zooms out (down) or in (up).
@@ -87,7 +88,8 @@ void keyboardDevice(WPARAM wParam)
 // out from under it when it comes back.
 void toolBarSwitch(HWND frame)
 {
-    CheckMenuItem(FrameMenu(), cmdToolBar, MF_BYCOMMAND | (Settings.fToolBar ? MF_UNCHECKED : MF_CHECKED));
+    CheckMenuItem(FrameMenu(), cmdToolBar,
+                  MF_BYCOMMAND | (Settings.fToolBar ? MF_UNCHECKED : MF_CHECKED));
     Settings.fToolBar = !Settings.fToolBar;
     if (!hToolBar) return;
     if (Settings.fToolBar && IsMainWnd) {

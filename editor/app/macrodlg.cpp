@@ -208,7 +208,8 @@ void startUtilities(HWND dialog)
 
 void saveMacro(HWND dialog)
 {
-    if (Circuit.Changes == 0 && DisplayMessage(5002, MB_YESNO | MB_ICONQUESTION) == IDYES) IndicateChange();
+    if (Circuit.Changes == 0 && DisplayMessage(5002, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        IndicateChange();
     if (AskSaveChanges(IsMainWnd ? MainWnd : MainhWnd, utilityName.c_str()) == IDYES) {
         SetReplyPath(&Files.FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
@@ -311,7 +312,8 @@ void startCopier(HWND dialog)
 
 void reloadLibrary(FileReply *macroLib)
 {
-    if (const char *error = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead)) warn(error);
+    if (const char *error = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead))
+        warn(error);
 }
 
 void openFrom(HWND dialog)
@@ -332,13 +334,15 @@ void openFrom(HWND dialog)
 void openTo(HWND dialog, bool open)
 {
     toName.clear();
-    if (!GetMacroFile(dialog, &Files.MacroToLib, idToName, idToList, open)) Files.MacroToLib.path[0] = 0;
+    if (!GetMacroFile(dialog, &Files.MacroToLib, idToName, idToList, open))
+        Files.MacroToLib.path[0] = 0;
 }
 
 void copyMacro(HWND dialog)
 {
     if (!ExpandMacroDevice(dialog, &Files.MacroFromLib, fromName.c_str(), nullptr)) return;
-    if (const char *error = SaveMacroCircuit(dialog, false, &Files.MacroToLib, false, toName.c_str()))
+    if (const char *error =
+            SaveMacroCircuit(dialog, false, &Files.MacroToLib, false, toName.c_str()))
         warn(error);
     else
         GetMacroNamesFromFile(dialog, &Files.MacroToLib, idToList);
@@ -462,8 +466,8 @@ void drawSelectedPin(int mode)
     if (!IsMainWnd) return;
     HDC dc;
     GetaDC(MainWnd, &dc);
-    DrawPin(dc, selPinObjPtr, selPinNum, selPinObjPtr->x - View.XOffset, selPinObjPtr->y - View.YOffset,
-            mode);
+    DrawPin(dc, selPinObjPtr, selPinNum, selPinObjPtr->x - View.XOffset,
+            selPinObjPtr->y - View.YOffset, mode);
     ReleaseDC(MainWnd, dc);
 }
 

@@ -340,8 +340,10 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
     // The operating-point window is an owned pop-up: taking the tool lets
     // the frame look active, so its caption is shown active again. Plot
     // windows that are children of the frame keep their own caption.
-    if (Session.PlotWindowIndex >= 0 && AnalysisWindowIndex(0, akOperatingPoint) == Session.PlotWindowIndex)
-        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
+    if (Session.PlotWindowIndex >= 0 &&
+        AnalysisWindowIndex(0, akOperatingPoint) == Session.PlotWindowIndex)
+        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex))
+            SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 /* ---------------------------------------------------------------------------
@@ -372,7 +374,8 @@ void forgetDevice(ObjListNode *device)
 void SelectScopeProbe()
 {
     bool removed = false;
-    for (ObjListNode *prev = Circuit.ObjListHead, *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead;) {
+    for (ObjListNode *prev = Circuit.ObjListHead, *d = Circuit.ObjListHead->next;
+         d != Circuit.ObjListHead;) {
         ObjListNode *next = d->next;
         if (isProbe(d)) {
             prev->next = next;
@@ -388,7 +391,8 @@ void SelectScopeProbe()
     if (ScopeProbePtr) {
         ScopeProbePtr = nullptr;
     } else {
-        for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead; lib = lib->next) {
+        for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+             lib = lib->next) {
             if (lib->type != dtScope) continue;
             IndicateChange();
             // A scope placed from a record without a name is labelled "Probe".

@@ -47,7 +47,8 @@ constexpr int kTitleKept = 33;
 
 char *titleField(int i)
 {
-    char *fields[5] = {FileHeader.TitleBox.title, FileHeader.TitleBox.drawnBy, FileHeader.TitleBox.startDate, FileHeader.TitleBox.lastDate,
+    char *fields[5] = {FileHeader.TitleBox.title, FileHeader.TitleBox.drawnBy,
+                       FileHeader.TitleBox.startDate, FileHeader.TitleBox.lastDate,
                        FileHeader.TitleBox.comments};
     return fields[i];
 }
@@ -55,7 +56,8 @@ char *titleField(int i)
 void startTitle(HWND dialog)
 {
     const int radio[3] = {idNoTitle, idFirstPage, idAllPages};
-    if (FileHeader.TitleBox.mode >= 0 && FileHeader.TitleBox.mode <= 2) CheckDlgButton(dialog, radio[FileHeader.TitleBox.mode], 1);
+    if (FileHeader.TitleBox.mode >= 0 && FileHeader.TitleBox.mode <= 2)
+        CheckDlgButton(dialog, radio[FileHeader.TitleBox.mode], 1);
     for (int i = 0; i < 5; i++)
         SetDlgItemText(dialog, idTitle + i, titleField(i));
 }

@@ -31,8 +31,8 @@ bool hasString(const ObjListNode *d, int16_t offset)
 
 OSErr SaveCircuitTitle(int16_t refNum)
 {
-    std::string line =
-        std::string(Circuit.MacroObjListPtr ? "Macro " : "") + "Circuit: " + Files.FileName.path + "\r\n";
+    std::string line = std::string(Circuit.MacroObjListPtr ? "Macro " : "") +
+                       "Circuit: " + Files.FileName.path + "\r\n";
     return FSWrite(refNum, (int32_t)line.size(), line.data());
 }
 
@@ -65,7 +65,8 @@ bool notListed(const ObjListNode *d)
     case dtMacroOut:
     case dtFrame: return true;
     default:
-        return d->level == -1 || d == Circuit.MacroObjListPtr || (d->flags & (ifDeleted | ifNoPartsList));
+        return d->level == -1 || d == Circuit.MacroObjListPtr ||
+               (d->flags & (ifDeleted | ifNoPartsList));
     }
 }
 
@@ -105,7 +106,8 @@ OSErr writePartsList(int16_t ref)
     if (!err) err = SaveCircuitTitle(ref);
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         d->flags |= kListMark;
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !err; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !err;
+         d = d->next) {
         if (!(d->flags & kListMark)) continue;
         d->flags &= ~kListMark;
         if (!notListed(d)) err = writeGroup(ref, d);

@@ -298,7 +298,8 @@ void waveformsAnalog()
             simRunning = 0;
             Settings.AnalogWaves = 0;
         }
-        SetPlotWindowFlags(Trailer.WindowListShadow[0], PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0x80000);
+        SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                           PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0x80000);
     }
     ShowVisiblePlotWindows();
     repaintCircuit();
@@ -415,7 +416,8 @@ void SaveCircuitCmd(bool saveAs)
 {
     if (Circuit.Changes != 0 && Circuit.Changes != LastRunChanges) LastRunChanges = kStaleResults;
     HWND owner = IsMainWnd ? MainWnd : MainhWnd;
-    if (saveAs && !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true)) return;
+    if (saveAs && !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", 5071, false, true))
+        return;
     if (const char *err = SaveHeaderCircuit())
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     if (LastRunChanges == kStaleResults) {

@@ -293,7 +293,8 @@ const char *InitApps()
     fileDefaults();
     if (!allocateListHeads()) return "malloc error";
     libraryDefaults();
-    if (const char *err = LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead))
+    if (const char *err =
+            LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead))
         return err;
     FillFontRecords();
     runDefaults();

@@ -68,7 +68,8 @@ int seqNext(const ObjListNode *d, int address)
 
 void redrawDevice(ObjListNode *d)
 {
-    if (d->level != -1 && IsMainWnd) DrawObj(nullptr, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, 0);
+    if (d->level != -1 && IsMainWnd)
+        DrawObj(nullptr, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, 0);
 }
 
 // Moves a contact by itself: nets apart, the new position, nets joined again.
@@ -390,7 +391,8 @@ void ToggleNodeState()
 int16_t ProbeNodeState()
 {
     POINT mouse;
-    if (!IsMainWnd || Settings.fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse)) return 2;
+    if (!IsMainWnd || Settings.fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse))
+        return 2;
     return ProbeNodeStateAt(mouse);
 }
 

@@ -159,7 +159,8 @@ void drawTickNumber(HDC dc, int x, int y, long count)
 ObjListNode *nthScopeDevice(int n, ObjListNode **before)
 {
     ObjListNode *prev = Circuit.ObjListHead;
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; prev = d, d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead;
+         prev = d, d = d->next)
         if (ScopeHasRecord(d) && --n == 0) {
             if (before) *before = prev;
             return d;
@@ -532,7 +533,8 @@ void LabelWaveWindow(HDC dc)
     SetBkMode(dc, TRANSPARENT);
     ScopeListNode *r = ScopeListHead->next;
     int k = 0;
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && r != ScopeListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && r != ScopeListHead;
+         d = d->next) {
         if (!ScopeHasRecord(d)) continue;
         int y = lowLevel(++k);
         r->labelBox = RECT{13, y - CCHeight, 6 * CCWidth + 13, y};

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-
 bool KnownCircuitVersion(float version)
 {
     // Versions are compared as doubles, as the record conversions compare
@@ -57,7 +56,7 @@ int deviceImageSize(bool fromMacroLib)
     if (fromMacroLib)
         return Library.MacroInputFileVersion > 4    ? kDevImage
                : Library.MacroInputFileVersion == 4 ? kDevImageV4
-                                            : kDevImageV3;
+                                                    : kDevImageV3;
     double v = FileHeader.InputFileVersion;
     return v > 3.39 ? kDevImage : v > 3.29 ? kDevImageV4 : kDevImageV3;
 }
@@ -131,7 +130,8 @@ void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib
         }
     }
     if (!device->lib) return;
-    bool old = fromMacroLib ? Library.MacroInputFileVersion < 4 : (double)FileHeader.InputFileVersion < 3.29;
+    bool old = fromMacroLib ? Library.MacroInputFileVersion < 4
+                            : (double)FileHeader.InputFileVersion < 3.29;
     if (old) {
         CopyLibDeviceData(device, device->lib);
         device->flags = NameEndsWith(device->lib->name, '~') ? 0x1000 : 0x1080;
@@ -442,7 +442,8 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     m.devices.clear();
     m.wires.clear();
     readDevices(b, macroName, m);
-    int16_t macroNumber = b.objs->next != b.objs ? b.objs->next->macroNumber : (int16_t)Circuit.MacroNumber;
+    int16_t macroNumber =
+        b.objs->next != b.objs ? b.objs->next->macroNumber : (int16_t)Circuit.MacroNumber;
     if (!b.failed()) readWires(b, macroNumber, m);
     if (!b.failed()) b.err = ReadText(b.ref, b.texts, macroNumber);
     if (macroBody) MacroEndBody();
@@ -692,7 +693,8 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
     // with its body: bytes after it are a trailer its version field denies,
     // or records of other sizes.
     if (read.bodyRead) {
-        OSErr trailerErr = (double)FileHeader.InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
+        OSErr trailerErr =
+            (double)FileHeader.InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
         read.trailerRead = !trailerErr;
         if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
         if (trailerErr) {
@@ -747,8 +749,8 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     }
     if (merge) {
         if (read.bodyRead)
-            AppendLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead, record.objs, record.wires,
-                        record.texts);
+            AppendLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead,
+                        record.objs, record.wires, record.texts);
         FreeCircuitRecord(record);
     }
     if (read.bodyRead) ModelHooks.digital.buildScopeList();
@@ -774,7 +776,8 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
                                                    read.devicesLeftOut, path)});
     // The circuit on the sheet is not what the file holds: saving it over
     // the file needs the user to choose the file again.
-    if (!merge) SetReplyPath(&FileHeader.DamagedFile, error.empty() && !leftOut ? "" : Files.FileName.path);
+    if (!merge)
+        SetReplyPath(&FileHeader.DamagedFile, error.empty() && !leftOut ? "" : Files.FileName.path);
     lastError = error;
     return lastError.empty() ? nullptr : lastError.c_str();
 }

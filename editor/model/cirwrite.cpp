@@ -178,7 +178,8 @@ OSErr writeDevices(int16_t refNum)
         if (saved(o->level, o->flags)) count++;
     if (count > INT16_MAX) return paramErr;
     OSErr err = WriteI16(refNum, (int16_t)count);
-    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead && !err; o = o->next) {
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead && !err;
+         o = o->next) {
         if (!saved(o->level, o->flags)) continue;
         char name[kNameLen] = {};
         if (o->lib) std::memcpy(name, o->lib->name, kNameLen);
@@ -200,7 +201,8 @@ OSErr writeWires(int16_t refNum, const Positions &pos)
         if (saved(w->level, w->flags)) count++;
     if (count > INT16_MAX) return paramErr;
     OSErr err = WriteI16(refNum, (int16_t)count);
-    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+         w = w->next) {
         if (!saved(w->level, w->flags)) continue;
         ImageWriter img;
         EncodeWire(img, *w);
@@ -210,7 +212,8 @@ OSErr writeWires(int16_t refNum, const Positions &pos)
         img.i16((int16_t)pos.of(w->endWire));
         err = WriteImage(refNum, img);
     }
-    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+         w = w->next) {
         if (!saved(w->level, w->flags)) continue;
         ImageWriter img;
         int32_t k = 0;
@@ -251,8 +254,9 @@ OSErr WriteTrailer(int16_t refNum)
     std::memcpy(analysis, Trailer.CircuitAnalysis.image, kAnalysisSize);
     putI32(analysis + 6, pointerMark(Trailer.CircuitAnalysis.optionsText));
     w.raw(analysis, kAnalysisSize);
-    size_t optionsLen =
-        Trailer.CircuitAnalysis.optionsText ? std::strlen(Trailer.CircuitAnalysis.optionsText) + 1 : 0;
+    size_t optionsLen = Trailer.CircuitAnalysis.optionsText
+                            ? std::strlen(Trailer.CircuitAnalysis.optionsText) + 1
+                            : 0;
     if (optionsLen > INT16_MAX) return paramErr;
     w.i16((int16_t)optionsLen);
     w.raw(Trailer.CircuitAnalysis.optionsText, optionsLen);
@@ -334,7 +338,10 @@ const char *SaveHeaderCircuit()
     if (!err) bodyError = SaveCircuitOnly(ref);
     if (!err && !bodyError) err = WriteTrailer(ref);
     // A failed body stops the move as a failed header or trailer write does.
-    OSErr done = FSCommitTemp(ref, temp, Files.FileName.path, err ? err : bodyError ? ioErr : noErr);
+    OSErr done = FSCommitTemp(ref, temp, Files.FileName.path,
+                              err         ? err
+                              : bodyError ? ioErr
+                                          : noErr);
     if (err || bodyError || done)
         return err ? OSErrToStr(err) : bodyError ? bodyError : OSErrToStr(done);
     FileHeader.SavedWindows = h;

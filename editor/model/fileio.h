@@ -44,7 +44,7 @@ struct FileReply {
 
 // The files the editor works on.
 struct FilesState {
-    FileReply FileName{"UNTITLED.CIR"};     // the circuit file; "UNTITLED.CIR" when new
+    FileReply FileName{"UNTITLED.CIR"}; // the circuit file; "UNTITLED.CIR" when new
     FileReply DeviceLibReply{"DEVICE.LIB"};
     FileReply UserLibReply{"USER.LIB"};
     FileReply ModelLib{"MODEL.DAT"};

@@ -68,7 +68,7 @@ int libImageSize(bool fromMacroLib)
     if (fromMacroLib)
         return Library.MacroInputFileVersion >= 5   ? kLibImage
                : Library.MacroInputFileVersion == 4 ? kLibImageV4
-                                            : kLibImageV3;
+                                                    : kLibImageV3;
     double v = Library.DeviceLibVersion;
     return v > 3.39 ? kLibImage : v > 0 ? kLibImageV4 : kLibImageV3;
 }
@@ -99,9 +99,9 @@ OSErr ReadUserLibStart(int16_t refNum, int16_t *count)
     if (!err) err = FSRead(refNum, 22, heading);
     // A version this program never wrote decides record sizes it cannot
     // know: reading on would lose what the library holds.
-    if (err == eofErr ||
-        (!err && (std::memcmp(heading, kUserLibHeading, 22) != 0 || *count < 0 ||
-                  Library.MacroInputFileVersion < 1 || Library.MacroInputFileVersion > MacroOutputFileVersion)))
+    if (err == eofErr || (!err && (std::memcmp(heading, kUserLibHeading, 22) != 0 || *count < 0 ||
+                                   Library.MacroInputFileVersion < 1 ||
+                                   Library.MacroInputFileVersion > MacroOutputFileVersion)))
         return badFormatErr;
     return err;
 }
@@ -239,8 +239,9 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     if (!ValidFileHeading(ref, kDeviceLibHeading)) return fail("Invalid DEVICE.LIB file");
     MakePathAbsolute(reply);
     ModelBeginWait();
-    int16_t *geometry[6] = {&Library.PinXLength,      &Library.PinYLength,    &Library.BubbleXDiameter,
-                            &Library.BubbleYDiameter, &Library.BubbleXRadius, &Library.BubbleYRadius};
+    int16_t *geometry[6] = {&Library.PinXLength,      &Library.PinYLength,
+                            &Library.BubbleXDiameter, &Library.BubbleYDiameter,
+                            &Library.BubbleXRadius,   &Library.BubbleYRadius};
     OSErr err = noErr;
     for (int16_t *g : geometry) {
         int16_t v;
@@ -388,8 +389,8 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
     ImageWriter w;
     w.raw(kDeviceLibVerHeading, 24);
     w.f32(version);
-    for (int16_t g :
-         {Library.PinXLength, Library.PinYLength, Library.BubbleXDiameter, Library.BubbleYDiameter, Library.BubbleXRadius, Library.BubbleYRadius})
+    for (int16_t g : {Library.PinXLength, Library.PinYLength, Library.BubbleXDiameter,
+                      Library.BubbleYDiameter, Library.BubbleXRadius, Library.BubbleYRadius})
         w.i16(g);
     OSErr err = WriteImage(ref, w);
     for (ObjLibNode *lib = head->next; lib != head && !err; lib = lib->next) {

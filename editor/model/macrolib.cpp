@@ -15,7 +15,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace {
 
 std::string errorText;
@@ -113,7 +112,7 @@ OSErr copyBody(int16_t in, LibOut *out)
         if (out && !out->err) out->err = FSWrite(out->ref, kNameLen, name);
         int stored;
         if (OSErr err = Library.MacroInputFileVersion >= 5 ? copyDevice(in, out, &stored)
-                                                   : convertDevice(in, out, name, &stored))
+                                                           : convertDevice(in, out, name, &stored))
             return err;
         if (stored)
             if (OSErr err = copyBytes(in, out, stored)) return err;
@@ -237,9 +236,9 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             return "Before a macro can be saved you must\rdo a 'Define New Macro' command.";
         moveToFront(Circuit.MacroObjListPtr);
         replaceName = Circuit.MacroObjListPtr->lib->name;
-        insertName = !name.empty()              ? name
+        insertName = !name.empty()                      ? name
                      : Circuit.MacroObjListPtr->name[0] ? std::string(Circuit.MacroObjListPtr->name)
-                                                : replaceName;
+                                                        : replaceName;
     }
     ModelHooks.sheet.changeUndo();
     int64_t size = fileSize(macroLib->path);

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 // Names of the macros whose bodies are being read, outermost first; a macro
@@ -115,8 +114,8 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
     ObjListNode *objTail = b.objsTail;
     WireListNode *wireTail = ListTail(b.wires);
     TextNode *textTail = ListTail(b.texts);
-    bool ok = ReadCircuit(*b.messages, b.macroLib, b.place, Library.UserLibRefNum, device->x, device->y,
-                          b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
+    bool ok = ReadCircuit(*b.messages, b.macroLib, b.place, Library.UserLibRefNum, device->x,
+                          device->y, b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
     if (!ok) {
         // What the failed read appended goes again.
         FreeListAfter(b.objs, objTail);

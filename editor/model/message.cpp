@@ -127,7 +127,8 @@ bool untitled(const char *path)
 bool SaveNeedsName()
 {
     return untitled(Files.FileName.path) ||
-           (FileHeader.DamagedFile.path[0] && std::strcmp(FileHeader.DamagedFile.path, Files.FileName.path) == 0);
+           (FileHeader.DamagedFile.path[0] &&
+            std::strcmp(FileHeader.DamagedFile.path, Files.FileName.path) == 0);
 }
 
 /* ---------------------------------------------------------------------------

@@ -64,7 +64,8 @@ bool InitListHeads()
     if (!Circuit.WireListHead) Circuit.WireListHead = NewWireHead();
     if (!Circuit.TextListHead) Circuit.TextListHead = NewTextHead();
     if (!Circuit.ObjLibListHead) Circuit.ObjLibListHead = NewLibHead();
-    return Circuit.ObjListHead && Circuit.WireListHead && Circuit.TextListHead && Circuit.ObjLibListHead;
+    return Circuit.ObjListHead && Circuit.WireListHead && Circuit.TextListHead &&
+           Circuit.ObjLibListHead;
 }
 
 /* ---------------------------------------------------------------------------

@@ -23,11 +23,11 @@ struct ObjLibNode;
 constexpr int kMinCircuitScale = 10, kMaxCircuitScale = 2000;
 
 struct ViewState {
-    int16_t CircuitScale = 100; // zoom in percent, 10..2000; set by SetCircuitScale only
-    int16_t fAutoStep = 1;      // zoom through the fixed series (else by ScaleStep)
-    int16_t ScaleStep = 25;     // zoom step in percent
-    int XOffset = 0, YOffset = 0; // sheet scroll position in world units
-    int ScopeYOffset = 0;         // waveform window scroll position
+    int16_t CircuitScale = 100;       // zoom in percent, 10..2000; set by SetCircuitScale only
+    int16_t fAutoStep = 1;            // zoom through the fixed series (else by ScaleStep)
+    int16_t ScaleStep = 25;           // zoom step in percent
+    int XOffset = 0, YOffset = 0;     // sheet scroll position in world units
+    int ScopeYOffset = 0;             // waveform window scroll position
     int16_t gratsX = 10, gratsY = 10; // grid pitch in world units
     BOOL shiftClick = FALSE;          // Shift was held at the current click
 };
@@ -48,8 +48,8 @@ struct SettingsState {
          fShowDeviceLabel = FALSE, fHideDeviceLabel = FALSE, fShowDesignation = FALSE,
          fHideDesignation = FALSE, fShowPackage = FALSE, fHidePackage = FALSE,
          fShowPinNames = FALSE, fHidePinNames = FALSE, fShowPinNumbers = FALSE,
-         fHidePinNumbers = FALSE, fShowNodeNumbers = FALSE, BusLabels = FALSE,
-         PageBreaks = FALSE, Grid = FALSE, PinDots = FALSE;
+         fHidePinNumbers = FALSE, fShowNodeNumbers = FALSE, BusLabels = FALSE, PageBreaks = FALSE,
+         Grid = FALSE, PinDots = FALSE;
     BOOL fToolBar = FALSE, fToolBox = FALSE, fAnalogMode = FALSE, fPropDelays = FALSE,
          AutoRefresh = FALSE, RepeatOn = FALSE;
     BOOL Waves = FALSE, Trace = FALSE; // digital waveform window shown; wire states traced

@@ -20,8 +20,8 @@ constexpr int kRingRows = 16;
 
 // Row of ring position p, for p from -1 to 32: IndexTable[p]. Positions -1
 // and 0, then 1..16, then 17..32.
-inline constexpr int16_t IndexTableArray[34] = {15, 16, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                11, 12, 13, 14, 15, 16, 1,  2,  3,  4,  5,  6,
+inline constexpr int16_t IndexTableArray[34] = {15, 16, 1,  2,  3,  4,  5,  6,  7,  8, 9, 10,
+                                                11, 12, 13, 14, 15, 16, 1,  2,  3,  4, 5, 6,
                                                 7,  8,  9,  10, 11, 12, 13, 14, 15, 16};
 inline constexpr const int16_t *IndexTable = IndexTableArray + 1;
 

@@ -163,7 +163,9 @@ void CascadeWindows()
         next(wave);
         return;
     }
-    int current = Session.PlotWindowIndex >= 0 && Session.PlotWindowIndex < kPlotWindows ? Session.PlotWindowIndex : -1;
+    int current = Session.PlotWindowIndex >= 0 && Session.PlotWindowIndex < kPlotWindows
+                      ? Session.PlotWindowIndex
+                      : -1;
     for (int i = 0; i < kPlotWindows; i++) {
         const PlotWindow &rec = WindowList[i];
         if (!shown(rec) || i == current) continue;

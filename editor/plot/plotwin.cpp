@@ -376,7 +376,8 @@ void InitializePlotWindow()
 
 int InitPlot(HINSTANCE instance)
 {
-    if (plotWinOffset >= kPlotWindows || Session.PlotWindowIndex < 0 || Session.PlotWindowIndex >= kPlotWindows)
+    if (plotWinOffset >= kPlotWindows || Session.PlotWindowIndex < 0 ||
+        Session.PlotWindowIndex >= kPlotWindows)
         return 0;
     int n = ++plotWinOffset;
     PlotWindow &rec = WindowList[Session.PlotWindowIndex];

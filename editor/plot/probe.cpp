@@ -557,7 +557,8 @@ void UpdateShadowList()
 void AutoProbe()
 {
     const int32_t pending = akRestorePending << 16;
-    SetPlotWindowFlags(Trailer.WindowListShadow[0], PlotWindowFlags(Trailer.WindowListShadow[0]) | pending);
+    SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                       PlotWindowFlags(Trailer.WindowListShadow[0]) | pending);
     for (int i = 0; i < kPlotWindows; i++) {
         // A record saved without a window carries nothing to put back.
         if (PlotWindowHandleWord(Trailer.WindowListShadow[i]) == 0) continue;
@@ -573,5 +574,6 @@ void AutoProbe()
         if (shown) repaintNow(rec.window);
         if (Session.PlotWindowIndex < 0) SetPlotWindowIndex(i);
     }
-    SetPlotWindowFlags(Trailer.WindowListShadow[0], PlotWindowFlags(Trailer.WindowListShadow[0]) & ~pending);
+    SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                       PlotWindowFlags(Trailer.WindowListShadow[0]) & ~pending);
 }

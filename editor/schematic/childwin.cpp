@@ -38,7 +38,8 @@ void activeCaption(HWND w)
 
 HWND plotWindow()
 {
-    return Session.PlotWindowIndex >= 0 ? SheetHooks.analog.plotWindow(Session.PlotWindowIndex) : nullptr;
+    return Session.PlotWindowIndex >= 0 ? SheetHooks.analog.plotWindow(Session.PlotWindowIndex)
+                                        : nullptr;
 }
 
 bool mouseInClient(HWND w)
@@ -390,15 +391,17 @@ int AskSaveChanges(HWND owner, const char *macroName)
                 MessageBox(owner, q.c_str(), "Macro Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
-            error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false, macroName ? macroName : "");
+            error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
+                                     macroName ? macroName : "");
     } else {
         if (EmptyCircuit()) return IDNO;
-        std::string q = FormatMessageText("Save changes to the circuit:\r'%s'", Files.FileName.path);
+        std::string q =
+            FormatMessageText("Save changes to the circuit:\r'%s'", Files.FileName.path);
         answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             if (SaveNeedsName() &&
-                !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|", 5071, false,
-                                        true))
+                !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|", 5071,
+                                        false, true))
                 return IDCANCEL;
             if (Circuit.SimChanges != Circuit.Changes) DeleteSimFiles();
             error = SaveHeaderCircuit();

@@ -146,7 +146,9 @@ bool multimeterClick(POINT p, DWORD time)
 // The macro symbol under definition, when there is one.
 ObjListNode *definingSymbol()
 {
-    return Circuit.MacroObjListPtr && IsMacroType(Circuit.MacroObjListPtr->type) ? Circuit.MacroObjListPtr : nullptr;
+    return Circuit.MacroObjListPtr && IsMacroType(Circuit.MacroObjListPtr->type)
+               ? Circuit.MacroObjListPtr
+               : nullptr;
 }
 
 // The pin of the macro symbol under definition within 3 units; 0 when none.
@@ -341,11 +343,14 @@ bool labelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
     };
     const Label labels[3] = {
         {&s.labelBox, s.labelOffset,
-         labelShown(s.labelOffset, Settings.fShowDeviceLabel, Settings.fHideDeviceLabel, d->flags, ifShowLabel)},
+         labelShown(s.labelOffset, Settings.fShowDeviceLabel, Settings.fHideDeviceLabel, d->flags,
+                    ifShowLabel)},
         {&s.desigBox, s.desigOffset,
-         labelShown(s.desigOffset, Settings.fShowDesignation, Settings.fHideDesignation, d->flags, ifShowDesig)},
+         labelShown(s.desigOffset, Settings.fShowDesignation, Settings.fHideDesignation, d->flags,
+                    ifShowDesig)},
         {&s.packageBox, s.packageOffset,
-         labelShown(s.packageOffset, Settings.fShowPackage, Settings.fHidePackage, d->flags, ifShowPackage)},
+         labelShown(s.packageOffset, Settings.fShowPackage, Settings.fHidePackage, d->flags,
+                    ifShowPackage)},
     };
     for (const Label &l : labels) {
         if (!l.shown) continue;

@@ -279,7 +279,8 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
         last->next = d;
         d->next = list;
         last = d;
-        if (dc && d->level != -1) DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmNormal);
+        if (dc && d->level != -1)
+            DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmNormal);
     }
     ReleaseCircuitDC(dc);
     pasteObjectListHead = nullptr;
@@ -453,8 +454,8 @@ void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, 
     ConnectWiresToWires(wires);
     ConnectWiresToObjects(wires);
     // Macros placed later take numbers above the pasted ones.
-    Circuit.MacroNumber =
-        std::max<int32_t>(Circuit.MacroNumber, largestMacroNumber(wires, largestMacroNumber(devices, 0)));
+    Circuit.MacroNumber = std::max<int32_t>(
+        Circuit.MacroNumber, largestMacroNumber(wires, largestMacroNumber(devices, 0)));
     LinkAndDisposePasteObjectList(devices);
     LinkAndDisposePasteWireList(wires);
     NilCopyObjectClonePtrs(objCopyHead);
@@ -479,7 +480,8 @@ int16_t NextAvailableMacroNumberO()
 
 void MakeMacroNumbersInPasteListsUnique(WireListNode *wires, ObjListNode *devices)
 {
-    int16_t largest = largestMacroNumber(Circuit.WireListHead, largestMacroNumber(Circuit.ObjListHead, 0));
+    int16_t largest =
+        largestMacroNumber(Circuit.WireListHead, largestMacroNumber(Circuit.ObjListHead, 0));
     int smallest = kNoMacroNumber;
     for (ObjListNode *d = devices->next; d != devices; d = d->next)
         smallest = std::min<int>(smallest, d->macroNumber);
@@ -553,7 +555,8 @@ void GetPasteMinMax(TextNode *texts, ObjListNode *devices, WireListNode *wires, 
         if (!d->lib) continue;
         RECT r;
         DetermineObjectsRect(d, d->x - View.XOffset, d->y - View.YOffset, &r, true);
-        take(r.left + View.XOffset, r.top + View.YOffset, r.right + View.XOffset, r.bottom + View.YOffset);
+        take(r.left + View.XOffset, r.top + View.YOffset, r.right + View.XOffset,
+             r.bottom + View.YOffset);
     }
     for (WireListNode *w = wires->next; w != wires; w = w->next)
         if (shown(w->level, w->flags))
@@ -579,7 +582,8 @@ void DrawCopyObjectList(HDC dc, ObjListNode *head, int x, int y, int refX, int r
 {
     for (ObjListNode *d = head->next; d != head; d = d->next)
         if (d->level != -1 && !(d->flags & ifDeleted))
-            DrawObj(dc, d->lib, d, d->x - View.XOffset + x - refX, d->y - View.YOffset + y - refY, dmOutline);
+            DrawObj(dc, d->lib, d, d->x - View.XOffset + x - refX, d->y - View.YOffset + y - refY,
+                    dmOutline);
 }
 
 void DrawCopyWireList(HDC dc, WireListNode *head, int x, int y, int refX, int refY)

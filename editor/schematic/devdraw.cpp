@@ -22,9 +22,14 @@ ObjListNode *KeyNodePtr;
 bool DeviceTextShown(const ObjListNode *d, int text)
 {
     switch (text) {
-    case dtxPackage: return !Settings.fHidePackage && (Settings.fShowPackage || (d->flags & ifShowPackage));
-    case dtxDesignation: return !Settings.fHideDesignation && (Settings.fShowDesignation || (d->flags & ifShowDesig));
-    case dtxLabel: return !Settings.fHideDeviceLabel && (Settings.fShowDeviceLabel || (d->flags & ifShowLabel));
+    case dtxPackage:
+        return !Settings.fHidePackage && (Settings.fShowPackage || (d->flags & ifShowPackage));
+    case dtxDesignation:
+        return !Settings.fHideDesignation &&
+               (Settings.fShowDesignation || (d->flags & ifShowDesig));
+    case dtxLabel:
+        return !Settings.fHideDeviceLabel &&
+               (Settings.fShowDeviceLabel || (d->flags & ifShowLabel));
     default: return false;
     }
 }

@@ -130,7 +130,8 @@ struct PinGeometry {
 PinGeometry geometry(const LibPin &p, bool bubble, int nameWidth, int h)
 {
     int px = p.x, py = p.y, w = nameWidth;
-    int bxd = Library.BubbleXDiameter, byd = Library.BubbleYDiameter, bxr = Library.BubbleXRadius, byr = Library.BubbleYRadius;
+    int bxd = Library.BubbleXDiameter, byd = Library.BubbleYDiameter, bxr = Library.BubbleXRadius,
+        byr = Library.BubbleYRadius;
     int pxl = Library.PinXLength, pyl = Library.PinYLength;
     // A pin name stands kInset inside the body edge the pin meets, so that no
     // rotation of its font cell lays it on the outline.
@@ -166,10 +167,11 @@ void drawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
                   bool bubble, int number, int x, int y)
 {
     bool textOnly = p.direction == 'x';
-    bool showName =
-        textOnly || Settings.fShowPinNames || (!Settings.fHidePinNames && (device->flags & ifShowPinNames));
+    bool showName = textOnly || Settings.fShowPinNames ||
+                    (!Settings.fHidePinNames && (device->flags & ifShowPinNames));
     bool showNumber = !textOnly && number != 0 &&
-                      (Settings.fShowPinNumbers || (!Settings.fHidePinNumbers && (device->flags & ifShowPinNumbers)));
+                      (Settings.fShowPinNumbers ||
+                       (!Settings.fHidePinNumbers && (device->flags & ifShowPinNumbers)));
     int16_t savedMirror = Mirror;
     if (showName && p.name[0]) {
         int nx = g.nameX + x;

@@ -260,7 +260,8 @@ int WireAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, WireLi
         for (XYPair *a = w->vertices; a && a->next; a = a->next) {
             segment++;
             const XYPair *b = a->next;
-            int ax = a->x - View.XOffset, ay = a->y - View.YOffset, bx = b->x - View.XOffset, by = b->y - View.YOffset;
+            int ax = a->x - View.XOffset, ay = a->y - View.YOffset, bx = b->x - View.XOffset,
+                by = b->y - View.YOffset;
             int sdir = ax == bx ? 2 : 1;
             RECT r = normalised(ax, ay, bx, by);
             if (!wiring)
@@ -290,7 +291,8 @@ int WireSegmentAtXY(POINT p, WireListNode **wire, XYPair **from, XYPair **to, in
         if (!Eligible(w)) continue;
         for (XYPair *a = w->vertices; a && a->next; a = a->next) {
             XYPair *b = a->next;
-            RECT r = normalised(a->x - View.XOffset, a->y - View.YOffset, b->x - View.XOffset, b->y - View.YOffset);
+            RECT r = normalised(a->x - View.XOffset, a->y - View.YOffset, b->x - View.XOffset,
+                                b->y - View.YOffset);
             grow(&r, kHitTolerance, kHitTolerance);
             if (!PtWithin(r, p)) continue;
             *wire = w;

@@ -183,7 +183,8 @@ ObjLibNode *packageSymbol(int style, const char **error)
 {
     const char *name = templateName(style);
     ObjLibNode *from = nullptr;
-    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead && name; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead && name;
+         l = l->next)
         if (std::strcmp(l->name, name) == 0) {
             from = l;
             break;
@@ -248,7 +249,8 @@ const char *DefineNewMacroDevice(int style, const char *macroName)
     }
     Library.MacroNotSavedPtr = lib;
     Circuit.MacroObjListPtr = Circuit.ObjListHead->next;
-    std::snprintf(Circuit.MacroObjListPtr->name, sizeof Circuit.MacroObjListPtr->name, "%s", macroName);
+    std::snprintf(Circuit.MacroObjListPtr->name, sizeof Circuit.MacroObjListPtr->name, "%s",
+                  macroName);
     Circuit.MacroObjListPtr->type = lib->type;
     IndicateChange();
     return nullptr;
@@ -276,8 +278,8 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
     ModelBeginWait();
     FileHeader.InputFileVersion = kMacroFileVersion;
     ReadMessages messages;
-    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, View.XOffset, View.YOffset, name, Circuit.ObjListHead,
-                            Circuit.WireListHead, Circuit.TextListHead);
+    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, View.XOffset, View.YOffset, name,
+                            Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     ShowMessages(window, messages);
     if (!read || Circuit.ObjListHead->next == Circuit.ObjListHead) {
         ModelEndWait();

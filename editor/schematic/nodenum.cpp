@@ -226,7 +226,8 @@ void namedNets(const std::string &list, char separator, bool power)
 
 void otherNets()
 {
-    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !tooLarge; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !tooLarge;
+         w = w->next) {
         if (w->node != 0) continue;
         ConnectWire(w->next, w, 0);
         NextNodeNumber++;
@@ -249,7 +250,8 @@ bool skipsUnconnected(int type)
 
 void unconnectedPins()
 {
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !tooLarge; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !tooLarge;
+         d = d->next) {
         if (skipsUnconnected(d->type)) continue;
         int pins = pinListLength(d);
         for (int i = 1; i <= pins; i++) {

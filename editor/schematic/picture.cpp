@@ -100,7 +100,8 @@ HWND copiedWaveforms(bool *analog)
 {
     *analog = Settings.fAnalogMode && Settings.AnalogWaves;
     if (*analog) return SheetHooks.analog.plotWindow(WaveformPlotIndex());
-    if (Settings.Waves && ModelHooks.digital.scopeRecordCount() > 0) return ModelHooks.digital.waveWindow();
+    if (Settings.Waves && ModelHooks.digital.scopeRecordCount() > 0)
+        return ModelHooks.digital.waveWindow();
     return nullptr;
 }
 
@@ -326,7 +327,8 @@ int DoCopy(int what, int waveforms)
     } else {
         size = circuitArea(what);
     }
-    Offsets saved = waveforms ? Offsets{View.XOffset, View.YOffset, View.ScopeYOffset} : zeroOffsets();
+    Offsets saved =
+        waveforms ? Offsets{View.XOffset, View.YOffset, View.ScopeYOffset} : zeroOffsets();
     HDC window;
     GetaDC(MainWnd, &window);
     int format = DesiredClipType == 1 || DesiredClipType == 2 ? DesiredClipType : 0;

@@ -52,7 +52,8 @@ POINT oldPoint(const ObjListNode *d, const OldPins &old, int pin, int dx, int dy
 POINT oldBase(const ObjListNode *d, const OldPins &old, int pin)
 {
     const LibPin &p = d->lib->pinTable[pin];
-    int bx = p.kind == '+' ? Library.BubbleXDiameter : 0, by = p.kind == '+' ? Library.BubbleYDiameter : 0;
+    int bx = p.kind == '+' ? Library.BubbleXDiameter : 0,
+        by = p.kind == '+' ? Library.BubbleYDiameter : 0;
     int dx = 0, dy = 0;
     switch (p.direction) {
     case 'l': dx = Library.PinXLength + bx; break;

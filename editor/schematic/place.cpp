@@ -188,8 +188,9 @@ ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int col
     ModelBeginWait();
     IndicateChange();
     ReadMessages messages;
-    bool read = ReadCircuit(messages, &Files.UserLibReply, false, 0, x, y, View.XOffset, View.YOffset, name,
-                            Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
+    bool read =
+        ReadCircuit(messages, &Files.UserLibReply, false, 0, x, y, View.XOffset, View.YOffset, name,
+                    Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     ShowMessages(MainWnd, messages);
     ObjListNode *symbol = lastObj->next;
     // Only a complete read with a symbol is placed; a failed one takes away

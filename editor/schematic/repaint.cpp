@@ -94,7 +94,7 @@ void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, 
     int extentX = 0, extentY = 0;
     if (waveforms) {
         HWND w = Settings.AnalogWaves ? SheetHooks.analog.plotWindow(Session.PlotWindowIndex)
-                             : ModelHooks.digital.waveWindow();
+                                      : ModelHooks.digital.waveWindow();
         RECT r{0, 0, 0, 0};
         if (w) GetClientRect(w, &r);
         extentX = r.right;
@@ -212,8 +212,8 @@ void DrawTitleBoxes(HDC dc, bool printing)
     for (int row = 1; row <= rows; row++)
         for (int column = 1; column <= columns; column++, page++) {
             if (FileHeader.TitleBox.mode == 1 && page > 1) break;
-            titleBoxAt(dc, column * pw - w - View.XOffset, row * ph - h - View.YOffset - 2, w, h, tm.tmHeight,
-                       lines, page, total);
+            titleBoxAt(dc, column * pw - w - View.XOffset, row * ph - h - View.YOffset - 2, w, h,
+                       tm.tmHeight, lines, page, total);
         }
     SelectObject(dc, oldFont);
     DeleteObject(font);

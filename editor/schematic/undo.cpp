@@ -317,14 +317,16 @@ void BuildUndoMoveWireList(WireListNode *wire, ObjListNode *device)
 {
     const char *err = nullptr;
     if (device) {
-        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+             w = w->next)
             if (w->startDev == device || w->endDev == device) err = AddToUndoMoveWireList(w);
     } else if (wire) {
         err = AddToUndoMoveWireList(wire);
         if (!err) err = AddToUndoMoveWireList(wire->startWire);
         if (!err) err = AddToUndoMoveWireList(wire->endWire);
         // The wires whose ends lie on it are carried along by the drag.
-        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+             w = w->next)
             if (w->startWire == wire || w->endWire == wire) err = AddToUndoMoveWireList(w);
     }
     if (err) SheetOutOfMemory();
@@ -413,10 +415,11 @@ void CreateUndoCopyLists()
 {
     ClearLists(undoCopyWireListHead, undoCopyObjectListHead, undoCopyTextListHead);
     // The copies lie where the originals do.
-    WireListNode *wires = DuplicateWireList(copyWireListHead, 0, 0, View.XOffset, View.YOffset, false, false);
-    ObjListNode *devices =
-        wires ? DuplicateObjectList(copyObjectListHead, 0, 0, View.XOffset, View.YOffset, false, false)
-              : nullptr;
+    WireListNode *wires =
+        DuplicateWireList(copyWireListHead, 0, 0, View.XOffset, View.YOffset, false, false);
+    ObjListNode *devices = wires ? DuplicateObjectList(copyObjectListHead, 0, 0, View.XOffset,
+                                                       View.YOffset, false, false)
+                                 : nullptr;
     if (wires && devices) {
         ConnectWiresToWires(wires);
         ConnectWiresToObjects(wires);

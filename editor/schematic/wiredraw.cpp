@@ -62,9 +62,10 @@ bool isBus(const WireListNode *w)
 
 int16_t stateColour(int node)
 {
-    NodeState s = node > 0 && node <= kMaxNode && NodeRing.OldState >= 0 && NodeRing.OldState < kNodeRows
-                      ? NodeRing.NodeStates[NodeRing.OldState][node]
-                      : Unknown;
+    NodeState s =
+        node > 0 && node <= kMaxNode && NodeRing.OldState >= 0 && NodeRing.OldState < kNodeRows
+            ? NodeRing.NodeStates[NodeRing.OldState][node]
+            : Unknown;
     return DefinedColors[s == Low ? ciLow : s == High ? ciHigh : ciThreeState];
 }
 
@@ -188,7 +189,8 @@ void dot(HDC dc, int x, int y, int code)
     int16_t penFlag, brushFlag;
     HPEN pen = PenPat(dc, code, &penFlag);
     HBRUSH brush = BrushPat(dc, code, &brushFlag);
-    Ellipse(dc, x - Library.BubbleXRadius + 1, y - Library.BubbleYRadius + 1, x + Library.BubbleXRadius, y + Library.BubbleYRadius);
+    Ellipse(dc, x - Library.BubbleXRadius + 1, y - Library.BubbleYRadius + 1,
+            x + Library.BubbleXRadius, y + Library.BubbleYRadius);
     RestoreBrush(dc, brush, brushFlag);
     RestorePen(dc, pen, penFlag);
 }
@@ -223,8 +225,8 @@ void drawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
     } else {
         const XYPair *p, *q;
         if (dotWanted(w->startWire, w->startDev))
-            DotConnection(dc, w->vertices->x - View.XOffset + dx, w->vertices->y - View.YOffset + dy, dot, w,
-                          1);
+            DotConnection(dc, w->vertices->x - View.XOffset + dx,
+                          w->vertices->y - View.YOffset + dy, dot, w, 1);
         if (endPoints(w, 2, &p, &q) && dotWanted(w->endWire, w->endDev))
             DotConnection(dc, p->x - View.XOffset + dx, p->y - View.YOffset + dy, dot, w, 2);
     }
@@ -234,11 +236,14 @@ void drawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
 void drawWireListAs(HDC dc, int mode)
 {
     if (Settings.Trace && activeNow) {
-        int prev = NodeRing.PrevOldState >= 0 && NodeRing.PrevOldState < kNodeRows ? NodeRing.PrevOldState : 0;
+        int prev = NodeRing.PrevOldState >= 0 && NodeRing.PrevOldState < kNodeRows
+                       ? NodeRing.PrevOldState
+                       : 0;
         int now = NodeRing.OldState >= 0 && NodeRing.OldState < kNodeRows ? NodeRing.OldState : 0;
         for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
             int n = w->node > 0 && w->node <= kMaxNode ? w->node : 0;
-            if (live(w) && (nodesSwitched || NodeRing.NodeStates[prev][n] != NodeRing.NodeStates[now][n]))
+            if (live(w) &&
+                (nodesSwitched || NodeRing.NodeStates[prev][n] != NodeRing.NodeStates[now][n]))
                 drawWireAs(dc, w, mode, 0, 0);
         }
         nodesSwitched = 0;

@@ -62,7 +62,8 @@ protected:
     {
         RECT r;
         DetermineObjectsRect(d, d->x, d->y, &r, false);
-        POINT p = ViewToScreen((r.left + r.right) / 2 - View.XOffset, (r.top + r.bottom) / 2 - View.YOffset);
+        POINT p = ViewToScreen((r.left + r.right) / 2 - View.XOffset,
+                               (r.top + r.bottom) / 2 - View.YOffset);
         for (int i = 0; i < 2; i++) {
             plat_input_click(p.x, p.y);
             Pump();

@@ -278,7 +278,8 @@ TEST_F(Analyses, TheDialogStoresTheFieldsAndClearsTheProbeCard)
     int before = Circuit.Changes;
     EXPECT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
     EXPECT_EQ(Circuit.Changes, before + 1);
-    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), amOperatingPoint | amDcSweep | amAcSweep);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses),
+              amOperatingPoint | amDcSweep | amAcSweep);
     EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afFlags), 0) << "the .PROBE bit is cleared";
     EXPECT_EQ(AnalysisSource(Trailer.CircuitAnalysis, afDcSource1), "v1");
     EXPECT_FLOAT_EQ(AnalysisValue(Trailer.CircuitAnalysis, afDcStep1), 0.002f);

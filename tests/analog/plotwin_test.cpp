@@ -365,7 +365,8 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
     ASSERT_EQ(NumPlotWindows(), 0);
     // The loader marks in the first record a restore pending and the plots
     // shown at saving; those state bits aside, the records are as read.
-    SetPlotWindowFlags(Trailer.WindowListShadow[0], PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0xC0000);
+    SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                       PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0xC0000);
     ASSERT_EQ(SaveHeaderCircuit(), nullptr);
     // The six records, each with no probes, end the file.
     const size_t records = kPlotWindows * (kPlotWindowSize + 2);

@@ -208,7 +208,8 @@ void KeepDevices(const std::vector<std::string> &names)
         }
         lib = next;
     }
-    ASSERT_EQ(WriteDeviceLibrary("DEVICE.LIB", Library.DeviceLibVersion, Circuit.ObjLibListHead), noErr);
+    ASSERT_EQ(WriteDeviceLibrary("DEVICE.LIB", Library.DeviceLibVersion, Circuit.ObjLibListHead),
+              noErr);
     DisposeOfObjLibList(Circuit.ObjLibListHead);
 }
 

@@ -277,9 +277,11 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
     struct {
         int id;
         BOOL *option;
-    } options[] = {{4054, &Settings.RepeatOn},   {4055, &Settings.AutoRefresh},      {4056, &Settings.fAutoDesignation},
-                   {4059, &ArrowWire},  {4089, &Settings.PinDots},          {4090, &Settings.BusLabels},
-                   {4091, &Settings.PageBreaks}, {4092, &Settings.fShowNodeNumbers}, {4093, &Settings.fPropDelays}};
+    } options[] = {{4054, &Settings.RepeatOn},         {4055, &Settings.AutoRefresh},
+                   {4056, &Settings.fAutoDesignation}, {4059, &ArrowWire},
+                   {4089, &Settings.PinDots},          {4090, &Settings.BusLabels},
+                   {4091, &Settings.PageBreaks},       {4092, &Settings.fShowNodeNumbers},
+                   {4093, &Settings.fPropDelays}};
     for (auto &o : options) {
         BOOL before = *o.option;
         USERMenuCommand(MainhWnd, o.id);

@@ -50,7 +50,9 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
     const char *err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
     ASSERT_EQ(err, nullptr) << err;
     for (int round = 0; round < 2; round++) {
-        EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead), nullptr);
+        EXPECT_EQ(
+            LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+            nullptr);
         // Every library device and the macro; 24 items to a menu.
         EXPECT_EQ(LastItemNum, menuCount());
         EXPECT_EQ(LastMenuNum, (LastItemNum + 23) / 24);
@@ -92,7 +94,8 @@ TEST_F(StartedEditor, MenusSplitEvery24ItemsUpToTen)
     EXPECT_EQ(GetMenuItemCount(bar), 5 + 10);
     EXPECT_EQ(menuText(bar, 14), "L10");
     // The shipped menus again.
-    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead), nullptr);
+    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+              nullptr);
     EXPECT_EQ(GetMenuItemCount(GetMenu(MainhWnd)), 5 + LastMenuNum);
 }
 

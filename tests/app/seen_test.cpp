@@ -235,7 +235,8 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
     EXPECT_EQ(wires[8], (Points{{120, 220}, {150, 220}, {150, 230}, {160, 230}}));
     EXPECT_EQ(wires[9], (Points{{120, 260}, {160, 260}, {160, 250}}));
     EXPECT_EQ(wires[10].front(), (std::pair<int, int>{240, 240}));
-    EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0) << "a second pass moves nothing";
+    EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0)
+        << "a second pass moves nothing";
 
     ASSERT_EQ(LoadCircuitFile(MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()), nullptr);
     Pump();

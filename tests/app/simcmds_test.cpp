@@ -118,7 +118,8 @@ TEST_F(AnalogRun, RunStartsTheSimulatorWithTheTwoPathsAsArguments)
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_FALSE(plotsHidden());
     ASSERT_GE(Session.PlotWindowIndex, 0);
-    EXPECT_NE(WindowList[Session.PlotWindowIndex].traces, nullptr) << "the saved probes are placed again";
+    EXPECT_NE(WindowList[Session.PlotWindowIndex].traces, nullptr)
+        << "the saved probes are placed again";
     EXPECT_EQ(ActiveTool, toolProbe);
     EXPECT_EQ(ISTOOLSELECTED(hToolBar, 4066), 1);
     EXPECT_EQ(hMainCursor, IDC_Probe);

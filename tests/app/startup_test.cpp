@@ -104,14 +104,17 @@ TEST_F(StartedEditor, GlobalDefaults)
     EXPECT_EQ(BusWireWidth, 3);
     EXPECT_EQ(View.ScaleStep, 25);
     EXPECT_TRUE(View.fAutoStep);
-    EXPECT_TRUE(Settings.BusLabels && Settings.PinDots && Settings.AutoRefresh && Settings.fAutoDesignation);
-    EXPECT_FALSE(Settings.fAnalogMode || Settings.fPropDelays || Settings.Grid || Settings.Trace || Settings.RepeatOn || Settings.PageBreaks);
+    EXPECT_TRUE(Settings.BusLabels && Settings.PinDots && Settings.AutoRefresh &&
+                Settings.fAutoDesignation);
+    EXPECT_FALSE(Settings.fAnalogMode || Settings.fPropDelays || Settings.Grid || Settings.Trace ||
+                 Settings.RepeatOn || Settings.PageBreaks);
     EXPECT_FALSE(simRunning);
     EXPECT_EQ(StepCount, -1);
     EXPECT_EQ(ActiveTool, toolArrow);
     EXPECT_EQ(hMainCursor, LoadCursor(nullptr, IDC_ARROW));
     EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
-    EXPECT_STREQ(Files.DeviceLibReply.path + std::strlen(Files.DeviceLibReply.path) - 10, "DEVICE.LIB");
+    EXPECT_STREQ(Files.DeviceLibReply.path + std::strlen(Files.DeviceLibReply.path) - 10,
+                 "DEVICE.LIB");
     EXPECT_STREQ(Files.ModelLib.path, "MODEL.DAT");
     EXPECT_EQ(Session.PlotWindowIndex, -2);
     EXPECT_EQ(View.gratsX, 10);

@@ -323,7 +323,8 @@ TEST_F(DeviceDataTest, CircuitDisplayDataSetsTheShowAndHidePairs)
     Command(4095);
     EXPECT_EQ(checked, (std::vector<UINT>{1, 1, 1}));
     EXPECT_TRUE(Settings.fHideDeviceName && !Settings.fShowDeviceName);
-    EXPECT_TRUE(Settings.fShowDeviceLabel && Settings.fShowDesignation && Settings.fShowPackage && Settings.fShowPinNames);
+    EXPECT_TRUE(Settings.fShowDeviceLabel && Settings.fShowDesignation && Settings.fShowPackage &&
+                Settings.fShowPinNames);
     EXPECT_FALSE(Settings.fHidePackage);
     EXPECT_TRUE(Settings.fShowPinNumbers && !Settings.fHidePinNumbers);
     Script reset({{"Circuit Display Data", [](HWND w) {
@@ -331,7 +332,8 @@ TEST_F(DeviceDataTest, CircuitDisplayDataSetsTheShowAndHidePairs)
                        Click(w, IDOK);
                    }}});
     Command(4095);
-    for (BOOL f : {Settings.fShowDeviceName, Settings.fHideDeviceName, Settings.fShowPinNames, Settings.fHidePinNumbers})
+    for (BOOL f : {Settings.fShowDeviceName, Settings.fHideDeviceName, Settings.fShowPinNames,
+                   Settings.fHidePinNumbers})
         EXPECT_FALSE(f);
 }
 

@@ -193,7 +193,9 @@ TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
     EXPECT_TRUE(inLibrary("Alpha"));
     EXPECT_FALSE(inLibrary("Beta"));
     // The file agrees: read again, Beta is gone.
-    ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead), nullptr);
+    ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply,
+                            Circuit.ObjLibListHead),
+              nullptr);
     EXPECT_FALSE(inLibrary("Beta"));
     EXPECT_TRUE(inLibrary("Alpha"));
 }

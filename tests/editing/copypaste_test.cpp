@@ -31,8 +31,8 @@ protected:
     std::vector<ObjListNode *> Newest(int count)
     {
         std::vector<ObjListNode *> v;
-        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && (int)v.size() < count;
-             d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next;
+             d != Circuit.ObjListHead && (int)v.size() < count; d = d->next)
             v.push_back(d);
         return v;
     }

@@ -160,7 +160,8 @@ TEST_F(Macros, SavedToTheLibraryAndExpandedAgain)
     EXPECT_EQ(w->startPin, 2);
     // An untouched copy of the record stands before the one being edited.
     ObjLibNode *first = nullptr;
-    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead && !first; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead && !first;
+         l = l->next)
         if (std::strcmp(l->name, "MYMAC") == 0) first = l;
     EXPECT_NE(first, Circuit.MacroObjListPtr->lib);
     EXPECT_EQ(first->next, Circuit.MacroObjListPtr->lib);

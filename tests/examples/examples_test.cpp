@@ -282,7 +282,8 @@ void CheckTerminal()
         keyboard->pins[10] = 1; // a key, as the frame stores it
         keyboard->pins[11] = c;
         simCircuit();
-        EXPECT_EQ(NodeRing.NodeStates[RingRow(NodeRing.NodeStatesInd - 2)][PinNode(keyboard, 8)], High);
+        EXPECT_EQ(NodeRing.NodeStates[RingRow(NodeRing.NodeStatesInd - 2)][PinNode(keyboard, 8)],
+                  High);
         int cursor = display->pins[10];
         simCircuit();
         EXPECT_NE(display->pins[10], cursor) << c;

@@ -60,7 +60,8 @@ void putLibraryItems(HWND frame)
     }
     libraryPopup = CreatePopupMenu();
     libraryItems = 0;
-    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead; lib = lib->next) {
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+         lib = lib->next) {
         if (NameEndsWith(lib->name, '-')) continue;
         char text[kNameLen + 2];
         text[0] = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';

@@ -41,7 +41,8 @@ protected:
     WireListNode *OnlyWire()
     {
         EXPECT_EQ(CountWires(0), 1);
-        return Circuit.WireListHead->next != Circuit.WireListHead ? Circuit.WireListHead->next : nullptr;
+        return Circuit.WireListHead->next != Circuit.WireListHead ? Circuit.WireListHead->next
+                                                                  : nullptr;
     }
 };
 

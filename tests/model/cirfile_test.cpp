@@ -394,8 +394,12 @@ void ExpectOnlyWholeRecords(const char *what)
     };
     for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         EXPECT_NE(w->vertices, nullptr) << what;
-        EXPECT_TRUE(listed(Circuit.ObjListHead, w->startDev) && listed(Circuit.ObjListHead, w->endDev)) << what;
-        EXPECT_TRUE(listed(Circuit.WireListHead, w->startWire) && listed(Circuit.WireListHead, w->endWire)) << what;
+        EXPECT_TRUE(listed(Circuit.ObjListHead, w->startDev) &&
+                    listed(Circuit.ObjListHead, w->endDev))
+            << what;
+        EXPECT_TRUE(listed(Circuit.WireListHead, w->startWire) &&
+                    listed(Circuit.WireListHead, w->endWire))
+            << what;
     }
     for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next) {
         ASSERT_NE(t->text, nullptr) << what;

@@ -162,7 +162,8 @@ TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
 
 TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
 {
-    ASSERT_EQ(WriteDeviceLibrary((dir + "/COPY.LIB").c_str(), Library.DeviceLibVersion, Circuit.ObjLibListHead),
+    ASSERT_EQ(WriteDeviceLibrary((dir + "/COPY.LIB").c_str(), Library.DeviceLibVersion,
+                                 Circuit.ObjLibListHead),
               noErr);
     EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
     EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
@@ -481,7 +482,8 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         c.damage(f);
         WriteFileBytes(dir + "/USER.LIB", f);
         SetReplyPath(&Files.DeviceLibReply, BuiltDeviceLib().c_str());
-        const char *err = ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead);
+        const char *err = ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply,
+                                        Circuit.ObjLibListHead);
         EXPECT_STREQ(err ? err : "", "Invalid USER.LIB file") << c.what;
         // The writer refuses it too, saving or deleting, and leaves it as
         // it is.
@@ -517,14 +519,16 @@ TEST_F(Libraries, LoadLibWithoutTheApplicationReadsTheLibrariesAndBuildsNoMenus)
         return now;
     };
     DisposeOfObjLibList(Circuit.ObjLibListHead);
-    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead), nullptr);
+    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+              nullptr);
     // Every record back, the macro with its circuit, the menu ids as read.
     EXPECT_EQ(loaded(), read);
     EXPECT_EQ(Lib("AMP")->origin, 3);
     HWND frame = MakeFrameWindow();
     ASSERT_NE(frame, nullptr);
     DisposeOfObjLibList(Circuit.ObjLibListHead);
-    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead), nullptr);
+    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+              nullptr);
     EXPECT_EQ(loaded(), read);
     EXPECT_EQ(GetMenu(frame), nullptr);
 }

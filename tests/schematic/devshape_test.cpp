@@ -64,7 +64,8 @@ double OutlineDistance(const ShapeNode &s, double px, double py)
 std::vector<ObjLibNode *> DrawnDevices()
 {
     std::vector<ObjLibNode *> all;
-    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead; lib = lib->next)
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+         lib = lib->next)
         if (lib->type != dtPicture && lib->shapes) all.push_back(lib);
     return all;
 }
@@ -114,7 +115,8 @@ TEST_F(DeviceDrawing, EveryPinTipOnTheGridInEveryRotation)
     View.XOffset = 30;
     View.YOffset = -20;
     int checked = 0;
-    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead; lib = lib->next) {
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+         lib = lib->next) {
         if (lib->type == dtPicture) continue;
         for (int rotation : rotations) {
             DisposeOfCircuit();
@@ -158,7 +160,8 @@ protected:
         EXPECT_NE(d, nullptr);
         if (!d) return {};
         Settings.fHideDeviceName = Settings.fHidePinNames = !texts;
-        Settings.fHidePinNumbers = Settings.fHideDesignation = Settings.fHidePackage = Settings.fHideDeviceLabel = TRUE;
+        Settings.fHidePinNumbers = Settings.fHideDesignation = Settings.fHidePackage =
+            Settings.fHideDeviceLabel = TRUE;
         SetCircuitScale(scale);
         // The device in the middle of the window.
         View.XOffset = static_cast<int16_t>(-400 * 100 / scale);

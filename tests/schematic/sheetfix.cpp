@@ -103,7 +103,8 @@ POINT PinTip(ObjListNode *d, int pin)
 {
     const LibPin &p = d->lib->pinTable[pin];
     int x = d->x + p.x, y = d->y + p.y;
-    int bx = p.kind == '+' ? Library.BubbleXDiameter : 0, by = p.kind == '+' ? Library.BubbleYDiameter : 0;
+    int bx = p.kind == '+' ? Library.BubbleXDiameter : 0,
+        by = p.kind == '+' ? Library.BubbleYDiameter : 0;
     switch (p.direction) {
     case 'l': x -= Library.PinXLength + bx; break;
     case 'r': x += Library.PinXLength + bx; break;
