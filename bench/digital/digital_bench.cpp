@@ -24,7 +24,7 @@ ObjListNode *Add(int16_t type, std::initializer_list<int16_t> nodes)
     int pin = 1;
     for (int16_t node : nodes)
         d->pins[pin++] = node;
-    d->next = ObjListHead;
+    d->next = Circuit.ObjListHead;
     tail->next = d;
     tail = d;
     return d;
@@ -45,12 +45,12 @@ void Start()
     InitListHeads();
     InitNodeStateRing();
     nextNode = 2;
-    tail = ObjListHead;
+    tail = Circuit.ObjListHead;
 }
 
 void Finish()
 {
-    FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+    FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     plat_shutdown();
 }
 

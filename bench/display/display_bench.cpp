@@ -33,10 +33,10 @@ ObjListNode *Add(ObjLibNode *lib, int16_t type, std::initializer_list<int16_t> n
     int pin = 1;
     for (int16_t node : nodes)
         d->pins[pin++] = node;
-    ObjListNode *last = ObjListHead;
-    while (last->next != ObjListHead)
+    ObjListNode *last = Circuit.ObjListHead;
+    while (last->next != Circuit.ObjListHead)
         last = last->next;
-    d->next = ObjListHead;
+    d->next = Circuit.ObjListHead;
     last->next = d;
     return d;
 }
@@ -73,7 +73,7 @@ void Start()
     InitListHeads();
     InitScopeList();
     nextNode = 2;
-    SimulationSpeed = 10;
+    Settings.SimulationSpeed = 10;
 }
 
 void Finish()
@@ -83,8 +83,8 @@ void Finish()
     if (BenchFrame) DestroyWindow(BenchFrame);
     BenchFrame = nullptr;
     DisposeOfScopeList();
-    FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
-    DisposeOfObjLibList(ObjLibListHead);
+    FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
     ModelResetHooks();
     SheetResetHooks();
     plat_shutdown();
@@ -96,7 +96,7 @@ void OpenSheet()
     FileReply lib{}, none{};
     SetReplyPath(&lib, DISPLAY_DEVICE_LIB);
     SetReplyPath(&none, "/nonexistent/USER.LIB");
-    ReadLibraries(llAll & ~llMenus, &lib, &none, ObjLibListHead);
+    ReadLibraries(llAll & ~llMenus, &lib, &none, Circuit.ObjLibListHead);
     InitSheetDrawing();
     OpenBenchFrame(CreateMenu());
     SheetInstallModelHooks();

@@ -36,10 +36,10 @@ WireListNode *NewWire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin
         *link = v;
         link = &v->next;
     }
-    WireListNode *last = WireListHead;
-    while (last->next != WireListHead)
+    WireListNode *last = Circuit.WireListHead;
+    while (last->next != Circuit.WireListHead)
         last = last->next;
-    w->next = WireListHead;
+    w->next = Circuit.WireListHead;
     last->next = w;
     return w;
 }
@@ -49,7 +49,7 @@ WireListNode *NewWire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin
 void Generate()
 {
     const char *kinds[] = {"AND", "NAND", "OR", "NOR", "XOR"};
-    ObjListNode *last = ObjListHead, *prev = nullptr;
+    ObjListNode *last = Circuit.ObjListHead, *prev = nullptr;
     for (int i = 0; i < 1000; i++) {
         ObjLibNode *lib = BenchLib(kinds[i % 5]);
         auto *d = static_cast<ObjListNode *>(std::calloc(1, sizeof(ObjListNode)));
@@ -59,7 +59,7 @@ void Generate()
         d->y = static_cast<int16_t>(40 + 80 * (i / 40));
         d->flags = lib->instanceFlags;
         CopyLibDeviceData(d, lib);
-        d->next = ObjListHead;
+        d->next = Circuit.ObjListHead;
         last->next = d;
         last = d;
         if (prev) {
@@ -68,8 +68,8 @@ void Generate()
         }
         prev = d;
     }
-    NewWire(prev, 3, ObjListHead->next, 1, prev->x + 30, prev->y, 30, 34);
-    NewWire(prev, 3, ObjListHead->next, 2, prev->x + 30, prev->y, 30, 46);
+    NewWire(prev, 3, Circuit.ObjListHead->next, 1, prev->x + 30, prev->y, 30, 34);
+    NewWire(prev, 3, Circuit.ObjListHead->next, 2, prev->x + 30, prev->y, 30, 46);
 }
 
 void Setup()
@@ -79,7 +79,7 @@ void Setup()
     FileReply lib{}, none{};
     SetReplyPath(&lib, SHEET_DEVICE_LIB);
     SetReplyPath(&none, "/nonexistent/USER.LIB");
-    ReadLibraries(llAll & ~llMenus, &lib, &none, ObjLibListHead);
+    ReadLibraries(llAll & ~llMenus, &lib, &none, Circuit.ObjLibListHead);
     InitSheetDrawing();
     OpenBenchFrame(nullptr);
     CHILDWIN(plat_instance());
@@ -93,9 +93,9 @@ void BM_Repaint(benchmark::State &state)
 {
     static bool ready = (Setup(), true);
     (void)ready;
-    Grid = state.range(0) != 0;
+    Settings.Grid = state.range(0) != 0;
     SetCircuitScale(100);
-    XOffset = YOffset = 0;
+    View.XOffset = View.YOffset = 0;
     for (auto _ : state)
         SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
     state.counters["devices"] = 1000;

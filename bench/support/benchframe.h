@@ -37,7 +37,7 @@ inline void OpenBenchFrame(HMENU bar)
 // The library record of the named device; null when the library has none.
 inline ObjLibNode *BenchLib(const char *name)
 {
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (!std::strcmp(l->name, name)) return l;
     return nullptr;
 }

@@ -63,7 +63,7 @@ void GetDefaultAnalysis(AnalysisSettings *a)
     // The lowest frequency of the generators; generators without a positive
     // frequency (exponential waveforms, unset values) do not time anything.
     float f = -1;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type != dtSignalGen || (d->flags & ifDeleted)) continue;
         GetSignalValues(AnalogDialogs.SignalValues, d);
         float value = AnalogDialogs.SignalValues[1];
@@ -98,7 +98,7 @@ bool isIndependentSource(const ObjListNode *d)
 ObjListNode *ExistingIndependentSource(const char *name)
 {
     if (!name || !*name) return nullptr;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!d->s.data || !d->s.desigOffset) continue;
         if (isIndependentSource(d) && strcasecmp(DeviceString(d->s, d->s.desigOffset), name) == 0)
             return d;

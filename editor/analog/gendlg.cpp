@@ -382,7 +382,8 @@ bool readPage(HWND dialog, const Page &page)
     }
     int bad;
     float largest;
-    if (page.kind == skPieceWise && PieceWisePoints(AnalogDialogs.SignalValues, &bad, &largest) < 0) {
+    if (page.kind == skPieceWise &&
+        PieceWisePoints(AnalogDialogs.SignalValues, &bad, &largest) < 0) {
         DisplayErrorMessage(dialog, nullptr, msgPointTimes, pointTimeField(bad));
         return false;
     }

@@ -171,8 +171,9 @@ int UpdateModelSelection(HWND dialog)
     FILE *library =
         subcircuit ? OpenSubCircuitLib(device->lib ? device->lib->name : "") : OpenModelLib();
     if (!library) return msgNoModelLibrary;
-    std::vector<std::string> entries = ModelEntries(library, subcircuit ? ".SUBCKT" : ".MODEL",
-                                                    AnalogDialogs.ModelPrefix, AnalogDialogs.ModelPolarity, zenerDevice);
+    std::vector<std::string> entries =
+        ModelEntries(library, subcircuit ? ".SUBCKT" : ".MODEL", AnalogDialogs.ModelPrefix,
+                     AnalogDialogs.ModelPolarity, zenerDevice);
     std::fclose(library);
     for (const std::string &entry : entries)
         SendDlgItemMessage(dialog, kModelList, LB_ADDSTRING, 0, (LPARAM)entry.c_str());
@@ -203,7 +204,7 @@ int UpdateModelData(const std::string &fullName, const char *text)
     if (result == 0 && !whole) result = msgModelLibraryKept;
     if (result == 0) {
         bool opened;
-        OSErr err = FSSaveBytes(ModelLib.path, "MODEL.TMP", bytes, size, &opened);
+        OSErr err = FSSaveBytes(Files.ModelLib.path, "MODEL.TMP", bytes, size, &opened);
         if (err)
             result = !opened            ? msgNoModelLibrary
                      : err == dskFulErr ? msgModelLibraryDiskFull

@@ -100,11 +100,12 @@ FILE *OpenModelLib()
 {
     for (;;) {
         FILE *stream;
-        int problem = openLibrary(ModelLib.path, &stream, msgModelFileMissing, msgBadModelFile);
+        int problem =
+            openLibrary(Files.ModelLib.path, &stream, msgModelFileMissing, msgBadModelFile);
         if (!problem) return stream;
-        if (!askAgain(problem, ModelLib.path)) return nullptr;
-        if (!GetFile(ModelFrameWindow(), &ModelLib, "Model (*.dat)|*.dat|", msgSelectModelLibrary,
-                     true, false))
+        if (!askAgain(problem, Files.ModelLib.path)) return nullptr;
+        if (!GetFile(ModelFrameWindow(), &Files.ModelLib, "Model (*.dat)|*.dat|",
+                     msgSelectModelLibrary, true, false))
             return nullptr;
     }
 }
@@ -133,17 +134,18 @@ std::string SubCircuitFileName(const char *deviceName)
 FILE *OpenSubCircuitLib(const char *deviceName)
 {
     std::string file = SubCircuitFileName(deviceName);
-    SetReplyPath(&SubCircuitLib, file.c_str());
+    SetReplyPath(&Files.SubCircuitLib, file.c_str());
     bool problem = file[0] == '*';
     for (;;) {
-        if (problem && !GetFile(ModelFrameWindow(), &SubCircuitLib, "SubCircuit (*.sub)|*.sub|",
-                                msgSelectSubcircuitLibrary, true, false))
+        if (problem &&
+            !GetFile(ModelFrameWindow(), &Files.SubCircuitLib, "SubCircuit (*.sub)|*.sub|",
+                     msgSelectSubcircuitLibrary, true, false))
             return nullptr;
         FILE *stream;
-        int message = openLibrary(SubCircuitLib.path, &stream, msgSubcircuitFileMissing,
+        int message = openLibrary(Files.SubCircuitLib.path, &stream, msgSubcircuitFileMissing,
                                   msgBadSubcircuitFile);
         if (!message) return stream;
-        if (!askAgain(message, SubCircuitLib.path)) return nullptr;
+        if (!askAgain(message, Files.SubCircuitLib.path)) return nullptr;
         problem = true;
     }
 }

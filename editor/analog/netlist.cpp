@@ -245,7 +245,7 @@ bool inPass(const ObjListNode *d, int pass)
 void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
 {
     for (int pass = 1; pass <= 2; pass++)
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
             if (!inPass(d, pass)) continue;
             DeviceLine line = NetlistLine(d);
             for (const std::string &entry : line.entries)
@@ -269,7 +269,7 @@ std::string dcSweep(const AnalysisSettings &a, AnalysisField source, AnalysisFie
 
 void writeAnalyses(Output &out, bool acSource, int *problems)
 {
-    const AnalysisSettings &a = CircuitAnalysis;
+    const AnalysisSettings &a = Trailer.CircuitAnalysis;
     int16_t analyses = AnalysisWord(a, afAnalyses);
     if (!analyses) return;
     out.put("\r\n* Selected Circuit Analyses :\r\n");
@@ -330,7 +330,7 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
         if (!out.quiet())
             DisplayMessage(msgModelNotInLibrary, MB_OK | MB_ICONEXCLAMATION, name.c_str());
         // The path of the library that was searched.
-        const char *path = subcircuit ? SubCircuitLib.path : ModelLib.path;
+        const char *path = subcircuit ? Files.SubCircuitLib.path : Files.ModelLib.path;
         out.put("*(.MODEL " + name + " was not in the selected model file: " + path + ")\r\n");
         std::fclose(lib);
         return;
@@ -357,12 +357,12 @@ int putNetlist(Output &out)
     int problems = 0;
     bool acSource = false;
     ModelList models;
-    out.put(std::string("*Zirov netlist for ") + (MacroObjListPtr ? "Macro " : "") +
-            "Circuit: " + FileName.path + "\r\n");
+    out.put(std::string("*Zirov netlist for ") + (Circuit.MacroObjListPtr ? "Macro " : "") +
+            "Circuit: " + Files.FileName.path + "\r\n");
     if (!out.quiet()) DeselectActiveItems();
     writeDevices(out, models, &problems, &acSource);
-    if (AnalysisWord(CircuitAnalysis, afFlags) & anProbeCard) out.put(".PROBE\r\n");
-    if (CircuitAnalysis.optionsText) out.put(CircuitAnalysis.optionsText);
+    if (AnalysisWord(Trailer.CircuitAnalysis, afFlags) & anProbeCard) out.put(".PROBE\r\n");
+    if (Trailer.CircuitAnalysis.optionsText) out.put(Trailer.CircuitAnalysis.optionsText);
     writeAnalyses(out, acSource, &problems);
     if (!models.entries.empty()) {
         out.put("\r\n* Models/Subcircuits Used:\r\n");
@@ -417,15 +417,15 @@ int showProblems(int problems, int headingId, int closingId, UINT buttons)
 int SaveNetlist(HWND owner, int ask)
 {
     EndTextEdit();
-    AnalogShell.setAutoDesignation(fAutoDesignation);
+    AnalogShell.setAutoDesignation(Settings.fAutoDesignation);
     if (Sheet.GndNode == 0) {
         DisplayMessage(msgNoGround, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (AnalysisWord(CircuitAnalysis, afAnalyses) == 0) {
+    if (AnalysisWord(Trailer.CircuitAnalysis, afAnalyses) == 0) {
         int answer = DisplayMessage(msgNoAnalysis, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer != IDYES && answer != IDNO) return 0;
-        if (answer == IDYES) GetDefaultAnalysis(&CircuitAnalysis);
+        if (answer == IDYES) GetDefaultAnalysis(&Trailer.CircuitAnalysis);
     }
     int checked = AnalogShell.validCircuitData(ifNoNetlist, 0x81, 1);
     if (checked &&

@@ -43,11 +43,11 @@ void startOptions(HWND dialog)
 {
     SetupListBox(dialog, strOptionsCard, strOptionsLast);
     bool on[kOptionFlags] = {};
-    if (CircuitAnalysis.optionsText) {
-        OptionFlagsOf(CircuitAnalysis.optionsText, on);
+    if (Trailer.CircuitAnalysis.optionsText) {
+        OptionFlagsOf(Trailer.CircuitAnalysis.optionsText, on);
         for (int i = 0; i < 3; i++)
             CheckDlgButton(dialog, kFlags[i].control, on[i] ? BST_CHECKED : BST_UNCHECKED);
-        UpdateListBox(dialog, CircuitAnalysis.optionsText, false);
+        UpdateListBox(dialog, Trailer.CircuitAnalysis.optionsText, false);
     }
     CheckRadioButton(dialog, kGear, kTrapezoidal, on[3] ? kGear : kTrapezoidal);
     CenterWindow(dialog);
@@ -144,7 +144,7 @@ void showSweepRow(HWND dialog, const AnalysisSettings &a, const SweepRow &row)
 
 void startAnalyses(HWND dialog)
 {
-    const AnalysisSettings &a = CircuitAnalysis;
+    const AnalysisSettings &a = Trailer.CircuitAnalysis;
     int16_t analyses = AnalysisWord(a, afAnalyses);
     check(dialog, kOpEnabled, analyses & amOperatingPoint);
     check(dialog, kDcEnabled, analyses & amDcSweep);
@@ -168,7 +168,7 @@ void startAnalyses(HWND dialog)
 
 void defaultSetup(HWND dialog)
 {
-    AnalysisSettings scratch = CircuitAnalysis;
+    AnalysisSettings scratch = Trailer.CircuitAnalysis;
     GetDefaultAnalysis(&scratch);
     check(dialog, kTranEnabled, true);
     check(dialog, kOpEnabled, true);
@@ -191,7 +191,7 @@ bool readSource(HWND dialog, AnalysisSettings &a, const SweepRow &row)
 // The working record, and whether the two source names are names.
 AnalysisSettings readAnalyses(HWND dialog, bool *primaryName, bool *secondaryName)
 {
-    AnalysisSettings a = CircuitAnalysis;
+    AnalysisSettings a = Trailer.CircuitAnalysis;
     int16_t analyses = 0;
     if (isOn(dialog, kDcEnabled)) analyses |= amDcSweep;
     if (isOn(dialog, kAcEnabled)) analyses |= amAcSweep;
@@ -229,7 +229,7 @@ bool okAnalyses(HWND dialog)
     SetAnalysisWord(a, afFlags, isOn(dialog, kUic) ? anUseInitialConditions : 0);
     if (isOn(dialog, kOpEnabled))
         SetAnalysisWord(a, afAnalyses, (int16_t)(AnalysisWord(a, afAnalyses) | amOperatingPoint));
-    std::memcpy(CircuitAnalysis.image, a.image, sizeof a.image);
+    std::memcpy(Trailer.CircuitAnalysis.image, a.image, sizeof a.image);
     return true;
 }
 
@@ -325,7 +325,7 @@ std::string OptionsText(const bool *on, const std::vector<std::string> &rows)
 
 bool StoreOptionsText(const std::string &text)
 {
-    char *old = CircuitAnalysis.optionsText;
+    char *old = Trailer.CircuitAnalysis.optionsText;
     char *made = nullptr;
     bool stored = true;
     if (!text.empty()) {
@@ -341,7 +341,7 @@ bool StoreOptionsText(const std::string &text)
         std::free(old);
         if (!made) IndicateChange();
     }
-    CircuitAnalysis.optionsText = made;
+    Trailer.CircuitAnalysis.optionsText = made;
     return stored;
 }
 

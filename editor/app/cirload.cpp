@@ -25,7 +25,7 @@ bool insideFrame(const RECT &rc)
     if (!App.MainhWnd || !IsWindow(App.MainhWnd)) return false;
     RECT frame;
     GetWindowRect(App.MainhWnd, &frame);
-    if (fToolBar && App.hToolBar && IsWindowVisible(App.hToolBar)) {
+    if (Settings.fToolBar && App.hToolBar && IsWindowVisible(App.hToolBar)) {
         RECT bar;
         GetWindowRect(App.hToolBar, &bar);
         frame.top += bar.bottom;
@@ -52,13 +52,13 @@ void placeWindows(const CircuitFileRead &read)
         SendMessage(circuit, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollH, 0));
         SendMessage(circuit, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(h.scrollV, 0));
     }
-    if (Waves && WaveWindowMake(App.hInst)) {
+    if (Settings.Waves && WaveWindowMake(App.hInst)) {
         if (HWND wave = Wave.WaveWindow) {
             if (insideFrame(h.waveRect)) placeWindow(wave, h.waveRect);
             BringWindowToTop(wave);
         }
     }
-    if (App.hToolBar) ShowWindow(App.hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    if (App.hToolBar) ShowWindow(App.hToolBar, Settings.fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 } // namespace
@@ -97,7 +97,7 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
 
 bool AskCircuitFile(HWND owner, FileReply *reply)
 {
-    *reply = FileName;
+    *reply = Files.FileName;
     char *slash = std::strrchr(reply->path, '/');
     if (slash)
         slash[1] = 0;
@@ -108,7 +108,7 @@ bool AskCircuitFile(HWND owner, FileReply *reply)
 
 void LoadCircuit(HWND owner, int mode)
 {
-    FileReply reply = FileName;
+    FileReply reply = Files.FileName;
     if ((mode == lcOpen || mode == lcMerge) && !AskCircuitFile(owner, &reply)) return;
     LoadCircuitFile(owner, mode, reply.path);
 }

@@ -117,7 +117,7 @@ void startColors(HWND dialog)
             break;
         }
     }
-    if (specialItem < 0 && PlotWindowIndex >= 0 && (traceColor = SelectedTraceColor()) >= 0)
+    if (specialItem < 0 && Session.PlotWindowIndex >= 0 && (traceColor = SelectedTraceColor()) >= 0)
         specialItem = ciWaveform;
     for (int i = 0; i < kColorItems; i++)
         working[i] = Drawing.DefinedColors[i];
@@ -156,10 +156,10 @@ void applyColors(HWND)
         }
     }
     if (waveChanged) {
-        if (Waves && Wave.WaveWindow) {
+        if (Settings.Waves && Wave.WaveWindow) {
             InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
             SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
-        } else if (AnalogWaves) {
+        } else if (Settings.AnalogWaves) {
             for (int i = 0; i < kPlotWindows; i++)
                 if (HWND plot = PlotWindowAt(i)) InvalidateRect(plot, nullptr, TRUE);
         }

@@ -56,8 +56,8 @@ void showOffsets()
 {
     UpdateCircuitTitle();
     if (!Sheet.IsMainWnd) return;
-    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
-    SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.XOffset, 0));
+    SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.YOffset, 0));
     repaint();
 }
 
@@ -107,10 +107,10 @@ void freshCircuitWindow()
 
 void newCircuit()
 {
-    InputFileVersion = kCircuitFileVersion;
+    FileHeader.InputFileVersion = kCircuitFileVersion;
     if (!mayGiveUpCircuit()) return;
     freshCircuitWindow();
-    SetReplyPath(&FileName, "UNTITLED.CIR");
+    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     CheckMarkOptions();
 }
 
@@ -138,7 +138,7 @@ void openCircuit()
     LoadCircuitFile(Sheet.MainWnd, lcOpen, reply.path);
     // Nothing read with no circuit open before: the window made for it goes
     // again, rather than stand empty as UNTITLED.
-    if (!hadWindow && Sheet.IsMainWnd && EmptyCircuit() && Changes == 0) closeCircuit();
+    if (!hadWindow && Sheet.IsMainWnd && EmptyCircuit() && Circuit.Changes == 0) closeCircuit();
 }
 
 void mergeCircuit()
@@ -166,11 +166,11 @@ void exportPicture(HWND source, int waveforms)
 
 void exportWaveforms()
 {
-    if (!Waves && !fAnalogMode) {
+    if (!Settings.Waves && !Settings.fAnalogMode) {
         DisplayMessage(msgNoWaveWindow, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    HWND source = Waves ? Wave.WaveWindow : nullptr;
+    HWND source = Settings.Waves ? Wave.WaveWindow : nullptr;
     if (!source && WaveformPlotIndex() >= 0) source = PlotWindowAt(WaveformPlotIndex());
     if (source) exportPicture(source, 1);
 }
@@ -187,15 +187,17 @@ void printSetup(HWND window)
 void chooseModelLibrary(HWND window)
 {
     for (;;) {
-        if (!GetFile(window, &ModelLib, "Model (*.dat)|*.dat|", msgSelectModelLibrary, true, false))
+        if (!GetFile(window, &Files.ModelLib, "Model (*.dat)|*.dat|", msgSelectModelLibrary, true,
+                     false))
             return;
-        FILE *f = FSOpenRegular(ModelLib.path, "r");
+        FILE *f = FSOpenRegular(Files.ModelLib.path, "r");
         if (!f) return;
         if (ValidModelFile(f)) {
             std::fclose(f);
             return;
         }
-        if (DisplayMessage(msgBadModelFile, MB_YESNO | MB_ICONQUESTION, ModelLib.path) != IDYES)
+        if (DisplayMessage(msgBadModelFile, MB_YESNO | MB_ICONQUESTION, Files.ModelLib.path) !=
+            IDYES)
             return;
     }
 }
@@ -206,10 +208,10 @@ void chooseModelLibrary(HWND window)
 // edited, after asking; false when the user stops the command.
 bool packageCheck()
 {
-    if (!MacroObjListPtr || !(MacroObjListPtr->flags & ifSelected)) return true;
+    if (!Circuit.MacroObjListPtr || !(Circuit.MacroObjListPtr->flags & ifSelected)) return true;
     if (DisplayMessage(msgPackageNotCopiedQuestion, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
-    DeselectObject(MacroObjListPtr);
+    DeselectObject(Circuit.MacroObjListPtr);
     return true;
 }
 
@@ -231,14 +233,14 @@ void macroButton(HWND window)
 {
     ObjListNode *first = FirstSelectedDevice();
     if (first && IsMacroType(first->type)) {
-        ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "", first);
+        ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "", first);
         return;
     }
     if (!Sheet.IsMainWnd) {
-        InputFileVersion = kCircuitFileVersion;
+        FileHeader.InputFileVersion = kCircuitFileVersion;
         Scopes.ScopeProbePtr = nullptr;
         InitChild(App.hInst);
-        SetReplyPath(&FileName, "UNTITLED.CIR");
+        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
         CheckMarkOptions();
     }
     BLD_DefineNewMacroDlgFunc(window, 0, 0, 0, 0);
@@ -254,7 +256,7 @@ void circuitInfo()
 void normalSize()
 {
     SetCircuitScale(100);
-    YOffset = XOffset = 0;
+    View.YOffset = View.XOffset = 0;
     showOffsets();
 }
 
@@ -337,12 +339,12 @@ bool runCommand(HWND window, int id)
         App.fSaveMacro = 0;
         break;
     case cmdExpandMacro:
-        ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "", FirstSelectedDevice());
+        ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "", FirstSelectedDevice());
         break;
     case cmdCircuitInfo: circuitInfo(); break;
-    case cmdRepeatOn: flip(RepeatOn); break;
-    case cmdAutoRefresh: flip(AutoRefresh); break;
-    case cmdAutoDesignation: flip(fAutoDesignation); break;
+    case cmdRepeatOn: flip(Settings.RepeatOn); break;
+    case cmdAutoRefresh: flip(Settings.AutoRefresh); break;
+    case cmdAutoDesignation: flip(Settings.fAutoDesignation); break;
     case cmdScopeProbe: SelectScopeProbe(); break;
     case cmdArrowWire: flip(Sheet.ArrowWire); break;
     case cmdSimMode: SimulationModeCmd(); break;
@@ -353,16 +355,16 @@ bool runCommand(HWND window, int id)
     case cmdWaveforms: WaveformsCmd(); break;
     case cmdNormalSize: normalSize(); break;
     case cmdFitToWindow: FitCircuitToWindow(); break;
-    case cmdPinDots: flipAndRepaint(PinDots); break;
-    case cmdBusLabels: flipAndRepaint(BusLabels); break;
+    case cmdPinDots: flipAndRepaint(Settings.PinDots); break;
+    case cmdBusLabels: flipAndRepaint(Settings.BusLabels); break;
     case cmdPageBreaks:
-        PageBreaks = !PageBreaks;
+        Settings.PageBreaks = !Settings.PageBreaks;
         CheckMenuItem(FrameMenu(), cmdPageBreaks,
-                      MF_BYCOMMAND | (PageBreaks ? MF_CHECKED : MF_UNCHECKED));
+                      MF_BYCOMMAND | (Settings.PageBreaks ? MF_CHECKED : MF_UNCHECKED));
         repaint();
         break;
-    case cmdNodeNumbers: flipAndRepaint(fShowNodeNumbers); break;
-    case cmdPropDelays: flipAndRepaint(fPropDelays); break;
+    case cmdNodeNumbers: flipAndRepaint(Settings.fShowNodeNumbers); break;
+    case cmdPropDelays: flipAndRepaint(Settings.fPropDelays); break;
     case cmdCascade: CascadeWindows(); break;
     case cmdTile: TileWindows(); break;
     default:

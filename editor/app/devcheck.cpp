@@ -31,7 +31,7 @@ namespace {
 bool skipped(const ObjListNode *d, int mask, int checks)
 {
     if (d->level == -1 && !(checks & dcMacroParts)) return true;
-    if ((d->flags & mask) || (d->flags & ifDeleted) || d == MacroObjListPtr) return true;
+    if ((d->flags & mask) || (d->flags & ifDeleted) || d == Circuit.MacroObjListPtr) return true;
     if (TypeHas(d->type, tfNoCheck)) return true;
     return checks == 0 && TypeHas(d->type, tfCheckOnRequest);
 }
@@ -104,7 +104,7 @@ int ValidCircuitData(int mask, int checks, int select)
 {
     if (select) DeselectActiveItems();
     int bits = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if ((checks & dcTemplate) && d->lib && d->lib->origin == 3) continue;
         int found = ValidObjectData(d, mask, checks);
         bits |= found;
@@ -118,7 +118,8 @@ void selObjList(ObjListNode *device)
     ObjListNode *chosen = device;
     if (device->level == -1) {
         chosen = nullptr;
-        for (ObjListNode *d = ObjListHead->next; d != device && d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != device && d != Circuit.ObjListHead;
+             d = d->next)
             if (d->level != -1) chosen = d;
     }
     // A device already selected (another faulty part of the same macro) is
@@ -200,7 +201,7 @@ DesignationCounter *counterOf(DesignationCounter **list, const char *key)
 
 void drawAt(HDC dc, ObjListNode *d, int mode)
 {
-    if (dc) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+    if (dc) DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, mode);
 }
 
 } // namespace
@@ -212,7 +213,7 @@ void SetAutoDesignation(int all)
     if (Sheet.IsMainWnd) GetaDC(Sheet.MainWnd, &dc);
     DesignationCounter *counters = nullptr;
     bool changed = false;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!d->s.desigPrefix[0] || (d->flags & ifDeleted)) continue;
         bool inner = d->level == -1 || d->type == dtMultimeter;
         if (!inner && !all) continue;

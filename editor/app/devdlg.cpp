@@ -466,12 +466,12 @@ enum : int {
     idPinNamesDefault = 10234,
 };
 const DisplayGroup kGroups[] = {
-    {&fShowDeviceName, &fHideDeviceName, idNameDefault},
-    {&fShowDeviceLabel, &fHideDeviceLabel, idLabelDefault},
-    {&fShowDesignation, &fHideDesignation, idDesigDefault},
-    {&fShowPackage, &fHidePackage, idPackageDefault},
-    {&fShowPinNames, &fHidePinNames, idPinNamesDefault},
-    {&fShowPinNumbers, &fHidePinNumbers, idPinNumbersDefault},
+    {&Settings.fShowDeviceName, &Settings.fHideDeviceName, idNameDefault},
+    {&Settings.fShowDeviceLabel, &Settings.fHideDeviceLabel, idLabelDefault},
+    {&Settings.fShowDesignation, &Settings.fHideDesignation, idDesigDefault},
+    {&Settings.fShowPackage, &Settings.fHidePackage, idPackageDefault},
+    {&Settings.fShowPinNames, &Settings.fHidePinNames, idPinNamesDefault},
+    {&Settings.fShowPinNumbers, &Settings.fHidePinNumbers, idPinNumbersDefault},
 };
 
 void checkGroup(HWND dialog, const DisplayGroup &g, int choice)

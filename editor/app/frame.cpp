@@ -38,7 +38,7 @@ void paint(HWND frame)
 {
     PAINTSTRUCT ps;
     BeginPaint(frame, &ps);
-    if (Waves && Wave.WaveWindow) {
+    if (Settings.Waves && Wave.WaveWindow) {
         HDC dc = GetDC(Wave.WaveWindow);
         LabelWaveWindow(dc);
         ReleaseDC(Wave.WaveWindow, dc);
@@ -48,8 +48,9 @@ void paint(HWND frame)
 
 void activatePlotCaption()
 {
-    if (PlotWindowIndex >= 0)
-        if (HWND plot = PlotWindowAt(PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
+    if (Session.PlotWindowIndex >= 0)
+        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex))
+            SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 // Shift with the Zoom tool shows whether a click zooms out (down) or in (up).
@@ -58,10 +59,10 @@ void zoomShift(UINT message)
     if (Sheet.ActiveTool != toolZoom) return;
     if (message == WM_KEYDOWN)
         Drawing.hMainCursor =
-            CircuitScale > kMinCircuitScale ? Drawing.IDC_ZoomOut : Drawing.IDC_Zoom;
+            View.CircuitScale > kMinCircuitScale ? Drawing.IDC_ZoomOut : Drawing.IDC_Zoom;
     else
         Drawing.hMainCursor =
-            CircuitScale < kMaxCircuitScale ? Drawing.IDC_ZoomIn : Drawing.IDC_Zoom;
+            View.CircuitScale < kMaxCircuitScale ? Drawing.IDC_ZoomIn : Drawing.IDC_Zoom;
     SetCursor(Drawing.hMainCursor);
 }
 
@@ -84,7 +85,7 @@ void keyboardDevice(WPARAM wParam)
     }
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
+    DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmNormal);
     ReleaseDC(Sheet.MainWnd, dc);
 }
 
@@ -92,10 +93,11 @@ void keyboardDevice(WPARAM wParam)
 // out from under it when it comes back.
 void toolBarSwitch(HWND frame)
 {
-    CheckMenuItem(FrameMenu(), cmdToolBar, MF_BYCOMMAND | (fToolBar ? MF_UNCHECKED : MF_CHECKED));
-    fToolBar = !fToolBar;
+    CheckMenuItem(FrameMenu(), cmdToolBar,
+                  MF_BYCOMMAND | (Settings.fToolBar ? MF_UNCHECKED : MF_CHECKED));
+    Settings.fToolBar = !Settings.fToolBar;
     if (!App.hToolBar) return;
-    if (fToolBar && Sheet.IsMainWnd) {
+    if (Settings.fToolBar && Sheet.IsMainWnd) {
         RECT circuit, bar;
         GetWindowRect(Sheet.MainWnd, &circuit);
         GetWindowRect(App.hToolBar, &bar);
@@ -108,13 +110,13 @@ void toolBarSwitch(HWND frame)
                        bottomRight.y - topLeft.y, TRUE);
         }
     }
-    ShowWindow(App.hToolBar, fToolBar ? SW_RESTORE : SW_HIDE);
+    ShowWindow(App.hToolBar, Settings.fToolBar ? SW_RESTORE : SW_HIDE);
 }
 
 void closeFrame(HWND frame)
 {
     EndTextEdit();
-    if (!EmptyCircuit() && Changes && Sheet.IsMainWnd) {
+    if (!EmptyCircuit() && Circuit.Changes && Sheet.IsMainWnd) {
         if (AskSaveChanges(frame, nullptr) == IDCANCEL) return;
         DisposeOfCircuit();
     }
@@ -136,8 +138,8 @@ void destroyFrame(HWND frame)
     SetSimVarsToStopped();
     if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     if (Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis.optionsText = nullptr;
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis.optionsText = nullptr;
     for (int i = 0; i < kPlotWindows; i++)
         FreeShadowProbes(i);
     HMENU bar = FrameMenu();
@@ -153,10 +155,11 @@ void destroyFrame(HWND frame)
     SetMenu(frame, nullptr);
     DestroyMenu(bar);
     App.hMainMenu = nullptr;
-    DisposeOfObjLibList(ObjLibListHead);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
     for (HCURSOR *c :
          {&App.IDC_Delete, &Stimulus.IDC_Probe, &Stimulus.IDC_ProbeLo, &Stimulus.IDC_ProbeHi,
-          &Drawing.IDC_Zoom, &Drawing.IDC_ZoomIn, &Drawing.IDC_ZoomOut, &App.IDC_PinTool, &App.IDC_NameTool, &Drawing.IDC_Blank}) {
+          &Drawing.IDC_Zoom, &Drawing.IDC_ZoomIn, &Drawing.IDC_ZoomOut, &App.IDC_PinTool,
+          &App.IDC_NameTool, &Drawing.IDC_Blank}) {
         DestroyCursor(*c);
         *c = nullptr;
     }
@@ -164,10 +167,10 @@ void destroyFrame(HWND frame)
     DisposeOfLists(&Clipboard.copyObjectListHead, &Clipboard.copyWireListHead,
                    &Clipboard.copyTextListHead);
     DisposeOfScopeList();
-    freeHead(ObjListHead);
-    freeHead(WireListHead);
-    freeHead(TextListHead);
-    freeHead(ObjLibListHead);
+    freeHead(Circuit.ObjListHead);
+    freeHead(Circuit.WireListHead);
+    freeHead(Circuit.TextListHead);
+    freeHead(Circuit.ObjLibListHead);
     freeHead(Scopes.ScopeListHead);
     if (Print.hPrintRecord) GlobalFree(Print.hPrintRecord);
     Print.hPrintRecord = nullptr;

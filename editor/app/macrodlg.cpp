@@ -59,7 +59,8 @@ std::string rowName(HWND list)
 
 void warn(const char *text)
 {
-    MessageBox(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, text, nullptr,
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 /* ---------------------------------------------------------------------------
@@ -90,7 +91,7 @@ BOOL newMacroCommand(HWND dialog, int id, int)
 // Whether a library record other than skip has the bare name; its record.
 ObjLibNode *libraryNamed(const std::string &bare, const ObjLibNode *skip)
 {
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (l != skip && bareName(l->name) == bare) return l;
     return nullptr;
 }
@@ -109,9 +110,9 @@ bool acceptNewMacro(HWND dialog)
         return false;
     }
     name = bareName(name.c_str());
-    if (MacroNotSavedPtr) {
+    if (Library.MacroNotSavedPtr) {
         RemoveDeletedNodes();
-        MacroNotSavedPtr = nullptr;
+        Library.MacroNotSavedPtr = nullptr;
     }
     if (ObjLibNode *l = libraryNamed(name, nullptr)) {
         FieldErrorId(dialog, idNewName, userMacro(l) ? msgMacroNameExists : msgMacroNameIsDevice);
@@ -131,7 +132,7 @@ void applyNewMacro(HWND dialog)
     }
     if (EmptyCircuit()) return;
     EnableMenuItem(FrameMenu(), cmdDefineMacro, MF_BYCOMMAND | MF_GRAYED);
-    SetReplyPath(&FileName, newMacroName.c_str());
+    SetReplyPath(&Files.FileName, newMacroName.c_str());
     UpdateCircuitTitle();
     SetOpenDim();
 }
@@ -159,13 +160,14 @@ bool clearWorkArea(bool ask)
     bool empty = EmptyCircuit() && copyListsEmpty();
     if (!empty && ask) {
         if (DisplayMessage(msgWorkAreaCleared, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-        if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, nullptr) == IDCANCEL) return false;
+        if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, nullptr) == IDCANCEL)
+            return false;
     }
     DisposeOfCircuit();
     ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
                Clipboard.copyTextListHead);
     if (!empty) {
-        SetReplyPath(&FileName, "UNTITLED.CIR");
+        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
         RepaintCircuit();
     }
@@ -201,22 +203,24 @@ void startUtilities(HWND dialog)
         return;
     }
     HWND list = GetDlgItem(dialog, idUtilList);
-    const ObjLibNode *defining = MacroObjListPtr ? MacroObjListPtr->lib : nullptr;
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    const ObjLibNode *defining = Circuit.MacroObjListPtr ? Circuit.MacroObjListPtr->lib : nullptr;
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (userMacro(l) && !DeletedDefiningMacroObjLibNode(l) && l != defining)
             SendMessage(list, LB_ADDSTRING, 0, (LPARAM)bareName(l->name).c_str());
     ObjListNode *first = FirstSelectedDevice();
     if (first && userMacro(first->lib)) utilityName = std::string(first->name).substr(0, kNameLen);
     enableUtilities(dialog);
-    EnableWindow(GetDlgItem(dialog, idSaveMacro), MacroObjListPtr != nullptr);
+    EnableWindow(GetDlgItem(dialog, idSaveMacro), Circuit.MacroObjListPtr != nullptr);
 }
 
 void saveMacro(HWND dialog)
 {
-    if (Changes == 0 && DisplayMessage(msgMacroUnchanged, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (Circuit.Changes == 0 &&
+        DisplayMessage(msgMacroUnchanged, MB_YESNO | MB_ICONQUESTION) == IDYES)
         IndicateChange();
-    if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, utilityName.c_str()) == IDYES) {
-        SetReplyPath(&FileName, "UNTITLED.CIR");
+    if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, utilityName.c_str()) ==
+        IDYES) {
+        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
     }
     EndDialog(dialog, IDOK);
@@ -228,10 +232,10 @@ void deleteMacro(HWND dialog)
     if (utilityName.empty() ||
         DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return;
-    MacroNotSavedPtr = nullptr;
+    Library.MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
-    if (const char *error =
-            RewriteMacroLibrary(Sheet.MainWnd, true, &UserLibReply, true, utilityName.c_str())) {
+    if (const char *error = RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
+                                                utilityName.c_str())) {
         warn(error);
         return;
     }
@@ -259,7 +263,7 @@ BOOL utilitiesCommand(HWND dialog, int id, int)
         return TRUE;
     }
     case idExpand:
-        if (ExpandMacroDevice(dialog, &UserLibReply, utilityName.c_str(), nullptr))
+        if (ExpandMacroDevice(dialog, &Files.UserLibReply, utilityName.c_str(), nullptr))
             EndDialog(dialog, IDOK);
         return TRUE;
     case idSaveMacro: saveMacro(dialog); return TRUE;
@@ -304,7 +308,7 @@ bool fromLoaded;
 
 void copierButtons(HWND dialog)
 {
-    EnableWindow(GetDlgItem(dialog, idCopy), MacroToLib.path[0] && !fromName.empty());
+    EnableWindow(GetDlgItem(dialog, idCopy), Files.MacroToLib.path[0] && !fromName.empty());
 }
 
 void startCopier(HWND dialog)
@@ -312,45 +316,48 @@ void startCopier(HWND dialog)
     fromName.clear();
     toName.clear();
     fromLoaded = false;
-    MacroFromLib.path[0] = MacroToLib.path[0] = 0;
+    Files.MacroFromLib.path[0] = Files.MacroToLib.path[0] = 0;
     copierButtons(dialog);
 }
 
 void reloadLibrary(FileReply *macroLib)
 {
-    if (const char *error = LoadLib(llAll, &DeviceLibReply, macroLib, ObjLibListHead)) warn(error);
+    if (const char *error = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead))
+        warn(error);
 }
 
 void openFrom(HWND dialog)
 {
     fromName.clear();
-    if (!GetMacroFile(dialog, &MacroFromLib, idFromName, idFromList, true)) return;
+    if (!GetMacroFile(dialog, &Files.MacroFromLib, idFromName, idFromList, true)) return;
     if (!clearWorkArea(true)) {
         // Refused: the library list stays as it is, so this side has no file.
-        MacroFromLib.path[0] = 0;
+        Files.MacroFromLib.path[0] = 0;
         SetDlgItemText(dialog, idFromName, "");
         SendDlgItemMessage(dialog, idFromList, LB_RESETCONTENT, 0, 0);
         return;
     }
     fromLoaded = true;
-    reloadLibrary(&MacroFromLib);
+    reloadLibrary(&Files.MacroFromLib);
 }
 
 void openTo(HWND dialog, bool open)
 {
     toName.clear();
-    if (!GetMacroFile(dialog, &MacroToLib, idToName, idToList, open)) MacroToLib.path[0] = 0;
+    if (!GetMacroFile(dialog, &Files.MacroToLib, idToName, idToList, open))
+        Files.MacroToLib.path[0] = 0;
 }
 
 void copyMacro(HWND dialog)
 {
-    if (!ExpandMacroDevice(dialog, &MacroFromLib, fromName.c_str(), nullptr)) return;
-    if (const char *error = SaveMacroCircuit(dialog, false, &MacroToLib, false, toName.c_str()))
+    if (!ExpandMacroDevice(dialog, &Files.MacroFromLib, fromName.c_str(), nullptr)) return;
+    if (const char *error =
+            SaveMacroCircuit(dialog, false, &Files.MacroToLib, false, toName.c_str()))
         warn(error);
     else
-        GetMacroNamesFromFile(dialog, &MacroToLib, idToList);
+        GetMacroNamesFromFile(dialog, &Files.MacroToLib, idToList);
     DisposeOfCircuit();
-    SetReplyPath(&FileName, "UNTITLED.CIR");
+    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     UpdateCircuitTitle();
     SetOpenDim();
 }
@@ -383,7 +390,7 @@ void exitCopier(HWND)
     if (fromLoaded) {
         // Whatever the work area holds came from the copier's library.
         clearWorkArea(false);
-        reloadLibrary(&UserLibReply);
+        reloadLibrary(&Files.UserLibReply);
         fromLoaded = false;
     }
     SetOpenDim();
@@ -436,7 +443,7 @@ void applyMacroName(HWND)
 {
     if (symbolName != symbol->lib->name) {
         IndicateChange();
-        SetReplyPath(&FileName, symbolBare.c_str());
+        SetReplyPath(&Files.FileName, symbolBare.c_str());
         UpdateCircuitTitle();
         std::snprintf(symbol->lib->name, sizeof symbol->lib->name, "%s", symbolName.c_str());
         std::snprintf(symbol->name, sizeof symbol->name, "%s", symbolName.c_str());
@@ -469,8 +476,9 @@ void drawSelectedPin(int mode)
     if (!Sheet.IsMainWnd) return;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    DrawPin(dc, Selection.selPinObjPtr, Selection.selPinNum, Selection.selPinObjPtr->x - XOffset,
-            Selection.selPinObjPtr->y - YOffset, mode);
+    DrawPin(dc, Selection.selPinObjPtr, Selection.selPinNum,
+            Selection.selPinObjPtr->x - View.XOffset, Selection.selPinObjPtr->y - View.YOffset,
+            mode);
     ReleaseDC(Sheet.MainWnd, dc);
 }
 
@@ -564,8 +572,8 @@ int GetMacroFile(HWND dialog, FileReply *reply, int nameField, int list, bool op
 {
     if (!GetFile(dialog, reply, "Library (*.lib)|*.lib|", msgOpenUserLibrary, open, false))
         return 0;
-    if (MacroFromLib.path[0] && MacroToLib.path[0] &&
-        sameFile(MacroFromLib.path, MacroToLib.path)) {
+    if (Files.MacroFromLib.path[0] && Files.MacroToLib.path[0] &&
+        sameFile(Files.MacroFromLib.path, Files.MacroToLib.path)) {
         DisplayMessage(msgCopySameFile, MB_OK | MB_ICONEXCLAMATION);
         forgetFile(dialog, reply, nameField);
         return 0;
@@ -598,12 +606,12 @@ int GetMacroNamesFromFile(HWND dialog, FileReply *reply, int list)
     }
     // The version decides the record sizes read here; the one of the library
     // last loaded is kept for the readers that follow.
-    int16_t keptVersion = MacroInputFileVersion, count;
+    int16_t keptVersion = Library.MacroInputFileVersion, count;
     if (!ReadUserLibHeading(ref, &count)) {
         char shown[kPathMax];
         limitFileName(shown, reply->path, 19);
         warn(("Invalid MACRO LIBRARY:\n" + std::string(shown)).c_str());
-        MacroInputFileVersion = keptVersion;
+        Library.MacroInputFileVersion = keptVersion;
         std::free(lib);
         return 0;
     }
@@ -624,7 +632,7 @@ int GetMacroNamesFromFile(HWND dialog, FileReply *reply, int list)
     }
     FSClose(ref);
     std::free(lib);
-    MacroInputFileVersion = keptVersion;
+    Library.MacroInputFileVersion = keptVersion;
     return err ? 0 : 1;
 }
 
@@ -668,12 +676,12 @@ int BLD_MacroCopierDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 int BLD_EditMacroNameDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
     ObjListNode *first = FirstSelectedDevice();
-    if (!MacroObjListPtr || !first || !IsMacroType(first->type) || !first->lib) return -1;
+    if (!Circuit.MacroObjListPtr || !first || !IsMacroType(first->type) || !first->lib) return -1;
     return BLDRunDialog(owner, "EDITMACROPACKAGE", BLD_EDITMACRONAMEDLGPROC);
 }
 int BLD_EditMacroPinDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    if (!MacroObjListPtr || !Selection.selPinObjPtr || Selection.selPinNum <= 0 ||
+    if (!Circuit.MacroObjListPtr || !Selection.selPinObjPtr || Selection.selPinNum <= 0 ||
         Selection.selPinNum >= kPins || !Selection.selPinObjPtr->lib)
         return -1;
     return BLDRunDialog(owner, "EDITMACROPIN", BLD_EDITMACROPINDLGPROC);

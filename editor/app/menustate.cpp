@@ -104,8 +104,9 @@ void dimSelectionItems(HMENU menu)
     TypeOpen open = DevTypeOf(type).open;
     if (open != opProbeName) grey(menu, {cmdEditProbeName});
     if (open != opSignalGen) grey(menu, {cmdEditSignalGen});
-    if (!(MacroObjListPtr && IsMacroType(type))) grey(menu, {cmdEditMacroName});
-    if (!(MacroObjListPtr && Selection.selPinObjPtr && Selection.selPinNum != 0)) grey(menu, {cmdEditMacroPin});
+    if (!(Circuit.MacroObjListPtr && IsMacroType(type))) grey(menu, {cmdEditMacroName});
+    if (!(Circuit.MacroObjListPtr && Selection.selPinObjPtr && Selection.selPinNum != 0))
+        grey(menu, {cmdEditMacroPin});
     if (open != opInOut) grey(menu, {cmdEditInOut});
     grey(menu, {cmdExpandMacro});
     if (Sheet.IsMainWnd && macroInSelection()) enable(menu, cmdExpandMacro, true);
@@ -114,9 +115,9 @@ void dimSelectionItems(HMENU menu)
 
 void dimWaveformItems(HMENU menu)
 {
-    if (circuitEmpty() || !Waves || !ObjListHasScopes())
+    if (circuitEmpty() || !Settings.Waves || !ObjListHasScopes())
         grey(menu, {cmdExportWaveforms, cmdPrintWaveforms, cmdCopyWaveforms});
-    if (AnalogWaves) {
+    if (Settings.AnalogWaves) {
         enable(menu, cmdCopyWaveforms, true);
         enable(menu, cmdExportWaveforms, true);
     }
@@ -164,7 +165,7 @@ void SetOpenDim()
     enableRange(menu, cmdAbout, cmdTile, true);
     CheckTools();
     if (circuitEmpty()) grey(menu, {cmdSaveNetlist, cmdSavePartsList, cmdSetAutoDesignation});
-    if (MacroObjListPtr)
+    if (Circuit.MacroObjListPtr)
         grey(menu, {cmdDefineMacro, cmdSave, cmdSaveAs, cmdRevert});
     else
         grey(menu, {cmdSaveMacro});
@@ -181,7 +182,7 @@ void SetOpenDim()
     // Without a circuit window there is nothing to close, revert or merge into;
     // a circuit never saved (UNTITLED.CIR) has no file to revert to.
     if (!Sheet.IsMainWnd) grey(menu, {cmdClose, cmdRevert, cmdMerge});
-    if (access(FileName.path, R_OK) != 0) grey(menu, {cmdRevert});
+    if (access(Files.FileName.path, R_OK) != 0) grey(menu, {cmdRevert});
 }
 
 void SetRunDim()
@@ -200,7 +201,7 @@ void SetRunDim()
     for (UINT id :
          {cmdCircuitInfo, cmdSelectColors, cmdDisplayScale, cmdNormalSize, cmdFitToWindow})
         enable(menu, id, true);
-    if (!fAnalogMode) {
+    if (!Settings.fAnalogMode) {
         enable(menu, cmdScopeProbe, true);
         enable(menu, cmdDigitalOptions, true);
     } else if (DigitalRun.simRunning) {
@@ -254,27 +255,29 @@ void CheckTools()
     for (int id : {cmdProbe, cmdReset, cmdRun})
         SetupTool(menu, id, !empty);
     SetupTool(menu, cmdSimMode, editing);
-    SetupTool(menu, cmdTrace, !empty && !fAnalogMode);
-    SetupTool(menu, cmdStep, !empty && !fAnalogMode);
-    bool noWaves = empty || (!fAnalogMode && scopeListEmpty());
-    if (noWaves && Waves && Wave.WaveWindow) {
+    SetupTool(menu, cmdTrace, !empty && !Settings.fAnalogMode);
+    SetupTool(menu, cmdStep, !empty && !Settings.fAnalogMode);
+    bool noWaves = empty || (!Settings.fAnalogMode && scopeListEmpty());
+    if (noWaves && Settings.Waves && Wave.WaveWindow) {
         DestroyWindow(Wave.WaveWindow);
-        Waves = 0;
+        Settings.Waves = 0;
     }
     SetupTool(menu, cmdWaveforms, !noWaves);
     if (App.hToolBar) {
-        CHECKTOOL(App.hToolBar, cmdWaveforms, Waves || AnalogWaves);
-        CHECKTOOL(App.hToolBar, cmdTrace, Trace);
+        CHECKTOOL(App.hToolBar, cmdWaveforms, Settings.Waves || Settings.AnalogWaves);
+        CHECKTOOL(App.hToolBar, cmdTrace, Settings.Trace);
         CHECKTOOL(App.hToolBar, cmdRun, DigitalRun.simRunning);
-        CHECKTOOL(App.hToolBar, cmdSimMode, fAnalogMode);
+        CHECKTOOL(App.hToolBar, cmdSimMode, Settings.fAnalogMode);
     }
     // Tools that the state no longer allows fall back to the Arrow tool.
-    if (empty ? (Sheet.ActiveTool == toolProbe || Sheet.ActiveTool == toolDelete || Sheet.ActiveTool == toolZoom)
-              : (DigitalRun.simRunning && Sheet.ActiveTool != toolProbe && Sheet.ActiveTool != toolArrow &&
-                 Sheet.ActiveTool != toolZoom))
+    if (empty ? (Sheet.ActiveTool == toolProbe || Sheet.ActiveTool == toolDelete ||
+                 Sheet.ActiveTool == toolZoom)
+              : (DigitalRun.simRunning && Sheet.ActiveTool != toolProbe &&
+                 Sheet.ActiveTool != toolArrow && Sheet.ActiveTool != toolZoom))
         sendArrow();
-    bool pins = editing && MacroObjListPtr && (!first || first == MacroObjListPtr);
-    if (!pins && scopeListEmpty() && Sheet.ActiveTool >= toolFirstPin && Sheet.ActiveTool <= toolLastPin)
+    bool pins = editing && Circuit.MacroObjListPtr && (!first || first == Circuit.MacroObjListPtr);
+    if (!pins && scopeListEmpty() && Sheet.ActiveTool >= toolFirstPin &&
+        Sheet.ActiveTool <= toolLastPin)
         sendArrow();
     if (menu) enableRange(menu, cmdPinLeft, cmdBubbleDown, pins);
     SetupTool(menu, cmdPinToolbox, pins);
@@ -292,23 +295,23 @@ void CheckMarkOptions()
 {
     HMENU menu = FrameMenu();
     if (!menu) return;
-    check(menu, cmdAutoDesignation, fAutoDesignation);
-    check(menu, cmdToolBar, fToolBar);
-    check(menu, cmdAutoRefresh, AutoRefresh);
-    check(menu, cmdTrace, Trace);
-    check(menu, cmdWaveforms, Waves || (fAnalogMode && DigitalRun.simRunning));
-    check(menu, cmdRepeatOn, RepeatOn);
+    check(menu, cmdAutoDesignation, Settings.fAutoDesignation);
+    check(menu, cmdToolBar, Settings.fToolBar);
+    check(menu, cmdAutoRefresh, Settings.AutoRefresh);
+    check(menu, cmdTrace, Settings.Trace);
+    check(menu, cmdWaveforms, Settings.Waves || (Settings.fAnalogMode && DigitalRun.simRunning));
+    check(menu, cmdRepeatOn, Settings.RepeatOn);
     check(menu, cmdRun, DigitalRun.simRunning);
     check(menu, cmdScopeProbe, Scopes.ScopeProbePtr != nullptr);
-    check(menu, cmdPropDelays, fPropDelays);
-    check(menu, cmdPinDots, PinDots);
-    check(menu, cmdPageBreaks, PageBreaks);
-    check(menu, cmdBusLabels, BusLabels);
-    check(menu, cmdNodeNumbers, fShowNodeNumbers);
+    check(menu, cmdPropDelays, Settings.fPropDelays);
+    check(menu, cmdPinDots, Settings.PinDots);
+    check(menu, cmdPageBreaks, Settings.PageBreaks);
+    check(menu, cmdBusLabels, Settings.BusLabels);
+    check(menu, cmdNodeNumbers, Settings.fShowNodeNumbers);
     check(menu, cmdArrowWire, Sheet.ArrowWire);
     UINT state = GetMenuState(menu, cmdSimMode, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
     ModifyMenu(menu, cmdSimMode, MF_BYCOMMAND | MF_STRING | MF_CHECKED | state, cmdSimMode,
-               fAnalogMode ? "Analog &Mode" : "Digital &Mode");
+               Settings.fAnalogMode ? "Analog &Mode" : "Digital &Mode");
 }
 
 void ToggleMenuItems(HMENU menu, UINT first, UINT last, UINT id)
@@ -341,15 +344,17 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
         }
     }
     BOOL box = tool >= toolFirstPin && tool <= toolLastPin;
-    if (box != fToolBox) {
-        fToolBox = box;
+    if (box != Settings.fToolBox) {
+        Settings.fToolBox = box;
         if (App.hToolBox) ShowWindow(App.hToolBox, box ? SW_RESTORE : SW_HIDE);
     }
     // The operating-point window is an owned pop-up: taking the tool lets
     // the frame look active, so its caption is shown active again. Plot
     // windows that are children of the frame keep their own caption.
-    if (PlotWindowIndex >= 0 && AnalysisWindowIndex(0, akOperatingPoint) == PlotWindowIndex)
-        if (HWND plot = PlotWindowAt(PlotWindowIndex)) SendMessage(plot, WM_NCACTIVATE, 1, 0);
+    if (Session.PlotWindowIndex >= 0 &&
+        AnalysisWindowIndex(0, akOperatingPoint) == Session.PlotWindowIndex)
+        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex))
+            SendMessage(plot, WM_NCACTIVATE, 1, 0);
 }
 
 /* ---------------------------------------------------------------------------
@@ -381,7 +386,8 @@ void forgetDevice(ObjListNode *device)
 void SelectScopeProbe()
 {
     bool removed = false;
-    for (ObjListNode *prev = ObjListHead, *d = ObjListHead->next; d != ObjListHead;) {
+    for (ObjListNode *prev = Circuit.ObjListHead, *d = Circuit.ObjListHead->next;
+         d != Circuit.ObjListHead;) {
         ObjListNode *next = d->next;
         if (isProbe(d)) {
             prev->next = next;
@@ -397,7 +403,8 @@ void SelectScopeProbe()
     if (Scopes.ScopeProbePtr) {
         Scopes.ScopeProbePtr = nullptr;
     } else {
-        for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
+        for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+             lib = lib->next) {
             if (lib->type != dtScope) continue;
             IndicateChange();
             // A scope placed from a record without a name is labelled "Probe".
@@ -410,7 +417,7 @@ void SelectScopeProbe()
     }
     if (removed) InvalidateCircuitWindow();
     UpdateWaveWindow();
-    if (Waves && Wave.WaveWindow) SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
+    if (Settings.Waves && Wave.WaveWindow) SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
     CheckMarkOptions();
 }
 
@@ -444,13 +451,13 @@ void FitCircuitToWindow()
         CircuitExtent(false, &left, &top, &right, &bottom);
     }
     int32_t w = std::max(1, right - left), h = std::max(1, bottom - top);
-    int32_t zoomX = (int32_t)(client.right - client.left) * CircuitScale / w;
-    int32_t zoomY = (int32_t)(client.bottom - client.top) * CircuitScale / h;
+    int32_t zoomX = (int32_t)(client.right - client.left) * View.CircuitScale / w;
+    int32_t zoomY = (int32_t)(client.bottom - client.top) * View.CircuitScale / h;
     SetCircuitScale(std::min(zoomX, zoomY));
-    XOffset = left;
-    YOffset = top;
+    View.XOffset = left;
+    View.YOffset = top;
     UpdateCircuitTitle();
-    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
-    SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
+    SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.XOffset, 0));
+    SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.YOffset, 0));
     SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }

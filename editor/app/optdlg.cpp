@@ -48,15 +48,17 @@ constexpr int kTitleKept = 33;
 
 char *titleField(int i)
 {
-    char *fields[5] = {TitleBox.title, TitleBox.drawnBy, TitleBox.startDate, TitleBox.lastDate,
-                       TitleBox.comments};
+    char *fields[5] = {FileHeader.TitleBox.title, FileHeader.TitleBox.drawnBy,
+                       FileHeader.TitleBox.startDate, FileHeader.TitleBox.lastDate,
+                       FileHeader.TitleBox.comments};
     return fields[i];
 }
 
 void startTitle(HWND dialog)
 {
     const int radio[3] = {idNoTitle, idFirstPage, idAllPages};
-    if (TitleBox.mode >= 0 && TitleBox.mode <= 2) CheckDlgButton(dialog, radio[TitleBox.mode], 1);
+    if (FileHeader.TitleBox.mode >= 0 && FileHeader.TitleBox.mode <= 2)
+        CheckDlgButton(dialog, radio[FileHeader.TitleBox.mode], 1);
     for (int i = 0; i < 5; i++)
         SetDlgItemText(dialog, idTitle + i, titleField(i));
 }
@@ -66,7 +68,7 @@ void applyTitle(HWND dialog)
     const int radio[3] = {idNoTitle, idFirstPage, idAllPages};
     for (int mode = 0; mode < 3; mode++)
         if (IsDlgButtonChecked(dialog, radio[mode])) {
-            TitleBox.mode = (int16_t)mode;
+            FileHeader.TitleBox.mode = (int16_t)mode;
             break;
         }
     for (int i = 0; i < 5; i++)
@@ -85,7 +87,7 @@ constexpr int idRevertPath = 10052;
 void startRevert(HWND dialog)
 {
     char path[kPathMax];
-    limitFileName(path, FileName.path, 30);
+    limitFileName(path, Files.FileName.path, 30);
     SetDlgItemText(dialog, idRevertPath, path);
 }
 
@@ -94,7 +96,7 @@ void applyRevert(HWND)
     ChangeUndo(18);
     // The changes are noted before the circuit window goes: its destruction
     // disposes of the circuit, which clears the change counter.
-    bool dropResults = Changes > 0 && SimChanges > 0;
+    bool dropResults = Circuit.Changes > 0 && Circuit.SimChanges > 0;
     if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     InitChild(App.hInst);
     if (dropResults) DeleteSimFiles();
@@ -129,7 +131,7 @@ void startRunOptions(HWND dialog)
     CheckRadioButton(dialog, idAnd, idOr, Scopes.andBreak ? idAnd : idOr);
     CheckRadioButton(dialog, idLevel, idEdge, Scopes.levelBreak ? idLevel : idEdge);
     CheckRadioButton(dialog, idCycles, idTicks, DigitalRun.cycleStep ? idCycles : idTicks);
-    SetDlgItemInt(dialog, idSpeed, (UINT)SimulationSpeed, TRUE);
+    SetDlgItemInt(dialog, idSpeed, (UINT)Settings.SimulationSpeed, TRUE);
     SetDlgItemInt(dialog, idStepSize, (UINT)DigitalRun.stepSize, TRUE);
 }
 
@@ -142,7 +144,7 @@ bool acceptRunOptions(HWND dialog)
 void applyRunOptions(HWND dialog)
 {
     SetStepSize(runStep);
-    SimulationSpeed = (int16_t)runSpeed;
+    Settings.SimulationSpeed = (int16_t)runSpeed;
     Scopes.andBreak = IsDlgButtonChecked(dialog, idAnd) ? 1 : 0;
     Scopes.levelBreak = IsDlgButtonChecked(dialog, idLevel) ? 1 : 0;
     DigitalRun.cycleStep = IsDlgButtonChecked(dialog, idCycles) ? 1 : 0;
@@ -198,9 +200,9 @@ long gridX, gridY;
 
 void startGrid(HWND dialog)
 {
-    SetDlgItemInt(dialog, idHorizontal, (UINT)gratsX, TRUE);
-    SetDlgItemInt(dialog, idVertical, (UINT)gratsY, TRUE);
-    CheckDlgButton(dialog, idShowGrid, Grid ? 1 : 0);
+    SetDlgItemInt(dialog, idHorizontal, (UINT)View.gratsX, TRUE);
+    SetDlgItemInt(dialog, idVertical, (UINT)View.gratsY, TRUE);
+    CheckDlgButton(dialog, idShowGrid, Settings.Grid ? 1 : 0);
     CheckDlgButton(dialog, idSnap, Sheet.SnapToGrid ? 1 : 0);
 }
 
@@ -213,9 +215,9 @@ bool acceptGrid(HWND dialog)
 
 void applyGrid(HWND dialog)
 {
-    gratsX = (int16_t)gridX;
-    gratsY = (int16_t)gridY;
-    Grid = IsDlgButtonChecked(dialog, idShowGrid) ? 1 : 0;
+    View.gratsX = (int16_t)gridX;
+    View.gratsY = (int16_t)gridY;
+    Settings.Grid = IsDlgButtonChecked(dialog, idShowGrid) ? 1 : 0;
     Sheet.SnapToGrid = IsDlgButtonChecked(dialog, idSnap) ? 1 : 0;
     RepaintCircuit();
 }
@@ -272,11 +274,11 @@ bool stepRead;
 
 void startCircuitScale(HWND dialog)
 {
-    SetDlgItemInt(dialog, idScale, (UINT)CircuitScale, TRUE);
-    SetDlgItemInt(dialog, idScaleStep, (UINT)ScaleStep, TRUE);
+    SetDlgItemInt(dialog, idScale, (UINT)View.CircuitScale, TRUE);
+    SetDlgItemInt(dialog, idScaleStep, (UINT)View.ScaleStep, TRUE);
     setRangeText(dialog, idRange, "Enter %d to %d:", kScaleMin, kScaleMax);
-    CheckDlgButton(dialog, idAutoStep, fAutoStep ? 1 : 0);
-    EnableWindow(GetDlgItem(dialog, idScaleStep), !fAutoStep);
+    CheckDlgButton(dialog, idAutoStep, View.fAutoStep ? 1 : 0);
+    EnableWindow(GetDlgItem(dialog, idScaleStep), !View.fAutoStep);
 }
 
 BOOL circuitScaleCommand(HWND dialog, int id, int)
@@ -298,9 +300,9 @@ bool acceptCircuitScale(HWND dialog)
 
 void applyCircuitScale(HWND dialog)
 {
-    if (stepRead) ScaleStep = (int16_t)newStep;
-    fAutoStep = IsDlgButtonChecked(dialog, idAutoStep) ? 1 : 0;
-    if (newScale == CircuitScale) return;
+    if (stepRead) View.ScaleStep = (int16_t)newStep;
+    View.fAutoStep = IsDlgButtonChecked(dialog, idAutoStep) ? 1 : 0;
+    if (newScale == View.CircuitScale) return;
     SetCircuitScale(newScale);
     UpdateCircuitTitle();
     RepaintCircuit();

@@ -379,7 +379,7 @@ void applyScopeName(HWND)
     if (scopeName != scope->lib->name) {
         IndicateChange();
         SaveDeviceData(scope, scopeName.c_str(), nullptr, nullptr, nullptr, nullptr);
-        if (scope->type == dtScope && Waves && Wave.WaveWindow) {
+        if (scope->type == dtScope && Settings.Waves && Wave.WaveWindow) {
             InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
             SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
         }

@@ -33,8 +33,8 @@ bool hasString(const ObjListNode *d, int16_t offset)
 
 OSErr SaveCircuitTitle(int16_t refNum)
 {
-    std::string line =
-        std::string(MacroObjListPtr ? "Macro " : "") + "Circuit: " + FileName.path + "\r\n";
+    std::string line = std::string(Circuit.MacroObjListPtr ? "Macro " : "") +
+                       "Circuit: " + Files.FileName.path + "\r\n";
     return FSWrite(refNum, (int32_t)line.size(), line.data());
 }
 
@@ -60,7 +60,8 @@ std::string partDesignation(const ObjListNode *d)
 bool notListed(const ObjListNode *d)
 {
     if (TypeHas(d->type, tfNotListed)) return true;
-    return d->level == -1 || d == MacroObjListPtr || (d->flags & (ifDeleted | ifNoPartsList));
+    return d->level == -1 || d == Circuit.MacroObjListPtr ||
+           (d->flags & (ifDeleted | ifNoPartsList));
 }
 
 OSErr writeText(int16_t ref, const std::string &text)
@@ -75,7 +76,7 @@ OSErr writeGroup(int16_t ref, ObjListNode *d)
 {
     std::string name = partName(d), line = partDesignation(d);
     int count = 1;
-    for (ObjListNode *e = d->next; e != ObjListHead; e = e->next) {
+    for (ObjListNode *e = d->next; e != Circuit.ObjListHead; e = e->next) {
         if (!(e->flags & kListMark) || (e->flags & (ifDeleted | ifNoPartsList)) ||
             partName(e) != name)
             continue;
@@ -97,15 +98,16 @@ OSErr writePartsList(int16_t ref)
 {
     OSErr err = writeText(ref, "Parts list for ");
     if (!err) err = SaveCircuitTitle(ref);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         d->flags |= kListMark;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead && !err; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !err;
+         d = d->next) {
         if (!(d->flags & kListMark)) continue;
         d->flags &= ~kListMark;
         if (!notListed(d)) err = writeGroup(ref, d);
     }
     // After a failed write the marks of the devices not reached go too.
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         d->flags &= ~kListMark;
     return err;
 }

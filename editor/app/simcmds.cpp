@@ -104,7 +104,7 @@ void toolTail(bool switchTool)
 
 void showPlots()
 {
-    AnalogWaves = 1;
+    Settings.AnalogWaves = 1;
     DigitalRun.simRunning = 1;
     ShowVisiblePlotWindows();
 }
@@ -198,7 +198,7 @@ void runAnalog(HWND window)
 {
     DeletePlotWindows();
     checkTool(cmdRun, true);
-    if (fToolBar) paintToolBar();
+    if (Settings.fToolBar) paintToolBar();
     if (!SaveNetlist(window, 0)) return;
     char netlist[kPathMax], raw[kPathMax];
     GetFileWithNewExt(netlist, ".NET");
@@ -217,9 +217,9 @@ void runAnalog(HWND window)
     }
     int v = ValidRawFile(1);
     if (v == 0) return;
-    SimChanges = App.LastRunChanges = Changes;
+    Circuit.SimChanges = App.LastRunChanges = Circuit.Changes;
     if (v > 0 && InitAnalogPlots()) {
-        AnalogWaves = 1;
+        Settings.AnalogWaves = 1;
         DigitalRun.simRunning = 1;
         AutoProbe();
         ShowVisiblePlotWindows();
@@ -234,9 +234,9 @@ void runAnalog(HWND window)
 void runAnalogCmd(HWND window)
 {
     UpdateShadowList();
-    bool current = Changes == App.LastRunChanges;
+    bool current = Circuit.Changes == App.LastRunChanges;
     if (DigitalRun.simRunning) {
-        AnalogWaves = 0;
+        Settings.AnalogWaves = 0;
         DigitalRun.simRunning = 0;
         HidePlotWindows();
         repaintCircuit();
@@ -259,12 +259,12 @@ void runAnalogCmd(HWND window)
 
 void waveformsDigital()
 {
-    if (Waves && Wave.WaveWindow) {
+    if (Settings.Waves && Wave.WaveWindow) {
         if (GetWindow(App.MainhWnd, GW_CHILD) != Wave.WaveWindow) {
             BringWindowToTop(Wave.WaveWindow);
         } else {
             DestroyWindow(Wave.WaveWindow);
-            Waves = 0;
+            Settings.Waves = 0;
         }
     } else {
         WaveWindowMake(App.hInst);
@@ -273,33 +273,34 @@ void waveformsDigital()
 
 void waveformsAnalog()
 {
-    if (AnalogWaves) {
+    if (Settings.AnalogWaves) {
         DigitalRun.simRunning = 0;
-        AnalogWaves = 0;
+        Settings.AnalogWaves = 0;
         HidePlotWindows();
-        if (PlotWindowIndex >= 0)
-            if (HWND plot = PlotWindowAt(PlotWindowIndex)) BringWindowToTop(plot);
+        if (Session.PlotWindowIndex >= 0)
+            if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) BringWindowToTop(plot);
         return;
     }
-    if (Changes != App.LastRunChanges) {
+    if (Circuit.Changes != App.LastRunChanges) {
         DisplayMessage(msgCircuitChanged, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!(NumPlotWindows() > 0 || (ValidRawFile(1) > 0 && InitAnalogPlots()))) return;
-    AnalogWaves = 1;
+    Settings.AnalogWaves = 1;
     DigitalRun.simRunning = 1;
     // Plot windows restored from a circuit file: their probes are placed
     // again, and they stay shown only when they were shown at saving.
-    int32_t flags = PlotWindowFlags(WindowListShadow[0]);
+    int32_t flags = PlotWindowFlags(Trailer.WindowListShadow[0]);
     if (flags & 0x40000) {
         AutoProbe();
         App.LastRunChanges = 0;
-        Changes = 0;
+        Circuit.Changes = 0;
         if (!(flags & 0x80000)) {
             DigitalRun.simRunning = 0;
-            AnalogWaves = 0;
+            Settings.AnalogWaves = 0;
         }
-        SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~0x80000);
+        SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                           PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0x80000);
     }
     ShowVisiblePlotWindows();
     repaintCircuit();
@@ -313,11 +314,11 @@ void waveformsAnalog()
 
 void SimulationModeCmd()
 {
-    fAnalogMode = !fAnalogMode;
-    if (fAnalogMode && Trace) {
-        if (Waves && Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
-        Waves = 0;
-        Trace = 0;
+    Settings.fAnalogMode = !Settings.fAnalogMode;
+    if (Settings.fAnalogMode && Settings.Trace) {
+        if (Settings.Waves && Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
+        Settings.Waves = 0;
+        Settings.Trace = 0;
         drawAllWires();
     }
     CheckTools();
@@ -327,7 +328,7 @@ void SimulationModeCmd()
 void ResetSimulationCmd()
 {
     HDC dc = nullptr;
-    if (Sheet.IsMainWnd && fShowNodeNumbers) {
+    if (Sheet.IsMainWnd && Settings.fShowNodeNumbers) {
         GetaDC(Sheet.MainWnd, &dc);
         DrawWireList(dc, dmErase);
         ReleaseDC(Sheet.MainWnd, dc);
@@ -354,12 +355,12 @@ void StepSimulationCmd()
 void RunSimulationCmd(HWND window)
 {
     ChangeUndo(usNothing);
-    if (!fAnalogMode) {
+    if (!Settings.fAnalogMode) {
         if (DigitalRun.StepCount == -1)
             RunClick();
         else
             DigitalRun.StepCount = -1;
-        shiftClick = 0;
+        View.shiftClick = 0;
         DeselectActiveItems();
         toolTail(false);
         return;
@@ -392,16 +393,16 @@ bool AnalogRunTakesClose()
 
 void TraceCmd()
 {
-    Trace = !Trace;
+    Settings.Trace = !Settings.Trace;
     drawAllWires();
-    checkTool(cmdTrace, Trace);
+    checkTool(cmdTrace, Settings.Trace);
     CheckMarkOptions();
 }
 
 void WaveformsCmd()
 {
-    if (Changes == 0) App.LastRunChanges = 0;
-    if (fAnalogMode)
+    if (Circuit.Changes == 0) App.LastRunChanges = 0;
+    if (Settings.fAnalogMode)
         waveformsAnalog();
     else
         waveformsDigital();
@@ -414,24 +415,25 @@ void WaveformsCmd()
 
 void SaveCircuitCmd(bool saveAs)
 {
-    if (Changes != 0 && Changes != App.LastRunChanges) App.LastRunChanges = kStaleResults;
+    if (Circuit.Changes != 0 && Circuit.Changes != App.LastRunChanges)
+        App.LastRunChanges = kStaleResults;
     HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
     if (saveAs &&
-        !GetFile(owner, &FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
+        !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;
     if (const char *err = SaveHeaderCircuit())
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     if (App.LastRunChanges == kStaleResults) {
-        bool shown = fAnalogMode && DigitalRun.simRunning;
+        bool shown = Settings.fAnalogMode && DigitalRun.simRunning;
         DeletePlotWindows();
         if (shown) {
             probeOrArrow(false);
-            AnalogWaves = 0;
+            Settings.AnalogWaves = 0;
             DigitalRun.simRunning = 0;
         }
     }
     if (saveAs || App.LastRunChanges == kStaleResults) {
-        App.LastRunChanges = Changes;
+        App.LastRunChanges = Circuit.Changes;
         DeleteSimFiles();
     }
 }

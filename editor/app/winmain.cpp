@@ -93,14 +93,14 @@ void buildAnalogProbeSymbol()
 
 void resetAnalogState()
 {
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis = AnalysisSettings{};
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis = AnalysisSettings{};
     for (int i = 0; i < kPlotWindows; i++) {
         FreeShadowProbes(i);
-        WindowListShadow[i] = PlotWindowRec{};
+        Trailer.WindowListShadow[i] = PlotWindowRec{};
     }
     SetPlotWindowIndex(-2);
-    WavePlotWindowIndex = -2;
+    Session.WavePlotWindowIndex = -2;
     App.LastRunChanges = 0;
     buildAnalogProbeSymbol();
 }
@@ -110,7 +110,7 @@ bool allocateListHeads()
     bool ok = InitListHeads() && InitScopeList();
     if (!Clipboard.copyObjectListHead) Clipboard.copyObjectListHead = NewObjHead();
     if (!Clipboard.copyWireListHead) Clipboard.copyWireListHead = NewWireHead();
-    MacroObjListPtr = nullptr;
+    Circuit.MacroObjListPtr = nullptr;
     if (!Clipboard.copyTextListHead) Clipboard.copyTextListHead = NewTextHead();
     return ok && Clipboard.copyObjectListHead && Clipboard.copyWireListHead &&
            Clipboard.copyTextListHead;
@@ -147,14 +147,14 @@ void screenMeasures()
 
 void viewDefaults()
 {
-    fShowNodeNumbers = 0;
-    fAutoDesignation = 1;
+    Settings.fShowNodeNumbers = 0;
+    Settings.fAutoDesignation = 1;
     Stimulus.toggleNodeNum = 0;
     Selection.selectRect = RECT{};
     TextEdit.hTextFont = nullptr;
-    SimCount = 0;
-    ScaleStep = 25;
-    fAutoStep = 1;
+    Session.SimCount = 0;
+    View.ScaleStep = 25;
+    View.fAutoStep = 1;
     SetCircuitScale(100);
     Drawing.WireWidth = 1;
     Drawing.BusWireWidth = 3;
@@ -162,7 +162,7 @@ void viewDefaults()
     Print.PrintColor = 0;
     Print.TempPrint = 0;
     Print.DoMetaStuff = 0;
-    HeaderItems = 0;
+    FileHeader.HeaderItems = 0;
 }
 
 void simulationDefaults()
@@ -170,37 +170,37 @@ void simulationDefaults()
     InitNodeStateRing();
     Scopes.ScopeStatesXInd = 1;
     SetSimVarsToStopped();
-    SimChanges = 0;
-    Changes = 0;
-    BusLabels = 1;
-    PinDots = 1;
-    AutoRefresh = 1;
-    fAnalogMode = 0;
-    fPropDelays = 0;
-    AnalogWaves = 0;
-    Waves = 0;
-    RepeatOn = 0;
-    Grid = 0;
-    Trace = 0;
-    SimulationSpeed = 10;
-    MacroLevel = 0;
-    MacroNumber = 0;
-    MacroLibOpen = false;
+    Circuit.SimChanges = 0;
+    Circuit.Changes = 0;
+    Settings.BusLabels = 1;
+    Settings.PinDots = 1;
+    Settings.AutoRefresh = 1;
+    Settings.fAnalogMode = 0;
+    Settings.fPropDelays = 0;
+    Settings.AnalogWaves = 0;
+    Settings.Waves = 0;
+    Settings.RepeatOn = 0;
+    Settings.Grid = 0;
+    Settings.Trace = 0;
+    Settings.SimulationSpeed = 10;
+    Circuit.MacroLevel = 0;
+    Circuit.MacroNumber = 0;
+    Library.MacroLibOpen = false;
 }
 
 void fileDefaults()
 {
-    SetReplyPath(&FileName, "UNTITLED.CIR");
-    XOffset = YOffset = 0;
-    ScopeYOffset = 0;
+    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
+    View.XOffset = View.YOffset = 0;
+    View.ScopeYOffset = 0;
     Selection.selTextList = nullptr;
 }
 
 void libraryDefaults()
 {
-    SetReplyPath(&ModelLib, "MODEL.DAT");
-    SetReplyPath(&UserLibReply, "USER.LIB");
-    SetReplyPath(&DeviceLibReply, "DEVICE.LIB");
+    SetReplyPath(&Files.ModelLib, "MODEL.DAT");
+    SetReplyPath(&Files.UserLibReply, "USER.LIB");
+    SetReplyPath(&Files.DeviceLibReply, "DEVICE.LIB");
     LibMenus.LastItemNum = 0;
     LibMenus.LastMenuNum = 0;
 }
@@ -218,9 +218,9 @@ void runDefaults()
 
 void lateDefaults()
 {
-    gratsX = gratsY = 10;
-    TitleBox = TitleInfo{};
-    PageBreaks = 0;
+    View.gratsX = View.gratsY = 10;
+    FileHeader.TitleBox = TitleInfo{};
+    Settings.PageBreaks = 0;
     Print.DesiredClipType = 0;
     Print.XmmPrintArea = 215;
     Print.YmmPrintArea = 279;
@@ -251,10 +251,12 @@ void InitTools(HWND frame)
     HDC dc = GetDC(frame);
     Drawing.fColor = GetDeviceCaps(dc, NUMCOLORS) > 2 ? 1 : 0;
     ReleaseDC(frame, dc);
-    App.hToolBarBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(Drawing.fColor ? bmpToolBar : bmpToolBarMono));
+    App.hToolBarBitmap =
+        LoadBitmap(App.hInst, MAKEINTRESOURCE(Drawing.fColor ? bmpToolBar : bmpToolBarMono));
     App.hToolBar = CREATETOOLBAR(frame, App.hToolBarBitmap, kToolBarButtons, TRUE, kToolBarTable);
     if (!App.hToolBar) DisplayMessage(msgNoToolBar, MB_OK);
-    App.hToolBoxBitmap = LoadBitmap(App.hInst, MAKEINTRESOURCE(Drawing.fColor ? bmpToolBox : bmpToolBoxMono));
+    App.hToolBoxBitmap =
+        LoadBitmap(App.hInst, MAKEINTRESOURCE(Drawing.fColor ? bmpToolBox : bmpToolBoxMono));
     RECT bar{0, 0, 0, 0};
     if (App.hToolBar) GetClientRect(App.hToolBar, &bar);
     App.hToolBox = CREATETOOLBOX(frame, App.hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4,
@@ -270,8 +272,8 @@ void InitTools(HWND frame)
     App.IDC_PinTool = cursor(curPinTool);
     App.IDC_NameTool = cursor(curNameTool);
     Drawing.IDC_Blank = cursor(curBlank);
-    fToolBox = 0;
-    fToolBar = 1;
+    Settings.fToolBox = 0;
+    Settings.fToolBar = 1;
     CheckMenuItem(App.hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
     if (App.hToolBar) ENABLETOOL(App.hToolBar, cmdPinToolbox, FALSE);
     EnableMenuItem(App.hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
@@ -290,7 +292,8 @@ const char *InitApps()
     fileDefaults();
     if (!allocateListHeads()) return "malloc error";
     libraryDefaults();
-    if (const char *err = LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead))
+    if (const char *err =
+            LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead))
         return err;
     FillFontRecords();
     runDefaults();
@@ -335,7 +338,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     App.hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
     SetOpenDim();
     SetSimVarsToStopped();
-    Trace = 0;
+    Settings.Trace = 0;
     Scopes.ScopeProbePtr = nullptr;
     return true;
 }
@@ -352,7 +355,7 @@ int EditorMessageLoop()
         // While a digital run or step goes on, one tick, then at most one
         // waiting message; typed keys of a selected keyboard device reach it
         // instead of the menu shortcuts.
-        while (!fAnalogMode && (DigitalRun.simRunning || DigitalRun.StepCount > 0)) {
+        while (!Settings.fAnalogMode && (DigitalRun.simRunning || DigitalRun.StepCount > 0)) {
             simCircuit();
             if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
             if (msg.message == WM_QUIT) break;

@@ -397,7 +397,7 @@ void DrawDeviceInWindow(ObjListNode *device, int mode)
     if (!Sheet.IsMainWnd || !device || device->level == -1) return;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    DrawObj(dc, device->lib, device, device->x - XOffset, device->y - YOffset, mode);
+    DrawObj(dc, device->lib, device, device->x - View.XOffset, device->y - View.YOffset, mode);
     ReleaseDC(Sheet.MainWnd, dc);
 }
 

@@ -319,7 +319,7 @@ void SimElevator(ObjListNode *d)
         if (moved && atFloor(position)) SetWord(d, kPause, kFloorPause);
     }
     SetWord(d, kCarPosition, position);
-    if (moved || Raw(d, 10) != PinValue(PrevOldState, d, 10))
+    if (moved || Raw(d, 10) != PinValue(NodeRing.PrevOldState, d, 10))
         DrawDeviceTail(d, kElevatorSkip, dmNormal);
     OutLevel(d, 5, position == kTopFloor);
     OutLevel(d, 6, position == kMiddleFloor);

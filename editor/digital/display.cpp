@@ -46,7 +46,7 @@ bool takeRequest(ObjListNode *d)
 
 bool changed(const ObjListNode *d, int pin)
 {
-    return Raw(d, pin) != PinValue(PrevOldState, d, pin);
+    return Raw(d, pin) != PinValue(NodeRing.PrevOldState, d, pin);
 }
 
 // The state of a light: lit mode or unlit mode, kept in the lit word.
@@ -162,7 +162,7 @@ void SimSevenSeg(ObjListNode *d)
 
 void SimAsciiDisp(ObjListNode *d)
 {
-    bool arrived = Raw(d, 8) == Low && PinValue(PrevOldState, d, 8) == High;
+    bool arrived = Raw(d, 8) == Low && PinValue(NodeRing.PrevOldState, d, 8) == High;
     if (arrived) {
         int c = 0;
         for (int bit = 0; bit < 7; bit++)
@@ -210,7 +210,7 @@ void SimDisplay(ObjListNode *d, int first, int last, int latch)
 
 void StartLeds()
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         switch (d->type) {
         case dtLED: SimLed(d); break;
         case dtHexDisplay: SimSevenSeg(d); break;

@@ -40,7 +40,7 @@ void DrawDeviceFrom(HDC dc, ObjListNode *d, ShapeNode *from, int mode)
     ObjLibNode *lib = d->lib;
     ShapeNode *kept = lib->shapes;
     lib->shapes = from;
-    DrawObj(dc, lib, d, d->x - XOffset, d->y - YOffset, mode);
+    DrawObj(dc, lib, d, d->x - View.XOffset, d->y - View.YOffset, mode);
     lib->shapes = kept;
 }
 

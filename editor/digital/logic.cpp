@@ -14,7 +14,8 @@ void sound(ObjListNode *d)
     bool pair = (b == High && e == Low) || (b == Low && e == High);
     if (d->type == dtSpeaker) {
         if (b == High && e == Low) SimSound(d);
-    } else if (pair && (b != PinValue(PrevOldState, d, 1) || e != PinValue(PrevOldState, d, 2))) {
+    } else if (pair && (b != PinValue(NodeRing.PrevOldState, d, 1) ||
+                        e != PinValue(NodeRing.PrevOldState, d, 2))) {
         SimSound(d);
     }
 }

@@ -10,13 +10,13 @@
 // The value of a pin's node in a row of the table.
 inline NodeState PinValue(int row, const ObjListNode *d, int pin)
 {
-    return NodeStates[row][PinNode(d, pin)];
+    return NodeRing.NodeStates[row][PinNode(d, pin)];
 }
 
 // Raw value: the pin's node as it stands in this tick.
 inline NodeState Raw(const ObjListNode *d, int pin)
 {
-    return PinValue(OldState, d, pin);
+    return PinValue(NodeRing.OldState, d, pin);
 }
 
 // Current value: false only for Low; Unknown and the Off states read High.
@@ -28,7 +28,7 @@ inline bool Cur(const ObjListNode *d, int pin)
 // Current value one tick earlier.
 inline bool PrevCur(const ObjListNode *d, int pin)
 {
-    return PinValue(PrevOldState, d, pin) != Low;
+    return PinValue(NodeRing.PrevOldState, d, pin) != Low;
 }
 
 // Sampled value tests: exactly Low or exactly High one tick before this one.
@@ -50,7 +50,7 @@ inline NodeState Level(bool high)
 inline void Out(const ObjListNode *d, int pin, NodeState value)
 {
     int node = PinNode(d, pin);
-    if (node != 0) NodeStates[NewState][node] = value;
+    if (node != 0) NodeRing.NodeStates[NodeRing.NewState][node] = value;
 }
 
 inline void OutLevel(const ObjListNode *d, int pin, bool high)
@@ -61,14 +61,14 @@ inline void OutLevel(const ObjListNode *d, int pin, bool high)
 // Plain hold: what this device wrote to the pin in the previous tick.
 inline NodeState Held(const ObjListNode *d, int pin)
 {
-    return PinValue(PrevNewState, d, pin);
+    return PinValue(NodeRing.PrevNewState, d, pin);
 }
 
 // Hold with Low start: Low while the row about to be written still holds
 // Unknown for the pin, else the previous output.
 inline NodeState HeldLow(const ObjListNode *d, int pin)
 {
-    return PinValue(NewState, d, pin) == Unknown ? Low : Held(d, pin);
+    return PinValue(NodeRing.NewState, d, pin) == Unknown ? Low : Held(d, pin);
 }
 
 // Gives count outputs (pins first, first + step, ...) their held values with

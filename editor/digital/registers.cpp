@@ -82,7 +82,7 @@ void SimLS175(ObjListNode *d)
 {
     dRegister(d, {2, 1, 0, 3, 7, 2, 4, true});
     for (int q = 7; q <= 13; q += 2)
-        Out(d, q + 1, Inv[PinValue(NewState, d, q)]);
+        Out(d, q + 1, Inv[PinValue(NodeRing.NewState, d, q)]);
 }
 
 void SimLS75(ObjListNode *d)

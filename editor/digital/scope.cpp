@@ -81,7 +81,7 @@ void BuildScopeList()
     while (last->next != Scopes.ScopeListHead)
         last = last->next;
     ScopeListNode *const before = last;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!ScopeHasRecord(d)) continue;
         auto *rec = (ScopeListNode *)Scopes.ScopeRecordAlloc(sizeof(ScopeListNode));
         if (!rec) {

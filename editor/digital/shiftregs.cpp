@@ -63,7 +63,7 @@ NodeState notLow(const ObjListNode *d, int pin)
 void SimLS195(ObjListNode *d)
 {
     parallelAccess(d, 14, 4, 8, 4, 9, SetClocked(d, 3));
-    Out(d, 10, Inv[PinValue(NewState, d, 11)]);
+    Out(d, 10, Inv[PinValue(NodeRing.NewState, d, 11)]);
 }
 
 void SimLS199(ObjListNode *d)
@@ -159,7 +159,7 @@ void SimLS166(ObjListNode *d)
 {
     NodeState stage[8]; // stage[1..7]
     NodeState qh;
-    bool fresh = PinValue(NewState, d, 14) == Unknown;
+    bool fresh = PinValue(NodeRing.NewState, d, 14) == Unknown;
     qh = fresh ? Low : Held(d, 14);
     for (int k = 1; k <= 7; k++)
         stage[k] = fresh ? Low : StateWord(d, 49 + k);

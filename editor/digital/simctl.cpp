@@ -37,7 +37,7 @@ constexpr DWORD kResetShownMs = 300;
 
 void writeRow(int row, int node, NodeState value)
 {
-    if (node > 0 && node <= kMaxNode) NodeStates[row][node] = value;
+    if (node > 0 && node <= kMaxNode) NodeRing.NodeStates[row][node] = value;
 }
 
 // A resistor to ground or supply pulls its other end there (the first rule
@@ -75,12 +75,12 @@ void startDevice(ObjListNode *d)
 {
     const TypeStart &s = DevTypeOf(d->type).start;
     for (int i = 0; i < s.count; i++)
-        writeRow(OldState, PinNode(d, s.first + i), (s.high >> i) & 1 ? High : Low);
+        writeRow(NodeRing.OldState, PinNode(d, s.first + i), (s.high >> i) & 1 ? High : Low);
     switch (d->type) {
     case dtPulser: {
         NodeState q = d->pins[pwPulserInverted] != 0 ? High : Low;
-        pinsTo(d, OldState, 3, {q, Inv[q]});
-        pinsTo(d, PrevOldState, 3, {q, Inv[q]});
+        pinsTo(d, NodeRing.OldState, 3, {q, Inv[q]});
+        pinsTo(d, NodeRing.PrevOldState, 3, {q, Inv[q]});
         d->pins[pwPulserCount] =
             (int16_t)(d->pins[pwPulserTrigger] != 0 ? -1 : d->pins[pwPulserLow] + 1);
         d->pins[pwPulserPhase] = pwPulserLow;
@@ -109,7 +109,7 @@ void startDevice(ObjListNode *d)
 // The row of the ring position NodeStatesInd + offset.
 int rowAhead(int offset)
 {
-    return RingRow(NodeStatesInd + offset);
+    return RingRow(NodeRing.NodeStatesInd + offset);
 }
 
 // Three-state, open-collector and bidirectional outputs float at Unknown
@@ -151,7 +151,7 @@ int InitializeSimulation()
 {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ChangeUndo(kCommitUndo);
-    SimCount = 0;
+    Session.SimCount = 0;
     DigitalRun.SimInProgress = 1;
     showToolButton(cmdReset, TRUE);
     DWORD start = GetTickCount();
@@ -162,22 +162,22 @@ int InitializeSimulation()
     ClearScopeHistories();
     for (int row = 1; row <= kRingRows; row++)
         for (int node = 1; node <= kMaxNode; node++)
-            NodeStates[row][node] = Unknown;
+            NodeRing.NodeStates[row][node] = Unknown;
     DigitalRun.lastTick = 0;
     DigitalRun.Tick = 0;
     Scopes.ScopeStatesXInd = 1;
     SetTickRows();
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         startDevice(d);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
-        if (isResistor(d)) pullResistor(d, OldState);
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (isResistor(d)) pullResistor(d, NodeRing.OldState);
     StartLeds();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         w->savedNode = 0;
         w->flags &= ~0x0F00;
     }
     AdjustNodeNumbersForSwitches();
-    if (Waves && Wave.WaveWindow) InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
+    if (Settings.Waves && Wave.WaveWindow) InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
     SetCursor(previous);
     return nodes;
 }
@@ -188,35 +188,35 @@ int InitializeSimulation()
 
 void Set3States()
 {
-    OldState = RingRow(NodeStatesInd - 1);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    NodeRing.OldState = RingRow(NodeRing.NodeStatesInd - 1);
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         presetDevice(d);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!isResistor(d)) continue;
         SetDeviceRows(DelayWord(d));
-        pullResistor(d, NewState);
+        pullResistor(d, NodeRing.NewState);
     }
 }
 
 void DoSimulationTick()
 {
     Scopes.breakPointReached = Scopes.andBreak && DigitalRun.breakPointSet;
-    SimCount++;
+    Session.SimCount++;
     Set3States();
     UpdateStimulus();
     Scopes.ScopeListYPtr = Scopes.ScopeListHead ? Scopes.ScopeListHead->next : nullptr;
     SetTickRows();
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         SetDeviceRows(DelayWord(d));
         SimulateObject(d);
     }
-    if (Trace) traceWires();
+    if (Settings.Trace) traceWires();
     if (!Scopes.ScopeProbePtr && Sheet.ActiveTool == toolProbe) ProbeNodeState();
-    if (Waves) DoWaveDisplay(DigitalRun.Tick, Wave.WaveWindow);
+    if (Settings.Waves) DoWaveDisplay(DigitalRun.Tick, Wave.WaveWindow);
     DigitalRun.Tick = DigitalRun.Tick >= 10 ? 1 : DigitalRun.Tick + 1;
     Scopes.ScopeStatesXInd =
         Scopes.ScopeStatesXInd >= kScopeHistory - 1 ? 1 : Scopes.ScopeStatesXInd + 1;
-    NodeStatesInd = NodeStatesInd >= kRingRows ? 1 : NodeStatesInd + 1;
+    NodeRing.NodeStatesInd = NodeRing.NodeStatesInd >= kRingRows ? 1 : NodeRing.NodeStatesInd + 1;
     if (Scopes.breakPointReached || DigitalRun.StepCount == 1) {
         DigitalRun.simRunning = 0;
         showToolButton(cmdRun, FALSE);
@@ -226,7 +226,7 @@ void DoSimulationTick()
     if (DigitalRun.StepCount > 0) DigitalRun.StepCount--;
     if (Stimulus.toggleNodeNum != 0) {
         ForceNodeState(Stimulus.toggleNodeNum, Stimulus.toggleState);
-        if (Trace) DrawNodeWires(Stimulus.toggleNodeNum, 2);
+        if (Settings.Trace) DrawNodeWires(Stimulus.toggleNodeNum, 2);
         Stimulus.toggleNodeNum = 0;
     }
 }
@@ -235,8 +235,8 @@ void simCircuit()
 {
     DoSimulationTick();
     if (DigitalRun.simRunning || DigitalRun.StepCount > 0) {
-        if (++pauseCounter >= SimulationSpeed) {
-            if (SimulationSpeed < 10) Delay(1);
+        if (++pauseCounter >= Settings.SimulationSpeed) {
+            if (Settings.SimulationSpeed < 10) Delay(1);
             pauseCounter = 0;
         }
     } else {

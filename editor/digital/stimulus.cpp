@@ -34,7 +34,7 @@ int seqWord(const ObjListNode *d, int word)
 void drive(const ObjListNode *d, int pin, NodeState value)
 {
     int node = PinNode(d, pin);
-    if (node != 0) NodeStates[OldState][node] = value;
+    if (node != 0) NodeRing.NodeStates[NodeRing.OldState][node] = value;
 }
 
 // Bits 0.. of a number onto pins first, first + 1, ... (count of them).
@@ -68,7 +68,7 @@ int seqNext(const ObjListNode *d, int address)
 void redrawDevice(ObjListNode *d)
 {
     if (d->level != -1 && Sheet.IsMainWnd)
-        DrawObj(nullptr, d->lib, d, d->x - XOffset, d->y - YOffset, 0);
+        DrawObj(nullptr, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, 0);
 }
 
 // Moves a contact by itself: nets apart, the new position, nets joined again.
@@ -84,7 +84,7 @@ void moveContact(ObjListNode *d, int position)
 // window device arriving at an end.
 void movingContacts()
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type == dtRelay && d->pins[pwRelayCount] > 0) {
             if (--d->pins[pwRelayCount] == 0) moveContact(d, d->pins[pwRelayTarget]);
         } else if (d->type == dtWindow) {
@@ -138,7 +138,7 @@ void renumberWireEnds(WireListNode *w, int16_t node)
 // remembering each wire's own node.
 void joinNets(int16_t c, int16_t t)
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->node != t) continue;
         if (w->savedNode == 0) w->savedNode = t;
         w->node = c;
@@ -160,10 +160,10 @@ int DelayWord(const ObjListNode *d)
 void UpdateStimulus()
 {
     movingContacts();
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!TypeHas(d->type, tfDrivesNodes)) continue;
-        OldState = RingRow(NodeStatesInd + DelayWord(d) - 1);
-        PrevOldState = RingRow(NodeStatesInd - 2);
+        NodeRing.OldState = RingRow(NodeRing.NodeStatesInd + DelayWord(d) - 1);
+        NodeRing.PrevOldState = RingRow(NodeRing.NodeStatesInd - 2);
         source(d);
     }
 }
@@ -187,8 +187,8 @@ void DoPulser(ObjListNode *d)
     }
     count--;
     if (count > 0) {
-        drive(d, 3, PinValue(PrevOldState, d, 3));
-        drive(d, 4, PinValue(PrevOldState, d, 4));
+        drive(d, 3, PinValue(NodeRing.PrevOldState, d, 3));
+        drive(d, 4, PinValue(NodeRing.PrevOldState, d, 4));
         return;
     }
     NodeState start = Level(d->pins[pwPulserInverted] != 0);
@@ -297,16 +297,16 @@ bool ContactClosed(const ObjListNode *d, int *c, int *t)
 
 void AdjustNodeNumbersForSwitches()
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         int c, t;
         if (!ContactClosed(d, &c, &t)) continue;
         Sheet.nodesSwitched = 1;
         int16_t nodeC = d->pins[c], nodeT = d->pins[t];
         if (nodeC > 0 && nodeT > 0 && nodeC != nodeT) joinNets(nodeC, nodeT);
     }
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         SetFlag(&d->flags, ifRedraw);
-    if (Trace) {
+    if (Settings.Trace) {
         ForceNodeState(Sheet.GndNode, Low);
         ForceNodeState(Sheet.VccNode, High);
         if (Sheet.IsMainWnd) {
@@ -320,7 +320,7 @@ void AdjustNodeNumbersForSwitches()
 
 void RestoreNodeNumbers()
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->savedNode == 0) continue;
         w->node = w->savedNode;
         renumberWireEnds(w, w->savedNode);
@@ -352,8 +352,8 @@ void ToggleNodeState()
     }
     NodeState value;
     HCURSOR cursor;
-    NodeState now = NodeStates[NewState][node];
-    if (shiftClick) {
+    NodeState now = NodeRing.NodeStates[NodeRing.NewState][node];
+    if (View.shiftClick) {
         value = Unknown;
         cursor = Stimulus.IDC_Probe;
     } else if (now == High || now == OffHigh) {
@@ -363,29 +363,30 @@ void ToggleNodeState()
         value = High;
         cursor = Stimulus.IDC_ProbeHi;
     }
-    NodeStates[NewState][node] = value;
+    NodeRing.NodeStates[NodeRing.NewState][node] = value;
     Stimulus.toggleNodeNum = node;
     Stimulus.toggleState = value;
-    if (Trace) DrawNodeWires(node, 2);
+    if (Settings.Trace) DrawNodeWires(node, 2);
     SetCursor(cursor);
 }
 
 int16_t ProbeNodeState()
 {
     POINT mouse;
-    if (!Sheet.IsMainWnd || fAnalogMode || !MouseInCircuitWindow() || !MouseOnSheet(&mouse))
+    if (!Sheet.IsMainWnd || Settings.fAnalogMode || !MouseInCircuitWindow() ||
+        !MouseOnSheet(&mouse))
         return 2;
     return ProbeNodeStateAt(mouse);
 }
 
 int16_t ProbeNodeStateAt(POINT view)
 {
-    if (!Sheet.IsMainWnd || fAnalogMode) return 2;
+    if (!Sheet.IsMainWnd || Settings.fAnalogMode) return 2;
     Drawing.hMainCursor = Stimulus.IDC_Probe;
     int16_t node = NodeAtXY(view);
     if (node <= 0 || node > kMaxNode) return 2;
     int16_t result = 2;
-    switch (NodeStates[OldState][node]) {
+    switch (NodeRing.NodeStates[NodeRing.OldState][node]) {
     case Low:
     case OffLow:
         result = 0;

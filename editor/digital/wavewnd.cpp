@@ -100,7 +100,7 @@ int position(int p)
 // The low level of trace k (from 1), scrolled.
 int lowLevel(int k)
 {
-    return 2 * k * Wave.waveHeight - ScopeYOffset;
+    return 2 * k * Wave.waveHeight - View.ScopeYOffset;
 }
 
 int levelOf(int k, NodeState s)
@@ -155,8 +155,9 @@ void drawTickNumber(HDC dc, int x, int y, long count)
 // The n-th scope device with a record, in list order, and its predecessor.
 ObjListNode *nthScopeDevice(int n, ObjListNode **before)
 {
-    ObjListNode *prev = ObjListHead;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; prev = d, d = d->next)
+    ObjListNode *prev = Circuit.ObjListHead;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead;
+         prev = d, d = d->next)
         if (ScopeHasRecord(d) && --n == 0) {
             if (before) *before = prev;
             return d;
@@ -264,7 +265,7 @@ void scroll(HWND w, int code, int thumb)
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
         pos = thumb;
-        ScopeYOffset = thumb;
+        View.ScopeYOffset = thumb;
         break;
     default: break;
     }
@@ -272,7 +273,7 @@ void scroll(HWND w, int code, int thumb)
     if (pos != old) {
         ScrollWindow(w, 0, old - pos, nullptr, nullptr);
         SetScrollPos(w, SB_VERT, pos, TRUE);
-        ScopeYOffset = pos;
+        View.ScopeYOffset = pos;
         InvalidateRect(w, nullptr, TRUE);
         UpdateWindow(w);
     }
@@ -297,7 +298,7 @@ void destroyed(HWND w)
     if (waveBrush) DeleteObject(waveBrush);
     waveBrush = nullptr;
     checkWaveformsItem(false);
-    Waves = 0;
+    Settings.Waves = 0;
     simShell.CheckToolButton(cmdWaveforms, FALSE);
 }
 
@@ -358,7 +359,7 @@ int16_t WaveWindowMake(HINSTANCE instance)
                           instance, nullptr);
     if (!w) {
         DisplayMessage(msgNoWaveWindowMade, MB_OK | MB_ICONEXCLAMATION);
-        Waves = 0;
+        Settings.Waves = 0;
         return 0;
     }
     Wave.WaveWindow = w;
@@ -378,7 +379,7 @@ int16_t WaveWindowMake(HINSTANCE instance)
     GetWindowText(w, title, 31);
     std::strncat(title, "(2)", sizeof title - std::strlen(title) - 1);
     SetWindowText(w, title);
-    Waves = 1;
+    Settings.Waves = 1;
     return 1;
 }
 
@@ -386,7 +387,7 @@ LRESULT CALLBACK WAVEWNDPROC(HWND w, UINT message, WPARAM wp, LPARAM lp)
 {
     switch (message) {
     case WM_CREATE: {
-        ScopeYOffset = 0;
+        View.ScopeYOffset = 0;
         LRESULT r = SheetHooks.app.defWindowProc(w, message, wp, lp);
         HDC screen = GetDC(nullptr);
         SetScrollRange(w, SB_VERT, 0, 2 * GetDeviceCaps(screen, LOGPIXELSY), FALSE);
@@ -419,7 +420,7 @@ LRESULT CALLBACK WAVEWNDPROC(HWND w, UINT message, WPARAM wp, LPARAM lp)
     case WM_VSCROLL: scroll(w, LOWORD(wp), (int16_t)LOWORD(lp)); return 0;
     case WM_MOUSEMOVE: SetCursor(LoadCursor(nullptr, IDC_ARROW)); return 0;
     case WM_LBUTTONDOWN:
-        shiftClick = (wp & MK_SHIFT) != 0;
+        View.shiftClick = (wp & MK_SHIFT) != 0;
         BringWindowToTop(w);
         WaveWindowClick(POINT{(int16_t)LOWORD(lp), (int16_t)HIWORD(lp)});
         return 0;
@@ -460,7 +461,7 @@ void DoCompleteWaveDisplay(HDC dc)
     pen = PenPat(dc, Drawing.DefinedColors[ciWaveGrid], &flag);
     int bottom = 2 * k * Wave.waveHeight;
     int x = client.right - Wave.waveWidth, t = DigitalRun.lastTick;
-    long c = (long)SimCount - 2;
+    long c = (long)Session.SimCount - 2;
     for (int i = 1; i < n; i++) {
         MoveTo(dc, x - Wave.waveWidth, 0);
         LineTo(dc, x - Wave.waveWidth, t == 1 ? bottom : 5);
@@ -505,7 +506,7 @@ void DoWaveDisplay(int tick, HWND window)
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, itemColor(ciWaveText));
         SetTextAlign(dc, TA_TOP | TA_LEFT);
-        drawTickNumber(dc, x - Wave.waveWidth - 24, -1, (long)SimCount - 6);
+        drawTickNumber(dc, x - Wave.waveWidth - 24, -1, (long)Session.SimCount - 6);
         restoreFont(dc, previous, made);
     }
     ReleaseDC(window, dc);
@@ -516,7 +517,7 @@ void UpdateWaveWindow()
     DisposeOfScopeList();
     BuildScopeList();
     RECT client;
-    if (!Waves || !clientOf(&client)) return;
+    if (!Settings.Waves || !clientOf(&client)) return;
     HDC dc = GetDC(Wave.WaveWindow);
     fillBackground(dc, &client);
     LabelWaveWindow(dc);
@@ -525,15 +526,15 @@ void UpdateWaveWindow()
 
 void LabelWaveWindow(HDC dc)
 {
-    if (!Wave.WaveWindow || !Waves) return;
+    if (!Wave.WaveWindow || !Settings.Waves) return;
     HFONT made, previous = selectFont(dc, Drawing.hFontWaves, &made);
     SetTextColor(dc, itemColor(ciWaveText));
     SetBkColor(dc, itemColor(ciWaveBkgnd));
     SetBkMode(dc, TRANSPARENT);
     ScopeListNode *r = Scopes.ScopeListHead->next;
     int k = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead && r != Scopes.ScopeListHead;
-         d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next;
+         d != Circuit.ObjListHead && r != Scopes.ScopeListHead; d = d->next) {
         if (!ScopeHasRecord(d)) continue;
         int y = lowLevel(++k);
         r->labelBox = RECT{13, y - Wave.CCHeight, 6 * Wave.CCWidth + 13, y};

@@ -13,17 +13,9 @@
 
 constexpr float kCircuitFileVersion = 3.5f;
 
-extern TitleInfo TitleBox;
-extern int16_t HeaderItems;    // always 0
-extern float InputFileVersion; // version of the circuit file being read
-// The file a load failed on (empty when the last load succeeded): the circuit
-// shown holds only part of it, so Save asks for a name while FileName is it.
-extern FileReply DamagedFile;
 // True for the circuit file versions the reader understands: above 0, up to
 // the version written.
 bool KnownCircuitVersion(float version);
-extern bool MacroLibOpen;
-extern int16_t UserLibRefNum; // -999 when the macro library is not open
 
 // What the header holds of windows: kept from the last file read or written,
 // and used when the windows they describe do not exist.
@@ -32,7 +24,20 @@ struct HeaderWindows {
     RECT circuitRect;
     RECT waveRect;
 };
-extern HeaderWindows SavedWindows;
+
+// What the circuit file's header holds beside the circuit, and what the
+// reader knows of the file it reads.
+struct FileHeaderState {
+    TitleInfo TitleBox{};
+    int16_t HeaderItems = 0;    // always 0
+    float InputFileVersion = 0; // version of the circuit file being read
+    // The file a load failed on (empty when the last load succeeded): the
+    // circuit shown holds only part of it, so Save asks for a name while
+    // FileName is it.
+    FileReply DamagedFile{};
+    HeaderWindows SavedWindows{};
+};
+extern FileHeaderState FileHeader;
 
 // The records a body's file positions name, in file order (null for a device
 // that could not be read back); wire and probe positions go through it.

@@ -15,9 +15,6 @@
 #include <cstring>
 #include <string>
 
-float InputFileVersion;
-FileReply DamagedFile;
-
 bool KnownCircuitVersion(float version)
 {
     // Versions are compared as doubles, as the record conversions compare
@@ -47,7 +44,7 @@ bool spend(int64_t n)
 OSErr RoomFor(int16_t refNum, int64_t bytes)
 {
     OSErr err = CheckRoom(refNum, bytes);
-    return err == badFormatErr && refNum != UserLibRefNum ? eofErr : err;
+    return err == badFormatErr && refNum != Library.UserLibRefNum ? eofErr : err;
 }
 
 /* ---------------------------------------------------------------------------
@@ -59,10 +56,10 @@ namespace {
 int deviceImageSize(bool fromMacroLib)
 {
     if (fromMacroLib)
-        return MacroInputFileVersion > 4    ? kDevImage
-               : MacroInputFileVersion == 4 ? kDevImageV4
-                                            : kDevImageV3;
-    double v = InputFileVersion;
+        return Library.MacroInputFileVersion > 4    ? kDevImage
+               : Library.MacroInputFileVersion == 4 ? kDevImageV4
+                                                    : kDevImageV3;
+    double v = FileHeader.InputFileVersion;
     return v > 3.39 ? kDevImage : v > 3.29 ? kDevImageV4 : kDevImageV3;
 }
 
@@ -92,7 +89,7 @@ void convertOldProbe(ObjListNode *device)
     for (int i = 0; i < count && n < kLabelLimit && 3 + i < kPins; i++)
         if ((char)device->pins[3 + i]) label[n++] = (char)device->pins[3 + i];
     device->lib = nullptr;
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (l->type == dtScope) {
             device->lib = l;
             break;
@@ -128,14 +125,15 @@ OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib)
 void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib)
 {
     device->lib = nullptr;
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next) {
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next) {
         if (device->type == dtScope ? l->type == dtScope : std::strcmp(l->name, name) == 0) {
             device->lib = l;
             break;
         }
     }
     if (!device->lib) return;
-    bool old = fromMacroLib ? MacroInputFileVersion < 4 : (double)InputFileVersion < 3.29;
+    bool old = fromMacroLib ? Library.MacroInputFileVersion < 4
+                            : (double)FileHeader.InputFileVersion < 3.29;
     if (old) {
         CopyLibDeviceData(device, device->lib);
         device->flags = NameEndsWith(device->lib->name, '~') ? 0x1000 : 0x1080;
@@ -190,9 +188,9 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         t->next = head;
         last->next = t;
         last = t;
-        t->level = (int16_t)MacroLevel;
+        t->level = (int16_t)Circuit.MacroLevel;
         t->macroNumber = macroNumber;
-        if ((double)InputFileVersion < 3.2) ModelHooks.sheet.reflowText(t);
+        if ((double)FileHeader.InputFileVersion < 3.2) ModelHooks.sheet.reflowText(t);
     }
     return noErr;
 }
@@ -233,7 +231,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         return;
     }
     if ((b.err = RoomFor(b.ref, (int64_t)count * (kNameLen + kDevImageV3)))) return;
-    bool fromLib = b.ref == UserLibRefNum;
+    bool fromLib = b.ref == Library.UserLibRefNum;
     bool macroBody = macroName && *macroName;
     if (!spend(count)) {
         b.text = "The circuit's macros hold too many parts to be read.";
@@ -254,7 +252,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
             FreeListNode(d);
             return;
         }
-        d->macroNumber = (int16_t)MacroNumber;
+        d->macroNumber = (int16_t)Circuit.MacroNumber;
         d->clone = nullptr;
         d->flags &= ~0x001F;
         bool symbol = macroBody && i == 1;
@@ -266,8 +264,8 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
             map.devices.push_back(d);
             continue;
         }
-        d->level = (int16_t)MacroLevel;
-        d->macroNumber = MacroLevel == 1 ? 0 : (int16_t)MacroNumber;
+        d->level = (int16_t)Circuit.MacroLevel;
+        d->macroNumber = Circuit.MacroLevel == 1 ? 0 : (int16_t)Circuit.MacroNumber;
         if (symbol && !b.place) {
             d->x = (int16_t)(b.x + b.xOffset);
             d->y = (int16_t)(b.y + b.yOffset);
@@ -378,7 +376,7 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
         DecodeWire(image, *w);
         w->macroNumber = macroNumber;
         w->flags &= 0x0060;
-        w->level = (int16_t)MacroLevel;
+        w->level = (int16_t)Circuit.MacroLevel;
         w->node = 0;
         w->startDev = mapped(map.devices, getI16(image + kWireImage));
         w->endDev = mapped(map.devices, getI16(image + kWireImage + 2));
@@ -428,15 +426,15 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     if (!b.wires) return CleanUp(messages, "malloc WLHead", b.objs, b.wires, b.texts);
     b.texts = NewTextHead();
     if (!b.texts) return CleanUp(messages, "malloc TLHead", b.objs, b.wires, b.texts);
-    int32_t levelOnEntry = MacroLevel;
-    if (MacroLevel == 0) {
-        UserLibRefNum = -999;
+    int32_t levelOnEntry = Circuit.MacroLevel;
+    if (Circuit.MacroLevel == 0) {
+        Library.UserLibRefNum = -999;
         readBudget = kReadBudget;
     }
-    MacroLevel++;
+    Circuit.MacroLevel++;
     bool macroBody = macroName && *macroName;
     if (macroBody && !MacroOpenBody(b, macroName)) {
-        MacroLevel = levelOnEntry;
+        Circuit.MacroLevel = levelOnEntry;
         if (b.openedLibrary) MacroCloseLibrary();
         std::string message = b.text;
         return CleanUp(messages, message.c_str(), b.objs, b.wires, b.texts);
@@ -446,20 +444,21 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     m.devices.clear();
     m.wires.clear();
     readDevices(b, macroName, m);
-    int16_t macroNumber = b.objs->next != b.objs ? b.objs->next->macroNumber : (int16_t)MacroNumber;
+    int16_t macroNumber =
+        b.objs->next != b.objs ? b.objs->next->macroNumber : (int16_t)Circuit.MacroNumber;
     if (!b.failed()) readWires(b, macroNumber, m);
     if (!b.failed()) b.err = ReadText(b.ref, b.texts, macroNumber);
     if (macroBody) MacroEndBody();
-    if (!b.failed() && (double)InputFileVersion < 3.29 && MacroLevel == 1 &&
-        MacroInputFileVersion >= 4)
+    if (!b.failed() && (double)FileHeader.InputFileVersion < 3.29 && Circuit.MacroLevel == 1 &&
+        Library.MacroInputFileVersion >= 4)
         for (ObjListNode *o = b.objs->next; o != b.objs; o = o->next)
             if (o->lib) CopyLibDeviceData(o, o->lib);
     AppendLists(objHead, wireHead, textHead, b.objs, b.wires, b.texts);
     std::free(b.objs);
     std::free(b.wires);
     std::free(b.texts);
-    MacroLevel--;
-    if (MacroLevel == 0) {
+    Circuit.MacroLevel--;
+    if (Circuit.MacroLevel == 0) {
         MacroCloseLibrary();
         relevel(objHead);
         relevel(wireHead);
@@ -484,17 +483,17 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
 {
     uint8_t analysis[kAnalysisSize];
     if (OSErr err = FSRead(refNum, kAnalysisSize, analysis)) return err;
-    std::memcpy(CircuitAnalysis.image, analysis, kAnalysisSize);
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis.optionsText = nullptr;
+    std::memcpy(Trailer.CircuitAnalysis.image, analysis, kAnalysisSize);
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis.optionsText = nullptr;
     int16_t length;
     if (OSErr err = ReadI16(refNum, &length)) return err;
     if (length < 0) return badFormatErr;
     if (OSErr err = RoomFor(refNum, length)) return err;
     if (length > 0) {
-        CircuitAnalysis.optionsText = (char *)std::calloc(1, (size_t)length + 1);
-        if (!CircuitAnalysis.optionsText) return paramErr;
-        if (OSErr err = FSRead(refNum, length, CircuitAnalysis.optionsText)) return err;
+        Trailer.CircuitAnalysis.optionsText = (char *)std::calloc(1, (size_t)length + 1);
+        if (!Trailer.CircuitAnalysis.optionsText) return paramErr;
+        if (OSErr err = FSRead(refNum, length, Trailer.CircuitAnalysis.optionsText)) return err;
     }
     int16_t windows;
     if (OSErr err = ReadI16(refNum, &windows)) return err;
@@ -512,8 +511,8 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
             continue;
         }
         FreeShadowProbes(i);
-        std::memcpy(WindowListShadow[i].image, image, kPlotWindowSize);
-        ProbeNode **link = &WindowListShadow[i].probes;
+        std::memcpy(Trailer.WindowListShadow[i].image, image, kPlotWindowSize);
+        ProbeNode **link = &Trailer.WindowListShadow[i].probes;
         for (int j = 0; j < probes; j++) {
             auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
             if (!p) return paramErr;
@@ -536,7 +535,7 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
 
 CircuitRecord MainCircuit()
 {
-    return {ObjListHead, WireListHead, TextListHead};
+    return {Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead};
 }
 
 const char *NewCircuitRecord(CircuitRecord &record)
@@ -594,11 +593,11 @@ void settleReadItems(const CircuitRecord &r)
 std::string keptSummary(bool trailerOk)
 {
     int devices = 0, wires = 0, texts = 0;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
         devices += o->level == 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         wires += w->level == 0;
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
         texts += t->level == 0;
     char text[200];
     std::snprintf(text, sizeof text,
@@ -645,13 +644,13 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
     int16_t titleLength = 0;
     if (!err) {
         ImageReader r(header, sizeof header);
-        InputFileVersion = r.f32();
+        FileHeader.InputFileVersion = r.f32();
         read.windows.scrollH = r.i16();
         read.windows.scrollV = r.i16();
-        SimulationSpeed = r.i16();
+        Settings.SimulationSpeed = r.i16();
         int16_t scale = r.i16();
         SetCircuitScale(scale < kMinCircuitScale || scale > kMaxCircuitScale ? 100 : scale);
-        HeaderItems = r.i16();
+        FileHeader.HeaderItems = r.i16();
         read.windows.circuitRect = ReadRect(r);
         read.windows.waveRect = ReadRect(r);
         read.flags = (uint32_t)r.i32();
@@ -666,12 +665,12 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
         err = FSRead(ref, keep, title);
         if (!err && titleLength > kTitleSize)
             err = SkipBytes(ref, titleLength - kTitleSize) ? eofErr : noErr;
-        if (!err) DecodeTitle(title, TitleBox);
+        if (!err) DecodeTitle(title, FileHeader.TitleBox);
     }
     // Body.
     BodyMap map;
     if (!err && !invalid)
-        read.bodyRead = ReadCircuit(read.messages, &UserLibReply, false, ref, 0, 0, xOffset,
+        read.bodyRead = ReadCircuit(read.messages, &Files.UserLibReply, false, ref, 0, 0, xOffset,
                                     yOffset, "", record.objs, record.wires, record.texts, &map);
     if (invalid) {
         read.error = "Invalid circuit file";
@@ -696,7 +695,8 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
     // with its body: bytes after it are a trailer its version field denies,
     // or records of other sizes.
     if (read.bodyRead) {
-        OSErr trailerErr = (double)InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
+        OSErr trailerErr =
+            (double)FileHeader.InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
         read.trailerRead = !trailerErr;
         if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
         if (trailerErr) {
@@ -720,7 +720,7 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
         lastError = read.error;
         return lastError.c_str();
     }
-    SimCount = 0;
+    Session.SimCount = 0;
     bool merge = mode == lcMerge;
     CircuitRecord record = MainCircuit();
     if (merge) {
@@ -743,27 +743,27 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
             FreeShadowProbes(i);
     }
     ModelBeginWait();
-    ReadCircuitFile(ref, merge ? XOffset : 0, merge ? YOffset : 0, record, read);
+    ReadCircuitFile(ref, merge ? View.XOffset : 0, merge ? View.YOffset : 0, record, read);
     if (!merge && read.headerRead) {
-        SavedWindows = read.windows;
-        Waves = (read.flags >> 24) & 1 ? TRUE : FALSE;
+        FileHeader.SavedWindows = read.windows;
+        Settings.Waves = (read.flags >> 24) & 1 ? TRUE : FALSE;
         ApplyDisplayFlags(read.flags);
     }
     if (merge) {
         if (read.bodyRead)
-            AppendLists(ObjListHead, WireListHead, TextListHead, record.objs, record.wires,
-                        record.texts);
+            AppendLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead,
+                        record.objs, record.wires, record.texts);
         FreeCircuitRecord(record);
     }
     if (read.bodyRead) ModelHooks.digital.buildScopeList();
     // A merge that failed added nothing, so the count of changes stays.
     if (!merge || read.bodyRead) {
-        SimChanges = 0;
-        Changes = 0;
+        Circuit.SimChanges = 0;
+        Circuit.Changes = 0;
     }
     if (merge && read.bodyRead) IndicateChange();
-    if (mode == lcOpen) SetReplyPath(&FileName, path);
-    shiftClick = FALSE;
+    if (mode == lcOpen) SetReplyPath(&Files.FileName, path);
+    View.shiftClick = FALSE;
     SetPlotWindowIndex(0);
     const std::string &error = read.error;
     if (!error.empty())
@@ -778,25 +778,26 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
                                                    read.devicesLeftOut, path)});
     // The circuit on the sheet is not what the file holds: saving it over
     // the file needs the user to choose the file again.
-    if (!merge) SetReplyPath(&DamagedFile, error.empty() && !leftOut ? "" : FileName.path);
+    if (!merge)
+        SetReplyPath(&FileHeader.DamagedFile, error.empty() && !leftOut ? "" : Files.FileName.path);
     lastError = error;
     return lastError.empty() ? nullptr : lastError.c_str();
 }
 
 void RestorePlotState()
 {
-    PlotWindowRec &first = WindowListShadow[0];
+    PlotWindowRec &first = Trailer.WindowListShadow[0];
     int32_t flags = PlotWindowFlags(first);
     flags &= ~(0x4 << 16);
     bool anyWindow = false;
-    for (const PlotWindowRec &r : WindowListShadow)
+    for (const PlotWindowRec &r : Trailer.WindowListShadow)
         anyWindow = anyWindow || PlotWindowHandleWord(r) != 0;
-    if (AnalogWaves || anyWindow) flags |= 0x4 << 16;
-    if (AnalogWaves)
+    if (Settings.AnalogWaves || anyWindow) flags |= 0x4 << 16;
+    if (Settings.AnalogWaves)
         flags |= 0x8 << 16;
     else
         flags &= ~(0x8 << 16);
     SetPlotWindowFlags(first, flags);
-    AnalogWaves = FALSE;
+    Settings.AnalogWaves = FALSE;
     SetPlotWindowIndex(PlotWindowHandleWord(first) == 0 ? -2 : 0);
 }

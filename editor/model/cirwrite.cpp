@@ -9,9 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
-TitleInfo TitleBox;
-int16_t HeaderItems;
-HeaderWindows SavedWindows;
+FileHeaderState FileHeader;
 
 /* ---------------------------------------------------------------------------
  * Display flags
@@ -26,33 +24,33 @@ struct FlagBit {
 };
 
 const FlagBit flagBits[] = {
-    {0, &AnalogWaves},
-    {1, &fAutoDesignation},
-    {5, &fShowDeviceName},
-    {6, &fHideDeviceName},
-    {7, &fShowDeviceLabel},
-    {8, &fHideDeviceLabel},
-    {9, &fShowDesignation},
-    {10, &fHideDesignation},
-    {11, &fShowPackage},
-    {12, &fHidePackage},
-    {13, &fShowPinNames},
-    {14, &fHidePinNames},
-    {15, &fShowPinNumbers},
-    {16, &fHidePinNumbers},
-    {17, &fPropDelays},
-    {18, &fShowNodeNumbers},
-    {19, &fAnalogMode},
-    {20, &BusLabels},
-    {21, &PageBreaks},
-    {23, &AutoRefresh},
-    {24, &Waves},
-    {25, &Trace},
-    {26, &Grid},
-    {27, &PinDots},
-    {28, &RepeatOn},
-    {29, &fToolBar},
-    {30, &fToolBox},
+    {0, &Settings.AnalogWaves},
+    {1, &Settings.fAutoDesignation},
+    {5, &Settings.fShowDeviceName},
+    {6, &Settings.fHideDeviceName},
+    {7, &Settings.fShowDeviceLabel},
+    {8, &Settings.fHideDeviceLabel},
+    {9, &Settings.fShowDesignation},
+    {10, &Settings.fHideDesignation},
+    {11, &Settings.fShowPackage},
+    {12, &Settings.fHidePackage},
+    {13, &Settings.fShowPinNames},
+    {14, &Settings.fHidePinNames},
+    {15, &Settings.fShowPinNumbers},
+    {16, &Settings.fHidePinNumbers},
+    {17, &Settings.fPropDelays},
+    {18, &Settings.fShowNodeNumbers},
+    {19, &Settings.fAnalogMode},
+    {20, &Settings.BusLabels},
+    {21, &Settings.PageBreaks},
+    {23, &Settings.AutoRefresh},
+    {24, &Settings.Waves},
+    {25, &Settings.Trace},
+    {26, &Settings.Grid},
+    {27, &Settings.PinDots},
+    {28, &Settings.RepeatOn},
+    {29, &Settings.fToolBar},
+    {30, &Settings.fToolBox},
 };
 
 } // namespace
@@ -62,7 +60,7 @@ uint32_t DisplayFlags()
     uint32_t flags = 0;
     for (const FlagBit &f : flagBits)
         if (*f.setting) flags |= 1u << f.bit;
-    if (TitleBox.mode != 0) flags |= 1u << 31;
+    if (FileHeader.TitleBox.mode != 0) flags |= 1u << 31;
     return flags;
 }
 
@@ -91,10 +89,10 @@ struct Positions {
     Positions()
     {
         int32_t n = 0;
-        for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+        for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
             if (o->level == 0 && !(o->flags & ifDeleted)) devices[o] = ++n;
         n = 0;
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
             if (w->level == 0 && !(w->flags & ifDeleted)) wires[w] = ++n;
     }
     int32_t of(const ObjListNode *o) const
@@ -115,7 +113,7 @@ int16_t FindObjPosition(const ObjListNode *device)
 {
     if (!device) return 0;
     int16_t n = 0;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next) {
         if (o->level == 0 && !(o->flags & ifDeleted)) n++;
         if (o == device) return o->level == 0 && !(o->flags & ifDeleted) ? n : 0;
     }
@@ -126,7 +124,7 @@ int16_t FindWirePosition(const WireListNode *wire)
 {
     if (!wire) return 0;
     int16_t n = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->level == 0 && !(w->flags & ifDeleted)) n++;
         if (w == wire) return w->level == 0 && !(w->flags & ifDeleted) ? n : 0;
     }
@@ -176,11 +174,12 @@ namespace {
 OSErr writeDevices(int16_t refNum)
 {
     int32_t count = 0;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
         if (saved(o->level, o->flags)) count++;
     if (count > INT16_MAX) return paramErr;
     OSErr err = WriteI16(refNum, (int16_t)count);
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead && !err; o = o->next) {
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead && !err;
+         o = o->next) {
         if (!saved(o->level, o->flags)) continue;
         char name[kNameLen] = {};
         if (o->lib) std::memcpy(name, o->lib->name, kNameLen);
@@ -198,11 +197,12 @@ OSErr writeDevices(int16_t refNum)
 OSErr writeWires(int16_t refNum, const Positions &pos)
 {
     int32_t count = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (saved(w->level, w->flags)) count++;
     if (count > INT16_MAX) return paramErr;
     OSErr err = WriteI16(refNum, (int16_t)count);
-    for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+         w = w->next) {
         if (!saved(w->level, w->flags)) continue;
         ImageWriter img;
         EncodeWire(img, *w);
@@ -212,7 +212,8 @@ OSErr writeWires(int16_t refNum, const Positions &pos)
         img.i16((int16_t)pos.of(w->endWire));
         err = WriteImage(refNum, img);
     }
-    for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+         w = w->next) {
         if (!saved(w->level, w->flags)) continue;
         ImageWriter img;
         int32_t k = 0;
@@ -236,7 +237,7 @@ const char *SaveCircuitOnly(int16_t refNum)
     Positions pos;
     OSErr err = writeDevices(refNum);
     if (!err) err = writeWires(refNum, pos);
-    if (!err) err = SaveText(TextListHead, refNum);
+    if (!err) err = SaveText(Circuit.TextListHead, refNum);
     ModelEndWait();
     return err ? OSErrToStr(err) : nullptr;
 }
@@ -250,16 +251,17 @@ OSErr WriteTrailer(int16_t refNum)
     Positions pos;
     ImageWriter w;
     uint8_t analysis[kAnalysisSize];
-    std::memcpy(analysis, CircuitAnalysis.image, kAnalysisSize);
-    putI32(analysis + 6, pointerMark(CircuitAnalysis.optionsText));
+    std::memcpy(analysis, Trailer.CircuitAnalysis.image, kAnalysisSize);
+    putI32(analysis + 6, pointerMark(Trailer.CircuitAnalysis.optionsText));
     w.raw(analysis, kAnalysisSize);
-    size_t optionsLen =
-        CircuitAnalysis.optionsText ? std::strlen(CircuitAnalysis.optionsText) + 1 : 0;
+    size_t optionsLen = Trailer.CircuitAnalysis.optionsText
+                            ? std::strlen(Trailer.CircuitAnalysis.optionsText) + 1
+                            : 0;
     if (optionsLen > INT16_MAX) return paramErr;
     w.i16((int16_t)optionsLen);
-    w.raw(CircuitAnalysis.optionsText, optionsLen);
+    w.raw(Trailer.CircuitAnalysis.optionsText, optionsLen);
     w.i16(kPlotWindows);
-    for (const PlotWindowRec &rec : WindowListShadow) {
+    for (const PlotWindowRec &rec : Trailer.WindowListShadow) {
         uint8_t image[kPlotWindowSize];
         std::memcpy(image, rec.image, kPlotWindowSize);
         putI32(image + 42, pointerMark(rec.probes));
@@ -291,7 +293,7 @@ namespace {
 // circuit window's again.
 HeaderWindows currentWindows()
 {
-    HeaderWindows h = SavedWindows;
+    HeaderWindows h = FileHeader.SavedWindows;
     HWND circuit = ModelCircuitWindow();
     if (circuit && IsWindow(circuit)) {
         h.scrollH = (int16_t)GetScrollPos(circuit, SB_HORZ);
@@ -309,13 +311,13 @@ HeaderWindows currentWindows()
 const char *SaveHeaderCircuit()
 {
     ModelHooks.sheet.endTextEdit();
-    if (AvailableDiskSpace(FileName.path) < (uint32_t)CircuitInfo(nullptr, 0))
+    if (AvailableDiskSpace(Files.FileName.path) < (uint32_t)CircuitInfo(nullptr, 0))
         return "Insufficient disk space.";
     // Everything goes to a temporary file beside the circuit file, which takes
     // the circuit file's place only when every write succeeded.
     std::string temp;
     int16_t ref;
-    if (OSErr err = FSOpenTemp(FileName.path, nullptr, temp, &ref)) return OSErrToStr(err);
+    if (OSErr err = FSOpenTemp(Files.FileName.path, nullptr, temp, &ref)) return OSErrToStr(err);
     ModelHooks.sheet.changeUndo();
     ModelHooks.analog.updateShadowList();
     HeaderWindows h = currentWindows();
@@ -323,26 +325,29 @@ const char *SaveHeaderCircuit()
     w.f32(kCircuitFileVersion);
     w.i16(h.scrollH);
     w.i16(h.scrollV);
-    w.i16(SimulationSpeed);
-    w.i16(CircuitScale);
-    w.i16(HeaderItems);
+    w.i16(Settings.SimulationSpeed);
+    w.i16(View.CircuitScale);
+    w.i16(FileHeader.HeaderItems);
     WriteRect(w, h.circuitRect);
     WriteRect(w, h.waveRect);
     w.i32((int32_t)DisplayFlags());
     w.i16(kTitleSize);
-    EncodeTitle(w, TitleBox);
+    EncodeTitle(w, FileHeader.TitleBox);
     OSErr err = WriteImage(ref, w);
     const char *bodyError = nullptr;
     if (!err) bodyError = SaveCircuitOnly(ref);
     if (!err && !bodyError) err = WriteTrailer(ref);
     // A failed body stops the move as a failed header or trailer write does.
-    OSErr done = FSCommitTemp(ref, temp, FileName.path, err ? err : bodyError ? ioErr : noErr);
+    OSErr done = FSCommitTemp(ref, temp, Files.FileName.path,
+                              err         ? err
+                              : bodyError ? ioErr
+                                          : noErr);
     if (err || bodyError || done)
         return err ? OSErrToStr(err) : bodyError ? bodyError : OSErrToStr(done);
-    SavedWindows = h;
-    SimChanges = 0;
-    Changes = 0;
-    SetReplyPath(&DamagedFile, "");
+    FileHeader.SavedWindows = h;
+    Circuit.SimChanges = 0;
+    Circuit.Changes = 0;
+    SetReplyPath(&FileHeader.DamagedFile, "");
     UpdateCircuitTitle();
     return nullptr;
 }

@@ -26,7 +26,7 @@ const char *GetDeviceLabel(const ObjListNode *device)
 bool UniqueDeviceLabel(const char *text)
 {
     if (std::strcmp(text, "Probe") == 0) return false;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
         if (TypeHas(o->type, tfProbeLabel) && !(o->flags & ifDeleted) &&
             std::strcmp(GetDeviceLabel(o), text) == 0)
             return false;

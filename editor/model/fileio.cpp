@@ -14,13 +14,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-FileReply FileName = {"UNTITLED.CIR"};
-FileReply DeviceLibReply = {"DEVICE.LIB"};
-FileReply UserLibReply = {"USER.LIB"};
-FileReply ModelLib = {"MODEL.DAT"};
-FileReply SubCircuitLib;
-FileReply MacroFromLib;
-FileReply MacroToLib;
+FilesState Files;
 
 void SetReplyPath(FileReply *reply, const char *path)
 {
@@ -390,7 +384,7 @@ void limitFileName(char *dest, const char *path, int limit)
 
 void GetFileWithNewExt(char *dest, const char *ext)
 {
-    std::string path = FileName.path;
+    std::string path = Files.FileName.path;
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);

@@ -42,13 +42,17 @@ struct FileReply {
     char path[kPathMax];
 };
 
-extern FileReply FileName;       // the circuit file; "UNTITLED.CIR" when new
-extern FileReply DeviceLibReply; // "DEVICE.LIB"
-extern FileReply UserLibReply;   // "USER.LIB"
-extern FileReply ModelLib;       // "MODEL.DAT"
-extern FileReply SubCircuitLib;
-extern FileReply MacroFromLib;
-extern FileReply MacroToLib;
+// The files the editor works on.
+struct FilesState {
+    FileReply FileName{"UNTITLED.CIR"}; // the circuit file; "UNTITLED.CIR" when new
+    FileReply DeviceLibReply{"DEVICE.LIB"};
+    FileReply UserLibReply{"USER.LIB"};
+    FileReply ModelLib{"MODEL.DAT"};
+    FileReply SubCircuitLib{};
+    FileReply MacroFromLib{};
+    FileReply MacroToLib{};
+};
+extern FilesState Files;
 
 // Copies text into a reply's path, cut to fit.
 void SetReplyPath(FileReply *reply, const char *path);

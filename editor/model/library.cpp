@@ -15,9 +15,7 @@
 #include <cstring>
 #include <string>
 
-int16_t PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius, BubbleYRadius;
-float DeviceLibVersion;
-int16_t MacroInputFileVersion;
+LibraryState Library;
 const int16_t MacroOutputFileVersion = 5;
 
 const char kDeviceLibHeading[] = "SCHEMTRAX LAB DEVICE LIB";
@@ -40,7 +38,7 @@ bool ValidFileHeading(int16_t refNum, const char *heading)
     if (std::memcmp(buffer, heading, n) == 0) return true;
     if (std::strcmp(heading, kDeviceLibHeading) == 0 &&
         std::memcmp(buffer, kDeviceLibVerHeading, n) == 0 &&
-        ReadF32(refNum, &DeviceLibVersion) == noErr)
+        ReadF32(refNum, &Library.DeviceLibVersion) == noErr)
         return true;
     FSClose(refNum);
     return false;
@@ -55,10 +53,10 @@ namespace {
 int libImageSize(bool fromMacroLib)
 {
     if (fromMacroLib)
-        return MacroInputFileVersion >= 5   ? kLibImage
-               : MacroInputFileVersion == 4 ? kLibImageV4
-                                            : kLibImageV3;
-    double v = DeviceLibVersion;
+        return Library.MacroInputFileVersion >= 5   ? kLibImage
+               : Library.MacroInputFileVersion == 4 ? kLibImageV4
+                                                    : kLibImageV3;
+    double v = Library.DeviceLibVersion;
     return v > 3.39 ? kLibImage : v > 0 ? kLibImageV4 : kLibImageV3;
 }
 
@@ -83,14 +81,14 @@ OSErr ReadUserLibStart(int16_t refNum, int16_t *count)
 {
     *count = 0;
     char heading[sizeof kUserLibHeading] = {};
-    OSErr err = ReadI16(refNum, &MacroInputFileVersion);
+    OSErr err = ReadI16(refNum, &Library.MacroInputFileVersion);
     if (!err) err = ReadI16(refNum, count);
     if (!err) err = FSRead(refNum, 22, heading);
     // A version this program never wrote decides record sizes it cannot
     // know: reading on would lose what the library holds.
-    if (err == eofErr ||
-        (!err && (std::memcmp(heading, kUserLibHeading, 22) != 0 || *count < 0 ||
-                  MacroInputFileVersion < 1 || MacroInputFileVersion > MacroOutputFileVersion)))
+    if (err == eofErr || (!err && (std::memcmp(heading, kUserLibHeading, 22) != 0 || *count < 0 ||
+                                   Library.MacroInputFileVersion < 1 ||
+                                   Library.MacroInputFileVersion > MacroOutputFileVersion)))
         return badFormatErr;
     return err;
 }
@@ -224,12 +222,13 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
     if (!openLibrary(reply, msgOpenDeviceLibrary, &ref)) return fail("Can not open 'DEVICE.LIB'");
-    DeviceLibVersion = 0;
+    Library.DeviceLibVersion = 0;
     if (!ValidFileHeading(ref, kDeviceLibHeading)) return fail("Invalid DEVICE.LIB file");
     MakePathAbsolute(reply);
     ModelBeginWait();
-    int16_t *geometry[6] = {&PinXLength,      &PinYLength,    &BubbleXDiameter,
-                            &BubbleYDiameter, &BubbleXRadius, &BubbleYRadius};
+    int16_t *geometry[6] = {&Library.PinXLength,      &Library.PinYLength,
+                            &Library.BubbleXDiameter, &Library.BubbleYDiameter,
+                            &Library.BubbleXRadius,   &Library.BubbleYRadius};
     OSErr err = noErr;
     for (int16_t *g : geometry) {
         int16_t v;
@@ -378,8 +377,8 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
     ImageWriter w;
     w.raw(kDeviceLibVerHeading, 24);
     w.f32(version);
-    for (int16_t g :
-         {PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius, BubbleYRadius})
+    for (int16_t g : {Library.PinXLength, Library.PinYLength, Library.BubbleXDiameter,
+                      Library.BubbleYDiameter, Library.BubbleXRadius, Library.BubbleYRadius})
         w.i16(g);
     OSErr err = WriteImage(ref, w);
     for (ObjLibNode *lib = head->next; lib != head && !err; lib = lib->next) {
@@ -401,7 +400,7 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
     }
     if (!err) err = readMacroLibrary(macroLib, head);
     if (endWait) ModelEndWait();
-    if (head == ObjLibListHead) ModelHooks.sheet.libraryChanged();
+    if (head == Circuit.ObjLibListHead) ModelHooks.sheet.libraryChanged();
     return err;
 }
 

@@ -6,11 +6,20 @@
 #include "model/records.h"
 #include "model/winapi.h"
 
-// Pin geometry from the device library heading, in world units.
-extern int16_t PinXLength, PinYLength, BubbleXDiameter, BubbleYDiameter, BubbleXRadius,
-    BubbleYRadius;
-extern float DeviceLibVersion;               // 0 for a heading without version
-extern int16_t MacroInputFileVersion;        // version of the macro library read last
+// What the device library and the user macro library read last left.
+struct LibraryState {
+    // Pin geometry from the device library heading, in world units.
+    int16_t PinXLength = 0, PinYLength = 0, BubbleXDiameter = 0, BubbleYDiameter = 0,
+            BubbleXRadius = 0, BubbleYRadius = 0;
+    float DeviceLibVersion = 0;        // 0 for a heading without version
+    int16_t MacroInputFileVersion = 0; // version of the macro library read last
+    bool MacroLibOpen = false;
+    int16_t UserLibRefNum = -999; // -999 when the macro library is not open
+    // The library record of a newly defined macro not yet saved; null when none.
+    ObjLibNode *MacroNotSavedPtr = nullptr;
+};
+extern LibraryState Library;
+
 extern const int16_t MacroOutputFileVersion; // 5, the version written
 
 extern const char kDeviceLibHeading[];    // "SCHEMTRAX LAB DEVICE LIB"

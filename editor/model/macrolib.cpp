@@ -16,8 +16,6 @@
 #include <cstring>
 #include <string>
 
-ObjLibNode *MacroNotSavedPtr;
-
 namespace {
 
 std::string errorText;
@@ -95,7 +93,7 @@ OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored)
     auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
     if (!d) return paramErr;
     OSErr err = FSReadListNode(in, d, true);
-    if (!err && out && MacroInputFileVersion < 4) FindObjLibPosition(name, d, true);
+    if (!err && out && Library.MacroInputFileVersion < 4) FindObjLibPosition(name, d, true);
     if (!err && out && !out->err) out->err = FSWriteListNode(out->ref, d);
     *stored = DeviceMemoryStored(d->type);
     FreeListNode(d);
@@ -114,8 +112,8 @@ OSErr copyBody(int16_t in, LibOut *out)
         if (OSErr err = FSRead(in, kNameLen, name)) return err;
         if (out && !out->err) out->err = FSWrite(out->ref, kNameLen, name);
         int stored;
-        if (OSErr err = MacroInputFileVersion >= 5 ? copyDevice(in, out, &stored)
-                                                   : convertDevice(in, out, name, &stored))
+        if (OSErr err = Library.MacroInputFileVersion >= 5 ? copyDevice(in, out, &stored)
+                                                           : convertDevice(in, out, name, &stored))
             return err;
         if (stored)
             if (OSErr err = copyBytes(in, out, stored)) return err;
@@ -168,7 +166,7 @@ OSErr copyDrawing(int16_t in, LibOut *out, const ObjLibNode &lib)
 // Writes the macro under definition as a new entry.
 void writeNewMacro(LibOut &out, HWND owner)
 {
-    ObjListNode *device = MacroObjListPtr;
+    ObjListNode *device = Circuit.MacroObjListPtr;
     ObjLibNode *lib = device->lib;
     startEntry(out);
     SaveLibDeviceData(lib, device);
@@ -191,13 +189,13 @@ void writeNewMacro(LibOut &out, HWND owner)
 // Moves a device to the front of the device list.
 void moveToFront(ObjListNode *device)
 {
-    for (ObjListNode *p = ObjListHead; p->next != ObjListHead; p = p->next)
+    for (ObjListNode *p = Circuit.ObjListHead; p->next != Circuit.ObjListHead; p = p->next)
         if (p->next == device) {
             p->next = device->next;
             break;
         }
-    device->next = ObjListHead->next;
-    ObjListHead->next = device;
+    device->next = Circuit.ObjListHead->next;
+    Circuit.ObjListHead->next = device;
 }
 
 int64_t fileSize(const char *path)
@@ -215,7 +213,7 @@ int64_t fileSize(const char *path)
 const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                              const char *macroName)
 {
-    MacroNotSavedPtr = nullptr;
+    Library.MacroNotSavedPtr = nullptr;
     if (deleteMode && DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return nullptr;
     return RewriteMacroLibrary(owner, reload, macroLib, deleteMode, macroName);
@@ -227,7 +225,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     std::string name = macroName ? macroName : "";
     std::string insertName, replaceName;
     if (deleteMode) {
-        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
             if (StrMinusTildeCmp(l->name, name.c_str()) == 0) {
                 name = l->name;
                 DisposeOfObjLibNode(l);
@@ -235,13 +233,13 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             }
         DisposeOfCircuit();
     } else {
-        if (!MacroObjListPtr || !MacroObjListPtr->lib)
+        if (!Circuit.MacroObjListPtr || !Circuit.MacroObjListPtr->lib)
             return "Before a macro can be saved you must\rdo a 'Define New Macro' command.";
-        moveToFront(MacroObjListPtr);
-        replaceName = MacroObjListPtr->lib->name;
-        insertName = !name.empty()              ? name
-                     : MacroObjListPtr->name[0] ? std::string(MacroObjListPtr->name)
-                                                : replaceName;
+        moveToFront(Circuit.MacroObjListPtr);
+        replaceName = Circuit.MacroObjListPtr->lib->name;
+        insertName = !name.empty()                      ? name
+                     : Circuit.MacroObjListPtr->name[0] ? std::string(Circuit.MacroObjListPtr->name)
+                                                        : replaceName;
     }
     ModelHooks.sheet.changeUndo();
     int64_t size = fileSize(macroLib->path);
@@ -337,11 +335,11 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         FSDelete(macroLib->path);
         FSDelete(temp.c_str());
     }
-    Changes = 0;
+    Circuit.Changes = 0;
     DisposeOfCircuit();
     if (reload) {
-        result = LoadLib(llAll, &DeviceLibReply, macroLib, ObjLibListHead);
-        SetReplyPath(&FileName, "UNTITLED.CIR");
+        result = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead);
+        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     }
     UpdateCircuitTitle();
     ModelRepaintCircuit();

@@ -3,11 +3,9 @@
 #pragma once
 
 #include "model/fileio.h"
+#include "model/library.h"
 #include "model/records.h"
 #include "model/winapi.h"
-
-// The library record of a newly defined macro not yet saved; null when none.
-extern ObjLibNode *MacroNotSavedPtr;
 
 // Save mode (deleteMode false) writes the macro under definition into the
 // library; delete mode removes the named macro. An error text, or null.

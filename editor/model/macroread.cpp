@@ -10,9 +10,6 @@
 #include <cstring>
 #include <vector>
 
-bool MacroLibOpen;
-int16_t UserLibRefNum = -999;
-
 namespace {
 
 // Names of the macros whose bodies are being read, outermost first; a macro
@@ -24,14 +21,14 @@ std::vector<std::string> expanding;
 bool findMacro(BodyRead &b, const char *macroName)
 {
     int16_t count = 0;
-    OSErr err = SetFPos(UserLibRefNum, 1, 0);
-    if (!err) err = ReadUserLibStart(UserLibRefNum, &count);
+    OSErr err = SetFPos(Library.UserLibRefNum, 1, 0);
+    if (!err) err = ReadUserLibStart(Library.UserLibRefNum, &count);
     if (err) {
         b.text = "Invalid USER.LIB file";
         return false;
     }
     int32_t length = 0;
-    GetEOF(UserLibRefNum, &length);
+    GetEOF(Library.UserLibRefNum, &length);
     auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
     if (!lib) {
         b.text = "calloc ObjLibPtr";
@@ -41,28 +38,28 @@ bool findMacro(BodyRead &b, const char *macroName)
     for (int j = 0; j < count && !err; j++) {
         // The search may stop at any entry, so every entry may end the chain.
         int32_t next;
-        if ((err = ReadEntryOffset(UserLibRefNum, true, length, &next))) break;
+        if ((err = ReadEntryOffset(Library.UserLibRefNum, true, length, &next))) break;
         std::free(lib->s.data);
         std::memset(lib, 0, sizeof *lib);
-        if ((err = FSReadLibNode(UserLibRefNum, lib, true))) break;
+        if ((err = FSReadLibNode(Library.UserLibRefNum, lib, true))) break;
         if (StrMinusTildeCmp(lib->name, macroName) == 0) {
             found = true;
             break;
         }
         if (next == 0) break;
-        err = SetFPos(UserLibRefNum, 1, next);
+        err = SetFPos(Library.UserLibRefNum, 1, next);
     }
     if (found) {
         if (lib->type == dtPicture) {
             int32_t size;
-            err = ReadI32(UserLibRefNum, &size);
-            if (!err) err = size < 0 ? badFormatErr : SkipBytes(UserLibRefNum, size);
+            err = ReadI32(Library.UserLibRefNum, &size);
+            if (!err) err = size < 0 ? badFormatErr : SkipBytes(Library.UserLibRefNum, size);
         } else {
             int16_t shapes;
-            err = ReadI16(UserLibRefNum, &shapes);
+            err = ReadI16(Library.UserLibRefNum, &shapes);
             if (!err)
                 err = shapes < 0 ? badFormatErr
-                                 : SkipBytes(UserLibRefNum, (int64_t)shapes * kShapeImage);
+                                 : SkipBytes(Library.UserLibRefNum, (int64_t)shapes * kShapeImage);
         }
     }
     std::free(lib->s.data);
@@ -87,17 +84,17 @@ bool MacroOpenBody(BodyRead &b, const char *macroName)
             b.text = FormatMessageText("Macro '%s' contains itself and cannot be read.", macroName);
             return false;
         }
-    if (!MacroLibOpen) {
+    if (!Library.MacroLibOpen) {
         int16_t ref;
         if (FSOpen(b.macroLib->path, &ref) != noErr) {
             b.text = FormatMessageText("Could not open:\r'%s'", b.macroLib->path);
             return false;
         }
-        MacroLibOpen = true;
-        UserLibRefNum = ref;
+        Library.MacroLibOpen = true;
+        Library.UserLibRefNum = ref;
         b.openedLibrary = true;
     }
-    b.ref = UserLibRefNum;
+    b.ref = Library.UserLibRefNum;
     b.invalid = "Invalid USER.LIB file";
     if (!findMacro(b, macroName)) return false;
     expanding.push_back(macroName);
@@ -113,12 +110,12 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
 {
     int32_t mark;
     if ((b.err = GetFPos(b.ref, &mark))) return false;
-    if (MacroLevel == 1) device->macroNumber = (int16_t)++MacroNumber;
+    if (Circuit.MacroLevel == 1) device->macroNumber = (int16_t)++Circuit.MacroNumber;
     ObjListNode *objTail = b.objsTail;
     WireListNode *wireTail = ListTail(b.wires);
     TextNode *textTail = ListTail(b.texts);
-    bool ok = ReadCircuit(*b.messages, b.macroLib, b.place, UserLibRefNum, device->x, device->y,
-                          b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
+    bool ok = ReadCircuit(*b.messages, b.macroLib, b.place, Library.UserLibRefNum, device->x,
+                          device->y, b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
     if (!ok) {
         // What the failed read appended goes again.
         FreeListAfter(b.objs, objTail);
@@ -130,7 +127,7 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
     }
     if ((b.err = SetFPos(b.ref, 1, mark))) return false;
     ObjListNode *symbol = objTail->next;
-    device->level = (int16_t)MacroLevel;
+    device->level = (int16_t)Circuit.MacroLevel;
     device->x = (int16_t)(device->x + b.xOffset);
     device->y = (int16_t)(device->y + b.yOffset);
     if (symbol == b.objs) {
@@ -156,8 +153,8 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
 
 void MacroCloseLibrary()
 {
-    if (!MacroLibOpen) return;
-    FSClose(UserLibRefNum);
-    MacroLibOpen = false;
-    UserLibRefNum = -999;
+    if (!Library.MacroLibOpen) return;
+    FSClose(Library.UserLibRefNum);
+    Library.MacroLibOpen = false;
+    Library.UserLibRefNum = -999;
 }

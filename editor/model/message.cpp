@@ -126,8 +126,9 @@ bool untitled(const char *path)
 
 bool SaveNeedsName()
 {
-    return untitled(FileName.path) ||
-           (DamagedFile.path[0] && std::strcmp(DamagedFile.path, FileName.path) == 0);
+    return untitled(Files.FileName.path) ||
+           (FileHeader.DamagedFile.path[0] &&
+            std::strcmp(FileHeader.DamagedFile.path, Files.FileName.path) == 0);
 }
 
 /* ---------------------------------------------------------------------------
@@ -138,7 +139,7 @@ int32_t CircuitInfo(char *buffer, int size)
 {
     int32_t memory = 0, undo = 0, macro = 0;
     long devices = 0, wires = 0, texts = 0;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next) {
         int32_t bytes = 362 + DeviceMemorySize(o->type);
         if (o->type == dtPicture && o->lib && o->lib->picture) bytes += o->lib->pictureSize;
         memory += bytes;
@@ -150,7 +151,7 @@ int32_t CircuitInfo(char *buffer, int size)
             devices++;
     }
     memory += 526 * ModelHooks.digital.scopeRecordCount();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         int32_t bytes = 42;
         for (XYPair *v = w->vertices; v; v = v->next)
             bytes += 8;
@@ -160,7 +161,7 @@ int32_t CircuitInfo(char *buffer, int size)
         else
             wires++;
     }
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next) {
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next) {
         int32_t bytes = 82 + t->textLength;
         memory += bytes;
         if (t->level == -1 || (t->flags & ifDeleted))

@@ -56,11 +56,12 @@ ObjLibNode *NewLibHead()
 
 bool InitListHeads()
 {
-    if (!ObjListHead) ObjListHead = NewObjHead();
-    if (!WireListHead) WireListHead = NewWireHead();
-    if (!TextListHead) TextListHead = NewTextHead();
-    if (!ObjLibListHead) ObjLibListHead = NewLibHead();
-    return ObjListHead && WireListHead && TextListHead && ObjLibListHead;
+    if (!Circuit.ObjListHead) Circuit.ObjListHead = NewObjHead();
+    if (!Circuit.WireListHead) Circuit.WireListHead = NewWireHead();
+    if (!Circuit.TextListHead) Circuit.TextListHead = NewTextHead();
+    if (!Circuit.ObjLibListHead) Circuit.ObjLibListHead = NewLibHead();
+    return Circuit.ObjListHead && Circuit.WireListHead && Circuit.TextListHead &&
+           Circuit.ObjLibListHead;
 }
 
 /* ---------------------------------------------------------------------------
@@ -69,19 +70,19 @@ bool InitListHeads()
 
 void IndicateChange()
 {
-    if (Changes++ == 0) UpdateCircuitTitle();
+    if (Circuit.Changes++ == 0) UpdateCircuitTitle();
 }
 
 void UpdateCircuitTitle()
 {
     if (!ModelCircuitWindow()) return;
     char shortPath[kPathMax];
-    limitFileName(shortPath, FileName.path, 30);
-    std::string title = MacroObjListPtr ? "Macro Circuit: " : "";
+    limitFileName(shortPath, Files.FileName.path, 30);
+    std::string title = Circuit.MacroObjListPtr ? "Macro Circuit: " : "";
     title += shortPath;
-    if (Changes != 0) title += "*";
+    if (Circuit.Changes != 0) title += "*";
     char zoom[32];
-    std::snprintf(zoom, sizeof zoom, " %d%%(1)", (int)CircuitScale);
+    std::snprintf(zoom, sizeof zoom, " %d%%(1)", (int)View.CircuitScale);
     title += zoom;
     ModelSetCircuitTitle(title.c_str());
 }
@@ -89,11 +90,11 @@ void UpdateCircuitTitle()
 bool EmptyCircuit()
 {
     if (!ModelCircuitWindow()) return true;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
         if (!(o->flags & ifDeleted)) return false;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (!(w->flags & ifDeleted)) return false;
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
         if (!(t->flags & ifDeleted)) return false;
     return true;
 }
@@ -169,16 +170,16 @@ void GetMinMaxCircuitXY(bool selectedOnly, int *left, int *top, int *right, int 
     auto wanted = [&](int16_t level, int16_t flags) {
         return level != -1 && !(flags & ifDeleted) && (!selectedOnly || (flags & ifSelected));
     };
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next) {
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next) {
         if (!wanted(o->level, o->flags)) continue;
         RECT rc;
         ModelHooks.sheet.objectRect(o, o->x, o->y, &rc);
         take(rc.left, rc.top, rc.right, rc.bottom);
     }
-    for (TextNode *tx = TextListHead->next; tx != TextListHead; tx = tx->next)
+    for (TextNode *tx = Circuit.TextListHead->next; tx != Circuit.TextListHead; tx = tx->next)
         if (wanted(tx->level, tx->flags))
             take(tx->editBox.left, tx->editBox.top, tx->editBox.right, tx->editBox.bottom);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (wanted(w->level, w->flags))
             for (XYPair *v = w->vertices; v; v = v->next)
                 take(v->x, v->y, v->x, v->y);
@@ -209,7 +210,7 @@ int16_t BusWireConnection(const WireListNode *wire)
 
 bool ObjListHasScopes()
 {
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
         if (o->type == dtScope && !(o->flags & ifDeleted)) return true;
     return false;
 }
@@ -267,9 +268,9 @@ void FreeLibNode(ObjLibNode *lib)
 
 void DisposeOfObjLibNode(ObjLibNode *lib)
 {
-    if (!lib || !ObjLibListHead) return;
+    if (!lib || !Circuit.ObjLibListHead) return;
     ModelHooks.sheet.libraryChanging(lib);
-    for (ObjLibNode *p = ObjLibListHead; p->next != ObjLibListHead; p = p->next) {
+    for (ObjLibNode *p = Circuit.ObjLibListHead; p->next != Circuit.ObjLibListHead; p = p->next) {
         if (p->next == lib) {
             p->next = lib->next;
             break;
@@ -282,7 +283,7 @@ void DisposeOfObjLibNode(ObjLibNode *lib)
 void DisposeOfObjLibList(ObjLibNode *head)
 {
     if (!head) return;
-    if (head == ObjLibListHead) ModelHooks.sheet.libraryChanging(nullptr);
+    if (head == Circuit.ObjLibListHead) ModelHooks.sheet.libraryChanging(nullptr);
     ObjLibNode *p = head->next;
     while (p != head) {
         ObjLibNode *next = p->next;
@@ -303,7 +304,7 @@ void AppendLibNode(ObjLibNode *head, ObjLibNode *lib)
 
 bool DeletedDefiningMacroObjLibNode(const ObjLibNode *lib)
 {
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
         if ((o->flags & ifDefiningMacro) && o->lib == lib) return true;
     return false;
 }
@@ -332,7 +333,7 @@ namespace {
 // Unlinks a device from ObjListHead (its predecessor searched from the head).
 void unlinkDevice(ObjListNode *device)
 {
-    for (ObjListNode *p = ObjListHead; p->next != ObjListHead; p = p->next) {
+    for (ObjListNode *p = Circuit.ObjListHead; p->next != Circuit.ObjListHead; p = p->next) {
         if (p->next == device) {
             p->next = device->next;
             return;
@@ -345,10 +346,10 @@ void unlinkDevice(ObjListNode *device)
 void DisposeOfObjListNode(ObjListNode *device)
 {
     if (!device) return;
-    if ((device->flags & ifDefiningMacro) || device == MacroObjListPtr) {
+    if ((device->flags & ifDefiningMacro) || device == Circuit.MacroObjListPtr) {
         if (device->flags & ifDefiningMacro) DisposeOfObjLibNode(device->lib);
-        MacroObjListPtr = nullptr;
-        SetReplyPath(&FileName, "UNTITLED.CIR");
+        Circuit.MacroObjListPtr = nullptr;
+        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     }
     if (!IsMacroType(device->type)) {
         unlinkDevice(device);
@@ -356,7 +357,7 @@ void DisposeOfObjListNode(ObjListNode *device)
         return;
     }
     int16_t m = device->macroNumber;
-    for (WireListNode *p = WireListHead; p->next != WireListHead;) {
+    for (WireListNode *p = Circuit.WireListHead; p->next != Circuit.WireListHead;) {
         WireListNode *w = p->next;
         if (w->macroNumber == m && w->level == -1) {
             p->next = w->next;
@@ -365,7 +366,7 @@ void DisposeOfObjListNode(ObjListNode *device)
             p = w;
         }
     }
-    for (TextNode *p = TextListHead; p->next != TextListHead;) {
+    for (TextNode *p = Circuit.TextListHead; p->next != Circuit.TextListHead;) {
         TextNode *t = p->next;
         if (t->macroNumber == m && t->level == -1) {
             p->next = t->next;
@@ -374,14 +375,14 @@ void DisposeOfObjListNode(ObjListNode *device)
             p = t;
         }
     }
-    ObjListNode *prev = ObjListHead;
-    while (prev->next != device && prev->next != ObjListHead)
+    ObjListNode *prev = Circuit.ObjListHead;
+    while (prev->next != device && prev->next != Circuit.ObjListHead)
         prev = prev->next;
     if (prev->next != device) return;
     prev->next = device->next;
     FreeListNode(device);
     // The internal parts follow their macro device in the list.
-    while (prev->next != ObjListHead && prev->next->macroNumber == m) {
+    while (prev->next != Circuit.ObjListHead && prev->next->macroNumber == m) {
         ObjListNode *o = prev->next;
         if (o->level == -1) {
             prev->next = o->next;
@@ -482,19 +483,19 @@ void AppendLists(ObjListNode *objDest, WireListNode *wireDest, TextNode *textDes
 void DisposeOfCircuit()
 {
     ModelBeginWait();
-    ScopeYOffset = 0;
-    YOffset = 0;
-    XOffset = 0;
+    View.ScopeYOffset = 0;
+    View.YOffset = 0;
+    View.XOffset = 0;
     ModelHooks.sheet.endTextEdit();
     ModelHooks.sheet.deselectAllLists();
     ModelHooks.sheet.changeUndo();
-    if (MacroObjListPtr) DisposeOfObjLibNode(MacroObjListPtr->lib);
+    if (Circuit.MacroObjListPtr) DisposeOfObjLibNode(Circuit.MacroObjListPtr->lib);
     ModelHooks.sheet.clearSelectedPin();
-    MacroObjListPtr = nullptr;
-    FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+    Circuit.MacroObjListPtr = nullptr;
+    FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     ModelHooks.digital.disposeOfScopeList();
-    MacroNumber = 0;
-    MacroLevel = 0;
-    Changes = 0;
+    Circuit.MacroNumber = 0;
+    Circuit.MacroLevel = 0;
+    Circuit.Changes = 0;
     ModelEndWait();
 }

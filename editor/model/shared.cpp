@@ -6,8 +6,7 @@
 
 #include <cstdlib>
 
-AnalysisSettings CircuitAnalysis;
-PlotWindowRec WindowListShadow[kPlotWindows];
+TrailerState Trailer;
 
 int16_t PlotWindowHandleWord(const PlotWindowRec &rec)
 {
@@ -25,11 +24,19 @@ void SetPlotWindowFlags(PlotWindowRec &rec, int32_t flags)
 void FreeShadowProbes(int index)
 {
     if (index < 0 || index >= kPlotWindows) return;
-    ProbeNode *p = WindowListShadow[index].probes;
+    ProbeNode *p = Trailer.WindowListShadow[index].probes;
     while (p) {
         ProbeNode *next = p->next;
         std::free(p);
         p = next;
     }
-    WindowListShadow[index].probes = nullptr;
+    Trailer.WindowListShadow[index].probes = nullptr;
+}
+
+void ResetTrailer()
+{
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    for (int i = 0; i < kPlotWindows; i++)
+        FreeShadowProbes(i);
+    Trailer = {};
 }

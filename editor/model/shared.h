@@ -49,10 +49,17 @@ int16_t PlotWindowHandleWord(const PlotWindowRec &rec);
 int32_t PlotWindowFlags(const PlotWindowRec &rec);
 void SetPlotWindowFlags(PlotWindowRec &rec, int32_t flags);
 
-extern AnalysisSettings CircuitAnalysis;
-// The saved copy of the six plot window records, written to and read from
-// the trailer.
-extern PlotWindowRec WindowListShadow[kPlotWindows];
+// The analog records of the circuit file's trailer.
+struct TrailerState {
+    AnalysisSettings CircuitAnalysis{};
+    // The saved copy of the six plot window records, written to and read
+    // from the trailer.
+    PlotWindowRec WindowListShadow[kPlotWindows]{};
+};
+extern TrailerState Trailer;
 
 // Frees the probe list of shadow record index (0..5) and leaves it empty.
 void FreeShadowProbes(int index);
+// Frees the options text and the saved probes, and gives the trailer records
+// their start values.
+void ResetTrailer();

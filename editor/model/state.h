@@ -1,9 +1,10 @@
-// The editor's state in one place: the view of the sheet (zoom, scroll, grid
-// and display settings), the current plot windows and the circuit's lists.
+// The editor's state in a few records: the view of the sheet (zoom, scroll,
+// grid), the display settings, the current plot windows and the circuit's lists.
 //
 // Every window of the editor shares this one set of state. Readers read the
-// globals directly; a global with a rule (a range, a "none" value) has one
-// setter that keeps the rule and is its only writer.
+// records' fields directly; a field with a rule (a range, a "none" value) has
+// one setter that keeps the rule and is its only writer. A test resets a
+// record by assigning it its start values, e.g. View = {}.
 #pragma once
 
 #include "model/winapi.h"
@@ -16,35 +17,45 @@ struct TextNode;
 struct ObjLibNode;
 
 /* ---------------------------------------------------------------------------
- * Zoom and scroll position of the sheet
+ * The view of the sheet: zoom, scroll position, grid pitch and the click
  * ------------------------------------------------------------------------- */
 
 constexpr int kMinCircuitScale = 10, kMaxCircuitScale = 2000;
 
-extern int16_t CircuitScale; // zoom in percent, 10..2000; set by SetCircuitScale only
+struct ViewState {
+    int16_t CircuitScale = 100;       // zoom in percent, 10..2000; set by SetCircuitScale only
+    int16_t fAutoStep = 1;            // zoom through the fixed series (else by ScaleStep)
+    int16_t ScaleStep = 25;           // zoom step in percent
+    int XOffset = 0, YOffset = 0;     // sheet scroll position in world units
+    int ScopeYOffset = 0;             // waveform window scroll position
+    int16_t gratsX = 10, gratsY = 10; // grid pitch in world units
+    BOOL shiftClick = FALSE;          // Shift was held at the current click
+};
+extern ViewState View;
+
 // Sets the zoom, limited to kMinCircuitScale..kMaxCircuitScale; returns the
 // zoom now in force.
 int SetCircuitScale(int percent);
 
-extern int16_t fAutoStep;    // zoom through the fixed series (else by ScaleStep)
-extern int16_t ScaleStep;    // zoom step in percent
-extern int XOffset, YOffset; // sheet scroll position in world units
-extern int ScopeYOffset;     // waveform window scroll position
-
 /* ---------------------------------------------------------------------------
- * Grid, display and mode settings
+ * Display and mode settings
  * ------------------------------------------------------------------------- */
 
-extern int16_t gratsX, gratsY;  // grid pitch in world units
-extern int16_t SimulationSpeed; // digital ticks per wait, 1..10
-
-// Display and mode settings saved in the circuit file's flags word.
-extern BOOL fAutoDesignation, fShowDeviceName, fHideDeviceName, fShowDeviceLabel, fHideDeviceLabel,
-    fShowDesignation, fHideDesignation, fShowPackage, fHidePackage, fShowPinNames, fHidePinNames,
-    fShowPinNumbers, fHidePinNumbers, fShowNodeNumbers, BusLabels, PageBreaks, Grid, PinDots;
-extern BOOL fToolBar, fToolBox, fAnalogMode, fPropDelays, AutoRefresh, RepeatOn;
-extern BOOL Waves, Trace; // digital waveform window shown; wire states traced
-extern BOOL AnalogWaves;  // analog plot windows shown
+struct SettingsState {
+    int16_t SimulationSpeed = 1; // digital ticks per wait, 1..10
+    // Display and mode settings saved in the circuit file's flags word.
+    BOOL fAutoDesignation = FALSE, fShowDeviceName = FALSE, fHideDeviceName = FALSE,
+         fShowDeviceLabel = FALSE, fHideDeviceLabel = FALSE, fShowDesignation = FALSE,
+         fHideDesignation = FALSE, fShowPackage = FALSE, fHidePackage = FALSE,
+         fShowPinNames = FALSE, fHidePinNames = FALSE, fShowPinNumbers = FALSE,
+         fHidePinNumbers = FALSE, fShowNodeNumbers = FALSE, BusLabels = FALSE, PageBreaks = FALSE,
+         Grid = FALSE, PinDots = FALSE;
+    BOOL fToolBar = FALSE, fToolBox = FALSE, fAnalogMode = FALSE, fPropDelays = FALSE,
+         AutoRefresh = FALSE, RepeatOn = FALSE;
+    BOOL Waves = FALSE, Trace = FALSE; // digital waveform window shown; wire states traced
+    BOOL AnalogWaves = FALSE;          // analog plot windows shown
+};
+extern SettingsState Settings;
 
 /* ---------------------------------------------------------------------------
  * Current plot windows and run state a load or a disposal resets
@@ -52,36 +63,42 @@ extern BOOL AnalogWaves;  // analog plot windows shown
 
 constexpr int kPlotWindows = 6;
 
-// Current plot window: an index of the six plot window records, or negative
-// when none (-2; -1 after the last shown one was closed). Set by
-// SetPlotWindowIndex only.
-extern int PlotWindowIndex;
+struct SessionState {
+    // Current plot window: an index of the six plot window records, or
+    // negative when none (-2; -1 after the last shown one was closed). Set by
+    // SetPlotWindowIndex only.
+    int PlotWindowIndex = -2;
+    // The plot window last activated other than the operating-point box,
+    // while it is open and shown; -2 when none. Waveforms print and export
+    // from it.
+    int WavePlotWindowIndex = -2;
+    int32_t SimCount = 0; // digital ticks since the last reset
+};
+extern SessionState Session;
+
 // Sets the current plot window; a value outside -2..5 means none (-2).
 void SetPlotWindowIndex(int index);
-// The plot window last activated other than the operating-point box, while
-// it is open and shown; -2 when none. Waveforms print and export from it.
-extern int WavePlotWindowIndex;
 // The plot window whose waveforms print and export: the one last activated
 // other than the operating-point box, else the current one.
 inline int WaveformPlotIndex()
 {
-    return WavePlotWindowIndex >= 0 ? WavePlotWindowIndex : PlotWindowIndex;
+    return Session.WavePlotWindowIndex >= 0 ? Session.WavePlotWindowIndex : Session.PlotWindowIndex;
 }
-
-extern BOOL shiftClick;  // Shift was held at the current click
-extern int32_t SimCount; // digital ticks since the last reset
 
 /* ---------------------------------------------------------------------------
  * The circuit: list heads and edit counters
  * ------------------------------------------------------------------------- */
 
-extern ObjListNode *ObjListHead;   // placed devices
-extern WireListNode *WireListHead; // wires
-extern TextNode *TextListHead;     // free texts
-extern ObjLibNode *ObjLibListHead; // device library
+struct CircuitState {
+    ObjListNode *ObjListHead = nullptr;   // placed devices
+    WireListNode *WireListHead = nullptr; // wires
+    TextNode *TextListHead = nullptr;     // free texts
+    ObjLibNode *ObjLibListHead = nullptr; // device library
 
-extern int32_t Changes;              // edits since load, save or clear
-extern int32_t SimChanges;           // Changes at the last good analog run
-extern int32_t MacroNumber;          // placed macro instance counter
-extern int32_t MacroLevel;           // nesting depth of the circuit reader
-extern ObjListNode *MacroObjListPtr; // the macro device being defined or edited; else null
+    int32_t Changes = 0;                    // edits since load, save or clear
+    int32_t SimChanges = 0;                 // Changes at the last good analog run
+    int32_t MacroNumber = 0;                // placed macro instance counter
+    int32_t MacroLevel = 0;                 // nesting depth of the circuit reader
+    ObjListNode *MacroObjListPtr = nullptr; // the macro device being defined or edited; else null
+};
+extern CircuitState Circuit;

@@ -4,15 +4,7 @@
 
 #include "model/records.h"
 
-NodeState NodeStates[kNodeRows][kNodeColumns];
-
-// Positions -1 and 0, then 1..16, then 17..32.
-const int16_t IndexTableArray[34] = {15, 16, 1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 12, 13, 14, 15,
-                                     16, 1,  2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-const int16_t *const IndexTable = IndexTableArray + 1;
-
-int16_t NodeStatesInd = 1;
-int16_t OldState = 1, PrevOldState = 1, NewState = 1, PrevNewState = 1;
+NodeRingState NodeRing;
 
 // An input driven by a disabled registered output is undriven: inverting or
 // passing it on gives Unknown, never an Off state of the reading device.
@@ -31,18 +23,18 @@ int row(int16_t index)
 
 NodeState oldValue(const ObjListNode *device, int pin)
 {
-    return NodeStates[row(OldState)][PinNode(device, pin)];
+    return NodeRing.NodeStates[row(NodeRing.OldState)][PinNode(device, pin)];
 }
 
 NodeState prevOldValue(const ObjListNode *device, int pin)
 {
-    return NodeStates[row(PrevOldState)][PinNode(device, pin)];
+    return NodeRing.NodeStates[row(NodeRing.PrevOldState)][PinNode(device, pin)];
 }
 
 void writeNew(const ObjListNode *device, int pin, NodeState value)
 {
     int node = PinNode(device, pin);
-    if (node != 0) NodeStates[row(NewState)][node] = value;
+    if (node != 0) NodeRing.NodeStates[row(NodeRing.NewState)][node] = value;
 }
 
 } // namespace
@@ -53,8 +45,8 @@ void writeNew(const ObjListNode *device, int pin, NodeState value)
 
 void InitNodeStateRing()
 {
-    NodeStatesInd = 1;
-    OldState = PrevOldState = NewState = PrevNewState = 1;
+    NodeRing.NodeStatesInd = 1;
+    NodeRing.OldState = NodeRing.PrevOldState = NodeRing.NewState = NodeRing.PrevNewState = 1;
 }
 
 int16_t RingRow(int position)
@@ -64,21 +56,21 @@ int16_t RingRow(int position)
 
 void SetTickRows()
 {
-    OldState = RingRow(NodeStatesInd - 1);
-    PrevOldState = RingRow(NodeStatesInd - 2);
+    NodeRing.OldState = RingRow(NodeRing.NodeStatesInd - 1);
+    NodeRing.PrevOldState = RingRow(NodeRing.NodeStatesInd - 2);
 }
 
 void SetDeviceRows(int delay)
 {
     int d = delay < 0 ? 0 : delay > 13 ? 13 : delay;
-    NewState = RingRow(NodeStatesInd + d);
-    PrevNewState = RingRow(NodeStatesInd + d - 1);
+    NodeRing.NewState = RingRow(NodeRing.NodeStatesInd + d);
+    NodeRing.PrevNewState = RingRow(NodeRing.NodeStatesInd + d - 1);
 }
 
 void ForceNodeState(int node, NodeState value)
 {
     if (node <= 0 || node > kMaxNode) return;
-    for (auto &row : NodeStates)
+    for (auto &row : NodeRing.NodeStates)
         row[node] = value;
 }
 

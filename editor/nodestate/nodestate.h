@@ -18,16 +18,22 @@ constexpr int kNodeColumns = kMaxNode + 1;
 constexpr int kNodeRows = 17;
 constexpr int kRingRows = 16;
 
-extern NodeState NodeStates[kNodeRows][kNodeColumns];
+// Row of ring position p, for p from -1 to 32: IndexTable[p]. Positions -1
+// and 0, then 1..16, then 17..32.
+inline constexpr int16_t IndexTableArray[34] = {15, 16, 1,  2,  3,  4,  5,  6,  7,  8, 9, 10,
+                                                11, 12, 13, 14, 15, 16, 1,  2,  3,  4, 5, 6,
+                                                7,  8,  9,  10, 11, 12, 13, 14, 15, 16};
+inline constexpr const int16_t *IndexTable = IndexTableArray + 1;
 
-// Row of ring position p, for p from -1 to 32: IndexTable[p].
-extern const int16_t IndexTableArray[34];
-extern const int16_t *const IndexTable;
-
-// Ring position of the tick being computed (1..16) and the rows it reads and
-// writes.
-extern int16_t NodeStatesInd;
-extern int16_t OldState, PrevOldState, NewState, PrevNewState;
+// The ring: the node table, the ring position of the tick being computed
+// (1..16) and the rows it reads and writes. InitNodeStateRing resets the
+// positions and rows; the table keeps its values.
+struct NodeRingState {
+    NodeState NodeStates[kNodeRows][kNodeColumns]{};
+    int16_t NodeStatesInd = 1;
+    int16_t OldState = 1, PrevOldState = 1, NewState = 1, PrevNewState = 1;
+};
+extern NodeRingState NodeRing;
 
 // State tables indexed by a NodeState (0..4).
 extern const NodeState Inv[5];
@@ -35,7 +41,7 @@ extern const NodeState NoInv[5];
 extern const NodeState TSReg[5];
 extern const NodeState DeTSReg[5];
 
-// Sets the ring globals to their start values.
+// Sets the ring positions and rows to their start values.
 void InitNodeStateRing();
 // Sets OldState and PrevOldState for the tick at NodeStatesInd.
 void SetTickRows();

@@ -34,7 +34,7 @@ bool isVoltage(const dvec *v)
 // Whether analog results are on show in the plot windows.
 bool resultsShown()
 {
-    return AnalogWaves && PlotWindowIndex >= 0;
+    return Settings.AnalogWaves && Session.PlotWindowIndex >= 0;
 }
 
 /* ---------------------------------------------------------------------------
@@ -183,7 +183,7 @@ void UpdateMultiMeters(ObjListNode *device, int record)
 {
     int op = AnalysisWindowIndex(0, akOperatingPoint);
     int tran = AnalysisWindowIndex(0, akTransient);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type != dtMultimeter || (device && d != device)) continue;
         if (record) d->pins[mwResultKind] = d->s.zirovPrefix;
         int mode = d->pins[mwMode];

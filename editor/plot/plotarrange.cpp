@@ -24,7 +24,7 @@ HWND frame()
 
 HWND waveWindowShown()
 {
-    return Waves ? ModelHooks.digital.waveWindow() : nullptr;
+    return Settings.Waves ? ModelHooks.digital.waveWindow() : nullptr;
 }
 
 bool shown(const PlotWindow &rec)
@@ -38,7 +38,7 @@ RECT workArea()
     RECT r{};
     GetClientRect(frame(), &r);
     HWND bar = ModelHooks.app.toolBar();
-    if (fToolBar && bar) {
+    if (Settings.fToolBar && bar) {
         RECT b;
         GetWindowRect(bar, &b);
         r.top += b.bottom - b.top;
@@ -164,7 +164,9 @@ void CascadeWindows()
         next(wave);
         return;
     }
-    int current = PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows ? PlotWindowIndex : -1;
+    int current = Session.PlotWindowIndex >= 0 && Session.PlotWindowIndex < kPlotWindows
+                      ? Session.PlotWindowIndex
+                      : -1;
     for (int i = 0; i < kPlotWindows; i++) {
         const PlotWindow &rec = Plots.WindowList[i];
         if (!shown(rec) || i == current) continue;
@@ -220,7 +222,7 @@ void SelectAnalogWindow(int id)
             continue;
         SetPlotWindowIndex(i);
         rec.windowFlags |= akVisible << 16;
-        if (!AnalogWaves) {
+        if (!Settings.AnalogWaves) {
             SendMessage(f, WM_COMMAND, cmdWaveforms, 0);
             return;
         }

@@ -124,7 +124,7 @@ void DecodePlotWindow(const uint8_t image[kPlotWindowSize], PlotWindow &rec)
 bool ReadShadowRecord(int index, PlotWindow &rec)
 {
     if (index < 0 || index >= kPlotWindows) return false;
-    DecodePlotWindow(WindowListShadow[index].image, rec);
+    DecodePlotWindow(Trailer.WindowListShadow[index].image, rec);
     return true;
 }
 

@@ -51,9 +51,9 @@ bool isArrow(WPARAM key)
 int keyWindowIndex(HWND window)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 && window && window == frame() && PlotWindowIndex >= 0 &&
-        PlotWindowIndex < kPlotWindows && Plots.WindowList[PlotWindowIndex].window)
-        index = PlotWindowIndex;
+    if (index < 0 && window && window == frame() && Session.PlotWindowIndex >= 0 &&
+        Session.PlotWindowIndex < kPlotWindows && Plots.WindowList[Session.PlotWindowIndex].window)
+        index = Session.PlotWindowIndex;
     return index;
 }
 

@@ -34,12 +34,12 @@ int NumPlotWindows()
 
 void ShowVisiblePlotWindows()
 {
-    if (!AnalogWaves) return;
+    if (!Settings.AnalogWaves) return;
     for (const PlotWindow &w : Plots.WindowList)
         if (w.window && ((w.windowFlags >> 16) & akVisible)) ShowWindow(w.window, SW_SHOW);
-    if (PlotWindowIndex >= 0 && PlotWindowIndex < kPlotWindows &&
-        Plots.WindowList[PlotWindowIndex].window) {
-        HWND current = Plots.WindowList[PlotWindowIndex].window;
+    if (Session.PlotWindowIndex >= 0 && Session.PlotWindowIndex < kPlotWindows &&
+        Plots.WindowList[Session.PlotWindowIndex].window) {
+        HWND current = Plots.WindowList[Session.PlotWindowIndex].window;
         SetActiveWindow(current);
         BringWindowToTop(current);
     }
@@ -94,8 +94,8 @@ int GetShadowIndex(int32_t flags)
 {
     int32_t kind = (flags >> 16) & 0x0FF0;
     for (int i = 0; i < kPlotWindows; i++)
-        if (PlotWindowHandleWord(WindowListShadow[i]) != 0 &&
-            ((PlotWindowFlags(WindowListShadow[i]) >> 16) & kind))
+        if (PlotWindowHandleWord(Trailer.WindowListShadow[i]) != 0 &&
+            ((PlotWindowFlags(Trailer.WindowListShadow[i]) >> 16) & kind))
             return i;
     return -1;
 }

@@ -215,7 +215,7 @@ BOOL BLD_AnalogSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 int BLD_AnalogSettingsDlgFunc(HWND owner)
 {
-    settingsIndex = PlotWindowIndex;
+    settingsIndex = Session.PlotWindowIndex;
     int result = BLDRunDialog(owner, "ANALOGSETTINGS", BLD_AnalogSettingsDlgProc);
     PlotWindow *rec = settingsWindow();
     if (result == IDOK && rec) {

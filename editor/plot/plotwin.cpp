@@ -225,7 +225,7 @@ int firstVisibleWindow()
 void onDestroy(HWND window)
 {
     int i = DeterminePlotWindowIndex(window);
-    if (i >= 0 && i == WavePlotWindowIndex) WavePlotWindowIndex = -2;
+    if (i >= 0 && i == Session.WavePlotWindowIndex) Session.WavePlotWindowIndex = -2;
     if (i >= 0) {
         PlotWindow &rec = Plots.WindowList[i];
         DeletePlotList(i);
@@ -257,7 +257,7 @@ void onClose(HWND window)
     int i = DeterminePlotWindowIndex(window);
     ShowWindow(window, SW_HIDE);
     if (i >= 0) setKindBit(Plots.WindowList[i], akVisible, false);
-    if (i >= 0 && i == WavePlotWindowIndex) WavePlotWindowIndex = -2;
+    if (i >= 0 && i == Session.WavePlotWindowIndex) Session.WavePlotWindowIndex = -2;
     int first = firstVisibleWindow();
     if (first >= 0) {
         SetPlotWindowIndex(first);
@@ -300,9 +300,9 @@ void onActivate(HWND window)
     InvalidateRect(window, nullptr, FALSE);
     int now = DeterminePlotWindowIndex(window);
     if (now < 0) return;
-    int before = PlotWindowIndex;
+    int before = Session.PlotWindowIndex;
     SetPlotWindowIndex(now);
-    if (!IsOpWindow(Plots.WindowList[now])) WavePlotWindowIndex = now;
+    if (!IsOpWindow(Plots.WindowList[now])) Session.WavePlotWindowIndex = now;
     if (before != now) {
         bool oldTraces = before >= 0 && before < kPlotWindows && Plots.WindowList[before].traces;
         bool newTraces = Plots.WindowList[now].traces;
@@ -324,7 +324,7 @@ void fitUnderToolBar(HWND window)
     GetClientRect(frame(), &client);
     int top = 0;
     HWND bar = ModelHooks.app.toolBar();
-    if (fToolBar && bar) {
+    if (Settings.fToolBar && bar) {
         RECT r;
         GetWindowRect(bar, &r);
         top = r.bottom - r.top;
@@ -373,11 +373,11 @@ void InitializePlotWindow()
 
 int InitPlot(HINSTANCE instance)
 {
-    if (Plots.plotWinOffset >= kPlotWindows || PlotWindowIndex < 0 ||
-        PlotWindowIndex >= kPlotWindows)
+    if (Plots.plotWinOffset >= kPlotWindows || Session.PlotWindowIndex < 0 ||
+        Session.PlotWindowIndex >= kPlotWindows)
         return 0;
     int n = ++Plots.plotWinOffset;
-    PlotWindow &rec = Plots.WindowList[PlotWindowIndex];
+    PlotWindow &rec = Plots.WindowList[Session.PlotWindowIndex];
     bool op = IsOpWindow(rec);
     RECT place = placeOfWindow(rec, n, op);
     HWND window = makeWindow(instance, place, op);
@@ -406,7 +406,7 @@ int MakePlotWindows()
     int built = 0;
     bool refused = false;
     for (plot *p = Plots.tPlot; p; p = p->pl_next) {
-        int index = PlotWindowIndex < 0 ? 0 : PlotWindowIndex + 1;
+        int index = Session.PlotWindowIndex < 0 ? 0 : Session.PlotWindowIndex + 1;
         // Six windows at most: a further plot is refused before a record is
         // touched.
         if (index >= kPlotWindows) {
@@ -432,7 +432,7 @@ int MakePlotWindows()
         return 0;
     }
     if (Plots.fTileAnalysisWindows) TileWindows();
-    SendMessage(Plots.WindowList[PlotWindowIndex].window, WM_NCACTIVATE, 1, 0);
+    SendMessage(Plots.WindowList[Session.PlotWindowIndex].window, WM_NCACTIVATE, 1, 0);
     AnalogShell.selectArrowTool();
     UpdateMultiMeters(nullptr, 1);
     return 1;

@@ -179,7 +179,7 @@ void setReference(PlotWindow &rec, int index, const std::string &name, POINT at,
         clearReference(rec);
         MessageBeep(0);
     }
-    if (AutoRefresh)
+    if (Settings.AutoRefresh)
         RepaintCircuitNow();
     else if (draw)
         DrawAnalogRef(nullptr, index, 0);
@@ -238,7 +238,7 @@ void drawMark(HDC dc, const char *text, int16_t color, int x, int y, int mode)
     shape.pts[2] = (int16_t)half;
     shape.color = color;
     lib->instanceFlags = (int16_t)(lib->instanceFlags | ifShowName);
-    DrawObj(dc, lib, nullptr, x - XOffset, y - YOffset, mode);
+    DrawObj(dc, lib, nullptr, x - View.XOffset, y - View.YOffset, mode);
     shape = keptShape;
     lib->instanceFlags = keptFlags;
     std::memcpy(lib->name, keptName, sizeof keptName);
@@ -263,7 +263,7 @@ struct TracePlace {
 TracePlace placeOf(const TraceNode *t)
 {
     TracePlace wire, pin;
-    wire.view = pin.view = POINT{t->sheetX - XOffset, t->sheetY - YOffset};
+    wire.view = pin.view = POINT{t->sheetX - View.XOffset, t->sheetY - View.YOffset};
     int x = wire.view.x, y = wire.view.y;
     wire.part =
         WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire.wire, &wire.node);
@@ -288,8 +288,8 @@ ProbeNode *saveProbe(const TraceNode *t, bool *outOfMemory)
     auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
     *outOfMemory = !p;
     if (!p) return nullptr;
-    putI16(p->image + 4, (int16_t)(at.view.x + XOffset));
-    putI16(p->image + 6, (int16_t)(at.view.y + YOffset));
+    putI16(p->image + 4, (int16_t)(at.view.x + View.XOffset));
+    putI16(p->image + 6, (int16_t)(at.view.y + View.YOffset));
     putI16(p->image + 8, at.node);
     putI16(p->image + 10, t->offsetX);
     putI16(p->image + 12, t->offsetY);
@@ -314,7 +314,7 @@ void saveProbes(const PlotWindow &rec, PlotWindowRec &shadow)
 // Whether the wire or pin a probe was saved on is still at its place.
 bool probeStillThere(const ProbeNode *p)
 {
-    int x = getI16(p->image + 4) - XOffset, y = getI16(p->image + 6) - YOffset;
+    int x = getI16(p->image + 4) - View.XOffset, y = getI16(p->image + 6) - View.YOffset;
     int16_t node = 0;
     int16_t part = getI16(p->image + 14);
     if (p->wire) {
@@ -364,8 +364,8 @@ void restoreProbe(int index, const PlotWindow &saved, const ProbeNode *p)
     if (p->device)
         ProbeTargetInto(pinTarget(p->device, getI16(p->image + 14), index, at), 0, 0, 0);
     else
-        ProbeAnalogNode(at.x - XOffset, at.y - YOffset, 0, 0, 0);
-    shiftClick = 1;
+        ProbeAnalogNode(at.x - View.XOffset, at.y - View.YOffset, 0, 0, 0);
+    View.shiftClick = 1;
     takeSavedView(rec, saved);
     GetThePlotInfoStruct(rec.window, rec);
     for (int cursor = 1; cursor <= 4; cursor++)
@@ -385,10 +385,10 @@ void restoreWindow(int shadow, int index)
     ReadShadowRecord(shadow, saved);
     SetPlotWindowIndex(index);
     if (saved.refX != 0 && saved.refY != 0)
-        ProbeAnalogNode(saved.refX - XOffset, saved.refY - YOffset, 1, 0, 0);
-    shiftClick = 0;
+        ProbeAnalogNode(saved.refX - View.XOffset, saved.refY - View.YOffset, 1, 0, 0);
+    View.shiftClick = 0;
     std::vector<ProbeNode *> kept;
-    ProbeNode **link = &WindowListShadow[shadow].probes;
+    ProbeNode **link = &Trailer.WindowListShadow[shadow].probes;
     while (ProbeNode *p = *link) {
         if (probeStillThere(p)) {
             kept.push_back(p);
@@ -441,9 +441,9 @@ ProbeTarget FindProbeTarget(int x, int y, int index)
     int16_t node = 0;
     int px = x, py = y, pin = 0;
     if (WireAtXY(&px, &py, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node))
-        return wireTarget(node, index, POINT{x + XOffset, y + YOffset});
+        return wireTarget(node, index, POINT{x + View.XOffset, y + View.YOffset});
     if (PinAtXY(&px, &py, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node))
-        return pinTarget(device, pin, index, POINT{x + XOffset, y + YOffset});
+        return pinTarget(device, pin, index, POINT{x + View.XOffset, y + View.YOffset});
     return ProbeTarget{};
 }
 
@@ -453,16 +453,16 @@ ProbeTarget FindProbeTarget(int x, int y, int index)
 
 void ProbeAnalogNode(int x, int y, BOOL setRef, int report, int draw)
 {
-    if (isWindow(PlotWindowIndex))
-        ProbeTargetInto(FindProbeTarget(x, y, PlotWindowIndex), setRef, report, draw);
+    if (isWindow(Session.PlotWindowIndex))
+        ProbeTargetInto(FindProbeTarget(x, y, Session.PlotWindowIndex), setRef, report, draw);
 }
 
 void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int draw)
 {
-    int index = PlotWindowIndex;
+    int index = Session.PlotWindowIndex;
     if (!isWindow(index)) return;
     PlotWindow &rec = Plots.WindowList[index];
-    bool shift = shiftClick && !IsOpWindow(rec);
+    bool shift = View.shiftClick && !IsOpWindow(rec);
     if (!target.hit) {
         MessageBeep(0);
         return;
@@ -474,14 +474,14 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
         }
         if (draw) DrawAnalogRef(nullptr, index, 22);
         clearReference(rec);
-        if (AutoRefresh && report) RepaintCircuitNow();
+        if (Settings.AutoRefresh && report) RepaintCircuitNow();
     } else if (setRef) {
         setReference(rec, index, target.names.front(), target.sheet, draw);
     } else {
         bool removed = addTraces(rec, index, target, shift, draw);
-        if (removed && AutoRefresh) {
+        if (removed && Settings.AutoRefresh) {
             if (report) RepaintCircuitNow();
-        } else if (draw && AnalogWaves && IsWindowVisible(rec.window)) {
+        } else if (draw && Settings.AnalogWaves && IsWindowVisible(rec.window)) {
             drawTraceMarks(rec);
         }
     }
@@ -514,8 +514,8 @@ void DrawAnalogRef(HDC dc, int index, int mode)
 
 void DrawAnalogProbes(HDC dc, int index, int mode)
 {
-    if (!isWindow(index) || !AnalogWaves ||
-        (PlotWindowFlags(WindowListShadow[0]) & (akRestorePending << 16)) ||
+    if (!isWindow(index) || !Settings.AnalogWaves ||
+        (PlotWindowFlags(Trailer.WindowListShadow[0]) & (akRestorePending << 16)) ||
         !IsWindowVisible(Plots.WindowList[index].window))
         return;
     DrawAnalogRef(dc, index, mode);
@@ -544,29 +544,31 @@ void UpdateShadowList()
         PlotWindow copy = Plots.WindowList[i];
         copy.probes = nullptr;
         if (copy.window) GetWindowRect(copy.window, &copy.windowRect);
-        EncodePlotWindow(copy, WindowListShadow[i].image);
-        if (copy.window) saveProbes(Plots.WindowList[i], WindowListShadow[i]);
+        EncodePlotWindow(copy, Trailer.WindowListShadow[i].image);
+        if (copy.window) saveProbes(Plots.WindowList[i], Trailer.WindowListShadow[i]);
     }
 }
 
 void AutoProbe()
 {
     const int32_t pending = akRestorePending << 16;
-    SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) | pending);
+    SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                       PlotWindowFlags(Trailer.WindowListShadow[0]) | pending);
     for (int i = 0; i < kPlotWindows; i++) {
         // A record saved without a window carries nothing to put back.
-        if (PlotWindowHandleWord(WindowListShadow[i]) == 0) continue;
-        int index = GetWindowIndex(PlotWindowFlags(WindowListShadow[i]));
+        if (PlotWindowHandleWord(Trailer.WindowListShadow[i]) == 0) continue;
+        int index = GetWindowIndex(PlotWindowFlags(Trailer.WindowListShadow[i]));
         if (index >= 0) restoreWindow(i, index);
     }
-    shiftClick = 0;
-    bool shown = PlotWindowFlags(WindowListShadow[0]) & (akShownAtSaving << 16);
+    View.shiftClick = 0;
+    bool shown = PlotWindowFlags(Trailer.WindowListShadow[0]) & (akShownAtSaving << 16);
     SetPlotWindowIndex(-1);
     for (int i = kPlotWindows - 1; i >= 0; i--) {
         PlotWindow &rec = Plots.WindowList[i];
         if (!rec.window || !(KindBits(rec) & akVisible)) continue;
         if (shown) repaintNow(rec.window);
-        if (PlotWindowIndex < 0) SetPlotWindowIndex(i);
+        if (Session.PlotWindowIndex < 0) SetPlotWindowIndex(i);
     }
-    SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~pending);
+    SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                       PlotWindowFlags(Trailer.WindowListShadow[0]) & ~pending);
 }

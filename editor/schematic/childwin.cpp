@@ -38,7 +38,8 @@ void activeCaption(HWND w)
 
 HWND plotWindow()
 {
-    return PlotWindowIndex >= 0 ? SheetHooks.analog.plotWindow(PlotWindowIndex) : nullptr;
+    return Session.PlotWindowIndex >= 0 ? SheetHooks.analog.plotWindow(Session.PlotWindowIndex)
+                                        : nullptr;
 }
 
 bool mouseInClient(HWND w)
@@ -69,7 +70,7 @@ void paint(HWND w)
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
         SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
-        SheetMapping(dc, CircuitScale);
+        SheetMapping(dc, View.CircuitScale);
         ReDraw(dc, true, false);
         EndPaint(w, &ps);
     } else {
@@ -90,7 +91,7 @@ void scroll(HWND w, int bar, WPARAM wParam, LPARAM lParam)
     int before = GetScrollPos(w, bar), p = before;
     int code = static_cast<int>(wParam & 0xFFFF);
     int line = std::max(1, size / 32), page = std::max(1, size / 4);
-    int &offset = bar == SB_HORZ ? XOffset : YOffset;
+    int &offset = bar == SB_HORZ ? View.XOffset : View.YOffset;
     bool thumb = code == SB_THUMBPOSITION || code == SB_THUMBTRACK;
     bool known = true;
     switch (code) {
@@ -138,41 +139,41 @@ SIZE clientWorldSize(HWND w)
 
 void zoom(HWND w, int x, int y)
 {
-    int old = CircuitScale;
+    int old = View.CircuitScale;
     if (Drawing.hMainCursor == Drawing.IDC_ZoomIn) {
-        if (CircuitScale >= kMaxCircuitScale)
+        if (View.CircuitScale >= kMaxCircuitScale)
             Drawing.hMainCursor = Drawing.IDC_Zoom;
         else
-            SetCircuitScale(NextZoom(CircuitScale, true));
-    } else if (Drawing.hMainCursor == Drawing.IDC_ZoomOut && CircuitScale > kMinCircuitScale) {
-        SetCircuitScale(NextZoom(CircuitScale, false));
+            SetCircuitScale(NextZoom(View.CircuitScale, true));
+    } else if (Drawing.hMainCursor == Drawing.IDC_ZoomOut && View.CircuitScale > kMinCircuitScale) {
+        SetCircuitScale(NextZoom(View.CircuitScale, false));
     }
     if (Drawing.hMainCursor == Drawing.IDC_Zoom) {
         MessageBeep(0);
         SetCursor(Drawing.hMainCursor);
         return;
     }
-    if (CircuitScale == old) return;
-    int worldX = XOffset + x, worldY = YOffset + y;
+    if (View.CircuitScale == old) return;
+    int worldX = View.XOffset + x, worldY = View.YOffset + y;
     SIZE size = clientWorldSize(w);
-    XOffset += x - size.cx / 2;
-    YOffset += y - size.cy / 2;
+    View.XOffset += x - size.cx / 2;
+    View.YOffset += y - size.cy / 2;
     RECT client;
     GetClientRect(w, &client);
     POINT pointer{client.right / 2, client.bottom / 2};
-    if (XOffset < 0) {
-        XOffset = 0;
-        pointer.x = worldX * CircuitScale / 100;
+    if (View.XOffset < 0) {
+        View.XOffset = 0;
+        pointer.x = worldX * View.CircuitScale / 100;
     }
-    if (YOffset < 0) {
-        YOffset = 0;
-        pointer.y = worldY * CircuitScale / 100;
+    if (View.YOffset < 0) {
+        View.YOffset = 0;
+        pointer.y = worldY * View.CircuitScale / 100;
     }
     ClientToScreen(w, &pointer);
     SetCursorPos(pointer.x, pointer.y);
     UpdateCircuitTitle();
-    SendMessage(w, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(XOffset, 0));
-    SendMessage(w, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(YOffset, 0));
+    SendMessage(w, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.XOffset, 0));
+    SendMessage(w, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(View.YOffset, 0));
     SendMessage(w, WM_PAINT, 0, 0);
 }
 
@@ -189,7 +190,7 @@ POINT clickPoint(HWND w, LPARAM lParam)
 
 void leftButtonDown(HWND w, WPARAM wParam, LPARAM lParam)
 {
-    shiftClick = (wParam & MK_SHIFT) != 0;
+    View.shiftClick = (wParam & MK_SHIFT) != 0;
     bool ctrl = (wParam & MK_CONTROL) != 0;
     BringWindowToTop(w);
     activeCaption(plotWindow());
@@ -212,7 +213,7 @@ void placeOverFrame(HWND w)
     RECT r;
     GetClientRect(frame, &r);
     int top = 0;
-    if (bar && fToolBar && IsWindowVisible(bar)) {
+    if (bar && Settings.fToolBar && IsWindowVisible(bar)) {
         RECT b;
         GetClientRect(bar, &b);
         top = b.bottom;
@@ -250,7 +251,7 @@ void destroyed(HWND w)
     }
     Sheet.IsMainWnd = 0;
     HWND wave = ModelHooks.digital.waveWindow();
-    if (Waves && wave) DestroyWindow(wave);
+    if (Settings.Waves && wave) DestroyWindow(wave);
     SheetHooks.analog.deletePlotWindows();
     SheetHooks.app.setCloseDim();
 }
@@ -270,8 +271,8 @@ void addWindowMenuItem(HWND frame)
 
 int NextZoom(int scale, bool in)
 {
-    if (!fAutoStep)
-        return std::clamp(in ? scale + ScaleStep : scale - ScaleStep, kMinCircuitScale,
+    if (!View.fAutoStep)
+        return std::clamp(in ? scale + View.ScaleStep : scale - View.ScaleStep, kMinCircuitScale,
                           kMaxCircuitScale);
     // Zooming in goes from at least `from` to `to`; zooming out from at most
     // `from` to `to`.
@@ -382,32 +383,34 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 int AskSaveChanges(HWND owner, const char *macroName)
 {
     EndTextEdit();
-    if (Changes == 0) return IDNO;
+    if (Circuit.Changes == 0) return IDNO;
     int answer;
     const char *error = nullptr;
-    if (MacroObjListPtr) {
+    if (Circuit.MacroObjListPtr) {
         if (macroName) {
             answer = IDYES;
         } else {
             std::string q = FormatMessageText("Save changes to the macro:\r'%s'",
-                                              StrMinusTildeAndMinus(MacroObjListPtr->name));
+                                              StrMinusTildeAndMinus(Circuit.MacroObjListPtr->name));
             answer =
                 MessageBox(owner, q.c_str(), "Macro Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
-            error = SaveMacroCircuit(owner, true, &UserLibReply, false, macroName ? macroName : "");
+            error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
+                                     macroName ? macroName : "");
     } else {
         if (EmptyCircuit()) return IDNO;
-        std::string q = FormatMessageText("Save changes to the circuit:\r'%s'", FileName.path);
+        std::string q =
+            FormatMessageText("Save changes to the circuit:\r'%s'", Files.FileName.path);
         answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             if (SaveNeedsName() &&
-                !ModelHooks.app.getFile(owner, &FileName, "Circuit (*.cir)|*.cir|", msgSaveCircuit,
-                                        false, true))
+                !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
+                                        msgSaveCircuit, false, true))
                 return IDCANCEL;
-            if (SimChanges != Changes) DeleteSimFiles();
+            if (Circuit.SimChanges != Circuit.Changes) DeleteSimFiles();
             error = SaveHeaderCircuit();
-        } else if (answer == IDNO && Changes > 0 && SimChanges > 0) {
+        } else if (answer == IDNO && Circuit.Changes > 0 && Circuit.SimChanges > 0) {
             DeleteSimFiles();
         }
     }

@@ -46,7 +46,7 @@ void redraw(ObjListNode *d)
     if (!Sheet.IsMainWnd) return;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
+    DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmNormal);
     ReleaseDC(Sheet.MainWnd, dc);
 }
 
@@ -134,7 +134,9 @@ bool multimeterClick(POINT p, DWORD time)
 // The macro symbol under definition, when there is one.
 ObjListNode *definingSymbol()
 {
-    return MacroObjListPtr && IsMacroType(MacroObjListPtr->type) ? MacroObjListPtr : nullptr;
+    return Circuit.MacroObjListPtr && IsMacroType(Circuit.MacroObjListPtr->type)
+               ? Circuit.MacroObjListPtr
+               : nullptr;
 }
 
 // The pin of the macro symbol under definition within 3 units; 0 when none.
@@ -202,7 +204,7 @@ void arrowClick(POINT p, DWORD time)
     DeselectActiveItems();
     if (!DoSelect(p)) return;
     TextNode *t = TextAtPoint(p);
-    if (t != TextListHead) {
+    if (t != Circuit.TextListHead) {
         if (t->flags & ifSelected) {
             DeselectField(t);
         } else if (t == firstText && WithinDoubleClick(textClickTime, time)) {
@@ -213,7 +215,7 @@ void arrowClick(POINT p, DWORD time)
         }
         return;
     }
-    if (shiftClick) return;
+    if (View.shiftClick) return;
     if (!ReleasedWithin(time, 200) && !DoMove(p)) {
         DoClickDrag(p);
         return;
@@ -259,7 +261,7 @@ void nameClick(POINT p)
 
 void deleteClick(POINT p)
 {
-    if (shiftClick) {
+    if (View.shiftClick) {
         CutWire(p);
     } else if (int pin = symbolPinAt(p)) {
         DeletePin(static_cast<int16_t>(pin), definingSymbol());
@@ -271,19 +273,19 @@ void deleteClick(POINT p)
 void analogProbeClick(POINT p, bool ctrl)
 {
     SheetAnalogHooks &analog = SheetHooks.analog;
-    int index = PlotWindowIndex;
+    int index = Session.PlotWindowIndex;
     if (int cursor = analog.takePlotCursor(index)) analog.invalCursor(cursor, index, 0);
     if (!ctrl) {
         int op = analog.analysisWindowIndex(0, 16);
         if (op >= 0 && op != index) {
-            BOOL shift = shiftClick;
+            BOOL shift = View.shiftClick;
             SetPlotWindowIndex(op);
             HWND w = analog.plotWindow(op);
             if (w) SendMessage(w, WM_ACTIVATE, 1, 0);
             analog.probeAnalogNode(p.x, p.y, ctrl, 0, 0);
             if (w) SendMessage(w, WM_ACTIVATE, 0, 0);
             SetPlotWindowIndex(index);
-            shiftClick = shift;
+            View.shiftClick = shift;
         }
     }
     analog.probeAnalogNode(p.x, p.y, ctrl, 1, 1);
@@ -291,7 +293,7 @@ void analogProbeClick(POINT p, bool ctrl)
 
 void probeClick(POINT p, bool ctrl)
 {
-    if (PlotWindowIndex < 0)
+    if (Session.PlotWindowIndex < 0)
         SheetHooks.digital.toggleNodeState();
     else
         analogProbeClick(p, ctrl);
@@ -330,16 +332,19 @@ bool labelHit(ObjListNode *d, POINT p, RECT **box, int16_t *offset)
     };
     const Label labels[3] = {
         {&s.labelBox, s.labelOffset,
-         labelShown(s.labelOffset, fShowDeviceLabel, fHideDeviceLabel, d->flags, ifShowLabel)},
+         labelShown(s.labelOffset, Settings.fShowDeviceLabel, Settings.fHideDeviceLabel, d->flags,
+                    ifShowLabel)},
         {&s.desigBox, s.desigOffset,
-         labelShown(s.desigOffset, fShowDesignation, fHideDesignation, d->flags, ifShowDesig)},
+         labelShown(s.desigOffset, Settings.fShowDesignation, Settings.fHideDesignation, d->flags,
+                    ifShowDesig)},
         {&s.packageBox, s.packageOffset,
-         labelShown(s.packageOffset, fShowPackage, fHidePackage, d->flags, ifShowPackage)},
+         labelShown(s.packageOffset, Settings.fShowPackage, Settings.fHidePackage, d->flags,
+                    ifShowPackage)},
     };
     for (const Label &l : labels) {
         if (!l.shown) continue;
         RECT r = *l.box;
-        OffsetRect(&r, d->x - XOffset, d->y - YOffset);
+        OffsetRect(&r, d->x - View.XOffset, d->y - View.YOffset);
         if (PtWithin(r, p)) {
             *box = l.box;
             *offset = l.offset;
@@ -355,7 +360,7 @@ void dragLabel(ObjListNode *d, RECT *box, int16_t offset)
     if (!Sheet.IsMainWnd) return;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    int ox = d->x - XOffset, oy = d->y - YOffset;
+    int ox = d->x - View.XOffset, oy = d->y - View.YOffset;
     const char *text = DeviceString(d->s, offset);
     DrawLabel(dc, box->left + ox, box->bottom + oy + 2, text, Drawing.DefinedColors[ciCircuitBkgnd],
               0, false);
@@ -377,7 +382,7 @@ void dragLabel(ObjListNode *d, RECT *box, int16_t offset)
 
 int LabelAtXY(POINT p, DWORD messageTime)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!Eligible(d) || !d->s.data) continue;
         RECT *box;
         int16_t offset;
@@ -401,11 +406,11 @@ int DoSelect(POINT p)
     int16_t node;
     ObjListNode *device;
     if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node)) {
-        if (device == MacroObjListPtr && IsMacroType(device->type)) {
+        if (device == Circuit.MacroObjListPtr && IsMacroType(device->type)) {
             SelectPin(static_cast<int16_t>(pin), device);
             return 1;
         }
-        if (Sheet.ArrowWire && !shiftClick) {
+        if (Sheet.ArrowWire && !View.shiftClick) {
             ModelHooks.digital.setSimVarsToStopped();
             Wire(p);
             return 0;
@@ -436,13 +441,13 @@ int DoMove(POINT p)
     if (!Sheet.IsMainWnd) return 0;
     POINT q = p;
     bool pinDragged = false;
-    if (MacroObjListPtr) {
+    if (Circuit.MacroObjListPtr) {
         int x = p.x, y = p.y, pin;
         int16_t node;
         ObjListNode *device;
         if (PinAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &device, &pin, &node)) {
             q = POINT{x, y};
-            if (device == MacroObjListPtr && IsMacroType(device->type)) {
+            if (device == Circuit.MacroObjListPtr && IsMacroType(device->type)) {
                 MovePin(static_cast<int16_t>(pin), device, q);
                 pinDragged = true;
             }
@@ -470,7 +475,7 @@ int DoMove(POINT p)
     POINT now;
     GetMouse(Sheet.MainWnd, &now);
     if (!EqualPt(now, p)) {
-        if (AutoRefresh) {
+        if (Settings.AutoRefresh) {
             SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
         } else {
             HDC dc;
@@ -498,8 +503,8 @@ void MainWindowClick(int x, int y, bool ctrl)
             interactiveClick(d, area);
             return;
         }
-        if (running() && PlotWindowIndex >= 0 && multimeterClick(p, time)) return;
-        for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+        if (running() && Session.PlotWindowIndex >= 0 && multimeterClick(p, time)) return;
+        for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
             if (TypeHas(o->type, tfDisplay)) SetFlag(&o->flags, ifRedraw);
     }
     if (Sheet.ActiveTool != toolProbe && (running() || SheetHooks.digital.stepCount() > 0)) return;

@@ -74,7 +74,7 @@ void PasteCmd()
             ChangeUndo(usPaste);
             ModelHooks.digital.setSimVarsToStopped();
             POINT drop{x, y};
-            PasteTextFields(Clipboard.copyTextListHead, TextListHead, drop, refX, refY);
+            PasteTextFields(Clipboard.copyTextListHead, Circuit.TextListHead, drop, refX, refY);
             if (HDC dc = CircuitDC()) {
                 ShowText(dc, false);
                 ReleaseCircuitDC(dc);
@@ -83,8 +83,8 @@ void PasteCmd()
                                  refX, refY);
             IndicateChange();
         }
-        if (RepeatOn) WaitLeftButtonUp();
-    } while (RepeatOn && (x != 0 || y != 0));
+        if (Settings.RepeatOn) WaitLeftButtonUp();
+    } while (Settings.RepeatOn && (x != 0 || y != 0));
     IndicateChange();
 }
 

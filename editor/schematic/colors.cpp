@@ -144,7 +144,7 @@ DWORD SheetMapping(HDC dc, int scale)
 DWORD GetaDC(HWND window, HDC *dc)
 {
     *dc = GetDC(window);
-    return SheetMapping(*dc, CircuitScale);
+    return SheetMapping(*dc, View.CircuitScale);
 }
 
 COLORREF RGBColor(int code)

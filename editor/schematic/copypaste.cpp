@@ -122,7 +122,7 @@ void CopyObjects()
     bool full = false;
     for (SelNode *n = Selection.selObjectList; n && !full; n = n->next) {
         auto *source = static_cast<ObjListNode *>(n->item);
-        if (source == MacroObjListPtr) {
+        if (source == Circuit.MacroObjListPtr) {
             DisplayMessage(msgPackageNotCopied, MB_OK | MB_ICONEXCLAMATION);
             continue;
         }
@@ -196,7 +196,7 @@ bool CopyTextFields(SelNode *first, TextNode *head)
 
 void PasteTextFields(TextNode *copyHead, TextNode *circuitHead, POINT drop, int refX, int refY)
 {
-    int dx = shift(drop.x, XOffset, refX), dy = shift(drop.y, YOffset, refY);
+    int dx = shift(drop.x, View.XOffset, refX), dy = shift(drop.y, View.YOffset, refY);
     for (TextNode *t = copyHead->next; t != copyHead; t = t->next) {
         TextNode *n = CopyTextAfter(circuitHead, t);
         if (!n) break;
@@ -260,7 +260,7 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
     if (!list) return nullptr;
     list->next = list;
     pasteObjectListHead = list;
-    int dx = shift(x, XOffset, refX), dy = shift(y, YOffset, refY);
+    int dx = shift(x, View.XOffset, refX), dy = shift(y, View.YOffset, refY);
     HDC dc = draw ? CircuitDC() : nullptr;
     ObjListNode *last = list;
     for (ObjListNode *source = head->next; source != head; source = source->next) {
@@ -278,7 +278,8 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
         last->next = d;
         d->next = list;
         last = d;
-        if (dc && d->level != -1) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmNormal);
+        if (dc && d->level != -1)
+            DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmNormal);
     }
     ReleaseCircuitDC(dc);
     pasteObjectListHead = nullptr;
@@ -295,7 +296,7 @@ WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int 
         return nullptr;
     }
     list->next = list;
-    int dx = shift(x, XOffset, refX), dy = shift(y, YOffset, refY);
+    int dx = shift(x, View.XOffset, refX), dy = shift(y, View.YOffset, refY);
     HDC dc = draw ? CircuitDC() : nullptr;
     for (WireListNode *source = head->next; source != head; source = source->next) {
         auto *c = static_cast<WireListNode *>(SheetCalloc(1, sizeof(WireListNode)));
@@ -380,8 +381,8 @@ void NilCopyObjectClonePtrs(ObjListNode *head)
 void LinkAndDisposePasteWireList(WireListNode *head)
 {
     if (!empty(head)) {
-        ListTail(head)->next = WireListHead->next;
-        WireListHead->next = head->next;
+        ListTail(head)->next = Circuit.WireListHead->next;
+        Circuit.WireListHead->next = head->next;
     }
     std::free(head);
 }
@@ -389,8 +390,8 @@ void LinkAndDisposePasteWireList(WireListNode *head)
 void LinkAndDisposePasteObjectList(ObjListNode *head)
 {
     if (!empty(head)) {
-        ListTail(head)->next = ObjListHead->next;
-        ObjListHead->next = head->next;
+        ListTail(head)->next = Circuit.ObjListHead->next;
+        Circuit.ObjListHead->next = head->next;
     }
     std::free(head);
 }
@@ -452,8 +453,8 @@ void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, 
     ConnectWiresToWires(wires);
     ConnectWiresToObjects(wires);
     // Macros placed later take numbers above the pasted ones.
-    MacroNumber =
-        std::max<int32_t>(MacroNumber, largestMacroNumber(wires, largestMacroNumber(devices, 0)));
+    Circuit.MacroNumber = std::max<int32_t>(
+        Circuit.MacroNumber, largestMacroNumber(wires, largestMacroNumber(devices, 0)));
     LinkAndDisposePasteObjectList(devices);
     LinkAndDisposePasteWireList(wires);
     NilCopyObjectClonePtrs(objCopyHead);
@@ -466,19 +467,20 @@ void PasteWiresAndObjects(WireListNode *wireCopyHead, ObjListNode *objCopyHead, 
 
 int16_t NextAvailableMacroNumberW()
 {
-    int16_t m = largestMacroNumber(ObjListHead, 0);
+    int16_t m = largestMacroNumber(Circuit.ObjListHead, 0);
     return static_cast<int16_t>(largestMacroNumber(Clipboard.copyWireListHead, m) + 1);
 }
 
 int16_t NextAvailableMacroNumberO()
 {
-    int16_t m = largestMacroNumber(ObjListHead, 0);
+    int16_t m = largestMacroNumber(Circuit.ObjListHead, 0);
     return static_cast<int16_t>(largestMacroNumber(Clipboard.copyObjectListHead, m) + 1);
 }
 
 void MakeMacroNumbersInPasteListsUnique(WireListNode *wires, ObjListNode *devices)
 {
-    int16_t largest = largestMacroNumber(WireListHead, largestMacroNumber(ObjListHead, 0));
+    int16_t largest =
+        largestMacroNumber(Circuit.WireListHead, largestMacroNumber(Circuit.ObjListHead, 0));
     int smallest = kNoMacroNumber;
     for (ObjListNode *d = devices->next; d != devices; d = d->next)
         smallest = std::min<int>(smallest, d->macroNumber);
@@ -510,7 +512,7 @@ void GetUniqueLabel(bool pasting, ObjListNode *device)
 {
     if (!TypeHas(device->type, tfProbeLabel)) return;
     std::vector<int> numbers;
-    collectLabels(ObjListHead, &numbers);
+    collectLabels(Circuit.ObjListHead, &numbers);
     collectLabels(pasting ? pasteObjectListHead : Clipboard.copyObjectListHead, &numbers);
     int next = 1 + (numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()));
     if (next > kLabelNumberLimit) {
@@ -551,8 +553,9 @@ void GetPasteMinMax(TextNode *texts, ObjListNode *devices, WireListNode *wires, 
         take(d->x, d->y, d->x, d->y);
         if (!d->lib) continue;
         RECT r;
-        DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, true);
-        take(r.left + XOffset, r.top + YOffset, r.right + XOffset, r.bottom + YOffset);
+        DetermineObjectsRect(d, d->x - View.XOffset, d->y - View.YOffset, &r, true);
+        take(r.left + View.XOffset, r.top + View.YOffset, r.right + View.XOffset,
+             r.bottom + View.YOffset);
     }
     for (WireListNode *w = wires->next; w != wires; w = w->next)
         if (shown(w->level, w->flags))
@@ -580,7 +583,8 @@ void DrawCopyObjectList(HDC dc, ObjListNode *head, int x, int y, int refX, int r
 {
     for (ObjListNode *d = head->next; d != head; d = d->next)
         if (d->level != -1 && !(d->flags & ifDeleted))
-            DrawObj(dc, d->lib, d, d->x - XOffset + x - refX, d->y - YOffset + y - refY, dmOutline);
+            DrawObj(dc, d->lib, d, d->x - View.XOffset + x - refX, d->y - View.YOffset + y - refY,
+                    dmOutline);
 }
 
 void DrawCopyWireList(HDC dc, WireListNode *head, int x, int y, int refX, int refY)
@@ -598,7 +602,7 @@ void DrawCopyTextListOutline(HDC dc, TextNode *head, int x, int y, int refX, int
     for (TextNode *t = head->next; t != head; t = t->next) {
         if (t->level == -1 || (t->flags & ifDeleted)) continue;
         RECT r = t->editBox;
-        OffsetRect(&r, x - refX - XOffset, y - refY - YOffset);
+        OffsetRect(&r, x - refX - View.XOffset, y - refY - View.YOffset);
         Rectangle(dc, r.left, r.top, r.right, r.bottom);
     }
     RestorePen(dc, old, flag);
@@ -632,7 +636,7 @@ void letGo(ObjListNode *head, const ObjLibNode *lib)
 
 ObjLibNode *libraryRecord(const std::string &name)
 {
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (name == l->name) return l;
     return nullptr;
 }
@@ -688,7 +692,7 @@ void LetGoOfLibrary(ObjListNode *head, ObjLibNode *lib)
 
 void TakeLibraryAgain(ObjListNode *const objHeads[], WireListNode *const wireHeads[], int lists)
 {
-    if (!ObjLibListHead) return;
+    if (!Circuit.ObjLibListHead) return;
     std::vector<Unbound> pending;
     pending.swap(unbound);
     while (!pending.empty()) {

@@ -22,20 +22,20 @@ namespace {
 
 void repaintIfAuto()
 {
-    if (AutoRefresh && Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
+    if (Settings.AutoRefresh && Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }
 
 void erase(HDC dc, ObjListNode *d)
 {
-    if (dc) DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, dmErase);
+    if (dc) DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmErase);
 }
 
 // Deleting the macro under definition ends its editing until undone.
 void leaveDefiningMacro(ObjListNode *d)
 {
     SetFlag(&d->flags, ifDefiningMacro);
-    MacroObjListPtr = nullptr;
-    SetReplyPath(&FileName, "UNTITLED.CIR");
+    Circuit.MacroObjListPtr = nullptr;
+    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     UpdateCircuitTitle();
 }
 
@@ -78,7 +78,7 @@ void DeleteCmd()
 
 void DeleteToolClick()
 {
-    shiftClick = FALSE;
+    View.shiftClick = FALSE;
     DeselectActiveItems();
     if (!Sheet.IsMainWnd) return;
     POINT p;
@@ -88,7 +88,7 @@ void DeleteToolClick()
     WireListNode *wire;
     ObjListNode *device;
     TextNode *text = TextAtPoint(p);
-    if (text != TextListHead) {
+    if (text != Circuit.TextListHead) {
         ChangeUndo(usDelete);
         DeleteText(text);
     } else if (WireAtXY(&x, &y, kHitTolerance, kHitTolerance, kPlainTest, 0, &wire, &node)) {
@@ -118,7 +118,7 @@ void DeleteObj(ObjListNode *device)
         erase(dc, device);
         ReleaseCircuitDC(dc);
         ClearFlag(&device->flags, ifSelected);
-        if (device == MacroObjListPtr) leaveDefiningMacro(device);
+        if (device == Circuit.MacroObjListPtr) leaveDefiningMacro(device);
     }
     SetFlag(&device->flags, ifDeleted);
     ClearDevicePointers(device);
@@ -142,14 +142,14 @@ void DeleteObjects()
     }
     ReleaseCircuitDC(dc);
     PurgeSelObjectList(false);
-    if (MacroObjListPtr && (MacroObjListPtr->flags & ifDeleted))
-        leaveDefiningMacro(MacroObjListPtr);
+    if (Circuit.MacroObjListPtr && (Circuit.MacroObjListPtr->flags & ifDeleted))
+        leaveDefiningMacro(Circuit.MacroObjListPtr);
     if (scope) ModelHooks.digital.updateWaveWindow();
 }
 
 void DisconnectDevice(bool dispose, ObjListNode *device)
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->level == -1) continue;
         if (w->startDev == device) {
             w->startDev = nullptr;
@@ -162,7 +162,7 @@ void DisconnectDevice(bool dispose, ObjListNode *device)
     }
     if (!dispose) return;
     // The insides of a macro follow it and go with it.
-    for (ObjListNode *d = device; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = device; d != Circuit.ObjListHead; d = d->next) {
         if (d != device &&
             (d->level != -1 || d->macroNumber != device->macroNumber || !IsMacroType(device->type)))
             break;
@@ -247,14 +247,14 @@ void DeleteFields()
 void DeletePin(int16_t pin, ObjListNode *device)
 {
     if (!device || !device->lib || pin < 1 || pin > kLastPin) return;
-    shiftClick = FALSE;
+    View.shiftClick = FALSE;
     DeselectActiveItems();
     DrawSymbolPin(device, pin, dmErase);
     HDC dc = CircuitDC();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->level == -1 || (w->flags & ifDeleted)) continue;
-        if (w->startDev == MacroObjListPtr) dropOrRenumber(w, &w->startPin, pin, dc);
-        if (!(w->flags & ifDeleted) && w->endDev == MacroObjListPtr)
+        if (w->startDev == Circuit.MacroObjListPtr) dropOrRenumber(w, &w->startPin, pin, dc);
+        if (!(w->flags & ifDeleted) && w->endDev == Circuit.MacroObjListPtr)
             dropOrRenumber(w, &w->endPin, pin, dc);
     }
     ReleaseCircuitDC(dc);

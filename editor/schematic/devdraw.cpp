@@ -22,9 +22,14 @@
 bool DeviceTextShown(const ObjListNode *d, int text)
 {
     switch (text) {
-    case dtxPackage: return !fHidePackage && (fShowPackage || (d->flags & ifShowPackage));
-    case dtxDesignation: return !fHideDesignation && (fShowDesignation || (d->flags & ifShowDesig));
-    case dtxLabel: return !fHideDeviceLabel && (fShowDeviceLabel || (d->flags & ifShowLabel));
+    case dtxPackage:
+        return !Settings.fHidePackage && (Settings.fShowPackage || (d->flags & ifShowPackage));
+    case dtxDesignation:
+        return !Settings.fHideDesignation &&
+               (Settings.fShowDesignation || (d->flags & ifShowDesig));
+    case dtxLabel:
+        return !Settings.fHideDeviceLabel &&
+               (Settings.fShowDeviceLabel || (d->flags & ifShowLabel));
     default: return false;
     }
 }
@@ -32,7 +37,7 @@ bool DeviceTextShown(const ObjListNode *d, int text)
 const char *ShownDeviceName(const ObjLibNode *lib, const ObjListNode *d)
 {
     int16_t flags = d ? d->flags : lib->instanceFlags;
-    if (fHideDeviceName || !(flags & ifShowName)) return nullptr;
+    if (Settings.fHideDeviceName || !(flags & ifShowName)) return nullptr;
     const char *text = d && (d->flags & ifLabelAsName) ? GetDeviceLabel(d) : lib->name;
     size_t n = std::strlen(text);
     if (n == 0 || text[n - 1] == '~' || text[n - 1] == '-') return nullptr;
@@ -383,7 +388,7 @@ void drawName(HDC dc, const ObjLibNode *lib, const ObjListNode *d, int x, int y,
 
 void drawDelayTag(HDC dc, const ObjListNode *d, int x, int y, int mode)
 {
-    if (!d || !DelayDevice(d) || !fPropDelays || mode == dmOutline) return;
+    if (!d || !DelayDevice(d) || !Settings.fPropDelays || mode == dmOutline) return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", d->delay + 1);
     HFONT font = CreateFontIndirect(&Drawing.hFontDevices);
@@ -407,7 +412,7 @@ void drawLabels(HDC dc, const ObjListNode *d, int mode)
 {
     if (!d || !d->s.data || mode == dmOutline) return;
     int16_t code = textColour(mode, ciSymbolText);
-    int ox = d->x - XOffset, oy = d->y - YOffset + 2;
+    int ox = d->x - View.XOffset, oy = d->y - View.YOffset + 2;
     struct Label {
         int16_t offset;
         const RECT *box;
@@ -462,8 +467,8 @@ void drawMetafile(HDC dc, const ObjLibNode *lib, int x, int y, int mode)
     int bw = box.right - box.left, bh = box.bottom - box.top;
     SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowExt(dc, bw, bh);
-    SetViewportExt(dc, bw * CircuitScale / 100, bh * CircuitScale / 100);
-    SetViewportOrg(dc, box.left * CircuitScale / 100, box.top * CircuitScale / 100);
+    SetViewportExt(dc, bw * View.CircuitScale / 100, bh * View.CircuitScale / 100);
+    SetViewportOrg(dc, box.left * View.CircuitScale / 100, box.top * View.CircuitScale / 100);
     PlayMetaFile(dc, mf);
     if (!RestoreDC(dc, saved)) DisplayMessage(msgDcNotRestored, MB_ICONEXCLAMATION);
     DeleteMetaFile(mf);
@@ -576,7 +581,7 @@ void DrawObj(HDC dc, ObjLibNode *lib, ObjListNode *device, int x, int y, int mod
 void DrawContactMove(ObjListNode *device, int16_t position)
 {
     bool shown = Sheet.IsMainWnd && device->level != -1;
-    int x = device->x - XOffset, y = device->y - YOffset;
+    int x = device->x - View.XOffset, y = device->y - View.YOffset;
     if (shown && device->pins[pwContact] != position)
         DrawObj(nullptr, device->lib, device, x, y, dmErase);
     device->pins[pwContact] = position;

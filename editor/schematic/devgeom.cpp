@@ -32,12 +32,12 @@ void widen(RECT *bounds, int l, int t, int r, int b)
 void pinLineRect(const LibPin &p, int px, int py, RECT *bounds)
 {
     bool bubble = p.kind == '+';
-    int bx = bubble ? BubbleXDiameter : 0, by = bubble ? BubbleYDiameter : 0;
+    int bx = bubble ? Library.BubbleXDiameter : 0, by = bubble ? Library.BubbleYDiameter : 0;
     switch (p.direction) {
-    case 'u': widen(bounds, px, py - by, px, py - PinYLength - by); break;
-    case 'd': widen(bounds, px, py + by, px, py + PinYLength + by); break;
-    case 'r': widen(bounds, px + bx, py, px + bx + PinXLength, py); break;
-    case 'l': widen(bounds, px - bx, py, px - bx - PinXLength, py); break;
+    case 'u': widen(bounds, px, py - by, px, py - Library.PinYLength - by); break;
+    case 'd': widen(bounds, px, py + by, px, py + Library.PinYLength + by); break;
+    case 'r': widen(bounds, px + bx, py, px + bx + Library.PinXLength, py); break;
+    case 'l': widen(bounds, px - bx, py, px - bx - Library.PinXLength, py); break;
     default: widen(bounds, px, py, px, py); break;
     }
 }
@@ -125,8 +125,9 @@ struct PinGeometry {
 PinGeometry geometry(const LibPin &p, bool bubble, int nameWidth, int h)
 {
     int px = p.x, py = p.y, w = nameWidth;
-    int bxd = BubbleXDiameter, byd = BubbleYDiameter, bxr = BubbleXRadius, byr = BubbleYRadius;
-    int pxl = PinXLength, pyl = PinYLength;
+    int bxd = Library.BubbleXDiameter, byd = Library.BubbleYDiameter, bxr = Library.BubbleXRadius,
+        byr = Library.BubbleYRadius;
+    int pxl = Library.PinXLength, pyl = Library.PinYLength;
     // A pin name stands kInset inside the body edge the pin meets, so that no
     // rotation of its font cell lays it on the outline.
     PinGeometry g{};
@@ -161,10 +162,11 @@ void drawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
                   bool bubble, int number, int x, int y)
 {
     bool textOnly = p.direction == 'x';
-    bool showName =
-        textOnly || fShowPinNames || (!fHidePinNames && (device->flags & ifShowPinNames));
+    bool showName = textOnly || Settings.fShowPinNames ||
+                    (!Settings.fHidePinNames && (device->flags & ifShowPinNames));
     bool showNumber = !textOnly && number != 0 &&
-                      (fShowPinNumbers || (!fHidePinNumbers && (device->flags & ifShowPinNumbers)));
+                      (Settings.fShowPinNumbers ||
+                       (!Settings.fHidePinNumbers && (device->flags & ifShowPinNumbers)));
     int16_t savedMirror = Rotation.Mirror;
     if (showName && p.name[0]) {
         int nx = g.nameX + x;
@@ -220,8 +222,8 @@ void UpdateRect(RECT *rect, RECT *bounds)
 
 void AddLabelRect(const ObjListNode *device, const RECT *box, RECT *bounds)
 {
-    RECT r{box->left + device->x - XOffset, box->top + device->y - YOffset,
-           box->right + device->x - XOffset, box->bottom + device->y - YOffset};
+    RECT r{box->left + device->x - View.XOffset, box->top + device->y - View.YOffset,
+           box->right + device->x - View.XOffset, box->bottom + device->y - View.YOffset};
     UpdateRect(&r, bounds);
 }
 
@@ -353,8 +355,8 @@ void DrawPin(HDC dc, ObjListNode *device, int pin, int x, int y, int mode)
     HPEN oldPen = PenPat(dc, penCode, &penFlag);
     if (bubble) {
         HBRUSH oldBrush = BrushPat(dc, Drawing.DefinedColors[ciCircuitBkgnd], &brushFlag);
-        rEllipse(dc, g.bubbleX + x, g.bubbleY + y, g.bubbleX + x + BubbleXDiameter,
-                 g.bubbleY + y + BubbleYDiameter);
+        rEllipse(dc, g.bubbleX + x, g.bubbleY + y, g.bubbleX + x + Library.BubbleXDiameter,
+                 g.bubbleY + y + Library.BubbleYDiameter);
         RestoreBrush(dc, oldBrush, brushFlag);
     }
     if (mode != dmOutline) {

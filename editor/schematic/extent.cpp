@@ -103,10 +103,10 @@ void CircuitExtent(bool selectedOnly, int *left, int *top, int *right, int *bott
     GetMinMaxCircuitXY(selectedOnly, left, top, right, bottom);
     RECT texts{32700, 32700, -32700, -32700};
     TextMeasure m;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->lib && wanted(d->level, d->flags, selectedOnly)) addDeviceTexts(m, d, &texts);
-    if (fShowNodeNumbers)
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    if (Settings.fShowNodeNumbers)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
             if (wanted(w->level, w->flags, selectedOnly) && (w->flags & ifShowName))
                 addNodeNumber(m, w, &texts);
     if (texts.left > texts.right) return;

@@ -37,11 +37,11 @@ bool isPinDirection(char c)
 // Body end B and connection point T of a pin, unrotated, view coordinates.
 void pinEnds(const ObjListNode *d, const LibPin &p, POINT *b, POINT *t)
 {
-    *b = POINT{d->x - XOffset + p.x, d->y - YOffset + p.y};
+    *b = POINT{d->x - View.XOffset + p.x, d->y - View.YOffset + p.y};
     *t = *b;
     bool bubble = p.kind == '+';
-    int lx = PinXLength + (bubble ? BubbleXDiameter : 0);
-    int ly = PinYLength + (bubble ? BubbleYDiameter : 0);
+    int lx = Library.PinXLength + (bubble ? Library.BubbleXDiameter : 0);
+    int ly = Library.PinYLength + (bubble ? Library.BubbleYDiameter : 0);
     switch (p.direction) {
     case 'l': t->x -= lx; break;
     case 'r': t->x += lx; break;
@@ -61,7 +61,7 @@ bool turned(const ObjListNode *d)
 void setUpRotation(ObjListNode *d)
 {
     RECT bounds;
-    DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &bounds, false);
+    DetermineObjectsRect(d, d->x - View.XOffset, d->y - View.YOffset, &bounds, false);
 }
 
 void transformRect(RECT *r)
@@ -131,16 +131,16 @@ bool Eligible(const WireListNode *w)
 int ObjectAtXY(int x, int y, ObjListNode **device)
 {
     POINT p{x, y};
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (!Eligible(d)) continue;
         RECT r;
-        DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, false);
+        DetermineObjectsRect(d, d->x - View.XOffset, d->y - View.YOffset, &r, false);
         if (PtWithin(r, p)) {
             *device = d;
             return 1;
         }
     }
-    *device = ObjListHead;
+    *device = Circuit.ObjListHead;
     return 0;
 }
 
@@ -194,7 +194,7 @@ int PinOfDeviceAtXY(ObjListNode *d, int *x, int *y, int tolX, int tolY, int mode
 int PinAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, ObjListNode **device,
             int *pin, int16_t *node)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (PinOfDeviceAtXY(d, x, y, tolX, tolY, mode, direction, pin)) {
             *device = d;
             *node = d->pins[*pin];
@@ -219,7 +219,7 @@ int16_t NodeAtXY(POINT p)
 int ShapeRectAtXY(POINT p, ObjListNode *d)
 {
     if (!Eligible(d) || !d->lib || d->lib->type == dtPicture) return 0;
-    int vx = d->x - XOffset, vy = d->y - YOffset;
+    int vx = d->x - View.XOffset, vy = d->y - View.YOffset;
     setUpRotation(d);
     int n = 0;
     for (const ShapeNode *s = d->lib->shapes; s && s->kind == shRect && s->color == 0;
@@ -236,7 +236,7 @@ int ShapeRectAtXY(POINT p, ObjListNode *d)
 
 int ShapeAtXY(POINT p, ObjListNode **device)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type == dtPicture) continue;
         if (int n = ShapeRectAtXY(p, d)) {
             *device = d;
@@ -255,13 +255,14 @@ int WireAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, WireLi
 {
     bool wiring = mode == 1 && (direction == 1 || direction == 2);
     POINT p{*x, *y};
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (!Eligible(w)) continue;
         int segment = 0;
         for (XYPair *a = w->vertices; a && a->next; a = a->next) {
             segment++;
             const XYPair *b = a->next;
-            int ax = a->x - XOffset, ay = a->y - YOffset, bx = b->x - XOffset, by = b->y - YOffset;
+            int ax = a->x - View.XOffset, ay = a->y - View.YOffset, bx = b->x - View.XOffset,
+                by = b->y - View.YOffset;
             int sdir = ax == bx ? 2 : 1;
             RECT r = normalised(ax, ay, bx, by);
             if (!wiring)
@@ -287,11 +288,12 @@ int WireAtXY(int *x, int *y, int tolX, int tolY, int mode, int direction, WireLi
 
 int WireSegmentAtXY(POINT p, WireListNode **wire, XYPair **from, XYPair **to, int *direction)
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (!Eligible(w)) continue;
         for (XYPair *a = w->vertices; a && a->next; a = a->next) {
             XYPair *b = a->next;
-            RECT r = normalised(a->x - XOffset, a->y - YOffset, b->x - XOffset, b->y - YOffset);
+            RECT r = normalised(a->x - View.XOffset, a->y - View.YOffset, b->x - View.XOffset,
+                                b->y - View.YOffset);
             grow(&r, kHitTolerance, kHitTolerance);
             if (!PtWithin(r, p)) continue;
             *wire = w;
@@ -308,7 +310,7 @@ int WireSegmentAtXY(POINT p, WireListNode **wire, XYPair **from, XYPair **to, in
 WireListNode *EndOfWireAtXY(int *x, int *y, int *end, int *wasAttached)
 {
     RECT square{*x - kHitTolerance, *y - kHitTolerance, *x + kHitTolerance, *y + kHitTolerance};
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->level != 0 || (w->flags & ifDeleted) || !w->vertices) continue;
         XYPair *last = w->vertices;
         while (last->next)
@@ -319,7 +321,7 @@ WireListNode *EndOfWireAtXY(int *x, int *y, int *end, int *wasAttached)
             ObjListNode *dev = e == 1 ? w->startDev : w->endDev;
             bool wireFree = !other || (other->flags & ifDeleted);
             bool devFree = !dev || (dev->flags & ifDeleted);
-            POINT vp{v->x - XOffset, v->y - YOffset};
+            POINT vp{v->x - View.XOffset, v->y - View.YOffset};
             if (!wireFree || !devFree || !PtInRect(&square, vp)) continue;
             if (other || dev) *wasAttached = 1;
             *x = vp.x;

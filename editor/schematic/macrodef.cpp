@@ -44,8 +44,8 @@ const char *templateName(int style)
 
 void linkFirst(ObjLibNode *lib)
 {
-    lib->next = ObjLibListHead->next;
-    ObjLibListHead->next = lib;
+    lib->next = Circuit.ObjLibListHead->next;
+    Circuit.ObjLibListHead->next = lib;
 }
 
 // Unlinks a record from the library list and frees it.
@@ -182,7 +182,8 @@ ObjLibNode *packageSymbol(int style, const char **error)
 {
     const char *name = templateName(style);
     ObjLibNode *from = nullptr;
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead && name; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead && name;
+         l = l->next)
         if (std::strcmp(l->name, name) == 0) {
             from = l;
             break;
@@ -240,15 +241,16 @@ const char *DefineNewMacroDevice(int style, const char *macroName)
         abandon(lib);
         return nullptr;
     }
-    ObjListNode *d = AddToObjList(lib, x + XOffset, y + YOffset);
+    ObjListNode *d = AddToObjList(lib, x + View.XOffset, y + View.YOffset);
     if (!d) {
         abandon(lib);
         return "Unable to add Macro to the list";
     }
-    MacroNotSavedPtr = lib;
-    MacroObjListPtr = ObjListHead->next;
-    std::snprintf(MacroObjListPtr->name, sizeof MacroObjListPtr->name, "%s", macroName);
-    MacroObjListPtr->type = lib->type;
+    Library.MacroNotSavedPtr = lib;
+    Circuit.MacroObjListPtr = Circuit.ObjListHead->next;
+    std::snprintf(Circuit.MacroObjListPtr->name, sizeof Circuit.MacroObjListPtr->name, "%s",
+                  macroName);
+    Circuit.MacroObjListPtr->type = lib->type;
     IndicateChange();
     return nullptr;
 }
@@ -273,40 +275,40 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
         return false;
     DisposeOfCircuit();
     ModelBeginWait();
-    InputFileVersion = kMacroFileVersion;
+    FileHeader.InputFileVersion = kMacroFileVersion;
     ReadMessages messages;
-    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, XOffset, YOffset, name, ObjListHead,
-                            WireListHead, TextListHead);
+    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, View.XOffset, View.YOffset, name,
+                            Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     ShowMessages(window, messages);
-    if (!read || ObjListHead->next == ObjListHead) {
+    if (!read || Circuit.ObjListHead->next == Circuit.ObjListHead) {
         ModelEndWait();
         DisplayMessage(msgExpandFailed, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    ObjListNode *symbol = ObjListHead->next;
+    ObjListNode *symbol = Circuit.ObjListHead->next;
     auto *keep = static_cast<ObjLibNode *>(SheetCalloc(1, sizeof(ObjLibNode)));
     if (!keep || !symbol->lib || !CopyObjLibNode(symbol->lib, keep, false)) {
         FreeLibNode(keep);
         ModelEndWait();
         return false;
     }
-    MovePinEnds(ObjListHead, WireListHead);
-    MacroObjListPtr = symbol;
+    MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead);
+    Circuit.MacroObjListPtr = symbol;
     std::snprintf(symbol->name, sizeof symbol->name, "%s", symbol->lib->name);
     // The untouched copy stands before the record being edited, and takes its
     // place when the editing is abandoned.
-    ObjLibNode *p = ObjLibListHead;
-    while (p->next != ObjLibListHead && p->next != symbol->lib)
+    ObjLibNode *p = Circuit.ObjLibListHead;
+    while (p->next != Circuit.ObjLibListHead && p->next != symbol->lib)
         p = p->next;
     keep->next = p->next;
     p->next = keep;
     ModelHooks.digital.buildScopeList();
     ModelEndWait();
-    SetReplyPath(&FileName, StrMinusTildeAndMinus(symbol->lib->name));
+    SetReplyPath(&Files.FileName, StrMinusTildeAndMinus(symbol->lib->name));
     UpdateCircuitTitle();
     if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
     ModelHooks.digital.setSimVarsToStopped();
-    if (Waves)
+    if (Settings.Waves)
         if (HWND wave = ModelHooks.digital.waveWindow()) SendMessage(wave, WM_PAINT, 0, 0);
     return true;
 }

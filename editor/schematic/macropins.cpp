@@ -27,13 +27,13 @@ void DrawSymbolPin(ObjListNode *device, int pin, int mode)
     if (!Sheet.IsMainWnd || !device) return;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    DrawPin(dc, device, pin, device->x - XOffset, device->y - YOffset, mode);
+    DrawPin(dc, device, pin, device->x - View.XOffset, device->y - View.YOffset, mode);
     ReleaseDC(Sheet.MainWnd, dc);
 }
 
 void PlacePin(char kind, char direction)
 {
-    ObjListNode *symbol = MacroObjListPtr;
+    ObjListNode *symbol = Circuit.MacroObjListPtr;
     if (!symbol || !IsMacroType(symbol->type) || !symbol->lib) return;
     ModelHooks.digital.setSimVarsToStopped();
     DeselectPin();
@@ -47,8 +47,8 @@ void PlacePin(char kind, char direction)
     }
     POINT p;
     GetMouse(Sheet.MainWnd, &p);
-    table[i].x = static_cast<int16_t>(p.x + XOffset - symbol->x);
-    table[i].y = static_cast<int16_t>(p.y + YOffset - symbol->y);
+    table[i].x = static_cast<int16_t>(p.x + View.XOffset - symbol->x);
+    table[i].y = static_cast<int16_t>(p.y + View.YOffset - symbol->y);
     table[i].name[0] = 0;
     table[i].kind = kind;
     table[i].direction = direction;
@@ -76,20 +76,20 @@ void MovePin(int16_t pin, ObjListNode *device, POINT p)
     lib.pinTable[1] = device->lib->pinTable[pin];
     lib.pinTable[1].name[0] = 0;
     lib.pinTable[2].direction = 'n';
-    lib.next = ObjLibListHead;
+    lib.next = Circuit.ObjLibListHead;
     // It draws as a symbol (a device of type 0 would be taken for a gate).
     ObjListNode stand{};
     stand.type = dtSymbol;
     stand.lib = &lib;
     stand.x = device->x;
     stand.y = device->y;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->level == -1 || (w->flags & ifDeleted)) continue;
         if (w->startDev == device && w->startPin == pin) w->startDev = &stand;
         if (w->endDev == device && w->endPin == pin) w->endDev = &stand;
     }
     MoveObject(&stand, p.x, p.y);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->startDev == &stand) w->startDev = device;
         if (w->endDev == &stand) w->endDev = device;
     }

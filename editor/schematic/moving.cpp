@@ -91,7 +91,7 @@ void splitAtJunctions(WireListNode *w, bool endAttached)
         sA = e == w->vertices ? e->next : before(w, e);
         sB = sA ? sA->next : nullptr;
     }
-    for (WireListNode *v = WireListHead->next; v != WireListHead; v = v->next) {
+    for (WireListNode *v = Circuit.WireListHead->next; v != Circuit.WireListHead; v = v->next) {
         if (!live(v)) continue;
         XYPair *j = junctionOn(v, w);
         if (!j) continue;
@@ -181,13 +181,13 @@ int snapStep(int d, int pitch)
 
 void drawDevice(HDC dc, ObjListNode *d, int mode)
 {
-    DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+    DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, mode);
 }
 
 void collectAttachedWires(ObjListNode *device)
 {
     attached.clear();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (!live(w) || (w->startDev != device && w->endDev != device)) continue;
         XYPair *a, *b;
         GetFirstXYSegment(w, &a, &b);
@@ -216,8 +216,8 @@ void MoveObject(ObjListNode *device, int x, int y)
     int count = static_cast<int>(attached.size());
     drawDevice(dc, device, dmErase);
     DrawObjectsWires(dmErase, count);
-    int16_t shownNumbers = fShowNodeNumbers;
-    fShowNodeNumbers = 0;
+    int16_t shownNumbers = Settings.fShowNodeNumbers;
+    Settings.fShowNodeNumbers = 0;
     for (const AttachedWire &a : attached)
         dogLeg(a, device);
     RECT client;
@@ -240,8 +240,8 @@ void MoveObject(ObjListNode *device, int x, int y)
         pointer = POINT{px, py};
         int dx = pointer.x - r.x, dy = pointer.y - r.y;
         if (Sheet.SnapToGrid) {
-            dx = snapStep(dx, gratsX);
-            dy = snapStep(dy, gratsY);
+            dx = snapStep(dx, View.gratsX);
+            dy = snapStep(dy, View.gratsY);
             r.x += dx;
             r.y += dy;
         }
@@ -252,7 +252,7 @@ void MoveObject(ObjListNode *device, int x, int y)
         device->y = static_cast<int16_t>(device->y + dy);
     } while (state == 1);
     drawDevice(dc, device, (device->flags & ifSelected) ? dmSelected : dmNormal);
-    fShowNodeNumbers = shownNumbers;
+    Settings.fShowNodeNumbers = shownNumbers;
     DrawObjectsWires(dmNormal, count);
     DrawSelectedWires(dc, dmSelected);
     EliminateRedundantXYNodes();
@@ -373,6 +373,6 @@ void eliminateInWire(WireListNode *w)
 
 void EliminateRedundantXYNodes()
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         eliminateInWire(w);
 }

@@ -117,14 +117,14 @@ bool joins(const WireListNode *w, const ObjListNode *device, int16_t pin)
 void onPin(ObjListNode *device, int16_t pin, std::vector<Fill> &work)
 {
     if (pin >= 1 && pin < kPins) device->pins[pin] = static_cast<int16_t>(NextNodeNumber);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (w->node == 0 && joins(w, device, pin)) work.push_back({w, 0});
 }
 
 // Taps with that line number on bus wires of that number, from the scan start.
 void busTaps(WireListNode *scanStart, int16_t bus, int16_t line, std::vector<Fill> &work)
 {
-    for (WireListNode *w = scanStart; w != WireListHead; w = w->next) {
+    for (WireListNode *w = scanStart; w != Circuit.WireListHead; w = w->next) {
         if (w->node != 0) continue;
         const WireListNode *s = w->startWire, *e = w->endWire;
         bool atStart =
@@ -162,7 +162,7 @@ void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus
         if (w->endDev) onPin(w->endDev, w->endPin, work);
         if (w->startWire) onWire(w->startWire, w->startPin, f.arrivalBus, scanStart, work);
         if (w->endWire) onWire(w->endWire, w->endPin, f.arrivalBus, scanStart, work);
-        for (WireListNode *t = WireListHead->next; t != WireListHead; t = t->next)
+        for (WireListNode *t = Circuit.WireListHead->next; t != Circuit.WireListHead; t = t->next)
             if (t->node == 0 && (t->startWire == w || t->endWire == w)) work.push_back({t, 0});
     }
 }
@@ -171,7 +171,7 @@ void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus
 
 void devicePass(std::string &powerNames, std::string &connectorNames)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type == dtSymbol && d->lib && (d->lib->origin & 0x2))
             d->lib->analogKind = UserDeviceType(d);
         if (isPower(d->type)) {
@@ -187,7 +187,7 @@ void devicePass(std::string &powerNames, std::string &connectorNames)
         for (int i = 1; i <= pins; i++)
             d->pins[i] = 0;
     }
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         w->node = (w->flags & ifBusOrDigital) ? 1 : 0;
 }
 
@@ -209,11 +209,11 @@ void namedNets(const std::string &list, char separator, bool power)
 {
     for (const std::string &name : split(list, separator)) {
         bool filled = false;
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
             if (w->node != 0) continue;
             ObjListNode *seed = namedSeed(w, name, power);
             if (!seed) continue;
-            ConnectWire(WireListHead->next, w, 0);
+            ConnectWire(Circuit.WireListHead->next, w, 0);
             filled = true;
             if (power && Sheet.VccNode == 0 && seed->type == dtSupply && name == "VCC;")
                 Sheet.VccNode = static_cast<int16_t>(NextNodeNumber);
@@ -226,7 +226,8 @@ void namedNets(const std::string &list, char separator, bool power)
 
 void otherNets()
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead && !tooLarge; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !tooLarge;
+         w = w->next) {
         if (w->node != 0) continue;
         ConnectWire(w->next, w, 0);
         NextNodeNumber++;
@@ -235,7 +236,8 @@ void otherNets()
 
 void unconnectedPins()
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead && !tooLarge; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !tooLarge;
+         d = d->next) {
         if (TypeHas(d->type, tfNoFreeNodes)) continue;
         int pins = pinListLength(d);
         for (int i = 1; i <= pins; i++) {
@@ -301,9 +303,9 @@ bool SetWireNodes(int count)
         delete[] lengths;
         return false;
     }
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         w->flags &= static_cast<int16_t>(~ifShowName);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->level == -1 || (w->flags & ifDeleted) || !w->vertices || w->node < 0 ||
             w->node >= count)
             continue;

@@ -37,16 +37,16 @@ struct Offsets {
 
 Offsets zeroOffsets()
 {
-    Offsets saved{XOffset, YOffset, ScopeYOffset};
-    XOffset = YOffset = 0;
+    Offsets saved{View.XOffset, View.YOffset, View.ScopeYOffset};
+    View.XOffset = View.YOffset = 0;
     return saved;
 }
 
 void restoreOffsets(const Offsets &saved)
 {
-    XOffset = saved.x;
-    YOffset = saved.y;
-    ScopeYOffset = saved.scope;
+    View.XOffset = saved.x;
+    View.YOffset = saved.y;
+    View.ScopeYOffset = saved.scope;
 }
 
 // The circuit picture: from the sheet's origin to the right and bottom of
@@ -95,9 +95,10 @@ void drawWaveformPicture(HDC dc, bool analog, HWND source, int metafile)
 // plots; null when no waveforms are shown.
 HWND copiedWaveforms(bool *analog)
 {
-    *analog = fAnalogMode && AnalogWaves;
+    *analog = Settings.fAnalogMode && Settings.AnalogWaves;
     if (*analog) return SheetHooks.analog.plotWindow(WaveformPlotIndex());
-    if (Waves && ModelHooks.digital.scopeRecordCount() > 0) return ModelHooks.digital.waveWindow();
+    if (Settings.Waves && ModelHooks.digital.scopeRecordCount() > 0)
+        return ModelHooks.digital.waveWindow();
     return nullptr;
 }
 
@@ -291,12 +292,12 @@ void drawExport(HDC dc, HWND window, int what, int waveforms, int metafile)
         Offsets saved = zeroOffsets();
         drawCircuitPicture(dc, what);
         restoreOffsets(saved);
-    } else if (Waves) {
-        int scope = ScopeYOffset;
-        if (metafile) ScopeYOffset = 0;
+    } else if (Settings.Waves) {
+        int scope = View.ScopeYOffset;
+        if (metafile) View.ScopeYOffset = 0;
         SheetHooks.digital.drawWaveDisplay(dc);
-        ScopeYOffset = scope;
-    } else if (fAnalogMode) {
+        View.ScopeYOffset = scope;
+    } else if (Settings.fAnalogMode) {
         drawWaveformPicture(dc, true, window, metafile);
     }
 }
@@ -323,7 +324,8 @@ int DoCopy(int what, int waveforms)
     } else {
         size = circuitArea(what);
     }
-    Offsets saved = waveforms ? Offsets{XOffset, YOffset, ScopeYOffset} : zeroOffsets();
+    Offsets saved =
+        waveforms ? Offsets{View.XOffset, View.YOffset, View.ScopeYOffset} : zeroOffsets();
     HDC window;
     GetaDC(Sheet.MainWnd, &window);
     int format =

@@ -52,13 +52,14 @@ POINT oldPoint(const ObjListNode *d, const OldPins &old, int pin, int dx, int dy
 POINT oldBase(const ObjListNode *d, const OldPins &old, int pin)
 {
     const LibPin &p = d->lib->pinTable[pin];
-    int bx = p.kind == '+' ? BubbleXDiameter : 0, by = p.kind == '+' ? BubbleYDiameter : 0;
+    int bx = p.kind == '+' ? Library.BubbleXDiameter : 0,
+        by = p.kind == '+' ? Library.BubbleYDiameter : 0;
     int dx = 0, dy = 0;
     switch (p.direction) {
-    case 'l': dx = PinXLength + bx; break;
-    case 'r': dx = -(PinXLength + bx); break;
-    case 'u': dy = PinYLength + by; break;
-    case 'd': dy = -(PinYLength + by); break;
+    case 'l': dx = Library.PinXLength + bx; break;
+    case 'r': dx = -(Library.PinXLength + bx); break;
+    case 'u': dy = Library.PinYLength + by; break;
+    case 'd': dy = -(Library.PinYLength + by); break;
     default: break;
     }
     return oldPoint(d, old, pin, dx, dy);
@@ -74,8 +75,8 @@ void collectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
         for (int pin = 1; pin <= pins; pin++) {
             POINT from = oldPoint(d, *old, pin, 0, 0);
             POINT to = PinConnection(d, pin);
-            to.x += XOffset;
-            to.y += YOffset;
+            to.x += View.XOffset;
+            to.y += View.YOffset;
             if (from.x != to.x || from.y != to.y)
                 moves->push_back(PinMove{d, pin, from, oldBase(d, *old, pin), to});
         }

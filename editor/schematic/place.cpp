@@ -61,7 +61,7 @@ bool isMacroRecord(const ObjLibNode *lib)
 
 ObjLibNode *findLibRecord(const char *name)
 {
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (StrMinusTildeCmp(l->name, name) == 0) return l;
     return nullptr;
 }
@@ -71,7 +71,7 @@ void drawPlaced(ObjListNode *d, int mode)
     if (!Sheet.IsMainWnd) return;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+    DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, mode);
     ReleaseDC(Sheet.MainWnd, dc);
 }
 
@@ -132,57 +132,58 @@ void dropAppended(ObjListNode *obj, WireListNode *wire, TextNode *text, int scop
 {
     for (int i = 0; i < scopeRecords; i++)
         SheetHooks.digital.removeScopeRecord(true);
-    FreeListAfter(ObjListHead, obj);
-    FreeListAfter(WireListHead, wire);
-    FreeListAfter(TextListHead, text);
+    FreeListAfter(Circuit.ObjListHead, obj);
+    FreeListAfter(Circuit.WireListHead, wire);
+    FreeListAfter(Circuit.TextListHead, text);
 }
 
 // Reads a macro with its inner circuit at view point (x, y); its symbol, or
 // null when nothing was placed.
 ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int colour)
 {
-    ObjListNode *lastObj = ListTail(ObjListHead);
-    WireListNode *lastWire = ListTail(WireListHead);
-    TextNode *lastText = ListTail(TextListHead);
-    int32_t number = MacroNumber;
+    ObjListNode *lastObj = ListTail(Circuit.ObjListHead);
+    WireListNode *lastWire = ListTail(Circuit.WireListHead);
+    TextNode *lastText = ListTail(Circuit.TextListHead);
+    int32_t number = Circuit.MacroNumber;
     ModelBeginWait();
     IndicateChange();
     ReadMessages messages;
-    bool read = ReadCircuit(messages, &UserLibReply, false, 0, x, y, XOffset, YOffset, name,
-                            ObjListHead, WireListHead, TextListHead);
+    bool read =
+        ReadCircuit(messages, &Files.UserLibReply, false, 0, x, y, View.XOffset, View.YOffset, name,
+                    Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     ShowMessages(Sheet.MainWnd, messages);
     ObjListNode *symbol = lastObj->next;
     // Only a complete read with a symbol is placed; a failed one takes away
     // what it appended.
-    if (!read || symbol == ObjListHead) {
+    if (!read || symbol == Circuit.ObjListHead) {
         dropAppended(lastObj, lastWire, lastText, 0);
-        MacroNumber = number;
+        Circuit.MacroNumber = number;
         ModelEndWait();
         return nullptr;
     }
-    MovePinEnds(ObjListHead, WireListHead);
-    MacroNumber = number + 1;
-    auto macro = static_cast<int16_t>(MacroNumber);
+    MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead);
+    Circuit.MacroNumber = number + 1;
+    auto macro = static_cast<int16_t>(Circuit.MacroNumber);
     int records = 0;
-    for (ObjListNode *d = symbol->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = symbol->next; d != Circuit.ObjListHead; d = d->next) {
         d->level = -1;
         d->macroNumber = macro;
         if (d->type != dtScope) continue;
         int added = SheetHooks.digital.addScopeRecord(d, true);
         if (added < 0) {
             dropAppended(lastObj, lastWire, lastText, records);
-            MacroNumber = number;
+            Circuit.MacroNumber = number;
             ModelEndWait();
             SheetOutOfMemory();
             return nullptr;
         }
         records += added;
     }
-    for (WireListNode *w = lastWire->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = lastWire->next; w != Circuit.WireListHead; w = w->next) {
         w->level = -1;
         w->macroNumber = macro;
     }
-    for (TextNode *t = lastText->next; t != TextListHead; t = t->next) {
+    for (TextNode *t = lastText->next; t != Circuit.TextListHead; t = t->next) {
         t->level = -1;
         t->macroNumber = macro;
     }
@@ -219,12 +220,12 @@ int namingDialog(ObjListNode *d)
 // A plain device at view point (x, y); null when none was placed.
 ObjListNode *placeDevice(ObjLibNode *lib, int x, int y)
 {
-    ObjListNode *d = AddToObjList(lib, x + XOffset, y + YOffset);
+    ObjListNode *d = AddToObjList(lib, x + View.XOffset, y + View.YOffset);
     if (!d) return nullptr;
     if (namingDialog(d) == 2) {
         if (d->type == dtScope) SheetHooks.digital.removeScopeRecord(false);
         drawPlaced(d, dmErase);
-        ObjListHead->next = d->next;
+        Circuit.ObjListHead->next = d->next;
         FreeListNode(d);
         return nullptr;
     }
@@ -246,7 +247,7 @@ void putCursorInMiddle()
 POINT snapped(POINT p, bool paste)
 {
     if (!Sheet.SnapToGrid || paste) return p;
-    return POINT{SnapToPitch(p.x, gratsX), SnapToPitch(p.y, gratsY)};
+    return POINT{SnapToPitch(p.x, View.gratsX), SnapToPitch(p.y, View.gratsY)};
 }
 
 // At the window's edge: scrolls the sheet on, or at the end of the sheet puts
@@ -302,7 +303,7 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         GetPasteBox(&box);
         *pasteX = (box.left + box.right) / 2;
         *pasteY = (box.top + box.bottom) / 2;
-        centre = POINT{*pasteX - XOffset, *pasteY - YOffset};
+        centre = POINT{*pasteX - View.XOffset, *pasteY - View.YOffset};
         c.left += *pasteX - box.left;
         c.top += *pasteY - box.top;
     }
@@ -374,8 +375,8 @@ ObjListNode *AddToObjList(ObjLibNode *lib, int x, int y)
         SheetOutOfMemory();
         return nullptr;
     }
-    d->next = ObjListHead->next;
-    ObjListHead->next = d;
+    d->next = Circuit.ObjListHead->next;
+    Circuit.ObjListHead->next = d;
     return d;
 }
 
@@ -388,7 +389,7 @@ void SelectDevice(int menuId)
         return;
     int colour = text[0] == '*' ? 7 : 5;
     const char *name = text + 1;
-    if (MacroObjListPtr && StrMinusTildeCmp(name, MacroObjListPtr->name) == 0) {
+    if (Circuit.MacroObjListPtr && StrMinusTildeCmp(name, Circuit.MacroObjListPtr->name) == 0) {
         DisplayMessage(msgMacroInUse, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -404,12 +405,12 @@ void SelectDevice(int menuId)
         int x, y;
         WalkObj(lib, &x, &y, nullptr, nullptr, false, true);
         chosen = x != 0 || y != 0;
-        if (chosen && RepeatOn) WaitLeftButtonUp();
+        if (chosen && Settings.RepeatOn) WaitLeftButtonUp();
         ShowTheCursor();
         if (x == 0 || y == 0) continue;
         ObjListNode *placed = macro ? placeMacro(lib, name, x, y, colour) : placeDevice(lib, x, y);
         if (!placed) break;
         drawPlaced(placed, dmNormal);
-    } while (chosen && RepeatOn);
-    if (Waves && lib->type == dtScope) ModelHooks.digital.updateWaveWindow();
+    } while (chosen && Settings.RepeatOn);
+    if (Settings.Waves && lib->type == dtScope) ModelHooks.digital.updateWaveWindow();
 }

@@ -81,9 +81,9 @@ void restoreColors()
 
 void restoreOffsets()
 {
-    XOffset = Print.tempXOffset;
-    YOffset = Print.tempYOffset;
-    ScopeYOffset = Print.tempScopeYOffset;
+    View.XOffset = Print.tempXOffset;
+    View.YOffset = Print.tempYOffset;
+    View.ScopeYOffset = Print.tempScopeYOffset;
 }
 
 // The zoom, the scroll offsets and the painting state as they were before
@@ -163,7 +163,7 @@ void drawPage(int waveforms)
     HDC dc = job.printer;
     if (!waveforms) {
         ReDraw(dc, false, true);
-    } else if (fAnalogMode && AnalogWaves) {
+    } else if (Settings.fAnalogMode && Settings.AnalogWaves) {
         int index = WaveformPlotIndex();
         HWND plot = SheetHooks.analog.plotWindow(index);
         RECT area{0, 0, 0, 0};
@@ -182,8 +182,8 @@ void printPage(const Pages &g, int column, int row, int waveforms)
     SetMapMode(dc, MM_ISOTROPIC);
     SetWindowExt(dc, g.width, g.height);
     SetViewportExt(dc, g.viewWidth, g.viewHeight);
-    XOffset = g.width * (column - 1);
-    YOffset = g.height * (row - 1);
+    View.XOffset = g.width * (column - 1);
+    View.YOffset = g.height * (row - 1);
     if (StartPage(dc) <= 0) fail(kPrintFailure);
     // Print colours go into the printer's context only: the screen, painted
     // while the dialogs are up and between pages, keeps the user's.
@@ -481,17 +481,17 @@ bool PrintCircuit(HWND window, int waveforms)
         return false;
     }
     static char docName[kPathMax];
-    limitFileName(docName, FileName.path, 30);
+    limitFileName(docName, Files.FileName.path, 30);
     startJob(docName, choice);
     openAbortDialog(docName, choice);
-    Print.tempXOffset = XOffset;
-    Print.tempYOffset = YOffset;
-    Print.tempScopeYOffset = ScopeYOffset;
-    ScopeYOffset = 0;
+    Print.tempXOffset = View.XOffset;
+    Print.tempYOffset = View.YOffset;
+    Print.tempScopeYOffset = View.ScopeYOffset;
+    View.ScopeYOffset = 0;
     job.offsetsKept = true;
     Pages g = pageGeometry(waveforms);
     Print.TempPrint = 1;
-    job.scale = CircuitScale;
+    job.scale = View.CircuitScale;
     SetCircuitScale(100);
     job.zoomKept = true;
     printPages(g, choice, waveforms);

@@ -93,8 +93,8 @@ void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, 
 {
     int extentX = 0, extentY = 0;
     if (waveforms) {
-        HWND w = AnalogWaves ? SheetHooks.analog.plotWindow(PlotWindowIndex)
-                             : ModelHooks.digital.waveWindow();
+        HWND w = Settings.AnalogWaves ? SheetHooks.analog.plotWindow(Session.PlotWindowIndex)
+                                      : ModelHooks.digital.waveWindow();
         RECT r{0, 0, 0, 0};
         if (w) GetClientRect(w, &r);
         extentX = r.right;
@@ -119,7 +119,7 @@ void GetXYPages(int *columns, int *rows, int32_t pageWidth, int32_t pageHeight, 
 
 void DrawGrid(HDC dc, bool printing)
 {
-    if (gratsX <= 0 || gratsY <= 0) return;
+    if (View.gratsX <= 0 || View.gratsY <= 0) return;
     int limitX, limitY, tick;
     if (printing) {
         int ux, uy;
@@ -129,19 +129,19 @@ void DrawGrid(HDC dc, bool printing)
         limitY = h;
         tick = 0;
     } else {
-        POINT p[2] = {{0, 0}, {0, gratsY}};
+        POINT p[2] = {{0, 0}, {0, View.gratsY}};
         LPtoDP(dc, p, 2);
         if (p[1].y - p[0].y < 3) return;
         RECT r = clientInWorld(dc);
         limitX = r.right;
         limitY = r.bottom;
-        tick = CircuitScale > 150 ? 0 : CircuitScale > 50 ? 1 : 2;
+        tick = View.CircuitScale > 150 ? 0 : View.CircuitScale > 50 ? 1 : 2;
     }
     COLORREF colour = RGBColor(Drawing.DefinedColors[ciGrid]);
     int16_t flag;
     HPEN old = PenPat(dc, Drawing.DefinedColors[ciGrid], &flag);
-    for (int x = firstLine(XOffset, gratsX); x <= limitX; x += gratsX)
-        for (int y = firstLine(YOffset, gratsY); y <= limitY; y += gratsY) {
+    for (int x = firstLine(View.XOffset, View.gratsX); x <= limitX; x += View.gratsX)
+        for (int y = firstLine(View.YOffset, View.gratsY); y <= limitY; y += View.gratsY) {
             SetPixel(dc, x, y, colour);
             if (tick) {
                 MoveTo(dc, x, y);
@@ -159,12 +159,12 @@ void DrawPageBreak(HDC dc)
     if (w <= 0 || h <= 0) return;
     int across = u * 36 / w, down = u * 36 / h;
     for (int i = 1; i <= across; i++) {
-        MoveTo(dc, i * w - XOffset, 0);
-        LineTo(dc, i * w - XOffset, 36 * u);
+        MoveTo(dc, i * w - View.XOffset, 0);
+        LineTo(dc, i * w - View.XOffset, 36 * u);
     }
     for (int j = 1; j <= down; j++) {
-        MoveTo(dc, 0, j * h - YOffset);
-        LineTo(dc, 36 * u, j * h - YOffset);
+        MoveTo(dc, 0, j * h - View.YOffset);
+        LineTo(dc, 36 * u, j * h - View.YOffset);
     }
 }
 
@@ -188,11 +188,11 @@ void DrawTitleBoxes(HDC dc, bool printing)
         GetTextMetrics(dc, &tm);
     }
     const TitleLine lines[5] = {
-        {"Title:", "Title: %s", TitleBox.title},
-        {"Drawn by:", "Drawn By: %s", TitleBox.drawnBy},
-        {"Start Date:", "Start Date: %s", TitleBox.startDate},
-        {"Last Mod. Date:", "Last Mod. Date: %s", TitleBox.lastDate},
-        {"Comments:", "Comments: %s", TitleBox.comments},
+        {"Title:", "Title: %s", FileHeader.TitleBox.title},
+        {"Drawn by:", "Drawn By: %s", FileHeader.TitleBox.drawnBy},
+        {"Start Date:", "Start Date: %s", FileHeader.TitleBox.startDate},
+        {"Last Mod. Date:", "Last Mod. Date: %s", FileHeader.TitleBox.lastDate},
+        {"Comments:", "Comments: %s", FileHeader.TitleBox.comments},
     };
     int w = textWidth(dc, "                                      ");
     for (const TitleLine &l : lines) {
@@ -211,9 +211,9 @@ void DrawTitleBoxes(HDC dc, bool printing)
     int total = columns * rows, page = 1;
     for (int row = 1; row <= rows; row++)
         for (int column = 1; column <= columns; column++, page++) {
-            if (TitleBox.mode == 1 && page > 1) break;
-            titleBoxAt(dc, column * pw - w - XOffset, row * ph - h - YOffset - 2, w, h, tm.tmHeight,
-                       lines, page, total);
+            if (FileHeader.TitleBox.mode == 1 && page > 1) break;
+            titleBoxAt(dc, column * pw - w - View.XOffset, row * ph - h - View.YOffset - 2, w, h,
+                       tm.tmHeight, lines, page, total);
         }
     SelectObject(dc, oldFont);
     DeleteObject(font);
@@ -223,9 +223,9 @@ void DrawTitleBoxes(HDC dc, bool printing)
 void DrawObjectList(HDC dc, int mode)
 {
     for (int p = 0; p < 3; p++)
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             if (live(d) && pass(d) == p)
-                DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+                DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, mode);
     DrawSelectedObjects(dc, dmSelected);
 }
 
@@ -237,13 +237,13 @@ void ReDraw(HDC dc, bool erase, bool printing)
         RECT r = clientInWorld(dc);
         EraseRect(dc, &r, Drawing.DefinedColors[ciCircuitBkgnd]);
     }
-    if (Grid) DrawGrid(dc, printing);
-    if (!printing && PageBreaks) DrawPageBreak(dc);
-    if (TitleBox.mode != 0) DrawTitleBoxes(dc, printing);
+    if (Settings.Grid) DrawGrid(dc, printing);
+    if (!printing && Settings.PageBreaks) DrawPageBreak(dc);
+    if (FileHeader.TitleBox.mode != 0) DrawTitleBoxes(dc, printing);
     ShowText(dc, printing);
     DrawObjectList(dc, dmNormal);
     DrawAllWires(dc);
     SetPenWidths(oldWidth);
     SetCursor(Drawing.hMainCursor);
-    SheetHooks.analog.drawAnalogProbes(dc, PlotWindowIndex, dmNormal);
+    SheetHooks.analog.drawAnalogProbes(dc, Session.PlotWindowIndex, dmNormal);
 }

@@ -22,7 +22,7 @@ constexpr int kSelectAllLimit = 32700;
 void drawDevice(HDC dc, ObjListNode *d, int mode)
 {
     if (dc && d->level != -1 && !(d->flags & ifDeleted))
-        DrawObj(dc, d->lib, d, d->x - XOffset, d->y - YOffset, mode);
+        DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, mode);
 }
 
 void drawOneWire(HDC dc, WireListNode *w, int mode)
@@ -118,17 +118,17 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
 void SelectObjects(ObjListNode *device)
 {
     if (device->flags & ifSelected) {
-        if (shiftClick) DeselectObject(device);
+        if (View.shiftClick) DeselectObject(device);
         return;
     }
     RECT r{device->x, device->y, device->x + 1, device->y + 1};
-    SelectObjectsAndWires(&r, ObjListHead, WireListHead);
+    SelectObjectsAndWires(&r, Circuit.ObjListHead, Circuit.WireListHead);
 }
 
 void SelectWire(WireListNode *wire, SelNode **list)
 {
     if (wire->flags & ifSelected) {
-        if (shiftClick) DeselectWire(wire, list);
+        if (View.shiftClick) DeselectWire(wire, list);
         return;
     }
     auto *n = static_cast<SelNode *>(SheetCalloc(1, sizeof(SelNode)));
@@ -213,7 +213,7 @@ void DeselectItems()
 
 void DeselectActiveItems()
 {
-    if (!shiftClick) {
+    if (!View.shiftClick) {
         DeselectItems();
         HDC dc = CircuitDC();
         if (dc) DrawSelectedText(dc, true, dmNormal);
@@ -229,8 +229,8 @@ void DoSelectAll()
     EndTextEdit();
     DeselectActiveItems();
     RECT all{0, 0, kSelectAllLimit, kSelectAllLimit};
-    SelectObjectsAndWires(&all, ObjListHead, WireListHead);
-    SelectTextFields(&all, TextListHead);
+    SelectObjectsAndWires(&all, Circuit.ObjListHead, Circuit.WireListHead);
+    SelectTextFields(&all, Circuit.TextListHead);
     SheetHooks.app.setOpenDim();
 }
 
@@ -327,11 +327,11 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
     int16_t penFlag;
     HPEN oldPen = PenPat(dc, Drawing.DefinedColors[ciSelect], &penFlag);
     RECT client = clientLogical(window, dc);
-    POINT anchor{startX + XOffset, startY + YOffset}, last = anchor;
+    POINT anchor{startX + View.XOffset, startY + View.YOffset}, last = anchor;
     auto band = [&] {
         RECT r;
         GetTheRect(anchor, last, &r);
-        OffsetAndFrameRect(dc, &r, -XOffset, -YOffset);
+        OffsetAndFrameRect(dc, &r, -View.XOffset, -View.YOffset);
     };
     band();
     bool drawn = true;
@@ -355,7 +355,7 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
             // The band is shown at once on the scrolled sheet; the pointer's
             // input still counts while the sheet scrolls.
             setBack(window, &p, client);
-            last = POINT{p.x + XOffset, p.y + YOffset};
+            last = POINT{p.x + View.XOffset, p.y + View.YOffset};
             band();
             int x, y;
             PollMoveOrButtonUp(window, &state, &x, &y);
@@ -368,7 +368,7 @@ void DrawSelectRect(HWND window, RECT *rect, int startX, int startY)
             p = POINT{x, y};
         }
         if (window == Sheet.MainWnd) setBack(window, &p, client);
-        POINT world{p.x + XOffset, p.y + YOffset};
+        POINT world{p.x + View.XOffset, p.y + View.YOffset};
         if (!drawn || !EqualPt(world, last)) {
             if (drawn) band();
             last = world;
@@ -387,7 +387,7 @@ void DoClickDrag(POINT start)
 {
     if (!Sheet.IsMainWnd) return;
     DrawSelectRect(Sheet.MainWnd, &Selection.selectRect, start.x, start.y);
-    SelectObjectsAndWires(&Selection.selectRect, ObjListHead, WireListHead);
-    SelectTextFields(&Selection.selectRect, TextListHead);
+    SelectObjectsAndWires(&Selection.selectRect, Circuit.ObjListHead, Circuit.WireListHead);
+    SelectTextFields(&Selection.selectRect, Circuit.TextListHead);
     SheetHooks.app.setOpenDim();
 }

@@ -56,7 +56,7 @@ HDC sheetDC()
 RECT worldToClient(const RECT &world)
 {
     RECT r = world;
-    OffsetRect(&r, -XOffset, -YOffset);
+    OffsetRect(&r, -View.XOffset, -View.YOffset);
     HDC dc = sheetDC();
     LPtoDP(dc, reinterpret_cast<POINT *>(&r), 2);
     ReleaseDC(Sheet.MainWnd, dc);
@@ -69,7 +69,7 @@ RECT clientToWorld(const RECT &client)
     HDC dc = sheetDC();
     DPtoLP(dc, reinterpret_cast<POINT *>(&r), 2);
     ReleaseDC(Sheet.MainWnd, dc);
-    OffsetRect(&r, XOffset, YOffset);
+    OffsetRect(&r, View.XOffset, View.YOffset);
     return r;
 }
 
@@ -252,7 +252,7 @@ bool holdsPoint(const TextNode *t, POINT world)
 void drawField(HDC dc, const TextNode *t)
 {
     HFONT font = CreateFontIndirect(&t->font);
-    DrawTheText(dc, t, font, t->textBox.left - XOffset, t->textBox.top - YOffset);
+    DrawTheText(dc, t, font, t->textBox.left - View.XOffset, t->textBox.top - View.YOffset);
     DeleteObject(font);
 }
 
@@ -287,7 +287,7 @@ void IBeamClick(POINT p)
     if (!Sheet.IsMainWnd) return;
     GetDefaultTextRect(p);
     TextNode *field = TextAtPoint(p);
-    if (field == TextListHead) {
+    if (field == Circuit.TextListHead) {
         if (TextEdit.hTextFont) DeleteObject(TextEdit.hTextFont);
         TextEdit.hTextFont = CreateFontIndirect(&currentTextFont());
         editLogfont = currentTextFont();
@@ -358,8 +358,8 @@ void EndTextEdit()
             t->editBox = editBox;
             t->textBox = textBox;
             t->font = font;
-            t->next = TextListHead->next;
-            TextListHead->next = t;
+            t->next = Circuit.TextListHead->next;
+            Circuit.TextListHead->next = t;
             IndicateChange();
         }
     }
@@ -422,8 +422,8 @@ void DisposeOfTextWnd()
 
 void DeleteTextFromList(TextNode *field)
 {
-    if (!field || field == TextListHead) return;
-    for (TextNode *p = TextListHead; p->next != TextListHead; p = p->next)
+    if (!field || field == Circuit.TextListHead) return;
+    for (TextNode *p = Circuit.TextListHead; p->next != Circuit.TextListHead; p = p->next)
         if (p->next == field) {
             p->next = field->next;
             FreeTextNode(field);
@@ -496,7 +496,7 @@ void ShowText(HDC dc, bool plain, bool erase)
     SetTextColor(dc, RGBColor(Drawing.DefinedColors[erase ? ciCircuitBkgnd : ciText]));
     int oldMode = SetBkMode(dc, TRANSPARENT);
     SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
         if (shown(t) && !(t->flags & ifSelected)) drawField(dc, t);
     SetBkMode(dc, oldMode);
     DrawSelectedText(dc, plain, dmSelected);
@@ -534,19 +534,19 @@ void DrawTextNodeSeparate(HDC dc, TextNode *field, int colorItem)
 
 TextNode *TextAtPoint(POINT p)
 {
-    POINT world{p.x + XOffset, p.y + YOffset};
+    POINT world{p.x + View.XOffset, p.y + View.YOffset};
     for (SelNode *n = Selection.selTextList; n; n = n->next) {
         auto *t = static_cast<TextNode *>(n->item);
         if (holdsPoint(t, world) && shown(t)) return t;
     }
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
-        if (holdsPoint(t, world)) return shown(t) ? t : TextListHead;
-    return TextListHead;
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
+        if (holdsPoint(t, world)) return shown(t) ? t : Circuit.TextListHead;
+    return Circuit.TextListHead;
 }
 
 void SelectTextField(POINT p, TextNode *field)
 {
-    if (!shiftClick) {
+    if (!View.shiftClick) {
         PurgeSelTextList(true);
         if (!newSelNode(field)) return;
         ChangeUndo(usMove);
@@ -619,7 +619,7 @@ bool MoveText(POINT p, TextNode *field)
     POINT now;
     GetMouse(Sheet.MainWnd, &now);
     if (now.x == p.x && now.y == p.y) return false;
-    if (AutoRefresh) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
+    if (Settings.AutoRefresh) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
     IndicateChange();
     return true;
 }
@@ -639,16 +639,16 @@ void WalkTextRect(RECT *textBox, RECT *editBox, POINT p)
     HPEN oldPen = PenPat(dc, Drawing.DefinedColors[ciSelect], &flag);
     HideTheCursor();
     RECT r = *textBox;
-    OffsetRect(&r, -XOffset, -YOffset);
+    OffsetRect(&r, -View.XOffset, -View.YOffset);
     frameOutline(dc, r);
-    POINT last{p.x + XOffset, p.y + YOffset};
+    POINT last{p.x + View.XOffset, p.y + View.YOffset};
     int state = 1;
     while (state == 1) {
         int x, y;
         WaitMoveOrButtonUp(Sheet.MainWnd, &state, &x, &y, true);
         POINT now;
         GetMouse(Sheet.MainWnd, &now);
-        POINT world{now.x + XOffset, now.y + YOffset};
+        POINT world{now.x + View.XOffset, now.y + View.YOffset};
         if (world.x == last.x && world.y == last.y) continue;
         frameOutline(dc, r);
         int dx = world.x - last.x, dy = world.y - last.y;

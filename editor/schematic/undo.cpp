@@ -66,13 +66,13 @@ void repaint()
 // Keeps the macro under definition in step with the flags of its device.
 void followDefiningMacro(ObjListNode *d, int16_t to)
 {
-    if (to == ifDeleted && d == MacroObjListPtr) {
-        MacroObjListPtr = nullptr;
-        SetReplyPath(&FileName, "UNTITLED.CIR");
+    if (to == ifDeleted && d == Circuit.MacroObjListPtr) {
+        Circuit.MacroObjListPtr = nullptr;
+        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
     } else if (to == ifRestored && (d->flags & ifDefiningMacro)) {
-        MacroObjListPtr = d;
-        SetReplyPath(&FileName, d->name);
+        Circuit.MacroObjListPtr = d;
+        SetReplyPath(&Files.FileName, d->name);
         UpdateCircuitTitle();
     }
 }
@@ -216,7 +216,7 @@ void freeUndoVars()
 
 void ChangeUndo(int state)
 {
-    if (!ObjListHead || !WireListHead || !TextListHead) return;
+    if (!Circuit.ObjListHead || !Circuit.WireListHead || !Circuit.TextListHead) return;
     commit(Edit.undoStatus);
     if (state == usCut || state == usCopy) CreateUndoCopyLists();
     Edit.undoStatus = static_cast<int16_t>(state);
@@ -316,14 +316,16 @@ void BuildUndoMoveWireList(WireListNode *wire, ObjListNode *device)
 {
     const char *err = nullptr;
     if (device) {
-        for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+             w = w->next)
             if (w->startDev == device || w->endDev == device) err = AddToUndoMoveWireList(w);
     } else if (wire) {
         err = AddToUndoMoveWireList(wire);
         if (!err) err = AddToUndoMoveWireList(wire->startWire);
         if (!err) err = AddToUndoMoveWireList(wire->endWire);
         // The wires whose ends lie on it are carried along by the drag.
-        for (WireListNode *w = WireListHead->next; w != WireListHead && !err; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !err;
+             w = w->next)
             if (w->startWire == wire || w->endWire == wire) err = AddToUndoMoveWireList(w);
     }
     if (err) SheetOutOfMemory();
@@ -385,23 +387,23 @@ bool UndoMoveHoldsText(const TextNode *text)
 
 void ChangeFlagInAllListNodes(int16_t from, int16_t to)
 {
-    ChangeFlagInObjectListNodes(from, to, ObjListHead);
-    ChangeFlagInWireListNodes(from, to, WireListHead);
-    ChangeFlagInTextListNodes(from, to, TextListHead);
+    ChangeFlagInObjectListNodes(from, to, Circuit.ObjListHead);
+    ChangeFlagInWireListNodes(from, to, Circuit.WireListHead);
+    ChangeFlagInTextListNodes(from, to, Circuit.TextListHead);
 }
 
 void RemoveDeletedNodes()
 {
     // The insides of a macro go with their macro device, not one by one.
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->level == -1) ClearFlag(&d->flags, ifDeleted);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (w->level == -1) ClearFlag(&w->flags, ifDeleted);
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
         if (t->level == -1) ClearFlag(&t->flags, ifDeleted);
-    RemoveDeletedObjectNodes(ObjListHead);
-    RemoveDeletedWireNodes(WireListHead);
-    RemoveDeletedTextNodes(TextListHead);
+    RemoveDeletedObjectNodes(Circuit.ObjListHead);
+    RemoveDeletedWireNodes(Circuit.WireListHead);
+    RemoveDeletedTextNodes(Circuit.TextListHead);
 }
 
 /* ---------------------------------------------------------------------------
@@ -412,10 +414,10 @@ void CreateUndoCopyLists()
 {
     ClearLists(Edit.undoCopyWireListHead, Edit.undoCopyObjectListHead, Edit.undoCopyTextListHead);
     // The copies lie where the originals do.
-    WireListNode *wires =
-        DuplicateWireList(Clipboard.copyWireListHead, 0, 0, XOffset, YOffset, false, false);
-    ObjListNode *devices = wires ? DuplicateObjectList(Clipboard.copyObjectListHead, 0, 0, XOffset,
-                                                       YOffset, false, false)
+    WireListNode *wires = DuplicateWireList(Clipboard.copyWireListHead, 0, 0, View.XOffset,
+                                            View.YOffset, false, false);
+    ObjListNode *devices = wires ? DuplicateObjectList(Clipboard.copyObjectListHead, 0, 0,
+                                                       View.XOffset, View.YOffset, false, false)
                                  : nullptr;
     if (wires && devices) {
         ConnectWiresToWires(wires);

@@ -62,9 +62,10 @@ bool isBus(const WireListNode *w)
 
 int16_t stateColour(int node)
 {
-    NodeState s = node > 0 && node <= kMaxNode && OldState >= 0 && OldState < kNodeRows
-                      ? NodeStates[OldState][node]
-                      : Unknown;
+    NodeState s =
+        node > 0 && node <= kMaxNode && NodeRing.OldState >= 0 && NodeRing.OldState < kNodeRows
+            ? NodeRing.NodeStates[NodeRing.OldState][node]
+            : Unknown;
     return Drawing.DefinedColors[s == Low ? ciLow : s == High ? ciHigh : ciThreeState];
 }
 
@@ -79,7 +80,7 @@ void wireColours(const WireListNode *w, int mode, int16_t *pen, int16_t *dot)
     case dmErase: *pen = *dot = Drawing.DefinedColors[ciCircuitBkgnd]; return;
     default: break;
     }
-    if ((mode == dmNormal && Trace) || mode == dmLit) {
+    if ((mode == dmNormal && Settings.Trace) || mode == dmLit) {
         *pen = *dot = stateColour(w->node);
     } else {
         *pen = Drawing.DefinedColors[ciWire];
@@ -112,12 +113,12 @@ void nodeLabel(HDC dc, const WireListNode *w, int code, int dx, int dy)
     char text[16];
     POINT at;
     if (!NodeNumberAt(w, &at, text, sizeof text)) return;
-    DrawLabel(dc, at.x - XOffset + dx, at.y - YOffset + dy, text, code, 0, false);
+    DrawLabel(dc, at.x - View.XOffset + dx, at.y - View.YOffset + dy, text, code, 0, false);
 }
 
 void busNumberBox(HDC dc, const WireListNode *w, int pen, int dot, int dx, int dy)
 {
-    int bx = w->vertices->x - XOffset + dx, by = w->vertices->y - YOffset + dy;
+    int bx = w->vertices->x - View.XOffset + dx, by = w->vertices->y - View.YOffset + dy;
     int half = 4 * digits(w->startPin);
     if (half < 5) half = 5;
     int16_t flag;
@@ -179,7 +180,7 @@ void busTap(HDC dc, int x, int y, int code, const WireListNode *w, int end)
     int tx = horizontal ? x : (side ? x - 5 : x + 5);
     int ty = horizontal ? (side ? y - 5 : y + 5) : y;
     line(dc, code, ex, ey, tx, ty);
-    if (BusLabels && !simRunningNow)
+    if (Settings.BusLabels && !simRunningNow)
         busLineNumber(dc, x, y, code, end == 1 ? w->startPin : w->endPin, body);
 }
 
@@ -188,7 +189,8 @@ void dot(HDC dc, int x, int y, int code)
     int16_t penFlag, brushFlag;
     HPEN pen = PenPat(dc, code, &penFlag);
     HBRUSH brush = BrushPat(dc, code, &brushFlag);
-    Ellipse(dc, x - BubbleXRadius + 1, y - BubbleYRadius + 1, x + BubbleXRadius, y + BubbleYRadius);
+    Ellipse(dc, x - Library.BubbleXRadius + 1, y - Library.BubbleYRadius + 1,
+            x + Library.BubbleXRadius, y + Library.BubbleYRadius);
     RestoreBrush(dc, brush, brushFlag);
     RestorePen(dc, pen, penFlag);
 }
@@ -196,7 +198,7 @@ void dot(HDC dc, int x, int y, int code)
 bool dotWanted(const WireListNode *other, const ObjListNode *device)
 {
     if (other && !(other->flags & ifDeleted)) return true;
-    return device && PinDots && !(device->flags & ifDeleted);
+    return device && Settings.PinDots && !(device->flags & ifDeleted);
 }
 
 void drawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
@@ -210,43 +212,46 @@ void drawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
     int16_t flag;
     HPEN old = PenPat(dc, pen, &flag);
     const XYPair *v = w->vertices;
-    MoveTo(dc, v->x - XOffset + dx, v->y - YOffset + dy);
+    MoveTo(dc, v->x - View.XOffset + dx, v->y - View.YOffset + dy);
     for (v = v->next; v; v = v->next)
-        LineTo(dc, v->x - XOffset + dx, v->y - YOffset + dy);
+        LineTo(dc, v->x - View.XOffset + dx, v->y - View.YOffset + dy);
     RestorePen(dc, old, flag);
     // The label goes with its wire, in the wire's colour, also when a
     // running simulation redraws the wire in the colour of a new state.
-    if (fShowNodeNumbers && (w->flags & ifShowName)) nodeLabel(dc, w, pen, dx, dy);
+    if (Settings.fShowNodeNumbers && (w->flags & ifShowName)) nodeLabel(dc, w, pen, dx, dy);
     if (bus) {
-        if (BusLabels) busNumberBox(dc, w, pen, dot, dx, dy);
+        if (Settings.BusLabels) busNumberBox(dc, w, pen, dot, dx, dy);
         SetPenWidths(oldWidth);
     } else {
         const XYPair *p, *q;
         if (dotWanted(w->startWire, w->startDev))
-            DotConnection(dc, w->vertices->x - XOffset + dx, w->vertices->y - YOffset + dy, dot, w,
-                          1);
+            DotConnection(dc, w->vertices->x - View.XOffset + dx,
+                          w->vertices->y - View.YOffset + dy, dot, w, 1);
         if (endPoints(w, 2, &p, &q) && dotWanted(w->endWire, w->endDev))
-            DotConnection(dc, p->x - XOffset + dx, p->y - YOffset + dy, dot, w, 2);
+            DotConnection(dc, p->x - View.XOffset + dx, p->y - View.YOffset + dy, dot, w, 2);
     }
     PenMode(dc, 13);
 }
 
 void drawWireListAs(HDC dc, int mode)
 {
-    if (Trace && activeNow) {
-        int prev = PrevOldState >= 0 && PrevOldState < kNodeRows ? PrevOldState : 0;
-        int now = OldState >= 0 && OldState < kNodeRows ? OldState : 0;
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    if (Settings.Trace && activeNow) {
+        int prev = NodeRing.PrevOldState >= 0 && NodeRing.PrevOldState < kNodeRows
+                       ? NodeRing.PrevOldState
+                       : 0;
+        int now = NodeRing.OldState >= 0 && NodeRing.OldState < kNodeRows ? NodeRing.OldState : 0;
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
             int n = w->node > 0 && w->node <= kMaxNode ? w->node : 0;
-            if (live(w) && (Sheet.nodesSwitched || NodeStates[prev][n] != NodeStates[now][n]))
+            if (live(w) && (Sheet.nodesSwitched ||
+                            NodeRing.NodeStates[prev][n] != NodeRing.NodeStates[now][n]))
                 drawWireAs(dc, w, mode, 0, 0);
         }
         Sheet.nodesSwitched = 0;
     } else {
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
-            if (live(w)) drawWireAs(dc, w, Trace ? dmLit : mode, 0, 0);
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
+            if (live(w)) drawWireAs(dc, w, Settings.Trace ? dmLit : mode, 0, 0);
     }
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (live(w) && isBus(w)) drawWireAs(dc, w, dmNormal, 0, 0);
     DrawSelectedWires(dc, dmSelected);
 }
@@ -286,7 +291,7 @@ void DrawNodeWires(int node, int mode)
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
     takeRunState(false);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (live(w) && w->node == node) drawWireAs(dc, w, mode, 0, 0);
     ReleaseDC(Sheet.MainWnd, dc);
 }

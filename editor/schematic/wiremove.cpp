@@ -116,7 +116,7 @@ void collectStretches(WireListNode *w, XYPair *a, XYPair *b, XYPair *lo, XYPair 
                       bool hasNext, Bounds *bounds)
 {
     POINT pa{a->x, a->y};
-    for (WireListNode *v = WireListHead->next; v != WireListHead; v = v->next) {
+    for (WireListNode *v = Circuit.WireListHead->next; v != Circuit.WireListHead; v = v->next) {
         XYPair *f0, *f1, *l1, *l0;
         GetFirstXYSegment(v, &f0, &f1);
         GetLastXYSegment(v, &l1, &l0);
@@ -163,8 +163,8 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
     // A segment that starts or ends on a pin opens a connector from the pin.
     if (!prev && w->startDev) prepend(w, a);
     if (!next && w->endDev) append(w, b);
-    int16_t shownNumbers = fShowNodeNumbers;
-    fShowNodeNumbers = 0;
+    int16_t shownNumbers = Settings.fShowNodeNumbers;
+    Settings.fShowNodeNumbers = 0;
     DrawOtherSegments(dc, dmErase);
     POINT pos = press;
     int state = 1;
@@ -192,7 +192,7 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
             AdjustWires(0, dx, dy);
         }
     } while (state == 1);
-    fShowNodeNumbers = shownNumbers;
+    Settings.fShowNodeNumbers = shownNumbers;
     // The stretched segments are drawn while their vertices all exist: the
     // clean-up below may free some of them.
     DrawOtherSegments(dc, dmNormal);
@@ -222,7 +222,7 @@ void FindClosestConnectionsToPointOnSegment(WireListNode *owner, XYPair *segLow,
     *left = *top = kNoLowBound;
     *right = *bottom = kNoHighBound;
     bool horizontal = WireOrientation(lo, hi) == segHorizontal;
-    for (WireListNode *v = WireListHead->next; v != WireListHead; v = v->next) {
+    for (WireListNode *v = Circuit.WireListHead->next; v != Circuit.WireListHead; v = v->next) {
         XYPair *first = v->vertices, *last = lastVertex(v);
         if (!first || first == lo || first == hi || last == lo || last == hi) continue;
         const XYPair *candidates[2] = {v->startWire == owner ? first : nullptr,
@@ -304,8 +304,8 @@ void DrawOtherSegments(HDC dc, int mode)
     }
     for (const Stretch &s : stretch) {
         if (!s.fixed) continue;
-        MoveTo(dc, s.moving->x - XOffset, s.moving->y - YOffset);
-        LineTo(dc, s.fixed->x - XOffset, s.fixed->y - YOffset);
+        MoveTo(dc, s.moving->x - View.XOffset, s.moving->y - View.YOffset);
+        LineTo(dc, s.fixed->x - View.XOffset, s.fixed->y - View.YOffset);
     }
     if (old) RestorePen(dc, old, flag);
     PenMode(dc, 13);

@@ -40,15 +40,15 @@ XYPair *newVertex(POINT view)
 {
     auto *v = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
     if (v) {
-        v->x = static_cast<int16_t>(view.x + XOffset);
-        v->y = static_cast<int16_t>(view.y + YOffset);
+        v->x = static_cast<int16_t>(view.x + View.XOffset);
+        v->y = static_cast<int16_t>(view.y + View.YOffset);
     }
     return v;
 }
 
 POINT view(const XYPair *v)
 {
-    return POINT{v->x - XOffset, v->y - YOffset};
+    return POINT{v->x - View.XOffset, v->y - View.YOffset};
 }
 
 // A context of the circuit window for the joins and cuts made outside a
@@ -149,10 +149,10 @@ void scrollAtEdge(POINT p, const RECT &c)
     int pos = GetScrollPos(Sheet.MainWnd, bar);
     if (pos <= lo && (p.x == c.left || p.y == c.top)) return;
     if (pos >= hi && (p.x == c.right || p.y == c.bottom)) return;
-    int xo = XOffset, yo = YOffset;
+    int xo = View.XOffset, yo = View.YOffset;
     SendMessage(Sheet.MainWnd, message, static_cast<WPARAM>(code), 0);
-    segStart.x -= XOffset - xo;
-    segStart.y -= YOffset - yo;
+    segStart.x -= View.XOffset - xo;
+    segStart.y -= View.YOffset - yo;
 }
 
 void drawRubber(const RECT &client)
@@ -242,8 +242,8 @@ bool startNewWire(WiringState *ws, Partners *partners, bool bus)
         return false;
     }
     w->vertices = v;
-    w->next = WireListHead->next;
-    WireListHead->next = w;
+    w->next = Circuit.WireListHead->next;
+    Circuit.WireListHead->next = w;
     ws->wire = w;
     ws->last = v;
     ws->vertices = 1;
@@ -278,9 +278,9 @@ void askBusNumbers(WireListNode *w, int command)
 void dots(WireListNode *w, const Partners &partners)
 {
     POINT first = view(w->vertices), last = view(lastVertex(w->vertices));
-    if (!partners.start && (w->startWire || (PinDots && w->startDev)))
+    if (!partners.start && (w->startWire || (Settings.PinDots && w->startDev)))
         DotConnection(wireDC, first.x, first.y, Drawing.DefinedColors[ciDot], w, 1);
-    if (!partners.finish && (w->endWire || (PinDots && w->endDev)))
+    if (!partners.finish && (w->endWire || (Settings.PinDots && w->endDev)))
         DotConnection(wireDC, last.x, last.y, Drawing.DefinedColors[ciDot], w, 2);
 }
 
@@ -322,7 +322,7 @@ void cancelWire(WiringState *ws)
 {
     if (WireListNode *w = ws->wire) {
         DrawWire(wireDC, w, dmErase, 0, 0);
-        for (WireListNode *p = WireListHead; p->next != WireListHead; p = p->next)
+        for (WireListNode *p = Circuit.WireListHead; p->next != Circuit.WireListHead; p = p->next)
             if (p->next == w) {
                 p->next = w->next;
                 break;
@@ -468,9 +468,9 @@ void RedrawWire(HDC dc, const WireListNode *wire)
 {
     const XYPair *v = wire->vertices;
     if (!v) return;
-    MoveTo(dc, v->x - XOffset, v->y - YOffset);
+    MoveTo(dc, v->x - View.XOffset, v->y - View.YOffset);
     for (v = v->next; v; v = v->next)
-        LineTo(dc, v->x - XOffset, v->y - YOffset);
+        LineTo(dc, v->x - View.XOffset, v->y - View.YOffset);
 }
 
 void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, int x, int y)
@@ -482,9 +482,9 @@ void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, 
         segment(wireDC, segStart, rubberEnd);
         RestorePen(wireDC, old, flag);
         if (direction == 1)
-            last->y = static_cast<int16_t>(y + YOffset);
+            last->y = static_cast<int16_t>(y + View.YOffset);
         else
-            last->x = static_cast<int16_t>(x + XOffset);
+            last->x = static_cast<int16_t>(x + View.XOffset);
         segStart = view(last);
         rubberEnd = POINT{x, y};
         old = PenPat(wireDC, Drawing.DefinedColors[ciWire], &flag);
@@ -539,7 +539,7 @@ void Wire(POINT start)
     ws.current = start;
     segDirection = 0;
     Partners partners;
-    bool bus = shiftClick;
+    bool bus = View.shiftClick;
     do {
         WaitWireEvent(&ws);
         switch (ws.state) {
@@ -588,7 +588,7 @@ void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
     }
     // Every wire attached to the removed one now ends on the kept one (also
     // those attached to it by an earlier join), so none keeps a freed wire.
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->startWire == removed) w->startWire = w == kept ? nullptr : kept;
         if (w->endWire == removed) w->endWire = w == kept ? nullptr : kept;
     }
@@ -598,7 +598,7 @@ void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
         (prev ? prev->next : Selection.selWireList) = node->next;
         std::free(node);
     }
-    for (WireListNode *p = WireListHead; p->next != WireListHead; p = p->next)
+    for (WireListNode *p = Circuit.WireListHead; p->next != Circuit.WireListHead; p = p->next)
         if (p->next == removed) {
             p->next = removed->next;
             break;
@@ -633,7 +633,7 @@ bool WiresConnected(const WireListNode *q, const WireListNode *w)
 
 void DisconnectWires(WireListNode *wire)
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->startWire == wire) w->startWire = nullptr;
         if (w->endWire == wire) w->endWire = nullptr;
     }
@@ -681,11 +681,11 @@ void CutWire(POINT q)
     *bCopy = XYPair{b->x, b->y, nullptr};
     a->next = bCopy;
     n->vertices = aCopy;
-    n->next = WireListHead->next;
-    WireListHead->next = n;
+    n->next = Circuit.WireListHead->next;
+    Circuit.WireListHead->next = n;
     int gap = (isBus(w) ? Drawing.BusWireWidth : Drawing.WireWidth) + 3;
     bool horizontal = direction == 1;
-    int cut = horizontal ? q.x + XOffset : q.y + YOffset;
+    int cut = horizontal ? q.x + View.XOffset : q.y + View.YOffset;
     int16_t &newStart = horizontal ? aCopy->x : aCopy->y;
     int16_t &oldEnd = horizontal ? bCopy->x : bCopy->y;
     int ac = horizontal ? a->x : a->y, bc = horizontal ? b->x : b->y;
@@ -694,7 +694,7 @@ void CutWire(POINT q)
         oldEnd = static_cast<int16_t>(cut + (ac < cut ? -gap : gap));
     else if (std::abs(bc - cut) > gap)
         newStart = static_cast<int16_t>(cut + (bc < cut ? -gap : gap));
-    for (WireListNode *o = WireListHead->next; o != WireListHead; o = o->next) {
+    for (WireListNode *o = Circuit.WireListHead->next; o != Circuit.WireListHead; o = o->next) {
         if (o == w || o == n || WiresConnected(o, w)) continue;
         if (o->startWire == w) o->startWire = n;
         if (o->endWire == w) o->endWire = n;

@@ -62,7 +62,8 @@ protected:
     {
         RECT r;
         DetermineObjectsRect(d, d->x, d->y, &r, false);
-        POINT p = ViewToScreen((r.left + r.right) / 2 - XOffset, (r.top + r.bottom) / 2 - YOffset);
+        POINT p = ViewToScreen((r.left + r.right) / 2 - View.XOffset,
+                               (r.top + r.bottom) / 2 - View.YOffset);
         for (int i = 0; i < 2; i++) {
             plat_input_click(p.x, p.y);
             Pump();
@@ -90,11 +91,11 @@ TEST_F(BundledExample, OkOnEveryDialogLeavesTheNetlistAsItWas)
         SCOPED_TRACE(name);
         open(name);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(fAnalogMode);
+        ASSERT_TRUE(Settings.fAnalogMode);
         const std::string net = netlist();
         plat_clear_message_boxes();
         std::vector<ObjListNode *> devices;
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             if (!leftOut(d)) devices.push_back(d);
         for (ObjListNode *d : devices) {
             SCOPED_TRACE(d->lib->name);
@@ -128,7 +129,7 @@ TEST_F(BundledExample, LowPassGeneratorOpensAsItWasMade)
 {
     open("lowpass.cir");
     ObjListNode *gen = nullptr;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->type == dtSignalGen) gen = d;
     ASSERT_NE(gen, nullptr);
     const std::string zirov = DeviceString(gen->s, gen->s.zirovOffset);

@@ -73,7 +73,7 @@ TEST_F(Generator, EachPageWritesItsTemplateWithTheAcPart)
     for (const Case &c : cases) {
         makeKind(c.kind, 1, 90);
         SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0 AC 1 90");
-        int before = Changes;
+        int before = Circuit.Changes;
         Script({[&](HWND page) {
             Type(page, c.firstField, "0");
             Click(page, IDOK);
@@ -81,7 +81,7 @@ TEST_F(Generator, EachPageWritesItsTemplateWithTheAcPart)
         EditSignalGen();
         EXPECT_EQ(zirov(), c.text) << "kind " << c.kind;
         EXPECT_EQ(gen->pins[seKind], c.kind);
-        EXPECT_GT(Changes, before);
+        EXPECT_GT(Circuit.Changes, before);
     }
     // Without an AC magnitude the template ends with the waveform.
     makeKind(skSine, 0, 90);
@@ -102,7 +102,7 @@ TEST_F(Generator, TheDialogsShowWhatTheGeneratorHoldsAndOkAloneKeepsIt)
     SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0 SIN(0 1 1k)");
     int16_t pins[kPins];
     std::memcpy(pins, gen->pins, sizeof pins);
-    int changes = Changes;
+    int changes = Circuit.Changes;
     Script({
         [](HWND page) { Click(page, kWave); },
         [](HWND selection) {
@@ -114,7 +114,7 @@ TEST_F(Generator, TheDialogsShowWhatTheGeneratorHoldsAndOkAloneKeepsIt)
     EditSignalGen();
     EXPECT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k)") << "no AC part added, nothing rewritten";
     EXPECT_EQ(std::memcmp(pins, gen->pins, sizeof pins), 0);
-    EXPECT_EQ(Changes, changes) << "no change counted";
+    EXPECT_EQ(Circuit.Changes, changes) << "no change counted";
 
     // An AC part in the template: the selection shows it.
     SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 DC 0 SIN(0 1 1k) AC 2 45");
@@ -135,7 +135,7 @@ TEST_F(Generator, TheDialogsShowWhatTheGeneratorHoldsAndOkAloneKeepsIt)
     EXPECT_EQ(magnitude, " 2.000V");
     EXPECT_EQ(phase, "45");
     EXPECT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k) AC 2 45");
-    EXPECT_EQ(Changes, changes);
+    EXPECT_EQ(Circuit.Changes, changes);
 }
 
 TEST_F(Generator, TheAcPartIsCutAndWrittenAnew)

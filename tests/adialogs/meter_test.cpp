@@ -96,9 +96,9 @@ TEST_F(Meters, TheDialogMakesAVoltmeterOrAnAmmeter)
             Click(dialog, IDOK);
         },
     });
-    int before = Changes;
+    int before = Circuit.Changes;
     EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
-    EXPECT_GT(Changes, before);
+    EXPECT_GT(Circuit.Changes, before);
     EXPECT_EQ(meter->s.zirovPrefix, 'R');
     EXPECT_STREQ(meter->s.desigPrefix, "R");
     EXPECT_STREQ(GetDeviceLabel(meter), "1.000Meg");
@@ -144,11 +144,11 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
     }});
     BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0);
     SaveDeviceData(meter, "1MEG", nullptr, nullptr, nullptr, nullptr);
-    int before = Changes;
+    int before = Circuit.Changes;
     Script({[](HWND dialog) { Click(dialog, IDOK); }});
     EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
     EXPECT_STREQ(GetDeviceLabel(meter), "1MEG");
-    EXPECT_EQ(Changes, before);
+    EXPECT_EQ(Circuit.Changes, before);
     // A meter as the library places it, without its template, is made whole
     // all the same.
     ObjListNode *placed = PlaceDevice("Multimeter", 500, 300);

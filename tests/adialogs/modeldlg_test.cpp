@@ -250,7 +250,7 @@ TEST_F(Models, TheTemporaryFileLiesBesideTheLibrary)
 {
     std::filesystem::create_directories("lib");
     WriteText("lib/MY.DAT", kLibrary);
-    SetReplyPath(&ModelLib, (dir + "/lib/MY.DAT").c_str());
+    SetReplyPath(&Files.ModelLib, (dir + "/lib/MY.DAT").c_str());
     // A folder in the way of the temporary file: nothing can be written.
     std::filesystem::create_directories("lib/MODEL.TMP");
     EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5053);
@@ -293,7 +293,7 @@ TEST_F(Models, AFullDiskIsReportedAsSuch)
     std::string big = kLibrary;
     while (big.size() < 5000)
         big += "* filler line\r\n";
-    SetReplyPath(&ModelLib, (disk.path() + "/MODEL.DAT").c_str());
+    SetReplyPath(&Files.ModelLib, (disk.path() + "/MODEL.DAT").c_str());
     WriteText(disk.path() + "/MODEL.DAT", big);
     WriteText(disk.path() + "/filler", std::string(8192, 'x'));
     // Before the mend this was the plain "could not be rewritten".
@@ -339,7 +339,7 @@ TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)
 {
     ObjListNode *diode = PutSelected("Diode~", 100, 100, "D1", "1n4148");
     std::vector<std::string> listed;
-    int before = Changes;
+    int before = Circuit.Changes;
     Script({
         [&](HWND selection) {
             EXPECT_EQ(Caption(selection), "Diode Model Selections");
@@ -384,7 +384,7 @@ TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)
     EXPECT_EQ(listed,
               (std::vector<std::string>{"1N4148\tSwitching diode", "DEFAULT\tJunction FET"}));
     EXPECT_STREQ(GetDeviceLabel(diode), "NEW");
-    EXPECT_GT(Changes, before);
+    EXPECT_GT(Circuit.Changes, before);
     std::string text = ReadText("MODEL.DAT");
     EXPECT_EQ(text.find("DNEW"), std::string::npos) << "deleted again: " << text;
     EXPECT_NE(text.find(".MODEL D1N4148 D(IS=2.52n RS=.568"), std::string::npos)
@@ -394,14 +394,14 @@ TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)
 TEST_F(Models, SelectingTheModelADeviceHasChangesNothing)
 {
     ObjListNode *diode = PutSelected("Diode~", 100, 100, "D1", "1N4148");
-    int before = Changes;
+    int before = Circuit.Changes;
     Script({
         [](HWND selection) { Click(selection, kSelect); },
         [](HWND selection) { Click(selection, IDCANCEL); },
     });
     BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
     EXPECT_STREQ(GetDeviceLabel(diode), "1N4148");
-    EXPECT_EQ(Changes, before);
+    EXPECT_EQ(Circuit.Changes, before);
 }
 
 TEST_F(Models, TheEditorSavesTheNewModelsText)

@@ -28,8 +28,8 @@ protected:
     }
     void store(const char *text)
     {
-        std::free(CircuitAnalysis.optionsText);
-        CircuitAnalysis.optionsText = text ? strdup(text) : nullptr;
+        std::free(Trailer.CircuitAnalysis.optionsText);
+        Trailer.CircuitAnalysis.optionsText = text ? strdup(text) : nullptr;
     }
     // Selects a list row by its key and enters a value, as the user does.
     static void enter(HWND dialog, const char *key, const char *value)
@@ -117,16 +117,16 @@ TEST_F(Options, LongTextsGoOnInNewOptionsLines)
 
 TEST_F(Options, StoringCountsAChangeOnlyWhenTheTextChanges)
 {
-    int before = Changes;
+    int before = Circuit.Changes;
     EXPECT_TRUE(StoreOptionsText(""));
-    EXPECT_EQ(Changes, before) << "none before, none after";
+    EXPECT_EQ(Circuit.Changes, before) << "none before, none after";
     EXPECT_TRUE(StoreOptionsText(".OPTIONS TEMP=50.00\n"));
-    EXPECT_EQ(Changes, before + 1);
+    EXPECT_EQ(Circuit.Changes, before + 1);
     EXPECT_TRUE(StoreOptionsText(".OPTIONS TEMP=50.00\n"));
-    EXPECT_EQ(Changes, before + 1) << "the same text";
+    EXPECT_EQ(Circuit.Changes, before + 1) << "the same text";
     EXPECT_TRUE(StoreOptionsText(""));
-    EXPECT_EQ(Changes, before + 2);
-    EXPECT_EQ(CircuitAnalysis.optionsText, nullptr);
+    EXPECT_EQ(Circuit.Changes, before + 2);
+    EXPECT_EQ(Trailer.CircuitAnalysis.optionsText, nullptr);
 }
 
 TEST_F(Options, TheDialogReadsAndWritesTheStoredText)
@@ -147,12 +147,12 @@ TEST_F(Options, TheDialogReadsAndWritesTheStoredText)
         enter(dialog, "TNOM", "30");
         Click(dialog, IDOK);
     }});
-    int before = Changes;
+    int before = Circuit.Changes;
     EXPECT_EQ(BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
-    EXPECT_STREQ(CircuitAnalysis.optionsText,
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText,
                  ".OPTIONS BADMOS3 KEEPOPINFO METHOD=GEAR RELTOL=100.0u TEMP=-40.00 \n"
                  ".OPTIONS  TNOM=30.00\n");
-    EXPECT_EQ(Changes, before + 1);
+    EXPECT_EQ(Circuit.Changes, before + 1);
 }
 
 TEST_F(Options, ALongStoredTextIsReadWhole)
@@ -169,7 +169,7 @@ TEST_F(Options, ALongStoredTextIsReadWhole)
         Click(dialog, IDOK);
     }});
     BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0);
-    EXPECT_STREQ(CircuitAnalysis.optionsText, ".OPTIONS KEEPOPINFO TEMP=85.00\n");
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, ".OPTIONS KEEPOPINFO TEMP=85.00\n");
 }
 
 TEST_F(Options, CancelChangesNothing)
@@ -179,10 +179,10 @@ TEST_F(Options, CancelChangesNothing)
         enter(dialog, "TEMP", "60");
         Click(dialog, IDCANCEL);
     }});
-    int before = Changes;
+    int before = Circuit.Changes;
     EXPECT_EQ(BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0), IDCANCEL);
-    EXPECT_STREQ(CircuitAnalysis.optionsText, ".OPTIONS TEMP=50\n");
-    EXPECT_EQ(Changes, before);
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, ".OPTIONS TEMP=50\n");
+    EXPECT_EQ(Circuit.Changes, before);
 }
 
 TEST_F(Analyses, DcSweepsOfAtMost5000Points)
@@ -244,9 +244,9 @@ TEST_F(Analyses, AcAndTransientFields)
 
 TEST_F(Analyses, TheDialogStoresTheFieldsAndClearsTheProbeCard)
 {
-    SetAnalysisWord(CircuitAnalysis, afFlags, anProbeCard);
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
-    CircuitAnalysis.optionsText = strdup(".OPTIONS TEMP=30\n");
+    SetAnalysisWord(Trailer.CircuitAnalysis, afFlags, anProbeCard);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    Trailer.CircuitAnalysis.optionsText = strdup(".OPTIONS TEMP=30\n");
     plat_answer_message_box("SOURCE NAME", IDOK);
     plat_answer_message_box("Test Points", IDOK);
     Script({
@@ -275,32 +275,33 @@ TEST_F(Analyses, TheDialogStoresTheFieldsAndClearsTheProbeCard)
             Click(dialog, IDOK);
         },
     });
-    int before = Changes;
+    int before = Circuit.Changes;
     EXPECT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
-    EXPECT_EQ(Changes, before + 1);
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAnalyses), amOperatingPoint | amDcSweep | amAcSweep);
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afFlags), 0) << "the .PROBE bit is cleared";
-    EXPECT_EQ(AnalysisSource(CircuitAnalysis, afDcSource1), "v1");
-    EXPECT_FLOAT_EQ(AnalysisValue(CircuitAnalysis, afDcStep1), 0.002f);
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAcPoints), 20);
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAcSweep), 1);
-    EXPECT_FLOAT_EQ(AnalysisValue(CircuitAnalysis, afAcStop), 1e6f);
-    EXPECT_STREQ(CircuitAnalysis.optionsText, ".OPTIONS TEMP=30\n") << "the options stay";
+    EXPECT_EQ(Circuit.Changes, before + 1);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses),
+              amOperatingPoint | amDcSweep | amAcSweep);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afFlags), 0) << "the .PROBE bit is cleared";
+    EXPECT_EQ(AnalysisSource(Trailer.CircuitAnalysis, afDcSource1), "v1");
+    EXPECT_FLOAT_EQ(AnalysisValue(Trailer.CircuitAnalysis, afDcStep1), 0.002f);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAcPoints), 20);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAcSweep), 1);
+    EXPECT_FLOAT_EQ(AnalysisValue(Trailer.CircuitAnalysis, afAcStop), 1e6f);
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, ".OPTIONS TEMP=30\n") << "the options stay";
     EXPECT_EQ(ShownMessages().size(), 2u);
 }
 
 TEST_F(Analyses, OkWithoutEditsChangesNothing)
 {
-    SetAnalysisWord(CircuitAnalysis, afFlags, anProbeCard | anUseInitialConditions);
-    AnalysisSettings before = CircuitAnalysis;
+    SetAnalysisWord(Trailer.CircuitAnalysis, afFlags, anProbeCard | anUseInitialConditions);
+    AnalysisSettings before = Trailer.CircuitAnalysis;
     Script({[](HWND dialog) {
         EXPECT_TRUE(Checked(dialog, 10511)) << "UIC";
         Click(dialog, IDOK);
     }});
-    int changes = Changes;
+    int changes = Circuit.Changes;
     EXPECT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
-    EXPECT_EQ(Changes, changes);
-    EXPECT_EQ(std::memcmp(CircuitAnalysis.image, before.image, sizeof before.image), 0)
+    EXPECT_EQ(Circuit.Changes, changes);
+    EXPECT_EQ(std::memcmp(Trailer.CircuitAnalysis.image, before.image, sizeof before.image), 0)
         << "the .PROBE request stays";
 }
 
@@ -340,7 +341,7 @@ TEST_F(Analyses, ARefusalSaysWhichFieldAndWhy)
 
 TEST_F(Analyses, DefaultSetupShowsTheDefaultTransient)
 {
-    SetFrequency(ObjListHead->next, 1000);
+    SetFrequency(Circuit.ObjListHead->next, 1000);
     Script({
         [](HWND dialog) { Click(dialog, 10151); },
         [](HWND dialog) {
@@ -352,7 +353,7 @@ TEST_F(Analyses, DefaultSetupShowsTheDefaultTransient)
         },
     });
     EXPECT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDCANCEL);
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAnalyses), 0) << "nothing stored on Cancel";
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), 0) << "nothing stored on Cancel";
 }
 
 TEST_F(Analyses, TheValueWindowChoosesWhatReadoutsShow)

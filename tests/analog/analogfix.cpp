@@ -47,19 +47,19 @@ void AnalogTest::SetUp()
     PlotInstallHooks();
     // Results read are shown in plot windows.
     ASSERT_TRUE(PlotWin(plat_instance()));
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis = AnalysisSettings{};
-    SetReplyPath(&ModelLib, "MODEL.DAT");
-    SetReplyPath(&FileName, (dir + "/CIRCUIT.CIR").c_str());
-    fAutoDesignation = FALSE;
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis = AnalysisSettings{};
+    SetReplyPath(&Files.ModelLib, "MODEL.DAT");
+    SetReplyPath(&Files.FileName, (dir + "/CIRCUIT.CIR").c_str());
+    Settings.fAutoDesignation = FALSE;
     plat_clear_message_boxes();
 }
 
 void AnalogTest::TearDown()
 {
     DeletePlotWindows();
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis = AnalysisSettings{};
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis = AnalysisSettings{};
     AnalogResetShell();
     plat_clear_message_boxes();
     SheetTest::TearDown();

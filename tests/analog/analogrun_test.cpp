@@ -80,12 +80,12 @@ protected:
     // device placed.
     ObjListNode *PlaceByMouse(const char *name, POINT at)
     {
-        ObjListNode *before = ObjListHead->next;
+        ObjListNode *before = Circuit.ObjListHead->next;
         PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)MenuId(name), 0);
         Later(1000);
         Click(at);
         Pump();
-        ObjListNode *placed = ObjListHead->next;
+        ObjListNode *placed = Circuit.ObjListHead->next;
         EXPECT_NE(placed, before) << name;
         return placed;
     }
@@ -122,7 +122,7 @@ const dvec *Vec(const plot *p, const std::string &name)
 
 TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
 {
-    SetReplyPath(&FileName, (dir + "/LOWPASS.CIR").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/LOWPASS.CIR").c_str());
     // A 5 V source, 1k and 1u (a time constant of 1 ms) and two grounds.
     ObjListNode *v = PlaceByMouse("DC Volts", POINT{100, 200});
     ObjListNode *r = PlaceByMouse("Resistor", POINT{200, 100});
@@ -139,7 +139,7 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     WireByMouse(cOut, {POINT{PinTip(g2, 1).x, cOut.y}}, PinTip(g2, 1));
     WireByMouse(vMinus, {}, PinTip(g1, 1));
     int wires = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         wires++;
     ASSERT_EQ(wires, 4);
     Command(4060); // the Arrow tool
@@ -147,7 +147,7 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     // The record is set as a circuit file brings it, not through the
     // analyses dialog, with the transient starting from zero charge (UIC)
     // so that the source's 5 V arrive as a step.
-    AnalysisSettings &a = CircuitAnalysis;
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
     auto putF32 = [&](int at, float value) { std::memcpy(a.image + at, &value, 4); };
     a.image[0] = 1 | 16; // operating point and transient
     a.image[2] = 2;      // UIC
@@ -157,7 +157,7 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     putF32(122, 10e-6f);
 
     Command(cmdSimMode);
-    ASSERT_TRUE(fAnalogMode);
+    ASSERT_TRUE(Settings.fAnalogMode);
     Command(4079); // Run
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
@@ -190,7 +190,7 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
                            ".END\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/LOWPASS.ERR")) << "a clean run";
-    EXPECT_EQ(App.LastRunChanges, Changes);
+    EXPECT_EQ(App.LastRunChanges, Circuit.Changes);
 
     // The plots wait in the plot list for the plot windows.
     ASSERT_NE(Plots.tPlot, nullptr);

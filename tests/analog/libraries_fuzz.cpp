@@ -52,9 +52,9 @@ void libraries(const std::string &dev, const std::string &user)
     SetReplyPath(&devReply, dev.c_str());
     SetReplyPath(&builtReply, PKG_BINARY_DIR "/DEVICE.LIB");
     SetReplyPath(&userReply, user.c_str());
-    SetReplyPath(&UserLibReply, user.c_str());
-    ReadLibraries(llAll, &devReply, &userReply, ObjLibListHead);
-    const char *userErr = ReadLibraries(llAll, &builtReply, &userReply, ObjLibListHead);
+    SetReplyPath(&Files.UserLibReply, user.c_str());
+    ReadLibraries(llAll, &devReply, &userReply, Circuit.ObjLibListHead);
+    const char *userErr = ReadLibraries(llAll, &builtReply, &userReply, Circuit.ObjLibListHead);
     const std::vector<uint8_t> before = bytesOf(user);
     const char *rewriteErr = RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
     if (userErr && !rewriteErr) {
@@ -65,14 +65,14 @@ void libraries(const std::string &dev, const std::string &user)
         std::fprintf(stderr, "a refused macro library (%s) was changed\n", userErr);
         std::abort();
     }
-    DisposeOfObjLibList(ObjLibListHead);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
 }
 
 // The model library: listed, a model added and deleted again. A model added
 // that was not there leaves every byte before it as it was.
 void models(const std::string &path, const uint8_t *data, size_t size)
 {
-    SetReplyPath(&ModelLib, path.c_str());
+    SetReplyPath(&Files.ModelLib, path.c_str());
     if (FILE *f = OpenModelLib()) {
         ModelEntries(f, ".MODEL", 'D', 0, false);
         std::fclose(f);

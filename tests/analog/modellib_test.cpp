@@ -150,10 +150,10 @@ TEST_F(ModelLibTest, SubcircuitFileNames)
 
 TEST_F(ModelLibTest, MissingAndInvalidLibrariesAreAskedAbout)
 {
-    SetReplyPath(&ModelLib, "MISSING.DAT");
+    SetReplyPath(&Files.ModelLib, "MISSING.DAT");
     EXPECT_EQ(OpenModelLib(), nullptr);
     WriteText(dir + "/BAD.DAT", ".model d1 d\n");
-    SetReplyPath(&ModelLib, "BAD.DAT");
+    SetReplyPath(&Files.ModelLib, "BAD.DAT");
     EXPECT_EQ(OpenModelLib(), nullptr);
     WriteText(dir + "/AMP.SUB", ".SUBCKT XAMP 1 2\n.ENDS XAMP\n");
     EXPECT_EQ(OpenSubCircuitLib("AMP~"), nullptr);
@@ -166,7 +166,7 @@ TEST_F(ModelLibTest, MissingAndInvalidLibrariesAreAskedAbout)
         "ERROR: Could not find the sub-circuit file:\rNONE.SUB\rWould you like to look for it?",
     };
     EXPECT_EQ(ShownMessages(), expected);
-    EXPECT_STREQ(SubCircuitLib.path, "NONE.SUB");
+    EXPECT_STREQ(Files.SubCircuitLib.path, "NONE.SUB");
     // A name without letters or digits goes straight to the file dialog,
     // which headless runs cancel.
     plat_clear_message_boxes();

@@ -23,13 +23,13 @@ protected:
     void SetUp() override
     {
         AnalogTest::SetUp();
-        SetReplyPath(&FileName, "PART.CIR");
+        SetReplyPath(&Files.FileName, "PART.CIR");
         // Results are read only for a circuit shown in its window.
         OpenCircuitWindow();
         // The editor finds its libraries in the working directory.
         for (const char *file : {"MODEL.DAT", "OPAMP.SUB"})
             WriteText(dir + "/" + file, ReadText(ShippedFile(file)));
-        SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+        SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
         ground = PutGround(500, 500);
     }
 

@@ -31,7 +31,7 @@ protected:
     {
         AnalogTest::SetUp();
         // Paths relative to the scratch folder keep the header line fixed.
-        SetReplyPath(&FileName, "CIRCUIT.CIR");
+        SetReplyPath(&Files.FileName, "CIRCUIT.CIR");
         WriteText(dir + "/MODEL.DAT", kModels);
     }
 
@@ -90,16 +90,16 @@ TEST_F(NetlistTest, FixtureCircuitMatchesTheNetlistLaidOutByHand)
     BuildDiodeCircuit();
     // Options as the options dialog makes them: lines ended by a line feed
     // alone, a second line once the first has passed 65 characters.
-    CircuitAnalysis.optionsText =
+    Trailer.CircuitAnalysis.optionsText =
         strdup(".OPTIONS TRYTOCOMPACT METHOD=GEAR ABSTOL=1.000n CHGTOL=100.0e-15 ITL4=20.00 \n"
                ".OPTIONS  TEMP=50.00\n");
     plat_answer_message_box("No analysis has been selected", IDYES);
     EXPECT_EQ(SaveNetlist(nullptr, 0), 1);
     EXPECT_EQ(ReadText(dir + "/CIRCUIT.NET"), ReadText(PKG_TEST_DIR "/golden/diode.net"));
     // The default analysis is stored in the circuit.
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAnalyses), amOperatingPoint | amTransient);
-    EXPECT_FLOAT_EQ(AnalysisValue(CircuitAnalysis, afTranStep), 5e-4f);
-    EXPECT_FLOAT_EQ(AnalysisValue(CircuitAnalysis, afTranStop), 0.1f);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), amOperatingPoint | amTransient);
+    EXPECT_FLOAT_EQ(AnalysisValue(Trailer.CircuitAnalysis, afTranStep), 5e-4f);
+    EXPECT_FLOAT_EQ(AnalysisValue(Trailer.CircuitAnalysis, afTranStop), 0.1f);
     ASSERT_EQ(ShownMessages().size(), 1u);
 }
 
@@ -262,7 +262,7 @@ TEST_F(NetlistTest, FaultyDevicesAreCommentedOutAndReported)
 {
     BuildDiodeCircuit();
     SaveDeviceData(r1, nullptr, nullptr, nullptr, nullptr, "%D %1 %Q");
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
     std::vector<ObjListNode *> selected;
     static std::vector<ObjListNode *> *sink;
     sink = &selected;
@@ -281,7 +281,7 @@ TEST_F(NetlistTest, FaultyDevicesAreCommentedOutAndReported)
 TEST_F(NetlistTest, CheckedProblemsAskBeforeWriting)
 {
     BuildDiodeCircuit();
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
     AnalogShell.validCircuitData = [](int mask, int flags, int select) {
         return mask == ifNoNetlist && flags == 0x81 && select == 1 ? (int)ddNoLabel : 0;
     };
@@ -299,7 +299,7 @@ TEST_F(NetlistTest, CheckedProblemsAskBeforeWriting)
 TEST_F(NetlistTest, AnalysisCards)
 {
     BuildDiodeCircuit();
-    AnalysisSettings &a = CircuitAnalysis;
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
     SetAnalysisWord(a, afAnalyses, amOperatingPoint | amDcSweep | amAcSweep | amTransient);
     SetAnalysisWord(a, afFlags, anProbeCard | anUseInitialConditions);
     SetAnalysisSource(a, afDcSource1, "v1");
@@ -360,7 +360,7 @@ TEST_F(NetlistTest, IndependentSources)
 TEST_F(NetlistTest, ModelBlocks)
 {
     BuildDiodeCircuit();
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
     // A second diode of the same model, one whose name differs in case, and
     // one that the library does not hold.
     Wire(PutPart("Diode~", 0, 0, "D2", "1N4148"), 1, v1, 1);
@@ -388,7 +388,7 @@ TEST_F(NetlistTest, ModelBlocks)
 TEST_F(NetlistTest, SubcircuitBlocks)
 {
     BuildDiodeCircuit();
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
     WriteText(dir + "/RESISTOR.SUB",
               "* amplifiers\n* an amplifier\n.SUBCKT XAMP 1 2\n"
               "R1 1 2 1K\n.MODEL DX D\n  .ends   XAMP  \n.SUBCKT XOTHER 1\n");
@@ -411,11 +411,11 @@ TEST_F(NetlistTest, SubcircuitBlocks)
 TEST_F(NetlistTest, MissingLibraryAndFullModelList)
 {
     BuildDiodeCircuit();
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
-    SetReplyPath(&ModelLib, "NONE.DAT");
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetReplyPath(&Files.ModelLib, "NONE.DAT");
     EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddNoLibrary);
     // Models named until the list is full.
-    SetReplyPath(&ModelLib, "MODEL.DAT");
+    SetReplyPath(&Files.ModelLib, "MODEL.DAT");
     DisposeOfCircuit();
     BuildDiodeCircuit();
     // Labels of 16 characters make entries of 17 and a comma: after D1N4148
@@ -436,7 +436,7 @@ TEST_F(NetlistTest, MissingLibraryAndFullModelList)
 TEST_F(NetlistTest, DevicesLeftOut)
 {
     BuildDiodeCircuit();
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
     ObjListNode *deleted = PutPart("Resistor~", 0, 0, "R7", "1k");
     deleted->flags |= ifDeleted;
     ObjListNode *hidden = PutPart("Resistor~", 0, 0, "R8", "1k");
@@ -468,7 +468,7 @@ TEST_F(NetlistTest, SaveNetlistQuestions)
     plat_answer_message_box("No analysis", IDNO);
     EXPECT_EQ(SaveNetlist(nullptr, 0), 1);
     EXPECT_FALSE(HasLine("* Selected Circuit Analyses :"));
-    EXPECT_EQ(AnalysisWord(CircuitAnalysis, afAnalyses), 0);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), 0);
     // The file dialog, cancelled headless, writes nothing.
     std::remove((dir + "/CIRCUIT.NET").c_str());
     plat_answer_message_box("No analysis", IDNO);
@@ -479,7 +479,7 @@ TEST_F(NetlistTest, SaveNetlistQuestions)
 TEST_F(NetlistTest, WriteFailure)
 {
     BuildDiodeCircuit();
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
     ASSERT_EQ(mkdir((dir + "/CIRCUIT.NET").c_str(), 0755), 0);
     bool written = true;
     WriteNetlist("CIRCUIT.NET", &written);

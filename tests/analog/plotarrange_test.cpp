@@ -106,19 +106,19 @@ TEST_F(Arrange, TheWaveformWindowTakesTheFoot)
     // digital mode and left open on the way back to analog mode.
     PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
     Pump();
-    ASSERT_FALSE(fAnalogMode);
+    ASSERT_FALSE(Settings.fAnalogMode);
     ASSERT_NE(PlaceDevice("Scope Probe~", 300, 300), nullptr);
     BuildScopeList();
     SetOpenDim();
     PostMessage(App.MainhWnd, WM_COMMAND, cmdWaveforms, 0);
     Pump();
     HWND waves = Wave.WaveWindow;
-    ASSERT_TRUE(Waves);
+    ASSERT_TRUE(Settings.Waves);
     ASSERT_TRUE(IsWindow(waves));
     PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
     Pump();
-    ASSERT_TRUE(fAnalogMode);
-    ASSERT_TRUE(Waves && IsWindow(waves));
+    ASSERT_TRUE(Settings.fAnalogMode);
+    ASSERT_TRUE(Settings.Waves && IsWindow(waves));
     WriteRaw({TranPlot(11)});
     ASSERT_EQ(ShowResults(), 1);
     RECT plot = Placed(Plots.WindowList[0].window);
@@ -142,7 +142,7 @@ TEST_F(Arrange, CascadeLeavesTheCurrentWindowOnTop)
     ASSERT_EQ(ShowResults(), 3);
     // Records: Operating Point, Two, One; make Two current.
     SendMessage(Plots.WindowList[1].window, WM_NCACTIVATE, 1, 0);
-    ASSERT_EQ(PlotWindowIndex, 1);
+    ASSERT_EQ(Session.PlotWindowIndex, 1);
     CascadeWindows();
     RECT w = Work();
     int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) -
@@ -162,11 +162,11 @@ TEST_F(Arrange, ViewMenuItemsBringTheirWindowsForward)
     // Records: Two (item 4101), One (item 4102).
     EXPECT_EQ(VisibleAnalogPlotWindows(0), 2);
     SelectAnalogWindow(4102);
-    EXPECT_EQ(PlotWindowIndex, 1);
+    EXPECT_EQ(Session.PlotWindowIndex, 1);
     EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), Plots.WindowList[1].window);
     SelectAnalogWindow(4100);
     EXPECT_EQ(GetWindow(App.MainhWnd, GW_CHILD), Sheet.MainWnd);
-    EXPECT_EQ(PlotWindowIndex, 1) << "the circuit's item keeps the current plot";
+    EXPECT_EQ(Session.PlotWindowIndex, 1) << "the circuit's item keeps the current plot";
     // A closed window comes back through its item.
     SendMessage(Plots.WindowList[0].window, WM_CLOSE, 0, 0);
     plat_run_until_idle();
@@ -174,5 +174,5 @@ TEST_F(Arrange, ViewMenuItemsBringTheirWindowsForward)
     SelectAnalogWindow(4101);
     EXPECT_EQ(VisibleAnalogPlotWindows(0), 2);
     EXPECT_TRUE(IsWindowVisible(Plots.WindowList[0].window));
-    EXPECT_EQ(PlotWindowIndex, 0);
+    EXPECT_EQ(Session.PlotWindowIndex, 0);
 }

@@ -332,7 +332,7 @@ TEST_F(PlotInput, AnotherWindowMadeActiveTakesTheActiveCursor)
     EXPECT_TRUE(InReadouts(tran, Colour(ciSelect)));
     // A click in the other plot: the cursor and its readout lose the colour.
     Click(ac, POINT{(ac.plotLeft + ac.plotRight) / 2, (ac.plotTop + ac.plotBottom) / 2});
-    EXPECT_EQ(PlotWindowIndex, 1);
+    EXPECT_EQ(Session.PlotWindowIndex, 1);
     EXPECT_EQ(tran.activeCursor, 0);
     EXPECT_FALSE(InReadouts(tran, Colour(ciSelect)));
     EXPECT_EQ(At(tran, POINT{tran.plotRight, (tran.plotTop + tran.plotBottom) / 2}),

@@ -22,11 +22,11 @@
 void PlotTest::SetUp()
 {
     StartedEditor::SetUp();
-    SetReplyPath(&FileName, (dir + "/PLOTS.CIR").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/PLOTS.CIR").c_str());
     PlaceDevice("Resistor~", 200, 200);
     PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
     Pump();
-    ASSERT_TRUE(fAnalogMode);
+    ASSERT_TRUE(Settings.fAnalogMode);
     plat_clear_message_boxes();
 }
 
@@ -128,7 +128,7 @@ RawPlot DcPlot()
 
 int ShowResults()
 {
-    App.LastRunChanges = Changes;
+    App.LastRunChanges = Circuit.Changes;
     PostMessage(App.MainhWnd, WM_COMMAND, 4081, 0);
     plat_run_until_idle();
     int n = 0;

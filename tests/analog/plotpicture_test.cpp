@@ -92,7 +92,7 @@ TEST_F(PlotPicture, TheCurrentPlotIsCopiedAsAMetafileOfItsWindow)
     MoveWindow(small, 10, 60, 320, 200, TRUE);
     MoveWindow(large, 340, 60, 400, 300, TRUE);
     SelectPlotWindow(small);
-    ASSERT_EQ(PlotWindowIndex, 0);
+    ASSERT_EQ(Session.PlotWindowIndex, 0);
     PaintNow(small);
     RECT client;
     GetClientRect(small, &client);

@@ -81,7 +81,7 @@ void buildExample()
     wireAcross(r, 2, c, 1);
     Wire(v, 2, g1, 1);
     Wire(c, 2, g2, 1);
-    AnalysisSettings &a = CircuitAnalysis;
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
     SetAnalysisWord(a, afAnalyses, amOperatingPoint | amAcSweep | amTransient);
     SetAnalysisWord(a, afAcSweep, 1);
     SetAnalysisWord(a, afAcPoints, 10);
@@ -90,7 +90,7 @@ void buildExample()
     SetAnalysisValue(a, afTranStep, 10e-6f);
     SetAnalysisValue(a, afTranStop, 5e-3f);
     SetAnalysisValue(a, afTranMaxStep, 10e-6f);
-    fAnalogMode = 1;
+    Settings.fAnalogMode = 1;
     // Designated and shown as the Designate command leaves them, so that a
     // run's own numbering finds nothing to change.
     SetAutoDesignation(1);
@@ -124,7 +124,7 @@ void makeExample(const std::string &path)
     ProbeAt(MiddleOf(WireOn(in)));
     ProbeAt(MiddleOf(WireOn(out)), true);
     ASSERT_EQ(TraceNames(kTran), (std::vector<std::string>{NodeName(out), NodeName(in)}));
-    ASSERT_EQ(Changes, 0);
+    ASSERT_EQ(Circuit.Changes, 0);
     command(cmdSave);
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
@@ -158,13 +158,13 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     std::filesystem::copy_file(kExample, dir + "/LOWPASS.CIR");
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/LOWPASS.CIR").c_str()), nullptr);
     plat_run_until_idle();
-    ASSERT_TRUE(fAnalogMode);
-    ASSERT_TRUE(fAutoDesignation) << "the run numbers the devices itself";
+    ASSERT_TRUE(Settings.fAnalogMode);
+    ASSERT_TRUE(Settings.fAutoDesignation) << "the run numbers the devices itself";
     command(cmdRun);
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
     // The circuit ships designated: the run's numbering changes nothing.
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
     char title[200] = "";
     GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_EQ(std::string(title).find('*'), std::string::npos) << title;
@@ -173,7 +173,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     EXPECT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
     EXPECT_EQ(WindowTitled("OP (3)"), kOp);
     EXPECT_EQ(WindowTitled("AC Analysis (4)"), kAc);
-    EXPECT_TRUE(AnalogWaves);
+    EXPECT_TRUE(Settings.AnalogWaves);
     EXPECT_TRUE(DigitalRun.simRunning);
     EXPECT_EQ(Plots.WindowList[kAc].gridFlags & gfLogX, gfLogX) << "a decade sweep";
     for (int i = 0; i < 3; i++)
@@ -194,7 +194,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{out});
     EXPECT_TRUE(Plots.WindowList[kAc].windowFlags & kDecibelsY);
     // The marks of the current window's traces are on the sheet.
-    int shown = PlotWindowIndex;
+    int shown = Session.PlotWindowIndex;
     ASSERT_TRUE(shown >= 0 && Plots.WindowList[shown].traces) << shown;
     for (const TraceNode *t = Plots.WindowList[shown].traces; t; t = t->next)
         EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
@@ -240,9 +240,9 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     }
     // Run again: the plots are hidden, a third time shown without a run.
     command(cmdRun);
-    EXPECT_FALSE(AnalogWaves);
+    EXPECT_FALSE(Settings.AnalogWaves);
     EXPECT_FALSE(IsWindowVisible(Plots.WindowList[kTran].window));
     command(cmdRun);
     EXPECT_TRUE(IsWindowVisible(Plots.WindowList[kTran].window));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
 }

@@ -82,8 +82,8 @@ TEST_F(PlotWindows, OperatingPointAndTransientGetAWindowEach)
     EXPECT_EQ(itemText(4102), "&3 Operating Point\tALT+3");
     EXPECT_EQ(KindBits(Plots.WindowList[0]) & 0x0FF0, akTransient);
     EXPECT_EQ(KindBits(Plots.WindowList[1]) & 0x0FF0, akOperatingPoint);
-    EXPECT_EQ(PlotWindowIndex, 1) << "the last window built is current";
-    EXPECT_TRUE(AnalogWaves);
+    EXPECT_EQ(Session.PlotWindowIndex, 1) << "the last window built is current";
+    EXPECT_TRUE(Settings.AnalogWaves);
     EXPECT_TRUE(IsWindowVisible(Plots.WindowList[0].window));
     EXPECT_TRUE(IsWindowVisible(Plots.WindowList[1].window));
     // A transient starts linear without grid, at the whole range, cursor
@@ -136,7 +136,7 @@ TEST_F(PlotWindows, SevenPlotsGiveSixWindows)
     WriteRaw(plots);
     ASSERT_EQ(ShowResults(), 6);
     EXPECT_EQ(messages(), std::vector<std::string>{kPlotWindowsFailed});
-    EXPECT_EQ(PlotWindowIndex, 5);
+    EXPECT_EQ(Session.PlotWindowIndex, 5);
     // The file's last plot first: plot 6 down to plot 1 got windows.
     EXPECT_EQ(WindowTitled("Plot 6 (2)"), 0);
     EXPECT_EQ(WindowTitled("Plot 1 (7)"), 5);
@@ -145,7 +145,7 @@ TEST_F(PlotWindows, SevenPlotsGiveSixWindows)
     for (int id = 4101; id <= 4107; id++)
         EXPECT_EQ(itemsWithId(id), 0) << id;
     EXPECT_EQ(itemsWithId(4100), 1) << "the circuit window's item stays";
-    EXPECT_EQ(PlotWindowIndex, -2);
+    EXPECT_EQ(Session.PlotWindowIndex, -2);
     EXPECT_EQ(Plots.plotWinOffset, 0);
     EXPECT_EQ(Plots.openPlotWindows, 0);
     EXPECT_EQ(PlotFonts.PlotFont, nullptr);
@@ -159,19 +159,19 @@ TEST_F(PlotWindows, ClosingEveryWindowTurnsTheDisplayOffAndItsItemShowsItAgain)
     plat_run_until_idle();
     EXPECT_FALSE(IsWindowVisible(Plots.WindowList[1].window));
     EXPECT_TRUE(Plots.WindowList[1].window) << "closing hides";
-    EXPECT_EQ(PlotWindowIndex, 0);
-    EXPECT_TRUE(AnalogWaves);
+    EXPECT_EQ(Session.PlotWindowIndex, 0);
+    EXPECT_TRUE(Settings.AnalogWaves);
     SendMessage(Plots.WindowList[0].window, WM_CLOSE, 0, 0);
     plat_run_until_idle();
-    EXPECT_EQ(PlotWindowIndex, -1);
-    EXPECT_FALSE(AnalogWaves);
+    EXPECT_EQ(Session.PlotWindowIndex, -1);
+    EXPECT_FALSE(Settings.AnalogWaves);
     EXPECT_FALSE(DigitalRun.simRunning);
     EXPECT_EQ(KindBits(Plots.WindowList[0]) & akVisible, 0);
     // The transient's item brings the plots back, that window current.
     PostMessage(App.MainhWnd, WM_COMMAND, 4101, 0);
     plat_run_until_idle();
-    EXPECT_TRUE(AnalogWaves);
-    EXPECT_EQ(PlotWindowIndex, 0);
+    EXPECT_TRUE(Settings.AnalogWaves);
+    EXPECT_EQ(Session.PlotWindowIndex, 0);
     EXPECT_TRUE(IsWindowVisible(Plots.WindowList[0].window));
     EXPECT_FALSE(IsWindowVisible(Plots.WindowList[1].window)) << "still closed";
     EXPECT_TRUE(messages().empty());
@@ -185,11 +185,11 @@ TEST_F(PlotWindows, WindowsThatCannotBeMadeAreReportedAndSkipped)
     EXPECT_EQ(messages(), std::vector<std::string>(2, kPlotWindowsFailed));
     EXPECT_TRUE(IsWindow(App.MainhWnd)) << "the editor goes on";
     EXPECT_TRUE(Sheet.IsMainWnd);
-    EXPECT_NE(ObjListHead->next, ObjListHead) << "and keeps its circuit";
-    EXPECT_EQ(PlotWindowIndex, -2);
+    EXPECT_NE(Circuit.ObjListHead->next, Circuit.ObjListHead) << "and keeps its circuit";
+    EXPECT_EQ(Session.PlotWindowIndex, -2);
     EXPECT_EQ(Plots.plotWinOffset, 0);
     EXPECT_EQ(itemsWithId(4101), 0);
-    EXPECT_FALSE(AnalogWaves);
+    EXPECT_FALSE(Settings.AnalogWaves);
 }
 
 TEST_F(PlotWindows, TracesAreFreedOnceWhateverFreesThem)
@@ -212,7 +212,7 @@ TEST_F(PlotWindows, TracesAreFreedOnceWhateverFreesThem)
     DestroyWindow(Plots.WindowList[1].window);
     EXPECT_EQ(Plots.WindowList[1].traces, nullptr);
     EXPECT_EQ(Plots.openPlotWindows, 1);
-    EXPECT_EQ(PlotWindowIndex, 0);
+    EXPECT_EQ(Session.PlotWindowIndex, 0);
     DeletePlotWindows();
     EXPECT_EQ(Plots.tPlot, nullptr);
 }
@@ -365,7 +365,8 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
     ASSERT_EQ(NumPlotWindows(), 0);
     // The loader marks in the first record a restore pending and the plots
     // shown at saving; those state bits aside, the records are as read.
-    SetPlotWindowFlags(WindowListShadow[0], PlotWindowFlags(WindowListShadow[0]) & ~0xC0000);
+    SetPlotWindowFlags(Trailer.WindowListShadow[0],
+                       PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0xC0000);
     ASSERT_EQ(SaveHeaderCircuit(), nullptr);
     // The six records, each with no probes, end the file.
     const size_t records = kPlotWindows * (kPlotWindowSize + 2);
@@ -384,9 +385,9 @@ TEST_F(PlotWindows, SavedPlacesComeBackAndBadRecordsAreChecked)
     tran.windowRect = RECT{120, 200, 620, 500};
     ac.windowFlags = (akAcSweep | akVisible) << 16;
     ac.windowRect = RECT{5000, -900, 5400, -600};
-    EncodePlotWindow(tran, WindowListShadow[0].image);
-    EncodePlotWindow(ac, WindowListShadow[1].image);
-    uint8_t *img = WindowListShadow[1].image;
+    EncodePlotWindow(tran, Trailer.WindowListShadow[0].image);
+    EncodePlotWindow(ac, Trailer.WindowListShadow[1].image);
+    uint8_t *img = Trailer.WindowListShadow[1].image;
     img[10] = img[11] = 0;          // zoomX 0
     img[12] = 0x30, img[13] = 0x75; // zoomY 30000
     double inf = INFINITY, nan = NAN;
@@ -432,7 +433,7 @@ TEST_F(PlotTest, WaveformsPrintFromTheLastPlotActivatedNotTheOperatingPointBox)
     Pump();
     PostMessage(Plots.WindowList[op].window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     Pump();
-    EXPECT_EQ(PlotWindowIndex, op) << "the box is the current window";
+    EXPECT_EQ(Session.PlotWindowIndex, op) << "the box is the current window";
     EXPECT_EQ(WaveformPlotIndex(), tran);
     PostMessage(Plots.WindowList[tran].window, WM_CLOSE, 0, 0);
     Pump();
@@ -460,6 +461,6 @@ TEST_F(PlotTest, TheProbeCursorGoesWhenTheRunStops)
     EXPECT_EQ(GetCursor(), Stimulus.IDC_Probe) << "the run shows the probe";
     PostMessage(App.MainhWnd, WM_COMMAND, 4081, 0); // Waveforms: the run stops
     Pump();
-    EXPECT_FALSE(AnalogWaves);
+    EXPECT_FALSE(Settings.AnalogWaves);
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }

@@ -118,7 +118,7 @@ TEST_F(Probing, ASourcePinShowsItsBranchCurrent)
 {
     // Designated VS1 with the prefix V: the simulator names it vs1.
     SaveDeviceData(source, nullptr, "VS1", nullptr, nullptr, nullptr);
-    fAutoDesignation = 0;
+    Settings.fAutoDesignation = 0;
     run();
     ProbeAt(OnPinLine(source, 2));
     EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{"vs1#branch"});
@@ -135,7 +135,8 @@ TEST_F(Probing, CtrlSetsTheReferenceToAVoltageOnly)
     EXPECT_EQ(std::string(rec.reference->v_name), NodeName(in));
     EXPECT_EQ(rec.traces, nullptr) << "Ctrl adds no trace";
     EXPECT_NE(rec.refX, 0);
-    EXPECT_TRUE(ColourNear(POINT{rec.refX, rec.refY}, Drawing.DefinedColors[ciSelect])) << "the Ref mark";
+    EXPECT_TRUE(ColourNear(POINT{rec.refX, rec.refY}, Drawing.DefinedColors[ciSelect]))
+        << "the Ref mark";
     EXPECT_TRUE(Plots.WindowList[kOp].traces == nullptr) << "Ctrl probes only the current window";
     // Ctrl on a ground wire takes the reference away again.
     ProbeAt(MiddleOf(WireOn(Sheet.GndNode)), false, true);
@@ -233,7 +234,7 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
     GetWindowRect(back.window, &now);
     EXPECT_EQ(now.left, place.left);
     EXPECT_EQ(now.bottom, place.bottom);
-    EXPECT_FALSE(PlotWindowFlags(WindowListShadow[0]) & (akRestorePending << 16));
+    EXPECT_FALSE(PlotWindowFlags(Trailer.WindowListShadow[0]) & (akRestorePending << 16));
     // Saved and opened once more, the traces come back again: the current
     // put back at its pin's tip stays a pin probe.
     PostMessage(App.MainhWnd, WM_COMMAND, 4006, 0);
@@ -269,7 +270,7 @@ TEST_F(Probing, TheReferenceComesBackAndAProbeOnADeletedWireIsDropped)
     ASSERT_NE(Plots.WindowList[kTran].reference, nullptr);
     EXPECT_EQ(std::string(Plots.WindowList[kTran].reference->v_name), NodeName(in));
     int saved = 0;
-    for (const ProbeNode *p = WindowListShadow[kTran].probes; p; p = p->next)
+    for (const ProbeNode *p = Trailer.WindowListShadow[kTran].probes; p; p = p->next)
         saved++;
     EXPECT_EQ(saved, 1) << "the probe on the deleted wire left the list";
 }
@@ -280,7 +281,7 @@ TEST_F(Probing, TheShadowListKeepsWhatLiesOnAWireOrPin)
     ProbeAt(MiddleOf(WireOn(out)));
     ProbeAt(OnPinLine(source, 2), true);
     UpdateShadowList();
-    const ProbeNode *p = WindowListShadow[kTran].probes;
+    const ProbeNode *p = Trailer.WindowListShadow[kTran].probes;
     ASSERT_NE(p, nullptr);
     // Newest first: the source's pin, then the wire.
     EXPECT_EQ(p->device, source);
@@ -289,8 +290,8 @@ TEST_F(Probing, TheShadowListKeepsWhatLiesOnAWireOrPin)
     EXPECT_EQ(p->next->device, nullptr);
     EXPECT_EQ(p->next->wire, WireOn(out));
     EXPECT_EQ(p->next->next, nullptr);
-    EXPECT_EQ(PlotWindowHandleWord(WindowListShadow[kTran]) != 0, true);
-    EXPECT_EQ(WindowListShadow[5].probes, nullptr);
+    EXPECT_EQ(PlotWindowHandleWord(Trailer.WindowListShadow[kTran]) != 0, true);
+    EXPECT_EQ(Trailer.WindowListShadow[5].probes, nullptr);
 }
 
 TEST_F(Probing, ALogYAxisAsksBeforeItGoesLinear)
@@ -325,20 +326,20 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
     // the windows are made anew and take the probes they had.
     PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);
     plat_run_until_idle();
-    ASSERT_FALSE(AnalogWaves);
+    ASSERT_FALSE(Settings.AnalogWaves);
     IndicateChange();
     std::filesystem::remove(dir + "/LOWPASS.RAW");
     PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);
     plat_run_until_idle();
     ASSERT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW")) << "simulated again";
-    ASSERT_TRUE(AnalogWaves);
+    ASSERT_TRUE(Settings.AnalogWaves);
     ASSERT_TRUE(Plots.WindowList[kTran].window);
     EXPECT_EQ(TraceNames(kTran), (std::vector<std::string>{"v1#branch", NodeName(out)}));
     EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(in)});
     EXPECT_EQ(TraceNames(kOp), std::vector<std::string>{NodeName(in)});
     EXPECT_TRUE(plat_message_boxes().empty());
     // The current window's marks are on the sheet.
-    int index = PlotWindowIndex;
+    int index = Session.PlotWindowIndex;
     ASSERT_GE(index, 0);
     for (const TraceNode *t = Plots.WindowList[index].traces; t; t = t->next)
         EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;

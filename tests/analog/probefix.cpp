@@ -22,14 +22,14 @@ const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.ci
 
 ObjListNode *DeviceOf(const char *libName)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (std::string(d->lib->name) == libName) return d;
     return nullptr;
 }
 
 WireListNode *WireOn(int node)
 {
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (w->node == node && !(w->flags & ifDeleted)) return w;
     return nullptr;
 }
@@ -66,7 +66,7 @@ std::string NodeName(int node)
 
 void ProbeAt(POINT world, bool shift, bool ctrl)
 {
-    POINT s = ViewToScreen(world.x - XOffset, world.y - YOffset);
+    POINT s = ViewToScreen(world.x - View.XOffset, world.y - View.YOffset);
     ASSERT_EQ(WindowFromPoint(s), Sheet.MainWnd) << "the sheet is covered at " << s.x << "," << s.y;
     if (shift) plat_input_key(VK_SHIFT, TRUE, 0);
     if (ctrl) plat_input_key(VK_CONTROL, TRUE, 0);
@@ -78,7 +78,7 @@ void ProbeAt(POINT world, bool shift, bool ctrl)
 
 bool ColourNear(POINT world, int code)
 {
-    POINT s = ViewToScreen(world.x - XOffset, world.y - YOffset);
+    POINT s = ViewToScreen(world.x - View.XOffset, world.y - View.YOffset);
     COLORREF want = RGBColor(code);
     for (int y = s.y - 20; y <= s.y + 20; y++)
         for (int x = s.x - 20; x <= s.x + 20; x++)
@@ -90,7 +90,7 @@ void MakeCurrent(int index)
 {
     PostMessage(App.MainhWnd, WM_COMMAND, 4101 + index, 0);
     plat_run_until_idle();
-    ASSERT_EQ(PlotWindowIndex, index);
+    ASSERT_EQ(Session.PlotWindowIndex, index);
 }
 
 void OpenPlotSettings(int index)
@@ -111,7 +111,7 @@ void Probing::SetUp()
     // The probes start from none, as in a circuit saved without plot windows.
     for (int i = 0; i < kPlotWindows; i++) {
         FreeShadowProbes(i);
-        WindowListShadow[i] = PlotWindowRec{};
+        Trailer.WindowListShadow[i] = PlotWindowRec{};
     }
     SetPlotWindowIndex(-2);
     source = DeviceOf("Signal Gen~");

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         AnalogTest::SetUp();
-        SetReplyPath(&FileName, "RUN.CIR");
+        SetReplyPath(&Files.FileName, "RUN.CIR");
     }
 
     // Puts a stand-in simulator program, a shell script, first on PATH.
@@ -247,7 +247,7 @@ TEST_F(SimRunTest, LowPassFromNetlistToPlots)
     // Results are read only for a circuit shown in its window.
     OpenCircuitWindow();
     BuildLowPass();
-    AnalysisSettings &a = CircuitAnalysis;
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
     SetAnalysisWord(a, afAnalyses, amOperatingPoint | amTransient);
     SetAnalysisValue(a, afTranStep, 10e-6f);
     SetAnalysisValue(a, afTranStop, 5e-3f);
@@ -279,7 +279,7 @@ TEST_F(SimRunTest, DcSweepPlotReachesItsStop)
     Wire(v, 1, r, 1);
     Wire(v, 2, g, 1);
     Wire(r, 2, g, 1);
-    AnalysisSettings &a = CircuitAnalysis;
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
     SetAnalysisWord(a, afAnalyses, amDcSweep);
     SetAnalysisSource(a, afDcSource1, "V1");
     SetAnalysisValue(a, afDcStart1, 0.0f);
@@ -302,9 +302,9 @@ TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)
     // problem, but a second source in parallel makes the matrix singular.
     BuildLowPass();
     ObjListNode *v2 = PutPart("DC Volts~", 100, 400, "V2", "2");
-    Wire(v2, 1, ObjListHead->next, 1);
-    Wire(v2, 2, ObjListHead->next, 2);
-    SetAnalysisWord(CircuitAnalysis, afAnalyses, amOperatingPoint);
+    Wire(v2, 1, Circuit.ObjListHead->next, 1);
+    Wire(v2, 2, Circuit.ObjListHead->next, 2);
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
     EXPECT_EQ(RunCircuit(), 0);
     EXPECT_FALSE(Exists(".RAW"));
     EXPECT_TRUE(Exists(".ERR"));
@@ -359,7 +359,7 @@ TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)
     SetPlotWindowIndex(0);
     DeletePlotWindows();
     EXPECT_EQ(Plots.tPlot, nullptr);
-    EXPECT_EQ(PlotWindowIndex, -2);
+    EXPECT_EQ(Session.PlotWindowIndex, -2);
 }
 
 } // namespace

@@ -141,7 +141,7 @@ ObjListNode *PlaceDevice(const char *libName, int x, int y)
 void ExpectTerminationEndsTheEditor()
 {
     PlaceDevice("AND", 100, 100);
-    ASSERT_NE(Changes, 0);
+    ASSERT_NE(Circuit.Changes, 0);
     plat_clear_message_boxes();
     raise(SIGTERM);
     EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
@@ -151,13 +151,13 @@ void ExpectTerminationEndsTheEditor()
 ObjListNode *PlaceLikeMenu(const char *libName, int x, int y)
 {
     ObjListNode *d = AddToObjList(Lib(libName), x, y);
-    if (!d || d->next == ObjListHead) return d;
-    ObjListHead->next = d->next;
+    if (!d || d->next == Circuit.ObjListHead) return d;
+    Circuit.ObjListHead->next = d->next;
     ObjListNode *last = d->next;
-    while (last->next != ObjListHead)
+    while (last->next != Circuit.ObjListHead)
         last = last->next;
     last->next = d;
-    d->next = ObjListHead;
+    d->next = Circuit.ObjListHead;
     return d;
 }
 
@@ -194,9 +194,9 @@ void KeepDevices(const std::vector<std::string> &names)
     FileReply device, user;
     SetReplyPath(&device, "DEVICE.LIB");
     SetReplyPath(&user, "USER.LIB");
-    ASSERT_EQ(ReadLibraries(llDeviceLib, &device, &user, ObjLibListHead), nullptr);
-    ObjLibNode *prev = ObjLibListHead;
-    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead;) {
+    ASSERT_EQ(ReadLibraries(llDeviceLib, &device, &user, Circuit.ObjLibListHead), nullptr);
+    ObjLibNode *prev = Circuit.ObjLibListHead;
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;) {
         ObjLibNode *next = lib->next;
         bool keep = false;
         for (const std::string &name : names)
@@ -209,8 +209,9 @@ void KeepDevices(const std::vector<std::string> &names)
         }
         lib = next;
     }
-    ASSERT_EQ(WriteDeviceLibrary("DEVICE.LIB", DeviceLibVersion, ObjLibListHead), noErr);
-    DisposeOfObjLibList(ObjLibListHead);
+    ASSERT_EQ(WriteDeviceLibrary("DEVICE.LIB", Library.DeviceLibVersion, Circuit.ObjLibListHead),
+              noErr);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
 }
 
 bool Greyed(int id)

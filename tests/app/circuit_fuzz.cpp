@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string cir = scratch + "/fuzz.cir", user = scratch + "/FUZZ.LIB";
     WriteBytes(cir, parts[0].data, parts[0].size);
     WriteBytes(user, parts[1].data, parts[1].size);
-    SetReplyPath(&UserLibReply, user.c_str());
+    SetReplyPath(&Files.UserLibReply, user.c_str());
 
     for (int i = 0; i < 64; i++)
         plat_answer_message_box("", IDCANCEL);
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     pump();
     SetSimVarsToStopped();
-    Changes = 0;
+    Circuit.Changes = 0;
     DisposeOfCircuit();
     plat_clear_message_boxes();
     return 0;

@@ -110,13 +110,13 @@ TEST_F(StartedEditor, DisplayMessageAppendsTheNameWhenItFits)
 TEST_F(StartedEditor, DisplayToolbarHidesAndShowsTheToolbar)
 {
     SendMessage(App.MainhWnd, WM_COMMAND, cmdToolBar, 0);
-    EXPECT_FALSE(fToolBar);
+    EXPECT_FALSE(Settings.fToolBar);
     EXPECT_FALSE(Checked(cmdToolBar));
     EXPECT_FALSE(IsWindowVisible(App.hToolBar));
     // The circuit window moved up under the toolbar's place comes down again.
     MoveWindow(Sheet.MainWnd, 10, 0, 400, 300, TRUE);
     SendMessage(App.MainhWnd, WM_COMMAND, cmdToolBar, 0);
-    EXPECT_TRUE(fToolBar);
+    EXPECT_TRUE(Settings.fToolBar);
     EXPECT_TRUE(Checked(cmdToolBar));
     EXPECT_TRUE(IsWindowVisible(App.hToolBar));
     RECT circuit, bar;
@@ -160,14 +160,14 @@ TEST_F(StartedEditor, TypedKeysGoToTheSelectedKeyboardDevice)
 TEST_F(StartedEditor, NewOnAnUnchangedCircuitAsksNothing)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    Changes = 0;
-    SetReplyPath(&FileName, (dir + "/old.cir").c_str());
+    Circuit.Changes = 0;
+    SetReplyPath(&Files.FileName, (dir + "/old.cir").c_str());
     HWND before = Sheet.MainWnd;
     plat_clear_message_boxes();
     Stroke('N', true);
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(EmptyCircuit());
-    EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
     EXPECT_TRUE(Sheet.IsMainWnd);
     EXPECT_NE(Sheet.MainWnd, before) << "a new circuit window";
 }
@@ -185,7 +185,7 @@ TEST_F(StartedEditor, NewOnAChangedCircuitStopsOnCancel)
 TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/untitled.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/untitled.cir").c_str());
     int asked = 0;
     plat_set_modal_hook([&](HWND) { asked++; });
     USERMenuCommand(App.MainhWnd, 4006);
@@ -193,10 +193,10 @@ TEST_F(StartedEditor, SaveOfAnUntitledCircuitAsksForAName)
     EXPECT_EQ(asked, 1) << "the save dialog, cancelled";
     EXPECT_FALSE(fs::exists(dir + "/untitled.cir"));
     // Under a name of its own the circuit is written at once.
-    SetReplyPath(&FileName, (dir + "/mine.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/mine.cir").c_str());
     USERMenuCommand(App.MainhWnd, 4006);
     EXPECT_TRUE(fs::exists(dir + "/mine.cir"));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
 }
 
 TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
@@ -205,7 +205,7 @@ TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
     PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(ObjListHead, nullptr) << "the lists are freed";
+    EXPECT_EQ(Circuit.ObjListHead, nullptr) << "the lists are freed";
     EXPECT_FALSE(Sheet.IsMainWnd) << "the circuit window went before the lists";
 }
 
@@ -214,7 +214,7 @@ TEST_F(StartedEditor, ExitWithoutChangesEndsWithoutAsking)
 TEST_F(StartedEditor, ExitWithChangesFollowsTheAnswer)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/kept.cir").c_str());
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDCANCEL);
     PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0);
@@ -235,7 +235,7 @@ TEST_F(StartedEditor, ExitWithChangesFollowsTheAnswer)
 TEST_F(StartedEditor, ExitAnsweredNoLeavesTheFileAlone)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/dropped.cir").c_str());
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDNO);
     PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0);
@@ -248,7 +248,7 @@ TEST_F(StartedEditor, ExitAnsweredNoLeavesTheFileAlone)
 TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/kept.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/kept.cir").c_str());
     plat_answer_message_box("Save changes", IDCANCEL);
     PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     Pump();
@@ -265,7 +265,7 @@ TEST_F(StartedEditor, ClosingWithChangesFollowsTheAnswer)
 TEST_F(StartedEditor, ClosingWithNoLeavesTheFileAlone)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    SetReplyPath(&FileName, (dir + "/dropped.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/dropped.cir").c_str());
     plat_answer_message_box("Save changes", IDNO);
     PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(EditorMessageLoop(), 0);
@@ -278,9 +278,11 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
     struct {
         int id;
         BOOL *option;
-    } options[] = {{4054, &RepeatOn},        {4055, &AutoRefresh},      {4056, &fAutoDesignation},
-                   {4059, &Sheet.ArrowWire}, {4089, &PinDots},          {4090, &BusLabels},
-                   {4091, &PageBreaks},      {4092, &fShowNodeNumbers}, {4093, &fPropDelays}};
+    } options[] = {{4054, &Settings.RepeatOn},         {4055, &Settings.AutoRefresh},
+                   {4056, &Settings.fAutoDesignation}, {4059, &Sheet.ArrowWire},
+                   {4089, &Settings.PinDots},          {4090, &Settings.BusLabels},
+                   {4091, &Settings.PageBreaks},       {4092, &Settings.fShowNodeNumbers},
+                   {4093, &Settings.fPropDelays}};
     for (auto &o : options) {
         BOOL before = *o.option;
         USERMenuCommand(App.MainhWnd, o.id);
@@ -295,7 +297,7 @@ TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
 TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
 {
     ObjListNode *package = PlaceDevice("AND", 100, 100);
-    MacroObjListPtr = package;
+    Circuit.MacroObjListPtr = package;
     SelectObjects(package);
     plat_answer_message_box("package will not", IDNO);
     USERMenuCommand(App.MainhWnd, 4021);
@@ -305,7 +307,7 @@ TEST_F(StartedEditor, CopyOfASelectedMacroPackageAsksFirst)
     USERMenuCommand(App.MainhWnd, 4021);
     EXPECT_EQ(Selection.selObjectList, nullptr) << "Yes deselects the package";
     EXPECT_FALSE(package->flags & ifSelected);
-    MacroObjListPtr = nullptr;
+    Circuit.MacroObjListPtr = nullptr;
 }
 
 TEST_F(StartedEditor, ExportWaveformsNeedsTheWaveformWindow)

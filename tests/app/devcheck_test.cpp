@@ -151,44 +151,44 @@ TEST_F(DeviceChecks, AutomaticDesignations)
     ObjListNode *meter = Part("Multimeter", nullptr, nullptr);
     ASSERT_NE(meter, nullptr);
     std::strcpy(meter->s.desigPrefix, "M");
-    Changes = 0;
+    Circuit.Changes = 0;
     // Only macro parts and meters without the all flag.
     SetAutoDesignation(0);
     EXPECT_EQ(Desig(part1), "R3m1");
     EXPECT_EQ(Desig(part2), "R3m2");
     EXPECT_EQ(Desig(meter), "M0m1");
     EXPECT_EQ(Desig(r), "R9");
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
     SetAutoDesignation(1);
     EXPECT_EQ(Desig(u1), "u1");
     EXPECT_EQ(Desig(u2), "U2") << "u and U share one counter";
     EXPECT_EQ(Desig(r), "R1");
     EXPECT_TRUE(r->flags & ifShowDesig);
     EXPECT_EQ(Desig(part1), "R3m1");
-    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Circuit.Changes, 1);
     // Numbered again with nothing to alter: no change counted. A designation
     // edited, or one hidden, is a change again.
     SetAutoDesignation(1);
-    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Circuit.Changes, 1);
     SaveDeviceData(r, nullptr, "R7", nullptr, nullptr, nullptr);
     SetAutoDesignation(1);
     EXPECT_EQ(Desig(r), "R1");
-    EXPECT_EQ(Changes, 2);
+    EXPECT_EQ(Circuit.Changes, 2);
     u1->flags &= ~ifShowDesig;
     SetAutoDesignation(1);
     EXPECT_TRUE(u1->flags & ifShowDesig);
-    EXPECT_EQ(Changes, 3);
+    EXPECT_EQ(Circuit.Changes, 3);
 }
 
 TEST_F(DeviceChecks, TheNetlistAsksWithTheseTexts)
 {
-    SetReplyPath(&FileName, (dir + "/CHECK.CIR").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/CHECK.CIR").c_str());
     ObjListNode *g = PlaceDevice("Ground~", 300, 300);
     ObjListNode *r = Part("Resistor~", "R1", "");
     (void)g;
     AddWire(r, 1, g, 1, {});
     AddWire(r, 2, g, 1, {});
-    CircuitAnalysis.image[0] = 1; // operating point
+    Trailer.CircuitAnalysis.image[0] = 1; // operating point
     plat_clear_message_boxes();
     EXPECT_EQ(SaveNetlist(App.MainhWnd, 0), 0);
     ASSERT_EQ(plat_message_boxes().size(), 1u);

@@ -62,7 +62,7 @@ void buildExample()
 
 ObjListNode *nth(int16_t type, int n)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->type == type && n-- == 0) return d;
     return nullptr;
 }
@@ -78,7 +78,7 @@ TEST_F(StartedEditor, BundledExampleLoadsAndCounts)
     }
     ASSERT_EQ(LoadFrom(kExample), "");
     std::map<int16_t, int> types;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         types[d->type]++;
     EXPECT_EQ(
         types,
@@ -153,16 +153,16 @@ TEST_F(StartedEditor, DemoNodeNumbersFollowTheirWiresColour)
     Pump();
     Stroke(VK_F8);
     Stroke(VK_F11);
-    ASSERT_TRUE(fShowNodeNumbers && Trace);
+    ASSERT_TRUE(Settings.fShowNodeNumbers && Settings.Trace);
     // The screen box of every label: from its bottom-left corner up and on
     // by the height and width of its digits.
     auto boxes = [] {
         std::vector<std::vector<POINT>> all;
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
             POINT at;
             char text[16];
             if (!(w->flags & ifShowName) || !NodeNumberAt(w, &at, text, sizeof text)) continue;
-            POINT p = ViewToScreen(at.x - XOffset, at.y - YOffset);
+            POINT p = ViewToScreen(at.x - View.XOffset, at.y - View.YOffset);
             std::vector<POINT> box;
             for (int y = p.y - 12; y < p.y; y++)
                 for (int x = p.x; x < p.x + 8 * (int)std::strlen(text); x++)
@@ -304,10 +304,10 @@ TEST_F(StartedEditor, EveryCounterShowsItsWholeCycleOnLeds)
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, file.c_str()), nullptr);
         Pump();
         std::vector<ObjListNode *> leds;
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             if (d->type == dtLED) leds.push_back(d);
         ASSERT_EQ(leds.size(), c.outputs.size());
-        if (!Trace) Stroke(VK_F11);
+        if (!Settings.Trace) Stroke(VK_F11);
         std::vector<int> shown;
         int now = -1, held = 0;
         const size_t wanted = c.counts.size() + 2;
@@ -359,8 +359,8 @@ TEST_F(StartedEditor, OrGateInputsMeetTheirCurvedBacks)
     Pump();
     for (const Case &c : cases) {
         POINT tip = PinTip(placed[c.name], c.pin);
-        for (int along = 1; along < PinXLength + c.gap; along++) {
-            POINT p = ViewToScreen(tip.x + along - XOffset, tip.y - YOffset);
+        for (int along = 1; along < Library.PinXLength + c.gap; along++) {
+            POINT p = ViewToScreen(tip.x + along - View.XOffset, tip.y - View.YOffset);
             EXPECT_NE(plat_screen_pixel(p.x, p.y), 0xFFFFFFu)
                 << c.name << " pin " << c.pin << ": a gap " << along << " in from the tip";
         }

@@ -64,9 +64,9 @@ protected:
     {
         PlaceDevice("AND", 100, 100);
         PlaceDevice("OR", 200, 100);
-        SetReplyPath(&FileName, name.c_str());
+        SetReplyPath(&Files.FileName, name.c_str());
         Stroke('S', true);
-        EXPECT_EQ(Changes, 0);
+        EXPECT_EQ(Circuit.Changes, 0);
         return ReadFileBytes(name);
     }
     void OpenByKeys(const std::string &name)
@@ -88,7 +88,7 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
     plat_clear_message_boxes();
     OpenByKeys(path);
     EXPECT_TRUE(Shown("Invalid circuit file\r\rWhat could be read is shown: 2 device(s)"));
-    EXPECT_STREQ(FileName.path, path.c_str()) << "the file keeps its name on the title";
+    EXPECT_STREQ(Files.FileName.path, path.c_str()) << "the file keeps its name on the title";
 
     // Before the mend Save wrote what was read over the file.
     PlaceDevice("AND", 300, 100);
@@ -98,7 +98,7 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
         EXPECT_EQ(dialogs.met, 1) << "Save acts as Save As";
     }
     EXPECT_EQ(ReadFileBytes(path), bytes);
-    EXPECT_NE(Changes, 0);
+    EXPECT_NE(Circuit.Changes, 0);
 
     // Closing asks to save; Yes asks for the name, and cancelling it keeps
     // the program running and the file as it was.
@@ -121,7 +121,7 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
         EXPECT_EQ(dialogs.met, 1);
     }
     EXPECT_NE(ReadFileBytes(path), bytes);
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
     EXPECT_FALSE(SaveNeedsName());
 }
 
@@ -154,8 +154,8 @@ TEST_F(FileCommands, ReadMessagesAreShownInTheOrderMet)
     EXPECT_EQ(boxes()[0].text, "End-of-file");
     EXPECT_EQ(boxes()[1].text, "Unable to ReadCircuit");
     // A failed merge keeps the circuit as it was: the one gate.
-    ASSERT_NE(ObjListHead->next, ObjListHead);
-    EXPECT_EQ(ObjListHead->next->next, ObjListHead);
+    ASSERT_NE(Circuit.ObjListHead->next, Circuit.ObjListHead);
+    EXPECT_EQ(Circuit.ObjListHead->next->next, Circuit.ObjListHead);
 }
 
 TEST_F(FileCommands, OpeningAPipeIsRefused)
@@ -168,7 +168,7 @@ TEST_F(FileCommands, OpeningAPipeIsRefused)
     ASSERT_FALSE(boxes().empty());
     EXPECT_EQ(boxes().back().caption, "Load Error");
     EXPECT_EQ(boxes().back().text, "Not a regular file");
-    EXPECT_STRNE(FileName.path, pipe.c_str());
+    EXPECT_STRNE(Files.FileName.path, pipe.c_str());
 }
 
 TEST_F(FileCommands, SaveThroughALinkToAPipeChangesNothing)
@@ -177,7 +177,7 @@ TEST_F(FileCommands, SaveThroughALinkToAPipeChangesNothing)
     const std::string fifo = dir + "/fifo", link = dir + "/link.cir";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
-    SetReplyPath(&FileName, link.c_str());
+    SetReplyPath(&Files.FileName, link.c_str());
     plat_clear_message_boxes();
     // Before the mend a regular file took the fifo's place.
     Stroke('S', true);
@@ -187,7 +187,7 @@ TEST_F(FileCommands, SaveThroughALinkToAPipeChangesNothing)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_NE(Changes, 0);
+    EXPECT_NE(Circuit.Changes, 0);
 }
 
 TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
@@ -198,7 +198,7 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
     WriteFileBytes(path, bytes);
     for (int i = 0; i < 5; i++)
         PlaceDevice("AND", 100 + 40 * i, 300);
-    const int changes = Changes;
+    const int changes = Circuit.Changes;
     ASSERT_GE(changes, 5);
     {
         FileDialogs dialogs("Open", path);
@@ -207,7 +207,7 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
         EXPECT_EQ(dialogs.met, 1);
     }
     // Before the mend the counter went to 0 and closing asked nothing.
-    EXPECT_EQ(Changes, changes);
+    EXPECT_EQ(Circuit.Changes, changes);
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDCANCEL);
     PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
@@ -322,7 +322,7 @@ TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
         ReadFileBytes(std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir");
     WriteFileBytes(path, bytes);
     OpenByKeys(path);
-    ASSERT_STREQ(FileName.path, path.c_str());
+    ASSERT_STREQ(Files.FileName.path, path.c_str());
     PlaceDevice("AND", 300, 300);
     // The file system refuses to grow any file past 1 KiB.
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -338,10 +338,10 @@ TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
     EXPECT_TRUE(Shown("Disk full"));
     EXPECT_EQ(ReadFileBytes(path), bytes);
     EXPECT_FALSE(FileExists(path + ".TMP"));
-    EXPECT_NE(Changes, 0);
+    EXPECT_NE(Circuit.Changes, 0);
     // With room again the same save goes through.
     Stroke('S', true);
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
     EXPECT_NE(ReadFileBytes(path), bytes);
 }
 
@@ -367,7 +367,7 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
         Stroke('O', true);
         EXPECT_EQ(dialogs.met, 1);
     }
-    EXPECT_STREQ(FileName.path, path.c_str());
+    EXPECT_STREQ(Files.FileName.path, path.c_str());
     EXPECT_EQ(ValidRawFile(0), 0);
     // Results beside a circuit whose netlist is a pipe are not its results.
     const std::string other = dir + "/pipednet.cir";
@@ -380,6 +380,6 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
         Stroke('O', true);
         EXPECT_EQ(dialogs.met, 1);
     }
-    EXPECT_STREQ(FileName.path, other.c_str());
+    EXPECT_STREQ(Files.FileName.path, other.c_str());
     EXPECT_EQ(ValidRawFile(0), 0);
 }

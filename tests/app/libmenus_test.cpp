@@ -30,7 +30,7 @@ std::string itemText(HMENU menu, int id)
 int menuCount()
 {
     int n = 0;
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (l->origin != 0) n++;
     return n;
 }
@@ -39,7 +39,7 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
 {
     // Before start-up there is no frame: the menus are refused with the text
     // loading the libraries shows.
-    EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Can not get main menu");
+    EXPECT_STREQ(BuildLibraryMenus(Circuit.ObjLibListHead), "Can not get main menu");
     EXPECT_EQ(LibMenus.LastMenuNum, 0);
     ASSERT_TRUE(Start());
     Pump();
@@ -47,10 +47,12 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
     ObjListNode *sym = DefineMacro("AMP");
     ObjListNode *part = Place("Resistor~", 0, 0);
     AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
-    const char *err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+    const char *err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
     ASSERT_EQ(err, nullptr) << err;
     for (int round = 0; round < 2; round++) {
-        EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+        EXPECT_EQ(
+            LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+            nullptr);
         // Every library device and the macro; 24 items to a menu.
         EXPECT_EQ(LibMenus.LastItemNum, menuCount());
         EXPECT_EQ(LibMenus.LastMenuNum, (LibMenus.LastItemNum + 23) / 24);
@@ -71,12 +73,12 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
 
 TEST_F(StartedEditor, MenusSplitEvery24ItemsUpToTen)
 {
-    DisposeOfObjLibList(ObjLibListHead);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
     for (int i = 0; i < 25; i++)
         AddLibRecord((std::string("D").append(std::to_string(i)) + (i == 0 ? "~" : "")).c_str(),
                      dtSymbol);
     AddLibRecord("HIDDEN-", dtSymbol);
-    EXPECT_EQ(BuildLibraryMenus(ObjLibListHead), nullptr);
+    EXPECT_EQ(BuildLibraryMenus(Circuit.ObjLibListHead), nullptr);
     HMENU bar = GetMenu(App.MainhWnd);
     EXPECT_EQ(LibMenus.LastItemNum, 25);
     EXPECT_EQ(LibMenus.LastMenuNum, 2);
@@ -86,14 +88,15 @@ TEST_F(StartedEditor, MenusSplitEvery24ItemsUpToTen)
     EXPECT_EQ(itemText(LibMenus.hPopupMenu[1], 1), " D0");
     for (int i = 25; i < 241; i++)
         AddLibRecord((std::string("E").append(std::to_string(i))).c_str(), dtSymbol);
-    EXPECT_STREQ(BuildLibraryMenus(ObjLibListHead), "Maximum library menus exceeded");
+    EXPECT_STREQ(BuildLibraryMenus(Circuit.ObjLibListHead), "Maximum library menus exceeded");
     EXPECT_EQ(LibMenus.LastMenuNum, 10);
     EXPECT_EQ(LibMenus.LastItemNum, 240);
     bar = GetMenu(App.MainhWnd);
     EXPECT_EQ(GetMenuItemCount(bar), 5 + 10);
     EXPECT_EQ(menuText(bar, 14), "L10");
     // The shipped menus again.
-    EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+              nullptr);
     EXPECT_EQ(GetMenuItemCount(GetMenu(App.MainhWnd)), 5 + LibMenus.LastMenuNum);
 }
 

@@ -24,11 +24,11 @@ TEST_F(StartedEditor, TicksRunBetweenMessagesUntilTheStepEnds)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     SetStepSize(5);
-    int32_t before = SimCount;
+    int32_t before = Session.SimCount;
     Stroke(VK_F9);
     EXPECT_EQ(DigitalRun.StepCount, -1) << "the step ran out inside the loop";
     EXPECT_FALSE(DigitalRun.simRunning);
-    EXPECT_EQ(SimCount - before, 5);
+    EXPECT_EQ(Session.SimCount - before, 5);
 }
 
 TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
@@ -64,7 +64,7 @@ TEST_F(StartedEditor, WithoutAKeyboardDeviceRunCancelsTheStep)
     EXPECT_EQ(log.ids[1], 4079);
     EXPECT_FALSE(DigitalRun.simRunning) << "Run during a step only cancels it";
     EXPECT_EQ(DigitalRun.StepCount, -1);
-    EXPECT_LT(SimCount, 100);
+    EXPECT_LT(Session.SimCount, 100);
 }
 
 TEST_F(StartedEditor, RunTogglesTheDigitalRun)
@@ -82,7 +82,7 @@ TEST_F(StartedEditor, RunTogglesTheDigitalRun)
 TEST_F(StartedEditor, QuitDuringTicksEndsTheLoop)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    Changes = 0;
+    Circuit.Changes = 0;
     SetStepSize(100);
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
     PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
@@ -93,7 +93,7 @@ TEST_F(StartedEditor, QuitDuringTicksEndsTheLoop)
 TEST_F(StartedEditor, ClosingDuringARunEndsTheLoopWithoutAnotherTick)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
-    Changes = 0;
+    Circuit.Changes = 0;
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_TRUE(DigitalRun.simRunning);
     // The close comes through the loop while the run goes on; the frame's

@@ -74,7 +74,7 @@ TEST_F(StartedEditor, AnalogModeGreysStepAndTrace)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(App.MainhWnd, cmdSimMode);
-    EXPECT_TRUE(fAnalogMode);
+    EXPECT_TRUE(Settings.fAnalogMode);
     EXPECT_EQ(ItemText(cmdSimMode), "Analog &Mode");
     EXPECT_TRUE(Checked(cmdSimMode));
     EXPECT_TRUE(Greyed(4078));
@@ -150,24 +150,24 @@ TEST_F(StartedEditor, PinToolsShowTheToolboxAndArrowHidesIt)
 {
     // The pin tools belong to the package of a macro being defined.
     ObjListNode *package = PlaceDevice("AND", 100, 100);
-    MacroObjListPtr = package;
+    Circuit.MacroObjListPtr = package;
     SetOpenDim();
     EXPECT_FALSE(Greyed(cmdPinLeft));
     EXPECT_FALSE(Greyed(cmdPinToolbox));
     USERMenuCommand(App.MainhWnd, 4069);
     EXPECT_EQ(Sheet.ActiveTool, 11);
-    EXPECT_TRUE(fToolBox);
+    EXPECT_TRUE(Settings.fToolBox);
     EXPECT_TRUE(IsWindowVisible(App.hToolBox));
     EXPECT_TRUE(Checked(4069));
     EXPECT_EQ(Drawing.hMainCursor, App.IDC_PinTool);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1) << "a toolbox id leaves the toolbar alone";
     USERMenuCommand(App.MainhWnd, cmdArrow);
     EXPECT_FALSE(IsWindowVisible(App.hToolBox));
-    EXPECT_FALSE(fToolBox);
+    EXPECT_FALSE(Settings.fToolBox);
     // Without the package the pin tools go grey and a current one falls back.
     USERMenuCommand(App.MainhWnd, cmdPinLeft);
     EXPECT_EQ(Sheet.ActiveTool, 10);
-    MacroObjListPtr = nullptr;
+    Circuit.MacroObjListPtr = nullptr;
     SetOpenDim();
     EXPECT_TRUE(Greyed(cmdPinLeft));
     EXPECT_EQ(Sheet.ActiveTool, toolArrow);
@@ -229,17 +229,17 @@ TEST_F(StartedEditor, ScopeProbeRemovesEveryProbeAndEveryReferenceToIt)
     Selection.KeyNodePtr = b;
     BuildScopeList();
     ASSERT_NE(Scopes.ScopeProbePtr, nullptr);
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
 
     USERMenuCommand(App.MainhWnd, 4058);
     int left = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         EXPECT_NE(d, a);
         EXPECT_NE(d, b);
         left++;
     }
     EXPECT_EQ(left, 2) << "the gate and the scope named Q1 stay";
-    EXPECT_EQ(Changes, changes + 2);
+    EXPECT_EQ(Circuit.Changes, changes + 2);
     ASSERT_NE(Selection.selObjectList, nullptr);
     EXPECT_EQ(Selection.selObjectList->item, gate);
     EXPECT_EQ(Selection.selObjectList->next, nullptr);
@@ -255,14 +255,14 @@ TEST_F(StartedEditor, FitToWindowZoomsTheRubberBandIntoTheWindow)
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     Selection.selectRect = RECT{300, 200, 310, 210};
     USERMenuCommand(App.MainhWnd, 4088);
-    EXPECT_EQ(CircuitScale, 2000) << "a 10 x 10 target clamps the zoom";
-    EXPECT_EQ(XOffset, 300);
-    EXPECT_EQ(YOffset, 200);
+    EXPECT_EQ(View.CircuitScale, 2000) << "a 10 x 10 target clamps the zoom";
+    EXPECT_EQ(View.XOffset, 300);
+    EXPECT_EQ(View.YOffset, 200);
     EXPECT_EQ(Selection.selectRect.right, 0);
     USERMenuCommand(App.MainhWnd, 4087);
-    EXPECT_EQ(CircuitScale, 100);
-    EXPECT_EQ(XOffset, 0);
-    EXPECT_EQ(YOffset, 0);
+    EXPECT_EQ(View.CircuitScale, 100);
+    EXPECT_EQ(View.XOffset, 0);
+    EXPECT_EQ(View.YOffset, 0);
 }
 
 TEST_F(StartedEditor, ShiftWithTheZoomToolShowsTheZoomDirection)
@@ -297,17 +297,17 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
     ASSERT_LT(nameTop, body.top) << "the name stands above the body";
     SetCircuitScale(500);
     Stroke(VK_F4);
-    EXPECT_LE(YOffset, nameTop);
+    EXPECT_LE(View.YOffset, nameTop);
     RECT client;
     GetClientRect(Sheet.MainWnd, &client);
-    EXPECT_GE((client.bottom - client.top) * 100 / CircuitScale, body.bottom - YOffset);
+    EXPECT_GE((client.bottom - client.top) * 100 / View.CircuitScale, body.bottom - View.YOffset);
 
     DisposeOfCircuit();
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"),
               nullptr);
     Pump();
     ObjListNode *cap = nullptr;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (std::strcmp(GetDeviceLabel(d), "100n") == 0) cap = d;
     ASSERT_TRUE(cap);
     ASSERT_TRUE(DeviceTextShown(cap, dtxLabel));
@@ -370,8 +370,8 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     SetOpenDim();
     EXPECT_FALSE(Greyed(4004)) << "Revert of a saved circuit";
     HWND window = Sheet.MainWnd;
-    ObjListNode *first = ObjListHead->next;
-    ASSERT_NE(first, ObjListHead);
+    ObjListNode *first = Circuit.ObjListHead->next;
+    ASSERT_NE(first, Circuit.ObjListHead);
     plat_set_modal_hook([captions](HWND waiting) {
         char text[100] = "";
         GetWindowText(waiting, text, sizeof text);
@@ -384,6 +384,6 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     ASSERT_EQ(captions->size(), 1u) << "the file dialog alone";
     EXPECT_EQ(captions->front(), "Open Circuit File");
     EXPECT_EQ(Sheet.MainWnd, window) << "the circuit window stays";
-    EXPECT_EQ(ObjListHead->next, first) << "and so does its circuit";
-    EXPECT_NE(std::strstr(FileName.path, "lowpass.cir"), nullptr) << FileName.path;
+    EXPECT_EQ(Circuit.ObjListHead->next, first) << "and so does its circuit";
+    EXPECT_NE(std::strstr(Files.FileName.path, "lowpass.cir"), nullptr) << Files.FileName.path;
 }

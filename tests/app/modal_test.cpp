@@ -42,7 +42,7 @@ POINT FileMenu()
 int CountType(int type)
 {
     int n = 0;
-    for (ObjListNode *o = ObjListHead->next; o != ObjListHead; o = o->next)
+    for (ObjListNode *o = Circuit.ObjListHead->next; o != Circuit.ObjListHead; o = o->next)
         n += o->type == type;
     return n;
 }
@@ -82,7 +82,7 @@ TEST_F(StartedEditor, TheFrameWaitsWhileANamingDialogIsOpen)
     EXPECT_TRUE(frameDisabled);
     EXPECT_EQ(waits, 2) << "one dialog, answered once";
     ASSERT_EQ(CountType(dtMacroIn), 1) << "the circuit was not closed";
-    ObjListNode *in = ObjListHead->next;
+    ObjListNode *in = Circuit.ObjListHead->next;
     while (in->type != dtMacroIn)
         in = in->next;
     EXPECT_EQ(in->pins[10], 'I');

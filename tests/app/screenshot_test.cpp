@@ -95,12 +95,12 @@ TEST_F(EditorPicture, EachMenuOpened)
 TEST_F(EditorPicture, PinToolboxShown)
 {
     ObjListNode *package = PlaceDevice("AND", 300, 300);
-    MacroObjListPtr = package;
+    Circuit.MacroObjListPtr = package;
     SetOpenDim();
     USERMenuCommand(App.MainhWnd, 4070);
     InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
     Pump();
     ASSERT_TRUE(IsWindowVisible(App.hToolBox));
     EXPECT_EQ(GoldenDiff("toolbox.png", plat_screen_pixels()), 0);
-    MacroObjListPtr = nullptr;
+    Circuit.MacroObjListPtr = nullptr;
 }

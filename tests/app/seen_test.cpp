@@ -40,7 +40,7 @@ Points vertices(const WireListNode *w)
 int countDevices(int16_t type)
 {
     int n = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->type == type && !(d->flags & ifDeleted)) n++;
     return n;
 }
@@ -55,9 +55,9 @@ TEST_F(StartedEditor, CircuitJustOpenedOffersFitToWindow)
     Pump();
     EXPECT_FALSE(Greyed(4088)) << "Fit Circuit To Window";
     EXPECT_FALSE(Greyed(4006)) << "Save";
-    int scale = CircuitScale;
+    int scale = View.CircuitScale;
     Stroke(VK_F4);
-    EXPECT_NE(CircuitScale, scale) << "the counter fits at a larger scale";
+    EXPECT_NE(View.CircuitScale, scale) << "the counter fits at a larger scale";
 }
 
 // Every wire end attached to a pin lies on that pin's tip in the bundled
@@ -66,7 +66,7 @@ TEST_F(StartedEditor, BundledExampleWiresEndOnTheirPins)
 {
     ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
     Pump();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         Points v = vertices(w);
         ASSERT_FALSE(v.empty());
         for (bool start : {true, false}) {
@@ -187,8 +187,8 @@ const std::string kOldFiles = std::string(PKG_SOURCE_DIR) + "/tests/app/oldfiles
 int wiresRunningAlong()
 {
     int pairs = 0;
-    for (WireListNode *a = WireListHead->next; a != WireListHead; a = a->next)
-        for (WireListNode *b = a->next; b != WireListHead; b = b->next) {
+    for (WireListNode *a = Circuit.WireListHead->next; a != Circuit.WireListHead; a = a->next)
+        for (WireListNode *b = a->next; b != Circuit.WireListHead; b = b->next) {
             bool along = false;
             for (XYPair *p = a->vertices; p && p->next && !along; p = p->next)
                 for (XYPair *q = b->vertices; q && q->next && !along; q = q->next) {
@@ -209,7 +209,7 @@ int wiresRunningAlong()
 Points tipOf(ObjListNode *d, int pin)
 {
     POINT p = PinConnection(d, pin);
-    return {{(int)(p.x + XOffset), (int)(p.y + YOffset)}};
+    return {{(int)(p.x + View.XOffset), (int)(p.y + View.YOffset)}};
 }
 
 } // namespace
@@ -227,7 +227,7 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
     ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
     Pump();
     std::vector<Points> wires;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         wires.push_back(vertices(w));
     ASSERT_EQ(wires.size(), 11u);
     EXPECT_EQ(wires[0], (Points{{140, 110}, {160, 110}, {160, 130}, {190, 130}}));
@@ -235,18 +235,19 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
     EXPECT_EQ(wires[8], (Points{{120, 220}, {150, 220}, {150, 230}, {160, 230}}));
     EXPECT_EQ(wires[9], (Points{{120, 260}, {160, 260}, {160, 250}}));
     EXPECT_EQ(wires[10].front(), (std::pair<int, int>{240, 240}));
-    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0) << "a second pass moves nothing";
+    EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0)
+        << "a second pass moves nothing";
 
     ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()),
               nullptr);
     Pump();
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         Points v = vertices(w);
         if (w->startDev) EXPECT_EQ(Points{v.front()}, tipOf(w->startDev, w->startPin));
         if (w->endDev) EXPECT_EQ(Points{v.back()}, tipOf(w->endDev, w->endPin));
     }
     EXPECT_EQ(wiresRunningAlong(), 0);
-    EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+    EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0);
 }
 
 namespace {
@@ -255,7 +256,7 @@ namespace {
 std::string pixelsOver(ObjListNode *d)
 {
     RECT r;
-    DetermineObjectsRect(d, d->x - XOffset, d->y - YOffset, &r, false);
+    DetermineObjectsRect(d, d->x - View.XOffset, d->y - View.YOffset, &r, false);
     POINT at{r.left, r.top};
     ClientToScreen(Sheet.MainWnd, &at);
     std::string rows;

@@ -175,6 +175,7 @@ TEST_F(EditorTest, ShippedFilesHoldNoColoursAndAnEmptyMacroLibrary)
     ASSERT_TRUE(Start());
     EXPECT_TRUE(plat_message_boxes().empty()) << "USER.LIB is found and valid";
     EXPECT_EQ(Drawing.DefinedColors[0], 13) << "the defaults stay";
-    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next)
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+         lib = lib->next)
         EXPECT_LT(lib->origin, 2) << lib->name << ": no macros";
 }

@@ -65,7 +65,7 @@ protected:
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
         Pump();
         plat_clear_message_boxes();
-        ASSERT_TRUE(fAnalogMode);
+        ASSERT_TRUE(Settings.fAnalogMode);
         ASSERT_EQ(NumPlotWindows(), 0);
     }
     void TearDown() override
@@ -112,13 +112,13 @@ TEST_F(AnalogRun, RunStartsTheSimulatorWithTheTwoPathsAsArguments)
     EXPECT_EQ(lines(args),
               (std::vector<std::string>{dir + "/my circuit.NET", dir + "/my circuit.RAW"}))
         << "the paths with blanks arrive whole";
-    EXPECT_EQ(App.LastRunChanges, Changes);
-    EXPECT_EQ(SimChanges, Changes);
-    EXPECT_TRUE(DigitalRun.simRunning && AnalogWaves) << "the plots are shown";
+    EXPECT_EQ(App.LastRunChanges, Circuit.Changes);
+    EXPECT_EQ(Circuit.SimChanges, Circuit.Changes);
+    EXPECT_TRUE(DigitalRun.simRunning && Settings.AnalogWaves) << "the plots are shown";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_FALSE(plotsHidden());
-    ASSERT_GE(PlotWindowIndex, 0);
-    EXPECT_NE(Plots.WindowList[PlotWindowIndex].traces, nullptr)
+    ASSERT_GE(Session.PlotWindowIndex, 0);
+    EXPECT_NE(Plots.WindowList[Session.PlotWindowIndex].traces, nullptr)
         << "the saved probes are placed again";
     EXPECT_EQ(Sheet.ActiveTool, toolProbe);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4066), 1);
@@ -130,13 +130,13 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
     USERMenuCommand(App.MainhWnd, 4079);
-    EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
+    EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves);
     EXPECT_TRUE(plotsHidden());
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
     USERMenuCommand(App.MainhWnd, 4079);
-    EXPECT_TRUE(DigitalRun.simRunning && AnalogWaves);
+    EXPECT_TRUE(DigitalRun.simRunning && Settings.AnalogWaves);
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
     // After an edit the next Run runs the simulator again.
     USERMenuCommand(App.MainhWnd, 4079);
@@ -148,13 +148,13 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
 TEST_F(AnalogRun, ResultsStayCurrentAfterManyEdits)
 {
     // A long session counts more edits than 16 bits hold.
-    Changes = 40000;
+    Circuit.Changes = 40000;
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
     EXPECT_EQ(App.LastRunChanges, 40000);
     USERMenuCommand(App.MainhWnd, 4079); // hide
     USERMenuCommand(App.MainhWnd, 4079);
-    EXPECT_TRUE(DigitalRun.simRunning && AnalogWaves);
+    EXPECT_TRUE(DigitalRun.simRunning && Settings.AnalogWaves);
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
 }
 
@@ -166,7 +166,7 @@ TEST_F(AnalogRun, OldResultsWithWarningsAreOfferedFirst)
     USERMenuCommand(App.MainhWnd, 4079); // hide
     DeletePlotWindows();
     std::ofstream(dir + "/my circuit.ERR") << "warning: a made-up warning\n";
-    Changes = App.LastRunChanges = 0;
+    Circuit.Changes = App.LastRunChanges = 0;
     plat_answer_message_box("warnings occured", IDNO);
     USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_EQ(simulatorRuns(), 1) << "No shows the old results";
@@ -222,10 +222,10 @@ TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
         std::ofstream(dir + "/my circuit" + ext) << "old\n";
     USERMenuCommand(App.MainhWnd, 4006);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.cir"));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
     EXPECT_EQ(App.LastRunChanges, 0);
     EXPECT_EQ(NumPlotWindows(), 0) << "the plot windows are deleted";
-    EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
+    EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves);
     EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
     EXPECT_FALSE(fs::exists(dir + "/my circuit.ERR"));
@@ -284,7 +284,7 @@ void tickWhileRunning(HWND, UINT, UINT id, DWORD)
     }
     RECT update;
     w.painted = !GetUpdateRect(Sheet.MainWnd, &update, FALSE);
-    w.modeKept = fAnalogMode;
+    w.modeKept = Settings.fAnalogMode;
     KillTimer(nullptr, id);
     if (w.stopKey)
         plat_input_key_stroke(w.stopKey, 0, FALSE, FALSE, FALSE);
@@ -326,7 +326,7 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUser)
         EXPECT_FALSE(running(child));
         EXPECT_FALSE(fs::exists(dir + "/done"));
         // Nothing of the run counts as a result.
-        EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves);
+        EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves);
         EXPECT_EQ(NumPlotWindows(), 0);
         EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
         EXPECT_TRUE(plat_message_boxes().empty());
@@ -374,7 +374,7 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
 {
     const std::string circuit = dir + "/my circuit.cir";
     auto r1 = [] {
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             if (std::string(DeviceString(d->s, d->s.desigOffset)) == "R1") return d;
         return (ObjListNode *)nullptr;
     };
@@ -401,7 +401,7 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
     Pump();
     EXPECT_STREQ(GetDeviceLabel(r1()), "1k");
-    EXPECT_FALSE(DigitalRun.simRunning || AnalogWaves) << "no results of the 2k circuit";
+    EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves) << "no results of the 2k circuit";
     EXPECT_EQ(NumPlotWindows(), 0);
     USERMenuCommand(App.MainhWnd, cmdRun);
     EXPECT_EQ(simulatorRuns(), 3) << "Run runs the circuit shown";
@@ -412,12 +412,12 @@ TEST_F(StartedEditor, AnalogModeWithTraceOnClearsTheTrace)
 {
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     USERMenuCommand(App.MainhWnd, 4080);
-    EXPECT_TRUE(Trace);
+    EXPECT_TRUE(Settings.Trace);
     EXPECT_TRUE(Checked(4080));
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4080), 1);
     USERMenuCommand(App.MainhWnd, cmdSimMode);
-    EXPECT_TRUE(fAnalogMode);
-    EXPECT_FALSE(Trace);
+    EXPECT_TRUE(Settings.fAnalogMode);
+    EXPECT_FALSE(Settings.Trace);
     EXPECT_FALSE(Checked(4080));
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4080), 0);
 }

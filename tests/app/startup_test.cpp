@@ -57,12 +57,12 @@ TEST_F(StartedEditor, FramePalettesAndCircuitWindow)
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 1), cmdPinToolbox) << "the last of the 17 buttons";
     EXPECT_TRUE(Greyed(cmdPinToolbox));
     EXPECT_TRUE(Checked(cmdToolBar));
-    EXPECT_TRUE(fToolBar);
+    EXPECT_TRUE(Settings.fToolBar);
 
     // The pin toolbox: hidden, Pin Left selected, below the toolbar.
     ASSERT_NE(App.hToolBox, nullptr);
     EXPECT_FALSE(IsWindowVisible(App.hToolBox));
-    EXPECT_FALSE(fToolBox);
+    EXPECT_FALSE(Settings.fToolBox);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBox, cmdPinLeft), 1);
     RECT box;
     GetWindowRect(App.hToolBox, &box);
@@ -98,24 +98,27 @@ TEST_F(StartedEditor, MenuBarHoldsTheFivePopupsAndTheLibraryMenus)
 
 TEST_F(StartedEditor, GlobalDefaults)
 {
-    EXPECT_EQ(CircuitScale, 100);
-    EXPECT_EQ(SimulationSpeed, 10);
+    EXPECT_EQ(View.CircuitScale, 100);
+    EXPECT_EQ(Settings.SimulationSpeed, 10);
     EXPECT_EQ(DigitalRun.stepSize, 1);
     EXPECT_EQ(Drawing.WireWidth, 1);
     EXPECT_EQ(Drawing.BusWireWidth, 3);
-    EXPECT_EQ(ScaleStep, 25);
-    EXPECT_TRUE(fAutoStep);
-    EXPECT_TRUE(BusLabels && PinDots && AutoRefresh && fAutoDesignation);
-    EXPECT_FALSE(fAnalogMode || fPropDelays || Grid || Trace || RepeatOn || PageBreaks);
+    EXPECT_EQ(View.ScaleStep, 25);
+    EXPECT_TRUE(View.fAutoStep);
+    EXPECT_TRUE(Settings.BusLabels && Settings.PinDots && Settings.AutoRefresh &&
+                Settings.fAutoDesignation);
+    EXPECT_FALSE(Settings.fAnalogMode || Settings.fPropDelays || Settings.Grid || Settings.Trace ||
+                 Settings.RepeatOn || Settings.PageBreaks);
     EXPECT_FALSE(DigitalRun.simRunning);
     EXPECT_EQ(DigitalRun.StepCount, -1);
     EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_EQ(Drawing.hMainCursor, LoadCursor(nullptr, IDC_ARROW));
-    EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
-    EXPECT_STREQ(DeviceLibReply.path + std::strlen(DeviceLibReply.path) - 10, "DEVICE.LIB");
-    EXPECT_STREQ(ModelLib.path, "MODEL.DAT");
-    EXPECT_EQ(PlotWindowIndex, -2);
-    EXPECT_EQ(gratsX, 10);
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
+    EXPECT_STREQ(Files.DeviceLibReply.path + std::strlen(Files.DeviceLibReply.path) - 10,
+                 "DEVICE.LIB");
+    EXPECT_STREQ(Files.ModelLib.path, "MODEL.DAT");
+    EXPECT_EQ(Session.PlotWindowIndex, -2);
+    EXPECT_EQ(View.gratsX, 10);
     EXPECT_EQ(Print.XmmPrintArea, 215);
     EXPECT_EQ(Print.YmmPrintArea, 279);
     EXPECT_NEAR(Sheet.ScreenXRes * GetDeviceCaps(GetDC(nullptr), LOGPIXELSX), 1.0, 1e-9);

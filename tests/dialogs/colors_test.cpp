@@ -218,7 +218,7 @@ TEST_F(ColorTest, OnlyWaveformWindowColoursRepaintTheWaveformWindow)
     paints = 0;
     HWND keptWave = Wave.WaveWindow;
     Wave.WaveWindow = wave;
-    Waves = TRUE;
+    Settings.Waves = TRUE;
     run({[](HWND d) { chooseItem(d, "Waveform"); }, [](HWND d) { Click(d, idRed); },
          [](HWND d) { Click(d, IDOK); }});
     int afterWaveform = paints;
@@ -227,7 +227,7 @@ TEST_F(ColorTest, OnlyWaveformWindowColoursRepaintTheWaveformWindow)
     EXPECT_EQ(afterWaveform, 0);
     EXPECT_GT(paints, 0);
     EXPECT_EQ(Drawing.DefinedColors[ciWaveGrid], ccRed);
-    Waves = FALSE;
+    Settings.Waves = FALSE;
     Wave.WaveWindow = keptWave;
     DestroyWindow(wave);
 }

@@ -127,7 +127,7 @@ TEST_F(DeviceDataTest, NetlistPrefixIsShownAndReadWithItsPolarity)
 TEST_F(DeviceDataTest, DesignationPrefixMustStartWithALetterAndKeepsFour)
 {
     ObjListNode *d = placeGate();
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     std::vector<std::string> boxes = editDeviceData({
         [](HWND w) {
             SetText(w, idDesigPrefix, "");
@@ -141,7 +141,7 @@ TEST_F(DeviceDataTest, DesignationPrefixMustStartWithALetterAndKeepsFour)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "First character\nmust be alphabetic");
     EXPECT_STREQ(d->s.desigPrefix, "ABCD");
-    EXPECT_EQ(Changes, changes + 1) << "OK counts one change";
+    EXPECT_EQ(Circuit.Changes, changes + 1) << "OK counts one change";
 }
 
 TEST_F(DeviceDataTest, StringsAndFlagsAreStoredOnOKAndCancelChangesNothing)
@@ -149,7 +149,7 @@ TEST_F(DeviceDataTest, StringsAndFlagsAreStoredOnOKAndCancelChangesNothing)
     ObjListNode *d = placeGate();
     d->flags = (int16_t)(ifShowName | ifNoNetlist);
     // Cancel after filling every field: nothing changes.
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     Script cancel({{"Edit Device Data", [](HWND w) {
                         SetText(w, idLabel, "gate");
                         SetText(w, idDesig, "U9");
@@ -159,7 +159,7 @@ TEST_F(DeviceDataTest, StringsAndFlagsAreStoredOnOKAndCancelChangesNothing)
     Command(4036);
     EXPECT_EQ(d->s.labelOffset, 0);
     EXPECT_EQ(d->flags & ~ifSelected, ifShowName | ifNoNetlist);
-    EXPECT_EQ(Changes, changes);
+    EXPECT_EQ(Circuit.Changes, changes);
 
     // The label shown in place of the name (the box's third state).
     editDeviceData({[](HWND w) {
@@ -231,7 +231,7 @@ TEST_F(DeviceDataTest, TypedPinNumbersKeepTheLastTwoDigits)
 {
     ObjListNode *d = placeGate();
     ASSERT_EQ(d->s.pinNumbers[2], 2);
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     std::vector<std::string> before, after;
     Script script({{"Edit Device Pin Data",
                     [&](HWND w) {
@@ -254,7 +254,7 @@ TEST_F(DeviceDataTest, TypedPinNumbersKeepTheLastTwoDigits)
     EXPECT_EQ(d->s.pinNumbers[2], 23);
     EXPECT_EQ(d->s.pinNumbers[3], 3);
     EXPECT_TRUE(d->flags & ifShowPinNumbers);
-    EXPECT_EQ(Changes, changes + 1);
+    EXPECT_EQ(Circuit.Changes, changes + 1);
 
     // Default Pin #s puts the library's numbers back.
     Script defaults({{"Edit Device Pin Data", [](HWND w) {
@@ -309,8 +309,8 @@ TEST_F(DeviceDataTest, DisplayDataOfPicturesOnlyClosesAtOnce)
 
 TEST_F(DeviceDataTest, CircuitDisplayDataSetsTheShowAndHidePairs)
 {
-    fShowPinNames = 1;
-    fHidePackage = 1;
+    Settings.fShowPinNames = 1;
+    Settings.fHidePackage = 1;
     std::vector<UINT> checked;
     Script script({{"Circuit Display Data", [&](HWND w) {
                         for (int id : {10206, 10217, 10235})
@@ -322,16 +322,18 @@ TEST_F(DeviceDataTest, CircuitDisplayDataSetsTheShowAndHidePairs)
                     }}});
     Command(4095);
     EXPECT_EQ(checked, (std::vector<UINT>{1, 1, 1}));
-    EXPECT_TRUE(fHideDeviceName && !fShowDeviceName);
-    EXPECT_TRUE(fShowDeviceLabel && fShowDesignation && fShowPackage && fShowPinNames);
-    EXPECT_FALSE(fHidePackage);
-    EXPECT_TRUE(fShowPinNumbers && !fHidePinNumbers);
+    EXPECT_TRUE(Settings.fHideDeviceName && !Settings.fShowDeviceName);
+    EXPECT_TRUE(Settings.fShowDeviceLabel && Settings.fShowDesignation && Settings.fShowPackage &&
+                Settings.fShowPinNames);
+    EXPECT_FALSE(Settings.fHidePackage);
+    EXPECT_TRUE(Settings.fShowPinNumbers && !Settings.fHidePinNumbers);
     Script reset({{"Circuit Display Data", [](HWND w) {
                        Click(w, 10529);
                        Click(w, IDOK);
                    }}});
     Command(4095);
-    for (BOOL f : {fShowDeviceName, fHideDeviceName, fShowPinNames, fHidePinNumbers})
+    for (BOOL f : {Settings.fShowDeviceName, Settings.fHideDeviceName, Settings.fShowPinNames,
+                   Settings.fHidePinNumbers})
         EXPECT_FALSE(f);
 }
 

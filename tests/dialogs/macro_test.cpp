@@ -52,7 +52,7 @@ void saveMacro(const char *name, FileReply *library, bool reload)
 
 bool inLibrary(const char *name)
 {
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (StrMinusTildeCmp(l->name, name) == 0) return true;
     return false;
 }
@@ -83,8 +83,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        saveMacro("Alpha", &UserLibReply, true);
-        saveMacro("Beta~", &UserLibReply, true);
+        saveMacro("Alpha", &Files.UserLibReply, true);
+        saveMacro("Beta~", &Files.UserLibReply, true);
         plat_clear_message_boxes();
     }
 };
@@ -192,7 +192,9 @@ TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
     EXPECT_TRUE(inLibrary("Alpha"));
     EXPECT_FALSE(inLibrary("Beta"));
     // The file agrees: read again, Beta is gone.
-    ASSERT_EQ(ReadLibraries(llDeviceLib, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply,
+                            Circuit.ObjLibListHead),
+              nullptr);
     EXPECT_FALSE(inLibrary("Beta"));
     EXPECT_TRUE(inLibrary("Alpha"));
 }
@@ -207,7 +209,7 @@ TEST_F(MacroTest, SaveMacroCommandSavesWithoutShowingTheList)
     EXPECT_TRUE(script.seen.empty()) << "the dialog closed before waiting";
     EXPECT_FALSE(App.fSaveMacro);
     EXPECT_TRUE(inLibrary("Delta"));
-    EXPECT_EQ(MacroObjListPtr, nullptr);
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
     EXPECT_TRUE(EmptyCircuit());
 }
 
@@ -231,7 +233,7 @@ TEST_F(MacroTest, CopierSidesMustBeDifferentFiles)
                                                    "different."});
     EXPECT_EQ(names[0], "");
     EXPECT_NE(names[1], "");
-    EXPECT_EQ(MacroFromLib.path[0], 0);
+    EXPECT_EQ(Files.MacroFromLib.path[0], 0);
     EXPECT_TRUE(inLibrary("Alpha")) << "the library list was not read again";
 }
 
@@ -258,7 +260,7 @@ TEST_F(MacroTest, OpeningTheSourceLibraryClearsTheWorkAreaOnlyWhenAllowed)
     SetReplyPath(&other, (dir + "/OTHER.LIB").c_str());
     saveMacro("Zeta", &other, false);
     ObjListNode *gate = PlaceDevice("AND", 100, 100);
-    Changes = 0;
+    Circuit.Changes = 0;
     // Refused: the circuit, the library list and the left side stay empty-handed.
     plat_answer_message_box("work area will be cleared", IDNO);
     std::vector<std::string> left;
@@ -270,7 +272,7 @@ TEST_F(MacroTest, OpeningTheSourceLibraryClearsTheWorkAreaOnlyWhenAllowed)
         EXPECT_EQ(script.done, 3u);
     }
     EXPECT_TRUE(left.empty());
-    EXPECT_EQ(ObjListHead->next, gate) << "the circuit is kept";
+    EXPECT_EQ(Circuit.ObjListHead->next, gate) << "the circuit is kept";
     EXPECT_TRUE(inLibrary("Alpha"));
     EXPECT_FALSE(inLibrary("Zeta"));
 
@@ -310,7 +312,7 @@ TEST_F(MacroTest, APlacedMacroOutlivesTheCopiersLibraryReloads)
     const std::string saved = dir + "/WITHMACRO.CIR";
     ASSERT_NE(PlaceSelected("Alpha", 100, 100), nullptr);
     PlaceDevice("AND", 300, 100);
-    SetReplyPath(&FileName, saved.c_str());
+    SetReplyPath(&Files.FileName, saved.c_str());
     plat_answer_message_box("work area will be cleared", IDYES);
     plat_answer_message_box("Save changes to the circuit", IDYES);
     bool cleared = false;
@@ -331,7 +333,7 @@ TEST_F(MacroTest, APlacedMacroOutlivesTheCopiersLibraryReloads)
     // The circuit saved on the way reads back onto the records of USER.LIB.
     ASSERT_EQ(LoadFrom(saved), "");
     ObjListNode *alpha = nullptr;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->level == 0 && d->lib && StrMinusTildeCmp(d->lib->name, "Alpha") == 0) alpha = d;
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(alpha->lib, Lib("Alpha"));
@@ -358,7 +360,7 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
                        placed = PlaceDevice("AND", 100, 100);
                        Click(d, idCopy);
                    }),
-                   onCopier([&](HWND d) { EXPECT_EQ(ObjListHead->next, placed); })});
+                   onCopier([&](HWND d) { EXPECT_EQ(Circuit.ObjListHead->next, placed); })});
     Command(4052);
     EXPECT_EQ(script.done, 7u);
     EXPECT_TRUE(copyEnabled);
@@ -396,7 +398,7 @@ TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
     EXPECT_TRUE(refused.empty());
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0].rfind("Invalid MACRO LIBRARY:\n", 0), 0u) << BoxTexts()[0];
-    EXPECT_EQ(MacroToLib.path[0], 0);
+    EXPECT_EQ(Files.MacroToLib.path[0], 0);
 }
 
 TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)
@@ -409,7 +411,7 @@ TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)
     DeselectActiveItems();
     ObjListNode *symbol = DefineMacro("Omega");
     SelectObjects(symbol);
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     for (int i = 0; i < 4; i++)
         plat_answer_message_box("", IDOK);
     Script script({{"Edit Macro Name",
@@ -436,7 +438,7 @@ TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)
                   "The name 'AND' is already being\nused for a non-user defined device."}));
     EXPECT_STREQ(symbol->lib->name, "Omega~") << "only the '~' changed: accepted";
     EXPECT_STREQ(symbol->name, "Omega~");
-    EXPECT_GT(Changes, changes) << "and counted";
+    EXPECT_GT(Circuit.Changes, changes) << "and counted";
 }
 
 TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
@@ -456,7 +458,7 @@ TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
     const char *old = "CLK";
     for (int i = 0; i < 8; i++)
         in->pins[10 + i] = (int16_t)(i < 3 ? old[i] : ' ');
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     Script name({{"Edit Input/Output Name", [](HWND d) {
                       EXPECT_EQ(GetText(d, 10165), "CLK");
                       SetText(d, 10165, " DATA ");
@@ -467,5 +469,5 @@ TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
     for (int i = 0; i < 8; i++)
         words += (char)in->pins[10 + i];
     EXPECT_EQ(words, "DATA    ");
-    EXPECT_EQ(Changes, changes + 2) << "counted before and after";
+    EXPECT_EQ(Circuit.Changes, changes + 2) << "counted before and after";
 }

@@ -48,8 +48,8 @@ PaintCount *PaintCount::active;
 
 TEST_F(DialogTest, TitleBoxTextsAreCutToThirtyThreeCharacters)
 {
-    TitleBox.mode = 1;
-    std::strcpy(TitleBox.drawnBy, "Ada");
+    FileHeader.TitleBox.mode = 1;
+    std::strcpy(FileHeader.TitleBox.drawnBy, "Ada");
     std::string drawnBy;
     Script s = OnDialog("Title Box", {[&](HWND d) {
                             EXPECT_TRUE(IsDlgButtonChecked(d, 10102));
@@ -60,14 +60,14 @@ TEST_F(DialogTest, TitleBoxTextsAreCutToThirtyThreeCharacters)
                         }});
     Command(4097);
     EXPECT_EQ(drawnBy, "Ada");
-    EXPECT_STREQ(TitleBox.title, "A title that runs on past thirty-");
-    EXPECT_EQ(std::strlen(TitleBox.title), 33u);
-    EXPECT_EQ(TitleBox.mode, 2);
+    EXPECT_STREQ(FileHeader.TitleBox.title, "A title that runs on past thirty-");
+    EXPECT_EQ(std::strlen(FileHeader.TitleBox.title), 33u);
+    EXPECT_EQ(FileHeader.TitleBox.mode, 2);
 }
 
 TEST_F(DialogTest, DigitalOptionsCheckTheStepSizeFirst)
 {
-    SimulationSpeed = 4;
+    Settings.SimulationSpeed = 4;
     SetStepSize(20);
     Scopes.andBreak = 0, Scopes.levelBreak = 1, DigitalRun.cycleStep = 0;
     std::vector<std::string> shown;
@@ -92,7 +92,7 @@ TEST_F(DialogTest, DigitalOptionsCheckTheStepSizeFirst)
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Step Size must be\nfrom 1 to 100",
                                                     "Simulation Speed must\nbe from 1 to 10"}));
     EXPECT_EQ(DigitalRun.stepSize, 100);
-    EXPECT_EQ(SimulationSpeed, 10);
+    EXPECT_EQ(Settings.SimulationSpeed, 10);
     EXPECT_TRUE(Scopes.andBreak);
     EXPECT_FALSE(Scopes.levelBreak);
     EXPECT_TRUE(DigitalRun.cycleStep);
@@ -114,8 +114,8 @@ TEST_F(DialogTest, PictureFormatShowsAndStoresTheClipboardType)
 
 TEST_F(DialogTest, GridSpacingStaysWithinTwoToAHundred)
 {
-    gratsX = gratsY = 3;
-    Grid = 0;
+    View.gratsX = View.gratsY = 3;
+    Settings.Grid = 0;
     std::vector<std::string> spun;
     auto spin = [](HWND d, int bar, int code) {
         SendMessage(d, WM_VSCROLL, (WPARAM)code, MAKELPARAM(0, (UINT_PTR)GetDlgItem(d, bar)));
@@ -144,9 +144,9 @@ TEST_F(DialogTest, GridSpacingStaysWithinTwoToAHundred)
     EXPECT_EQ(spun, (std::vector<std::string>{"2", "100"}));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Increment must be\nfrom 2 to 100",
                                                     "Increment must be\nfrom 2 to 100"}));
-    EXPECT_EQ(gratsX, 12);
-    EXPECT_EQ(gratsY, 8);
-    EXPECT_TRUE(Grid);
+    EXPECT_EQ(View.gratsX, 12);
+    EXPECT_EQ(View.gratsY, 8);
+    EXPECT_TRUE(Settings.Grid);
     EXPECT_FALSE(Sheet.SnapToGrid);
 }
 
@@ -188,8 +188,8 @@ TEST_F(DialogTest, PrintScaleIsStoredAsItsInverseAndShownAgain)
 TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
 {
     SetCircuitScale(100);
-    fAutoStep = 1;
-    ScaleStep = 25;
+    View.fAutoStep = 1;
+    View.ScaleStep = 25;
     bool stepEnabled = true;
     // Auto Scale Step checked: any step value is stored.
     {
@@ -202,8 +202,8 @@ TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
         Command(4086);
     }
     EXPECT_FALSE(stepEnabled);
-    EXPECT_EQ(ScaleStep, 5);
-    EXPECT_EQ(CircuitScale, 150);
+    EXPECT_EQ(View.ScaleStep, 5);
+    EXPECT_EQ(View.CircuitScale, 150);
     char title[128];
     GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_NE(std::string(title).find("150%"), std::string::npos) << title;
@@ -222,8 +222,8 @@ TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
     }
     EXPECT_TRUE(stepEnabled);
     EXPECT_EQ(plat_beep_count(), beeps + 1);
-    EXPECT_EQ(ScaleStep, 50);
-    EXPECT_FALSE(fAutoStep);
+    EXPECT_EQ(View.ScaleStep, 50);
+    EXPECT_FALSE(View.fAutoStep);
 
     // The present zoom entered again: no new title, and no more painting
     // than a Cancel gives (the window under the dialog is painted then).
@@ -248,7 +248,7 @@ TEST_F(DialogTest, CircuitScaleChecksTheStepOnlyWithoutAutoStep)
 TEST_F(DialogTest, RevertReadsTheSavedCircuitAgain)
 {
     PlaceDevice("AND", 100, 100);
-    SetReplyPath(&FileName, (dir + "/saved.cir").c_str());
+    SetReplyPath(&Files.FileName, (dir + "/saved.cir").c_str());
     ASSERT_EQ(SaveHeaderCircuit(), nullptr);
     PlaceDevice("LED", 200, 100);
     PlaceDevice("LED", 300, 100);
@@ -259,12 +259,12 @@ TEST_F(DialogTest, RevertReadsTheSavedCircuitAgain)
                         }});
     Command(4004);
     char limited[kPathMax];
-    limitFileName(limited, FileName.path, 30);
+    limitFileName(limited, Files.FileName.path, 30);
     EXPECT_EQ(shown, limited);
     int devices = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         devices++;
     EXPECT_EQ(devices, 1);
     EXPECT_TRUE(Sheet.IsMainWnd);
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
 }

@@ -20,7 +20,7 @@ TEST_F(DialogTest, DelayIsRefusedOutsideOneToFourteenAndSetOnEveryDelayDevice)
     ObjListNode *b = PlaceSelected("AND", 300, 100);
     a->delay = 4;
     led->delay = 7;
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     std::string shown;
     {
         Script s = OnDialog("Edit Delay", {[&](HWND d) {
@@ -37,7 +37,7 @@ TEST_F(DialogTest, DelayIsRefusedOutsideOneToFourteenAndSetOnEveryDelayDevice)
     EXPECT_EQ(a->delay, 13);
     EXPECT_EQ(b->delay, 13);
     EXPECT_EQ(led->delay, 7) << "an LED has no delay";
-    EXPECT_EQ(Changes, changes) << "no change is counted";
+    EXPECT_EQ(Circuit.Changes, changes) << "no change is counted";
 }
 
 TEST_F(DialogTest, PulserValuesOfTheFirstPulserGoToEverySelectedPulser)
@@ -95,7 +95,7 @@ TEST_F(DialogTest, DataSequencerChecksItsAddressesInOrder)
     seq->pins[15] = 1;
     seq->memory[5] = 0xA7;
     std::vector<std::string> rows;
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     {
         Script s = OnDialog("Edit Data Sequencer", {[&](HWND d) {
                                                         rows = Rows(d, 10131);
@@ -131,7 +131,7 @@ TEST_F(DialogTest, DataSequencerChecksItsAddressesInOrder)
     EXPECT_EQ(seq->pins[13], 20);
     EXPECT_EQ(seq->pins[14], 4);
     EXPECT_EQ(seq->pins[15], 4) << "a new increment restarts the countdown";
-    EXPECT_EQ(Changes, changes + 1);
+    EXPECT_EQ(Circuit.Changes, changes + 1);
 }
 
 TEST_F(DialogTest, TypedDataRowsKeepTheLastTwoHexDigits)
@@ -160,7 +160,7 @@ TEST_F(DialogTest, PromRowSetBackBeforeOKCountsNoChange)
     ObjListNode *prom = PlaceSelected("PROM 32", 100, 100);
     prom->memory[0] = 0x5C;
     prom->memory[31] = 0x01;
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     std::vector<std::string> rows;
     Script s = OnDialog("Edit PROM Data", {[&](HWND d) {
                                                rows = Rows(d, 10134);
@@ -174,7 +174,7 @@ TEST_F(DialogTest, PromRowSetBackBeforeOKCountsNoChange)
     EXPECT_EQ(rows[0], "  0000  -  5C");
     EXPECT_EQ(rows[31], "  0031  -  01");
     EXPECT_EQ(prom->memory[0], 0x5C);
-    EXPECT_EQ(Changes, changes);
+    EXPECT_EQ(Circuit.Changes, changes);
     // The same edit without setting it back stores and counts.
     Script again = OnDialog("Edit PROM Data", {[](HWND d) {
                                                    ClickRow(d, 10134, 31);
@@ -183,7 +183,7 @@ TEST_F(DialogTest, PromRowSetBackBeforeOKCountsNoChange)
                                                [](HWND d) { Click(d, IDOK); }});
     Command(4038);
     EXPECT_EQ(prom->memory[31], 0x1E);
-    EXPECT_EQ(Changes, changes + 1);
+    EXPECT_EQ(Circuit.Changes, changes + 1);
 }
 
 TEST_F(DialogTest, DataDialogsOfTheWrongDeviceSayWhatIsMissing)
@@ -283,7 +283,7 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     tap->startWire = bus;
     tap->startPin = 3;
     SelectWire(tap, &Selection.selWireList);
-    int32_t changes = Changes;
+    int32_t changes = Circuit.Changes;
     {
         Script s = OnDialog("Edit Bus Connection", {[&](HWND d) {
                                                         look(d);
@@ -296,7 +296,7 @@ TEST_F(DialogTest, BusConnectionShowsWhereTheWireMeetsABus)
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "on Data Bus 7"}));
     EXPECT_EQ(tap->startPin, 6);
-    EXPECT_EQ(Changes, changes + 1);
+    EXPECT_EQ(Circuit.Changes, changes + 1);
     // Cancel tells the wiring to take the wire away.
     Script cancel({});
     Command(4034);

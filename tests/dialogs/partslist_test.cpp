@@ -46,7 +46,7 @@ protected:
     }
     std::string heading()
     {
-        return std::string("Parts list for Circuit: ") + FileName.path + "\r\n";
+        return std::string("Parts list for Circuit: ") + Files.FileName.path + "\r\n";
     }
 };
 
@@ -64,9 +64,9 @@ TEST_F(DialogTest, FaultyMacroPartsSelectTheirMacroOnce)
         PlaceDevice("AND", 300 + 50 * i, 300)->level = -1;
     // Shift held: selecting the macro again for its second part would
     // deselect it.
-    shiftClick = TRUE;
+    View.shiftClick = TRUE;
     EXPECT_EQ(ValidCircuitData(0, 0x81, 1), 0x1);
-    shiftClick = FALSE;
+    View.shiftClick = FALSE;
     ASSERT_NE(Selection.selObjectList, nullptr);
     EXPECT_EQ(FirstSelectedDevice(), macro) << "the macro the faulty parts belong to";
     EXPECT_EQ(Selection.selObjectList->next, nullptr);
@@ -178,6 +178,6 @@ TEST_F(PartsTest, AFailedWriteIsReported)
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Unable to save data in the\rspecified output file.");
     EXPECT_EQ(plat_message_boxes().back().caption, "ERROR");
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         EXPECT_FALSE(d->flags & 0x0010) << "no scratch mark is left behind";
 }

@@ -217,7 +217,7 @@ TEST_F(DialogTest, ADoubleClickOnADeviceOpensItsDialog)
     for (auto &c : cases) {
         ObjListNode *d = PlaceDevice(c.device, x += 150, 300);
         Pump();
-        POINT p{d->x - XOffset, d->y - YOffset};
+        POINT p{d->x - View.XOffset, d->y - View.YOffset};
         ClientToScreen(Sheet.MainWnd, &p);
         Script script({{c.caption, [](HWND w) { Click(w, IDCANCEL); }}});
         for (int i = 0; i < 2; i++) {

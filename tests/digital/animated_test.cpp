@@ -17,7 +17,7 @@ using Animated = DigitalTest;
 // Ticks until the given tick since the reset (SimCount) has run.
 void TickUntil(int count)
 {
-    while (SimCount < count)
+    while (Session.SimCount < count)
         TestInputs.Tick();
 }
 

@@ -22,13 +22,13 @@ protected:
         SetReplyPath(&dev, BuiltDeviceLib().c_str());
         SetReplyPath(&none, "/nonexistent/USER.LIB");
         QuietBoxes quiet; // "Could not find USER.LIB ... look for it?" answers No
-        const char *err = ReadLibraries(llAll, &dev, &none, ObjLibListHead);
+        const char *err = ReadLibraries(llAll, &dev, &none, Circuit.ObjLibListHead);
         ASSERT_EQ(err, nullptr) << err;
     }
     void TearDown() override
     {
-        FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
-        DisposeOfObjLibList(ObjLibListHead);
+        FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
+        DisposeOfObjLibList(Circuit.ObjLibListHead);
         DigitalTest::TearDown();
     }
     // Wires pin a of one device to pin b of another.
@@ -194,7 +194,7 @@ TEST_F(CircuitTest, LibraryHoldsEveryTypeWithTheModelsPins)
     };
     for (auto [type, pins] : parts) {
         ObjLibNode *found = nullptr;
-        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
             if (l->type == type) found = l;
         ASSERT_NE(found, nullptr) << "type " << type;
         int wired = 0;

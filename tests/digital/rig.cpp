@@ -28,10 +28,10 @@ std::vector<ObjLibNode *> bareLibs;
 
 void Append(ObjListNode *d)
 {
-    ObjListNode *last = ObjListHead;
-    while (last->next != ObjListHead)
+    ObjListNode *last = Circuit.ObjListHead;
+    while (last->next != Circuit.ObjListHead)
         last = last->next;
-    d->next = ObjListHead;
+    d->next = Circuit.ObjListHead;
     last->next = d;
 }
 
@@ -58,18 +58,18 @@ void ResetDigitalState()
     InitNodeStateRing();
     nextNode = 2;
     SetSimVarsToStopped();
-    Trace = Waves = FALSE;
-    SimulationSpeed = 10;
+    Settings.Trace = Settings.Waves = FALSE;
+    Settings.SimulationSpeed = 10;
     DigitalRun = {};
     Stimulus = {};
-    shiftClick = FALSE;
+    View.shiftClick = FALSE;
     Sheet.ClearPushButton = 0;
 }
 
 void DigitalTest::TearDown()
 {
     DisposeOfScopeList();
-    FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+    FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     for (ObjLibNode *lib : bareLibs)
         std::free(lib);
     bareLibs.clear();
@@ -121,7 +121,7 @@ Chain Contact(int16_t type)
 
 NodeState Seen(const ObjListNode *d, int pin)
 {
-    return NodeStates[RingRow(NodeStatesInd - 1)][PinNode(d, pin)];
+    return NodeRing.NodeStates[RingRow(NodeRing.NodeStatesInd - 1)][PinNode(d, pin)];
 }
 
 namespace {
@@ -130,7 +130,7 @@ int RowNumber(int row, const ObjListNode *d, int first, int last)
 {
     int value = 0;
     for (int pin = first, bit = 0; pin >= last; pin--, bit++)
-        if (NodeStates[row][PinNode(d, pin)] == High) value |= 1 << bit;
+        if (NodeRing.NodeStates[row][PinNode(d, pin)] == High) value |= 1 << bit;
     return value;
 }
 
@@ -138,24 +138,24 @@ int RowNumber(int row, const ObjListNode *d, int first, int last)
 
 int SeenNumber(const ObjListNode *d, int first, int last)
 {
-    return RowNumber(RingRow(NodeStatesInd - 1), d, first, last);
+    return RowNumber(RingRow(NodeRing.NodeStatesInd - 1), d, first, last);
 }
 
 NodeState LastRead(const ObjListNode *d, int pin)
 {
-    return NodeStates[RingRow(NodeStatesInd - 2)][PinNode(d, pin)];
+    return NodeRing.NodeStates[RingRow(NodeRing.NodeStatesInd - 2)][PinNode(d, pin)];
 }
 
 int LastReadNumber(const ObjListNode *d, int first, int last)
 {
-    return RowNumber(RingRow(NodeStatesInd - 2), d, first, last);
+    return RowNumber(RingRow(NodeRing.NodeStatesInd - 2), d, first, last);
 }
 
 void Inputs::Apply() const
 {
-    int row = RingRow(NodeStatesInd - 1);
+    int row = RingRow(NodeRing.NodeStatesInd - 1);
     for (auto &[key, v] : held)
-        NodeStates[row][PinNode(key.first, key.second)] = v;
+        NodeRing.NodeStates[row][PinNode(key.first, key.second)] = v;
 }
 
 void Inputs::Tick(int n) const
@@ -191,7 +191,7 @@ namespace {
 // A sheet point (world units) on the screen, the scroll offsets taken off.
 POINT SheetToScreen(int x, int y)
 {
-    return ViewToScreen(x - XOffset, y - YOffset);
+    return ViewToScreen(x - View.XOffset, y - View.YOffset);
 }
 
 } // namespace

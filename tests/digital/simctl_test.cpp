@@ -36,13 +36,13 @@ TEST_F(SimCtlTest, StepRunsItsTicksAndEnds)
     StepClick();
     EXPECT_EQ(DigitalRun.SimInProgress, 1);
     EXPECT_EQ(RunLoop(), 5);
-    EXPECT_EQ(SimCount, 5);
+    EXPECT_EQ(Session.SimCount, 5);
     EXPECT_EQ(DigitalRun.StepCount, -1);
     EXPECT_FALSE(DigitalRun.simRunning);
     DigitalRun.cycleStep = TRUE;
     StepClick();
     EXPECT_EQ(RunLoop(), 50);
-    EXPECT_EQ(SimCount, 55); // no reset while the simulation is in progress
+    EXPECT_EQ(Session.SimCount, 55); // no reset while the simulation is in progress
 }
 
 TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
@@ -56,14 +56,14 @@ TEST_F(SimCtlTest, RunPausesAndAnEditMakesTheNextRunReset)
     EXPECT_EQ(RunLoop(7), 7);
     RunClick();
     EXPECT_FALSE(DigitalRun.simRunning);
-    EXPECT_EQ(SimCount, 7);
+    EXPECT_EQ(Session.SimCount, 7);
     RunClick(); // a paused run goes on without a reset
-    EXPECT_EQ(SimCount, 7);
+    EXPECT_EQ(Session.SimCount, 7);
     SetSimVarsToStopped();
     EXPECT_EQ(DigitalRun.SimInProgress, 0);
     EXPECT_EQ(DigitalRun.StepCount, -1);
     RunClick();
-    EXPECT_EQ(SimCount, 0);
+    EXPECT_EQ(Session.SimCount, 0);
     const std::vector<std::pair<int, BOOL>> want = {
         {cmdRun, TRUE},  {cmdReset, TRUE}, {cmdReset, FALSE}, {cmdRun, FALSE},  {cmdRun, TRUE},
         {cmdRun, FALSE}, {cmdRun, TRUE},   {cmdReset, TRUE},  {cmdReset, FALSE}};
@@ -82,7 +82,7 @@ TEST_F(SimCtlTest, TickCountsOneToTenAfterAZeroTick)
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}));
     for (int i = 0; i < 17; i++)
         DoSimulationTick();
-    EXPECT_EQ(NodeStatesInd, (1 + 29 - 1) % 16 + 1);
+    EXPECT_EQ(NodeRing.NodeStatesInd, (1 + 29 - 1) % 16 + 1);
 }
 
 TEST_F(SimCtlTest, ResetStartStates)
@@ -100,7 +100,7 @@ TEST_F(SimCtlTest, ResetStartStates)
     Reset();
     EXPECT_EQ(Seen(pulser, 3), H);
     EXPECT_EQ(Seen(pulser, 4), L);
-    EXPECT_EQ(NodeStates[PrevOldState][pulser->pins[3]], H);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.PrevOldState][pulser->pins[3]], H);
     EXPECT_EQ(pulser->pins[9], 3);
     EXPECT_EQ(pulser->pins[10], 7);
     EXPECT_EQ(Seen(supply, 1), H);
@@ -144,8 +144,8 @@ TEST_F(SimCtlTest, PullResistorsStartAndHoldUndrivenNodes)
     Join(inv, 2, load, 1);
     Join(load, 2, vcc, 1);
     Reset();
-    EXPECT_EQ(NodeStates[OldState][lowSide->pins[1]], L);
-    EXPECT_EQ(NodeStates[OldState][highSide->pins[1]], H);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.OldState][lowSide->pins[1]], L);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.OldState][highSide->pins[1]], H);
     Inputs in;
     in.Set(inv, 1, H);
     in.Tick(20);
@@ -230,10 +230,10 @@ TEST_F(SimCtlTest, ResetKeepsTheRingPositionAndClearsHistories)
     for (int i = 0; i < 5; i++)
         DoSimulationTick();
     EXPECT_EQ(Scopes.ScopeStatesXInd, 6);
-    int16_t ind = NodeStatesInd;
+    int16_t ind = NodeRing.NodeStatesInd;
     Scopes.ScopeListHead->next->breakMode = bmLow;
     InitializeSimulation();
-    EXPECT_EQ(NodeStatesInd, ind);
+    EXPECT_EQ(NodeRing.NodeStatesInd, ind);
     EXPECT_EQ(Scopes.ScopeStatesXInd, 1);
     EXPECT_EQ(Scopes.ScopeListHead->next->history[3], 0);
     EXPECT_EQ(Scopes.ScopeListHead->next->breakMode, bmLow);

@@ -26,7 +26,7 @@ std::string History(const ObjListNode *d, int pin, int n)
     std::string s;
     for (int i = 0; i < n; i++) {
         DoSimulationTick();
-        s += "LHUlh"[NodeStates[RingRow(NodeStatesInd - 2)][PinNode(d, pin)]];
+        s += "LHUlh"[NodeRing.NodeStates[RingRow(NodeRing.NodeStatesInd - 2)][PinNode(d, pin)]];
     }
     return s;
 }
@@ -213,7 +213,7 @@ TEST_F(StimulusTest, SwitchesInSeriesJoinInEitherListOrder)
         s.second->pins[10] = 1;
         Reset();
         int16_t ownNode = 0; // the observer's net as numbered, kept while joined
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
             if (w->endDev == s.observer) ownNode = w->savedNode;
         ASSERT_NE(ownNode, 0);
         DoSimulationTick();
@@ -225,13 +225,13 @@ TEST_F(StimulusTest, SwitchesInSeriesJoinInEitherListOrder)
         s.second->pins[10] = 0;
         AdjustNodeNumbersForSwitches();
         EXPECT_EQ(s.observer->pins[1], ownNode);
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
             if (w->endDev == s.observer) {
                 EXPECT_EQ(w->node, ownNode);
             }
         DoSimulationTick();
         EXPECT_EQ(Seen(s.observer, 1), U) << order;
-        FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+        FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     }
 }
 
@@ -271,15 +271,15 @@ TEST_F(StimulusTest, JoiningMarksDevicesAndForcesSuppliesWhileTracing)
     Reset();
     int16_t ground = gnd->pins[1];
     ASSERT_EQ(ground, Sheet.GndNode);
-    Trace = TRUE;
+    Settings.Trace = TRUE;
     for (int row = 0; row < kNodeRows; row++)
-        NodeStates[row][ground] = U;
+        NodeRing.NodeStates[row][ground] = U;
     spst->pins[10] = 1;
     AdjustNodeNumbersForSwitches();
     EXPECT_TRUE(gnd->flags & ifRedraw);
     EXPECT_TRUE(spst->flags & ifRedraw);
     for (int row = 0; row < kNodeRows; row++)
-        EXPECT_EQ(NodeStates[row][ground], L);
+        EXPECT_EQ(NodeRing.NodeStates[row][ground], L);
 }
 
 /* ---------------------------------------------------------------------------
@@ -293,7 +293,7 @@ protected:
     // The pointer at a world point of the circuit window.
     static void PointAt(int x, int y)
     {
-        POINT p = ViewToScreen(x - XOffset, y - YOffset);
+        POINT p = ViewToScreen(x - View.XOffset, y - View.YOffset);
         SetCursorPos(p.x, p.y);
     }
 };
@@ -350,7 +350,7 @@ TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
     EXPECT_EQ(Stimulus.toggleState, H);
     DoSimulationTick();
     for (int row = 0; row < kNodeRows; row++)
-        EXPECT_EQ(NodeStates[row][input], H);
+        EXPECT_EQ(NodeRing.NodeStates[row][input], H);
     DoSimulationTick();
     EXPECT_EQ(Seen(inv, 2), L);
     EXPECT_EQ(Seen(inv, 1), H); // an undriven node keeps the forced value
@@ -358,10 +358,10 @@ TEST_F(MouseOverSheet, ProbeForcesTheNodeUnderTheMouse)
     DoSimulationTick();
     DoSimulationTick();
     EXPECT_EQ(Seen(inv, 2), H);
-    shiftClick = TRUE; // Shift: Unknown
+    View.shiftClick = TRUE; // Shift: Unknown
     ToggleNodeState();
     EXPECT_EQ(Stimulus.toggleState, U);
-    shiftClick = FALSE;
+    View.shiftClick = FALSE;
     DoSimulationTick();
     DoSimulationTick();
     EXPECT_EQ(Seen(inv, 2), L); // an Unknown input counts as High
@@ -399,9 +399,9 @@ TEST_F(MouseOverSheet, ProbeReadsTheNodeUnderTheMouse)
     DoSimulationTick();
     DoSimulationTick();
     EXPECT_EQ(ProbeNodeState(), 0);
-    fAnalogMode = TRUE;
+    Settings.fAnalogMode = TRUE;
     EXPECT_EQ(ProbeNodeState(), 2);
-    fAnalogMode = FALSE;
+    Settings.fAnalogMode = FALSE;
     PointAt(500, 500); // nothing there
     EXPECT_EQ(ProbeNodeState(), 2);
     // Outside the circuit window: the frame's caption.

@@ -73,7 +73,7 @@ protected:
     static std::string ScopeOrder()
     {
         std::string order;
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             if (d->type == dtScope) order += GetDeviceLabel(d);
         return order;
     }
@@ -94,7 +94,7 @@ TEST_F(WaveWindowTest, FirstMadeItDocksBelowTheCircuitWindow)
     char title[40];
     GetWindowText(Wave.WaveWindow, title, sizeof title);
     EXPECT_STREQ(title, "Waveforms(2)");
-    EXPECT_TRUE(Waves);
+    EXPECT_TRUE(Settings.Waves);
     HMENU list = WindowList();
     int last = GetMenuItemCount(list) - 1;
     ASSERT_GE(last, 0);
@@ -111,7 +111,7 @@ TEST_F(WaveWindowTest, ClosingRemovesOnlyItsOwnItem)
     AppendMenu(WindowList(), MF_STRING, cmdWaveWindow, "&2 Transient Analysis\tALT+2");
     DestroyWindow(Wave.WaveWindow);
     EXPECT_EQ(Wave.WaveWindow, nullptr);
-    EXPECT_FALSE(Waves);
+    EXPECT_FALSE(Settings.Waves);
     std::vector<std::string> items;
     HMENU list = WindowList();
     for (int i = 0; i < GetMenuItemCount(list); i++) {
@@ -154,7 +154,7 @@ TEST_F(WaveWindowTest, LongGridLineAtTick2AndItsNumberAtTick5)
 TEST_F(WaveWindowTest, TracesFollowTheirNodes)
 {
     Open(1);
-    ObjListNode *sw = ObjListHead->next;
+    ObjListNode *sw = Circuit.ObjListHead->next;
     while (sw->type != dtLogicSwitch)
         sw = sw->next;
     RunClick();
@@ -218,7 +218,7 @@ TEST_F(WaveWindowTest, DraggingANameReordersTheScopes)
     int k = 0;
     for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next)
         r->history[7] = (NodeState)++k; // each record's own mark
-    int changes = Changes;
+    int changes = Circuit.Changes;
     ScopeListNode *second = Scopes.ScopeListHead->next->next;
     RECT label = second->labelBox, fourth = second->next->next->labelBox;
     POINT from = At(label.left + 5, label.bottom - 3), to = At(label.left + 5, fourth.bottom + 15);
@@ -233,7 +233,7 @@ TEST_F(WaveWindowTest, DraggingANameReordersTheScopes)
     for (ScopeListNode *r = Scopes.ScopeListHead->next; r != Scopes.ScopeListHead; r = r->next)
         marks += (char)('0' + r->history[7]);
     EXPECT_EQ(marks, "1342") << "the records move with their devices";
-    EXPECT_EQ(Changes, changes);
+    EXPECT_EQ(Circuit.Changes, changes);
 }
 
 TEST_F(WaveWindowTest, AMoveOutOfTheFrameIsTakenBack)
@@ -268,17 +268,17 @@ TEST_F(WaveWindowTest, ScrollingByPagesStopsAtTwoInches)
     ScreenToClient(GetParent(Wave.WaveWindow), &at);
     MoveWindow(Wave.WaveWindow, at.x, at.y, outer.right - outer.left, 120 + frameHeight, TRUE);
     SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_EQ(ScopeYOffset, 30);
+    EXPECT_EQ(View.ScopeYOffset, 30);
     HDC screen = GetDC(nullptr);
     int limit = 2 * GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     for (int i = 0; i < 20; i++)
         SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_EQ(ScopeYOffset, limit);
+    EXPECT_EQ(View.ScopeYOffset, limit);
     SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_LINEUP, 0);
-    EXPECT_EQ(ScopeYOffset, limit - 1);
+    EXPECT_EQ(View.ScopeYOffset, limit - 1);
     SendMessage(Wave.WaveWindow, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(10, 0));
-    EXPECT_EQ(ScopeYOffset, 10);
+    EXPECT_EQ(View.ScopeYOffset, 10);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
 // The live device with its origin at a world point, or null.
 ObjListNode *DeviceAt(int x, int y)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->x == x && d->y == y && !(d->flags & ifDeleted)) return d;
     return nullptr;
 }
@@ -74,11 +74,11 @@ ObjListNode *DeviceAt(int x, int y)
 int LiveItems()
 {
     int n = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         n += !(d->flags & ifDeleted);
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         n += !(w->flags & ifDeleted);
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
         n += !(t->flags & ifDeleted);
     return n;
 }
@@ -128,7 +128,7 @@ TEST_F(EditorEditing, EveryCommandUndoneLeavesTheFileAsItWas)
     Undo();
     Click(110, 410); // Delete, then a drag
     Stroke(VK_DELETE);
-    EXPECT_TRUE(TextListHead->next->flags & ifDeleted);
+    EXPECT_TRUE(Circuit.TextListHead->next->flags & ifDeleted);
     EXPECT_EQ(ItemText(4019), "Undo Delete\tCtrl+Z");
     Undo();
     Drag(POINT{100, 100}, POINT{100, 140});
@@ -137,10 +137,10 @@ TEST_F(EditorEditing, EveryCommandUndoneLeavesTheFileAsItWas)
     Undo();
     EXPECT_EQ(ItemText(4019), "Redo Move\tCtrl+Z");
     Drag(POINT{500, 250}, POINT{520, 250}); // a wire segment
-    EXPECT_EQ(WireListHead->next->next->vertices->next->x, 520);
+    EXPECT_EQ(Circuit.WireListHead->next->next->vertices->next->x, 520);
     Undo();
     Drag(POINT{110, 410}, POINT{160, 450}); // a text field
-    EXPECT_EQ(TextListHead->next->editBox.left, 150);
+    EXPECT_EQ(Circuit.TextListHead->next->editBox.left, 150);
     Undo();
     Stroke('D', false, false, true); // the Delete tool
     Click(300, 100);
@@ -210,7 +210,7 @@ TEST_F(EditorEditing, CutPutsTheSelectionsPictureOnTheClipboardAndPasteGivesTheI
     EXPECT_EQ(ItemText(4019), "Undo Paste\tCtrl+Z");
     // The wire between the gates joins the pasted gates.
     int joined = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (w->flags & ifDeleted) continue;
         if (w->startDev && w->endDev) {
             EXPECT_FALSE(w->startDev->flags & ifDeleted);
@@ -219,8 +219,8 @@ TEST_F(EditorEditing, CutPutsTheSelectionsPictureOnTheClipboardAndPasteGivesTheI
         }
     }
     EXPECT_EQ(joined, 1);
-    TextNode *note = TextListHead->next;
-    ASSERT_NE(note, TextListHead);
+    TextNode *note = Circuit.TextListHead->next;
+    ASSERT_NE(note, Circuit.TextListHead);
     EXPECT_FALSE(note->flags & ifDeleted);
     EXPECT_EQ(std::string(note->text, note->textLength), "note");
 }
@@ -235,16 +235,16 @@ TEST_F(EditorEditing, PastedWireIsDrawnInItsColourAtOnce)
     Stroke('A', true);
     Stroke('C', true);
     std::vector<WireListNode *> before;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         before.push_back(w);
     Stroke(VK_F11); // Trace: a repaint draws wires in the colours of their states
     Dropping('V', true, 400, 400);
     std::vector<POINT> along;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (std::find(before.begin(), before.end(), w) != before.end()) continue;
         for (XYPair *v = w->vertices; v->next; v = v->next) {
             int mx = (v->x + v->next->x) / 2, my = (v->y + v->next->y) / 2;
-            along.push_back(ViewToScreen(mx - XOffset, my - YOffset));
+            along.push_back(ViewToScreen(mx - View.XOffset, my - View.YOffset));
         }
     }
     ASSERT_FALSE(along.empty()) << "the pasted wire";
@@ -294,12 +294,12 @@ TEST_F(EditorEditing, PasteAtTheLeftEdgeKeepsTheLabelsOnTheSheet)
     Stroke('C', true);
     Dropping('V', true, 1, 300);
     ObjListNode *pasted = nullptr;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d != cap) pasted = d;
     ASSERT_TRUE(pasted);
     ASSERT_NE(pasted->s.labelOffset, 0);
     RECT all;
-    DetermineObjectsRect(pasted, pasted->x - XOffset, pasted->y - YOffset, &all, true);
+    DetermineObjectsRect(pasted, pasted->x - View.XOffset, pasted->y - View.YOffset, &all, true);
     EXPECT_GE(all.left, 0) << "the body and the label inside the window";
-    EXPECT_GE(pasted->x + pasted->s.labelBox.left, XOffset);
+    EXPECT_GE(pasted->x + pasted->s.labelBox.left, View.XOffset);
 }

@@ -36,17 +36,17 @@ protected:
     std::vector<ObjListNode *> Newest(int count)
     {
         std::vector<ObjListNode *> v;
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead && (int)v.size() < count;
-             d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next;
+             d != Circuit.ObjListHead && (int)v.size() < count; d = d->next)
             v.push_back(d);
         return v;
     }
     void Band(RECT r)
     {
-        shiftClick = FALSE;
+        View.shiftClick = FALSE;
         DeselectActiveItems();
-        SelectObjectsAndWires(&r, ObjListHead, WireListHead);
-        SelectTextFields(&r, TextListHead);
+        SelectObjectsAndWires(&r, Circuit.ObjListHead, Circuit.WireListHead);
+        SelectTextFields(&r, Circuit.TextListHead);
     }
 };
 
@@ -71,11 +71,11 @@ TEST_F(CopyPaste, APastedGroupKeepsItsOwnLinksOnly)
     EXPECT_EQ(Edit.undoStatus, pending) << "a Copy is no undo step";
     PasteAt(150, 400);
     ASSERT_EQ(LiveDevices(), 3);
-    ObjListNode *copy = ObjListHead->next;
+    ObjListNode *copy = Circuit.ObjListHead->next;
     EXPECT_EQ(copy->lib, a->lib);
     EXPECT_NE(copy, a);
     int loops = 0, free = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (!(w->flags & ifRestored)) continue;
         EXPECT_EQ(w->startDev, copy);
         if (w->endDev == copy)
@@ -104,7 +104,7 @@ TEST_F(CopyPaste, ACopiedWireOutlivesTheDeviceItEndedOn)
     DeleteCmd();
     ChangeUndo(usNothing);
     PasteAt(200, 300);
-    WireListNode *pasted = WireListHead->next;
+    WireListNode *pasted = Circuit.WireListHead->next;
     ASSERT_NE(pasted, w);
     EXPECT_EQ(pasted->startDev, nullptr);
     EXPECT_EQ(pasted->endDev, nullptr);
@@ -117,10 +117,10 @@ TEST_F(CopyPaste, ProbeLabelsContinueFromPasteToPaste)
     ASSERT_TRUE(CopyCmd());
     EXPECT_STREQ(GetDeviceLabel(Clipboard.copyObjectListHead->next), "TP2");
     PasteAt(200, 300);
-    EXPECT_STREQ(GetDeviceLabel(ObjListHead->next), "TP2");
+    EXPECT_STREQ(GetDeviceLabel(Circuit.ObjListHead->next), "TP2");
     Later(1000);
     PasteAt(300, 300);
-    EXPECT_STREQ(GetDeviceLabel(ObjListHead->next), "TP3");
+    EXPECT_STREQ(GetDeviceLabel(Circuit.ObjListHead->next), "TP3");
 }
 
 TEST_F(CopyPaste, PastLabelNineThousandNineHundredNinetyNineTheSmallestFreeNumberIsTaken)
@@ -143,7 +143,7 @@ TEST_F(CopyPaste, EachPastedMacroTakesOneNumberAboveAllPresent)
     WireListNode *innerWire = FreeWire({{0, 0}, {10, 0}});
     innerWire->level = -1;
     innerWire->macroNumber = 3;
-    MacroNumber = 3;
+    Circuit.MacroNumber = 3;
     SelectObjects(macro);
     ASSERT_TRUE(CopyCmd());
     PasteAt(200, 300);
@@ -152,15 +152,15 @@ TEST_F(CopyPaste, EachPastedMacroTakesOneNumberAboveAllPresent)
     int16_t n1 = first[0]->macroNumber;
     EXPECT_GT(n1, 3);
     EXPECT_EQ(first[1]->macroNumber, n1);
-    EXPECT_EQ(WireListHead->next->macroNumber, n1);
+    EXPECT_EQ(Circuit.WireListHead->next->macroNumber, n1);
     Later(1000);
     PasteAt(300, 300);
     std::vector<ObjListNode *> second = Newest(2);
     int16_t n2 = second[0]->macroNumber;
     EXPECT_GT(n2, n1);
     EXPECT_EQ(second[1]->macroNumber, n2);
-    EXPECT_EQ(WireListHead->next->macroNumber, n2);
-    EXPECT_GE(MacroNumber, n2) << "a macro placed next takes a number of its own";
+    EXPECT_EQ(Circuit.WireListHead->next->macroNumber, n2);
+    EXPECT_GE(Circuit.MacroNumber, n2) << "a macro placed next takes a number of its own";
 }
 
 TEST_F(CopyPaste, CutUndoPastePastesTheOlderClipboard)
@@ -180,7 +180,7 @@ TEST_F(CopyPaste, CutUndoPastePastesTheOlderClipboard)
     EXPECT_EQ(Clipboard.copyObjectListHead->next->lib, older->lib);
     EXPECT_EQ(UndoText(), "Redo Cut\tCtrl+Z");
     PasteAt(200, 300);
-    EXPECT_EQ(ObjListHead->next->lib, older->lib);
+    EXPECT_EQ(Circuit.ObjListHead->next->lib, older->lib);
 }
 
 // Copy changes nothing in the circuit: it leaves no undo step of its own,
@@ -192,10 +192,10 @@ TEST_F(CopyPaste, CopyIsNoUndoStepAndTheClipboardKeepsTheLastCopy)
     Band(RECT{50, 50, 150, 150});
     CopyCmd();
     Band(RECT{250, 50, 350, 150});
-    int stops = rec.stops, changes = Changes;
+    int stops = rec.stops, changes = Circuit.Changes;
     CopyCmd();
     EXPECT_EQ(rec.stops, stops) << "a Copy does not stop the simulation";
-    EXPECT_EQ(Changes, changes);
+    EXPECT_EQ(Circuit.Changes, changes);
     EXPECT_EQ(UndoText(), "&Undo\tCtrl+Z") << "as the menu first reads";
     UndoCmd();
     EXPECT_EQ(Clipboard.copyObjectListHead->next->lib, newer->lib);
@@ -207,7 +207,7 @@ TEST_F(CopyPaste, RepeatedPastesEndAtACancelAndOnlyTheLastIsUndone)
     Put("INVERTER", 100, 100);
     Band(RECT{50, 50, 150, 150});
     CopyCmd();
-    RepeatOn = TRUE;
+    Settings.RepeatOn = TRUE;
     for (int x : {200, 300}) {
         MoveTo(x, 300);
         Down();
@@ -217,7 +217,7 @@ TEST_F(CopyPaste, RepeatedPastesEndAtACancelAndOnlyTheLastIsUndone)
     Key(VK_ESCAPE);
     PasteCmd();
     Run();
-    RepeatOn = FALSE;
+    Settings.RepeatOn = FALSE;
     EXPECT_EQ(LiveDevices(), 3);
     UndoCmd();
     EXPECT_EQ(LiveDevices(), 2);
@@ -266,9 +266,9 @@ TEST_F(CopyPaste, TheCopyListsFollowTheLibraryByName)
     Band(RECT{50, 50, 150, 150});
     CutCmd(); // the copy goes to the saved clipboard, the cut to the clipboard
     // The circuit goes without committing the undo state.
-    shiftClick = FALSE;
+    View.shiftClick = FALSE;
     DeselectActiveItems();
-    FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+    FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     (void)w;
     // Reading the libraries again frees every record: the copies take the
     // new record of their name, and a name the files lack is dropped.
@@ -288,7 +288,7 @@ TEST_F(CopyPaste, TheCopyListsFollowTheLibraryByName)
     EXPECT_EQ(savedWire->endDev, nullptr);
     UndoCmd();
     PasteAt(200, 300);
-    EXPECT_EQ(ObjListHead->next->lib, inverter);
+    EXPECT_EQ(Circuit.ObjListHead->next->lib, inverter);
 }
 
 } // namespace

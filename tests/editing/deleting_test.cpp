@@ -39,7 +39,7 @@ TEST_F(Deleting, DeleteUndoRedoAndCommit)
     DeleteCmd();
     EXPECT_EQ(LiveDevices(), 0);
     EXPECT_EQ(LiveWires(), 0);
-    EXPECT_TRUE(TextListHead->next->flags & ifDeleted);
+    EXPECT_TRUE(Circuit.TextListHead->next->flags & ifDeleted);
     EXPECT_EQ(AllDevices(), 2) << "kept until the undo state is committed";
     EXPECT_EQ(UndoText(), "Undo Delete\tCtrl+Z");
     UndoCmd();
@@ -52,7 +52,7 @@ TEST_F(Deleting, DeleteUndoRedoAndCommit)
     ChangeUndo(usNothing);
     EXPECT_EQ(AllDevices(), 0);
     EXPECT_EQ(AllWires(), 0);
-    EXPECT_EQ(TextListHead->next, TextListHead);
+    EXPECT_EQ(Circuit.TextListHead->next, Circuit.TextListHead);
     EXPECT_EQ(UndoText(), "Undo\tCtrl+Z");
 }
 
@@ -103,15 +103,15 @@ TEST_F(Deleting, TheMacroUnderDefinitionComesBackWithUndo)
     ObjListNode *symbol = DefineMacro("MYMAC");
     symbol->flags = 0;
     symbol->x = symbol->y = 200;
-    SetReplyPath(&FileName, "MYMAC");
+    SetReplyPath(&Files.FileName, "MYMAC");
     SelectObjects(symbol);
     DeleteCmd();
-    EXPECT_EQ(MacroObjListPtr, nullptr);
-    EXPECT_STREQ(FileName.path, "UNTITLED.CIR");
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
     EXPECT_TRUE(symbol->flags & ifDefiningMacro);
     UndoCmd();
-    EXPECT_EQ(MacroObjListPtr, symbol);
-    EXPECT_STREQ(FileName.path, "MYMAC");
+    EXPECT_EQ(Circuit.MacroObjListPtr, symbol);
+    EXPECT_STREQ(Files.FileName.path, "MYMAC");
     char title[128];
     GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_EQ(std::string(title).rfind("Macro Circuit: MYMAC", 0), 0u) << title;
@@ -123,8 +123,8 @@ TEST_F(Deleting, AMacroGoesWithItsInsides)
     macro->flags = 0;
     macro->x = macro->y = 200;
     macro->macroNumber = 1;
-    MacroObjListPtr = nullptr;
-    AppendLibNode(ObjLibListHead, macro->lib); // a placed macro of the library
+    Circuit.MacroObjListPtr = nullptr;
+    AppendLibNode(Circuit.ObjLibListHead, macro->lib); // a placed macro of the library
     // Its inside: a gate and a wire, level -1 with its number, after it.
     ObjListNode *inner = Put("INVERTER", 0, 0);
     inner->level = -1;

@@ -26,7 +26,7 @@ void EditingTest::SetUp()
     ASSERT_EQ(InitializeUndoVars(), nullptr);
     HMENU edit = GetSubMenu(GetMenu(frame), 1);
     AppendMenu(edit, MF_STRING, 4019, "&Undo\tCtrl+Z");
-    AutoRefresh = FALSE;
+    Settings.AutoRefresh = FALSE;
     plat_clear_message_boxes();
 }
 
@@ -96,7 +96,7 @@ WireListNode *FreeWire(Points points)
 int LiveDevices()
 {
     int n = 0;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         n += d->level == 0 && !(d->flags & ifDeleted);
     return n;
 }
@@ -104,7 +104,7 @@ int LiveDevices()
 int LiveWires()
 {
     int n = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         n += w->level == 0 && !(w->flags & ifDeleted);
     return n;
 }

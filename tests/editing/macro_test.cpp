@@ -50,7 +50,7 @@ protected:
     int LibCount()
     {
         int n = 0;
-        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
             n++;
         return n;
     }
@@ -71,18 +71,18 @@ TEST_F(Macros, APackageMacroIsACopyOfItsTemplate)
     int before = LibCount();
     EXPECT_EQ(Define(psDIP14, "MYMAC"), nullptr);
     ASSERT_EQ(LibCount(), before + 1);
-    ObjLibNode *lib = ObjLibListHead->next;
+    ObjLibNode *lib = Circuit.ObjLibListHead->next;
     EXPECT_STREQ(lib->name, "MYMAC");
     EXPECT_EQ(lib->type, dtSymbol);
     EXPECT_NE(lib->shapes, templateShapes);
     EXPECT_EQ(dip->shapes, templateShapes) << "the template stays as it was";
     EXPECT_EQ(lib->pinTable[1].direction, 'n');
-    ASSERT_NE(MacroObjListPtr, nullptr);
-    EXPECT_EQ(MacroObjListPtr, ObjListHead->next);
-    EXPECT_EQ(MacroObjListPtr->lib, lib);
-    EXPECT_EQ(MacroObjListPtr->x, 200);
-    EXPECT_STREQ(MacroObjListPtr->name, "MYMAC");
-    EXPECT_EQ(MacroNotSavedPtr, lib);
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_EQ(Circuit.MacroObjListPtr, Circuit.ObjListHead->next);
+    EXPECT_EQ(Circuit.MacroObjListPtr->lib, lib);
+    EXPECT_EQ(Circuit.MacroObjListPtr->x, 200);
+    EXPECT_STREQ(Circuit.MacroObjListPtr->name, "MYMAC");
+    EXPECT_EQ(Library.MacroNotSavedPtr, lib);
 }
 
 TEST_F(Macros, ACancelledPlacingLeavesNothing)
@@ -92,15 +92,15 @@ TEST_F(Macros, ACancelledPlacingLeavesNothing)
     EXPECT_EQ(DefineNewMacroDevice(psDIP8, "NEVER"), nullptr);
     Run();
     EXPECT_EQ(LibCount(), before);
-    EXPECT_EQ(ObjListHead->next, ObjListHead);
-    EXPECT_EQ(MacroObjListPtr, nullptr);
+    EXPECT_EQ(Circuit.ObjListHead->next, Circuit.ObjListHead);
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
     EXPECT_STREQ(DefineNewMacroDevice(psDIP8 + 20, "NONE"), "Macro Package not in library");
 }
 
 TEST_F(Macros, DeletingPinThreeOfFiveRenumbersTheLaterWires)
 {
     ASSERT_EQ(Define(psDIP14, "MYMAC"), nullptr);
-    ObjListNode *symbol = MacroObjListPtr;
+    ObjListNode *symbol = Circuit.MacroObjListPtr;
     for (int i = 0; i < 5; i++)
         PinAt(180, 170 + 10 * i);
     ASSERT_EQ(symbol->lib->pinTable[5].y, 10);
@@ -121,7 +121,7 @@ TEST_F(Macros, DeletingPinThreeOfFiveRenumbersTheLaterWires)
     ClickAt(175, 190); // on pin 3's line
     Run();
     int wireCount = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         EXPECT_NE(w, wires[3]);
         wireCount++;
     }
@@ -133,7 +133,7 @@ TEST_F(Macros, DeletingPinThreeOfFiveRenumbersTheLaterWires)
     EXPECT_EQ(symbol->lib->pinTable[3].y, 0) << "the old pin 4";
     EXPECT_EQ(symbol->lib->pinTable[5].direction, 'n');
     EXPECT_EQ(LiveDevices(), 1);
-    EXPECT_EQ(ObjListHead->next, symbol) << "the deleted device was freed";
+    EXPECT_EQ(Circuit.ObjListHead->next, symbol) << "the deleted device was freed";
     EXPECT_EQ(Edit.undoStatus, usNothing);
     EXPECT_EQ(UndoText(), "Undo\tCtrl+Z");
 }
@@ -141,58 +141,59 @@ TEST_F(Macros, DeletingPinThreeOfFiveRenumbersTheLaterWires)
 TEST_F(Macros, SavedToTheLibraryAndExpandedAgain)
 {
     ASSERT_EQ(Define(psDIP14, "MYMAC"), nullptr);
-    ObjListNode *symbol = MacroObjListPtr;
+    ObjListNode *symbol = Circuit.MacroObjListPtr;
     PinAt(180, 170);
     PinAt(180, 180);
     POINT tip = PinTip(symbol, 2);
     AddWire(symbol, 2, nullptr, 0, {{tip.x, tip.y}, {tip.x - 40, tip.y}});
     IndicateChange();
-    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &UserLibReply, false, ""), nullptr);
-    EXPECT_EQ(ObjListHead->next, ObjListHead);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+    EXPECT_EQ(Circuit.ObjListHead->next, Circuit.ObjListHead);
     ASSERT_NE(Lib("MYMAC"), nullptr);
-    ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "MYMAC", nullptr));
-    ASSERT_NE(MacroObjListPtr, nullptr);
-    EXPECT_EQ(MacroObjListPtr, ObjListHead->next);
-    EXPECT_EQ(MacroObjListPtr->lib->pinTable[3].direction, 'n');
-    EXPECT_EQ(MacroObjListPtr->lib->pinTable[2].y, -20);
+    ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "MYMAC", nullptr));
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_EQ(Circuit.MacroObjListPtr, Circuit.ObjListHead->next);
+    EXPECT_EQ(Circuit.MacroObjListPtr->lib->pinTable[3].direction, 'n');
+    EXPECT_EQ(Circuit.MacroObjListPtr->lib->pinTable[2].y, -20);
     char title[128];
     GetWindowText(Sheet.MainWnd, title, sizeof title);
     EXPECT_EQ(std::string(title).rfind("Macro Circuit: MYMAC", 0), 0u) << title;
-    WireListNode *w = WireListHead->next;
-    ASSERT_NE(w, WireListHead);
-    EXPECT_EQ(w->startDev, MacroObjListPtr);
+    WireListNode *w = Circuit.WireListHead->next;
+    ASSERT_NE(w, Circuit.WireListHead);
+    EXPECT_EQ(w->startDev, Circuit.MacroObjListPtr);
     EXPECT_EQ(w->startPin, 2);
     // An untouched copy of the record stands before the one being edited.
     ObjLibNode *first = nullptr;
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead && !first; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead && !first;
+         l = l->next)
         if (std::strcmp(l->name, "MYMAC") == 0) first = l;
-    EXPECT_NE(first, MacroObjListPtr->lib);
-    EXPECT_EQ(first->next, MacroObjListPtr->lib);
+    EXPECT_NE(first, Circuit.MacroObjListPtr->lib);
+    EXPECT_EQ(first->next, Circuit.MacroObjListPtr->lib);
 }
 
 TEST_F(Macros, AnExpansionOverACircuitAsksFirst)
 {
     ASSERT_EQ(Define(psDIP8, "SMALL"), nullptr);
-    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
     ObjListNode *keep = Put("INVERTER", 100, 100);
     plat_answer_message_box("work area", IDNO);
-    EXPECT_FALSE(ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "SMALL", nullptr));
-    EXPECT_EQ(ObjListHead->next, keep);
+    EXPECT_FALSE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "SMALL", nullptr));
+    EXPECT_EQ(Circuit.ObjListHead->next, keep);
     // The clipboard holding an instance of the macro outlives the expansion
     // and its abandoning, which frees the record being edited.
     ObjListNode *instance = Put("SMALL", 300, 100);
     SelectObjects(instance);
     ASSERT_TRUE(CopyCmd());
     plat_answer_message_box("work area", IDYES);
-    ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &UserLibReply, "", instance));
+    ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "", instance));
     DisposeOfCircuit();
     MoveTo(200, 300);
     Down();
     Up();
     PasteCmd();
     Run();
-    ASSERT_NE(ObjListHead->next, ObjListHead);
-    EXPECT_EQ(ObjListHead->next->lib, Lib("SMALL"));
+    ASSERT_NE(Circuit.ObjListHead->next, Circuit.ObjListHead);
+    EXPECT_EQ(Circuit.ObjListHead->next->lib, Lib("SMALL"));
     Paint();
 }
 
@@ -309,14 +310,14 @@ TEST_F(Macros, PictureSymbolsAreTakenFromTheClipboard)
     PutOnClipboard(CF_DIB, dib);
     EXPECT_EQ(Define(psPicture, "PIC"), nullptr);
     ASSERT_EQ(LibCount(), before + 1);
-    ObjLibNode *lib = ObjLibListHead->next;
+    ObjLibNode *lib = Circuit.ObjLibListHead->next;
     EXPECT_EQ(lib->type, dtPicture);
     EXPECT_EQ(lib->pictureKind, 0);
     EXPECT_EQ(lib->pictureSize, static_cast<int32_t>(sizeof(BITMAPINFOHEADER) + stride * side));
     EXPECT_EQ(lib->pinTable[1].direction, 'n');
     EXPECT_EQ(lib->pinTable[64].direction, 'n');
-    ASSERT_NE(MacroObjListPtr, nullptr);
-    EXPECT_EQ(MacroObjListPtr->type, dtPicture);
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_EQ(Circuit.MacroObjListPtr->type, dtPicture);
     Paint();
 }
 

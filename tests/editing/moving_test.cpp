@@ -147,7 +147,7 @@ TEST_F(Moving, ADeleteThenADragLeavesOnlyTheMoveToUndo)
     EXPECT_EQ(UndoText(), "Undo Move\tCtrl+Z");
     EXPECT_EQ(LiveDevices(), 2);
     bool stillListed = false;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         stillListed = stillListed || d == third;
     EXPECT_FALSE(stillListed) << "the drag committed the Delete";
     UndoCmd();

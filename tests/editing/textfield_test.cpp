@@ -50,7 +50,7 @@ protected:
     int Fields()
     {
         int n = 0;
-        for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+        for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
             n++;
         return n;
     }
@@ -67,7 +67,7 @@ TEST_F(TextFields, TypedLinesAreStoredWithHardAndSoftBreaks)
     EndTextEdit();
     EXPECT_EQ(TextEdit.TEXTWND, nullptr);
     ASSERT_EQ(Fields(), 1);
-    TextNode *t = TextListHead->next;
+    TextNode *t = Circuit.TextListHead->next;
     std::string text(t->text, static_cast<size_t>(t->textLength));
     // A hard break is CR LF, a wrap CR CR LF; trailing blanks and empty
     // lines are dropped.
@@ -87,7 +87,7 @@ TEST_F(TextFields, TypedLinesAreStoredWithHardAndSoftBreaks)
     ASSERT_NE(TextEdit.TEXTWND, nullptr);
     EndTextEdit();
     ASSERT_EQ(Fields(), 1);
-    EXPECT_EQ(std::string(TextListHead->next->text), text);
+    EXPECT_EQ(std::string(Circuit.TextListHead->next->text), text);
 }
 
 TEST_F(TextFields, EmptyingAReopenedFieldRemovesIt)
@@ -126,7 +126,7 @@ TEST_F(TextFields, ReopeningAMovedFieldLeavesNothingToUndoOnIt)
     UndoCmd();
     EndTextEdit();
     ASSERT_EQ(Fields(), 1);
-    EXPECT_STREQ(TextListHead->next->text, "moved");
+    EXPECT_STREQ(Circuit.TextListHead->next->text, "moved");
 }
 
 TEST_F(TextFields, UndoAndRedoOfAFieldDrag)
@@ -151,20 +151,20 @@ TEST_F(TextFields, ADraggedFieldStopsBelowTheWindowTop)
     GetWindowRect(Sheet.MainWnd, &outer);
     POINT origin{0, 0};
     ClientToScreen(Sheet.MainWnd, &origin);
-    EXPECT_EQ(t->textBox.top - YOffset, outer.top + 10 - origin.y);
+    EXPECT_EQ(t->textBox.top - View.YOffset, outer.top + 10 - origin.y);
 }
 
 TEST_F(TextFields, HitTestsPreferTheSelectionAndStopAtDeletedFields)
 {
     TextNode *under = AddText("under", 100, 100);
     TextNode *over = AddText("over", 110, 105);
-    SelectTextFields(&over->textBox, TextListHead);
+    SelectTextFields(&over->textBox, Circuit.TextListHead);
     // Both hold (120, 110); the selected one is taken.
     EXPECT_EQ(TextAtPoint(POINT{120, 110}), over);
     PurgeSelTextList(true);
     EXPECT_EQ(TextAtPoint(POINT{120, 110}), under);
     under->flags |= ifDeleted;
-    EXPECT_EQ(TextAtPoint(POINT{120, 110}), TextListHead);
+    EXPECT_EQ(TextAtPoint(POINT{120, 110}), Circuit.TextListHead);
 }
 
 TEST_F(TextFields, ANewFontRefitsEverySelectedField)
@@ -189,7 +189,7 @@ TEST_F(TextFields, FieldsAreCutAndPastedWithTheirFont)
 {
     TextNode *t = AddText("clip", 100, 100);
     t->font.lfHeight = -17;
-    SelectTextFields(&t->textBox, TextListHead);
+    SelectTextFields(&t->textBox, Circuit.TextListHead);
     ASSERT_TRUE(CutCmd());
     EXPECT_TRUE(t->flags & ifDeleted);
     MoveTo(300, 300);
@@ -197,7 +197,7 @@ TEST_F(TextFields, FieldsAreCutAndPastedWithTheirFont)
     Up();
     PasteCmd();
     Run();
-    TextNode *pasted = TextListHead->next;
+    TextNode *pasted = Circuit.TextListHead->next;
     ASSERT_NE(pasted, t);
     EXPECT_STREQ(pasted->text, "clip");
     EXPECT_EQ(pasted->font.lfHeight, -17);

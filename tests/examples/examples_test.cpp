@@ -185,7 +185,7 @@ void BuildTerminal()
 
 ObjListNode *First(int16_t type)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (d->type == type) return d;
     return nullptr;
 }
@@ -282,7 +282,8 @@ void CheckTerminal()
         keyboard->pins[10] = 1; // a key, as the frame stores it
         keyboard->pins[11] = c;
         simCircuit();
-        EXPECT_EQ(NodeStates[RingRow(NodeStatesInd - 2)][PinNode(keyboard, 8)], High);
+        EXPECT_EQ(NodeRing.NodeStates[RingRow(NodeRing.NodeStatesInd - 2)][PinNode(keyboard, 8)],
+                  High);
         int cursor = display->pins[10];
         simCircuit();
         EXPECT_NE(display->pins[10], cursor) << c;
@@ -324,13 +325,13 @@ constexpr int kTicks = 200;
 void RunTwoHundredTicks(const char *typed)
 {
     if (ObjListNode *kb = First(169)) {
-        ClickAt(kb->x - XOffset, kb->y - YOffset);
+        ClickAt(kb->x - View.XOffset, kb->y - View.YOffset);
         EditorMessageLoop();
         ASSERT_EQ(Selection.KeyNodePtr, kb);
     }
     SetStepSize(kTicks / 10);
     DigitalRun.cycleStep = TRUE;
-    int32_t before = SimCount;
+    int32_t before = Session.SimCount;
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
     for (const char *c = typed; *c; c++) {
         int vk = *c == '\r' ? VK_RETURN : *c;
@@ -338,7 +339,7 @@ void RunTwoHundredTicks(const char *typed)
     }
     EditorMessageLoop();
     ASSERT_EQ(DigitalRun.StepCount, -1) << "the step ran out";
-    ASSERT_EQ(SimCount - before, kTicks);
+    ASSERT_EQ(Session.SimCount - before, kTicks);
 }
 
 char StateLetter(NodeState s)
@@ -351,13 +352,13 @@ char StateLetter(NodeState s)
 std::string Dump()
 {
     std::ostringstream out;
-    out << "tick " << SimCount << "\r\n";
-    int row = RingRow(NodeStatesInd - 1);
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next) {
+    out << "tick " << Session.SimCount << "\r\n";
+    int row = RingRow(NodeRing.NodeStatesInd - 1);
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         out << d->lib->name << " at " << d->x << "," << d->y << ":";
         for (int pin = 1; pin < kPins && d->lib->pinTable[pin].direction != 'n'; pin++)
             if (std::strchr("lrud", d->lib->pinTable[pin].direction))
-                out << ' ' << StateLetter(NodeStates[row][PinNode(d, pin)]);
+                out << ' ' << StateLetter(NodeRing.NodeStates[row][PinNode(d, pin)]);
         if (d->type == 7) out << " shows " << d->pins[18];
         if (d->type == 181) out << " lamps " << d->pins[10] << d->pins[11] << d->pins[12];
         if (d->type == 172)
@@ -382,9 +383,9 @@ std::string ReadText(const std::string &path)
 std::string Layout()
 {
     std::ostringstream out;
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         out << d->lib->name << ' ' << d->x << ',' << d->y << '\n';
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         out << "wire";
         for (XYPair *v = w->vertices; v; v = v->next)
             out << ' ' << v->x << ',' << v->y;
@@ -401,7 +402,7 @@ protected:
 TEST_P(Examples, BuiltFromTheLibraryMenusAndRun)
 {
     const Example &e = GetParam();
-    Trace = TRUE; // the shipped files show their wires in state colours
+    Settings.Trace = TRUE; // the shipped files show their wires in state colours
     e.build();
     std::string built = Layout();
     if (std::getenv("EXAMPLES_UPDATE")) {
@@ -412,7 +413,7 @@ TEST_P(Examples, BuiltFromTheLibraryMenusAndRun)
     DisposeOfCircuit();
     ASSERT_EQ(LoadFrom(Shipped()), "") << Shipped();
     EXPECT_EQ(Layout(), built);
-    EXPECT_TRUE(Trace);
+    EXPECT_TRUE(Settings.Trace);
 }
 
 TEST_P(Examples, RunsTwoHundredTicksAsItsGoldens)

@@ -223,7 +223,7 @@ TEST_F(Clicks, ArrowWireStartsAWireOnAPin)
     DoubleClickAt(200, 101);
     Run();
     ASSERT_EQ(CountWires(0), 1);
-    EXPECT_EQ(WireListHead->next->startDev, led);
+    EXPECT_EQ(Circuit.WireListHead->next->startDev, led);
     EXPECT_GT(rec.stops, 0);
 }
 
@@ -243,7 +243,7 @@ TEST_F(Clicks, ZoomToolFromTheWindow)
     Drawing.hMainCursor = Drawing.IDC_ZoomIn;
     SetCircuitScale(130);
     Click(200, 200);
-    EXPECT_EQ(CircuitScale, 200);
+    EXPECT_EQ(View.CircuitScale, 200);
     char title[128];
     GetWindowText(Sheet.MainWnd, title, sizeof title);
     std::string t = title;
@@ -254,7 +254,7 @@ TEST_F(Clicks, ZoomToolFromTheWindow)
         Click(20, 20);
     EXPECT_EQ(Drawing.hMainCursor, Drawing.IDC_Zoom);
     EXPECT_EQ(plat_beep_count(), beeps + 3);
-    EXPECT_EQ(CircuitScale, 2000);
+    EXPECT_EQ(View.CircuitScale, 2000);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(HitTest, TurnedPinsAreFoundAtTheirTurnedTips)
             EXPECT_EQ(x, tip.x) << rotation;
             EXPECT_EQ(y, tip.y) << rotation;
         }
-        FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+        FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(HitTest, DevicesHalfOpenNewestFirstNeverHidden)
     ASSERT_TRUE(ObjectAtXY(r.right - 1, r.bottom - 1, &d));
     EXPECT_EQ(d, newer);
     EXPECT_FALSE(ObjectAtXY(r.right, r.top, &d));
-    EXPECT_EQ(d, ObjListHead);
+    EXPECT_EQ(d, Circuit.ObjListHead);
     // Deleted devices and the insides of macros are not hit.
     newer->flags |= ifDeleted;
     ASSERT_TRUE(ObjectAtXY(r.left, r.top, &d));

@@ -60,7 +60,8 @@ void putLibraryItems(HWND frame)
     }
     libraryPopup = CreatePopupMenu();
     libraryItems = 0;
-    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+         lib = lib->next) {
         if (NameEndsWith(lib->name, '-')) continue;
         char text[kNameLen + 2];
         text[0] = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
@@ -123,11 +124,11 @@ void InteractTest::SetUp()
     frameProc = (WNDPROC)GetWindowLong(frame, GWL_WNDPROC);
     SetWindowLong(frame, GWL_WNDPROC, (LONG_PTR)RecordingFrame);
     InstallHooks();
-    RepeatOn = FALSE;
-    shiftClick = FALSE;
+    Settings.RepeatOn = FALSE;
+    View.shiftClick = FALSE;
     SetPlotWindowIndex(-2);
     SetCircuitScale(100);
-    XOffset = YOffset = 0;
+    View.XOffset = View.YOffset = 0;
     Run();
 }
 

@@ -32,11 +32,11 @@ Snapshot Take()
 {
     FillPinToNode();
     Snapshot s;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         s.wires.push_back(Vertices(w));
         s.wireNodes.push_back(w->node);
     }
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         s.pinNodes.push_back(std::vector<int>(d->pins + 1, d->pins + 1 + LibPinCount(d->lib)));
     return s;
 }
@@ -57,7 +57,7 @@ protected:
         ASSERT_EQ(LoadFrom(file), "");
         Snapshot after = Take();
         EXPECT_EQ(after.wires, want);
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
             if (w->startDev) EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
             if (w->endDev) EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
         }
@@ -69,7 +69,7 @@ protected:
         Snapshot again = Take();
         EXPECT_EQ(again.wires, after.wires);
         EXPECT_EQ(again.wireNodes, before.wireNodes);
-        EXPECT_EQ(MovePinEnds(ObjListHead, WireListHead), 0);
+        EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0);
     }
 };
 
@@ -169,7 +169,7 @@ TEST_F(PinsOnGrid, WireDrawnOnTheGridLandsOnABubbledPin)
     ClickAt(200, 200);
     Run();
     ASSERT_EQ(CountDevices(0), 1);
-    ObjListNode *u = ObjListHead->next;
+    ObjListNode *u = Circuit.ObjListHead->next;
     ASSERT_EQ(u->x, 200);
     ASSERT_EQ(u->y, 200);
     Sheet.ActiveTool = toolWire;
@@ -182,7 +182,7 @@ TEST_F(PinsOnGrid, WireDrawnOnTheGridLandsOnABubbledPin)
     DoubleClickAt(140, 210);
     Run();
     ASSERT_EQ(CountWires(0), 1);
-    WireListNode *w = WireListHead->next;
+    WireListNode *w = Circuit.WireListHead->next;
     EXPECT_EQ(Vertices(w), (Points{{90, 210}, {140, 210}}));
     EXPECT_EQ(w->endDev, u);
     EXPECT_EQ(w->endPin, 5);

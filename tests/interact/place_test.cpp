@@ -35,10 +35,10 @@ TEST_F(Placing, OneClickPlacesOnTheGrid)
     ClickAt(114, 56);
     Run();
     ASSERT_EQ(CountDevices(0), 1);
-    ObjListNode *d = ObjListHead->next;
+    ObjListNode *d = Circuit.ObjListHead->next;
     EXPECT_EQ(d->x, 110);
     EXPECT_EQ(d->y, 60);
-    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Circuit.Changes, 1);
 }
 
 TEST_F(Placing, ADoubleClickOrAKeyPlacesNothing)
@@ -56,7 +56,7 @@ TEST_F(Placing, ADoubleClickOrAKeyPlacesNothing)
 
 TEST_F(Placing, RepeatPlacesUntilCancelled)
 {
-    RepeatOn = TRUE;
+    Settings.RepeatOn = TRUE;
     ChooseDevice("AND");
     ClickAt(100, 100);
     Later(1000);
@@ -67,7 +67,7 @@ TEST_F(Placing, RepeatPlacesUntilCancelled)
     Key(VK_ESCAPE);
     Run();
     EXPECT_EQ(CountDevices(0), 3);
-    EXPECT_EQ(ObjListHead->next->x, 300); // the newest first
+    EXPECT_EQ(Circuit.ObjListHead->next->x, 300); // the newest first
 }
 
 TEST_F(Placing, EachTypeGetsItsDefaults)
@@ -94,7 +94,7 @@ TEST_F(Placing, EachTypeGetsItsDefaults)
     ObjListNode *rocket = AddToObjList(Lib("Rocket"), 0, 0);
     EXPECT_EQ(rocket->pins[20], -1000);
     // Every new device comes first in the list.
-    EXPECT_EQ(ObjListHead->next, rocket);
+    EXPECT_EQ(Circuit.ObjListHead->next, rocket);
 }
 
 TEST_F(Placing, NoMemoryLinksNothing)
@@ -109,7 +109,7 @@ TEST_F(Placing, NoMemoryLinksNothing)
     EXPECT_EQ(rec.scopeRecords, 0);
     EXPECT_EQ(TakeMessageBoxes(),
               std::vector<std::string>(2, "OUT OF MEMORY\tNot enough memory for this operation"));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
 }
 
 TEST_F(Placing, CancellingTheProbeNameTakesTheProbeAway)
@@ -128,7 +128,7 @@ TEST_F(Placing, CancellingTheProbeNameTakesTheProbeAway)
     Run();
     EXPECT_EQ(CountDevices(0), 1);
     EXPECT_EQ(rec.scopeRecords, 1);
-    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Circuit.Changes, 1);
 }
 
 TEST_F(Placing, TheSimulatorsScopeListFollowsPlacedProbes)
@@ -166,8 +166,8 @@ protected:
         ObjListNode *sym = DefineMacro("AMP");
         ObjListNode *r = Place("Resistor~", 0, 0);
         AddWire(sym, 2, r, 1, {{20, 0}, {-20, 0}});
-        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
-        MacroObjListPtr = nullptr;
+        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
+        Circuit.MacroObjListPtr = nullptr;
         DisposeOfCircuit();
         ReloadLibraries();
     }
@@ -176,20 +176,20 @@ protected:
 TEST_F(Macros, PlacedWithItsCircuitInside)
 {
     WriteAmp();
-    MacroNumber = 4;
+    Circuit.MacroNumber = 4;
     ChooseDevice("AMP");
     ClickAt(200, 200);
     Run();
     ASSERT_EQ(CountDevices(0), 1);
-    ObjListNode *symbol = ObjListHead->next;
+    ObjListNode *symbol = Circuit.ObjListHead->next;
     EXPECT_EQ(symbol->x, 200);
     EXPECT_EQ(symbol->y, 200);
     EXPECT_EQ(symbol->macroNumber, 5);
-    EXPECT_EQ(MacroNumber, 5);
+    EXPECT_EQ(Circuit.MacroNumber, 5);
     ASSERT_EQ(CountDevices(-1), 1);
     EXPECT_EQ(symbol->next->macroNumber, 5);
     ASSERT_EQ(CountWires(-1), 1);
-    EXPECT_EQ(WireListHead->next->macroNumber, 5);
+    EXPECT_EQ(Circuit.WireListHead->next->macroNumber, 5);
     EXPECT_EQ(CountWires(0), 0);
 }
 
@@ -204,13 +204,13 @@ TEST_F(Macros, AMacroThatCannotBeReadPlacesNothing)
             WriteFileBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + keep));
         else
             std::remove(path.c_str());
-        MacroNumber = 4;
+        Circuit.MacroNumber = 4;
         ChooseDevice("AMP");
         ClickAt(200, 200);
         Run();
-        EXPECT_EQ(ObjListHead->next, ObjListHead) << keep;
-        EXPECT_EQ(WireListHead->next, WireListHead) << keep;
-        EXPECT_EQ(MacroNumber, 4);
+        EXPECT_EQ(Circuit.ObjListHead->next, Circuit.ObjListHead) << keep;
+        EXPECT_EQ(Circuit.WireListHead->next, Circuit.WireListHead) << keep;
+        EXPECT_EQ(Circuit.MacroNumber, 4);
         EXPECT_EQ(TakeMessageBoxes().size(), 1u); // the reader's own message
         Later(1000);
     }

@@ -46,11 +46,11 @@ WNDPROC frameProc, sheetProc;
 void record()
 {
     Seen s{};
-    s.tick = SimCount;
+    s.tick = Session.SimCount;
     s.cursor = GetCursor();
-    s.switched = NodeStates[OldState][kSwitched];
+    s.switched = NodeRing.NodeStates[NodeRing.OldState][kSwitched];
     for (int row = 0; row < kNodeRows; row++)
-        s.trigger[row] = NodeStates[row][kTrigger];
+        s.trigger[row] = NodeRing.NodeStates[row][kTrigger];
     s.button = button ? button->pins[10] : -1;
     s.held = button && Stimulus.PushButtonPtr == button;
     seen.push_back(s);
@@ -77,8 +77,8 @@ protected:
         std::filesystem::copy_file(kCounter, path);
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
         Pump();
-        ASSERT_EQ(XOffset, 0);
-        ASSERT_EQ(YOffset, 0);
+        ASSERT_EQ(View.XOffset, 0);
+        ASSERT_EQ(View.YOffset, 0);
         frameProc = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)LookingFrame);
         sheetProc = (WNDPROC)SetWindowLong(Sheet.MainWnd, GWL_WNDPROC, (LONG_PTR)LookingSheet);
         seen.clear();
@@ -94,7 +94,7 @@ protected:
     static void Command(int id) { PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0); }
     static void MoveTo(POINT world)
     {
-        POINT p = ViewToScreen(world.x - XOffset, world.y - YOffset);
+        POINT p = ViewToScreen(world.x - View.XOffset, world.y - View.YOffset);
         plat_input_mouse_move(p.x, p.y);
     }
     static void Down() { plat_input_mouse_button(0, TRUE); }
@@ -132,7 +132,7 @@ protected:
         ClickAt(world);
         EditorMessageLoop();
         plat_clock_advance(1000);
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             if (d->x == world.x && d->y == world.y && !std::strcmp(d->lib->name, name)) return d;
         return nullptr;
     }
@@ -140,7 +140,7 @@ protected:
 
 TEST_F(RunningCounter, TheProbeReadsAndForcesNodesDuringARun)
 {
-    ObjListNode *pulser = ObjListHead->next;
+    ObjListNode *pulser = Circuit.ObjListHead->next;
     ASSERT_EQ(pulser->type, 4);
     ASSERT_EQ(pulser->pins[1], kTrigger);
     POINT tip = PinTip(pulser, 1);

@@ -23,9 +23,9 @@ protected:
         for (SelNode *n : {::Selection.selObjectList, ::Selection.selWireList})
             for (; n; n = n->next)
                 EXPECT_TRUE(listed.insert(n->item).second) << "listed twice";
-        for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
             EXPECT_EQ(listed.count(d) == 1, (d->flags & ifSelected) != 0);
-        for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
             EXPECT_EQ(listed.count(w) == 1, (w->flags & ifSelected) != 0);
     }
     std::vector<int> SelectedX()
@@ -46,7 +46,7 @@ TEST_F(Selection, BandTakesOriginsInsideAndSegmentsTouching)
     for (int x : {9, 10, 20, 21})
         AddWire(nullptr, 0, nullptr, 0, {{x, 20}, {x, 80}});
     RECT band{10, 0, 20, 100};
-    SelectObjectsAndWires(&band, ObjListHead, WireListHead);
+    SelectObjectsAndWires(&band, Circuit.ObjListHead, Circuit.WireListHead);
     // Devices by origin 10..19 (the LED at 30 reaches into the band with its
     // pin but its origin does not); vertical wires at 10..20.
     EXPECT_EQ(SelectedX(), (std::vector<int>{10, 19, 10, 20}));
@@ -69,7 +69,7 @@ TEST_F(Selection, MacrosAreSelectedWhole)
     SelectObjects(symbol);
     EXPECT_EQ(SelectedX(), (std::vector<int>{100, 0, 0, 100, 0}));
     ExpectListsMatchFlags();
-    shiftClick = TRUE;
+    View.shiftClick = TRUE;
     DeselectObject(symbol);
     EXPECT_EQ(SelectedX(), (std::vector<int>{100, 0}));
     ExpectListsMatchFlags();
@@ -81,7 +81,7 @@ TEST_F(Selection, ShiftTogglesAPlainClickKeeps)
     SelectWire(w, &::Selection.selWireList);
     SelectWire(w, &::Selection.selWireList);
     EXPECT_EQ(FirstSelectedWire(), w);
-    shiftClick = TRUE;
+    View.shiftClick = TRUE;
     SelectWire(w, &::Selection.selWireList);
     EXPECT_EQ(::Selection.selWireList, nullptr);
     EXPECT_FALSE(w->flags & ifSelected);
@@ -90,7 +90,7 @@ TEST_F(Selection, ShiftTogglesAPlainClickKeeps)
     int dims = rec.openDims;
     DeselectActiveItems();
     EXPECT_EQ(FirstSelectedWire(), w);
-    shiftClick = FALSE;
+    View.shiftClick = FALSE;
     DeselectActiveItems();
     EXPECT_EQ(::Selection.selWireList, nullptr);
     EXPECT_EQ(rec.openDims, dims + 1);
@@ -112,7 +112,7 @@ TEST_F(Selection, NoMemoryLinksNothingHalfWay)
         Place("LED", x, 10);
     rec.calloc = 1;
     RECT band{0, 0, 100, 100};
-    SelectObjectsAndWires(&band, ObjListHead, WireListHead);
+    SelectObjectsAndWires(&band, Circuit.ObjListHead, Circuit.WireListHead);
     EXPECT_EQ(SelectedX(), std::vector<int>{10});
     ExpectListsMatchFlags();
     EXPECT_EQ(TakeMessageBoxes().size(), 1u);
@@ -149,7 +149,7 @@ TEST_F(Selection, BandPastTheEdgeScrollsAndKeepsItsAnchor)
     Later(300);
     Up();
     Run();
-    EXPECT_EQ(XOffset, client.right / 32);
+    EXPECT_EQ(View.XOffset, client.right / 32);
     EXPECT_EQ(::Selection.selectRect.left, 400);
     EXPECT_EQ(::Selection.selectRect.top, 300);
     EXPECT_GT(::Selection.selectRect.right, client.right + 10);

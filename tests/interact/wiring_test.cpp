@@ -41,7 +41,8 @@ protected:
     WireListNode *OnlyWire()
     {
         EXPECT_EQ(CountWires(0), 1);
-        return WireListHead->next != WireListHead ? WireListHead->next : nullptr;
+        return Circuit.WireListHead->next != Circuit.WireListHead ? Circuit.WireListHead->next
+                                                                  : nullptr;
     }
 };
 
@@ -56,7 +57,7 @@ TEST_F(Wiring, PlacedAndWiredByMouseIsSavedAndReadBack)
     ClickAt(300, 100);
     Run();
     ASSERT_EQ(CountDevices(0), 2);
-    ObjListNode *led = ObjListHead->next, *sw = led->next;
+    ObjListNode *led = Circuit.ObjListHead->next, *sw = led->next;
     ASSERT_EQ(led->type, dtLED);
     ASSERT_EQ(sw->type, dtLogicSwitch);
     EXPECT_EQ(sw->x, 100);
@@ -68,7 +69,7 @@ TEST_F(Wiring, PlacedAndWiredByMouseIsSavedAndReadBack)
     WireListNode *w = OnlyWire();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Vertices(w), (Points{{130, 100}, {270, 100}}));
-    EXPECT_EQ(Changes, 3);
+    EXPECT_EQ(Circuit.Changes, 3);
     ASSERT_EQ(SaveTo(dir + "/two.cir"), "");
     DisposeOfCircuit();
     ASSERT_EQ(LoadFrom(dir + "/two.cir"), "");
@@ -103,7 +104,7 @@ TEST_F(Wiring, DirectionIsTakenOnlyBeyondFiveUnits)
             WireListNode *w = OnlyWire();
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(Vertices(w), c.wire);
-            FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+            FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
         }
         Later(1000);
     }
@@ -117,7 +118,7 @@ TEST_F(Wiring, OneSegmentOffThePinStaysFreeTwoSegmentsAreStraightened)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->endDev, nullptr);
     EXPECT_EQ(Vertices(w), (Points{{150, 102}, {270, 102}}));
-    FreeListAfter(WireListHead, WireListHead);
+    FreeListAfter(Circuit.WireListHead, Circuit.WireListHead);
     Later(1000);
     DrawWire(POINT{150, 150}, {POINT{268, 150}}, POINT{268, 100});
     w = OnlyWire();
@@ -176,7 +177,7 @@ TEST_F(Wiring, BusWiresAndTapsAskForTheirNumbers)
     Later(1000);
     DrawWire(POINT{200, 450}, {}, POINT{200, 401});
     ASSERT_EQ(CountWires(0), 2);
-    WireListNode *tap = WireListHead->next;
+    WireListNode *tap = Circuit.WireListHead->next;
     EXPECT_EQ(tap->endWire, bus);
     EXPECT_EQ(Vertices(tap), (Points{{200, 450}, {200, 400}}));
     EXPECT_EQ(rec.commands, std::vector<int>{4034});
@@ -214,17 +215,17 @@ TEST_F(Wiring, CuttingLeavesAGapOfTheWireWidth)
     for (const Case &c : cases) {
         ObjListNode *led = Place("LED", 230, 550);
         WireListNode *w = AddWire(nullptr, 0, led, 1, {{100, 500}, {200, 500}, {200, 550}});
-        int changes = Changes;
+        int changes = Circuit.Changes;
         CutWire(POINT{c.at, 501});
         ASSERT_EQ(CountWires(0), 2);
-        WireListNode *made = WireListHead->next;
+        WireListNode *made = Circuit.WireListHead->next;
         EXPECT_EQ(Vertices(w), c.old);
         EXPECT_EQ(Vertices(made), c.made);
         EXPECT_EQ(w->endDev, nullptr);
         EXPECT_EQ(made->endDev, led);
         EXPECT_EQ(made->endPin, 1);
-        EXPECT_EQ(Changes, changes + 1);
-        FreeCircuitLists(ObjListHead, WireListHead, TextListHead);
+        EXPECT_EQ(Circuit.Changes, changes + 1);
+        FreeCircuitLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     }
     int beeps = plat_beep_count();
     CutWire(POINT{400, 400});

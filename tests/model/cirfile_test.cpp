@@ -24,16 +24,16 @@ namespace {
 
 ObjListNode *Nth(int n)
 {
-    ObjListNode *o = ObjListHead->next;
-    while (n-- > 0 && o != ObjListHead)
+    ObjListNode *o = Circuit.ObjListHead->next;
+    while (n-- > 0 && o != Circuit.ObjListHead)
         o = o->next;
     return o;
 }
 
 WireListNode *NthWire(int n)
 {
-    WireListNode *w = WireListHead->next;
-    while (n-- > 0 && w != WireListHead)
+    WireListNode *w = Circuit.WireListHead->next;
+    while (n-- > 0 && w != Circuit.WireListHead)
         w = w->next;
     return w;
 }
@@ -85,20 +85,20 @@ void BuildEveryRecordKind()
     w2->savedNode = 3;
     AddText("first text", 10, 10);
     AddText("second text", 10, 50);
-    TitleBox.mode = 1;
-    std::strcpy(TitleBox.title, "Every record");
-    std::strcpy(TitleBox.comments, "made by the tests");
-    Grid = TRUE;
-    fShowPinNames = TRUE;
+    FileHeader.TitleBox.mode = 1;
+    std::strcpy(FileHeader.TitleBox.title, "Every record");
+    std::strcpy(FileHeader.TitleBox.comments, "made by the tests");
+    Settings.Grid = TRUE;
+    Settings.fShowPinNames = TRUE;
     for (int i = 0; i < kAnalysisSize; i++)
-        CircuitAnalysis.image[i] = (uint8_t)(i + 1);
-    CircuitAnalysis.optionsText = strdup("reltol=1e-4");
-    PlotWindowRec &rec = WindowListShadow[0];
+        Trailer.CircuitAnalysis.image[i] = (uint8_t)(i + 1);
+    Trailer.CircuitAnalysis.optionsText = strdup("reltol=1e-4");
+    PlotWindowRec &rec = Trailer.WindowListShadow[0];
     putI16(rec.image, 1);
     SetPlotWindowFlags(rec, 0x00040000 | 0x20000);
     rec.probes = NewProbe(c, nullptr, 200);
     rec.probes->next = NewProbe(nullptr, w1, 150);
-    putI16(WindowListShadow[3].image + 10, 250);
+    putI16(Trailer.WindowListShadow[3].image + 10, 250);
 }
 
 class CircuitFile : public ModelTest {};
@@ -114,9 +114,9 @@ TEST_F(CircuitFile, EveryRecordKindRoundTripsByteForByte)
     EXPECT_EQ(CountTexts(), 2);
     EXPECT_STREQ(GetDeviceLabel(Nth(0)), "10k");
     EXPECT_EQ(NthWire(1)->startWire, NthWire(0));
-    EXPECT_EQ(WindowListShadow[0].probes->device, Nth(1));
-    EXPECT_EQ(WindowListShadow[0].probes->next->wire, NthWire(0));
-    EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4");
+    EXPECT_EQ(Trailer.WindowListShadow[0].probes->device, Nth(1));
+    EXPECT_EQ(Trailer.WindowListShadow[0].probes->next->wire, NthWire(0));
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, "reltol=1e-4");
     ASSERT_EQ(SaveTo(dir + "/b.cir"), "");
     EXPECT_EQ(ReadFileBytes(dir + "/b.cir"), first);
 }
@@ -168,8 +168,8 @@ TEST_F(CircuitFile, WirePositionsCountOnlyTopLevelDevices)
     EXPECT_EQ(FindObjPosition(c), 2);
     WireListNode *w2 = AddWire(b, 1, c, 1, {{50, 0}, {90, 0}});
     EXPECT_EQ(FindWirePosition(w2), 2);
-    WireListHead->next->flags |= ifDeleted;
-    EXPECT_EQ(FindWirePosition(WireListHead->next), 0);
+    Circuit.WireListHead->next->flags |= ifDeleted;
+    EXPECT_EQ(FindWirePosition(Circuit.WireListHead->next), 0);
     EXPECT_EQ(FindWirePosition(w2), 1);
 }
 
@@ -180,7 +180,7 @@ TEST_F(CircuitFile, DeviceMissingFromLibraryKeepsWiresAndProbesOnTheirDevices)
     Place("GONE", 50, 0);
     ObjListNode *c = Place("Capacitor~", 100, 0);
     AddWire(c, 1, r, 2, {{100, 0}, {20, 0}});
-    WindowListShadow[1].probes = NewProbe(c, nullptr, 100);
+    Trailer.WindowListShadow[1].probes = NewProbe(c, nullptr, 100);
     ASSERT_EQ(SaveTo(dir + "/m.cir"), "");
     DisposeOfCircuit();
     DisposeOfObjLibNode(gone);
@@ -192,7 +192,7 @@ TEST_F(CircuitFile, DeviceMissingFromLibraryKeepsWiresAndProbesOnTheirDevices)
     WireListNode *w = NthWire(0);
     EXPECT_EQ(w->startDev, c2);
     EXPECT_EQ(w->endDev, r2);
-    EXPECT_EQ(WindowListShadow[1].probes->device, c2);
+    EXPECT_EQ(Trailer.WindowListShadow[1].probes->device, c2);
 }
 
 /* ---------------------------------------------------------------------------
@@ -227,7 +227,7 @@ TEST_F(CircuitFile, LoadingConvertsOldDeviceStates)
 TEST_F(CircuitFile, SurplusTitleBytesAndWindowRecordsArePassedOver)
 {
     Place("Resistor~", 0, 0);
-    std::strcpy(TitleBox.title, "Kept");
+    std::strcpy(FileHeader.TitleBox.title, "Kept");
     ASSERT_EQ(SaveTo(dir + "/big.cir"), "");
     std::vector<uint8_t> f = ReadFileBytes(dir + "/big.cir");
     putI16(&f[34], 177 + 23);
@@ -242,36 +242,36 @@ TEST_F(CircuitFile, SurplusTitleBytesAndWindowRecordsArePassedOver)
     WriteFileBytes(dir + "/big.cir", f);
     DisposeOfCircuit();
     EXPECT_EQ(LoadFrom(dir + "/big.cir"), "");
-    EXPECT_STREQ(TitleBox.title, "Kept");
+    EXPECT_STREQ(FileHeader.TitleBox.title, "Kept");
     EXPECT_EQ(CountDevices(0), 1);
-    EXPECT_EQ(PlotWindowHandleWord(WindowListShadow[5]), 0);
+    EXPECT_EQ(PlotWindowHandleWord(Trailer.WindowListShadow[5]), 0);
 }
 
 TEST_F(CircuitFile, HeaderSettingsApplyOnOpenButNotOnMerge)
 {
     Place("Resistor~", 0, 0);
-    Grid = TRUE;
-    PinDots = TRUE;
+    Settings.Grid = TRUE;
+    Settings.PinDots = TRUE;
     SetCircuitScale(250);
-    SimulationSpeed = 7;
+    Settings.SimulationSpeed = 7;
     ASSERT_EQ(SaveTo(dir + "/h.cir"), "");
     std::vector<uint8_t> f = ReadFileBytes(dir + "/h.cir");
     EXPECT_EQ(getI16(&f[10]), 250);
     EXPECT_EQ((uint32_t)getI32(&f[30]), (1u << 26) | (1u << 27));
-    Grid = PinDots = FALSE;
+    Settings.Grid = Settings.PinDots = FALSE;
     SetCircuitScale(100);
     ASSERT_EQ(LoadFrom(dir + "/h.cir", lcMerge), "");
-    EXPECT_FALSE(Grid);
-    EXPECT_EQ(CircuitScale, 250); // a merge takes the merged file's zoom
+    EXPECT_FALSE(Settings.Grid);
+    EXPECT_EQ(View.CircuitScale, 250); // a merge takes the merged file's zoom
     DisposeOfCircuit();
     ASSERT_EQ(LoadFrom(dir + "/h.cir"), "");
-    EXPECT_TRUE(Grid);
-    EXPECT_TRUE(PinDots);
-    EXPECT_EQ(SimulationSpeed, 7);
+    EXPECT_TRUE(Settings.Grid);
+    EXPECT_TRUE(Settings.PinDots);
+    EXPECT_EQ(Settings.SimulationSpeed, 7);
     putI16(&f[10], 5); // a zoom out of range becomes 100
     WriteFileBytes(dir + "/h.cir", f);
     ASSERT_EQ(LoadFrom(dir + "/h.cir"), "");
-    EXPECT_EQ(CircuitScale, 100);
+    EXPECT_EQ(View.CircuitScale, 100);
 }
 
 TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
@@ -295,15 +295,15 @@ TEST_F(CircuitFile, HeaderRectanglesAreThoseOfTheWindows)
 
 TEST_F(CircuitFile, PlotStateAfterLoading)
 {
-    putI16(WindowListShadow[2].image, 1); // a window other than the first
-    AnalogWaves = TRUE;
+    putI16(Trailer.WindowListShadow[2].image, 1); // a window other than the first
+    Settings.AnalogWaves = TRUE;
     ASSERT_EQ(SaveTo(dir + "/plot.cir"), "");
     ASSERT_EQ(LoadFrom(dir + "/plot.cir"), "");
-    int32_t flags = PlotWindowFlags(WindowListShadow[0]);
+    int32_t flags = PlotWindowFlags(Trailer.WindowListShadow[0]);
     EXPECT_TRUE(flags & (0x4 << 16)); // restore pending
     EXPECT_TRUE(flags & (0x8 << 16)); // plots were shown at saving
-    EXPECT_FALSE(AnalogWaves);
-    EXPECT_EQ(PlotWindowIndex, -2); // the first record had no window
+    EXPECT_FALSE(Settings.AnalogWaves);
+    EXPECT_EQ(Session.PlotWindowIndex, -2); // the first record had no window
 }
 
 TEST_F(CircuitFile, StatisticsCountWhatASaveWouldHold)
@@ -392,12 +392,16 @@ void ExpectOnlyWholeRecords(const char *what)
             if (n == item) return true;
         return item == nullptr;
     };
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next) {
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         EXPECT_NE(w->vertices, nullptr) << what;
-        EXPECT_TRUE(listed(ObjListHead, w->startDev) && listed(ObjListHead, w->endDev)) << what;
-        EXPECT_TRUE(listed(WireListHead, w->startWire) && listed(WireListHead, w->endWire)) << what;
+        EXPECT_TRUE(listed(Circuit.ObjListHead, w->startDev) &&
+                    listed(Circuit.ObjListHead, w->endDev))
+            << what;
+        EXPECT_TRUE(listed(Circuit.WireListHead, w->startWire) &&
+                    listed(Circuit.WireListHead, w->endWire))
+            << what;
     }
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next) {
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next) {
         ASSERT_NE(t->text, nullptr) << what;
         EXPECT_EQ((int32_t)std::strlen(t->text), t->textLength) << what;
     }
@@ -455,7 +459,7 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
         EXPECT_EQ(CountWires(0), c.wires) << c.what;
         EXPECT_EQ(CountTexts(), c.texts) << c.what;
         ExpectOnlyWholeRecords(c.what);
-        EXPECT_EQ(Changes, 0) << c.what;
+        EXPECT_EQ(Circuit.Changes, 0) << c.what;
         // What is left saves into a file that reads back whole.
         ASSERT_EQ(SaveTo(dir + "/kept.cir"), "") << c.what;
         DisposeOfCircuit();
@@ -483,7 +487,7 @@ void BuildSmallCircuit()
     ObjListNode *c = Place("Capacitor~", 100, 0);
     AddWire(r, 2, c, 1, {{20, 0}, {80, 0}});
     AddText("note", 0, 40);
-    CircuitAnalysis.optionsText = strdup("reltol=1e-4");
+    Trailer.CircuitAnalysis.optionsText = strdup("reltol=1e-4");
 }
 
 TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
@@ -514,8 +518,8 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
         c.damage(f);
         WriteFileBytes(dir + "/bad.cir", f);
         DisposeOfCircuit();
-        std::free(CircuitAnalysis.optionsText);
-        CircuitAnalysis.optionsText = nullptr;
+        std::free(Trailer.CircuitAnalysis.optionsText);
+        Trailer.CircuitAnalysis.optionsText = nullptr;
         EXPECT_NE(LoadFrom(dir + "/bad.cir"), "") << c.what;
         const std::string box = LoadMessages().back();
         EXPECT_NE(box.find("What could be read is shown"), std::string::npos) << c.what << box;
@@ -525,7 +529,7 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
             EXPECT_EQ(CountDevices(0), c.devices) << c.what;
             EXPECT_EQ(CountWires(0), c.wires) << c.what;
             EXPECT_EQ(CountTexts(), c.texts) << c.what;
-            EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4") << c.what;
+            EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, "reltol=1e-4") << c.what;
             EXPECT_EQ(box.find("without all of the analysis settings") == std::string::npos,
                       c.trailer)
                 << c.what;
@@ -535,7 +539,7 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
     // A file read whole clears the mark.
     ASSERT_EQ(LoadFrom(dir + "/good.cir"), "");
     EXPECT_FALSE(SaveNeedsName());
-    EXPECT_STREQ(CircuitAnalysis.optionsText, "reltol=1e-4");
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, "reltol=1e-4");
 }
 
 TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
@@ -543,8 +547,8 @@ TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
     ASSERT_EQ(SaveTo(dir + "/v.cir"), "");
     const std::vector<uint8_t> good = ReadFileBytes(dir + "/v.cir");
     Place("Resistor~", 0, 0);
-    SetReplyPath(&FileName, (dir + "/present.cir").c_str());
-    Changes = 5;
+    SetReplyPath(&Files.FileName, (dir + "/present.cir").c_str());
+    Circuit.Changes = 5;
     const struct {
         float version;
         const char *shown;
@@ -561,8 +565,8 @@ TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
             EXPECT_EQ(LoadFrom(dir + "/v.cir", mode), want) << c.shown;
             EXPECT_EQ(LoadMessages(), std::vector<std::string>{want}) << c.shown;
             EXPECT_EQ(CountDevices(0), 1) << c.shown << " the present circuit stays";
-            EXPECT_EQ(Changes, 5) << c.shown;
-            EXPECT_EQ(std::string(FileName.path), dir + "/present.cir") << c.shown;
+            EXPECT_EQ(Circuit.Changes, 5) << c.shown;
+            EXPECT_EQ(std::string(Files.FileName.path), dir + "/present.cir") << c.shown;
         }
     }
 }
@@ -574,14 +578,14 @@ TEST_F(CircuitFile, FailedMergeKeepsTheChangeCount)
     std::vector<uint8_t> f = ReadFileBytes(dir + "/m.cir");
     f.resize(213 + 100);
     WriteFileBytes(dir + "/cut.cir", f);
-    Changes = 5;
+    Circuit.Changes = 5;
     // Before the mend the counter went to 0, and Exit no longer asked.
     EXPECT_EQ(LoadFrom(dir + "/cut.cir", lcMerge), "Unable to ReadCircuit");
-    EXPECT_EQ(Changes, 5);
+    EXPECT_EQ(Circuit.Changes, 5);
     EXPECT_EQ(CountDevices(0), 2) << "the circuit as it was";
     EXPECT_FALSE(SaveNeedsName()) << "a merge leaves the circuit's own file alone";
     EXPECT_EQ(LoadFrom(dir + "/m.cir", lcMerge), "");
-    EXPECT_EQ(Changes, 1) << "a merge that worked counts as one change";
+    EXPECT_EQ(Circuit.Changes, 1) << "a merge that worked counts as one change";
 }
 
 TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedAsTheBodyWouldBe)
@@ -695,7 +699,7 @@ TEST_F(CircuitFile, SaveThatFailsHalfWayLeavesTheOldFile)
     ASSERT_EQ(SaveTo(dir + "/keep.cir"), "");
     const std::vector<uint8_t> before = ReadFileBytes(dir + "/keep.cir");
     AddText(std::string(3000, 'x').c_str(), 0, 0);
-    Changes = 5;
+    Circuit.Changes = 5;
     // The file system refuses to grow any file past 1 KiB.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit old;
@@ -708,7 +712,7 @@ TEST_F(CircuitFile, SaveThatFailsHalfWayLeavesTheOldFile)
     EXPECT_NE(err, "");
     EXPECT_EQ(ReadFileBytes(dir + "/keep.cir"), before);
     EXPECT_FALSE(FileExists(dir + "/keep.cir.TMP"));
-    EXPECT_EQ(Changes, 5);
+    EXPECT_EQ(Circuit.Changes, 5);
 }
 
 TEST_F(CircuitFile, SaveOnAFullDiskSaysSo)
@@ -722,12 +726,12 @@ TEST_F(CircuitFile, SaveOnAFullDiskSaysSo)
     std::vector<uint8_t> filler(12288, 0);
     WriteFileBytes(disk.path() + "/filler", filler);
     ASSERT_LT(CircuitInfo(nullptr, 0), 4096);
-    Changes = 3;
+    Circuit.Changes = 3;
     // Before the mend this read "I/O error".
     EXPECT_EQ(SaveTo(disk.path() + "/full.cir"), "Disk full");
     EXPECT_FALSE(FileExists(disk.path() + "/full.cir"));
     EXPECT_FALSE(FileExists(disk.path() + "/full.cir.TMP"));
-    EXPECT_EQ(Changes, 3);
+    EXPECT_EQ(Circuit.Changes, 3);
 }
 
 TEST_F(CircuitFile, SavesReplaceOnlyRegularFiles)
@@ -759,11 +763,11 @@ TEST_F(CircuitFile, SavesReplaceOnlyRegularFiles)
 TEST_F(CircuitFile, SaveReplacesTheFileAndClearsTheChangeCounter)
 {
     Place("Resistor~", 0, 0);
-    Changes = 3;
-    SimChanges = 2;
+    Circuit.Changes = 3;
+    Circuit.SimChanges = 2;
     ASSERT_EQ(SaveTo(dir + "/s.cir"), "");
-    EXPECT_EQ(Changes, 0);
-    EXPECT_EQ(SimChanges, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
+    EXPECT_EQ(Circuit.SimChanges, 0);
     EXPECT_FALSE(FileExists(dir + "/s.cir.TMP"));
 }
 
@@ -774,10 +778,10 @@ TEST_F(CircuitFile, MergeShiftsAndAppendsTheMergedItems)
     ASSERT_EQ(SaveTo(dir + "/part.cir"), "");
     DisposeOfCircuit();
     Place("Resistor~", 0, 0);
-    XOffset = 100;
-    YOffset = 50;
+    View.XOffset = 100;
+    View.YOffset = 50;
     EXPECT_EQ(LoadFrom(dir + "/part.cir", lcMerge), "");
-    XOffset = YOffset = 0;
+    View.XOffset = View.YOffset = 0;
     ASSERT_EQ(CountDevices(0), 2);
     EXPECT_STREQ(Nth(0)->lib->name, "Resistor~");
     EXPECT_STREQ(Nth(1)->lib->name, "Capacitor~");
@@ -785,7 +789,7 @@ TEST_F(CircuitFile, MergeShiftsAndAppendsTheMergedItems)
     EXPECT_EQ(Nth(1)->y, 60);
     EXPECT_EQ(NthWire(0)->vertices->x, 110);
     EXPECT_EQ(NthWire(0)->startDev, Nth(1));
-    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Circuit.Changes, 1);
 }
 
 /* ---------------------------------------------------------------------------
@@ -804,12 +808,12 @@ void WriteMacros(Macros &t, bool outer)
     ObjListNode *sym = DefineMacro("AMP");
     ObjListNode *r = Place("Resistor~", 0, 0);
     AddWire(sym, 2, r, 1, {{20, 0}, {-20, 0}});
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
     t.ReloadLibrariesForTests();
     if (!outer) return;
     DefineMacro("OUTER");
     PlaceMacro("AMP", 60, 0);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
     t.ReloadLibrariesForTests();
 }
 
@@ -854,7 +858,7 @@ TEST_F(Macros, NestedMacroPartsTakeTheOuterInstance)
     ASSERT_EQ(CountDevices(0), 1);
     ASSERT_EQ(CountDevices(-1), 2); // the inner AMP and its resistor
     ObjListNode *outer = Nth(0);
-    for (ObjListNode *o = outer->next; o != ObjListHead; o = o->next) {
+    for (ObjListNode *o = outer->next; o != Circuit.ObjListHead; o = o->next) {
         EXPECT_EQ(o->level, -1);
         EXPECT_EQ(o->macroNumber, outer->macroNumber);
     }
@@ -863,18 +867,18 @@ TEST_F(Macros, NestedMacroPartsTakeTheOuterInstance)
 TEST_F(Macros, MacroThatContainsItselfIsRefused)
 {
     DefineMacro("LOOP");
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
     ReloadLibraries();
     DefineMacro("LOOP");
     PlaceMacro("LOOP", 40, 0);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
     ReloadLibraries();
     PlaceMacro("LOOP", 0, 0);
     ASSERT_EQ(SaveTo(dir + "/loop.cir"), "");
     DisposeOfCircuit();
     EXPECT_EQ(LoadFrom(dir + "/loop.cir"), "Unable to ReadCircuit");
-    EXPECT_EQ(MacroLevel, 0);
-    EXPECT_FALSE(MacroLibOpen);
+    EXPECT_EQ(Circuit.MacroLevel, 0);
+    EXPECT_FALSE(Library.MacroLibOpen);
 }
 
 } // namespace

@@ -193,13 +193,13 @@ TEST(FileNames, LimitKeepsTheTailFromASeparator)
 TEST(FileNames, NewExtensionReplacesOnlyTheNamesOwn)
 {
     char out[kPathMax];
-    SetReplyPath(&FileName, "/work/my.dir/Amp1.cir");
+    SetReplyPath(&Files.FileName, "/work/my.dir/Amp1.cir");
     GetFileWithNewExt(out, ".NET");
     EXPECT_STREQ(out, "/work/my.dir/Amp1.NET");
-    SetReplyPath(&FileName, "/work/my.dir/noext");
+    SetReplyPath(&Files.FileName, "/work/my.dir/noext");
     GetFileWithNewExt(out, ".RAW");
     EXPECT_STREQ(out, "/work/my.dir/noext.RAW");
-    SetReplyPath(&FileName, "UNTITLED.CIR");
+    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
 }
 
 } // namespace

@@ -121,29 +121,24 @@ void ModelTest::SetUp()
     ShowModelMessages();
     ASSERT_TRUE(InitListHeads());
     DisposeOfCircuit();
-    std::memset(&TitleBox, 0, sizeof TitleBox);
-    SavedWindows = HeaderWindows{};
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis = AnalysisSettings{};
-    for (int i = 0; i < kPlotWindows; i++) {
-        FreeShadowProbes(i);
-        WindowListShadow[i] = PlotWindowRec{};
-    }
+    std::memset(&FileHeader.TitleBox, 0, sizeof FileHeader.TitleBox);
+    FileHeader.SavedWindows = HeaderWindows{};
+    ResetTrailer();
     ApplyDisplayFlags(0);
-    Waves = FALSE;
+    Settings.Waves = FALSE;
     SetCircuitScale(100);
-    SimulationSpeed = 1;
-    XOffset = YOffset = 0;
-    SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
-    SetReplyPath(&UserLibReply, (dir + "/USER.LIB").c_str());
-    MacroInputFileVersion = 0; // no macro library read yet
+    Settings.SimulationSpeed = 1;
+    View.XOffset = View.YOffset = 0;
+    SetReplyPath(&Files.FileName, (dir + "/UNTITLED.CIR").c_str());
+    SetReplyPath(&Files.UserLibReply, (dir + "/USER.LIB").c_str());
+    Library.MacroInputFileVersion = 0; // no macro library read yet
     ReloadLibraries();
 }
 
 void ModelTest::TearDown()
 {
     DisposeOfCircuit();
-    DisposeOfObjLibList(ObjLibListHead);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
     DestroyTestWindows();
     plat_shutdown();
     (void)chdir("/");
@@ -151,15 +146,16 @@ void ModelTest::TearDown()
 
 void ModelTest::ReloadLibraries()
 {
-    SetReplyPath(&DeviceLibReply, BuiltDeviceLib().c_str());
+    SetReplyPath(&Files.DeviceLibReply, BuiltDeviceLib().c_str());
     QuietBoxes quiet; // "Could not find USER.LIB ... look for it?" answers No
-    const char *err = ReadLibraries(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead);
+    const char *err =
+        ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead);
     ASSERT_EQ(err, nullptr) << err;
 }
 
 ObjLibNode *Lib(const char *name)
 {
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         if (std::strcmp(l->name, name) == 0) return l;
     return nullptr;
 }
@@ -177,7 +173,7 @@ template <typename Node> void appendTo(Node *head, Node *n)
 
 void appendDevice(ObjListNode *d)
 {
-    appendTo(ObjListHead, d);
+    appendTo(Circuit.ObjListHead, d);
 }
 
 } // namespace
@@ -189,7 +185,7 @@ ObjLibNode *AddLibRecord(const char *name, int16_t type)
     std::strcpy(lib->name, name);
     lib->origin = 1;
     lib->instanceFlags = 0x1080;
-    AppendLibNode(ObjLibListHead, lib);
+    AppendLibNode(Circuit.ObjLibListHead, lib);
     return lib;
 }
 
@@ -226,14 +222,14 @@ WireListNode *AddWire(ObjListNode *from, int fromPin, ObjListNode *to, int toPin
         *link = v;
         link = &v->next;
     }
-    appendTo(WireListHead, w);
+    appendTo(Circuit.WireListHead, w);
     return w;
 }
 
 TextNode *AddText(const char *text, int x, int y)
 {
-    TextNode *last = TextListHead;
-    while (last->next != TextListHead)
+    TextNode *last = Circuit.TextListHead;
+    while (last->next != Circuit.TextListHead)
         last = last->next;
     TextNode *t = NewTextNode(last);
     t->font.lfHeight = -12;
@@ -271,7 +267,7 @@ ObjListNode *DefineMacro(const char *name)
     d->s.zirovPrefix = 'X';
     std::strncpy(d->name, name, kNameLen - 1);
     appendDevice(d);
-    MacroObjListPtr = d;
+    Circuit.MacroObjListPtr = d;
     return d;
 }
 
@@ -280,14 +276,14 @@ ObjListNode *PlaceMacro(const char *name, int x, int y)
     ObjListNode *d = Place(name, x, y);
     if (d) {
         std::strncpy(d->name, name, kNameLen - 1);
-        d->macroNumber = (int16_t)++MacroNumber;
+        d->macroNumber = (int16_t)++Circuit.MacroNumber;
     }
     return d;
 }
 
 std::string SaveTo(const std::string &path)
 {
-    SetReplyPath(&FileName, path.c_str());
+    SetReplyPath(&Files.FileName, path.c_str());
     const char *err = SaveHeaderCircuit();
     return err ? err : "";
 }
@@ -337,7 +333,7 @@ int CountDevices(int level, ObjListNode *head)
 int CountWires(int level)
 {
     int n = 0;
-    for (WireListNode *w = WireListHead->next; w != WireListHead; w = w->next)
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         n += w->level == level;
     return n;
 }
@@ -345,7 +341,7 @@ int CountWires(int level)
 int CountTexts()
 {
     int n = 0;
-    for (TextNode *t = TextListHead->next; t != TextListHead; t = t->next)
+    for (TextNode *t = Circuit.TextListHead->next; t != Circuit.TextListHead; t = t->next)
         n++;
     return n;
 }

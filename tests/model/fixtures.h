@@ -86,7 +86,7 @@ extern void (*NumberNodesAfterLoad)();
 std::vector<std::string> LoadMessages();
 
 // The devices of the level in a device list (the circuit's by default).
-int CountDevices(int level, ObjListNode *head = ObjListHead);
+int CountDevices(int level, ObjListNode *head = Circuit.ObjListHead);
 int CountWires(int level);
 int CountTexts();
 

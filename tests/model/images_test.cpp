@@ -366,22 +366,22 @@ TEST_F(Layouts, CircuitFileChunksSitAtTheirOffsets)
     p->memory[31] = 0xA5;
     WireListNode *w = AddWire(r, 2, p, 1, {{120, 120}, {400, 120}});
     AddText("hi", 10, 10);
-    SavedWindows = HeaderWindows{11, 22, RECT{1, 2, 3, 4}, RECT{5, 6, 7, 8}};
-    SimulationSpeed = 3;
+    FileHeader.SavedWindows = HeaderWindows{11, 22, RECT{1, 2, 3, 4}, RECT{5, 6, 7, 8}};
+    Settings.SimulationSpeed = 3;
     SetCircuitScale(150);
-    AnalogWaves = TRUE;
-    Grid = TRUE;
-    fToolBox = TRUE;
-    TitleBox.mode = 2;
-    std::strcpy(TitleBox.title, "Layout");
-    CircuitAnalysis.image[0] = 0x11;
-    CircuitAnalysis.optionsText = strdup("abc");
-    putI16(WindowListShadow[1].image, 1);
+    Settings.AnalogWaves = TRUE;
+    Settings.Grid = TRUE;
+    Settings.fToolBox = TRUE;
+    FileHeader.TitleBox.mode = 2;
+    std::strcpy(FileHeader.TitleBox.title, "Layout");
+    Trailer.CircuitAnalysis.image[0] = 0x11;
+    Trailer.CircuitAnalysis.optionsText = strdup("abc");
+    putI16(Trailer.WindowListShadow[1].image, 1);
     auto *probe = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
     probe->device = p;
     probe->next = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
     probe->next->wire = w;
-    WindowListShadow[1].probes = probe;
+    Trailer.WindowListShadow[1].probes = probe;
     ASSERT_EQ(SaveTo(dir + "/layout.cir"), "");
     std::vector<uint8_t> f = ReadFileBytes(dir + "/layout.cir");
     ASSERT_EQ(f.size(), 1164u + 254 + 2 + 4 + 2 + 6 * (210 + 2) + 2 * 28);
@@ -467,7 +467,7 @@ TEST_F(Layouts, DeviceLibraryFrameSitsAtItsOffsets)
     ASSERT_GT(built.size(), 40u + 949);
     EXPECT_EQ(std::memcmp(built.data(), "SCHEMTRAX LAB DEVICE VER", 24), 0);
     EXPECT_FLOAT_EQ(getF32(&built[24]), 3.5f);
-    ExpectText(built.data(), 40 + 6, ObjLibListHead->next->name, 15);
+    ExpectText(built.data(), 40 + 6, Circuit.ObjLibListHead->next->name, 15);
 
     // One record with a string block and two shapes.
     ObjLibNode head{};
@@ -487,8 +487,8 @@ TEST_F(Layouts, DeviceLibraryFrameSitsAtItsOffsets)
     lib.s.desigOffset = 1;
     lib.next = &head;
     head.next = &lib;
-    PinXLength = 10;
-    BubbleYRadius = -3;
+    Library.PinXLength = 10;
+    Library.BubbleYRadius = -3;
     std::string path = dir + "/ONE.LIB";
     ASSERT_EQ(WriteDeviceLibrary(path.c_str(), 3.5f, &head), noErr);
     std::vector<uint8_t> f = ReadFileBytes(path);
@@ -516,8 +516,8 @@ TEST_F(Layouts, MacroLibraryFrameSitsAtItsOffsets)
     for (const char *name : {"AMP", "BUF"}) {
         ObjListNode *sym = DefineMacro(name);
         Place("Resistor~", 0, 0);
-        AddWire(sym, 2, ObjListHead->next->next, 1, {{20, 0}, {-20, 0}});
-        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+        AddWire(sym, 2, Circuit.ObjListHead->next->next, 1, {{20, 0}, {-20, 0}});
+        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
         ReloadLibraries();
     }
     std::vector<uint8_t> f = ReadFileBytes(dir + "/USER.LIB");

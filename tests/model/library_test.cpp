@@ -87,13 +87,13 @@ protected:
         SetReplyPath(&dev, (dir + "/DEV.LIB").c_str());
         SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
         QuietBoxes quiet;
-        const char *err = ReadLibraries(llAll, &dev, &none, ObjLibListHead);
+        const char *err = ReadLibraries(llAll, &dev, &none, Circuit.ObjLibListHead);
         return err ? err : "";
     }
     int LibCount()
     {
         int n = 0;
-        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
             n++;
         return n;
     }
@@ -102,7 +102,7 @@ protected:
         ObjListNode *sym = DefineMacro(name);
         ObjListNode *part = Place(partLib, 0, 0);
         AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
-        const char *err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+        const char *err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
         ASSERT_EQ(err, nullptr) << err;
         ReloadLibraries();
     }
@@ -134,9 +134,9 @@ protected:
 
 TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
 {
-    EXPECT_FLOAT_EQ(DeviceLibVersion, 3.5f);
-    EXPECT_EQ(PinXLength, 10);
-    EXPECT_EQ(BubbleXRadius, 3);
+    EXPECT_FLOAT_EQ(Library.DeviceLibVersion, 3.5f);
+    EXPECT_EQ(Library.PinXLength, 10);
+    EXPECT_EQ(Library.BubbleXRadius, 3);
     EXPECT_GE(LibCount(), 28); // the sheet's and the simulator's devices come on top
     for (const char *name :
          {"Resistor~", "Capacitor~", "Inductor~", "DC Volts~", "Ground~", "Diode~", "NPN~",
@@ -162,12 +162,13 @@ TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
 
 TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
 {
-    ASSERT_EQ(WriteDeviceLibrary((dir + "/COPY.LIB").c_str(), DeviceLibVersion, ObjLibListHead),
+    ASSERT_EQ(WriteDeviceLibrary((dir + "/COPY.LIB").c_str(), Library.DeviceLibVersion,
+                                 Circuit.ObjLibListHead),
               noErr);
     EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
     EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
     // A version whose readers take shorter records would misread every one.
-    EXPECT_EQ(WriteDeviceLibrary((dir + "/OLD.LIB").c_str(), 3.39f - 0.01f, ObjLibListHead),
+    EXPECT_EQ(WriteDeviceLibrary((dir + "/OLD.LIB").c_str(), 3.39f - 0.01f, Circuit.ObjLibListHead),
               paramErr);
     EXPECT_FALSE(FileExists(dir + "/OLD.LIB"));
 }
@@ -178,8 +179,8 @@ TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
     ObjLibNode probe = MakeRecord("PROBE", dtScope);
     ObjLibNode hidden = MakeRecord("HIDE-", dtSymbol);
     ASSERT_EQ(ReadDeviceLib(DeviceLibrary(false, 0, kLibImageV3, {old, probe, hidden})), "");
-    EXPECT_EQ(DeviceLibVersion, 0.0f);
-    EXPECT_EQ(PinXLength, 12);
+    EXPECT_EQ(Library.DeviceLibVersion, 0.0f);
+    EXPECT_EQ(Library.PinXLength, 12);
     ASSERT_EQ(LibCount(), 3);
     ObjLibNode *o = Lib("OLD~"), *p = Lib("PROBE"), *h = Lib("HIDE-");
     EXPECT_EQ(o->instanceFlags, 0x1000);
@@ -248,7 +249,7 @@ TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
     FileReply missing, none;
     SetReplyPath(&missing, (dir + "/MISSING.LIB").c_str());
     SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
-    EXPECT_STREQ(ReadLibraries(llAll, &missing, &none, ObjLibListHead),
+    EXPECT_STREQ(ReadLibraries(llAll, &missing, &none, Circuit.ObjLibListHead),
                  "Can not open 'DEVICE.LIB'");
 }
 
@@ -266,7 +267,7 @@ TEST_F(Libraries, MacroWrittenWhereNoLibraryExists)
     ASSERT_NE(amp, nullptr);
     EXPECT_EQ(amp->origin, 3);
     EXPECT_EQ(amp->menuId, -2);
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
 }
 
 TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
@@ -278,7 +279,7 @@ TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
     // Saving FILTER again with other content replaces it where it was.
     ObjListNode *sym = DefineMacro("FILTER");
     sym->lib->origin = 2;
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
     ReloadLibraries();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
     EXPECT_EQ(Lib("FILTER")->origin, 2); // now a symbol only
@@ -298,7 +299,7 @@ TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
     sym->lib->picture = (uint8_t *)std::calloc(1, 48);
     for (int i = 0; i < 48; i++)
         sym->lib->picture[i] = (uint8_t)(i * 5);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
     ReloadLibraries();
     ASSERT_NE(Lib("PIC"), nullptr);
     EXPECT_EQ(Lib("PIC")->pictureSize, 48);
@@ -306,7 +307,7 @@ TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
     EXPECT_EQ(Lib("PIC")->origin, 2);
     const std::vector<uint8_t> before = ReadFileBytes(dir + "/USER.LIB");
     // Removing a macro the library does not hold copies every entry.
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "NONE"), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "NONE"), nullptr);
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "PIC"}));
 }
@@ -315,17 +316,17 @@ TEST_F(Libraries, DeletingMacrosDownToNone)
 {
     SaveMacro("AMP", "Resistor~");
     SaveMacro("FILTER", "Capacitor~");
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "AMP~"), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP~"), nullptr);
     ReloadLibraries();
     EXPECT_EQ(Entries(), std::vector<std::string>{"FILTER"});
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "FILTER"), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "FILTER"), nullptr);
     EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
     EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
 }
 
 TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
 {
-    EXPECT_STREQ(RewriteMacroLibrary(nullptr, false, &UserLibReply, false, ""),
+    EXPECT_STREQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""),
                  "Before a macro can be saved you must\rdo a 'Define New Macro' command.");
 }
 
@@ -400,7 +401,7 @@ TEST_F(Libraries, OldEntriesAreRewrittenInTheCurrentFormatWithTheirStrings)
         DisposeOfCircuit();
         ASSERT_EQ(LoadFrom(dir + "/c.cir"), "");
         ASSERT_EQ(CountDevices(-1), 1);
-        ObjListNode *part = ObjListHead->next->next;
+        ObjListNode *part = Circuit.ObjListHead->next->next;
         EXPECT_STREQ(part->lib->name, "Resistor~");
         EXPECT_STREQ(GetDeviceLabel(part), label) << "version " << version;
         EXPECT_EQ(part->s.zirovPrefix, 'R');
@@ -421,7 +422,7 @@ TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
     struct rlimit small = old;
     small.rlim_cur = (rlim_t)before.size() + 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const char *err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+    const char *err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_NE(err, nullptr);
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
@@ -480,16 +481,17 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         std::vector<uint8_t> f = good;
         c.damage(f);
         WriteFileBytes(dir + "/USER.LIB", f);
-        SetReplyPath(&DeviceLibReply, BuiltDeviceLib().c_str());
-        const char *err = ReadLibraries(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead);
+        SetReplyPath(&Files.DeviceLibReply, BuiltDeviceLib().c_str());
+        const char *err = ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply,
+                                        Circuit.ObjLibListHead);
         EXPECT_STREQ(err ? err : "", "Invalid USER.LIB file") << c.what;
         // The writer refuses it too, saving or deleting, and leaves it as
         // it is.
         DefineMacro("MORE");
-        err = RewriteMacroLibrary(nullptr, false, &UserLibReply, false, "");
+        err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
         EXPECT_STREQ(err ? err : "", "Invalid MACRO LIBRARY file") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
-        err = RewriteMacroLibrary(nullptr, false, &UserLibReply, true, "AMP");
+        err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP");
         EXPECT_STREQ(err ? err : "", "Invalid MACRO LIBRARY file") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
         EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP")) << c.what;
@@ -507,24 +509,26 @@ TEST_F(Libraries, LoadLibWithoutTheApplicationReadsTheLibrariesAndBuildsNoMenus)
 {
     SaveMacro("AMP", "Resistor~");
     std::vector<std::pair<std::string, int16_t>> read;
-    for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
         read.emplace_back(l->name, l->menuId);
     ASSERT_GT(read.size(), 24u);
     auto loaded = [&] {
         std::vector<std::pair<std::string, int16_t>> now;
-        for (ObjLibNode *l = ObjLibListHead->next; l != ObjLibListHead; l = l->next)
+        for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
             now.emplace_back(l->name, l->menuId);
         return now;
     };
-    DisposeOfObjLibList(ObjLibListHead);
-    EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
+    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+              nullptr);
     // Every record back, the macro with its circuit, the menu ids as read.
     EXPECT_EQ(loaded(), read);
     EXPECT_EQ(Lib("AMP")->origin, 3);
     HWND frame = MakeFrameWindow();
     ASSERT_NE(frame, nullptr);
-    DisposeOfObjLibList(ObjLibListHead);
-    EXPECT_EQ(LoadLib(llAll, &DeviceLibReply, &UserLibReply, ObjLibListHead), nullptr);
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
+    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
+              nullptr);
     EXPECT_EQ(loaded(), read);
     EXPECT_EQ(GetMenu(frame), nullptr);
 }

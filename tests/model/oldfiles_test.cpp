@@ -130,8 +130,8 @@ class OldFiles : public ModelTest {
 protected:
     ObjListNode *Nth(int n)
     {
-        ObjListNode *o = ObjListHead->next;
-        while (n-- > 0 && o != ObjListHead)
+        ObjListNode *o = Circuit.ObjListHead->next;
+        while (n-- > 0 && o != Circuit.ObjListHead)
             o = o->next;
         return o;
     }
@@ -158,12 +158,12 @@ TEST_F(OldFiles, Version31ReflowsItsTextsAndReadsShortRecords)
     f.i16(1).add(Wire(2, 0, 1, 0, 0, 0)).add(Vertices({{60, 60}, {90, 60}}));
     f.i16(1).add(Text("old text", 10, 100));
     ASSERT_EQ(Load(f), "");
-    EXPECT_FLOAT_EQ(InputFileVersion, 3.1f);
-    EXPECT_EQ(SimulationSpeed, 2);
-    EXPECT_EQ(CircuitScale, 150);
-    EXPECT_TRUE(Grid);
-    EXPECT_EQ(TitleBox.mode, 1);
-    EXPECT_STREQ(TitleBox.title, "Old one");
+    EXPECT_FLOAT_EQ(FileHeader.InputFileVersion, 3.1f);
+    EXPECT_EQ(Settings.SimulationSpeed, 2);
+    EXPECT_EQ(View.CircuitScale, 150);
+    EXPECT_TRUE(Settings.Grid);
+    EXPECT_EQ(FileHeader.TitleBox.mode, 1);
+    EXPECT_STREQ(FileHeader.TitleBox.title, "Old one");
     ASSERT_EQ(CountDevices(0), 2);
     ObjListNode *r = Nth(0);
     EXPECT_EQ(r->lib, Lib("Resistor~"));
@@ -177,7 +177,7 @@ TEST_F(OldFiles, Version31ReflowsItsTextsAndReadsShortRecords)
     EXPECT_EQ(r->flags, 0x1000);
     EXPECT_EQ(Nth(1)->flags, 0x1080);
     ASSERT_EQ(CountWires(0), 1);
-    WireListNode *w = WireListHead->next;
+    WireListNode *w = Circuit.WireListHead->next;
     EXPECT_EQ(w->startDev, r);
     EXPECT_EQ(w->startPin, 2);
     EXPECT_EQ(w->endDev, nullptr);
@@ -186,7 +186,7 @@ TEST_F(OldFiles, Version31ReflowsItsTextsAndReadsShortRecords)
     EXPECT_EQ(w->vertices->next->x, 90);
     EXPECT_EQ(w->vertices->next->next, nullptr);
     ASSERT_EQ(CountTexts(), 1);
-    TextNode *t = TextListHead->next;
+    TextNode *t = Circuit.TextListHead->next;
     EXPECT_STREQ(t->text, "old text");
     EXPECT_EQ(t->font.lfHeight, -12);
     EXPECT_STREQ(t->font.lfFaceName, "Arial");
@@ -201,7 +201,7 @@ TEST_F(OldFiles, Version329RenamesOldPartsAndTakesLibraryStrings)
     ModelHooks.sheet.reflowText = [](TextNode *t) { reflowed.push_back(t->text); };
     // A macro library of version 4 or later has been read: old records take
     // the library's strings and flags once more after the body.
-    MacroInputFileVersion = 5;
+    Library.MacroInputFileVersion = 5;
     // A stored single-precision 3.29 lies below 3.29: short records.
     Bytes f = Header(3.29f, 1, 100, 0, "");
     f.i16(2);
@@ -268,7 +268,7 @@ TEST_F(OldFiles, Version335ReadsMediumRecordsAndConvertsOldProbes)
     EXPECT_EQ(p->pins[8], 0);
     EXPECT_EQ(l->pins[0], 14);
     EXPECT_EQ(l->pins[10], 0);
-    WireListNode *w = WireListHead->next;
+    WireListNode *w = Circuit.WireListHead->next;
     EXPECT_EQ(w->startDev, res);
     EXPECT_EQ(w->endDev, p);
     EXPECT_EQ(w->endPin, 1);
@@ -293,11 +293,11 @@ TEST_F(OldFiles, Version339ReadsFullRecordsAndHasNoTrailer)
     ObjListNode *before = Place("Resistor~", 0, 0);
     auto *probe = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
     probe->device = before;
-    WindowListShadow[2].probes = probe;
-    putI16(WindowListShadow[2].image, 1);
+    Trailer.WindowListShadow[2].probes = probe;
+    putI16(Trailer.WindowListShadow[2].image, 1);
     // A merge keeps the present devices, and so the probe.
     ASSERT_EQ(Load(f, lcMerge), "");
-    EXPECT_EQ(WindowListShadow[2].probes, probe);
+    EXPECT_EQ(Trailer.WindowListShadow[2].probes, probe);
     ASSERT_EQ(Load(f), "");
     ASSERT_EQ(CountDevices(0), 1);
     ObjListNode *cap = Nth(0);
@@ -307,15 +307,15 @@ TEST_F(OldFiles, Version339ReadsFullRecordsAndHasNoTrailer)
     EXPECT_EQ(cap->s.zirovPrefix, 'C');
     EXPECT_EQ(cap->reserved[0], 7);
     ASSERT_EQ(CountWires(0), 2);
-    WireListNode *w1 = WireListHead->next, *w2 = w1->next;
+    WireListNode *w1 = Circuit.WireListHead->next, *w2 = w1->next;
     EXPECT_EQ(w1->startDev, cap);
     EXPECT_EQ(w2->startWire, w1);
     EXPECT_EQ(w2->vertices->next->y, 80);
     // Opening it drops the saved probes of the circuit it replaced; the
     // records themselves stay.
-    for (const PlotWindowRec &rec : WindowListShadow)
+    for (const PlotWindowRec &rec : Trailer.WindowListShadow)
         EXPECT_EQ(rec.probes, nullptr);
-    EXPECT_EQ(PlotWindowHandleWord(WindowListShadow[2]), 1);
+    EXPECT_EQ(PlotWindowHandleWord(Trailer.WindowListShadow[2]), 1);
 }
 
 } // namespace

@@ -52,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SetReplyPath(&devReply, dev.c_str());
     SetReplyPath(&builtReply, PKG_BINARY_DIR "/DEVICE.LIB");
     SetReplyPath(&userReply, user.c_str());
-    SetReplyPath(&UserLibReply, user.c_str());
-    ReadLibraries(llAll, &devReply, &userReply, ObjLibListHead);
-    ReadLibraries(llAll, &builtReply, &userReply, ObjLibListHead);
+    SetReplyPath(&Files.UserLibReply, user.c_str());
+    ReadLibraries(llAll, &devReply, &userReply, Circuit.ObjLibListHead);
+    ReadLibraries(llAll, &builtReply, &userReply, Circuit.ObjLibListHead);
     CircuitFileRead read;
     LoadCircuitRecords(lcOpen, cir.c_str(), read);
     DisposeOfCircuit();
     RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
-    DisposeOfObjLibList(ObjLibListHead);
-    std::free(CircuitAnalysis.optionsText);
-    CircuitAnalysis.optionsText = nullptr;
+    DisposeOfObjLibList(Circuit.ObjLibListHead);
+    std::free(Trailer.CircuitAnalysis.optionsText);
+    Trailer.CircuitAnalysis.optionsText = nullptr;
     for (int i = 0; i < kPlotWindows; i++)
         FreeShadowProbes(i);
     plat_clear_message_boxes();

@@ -90,7 +90,7 @@ TEST_F(Records, DisposingOfAMacroLeavesOtherInstances)
     EXPECT_EQ(CountDevices(-1), 1);
     EXPECT_EQ(CountWires(-1), 1);
     EXPECT_EQ(CountTexts(), 1);
-    EXPECT_EQ(ObjListHead->next->macroNumber, 2);
+    EXPECT_EQ(Circuit.ObjListHead->next->macroNumber, 2);
 }
 
 TEST_F(Records, QueriesOverTheLists)
@@ -118,8 +118,8 @@ TEST_F(Records, QueriesOverTheLists)
 TEST_F(Records, FirstChangeMarksTheWindowTitle)
 {
     HWND circuit = MakeCircuitWindow();
-    SetReplyPath(&FileName, "/work/circuits/amp.cir");
-    Changes = 0;
+    SetReplyPath(&Files.FileName, "/work/circuits/amp.cir");
+    Circuit.Changes = 0;
     UpdateCircuitTitle();
     char title[128];
     GetWindowText(circuit, title, sizeof title);
@@ -131,13 +131,13 @@ TEST_F(Records, FirstChangeMarksTheWindowTitle)
     IndicateChange();
     GetWindowText(circuit, title, sizeof title);
     EXPECT_STREQ(title, "later changes leave the title");
-    EXPECT_EQ(Changes, 2);
-    MacroObjListPtr = Place("Resistor~", 0, 0);
-    SetReplyPath(&FileName, "/a/very/long/path/to/some/circuits/amplifier.cir");
+    EXPECT_EQ(Circuit.Changes, 2);
+    Circuit.MacroObjListPtr = Place("Resistor~", 0, 0);
+    SetReplyPath(&Files.FileName, "/a/very/long/path/to/some/circuits/amplifier.cir");
     UpdateCircuitTitle();
     GetWindowText(circuit, title, sizeof title);
     EXPECT_STREQ(title, "Macro Circuit: /.../circuits/amplifier.cir* 100%(1)");
-    MacroObjListPtr = nullptr;
+    Circuit.MacroObjListPtr = nullptr;
 }
 
 /* ---------------------------------------------------------------------------

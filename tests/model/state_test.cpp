@@ -18,7 +18,7 @@ TEST(SetCircuitScale, KeepsTheZoomWithin10To2000)
     for (const Case &c : cases) {
         SetCircuitScale(500);
         EXPECT_EQ(SetCircuitScale(c.asked), c.kept) << c.asked;
-        EXPECT_EQ(CircuitScale, c.kept) << c.asked;
+        EXPECT_EQ(View.CircuitScale, c.kept) << c.asked;
     }
     SetCircuitScale(100);
 }
@@ -33,7 +33,7 @@ TEST(SetPlotWindowIndex, KeepsAnIndexOfTheSixRecordsOrNone)
     for (const Case &c : cases) {
         SetPlotWindowIndex(3);
         SetPlotWindowIndex(c.asked);
-        EXPECT_EQ(PlotWindowIndex, c.kept) << c.asked;
+        EXPECT_EQ(Session.PlotWindowIndex, c.kept) << c.asked;
     }
     SetPlotWindowIndex(-2);
 }

@@ -22,8 +22,8 @@ protected:
     // The pin's node in the current and the previous row.
     void Set(int pin, NodeState prev, NodeState now)
     {
-        NodeStates[PrevOldState][dev.pins[pin]] = prev;
-        NodeStates[OldState][dev.pins[pin]] = now;
+        NodeRing.NodeStates[NodeRing.PrevOldState][dev.pins[pin]] = prev;
+        NodeRing.NodeStates[NodeRing.OldState][dev.pins[pin]] = now;
     }
 };
 
@@ -50,13 +50,13 @@ TEST_F(NodeStateTest, TickAndDeviceRows)
         {1, -3, 16, 15, 1, 16},
     };
     for (const Case &c : cases) {
-        NodeStatesInd = static_cast<int16_t>(c.ind);
+        NodeRing.NodeStatesInd = static_cast<int16_t>(c.ind);
         SetTickRows();
         SetDeviceRows(c.delay);
-        EXPECT_EQ(OldState, c.old) << c.ind << " " << c.delay;
-        EXPECT_EQ(PrevOldState, c.prevOld);
-        EXPECT_EQ(NewState, c.neu);
-        EXPECT_EQ(PrevNewState, c.prevNew);
+        EXPECT_EQ(NodeRing.OldState, c.old) << c.ind << " " << c.delay;
+        EXPECT_EQ(NodeRing.PrevOldState, c.prevOld);
+        EXPECT_EQ(NodeRing.NewState, c.neu);
+        EXPECT_EQ(NodeRing.PrevNewState, c.prevNew);
     }
 }
 
@@ -107,12 +107,12 @@ TEST_F(NodeStateTest, RisingEdgeSeenInExactlyOneTick)
 {
     // The node is Low at position 1 and High from position 2 on.
     int node = dev.pins[3];
-    NodeStates[RingRow(1)][node] = Low;
+    NodeRing.NodeStates[RingRow(1)][node] = Low;
     for (int p = 2; p <= 5; p++)
-        NodeStates[RingRow(p)][node] = High;
+        NodeRing.NodeStates[RingRow(p)][node] = High;
     int edges = 0;
     for (int ind = 2; ind <= 6; ind++) {
-        NodeStatesInd = static_cast<int16_t>(ind);
+        NodeRing.NodeStatesInd = static_cast<int16_t>(ind);
         SetTickRows();
         edges += SetClocked(&dev, 3) ? ind : 0;
     }
@@ -134,16 +134,16 @@ TEST_F(NodeStateTest, AddressReadsSampledHighBits)
 TEST_F(NodeStateTest, StoreDataAndSetNewStatesWriteTheNewRow)
 {
     StoreData(&dev, 4, 1, 6);
-    EXPECT_EQ(NodeStates[NewState][dev.pins[4]], Low);
-    EXPECT_EQ(NodeStates[NewState][dev.pins[3]], High);
-    EXPECT_EQ(NodeStates[NewState][dev.pins[2]], High);
-    EXPECT_EQ(NodeStates[NewState][dev.pins[1]], Low);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.NewState][dev.pins[4]], Low);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.NewState][dev.pins[3]], High);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.NewState][dev.pins[2]], High);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.NewState][dev.pins[1]], Low);
     SetNewStates(&dev, 5, 7, Unknown);
     for (int pin = 5; pin <= 7; pin++)
-        EXPECT_EQ(NodeStates[NewState][dev.pins[pin]], Unknown);
-    NodeStates[NewState][dev.pins[8]] = High;
+        EXPECT_EQ(NodeRing.NodeStates[NodeRing.NewState][dev.pins[pin]], Unknown);
+    NodeRing.NodeStates[NodeRing.NewState][dev.pins[8]] = High;
     SetNewStates(&dev, 8, 7, Low);
-    EXPECT_EQ(NodeStates[NewState][dev.pins[8]], High);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.NewState][dev.pins[8]], High);
 }
 
 TEST_F(NodeStateTest, BadPinsAndNodesTouchNoNode)
@@ -156,10 +156,10 @@ TEST_F(NodeStateTest, BadPinsAndNodesTouchNoNode)
     EXPECT_EQ(PinNode(&dev, kPins), 0);
     EXPECT_EQ(PinNode(&dev, -1), 0);
     EXPECT_EQ(PinNode(nullptr, 1), 0);
-    NodeStates[NewState][0] = Unknown;
+    NodeRing.NodeStates[NodeRing.NewState][0] = Unknown;
     SetNewStates(&dev, -5, 200, High); // pins 1..8 only
     StoreData(&dev, 200, -5, 0);
-    EXPECT_EQ(NodeStates[NewState][0], Unknown);
+    EXPECT_EQ(NodeRing.NodeStates[NodeRing.NewState][0], Unknown);
     EXPECT_EQ(GetAddress(&dev, 100, -100), 0);
 }
 
@@ -167,10 +167,10 @@ TEST_F(NodeStateTest, ForcedValueFillsEveryRow)
 {
     ForceNodeState(kMaxNode, Unknown);
     for (int row = 0; row < kNodeRows; row++)
-        EXPECT_EQ(NodeStates[row][kMaxNode], Unknown);
+        EXPECT_EQ(NodeRing.NodeStates[row][kMaxNode], Unknown);
     ForceNodeState(kMaxNode + 1, High); // ignored
     ForceNodeState(0, High);
-    EXPECT_EQ(NodeStates[3][0], Low);
+    EXPECT_EQ(NodeRing.NodeStates[3][0], Low);
 }
 
 } // namespace

@@ -115,21 +115,21 @@ TEST_F(PictureTest, AScrolledCircuitExportsAsUnscrolled)
 {
     for (int format : {0, 1}) {
         SCOPED_TRACE(format);
-        XOffset = YOffset = 0;
+        View.XOffset = View.YOffset = 0;
         Paint();
         std::string still = dir + "/still" + std::to_string(format);
         Export(format, still);
         SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_PAGEDOWN, 0);
         SendMessage(Sheet.MainWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
         Pump();
-        int x = XOffset, y = YOffset;
+        int x = View.XOffset, y = View.YOffset;
         ASSERT_GT(x, 0);
         ASSERT_GT(y, 0);
         std::string scrolled = dir + "/scrolled" + std::to_string(format);
         Export(format, scrolled);
         EXPECT_EQ(ReadFileBytes(scrolled), ReadFileBytes(still));
-        EXPECT_EQ(XOffset, x) << "the scroll position is back";
-        EXPECT_EQ(YOffset, y);
+        EXPECT_EQ(View.XOffset, x) << "the scroll position is back";
+        EXPECT_EQ(View.YOffset, y);
     }
 }
 

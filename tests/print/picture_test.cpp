@@ -87,7 +87,7 @@ namespace {
 
 ObjListNode *Device(const char *libName)
 {
-    for (ObjListNode *d = ObjListHead->next; d != ObjListHead; d = d->next)
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         if (StrMinusTildeCmp(d->lib->name, libName) == 0) return d;
     return nullptr;
 }
@@ -158,7 +158,7 @@ TEST_F(PictureTest, AClipboardThatCannotBeOpenedIsReportedAndNothingIsLeft)
 TEST_F(PictureTest, WaveformsAreCopiedFromTheDisplayShown)
 {
     // No waveform window open.
-    ASSERT_FALSE(Waves);
+    ASSERT_FALSE(Settings.Waves);
     Print.DesiredClipType = 0;
     DoCopy(picSelection, 1);
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
@@ -186,7 +186,7 @@ TEST_F(PictureTest, TheWaveformWindowIsCopiedAsItShows)
 {
     HWND waves = OpenScopeWaveforms();
     ASSERT_NE(waves, nullptr);
-    ASSERT_TRUE(Waves);
+    ASSERT_TRUE(Settings.Waves);
     RECT client;
     GetClientRect(waves, &client);
     POINT origin{0, 0};

@@ -80,9 +80,9 @@ std::string ItemTextOf(HWND dialog, int id)
 // Records the job's state, from within the job.
 void RecordPage()
 {
-    PageSeen p{XOffset,
-               YOffset,
-               CircuitScale,
+    PageSeen p{View.XOffset,
+               View.YOffset,
+               View.CircuitScale,
                Print.TempPrint,
                IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)),
                "",
@@ -225,8 +225,8 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     AddWire(nullptr, 0, nullptr, 0, {{900, 100}, {1000, 100}});
     AddWire(nullptr, 0, nullptr, 0, {{100, 1200}, {100, 1300}});
     SetCircuitScale(200);
-    XOffset = 30;
-    YOffset = 40;
+    View.XOffset = 30;
+    View.YOffset = 40;
     for (const std::string &f : Pdfs(dir))
         fs::remove(f);
     Script({ThenDuringJob(PrintPages(2, 3, 2), RecordPage)});
@@ -257,14 +257,14 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     EXPECT_TRUE(p.tempPrint);
     EXPECT_FALSE(p.circuitEnabled) << "the circuit window and the frame's menus take no clicks";
     char document[64];
-    limitFileName(document, FileName.path, 30);
+    limitFileName(document, Files.FileName.path, 30);
     EXPECT_EQ(p.document, document);
     EXPECT_EQ(p.device, "PDF Printer");
     EXPECT_EQ(p.port, "FILE:");
     // Afterwards the view is the user's again.
-    EXPECT_EQ(CircuitScale, 200);
-    EXPECT_EQ(XOffset, 30);
-    EXPECT_EQ(YOffset, 40);
+    EXPECT_EQ(View.CircuitScale, 200);
+    EXPECT_EQ(View.XOffset, 30);
+    EXPECT_EQ(View.YOffset, 40);
     EXPECT_FALSE(Print.TempPrint);
     EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
     EXPECT_EQ(Print.hdlgAbort, nullptr);
@@ -288,13 +288,13 @@ TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
     Wire(r, 2, c, 2, {{520, 160}});
     Wire(c, 1, ground, 1);
     Put("OR", 960, 300);
-    Grid = TRUE;
-    TitleBox.mode = 2;
-    std::strcpy(TitleBox.title, "Printed sheet");
-    std::strcpy(TitleBox.drawnBy, "The print tests");
-    std::strcpy(TitleBox.startDate, "2024-02-01");
-    std::strcpy(TitleBox.lastDate, "2024-02-02");
-    std::strcpy(TitleBox.comments, "Two pages wide");
+    Settings.Grid = TRUE;
+    FileHeader.TitleBox.mode = 2;
+    std::strcpy(FileHeader.TitleBox.title, "Printed sheet");
+    std::strcpy(FileHeader.TitleBox.drawnBy, "The print tests");
+    std::strcpy(FileHeader.TitleBox.startDate, "2024-02-01");
+    std::strcpy(FileHeader.TitleBox.lastDate, "2024-02-02");
+    std::strcpy(FileHeader.TitleBox.comments, "Two pages wide");
     Print.PrintColor = 1;
     Script({PrintAll()});
     USERMenuCommand(App.MainhWnd, kPrintCircuit);
@@ -359,17 +359,17 @@ TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
 {
     CircuitEndingAt(2000, 100); // 3 pages
     SetCircuitScale(200);
-    XOffset = 120;
-    YOffset = 80;
+    View.XOffset = 120;
+    View.YOffset = 80;
     Drawing.DefinedColors[ciWire] = ccRed;
     Script({ThenDuringJob(PrintAll(), ClickCancel)});
     EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0)) << "the job stops at the page the click came in";
     ASSERT_EQ(pagesSeen.size(), 1u);
     EXPECT_EQ(pagesSeen[0].x, 0) << "the first page";
     EXPECT_TRUE(pagesSeen[0].tempPrint);
-    EXPECT_EQ(CircuitScale, 200);
-    EXPECT_EQ(XOffset, 120);
-    EXPECT_EQ(YOffset, 80);
+    EXPECT_EQ(View.CircuitScale, 200);
+    EXPECT_EQ(View.XOffset, 120);
+    EXPECT_EQ(View.YOffset, 80);
     EXPECT_FALSE(Print.TempPrint);
     EXPECT_EQ(Drawing.DefinedColors[ciWire], ccRed);
     EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
@@ -390,7 +390,7 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         {SP_APPABORT, nullptr},
     };
     SetCircuitScale(50);
-    XOffset = 7;
+    View.XOffset = 7;
     int16_t colours[kColorItems];
     std::memcpy(colours, Drawing.DefinedColors, sizeof colours);
     for (const Case &c : cases) {
@@ -406,8 +406,8 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         } else {
             EXPECT_TRUE(boxes.empty());
         }
-        EXPECT_EQ(CircuitScale, 50);
-        EXPECT_EQ(XOffset, 7);
+        EXPECT_EQ(View.CircuitScale, 50);
+        EXPECT_EQ(View.XOffset, 7);
         EXPECT_FALSE(Print.TempPrint);
         EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0);
         EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));

@@ -56,10 +56,10 @@ void PictureTest::SetUp()
     StartedEditor::SetUp();
     if (HasFatalFailure()) return;
     BuildScene(dir + "/scene.cir");
-    Grid = PageBreaks = fShowNodeNumbers = FALSE;
-    TitleBox.mode = 0;
+    Settings.Grid = Settings.PageBreaks = Settings.fShowNodeNumbers = FALSE;
+    FileHeader.TitleBox.mode = 0;
     SetCircuitScale(100);
-    XOffset = YOffset = 0;
+    View.XOffset = View.YOffset = 0;
     Paint();
     plat_clear_message_boxes();
 }
@@ -88,7 +88,7 @@ HWND PictureTest::OpenScopeWaveforms()
     SetOpenDim();
     USERMenuCommand(App.MainhWnd, cmdWaveforms);
     Pump();
-    return Waves ? Wave.WaveWindow : nullptr;
+    return Settings.Waves ? Wave.WaveWindow : nullptr;
 }
 
 /* ---------------------------------------------------------------------------

@@ -64,7 +64,8 @@ double OutlineDistance(const ShapeNode &s, double px, double py)
 std::vector<ObjLibNode *> DrawnDevices()
 {
     std::vector<ObjLibNode *> all;
-    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next)
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+         lib = lib->next)
         if (lib->type != dtPicture && lib->shapes) all.push_back(lib);
     return all;
 }
@@ -88,11 +89,11 @@ TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
             // inside the outline with its line starting on the outline.
             int ix = p.x, iy = p.y;
             if (p.kind == '+') {
-                ix += p.direction == 'l'   ? -BubbleXDiameter
-                      : p.direction == 'r' ? BubbleXDiameter
+                ix += p.direction == 'l'   ? -Library.BubbleXDiameter
+                      : p.direction == 'r' ? Library.BubbleXDiameter
                                            : 0;
-                iy += p.direction == 'u'   ? -BubbleYDiameter
-                      : p.direction == 'd' ? BubbleYDiameter
+                iy += p.direction == 'u'   ? -Library.BubbleYDiameter
+                      : p.direction == 'd' ? Library.BubbleYDiameter
                                            : 0;
             }
             double best = 1e9;
@@ -111,10 +112,11 @@ TEST_F(DeviceDrawing, EveryPinMeetsItsBody)
 TEST_F(DeviceDrawing, EveryPinTipOnTheGridInEveryRotation)
 {
     const int rotations[] = {0, 90, 180, 270, 0x200, 0x200 | 90, 0x200 | 180, 0x200 | 270};
-    XOffset = 30;
-    YOffset = -20;
+    View.XOffset = 30;
+    View.YOffset = -20;
     int checked = 0;
-    for (ObjLibNode *lib = ObjLibListHead->next; lib != ObjLibListHead; lib = lib->next) {
+    for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
+         lib = lib->next) {
         if (lib->type == dtPicture) continue;
         for (int rotation : rotations) {
             DisposeOfCircuit();
@@ -124,7 +126,7 @@ TEST_F(DeviceDrawing, EveryPinTipOnTheGridInEveryRotation)
             for (int pin = 1; pin <= pins; pin++) {
                 if (!std::strchr("udlr", lib->pinTable[pin].direction)) continue;
                 POINT t = PinConnection(d, pin);
-                int x = t.x + XOffset, y = t.y + YOffset;
+                int x = t.x + View.XOffset, y = t.y + View.YOffset;
                 EXPECT_TRUE(x % 10 == 0 && y % 10 == 0)
                     << lib->name << " pin " << pin << " rotation " << rotation << " at " << x << ","
                     << y;
@@ -146,8 +148,8 @@ protected:
     {
         SheetTest::SetUp();
         OpenCircuitWindow();
-        Grid = PageBreaks = FALSE;
-        TitleBox.mode = 0;
+        Settings.Grid = Settings.PageBreaks = FALSE;
+        FileHeader.TitleBox.mode = 0;
     }
     // The circuit window's pixels with one device drawn as placed from the
     // library, with its name and pin names or without them.
@@ -157,12 +159,13 @@ protected:
         ObjListNode *d = Put(lib->name, 0, 0, rotation);
         EXPECT_NE(d, nullptr);
         if (!d) return {};
-        fHideDeviceName = fHidePinNames = !texts;
-        fHidePinNumbers = fHideDesignation = fHidePackage = fHideDeviceLabel = TRUE;
+        Settings.fHideDeviceName = Settings.fHidePinNames = !texts;
+        Settings.fHidePinNumbers = Settings.fHideDesignation = Settings.fHidePackage =
+            Settings.fHideDeviceLabel = TRUE;
         SetCircuitScale(scale);
         // The device in the middle of the window.
-        XOffset = static_cast<int16_t>(-400 * 100 / scale);
-        YOffset = static_cast<int16_t>(-300 * 100 / scale);
+        View.XOffset = static_cast<int16_t>(-400 * 100 / scale);
+        View.YOffset = static_cast<int16_t>(-300 * 100 / scale);
         InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
         Paint();
         const uint32_t *px = plat_screen_pixels();

@@ -148,13 +148,13 @@ TEST_F(NodeTest, BusTapsJoinByBusAndLine)
 TEST_F(NodeTest, UnconnectedPinGetsAnUnknownNode)
 {
     for (int row = 0; row < kNodeRows; row++)
-        NodeStates[row][2] = High;
+        NodeRing.NodeStates[row][2] = High;
     ObjListNode *gate = Put("AND", 100, 100);
     EXPECT_EQ(FillPinToNode(), 3);
     EXPECT_EQ(gate->pins[1], 2);
     EXPECT_EQ(gate->pins[3], 4);
     for (int row = 0; row < kNodeRows; row++)
-        EXPECT_EQ(NodeStates[row][2], Unknown) << row;
+        EXPECT_EQ(NodeRing.NodeStates[row][2], Unknown) << row;
 }
 
 // The order of numbers on a small fixture worked by hand: named power nets
@@ -215,7 +215,7 @@ TEST_F(NodeTest, TooLargeCircuitIsRefused)
     QuietBoxes quiet;
     EXPECT_EQ(FillPinToNode(), -1);
     EXPECT_EQ(last->pins[64], 0);
-    EXPECT_EQ(ObjListHead->next->pins[1], 0);
+    EXPECT_EQ(Circuit.ObjListHead->next->pins[1], 0);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ protected:
         plat_set_two_colour(twoColour);
         InitSheetDrawing();
         SetCircuitScale(scale);
-        XOffset = YOffset = 0;
+        View.XOffset = View.YOffset = 0;
         UpdateCircuitTitle();
         Paint();
     }

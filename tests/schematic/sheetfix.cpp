@@ -41,13 +41,13 @@ void SheetTest::SetUp()
     SheetResetHooks();
     SheetInstallModelHooks();
     NumberNodesAfterLoad = [] { FillPinToNode(); };
-    Grid = PageBreaks = FALSE;
-    fShowNodeNumbers = FALSE;
-    BusLabels = PinDots = TRUE;
-    TitleBox = TitleInfo{};
-    gratsX = gratsY = 10;
-    fAutoStep = 1;
-    ScaleStep = 25;
+    Settings.Grid = Settings.PageBreaks = FALSE;
+    Settings.fShowNodeNumbers = FALSE;
+    Settings.BusLabels = Settings.PinDots = TRUE;
+    FileHeader.TitleBox = TitleInfo{};
+    View.gratsX = View.gratsY = 10;
+    View.fAutoStep = 1;
+    View.ScaleStep = 25;
     Sheet = {};
 }
 
@@ -104,22 +104,23 @@ POINT PinTip(ObjListNode *d, int pin)
 {
     const LibPin &p = d->lib->pinTable[pin];
     int x = d->x + p.x, y = d->y + p.y;
-    int bx = p.kind == '+' ? BubbleXDiameter : 0, by = p.kind == '+' ? BubbleYDiameter : 0;
+    int bx = p.kind == '+' ? Library.BubbleXDiameter : 0,
+        by = p.kind == '+' ? Library.BubbleYDiameter : 0;
     switch (p.direction) {
-    case 'l': x -= PinXLength + bx; break;
-    case 'r': x += PinXLength + bx; break;
-    case 'u': y -= PinYLength + by; break;
-    case 'd': y += PinYLength + by; break;
+    case 'l': x -= Library.PinXLength + bx; break;
+    case 'r': x += Library.PinXLength + bx; break;
+    case 'u': y -= Library.PinYLength + by; break;
+    case 'd': y += Library.PinYLength + by; break;
     default: break;
     }
-    int sx = XOffset, sy = YOffset;
-    XOffset = YOffset = 0;
+    int sx = View.XOffset, sy = View.YOffset;
+    View.XOffset = View.YOffset = 0;
     RECT r;
     DetermineObjectsRect(d, d->x, d->y, &r, false);
     RotateXY(&x, &y);
     MirrorX(&x);
-    XOffset = sx;
-    YOffset = sy;
+    View.XOffset = sx;
+    View.YOffset = sy;
     return POINT{x, y};
 }
 
@@ -278,14 +279,14 @@ void BuildScene(const std::string &path)
     LogicPart();
     AnalogPart();
     DisplayPart();
-    TitleBox.mode = 2;
-    std::strcpy(TitleBox.title, "Sheet test");
-    std::strcpy(TitleBox.drawnBy, "The sheet's tests");
-    std::strcpy(TitleBox.startDate, "2024-01-02");
-    std::strcpy(TitleBox.lastDate, "2024-01-03");
-    std::strcpy(TitleBox.comments, "Every element drawn");
-    Grid = PageBreaks = fShowNodeNumbers = TRUE;
-    fPropDelays = TRUE;
+    FileHeader.TitleBox.mode = 2;
+    std::strcpy(FileHeader.TitleBox.title, "Sheet test");
+    std::strcpy(FileHeader.TitleBox.drawnBy, "The sheet's tests");
+    std::strcpy(FileHeader.TitleBox.startDate, "2024-01-02");
+    std::strcpy(FileHeader.TitleBox.lastDate, "2024-01-03");
+    std::strcpy(FileHeader.TitleBox.comments, "Every element drawn");
+    Settings.Grid = Settings.PageBreaks = Settings.fShowNodeNumbers = TRUE;
+    Settings.fPropDelays = TRUE;
     ASSERT_EQ(SaveTo(path), "");
     DisposeOfCircuit();
     ASSERT_EQ(LoadFrom(path), "");

@@ -13,36 +13,36 @@ namespace {
 
 TEST(ZoomSteps, SeriesAndSteps)
 {
-    fAutoStep = 1;
+    View.fAutoStep = 1;
     EXPECT_EQ(NextZoom(130, true), 200);
     EXPECT_EQ(NextZoom(130, false), 100);
     EXPECT_EQ(NextZoom(1700, true), 2000);
     EXPECT_EQ(NextZoom(20, true), 25);
     EXPECT_EQ(NextZoom(25, false), 10);
     EXPECT_EQ(NextZoom(2000, false), 1600);
-    fAutoStep = 0;
-    ScaleStep = 25;
+    View.fAutoStep = 0;
+    View.ScaleStep = 25;
     EXPECT_EQ(NextZoom(1990, true), 2000);
     EXPECT_EQ(NextZoom(20, false), 10);
-    fAutoStep = 1;
+    View.fAutoStep = 1;
 }
 
 TEST_F(SheetTest, SavePromptSavesANamedCircuit)
 {
     MakeCircuitWindow();
-    Changes = 0;
+    Circuit.Changes = 0;
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDNO);
     Place("Resistor~", 0, 0);
-    Changes = 2;
-    SetReplyPath(&FileName, (dir + "/named.cir").c_str());
+    Circuit.Changes = 2;
+    SetReplyPath(&Files.FileName, (dir + "/named.cir").c_str());
     plat_answer_message_box("Save changes to the circuit:", IDYES);
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDYES);
     EXPECT_TRUE(FileExists(dir + "/named.cir"));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Circuit.Changes, 0);
     // An untitled circuit needs a name first; no name chosen cancels.
     plat_answer_message_box("Save changes to the circuit:", IDYES);
-    Changes = 1;
-    SetReplyPath(&FileName, (dir + "/UNTITLED.CIR").c_str());
+    Circuit.Changes = 1;
+    SetReplyPath(&Files.FileName, (dir + "/UNTITLED.CIR").c_str());
     EXPECT_EQ(AskSaveChanges(nullptr, nullptr), IDCANCEL);
     EXPECT_FALSE(FileExists(dir + "/UNTITLED.CIR"));
 }
@@ -69,23 +69,23 @@ TEST_F(WindowTest, ZoomInCentresTheClickedPoint)
 {
     Drawing.hMainCursor = Drawing.IDC_ZoomIn;
     SetCircuitScale(100);
-    XOffset = YOffset = 0;
+    View.XOffset = View.YOffset = 0;
     Click(400, 300);
-    EXPECT_EQ(CircuitScale, 200);
+    EXPECT_EQ(View.CircuitScale, 200);
     RECT r;
     GetClientRect(Sheet.MainWnd, &r);
-    EXPECT_NEAR(XOffset, 400 - r.right * 100 / 200 / 2, 1);
-    EXPECT_NEAR(YOffset, 300 - r.bottom * 100 / 200 / 2, 1);
-    EXPECT_EQ(GetScrollPos(Sheet.MainWnd, SB_HORZ), XOffset);
+    EXPECT_NEAR(View.XOffset, 400 - r.right * 100 / 200 / 2, 1);
+    EXPECT_NEAR(View.YOffset, 300 - r.bottom * 100 / 200 / 2, 1);
+    EXPECT_EQ(GetScrollPos(Sheet.MainWnd, SB_HORZ), View.XOffset);
 }
 
 TEST_F(WindowTest, ZoomNearTheCornerKeepsOffsetsAtZero)
 {
     Drawing.hMainCursor = Drawing.IDC_ZoomIn;
-    XOffset = YOffset = 0;
+    View.XOffset = View.YOffset = 0;
     Click(10, 10);
-    EXPECT_EQ(XOffset, 0);
-    EXPECT_EQ(YOffset, 0);
+    EXPECT_EQ(View.XOffset, 0);
+    EXPECT_EQ(View.YOffset, 0);
     POINT p;
     GetCursorPos(&p);
     ScreenToClient(Sheet.MainWnd, &p);
@@ -105,7 +105,7 @@ TEST_F(WindowTest, LimitsBeepOnlyZoomingIn)
     Drawing.hMainCursor = Drawing.IDC_ZoomOut;
     SetCircuitScale(10);
     Click(100, 100);
-    EXPECT_EQ(CircuitScale, 10);
+    EXPECT_EQ(View.CircuitScale, 10);
     EXPECT_EQ(plat_beep_count(), beeps + 2);
 }
 
@@ -115,20 +115,20 @@ TEST_F(WindowTest, ScrollingStepsAndThumb)
                640 + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME), 400, TRUE);
     RECT r;
     GetClientRect(Sheet.MainWnd, &r);
-    XOffset = 0;
+    View.XOffset = 0;
     SetScrollPos(Sheet.MainWnd, SB_HORZ, 0, FALSE);
     SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(XOffset, r.right / 32);
+    EXPECT_EQ(View.XOffset, r.right / 32);
     SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_EQ(XOffset, r.right / 32 + r.right / 4);
+    EXPECT_EQ(View.XOffset, r.right / 32 + r.right / 4);
     HDC screen = GetDC(nullptr);
     int range = 36 * GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
     SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
-    EXPECT_EQ(XOffset, range);
+    EXPECT_EQ(View.XOffset, range);
     EXPECT_EQ(GetScrollPos(Sheet.MainWnd, SB_HORZ), range);
     SendMessage(Sheet.MainWnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(range + 50, 0));
-    EXPECT_EQ(XOffset, range + 50); // the box stood at the end already
+    EXPECT_EQ(View.XOffset, range + 50); // the box stood at the end already
 }
 
 } // namespace

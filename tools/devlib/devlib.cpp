@@ -269,8 +269,8 @@ int main(int argc, char **argv)
     if (version <= 3.39f)
         src.error("this builder writes the current record format: version above 3.39");
 
-    int16_t *g[6] = {&PinXLength,      &PinYLength,    &BubbleXDiameter,
-                     &BubbleYDiameter, &BubbleXRadius, &BubbleYRadius};
+    int16_t *g[6] = {&Library.PinXLength,      &Library.PinYLength,    &Library.BubbleXDiameter,
+                     &Library.BubbleYDiameter, &Library.BubbleXRadius, &Library.BubbleYRadius};
     for (int i = 0; i < 6; i++)
         *g[i] = geometry[i];
     // The records stay owned by the devices; the list only strings them.
