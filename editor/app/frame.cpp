@@ -138,10 +138,7 @@ void destroyFrame(HWND frame)
     SetSimVarsToStopped();
     if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     if (Wave.WaveWindow) DestroyWindow(Wave.WaveWindow);
-    std::free(Trailer.CircuitAnalysis.optionsText);
-    Trailer.CircuitAnalysis.optionsText = nullptr;
-    for (int i = 0; i < kPlotWindows; i++)
-        FreeShadowProbes(i);
+    ResetTrailer();
     HMENU bar = FrameMenu();
     for (; LibMenus.LastMenuNum >= 1; LibMenus.LastMenuNum--) {
         RemoveMenu(bar, (UINT)(UINT_PTR)LibMenus.hPopupMenu[LibMenus.LastMenuNum], MF_BYCOMMAND);

@@ -93,12 +93,7 @@ void buildAnalogProbeSymbol()
 
 void resetAnalogState()
 {
-    std::free(Trailer.CircuitAnalysis.optionsText);
-    Trailer.CircuitAnalysis = AnalysisSettings{};
-    for (int i = 0; i < kPlotWindows; i++) {
-        FreeShadowProbes(i);
-        Trailer.WindowListShadow[i] = PlotWindowRec{};
-    }
+    ResetTrailer();
     SetPlotWindowIndex(-2);
     Session.WavePlotWindowIndex = -2;
     App.LastRunChanges = 0;

@@ -1,6 +1,7 @@
 // Device type table: one line per device type code with all the editor
 // decides by the type as data (colour, click actions, pins, lists, memory).
 #include "model/devtypes.h"
+#include "model/words.h"
 
 #include <array>
 #include <iterator>
@@ -17,7 +18,9 @@ constexpr DevType kDevTypes[] = {
     {.type = dtPulser,
      .flags = tfNoNetlist | tfNoDelay | tfDrivesNodes,
      .open = opPulser,
-     .fill = {{6, 6, 0}, {7, 8, 5}, {11, 11, 0}}},
+     .fill = {{pwPulserInverted, pwPulserInverted, 0},
+              {pwPulserLow, pwPulserHigh, 5},
+              {pwPulserTrigger, pwPulserTrigger, 0}}},
     {.type = dtLogicSwitch, .flags = tfNoDelay | tfDrivesNodes, .click = ckToggle},
     {.type = dtLED,
      .flags = tfNoNetlist | tfNoDelay | tfDisplay,
@@ -132,7 +135,7 @@ constexpr DevType kDevTypes[] = {
     {.type = dtHexKeypad,
      .flags = tfNoNetlist | tfNoDelay | tfDrivesNodes,
      .click = ckKey,
-     .fill = {{10, 10, 0}, {11, 11, '0'}}},
+     .fill = {{pwKeypadValue, pwKeypadValue, 0}, {pwKeypadChar, pwKeypadChar, '0'}}},
     {.type = dtSupply,
      .flags = tfNoDelay | tfNotListed | tfCheckOnRequest | tfNoFreeNodes | tfDrivesNodes |
               tfIndepSource | tfBranchProbe | tfDCLine,
@@ -143,7 +146,7 @@ constexpr DevType kDevTypes[] = {
     {.type = dtKeyboard,
      .flags = tfNoNetlist | tfNoDelay | tfDrivesNodes,
      .click = ckKey,
-     .fill = {{10, 10, 0}, {11, 11, 'A'}}},
+     .fill = {{pwKeyWaiting, pwKeyWaiting, 0}, {pwKeyChar, pwKeyChar, 'A'}}},
     {.type = dtSequencer,
      .flags = tfNoNetlist | tfNoDelay | tfDrivesNodes,
      .open = opDataSeq,
@@ -158,7 +161,7 @@ constexpr DevType kDevTypes[] = {
     {.type = dtOpto, .flags = tfDisplay, .floating = {{3, 3}}},
     {.type = dtSpeaker, .colour = tcSound},
     {.type = dtBuzzer, .colour = tcSound},
-    {.type = dtRelay, .fill = {{10, 10, 1}}, .contacts = 3},
+    {.type = dtRelay, .fill = {{pwContact, pwContact, 1}}, .contacts = 3},
     {.type = dtMacroIn,
      .flags = tfNotListed | tfNoCheck | tfNoFreeNodes | tfMacroPin | tfNamedWhenPlaced,
      .open = opInOut,
@@ -208,7 +211,7 @@ constexpr DevType kDevTypes[] = {
     {.type = dtButtonClosed,
      .flags = tfNoDelay | tfDrivesNodes,
      .click = ckButton,
-     .fill = {{10, 10, 1}},
+     .fill = {{pwContact, pwContact, 1}},
      .contacts = 2},
     {.type = dtRotary, .click = ckRotary, .contacts = 9},
     {.type = dtFrame, .flags = tfNotListed | tfNoCheck | tfNoFreeNodes},
