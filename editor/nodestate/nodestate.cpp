@@ -4,6 +4,7 @@
 
 #include "model/records.h"
 
+NodeState NodeStateTable[kNodeRows][kNodeColumns];
 NodeRingState NodeRing;
 
 // An input driven by a disabled registered output is undriven: inverting or
@@ -70,8 +71,8 @@ void SetDeviceRows(int delay)
 void ForceNodeState(int node, NodeState value)
 {
     if (node <= 0 || node > kMaxNode) return;
-    for (auto &row : NodeRing.NodeStates)
-        row[node] = value;
+    for (int row = 0; row < kNodeRows; row++)
+        NodeRing.NodeStates[row][node] = value;
 }
 
 int PinNode(const ObjListNode *device, int pin)

@@ -25,11 +25,15 @@ inline constexpr int16_t IndexTableArray[34] = {15, 16, 1,  2,  3,  4,  5,  6,  
                                                 7,  8,  9,  10, 11, 12, 13, 14, 15, 16};
 inline constexpr const int16_t *IndexTable = IndexTableArray + 1;
 
-// The ring: the node table, the ring position of the tick being computed
-// (1..16) and the rows it reads and writes. InitNodeStateRing resets the
-// positions and rows; the table keeps its values.
+// The node table, 1.1 MB: it lives outside the record, whose start values are
+// not all zero, so that the program file carries no image of it.
+extern NodeState NodeStateTable[kNodeRows][kNodeColumns];
+
+// The ring: the node table (NodeStates[row][node]), the ring position of the
+// tick being computed (1..16) and the rows it reads and writes.
+// InitNodeStateRing resets the positions and rows; the table keeps its values.
 struct NodeRingState {
-    NodeState NodeStates[kNodeRows][kNodeColumns]{};
+    NodeState (*NodeStates)[kNodeColumns] = NodeStateTable;
     int16_t NodeStatesInd = 1;
     int16_t OldState = 1, PrevOldState = 1, NewState = 1, PrevNewState = 1;
 };
