@@ -879,10 +879,23 @@ HACCEL plat_accel_new(const std::vector<PlatAccelEntry> &entries)
     return plat_adopt<HACCEL>(PK_ACCEL, new PlatAccel{entries});
 }
 
+// Whether a window is h, lies inside it or is owned by it (or by a window
+// inside it, and so on).
+static bool belongs_to(HWND w, HWND h)
+{
+    for (; w; w = GetParent(w))
+        if (w == h) return true;
+    return false;
+}
+
 int TranslateAccelerator(HWND h, HACCEL ha, LPMSG msg)
 {
     auto *a = (PlatAccel *)plat_handle_get((UINT_PTR)ha, PK_ACCEL);
     if (!a || !msg || !plat_wnd(h)) return 0;
+    // Keys typed into a window of another top-level window that h does not
+    // own (the layer's text viewer stands for a program of its own) are not
+    // h's shortcuts.
+    if (plat_wnd(msg->hwnd) && !belongs_to(msg->hwnd, h)) return 0;
     UINT m = msg->message;
     bool keyMsg = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
     bool charMsg = m == WM_CHAR || m == WM_SYSCHAR;

@@ -64,6 +64,11 @@ LRESULT ctl_EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ctl_ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ctl_ComboProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ctl_ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+// The text viewer's window class and procedure; ctl_StartViewer makes it the
+// viewer that program start opens for "NOTEPAD file".
+extern const char *const ctl_ViewerClass;
+LRESULT ctl_ViewerProc(HWND, UINT, WPARAM, LPARAM);
+void ctl_StartViewer();
 // The class name of a window, lower case.
 std::string ctl_ClassName(HWND w);
 // The 16-bit word that stands for a window in lParam.

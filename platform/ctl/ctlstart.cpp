@@ -8,4 +8,5 @@ void ctl_Start()
     ctl_Reset();
     dlg_Reset();
     ctl_RegisterClasses();
+    ctl_StartViewer();
 }

@@ -351,6 +351,7 @@ void ctl_RegisterClasses()
         {"combobox", ctl_ComboProc, CS_DBLCLKS, IDC_ARROW},
         {"scrollbar", ctl_ScrollBarProc, CS_DBLCLKS, IDC_ARROW},
         {DLG_CLASS, dialogProc, CS_SAVEBITS, IDC_ARROW},
+        {ctl_ViewerClass, ctl_ViewerProc, 0, IDC_ARROW},
     };
     for (const Cls &c : list) {
         WNDCLASS wc{};

@@ -109,6 +109,68 @@ void showCaret(EditState &s)
         s.xScroll = x - width + width / 3;
 }
 
+/* ---------------------------------------------------------------------
+ * Scroll bars (a multi-line control with WS_VSCROLL or WS_HSCROLL)
+ * ------------------------------------------------------------------- */
+
+int visibleRows(const EditState &s)
+{
+    return std::max<int>(1, (s.fmt.bottom - s.fmt.top) / s.lineHeight);
+}
+
+// The first line or the horizontal offset that shows the end of the text.
+int lastScroll(const EditState &s, bool vertical)
+{
+    if (vertical) return std::max(0, (int)s.m.lines.size() - visibleRows(s));
+    int widest = 0;
+    for (const EdmLine &l : s.m.lines)
+        widest = std::max(widest, measure(s, std::string_view(s.m.text).substr(l.start, l.len)));
+    return std::max(0, widest - (int)(s.fmt.right - s.fmt.left));
+}
+
+// The bars follow the view. Their ranges never empty, so that they stay
+// shown and the client area keeps its size.
+void syncBars(HWND w, const EditState &s)
+{
+    DWORD st = style(w);
+    if (!s.m.multiline) return;
+    if (st & WS_VSCROLL) {
+        SetScrollRange(w, SB_VERT, 0, std::max(1, lastScroll(s, true)), FALSE);
+        SetScrollPos(w, SB_VERT, s.firstLine, TRUE);
+    }
+    if ((st & WS_HSCROLL) && !s.m.wrap) {
+        SetScrollRange(w, SB_HORZ, 0, std::max(1, lastScroll(s, false)), FALSE);
+        SetScrollPos(w, SB_HORZ, s.xScroll, TRUE);
+    }
+}
+
+// WM_VSCROLL and WM_HSCROLL: the view moves, the caret stays.
+void scrolled(HWND w, EditState &s, bool vertical, int code, int thumb)
+{
+    TEXTMETRIC tm;
+    GetTextMetrics(s.measureDc, &tm);
+    int line = vertical ? 1 : std::max<int>(1, tm.tmAveCharWidth);
+    int page = vertical ? std::max(1, visibleRows(s) - 1)
+                        : std::max(line, (int)(s.fmt.right - s.fmt.left) * 2 / 3);
+    int &pos = vertical ? s.firstLine : s.xScroll;
+    int to = pos;
+    switch (code) {
+    case SB_LINEUP: to -= line; break;
+    case SB_LINEDOWN: to += line; break;
+    case SB_PAGEUP: to -= page; break;
+    case SB_PAGEDOWN: to += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = thumb; break;
+    case SB_TOP: to = 0; break;
+    case SB_BOTTOM: to = lastScroll(s, vertical); break;
+    default: return;
+    }
+    to = std::clamp(to, 0, lastScroll(s, vertical));
+    if (to == pos) return;
+    pos = to;
+    InvalidateRect(w, nullptr, FALSE);
+}
+
 void changed(HWND w, EditState &s, int r)
 {
     if (r & EDM_MAXTEXT) ctl_Notify(w, EN_MAXTEXT);
@@ -160,6 +222,7 @@ void paste(HWND w, EditState &s)
 
 void paint(HWND w, HDC dc, EditState &s)
 {
+    syncBars(w, s);
     RECT rc;
     GetClientRect(w, &rc);
     bool enabled = IsWindowEnabled(w);
@@ -473,6 +536,10 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         InvalidateRect(w, nullptr, FALSE);
         return TRUE;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        scrolled(w, *sp, msg == WM_VSCROLL, (int)wp, (int)(int16_t)LOWORD(lp));
+        return 0;
     case EM_GETFIRSTVISIBLELINE: return sp->firstLine;
     case EM_GETMODIFY: return sp->m.modified;
     case EM_SETMODIFY: sp->m.modified = wp != 0; return 0;

@@ -24,6 +24,24 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd);
 bool pex_Wait(uintptr_t id, int *exitCode);
 bool pex_HaveProgram(const char *name); // found beside us or along PATH
 
+// The layer's own text viewer: a window that shows a text file, opened where
+// a program asks for the system's viewer ("notepad", also with ".exe").
+// The controls library registers it at start; without it the desktop's
+// opener stands in. A window counts as a started program until it closes.
+struct PexViewer {
+    // Whether it can open a window now (the layer runs).
+    bool (*ready)();
+    // Opens a window on the file (none: an empty one), shown by showCmd;
+    // the window as a number, or 0 with errno set when the file cannot be
+    // read.
+    uintptr_t (*open)(const std::string &path, int showCmd);
+    bool (*isOpen)(uintptr_t window);
+    // Runs the layer's messages until the window is closed.
+    void (*waitClosed)(uintptr_t window);
+    void (*close)(uintptr_t window);
+};
+void pex_SetViewer(const PexViewer *viewer); // null: none
+
 /* Directory listings ---------------------------------------------------- */
 
 // DOS-style patterns (* and ?) matched without regard to case; "*.*"

@@ -54,8 +54,10 @@ uint64_t GetAvailableMemory(); // what the system can still give the program, in
 // Start results below 32 are errors: 2 the program file was not found, 8 not
 // enough memory, 11 not an executable program. A name without a slash is
 // looked for beside the running program, then along PATH, as written and
-// in lower case, also without a ".exe" ending; "notepad" is the desktop's
-// own opener (xdg-open) here.
+// in lower case, also without a ".exe" ending. "NOTEPAD file" opens the
+// layer's own text viewer, a window that shows the file and counts as a
+// started program until it is closed (exit code 0); a file it cannot read
+// fails the start with 2. "write" is the desktop's own opener (xdg-open).
 //
 // WinExec splits its command line at blanks (double quotes group words); no
 // shell sees it. WinExecV takes the argument vector itself (null-ended), so

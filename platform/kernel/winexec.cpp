@@ -1,5 +1,6 @@
 // Program start: another program run from an argument vector (never through
-// a shell), shown normal or minimised, and waited for until it ends.
+// a shell), shown normal or minimised, and waited for until it ends; the
+// system's text viewer is a window of the layer.
 #include "kernel_int.h"
 
 #include <cerrno>
@@ -21,6 +22,7 @@ struct PexChild {
     pid_t pid;
     bool ended = false;
     int status = 0;
+    uintptr_t viewer = 0; // a window of the layer's text viewer, not a process
 };
 std::map<uintptr_t, PexChild> g_children;
 uintptr_t g_nextId = 0x100; // start results of 32 and up mean success
@@ -28,6 +30,7 @@ uintptr_t g_nextId = 0x100; // start results of 32 and up mean success
 // none was found) and the system's error number.
 std::string g_failedProgram;
 int g_failedErrno = 0;
+const PexViewer *g_viewer = nullptr;
 
 uintptr_t startFailed(const std::string &program, int err, uintptr_t result)
 {
@@ -97,7 +100,8 @@ std::string findProgram(const std::string &name)
 }
 
 // Names of the text viewer and word processor that callers start with a
-// file to show: the desktop's own opener shows it.
+// file to show: the desktop's own opener shows it (the text viewer only
+// while the layer has no viewer of its own).
 const struct {
     const char *name, *stand_in;
 } kStandIns[] = {{"notepad", "xdg-open"}, {"write", "xdg-open"}};
@@ -119,7 +123,40 @@ std::string resolveProgram(const std::string &name)
     return "";
 }
 
+// Whether a program name asks for the system's text viewer.
+bool isViewerName(std::string name)
+{
+    name = lower(name);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name == "notepad";
+}
+
+uintptr_t newChild(const PexChild &child)
+{
+    uintptr_t id = g_nextId++;
+    g_children[id] = child;
+    return id;
+}
+
+// Opens the layer's viewer on the file the command names.
+uintptr_t startViewer(const std::vector<std::string> &argv, int showCmd)
+{
+    std::string file = argv.size() > 1 ? argv[1] : "";
+    errno = 0;
+    uintptr_t window = g_viewer->open(file, showCmd);
+    if (!window) return startFailed(file, errno ? errno : ENOENT, PEX_FILE_NOT_FOUND);
+    PexChild child{0};
+    child.viewer = window;
+    return newChild(child);
+}
+
 } // namespace
+
+void pex_SetViewer(const PexViewer *viewer)
+{
+    g_viewer = viewer;
+}
 
 /* ---------------------------------------------------------------------
  * Starting and waiting
@@ -151,6 +188,7 @@ std::vector<std::string> pex_SplitCommandLine(const char *cmd)
 uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
 {
     if (argv.empty() || argv[0].empty()) return startFailed("", ENOENT, PEX_FILE_NOT_FOUND);
+    if (g_viewer && g_viewer->ready() && isViewerName(argv[0])) return startViewer(argv, showCmd);
     std::string prog = resolveProgram(argv[0]);
     if (prog.empty()) return startFailed(argv[0], ENOENT, PEX_FILE_NOT_FOUND);
     if (::access(prog.c_str(), X_OK) != 0) return startFailed(prog, errno, PEX_BAD_FORMAT);
@@ -185,9 +223,7 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
                            rc == ENOENT   ? PEX_FILE_NOT_FOUND
                            : rc == ENOMEM ? PEX_OUT_OF_MEMORY
                                           : PEX_BAD_FORMAT);
-    uintptr_t id = g_nextId++;
-    g_children[id] = PexChild{pid};
-    return id;
+    return newChild(PexChild{pid});
 }
 
 namespace {
@@ -197,6 +233,11 @@ namespace {
 bool reap(PexChild &c, bool block)
 {
     if (c.ended) return true;
+    if (c.viewer) {
+        if (block && g_viewer) g_viewer->waitClosed(c.viewer);
+        c.ended = !g_viewer || !g_viewer->isOpen(c.viewer);
+        return c.ended;
+    }
     int st = 0;
     pid_t r;
     do
@@ -232,7 +273,9 @@ bool pex_Stop(uintptr_t id)
     auto it = g_children.find(id);
     if (it == g_children.end()) return false;
     PexChild &c = it->second;
-    if (!reap(c, false)) {
+    if (c.viewer) {
+        if (!reap(c, false)) g_viewer->close(c.viewer);
+    } else if (!reap(c, false)) {
         // The whole group: the program and whatever it started.
         ::kill(-c.pid, SIGKILL);
         ::kill(c.pid, SIGKILL);

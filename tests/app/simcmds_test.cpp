@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,14 @@ protected:
     }
     std::string args, runs, path;
 };
+
+// The circuit's device of a designation, or null.
+ObjListNode *designated(const char *desig)
+{
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (std::strcmp(DeviceString(d->s, d->s.desigOffset), desig) == 0) return d;
+    return nullptr;
+}
 
 std::vector<std::string> lines(const std::string &file)
 {
@@ -357,6 +366,44 @@ TEST_F(AnalogRun, ARunWithoutResultsSaysSo)
     }
 }
 
+// A resistor of value "abc" fails the run. Yes to "errors occured" shows
+// the message file in the layer's text viewer beside the editor: the file's
+// text, keys that stay the viewer's, closed by Alt+F4 as a window of its own.
+TEST_F(AnalogRun, YesShowsTheMessagesOfAFailedRun)
+{
+    ObjListNode *r1 = designated("R1");
+    ASSERT_NE(r1, nullptr);
+    SaveDeviceData(r1, "abc", nullptr, nullptr, nullptr, nullptr);
+    plat_answer_message_box("errors occured", IDYES);
+    Stroke(VK_F10);
+    ASSERT_EQ(plat_message_boxes().size(), 1u) << "the question alone: the messages are shown";
+    EXPECT_NE(plat_message_boxes()[0].text.find("errors occured"), std::string::npos);
+    EXPECT_EQ(NumPlotWindows(), 0);
+    HWND viewer = FindWindow("notepad", nullptr);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(IsWindowVisible(viewer));
+    char title[64];
+    GetWindowText(viewer, title, sizeof title);
+    EXPECT_STREQ(title, "NOTEPAD - my circuit.ERR");
+    std::ifstream file(dir + "/my circuit.ERR", std::ios::binary);
+    std::string messages((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(messages.find("abc"), std::string::npos) << messages;
+    HWND shown = GetWindow(viewer, GW_CHILD);
+    std::string text(messages.size() + 1, '\0');
+    text.resize((size_t)GetWindowText(shown, text.data(), (int)text.size()));
+    EXPECT_EQ(text, messages);
+    // Keys typed into it are no shortcuts of the editor.
+    ASSERT_EQ(GetFocus(), shown);
+    CommandLog log;
+    Stroke(VK_DELETE);
+    Stroke('A', true);
+    Stroke(VK_F10);
+    EXPECT_TRUE(log.ids.empty()) << testing::PrintToString(log.ids);
+    Stroke(VK_F4, false, false, true);
+    EXPECT_FALSE(IsWindow(viewer));
+    EXPECT_TRUE(IsWindow(App.MainhWnd)) << "the editor stays";
+}
+
 TEST_F(AnalogRun, ASimulatorThatCannotRunIsNamedWithTheReason)
 {
     std::string script = dir + "/sim bin/simana";
@@ -373,11 +420,7 @@ TEST_F(AnalogRun, ASimulatorThatCannotRunIsNamedWithTheReason)
 TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
 {
     const std::string circuit = dir + "/my circuit.cir";
-    auto r1 = [] {
-        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
-            if (std::string(DeviceString(d->s, d->s.desigOffset)) == "R1") return d;
-        return (ObjListNode *)nullptr;
-    };
+    auto r1 = [] { return designated("R1"); };
     // Results of the circuit as saved open with it, in the run state.
     USERMenuCommand(App.MainhWnd, cmdRun);
     ASSERT_TRUE(DigitalRun.simRunning);

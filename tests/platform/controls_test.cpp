@@ -4,8 +4,10 @@
 
 #include "win_services.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -305,6 +307,85 @@ TEST_F(Controls, MultiLineSoftBreaksAndFormattingRectangle)
     key(VK_RETURN, '\r');
     GetWindowText(e, buf, sizeof buf);
     EXPECT_EQ(std::string(buf).substr(0, 7), "\r\nalpha");
+}
+
+/* The text viewer ------------------------------------------------------------- */
+
+// "NOTEPAD file" opens the layer's own viewer: a window that shows the file
+// read-only, scrolls through it with its bars, counts as a started program
+// until it is closed and refuses a file it cannot read as a failed start.
+TEST_F(Controls, TheTextViewerShowsAFileScrollsAndCloses)
+{
+    std::string text;
+    for (int i = 1; i <= 100; i++)
+        text +=
+            "Error: line " + std::to_string(i) + (i == 50 ? std::string(300, 'x') : "") + "\r\n";
+    std::ofstream(path("my run.ERR"), std::ios::binary) << text;
+    UINT started = WinExec(("NOTEPAD \"" + path("my run.ERR") + "\"").c_str(), SW_SHOWNORMAL);
+    ASSERT_GE(started, 32u);
+    plat_run_until_idle();
+    HWND viewer = FindWindow("notepad", nullptr);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(IsWindowVisible(viewer));
+    char title[64];
+    GetWindowText(viewer, title, sizeof title);
+    EXPECT_STREQ(title, "NOTEPAD - my run.ERR");
+    HWND shown = GetWindow(viewer, GW_CHILD);
+    std::string got(text.size() + 1, '\0');
+    got.resize((size_t)GetWindowText(shown, got.data(), (int)got.size()));
+    EXPECT_EQ(got, text);
+    EXPECT_EQ(GetFocus(), shown);
+    type("abc");
+    EXPECT_EQ(GetWindowTextLength(shown), (int)text.size()) << "typing changes nothing";
+
+    // The lower arrow of the vertical bar moves the view a line, the bar
+    // follows, and the view goes no further than the last line.
+    RECT r;
+    GetWindowRect(shown, &r);
+    int bar = GetSystemMetrics(SM_CXVSCROLL);
+    POINT arrow{r.right - bar / 2 - 1, r.bottom - bar - bar / 2 - 1};
+    ScreenToClient(shown, &arrow);
+    click(shown, arrow.x, arrow.y);
+    EXPECT_EQ(SendMessage(shown, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    EXPECT_EQ(GetScrollPos(shown, SB_VERT), 1);
+    SendMessage(shown, WM_VSCROLL, SB_BOTTOM, 0);
+    plat_run_until_idle();
+    int last = (int)SendMessage(shown, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_GT(last, 50);
+    EXPECT_LT(last, (int)SendMessage(shown, EM_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(GetScrollPos(shown, SB_VERT), last);
+    SendMessage(shown, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessage(shown, EM_GETFIRSTVISIBLELINE, 0, 0), last);
+    // The long line scrolls sideways.
+    SendMessage(shown, WM_HSCROLL, SB_PAGEDOWN, 0);
+    plat_run_until_idle();
+    EXPECT_GT(GetScrollPos(shown, SB_HORZ), 0);
+
+    // Open, it is a program that runs; closed, one that ended well.
+    EXPECT_FALSE(ProgramEnded(started));
+    SendMessage(viewer, WM_SYSCOMMAND, SC_CLOSE, 0);
+    plat_run_until_idle();
+    EXPECT_FALSE(IsWindow(viewer));
+    EXPECT_TRUE(ProgramEnded(started));
+    DWORD code = 1;
+    EXPECT_TRUE(WaitForProgram(started, &code));
+    EXPECT_EQ(code, 0u);
+    // Stopping a viewer closes it.
+    UINT again = WinExec(("NOTEPAD.EXE \"" + path("my run.ERR") + "\"").c_str(), SW_SHOWNORMAL);
+    ASSERT_GE(again, 32u);
+    HWND second = FindWindow("notepad", nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(StopProgram(again));
+    EXPECT_FALSE(IsWindow(second));
+
+    // A file it cannot show fails the start as a missing program does.
+    char program[256];
+    EXPECT_EQ(WinExec(("NOTEPAD " + path("none.ERR")).c_str(), SW_SHOWNORMAL), 2u);
+    EXPECT_EQ(GetProgramStartError(program, sizeof program), ENOENT);
+    EXPECT_STREQ(program, path("none.ERR").c_str());
+    EXPECT_EQ(WinExec(("NOTEPAD " + path("")).c_str(), SW_SHOWNORMAL), 2u);
+    EXPECT_EQ(GetProgramStartError(program, sizeof program), EISDIR);
+    EXPECT_EQ(FindWindow("notepad", nullptr), nullptr);
 }
 
 /* List boxes ------------------------------------------------------------------ */
