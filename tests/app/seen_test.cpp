@@ -8,6 +8,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "schematic/colors.h"
 #include "schematic/copypaste.h"
 #include "schematic/devdraw.h"
 #include "schematic/devgeom.h"
@@ -285,4 +286,101 @@ TEST_F(StartedEditor, PushButtonLetGoIsDrawnAtRest)
     EXPECT_NE(pixelsOver(button), rest) << "drawn pressed";
     DrawContactMove(button, 0);
     EXPECT_EQ(pixelsOver(button), rest);
+}
+
+namespace {
+
+// The screen point of a point of the sheet (world units), at any zoom.
+POINT onScreen(int x, int y)
+{
+    return ViewToScreen(x - View.XOffset, y - View.YOffset);
+}
+
+// Whether every pixel of a box of the sheet (world units) shows the
+// background.
+bool blank(RECT box)
+{
+    POINT a = onScreen(box.left, box.top), b = onScreen(box.right, box.bottom);
+    COLORREF background = RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]);
+    for (int y = a.y; y <= b.y; y++)
+        for (int x = a.x; x <= b.x; x++)
+            if (plat_screen_color(x, y) != background) return false;
+    return true;
+}
+
+// The screen's pixels over a box of the sheet (world units).
+std::vector<uint32_t> pixelsIn(RECT box)
+{
+    POINT a = onScreen(box.left, box.top), b = onScreen(box.right, box.bottom);
+    std::vector<uint32_t> pixels;
+    for (int y = a.y; y <= b.y; y++)
+        for (int x = a.x; x <= b.x; x++)
+            pixels.push_back(plat_screen_pixel(x, y));
+    return pixels;
+}
+
+void nameConnector(ObjListNode *d, const char *name)
+{
+    for (int i = 0; i < 8; i++)
+        d->pins[10 + i] = static_cast<int16_t>(name[i]);
+}
+
+void repaint()
+{
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    UpdateWindow(Sheet.MainWnd);
+    plat_run_until_idle();
+}
+
+} // namespace
+
+// The macro input and output connectors are arrows outlined in the macro
+// colour, pointing to their pins: inside the outline nothing is drawn but
+// the name, which shows (at 100 % and zoomed in to 200 % by the zoom tool).
+TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
+{
+    struct Connector {
+        const char *lib;
+        int x;
+        RECT inside;                // the outline's inside, about the origin
+        std::vector<POINT> outline; // points on the outline
+    };
+    const Connector connectors[] = {
+        {"Macro Input", 200, {-14, -4, 8, 4}, {{-16, 0}, {0, -6}, {0, 6}, {15, -3}, {15, 3}}},
+        {"Macro Output", 300, {-8, -4, 14, 4}, {{16, 0}, {0, -6}, {0, 6}, {-15, -3}, {-15, 3}}},
+    };
+    std::vector<ObjListNode *> placed;
+    for (const Connector &c : connectors)
+        placed.push_back(PlaceLikeMenu(c.lib, c.x, 200));
+    IndicateChange();
+    for (int scale : {100, 200}) {
+        if (scale == 200) {
+            PostMessage(App.MainhWnd, WM_COMMAND, 4065, 0); // the zoom tool
+            Pump();
+            POINT at = onScreen(250, 200);
+            plat_input_click(at.x, at.y);
+            Pump();
+            ASSERT_EQ(View.CircuitScale, 200);
+        }
+        for (size_t i = 0; i < placed.size(); i++) {
+            const Connector &c = connectors[i];
+            ObjListNode *d = placed[i];
+            nameConnector(d, "        ");
+            repaint();
+            RECT inside = c.inside;
+            OffsetRect(&inside, d->x, d->y);
+            EXPECT_TRUE(blank(inside)) << c.lib << " at " << scale << " %: no fill, no edge across";
+            COLORREF background = RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]);
+            for (POINT p : c.outline) {
+                POINT s = onScreen(d->x + p.x, d->y + p.y);
+                EXPECT_NE(plat_screen_color(s.x, s.y), background)
+                    << c.lib << " at " << scale << " %: the outline at " << p.x << "," << p.y;
+            }
+            std::vector<uint32_t> unnamed = pixelsIn(inside);
+            nameConnector(d, "CLKINPUT");
+            repaint();
+            EXPECT_NE(pixelsIn(inside), unnamed)
+                << c.lib << " at " << scale << " %: the name shows";
+        }
+    }
 }
