@@ -34,11 +34,12 @@ complex valueAt(const dvec *v, int i)
     return complex{v->v_realdata[i], 0.0};
 }
 
-// The reference is taken off voltages only.
+// The reference is taken off voltages only, its own trace included (which
+// then lies on zero).
 const dvec *referenceFor(const PlotWindow &rec, const dvec *v)
 {
     const dvec *ref = rec.reference;
-    return ref && ref != v && IsVoltage(v) && lengthOf(ref) > 0 ? ref : nullptr;
+    return ref && IsVoltage(v) && lengthOf(ref) > 0 ? ref : nullptr;
 }
 
 // The whole-number part of a double, kept a double.

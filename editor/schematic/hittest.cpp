@@ -144,17 +144,24 @@ int ObjectAtXY(int x, int y, ObjListNode **device)
     return 0;
 }
 
+void PinLead(ObjListNode *d, int pin, POINT *base, POINT *tip)
+{
+    pinEnds(d, d->lib->pinTable[pin], base, tip);
+    if (turned(d)) {
+        setUpRotation(d);
+        for (POINT *p : {base, tip}) {
+            int x = p->x, y = p->y;
+            RotateXY(&x, &y);
+            MirrorX(&x);
+            *p = POINT{x, y};
+        }
+    }
+}
+
 POINT PinConnection(ObjListNode *d, int pin)
 {
     POINT b, t;
-    pinEnds(d, d->lib->pinTable[pin], &b, &t);
-    if (turned(d)) {
-        setUpRotation(d);
-        int tx = t.x, ty = t.y;
-        RotateXY(&tx, &ty);
-        MirrorX(&tx);
-        t = POINT{tx, ty};
-    }
+    PinLead(d, pin, &b, &t);
     return t;
 }
 

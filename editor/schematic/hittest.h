@@ -62,3 +62,6 @@ int ShapeAtXY(POINT p, ObjListNode **device);
 
 // Where pin 1..64 of a device meets its wires, in view coordinates.
 POINT PinConnection(ObjListNode *device, int pin);
+// The ends of the line drawn for pin 1..64 (its bubble included): the inner
+// end at the pin's place and the tip where wires meet it, view coordinates.
+void PinLead(ObjListNode *device, int pin, POINT *base, POINT *tip);

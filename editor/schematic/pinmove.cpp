@@ -1,5 +1,6 @@
 // Stored circuits brought to the pins of the present device library: a wire
-// end that sits on a pin's lead of the earlier library moves to its tip now.
+// end that sits on a pin's lead, of the earlier library or of this one, moves
+// to its tip now.
 #include "schematic/pinmove.h"
 
 #include "model/library.h"
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-// One pin whose tip has moved, in world units: its old lead ran from the old
-// tip to base.
-struct PinMove {
-    const ObjListNode *device;
-    int pin;
-    POINT from, base, to;
-};
 
 // One wire end moved, for the wires joined to it there.
 struct EndMove {
@@ -65,22 +58,20 @@ POINT oldBase(const ObjListNode *d, const OldPins &old, int pin)
     return oldPoint(d, old, pin, dx, dy);
 }
 
-void collectPinMoves(ObjListNode *objs, std::vector<PinMove> *moves)
+// A pin's lead now, from its inner end to its tip, in world units.
+struct Lead {
+    POINT base, tip;
+};
+
+Lead leadNow(ObjListNode *d, int pin)
 {
-    for (ObjListNode *d = objs->next; d != objs; d = d->next) {
-        if (!d->lib || d->lib->type == dtPicture) continue;
-        const OldPins *old = FindOldPins(d->lib->name);
-        if (!old) continue;
-        int pins = std::min<int>(old->count, LibPinCount(d->lib));
-        for (int pin = 1; pin <= pins; pin++) {
-            POINT from = oldPoint(d, *old, pin, 0, 0);
-            POINT to = PinConnection(d, pin);
-            to.x += View.XOffset;
-            to.y += View.YOffset;
-            if (from.x != to.x || from.y != to.y)
-                moves->push_back(PinMove{d, pin, from, oldBase(d, *old, pin), to});
-        }
+    Lead l;
+    PinLead(d, pin, &l.base, &l.tip);
+    for (POINT *p : {&l.base, &l.tip}) {
+        p->x += View.XOffset;
+        p->y += View.YOffset;
     }
+    return l;
 }
 
 // The wire's vertices from the given end on.
@@ -166,6 +157,14 @@ bool runsAlongOthers(const WireListNode *w, const std::vector<POINT> &path, Wire
     return false;
 }
 
+// Whether a run through the points lays a stretch along the pin's lead.
+bool runsAlongLead(const std::vector<POINT> &path, const Lead &lead)
+{
+    for (size_t i = 0; i + 1 < path.size(); i++)
+        if (runAlong(path[i], path[i + 1], lead.tip, lead.base)) return true;
+    return false;
+}
+
 // An end moved onto the vertex next to it is one vertex: the end goes, and
 // the wire ends at that vertex.
 void dropDoubledEnd(WireListNode *w, bool start, const std::vector<XYPair *> &v)
@@ -178,12 +177,63 @@ void dropDoubledEnd(WireListNode *w, bool start, const std::vector<XYPair *> &v)
     std::free(v[0]);
 }
 
-// Moves one end of a wire from where it met the pin's old lead to the pin's
-// tip now, keeping its segments level and upright: along its end segment,
-// by carrying that segment across, or with the old end kept as a corner and
-// a short run on to the tip. A way that would lay the wire along another is
-// passed over for the next.
-void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wires)
+// Whether a way for the end to the tip is clear: it lays no stretch along
+// another wire, along the pin's lead, or back over the end segment e-n it
+// leaves from.
+bool clearWay(const WireListNode *w, const std::vector<POINT> &path, const Lead *lead, POINT e,
+              POINT n, WireListNode *wires)
+{
+    if (runsAlongOthers(w, path, wires) || (lead && runsAlongLead(path, *lead))) return false;
+    for (size_t i = 0; i + 1 < path.size(); i++)
+        if (runAlong(path[i], path[i + 1], e, n)) return false;
+    return true;
+}
+
+// Where the end segment e-n runs parallel to the pin's lead and comes from
+// beyond the tip, the end is pulled back to halfway between n and the tip
+// and jogs across onto the tip's line, so that the wire meets the tip from
+// outside its lead: it neither overshoots the tip nor runs back along the
+// lead.
+bool jogOntoTip(WireListNode *w, bool start, const std::vector<XYPair *> &v, POINT to,
+                const Lead &lead, WireListNode *wires)
+{
+    if (v.size() < 2) return false;
+    XYPair *e = v[0], *n = v[1];
+    bool level = e->y == n->y && e->x != n->x, upright = e->x == n->x && e->y != n->y;
+    bool leadLevel = lead.base.y == to.y && lead.base.x != to.x;
+    bool leadUpright = lead.base.x == to.x && lead.base.y != to.y;
+    if (!(level && leadLevel) && !(upright && leadUpright)) return false;
+    int outward = level ? to.x - lead.base.x : to.y - lead.base.y;
+    int nAt = level ? n->x : n->y, tipAt = level ? to.x : to.y;
+    if ((nAt - tipAt) * outward <= 0 || std::abs(nAt - tipAt) < 2) return false;
+    int j = (nAt + tipAt) / 2;
+    POINT near = level ? POINT{j, n->y} : POINT{n->x, j};
+    POINT across = level ? POINT{j, to.y} : POINT{to.x, j};
+    if (runsAlongOthers(w, {to, across, near}, wires)) return false;
+    auto set = [](XYPair *p, POINT at) {
+        p->x = static_cast<int16_t>(at.x);
+        p->y = static_cast<int16_t>(at.y);
+    };
+    if (start) {
+        if (!InsertXYNode(e, near.x, near.y) || !InsertXYNode(e, across.x, across.y)) return false;
+        set(e, to);
+    } else {
+        XYPair *a = InsertXYNode(e, across.x, across.y);
+        if (!a || !InsertXYNode(a, to.x, to.y)) return false;
+        set(e, near);
+    }
+    return true;
+}
+
+// Moves one end of a wire from where it met a pin's lead (or, for a wire
+// joined there, the moved end's old place) to the pin's tip, keeping its
+// segments level and upright: along its end segment, by carrying that
+// segment across, by a jog onto the tip's line, or with the old end kept as
+// a corner and a short run on to the tip. A way that would lay the wire
+// along another, along the pin's lead or back over itself is passed over for
+// the next.
+void moveEnd(WireListNode *w, bool start, POINT from, POINT to, const Lead *lead,
+             WireListNode *wires)
 {
     std::vector<XYPair *> v = fromEnd(w, start);
     XYPair *e = v[0];
@@ -201,6 +251,7 @@ void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wi
         dropDoubledEnd(w, start, v);
         return;
     }
+    POINT nAt{n->x, n->y};
     if ((horizontal || vertical) && canCarry(v, horizontal, to, joinsOf(w, wires))) {
         POINT corner = horizontal ? POINT{n->x, to.y} : POINT{to.x, n->y};
         // New stretches: the carried end segment, and the next segment's
@@ -209,7 +260,7 @@ void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wi
         int past = horizontal ? (corner.y - n->y) * (n->y - v[2]->y)
                               : (corner.x - n->x) * (n->x - v[2]->x);
         bool laidAlong = runsAlongOthers(w, {to, corner}, wires) ||
-                         (past > 0 && runsAlongOthers(w, {corner, POINT{n->x, n->y}}, wires));
+                         (past > 0 && runsAlongOthers(w, {corner, nAt}, wires));
         if (!laidAlong) {
             set(n, corner);
             set(e, to);
@@ -217,8 +268,9 @@ void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wi
             return;
         }
     }
+    if (lead && jogOntoTip(w, start, v, to, *lead, wires)) return;
     // The old end stays as a corner; the run to the tip leaves it across the
-    // end segment first, or along it, whichever lies clear of other wires.
+    // end segment first, or along it, whichever is clear.
     std::vector<POINT> bends;
     if (dx != 0 && dy != 0) {
         POINT across = horizontal ? POINT{from.x, to.y} : POINT{to.x, from.y};
@@ -228,7 +280,7 @@ void moveEnd(WireListNode *w, bool start, POINT from, POINT to, WireListNode *wi
     std::vector<POINT> path{to, from};
     for (POINT bend : bends) {
         std::vector<POINT> tried{to, bend, from};
-        if (!runsAlongOthers(w, tried, wires)) {
+        if (clearWay(w, tried, lead, from, nAt, wires)) {
             path = tried;
             break;
         }
@@ -256,44 +308,82 @@ void followEnds(std::vector<EndMove> *ends, WireListNode *wires)
             for (bool start : {true, false}) {
                 if ((start ? o->startWire : o->endWire) != m.wire) continue;
                 if (!same(start ? first : last, m.from)) continue;
-                moveEnd(o, start, m.from, m.to, wires);
+                moveEnd(o, start, m.from, m.to, nullptr, wires);
                 ends->push_back(EndMove{o, m.from, m.to});
             }
         }
     }
 }
 
+// Whether a point of the sheet lies on a wire that does not end on the
+// device's pin.
+bool onOtherWire(POINT p, const ObjListNode *d, int pin, WireListNode *wires)
+{
+    for (WireListNode *o = wires->next; o != wires; o = o->next) {
+        bool own = (o->startDev == d && o->startPin == pin) || (o->endDev == d && o->endPin == pin);
+        if (!own && o->vertices && onWire(o, p)) return true;
+    }
+    return false;
+}
+
+int endsOn(const ObjListNode *d, WireListNode *wires)
+{
+    int count = 0;
+    for (WireListNode *o = wires->next; o != wires; o = o->next)
+        count += (o->startDev == d) + (o->endDev == d);
+    return count;
+}
+
+// Whether a wire end lies on the pin's lead now, or on its lead in the
+// earlier library, short of the tip.
+bool onALead(ObjListNode *d, int pin, POINT at, const Lead &now)
+{
+    auto on = [&](POINT a, POINT b) {
+        XYPair p{static_cast<int16_t>(a.x), static_cast<int16_t>(a.y), nullptr};
+        XYPair q{static_cast<int16_t>(b.x), static_cast<int16_t>(b.y), nullptr};
+        return onSegment(&p, &q, at);
+    };
+    if (on(now.tip, now.base)) return true;
+    const OldPins *old = FindOldPins(d->lib->name);
+    return old && pin <= old->count && on(oldPoint(d, *old, pin, 0, 0), oldBase(d, *old, pin));
+}
+
 } // namespace
 
 int MovePinEnds(ObjListNode *objs, WireListNode *wires)
 {
-    std::vector<PinMove> pins;
-    collectPinMoves(objs, &pins);
-    if (pins.empty()) return 0;
     std::vector<EndMove> ends;
-    for (WireListNode *w = wires->next; w != wires; w = w->next) {
-        for (bool start : {true, false}) {
-            if (!w->vertices) continue;
-            const ObjListNode *device = start ? w->startDev : w->endDev;
-            int pin = start ? w->startPin : w->endPin;
-            XYPair *first, *second, *last, *before;
-            GetFirstXYSegment(w, &first, &second);
-            GetLastXYSegment(w, &last, &before);
-            XYPair *end = start ? first : last;
-            POINT at{end->x, end->y};
-            for (const PinMove &m : pins) {
-                if (m.device != device || m.pin != pin || same(end, m.to)) continue;
-                // An end anywhere on the old lead, from its tip to its inner end.
-                XYPair tip{static_cast<int16_t>(m.from.x), static_cast<int16_t>(m.from.y), nullptr};
-                XYPair base{static_cast<int16_t>(m.base.x), static_cast<int16_t>(m.base.y),
-                            nullptr};
-                if (!onSegment(&tip, &base, at)) continue;
-                moveEnd(w, start, at, m.to, wires);
-                ends.push_back(EndMove{w, at, m.to});
-                break;
+    int moved = 0;
+    for (ObjListNode *d = objs->next; d != objs; d = d->next) {
+        if (!d->lib || d->lib->type == dtPicture) continue;
+        for (WireListNode *w = wires->next; w != wires; w = w->next) {
+            for (bool start : {true, false}) {
+                int pin = start ? w->startPin : w->endPin;
+                if ((start ? w->startDev : w->endDev) != d || !w->vertices || pin < 1 ||
+                    pin > LibPinCount(d->lib))
+                    continue;
+                XYPair *first, *second, *last, *before;
+                GetFirstXYSegment(w, &first, &second);
+                GetLastXYSegment(w, &last, &before);
+                XYPair *end = start ? first : last;
+                POINT at{end->x, end->y};
+                Lead lead = leadNow(d, pin);
+                if (same(end, lead.tip) || !onALead(d, pin, at, lead)) continue;
+                // A symbol hanging on its one wire whose tip lies on another
+                // wire (a ground on a clock line) moves to meet its wire
+                // instead.
+                if (LibPinCount(d->lib) == 1 && endsOn(d, wires) == 1 &&
+                    onOtherWire(lead.tip, d, pin, wires)) {
+                    d->x = static_cast<int16_t>(d->x + at.x - lead.tip.x);
+                    d->y = static_cast<int16_t>(d->y + at.y - lead.tip.y);
+                    moved++;
+                    continue;
+                }
+                moveEnd(w, start, at, lead.tip, &lead, wires);
+                ends.push_back(EndMove{w, at, lead.tip});
             }
         }
     }
     followEnds(&ends, wires);
-    return static_cast<int>(ends.size());
+    return moved + static_cast<int>(ends.size());
 }

@@ -7,6 +7,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "plot/plotscale.h"
+#include "plot/plotinput.h"
 #include "plot/plotwin.h"
 #include "plot/probe.h"
 #include "app/app.h"
@@ -17,7 +18,9 @@
 #include "schematic/colors.h"
 #include "schematic/nodenum.h"
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 
 /* ---------------------------------------------------------------------------
  * Names of what is probed
@@ -148,6 +151,50 @@ TEST_F(Probing, CtrlSetsTheReferenceToAVoltageOnly)
     EXPECT_GT(plat_beep_count(), beeps);
     EXPECT_EQ(rec.reference, nullptr);
     EXPECT_EQ(rec.refX, 0);
+    EXPECT_TRUE(plat_message_boxes().empty());
+}
+
+namespace {
+
+// The rows of the plot's area in which a trace's colour shows on the screen.
+std::set<int> TraceRows(const PlotWindow &rec, const TraceNode *trace)
+{
+    std::set<int> rows;
+    COLORREF colour = RGBColor(trace->color);
+    for (int y = rec.plotTop + 1; y < rec.plotBottom; y++)
+        for (int x = rec.plotLeft + 1; x < rec.plotRight; x++) {
+            POINT p{x, y};
+            ClientToScreen(rec.window, &p);
+            if (plat_screen_color(p.x, p.y) == colour) rows.insert(y);
+        }
+    return rows;
+}
+
+} // namespace
+
+// The reference is taken off every voltage, its own included: the input's
+// sine, probed and then made the reference, is drawn as a flat line on zero,
+// and the output as its difference from the input.
+TEST_F(Probing, TheReferenceNodeIsDrawnOnZero)
+{
+    run();
+    POINT inWire = MiddleOf(WireOn(in)), outWire = MiddleOf(WireOn(out));
+    ProbeAt(inWire);
+    ProbeAt(outWire, true);
+    ProbeAt(inWire, false, true);
+    PlotWindow &rec = Plots.WindowList[kTran];
+    ASSERT_NE(rec.reference, nullptr);
+    ASSERT_EQ(TraceNames(kTran), (std::vector<std::string>{NodeName(out), NodeName(in)}));
+    // The cursor lines off, as the plot settings leave them, so that none
+    // covers the zero line.
+    rec.windowFlags &= ~(vmLineXa | vmLineXb | vmLineYa | vmLineYb);
+    SelectPlotWindow(rec.window);
+    PaintNow(rec.window);
+    const TraceNode *outTrace = rec.traces, *inTrace = rec.traces->next;
+    std::set<int> inRows = TraceRows(rec, inTrace), outRows = TraceRows(rec, outTrace);
+    EXPECT_EQ(inRows, std::set<int>{(int)std::lround(PlotYPixel(rec, 0.0, inTrace->offsetY))})
+        << "V(in) less itself lies on zero";
+    EXPECT_GT(outRows.size(), 10u) << "V(out) less V(in) is no flat line";
     EXPECT_TRUE(plat_message_boxes().empty());
 }
 

@@ -8,6 +8,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "schematic/colors.h"
 #include "schematic/copypaste.h"
 #include "schematic/devdraw.h"
 #include "schematic/devgeom.h"
@@ -231,9 +232,9 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
         wires.push_back(vertices(w));
     ASSERT_EQ(wires.size(), 11u);
     EXPECT_EQ(wires[0], (Points{{140, 110}, {160, 110}, {160, 130}, {190, 130}}));
-    EXPECT_EQ(wires[1], (Points{{300, 140}, {310, 140}, {310, 165}, {190, 165}, {190, 140}}));
-    EXPECT_EQ(wires[8], (Points{{120, 220}, {150, 220}, {150, 230}, {160, 230}}));
-    EXPECT_EQ(wires[9], (Points{{120, 260}, {160, 260}, {160, 250}}));
+    EXPECT_EQ(wires[1], (Points{{310, 140}, {310, 165}, {190, 165}, {190, 140}}));
+    EXPECT_EQ(wires[8], (Points{{130, 220}, {150, 220}, {150, 230}, {160, 230}}));
+    EXPECT_EQ(wires[9], (Points{{130, 260}, {160, 260}, {160, 250}}));
     EXPECT_EQ(wires[10].front(), (std::pair<int, int>{240, 240}));
     EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0)
         << "a second pass moves nothing";
@@ -285,4 +286,242 @@ TEST_F(StartedEditor, PushButtonLetGoIsDrawnAtRest)
     EXPECT_NE(pixelsOver(button), rest) << "drawn pressed";
     DrawContactMove(button, 0);
     EXPECT_EQ(pixelsOver(button), rest);
+}
+
+namespace {
+
+// The screen point of a point of the sheet (world units), at any zoom.
+POINT onScreen(int x, int y)
+{
+    return ViewToScreen(x - View.XOffset, y - View.YOffset);
+}
+
+// Whether every pixel of a box of the sheet (world units) shows the
+// background.
+bool blank(RECT box)
+{
+    POINT a = onScreen(box.left, box.top), b = onScreen(box.right, box.bottom);
+    COLORREF background = RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]);
+    for (int y = a.y; y <= b.y; y++)
+        for (int x = a.x; x <= b.x; x++)
+            if (plat_screen_color(x, y) != background) return false;
+    return true;
+}
+
+// The screen's pixels over a box of the sheet (world units).
+std::vector<uint32_t> pixelsIn(RECT box)
+{
+    POINT a = onScreen(box.left, box.top), b = onScreen(box.right, box.bottom);
+    std::vector<uint32_t> pixels;
+    for (int y = a.y; y <= b.y; y++)
+        for (int x = a.x; x <= b.x; x++)
+            pixels.push_back(plat_screen_pixel(x, y));
+    return pixels;
+}
+
+void nameConnector(ObjListNode *d, const char *name)
+{
+    for (int i = 0; i < 8; i++)
+        d->pins[10 + i] = static_cast<int16_t>(name[i]);
+}
+
+void repaint()
+{
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    UpdateWindow(Sheet.MainWnd);
+    plat_run_until_idle();
+}
+
+} // namespace
+
+// The macro input and output connectors are arrows outlined in the macro
+// colour, pointing to their pins: inside the outline nothing is drawn but
+// the name, which shows (at 100 % and zoomed in to 200 % by the zoom tool).
+TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
+{
+    struct Connector {
+        const char *lib;
+        int x;
+        RECT inside;                // the outline's inside, about the origin
+        std::vector<POINT> outline; // points on the outline
+    };
+    const Connector connectors[] = {
+        {"Macro Input", 200, {-14, -4, 8, 4}, {{-16, 0}, {0, -6}, {0, 6}, {15, -3}, {15, 3}}},
+        {"Macro Output", 300, {-8, -4, 14, 4}, {{16, 0}, {0, -6}, {0, 6}, {-15, -3}, {-15, 3}}},
+    };
+    std::vector<ObjListNode *> placed;
+    for (const Connector &c : connectors)
+        placed.push_back(PlaceLikeMenu(c.lib, c.x, 200));
+    IndicateChange();
+    for (int scale : {100, 200}) {
+        if (scale == 200) {
+            PostMessage(App.MainhWnd, WM_COMMAND, 4065, 0); // the zoom tool
+            Pump();
+            POINT at = onScreen(250, 200);
+            plat_input_click(at.x, at.y);
+            Pump();
+            ASSERT_EQ(View.CircuitScale, 200);
+        }
+        for (size_t i = 0; i < placed.size(); i++) {
+            const Connector &c = connectors[i];
+            ObjListNode *d = placed[i];
+            nameConnector(d, "        ");
+            repaint();
+            RECT inside = c.inside;
+            OffsetRect(&inside, d->x, d->y);
+            EXPECT_TRUE(blank(inside)) << c.lib << " at " << scale << " %: no fill, no edge across";
+            COLORREF background = RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]);
+            for (POINT p : c.outline) {
+                POINT s = onScreen(d->x + p.x, d->y + p.y);
+                EXPECT_NE(plat_screen_color(s.x, s.y), background)
+                    << c.lib << " at " << scale << " %: the outline at " << p.x << "," << p.y;
+            }
+            std::vector<uint32_t> unnamed = pixelsIn(inside);
+            nameConnector(d, "CLKINPUT");
+            repaint();
+            EXPECT_NE(pixelsIn(inside), unnamed)
+                << c.lib << " at " << scale << " %: the name shows";
+        }
+    }
+}
+
+namespace {
+
+using Segment = std::pair<POINT, POINT>;
+
+std::vector<Segment> segmentsOf(const WireListNode *w)
+{
+    std::vector<Segment> segments;
+    for (const XYPair *v = w->vertices; v && v->next; v = v->next)
+        segments.push_back({POINT{v->x, v->y}, POINT{v->next->x, v->next->y}});
+    return segments;
+}
+
+bool onSegment(POINT p, const Segment &s)
+{
+    return p.x >= std::min(s.first.x, s.second.x) && p.x <= std::max(s.first.x, s.second.x) &&
+           p.y >= std::min(s.first.y, s.second.y) && p.y <= std::max(s.first.y, s.second.y) &&
+           (s.first.x == s.second.x || s.first.y == s.second.y);
+}
+
+bool onWire(POINT p, const WireListNode *w)
+{
+    for (const Segment &s : segmentsOf(w))
+        if (onSegment(p, s)) return true;
+    return false;
+}
+
+// Whether two level or upright stretches lie on one line and share a length.
+bool alongEachOther(const Segment &a, const Segment &b)
+{
+    auto overlap = [](int a1, int a2, int b1, int b2) {
+        return std::min(std::max(a1, a2), std::max(b1, b2)) >
+               std::max(std::min(a1, a2), std::min(b1, b2));
+    };
+    if (a.first.y == a.second.y && b.first.y == b.second.y && a.first.y == b.first.y)
+        return overlap(a.first.x, a.second.x, b.first.x, b.second.x);
+    if (a.first.x == a.second.x && b.first.x == b.second.x && a.first.x == b.first.x)
+        return overlap(a.first.y, a.second.y, b.first.y, b.second.y);
+    return false;
+}
+
+// A pin's lead on the sheet (world units); its ends the same for text pins.
+Segment leadOf(ObjListNode *d, int pin)
+{
+    POINT base, tip;
+    PinLead(d, pin, &base, &tip);
+    OffsetPt(&base, View.XOffset, View.YOffset);
+    OffsetPt(&tip, View.XOffset, View.YOffset);
+    return {base, tip};
+}
+
+template <typename F> void forEachWire(F f)
+{
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
+        f(w);
+}
+
+template <typename F> void forEachLead(F f)
+{
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        for (int pin = 1; pin <= LibPinCount(d->lib); pin++) {
+            Segment lead = leadOf(d, pin);
+            if (lead.first.x != lead.second.x || lead.first.y != lead.second.y) f(d, pin, lead);
+        }
+}
+
+// What is drawn wrong on the sheet, one line each: a wire end attached to a
+// pin off its tip, a wire along a pin's lead, a wire end or pin tip on a wire
+// of another net, and wires of two nets along each other.
+std::vector<std::string> drawingFaults()
+{
+    std::vector<std::string> faults;
+    auto at = [](POINT p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; };
+    forEachWire([&](WireListNode *w) {
+        std::vector<Segment> segments = segmentsOf(w);
+        if (segments.empty()) return;
+        POINT ends[2] = {segments.front().first, segments.back().second};
+        for (int i = 0; i < 2; i++) {
+            ObjListNode *d = i == 0 ? w->startDev : w->endDev;
+            int pin = i == 0 ? w->startPin : w->endPin;
+            if (d && pin > 0 && !EqualPt(ends[i], leadOf(d, pin).second))
+                faults.push_back("end off its pin's tip at " + at(ends[i]));
+        }
+        forEachLead([&](ObjListNode *, int, const Segment &lead) {
+            for (const Segment &s : segments)
+                if (alongEachOther(s, lead))
+                    faults.push_back("wire along a lead at " + at(s.first));
+        });
+        forEachWire([&](WireListNode *o) {
+            if (o->node == w->node) return;
+            for (POINT e : ends)
+                if (onWire(e, o)) faults.push_back("end on another net at " + at(e));
+            if (o < w) return;
+            for (const Segment &s : segments)
+                for (const Segment &t : segmentsOf(o))
+                    if (alongEachOther(s, t))
+                        faults.push_back("nets along each other at " + at(s.first));
+        });
+    });
+    forEachLead([&](ObjListNode *d, int pin, const Segment &lead) {
+        forEachWire([&](WireListNode *o) {
+            if (o->node != d->pins[pin] && onWire(lead.second, o))
+                faults.push_back(std::string(d->lib->name) + " tip on another net at " +
+                                 at(lead.second));
+        });
+    });
+    return faults;
+}
+
+} // namespace
+
+// Circuits the earlier version wrote are drawn as they would be drawn now:
+// each wire end attached to a pin ends on its tip, no wire runs along a pin's
+// lead, and nothing touches another net. The counter's R01, R02 and QA to QD
+// wires ended at the chip's body, on the pins' inner ends, and the ground's
+// wire on its lead's inner end while its tip lay on the clock wire: the wires
+// now end on the tips and the ground hangs lower, its tip on its wire's end.
+// In the traffic light the NAND's wire came onto the lower AND input's old
+// tip at (430, 260); the tip is now at (420, 264), and the wire jogs across
+// before the tip instead of overshooting it and running back along the lead.
+TEST_F(StartedEditor, OldCircuitsAreDrawnWithWiresOnTheTipsAndNetsApart)
+{
+    for (const char *name : {"counter.cir", "counter7.cir", "traffic.cir"}) {
+        ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + name).c_str()), nullptr);
+        Pump();
+        EXPECT_EQ(drawingFaults(), std::vector<std::string>{}) << name;
+        EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0) << name;
+        std::vector<Points> wires;
+        forEachWire([&](WireListNode *w) { wires.push_back(vertices(w)); });
+        if (std::string(name) == "counter.cir") {
+            ObjListNode *ground = Circuit.ObjListHead->next->next->next;
+            ASSERT_EQ(std::string(ground->lib->name), "Ground~");
+            EXPECT_EQ(ground->y, 160);
+            EXPECT_EQ(wires[2], (Points{{190, 110}, {180, 110}, {180, 120}, {190, 120}}));
+            EXPECT_EQ(wires[3].back(), (std::pair<int, int>{170, 140}));
+            EXPECT_EQ(wires[7], (Points{{310, 140}, {350, 140}}));
+        }
+        if (std::string(name) == "traffic.cir")
+            EXPECT_EQ(wires[3], (Points{{400, 260}, {408, 260}, {408, 264}, {420, 264}}));
+    }
 }
