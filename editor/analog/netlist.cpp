@@ -431,12 +431,16 @@ int SaveNetlist(HWND owner, int ask)
     if (checked &&
         showProblems(checked, msgDevicesMissing, msgSaveIncompleteNetlist, MB_YESNO) != IDYES)
         return 0;
-    FileReply file;
-    GetFileWithNewExt(file.path, ".NET");
-    if (ask && !GetFile(owner, &file, "Netlist (*.net)|*.net|", msgSaveNetlist, false, false))
-        return 0;
+    std::string path = GetFileWithNewExt(".NET");
+    if (ask) {
+        FileReply file{};
+        SetReplyPath(&file, path.c_str());
+        if (!GetFile(owner, &file, "Netlist (*.net)|*.net|", msgSaveNetlist, false, false))
+            return 0;
+        path = file.path;
+    }
     bool written = false;
-    int problems = WriteNetlist(file.path, &written) | checked;
+    int problems = WriteNetlist(path.c_str(), &written) | checked;
     if (problems) showProblems(problems, msgDevicesInvalid, 0, MB_OK);
     return written && !problems ? 1 : 0;
 }

@@ -32,9 +32,9 @@ bool lastRunFailed = false;
 void noteFailedExit(DWORD code)
 {
     lastRunFailed = true;
-    char messages[kPathMax];
-    GetFileWithNewExt(messages, ".ERR");
-    if (FILE *f = std::fopen(messages, "ab")) {
+    // Not waited on: a pipe or a device in the message file's place takes
+    // no note.
+    if (FILE *f = FSOpenRegular(GetFileWithNewExt(".ERR").c_str(), "ab")) {
         std::fprintf(f, "Error: the simulator ended with exit code %lu.\r\n", (unsigned long)code);
         std::fclose(f);
     }
@@ -90,7 +90,7 @@ namespace {
 
 void appendFile(const char *to, const char *from)
 {
-    FILE *out = std::fopen(to, "ab");
+    FILE *out = FSOpenRegular(to, "ab");
     FILE *in = FSOpenRegular(from, "rb");
     std::string line;
     while (out && in && ReadTextLine(in, line))
@@ -164,12 +164,12 @@ bool newer(const struct stat &a, const struct stat &b)
 // was never saved, or of another state of the file, are not.
 bool resultsOfThisCircuit(const char *raw)
 {
-    char netlist[kPathMax];
-    GetFileWithNewExt(netlist, ".NET");
+    std::string netlist = GetFileWithNewExt(".NET");
     struct stat net, results;
-    if (stat(netlist, &net) != 0 || stat(raw, &results) != 0 || newer(net, results)) return false;
+    if (stat(netlist.c_str(), &net) != 0 || stat(raw, &results) != 0 || newer(net, results))
+        return false;
     std::string used;
-    return readWhole(netlist, &used) && withoutTitle(used) == withoutTitle(NetlistText());
+    return readWhole(netlist.c_str(), &used) && withoutTitle(used) == withoutTitle(NetlistText());
 }
 
 } // namespace
@@ -178,10 +178,10 @@ int ValidRawFile(int ask)
 {
     // The meters show nothing until results are read again.
     AnalogShell.updateMultiMeters(nullptr, 0);
-    char messages[kPathMax], listing[kPathMax], raw[kPathMax];
-    GetFileWithNewExt(messages, ".ERR");
-    GetFileWithNewExt(listing, ".SIM");
-    GetFileWithNewExt(raw, ".RAW");
+    std::string messagesPath = GetFileWithNewExt(".ERR"), listingPath = GetFileWithNewExt(".SIM"),
+                rawPath = GetFileWithNewExt(".RAW");
+    const char *messages = messagesPath.c_str(), *listing = listingPath.c_str(),
+               *raw = rawPath.c_str();
     // A failed run's raw file goes with its judgement, so later checks find
     // no results and need not remember the failure.
     bool errors = lastRunFailed, warnings = false;

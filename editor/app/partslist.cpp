@@ -122,8 +122,8 @@ void SavePartsList(HWND owner)
     if (!text.empty() &&
         MessageBox(nullptr, text.c_str(), nullptr, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
-    FileReply file;
-    GetFileWithNewExt(file.path, ".PRT");
+    FileReply file{};
+    SetReplyPath(&file, GetFileWithNewExt(".PRT").c_str());
     if (!GetFile(owner, &file, "Text (*.txt)|*.txt|", msgSavePartsList, false, false)) return;
     EndTextEdit();
     int16_t ref = -1;

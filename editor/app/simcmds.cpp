@@ -200,11 +200,9 @@ void runAnalog(HWND window)
     checkTool(cmdRun, true);
     if (Settings.fToolBar) paintToolBar();
     if (!SaveNetlist(window, 0)) return;
-    char netlist[kPathMax], raw[kPathMax];
-    GetFileWithNewExt(netlist, ".NET");
-    GetFileWithNewExt(raw, ".RAW");
+    std::string netlist = GetFileWithNewExt(".NET"), raw = GetFileWithNewExt(".RAW");
     bool stopped = false;
-    UINT started = runSimulator(netlist, raw, &stopped);
+    UINT started = runSimulator(netlist.c_str(), raw.c_str(), &stopped);
     SetCursor(Drawing.hMainCursor);
     if (stopped) return;
     if (started == 2) {
@@ -225,7 +223,7 @@ void runAnalog(HWND window)
         ShowVisiblePlotWindows();
     } else if (v > 0 && !Plots.tPlot) {
         // A data file without a plot is no result to offer again.
-        std::remove(raw);
+        std::remove(raw.c_str());
     }
 }
 

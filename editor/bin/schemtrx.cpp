@@ -15,9 +15,11 @@ int main()
     char err[512] = "";
     std::string dir = plat_module_dir((const void *)&main);
     if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
-        if (err[0]) std::fprintf(stderr, "schemtrx: %s\n", err);
+        // A refused start fails, also when the editor has told the user why
+        // in a message box of its own (a damaged DEVICE.LIB, for one).
+        std::fprintf(stderr, "schemtrx: %s\n", err[0] ? err : "the editor cannot start");
         plat_shutdown();
-        return err[0] ? 1 : 0;
+        return 1;
     }
     int code = EditorMessageLoop();
     plat_shutdown();

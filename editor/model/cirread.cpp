@@ -715,6 +715,18 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
 
 const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read)
 {
+    // An opened circuit's path is kept whole, for its saves and the names of
+    // its results: one longer than the file reference holds is refused
+    // before anything of the present circuit goes.
+    if (mode == lcOpen && std::strlen(path) >= sizeof Files.FileName.path) {
+        read.error = OSErrToStr(pathLenErr);
+        read.messages.push_back({FormatMessageText("'%s'\r\rPath too long: a circuit's path may "
+                                                   "have at most %d characters.",
+                                                   path, (int)sizeof Files.FileName.path - 1),
+                                 "Load Error"});
+        lastError = read.error;
+        return lastError.c_str();
+    }
     int16_t ref;
     if (!OpenCircuitFile(path, &ref, read)) {
         lastError = read.error;

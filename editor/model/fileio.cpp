@@ -16,9 +16,13 @@
 
 FilesState Files;
 
-void SetReplyPath(FileReply *reply, const char *path)
+bool SetReplyPath(FileReply *reply, const char *path)
 {
-    std::snprintf(reply->path, sizeof reply->path, "%s", path ? path : "");
+    if (!path) path = "";
+    size_t length = std::strlen(path);
+    if (length >= sizeof reply->path) return false;
+    std::memcpy(reply->path, path, length + 1);
+    return true;
 }
 
 /* ---------------------------------------------------------------------------
@@ -95,15 +99,30 @@ bool exists(const char *path)
 
 FILE *FSOpenRegular(const char *path, const char *mode)
 {
-    // Opened without waiting, so that a pipe with no writer cannot hold the
-    // open; only a regular file is kept and given back as a stream.
-    int flags = (std::strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
-    int fd = open(path, flags);
-    if (fd < 0) return nullptr;
+    // Opened without waiting, so that a pipe with no writer (or no reader)
+    // cannot hold the open; only a regular file is kept and given back as a
+    // stream. A file opened for writing is emptied only once it is known to
+    // be one.
+    int access = std::strchr(mode, '+') ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    int flags = access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (mode[0] == 'w' || mode[0] == 'a') flags |= O_CREAT;
+    if (mode[0] == 'a') flags |= O_APPEND;
+    int fd = open(path, flags, 0666);
+    if (fd < 0) {
+        // A folder opened for writing, or a pipe without a reader: no file.
+        if (errno == EISDIR || errno == ENXIO) errno = EINVAL;
+        return nullptr;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EINVAL;
+        return nullptr;
+    }
+    if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -117,13 +136,38 @@ bool FSIsOpen(const char *path)
     return path && pathIsOpen(canonical(path));
 }
 
+namespace {
+
+// The code of a failed FSOpenRegular.
+OSErr openErrCode()
+{
+    return errno == EACCES ? permErr : errno == EINVAL ? notFileErr : ioErr;
+}
+
+// Puts an open stream into a free slot.
+OSErr takeSlot(FILE *f, std::string canon, int16_t *refNum)
+{
+    int slot = freeSlot();
+    if (slot < 0) {
+        std::fclose(f);
+        return tmfoErr;
+    }
+    FilePtr[slot].stream = f;
+    FilePtr[slot].path = std::move(canon);
+    FilePtr[slot].last = LastOp::none;
+    *refNum = (int16_t)slot;
+    return noErr;
+}
+
+} // namespace
+
 OSErr Create(const char *path)
 {
     if (!path) return bdNamErr;
     if (pathIsOpen(canonical(path))) return opWrErr;
     if (freeSlot() < 0) return tmfoErr;
-    FILE *f = std::fopen(path, "wb");
-    if (!f) return ioErr;
+    FILE *f = FSOpenRegular(path, "wb");
+    if (!f) return openErrCode();
     return std::fclose(f) == 0 ? noErr : ioErr;
 }
 
@@ -132,8 +176,7 @@ OSErr FSOpen(const char *path, int16_t *refNum)
     if (!path) return bdNamErr;
     std::string canon = canonical(path);
     if (pathIsOpen(canon)) return opWrErr;
-    int slot = freeSlot();
-    if (slot < 0) return tmfoErr;
+    if (freeSlot() < 0) return tmfoErr;
     struct stat st;
     if (stat(path, &st) != 0) return errno == EACCES ? permErr : fnfErr;
     if (!S_ISREG(st.st_mode)) return notFileErr;
@@ -141,12 +184,8 @@ OSErr FSOpen(const char *path, int16_t *refNum)
     // update is opened for reading only, and writes to it fail.
     FILE *f = FSOpenRegular(path, "r+b");
     if (!f && (errno == EACCES || errno == EROFS || errno == EPERM)) f = FSOpenRegular(path, "rb");
-    if (!f) return errno == EACCES ? permErr : errno == EINVAL ? notFileErr : ioErr;
-    FilePtr[slot].stream = f;
-    FilePtr[slot].path = canon;
-    FilePtr[slot].last = LastOp::none;
-    *refNum = (int16_t)slot;
-    return noErr;
+    if (!f) return openErrCode();
+    return takeSlot(f, canon, refNum);
 }
 
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer)
@@ -275,6 +314,7 @@ const char *OSErrToStr(OSErr code)
         "Problem during rename",
         "Duplicate file name",
         "Not a regular file",
+        "Path too long",
     };
     if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0])) return texts[code];
     return "Undefine OS error";
@@ -325,13 +365,28 @@ OSErr FSOpenTemp(const char *target, const char *tempName, std::string &tempPath
     struct stat st;
     if (target && stat(target, &st) == 0 && !S_ISREG(st.st_mode)) return notFileErr;
     tempPath = TempPathBeside(target, tempName);
-    // A folder of that name is in the way, not a file left over: it stays,
-    // and the save fails.
+    // Whatever holds the temporary name is in the way: a file or a link
+    // left over goes (the link itself, never what it names), a folder stays
+    // and the save fails. The temporary file is then made new, and only
+    // new: a link planted at its name meanwhile fails the save rather than
+    // taking the written bytes elsewhere and then the target's place.
     struct stat temp;
-    if (lstat(tempPath.c_str(), &temp) == 0 && S_ISDIR(temp.st_mode)) return ioErr;
-    FSDelete(tempPath.c_str());
-    OSErr err = Create(tempPath.c_str());
-    return err ? err : FSOpen(tempPath.c_str(), refNum);
+    if (lstat(tempPath.c_str(), &temp) == 0) {
+        if (S_ISDIR(temp.st_mode)) return ioErr;
+        if (FSIsOpen(tempPath.c_str())) return fBsyErr;
+        if (unlink(tempPath.c_str()) != 0)
+            return errno == EACCES || errno == EPERM ? permErr : ioErr;
+    }
+    if (freeSlot() < 0) return tmfoErr;
+    int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? dupFNErr : errno == EACCES ? permErr : ioErr;
+    FILE *f = fdopen(fd, "w+b");
+    if (!f) {
+        close(fd);
+        unlink(tempPath.c_str());
+        return ioErr;
+    }
+    return takeSlot(f, canonical(tempPath.c_str()), refNum);
 }
 
 OSErr FSCommitTemp(int16_t refNum, const std::string &tempPath, const char *target, OSErr err)
@@ -382,23 +437,19 @@ void limitFileName(char *dest, const char *path, int limit)
     std::memcpy(dest, out.c_str(), out.size() + 1);
 }
 
-void GetFileWithNewExt(char *dest, const char *ext)
+std::string GetFileWithNewExt(const char *ext)
 {
     std::string path = Files.FileName.path;
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-    path += ext;
-    std::snprintf(dest, kPathMax, "%s", path.c_str());
+    return path + ext;
 }
 
 void DeleteSimFiles()
 {
-    char path[kPathMax];
-    GetFileWithNewExt(path, ".RAW");
-    FSDelete(path);
-    GetFileWithNewExt(path, ".ERR");
-    FSDelete(path);
+    FSDelete(GetFileWithNewExt(".RAW").c_str());
+    FSDelete(GetFileWithNewExt(".ERR").c_str());
 }
 
 uint32_t AvailableDiskSpace(const char *path)

@@ -33,11 +33,13 @@ constexpr OSErr fBsyErr = 17;    // the file to delete is open
 constexpr OSErr renameErr = 18;  // the rename itself failed
 constexpr OSErr dupFNErr = 19;   // the rename target exists or is open
 constexpr OSErr notFileErr = 20; // the path names a folder, a device or a pipe
+constexpr OSErr pathLenErr = 21; // the path is longer than a FileReply holds
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
 
-// A file reference: the path, NUL-terminated.
+// A file reference: the path, NUL-terminated. A path that does not fit is
+// refused where it is given, never kept cut short.
 struct FileReply {
     char path[kPathMax];
 };
@@ -54,17 +56,21 @@ struct FilesState {
 };
 extern FilesState Files;
 
-// Copies text into a reply's path, cut to fit.
-void SetReplyPath(FileReply *reply, const char *path);
+// Copies a path into a reply; false, and the reply unchanged, when it does
+// not fit whole.
+bool SetReplyPath(FileReply *reply, const char *path);
 
 // ---- Slots and streams -----------------------------------------------------
+// Creates a regular file, or empties one, without waiting on the path: a
+// folder, a device or a pipe there gives notFileErr and stays as it is.
 OSErr Create(const char *path);
 // Opens a regular file; anything else (a folder, a device, a pipe) gives
 // notFileErr without being opened.
 OSErr FSOpen(const char *path, int16_t *refNum);
-// Opens a regular file as a stream in a reading mode ("r", "rb", "r+b"), as
-// fopen does; a pipe, a device or a folder is not waited on nor opened: null
-// with errno EINVAL. For the text files the editor reads outside the slots.
+// Opens a regular file as a stream, as fopen does in the same mode ("r",
+// "rb", "r+b", "w", "wb", "a", "ab"); a pipe, a device or a folder is not
+// waited on, opened nor emptied: null with errno EINVAL. For the files the
+// editor reads, writes or appends to outside the slots.
 FILE *FSOpenRegular(const char *path, const char *mode);
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
@@ -97,7 +103,9 @@ OSErr FSReplace(const char *tempPath, const char *target);
 
 // Creates and opens the temporary file for target (see TempPathBeside); its
 // path goes into tempPath. A target that exists and is not a regular file
-// gives notFileErr, and nothing is created.
+// gives notFileErr, and nothing is created. A file or a link at the
+// temporary name is removed first (a folder fails the save), and the file is
+// made new, never through a link.
 OSErr FSOpenTemp(const char *target, const char *tempName, std::string &tempPath, int16_t *refNum);
 // Ends a save through a temporary file: when err is 0 the file is flushed,
 // closed and moved over target; otherwise (or when that fails) it is closed
@@ -111,7 +119,9 @@ OSErr FSSaveBytes(const char *target, const char *tempName, const void *bytes, s
 
 // ---- File names ------------------------------------------------------------
 void limitFileName(char *dest, const char *path, int limit);
-void GetFileWithNewExt(char *dest, const char *ext);
+// The circuit file's path with its extension replaced by ext (".NET",
+// ".RAW", ...), whole however long.
+std::string GetFileWithNewExt(const char *ext);
 void DeleteSimFiles();
 // Free bytes on the file system holding path (or its directory).
 uint32_t AvailableDiskSpace(const char *path);

@@ -120,9 +120,10 @@ bool readResults(const char *raw)
 {
     cp_curin = cp_curout = cp_curerr = cp_inp_cur = nullptr;
     FILE *saved = cp_err;
-    cp_err = std::fopen("raw.txt", "w");
-    // Without raw.txt the plots are read all the same; the reader's messages
-    // then go to a scratch file.
+    cp_err = FSOpenRegular("raw.txt", "w");
+    // Without raw.txt (it cannot be written, or a pipe or a folder holds the
+    // name) the plots are read all the same; the reader's messages then go
+    // to a scratch file.
     if (!cp_err) cp_err = std::tmpfile();
     if (!cp_err) {
         cp_err = saved;
@@ -139,8 +140,8 @@ bool readResults(const char *raw)
 int InitAnalogPlots()
 {
     if (EmptyCircuit()) return 0;
-    char raw[kPathMax];
-    GetFileWithNewExt(raw, ".RAW");
+    std::string rawPath = GetFileWithNewExt(".RAW");
+    const char *raw = rawPath.c_str();
     ModelBeginWait();
     // Plots that no window took, and any traces left, are freed before new
     // plots are read.

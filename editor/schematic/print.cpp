@@ -525,6 +525,13 @@ BOOL ABORTFUNC(HDC, int)
 {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The program is to end (File > Exit, or a termination signal):
+            // the job stops as cancelled, and the quit waits for the main loop.
+            PostQuitMessage((int)msg.wParam);
+            Print.fAbort = 1;
+            break;
+        }
         if (Print.hdlgAbort && IsDialogMessage(Print.hdlgAbort, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);

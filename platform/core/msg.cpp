@@ -634,6 +634,14 @@ BOOL GetMessage(LPMSG msg, HWND h, UINT first, UINT last)
             took(msg);
             return msg->message != WM_QUIT;
         }
+        // Told to end while waiting for messages that leave WM_QUIT out (a
+        // loop that follows the mouse): the wait ends as if the quit had
+        // come, and the quit stays posted for the loop that takes it.
+        if (terminationSignal) {
+            WPARAM code = (WPARAM)(128 + terminationSignal);
+            *msg = MSG{nullptr, WM_QUIT, code, 0, plat_now(), plat_cursor_pos};
+            return FALSE;
+        }
         plat_present();
         int wait = next_timer_wait();
         if (plat_poll_backend(wait)) continue;
@@ -794,10 +802,15 @@ BOOL SetCursorPos(int x, int y)
 
 // Next raw input for the layer's own modal loops (menus, scroll bars,
 // moving windows), with the key and button state kept up to date; false
-// when no input can come.
+// when no input can come, or the program has been told to end (the loop
+// then ends as cancelled, and WM_QUIT waits for the loop that follows).
 bool plat_next_raw(PlatRawInput *in)
 {
     for (;;) {
+        if (terminationSignal) {
+            if (!quitPosted) PostQuitMessage(128 + terminationSignal);
+            return false;
+        }
         if (!plat_input.empty()) {
             *in = plat_input.front();
             plat_input.pop_front();

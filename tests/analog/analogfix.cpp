@@ -111,10 +111,8 @@ void SetFrequency(ObjListNode *generator, float hertz)
 int RunCircuit()
 {
     if (!SaveNetlist(nullptr, 0)) return 0;
-    char netlist[kPathMax], raw[kPathMax];
-    GetFileWithNewExt(netlist, ".NET");
-    GetFileWithNewExt(raw, ".RAW");
-    if (StartSimulator(netlist, raw) < 32) return 0;
+    std::string netlist = GetFileWithNewExt(".NET"), raw = GetFileWithNewExt(".RAW");
+    if (StartSimulator(netlist.c_str(), raw.c_str()) < 32) return 0;
     return ValidRawFile(1);
 }
 

@@ -3,20 +3,28 @@
 // that fail and files that are pipes.
 #include "appfix.h"
 
+#include "analog/modeldlg.h"
 #include "analog/simrun.h"
 #include "app/app.h"
+#include "app/settings.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
+#include "model/macrolib.h"
 #include "model/message.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "schematic/colors.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -56,6 +64,21 @@ struct FileDialogs {
     }
     ~FileDialogs() { plat_set_modal_hook(nullptr); }
 };
+
+// Makes folders inside base, one within the other, until the path of the
+// last is length characters long; that path.
+std::string DeepFolder(std::string base, size_t length)
+{
+    while (base.size() < length) {
+        size_t part = std::min<size_t>(60, length - base.size() - 1);
+        if (part == 0) part = 1;
+        base += "/" + std::string(part, 'd');
+        EXPECT_EQ(mkdir(base.c_str(), 0755), 0) << base;
+    }
+    return base;
+}
+
+const std::string kLowpass = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir";
 
 class FileCommands : public StartedEditor {
 protected:
@@ -308,15 +331,8 @@ TEST_F(FileCommands, DamagedFilesThatOpenInPartAreNotSavedOver)
 // save deleted it before writing).
 TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
 {
-    std::string folder = dir;
     const std::string name = "/long.cir";
-    while (folder.size() + name.size() < 255) {
-        size_t part = std::min<size_t>(60, 255 - name.size() - folder.size() - 1);
-        if (part == 0) part = 1;
-        folder += "/" + std::string(part, 'd');
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
-    }
-    const std::string path = folder + name;
+    const std::string path = DeepFolder(dir, 255 - name.size()) + name;
     ASSERT_EQ(path.size(), 255u);
     const std::vector<uint8_t> bytes =
         ReadFileBytes(std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir");
@@ -382,4 +398,130 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
     }
     EXPECT_STREQ(Files.FileName.path, other.c_str());
     EXPECT_EQ(ValidRawFile(0), 0);
+}
+
+// A circuit opened by a path longer than the editor keeps (as the demo
+// driver opens it) is refused with the reason, and nothing changes; before
+// the mend it opened, and Save wrote to the path cut short, reported success
+// and left the user's file as it was.
+TEST_F(FileCommands, ACircuitPathTooLongToKeepIsRefused)
+{
+    const std::string name = "/my_circuit_design.cir";
+    const std::string path = DeepFolder(dir, 270) + name;
+    const std::vector<uint8_t> bytes = ReadFileBytes(kLowpass);
+    WriteFileBytes(path, bytes);
+    PlaceDevice("AND", 100, 100);
+    const int changes = Circuit.Changes;
+    plat_clear_message_boxes();
+    EXPECT_STREQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "Path too long");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find(path), std::string::npos) << "the path is named whole";
+    EXPECT_NE(boxes()[0].text.find("Path too long: a circuit's path may have at most 255 "
+                                   "characters."),
+              std::string::npos)
+        << boxes()[0].text;
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR") << "the circuit on the sheet stays";
+    EXPECT_EQ(Circuit.Changes, changes);
+    EXPECT_EQ(CountDevices(0), 1);
+    {
+        FileDialogs dialogs("Save", "");
+        Stroke('S', true);
+        EXPECT_EQ(dialogs.met, 1) << "Save asks for a name";
+    }
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_FALSE(FileExists(path.substr(0, 255)));
+    // A merge keeps no path: the same file merges.
+    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, path.c_str()), nullptr);
+    EXPECT_GT(CountDevices(0), 1);
+}
+
+// The names of a circuit's results are derived whole: a circuit whose path
+// has the longest length and no extension is saved and stays (before the
+// mend its ".RAW" name, cut to 255 characters, was the circuit's own, and
+// the save that drops stale results deleted the circuit just written).
+TEST_F(FileCommands, ResultNamesOfTheLongestPathAreWhole)
+{
+    const std::string name = "/circuit";
+    const std::string path = DeepFolder(dir, 255 - name.size()) + name;
+    ASSERT_EQ(path.size(), 255u);
+    WriteFileBytes(path, ReadFileBytes(kLowpass));
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_STREQ(Files.FileName.path, path.c_str());
+    const int devices = CountDevices(0);
+    EXPECT_EQ(GetFileWithNewExt(".RAW"), path + ".RAW");
+    EXPECT_EQ(GetFileWithNewExt(".NET"), path + ".NET");
+    WriteFileBytes(path + ".RAW", {1});
+    PlaceDevice("AND", 300, 300);
+    plat_clear_message_boxes();
+    Stroke('S', true);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(Circuit.Changes, 0);
+    ASSERT_TRUE(FileExists(path)) << "the saved circuit stays";
+    EXPECT_FALSE(FileExists(path + ".RAW")) << "the stale results go";
+    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    EXPECT_EQ(CountDevices(0), devices + 1) << "the circuit saved is read back";
+}
+
+// A link planted at the temporary name of a save (a dangling one, as anyone
+// may plant in a shared folder) takes nothing over: the save writes a file
+// of its own there, the target stays a file holding the new bytes, and
+// nothing is written where the link pointed. Before the mend the save wrote
+// through the link and then put the link in the target's place. The same
+// holds for every file the editor saves through a temporary file; the
+// circuit's own link is followed, as ever.
+TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
+{
+    fs::create_directory(dir + "/elsewhere");
+    const std::string planted = dir + "/elsewhere/planted";
+    const std::string circuit = dir + "/in.cir", real = dir + "/real.cir";
+    WriteFileBytes(real, ReadFileBytes(kLowpass));
+    ASSERT_EQ(symlink(real.c_str(), circuit.c_str()), 0);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    for (const std::string file : {"MODEL.DAT", kSettingsFile})
+        fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/" + file, dir + "/" + file);
+    struct Case {
+        const char *what;
+        std::string target, temp;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"circuit", real, real + ".TMP",
+         [] {
+             PlaceDevice("AND", 300, 300);
+             Stroke('S', true);
+             EXPECT_EQ(Circuit.Changes, 0);
+         }},
+        {"user library", dir + "/USER.LIB", dir + "/USERLIB.TMP",
+         [] {
+             ObjListNode *sym = DefineMacro("AMP");
+             AddWire(sym, 2, Place("Resistor~", 0, 0), 1, {{20, 0}, {-20, 0}});
+             EXPECT_EQ(SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, ""),
+                       nullptr);
+         }},
+        {"model library", dir + "/MODEL.DAT", dir + "/MODEL.TMP",
+         [] { EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), 0); }},
+        {"settings", dir + "/" + kSettingsFile, dir + "/" + kSettingsFile + ".TMP",
+         [] {
+             int16_t colors[32];
+             std::copy(Drawing.DefinedColors, Drawing.DefinedColors + 32, colors);
+             colors[0] = (int16_t)(colors[0] == 10 ? 11 : 10);
+             EXPECT_TRUE(SaveSettingsColors(colors));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> before = ReadFileBytes(c.target);
+        ASSERT_EQ(symlink(planted.c_str(), c.temp.c_str()), 0);
+        plat_clear_message_boxes();
+        c.save();
+        EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        struct stat st;
+        ASSERT_EQ(lstat(c.target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "the target is a file, not the link";
+        EXPECT_NE(ReadFileBytes(c.target), before) << "the new bytes are in the target";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.temp)))
+            << "nothing stays at the temporary name";
+        EXPECT_FALSE(FileExists(planted)) << "nothing was written through the link";
+    }
+    EXPECT_TRUE(fs::is_symlink(circuit)) << "the circuit's link stays";
 }

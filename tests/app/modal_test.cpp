@@ -11,6 +11,7 @@
 #include "schematic/sheet.h"
 
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,31 @@ POINT FileMenu()
     ClientToScreen(App.MainhWnd, &p);
     return POINT{p.x + 10, p.y - GetSystemMetrics(SM_CYMENU) / 2};
 }
+
+// The frame watched: a termination signal raised as the first of its menus
+// drops down (with input still queued behind the click that opened it), and
+// the commands that reach it.
+struct MenuSignal {
+    static inline WNDPROC frameProc = nullptr;
+    static inline int popups = 0;
+    static inline std::vector<int> commands;
+    static LRESULT proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_INITMENUPOPUP && popups++ == 0) raise(SIGTERM);
+        if (m == WM_COMMAND) commands.push_back((int)LOWORD(wp));
+        return CallWindowProc(frameProc, w, m, wp, lp);
+    }
+    MenuSignal()
+    {
+        popups = 0;
+        commands.clear();
+        frameProc = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)proc);
+    }
+    ~MenuSignal()
+    {
+        if (IsWindow(App.MainhWnd)) SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
+    }
+};
 
 int CountType(int type)
 {
@@ -112,4 +138,43 @@ TEST_F(StartedEditor, ATerminationEndsTheQuestionThatWaits)
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_NE(plat_message_boxes()[0].text.find("Save changes"), std::string::npos);
     EXPECT_EQ(asked, 1) << "nothing else was asked";
+}
+
+// A termination signal while a menu is pulled down ends the menu at once,
+// then the editor, with the signal's exit code: the keys typed after the
+// click stay untaken, so Open is not chosen (before the mend the menu took
+// its input as if nothing had come, and on the desktop it waited for more).
+TEST_F(StartedEditor, ATerminationEndsAPulledDownMenu)
+{
+    PlaceDevice("AND", 100, 100);
+    plat_clear_message_boxes();
+    MenuSignal watch;
+    POINT file = FileMenu();
+    plat_input_click(file.x, file.y);
+    plat_input_key_stroke('O', 'o', FALSE, FALSE, FALSE);
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
+    EXPECT_EQ(MenuSignal::popups, 1) << "the File menu dropped down once";
+    EXPECT_TRUE(MenuSignal::commands.empty()) << "nothing was chosen from it";
+    EXPECT_TRUE(plat_message_boxes().empty()) << "nothing was asked";
+}
+
+// SIGINT while a dialog waits: the dialog ends as cancelled and the editor
+// ends with the signal's exit code, asking nothing more.
+TEST_F(StartedEditor, AnInterruptEndsTheDialogThatWaits)
+{
+    struct sigaction caught;
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &caught), 0);
+    if (caught.sa_handler == SIG_IGN) GTEST_SKIP() << "started with SIGINT ignored";
+    plat_clear_message_boxes();
+    std::vector<std::string> waited;
+    plat_set_modal_hook([&](HWND dialog) {
+        waited.push_back(Caption(dialog));
+        if (waited.size() == 1) raise(SIGINT);
+    });
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdOpen, 0);
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGINT);
+    plat_set_modal_hook(nullptr);
+    ASSERT_EQ(waited.size(), 1u) << "one dialog, left unanswered";
+    EXPECT_EQ(waited[0], "Open Circuit File");
+    EXPECT_TRUE(plat_message_boxes().empty());
 }

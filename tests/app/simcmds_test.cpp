@@ -19,6 +19,7 @@
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
+#include "hangguard.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -209,6 +210,49 @@ TEST_F(AnalogRun, NoNetlistNoRun)
     EXPECT_FALSE(plat_message_boxes().empty());
     EXPECT_EQ(simulatorRuns(), 0);
     EXPECT_FALSE(DigitalRun.simRunning);
+}
+
+// Pipes in place of the files a run writes or appends to: the netlist, the
+// message file (which the simulator refuses, failing the run) and the plot
+// reader's raw.txt in the working folder. Each run ends, with its message
+// where it fails, and the pipe stays as it was; before the mend each run
+// waited for ever for a reader of the pipe.
+TEST_F(AnalogRun, PipesInPlaceOfARunsFilesAreNotWaitedOn)
+{
+    struct Case {
+        const char *what;
+        std::string pipe;
+        const char *shown; // the message shown, none when the run succeeds
+        int runs;          // runs of the simulator
+    };
+    const Case cases[] = {
+        {"netlist", dir + "/my circuit.NET", "Unable to save data in the", 0},
+        {"message file", dir + "/my circuit.ERR", "errors occured", 1},
+        {"reader's messages", dir + "/raw.txt", nullptr, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mkfifo(c.pipe.c_str(), 0644), 0);
+        fs::remove(runs);
+        plat_clear_message_boxes();
+        {
+            HangGuard guard(std::string("a run with a pipe as its ") + c.what, 60);
+            USERMenuCommand(App.MainhWnd, cmdRun);
+        }
+        EXPECT_EQ(simulatorRuns(), c.runs);
+        if (c.shown) {
+            ASSERT_EQ(plat_message_boxes().size(), 1u);
+            EXPECT_NE(plat_message_boxes()[0].text.find(c.shown), std::string::npos)
+                << plat_message_boxes()[0].text;
+            EXPECT_EQ(NumPlotWindows(), 0);
+            EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
+        } else {
+            EXPECT_TRUE(plat_message_boxes().empty());
+            EXPECT_EQ(NumPlotWindows(), 3) << "the results are shown";
+        }
+        EXPECT_TRUE(fs::is_fifo(c.pipe));
+        fs::remove(c.pipe);
+    }
 }
 
 TEST_F(AnalogRun, WaveformsAfterAnEditSaysTheResultsAreOld)

@@ -14,7 +14,10 @@
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
 
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -166,4 +169,38 @@ TEST_F(EditorTest, ALibraryThatCannotBeLoadedEndsStartUp)
     EXPECT_EQ(boxes.back().text, "Can not open 'DEVICE.LIB'\rQuiting Schemtrax.");
     EXPECT_EQ(boxes.back().caption, "Error") << "no caption of its own";
     EXPECT_EQ(boxes.back().style & MB_ICONSTOP, (UINT)MB_ICONSTOP);
+}
+
+// The program as shipped, refused its start by its device library (damaged,
+// a pipe in its place, or missing): it ends with exit code 1 and says so on
+// standard error (before the mend a damaged library or a pipe gave 0).
+TEST_F(EditorTest, TheProgramExitsWithOneWhenItRefusesToStart)
+{
+    const std::string program = std::string(PKG_BINARY_DIR) + "/bin/schemtrx";
+    const std::vector<uint8_t> good = ReadFileBytes("DEVICE.LIB");
+    struct Case {
+        const char *what;
+        void (*spoil)(const std::vector<uint8_t> &good);
+    };
+    const Case cases[] = {
+        {"damaged",
+         [](const std::vector<uint8_t> &good) {
+             // The heading and the version alone.
+             WriteFileBytes("DEVICE.LIB", std::vector<uint8_t>(good.begin(), good.begin() + 28));
+         }},
+        {"pipe", [](const std::vector<uint8_t> &) { mkfifo("DEVICE.LIB", 0644); }},
+        {"missing", [](const std::vector<uint8_t> &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("DEVICE.LIB");
+        c.spoil(good);
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY PLATFORM_HEADLESS=1 '" + program + "' 2>stderr.txt";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::vector<uint8_t> said = ReadFileBytes("stderr.txt");
+        EXPECT_NE(std::string(said.begin(), said.end()).find("schemtrx: "), std::string::npos);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "../platform/golden.h"
 #include "../platform/xserver.h"
+#include "hangguard.h"
 #include "app/app.h"
 #include "btndeck.h"
 #include "model/message.h"
@@ -38,6 +39,10 @@ protected:
     }
     void TearDown() override
     {
+        // The desktop library's own note of a signal a test raised becomes
+        // its quit event here, before the layer stops: left over, it would
+        // close the next test's editor in this process.
+        Yield();
         if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
         plat_shutdown();
         (void)chdir("/");
@@ -74,4 +79,34 @@ TEST_F(EditorWindow, SigtermEndsTheEditorWithoutAsking)
 {
     Start();
     ExpectTerminationEndsTheEditor();
+}
+
+namespace {
+
+// Raises SIGTERM as the first menu of the frame drops down.
+WNDPROC framePassOn = nullptr;
+int popupsShown = 0;
+LRESULT signalAtMenu(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_INITMENUPOPUP && popupsShown++ == 0) raise(SIGTERM);
+    return CallWindowProc(framePassOn, w, m, wp, lp);
+}
+
+} // namespace
+
+// SIGTERM while a menu is pulled down on the desktop, where the menu waits
+// for the next input: it ends the menu and the editor at once (before the
+// mend the editor kept waiting until a key or a click came).
+TEST_F(EditorWindow, SigtermEndsAPulledDownMenu)
+{
+    Start();
+    popupsShown = 0;
+    framePassOn = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)signalAtMenu);
+    POINT file{10, 0};
+    ClientToScreen(App.MainhWnd, &file);
+    file.y -= GetSystemMetrics(SM_CYMENU) / 2;
+    plat_input_click(file.x, file.y);
+    HangGuard guard("the editor with its File menu down after SIGTERM", 30);
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
+    EXPECT_EQ(popupsShown, 1);
 }

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -40,7 +42,8 @@ TEST(OSErrToStr, GivesEachCodeItsText)
     EXPECT_STREQ(OSErrToStr(14), "End-of-file");
     EXPECT_STREQ(OSErrToStr(19), "Duplicate file name");
     EXPECT_STREQ(OSErrToStr(20), "Not a regular file");
-    EXPECT_STREQ(OSErrToStr(21), "Undefine OS error");
+    EXPECT_STREQ(OSErrToStr(21), "Path too long");
+    EXPECT_STREQ(OSErrToStr(22), "Undefine OS error");
     EXPECT_STREQ(OSErrToStr(-1), "Undefine OS error");
 }
 
@@ -150,6 +153,68 @@ TEST_F(FileLayer, ReplaceMovesATemporaryFileOverItsTarget)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// Files created or written outside a save's temporary file: a pipe, a
+// folder or a device in the way is refused at once as no file, never waited
+// on nor emptied (before the mend Create waited for ever on a pipe without
+// a reader); a regular file is emptied, a missing one made.
+TEST_F(FileLayer, CreatingAndWritingRefuseWhatIsNoFile)
+{
+    const std::string pipe = file("pipe"), folder = dir + "/folder";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    for (const std::string &p : {pipe, folder, std::string("/dev/null")}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(Create(p.c_str()), notFileErr);
+        for (const char *mode : {"w", "wb", "a", "ab", "r+b"}) {
+            errno = 0;
+            EXPECT_EQ(FSOpenRegular(p.c_str(), mode), nullptr) << mode;
+            EXPECT_EQ(errno, EINVAL) << mode;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    const std::string old = file("old", "old bytes");
+    EXPECT_EQ(Create(old.c_str()), noErr);
+    EXPECT_EQ(fs::file_size(old), 0u);
+    EXPECT_EQ(Create(file("new").c_str()), noErr);
+    EXPECT_TRUE(fs::is_regular_file(dir + "/new"));
+    FILE *f = FSOpenRegular(old.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("one", f);
+    std::fclose(f);
+    f = FSOpenRegular(old.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("two", f);
+    std::fclose(f);
+    EXPECT_EQ(fs::file_size(old), 6u) << "appending keeps what was there";
+}
+
+// A file or a link at a save's temporary name is removed, the link and not
+// what it names, and the temporary file is made new there (before the mend
+// a dangling link was followed, and the save wrote where it pointed).
+TEST_F(FileLayer, ATemporaryFileIsMadeNewAndNeverThroughALink)
+{
+    const std::string target = file("lib", "old");
+    const std::string elsewhere = file("elsewhere", "theirs");
+    const std::string planted = dir + "/nowhere";
+    for (const std::string &in : {planted, elsewhere}) {
+        SCOPED_TRACE(in);
+        ASSERT_EQ(symlink(in.c_str(), (dir + "/USERLIB.TMP").c_str()), 0);
+        EXPECT_EQ(FSSaveBytes(target.c_str(), "USERLIB.TMP", "new", 3), noErr);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_EQ(fs::file_size(target), 3u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/USERLIB.TMP")));
+        EXPECT_FALSE(fs::exists(planted));
+        EXPECT_EQ(fs::file_size(elsewhere), 6u) << "what a link named stays";
+    }
+    // A file left over goes too; a folder stays, and the save fails.
+    file("USERLIB.TMP", "left over");
+    EXPECT_EQ(FSSaveBytes(target.c_str(), "USERLIB.TMP", "newer", 5), noErr);
+    EXPECT_EQ(fs::file_size(target), 5u);
+    fs::create_directory(dir + "/USERLIB.TMP");
+    EXPECT_EQ(FSSaveBytes(target.c_str(), "USERLIB.TMP", "x", 1), ioErr);
+    EXPECT_EQ(fs::file_size(target), 5u);
+}
+
 TEST_F(FileLayer, ReadingNeedsNoWritePermission)
 {
     // A file that cannot be opened for update but can be read: a read-only
@@ -192,14 +257,28 @@ TEST(FileNames, LimitKeepsTheTailFromASeparator)
 
 TEST(FileNames, NewExtensionReplacesOnlyTheNamesOwn)
 {
-    char out[kPathMax];
     SetReplyPath(&Files.FileName, "/work/my.dir/Amp1.cir");
-    GetFileWithNewExt(out, ".NET");
-    EXPECT_STREQ(out, "/work/my.dir/Amp1.NET");
+    EXPECT_EQ(GetFileWithNewExt(".NET"), "/work/my.dir/Amp1.NET");
     SetReplyPath(&Files.FileName, "/work/my.dir/noext");
-    GetFileWithNewExt(out, ".RAW");
-    EXPECT_STREQ(out, "/work/my.dir/noext.RAW");
+    EXPECT_EQ(GetFileWithNewExt(".RAW"), "/work/my.dir/noext.RAW");
+    // The longest path a reply keeps, without an extension: the derived
+    // name is longer, and whole.
+    const std::string longest = "/" + std::string(kPathMax - 2, 'n');
+    ASSERT_TRUE(SetReplyPath(&Files.FileName, longest.c_str()));
+    EXPECT_EQ(GetFileWithNewExt(".RAW"), longest + ".RAW");
     SetReplyPath(&Files.FileName, "UNTITLED.CIR");
+}
+
+TEST(FileNames, APathTooLongForAReplyIsRefusedNotCut)
+{
+    FileReply reply{"KEPT.CIR"};
+    const std::string fits(kPathMax - 1, 'a'), over(kPathMax, 'a');
+    EXPECT_FALSE(SetReplyPath(&reply, over.c_str()));
+    EXPECT_STREQ(reply.path, "KEPT.CIR") << "the reply stays as it was";
+    EXPECT_TRUE(SetReplyPath(&reply, fits.c_str()));
+    EXPECT_EQ(reply.path, fits);
+    EXPECT_TRUE(SetReplyPath(&reply, nullptr));
+    EXPECT_STREQ(reply.path, "");
 }
 
 } // namespace

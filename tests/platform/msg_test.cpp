@@ -2,6 +2,7 @@
 // mouse and key messages, double clicks, capture, timers and the clock.
 #include "fixture.h"
 
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -233,4 +234,23 @@ TEST_F(Msg, HeadlessPeekLoopsAndBusyWaitsEnd)
     DWORD waited = GetTickCount() - start;
     EXPECT_GE(waited, 500u);
     EXPECT_LE(waited, 502u);
+}
+
+// A termination signal ends a wait for messages that leave WM_QUIT out (the
+// loops that follow the mouse take everything but the quit): GetMessage
+// answers as if the quit had come, and the quit stays posted for the loop
+// that takes it. Before the mend the wait went on (for the next timer here,
+// on the desktop for the next input).
+TEST_F(Msg, ATerminationEndsAWaitThatLeavesTheQuitOut)
+{
+    plat_clock_virtual(1000, 1);
+    SetTimer(win, 1, 60000, nullptr);
+    raise(SIGTERM);
+    MSG m{};
+    EXPECT_FALSE(GetMessage(&m, nullptr, WM_QUIT + 1, ~0u));
+    EXPECT_EQ(m.message, (UINT)WM_QUIT);
+    EXPECT_EQ(m.wParam, (WPARAM)(128 + SIGTERM));
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.wParam, (WPARAM)(128 + SIGTERM));
+    KillTimer(win, 1);
 }

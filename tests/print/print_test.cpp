@@ -18,8 +18,10 @@
 #include "schematic/print.h"
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
+#include "hangguard.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -376,6 +378,29 @@ TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
     EXPECT_EQ(Print.hdlgAbort, nullptr);
     EXPECT_TRUE(Pdfs(dir).empty()) << "an aborted job leaves no file";
     EXPECT_TRUE(TakeBoxes().empty()) << "a cancel is no failure";
+}
+
+// A termination signal while the pages are made stops the job as a cancel
+// does, and the quit waits for the main loop, which then ends the editor
+// with the signal's exit code (before the mend the job's look at its
+// messages took the quit again and again, and the job never ended).
+TEST_F(PrintTest, ATerminationStopsTheJobAndThenTheEditor)
+{
+    CircuitEndingAt(2000, 100); // 3 pages
+    Script({ThenDuringJob(PrintAll(), [] {
+        RecordPage();
+        raise(SIGTERM);
+    })});
+    {
+        HangGuard guard("the print job after SIGTERM", 60);
+        EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+    }
+    EXPECT_EQ(pagesSeen.size(), 1u) << "the job stops at the page the signal came in";
+    EXPECT_TRUE(Pdfs(dir).empty()) << "a stopped job leaves no file";
+    EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
+    EXPECT_EQ(Print.hdlgAbort, nullptr);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
 }
 
 TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
