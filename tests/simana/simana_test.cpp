@@ -409,6 +409,30 @@ TEST(Program, FilesThatAreOneFileAreRefused)
     }
 }
 
+// Every block the simulator allocates is freed at the end of a run, however
+// many there are: 500 arbitrary sources take more than the allocator's
+// first table of live blocks (LeakSanitizer fails the run on a leak). The
+// k-th source gives k times the 1 V of node 1 into 1 ohm.
+TEST(Program, ManyArbitrarySourcesLeaveNoBlockBehind)
+{
+    fs::path work = fresh_work("many_b_sources");
+    std::string deck = "t\nv1 1 0 1\n";
+    const int sources = 500;
+    for (int k = 1; k <= sources; k++) {
+        std::string n = std::to_string(k);
+        deck += "b" + n + " n" + n + " 0 v=" + n + "*v(1)\nr" + n + " n" + n + " 0 1\n";
+    }
+    deck += ".op\n.end\n";
+    std::ofstream(work / "deck.net") << deck;
+    std::string why;
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw", &why), 0) << why;
+    EXPECT_EQ(why.find("LeakSanitizer"), std::string::npos) << why;
+    auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
+    ASSERT_EQ(plots.size(), 1u);
+    for (int k : {1, 2, 409, 500})
+        EXPECT_DOUBLE_EQ(plots[0].at(0, "n" + std::to_string(k)).real(), k) << k;
+}
+
 // A FIFO where a file belongs is refused at once, never waited on: as the
 // netlist, an included file, the raw data file or the listing file.
 TEST(Program, FifosAreRefused)
