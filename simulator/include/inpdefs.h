@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 /* ---------------------------------------------------------------- cards */
 
@@ -50,6 +52,36 @@ bool inp_readfile(FILE *fp, const char *name, card **data);
 // the system's text), when the path cannot be used.
 FILE *inp_openfile(const char *path, const char *mode, const char **why);
 void inp_casefix(char *text);
+
+// Why the last reading stopped (the message it wrote), or "" when it read
+// the whole netlist.
+const char *inp_stopreason();
+
+// Where a path leads: the file's device and inode where it exists, else its
+// folder's and its name in that folder (a link to a file still to be made
+// leads to where that file will be), so that two spellings of one file, or
+// a link and its file, compare equal.
+struct INPfileId {
+    bool known = false;  // the file or its folder was found
+    bool device = false; // a character device
+    unsigned long long dev = 0;
+    unsigned long long ino = 0;
+    std::string name; // the name in the folder, for a file still to be made
+};
+INPfileId inp_fileid(const std::string &path);
+// True when both lead to one file; a device (/dev/null) takes any number of
+// writers and is never one file with another path.
+bool inp_samefile(const INPfileId &a, const INPfileId &b);
+
+// The files the run writes (its listing, message and raw data files), set
+// by the program before the netlist is read: an include request that names
+// one of them stops the reading, for it would read what an earlier run left
+// there, or what this run has just emptied, and the run then overwrites it.
+struct INPoutput {
+    const char *what; // "listing file", "message file", "raw data file"
+    std::string path;
+};
+extern std::vector<INPoutput> inp_outputs;
 
 /* ---------------------------------------------------------------- subcircuits */
 

@@ -30,11 +30,14 @@ FILE *SPlisting();
 // Tracked allocator
 // ---------------------------------------------------------------------------
 
-// Live-block table: MEMTABLESIZE entries, a NULL pointer marks a free entry.
-// Blocks allocated while every entry is live are handed out unrecorded.
+// Live-block table: entries 0 .. LastMem-1, a NULL pointer marks a free
+// entry. The first MEMTABLESIZE blocks take the entries in order; later
+// blocks take the first free entry, and the table grows by one entry when
+// every entry is live, so that every block is recorded and the last sweep
+// frees it whatever the count.
 constexpr int MEMTABLESIZE = 2048;
-extern void *MemUsed[MEMTABLESIZE];
-extern std::size_t MemSize[MEMTABLESIZE];
+extern void **MemUsed;
+extern std::size_t *MemSize;
 extern int LastMem;
 
 // A zeroed block of n bytes (NULL for 0); a failed allocation ends the

@@ -49,13 +49,17 @@ TEST(Alloc, ClearMemUsedDropsWithoutFreeing)
     std::free(p);
 }
 
-TEST(Alloc, FullTableHandsOutUnrecordedBlocksAndReusesFreedEntries)
+// Past its first entries the table takes a freed entry before it grows, and
+// it grows rather than leave a block unrecorded: the last sweep frees every
+// block, however many there are.
+TEST(Alloc, TableReusesFreedEntriesAndGrowsWhenFull)
 {
     std::vector<void *> blocks;
     for (int i = 0; i < MEMTABLESIZE + 10; i++)
         blocks.push_back(tmalloc(4));
-    EXPECT_EQ(LastMem, MEMTABLESIZE);
-    EXPECT_FALSE(recorded(blocks.back()));
+    EXPECT_GE(LastMem, MEMTABLESIZE + 10);
+    for (void *b : blocks)
+        ASSERT_TRUE(recorded(b));
     // A freed entry is the first free one the next block takes.
     void *victim = blocks[MEMTABLESIZE / 2];
     int slot = -1;
@@ -63,11 +67,17 @@ TEST(Alloc, FullTableHandsOutUnrecordedBlocksAndReusesFreedEntries)
         if (MemUsed[i] == victim) slot = i;
     ASSERT_GE(slot, 0);
     txfree(victim);
+    int last = LastMem;
     void *q = tmalloc(4);
     EXPECT_EQ(MemUsed[slot], q);
+    EXPECT_EQ(LastMem, last);
     blocks[MEMTABLESIZE / 2] = q;
-    for (void *b : blocks)
-        txfree(b); // unrecorded blocks are freed all the same
+    // The sweep frees them all (LeakSanitizer reports any it missed) and
+    // leaves no entry live.
+    std::vector<void *>().swap(blocks);
+    freeMemUsed(nullptr);
+    for (int i = 0; i < LastMem; i++)
+        ASSERT_EQ(MemUsed[i], nullptr) << i;
 }
 
 TEST(MathUtil, EdgeValues)

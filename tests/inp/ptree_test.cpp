@@ -142,7 +142,7 @@ TEST_F(Exprs, WhereTheExpressionEnds)
 
 TEST_F(Exprs, FailuresAndTheirMessages)
 {
-    const std::string deep(250, '(');
+    const std::string deep(PT_MAX_DEPTH + 1, '(');
     struct {
         const char *text;
         const char *message;
@@ -163,7 +163,8 @@ TEST_F(Exprs, FailuresAndTheirMessages)
         {"v(a,1+2)", "Error: badly formed node voltage\n"},
         {"i(a,b)", "Error: badly formed branch current\n"},
         {"v(a,b,c)", "Error: badly formed node voltage\n"},
-        {deep.c_str(), "Error: stack overflow\n"},
+        {deep.c_str(), "Error: expression nested more than 1000 levels deep\n"},
+        {"((((1", "Syntax error.\n"},
     };
     for (auto c : cases) {
         ErrCapture capture;
@@ -237,6 +238,54 @@ TEST_F(Exprs, ChainsDeeperThanTheLimitAreRefused)
         ErrCapture capture;
         EXPECT_EQ(parse(chain("+", operands)), nullptr) << operands;
         EXPECT_EQ(capture.text(), "Error: expression nested more than 1000 levels deep\n");
+    }
+}
+
+// Every shape of nesting reads to the documented depth: 999 levels of
+// each are read, evaluated and differentiated, and 1,001 are refused with
+// the limit. Values and derivatives worked by hand: a sum of n + 1 terms
+// at x = 1 is n + 1, both; parentheses change nothing; abs of abs of x at
+// x = -2 is 2 with slope -1; the tower x^x^...^x of sqrt(2) converges to the
+// y with y = x^y, that is 2, with slope y^2 / (x (1 - y ln x)), that is
+// 2 sqrt(2) / (1 - ln 2).
+std::string repeated(const std::string &s, int n)
+{
+    std::string t;
+    for (int i = 0; i < n; i++)
+        t += s;
+    return t;
+}
+
+TEST_F(Exprs, EveryShapeNestsToTheLimit)
+{
+    struct {
+        const char *name;
+        std::string (*text)(int levels);
+        double x, value, slope;
+    } shapes[] = {
+        {"nested sums", [](int n) { return repeated("v(1)+(", n) + "v(1)" + repeated(")", n); },
+         1.0, PT_MAX_DEPTH, PT_MAX_DEPTH},
+        {"parentheses", [](int n) { return repeated("(", n) + "v(1)" + repeated(")", n); }, 3.0,
+         3.0, 1.0},
+        {"powers", [](int n) { return "v(1)" + repeated("^v(1)", n); }, std::sqrt(2.0), 2.0,
+         2.0 * std::sqrt(2.0) / (1.0 - std::log(2.0))},
+        {"functions", [](int n) { return repeated("abs(", n) + "v(1)" + repeated(")", n); }, -2.0,
+         2.0, -1.0},
+    };
+    for (auto &shape : shapes) {
+        INPparseTree *t = parse(shape.text(PT_MAX_DEPTH - 1));
+        EXPECT_NE(t, nullptr) << shape.name << ": " << errs.text();
+        if (t) {
+            ASSERT_EQ(t->p.numVars, 1) << shape.name;
+            double r = 0, d = 0;
+            ASSERT_EQ(t->p.IFeval(&t->p, 0.0, &r, &shape.x, &d), 0) << shape.name;
+            EXPECT_NEAR(r, shape.value, 1e-9 * std::fabs(shape.value)) << shape.name;
+            EXPECT_NEAR(d, shape.slope, 1e-9 * std::fabs(shape.slope)) << shape.name;
+        }
+        ErrCapture capture;
+        EXPECT_EQ(parse(shape.text(PT_MAX_DEPTH + 1)), nullptr) << shape.name;
+        EXPECT_EQ(capture.text(), "Error: expression nested more than 1000 levels deep\n")
+            << shape.name;
     }
 }
 

@@ -409,6 +409,77 @@ TEST(Program, FilesThatAreOneFileAreRefused)
     }
 }
 
+// An include request that names one of the run's own files, by any
+// spelling or a link, stops the reading: the raw data file an earlier run
+// left is neither read as cards nor overwritten, and the listing and message
+// files just emptied are not read.
+TEST(Program, IncludesOfTheRunsOwnFilesAreRefused)
+{
+    fs::path work = fresh_work("include_own");
+    fs::create_directories(work / "sub");
+    const std::string leftover = "r9 1 0 5\n";
+    struct {
+        const char *include, *link, *args, *what, *path;
+    } cases[] = {
+        {"x.raw", nullptr, "x.net x.raw", "raw data file", "x.raw"},
+        {"./sub/../x.raw", nullptr, "x.net x.raw", "raw data file", "x.raw"},
+        {"x.raw", nullptr, "x.net sub/../x.raw", "raw data file", "sub/../x.raw"},
+        {"old.raw", "old.raw", "x.net x.raw", "raw data file", "x.raw"},
+        {"x.SIM", nullptr, "x.net x.raw", "listing file", "x.SIM"},
+        {"x.ERR", nullptr, "x.net x.raw", "message file", "x.ERR"},
+        {"x.ERR", nullptr, "x.net", "message file", "x.ERR"},
+        {"sub/list.lib", "sub/list.lib", "x.net x.raw", "listing file", "x.SIM"},
+    };
+    for (auto c : cases) {
+        for (const auto &entry : fs::directory_iterator(work))
+            if (!entry.is_directory()) fs::remove(entry.path());
+        fs::remove(work / "sub" / "list.lib");
+        std::ofstream(work / "x.net")
+            << "t\n.include " << c.include << "\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
+        for (const char *name : {"x.raw", "x.SIM", "x.ERR"})
+            std::ofstream(work / name, std::ios::binary) << leftover;
+        // A link to the output, made beside the netlist or in the folder.
+        if (c.link)
+            fs::create_symlink(std::string(c.link) == "old.raw" ? "x.raw" : "../x.SIM",
+                               work / c.link);
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), c.args, &why), 1) << c.include;
+        std::string reason = std::string("the include ") + c.include +
+                             " at line 2 of x.net and the " + c.what + " " + c.path +
+                             " are one file\n";
+        EXPECT_EQ(why.find("simana: " + reason), 0u) << c.include << ": " << why;
+        EXPECT_NE(slurp(work / "x.ERR").find("Error: " + reason.substr(0, reason.size() - 1)),
+                  std::string::npos)
+            << c.include;
+        EXPECT_EQ(slurp(work / "x.raw"), leftover) << c.include;
+        EXPECT_EQ(slurp(work / "x.SIM").find("r9"), std::string::npos) << c.include;
+    }
+}
+
+// Every block the simulator allocates is freed at the end of a run, however
+// many there are: 500 arbitrary sources take more than the allocator's
+// first table of live blocks (LeakSanitizer fails the run on a leak). The
+// k-th source gives k times the 1 V of node 1 into 1 ohm.
+TEST(Program, ManyArbitrarySourcesLeaveNoBlockBehind)
+{
+    fs::path work = fresh_work("many_b_sources");
+    std::string deck = "t\nv1 1 0 1\n";
+    const int sources = 500;
+    for (int k = 1; k <= sources; k++) {
+        std::string n = std::to_string(k);
+        deck += "b" + n + " n" + n + " 0 v=" + n + "*v(1)\nr" + n + " n" + n + " 0 1\n";
+    }
+    deck += ".op\n.end\n";
+    std::ofstream(work / "deck.net") << deck;
+    std::string why;
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw", &why), 0) << why;
+    EXPECT_EQ(why.find("LeakSanitizer"), std::string::npos) << why;
+    auto plots = simrun::parseRaw(slurp(work / "deck.raw"));
+    ASSERT_EQ(plots.size(), 1u);
+    for (int k : {1, 2, 409, 500})
+        EXPECT_DOUBLE_EQ(plots[0].at(0, "n" + std::to_string(k)).real(), k) << k;
+}
+
 // A FIFO where a file belongs is refused at once, never waited on: as the
 // netlist, an included file, the raw data file or the listing file.
 TEST(Program, FifosAreRefused)
@@ -424,7 +495,8 @@ TEST(Program, FifosAreRefused)
     } cases[] = {
         {"pipe.net pipe.raw", "cannot open the netlist pipe.net: is a FIFO, not a file",
          "pipe.net: Error 0"},
-        {"inc.net inc.raw", "",
+        {"inc.net inc.raw",
+         "simana: .include inc.lib at line 2 of inc.net: is a FIFO, not a file\n",
          "Error: .include inc.lib at line 2 of inc.net: is a FIFO, not a file"},
         {"deck.net pipe.raw", "cannot write the raw data file pipe.raw: is a FIFO, not a file",
          "pipe.raw: Error 0"},
@@ -479,6 +551,7 @@ TEST(Program, ExitCodes)
         std::string deck;
         int exit;
         const char *message;
+        const char *why = ""; // what standard error says, where it matters
     } cases[] = {
         {"controls", controls, 1, "Error: no analysis was run"},
         {"no_analysis", "t\nv1 1 0 1\nr1 1 0 1k\n.end\n", 1, "Error: no analysis was run"},
@@ -487,11 +560,16 @@ TEST(Program, ExitCodes)
         {"tran_points", "t\nv1 1 0 1\nr1 1 0 1k\n.tran 1e-300 1\n.end\n", 1,
          "too many points: 1e+300 (a plot holds at most 99999999)"},
         // A circuit that cannot be read whole does not run.
+        // A circuit that cannot be read whole does not run, and standard
+        // error says why.
         {"missing_include", "t\n.include /nonexistent/x.lib\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n", 1,
-         "Error: .include /nonexistent/x.lib at line 2 of deck.net: No such file or directory"},
+         "Error: .include /nonexistent/x.lib at line 2 of deck.net: No such file or directory",
+         "simana: .include /nonexistent/x.lib at line 2 of deck.net: No such file or directory\n"},
         {"cr_only", "t\rv1 1 0 1\rr1 1 0 1k\r.op\r.end\r", 1,
          "Error: deck.net ends its lines with CR alone (no line feed); save it with LF or CR "
-         "LF line ends"},
+         "LF line ends",
+         "simana: deck.net ends its lines with CR alone (no line feed); save it with LF or CR "
+         "LF line ends\n"},
         // Subcircuit calls nested far beyond the passes' reach, and a sum of
         // more terms than an expression may nest, are refused with the limit.
         {"deep_calls", deep_calls, 1, "Error: subcircuits nested more than 22 levels deep"},
@@ -500,7 +578,10 @@ TEST(Program, ExitCodes)
     for (auto &c : cases) {
         fs::path work = fresh_work(std::string("exit_") + c.name);
         std::ofstream(work / "deck.net", std::ios::binary) << c.deck;
-        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw"), c.exit) << c.name;
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "deck.net deck.raw", &why), c.exit)
+            << c.name;
+        EXPECT_EQ(why.find(c.why), 0u) << c.name << ": " << why;
         EXPECT_NE(slurp(work / "deck.ERR").find(c.message), std::string::npos)
             << c.name << ":\n"
             << slurp(work / "deck.ERR");

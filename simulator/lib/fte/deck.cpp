@@ -183,9 +183,14 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
 {
     (void)comfile;
     card *deck = nullptr;
-    // A reading stopped by a limit or by a file that is not plain text has
-    // written its message and builds no circuit.
-    inp_readfile(fp, filename, &deck);
+    // A reading stopped by a limit or by a file that cannot be read whole
+    // has written its message and builds no circuit; standard error says
+    // why too, as for a netlist that cannot be opened.
+    if (!inp_readfile(fp, filename, &deck)) {
+        std::string why = inp_stopreason();
+        if (why.compare(0, 7, "Error: ") == 0) why.erase(0, 7);
+        fprintf(stderr, "simana: %s", why.c_str());
+    }
     // The stream is closed here in every case, also for an empty netlist.
     fclose(fp);
     if (!deck) return;

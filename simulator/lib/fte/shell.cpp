@@ -8,9 +8,6 @@
 #include "inpdefs.h"
 #include "simutil.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -148,58 +145,6 @@ FILE *open_output(const char *path, const char *what)
     return f;
 }
 
-// Where a path leads: the file's device and inode where it exists, else its
-// folder's and its name in that folder, so that two spellings of one file,
-// or a link and its file, compare equal. A device (/dev/null) takes any
-// number of writers and is never one file with another path.
-struct FileId {
-    bool known = false;  // the file or its folder was found
-    bool device = false; // a character device
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string name; // the name in the folder, for a file still to be made
-};
-
-FileId file_id(const std::string &path, int links = 0)
-{
-    FileId id;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        id.known = true;
-        id.device = S_ISCHR(st.st_mode);
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        return id;
-    }
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
-    // A link to a file still to be made leads to where that file will be.
-    char target[4096];
-    ssize_t n = links < 40 && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
-                    ? readlink(path.c_str(), target, sizeof target - 1)
-                    : -1;
-    if (n > 0) {
-        std::string to(target, static_cast<size_t>(n));
-        return file_id(to[0] == '/' || slash == std::string::npos ? to : folder + "/" + to,
-                       links + 1);
-    }
-    id.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (stat(folder.c_str(), &st) == 0) {
-        id.known = true;
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-    } else {
-        id.name = path; // nothing found: the spelling alone
-    }
-    return id;
-}
-
-bool same_file(const FileId &a, const FileId &b)
-{
-    if (a.device || b.device || a.known != b.known) return false;
-    return a.dev == b.dev && a.ino == b.ino && a.name == b.name;
-}
-
 // True, after saying so on standard error, when two of the run's files are
 // one: a file written would overwrite the netlist, or another written file.
 // The raw data file is left out when there is none (the data then go to the
@@ -209,16 +154,16 @@ bool files_collide(const char *netlist, const char *rawfile, const char *listpat
 {
     struct Role {
         const char *what, *path;
-        FileId id;
+        INPfileId id;
     };
     std::vector<Role> roles = {
         {"netlist", netlist, {}}, {"listing file", listpath, {}}, {"message file", errpath, {}}};
     if (*rawfile) roles.push_back({"raw data file", rawfile, {}});
     for (auto &r : roles)
-        r.id = file_id(r.path);
+        r.id = inp_fileid(r.path);
     for (size_t i = 0; i < roles.size(); i++)
         for (size_t k = i + 1; k < roles.size(); k++)
-            if (same_file(roles[i].id, roles[k].id)) {
+            if (inp_samefile(roles[i].id, roles[k].id)) {
                 fprintf(stderr, "simana: the %s %s and the %s %s are one file; nothing was run\n",
                         roles[i].what, roles[i].path, roles[k].what, roles[k].path);
                 return true;
@@ -241,6 +186,9 @@ int simana_main(int argc, const char *const *argv)
     }
     // Nothing is written when one file would overwrite another.
     if (files_collide(netlist, rawfile, listpath, errpath)) return 1;
+    // Nor is one of them read as an include file.
+    inp_outputs = {{"listing file", listpath}, {"message file", errpath}};
+    if (*rawfile) inp_outputs.push_back({"raw data file", rawfile});
     FILE *listing = open_output(listpath, "listing file");
     FILE *messages = open_output(errpath, "message file");
     // Nothing can run without both files, and a run that fails, or finds

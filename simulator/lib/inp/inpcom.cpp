@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -75,10 +76,11 @@ struct Tree {
     long lines = 0;
     int files = 0;
     bool failed = false;
+    std::string reason; // the message that stopped it
 };
 Tree tree;
 
-// Stops the whole reading with one message.
+// Stops the whole reading with one message, kept for the program to show.
 void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void fail(const char *format, ...)
 {
@@ -86,8 +88,12 @@ void fail(const char *format, ...)
     tree.failed = true;
     va_list ap;
     va_start(ap, format);
-    vfprintf(cp_errstream(), format, ap);
+    char *text = nullptr;
+    if (vasprintf(&text, format, ap) < 0) text = nullptr;
     va_end(ap);
+    tree.reason = text ? text : format;
+    free(text);
+    fputs(tree.reason.c_str(), cp_errstream());
 }
 
 // The next non-empty line with its newline (CR LF read as LF), as readline
@@ -212,6 +218,59 @@ FILE *inp_openfile(const char *path, const char *mode, const char **why)
     return f;
 }
 
+/* ---------------------------------------------------------------- file identity */
+
+std::vector<INPoutput> inp_outputs;
+
+namespace {
+
+INPfileId fileid(const std::string &path, int links)
+{
+    INPfileId id;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        id.known = true;
+        id.device = S_ISCHR(st.st_mode);
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        return id;
+    }
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+    // A link to a file still to be made leads to where that file will be.
+    char target[4096];
+    ssize_t n = links < 40 && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                    ? readlink(path.c_str(), target, sizeof target - 1)
+                    : -1;
+    if (n > 0) {
+        std::string to(target, static_cast<size_t>(n));
+        return fileid(to[0] == '/' || slash == std::string::npos ? to : folder + "/" + to,
+                      links + 1);
+    }
+    id.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (stat(folder.c_str(), &st) == 0) {
+        id.known = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+    } else {
+        id.name = path; // nothing found: the spelling alone
+    }
+    return id;
+}
+
+} // namespace
+
+INPfileId inp_fileid(const std::string &path)
+{
+    return fileid(path, 0);
+}
+
+bool inp_samefile(const INPfileId &a, const INPfileId &b)
+{
+    if (a.device || b.device || a.known != b.known) return false;
+    return a.dev == b.dev && a.ino == b.ino && a.name == b.name;
+}
+
 namespace {
 
 bool is_blank(char c)
@@ -334,6 +393,14 @@ bool read_include(const std::string &name, const Source &from, int depth, card *
              inp_limits.maxFiles, from.line, from.name.c_str());
         return false;
     }
+    // One of the run's own files is never read as a part of the circuit.
+    INPfileId id = inp_fileid(name);
+    for (const INPoutput &out : inp_outputs)
+        if (inp_samefile(id, inp_fileid(out.path))) {
+            fail("Error: the include %s at line %ld of %s and the %s %s are one file\n",
+                 name.c_str(), from.line, from.name.c_str(), out.what, out.path.c_str());
+            return false;
+        }
     // A file that cannot be read leaves the circuit incomplete: the reading
     // stops, with the reason.
     const char *why = nullptr;
@@ -435,6 +502,11 @@ card *readall(Source &src, int depth)
 }
 
 } // namespace
+
+const char *inp_stopreason()
+{
+    return tree.reason.c_str();
+}
 
 bool inp_readfile(FILE *fp, const char *name, card **data)
 {

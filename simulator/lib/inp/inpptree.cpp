@@ -60,8 +60,6 @@ struct PTelement {
     } value;
 };
 
-constexpr int PT_STACKSIZE = 200;
-
 // Relations of the topmost operator (row) and the next token (column):
 // L pushes, E pushes the closing parenthesis of a pair, G reduces, X fails.
 enum Rel : char { L, E, G, X };
@@ -403,8 +401,33 @@ INPparseNode *reducePhrase(const PTelement *ph, int n)
     return node;
 }
 
+// How deep the phrases on the stack nest: the operators waiting for their
+// right operand, each a node on one path of the tree to come, and the
+// parentheses still open. Each is held to the expression's depth limit, so
+// that the stack never holds more than a few entries a level.
+struct Nesting {
+    int operators = 0;
+    int open = 0;
+
+    void count(int token, int by)
+    {
+        if (token == PTK_OPEN)
+            open += by;
+        else if (token == PTK_CLOSE)
+            open -= by;
+        else if (token != PTK_VALUE && token != PTK_END)
+            operators += by;
+    }
+    bool tooDeep() const { return operators >= PT_MAX_DEPTH || open > PT_MAX_DEPTH; }
+};
+
+void tooDeep()
+{
+    fprintf(cp_errstream(), "Error: expression nested more than %d levels deep\n", PT_MAX_DEPTH);
+}
+
 // Reduces the phrase on top of the stack; false when the parse fails.
-bool reduce(PTelement *stack, int &top)
+bool reduce(std::vector<PTelement> &stack, int &top, Nesting &nesting)
 {
     int st = top, sp = st;
     if (isValue(stack[sp])) sp--;
@@ -420,8 +443,11 @@ bool reduce(PTelement *stack, int &top)
         err("Syntax error.\n");
         return false;
     }
-    INPparseNode *node = reducePhrase(stack + sp, st - sp + 1);
+    INPparseNode *node = reducePhrase(stack.data() + sp, st - sp + 1);
     if (!node) return false;
+    for (int k = sp; k <= st; k++)
+        nesting.count(stack[k].token, -1);
+    stack.resize(sp + 1);
     stack[sp].token = PTK_VALUE;
     stack[sp].type = PTV_NODE;
     stack[sp].value.pnode = node;
@@ -431,10 +457,11 @@ bool reduce(PTelement *stack, int &top)
 
 INPparseNode *PTparse(char **line)
 {
-    PTelement stack[PT_STACKSIZE];
+    std::vector<PTelement> stack(1);
     int top = 0;
     stack[0].token = PTK_END;
     stack[0].type = PTV_NUMBER;
+    Nesting nesting;
     PTelement next = PTlexer(line);
     while (top > 1 || next.token != PTK_END) {
         int i = top;
@@ -443,16 +470,18 @@ INPparseNode *PTparse(char **line)
         switch (prectable[stack[i].token][next.token]) {
         case L:
         case E:
-            if (top == PT_STACKSIZE - 1) {
-                err("Error: stack overflow\n");
+            nesting.count(next.token, 1);
+            if (nesting.tooDeep()) {
+                tooDeep();
                 return nullptr;
             }
-            stack[++top] = next;
+            stack.push_back(next);
+            top++;
             next = PTlexer(line);
             break;
         case X: err("Syntax error.\n"); return nullptr;
         case G:
-            if (!reduce(stack, top)) return nullptr;
+            if (!reduce(stack, top, nesting)) return nullptr;
             break;
         }
     }
@@ -545,8 +574,7 @@ void INPgetTree(char **line, INPparseTree **pt, CKTcircuit *ckt, INPtables *tab)
     // A chain of operators deeper than the limit (a sum of very many terms)
     // is refused before anything walks the tree by recursion.
     if (p && treeDepth(p, PT_MAX_DEPTH) > PT_MAX_DEPTH) {
-        fprintf(cp_errstream(), "Error: expression nested more than %d levels deep\n",
-                PT_MAX_DEPTH);
+        tooDeep();
         p = nullptr;
     }
     bool good = p && PTcheck(p);

@@ -8,12 +8,15 @@
 #include "recpool.h"
 #include "simutil.h"
 
-void *MemUsed[MEMTABLESIZE];
-std::size_t MemSize[MEMTABLESIZE];
+// The entries live in blocks of the C library that are never released, so
+// that what the table records stays reachable to the end of the process.
+void **MemUsed;
+std::size_t *MemSize;
 int LastMem;
+static int memRoom; // entries the two blocks have room for
 
-// The table keeps its documented shape (entries in order, NULL = free); these
-// two indexes only make the searches fast for circuits of many blocks.
+// The table keeps its shape (entries in order, NULL = free); these two
+// indexes only make the searches fast for circuits of many blocks.
 static std::unordered_multimap<void *, int> slotsOf; // recorded pointer -> its entries
 static std::set<int> freeSlots;                      // entries below LastMem that are NULL
 
@@ -30,14 +33,25 @@ static void recordAt(int i, void *p, std::size_t n)
 
 void addMemUsed(void *p, std::size_t n)
 {
-    if (LastMem < MEMTABLESIZE) {
-        recordAt(LastMem++, p, n);
-    } else if (!freeSlots.empty()) {
+    if (LastMem >= MEMTABLESIZE && !freeSlots.empty()) {
         int i = *freeSlots.begin();
         freeSlots.erase(freeSlots.begin());
         recordAt(i, p, n);
+        return;
     }
-    // else: the table is full; the block is handed out unrecorded
+    // A new entry at the end: the table's first entries in order, and later
+    // one more whenever every entry is live (a block left unrecorded would
+    // never be freed by the last sweep).
+    if (LastMem == memRoom) {
+        int room = memRoom ? 2 * memRoom : MEMTABLESIZE;
+        auto *used = static_cast<void **>(std::realloc(MemUsed, sizeof(void *) * room));
+        auto *size = static_cast<std::size_t *>(std::realloc(MemSize, sizeof(std::size_t) * room));
+        if (used) MemUsed = used;
+        if (size) MemSize = size;
+        if (!used || !size) SPfatal("malloc: Internal Error: can't record %d blocks.\n", room);
+        memRoom = room;
+    }
+    recordAt(LastMem++, p, n);
 }
 
 void clearMemUsed(void *p)
