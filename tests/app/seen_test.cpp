@@ -525,3 +525,79 @@ TEST_F(StartedEditor, OldCircuitsAreDrawnWithWiresOnTheTipsAndNetsApart)
             EXPECT_EQ(wires[3], (Points{{400, 260}, {408, 260}, {408, 264}, {420, 264}}));
     }
 }
+
+namespace {
+
+void mouseTo(int x, int y)
+{
+    POINT s = onScreen(x, y);
+    plat_input_mouse_move(s.x, s.y);
+}
+
+void press()
+{
+    plat_input_mouse_button(0, TRUE);
+    plat_input_mouse_button(0, FALSE);
+}
+
+// A wire drawn with the wire tool from a press at a sheet point through
+// corner clicks to a double-click at its end.
+void drawWire(std::vector<POINT> points)
+{
+    PostMessage(App.MainhWnd, WM_COMMAND, 4061, 0);
+    plat_run_until_idle();
+    plat_clock_advance(1000);
+    mouseTo(points[0].x, points[0].y);
+    press();
+    for (size_t i = 1; i < points.size(); i++) {
+        plat_clock_advance(300);
+        mouseTo(points[i].x, points[i].y);
+        plat_clock_advance(300);
+        press();
+        if (i + 1 == points.size()) {
+            plat_clock_advance(50);
+            press();
+        }
+    }
+    plat_run_until_idle();
+    plat_clock_advance(1000);
+}
+
+} // namespace
+
+// A wire drawn from the free end of a wire back along it is joined to it
+// without losing the stretch drawn over twice: the old wire still shows
+// whole, on the screen at once as after a repaint, and keeps its far end.
+TEST_F(StartedEditor, WireDrawnBackOverAWireKeepsTheOldWireWhole)
+{
+    const std::vector<std::vector<POINT>> cases = {
+        {{100, 200}, {250, 200}},
+        {{350, 200}, {200, 200}},
+        {{100, 200}, {200, 200}, {200, 250}},
+        {{150, 250}, {150, 200}, {100, 200}},
+    };
+    COLORREF wire = RGBColor(Drawing.DefinedColors[ciWire]);
+    int dy = 0;
+    for (std::vector<POINT> second : cases) {
+        std::vector<POINT> first = {{100, 200 + dy}, {350, 200 + dy}};
+        for (POINT &p : second)
+            p.y += dy;
+        drawWire(first);
+        drawWire(second);
+        std::string where =
+            "drawn from " + std::to_string(second[0].x) + "," + std::to_string(second[0].y);
+        for (int x = 110; x <= 340; x += 10) {
+            POINT s = onScreen(x, 200 + dy);
+            EXPECT_EQ(plat_screen_color(s.x, s.y), wire) << where << ": the old wire at x " << x;
+        }
+        std::vector<uint32_t> shown = pixelsIn(RECT{50, 150 + dy, 400, 260 + dy});
+        repaint();
+        EXPECT_EQ(pixelsIn(RECT{50, 150 + dy, 400, 260 + dy}), shown) << where << ": as repainted";
+        WireListNode *joined = Circuit.WireListHead->next;
+        Points v = vertices(joined);
+        EXPECT_TRUE(std::count(v.begin(), v.end(), std::pair<int, int>{350, 200 + dy}) &&
+                    std::count(v.begin(), v.end(), std::pair<int, int>{100, 200 + dy}))
+            << where << ": both ends of the old wire stay on the joined wire";
+        dy += 100;
+    }
+}
