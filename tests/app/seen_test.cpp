@@ -336,7 +336,8 @@ void repaint()
 
 // The macro input and output connectors are arrows outlined in the macro
 // colour, pointing to their pins: inside the outline nothing is drawn but
-// the name, which shows (at 100 % and zoomed in to 200 % by the zoom tool).
+// the name, which shows, in two rows within the outline (at 100 % and zoomed
+// in to 200 % by the zoom tool).
 TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
 {
     struct Connector {
@@ -346,8 +347,8 @@ TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
         std::vector<POINT> outline; // points on the outline
     };
     const Connector connectors[] = {
-        {"Macro Input", 200, {-14, -4, 8, 4}, {{-16, 0}, {0, -6}, {0, 6}, {15, -3}, {15, 3}}},
-        {"Macro Output", 300, {-8, -4, 14, 4}, {{16, 0}, {0, -6}, {0, 6}, {-15, -3}, {-15, 3}}},
+        {"Macro Input", 200, {-14, -10, 8, 10}, {{-16, 0}, {0, -12}, {0, 12}, {15, -6}, {15, 6}}},
+        {"Macro Output", 300, {-8, -10, 16, 10}, {{18, 0}, {0, -12}, {0, 12}, {-15, -6}, {-15, 6}}},
     };
     std::vector<ObjListNode *> placed;
     for (const Connector &c : connectors)
@@ -381,6 +382,9 @@ TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
             repaint();
             EXPECT_NE(pixelsIn(inside), unnamed)
                 << c.lib << " at " << scale << " %: the name shows";
+            RECT below{inside.left, d->y + 14, inside.right, d->y + 18};
+            EXPECT_TRUE(blank(below))
+                << c.lib << " at " << scale << " %: the name within the outline";
         }
     }
 }
