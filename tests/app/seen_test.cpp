@@ -184,6 +184,44 @@ namespace {
 
 const std::string kOldFiles = std::string(PKG_SOURCE_DIR) + "/tests/app/oldfiles/";
 
+using Segment = std::pair<POINT, POINT>;
+
+std::vector<Segment> segmentsOf(const WireListNode *w)
+{
+    std::vector<Segment> segments;
+    for (const XYPair *v = w->vertices; v && v->next; v = v->next)
+        segments.push_back({POINT{v->x, v->y}, POINT{v->next->x, v->next->y}});
+    return segments;
+}
+
+bool onSegment(POINT p, const Segment &s)
+{
+    return p.x >= std::min(s.first.x, s.second.x) && p.x <= std::max(s.first.x, s.second.x) &&
+           p.y >= std::min(s.first.y, s.second.y) && p.y <= std::max(s.first.y, s.second.y) &&
+           (s.first.x == s.second.x || s.first.y == s.second.y);
+}
+
+bool onWire(POINT p, const WireListNode *w)
+{
+    for (const Segment &s : segmentsOf(w))
+        if (onSegment(p, s)) return true;
+    return false;
+}
+
+// Whether two level or upright stretches lie on one line and share a length.
+bool alongEachOther(const Segment &a, const Segment &b)
+{
+    auto overlap = [](int a1, int a2, int b1, int b2) {
+        return std::min(std::max(a1, a2), std::max(b1, b2)) >
+               std::max(std::min(a1, a2), std::min(b1, b2));
+    };
+    if (a.first.y == a.second.y && b.first.y == b.second.y && a.first.y == b.first.y)
+        return overlap(a.first.x, a.second.x, b.first.x, b.second.x);
+    if (a.first.x == a.second.x && b.first.x == b.second.x && a.first.x == b.first.x)
+        return overlap(a.first.y, a.second.y, b.first.y, b.second.y);
+    return false;
+}
+
 // Every pair of wires that share a length of one line.
 int wiresRunningAlong()
 {
@@ -191,17 +229,9 @@ int wiresRunningAlong()
     for (WireListNode *a = Circuit.WireListHead->next; a != Circuit.WireListHead; a = a->next)
         for (WireListNode *b = a->next; b != Circuit.WireListHead; b = b->next) {
             bool along = false;
-            for (XYPair *p = a->vertices; p && p->next && !along; p = p->next)
-                for (XYPair *q = b->vertices; q && q->next && !along; q = q->next) {
-                    auto shared = [](int a1, int a2, int b1, int b2) {
-                        return std::min(std::max(a1, a2), std::max(b1, b2)) >
-                               std::max(std::min(a1, a2), std::min(b1, b2));
-                    };
-                    if (p->y == p->next->y && q->y == q->next->y && p->y == q->y)
-                        along = shared(p->x, p->next->x, q->x, q->next->x);
-                    else if (p->x == p->next->x && q->x == q->next->x && p->x == q->x)
-                        along = shared(p->y, p->next->y, q->y, q->next->y);
-                }
+            for (const Segment &s : segmentsOf(a))
+                for (const Segment &t : segmentsOf(b))
+                    along = along || alongEachOther(s, t);
             if (along) pairs++;
         }
     return pairs;
@@ -222,7 +252,8 @@ Points tipOf(ObjListNode *d, int pin)
 // its old lead at (130, 105) and the 74LS93's clock inputs at x 200 (old
 // tips at x 184). In the decade counter the hexadecimal display's inputs
 // moved from (394, 205 + 10k) to (400, 200 + 10k): carrying the QB wire's end
-// segment to y 210 would lay it along the QD wire there.
+// segment to y 210 would lay it along the QD wire there. Ends on a lead as
+// it runs now (the logic switches' at x 120, QA's at x 300) go to the tip too.
 TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
 {
     ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
@@ -390,44 +421,6 @@ TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
 }
 
 namespace {
-
-using Segment = std::pair<POINT, POINT>;
-
-std::vector<Segment> segmentsOf(const WireListNode *w)
-{
-    std::vector<Segment> segments;
-    for (const XYPair *v = w->vertices; v && v->next; v = v->next)
-        segments.push_back({POINT{v->x, v->y}, POINT{v->next->x, v->next->y}});
-    return segments;
-}
-
-bool onSegment(POINT p, const Segment &s)
-{
-    return p.x >= std::min(s.first.x, s.second.x) && p.x <= std::max(s.first.x, s.second.x) &&
-           p.y >= std::min(s.first.y, s.second.y) && p.y <= std::max(s.first.y, s.second.y) &&
-           (s.first.x == s.second.x || s.first.y == s.second.y);
-}
-
-bool onWire(POINT p, const WireListNode *w)
-{
-    for (const Segment &s : segmentsOf(w))
-        if (onSegment(p, s)) return true;
-    return false;
-}
-
-// Whether two level or upright stretches lie on one line and share a length.
-bool alongEachOther(const Segment &a, const Segment &b)
-{
-    auto overlap = [](int a1, int a2, int b1, int b2) {
-        return std::min(std::max(a1, a2), std::max(b1, b2)) >
-               std::max(std::min(a1, a2), std::min(b1, b2));
-    };
-    if (a.first.y == a.second.y && b.first.y == b.second.y && a.first.y == b.first.y)
-        return overlap(a.first.x, a.second.x, b.first.x, b.second.x);
-    if (a.first.x == a.second.x && b.first.x == b.second.x && a.first.x == b.first.x)
-        return overlap(a.first.y, a.second.y, b.first.y, b.second.y);
-    return false;
-}
 
 // A pin's lead on the sheet (world units); its ends the same for text pins.
 Segment leadOf(ObjListNode *d, int pin)
