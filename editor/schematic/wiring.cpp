@@ -577,9 +577,14 @@ void EndWireSeg(WireListNode *wire, WireListNode *partner, int partnerEnd)
 
 void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
 {
+    // A vertex between its neighbours on their line goes; one where the wire
+    // turns back over itself (a wire drawn from a free end back along its
+    // wire) stays, or the stretch run over twice would be lost.
+    auto between = [](int v, int p, int q) { return v >= std::min(p, q) && v <= std::max(p, q); };
     for (XYPair *a = kept->vertices; a && a->next && a->next->next;) {
         XYPair *b = a->next, *c = b->next;
-        if ((a->x == b->x && b->x == c->x) || (a->y == b->y && b->y == c->y)) {
+        if ((a->x == b->x && b->x == c->x && between(b->y, a->y, c->y)) ||
+            (a->y == b->y && b->y == c->y && between(b->x, a->x, c->x))) {
             a->next = c;
             std::free(b);
         } else {

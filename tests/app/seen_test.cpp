@@ -184,6 +184,44 @@ namespace {
 
 const std::string kOldFiles = std::string(PKG_SOURCE_DIR) + "/tests/app/oldfiles/";
 
+using Segment = std::pair<POINT, POINT>;
+
+std::vector<Segment> segmentsOf(const WireListNode *w)
+{
+    std::vector<Segment> segments;
+    for (const XYPair *v = w->vertices; v && v->next; v = v->next)
+        segments.push_back({POINT{v->x, v->y}, POINT{v->next->x, v->next->y}});
+    return segments;
+}
+
+bool onSegment(POINT p, const Segment &s)
+{
+    return p.x >= std::min(s.first.x, s.second.x) && p.x <= std::max(s.first.x, s.second.x) &&
+           p.y >= std::min(s.first.y, s.second.y) && p.y <= std::max(s.first.y, s.second.y) &&
+           (s.first.x == s.second.x || s.first.y == s.second.y);
+}
+
+bool onWire(POINT p, const WireListNode *w)
+{
+    for (const Segment &s : segmentsOf(w))
+        if (onSegment(p, s)) return true;
+    return false;
+}
+
+// Whether two level or upright stretches lie on one line and share a length.
+bool alongEachOther(const Segment &a, const Segment &b)
+{
+    auto overlap = [](int a1, int a2, int b1, int b2) {
+        return std::min(std::max(a1, a2), std::max(b1, b2)) >
+               std::max(std::min(a1, a2), std::min(b1, b2));
+    };
+    if (a.first.y == a.second.y && b.first.y == b.second.y && a.first.y == b.first.y)
+        return overlap(a.first.x, a.second.x, b.first.x, b.second.x);
+    if (a.first.x == a.second.x && b.first.x == b.second.x && a.first.x == b.first.x)
+        return overlap(a.first.y, a.second.y, b.first.y, b.second.y);
+    return false;
+}
+
 // Every pair of wires that share a length of one line.
 int wiresRunningAlong()
 {
@@ -191,17 +229,9 @@ int wiresRunningAlong()
     for (WireListNode *a = Circuit.WireListHead->next; a != Circuit.WireListHead; a = a->next)
         for (WireListNode *b = a->next; b != Circuit.WireListHead; b = b->next) {
             bool along = false;
-            for (XYPair *p = a->vertices; p && p->next && !along; p = p->next)
-                for (XYPair *q = b->vertices; q && q->next && !along; q = q->next) {
-                    auto shared = [](int a1, int a2, int b1, int b2) {
-                        return std::min(std::max(a1, a2), std::max(b1, b2)) >
-                               std::max(std::min(a1, a2), std::min(b1, b2));
-                    };
-                    if (p->y == p->next->y && q->y == q->next->y && p->y == q->y)
-                        along = shared(p->x, p->next->x, q->x, q->next->x);
-                    else if (p->x == p->next->x && q->x == q->next->x && p->x == q->x)
-                        along = shared(p->y, p->next->y, q->y, q->next->y);
-                }
+            for (const Segment &s : segmentsOf(a))
+                for (const Segment &t : segmentsOf(b))
+                    along = along || alongEachOther(s, t);
             if (along) pairs++;
         }
     return pairs;
@@ -222,7 +252,8 @@ Points tipOf(ObjListNode *d, int pin)
 // its old lead at (130, 105) and the 74LS93's clock inputs at x 200 (old
 // tips at x 184). In the decade counter the hexadecimal display's inputs
 // moved from (394, 205 + 10k) to (400, 200 + 10k): carrying the QB wire's end
-// segment to y 210 would lay it along the QD wire there.
+// segment to y 210 would lay it along the QD wire there. Ends on a lead as
+// it runs now (the logic switches' at x 120, QA's at x 300) go to the tip too.
 TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
 {
     ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
@@ -336,7 +367,8 @@ void repaint()
 
 // The macro input and output connectors are arrows outlined in the macro
 // colour, pointing to their pins: inside the outline nothing is drawn but
-// the name, which shows (at 100 % and zoomed in to 200 % by the zoom tool).
+// the name, which shows, in two rows within the outline (at 100 % and zoomed
+// in to 200 % by the zoom tool).
 TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
 {
     struct Connector {
@@ -346,8 +378,8 @@ TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
         std::vector<POINT> outline; // points on the outline
     };
     const Connector connectors[] = {
-        {"Macro Input", 200, {-14, -4, 8, 4}, {{-16, 0}, {0, -6}, {0, 6}, {15, -3}, {15, 3}}},
-        {"Macro Output", 300, {-8, -4, 14, 4}, {{16, 0}, {0, -6}, {0, 6}, {-15, -3}, {-15, 3}}},
+        {"Macro Input", 200, {-14, -10, 8, 10}, {{-16, 0}, {0, -12}, {0, 12}, {15, -6}, {15, 6}}},
+        {"Macro Output", 300, {-8, -10, 16, 10}, {{18, 0}, {0, -12}, {0, 12}, {-15, -6}, {-15, 6}}},
     };
     std::vector<ObjListNode *> placed;
     for (const Connector &c : connectors)
@@ -381,49 +413,14 @@ TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
             repaint();
             EXPECT_NE(pixelsIn(inside), unnamed)
                 << c.lib << " at " << scale << " %: the name shows";
+            RECT below{inside.left, d->y + 14, inside.right, d->y + 18};
+            EXPECT_TRUE(blank(below))
+                << c.lib << " at " << scale << " %: the name within the outline";
         }
     }
 }
 
 namespace {
-
-using Segment = std::pair<POINT, POINT>;
-
-std::vector<Segment> segmentsOf(const WireListNode *w)
-{
-    std::vector<Segment> segments;
-    for (const XYPair *v = w->vertices; v && v->next; v = v->next)
-        segments.push_back({POINT{v->x, v->y}, POINT{v->next->x, v->next->y}});
-    return segments;
-}
-
-bool onSegment(POINT p, const Segment &s)
-{
-    return p.x >= std::min(s.first.x, s.second.x) && p.x <= std::max(s.first.x, s.second.x) &&
-           p.y >= std::min(s.first.y, s.second.y) && p.y <= std::max(s.first.y, s.second.y) &&
-           (s.first.x == s.second.x || s.first.y == s.second.y);
-}
-
-bool onWire(POINT p, const WireListNode *w)
-{
-    for (const Segment &s : segmentsOf(w))
-        if (onSegment(p, s)) return true;
-    return false;
-}
-
-// Whether two level or upright stretches lie on one line and share a length.
-bool alongEachOther(const Segment &a, const Segment &b)
-{
-    auto overlap = [](int a1, int a2, int b1, int b2) {
-        return std::min(std::max(a1, a2), std::max(b1, b2)) >
-               std::max(std::min(a1, a2), std::min(b1, b2));
-    };
-    if (a.first.y == a.second.y && b.first.y == b.second.y && a.first.y == b.first.y)
-        return overlap(a.first.x, a.second.x, b.first.x, b.second.x);
-    if (a.first.x == a.second.x && b.first.x == b.second.x && a.first.x == b.first.x)
-        return overlap(a.first.y, a.second.y, b.first.y, b.second.y);
-    return false;
-}
 
 // A pin's lead on the sheet (world units); its ends the same for text pins.
 Segment leadOf(ObjListNode *d, int pin)
@@ -523,5 +520,81 @@ TEST_F(StartedEditor, OldCircuitsAreDrawnWithWiresOnTheTipsAndNetsApart)
         }
         if (std::string(name) == "traffic.cir")
             EXPECT_EQ(wires[3], (Points{{400, 260}, {408, 260}, {408, 264}, {420, 264}}));
+    }
+}
+
+namespace {
+
+void mouseTo(int x, int y)
+{
+    POINT s = onScreen(x, y);
+    plat_input_mouse_move(s.x, s.y);
+}
+
+void press()
+{
+    plat_input_mouse_button(0, TRUE);
+    plat_input_mouse_button(0, FALSE);
+}
+
+// A wire drawn with the wire tool from a press at a sheet point through
+// corner clicks to a double-click at its end.
+void drawWire(std::vector<POINT> points)
+{
+    PostMessage(App.MainhWnd, WM_COMMAND, 4061, 0);
+    plat_run_until_idle();
+    plat_clock_advance(1000);
+    mouseTo(points[0].x, points[0].y);
+    press();
+    for (size_t i = 1; i < points.size(); i++) {
+        plat_clock_advance(300);
+        mouseTo(points[i].x, points[i].y);
+        plat_clock_advance(300);
+        press();
+        if (i + 1 == points.size()) {
+            plat_clock_advance(50);
+            press();
+        }
+    }
+    plat_run_until_idle();
+    plat_clock_advance(1000);
+}
+
+} // namespace
+
+// A wire drawn from the free end of a wire back along it is joined to it
+// without losing the stretch drawn over twice: the old wire still shows
+// whole, on the screen at once as after a repaint, and keeps its far end.
+TEST_F(StartedEditor, WireDrawnBackOverAWireKeepsTheOldWireWhole)
+{
+    const std::vector<std::vector<POINT>> cases = {
+        {{100, 200}, {250, 200}},
+        {{350, 200}, {200, 200}},
+        {{100, 200}, {200, 200}, {200, 250}},
+        {{150, 250}, {150, 200}, {100, 200}},
+    };
+    COLORREF wire = RGBColor(Drawing.DefinedColors[ciWire]);
+    int dy = 0;
+    for (std::vector<POINT> second : cases) {
+        std::vector<POINT> first = {{100, 200 + dy}, {350, 200 + dy}};
+        for (POINT &p : second)
+            p.y += dy;
+        drawWire(first);
+        drawWire(second);
+        std::string where =
+            "drawn from " + std::to_string(second[0].x) + "," + std::to_string(second[0].y);
+        for (int x = 110; x <= 340; x += 10) {
+            POINT s = onScreen(x, 200 + dy);
+            EXPECT_EQ(plat_screen_color(s.x, s.y), wire) << where << ": the old wire at x " << x;
+        }
+        std::vector<uint32_t> shown = pixelsIn(RECT{50, 150 + dy, 400, 260 + dy});
+        repaint();
+        EXPECT_EQ(pixelsIn(RECT{50, 150 + dy, 400, 260 + dy}), shown) << where << ": as repainted";
+        WireListNode *joined = Circuit.WireListHead->next;
+        Points v = vertices(joined);
+        EXPECT_TRUE(std::count(v.begin(), v.end(), std::pair<int, int>{350, 200 + dy}) &&
+                    std::count(v.begin(), v.end(), std::pair<int, int>{100, 200 + dy}))
+            << where << ": both ends of the old wire stay on the joined wire";
+        dy += 100;
     }
 }
