@@ -2,6 +2,7 @@
 // positioning, deleting and renaming, saving through a temporary file, and
 // the file-name helpers.
 #include "model/fileio.h"
+#include "hangguard.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,7 @@ TEST_F(FileLayer, CreatingAndWritingRefuseWhatIsNoFile)
     fs::create_directory(folder);
     for (const std::string &p : {pipe, folder, std::string("/dev/null")}) {
         SCOPED_TRACE(p);
+        HangGuard guard("creating " + p, 30);
         EXPECT_EQ(Create(p.c_str()), notFileErr);
         for (const char *mode : {"w", "wb", "a", "ab", "r+b"}) {
             errno = 0;
