@@ -404,6 +404,8 @@ void CKTcopyState(CKTcircuit *ckt, int from, int to);
 int NIiter(CKTcircuit *ckt, int maxIter);
 int NIconvTest(CKTcircuit *ckt);
 int CKTconvTest(CKTcircuit *ckt);
+// The operating point with its fall-backs; when every way fails, the stop
+// note says so and names the node or device whose convergence failed last.
 int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter);
 int DCop(CKTcircuit *ckt, int restart);
 int DCOsetParm(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);

@@ -1,12 +1,15 @@
 // Semiconductor device support: the step limiters, the Meyer capacitances,
-// the predictor and the model domain checks.
+// the predictor, the model domain checks and devices marked off.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "devrun.h"
 #include "devsup.h"
 #include "srcwave.h"
+
+using simrun::SimRun;
 
 namespace {
 
@@ -206,6 +209,52 @@ TEST(DevSupport, ModelChecksNameTheModelAndTheValue)
     EXPECT_EQ(DEVcheckModel(&model, {{"is", NAN, true, "be positive"}}), ERR_PARAMETER_VALUE);
     EXPECT_EQ(DEVrefuse(&model, "pb = vto with b = 2"), ERR_PARAMETER_VALUE);
     EXPECT_STREQ(errMsg, "model qmod: pb = vto with b = 2; model refused");
+}
+
+// A device marked off whose terminal a nodeset or initial condition holds
+// far from 0 V: the fix stage loads it at 0 V and neither its load nor its
+// convergence test counts it, so the stage ends after one solve and the
+// solution is confirmed without the forcing. Each drain, cathode or
+// collector sits 100k below 5 V with only the junction leakage through the
+// resistor: the diode leaks is + gmin 5 V (5.01 pA, 0.501 uV), the
+// transistor's base-collector junction is + gmin 5 V through both the
+// collector and base terms (twice, as br is 1: 1.00002e-11 A), the
+// MOSFETs their drain junction, well under 1 uV.
+TEST(DevSupport, DevicesMarkedOffLetTheirNodesetsSettle)
+{
+    const std::string load = "vdd 1 0 5\nr1 1 2 100k\n";
+    struct Case {
+        const char *name, *netlist;
+        double v2, tol;
+    } cases[] = {
+        {"dio", "d1 0 2 dd off\n.model dd d\n.nodeset v(2)=5\n.op\n", 5 - 1e5 * 5.01e-12, 1e-12},
+        {"bjt", "q1 2 0 0 qn off\n.model qn npn\n.nodeset v(2)=5\n.op\n", 5 - 1e5 * 1.00002e-11,
+         1e-12},
+        {"mos1",
+         "m1 2 0 0 0 nn w=20u l=3u off\n.model nn nmos level=1 vto=1 kp=20u\n"
+         ".ic v(2)=5\n.tran 1n 10n\n",
+         5, 1e-6},
+        {"mos2",
+         "m1 2 0 0 0 nn w=20u l=3u off\n.model nn nmos level=2 vto=1 kp=20u\n"
+         ".nodeset v(2)=5\n.op\n",
+         5, 1e-6},
+        {"mos3",
+         "m1 2 0 0 0 nn w=20u l=3u off\n.model nn nmos level=3 vto=1 kp=20u\n"
+         ".nodeset v(2)=5\n.op\n",
+         5, 1e-6},
+    };
+    for (const Case &k : cases) {
+        SimRun r = devrun::run(std::string("off_") + k.name,
+                               std::string("off\n") + load + k.netlist + ".end\n");
+        EXPECT_EQ(r.messages.find("stepping"), std::string::npos) << k.name << r.messages;
+        if (r.exitCode != 0 || r.plots.empty()) {
+            ADD_FAILURE() << k.name << " failed: " << r.messages;
+            continue;
+        }
+        const simrun::RawPlot &p = r.plots[0];
+        for (size_t i = 0; i < p.points.size(); i++)
+            EXPECT_NEAR(p.at(i, "V(2)").real(), k.v2, k.tol) << k.name << " point " << i;
+    }
 }
 
 } // namespace

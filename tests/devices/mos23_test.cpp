@@ -131,6 +131,36 @@ TEST(MosLevel2, ChannelLengthModulation)
     EXPECT_GT(doped.at(3, 5).cdrain, d.cdrain);
 }
 
+TEST(MosLevel2, DrainVoltageOfAFewDenormalsActsAsZero)
+{
+    // Without a lambda the doping derives one as xd / (L vds) times a root,
+    // which a drain voltage of 1e-313 V (between nodes held only by leakage
+    // while they settle to 0 V) overflows: the block then answers as at
+    // vds = 0, not NaN. With and without velocity saturation, in weak and
+    // strong inversion.
+    for (double vmax : {0.0, 1.3e5}) {
+        Block blk(2,
+                  {{"nsub", real(1.5e17)},
+                   {"vto", real(0.6)},
+                   {"nfs", real(2.5e3)},
+                   {"vmax", real(vmax)},
+                   {"tox", real(17.5e-9)}},
+                  shortChannel);
+        ASSERT_EQ(blk.code, 0);
+        for (double vgs : {0.5, 2.0}) {
+            MOSchannel zero = blk.at(vgs, 0);
+            ASSERT_TRUE(finite(zero));
+            ASSERT_GT(zero.gds, 0);
+            for (double vds : {1.27e-313, 1e-320}) {
+                MOSchannel ch = blk.at(vgs, vds);
+                ASSERT_TRUE(finite(ch)) << vmax << " " << vgs << " " << vds;
+                EXPECT_NEAR(ch.gds, zero.gds, 1e-12 * zero.gds) << vmax << " " << vgs;
+                EXPECT_EQ(ch.vdsat, zero.vdsat) << vmax << " " << vgs;
+            }
+        }
+    }
+}
+
 TEST(MosLevel2, VelocitySaturationLowersTheSaturationVoltage)
 {
     Block slow(2, {{"gamma", real(0.4)}}, shortChannel);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,49 @@ TEST(MosCircuits, Level3LogicWithAFloatingNodeRunsHot)
         EXPECT_LT(at(15e-9, "nd"), 0.5);
         EXPECT_LT(at(50e-9, "out"), 0.5);
         EXPECT_GT(at(50e-9, "nd"), 4.5);
+    }
+}
+
+// A latch of level-2 transistors: a cross-coupled PMOS pair bridged by two
+// NMOS whose gates are held up only by leakage, and chains of nodes held
+// only by leakage (c2, c3 and the drain of off transistors). Its operating
+// point is found at every supply from 3.0 to 3.6 V. From 3.28 to 3.36 V the
+// direct attempt cycles (the node between the bridging pair, held by their
+// subthreshold currents alone, jumps by hundreds of volts while their drain
+// limiters swing between 2 and 4 V) and gmin stepping finds it; there the
+// leakage nodes settle to 0 V through 1e-300 V and less, where the doping's
+// lambda must not turn the level-2 current into NaN. Hand values at every
+// supply: the on PMOS mp9 and mp12, with nothing else at their sources,
+// put q at the supply and d1 at vw's 3 V; the inverter (mn10, mp11) then
+// puts gl at 0 V.
+TEST(MosCircuits, LatchWithLeakageNodesAtEverySupply)
+{
+    const std::string latch =
+        ".model nch nmos level=2 vto=0.6 kp=60u gamma=0.45 phi=0.7 tox=17.5n nsub=1.4e17\n"
+        "+ nfs=2.5e3 xj=2n ld=40n vmax=1.25e5 neff=1.2 delta=3\n"
+        ".model pch pmos level=2 vto=-0.6 kp=24u gamma=0.8 phi=1 tox=17.5n nsub=3.4e15\n"
+        "+ nfs=1e11 xj=7n ld=40n uexp=0.1 vmax=1.3e5 neff=21 delta=6\n"
+        "vw w 0 3\nvz z 0 0\n"
+        "mp1 1 b a 1 pch l=0.8u w=7u\nmp2 b a 1 1 pch l=0.8u w=7u\n"
+        "mn1 m ga a 0 nch l=0.8u w=2.4u\nmn2 b gb m 0 nch l=0.8u w=2.4u\n"
+        "mp3 1 ha ga 1 pch l=0.8u w=6.4u\nmp4 1 hb gb 1 pch l=0.8u w=6.4u\n"
+        "mp5 w 1 ha 1 pch l=0.8u w=3u\nmp6 w 1 hb 1 pch l=0.8u w=3u\n"
+        "mn7 c1 z c2 0 nch l=0.8u w=2.2u\nmn8 c3 c2 0 0 nch l=0.8u w=4u\n"
+        "mp9 1 c3 q 1 pch l=0.8u w=4u\nmn10 gl q 0 0 nch l=0.8u w=4.4u\n"
+        "mp11 1 q gl 1 pch l=0.8u w=9u\nmp12 w gl d1 1 pch l=0.8u w=3u\n.op\n.end\n";
+    for (int mv = 3000; mv <= 3600; mv += 10) {
+        double vdd = mv / 1000.0;
+        char supply[16];
+        std::snprintf(supply, sizeof supply, "%.2f", vdd);
+        SimRun r = simana("latch_" + std::to_string(mv),
+                          std::string("latch\nvdd 1 0 ") + supply + "\n" + latch);
+        ASSERT_EQ(r.exitCode, 0) << supply << "\n" << r.messages;
+        ASSERT_EQ(r.plots.size(), 1u) << supply;
+        const RawPlot &p = r.plots[0];
+        EXPECT_NEAR(re(p, 0, "V(1)"), vdd, 1e-12) << supply;
+        EXPECT_NEAR(re(p, 0, "q"), vdd, 1e-6) << supply;
+        EXPECT_NEAR(re(p, 0, "d1"), 3, 1e-6) << supply;
+        EXPECT_NEAR(re(p, 0, "gl"), 0, 1e-6) << supply;
     }
 }
 

@@ -735,7 +735,7 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
 
 // A run that stops says on standard error where: the time, the last step and
 // the culprit of a transient, the sweep value, the step and the culprit of a
-// DC sweep.
+// DC sweep, the culprit of an operating point, alone or a transient's.
 TEST(Program, StopsSayWhere)
 {
     struct {
@@ -751,6 +751,16 @@ TEST(Program, StopsSayWhere)
          ".options itl1=1 itl2=1 gminsteps=0 srcsteps=0\n.dc v1 0 5 0.5\n.end\n",
          "simana: Iteration limit reached: DC sweep stopped at sweep value v1 = 0, last step "
          "0.5: trouble with dmod-instance d1\n"},
+        {"op",
+         "t\nv1 1 0 5\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
+         ".options itl1=1 gminsteps=0 srcsteps=0\n.op\n.end\n",
+         "simana: Iteration limit reached: operating point not found: trouble with dmod-instance "
+         "d1\n"},
+        {"tranop",
+         "t\nv1 1 0 5\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
+         ".options itl1=1 gminsteps=0 srcsteps=0\n.tran 1u 10u\n.end\n",
+         "simana: Iteration limit reached: transient analysis stopped at time 0, last step 0: "
+         "trouble with dmod-instance d1\n"},
     };
     for (auto c : cases) {
         fs::path work = fresh_work(std::string("stops_") + c.name);

@@ -102,6 +102,8 @@ static int ownVcritAttempt(CKTcircuit *ckt, int firstMode, int maxIter)
     return 0;
 }
 
+static void noteOpFailure(CKTcircuit *ckt);
+
 int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
 {
     ckt->CKTmode = firstMode;
@@ -127,6 +129,7 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
             return 0;
         }
     }
+    noteOpFailure(ckt);
     return error;
 }
 
@@ -286,6 +289,14 @@ void CKTnoteTrouble(CKTcircuit *ckt)
     if (!addCulprit(ckt, buf)) return;
     std::size_t used = std::strlen(stopNote);
     std::snprintf(stopNote + used, sizeof stopNote - used, ": %s", buf.text);
+}
+
+// An analysis whose operating point failed stops there; one that goes on to
+// note its own place (a transient's time 0, a sweep's value) replaces this.
+static void noteOpFailure(CKTcircuit *ckt)
+{
+    std::snprintf(stopNote, sizeof stopNote, "operating point not found");
+    CKTnoteTrouble(ckt);
 }
 
 const char *CKTtakeStopNote()

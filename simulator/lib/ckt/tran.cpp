@@ -300,6 +300,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                       useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);
         if (error) {
             CKTnoteStop("transient analysis", "time", 0.0, 0.0);
+            CKTnoteTrouble(ckt);
             // No point can follow an operating point that failed: the run
             // just begun is ended, empty, and no resume finds it open.
             SPfrontEnd->OUTendPlot(job->TRJplot);

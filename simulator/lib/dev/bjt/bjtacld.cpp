@@ -103,6 +103,7 @@ int BJTconvTest(GENmodel *models, CKTcircuit *ckt)
     const double *v = ckt->CKTrhsOld;
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
+            if (DEVheldOff(ckt, here->BJToff)) continue;
             const double *s0 = ckt->CKTstates[0] + here->BJTstate;
             const double type = model->BJTtype;
             const double vbe = type * (v[here->BJTbasePrimeNode] - v[here->BJTemitPrimeNode]);

@@ -73,7 +73,7 @@ Voltages voltages(CKTcircuit *ckt, const BJTmodel *model, const BJTinstance *her
         u.vbe = vcrit;
         return u;
     }
-    if ((mode & INIT_JUNCTION) || ((mode & INIT_FIX) && here->BJToff)) return u;
+    if ((mode & INIT_JUNCTION) || DEVheldOff(ckt, here->BJToff)) return u;
 
     if (mode & INIT_PREDICT) {
         const double *s2 = ckt->CKTstates[2] + here->BJTstate;
@@ -401,7 +401,7 @@ int loadInstance(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here)
         }
     }
 
-    if (!((mode & INIT_FIX) && here->BJToff) && icheck == 1) {
+    if (!DEVheldOff(ckt, here->BJToff) && icheck == 1) {
         DEVnonconverged(ckt, here);
     }
     s0[BJTvbe] = u.vbe;

@@ -16,6 +16,16 @@ template <typename Inst> void DEVnonconverged(CKTcircuit *ckt, Inst *inst)
     ckt->CKTtroubleElt = reinterpret_cast<GENinstance *>(inst);
 }
 
+// Whether an instance marked off is held at 0 V in this load (the fix
+// stage of a Newton run): its load then counts it as converged, and so does
+// its convergence test, which would otherwise compare its currents at 0 V
+// with those the solution's voltages predict (a nodeset or initial
+// condition across it) and hold the run in the fix stage without end.
+inline bool DEVheldOff(const CKTcircuit *ckt, bool off)
+{
+    return off && (ckt->CKTmode & INIT_FIX);
+}
+
 // Whether a current moved from old to now by more than the tolerance
 // reltol * max(|now|, |old|) + abstol; false when either is NaN.
 inline bool DEVbeyondTol(double now, double old, double reltol, double abstol)

@@ -31,7 +31,7 @@ double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, doub
         if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) return here->DIOinitCond;
         return here->DIOoff ? 0.0 : here->DIOtVcrit;
     }
-    if ((mode & INIT_FIX) && here->DIOoff) return 0.0;
+    if (DEVheldOff(ckt, here->DIOoff)) return 0.0;
 
     double vd;
     if (mode & INIT_PREDICT) {
@@ -133,7 +133,7 @@ int DIOload(GENmodel *models, CKTcircuit *ckt)
                 }
             }
 
-            if (!((mode & INIT_FIX) && here->DIOoff) && check == 1) {
+            if (!DEVheldOff(ckt, here->DIOoff) && check == 1) {
                 DEVnonconverged(ckt, here);
             }
             s0[DIOvoltage] = vd;
@@ -211,6 +211,7 @@ int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
 {
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
+            if (DEVheldOff(ckt, here->DIOoff)) continue;
             const double *s0 = ckt->CKTstates[0] + here->DIOstate;
             double vd = ckt->CKTrhsOld[here->DIOposPrimeNode] - ckt->CKTrhsOld[here->DIOnegNode];
             double delvd = vd - s0[DIOvoltage];

@@ -264,6 +264,7 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
         for (; k + 1 < count; k += 2) {
             const MOSloadRec *r = recs + k, *u = r + 1;
             bool moved0, moved1;
+            const bool held0 = DEVheldOff(ckt, r->off), held1 = DEVheldOff(ckt, u->off);
             if ((r->mode | u->mode) >= 0) {
                 auto field = [r, u](double MOSloadRec::*p) { return Pair{r->*p, u->*p}; };
                 auto node = [r, u, x](int MOSloadRec::*p) { return Pair{x[r->*p], x[u->*p]}; };
@@ -272,18 +273,19 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
                 Moves<Pair> mv = movesOf<Pair, false>(field, node, state, type2, reltol2, abstol2);
                 Mask moved = ~(mv.drain < mv.drainTol) | (mv.bulk > mv.bulkTol);
                 if (!(moved[0] | moved[1])) continue;
-                moved0 = moved[0] != 0;
-                moved1 = moved[1] != 0;
+                moved0 = moved[0] != 0 && !held0;
+                moved1 = moved[1] != 0 && !held1;
             } else {
-                moved0 = instanceMoved(r, x, s0, type, reltol, abstol);
-                moved1 = !moved0 && instanceMoved(u, x, s0, type, reltol, abstol);
+                moved0 = !held0 && instanceMoved(r, x, s0, type, reltol, abstol);
+                moved1 = !moved0 && !held1 && instanceMoved(u, x, s0, type, reltol, abstol);
             }
             if (moved0 || moved1) {
                 DEVnonconverged(ckt, m->MOSinstTable[moved0 ? k : k + 1]);
                 return 0;
             }
         }
-        if (k < count && instanceMoved(recs + k, x, s0, type, reltol, abstol)) {
+        if (k < count && !DEVheldOff(ckt, recs[k].off) &&
+            instanceMoved(recs + k, x, s0, type, reltol, abstol)) {
             DEVnonconverged(ckt, m->MOSinstTable[k]);
             return 0;
         }

@@ -196,7 +196,12 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
         if (x > 0) vdsat = x * x - phiMinusVbs;
     }
 
-    // Channel-length modulation.
+    // Channel-length modulation. The lambda derived from the doping grows
+    // as 1 / vds while the channel's shortening, lambda vds, stays finite:
+    // at a vds so small that the quotient overflows (a few 1e-300 V, between
+    // nodes held only by leakage while they settle to 0 V) none is derived,
+    // as at vds = 0, where it would otherwise turn every conductance into
+    // NaN and the Newton run with it.
     double lambdadVg = 0, lambdadVd = 0, lambdadVb = 0;
     double rootSat = 0, rootSatdVb = 0, bodyChargeSat = 0, bodyChargeSatdVb = 0;
     if (vds != 0) {
@@ -216,8 +221,11 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
             if (derive) {
                 double clmArg = (vds - vdsat) / 4;
                 double clmRoot = std::sqrt(1 + clmArg * clmArg);
-                lambda = xd / (L * vds) * std::sqrt(clmArg + clmRoot);
-                lambdadSat = lambda * vds / (8 * clmRoot);
+                double derived = xd / (L * vds) * std::sqrt(clmArg + clmRoot);
+                if (std::isfinite(derived)) {
+                    lambda = derived;
+                    lambdadSat = lambda * vds / (8 * clmRoot);
+                }
             }
         } else {
             double satDiff = drive - vdsat;
@@ -236,8 +244,11 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
             if (derive) {
                 double excess = std::fmax(vds - vdsat, 0.0);
                 double clmRootV = std::sqrt(velLen * velLen + excess);
-                lambda = depVel / (L * vds) * (clmRootV - velLen);
-                lambdadSat = depVel / (2 * clmRootV * L);
+                double derived = depVel / (L * vds) * (clmRootV - velLen);
+                if (std::isfinite(derived)) {
+                    lambda = derived;
+                    lambdadSat = depVel / (2 * clmRootV * L);
+                }
             }
         }
         if (derive) {
