@@ -31,14 +31,6 @@ UINT LibraryItem(const char *name)
     return 0;
 }
 
-// A screen point on the frame's first menu bar item ("File").
-POINT FileMenu()
-{
-    POINT p{0, 0};
-    ClientToScreen(App.MainhWnd, &p);
-    return POINT{p.x + 10, p.y - GetSystemMetrics(SM_CYMENU) / 2};
-}
-
 int CountType(int type)
 {
     int n = 0;
