@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
+#include "model/ids.h"
 #include "model/message.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -156,6 +157,43 @@ TEST_F(FileCommands, ReadMessagesAreShownInTheOrderMet)
     // A failed merge keeps the circuit as it was: the one gate.
     ASSERT_NE(Circuit.ObjListHead->next, Circuit.ObjListHead);
     EXPECT_EQ(Circuit.ObjListHead->next->next, Circuit.ObjListHead);
+}
+
+// Save As and Export with a name typed bare: the file gets the extension of
+// the dialog's type, so Open (*.cir) lists it. Before the mend the files were
+// written as "mydig" and "mypic".
+TEST_F(FileCommands, ANameTypedWithoutAnExtensionGetsTheTypes)
+{
+    PlaceDevice("AND", 100, 100);
+    {
+        FileDialogs dialogs("Save", "mydig");
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_STREQ(Files.FileName.path, (dir + "/mydig.cir").c_str());
+    EXPECT_FALSE(ReadFileBytes(dir + "/mydig.cir").empty());
+    EXPECT_NE(access((dir + "/mydig").c_str(), F_OK), 0);
+    {
+        FileDialogs dialogs("Bitmap", "mypic");
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdExportCircuit, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_EQ(ReadFileBytes(dir + "/mypic.bmp").size() > 2, true);
+    EXPECT_NE(access((dir + "/mypic").c_str(), F_OK), 0);
+
+    // Open takes the bare name too, as the file of its type.
+    PlaceDevice("OR", 200, 100);
+    Stroke('S', true);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0);
+    Pump();
+    OpenByKeys("mydig");
+    EXPECT_STREQ(Files.FileName.path, (dir + "/mydig.cir").c_str());
+    int devices = 0;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        devices++;
+    EXPECT_EQ(devices, 2);
 }
 
 TEST_F(FileCommands, OpeningAPipeIsRefused)
