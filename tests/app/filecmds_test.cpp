@@ -421,3 +421,33 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
     EXPECT_STREQ(Files.FileName.path, other.c_str());
     EXPECT_EQ(ValidRawFile(0), 0);
 }
+
+// A title length damaged in the header: the body is read from the wrong
+// place, and its device names from other records. Before the mend a box
+// "Device: \nnot in present library." came for each such name ahead of the
+// read's own message; now only what the read met is shown.
+TEST_F(FileCommands, ADamagedHeaderShowsTheReadsMessageAlone)
+{
+    const std::string path = dir + "/header.cir";
+    const std::vector<uint8_t> good = SaveTwoDevices(path);
+    struct Case {
+        int16_t titleLength;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {381, {"End-of-file", "Unable to ReadCircuit\r\rWhat could be read is shown: 0 device(s)"}},
+        {409, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
+        {411, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.titleLength);
+        std::vector<uint8_t> bytes = good;
+        bytes[34] = (uint8_t)(c.titleLength & 0xFF); // the header's title length
+        bytes[35] = (uint8_t)(c.titleLength >> 8);
+        WriteFileBytes(path, bytes);
+        plat_clear_message_boxes();
+        OpenByKeys(path);
+        ASSERT_EQ(boxes().size(), c.shown.size());
+        for (size_t i = 0; i < c.shown.size(); i++)
+            EXPECT_EQ(boxes()[i].text.rfind(c.shown[i], 0), 0u) << boxes()[i].text;
+    }
+}
