@@ -172,9 +172,10 @@ bool accept(HWND dlg, FileDlg &f)
         return false;
     }
     path = cdlg_Resolve(f.dir, typed, def);
-    // Opening, a file named as typed is taken when none has the extension.
+    // A file that exists under the name as typed (a device such as
+    // /dev/null among them) is that file when none has the extension.
     std::string asTyped = cdlg_Resolve(f.dir, typed, "");
-    if (!f.save && !exists(path) && exists(asTyped)) path = asTyped;
+    if (!exists(path) && exists(asTyped)) path = asTyped;
     std::string name = path.substr(path.rfind('/') + 1);
     if (!isDir(parentOf(path))) {
         MessageBox(
