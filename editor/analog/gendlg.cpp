@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <iterator>
 
 namespace {
@@ -39,6 +40,7 @@ struct PageField {
 struct Page {
     int kind;
     const char *dialog;
+    const char *label; // what the symbol's label reads for the waveform
     int templateId;
     PageField fields[16];
     int fieldCount;
@@ -85,6 +87,7 @@ constexpr int pointAmplitudeField(int point)
 
 const Page kSine = {skSine,
                     "EDITSINEWAVEDATA",
+                    "sine",
                     strSinTemplate,
                     {{2, kOffsetField, dUnit, 0},
                      {3, kPeakField, dUnit, 1},
@@ -96,6 +99,7 @@ const Page kSine = {skSine,
                     5};
 const Page kFM = {skFM,
                   "EDITFMSIGNALDATA",
+                  "FM",
                   strSffmTemplate,
                   {{2, kOffsetField, dUnit, 0},
                    {3, kPeakField, dUnit, 1},
@@ -107,6 +111,7 @@ const Page kFM = {skFM,
                   5};
 const Page kPulse = {skPulse,
                      "EDITPULSEDATA",
+                     "pulse",
                      strPulseTemplate,
                      {{2, kInitialField, dUnit, 0},
                       {3, kPulseField, dUnit, 5},
@@ -120,6 +125,7 @@ const Page kPulse = {skPulse,
                      7};
 const Page kExponential = {skExponential,
                            "EDITEXPONENTIALDATA",
+                           "exp",
                            strExpTemplate,
                            {{2, kInitialField, dUnit, 0},
                             {3, kPulseField, dUnit, 5},
@@ -133,6 +139,7 @@ const Page kExponential = {skExponential,
 // Point k (1..8): time in value 2k, amplitude in 2k + 1.
 const Page kPieceWise = {skPieceWise,
                          "EDITPIECEWISEDATA",
+                         "pwl",
                          strPwlTemplate,
                          {{2, pointTimeField(1), dSeconds, 0},
                           {3, pointAmplitudeField(1), dUnit, 0},
@@ -356,8 +363,13 @@ void SetSignalGenOutput(HWND dialog)
 
 void showPage(HWND dialog, const Page &page)
 {
-    if (currentGen->pins[seKind] != page.kind)
+    // Another waveform starts from its defaults; the AC source is no part of
+    // the waveform and stays as the generator has it.
+    if (currentGen->pins[seKind] != page.kind) {
+        float acMagnitude = AnalogDialogs.SignalValues[0];
         LoadSignalDefaults(page.kind, AnalogDialogs.SignalValues);
+        AnalogDialogs.SignalValues[0] = acMagnitude;
+    }
     char unit = GetSignalGenUnits(dialog);
     for (int i = 0; i < page.fieldCount; i++) {
         const PageField &f = page.fields[i];
@@ -390,9 +402,23 @@ bool readPage(HWND dialog, const Page &page)
     return true;
 }
 
+// The label the symbol shows for the page's waveform: a label that names
+// another waveform (as the library's "sine" does) follows the new one; a
+// label of the user's own stays. Null when the label stays as it is.
+const char *waveformLabel(const Page &page)
+{
+    const char *label =
+        currentGen->s.labelOffset ? DeviceString(currentGen->s, currentGen->s.labelOffset) : "";
+    if (std::strcmp(label, page.label) == 0) return nullptr;
+    for (const Page *p : kPages)
+        if (strcasecmp(label, p->label) == 0) return page.label;
+    return nullptr;
+}
+
 // Stores the page's waveform in the generator (after its OK was accepted).
 void applyPage(HWND dialog, const Page &page)
 {
+    const char *label = waveformLabel(page);
     currentGen->pins[seKind] = (int16_t)page.kind;
     SetSignalGenOutput(dialog);
     int points = 8;
@@ -413,7 +439,9 @@ void applyPage(HWND dialog, const Page &page)
     }
     SaveSignalValues(AnalogDialogs.SignalValues, currentGen);
     std::string text = SignalTemplate(page.kind, AnalogDialogs.SignalValues, points);
-    SaveDeviceData(currentGen, nullptr, nullptr, nullptr, nullptr, text.c_str());
+    SaveDeviceData(currentGen, label, nullptr, nullptr, nullptr, text.c_str());
+    // The old label's text goes from the sheet with the whole picture.
+    if (label) RepaintCircuit();
 }
 
 const SubDialog kNetlistButton = {idAnalogNetlist, RunDeviceDataDialog};
@@ -496,8 +524,15 @@ bool okSelection(HWND dialog)
         DisplayErrorMessage(dialog, nullptr, msgAcPhase, kAcPhase);
         return false;
     }
+    // A magnitude of 0 (or none, or no number) makes no AC source: the box
+    // ticked asks for one the run can use.
+    float magnitude = source ? GetEngValue(dialog, kAcMagnitude) : 0;
+    if (source && (magnitude == 0 || !std::isfinite(magnitude))) {
+        DisplayErrorMessage(dialog, nullptr, msgAcMagnitude, kAcMagnitude);
+        return false;
+    }
     GetSignalValues(AnalogDialogs.SignalValues, currentGen);
-    AnalogDialogs.SignalValues[0] = source ? GetEngValue(dialog, kAcMagnitude) : 0;
+    AnalogDialogs.SignalValues[0] = magnitude;
     SaveSignalValues(AnalogDialogs.SignalValues, currentGen);
     currentGen->pins[sePhase] = source ? (int16_t)phase : 0;
     return true;

@@ -71,6 +71,7 @@ enum : int { idNewName = 10037, idShowNew = 10116, idFirstStyle = 10577, idUserD
 constexpr int kFirstStyle = 3;
 int16_t packageStyle;
 std::string newMacroName;
+bool showNewName;
 
 void startNewMacro(HWND dialog)
 {
@@ -119,15 +120,20 @@ bool acceptNewMacro(HWND dialog)
         return false;
     }
     newMacroName = name;
+    showNewName = IsDlgButtonChecked(dialog, idShowNew) != 0;
     return true;
 }
 
-void applyNewMacro(HWND dialog)
+// After the dialog's OK, once the dialog is gone: the symbol follows the
+// mouse to its place in a loop that paints nothing, so the windows the
+// dialog covered are painted first.
+void defineNewMacro()
 {
+    UpdateWindow(App.MainhWnd);
     std::string name = newMacroName;
-    if (!IsDlgButtonChecked(dialog, idShowNew)) name += '~';
+    if (!showNewName) name += '~';
     if (const char *error = DefineNewMacroDevice(packageStyle, name.c_str())) {
-        FieldError(dialog, idNewName, error);
+        warn(error);
         return;
     }
     if (EmptyCircuit()) return;
@@ -137,8 +143,8 @@ void applyNewMacro(HWND dialog)
     SetOpenDim();
 }
 
-const DialogWork kNewMacro = {
-    nullptr, 0, startNewMacro, acceptNewMacro, applyNewMacro, newMacroCommand, nullptr, nullptr};
+const DialogWork kNewMacro = {nullptr,         0,       startNewMacro, acceptNewMacro, nullptr,
+                              newMacroCommand, nullptr, nullptr};
 
 /* ---------------------------------------------------------------------------
  * Before the library list is read again
@@ -663,7 +669,9 @@ BOOL BLD_EDITINOUTPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 
 int BLD_DefineNewMacroDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return BLDRunDialog(owner, "NEWMACRO", BLD_DEFINENEWMACRODLGPROC);
+    int result = BLDRunDialog(owner, "NEWMACRO", BLD_DEFINENEWMACRODLGPROC);
+    if (result == IDOK) defineNewMacro();
+    return result;
 }
 int BLD_MacroUtilitiesDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {

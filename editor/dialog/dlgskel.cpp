@@ -425,6 +425,14 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
             if (c == separator) c = 0;
     }
     pieces.push_back(0);
+    // A name typed without an extension gets the one of the first type
+    // ("*.cir*" gives cir), so the file is found again under its type.
+    std::string extension;
+    size_t pattern = pieces.find('\0');
+    if (pattern != std::string::npos && pieces.compare(pattern + 1, 2, "*.") == 0) {
+        size_t from = pattern + 3;
+        extension = pieces.substr(from, pieces.find_first_of(std::string("*?;\0", 4), from) - from);
+    }
     char title[65] = {};
     HINSTANCE instance = ModelHooks.app.instance();
     bool hasTitle = LoadString(instance, (UINT)titleId, title, sizeof title) > 0;
@@ -439,6 +447,7 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     ofn.nMaxFile = sizeof file;
     ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
     ofn.lpstrTitle = hasTitle ? title : nullptr;
+    ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
     BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
     if (!chosen) return false;

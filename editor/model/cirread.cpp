@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 bool KnownCircuitVersion(float version)
 {
@@ -288,7 +289,8 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
                 }
         }
         if (!d->lib) {
-            b.messages->push_back({FormatMessageText("Device: %s\nnot in present library.", name)});
+            b.messages->push_back(
+                {FormatMessageText("Device: %s\nnot in present library.", name), nullptr, true});
             FreeListNode(d);
             map.devices.push_back(nullptr);
             continue;
@@ -778,6 +780,10 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     View.shiftClick = FALSE;
     SetPlotWindowIndex(0);
     const std::string &error = read.error;
+    // A file that was not understood has no devices to name: its message
+    // alone says what happened.
+    if (!error.empty())
+        std::erase_if(read.messages, [](const ModelMessage &m) { return m.missingDevice; });
     if (!error.empty())
         read.messages.push_back({merge ? error : error + "\r\r" + keptSummary(read.trailerRead)});
     // Devices left out make the circuit shown less than the file as surely

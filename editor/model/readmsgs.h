@@ -10,5 +10,8 @@
 struct ModelMessage {
     std::string text;
     const char *caption = nullptr;
+    // A device of the file the library does not hold: said only of a file
+    // read whole, as a file not understood reads names out of other records.
+    bool missingDevice = false;
 };
 using ReadMessages = std::vector<ModelMessage>;

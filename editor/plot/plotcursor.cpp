@@ -131,6 +131,20 @@ double readoutValue(const PlotWindow &rec, int n)
     }
 }
 
+// A readout's value in the column's width: engineering notation up to
+// 999.9e18, beyond it (and for values past the single-precision range) a
+// mantissa and an exponent, "1.0e+30", no wider than "-888.8Meg".
+void readoutText(double value, char *text, size_t size)
+{
+    if (std::isfinite(value) && std::fabs(value) < 999.95e18) {
+        char engineering[32];
+        floatToEng((float)value, engineering, 0);
+        std::snprintf(text, size, "%s", engineering);
+        return;
+    }
+    std::snprintf(text, size, "%c%.1e", value < 0 ? '-' : ' ', std::fabs(value));
+}
+
 COLORREF readoutColour(const PlotWindow &rec, int n)
 {
     if (n <= 4 && n == rec.activeCursor) return RGBColor(Drawing.DefinedColors[ciSelect]);
@@ -345,7 +359,7 @@ void DrawCursorVal(int index, HDC dc, int mode, int n, int withLabel, int metafi
     int y = h / 4 + readout.row * h;
     int x = x0 + readoutColumn(rec->window, dc, readout.column, metafile);
     char value[32];
-    floatToEng((float)readoutValue(*rec, n), value, 0);
+    readoutText(readoutValue(*rec, n), value, sizeof value);
     if (withLabel) {
         char text[48];
         std::snprintf(text, sizeof text, "%s%s", readout.label, value);

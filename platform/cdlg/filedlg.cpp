@@ -161,7 +161,10 @@ bool accept(HWND dlg, FileDlg &f)
         fill(dlg, f);
         return false;
     }
-    std::string def = o->lpstrDefExt ? o->lpstrDefExt : "";
+    int chosen = (int)SendDlgItemMessage(dlg, ID_TYPES, CB_GETCURSEL, 0, 0);
+    std::string def = cdlg_DefaultExt(
+        chosen >= 0 && chosen < (int)f.filters.size() ? &f.filters[chosen] : nullptr,
+        o->lpstrDefExt);
     std::string path = cdlg_Resolve(f.dir, typed, "");
     if (isDir(path)) {
         changeDir(dlg, f, path);
@@ -169,6 +172,10 @@ bool accept(HWND dlg, FileDlg &f)
         return false;
     }
     path = cdlg_Resolve(f.dir, typed, def);
+    // A file that exists under the name as typed (a device such as
+    // /dev/null among them) is that file when none has the extension.
+    std::string asTyped = cdlg_Resolve(f.dir, typed, "");
+    if (!exists(path) && exists(asTyped)) path = asTyped;
     std::string name = path.substr(path.rfind('/') + 1);
     if (!isDir(parentOf(path))) {
         MessageBox(

@@ -81,6 +81,18 @@ std::string cdlg_Resolve(const std::string &dir, const std::string &typed,
     return out;
 }
 
+std::string cdlg_DefaultExt(const CdlgFilter *chosen, const char *defExt)
+{
+    if (!defExt) return "";
+    if (chosen && !chosen->patterns.empty()) {
+        const std::string &first = chosen->patterns.front();
+        if (first.size() > 2 && first.compare(0, 2, "*.") == 0 &&
+            first.find_first_of("*?", 2) == std::string::npos)
+            return first.substr(2);
+    }
+    return defExt;
+}
+
 void cdlg_Offsets(const std::string &path, int *fileOffset, int *extOffset)
 {
     size_t slash = path.rfind('/');

@@ -18,5 +18,9 @@ std::vector<CdlgFilter> cdlg_Filters(const char *filter);
 // "." and ".." resolved and defExt added when the name has no extension.
 std::string cdlg_Resolve(const std::string &dir, const std::string &typed,
                          const std::string &defExt);
+// The extension a typed name without one gets: none when the caller asked
+// for none (defExt null); else the chosen filter's own when its first
+// pattern names one plainly ("*.dib"), else defExt.
+std::string cdlg_DefaultExt(const CdlgFilter *chosen, const char *defExt);
 // Offsets of the file name and of its extension (0 when none) in a path.
 void cdlg_Offsets(const std::string &path, int *fileOffset, int *extOffset);

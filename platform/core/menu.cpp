@@ -678,13 +678,13 @@ struct Tracker {
             return;
         }
         if (vk == VK_ESCAPE) {
-            if (stack.size() > 1 || (stack.size() == 1 && !bar))
+            // Escape closes the deepest pop-up; the last one closed ends the
+            // menu, so the keys that follow go to the window again (Ctrl+O
+            // is the accelerator, not the mnemonic of a bar item).
+            if (stack.size() > 1)
                 close_from(stack.size() - 1);
-            else if (stack.size() == 1)
-                close_from(0);
             else
                 done = true;
-            if (stack.empty() && !bar) done = true;
             return;
         }
         PlatMenu *bm = barMenu();

@@ -187,6 +187,9 @@ TEST_F(PlotInput, ReadoutColumnsLeaveRoomForTheWidestValues)
     } cases[] = {
         {1e6, -888.8e6, -10.28e-3, 888.8e6},
         {-999.9e6, 1.0, -888.8e6, -888.8e-3},
+        // An AC sweep to 1e30 Hz, which the analysis dialog accepts, and
+        // values past the last scale and the single-precision range.
+        {1e30, 999.96e18, -1e39, -999.9e18},
     };
     HDC screen = GetDC(rec.window);
     HGDIOBJ old = SelectObject(screen, PlotFonts.PlotFont);

@@ -238,6 +238,13 @@ void Stroke(int vk, bool ctrl, bool shift, bool alt)
     EditorMessageLoop();
 }
 
+POINT FileMenu()
+{
+    POINT p{0, 0};
+    ClientToScreen(App.MainhWnd, &p);
+    return POINT{p.x + 10, p.y - GetSystemMetrics(SM_CYMENU) / 2};
+}
+
 POINT ToolBarButton(int index)
 {
     // Buttons are 24 wide from x = 10, with a gap of 10 before the places

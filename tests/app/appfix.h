@@ -74,3 +74,5 @@ void Stroke(int vk, bool ctrl = false, bool shift = false, bool alt = false);
 void ExpectTerminationEndsTheEditor();
 // Screen position of a toolbar button by its place (0..16).
 POINT ToolBarButton(int index);
+// A screen point on the frame's first menu bar item ("File").
+POINT FileMenu();

@@ -10,6 +10,7 @@
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/macrolib.h"
+#include "model/ids.h"
 #include "model/message.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -179,6 +180,43 @@ TEST_F(FileCommands, ReadMessagesAreShownInTheOrderMet)
     // A failed merge keeps the circuit as it was: the one gate.
     ASSERT_NE(Circuit.ObjListHead->next, Circuit.ObjListHead);
     EXPECT_EQ(Circuit.ObjListHead->next->next, Circuit.ObjListHead);
+}
+
+// Save As and Export with a name typed bare: the file gets the extension of
+// the dialog's type, so Open (*.cir) lists it. Before the mend the files were
+// written as "mydig" and "mypic".
+TEST_F(FileCommands, ANameTypedWithoutAnExtensionGetsTheTypes)
+{
+    PlaceDevice("AND", 100, 100);
+    {
+        FileDialogs dialogs("Save", "mydig");
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_STREQ(Files.FileName.path, (dir + "/mydig.cir").c_str());
+    EXPECT_FALSE(ReadFileBytes(dir + "/mydig.cir").empty());
+    EXPECT_NE(access((dir + "/mydig").c_str(), F_OK), 0);
+    {
+        FileDialogs dialogs("Bitmap", "mypic");
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdExportCircuit, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_EQ(ReadFileBytes(dir + "/mypic.bmp").size() > 2, true);
+    EXPECT_NE(access((dir + "/mypic").c_str(), F_OK), 0);
+
+    // Open takes the bare name too, as the file of its type.
+    PlaceDevice("OR", 200, 100);
+    Stroke('S', true);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0);
+    Pump();
+    OpenByKeys("mydig");
+    EXPECT_STREQ(Files.FileName.path, (dir + "/mydig.cir").c_str());
+    int devices = 0;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        devices++;
+    EXPECT_EQ(devices, 2);
 }
 
 TEST_F(FileCommands, OpeningAPipeIsRefused)
@@ -524,4 +562,32 @@ TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
         EXPECT_FALSE(FileExists(planted)) << "nothing was written through the link";
     }
     EXPECT_TRUE(fs::is_symlink(circuit)) << "the circuit's link stays";
+// A title length damaged in the header: the body is read from the wrong
+// place, and its device names from other records. Before the mend a box
+// "Device: \nnot in present library." came for each such name ahead of the
+// read's own message; now only what the read met is shown.
+TEST_F(FileCommands, ADamagedHeaderShowsTheReadsMessageAlone)
+{
+    const std::string path = dir + "/header.cir";
+    const std::vector<uint8_t> good = SaveTwoDevices(path);
+    struct Case {
+        int16_t titleLength;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {381, {"End-of-file", "Unable to ReadCircuit\r\rWhat could be read is shown: 0 device(s)"}},
+        {409, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
+        {411, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.titleLength);
+        std::vector<uint8_t> bytes = good;
+        bytes[34] = (uint8_t)(c.titleLength & 0xFF); // the header's title length
+        bytes[35] = (uint8_t)(c.titleLength >> 8);
+        WriteFileBytes(path, bytes);
+        plat_clear_message_boxes();
+        OpenByKeys(path);
+        ASSERT_EQ(boxes().size(), c.shown.size());
+        for (size_t i = 0; i < c.shown.size(); i++)
+            EXPECT_EQ(boxes()[i].text.rfind(c.shown[i], 0), 0u) << boxes()[i].text;
+    }
 }

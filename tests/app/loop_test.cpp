@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "model/ids.h"
 #include "digital/simctl.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -18,6 +19,24 @@ TEST_F(StartedEditor, ShortcutsAndWindowKeysReachTheFrame)
     Stroke('1', false, false, true);
     Stroke('2', false, false, true);
     EXPECT_EQ(log.ids, (std::vector<int>{4095, 4100, 4101}));
+}
+
+// The File menu dropped down with the mouse and closed with Escape: the menu
+// has ended, and Ctrl+O is Open again. Before the mend the menu bar kept the
+// keys and took the O for the Options menu.
+TEST_F(StartedEditor, EscapeEndsTheMenuAndShortcutsReachTheFrameAgain)
+{
+    CommandLog log;
+    std::vector<std::string> waited;
+    plat_set_modal_hook([&waited](HWND waiting) { waited.push_back(Caption(waiting)); });
+    POINT file = FileMenu();
+    plat_input_click(file.x, file.y);
+    plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+    plat_input_key_stroke('O', 0, TRUE, FALSE, FALSE);
+    Pump();
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(log.ids, std::vector<int>{cmdOpen});
+    EXPECT_EQ(waited, std::vector<std::string>{"Open Circuit File"});
 }
 
 TEST_F(StartedEditor, TicksRunBetweenMessagesUntilTheStepEnds)

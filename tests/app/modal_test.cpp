@@ -32,14 +32,6 @@ UINT LibraryItem(const char *name)
     return 0;
 }
 
-// A screen point on the frame's first menu bar item ("File").
-POINT FileMenu()
-{
-    POINT p{0, 0};
-    ClientToScreen(App.MainhWnd, &p);
-    return POINT{p.x + 10, p.y - GetSystemMetrics(SM_CYMENU) / 2};
-}
-
 // The frame watched: a termination signal raised as the first of its menus
 // drops down (with input still queued behind the click that opened it), and
 // the commands that reach it.

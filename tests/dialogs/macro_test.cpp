@@ -471,3 +471,38 @@ TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
     EXPECT_EQ(words, "DATA    ");
     EXPECT_EQ(Circuit.Changes, changes + 2) << "counted before and after";
 }
+
+// OK with a new name: the dialog is gone and the sheet under it painted
+// before the symbol follows the mouse to its place. Before the mend the
+// symbol was placed while the dialog still showed, so the dialog seemed to
+// ignore the click on OK, and the next click placed the symbol.
+TEST_F(MacroTest, TheSheetIsPaintedBeforeTheNewSymbolIsPlaced)
+{
+    POINT ok{}, beside{};
+    Script script(
+        {{"Define New Macro", [&](HWND d) {
+              RECT button, dialog;
+              GetWindowRect(GetDlgItem(d, IDOK), &button);
+              GetWindowRect(d, &dialog);
+              ok = POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+              beside = POINT{dialog.right + 20, ok.y};
+              SetText(d, idNewName, "Delta");
+              Click(d, IDOK);
+              // The symbol is put down on the sheet below the dialog.
+              POINT place{(dialog.left + dialog.right) / 2, dialog.bottom + 60};
+              plat_input_mouse_move(place.x, place.y);
+              plat_input_click(place.x, place.y);
+          }}});
+    Command(4046);
+    EXPECT_EQ(script.done, 1u);
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr) << "the symbol was placed";
+    // No paint has been dispatched since: the screen shows what the
+    // placing left.
+    POINT sheet = beside;
+    ScreenToClient(Sheet.MainWnd, &sheet);
+    RECT client;
+    GetClientRect(Sheet.MainWnd, &client);
+    ASSERT_TRUE(PtInRect(&client, sheet)) << "a point of the sheet beside the dialog";
+    EXPECT_EQ(plat_screen_color(ok.x, ok.y), plat_screen_color(beside.x, beside.y))
+        << "the sheet where the OK button was";
+}

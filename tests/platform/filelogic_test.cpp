@@ -76,3 +76,18 @@ TEST(FileDialogRules, TypedNamesBecomePaths)
     cdlg_Offsets("/home/u.d/amp", &fo, &eo);
     EXPECT_EQ(eo, 0);
 }
+
+// The extension a bare name gets: the chosen type's plain one, else the
+// caller's default, and none when the caller asked for none.
+TEST(FileDialogRules, DefaultExtensionFollowsTheChosenType)
+{
+    std::vector<CdlgFilter> types = cdlg_Filters("Bitmap (*.bmp)|*.bmp|DIB (*.dib)|*.dib|"
+                                                 "Circuit (*.cir)|*.cir*|All (*.*)|*.*|");
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_EQ(cdlg_DefaultExt(&types[0], "bmp"), "bmp");
+    EXPECT_EQ(cdlg_DefaultExt(&types[1], "bmp"), "dib");
+    EXPECT_EQ(cdlg_DefaultExt(&types[2], "cir"), "cir");
+    EXPECT_EQ(cdlg_DefaultExt(&types[3], "bmp"), "bmp");
+    EXPECT_EQ(cdlg_DefaultExt(nullptr, "bmp"), "bmp");
+    EXPECT_EQ(cdlg_DefaultExt(&types[1], nullptr), "");
+}

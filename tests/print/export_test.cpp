@@ -187,7 +187,7 @@ TEST_F(PictureTest, FailedExportsAreReportedAndLeaveNoFile)
     // part way.
     for (int format : {0, 1}) {
         SCOPED_TRACE(format);
-        std::string path = dir + "/cut" + std::to_string(format);
+        std::string path = dir + "/cut" + std::to_string(format) + (format ? ".wmf" : ".bmp");
         rlimit old;
         getrlimit(RLIMIT_FSIZE, &old);
         auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);

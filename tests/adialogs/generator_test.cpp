@@ -1,0 +1,147 @@
+// The signal generator's dialogs in the editor program: a generator placed
+// as the library menu places it and edited through the menu command, its
+// waveform changed, its AC source set, kept and refused.
+#include "../app/appfix.h"
+#include "dlginput.h"
+
+#include "analog/gendlg.h"
+#include "app/app.h"
+#include "model/devdata.h"
+#include "model/ids.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "schematic/select.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kWave = 10507, kPulseButton = 10272, kFMButton = 10271;
+constexpr int kAcSource = 10411, kAcMagnitude = 10412, kAcPhase = 10413;
+
+class Generator : public StartedEditor {
+protected:
+    ObjListNode *gen = nullptr;
+    void SetUp() override
+    {
+        StartedEditor::SetUp();
+        gen = PlaceLikeMenu("Signal Gen~", 200, 150);
+        ASSERT_NE(gen, nullptr);
+        SelectObjects(gen);
+        plat_clear_message_boxes();
+    }
+    void TearDown() override
+    {
+        plat_set_modal_hook(nullptr);
+        StartedEditor::TearDown();
+    }
+    // Edit Signal Generator from the menu, the steps answering its dialogs.
+    void edit(std::vector<std::function<void(HWND)>> steps)
+    {
+        Script(std::move(steps));
+        SendMessage(App.MainhWnd, WM_COMMAND, cmdEditSignalGen, 0);
+        Pump();
+        plat_set_modal_hook(nullptr);
+    }
+    std::string zirov() const { return DeviceString(gen->s, gen->s.zirovOffset); }
+    std::string label() const { return DeviceString(gen->s, gen->s.labelOffset); }
+    bool endsWith(const std::string &text, const std::string &end) const
+    {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+};
+
+} // namespace
+
+// Before the mend the pulse page started from its defaults with an AC
+// magnitude of 0: the template lost its AC part and the selection showed
+// Source unticked; the symbol kept reading "sine".
+TEST_F(Generator, ChangingTheWaveformKeepsTheAcSourceAndNamesTheWaveform)
+{
+    ASSERT_EQ(label(), "sine");
+    edit({
+        [](HWND sine) { Click(sine, kWave); },
+        [](HWND selection) {
+            Click(selection, kAcSource);
+            Type(selection, kAcMagnitude, "1");
+            Type(selection, kAcPhase, "0");
+            Click(selection, IDOK);
+        },
+        [](HWND sine) { Click(sine, IDOK); },
+    });
+    ASSERT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k) AC 1 0");
+
+    std::string pulseCaption;
+    edit({
+        [](HWND sine) { Click(sine, kWave); },
+        [](HWND selection) { Click(selection, kPulseButton); },
+        [&](HWND pulse) {
+            pulseCaption = Caption(pulse);
+            Click(pulse, IDOK);
+        },
+    });
+    EXPECT_EQ(pulseCaption, "Edit Pulse Data");
+    EXPECT_EQ(gen->pins[seKind], skPulse);
+    EXPECT_EQ(zirov(), "%D %1 %2 DC 0 PULSE(0 5 0 100n 100n 300n 1u) AC 1 0");
+    EXPECT_EQ(label(), "pulse");
+
+    bool ticked = false;
+    std::string magnitude;
+    edit({
+        [](HWND pulse) { Click(pulse, kWave); },
+        [&](HWND selection) {
+            ticked = Checked(selection, kAcSource);
+            magnitude = Field(selection, kAcMagnitude);
+            Click(selection, IDCANCEL);
+        },
+        [](HWND pulse) { Click(pulse, IDCANCEL); },
+    });
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(magnitude, " 1.000V");
+    EXPECT_TRUE(plat_message_boxes().empty());
+
+    // A label of the user's own stays whatever the waveform.
+    SaveDeviceData(gen, "Vin", nullptr, nullptr, nullptr, nullptr);
+    edit({
+        [](HWND pulse) { Click(pulse, kWave); },
+        [](HWND selection) { Click(selection, kFMButton); },
+        [](HWND fm) { Click(fm, IDOK); },
+    });
+    EXPECT_EQ(gen->pins[seKind], skFM);
+    EXPECT_EQ(label(), "Vin");
+    EXPECT_TRUE(endsWith(zirov(), "SFFM(0 1 10k 5 1k) AC 1 0")) << zirov();
+}
+
+// Before the mend OK took the ticked box with no magnitude as no AC source,
+// and the run then said there was none.
+TEST_F(Generator, ATickedSourceWithoutAMagnitudeIsRefused)
+{
+    const std::string before = zirov();
+    for (const char *typed : {"", "abc", "0"}) {
+        SCOPED_TRACE(typed);
+        plat_clear_message_boxes();
+        plat_answer_message_box("AC magnitude", IDOK);
+        bool stayed = false, focused = false;
+        edit({
+            [](HWND sine) { Click(sine, kWave); },
+            [typed](HWND selection) {
+                Click(selection, kAcSource);
+                Type(selection, kAcMagnitude, typed);
+                Click(selection, IDOK);
+            },
+            [&](HWND selection) {
+                stayed = Caption(selection) == "Edit Signal Generator";
+                focused = GetFocus() == GetDlgItem(selection, kAcMagnitude);
+                Click(selection, IDCANCEL);
+            },
+            [](HWND sine) { Click(sine, IDCANCEL); },
+        });
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_EQ(plat_message_boxes()[0].text, "The AC magnitude must be\ra number other than 0.");
+        EXPECT_TRUE(stayed) << "the selection stays";
+        EXPECT_TRUE(focused) << "on the magnitude";
+        EXPECT_EQ(zirov(), before);
+    }
+}
