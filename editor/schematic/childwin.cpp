@@ -4,6 +4,7 @@
 
 #include "model/cirfile.h"
 #include "model/hooks.h"
+#include "model/ids.h"
 #include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
@@ -221,15 +222,6 @@ void placeOverFrame(HWND w)
     MoveWindow(w, r.left, r.top + top, r.right - r.left, r.bottom - r.top - top, TRUE);
 }
 
-void close(HWND w)
-{
-    if (AskSaveChanges(w, nullptr) == IDCANCEL) return;
-    DisposeOfCircuit();
-    DestroyWindow(w);
-    Sheet.IsMainWnd = 0;
-    SheetHooks.app.setCloseDim();
-}
-
 void destroyed(HWND w)
 {
     SetClassWord(w, GCW_HBRBACKGROUND, (UINT_PTR)GetStockObject(WHITE_BRUSH));
@@ -374,7 +366,9 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         return r;
     }
     case WM_NCLBUTTONDOWN: activeCaption(plotWindow()); return finish(w, message, wParam, lParam);
-    case WM_CLOSE: close(w); return 0;
+    // Closing the window is the frame's File > Close, which stops an analog
+    // run first and asks to save the changes.
+    case WM_CLOSE: SendMessage(GetParent(w), WM_COMMAND, cmdClose, 0); return 0;
     case WM_DESTROY: destroyed(w); return finish(w, message, wParam, lParam);
     default: return DefWindowProc(w, message, wParam, lParam);
     }
