@@ -511,3 +511,73 @@ TEST_F(StartedEditor, StepFlashesTheStepButtonAndStopsARun)
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4078), 0) << "and is let go";
     EXPECT_GE(GetTickCount() - before, 300u) << "after 300 ms";
 }
+
+namespace {
+
+// Whether a window's caption is drawn active, read from the screen.
+bool captionActive(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    int border = (GetWindowLong(w, GWL_STYLE) & WS_THICKFRAME) ? 4 : 1;
+    // Right of the title, left of the maximise box: the meter covers the
+    // circuit window's top left corner.
+    return plat_screen_color(r.right - 40, r.top + border + 3) == GetSysColor(COLOR_ACTIVECAPTION);
+}
+
+// The windows inside the frame whose captions are drawn active.
+std::vector<HWND> activeCaptions()
+{
+    std::vector<HWND> active;
+    if (captionActive(Sheet.MainWnd)) active.push_back(Sheet.MainWnd);
+    for (const PlotWindow &w : Plots.WindowList)
+        if (w.window && IsWindowVisible(w.window) && captionActive(w.window))
+            active.push_back(w.window);
+    return active;
+}
+
+// A point on the caption of a window, clear of its system menu box.
+POINT onCaption(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, r.top + 8};
+}
+
+} // namespace
+
+// With results shown one window shows an active caption: the current plot,
+// which takes the probes; a click on another window makes that one current.
+TEST_F(AnalogRun, OneWindowIsActiveAtATime)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_EQ(NumPlotWindows(), 3);
+    ASSERT_GE(Session.PlotWindowIndex, 0);
+    HWND current = Plots.WindowList[Session.PlotWindowIndex].window;
+    char title[80];
+    GetWindowText(current, title, sizeof title);
+    EXPECT_STRNE(title, "OP (3)") << "the probes go to a plot, not to the meter";
+    EXPECT_EQ(activeCaptions(), std::vector<HWND>{current});
+    EXPECT_EQ(GetActiveWindow(), App.MainhWnd);
+    HWND tran = Plots.WindowList[0].window, op = Plots.WindowList[1].window;
+    GetWindowText(op, title, sizeof title);
+    ASSERT_STREQ(title, "OP (3)");
+    struct Click {
+        const char *what;
+        HWND window;
+        int index;
+    } clicks[] = {{"the circuit window", Sheet.MainWnd, Session.PlotWindowIndex},
+                  {"the meter", op, 1},
+                  {"the transient plot", tran, 0},
+                  {"the meter again", op, 1},
+                  {"the circuit window again", Sheet.MainWnd, 1}};
+    for (const Click &c : clicks) {
+        SCOPED_TRACE(c.what);
+        POINT p = onCaption(c.window);
+        plat_input_click(p.x, p.y);
+        Pump();
+        EXPECT_EQ(activeCaptions(), std::vector<HWND>{c.window});
+        EXPECT_EQ(Session.PlotWindowIndex, c.index) << "the probes' target";
+    }
+}
