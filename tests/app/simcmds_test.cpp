@@ -571,7 +571,8 @@ TEST_F(AnalogRun, OneWindowIsActiveAtATime)
                   {"the meter", op, 1},
                   {"the transient plot", tran, 0},
                   {"the meter again", op, 1},
-                  {"the circuit window again", Sheet.MainWnd, 1}};
+                  {"the circuit window again", Sheet.MainWnd, 1},
+                  {"the transient plot again", tran, 0}};
     for (const Click &c : clicks) {
         SCOPED_TRACE(c.what);
         POINT p = onCaption(c.window);
@@ -580,4 +581,13 @@ TEST_F(AnalogRun, OneWindowIsActiveAtATime)
         EXPECT_EQ(activeCaptions(), std::vector<HWND>{c.window});
         EXPECT_EQ(Session.PlotWindowIndex, c.index) << "the probes' target";
     }
+    // A probe click on the circuit reads the node into the meter too, and
+    // leaves the circuit window the active one and the plot the target.
+    ASSERT_EQ(Sheet.ActiveTool, toolProbe);
+    RECT circuit;
+    GetWindowRect(Sheet.MainWnd, &circuit);
+    plat_input_click(circuit.left + 150, circuit.bottom - 60);
+    Pump();
+    EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd});
+    EXPECT_EQ(Session.PlotWindowIndex, 0);
 }
