@@ -19,10 +19,10 @@ void SimulationModeCmd();
 void ResetSimulationCmd();
 void StepSimulationCmd();
 void RunSimulationCmd(HWND window);
-// While the analog simulator runs: true when the command was taken here (Run
-// and Exit stop the run, Exit then closing the frame; commands that would
-// change the circuit are refused with a beep); false for the commands that
-// go on as usual, and always when no run goes on.
+// While the analog simulator runs: true when the command was taken here (Run,
+// Close and Exit stop the run, Close then closing the circuit and Exit the
+// frame; commands that would change the circuit are refused with a beep);
+// false for the commands that go on as usual, and always when no run goes on.
 bool AnalogRunTakesCommand(int id);
 // While the analog simulator runs, closing the frame stops the run first and
 // closes the frame after it (true); false when no run goes on.

@@ -112,12 +112,14 @@ void showPlots()
 /* ---- While the simulator runs ---------------------------------------------- */
 
 // The analog run in progress: the editor keeps painting and the user may
-// stop the run (Run or Escape); leaving the program stops it first.
+// stop the run (Run or Escape); closing the circuit or leaving the program
+// stops it first.
 struct AnalogRun {
     bool active = false;
-    bool stop = false;       // the user asked to stop the run
-    bool closeAfter = false; // close the frame once the run has stopped
-    bool quitAfter = false;  // WM_QUIT came meanwhile: it is posted again
+    bool stop = false;              // the user asked to stop the run
+    bool closeAfter = false;        // close the frame once the run has stopped
+    bool closeCircuitAfter = false; // close the circuit once the run has stopped
+    bool quitAfter = false;         // WM_QUIT came meanwhile: it is posted again
     int quitCode = 0;
 } analogRun;
 
@@ -132,11 +134,19 @@ bool sheetInput(const MSG &msg)
            (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
 }
 
+// Alt+F4, which closes the window it is typed in (the frame's close stops
+// the run first).
+bool closeKey(const MSG &msg)
+{
+    return msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (msg.lParam & (1 << 29));
+}
+
 // One message while the simulator runs: Escape stops the run, the menu
 // shortcuts become commands (which the frame refuses, except Run, which
-// stops, Exit and the few that only show), the circuit window takes no input
-// and other keys go nowhere; everything else (painting, the palettes, moving
-// and sizing windows) is handled as usual.
+// stops, Close and Exit, which stop and close, and the few that only show),
+// the circuit window takes no input and other keys go nowhere but Alt+F4;
+// everything else (painting, the palettes, moving, sizing and closing
+// windows) is handled as usual.
 void duringRun(MSG &msg)
 {
     if (msg.message == WM_QUIT) {
@@ -149,6 +159,10 @@ void duringRun(MSG &msg)
         return;
     }
     if (BLDKeyTranslation(&msg)) return;
+    if (closeKey(msg)) {
+        DispatchMessage(&msg);
+        return;
+    }
     if (sheetInput(msg)) return;
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) return;
     TranslateMessage(&msg);
@@ -178,7 +192,10 @@ UINT runSimulator(const char *netlist, const char *raw, bool *stopped)
     UINT started = StartSimulator(netlist, raw, waitForUser, stopped);
     Drawing.hMainCursor = toolCursor;
     analogRun.active = false;
-    if (analogRun.closeAfter) PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
+    if (analogRun.closeAfter)
+        PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
+    else if (analogRun.closeCircuitAfter)
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0);
     if (analogRun.quitAfter) PostQuitMessage(analogRun.quitCode);
     return started;
 }
@@ -372,6 +389,7 @@ bool AnalogRunTakesCommand(int id)
     if (!analogRun.active) return false;
     switch (id) {
     case cmdRun: analogRun.stop = true; break;
+    case cmdClose: analogRun.stop = analogRun.closeCircuitAfter = true; break;
     case cmdExit: analogRun.stop = analogRun.closeAfter = true; break;
     // What only shows goes on as usual.
     case cmdToolBar:

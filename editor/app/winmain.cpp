@@ -223,11 +223,19 @@ void lateDefaults()
     InitDefaultPrinter();
 }
 
-// One message of the loop: the menu shortcuts unless told to skip them,
-// then the window keys, else translated and dispatched.
+// The key of Run (F10), which types no character: while a keyboard device
+// takes the typed keys of a run, it still reaches the frame and stops the
+// run, where the menu bar would otherwise take it.
+bool runKey(const MSG *msg)
+{
+    return (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) && msg->wParam == VK_F10;
+}
+
+// One message of the loop: the menu shortcuts unless told to skip them (all
+// but the run's key), then the window keys, else translated and dispatched.
 void handleMessage(MSG *msg, bool menuKeys)
 {
-    if (menuKeys && BLDKeyTranslation(msg)) return;
+    if ((menuKeys || runKey(msg)) && BLDKeyTranslation(msg)) return;
     if (TranslateAccelerator(App.MainhWnd, App.hAccelKeys, msg)) return;
     TranslateMessage(msg);
     DispatchMessage(msg);

@@ -35,13 +35,17 @@ int NumPlotWindows()
 void ShowVisiblePlotWindows()
 {
     if (!Settings.AnalogWaves) return;
+    // Shown without taking the activation: the operating-point window is a
+    // pop-up, which showing would make the current window (and the target
+    // of the probes) in place of the current plot.
     for (const PlotWindow &w : Plots.WindowList)
-        if (w.window && ((w.windowFlags >> 16) & akVisible)) ShowWindow(w.window, SW_SHOW);
+        if (w.window && ((w.windowFlags >> 16) & akVisible)) ShowWindow(w.window, SW_SHOWNA);
     if (Session.PlotWindowIndex >= 0 && Session.PlotWindowIndex < kPlotWindows &&
         Plots.WindowList[Session.PlotWindowIndex].window) {
         HWND current = Plots.WindowList[Session.PlotWindowIndex].window;
         SetActiveWindow(current);
         BringWindowToTop(current);
+        SendMessage(current, WM_NCACTIVATE, 1, 0);
     }
 }
 

@@ -312,7 +312,13 @@ void onActivate(HWND window)
             RepaintCircuitNow();
     }
     if (HWND f = frame()) SendMessage(f, WM_NCACTIVATE, 1, 0);
-    if (HWND circuit = CircuitWindow()) SendMessage(circuit, WM_NCACTIVATE, 1, 0);
+    // The current window alone shows an active caption: the circuit window
+    // and the other plot windows, the operating-point window among them, are
+    // drawn inactive.
+    if (HWND circuit = CircuitWindow()) SendMessage(circuit, WM_NCACTIVATE, 0, 0);
+    for (int i = 0; i < kPlotWindows; i++)
+        if (HWND other = Plots.WindowList[i].window; other && other != window)
+            SendMessage(other, WM_NCACTIVATE, 0, 0);
     SetFocus(frame());
 }
 

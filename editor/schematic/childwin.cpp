@@ -4,6 +4,7 @@
 
 #include "model/cirfile.h"
 #include "model/hooks.h"
+#include "model/ids.h"
 #include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
@@ -40,6 +41,15 @@ HWND plotWindow()
 {
     return Session.PlotWindowIndex >= 0 ? SheetHooks.analog.plotWindow(Session.PlotWindowIndex)
                                         : nullptr;
+}
+
+// A click makes the circuit window the one window with an active caption:
+// the current plot window (the operating-point window too, a pop-up outside
+// the frame) is drawn inactive; it stays the target of the probes.
+void makeCurrent(HWND w)
+{
+    if (HWND plot = plotWindow()) SendMessage(plot, WM_NCACTIVATE, FALSE, 0);
+    activeCaption(w);
 }
 
 bool mouseInClient(HWND w)
@@ -193,8 +203,7 @@ void leftButtonDown(HWND w, WPARAM wParam, LPARAM lParam)
     View.shiftClick = (wParam & MK_SHIFT) != 0;
     bool ctrl = (wParam & MK_CONTROL) != 0;
     BringWindowToTop(w);
-    activeCaption(plotWindow());
-    activeCaption(w);
+    makeCurrent(w);
     POINT p = clickPoint(w, lParam);
     if (Sheet.ActiveTool == toolZoom) {
         zoom(w, p.x, p.y);
@@ -219,15 +228,6 @@ void placeOverFrame(HWND w)
         top = b.bottom;
     }
     MoveWindow(w, r.left, r.top + top, r.right - r.left, r.bottom - r.top - top, TRUE);
-}
-
-void close(HWND w)
-{
-    if (AskSaveChanges(w, nullptr) == IDCANCEL) return;
-    DisposeOfCircuit();
-    DestroyWindow(w);
-    Sheet.IsMainWnd = 0;
-    SheetHooks.app.setCloseDim();
 }
 
 void destroyed(HWND w)
@@ -373,8 +373,10 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) placeOverFrame(w);
         return r;
     }
-    case WM_NCLBUTTONDOWN: activeCaption(plotWindow()); return finish(w, message, wParam, lParam);
-    case WM_CLOSE: close(w); return 0;
+    case WM_NCLBUTTONDOWN: makeCurrent(w); return finish(w, message, wParam, lParam);
+    // Closing the window is the frame's File > Close, which stops an analog
+    // run first and asks to save the changes.
+    case WM_CLOSE: SendMessage(GetParent(w), WM_COMMAND, cmdClose, 0); return 0;
     case WM_DESTROY: destroyed(w); return finish(w, message, wParam, lParam);
     default: return DefWindowProc(w, message, wParam, lParam);
     }

@@ -283,7 +283,13 @@ void analogProbeClick(POINT p, bool ctrl)
             HWND w = analog.plotWindow(op);
             if (w) SendMessage(w, WM_ACTIVATE, 1, 0);
             analog.probeAnalogNode(p.x, p.y, ctrl, 0, 0);
-            if (w) SendMessage(w, WM_ACTIVATE, 0, 0);
+            if (w) {
+                // The meter took the probe for a moment; the circuit window,
+                // clicked, stays the one active window.
+                SendMessage(w, WM_ACTIVATE, 0, 0);
+                SendMessage(w, WM_NCACTIVATE, FALSE, 0);
+                if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_NCACTIVATE, TRUE, 0);
+            }
             SetPlotWindowIndex(index);
             View.shiftClick = shift;
         }

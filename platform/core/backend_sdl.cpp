@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,69 @@ SDL_Texture *texture = nullptr;
 std::vector<uint32_t> frame;
 SDL_AudioDeviceID audio = 0;
 bool audioTried = false;
+
+/* ---- The host window destroyed by the desktop -------------------------------
+ * A desktop may destroy the X window under SDL's feet (a window manager's
+ * "destroy", xdotool windowclose). Xlib's default answer to the errors that
+ * drawing into the lost window then raises is to end the process on the
+ * spot, which leaves what the program started running and its files half
+ * written. The layer instead takes the window's DestroyNotify, or the first
+ * error that names the window, as the host window gone: nothing is drawn
+ * any more, the errors of the lost window are let pass, and the program is
+ * asked to end as on a hang-up, so that it stops what it runs and ends. */
+Window hostWindow = 0;
+volatile bool hostGone = false;
+XErrorHandler previousXErrors = nullptr;
+bool xErrorsCaught = false;
+
+void lostHostWindow()
+{
+    if (hostGone) return;
+    hostGone = true;
+    plat_input_host_window_destroyed();
+}
+
+// SDL talks to the window over more than one connection (its wake-ups go
+// over a second one), so an error of any connection may name it.
+int onXError(Display *d, XErrorEvent *e)
+{
+    if (hostWindow && (hostGone || e->resourceid == hostWindow)) {
+        lostHostWindow();
+        return 0;
+    }
+    return previousXErrors ? previousXErrors(d, e) : 0;
+}
+
+// Watches the X window SDL made, when it runs on X11.
+void watchHostWindow()
+{
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return;
+    hostWindow = wm.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    hostGone = false;
+    if (!xErrorsCaught) previousXErrors = XSetErrorHandler(onXError);
+    xErrorsCaught = true;
+}
+
+// Gives the X errors back to the handler before ours, unless the window was
+// lost: then SDL's last requests on its way out may still fail on it.
+void unwatchHostWindow()
+{
+    if (hostGone) return;
+    if (xErrorsCaught) XSetErrorHandler(previousXErrors);
+    xErrorsCaught = false;
+    previousXErrors = nullptr;
+    hostWindow = 0;
+    hostGone = false;
+}
+
+bool destroyNotice(const SDL_SysWMmsg *m)
+{
+    return m && m->subsystem == SDL_SYSWM_X11 && m->msg.x11.event.type == DestroyNotify &&
+           m->msg.x11.event.xdestroywindow.window == hostWindow;
+}
 
 int vk_of(SDL_Keycode k)
 {
@@ -124,11 +188,22 @@ bool sdl_open()
     }
     SDL_ShowCursor(SDL_DISABLE);
     frame.assign(PLAT_SCREEN_W * PLAT_SCREEN_H, 0);
+    watchHostWindow();
     return true;
 }
 
 void sdl_close()
 {
+    if (hostGone) {
+        // The program ends without its window: SDL's farewell to the window
+        // would only fail on it, and its way out puts back the error handler
+        // that ends the process on such failures.
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        plat_x11_close();
+        return;
+    }
     if (audio) SDL_CloseAudioDevice(audio);
     audio = 0;
     audioTried = false;
@@ -138,13 +213,14 @@ void sdl_close()
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    unwatchHostWindow();
     plat_x11_close();
     SDL_Quit();
 }
 
 void sdl_present(const uint32_t *px, int w, int h, const PlatCursor *c, int cx, int cy)
 {
-    if (!texture) return;
+    if (!texture || hostGone) return;
     frame.assign(px, px + (size_t)w * h);
     if (c) {
         for (int y = 0; y < c->h; y++)
@@ -165,7 +241,7 @@ void sdl_present(const uint32_t *px, int w, int h, const PlatCursor *c, int cx, 
 
 bool sdl_read_shown(uint32_t *px, int w, int h)
 {
-    if (!texture) return false;
+    if (!texture || hostGone) return false;
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     int ow, oh;
@@ -266,6 +342,9 @@ void feed(const SDL_Event &e)
     }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) plat_present();
+        break;
+    case SDL_SYSWMEVENT:
+        if (destroyNotice(e.syswm.msg)) lostHostWindow();
         break;
     case SDL_QUIT:
         // A termination signal ends the program (see plat_catch_termination);

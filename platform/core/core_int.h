@@ -228,7 +228,8 @@ DWORD plat_now();               // clock without advancing the virtual step
 // backend has a source). Returns FALSE when no input can ever come.
 bool plat_poll_backend(int waitMs);
 // Catches SIGTERM and SIGINT (on) or gives them back their earlier handlers
-// (off); plat_termination_signal is the one caught since start-up, or 0.
+// (off); plat_termination_signal is the one caught since start-up (SIGHUP
+// when the host window was destroyed), or 0.
 void plat_catch_termination(bool on);
 int plat_termination_signal();
 void plat_present();

@@ -189,6 +189,20 @@ static void system_menu(HWND h)
     if (id && plat_wnd(h)) SendMessage(h, WM_SYSCOMMAND, id, 0);
 }
 
+// The windows inside one parent show one active caption at a time, as the
+// windows of a document area do: the one drawn active last.
+static void inactive_siblings(PlatWnd *w)
+{
+    HWND self = w->h;
+    PlatWnd *parent = plat_wnd(w->parent);
+    if (!parent) return;
+    std::vector<HWND> siblings = parent->children;
+    for (HWND s : siblings) {
+        PlatWnd *sw = plat_wnd(s);
+        if (s != self && sw && sw->activeCaption) SendMessage(s, WM_NCACTIVATE, FALSE, 0);
+    }
+}
+
 // ============================================================================
 // The default procedure
 // ============================================================================
@@ -217,6 +231,7 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_NCACTIVATE:
         w->activeCaption = wp != 0;
         plat_draw_nonclient(w);
+        if (wp && (w->style & WS_CHILD)) inactive_siblings(w);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE && !w->iconic && !IsChild(h, plat_focus)) SetFocus(h);

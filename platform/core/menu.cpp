@@ -275,10 +275,13 @@ HMENU GetSystemMenu(HWND h, BOOL revert)
         AppendMenu(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
         AppendMenu(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
         AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-        AppendMenu(m, MF_STRING, SC_CLOSE,
-                   (w->style & WS_CHILD) ? "&Close\tCtrl+F4" : "&Close\tAlt+F4");
-        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-        AppendMenu(m, MF_STRING, SC_TASKLIST, "S&witch To...\tCtrl+Esc");
+        bool child = (w->style & WS_CHILD) != 0;
+        AppendMenu(m, MF_STRING, SC_CLOSE, child ? "&Close\tCtrl+F4" : "&Close\tAlt+F4");
+        // Switching to another program is a top-level window's matter.
+        if (!child) {
+            AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+            AppendMenu(m, MF_STRING, SC_TASKLIST, "S&witch To...\tCtrl+Esc");
+        }
         w->sysMenu = m;
         plat_sysmenu_states(w);
     }

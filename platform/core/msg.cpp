@@ -155,6 +155,11 @@ int plat_termination_signal()
     return terminationSignal;
 }
 
+void plat_input_host_window_destroyed()
+{
+    terminationSignal = SIGHUP;
+}
+
 void plat_destroy_window_timers(HWND h)
 {
     timers.erase(

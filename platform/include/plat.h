@@ -72,6 +72,10 @@ void plat_input_click(int x, int y);
 void plat_input_key(int vk, BOOL down, char ch);
 // Press and release a key, with Ctrl, Shift and Alt around it as asked.
 void plat_input_key_stroke(int vk, char ch, BOOL ctrl, BOOL shift, BOOL alt);
+// The host window was destroyed by the desktop: with no screen left to show
+// or ask anything on, the program is asked to end as on a hang-up (SIGHUP):
+// from then on WM_QUIT with code 128 + SIGHUP is always pending.
+void plat_input_host_window_destroyed();
 // Dispatches everything pending (messages, input, paints, due timers) until
 // the queue is idle; returns FALSE when WM_QUIT was met (it stays posted).
 BOOL plat_run_until_idle();

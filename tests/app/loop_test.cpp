@@ -8,6 +8,7 @@
 #include "model/ids.h"
 #include "digital/simctl.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "plat.h"
 #include "schematic/devdraw.h"
 #include "schematic/sheet.h"
@@ -50,7 +51,7 @@ TEST_F(StartedEditor, TicksRunBetweenMessagesUntilTheStepEnds)
     EXPECT_EQ(Session.SimCount - before, 5);
 }
 
-TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
+TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeysNorRun)
 {
     ObjListNode *keypad = PlaceDevice("Hex Keypad", 100, 100);
     ASSERT_TRUE(keypad);
@@ -58,16 +59,42 @@ TEST_F(StartedEditor, AKeyboardDeviceHoldsBackTheShortcutsButNotTheWindowKeys)
     SetStepSize(100);
     CommandLog log;
     // The step starts from an idle loop; the keys that follow arrive one per
-    // tick while it runs.
+    // tick while it runs: Ctrl+N (New) is held back, Alt+1 switches windows,
+    // F10 (Run) cancels the step, and C reaches the keypad.
     plat_input_key_stroke(VK_F9, 0, FALSE, FALSE, FALSE);
-    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    plat_input_key_stroke('N', 'n', TRUE, FALSE, FALSE);
     plat_input_key_stroke('1', '1', FALSE, FALSE, TRUE);
     plat_input_key_stroke('C', 'c', FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
     Pump();
-    EXPECT_EQ(log.ids, (std::vector<int>{4078, 4100})) << "F10 stays untranslated";
+    EXPECT_EQ(log.ids, (std::vector<int>{cmdStep, cmdCircuitWindow, cmdRun}));
     EXPECT_FALSE(DigitalRun.simRunning);
-    EXPECT_EQ(keypad->pins[11], 'C') << "the typed key reached the keypad";
-    EXPECT_EQ(keypad->pins[10], 12);
+    EXPECT_EQ(DigitalRun.StepCount, -1) << "Run cancelled the step";
+    EXPECT_EQ(keypad->pins[pwKeypadChar], 'C') << "the typed key reached the keypad";
+    EXPECT_EQ(keypad->pins[pwKeypadValue], 12);
+}
+
+// The terminal: while the ASCII keyboard takes the typed keys of a run, Run
+// (F10) still stops the run, and the menu bar stays out of it.
+TEST_F(StartedEditor, RunStopsARunWhileTheAsciiKeyboardTakesTheKeys)
+{
+    ObjListNode *keyboard = PlaceDevice("ASCII Keyboard", 100, 100);
+    ASSERT_TRUE(keyboard);
+    Selection.KeyNodePtr = keyboard;
+    Circuit.Changes = 0;
+    CommandLog log;
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    plat_input_key_stroke('H', 'h', FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    // After the run: the menu bar took no key, so Escape and i go on as usual.
+    plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+    plat_input_key_stroke('I', 'i', FALSE, FALSE, FALSE);
+    Pump();
+    EXPECT_EQ(log.ids, (std::vector<int>{cmdRun, cmdRun}));
+    EXPECT_FALSE(DigitalRun.simRunning) << "the second F10 stopped the run";
+    EXPECT_EQ(keyboard->pins[pwKeyWaiting], 1);
+    EXPECT_EQ(keyboard->pins[pwKeyChar], 'i') << "the keys typed reached the keyboard";
+    EXPECT_TRUE(IsWindow(App.MainhWnd));
 }
 
 TEST_F(StartedEditor, WithoutAKeyboardDeviceRunCancelsTheStep)

@@ -22,6 +22,7 @@
 #include "hangguard.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,8 +63,12 @@ protected:
         chmod(script.c_str(), 0755);
         path = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (dir + "/sim bin:" + path).c_str(), 1);
+        fs::copy_file(kExample, dir + "/my circuit.cir");
+        OpenTheCircuit();
+    }
+    void OpenTheCircuit()
+    {
         std::string circuit = dir + "/my circuit.cir";
-        fs::copy_file(kExample, circuit);
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
         Pump();
         plat_clear_message_boxes();
@@ -315,16 +320,48 @@ bool running(int pid)
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+// The ways a run is stopped: the user's keys, and every way of closing the
+// circuit or the editor meanwhile.
+enum class Stop {
+    Escape,
+    RunKey,
+    CloseFrame,
+    CloseCircuitWindow,
+    FileClose,
+    FileExit,
+    AltF4,
+    HostWindowDestroyed
+};
+
+void stopTheRun(Stop how)
+{
+    switch (how) {
+    case Stop::Escape: plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE); break;
+    case Stop::RunKey: plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE); break;
+    case Stop::CloseFrame: PostMessage(App.MainhWnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    // The circuit window's system menu: Close.
+    case Stop::CloseCircuitWindow: PostMessage(Sheet.MainWnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case Stop::FileClose: PostMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0); break;
+    case Stop::FileExit: PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0); break;
+    case Stop::AltF4: plat_input_key_stroke(VK_F4, 0, FALSE, FALSE, TRUE); break;
+    case Stop::HostWindowDestroyed: plat_input_host_window_destroyed(); break;
+    }
+}
+
 // What the user does and sees while the simulator runs, from a timer that
 // fires meanwhile: the circuit window is to be drawn again and a command
 // that would change the circuit is tried; at the next tick the window must
-// have been drawn, and the user stops the run.
+// have been drawn, and the user stops the run. A run that still goes on
+// long after is stopped with Escape, so that the test ends.
 struct WhileRunning {
     std::string started; // the file the simulator writes once it runs
-    int stopKey = 0;     // the key that stops the run, or 0 to close the frame
+    std::string pid;     // the file that holds the simulator's process id
+    Stop how = Stop::Escape;
     int ticks = 0;
-    bool painted = false, modeKept = false;
+    bool painted = false, modeKept = false, wentOn = false;
 } whileRunning;
+
+constexpr int kTicksToStop = 200;
 
 void tickWhileRunning(HWND, UINT, UINT id, DWORD)
 {
@@ -335,37 +372,55 @@ void tickWhileRunning(HWND, UINT, UINT id, DWORD)
         PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
         return;
     }
-    RECT update;
-    w.painted = !GetUpdateRect(Sheet.MainWnd, &update, FALSE);
-    w.modeKept = Settings.fAnalogMode;
-    KillTimer(nullptr, id);
-    if (w.stopKey)
-        plat_input_key_stroke(w.stopKey, 0, FALSE, FALSE, FALSE);
-    else
-        PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
+    if (w.ticks == 2) {
+        RECT update;
+        w.painted = !GetUpdateRect(Sheet.MainWnd, &update, FALSE);
+        w.modeKept = Settings.fAnalogMode;
+        stopTheRun(w.how);
+        return;
+    }
+    if (!running(pidIn(w.pid))) {
+        KillTimer(nullptr, id);
+    } else if (w.ticks == kTicksToStop) {
+        w.wentOn = true;
+        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+    }
 }
 
 } // namespace
 
-TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUser)
+TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUserAndByEveryClose)
 {
     // A simulator that never ends on its own, with a child of its own.
-    Simulator("echo $$ > '" + dir + "/sim.pid'\nsleep 600 &\necho $! > '" + dir +
-              "/sleep.pid'\nwait\necho done > '" + dir + "/done'\n");
+    const std::string simulator = "echo $$ > '" + dir + "/sim.pid'\nsleep 600 &\necho $! > '" +
+                                  dir + "/sleep.pid'\nwait\necho done > '" + dir + "/done'\n";
+    enum Left { CircuitOpen, CircuitClosed, EditorClosed, EditorEnded };
     struct Case {
         const char *how;
-        int key;
-    } cases[] = {{"Escape", VK_ESCAPE}, {"Run (F10)", VK_F10}, {"closing the frame", 0}};
+        Stop stop;
+        Left left;
+    } cases[] = {
+        {"Escape", Stop::Escape, CircuitOpen},
+        {"Run (F10)", Stop::RunKey, CircuitOpen},
+        {"closing the frame", Stop::CloseFrame, EditorClosed},
+        {"closing the circuit window", Stop::CloseCircuitWindow, CircuitClosed},
+        {"File > Close", Stop::FileClose, CircuitClosed},
+        {"File > Exit", Stop::FileExit, EditorClosed},
+        {"Alt+F4", Stop::AltF4, EditorClosed},
+        {"the window destroyed by the desktop", Stop::HostWindowDestroyed, EditorEnded},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
+        Simulator(simulator);
         for (const char *file : {"/sim.pid", "/sleep.pid"})
             fs::remove(dir + file);
-        whileRunning = WhileRunning{dir + "/sleep.pid", c.key};
+        whileRunning = WhileRunning{dir + "/sleep.pid", dir + "/sim.pid", c.stop};
         int beeps = plat_beep_count();
         SetTimer(nullptr, 0, 10, tickWhileRunning);
         PostMessage(App.MainhWnd, WM_COMMAND, cmdRun, 0);
-        Pump();
-        EXPECT_EQ(whileRunning.ticks, 2) << "the editor went on while the simulator ran";
+        int code = EditorMessageLoop();
+        EXPECT_FALSE(whileRunning.wentOn) << "the run stopped at once";
+        EXPECT_GE(whileRunning.ticks, 2) << "the editor went on while the simulator ran";
         EXPECT_TRUE(whileRunning.painted) << "and painted";
         EXPECT_TRUE(whileRunning.modeKept) << "but took no command that changes the circuit";
         EXPECT_GT(plat_beep_count(), beeps);
@@ -383,11 +438,28 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUser)
         EXPECT_EQ(NumPlotWindows(), 0);
         EXPECT_FALSE(fs::exists(dir + "/my circuit.RAW"));
         EXPECT_TRUE(plat_message_boxes().empty());
-        if (c.key) {
+        switch (c.left) {
+        case CircuitOpen:
             EXPECT_EQ(App.LastRunChanges, 0);
+            EXPECT_TRUE(Sheet.IsMainWnd);
             EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdRun), 0) << "the Run button is released";
-        } else {
+            break;
+        case CircuitClosed:
+            EXPECT_TRUE(IsWindow(App.MainhWnd));
+            EXPECT_FALSE(Sheet.IsMainWnd) << "the circuit closed once the run had stopped";
+            break;
+        case EditorClosed:
             EXPECT_FALSE(IsWindow(App.MainhWnd)) << "the frame closed once the run had stopped";
+            EXPECT_EQ(code, 0);
+            break;
+        case EditorEnded:
+            EXPECT_EQ(code, 128 + SIGHUP) << "the editor ended as on a hang-up";
+            break;
+        }
+        // The next way starts on the circuit opened again.
+        if (c.left != CircuitOpen) {
+            Restart();
+            OpenTheCircuit();
         }
     }
 }
@@ -525,4 +597,84 @@ TEST_F(StartedEditor, StepFlashesTheStepButtonAndStopsARun)
     EXPECT_EQ(DigitalRun.StepCount, -1);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4078), 0) << "and is let go";
     EXPECT_GE(GetTickCount() - before, 300u) << "after 300 ms";
+}
+
+namespace {
+
+// Whether a window's caption is drawn active, read from the screen.
+bool captionActive(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    int border = (GetWindowLong(w, GWL_STYLE) & WS_THICKFRAME) ? 4 : 1;
+    // Right of the title, left of the maximise box: the meter covers the
+    // circuit window's top left corner.
+    return plat_screen_color(r.right - 40, r.top + border + 3) == GetSysColor(COLOR_ACTIVECAPTION);
+}
+
+// The windows inside the frame whose captions are drawn active.
+std::vector<HWND> activeCaptions()
+{
+    std::vector<HWND> active;
+    if (captionActive(Sheet.MainWnd)) active.push_back(Sheet.MainWnd);
+    for (const PlotWindow &w : Plots.WindowList)
+        if (w.window && IsWindowVisible(w.window) && captionActive(w.window))
+            active.push_back(w.window);
+    return active;
+}
+
+// A point on the caption of a window, clear of its system menu box.
+POINT onCaption(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, r.top + 8};
+}
+
+} // namespace
+
+// With results shown one window shows an active caption: the current plot,
+// which takes the probes; a click on another window makes that one current.
+TEST_F(AnalogRun, OneWindowIsActiveAtATime)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_EQ(NumPlotWindows(), 3);
+    ASSERT_GE(Session.PlotWindowIndex, 0);
+    HWND current = Plots.WindowList[Session.PlotWindowIndex].window;
+    char title[80];
+    GetWindowText(current, title, sizeof title);
+    EXPECT_STRNE(title, "OP (3)") << "the probes go to a plot, not to the meter";
+    EXPECT_EQ(activeCaptions(), std::vector<HWND>{current});
+    EXPECT_EQ(GetActiveWindow(), App.MainhWnd);
+    HWND tran = Plots.WindowList[0].window, op = Plots.WindowList[1].window;
+    GetWindowText(op, title, sizeof title);
+    ASSERT_STREQ(title, "OP (3)");
+    struct Click {
+        const char *what;
+        HWND window;
+        int index;
+    } clicks[] = {{"the circuit window", Sheet.MainWnd, Session.PlotWindowIndex},
+                  {"the meter", op, 1},
+                  {"the transient plot", tran, 0},
+                  {"the meter again", op, 1},
+                  {"the circuit window again", Sheet.MainWnd, 1},
+                  {"the transient plot again", tran, 0}};
+    for (const Click &c : clicks) {
+        SCOPED_TRACE(c.what);
+        POINT p = onCaption(c.window);
+        plat_input_click(p.x, p.y);
+        Pump();
+        EXPECT_EQ(activeCaptions(), std::vector<HWND>{c.window});
+        EXPECT_EQ(Session.PlotWindowIndex, c.index) << "the probes' target";
+    }
+    // A probe click on the circuit reads the node into the meter too, and
+    // leaves the circuit window the active one and the plot the target.
+    ASSERT_EQ(Sheet.ActiveTool, toolProbe);
+    RECT circuit;
+    GetWindowRect(Sheet.MainWnd, &circuit);
+    plat_input_click(circuit.left + 150, circuit.bottom - 60);
+    Pump();
+    EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd});
+    EXPECT_EQ(Session.PlotWindowIndex, 0);
 }

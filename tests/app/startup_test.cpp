@@ -99,6 +99,17 @@ TEST_F(StartedEditor, MenuBarHoldsTheFivePopupsAndTheLibraryMenus)
     EXPECT_TRUE(Checked(cmdArrow) || !Checked(4061)) << "no other tool is marked";
 }
 
+// Switching to another program belongs to the frame's system menu alone; the
+// circuit window's ends with its Close.
+TEST_F(StartedEditor, OnlyTheFramesSystemMenuSwitchesPrograms)
+{
+    HMENU frame = GetSystemMenu(App.MainhWnd, FALSE), circuit = GetSystemMenu(Sheet.MainWnd, FALSE);
+    EXPECT_NE(GetMenuState(frame, SC_TASKLIST, MF_BYCOMMAND), (UINT)-1);
+    EXPECT_EQ(GetMenuState(circuit, SC_TASKLIST, MF_BYCOMMAND), (UINT)-1);
+    int last = GetMenuItemCount(circuit) - 1;
+    EXPECT_EQ(GetMenuItemID(circuit, last), (UINT)SC_CLOSE);
+}
+
 TEST_F(StartedEditor, GlobalDefaults)
 {
     EXPECT_EQ(View.CircuitScale, 100);

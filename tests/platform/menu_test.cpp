@@ -273,6 +273,17 @@ TEST_F(Menu, SystemMenuLayoutAndStates)
     char text[32];
     GetMenuString(sys, SC_TASKLIST, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "S&witch To...\tCtrl+Esc");
+    // A child window's ends with its Close: switching programs is no matter
+    // of a window inside the frame.
+    HWND inner = CreateWindow("Child", "Inner", WS_CHILD | WS_CAPTION | WS_SYSMENU, 20, 20, 100, 80,
+                              frame, nullptr, plat_instance(), nullptr);
+    HMENU innerSys = GetSystemMenu(inner, FALSE);
+    ASSERT_EQ(GetMenuItemCount(innerSys), 7);
+    EXPECT_EQ(GetMenuItemID(innerSys, 6), (UINT)SC_CLOSE);
+    GetMenuString(innerSys, SC_CLOSE, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Close\tCtrl+F4");
+    EXPECT_EQ(GetMenuState(innerSys, SC_TASKLIST, MF_BYCOMMAND), (UINT)-1);
+    DestroyWindow(inner);
     // States follow the window: opened from the keyboard and closed again.
     ShowWindow(frame, SW_MAXIMIZE);
     plat_input_key_stroke(VK_SPACE, ' ', FALSE, FALSE, TRUE);
