@@ -213,13 +213,15 @@ long subnormals(const CKTcircuit *ckt)
     return count;
 }
 
+double stopTime = 1e-5; // the transient's end, "--stop SECONDS"
+
 void transientOnce(int sections, bool last, double *best)
 {
     Circuit c;
     bool driven = buildLadder(c.ckt, sections);
     JOB *tran = c.job("TRAN");
     setAnal(c.ckt, tran, "tstep", real(1e-7));
-    setAnal(c.ckt, tran, "tstop", real(1e-5));
+    setAnal(c.ckt, tran, "tstop", real(stopTime));
     setAnal(c.ckt, tran, "uic", integer(1));
     pointsOut = 0;
     double start = clockSeconds();
@@ -271,7 +273,8 @@ void acSweep(int sections)
 } // namespace
 
 // Arguments: the ladders' section counts (default 100, 1,000 and 10,000);
-// "--no-ac" leaves out the AC sweep.
+// "--stop SECONDS" the transient's end (default 10 us); "--no-ac" leaves out
+// the AC sweep.
 int main(int argc, char **argv)
 {
     std::vector<int> sizes;
@@ -279,6 +282,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--no-ac") == 0)
             ac = false;
+        else if (std::strcmp(argv[i], "--stop") == 0 && i + 1 < argc)
+            stopTime = std::atof(argv[++i]);
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -287,7 +292,8 @@ int main(int argc, char **argv)
     SIMinit(&frontEnd, &sim);
     init_time();
     std::printf(
-        "Transient of an RC ladder (1 kOhm, 1 nF per section) to 10 us, tstep 0.1 us, uic\n\n");
+        "Transient of an RC ladder (1 kOhm, 1 nF per section) to %g us, tstep 0.1 us, uic\n\n",
+        stopTime * 1e6);
     std::printf(
         "| sections | drive | accepted | rejected | Newton iterations | run time (s) | "
         "per accepted step (us) | per step and section (ns) | subnormals left | result |\n");
