@@ -80,6 +80,7 @@ static void runLadder(int n)
 
     // Newton solves in the existing pivot order (the matrix is ordered).
     const int repeats = 20;
+    CKTstatPhase(c.ckt); // the stages' times are counted per phase
     STATistics st0 = *c.ckt->CKTstat;
     long before = allocations;
     long loadsBefore = c.ckt->CKTstat->STATnumIter;
@@ -92,6 +93,7 @@ static void runLadder(int n)
         }
     }
     double refactor = since(t0);
+    CKTstatPhase(c.ckt);
     long newtonAllocs = allocations - before;
     long loads = c.ckt->CKTstat->STATnumIter - loadsBefore;
     const STATistics &st = *c.ckt->CKTstat;

@@ -1,12 +1,16 @@
-// Transient and AC cost on RC ladders: time steps, Newton iterations and run
-// time for 100, 1,000 and 10,000 sections, and a 100-point AC sweep.
+// Transient and AC cost on RC ladders: time steps, Newton iterations, run
+// time and the subnormal values left in the solution and state vectors for
+// 100, 1,000 and 10,000 sections (or the sizes given), and a 100-point AC sweep.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -194,13 +198,30 @@ struct Circuit {
 // is shared and slower runs measure the neighbours.
 constexpr int kRepeats = 3;
 
+// The subnormal numbers (below about 2.2e-308, slow on some processors) in
+// the last solution and the state vectors the run used.
+long subnormals(const CKTcircuit *ckt)
+{
+    long count = 0;
+    auto tally = [&](const double *v, int n) {
+        for (int i = 0; v && i < n; i++)
+            count += std::fpclassify(v[i]) == FP_SUBNORMAL;
+    };
+    tally(ckt->CKTrhsOld, ckt->CKTvecSize + 1);
+    for (const double *states : ckt->CKTstates)
+        tally(states, ckt->CKTnumStates);
+    return count;
+}
+
+double stopTime = 1e-5; // the transient's end, "--stop SECONDS"
+
 void transientOnce(int sections, bool last, double *best)
 {
     Circuit c;
     bool driven = buildLadder(c.ckt, sections);
     JOB *tran = c.job("TRAN");
     setAnal(c.ckt, tran, "tstep", real(1e-7));
-    setAnal(c.ckt, tran, "tstop", real(1e-5));
+    setAnal(c.ckt, tran, "tstop", real(stopTime));
     setAnal(c.ckt, tran, "uic", integer(1));
     pointsOut = 0;
     double start = clockSeconds();
@@ -209,10 +230,11 @@ void transientOnce(int sections, bool last, double *best)
     *best = elapsed;
     if (!last) return;
     STATistics *st = c.ckt->CKTstat;
-    std::printf("| %6d | %s | %5ld | %4ld | %6ld | %8.3f | %8.1f | %6.2f | %d |\n", sections,
+    std::printf("| %6d | %s | %5ld | %4ld | %6ld | %8.3f | %8.1f | %6.2f | %ld | %d |\n", sections,
                 driven ? "step" : "discharge", st->STATaccepted, st->STATrejected, st->STATtranIter,
                 elapsed, 1e6 * elapsed / static_cast<double>(st->STATaccepted),
-                1e9 * elapsed / static_cast<double>(st->STATaccepted) / sections, code);
+                1e9 * elapsed / static_cast<double>(st->STATaccepted) / sections, subnormals(c.ckt),
+                code);
 }
 
 void transient(int sections)
@@ -250,18 +272,35 @@ void acSweep(int sections)
 
 } // namespace
 
-int main()
+// Arguments: the ladders' section counts (default 100, 1,000 and 10,000);
+// "--stop SECONDS" the transient's end (default 10 us); "--no-ac" leaves out
+// the AC sweep.
+int main(int argc, char **argv)
 {
+    std::vector<int> sizes;
+    bool ac = true;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--no-ac") == 0)
+            ac = false;
+        else if (std::strcmp(argv[i], "--stop") == 0 && i + 1 < argc)
+            stopTime = std::atof(argv[++i]);
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
+    if (sizes.empty()) sizes = {100, 1000, 10000};
     IFsimulator *sim = nullptr;
     SIMinit(&frontEnd, &sim);
     init_time();
     std::printf(
-        "Transient of an RC ladder (1 kOhm, 1 nF per section) to 10 us, tstep 0.1 us, uic\n\n");
-    std::printf("| sections | drive | accepted | rejected | Newton iterations | run time (s) | "
-                "per accepted step (us) | per step and section (ns) | result |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
-    for (int n : {100, 1000, 10000})
+        "Transient of an RC ladder (1 kOhm, 1 nF per section) to %g us, tstep 0.1 us, uic\n\n",
+        stopTime * 1e6);
+    std::printf(
+        "| sections | drive | accepted | rejected | Newton iterations | run time (s) | "
+        "per accepted step (us) | per step and section (ns) | subnormals left | result |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (int n : sizes)
         transient(n);
+    if (!ac) return 0;
     std::printf("\nAC sweep, lin 100 points from 1 kHz to 100 kHz\n\n");
     std::printf(
         "| sections | points | run time (s) | per point (us) | result |\n|---|---|---|---|---|\n");

@@ -2,6 +2,8 @@
 // the heads of every model and instance record, tasks, jobs and statistics.
 #pragma once
 
+#include <cstdint>
+
 #include "simif.h"
 #include "recpool.h"
 
@@ -126,7 +128,18 @@ struct STATistics {
     double STATreorderTime;
     double STATtranDecompTime;
     double STATtranSolveTime;
+    // The stages of the Newton iteration count ticks (TIMEticks), which
+    // CKTstatPhase turns into the four times above at each phase boundary
+    // (the start and end of a job and of a transient call), sharing out the
+    // clock time of the phase in proportion: the clock is read per phase,
+    // not per load or factorisation.
+    std::uint64_t STATticks[4];   // STAT_LOAD ... STAT_REORDER
+    std::uint64_t STATphaseTicks; // ticks and clock at the last boundary
+    double STATphaseSeconds;
 };
+
+// The stages whose ticks STATistics counts.
+enum : int { STAT_LOAD, STAT_DECOMP, STAT_SOLVE, STAT_REORDER };
 
 // Head of every job record (an analysis' record begins with it and has the
 // size its descriptor gives).
@@ -307,7 +320,6 @@ CKTnode *CKTnum2nod(CKTcircuit *ckt, int number);
 const char *CKTnodName(CKTcircuit *ckt, int number);
 // Output column names: the nodes after ground in list order.
 int CKTnames(CKTcircuit *ckt, int *count, IFuid **names);
-int CKTdnames(CKTcircuit *ckt);
 
 // ---------------------------------------------------------------------------
 // Models, instances and parameters (ckt/cktdev)
@@ -388,6 +400,10 @@ int CKTsetup(CKTcircuit *ckt);
 int CKTunsetup(CKTcircuit *ckt);
 int CKTtemp(CKTcircuit *ckt);
 int CKTload(CKTcircuit *ckt);
+// A phase boundary of the statistics: the ticks counted since the last one
+// become seconds of STATloadTime, STATdecompTime, STATsolveTime and
+// STATreorderTime.
+void CKTstatPhase(CKTcircuit *ckt);
 int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row);
 int CKTic(CKTcircuit *ckt);
 void CKTdump(CKTcircuit *ckt, double ref, IFplot plot);

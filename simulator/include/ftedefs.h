@@ -155,7 +155,6 @@ void init_rlimits();
 int ft_cktcoms(bool terse);
 void com_rusage(const wordlist *wl);
 void printres(const char *name);
-void ft_resetlast();
 
 /* ---------------------------------------------------------------- engine interface */
 
@@ -175,11 +174,7 @@ void if_cktfree(CKTcircuit *ckt, INPtables *tab);
 /* ---------------------------------------------------------------- the shell */
 
 // Fixed answers in place of the interactive command front end.
-char *cp_tildexpand(const char *name);
 int cp_evloop(const char *string);
-void cp_pushcontrol();
-void cp_popcontrol();
-void out_init();
 int ft_bpcheck(runDesc *run, int iteration);
 
 int GetFileWithNewExt(const char *path, char *result, size_t size, const char *ext);

@@ -38,7 +38,6 @@ struct INPlimits {
 extern INPlimits inp_limits;
 
 char *readline(FILE *fp);
-FILE *inp_pathopen(const char *name, const char *mode);
 void inp_readall(FILE *fp, card **data);
 // Reads the netlist named `name` (for messages) from fp into *data; false
 // when a limit or a file that is not plain text stopped the reading, with
@@ -192,7 +191,6 @@ char *INPdomodel(CKTcircuit *ckt, card *image, INPtables *tab);
 char *INPfindLev(char *line, int *level);
 int INPmakeMod(char *token, int type, card *line);
 int INPlookMod(const char *name);
-int INPtypelook(const char *type);
 char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab);
 
 // Reads an element card with the reader of its card shape, found by its

@@ -2,9 +2,13 @@
 // table of live blocks, and the small math, string and time routines it shares.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 // ---------------------------------------------------------------------------
 // What the layers below the front end need of it: the run's listing stream
@@ -67,7 +71,7 @@ template <typename T> inline void FREE(T *&p)
 }
 
 // ---------------------------------------------------------------------------
-// Math and byte routines. They carry names of the C library but differ from
+// Math routines. They carry names of the C library but differ from
 // it (logb of an exact power of two above 1 is one less, for one), so they
 // live in their own namespace.
 // ---------------------------------------------------------------------------
@@ -79,8 +83,6 @@ double logb(double x);
 double scalb(double x, int n);
 // Complementary error function (rational approximation, meant for x >= 0).
 double erfc(double x);
-void bcopy(const void *from, void *to, std::size_t n);
-int bzero(void *p, std::size_t n);
 } // namespace sim
 
 // A number truncated toward zero to an integer, held within the integer
@@ -126,3 +128,39 @@ extern TIMEstamp timebegin;
 void init_time();
 // Seconds since timebegin; the IFseconds callback.
 double seconds();
+
+// A steadily rising count for timing the short stages of a run (a load, a
+// factorisation, a solve), far cheaper to read than the clock: the
+// processor's time-stamp counter on x86-64, else the steady clock in
+// nanoseconds. Its unit is not known; the engine turns counts into seconds
+// by the clock time of the phase they fell in (CKTstatPhase).
+inline std::uint64_t TIMEticks()
+{
+#if defined(__x86_64__)
+    return __rdtsc();
+#else
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Floating-point mode of a run
+// ---------------------------------------------------------------------------
+
+// Numbers below the smallest normal double (about 2.2e-308), such as the
+// far nodes of a long RC ladder decaying towards zero, cost on some
+// processors a hundred times the work of a normal number, and lie far below
+// any tolerance. While a run lasts they are taken and given as zero (on
+// x86-64 the flush-to-zero and denormals-are-zero bits of the SSE control
+// word; elsewhere nothing changes). The constructor saves the caller's mode
+// and sets them; the destructor puts the caller's mode back, so that code
+// linking the simulator keeps its own arithmetic.
+struct FPflushScope {
+    FPflushScope();
+    ~FPflushScope();
+    FPflushScope(const FPflushScope &) = delete;
+    FPflushScope &operator=(const FPflushScope &) = delete;
+    unsigned saved; // the caller's two bits
+};
+// Whether both bits are set now (false where the processor has no such mode).
+bool FPflushing();

@@ -1,7 +1,12 @@
 // Tasks, jobs and options: defaults, option effects and refusals, the
-// statistics queries and the order in which a run takes its jobs.
+// statistics queries, the order in which a run takes its jobs and the
+// floating-point mode of a run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "simutil.h"
 #include "testfe.h"
 
 using namespace testfe;
@@ -170,6 +175,81 @@ TEST_F(TaskTest, SetupTwiceChangesNothing)
     // A second run sets up afresh.
     ASSERT_EQ(c.run(), 0);
     EXPECT_EQ(c.ckt->CKTniState, NI_SHOULD_REORDER | NI_AC_SHOULD_REORDER | NI_PZ_SHOULD_REORDER);
+}
+
+// The subnormal numbers among n doubles.
+int subnormals(const double *v, int n)
+{
+    int count = 0;
+    for (int i = 0; i < n; i++)
+        count += std::fpclassify(v[i]) == FP_SUBNORMAL;
+    return count;
+}
+
+// A 1 V step into a 400-section RC ladder (1 kOhm, 1 nF): after 10 us the
+// step has reached a few sections, and the values beyond about the 300th
+// node, far below any tolerance, fall through the subnormal range to zero. The run leaves
+// no subnormal value in its solution or state vectors, and gives the caller
+// back the mode it had, with and without flushing.
+TEST_F(TaskTest, RunFlushesSubnormalsAndRestoresTheCallersMode)
+{
+    c.add("Vsource", "v1", {"n0", "0"}, {{"dc", real(1.0)}});
+    for (int i = 1; i <= 400; i++) {
+        std::string a = "n" + std::to_string(i - 1), b = "n" + std::to_string(i);
+        c.add("Resistor", "r" + std::to_string(i), {a, b}, {{"resistance", real(1e3)}});
+        c.add("Capacitor", "c" + std::to_string(i), {b, "0"}, {{"capacitance", real(1e-9)}});
+    }
+    c.analysis("TRAN", "tran", {{"tstep", real(1e-7)}, {"tstop", real(1e-5)}, {"uic", integer(1)}});
+    bool before = FPflushing();
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_EQ(FPflushing(), before);
+    CKTcircuit *ckt = c.ckt;
+    EXPECT_EQ(subnormals(ckt->CKTrhsOld, ckt->CKTvecSize + 1), 0);
+    for (int k = 0; k < 2; k++)
+        EXPECT_EQ(subnormals(ckt->CKTstates[k], ckt->CKTnumStates), 0) << k;
+    // The far end holds exact zeros, the near end the step's values.
+    EXPECT_LT(ckt->CKTrhsOld[c.node("n300")->number], 1e-280);
+    EXPECT_EQ(ckt->CKTrhsOld[c.node("n400")->number], 0.0);
+    EXPECT_GT(ckt->CKTrhsOld[c.node("n2")->number], 0.1);
+#if defined(__x86_64__)
+    EXPECT_FALSE(before); // the test program computes with subnormals
+    {
+        FPflushScope caller; // a caller that flushes itself
+        EXPECT_TRUE(FPflushing());
+        ASSERT_EQ(c.run(), 0);
+        EXPECT_TRUE(FPflushing());
+    }
+    EXPECT_FALSE(FPflushing());
+    volatile double tiny = 1e-310; // subnormal arithmetic is back
+    EXPECT_EQ(tiny * 0.5, 5e-311);
+#endif
+}
+
+// A transient of a few thousand points reads the clock at the boundaries
+// of its phases only, and the stages' times share out the job's clock time:
+// with a clock that moves 1 s at each read, each stage counts some of it,
+// and together no more than the job took.
+TEST_F(TaskTest, StatisticsReadTheClockPerPhase)
+{
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(0.0)}});
+    c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1e3)}});
+    c.add("Capacitor", "c1", {"2", "0"}, {{"capacitance", real(1e-9)}});
+    c.add("Diode", "d1", {"2", "0"});
+    c.analysis("TRAN", "tran", {{"tstep", real(1e-8)}, {"tstop", real(2e-5)}});
+    rec.stepClock = true;
+    ASSERT_EQ(c.run(), 0);
+    const STATistics *s = c.ckt->CKTstat;
+    EXPECT_GT(s->STATaccepted, 2000);
+    EXPECT_LT(rec.clockReads, 20);
+    double stages[] = {s->STATloadTime, s->STATdecompTime, s->STATsolveTime, s->STATreorderTime};
+    double sum = 0;
+    for (double t : stages) {
+        EXPECT_GT(t, 0.0);
+        sum += t;
+    }
+    EXPECT_LE(sum, s->STATtotAnalTime);
+    EXPECT_GT(s->STATtranDecompTime, 0.0);
+    EXPECT_LE(s->STATtranDecompTime, s->STATdecompTime);
 }
 
 } // namespace

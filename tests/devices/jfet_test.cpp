@@ -1,10 +1,12 @@
 // Junction FET against its closed form: regions and polarities, the doping
-// tail with pb = vto, temperature, sweeps, AC, poles, noise, transient.
+// tail with pb = vto, temperature, AC, noise, transient (the drain sweep and
+// the gate pole are checked with the MESFET's in fet_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "fetlaws.h"
 #include "jfetdefs.h"
 #include "semibench.h"
 
@@ -22,38 +24,6 @@ struct Fet : semitest::Biased {
     {
     }
 };
-
-// The drain current of the law with doping tail b (bfac = (1 - b)/(pb - vto)).
-double law(double vgs, double vds, double beta, double vto, double lambda, double b, double bfac)
-{
-    if (vds < 0) return -law(vgs - vds, -vds, beta, vto, lambda, b, bfac);
-    double vgst = vgs - vto;
-    if (vgst <= 0) return 0;
-    double betap = beta * (1 + lambda * vds);
-    if (vgst >= vds)
-        return betap * vds * (vds * (bfac * vds - b) + vgst * (2 * b + 3 * bfac * (vgst - vds)));
-    return betap * vgst * vgst * (b + vgst * bfac);
-}
-
-// A sweep of the drain voltage at vgs = 0 runs through the linear region
-// into saturation along the law.
-TEST(Jfet, DcSweepOfTheDrainVoltage)
-{
-    Fet f(0.0, 0.0);
-    const simtest::Run *run = semitest::sweep(f.b, "vout", 0.0, 5.0, 0.25);
-    ASSERT_NE(run, nullptr);
-    ASSERT_EQ(points(*run), 21u);
-    for (size_t i = 0; i < points(*run); i++) {
-        double vds = run->refs[i];
-        double expect = law(0.0, vds, 1e-4, -2, 0, 1, 0);
-        EXPECT_NEAR(-re(*run, i, "vout#branch"), expect, 1e-9 * expect + 1e-11) << vds;
-    }
-}
-
-TEST(Jfet, GatePole)
-{
-    semitest::expectGatePole("JFET");
-}
 
 TEST(Jfet, HandWorkedDrainCurrents)
 {
@@ -93,7 +63,7 @@ TEST(Jfet, DrainCurrentLawAcrossTheRegions)
                    {"pb", real(pb)}},
                   p ? "pjf" : "njf");
             ASSERT_EQ(f.b.run(), 0);
-            double expect = law(bias.vgs, bias.vds, beta, vto, lambda, b, bfac);
+            double expect = fetlaw::jfet(bias.vgs, bias.vds, beta, vto, lambda, b, bfac);
             // The gate junctions add their leakage (is and gmin) to the drain.
             double leak = 1e-14 + 1e-12 * std::fabs(bias.vgs - bias.vds) + 1e-13;
             if (bias.vds < 0) // the gate-source junction then feeds the drain too

@@ -1,10 +1,12 @@
-// GaAs MESFET against its closed form: regions and polarities, sweeps, AC,
-// poles, noise, transient and the models its formulas cannot take.
+// GaAs MESFET against its closed form: regions and polarities, AC, noise,
+// transient and the models its formulas cannot take (the drain sweep and the
+// gate pole are checked with the junction FET's in fet_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "fetlaws.h"
 #include "mesdefs.h"
 #include "semibench.h"
 
@@ -22,37 +24,6 @@ struct Fet : semitest::Biased {
     {
     }
 };
-
-// The closed form: beta (1 + lambda vds) vgst^2 / (1 + b vgst) times the
-// knee 1 - (1 - alpha vds / 3)^3 below 3 / alpha; mirrored for vds < 0.
-double law(double vgs, double vds, double beta, double vto, double alpha, double lambda, double b)
-{
-    if (vds < 0) return -law(vgs - vds, -vds, beta, vto, alpha, lambda, b);
-    double vgst = vgs - vto;
-    if (vgst <= 0) return 0;
-    double knee = vds < 3 / alpha ? 1 - std::pow(1 - alpha * vds / 3, 3) : 1;
-    return beta * (1 + lambda * vds) * vgst * vgst / (1 + b * vgst) * knee;
-}
-
-// A sweep of the drain voltage at vgs = 0 runs through the linear region
-// into saturation along the law.
-TEST(Mesfet, DcSweepOfTheDrainVoltage)
-{
-    Fet f(0.0, 0.0);
-    const simtest::Run *run = semitest::sweep(f.b, "vout", 0.0, 5.0, 0.25);
-    ASSERT_NE(run, nullptr);
-    ASSERT_EQ(points(*run), 21u);
-    for (size_t i = 0; i < points(*run); i++) {
-        double vds = run->refs[i];
-        double expect = law(0.0, vds, 2.5e-3, -2, 2, 0, 0.3);
-        EXPECT_NEAR(-re(*run, i, "vout#branch"), expect, 1e-9 * expect + 1e-11) << vds;
-    }
-}
-
-TEST(Mesfet, GatePole)
-{
-    semitest::expectGatePole("MES");
-}
 
 TEST(Mesfet, DefaultModelAtZeroGateVoltage)
 {
@@ -92,7 +63,7 @@ TEST(Mesfet, DrainCurrentLawAcrossTheRegions)
                    {"b", real(b)}},
                   p ? "pmf" : "nmf");
             ASSERT_EQ(f.b.run(), 0);
-            double expect = law(bias.vgs, bias.vds, beta, vto, alpha, lambda, b);
+            double expect = fetlaw::mes(bias.vgs, bias.vds, beta, vto, alpha, lambda, b);
             double leak = 1e-13 + 1e-12 * (std::fabs(bias.vgs) + std::fabs(bias.vgs - bias.vds));
             EXPECT_NEAR(f.ask("cd"), expect, 1e-9 * std::fabs(expect) + leak)
                 << bias.vgs << " " << bias.vds << " p " << p;

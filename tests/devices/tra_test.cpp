@@ -1,14 +1,19 @@
 // Lossless transmission line: a matched line delays a pulse, an open end
 // doubles it, the DC through connection, the phase of the delay in AC, the
-// delay's defaults and the refused impedance.
+// delay's defaults and the refused impedance; the delay table over a long run.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <string>
+#include <vector>
 
 #include "devrun.h"
 #include "simbench.h"
+#include "simutil.h"
+#include "testfe.h"
+#include "tradefs.h"
 
 using devrun::re;
 using simrun::RawPlot;
@@ -190,6 +195,98 @@ TEST(LosslessLine, MissingImpedanceStopsTheRun)
                                  ".end\n");
     EXPECT_NE(z.messages.find("parameter value out of range or the wrong type"), std::string::npos)
         << z.messages;
+}
+
+// The delay table after each accepted point, against a table kept by the
+// rule itself (drop all but two entries before the first one within one
+// delay by moving the rest down; append a point more than minBreak after
+// the newest), over thousands of points of uneven steps, some closer than
+// minBreak: the same entries, and room for at most three times the most
+// entries the delay held (so the table does not grow with the run).
+TEST(LosslessLine, DelayTableKeepsWhatTheDelayNeeds)
+{
+    testfe::install();
+    CKTcircuit *ckt = nullptr;
+    ASSERT_EQ(CKTinit(&ckt), 0);
+    ckt->CKTfinalTime = 1.0;
+    ckt->CKTminBreak = 1e-6;
+    CKTfreeBreaks(ckt);
+    ckt->CKTbreaks = TMALLOC<double>(2);
+    ckt->CKTbreaks[0] = 0.0;
+    ckt->CKTbreaks[1] = 1.0;
+    ckt->CKTbreakSize = 2;
+    double rhs[5] = {};
+    ckt->CKTrhsOld = rhs;
+
+    TRAmodel model{};
+    TRAinstance line{};
+    line.TRAmodPtr = &model;
+    model.TRAinstances = &line;
+    line.TRAposNode1 = 1;
+    line.TRAposNode2 = 2;
+    line.TRAbranch1 = 3;
+    line.TRAbranch2 = 4;
+    line.TRAz0 = 50.0;
+    line.TRAtd = 1e-2;
+    line.TRArel = line.TRAabs = 1.0;
+    line.TRAdelays = TMALLOC<double>(15);
+    line.TRAmaxDelay = 4;
+    line.TRAlastDelay = 2;
+    using Entry = std::array<double, 3>;
+    std::vector<Entry> want;
+    for (int k = 0; k < 3; k++) {
+        want.push_back({(k - 2) * line.TRAtd, 0.0, 0.0});
+        for (int j = 0; j < 3; j++)
+            line.TRAdelays[3 * k + j] = want.back()[j];
+    }
+
+    GENmodel *models = reinterpret_cast<GENmodel *>(&model);
+    double t = 0.0, step = 0.0;
+    size_t most = 0;
+    unsigned seed = 12345;
+    for (int point = 0; point < 5000; point++) {
+        seed = seed * 1103515245u + 12345u;
+        // Steps of 0.5 us (under minBreak) or of 10 us to 0.2 ms: 50 to 1,000
+        // entries in a delay of 10 ms.
+        double next = (seed >> 16) % 8 == 0 ? 0.5e-6 : 1e-5 + 1.9e-4 * ((seed >> 8) % 256) / 255.0;
+        ckt->CKTdeltaOld[1] = step;
+        step = ckt->CKTdeltaOld[0] = next;
+        t += next;
+        ckt->CKTtime = t;
+        rhs[1] = std::sin(3000 * t);
+        rhs[2] = std::cos(2000 * t);
+        rhs[3] = 1e-3 * std::sin(700 * t);
+        rhs[4] = -1e-3 * std::cos(500 * t);
+        ASSERT_EQ(TRAaccept(ckt, models), 0) << t;
+
+        if (t - line.TRAtd > want[2][0]) {
+            size_t i = 2;
+            while (i + 1 < want.size() && t > line.TRAtd + want[i][0])
+                i++;
+            want.erase(want.begin(), want.begin() + static_cast<long>(i - 2));
+        }
+        if (t - want.back()[0] > ckt->CKTminBreak)
+            want.push_back({t, rhs[2] + 50.0 * rhs[4], rhs[1] + 50.0 * rhs[3]});
+        most = std::max(most, want.size());
+
+        ASSERT_EQ(line.TRAlastDelay + 1, static_cast<int>(want.size())) << t;
+        IFvalue delays{};
+        ASSERT_EQ(TRAask(ckt, reinterpret_cast<GENinstance *>(&line), TRA_DELAY, &delays, nullptr),
+                  0);
+        ASSERT_EQ(delays.v.numValue, line.TRAlastDelay);
+        for (int n = 0; n < delays.v.numValue; n++)
+            ASSERT_EQ(delays.v.vec.rVec[n], want[static_cast<size_t>(n / 3)][n % 3]) << t;
+        txfree(delays.v.vec.rVec);
+        // The newest entries, which the ask does not reach.
+        const double *newest = line.TRAdelays + 3 * (line.TRAfirstDelay + line.TRAlastDelay);
+        for (int j = 0; j < 3; j++)
+            ASSERT_EQ(newest[j], want.back()[static_cast<size_t>(j)]) << t;
+    }
+    EXPECT_GT(most, 50u);
+    EXPECT_LE(line.TRAmaxDelay + 1, static_cast<int>(3 * most + 5));
+    txfree(line.TRAdelays);
+    ckt->CKTrhsOld = nullptr;
+    CKTdestroy(ckt);
 }
 
 } // namespace

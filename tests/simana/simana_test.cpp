@@ -100,6 +100,8 @@ const VolatileLine *volatile_line(const std::string &l)
 std::string words_of(const std::string &l, const VolatileLine &v)
 {
     if (v.label_only) return l.rfind(v.prefix, 0) == 0 ? v.prefix : l;
+    // A statistic "name = value": the value may take any form of a number.
+    if (size_t eq = l.find(" = "); eq != std::string::npos) return l.substr(0, eq + 3);
     std::string out;
     for (char c : l)
         if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') out += c;

@@ -73,7 +73,8 @@ static int pauseTest()
 
 static double clock()
 {
-    return seconds();
+    rec.clockReads++;
+    return rec.stepClock ? rec.clockReads : seconds();
 }
 
 static void error(int flags, const char *format, IFuid *uids)

@@ -44,6 +44,8 @@ struct Recorder {
     std::vector<Plot> plots;
     int pauseCountdown = -1; // pause test answers 1 when it reaches 0; -1 never
     int beginPlotError = 0;  // non-zero: OUTpBeginPlot fails with this code
+    long clockReads = 0;     // calls of the clock (IFseconds)
+    bool stepClock = false;  // the clock answers its read count (1 s a read)
 };
 
 extern Recorder rec;

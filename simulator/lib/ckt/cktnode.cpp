@@ -286,10 +286,3 @@ int CKTnames(CKTcircuit *ckt, int *count, IFuid **names)
     *names = list;
     return 0;
 }
-
-int CKTdnames(CKTcircuit *ckt)
-{
-    for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next)
-        std::fprintf(SPlisting(), "%03d: %s\n", node->number, node->name ? node->name : "");
-    return 0;
-}

@@ -136,7 +136,7 @@ static void clearRhs(CKTcircuit *ckt)
 
 int CKTload(CKTcircuit *ckt)
 {
-    double start = SPfrontEnd->IFseconds();
+    std::uint64_t start = TIMEticks();
     clearRhs(ckt);
     SMPclear(ckt->CKTmatrix);
 
@@ -161,8 +161,27 @@ int CKTload(CKTcircuit *ckt)
             if (ics && init->icGiven && (error = forceNode(ckt, node, init->ic))) return error;
         }
     }
-    ckt->CKTstat->STATloadTime += SPfrontEnd->IFseconds() - start;
+    ckt->CKTstat->STATticks[STAT_LOAD] += TIMEticks() - start;
     return 0;
+}
+
+void CKTstatPhase(CKTcircuit *ckt)
+{
+    STATistics *s = ckt->CKTstat;
+    double now = SPfrontEnd->IFseconds();
+    std::uint64_t ticks = TIMEticks();
+    std::uint64_t spent = ticks - s->STATphaseTicks;
+    double seconds = std::max(0.0, now - s->STATphaseSeconds);
+    // Before the first boundary there is no phase to share out.
+    double scale = s->STATphaseTicks != 0 && spent > 0 ? seconds / static_cast<double>(spent) : 0.0;
+    double *times[] = {&s->STATloadTime, &s->STATdecompTime, &s->STATsolveTime,
+                       &s->STATreorderTime};
+    for (int stage = STAT_LOAD; stage <= STAT_REORDER; stage++) {
+        *times[stage] += static_cast<double>(s->STATticks[stage]) * scale;
+        s->STATticks[stage] = 0;
+    }
+    s->STATphaseTicks = ticks;
+    s->STATphaseSeconds = now;
 }
 
 // ---------------------------------------------------------------------------

@@ -295,7 +295,11 @@ double CKTsweepValue(double start, double stop, double step, double k, double co
 
 int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task)
 {
+    // Values decaying below the smallest normal double count as zero while
+    // the analyses run (see FPflushScope); the caller's mode comes back on return.
+    FPflushScope flush;
     double start = SPfrontEnd->IFseconds();
+    CKTstatPhase(ckt);
     CKTcopyOptions(ckt, task);
     // Analyses seldom look instances up by name: the index goes, so that it
     // does not add to the run's memory, and is made again if one does.
@@ -326,6 +330,7 @@ int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task)
         }
     }
 
+    CKTstatPhase(ckt);
     ckt->CKTstat->STATtotAnalTime += SPfrontEnd->IFseconds() - start;
     return result;
 }

@@ -165,6 +165,7 @@ int pointsIn(double span, double step)
 
 void noteStart(CKTcircuit *ckt)
 {
+    CKTstatPhase(ckt);
     start.seconds = SPfrontEnd->IFseconds();
     start.iters = ckt->CKTstat->STATnumIter;
     start.decomp = ckt->CKTstat->STATdecompTime;
@@ -173,6 +174,7 @@ void noteStart(CKTcircuit *ckt)
 
 void addStatistics(CKTcircuit *ckt)
 {
+    CKTstatPhase(ckt);
     STATistics *st = ckt->CKTstat;
     st->STATtranIter += st->STATnumIter - start.iters;
     st->STATtranTime += SPfrontEnd->IFseconds() - start.seconds;

@@ -50,12 +50,6 @@ void init_rlimits()
     mem_avail = free_memory();
 }
 
-void ft_resetlast()
-{
-    lastsec = 0;
-    lastusec = 0;
-}
-
 // Writes the deck's listing, from its temporary file or from memory.
 static void write_listing(const circ *ct, FILE *out)
 {

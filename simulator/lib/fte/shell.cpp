@@ -31,19 +31,10 @@ bool started = false;
 
 /* ---------------------------------------------------------------- fixed answers */
 
-char *cp_tildexpand(const char *name)
-{
-    return cp_copy(name);
-}
-
 int cp_evloop(const char *)
 {
     return 0;
 }
-
-void cp_pushcontrol() {}
-void cp_popcontrol() {}
-void out_init() {}
 
 int ft_bpcheck(runDesc *, int)
 {

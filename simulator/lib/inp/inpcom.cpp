@@ -166,12 +166,6 @@ char *readline(FILE *fp)
     return source_line(src);
 }
 
-FILE *inp_pathopen(const char *name, const char *mode)
-{
-    const char *why;
-    return inp_openfile(name, mode, &why);
-}
-
 namespace {
 
 // Why a file of this kind cannot be read, or written when `write`; null

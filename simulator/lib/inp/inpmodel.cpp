@@ -191,13 +191,6 @@ int INPlookMod(const char *name)
     return 0;
 }
 
-int INPtypelook(const char *type)
-{
-    for (int i = 0; i < ft_sim->numDevices; i++)
-        if (ft_sim->devices[i] && !strcmp(ft_sim->devices[i]->name, type)) return i;
-    return -1;
-}
-
 char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab)
 {
     INPmodel *m = modtab;

@@ -1,7 +1,6 @@
 // Floating-point helpers: binary exponent and power-of-two scaling for the
 // determinant of the sparse package, and the complementary error function.
 #include <cmath>
-#include <cstring>
 
 #include "simutil.h"
 
@@ -45,17 +44,6 @@ double erfc(double x)
            (0.254829592 +
             t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) *
            std::exp(-x * x);
-}
-
-void bcopy(const void *from, void *to, std::size_t n)
-{
-    if (n != 0) std::memmove(to, from, n);
-}
-
-int bzero(void *p, std::size_t n)
-{
-    if (n != 0) std::memset(p, 0, n);
-    return 0;
 }
 
 } // namespace sim

@@ -15,9 +15,10 @@ static void setInitState(CKTcircuit *ckt, int state)
     ckt->CKTmode = (ckt->CKTmode & ~INIT_MASK) | state;
 }
 
-static double now()
+// Ticks for the statistics of the stages (see CKTstatPhase).
+static std::uint64_t now()
 {
-    return SPfrontEnd->IFseconds();
+    return TIMEticks();
 }
 
 // Names the row and column at which the pivot search failed; a node with
@@ -80,10 +81,10 @@ int NIiter(CKTcircuit *ckt, int maxIter)
             ckt->CKTniState |= NI_SHOULD_REORDER;
 
         if (ckt->CKTniState & NI_SHOULD_REORDER) {
-            double start = now();
+            std::uint64_t start = now();
             error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, ckt->CKTpivotRelTol,
                                ckt->CKTdiagGmin);
-            stat->STATreorderTime += now() - start;
+            stat->STATticks[STAT_REORDER] += now() - start;
             if (error) {
                 reportSingular(ckt);
                 stat->STATnumIter += iterno;
@@ -91,9 +92,9 @@ int NIiter(CKTcircuit *ckt, int maxIter)
             }
             ckt->CKTniState &= ~NI_SHOULD_REORDER;
         } else {
-            double start = now();
+            std::uint64_t start = now();
             error = SMPluFac(ckt->CKTmatrix, ckt->CKTpivotAbsTol, ckt->CKTdiagGmin);
-            stat->STATdecompTime += now() - start;
+            stat->STATticks[STAT_DECOMP] += now() - start;
             if (error == ERR_SINGULAR) {
                 ckt->CKTniState |= NI_SHOULD_REORDER;
                 continue;
@@ -107,14 +108,14 @@ int NIiter(CKTcircuit *ckt, int maxIter)
         // The same matrix (factors kept) with the same side as the last
         // solve of this iteration has that solve's solution, bit for bit:
         // a linear circuit's second iteration takes it without solving.
-        double start = now();
+        std::uint64_t start = now();
         if (iterno > 1 && SMPsameFactors(ckt->CKTmatrix) && sameRhs(ckt)) {
             std::copy(ckt->CKTrhsOld + 1, ckt->CKTrhsOld + ckt->CKTvecSize + 1, ckt->CKTrhs + 1);
         } else {
             std::copy(ckt->CKTrhs, ckt->CKTrhs + ckt->CKTvecSize + 1, ckt->CKTrhsLoaded);
             SMPsolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTrhsSpare);
         }
-        stat->STATsolveTime += now() - start;
+        stat->STATticks[STAT_SOLVE] += now() - start;
         ckt->CKTrhs[0] = 0;
         ckt->CKTrhsSpare[0] = 0;
         ckt->CKTrhsOld[0] = 0;

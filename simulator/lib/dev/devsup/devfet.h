@@ -108,3 +108,26 @@ int DEVfetTrunc(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double *ti
 int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
                 double *outNoise, DEVfetViewFn view);
 int DEVfetGetic(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view);
+
+// The slot routines in which the two FETs differ only by their view; each
+// device names them for itself (JFETslots::acLoad is its AC load).
+template <DEVfetViewFn view> struct DEVfetSlots {
+    static int acLoad(GENmodel *models, CKTcircuit *ckt)
+    {
+        return DEVfetLinear(models, ckt, view, 0.0, ckt->CKTomega);
+    }
+    static int pzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
+    {
+        return DEVfetLinear(models, ckt, view, s->real, s->imag);
+    }
+    static int trunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+    {
+        return DEVfetTrunc(models, ckt, view, timeStep);
+    }
+    static int noise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
+                     double *outNoise)
+    {
+        return DEVfetNoise(mode, operation, models, ckt, data, outNoise, view);
+    }
+    static int getic(GENmodel *models, CKTcircuit *ckt) { return DEVfetGetic(models, ckt, view); }
+};

@@ -118,14 +118,14 @@ static ZIROVdev JFETinfo = {
     .DEVunsetup = DEVunsetupNothing,
     .DEVpzSetup = JFETsetup,
     .DEVtemperature = JFETtemp,
-    .DEVtrunc = JFETtrunc,
-    .DEVacLoad = JFETacLoad,
+    .DEVtrunc = JFETslots::trunc,
+    .DEVacLoad = JFETslots::acLoad,
     .DEVdestroy = DEVdestroyList,
-    .DEVsetic = JFETgetic,
+    .DEVsetic = JFETslots::getic,
     .DEVask = JFETask,
     .DEVmodAsk = JFETmAsk,
-    .DEVpzLoad = JFETpzLoad,
-    .DEVnoise = JFETnoise,
+    .DEVpzLoad = JFETslots::pzLoad,
+    .DEVnoise = JFETslots::noise,
     .DEVinstSize = &JFETiSize,
     .DEVmodSize = &JFETmSize,
 };
@@ -276,11 +276,6 @@ int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)
         }
     }
     return 0;
-}
-
-int JFETgetic(GENmodel *models, CKTcircuit *ckt)
-{
-    return DEVfetGetic(models, ckt, JFETview);
 }
 
 // ---------------------------------------------------------------------------

@@ -130,12 +130,9 @@ int JFETmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int JFETmCheck(GENmodel *model);
 // The view of an instance that the shared FET routines take.
 DEVfetView JFETview(GENinstance *inst);
+// The AC, pole-zero, truncation, noise and initial-condition slot routines,
+// shared with the other FET, for this device's view.
+using JFETslots = DEVfetSlots<JFETview>;
 int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int JFETtemp(GENmodel *models, CKTcircuit *ckt);
-int JFETgetic(GENmodel *models, CKTcircuit *ckt);
 int JFETload(GENmodel *models, CKTcircuit *ckt);
-int JFETacLoad(GENmodel *models, CKTcircuit *ckt);
-int JFETpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
-int JFETtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
-int JFETnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
-              double *outNoise);

@@ -124,24 +124,3 @@ int JFETload(GENmodel *models, CKTcircuit *ckt)
 {
     return DEVfetLoad(models, ckt, law);
 }
-
-int JFETacLoad(GENmodel *models, CKTcircuit *ckt)
-{
-    return DEVfetLinear(models, ckt, JFETview, 0.0, ckt->CKTomega);
-}
-
-int JFETpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
-{
-    return DEVfetLinear(models, ckt, JFETview, s->real, s->imag);
-}
-
-int JFETtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
-{
-    return DEVfetTrunc(models, ckt, JFETview, timeStep);
-}
-
-int JFETnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
-              double *outNoise)
-{
-    return DEVfetNoise(mode, operation, models, ckt, data, outNoise, JFETview);
-}

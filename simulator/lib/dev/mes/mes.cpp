@@ -120,14 +120,14 @@ static ZIROVdev MESinfo = {
     .DEVunsetup = DEVunsetupNothing,
     .DEVpzSetup = MESsetup,
     .DEVtemperature = MEStemp,
-    .DEVtrunc = MEStrunc,
-    .DEVacLoad = MESacLoad,
+    .DEVtrunc = MESslots::trunc,
+    .DEVacLoad = MESslots::acLoad,
     .DEVdestroy = DEVdestroyList,
-    .DEVsetic = MESgetic,
+    .DEVsetic = MESslots::getic,
     .DEVask = MESask,
     .DEVmodAsk = MESmAsk,
-    .DEVpzLoad = MESpzLoad,
-    .DEVnoise = MESnoise,
+    .DEVpzLoad = MESslots::pzLoad,
+    .DEVnoise = MESslots::noise,
     .DEVinstSize = &MESiSize,
     .DEVmodSize = &MESmSize,
 };
@@ -267,9 +267,4 @@ int MEStemp(GENmodel *models, CKTcircuit *)
         }
     }
     return 0;
-}
-
-int MESgetic(GENmodel *models, CKTcircuit *ckt)
-{
-    return DEVfetGetic(models, ckt, MESview);
 }

@@ -121,12 +121,9 @@ int MESmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int MESmCheck(GENmodel *model);
 // The view of an instance that the shared FET routines take.
 DEVfetView MESview(GENinstance *inst);
+// The AC, pole-zero, truncation, noise and initial-condition slot routines,
+// shared with the other FET, for this device's view.
+using MESslots = DEVfetSlots<MESview>;
 int MESsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int MEStemp(GENmodel *models, CKTcircuit *ckt);
-int MESgetic(GENmodel *models, CKTcircuit *ckt);
 int MESload(GENmodel *models, CKTcircuit *ckt);
-int MESacLoad(GENmodel *models, CKTcircuit *ckt);
-int MESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
-int MEStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
-int MESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
-             double *outNoise);

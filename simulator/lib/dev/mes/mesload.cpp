@@ -133,24 +133,3 @@ int MESload(GENmodel *models, CKTcircuit *ckt)
 {
     return DEVfetLoad(models, ckt, law);
 }
-
-int MESacLoad(GENmodel *models, CKTcircuit *ckt)
-{
-    return DEVfetLinear(models, ckt, MESview, 0.0, ckt->CKTomega);
-}
-
-int MESpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
-{
-    return DEVfetLinear(models, ckt, MESview, s->real, s->imag);
-}
-
-int MEStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
-{
-    return DEVfetTrunc(models, ckt, MESview, timeStep);
-}
-
-int MESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
-             double *outNoise)
-{
-    return DEVfetNoise(mode, operation, models, ckt, data, outNoise, MESview);
-}

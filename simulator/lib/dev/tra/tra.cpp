@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -79,17 +80,22 @@ template <typename F> int each(GENmodel *models, F f)
     return 0;
 }
 
+// Entry k of the delay table (0 the oldest kept).
+double *entry(TRAinstance *here, int k)
+{
+    return here->TRAdelays + TRA_ENTRY * (here->TRAfirstDelay + k);
+}
 double &entryTime(TRAinstance *here, int k)
 {
-    return here->TRAdelays[TRA_ENTRY * k];
+    return entry(here, k)[0];
 }
 double &entryX1(TRAinstance *here, int k)
 {
-    return here->TRAdelays[TRA_ENTRY * k + 1];
+    return entry(here, k)[1];
 }
 double &entryX2(TRAinstance *here, int k)
 {
-    return here->TRAdelays[TRA_ENTRY * k + 2];
+    return entry(here, k)[2];
 }
 
 // The waves now leaving the ports, from the solution v: the one that will
@@ -225,12 +231,12 @@ int TRAask(CKTcircuit *, GENinstance *inst, int id, IFvalue *value, IFvalue *)
     case TRA_POS_NODE2: value->iValue = here->TRAposNode2; return 0;
     case TRA_NEG_NODE2: value->iValue = here->TRAnegNode2; return 0;
     case TRA_DELAY: {
-        // The first TRAlastDelay numbers of the table as it is stored.
+        // The first TRAlastDelay numbers of the table from its oldest entry.
         int n = here->TRAlastDelay;
         value->v.numValue = n;
         value->v.vec.rVec = TMALLOC<double>(static_cast<size_t>(n));
         for (int i = 0; i < n && here->TRAdelays; i++)
-            value->v.vec.rVec[i] = here->TRAdelays[i];
+            value->v.vec.rVec[i] = entry(here, 0)[i];
         return 0;
     }
     default: return ERR_BAD_PARAMETER;
@@ -264,6 +270,7 @@ int TRAsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
         here->TRAdelays = TMALLOC<double>(TRA_ENTRY * TRA_FIRST_ROOM);
         here->TRAmaxDelay = TRA_FIRST_ROOM - 1;
         here->TRAlastDelay = 0;
+        here->TRAfirstDelay = 0;
 
         int p1 = here->TRAposNode1, n1 = here->TRAnegNode1;
         int p2 = here->TRAposNode2, n2 = here->TRAnegNode2;
@@ -357,6 +364,7 @@ void startTable(TRAinstance *here, CKTcircuit *ckt)
         here->TRAinput1 = wave1(here, ckt->CKTrhsOld);
         here->TRAinput2 = wave2(here, ckt->CKTrhsOld);
     }
+    here->TRAfirstDelay = 0;
     for (int k = 0; k < 3; k++) {
         entryTime(here, k) = (k - 2) * here->TRAtd;
         entryX1(here, k) = here->TRAinput1;
@@ -425,7 +433,9 @@ int TRAacLoad(GENmodel *models, CKTcircuit *ckt)
 namespace {
 
 // Drops the entries no longer needed: the table keeps two entries before
-// the first one that lies within one delay of the present time.
+// the first one that lies within one delay of the present time. The
+// dropped entries stay where they are; the table's start moves past them,
+// so a point costs the same however many entries the delay holds.
 void trim(TRAinstance *here, double time)
 {
     if (time - here->TRAtd <= entryTime(here, 2)) return;
@@ -433,22 +443,34 @@ void trim(TRAinstance *here, double time)
     while (i < here->TRAlastDelay && time > here->TRAtd + entryTime(here, i))
         i++;
     int drop = i - 2;
-    for (int k = drop; k <= here->TRAlastDelay; k++)
-        for (int j = 0; j < TRA_ENTRY; j++)
-            here->TRAdelays[TRA_ENTRY * (k - drop) + j] = here->TRAdelays[TRA_ENTRY * k + j];
+    here->TRAfirstDelay += drop;
     here->TRAlastDelay -= drop;
+}
+
+// Room for one more entry at the end: the kept entries move down to the
+// first place when the dropped ones before them fill at least half the
+// table (so each entry moves about once for every entry dropped), else the
+// table grows by half its size at least, so that a long delay at small
+// steps does not copy it at every few points.
+void makeRoom(TRAinstance *here)
+{
+    if (here->TRAfirstDelay + here->TRAlastDelay < here->TRAmaxDelay) return;
+    int first = here->TRAfirstDelay;
+    if (first > 0 && 2 * first >= here->TRAmaxDelay + 1) {
+        std::memmove(here->TRAdelays, here->TRAdelays + TRA_ENTRY * first,
+                     sizeof(double) * TRA_ENTRY * (static_cast<size_t>(here->TRAlastDelay) + 1));
+        here->TRAfirstDelay = 0;
+        return;
+    }
+    here->TRAmaxDelay += std::max(5, here->TRAmaxDelay / 2);
+    here->TRAdelays = static_cast<double *>(
+        trealloc(here->TRAdelays,
+                 sizeof(double) * TRA_ENTRY * (static_cast<size_t>(here->TRAmaxDelay) + 1)));
 }
 
 void append(TRAinstance *here, CKTcircuit *ckt)
 {
-    if (here->TRAlastDelay >= here->TRAmaxDelay) {
-        // Grown by half its size at least, so that a long delay at small
-        // steps does not copy the table at every few points.
-        here->TRAmaxDelay += std::max(5, here->TRAmaxDelay / 2);
-        here->TRAdelays = static_cast<double *>(
-            trealloc(here->TRAdelays,
-                     sizeof(double) * TRA_ENTRY * (static_cast<size_t>(here->TRAmaxDelay) + 1)));
-    }
+    makeRoom(here);
     int n = ++here->TRAlastDelay;
     entryTime(here, n) = ckt->CKTtime;
     entryX1(here, n) = wave1(here, ckt->CKTrhsOld);

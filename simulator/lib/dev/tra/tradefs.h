@@ -34,10 +34,12 @@ struct TRAinstance {
     // Delay table: entries of three doubles in time order: the time, the
     // wave V(P2+) - V(P2-) + z0 I2 that will drive port 1 and the wave
     // V(P1+) - V(P1-) + z0 I1 that will drive port 2. Entries 0 ..
-    // TRAlastDelay hold values.
+    // TRAlastDelay hold values; entry k is stored at place TRAfirstDelay + k,
+    // so that dropping the oldest entries only moves the start.
     double *TRAdelays;
-    int TRAlastDelay; // newest entry
-    int TRAmaxDelay;  // highest entry there is room for
+    int TRAlastDelay;  // newest entry
+    int TRAmaxDelay;   // highest place there is room for
+    int TRAfirstDelay; // place of entry 0
     int TRAbranch1;
     int TRAbranch2;
     double *TRAelts[22]; // the matrix elements, in the order of TRAsetup
