@@ -562,6 +562,8 @@ TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
         EXPECT_FALSE(FileExists(planted)) << "nothing was written through the link";
     }
     EXPECT_TRUE(fs::is_symlink(circuit)) << "the circuit's link stays";
+}
+
 // A title length damaged in the header: the body is read from the wrong
 // place, and its device names from other records. Before the mend a box
 // "Device: \nnot in present library." came for each such name ahead of the
