@@ -317,12 +317,15 @@ TEST(Program, UnreadableNetlist)
 {
     fs::path work = fresh_work("unreadable_netlist");
     fs::create_directories(work / "dir.net");
+    // A device is named through a link here, so the message file it gets
+    // stays in the test's folder rather than landing in /dev.
+    fs::create_symlink("/dev/zero", work / "zero.net");
     struct {
         const char *args, *why;
     } cases[] = {
         {"none.net none.raw", "cannot open the netlist none.net: No such file or directory"},
         {"dir.net dir.raw", "cannot open the netlist dir.net: is a directory"},
-        {"/dev/zero zero.raw", "cannot open the netlist /dev/zero: is a device, not a file"},
+        {"zero.net zero.raw", "cannot open the netlist zero.net: is a device, not a file"},
     };
     for (auto c : cases) {
         std::string why;
