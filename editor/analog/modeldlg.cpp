@@ -10,6 +10,7 @@
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/fileio.h"
+#include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -204,7 +205,21 @@ int UpdateModelData(const std::string &fullName, const char *text)
     if (result == 0 && !whole) result = msgModelLibraryKept;
     if (result == 0) {
         bool opened;
-        OSErr err = FSSaveBytes(Files.ModelLib.path, "MODEL.TMP", bytes, size, &opened);
+        OSErr err = FSSaveBytes(Files.ModelLib.path, bytes, size, &opened);
+        // A read-only library is not replaced: the user is told and may save
+        // it under another name, which is then the model library.
+        FileReply other = Files.ModelLib;
+        while (err == fLckdErr) {
+            if (DisplayMessage(msgModelLibraryReadOnly, MB_YESNO | MB_ICONEXCLAMATION,
+                               other.path) != IDYES ||
+                !GetFile(ModelFrameWindow(), &other, "Model (*.dat)|*.dat|", msgSaveModelLibrary,
+                         false, false)) {
+                std::free(bytes);
+                return kModelLibraryLeft;
+            }
+            err = FSSaveBytes(other.path, bytes, size, &opened);
+            if (!err) Files.ModelLib = other;
+        }
         if (err)
             result = !opened            ? msgNoModelLibrary
                      : err == dskFulErr ? msgModelLibraryDiskFull
@@ -328,7 +343,7 @@ void deleteModel(HWND dialog)
 {
     int result = UpdateModelData(FullModelName(), nullptr);
     if (result) {
-        DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
+        if (result != kModelLibraryLeft) DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     HWND list = GetDlgItem(dialog, kModelList);
@@ -429,7 +444,7 @@ bool saveModel(HWND dialog)
         FillTemplate(LoadText(AnalogDialogs.ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
     std::string text = ModelText(description, header, ListRows(dialog), cardRead);
     if (int problem = UpdateModelData(FullModelName(), text.c_str())) {
-        DisplayErrorMessage(dialog, nullptr, problem, kNameField);
+        if (problem != kModelLibraryLeft) DisplayErrorMessage(dialog, nullptr, problem, kNameField);
         return false;
     }
     AnalogDialogs.ModelPrefix = 0;

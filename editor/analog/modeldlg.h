@@ -23,9 +23,12 @@ int UpdateModelSelection(HWND dialog);
 // Rewrites the model library with the named model replaced by text (its
 // lines ended by "\n"), or deleted when text is null: 0, msgDefaultModelKept (deleting the
 // default model), msgNoModelLibrary (no library or no temporary file), msgModelNotFound (no such
-// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept) or
-// msgModelLibraryDiskFull (the same, for lack of room on the disk).
+// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept),
+// msgModelLibraryDiskFull (the same, for lack of room on the disk) or kModelLibraryLeft (the
+// library is read-only, the user was told and saved it under no other name). A read-only
+// library saved under another name becomes the model library.
 int UpdateModelData(const std::string &fullName, const char *text);
+constexpr int kModelLibraryLeft = -1;
 
 /* ---------------------------------------------------------------------------
  * The rules of the dialogs, apart from their windows

@@ -54,7 +54,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait
         if (!wait()) {
             // Stopped: nothing the run wrote is a result.
             StopProgram(started);
-            std::remove(rawFile);
+            FSDelete(rawFile);
             if (stopped) *stopped = true;
             return started;
         }
@@ -189,21 +189,23 @@ int ValidRawFile(int ask)
     if (scanMessages(messages, &errors, &warnings)) {
         if (errors || warnings) {
             appendFile(messages, listing);
-            std::remove(listing);
+            FSDelete(listing);
         } else {
-            std::remove(messages);
+            FSDelete(messages);
         }
     }
+    // Only files the run wrote go: a folder or a pipe at a result's name
+    // stays (FSDelete).
     int result = 0;
     if (errors) {
-        std::remove(raw);
+        FSDelete(raw);
     } else if (FILE *f = FSOpenRegular(raw, "r")) {
         std::fclose(f);
         // Results of another state of the circuit go, as a failed run's do.
         if (resultsOfThisCircuit(raw))
             result = warnings ? -1 : 1;
         else
-            std::remove(raw);
+            FSDelete(raw);
     }
     if (!ask || result == 1) return result;
     if (!errors && !warnings) {

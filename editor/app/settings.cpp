@@ -29,12 +29,12 @@ struct KeySequence {
 };
 
 // Reads up to the record's size from the file, unscrambled; bytes the file
-// lacks stay 0. False when the file cannot be opened for update, or is no
-// regular file (a pipe there would hold start-up for ever).
+// lacks stay 0. False when the file cannot be read, or is no regular file (a
+// pipe there would hold start-up for ever). Reading needs no write access.
 bool readRecord(uint8_t *record)
 {
     std::memset(record, 0, kSettingsSize);
-    FILE *f = FSOpenRegular(kSettingsFile, "r+b");
+    FILE *f = FSOpenRegular(kSettingsFile, "rb");
     if (!f) return false;
     size_t got = std::fread(record, 1, kSettingsSize, f);
     std::fclose(f);
@@ -74,8 +74,8 @@ bool SaveSettingsColors(const int16_t *colors)
     ScrambleSettings(record, kSettingsSize);
     // Written beside the old file and put in its place only when every byte
     // is on the disk, so a failed write keeps the old colours.
-    if (FSSaveBytes(kSettingsFile, nullptr, record, kSettingsSize)) {
-        DisplayMessage(msgSettingsNotUpdated, MB_OK);
+    if (OSErr err = FSSaveBytes(kSettingsFile, record, kSettingsSize)) {
+        DisplayMessage(err == fLckdErr ? msgSettingsReadOnly : msgSettingsNotUpdated, MB_OK);
         return false;
     }
     return true;

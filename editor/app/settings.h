@@ -22,6 +22,7 @@ bool ReadSettingsColors(int16_t *colors);
 
 // Save Selections: writes the 32 colour codes into the settings file,
 // keeping its other bytes. The file must exist (msgSettingsNotOpened otherwise); a
-// failed write is reported (msgSettingsNotUpdated) and leaves the old file as it was.
+// read-only file is not replaced (msgSettingsReadOnly), a failed write is
+// reported (msgSettingsNotUpdated); either leaves the old file as it was.
 // True when the file was rewritten.
 bool SaveSettingsColors(const int16_t *colors);

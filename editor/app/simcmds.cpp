@@ -21,6 +21,7 @@
 #include "model/records.h"
 #include "model/resids.h"
 #include "model/shared.h"
+#include "schematic/childwin.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
 #include "schematic/wiredraw.h"
@@ -240,7 +241,7 @@ void runAnalog(HWND window)
         ShowVisiblePlotWindows();
     } else if (v > 0 && !Plots.tPlot) {
         // A data file without a plot is no result to offer again.
-        std::remove(raw.c_str());
+        FSDelete(raw.c_str());
     }
 }
 
@@ -437,8 +438,11 @@ void SaveCircuitCmd(bool saveAs)
     if (saveAs &&
         !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;
-    if (const char *err = SaveHeaderCircuit())
+    const char *err;
+    if (!SaveCircuitOfferingSaveAs(owner, &err)) {
+        if (!err) return; // the user kept the read-only file and chose no other
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (App.LastRunChanges == kStaleResults) {
         bool shown = Settings.fAnalogMode && DigitalRun.simRunning;
         DeletePlotWindows();

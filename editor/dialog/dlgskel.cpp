@@ -15,6 +15,7 @@
 #include "schematic/tracking.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -436,7 +437,9 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     char title[65] = {};
     HINSTANCE instance = ModelHooks.app.instance();
     bool hasTitle = LoadString(instance, (UINT)titleId, title, sizeof title) > 0;
-    char file[kPathMax];
+    // Room for a path longer than the reply keeps, so that one is refused
+    // whole rather than cut to what fits.
+    char file[PATH_MAX];
     std::snprintf(file, sizeof file, "%s", name.c_str());
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -450,6 +453,13 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     ofn.Flags = OFN_SHOWHELP | (open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
     BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
+    bool tooLong = chosen ? std::strlen(file) >= sizeof reply->path
+                          : CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
+    if (tooLong) {
+        MessageBox(owner, PathTooLongText(chosen ? file : "", "a file's").c_str(),
+                   open ? "Open" : "Save As", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (!chosen) return false;
     SetReplyPath(reply, file);
     if (updateTitle && CircuitWindow()) UpdateCircuitTitle();

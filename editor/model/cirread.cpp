@@ -722,10 +722,7 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     // before anything of the present circuit goes.
     if (mode == lcOpen && std::strlen(path) >= sizeof Files.FileName.path) {
         read.error = OSErrToStr(pathLenErr);
-        read.messages.push_back({FormatMessageText("'%s'\r\rPath too long: a circuit's path may "
-                                                   "have at most %d characters.",
-                                                   path, (int)sizeof Files.FileName.path - 1),
-                                 "Load Error"});
+        read.messages.push_back({PathTooLongText(path, "a circuit's"), "Load Error"});
         lastError = read.error;
         return lastError.c_str();
     }

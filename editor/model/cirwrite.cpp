@@ -315,9 +315,8 @@ const char *SaveHeaderCircuit()
         return "Insufficient disk space.";
     // Everything goes to a temporary file beside the circuit file, which takes
     // the circuit file's place only when every write succeeded.
-    std::string temp;
     int16_t ref;
-    if (OSErr err = FSOpenTemp(Files.FileName.path, nullptr, temp, &ref)) return OSErrToStr(err);
+    if (OSErr err = FSOpenTemp(Files.FileName.path, &ref)) return OSErrToStr(err);
     ModelHooks.sheet.changeUndo();
     ModelHooks.analog.updateShadowList();
     HeaderWindows h = currentWindows();
@@ -338,10 +337,7 @@ const char *SaveHeaderCircuit()
     if (!err) bodyError = SaveCircuitOnly(ref);
     if (!err && !bodyError) err = WriteTrailer(ref);
     // A failed body stops the move as a failed header or trailer write does.
-    OSErr done = FSCommitTemp(ref, temp, Files.FileName.path,
-                              err         ? err
-                              : bodyError ? ioErr
-                                          : noErr);
+    OSErr done = FSCommitTemp(ref, err ? err : bodyError ? ioErr : noErr);
     if (err || bodyError || done)
         return err ? OSErrToStr(err) : bodyError ? bodyError : OSErrToStr(done);
     FileHeader.SavedWindows = h;

@@ -2,6 +2,8 @@
 // counted blocks, with 16-bit result codes and their texts; file-name helpers.
 #include "model/fileio.h"
 
+#include "plat_kernel.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -37,6 +39,7 @@ struct Slot {
     FILE *stream = nullptr;
     std::string path; // canonical path of the open file
     LastOp last = LastOp::none;
+    SfileSave save; // a save's temporary file: what FSCommitTemp ends
 };
 
 Slot FilePtr[kFileSlots];
@@ -136,6 +139,11 @@ bool FSIsOpen(const char *path)
     return path && pathIsOpen(canonical(path));
 }
 
+bool FSReadOnly(const char *path)
+{
+    return path && sfile_Check(path) == SF_READ_ONLY;
+}
+
 namespace {
 
 // The code of a failed FSOpenRegular.
@@ -219,10 +227,14 @@ OSErr FSClose(int16_t refNum)
     Slot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     int rc = std::fclose(s->stream);
+    OSErr err = rc == 0 ? noErr : writeErrCode();
     s->stream = nullptr;
     s->path.clear();
     s->last = LastOp::none;
-    return rc == 0 ? noErr : writeErrCode();
+    // A save's temporary file closed without FSCommitTemp is abandoned.
+    if (s->save.fd >= 0) sfile_End(&s->save, false);
+    s->save = SfileSave{};
+    return err;
 }
 
 OSErr FSFlush(int16_t refNum)
@@ -238,8 +250,12 @@ OSErr FSDelete(const char *path)
 {
     if (!path) return bdNamErr;
     if (pathIsOpen(canonical(path))) return fBsyErr;
-    if (!exists(path)) return fnfErr;
-    return std::remove(path) == 0 ? noErr : ioErr;
+    struct stat st;
+    if (stat(path, &st) != 0) return fnfErr;
+    // Only a file goes (a link to one: the link): a folder, a pipe or a
+    // device at the name is none of the editor's, and stays.
+    if (!S_ISREG(st.st_mode)) return notFileErr;
+    return unlink(path) == 0 ? noErr : ioErr;
 }
 
 OSErr MacRename(const char *oldPath, const char *newPath)
@@ -324,87 +340,69 @@ const char *OSErrToStr(OSErr code)
  * Saving through a temporary file
  * ------------------------------------------------------------------------- */
 
-std::string TempPathBeside(const char *target, const char *tempName)
+namespace {
+
+// The code of a save's failure.
+OSErr saveErrCode(SfileResult result)
 {
-    // Writes go beside the file the target resolves to, so a link keeps
-    // pointing at the saved file. The name is built whole, however long:
-    // cut short, it could name the target itself, which the save deletes
-    // before it creates its temporary file.
-    std::string real = target;
-    char resolved[PATH_MAX];
-    if (realpath(target, resolved)) real = resolved;
-    size_t slash = real.rfind('/');
-    std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
-    if (!tempName || base == tempName) return real + ".TMP";
-    return real.substr(0, slash == std::string::npos ? 0 : slash + 1) + tempName;
+    switch (result) {
+    case SF_OK: return noErr;
+    case SF_NOT_FILE: return notFileErr;
+    case SF_READ_ONLY: return fLckdErr;
+    case SF_DENIED: return permErr;
+    case SF_DISK_FULL: return dskFulErr;
+    default: return ioErr;
+    }
 }
 
-OSErr FSReplace(const char *tempPath, const char *target)
-{
-    if (!tempPath || !target) return bdNamErr;
-    if (FSIsOpen(tempPath)) return ioErr;
-    if (!exists(tempPath)) return fnfErr;
-    if (FSIsOpen(target)) return dupFNErr;
-    std::string real = target;
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (realpath(target, resolved)) {
-        real = resolved;
-        if (stat(resolved, &st) == 0) {
-            if (!S_ISREG(st.st_mode)) return notFileErr;
-            chmod(tempPath, st.st_mode & 07777);
-        }
-    }
-    return std::rename(tempPath, real.c_str()) == 0 ? noErr : renameErr;
-}
+} // namespace
 
-OSErr FSOpenTemp(const char *target, const char *tempName, std::string &tempPath, int16_t *refNum)
+OSErr FSOpenTemp(const char *target, int16_t *refNum)
 {
-    // A save replaces only a regular file (through a link too); a folder,
-    // a device or a pipe stays as it is.
-    struct stat st;
-    if (target && stat(target, &st) == 0 && !S_ISREG(st.st_mode)) return notFileErr;
-    tempPath = TempPathBeside(target, tempName);
-    // Whatever holds the temporary name is in the way: a file or a link
-    // left over goes (the link itself, never what it names), a folder stays
-    // and the save fails. The temporary file is then made new, and only
-    // new: a link planted at its name meanwhile fails the save rather than
-    // taking the written bytes elsewhere and then the target's place.
-    struct stat temp;
-    if (lstat(tempPath.c_str(), &temp) == 0) {
-        if (S_ISDIR(temp.st_mode)) return ioErr;
-        if (FSIsOpen(tempPath.c_str())) return fBsyErr;
-        if (unlink(tempPath.c_str()) != 0)
-            return errno == EACCES || errno == EPERM ? permErr : ioErr;
-    }
+    if (!target) return bdNamErr;
     if (freeSlot() < 0) return tmfoErr;
-    int fd = open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? dupFNErr : errno == EACCES ? permErr : ioErr;
-    FILE *f = fdopen(fd, "w+b");
+    SfileSave save;
+    if (SfileResult r = sfile_Begin(target, &save)) return saveErrCode(r);
+    FILE *f = fdopen(save.fd, "w+b");
     if (!f) {
-        close(fd);
-        unlink(tempPath.c_str());
+        sfile_End(&save, false);
         return ioErr;
     }
-    return takeSlot(f, canonical(tempPath.c_str()), refNum);
-}
-
-OSErr FSCommitTemp(int16_t refNum, const std::string &tempPath, const char *target, OSErr err)
-{
-    if (!err) err = FSFlush(refNum);
-    OSErr closeErr = FSClose(refNum);
-    if (!err) err = closeErr;
-    if (!err) err = FSReplace(tempPath.c_str(), target);
-    if (err) FSDelete(tempPath.c_str());
-    return err;
-}
-
-OSErr FSSaveBytes(const char *target, const char *tempName, const void *bytes, size_t size,
-                  bool *opened)
-{
-    std::string temp;
+    save.callerCloses = true; // the stream closes it
     int16_t ref;
-    OSErr openErr = FSOpenTemp(target, tempName, temp, &ref);
+    std::string canon = save.temp.empty() ? std::string() : canonical(save.temp.c_str());
+    if (OSErr err = takeSlot(f, canon, &ref)) { // closes the stream
+        sfile_End(&save, false);
+        return err;
+    }
+    FilePtr[ref].save = std::move(save);
+    *refNum = ref;
+    return noErr;
+}
+
+OSErr FSCommitTemp(int16_t refNum, OSErr err)
+{
+    Slot *s;
+    if (OSErr bad = slotOf(refNum, &s)) return bad;
+    if (s->save.fd < 0) {
+        FSClose(refNum);
+        return err ? err : ioErr; // not a save's temporary file
+    }
+    if (!err) err = FSFlush(refNum);
+    if (!err && FSIsOpen(s->save.target.c_str())) err = dupFNErr; // the target is in use
+    // The file is moved while its stream is still open, then closed.
+    SfileSave save = std::move(s->save);
+    s->save = SfileSave{};
+    OSErr placed = saveErrCode(sfile_End(&save, !err));
+    OSErr closeErr = FSClose(refNum);
+    if (!err) err = placed;
+    return err ? err : closeErr;
+}
+
+OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened)
+{
+    int16_t ref;
+    OSErr openErr = FSOpenTemp(target, &ref);
     if (opened) *opened = !openErr;
     if (openErr) return openErr;
     OSErr err = noErr;
@@ -414,7 +412,7 @@ OSErr FSSaveBytes(const char *target, const char *tempName, const void *bytes, s
         err = FSWrite(ref, part, p + done);
         done += (size_t)part;
     }
-    return FSCommitTemp(ref, temp, target, err);
+    return FSCommitTemp(ref, err);
 }
 
 /* ---------------------------------------------------------------------------

@@ -18,10 +18,10 @@ constexpr OSErr extFSErr = 2;
 constexpr OSErr fnfErr = 3; // the file does not exist
 constexpr OSErr ioErr = 4;  // a stream failed, or a rename source is open
 constexpr OSErr nsvErr = 5;
-constexpr OSErr opWrErr = 6; // the path is already open in a slot
-constexpr OSErr tmfoErr = 7; // all slots in use
-constexpr OSErr fLckdErr = 8;
-constexpr OSErr permErr = 9; // no permission to open the file
+constexpr OSErr opWrErr = 6;  // the path is already open in a slot
+constexpr OSErr tmfoErr = 7;  // all slots in use
+constexpr OSErr fLckdErr = 8; // the file is read-only: a save does not replace it
+constexpr OSErr permErr = 9;  // no permission to open the file
 constexpr OSErr vLckdErr = 10;
 constexpr OSErr wPrErr = 11;
 constexpr OSErr dskFulErr = 12;
@@ -75,6 +75,8 @@ FILE *FSOpenRegular(const char *path, const char *mode);
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
 OSErr FSClose(int16_t refNum);
+// Deletes a file (a link to one: the link); a folder, a pipe or a device at
+// the path gives notFileErr and stays.
 OSErr FSDelete(const char *path);
 OSErr MacRename(const char *oldPath, const char *newPath);
 OSErr GetFPos(int16_t refNum, int32_t *position);
@@ -87,35 +89,29 @@ OSErr GetEOF(int16_t refNum, int32_t *length);
 OSErr FSFlush(int16_t refNum);
 // Whether a path names a file that is open in a slot.
 bool FSIsOpen(const char *path);
+// Whether a path names a file a save does not replace as read-only (see
+// FSOpenTemp).
+bool FSReadOnly(const char *path);
 
 // ---- Saving through a temporary file ----------------------------------------
-// A save writes a temporary file beside its target and puts it in the
-// target's place only after every write succeeded.
+// A save writes a temporary file of its own beside its target (the file a
+// link names), under a name no other save shares, and puts it in the
+// target's place only after every write succeeded and the bytes are on the
+// disk (see sfile_Begin). A target that exists and is not a regular file
+// gives notFileErr, a read-only one (no write bit for anyone, or one the
+// user may not write) fLckdErr; either stays as it is.
 
-// The temporary file for target: tempName in the target's directory, or the
-// target's own path with ".TMP" appended when tempName is null or is the
-// target's own name. Never cut short, so never the target itself.
-std::string TempPathBeside(const char *target, const char *tempName);
-// Moves tempPath over target in one step (the target need not exist); the
-// temporary file takes the target's permission bits. Only a regular file is
-// replaced: a target that resolves to anything else gives notFileErr.
-OSErr FSReplace(const char *tempPath, const char *target);
-
-// Creates and opens the temporary file for target (see TempPathBeside); its
-// path goes into tempPath. A target that exists and is not a regular file
-// gives notFileErr, and nothing is created. A file or a link at the
-// temporary name is removed first (a folder fails the save), and the file is
-// made new, never through a link.
-OSErr FSOpenTemp(const char *target, const char *tempName, std::string &tempPath, int16_t *refNum);
+// Makes and opens the temporary file for target. Closing the slot with
+// FSClose abandons the save.
+OSErr FSOpenTemp(const char *target, int16_t *refNum);
 // Ends a save through a temporary file: when err is 0 the file is flushed,
-// closed and moved over target; otherwise (or when that fails) it is closed
-// and deleted, and the target stays as it was. The first error, or 0.
-OSErr FSCommitTemp(int16_t refNum, const std::string &tempPath, const char *target, OSErr err);
+// closed and moved over its target; otherwise (or when that fails) it is
+// closed and deleted, and the target stays as it was. The first error, or 0.
+OSErr FSCommitTemp(int16_t refNum, OSErr err);
 // Saves bytes as the whole of target through its temporary file (see
 // FSOpenTemp and FSCommitTemp). The first error, or 0; opened (when given)
 // tells whether the temporary file could be made at all.
-OSErr FSSaveBytes(const char *target, const char *tempName, const void *bytes, size_t size,
-                  bool *opened = nullptr);
+OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened = nullptr);
 
 // ---- File names ------------------------------------------------------------
 void limitFileName(char *dest, const char *path, int limit);

@@ -371,9 +371,8 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
     // The records go out at their current size, which readers take only
     // from a library whose version lies above 3.39.
     if (!((double)version > 3.39)) return paramErr;
-    std::string temp;
     int16_t ref;
-    if (OSErr err = FSOpenTemp(path, nullptr, temp, &ref)) return err;
+    if (OSErr err = FSOpenTemp(path, &ref)) return err;
     ImageWriter w;
     w.raw(kDeviceLibVerHeading, 24);
     w.f32(version);
@@ -385,7 +384,7 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
         err = FSWriteLibNode(ref, lib);
         if (!err) err = WriteShapeList(ref, lib->shapes);
     }
-    return FSCommitTemp(ref, temp, path, err);
+    return FSCommitTemp(ref, err);
 }
 
 const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)

@@ -249,16 +249,15 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     }
     // The new library is written beside the old one and replaces it in one
     // step, so there is no moment without a library.
-    std::string temp;
     LibOut out;
-    if (OSErr err = FSOpenTemp(macroLib->path, "USERLIB.TMP", temp, &out.ref))
+    if (OSErr err = FSOpenTemp(macroLib->path, &out.ref))
         return err == notFileErr
                    ? fail(FormatMessageText("Could not create/open '%s'. ", macroLib->path))
-                   : "Could not create/open 'USERLIB.TMP'.";
+                   : fail(FormatMessageText("Could not save '%s': %s. ", macroLib->path,
+                                            OSErrToStr(err)));
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0) FSClose(in);
-        FSClose(out.ref);
-        FSDelete(temp.c_str());
+        FSClose(out.ref); // the temporary file goes with it
         return fail(text);
     };
     int16_t in = -1;
@@ -326,14 +325,13 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         if (!err) err = WriteI16(out.ref, MacroOutputFileVersion);
         if (!err) err = WriteI16(out.ref, (int16_t)out.written);
         // A library that did not exist yet is created by this last step.
-        if ((err = FSCommitTemp(out.ref, temp, macroLib->path, err)))
+        if ((err = FSCommitTemp(out.ref, err)))
             return fail(newLibrary
                             ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
                             : std::string(OSErrToStr(err)));
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);
-        FSDelete(temp.c_str());
     }
     Circuit.Changes = 0;
     DisposeOfCircuit();

@@ -131,6 +131,13 @@ bool SaveNeedsName()
             std::strcmp(FileHeader.DamagedFile.path, Files.FileName.path) == 0);
 }
 
+std::string PathTooLongText(const char *path, const char *kind)
+{
+    std::string named = *path ? FormatMessageText("'%s'\r\r", path) : std::string();
+    return named + "Path too long: " + kind +
+           FormatMessageText(" path may have at most %d characters.", (int)kPathMax - 1);
+}
+
 /* ---------------------------------------------------------------------------
  * Circuit statistics
  * ------------------------------------------------------------------------- */

@@ -39,5 +39,8 @@ void ShowMessages(HWND owner, const ReadMessages &messages);
 // True while Save must ask for a file name: the circuit has none of its own,
 // or it is the file a load failed on.
 bool SaveNeedsName();
+// The text of a path refused as longer than a file reference holds: the path
+// whole (when known), then the limit for kind ("a circuit's", "a file's").
+std::string PathTooLongText(const char *path, const char *kind);
 // Memory figures of the circuit; with a buffer also the statistics text.
 int32_t CircuitInfo(char *buffer, int size);

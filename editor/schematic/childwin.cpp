@@ -3,6 +3,7 @@
 #include "schematic/childwin.h"
 
 #include "model/cirfile.h"
+#include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/ids.h"
 #include "model/macrolib.h"
@@ -382,6 +383,20 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+bool SaveCircuitOfferingSaveAs(HWND owner, const char **error)
+{
+    *error = nullptr;
+    while (FSReadOnly(Files.FileName.path)) {
+        if (DisplayMessage(msgCircuitReadOnly, MB_YESNO | MB_ICONEXCLAMATION,
+                           Files.FileName.path) != IDYES ||
+            !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
+                                    msgSaveCircuit, false, true))
+            return false;
+    }
+    *error = SaveHeaderCircuit();
+    return !*error;
+}
+
 int AskSaveChanges(HWND owner, const char *macroName)
 {
     EndTextEdit();
@@ -411,7 +426,7 @@ int AskSaveChanges(HWND owner, const char *macroName)
                                         msgSaveCircuit, false, true))
                 return IDCANCEL;
             if (Circuit.SimChanges != Circuit.Changes) DeleteSimFiles();
-            error = SaveHeaderCircuit();
+            if (!SaveCircuitOfferingSaveAs(owner, &error) && !error) return IDCANCEL;
         } else if (answer == IDNO && Circuit.Changes > 0 && Circuit.SimChanges > 0) {
             DeleteSimFiles();
         }

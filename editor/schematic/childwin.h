@@ -17,3 +17,7 @@ int NextZoom(int scale, bool in);
 // when there is nothing to save) or IDCANCEL (cancelled, or the save
 // failed, which is reported).
 int AskSaveChanges(HWND owner, const char *macroName);
+// Saves the circuit under its name. A read-only circuit file is not
+// replaced: the user is told and offered Save As. True when saved; false
+// with *error the reason when the save failed, null when the user stopped.
+bool SaveCircuitOfferingSaveAs(HWND owner, const char **error);

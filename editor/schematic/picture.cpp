@@ -242,23 +242,17 @@ UINT clipFormat(int format)
 
 /* ---- Files ----------------------------------------------------------------- */
 
-// Writes a header and a body to a new file; on any failure the file goes.
+// Saves a header and a body as the whole of a file; on any failure nothing
+// of it stays and what was at the path is kept.
 bool writePictureFile(const char *path, const ImageWriter &header, const void *body,
                       uint32_t bodySize)
 {
     int16_t ref = 0;
-    OSErr err = Create(path);
+    OSErr err = FSOpenTemp(path, &ref);
     if (err) return false;
-    err = FSOpen(path, &ref);
-    if (!err) {
-        err = FSWrite(ref, (int32_t)header.bytes.size(), header.bytes.data());
-        if (!err && bodySize) err = FSWrite(ref, (int32_t)bodySize, body);
-        if (!err) err = FSFlush(ref);
-        OSErr closed = FSClose(ref);
-        if (!err) err = closed;
-    }
-    if (err) FSDelete(path);
-    return err == noErr;
+    err = FSWrite(ref, (int32_t)header.bytes.size(), header.bytes.data());
+    if (!err && bodySize) err = FSWrite(ref, (int32_t)bodySize, body);
+    return FSCommitTemp(ref, err) == noErr;
 }
 
 void reportUnwritten(const char *path)

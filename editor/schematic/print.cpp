@@ -13,6 +13,8 @@
 #include "schematic/sheet.h"
 #include "schematic/textfield.h"
 
+#include "plat_kernel.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -28,6 +30,9 @@ enum {
     kPrintFailure = 400,
     kNoDiskSpace = 430,
     kNoMemory = 440,
+    kNotAFile = 450,
+    kReadOnlyFile = 460,
+    kFileDenied = 470,
     kNoDialog = 9999,
 };
 constexpr int kDialogPages = 12;
@@ -98,12 +103,42 @@ void restoreView()
 
 /* ---- The failure exit ---------------------------------------------------------- */
 
+// A print message: the beep and the Alert box of the id's text.
+void showPrintMessage(HWND window, int id, MsgArg a, MsgArg b)
+{
+    MessageBeep(0);
+    char format[129];
+    if (LoadString(moduleOf(window), (UINT)id, format, sizeof format) <= 0)
+        setText(format, sizeof format, "Cannot load error message string");
+    std::string text = FormatMessageText(format, a, b);
+    MessageBox(window, text.c_str(), "Alert", MB_OK);
+}
+
 // Leaves the job through the failure exit, after the message of the id (none
 // for 0).
 [[noreturn]] void fail(int id)
 {
     if (id) printError(job.window, id, 0, 0);
     Throw(job.failure, 1);
+}
+
+// Says why a job's file could not be begun or saved when that is the file's
+// own state (a pipe or a folder at its name, a read-only file, a folder that
+// may not be written): 0 after the message; else the message id of the
+// failure (a full disk, any other) for fail.
+int fileFailure(int code)
+{
+    std::string path;
+    int id;
+    switch (plat_printer_file(job.printer, &path)) {
+    case SF_NOT_FILE: id = kNotAFile; break;
+    case SF_READ_ONLY: id = kReadOnlyFile; break;
+    case SF_DENIED: id = kFileDenied; break;
+    case SF_DISK_FULL: return kNoDiskSpace;
+    default: return code == SP_OUTOFDISK ? kNoDiskSpace : kPrintFailure;
+    }
+    showPrintMessage(job.window, id, path.c_str(), {});
+    return 0;
 }
 
 // Releases what the job holds and puts back what it changed.
@@ -130,7 +165,7 @@ void startJob(const char *docName, const PrintJobChoices &choice)
     EnableWindow(GetAncestor(job.window, GA_ROOT), FALSE);
     job.disabled = true;
     DOCINFO info{sizeof(DOCINFO), docName, choice.toFile ? choice.device : nullptr};
-    if (StartDoc(job.printer, &info) <= 0) fail(kPrintFailure);
+    if (int started = StartDoc(job.printer, &info); started <= 0) fail(fileFailure(started));
     job.started = true;
 }
 
@@ -221,9 +256,9 @@ void finishJob()
     restoreView();
     if (Print.fAbort) {
         AbortDoc(job.printer);
-    } else if (EndDoc(job.printer) < 0) {
+    } else if (int ended = EndDoc(job.printer); ended < 0) {
         job.started = false;
-        fail(kPrintFailure);
+        fail(fileFailure(ended));
     }
     job.started = false;
     EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
@@ -344,16 +379,11 @@ const char *skipBlanks(const char *p)
 
 void printError(HWND window, int id, int value1, int value2)
 {
-    MessageBeep(0);
     if (id < 10 || id > 4030) {
         id = kUnknownError;
         value1 = value2 = 0;
     }
-    char format[129];
-    if (LoadString(moduleOf(window), (UINT)id, format, sizeof format) <= 0)
-        setText(format, sizeof format, "Cannot load error message string");
-    std::string text = FormatMessageText(format, value1, value2);
-    MessageBox(window, text.c_str(), "Alert", MB_OK);
+    showPrintMessage(window, id, value1, value2);
 }
 
 int PrintDialogErrorId(DWORD code)

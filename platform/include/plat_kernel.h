@@ -1,5 +1,5 @@
-// Kernel services that the layer's other libraries use: the virtual printer's
-// names, program start, directory listings, the count of live global blocks.
+// Kernel services that the layer's other libraries use: printer names, program
+// start, directory listings, whole-file saves, the count of live global blocks.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +52,57 @@ bool dir_HasWildcards(const std::string &s);
 // match, each sorted without regard to case; false when dir cannot be read.
 bool dir_List(const std::string &dir, const std::vector<std::string> &patterns,
               std::vector<std::string> *dirs, std::vector<std::string> *files);
+
+/* Saving a file whole --------------------------------------------------- */
+
+// Every file the layer and the programs save is written to a temporary file
+// of its own beside the file it replaces (the one a link names): made
+// without a name where the file system allows, named only in the instant
+// before the move, else made new and exclusive under a name chosen at
+// random ("<name>.XXXXXX.TMP"). Two saves never share one, and nothing
+// planted at a name is taken over. It takes the target's place in one step,
+// only when every byte is written and on the disk: a reader sees the old
+// file or the new one, never an empty or a cut one.
+
+enum SfileResult {
+    SF_OK = 0,
+    SF_NOT_FILE,  // the target is a folder, a device or a pipe: not opened, kept
+    SF_READ_ONLY, // the target is read-only: no write bit for anyone, or the
+                  // user may not write it
+    SF_DENIED,    // no permission to make the temporary file or to replace
+    SF_DISK_FULL, // the file system is out of room, or the file past its limit
+    SF_FAILED,    // any other failure
+};
+
+struct stat;
+
+// A save in progress.
+struct SfileSave {
+    int fd = -1;                    // the temporary file, open for writing
+    bool callerCloses = false;      // fd belongs to a stream its caller closes
+    std::string folder;             // the target's folder, ending in '/'
+    std::string target;             // the file replaced, links followed
+    std::string temp;               // the temporary file's name, while it has one
+    uint64_t device = 0, inode = 0; // the temporary file's identity
+    SfileResult result = SF_OK;     // the first failure
+};
+
+// Whether target may be replaced by a save (a missing one may): SF_OK,
+// SF_NOT_FILE or SF_READ_ONLY, without opening it. With found, the target's
+// status (st_mode 0 when it does not exist).
+SfileResult sfile_Check(const char *target, struct stat *found = nullptr);
+// Starts a save: checks the target and makes its temporary file, with the
+// target's permission bits (a new file's: 0666 less the mask).
+SfileResult sfile_Begin(const char *target, SfileSave *save);
+// Writes all the bytes, or records the failure; false after any failure.
+bool sfile_Write(SfileSave *save, const void *bytes, size_t size);
+// Ends a save: with keep and no failure the file is put on the disk and
+// moved over the target; otherwise (or when that fails) nothing of it
+// stays and the target is as it was. fd is closed unless callerCloses. The
+// first failure, or SF_OK.
+SfileResult sfile_End(SfileSave *save, bool keep);
+// Saves bytes as the whole of target.
+SfileResult sfile_Save(const char *target, const void *bytes, size_t size);
 
 /* Global memory --------------------------------------------------------- */
 

@@ -4,6 +4,8 @@
 
 #include "windows.h"
 
+#include <string>
+
 // ============================================================================
 // Device-independent bitmaps
 // ============================================================================
@@ -169,3 +171,7 @@ int SetAbortProc(HDC hdc, ABORTPROC proc);
 void plat_fail_next_end_page(int code);
 // The pages of the print job running on a printer context, as pixels.
 int plat_printer_pages(HDC hdc);
+// The file of a printer context's job (a PDF printer's, the document's or
+// the output given), and why it could not be begun (StartDoc) or saved
+// (EndDoc): an SfileResult, SF_OK when nothing failed.
+int plat_printer_file(HDC hdc, std::string *path);

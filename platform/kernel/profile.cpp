@@ -108,17 +108,9 @@ bool save(const PrfFile &f)
         for (const PrfEntry &e : f[i].entries)
             out << e.key << '=' << e.value << "\r\n";
     }
-    // Write a sibling and rename it over the old file so that a failed
-    // write never leaves a half-written profile behind.
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        if (!o) return false;
-        o << out.str();
-        if (!o.flush()) return false;
-    }
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    // Saved whole: a failed write never leaves a half-written profile.
+    std::string text = out.str();
+    return sfile_Save(path.c_str(), text.data(), text.size()) == SF_OK;
 }
 
 PrfSection *findSection(PrfFile &f, const char *app)

@@ -264,11 +264,11 @@ bool dib_WriteBmp(const char *path, const uint8_t *packed, size_t n)
     wr16(h, 0);
     wr16(h, 0);
     wr32(h, uint32_t(d.bitsOffset + 14));
-    std::ofstream o(path, std::ios::binary | std::ios::trunc);
-    if (!o) return false;
-    o.write((const char *)h.data(), (std::streamsize)h.size());
-    o.write((const char *)packed, (std::streamsize)n);
-    return bool(o.flush());
+    SfileSave save;
+    if (sfile_Begin(path, &save)) return false;
+    sfile_Write(&save, h.data(), h.size());
+    sfile_Write(&save, packed, n);
+    return sfile_End(&save, true) == SF_OK;
 }
 
 bool dib_ReadBmp(const char *path, std::vector<uint8_t> &packed)

@@ -4,7 +4,6 @@
 #include "win_services.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -257,9 +256,7 @@ HMETAFILE mfh_Keep(std::vector<uint8_t> bytes, const char *fileName)
 {
     if (fileName && *fileName) {
         bytes[0] = 2; // a disk metafile
-        std::ofstream o(fileName, std::ios::binary | std::ios::trunc);
-        if (!o.write((const char *)bytes.data(), (std::streamsize)bytes.size()) || !o.flush())
-            return nullptr;
+        if (sfile_Save(fileName, bytes.data(), bytes.size())) return nullptr;
         bytes[0] = 1;
     }
     return mfh_FromBytes(bytes);

@@ -4,30 +4,47 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <cstdio>
 
 struct PdfDoc {
     cairo_surface_t *surface = nullptr;
     cairo_t *cr = nullptr;
     double widthPt = 0, heightPt = 0;
     int pages = 0;
-    std::string path;
+    SfileSave save; // the file is saved whole, as every other
 };
 
-PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt)
+namespace {
+
+cairo_status_t writeOut(void *closure, const unsigned char *data, unsigned int length)
 {
+    auto *d = (PdfDoc *)closure;
+    return sfile_Write(&d->save, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+} // namespace
+
+PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, SfileResult *result)
+{
+    *result = SF_FAILED;
     if (!path || !*path || widthPt <= 0 || heightPt <= 0) return nullptr;
-    cairo_surface_t *s = cairo_pdf_surface_create(path, widthPt, heightPt);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    PdfDoc *d = new PdfDoc;
+    // The file is checked and its temporary file made before anything is
+    // written: a pipe or a folder at the name is refused, never waited on.
+    if ((*result = sfile_Begin(path, &d->save))) {
+        delete d;
         return nullptr;
     }
-    PdfDoc *d = new PdfDoc;
-    d->surface = s;
-    d->cr = cairo_create(s);
+    d->surface = cairo_pdf_surface_create_for_stream(writeOut, d, widthPt, heightPt);
+    if (cairo_surface_status(d->surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(d->surface);
+        sfile_End(&d->save, false);
+        delete d;
+        *result = SF_FAILED;
+        return nullptr;
+    }
+    d->cr = cairo_create(d->surface);
     d->widthPt = widthPt;
     d->heightPt = heightPt;
-    d->path = path;
     return d;
 }
 
@@ -61,16 +78,19 @@ bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h)
     return cairo_status(d->cr) == CAIRO_STATUS_SUCCESS;
 }
 
-bool pdf_Close(PdfDoc *d, bool keep)
+SfileResult pdf_Close(PdfDoc *d, bool keep)
 {
-    if (!d) return false;
+    if (!d) return SF_FAILED;
     cairo_destroy(d->cr);
     cairo_surface_finish(d->surface);
-    bool ok = cairo_surface_status(d->surface) == CAIRO_STATUS_SUCCESS;
+    bool drawn = cairo_surface_status(d->surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(d->surface);
-    if (!keep || !ok) std::remove(d->path.c_str());
+    // A write that failed is the save's own failure (a full disk); a
+    // drawing failure otherwise.
+    SfileResult result = sfile_End(&d->save, keep && drawn);
+    if (keep && !drawn && !result) result = SF_FAILED;
     delete d;
-    return ok && keep;
+    return keep ? result : SF_FAILED;
 }
 
 int pdf_PageCount(const PdfDoc *d)

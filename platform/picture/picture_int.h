@@ -2,6 +2,8 @@
 // the PDF writer that the public GDI calls are built on.
 #pragma once
 
+#include "plat_kernel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -130,9 +132,13 @@ bool mf_ReadFile(const char *path, std::vector<uint8_t> &bits);
 /* PDF ------------------------------------------------------------------- */
 
 struct PdfDoc;
-PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt);
+// The PDF file at path, saved whole when it closes (see sfile_Begin); null
+// with the reason in *result when it cannot be begun.
+PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, SfileResult *result);
 bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h);
-bool pdf_Close(PdfDoc *d, bool keep); // keep false: the file is removed
+// Ends the document: with keep the file takes its place (SF_OK), otherwise
+// nothing of it stays and what was at the path is kept.
+SfileResult pdf_Close(PdfDoc *d, bool keep);
 int pdf_PageCount(const PdfDoc *d);
 
 /* Metafile handles ------------------------------------------------------- */

@@ -24,6 +24,7 @@ struct PrnJob {
     ABORTPROC abort = nullptr;
     PdfDoc *pdf = nullptr;
     std::string path, docName;
+    SfileResult fileResult = SF_OK; // why the file could not be begun or ended
     bool inPage = false;
     int pages = 0;
     HBITMAP page = nullptr; // the bitmap pages are drawn into
@@ -185,7 +186,7 @@ int StartDoc(HDC hdc, const DOCINFO *info)
     } else
         j->path = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput
                                                                 : defaultOutput(j->docName.c_str());
-    j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt);
+    j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt, &j->fileResult);
     if (!j->pdf) return SP_ERROR;
     j->pages = 0;
     static int nextJob = 1;
@@ -240,10 +241,11 @@ int EndDoc(HDC hdc)
     PrnJob *j = job(hdc);
     if (!j || !j->pdf) return SP_ERROR;
     if (j->inPage) EndPage(hdc);
-    bool ok = pdf_Close(j->pdf, true);
+    j->fileResult = pdf_Close(j->pdf, true);
     j->pdf = nullptr;
     dropPage(*j, plat_dc(hdc));
-    if (!ok) return SP_ERROR;
+    if (j->fileResult == SF_DISK_FULL) return SP_OUTOFDISK;
+    if (j->fileResult) return SP_ERROR;
     if (j->system) { // lp takes the file; no shell sees the names
         std::string title = "-t" + (j->docName.empty() ? std::string("document") : j->docName);
         uintptr_t id = pex_Start({"lp", title, j->path}, SW_HIDE);
@@ -272,6 +274,14 @@ int plat_printer_pages(HDC hdc)
 {
     PrnJob *j = job(hdc);
     return j ? j->pages : 0;
+}
+
+int plat_printer_file(HDC hdc, std::string *path)
+{
+    PrnJob *j = job(hdc);
+    if (!j) return SF_FAILED;
+    if (path) *path = j->path;
+    return j->fileResult;
 }
 
 /* ---------------------------------------------------------------------

@@ -235,7 +235,7 @@ TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
     EXPECT_EQ(UpdateModelData("DNOSUCH", nullptr), 5054);
     EXPECT_EQ(UpdateModelData("DDEFAULT", nullptr), 5052);
     EXPECT_EQ(ReadText("MODEL.DAT"), text) << "nothing changed by the refusals";
-    EXPECT_FALSE(FileExists("MODEL.TMP"));
+    EXPECT_TRUE(TemporaryFiles(".").empty());
 }
 
 TEST_F(Models, ANewModelDoesNotRunIntoALastLineWithoutItsEnd)
@@ -246,20 +246,15 @@ TEST_F(Models, ANewModelDoesNotRunIntoALastLineWithoutItsEnd)
               ".MODEL DA D(IS=1n)\r\n* last words\r\n*B\r\n.MODEL DB D()\r\n");
 }
 
-TEST_F(Models, TheTemporaryFileLiesBesideTheLibrary)
+TEST_F(Models, ALibraryElsewhereIsRewrittenInItsFolder)
 {
     std::filesystem::create_directories("lib");
     WriteText("lib/MY.DAT", kLibrary);
     SetReplyPath(&Files.ModelLib, (dir + "/lib/MY.DAT").c_str());
-    // A folder in the way of the temporary file: nothing can be written.
-    std::filesystem::create_directories("lib/MODEL.TMP");
-    EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5053);
-    EXPECT_EQ(ReadText("lib/MY.DAT"), kLibrary);
-    std::filesystem::remove("lib/MODEL.TMP");
     EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 0);
     EXPECT_EQ(ReadText("lib/MY.DAT").find("D1N4148"), std::string::npos);
-    EXPECT_FALSE(FileExists("lib/MODEL.TMP"));
-    EXPECT_FALSE(FileExists("MODEL.TMP"));
+    EXPECT_TRUE(TemporaryFiles("lib").empty());
+    EXPECT_TRUE(TemporaryFiles(".").empty());
 }
 
 TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
@@ -281,7 +276,7 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, 5137) << "a file that may not grow is a disk without room";
     EXPECT_EQ(ReadText("MODEL.DAT"), big);
-    EXPECT_FALSE(FileExists("MODEL.TMP"));
+    EXPECT_TRUE(TemporaryFiles(".").empty());
 }
 
 TEST_F(Models, AFullDiskIsReportedAsSuch)
@@ -299,7 +294,7 @@ TEST_F(Models, AFullDiskIsReportedAsSuch)
     // Before the mend this was the plain "could not be rewritten".
     EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5137);
     EXPECT_EQ(ReadText(disk.path() + "/MODEL.DAT"), big);
-    EXPECT_FALSE(FileExists(disk.path() + "/MODEL.TMP"));
+    EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
     EXPECT_EQ(MessageText(5137), "ERROR\tThe disk is full: the model library could\r"
                                  "not be rewritten; it was left as it was.");
 }
@@ -448,7 +443,7 @@ TEST_F(Models, TheSavedLibraryKeepsItsLinkAndItsPermissions)
     struct stat st;
     ASSERT_EQ(stat("shared/REAL.DAT", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_FALSE(FileExists("shared/MODEL.TMP"));
+    EXPECT_TRUE(TemporaryFiles("shared").empty());
 }
 
 TEST_F(Models, EditorRefusals)

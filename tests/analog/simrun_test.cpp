@@ -9,6 +9,7 @@
 #include "analog/netlist.h"
 #include "analog/simrun.h"
 #include "model/fileio.h"
+#include "hangguard.h"
 #include "plat.h"
 
 #include <cmath>
@@ -196,6 +197,28 @@ TEST_F(SimRunTest, AFailedRunStaysFailedWhenItsMessagesCannotBeWritten)
     rmdir((dir + "/RUN.ERR").c_str());
     Results("", "listing\r\n", "raw\r\n");
     EXPECT_EQ(ValidRawFile(0), 1);
+}
+
+// A failed run removes only files: a pipe or a folder standing at the raw
+// file's or the listing's name is none the run wrote, and stays (before the
+// mend both went, the folder when empty).
+TEST_F(SimRunTest, AFailedRunRemovesOnlyFilesItWrote)
+{
+    FakeSimulator("printf 'Error: no run\\r\\n' > RUN.ERR\nexit 1\n");
+    for (const char *ext : {".RAW", ".SIM"})
+        for (bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(ext) + (pipe ? " pipe" : " folder"));
+            const std::string at = dir + "/RUN" + ext;
+            ASSERT_EQ(pipe ? mkfifo(at.c_str(), 0644) : mkdir(at.c_str(), 0755), 0);
+            HangGuard guard("a failed run with a pipe or folder at its results", 60);
+            EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW"), 32u);
+            EXPECT_EQ(ValidRawFile(0), 0);
+            struct stat st;
+            ASSERT_EQ(lstat(at.c_str(), &st), 0);
+            EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+            std::remove(at.c_str());
+        }
+    setenv("PATH", simulator.saved.c_str(), 1);
 }
 
 TEST_F(SimRunTest, ArgumentsReachTheSimulatorWhole)

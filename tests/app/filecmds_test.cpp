@@ -1,7 +1,9 @@
 // File commands on damaged and special files, driven through the started
 // editor by keys and posted commands: Open, Save, Merge and closing; saves
-// that fail and files that are pipes.
+// that fail, files that are pipes or read-only, links planted at saves'
+// names, two editors saving one circuit, paths too long to keep.
 #include "appfix.h"
+#include "hangguard.h"
 
 #include "analog/modeldlg.h"
 #include "analog/simrun.h"
@@ -18,11 +20,14 @@
 #include "schematic/sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -391,7 +396,7 @@ TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(Shown("Disk full"));
     EXPECT_EQ(ReadFileBytes(path), bytes);
-    EXPECT_FALSE(FileExists(path + ".TMP"));
+    EXPECT_TRUE(TemporaryFiles(path.substr(0, path.rfind('/'))).empty());
     EXPECT_NE(Circuit.Changes, 0);
     // With room again the same save goes through.
     Stroke('S', true);
@@ -500,12 +505,12 @@ TEST_F(FileCommands, ResultNamesOfTheLongestPathAreWhole)
     EXPECT_EQ(CountDevices(0), devices + 1) << "the circuit saved is read back";
 }
 
-// A link planted at the temporary name of a save (a dangling one, as anyone
-// may plant in a shared folder) takes nothing over: the save writes a file
-// of its own there, the target stays a file holding the new bytes, and
-// nothing is written where the link pointed. Before the mend the save wrote
-// through the link and then put the link in the target's place. The same
-// holds for every file the editor saves through a temporary file; the
+// A link planted at a name a save of old wrote through (a dangling one, as
+// anyone may plant in a shared folder) takes nothing over: each save makes a
+// file of its own, the target stays a file holding the new bytes, nothing is
+// written where the link points and the link is left alone. Before the
+// first mend the save wrote through the link and then put the link in the
+// target's place. The same holds for every file the editor saves; the
 // circuit's own link is followed, as ever.
 TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
 {
@@ -557,11 +562,215 @@ TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
         ASSERT_EQ(lstat(c.target.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode)) << "the target is a file, not the link";
         EXPECT_NE(ReadFileBytes(c.target), before) << "the new bytes are in the target";
-        EXPECT_FALSE(fs::exists(fs::symlink_status(c.temp)))
-            << "nothing stays at the temporary name";
+        EXPECT_TRUE(fs::is_symlink(c.temp)) << "what was planted is left alone";
         EXPECT_FALSE(FileExists(planted)) << "nothing was written through the link";
+        fs::remove(c.temp);
     }
     EXPECT_TRUE(fs::is_symlink(circuit)) << "the circuit's link stays";
+}
+
+// A link re-planted, while the circuit is saved again and again, at the
+// name saves used to write through and at every temporary file to be seen
+// in the folder: the circuit stays a file holding the saved bytes after
+// every save, and nothing is written where the link points. A save whose
+// temporary file was caught in the instant it had a name and replaced says
+// it failed; the others go through. Before the mend a save could put the
+// link in the circuit's place, and later saves wrote where it pointed.
+TEST_F(FileCommands, ALinkReplantedDuringSavesTakesNothingOver)
+{
+    const std::string circuit = dir + "/c.cir";
+    const std::vector<uint8_t> bytes = SaveTwoDevices(circuit);
+    fs::create_directory(dir + "/elsewhere");
+    const std::string planted = dir + "/elsewhere/planted";
+    std::atomic<bool> saving{true};
+    std::thread planter([&] {
+        while (saving) {
+            std::vector<std::string> names = TemporaryFiles(dir);
+            names.push_back("c.cir.TMP");
+            for (const std::string &name : names) {
+                const std::string at = dir + "/" + name;
+                unlink(at.c_str());
+                symlink(planted.c_str(), at.c_str());
+            }
+        }
+    });
+    int failed = 0, taken = 0;
+    for (int i = 0; i < 300; i++) {
+        plat_clear_message_boxes();
+        Stroke('S', true);
+        failed += !boxes().empty();
+        struct stat st;
+        taken += lstat(circuit.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                 ReadFileBytes(circuit) != bytes;
+    }
+    saving = false;
+    planter.join();
+    EXPECT_EQ(taken, 0) << "saves after which the circuit was no file of the saved bytes";
+    EXPECT_LT(failed, 150) << "the saves go through";
+    EXPECT_FALSE(FileExists(planted)) << "nothing was written through the link";
+}
+
+// Two editors saving one circuit, 400 times each, with a reader watching:
+// every save says nothing and lands, and the reader never meets the file
+// empty or cut. Before the mend both wrote one temporary file of a fixed
+// name and each removed the other's: saves failed, the reader saw the file
+// at 0 bytes, and a save could report success though its bytes never
+// landed. Both editors save the same circuit, so every whole read is the
+// bytes of the first save.
+TEST_F(FileCommands, TwoEditorsSavingOneCircuitNeverLeaveItCut)
+{
+    const std::string circuit = dir + "/shared.cir";
+    const std::vector<uint8_t> bytes = SaveTwoDevices(circuit);
+    constexpr int kSaves = 400;
+    pid_t editors[2];
+    for (pid_t &pid : editors) {
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The second editor is this one, forked with its circuit open.
+            int failed = 0;
+            for (int i = 0; i < kSaves; i++) {
+                plat_clear_message_boxes();
+                Stroke('S', true);
+                failed += !boxes().empty();
+            }
+            _exit(std::min(failed, 100));
+        }
+    }
+    int reads = 0, cut = 0, running = 2, failed[2] = {-1, -1};
+    HangGuard guard("two editors saving", 300);
+    while (running > 0) {
+        FILE *f = std::fopen(circuit.c_str(), "rb");
+        std::vector<uint8_t> seen(bytes.size() + 1);
+        size_t got = f ? std::fread(seen.data(), 1, seen.size(), f) : 0;
+        if (f) std::fclose(f);
+        seen.resize(got);
+        reads++;
+        cut += seen != bytes;
+        for (int i = 0; i < 2; i++) {
+            int status;
+            if (failed[i] < 0 && waitpid(editors[i], &status, WNOHANG) == editors[i]) {
+                failed[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+                running--;
+            }
+        }
+    }
+    EXPECT_EQ(failed[0], 0) << "saves of the first editor that failed";
+    EXPECT_EQ(failed[1], 0) << "saves of the second editor that failed";
+    EXPECT_EQ(cut, 0) << "of " << reads << " reads";
+    EXPECT_EQ(ReadFileBytes(circuit), bytes);
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+}
+
+// Save As with a path longer than the editor keeps is refused with the
+// reason, as Open refuses one, and nothing is saved. Before the mend the
+// name was cut to 255 characters: saved under the cut name without a word
+// when that ended in ".cir", else the dialog closed as if cancelled.
+TEST_F(FileCommands, SaveAsWithAPathTooLongIsRefused)
+{
+    const std::string folder = DeepFolder(dir, 280);
+    const std::string path = folder + "/" + std::string(300 - folder.size() - 5, 'n') + ".cir";
+    ASSERT_EQ(path.size(), 300u);
+    PlaceDevice("AND", 100, 100);
+    const int changes = Circuit.Changes;
+    plat_clear_message_boxes();
+    {
+        FileDialogs dialogs("Save", path);
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].caption, "Save As");
+    EXPECT_EQ(boxes()[0].text,
+              "'" + path + "'\r\rPath too long: a file's path may have at most 255 characters.");
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
+    EXPECT_EQ(Circuit.Changes, changes);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(FileExists(path.substr(0, 255)));
+}
+
+// A circuit the user has made read-only (mode 444, also behind a link) is
+// not replaced by Save: a box says so and offers Save As. No keeps the file
+// and the changes; Yes and another name saves there. Before the mend Save
+// replaced the file without asking. The rule is the file's mode, so it holds
+// for root as well.
+TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
+{
+    const std::string real = dir + "/real.cir", link = dir + "/link.cir";
+    const std::string other = dir + "/other.cir";
+    for (const std::string &opened : {real, link}) {
+        SCOPED_TRACE(opened);
+        WriteFileBytes(real, ReadFileBytes(kLowpass));
+        if (opened == link) ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, opened.c_str()), nullptr);
+        ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+        const std::vector<uint8_t> before = ReadFileBytes(real);
+        PlaceDevice("AND", 300, 300);
+        plat_clear_message_boxes();
+        plat_answer_message_box("read-only", IDNO);
+        Stroke('S', true);
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].caption, "READ-ONLY FILE");
+        EXPECT_EQ(boxes()[0].text, "'" + opened +
+                                       "'\ris read-only: Save does not replace it.\r"
+                                       "Save the circuit under another name?");
+        EXPECT_EQ(ReadFileBytes(real), before);
+        EXPECT_NE(Circuit.Changes, 0);
+
+        plat_answer_message_box("read-only", IDYES);
+        {
+            FileDialogs dialogs("Save", other);
+            Stroke('S', true);
+            EXPECT_EQ(dialogs.met, 1);
+        }
+        EXPECT_EQ(Circuit.Changes, 0);
+        EXPECT_STREQ(Files.FileName.path, other.c_str());
+        EXPECT_EQ(ReadFileBytes(real), before);
+        EXPECT_TRUE(FileExists(other));
+        for (const std::string &f : {real, link, other})
+            fs::remove(f);
+    }
+}
+
+// The same for the model library: a read-only MODEL.DAT (also behind a
+// link) is not rewritten with a changed model; the box offers to save the
+// library under another name, which then is the model library. Before the
+// mend the library was replaced without asking.
+TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
+{
+    const std::string real = dir + "/REAL.DAT", link = dir + "/MODEL.DAT";
+    const std::string mine = dir + "/MINE.DAT";
+    for (const std::string &lib : {real, link}) {
+        SCOPED_TRACE(lib);
+        fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/MODEL.DAT", real);
+        if (lib == link) ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+        ASSERT_TRUE(SetReplyPath(&Files.ModelLib, lib.c_str()));
+        ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+        const std::vector<uint8_t> before = ReadFileBytes(real);
+        plat_clear_message_boxes();
+        plat_answer_message_box("read-only", IDNO);
+        EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].caption, "READ-ONLY FILE");
+        EXPECT_EQ(boxes()[0].text, "The model library\r" + lib +
+                                       "\ris read-only: it is not replaced.\r"
+                                       "Save the library under another name?");
+        EXPECT_EQ(ReadFileBytes(real), before);
+
+        plat_answer_message_box("read-only", IDYES);
+        {
+            FileDialogs dialogs("Save", mine);
+            EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), 0);
+            EXPECT_EQ(dialogs.met, 1);
+        }
+        EXPECT_STREQ(Files.ModelLib.path, mine.c_str());
+        const std::vector<uint8_t> saved = ReadFileBytes(mine);
+        EXPECT_NE(std::string(saved.begin(), saved.end()).find(".MODEL DX D()"), std::string::npos);
+        EXPECT_EQ(ReadFileBytes(real), before);
+        for (const std::string &f : {real, link, mine})
+            fs::remove(f);
+    }
 }
 
 // A title length damaged in the header: the body is read from the wrong

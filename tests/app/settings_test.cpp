@@ -10,7 +10,10 @@
 #include "schematic/colors.h"
 
 #include <filesystem>
+#include <memory>
 #include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -151,17 +154,52 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
     plat_clear_message_boxes();
     std::vector<uint8_t> stored = scrambled(record(kUserColors));
     WriteFileBytes(kSettingsFile, stored);
-    // The temporary file's place is taken by a folder, so the write fails.
-    fs::create_directory(std::string(kSettingsFile) + ".TMP");
-    WriteFileBytes(std::string(kSettingsFile) + ".TMP/keep", {1});
+    int16_t changed[32];
+    std::copy(kUserColors, kUserColors + 32, changed);
+    changed[0] = 10;
+    {
+        FileSizeLimit limit(64); // the record is written only in part
+        EXPECT_FALSE(SaveSettingsColors(changed));
+    }
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text, "Unable to update SCHEMTRX.DAT");
+    EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
+    EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
+}
+
+// A settings file the user has made read-only is read (before the mend it
+// was opened for update, and its colours were left for the defaults) and is
+// not replaced by a save, which says why. As root, whom a file's mode does
+// not stop, a read-only file system holds the file.
+TEST_F(EditorTest, AReadOnlySettingsFileIsReadAndNotReplaced)
+{
+    const std::vector<uint8_t> stored = scrambled(record(kUserColors));
+    std::unique_ptr<TinyDisk> disk;
+    std::string file = kSettingsFile;
+    if (geteuid() == 0) {
+        disk = std::make_unique<TinyDisk>(scratch.path() + "/readonly", 64);
+        if (!disk->mounted()) GTEST_SKIP() << "no file system can be mounted here";
+        file = disk->path() + "/" + kSettingsFile;
+    }
+    WriteFileBytes(file, stored);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    if (disk) {
+        ASSERT_TRUE(disk->MakeReadOnly());
+        ASSERT_EQ(symlink(file.c_str(), kSettingsFile), 0);
+    }
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 32; i++)
+        EXPECT_EQ(Drawing.DefinedColors[i], kUserColors[i]) << "item " << i;
+    plat_clear_message_boxes();
     int16_t changed[32];
     std::copy(kUserColors, kUserColors + 32, changed);
     changed[0] = 10;
     EXPECT_FALSE(SaveSettingsColors(changed));
     ASSERT_EQ(plat_message_boxes().size(), 1u);
-    EXPECT_EQ(plat_message_boxes()[0].text, "Unable to update SCHEMTRX.DAT");
-    EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
+    EXPECT_EQ(plat_message_boxes()[0].text,
+              "SCHEMTRX.DAT is read-only:\rthe colours were not saved.");
     EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
+    plat_clear_message_boxes();
 }
 
 TEST_F(EditorTest, ShippedFilesHoldNoColoursAndAnEmptyMacroLibrary)

@@ -179,9 +179,6 @@ TEST_F(ColorTest, AFailedRewriteShowsTheWriteErrorAndKeepsTheOldFile)
     std::vector<uint8_t> stored(128, 0);
     ScrambleSettings(stored.data(), 128);
     WriteFileBytes(kSettingsFile, stored);
-    // The temporary file's place is taken by a folder, so the write fails.
-    fs::create_directory(std::string(kSettingsFile) + ".TMP");
-    WriteFileBytes(std::string(kSettingsFile) + ".TMP/keep", {1});
     std::vector<int16_t> before = colours();
     plat_answer_message_box("SCHEMTRX.DAT", IDOK);
     size_t stepsRun = 0;
@@ -190,6 +187,7 @@ TEST_F(ColorTest, AFailedRewriteShowsTheWriteErrorAndKeepsTheOldFile)
                        {"Select Colors", [](HWND d) { Click(d, idRed); }},
                        {"Select Colors", [](HWND d) { Click(d, 10152); }},
                        {"Select Colors", [](HWND) {}}});
+        FileSizeLimit limit(64); // the record is written only in part
         EXPECT_EQ(BLD_SelectColorsDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
         stepsRun = script.done;
     }

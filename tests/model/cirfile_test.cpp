@@ -711,7 +711,7 @@ TEST_F(CircuitFile, SaveThatFailsHalfWayLeavesTheOldFile)
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_NE(err, "");
     EXPECT_EQ(ReadFileBytes(dir + "/keep.cir"), before);
-    EXPECT_FALSE(FileExists(dir + "/keep.cir.TMP"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
     EXPECT_EQ(Circuit.Changes, 5);
 }
 
@@ -730,7 +730,7 @@ TEST_F(CircuitFile, SaveOnAFullDiskSaysSo)
     // Before the mend this read "I/O error".
     EXPECT_EQ(SaveTo(disk.path() + "/full.cir"), "Disk full");
     EXPECT_FALSE(FileExists(disk.path() + "/full.cir"));
-    EXPECT_FALSE(FileExists(disk.path() + "/full.cir.TMP"));
+    EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
     EXPECT_EQ(Circuit.Changes, 3);
 }
 
@@ -749,8 +749,7 @@ TEST_F(CircuitFile, SavesReplaceOnlyRegularFiles)
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
         ASSERT_EQ(stat((dir + "/link.cir").c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
-        EXPECT_FALSE(FileExists(dir + name + ".TMP")) << name;
-        EXPECT_FALSE(FileExists(dir + "/fifo.TMP")) << name;
+        EXPECT_TRUE(TemporaryFiles(dir).empty()) << name;
     }
     // Nor is anything but a regular file opened: a pipe would block.
     for (const char *name : {"/link.cir", "/fifo", "/folder.cir"}) {
@@ -768,7 +767,7 @@ TEST_F(CircuitFile, SaveReplacesTheFileAndClearsTheChangeCounter)
     ASSERT_EQ(SaveTo(dir + "/s.cir"), "");
     EXPECT_EQ(Circuit.Changes, 0);
     EXPECT_EQ(Circuit.SimChanges, 0);
-    EXPECT_FALSE(FileExists(dir + "/s.cir.TMP"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
 TEST_F(CircuitFile, MergeShiftsAndAppendsTheMergedItems)

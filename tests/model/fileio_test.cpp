@@ -136,22 +136,24 @@ TEST_F(FileLayer, DeleteAndRenameReportTheirCases)
     EXPECT_FALSE(fs::exists(c));
 }
 
-TEST_F(FileLayer, ReplaceMovesATemporaryFileOverItsTarget)
+// A save keeps the permission bits of the file it replaces, and a new file
+// gets those of any new file (0666 less the mask), though its temporary
+// file is made private.
+TEST_F(FileLayer, ASaveKeepsThePermissionBits)
 {
-    std::string target = file("lib", "old");
+    const std::string target = file("lib", "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(TempPathBeside(target.c_str(), "USERLIB.TMP"), dir + "/USERLIB.TMP");
-    EXPECT_EQ(TempPathBeside(target.c_str(), nullptr), target + ".TMP");
-    file("USERLIB.TMP", "new");
-    EXPECT_EQ(FSReplace((dir + "/USERLIB.TMP").c_str(), target.c_str()), noErr);
-    EXPECT_FALSE(fs::exists(dir + "/USERLIB.TMP"));
-    FILE *f = std::fopen(target.c_str(), "rb");
-    char buf[8] = {};
-    std::fread(buf, 1, 7, f);
-    std::fclose(f);
-    EXPECT_STREQ(buf, "new");
+    EXPECT_EQ(FSSaveBytes(target.c_str(), "new", 3), noErr);
+    EXPECT_EQ(fs::file_size(target), 3u);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    mode_t mask = umask(027);
+    EXPECT_EQ(FSSaveBytes(file("new").c_str(), "new", 3), noErr);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(file("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
 // Files created or written outside a save's temporary file: a pipe, a
@@ -190,31 +192,58 @@ TEST_F(FileLayer, CreatingAndWritingRefuseWhatIsNoFile)
     EXPECT_EQ(fs::file_size(old), 6u) << "appending keeps what was there";
 }
 
-// A file or a link at a save's temporary name is removed, the link and not
-// what it names, and the temporary file is made new there (before the mend
-// a dangling link was followed, and the save wrote where it pointed).
-TEST_F(FileLayer, ATemporaryFileIsMadeNewAndNeverThroughALink)
+// A file the user has made read-only (no write bit for anyone), also
+// behind a link, is not replaced by a save, which says so (fLckdErr); it is
+// left as it was, as root too. Before the mend it was replaced. A folder, a
+// pipe or a device is no file to replace.
+TEST_F(FileLayer, ASaveReplacesOnlyAWritableFile)
 {
-    const std::string target = file("lib", "old");
-    const std::string elsewhere = file("elsewhere", "theirs");
-    const std::string planted = dir + "/nowhere";
-    for (const std::string &in : {planted, elsewhere}) {
-        SCOPED_TRACE(in);
-        ASSERT_EQ(symlink(in.c_str(), (dir + "/USERLIB.TMP").c_str()), 0);
-        EXPECT_EQ(FSSaveBytes(target.c_str(), "USERLIB.TMP", "new", 3), noErr);
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
-        EXPECT_EQ(fs::file_size(target), 3u);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/USERLIB.TMP")));
-        EXPECT_FALSE(fs::exists(planted));
-        EXPECT_EQ(fs::file_size(elsewhere), 6u) << "what a link named stays";
+    const std::string readOnly = file("ro", "kept");
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(symlink(readOnly.c_str(), file("link").c_str()), 0);
+    const std::string pipe = file("pipe"), folder = dir + "/folder";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    const struct {
+        std::string target;
+        OSErr err;
+    } cases[] = {
+        {readOnly, fLckdErr}, {file("link"), fLckdErr},  {pipe, notFileErr},
+        {folder, notFileErr}, {"/dev/null", notFileErr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        HangGuard guard("saving over " + c.target, 30);
+        bool opened = true;
+        EXPECT_EQ(FSSaveBytes(c.target.c_str(), "new", 3, &opened), c.err);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(FSReadOnly(c.target.c_str()) == (c.err == fLckdErr));
     }
-    // A file left over goes too; a folder stays, and the save fails.
-    file("USERLIB.TMP", "left over");
-    EXPECT_EQ(FSSaveBytes(target.c_str(), "USERLIB.TMP", "newer", 5), noErr);
-    EXPECT_EQ(fs::file_size(target), 5u);
-    fs::create_directory(dir + "/USERLIB.TMP");
-    EXPECT_EQ(FSSaveBytes(target.c_str(), "USERLIB.TMP", "x", 1), ioErr);
-    EXPECT_EQ(fs::file_size(target), 5u);
+    EXPECT_EQ(fs::file_size(readOnly), 4u);
+    EXPECT_TRUE(fs::is_symlink(file("link")));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+    EXPECT_FALSE(FSReadOnly(file("missing").c_str()));
+}
+
+// Deleting takes only a file (a link to one: the link); a folder, a pipe or
+// a device at the name stays. Before the mend a pipe and an empty folder
+// went too (a failed run deleted them at its results' names).
+TEST_F(FileLayer, DeletingTakesOnlyAFile)
+{
+    const std::string pipe = file("pipe"), folder = dir + "/folder", target = file("t", "x");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    ASSERT_EQ(symlink(target.c_str(), file("link").c_str()), 0);
+    for (const std::string &p : {pipe, folder})
+        EXPECT_EQ(FSDelete(p.c_str()), notFileErr) << p;
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(FSDelete(file("link").c_str()), noErr);
+    EXPECT_TRUE(fs::exists(target)) << "the link went, not the file";
+    EXPECT_EQ(FSDelete(target.c_str()), noErr);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(FileLayer, ReadingNeedsNoWritePermission)

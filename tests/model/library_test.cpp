@@ -166,7 +166,7 @@ TEST_F(Libraries, DeviceLibraryRoundTripsByteForByte)
                                  Circuit.ObjLibListHead),
               noErr);
     EXPECT_EQ(ReadFileBytes(dir + "/COPY.LIB"), ReadFileBytes(BuiltDeviceLib()));
-    EXPECT_FALSE(FileExists(dir + "/COPY.LIB.TMP"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
     // A version whose readers take shorter records would misread every one.
     EXPECT_EQ(WriteDeviceLibrary((dir + "/OLD.LIB").c_str(), 3.39f - 0.01f, Circuit.ObjLibListHead),
               paramErr);
@@ -262,7 +262,7 @@ TEST_F(Libraries, MacroWrittenWhereNoLibraryExists)
     EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
     SaveMacro("AMP", "Resistor~");
     EXPECT_EQ(Entries(), std::vector<std::string>{"AMP"});
-    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
     ObjLibNode *amp = Lib("AMP");
     ASSERT_NE(amp, nullptr);
     EXPECT_EQ(amp->origin, 3);
@@ -321,7 +321,7 @@ TEST_F(Libraries, DeletingMacrosDownToNone)
     EXPECT_EQ(Entries(), std::vector<std::string>{"FILTER"});
     ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "FILTER"), nullptr);
     EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
-    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
 TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
@@ -426,7 +426,7 @@ TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_NE(err, nullptr);
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
-    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
 TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
@@ -441,7 +441,7 @@ TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
     const char *err = RewriteMacroLibrary(nullptr, false, &lib, false, "");
     ASSERT_NE(err, nullptr);
     EXPECT_EQ(std::string(err), "Could not create/open '" + path + "'. ");
-    EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
     EXPECT_TRUE(FileExists(path + "/keep"));
 }
 
@@ -494,7 +494,7 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP");
         EXPECT_STREQ(err ? err : "", "Invalid MACRO LIBRARY file") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
-        EXPECT_FALSE(FileExists(dir + "/USERLIB.TMP")) << c.what;
+        EXPECT_TRUE(TemporaryFiles(dir).empty()) << c.what;
         DisposeOfCircuit();
     }
 }

@@ -1,14 +1,17 @@
 // Pictures and printing through the layer's calls: a metafile recorded,
 // written, read back and played to the pixels of direct drawing; DIBs read
-// from and drawn into bitmaps; printer contexts printing PDF pages.
+// from and drawn into bitmaps; printer contexts printing PDF pages; every
+// writer saving its file whole.
 #include "services_fixture.h"
 
+#include "hangguard.h"
 #include "win_services.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -536,4 +539,78 @@ TEST_F(PictureCalls, ClipboardBitmapAndDibStandInForEachOther)
     CloseClipboard();
     DeleteDC(dst);
     DeleteDC(src);
+}
+
+/* Saving files whole ------------------------------------------------------ */
+
+// Every writer of the layer (profile, bitmap, metafile, printed PDF) saves
+// as the programs do: a pipe at the name is refused at once, never waited
+// on (before the mend the bitmap, metafile and PDF writers blocked in the
+// open until a reader came, and the profile put a file in the pipe's place);
+// a write cut short (a file size limit, as a full disk) fails and leaves the
+// older file whole (before, it was emptied or cut); a read-only file is not
+// replaced; a save that goes through keeps the older file's permission bits.
+TEST_F(PictureCalls, EveryWriterSavesWholeAndOnlyOverAFile)
+{
+    std::filesystem::create_directories(path("circuitpkg"));
+    HGLOBAL dib = GlobalAlloc(GHND, 40 + 4 * 4);
+    *(BITMAPINFOHEADER *)GlobalLock(dib) = BITMAPINFOHEADER{40, 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    GlobalUnlock(dib);
+    HDC rec = CreateMetaFile(nullptr);
+    Rectangle(rec, 1, 2, 30, 40);
+    HMETAFILE mf = CloseMetaFile(rec);
+    struct Writer {
+        const char *what;
+        std::string target;
+        std::function<bool(const std::string &)> write;
+    };
+    const Writer writers[] = {
+        {"profile", path("circuitpkg/WIN.INI"),
+         [](const std::string &) { return WriteProfileString("s", "key", "a value") != 0; }},
+        {"bitmap", path("picture.bmp"),
+         [dib](const std::string &p) { return plat_write_dib_file(p.c_str(), dib) != 0; }},
+        {"metafile", path("picture.wmf"),
+         [mf](const std::string &p) {
+             HMETAFILE copy = CopyMetaFile(mf, p.c_str());
+             if (copy) DeleteMetaFile(copy);
+             return copy != nullptr;
+         }},
+        {"pdf", path("printed.pdf"),
+         [](const std::string &p) { return printOnePage("doc", p.c_str()); }},
+    };
+    const std::vector<uint8_t> older{'o', 'l', 'd', 'e', 'r'};
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string folder = w.target.substr(0, w.target.rfind('/'));
+        ASSERT_EQ(mkfifo(w.target.c_str(), 0644), 0);
+        {
+            HangGuard guard(std::string(w.what) + " writing to a pipe", 30);
+            EXPECT_FALSE(w.write(w.target));
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo(w.target));
+        std::filesystem::remove(w.target);
+
+        WriteBytes(w.target, older.data(), older.size());
+        chmod(w.target.c_str(), 0640);
+        {
+            FileSizeLimit limit(older.size() + 1);
+            EXPECT_FALSE(w.write(w.target));
+        }
+        EXPECT_EQ(fileBytes(w.target), older);
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+
+        chmod(w.target.c_str(), 0444);
+        EXPECT_FALSE(w.write(w.target));
+        EXPECT_EQ(fileBytes(w.target), older);
+
+        chmod(w.target.c_str(), 0640);
+        EXPECT_TRUE(w.write(w.target));
+        EXPECT_NE(fileBytes(w.target), older);
+        struct stat st;
+        ASSERT_EQ(stat(w.target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+    DeleteMetaFile(mf);
+    GlobalFree(dib);
 }

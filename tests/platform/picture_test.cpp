@@ -237,22 +237,24 @@ TEST(Pdf, TwoPagesAsPdfinfoCountsThem)
 {
     ScratchDir scratch("picture");
     fs::path f = scratch.file("two.pdf");
-    PdfDoc *d = pdf_Open(f.c_str(), 612, 792);
+    SfileResult result;
+    PdfDoc *d = pdf_Open(f.c_str(), 612, 792, &result);
     ASSERT_NE(d, nullptr);
     std::vector<uint32_t> page(85 * 110, 0xFFFFFF);
     page[0] = 0;
     ASSERT_TRUE(pdf_Page(d, page.data(), 85, 110));
     ASSERT_TRUE(pdf_Page(d, page.data(), 85, 110));
     EXPECT_EQ(pdf_PageCount(d), 2);
-    ASSERT_TRUE(pdf_Close(d, true));
+    ASSERT_EQ(pdf_Close(d, true), SF_OK);
     EXPECT_EQ(pdfPages(f), 2);
     fs::remove(f);
 
     // An aborted document leaves no file behind.
-    d = pdf_Open(f.c_str(), 612, 792);
+    d = pdf_Open(f.c_str(), 612, 792, &result);
     ASSERT_NE(d, nullptr);
     pdf_Page(d, page.data(), 85, 110);
-    EXPECT_FALSE(pdf_Close(d, false));
+    EXPECT_NE(pdf_Close(d, false), SF_OK);
     EXPECT_FALSE(fs::exists(f));
-    EXPECT_EQ(pdf_Open("/no/such/dir/x.pdf", 612, 792), nullptr);
+    EXPECT_EQ(pdf_Open("/no/such/dir/x.pdf", 612, 792, &result), nullptr);
+    EXPECT_NE(result, SF_OK);
 }

@@ -1,8 +1,9 @@
 // Printing to the PDF printer: pages by columns and rows with the page-size
 // tolerance, every page of a large circuit, the page range and copies, the
 // first page against a golden picture, black-and-white printing, the abort
-// dialog and cancel, failed pages, printing to a file; the default printer
-// from WIN.INI, the set-up dialog and the print messages.
+// dialog and cancel, failed pages, printing to a file, to a pipe, onto a
+// full disk and over a read-only file; the default printer from WIN.INI, the
+// set-up dialog and the print messages.
 #include "printfix.h"
 
 #include "../schematic/sheetfix.h"
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -472,6 +474,92 @@ TEST_F(PrintTest, PrintingToAFileWritesTheChosenFile)
     ASSERT_FALSE(pagesSeen.empty());
     EXPECT_EQ(pagesSeen[0].device, path);
     EXPECT_EQ(pagesSeen[0].port, "Disk");
+}
+
+// The print file dialog answered with a path and OK; a file of the name is
+// to be replaced.
+DialogStep NamePrintFile(const std::string &path)
+{
+    plat_answer_message_box("already exists", IDYES);
+    return {"Open Print File", [path](HWND dialog) {
+                SetDlgItemText(dialog, 1152, path.c_str());
+                SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            }};
+}
+
+// The boxes of a print to an existing file: the question whether to replace
+// it, then the Alert.
+std::vector<std::string> ReplacedThen(const std::string &path, const std::string &alert)
+{
+    return {"Save As|" + path + " already exists.\nDo you want to replace it?", "Alert|" + alert};
+}
+
+// Printing to a pipe, at the default file's name or chosen in Print to File,
+// is refused at once with a message that names the file, and the pipe stays.
+// Before the mend the editor waited in the open, not repainting, until a
+// reader came.
+TEST_F(PrintTest, PrintingToAPipeIsRefusedWithoutWaiting)
+{
+    ASSERT_TRUE(SetReplyPath(&Files.FileName, (dir + "/lowpass.cir").c_str()));
+    for (bool chosen : {false, true}) {
+        const std::string pipe = chosen ? dir + "/chosen.prt" : dir + "/lowpass.cir.pdf";
+        SCOPED_TRACE(pipe);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+        {
+            HangGuard guard("printing to a pipe", 60);
+            if (chosen)
+                Script({PrintToFile(), NamePrintFile(pipe)});
+            else
+                Script({PrintAll()});
+            EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+        }
+        EXPECT_TRUE(ScriptDone());
+        const std::string alert = "Cannot print to\r" + pipe + ":\rit is not a regular file";
+        EXPECT_EQ(TakeBoxes(),
+                  chosen ? ReplacedThen(pipe, alert) : std::vector<std::string>{"Alert|" + alert});
+        EXPECT_TRUE(fs::is_fifo(pipe));
+        EXPECT_TRUE(TemporaryFiles(dir).empty());
+        EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
+        fs::remove(pipe);
+    }
+}
+
+// Printing onto a disk with 8 KiB free, and with none, over an older PDF of
+// the name: the print fails with the message and the older PDF stays as it
+// was, with nothing of the new one beside it. Before the mend the PDF was
+// cut at 8 KiB without a word, and with no room the older PDF was deleted.
+TEST_F(PrintTest, PrintingOntoAFullDiskKeepsTheOlderPdf)
+{
+    for (int freeKiB : {8, 0}) {
+        SCOPED_TRACE(freeKiB);
+        TinyDisk disk(dir + "/disk" + std::to_string(freeKiB), 64);
+        if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
+        const std::string pdf = disk.path() + "/scene.pdf";
+        const std::vector<uint8_t> older(4096, 'o');
+        WriteFileBytes(pdf, older);
+        WriteFileBytes(disk.path() + "/filler",
+                       std::vector<uint8_t>((size_t)(64 - 4 - freeKiB) * 1024, 'x'));
+        Script({PrintToFile(), NamePrintFile(pdf)});
+        EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_EQ(TakeBoxes(), ReplacedThen(pdf, "Not enough disk space to print"));
+        EXPECT_EQ(ReadFileBytes(pdf), older);
+        EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
+    }
+}
+
+// A read-only file of the name is not printed over: the message says so and
+// the file stays.
+TEST_F(PrintTest, APrintFileMadeReadOnlyStays)
+{
+    const std::string pdf = dir + "/kept.pdf";
+    WriteFileBytes(pdf, {'o', 'l', 'd'});
+    ASSERT_EQ(chmod(pdf.c_str(), 0444), 0);
+    Script({PrintToFile(), NamePrintFile(pdf)});
+    EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+    EXPECT_EQ(TakeBoxes(),
+              ReplacedThen(pdf, "Cannot print to\r" + pdf + ":\rthe file is read-only"));
+    EXPECT_EQ(ReadFileBytes(pdf), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(PrintTest, WaveformsPrintOnOnePage)

@@ -2,8 +2,10 @@
 // under the system's temporary folder, removed with all it holds at the end.
 #include "scratch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
@@ -63,6 +66,12 @@ TinyDisk::TinyDisk(const std::string &folder, int kib) : path_(folder)
     mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
 }
 
+bool TinyDisk::MakeReadOnly()
+{
+    return mounted_ &&
+           mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
 TinyDisk::~TinyDisk()
 {
     if (mounted_) umount2(path_.c_str(), MNT_DETACH);
@@ -84,4 +93,36 @@ std::vector<FuzzPart> SplitFuzzInput(const uint8_t *data, size_t size, int parts
     }
     out.push_back({at, left});
     return out;
+}
+
+std::vector<std::string> TemporaryFiles(const std::string &folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".TMP") == 0)
+            found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+FileSizeLimit::FileSizeLimit(uint64_t bytes)
+{
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit now;
+    getrlimit(RLIMIT_FSIZE, &now);
+    old_ = now.rlim_cur;
+    now.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &now);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit now;
+    getrlimit(RLIMIT_FSIZE, &now);
+    now.rlim_cur = old_;
+    setrlimit(RLIMIT_FSIZE, &now);
+    std::signal(SIGXFSZ, oldSignal_);
 }

@@ -43,11 +43,33 @@ public:
 
     bool mounted() const { return mounted_; }
     const std::string &path() const { return path_; }
+    // Makes the file system read-only: no file on it can be opened for
+    // writing, by root neither. False when that cannot be done.
+    bool MakeReadOnly();
 
 private:
     std::string path_;
     bool mounted_ = false;
 };
+
+// A limit on the size any file may grow to, while the guard lives: writes
+// past it fail as on a full disk (EFBIG; the signal it would raise is
+// ignored meanwhile). Both are put back when the guard goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    uint64_t old_;
+    void (*oldSignal_)(int);
+};
+
+// The saves' temporary files in a folder (names ending in ".TMP"), sorted:
+// none is left once a save has ended, however it ended.
+std::vector<std::string> TemporaryFiles(const std::string &folder);
 
 // Writes the bytes as the whole of the file at path (a fuzz target's input
 // put where a reader takes it); a program that cannot write it stops here.
