@@ -421,6 +421,75 @@ TEST_P(MosLevel, StaticDrainOnALargeJunctionStaysAtItsRail)
     }
 }
 
+// The value of a variable at time t, interpolated between the points around it.
+double valueAt(const RawPlot &p, double t, const char *v)
+{
+    size_t k = 1;
+    while (k + 1 < p.points.size() && re(p, k, "time") < t)
+        k++;
+    double t0 = re(p, k - 1, "time"), t1 = re(p, k, "time");
+    double x0 = re(p, k - 1, v), x1 = re(p, k, v);
+    return t1 > t0 ? x0 + (x1 - x0) * (t - t0) / (t1 - t0) : x1;
+}
+
+TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
+{
+    // Two stacked n-channel transistors under 10k, the gates ramped 0 -> 5 V
+    // and back. Node 13 between them has no junction or overlap capacitance:
+    // only the Meyer gate capacitances, which cut-off sets to 0. Where they
+    // switched on (the input through von - phi / 2) the iteration jumped
+    // between two voltages for good; where they switched off (the end of the
+    // falling edge, node 13 half a volt below ground) the node had to jump
+    // back through its forward junctions by a thermal voltage an iteration.
+    // Either stopped the run "Timestep too small", at every level and with
+    // either method.
+    // By hand (level-1 square law; no body effect, so levels 2 and 3 agree):
+    // with the input high, the two equal transistors in the linear region are
+    // one of twice the length, (5 - v7) / 10k = Beta / 2 (4.2 v7 - v7^2 / 2);
+    // at W/L = 10 (Beta 5e-4) v7 = 0.45754 V, and the lower transistor alone
+    // gives v13 = 0.22219 V. At W = L the load's 10k meets the gates' 7 pF:
+    // by 50 ns the output is on its way down, above its final 2.9808 V but
+    // well below the supply. With the input low the output is the supply.
+    struct Case {
+        const char *method, *geometry;
+    };
+    const Case cases[] = {
+        {"trap", " w=10u l=1u"}, {"gear", " w=10u l=1u"}, {"trap", ""}, {"gear", ""}};
+    // The output's root of (Beta R / 4) v^2 - (2.1 Beta R + 1) v + 5 = 0.
+    auto output = [](double beta) {
+        double a = beta * 1e4 / 4, b = -(2.1 * beta * 1e4 + 1);
+        return (-b - std::sqrt(b * b - 4 * a * 5)) / (2 * a);
+    };
+    const double v7 = output(5e-4), v7Square = output(5e-5);
+    const double v13 = 4.2 - std::sqrt(4.2 * 4.2 - 2 * (5 - v7) / 1e4 / 5e-4);
+    EXPECT_NEAR(v7, 0.45754, 1e-5);
+    EXPECT_NEAR(v13, 0.22219, 1e-5);
+    EXPECT_NEAR(v7Square, 2.9808, 1e-4);
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string net = std::string("two stacked\n.model nn nmos level=") +
+                          std::to_string(GetParam()) +
+                          " vto=0.8 kp=50u tox=50n\n.options method=" + c.method +
+                          "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n" +
+                          "rl 10 7 10k\nmn3 13 5 0 0 nn" + c.geometry + "\nmn4 7 5 13 0 nn" +
+                          c.geometry + "\n.tran 0.5n 100n\n.end\n";
+        SCOPED_TRACE(net);
+        SimRun r = simana("stack" + std::to_string(GetParam()) + "_" + std::to_string(n++), net);
+        EXPECT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        if (r.exitCode != 0 || !p || p->points.size() < 2) continue;
+        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 100e-9);
+        if (*c.geometry) {
+            EXPECT_NEAR(valueAt(*p, 50e-9, "V(7)"), v7, 1e-4);
+            EXPECT_NEAR(valueAt(*p, 50e-9, "V(13)"), v13, 1e-4);
+        } else {
+            EXPECT_GT(valueAt(*p, 50e-9, "V(7)"), v7Square);
+            EXPECT_LT(valueAt(*p, 50e-9, "V(7)"), 4.0);
+        }
+        EXPECT_NEAR(valueAt(*p, 100e-9, "V(7)"), 5, 1e-3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, MosLevel, ::testing::Values(1, 2, 3));
 
 } // namespace

@@ -316,6 +316,24 @@ struct GateCaps {
     double gs, gd, gb;
 };
 
+// The least gate-source and gate-drain capacitance a transient integrates,
+// as a share of the gate's oxide capacitance. The Meyer model leaves both at
+// exactly 0 in cut-off (and gate-drain in saturation), so a node reached only
+// through such gates and off junctions (the middle of a stack of off
+// transistors, without overlap or junction capacitances) keeps no
+// capacitance and nothing but its junctions' leakage and gmin: its charge
+// equation then has no usable Newton step. Where the gate's capacitance
+// switches on, the iteration jumps between the voltage that switches it off
+// and the one that would hold its charge, and where it has just switched
+// off, the node must jump in one point by tenths of a volt through a
+// forward junction, at a thermal voltage an iteration. A smaller step
+// changes neither, so the run stopped "Timestep too small". Held at this
+// floor, the node keeps a capacitance to its gate that a shorter step makes
+// count, as gmin keeps it a conductance. A millionth of cox moves no
+// waveform by more than that share; overlaps above it leave the
+// capacitances as they are, and a model without tox has no floor.
+constexpr double MOS_GATE_CAP_FLOOR = 1e-6;
+
 // Steps 13 and 14: Meyer capacitances and gate charges.
 [[gnu::always_inline]] inline GateCaps gateCharges(const Load &l, const MOSloadRec *r,
                                                    const MOSloadConsts *p, const Volts &v,
@@ -344,6 +362,9 @@ struct GateCaps {
         c.gd = s0[MOScapgd] + s1[MOScapgd] + p->ovlgd;
         c.gb = s0[MOScapgb] + s1[MOScapgb] + p->ovlgb;
     }
+    const double floor = MOS_GATE_CAP_FLOOR * p->oxideCap;
+    c.gs = std::max(c.gs, floor);
+    c.gd = std::max(c.gd, floor);
 
     if (l.predict) {
         double xfact = l.xfact;
