@@ -490,6 +490,49 @@ TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
     }
 }
 
+// Level-2 CMOS logic at 125 C with nothing but the Meyer gate capacitances:
+// an inverter (x = not vin), a NAND of x and b (y) and an inverter behind it
+// (z = x and b). The NAND's middle node m has no other capacitance. As b
+// rose with x low, the lower transistor reached its threshold with m a few
+// millivolts above ground, where its gate-drain capacitance falls from a
+// quarter of cox to 0 within as many millivolts: m alone held by it, the
+// iteration jumped between the two sides for good and the run stopped
+// "Timestep too small" at 3.5 ns with either method (at 10 ns at 27 C, and
+// "trouble with node vin#branch" once m kept a floor). By hand z is high
+// while both x and b are: from 24 to 41 ns and from 71 to 82 ns.
+TEST(MosCircuits, Level2NandWithOnlyMeyerCapacitancesRunsHot)
+{
+    const char *deck =
+        ".model n nmos level=2 vto=0.7 kp=50u gamma=0.5 phi=0.7 tox=25n nsub=1e16 uo=600 "
+        "lambda=0.02\n"
+        ".model p pmos level=2 vto=-0.7 kp=20u gamma=0.5 phi=0.7 tox=25n nsub=1e16 uo=250 "
+        "lambda=0.02\n"
+        "vdd vdd 0 5\nvin vin 0 pulse(0 5 2n 1n 1n 20n 40n)\nvb b 0 pulse(0 5 10n 1n 1n 30n 60n)\n"
+        "mp1 x vin vdd vdd p w=20u l=2u\nmn1 x vin 0 0 n w=10u l=2u\n"
+        "mp2 y x vdd vdd p w=20u l=2u\nmp3 y b vdd vdd p w=20u l=2u\n"
+        "mn2 y x m 0 n w=10u l=2u\nmn3 m b 0 0 n w=10u l=2u\n"
+        "mp4 z y vdd vdd p w=20u l=2u\nmn4 z y 0 0 n w=10u l=2u\n.tran 0.5n 120n\n.end\n";
+    struct Case {
+        const char *method;
+        int temp;
+    } cases[] = {{"gear", 125}, {"trap", 125}, {"gear", 27}, {"trap", 27}};
+    for (const Case &c : cases) {
+        std::string net = std::string("level 2 logic\n.options temp=") + std::to_string(c.temp) +
+                          " method=" + c.method + "\n" + deck;
+        SCOPED_TRACE(net);
+        SimRun r = simana(std::string("nand_") + c.method + std::to_string(c.temp), net);
+        EXPECT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        if (r.exitCode != 0 || !p || p->points.size() < 2) continue;
+        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 120e-9);
+        const struct {
+            double t, z;
+        } levels[] = {{15e-9, 0}, {30e-9, 5}, {50e-9, 0}, {75e-9, 5}, {90e-9, 0}};
+        for (const auto &l : levels)
+            EXPECT_NEAR(valueAt(*p, l.t, "z"), l.z, 0.01) << l.t;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, MosLevel, ::testing::Values(1, 2, 3));
 
 } // namespace
