@@ -451,10 +451,16 @@ TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
     // by 50 ns the output is on its way down, above its final 2.9808 V but
     // well below the supply. With the input low the output is the supply.
     struct Case {
-        const char *method, *geometry;
+        const char *method, *geometry, *extra;
     };
-    const Case cases[] = {
-        {"trap", " w=10u l=1u"}, {"gear", " w=10u l=1u"}, {"trap", ""}, {"gear", ""}};
+    // 1 MOhm from node 13 to ground did not help: it stays far below what
+    // the gates' capacitances conduct at the edges.
+    const Case cases[] = {{"trap", " w=10u l=1u", ""},
+                          {"gear", " w=10u l=1u", ""},
+                          {"trap", "", ""},
+                          {"gear", "", ""},
+                          {"trap", "", "r13 13 0 1meg\n"},
+                          {"gear", "", "r13 13 0 1meg\n"}};
     // The output's root of (Beta R / 4) v^2 - (2.1 Beta R + 1) v + 5 = 0.
     auto output = [](double beta) {
         double a = beta * 1e4 / 4, b = -(2.1 * beta * 1e4 + 1);
@@ -472,7 +478,7 @@ TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
                           " vto=0.8 kp=50u tox=50n\n.options method=" + c.method +
                           "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n" +
                           "rl 10 7 10k\nmn3 13 5 0 0 nn" + c.geometry + "\nmn4 7 5 13 0 nn" +
-                          c.geometry + "\n.tran 0.5n 100n\n.end\n";
+                          c.geometry + "\n" + c.extra + ".tran 0.5n 100n\n.end\n";
         SCOPED_TRACE(net);
         SimRun r = simana("stack" + std::to_string(GetParam()) + "_" + std::to_string(n++), net);
         EXPECT_EQ(r.exitCode, 0) << r.messages;
