@@ -147,6 +147,52 @@ TEST(DevSupport, MeyerCapacitancesMeetWhenDrainAndSourceChangeRoles)
     EXPECT_NEAR(gd1, gd2, 1e-6 * whole);
 }
 
+// The slopes the gate charges' companions take: those of the capacitances
+// themselves, by central differences, in every region (the square law's
+// vdsat, vgs - von, moving with vgs). Below -phi / 2 and in saturation
+// nothing moves; in the band the share's slope adds to the source's and is
+// the drain's; in the linear region the drain's rises steeply as vds falls
+// below a small vdsat.
+TEST(DevSupport, MeyerSlopesAreThoseOfTheCapacitances)
+{
+    const double phi = 0.6, cox = 3e-15, von = 1.0, h = 1e-7;
+    struct Case {
+        double vgst, vds;
+    } cases[] = {
+        {-0.4, 0.5},                 // below -phi / 2
+        {-0.1, DEV_MEYER_SPLIT / 2}, // the band, shared
+        {-0.1, 0.2},                 // the band, all to the source
+        {0.5, 0.1},                  // linear
+        {0.02, 0.015},               // linear, near the threshold
+        {0.5, 1.0},                  // saturation
+    };
+    for (const Case &c : cases) {
+        const double vgs = von + c.vgst, vgd = vgs - c.vds;
+        auto caps = [&](double gs, double gd, double *cgs, double *cgd) {
+            double cgb;
+            DEVqmeyer(gs, gd, 0, von, std::fmax(gs - von, 0.0), cgs, cgd, &cgb, phi, cox);
+        };
+        double gsUp, gsDown, gdUp, gdDown, unused;
+        caps(vgs + h, vgd, &gsUp, &unused);
+        caps(vgs - h, vgd, &gsDown, &unused);
+        caps(vgs, vgd + h, &unused, &gdUp);
+        caps(vgs, vgd - h, &unused, &gdDown);
+        double dgs, dgd;
+        DEVqmeyerSlopes(vgs, vgd, von, std::fmax(c.vgst, 0.0), phi, cox, &dgs, &dgd);
+        EXPECT_NEAR(dgs, (gsUp - gsDown) / (2 * h), 1e-6 * cox / phi) << c.vgst << " " << c.vds;
+        EXPECT_NEAR(dgd, (gdUp - gdDown) / (2 * h), 1e-6 * cox / phi) << c.vgst << " " << c.vds;
+        if (c.vgst <= -phi / 2 || (c.vds >= c.vgst && c.vgst > 0)) {
+            EXPECT_EQ(dgs, 0);
+            EXPECT_EQ(dgd, 0);
+        }
+    }
+    // Near the threshold the drain's slope is two thirds of cox over vdsat at
+    // vds = vdsat: here 100 cox a volt.
+    double dgs, dgd;
+    DEVqmeyerSlopes(von + 0.02, von + 0.02 - 0.019999999, von, 0.02, phi, cox, &dgs, &dgd);
+    EXPECT_NEAR(dgd, 2 * cox / (3 * 0.02), 1e-3 * cox);
+}
+
 // Source stepping ahead of a transient scaled no voltage source: its steps
 // "succeeded" by solving the full circuit each time, and the first was not
 // the solve with every source at 0 that the stepping starts from.

@@ -421,6 +421,124 @@ TEST_P(MosLevel, StaticDrainOnALargeJunctionStaysAtItsRail)
     }
 }
 
+// The value of a variable at time t, interpolated between the points around it.
+double valueAt(const RawPlot &p, double t, const char *v)
+{
+    size_t k = 1;
+    while (k + 1 < p.points.size() && re(p, k, "time") < t)
+        k++;
+    double t0 = re(p, k - 1, "time"), t1 = re(p, k, "time");
+    double x0 = re(p, k - 1, v), x1 = re(p, k, v);
+    return t1 > t0 ? x0 + (x1 - x0) * (t - t0) / (t1 - t0) : x1;
+}
+
+TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
+{
+    // Two stacked n-channel transistors under 10k, the gates ramped 0 -> 5 V
+    // and back. Node 13 between them has no junction or overlap capacitance:
+    // only the Meyer gate capacitances, which cut-off sets to 0. Where they
+    // switched on (the input through von - phi / 2) the iteration jumped
+    // between two voltages for good; where they switched off (the end of the
+    // falling edge, node 13 half a volt below ground) the node had to jump
+    // back through its forward junctions by a thermal voltage an iteration.
+    // Either stopped the run "Timestep too small", at every level and with
+    // either method.
+    // By hand (level-1 square law; no body effect, so levels 2 and 3 agree):
+    // with the input high, the two equal transistors in the linear region are
+    // one of twice the length, (5 - v7) / 10k = Beta / 2 (4.2 v7 - v7^2 / 2);
+    // at W/L = 10 (Beta 5e-4) v7 = 0.45754 V, and the lower transistor alone
+    // gives v13 = 0.22219 V. At W = L the load's 10k meets the gates' 7 pF:
+    // by 50 ns the output is on its way down, above its final 2.9808 V but
+    // well below the supply. With the input low the output is the supply.
+    struct Case {
+        const char *method, *geometry, *extra;
+    };
+    // 1 MOhm from node 13 to ground did not help: it stays far below what
+    // the gates' capacitances conduct at the edges.
+    const Case cases[] = {{"trap", " w=10u l=1u", ""},
+                          {"gear", " w=10u l=1u", ""},
+                          {"trap", "", ""},
+                          {"gear", "", ""},
+                          {"trap", "", "r13 13 0 1meg\n"},
+                          {"gear", "", "r13 13 0 1meg\n"}};
+    // The output's root of (Beta R / 4) v^2 - (2.1 Beta R + 1) v + 5 = 0.
+    auto output = [](double beta) {
+        double a = beta * 1e4 / 4, b = -(2.1 * beta * 1e4 + 1);
+        return (-b - std::sqrt(b * b - 4 * a * 5)) / (2 * a);
+    };
+    const double v7 = output(5e-4), v7Square = output(5e-5);
+    const double v13 = 4.2 - std::sqrt(4.2 * 4.2 - 2 * (5 - v7) / 1e4 / 5e-4);
+    EXPECT_NEAR(v7, 0.45754, 1e-5);
+    EXPECT_NEAR(v13, 0.22219, 1e-5);
+    EXPECT_NEAR(v7Square, 2.9808, 1e-4);
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string net = std::string("two stacked\n.model nn nmos level=") +
+                          std::to_string(GetParam()) +
+                          " vto=0.8 kp=50u tox=50n\n.options method=" + c.method +
+                          "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n" +
+                          "rl 10 7 10k\nmn3 13 5 0 0 nn" + c.geometry + "\nmn4 7 5 13 0 nn" +
+                          c.geometry + "\n" + c.extra + ".tran 0.5n 100n\n.end\n";
+        SCOPED_TRACE(net);
+        SimRun r = simana("stack" + std::to_string(GetParam()) + "_" + std::to_string(n++), net);
+        EXPECT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        if (r.exitCode != 0 || !p || p->points.size() < 2) continue;
+        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 100e-9);
+        if (*c.geometry) {
+            EXPECT_NEAR(valueAt(*p, 50e-9, "V(7)"), v7, 1e-4);
+            EXPECT_NEAR(valueAt(*p, 50e-9, "V(13)"), v13, 1e-4);
+        } else {
+            EXPECT_GT(valueAt(*p, 50e-9, "V(7)"), v7Square);
+            EXPECT_LT(valueAt(*p, 50e-9, "V(7)"), 4.0);
+        }
+        EXPECT_NEAR(valueAt(*p, 100e-9, "V(7)"), 5, 1e-3);
+    }
+}
+
+// Level-2 CMOS logic at 125 C with nothing but the Meyer gate capacitances:
+// an inverter (x = not vin), a NAND of x and b (y) and an inverter behind it
+// (z = x and b). The NAND's middle node m has no other capacitance. As b
+// rose with x low, the lower transistor reached its threshold with m a few
+// millivolts above ground, where its gate-drain capacitance falls from a
+// quarter of cox to 0 within as many millivolts: m alone held by it, the
+// iteration jumped between the two sides for good and the run stopped
+// "Timestep too small" at 3.5 ns with either method (at 10 ns at 27 C, and
+// "trouble with node vin#branch" once m kept a floor). By hand z is high
+// while both x and b are: from 24 to 41 ns and from 71 to 82 ns.
+TEST(MosCircuits, Level2NandWithOnlyMeyerCapacitancesRunsHot)
+{
+    const char *deck =
+        ".model n nmos level=2 vto=0.7 kp=50u gamma=0.5 phi=0.7 tox=25n nsub=1e16 uo=600 "
+        "lambda=0.02\n"
+        ".model p pmos level=2 vto=-0.7 kp=20u gamma=0.5 phi=0.7 tox=25n nsub=1e16 uo=250 "
+        "lambda=0.02\n"
+        "vdd vdd 0 5\nvin vin 0 pulse(0 5 2n 1n 1n 20n 40n)\nvb b 0 pulse(0 5 10n 1n 1n 30n 60n)\n"
+        "mp1 x vin vdd vdd p w=20u l=2u\nmn1 x vin 0 0 n w=10u l=2u\n"
+        "mp2 y x vdd vdd p w=20u l=2u\nmp3 y b vdd vdd p w=20u l=2u\n"
+        "mn2 y x m 0 n w=10u l=2u\nmn3 m b 0 0 n w=10u l=2u\n"
+        "mp4 z y vdd vdd p w=20u l=2u\nmn4 z y 0 0 n w=10u l=2u\n.tran 0.5n 120n\n.end\n";
+    struct Case {
+        const char *method;
+        int temp;
+    } cases[] = {{"gear", 125}, {"trap", 125}, {"gear", 27}, {"trap", 27}};
+    for (const Case &c : cases) {
+        std::string net = std::string("level 2 logic\n.options temp=") + std::to_string(c.temp) +
+                          " method=" + c.method + "\n" + deck;
+        SCOPED_TRACE(net);
+        SimRun r = simana(std::string("nand_") + c.method + std::to_string(c.temp), net);
+        EXPECT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        if (r.exitCode != 0 || !p || p->points.size() < 2) continue;
+        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 120e-9);
+        const struct {
+            double t, z;
+        } levels[] = {{15e-9, 0}, {30e-9, 5}, {50e-9, 0}, {75e-9, 5}, {90e-9, 0}};
+        for (const auto &l : levels)
+            EXPECT_NEAR(valueAt(*p, l.t, "z"), l.z, 0.01) << l.t;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Level, MosLevel, ::testing::Values(1, 2, 3));
 
 } // namespace

@@ -134,6 +134,39 @@ inline void DEVqmeyer(double vgs, double vgd, double /*vgb*/, double von, double
     }
 }
 
+// The slopes of DEVqmeyer's half capacitances that a gate charge's own
+// voltage gives them: of capgs along vgs with vgd held, in *dgs, and of capgd
+// along vgd with vgs held, in *dgd (same arguments, vds = vgs - vgd not
+// negative). von and vdsat are taken as they are, but for vdsat's rise with
+// vgs in the linear region, taken as the square law's 1. Below -phi / 2 and
+// in saturation the two capacitances do not move: both slopes are 0.
+inline void DEVqmeyerSlopes(double vgs, double vgd, double von, double vdsat, double phi,
+                            double cox, double *dgs, double *dgd)
+{
+    double vgst = vgs - von;
+    double vds = vgs - vgd;
+    *dgs = 0;
+    *dgd = 0;
+    if (vgst <= -phi / 2) return;
+    if (vgst <= 0) {
+        // c times the share, and c times the rest: the share rises with vds
+        // by (1 - vds / split) / split within the band, not beyond it.
+        double c = vgst * cox / (1.5 * phi) + cox / 3;
+        double shareSlope = 0;
+        if (vds < DEV_MEYER_SPLIT)
+            shareSlope = (1 - std::fmax(vds, 0.0) / DEV_MEYER_SPLIT) / DEV_MEYER_SPLIT;
+        *dgs = cox / (1.5 * phi) * DEVmeyerSourceShare(vds) + c * shareSlope;
+        *dgd = c * shareSlope;
+        return;
+    }
+    if (vdsat <= vds) return;
+    double vddif = 2.0 * vdsat - vds;
+    double vddif1 = vdsat - vds;
+    double cube = vddif * vddif * vddif;
+    *dgd = cox * 2 * vdsat * vdsat / (3 * cube);
+    *dgs = cox * 2 * vddif1 * vddif1 / (3 * cube);
+}
+
 // The Meyer capacitances averaged over two bias points, plus the overlaps.
 void DEVcmeyer(double vgs0, double vgd0, double vgb0, double von0, double vdsat0, double vgs1,
                double vgd1, double vgb1, double covlgs, double covlgd, double covlgb, double *cgs,

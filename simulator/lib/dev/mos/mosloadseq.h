@@ -311,10 +311,49 @@ template <bool Square>
                          &r->capbs);
 }
 
-// The capacitances the gate charges are integrated with.
+// The capacitances the gate charges are integrated with, and those of the
+// gate-source and gate-drain companions' conductances.
 struct GateCaps {
     double gs, gd, gb;
+    double jgs, jgd;
 };
+
+// The least gate-source and gate-drain capacitance a transient integrates,
+// as a share of the gate's oxide capacitance. The Meyer model leaves both at
+// exactly 0 in cut-off (and gate-drain in saturation), so a node reached only
+// through such gates and off junctions (the middle of a stack of off
+// transistors, without overlap or junction capacitances) keeps no
+// capacitance and nothing but its junctions' leakage and gmin: its charge
+// equation then has no usable Newton step. Where the gate's capacitance
+// switches on, the iteration jumps between the voltage that switches it off
+// and the one that would hold its charge, and where it has just switched
+// off, the node must jump in one point by tenths of a volt through a
+// forward junction, at a thermal voltage an iteration. A smaller step
+// changes neither, so the run stopped "Timestep too small". Held at this
+// floor, the node keeps a capacitance to its gate that a shorter step makes
+// count, as gmin keeps it a conductance. A millionth of cox moves no
+// waveform by more than that share; overlaps above it leave the
+// capacitances as they are, and a model without tox has no floor.
+constexpr double MOS_GATE_CAP_FLOOR = 1e-6;
+
+// The gate-source or gate-drain charge is q1 + (v - v1) c, c the sum of the
+// capacitance at the last point and the one at v. Its slope along v is c
+// plus (v - v1) times the slope of that capacitance; the companion's
+// conductance takes that term where it steepens the charge and the
+// capacitance is above the floor. With c alone, a node held by such a
+// capacitance alone (the lower transistor of a NAND at its threshold, whose
+// gate-drain capacitance falls from a quarter of cox to 0 within a few
+// millivolts of vds) jumps from iteration to iteration between a voltage
+// where the capacitance is there and one where it is not, whatever the
+// step. Where the term would flatten the charge (a capacitance falling as
+// its voltage moves on: the Meyer charge is not monotonic there), c alone
+// is kept: a conductance that vanishes or turns negative sends the
+// iteration further off than the chord. The charges themselves are as they
+// were.
+inline double companionCap(double cap, double floor, double dv, double slope)
+{
+    return cap > floor ? cap + std::max(dv * slope, 0.0) : cap;
+}
 
 // Steps 13 and 14: Meyer capacitances and gate charges.
 [[gnu::always_inline]] inline GateCaps gateCharges(const Load &l, const MOSloadRec *r,
@@ -343,6 +382,20 @@ struct GateCaps {
         c.gs = s0[MOScapgs] + s1[MOScapgs] + p->ovlgs;
         c.gd = s0[MOScapgd] + s1[MOScapgd] + p->ovlgd;
         c.gb = s0[MOScapgb] + s1[MOScapgb] + p->ovlgb;
+    }
+    const double floor = MOS_GATE_CAP_FLOOR * p->oxideCap;
+    c.gs = std::max(c.gs, floor);
+    c.gd = std::max(c.gd, floor);
+    c.jgs = c.gs;
+    c.jgd = c.gd;
+    if (l.gateCompanions && p->oxideCap != 0) {
+        double dgs, dgd;
+        if (r->mode > 0)
+            DEVqmeyerSlopes(v.vgs, v.vgd, ch.von, ch.vdsat, p->phiAtTemp, p->oxideCap, &dgs, &dgd);
+        else
+            DEVqmeyerSlopes(v.vgd, v.vgs, ch.von, ch.vdsat, p->phiAtTemp, p->oxideCap, &dgd, &dgs);
+        c.jgs = companionCap(c.gs, floor, v.vgs - vgs1, dgs);
+        c.jgd = companionCap(c.gd, floor, v.vgd - vgd1, dgd);
     }
 
     if (l.predict) {
@@ -486,8 +539,8 @@ template <NIstepKind Kind>
         double cgd = NIstepCharge<Kind>(s, s1, st + MOSqgd);
         double cgb = NIstepCharge<Kind>(s, s1, st + MOSqgb);
         GateCompanion &gc = e.gc;
-        gc.gcgs = ag0 * e.c.gs;
-        gc.gcgd = ag0 * e.c.gd;
+        gc.gcgs = ag0 * e.c.jgs;
+        gc.gcgd = ag0 * e.c.jgd;
         gc.gcgb = ag0 * e.c.gb;
         gc.ceqgs = cgs - gc.gcgs * e.v.vgs + ag0 * s0[MOSqgs];
         gc.ceqgd = cgd - gc.gcgd * e.v.vgd + ag0 * s0[MOSqgd];
