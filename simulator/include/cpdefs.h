@@ -79,7 +79,10 @@ struct variable {
 #define va_string va_V.vV_string
 #define va_vlist va_V.vV_list
 
-extern variable *variables; // the global variable list; always empty
+// The global variable list that cp_getvar searches by name ("printinfo",
+// "filetype", ...); nothing adds to it, so every such lookup finds nothing
+// and its caller keeps its own default.
+extern variable *variables;
 
 variable *cp_setparse(const wordlist *words);
 wordlist *cp_varwl(const variable *var);
