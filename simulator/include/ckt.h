@@ -269,6 +269,10 @@ struct CKTcircuit {
     // Junctions start and limit their steps from the critical voltage of
     // their own temperature and size: the operating point's last resort.
     unsigned CKTownVcrit : 1;
+    // Every Newton iteration searches its pivots anew, as the matrix of the
+    // iteration before may hold pivots that its gains have made tiny: the
+    // operating point's retries with adaptive steps.
+    unsigned CKTpivotEachIter : 1;
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
     GENinstance *CKTtroubleElt;

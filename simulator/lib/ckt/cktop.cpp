@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -102,6 +103,72 @@ static int ownVcritAttempt(CKTcircuit *ckt, int firstMode, int maxIter)
     return 0;
 }
 
+// A solved point to go back to: the solution the devices read and the
+// states they limit their steps from.
+struct SolvedPoint {
+    std::vector<double> rhs, states;
+
+    void keep(const CKTcircuit *ckt)
+    {
+        rhs.assign(ckt->CKTrhsOld, ckt->CKTrhsOld + ckt->CKTvecSize + 1);
+        states.assign(ckt->CKTstates[0], ckt->CKTstates[0] + ckt->CKTnumStates);
+    }
+    void restore(CKTcircuit *ckt) const
+    {
+        std::copy(rhs.begin(), rhs.end(), ckt->CKTrhsOld);
+        std::copy(states.begin(), states.end(), ckt->CKTstates[0]);
+    }
+};
+
+// The retry once every fixed way failed: source stepping whose step adapts.
+// A solved step lets the next one grow (up to the fixed step); a failed one
+// goes back to the last solved point and is tried again a quarter as long.
+// It gives up when the step falls below a ten-thousandth of the sources or
+// after a bounded number of attempts.
+//
+// Each iteration searches its pivots anew. In a loop of high gain (a ring
+// of inverters as its supply passes twice the threshold, a latch held by
+// leakage) the pivots of the order chosen while the transistors were off
+// become tiny against the gains, and the factors overflow: the solution is
+// lost however short the step. A fresh order pivots on the gains instead.
+static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
+{
+    constexpr double minStep = 1e-4;
+    constexpr int maxAttempts = 200;
+    const double maxStep = 1.0 / ckt->CKTnumSrcSteps;
+    note(SEVERITY_NOTE, "starting source stepping with adaptive steps");
+    ckt->CKTpivotEachIter = 1;
+    ckt->CKTmode = firstMode;
+    ckt->CKTsrcFact = 0;
+    int error = NIiter(ckt, maxIter);
+    ckt->CKTmode = continueMode;
+    SolvedPoint last;
+    double fact = 0, step = maxStep;
+    for (int attempt = 0; error == 0 && fact < 1; attempt++) {
+        last.keep(ckt);
+        double next = std::min(1.0, fact + step);
+        ckt->CKTsrcFact = next;
+        error = NIiter(ckt, maxIter);
+        if (error == 0) {
+            fact = next;
+            step = std::min(maxStep, 2 * step);
+            continue;
+        }
+        step /= 4;
+        if (step < minStep || attempt + 1 >= maxAttempts) break;
+        last.restore(ckt);
+        error = 0;
+    }
+    ckt->CKTpivotEachIter = 0;
+    ckt->CKTsrcFact = 1;
+    if (error) {
+        note(SEVERITY_WARNING, "source stepping with adaptive steps failed");
+        return error;
+    }
+    note(SEVERITY_NOTE, "source stepping with adaptive steps completed");
+    return 0;
+}
+
 static void noteOpFailure(CKTcircuit *ckt);
 
 int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
@@ -128,6 +195,11 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
             ckt->CKTcurrentAnalysis = analysis;
             return 0;
         }
+    }
+    if (ckt->CKTnumSrcSteps > 1 &&
+        adaptiveSourceStepping(ckt, firstMode, continueMode, maxIter) == 0) {
+        ckt->CKTcurrentAnalysis = analysis;
+        return 0;
     }
     noteOpFailure(ckt);
     return error;

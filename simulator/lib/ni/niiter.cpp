@@ -81,7 +81,8 @@ int NIiter(CKTcircuit *ckt, int maxIter)
             }
             ckt->CKTniState |= NI_DID_PREORDER;
         }
-        if ((ckt->CKTmode & INIT_JUNCTION) || ((ckt->CKTmode & INIT_TRANSIENT) && iterno == 1))
+        if ((ckt->CKTmode & INIT_JUNCTION) || ((ckt->CKTmode & INIT_TRANSIENT) && iterno == 1) ||
+            ckt->CKTpivotEachIter)
             ckt->CKTniState |= NI_SHOULD_REORDER;
 
         if (ckt->CKTniState & NI_SHOULD_REORDER) {
