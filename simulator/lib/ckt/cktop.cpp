@@ -120,23 +120,29 @@ struct SolvedPoint {
     }
 };
 
-// The retry once every fixed way failed: source stepping whose step adapts.
-// A solved step lets the next one grow (up to the fixed step); a failed one
-// goes back to the last solved point and is tried again a quarter as long.
-// It gives up when the step falls below a ten-thousandth of the sources or
-// after a bounded number of attempts.
+// The retry once every fixed way ran out of iterations: source stepping
+// whose step adapts. A solved step lets the next one grow (up to the fixed
+// step); a failed one goes back to the last solved point and is tried again
+// a quarter as long. It gives up when the step falls below a ten-thousandth
+// of the sources or after a bounded number of attempts.
 //
 // Each iteration searches its pivots anew. In a loop of high gain (a ring
 // of inverters as its supply passes twice the threshold, a latch held by
 // leakage) the pivots of the order chosen while the transistors were off
 // become tiny against the gains, and the factors overflow: the solution is
 // lost however short the step. A fresh order pivots on the gains instead.
+//
+// Only a point that every other way failed to find is found here, so no
+// point found before changes. An attempt that fails says nothing of its own
+// and leaves the mode and the culprit of the ways before it, so a failing
+// run tells what it told before.
 static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
 {
     constexpr double minStep = 1e-4;
     constexpr int maxAttempts = 200;
     const double maxStep = 1.0 / ckt->CKTnumSrcSteps;
-    note(SEVERITY_NOTE, "starting source stepping with adaptive steps");
+    const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
+    GENinstance *troubleElt = ckt->CKTtroubleElt;
     ckt->CKTpivotEachIter = 1;
     ckt->CKTmode = firstMode;
     ckt->CKTsrcFact = 0;
@@ -162,10 +168,12 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     ckt->CKTpivotEachIter = 0;
     ckt->CKTsrcFact = 1;
     if (error) {
-        note(SEVERITY_WARNING, "source stepping with adaptive steps failed");
+        ckt->CKTmode = mode;
+        ckt->CKTtroubleNode = troubleNode;
+        ckt->CKTtroubleElt = troubleElt;
         return error;
     }
-    note(SEVERITY_NOTE, "source stepping with adaptive steps completed");
+    note(SEVERITY_NOTE, "operating point found by source stepping with adaptive steps");
     return 0;
 }
 
@@ -196,7 +204,7 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
             return 0;
         }
     }
-    if (ckt->CKTnumSrcSteps > 1 &&
+    if (ckt->CKTnumSrcSteps > 1 && error == ERR_ITERATION_LIMIT &&
         adaptiveSourceStepping(ckt, firstMode, continueMode, maxIter) == 0) {
         ckt->CKTcurrentAnalysis = analysis;
         return 0;
