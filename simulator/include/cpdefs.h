@@ -48,7 +48,6 @@ wordlist *wl_append(wordlist *list, wordlist *list2);
 wordlist *wl_reverse(wordlist *list);
 char *wl_flatten(const wordlist *list);
 void wl_print(const wordlist *list, FILE *stream);
-void cp_printword(const char *word, FILE *stream);
 char *cp_unquote(const char *word);
 
 /* ---------------------------------------------------------------- variables */
