@@ -124,7 +124,8 @@ struct SolvedPoint {
 // whose step adapts. A solved step lets the next one grow (up to the fixed
 // step); a failed one goes back to the last solved point and is tried again
 // a quarter as long. It gives up when the step falls below a ten-thousandth
-// of the sources or after a bounded number of attempts.
+// of the sources or once it has spent twenty times the iteration limit (a
+// large circuit that fails pays for a fresh pivot order at each of them).
 //
 // Each iteration searches its pivots anew. In a loop of high gain (a ring
 // of inverters as its supply passes twice the threshold, a latch held by
@@ -139,8 +140,8 @@ struct SolvedPoint {
 static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
 {
     constexpr double minStep = 1e-4;
-    constexpr int maxAttempts = 200;
     const double maxStep = 1.0 / ckt->CKTnumSrcSteps;
+    const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
     const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
     GENinstance *troubleElt = ckt->CKTtroubleElt;
     ckt->CKTpivotEachIter = 1;
@@ -150,7 +151,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     ckt->CKTmode = continueMode;
     SolvedPoint last;
     double fact = 0, step = maxStep;
-    for (int attempt = 0; error == 0 && fact < 1; attempt++) {
+    while (error == 0 && fact < 1) {
         last.keep(ckt);
         double next = std::min(1.0, fact + step);
         ckt->CKTsrcFact = next;
@@ -161,7 +162,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
             continue;
         }
         step /= 4;
-        if (step < minStep || attempt + 1 >= maxAttempts) break;
+        if (step < minStep || ckt->CKTstat->STATnumIter >= budget) break;
         last.restore(ckt);
         error = 0;
     }
