@@ -271,7 +271,7 @@ struct CKTcircuit {
     unsigned CKTownVcrit : 1;
     // Every Newton iteration searches its pivots anew, as the matrix of the
     // iteration before may hold pivots that its gains have made tiny: the
-    // operating point's retries with adaptive steps.
+    // operating point's retry with adaptive source steps.
     unsigned CKTpivotEachIter : 1;
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
