@@ -1,7 +1,8 @@
 // MOS chain benchmarks: the batch run of a chain of N CMOS inverters driven
-// by a pulse, or of a pass-gate and latch shift register of N transistors,
-// operating point and transient, for growing N; prints the wall time, the
-// run's own accounting and the cost per stage and step.
+// by a pulse, of a pass-gate and latch shift register of N transistors, or
+// of a ring of N inverters, operating point and transient, for growing N;
+// prints the wall time, the run's own accounting and the cost per stage and
+// step.
 #include "../support/simanarun.h"
 
 #include <algorithm>
@@ -69,6 +70,25 @@ std::string shiftRegister(int transistors, bool opOnly)
     return deck + models + (opOnly ? ".op\n" : ".tran 0.05n 200n\n") + ".end\n";
 }
 
+// A ring of N inverters (N odd) at 5 V, node i driving node i % N + 1, with
+// the chain's devices. From its operating point every node sits at the
+// switching point, an equilibrium the ring leaves only by the rounding of
+// its steps; with uic every node starts at 0 V and the ring oscillates.
+std::string ring(int stages, bool uic)
+{
+    std::string deck = "cmos ring\n.options acct\nvdd vdd 0 5\n";
+    char buf[160];
+    for (int i = 1; i <= stages; i++) {
+        int out = i % stages + 1;
+        snprintf(buf, sizeof buf,
+                 "mn%d %d %d 0 0 n w=2u l=1u ad=4p as=4p pd=6u ps=6u\n"
+                 "mp%d %d %d vdd vdd p w=5u l=1u ad=10p as=10p pd=9u ps=9u\n",
+                 i, out, i, i, out, i);
+        deck += buf;
+    }
+    return deck + models + (uic ? ".tran 0.05n 50n uic\n" : ".tran 0.05n 50n\n") + ".end\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,26 +96,41 @@ int main(int argc, char **argv)
     // "--op": the operating point alone (set-up and one solution, a raw file
     // of one point), for the set-up's growth at large sizes. "--latch": the
     // shift register of N transistors in place of the inverter chain.
+    // "--ring" and "--ring-uic": a ring of N inverters from its operating
+    // point or from 0 V.
     std::vector<int> sizes;
-    bool opOnly = false, latch = false;
+    bool opOnly = false, latch = false, ringOp = false, ringUic = false;
     for (int i = 1; i < argc; i++) {
         if (std::string(argv[i]) == "--op")
             opOnly = true;
         else if (std::string(argv[i]) == "--latch")
             latch = true;
+        else if (std::string(argv[i]) == "--ring")
+            ringOp = true;
+        else if (std::string(argv[i]) == "--ring-uic")
+            ringUic = true;
         else
             sizes.push_back(atoi(argv[i]));
     }
+    const bool isRing = ringOp || ringUic;
     if (sizes.empty())
-        sizes = latch ? std::vector<int>{100, 1000} : std::vector<int>{10, 100, 1000, 10000};
+        sizes = latch    ? std::vector<int>{100, 1000}
+                : isRing ? std::vector<int>{101}
+                         : std::vector<int>{10, 100, 1000, 10000};
     std::string dir = "moschain_work";
     mkdir(dir.c_str(), 0755);
-    printf("%8s %6s %9s %9s %9s %7s %9s %9s %12s\n", "stages", "exit", "wall s", "op s", "tran s",
-           "points", "op iter", "tr iter", "us/stage/it");
+    printf("%8s %6s %9s %9s %9s %7s %8s %9s %9s %12s\n", "stages", "exit", "wall s", "op s",
+           "tran s", "points", "rejected", "op iter", "tr iter", "us/stage/it");
     for (int n : sizes) {
-        std::string name = dir + (latch ? "/latch" : "/chain") + std::to_string(n);
+        std::string name = dir +
+                           (latch    ? "/latch"
+                            : isRing ? "/ring"
+                                     : "/chain") +
+                           std::to_string(n);
         std::string net = name + ".net";
-        std::ofstream(net) << (latch ? shiftRegister(n, opOnly) : chain(n, opOnly));
+        std::ofstream(net) << (latch    ? shiftRegister(n, opOnly)
+                               : isRing ? ring(n, ringUic)
+                                        : chain(n, opOnly));
         std::string raw = name + ".raw";
         BenchSimanaRun run = BenchRunSimana(net, raw);
         double wall = run.wall;
@@ -110,8 +145,9 @@ int main(int argc, char **argv)
         double iters = BenchAccounted(listing, "Total iterations");
         double tranIters = std::max(0.0, BenchAccounted(listing, "Transient iterations"));
         double points = std::max(0.0, BenchAccounted(listing, "Accepted timepoints"));
-        printf("%8d %6d %9.3f %9.3f %9.3f %7.0f %9.0f %9.0f %12.3f\n", n, code, wall, total - tran,
-               tran, points, iters - tranIters, tranIters,
+        double rejected = std::max(0.0, BenchAccounted(listing, "Rejected timepoints"));
+        printf("%8d %6d %9.3f %9.3f %9.3f %7.0f %8.0f %9.0f %9.0f %12.3f\n", n, code, wall,
+               total - tran, tran, points, rejected, iters - tranIters, tranIters,
                tranIters > 0 ? tran / (tranIters * n) * 1e6 : 0.0);
         if (messages.find("rror") != std::string::npos || code != 0)
             printf("  messages: %s\n", messages.c_str());

@@ -269,6 +269,10 @@ struct CKTcircuit {
     // Junctions start and limit their steps from the critical voltage of
     // their own temperature and size: the operating point's last resort.
     unsigned CKTownVcrit : 1;
+    // Every Newton iteration searches its pivots anew, as the matrix of the
+    // iteration before may hold pivots that its gains have made tiny: the
+    // operating point's retry with adaptive source steps.
+    unsigned CKTpivotEachIter : 1;
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
     GENinstance *CKTtroubleElt;
@@ -310,9 +314,6 @@ int CKTinst2Node(CKTcircuit *ckt, GENinstance *inst, int term, CKTnode **node, I
 int CKTsetNodPm(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector);
 int CKTaskNodQst(CKTcircuit *ckt, CKTnode *node, int parm, IFvalue *value, IFvalue *selector);
 int CKTdltNod(CKTcircuit *ckt, CKTnode *node);
-int CKTdltNNum(CKTcircuit *ckt, int number);
-int CKTmkNode(CKTcircuit *ckt, CKTnode **node);
-int CKTlinkEq(CKTcircuit *ckt, CKTnode *node);
 // Internal node / branch equation named "<base>#<suffix>" (devices' set-up).
 int CKTmkVolt(CKTcircuit *ckt, CKTnode **node, IFuid base, const char *suffix);
 int CKTmkCur(CKTcircuit *ckt, CKTnode **node, IFuid base, const char *suffix);
@@ -404,7 +405,6 @@ int CKTload(CKTcircuit *ckt);
 // become seconds of STATloadTime, STATdecompTime, STATsolveTime and
 // STATreorderTime.
 void CKTstatPhase(CKTcircuit *ckt);
-int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row);
 int CKTic(CKTcircuit *ckt);
 void CKTdump(CKTcircuit *ckt, double ref, IFplot plot);
 // Rotate the state vectors by pointer: the one at CKTmaxOrder + 1 becomes

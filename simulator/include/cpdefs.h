@@ -48,7 +48,6 @@ wordlist *wl_append(wordlist *list, wordlist *list2);
 wordlist *wl_reverse(wordlist *list);
 char *wl_flatten(const wordlist *list);
 void wl_print(const wordlist *list, FILE *stream);
-void cp_printword(const char *word, FILE *stream);
 char *cp_unquote(const char *word);
 
 /* ---------------------------------------------------------------- variables */
@@ -79,7 +78,10 @@ struct variable {
 #define va_string va_V.vV_string
 #define va_vlist va_V.vV_list
 
-extern variable *variables; // the global variable list; always empty
+// The global variable list that cp_getvar searches by name ("printinfo",
+// "filetype", ...); nothing adds to it, so every such lookup finds nothing
+// and its caller keeps its own default.
+extern variable *variables;
 
 variable *cp_setparse(const wordlist *words);
 wordlist *cp_varwl(const variable *var);

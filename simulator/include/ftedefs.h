@@ -12,10 +12,7 @@
 
 /* ---------------------------------------------------------------- decks (deck.cpp) */
 
-card *inp_getopts(card *deck);
 void inp_spsource(FILE *fp, bool comfile, const char *filename);
-void inp_list(FILE *fp, card *deck, card *extras, int type);
-const char *upper(const char *text);
 constexpr int LS_DECK = 3;
 
 /* ---------------------------------------------------------------- circuit */
@@ -109,8 +106,6 @@ extern IFfrontEnd vivizoinfo;
 
 int OUTpBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
                   int numNames, IFuid *names, int dataType, IFplot *plot);
-int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
-                  int numNames, IFuid *names, int dataType, IFplot *plot);
 int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values);
 int OUTendPlot(IFplot plot);
 // Ends every run an analysis left open (one that failed after its first
@@ -129,7 +124,6 @@ void fileInit(runDesc *run);
 void fileInit_pass2(runDesc *run);
 void fileStartPoint(FILE *fp, long num);
 void fileAddRealValue(FILE *fp, double value);
-void fileAddComplexValue(FILE *fp, IFcomplex value);
 void fileEndPoint(FILE *fp);
 void fileEnd(runDesc *run);
 
@@ -153,19 +147,15 @@ void ft_perror(const char *text);
 void ft_sperror(int code, const char *routine);
 void init_rlimits();
 int ft_cktcoms(bool terse);
-void com_rusage(const wordlist *wl);
-void printres(const char *name);
 
 /* ---------------------------------------------------------------- engine interface */
 
 CKTcircuit *if_inpdeck(card *deck, INPtables **tab);
 int if_option(CKTcircuit *ckt, const char *name, int type, void *value);
 int ft_dorun(const char *file);
-int dosim(const char *what, wordlist *wl);
 int if_run(CKTcircuit *ckt, const char *what, wordlist *args, INPtables *tab);
 int ft_getOutReq(FILE **fp, void **plot, const char *name, const char *title);
 variable *if_getstat(CKTcircuit *ckt, const char *name);
-variable *parmtovar(IFvalue *pv, IFparm *opt);
 char *if_errstring(int code);
 // Where the run's failed analyses stopped, a line each; empty when none did.
 const char *if_stopnotes();
@@ -185,11 +175,6 @@ void free_circuit(circ *list);
 // with the front end's callback table (SIMinit with vivizoinfo and ft_sim).
 int ft_init();
 
-// The batch run of the netlist into the raw data file (an empty path puts
-// the plots into the listing): 0 when it succeeded, 1 when nothing could be
-// run (the netlist cannot be opened), 2 when the run failed or built no
-// circuit; a failed run keeps its circuit, as the process ends right after.
-int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *messages);
 // The whole program for its argument vector (the netlist path, then the
 // raw data file path; "amp1.net amp1.raw" without arguments): opens the
 // listing and message files beside the netlist, runs the batch and closes
@@ -216,15 +201,11 @@ int ft_stream_error(FILE *stream);
 // lines already end in CR LF (the stream writes nothing ahead of it); null
 // for any other stream.
 FILE *ft_crlf_file(FILE *stream);
-// Closes a stream; 0, or the error number of the first write, flush or
-// close that failed on it.
-int ft_fclose_text(FILE *stream);
 // Says on standard error that the file (the "raw data file", say) cannot
 // be written, and why.
-void ft_write_failed(const char *what, const char *path, int error);
 void ft_write_failed(const char *what, const char *path, const char *why);
-// ft_fclose_text, saying on standard error why the file was not written
-// whole; false then.
+// Closes a stream, saying on standard error why the file was not written
+// whole (a write, flush or close that failed on it); false then.
 bool ft_close_output(FILE *stream, const char *what, const char *path);
 // A double as "%.15e" with an exponent of at least three digits.
 void ft_format_real(char *buf, size_t size, double value);

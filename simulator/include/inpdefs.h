@@ -37,7 +37,6 @@ struct INPlimits {
 };
 extern INPlimits inp_limits;
 
-char *readline(FILE *fp);
 void inp_readall(FILE *fp, card **data);
 // Reads the netlist named `name` (for messages) from fp into *data; false
 // when a limit or a file that is not plain text stopped the reading, with
@@ -140,9 +139,7 @@ int INPtermInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node)
 int INPgndInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
 // The node a name of the node table stands for, or NULL; enters nothing.
 CKTnode *INPfindTerm(const char *name, INPtables *tab);
-int INPmkTerm(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node);
 int INPremove(char *token, INPtables *tab);
-int INPremTerm(char *token, INPtables *tab);
 // Releases the tables with every entry and name in them.
 void INPtabEnd(INPtables *tab);
 int IFnewUid(CKTcircuit *ckt, IFuid *newuid, IFuid olduid, const char *suffix, int type,
@@ -188,8 +185,6 @@ int INP2dot(CKTcircuit *ckt, INPtables *tab, card *current, TSKtask *task, CKTno
 // Sets the node values of the .ic and .nodeset cards read by the card pass.
 void INPsetNodeValues(CKTcircuit *ckt, INPtables *tab);
 char *INPdomodel(CKTcircuit *ckt, card *image, INPtables *tab);
-char *INPfindLev(char *line, int *level);
-int INPmakeMod(char *token, int type, card *line);
 int INPlookMod(const char *name);
 char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab);
 

@@ -124,7 +124,6 @@ INPparseNode *PTfuncNode(const PTfuncRow &row, INPparseNode *arg);
 
 // The value of the expression and its derivative by every variable.
 int IFeval(IFparseTree *tree, double gmin, double *result, double *vals, double *derivs);
-int PTeval(INPparseNode *tree, double gmin, double *res, double *vals);
 
 // Conductance floor of the evaluation in progress; read by PTdivide and PTatanh.
 extern double PTfudge_factor;

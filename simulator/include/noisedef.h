@@ -66,7 +66,6 @@ enum : int {
 int NsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
 int NaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
 int NOISEan(CKTcircuit *ckt, int restart);
-int CKTnoise(CKTcircuit *ckt, int mode, int operation, Ndata *data);
 
 // Density of one noise source between two equations, times the squared
 // transfer to the output (from the adjoint solution in CKTrhs/CKTirhs).
@@ -74,7 +73,5 @@ void NevalSrc(double *noise, double *lnNoise, CKTcircuit *ckt, int type, int nod
               double param);
 // The integral of one density over the present frequency step.
 double Nintegrate(double noizDens, double lnNdens, double lnNlstDens, Ndata *data);
-// Adjoint solve with +1 at posDrive and -1 at negDrive.
-void NInzIter(CKTcircuit *ckt, int posDrive, int negDrive);
 // Appends one output name to the data's name list; ERR_NO_MEMORY on failure.
 int NOISEaddName(CKTcircuit *ckt, Ndata *data, const char *name);

@@ -51,7 +51,6 @@ void *tmalloc(std::size_t n);
 void *trealloc(void *p, std::size_t n);
 // Drop p from the table and free it; NULL does nothing.
 void txfree(void *p);
-void addMemUsed(void *p, std::size_t n);
 // Drop p from the table without freeing it (the caller then frees it).
 void clearMemUsed(void *p);
 // Free every block still recorded (the front end's last sweep).
@@ -103,7 +102,6 @@ int ciprefix(const char *p, const char *s);
 void strtolower(char *s);
 // Next token of *s as a new copy (NULL at the end); *s advanced past it.
 char *gettok(char **s);
-void zirov_swap(void **a, int i, int j);
 void zirov_qsort(void **a, int lo, int hi, int (*cmp)(void *, void *));
 // Temporary file name "%s0.tmp" ("sp" for NULL) in a new block.
 char *smktemp(const char *id);

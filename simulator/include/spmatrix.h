@@ -245,8 +245,6 @@ void spWhereSingular(SpMatrix *matrix, int *row, int *col);
 int spOrderAndFactor(SpMatrix *matrix, double *rhs, double relThreshold, double absThreshold,
                      int diagPivoting);
 void spcCreateInternalVectors(SpMatrix *matrix);
-void spcRowExchange(SpMatrix *matrix, int row1, int row2);
-void spcColExchange(SpMatrix *matrix, int col1, int col2);
 
 // ---- refactorisation and addressing partition ----
 int spFactor(SpMatrix *matrix);

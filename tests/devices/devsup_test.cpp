@@ -265,7 +265,11 @@ TEST(DevSupport, ModelChecksNameTheModelAndTheValue)
 // resistor: the diode leaks is + gmin 5 V (5.01 pA, 0.501 uV), the
 // transistor's base-collector junction is + gmin 5 V through both the
 // collector and base terms (twice, as br is 1: 1.00002e-11 A), the
-// MOSFETs their drain junction, well under 1 uV.
+// MOSFETs their drain junction, well under 1 uV. The junction and GaAs
+// FETs (vto -2 V, beta 1e-4, gate through 1k to ground) are on at vgs = 0
+// whatever off says: the JFET's linear region gives 5 - v = 10 v (4 - v),
+// v = 0.125812 V; the MESFET's knee (alpha 2, b 0.3) gives
+// 5 - v = 25 (1 - (1 - 2 v / 3)^3), v = 0.105089 V.
 TEST(DevSupport, DevicesMarkedOffLetTheirNodesetsSettle)
 {
     const std::string load = "vdd 1 0 5\nr1 1 2 100k\n";
@@ -288,6 +292,12 @@ TEST(DevSupport, DevicesMarkedOffLetTheirNodesetsSettle)
          "m1 2 0 0 0 nn w=20u l=3u off\n.model nn nmos level=3 vto=1 kp=20u\n"
          ".nodeset v(2)=5\n.op\n",
          5, 1e-6},
+        {"jfet",
+         "j1 2 3 0 jm off\nr2 3 0 1k\n.model jm njf vto=-2 beta=1e-4\n.nodeset v(2)=5\n.op\n",
+         0.125812, 2e-4},
+        {"mes",
+         "z1 2 3 0 zm off\nr2 3 0 1k\n.model zm nmf vto=-2 beta=1e-4\n.nodeset v(2)=5\n.op\n",
+         0.105089, 2e-4},
     };
     for (const Case &k : cases) {
         SimRun r = devrun::run(std::string("off_") + k.name,

@@ -1,6 +1,7 @@
 // MOSFET circuits from netlists: the model card's level picks the device
 // type, CMOS inverters switch where hand analysis puts them, rings of five
-// oscillate at the estimated period, and the pole of an amplifier.
+// oscillate at the estimated period, the pole of an amplifier, and operating
+// points that only the retry with adaptive source steps finds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -333,6 +334,64 @@ TEST(MosCircuits, AmplifierPoleFromItsOutputResistance)
     ASSERT_EQ(pz->vars.size(), 1u);
     EXPECT_NEAR(pz->at(0, pz->vars[0]).real(), -1 / (rout * 10e-12), 1e-6 / (rout * 10e-12));
     EXPECT_EQ(pz->at(0, pz->vars[0]).imag(), 0);
+}
+
+// Two clusters held by leakage (11 level 2 MOSFETs): the direct attempt
+// cycles and both fixed steppings fail; the retry with adaptive source steps
+// finds the point. By hand: node 54 high turns m182 on and m165 off, so 51
+// sits at 0 V; 51 low turns m159 on, so 52 is at the 3.3 V supply, and m162
+// (gate 3 V, vgs -0.3 V, under its threshold of -0.59 V) charges 54 by its
+// weak-inversion current against the leakage of m181 and m168, a few tens
+// of millivolts below the supply.
+TEST(MosCircuits, LeakageHeldLatchFindsItsOperatingPoint)
+{
+    SimRun r = simana(
+        "latch",
+        "latch\n"
+        ".model nenh nmos level=2 vto=0.59 gamma=0.4 phi=0.7 nfs=2556.07 ld=4e-08\n"
+        ".model penh pmos level=2 vto=-0.59379 kp=2e-05 gamma=0.81466 tox=1.8e-08 nsub=3e+15 "
+        "nfs=1e+11 xj=7e-09 ld=4e-08 uexp=0.1 vmax=1.3e+05 neff=2e+01 delta=6\n"
+        "vdd 1 0 3.3\nva 4 0 0\nvb 8 0 3\nvc 11 0 3\nvd 17 0 0\n"
+        "m128 4 44 42 0 nenh l=8e-07 w=1e-05\nm129 44 43 1 1 penh l=8e-07 w=8e-06\n"
+        "m142 44 4 45 0 nenh l=8e-07 w=2.2e-06\nm147 0 45 43 0 nenh l=8e-07 w=9e-06\n"
+        "m157 52 51 0 0 nenh l=8e-07 w=2.2e-06\nm159 1 51 52 1 penh l=8e-07 w=8e-06\n"
+        "m162 54 8 52 1 penh l=8e-07 w=2.2e-06\nm165 51 54 1 1 penh l=8e-07 w=8e-06\n"
+        "m168 55 11 54 1 penh l=8e-07 w=2.2e-06\nm181 55 17 54 0 nenh l=8e-07 w=2.2e-06\n"
+        "m182 0 54 51 0 nenh l=8e-07 w=9e-06\n.op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_NE(r.messages.find("source stepping failed"), std::string::npos) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    EXPECT_NEAR(re(*op, 0, "V(51)"), 0, 1e-3);
+    EXPECT_NEAR(re(*op, 0, "V(52)"), 3.3, 1e-3);
+    EXPECT_GT(re(*op, 0, "V(54)"), 3.2);
+    EXPECT_LT(re(*op, 0, "V(54)"), 3.3);
+}
+
+// A ring of 101 inverters whose n and p devices match (equal kp W / L,
+// threshold and lambda): its one operating point has every node at half
+// the 5 V supply. The fixed source steps fail where the supply passes twice
+// the threshold (both devices of every stage leave cut-off with a gain
+// that has no bound); the retry's finer steps, each with a fresh pivot
+// order, pass it.
+TEST(MosCircuits, RingOf101InvertersFindsItsOperatingPoint)
+{
+    std::string net = "ring\nvdd vdd 0 5\n";
+    for (int i = 1; i <= 101; i++) {
+        std::string in = std::to_string(i), out = std::to_string(i % 101 + 1);
+        net += "mn" + in + " " + out + " " + in + " 0 0 n w=10u l=2u\n";
+        net += "mp" + in + " " + out + " " + in + " vdd vdd p w=20u l=2u\n";
+        net += "c" + in + " " + out + " 0 0.1p\n";
+    }
+    net += ".model n nmos level=1 vto=0.8 kp=4e-5 lambda=0.02\n"
+           ".model p pmos level=1 vto=-0.8 kp=2e-5 lambda=0.02\n.op\n.end\n";
+    SimRun r = simana("ring101", net);
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_NE(r.messages.find("source stepping failed"), std::string::npos) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    for (int i = 1; i <= 101; i++)
+        EXPECT_NEAR(re(*op, 0, "V(" + std::to_string(i) + ")"), 2.5, 1e-6) << i;
 }
 
 class MosLevel : public ::testing::TestWithParam<int> {};

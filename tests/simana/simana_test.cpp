@@ -740,7 +740,10 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
 
 // A run that stops says on standard error where: the time, the last step and
 // the culprit of a transient, the sweep value, the step and the culprit of a
-// DC sweep, the culprit of an operating point, alone or a transient's.
+// DC sweep, the culprit of an operating point, alone or a transient's. A
+// singular matrix names its node, not the device that last failed to
+// converge: here the MOSFETs of an inverter beside a node reached only
+// through capacitors.
 TEST(Program, StopsSayWhere)
 {
     struct {
@@ -766,6 +769,12 @@ TEST(Program, StopsSayWhere)
          ".options itl1=1 gminsteps=0 srcsteps=0\n.tran 1u 10u\n.end\n",
          "simana: Iteration limit reached: transient analysis stopped at time 0, last step 0: "
          "trouble with dmod-instance d1\n"},
+        {"singular",
+         "t\nvdd vdd 0 5\nvin in 0 2\nmn out in 0 0 nn w=10u l=1u\n"
+         "mp out in vdd vdd pp w=20u l=1u\nc1 x vdd 1p\nc2 x 0 1p\n"
+         ".model nn nmos level=1 vto=0.8 kp=50u\n.model pp pmos level=1 vto=-0.8 kp=25u\n"
+         ".op\n.end\n",
+         "simana: Matrix is singular: operating point not found: trouble with node \"x\"\n"},
     };
     for (auto c : cases) {
         fs::path work = fresh_work(std::string("stops_") + c.name);

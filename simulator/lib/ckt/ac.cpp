@@ -197,7 +197,8 @@ int NIacIter(CKTcircuit *ckt)
     return 0;
 }
 
-int CKTacDump(CKTcircuit *ckt, double freq, IFplot plot)
+// Sends the present complex solution as one output point.
+static int CKTacDump(CKTcircuit *ckt, double freq, IFplot plot)
 {
     int count = ckt->CKTmaxEqNum - 1;
     IFcomplex *data = TMALLOC<IFcomplex>(static_cast<std::size_t>(count > 0 ? count : 1));

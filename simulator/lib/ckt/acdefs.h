@@ -67,5 +67,3 @@ int CKTacLoad(CKTcircuit *ckt);
 // One complex factor and solve; the solution is left in CKTrhsOld and
 // CKTirhsOld.
 int NIacIter(CKTcircuit *ckt);
-// Sends the present complex solution as one output point.
-int CKTacDump(CKTcircuit *ckt, double freq, IFplot plot);

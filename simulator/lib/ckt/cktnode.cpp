@@ -7,6 +7,8 @@
 #include "frontend.h"
 #include "simutil.h"
 
+static int CKTdltNNum(CKTcircuit *ckt, int number);
+
 // ---------------------------------------------------------------------------
 // The list
 // ---------------------------------------------------------------------------
@@ -175,7 +177,7 @@ int CKTdltNod(CKTcircuit *ckt, CKTnode *node)
     return CKTdltNNum(ckt, node->number);
 }
 
-int CKTdltNNum(CKTcircuit *ckt, int number)
+static int CKTdltNNum(CKTcircuit *ckt, int number)
 {
     CKTnode *prev = nullptr, *found = nullptr, *foundPrev = nullptr;
     for (CKTnode *node = ckt->CKTnodes; node; prev = node, node = node->next) {
@@ -199,7 +201,7 @@ int CKTdltNNum(CKTcircuit *ckt, int number)
 // Internal nodes and branch equations
 // ---------------------------------------------------------------------------
 
-int CKTmkNode(CKTcircuit *ckt, CKTnode **nodep)
+static int CKTmkNode(CKTcircuit *ckt, CKTnode **nodep)
 {
     CKTnode *node = newNodeRecord(ckt);
     if (node == nullptr) return ERR_NO_MEMORY;
@@ -209,7 +211,7 @@ int CKTmkNode(CKTcircuit *ckt, CKTnode **nodep)
     return 0;
 }
 
-int CKTlinkEq(CKTcircuit *ckt, CKTnode *node)
+static int CKTlinkEq(CKTcircuit *ckt, CKTnode *node)
 {
     if (ckt->CKTnodes == nullptr) {
         int error = makeGround(ckt);

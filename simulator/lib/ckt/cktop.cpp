@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -102,6 +103,81 @@ static int ownVcritAttempt(CKTcircuit *ckt, int firstMode, int maxIter)
     return 0;
 }
 
+// A solved point to go back to: the solution the devices read and the
+// states they limit their steps from.
+struct SolvedPoint {
+    std::vector<double> rhs, states;
+
+    void keep(const CKTcircuit *ckt)
+    {
+        rhs.assign(ckt->CKTrhsOld, ckt->CKTrhsOld + ckt->CKTvecSize + 1);
+        states.assign(ckt->CKTstates[0], ckt->CKTstates[0] + ckt->CKTnumStates);
+    }
+    void restore(CKTcircuit *ckt) const
+    {
+        std::copy(rhs.begin(), rhs.end(), ckt->CKTrhsOld);
+        std::copy(states.begin(), states.end(), ckt->CKTstates[0]);
+    }
+};
+
+// The retry once every fixed way ran out of iterations: source stepping
+// whose step adapts. A solved step lets the next one grow (up to the fixed
+// step); a failed one goes back to the last solved point and is tried again
+// a quarter as long. It gives up when the step falls below a ten-thousandth
+// of the sources or once it has spent twenty times the iteration limit (a
+// large circuit that fails pays for a fresh pivot order at each of them).
+//
+// Each iteration searches its pivots anew. In a loop of high gain (a ring
+// of inverters as its supply passes twice the threshold, a latch held by
+// leakage) the pivots of the order chosen while the transistors were off
+// become tiny against the gains, and the factors overflow: the solution is
+// lost however short the step. A fresh order pivots on the gains instead.
+//
+// Only a point that every other way failed to find is found here, so no
+// point found before changes. An attempt that fails says nothing of its own
+// and leaves the mode and the culprit of the ways before it, so a failing
+// run tells what it told before.
+static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
+{
+    constexpr double minStep = 1e-4;
+    const double maxStep = 1.0 / ckt->CKTnumSrcSteps;
+    const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
+    const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
+    GENinstance *troubleElt = ckt->CKTtroubleElt;
+    ckt->CKTpivotEachIter = 1;
+    ckt->CKTmode = firstMode;
+    ckt->CKTsrcFact = 0;
+    int error = NIiter(ckt, maxIter);
+    ckt->CKTmode = continueMode;
+    SolvedPoint last;
+    double fact = 0, step = maxStep;
+    while (error == 0 && fact < 1) {
+        last.keep(ckt);
+        double next = std::min(1.0, fact + step);
+        ckt->CKTsrcFact = next;
+        error = NIiter(ckt, maxIter);
+        if (error == 0) {
+            fact = next;
+            step = std::min(maxStep, 2 * step);
+            continue;
+        }
+        step /= 4;
+        if (step < minStep || ckt->CKTstat->STATnumIter >= budget) break;
+        last.restore(ckt);
+        error = 0;
+    }
+    ckt->CKTpivotEachIter = 0;
+    ckt->CKTsrcFact = 1;
+    if (error) {
+        ckt->CKTmode = mode;
+        ckt->CKTtroubleNode = troubleNode;
+        ckt->CKTtroubleElt = troubleElt;
+        return error;
+    }
+    note(SEVERITY_NOTE, "operating point found by source stepping with adaptive steps");
+    return 0;
+}
+
 static void noteOpFailure(CKTcircuit *ckt);
 
 int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
@@ -128,6 +204,11 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
             ckt->CKTcurrentAnalysis = analysis;
             return 0;
         }
+    }
+    if (ckt->CKTnumSrcSteps > 1 && error == ERR_ITERATION_LIMIT &&
+        adaptiveSourceStepping(ckt, firstMode, continueMode, maxIter) == 0) {
+        ckt->CKTcurrentAnalysis = analysis;
+        return 0;
     }
     noteOpFailure(ckt);
     return error;

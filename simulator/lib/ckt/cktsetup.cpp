@@ -87,7 +87,7 @@ int CKTtemp(CKTcircuit *ckt)
         [&](ZIROVdev *d, GENmodel *m) { return d->DEVtemperature(m, ckt); });
 }
 
-int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row)
+static int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row)
 {
     int currents = 0;
     for (CKTnode *node = nodes; node; node = node->next) {

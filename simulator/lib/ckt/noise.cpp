@@ -113,7 +113,8 @@ double Nintegrate(double noizDens, double lnNdens, double lnNlstDens, Ndata *dat
            exponent;
 }
 
-void NInzIter(CKTcircuit *ckt, int posDrive, int negDrive)
+// Adjoint solve with +1 at posDrive and -1 at negDrive.
+static void NInzIter(CKTcircuit *ckt, int posDrive, int negDrive)
 {
     CKTclearComplexRhs(ckt);
     ckt->CKTrhs[posDrive] = 1.0;
@@ -137,7 +138,7 @@ int NOISEaddName(CKTcircuit *ckt, Ndata *data, const char *name)
     return 0;
 }
 
-int CKTnoise(CKTcircuit *ckt, int mode, int operation, Ndata *data)
+static int CKTnoise(CKTcircuit *ckt, int mode, int operation, Ndata *data)
 {
     double outNdens = 0.0;
     for (int i = 0; i < DEVmaxnum; i++) {

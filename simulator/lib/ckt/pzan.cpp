@@ -11,6 +11,8 @@
 #include "smpdefs.h"
 #include "simutil.h"
 
+static int PZpost(CKTcircuit *ckt);
+
 // ------------------------------------------------------------ parameters
 
 IFparm PZparms[] = {
@@ -100,7 +102,7 @@ int failWith(const char *text, int code)
 
 // Neither kind of transmission line has a pole-zero load, so a circuit that
 // holds either is refused rather than answered with wrong roots.
-int PZinit(CKTcircuit *ckt)
+static int PZinit(CKTcircuit *ckt)
 {
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
     if (CKThasTrait(ckt, DEV_TRANSMISSION_LINE))
@@ -123,7 +125,7 @@ int PZinit(CKTcircuit *ckt)
 
 // ------------------------------------------------------------- the matrix
 
-int CKTpzSetup(CKTcircuit *ckt, int type)
+static int CKTpzSetup(CKTcircuit *ckt, int type)
 {
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
     NIdestroy(ckt);
@@ -247,7 +249,7 @@ void listRoots(const strial *list, const char *kind, IFcomplex *values, int *n, 
 }
 } // namespace
 
-int PZpost(CKTcircuit *ckt)
+static int PZpost(CKTcircuit *ckt)
 {
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
     int total = job->PZnPoles + job->PZnZeros;

@@ -65,10 +65,7 @@ enum : int {
 int PZsetParm(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
 int PZaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value);
 int PZan(CKTcircuit *ckt, int reset);
-int PZinit(CKTcircuit *ckt);
-int CKTpzSetup(CKTcircuit *ckt, int type);
 // Loads the complex matrix at the complex frequency s.
 int CKTpzLoad(CKTcircuit *ckt, SPcomplex *s);
-int PZpost(CKTcircuit *ckt);
 // Finds the roots of the determinant of the pole-zero matrix.
 int CKTpzFindZeros(CKTcircuit *ckt, strial **rootinfo, int *rootcount);

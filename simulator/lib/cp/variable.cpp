@@ -1,5 +1,5 @@
 // Typed variables: option words to variables, values to words, and the
-// (always empty) global variable list.
+// global variable list that lookups by name search (nothing adds to it).
 #include "cpdefs.h"
 
 #include <cstring>

@@ -65,7 +65,7 @@ char *wl_flatten(const wordlist *list)
     return text;
 }
 
-void cp_printword(const char *word, FILE *stream)
+static void cp_printword(const char *word, FILE *stream)
 {
     if (!word) return;
     for (const char *s = word; *s; s++)

@@ -139,7 +139,9 @@ int ft_stream_error(FILE *stream)
     return t->failure;
 }
 
-int ft_fclose_text(FILE *stream)
+// Closes a stream; 0, or the error number of the first write, flush or
+// close that failed on it.
+static int ft_fclose_text(FILE *stream)
 {
     TextFile *t = text_file_of(stream);
     if (!t) {
@@ -156,7 +158,7 @@ void ft_write_failed(const char *what, const char *path, const char *why)
     fprintf(stderr, "simana: cannot write the %s %s: %s\n", what, path, why);
 }
 
-void ft_write_failed(const char *what, const char *path, int error)
+static void ft_write_failed(const char *what, const char *path, int error)
 {
     ft_write_failed(what, path, strerror(error));
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+static void inp_list(FILE *fp, card *deck, card *extras, int type);
+
 namespace {
 
 bool ciprefix(const char *p, const char *s)
@@ -161,7 +163,7 @@ void inp_dodeck(card *deck, const char *tt, wordlist *end, bool reuse, card *opt
 
 } // namespace
 
-card *inp_getopts(card *deck)
+static card *inp_getopts(card *deck)
 {
     card *opts = nullptr;
     if (!deck) return nullptr;
@@ -265,7 +267,7 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
 
 /* ---------------------------------------------------------------- listing */
 
-const char *upper(const char *text)
+static const char *upper(const char *text)
 {
     static char buf[512];
     if (!text) {
@@ -321,7 +323,7 @@ void list_cards(ListText &out, card *deck)
 
 } // namespace
 
-void inp_list(FILE *fp, card *deck, card *extras, int type)
+static void inp_list(FILE *fp, card *deck, card *extras, int type)
 {
     if (type != LS_DECK) return;
     ListText out{fp, {}};

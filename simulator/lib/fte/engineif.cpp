@@ -230,7 +230,7 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     return err == ERR_PAUSE ? 1 : 2;
 }
 
-variable *parmtovar(IFvalue *pv, IFparm *opt)
+static variable *parmtovar(IFvalue *pv, IFparm *opt)
 {
     auto *v = static_cast<variable *>(cp_alloc(sizeof(variable)));
     v->va_name = cp_copy(opt->description ? opt->description : opt->keyword);

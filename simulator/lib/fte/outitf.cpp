@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+static int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
+                         int numNames, IFuid *names, int dataType, IFplot *plot);
+static void fileAddComplexValue(FILE *, IFcomplex value);
+
 namespace {
 
 int add_reals(const runDesc *run, int i, const double *vec); // with the raw file's writing below
@@ -390,8 +394,8 @@ int OUTpBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int 
     return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot, false);
 }
 
-int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
-                  int numNames, IFuid *names, int dataType, IFplot *plot)
+static int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
+                         int numNames, IFuid *names, int dataType, IFplot *plot)
 {
     return beginPlot(ckt, job, plotName, refName, refType, numNames, names, dataType, plot, true);
 }
@@ -932,7 +936,7 @@ void fileAddRealValue(FILE *, double value)
     add_real(value);
 }
 
-void fileAddComplexValue(FILE *, IFcomplex value)
+static void fileAddComplexValue(FILE *, IFcomplex value)
 {
     add_complex(value);
 }

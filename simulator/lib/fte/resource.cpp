@@ -10,6 +10,9 @@
 
 #include <cstring>
 
+static void com_rusage(const wordlist *wl);
+static void printres(const char *name);
+
 namespace {
 
 unsigned long mem_avail; // free memory at the start of the run
@@ -85,7 +88,7 @@ int ft_cktcoms(bool)
     return 0;
 }
 
-void com_rusage(const wordlist *wl)
+static void com_rusage(const wordlist *wl)
 {
     if (!wl) {
         printres("cputime");
@@ -99,7 +102,7 @@ void com_rusage(const wordlist *wl)
         printres(nullptr);
 }
 
-void printres(const char *name)
+static void printres(const char *name)
 {
     bool all = name == nullptr;
     if (all || !strcmp(name, "totalcputime") || !strcmp(name, "cputime")) {

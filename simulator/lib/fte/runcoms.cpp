@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+static int dosim(const char *what, wordlist *wl);
+
 namespace {
 
 // Raw files are always written in the text form.
@@ -22,7 +24,7 @@ int ft_dorun(const char *file)
     return result;
 }
 
-int dosim(const char *what, wordlist *wl)
+static int dosim(const char *what, wordlist *wl)
 {
     if (!ft_curckt) {
         fputs("Error: there aren't any circuits loaded.\n", cp_err);

@@ -85,7 +85,11 @@ void free_circuit(circ *list)
 
 /* ---------------------------------------------------------------- batch run */
 
-int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *messages)
+// The batch run of the netlist into the raw data file (an empty path puts
+// the plots into the listing): 0 when it succeeded, 1 when nothing could be
+// run (the netlist cannot be opened), 2 when the run failed or built no
+// circuit; a failed run keeps its circuit, as the process ends right after.
+static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, FILE *messages)
 {
     if (!netlist) return 1;
     ft_rawfile = rawfile ? rawfile : "";

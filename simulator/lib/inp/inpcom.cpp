@@ -96,8 +96,8 @@ void fail(const char *format, ...)
     fputs(tree.reason.c_str(), cp_errstream());
 }
 
-// The next non-empty line with its newline (CR LF read as LF), as readline
-// returns it; null at the end of the file or when the reading is stopped.
+// The next non-empty line with its newline (CR LF read as LF); null at the
+// end of the file or when the reading is stopped.
 char *source_line(Source &src)
 {
     if (tree.failed) return nullptr;
@@ -156,17 +156,6 @@ bool wide_text(const Source &src)
     unsigned char a = src.head[0], b = src.head[1];
     return (a == 0xff && b == 0xfe) || (a == 0xfe && b == 0xff) || ((a == 0) != (b == 0));
 }
-
-} // namespace
-
-char *readline(FILE *fp)
-{
-    tree = Tree{};
-    Source src{fp, "the netlist"};
-    return source_line(src);
-}
-
-namespace {
 
 // Why a file of this kind cannot be read, or written when `write`; null
 // when it can. Only a regular file is read; a device such as /dev/null

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+static char *INPfindLev(char *line, int *level);
+static int INPmakeMod(char *token, int type, card *line);
+
 namespace {
 
 // The texts of the MOSFET levels that name no type of the device table.
@@ -144,7 +147,7 @@ char *INPdomodel(CKTcircuit *, card *image, INPtables *tab)
     return msg;
 }
 
-char *INPfindLev(char *line, int *level)
+static char *INPfindLev(char *line, int *level)
 {
     char *where = strstr(line, "level");
     *level = 1;
@@ -160,7 +163,7 @@ char *INPfindLev(char *line, int *level)
     return INPmkTemp(" illegal argument to level parameter - level=1 assumed");
 }
 
-int INPmakeMod(char *token, int type, card *line)
+static int INPmakeMod(char *token, int type, card *line)
 {
     INPmodel **link = &modtab;
     for (; *link; link = &(*link)->INPnextModel) {

@@ -185,7 +185,7 @@ int INPgndInsert(CKTcircuit *ckt, char **token, INPtables *tab, CKTnode **node)
     return term_insert(ckt, token, tab, node, ft_sim->groundNode);
 }
 
-int INPmkTerm(CKTcircuit *, char **token, INPtables *tab, CKTnode **node)
+static int INPmkTerm(CKTcircuit *, char **token, INPtables *tab, CKTnode **node)
 {
     int bucket;
     if (INPnTab *t = find_term(*token, tab, bucket)) {
@@ -221,7 +221,7 @@ int INPremove(char *token, INPtables *tab)
     return 0;
 }
 
-int INPremTerm(char *token, INPtables *tab)
+static int INPremTerm(char *token, INPtables *tab)
 {
     INPnTab **link = &tab->INPtermsymtab[hash(token, tab->INPtermsize)];
     for (; *link; link = &(*link)->t_next) {

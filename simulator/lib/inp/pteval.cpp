@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+static int PTeval(INPparseNode *tree, double gmin, double *res, double *vals);
+
 double PTfudge_factor = 0.0;
 
 namespace {
@@ -38,7 +40,7 @@ int IFeval(IFparseTree *ptree, double gmin, double *result, double *vals, double
     return 0;
 }
 
-int PTeval(INPparseNode *tree, double gmin, double *res, double *vals)
+static int PTeval(INPparseNode *tree, double gmin, double *res, double *vals)
 {
     PTfudge_factor = gmin;
     switch (tree->type) {

@@ -31,7 +31,7 @@ static void recordAt(int i, void *p, std::size_t n)
     slotsOf.emplace(p, i);
 }
 
-void addMemUsed(void *p, std::size_t n)
+static void addMemUsed(void *p, std::size_t n)
 {
     if (LastMem >= MEMTABLESIZE && !freeSlots.empty()) {
         int i = *freeSlots.begin();

@@ -113,7 +113,7 @@ char *gettok(char **s)
     return copy(buf);
 }
 
-void zirov_swap(void **a, int i, int j)
+static void zirov_swap(void **a, int i, int j)
 {
     void *t = a[i];
     a[i] = a[j];

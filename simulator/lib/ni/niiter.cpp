@@ -23,11 +23,15 @@ static std::uint64_t now()
 
 // Names the row and column at which the pivot search failed; a node with
 // no path at all (reached only through capacitors and gates at DC) fails on
-// its own diagonal and is named once.
+// its own diagonal and is named once. The row's node becomes the trouble a
+// failed analysis names, in place of the device that last failed to
+// converge, which need not touch it.
 static void reportSingular(CKTcircuit *ckt)
 {
     int row = 0, col = 0;
     SMPgetError(ckt->CKTmatrix, &row, &col);
+    ckt->CKTtroubleNode = row > 0 && row <= ckt->CKTvecSize ? row : 0;
+    ckt->CKTtroubleElt = nullptr;
     // The node names are passed as names to the message, never as format.
     IFuid names[2] = {const_cast<char *>(CKTnodName(ckt, row)),
                       const_cast<char *>(CKTnodName(ckt, col))};
@@ -77,7 +81,8 @@ int NIiter(CKTcircuit *ckt, int maxIter)
             }
             ckt->CKTniState |= NI_DID_PREORDER;
         }
-        if ((ckt->CKTmode & INIT_JUNCTION) || ((ckt->CKTmode & INIT_TRANSIENT) && iterno == 1))
+        if ((ckt->CKTmode & INIT_JUNCTION) || ((ckt->CKTmode & INIT_TRANSIENT) && iterno == 1) ||
+            ckt->CKTpivotEachIter)
             ckt->CKTniState |= NI_SHOULD_REORDER;
 
         if (ckt->CKTniState & NI_SHOULD_REORDER) {

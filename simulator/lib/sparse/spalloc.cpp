@@ -9,6 +9,9 @@
 #include "smpdefs.h"
 #include "spdefs.h"
 
+static void spcFreeInternalVectors(SpMatrix *matrix);
+static void spcFreeCompiled(SpMatrix *matrix);
+
 #define SP_MODULE "spalloc"
 
 namespace {
@@ -77,12 +80,12 @@ bool spcIsLive(const SpMatrix *matrix)
     return matrix->identity == SP_IDENTITY;
 }
 
-void spcRegister(SpMatrix *matrix)
+static void spcRegister(SpMatrix *matrix)
 {
     liveMatrices.push_back(matrix);
 }
 
-void spcUnregister(SpMatrix *matrix)
+static void spcUnregister(SpMatrix *matrix)
 {
     auto it = std::find(liveMatrices.begin(), liveMatrices.end(), matrix);
     if (it != liveMatrices.end()) liveMatrices.erase(it);
@@ -568,7 +571,8 @@ void spcCreateInternalVectors(SpMatrix *matrix)
         m->errorCode = SP_NO_MEMORY;
 }
 
-void spcFreeInternalVectors(SpMatrix *matrix)
+// Releases the Markowitz, partition and scratch vectors (workReady = 0).
+static void spcFreeInternalVectors(SpMatrix *matrix)
 {
     spcFreeOrderingVectors(matrix);
     spcFree(matrix->realDirect);
@@ -609,7 +613,8 @@ void spcFreeOrderingVectors(SpMatrix *matrix)
     matrix->rowCell = nullptr;
 }
 
-void spcFreeCompiled(SpMatrix *matrix)
+// Releases the contiguous factor layout.
+static void spcFreeCompiled(SpMatrix *matrix)
 {
     SpCompiled &c = matrix->compiled;
     spcFree(c.colStart);

@@ -24,8 +24,6 @@ extern long spcFailAfter;
 // True when matrix is a live matrix of this package (not null, not destroyed,
 // identity intact).
 bool spcIsLive(const SpMatrix *matrix);
-void spcRegister(SpMatrix *matrix);
-void spcUnregister(SpMatrix *matrix);
 
 #define SP_ASSERT(cond)                                                                            \
     do {                                                                                           \
@@ -50,16 +48,12 @@ SpLink spcGetElementLink(SpMatrix *matrix, int row, int col);
 // points (null: at its place in column order, found from the row's head).
 SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, int fillin,
                              SpLink *rowLink);
-// Releases the Markowitz, partition and scratch vectors (workReady = 0).
-void spcFreeInternalVectors(SpMatrix *matrix);
 // The vectors only an ordering uses (row and column counts, costs and the row map of
 // the elimination): made when one begins and released when it ends, so that
 // a large matrix does not keep them between orderings. False (errorCode
 // SP_NO_MEMORY) when memory ran out.
 bool spcCreateOrderingVectors(SpMatrix *matrix);
 void spcFreeOrderingVectors(SpMatrix *matrix);
-// Releases the contiguous factor layout.
-void spcFreeCompiled(SpMatrix *matrix);
 
 // ---- imaginary parts (spImagTable) ----
 // Gives every block of the matrix, and each it takes from now on, its

@@ -7,6 +7,9 @@
 
 #include "spdefs.h"
 
+static void spcRowExchange(SpMatrix *matrix, int row1, int row2);
+static void spcColExchange(SpMatrix *matrix, int col1, int col2);
+
 #define SP_MODULE "sporder"
 
 namespace {
@@ -640,7 +643,7 @@ void spcEndOrdering(SpMatrix *m)
 // Row and column exchanges
 // ---------------------------------------------------------------------------
 
-void spcRowExchange(SpMatrix *matrix, int row1, int row2)
+static void spcRowExchange(SpMatrix *matrix, int row1, int row2)
 {
     SpMatrix *m = matrix;
     exchangeLines<&SpCell::right, &SpCell::col, &SpCell::down, &SpCell::row>(
@@ -648,7 +651,7 @@ void spcRowExchange(SpMatrix *matrix, int row1, int row2)
         m->extToIntRow);
 }
 
-void spcColExchange(SpMatrix *matrix, int col1, int col2)
+static void spcColExchange(SpMatrix *matrix, int col1, int col2)
 {
     SpMatrix *m = matrix;
     exchangeLines<&SpCell::down, &SpCell::row, &SpCell::right, &SpCell::col>(

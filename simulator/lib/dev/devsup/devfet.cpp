@@ -241,13 +241,13 @@ void stamp(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op)
 void settle(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, const Hat &hat, int icheck)
 {
     const int mode = ckt->CKTmode;
-    if (!((mode & INIT_FIX) && (mode & MODE_USE_IC))) {
+    // An instance held off in the fix stage counts as converged, as the
+    // other devices marked off do.
+    if (!((mode & INIT_FIX) && (mode & MODE_USE_IC)) && !DEVheldOff(ckt, v.in->off)) {
         const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
         bool moved = icheck == 1;
         if (!moved && hat.valid) {
-            // The gate current counts as moved at its tolerance too.
-            moved = std::fabs(hat.cg - op.cg) >=
-                        reltol * std::max(std::fabs(hat.cg), std::fabs(op.cg)) + abstol ||
+            moved = DEVbeyondTol(hat.cg, op.cg, reltol, abstol) ||
                     DEVbeyondTol(hat.cd, op.cd, reltol, abstol);
         }
         if (moved) DEVnonconverged(ckt, v.inst);

@@ -1,5 +1,5 @@
-// GaAs MESFET: the load (drain current with its knee, gate junctions and the
-// gate charge of both gate voltages), the small-signal loads, truncation, noise.
+// GaAs MESFET: its drain current with the knee and the gate charge of both
+// gate voltages, in the load frame the FETs share.
 #include "mesdefs.h"
 
 #include <cmath>
