@@ -209,6 +209,72 @@ TEST(Transient, StepsLandOnTheSourceBreakpoints)
     }
 }
 
+// Sources whose corners lie closer together than the smallest breakpoint
+// distance (5e-5 of the largest step) are followed all the same: the pulse
+// of 100 ns edges with a largest step of 2 ms (distance 100 ns) and a second
+// pulse 50 ns behind it, and a pwl of vertical steps (two equal times) whose
+// second rectangle lies behind the first step. Each drives 1 kOhm into
+// 100 nF (RC = 100 us). Hand values: the periodic solution of the RC under
+// the trapezoid 0 -> 5 V (100 ns rise, 300 ns width, 100 ns fall, 1 us
+// period; mean 2 V) is 1.99500 V at a period's start and 1.99600 V 950 ns
+// into it (where the pulse 50 ns late is at 4 ms); a 100 us rectangle of
+// 1 V from rest gives 1 - 1/e = 0.632 at its end.
+TEST(Transient, SourcesAreFollowedWhateverTheSmallestBreakpointDistance)
+{
+    IFvalue v;
+    // The source keeps the vector it is given.
+    double pulses[2][7] = {{0.0, 5.0, 0.0, 100e-9, 100e-9, 300e-9, 1e-6},
+                           {0.0, 5.0, 50e-9, 100e-9, 100e-9, 300e-9, 1e-6}};
+    auto pulse = [&](Bench &b, const char *name, const char *node, double *c) {
+        v.v.numValue = 7;
+        v.v.vec.rVec = c;
+        b.add("Vsource", name, {node, "0"}, {{"pulse", v}});
+    };
+    auto rc = [](Bench &b, const char *in, const char *out) {
+        b.R(std::string("r") + out, in, out, 1e3);
+        b.C(std::string("c") + out, out, "0", 100e-9);
+    };
+    for (double tmax : {0.0, 2e-3}) {
+        SCOPED_TRACE(tmax);
+        Bench b;
+        pulse(b, "v1", "in1", pulses[0]);
+        pulse(b, "v2", "in2", pulses[1]);
+        rc(b, "in1", "out1");
+        rc(b, "in2", "out2");
+        tran(b, 2e-3, 4e-3, false, tmax);
+        ASSERT_EQ(b.run(), 0);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        size_t last = points(*run) - 1;
+        EXPECT_EQ(run->refs[last], 4e-3);
+        EXPECT_GT(points(*run), 40000u); // some 20 points a period
+        EXPECT_NEAR(re(*run, last, "out1"), 1.99500, 1e-4);
+        EXPECT_NEAR(re(*run, last, "out2"), 1.99600, 1e-4);
+    }
+
+    Bench b;
+    // (time, value): rectangles of 1 V from 1 to 1.1 ms and from 5 to 5.1 ms
+    double pwl[][2] = {{0, 0},    {1e-3, 0}, {1e-3, 1},   {1.1e-3, 1}, {1.1e-3, 0},
+                       {5e-3, 0}, {5e-3, 1}, {5.1e-3, 1}, {5.1e-3, 0}};
+    v.v.numValue = 18;
+    v.v.vec.rVec = &pwl[0][0];
+    b.add("Vsource", "v1", {"in", "0"}, {{"pwl", v}});
+    rc(b, "in", "out");
+    tran(b, 1e-3, 10e-3, false);
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    for (double end : {1.1e-3, 5.1e-3}) {
+        bool landed = false;
+        for (size_t i = 0; i < points(*run); i++) {
+            if (run->refs[i] != end) continue;
+            landed = true;
+            EXPECT_NEAR(re(*run, i, "out"), 1.0 - std::exp(-1.0), 0.01) << end;
+        }
+        EXPECT_TRUE(landed) << end;
+    }
+}
+
 // A run paused by the front end continues where it stopped and gives the
 // same points as a run without pauses.
 TEST(Transient, PausedRunResumesWithTheSamePoints)

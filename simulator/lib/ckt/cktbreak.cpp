@@ -70,6 +70,19 @@ static int insertAt(CKTcircuit *ckt, int i, double time)
     return 0;
 }
 
+// Whether a new time merges into the entry before it: the entry lies within
+// the smallest distance before the time and is still ahead of the run. An
+// entry the run has reached (at or before the present time) takes in only
+// a time that the run could not tell from the present one: merging a later
+// time into it would drop that time for good, and with it the corner a
+// source schedules there (a pulse whose edges are shorter than the
+// smallest distance would never be followed again).
+static bool mergesIntoPrevious(const CKTcircuit *ckt, double previous, double time)
+{
+    if (time - previous > ckt->CKTminBreak) return false;
+    return previous > ckt->CKTtime || time - ckt->CKTtime <= ckt->CKTdelmin;
+}
+
 int CKTsetBreak(CKTcircuit *ckt, double time)
 {
     if (ckt->CKTtime > time) {
@@ -83,16 +96,12 @@ int CKTsetBreak(CKTcircuit *ckt, double time)
     int i = static_cast<int>(
         std::partition_point(breaks, breaks + size, [time](double b) { return b <= time; }) -
         breaks);
-    if (i < size) {
-        if (breaks[i] - time <= ckt->CKTminBreak) {
-            breaks[i] = time; // the earlier of the two survives
-            return 0;
-        }
-        if (i > 0 && time - breaks[i - 1] <= ckt->CKTminBreak) return 0;
-        return insertAt(ckt, i, time);
+    if (i < size && breaks[i] - time <= ckt->CKTminBreak) {
+        breaks[i] = time; // the earlier of the two survives
+        return 0;
     }
-    if (size > 0 && time - breaks[size - 1] <= ckt->CKTminBreak) return 0;
-    return insertAt(ckt, size, time);
+    if (i > 0 && mergesIntoPrevious(ckt, breaks[i - 1], time)) return 0;
+    return insertAt(ckt, i, time);
 }
 
 int CKTclrBreak(CKTcircuit *ckt)
