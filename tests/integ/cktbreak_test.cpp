@@ -57,7 +57,7 @@ TEST_F(Breaks, InsertionRules)
         {{1, 10}, 0.995, {0.995, 10}},       // within minBreak before the first
         {{0, 10}, 0.0, {0, 10}},             // now, on the first entry
         // Just after an entry the run has reached: kept, unless it cannot
-        // be told from the present time.
+        // be told from that entry.
         {{0, 10}, 0.005, {0, 0.005, 10}},
         {{5, 10}, 5.005, {5, 5.005, 10}, 5.0},
         {{5, 10}, 5.005, {5, 5.005, 10}, 5.001},
@@ -112,11 +112,11 @@ TEST_F(Breaks, ManyInsertionsKeepTheTableSorted)
 
 // The rules of the table on a plain vector, entry by entry (delmin 0): a
 // time within minBreak after an entry is dropped when that entry is still
-// ahead of the present time or the time is the present one.
+// ahead of the present time, and a time equal to an entry always.
 void referenceSet(std::vector<double> &t, double time, double minBreak, double now)
 {
     auto mergesInto = [&](double previous) {
-        return time - previous <= minBreak && (previous > now || time == now);
+        return time - previous <= (previous > now ? minBreak : 0.0);
     };
     for (std::size_t i = 0; i < t.size(); i++) {
         if (t[i] <= time) continue;

@@ -70,17 +70,17 @@ static int insertAt(CKTcircuit *ckt, int i, double time)
     return 0;
 }
 
-// Whether a new time merges into the entry before it: the entry lies within
-// the smallest distance before the time and is still ahead of the run. An
-// entry the run has reached (at or before the present time) takes in only
-// a time that the run could not tell from the present one: merging a later
-// time into it would drop that time for good, and with it the corner a
-// source schedules there (a pulse whose edges are shorter than the
-// smallest distance would never be followed again).
+// Whether a new time merges into the entry before it: one still ahead of
+// the run takes in the times within the smallest distance after it, one
+// the run has reached (at or before the present time) only those it cannot
+// be told from. Merging a later time into a reached entry would drop that
+// time for good, and with it the corner a source schedules there (a pulse
+// whose edges are shorter than the smallest distance would never be
+// followed again).
 static bool mergesIntoPrevious(const CKTcircuit *ckt, double previous, double time)
 {
-    if (time - previous > ckt->CKTminBreak) return false;
-    return previous > ckt->CKTtime || time - ckt->CKTtime <= ckt->CKTdelmin;
+    double distance = previous > ckt->CKTtime ? ckt->CKTminBreak : ckt->CKTdelmin;
+    return time - previous <= distance;
 }
 
 int CKTsetBreak(CKTcircuit *ckt, double time)
