@@ -36,6 +36,20 @@ void rcDischarge(Bench &b)
     b.set(c, "ic", 1.0);
 }
 
+// A voltage source of a time function (its coefficients, which the source
+// keeps) between `in` and ground, driving 1 kOhm into 100 nF (RC = 100 us)
+// from `in` to `out`.
+void sourceIntoRc(Bench &b, const char *function, std::vector<double> &c, const std::string &in,
+                  const std::string &out)
+{
+    IFvalue v;
+    v.v.numValue = static_cast<int>(c.size());
+    v.v.vec.rVec = c.data();
+    b.add("Vsource", "v" + in, {in, "0"}, {{function, v}});
+    b.R("r" + out, in, out, 1e3);
+    b.C("c" + out, out, "0", 100e-9);
+}
+
 TEST(Transient, RcDischargeFollowsExponentialAndEndsOnStopTime)
 {
     Bench b;
@@ -221,26 +235,13 @@ TEST(Transient, StepsLandOnTheSourceBreakpoints)
 // 1 V from rest gives 1 - 1/e = 0.632 at its end.
 TEST(Transient, SourcesAreFollowedWhateverTheSmallestBreakpointDistance)
 {
-    IFvalue v;
-    // The source keeps the vector it is given.
-    double pulses[2][7] = {{0.0, 5.0, 0.0, 100e-9, 100e-9, 300e-9, 1e-6},
-                           {0.0, 5.0, 50e-9, 100e-9, 100e-9, 300e-9, 1e-6}};
-    auto pulse = [&](Bench &b, const char *name, const char *node, double *c) {
-        v.v.numValue = 7;
-        v.v.vec.rVec = c;
-        b.add("Vsource", name, {node, "0"}, {{"pulse", v}});
-    };
-    auto rc = [](Bench &b, const char *in, const char *out) {
-        b.R(std::string("r") + out, in, out, 1e3);
-        b.C(std::string("c") + out, out, "0", 100e-9);
-    };
+    std::vector<double> pulses[2] = {{0.0, 5.0, 0.0, 100e-9, 100e-9, 300e-9, 1e-6},
+                                     {0.0, 5.0, 50e-9, 100e-9, 100e-9, 300e-9, 1e-6}};
     for (double tmax : {0.0, 2e-3}) {
         SCOPED_TRACE(tmax);
         Bench b;
-        pulse(b, "v1", "in1", pulses[0]);
-        pulse(b, "v2", "in2", pulses[1]);
-        rc(b, "in1", "out1");
-        rc(b, "in2", "out2");
+        sourceIntoRc(b, "pulse", pulses[0], "in1", "out1");
+        sourceIntoRc(b, "pulse", pulses[1], "in2", "out2");
         tran(b, 2e-3, 4e-3, false, tmax);
         ASSERT_EQ(b.run(), 0);
         const simtest::Run *run = b.find("TRAN");
@@ -254,12 +255,12 @@ TEST(Transient, SourcesAreFollowedWhateverTheSmallestBreakpointDistance)
 
     Bench b;
     // (time, value): rectangles of 1 V from 1 to 1.1 ms and from 5 to 5.1 ms
-    double pwl[][2] = {{0, 0},    {1e-3, 0}, {1e-3, 1},   {1.1e-3, 1}, {1.1e-3, 0},
-                       {5e-3, 0}, {5e-3, 1}, {5.1e-3, 1}, {5.1e-3, 0}};
-    v.v.numValue = 18;
-    v.v.vec.rVec = &pwl[0][0];
-    b.add("Vsource", "v1", {"in", "0"}, {{"pwl", v}});
-    rc(b, "in", "out");
+    const double corners[][2] = {{0, 0},    {1e-3, 0}, {1e-3, 1},   {1.1e-3, 1}, {1.1e-3, 0},
+                                 {5e-3, 0}, {5e-3, 1}, {5.1e-3, 1}, {5.1e-3, 0}};
+    std::vector<double> pwl;
+    for (const auto &c : corners)
+        pwl.insert(pwl.end(), c, c + 2);
+    sourceIntoRc(b, "pwl", pwl, "in", "out");
     tran(b, 1e-3, 10e-3, false);
     ASSERT_EQ(b.run(), 0);
     const simtest::Run *run = b.find("TRAN");
@@ -272,6 +273,29 @@ TEST(Transient, SourcesAreFollowedWhateverTheSmallestBreakpointDistance)
             EXPECT_NEAR(re(*run, i, "out"), 1.0 - std::exp(-1.0), 0.01) << end;
         }
         EXPECT_TRUE(landed) << end;
+    }
+}
+
+// An exponential pulse narrower than the step (rise from 5 V at 1 ms and
+// fall at 1.05 ms, both with 10 us) into 1 kOhm and 100 nF: the run lands on
+// both corners, with or without a largest step. By hand (the RC response
+// to 5 (1 - exp(-t / 10 us)) from rest) v(out) is 1.634 V at 1.05 ms.
+TEST(Transient, ExponentialPulseNarrowerThanTheStepIsFollowed)
+{
+    std::vector<double> e = {0.0, 5.0, 1e-3, 1e-5, 1.05e-3, 1e-5};
+    for (double tmax : {0.0, 2e-3}) {
+        SCOPED_TRACE(tmax);
+        Bench b;
+        sourceIntoRc(b, "exp", e, "in", "out");
+        tran(b, 2e-3, 4e-3, false, tmax);
+        ASSERT_EQ(b.run(), 0);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        const std::vector<double> &t = run->refs;
+        EXPECT_TRUE(std::binary_search(t.begin(), t.end(), 1e-3));
+        auto at = std::lower_bound(t.begin(), t.end(), 1.05e-3);
+        ASSERT_TRUE(at != t.end() && *at == 1.05e-3);
+        EXPECT_NEAR(re(*run, static_cast<size_t>(at - t.begin()), "out"), 1.634, 0.02 * 1.634);
     }
 }
 
