@@ -36,6 +36,20 @@ void rcDischarge(Bench &b)
     b.set(c, "ic", 1.0);
 }
 
+// A voltage source of a time function (its coefficients, which the source
+// keeps) between `in` and ground, driving 1 kOhm into 100 nF (RC = 100 us)
+// from `in` to `out`.
+void sourceIntoRc(Bench &b, const char *function, std::vector<double> &c, const std::string &in,
+                  const std::string &out)
+{
+    IFvalue v;
+    v.v.numValue = static_cast<int>(c.size());
+    v.v.vec.rVec = c.data();
+    b.add("Vsource", "v" + in, {in, "0"}, {{function, v}});
+    b.R("r" + out, in, out, 1e3);
+    b.C("c" + out, out, "0", 100e-9);
+}
+
 TEST(Transient, RcDischargeFollowsExponentialAndEndsOnStopTime)
 {
     Bench b;
@@ -206,6 +220,82 @@ TEST(Transient, StepsLandOnTheSourceBreakpoints)
         if (std::fabs(t - 1.01e-3) < 1e-12 || std::fabs(t - 1.51e-3) < 1e-12) {
             EXPECT_NEAR(re(*run, i, "in"), 1.0, 1e-9);
         }
+    }
+}
+
+// Sources whose corners lie closer together than the smallest breakpoint
+// distance (5e-5 of the largest step) are followed all the same: the pulse
+// of 100 ns edges with a largest step of 2 ms (distance 100 ns) and a second
+// pulse 50 ns behind it, and a pwl of vertical steps (two equal times) whose
+// second rectangle lies behind the first step. Each drives 1 kOhm into
+// 100 nF (RC = 100 us). Hand values: the periodic solution of the RC under
+// the trapezoid 0 -> 5 V (100 ns rise, 300 ns width, 100 ns fall, 1 us
+// period; mean 2 V) is 1.99500 V at a period's start and 1.99600 V 950 ns
+// into it (where the pulse 50 ns late is at 4 ms); a 100 us rectangle of
+// 1 V from rest gives 1 - 1/e = 0.632 at its end.
+TEST(Transient, SourcesAreFollowedWhateverTheSmallestBreakpointDistance)
+{
+    std::vector<double> pulses[2] = {{0.0, 5.0, 0.0, 100e-9, 100e-9, 300e-9, 1e-6},
+                                     {0.0, 5.0, 50e-9, 100e-9, 100e-9, 300e-9, 1e-6}};
+    for (double tmax : {0.0, 2e-3}) {
+        SCOPED_TRACE(tmax);
+        Bench b;
+        sourceIntoRc(b, "pulse", pulses[0], "in1", "out1");
+        sourceIntoRc(b, "pulse", pulses[1], "in2", "out2");
+        tran(b, 2e-3, 4e-3, false, tmax);
+        ASSERT_EQ(b.run(), 0);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        size_t last = points(*run) - 1;
+        EXPECT_EQ(run->refs[last], 4e-3);
+        EXPECT_GT(points(*run), 40000u); // some 20 points a period
+        EXPECT_NEAR(re(*run, last, "out1"), 1.99500, 1e-4);
+        EXPECT_NEAR(re(*run, last, "out2"), 1.99600, 1e-4);
+    }
+
+    Bench b;
+    // (time, value): rectangles of 1 V from 1 to 1.1 ms and from 5 to 5.1 ms
+    const double corners[][2] = {{0, 0},    {1e-3, 0}, {1e-3, 1},   {1.1e-3, 1}, {1.1e-3, 0},
+                                 {5e-3, 0}, {5e-3, 1}, {5.1e-3, 1}, {5.1e-3, 0}};
+    std::vector<double> pwl;
+    for (const auto &c : corners)
+        pwl.insert(pwl.end(), c, c + 2);
+    sourceIntoRc(b, "pwl", pwl, "in", "out");
+    tran(b, 1e-3, 10e-3, false);
+    ASSERT_EQ(b.run(), 0);
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    for (double end : {1.1e-3, 5.1e-3}) {
+        bool landed = false;
+        for (size_t i = 0; i < points(*run); i++) {
+            if (run->refs[i] != end) continue;
+            landed = true;
+            EXPECT_NEAR(re(*run, i, "out"), 1.0 - std::exp(-1.0), 0.01) << end;
+        }
+        EXPECT_TRUE(landed) << end;
+    }
+}
+
+// An exponential pulse narrower than the step (rise from 5 V at 1 ms and
+// fall at 1.05 ms, both with 10 us) into 1 kOhm and 100 nF: the run lands on
+// both corners, with or without a largest step. By hand (the RC response
+// to 5 (1 - exp(-t / 10 us)) from rest) v(out) is 1.634 V at 1.05 ms.
+TEST(Transient, ExponentialPulseNarrowerThanTheStepIsFollowed)
+{
+    std::vector<double> e = {0.0, 5.0, 1e-3, 1e-5, 1.05e-3, 1e-5};
+    for (double tmax : {0.0, 2e-3}) {
+        SCOPED_TRACE(tmax);
+        Bench b;
+        sourceIntoRc(b, "exp", e, "in", "out");
+        tran(b, 2e-3, 4e-3, false, tmax);
+        ASSERT_EQ(b.run(), 0);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        const std::vector<double> &t = run->refs;
+        EXPECT_TRUE(std::binary_search(t.begin(), t.end(), 1e-3));
+        auto at = std::lower_bound(t.begin(), t.end(), 1.05e-3);
+        ASSERT_TRUE(at != t.end() && *at == 1.05e-3);
+        EXPECT_NEAR(re(*run, static_cast<size_t>(at - t.begin()), "out"), 1.634, 0.02 * 1.634);
     }
 }
 

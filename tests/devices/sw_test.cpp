@@ -3,8 +3,10 @@
 // state, the model defaults and the refused zero resistances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "devrun.h"
 #include "simbench.h"
@@ -69,14 +71,90 @@ TEST(Switch, HysteresisInATransientTriangle)
     ASSERT_EQ(r.exitCode, 0) << r.messages;
     const RawPlot *p = r.plot("Transient Analysis");
     ASSERT_NE(p, nullptr);
-    int toggles = 0;
+    // A point's state is the one its step starts with: that of the point
+    // before, changed when that point's control lay beyond a threshold.
+    // The steps end on the crossings of 3 V (at 0.6 ms) and of 2 V (at
+    // 1.6 ms) within a thousandth of a step (10 us) after them.
+    std::vector<double> toggles;
     for (size_t i = 1; i < p->points.size(); i++) {
-        double v = re(*p, i, "V(1)");
+        double v = re(*p, i - 1, "V(1)");
         bool expect = v > 3.0 ? true : v < 2.0 ? false : isOn(*p, i - 1);
         EXPECT_EQ(isOn(*p, i), expect) << re(*p, i, "time");
-        toggles += isOn(*p, i) != isOn(*p, i - 1);
+        if (isOn(*p, i) != isOn(*p, i - 1)) toggles.push_back(re(*p, i - 1, "time"));
     }
-    EXPECT_EQ(toggles, 2);
+    ASSERT_EQ(toggles.size(), 2u);
+    EXPECT_NEAR(toggles[0], 0.6e-3, 10e-9);
+    EXPECT_NEAR(toggles[1], 1.6e-3, 10e-9);
+}
+
+// Rising crossings of the level by the variable, interpolated between points.
+std::vector<double> risingCrossings(const RawPlot &p, const std::string &v, double level)
+{
+    std::vector<double> at;
+    for (size_t i = 1; i < p.points.size(); i++) {
+        double a = re(p, i - 1, v), b = re(p, i, v);
+        if (a < level && b >= level) {
+            double t0 = re(p, i - 1, "time"), t1 = re(p, i, "time");
+            at.push_back(t0 + (level - a) / (b - a) * (t1 - t0));
+        }
+    }
+    return at;
+}
+
+// A switch controlled by the capacitor it discharges: 10 V through 100 kOhm
+// charge 10 nF up to 6 V, where the switch closes and discharges it to 4 V,
+// where it opens. The state must change where the control crosses a
+// threshold, not at the end of the step that crossed it (which discharged
+// the capacitor through a whole step, to 2 V, and gave 690 us). By hand,
+// with roff = 1 GOhm beside the capacitor: 405.508 us of charge from 4 to 6
+// V (time constant 99.99 us times ln(5.999 / 3.999)) and 0.410 us of
+// discharge through 101 Ohm, 405.918 us a period. The current-controlled
+// switch senses 1 uA a volt through 1 MOhm, which the charge also feeds:
+// 453.683 + 0.410 = 454.093 us. v(c) stays between 4 and 6 V: a step ends
+// within a thousandth of itself past a crossing, where v(c) moves by less
+// than 1 mV.
+TEST(Switch, RelaxationOscillatorChangesStateOnItsThresholds)
+{
+    const std::string tail = "vs 1 0 10\n"
+                             "r1 1 c 100k\n"
+                             "c1 c 0 10n\n"
+                             ".ic v(c)=0\n";
+    const struct {
+        const char *name;
+        std::string deck;
+        double period;
+    } cases[] = {
+        {"osc", "s1 c 0 c 0 swm\n.model swm sw vt=5 vh=1 ron=101 roff=1e9\n.tran 1u 4m\n",
+         405.918e-6},
+        {"osc_tmax", "s1 c 0 c 0 swm\n.model swm sw vt=5 vh=1 ron=101 roff=1e9\n.tran 1u 4m 0 1u\n",
+         405.918e-6},
+        {"osc_series",
+         "s1 c x c 0 swm\nr2 x 0 100\n.model swm sw vt=5 vh=1 ron=1 roff=1e9\n.tran 1u 4m\n",
+         405.918e-6},
+        {"osc_csw",
+         "w1 c 0 vsense cm\nvsense c s 0\nrs s 0 1meg\n"
+         ".model cm csw it=5u ih=1u ron=101 roff=1e9\n.tran 1u 4m\n",
+         454.093e-6},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        SimRun r = simana(k.name, "relaxation oscillator\n" + tail + k.deck + ".end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr);
+        std::vector<double> at = risingCrossings(*p, "c", 5.0);
+        ASSERT_GE(at.size(), 5u);
+        for (size_t i = 1; i < at.size(); i++)
+            EXPECT_NEAR(at[i] - at[i - 1], k.period, 1e-3 * k.period) << at[i];
+        double low = 10.0, high = 0.0;
+        for (size_t i = 0; i < p->points.size(); i++) {
+            if (re(*p, i, "time") <= at[0]) continue;
+            low = std::min(low, re(*p, i, "c"));
+            high = std::max(high, re(*p, i, "c"));
+        }
+        EXPECT_NEAR(low, 4.0, 1e-3);
+        EXPECT_NEAR(high, 6.0, 1e-3);
+    }
 }
 
 TEST(Switch, InitialStateHoldsOnTheThreshold)

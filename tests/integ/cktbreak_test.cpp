@@ -45,21 +45,31 @@ TEST_F(Breaks, InsertionRules)
         V before;
         double time;
         V after;
+        double now = 0.0; // the present time; delmin is 1e-6
     } cases[] = {
         {{0, 10}, 5, {0, 5, 10}},            // inside
         {{0, 5, 10}, 5, {0, 5, 10}},         // equal to an entry: dropped
         {{0, 5, 10}, 4.995, {0, 4.995, 10}}, // just before an entry: moves it
-        {{0, 5, 10}, 5.005, {0, 5, 10}},     // just after an entry: dropped
+        {{0, 5, 10}, 5.005, {0, 5, 10}},     // just after an entry ahead: dropped
         {{0, 5, 10}, 12, {0, 5, 10, 12}},    // beyond the last: appended
         {{0, 5, 10}, 10.005, {0, 5, 10}},    // just beyond the last: dropped
         {{1, 10}, 0.5, {0.5, 1, 10}},        // before the first: inserted in front
         {{1, 10}, 0.995, {0.995, 10}},       // within minBreak before the first
         {{0, 10}, 0.0, {0, 10}},             // now, on the first entry
+        // Just after an entry the run has reached: kept, unless it cannot
+        // be told from that entry.
+        {{0, 10}, 0.005, {0, 0.005, 10}},
+        {{5, 10}, 5.005, {5, 5.005, 10}, 5.0},
+        {{5, 10}, 5.005, {5, 5.005, 10}, 5.001},
+        {{5, 10}, 5.0000005, {5, 10}, 5.0},
+        {{5, 10}, 5.005, {5, 10}, 4.0}, // the entry still ahead
     };
+    ckt->CKTdelmin = 1e-6;
     for (const Case &k : cases) {
         table(k.before);
+        ckt->CKTtime = k.now;
         EXPECT_EQ(CKTsetBreak(ckt, k.time), 0) << k.time;
-        EXPECT_EQ(table(), k.after) << k.time;
+        EXPECT_EQ(table(), k.after) << k.time << " at " << k.now;
     }
 }
 
@@ -100,18 +110,23 @@ TEST_F(Breaks, ManyInsertionsKeepTheTableSorted)
         EXPECT_EQ(t[i], i);
 }
 
-// The rules of the table on a plain vector, entry by entry.
-void referenceSet(std::vector<double> &t, double time, double minBreak)
+// The rules of the table on a plain vector, entry by entry (delmin 0): a
+// time within minBreak after an entry is dropped when that entry is still
+// ahead of the present time, and a time equal to an entry always.
+void referenceSet(std::vector<double> &t, double time, double minBreak, double now)
 {
+    auto mergesInto = [&](double previous) {
+        return time - previous <= (previous > now ? minBreak : 0.0);
+    };
     for (std::size_t i = 0; i < t.size(); i++) {
         if (t[i] <= time) continue;
         if (t[i] - time <= minBreak)
             t[i] = time;
-        else if (!(i > 0 && time - t[i - 1] <= minBreak))
+        else if (!(i > 0 && mergesInto(t[i - 1])))
             t.insert(t.begin() + static_cast<long>(i), time);
         return;
     }
-    if (t.empty() || time - t.back() > minBreak) t.push_back(time);
+    if (t.empty() || !mergesInto(t.back())) t.push_back(time);
 }
 
 // A long mixed run of insertions (at the front, in the middle, far beyond the
@@ -147,7 +162,7 @@ TEST_F(Breaks, LongMixedRunFollowsTheRules)
             }
             if (time < now) time = now;
             ASSERT_EQ(CKTsetBreak(ckt, time), 0);
-            referenceSet(want, time, ckt->CKTminBreak);
+            referenceSet(want, time, ckt->CKTminBreak, now);
         }
         ASSERT_EQ(table(), want) << "operation " << op;
     }

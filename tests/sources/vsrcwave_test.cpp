@@ -226,9 +226,9 @@ TEST_F(Chain, LongPwlSchedulesTheNextPointFromEachPoint)
             ckt->CKTtime = t;
             ckt->CKTbreak = 1;
             ASSERT_EQ(SRCaccept(ckt, src), 0);
-            // From a point the next one; from between points or the last one, none.
+            // From a point or between points the next one; from the last, none.
             std::vector<double> want = {t, 5000.0};
-            if (t == k && k + 1 < count) want = {t, k + 1.0, 5000.0};
+            if (k + 1 < count) want = {t, k + 1.0, 5000.0};
             EXPECT_EQ(std::vector<double>(ckt->CKTbreaks, ckt->CKTbreaks + ckt->CKTbreakSize), want)
                 << t;
             CKTfreeBreaks(ckt);
@@ -237,19 +237,30 @@ TEST_F(Chain, LongPwlSchedulesTheNextPointFromEachPoint)
     }
 }
 
-TEST_F(Chain, NothingOffBreakpointsOrOutsideTransient)
+// Off a breakpoint a source only makes sure that its next corner is in the
+// table (a corner merged into another's breakpoint must not end its chain);
+// outside a transient and for functions without corners nothing is set.
+TEST_F(Chain, OffBreakpointsOnlyTheNextCornerAndNothingOutsideTransient)
 {
+    using V = std::vector<double>;
+    auto table = [&] { return V(ckt->CKTbreaks, ckt->CKTbreaks + ckt->CKTbreakSize); };
     wave(WAVE_PULSE, {0, 1, 1, 1, 1, 2, 6});
-    ckt->CKTbreak = 0;
-    ASSERT_EQ(SRCaccept(ckt, src), 0);
-    ckt->CKTbreak = 1;
     ckt->CKTmode = MODE_DC_OP | INIT_JUNCTION;
+    ckt->CKTbreak = 1;
     ASSERT_EQ(SRCaccept(ckt, src), 0);
     wave(WAVE_SINE, {0, 1, 1});
     ckt->CKTmode = MODE_TRANSIENT;
     ASSERT_EQ(SRCaccept(ckt, src), 0);
-    EXPECT_EQ(ckt->CKTbreakSize, 2);
-    EXPECT_EQ(ckt->CKTbreaks[0], 0.0);
+    EXPECT_EQ(table(), (V{0, 20}));
+
+    // The pulse's corners: 1, 2, 4, 5, then 7, 8, ... (period 6).
+    wave(WAVE_PULSE, {0, 1, 1, 1, 1, 2, 6});
+    ckt->CKTbreak = 0;
+    for (double t : {0.0, 1.5, 4.5, 5.5, 6.9, 13.0}) {
+        ckt->CKTtime = t;
+        ASSERT_EQ(SRCaccept(ckt, src), 0);
+    }
+    EXPECT_EQ(table(), (V{0, 1, 2, 5, 7, 14, 20}));
 }
 
 } // namespace

@@ -70,6 +70,19 @@ static int insertAt(CKTcircuit *ckt, int i, double time)
     return 0;
 }
 
+// Whether a new time merges into the entry before it: one still ahead of
+// the run takes in the times within the smallest distance after it, one
+// the run has reached (at or before the present time) only those it cannot
+// be told from. Merging a later time into a reached entry would drop that
+// time for good, and with it the corner a source schedules there (a pulse
+// whose edges are shorter than the smallest distance would never be
+// followed again).
+static bool mergesIntoPrevious(const CKTcircuit *ckt, double previous, double time)
+{
+    double distance = previous > ckt->CKTtime ? ckt->CKTminBreak : ckt->CKTdelmin;
+    return time - previous <= distance;
+}
+
 int CKTsetBreak(CKTcircuit *ckt, double time)
 {
     if (ckt->CKTtime > time) {
@@ -83,16 +96,12 @@ int CKTsetBreak(CKTcircuit *ckt, double time)
     int i = static_cast<int>(
         std::partition_point(breaks, breaks + size, [time](double b) { return b <= time; }) -
         breaks);
-    if (i < size) {
-        if (breaks[i] - time <= ckt->CKTminBreak) {
-            breaks[i] = time; // the earlier of the two survives
-            return 0;
-        }
-        if (i > 0 && time - breaks[i - 1] <= ckt->CKTminBreak) return 0;
-        return insertAt(ckt, i, time);
+    if (i < size && breaks[i] - time <= ckt->CKTminBreak) {
+        breaks[i] = time; // the earlier of the two survives
+        return 0;
     }
-    if (size > 0 && time - breaks[size - 1] <= ckt->CKTminBreak) return 0;
-    return insertAt(ckt, size, time);
+    if (i > 0 && mergesIntoPrevious(ckt, breaks[i - 1], time)) return 0;
+    return insertAt(ckt, i, time);
 }
 
 int CKTclrBreak(CKTcircuit *ckt)

@@ -68,7 +68,9 @@ static ZIROVdev CSWinfo = {
     .DEVload = CSWload,
     .DEVsetup = CSWsetup,
     .DEVpzSetup = CSWsetup,
+    .DEVtrunc = CSWtrunc,
     .DEVacLoad = CSWacLoad,
+    .DEVaccept = CSWaccept,
     .DEVdestroy = DEVdestroyList,
     .DEVask = CSWask,
     .DEVmodAsk = CSWmAsk,
@@ -145,6 +147,20 @@ int CSWload(GENmodel *models, CKTcircuit *ckt)
                       ckt->CKTrhsOld[here->CSWcontBranch]);
         return 0;
     });
+}
+
+int CSWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+{
+    return each(models, [&](CSWmodel *, CSWinstance *here) {
+        DEVswitchTrunc(ckt, asGen(here), &here->CSWsw, timeStep);
+        return 0;
+    });
+}
+
+int CSWaccept(CKTcircuit *ckt, GENmodel *models)
+{
+    return each(models,
+                [&](CSWmodel *, CSWinstance *here) { return DEVswitchAccept(ckt, asGen(here)); });
 }
 
 int CSWacLoad(GENmodel *models, CKTcircuit *ckt)

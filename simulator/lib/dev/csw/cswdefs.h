@@ -12,7 +12,7 @@ struct CSWmodel {
 };
 
 struct CSWinstance {
-    GENinstanceHead(CSW, CSWmodel, CSWinstance); // CSWstate: the one state slot
+    GENinstanceHead(CSW, CSWmodel, CSWinstance); // CSWstate: the first of the state slots
     int CSWposNode;
     int CSWnegNode;
     int CSWcontBranch;   // branch equation of the controlling element; 0 until set-up
@@ -37,6 +37,8 @@ int CSWask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
 int CSWmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int CSWsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int CSWload(GENmodel *models, CKTcircuit *ckt);
+int CSWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int CSWaccept(CKTcircuit *ckt, GENmodel *models);
 int CSWacLoad(GENmodel *models, CKTcircuit *ckt);
 int CSWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int CSWnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,

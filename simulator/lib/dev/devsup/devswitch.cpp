@@ -3,6 +3,7 @@
 #include "devswitch.h"
 #include "devshare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,19 @@ void DEVswitchInitial(DEVswitchInst *sw, bool on, const IFvalue *value)
     if (value->iValue) sw->initOn = on;
 }
 
+namespace {
+
+// The state slots of an instance, from its GENstate on.
+enum : int {
+    SLOT_STATE = 0,    // 1.0 on, 0.0 off
+    SLOT_CONTROL = 1,  // the control the last load read
+    SLOT_CROSSING = 2, // where in the step a crossing was held off, else NO_CROSSING
+    SLOTS = 3,
+};
+constexpr double NO_CROSSING = -1.0;
+
+} // namespace
+
 int DEVswitchSetup(SMPmatrix *matrix, DEVswitchInst *sw, int pos, int neg, int *stateSlot,
                    int *states)
 {
@@ -78,7 +92,7 @@ int DEVswitchSetup(SMPmatrix *matrix, DEVswitchInst *sw, int pos, int neg, int *
                                      {&sw->negNegPtr, neg, neg}});
     if (error) return error;
     *stateSlot = *states;
-    *states += 1;
+    *states += SLOTS;
     return 0;
 }
 
@@ -101,6 +115,64 @@ void stamp(DEVswitchInst *sw, double g)
     *sw->negNegPtr += g;
 }
 
+// A change of state in a transient step. The conductance of the state a
+// point is solved with holds for the whole step before it (the integration
+// knows the circuit only at the step's ends), so a state changed where the
+// control crosses a threshold inside a step would act from the step's
+// start: a switch that discharges its own capacitor would discharge it
+// through the whole step and far past its other threshold. A transient
+// point therefore keeps one state through its iterations: that of the last
+// accepted point, changed only when the control there already lay beyond a
+// threshold. A crossing inside the step is noted with its place in the
+// step, interpolated on the line between the control at the last accepted
+// point and the control now; DEVswitchTrunc cuts the step to end just
+// past it, the point that ends there is a breakpoint (DEVswitchAccept), and
+// the next step starts with the new state and the first order, as after a
+// source's corner.
+
+// A crossing that ends a step counts as on the step's end when it lies
+// within this part of the step (and at least LAND_DELMINS smallest steps)
+// before it; a cut aims at half that much past the crossing.
+constexpr double LAND_FRACTION = 1e-3;
+constexpr double LAND_DELMINS = 10.0;
+// A cut step must be rejected: the transient takes a proposal above 0.9 of
+// the step as the point's acceptance.
+constexpr double CUT_MOST = 0.875;
+// A control that jumps (driven by another switch that changed at the
+// step's start) crosses at an interpolated place that moves with every cut;
+// after this many cuts from one accepted point the point stands, and the
+// state changes at the next step's start.
+constexpr int MAX_CUTS = 4;
+
+double landingTolerance(double step, const CKTcircuit *ckt)
+{
+    return std::max(LAND_FRACTION * step, LAND_DELMINS * ckt->CKTdelmin);
+}
+
+// Where on the step (0 its start, 1 its end) the control, taken as a line
+// from `before` to `now`, reaches the level; 0 when it lay beyond it already.
+double crossingPlace(double level, double before, double now)
+{
+    double f = (level - before) / (now - before);
+    return f > 0.0 ? std::min(f, 1.0) : 0.0; // also 0 for no number (now == before)
+}
+
+double transientState(CKTcircuit *ckt, GENinstance *inst, const DEVswitchModel *model,
+                      double control)
+{
+    double *now = &ckt->CKTstates[0][inst->GENstate];
+    const double *last = &ckt->CKTstates[1][inst->GENstate];
+    // The control of the accepted point, not that of the last solution,
+    // which after a rejected step is the rejected one's.
+    double s = decide(model, last[SLOT_CONTROL], last[SLOT_STATE]);
+    if (decide(model, control, s) != s) {
+        double level =
+            s != 0.0 ? model->threshold - model->hysteresis : model->threshold + model->hysteresis;
+        now[SLOT_CROSSING] = crossingPlace(level, last[SLOT_CONTROL], control);
+    }
+    return s;
+}
+
 } // namespace
 
 void DEVswitchLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
@@ -109,24 +181,64 @@ void DEVswitchLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
     double *now = &ckt->CKTstates[0][inst->GENstate];
     const int mode = ckt->CKTmode;
     double s = *now;
+    now[SLOT_CROSSING] = NO_CROSSING;
     if (mode & (INIT_JUNCTION | INIT_FIX)) {
         s = sw->initOn ? 1.0 : 0.0;
-        *now = s;
     } else if (mode & INIT_SMALL_SIGNAL) {
         s = *now;
+    } else if (mode & MODE_TRANSIENT) {
+        s = transientState(ckt, inst, model, control);
     } else if (mode & INIT_FLOAT) {
         // A toggle within the iterations of a point asks for one more.
         double old = *now;
         s = decide(model, control, old);
-        *now = s;
         if (s != old) DEVnonconverged(ckt, inst);
     } else if (mode & (INIT_TRANSIENT | INIT_PREDICT)) {
         // A new point starts from the state of the last accepted one.
         s = decide(model, control, ckt->CKTstates[1][inst->GENstate]);
-        *now = s != 0.0 ? 1.0 : 0.0;
     }
+    now[SLOT_STATE] = s != 0.0 ? 1.0 : 0.0;
+    now[SLOT_CONTROL] = control;
     sw->cond = s != 0.0 ? model->gon : model->goff;
     stamp(sw, sw->cond);
+}
+
+void DEVswitchTrunc(CKTcircuit *ckt, const GENinstance *inst, DEVswitchInst *sw, double *timeStep)
+{
+    double f = ckt->CKTstates[0][inst->GENstate + SLOT_CROSSING];
+    if (f < 0.0) return;
+    // A crossing within the tolerance of the step's end: the point stands.
+    double delta = ckt->CKTdelta;
+    if ((1.0 - f) * delta <= landingTolerance(delta, ckt)) return;
+    double start = ckt->CKTtime - delta;
+    if (!(std::fabs(start - sw->cutFrom) <= ckt->CKTdelmin)) {
+        sw->cutFrom = start;
+        sw->cuts = 0;
+    }
+    if (sw->cuts >= MAX_CUTS) return;
+    // The order test asks a second time for the same point.
+    if (sw->cutAt != ckt->CKTtime || sw->cuts == 0) {
+        sw->cutAt = ckt->CKTtime;
+        sw->cuts++;
+    }
+    double to = f * delta;
+    to += 0.5 * landingTolerance(to, ckt);
+    *timeStep = std::min(*timeStep, std::min(to, CUT_MOST * delta));
+}
+
+int DEVswitchAccept(CKTcircuit *ckt, const GENinstance *inst)
+{
+    if (!(ckt->CKTmode & MODE_TRANSIENT)) return 0;
+    if (ckt->CKTstates[0][inst->GENstate + SLOT_CROSSING] < 0.0) return 0;
+    // The next step changes the state at its start. A breakpoint at hand
+    // (at most the smallest distance ahead) is left to do the same rather
+    // than moved here.
+    const double *breaks = ckt->CKTbreaks;
+    int i = 0;
+    while (i < ckt->CKTbreakSize && breaks[i] <= ckt->CKTtime)
+        i++;
+    if (i < ckt->CKTbreakSize && breaks[i] - ckt->CKTtime <= ckt->CKTminBreak) return 0;
+    return CKTsetBreak(ckt, ckt->CKTtime);
 }
 
 double DEVswitchStateConductance(const CKTcircuit *ckt, const GENinstance *inst,

@@ -44,6 +44,12 @@ struct DEVswitchInst {
     double cond;       // conductance of the last DC or transient load
     bool initOn;       // the initial state is on
     DEVnoiseState noise;
+    // Steps shortened in a row to land on a crossing of the control (see
+    // DEVswitchTrunc): the accepted time they start from, the end of the
+    // last one, and how many.
+    double cutFrom;
+    double cutAt;
+    int cuts;
 };
 
 // Sets a model parameter; a resistance of zero is refused with
@@ -56,13 +62,26 @@ void DEVswitchDefaults(DEVswitchModel *model, const CKTcircuit *ckt);
 void DEVswitchInitial(DEVswitchInst *sw, bool on, const IFvalue *value);
 
 // The four elements between the switched equations pos and neg, and the
-// state slot of the instance (the state counter advances by one).
+// state slots of the instance from *stateSlot on (the state counter
+// advances by three: the state, the control of the last load, and the
+// crossing of a threshold held off in the step being solved).
 int DEVswitchSetup(SMPmatrix *matrix, DEVswitchInst *sw, int pos, int neg, int *stateSlot,
                    int *states);
 // A DC or transient load: the state from the control with hysteresis at
-// the Newton stage of the circuit's mode, then the conductance stamp.
+// the Newton stage of the circuit's mode, then the conductance stamp. A
+// transient point keeps one state, decided at the last accepted point, and
+// notes where in the step the control crossed a threshold.
 void DEVswitchLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
                    const DEVswitchModel *model, double control);
+// The step limit of a transient point: a step in which the control crossed
+// a threshold well before its end is cut to end on the crossing, so that
+// the state changes within a small tolerance of that moment, as on a
+// breakpoint.
+void DEVswitchTrunc(CKTcircuit *ckt, const GENinstance *inst, DEVswitchInst *sw, double *timeStep);
+// After an accepted transient point that ends on a crossing: the point
+// becomes a breakpoint, so that the step that changes the state starts
+// with the first order; 0 or the code of CKTsetBreak.
+int DEVswitchAccept(CKTcircuit *ckt, const GENinstance *inst);
 // The AC and pole-zero stamp: the conductance of the stored state.
 void DEVswitchAcLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
                      const DEVswitchModel *model);

@@ -1,5 +1,6 @@
 // Values of the independent sources, shared by the voltage and the current
 // source: the time functions and their corners, parameters, queries, defaults.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -72,17 +73,32 @@ static double sineValue(const double *c, int n, double t, double finalTime)
     return vo + va * std::sin(SINE_TWO_PI * freq * tau) * std::exp(-tau * theta);
 }
 
-static double expValue(const double *c, int n, double t, double step)
+// The exponential pulse with its defaults filled in; the load and the
+// breakpoint pass must see the same corners.
+namespace {
+struct ExpWave {
+    double v1, v2, td1, tau1, td2, tau2;
+};
+} // namespace
+
+static ExpWave expOf(const double *c, int n, double step)
 {
-    double v1 = c[0], v2 = c[1];
-    double td1 = givenOr(c, n, 2, step);
-    double tau1 = nonZeroOr(c, n, 3, step);
-    double td2 = nonZeroOr(c, n, 4, td1 + step);
-    double tau2 = nonZeroOr(c, n, 5, step);
-    if (t <= td1) return v1;
-    double v = v1 + (v2 - v1) * (1.0 - std::exp(-(t - td1) / tau1));
-    if (t <= td2) return v;
-    return v + (v1 - v2) * (1.0 - std::exp(-(t - td2) / tau2));
+    ExpWave e;
+    e.v1 = c[0];
+    e.v2 = c[1];
+    e.td1 = givenOr(c, n, 2, step);
+    e.tau1 = nonZeroOr(c, n, 3, step);
+    e.td2 = nonZeroOr(c, n, 4, e.td1 + step);
+    e.tau2 = nonZeroOr(c, n, 5, step);
+    return e;
+}
+
+static double expValue(const ExpWave &e, double t)
+{
+    if (t <= e.td1) return e.v1;
+    double v = e.v1 + (e.v2 - e.v1) * (1.0 - std::exp(-(t - e.td1) / e.tau1));
+    if (t <= e.td2) return v;
+    return v + (e.v1 - e.v2) * (1.0 - std::exp(-(t - e.td2) / e.tau2));
 }
 
 static double sffmValue(const double *c, int n, double t, double finalTime, double twoPi)
@@ -139,7 +155,7 @@ double SRCwaveValue(int type, const double *c, int n, double t, double step, dou
     switch (type) {
     case WAVE_PULSE: return pulseValue(pulseOf(c, n, step, finalTime), t);
     case WAVE_SINE: return sineValue(c, n, t, finalTime);
-    case WAVE_EXP: return expValue(c, n, t, step);
+    case WAVE_EXP: return expValue(expOf(c, n, step), t);
     case WAVE_SFFM: return sffmValue(c, n, t, finalTime, sffmTwoPi);
     case WAVE_PWL: return pwlValue(c, n, t);
     default: return 0.0;
@@ -220,22 +236,72 @@ static int pulseCorner(const Pulse &p, double time, double *at)
     return 1;
 }
 
+// The first corner of the pulse after the time: the corners of its period
+// (start, end of rise, end of width, end of fall, as far as they lie inside
+// the period) and the start of the next, written as the corner chain above
+// writes them, so that a corner both reach is the same number. 0 when the
+// pulse has no period to repeat in.
+static int pulseNextCorner(const Pulse &p, double time, double *at)
+{
+    if (!(p.per > 0.0)) return 0;
+    double tau = time - p.td;
+    double base = tau >= p.per ? p.per * std::floor(tau / p.per) : 0.0;
+    const double offsets[] = {0.0, p.tr, p.tr + p.pw, p.tr + p.pw + p.tf};
+    const double corners[] = {p.td, p.td + p.tr, p.td + p.tr + p.pw, p.td + p.tr + p.pw + p.tf};
+    bool found = false;
+    double next = 0.0;
+    for (int k = 0; k < 4; k++) {
+        double c = base + corners[k];
+        if (offsets[k] < p.per && c > time && (!found || c < next)) next = c, found = true;
+    }
+    double c = base + (p.td + p.per);
+    if (c > time && (!found || c < next)) next = c, found = true;
+    *at = next;
+    return found ? 1 : 0;
+}
+
+// The first pwl time point after the time, 0 when none follows.
+static int pwlNextPoint(const double *c, int n, double time, double *at)
+{
+    int k = pwlFirstNotBefore(c, n, time);
+    while (k < n / 2 && !(c[2 * k] > time))
+        k++;
+    if (k >= n / 2) return 0;
+    *at = c[2 * k];
+    return 1;
+}
+
 int SRCaccept(CKTcircuit *ckt, const SRCview &src)
 {
-    if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_TRANSIENT_OP)) || !ckt->CKTbreak) return 0;
+    if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_TRANSIENT_OP))) return 0;
     const double *c = src.coeffs;
     int n = src.functionOrder;
+    double at;
+    // On a corner of its own the source schedules the next one (the chain).
+    // Every other accepted point makes sure that its next corner is still in
+    // the table: the table merges times closer than its smallest distance,
+    // and a corner merged into another source's breakpoint (or dropped
+    // beside one of its own) would end the chain, after which the source
+    // would never be followed again. A corner already in the table is left
+    // as it is.
     if (src.functionType == WAVE_PULSE) {
-        double at;
-        if (!pulseCorner(pulseOf(c, n, ckt->CKTstep, ckt->CKTfinalTime), ckt->CKTtime, &at))
-            return 0;
-        return CKTsetBreak(ckt, at);
+        Pulse p = pulseOf(c, n, ckt->CKTstep, ckt->CKTfinalTime);
+        if (ckt->CKTbreak && pulseCorner(p, ckt->CKTtime, &at)) return CKTsetBreak(ckt, at);
+        if (pulseNextCorner(p, ckt->CKTtime, &at)) return CKTsetBreak(ckt, at);
+        return 0;
     }
     if (src.functionType == WAVE_PWL) {
-        if (ckt->CKTtime < c[0]) return CKTsetBreak(ckt, c[0]);
-        // On a time point that begins a segment: the segment's end is next.
-        int k = pwlFirstNotBefore(c, n, ckt->CKTtime);
-        if (k <= n / 2 - 2 && c[2 * k] == ckt->CKTtime) return CKTsetBreak(ckt, c[2 * k + 2]);
+        // A time point repeated (a vertical step) is passed over to the
+        // first point after it.
+        if (pwlNextPoint(c, n, ckt->CKTtime, &at)) return CKTsetBreak(ckt, at);
+    }
+    if (src.functionType == WAVE_EXP) {
+        // The rise and the fall start at corners too: without them a pulse
+        // narrower than the step lay between two points and was never seen.
+        ExpWave e = expOf(c, n, ckt->CKTstep);
+        double first = std::min(e.td1, e.td2), second = std::max(e.td1, e.td2);
+        if (first > ckt->CKTtime) return CKTsetBreak(ckt, first);
+        if (second > ckt->CKTtime) return CKTsetBreak(ckt, second);
     }
     return 0;
 }

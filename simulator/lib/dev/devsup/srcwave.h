@@ -101,8 +101,11 @@ double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, boo
 // (the temperature pass refuses those that do).
 double SRCwaveValue(int type, const double *coeffs, int order, double t, double step,
                     double finalTime, double sffmTwoPi);
-// After an accepted transient point on a breakpoint: sets the breakpoint of
-// the next pulse corner or pwl point; 0 or the code of CKTsetBreak.
+// After an accepted transient point: sets the breakpoint of the next pulse
+// corner, pwl point or start of an exponential's rise or fall (on a
+// breakpoint the pulse's corner chain, elsewhere the first corner after
+// the point, so that no corner merged away ends the chain); 0 or the code
+// of CKTsetBreak.
 int SRCaccept(CKTcircuit *ckt, const SRCview &src);
 
 // Calls fn(instance) for every instance of every model of a source type's

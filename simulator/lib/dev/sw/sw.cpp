@@ -67,7 +67,9 @@ static ZIROVdev SWinfo = {
     .DEVload = SWload,
     .DEVsetup = SWsetup,
     .DEVpzSetup = SWsetup,
+    .DEVtrunc = SWtrunc,
     .DEVacLoad = SWacLoad,
+    .DEVaccept = SWaccept,
     .DEVdestroy = DEVdestroyList,
     .DEVask = SWask,
     .DEVmodAsk = SWmAsk,
@@ -153,6 +155,20 @@ int SWload(GENmodel *models, CKTcircuit *ckt)
                       v[here->SWcontPosNode] - v[here->SWcontNegNode]);
         return 0;
     });
+}
+
+int SWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+{
+    return each(models, [&](SWmodel *, SWinstance *here) {
+        DEVswitchTrunc(ckt, asGen(here), &here->SWsw, timeStep);
+        return 0;
+    });
+}
+
+int SWaccept(CKTcircuit *ckt, GENmodel *models)
+{
+    return each(models,
+                [&](SWmodel *, SWinstance *here) { return DEVswitchAccept(ckt, asGen(here)); });
 }
 
 int SWacLoad(GENmodel *models, CKTcircuit *ckt)

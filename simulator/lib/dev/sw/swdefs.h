@@ -12,7 +12,7 @@ struct SWmodel {
 };
 
 struct SWinstance {
-    GENinstanceHead(SW, SWmodel, SWinstance); // SWstate: the one state slot
+    GENinstanceHead(SW, SWmodel, SWinstance); // SWstate: the first of the state slots
     int SWposNode;
     int SWnegNode;
     int SWcontPosNode;
@@ -38,6 +38,8 @@ int SWask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *s
 int SWmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int SWsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int SWload(GENmodel *models, CKTcircuit *ckt);
+int SWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int SWaccept(CKTcircuit *ckt, GENmodel *models);
 int SWacLoad(GENmodel *models, CKTcircuit *ckt);
 int SWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int SWnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
