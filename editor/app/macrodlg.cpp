@@ -669,6 +669,10 @@ BOOL BLD_EDITINOUTPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 
 int BLD_DefineNewMacroDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
+    // The circuit becomes the new macro's inside and loses its file name:
+    // its unsaved changes are offered for saving first, as every command
+    // that replaces the circuit does; Cancel starts nothing.
+    if (Sheet.IsMainWnd && AskSaveChanges(Sheet.MainWnd, nullptr) == IDCANCEL) return IDCANCEL;
     int result = BLDRunDialog(owner, "NEWMACRO", BLD_DEFINENEWMACRODLGPROC);
     if (result == IDOK) defineNewMacro();
     return result;

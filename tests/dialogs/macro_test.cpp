@@ -506,3 +506,39 @@ TEST_F(MacroTest, TheSheetIsPaintedBeforeTheNewSymbolIsPlaced)
     EXPECT_EQ(plat_screen_color(ok.x, ok.y), plat_screen_color(beside.x, beside.y))
         << "the sheet where the OK button was";
 }
+
+// Define New Macro turns the circuit into the new macro's inside: a changed
+// circuit is offered for saving first, and Cancel there starts nothing.
+// Before the mend the circuit's changes went into the macro unasked, and
+// its file kept the old circuit.
+TEST_F(MacroTest, DefineNewMacroAsksToSaveAChangedCircuitFirst)
+{
+    const std::string path = dir + "/CHANGED.CIR";
+    PlaceDevice("AND", 100, 100);
+    ASSERT_EQ(SaveTo(path), "");
+    ObjListNode *moved = PlaceDevice("OR", 200, 100);
+    ASSERT_NE(Circuit.Changes, 0);
+    const std::vector<uint8_t> saved = ReadFileBytes(path);
+
+    plat_answer_message_box("Save changes to the circuit", IDCANCEL);
+    {
+        Script script({});
+        Command(4046);
+        EXPECT_TRUE(script.seen.empty()) << "no Define New Macro dialog";
+    }
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_EQ(Circuit.ObjListHead->next->next, moved) << "the circuit stays";
+    EXPECT_EQ(ReadFileBytes(path), saved);
+
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes to the circuit", IDYES);
+    {
+        Script script({{"Define New Macro", [](HWND d) { Click(d, IDCANCEL); }}});
+        Command(4046);
+        EXPECT_EQ(script.done, 1u);
+    }
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(ReadFileBytes(path), saved) << "the changed circuit was saved first";
+    EXPECT_EQ(Circuit.Changes, 0);
+}
