@@ -368,6 +368,20 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
     EXPECT_TRUE(copyEnabled);
 }
 
+// A macro whose body the library no longer holds whole: Expand says so in
+// one box, the reason below the failure. Before the mend the reason and
+// "Unable to expand selected macro." came in two boxes.
+TEST_F(MacroTest, AFailedExpansionIsOneBox)
+{
+    std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    library.resize(library.size() - 20); // Beta, the last entry, cut short
+    WriteFileBytes(Files.UserLibReply.path, library);
+    EXPECT_FALSE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "Beta", nullptr));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to expand selected macro.\r\r"
+                                                   "Invalid USER.LIB file"});
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+}
+
 TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
 {
     // A name that fills its 15 bytes without a terminator.
