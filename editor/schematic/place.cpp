@@ -147,7 +147,6 @@ ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int col
     TextNode *lastText = ListTail(Circuit.TextListHead);
     int32_t number = Circuit.MacroNumber;
     ModelBeginWait();
-    IndicateChange();
     ReadMessages messages;
     bool read =
         ReadCircuit(messages, &Files.UserLibReply, false, 0, x, y, View.XOffset, View.YOffset, name,
@@ -177,6 +176,8 @@ ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int col
                             .c_str());
             return nullptr;
         }
+    // Only a macro placed counts as a change.
+    IndicateChange();
     MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead);
     Circuit.MacroNumber = number + 1;
     auto macro = static_cast<int16_t>(Circuit.MacroNumber);

@@ -645,13 +645,14 @@ TEST_F(MacroTest, AMacroThatWouldContainItselfIsRefusedWhenMade)
     ASSERT_TRUE(inLibrary("Outer"));
 
     ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "Beta", nullptr));
-    const int devices = CountDevices(0);
+    const int devices = CountDevices(0), changes = Circuit.Changes;
     plat_clear_message_boxes();
     placeFromMenu("Outer", 250, 250, [this] { Pump(); });
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'Outer' holds 'Beta', the macro being edited:"
                                                    "\rplaced inside it, the macro would contain "
                                                    "itself."});
     EXPECT_EQ(CountDevices(0), devices) << "nothing placed";
+    EXPECT_EQ(Circuit.Changes, changes) << "and no change counted";
 
     // A copy of Beta come in another way (a paste) is refused at the save.
     const std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
