@@ -605,19 +605,30 @@ TEST_F(MacroTest, DeletingAMacroInUseWarnsAndTheCircuitReopensWithOneBox)
     PlaceDevice("AND", 300, 150);
     ASSERT_EQ(SaveTo(path), "");
 
-    for (int answer : {IDNO, IDYES}) {
+    // The warning answered No; then Yes with the circuit changed, and Cancel
+    // to saving it; then Yes, and No to saving (the work area is cleared).
+    struct Round {
+        int warning, save;
+        size_t boxes;
+        bool kept;
+    } rounds[] = {{IDNO, 0, 1, true}, {IDYES, IDCANCEL, 2, true}, {IDYES, IDNO, 2, false}};
+    PlaceDevice("OR", 300, 300);
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(&r - rounds);
         plat_clear_message_boxes();
-        plat_answer_message_box("uses the macro 'Alpha'", answer);
+        plat_answer_message_box("uses the macro 'Alpha'", r.warning);
+        if (r.save) plat_answer_message_box("Save changes to the circuit", r.save);
         Script script({{"Macro Utilities", [](HWND d) { ClickRow(d, idUtilList, 0); }},
                        {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
                        {"Macro Utilities", [](HWND d) { Click(d, 10043); }}});
         Command(4051);
         EXPECT_EQ(script.done, 3u);
-        ASSERT_EQ(BoxTexts().size(), 1u);
+        ASSERT_EQ(BoxTexts().size(), r.boxes);
         EXPECT_EQ(BoxTexts()[0].rfind("The circuit in the work area uses the macro 'Alpha':", 0),
                   0u)
             << BoxTexts()[0];
-        EXPECT_EQ(inLibrary("Alpha"), answer == IDNO);
+        EXPECT_EQ(inLibrary("Alpha"), r.kept);
+        EXPECT_EQ(macroNamed("Alpha") != nullptr, r.kept) << "the circuit stays while refused";
     }
 
     plat_clear_message_boxes();
@@ -626,7 +637,7 @@ TEST_F(MacroTest, DeletingAMacroInUseWarnsAndTheCircuitReopensWithOneBox)
               std::vector<std::string>{"1 device(s) of '" + path +
                                        "' are not in the present library and were "
                                        "left out:\rAlpha.\rSave asks for a file name."});
-    EXPECT_EQ(CountDevices(0), 1) << "the gate after the macro is read";
+    EXPECT_EQ(CountDevices(0), 1) << "the gate after the macro is read; the OR was not saved";
     EXPECT_EQ(macroNamed("Alpha"), nullptr);
 }
 
