@@ -205,6 +205,12 @@ std::string pageShown;
 bool pageFresh = false, pageChanged = false;
 // The controls of the waveform selection as it was filled.
 std::string selectionShown;
+// The AC source the user confirmed in the selection during this editing:
+// a change of waveform starts the generator again from its kept copy, and
+// takes this magnitude and phase with it rather than the kept ones.
+bool acTaken = false;
+float acTakenMagnitude = 0;
+int16_t acTakenPhase = 0;
 
 std::string compact(float value)
 {
@@ -512,11 +518,13 @@ void showSelection(HWND dialog)
     selectionShown = DialogControls(dialog);
 }
 
+// Takes the AC settings of the selection (its OK, or a waveform button):
+// false, with the problem shown on its field, when they cannot be taken.
+// The change is counted only when the whole editing ends with OK, so a
+// later Cancel leaves the circuit as unchanged as it finds it.
 bool okSelection(HWND dialog)
 {
     if (DialogControls(dialog) == selectionShown) return true;
-    edited = true;
-    IndicateChange();
     BOOL read = FALSE;
     UINT phase = GetDlgItemInt(dialog, kAcPhase, &read, FALSE);
     bool source = IsDlgButtonChecked(dialog, kAcSource) == BST_CHECKED;
@@ -531,20 +539,28 @@ bool okSelection(HWND dialog)
         DisplayErrorMessage(dialog, nullptr, msgAcMagnitude, kAcMagnitude);
         return false;
     }
+    edited = true;
     GetSignalValues(AnalogDialogs.SignalValues, currentGen);
     AnalogDialogs.SignalValues[0] = magnitude;
     SaveSignalValues(AnalogDialogs.SignalValues, currentGen);
     currentGen->pins[sePhase] = source ? (int16_t)phase : 0;
+    acTaken = true;
+    acTakenMagnitude = magnitude;
+    acTakenPhase = currentGen->pins[sePhase];
+    selectionShown = DialogControls(dialog);
     return true;
 }
 
-// A waveform button: the generator's own kind ends the selection with 1,
-// another kind is stored and ends it with 0.
+// A waveform button takes the AC settings as OK does, then: the waveform of
+// the page the selection was opened from (the generator's own without one)
+// ends the selection with 1, another kind is stored and ends it with 0.
 BOOL waveButton(HWND dialog, int id, int)
 {
     for (const WaveButton &b : kWaveButtons) {
         if (b.id != id) continue;
-        if (currentGen->pins[seKind] == b.kind) {
+        if (!okSelection(dialog)) return TRUE;
+        int shown = openPage ? openPage->kind : currentGen->pins[seKind];
+        if (shown == b.kind) {
             EndDialog(dialog, IDOK);
         } else {
             currentGen->pins[seKind] = (int16_t)b.kind;
@@ -632,7 +648,8 @@ namespace {
 // The generator's AC source as its template has it, the one the netlist
 // gets: the magnitude (value 0; 0 for none) and the phase the dialogs show
 // and write. A new generator keeps a magnitude without an AC part in its
-// template, which is no AC source.
+// template, which is no AC source. An AC source confirmed earlier in this
+// editing stands in for the template's.
 void acSourceFromTemplate(ObjListNode *gen)
 {
     float values[kSignalValues];
@@ -641,6 +658,10 @@ void acSourceFromTemplate(ObjListNode *gen)
     float magnitude = 0;
     int phase = 0;
     AcPart(zirov, &magnitude, &phase);
+    if (acTaken) {
+        magnitude = acTakenMagnitude;
+        phase = acTakenPhase;
+    }
     values[0] = magnitude;
     SaveSignalValues(values, gen);
     gen->pins[sePhase] = (int16_t)phase;
@@ -673,6 +694,7 @@ void EditSignalGen()
     std::memcpy(kept, gen->pins, sizeof kept);
     currentGen = gen;
     edited = false;
+    acTaken = false;
     for (;;) {
         int kind = gen->pins[seKind];
         std::memcpy(gen->pins, kept, sizeof kept);

@@ -132,7 +132,17 @@ void openCircuit()
     bool hadWindow = Sheet.IsMainWnd;
     if (!mayGiveUpCircuit()) return;
     FileReply reply;
-    if (!AskCircuitFile(hadWindow ? Sheet.MainWnd : App.MainhWnd, &reply)) return;
+    HWND owner = hadWindow ? Sheet.MainWnd : App.MainhWnd;
+    if (!AskCircuitFile(owner, &reply)) return;
+    // A file refused at its opening (no circuit file, too short, of a
+    // version this program cannot read) leaves the present circuit as it is.
+    CircuitFileRead check;
+    int16_t ref;
+    if (!OpenCircuitFile(reply.path, &ref, check)) {
+        ShowMessages(owner, check.messages);
+        return;
+    }
+    FSClose(ref);
     freshCircuitWindow();
     if (!Sheet.IsMainWnd) return;
     LoadCircuitFile(Sheet.MainWnd, lcOpen, reply.path);

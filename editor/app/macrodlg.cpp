@@ -232,12 +232,28 @@ void saveMacro(HWND dialog)
     EndDialog(dialog, IDOK);
 }
 
-// Delete Macro asks first; a refusal keeps the macro and its row.
+// Delete Macro asks first, and warns when the circuit in the work area uses
+// the macro (its file could not be read whole again); then a changed
+// circuit is offered for saving, as the work area is cleared. A refusal
+// keeps the macro and its row.
 void deleteMacro(HWND dialog)
 {
-    if (utilityName.empty() ||
-        DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
-        return;
+    if (utilityName.empty()) return;
+    HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
+    int answer;
+    if (MacroUser(Circuit.ObjListHead->next, utilityName.c_str(), nullptr)) {
+        std::string cleared = MessageText(msgWorkAreaCleared);
+        cleared.erase(0, cleared.find('\t') + 1);
+        std::string text =
+            FormatMessageText("The circuit in the work area uses the macro '%s':\r"
+                              "once it is deleted, the circuit's file cannot be read whole.\r\r",
+                              utilityName.c_str()) +
+            cleared;
+        answer = MessageBox(owner, text.c_str(), "WARNING", MB_YESNO | MB_ICONEXCLAMATION);
+    } else {
+        answer = DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION);
+    }
+    if (answer != IDYES || AskSaveChanges(owner, nullptr) == IDCANCEL) return;
     Library.MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
     if (const char *error = RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
@@ -669,6 +685,10 @@ BOOL BLD_EDITINOUTPINDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 
 int BLD_DefineNewMacroDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
+    // The circuit becomes the new macro's inside and loses its file name:
+    // its unsaved changes are offered for saving first, as every command
+    // that replaces the circuit does; Cancel starts nothing.
+    if (Sheet.IsMainWnd && AskSaveChanges(Sheet.MainWnd, nullptr) == IDCANCEL) return IDCANCEL;
     int result = BLDRunDialog(owner, "NEWMACRO", BLD_DEFINENEWMACRODLGPROC);
     if (result == IDOK) defineNewMacro();
     return result;

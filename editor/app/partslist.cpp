@@ -124,7 +124,7 @@ void SavePartsList(HWND owner)
         return;
     FileReply file{};
     SetReplyPath(&file, GetFileWithNewExt(".PRT").c_str());
-    if (!GetFile(owner, &file, "Text (*.txt)|*.txt|", msgSavePartsList, false, false)) return;
+    if (!GetFile(owner, &file, "Parts list (*.prt)|*.prt|", msgSavePartsList, false, false)) return;
     EndTextEdit();
     int16_t ref = -1;
     OSErr err = Create(file.path);

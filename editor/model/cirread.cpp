@@ -10,6 +10,7 @@
 #include "model/message.h"
 #include "model/words.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,11 @@ bool KnownCircuitVersion(float version)
 namespace {
 
 std::string lastError;
+
+// What the reader says of a circuit file whose records do not read as a
+// circuit, and of one that ends inside a record.
+const char *const kInvalidCircuit = "Invalid circuit file";
+const char *const kCutShort = "The file ends before the circuit does:\rit may have been cut short.";
 
 // Records one outermost read may create. Macro bodies are read again for
 // every instance, so macros nested many deep and wide could otherwise make a
@@ -222,6 +228,20 @@ WireListNode *mapped(const std::vector<WireListNode *> &v, int position)
     return position >= 1 && position <= (int)v.size() ? v[position - 1] : nullptr;
 }
 
+std::string missingText(const char *name)
+{
+    return FormatMessageText("Device: %s\nnot in present library.", name);
+}
+
+// A record of that name (a trailing '~' aside) in the library list.
+bool inLibrary(const char *name, size_t size)
+{
+    std::string bounded(name, strnlen(name, size));
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
+        if (StrMinusTildeCmp(l->name, bounded.c_str()) == 0) return true;
+    return false;
+}
+
 // Body step: the devices.
 void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
 {
@@ -257,6 +277,17 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         d->clone = nullptr;
         d->flags &= ~0x001F;
         bool symbol = macroBody && i == 1;
+        if (IsMacroType(d->type) && d->name[0] && !symbol && !macroBody &&
+            b.invalid == kInvalidCircuit && !inLibrary(d->name, sizeof d->name)) {
+            // A macro of the circuit file itself that the library no longer
+            // holds is left out as any device the library lacks, and the
+            // rest of the circuit is read.
+            std::string macro(d->name, strnlen(d->name, sizeof d->name));
+            b.messages->push_back({missingText(macro.c_str()), nullptr, true, macro});
+            FreeListNode(d);
+            map.devices.push_back(nullptr);
+            continue;
+        }
         if (IsMacroType(d->type) && d->name[0] && !symbol) {
             if (!MacroExpandDevice(b, d)) {
                 FreeListNode(d);
@@ -289,8 +320,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
                 }
         }
         if (!d->lib) {
-            b.messages->push_back(
-                {FormatMessageText("Device: %s\nnot in present library.", name), nullptr, true});
+            b.messages->push_back({missingText(name), nullptr, true, name});
             FreeListNode(d);
             map.devices.push_back(nullptr);
             continue;
@@ -420,7 +450,7 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
                  WireListNode *wireHead, TextNode *textHead, BodyMap *map)
 {
     BodyRead b{&messages, macroLib, place, refNum, x, y, xOffset, yOffset};
-    b.invalid = "Invalid circuit file";
+    b.invalid = kInvalidCircuit;
     b.objs = NewObjHead();
     if (!b.objs) return CleanUp(messages, "calloc OLHead", b.objs, b.wires, b.texts);
     b.objsTail = b.objs;
@@ -470,9 +500,13 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     }
     if (!b.failed()) return true;
     if (b.err == kReportedErr) return false;
-    std::string message = !b.text.empty()         ? b.text
-                          : b.err == badFormatErr ? std::string(b.invalid)
-                                                  : std::string(OSErrToStr(b.err));
+    // The end of a circuit file met inside a record: the file was cut
+    // short. In the macro library it breaks the library's format.
+    std::string message = !b.text.empty()                                   ? b.text
+                          : b.err == eofErr && b.invalid == kInvalidCircuit ? kCutShort
+                          : b.err == badFormatErr || b.err == eofErr
+                              ? std::string(b.invalid)
+                              : std::string(OSErrToStr(b.err));
     messages.push_back({message});
     return false;
 }
@@ -611,6 +645,49 @@ std::string keptSummary(bool trailerOk)
 
 } // namespace
 
+namespace {
+
+// A version field as the programs write it: a small positive number in
+// hundredths (3.5, 3.45). The first bytes of a text or of another kind of
+// file make some other number.
+bool versionLike(float version)
+{
+    double hundredths = (double)version * 100;
+    return std::isfinite(hundredths) && version > 0 && version < 100 &&
+           std::fabs(hundredths - std::round(hundredths)) < 1e-3;
+}
+
+// Display flags as a writer leaves them: the bits that are always 0 are
+// clear, and no text is both shown and hidden on every device. Files of the
+// versions without a trailer are taken as they are.
+bool flagsLikeWritten(uint32_t flags)
+{
+    if ((double)FileHeader.InputFileVersion <= 3.45) return true;
+    if (flags & (0x1Cu | 1u << 22)) return false;
+    for (int show = 5; show <= 15; show += 2)
+        if (((flags >> show) & 3) == 3) return false;
+    return true;
+}
+
+// The names of the devices the messages say are missing, joined, a few at
+// most; the messages go.
+std::string takeMissingNames(ReadMessages &messages)
+{
+    constexpr int kNamesShown = 8;
+    std::string names;
+    int count = 0;
+    for (const ModelMessage &m : messages) {
+        if (!m.missingDevice) continue;
+        if (count < kNamesShown) names += (count ? ", " : "") + m.device;
+        count++;
+    }
+    if (count > kNamesShown) names += ", ...";
+    std::erase_if(messages, [](const ModelMessage &m) { return m.missingDevice; });
+    return names;
+}
+
+} // namespace
+
 bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read)
 {
     if (OSErr err = FSOpen(path, ref)) {
@@ -618,16 +695,27 @@ bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read)
         read.messages.push_back({read.error, "Load Error"});
         return false;
     }
-    // A version this reader does not know would be misread record by record:
-    // such a file is refused before anything of the present circuit goes.
+    // A file that is no circuit file, or too short to hold the header, or of
+    // a version this reader does not know (it would be misread record by
+    // record) is refused before anything of the present circuit goes.
+    int32_t length = 0;
+    GetEOF(*ref, &length);
     float version = 0;
-    if (ReadF32(*ref, &version) == noErr && !KnownCircuitVersion(version)) {
+    bool versionRead = ReadF32(*ref, &version) == noErr;
+    const char *problem = nullptr;
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", (double)version);
+    if (length == 0)
+        problem = "'%s' is empty: it holds no circuit.";
+    else if (!versionRead || !versionLike(version))
+        problem = "'%s' is not a circuit file.";
+    else if (length < 4 + kHeaderRest)
+        problem = "'%s' is too short to be a circuit file:\rit may have been cut short.";
+    else if (!KnownCircuitVersion(version))
+        problem = "'%s' is a circuit file of version %s,\rwhich this program cannot read.";
+    if (problem) {
         FSClose(*ref);
-        char number[32];
-        std::snprintf(number, sizeof number, "%g", (double)version);
-        read.error = FormatMessageText("'%s' is a circuit file of version %s,\r"
-                                       "which this program cannot read.",
-                                       path, number);
+        read.error = FormatMessageText(problem, path, number);
         read.messages.push_back({read.error});
         return false;
     }
@@ -675,15 +763,19 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
         read.bodyRead = ReadCircuit(read.messages, &Files.UserLibReply, false, ref, 0, 0, xOffset,
                                     yOffset, "", record.objs, record.wires, record.texts, &map);
     if (invalid) {
-        read.error = "Invalid circuit file";
+        read.error = kInvalidCircuit;
     } else if (err == eofErr) {
-        // A file that ends before its body: reported as the body read would.
-        read.messages.push_back({OSErrToStr(eofErr)});
-        read.error = "Unable to ReadCircuit";
+        read.error = kCutShort;
     } else if (err) {
         read.error = OSErrToStr(err);
     } else if (!read.bodyRead) {
+        // The body's own message, the last one it returned, says what
+        // stopped it: it becomes the load's error, shown once.
         read.error = "Unable to ReadCircuit";
+        if (!read.messages.empty() && !read.messages.back().missingDevice) {
+            read.error = read.messages.back().text;
+            read.messages.pop_back();
+        }
     }
     for (const ObjListNode *d : map.devices)
         read.devicesLeftOut += d == nullptr;
@@ -703,7 +795,7 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
         if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
         if (trailerErr) {
             read.error = trailerErr == badFormatErr || trailerErr == eofErr
-                             ? "Invalid circuit file"
+                             ? kInvalidCircuit
                              : OSErrToStr(trailerErr);
         }
     }
@@ -755,10 +847,13 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     }
     ModelBeginWait();
     ReadCircuitFile(ref, merge ? View.XOffset : 0, merge ? View.YOffset : 0, record, read);
+    bool flagsDamaged = read.headerRead && !flagsLikeWritten(read.flags);
     if (!merge && read.headerRead) {
         FileHeader.SavedWindows = read.windows;
-        Settings.Waves = (read.flags >> 24) & 1 ? TRUE : FALSE;
-        ApplyDisplayFlags(read.flags);
+        if (!flagsDamaged) {
+            Settings.Waves = (read.flags >> 24) & 1 ? TRUE : FALSE;
+            ApplyDisplayFlags(read.flags);
+        }
     }
     if (merge) {
         if (read.bodyRead)
@@ -784,13 +879,21 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     if (!error.empty())
         read.messages.push_back({merge ? error : error + "\r\r" + keptSummary(read.trailerRead)});
     // Devices left out make the circuit shown less than the file as surely
-    // as a read that stopped does.
+    // as a read that stopped does. One message names them all.
     bool leftOut = error.empty() && read.devicesLeftOut > 0;
-    if (!merge && leftOut)
-        read.messages.push_back({FormatMessageText("%d device(s) of '%s' are not in the present "
-                                                   "library and were left out.\r"
-                                                   "Save asks for a file name.",
-                                                   read.devicesLeftOut, path)});
+    if (leftOut) {
+        std::string text = FormatMessageText("%d device(s) of '%s' are not in the present "
+                                             "library and were left out:\r",
+                                             read.devicesLeftOut, path) +
+                           takeMissingNames(read.messages) + ".";
+        if (!merge) text += "\rSave asks for a file name.";
+        read.messages.push_back({text});
+    }
+    if (!merge && error.empty() && flagsDamaged)
+        read.messages.push_back(
+            {FormatMessageText("The display settings saved in '%s' are damaged:\r"
+                               "the circuit is shown with the present settings.",
+                               path)});
     // The circuit on the sheet is not what the file holds: saving it over
     // the file needs the user to choose the file again.
     if (!merge)

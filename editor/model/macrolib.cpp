@@ -210,6 +210,19 @@ int64_t fileSize(const char *path)
 
 } // namespace
 
+ObjListNode *MacroUser(ObjListNode *first, const char *name, const ObjListNode *skip)
+{
+    // A macro's inside follows its device in the list, one level down.
+    ObjListNode *outer = nullptr;
+    for (ObjListNode *d = first; d != Circuit.ObjListHead; d = d->next) {
+        if (d->level != -1) outer = d;
+        if (d == skip || !IsMacroType(d->type)) continue;
+        std::string own(d->name, strnlen(d->name, sizeof d->name));
+        if (StrMinusTildeCmp(own.c_str(), name) == 0) return outer ? outer : d;
+    }
+    return nullptr;
+}
+
 const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                              const char *macroName)
 {
@@ -235,6 +248,18 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     } else {
         if (!Circuit.MacroObjListPtr || !Circuit.MacroObjListPtr->lib)
             return "Before a macro can be saved you must\rdo a 'Define New Macro' command.";
+        // A macro whose circuit uses it, itself or inside another macro,
+        // would contain itself and could never be read back.
+        const char *own = Circuit.MacroObjListPtr->lib->name;
+        if (ObjListNode *user =
+                MacroUser(Circuit.ObjListHead->next, own, Circuit.MacroObjListPtr)) {
+            std::string bare = StrMinusTildeAndMinus(own);
+            std::string holder(user->name, strnlen(user->name, sizeof user->name));
+            return fail(FormatMessageText("The macro '%s' cannot be saved: its circuit holds '%s',",
+                                          bare.c_str(), StrMinusTildeAndMinus(holder.c_str())) +
+                        FormatMessageText("\rwhich uses '%s', so the macro would contain itself.",
+                                          bare.c_str()));
+        }
         moveToFront(Circuit.MacroObjListPtr);
         replaceName = Circuit.MacroObjListPtr->lib->name;
         insertName = !name.empty()                      ? name

@@ -14,3 +14,8 @@ const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool 
 // The work of SaveMacroCircuit once a deletion has been confirmed.
 const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                                 const char *macroName);
+// The device of the circuit's own level that uses the named macro (a
+// trailing '~' aside): a macro device of that name, or the macro device
+// whose inside holds one. The search runs from first to the end of the
+// circuit's device list and passes over skip; null when nothing uses it.
+ObjListNode *MacroUser(ObjListNode *first, const char *name, const ObjListNode *skip);

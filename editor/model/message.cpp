@@ -86,14 +86,31 @@ std::string MessageText(int id, MsgArg a, MsgArg b)
  * Message boxes
  * ------------------------------------------------------------------------- */
 
-int DisplayMessage(int id, UINT style, MsgArg a, MsgArg b)
+namespace {
+
+// A message of the string table's form (caption, tab, text) in a box.
+int showCaptioned(const std::string &all, UINT style)
 {
-    std::string all = MessageText(id, a, b);
     size_t tab = all.find('\t');
     std::string caption = all.substr(0, tab);
     std::string text = tab == std::string::npos ? std::string() : all.substr(tab + 1);
     if (caption == "ERROR") ModelHooks.app.messageBeep(0);
     return ModelHooks.app.messageBox(ModelFrameWindow(), text.c_str(), caption.c_str(), style);
+}
+
+} // namespace
+
+int DisplayMessage(int id, UINT style, MsgArg a, MsgArg b)
+{
+    return showCaptioned(MessageText(id, a, b), style);
+}
+
+int DisplayMessageWith(int id, UINT style, const ReadMessages &met)
+{
+    std::string all = MessageText(id);
+    for (const ModelMessage &m : met)
+        all += "\r\r" + m.text;
+    return showCaptioned(all, style);
 }
 
 int ShowWarning(const char *text, const char *caption)

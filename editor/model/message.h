@@ -31,6 +31,9 @@ std::string MessageText(int id, MsgArg a = {}, MsgArg b = {});
 // under the message's caption; a box captioned "ERROR" beeps first. The
 // button chosen.
 int DisplayMessage(int id, UINT style, MsgArg a = {}, MsgArg b = {});
+// The same for message id with the texts of the messages a routine met
+// below it, so that a failure and its reasons are one box.
+int DisplayMessageWith(int id, UINT style, const ReadMessages &met);
 // A warning message box owned by the frame window.
 int ShowWarning(const char *text, const char *caption = nullptr);
 // Shows each message in turn: one with a caption in a box owned by owner,

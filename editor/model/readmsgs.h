@@ -13,5 +13,6 @@ struct ModelMessage {
     // A device of the file the library does not hold: said only of a file
     // read whole, as a file not understood reads names out of other records.
     bool missingDevice = false;
+    std::string device; // the missing device's library name
 };
 using ReadMessages = std::vector<ModelMessage>;

@@ -279,12 +279,13 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
     ReadMessages messages;
     bool read = ReadCircuit(messages, macroLib, true, 0, x, y, View.XOffset, View.YOffset, name,
                             Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
-    ShowMessages(window, messages);
     if (!read || Circuit.ObjListHead->next == Circuit.ObjListHead) {
         ModelEndWait();
-        DisplayMessage(msgExpandFailed, MB_OK | MB_ICONEXCLAMATION);
+        // One box: the failure, and below it what the read met.
+        DisplayMessageWith(msgExpandFailed, MB_OK | MB_ICONEXCLAMATION, messages);
         return false;
     }
+    ShowMessages(window, messages);
     ObjListNode *symbol = Circuit.ObjListHead->next;
     auto *keep = static_cast<ObjLibNode *>(SheetCalloc(1, sizeof(ObjLibNode)));
     if (!keep || !symbol->lib || !CopyObjLibNode(symbol->lib, keep, false)) {

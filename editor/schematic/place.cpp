@@ -9,6 +9,7 @@
 #include "model/devtypes.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
+#include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -146,7 +147,6 @@ ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int col
     TextNode *lastText = ListTail(Circuit.TextListHead);
     int32_t number = Circuit.MacroNumber;
     ModelBeginWait();
-    IndicateChange();
     ReadMessages messages;
     bool read =
         ReadCircuit(messages, &Files.UserLibReply, false, 0, x, y, View.XOffset, View.YOffset, name,
@@ -161,6 +161,23 @@ ObjListNode *placeMacro(ObjLibNode *lib, const char *name, int x, int y, int col
         ModelEndWait();
         return nullptr;
     }
+    // Inside the macro being edited, a macro that holds it would make that
+    // macro contain itself once saved: it is refused here, as the macro
+    // itself is.
+    if (const ObjListNode *edited = Circuit.MacroObjListPtr)
+        if (edited->lib && MacroUser(symbol, edited->lib->name, edited)) {
+            dropAppended(lastObj, lastWire, lastText, 0);
+            Circuit.MacroNumber = number;
+            ModelEndWait();
+            std::string bare = StrMinusTildeAndMinus(edited->lib->name);
+            ShowWarning(FormatMessageText("'%s' holds '%s', the macro being edited:\r",
+                                          StrMinusTildeAndMinus(name), bare.c_str())
+                            .append("placed inside it, the macro would contain itself.")
+                            .c_str());
+            return nullptr;
+        }
+    // Only a macro placed counts as a change.
+    IndicateChange();
     MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead);
     Circuit.MacroNumber = number + 1;
     auto macro = static_cast<int16_t>(Circuit.MacroNumber);

@@ -13,6 +13,7 @@
 #include "plat.h"
 #include "schematic/select.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -143,5 +144,98 @@ TEST_F(Generator, ATickedSourceWithoutAMagnitudeIsRefused)
         EXPECT_TRUE(stayed) << "the selection stays";
         EXPECT_TRUE(focused) << "on the magnitude";
         EXPECT_EQ(zirov(), before);
+    }
+}
+
+// A magnitude confirmed in the selection, by OK or by the waveform button
+// pressed with it, stays when the waveform changes. Before the mend the
+// change of waveform started again from the generator as it was, and the
+// new page's OK wrote a template without the AC part.
+TEST_F(Generator, AConfirmedMagnitudeOutlivesAChangeOfWaveform)
+{
+    std::string magnitude;
+    edit({
+        [](HWND sine) { Click(sine, kWave); },
+        [](HWND selection) {
+            Click(selection, kAcSource);
+            Type(selection, kAcMagnitude, "3.3");
+            Click(selection, IDOK);
+        },
+        [](HWND sine) { Click(sine, kWave); },
+        [](HWND selection) { Click(selection, kFMButton); },
+        [](HWND fm) { Click(fm, kWave); },
+        [&](HWND selection) {
+            magnitude = Field(selection, kAcMagnitude);
+            Click(selection, IDCANCEL);
+        },
+        [](HWND fm) { Click(fm, IDOK); },
+    });
+    EXPECT_EQ(magnitude, " 3.300V");
+    EXPECT_TRUE(endsWith(zirov(), "SFFM(0 1 10k 5 1k) AC 3.3 0")) << zirov();
+
+    edit({
+        [](HWND fm) { Click(fm, kWave); },
+        [](HWND selection) {
+            Type(selection, kAcMagnitude, "2.5");
+            Click(selection, kPulseButton);
+        },
+        [](HWND pulse) { Click(pulse, kWave); },
+        [&](HWND selection) {
+            magnitude = Field(selection, kAcMagnitude);
+            Click(selection, IDCANCEL);
+        },
+        [](HWND pulse) { Click(pulse, IDOK); },
+    });
+    EXPECT_EQ(magnitude, " 2.500V");
+    EXPECT_TRUE(endsWith(zirov(), "PULSE(0 5 0 100n 100n 300n 1u) AC 2.5 0")) << zirov();
+}
+
+// From any page, a waveform button of the selection opens that waveform's
+// page; Cancel there, after an OK in the selection, leaves the generator and
+// the circuit's change count as they were. Before the mend Sine Wave... from
+// the pulse or FM page of a sine generator came back to that page, and the
+// selection's OK counted a change that no Cancel took back.
+TEST_F(Generator, EveryWaveformButtonOpensItsPageAndCancelChangesNothing)
+{
+    constexpr int kSineButton = 10270, kPieceWiseButton = 10273, kExponentialButton = 10276;
+    struct Case {
+        int via, button;
+        const char *caption;
+    } cases[] = {
+        {kPulseButton, kSineButton, "Edit Sine Wave Data"},
+        {kFMButton, kSineButton, "Edit Sine Wave Data"},
+        {kPulseButton, kFMButton, "Edit FM Signal Data"},
+        {kFMButton, kPulseButton, "Edit Pulse Data"},
+        {kFMButton, kPieceWiseButton, "Edit Piece-Wise Data"},
+        {kPulseButton, kExponentialButton, "Edit Exponential Data"},
+        {kPulseButton, kPulseButton, "Edit Pulse Data"},
+    };
+    const std::string before = zirov();
+    int16_t pins[kPins];
+    std::memcpy(pins, gen->pins, sizeof pins);
+    const int32_t changes = Circuit.Changes;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::string caption;
+        edit({
+            [](HWND sine) { Click(sine, kWave); },
+            [c](HWND selection) { Click(selection, c.via); },
+            [](HWND page) { Click(page, kWave); },
+            [](HWND selection) {
+                Click(selection, kAcSource);
+                Type(selection, kAcMagnitude, "2");
+                Click(selection, IDOK);
+            },
+            [](HWND page) { Click(page, kWave); },
+            [c](HWND selection) { Click(selection, c.button); },
+            [&](HWND page) {
+                caption = Caption(page);
+                Click(page, IDCANCEL);
+            },
+        });
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(Circuit.Changes, changes);
+        EXPECT_EQ(zirov(), before);
+        EXPECT_EQ(std::memcmp(pins, gen->pins, sizeof pins), 0);
     }
 }

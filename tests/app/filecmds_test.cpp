@@ -9,6 +9,7 @@
 #include "analog/simrun.h"
 #include "app/app.h"
 #include "app/settings.h"
+#include "digital/wave.h"
 #include "model/cirfile.h"
 #include "model/fileio.h"
 #include "model/macrolib.h"
@@ -154,37 +155,83 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
     EXPECT_FALSE(SaveNeedsName());
 }
 
-// The data model returns what a read met; Open and Merge show it in the
-// order it was met: the file layer's text, then the reader's.
-TEST_F(FileCommands, ReadMessagesAreShownInTheOrderMet)
+// Short, cut or foreign files: Open and Merge each show one box that says
+// what is wrong; a file that holds no circuit to read leaves the present
+// one as it was. Before the mend an empty file or one cut to 20 bytes gave
+// "End-of-file" and then "Unable to ReadCircuit", and a text file was "a
+// circuit file of version 1.14314e+27".
+TEST_F(FileCommands, ShortOrForeignFilesGiveOneBoxSayingWhatIsWrong)
 {
-    const std::string path = dir + "/cut.cir";
+    const std::string good = dir + "/good.cir", bad = dir + "/bad.cir";
+    const std::vector<uint8_t> bytes = SaveTwoDevices(good);
+    const std::string text = "This is a text file.\r\nIt holds no circuit at all.\r\n";
+    const std::string cutShort =
+        "The file ends before the circuit does:\rit may have been cut short.";
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        std::string shown; // the box's text (Open: its beginning)
+        bool kept;         // the present circuit stays on Open
+    } cases[] = {
+        {"empty", {}, "'" + bad + "' is empty: it holds no circuit.", true},
+        {"cut to 20 bytes",
+         {bytes.begin(), bytes.begin() + 20},
+         "'" + bad + "' is too short to be a circuit file:\rit may have been cut short.",
+         true},
+        {"text", {text.begin(), text.end()}, "'" + bad + "' is not a circuit file.", true},
+        {"cut in the first device",
+         {bytes.begin(), bytes.begin() + 213 + 100},
+         cutShort + "\r\rWhat could be read is shown: 0 device(s)",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(bad, c.bytes);
+        OpenByKeys(good);
+        plat_clear_message_boxes();
+        OpenByKeys(bad);
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text.rfind(c.shown, 0), 0u) << boxes()[0].text;
+        if (c.kept) {
+            EXPECT_EQ(CountDevices(0), 2) << "the present circuit stays";
+            EXPECT_STREQ(Files.FileName.path, good.c_str());
+        }
+        OpenByKeys(good);
+        plat_clear_message_boxes();
+        {
+            FileDialogs dialogs("Open", bad); // Merge's dialog is the Open one
+            PostMessage(App.MainhWnd, WM_COMMAND, kMerge, 0);
+            Pump();
+            EXPECT_EQ(dialogs.met, 1);
+        }
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text, c.kept ? c.shown : cutShort);
+        EXPECT_EQ(CountDevices(0), 2) << "a failed merge keeps the circuit as it was";
+    }
+}
+
+// Display settings damaged in the header (bytes 32 and 33 hold the upper
+// half of the flags): the circuit opens with the present settings and one
+// box says so. Before the mend an empty Waveforms window opened, with no
+// word said.
+TEST_F(FileCommands, DamagedDisplaySettingsAreNotUsed)
+{
+    const std::string path = dir + "/flags.cir";
     std::vector<uint8_t> bytes = SaveTwoDevices(path);
-    bytes.resize(213 + 100); // ends inside the first device
+    bytes[32] = bytes[33] = 0xFF;
     WriteFileBytes(path, bytes);
+    const BOOL toolBar = Settings.fToolBar, grid = Settings.Grid;
     plat_clear_message_boxes();
     OpenByKeys(path);
-    ASSERT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes()[0].text, "End-of-file");
-    EXPECT_EQ(boxes()[1].text.rfind("Unable to ReadCircuit\r\rWhat could be read is shown: "
-                                    "0 device(s)",
-                                    0),
-              0u)
-        << boxes()[1].text;
-    PlaceDevice("AND", 100, 100);
-    plat_clear_message_boxes();
-    {
-        FileDialogs dialogs("Open", path); // Merge's dialog is the Open one
-        PostMessage(App.MainhWnd, WM_COMMAND, kMerge, 0);
-        Pump();
-        EXPECT_EQ(dialogs.met, 1);
-    }
-    ASSERT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes()[0].text, "End-of-file");
-    EXPECT_EQ(boxes()[1].text, "Unable to ReadCircuit");
-    // A failed merge keeps the circuit as it was: the one gate.
-    ASSERT_NE(Circuit.ObjListHead->next, Circuit.ObjListHead);
-    EXPECT_EQ(Circuit.ObjListHead->next->next, Circuit.ObjListHead);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The display settings saved in '" + path +
+                                   "' are damaged:\rthe circuit is shown with the present "
+                                   "settings.");
+    EXPECT_EQ(CountDevices(0), 2);
+    EXPECT_FALSE(Settings.Waves);
+    EXPECT_FALSE(Wave.WaveWindow && IsWindowVisible(Wave.WaveWindow)) << "no Waveforms window";
+    EXPECT_EQ(Settings.fToolBar, toolBar);
+    EXPECT_EQ(Settings.Grid, grid);
 }
 
 // Save As and Export with a name typed bare: the file gets the extension of
@@ -785,7 +832,9 @@ TEST_F(FileCommands, ADamagedHeaderShowsTheReadsMessageAlone)
         int16_t titleLength;
         std::vector<std::string> shown;
     } cases[] = {
-        {381, {"End-of-file", "Unable to ReadCircuit\r\rWhat could be read is shown: 0 device(s)"}},
+        {381,
+         {"The file ends before the circuit does:\rit may have been cut short.\r\rWhat could be "
+          "read is shown: 0 device(s)"}},
         {409, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
         {411, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
     };

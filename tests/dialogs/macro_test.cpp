@@ -13,8 +13,10 @@
 #include "model/macrolib.h"
 #include "model/records.h"
 #include "plat.h"
+#include "schematic/macrodef.h"
 #include "schematic/macropins.h"
 #include "schematic/select.h"
+#include "schematic/sheet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -366,6 +368,20 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
     EXPECT_TRUE(copyEnabled);
 }
 
+// A macro whose body the library no longer holds whole: Expand says so in
+// one box, the reason below the failure. Before the mend the reason and
+// "Unable to expand selected macro." came in two boxes.
+TEST_F(MacroTest, AFailedExpansionIsOneBox)
+{
+    std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    library.resize(library.size() - 20); // Beta, the last entry, cut short
+    WriteFileBytes(Files.UserLibReply.path, library);
+    EXPECT_FALSE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "Beta", nullptr));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to expand selected macro.\r\r"
+                                                   "Invalid USER.LIB file"});
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+}
+
 TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
 {
     // A name that fills its 15 bytes without a terminator.
@@ -505,4 +521,158 @@ TEST_F(MacroTest, TheSheetIsPaintedBeforeTheNewSymbolIsPlaced)
     ASSERT_TRUE(PtInRect(&client, sheet)) << "a point of the sheet beside the dialog";
     EXPECT_EQ(plat_screen_color(ok.x, ok.y), plat_screen_color(beside.x, beside.y))
         << "the sheet where the OK button was";
+}
+
+// Define New Macro turns the circuit into the new macro's inside: a changed
+// circuit is offered for saving first, and Cancel there starts nothing.
+// Before the mend the circuit's changes went into the macro unasked, and
+// its file kept the old circuit.
+TEST_F(MacroTest, DefineNewMacroAsksToSaveAChangedCircuitFirst)
+{
+    const std::string path = dir + "/CHANGED.CIR";
+    PlaceDevice("AND", 100, 100);
+    ASSERT_EQ(SaveTo(path), "");
+    ObjListNode *moved = PlaceDevice("OR", 200, 100);
+    ASSERT_NE(Circuit.Changes, 0);
+    const std::vector<uint8_t> saved = ReadFileBytes(path);
+
+    plat_answer_message_box("Save changes to the circuit", IDCANCEL);
+    {
+        Script script({});
+        Command(4046);
+        EXPECT_TRUE(script.seen.empty()) << "no Define New Macro dialog";
+    }
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_EQ(Circuit.ObjListHead->next->next, moved) << "the circuit stays";
+    EXPECT_EQ(ReadFileBytes(path), saved);
+
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes to the circuit", IDYES);
+    {
+        Script script({{"Define New Macro", [](HWND d) { Click(d, IDCANCEL); }}});
+        Command(4046);
+        EXPECT_EQ(script.done, 1u);
+    }
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(ReadFileBytes(path), saved) << "the changed circuit was saved first";
+    EXPECT_EQ(Circuit.Changes, 0);
+}
+
+namespace {
+
+// Places a library device as a user does: its library menu item, then a
+// click on the sheet at the client point; pump runs the editor's loop.
+void placeFromMenu(const char *name, int x, int y, const std::function<void()> &pump)
+{
+    // The library menus' items are numbered from 1; each reads as a mark
+    // and the name without its '~'.
+    int item = 0;
+    bool found = false;
+    char text[64];
+    while (!found &&
+           GetMenuString(GetMenu(App.MainhWnd), (UINT)++item, text, sizeof text, MF_BYCOMMAND) > 0)
+        found = StrMinusTildeCmp(text + 1, name) == 0;
+    ASSERT_TRUE(found) << name;
+    POINT p{x, y};
+    ClientToScreen(Sheet.MainWnd, &p);
+    // The input waits in the queue for the outline drag the item starts.
+    plat_input_mouse_move(p.x, p.y);
+    plat_input_click(p.x, p.y);
+    SendMessage(App.MainhWnd, WM_COMMAND, (WPARAM)item, 0);
+    pump();
+}
+
+ObjListNode *macroNamed(const char *name)
+{
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (d->level == 0 && IsMacroType(d->type) && StrMinusTildeCmp(d->name, name) == 0) return d;
+    return nullptr;
+}
+
+} // namespace
+
+// Deleting a macro the open circuit uses is asked with a warning that says
+// so; the circuit then reopens without it, with one box naming it. Before
+// the mend the question was the plain one, and reopening gave "Macro device
+// read error", then "Unable to ReadCircuit", with the rest of the circuit
+// unread.
+TEST_F(MacroTest, DeletingAMacroInUseWarnsAndTheCircuitReopensWithOneBox)
+{
+    const std::string path = dir + "/USES.CIR";
+    placeFromMenu("Alpha", 150, 150, [this] { Pump(); });
+    ASSERT_NE(macroNamed("Alpha"), nullptr);
+    PlaceDevice("AND", 300, 150);
+    ASSERT_EQ(SaveTo(path), "");
+
+    // The warning answered No; then Yes with the circuit changed, and Cancel
+    // to saving it; then Yes, and No to saving (the work area is cleared).
+    struct Round {
+        int warning, save;
+        size_t boxes;
+        bool kept;
+    } rounds[] = {{IDNO, 0, 1, true}, {IDYES, IDCANCEL, 2, true}, {IDYES, IDNO, 2, false}};
+    PlaceDevice("OR", 300, 300);
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(&r - rounds);
+        plat_clear_message_boxes();
+        plat_answer_message_box("uses the macro 'Alpha'", r.warning);
+        if (r.save) plat_answer_message_box("Save changes to the circuit", r.save);
+        Script script({{"Macro Utilities", [](HWND d) { ClickRow(d, idUtilList, 0); }},
+                       {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                       {"Macro Utilities", [](HWND d) { Click(d, 10043); }}});
+        Command(4051);
+        EXPECT_EQ(script.done, 3u);
+        ASSERT_EQ(BoxTexts().size(), r.boxes);
+        EXPECT_EQ(BoxTexts()[0].rfind("The circuit in the work area uses the macro 'Alpha':", 0),
+                  0u)
+            << BoxTexts()[0];
+        EXPECT_EQ(inLibrary("Alpha"), r.kept);
+        EXPECT_EQ(macroNamed("Alpha") != nullptr, r.kept) << "the circuit stays while refused";
+    }
+
+    plat_clear_message_boxes();
+    EXPECT_EQ(LoadFrom(path), "");
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"1 device(s) of '" + path +
+                                       "' are not in the present library and were "
+                                       "left out:\rAlpha.\rSave asks for a file name."});
+    EXPECT_EQ(CountDevices(0), 1) << "the gate after the macro is read; the OR was not saved";
+    EXPECT_EQ(macroNamed("Alpha"), nullptr);
+}
+
+// A macro that would hold itself through another is refused when it is
+// made: placing Outer (which holds Beta) while Beta is edited, and saving
+// Beta with a copy of Beta in it. Before the mend both went through, and
+// the library's Beta could never be placed again.
+TEST_F(MacroTest, AMacroThatWouldContainItselfIsRefusedWhenMade)
+{
+    DefineMacro("Outer");
+    placeFromMenu("Beta~", 150, 150, [this] { Pump(); });
+    ASSERT_NE(macroNamed("Beta"), nullptr);
+    IndicateChange();
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+    DisposeOfCircuit();
+    ASSERT_TRUE(inLibrary("Outer"));
+
+    ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "Beta", nullptr));
+    const int devices = CountDevices(0), changes = Circuit.Changes;
+    plat_clear_message_boxes();
+    placeFromMenu("Outer", 250, 250, [this] { Pump(); });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'Outer' holds 'Beta', the macro being edited:"
+                                                   "\rplaced inside it, the macro would contain "
+                                                   "itself."});
+    EXPECT_EQ(CountDevices(0), devices) << "nothing placed";
+    EXPECT_EQ(Circuit.Changes, changes) << "and no change counted";
+
+    // A copy of Beta come in another way (a paste) is refused at the save.
+    const std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    PlaceMacro("Beta~", 300, 300);
+    IndicateChange();
+    plat_clear_message_boxes();
+    USERMenuCommand(App.MainhWnd, 4049);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("The macro 'Beta' cannot be saved:", 0), 0u) << BoxTexts()[0];
+    EXPECT_EQ(ReadFileBytes(Files.UserLibReply.path), library);
+    EXPECT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro is still being edited";
 }

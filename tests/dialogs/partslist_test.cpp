@@ -181,3 +181,30 @@ TEST_F(PartsTest, AFailedWriteIsReported)
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         EXPECT_FALSE(d->flags & 0x0010) << "no scratch mark is left behind";
 }
+
+// The save dialog offers the parts list as the file it is: its own title,
+// the circuit's name with .PRT, and a filter and default extension of .prt.
+// Before the mend the .PRT name stood under a "*.txt" filter, and a name
+// typed without an extension was saved as a .txt file.
+TEST_F(PartsTest, TheSaveDialogOffersAPrtFile)
+{
+    label(PlaceDevice("Resistor~", 100, 100), "1k", "R1");
+    SetReplyPath(&Files.FileName, (dir + "/board.cir").c_str());
+    std::string caption, name, filter;
+    Script script({{"Save Parts List File", [&](HWND d) {
+                        caption = Caption(d);
+                        name = GetText(d, 1152);
+                        HWND types = GetDlgItem(d, 1136);
+                        char text[80] = "";
+                        SendMessage(types, CB_GETLBTEXT, 0, (LPARAM)text);
+                        filter = text;
+                        SetText(d, 1152, dir + "/typed");
+                        SendMessage(d, WM_COMMAND, IDOK, 0);
+                    }}});
+    Command(4016);
+    EXPECT_EQ(script.done, 1u);
+    EXPECT_EQ(caption, "Save Parts List File");
+    EXPECT_EQ(name, "board.PRT");
+    EXPECT_NE(filter.find("*.prt"), std::string::npos) << filter;
+    EXPECT_TRUE(fs::is_regular_file(dir + "/typed.prt"));
+}

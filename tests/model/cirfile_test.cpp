@@ -11,6 +11,7 @@
 
 #include <plat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -21,6 +22,9 @@
 #include <unistd.h>
 
 namespace {
+
+// What a load says of a file that ends inside a record.
+const char *const kCutShort = "The file ends before the circuit does:\rit may have been cut short.";
 
 ObjListNode *Nth(int n)
 {
@@ -449,12 +453,12 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
         c.damage(f);
         WriteFileBytes(dir + "/short.cir", f);
         DisposeOfCircuit();
-        EXPECT_EQ(LoadFrom(dir + "/short.cir"), "Unable to ReadCircuit") << c.what;
-        // The file layer's text comes first, then the reader's.
+        EXPECT_EQ(LoadFrom(dir + "/short.cir"), kCutShort) << c.what;
+        // One message: what stopped the read, and what is shown.
         const std::vector<std::string> shown = LoadMessages();
-        ASSERT_EQ(shown.size(), 2u) << c.what;
-        EXPECT_EQ(shown[0], "End-of-file") << c.what;
-        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read")) << c.what;
+        ASSERT_EQ(shown.size(), 1u) << c.what;
+        EXPECT_TRUE(StartsWith(shown[0], std::string(kCutShort) + "\r\rWhat could be read"))
+            << c.what;
         EXPECT_EQ(CountDevices(0), c.devices) << c.what;
         EXPECT_EQ(CountWires(0), c.wires) << c.what;
         EXPECT_EQ(CountTexts(), c.texts) << c.what;
@@ -473,7 +477,7 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
     std::vector<uint8_t> f = good;
     f.resize(vertices + 10);
     WriteFileBytes(dir + "/short.cir", f);
-    EXPECT_EQ(LoadFrom(dir + "/short.cir", lcMerge), "Unable to ReadCircuit");
+    EXPECT_EQ(LoadFrom(dir + "/short.cir", lcMerge), kCutShort);
     EXPECT_EQ(CountDevices(0), 2);
     EXPECT_EQ(CountWires(0), 2);
     EXPECT_EQ(CountTexts(), 2);
@@ -549,10 +553,12 @@ TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
     Place("Resistor~", 0, 0);
     SetReplyPath(&Files.FileName, (dir + "/present.cir").c_str());
     Circuit.Changes = 5;
+    // A number no version field holds says the file is no circuit file.
     const struct {
         float version;
         const char *shown;
-    } cases[] = {{99.0f, "99"}, {3.6f, "3.6"}, {0.0f, "0"}, {-1.0f, "-1"}, {NAN, "nan"}};
+    } cases[] = {{99.0f, "99"},  {3.6f, "3.6"},          {0.0f, nullptr},    {-1.0f, nullptr},
+                 {NAN, nullptr}, {1.14314e27f, nullptr}, {3.14159f, nullptr}};
     for (const auto &c : cases) {
         std::vector<uint8_t> f = good;
         uint32_t bits;
@@ -560,13 +566,15 @@ TEST_F(CircuitFile, UnknownVersionsAreRefusedBeforeTheCircuitGoes)
         putI32(&f[0], (int32_t)bits);
         WriteFileBytes(dir + "/v.cir", f);
         for (int mode : {lcOpen, lcMerge}) {
-            const std::string want = "'" + dir + "/v.cir' is a circuit file of version " + c.shown +
-                                     ",\rwhich this program cannot read.";
-            EXPECT_EQ(LoadFrom(dir + "/v.cir", mode), want) << c.shown;
-            EXPECT_EQ(LoadMessages(), std::vector<std::string>{want}) << c.shown;
-            EXPECT_EQ(CountDevices(0), 1) << c.shown << " the present circuit stays";
-            EXPECT_EQ(Circuit.Changes, 5) << c.shown;
-            EXPECT_EQ(std::string(Files.FileName.path), dir + "/present.cir") << c.shown;
+            const std::string want = c.shown ? "'" + dir + "/v.cir' is a circuit file of version " +
+                                                   c.shown + ",\rwhich this program cannot read."
+                                             : "'" + dir + "/v.cir' is not a circuit file.";
+            SCOPED_TRACE(c.version);
+            EXPECT_EQ(LoadFrom(dir + "/v.cir", mode), want);
+            EXPECT_EQ(LoadMessages(), std::vector<std::string>{want});
+            EXPECT_EQ(CountDevices(0), 1) << "the present circuit stays";
+            EXPECT_EQ(Circuit.Changes, 5);
+            EXPECT_EQ(std::string(Files.FileName.path), dir + "/present.cir");
         }
     }
 }
@@ -580,7 +588,7 @@ TEST_F(CircuitFile, FailedMergeKeepsTheChangeCount)
     WriteFileBytes(dir + "/cut.cir", f);
     Circuit.Changes = 5;
     // Before the mend the counter went to 0, and Exit no longer asked.
-    EXPECT_EQ(LoadFrom(dir + "/cut.cir", lcMerge), "Unable to ReadCircuit");
+    EXPECT_EQ(LoadFrom(dir + "/cut.cir", lcMerge), kCutShort);
     EXPECT_EQ(Circuit.Changes, 5);
     EXPECT_EQ(CountDevices(0), 2) << "the circuit as it was";
     EXPECT_FALSE(SaveNeedsName()) << "a merge leaves the circuit's own file alone";
@@ -588,18 +596,31 @@ TEST_F(CircuitFile, FailedMergeKeepsTheChangeCount)
     EXPECT_EQ(Circuit.Changes, 1) << "a merge that worked counts as one change";
 }
 
-TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedAsTheBodyWouldBe)
+// A file cut before its body: too short for a header, it is refused before
+// the present circuit goes; cut in the title block or before the body, it
+// reads as a body cut short. One message each.
+TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedOnce)
 {
     ASSERT_EQ(SaveTo(dir + "/h.cir"), "");
     const std::vector<uint8_t> good = ReadFileBytes(dir + "/h.cir");
-    for (size_t size : {size_t(2), size_t(20), size_t(100), size_t(213)}) {
-        std::vector<uint8_t> f(good.begin(), good.begin() + (long)size);
-        WriteFileBytes(dir + "/cut.cir", f);
-        EXPECT_EQ(LoadFrom(dir + "/cut.cir"), "Unable to ReadCircuit") << size;
+    const std::string path = dir + "/cut.cir";
+    const struct {
+        size_t size;
+        std::string error;
+    } cases[] = {
+        {2, "'" + path + "' is not a circuit file."},
+        {20, "'" + path + "' is too short to be a circuit file:\rit may have been cut short."},
+        {100, kCutShort},
+        {213, kCutShort},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> f(good.begin(), good.begin() + (long)c.size);
+        WriteFileBytes(path, f);
+        EXPECT_EQ(LoadFrom(path), c.error);
         const std::vector<std::string> shown = LoadMessages();
-        ASSERT_EQ(shown.size(), 2u) << size;
-        EXPECT_EQ(shown[0], "End-of-file") << size;
-        EXPECT_TRUE(StartsWith(shown[1], "Unable to ReadCircuit\r\rWhat could be read")) << size;
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(StartsWith(shown[0], c.error)) << shown[0];
     }
 }
 
@@ -658,9 +679,8 @@ TEST_F(CircuitFile, ReaderAloneReturnsTheErrorOfADamagedFile)
     CircuitRecord record;
     ASSERT_EQ(NewCircuitRecord(record), nullptr);
     ReadCircuitFile(ref, 0, 0, record, read);
-    EXPECT_EQ(read.error, "Unable to ReadCircuit");
-    ASSERT_EQ(read.messages.size(), 1u);
-    EXPECT_EQ(read.messages[0].text, "End-of-file");
+    EXPECT_EQ(read.error, kCutShort);
+    EXPECT_TRUE(read.messages.empty()) << "the error says it all";
     EXPECT_TRUE(read.headerRead);
     EXPECT_FALSE(read.bodyRead);
     FreeCircuitRecord(record);
@@ -868,14 +888,23 @@ TEST_F(Macros, MacroThatContainsItselfIsRefused)
     DefineMacro("LOOP");
     ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
     ReloadLibraries();
+    // The editor refuses to save a macro that holds itself, so the library
+    // is made as another program could: LOOP saved holding "LOOQ", then the
+    // name changed in the file's bytes.
     DefineMacro("LOOP");
-    PlaceMacro("LOOP", 40, 0);
+    std::strncpy(PlaceMacro("LOOP", 40, 0)->name, "LOOQ", kNameLen - 1);
     ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
+    std::vector<uint8_t> lib = ReadFileBytes(Files.UserLibReply.path);
+    const std::string q = "LOOQ";
+    auto at = std::search(lib.begin(), lib.end(), q.begin(), q.end());
+    ASSERT_NE(at, lib.end());
+    at[3] = 'P';
+    WriteFileBytes(Files.UserLibReply.path, lib);
     ReloadLibraries();
     PlaceMacro("LOOP", 0, 0);
     ASSERT_EQ(SaveTo(dir + "/loop.cir"), "");
     DisposeOfCircuit();
-    EXPECT_EQ(LoadFrom(dir + "/loop.cir"), "Unable to ReadCircuit");
+    EXPECT_EQ(LoadFrom(dir + "/loop.cir"), "Macro 'LOOP' contains itself and cannot be read.");
     EXPECT_EQ(Circuit.MacroLevel, 0);
     EXPECT_FALSE(Library.MacroLibOpen);
 }
