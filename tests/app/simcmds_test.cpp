@@ -37,6 +37,9 @@ namespace {
 
 const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir";
 
+// The windows inside the frame whose captions are drawn active (below).
+std::vector<HWND> activeCaptions();
+
 // Whether every plot window that exists is hidden.
 bool plotsHidden()
 {
@@ -144,9 +147,13 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
 {
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
+    Pump();
     USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves);
     EXPECT_TRUE(plotsHidden());
+    Pump();
+    EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd})
+        << "the circuit window is drawn active";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
@@ -300,9 +307,6 @@ TEST_F(AnalogRun, SavingUnchangedResultsKeepsThem)
 }
 
 namespace {
-
-// The windows inside the frame whose captions are drawn active (below).
-std::vector<HWND> activeCaptions();
 
 // A process id a file holds, or 0.
 int pidIn(const std::string &file)
