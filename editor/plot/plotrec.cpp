@@ -11,6 +11,7 @@
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
+#include "schematic/sheet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,8 @@ void HidePlotWindows()
 {
     for (const PlotWindow &w : Plots.WindowList)
         if (w.window) ShowWindow(w.window, SW_HIDE);
+    // The circuit window is the one window left to show an active caption.
+    if (HWND circuit = CircuitWindow()) SendMessage(circuit, WM_NCACTIVATE, TRUE, 0);
 }
 
 /* ---------------------------------------------------------------------------

@@ -513,6 +513,8 @@ int PlotMenuCommand(HWND window, WPARAM, LPARAM lParam)
         GetClientRect(window, &client);
         DrawPlotGrid(window, nullptr, &client, 0, 1, 0, 0);
     } else if (control == rec.settingsButton) {
+        // Another plot's settings make that plot the current, active one.
+        if (i != Session.PlotWindowIndex) SelectPlotWindow(window);
         SetPlotWindowIndex(i);
         BLD_AnalogSettingsDlgFunc(frame());
     } else {

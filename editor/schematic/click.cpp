@@ -281,13 +281,16 @@ void analogProbeClick(POINT p, bool ctrl)
             BOOL shift = View.shiftClick;
             SetPlotWindowIndex(op);
             HWND w = analog.plotWindow(op);
+            HWND focus = GetFocus();
             if (w) SendMessage(w, WM_ACTIVATE, 1, 0);
             analog.probeAnalogNode(p.x, p.y, ctrl, 0, 0);
             if (w) {
-                // The meter took the probe for a moment; the circuit window,
-                // clicked, stays the one active window.
+                // The meter took the probe (and the focus) for a moment; the
+                // circuit window, clicked, stays the one active window, in
+                // the frame that is active again.
                 SendMessage(w, WM_ACTIVATE, 0, 0);
                 SendMessage(w, WM_NCACTIVATE, FALSE, 0);
+                if (IsWindow(focus)) SetFocus(focus);
                 if (Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_NCACTIVATE, TRUE, 0);
             }
             SetPlotWindowIndex(index);

@@ -201,6 +201,12 @@ bool plat_paint_pending();
 // when a message was made; with msg set, only fills it without sending.
 bool plat_next_paint(HWND filter, MSG *msg);
 void plat_activate(HWND h, bool byMouse);
+// Whether a window's caption is drawn active: as the window was told
+// (WM_NCACTIVATE), but a window inside another (a child, or a window owned
+// by another) only while that one is the active window. A modal dialog's
+// owner and the document windows in it so show inactive while the dialog
+// is up, and the one that was active shows so again after it.
+bool plat_drawn_active(PlatWnd *w);
 extern HWND plat_focus, plat_active, plat_capture;
 
 // ============================================================================
@@ -264,6 +270,11 @@ int plat_menubar_item_at(PlatWnd *w, POINT screen);
 // Runs the menu loop of a window's bar (start: item index to open, or -1;
 // key: mnemonic char or 0); posts the chosen command.
 void plat_track_menubar(HWND h, int start, bool byKeyboard, char key);
+// Runs a pop-up at a screen point; returns the chosen command or 0. With a
+// close box (screen coordinates) and the time of the click that opened the
+// pop-up, a press on the box that makes a double click chooses SC_CLOSE.
+int plat_track_popup(HMENU menu, int x, int y, HWND owner, bool sys, const RECT *closeBox = nullptr,
+                     DWORD clickTime = 0);
 
 struct PlatCursor {
     int w = 0, h = 0, hotX = 0, hotY = 0;

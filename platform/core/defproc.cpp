@@ -7,8 +7,9 @@
 
 bool plat_scroll_geometry(PlatWnd *w, int bar, RECT *lineUp, RECT *lineDown, RECT *track,
                           RECT *thumb);
-int plat_track_popup(HMENU menu, int x, int y, HWND owner, bool sys);
 bool plat_next_raw(PlatRawInput *in);
+
+void (*plat_task_list)(HWND owner) = nullptr;
 
 static HWND top_level(HWND h)
 {
@@ -177,7 +178,9 @@ static void key_move_size(HWND h, bool sizing)
     }
 }
 
-static void system_menu(HWND h)
+// The system menu below the window's menu box; opened by a click (byClick),
+// a second click on the box closes the window, as a double click there does.
+static void system_menu(HWND h, bool byClick)
 {
     PlatWnd *w = plat_wnd(h);
     if (!w || !(w->style & WS_SYSMENU)) return;
@@ -185,7 +188,9 @@ static void system_menu(HWND h)
     plat_sysmenu_states(w);
     RECT r = plat_window_screen_rect(w);
     int frame = (w->style & WS_THICKFRAME) ? 4 : 1;
-    int id = plat_track_popup(GetSystemMenu(h, FALSE), r.left + frame, r.top + frame + 19, h, true);
+    RECT box = plat_layout(w, r).sysBox;
+    int id = plat_track_popup(GetSystemMenu(h, FALSE), r.left + frame, r.top + frame + 19, h, true,
+                              byClick ? &box : nullptr, GetMessageTime());
     if (id && plat_wnd(h)) SendMessage(h, WM_SYSCOMMAND, id, 0);
 }
 
@@ -285,7 +290,7 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         POINT pt = MAKEPOINT(lp);
         switch (wp) {
         case HTMENU: plat_track_menubar(h, plat_menubar_item_at(w, pt), false, 0); break;
-        case HTSYSMENU: system_menu(h); break;
+        case HTSYSMENU: system_menu(h, true); break;
         case HTVSCROLL: track_scroll(h, SB_VERT, pt); break;
         case HTHSCROLL: track_scroll(h, SB_HORZ, pt); break;
         case HTMINBUTTON: SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, lp); break;
@@ -324,9 +329,12 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); break;
         case SC_MOVE: key_move_size(h, false); break;
         case SC_SIZE: key_move_size(h, true); break;
+        case SC_TASKLIST:
+            if (plat_task_list) plat_task_list(top_level(h));
+            break;
         case SC_KEYMENU:
             if ((char)lp == ' ')
-                system_menu(h);
+                system_menu(h, false);
             else
                 plat_track_menubar(h, -1, true, (char)lp);
             break;

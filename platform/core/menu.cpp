@@ -12,6 +12,7 @@ PlatMenu *plat_menu(HMENU h)
     return (PlatMenu *)plat_handle_get((UINT_PTR)h, PK_MENU);
 }
 bool plat_next_raw(PlatRawInput *in);
+void plat_unread_raw(const PlatRawInput &in);
 RECT plat_menubar_rect(PlatWnd *w);
 
 // ============================================================================
@@ -510,6 +511,10 @@ struct Tracker {
     bool sys = false;
     UINT result = 0;
     bool done = false;
+    // A system menu opened by a click on its box: a second press on the box
+    // within the double-click time closes the window.
+    RECT closeBox{0, 0, 0, 0};
+    DWORD openedAt = 0;
 
     PlatMenu *barMenu() { return plat_menu(bar); }
 
@@ -632,6 +637,12 @@ struct Tracker {
         if (in.down) {
             if (!on) {
                 done = true;
+                if (PtInRect(&closeBox, pt) && in.time - openedAt <= GetDoubleClickTime()) {
+                    PlatMenu *m = stack.empty() ? nullptr : plat_menu(stack[0].menu);
+                    for (size_t i = 0; m && i < m->items.size(); i++)
+                        if (m->items[i].id == SC_CLOSE && selectable(m->items[i]))
+                            choose(m->items[i]);
+                }
                 return;
             }
             if (level < 0) {
@@ -680,14 +691,25 @@ struct Tracker {
             done = true;
             return;
         }
-        if (vk == VK_ESCAPE) {
-            // Escape closes the deepest pop-up; the last one closed ends the
-            // menu, so the keys that follow go to the window again (Ctrl+O
-            // is the accelerator, not the mnemonic of a bar item).
-            if (stack.size() > 1)
-                close_from(stack.size() - 1);
-            else
+        // Ctrl with a key is no mnemonic: the menu ends and the key goes to
+        // the window as if the menu had not been entered (Ctrl+O is the
+        // accelerator, not the O of a bar item; Ctrl+Esc the task list).
+        if (plat_keys[VK_CONTROL] & 0x80) {
+            if (vk != VK_CONTROL && vk != VK_SHIFT) {
+                plat_unread_raw(in);
                 done = true;
+            }
+            return;
+        }
+        if (vk == VK_ESCAPE) {
+            // Escape closes the deepest pop-up. A bar's drop-down closes to
+            // the bar, still highlighted: the next Escape leaves the menu.
+            if (stack.size() > 1 || (!stack.empty() && bar && barSel >= 0)) {
+                close_from(stack.size() - 1);
+                redraw_bar();
+            } else {
+                done = true;
+            }
             return;
         }
         PlatMenu *bm = barMenu();
@@ -836,13 +858,17 @@ void plat_track_menubar(HWND h, int start, bool byKeyboard, char key)
     if (t.result && plat_wnd(top)) PostMessage(top, WM_COMMAND, t.result, 0);
 }
 
-// Runs a pop-up at a screen point; returns the chosen command or 0.
-int plat_track_popup(HMENU menu, int x, int y, HWND owner, bool sys)
+int plat_track_popup(HMENU menu, int x, int y, HWND owner, bool sys, const RECT *closeBox,
+                     DWORD clickTime)
 {
     if (!plat_menu(menu) || !plat_wnd(owner)) return 0;
     Tracker t;
     t.owner = owner;
     t.sys = sys;
+    if (closeBox) {
+        t.closeBox = *closeBox;
+        t.openedAt = clickTime;
+    }
     SendMessage(owner, WM_INITMENU, (WPARAM)(UINT_PTR)menu, 0);
     t.open(menu, x, y, 0);
     if (t.stack.empty()) return 0;

@@ -76,6 +76,7 @@ DWORD lastTime = 0;
 POINT lastPos{0, 0};
 uint8_t asyncKeys[256];
 char keyChar[256];
+bool lastPressToggled = false; // the key press taken last flipped its toggle bit
 // Double-click state: the last button press seen in a client area.
 struct Click {
     HWND h = nullptr;
@@ -377,6 +378,17 @@ static Pending translate(const PlatRawInput &in)
         }
         if (!plat_wnd(target)) return p;
         p.msg.hwnd = target;
+        if (in.vk == VK_ESCAPE && ctrl && !alt) {
+            // Ctrl+Esc is the desktop's: it asks the active window for the
+            // task list, and is no Escape of the program's.
+            if (!in.down || !plat_wnd(plat_active)) return Pending{};
+            p.msg.hwnd = plat_active;
+            p.msg.message = WM_SYSCOMMAND;
+            p.msg.wParam = SC_TASKLIST;
+            p.msg.lParam = 0;
+            p.valid = true;
+            return p;
+        }
         p.msg.message =
             in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
         p.msg.wParam = in.vk;
@@ -438,7 +450,8 @@ static void commit(const PlatRawInput &in, const Pending &p)
     if (in.type == PlatRawInput::KEY) {
         if (in.down) {
             plat_key_downs++;
-            if (!(plat_keys[in.vk] & 0x80)) plat_keys[in.vk] ^= 1;
+            lastPressToggled = !(plat_keys[in.vk] & 0x80);
+            if (lastPressToggled) plat_keys[in.vk] ^= 1;
             plat_keys[in.vk] |= 0x80;
             keyChar[in.vk] = in.ch;
         } else {
@@ -825,4 +838,19 @@ bool plat_next_raw(PlatRawInput *in)
         plat_present();
         if (!plat_poll_backend(-1) && plat_input.empty()) return false;
     }
+}
+
+// Gives the input plat_next_raw took last back to the front of the queue,
+// as not yet taken: a key press's state is undone, so that it is taken
+// again as the same press.
+void plat_unread_raw(const PlatRawInput &in)
+{
+    if (in.type == PlatRawInput::KEY && in.down) {
+        plat_key_downs--;
+        if (lastPressToggled) {
+            plat_keys[in.vk] ^= 1;
+            plat_keys[in.vk] &= ~0x80;
+        }
+    }
+    plat_input.push_front(in);
 }

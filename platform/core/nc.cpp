@@ -221,10 +221,10 @@ static void draw_icon_title(PlatWnd *w, const RECT &r)
     int tw = plat_screen_text_width(w->text.c_str(), false);
     int ty = r.bottom - plat_screen_text_height() - 1;
     RECT band{r.left, ty, r.right, r.bottom};
-    if (w->activeCaption) plat_screen_fill(band, GetSysColor(COLOR_ACTIVECAPTION));
+    bool active = plat_drawn_active(w);
+    if (active) plat_screen_fill(band, GetSysColor(COLOR_ACTIVECAPTION));
     plat_screen_text(std::max(r.left + 1, (r.left + r.right - tw) / 2), ty, w->text.c_str(),
-                     w->activeCaption ? GetSysColor(COLOR_CAPTIONTEXT) : RGB(0, 0, 0), false,
-                     &band);
+                     active ? GetSysColor(COLOR_CAPTIONTEXT) : RGB(0, 0, 0), false, &band);
 }
 
 void plat_draw_nonclient(PlatWnd *w)
@@ -239,7 +239,7 @@ void plat_draw_nonclient(PlatWnd *w)
     PlatScreenSave saved;
     saved.save(L.win);
     COLORREF frameC = GetSysColor(COLOR_WINDOWFRAME);
-    bool active = w->activeCaption;
+    bool active = plat_drawn_active(w);
     if (w->iconic) draw_icon_title(w, L.win);
     if (L.frame > 0) {
         plat_screen_frame(L.win, frameC);

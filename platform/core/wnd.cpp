@@ -612,18 +612,23 @@ BOOL DestroyWindow(HWND h)
         }
         wasActive = plat_active == h;
     }
+    HWND owner = w ? w->owner : nullptr;
     send_destroy(h);
     free_tree(h);
     plat_layout_gen++;
     if (wasActive || !plat_wnd(plat_active)) {
-        // Activation passes to the next visible top-level window.
+        // Activation goes back to the owner (a dialog's), else passes to the
+        // next visible top-level window.
         plat_active = nullptr;
-        for (HWND t : plat_wnd(plat_desktop)->children) {
-            PlatWnd *o = plat_wnd(t);
-            if (o && o->visible && !o->iconic && o->enabled) {
-                plat_activate(t, false);
-                break;
-            }
+        auto takes = [](PlatWnd *o) { return o && o->visible && !o->iconic && o->enabled; };
+        if (takes(plat_wnd(owner))) {
+            plat_activate(owner, false);
+        } else {
+            for (HWND t : plat_wnd(plat_desktop)->children)
+                if (takes(plat_wnd(t))) {
+                    plat_activate(t, false);
+                    break;
+                }
         }
     }
     if (!plat_wnd(plat_focus)) plat_focus = nullptr;
@@ -1017,12 +1022,37 @@ static HWND top_level(HWND h)
     return w ? w->h : nullptr;
 }
 
+// Draws again the frames of the windows that keep an active caption of
+// their own: they show it only inside the active window. They are drawn as
+// WM_NCACTIVATE draws, without asking the program to paint.
+static void redraw_kept_captions(PlatWnd *w, int depth = 0)
+{
+    if (!w || depth > 64) return;
+    if (w->activeCaption && (w->style & WS_CAPTION) == WS_CAPTION && w->h != plat_active)
+        plat_draw_nonclient(w);
+    for (HWND c : w->children)
+        redraw_kept_captions(plat_wnd(c), depth + 1);
+}
+
+bool plat_drawn_active(PlatWnd *w)
+{
+    if (!w->activeCaption) return false;
+    // A top-level window of its own shows the state it is given.
+    if (!(w->style & WS_CHILD) && !plat_wnd(w->owner)) return true;
+    int depth = 0;
+    for (PlatWnd *a = w; a && depth < 64;
+         a = plat_wnd((a->style & WS_CHILD) ? a->parent : a->owner), depth++)
+        if (a->h == plat_active) return true;
+    return false;
+}
+
 void plat_activate(HWND h, bool byMouse)
 {
     h = top_level(h);
     if (!h || h == plat_active) return;
     HWND old = plat_active;
     plat_active = h;
+    redraw_kept_captions(plat_wnd(plat_desktop));
     if (plat_wnd(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(h, 0));

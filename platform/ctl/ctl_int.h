@@ -69,6 +69,8 @@ LRESULT ctl_ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 extern const char *const ctl_ViewerClass;
 LRESULT ctl_ViewerProc(HWND, UINT, WPARAM, LPARAM);
 void ctl_StartViewer();
+// Makes the task list the one Switch To... and Ctrl+Esc show.
+void ctl_StartTaskList();
 // The class name of a window, lower case.
 std::string ctl_ClassName(HWND w);
 // The 16-bit word that stands for a window in lParam.

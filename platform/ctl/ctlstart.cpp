@@ -9,4 +9,5 @@ void ctl_Start()
     dlg_Reset();
     ctl_RegisterClasses();
     ctl_StartViewer();
+    ctl_StartTaskList();
 }

@@ -205,7 +205,15 @@ bool dialogKey(HWND dlg, const MSG *m)
         if (IsWindowEnabled(target)) command(dlg, GetDlgCtrlID(target), target);
         return true;
     }
-    case VK_ESCAPE: command(dlg, IDCANCEL, GetDlgItem(dlg, IDCANCEL)); return true;
+    case VK_ESCAPE:
+        // With a combo box's list dropped down Escape closes the list alone.
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (ctl_ClassName(c) == "combobox" && SendMessage(c, CB_GETDROPPEDSTATE, 0, 0)) {
+                SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+                return true;
+            }
+        command(dlg, IDCANCEL, GetDlgItem(dlg, IDCANCEL));
+        return true;
     }
     return false;
 }

@@ -152,3 +152,8 @@ bool plat_desktop_clip_bitmap_out(HBITMAP bm);
 
 UINT plat_register_name(LPCSTR name);      // 0 for an empty name
 const char *plat_registered_name(UINT id); // null when id names none
+
+// The task list (Switch To... and Ctrl+Esc), made by the controls library at
+// start: lists the top-level windows to switch to; owner is the window that
+// asked. Null until the controls have started.
+extern void (*plat_task_list)(HWND owner);

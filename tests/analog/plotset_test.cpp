@@ -147,9 +147,10 @@ TEST_F(Probing, AnAcWindowOffersDecibelsAndPhaseAndCursorsLeaveDecibels)
     EXPECT_TRUE(rec.windowFlags & kDecibelsY);
     EXPECT_FALSE(rec.windowFlags & vmMagnitudeY);
     EXPECT_EQ(rec.gridFlags & (gfGrid | gfBold | gfLogX), gfGrid | gfBold | gfLogX);
-    // The cursor values are shown in decibels now: Ya on 6 dB. Back to
-    // magnitude it reads 10^(6/20), about 2; Yb on 0 stays 0.
-    rec.valueYa = 6;
+    // The cursor values are shown in decibels now: Ya on -6 dB. Back to
+    // magnitude it reads 10^(-6/20), about 0.5 (inside the plot's range, so
+    // that the plot drawn again keeps it); Yb on 0 stays 0.
+    rec.valueYa = -6;
     rec.valueYb = 0;
     Script({[&](HWND d) {
         Click(d, psYMagnitude);
@@ -157,10 +158,10 @@ TEST_F(Probing, AnAcWindowOffersDecibelsAndPhaseAndCursorsLeaveDecibels)
     }});
     OpenPlotSettings(kAc);
     EXPECT_FALSE(rec.windowFlags & kDecibelsY);
-    EXPECT_NEAR(rec.valueYa, 1.9953, 1e-4);
+    EXPECT_NEAR(rec.valueYa, 0.50119, 1e-5);
     EXPECT_EQ(rec.valueYb, 0);
     char readout[32];
-    EXPECT_STREQ(floatToEng((float)rec.valueYa, readout, 1), "1.995");
+    EXPECT_STREQ(floatToEng((float)rec.valueYa, readout, 1), "501.2m");
 }
 
 TEST_F(Probing, ANewXVectorRetitlesTheXAxis)

@@ -37,6 +37,9 @@ namespace {
 
 const std::string kExample = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir";
 
+// The windows inside the frame whose captions are drawn active (below).
+std::vector<HWND> activeCaptions();
+
 // Whether every plot window that exists is hidden.
 bool plotsHidden()
 {
@@ -144,9 +147,13 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
 {
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
+    Pump();
     USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves);
     EXPECT_TRUE(plotsHidden());
+    Pump();
+    EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd})
+        << "the circuit window is drawn active";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_EQ(Sheet.ActiveTool, toolArrow);
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdArrow), 1);
@@ -442,6 +449,9 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUserAndByEveryClose)
         case CircuitOpen:
             EXPECT_EQ(App.LastRunChanges, 0);
             EXPECT_TRUE(Sheet.IsMainWnd);
+            Pump();
+            EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd})
+                << "the circuit window is drawn active";
             EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdRun), 0) << "the Run button is released";
             break;
         case CircuitClosed:
@@ -676,5 +686,45 @@ TEST_F(AnalogRun, OneWindowIsActiveAtATime)
     plat_input_click(circuit.left + 150, circuit.bottom - 60);
     Pump();
     EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd});
+    EXPECT_EQ(Session.PlotWindowIndex, 0);
+}
+
+// A plot's Settings button makes that plot the active window; while its
+// dialog is up the dialog alone is drawn active, and after it the plot again.
+TEST_F(AnalogRun, APlotsSettingsButtonMakesItTheActivePlot)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_EQ(NumPlotWindows(), 3);
+    HWND tran = Plots.WindowList[0].window, other = nullptr;
+    for (int i = 2; i < kPlotWindows && !other; i++)
+        if (Plots.WindowList[i].window && IsWindowVisible(Plots.WindowList[i].window))
+            other = Plots.WindowList[i].window;
+    ASSERT_NE(other, nullptr);
+    POINT p = onCaption(other);
+    plat_input_click(p.x, p.y);
+    Pump();
+    ASSERT_EQ(activeCaptions(), std::vector<HWND>{other});
+    BringWindowToTop(tran);
+    Pump();
+    RECT button;
+    GetWindowRect(Plots.WindowList[0].settingsButton, &button);
+    int dialogs = 0;
+    std::vector<HWND> during{nullptr};
+    bool frameActive = true, dialogActive = false;
+    plat_set_modal_hook([&](HWND dialog) {
+        if (dialogs++) return;
+        during = activeCaptions();
+        frameActive = captionActive(App.MainhWnd);
+        dialogActive = captionActive(dialog);
+    });
+    plat_input_click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    Pump();
+    plat_set_modal_hook(nullptr);
+    ASSERT_GT(dialogs, 0) << "the Settings dialog came up";
+    EXPECT_TRUE(during.empty()) << "no window inside the frame is drawn active under the dialog";
+    EXPECT_TRUE(dialogActive);
+    EXPECT_FALSE(frameActive);
+    EXPECT_EQ(activeCaptions(), std::vector<HWND>{tran}) << "the plot whose button was clicked";
     EXPECT_EQ(Session.PlotWindowIndex, 0);
 }

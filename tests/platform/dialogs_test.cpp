@@ -140,6 +140,29 @@ TEST_F(Dialogs, EnterEscapeCloseAndEndDialogRules)
     EXPECT_EQ(DialogBox(plat_instance(), "NO SUCH DIALOG", frame, recordingProc), -1);
 }
 
+// Escape with a combo box's list dropped down closes the list alone; the
+// next Escape cancels the dialog.
+TEST_F(Dialogs, EscapeClosesADroppedComboListFirst)
+{
+    bool closedOnly = false;
+    script({
+        [](HWND) {
+            stroke('P', 'p', false, true); // the paper list
+            stroke(VK_F4);
+        },
+        [](HWND dlg) {
+            EXPECT_TRUE(SendDlgItemMessage(dlg, 107, CB_GETDROPPEDSTATE, 0, 0));
+            stroke(VK_ESCAPE);
+        },
+        [&](HWND dlg) {
+            closedOnly = !SendDlgItemMessage(dlg, 107, CB_GETDROPPEDSTATE, 0, 0);
+            stroke(VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(DialogBox(plat_instance(), "ALLCONTROLS", frame, AllControlsProc), IDCANCEL);
+    EXPECT_TRUE(closedOnly) << "the first Escape closed the list and left the dialog up";
+}
+
 TEST_F(Dialogs, TabAndArrowNavigationInAModelessDialog)
 {
     g_endAt = 0;

@@ -3,6 +3,8 @@
 #include "fixture.h"
 #include "core_int.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,8 +23,10 @@ LRESULT frame_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     return DefWindowProc(h, m, wp, lp);
 }
+std::vector<WPARAM> childKeys; // WM_KEYDOWN that reached the child
 LRESULT child_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
+    if (m == WM_KEYDOWN) childKeys.push_back(wp);
     return DefWindowProc(h, m, wp, lp);
 }
 
@@ -63,6 +67,7 @@ protected:
     {
         PlatTest::SetUp();
         commands.clear();
+        childKeys.clear();
         initMenus = 0;
         menuSelects = 0;
         shrinkMenus = false;
@@ -333,4 +338,124 @@ TEST_F(Menu, MoveAndSizeFromTheSystemMenuWithTheKeyboard)
     plat_run_until_idle();
     GetWindowRect(frame, &b);
     EXPECT_TRUE(EqualRect(&a, &b));
+}
+
+// Escape in a drop-down closes it to the highlighted bar, where the arrows
+// and Enter still work; a second Escape leaves the menu, and the keys after
+// it go to the window. Ctrl with a letter is no mnemonic: it ends the menu
+// and works as the accelerator it is.
+TEST_F(Menu, EscapeClosesTheDropDownFirstAndCtrlKeysAreNoMnemonics)
+{
+    HACCEL acc = LoadAccelerators(plat_instance(), "KEYS");
+    SetFocus(child);
+    struct Case {
+        const char *what;
+        std::vector<int> after; // keys after Alt+F and one Escape
+        bool ctrl;
+        std::vector<WPARAM> commands, childKeys;
+    } cases[] = {
+        {"Down opens File again, Enter takes New", {VK_DOWN, VK_RETURN}, false, {100}, {}},
+        {"a second Escape leaves the menu", {VK_ESCAPE, VK_DOWN}, false, {}, {VK_DOWN}},
+        {"Ctrl+N is the accelerator", {'N'}, true, {100}, {}},
+        {"Ctrl+E does not open Edit", {'E', VK_DOWN}, true, {}, {'E', VK_DOWN}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        commands.clear();
+        childKeys.clear();
+        plat_input_key_stroke('F', 'f', FALSE, FALSE, TRUE);
+        plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+        for (int vk : c.after) {
+            char ch = vk == VK_RETURN ? '\r' : vk == 'N' ? 'n' : vk == 'E' ? 'e' : 0;
+            plat_input_key_stroke(vk, ch, c.ctrl && vk != VK_DOWN, FALSE, FALSE);
+        }
+        run_with(acc);
+        EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(childKeys, c.childKeys);
+    }
+    // The pop-up menu of a window has no bar to go back to: one Escape ends it.
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 500, "&Item");
+    commands.clear();
+    childKeys.clear();
+    plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_DOWN, 0, FALSE, FALSE, FALSE);
+    TrackPopupMenu(popup, 0, 100, 100, 0, frame, nullptr);
+    run_with(acc);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(childKeys, std::vector<WPARAM>{VK_DOWN});
+    DestroyMenu(popup);
+}
+
+// A double click on a window's menu box closes the window (the first click
+// opens the system menu, the second, on the box, closes it); two clicks
+// farther apart in time only open and close the menu.
+TEST_F(Menu, DoubleClickOnTheMenuBoxClosesTheWindow)
+{
+    for (bool child : {true, false}) {
+        SCOPED_TRACE(child ? "a window inside the frame" : "a top-level window");
+        DWORD style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+        HWND w = CreateWindow("Child", "Doc", child ? style | WS_CHILD : style, 120, 60, 200, 150,
+                              child ? frame : nullptr, nullptr, plat_instance(), nullptr);
+        plat_run_until_idle();
+        PlatWnd *pw = plat_wnd(w);
+        RECT box = plat_layout(pw, plat_window_screen_rect(pw)).sysBox;
+        POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        plat_input_click(at.x, at.y);
+        plat_clock_advance(GetDoubleClickTime() + 1);
+        plat_input_click(at.x, at.y);
+        plat_run_until_idle();
+        EXPECT_TRUE(IsWindow(w)) << "two single clicks";
+        plat_input_click(at.x, at.y);
+        plat_input_click(at.x, at.y);
+        plat_run_until_idle();
+        EXPECT_FALSE(IsWindow(w)) << "a double click";
+        if (IsWindow(w)) DestroyWindow(w);
+    }
+}
+
+// Ctrl+Esc and Switch To... show the task list of the top-level windows;
+// the one chosen comes to the front, active. Ctrl+Esc is no Escape of the
+// window with the focus.
+TEST_F(Menu, CtrlEscShowsTheTaskListToSwitchWindows)
+{
+    HWND other = CreateWindow("Child", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                              nullptr, nullptr, plat_instance(), nullptr);
+    HWND hidden = CreateWindow("Child", "Hidden", WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, nullptr,
+                               nullptr, plat_instance(), nullptr);
+    (void)hidden;
+    SetActiveWindow(frame);
+    SetFocus(child);
+    plat_run_until_idle();
+    std::vector<std::string> listed;
+    plat_set_modal_hook([&](HWND dlg) {
+        char title[64];
+        GetWindowText(dlg, title, sizeof title);
+        EXPECT_STREQ(title, "Task List");
+        HWND list = GetDlgItem(dlg, 100);
+        int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            char text[64] = "";
+            SendMessage(list, LB_GETTEXT, i, (LPARAM)text);
+            listed.push_back(text);
+            if (listed.back() == "Other") SendMessage(list, LB_SETCURSEL, i, 0);
+        }
+        plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+    });
+    plat_input_key_stroke(VK_ESCAPE, 27, TRUE, FALSE, FALSE);
+    plat_run_until_idle();
+    EXPECT_EQ(listed, (std::vector<std::string>{"Frame", "Other"}));
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(std::count(childKeys.begin(), childKeys.end(), (WPARAM)VK_ESCAPE), 0)
+        << "no Escape reached the window with the focus";
+    // Switch To... of the frame's system menu: Cancel leaves things as they were.
+    listed.clear();
+    plat_set_modal_hook([&](HWND) {
+        listed.push_back("shown");
+        plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+    });
+    SendMessage(other, WM_SYSCOMMAND, SC_TASKLIST, 0);
+    EXPECT_EQ(listed, std::vector<std::string>{"shown"});
+    EXPECT_EQ(GetActiveWindow(), other);
+    plat_set_modal_hook(nullptr);
 }

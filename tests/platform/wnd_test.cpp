@@ -1,6 +1,7 @@
 // Tests of windows: creation and destruction order, geometry, z-order and
 // clipping, invalidation and painting, scrolling, focus and window words.
 #include "fixture.h"
+#include "core_int.h"
 
 #include <string>
 #include <vector>
@@ -378,4 +379,58 @@ TEST_F(Wnd, DrawFrameRedrawsTheFrameOfANewStyle)
     EXPECT_GT(paints, 0);
     EXPECT_EQ(plat_screen_color(200, 100 + frame + cap / 2), kWhite)
         << "client area where the caption was";
+}
+
+namespace {
+// The windows of a list whose caption is drawn active, read on the screen
+// just right of the menu box.
+std::vector<HWND> drawnActive(const std::vector<HWND> &windows)
+{
+    std::vector<HWND> out;
+    for (HWND h : windows) {
+        PlatWnd *w = plat_wnd(h);
+        if (!w || !IsWindowVisible(h)) continue;
+        PlatLayout L = plat_layout(w, plat_window_screen_rect(w));
+        int x = IsRectEmpty(&L.sysBox) ? L.caption.left + 3 : L.sysBox.right + 3;
+        if (plat_screen_color(x, L.caption.top + 2) == GetSysColor(COLOR_ACTIVECAPTION))
+            out.push_back(h);
+    }
+    return out;
+}
+} // namespace
+
+// A window inside another (a document window, a window the frame owns) shows
+// the active caption it was given only while that other is the active
+// window: with a modal dialog up, the dialog alone is drawn active; after it,
+// the frame and its active document again.
+TEST_F(Wnd, WindowsInsideAnInactiveWindowAreDrawnInactive)
+{
+    ASSERT_NE(GetSysColor(COLOR_ACTIVECAPTION), GetSysColor(COLOR_INACTIVECAPTION));
+    HWND frame = make("Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400);
+    DWORD doc = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+    HWND a = make("A", doc, 10, 10, 250, 150, frame), b = make("B", doc, 300, 10, 250, 150, frame);
+    HWND meter = make("Meter", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 650, 50, 200, 100, frame);
+    SetActiveWindow(frame);
+    SendMessage(b, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(a, WM_NCACTIVATE, TRUE, 0); // and B is drawn inactive
+    SendMessage(meter, WM_NCACTIVATE, TRUE, 0);
+    plat_run_until_idle();
+    std::vector<HWND> all{frame, a, b, meter};
+    const std::vector<HWND> before{frame, a, meter};
+    EXPECT_EQ(drawnActive(all), before);
+    std::vector<HWND> during;
+    int calls = 0;
+    plat_set_modal_hook([&](HWND box) {
+        if (calls++) return;
+        plat_run_until_idle();
+        std::vector<HWND> with = all;
+        with.push_back(box);
+        during = drawnActive(with);
+        EXPECT_EQ(during, std::vector<HWND>{box});
+    });
+    MessageBox(frame, "Waiting", "Box", MB_OKCANCEL);
+    plat_set_modal_hook(nullptr);
+    ASSERT_EQ(during.size(), 1u);
+    plat_run_until_idle();
+    EXPECT_EQ(drawnActive(all), before);
 }
