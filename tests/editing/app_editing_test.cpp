@@ -6,11 +6,13 @@
 
 #include "app/app.h"
 #include "app/menustate.h"
+#include "model/binio.h"
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
+#include "schematic/copypaste.h"
 #include "schematic/devgeom.h"
 #include "schematic/sheet.h"
 
@@ -302,4 +304,61 @@ TEST_F(EditorEditing, PasteAtTheLeftEdgeKeepsTheLabelsOnTheSheet)
     DetermineObjectsRect(pasted, pasted->x - View.XOffset, pasted->y - View.YOffset, &all, true);
     EXPECT_GE(all.left, 0) << "the body and the label inside the window";
     EXPECT_GE(pasted->x + pasted->s.labelBox.left, View.XOffset);
+}
+
+// A thousand parts spread far over the sheet (a picture of them at full size
+// would pass the largest bitmap the window layer makes) are copied without a
+// word, with a picture of them on the clipboard, and pasted whole.
+TEST_F(EditorEditing, AThousandPartsFarApartAreCopiedAndPasted)
+{
+    for (int i = 0; i < 1000; i++)
+        Place("INVERTER", 100 + (i % 40) * 200, 100 + (i / 40) * 200);
+    SetOpenDim();
+    size_t boxes = plat_message_boxes().size();
+    Stroke('A', true);
+    Stroke('C', true);
+    EXPECT_EQ(plat_message_boxes().size(), boxes) << "no \"Not enough memory\"";
+    std::vector<uint8_t> picture = ClipboardDib();
+    ASSERT_GT(picture.size(), 40u) << "a picture of the copy";
+    EXPECT_GT(getI32(&picture[4]), 0);
+    Stroke(VK_F3); // back to the sheet's origin at 100 %
+    Dropping('V', true, 300, 300);
+    EXPECT_EQ(LiveItems(), 2000);
+    EXPECT_EQ(plat_message_boxes().size(), boxes);
+}
+
+// At every zoom step the paste outline sits with its middle under the
+// pointer, and the click drops the block where the outline showed it: the
+// pasted inverter's origin lies where the pointer's view point puts it.
+TEST_F(EditorEditing, PasteLandsUnderThePointerAtEveryZoom)
+{
+    ObjListNode *source = Place("INVERTER", 60, 60);
+    SetOpenDim();
+    Click(60, 60);
+    Stroke('C', true);
+    RECT box;
+    ASSERT_TRUE(GetPasteBox(&box));
+    POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    for (int scale : {10, 25, 50, 100, 200, 400, 800, 1600, 2000}) {
+        SCOPED_TRACE(scale);
+        SetCircuitScale(scale);
+        View.XOffset = View.YOffset = 0;
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+        Pump();
+        // The pointer a pixel or two further into the window than the
+        // outline's left and top halves need.
+        HDC dc;
+        GetaDC(Sheet.MainWnd, &dc);
+        POINT at{(middle.x - box.left + 1) * scale / 100 + 2,
+                 (middle.y - box.top + 1) * scale / 100 + 2};
+        DPtoLP(dc, &at, 1);
+        ReleaseDC(Sheet.MainWnd, dc);
+        int before = LiveItems();
+        Dropping('V', true, at.x, at.y);
+        ASSERT_EQ(LiveItems(), before + 1);
+        ObjListNode *pasted = Circuit.ObjListHead->next;
+        ASSERT_NE(pasted, source);
+        EXPECT_EQ(pasted->x - source->x, at.x + View.XOffset - middle.x);
+        EXPECT_EQ(pasted->y - source->y, at.y + View.YOffset - middle.y);
+    }
 }
