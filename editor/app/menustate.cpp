@@ -5,6 +5,7 @@
 
 #include "plot/plotrec.h"
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/libmenus.h"
 #include "btndeck.h"
 #include "digital/scope.h"
@@ -81,9 +82,17 @@ bool macroInSelection()
     return false;
 }
 
+// A digital run, or the analog simulator running: the circuit takes no edit.
+bool running()
+{
+    return DigitalRun.simRunning || AnalogRunActive();
+}
+
+// The Arrow tool in place of one the state no longer allows; while the
+// analog simulator runs the tool waits, as every command does.
 void sendArrow()
 {
-    SendMessage(App.MainhWnd, WM_COMMAND, cmdArrow, 0);
+    if (!AnalogRunActive()) SendMessage(App.MainhWnd, WM_COMMAND, cmdArrow, 0);
 }
 
 /* ---- SetOpenDim steps ---------------------------------------------------- */
@@ -91,7 +100,7 @@ void sendArrow()
 void dimLibraryItems(HMENU menu)
 {
     for (int id = 1; id <= LibMenus.LastItemNum; id++)
-        enable(menu, (UINT)id, Sheet.IsMainWnd && !DigitalRun.simRunning);
+        enable(menu, (UINT)id, Sheet.IsMainWnd && !running());
 }
 
 void dimSelectionItems(HMENU menu)
@@ -158,7 +167,7 @@ void SetOpenDim()
     HMENU menu = FrameMenu();
     if (!menu) return;
     dimLibraryItems(menu);
-    if (DigitalRun.simRunning || stepPending()) {
+    if (running() || stepPending()) {
         SetRunDim();
         return;
     }
@@ -204,12 +213,16 @@ void SetRunDim()
     if (!Settings.fAnalogMode) {
         enable(menu, cmdScopeProbe, true);
         enable(menu, cmdDigitalOptions, true);
-    } else if (DigitalRun.simRunning) {
+    } else if (DigitalRun.simRunning && !AnalogRunActive()) {
         enableRange(menu, cmdSave, cmdPrintWaveforms, true);
         enable(menu, cmdCopyCircuit, true);
         enable(menu, cmdCopyWaveforms, true);
     }
     CheckTools();
+    // While the analog simulator runs the menu offers only what the run takes.
+    if (AnalogRunActive())
+        for (UINT id = cmdAbout; id <= cmdTile; id++)
+            enable(menu, id, AnalogRunOffers((int)id));
 }
 
 void SetCloseDim()
@@ -243,7 +256,7 @@ void CheckTools()
 {
     HMENU menu = FrameMenu();
     bool empty = circuitEmpty();
-    bool editing = !DigitalRun.simRunning;
+    bool editing = !running();
     ObjListNode *first = FirstSelectedDevice();
     SetupTool(menu, cmdWire, Sheet.IsMainWnd && editing);
     SetupTool(menu, cmdText, Sheet.IsMainWnd && editing);
@@ -266,7 +279,7 @@ void CheckTools()
     if (App.hToolBar) {
         CHECKTOOL(App.hToolBar, cmdWaveforms, Settings.Waves || Settings.AnalogWaves);
         CHECKTOOL(App.hToolBar, cmdTrace, Settings.Trace);
-        CHECKTOOL(App.hToolBar, cmdRun, DigitalRun.simRunning);
+        CHECKTOOL(App.hToolBar, cmdRun, running());
         CHECKTOOL(App.hToolBar, cmdSimMode, Settings.fAnalogMode);
     }
     // Tools that the state no longer allows fall back to the Arrow tool.
@@ -301,7 +314,7 @@ void CheckMarkOptions()
     check(menu, cmdTrace, Settings.Trace);
     check(menu, cmdWaveforms, Settings.Waves || (Settings.fAnalogMode && DigitalRun.simRunning));
     check(menu, cmdRepeatOn, Settings.RepeatOn);
-    check(menu, cmdRun, DigitalRun.simRunning);
+    check(menu, cmdRun, running());
     check(menu, cmdScopeProbe, Scopes.ScopeProbePtr != nullptr);
     check(menu, cmdPropDelays, Settings.fPropDelays);
     check(menu, cmdPinDots, Settings.PinDots);

@@ -163,6 +163,7 @@ void viewDefaults()
 void simulationDefaults()
 {
     InitNodeStateRing();
+    ClearNodeStates();
     Scopes.ScopeStatesXInd = 1;
     SetSimVarsToStopped();
     Circuit.SimChanges = 0;

@@ -16,6 +16,7 @@
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "nodestate/nodestate.h"
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
@@ -677,4 +678,93 @@ TEST_F(AnalogRun, OneWindowIsActiveAtATime)
     Pump();
     EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd});
     EXPECT_EQ(Session.PlotWindowIndex, 0);
+}
+
+// The states of one circuit's run are not shown on the next circuit's wires:
+// a circuit opened, or merged into a new one, shows no state (every wire's
+// node Unknown) until it runs.
+TEST_F(StartedEditor, NodeStatesOfARunDoNotShowOnTheNextCircuit)
+{
+    auto wiresWithAState = [] {
+        int n = 0;
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
+            if (w->node > 0 && NodeRing.NodeStates[NodeRing.OldState][w->node] != Unknown) n++;
+        return n;
+    };
+    const std::string examples = std::string(PKG_SOURCE_DIR) + "/examples/";
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), nullptr);
+    Pump();
+    for (int i = 0; i < 40; i++)
+        USERMenuCommand(App.MainhWnd, cmdStep);
+    Pump();
+    ASSERT_GT(wiresWithAState(), 0) << "the run drives the traffic light's wires";
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "counter7.cir").c_str()), nullptr);
+    Pump();
+    EXPECT_EQ(wiresWithAState(), 0) << "an opened circuit";
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), nullptr);
+    for (int i = 0; i < 40; i++)
+        USERMenuCommand(App.MainhWnd, cmdStep);
+    Pump();
+    USERMenuCommand(App.MainhWnd, cmdNew);
+    Pump();
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, (examples + "counter.cir").c_str()), nullptr);
+    Pump();
+    EXPECT_EQ(wiresWithAState(), 0) << "a merged circuit";
+}
+
+namespace {
+
+// What the menus show while the analog simulator runs, and what a refused
+// command gives.
+struct RunShown {
+    std::string started;
+    int ticks = 0;
+    bool runChecked = false, runPressed = false, analogDialogsGrey = false, mergeGrey = false,
+         closeOffered = false, mergeBeeped = false;
+    int beeps = 0;
+} runShown;
+
+void lookAtTheRun(HWND, UINT, UINT id, DWORD)
+{
+    RunShown &r = runShown;
+    if (!fs::exists(r.started)) return;
+    switch (r.ticks++) {
+    case 0:
+        r.runChecked = Checked(cmdRun);
+        r.runPressed = ISTOOLSELECTED(App.hToolBar, cmdRun) == 1;
+        r.analogDialogsGrey = Greyed(cmdAnalogOptions) && Greyed(cmdAnalogAnalyses);
+        r.mergeGrey = Greyed(cmdMerge);
+        r.closeOffered = !Greyed(cmdClose) && !Greyed(cmdExit);
+        r.beeps = plat_beep_count();
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdMerge, 0);
+        break;
+    case 1:
+        r.mergeBeeped = plat_beep_count() > r.beeps;
+        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+        break;
+    default: KillTimer(nullptr, id); break;
+    }
+}
+
+} // namespace
+
+// While the analog simulator runs, the menus show the run as a digital run
+// shows it: Run checked, the analog dialogs and Merge greyed; a refused
+// command beeps. Once the run has stopped the menus are as before it.
+TEST_F(AnalogRun, TheMenusShowTheAnalogRunWhileItGoes)
+{
+    Simulator("echo started > '" + dir + "/started'\nsleep 600 &\nwait\n");
+    runShown = RunShown{dir + "/started"};
+    SetTimer(nullptr, 0, 10, lookAtTheRun);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdRun, 0);
+    Pump();
+    EXPECT_TRUE(runShown.runChecked) << "Run Simulation checked";
+    EXPECT_TRUE(runShown.runPressed) << "and its button pressed";
+    EXPECT_TRUE(runShown.analogDialogsGrey);
+    EXPECT_TRUE(runShown.mergeGrey);
+    EXPECT_TRUE(runShown.closeOffered) << "Close and Exit stop the run";
+    EXPECT_TRUE(runShown.mergeBeeped) << "Merge refused with a beep";
+    EXPECT_FALSE(Checked(cmdRun));
+    EXPECT_FALSE(Greyed(cmdAnalogOptions));
+    EXPECT_FALSE(Greyed(cmdMerge));
 }
