@@ -47,9 +47,6 @@ constexpr int kToolBoxTools = 8;
  * Start-up, main loop and shutdown
  * ------------------------------------------------------------------------- */
 
-// The program entry: start-up, then the message loop; 0 when start-up
-// fails, else the exit code that WM_QUIT carried.
-int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *commandLine, int show);
 // Start-up up to the message loop; false when the program must end (its
 // exit code is then 0).
 bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show);

@@ -383,12 +383,6 @@ bool StartSchemtrx(const char *programDir, char *err, int size)
     return StartEditor(plat_instance(), nullptr, plat_start_show(SW_SHOWNORMAL));
 }
 
-int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *, int show)
-{
-    if (!StartEditor(instance, previous, show)) return 0;
-    return EditorMessageLoop();
-}
-
 bool LoadEditorResources(const char *dir, char *err, int size)
 {
     std::vector<std::string> files;
