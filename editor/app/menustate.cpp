@@ -149,6 +149,26 @@ void dimDeviceItems(HMENU menu)
     }
 }
 
+// The pin toolbox opens below the menu bar and the toolbar, at the left of
+// the frame's client area; where it already lies clear of them it stays.
+void placeToolBox()
+{
+    if (!App.hToolBox || !App.MainhWnd) return;
+    POINT client{0, 0};
+    ClientToScreen(App.MainhWnd, &client);
+    LONG top = client.y;
+    if (Settings.fToolBar && App.hToolBar) {
+        RECT bar;
+        GetWindowRect(App.hToolBar, &bar);
+        top = std::max(top, bar.bottom);
+    }
+    RECT box;
+    GetWindowRect(App.hToolBox, &box);
+    if (box.top >= top) return;
+    SetWindowPos(App.hToolBox, nullptr, client.x + 10, top + 5, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 } // namespace
 
 HMENU FrameMenu()
@@ -359,6 +379,7 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
     BOOL box = tool >= toolFirstPin && tool <= toolLastPin;
     if (box != Settings.fToolBox) {
         Settings.fToolBox = box;
+        if (box) placeToolBox();
         if (App.hToolBox) ShowWindow(App.hToolBox, box ? SW_RESTORE : SW_HIDE);
     }
     // The operating-point window is an owned pop-up: taking the tool lets
