@@ -768,3 +768,33 @@ TEST_F(AnalogRun, TheMenusShowTheAnalogRunWhileItGoes)
     EXPECT_FALSE(Greyed(cmdAnalogOptions));
     EXPECT_FALSE(Greyed(cmdMerge));
 }
+
+// The first run after opening shows on the sheet the marks of the window
+// restored last from the circuit's saved windows (the transient window,
+// record 0): its V(3), probed and saved there, is marked where it was probed.
+TEST_F(AnalogRun, TheFirstRunMarksTheSavedProbesOnTheSheet)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_TRUE(Settings.AnalogWaves);
+    ASSERT_GE(Session.PlotWindowIndex, 0);
+    const TraceNode *v3 = nullptr;
+    for (const TraceNode *t = Plots.WindowList[0].traces; t; t = t->next)
+        if (std::strcmp(t->name, "V(3)") == 0) v3 = t;
+    ASSERT_TRUE(v3) << "the transient window plots V(3)";
+    EXPECT_EQ(Session.PlotWindowIndex, 0) << "the transient window is current";
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    Pump();
+    // The mark's rounded rectangle in the trace's colour around the point.
+    HDC dc;
+    GetaDC(Sheet.MainWnd, &dc);
+    POINT at{v3->sheetX - View.XOffset, v3->sheetY - View.YOffset};
+    LPtoDP(dc, &at, 1);
+    ReleaseDC(Sheet.MainWnd, dc);
+    ClientToScreen(Sheet.MainWnd, &at);
+    int marked = 0;
+    for (int y = at.y - 12; y <= at.y + 12; y++)
+        for (int x = at.x - 30; x <= at.x + 30; x++)
+            marked += plat_screen_color(x, y) == RGBColor(v3->color);
+    EXPECT_GT(marked, 10) << "V(3) is marked on the sheet";
+}
