@@ -88,6 +88,17 @@ bool AskCircuitFile(HWND owner, FileReply *reply);
 const char *LoadCircuitFile(HWND owner, int mode, const char *path);
 
 /* ---------------------------------------------------------------------------
+ * The analog run, as the menus show it
+ * ------------------------------------------------------------------------- */
+
+// True while the analog simulator runs: the menus and tools show the run as
+// a digital run shows.
+bool AnalogRunActive();
+// Whether the command is one the analog run takes (Run, Close and Exit, which
+// stop it, and the few that only show); the menu offers only these meanwhile.
+bool AnalogRunOffers(int id);
+
+/* ---------------------------------------------------------------------------
  * Window skeleton
  * ------------------------------------------------------------------------- */
 

@@ -24,12 +24,6 @@ void RunSimulationCmd(HWND window);
 // frame; commands that would change the circuit are refused with a beep);
 // false for the commands that go on as usual, and always when no run goes on.
 bool AnalogRunTakesCommand(int id);
-// True while the analog simulator runs: the menus and tools show the run as
-// a digital run shows.
-bool AnalogRunActive();
-// Whether the command is one the analog run takes (Run, Close and Exit, which
-// stop it, and the few that only show); the menu offers only these meanwhile.
-bool AnalogRunOffers(int id);
 // While the analog simulator runs, closing the frame stops the run first and
 // closes the frame after it (true); false when no run goes on.
 bool AnalogRunTakesClose();

@@ -5,7 +5,6 @@
 
 #include "plot/plotrec.h"
 #include "app/app.h"
-#include "app/commands.h"
 #include "app/libmenus.h"
 #include "btndeck.h"
 #include "digital/scope.h"

@@ -14,9 +14,11 @@
 #include "schematic/colors.h"
 #include "schematic/copypaste.h"
 #include "schematic/devgeom.h"
+#include "schematic/rotation.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -361,4 +363,141 @@ TEST_F(EditorEditing, PasteLandsUnderThePointerAtEveryZoom)
         EXPECT_EQ(pasted->x - source->x, at.x + View.XOffset - middle.x);
         EXPECT_EQ(pasted->y - source->y, at.y + View.YOffset - middle.y);
     }
+}
+
+// The distance of a pixel centre from a closed polygon's edges, negative
+// outside it.
+double DepthInside(const std::vector<POINT> &poly, int x, int y)
+{
+    bool inside = false;
+    double px = x, py = y, nearest = 1e9;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
+        double dx = xj - xi, dy = yj - yi, len = dx * dx + dy * dy;
+        double t = len > 0 ? std::clamp(((px - xi) * dx + (py - yi) * dy) / len, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(xi + t * dx - px, yi + t * dy - py));
+    }
+    return inside ? nearest : -nearest;
+}
+
+// The pixels of a macro connector's name drawn at one turn and zoom, read
+// from the screen with the connector in the middle of the window: those on or
+// outside the outline, and all of them; seen is false when the connector is
+// larger than the window (turned, at the largest zooms).
+struct NameOnScreen {
+    bool seen = false;
+    int inked = 0, astray = 0;
+};
+
+NameOnScreen ConnectorName(ObjListNode *d, const std::vector<POINT> &outline, int turn, int scale)
+{
+    NameOnScreen r;
+    const uint32_t text = RGBColor(Drawing.DefinedColors[ciDeviceText]);
+    d->rotation = (int16_t)turn;
+    bool upright = (turn & 0x1FF) == 0 || (turn & 0x1FF) == 180;
+    SetCircuitScale(scale);
+    // The outline's corners turned as the drawing turns them (view units,
+    // the sheet unscrolled), then scrolled to the middle of the window.
+    View.XOffset = View.YOffset = 0;
+    RECT drawn;
+    DetermineObjectsRect(d, d->x, d->y, &drawn, false);
+    auto turnPoint = [d](POINT p) {
+        int x = d->x + p.x, y = d->y + p.y;
+        RotateXY(&x, &y);
+        if (Rotation.Mirror) MirrorX(&x);
+        return POINT{x, y};
+    };
+    std::vector<POINT> turned;
+    RECT span{32767, 32767, -32767, -32767};
+    for (POINT p : outline) {
+        POINT t = turnPoint(p);
+        turned.push_back(t);
+        span = RECT{std::min(span.left, t.x), std::min(span.top, t.y), std::max(span.right, t.x),
+                    std::max(span.bottom, t.y)};
+    }
+    POINT tipView = turnPoint(POINT{d->lib->pinTable[1].x, d->lib->pinTable[1].y});
+    RECT client;
+    GetClientRect(Sheet.MainWnd, &client);
+    View.XOffset = (span.left + span.right) / 2 - client.right / 2 * 100 / scale;
+    View.YOffset = (span.top + span.bottom) / 2 - client.bottom / 2 * 100 / scale;
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    EditorMessageLoop();
+    std::vector<POINT> poly;
+    for (POINT p : turned)
+        poly.push_back(ViewToScreen(p.x - View.XOffset, p.y - View.YOffset));
+    RECT box{poly[0].x, poly[0].y, poly[0].x, poly[0].y};
+    for (POINT p : poly)
+        box = RECT{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+                   std::max(box.bottom, p.y)};
+    POINT corner[2] = {{0, 0}, {client.right, client.bottom}};
+    ClientToScreen(Sheet.MainWnd, &corner[0]);
+    ClientToScreen(Sheet.MainWnd, &corner[1]);
+    if (box.left - 8 < corner[0].x || box.right + 8 > corner[1].x || box.top - 8 < corner[0].y ||
+        box.bottom + 8 > corner[1].y)
+        return r;
+    r.seen = true;
+    // The pin's line, drawn outward from the arrow's tip, is left out.
+    POINT tip = ViewToScreen(tipView.x - View.XOffset, tipView.y - View.YOffset);
+    RECT pinArea;
+    if (upright) {
+        bool right = tip.x >= (box.left + box.right) / 2;
+        pinArea = RECT{right ? tip.x - 2 : box.left - 6, tip.y - 3,
+                       right ? box.right + 6 : tip.x + 2, tip.y + 3};
+    } else {
+        bool below = tip.y >= (box.top + box.bottom) / 2;
+        pinArea = RECT{tip.x - 3, below ? tip.y - 2 : box.top - 6, tip.x + 3,
+                       below ? box.bottom + 6 : tip.y + 2};
+    }
+    // The outline is drawn in the text's colour: its own pixels, as thick as
+    // its first edge, are left out; a name's pixel is clear of it a pixel
+    // further in.
+    POINT mid{(poly[0].x + poly[1].x) / 2, (poly[0].y + poly[1].y) / 2};
+    int thick = 0;
+    for (int k = -4; k <= 4; k++)
+        thick += plat_screen_color(mid.x + (upright ? 0 : k), mid.y + (upright ? k : 0)) == text;
+    double line = thick / 2.0 + 0.5;
+    for (int y = box.top - 6; y <= box.bottom + 6; y++)
+        for (int x = box.left - 6; x <= box.right + 6; x++) {
+            if (plat_screen_color(x, y) != text) continue;
+            if (x >= pinArea.left && x <= pinArea.right && y >= pinArea.top && y <= pinArea.bottom)
+                continue;
+            double depth = DepthInside(poly, x, y);
+            if (std::abs(depth) < line) continue;
+            r.inked++;
+            if (depth < line + 1.0) r.astray++;
+        }
+    return r;
+}
+
+// Names of up to eight characters (two rows of four) sit inside the outline
+// of a macro input and output connector at every zoom step, turned and
+// mirrored, read from the screen: every pixel of the name lies inside the
+// outline and clear of it. Below 50 % no name fits, and none is drawn.
+TEST_F(EditorEditing, MacroConnectorNamesSitInsideTheirOutlinesAtEveryZoom)
+{
+    const char *names[] = {"A", "Y", "IN_A", "OUT_Y", "CLOCK_IN", "WWWWWWWW", "MMMM"};
+    ObjListNode *last = nullptr;
+    for (const char *device : {"Macro Input", "Macro Output"})
+        for (const char *name : names) {
+            if (last) last->flags |= ifDeleted;
+            ObjListNode *d = last = Place(device, 60, 60);
+            ASSERT_TRUE(d);
+            for (int i = 0; i < 8; i++)
+                d->pins[10 + i] = (int16_t)(i < (int)std::strlen(name) ? name[i] : ' ');
+            // The outline: the device's lines in the macro colour.
+            std::vector<POINT> outline;
+            for (ShapeNode *s = d->lib->shapes; s; s = s->next)
+                if (s->kind == 0 && s->color != 0) outline.push_back(POINT{s->pts[0], s->pts[1]});
+            ASSERT_GE(outline.size(), 4u);
+            for (int turn : {0, 90, 180, 270, 0x200, 0x200 | 90})
+                for (int scale : {10, 25, 50, 100, 200, 400, 800, 1600, 2000}) {
+                    SCOPED_TRACE(std::string(device) + " \"" + name + "\" turned " +
+                                 std::to_string(turn) + " at " + std::to_string(scale) + " %");
+                    NameOnScreen shown = ConnectorName(d, outline, turn, scale);
+                    if (!shown.seen) continue;
+                    if (scale >= 50) EXPECT_GT(shown.inked, 0) << "the name is drawn";
+                    EXPECT_EQ(shown.astray, 0) << "pixels of the name on or outside the outline";
+                }
+        }
 }
