@@ -47,9 +47,6 @@ constexpr int kToolBoxTools = 8;
  * Start-up, main loop and shutdown
  * ------------------------------------------------------------------------- */
 
-// The program entry: start-up, then the message loop; 0 when start-up
-// fails, else the exit code that WM_QUIT carried.
-int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *commandLine, int show);
 // Start-up up to the message loop; false when the program must end (its
 // exit code is then 0).
 bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show);
@@ -89,6 +86,17 @@ bool AskCircuitFile(HWND owner, FileReply *reply);
 // places the windows as the file saw them, shows what the read met and opens
 // the plot windows of results beside it. The error text shown, or null.
 const char *LoadCircuitFile(HWND owner, int mode, const char *path);
+
+/* ---------------------------------------------------------------------------
+ * The analog run, as the menus show it
+ * ------------------------------------------------------------------------- */
+
+// True while the analog simulator runs: the menus and tools show the run as
+// a digital run shows.
+bool AnalogRunActive();
+// Whether the command is one the analog run takes (Run, Close and Exit, which
+// stop it, and the few that only show); the menu offers only these meanwhile.
+bool AnalogRunOffers(int id);
 
 /* ---------------------------------------------------------------------------
  * Window skeleton

@@ -10,6 +10,7 @@
 #include "model/message.h"
 #include "model/resids.h"
 #include "model/shared.h"
+#include "nodestate/nodestate.h"
 #include "schematic/colors.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
@@ -79,6 +80,8 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
     }
     ShowMessages(owner, read.messages);
     SetSimVarsToStopped();
+    // The wires show no state of an earlier run until this circuit runs.
+    ClearNodeStates();
     UpdateCircuitTitle();
     SetCursor(Drawing.hMainCursor);
     CheckMarkOptions();

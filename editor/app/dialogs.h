@@ -26,8 +26,8 @@ int BLD_EditPulserDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_EditDataSeqDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_EditPROMDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_EditScopeNameDlgFunc(HWND, UINT, UINT, UINT, UINT);
-int BLD_EditBusWireNumbeDlgFunc(HWND, UINT, UINT, UINT, UINT);
-int BLD_EditDataBusNumberDlgFunc(HWND, UINT, UINT, UINT, UINT);
+int BLD_EditBusConnectionDlgFunc(HWND, UINT, UINT, UINT, UINT);
+int BLD_EditBusWireNumberDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_EditTravelDistanceDlgFunc(HWND, UINT, UINT, UINT, UINT);
 // Options
 int BLD_TitleBoxDlgFunc(HWND, UINT, UINT, UINT, UINT);

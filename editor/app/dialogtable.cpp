@@ -23,8 +23,8 @@ const DialogCommand kDialogCommands[] = {
     {cmdRevert, BLD_RevertDlgFunc},
     {cmdImportExport, BLD_ImportExportDlgFunc},
     {cmdSetDelays, BLD_EditDelayDlgFunc},
-    {cmdEditBusConnection, BLD_EditBusWireNumbeDlgFunc},
-    {cmdEditBusWireNumber, BLD_EditDataBusNumberDlgFunc},
+    {cmdEditBusConnection, BLD_EditBusConnectionDlgFunc},
+    {cmdEditBusWireNumber, BLD_EditBusWireNumberDlgFunc},
     {cmdEditDeviceData, BLD_EditDeviceDataDlgFunc},
     // "Edit/Select Zirov Model..." opens the model selection the double-click
     // opens for a device that takes a model.

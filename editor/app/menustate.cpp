@@ -81,9 +81,17 @@ bool macroInSelection()
     return false;
 }
 
+// A digital run, or the analog simulator running: the circuit takes no edit.
+bool running()
+{
+    return DigitalRun.simRunning || AnalogRunActive();
+}
+
+// The Arrow tool in place of one the state no longer allows; while the
+// analog simulator runs the tool waits, as every command does.
 void sendArrow()
 {
-    SendMessage(App.MainhWnd, WM_COMMAND, cmdArrow, 0);
+    if (!AnalogRunActive()) SendMessage(App.MainhWnd, WM_COMMAND, cmdArrow, 0);
 }
 
 /* ---- SetOpenDim steps ---------------------------------------------------- */
@@ -91,7 +99,7 @@ void sendArrow()
 void dimLibraryItems(HMENU menu)
 {
     for (int id = 1; id <= LibMenus.LastItemNum; id++)
-        enable(menu, (UINT)id, Sheet.IsMainWnd && !DigitalRun.simRunning);
+        enable(menu, (UINT)id, Sheet.IsMainWnd && !running());
 }
 
 void dimSelectionItems(HMENU menu)
@@ -140,6 +148,26 @@ void dimDeviceItems(HMENU menu)
     }
 }
 
+// The pin toolbox opens below the menu bar and the toolbar, at the left of
+// the frame's client area; where it already lies clear of them it stays.
+void placeToolBox()
+{
+    if (!App.hToolBox || !App.MainhWnd) return;
+    POINT client{0, 0};
+    ClientToScreen(App.MainhWnd, &client);
+    LONG top = client.y;
+    if (Settings.fToolBar && App.hToolBar) {
+        RECT bar;
+        GetWindowRect(App.hToolBar, &bar);
+        top = std::max(top, bar.bottom);
+    }
+    RECT box;
+    GetWindowRect(App.hToolBox, &box);
+    if (box.top >= top) return;
+    SetWindowPos(App.hToolBox, nullptr, client.x + 10, top + 5, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 } // namespace
 
 HMENU FrameMenu()
@@ -158,7 +186,7 @@ void SetOpenDim()
     HMENU menu = FrameMenu();
     if (!menu) return;
     dimLibraryItems(menu);
-    if (DigitalRun.simRunning || stepPending()) {
+    if (running() || stepPending()) {
         SetRunDim();
         return;
     }
@@ -204,12 +232,16 @@ void SetRunDim()
     if (!Settings.fAnalogMode) {
         enable(menu, cmdScopeProbe, true);
         enable(menu, cmdDigitalOptions, true);
-    } else if (DigitalRun.simRunning) {
+    } else if (DigitalRun.simRunning && !AnalogRunActive()) {
         enableRange(menu, cmdSave, cmdPrintWaveforms, true);
         enable(menu, cmdCopyCircuit, true);
         enable(menu, cmdCopyWaveforms, true);
     }
     CheckTools();
+    // While the analog simulator runs the menu offers only what the run takes.
+    if (AnalogRunActive())
+        for (UINT id = cmdAbout; id <= cmdTile; id++)
+            enable(menu, id, AnalogRunOffers((int)id));
 }
 
 void SetCloseDim()
@@ -243,7 +275,7 @@ void CheckTools()
 {
     HMENU menu = FrameMenu();
     bool empty = circuitEmpty();
-    bool editing = !DigitalRun.simRunning;
+    bool editing = !running();
     ObjListNode *first = FirstSelectedDevice();
     SetupTool(menu, cmdWire, Sheet.IsMainWnd && editing);
     SetupTool(menu, cmdText, Sheet.IsMainWnd && editing);
@@ -266,7 +298,7 @@ void CheckTools()
     if (App.hToolBar) {
         CHECKTOOL(App.hToolBar, cmdWaveforms, Settings.Waves || Settings.AnalogWaves);
         CHECKTOOL(App.hToolBar, cmdTrace, Settings.Trace);
-        CHECKTOOL(App.hToolBar, cmdRun, DigitalRun.simRunning);
+        CHECKTOOL(App.hToolBar, cmdRun, running());
         CHECKTOOL(App.hToolBar, cmdSimMode, Settings.fAnalogMode);
     }
     // Tools that the state no longer allows fall back to the Arrow tool.
@@ -301,7 +333,7 @@ void CheckMarkOptions()
     check(menu, cmdTrace, Settings.Trace);
     check(menu, cmdWaveforms, Settings.Waves || (Settings.fAnalogMode && DigitalRun.simRunning));
     check(menu, cmdRepeatOn, Settings.RepeatOn);
-    check(menu, cmdRun, DigitalRun.simRunning);
+    check(menu, cmdRun, running());
     check(menu, cmdScopeProbe, Scopes.ScopeProbePtr != nullptr);
     check(menu, cmdPropDelays, Settings.fPropDelays);
     check(menu, cmdPinDots, Settings.PinDots);
@@ -346,6 +378,7 @@ void SelectActiveTool(UINT id, int16_t tool, HCURSOR cursor)
     BOOL box = tool >= toolFirstPin && tool <= toolLastPin;
     if (box != Settings.fToolBox) {
         Settings.fToolBox = box;
+        if (box) placeToolBox();
         if (App.hToolBox) ShowWindow(App.hToolBox, box ? SW_RESTORE : SW_HIDE);
     }
     // The operating-point window is an owned pop-up: taking the tool lets

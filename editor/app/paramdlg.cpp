@@ -569,11 +569,11 @@ BOOL BLD_EDITSCOPENAMEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 {
     return BLDDialogProc(kScopeName, d, m, w, l);
 }
-BOOL BLD_EDITBUSWIRENUMBEDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+BOOL BLD_EDITBUSCONNECTIONDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 {
     return BLDDialogProc(kBusWire, d, m, w, l);
 }
-BOOL BLD_EDITDATABUSNUMBERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
+BOOL BLD_EDITBUSWIRENUMBERDLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)
 {
     return BLDDialogProc(kBusNumber, d, m, w, l);
 }
@@ -602,13 +602,13 @@ int BLD_EditScopeNameDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
     return BLDRunDialog(owner, "EDITSCOPENAME", BLD_EDITSCOPENAMEDLGPROC);
 }
-int BLD_EditBusWireNumbeDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+int BLD_EditBusConnectionDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return BLDRunDialog(owner, "EDITBUSWIRE", BLD_EDITBUSWIRENUMBEDLGPROC);
+    return BLDRunDialog(owner, "EDITBUSWIRE", BLD_EDITBUSCONNECTIONDLGPROC);
 }
-int BLD_EditDataBusNumberDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
+int BLD_EditBusWireNumberDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
-    return BLDRunDialog(owner, "EDITBUSNUMBER", BLD_EDITDATABUSNUMBERDLGPROC);
+    return BLDRunDialog(owner, "EDITBUSNUMBER", BLD_EDITBUSWIRENUMBERDLGPROC);
 }
 int BLD_EditTravelDistanceDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {

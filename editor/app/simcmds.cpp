@@ -181,18 +181,27 @@ bool waitForUser()
     return !analogRun.stop;
 }
 
+// The menus and tools as the run's state has them.
+void showRunState()
+{
+    SetOpenDim();
+    CheckMarkOptions();
+}
+
 // Runs the simulator with the editor alive meanwhile; the start result, with
 // *stopped set when the user stopped the run.
 UINT runSimulator(const char *netlist, const char *raw, bool *stopped)
 {
     analogRun = AnalogRun{};
     analogRun.active = true;
+    showRunState();
     HCURSOR toolCursor = Drawing.hMainCursor;
     Drawing.hMainCursor = LoadCursor(nullptr, IDC_WAIT);
     SetCursor(Drawing.hMainCursor);
     UINT started = StartSimulator(netlist, raw, waitForUser, stopped);
     Drawing.hMainCursor = toolCursor;
     analogRun.active = false;
+    showRunState();
     if (analogRun.closeAfter)
         PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
     else if (analogRun.closeCircuitAfter)
@@ -388,17 +397,36 @@ void RunSimulationCmd(HWND window)
 bool AnalogRunTakesCommand(int id)
 {
     if (!analogRun.active) return false;
+    if (!AnalogRunOffers(id)) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return true;
+    }
     switch (id) {
     case cmdRun: analogRun.stop = true; break;
     case cmdClose: analogRun.stop = analogRun.closeCircuitAfter = true; break;
     case cmdExit: analogRun.stop = analogRun.closeAfter = true; break;
     // What only shows goes on as usual.
-    case cmdToolBar:
-    case cmdAbout:
-    case cmdRefresh: return false;
-    default: MessageBeep(MB_ICONEXCLAMATION); break;
+    default: return false;
     }
     return true;
+}
+
+bool AnalogRunActive()
+{
+    return analogRun.active;
+}
+
+bool AnalogRunOffers(int id)
+{
+    switch (id) {
+    case cmdRun:
+    case cmdClose:
+    case cmdExit:
+    case cmdToolBar:
+    case cmdAbout:
+    case cmdRefresh: return true;
+    default: return false;
+    }
 }
 
 bool AnalogRunTakesClose()

@@ -163,6 +163,7 @@ void viewDefaults()
 void simulationDefaults()
 {
     InitNodeStateRing();
+    ClearNodeStates();
     Scopes.ScopeStatesXInd = 1;
     SetSimVarsToStopped();
     Circuit.SimChanges = 0;
@@ -380,12 +381,6 @@ bool StartSchemtrx(const char *programDir, char *err, int size)
     // StartEditor has told the user why it ended the program.
     if (size > 0) err[0] = '\0';
     return StartEditor(plat_instance(), nullptr, plat_start_show(SW_SHOWNORMAL));
-}
-
-int WINMAIN(HINSTANCE instance, HINSTANCE previous, const char *, int show)
-{
-    if (!StartEditor(instance, previous, show)) return 0;
-    return EditorMessageLoop();
 }
 
 bool LoadEditorResources(const char *dir, char *err, int size)

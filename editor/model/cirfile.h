@@ -55,7 +55,6 @@ const char *SaveHeaderCircuit();
 const char *SaveCircuitOnly(int16_t refNum);
 OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device);
 OSErr SaveText(TextNode *head, int16_t refNum);
-int16_t TextFieldCount(TextNode *head, bool includeInternal);
 int16_t FindObjPosition(const ObjListNode *device);
 int16_t FindWirePosition(const WireListNode *wire);
 // Writes the analysis record, its options text and the six plot window
@@ -127,8 +126,6 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
                  WireListNode *wireHead, TextNode *textHead, BodyMap *map = nullptr);
 OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib);
 void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib);
-ObjListNode *IndexToObjListPtr(int position, int level, ObjListNode *head);
-WireListNode *IndexToWireListPtr(int position, int level, WireListNode *head);
 OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber);
 // Adds the message to messages, frees the temporary heads, returns false.
 bool CleanUp(ReadMessages &messages, const char *message, ObjListNode *objHead,

@@ -147,22 +147,6 @@ void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib
     }
 }
 
-ObjListNode *IndexToObjListPtr(int position, int level, ObjListNode *head)
-{
-    if (position <= 0) return nullptr;
-    for (ObjListNode *o = head->next; o != head; o = o->next)
-        if (o->level == level && --position == 0) return o;
-    return nullptr;
-}
-
-WireListNode *IndexToWireListPtr(int position, int level, WireListNode *head)
-{
-    if (position <= 0) return nullptr;
-    for (WireListNode *w = head->next; w != head; w = w->next)
-        if (w->level == level && --position == 0) return w;
-    return nullptr;
-}
-
 /* ---------------------------------------------------------------------------
  * Texts
  * ------------------------------------------------------------------------- */

@@ -143,14 +143,6 @@ OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device)
     return WriteStringBlock(refNum, device->s);
 }
 
-int16_t TextFieldCount(TextNode *head, bool includeInternal)
-{
-    int32_t n = 0;
-    for (TextNode *t = head->next; t != head; t = t->next)
-        if (!(t->flags & ifDeleted) && (includeInternal || t->level != -1)) n++;
-    return n > INT16_MAX ? INT16_MAX : (int16_t)n;
-}
-
 OSErr SaveText(TextNode *head, int16_t refNum)
 {
     int32_t count = 0;

@@ -94,10 +94,6 @@ bool copyStrings(DeviceStrings &d, const DeviceStrings &s)
 
 } // namespace
 
-int32_t GetLibIndexSize(const ObjLibNode *lib)
-{
-    return usedSize(lib->s);
-}
 int32_t GetListIndexSize(const ObjListNode *device)
 {
     return usedSize(device->s);

@@ -14,7 +14,6 @@ const char *GetDeviceLabel(const ObjListNode *device);
 bool UniqueDeviceLabel(const char *text);
 
 void GetDeviceIndex(const DeviceStrings &s, int16_t offset, int32_t *size);
-int32_t GetLibIndexSize(const ObjLibNode *lib);
 int32_t GetListIndexSize(const ObjListNode *device);
 void CopyDeviceData(DeviceData *newBlock, int16_t *offset, const DeviceStrings &old,
                     int16_t oldOffset, int32_t *index);

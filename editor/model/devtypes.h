@@ -56,7 +56,7 @@ enum TypeOpen : uint8_t {
 enum TypeMirror : uint8_t {
     tmMirror = 0, // mirrored with the device
     tmUpright,    // kept upright: shifted by dx, or reflected about the centre less offset
-    tmShift,      // not mirrored: shifted by dx when upright
+    tmReflect,    // not mirrored: its box, turned with the device, reflected whole
 };
 
 // Yes-or-no traits.

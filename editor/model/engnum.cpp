@@ -122,15 +122,6 @@ void EliminatePadding(char *text)
  * Small helpers
  * ------------------------------------------------------------------------- */
 
-int16_t MinInteger(int16_t a, int16_t b)
-{
-    return a < b ? a : b;
-}
-int16_t MaxInteger(int16_t a, int16_t b)
-{
-    return a > b ? a : b;
-}
-
 void Delay(int32_t milliseconds)
 {
     DWORD start = GetTickCount();

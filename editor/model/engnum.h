@@ -18,8 +18,6 @@ float engToFloat(const char *text);
 // Removes leading and trailing white space in place.
 void EliminatePadding(char *text);
 
-int16_t MinInteger(int16_t a, int16_t b);
-int16_t MaxInteger(int16_t a, int16_t b);
 // Busy-waits the given milliseconds on the tick count.
 void Delay(int32_t milliseconds);
 

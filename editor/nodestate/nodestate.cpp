@@ -50,6 +50,13 @@ void InitNodeStateRing()
     NodeRing.OldState = NodeRing.PrevOldState = NodeRing.NewState = NodeRing.PrevNewState = 1;
 }
 
+void ClearNodeStates()
+{
+    for (int row = 0; row < kNodeRows; row++)
+        for (int node = 1; node <= kMaxNode; node++)
+            NodeRing.NodeStates[row][node] = Unknown;
+}
+
 int16_t RingRow(int position)
 {
     return position >= -1 && position <= 32 ? IndexTable[position] : 0;

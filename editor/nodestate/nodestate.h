@@ -47,6 +47,9 @@ extern const NodeState DeTSReg[5];
 
 // Sets the ring positions and rows to their start values.
 void InitNodeStateRing();
+// Every node of every row (row 0 included) Unknown: no state is shown until
+// a run gives one.
+void ClearNodeStates();
 // Sets OldState and PrevOldState for the tick at NodeStatesInd.
 void SetTickRows();
 // Sets NewState and PrevNewState for a device of delay word d; words outside

@@ -562,12 +562,14 @@ void AutoProbe()
     }
     View.shiftClick = 0;
     bool shown = PlotWindowFlags(Trailer.WindowListShadow[0]) & (akShownAtSaving << 16);
+    // The current window is the last visible one met going from the last
+    // record down: the lowest record shown, whose marks the sheet then shows.
     SetPlotWindowIndex(-1);
     for (int i = kPlotWindows - 1; i >= 0; i--) {
         PlotWindow &rec = Plots.WindowList[i];
         if (!rec.window || !(KindBits(rec) & akVisible)) continue;
         if (shown) repaintNow(rec.window);
-        if (Session.PlotWindowIndex < 0) SetPlotWindowIndex(i);
+        SetPlotWindowIndex(i);
     }
     SetPlotWindowFlags(Trailer.WindowListShadow[0],
                        PlotWindowFlags(Trailer.WindowListShadow[0]) & ~pending);

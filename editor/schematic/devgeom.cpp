@@ -108,12 +108,27 @@ bool correctMirroredText(int type, int *x)
         else
             *x = 2 * Rotation.RotationX - *x - m.offset;
         return !upright;
-    case tmShift:
-        if (upright) *x += m.dx;
-        return false;
+    case tmReflect: return false;
     case tmMirror: break;
     }
     return true;
+}
+
+// A mirrored device's text-only name that is not mirrored itself: its text
+// cell (width by height, bottom-left at the anchor), turned with the device,
+// is reflected whole about the pivot, and the anchor moves with it, so the
+// name stays inside the mirrored outline, reading as it did.
+void reflectName(int *x, int *y, int width, int height)
+{
+    RECT cell{*x, *y - height, *x + width, *y};
+    RotateRect(&cell);
+    int shift = 2 * Rotation.RotationX - cell.left - cell.right;
+    switch (Rotation.RotationAngle) {
+    case 90: *y += shift; break;
+    case 180: *x -= shift; break;
+    case 270: *y -= shift; break;
+    default: *x += shift; break;
+    }
 }
 
 struct PinGeometry {
@@ -168,11 +183,24 @@ void drawPinTexts(HDC dc, const ObjListNode *device, const LibPin &p, const PinG
                       (Settings.fShowPinNumbers ||
                        (!Settings.fHidePinNumbers && (device->flags & ifShowPinNumbers)));
     int16_t savedMirror = Rotation.Mirror;
+    // A connector's name is drawn only while the device font, as the zoom
+    // realises it, is no taller in sheet units than at 100 %: at the smallest
+    // zooms it would not fit the outline, and none is drawn.
+    if (textOnly && TypeHas(device->lib->type, tfMacroPin)) {
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        if (tm.tmHeight > Drawing.DeviceFontMetrics.tmHeight) showName = false;
+    }
     if (showName && p.name[0]) {
-        int nx = g.nameX + x;
-        if (textOnly && Rotation.Mirror && !correctMirroredText(device->lib->type, &nx))
+        int nx = g.nameX + x, ny = g.nameY + y;
+        if (textOnly && Rotation.Mirror && DevTypeOf(device->lib->type).mirror.kind == tmReflect) {
+            reflectName(&nx, &ny, MeasureText(dc, Drawing.hFontDevices, p.name),
+                        Drawing.DeviceFontMetrics.tmHeight);
             Rotation.Mirror = 0;
-        rTextOut(dc, nx, g.nameY + y, p.name, static_cast<int>(std::strlen(p.name)));
+        } else if (textOnly && Rotation.Mirror && !correctMirroredText(device->lib->type, &nx)) {
+            Rotation.Mirror = 0;
+        }
+        rTextOut(dc, nx, ny, p.name, static_cast<int>(std::strlen(p.name)));
         Rotation.Mirror = savedMirror;
     }
     if (showNumber) {

@@ -135,6 +135,25 @@ bool beginBitmap(HDC like, SIZE size, BitmapCanvas *c)
     return true;
 }
 
+// The bitmap of a picture: at 100 %, or, for a circuit too large for the
+// largest bitmap the window layer makes, at the largest of 50 %, 25 %, ...
+// that it makes, with the sheet mapping of that scale. False when none.
+bool beginPictureBitmap(HDC like, SIZE size, bool circuit, BitmapCanvas *c)
+{
+    for (int scale = 100; scale >= 1; scale /= 2) {
+        SIZE scaled{std::max<LONG>(1, size.cx * scale / 100),
+                    std::max<LONG>(1, size.cy * scale / 100)};
+        if (beginBitmap(like, scaled, c)) {
+            if (scale != 100) SheetMapping(c->dc, scale);
+            return true;
+        }
+        if (c->dc) DeleteDC(c->dc);
+        *c = BitmapCanvas{};
+        if (!circuit) break;
+    }
+    return false;
+}
+
 // Deselects the bitmap and deletes the context; the bitmap is returned, or
 // deleted when not kept.
 HBITMAP endBitmap(BitmapCanvas *c, bool keep)
@@ -223,10 +242,7 @@ HANDLE copyPicture(int format, HDC window, SIZE size, int what, int waveforms, b
         return pict;
     }
     BitmapCanvas canvas;
-    if (!beginBitmap(window, size, &canvas)) {
-        endBitmap(&canvas, false);
-        return nullptr;
-    }
+    if (!beginPictureBitmap(window, size, !waveforms, &canvas)) return nullptr;
     draw(canvas.dc);
     HBITMAP bitmap = endBitmap(&canvas, true);
     if (format == 2) return bitmap;
@@ -438,7 +454,7 @@ void SaveDIBCircuit(HWND window, int what, int waveforms)
     SIZE size = exportArea(window, what, waveforms);
     HDC windowDC = GetDC(window);
     BitmapCanvas canvas;
-    bool drawn = beginBitmap(windowDC, size, &canvas);
+    bool drawn = beginPictureBitmap(windowDC, size, !waveforms, &canvas);
     if (drawn) drawExport(canvas.dc, window, what, waveforms, 0);
     HBITMAP bitmap = endBitmap(&canvas, true);
     ReleaseDC(window, windowDC);

@@ -314,6 +314,11 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
     if (!Sheet.IsMainWnd) return;
     RECT c;
     GetClientRect(Sheet.MainWnd, &c);
+    HDC dc;
+    GetaDC(Sheet.MainWnd, &dc);
+    POINT corners[2] = {{c.left, c.top}, {c.right, c.bottom}};
+    DPtoLP(dc, corners, 2);
+    c = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
     POINT centre{0, 0};
     if (paste) {
         RECT box{0, 0, 0, 0};
@@ -321,20 +326,19 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         *pasteX = (box.left + box.right) / 2;
         *pasteY = (box.top + box.bottom) / 2;
         centre = POINT{*pasteX - View.XOffset, *pasteY - View.YOffset};
-        c.left += *pasteX - box.left;
-        c.top += *pasteY - box.top;
-    }
-    HDC dc;
-    GetaDC(Sheet.MainWnd, &dc);
-    if (paste) {
+        // The pointer holds the outline's middle: its left and top halves
+        // (view units, as the pointer is read) stay inside the window; a
+        // half too large for the window is not held.
+        auto hold = [](LONG edge, LONG far, int half) {
+            return edge + half < far - 1 ? edge + half : edge;
+        };
+        c.left = hold(c.left, c.right, *pasteX - box.left);
+        c.top = hold(c.top, c.bottom, *pasteY - box.top);
         POINT p = centre;
         LPtoDP(dc, &p, 1);
         ClientToScreen(Sheet.MainWnd, &p);
         SetCursorPos(p.x, p.y);
     }
-    POINT corners[2] = {{c.left, c.top}, {c.right, c.bottom}};
-    DPtoLP(dc, corners, 2);
-    c = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
     int event = evMoved;
     POINT at;
     do {

@@ -164,14 +164,6 @@ bool MouseInCircuitWindow()
     return PtInRect(&client, p) != FALSE;
 }
 
-void ScreenToClientXY(int *x, int *y)
-{
-    POINT p{*x, *y};
-    ScreenToClient(Sheet.MainWnd, &p);
-    *x = p.x;
-    *y = p.y;
-}
-
 void WaitLeftButtonUp()
 {
     DWORD start = GetTickCount();

@@ -25,8 +25,6 @@ void GetMouse(HWND window, POINT *point);
 bool MouseOnSheet(POINT *view);
 // Whether the mouse is inside the circuit window's client area.
 bool MouseInCircuitWindow();
-// Screen to client coordinates of the circuit window.
-void ScreenToClientXY(int *x, int *y);
 
 // Removes a pending left-button-up, waiting for one at most 2000 ms.
 void WaitLeftButtonUp();

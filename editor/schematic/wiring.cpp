@@ -611,14 +611,6 @@ void RemoveCombinedWire(WireListNode *kept, WireListNode *removed)
     FreeWireNode(removed);
 }
 
-XYPair *WireDirection(XYPair *vertices, int *direction)
-{
-    XYPair *last = lastVertex(vertices);
-    XYPair *prev = before(vertices, last);
-    *direction = prev ? orientation(prev, last) : 0;
-    return last;
-}
-
 bool WiresConnected(const WireListNode *q, const WireListNode *w)
 {
     const XYPair *ends[2] = {q->vertices, lastVertex(q->vertices)};

@@ -47,8 +47,6 @@ int StartWireSeg(WireListNode **wire, WireListNode *partner, int partnerEnd);
 void EndWireSeg(WireListNode *wire, WireListNode *partner, int partnerEnd);
 // Tidies the kept wire after a join; unlinks and frees the removed one.
 void RemoveCombinedWire(WireListNode *kept, WireListNode *removed);
-// The last vertex, with the direction of the last segment (0 for one vertex).
-XYPair *WireDirection(XYPair *vertices, int *direction);
 // Splits the wire segment under a view point into two wires.
 void CutWire(POINT q);
 // Whether an end vertex of q lies on a segment of w.

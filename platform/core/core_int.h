@@ -298,10 +298,6 @@ HFONT plat_system_font();
 void plat_font_metrics(PlatDC *dc, TEXTMETRIC *tm);
 // Width of a text in device pixels with the dc's font.
 int plat_text_width(PlatDC *dc, const char *s, int n);
-// Draws text at a device point with the dc's alignment rules applied by
-// the caller: (x, y) is the top-left of the text cell before rotation.
-void plat_draw_text_dev(PlatDC *dc, PlatCanvas *cv, int x, int y, const char *s, int n,
-                        int escapement, bool opaque);
 // Direct drawing on the screen, used for the frame and menus.
 void plat_screen_text(int x, int y, const char *s, COLORREF c, bool bold, const RECT *clip);
 int plat_screen_text_width(const char *s, bool bold);

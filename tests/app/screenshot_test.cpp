@@ -101,6 +101,14 @@ TEST_F(EditorPicture, PinToolboxShown)
     InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
     Pump();
     ASSERT_TRUE(IsWindowVisible(App.hToolBox));
+    // Hand-checked: the box opens below the menu bar and the toolbar.
+    RECT box, bar;
+    GetWindowRect(App.hToolBox, &box);
+    GetWindowRect(App.hToolBar, &bar);
+    POINT client{0, 0};
+    ClientToScreen(App.MainhWnd, &client);
+    EXPECT_GE(box.top, client.y) << "clear of the menu bar";
+    EXPECT_GE(box.top, bar.bottom) << "and of the toolbar";
     EXPECT_EQ(GoldenDiff("toolbox.png", plat_screen_pixels()), 0);
     Circuit.MacroObjListPtr = nullptr;
 }

@@ -378,8 +378,11 @@ TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
         std::vector<POINT> outline; // points on the outline
     };
     const Connector connectors[] = {
-        {"Macro Input", 200, {-14, -10, 8, 10}, {{-16, 0}, {0, -12}, {0, 12}, {15, -6}, {15, 6}}},
-        {"Macro Output", 300, {-8, -10, 16, 10}, {{18, 0}, {0, -12}, {0, 12}, {-15, -6}, {-15, 6}}},
+        {"Macro Input", 200, {-26, -14, 11, 14}, {{-28, 0}, {0, -16}, {0, 16}, {20, 0}, {13, 16}}},
+        {"Macro Output",
+         300,
+         {-11, -14, 26, 14},
+         {{28, 0}, {0, -16}, {0, 16}, {-20, 0}, {-13, -16}}},
     };
     std::vector<ObjListNode *> placed;
     for (const Connector &c : connectors)
@@ -413,7 +416,7 @@ TEST_F(StartedEditor, MacroConnectorsAreOutlinedArrowsShowingTheirNames)
             repaint();
             EXPECT_NE(pixelsIn(inside), unnamed)
                 << c.lib << " at " << scale << " %: the name shows";
-            RECT below{inside.left, d->y + 14, inside.right, d->y + 18};
+            RECT below{inside.left, d->y + 18, inside.right, d->y + 22};
             EXPECT_TRUE(blank(below))
                 << c.lib << " at " << scale << " %: the name within the outline";
         }

@@ -16,6 +16,7 @@
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "nodestate/nodestate.h"
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
@@ -727,4 +728,123 @@ TEST_F(AnalogRun, APlotsSettingsButtonMakesItTheActivePlot)
     EXPECT_FALSE(frameActive);
     EXPECT_EQ(activeCaptions(), std::vector<HWND>{tran}) << "the plot whose button was clicked";
     EXPECT_EQ(Session.PlotWindowIndex, 0);
+}
+
+// The states of one circuit's run are not shown on the next circuit's wires:
+// a circuit opened, or merged into a new one, shows no state (every wire's
+// node Unknown) until it runs.
+TEST_F(StartedEditor, NodeStatesOfARunDoNotShowOnTheNextCircuit)
+{
+    auto wiresWithAState = [] {
+        int n = 0;
+        for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
+            if (w->node > 0 && NodeRing.NodeStates[NodeRing.OldState][w->node] != Unknown) n++;
+        return n;
+    };
+    const std::string examples = std::string(PKG_SOURCE_DIR) + "/examples/";
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), nullptr);
+    Pump();
+    for (int i = 0; i < 40; i++)
+        USERMenuCommand(App.MainhWnd, cmdStep);
+    Pump();
+    ASSERT_GT(wiresWithAState(), 0) << "the run drives the traffic light's wires";
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "counter7.cir").c_str()), nullptr);
+    Pump();
+    EXPECT_EQ(wiresWithAState(), 0) << "an opened circuit";
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), nullptr);
+    for (int i = 0; i < 40; i++)
+        USERMenuCommand(App.MainhWnd, cmdStep);
+    Pump();
+    USERMenuCommand(App.MainhWnd, cmdNew);
+    Pump();
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, (examples + "counter.cir").c_str()), nullptr);
+    Pump();
+    EXPECT_EQ(wiresWithAState(), 0) << "a merged circuit";
+}
+
+namespace {
+
+// What the menus show while the analog simulator runs, and what a refused
+// command gives.
+struct RunShown {
+    std::string started;
+    int ticks = 0;
+    bool runChecked = false, runPressed = false, analogDialogsGrey = false, mergeGrey = false,
+         closeOffered = false, mergeBeeped = false;
+    int beeps = 0;
+} runShown;
+
+void lookAtTheRun(HWND, UINT, UINT id, DWORD)
+{
+    RunShown &r = runShown;
+    if (!fs::exists(r.started)) return;
+    switch (r.ticks++) {
+    case 0:
+        r.runChecked = Checked(cmdRun);
+        r.runPressed = ISTOOLSELECTED(App.hToolBar, cmdRun) == 1;
+        r.analogDialogsGrey = Greyed(cmdAnalogOptions) && Greyed(cmdAnalogAnalyses);
+        r.mergeGrey = Greyed(cmdMerge);
+        r.closeOffered = !Greyed(cmdClose) && !Greyed(cmdExit);
+        r.beeps = plat_beep_count();
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdMerge, 0);
+        break;
+    case 1:
+        r.mergeBeeped = plat_beep_count() > r.beeps;
+        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+        break;
+    default: KillTimer(nullptr, id); break;
+    }
+}
+
+} // namespace
+
+// While the analog simulator runs, the menus show the run as a digital run
+// shows it: Run checked, the analog dialogs and Merge greyed; a refused
+// command beeps. Once the run has stopped the menus are as before it.
+TEST_F(AnalogRun, TheMenusShowTheAnalogRunWhileItGoes)
+{
+    Simulator("echo started > '" + dir + "/started'\nsleep 600 &\nwait\n");
+    runShown = RunShown{dir + "/started"};
+    SetTimer(nullptr, 0, 10, lookAtTheRun);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdRun, 0);
+    Pump();
+    EXPECT_TRUE(runShown.runChecked) << "Run Simulation checked";
+    EXPECT_TRUE(runShown.runPressed) << "and its button pressed";
+    EXPECT_TRUE(runShown.analogDialogsGrey);
+    EXPECT_TRUE(runShown.mergeGrey);
+    EXPECT_TRUE(runShown.closeOffered) << "Close and Exit stop the run";
+    EXPECT_TRUE(runShown.mergeBeeped) << "Merge refused with a beep";
+    EXPECT_FALSE(Checked(cmdRun));
+    EXPECT_FALSE(Greyed(cmdAnalogOptions));
+    EXPECT_FALSE(Greyed(cmdMerge));
+}
+
+// The first run after opening shows on the sheet the marks of the window
+// restored last from the circuit's saved windows (the transient window,
+// record 0): its V(3), probed and saved there, is marked where it was probed.
+TEST_F(AnalogRun, TheFirstRunMarksTheSavedProbesOnTheSheet)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_TRUE(Settings.AnalogWaves);
+    ASSERT_GE(Session.PlotWindowIndex, 0);
+    const TraceNode *v3 = nullptr;
+    for (const TraceNode *t = Plots.WindowList[0].traces; t; t = t->next)
+        if (std::strcmp(t->name, "V(3)") == 0) v3 = t;
+    ASSERT_TRUE(v3) << "the transient window plots V(3)";
+    EXPECT_EQ(Session.PlotWindowIndex, 0) << "the transient window is current";
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    Pump();
+    // The mark's rounded rectangle in the trace's colour around the point.
+    HDC dc;
+    GetaDC(Sheet.MainWnd, &dc);
+    POINT at{v3->sheetX - View.XOffset, v3->sheetY - View.YOffset};
+    LPtoDP(dc, &at, 1);
+    ReleaseDC(Sheet.MainWnd, dc);
+    ClientToScreen(Sheet.MainWnd, &at);
+    int marked = 0;
+    for (int y = at.y - 12; y <= at.y + 12; y++)
+        for (int x = at.x - 30; x <= at.x + 30; x++)
+            marked += plat_screen_color(x, y) == RGBColor(v3->color);
+    EXPECT_GT(marked, 10) << "V(3) is marked on the sheet";
 }

@@ -6,15 +6,19 @@
 
 #include "app/app.h"
 #include "app/menustate.h"
+#include "model/binio.h"
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
+#include "schematic/copypaste.h"
 #include "schematic/devgeom.h"
+#include "schematic/rotation.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -302,4 +306,198 @@ TEST_F(EditorEditing, PasteAtTheLeftEdgeKeepsTheLabelsOnTheSheet)
     DetermineObjectsRect(pasted, pasted->x - View.XOffset, pasted->y - View.YOffset, &all, true);
     EXPECT_GE(all.left, 0) << "the body and the label inside the window";
     EXPECT_GE(pasted->x + pasted->s.labelBox.left, View.XOffset);
+}
+
+// A thousand parts spread far over the sheet (a picture of them at full size
+// would pass the largest bitmap the window layer makes) are copied without a
+// word, with a picture of them on the clipboard, and pasted whole.
+TEST_F(EditorEditing, AThousandPartsFarApartAreCopiedAndPasted)
+{
+    for (int i = 0; i < 1000; i++)
+        Place("INVERTER", 100 + (i % 40) * 200, 100 + (i / 40) * 200);
+    SetOpenDim();
+    size_t boxes = plat_message_boxes().size();
+    Stroke('A', true);
+    Stroke('C', true);
+    EXPECT_EQ(plat_message_boxes().size(), boxes) << "no \"Not enough memory\"";
+    std::vector<uint8_t> picture = ClipboardDib();
+    ASSERT_GT(picture.size(), 40u) << "a picture of the copy";
+    EXPECT_GT(getI32(&picture[4]), 0);
+    Stroke(VK_F3); // back to the sheet's origin at 100 %
+    Dropping('V', true, 300, 300);
+    EXPECT_EQ(LiveItems(), 2000);
+    EXPECT_EQ(plat_message_boxes().size(), boxes);
+}
+
+// At every zoom step the paste outline sits with its middle under the
+// pointer, and the click drops the block where the outline showed it: the
+// pasted inverter's origin lies where the pointer's view point puts it.
+TEST_F(EditorEditing, PasteLandsUnderThePointerAtEveryZoom)
+{
+    ObjListNode *source = Place("INVERTER", 60, 60);
+    SetOpenDim();
+    Click(60, 60);
+    Stroke('C', true);
+    RECT box;
+    ASSERT_TRUE(GetPasteBox(&box));
+    POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    for (int scale : {10, 25, 50, 100, 200, 400, 800, 1600, 2000}) {
+        SCOPED_TRACE(scale);
+        SetCircuitScale(scale);
+        View.XOffset = View.YOffset = 0;
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+        Pump();
+        // The pointer a pixel or two further into the window than the
+        // outline's left and top halves need.
+        HDC dc;
+        GetaDC(Sheet.MainWnd, &dc);
+        POINT at{(middle.x - box.left + 1) * scale / 100 + 2,
+                 (middle.y - box.top + 1) * scale / 100 + 2};
+        DPtoLP(dc, &at, 1);
+        ReleaseDC(Sheet.MainWnd, dc);
+        int before = LiveItems();
+        Dropping('V', true, at.x, at.y);
+        ASSERT_EQ(LiveItems(), before + 1);
+        ObjListNode *pasted = Circuit.ObjListHead->next;
+        ASSERT_NE(pasted, source);
+        EXPECT_EQ(pasted->x - source->x, at.x + View.XOffset - middle.x);
+        EXPECT_EQ(pasted->y - source->y, at.y + View.YOffset - middle.y);
+    }
+}
+
+// The distance of a pixel centre from a closed polygon's edges, negative
+// outside it.
+double DepthInside(const std::vector<POINT> &poly, int x, int y)
+{
+    bool inside = false;
+    double px = x, py = y, nearest = 1e9;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
+        double dx = xj - xi, dy = yj - yi, len = dx * dx + dy * dy;
+        double t = len > 0 ? std::clamp(((px - xi) * dx + (py - yi) * dy) / len, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(xi + t * dx - px, yi + t * dy - py));
+    }
+    return inside ? nearest : -nearest;
+}
+
+// The pixels of a macro connector's name drawn at one turn and zoom, read
+// from the screen with the connector in the middle of the window: those on or
+// outside the outline, and all of them; seen is false when the connector is
+// larger than the window (turned, at the largest zooms).
+struct NameOnScreen {
+    bool seen = false;
+    int inked = 0, astray = 0;
+};
+
+NameOnScreen ConnectorName(ObjListNode *d, const std::vector<POINT> &outline, int turn, int scale)
+{
+    NameOnScreen r;
+    const uint32_t text = RGBColor(Drawing.DefinedColors[ciDeviceText]);
+    d->rotation = (int16_t)turn;
+    bool upright = (turn & 0x1FF) == 0 || (turn & 0x1FF) == 180;
+    SetCircuitScale(scale);
+    // The outline's corners turned as the drawing turns them (view units,
+    // the sheet unscrolled), then scrolled to the middle of the window.
+    View.XOffset = View.YOffset = 0;
+    RECT drawn;
+    DetermineObjectsRect(d, d->x, d->y, &drawn, false);
+    auto turnPoint = [d](POINT p) {
+        int x = d->x + p.x, y = d->y + p.y;
+        RotateXY(&x, &y);
+        if (Rotation.Mirror) MirrorX(&x);
+        return POINT{x, y};
+    };
+    std::vector<POINT> turned;
+    RECT span{32767, 32767, -32767, -32767};
+    for (POINT p : outline) {
+        POINT t = turnPoint(p);
+        turned.push_back(t);
+        span = RECT{std::min(span.left, t.x), std::min(span.top, t.y), std::max(span.right, t.x),
+                    std::max(span.bottom, t.y)};
+    }
+    POINT tipView = turnPoint(POINT{d->lib->pinTable[1].x, d->lib->pinTable[1].y});
+    RECT client;
+    GetClientRect(Sheet.MainWnd, &client);
+    View.XOffset = (span.left + span.right) / 2 - client.right / 2 * 100 / scale;
+    View.YOffset = (span.top + span.bottom) / 2 - client.bottom / 2 * 100 / scale;
+    InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    EditorMessageLoop();
+    std::vector<POINT> poly;
+    for (POINT p : turned)
+        poly.push_back(ViewToScreen(p.x - View.XOffset, p.y - View.YOffset));
+    RECT box{poly[0].x, poly[0].y, poly[0].x, poly[0].y};
+    for (POINT p : poly)
+        box = RECT{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+                   std::max(box.bottom, p.y)};
+    POINT corner[2] = {{0, 0}, {client.right, client.bottom}};
+    ClientToScreen(Sheet.MainWnd, &corner[0]);
+    ClientToScreen(Sheet.MainWnd, &corner[1]);
+    if (box.left - 8 < corner[0].x || box.right + 8 > corner[1].x || box.top - 8 < corner[0].y ||
+        box.bottom + 8 > corner[1].y)
+        return r;
+    r.seen = true;
+    // The pin's line, drawn outward from the arrow's tip, is left out.
+    POINT tip = ViewToScreen(tipView.x - View.XOffset, tipView.y - View.YOffset);
+    RECT pinArea;
+    if (upright) {
+        bool right = tip.x >= (box.left + box.right) / 2;
+        pinArea = RECT{right ? tip.x - 2 : box.left - 6, tip.y - 3,
+                       right ? box.right + 6 : tip.x + 2, tip.y + 3};
+    } else {
+        bool below = tip.y >= (box.top + box.bottom) / 2;
+        pinArea = RECT{tip.x - 3, below ? tip.y - 2 : box.top - 6, tip.x + 3,
+                       below ? box.bottom + 6 : tip.y + 2};
+    }
+    // The outline is drawn in the text's colour: its own pixels, as thick as
+    // its first edge, are left out; a name's pixel is clear of it a pixel
+    // further in.
+    POINT mid{(poly[0].x + poly[1].x) / 2, (poly[0].y + poly[1].y) / 2};
+    int thick = 0;
+    for (int k = -4; k <= 4; k++)
+        thick += plat_screen_color(mid.x + (upright ? 0 : k), mid.y + (upright ? k : 0)) == text;
+    double line = thick / 2.0 + 0.5;
+    for (int y = box.top - 6; y <= box.bottom + 6; y++)
+        for (int x = box.left - 6; x <= box.right + 6; x++) {
+            if (plat_screen_color(x, y) != text) continue;
+            if (x >= pinArea.left && x <= pinArea.right && y >= pinArea.top && y <= pinArea.bottom)
+                continue;
+            double depth = DepthInside(poly, x, y);
+            if (std::abs(depth) < line) continue;
+            r.inked++;
+            if (depth < line + 1.0) r.astray++;
+        }
+    return r;
+}
+
+// Names of up to eight characters (two rows of four) sit inside the outline
+// of a macro input and output connector at every zoom step, turned and
+// mirrored, read from the screen: every pixel of the name lies inside the
+// outline and clear of it. Below 50 % no name fits, and none is drawn.
+TEST_F(EditorEditing, MacroConnectorNamesSitInsideTheirOutlinesAtEveryZoom)
+{
+    const char *names[] = {"A", "Y", "IN_A", "OUT_Y", "CLOCK_IN", "WWWWWWWW", "MMMM"};
+    ObjListNode *last = nullptr;
+    for (const char *device : {"Macro Input", "Macro Output"})
+        for (const char *name : names) {
+            if (last) last->flags |= ifDeleted;
+            ObjListNode *d = last = Place(device, 60, 60);
+            ASSERT_TRUE(d);
+            for (int i = 0; i < 8; i++)
+                d->pins[10 + i] = (int16_t)(i < (int)std::strlen(name) ? name[i] : ' ');
+            // The outline: the device's lines in the macro colour.
+            std::vector<POINT> outline;
+            for (ShapeNode *s = d->lib->shapes; s; s = s->next)
+                if (s->kind == 0 && s->color != 0) outline.push_back(POINT{s->pts[0], s->pts[1]});
+            ASSERT_GE(outline.size(), 4u);
+            for (int turn : {0, 90, 180, 270, 0x200, 0x200 | 90})
+                for (int scale : {10, 25, 50, 100, 200, 400, 800, 1600, 2000}) {
+                    SCOPED_TRACE(std::string(device) + " \"" + name + "\" turned " +
+                                 std::to_string(turn) + " at " + std::to_string(scale) + " %");
+                    NameOnScreen shown = ConnectorName(d, outline, turn, scale);
+                    if (!shown.seen) continue;
+                    if (scale >= 50) EXPECT_GT(shown.inked, 0) << "the name is drawn";
+                    EXPECT_EQ(shown.astray, 0) << "pixels of the name on or outside the outline";
+                }
+        }
 }

@@ -13,17 +13,13 @@
 
 namespace {
 
-constexpr int BIT21 = 1 << 21;
-constexpr int BIT22 = 1 << 22;
-constexpr int BIT23 = 1 << 23;
-constexpr int BIT24 = 1 << 24;
 constexpr int REAL_IO = PARM_REAL | PARM_ASK | PARM_SET;
 
 IFparm RESpTable[] = {
     {"resistance", RES_RESIST, REAL_IO | PARM_PRINCIPAL, nullptr},
-    {"temp", RES_TEMP, REAL_IO | BIT24 | PARM_SECONDARY, nullptr},
-    {"l", RES_LENGTH, REAL_IO | BIT22 | PARM_SECONDARY, nullptr},
-    {"w", RES_WIDTH, REAL_IO | BIT24 | PARM_SECONDARY, nullptr},
+    {"temp", RES_TEMP, REAL_IO | PARM_SECONDARY, nullptr},
+    {"l", RES_LENGTH, REAL_IO | PARM_SECONDARY, nullptr},
+    {"w", RES_WIDTH, REAL_IO | PARM_SECONDARY, nullptr},
     {"sens_resist", RES_RESIST_SENS, PARM_FLAG | PARM_SET, nullptr},
     {"i", RES_CURRENT, PARM_REAL | PARM_ASK, nullptr},
     {"p", RES_POWER, PARM_REAL | PARM_ASK, nullptr},
@@ -31,12 +27,12 @@ IFparm RESpTable[] = {
 };
 
 IFparm RESmPTable[] = {
-    {"rsh", RES_MOD_RSH, REAL_IO | BIT22, nullptr},
-    {"narrow", RES_MOD_NARROW, REAL_IO | BIT24, nullptr},
-    {"tc1", RES_MOD_TC1, REAL_IO | BIT22, nullptr},
-    {"tc2", RES_MOD_TC2, REAL_IO | BIT23, nullptr},
-    {"defw", RES_MOD_DEFWIDTH, REAL_IO | BIT21, nullptr},
-    {"tnom", RES_MOD_TNOM, REAL_IO | BIT21 | PARM_SECONDARY, nullptr},
+    {"rsh", RES_MOD_RSH, REAL_IO, nullptr},
+    {"narrow", RES_MOD_NARROW, REAL_IO, nullptr},
+    {"tc1", RES_MOD_TC1, REAL_IO, nullptr},
+    {"tc2", RES_MOD_TC2, REAL_IO, nullptr},
+    {"defw", RES_MOD_DEFWIDTH, REAL_IO, nullptr},
+    {"tnom", RES_MOD_TNOM, REAL_IO | PARM_SECONDARY, nullptr},
     {"r", RES_MOD_R, PARM_FLAG | PARM_SET, nullptr},
 };
 
