@@ -28,6 +28,19 @@ enum PlatBackendKind {
 BOOL plat_init(PlatBackendKind kind);
 // Destroys every window and object and stops the backend.
 void plat_shutdown();
+// Called first in a program's main: SIGTERM, SIGINT and SIGHUP are caught
+// from then on to the program's end, before the layer starts, while it
+// starts (the display library installs no handlers of its own) and after it
+// stops. A caught signal ends the layer's loops at once, and those that
+// start later (see plat_input_host_window_destroyed); the program then ends
+// with 128 + plat_termination_signal(). A layer started without this call
+// catches them from plat_init to plat_shutdown.
+void plat_catch_signals();
+// The signal that asked the program to end (SIGHUP too when the host window
+// was destroyed), or 0.
+int plat_termination_signal();
+// Why the last plat_init failed ("cannot open display :9"), or "".
+const char *plat_init_failure();
 // The backend running: PLAT_BACKEND_HEADLESS or PLAT_BACKEND_WINDOW.
 PlatBackendKind plat_backend();
 // The instance handle of the program.
