@@ -41,6 +41,19 @@ void plat_catch_signals();
 int plat_termination_signal();
 // Why the last plat_init failed ("cannot open display :9"), or "".
 const char *plat_init_failure();
+
+// ============================================================================
+// Files and text
+// ============================================================================
+
+// Reads a regular file into text (appended), at most `most` bytes of it;
+// *size, when given, is the whole file's size. FALSE with errno set when the
+// path is no regular file (EISDIR for a folder, EINVAL for a FIFO, a device
+// or a socket; a FIFO is never waited on) or cannot be read.
+BOOL plat_read_file(const char *path, std::string *text, size_t most = SIZE_MAX,
+                    uint64_t *size = nullptr);
+// GetTabbedTextExtent's width, whole: the call gives it cut to 16 bits.
+int plat_tabbed_text_width(HDC hdc, const char *text, int count, int nTabs, const int *tabs);
 // The backend running: PLAT_BACKEND_HEADLESS or PLAT_BACKEND_WINDOW.
 PlatBackendKind plat_backend();
 // The instance handle of the program.
