@@ -15,7 +15,9 @@
 #define PLAT_SCREEN_H 768
 
 enum PlatBackendKind {
-    PLAT_BACKEND_AUTO = 0, // a real window when a display is there, else headless
+    // A real window when a display is named (DISPLAY, WAYLAND_DISPLAY), else
+    // headless; a named display that cannot be opened fails the start.
+    PLAT_BACKEND_AUTO = 0,
     PLAT_BACKEND_HEADLESS = 1,
     PLAT_BACKEND_WINDOW = 2,
 };
