@@ -61,9 +61,7 @@ int main(int argc, char **argv)
     plat_catch_signals();
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: schemtrx_demo CIRCUIT [SCREENSHOT.png]\n");
-        return 2;
+        return plat_exit_code(2);
     }
-    int code = runDemo(argv[1], argc > 2 ? argv[2] : nullptr);
-    if (int signal = plat_termination_signal()) code = 128 + signal;
-    return code;
+    return plat_exit_code(runDemo(argv[1], argc > 2 ? argv[2] : nullptr));
 }

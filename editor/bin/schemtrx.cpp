@@ -39,7 +39,5 @@ int main()
     // From the first instruction on, SIGTERM, SIGINT and SIGHUP end the
     // editor with 128 + the signal, whenever they come.
     plat_catch_signals();
-    int code = runEditor();
-    if (int signal = plat_termination_signal()) code = 128 + signal;
-    return code;
+    return plat_exit_code(runEditor());
 }

@@ -155,6 +155,15 @@ void plat_catch_signals()
     caughtFromStart = true;
 }
 
+int plat_exit_code(int code)
+{
+    // The handlers go first: a signal before is noted and read below, one
+    // after ends the program by the system's default action.
+    caughtFromStart = false;
+    plat_catch_termination(false);
+    return terminationSignal ? 128 + terminationSignal : code;
+}
+
 int plat_termination_signal()
 {
     return terminationSignal;

@@ -41,6 +41,12 @@ void plat_catch_signals();
 // The signal that asked the program to end (SIGHUP too when the host window
 // was destroyed), or 0.
 int plat_termination_signal();
+// Called last in such a main, after plat_shutdown, as `return
+// plat_exit_code(code)`: gives the signals back to the system's default
+// action (one that comes later, while the process ends, ends it by the
+// signal itself, which a shell sees as the same code) and gives 128 + the
+// signal caught, or the code.
+int plat_exit_code(int code);
 // Why the last plat_init failed ("cannot open display :9"), or "".
 const char *plat_init_failure();
 

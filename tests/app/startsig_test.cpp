@@ -58,14 +58,22 @@ struct Program {
         _exit(127);
     }
 
-    // Whether it still runs (a zombie has ended).
+    // Whether it still runs: a zombie has ended, and so has a process that
+    // is on its way out (its exit code is set; the system only takes its
+    // memory down, which for a sanitized program takes a while).
     bool running() const
     {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
         if (!std::getline(stat, line)) return false;
         size_t close = line.rfind(')');
-        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+        if (close == std::string::npos) return false;
+        std::istringstream fields(line.substr(close + 1));
+        std::string state, skip;
+        unsigned long flags = 0;
+        fields >> state >> skip >> skip >> skip >> skip >> skip >> flags;
+        const unsigned long exiting = 0x4; // the kernel's PF_EXITING
+        return fields && state != "Z" && state != "X" && !(flags & exiting);
     }
 
     // Its status once it ended, waited for at most the seconds given; -1
