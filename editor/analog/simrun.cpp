@@ -8,6 +8,7 @@
 #include "model/fileio.h"
 #include "model/message.h"
 #include "model/resids.h"
+#include "plat.h"
 
 #include <cctype>
 #include <cstdio>
@@ -138,20 +139,6 @@ std::string withoutTitle(const std::string &netlist)
     return end == std::string::npos ? "" : netlist.substr(end + 1);
 }
 
-// The whole text of a file; false when it cannot be read.
-bool readWhole(const char *path, std::string *text)
-{
-    FILE *f = FSOpenRegular(path, "rb");
-    if (!f) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text->append(buffer, n);
-    bool read = !std::ferror(f);
-    std::fclose(f);
-    return read;
-}
-
 bool newer(const struct stat &a, const struct stat &b)
 {
     if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
@@ -169,7 +156,8 @@ bool resultsOfThisCircuit(const char *raw)
     if (stat(netlist.c_str(), &net) != 0 || stat(raw, &results) != 0 || newer(net, results))
         return false;
     std::string used;
-    return readWhole(netlist.c_str(), &used) && withoutTitle(used) == withoutTitle(NetlistText());
+    return plat_read_file(netlist.c_str(), &used) &&
+           withoutTitle(used) == withoutTitle(NetlistText());
 }
 
 } // namespace

@@ -47,6 +47,9 @@ AppState App;
 
 namespace {
 
+// Why the last start was refused, for standard error.
+std::string startRefusal;
+
 // The palette tables: command id and style (2: a gap before the button).
 ToolButtonSpec toolSpec(int id, bool gap)
 {
@@ -321,6 +324,8 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     if (!App.MainhWnd) return false;
     InitTools(App.MainhWnd);
     if (const char *err = InitApps()) {
+        // Standard error names the library file and why it was refused.
+        startRefusal = *LibraryRefusal() ? std::string("cannot read ") + LibraryRefusal() : err;
         std::string text = std::string(err) + "\rQuiting Schemtrax.";
         MessageBox(App.MainhWnd, text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
         return false;
@@ -378,9 +383,12 @@ bool StartSchemtrx(const char *programDir, char *err, int size)
         std::snprintf(err, (size_t)size, "the palette classes cannot be registered");
         return false;
     }
-    // StartEditor has told the user why it ended the program.
-    if (size > 0) err[0] = '\0';
-    return StartEditor(plat_instance(), nullptr, plat_start_show(SW_SHOWNORMAL));
+    // StartEditor has told the user why it ended the program; the reason
+    // for standard error is kept.
+    startRefusal.clear();
+    bool started = StartEditor(plat_instance(), nullptr, plat_start_show(SW_SHOWNORMAL));
+    if (size > 0) std::snprintf(err, (size_t)size, "%s", started ? "" : startRefusal.c_str());
+    return started;
 }
 
 bool LoadEditorResources(const char *dir, char *err, int size)

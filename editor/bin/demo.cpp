@@ -11,30 +11,36 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char **argv)
+namespace {
+
+// The editor on the circuit, from the start of the window layer to its
+// stop; the exit code.
+int runDemo(const char *circuit, const char *screenshot)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: schemtrx_demo CIRCUIT [SCREENSHOT.png]\n");
-        return 2;
-    }
     if (!plat_init(PLAT_BACKEND_AUTO)) {
-        std::fprintf(stderr, "schemtrx_demo: the window layer cannot start\n");
+        const char *why = plat_init_failure();
+        std::fprintf(stderr, "schemtrx_demo: %s\n", *why ? why : "the window layer cannot start");
         return 1;
     }
     char err[512] = "";
-    std::string dir = plat_module_dir((const void *)&main);
+    std::string dir = plat_module_dir((const void *)&runDemo);
     if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
-        std::fprintf(stderr, "schemtrx_demo: %s\n", err[0] ? err : "the editor cannot start");
+        if (!plat_termination_signal())
+            std::fprintf(stderr, "schemtrx_demo: %s\n", err[0] ? err : "the editor cannot start");
         plat_shutdown();
         return 1;
     }
-    if (const char *failed = LoadCircuitFile(Sheet.MainWnd, lcOpen, argv[1]))
-        std::fprintf(stderr, "schemtrx_demo: %s: %s\n", argv[1], failed);
+    if (const char *failed = LoadCircuitFile(Sheet.MainWnd, lcOpen, circuit))
+        std::fprintf(stderr, "schemtrx_demo: %s: %s\n", circuit, failed);
     int code = 0;
-    if (plat_backend() == PLAT_BACKEND_HEADLESS) {
-        std::string shot = argc > 2 ? argv[2] : "schemtrx.png";
+    if (plat_termination_signal()) {
+        // Told to end while it started: no screenshot, no loop.
+    } else if (plat_backend() == PLAT_BACKEND_HEADLESS) {
+        std::string shot = screenshot ? screenshot : "schemtrx.png";
         plat_run_until_idle();
-        if (!plat_screenshot_png(shot.c_str())) {
+        if (plat_termination_signal()) {
+            // Told to end: the screenshot is not taken.
+        } else if (!plat_screenshot_png(shot.c_str())) {
             std::fprintf(stderr, "schemtrx_demo: cannot write %s\n", shot.c_str());
             code = 1;
         } else {
@@ -45,4 +51,17 @@ int main(int argc, char **argv)
     }
     plat_shutdown();
     return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the editor: a signal at any moment ends the demo with 128 + it.
+    plat_catch_signals();
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: schemtrx_demo CIRCUIT [SCREENSHOT.png]\n");
+        return plat_exit_code(2);
+    }
+    return plat_exit_code(runDemo(argv[1], argc > 2 ? argv[2] : nullptr));
 }

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 LibraryState Library;
@@ -183,7 +184,11 @@ OSErr ReadPicture(int16_t refNum, ObjLibNode *lib)
 
 namespace {
 
+constexpr const char *kDeviceLib = "the device library";
+constexpr const char *kMacroLib = "the macro library";
+
 std::string errorText;
+std::string refusal; // see LibraryRefusal
 
 const char *fail(const std::string &text)
 {
@@ -191,10 +196,28 @@ const char *fail(const std::string &text)
     return errorText.c_str();
 }
 
-// Opens a library, offering to look for it when it is not where expected.
-bool openLibrary(FileReply *reply, int titleId, int16_t *refNum)
+// Notes which library was refused and why; the failure's text for the user.
+const char *refuse(const char *what, const FileReply *reply, const std::string &why,
+                   const std::string &text)
 {
-    if (FSOpen(reply->path, refNum) == noErr) return true;
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(reply->path, ec).string();
+    refusal = std::string(what) + " " + (ec ? std::string(reply->path) : path) + ": " + why;
+    return fail(text);
+}
+
+// Why a library's contents were refused: the reader's code in words.
+std::string damage(OSErr err)
+{
+    return err == badFormatErr || err == eofErr ? "damaged (cut short or not a library of its kind)"
+                                                : OSErrToStr(err);
+}
+
+// Opens a library, offering to look for it when it is not where expected;
+// *code is why the last try failed.
+bool openLibrary(FileReply *reply, int titleId, int16_t *refNum, OSErr *code)
+{
+    if ((*code = FSOpen(reply->path, refNum)) == noErr) return true;
     std::string q =
         FormatMessageText("Could not find '%s'.\rWould you like to look for it?", reply->path);
     HWND frame = ModelFrameWindow();
@@ -202,7 +225,7 @@ bool openLibrary(FileReply *reply, int titleId, int16_t *refNum)
         ModelHooks.app.messageBox(frame, q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES &&
         ModelHooks.app.getFile(frame, reply, "Library (*.lib)|*.lib|", titleId, true, true))
-        return FSOpen(reply->path, refNum) == noErr;
+        return (*code = FSOpen(reply->path, refNum)) == noErr;
     return false;
 }
 
@@ -221,9 +244,12 @@ const char *codeText(OSErr err, const char *invalid)
 const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
-    if (!openLibrary(reply, msgOpenDeviceLibrary, &ref)) return fail("Can not open 'DEVICE.LIB'");
+    OSErr code;
+    if (!openLibrary(reply, msgOpenDeviceLibrary, &ref, &code))
+        return refuse(kDeviceLib, reply, OSErrToStr(code), "Can not open 'DEVICE.LIB'");
     Library.DeviceLibVersion = 0;
-    if (!ValidFileHeading(ref, kDeviceLibHeading)) return fail("Invalid DEVICE.LIB file");
+    if (!ValidFileHeading(ref, kDeviceLibHeading))
+        return refuse(kDeviceLib, reply, damage(badFormatErr), "Invalid DEVICE.LIB file");
     MakePathAbsolute(reply);
     ModelBeginWait();
     int16_t *geometry[6] = {&Library.PinXLength,      &Library.PinYLength,
@@ -269,8 +295,9 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     }
     OSErr closeErr = FSClose(ref);
     ModelEndWait();
-    if (err != eofErr) return fail(codeText(err, "Invalid DEVICE.LIB file"));
-    if (closeErr) return fail(OSErrToStr(closeErr));
+    if (err != eofErr)
+        return refuse(kDeviceLib, reply, damage(err), codeText(err, "Invalid DEVICE.LIB file"));
+    if (closeErr) return refuse(kDeviceLib, reply, OSErrToStr(closeErr), OSErrToStr(closeErr));
     return nullptr;
 }
 
@@ -322,11 +349,13 @@ OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
 const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
-    if (!openLibrary(reply, msgOpenUserLibrary, &ref))
+    OSErr code;
+    if (!openLibrary(reply, msgOpenUserLibrary, &ref, &code))
         return nullptr; // no macro library is no error
     MakePathAbsolute(reply);
     int16_t count;
-    if (!ReadUserLibHeading(ref, &count)) return fail("Invalid USER.LIB file");
+    if (!ReadUserLibHeading(ref, &count))
+        return refuse(kMacroLib, reply, damage(badFormatErr), "Invalid USER.LIB file");
     OSErr err = count < 0 ? badFormatErr : noErr;
     int32_t length = 0;
     if (!err) err = GetEOF(ref, &length);
@@ -354,9 +383,10 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
     int32_t end;
     if (!err && !(err = GetFPos(ref, &end)) && end != length) err = badFormatErr;
     OSErr closeErr = FSClose(ref);
-    if (err && err != eofErr) return fail(codeText(err, "Invalid USER.LIB file"));
-    if (err == eofErr) return fail("Invalid USER.LIB file");
-    if (closeErr) return fail(OSErrToStr(closeErr));
+    if (err && err != eofErr)
+        return refuse(kMacroLib, reply, damage(err), codeText(err, "Invalid USER.LIB file"));
+    if (err == eofErr) return refuse(kMacroLib, reply, damage(err), "Invalid USER.LIB file");
+    if (closeErr) return refuse(kMacroLib, reply, OSErrToStr(closeErr), OSErrToStr(closeErr));
     return nullptr;
 }
 
@@ -387,8 +417,14 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
     return FSCommitTemp(ref, err);
 }
 
+const char *LibraryRefusal()
+{
+    return refusal.c_str();
+}
+
 const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
+    refusal.clear();
     DisposeOfObjLibList(head);
     SetCircuitScale(100);
     const char *err = nullptr;

@@ -32,6 +32,10 @@ enum { llPinGeometry = 1, llDeviceLib = 2, llMenus = 4, llAll = 7 };
 const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
 // Reads both libraries into the list (LoadLib without the frame and menus).
 const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
+// Which library file the last read refused and why, for standard error
+// ("the device library /home/u/DEVICE.LIB: File not found"); "" after a
+// read that refused none.
+const char *LibraryRefusal();
 bool ValidFileHeading(int16_t refNum, const char *heading);
 OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
 // Reads the start of a user macro library: its version into

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -163,9 +165,29 @@ void to_screen(int x, int y, int *sx, int *sy)
     *sy = h > 0 ? y * PLAT_SCREEN_H / h : y;
 }
 
+// The video drivers that show a window on a desktop; another (one that
+// draws off the screen) shows nothing, so the display counts as not there.
+bool showsWindows(const char *driver)
+{
+    return driver && (!strcmp(driver, "x11") || !strcmp(driver, "wayland"));
+}
+
 bool sdl_open()
 {
+    // The layer catches the termination signals itself (plat_catch_signals);
+    // handlers of the display library would turn a signal that comes while
+    // the window opens into a request to close it, or lose it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a Wayland display named, only X is tried: a try of Wayland
+    // would only add its complaints to standard error.
+    const char *wayland = getenv("WAYLAND_DISPLAY");
+    if (!(wayland && wayland[0]) && !getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (!showsWindows(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        return false;
+    }
     window = SDL_CreateWindow("Schemtrax", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               PLAT_SCREEN_W, PLAT_SCREEN_H, SDL_WINDOW_RESIZABLE);
     if (!window) {
@@ -347,11 +369,8 @@ void feed(const SDL_Event &e)
         if (destroyNotice(e.syswm.msg)) lostHostWindow();
         break;
     case SDL_QUIT:
-        // A termination signal ends the program (see plat_catch_termination);
-        // closing the host window closes the active top-level window.
-        if (plat_termination_signal())
-            PostQuitMessage(128 + plat_termination_signal());
-        else if (plat_active)
+        // Closing the host window closes the active top-level window.
+        if (plat_active)
             PostMessage(plat_active, WM_SYSCOMMAND, SC_CLOSE, 0);
         else
             PostQuitMessage(0);
@@ -360,20 +379,25 @@ void feed(const SDL_Event &e)
     }
 }
 
-// Waits for an event, at most waitMs (none: until one comes). While a
-// picture of ours is on the clipboard, other programs' requests for it are
-// answered at least every 50 ms meanwhile; a wait without a limit still
-// lasts until an event comes, so that modal loops waiting for input do not
-// end for want of it.
+// Waits for an event, at most waitMs (none: until one comes), in slices of
+// at most 50 ms. Between them a termination signal ends the wait (the
+// layer's handler only notes it, and a wait of the display library goes on
+// after the signal), and while a picture of ours is on the clipboard, other
+// programs' requests for it are answered.
 int wait_event(SDL_Event *e, int waitMs)
 {
-    if (waitMs > 0)
-        return SDL_WaitEventTimeout(e, plat_x11_offering() ? std::min(waitMs, 50) : waitMs);
-    while (plat_x11_offering()) {
-        if (SDL_WaitEventTimeout(e, 50)) return 1;
-        plat_x11_pump();
+    Uint32 start = SDL_GetTicks();
+    for (;;) {
+        if (plat_termination_signal()) return 0;
+        int slice = 50;
+        if (waitMs > 0) {
+            int left = waitMs - (int)(SDL_GetTicks() - start);
+            if (left <= 0) return 0;
+            slice = std::min(slice, left);
+        }
+        if (SDL_WaitEventTimeout(e, slice)) return 1;
+        if (plat_x11_offering()) plat_x11_pump();
     }
-    return SDL_WaitEvent(e);
 }
 
 bool sdl_poll(int waitMs)

@@ -90,23 +90,40 @@ void plat_res_shutdown();
 
 static WORD instanceHandle;
 
+static std::string initFailure;
+
+const char *plat_init_failure()
+{
+    return initFailure.c_str();
+}
+
+// The display the environment names, or "" for none.
+static std::string named_display()
+{
+    for (const char *var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char *d = getenv(var); d && d[0]) return d;
+    return "";
+}
+
 int plat_core_init(PlatBackendKind kind)
 {
     if (started) return 0;
+    initFailure.clear();
     if (kind == PLAT_BACKEND_AUTO) {
+        // Headless when asked to be or when no display is named; a display
+        // that is named but cannot be opened fails the start, as a program
+        // that would run on without a window the user can see never ends.
         const char *env = getenv(PLAT_HEADLESS_ENV);
         bool forced = env && env[0] && strcmp(env, "0") != 0;
-        const char *disp = getenv("DISPLAY");
-        const char *wl = getenv("WAYLAND_DISPLAY");
-        bool display = (disp && disp[0]) || (wl && wl[0]);
-        kind = (!forced && display) ? PLAT_BACKEND_WINDOW : PLAT_BACKEND_HEADLESS;
-        if (kind == PLAT_BACKEND_WINDOW && !plat_sdl_backend.open())
-            kind = PLAT_BACKEND_HEADLESS;
-        else if (kind == PLAT_BACKEND_WINDOW) {
-            backend = &plat_sdl_backend;
+        kind = (!forced && !named_display().empty()) ? PLAT_BACKEND_WINDOW : PLAT_BACKEND_HEADLESS;
+    }
+    if (kind == PLAT_BACKEND_WINDOW) {
+        if (!plat_sdl_backend.open()) {
+            std::string display = named_display();
+            initFailure = display.empty() ? "no display is named (DISPLAY is not set)"
+                                          : "cannot open display " + display;
+            return -1;
         }
-    } else if (kind == PLAT_BACKEND_WINDOW) {
-        if (!plat_sdl_backend.open()) return -1;
         backend = &plat_sdl_backend;
     }
     if (kind == PLAT_BACKEND_HEADLESS) {

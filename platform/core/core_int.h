@@ -233,11 +233,9 @@ DWORD plat_now();               // clock without advancing the virtual step
 // Takes raw input from the backend; waitMs < 0 waits forever (when the
 // backend has a source). Returns FALSE when no input can ever come.
 bool plat_poll_backend(int waitMs);
-// Catches SIGTERM and SIGINT (on) or gives them back their earlier handlers
-// (off); plat_termination_signal is the one caught since start-up (SIGHUP
-// when the host window was destroyed), or 0.
+// Catches SIGTERM, SIGINT and SIGHUP (on) or gives them back their earlier
+// handlers (off; not when the program caught them from its start).
 void plat_catch_termination(bool on);
-int plat_termination_signal();
 void plat_present();
 // Image files in memory from 0x00RRGGBB pixels: 24-bit BMP and RGB PNG.
 void plat_bmp_encode(const uint32_t *px, int w, int h, std::vector<uint8_t> *out);

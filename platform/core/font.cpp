@@ -632,6 +632,14 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int n, int nTabs, const int *tabs)
                            to_logical(dc->s, r.ascent + r.descent, false));
 }
 
+int plat_tabbed_text_width(HDC hdc, const char *s, int n, int nTabs, const int *tabs)
+{
+    PlatDC *dc = plat_dc(hdc);
+    if (!dc || !s) return 0;
+    if (n < 0) n = (int)strlen(s);
+    return to_logical(dc->s, tabbed(dc, 0, 0, s, n, nTabs, tabs, 0, false), true);
+}
+
 int DrawText(HDC hdc, LPCSTR text, int n, LPRECT rc, UINT fmt)
 {
     PlatDC *dc = plat_dc(hdc);

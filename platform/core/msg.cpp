@@ -62,6 +62,9 @@ bool quitPosted = false;
 int emptyPeeks = 0; // empty peeks in a row by the program (see unstick_spin)
 int quitCode = 0;
 volatile sig_atomic_t terminationSignal = 0; // the signal that asked the program to end
+// Signals caught by the program from its start (plat_catch_signals): kept
+// caught to its end, and one noted before the layer starts stays noted.
+bool caughtFromStart = false;
 struct Timer {
     HWND h;
     UINT id;
@@ -102,32 +105,27 @@ void plat_msg_reset()
     std::fill(std::begin(keyChar), std::end(keyChar), 0);
     lastClick = Click{};
     plat_cursor_pos = plat_pointer_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
-    terminationSignal = 0;
+    // A program that catches its signals from its start keeps one that came
+    // before or while the layer started, and to its end.
+    if (!caughtFromStart) terminationSignal = 0;
 }
 
 // ============================================================================
 // Termination requests
 // ============================================================================
 
-// SIGTERM and SIGINT ask the program to end: from then on WM_QUIT is always
-// pending, so the main loop and every modal loop end (a dialog or message box
-// as cancelled) and nothing waits for an answer no one will give.
+// SIGTERM, SIGINT and SIGHUP ask the program to end: from then on WM_QUIT is
+// always pending, so the main loop and every modal loop end (a dialog or
+// message box as cancelled) and nothing waits for an answer no one will give.
+// The handler only notes the signal: a wait of the desktop backend looks at
+// the note between short slices (see plat_termination_signal).
 namespace {
-const int kTerminationSignals[] = {SIGTERM, SIGINT};
+const int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previousActions[std::size(kTerminationSignals)];
 bool terminationCaught[std::size(kTerminationSignals)];
-
 void onTermination(int signal)
 {
     terminationSignal = signal;
-    // A handler that was there before (the desktop backend's) still runs:
-    // it wakes the backend's wait for events.
-    for (size_t i = 0; i < std::size(kTerminationSignals); i++) {
-        const struct sigaction &p = previousActions[i];
-        if (kTerminationSignals[i] == signal && !(p.sa_flags & SA_SIGINFO) &&
-            p.sa_handler != SIG_DFL && p.sa_handler != SIG_IGN)
-            p.sa_handler(signal);
-    }
 }
 } // namespace
 
@@ -136,6 +134,7 @@ void plat_catch_termination(bool on)
     for (size_t i = 0; i < std::size(kTerminationSignals); i++) {
         int signal = kTerminationSignals[i];
         if (!on) {
+            if (caughtFromStart) continue;
             if (terminationCaught[i]) sigaction(signal, &previousActions[i], nullptr);
             terminationCaught[i] = false;
             continue;
@@ -146,9 +145,24 @@ void plat_catch_termination(bool on)
             continue;
         struct sigaction action {};
         action.sa_handler = onTermination;
-        sigemptyset(&action.sa_mask);
+        sigfillset(&action.sa_mask);
         terminationCaught[i] = sigaction(signal, &action, nullptr) == 0;
     }
+}
+
+void plat_catch_signals()
+{
+    plat_catch_termination(true);
+    caughtFromStart = true;
+}
+
+int plat_exit_code(int code)
+{
+    // The handlers go first: a signal before is noted and read below, one
+    // after ends the program by the system's default action.
+    caughtFromStart = false;
+    plat_catch_termination(false);
+    return terminationSignal ? 128 + terminationSignal : code;
 }
 
 int plat_termination_signal()

@@ -43,8 +43,8 @@ std::string shown(const EditState &s, std::string_view t)
 int measure(const EditState &s, std::string_view t)
 {
     std::string v = shown(s, t);
-    return LOWORD(GetTabbedTextExtent(s.measureDc, v.c_str(), (int)v.size(), (int)s.tabs.size(),
-                                      s.tabs.data()));
+    return plat_tabbed_text_width(s.measureDc, v.c_str(), (int)v.size(), (int)s.tabs.size(),
+                                  s.tabs.data());
 }
 
 void setTabs(EditState &s, int n, const int *stopsDu)
@@ -128,20 +128,32 @@ int lastScroll(const EditState &s, bool vertical)
     return std::max(0, widest - (int)(s.fmt.right - s.fmt.left));
 }
 
+// A bar's position travels in 16 bits (the thumb's place in WM_HSCROLL and
+// WM_VSCROLL): a view longer than that moves by so many lines or pixels a
+// step of the bar.
+constexpr int kBarSteps = 32767;
+
+int barUnit(int last)
+{
+    return last / kBarSteps + 1;
+}
+
 // The bars follow the view. Their ranges never empty, so that they stay
-// shown and the client area keeps its size.
+// shown and the client area keeps its size; the end of the view is the end
+// of the bar.
+void syncBar(HWND w, int bar, int last, int pos)
+{
+    int unit = barUnit(last), steps = (last + unit - 1) / unit;
+    SetScrollRange(w, bar, 0, std::max(1, steps), FALSE);
+    SetScrollPos(w, bar, pos >= last ? steps : pos / unit, TRUE);
+}
+
 void syncBars(HWND w, const EditState &s)
 {
     DWORD st = style(w);
     if (!s.m.multiline) return;
-    if (st & WS_VSCROLL) {
-        SetScrollRange(w, SB_VERT, 0, std::max(1, lastScroll(s, true)), FALSE);
-        SetScrollPos(w, SB_VERT, s.firstLine, TRUE);
-    }
-    if ((st & WS_HSCROLL) && !s.m.wrap) {
-        SetScrollRange(w, SB_HORZ, 0, std::max(1, lastScroll(s, false)), FALSE);
-        SetScrollPos(w, SB_HORZ, s.xScroll, TRUE);
-    }
+    if (st & WS_VSCROLL) syncBar(w, SB_VERT, lastScroll(s, true), s.firstLine);
+    if ((st & WS_HSCROLL) && !s.m.wrap) syncBar(w, SB_HORZ, lastScroll(s, false), s.xScroll);
 }
 
 // WM_VSCROLL and WM_HSCROLL: the view moves, the caret stays.
@@ -153,6 +165,7 @@ void scrolled(HWND w, EditState &s, bool vertical, int code, int thumb)
     int page = vertical ? std::max(1, visibleRows(s) - 1)
                         : std::max(line, (int)(s.fmt.right - s.fmt.left) * 2 / 3);
     int &pos = vertical ? s.firstLine : s.xScroll;
+    int last = lastScroll(s, vertical);
     int to = pos;
     switch (code) {
     case SB_LINEUP: to -= line; break;
@@ -160,12 +173,14 @@ void scrolled(HWND w, EditState &s, bool vertical, int code, int thumb)
     case SB_PAGEUP: to -= page; break;
     case SB_PAGEDOWN: to += page; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: to = thumb; break;
+    case SB_THUMBPOSITION:
+        to = (int)std::min<long long>((long long)thumb * barUnit(last), last);
+        break;
     case SB_TOP: to = 0; break;
-    case SB_BOTTOM: to = lastScroll(s, vertical); break;
+    case SB_BOTTOM: to = last; break;
     default: return;
     }
-    to = std::clamp(to, 0, lastScroll(s, vertical));
+    to = std::clamp(to, 0, last);
     if (to == pos) return;
     pos = to;
     InvalidateRect(w, nullptr, FALSE);

@@ -4,34 +4,35 @@
 #include "plat_kernel.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <sys/stat.h>
+#include <string>
 
 namespace {
 
 constexpr int kTextId = 1;
 constexpr int kWidth = 600, kHeight = 420;
 
-// The whole file; false with errno set when it is no regular file or cannot
-// be read (a FIFO is refused, never waited on).
-bool readFile(const std::string &path, std::string *text)
+// The most of a file the viewer shows: a larger file would keep the window
+// frozen while it is read and laid out. What is cut off is said in a last
+// line.
+constexpr size_t kShownBytes = 4 << 20;
+
+// The file's text as the viewer shows it; false with errno set when it is no
+// regular file or cannot be read (a FIFO is refused, never waited on).
+bool readShown(const std::string &path, std::string *text)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return false;
+    uint64_t size = 0;
+    if (!plat_read_file(path.c_str(), text, kShownBytes, &size)) return false;
+    if (size > text->size()) {
+        // Cut at the end of the last whole line, where there is one.
+        size_t end = text->rfind('\n');
+        if (end != std::string::npos)
+            text->resize(end + 1);
+        else
+            text->push_back('\n');
+        *text += "[The file is " + std::to_string(size) + " bytes long: only its first " +
+                 std::to_string(text->size()) + " bytes are shown.]\r\n";
     }
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text->append(buffer, n);
-    bool read = !std::ferror(f);
-    std::fclose(f);
-    if (!read) errno = EIO;
-    return read;
+    return true;
 }
 
 HWND textOf(HWND viewer)
@@ -48,7 +49,7 @@ bool isViewer(uintptr_t window)
 uintptr_t openViewer(const std::string &path, int showCmd)
 {
     std::string text;
-    if (!path.empty() && !readFile(path, &text)) return 0;
+    if (!path.empty() && !readShown(path, &text)) return 0;
     size_t slash = path.rfind('/');
     std::string title = "NOTEPAD";
     if (!path.empty()) title += " - " + path.substr(slash == std::string::npos ? 0 : slash + 1);

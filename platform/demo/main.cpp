@@ -25,7 +25,8 @@ int main(int argc, char **argv)
         }
     }
     if (!plat_init(kind)) {
-        fprintf(stderr, "no display for a window\n");
+        fprintf(stderr, "%s\n",
+                *plat_init_failure() ? plat_init_failure() : "no display for a window");
         return 1;
     }
     HWND frame = demo_create(PLAT_DEMO_DIR "/demo.res");

@@ -15,7 +15,9 @@
 #define PLAT_SCREEN_H 768
 
 enum PlatBackendKind {
-    PLAT_BACKEND_AUTO = 0, // a real window when a display is there, else headless
+    // A real window when a display is named (DISPLAY, WAYLAND_DISPLAY), else
+    // headless; a named display that cannot be opened fails the start.
+    PLAT_BACKEND_AUTO = 0,
     PLAT_BACKEND_HEADLESS = 1,
     PLAT_BACKEND_WINDOW = 2,
 };
@@ -28,6 +30,38 @@ enum PlatBackendKind {
 BOOL plat_init(PlatBackendKind kind);
 // Destroys every window and object and stops the backend.
 void plat_shutdown();
+// Called first in a program's main: SIGTERM, SIGINT and SIGHUP are caught
+// from then on to the program's end, before the layer starts, while it
+// starts (the display library installs no handlers of its own) and after it
+// stops. A caught signal ends the layer's loops at once, and those that
+// start later (see plat_input_host_window_destroyed); the program then ends
+// with 128 + plat_termination_signal(). A layer started without this call
+// catches them from plat_init to plat_shutdown.
+void plat_catch_signals();
+// The signal that asked the program to end (SIGHUP too when the host window
+// was destroyed), or 0.
+int plat_termination_signal();
+// Called last in such a main, after plat_shutdown, as `return
+// plat_exit_code(code)`: gives the signals back to the system's default
+// action (one that comes later, while the process ends, ends it by the
+// signal itself, which a shell sees as the same code) and gives 128 + the
+// signal caught, or the code.
+int plat_exit_code(int code);
+// Why the last plat_init failed ("cannot open display :9"), or "".
+const char *plat_init_failure();
+
+// ============================================================================
+// Files and text
+// ============================================================================
+
+// Reads a regular file into text (appended), at most `most` bytes of it;
+// *size, when given, is the whole file's size. FALSE with errno set when the
+// path is no regular file (EISDIR for a folder, EINVAL for a FIFO, a device
+// or a socket; a FIFO is never waited on) or cannot be read.
+BOOL plat_read_file(const char *path, std::string *text, size_t most = SIZE_MAX,
+                    uint64_t *size = nullptr);
+// GetTabbedTextExtent's width, whole: the call gives it cut to 16 bits.
+int plat_tabbed_text_width(HDC hdc, const char *text, int count, int nTabs, const int *tabs);
 // The backend running: PLAT_BACKEND_HEADLESS or PLAT_BACKEND_WINDOW.
 PlatBackendKind plat_backend();
 // The instance handle of the program.

@@ -207,5 +207,20 @@ void ft_write_failed(const char *what, const char *path, const char *why);
 // Closes a stream, saying on standard error why the file was not written
 // whole (a write, flush or close that failed on it); false then.
 bool ft_close_output(FILE *stream, const char *what, const char *path);
+// Reasons on standard error. Writes "simana: " and the text as one line
+// there; every reason the program gives goes this way.
+void ft_say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Whether the program has said anything on standard error yet.
+bool ft_said();
+// Takes text written to the message file (the stream ft_watch_errors
+// names), line by line, for ft_message_reason.
+void ft_message_text(const char *text, size_t size);
+// Why the run failed, by its message file: the first error written there
+// (a card error as "line N: reason"), else the first line that is no
+// warning or note, else "".
+const char *ft_message_reason();
+// Hands the text written to the stream to ft_message_text from now on.
+void ft_watch_errors(FILE *stream);
+
 // A double as "%.15e" with an exponent of at least three digits.
 void ft_format_real(char *buf, size_t size, double value);

@@ -49,6 +49,9 @@ bool inp_readfile(FILE *fp, const char *name, card **data);
 // with *why set to the reason ("is a directory", "is a FIFO, not a file",
 // the system's text), when the path cannot be used.
 FILE *inp_openfile(const char *path, const char *mode, const char **why);
+// Why a path that is there cannot be read as a file (a folder, a device, a
+// FIFO), or null: for a regular file, and for a path that is not there.
+const char *inp_notafile(const char *path);
 void inp_casefix(char *text);
 
 // Why the last reading stopped (the message it wrote), or "" when it read

@@ -102,7 +102,9 @@ bool EditorTest::Start()
 {
     char err[512];
     bool started = StartSchemtrx(kProgramDir.c_str(), err, sizeof err);
-    if (!started && err[0]) ADD_FAILURE() << err;
+    // A refusal the editor told the user of in a message box is one a test
+    // may ask for; any other fails the test.
+    if (!started && err[0] && plat_message_boxes().empty()) ADD_FAILURE() << err;
     return started;
 }
 

@@ -338,7 +338,8 @@ enum class Stop {
     FileClose,
     FileExit,
     AltF4,
-    HostWindowDestroyed
+    HostWindowDestroyed,
+    HangUp
 };
 
 void stopTheRun(Stop how)
@@ -353,6 +354,8 @@ void stopTheRun(Stop how)
     case Stop::FileExit: PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0); break;
     case Stop::AltF4: plat_input_key_stroke(VK_F4, 0, FALSE, FALSE, TRUE); break;
     case Stop::HostWindowDestroyed: plat_input_host_window_destroyed(); break;
+    // The terminal that started the editor closes.
+    case Stop::HangUp: raise(SIGHUP); break;
     }
 }
 
@@ -416,6 +419,7 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUserAndByEveryClose)
         {"File > Exit", Stop::FileExit, EditorClosed},
         {"Alt+F4", Stop::AltF4, EditorClosed},
         {"the window destroyed by the desktop", Stop::HostWindowDestroyed, EditorEnded},
+        {"SIGHUP", Stop::HangUp, EditorEnded},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -183,8 +184,9 @@ TEST_F(EditorTest, ALibraryThatCannotBeLoadedEndsStartUp)
 }
 
 // The program as shipped, refused its start by its device library (damaged,
-// a pipe in its place, or missing): it ends with exit code 1 and says so on
-// standard error (before the mend a damaged library or a pipe gave 0).
+// a pipe in its place, or missing): it ends with exit code 1 and says on
+// standard error which file and why (before the mend a damaged library or a
+// pipe gave 0, and later every refusal said only that it cannot start).
 TEST_F(EditorTest, TheProgramExitsWithOneWhenItRefusesToStart)
 {
     const std::string program = std::string(PKG_BINARY_DIR) + "/bin/schemtrx";
@@ -192,16 +194,22 @@ TEST_F(EditorTest, TheProgramExitsWithOneWhenItRefusesToStart)
     struct Case {
         const char *what;
         void (*spoil)(const std::vector<uint8_t> &good);
+        const char *why;
     };
     const Case cases[] = {
         {"damaged",
          [](const std::vector<uint8_t> &good) {
              // The heading and the version alone.
              WriteFileBytes("DEVICE.LIB", std::vector<uint8_t>(good.begin(), good.begin() + 28));
-         }},
-        {"pipe", [](const std::vector<uint8_t> &) { mkfifo("DEVICE.LIB", 0644); }},
-        {"missing", [](const std::vector<uint8_t> &) {}},
+         },
+         "damaged"},
+        {"pipe", [](const std::vector<uint8_t> &) { mkfifo("DEVICE.LIB", 0644); },
+         "Not a regular file"},
+        {"missing", [](const std::vector<uint8_t> &) {}, "File not found"},
+        {"heading", [](const std::vector<uint8_t> &) { WriteFileBytes("DEVICE.LIB", {'x'}); },
+         "damaged"},
     };
+    const std::string library = (std::filesystem::current_path() / "DEVICE.LIB").string();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::remove("DEVICE.LIB");
@@ -212,6 +220,9 @@ TEST_F(EditorTest, TheProgramExitsWithOneWhenItRefusesToStart)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         std::vector<uint8_t> said = ReadFileBytes("stderr.txt");
-        EXPECT_NE(std::string(said.begin(), said.end()).find("schemtrx: "), std::string::npos);
+        EXPECT_NE(std::string(said.begin(), said.end())
+                      .find("schemtrx: cannot read the device library " + library + ": " + c.why),
+                  std::string::npos)
+            << std::string(said.begin(), said.end());
     }
 }

@@ -39,9 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        // The desktop library's own note of a signal a test raised becomes
-        // its quit event here, before the layer stops: left over, it would
-        // close the next test's editor in this process.
+        // What the desktop still holds is taken before the layer stops.
         Yield();
         if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
         plat_shutdown();

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -286,6 +290,47 @@ TEST_F(Exprs, EveryShapeNestsToTheLimit)
         EXPECT_EQ(parse(shape.text(PT_MAX_DEPTH + 1)), nullptr) << shape.name;
         EXPECT_EQ(capture.text(), "Error: expression nested more than 1000 levels deep\n")
             << shape.name;
+    }
+}
+
+// The limits the README gives are the parser's: an expression nested as deep
+// as it says, in every shape, is read, and one level more is refused; so is
+// a sum of one term more than it says.
+int readmeNumber(const std::string &readme, const std::string &before, const std::string &after)
+{
+    std::regex number(before + " ([0-9,]+) " + after);
+    std::smatch m;
+    if (!std::regex_search(readme, m, number)) return -1;
+    std::string digits = m[1];
+    std::erase(digits, ',');
+    return std::stoi(digits);
+}
+
+TEST_F(Exprs, TheReadmeGivesTheLimits)
+{
+    std::ifstream file(std::string(PKG_SOURCE_DIR) + "/README.md");
+    std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The README wraps its lines: a line end reads as a blank.
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    const int levels = readmeNumber(readme, "An expression nests at most", "levels");
+    const int terms = readmeNumber(readme, "a sum of at most", "terms");
+    ASSERT_GT(levels, 0);
+    ASSERT_GT(terms, 0);
+    struct {
+        const char *name;
+        std::string (*text)(int levels);
+    } shapes[] = {
+        {"nested sums", [](int n) { return repeated("v(1)+(", n) + "v(1)" + repeated(")", n); }},
+        {"parentheses", [](int n) { return repeated("(", n) + "v(1)" + repeated(")", n); }},
+        {"powers", [](int n) { return "v(1)" + repeated("^v(1)", n); }},
+        {"functions", [](int n) { return repeated("abs(", n) + "v(1)" + repeated(")", n); }},
+        {"a flat sum", [](int n) { return "v(1)" + repeated("+v(1)", n - 1); }},
+    };
+    for (auto &shape : shapes) {
+        int limit = std::string(shape.name) == "a flat sum" ? terms : levels;
+        EXPECT_NE(parse(shape.text(limit)), nullptr) << shape.name << " " << limit;
+        ErrCapture capture;
+        EXPECT_EQ(parse(shape.text(limit + 1)), nullptr) << shape.name << " " << limit + 1;
     }
 }
 

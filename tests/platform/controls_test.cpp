@@ -388,6 +388,86 @@ TEST_F(Controls, TheTextViewerShowsAFileScrollsAndCloses)
     EXPECT_EQ(FindWindow("notepad", nullptr), nullptr);
 }
 
+// Dark pixels (text) of the screen in a rectangle of the window's client.
+int darkPixels(HWND w, RECT r)
+{
+    POINT o{0, 0};
+    ClientToScreen(w, &o);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++)
+            if ((plat_screen_pixel(o.x + x, o.y + y) & 0xFF) < 0x80) dark++;
+    return dark;
+}
+
+// A line of a million characters scrolls to its end, by the bar's end and
+// by its thumb dragged there (before the mend the view's width was cut to
+// 16 bits: the bar's range was 1 and the end never came into view). The
+// second line is 200 characters shorter: at the end of the view its row is
+// empty on the right, where the first one's text ends.
+TEST_F(Controls, TheTextViewerScrollsToTheEndOfAMillionCharacterLine)
+{
+    const std::string text =
+        std::string(1000000, 'x') + "\r\n" + std::string(1000000 - 200, 'x') + "\r\n";
+    std::ofstream(path("long.ERR"), std::ios::binary) << text;
+    UINT started = WinExec(("NOTEPAD " + path("long.ERR")).c_str(), SW_SHOWNORMAL);
+    ASSERT_GE(started, 32u);
+    plat_run_until_idle();
+    HWND shown = GetWindow(FindWindow("notepad", nullptr), GW_CHILD);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(GetWindowTextLength(shown), (int)text.size());
+    int lo = 0, hi = 0;
+    GetScrollRange(shown, SB_HORZ, &lo, &hi);
+    EXPECT_GT(hi, 1000) << "the bar spans the line";
+    EXPECT_LE(hi, 32767) << "its positions fit the messages' 16 bits";
+    RECT client;
+    GetClientRect(shown, &client);
+    TEXTMETRIC tm;
+    HDC dc = GetDC(shown);
+    SelectObject(dc, (HFONT)SendMessage(shown, WM_GETFONT, 0, 0));
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(shown, dc);
+    // The right ends of the two rows, less the room of a character.
+    RECT first{client.right - 100, client.top + 2, client.right - 20, client.top + tm.tmHeight};
+    RECT second = first;
+    OffsetRect(&second, 0, tm.tmHeight);
+    for (int how : {SB_BOTTOM, SB_THUMBPOSITION}) {
+        SCOPED_TRACE(how == SB_BOTTOM ? "the bar's end" : "the thumb dragged to the end");
+        SendMessage(shown, WM_HSCROLL, SB_TOP, 0);
+        SendMessage(shown, WM_HSCROLL, how, MAKELPARAM(hi, 0));
+        plat_run_until_idle();
+        EXPECT_EQ(GetScrollPos(shown, SB_HORZ), hi);
+        EXPECT_GT(darkPixels(shown, first), 0) << "the first line's end is in view";
+        EXPECT_EQ(darkPixels(shown, second), 0) << "the second line ended before";
+    }
+    StopProgram(started);
+}
+
+// A file larger than the viewer shows opens at once with its first lines
+// and a last line that says how much of it is shown.
+TEST_F(Controls, TheTextViewerShowsTheStartOfAHugeFile)
+{
+    {
+        std::ofstream file(path("huge.ERR"), std::ios::binary);
+        std::string line = std::string(99, 'y') + "\n";
+        for (int i = 0; i < 100000; i++)
+            file << line;
+    }
+    UINT started = WinExec(("NOTEPAD " + path("huge.ERR")).c_str(), SW_SHOWNORMAL);
+    ASSERT_GE(started, 32u);
+    HWND shown = GetWindow(FindWindow("notepad", nullptr), GW_CHILD);
+    ASSERT_NE(shown, nullptr);
+    std::string got(8 << 20, '\0');
+    got.resize((size_t)GetWindowText(shown, got.data(), (int)got.size()));
+    const std::string said = "[The file is 10000000 bytes long: only its first ";
+    size_t at = got.rfind(said);
+    ASSERT_NE(at, std::string::npos) << got.substr(got.size() - 200);
+    EXPECT_EQ(at % 100, 0u) << "whole lines before it";
+    EXPECT_LT(at, 10000000u);
+    EXPECT_EQ(got.compare(0, 100, std::string(99, 'y') + "\n"), 0);
+    StopProgram(started);
+}
+
 /* List boxes ------------------------------------------------------------------ */
 
 TEST_F(Controls, ListBoxSortedFindAndNotify)

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -311,21 +312,25 @@ TEST(Program, PathsWithBlanks)
     EXPECT_FALSE(fs::exists(work / "my.ERR"));
 }
 
-// A netlist that cannot be read fails the run: the message file keeps its
-// text, standard error names the reason, and the exit code is 1.
+// A netlist that cannot be read fails the run: standard error names the
+// reason, and the exit code is 1. A missing one leaves its message file; one
+// that is there but no file (a folder, a device, a FIFO) has nothing written
+// beside it (for a device that would be in /dev).
 TEST(Program, UnreadableNetlist)
 {
     fs::path work = fresh_work("unreadable_netlist");
     fs::create_directories(work / "dir.net");
-    // A device is named through a link here, so the message file it gets
-    // stays in the test's folder rather than landing in /dev.
+    // A device is named through a link here, so that the files a run might
+    // write beside it would land in the test's folder rather than in /dev.
     fs::create_symlink("/dev/zero", work / "zero.net");
+    ASSERT_EQ(mkfifo((work / "fifo.net").c_str(), 0644), 0);
     struct {
         const char *args, *why;
     } cases[] = {
         {"none.net none.raw", "cannot open the netlist none.net: No such file or directory"},
         {"dir.net dir.raw", "cannot open the netlist dir.net: is a directory"},
         {"zero.net zero.raw", "cannot open the netlist zero.net: is a device, not a file"},
+        {"fifo.net fifo.raw", "cannot open the netlist fifo.net: is a FIFO, not a file"},
     };
     for (auto c : cases) {
         std::string why;
@@ -333,7 +338,87 @@ TEST(Program, UnreadableNetlist)
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
     EXPECT_EQ(slurp(work / "none.ERR"), "none.net: Error 0");
-    EXPECT_EQ(slurp(work / "dir.ERR"), "dir.net: Error 0");
+    for (const char *name : {"dir", "zero", "fifo"})
+        for (const char *ext : {".SIM", ".ERR", ".raw"})
+            EXPECT_FALSE(fs::exists(work / (std::string(name) + ext))) << name << ext;
+}
+
+// Every way a run fails says why on standard error, in one line: the
+// netlist's own faults (with the first error of the message file where the
+// run found it there), the run's files, and the engine's refusals.
+TEST(Program, EveryFailedRunSaysWhyInOneLine)
+{
+    std::string defs = "t\n", calls = "t\n";
+    for (int k = 0; k < 101; k++)
+        defs += ".subckt d" + std::to_string(k) + " a\n";
+    defs += "r1 a 0 1\n";
+    for (int k = 0; k < 101; k++)
+        defs += ".ends\n";
+    defs += "v1 1 0 1\nx1 1 d100\n.op\n";
+    for (int k = 0; k < 30; k++)
+        calls +=
+            ".subckt s" + std::to_string(k) + " a\nx1 a s" + std::to_string(k + 1) + "\n.ends\n";
+    calls += ".subckt s30 a\nr1 a 0 1\n.ends\nv1 1 0 1\nx1 1 s0\n.op\n";
+    std::string sum = "t\nv1 1 0 1\nr1 1 0 1\nb1 2 0 v=v(1)";
+    for (int k = 0; k < 1000; k++)
+        sum += "+v(1)";
+    sum += "\nr2 2 0 1\n.op\n";
+    const std::string good = "t\nv1 1 0 1\nr1 1 0 1\n.op\n.end\n";
+    const std::string longName(5000, 'n');
+    struct {
+        const char *name;
+        std::string deck; // deck.net
+        std::string args;
+        const char *why; // what standard error says
+    } cases[] = {
+        {"empty", "", "", "deck.net: there aren't any circuits loaded."},
+        {"title only", "t\n", "", "deck.net: there aren't any circuits loaded."},
+        {"binary", std::string("\xff\xfet\0\n\0", 6), "", "deck.net is not plain text"},
+        {"CR alone", "t\rv1 1 0 1\r.op\r", "", "deck.net ends its lines with CR alone"},
+        {"missing include", "t\n.include nofile.lib\n.op\n", "",
+         ".include nofile.lib at line 2 of deck.net: No such file or directory"},
+        {"subcircuit recursion", "t\n.subckt a 1\nx1 1 a\n.ends\nx1 1 a\nv1 1 0 1\n.op\n", "",
+         "deck.net: infinite subckt recursion"},
+        {"definitions too deep", defs, "",
+         "deck.net: subcircuit definitions nested more than 100 levels deep"},
+        {"calls too deep", calls, "", "deck.net: subcircuits nested more than 22 levels deep"},
+        {"over-long sum", sum, "", "deck.net: expression nested more than 1000 levels deep"},
+        {"unknown controlling source", "t\nv1 1 0 1\nr1 1 0 1\nf1 1 0 vx 2\n.op\n", "",
+         "deck.net: f1: unknown controlling source vx"},
+        {"sweep of a missing source", "t\nv1 1 0 1\nr1 1 0 1\n.dc v9 0 1 0.1\n", "",
+         "deck.net: DCtrCurv: source v9 not in circuit"},
+        {"refused analysis", "t\nv1 1 0 1\nr1 1 0 1\n.tran 0 0\n", "",
+         "deck.net: doAnalyses: parameter value out of range or the wrong type"},
+        {"no analysis", "t\nv1 1 0 1\nr1 1 0 1\n", "", "no analysis was run"},
+        {"netlist missing", good, "none.net none.raw",
+         "cannot open the netlist none.net: No such file or directory"},
+        {"netlist a folder", good, "folder deck.raw",
+         "cannot open the netlist folder: is a directory"},
+        {"netlist path too long", good, longName + ".net", "the netlist path is too long"},
+        {"raw file is the netlist", good, "deck.net deck.net", "are one file; nothing was run"},
+        {"raw file a folder", good, "deck.net folder",
+         "cannot write the raw data file folder: Is a directory"},
+        {"raw file full", good, "deck.net /dev/full",
+         "cannot write the raw data file /dev/full: No space left on device"},
+        {"listing file a folder", good, "list.net list.raw",
+         "cannot write the listing file list.SIM: Is a directory"},
+    };
+    for (auto &c : cases) {
+        fs::path work = fresh_work("says_why");
+        std::ofstream(work / "deck.net", std::ios::binary) << c.deck;
+        std::ofstream(work / "list.net") << good;
+        fs::create_directories(work / "folder");
+        fs::create_directories(work / "list.SIM");
+        std::string why;
+        EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(),
+                                c.args.empty() ? "deck.net deck.raw" : c.args, &why),
+                  1)
+            << c.name;
+        EXPECT_EQ(why.rfind("simana: ", 0), 0u) << c.name << ": " << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 1) << c.name << ": " << why;
+        EXPECT_EQ(why.back(), '\n') << c.name;
+    }
 }
 
 // A file the disk no longer takes fails the run: the raw data file (given as
@@ -498,8 +583,8 @@ TEST(Program, FifosAreRefused)
     struct {
         const char *args, *why, *messages;
     } cases[] = {
-        {"pipe.net pipe.raw", "cannot open the netlist pipe.net: is a FIFO, not a file",
-         "pipe.net: Error 0"},
+        // Nothing is written beside a netlist that is no file.
+        {"pipe.net pipe.raw", "cannot open the netlist pipe.net: is a FIFO, not a file", ""},
         {"inc.net inc.raw",
          "simana: .include inc.lib at line 2 of inc.net: is a FIFO, not a file\n",
          "Error: .include inc.lib at line 2 of inc.net: is a FIFO, not a file"},

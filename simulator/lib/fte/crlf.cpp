@@ -16,6 +16,7 @@ namespace {
 struct TextFile {
     FILE *file;
     int failure;
+    bool watched = false; // its text goes to ft_message_text too
 };
 
 // The streams open now and their files.
@@ -38,6 +39,7 @@ TextFile *text_file_of(FILE *stream)
 ssize_t crlf_write(void *cookie, const char *buf, size_t size)
 {
     TextFile *t = static_cast<TextFile *>(cookie);
+    if (t->watched) ft_message_text(buf, size);
     FILE *f = t->file;
     char chunk[16384];
     size_t used = 0;
@@ -155,7 +157,12 @@ static int ft_fclose_text(FILE *stream)
 
 void ft_write_failed(const char *what, const char *path, const char *why)
 {
-    fprintf(stderr, "simana: cannot write the %s %s: %s\n", what, path, why);
+    ft_say("cannot write the %s %s: %s", what, path, why);
+}
+
+void ft_watch_errors(FILE *stream)
+{
+    if (TextFile *t = text_file_of(stream)) t->watched = true;
 }
 
 static void ft_write_failed(const char *what, const char *path, int error)

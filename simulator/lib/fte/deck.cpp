@@ -191,7 +191,7 @@ void inp_spsource(FILE *fp, bool comfile, const char *filename)
     if (!inp_readfile(fp, filename, &deck)) {
         std::string why = inp_stopreason();
         if (why.compare(0, 7, "Error: ") == 0) why.erase(0, 7);
-        fprintf(stderr, "simana: %s", why.c_str());
+        ft_say("%s", why.c_str());
     }
     // The stream is closed here in every case, also for an empty netlist.
     fclose(fp);

@@ -224,7 +224,7 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
         cp_free(text);
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
             why.pop_back();
-        fprintf(stderr, "simana: %s: %s\n", why.c_str(), note);
+        ft_say("%s: %s", why.c_str(), note);
         stop_notes += why + ": " + note + "\n";
     }
     return err == ERR_PAUSE ? 1 : 2;

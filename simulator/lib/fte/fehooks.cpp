@@ -15,11 +15,11 @@ namespace {
 // process ends with exit code 1.
 [[noreturn]] void fatal(const char *text)
 {
-    if (cp_err) {
+    if (cp_err && cp_err != stderr) {
         fputs(text, cp_err);
         fflush(cp_err);
     }
-    if (cp_err != stderr) fputs(text, stderr);
+    ft_say("%s", text);
     if (cp_out) fflush(cp_out);
     std::exit(1);
 }

@@ -69,7 +69,7 @@ static int dosim(const char *what, wordlist *wl)
     // simulated nothing has no results to offer and fails.
     if (result == 0 && err == 0 && OUTrunsBegun() == runsBefore) {
         fputs("Error: no analysis was run\n", cp_err);
-        fprintf(stderr, "simana: no analysis was run\n");
+        ft_say("no analysis was run");
         result = 1;
     }
     // Data that did not reach the disk whole fail the run.

@@ -110,7 +110,7 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
     const char *why = nullptr;
     FILE *fp = inp_openfile(netlist, "r", &why);
     if (!fp) {
-        fprintf(stderr, "simana: cannot open the netlist %s: %s\n", netlist, why);
+        ft_say("cannot open the netlist %s: %s", netlist, why);
         ft_perror(netlist);
         return 1;
     }
@@ -159,8 +159,8 @@ bool files_collide(const char *netlist, const char *rawfile, const char *listpat
     for (size_t i = 0; i < roles.size(); i++)
         for (size_t k = i + 1; k < roles.size(); k++)
             if (inp_samefile(roles[i].id, roles[k].id)) {
-                fprintf(stderr, "simana: the %s %s and the %s %s are one file; nothing was run\n",
-                        roles[i].what, roles[i].path, roles[k].what, roles[k].path);
+                ft_say("the %s %s and the %s %s are one file; nothing was run", roles[i].what,
+                       roles[i].path, roles[k].what, roles[k].path);
                 return true;
             }
     return false;
@@ -176,7 +176,14 @@ int simana_main(int argc, const char *const *argv)
     char listpath[4096], errpath[4096];
     if (GetFileWithNewExt(netlist, listpath, sizeof listpath, ".SIM") ||
         GetFileWithNewExt(netlist, errpath, sizeof errpath, ".ERR")) {
-        fprintf(stderr, "simana: the netlist path is too long: %s\n", netlist);
+        ft_say("the netlist path is too long: %s", netlist);
+        return 1;
+    }
+    // A netlist that is there but is no file (a folder, a device, a FIFO)
+    // is refused before anything is written: its listing and message files
+    // would land beside it (in /dev for a device).
+    if (const char *why = inp_notafile(netlist)) {
+        ft_say("cannot open the netlist %s: %s", netlist, why);
         return 1;
     }
     // Nothing is written when one file would overwrite another.
@@ -186,6 +193,7 @@ int simana_main(int argc, const char *const *argv)
     if (*rawfile) inp_outputs.push_back({"raw data file", rawfile});
     FILE *listing = open_output(listpath, "listing file");
     FILE *messages = open_output(errpath, "message file");
+    if (messages) ft_watch_errors(messages);
     // Nothing can run without both files, and a run that fails, or finds
     // nothing to run, never ends with exit code 0.
     int code = 1;
@@ -193,6 +201,15 @@ int simana_main(int argc, const char *const *argv)
     // A listing or message file not written whole fails the run.
     if (listing && !ft_close_output(listing, "listing file", listpath)) code = 1;
     if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
+    // Every failed run says why on standard error: a run that has not
+    // said it yet gives the first error of its message file.
+    if (code == 1 && !ft_said()) {
+        const char *why = ft_message_reason();
+        if (*why)
+            ft_say("%s: %s", netlist, why);
+        else
+            ft_say("the run of %s failed; its messages are in %s", netlist, errpath);
+    }
     cp_out = stdout;
     cp_err = stderr;
     return code;

@@ -172,6 +172,12 @@ const char *unusable(const struct stat &st, bool write)
 
 } // namespace
 
+const char *inp_notafile(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 ? unusable(st, false) : nullptr;
+}
+
 FILE *inp_openfile(const char *path, const char *mode, const char **why)
 {
     bool write = mode[0] == 'w';
