@@ -23,13 +23,15 @@ struct TaskRun {
 };
 
 // The windows one can switch to: shown, enabled top-level windows with a
-// caption and a title, front to back; the task list itself is left out.
+// caption and a title, front to back. A window another one owns (a program's
+// meter or tool window) goes with its owner and is not listed, nor is the
+// task list itself.
 std::vector<HWND> switchable(HWND except)
 {
     std::vector<HWND> out;
     for (HWND t = GetWindow(GetDesktopWindow(), GW_CHILD); t; t = GetWindow(t, GW_HWNDNEXT)) {
         DWORD style = (DWORD)GetWindowLong(t, GWL_STYLE);
-        if (t == except || !IsWindowVisible(t) || !IsWindowEnabled(t) ||
+        if (t == except || GetWindow(t, GW_OWNER) || !IsWindowVisible(t) || !IsWindowEnabled(t) ||
             (style & WS_CAPTION) != WS_CAPTION || GetWindowTextLength(t) == 0)
             continue;
         out.push_back(t);

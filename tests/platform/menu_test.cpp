@@ -414,8 +414,8 @@ TEST_F(Menu, DoubleClickOnTheMenuBoxClosesTheWindow)
     }
 }
 
-// Ctrl+Esc and Switch To... show the task list of the top-level windows;
-// the one chosen comes to the front, active. Ctrl+Esc is no Escape of the
+// Ctrl+Esc and Switch To... show the task list of the top-level windows
+// no other window owns; the one chosen comes to the front, active. Ctrl+Esc is no Escape of the
 // window with the focus.
 TEST_F(Menu, CtrlEscShowsTheTaskListToSwitchWindows)
 {
@@ -424,6 +424,10 @@ TEST_F(Menu, CtrlEscShowsTheTaskListToSwitchWindows)
     HWND hidden = CreateWindow("Child", "Hidden", WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, nullptr,
                                nullptr, plat_instance(), nullptr);
     (void)hidden;
+    // A window the frame owns (as the editor's meter) goes with the frame.
+    HWND owned = CreateWindow("Child", "Owned", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 70, 70,
+                              200, 100, frame, nullptr, plat_instance(), nullptr);
+    ASSERT_EQ(GetWindow(owned, GW_OWNER), frame);
     SetActiveWindow(frame);
     SetFocus(child);
     plat_run_until_idle();
