@@ -299,6 +299,14 @@ int width_of(const Real &r, const char *s, int n)
 }
 } // namespace
 
+int plat_char_len(const char *text, int count)
+{
+    if (!text || count < 1) return 0;
+    int len;
+    next_char(text, count, &len);
+    return len;
+}
+
 void plat_fonts_shutdown()
 {
     glyphSets.clear();

@@ -1,6 +1,7 @@
 // Edit control text model: typing, selection, undo, word wrap and soft line
 // breaks, kept apart from the window so that its rules can be tested alone.
 #include "editmodel.h"
+#include "plat.h"
 
 #include <algorithm>
 
@@ -25,6 +26,22 @@ int breakLen(const std::string &t, size_t i)
     return 0;
 }
 
+// Bytes of the character at i, as the text is drawn: a UTF-8 sequence whole.
+int charLen(const std::string &t, size_t i)
+{
+    return std::max(1, plat_char_len(t.data() + i, int(t.size() - i)));
+}
+
+// Start of the character that holds byte pos (pos itself when one starts
+// there). The lead byte of a UTF-8 sequence is never a later byte of
+// another, so the three bytes before pos tell.
+int charStart(const std::string &t, int pos)
+{
+    for (int j = pos - 1; j >= 0 && j >= pos - 3; j--)
+        if (charLen(t, j) > pos - j) return j;
+    return pos;
+}
+
 void saveUndo(EditModel &m)
 {
     m.undoText = m.text;
@@ -33,10 +50,11 @@ void saveUndo(EditModel &m)
     m.undoable = true;
 }
 
-// Moves a position off the middle of a line break onto its start.
+// Moves a position off the middle of a line break or a character onto its
+// start.
 int snap(const EditModel &m, int pos)
 {
-    pos = std::clamp(pos, 0, (int)m.text.size());
+    pos = charStart(m.text, std::clamp(pos, 0, (int)m.text.size()));
     for (int back = 1; back <= 2 && pos - back >= 0; back++) {
         int b = breakLen(m.text, pos - back);
         if (b > back) return pos - back;
@@ -65,8 +83,9 @@ void edm_Layout(EditModel &m)
         size_t lastBlank = std::string::npos;
         int br = 0;
         while (end < t.size() && !(br = m.multiline ? breakLen(t, end) : 0)) {
+            size_t len = charLen(t, end);
             if (m.wrap && end > start &&
-                width(m, std::string_view(t).substr(start, end - start + 1)) > m.wrapWidth) {
+                width(m, std::string_view(t).substr(start, end - start + len)) > m.wrapWidth) {
                 // Wrap after the last blank, or inside a word that is too long.
                 size_t cut = lastBlank != std::string::npos ? lastBlank + 1 : end;
                 m.lines.push_back({(int)start, int(cut - start), (int)cut});
@@ -76,7 +95,7 @@ void edm_Layout(EditModel &m)
                 continue;
             }
             if (t[end] == ' ') lastBlank = end;
-            end++;
+            end += len;
         }
         if (end >= t.size()) {
             m.lines.push_back({(int)start, int(end - start), (int)t.size()});
@@ -138,15 +157,18 @@ int edm_ReplaceSel(EditModel &m, std::string_view s, bool keepUndo)
     int result = 0;
     long room = (long)m.limit - (long)(m.text.size() - (hi - lo));
     if ((long)ins.size() > room) {
-        ins.resize(room > 0 ? size_t(room) : 0);
-        // Never cut a CR LF pair in half.
+        // Never cut a character or a CR LF pair in half.
+        ins.resize(charStart(ins, room > 0 ? int(room) : 0));
         if (!ins.empty() && ins.back() == '\r') ins.pop_back();
         result |= EDM_MAXTEXT;
     }
     if (ins.empty() && lo == hi) return result;
     if (keepUndo) saveUndo(m);
     m.text.replace(lo, hi - lo, ins);
-    m.anchor = m.caret = lo + (int)ins.size();
+    // Bytes that meet here may make one character (a lead byte typed before
+    // a later byte of a sequence): the caret goes past it.
+    int at = lo + (int)ins.size(), from = charStart(m.text, at);
+    m.anchor = m.caret = from < at ? from + charLen(m.text, from) : at;
     m.modified = true;
     m.desiredX = -1;
     edm_Layout(m);
@@ -196,7 +218,7 @@ int edm_Key(EditModel &m, unsigned vk, bool shift, bool ctrl)
             pos = edm_SelMax(m);
         else if (pos < n) {
             int b = breakLen(m.text, pos);
-            pos += b ? b : 1;
+            pos += b ? b : charLen(m.text, pos);
         }
         break;
     case kVkHome: pos = ctrl ? 0 : m.lines[line].start; break;
@@ -214,7 +236,7 @@ int edm_Key(EditModel &m, unsigned vk, bool shift, bool ctrl)
         if (m.anchor == m.caret) {
             if (pos >= n) return 0;
             int b = breakLen(m.text, pos);
-            m.caret = pos + (b ? b : 1);
+            m.caret = pos + (b ? b : charLen(m.text, pos));
         }
         return edm_ReplaceSel(m, ""); // Shift+Delete: the control copies first
     default: return 0;
@@ -307,11 +329,13 @@ int edm_CharFromPoint(const EditModel &m, int line, int x)
     line = std::clamp(line, 0, (int)m.lines.size() - 1);
     const EdmLine &l = m.lines[line];
     int prev = 0;
-    for (int k = 1; k <= l.len; k++) {
-        int w = width(m, std::string_view(m.text).substr(l.start, k));
-        if (x < w) // the nearer edge of character k - 1
-            return l.start + ((x - prev) * 2 < (w - prev) ? k - 1 : k);
+    for (int k = 0; k < l.len;) {
+        int next = k + std::min(charLen(m.text, l.start + k), l.len - k);
+        int w = width(m, std::string_view(m.text).substr(l.start, next));
+        if (x < w) // the nearer edge of the character from k to next
+            return l.start + ((x - prev) * 2 < (w - prev) ? k : next);
         prev = w;
+        k = next;
     }
     return l.start + l.len;
 }

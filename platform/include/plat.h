@@ -62,6 +62,10 @@ BOOL plat_read_file(const char *path, std::string *text, size_t most = SIZE_MAX,
                     uint64_t *size = nullptr);
 // GetTabbedTextExtent's width, whole: the call gives it cut to 16 bits.
 int plat_tabbed_text_width(HDC hdc, const char *text, int count, int nTabs, const int *tabs);
+// Bytes the character at the start of text (count bytes long) takes, as text
+// is drawn and measured: a well-formed UTF-8 sequence is one character, any
+// other byte one of the Windows Western code page. 0 when count < 1.
+int plat_char_len(const char *text, int count);
 // The backend running: PLAT_BACKEND_HEADLESS or PLAT_BACKEND_WINDOW.
 PlatBackendKind plat_backend();
 // The instance handle of the program.

@@ -4,6 +4,7 @@
 
 #include "win_services.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -307,6 +308,146 @@ TEST_F(Controls, MultiLineSoftBreaksAndFormattingRectangle)
     key(VK_RETURN, '\r');
     GetWindowText(e, buf, sizeof buf);
     EXPECT_EQ(std::string(buf).substr(0, 7), "\r\nalpha");
+}
+
+// A file name in UTF-8 with characters of two, three and four bytes and one
+// byte of the Western code page (the micro sign): the caret steps over each
+// character whole and Backspace and Delete take each whole, in byte offsets.
+// Characters start at 0 (a), 1 (O with dieresis), 3 (l), 4 (euro), 7 (micro),
+// 8 (a four-byte sign) and 12 (z); the text ends at 13.
+const char kMixed[] = "a\xC3\x96l\xE2\x82\xAC\xB5\xF0\x9F\x98\x80z";
+const int kMixedStarts[] = {0, 1, 3, 4, 7, 8, 12, 13};
+
+TEST_F(Controls, EditStepsOverMultiByteCharactersWhole)
+{
+    HWND e = make("edit", kMixed, WS_BORDER | ES_AUTOHSCROLL, 43, 10, 10, 300, 22);
+    SetFocus(e);
+    auto cut = [](int at, int n) { return std::string(kMixed).erase(size_t(at), size_t(n)); };
+    // Keys: L R left and right, l r with Shift, h Shift+Home, B Backspace, D Delete.
+    struct Case {
+        int from, to; // EM_SETSEL first
+        const char *keys;
+        int lo, hi; // EM_GETSEL after
+        std::string text;
+    } cases[] = {
+        {0, 0, "RR", 3, 3, kMixed},
+        {0, 0, "RRRRRR", 12, 12, kMixed},
+        {13, 13, "LL", 8, 8, kMixed},
+        {13, 13, "LLLLLL", 1, 1, kMixed},
+        {4, 4, "r", 4, 7, kMixed},
+        {7, 7, "lL", 4, 4, kMixed},
+        {8, 8, "h", 0, 8, kMixed},
+        {3, 3, "B", 1, 1, cut(1, 2)},
+        {7, 7, "B", 4, 4, cut(4, 3)},
+        {8, 8, "B", 7, 7, cut(7, 1)}, // a byte of the code page stays one character
+        {12, 12, "B", 8, 8, cut(8, 4)},
+        {1, 1, "D", 1, 1, cut(1, 2)},
+        {8, 8, "D", 8, 8, cut(8, 4)},
+        // Offsets set inside a character go to its start.
+        {2, 2, "", 1, 1, kMixed},
+        {2, 5, "", 1, 4, kMixed},
+        {5, 5, "D", 4, 4, cut(4, 3)},
+        {2, 2, "B", 0, 0, cut(0, 1)},
+    };
+    for (const Case &c : cases) {
+        SetWindowText(e, kMixed);
+        SendMessage(e, EM_SETSEL, 0, MAKELPARAM(c.from, c.to));
+        for (const char *k = c.keys; *k; k++) {
+            switch (*k) {
+            case 'L':
+            case 'l': key(VK_LEFT, 0, *k == 'l'); break;
+            case 'R':
+            case 'r': key(VK_RIGHT, 0, *k == 'r'); break;
+            case 'h': key(VK_HOME, 0, true); break;
+            case 'B': key(VK_BACK, 8); break;
+            case 'D': key(VK_DELETE); break;
+            }
+        }
+        SCOPED_TRACE(std::string("from ") + std::to_string(c.from) + " keys " + c.keys);
+        EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), MAKELONG(c.lo, c.hi));
+        char buf[64];
+        GetWindowText(e, buf, sizeof buf);
+        EXPECT_EQ(std::string(buf), c.text);
+    }
+    // A click anywhere puts the caret between characters, at the nearer edge
+    // of the one clicked. Clicks far apart, so that none makes a double click.
+    SetWindowText(e, kMixed);
+    RECT fr;
+    SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+    HDC dc = GetDC(e);
+    HFONT of = SelectObject(dc, (HFONT)SendMessage(e, WM_GETFONT, 0, 0));
+    int a = LOWORD(GetTextExtent(dc, "a", 1)), o = LOWORD(GetTextExtent(dc, "\xC3\x96", 2));
+    int whole = LOWORD(GetTextExtent(dc, kMixed, 13));
+    SelectObject(dc, of);
+    ReleaseDC(e, dc);
+    int y = (fr.top + fr.bottom) / 2, half = whole / 2 + 6;
+    for (int i = 0; i < half; i++)
+        for (int x : {i, i + half}) {
+            click(e, fr.left + x, y);
+            DWORD sel = (DWORD)SendMessage(e, EM_GETSEL, 0, 0);
+            ASSERT_EQ(LOWORD(sel), HIWORD(sel)) << x;
+            EXPECT_NE(std::find(std::begin(kMixedStarts), std::end(kMixedStarts), LOWORD(sel)),
+                      std::end(kMixedStarts))
+                << "click at " << x << " put the caret at " << LOWORD(sel);
+        }
+    click(e, fr.left + a + o / 4, y);
+    EXPECT_EQ(LOWORD(SendMessage(e, EM_GETSEL, 0, 0)), 1);
+    click(e, fr.left + a + o * 3 / 4, y + 6);
+    EXPECT_EQ(LOWORD(SendMessage(e, EM_GETSEL, 0, 0)), 3);
+}
+
+// The caret after a character of two bytes is drawn where the next one
+// starts: between the ink of the two letters, at the first one's width.
+TEST_F(Controls, EditCaretAfterMultiByteCharacterMeetsTheNextGlyph)
+{
+    HWND e = make("edit", "\xC3\x96\xC3\x96", WS_BORDER, 44, 10, 10, 200, 40);
+    HFONT f = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    SendMessage(e, WM_SETFONT, (WPARAM)f, TRUE);
+    SetFocus(e);
+    key(VK_HOME);
+    key(VK_RIGHT);
+    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), MAKELONG(2, 2));
+    RECT fr;
+    SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+    POINT org{0, 0};
+    ClientToScreen(e, &org);
+    auto grab = [&] {
+        std::vector<uint32_t> px;
+        for (int y = fr.top; y < fr.bottom; y++)
+            for (int x = fr.left; x < fr.right; x++)
+                px.push_back(plat_screen_pixel(org.x + x, org.y + y));
+        return px;
+    };
+    std::vector<uint32_t> withCaret = grab();
+    SetFocus(parent);
+    plat_run_until_idle();
+    std::vector<uint32_t> plain = grab();
+    int w = fr.right - fr.left, h = fr.bottom - fr.top;
+    // The caret: the only column that changed. The ink: columns with dark pixels.
+    std::vector<int> caretCols, ink;
+    for (int x = 0; x < w; x++) {
+        bool changed = false, dark = false;
+        for (int y = 0; y < h; y++) {
+            changed |= withCaret[size_t(y * w + x)] != plain[size_t(y * w + x)];
+            dark |= (plain[size_t(y * w + x)] & 0xFF) < 0x80;
+        }
+        if (changed) caretCols.push_back(x);
+        if (dark) ink.push_back(x);
+    }
+    ASSERT_EQ(caretCols.size(), 1u);
+    int caret = caretCols[0];
+    // The two letters' ink, apart.
+    auto gap = std::adjacent_find(ink.begin(), ink.end(), [](int p, int q) { return q > p + 1; });
+    ASSERT_NE(gap, ink.end()) << "two letters drawn apart";
+    EXPECT_GT(caret, *gap) << "right of the first letter";
+    EXPECT_LE(caret, *(gap + 1)) << "not past the start of the second";
+    HDC dc = GetDC(e);
+    HFONT of = SelectObject(dc, f);
+    EXPECT_EQ(caret, LOWORD(GetTextExtent(dc, "\xC3\x96", 2)));
+    SelectObject(dc, of);
+    ReleaseDC(e, dc);
+    DestroyWindow(e);
+    DeleteObject((HGDIOBJ)f);
 }
 
 /* The text viewer ------------------------------------------------------------- */

@@ -123,3 +123,32 @@ TEST(EditModel, PointsAndCharacters)
     EXPECT_EQ(edm_XOfChar(m, 6), 10);
     EXPECT_EQ(edm_LineFromChar(m, 5), 1);
 }
+
+// A character of several UTF-8 bytes stays whole where the wrap cuts a long
+// word, where the limit cuts what is inserted, and where a deletion joins a
+// lead byte to the bytes that complete it.
+TEST(EditModel, MultiByteCharactersStayWhole)
+{
+    EditModel m = multi(30); // 10 pixels a byte: one two-byte letter a line
+    edm_SetText(m, "\xC3\x96\xC3\x96\xC3\x96");
+    std::vector<int> starts;
+    for (const EdmLine &l : m.lines)
+        starts.push_back(l.start);
+    EXPECT_EQ(starts, (std::vector<int>{0, 2, 4}));
+
+    EditModel one;
+    one.limit = 4;
+    edm_SetText(one, "ab");
+    edm_SetSel(one, 2, 2);
+    EXPECT_EQ(edm_ReplaceSel(one, "\xE2\x82\xAC"), EDM_MAXTEXT); // three bytes, room for two
+    EXPECT_EQ(one.text, "ab");
+
+    // Code page bytes A-tilde, x, en dash; without the x the first and last
+    // make one letter, and the caret goes past it, not into it.
+    edm_SetText(one, "\xC3x\x96");
+    edm_SetSel(one, 1, 1);
+    edm_Key(one, VKDEL, false, false);
+    EXPECT_EQ(one.text, "\xC3\x96");
+    EXPECT_EQ(one.caret, 2);
+    EXPECT_EQ(one.anchor, 2);
+}
