@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -232,24 +233,50 @@ void saveMacro(HWND dialog)
     EndDialog(dialog, IDOK);
 }
 
-// Delete Macro asks first, and warns when the circuit in the work area uses
-// the macro (its file could not be read whole again); then a changed
-// circuit is offered for saving, as the work area is cleared. A refusal
-// keeps the macro and its row.
+// Whether a device of the circuit's own level is the named macro: a file
+// of the circuit leaves it out once the library lacks it, where macros
+// that hold it are read without it.
+bool onSheet(const char *name)
+{
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        if (d->level != 0 || !IsMacroType(d->type)) continue;
+        std::string own(d->name, strnlen(d->name, sizeof d->name));
+        if (StrMinusTildeCmp(own.c_str(), name) == 0) return true;
+    }
+    return false;
+}
+
+// Delete Macro asks first, and warns in one box when the circuit in the
+// work area uses the macro (its file is read without it again) or other
+// macros of the library do (they are read without it); then a
+// changed circuit is offered for saving, as the work area is cleared. A
+// refusal keeps the macro and its row.
 void deleteMacro(HWND dialog)
 {
     if (utilityName.empty()) return;
     HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
+    const char *name = utilityName.c_str();
+    std::string uses;
+    if (MacroUser(Circuit.ObjListHead->next, name, nullptr)) {
+        uses = FormatMessageText("The circuit in the work area uses the macro '%s':\r", name) +
+               (onSheet(name) ? "once it is deleted, the circuit's file cannot be read whole.\r\r"
+                              : "once it is deleted, the circuit is read without it.\r\r");
+    }
+    if (std::vector<std::string> users = LibraryMacroUsers(&Files.UserLibReply, name);
+        !users.empty()) {
+        std::string list;
+        for (const std::string &user : users)
+            list += (list.empty() ? "'" : ", '") + user + "'";
+        uses += FormatMessageText("The macro(s) %s of the library use the macro '%s':\r",
+                                  list.c_str(), name) +
+                "once it is deleted, they are placed and opened without it.\r\r";
+    }
     int answer;
-    if (MacroUser(Circuit.ObjListHead->next, utilityName.c_str(), nullptr)) {
+    if (!uses.empty()) {
         std::string cleared = MessageText(msgWorkAreaCleared);
         cleared.erase(0, cleared.find('\t') + 1);
-        std::string text =
-            FormatMessageText("The circuit in the work area uses the macro '%s':\r"
-                              "once it is deleted, the circuit's file cannot be read whole.\r\r",
-                              utilityName.c_str()) +
-            cleared;
-        answer = MessageBox(owner, text.c_str(), "WARNING", MB_YESNO | MB_ICONEXCLAMATION);
+        answer =
+            MessageBox(owner, (uses + cleared).c_str(), "WARNING", MB_YESNO | MB_ICONEXCLAMATION);
     } else {
         answer = DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION);
     }

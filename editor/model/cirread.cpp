@@ -226,6 +226,22 @@ bool inLibrary(const char *name, size_t size)
     return false;
 }
 
+// A macro left out of the body of the macro holding it: one message names
+// every such pair a read meets, once.
+void noteMacroLeftOut(ReadMessages &messages, const char *holder, const char *macro)
+{
+    static const char *const kHead =
+        "Macros that are not in the present library were left out of the macros holding them:";
+    std::string pair = StrMinusTildeAndMinus(macro);
+    pair = FormatMessageText("\r'%s' in '%s'.", pair.c_str(), StrMinusTildeAndMinus(holder));
+    for (ModelMessage &m : messages)
+        if (m.text.rfind(kHead, 0) == 0) {
+            if (m.text.find(pair) == std::string::npos) m.text += pair;
+            return;
+        }
+    messages.push_back({kHead + pair});
+}
+
 // Body step: the devices.
 void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
 {
@@ -261,13 +277,15 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         d->clone = nullptr;
         d->flags &= ~0x001F;
         bool symbol = macroBody && i == 1;
-        if (IsMacroType(d->type) && d->name[0] && !symbol && !macroBody &&
-            b.invalid == kInvalidCircuit && !inLibrary(d->name, sizeof d->name)) {
-            // A macro of the circuit file itself that the library no longer
-            // holds is left out as any device the library lacks, and the
-            // rest of the circuit is read.
+        if (IsMacroType(d->type) && d->name[0] && !symbol && !inLibrary(d->name, sizeof d->name)) {
+            // A macro that the library no longer holds is left out as any
+            // device the library lacks, and the rest of the circuit, or of
+            // the macro holding it, is read.
             std::string macro(d->name, strnlen(d->name, sizeof d->name));
-            b.messages->push_back({missingText(macro.c_str()), nullptr, true, macro});
+            if (macroBody)
+                noteMacroLeftOut(*b.messages, macroName, macro.c_str());
+            else
+                b.messages->push_back({missingText(macro.c_str()), nullptr, true, macro});
             FreeListNode(d);
             map.devices.push_back(nullptr);
             continue;

@@ -1,5 +1,5 @@
 // User macro library writer: the library rewritten through a temporary file
-// with a macro saved, replaced or deleted, and put in place only when complete.
+// with a macro saved, replaced or deleted, and the macros that use a macro.
 #include "model/macrolib.h"
 
 #include "model/cirfile.h"
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,9 +70,16 @@ OSErr copyCounted(int16_t in, LibOut *out, int16_t *count)
     return out ? out->err : noErr;
 }
 
+// The macro a device record places (its name), or "" for another device.
+std::string macroPlaced(const ObjListNode &d)
+{
+    return IsMacroType(d.type) ? std::string(d.name, strnlen(d.name, sizeof d.name)) : "";
+}
+
 // A device record of the current format, copied as it is with its string
-// block; stored is the device memory that follows it.
-OSErr copyDevice(int16_t in, LibOut *out, int *stored)
+// block; stored is the device memory that follows it, macro the macro it
+// places.
+OSErr copyDevice(int16_t in, LibOut *out, int *stored, std::string *macro)
 {
     uint8_t image[kDevImage];
     if (OSErr err = FSRead(in, kDevImage, image)) return err;
@@ -79,6 +87,7 @@ OSErr copyDevice(int16_t in, LibOut *out, int *stored)
     ImageMarks marks;
     DecodeListNode(image, kDevImage, d, marks);
     *stored = DeviceMemoryStored(d.type);
+    *macro = macroPlaced(d);
     if (out && !out->err) out->err = FSWrite(out->ref, kDevImage, image);
     if (!marks.data) return noErr;
     int16_t length;
@@ -88,7 +97,7 @@ OSErr copyDevice(int16_t in, LibOut *out, int *stored)
 
 // A device record of an older format, converted to the current one; its
 // strings come from the library, as reading the old entry gives them.
-OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored)
+OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored, std::string *macro)
 {
     auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
     if (!d) return paramErr;
@@ -96,14 +105,16 @@ OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored)
     if (!err && out && Library.MacroInputFileVersion < 4) FindObjLibPosition(name, d, true);
     if (!err && out && !out->err) out->err = FSWriteListNode(out->ref, d);
     *stored = DeviceMemoryStored(d->type);
+    *macro = macroPlaced(*d);
     FreeListNode(d);
     return err;
 }
 
 // The body of one old entry: its devices are converted to the current record
 // size; an entry of an old version takes its devices' strings from the
-// library, as reading it would.
-OSErr copyBody(int16_t in, LibOut *out)
+// library, as reading it would. With held, the names of the macros the body
+// places (its own symbol aside) are added to it.
+OSErr copyBody(int16_t in, LibOut *out, std::vector<std::string> *held = nullptr)
 {
     int16_t devices;
     if (OSErr err = copyCounted(in, out, &devices)) return err;
@@ -112,9 +123,12 @@ OSErr copyBody(int16_t in, LibOut *out)
         if (OSErr err = FSRead(in, kNameLen, name)) return err;
         if (out && !out->err) out->err = FSWrite(out->ref, kNameLen, name);
         int stored;
-        if (OSErr err = Library.MacroInputFileVersion >= 5 ? copyDevice(in, out, &stored)
-                                                           : convertDevice(in, out, name, &stored))
+        std::string macro;
+        if (OSErr err = Library.MacroInputFileVersion >= 5
+                            ? copyDevice(in, out, &stored, &macro)
+                            : convertDevice(in, out, name, &stored, &macro))
             return err;
+        if (held && i > 0 && !macro.empty()) held->push_back(macro);
         if (stored)
             if (OSErr err = copyBytes(in, out, stored)) return err;
     }
@@ -221,6 +235,60 @@ ObjListNode *MacroUser(ObjListNode *first, const char *name, const ObjListNode *
         if (StrMinusTildeCmp(own.c_str(), name) == 0) return outer ? outer : d;
     }
     return nullptr;
+}
+
+std::vector<std::string> LibraryMacroUsers(const FileReply *macroLib, const char *name)
+{
+    // Each entry's name and the macros its body places, in library order.
+    struct Entry {
+        std::string name;
+        std::vector<std::string> held;
+        bool user = false;
+    };
+    std::vector<Entry> entries;
+    int16_t in;
+    if (FSOpen(macroLib->path, &in) != noErr) return {};
+    int16_t count = 0;
+    int32_t length = 0;
+    GetEOF(in, &length);
+    OSErr err = ReadUserLibStart(in, &count);
+    for (int j = 1; j <= count && !err; j++) {
+        int32_t next;
+        if ((err = ReadEntryOffset(in, j == count, length, &next))) break;
+        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+        if (!lib) break;
+        Entry entry;
+        err = FSReadLibNode(in, lib, true);
+        if (!err) entry.name = lib->name;
+        if (!err) err = copyDrawing(in, nullptr, *lib);
+        if (!err) err = copyBody(in, nullptr, &entry.held);
+        FreeLibNode(lib);
+        if (!err) entries.push_back(std::move(entry));
+        int32_t at;
+        if (!err && next && !(err = GetFPos(in, &at)))
+            err = at > next ? badFormatErr : SetFPos(in, 1, next);
+    }
+    FSClose(in);
+    // A macro that holds a user uses the macro too, however deep.
+    auto holds = [](const Entry &e, const std::string &macro) {
+        for (const std::string &h : e.held)
+            if (StrMinusTildeCmp(h.c_str(), macro.c_str()) == 0) return true;
+        return false;
+    };
+    for (bool found = true; found;) {
+        found = false;
+        for (Entry &e : entries) {
+            if (e.user || StrMinusTildeCmp(e.name.c_str(), name) == 0) continue;
+            bool uses = holds(e, name);
+            for (const Entry &u : entries)
+                uses = uses || (u.user && holds(e, u.name));
+            if (uses) e.user = found = true;
+        }
+    }
+    std::vector<std::string> users;
+    for (const Entry &e : entries)
+        if (e.user) users.push_back(StrMinusTildeAndMinus(e.name.c_str()));
+    return users;
 }
 
 const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,

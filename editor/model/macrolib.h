@@ -1,11 +1,14 @@
 // User macro library writer: the library rewritten through a temporary file
-// with a macro saved, replaced or deleted, and put in place only when complete.
+// with a macro saved, replaced or deleted, and the macros that use a macro.
 #pragma once
 
 #include "model/fileio.h"
 #include "model/library.h"
 #include "model/records.h"
 #include "model/winapi.h"
+
+#include <string>
+#include <vector>
 
 // Save mode (deleteMode false) writes the macro under definition into the
 // library; delete mode removes the named macro. An error text, or null.
@@ -19,3 +22,8 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
 // whose inside holds one. The search runs from first to the end of the
 // circuit's device list and passes over skip; null when nothing uses it.
 ObjListNode *MacroUser(ObjListNode *first, const char *name, const ObjListNode *skip);
+// The macros of the user library file that use the named macro: their
+// bodies place it, or place a macro that uses it. Their names without a
+// trailing '~' or '-', in library order; what cannot be read of the file
+// names none.
+std::vector<std::string> LibraryMacroUsers(const FileReply *macroLib, const char *name);

@@ -11,6 +11,7 @@
 #include "model/fileio.h"
 #include "model/library.h"
 #include "model/macrolib.h"
+#include "model/message.h"
 #include "model/records.h"
 #include "plat.h"
 #include "schematic/macrodef.h"
@@ -675,4 +676,103 @@ TEST_F(MacroTest, AMacroThatWouldContainItselfIsRefusedWhenMade)
     EXPECT_EQ(BoxTexts()[0].rfind("The macro 'Beta' cannot be saved:", 0), 0u) << BoxTexts()[0];
     EXPECT_EQ(ReadFileBytes(Files.UserLibReply.path), library);
     EXPECT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro is still being edited";
+}
+
+namespace {
+
+// Saves the macro being defined into the user library, the list read again.
+void saveDefined()
+{
+    IndicateChange();
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+    DisposeOfCircuit();
+}
+
+// Macro Utilities: the first row (Alpha) selected and Delete pressed.
+void deleteFirstMacro(std::function<void(int)> command)
+{
+    Script script({{"Macro Utilities", [](HWND d) { ClickRow(d, idUtilList, 0); }},
+                   {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                   {"Macro Utilities", [](HWND d) { Click(d, 10043); }}});
+    command(4051);
+    EXPECT_EQ(script.done, 3u);
+}
+
+} // namespace
+
+// Deleting a macro that other macros of the library hold warns in one box
+// naming them, with the circuit that uses it; afterwards a macro that held
+// it is placed, opened and expanded without it, with one box and the rest
+// of its inside. Before the mend the question was the plain one, and each
+// of these stopped at "Macro device read error" (opening lost the circuit).
+TEST_F(MacroTest, DeletingAMacroOtherMacrosHoldWarnsAndTheyAreReadWithoutIt)
+{
+    // Outer holds Alpha and a gate; Top holds Outer.
+    DefineMacro("Outer");
+    placeFromMenu("Alpha", 150, 150, [this] { Pump(); });
+    PlaceDevice("OR", 300, 150);
+    saveDefined();
+    DefineMacro("Top");
+    placeFromMenu("Outer", 150, 150, [this] { Pump(); });
+    saveDefined();
+    const std::string path = dir + "/OUTER.CIR";
+    placeFromMenu("Outer", 150, 150, [this] { Pump(); });
+    PlaceDevice("AND", 300, 300);
+    ASSERT_EQ(SaveTo(path), "");
+    DisposeOfCircuit();
+    auto command = [this](int id) { Command(id); };
+
+    const std::string library = "The macro(s) 'Outer', 'Top' of the library use the macro 'Alpha':"
+                                "\ronce it is deleted, they are placed and opened without it.";
+    plat_clear_message_boxes();
+    plat_answer_message_box("of the library use", IDNO);
+    deleteFirstMacro(command);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind(library, 0), 0u) << BoxTexts()[0];
+    EXPECT_TRUE(inLibrary("Alpha"));
+
+    // With the circuit using it too: one box says both.
+    ASSERT_EQ(LoadFrom(path), "");
+    plat_clear_message_boxes();
+    plat_answer_message_box("of the library use", IDYES);
+    deleteFirstMacro(command);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("The circuit in the work area uses the macro 'Alpha':\r"
+                                  "once it is deleted, the circuit is read without it.\r\r" +
+                                      library,
+                                  0),
+              0u)
+        << BoxTexts()[0];
+    EXPECT_FALSE(inLibrary("Alpha"));
+    EXPECT_TRUE(inLibrary("Outer"));
+
+    const std::vector<std::string> leftOut{
+        "Macros that are not in the present library were left out of the macros holding "
+        "them:\r'Alpha' in 'Outer'."};
+    // Placed: Outer with its gate inside.
+    plat_clear_message_boxes();
+    placeFromMenu("Outer", 250, 250, [this] { Pump(); });
+    EXPECT_EQ(BoxTexts(), leftOut);
+    ASSERT_NE(macroNamed("Outer"), nullptr);
+    EXPECT_EQ(CountDevices(-1), 1) << "the OR inside";
+
+    // Opened: the circuit whole, Outer without Alpha; Save keeps its name.
+    DisposeOfCircuit();
+    plat_clear_message_boxes();
+    EXPECT_EQ(LoadFrom(path), "");
+    EXPECT_EQ(BoxTexts(), leftOut);
+    EXPECT_EQ(CountDevices(0), 2) << "Outer and the AND";
+    EXPECT_EQ(CountDevices(-1), 1);
+    EXPECT_FALSE(SaveNeedsName());
+
+    // Top, two deep, and Outer opened for editing say the same.
+    DisposeOfCircuit();
+    for (const char *name : {"Top", "Outer"}) {
+        SCOPED_TRACE(name);
+        plat_clear_message_boxes();
+        DisposeOfCircuit();
+        EXPECT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, name, nullptr));
+        EXPECT_EQ(BoxTexts(), leftOut);
+    }
+    EXPECT_EQ(CountDevices(0), 2) << "Outer's symbol and its OR";
 }
