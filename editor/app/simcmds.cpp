@@ -463,11 +463,12 @@ void SaveCircuitCmd(bool saveAs)
     if (Circuit.Changes != 0 && Circuit.Changes != App.LastRunChanges)
         App.LastRunChanges = kStaleResults;
     HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
+    const FileReply before = Files.FileName;
     if (saveAs &&
         !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;
     const char *err;
-    if (!SaveCircuitOfferingSaveAs(owner, &err)) {
+    if (!SaveCircuitOfferingSaveAs(owner, &err, before)) {
         if (!err) return; // the user kept the read-only file and chose no other
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     }

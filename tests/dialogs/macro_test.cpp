@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -199,6 +200,45 @@ TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
               nullptr);
     EXPECT_FALSE(inLibrary("Beta"));
     EXPECT_TRUE(inLibrary("Alpha"));
+}
+
+// A user library the user has made read-only (mode 444) is neither
+// replaced nor removed by Delete Macro: the delete is refused with the box
+// a save to it gives, and the library, the macro and its row stay. Before
+// the mend deleting the last macro removed the file.
+TEST_F(MacroTest, DeleteMacroLeavesAReadOnlyLibrary)
+{
+    const char *lib = Files.UserLibReply.path;
+    auto remove = [this](const char *name) {
+        plat_answer_message_box("work area will be cleared", IDYES);
+        std::vector<std::string> rows;
+        Script script({{"Macro Utilities",
+                        [name](HWND d) {
+                            const std::vector<std::string> all = Rows(d, idUtilList);
+                            auto at = std::find(all.begin(), all.end(), name);
+                            ASSERT_NE(at, all.end());
+                            ClickRow(d, idUtilList, (int)(at - all.begin()));
+                        }},
+                       {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                       {"Macro Utilities", [&](HWND d) {
+                            rows = Rows(d, idUtilList);
+                            Click(d, 10043);
+                        }}});
+        Command(4051);
+        EXPECT_EQ(script.done, 3u);
+        return rows;
+    };
+    // Beta goes while the library may be written; Alpha is then the last.
+    EXPECT_EQ(remove("Beta"), std::vector<std::string>{"Alpha"});
+    ASSERT_EQ(chmod(lib, 0444), 0);
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    plat_clear_message_boxes();
+    EXPECT_EQ(remove("Alpha"), std::vector<std::string>{"Alpha"});
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[1], "Could not save '" + std::string(lib) + "': File locked. ");
+    EXPECT_EQ(ReadFileBytes(lib), bytes);
+    EXPECT_TRUE(inLibrary("Alpha"));
+    chmod(lib, 0644);
 }
 
 TEST_F(MacroTest, SaveMacroCommandSavesWithoutShowingTheList)
