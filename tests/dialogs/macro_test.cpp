@@ -279,21 +279,41 @@ TEST_F(MacroTest, CopierSidesMustBeDifferentFiles)
     EXPECT_TRUE(inLibrary("Alpha")) << "the library list was not read again";
 }
 
+// New... of the copier's right side starts the chosen library again,
+// unless the user made it read-only (mode 444): that file is refused with
+// the box a save to it gives, and stays. Before the mend it was removed.
 TEST_F(MacroTest, CopierNewDeletesTheChosenFile)
 {
+    const std::string path = dir + "/NEW.LIB";
     FileReply other;
-    SetReplyPath(&other, (dir + "/NEW.LIB").c_str());
-    saveMacro("Zeta", &other, false);
-    ASSERT_TRUE(fs::exists(dir + "/NEW.LIB"));
-    plat_answer_message_box("already exists", IDYES);
-    Script script(
-        {onCopier([](HWND d) { Click(d, idToNew); }), {"Open User Library File", [&](HWND d) {
-                                                           SetText(d, 1152, dir + "/NEW.LIB");
-                                                           SendMessage(d, WM_COMMAND, IDOK, 0);
-                                                       }}});
-    Command(4052);
-    EXPECT_EQ(script.done, 2u);
-    EXPECT_FALSE(fs::exists(dir + "/NEW.LIB"));
+    SetReplyPath(&other, path.c_str());
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        saveMacro("Zeta", &other, false);
+        ASSERT_TRUE(fs::exists(path));
+        if (readOnly) ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        plat_clear_message_boxes();
+        plat_answer_message_box("already exists", IDYES);
+        std::string shown = "?";
+        Script script({onCopier([](HWND d) { Click(d, idToNew); }),
+                       {"Open User Library File",
+                        [&](HWND d) {
+                            SetText(d, 1152, path);
+                            SendMessage(d, WM_COMMAND, IDOK, 0);
+                        }},
+                       onCopier([&](HWND d) {
+                           shown = GetText(d, idToName);
+                           SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+                       })});
+        Command(4052);
+        EXPECT_EQ(script.done, 3u);
+        EXPECT_EQ(fs::exists(path), readOnly);
+        if (readOnly) {
+            EXPECT_EQ(BoxTexts().back(), "Could not save '" + path + "': File locked. ");
+            EXPECT_EQ(shown, "") << "the right side has no file";
+            chmod(path.c_str(), 0644);
+        }
+    }
 }
 
 TEST_F(MacroTest, OpeningTheSourceLibraryClearsTheWorkAreaOnlyWhenAllowed)
