@@ -468,7 +468,8 @@ void SaveCircuitCmd(bool saveAs)
         !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;
     const char *err;
-    if (!SaveCircuitOfferingSaveAs(owner, &err, before)) {
+    bool saved = SaveCircuitOfferingSaveAs(owner, &err, before);
+    if (!saved) {
         if (!err) return; // the user kept the read-only file and chose no other
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
@@ -481,7 +482,9 @@ void SaveCircuitCmd(bool saveAs)
             DigitalRun.simRunning = 0;
         }
     }
-    if (saveAs || App.LastRunChanges == kStaleResults) {
+    // A Save As that did not land leaves the circuit, and its results, under
+    // the name it had.
+    if ((saveAs && saved) || App.LastRunChanges == kStaleResults) {
         App.LastRunChanges = Circuit.Changes;
         DeleteSimFiles();
     }

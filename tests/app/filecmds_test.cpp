@@ -803,16 +803,15 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
 }
 
 // A Save As that does not land (the file chosen is read-only and no other
-// is taken, or the disk is full) leaves the circuit its name, its title and
-// its changed mark; the next Save goes to the file it came from. Before the
-// mend the circuit took the chosen name at once, so that later saves went
-// there and the title named a file that was never written.
+// is taken, or the disk is full) leaves the circuit its name, its title, its
+// changed mark and its results; the next Save goes to the file it came
+// from. Before the mend the circuit took the chosen name at once, so that
+// later saves went there and the title named a file that was never written.
 TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
 {
     const std::string kept = dir + "/kept.cir", readOnly = dir + "/ro.cir";
-    const std::string full = dir + "/full.cir";
+    const std::string full = dir + "/full.cir", results = dir + "/kept.RAW";
     SaveTwoDevices(kept);
-    PlaceDevice("AND", 300, 300);
     WriteFileBytes(readOnly, {1, 2, 3});
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     auto title = [] {
@@ -820,23 +819,34 @@ TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
         GetWindowText(Sheet.MainWnd, text, sizeof text);
         return std::string(text);
     };
-    const std::string shown = title();
-    ASSERT_NE(shown.find("kept.cir*"), std::string::npos) << shown;
     auto saveAs = [this](const std::string &name) {
         FileDialogs dialogs("Save", name);
         PostMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
         Pump();
         EXPECT_EQ(dialogs.met, 1);
     };
-    plat_clear_message_boxes();
-    plat_answer_message_box("already exists", IDYES);
-    plat_answer_message_box("read-only", IDNO);
-    saveAs(readOnly);
-    EXPECT_TRUE(Shown("is read-only")) << "the save went no further than the box";
+    auto refused = [&] {
+        plat_clear_message_boxes();
+        plat_answer_message_box("already exists", IDYES);
+        plat_answer_message_box("read-only", IDNO);
+        saveAs(readOnly);
+        EXPECT_TRUE(Shown("is read-only")) << "the save went no further than the box";
+        EXPECT_STREQ(Files.FileName.path, kept.c_str());
+        EXPECT_EQ(ReadFileBytes(readOnly), (std::vector<uint8_t>{1, 2, 3}));
+    };
+    // Unchanged since saved: the results of the circuit stay with it.
+    WriteFileBytes(results, {7});
+    refused();
+    UnderAFullDisk([&] { saveAs(full); });
     EXPECT_STREQ(Files.FileName.path, kept.c_str());
+    EXPECT_TRUE(FileExists(results));
+
+    PlaceDevice("AND", 300, 300);
+    const std::string shown = title();
+    ASSERT_NE(shown.find("kept.cir*"), std::string::npos) << shown;
+    refused();
     EXPECT_EQ(title(), shown);
     EXPECT_NE(Circuit.Changes, 0);
-    EXPECT_EQ(ReadFileBytes(readOnly), (std::vector<uint8_t>{1, 2, 3}));
 
     plat_clear_message_boxes();
     UnderAFullDisk([&] { saveAs(full); });
